@@ -1,0 +1,70 @@
+// The platform seam answered by the simulated ESXi host.
+#include "kep_platform.h"
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <syslog.h>
+#include <unistd.h>
+
+int KepPlatGetSystemName(char *buffer, size_t size)
+{
+    if (buffer == nullptr || size == 0) {
+        return -1;
+    }
+    std::strncpy(buffer, "VMkernel", size - 1);
+    buffer[size - 1] = '\0';
+    return 0;
+}
+
+uint32_t KepPlatGetRealUserId(void) { return static_cast<uint32_t>(getuid()); }
+
+int32_t KepPlatGetProcessId(void) { return static_cast<int32_t>(getpid()); }
+
+int KepPlatGetClock(int clock, uint64_t *nanoseconds)
+{
+    struct timespec now = {};
+    if (nanoseconds == nullptr ||
+        clock_gettime(clock == KEP_PLAT_CLOCK_MONOTONIC ? CLOCK_MONOTONIC : CLOCK_REALTIME, &now) != 0) {
+        return -1;
+    }
+    *nanoseconds = static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+    return 0;
+}
+
+void KepPlatWaitUntil(uint64_t targetNanoseconds)
+{
+    uint64_t now = 0;
+    while (KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now) == 0 && now <= targetNanoseconds) {
+    }
+}
+
+int64_t KepPlatGetWallTime(void) { return static_cast<int64_t>(time(nullptr)); }
+
+int KepPlatRunCommand(const char *) { return 127 << 8; }
+
+FILE *KepPlatOpenCommand(const char *) { return nullptr; }
+
+int KepPlatCloseCommand(FILE *stream) { return stream == nullptr ? -1 : (fclose(stream), 0); }
+
+std::string KepPlatHostPath(const char *path) { return path == nullptr ? std::string() : std::string(path); }
+
+int KepPlatOpenDevice(const char *, int)
+{
+    errno = ENOENT;
+    return -1;
+}
+
+int KepPlatDeviceIoctl(int, unsigned long, void *)
+{
+    errno = EBADF;
+    return -1;
+}
+
+int KepPlatCloseDevice(int) { return 0; }
+
+void KepPlatOpenSystemLog(const char *, int, int) {}
+
+void KepPlatWriteSystemLog(int, const char *) {}
+
+void KepPlatCloseSystemLog(void) {}
