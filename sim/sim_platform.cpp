@@ -21,23 +21,7 @@ uint32_t KepPlatGetRealUserId(void) { return static_cast<uint32_t>(getuid()); }
 
 int32_t KepPlatGetProcessId(void) { return static_cast<int32_t>(getpid()); }
 
-int KepPlatGetClock(int clock, uint64_t *nanoseconds)
-{
-    struct timespec now = {};
-    if (nanoseconds == nullptr ||
-        clock_gettime(clock == KEP_PLAT_CLOCK_MONOTONIC ? CLOCK_MONOTONIC : CLOCK_REALTIME, &now) != 0) {
-        return -1;
-    }
-    *nanoseconds = static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
-    return 0;
-}
 
-void KepPlatWaitUntil(uint64_t targetNanoseconds)
-{
-    uint64_t now = 0;
-    while (KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now) == 0 && now <= targetNanoseconds) {
-    }
-}
 
 int64_t KepPlatGetWallTime(void) { return static_cast<int64_t>(time(nullptr)); }
 
