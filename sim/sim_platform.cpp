@@ -20,17 +20,6 @@ int KepPlatGetSystemName(char *buffer, size_t size)
 uint32_t KepPlatGetRealUserId(void) { return static_cast<uint32_t>(getuid()); }
 
 int32_t KepPlatGetProcessId(void) { return static_cast<int32_t>(getpid()); }
-
-
-
-int64_t KepPlatGetWallTime(void) { return static_cast<int64_t>(time(nullptr)); }
-
-int KepPlatRunCommand(const char *) { return 127 << 8; }
-
-FILE *KepPlatOpenCommand(const char *) { return nullptr; }
-
-int KepPlatCloseCommand(FILE *stream) { return stream == nullptr ? -1 : (fclose(stream), 0); }
-
 std::string KepPlatHostPath(const char *path) { return path == nullptr ? std::string() : std::string(path); }
 
 int KepPlatOpenDevice(const char *, int)
