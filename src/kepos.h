@@ -80,8 +80,10 @@ bool _KepStringEndsWith(const char *Text, const char *Ending);
 
 // ---- Files and environment ----------------------------------------------------
 
-// Opens a path (mapped to the host's folders) without following a final
-// symbolic link when the file exists.
+// Opens a path (mapped to the host's folders) with an fopen mode. A
+// directory is refused, and so is a final symbolic link (the path is looked
+// up without following it and opened with O_NOFOLLOW). A missing file is
+// created by the modes that create.
 FILE *KepOpenFile(const char *Path, const char *Mode);
 int KepScanFormattedFile(FILE *Stream, const char *Format, ...);
 int KepCloseFile(FILE *Stream);

@@ -296,6 +296,7 @@ TEST_F(DebugOutput, EnvironmentSetUpOpensTheSdkLogOrSelectsSyslog)
     EXPECT_FALSE(Contains(sdk, "ENVIRONMENTAL INFO")); // no sink was enabled yet
 
     KepResetOsServicesForTest();
+    _KepSetDebugSyslog(true);
     std::filesystem::remove("DARUDA.LOG");
     setenv("MOX_DEBUG_SYSLOG", "true", 1);
     _KepApplyDebugEnvironment();
@@ -304,6 +305,7 @@ TEST_F(DebugOutput, EnvironmentSetUpOpensTheSdkLogOrSelectsSyslog)
     EXPECT_FALSE(std::filesystem::exists("DARUDA.LOG"));
 
     KepResetOsServicesForTest();
+    _KepSetDebugSyslog(true);
     setenv("MOX_DEBUG_LOG", "0x0000004", 1);
     _KepApplyDebugEnvironment();
     EXPECT_EQ(0u, _KepGetSdkMask());
@@ -392,7 +394,6 @@ TEST(DebugUtilities, ReverseBitsRandomNumbersAndBannerYear)
     EXPECT_EQ(0x3u, KepReverseBits(0x6, 3));
     EXPECT_EQ(0x1u, KepReverseBits(0x80000000u, 32));
     EXPECT_EQ(0x0u, KepReverseBits(0xFF00, 8));
-    KepResetOsServicesForTest();
     for (int i = 0; i < 100; i++) {
         EXPECT_LE(KepGetRandomNumber(), 0x7FFFFFFFu);
     }

@@ -213,10 +213,6 @@ void _KepSetEnvironmentQueries(const KEP_ENVIRONMENT_QUERIES *Queries)
 
 void _KepPrintEnvironmentInfo(void)
 {
-    // Nothing of the block would print: skip its driver queries too.
-    if ((KepGetDebugMask() | _KepGetSdkMask()) == 0) {
-        return;
-    }
     KepDebugPrint(kAllCategories, "=========== ENVIRONMENTAL INFO ===========\n");
     KepDebugPrint(kAllCategories, "     SDK mask            : 0x%08X                  \n", _KepGetSdkMask());
     KepDebugPrint(kAllCategories, "     DBG mask            : 0x%08X                  \n", KepGetDebugMask());
