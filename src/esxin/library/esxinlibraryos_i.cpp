@@ -69,3 +69,8 @@ const char *KepGetEnvironmentVariable(const char *Name, char *Buffer, size_t Siz
     }
     return value;
 }
+
+// No debug log file in the first cut.
+bool KepIsDebugLogFileOpen(void) { return false; }
+
+KEP_STATUS KepCloseDebugLogFile(void) { return 0; }
