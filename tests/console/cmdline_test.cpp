@@ -143,6 +143,12 @@ TEST(CommandLineParser, FlagsStringsAndOptionalStrings)
     TestTable t3;
     ASSERT_EQ(Parse(t3.Options, {"-o", "value"}), 0u);
     EXPECT_EQ(Text(t3.Options[4].Value), "value");
+
+    // A value may look like an option as long as it names none of the table.
+    TestTable t4;
+    ASSERT_EQ(Parse(t4.Options, {"-f", "-zz", "-o", "/nic-less"}), 0u);
+    EXPECT_EQ(Text(t4.Options[3].Value), "-zz");
+    EXPECT_EQ(Text(t4.Options[4].Value), "/nic-less");
 }
 
 TEST(CommandLineParser, ValueListsAndSubOptions)
@@ -185,6 +191,8 @@ TEST(CommandLineParser, ErrorsReportStatusAndPosition)
         {{"-f"}, QEL_STATUS_PARSE_NO_ADDITIONAL_PARAMETERS, 3, 3, "-f"},
         {{"-f", "-u"}, QEL_STATUS_PARSE_NO_ADDITIONAL_PARAMETERS, 3, 3, "-u"},
         {{"-f", "a", "b"}, QEL_STATUS_PARSE_INVALID_OPTION, 3, 3, "b"},
+        {{"-f", "a\tb"}, QEL_STATUS_PARSE_INVALID_OPTION, 3, 3, "a\tb"},
+        {{"-f", "-nic"}, QEL_STATUS_PARSE_NO_ADDITIONAL_PARAMETERS, 3, 3, "-nic"},
         {{"-n"}, QEL_STATUS_PARSE_NO_ADDITIONAL_PARAMETERS, 1, 1, "-n"},
         {{"-n", "-u"}, QEL_STATUS_PARSE_NO_ADDITIONAL_PARAMETERS, 1, 1, "-u"},
         {{"-n", "zz"}, QEL_STATUS_PARSE_INVALID_OPTION, 1, 1, "zz"},
