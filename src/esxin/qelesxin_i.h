@@ -1,0 +1,45 @@
+// ESXi back end of the console layer: terminal handling, key decoding and
+// the directory walk.
+#pragma once
+
+#include <cstdint>
+#include <dirent.h>
+
+#include "qelos_i.h"
+
+// ---- Terminal -----------------------------------------------------------------
+
+KEP_STATUS _QelOsInitializeConsole(bool Tall, bool FullScreen);
+// Waits (10 ms steps) until a key arrives. Key may be null.
+KEP_STATUS _QelOsWaitForKey(QEL_KEY *Key);
+// One read without waiting; QEL_STATUS_NO_KEYSTROKE with key {0, 0} when
+// nothing was read. Key may be null.
+KEP_STATUS _QelOsPollKey(QEL_KEY *Key);
+// Decodes the bytes of one read (only the first four are looked at).
+void _QelDecodeKey(const uint8_t *Bytes, uint32_t Count, QEL_KEY *Key);
+// The screen image kept by printing and clearing (50 x 80 cells).
+const QEL_SCREEN_CELL *_QelOsGetScreenImage(void);
+// Rows of the console (0 until it is initialized).
+uint32_t _QelOsGetScreenRows(void);
+// Test support: the console state of a new process.
+void _QelOsResetConsoleForTest(void);
+
+// ---- Interrupt hook -----------------------------------------------------------
+
+void _QelInterruptHandler(int Signal);
+
+// ---- Directory walk -----------------------------------------------------------
+
+typedef struct {
+    const char *Name;  // current entry's name, valid until the next read
+    uint32_t Type;     // QEL_ENTRY_*
+    struct dirent *Entry;
+    DIR *Stream;
+    char *DirName;  // owned copy of the path the walk was opened with
+} QelDir;
+
+QelDir *_QelOsOpenDirectory(const char *Path);
+QelDir *_QelOsReadDirectory(QelDir *Walk);
+uint32_t _QelOsRewindDirectory(QelDir *Walk);
+uint32_t _QelOsCloseDirectory(QelDir *Walk);
+void _QelOsFillDirectoryEntry(QelDir *Walk);
