@@ -135,8 +135,3 @@ void KepResetOsServicesForTest(void)
     _KepResetDebugUtilitiesForTest();
     _KepResetEnvironmentQueriesForTest();
 }
-
-// No debug log file in the first cut.
-bool KepIsDebugLogFileOpen(void) { return false; }
-
-KEP_STATUS KepCloseDebugLogFile(void) { return 0; }
