@@ -23,7 +23,7 @@ bool IsAcceptedVersion(const uint32_t Version[3])
 }
 
 // MESSAGES VERSION: acts only in the version pass.
-uint32_t _GetMessagesVersion(char **Value, uint32_t, void *)
+uint32_t _ProcessMessagesVersion(char **Value, uint32_t, void *)
 {
     if (_VudMessagesVersionPass(false, 0) == 0) {
         return 0;
@@ -77,7 +77,6 @@ uint32_t _ProcessStatusMessage(char **Value, uint32_t, void *Destination)
                      "Message file line %d: Incorrect length of status message.\n");
 }
 
-
 // Versions are major, minor, build; 999.999.999 is no upper bound and a
 // required range of 0.0.0 to 0.0.0 means never required.
 #define VUD_MESSAGES_ANY_VERSION {0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {999, 999, 999}
@@ -113,7 +112,11 @@ constexpr VUD_MARKUP SectionEnd(const char *Keyword)
     return Record(Keyword, VUD_MARKUP_TYPE_CLOSE_SECTION, nullptr, 0, nullptr);
 }
 
-constexpr VUD_MARKUP End(void) { return {VUD_MARKUP_KIND_END, nullptr, {}, {}, {}, {}, VUD_MARKUP_TYPE_END, nullptr, 0, 0, nullptr, nullptr, nullptr, 0, 0}; }
+constexpr VUD_MARKUP End(void)
+{
+    return {VUD_MARKUP_KIND_END, nullptr, {}, {}, {}, {}, VUD_MARKUP_TYPE_END, nullptr, 0, 0, nullptr, nullptr,
+            nullptr, 0, 0};
+}
 
 // Keywords of the ERRORS section; the second column is the entry of the
 // scratch error record (whose ids follow the error table's replaceable rows).
@@ -178,7 +181,7 @@ VUD_MARKUP gStatusSection[] = {
 
 VUD_MARKUP MessagesVersion(void)
 {
-    VUD_MARKUP record = Record("MESSAGES VERSION", VUD_MARKUP_TYPE_HANDLER_TEXT, nullptr, 0, _GetMessagesVersion);
+    VUD_MARKUP record = Record("MESSAGES VERSION", VUD_MARKUP_TYPE_HANDLER_TEXT, nullptr, 0, _ProcessMessagesVersion);
     // Required in every version.
     record.RequiredFrom[0] = 1;
     record.RequiredTo[0] = 999;
