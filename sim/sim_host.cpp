@@ -83,7 +83,7 @@ bool Load(std::string *error)
         return false;
     }
     if (g_host.virtualClock && !SimClockIsVirtual()) {
-        SimClockUseVirtual(true);
+        SimClockStartVirtualAtRealTime();
     }
     return true;
 }
