@@ -1,0 +1,82 @@
+// Helpers of the update library's tests: temporary files and a capture of
+// the library's log stream.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "vud_log.h"
+#include "vud_markup.h"
+#include "vud_path.h"
+#include "vud_scanner.h"
+
+namespace vudtest {
+
+// A file of the given content in a fresh temporary directory, removed at the end.
+class TempFile {
+public:
+    explicit TempFile(const std::string &Content, const std::string &Name = "input.txt")
+    {
+        char pattern[] = "/tmp/vudtestXXXXXX";
+        const char *made = mkdtemp(pattern);
+        directory_ = made == nullptr ? std::string("/tmp") : std::string(made);
+        path_ = directory_ + "/" + Name;
+        std::ofstream(path_, std::ios::binary) << Content;
+    }
+    ~TempFile()
+    {
+        std::remove(path_.c_str());
+        rmdir(directory_.c_str());
+    }
+    const std::string &Path() const { return path_; }
+    const std::string &Directory() const { return directory_; }
+    FILE *Open() const { return std::fopen(path_.c_str(), "r"); }
+
+private:
+    std::string directory_;
+    std::string path_;
+};
+
+inline std::string ReadWhole(const std::string &Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Resets the library's log, opens it on a temporary file with the tool's
+// level prefixes, and gives back what was logged.
+class LogCapture {
+public:
+    explicit LogCapture(uint32_t DebugMask = 0) : file_("", "log.txt")
+    {
+        VudResetLogStateForTest();
+        VudSetLogPrefixes(nullptr, "Error:   ", "Warning: ", "");
+        VudSetLogFlags(VUD_LOG_FLAG_WRITE);
+        VudOpenLogFile(file_.Path().c_str());
+        VudSetDebugMaskForTest(DebugMask);
+    }
+    ~LogCapture() { VudResetLogStateForTest(); }
+    std::string Text() const { return ReadWhole(file_.Path()); }
+    bool Contains(const std::string &Part) const { return Text().find(Part) != std::string::npos; }
+
+private:
+    TempFile file_;
+};
+
+// Puts the library's process-wide state back as at start.
+inline void ResetLibraryState()
+{
+    VudResetLogStateForTest();
+    _VudResetScanner();
+    _VudSetCommentMarker(nullptr);
+    _VudResetMarkupStateForTest();
+    _VudResetArchivePathForTest();
+}
+
+}  // namespace vudtest

@@ -1,0 +1,62 @@
+// The update library's doubly linked list. A node either owns a private copy
+// of its data (VudListAddItemData; freed with the node) or only points to
+// data owned elsewhere (VudListAddItem). Besides the basic operations the list
+// offers callback searches, a best-match search, filtering by another list,
+// moving, copying and a stable sort.
+#pragma once
+
+#include <cstdint>
+
+typedef struct VUD_LIST_NODE {
+    void *Data;
+    uint32_t DataSize;  // 0 when the data is not owned
+    uint8_t OwnsData;
+    struct VUD_LIST_NODE *Next;
+    struct VUD_LIST_NODE *Previous;
+} VUD_LIST_NODE;
+
+typedef struct VUD_LIST {
+    VUD_LIST_NODE *Head;
+    VUD_LIST_NODE *Tail;
+    uint32_t Count;
+} VUD_LIST;
+
+// Statuses of the list operations.
+#define VUD_LIST_SUCCESS 0u
+#define VUD_LIST_INVALID_PARAMETER 101u
+#define VUD_LIST_OUT_OF_MEMORY 103u
+#define VUD_LIST_NODE_NOT_FOUND 150u
+
+// Results of a best-match callback.
+#define VUD_LIST_FULL_MATCH 141u
+#define VUD_LIST_PARTIAL_MATCH 142u
+
+// compare(key, node data): 0 when equal (find), or 141/142 (best match).
+typedef uint32_t (*VUD_LIST_COMPARE)(const void *Key, const void *Data);
+// order(predecessor data, node data): 1 when the predecessor may stay before.
+typedef uint32_t (*VUD_LIST_ORDER)(const void *Predecessor, const void *Data);
+
+void VudListInitialize(VUD_LIST *List);
+VUD_LIST_NODE *VudListGetHead(const VUD_LIST *List);
+VUD_LIST_NODE *VudListGetTail(const VUD_LIST *List);
+VUD_LIST_NODE *VudListGetNext(const VUD_LIST_NODE *Node);
+VUD_LIST_NODE *VudListGetPrevious(const VUD_LIST_NODE *Node);
+void *VudListGetItemData(const VUD_LIST_NODE *Node);
+uint32_t VudListGetSize(const VUD_LIST *List);
+
+uint32_t VudListAddItem(VUD_LIST *List, void *Data);
+uint32_t VudListAddItemData(VUD_LIST *List, const void *Data, uint32_t Size);
+uint32_t VudListRemoveItem(VUD_LIST *List, VUD_LIST_NODE *Node);
+uint32_t VudListGetItemIndex(const VUD_LIST *List, const VUD_LIST_NODE *Node, uint32_t *Index);
+VUD_LIST_NODE *VudListGetNthItem(const VUD_LIST *List, uint32_t Index);
+VUD_LIST_NODE *VudListFindItem(const VUD_LIST *List, const VUD_LIST_NODE *Start, const void *Key,
+                               VUD_LIST_COMPARE Compare);
+VUD_LIST_NODE *VudListFindBestMatch(const VUD_LIST *List, const void *Key, VUD_LIST_COMPARE Compare);
+uint32_t VudListFilterByList(VUD_LIST *List, const VUD_LIST *Other, VUD_LIST *Removed, VUD_LIST_COMPARE Compare,
+                             bool RemoveMatched);
+uint32_t VudListMoveItem(VUD_LIST *Destination, VUD_LIST *Source, VUD_LIST_NODE *Node);
+uint32_t VudListAppendList(VUD_LIST *List, VUD_LIST *Other);
+uint32_t VudListCopyList(VUD_LIST *List, const VUD_LIST *Other);
+uint32_t VudListCompareLists(const VUD_LIST *List, const VUD_LIST *Other, VUD_LIST_COMPARE Compare);
+uint32_t VudListSort(VUD_LIST *List, VUD_LIST_ORDER Order);
+uint32_t VudListFree(VUD_LIST *List);

@@ -1,0 +1,28 @@
+// Pieces the markup engine's driver, analyzers and matching share.
+#pragma once
+
+#include "vud_markup.h"
+
+// The parse mode in force (0 outside a parse); the messages mode makes the
+// version checks read the messages-file reader's store.
+void _VudSetMarkupMode(uint32_t Mode);
+uint32_t _VudGetMarkupMode(void);
+
+// The keyword text of a record, "" for records that carry none.
+const char *_VudMarkupKeywordText(const VUD_MARKUP *Record);
+// The current section table (the stack's tail), or null.
+VUD_MARKUP *_VudMarkupCurrentTable(const VUD_LIST *SectionStack);
+// Clears found and value-present of one table only.
+void _VudClearMarkupTable(VUD_MARKUP *Table);
+// Pushes a table on the section stack / removes the current table.
+uint32_t _VudMarkupPush(VUD_LIST *SectionStack, VUD_MARKUP *Table);
+uint32_t _VudMarkupPop(VUD_LIST *SectionStack);
+
+// Converts a trimmed, non-empty value text by the record's type (2, 3, 6, 7,
+// 8, 9) into its destination. Booleans are compared without regard to case
+// when CaseFreeBool is set. Logs the type's error line on failure.
+uint32_t _VudStoreMarkupValue(VUD_MARKUP *Record, const char *Text, bool CaseFreeBool);
+
+// The analyzers of the XML modes.
+uint32_t _VudAnalyzeXmlFile(FILE *File, VUD_LIST *SectionStack, uint32_t *LineCounter, VUD_MARKUP **Record);
+uint32_t _VudAnalyzeXmlFileNew(FILE *File, VUD_LIST *SectionStack);
