@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "../vud/vud_test_support.h"
 #include "jup.h"
 
 namespace {
@@ -148,6 +149,16 @@ TEST_F(InstanceLock, SymbolicLinkAtTheLockPathIsNotFollowed)
 TEST_F(InstanceLock, MissingFolderRefusesTheRun)
 {
     EXPECT_EQ(15u, _JupLockInstanceAtPath((folder_ + "/none/romsmith.pid").c_str(), nullptr));
+}
+
+TEST_F(InstanceLock, DebugLinesNameTheLocationAndTheFailingCall)
+{
+    vudtest::LogCapture log(VUD_DEBUG_PRINT);
+    ASSERT_EQ(0u, _JupLockInstanceAtPath(path_.c_str(), "01:002"));
+    EXPECT_TRUE(log.Contains("Instance locks 01:002.\n")) << log.Text();
+    JupUnlockInstance();
+    EXPECT_EQ(15u, _JupLockInstanceAtPath((folder_ + "/none/romsmith.pid").c_str(), nullptr));
+    EXPECT_TRUE(log.Contains(": open error [0xFFFFFFFF]\n")) << log.Text();
 }
 
 TEST_F(InstanceLock, UnlockWithoutALockFailsQuietly)
