@@ -12,6 +12,20 @@
 
 #include "kepstatus.h"
 
+// Statuses of the OS services and the debug output.
+#ifndef KEP_STATUS_RESOURCE_UNAVAILABLE
+#define KEP_STATUS_RESOURCE_UNAVAILABLE 0xC86A2014u
+#endif
+#ifndef KEP_STATUS_SPINLOCK_FAILURE
+#define KEP_STATUS_SPINLOCK_FAILURE 0xC86A8008u
+#endif
+#ifndef KEP_STATUS_TIMER_CALLBACK_FAILED
+#define KEP_STATUS_TIMER_CALLBACK_FAILED 0xC86A800Cu
+#endif
+#ifndef KEP_STATUS_DEBUG_STACK_FULL
+#define KEP_STATUS_DEBUG_STACK_FULL 0xC86A8010u
+#endif
+
 // ---- Allocation -------------------------------------------------------------
 
 // Zero-filled block of Size bytes, or null. File and line name the caller.
@@ -45,6 +59,8 @@ void KepReleaseMutex(KEP_MUTEX *Mutex);
 void KepUninitializeMutex(KEP_MUTEX *Mutex);
 
 // ---- Shell commands -----------------------------------------------------------
+// The command text is the caller's: callers build it only from fixed text
+// and values they have checked against a strict pattern.
 
 const char *_KepGetCurrentShell(void);
 KEP_STATUS _KepSilentCommand(const char *Command, KEP_STATUS FailureStatus);
@@ -64,8 +80,10 @@ bool _KepStringEndsWith(const char *Text, const char *Ending);
 
 // ---- Files and environment ----------------------------------------------------
 
-// Opens a path (mapped to the host's folders) without following a final
-// symbolic link when the file exists.
+// Opens a path (mapped to the host's folders) with an fopen mode. A
+// directory is refused, and so is a final symbolic link (the path is looked
+// up without following it and opened with O_NOFOLLOW). A missing file is
+// created by the modes that create.
 FILE *KepOpenFile(const char *Path, const char *Mode);
 int KepScanFormattedFile(FILE *Stream, const char *Format, ...);
 int KepCloseFile(FILE *Stream);
@@ -86,6 +104,16 @@ KEP_STATUS KepCreateThread(KEP_THREAD_ROUTINE Routine, void *Argument, KEP_THREA
 uint8_t KepIsThreadRunning(const KEP_THREAD *Thread);
 
 KEP_STATUS KepGetConsoleCapabilities(uint32_t *Capabilities);
+
+// Clears the terminal (escape sequence on standard output) and reboots the
+// host through the shell. Neither has a caller.
+void _KepClearScreen(void);
+void _KepRebootSystem(void);
+
+// The OS-layer bring-up zero-fills the state these services keep: the
+// cached calibration and processor count, and the timer slots (the process
+// timer is stopped).
+void _KepClearOsServiceState(void);
 
 uint8_t KepReadPort8(uint32_t Port);
 uint16_t KepReadPort16(uint32_t Port);
@@ -118,10 +146,29 @@ void _KepEnableSdkLog(uint32_t Mask);
 KEP_STATUS _KepCloseSdkLog(void);
 bool _KepIsSdkLogOpen(void);
 void _KepSetDebugSyslog(bool On);
+uint32_t _KepGetSdkMask(void);
+// The debug set-up of the OS bring-up: applies MOX_DEBUG_LOG (SDK mask and
+// syslog, or the SDK log) and logs that it did.
+void _KepApplyDebugEnvironment(void);
 bool _KepIsDebugSyslogRequested(void);
 bool _KepGetDebugMaskFromEnvironment(uint32_t *Mask);
 void _KepPrintEnvironmentInfo(void);
 const char *_KepGetOsTypeName(uint32_t OsType);
+
+// What the environment block reports about the OS type, the Mox driver and
+// the base drivers comes from the OS layer, which installs these queries
+// when it comes up. Null members (and a null table) fall back to: OS type
+// from the kernel's system name, no Mox driver, versions not available.
+typedef struct {
+    bool (*GetOsType)(uint32_t *OsType);
+    bool (*IsMoxDriverInstalled)(void);
+    bool (*IsMoxDriverLoaded)(void);
+    bool (*IsMoxDriverConnected)(void);
+    KEP_STATUS (*GetMoxDriverVersion)(char *Buffer, uint32_t Size);
+    bool (*IsMoxDriverVersionCorrect)(void);
+    KEP_STATUS (*GetBaseDriverVersionById)(uint32_t DriverId, char *Buffer, uint32_t Size);
+} KEP_ENVIRONMENT_QUERIES;
+void _KepSetEnvironmentQueries(const KEP_ENVIRONMENT_QUERIES *Queries);
 
 void KepInitializeRandomGenerator(void);
 uint32_t KepGetRandomNumber(void);

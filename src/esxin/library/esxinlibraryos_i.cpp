@@ -1,71 +1,137 @@
-// OS services of the access layer (first cut: the services other layers link
-// against; the full set replaces this file).
-#include <cstdarg>
-#include <cstdlib>
+// OS services of the ESXi layer: mutexes, the processor count, the thread
+// facility (the routine runs in the caller's thread), the console
+// capability word, port I/O refusals, the two commands without a caller,
+// and the reset of every service's state.
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
+#include "esxinlibrary_i.h"
 #include "kep_platform.h"
 #include "kepos.h"
 
-void *KepAllocateMemory(uint32_t Size, const char *, int) { return std::calloc(1, Size == 0 ? 1 : Size); }
+namespace {
+constexpr uint32_t kConsoleCapabilities = 27;
+uint32_t g_processorCount = 0;
 
-void KepFreeMemory(void *Block, const char *, int) { std::free(Block); }
-
-uint64_t KepGetTimeStamp(void)
+void LogUnsupportedPort(const char *function)
 {
-    uint64_t now = 0;
-    return KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now) == 0 ? now : 0;
+    KepDebugPrint(KEP_DEBUG_OS_LAYER, "%s: Function is not supported in the OS\n", function);
 }
+} // namespace
 
-void KepDelayMicroseconds(uint32_t Microseconds)
+void KepInitializeMutex(KEP_MUTEX *Mutex)
 {
-    KepPlatWaitUntil(KepGetTimeStamp() + static_cast<uint32_t>(Microseconds * 1000u));
-}
-
-void KepDelayMilliseconds(uint32_t Milliseconds)
-{
-    for (uint32_t i = 0; i < Milliseconds; i++) {
-        KepDelayMicroseconds(1000);
+    int error = Mutex == nullptr ? EINVAL : pthread_mutex_init(Mutex, nullptr);
+    if (error != 0) {
+        KepDebugPrint(KEP_DEBUG_OS_MUTEX, "Error while initialize mutex: %s", std::strerror(error));
     }
 }
 
-KEP_STATUS KepDebugPrint(uint32_t, const char *, ...) { return 0; }
-
-char *KepStringCopySafe(char *Destination, size_t DestinationSize, const char *Source, size_t Count)
+KEP_STATUS KepAcquireMutex(KEP_MUTEX *Mutex)
 {
-    if (Destination == nullptr || Source == nullptr || DestinationSize == 0 || Count == 0) {
-        return nullptr;
+    if (Mutex == nullptr) {
+        return KEP_INVALID_PARAMETER;
     }
-    return std::strncpy(Destination, Source, Count < DestinationSize ? Count : DestinationSize - 1);
+    return pthread_mutex_lock(Mutex) == 0 ? KEP_SUCCESS : KEP_STATUS_SPINLOCK_FAILURE;
 }
 
-int KepPrintStringFormattedSafe(char *Buffer, size_t Size, const char *Format, ...)
+void KepReleaseMutex(KEP_MUTEX *Mutex)
 {
-    if (Buffer == nullptr || Size == 0 || Format == nullptr) {
-        return -1;
+    int error = Mutex == nullptr ? EINVAL : pthread_mutex_unlock(Mutex);
+    if (error != 0) {
+        KepDebugPrint(KEP_DEBUG_OS_MUTEX, "Error while release mutex: %s", std::strerror(error));
     }
-    va_list args;
-    va_start(args, Format);
-    int length = std::vsnprintf(Buffer, Size, Format, args);
-    va_end(args);
-    return length;
 }
 
-FILE *KepOpenFile(const char *Path, const char *Mode)
+void KepUninitializeMutex(KEP_MUTEX *Mutex)
 {
-    if (Path == nullptr || Mode == nullptr) {
-        return nullptr;
+    int error = Mutex == nullptr ? EINVAL : pthread_mutex_destroy(Mutex);
+    if (error != 0) {
+        KepDebugPrint(KEP_DEBUG_OS_MUTEX, "Error while destroying mutex: %s", std::strerror(error));
     }
-    return std::fopen(KepPlatHostPath(Path).c_str(), Mode);
 }
 
-int KepCloseFile(FILE *Stream) { return Stream == nullptr ? 0 : std::fclose(Stream); }
-
-const char *KepGetEnvironmentVariable(const char *Name, char *Buffer, size_t Size)
+uint32_t KepGetProcessorCount(void)
 {
-    const char *value = Name == nullptr ? nullptr : std::getenv(Name);
-    if (value != nullptr && Buffer != nullptr && std::strlen(value) < Size) {
-        KepStringCopySafe(Buffer, Size, value, std::strlen(value) + 1);
+    if (g_processorCount == 0) {
+        long count = sysconf(_SC_NPROCESSORS_CONF);
+        g_processorCount = count > 0 ? static_cast<uint32_t>(count) : 1;
     }
-    return value;
+    return g_processorCount;
+}
+
+KEP_STATUS KepCreateThread(KEP_THREAD_ROUTINE Routine, void *Argument, KEP_THREAD *Thread)
+{
+    if (Routine == nullptr || Thread == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    Thread->Argument = Argument;
+    Thread->Routine = Routine;
+    Thread->Running = 0;
+    Routine(Argument);
+    return KEP_SUCCESS;
+}
+
+uint8_t KepIsThreadRunning(const KEP_THREAD *Thread) { return Thread == nullptr ? 0 : Thread->Running; }
+
+KEP_STATUS KepGetConsoleCapabilities(uint32_t *Capabilities)
+{
+    if (Capabilities != nullptr) {
+        *Capabilities = kConsoleCapabilities;
+    }
+    return KEP_SUCCESS;
+}
+
+uint8_t KepReadPort8(uint32_t)
+{
+    LogUnsupportedPort(__func__);
+    return 0;
+}
+
+uint16_t KepReadPort16(uint32_t)
+{
+    LogUnsupportedPort(__func__);
+    return 0;
+}
+
+uint32_t KepReadPort32(uint32_t)
+{
+    LogUnsupportedPort(__func__);
+    return 0;
+}
+
+void KepWritePort8(uint32_t, uint8_t) { LogUnsupportedPort(__func__); }
+
+void KepWritePort16(uint32_t, uint16_t) { LogUnsupportedPort(__func__); }
+
+void KepWritePort32(uint32_t, uint32_t) { LogUnsupportedPort(__func__); }
+
+bool KepIsIoPortAccessSupported(void) { return false; }
+
+KEP_STATUS KepCheckIoPortAddress(uint32_t) { return KEP_SUCCESS; }
+
+void _KepClearScreen(void)
+{
+    // The terminal's own clear sequence: no shell is started for it.
+    std::fputs("\033[H\033[2J", stdout);
+    std::fflush(stdout);
+}
+
+void _KepRebootSystem(void) { KepPlatRunCommand("reboot"); }
+
+void _KepClearOsServiceState(void)
+{
+    _KepClearTimeCalibration();
+    _KepClearTimerSlots();
+    g_processorCount = 0;
+}
+
+void KepResetOsServicesForTest(void)
+{
+    _KepClearOsServiceState();
+    _KepResetDebugPrintForTest();
+    _KepResetOsSinkForTest();
+    _KepResetDebugUtilitiesForTest();
+    _KepResetEnvironmentQueriesForTest();
 }

@@ -1,0 +1,28 @@
+// Internal links between the files of the ESXi OS layer's services: the
+// debug output's OS sink and the per-file reset routines that
+// KepResetOsServicesForTest runs.
+#pragma once
+
+#include <cstdint>
+
+// Mask of the OS layer's own log lines (drivers, management calls, shell).
+#define KEP_DEBUG_OS_LAYER 0x4000u
+// Mask of the OS layer's mutex failures.
+#define KEP_DEBUG_OS_MUTEX 0x20000u
+// Mask bit that also writes the start marker into the OS log file.
+#define KEP_DEBUG_OS_LOG_MARKER 0x20000u
+
+// Hands one finished line to the OS sink: syslog when the syslog switch is
+// on, else /var/log/revazoza.log (opened on first use and kept open).
+void _KepWriteToOsSink(const char *Line);
+// Appends "--- Enabled Debug Print ---" to the OS log file through the
+// shell, unless a debug log file is open.
+void _KepWriteOsLogMarker(void);
+bool _KepIsDebugSyslogOn(void);
+
+void _KepResetOsSinkForTest(void);
+void _KepResetDebugPrintForTest(void);
+void _KepResetDebugUtilitiesForTest(void);
+void _KepClearTimeCalibration(void);
+void _KepClearTimerSlots(void);
+void _KepResetEnvironmentQueriesForTest(void);

@@ -1,0 +1,122 @@
+// Files and environment. Files are opened on the host's folders (through the
+// platform's path mapping) and never through a final symbolic link: the
+// path is looked up without following it and opened with O_NOFOLLOW, so a
+// link swapped in between the two steps is refused as well.
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "esxinlibrary_i.h"
+#include "kep_platform.h"
+#include "kepos.h"
+
+namespace {
+// open(2) flags of an fopen mode, or -1 for a mode fopen would refuse.
+int OpenFlagsOfMode(const char *mode)
+{
+    int flags;
+    switch (mode[0]) {
+    case 'r':
+        flags = 0;
+        break;
+    case 'w':
+        flags = O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = O_CREAT | O_APPEND;
+        break;
+    default:
+        return -1;
+    }
+    bool update = false;
+    for (const char *c = mode + 1; *c != '\0'; c++) {
+        if (*c == '+') {
+            update = true;
+        } else if (*c == 'x') {
+            flags |= O_EXCL;
+        } else if (*c == 'e') {
+            flags |= O_CLOEXEC;
+        }
+    }
+    if (update) {
+        flags |= O_RDWR;
+    } else {
+        flags |= mode[0] == 'r' ? O_RDONLY : O_WRONLY;
+    }
+    return flags;
+}
+} // namespace
+
+FILE *KepOpenFile(const char *Path, const char *Mode)
+{
+    if (Path == nullptr || Mode == nullptr) {
+        return nullptr;
+    }
+    int flags = OpenFlagsOfMode(Mode);
+    if (flags < 0) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    std::string path = KepPlatHostPath(Path);
+    struct stat info = {};
+    if (lstat(path.c_str(), &info) != 0) {
+        if (errno != ENOENT) {
+            return nullptr;
+        }
+    } else if (S_ISDIR(info.st_mode)) {
+        return nullptr;
+    }
+    int descriptor = open(path.c_str(), flags | O_NOFOLLOW, 0666);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    FILE *stream = fdopen(descriptor, Mode);
+    if (stream == nullptr) {
+        close(descriptor);
+    }
+    return stream;
+}
+
+int KepScanFormattedFile(FILE *Stream, const char *Format, ...)
+{
+    if (Stream == nullptr || Format == nullptr) {
+        return 0;
+    }
+    va_list args;
+    va_start(args, Format);
+    int result = std::vfscanf(Stream, Format, args);
+    va_end(args);
+    return result;
+}
+
+int KepCloseFile(FILE *Stream)
+{
+    if (Stream == nullptr) {
+        KepDebugPrint(KEP_DEBUG_OS_LAYER, "There was an attempt to close NULL Stream\n");
+        return 0;
+    }
+    return std::fclose(Stream);
+}
+
+const char *KepGetEnvironmentVariable(const char *Name, char *Buffer, size_t Size)
+{
+    const char *value = Name == nullptr ? nullptr : std::getenv(Name);
+    if (value != nullptr && Buffer != nullptr) {
+        size_t length = std::strlen(value);
+        if (length < Size) {
+            KepStringCopySafe(Buffer, Size, value, length + 1);
+        }
+    }
+    return value;
+}
+
+bool _KepIsEsxcliCheckEnabled(void)
+{
+    char value[20] = {};
+    KepGetEnvironmentVariable("MOX_CHECK_ESXCLI", value, sizeof(value));
+    return std::strcmp(value, "TRUE") == 0;
+}

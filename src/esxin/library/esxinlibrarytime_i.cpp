@@ -1,0 +1,64 @@
+// Time stamps and busy delays on the monotonic clock, with the cached
+// calibration of time-stamp units per millisecond and per microsecond.
+// Every wait goes through the platform seam so a virtual clock can serve it.
+#include "esxinlibrary_i.h"
+#include "kep_platform.h"
+#include "kepos.h"
+
+namespace {
+uint64_t g_stampsPerMillisecond = 0;
+uint64_t g_stampsPerMicrosecond = 0;
+} // namespace
+
+uint64_t KepGetTimeStamp(void)
+{
+    uint64_t now = 0;
+    if (KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now) == 0) {
+        return now;
+    }
+    if (KepPlatGetClock(KEP_PLAT_CLOCK_REALTIME, &now) == 0) {
+        return now;
+    }
+    return 0;
+}
+
+void KepDelayMicroseconds(uint32_t Microseconds)
+{
+    // The nanosecond count is taken modulo 2^32, so one call waits at most
+    // 4,294,967 microseconds.
+    uint64_t entry = KepGetTimeStamp();
+    KepPlatWaitUntil(entry + static_cast<uint32_t>(Microseconds * 1000u));
+}
+
+void KepDelayMilliseconds(uint32_t Milliseconds)
+{
+    for (uint32_t i = 0; i < Milliseconds; i++) {
+        KepDelayMicroseconds(1000);
+    }
+}
+
+uint64_t KepGetTimeStampsPerMillisecond(void)
+{
+    if (g_stampsPerMillisecond == 0) {
+        uint64_t start = KepGetTimeStamp();
+        KepDelayMicroseconds(10000);
+        g_stampsPerMillisecond = (KepGetTimeStamp() - start) / 10;
+    }
+    return g_stampsPerMillisecond;
+}
+
+uint64_t KepGetTimeStampsPerMicrosecond(void)
+{
+    if (g_stampsPerMicrosecond == 0) {
+        uint64_t start = KepGetTimeStamp();
+        KepDelayMilliseconds(100);
+        g_stampsPerMicrosecond = (KepGetTimeStamp() - start) / 100000;
+    }
+    return g_stampsPerMicrosecond;
+}
+
+void _KepClearTimeCalibration(void)
+{
+    g_stampsPerMillisecond = 0;
+    g_stampsPerMicrosecond = 0;
+}
