@@ -233,6 +233,27 @@ TEST_F(DebugLogTest, AccessLayerVariableAloneOpensTheLog)
     EXPECT_EQ(VudOpenDebugLog(), 0u);
     EXPECT_EQ(VudGetDebugMask(), 0u);
     EXPECT_TRUE(LogExists());
+    VudSetLogPrefixes(nullptr, "Error:   ", nullptr, nullptr);
+    VudLogMessage(VUD_LOG_ERROR, "leveled line\n");
+    VudDebugPrint("library debug line\n");
+    KepCloseDebugLogFile();
+    std::string text = vudtest::ReadWhole(logName_);
+    EXPECT_NE(text.find("VUDLIB: Error:   leveled line"), std::string::npos) << text;
+    EXPECT_EQ(text.find("library debug line"), std::string::npos) << text;
+}
+
+TEST_F(DebugLogTest, LibraryDebugLinesReachBothLogs)
+{
+    setenv("VUD_DEBUGLOG", "1", 1);
+    ASSERT_EQ(VudOpenDebugLog(), 0u);
+    TempFile runLog("", "run.log");
+    VudSetLogFlags(VUD_LOG_FLAG_WRITE);
+    ASSERT_EQ(VudOpenLogFile(runLog.Path().c_str()), 0u);
+    VudDebugPrint("library debug line %d\n", 7);
+    VudCloseLogFile();
+    KepCloseDebugLogFile();
+    EXPECT_NE(vudtest::ReadWhole(logName_).find("VUDLIB: library debug line 7"), std::string::npos);
+    EXPECT_EQ(vudtest::ReadWhole(runLog.Path()), "library debug line 7\n");
 }
 
 TEST_F(DebugLogTest, SymbolicLinkInPlaceOfTheLogIsRefused)
