@@ -224,6 +224,28 @@ TEST_F(FlashwrightRun, SecondInstanceIsRefusedWhileTheFirstHoldsTheLock)
     EXPECT_EQ(19, Run({"-i"}).ExitCode);
 }
 
+TEST_F(FlashwrightRun, RunningInstanceKeepsTheLockUntilItEnds)
+{
+    // An interactive run holds the lock while it waits for the final key.
+    ProgramOptions options;
+    options.WorkingDirectory = m_work.Path();
+    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG", "YUK_CONFIG"};
+    RunningProgram first(KEP_TEST_FLASHWRIGHT, {}, options);
+    ASSERT_TRUE(first.WaitForOutput("Press any key to exit.", 20000));
+
+    ProgramRun second = Run({"-i", "-l"});
+    EXPECT_EQ(15, second.ExitCode);
+    EXPECT_EQ(std::string(kBanner) + "Warning: Another instance of the Romsmith is running. Exiting.\n",
+              second.Out);
+
+    ProgramRun ended = first.Finish();
+    EXPECT_NE(15, ended.ExitCode);
+    EXPECT_EQ(0u, ended.Out.find(std::string(kBanner) +
+                                 "\nWARNING: To avoid damage to your device, do not stop the update or reboot or "
+                                 "power off the system during this update.\nInventory in progress. Please wait "));
+    EXPECT_EQ(19, Run({"-i"}).ExitCode);
+}
+
 TEST_F(FlashwrightRun, LocationRunsLockOnlyTheirBus)
 {
     HeldLock lock("1:2");
