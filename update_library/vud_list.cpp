@@ -1,8 +1,6 @@
 // The update library's doubly linked list.
 #include "vud_list.h"
 
-#include <cstring>
-
 #include "kepos.h"
 #include "vud_log.h"
 
@@ -98,7 +96,7 @@ uint32_t VudListAddItemData(VUD_LIST *List, const void *Data, uint32_t Size)
         VUD_LOG_CALL_ERROR("KepAllocateMemory", VUD_LIST_OUT_OF_MEMORY);
         return VUD_LIST_OUT_OF_MEMORY;
     }
-    std::memcpy(copy, Data, Size);
+    KepMemoryCopySafe(copy, Size, Data, Size);
     uint32_t status = VudListAddItem(List, copy);
     if (status != VUD_LIST_SUCCESS) {
         KEP_FREE(copy);

@@ -2,13 +2,9 @@
 // the small output sinks of the update library.
 #include "vud_log.h"
 
-#include <cerrno>
 #include <cstdarg>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <syslog.h>
-#include <unistd.h>
 
 #include "kep_platform.h"
 #include "kepos.h"
@@ -120,22 +116,6 @@ void LogFormatted(uint32_t Level, const char *Format, va_list Arguments)
     }
 }
 
-// Opens the log file for writing without following a symbolic link.
-FILE *OpenLogStream(const char *FileName, bool Truncate)
-{
-    std::string path = KepPlatHostPath(FileName);
-    int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (Truncate ? O_TRUNC : O_APPEND);
-    int descriptor = open(path.c_str(), flags, 0666);
-    if (descriptor < 0) {
-        return nullptr;
-    }
-    FILE *stream = fdopen(descriptor, Truncate ? "w" : "a");
-    if (stream == nullptr) {
-        close(descriptor);
-    }
-    return stream;
-}
-
 }  // namespace
 
 void _VudSplitElapsedTime(uint64_t Elapsed, uint32_t *Hours, uint32_t *Minutes, uint32_t *Seconds,
@@ -185,10 +165,8 @@ uint32_t VudOpenDebugLog(void)
 
     char name[64];
     std::snprintf(name, sizeof(name), "romsmith_%u.log", _VudGetProcessId());
-    // The debug log is created as root: a symbolic link in its place is refused.
-    struct stat info;
-    bool isLink = lstat(KepPlatHostPath(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-    if (isLink || KepOpenDebugLogFile(name) != 0) {
+    // The access layer opens it without following a symbolic link.
+    if (KepOpenDebugLogFile(name) != 0) {
         std::fprintf(stderr, "Can't open debuglog file %s.\n", name);
         return 104;
     }
@@ -259,7 +237,8 @@ uint32_t VudOpenLogFile(const char *FileName)
     if (!truncate && (g_log.Flags & VUD_LOG_FLAG_APPEND) == 0) {
         return 1;
     }
-    FILE *stream = OpenLogStream(FileName, truncate);
+    // Opened without following a symbolic link: the log is created as root.
+    FILE *stream = KepOpenFile(FileName, truncate ? "w" : "a");
     if (stream == nullptr) {
         return 7;
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "kepos.h"
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_path.h"
@@ -72,6 +73,7 @@ private:
 // Puts the library's process-wide state back as at start.
 inline void ResetLibraryState()
 {
+    KepResetOsServicesForTest();
     VudResetLogStateForTest();
     _VudResetScanner();
     _VudSetCommentMarker(nullptr);
