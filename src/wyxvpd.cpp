@@ -73,7 +73,7 @@ static bool VpdIsAlphanumeric(uint8_t c)
     return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-static bool VpdIsKnownKeyword(uint8_t Key0, uint8_t Key1)
+bool _VpdIsKnownKeyword(uint8_t Key0, uint8_t Key1)
 {
     static const char *const named[] = {"MN", "PN", "SN", "EC", "CP", "RW", "FG", "LC", "PG"};
     for (const char *name : named) {
@@ -140,7 +140,7 @@ static uint16_t VpdDissectHive(VPD_IMAGE *Image, uint32_t *Offset, uint32_t Capa
             Image->Fields[Image->FieldCount - 1].Checksum = checksum;
             Image->Checksum = checksum;
             _VpdTrace("Checksum decoded as %02X\n", checksum);
-        } else if (VpdIsKnownKeyword(key0, key1)) {
+        } else if (_VpdIsKnownKeyword(key0, key1)) {
             if (!VpdAddEntry(Image, readOnly ? VPD_TYPE_VPDR_KEY : VPD_TYPE_VPDW_KEY, key0, key1, keyLength,
                              position + 3)) {
                 return VPD_ERROR_DECODING;

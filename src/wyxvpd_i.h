@@ -7,6 +7,12 @@
 // Writes one trace line through the installed trace routine.
 void _VpdTrace(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 
+// Whether the parser accepts the keyword inside VPD-R or VPD-W (RV aside).
+bool _VpdIsKnownKeyword(uint8_t Key0, uint8_t Key1);
+
+// Whether the record holds a complete parse: its last entry is the end tag.
+bool _VpdIsParsed(const VPD_IMAGE *Image);
+
 // Byte I of the record's stream in the record's byte order.
 uint8_t _VpdGetByte(const VPD_IMAGE *Image, uint32_t Index);
 

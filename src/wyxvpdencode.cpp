@@ -118,13 +118,6 @@ bool VpdAdjustLength(uint32_t Length, int32_t Delta, uint32_t *Adjusted)
     return true;
 }
 
-// Whether the record holds a complete parse: its last entry is the end tag.
-bool VpdIsParsed(const VPD_IMAGE *Image)
-{
-    return Image->FieldCount > 0 && Image->FieldCount <= VPD_MAX_FIELDS &&
-           Image->Fields[Image->FieldCount - 1].Type == VPD_TYPE_END;
-}
-
 // Index of the entry that Find would hand out for the field, or -1.
 int32_t VpdFindIndex(const VPD_IMAGE *Image, uint32_t Type, const uint8_t *Keyword)
 {
@@ -220,7 +213,7 @@ uint16_t VpdRebuild(VPD_IMAGE *Image, const VpdPlan &Plan)
     return _VpdInstallStream(Image, builder.Bytes, builder.Used);
 }
 
-uint16_t VpdCheckChange(VPD_IMAGE *Image, const VPD_FIELD *Field)
+uint16_t VpdCheckChange(VPD_IMAGE *Image, const VPD_FIELD *Field, bool NewContent = true)
 {
     if (Image == nullptr || Field == nullptr) {
         return VPD_ERROR_INTERNAL;
@@ -228,13 +221,24 @@ uint16_t VpdCheckChange(VPD_IMAGE *Image, const VPD_FIELD *Field)
     if (Field->Length >= VPD_MAX_BYTES) {
         return VPD_ERROR_INTERNAL;
     }
-    if (!VpdIsParsed(Image)) {
+    if (!_VpdIsParsed(Image)) {
         return VPD_ERROR_DECODING;
+    }
+    // A keyword the parser would refuse would leave a VPD that cannot be read back.
+    bool keyword = Field->Type == VPD_TYPE_VPDR_KEY || Field->Type == VPD_TYPE_VPDW_KEY;
+    if (NewContent && keyword && !_VpdIsKnownKeyword(Field->Keyword[0], Field->Keyword[1])) {
+        return VPD_ERROR_INTERNAL;
     }
     return VPD_SUCCESS;
 }
 
 }  // namespace
+
+bool _VpdIsParsed(const VPD_IMAGE *Image)
+{
+    return Image->FieldCount > 0 && Image->FieldCount <= VPD_MAX_FIELDS &&
+           Image->Fields[Image->FieldCount - 1].Type == VPD_TYPE_END;
+}
 
 uint16_t ModifyVPDField(VPD_IMAGE *Image, const VPD_FIELD *Field)
 {
@@ -265,7 +269,7 @@ uint16_t AddVPDHive(VPD_IMAGE *Image, uint32_t Type)
     if (VpdFirstOfType(Image, Type) >= 0) {
         return VPD_SUCCESS;
     }
-    if (!VpdIsParsed(Image)) {
+    if (!_VpdIsParsed(Image)) {
         return VPD_ERROR_DECODING;
     }
     int32_t before = VpdFirstOfType(Image, VPD_TYPE_END);
@@ -347,7 +351,7 @@ uint16_t CreateVPDField(VPD_IMAGE *Image, const VPD_FIELD *Field)
 
 uint16_t DeleteVPDField(VPD_IMAGE *Image, const VPD_FIELD *Field)
 {
-    uint16_t result = VpdCheckChange(Image, Field);
+    uint16_t result = VpdCheckChange(Image, Field, false);
     if (result != VPD_SUCCESS) {
         return result;
     }
@@ -387,7 +391,7 @@ uint16_t AlignVPD(VPD_IMAGE *Image)
     if (Image == nullptr) {
         return VPD_ERROR_INTERNAL;
     }
-    if (!VpdIsParsed(Image)) {
+    if (!_VpdIsParsed(Image)) {
         return VPD_ERROR_DECODING;
     }
     uint32_t count = Image->FieldCount;
@@ -447,6 +451,9 @@ uint16_t SaveVPDToArray(VPD_IMAGE *Image, uint16_t *Words, uint32_t *WordCount)
         if (result != VPD_SUCCESS) {
             return result;
         }
+    }
+    if (!_VpdIsParsed(Image)) {
+        return VPD_ERROR_DECODING;  // never hand out a VPD the parser refused
     }
     uint32_t needed = ((uint32_t)Image->End + 1) / 2;
     if (*WordCount < needed) {

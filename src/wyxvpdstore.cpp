@@ -81,6 +81,9 @@ uint16_t _VpdSave(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
     if (Image->Adapter == nullptr || Image->PointerWord == 0 || Image->VpdOffset == 0) {
         return VPD_ERROR_INTERNAL;
     }
+    if (!_VpdIsParsed(Image)) {
+        return VPD_ERROR_DECODING;  // never write a VPD the parser refused
+    }
     uint16_t pointer = 0;
     KEP_STATUS status = Access->ReadWord(Image->Adapter, Image->PointerWord, &pointer);
     if (status != KEP_SUCCESS) {

@@ -176,6 +176,15 @@ TEST_F(VpdStore, SaveNeedsAdapterPointerAndOffset)
     EXPECT_EQ(0u, eeprom.Writes);
 }
 
+TEST_F(VpdStore, ARefusedVpdIsNeverWritten)
+{
+    Place(0x200, VpdStream().Str("NIC").Raw({0x55}));
+    ASSERT_EQ(VPD_ERROR_DECODING, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    EXPECT_EQ(VPD_ERROR_DECODING, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(0u, eeprom.Writes);
+    EXPECT_EQ(0u, eeprom.ChecksumUpdates);
+}
+
 TEST_F(VpdStore, CreateAtPointerChecksTheRegion)
 {
     eeprom.Words[VPD_POINTER_WORD] = 0;

@@ -248,6 +248,11 @@ TEST_F(Vpd, FailedChangesLeaveTheRecordAlone)
     VPD_FIELD tooLong = VpdMakeField(VPD_TYPE_VPDR_KEY, "PN", "");
     tooLong.Length = 1024;
     EXPECT_EQ(VPD_ERROR_INTERNAL, ModifyVPDField(image.get(), &tooLong));
+    VPD_FIELD unknown = VpdMakeField(VPD_TYPE_VPDR_KEY, "XX", "1");
+    EXPECT_EQ(VPD_ERROR_INTERNAL, CreateVPDField(image.get(), &unknown));
+    VPD_FIELD checksum = VpdMakeField(VPD_TYPE_VPDW_KEY, "RV", "1");
+    EXPECT_EQ(VPD_ERROR_INTERNAL, CreateVPDField(image.get(), &checksum));
+    EXPECT_EQ(VPD_NO_ERROR_END, DeleteVPDField(image.get(), &unknown));
     EXPECT_EQ(0, memcmp(before.get(), image.get(), sizeof(VPD_IMAGE)));
 }
 
@@ -339,6 +344,18 @@ TEST_F(Vpd, SaveToArrayRefusesASmallArrayAndCopiesNothing)
         EXPECT_EQ(0xBEEF, word);
     }
     EXPECT_EQ(VPD_ERROR_INTERNAL, SaveVPDToArray(image.get(), nullptr, &count));
+}
+
+TEST_F(Vpd, ARefusedVpdIsNeverHandedOut)
+{
+    SetVPDAlignment(0);
+    ASSERT_EQ(VPD_ERROR_DECODING, Load(VpdStream().Str("N").Ro({{"PN", "P1"}}).Raw({0x55})));
+    std::vector<uint16_t> words(512, 0xBEEF);
+    uint32_t count = 512;
+    EXPECT_EQ(VPD_ERROR_DECODING, SaveVPDToArray(image.get(), words.data(), &count));
+    EXPECT_EQ(0xBEEF, words[0]);
+    VPD_FIELD pn = VpdMakeField(VPD_TYPE_VPDR_KEY, "PN", "P2");
+    EXPECT_EQ(VPD_ERROR_DECODING, ModifyVPDField(image.get(), &pn));
 }
 
 TEST_F(Vpd, AlignmentPadsResourcesBeforeSaving)
