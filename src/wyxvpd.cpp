@@ -91,7 +91,7 @@ static uint32_t VpdGetLength16(const VPD_IMAGE *Image, uint32_t Offset)
 
 // Parses one VPD-R or VPD-W resource at *Offset; on success *Offset is the
 // resource's end.
-static uint16_t VpdDissectHive(VPD_IMAGE *Image, uint32_t *Offset, uint32_t Capacity)
+static uint16_t DissectHive(VPD_IMAGE *Image, uint32_t *Offset, uint32_t Capacity)
 {
     uint32_t start = *Offset;
     bool readOnly = _VpdGetByte(Image, start) == 0x90;
@@ -209,7 +209,7 @@ static uint16_t VpdDissectStream(VPD_IMAGE *Image)
             _VpdTrace("Dissected String at offset %d\n", (int)offset);
             offset += 3 + length;
         } else if (tag == 0x90 || tag == 0x91) {
-            uint16_t result = VpdDissectHive(Image, &offset, capacity);
+            uint16_t result = DissectHive(Image, &offset, capacity);
             if (result != VPD_SUCCESS) {
                 return result;
             }

@@ -23,7 +23,7 @@ void VpdBuilderInit(VpdBuilder *Builder, const VPD_IMAGE *Image)
 void VpdPutByte(VpdBuilder *Builder, uint32_t Value) { Builder->Bytes[Builder->Used++] = (uint8_t)Value; }
 
 // Appends one field. Data holds at least Length bytes for types 1, 4 and 5.
-uint16_t VpdEncodeField(VpdBuilder *Builder, uint32_t Type, const uint8_t *Keyword, uint32_t Length,
+uint16_t EncodeVPDField(VpdBuilder *Builder, uint32_t Type, const uint8_t *Keyword, uint32_t Length,
                         const uint8_t *Data)
 {
     if (Type == 0 || Type > VPD_TYPE_END) {
@@ -104,7 +104,7 @@ uint16_t VpdEncodeEntry(VpdBuilder *Builder, const VPD_IMAGE *Image, uint32_t In
         data[i] = _VpdGetByte(Image, (uint32_t)entry->Offset + i);
     }
     const uint8_t *keyword = entry->Type == VPD_TYPE_STRING ? noKeyword : entry->Keyword;
-    return VpdEncodeField(Builder, entry->Type, keyword, Length, data);
+    return EncodeVPDField(Builder, entry->Type, keyword, Length, data);
 }
 
 // Length of a header after adding Delta; false when it leaves 0..0xFFFF.
@@ -177,7 +177,7 @@ struct VpdPlan {
 
 uint16_t VpdEncodeCaller(VpdBuilder *Builder, const VPD_FIELD *Field)
 {
-    return VpdEncodeField(Builder, Field->Type, Field->Keyword, Field->Length, Field->Data);
+    return EncodeVPDField(Builder, Field->Type, Field->Keyword, Field->Length, Field->Data);
 }
 
 // Re-encodes every entry with the plan applied and installs the result.
@@ -289,12 +289,12 @@ uint16_t AddVPDHive(VPD_IMAGE *Image, uint32_t Type)
         if ((int32_t)i == before) {
             if (Type == VPD_TYPE_VPDR) {
                 static const uint8_t rv[2] = {'R', 'V'};
-                result = VpdEncodeField(&builder, VPD_TYPE_VPDR, nullptr, 4, nullptr);
+                result = EncodeVPDField(&builder, VPD_TYPE_VPDR, nullptr, 4, nullptr);
                 if (result == VPD_SUCCESS) {
-                    result = VpdEncodeField(&builder, VPD_TYPE_CHECKSUM, rv, 1, nullptr);
+                    result = EncodeVPDField(&builder, VPD_TYPE_CHECKSUM, rv, 1, nullptr);
                 }
             } else {
-                result = VpdEncodeField(&builder, VPD_TYPE_VPDW, nullptr, 0, nullptr);
+                result = EncodeVPDField(&builder, VPD_TYPE_VPDW, nullptr, 0, nullptr);
             }
             if (result != VPD_SUCCESS) {
                 break;
