@@ -9,6 +9,4 @@
 
 KEP_STATUS KepReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset, uint16_t *Value);
 KEP_STATUS KepWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset, uint16_t Value);
-KEP_STATUS KepWriteEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset, uint32_t WordCount,
-                                  uint16_t *Buffer);
 KEP_STATUS KepUpdateEepromChecksum(KEP_ADAPTER_HANDLE Handle);
