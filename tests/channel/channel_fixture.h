@@ -19,6 +19,7 @@
 #include "kepadapter.h"
 #include "kepos.h"
 #include "sim_control.h"
+#include "sim_host_fixture.h"
 
 // An adapter record with its OS context, valid for the channel.
 struct TestAdapter {
@@ -55,8 +56,13 @@ inline bool Contains(const std::string &text, const std::string &part) { return 
 
 class ChannelTest : public ::testing::Test {
 protected:
+    // Description of the simulated host the test runs on (empty: no adapters).
+    virtual std::string Description() const { return std::string(); }
+
     void SetUp() override
     {
+        host_ = std::make_unique<TempSimHost>(Description());
+        ASSERT_TRUE(host_->Ok()) << host_->Error();
         KepResetOsServicesForTest();
         _KepResetBaseDriverChannelForTest();
         SimShellClearAnswers();
@@ -79,6 +85,7 @@ protected:
         SimShellClearAnswers();
         EXPECT_EQ(0, chdir(previous_));
         std::filesystem::remove_all(folder_);
+        host_.reset();
     }
 
     // Everything logged so far (closes the debug log).
@@ -98,6 +105,7 @@ protected:
         return path;
     }
 
+    std::unique_ptr<TempSimHost> host_;
     char previous_[PATH_MAX] = {};
     std::string folder_;
 };

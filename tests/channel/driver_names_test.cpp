@@ -247,3 +247,52 @@ TEST_F(ChannelTest, InterfaceUpDownAndLinkState)
     SimShellSetAnswer("esxcli network nic list | grep vmnic0", 1, "");
     EXPECT_FALSE(_KepIsBaseDriverStopped(&adapter.record));
 }
+
+namespace {
+class EsxConfHost : public ChannelTest {
+protected:
+    std::string Description() const override
+    {
+        return "[host]\n"
+               "[adapter quiet]\n"
+               "location = 0000:04:00.1\n"
+               "device = 0x1528\n"
+               "driver = net-tesk\n"
+               "vmnic = vmnic5\n"
+               "esxcli_listed = no\n";
+    }
+};
+} // namespace
+
+TEST_F(EsxConfHost, InterfaceNameMissingFromTheListingComesFromEsxConf)
+{
+    KEP_DEVICE_LOCATION legacy = LegacyLocation(4, 0, 1);
+    char name[KEP_INTERFACE_NAME_SIZE] = {};
+    ASSERT_EQ(0u, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
+    EXPECT_STREQ("vmnic5", name);
+    KEP_DEVICE_LOCATION other = LegacyLocation(4, 0, 2);
+    EXPECT_EQ(0xC86A8023u, _KepOsSpecFindInterfaceName(&other, name, sizeof(name)));
+    std::string log = Log();
+    EXPECT_TRUE(Contains(log, "Cannot read interface name by using esxcli command: 'esxcli network nic list | grep "
+                              "0000:04:00.1', trying to use SysFS\n"));
+}
+
+TEST_F(EsxConfHost, MissingEsxConfMeansNoInterfaceName)
+{
+    ASSERT_EQ(0, std::remove(host_->RootPath("/etc/vmware/esx.conf").c_str()));
+    KEP_DEVICE_LOCATION legacy = LegacyLocation(4, 0, 1);
+    char name[KEP_INTERFACE_NAME_SIZE] = {};
+    EXPECT_EQ(0xC86A8023u, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
+    EXPECT_TRUE(Contains(Log(), "Could not open /etc/vmware/esx.conf file for reading"));
+}
+
+TEST_F(EsxConfHost, UnsafeNameInEsxConfIsRefused)
+{
+    {
+        std::ofstream conf(host_->RootPath("/etc/vmware/esx.conf"));
+        conf << "/device/000:004:00.1/vmkname = \"vmnic5;reboot\"\n";
+    }
+    KEP_DEVICE_LOCATION legacy = LegacyLocation(4, 0, 1);
+    char name[KEP_INTERFACE_NAME_SIZE] = {};
+    EXPECT_EQ(0xC86A8023u, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
+}
