@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include "sim_control.h"
+#include "sim_device.h"
+#include "sim_drivers.h"
 #include "sim_host.h"
 #include "sim_ini.h"
 
@@ -81,7 +83,7 @@ bool Load(std::string *error)
         return false;
     }
     if (g_host.virtualClock && !SimClockIsVirtual()) {
-        SimClockUseVirtual(true);
+        SimClockStartVirtualAtRealTime();
     }
     return true;
 }
@@ -233,6 +235,9 @@ void SimHostReload(void)
     g_loaded = false;
     g_host = SimHost();
     SimShellHostReset();
+    SimDeviceReset();
+    SimMgmtReset();
+    SimLegacyReset();
 }
 
 std::string SimHostDirectory(void) { return SimHostCurrent().directory; }
