@@ -18,7 +18,8 @@ SimHost g_host;
 bool IsAbsolute(const char *path) { return path != nullptr && path[0] == '/'; }
 
 // A directory of ours: created with mode 0700 when missing, never a
-// symbolic link, owned by the real user; private when shared is false.
+// symbolic link, owned by the real user; with mustBePrivate, closed to group
+// and others too.
 bool PrepareOwnDirectory(const std::string &path, bool mustBePrivate)
 {
     size_t slash = path.rfind('/');
