@@ -43,8 +43,8 @@ TEST_F(LegacyOnlyHost, NoNativeDriverLoadedLeavesOnlyTheLegacyRoute)
     EXPECT_EQ(0u, _KepOsSpecReadRegisterViaBaseDriver(&native.record, base + 0x5A00, 4));
 
     std::string log = Log();
-    EXPECT_TRUE(Contains(log, "Base driver 0 (dorvn) is not opened\n"));
-    EXPECT_TRUE(Contains(log, "Base driver 5 (dorvn_ens) is not opened\n"));
+    EXPECT_TRUE(Contains(log, "Base driver 0 (dorvn) is not opened"));
+    EXPECT_TRUE(Contains(log, "Base driver 5 (dorvn_ens) is not opened"));
     EXPECT_TRUE(Contains(log, "_KepOsSpecOpenBaseDriverInterfaces: Interface 'sivon_DrvMgmtToKernel' initialization "
                               "failure (Result = -1/ errno = 2)\n"));
 }

@@ -365,3 +365,38 @@ TEST_F(FailingRegisterReads, FailedReadIsReportedThroughTheAccessStatus)
     EXPECT_TRUE(Contains(Log(), "_KepOsSpecReadRegisterViaNativeBaseDriver: Cannot read from 0xf0000008 address "
                                 "from the adapter 59/0/0. VMK Result = 0, Req Status = -5\n"));
 }
+
+TEST_F(NativeHost, ClosingDestroysEveryOpenInterface)
+{
+    EXPECT_EQ(0u, _KepOsSpecCloseBaseDriverInterfaces());
+    KEP_BASE_DRIVER_INTERFACE *table = _KepOsSpecGetBaseDriverInterfaceTable();
+    EXPECT_EQ(0u, table[0].Handle);
+    EXPECT_STREQ("", table[3].Name);
+    EXPECT_EQ(0u, _KepOsSpecCloseBaseDriverInterfaces());
+    EXPECT_EQ(0u, _KepOsSpecOpenBaseDriverInterfaces());
+    EXPECT_STREQ("sivon", table[3].Name);
+}
+
+TEST_F(ChannelTest, ALaterSlotListingTheSameFunctionWins)
+{
+    KEP_BASE_DRIVER_INTERFACE *table = _KepOsSpecGetBaseDriverInterfaceTable();
+    const uint64_t handles[2] = {0x11, 0x44};
+    const int slots[2] = {1, 4};
+    for (int i = 0; i < 2; i++) {
+        KEP_BASE_DRIVER_INTERFACE &entry = table[slots[i]];
+        std::strcpy(entry.Name, _KepOsSpecGetBaseDriverSlotName(slots[i]));
+        entry.DeviceList[0] = 1;
+        entry.DeviceList[1] = 0x03;
+        entry.DeviceList[2] = 0x41; // device 1, function 2
+        for (int b = 0; b < 8; b++) {
+            entry.DeviceList[3 + b] = static_cast<uint8_t>(handles[i] >> (8 * b));
+        }
+    }
+    KEP_DEVICE_LOCATION location = NativeLocation(3, 1, 2, 1);
+    KEP_BASE_DRIVER_INTERFACE *found = nullptr;
+    uint64_t handle = 0;
+    ASSERT_EQ(0u, _KepOsSpecFindNativeBaseDriverDeviceHandle(&location, &found, &handle));
+    EXPECT_EQ(&table[4], found);
+    EXPECT_EQ(0x44u, handle);
+    EXPECT_TRUE(Contains(Log(), "Base driver 0 (dorvn) is not opened"));
+}

@@ -170,7 +170,7 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Loc
     for (uint32_t slot = 0; slot < KEP_BASE_DRIVER_INTERFACE_COUNT; slot++) {
         KEP_BASE_DRIVER_INTERFACE *entry = &g_interfaces[slot];
         if (!IsOpen(entry)) {
-            KepDebugPrint(kDebugOs, "Base driver %d (%s) is not opened\n", slot, kSlots[slot].driverName);
+            KepDebugPrint(kDebugOs, "Base driver %d (%s) is not opened", slot, kSlots[slot].driverName);
             continue;
         }
         std::memset(record, 0, sizeof(record));
@@ -202,7 +202,7 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Loc
     }
     *Count = static_cast<uint16_t>(total);
     if (Locations != nullptr && total > capacity) {
-        KepDebugPrint(kDebugOs, "Array is too small %d > %d\n", total, capacity);
+        KepDebugPrint(kDebugOs, "Array is too small %d > %d", total, capacity);
         return kNotEnoughSpace;
     }
     return status;
@@ -218,7 +218,7 @@ KEP_STATUS _KepOsSpecFindNativeBaseDriverDeviceHandle(const KEP_DEVICE_LOCATION 
     for (uint32_t slot = 0; slot < KEP_BASE_DRIVER_INTERFACE_COUNT; slot++) {
         KEP_BASE_DRIVER_INTERFACE *entry = &g_interfaces[slot];
         if (!IsOpen(entry)) {
-            KepDebugPrint(kDebugOs, "Base driver %d (%s) is not opened\n", slot, kSlots[slot].driverName);
+            KepDebugPrint(kDebugOs, "Base driver %d (%s) is not opened", slot, kSlots[slot].driverName);
             continue;
         }
         uint32_t count = entry->DeviceList[0];
