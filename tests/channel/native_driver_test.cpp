@@ -400,3 +400,47 @@ TEST_F(ChannelTest, ALaterSlotListingTheSameFunctionWins)
     EXPECT_EQ(0x44u, handle);
     EXPECT_TRUE(Contains(Log(), "Base driver 0 (dorvn) is not opened"));
 }
+
+TEST_F(NativeHost, ConfigurationWordCarriesDeviceFlagsCodeAndModule)
+{
+    ASSERT_EQ(0u, _KepConnectToBaseDriver(&forty_->record));
+    uint8_t data[32] = {};
+    // The generic device model has no admin queue and no module 5: the
+    // driver answers -EOPNOTSUPP, and the failure line shows what was sent.
+    EXPECT_EQ(0xC86A4009u, _KepBaseDriverSendAqCommand(&forty_->record, 0x701, data, sizeof(data)));
+    EXPECT_EQ(0xC86A4009u, _KepBaseDriverReadAqDescriptor(&forty_->record, 0, data, sizeof(data)));
+    EXPECT_EQ(0xC86A4009u, _KepBaseDriverReadAqDescriptor(&forty_->record, 0x702, data, sizeof(data)));
+    EXPECT_EQ(0xC86A4009u, _KepOsSpecWriteNvmViaBaseDriver(&forty_->record, 3, 3, 5, 0x80, data, 4));
+    EXPECT_EQ(0xC86A4009u, _KepOsSpecReadNvmViaBaseDriver(&forty_->record, 3, 5, 0x80, data, 4));
+    std::string log = Log();
+    EXPECT_TRUE(Contains(log, "Command = 12, Configuration = 0x15720F00, Offset = 0x701, Length = 32, Status = -95"));
+    EXPECT_TRUE(Contains(log, "Command = 11, Configuration = 0x15720F00, Offset = 0x0, Length = 32"));
+    EXPECT_TRUE(Contains(log, "Command = 11, Configuration = 0x15720E00, Offset = 0x702, Length = 32"));
+    EXPECT_TRUE(Contains(log, "Command = 12, Configuration = 0x15723305, Offset = 0x80, Length = 4"));
+    EXPECT_TRUE(Contains(log, "Command = 11, Configuration = 0x15720305, Offset = 0x80, Length = 4"));
+}
+
+TEST_F(NativeHost, VersionFallsBackToTheSoftwareListingWhenTheDriverCannotAnswer)
+{
+    _KepOsSpecGetBaseDriverInterfaceTable()[0].Handle = 0;
+    char version[32] = {};
+    ASSERT_EQ(0u, KepGetBaseDriverVersionByLocation(&locations_[0], version, sizeof(version)));
+    EXPECT_STREQ("2.1.4-sim", version);
+    std::vector<std::string> history = SimShellHistory();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ("esxcli software vib list | grep dorvn", history.back());
+}
+
+TEST_F(NativeHost, ModuleToolVersionFallsBackToEsxcliOnlyWhenAsked)
+{
+    SimShellSetAnswer("esxcli software vib list | grep xoln", 0, "xoln  1.9.0-1OEM  Tarvo  VMwareCertified\n");
+    char version[32] = {};
+    unsetenv("MOX_CHECK_ESXCLI");
+    EXPECT_NE(0u, _KepOsSpecGetBaseDriverVersionViaCommand("xoln", version, sizeof(version)));
+    setenv("MOX_CHECK_ESXCLI", "TRUE", 1);
+    EXPECT_EQ(0u, _KepOsSpecGetBaseDriverVersionViaCommand("xoln", version, sizeof(version)));
+    unsetenv("MOX_CHECK_ESXCLI");
+    EXPECT_STREQ("1.9.0-1OEM", version);
+    ASSERT_EQ(0u, _KepOsSpecGetBaseDriverVersionViaCommand("dorvn", version, sizeof(version)));
+    EXPECT_STREQ("2.1.4-sim,", version);
+}

@@ -83,9 +83,10 @@ void _KepOsSpecResetBaseDriverInterfaces(void) { std::memset(g_interfaces, 0, si
 int _KepOsSpecInvokeBaseDriverCallback(KEP_BASE_DRIVER_INTERFACE *Interface, uint64_t DeviceHandle,
                                        uint32_t CallbackId, uint8_t *Record, uint32_t RecordSize, int32_t *Status)
 {
-    uint64_t handleParameter = DeviceHandle;
+    uint8_t handleParameter[8];
+    KepPutLe64(handleParameter, DeviceHandle);
     KepPutLe32(Record + RecordSize - 4, KEP_BD_STATUS_PRESET);
-    int result = vmk_MgmtUserCallbackInvokeInt(Interface->Handle, 0, CallbackId, 2, &handleParameter, Record);
+    int result = vmk_MgmtUserCallbackInvokeInt(Interface->Handle, 0, CallbackId, 2, handleParameter, Record);
     *Status = static_cast<int32_t>(KepGetLe32(Record + RecordSize - 4));
     return result;
 }
