@@ -400,3 +400,21 @@ TEST(DebugUtilities, ReverseBitsRandomNumbersAndBannerYear)
     EXPECT_STREQ("2025", KepGetBannerYear());
     EXPECT_NEAR(static_cast<double>(time(nullptr)), static_cast<double>(KepGetSystemTime()), 2.0);
 }
+
+TEST_F(DebugOutput, OsServiceFailuresAreLoggedUnderTheOsLayerCategory)
+{
+    KepInitializeDebugPrint(0x4000);
+    ASSERT_EQ(KEP_SUCCESS, KepOpenDebugLogFile("debug.log"));
+    EXPECT_EQ(0, KepCloseFile(nullptr));
+    EXPECT_EQ(0u, KepReadPort16(0x3F8));
+    SimShellSetAnswer("echo $0", 0, "-zsh\n");
+    EXPECT_EQ(0xC86A8017u, _KepSilentCommand("vmkload_mod x", 0xC86A8017));
+    KepCloseDebugLogFile();
+    std::string log = ReadFile("debug.log");
+    EXPECT_TRUE(Contains(log, "00004000:00000: There was an attempt to close NULL Stream\n"));
+    EXPECT_TRUE(Contains(log, "00004000:00000: KepReadPort16: Function is not supported in the OS\n"));
+    EXPECT_TRUE(Contains(log, "00004000:00000: _KepGetCurrentShell: ERROR - unknown shell: -zsh\n"));
+    EXPECT_TRUE(Contains(log, "_KepGetCurrentShell: ERROR, cannot determine current shell - returning default - "
+                              "/bin/sh\n"));
+    EXPECT_TRUE(Contains(log, "00004000:00000: _KepSilentCommand: Cannot execute command vmkload_mod x - errno "));
+}
