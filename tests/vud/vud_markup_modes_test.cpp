@@ -85,6 +85,16 @@ TEST_F(MarkupNvmMapTest, FailuresOfTheRawLineMode)
     EXPECT_EQ(Parse("NVMMAP VERSION: 1.0.0\nBEGIN NVM\nWORD: 1\nEND NVM\n"), 2u);
 }
 
+TEST_F(MarkupNvmMapTest, OverLongRawLineBecomesTwoRecords)
+{
+    std::string line(1074, '1');
+    line += "2345";
+    ASSERT_EQ(Parse("NVMMAP VERSION: 1.1.0\nBEGIN NVM\n" + line + "\nEND NVM\n"), 0u);
+    ASSERT_EQ(g_rawLines.size(), 4u);
+    EXPECT_EQ(g_rawLines[2], std::string(1074, '1'));
+    EXPECT_EQ(g_rawLines[3], "345");  // the 1,075th character is lost
+}
+
 class MarkupOemXmlTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -96,7 +106,8 @@ protected:
         device_ = MakeTable({
             {"<Name", VUD_MARKUP_TYPE_TEXT, name_, sizeof(name_)},
             {"<Id", VUD_MARKUP_TYPE_HEX32, &id_, 4},
-            {"<Count", VUD_MARKUP_TYPE_INT32, &count_, 4},
+            {"<Count", VUD_MARKUP_TYPE_INT32, &count_, 4, {2, 0, 0}},
+            {"<Serial", VUD_MARKUP_TYPE_TEXT, name_, sizeof(name_), {}, {1, 5, 0}, {1, 9, 0}},
             {"</Device>", VUD_MARKUP_TYPE_CLOSE_SECTION},
         });
         list_ = MakeTable({
@@ -120,6 +131,7 @@ protected:
 
 TEST_F(MarkupOemXmlTest, ElementsAndQuotedValues)
 {
+    _VudSetFileVersion(2, 0, 0);
     ASSERT_EQ(Parse("<DeviceList>\n  <Device>\n    <Name value=\"eth0\"/>\n    <Id value=\"0x1A\"/>\n"
                     "    <Count value=\"-3\"/>\n  </Device>\n</DeviceList>\n"),
               0u);
@@ -134,6 +146,25 @@ TEST_F(MarkupOemXmlTest, UnlistedElementsAndBadValuesFail)
     LogCapture log;
     EXPECT_EQ(Parse("<DeviceList>\n<Device>\n<Id value=\"xyz\"/>\n</Device>\n</DeviceList>\n"), 131u);
     EXPECT_TRUE(log.Contains("Error:   Value record for keyword '<Id' is incorrect.\n"));
+}
+
+TEST_F(MarkupOemXmlTest, SectionsAreValidatedAgainstTheFileVersion)
+{
+    const std::string file = "<DeviceList>\n<Device>\n<Count value=\"1\"/>\n</Device>\n</DeviceList>\n";
+    _VudSetFileVersion(1, 0, 0);
+    {
+        LogCapture log;
+        EXPECT_EQ(Parse(file), 2u);
+        EXPECT_TRUE(log.Contains("Keyword '<Count' is invalid for this file version (1.0.0). The keyword is "
+                                 "supported from 2.0.0.\n"));
+    }
+    _VudSetFileVersion(2, 0, 0);
+    EXPECT_EQ(Parse(file), 0u);
+    EXPECT_EQ(count_, 1);
+    _VudSetFileVersion(1, 6, 0);
+    LogCapture log;
+    EXPECT_EQ(Parse("<DeviceList>\n<Device>\n</Device>\n</DeviceList>\n"), 133u);
+    EXPECT_TRUE(log.Contains("Error:   Keyword '<Serial' is required.\n"));
 }
 
 class MarkupComponentXmlTest : public ::testing::Test {

@@ -15,7 +15,7 @@ namespace vudtest {
 using Version = std::array<uint32_t, 3>;
 inline constexpr Version kAny = {999, 999, 999};
 
-struct RecordSpec {
+struct RecordRow {
     const char *keyword;
     uint32_t type;
     void *destination = nullptr;
@@ -30,25 +30,25 @@ struct RecordSpec {
 };
 
 // A table of the given records and its end record.
-inline std::vector<VUD_MARKUP> MakeTable(const std::vector<RecordSpec> &Specs)
+inline std::vector<VUD_MARKUP> MakeTable(const std::vector<RecordRow> &Rows)
 {
     std::vector<VUD_MARKUP> table;
-    for (const RecordSpec &spec : Specs) {
+    for (const RecordRow &row : Rows) {
         VUD_MARKUP record = {};
-        record.Kind = spec.kind;
-        record.Keyword = spec.keyword;
+        record.Kind = row.kind;
+        record.Keyword = row.keyword;
         for (int i = 0; i < 3; i++) {
-            record.RequiredFrom[i] = spec.requiredFrom[i];
-            record.RequiredTo[i] = spec.requiredTo[i];
-            record.ValidFrom[i] = spec.validFrom[i];
+            record.RequiredFrom[i] = row.requiredFrom[i];
+            record.RequiredTo[i] = row.requiredTo[i];
+            record.ValidFrom[i] = row.validFrom[i];
             record.ValidTo[i] = kAny[i];
         }
-        record.ValueType = spec.type;
-        record.Destination = spec.destination;
-        record.Size = spec.size;
-        record.ValueRequired = spec.valueRequired;
-        record.Requires = spec.companions;
-        record.Handler = spec.handler;
+        record.ValueType = row.type;
+        record.Destination = row.destination;
+        record.Size = row.size;
+        record.ValueRequired = row.valueRequired;
+        record.Requires = row.companions;
+        record.Handler = row.handler;
         table.push_back(record);
     }
     VUD_MARKUP end = {};
