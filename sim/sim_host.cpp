@@ -6,6 +6,7 @@
 
 #include "sim_control.h"
 #include "sim_host.h"
+#include "sim_moxdriver.h"
 #include "sim_ini.h"
 
 namespace {
@@ -233,6 +234,7 @@ void SimHostReload(void)
     g_loaded = false;
     g_host = SimHost();
     SimShellHostReset();
+    SimMoxReset();
 }
 
 std::string SimHostDirectory(void) { return SimHostCurrent().directory; }
