@@ -110,7 +110,9 @@ int SimMoxDestroy(vmk_MgmtUserHandle handle) { return g_connections.erase(handle
 
 int SimMoxInvoke(vmk_MgmtUserHandle handle, uint32_t callbackId, uint32_t paramCount, void *record)
 {
-    if (paramCount != 1 || record == nullptr || !SimMoxIsLoaded()) {
+    // A connection exists only while the module is loaded: the loader does
+    // not unload a module that has users.
+    if (paramCount != 1 || record == nullptr) {
         return -1;
     }
     return SimMoxServeMethod(handle, callbackId, static_cast<uint8_t *>(record));
