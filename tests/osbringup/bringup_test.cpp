@@ -233,3 +233,22 @@ TEST_F(BringUp, MethodsWithoutAConnectionGiveTheirPresets)
     EXPECT_EQ(0xC86A2016u, _KepOsSpecDisconnectFromMoxDriver(&_KepOsState().MoxHandle));
 }
 } // namespace
+
+namespace {
+TEST_F(BringUp, DebugOutputFromTheEnvironmentCoversTheChecks)
+{
+    TempSimHost host("[host]\nsysname = Linux\nuid = 0\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    setenv("MOX_DEBUG_LOG", "0x00004000", 1);
+    setenv("MOX_DEBUG_SYSLOG", "TRUE", 1);
+    EXPECT_EQ(0xC86A800Fu, KepInitializeOsEx(kProgramFlags));
+    unsetenv("MOX_DEBUG_LOG");
+    unsetenv("MOX_DEBUG_SYSLOG");
+    std::string syslog = ReadText(host.RootPath("/var/log/syslog"));
+    size_t enabled = syslog.find("Debug print enabled by system variable");
+    size_t refused = syslog.find("Attempt to Load on Incorrect OS");
+    ASSERT_NE(std::string::npos, enabled) << syslog;
+    ASSERT_NE(std::string::npos, refused) << syslog;
+    EXPECT_LT(enabled, refused);
+}
+} // namespace
