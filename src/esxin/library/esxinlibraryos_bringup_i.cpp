@@ -132,8 +132,7 @@ KEP_STATUS KepInitializeMoxDriverConnection(uint8_t SkipVersionCheck)
     if (status != KEP_SUCCESS) {
         KepDebugPrint(KEP_OS_DEBUG, "%s: Connection to Mox driver failed: %s\n", name,
                       KepGetStatusCodeTextOrEmpty(status));
-        _KepUnloadMoxDriver();
-        status = _KepLoadMoxDriver();
+        status = _KepReloadMoxDriver();
         if (status != KEP_SUCCESS) {
             KepDebugPrint(KEP_OS_DEBUG, "%s: Reload Mox driver failed\n", name);
             return status;

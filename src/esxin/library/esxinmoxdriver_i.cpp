@@ -158,7 +158,7 @@ bool KepIsMoxDriverLoaded(void)
 bool _KepIsMoxDriverInstalled(void)
 {
     struct stat info;
-    return lstat(KepPlatHostPath(KEP_MOX_DRIVER_MODULE_PATH).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return stat(KepPlatHostPath(KEP_MOX_DRIVER_MODULE_PATH).c_str(), &info) == 0;
 }
 
 // The module is loaded only from its fixed installed path: nothing from
