@@ -61,11 +61,10 @@ uint64_t CopyMethod(uint64_t Method, uint64_t Word16, uint64_t Word24, uint64_t 
 }
 
 // PCI methods carrying a status at 16 and a location at 24.
-KEP_STATUS PciMethod(KEP_MOX_METHOD &Record, uint64_t Method, uint32_t Size, const KEP_DEVICE_LOCATION &Location)
+void PciMethod(KEP_MOX_METHOD &Record, uint64_t Method, uint32_t Size, const KEP_DEVICE_LOCATION &Location)
 {
     _KepMoxMethodInit(&Record, Method, Size);
     PutLocation(Record, 24, Location);
-    return KEP_SUCCESS;
 }
 
 KEP_STATUS InvokePci(KEP_MOX_METHOD &Record)
