@@ -116,7 +116,8 @@ std::vector<std::vector<uint8_t>> Functions(void)
         if (busEntry->d_name[0] == '.' || std::sscanf(busEntry->d_name, "%02x", &bus) != 1) {
             continue;
         }
-        DIR *busDirectory = opendir(KepPlatHostPath(("/proc/bus/pci/" + std::string(busEntry->d_name)).c_str()).c_str());
+        std::string busPath = "/proc/bus/pci/" + std::string(busEntry->d_name);
+        DIR *busDirectory = opendir(KepPlatHostPath(busPath.c_str()).c_str());
         while (busDirectory != nullptr) {
             struct dirent *entry = readdir(busDirectory);
             if (entry == nullptr) {

@@ -125,7 +125,8 @@ TEST_F(BringUp, OwnDriverModeWithoutTheModuleFile)
               testing::internal::GetCapturedStdout());
     std::string text = ReadText(log);
     EXPECT_NE(std::string::npos, text.find("KepInitializeMoxDriverConnection: Cannot load Mox driver\n"));
-    EXPECT_NE(std::string::npos, text.find("KepInitializeOsEx: Failed to connect with Mox driver, status: 0xc86a8020\n"));
+    EXPECT_NE(std::string::npos,
+              text.find("KepInitializeOsEx: Failed to connect with Mox driver, status: 0xc86a8020\n"));
     // With the fallback byte the same host comes up in driverless mode.
     testing::internal::CaptureStdout();
     EXPECT_EQ(0u, KepInitializeOsEx(kOwnDriverWithFallback));

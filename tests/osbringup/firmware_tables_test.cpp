@@ -72,7 +72,10 @@ public:
         KepPutLe16(&bytes_[0xA8000 + 248 - kImageBase], 0x0301); // bus 3, device 0, function 1
         KepPutLe16(&bytes_[0xA8000 + 408 - kImageBase], 0x0410); // bus 4, device 2, function 0
     }
-    void Text(uint64_t address, const char *text) { std::memcpy(&bytes_[address - kImageBase], text, std::strlen(text)); }
+    void Text(uint64_t address, const char *text)
+    {
+        std::memcpy(&bytes_[address - kImageBase], text, std::strlen(text));
+    }
     void Put32(uint64_t address, uint32_t value) { KepPutLe32(&bytes_[address - kImageBase], value); }
     void Install() const { SimMoxSetPhysicalMemory(kImageBase, bytes_); }
     bool Save() const { return SimMoxSavePhysicalMemory(kImageBase, bytes_); }

@@ -101,7 +101,8 @@ TEST_F(MemoryAccess, MappingBeforeAndAfterDriverlessBringUp)
 TEST_F(MemoryAccess, DriverlessEnumerationListsAFunctionOnce)
 {
     ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-    EXPECT_TRUE(Logged("_KepOsSpecOpenBaseDriverInterfaces: Interface 'dorvn_DrvMgmtToKernel' correctly initialized\n"));
+    EXPECT_TRUE(
+        Logged("_KepOsSpecOpenBaseDriverInterfaces: Interface 'dorvn_DrvMgmtToKernel' correctly initialized\n"));
     KEP_DEVICE_LOCATION locations[4] = {};
     uint16_t count = 4;
     ASSERT_EQ(0u, _KepOsSpecReadDeviceLocations(locations, &count));

@@ -294,3 +294,9 @@ static KEP_STATUS SetMoxDriverLogs(const char *Name, uint8_t On)
 KEP_STATUS _KepEnableMoxDriverLogs(void) { return SetMoxDriverLogs("_KepEnableMoxDriverLogs", 1); }
 
 KEP_STATUS _KepDisableMoxDriverLogs(void) { return SetMoxDriverLogs("_KepDisableMoxDriverLogs", 0); }
+
+int _KepTailKernelLog(void)
+{
+    KepPlatRunCommand("tail -f /var/log/vmkernel.log | grep Kep");
+    return 0;
+}

@@ -70,6 +70,8 @@ bool _KepIsMoxDriverVersionCorrect(void);
 // Driver services.
 KEP_STATUS _KepEnableMoxDriverLogs(void);
 KEP_STATUS _KepDisableMoxDriverLogs(void);
+// Follows the kernel log's lines of the driver until the command ends; 0.
+int _KepTailKernelLog(void);
 
 // Thin wrappers of callback 16 (memory and driver services). Each returns the
 // payload's result field, whose preset value is what a failed call gives.
