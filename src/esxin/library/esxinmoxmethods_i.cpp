@@ -211,8 +211,9 @@ KEP_STATUS _KepMoxReadPciDevice(const KEP_DEVICE_LOCATION *Location, uint32_t *D
     if (status != KEP_SUCCESS) {
         return status;
     }
-    // The whole 256-byte space is handed back whatever count was asked.
-    for (uint32_t i = 0; i < 64; i++) {
+    // The driver hands back the whole 256-byte space; only the dwords asked
+    // for are copied, so a caller's smaller buffer is never overrun.
+    for (uint32_t i = 0; i < DwordCount && i < 64; i++) {
         Dwords[i] = KepGetLe32(record.Bytes + 44 + 4 * i);
     }
     return KEP_SUCCESS;
