@@ -310,6 +310,24 @@ TEST_F(FlashwrightNonRootRun, RefusesToRun)
     EXPECT_EQ(1, Run({"-h"}).ExitCode);
 }
 
+class FlashwrightDriverHostRun : public FlashwrightRun {
+protected:
+    FlashwrightDriverHostRun()
+        : FlashwrightRun("[host]\nuid = 0\n\n[adapter a0]\nlocation = 0000:03:00.0\ndevice = 0x1572\n"
+                         "driver = dorvn\ndriver_version = 2.1.5.0\n")
+    {
+    }
+};
+
+TEST_F(FlashwrightDriverHostRun, VersionsListTheInstalledBaseDriver)
+{
+    ProgramRun run = Run({"-v"});
+    EXPECT_EQ(0, run.ExitCode);
+    std::string expected = std::string(kBanner) + kVersionsNoDrivers;
+    expected.replace(expected.find("dorvn     - unknown"), 19, "dorvn     - 2.1.5.0");
+    EXPECT_EQ(expected, run.Out);
+}
+
 class FlashwrightOtherOsRun : public FlashwrightRun {
 protected:
     FlashwrightOtherOsRun() : FlashwrightRun("[host]\nuid = 0\nsysname = Linux\n") {}
