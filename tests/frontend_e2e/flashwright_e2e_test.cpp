@@ -3,6 +3,8 @@
 // and log file.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <string>
 #include <vector>
 
@@ -119,6 +121,50 @@ TEST_F(FlashwrightRun, MoxDriverOptionWithoutTheDriverEndsWith5)
     EXPECT_EQ(5, run.ExitCode);
     EXPECT_EQ(std::string(kBanner) + "Warning: Cannot connect to Mox driver. Verify if driver is installed.\n",
               run.Out);
+}
+
+TEST_F(FlashwrightRun, OemFlowOneHasItsOwnUsage)
+{
+    ProgramRun run = Run({"-h", "-u", "inventory.xml", "-oem", "h"});
+    EXPECT_EQ(0, run.ExitCode);
+    EXPECT_EQ(std::string(kBanner) +
+                  "\nUsage:\n"
+                  "    -? / -h        Displays supported commands with description\n"
+                  "    -a <path>      Set the working directory path for all specified input and\n"
+                  "                   output files\n"
+                  "    -c <file>      Specifies the configuration database file\n"
+                  "    -d             Discovery mode\n"
+                  "    -f             Skip binary comparison of device and file images if image\n"
+                  "                   versions are the same\n"
+                  "    -l <file>      Log reporting status of tool execution\n"
+                  "    -m <MAC addr>  Updates only the device with specified MAC address.\n"
+                  "    -o <file>      XML file reporting result of inventory/update\n"
+                  "    -u <file>      Update mode\n"
+                  "    -p             Keeps existing option-ROM image\n"
+                  "    -rd            Reset user settings to default values.\n"
+                  "    -v             Print version of Mox SDK and ethernet driver installed in\n"
+                  "                   the system (base driver for Linux, Solaris, ESXi, FreeBSD\n"
+                  "                   and Mox driver for Windows)\n",
+              run.Out);
+}
+
+TEST_F(FlashwrightRun, DebugLogOfTheProcessReceivesTheLibraryLines)
+{
+    ProgramRun run = Run({"-i"}, {{"VUD_DEBUGLOG", "1"}});
+    EXPECT_EQ(19, run.ExitCode);
+    std::string log;
+    if (DIR *directory = opendir(m_work.Path().c_str())) {
+        while (struct dirent *entry = readdir(directory)) {
+            std::string name = entry->d_name;
+            if (name.rfind("romsmith_", 0) == 0) {
+                log = m_work.Read(name);
+            }
+        }
+        closedir(directory);
+    }
+    EXPECT_NE(std::string::npos, log.find("Process PID: ")) << log;
+    EXPECT_NE(std::string::npos, log.find("VUDLIB: No devices to inventory.\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Romsmith exit code error [0x13]")) << log;
 }
 
 struct OptionError {
