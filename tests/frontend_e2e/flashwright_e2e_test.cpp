@@ -249,6 +249,21 @@ TEST_F(FlashwrightRun, LogFileReceivesTheHeaderTheCommandLineAndTheMessages)
     EXPECT_NE(std::string::npos, m_work.Read("logs/run.log").find("No devices to inventory.\n"));
 }
 
+TEST_F(FlashwrightRun, ConfigurationFileChoiceAndAMissingFile)
+{
+    const std::pair<std::vector<std::string>, const char *> cases[] = {
+        {{"-u", "-l"}, "romsmith.cfg"},
+        {{"-u", "-l", "-a", "work"}, "work/romsmith.cfg"},
+        {{"-i", "-l", "-c", "other.cfg"}, "other.cfg"},
+        {{"-r", "-m", "001122334455", "-l"}, "001122334455/.rollback.cfg"},
+    };
+    for (const auto &[arguments, name] : cases) {
+        ProgramRun run = Run(arguments);
+        EXPECT_EQ(2, run.ExitCode) << name;
+        EXPECT_EQ(std::string(kBanner) + "Error:   Can't open config file '" + name + "'.\n", run.Out) << name;
+    }
+}
+
 TEST_F(FlashwrightRun, LogFileThatCannotBeOpenedEndsWith7)
 {
     ProgramRun run = Run({"-i", "-l", "missing/run.log"});
