@@ -224,13 +224,15 @@ void NothingSelected(RomsmithRun &Run, const char *Message, uint32_t Code)
     Run.ExitCode = Code;
 }
 
-void SetOnFailure(RomsmithRun &Run, uint32_t Status, const char *Callee)
-{
-    if (Status != 0) {
-        VudDebugPrint("%s:%s:%d: %s error [0x%X]\n", __FILE__, "RomsmithMain", __LINE__, Callee, Status);
-        Run.ExitCode = Status;
-    }
-}
+// A failing call of an action step is logged and becomes the exit code.
+#define SET_ON_FAILURE(Run, Callee, Call)            \
+    do {                                             \
+        uint32_t failure_ = (Call);                  \
+        if (failure_ != 0) {                         \
+            ROMSMITH_LOG_CALL_ERROR(Callee, failure_); \
+            (Run).ExitCode = failure_;               \
+        }                                            \
+    } while (0)
 
 void RunUpdate(RomsmithRun &Run)
 {
@@ -241,7 +243,7 @@ void RunUpdate(RomsmithRun &Run)
         return;
     }
     VudLogMessage(VUD_LOG_INFO, "Checking update availability for next tool run.\n");
-    SetOnFailure(Run, VudCheckUpdateAvailability(&Run.Devices, &Run.Configs), "VudCheckUpdateAvailability");
+    SET_ON_FAILURE(Run, "VudCheckUpdateAvailability", VudCheckUpdateAvailability(&Run.Devices, &Run.Configs));
 }
 
 void RunInventory(RomsmithRun &Run)
@@ -271,7 +273,7 @@ void RunDiscovery(RomsmithRun &Run)
 
 void RunOptIn(RomsmithRun &Run)
 {
-    SetOnFailure(Run, VudInventoryDevices(&Run.Devices, VUD_INVENTORY_PRE_UPDATE), "VudInventoryDevices");
+    SET_ON_FAILURE(Run, "VudInventoryDevices", VudInventoryDevices(&Run.Devices, VUD_INVENTORY_PRE_UPDATE));
     if (VudOptIn(&Run.Devices) != 0) {
         Run.ExitCode = VUD_NVM_OPTIN_ERROR;
     }
@@ -285,7 +287,7 @@ bool RunAction(RomsmithRun &Run)
         if (status != 0) {
             Run.ExitCode = status;
         } else {
-            SetOnFailure(Run, VudCheckUpdateAvailability(&Run.Devices, &Run.Configs), "VudCheckUpdateAvailability");
+            SET_ON_FAILURE(Run, "VudCheckUpdateAvailability", VudCheckUpdateAvailability(&Run.Devices, &Run.Configs));
         }
         return true;
     }
@@ -322,19 +324,20 @@ bool RunAction(RomsmithRun &Run)
 void AfterAction(RomsmithRun &Run)
 {
     if (IsCommandParamPresent("FusesRevokeSigROT")) {
-        SetOnFailure(Run, VudSetFusesRevokeSigRot(&Run.Devices), "VudSetFusesRevokeSigRot");
+        SET_ON_FAILURE(Run, "VudSetFusesRevokeSigRot", VudSetFusesRevokeSigRot(&Run.Devices));
     }
-    SetOnFailure(Run, VudUpdateSigRotKeys(&Run.Devices), "VudUpdateSigRotKeys");
+    SET_ON_FAILURE(Run, "VudUpdateSigRotKeys", VudUpdateSigRotKeys(&Run.Devices));
     if (!IsCommandParamPresent("o")) {
         return;
     }
     _GetOptionFileName("o", Run.FileName, sizeof(Run.FileName));
-    bool afterUpdate = IsCommandParamPresent("u") || (IsCommandParamPresent("optinminsrev") && !IsCommandParamPresent("i")) ||
-                       IsInteractiveMode() || VudIsFlagSet(VUD_RUN_ROLLBACK);
+    bool optInOnly = IsCommandParamPresent("optinminsrev") && !IsCommandParamPresent("i");
+    bool afterUpdate =
+        IsCommandParamPresent("u") || optInOnly || IsInteractiveMode() || VudIsFlagSet(VUD_RUN_ROLLBACK);
     if (afterUpdate && VudInventoryDevices(&Run.Devices, VUD_INVENTORY_POST_UPDATE) != 0) {
         Run.ExitCode = VUD_UPDATE_ERROR;
     }
-    SetOnFailure(Run, Callbacks().LogXmlInventory(&Run.Devices, Run.FileName), "LogXmlInventory");
+    SET_ON_FAILURE(Run, "LogXmlInventory", Callbacks().LogXmlInventory(&Run.Devices, Run.FileName));
 }
 
 // Steps 30 to 33: exit message and exit code.

@@ -8,6 +8,7 @@
 
 #include "kepos.h"
 #include "vud_config_file.h"
+#include "vud_custom1.h"
 #include "vud_log.h"
 #include "vud_status.h"
 #include "vud_string.h"
@@ -90,8 +91,7 @@ uint32_t VudReadConfigFile(const char *FileName, VUD_LIST *ConfigList, uint32_t 
         return _VudReadConfigFileText(FileName, ConfigList);
     }
     if (Kind == VUD_CONFIG_KIND_CUSTOM1) {
-        // The OEM flow 1 inventory reader is not part of this build yet.
-        return VUD_NOT_SUPPORTED;
+        return _VudReadConfigFileCustom1(FileName, ConfigList);
     }
     return VUD_GENERIC_ERROR;
 }

@@ -3,6 +3,8 @@
 // and log file.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+
 #include <string>
 #include <vector>
 
@@ -121,6 +123,50 @@ TEST_F(FlashwrightRun, MoxDriverOptionWithoutTheDriverEndsWith5)
               run.Out);
 }
 
+TEST_F(FlashwrightRun, OemFlowOneHasItsOwnUsage)
+{
+    ProgramRun run = Run({"-h", "-u", "inventory.xml", "-oem", "h"});
+    EXPECT_EQ(0, run.ExitCode);
+    EXPECT_EQ(std::string(kBanner) +
+                  "\nUsage:\n"
+                  "    -? / -h        Displays supported commands with description\n"
+                  "    -a <path>      Set the working directory path for all specified input and\n"
+                  "                   output files\n"
+                  "    -c <file>      Specifies the configuration database file\n"
+                  "    -d             Discovery mode\n"
+                  "    -f             Skip binary comparison of device and file images if image\n"
+                  "                   versions are the same\n"
+                  "    -l <file>      Log reporting status of tool execution\n"
+                  "    -m <MAC addr>  Updates only the device with specified MAC address.\n"
+                  "    -o <file>      XML file reporting result of inventory/update\n"
+                  "    -u <file>      Update mode\n"
+                  "    -p             Keeps existing option-ROM image\n"
+                  "    -rd            Reset user settings to default values.\n"
+                  "    -v             Print version of Mox SDK and ethernet driver installed in\n"
+                  "                   the system (base driver for Linux, Solaris, ESXi, FreeBSD\n"
+                  "                   and Mox driver for Windows)\n",
+              run.Out);
+}
+
+TEST_F(FlashwrightRun, DebugLogOfTheProcessReceivesTheLibraryLines)
+{
+    ProgramRun run = Run({"-i"}, {{"VUD_DEBUGLOG", "1"}});
+    EXPECT_EQ(19, run.ExitCode);
+    std::string log;
+    if (DIR *directory = opendir(m_work.Path().c_str())) {
+        while (struct dirent *entry = readdir(directory)) {
+            std::string name = entry->d_name;
+            if (name.rfind("romsmith_", 0) == 0) {
+                log = m_work.Read(name);
+            }
+        }
+        closedir(directory);
+    }
+    EXPECT_NE(std::string::npos, log.find("Process PID: ")) << log;
+    EXPECT_NE(std::string::npos, log.find("VUDLIB: No devices to inventory.\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Romsmith exit code error [0x13]")) << log;
+}
+
 struct OptionError {
     std::vector<std::string> Arguments;
     int ExitCode;
@@ -203,6 +249,21 @@ TEST_F(FlashwrightRun, LogFileReceivesTheHeaderTheCommandLineAndTheMessages)
     EXPECT_NE(std::string::npos, m_work.Read("logs/run.log").find("No devices to inventory.\n"));
 }
 
+TEST_F(FlashwrightRun, ConfigurationFileChoiceAndAMissingFile)
+{
+    const std::pair<std::vector<std::string>, const char *> cases[] = {
+        {{"-u", "-l"}, "romsmith.cfg"},
+        {{"-u", "-l", "-a", "work"}, "work/romsmith.cfg"},
+        {{"-i", "-l", "-c", "other.cfg"}, "other.cfg"},
+        {{"-r", "-m", "001122334455", "-l"}, "001122334455/.rollback.cfg"},
+    };
+    for (const auto &[arguments, name] : cases) {
+        ProgramRun run = Run(arguments);
+        EXPECT_EQ(2, run.ExitCode) << name;
+        EXPECT_EQ(std::string(kBanner) + "Error:   Can't open config file '" + name + "'.\n", run.Out) << name;
+    }
+}
+
 TEST_F(FlashwrightRun, LogFileThatCannotBeOpenedEndsWith7)
 {
     ProgramRun run = Run({"-i", "-l", "missing/run.log"});
@@ -221,6 +282,28 @@ TEST_F(FlashwrightRun, SecondInstanceIsRefusedWhileTheFirstHoldsTheLock)
         EXPECT_EQ(15, Run({"-i"}).ExitCode);
     }
     // Released: the next run gets through to the device list.
+    EXPECT_EQ(19, Run({"-i"}).ExitCode);
+}
+
+TEST_F(FlashwrightRun, RunningInstanceKeepsTheLockUntilItEnds)
+{
+    // An interactive run holds the lock while it waits for the final key.
+    ProgramOptions options;
+    options.WorkingDirectory = m_work.Path();
+    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG", "YUK_CONFIG"};
+    RunningProgram first(KEP_TEST_FLASHWRIGHT, {}, options);
+    ASSERT_TRUE(first.WaitForOutput("Press any key to exit.", 20000));
+
+    ProgramRun second = Run({"-i", "-l"});
+    EXPECT_EQ(15, second.ExitCode);
+    EXPECT_EQ(std::string(kBanner) + "Warning: Another instance of the Romsmith is running. Exiting.\n",
+              second.Out);
+
+    ProgramRun ended = first.Finish();
+    EXPECT_NE(15, ended.ExitCode);
+    EXPECT_EQ(0u, ended.Out.find(std::string(kBanner) +
+                                 "\nWARNING: To avoid damage to your device, do not stop the update or reboot or "
+                                 "power off the system during this update.\nInventory in progress. Please wait "));
     EXPECT_EQ(19, Run({"-i"}).ExitCode);
 }
 
@@ -286,6 +369,24 @@ TEST_F(FlashwrightNonRootRun, RefusesToRun)
     EXPECT_EQ(1, run.ExitCode);
     EXPECT_EQ("Administrator privileges are needed to run application.\n", run.Out);
     EXPECT_EQ(1, Run({"-h"}).ExitCode);
+}
+
+class FlashwrightDriverHostRun : public FlashwrightRun {
+protected:
+    FlashwrightDriverHostRun()
+        : FlashwrightRun("[host]\nuid = 0\n\n[adapter a0]\nlocation = 0000:03:00.0\ndevice = 0x1572\n"
+                         "driver = dorvn\ndriver_version = 2.1.5.0\n")
+    {
+    }
+};
+
+TEST_F(FlashwrightDriverHostRun, VersionsListTheInstalledBaseDriver)
+{
+    ProgramRun run = Run({"-v"});
+    EXPECT_EQ(0, run.ExitCode);
+    std::string expected = std::string(kBanner) + kVersionsNoDrivers;
+    expected.replace(expected.find("dorvn     - unknown"), 19, "dorvn     - 2.1.5.0");
+    EXPECT_EQ(expected, run.Out);
 }
 
 class FlashwrightOtherOsRun : public FlashwrightRun {

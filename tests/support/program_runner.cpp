@@ -27,13 +27,15 @@ void Drain(int Descriptor, std::string *Text, bool *Open)
 
 }  // namespace
 
-ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,
-                      const ProgramOptions &Options)
+namespace {
+
+// Starts the program with pipes on its three standard streams.
+int Start(const std::string &Program, const std::vector<std::string> &Arguments, const ProgramOptions &Options,
+          int *In, int *Out, int *Err)
 {
-    ProgramRun run;
     int out[2], err[2], in[2];
     if (pipe(out) != 0 || pipe(err) != 0 || pipe(in) != 0) {
-        return run;
+        return -1;
     }
     pid_t child = fork();
     if (child == 0) {
@@ -64,32 +66,91 @@ ProgramRun RunProgram(const std::string &Program, const std::vector<std::string>
     close(in[0]);
     close(out[1]);
     close(err[1]);
+    *In = in[1];
+    *Out = out[0];
+    *Err = err[0];
     if (!Options.Input.empty()) {
         ssize_t written = write(in[1], Options.Input.data(), Options.Input.size());
         (void)written;
     }
-    close(in[1]);
-    bool outOpen = true;
-    bool errOpen = true;
+    return child;
+}
+
+// Reads both streams until both end or the time-out (-1: none) passes.
+void Collect(int Out, int Err, ProgramRun *Run, const std::string *Wanted, int TimeoutMilliseconds)
+{
+    bool outOpen = Out >= 0;
+    bool errOpen = Err >= 0;
     while (outOpen || errOpen) {
-        struct pollfd watch[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
-        if (poll(watch, 2, -1) < 0) {
-            break;
+        if (Wanted != nullptr && Run->Out.find(*Wanted) != std::string::npos) {
+            return;
+        }
+        struct pollfd watch[2] = {{outOpen ? Out : -1, POLLIN, 0}, {errOpen ? Err : -1, POLLIN, 0}};
+        int ready = poll(watch, 2, TimeoutMilliseconds);
+        if (ready <= 0) {
+            return;
         }
         if (outOpen && (watch[0].revents & (POLLIN | POLLHUP)) != 0) {
-            Drain(out[0], &run.Out, &outOpen);
+            Drain(Out, &Run->Out, &outOpen);
         }
         if (errOpen && (watch[1].revents & (POLLIN | POLLHUP)) != 0) {
-            Drain(err[0], &run.Err, &errOpen);
+            Drain(Err, &Run->Err, &errOpen);
         }
     }
-    close(out[0]);
-    close(err[0]);
+}
+
+int WaitForExit(int Pid)
+{
     int status = 0;
-    if (waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.ExitCode = WEXITSTATUS(status);
+    if (Pid > 0 && waitpid(Pid, &status, 0) == Pid && WIFEXITED(status)) {
+        return WEXITSTATUS(status);
     }
-    return run;
+    return -1;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,
+                      const ProgramOptions &Options)
+{
+    RunningProgram program(Program, Arguments, Options);
+    return program.Finish();
+}
+
+RunningProgram::RunningProgram(const std::string &Program, const std::vector<std::string> &Arguments,
+                               const ProgramOptions &Options)
+{
+    m_pid = Start(Program, Arguments, Options, &m_in, &m_out, &m_err);
+}
+
+RunningProgram::~RunningProgram() { Finish(); }
+
+bool RunningProgram::WaitForOutput(const std::string &Text, int TimeoutMilliseconds)
+{
+    Collect(m_out, m_err, &m_run, &Text, TimeoutMilliseconds);
+    return m_run.Out.find(Text) != std::string::npos;
+}
+
+void RunningProgram::CloseInput()
+{
+    if (m_in >= 0) {
+        close(m_in);
+        m_in = -1;
+    }
+}
+
+ProgramRun RunningProgram::Finish()
+{
+    CloseInput();
+    if (m_pid > 0) {
+        Collect(m_out, m_err, &m_run, nullptr, -1);
+        close(m_out);
+        close(m_err);
+        m_out = m_err = -1;
+        m_run.ExitCode = WaitForExit(m_pid);
+        m_pid = -1;
+    }
+    return m_run;
 }
 
 TempDirectory::TempDirectory()

@@ -24,6 +24,30 @@ struct ProgramOptions {
 ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,
                       const ProgramOptions &Options = ProgramOptions());
 
+// A program started in the background, its standard input kept open until
+// CloseInput, so that a test can act while it runs.
+class RunningProgram {
+public:
+    RunningProgram(const std::string &Program, const std::vector<std::string> &Arguments,
+                   const ProgramOptions &Options = ProgramOptions());
+    ~RunningProgram();
+    RunningProgram(const RunningProgram &) = delete;
+    RunningProgram &operator=(const RunningProgram &) = delete;
+
+    // Reads standard output until it holds Text or TimeoutMilliseconds pass.
+    bool WaitForOutput(const std::string &Text, int TimeoutMilliseconds);
+    void CloseInput();
+    // Closes the input, collects the rest of the output and the exit code.
+    ProgramRun Finish();
+
+private:
+    int m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    int m_err = -1;
+    ProgramRun m_run;
+};
+
 // A private temporary directory, removed with everything in it.
 class TempDirectory {
 public:
