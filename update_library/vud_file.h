@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "vud_list.h"
+#include "wyxdeviceid.h"
 
 struct VUD_DEVICE;
 
@@ -53,6 +54,13 @@ uint32_t VudDetermineFileType(const char *FileName);
 // reads the image and sets *Size to the bytes read. 0 or 104.
 uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, void *Buffer,
                                uint32_t *Size);
+// The image of a kind (1 or 4 the NVM, 8 the PHY NVM of the family) for the
+// device out of an FLB file. 0, 103, 104 or 107.
+uint32_t _VudReadImageFromFlb(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, uint16_t PhyFamily,
+                              void *Buffer, uint32_t *Size);
+// The same for a device named by its four PCI IDs and revision.
+uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision, const char *FileName,
+                          uint32_t Kind, uint16_t PhyFamily, void *Buffer, uint32_t *Size);
 uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size);
 uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size);
 
