@@ -82,6 +82,15 @@ uint32_t VudRemoveDirectory(const char *DirectoryName);
 uint32_t _VudCopyFile(const char *Source, const char *Destination);
 uint32_t _VudAddStringToFile(const char *FileName, const char *Text);
 
+// The PHY NVM image name of a backup: in OEM flow 1 (run flag 0x800) the
+// base name without its last four characters, else "<base>/<base>_phy";
+// then ".bin" for a device of fewer than two PHYs, else the PCI function
+// number and ".bin". The device model adds the PHY identifier
+// (_VudPreparePhyNvmFileName).
+#define VUD_PHY_NVM_NAME_SIZE 4160u
+void _VudMakePhyNvmFileName(const char *Base, uint32_t PhyCount, uint32_t FunctionNumber, char *Name,
+                            size_t Size);
+
 // True when the name is empty or the file opens for reading.
 bool _VudIsFileReadable(const char *FileName);
 

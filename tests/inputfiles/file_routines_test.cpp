@@ -10,6 +10,7 @@
 
 #include "inputfiles_support.h"
 #include "kepos.h"
+#include "vud_device.h"
 #include "vud_file.h"
 #include "vud_status.h"
 #include "wyxflb.h"
@@ -244,6 +245,26 @@ TEST_F(FileRoutinesTest, ImagesOutOfAnFlb)
     inputtest::Log log(Path("log.txt"));
     EXPECT_EQ(_VudReadImageFromFile(nullptr, flb.c_str(), VUD_IMAGE_KIND_NVM, nullptr, &size), 104u);
     EXPECT_TRUE(log.Has("Error:   Failed to load " + flb + ". Please verify if the file is valid.\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhyNvmFileName, NamesOfTheBackupImages)
+{
+    char name[VUD_PHY_NVM_NAME_SIZE];
+    _VudResetRunFlagsForTest();
+    _VudMakePhyNvmFileName("001B21AA0BCD", 1, 3, name, sizeof(name));
+    EXPECT_STREQ(name, "001B21AA0BCD/001B21AA0BCD_phy.bin");
+    _VudMakePhyNvmFileName("001B21AA0BCD", 2, 3, name, sizeof(name));
+    EXPECT_STREQ(name, "001B21AA0BCD/001B21AA0BCD_phy3.bin");
+    VudSetFlag(VUD_RUN_OEM_FLOW1);
+    _VudMakePhyNvmFileName("phy_image.bin", 1, 0, name, sizeof(name));
+    EXPECT_STREQ(name, "phy_image.bin");
+    _VudMakePhyNvmFileName("phy_image.bin", 4, 1, name, sizeof(name));
+    EXPECT_STREQ(name, "phy_image1.bin");
+    _VudResetRunFlagsForTest();
 }
 
 }  // namespace
