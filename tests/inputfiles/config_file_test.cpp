@@ -282,6 +282,9 @@ TEST_F(ConfigFileTest, BrokenFilesGiveTheirMessages)
         {"CONFIG VERSION: 1.26.0\n" + Device(ids + "EEPID: 1234\n"),
          "Error:   Config file line 6: Incorrect format of 'EEPID'.\n"},
         {"CONFIG VERSION: 1.26.0\n" + Device(ids + "NVM IMAGE:\n"), "Error:   Value for keyword 'NVM IMAGE' is required.\n"},
+        {"CONFIG VERSION: 1.26.0\n" + Device(ids + ": 1\n"), "Error:   Read config file error. Incorrect line 6.\n"},
+        {"CONFIG VERSION: 1.26.0\n" + Device(ids + "BEGIN PHY:\nIMAGE: phy.bin\nEND PHY\n"),
+         "Error:   Unknown keyword 'IMAGE: phy.bin' in line 7.\n"},
     };
     for (const Case &test : cases) {
         std::string log;
@@ -289,6 +292,23 @@ TEST_F(ConfigFileTest, BrokenFilesGiveTheirMessages)
         EXPECT_NE(log.find(test.message), std::string::npos) << test.text << "\n---\n" << log;
         EXPECT_EQ(VudListGetSize(&list_), 0u) << test.text;
     }
+}
+
+TEST_F(ConfigFileTest, DuplicateKeywordKeepsTheLastValue)
+{
+    std::string log;
+    ASSERT_EQ(Read("CONFIG VERSION: 1.26.0\n" +
+                       Device("VENDOR: 1\nDEVICE: 2\nREPLACES: 00000001\nREVISION: 1\nREVISION: 2\n") +
+                       Device("VENDOR: 3\nDEVICE: 4\nREPLACES: 00000002\n"),
+                   &log),
+              0u);
+    EXPECT_EQ(Entry().Revision, 2);
+    EXPECT_EQ(Entry(1).Revision, 0xFF);
+    EXPECT_NE(log.find("Warning: Found duplicated keyword in configuration file: 'REVISION' - using last found value.\n"),
+              std::string::npos)
+        << log;
+    // Two DEVICE sections are not duplicates.
+    EXPECT_EQ(log.find("'BEGIN DEVICE' - using"), std::string::npos);
 }
 
 TEST_F(ConfigFileTest, MissingFileAndOtherKinds)
