@@ -176,7 +176,13 @@ uint32_t _VudSaveRollbackConfigFile(const VUD_ROLLBACK_FACTS *Facts, const char 
         return VUD_RESULTANT_FILE_ERROR;
     }
     uint32_t written = _VudWriteRollbackConfig(Facts, file, mac);
-    KepCloseFile(file);
+    // A buffered write that fails shows at the close.
+    if (std::ferror(file) != 0) {
+        written = written != 0 ? written : VUD_FILE_ACCESS_FAILED;
+    }
+    if (KepCloseFile(file) != 0 && written == 0) {
+        written = VUD_FILE_ACCESS_FAILED;
+    }
     uint32_t status = _VudSetFileAttributes(path.c_str());
     // A rollback configuration that could not be written whole is a failure
     // even when the file itself could be made read-only.
