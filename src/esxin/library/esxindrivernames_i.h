@@ -55,17 +55,17 @@ KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, cha
 
 // ---- Versions -------------------------------------------------------------------
 
-KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, size_t Size);
-KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size);
-KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size);
-KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size);
-KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, size_t Size);
-KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, size_t Size);
-KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, size_t Size);
+KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, uint32_t Size);
+KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
+KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
+KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
+KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uint32_t Size);
+KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, uint32_t Size);
+KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, uint32_t Size);
 
 // Not implemented on this OS: log and return 0xC86A0003.
 KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE Adapter, uint32_t *Capabilities);
-KEP_STATUS KepGetMoxDriverVersionFromService(char *Buffer, size_t Size);
+KEP_STATUS KepGetMoxDriverVersionFromService(char *Buffer, uint32_t Size);
 
 // ---- Interface up and down -----------------------------------------------------
 

@@ -86,7 +86,7 @@ KEP_STATUS RunInterfaceCommand(KEP_ADAPTER_STRUCTURE *adapter, const char *verb,
 
 } // namespace
 
-KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, size_t Size)
+KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, uint32_t Size)
 {
     if (Name == nullptr || Buffer == nullptr || Size == 0 || Name[0] == '\0') {
         return kInvalidParameter;
@@ -133,7 +133,7 @@ KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffe
     return kSuccess;
 }
 
-KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, size_t Size)
+KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, uint32_t Size)
 {
     const KEP_BASE_DRIVER_ID_ENTRY *entry = FindId(Id);
     if (entry == nullptr) {
@@ -148,10 +148,10 @@ KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, size_t Size)
         return kInvalidParameter;
     }
     return _KepOsSpecInvokeBaseDriverInfoMethod(&_KepOsSpecGetBaseDriverInterfaceTable()[entry->Slot], Buffer,
-                                                static_cast<uint32_t>(Size));
+                                                Size);
 }
 
-KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size)
+KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size)
 {
     static const char *const kName = "KepGetNativeBaseDriverVersionByLocation";
     if (Location == nullptr || Buffer == nullptr || Size == 0) {
@@ -169,7 +169,7 @@ KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Lo
                       KepLocationDevice(Location), KepLocationFunction(Location));
         return kBaseDriverNotFound;
     }
-    KEP_STATUS status = _KepOsSpecInvokeBaseDriverInfoMethod(entry, Buffer, static_cast<uint32_t>(Size));
+    KEP_STATUS status = _KepOsSpecInvokeBaseDriverInfoMethod(entry, Buffer, Size);
     if (status == kSuccess) {
         return kSuccess;
     }
@@ -190,7 +190,7 @@ KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Lo
     return CopyVersion(Buffer, Size, version);
 }
 
-KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size)
+KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size)
 {
     if (Location == nullptr || Buffer == nullptr || Size == 0) {
         return kInvalidParameter;
@@ -211,7 +211,7 @@ KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Lo
     return KepGetBaseDriverVersionById(id, Buffer, Size);
 }
 
-KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size)
+KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size)
 {
     if (Location == nullptr || Buffer == nullptr || Size == 0) {
         return kInvalidParameter;
@@ -223,7 +223,7 @@ KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location
                                          : KepGetLegacyBaseDriverVersionByLocation(Location, Buffer, Size);
 }
 
-KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, size_t Size)
+KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uint32_t Size)
 {
     KEP_ADAPTER_STRUCTURE *adapter = static_cast<KEP_ADAPTER_STRUCTURE *>(Adapter);
     if (!KEP_IS_ADAPTER_VALID(adapter)) {
@@ -237,7 +237,7 @@ KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, siz
     return KepGetBaseDriverVersionByLocation(&adapter->DeviceLocation, Buffer, Size);
 }
 
-KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, size_t Size)
+KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, uint32_t Size)
 {
     if (Name == nullptr || Buffer == nullptr || Size == 0) {
         return kInvalidParameter;
@@ -270,7 +270,7 @@ KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE, uint32_t *)
     return kNotImplemented;
 }
 
-KEP_STATUS KepGetMoxDriverVersionFromService(char *, size_t)
+KEP_STATUS KepGetMoxDriverVersionFromService(char *, uint32_t)
 {
     KepDebugPrint(kDebugOs, "%s: Function not implemented\n", "KepGetMoxDriverVersionFromService");
     return kNotImplemented;
