@@ -148,7 +148,9 @@ KEP_STATUS _KepOsSpecGetDeviceInformation(const KEP_DEVICE_LOCATION *Location, K
 KEP_STATUS _KepOsSpecGetPciDeviceFromKepDevice(const KEP_DEVICE *Device, PCI_DEVICE *Image)
 {
     uint32_t dwords[KEP_PCI_CONFIG_DWORDS] = {};
-    KEP_STATUS status = _KepFillPciConfigSpec(&Device->Location, dwords, kHeaderDwords);
+    // The record is packed: its location is copied out before it is passed on.
+    const KEP_DEVICE_LOCATION location = Device->Location;
+    KEP_STATUS status = _KepFillPciConfigSpec(&location, dwords, kHeaderDwords);
     if (status == KEP_SUCCESS) {
         // Only the 64-byte header is filled; the rest of the image stays.
         PCI_DEVICE header;
