@@ -20,3 +20,37 @@ void SimShellSetAnswer(const std::string &command, int exitStatus, const std::st
 void SimShellClearAnswers(void);
 // Commands run since the last clear, in order.
 std::vector<std::string> SimShellHistory(void);
+
+// ---- Hosts --------------------------------------------------------------------
+// A host is a directory holding host.ini (its description) and the files and
+// adapter state derived from it. The host in use is the one given to
+// SimHostUse, else the directory named by KEP_SIMHOST, else the default host
+// (created on first use under SimHostDefaultDirectory()).
+
+// Creates a host in directory (made with mode 0700 when missing; it must not
+// hold a host yet) from a description (empty: the built-in default). False
+// with a reason.
+bool SimHostCreate(const std::string &directory, const std::string &description, std::string *error);
+
+// Uses directory as the host from now on and loads it; an empty directory
+// returns to KEP_SIMHOST or the default host. False with a reason when the
+// host cannot be loaded.
+bool SimHostUse(const std::string &directory, std::string *error = nullptr);
+
+// Forgets the loaded host and every per-process state of the simulation (open
+// interfaces and devices, fault counters, link states); the next call of the
+// seam loads the host again, so state a run left in its files is seen.
+void SimHostReload(void);
+
+// Directory of the host in use (loads it); empty when none could be prepared.
+std::string SimHostDirectory(void);
+
+// Where the default host lives: $XDG_STATE_HOME/kep-simhost, else
+// $HOME/.local/state/kep-simhost, else /tmp/kep-simhost-<uid>.
+std::string SimHostDefaultDirectory(void);
+std::string SimHostDefaultDescription(void);
+
+// Sets a fault switch in directory/host.ini ("off" removes it); takes effect
+// at the next load. False with a reason for an unknown switch or bad value.
+bool SimHostSetFault(const std::string &directory, const std::string &name, const std::string &value,
+                     std::string *error);

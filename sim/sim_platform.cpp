@@ -1,43 +1,56 @@
-// The platform seam answered by the simulated ESXi host.
+// Identity and system log of the simulated host.
 #include "kep_platform.h"
 
-#include <cerrno>
 #include <cstring>
-#include <ctime>
-#include <syslog.h>
+#include <fcntl.h>
+#include <string>
 #include <unistd.h>
+
+#include "sim_host.h"
+
+namespace {
+std::string g_logIdent;
+}
 
 int KepPlatGetSystemName(char *buffer, size_t size)
 {
     if (buffer == nullptr || size == 0) {
         return -1;
     }
-    std::strncpy(buffer, "VMkernel", size - 1);
+    const std::string &name = SimHostCurrent().sysname;
+    std::strncpy(buffer, name.c_str(), size - 1);
     buffer[size - 1] = '\0';
     return 0;
 }
 
-uint32_t KepPlatGetRealUserId(void) { return static_cast<uint32_t>(getuid()); }
+uint32_t KepPlatGetRealUserId(void)
+{
+    const SimHost &host = SimHostCurrent();
+    return host.uidOverridden ? host.uid : static_cast<uint32_t>(getuid());
+}
 
 int32_t KepPlatGetProcessId(void) { return static_cast<int32_t>(getpid()); }
-std::string KepPlatHostPath(const char *path) { return path == nullptr ? std::string() : std::string(path); }
 
-int KepPlatOpenDevice(const char *, int)
+// The host's syslog is a plain file, one "<ident>: <text>" line per message.
+void KepPlatOpenSystemLog(const char *ident, int, int) { g_logIdent = ident == nullptr ? "" : ident; }
+
+void KepPlatWriteSystemLog(int, const char *text)
 {
-    errno = ENOENT;
-    return -1;
+    std::string path = SimHostFile("root/var/log/syslog");
+    if (path.empty() || text == nullptr) {
+        return;
+    }
+    int descriptor = open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0) {
+        return;
+    }
+    std::string line = g_logIdent + ": " + text;
+    if (line.empty() || line.back() != '\n') {
+        line += "\n";
+    }
+    ssize_t written = write(descriptor, line.data(), line.size());
+    (void)written;
+    close(descriptor);
 }
 
-int KepPlatDeviceIoctl(int, unsigned long, void *)
-{
-    errno = EBADF;
-    return -1;
-}
-
-int KepPlatCloseDevice(int) { return 0; }
-
-void KepPlatOpenSystemLog(const char *, int, int) {}
-
-void KepPlatWriteSystemLog(int, const char *) {}
-
-void KepPlatCloseSystemLog(void) {}
+void KepPlatCloseSystemLog(void) { g_logIdent.clear(); }

@@ -4,6 +4,7 @@
 
 #include "kep_platform.h"
 #include "sim_control.h"
+#include "sim_host.h"
 
 namespace {
 struct Answer {
@@ -13,15 +14,35 @@ struct Answer {
 std::map<std::string, Answer> g_answers;
 std::vector<std::string> g_history;
 
-// An unknown command answers as a shell does for a missing program.
+// The command without the redirection a silent command gets appended.
+std::string WithoutSilentSuffix(const std::string &command)
+{
+    for (const char *suffix : {" > /dev/null 2>&1", " > & /dev/null"}) {
+        std::string ending(suffix);
+        if (command.size() > ending.size() &&
+            command.compare(command.size() - ending.size(), ending.size(), ending) == 0) {
+            return command.substr(0, command.size() - ending.size());
+        }
+    }
+    return command;
+}
+
+// A test's scripted answer first (exact text, then without the silent
+// redirection), then the host's own answer; an unknown command answers as
+// a shell does for a missing program.
 Answer Lookup(const char *command)
 {
     g_history.emplace_back(command);
-    auto found = g_answers.find(command);
-    if (found != g_answers.end()) {
-        return found->second;
+    std::string bare = WithoutSilentSuffix(command);
+    for (const std::string &text : {std::string(command), bare}) {
+        auto found = g_answers.find(text);
+        if (found != g_answers.end()) {
+            return found->second;
+        }
     }
-    return Answer{127, std::string()};
+    Answer answer{127, std::string()};
+    SimShellHostAnswer(bare, &answer.exitStatus, &answer.output);
+    return answer;
 }
 } // namespace
 

@@ -1,0 +1,35 @@
+// The built-in default host: one adapter per family, from the table below.
+#include <string>
+
+#include "sim_host.h"
+
+namespace {
+struct DefaultAdapter {
+    const char *name;
+    const char *family;
+    const char *location;
+    const char *device;
+    const char *driver;
+};
+
+// One row per family; a family adds its row when its adapters are simulated.
+const DefaultAdapter kDefaultAdapters[] = {
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+} // namespace
+
+std::string SimHostDefaultDescriptionText(void)
+{
+    std::string text = "# Simulated ESXi host (built-in default).\n"
+                       "[host]\n"
+                       "sysname = VMkernel\n";
+    for (const auto &row : kDefaultAdapters) {
+        if (row.name == nullptr) {
+            continue;
+        }
+        text += std::string("\n[adapter ") + row.name + "]\n" + "family = " + row.family + "\n" +
+                "location = " + row.location + "\n" + "device = " + row.device + "\n" + "driver = " + row.driver +
+                "\n";
+    }
+    return text;
+}

@@ -1,0 +1,108 @@
+// The simulated host as the other files of sim/ see it: the description read
+// from <host>/host.ini and the place of its files. Tests use sim_control.h.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// One PCI function of the host, from an "[adapter NAME]" section.
+struct SimAdapter {
+    std::string name;
+    uint16_t segment = 0;
+    uint8_t bus = 0;
+    uint8_t device = 0;
+    uint8_t function = 0;
+    uint16_t vendorId = 0x8086;
+    uint16_t deviceId = 0;
+    uint16_t subsystemVendorId = 0x8086;
+    uint16_t subsystemId = 0;
+    uint8_t revision = 0;
+    std::string driver;  // "dorvn", "net-xol", ...
+    bool legacy = false; // the driver's name starts with "net-"
+    std::string vmnic;
+    std::string driverVersion = "1.0.0";
+    std::string family;  // "1g", "10g", "40g", "100g" or empty
+    uint32_t nvmSize = 0x10000;
+    uint64_t bar0 = 0;
+    bool bar0Is64 = true;
+    uint8_t interruptLine = 11;
+    uint64_t serialNumber = 0;
+    bool procListed = false;  // listed in /proc/bus/pci (default: legacy adapters)
+    bool esxcliListed = true; // has a line in "esxcli network nic list"
+    std::string linkStatus = "Up";
+    uint64_t deviceHandle = 0; // the native driver's handle for this function
+};
+
+struct SimHost {
+    std::string directory;
+    std::string sysname = "VMkernel";
+    bool uidOverridden = false;
+    uint32_t uid = 0;
+    bool virtualClock = false;
+    std::vector<std::string> extraDrivers; // loaded drivers without an adapter ("kep")
+    std::vector<SimAdapter> adapters;
+    std::map<std::string, std::string> faults; // "[faults]" switches
+};
+
+// Parses a description; on error returns false with a readable reason.
+bool SimHostParseDescription(const std::string &text, SimHost *host, std::string *error);
+
+// Checks a fault switch name and value against a host: "driver.<driver>"
+// (loaded/unloaded) or "<adapter>.<fault>".
+bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::string &value, std::string *error);
+
+// The host in use, loaded on first use from KEP_SIMHOST or the default
+// host. A host that cannot be loaded is empty (no adapters) and its reason
+// is printed once on standard error.
+const SimHost &SimHostCurrent(void);
+
+// Whether a driver is loaded on the current host (it owns an adapter or is
+// listed in [host] drivers, and no fault unloads it).
+bool SimHostDriverLoaded(const std::string &driver);
+
+// A fault switch's value, or empty when not set.
+std::string SimHostFault(const std::string &adapter, const std::string &fault);
+
+// File of the host under its directory ("<host>/<relative>").
+std::string SimHostFile(const std::string &relative);
+
+// Writes a whole file atomically (temporary file and rename), never
+// following a symbolic link; creates missing parent directories with mode
+// 0700. False on failure.
+bool SimWriteFile(const std::string &path, const std::string &content);
+// Reads a whole file without following a final symbolic link.
+bool SimReadFile(const std::string &path, std::string *content);
+// Creates a directory and its missing parents with mode 0700; an existing
+// one must be a real directory (not a symbolic link).
+bool SimMakeDirectories(const std::string &path);
+
+// Creates the files derived from the description that are missing (the
+// host's /proc, /etc, /var and per-adapter state). Existing files are kept,
+// so edits made by tests and state written by earlier runs survive.
+bool SimHostMaterialize(const SimHost &host, std::string *error);
+
+// The built-in default description.
+std::string SimHostDefaultDescriptionText(void);
+
+// Per-process state of the other files of sim/, dropped when the host is
+// reloaded.
+void SimShellHostReset(void);
+
+// The host's own answer to a shell command (without a silent redirection):
+// true with the exit code and output when the host knows the command.
+bool SimShellHostAnswer(const std::string &command, int *exitStatus, std::string *output);
+
+// Module name of the own kernel access driver; "[host] drivers" lists it
+// when that driver is loaded.
+#define SIM_OWN_DRIVER_MODULE "revazoza64e"
+
+// The adapter with that vmnic name, or null.
+const SimAdapter *SimHostFindVmnic(const std::string &vmnic);
+
+// "ssss:bb:dd.f" of an adapter.
+std::string SimAdapterLocationText(const SimAdapter &adapter);
+
+// Reads and checks directory/host.ini without loading the host.
+bool SimHostReadDescription(const std::string &directory, SimHost *host, std::string *error);

@@ -1,0 +1,295 @@
+// Reading a host description (host.ini) into the host model.
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <set>
+
+#include "sim_host.h"
+#include "sim_ini.h"
+
+namespace {
+bool ParseUnsigned(const std::string &text, uint64_t maximum, uint64_t *value)
+{
+    if (text.empty() || !std::isdigit(static_cast<unsigned char>(text[0]))) {
+        return false;
+    }
+    errno = 0;
+    char *end = nullptr;
+    unsigned long long parsed = std::strtoull(text.c_str(), &end, 0);
+    if (errno != 0 || *end != '\0' || parsed > maximum) {
+        return false;
+    }
+    *value = parsed;
+    return true;
+}
+
+bool ParseBool(const std::string &text, bool *value)
+{
+    if (text == "yes" || text == "true" || text == "1") {
+        *value = true;
+        return true;
+    }
+    if (text == "no" || text == "false" || text == "0") {
+        *value = false;
+        return true;
+    }
+    return false;
+}
+
+bool IsName(const std::string &text, const char *extra, size_t maximum)
+{
+    if (text.empty() || text.size() > maximum) {
+        return false;
+    }
+    for (char c : text) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && std::string(extra).find(c) == std::string::npos) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// "ssss:bb:dd.f" in hexadecimal.
+bool ParseLocation(const std::string &text, SimAdapter *adapter)
+{
+    unsigned segment = 0, bus = 0, device = 0, function = 0;
+    char tail = 0;
+    if (text.size() != 12 || std::sscanf(text.c_str(), "%4x:%2x:%2x.%1x%c", &segment, &bus, &device, &function, &tail) != 4 ||
+        text[4] != ':' || text[7] != ':' || text[10] != '.' || device > 31 || function > 7) {
+        return false;
+    }
+    adapter->segment = static_cast<uint16_t>(segment);
+    adapter->bus = static_cast<uint8_t>(bus);
+    adapter->device = static_cast<uint8_t>(device);
+    adapter->function = static_cast<uint8_t>(function);
+    return true;
+}
+
+template <typename T> bool SetNumber(const std::string &value, T *field)
+{
+    uint64_t parsed = 0;
+    if (!ParseUnsigned(value, static_cast<uint64_t>(static_cast<T>(~T(0))), &parsed)) {
+        return false;
+    }
+    *field = static_cast<T>(parsed);
+    return true;
+}
+
+// One key of an [adapter] section; false for a bad value or unknown key.
+bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &value, bool *known)
+{
+    *known = true;
+    if (key == "location") return ParseLocation(value, a);
+    if (key == "vendor") return SetNumber(value, &a->vendorId);
+    if (key == "device") return SetNumber(value, &a->deviceId);
+    if (key == "subsystem_vendor") return SetNumber(value, &a->subsystemVendorId);
+    if (key == "subsystem") return SetNumber(value, &a->subsystemId);
+    if (key == "revision") return SetNumber(value, &a->revision);
+    if (key == "nvm_size") return SetNumber(value, &a->nvmSize) && a->nvmSize > 0 && a->nvmSize <= 0x4000000;
+    if (key == "bar0") return SetNumber(value, &a->bar0);
+    if (key == "bar0_64") return ParseBool(value, &a->bar0Is64);
+    if (key == "interrupt_line") return SetNumber(value, &a->interruptLine);
+    if (key == "serial") return SetNumber(value, &a->serialNumber);
+    if (key == "proc_listed") return ParseBool(value, &a->procListed);
+    if (key == "esxcli_listed") return ParseBool(value, &a->esxcliListed);
+    if (key == "link") {
+        a->linkStatus = value;
+        return IsName(value, "", 16);
+    }
+    if (key == "driver") {
+        a->driver = value;
+        a->legacy = value.rfind("net-", 0) == 0;
+        return IsName(value, "_-", 31);
+    }
+    if (key == "vmnic") {
+        a->vmnic = value;
+        return IsName(value, "_", 15);
+    }
+    if (key == "driver_version") {
+        a->driverVersion = value;
+        return IsName(value, "._-", 30);
+    }
+    if (key == "family") {
+        a->family = value;
+        return value == "1g" || value == "10g" || value == "40g" || value == "100g";
+    }
+    *known = false;
+    return false;
+}
+
+bool ReadHostSection(const SimIniSection &section, SimHost *host, std::string *error)
+{
+    for (const auto &[key, value] : section.entries) {
+        bool good = false;
+        if (key == "sysname") {
+            host->sysname = value;
+            good = !value.empty() && value.size() < 64;
+        } else if (key == "uid") {
+            good = SetNumber(value, &host->uid);
+            host->uidOverridden = good;
+        } else if (key == "virtual_clock") {
+            good = ParseBool(value, &host->virtualClock);
+        } else if (key == "drivers") {
+            good = true;
+            std::string word;
+            for (char c : value + ",") {
+                if (c == ',' || c == ' ') {
+                    if (!word.empty()) {
+                        good = good && IsName(word, "_-", 31);
+                        host->extraDrivers.push_back(word);
+                    }
+                    word.clear();
+                } else {
+                    word += c;
+                }
+            }
+        } else {
+            *error = "line " + std::to_string(section.line) + ": [host] has no key '" + key + "'";
+            return false;
+        }
+        if (!good) {
+            *error = "line " + std::to_string(section.line) + ": bad value '" + value + "' for [host] " + key;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *adapter, std::string *error)
+{
+    std::string where = "line " + std::to_string(section.line) + ": [adapter " + section.name + "]";
+    if (!IsName(section.name, "_", 31)) {
+        *error = where + " needs a name of letters, digits and '_'";
+        return false;
+    }
+    adapter->name = section.name;
+    adapter->vmnic = "vmnic" + std::to_string(index);
+    adapter->bar0 = 0xF0000000ull + 0x1000000ull * index;
+    bool procGiven = false;
+    for (const auto &[key, value] : section.entries) {
+        bool known = false;
+        if (!SetAdapterKey(adapter, key, value, &known)) {
+            *error = where + (known ? " has a bad value '" + value + "' for " + key : " has no key '" + key + "'");
+            return false;
+        }
+        procGiven = procGiven || key == "proc_listed";
+    }
+    for (const char *required : {"location", "device", "driver"}) {
+        if (SimIniGet(section, required) == nullptr) {
+            *error = where + " needs " + required;
+            return false;
+        }
+    }
+    if (!procGiven) {
+        adapter->procListed = adapter->legacy;
+    }
+    uint64_t devfn = static_cast<uint64_t>(adapter->device) | (static_cast<uint64_t>(adapter->function) << 5);
+    if (SimIniGet(section, "serial") == nullptr) {
+        adapter->serialNumber = 0x00A0C9FFFF000000ull | (static_cast<uint64_t>(adapter->bus) << 8) | devfn;
+    }
+    adapter->deviceHandle = 0x4B00000000ull | (static_cast<uint64_t>(adapter->segment) << 16) |
+                            (static_cast<uint64_t>(adapter->bus) << 8) | devfn;
+    return true;
+}
+
+bool CheckUnique(const SimHost &host, std::string *error)
+{
+    std::set<std::string> names, vmnics, locations;
+    for (const auto &a : host.adapters) {
+        std::string location = std::to_string(a.segment) + ":" + std::to_string(a.bus) + ":" +
+                               std::to_string(a.device) + "." + std::to_string(a.function);
+        if (!names.insert(a.name).second || !vmnics.insert(a.vmnic).second || !locations.insert(location).second) {
+            *error = "adapter " + a.name + " repeats the name, vmnic or location of another adapter";
+            return false;
+        }
+    }
+    return true;
+}
+
+const char *const kAdapterFaults[] = {"nvm_busy", "nvm_busy_errno", "nvm_reconfiguring", "register_read_fail",
+                                      "nvm_write_fail_chunk"};
+} // namespace
+
+bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::string &value, std::string *error)
+{
+    size_t dot = name.find('.');
+    std::string scope = name.substr(0, dot);
+    std::string fault = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    uint64_t number = 0;
+    if (scope == "driver") {
+        if (!IsName(fault, "_-", 31) || (value != "loaded" && value != "unloaded")) {
+            *error = "fault " + name + ": expected driver.<driver> = loaded|unloaded";
+            return false;
+        }
+        return true;
+    }
+    bool adapterFound = false;
+    for (const auto &adapter : host.adapters) {
+        adapterFound = adapterFound || adapter.name == scope;
+    }
+    if (!adapterFound) {
+        *error = "fault " + name + ": no adapter '" + scope + "'";
+        return false;
+    }
+    bool good = false;
+    if (fault == "nvm_busy" || fault == "nvm_reconfiguring") {
+        good = value == "always" || ParseUnsigned(value, 1000000, &number);
+    } else if (fault == "nvm_busy_errno") {
+        good = value == "11" || value == "16";
+    } else if (fault == "register_read_fail") {
+        good = value == "all" || ParseUnsigned(value, 0xFFFFFFFFull, &number);
+    } else if (fault == "nvm_write_fail_chunk") {
+        good = ParseUnsigned(value, 1000000, &number) && number > 0;
+    } else {
+        std::string known;
+        for (const char *k : kAdapterFaults) {
+            known += std::string(known.empty() ? "" : ", ") + k;
+        }
+        *error = "fault " + name + ": unknown fault (known: " + known + ")";
+        return false;
+    }
+    if (!good) {
+        *error = "fault " + name + ": bad value '" + value + "'";
+    }
+    return good;
+}
+
+bool SimHostParseDescription(const std::string &text, SimHost *host, std::string *error)
+{
+    SimIni ini;
+    if (!SimIniParse(text, &ini, error)) {
+        return false;
+    }
+    const SimIniSection *faults = nullptr;
+    for (const auto &section : ini.sections) {
+        if (section.kind == "host" && section.name.empty()) {
+            if (!ReadHostSection(section, host, error)) {
+                return false;
+            }
+        } else if (section.kind == "adapter") {
+            SimAdapter adapter;
+            if (!ReadAdapterSection(section, host->adapters.size(), &adapter, error)) {
+                return false;
+            }
+            host->adapters.push_back(adapter);
+        } else if (section.kind == "faults" && section.name.empty()) {
+            faults = &section;
+        } else {
+            *error = "line " + std::to_string(section.line) + ": unknown section [" + section.kind + "]";
+            return false;
+        }
+    }
+    if (!CheckUnique(*host, error)) {
+        return false;
+    }
+    if (faults != nullptr) {
+        for (const auto &[key, value] : faults->entries) {
+            if (!SimHostCheckFault(*host, key, value, error)) {
+                *error = "line " + std::to_string(faults->line) + ": " + *error;
+                return false;
+            }
+            host->faults[key] = value;
+        }
+    }
+    return true;
+}

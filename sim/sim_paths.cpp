@@ -1,0 +1,78 @@
+// Host paths: the host's system folders live under <host>/root, so a run
+// never touches the machine's own /proc, /etc, /var or /dev/char.
+#include <vector>
+
+#include "kep_platform.h"
+#include "sim_host.h"
+
+namespace {
+const char *const kMappedFolders[] = {"proc", "etc", "var", "dev/char"};
+
+// Splits an absolute path into components, resolving "." and "..". False
+// when ".." would climb above the root.
+bool Normalize(const std::string &path, std::vector<std::string> *components)
+{
+    size_t position = 0;
+    while (position < path.size()) {
+        size_t slash = path.find('/', position);
+        if (slash == std::string::npos) {
+            slash = path.size();
+        }
+        std::string component = path.substr(position, slash - position);
+        position = slash + 1;
+        if (component.empty() || component == ".") {
+            continue;
+        }
+        if (component == "..") {
+            if (components->empty()) {
+                return false;
+            }
+            components->pop_back();
+            continue;
+        }
+        components->push_back(component);
+    }
+    return true;
+}
+
+std::string Join(const std::vector<std::string> &components)
+{
+    std::string joined;
+    for (const auto &component : components) {
+        joined += "/" + component;
+    }
+    return joined.empty() ? std::string("/") : joined;
+}
+
+bool IsMapped(const std::string &normalized)
+{
+    for (const char *folder : kMappedFolders) {
+        std::string prefix = std::string("/") + folder;
+        if (normalized == prefix || normalized.rfind(prefix + "/", 0) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+} // namespace
+
+std::string KepPlatHostPath(const char *path)
+{
+    if (path == nullptr) {
+        return std::string();
+    }
+    std::string text(path);
+    if (text.empty() || text[0] != '/') {
+        return text;
+    }
+    std::vector<std::string> components;
+    if (!Normalize(text, &components)) {
+        return std::string(); // refused: opening "" fails
+    }
+    std::string normalized = Join(components);
+    if (!IsMapped(normalized)) {
+        return text;
+    }
+    std::string root = SimHostFile("root");
+    return root.empty() ? std::string() : root + normalized;
+}

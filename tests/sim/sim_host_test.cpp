@@ -1,0 +1,204 @@
+// The simulated host's identity, description checks, default host and log.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kep_platform.h"
+#include "sim_control.h"
+#include "sim_host_fixture.h"
+
+namespace {
+std::string ReadText(const std::string &path)
+{
+    std::ifstream stream(path);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+// Restores an environment variable when the test ends.
+class SavedVariable {
+public:
+    explicit SavedVariable(const char *name) : m_name(name)
+    {
+        const char *value = std::getenv(name);
+        m_had = value != nullptr;
+        m_value = m_had ? value : "";
+    }
+    ~SavedVariable()
+    {
+        if (m_had) {
+            setenv(m_name, m_value.c_str(), 1);
+        } else {
+            unsetenv(m_name);
+        }
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    std::string m_value;
+};
+} // namespace
+
+TEST(SimHostIdentity, AnswersVMkernelAndTheRealUserByDefault)
+{
+    TempSimHost host;
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    char name[32];
+    ASSERT_EQ(0, KepPlatGetSystemName(name, sizeof name));
+    EXPECT_STREQ("VMkernel", name);
+    EXPECT_EQ(static_cast<uint32_t>(getuid()), KepPlatGetRealUserId());
+    char small[4];
+    ASSERT_EQ(0, KepPlatGetSystemName(small, sizeof small));
+    EXPECT_STREQ("VMk", small);
+}
+
+TEST(SimHostIdentity, DescriptionOverridesSystemNameAndUser)
+{
+    TempSimHost host("[host]\nsysname = Linux\nuid = 1234\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    char name[32];
+    ASSERT_EQ(0, KepPlatGetSystemName(name, sizeof name));
+    EXPECT_STREQ("Linux", name);
+    EXPECT_EQ(1234u, KepPlatGetRealUserId());
+}
+
+TEST(SimHostDescription, RefusesMalformedDescriptionsWithAReason)
+{
+    const std::string adapter = "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x1572\ndriver = dorvn\n";
+    struct Case {
+        const char *what;
+        std::string text;
+        const char *reason;
+    } cases[] = {
+        {"unknown host key", "[host]\ncolour = red\n", "no key 'colour'"},
+        {"unknown section", "[hosts]\n", "unknown section"},
+        {"entry outside a section", "sysname = x\n", "before the first section"},
+        {"not an entry", "[host]\nsysname\n", "expected 'key = value'"},
+        {"bad location", "[adapter a]\nlocation = 3b:00.0\ndevice = 1\ndriver = dorvn\n", "location"},
+        {"device number too big", "[adapter a]\nlocation = 0000:3b:20.0\ndevice = 1\ndriver = dorvn\n", "location"},
+        {"missing driver", "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 1\n", "needs driver"},
+        {"device id too big", "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x10000\ndriver = dorvn\n", "device"},
+        {"shell characters in a driver", "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 1\ndriver = a;b\n", "driver"},
+        {"same location twice", adapter + "[adapter b]\nlocation = 0000:3b:00.0\ndevice = 1\ndriver = xoln\n",
+         "repeats"},
+        {"duplicate key", "[host]\nuid = 1\nuid = 2\n", "duplicate key"},
+        {"unknown fault", adapter + "[faults]\na.melt = 1\n", "unknown fault"},
+        {"fault of a missing adapter", adapter + "[faults]\nb.nvm_busy = 1\n", "no adapter 'b'"},
+        {"bad fault value", adapter + "[faults]\na.nvm_busy = lots\n", "bad value"},
+    };
+    for (const auto &c : cases) {
+        TempSimHost host(c.text);
+        EXPECT_FALSE(host.Ok()) << c.what;
+        EXPECT_NE(std::string::npos, host.Error().find(c.reason)) << c.what << ": " << host.Error();
+    }
+}
+
+TEST(SimHostDescription, FaultSwitchEditKeepsTheRestOfTheFile)
+{
+    TempSimHost host("# my host\n[host]\n\n[adapter a]\n# the first port\nlocation = 0000:3b:00.0\n"
+                     "device = 0x1572\ndriver = dorvn\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    std::string error;
+    EXPECT_TRUE(host.SetFault("a.nvm_busy", "3", &error)) << error;
+    EXPECT_TRUE(host.SetFault("driver.dorvn", "unloaded", &error)) << error;
+    EXPECT_TRUE(host.SetFault("a.nvm_busy", "5", &error)) << error;
+    EXPECT_FALSE(host.SetFault("a.nvm_busy", "five", &error));
+    std::string text = ReadText(host.Directory() + "/host.ini");
+    EXPECT_NE(std::string::npos, text.find("# my host\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("# the first port\n")) << text;
+    EXPECT_NE(std::string::npos, text.find("[faults]\na.nvm_busy = 5\ndriver.dorvn = unloaded\n")) << text;
+    EXPECT_TRUE(host.SetFault("a.nvm_busy", "off", &error)) << error;
+    text = ReadText(host.Directory() + "/host.ini");
+    EXPECT_EQ(std::string::npos, text.find("nvm_busy")) << text;
+}
+
+TEST(SimHostDefault, IsCreatedOnFirstUseInAPrivateStateDirectory)
+{
+    SavedVariable simhost("KEP_SIMHOST");
+    SavedVariable state("XDG_STATE_HOME");
+    TempSimHost scratch;
+    ASSERT_TRUE(scratch.Ok());
+    std::string base = scratch.Directory() + "/state-home";
+    unsetenv("KEP_SIMHOST");
+    setenv("XDG_STATE_HOME", base.c_str(), 1);
+    SimHostReload();
+    EXPECT_EQ(base + "/kep-simhost", SimHostDefaultDirectory());
+    EXPECT_EQ(base + "/kep-simhost", SimHostDirectory());
+    struct stat info = {};
+    ASSERT_EQ(0, lstat((base + "/kep-simhost").c_str(), &info));
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(0700u, info.st_mode & 0777);
+    EXPECT_EQ(SimHostDefaultDescription(), ReadText(base + "/kep-simhost/host.ini"));
+    char name[32];
+    ASSERT_EQ(0, KepPlatGetSystemName(name, sizeof name));
+    EXPECT_STREQ("VMkernel", name);
+    EXPECT_EQ(base + "/kep-simhost/root/etc/vmware/esx.conf", KepPlatHostPath("/etc/vmware/esx.conf"));
+    SimHostReload();
+}
+
+TEST(SimHostDefault, NeverFollowsASymbolicLinkInPlaceOfTheDirectory)
+{
+    SavedVariable simhost("KEP_SIMHOST");
+    SavedVariable state("XDG_STATE_HOME");
+    TempSimHost scratch;
+    ASSERT_TRUE(scratch.Ok());
+    std::string base = scratch.Directory() + "/state-home";
+    std::string target = scratch.Directory() + "/elsewhere";
+    ASSERT_EQ(0, mkdir(base.c_str(), 0700));
+    ASSERT_EQ(0, mkdir(target.c_str(), 0700));
+    ASSERT_EQ(0, symlink(target.c_str(), (base + "/kep-simhost").c_str()));
+    unsetenv("KEP_SIMHOST");
+    setenv("XDG_STATE_HOME", base.c_str(), 1);
+    SimHostReload();
+    EXPECT_EQ("", SimHostDirectory());
+    EXPECT_EQ("", KepPlatHostPath("/etc/vmware/esx.conf"));
+    struct stat info = {};
+    EXPECT_NE(0, lstat((target + "/host.ini").c_str(), &info));
+    SimHostReload();
+}
+
+TEST(SimHostSyslog, WritesToTheHostsLogFile)
+{
+    TempSimHost host;
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    KepPlatOpenSystemLog("<MOX>", 0, 0);
+    KepPlatWriteSystemLog(3, "first message");
+    KepPlatWriteSystemLog(3, "second message\n");
+    KepPlatCloseSystemLog();
+    EXPECT_EQ("<MOX>: first message\n<MOX>: second message\n", ReadText(host.RootPath("/var/log/syslog")));
+}
+
+TEST(SimHostClock, DescriptionCanSwitchTheVirtualClockOn)
+{
+    SimClockUseVirtual(false);
+    {
+        TempSimHost host("[host]\nvirtual_clock = yes\n");
+        ASSERT_TRUE(host.Ok()) << host.Error();
+        SimHostDirectory();
+        EXPECT_TRUE(SimClockIsVirtual());
+    }
+    SimClockUseVirtual(false);
+    TempSimHost real("[host]\nvirtual_clock = no\n");
+    SimHostDirectory();
+    EXPECT_FALSE(SimClockIsVirtual());
+}
+
+TEST(SimHostUse, PinsADirectoryAndReportsAHostThatCannotLoad)
+{
+    TempSimHost host("[host]\nsysname = Pinned\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    std::string error;
+    EXPECT_FALSE(SimHostUse(host.Directory() + "/missing", &error));
+    EXPECT_NE(std::string::npos, error.find("host.ini")) << error;
+    ASSERT_TRUE(SimHostUse(host.Directory(), &error)) << error;
+    char name[32];
+    ASSERT_EQ(0, KepPlatGetSystemName(name, sizeof name));
+    EXPECT_STREQ("Pinned", name);
+    SimHostUse("");
+}

@@ -1,0 +1,125 @@
+// The simhost command run as a separate process.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "sim_host_fixture.h"
+
+namespace {
+struct CommandRun {
+    int exitCode;
+    std::string output;
+};
+
+// Runs simhost with arguments (already quoted for the shell).
+CommandRun RunSimhost(const std::string &arguments)
+{
+    std::string command = std::string(KEP_TEST_SIMHOST) + " " + arguments + " 2>&1";
+    FILE *pipe = popen(command.c_str(), "r");
+    CommandRun run{-1, ""};
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buffer[512];
+    size_t got = 0;
+    while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        run.output.append(buffer, got);
+    }
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string ReadText(const std::string &path)
+{
+    std::ifstream stream(path);
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
+
+const char *const kTwoAdapters = "[host]\n"
+                                 "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1572\ndriver = dorvn\n"
+                                 "vmnic = vmnic0\n"
+                                 "[adapter port1]\nlocation = 0000:5e:00.1\ndevice = 0x10fb\ndriver = net-tesk\n"
+                                 "vmnic = vmnic7\n";
+} // namespace
+
+TEST(SimhostCommand, CreatesAndListsAHostFromADescription)
+{
+    TempSimHost scratch;
+    ASSERT_TRUE(scratch.Ok());
+    std::string description = scratch.Directory() + "/two.ini";
+    std::ofstream(description) << kTwoAdapters;
+    std::string directory = scratch.Directory() + "/made";
+    CommandRun create = RunSimhost("create '" + directory + "' --description '" + description + "'");
+    ASSERT_EQ(0, create.exitCode) << create.output;
+    EXPECT_EQ(kTwoAdapters, ReadText(directory + "/host.ini"));
+    CommandRun list = RunSimhost("list '" + directory + "'");
+    EXPECT_EQ(0, list.exitCode);
+    EXPECT_EQ("port0 0000:3b:00.0 8086:1572 dorvn vmnic0 native\n"
+              "port1 0000:5e:00.1 8086:10fb net-tesk vmnic7 legacy\n",
+              list.output);
+    CommandRun again = RunSimhost("create '" + directory + "'");
+    EXPECT_EQ(1, again.exitCode);
+    EXPECT_NE(std::string::npos, again.output.find("already holds a host")) << again.output;
+}
+
+TEST(SimhostCommand, CreatesTheBuiltInDefaultWithoutADescription)
+{
+    TempSimHost scratch;
+    ASSERT_TRUE(scratch.Ok());
+    std::string directory = scratch.Directory() + "/plain";
+    ASSERT_EQ(0, RunSimhost("create '" + directory + "'").exitCode);
+    EXPECT_NE(std::string::npos, ReadText(directory + "/host.ini").find("sysname = VMkernel"));
+    EXPECT_EQ(0, RunSimhost("list '" + directory + "'").exitCode);
+}
+
+TEST(SimhostCommand, SetsFaultSwitches)
+{
+    TempSimHost host(kTwoAdapters);
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    const std::string dir = "'" + host.Directory() + "' ";
+    EXPECT_EQ(0, RunSimhost("fault " + dir + "port0.nvm_reconfiguring 3").exitCode);
+    EXPECT_EQ(0, RunSimhost("fault " + dir + "driver.net-tesk unloaded").exitCode);
+    EXPECT_NE(std::string::npos, ReadText(host.Directory() + "/host.ini")
+                                     .find("[faults]\nport0.nvm_reconfiguring = 3\ndriver.net-tesk = unloaded\n"));
+    CommandRun unknown = RunSimhost("fault " + dir + "port9.nvm_busy 1");
+    EXPECT_EQ(1, unknown.exitCode);
+    EXPECT_NE(std::string::npos, unknown.output.find("no adapter 'port9'")) << unknown.output;
+    EXPECT_EQ(1, RunSimhost("fault " + dir + "port0.nvm_busy never").exitCode);
+}
+
+TEST(SimhostCommand, ReportsUsageAndFailuresByExitCode)
+{
+    TempSimHost scratch;
+    ASSERT_TRUE(scratch.Ok());
+    struct Case {
+        std::string arguments;
+        int exitCode;
+    } cases[] = {
+        {"", 2},
+        {"create", 2},
+        {"destroy /tmp/x", 2},
+        {"list", 2},
+        {"fault '" + scratch.Directory() + "' a.nvm_busy", 2},
+        {"create '" + scratch.Directory() + "/x' --description", 2},
+        {"list '" + scratch.Directory() + "/missing'", 1},
+        {"create '" + scratch.Directory() + "/y' --description '" + scratch.Directory() + "/missing.ini'", 1},
+    };
+    for (const auto &c : cases) {
+        CommandRun run = RunSimhost(c.arguments);
+        EXPECT_EQ(c.exitCode, run.exitCode) << c.arguments << ": " << run.output;
+        if (c.exitCode == 2) {
+            EXPECT_NE(std::string::npos, run.output.find("usage: simhost")) << c.arguments;
+        }
+    }
+    std::string bad = scratch.Directory() + "/bad.ini";
+    std::ofstream(bad) << "[adapter x]\nlocation = nowhere\n";
+    CommandRun run = RunSimhost("create '" + scratch.Directory() + "/z' --description '" + bad + "'");
+    EXPECT_EQ(1, run.exitCode);
+    EXPECT_NE(std::string::npos, run.output.find("line 1")) << run.output;
+}

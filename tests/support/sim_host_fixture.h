@@ -1,0 +1,42 @@
+// A throw-away simulated host for tests: makes a private temporary directory,
+// creates a host in it from a description, points KEP_SIMHOST at it (so the
+// seam in this process and programs the test starts both use it) and
+// reloads the simulation. The destructor restores KEP_SIMHOST, reloads and
+// removes the directory.
+#pragma once
+
+#include <string>
+
+class TempSimHost {
+public:
+    // An empty description gives a host without adapters ("[host]" only).
+    explicit TempSimHost(const std::string &description = std::string());
+    ~TempSimHost();
+    TempSimHost(const TempSimHost &) = delete;
+    TempSimHost &operator=(const TempSimHost &) = delete;
+
+    // Whether the host was created; Error() says why not.
+    bool Ok() const { return m_error.empty(); }
+    const std::string &Error() const { return m_error; }
+
+    // The host directory (holds host.ini, root/ and state/).
+    const std::string &Directory() const { return m_directory; }
+    // Where a host path ("/etc/vmware/esx.conf") lives on this machine.
+    std::string RootPath(const std::string &hostPath) const;
+
+    // Sets a fault switch in host.ini ("off" removes it) and reloads; false
+    // (with the reason in *error when given) for a bad switch.
+    bool SetFault(const std::string &name, const std::string &value, std::string *error = nullptr);
+    // Drops the simulation's per-process state and loads the host again.
+    void Reload();
+
+private:
+    std::string m_base;
+    std::string m_directory;
+    std::string m_error;
+    std::string m_previous;
+    bool m_hadPrevious = false;
+};
+
+// Removes a directory tree without following symbolic links.
+void RemoveTree(const std::string &path);
