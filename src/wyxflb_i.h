@@ -1,0 +1,22 @@
+// Internal pieces of the FLB container routines.
+#pragma once
+
+#include <cstdint>
+
+#include "kepstatus.h"
+
+// Little-endian field access.
+uint16_t _WyxGetLe16(const uint8_t *Bytes);
+uint32_t _WyxGetLe32(const uint8_t *Bytes);
+void _WyxPutLe16(uint8_t *Bytes, uint16_t Value);
+void _WyxPutLe32(uint8_t *Bytes, uint32_t Value);
+
+// What lies at an offset of an FLB buffer.
+typedef enum {
+    WYX_FLB_AT_COMPONENT,  // a whole component inside the buffer
+    WYX_FLB_AT_OTHER,      // no FLB magic (or too few bytes for it)
+    WYX_FLB_AT_BROKEN,     // FLB magic, but a header or data that does not fit
+} WYX_FLB_POSITION;
+
+// Classifies the bytes at Offset; for a whole component, Size is its length.
+WYX_FLB_POSITION _WyxFlbExamine(const uint8_t *Flb, uint32_t Length, uint32_t Offset, uint32_t *Size);

@@ -1,0 +1,189 @@
+// VPD library: loading from, saving to, creating in and erasing from the
+// EEPROM, through a table of EEPROM operations.
+#include <cstring>
+
+#include "wyxvpd_i.h"
+
+#define VPD_WRITE_ATTEMPTS 10u
+#define VPD_WRITE_RETRY_MICROSECONDS 500u
+
+static bool VpdIsPointerEmpty(uint16_t Value) { return Value == 0 || Value == 0xFFFF; }
+
+// One EEPROM word write, tried up to ten times 500 microseconds apart.
+static KEP_STATUS VpdWriteWord(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t Offset,
+                               uint16_t Value)
+{
+    KEP_STATUS status = KEP_SUCCESS;
+    for (uint32_t attempt = 1; attempt <= VPD_WRITE_ATTEMPTS; attempt++) {
+        status = Access->WriteWord(Adapter, Offset, Value);
+        if (status == KEP_SUCCESS) {
+            break;
+        }
+        if (attempt < VPD_WRITE_ATTEMPTS) {
+            _VpdTrace("Write Error %08X at %04X: retrying\n", status, Offset);
+            Access->DelayMicroseconds(VPD_WRITE_RETRY_MICROSECONDS);
+        }
+    }
+    return status;
+}
+
+uint16_t _VpdLoadFromPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint16_t PointerWord,
+                             VPD_IMAGE *Image)
+{
+    if (Image == nullptr) {
+        return VPD_ERROR_INTERNAL;
+    }
+    memset(Image, 0, sizeof(*Image));
+    Image->Capacity = VPD_MAX_BYTES;
+    Image->PointerWord = PointerWord;
+    Image->Adapter = Adapter;
+    _VpdTrace("Loading VPD from pointer at offset %04X\n", PointerWord);
+    uint16_t offset = 0;
+    KEP_STATUS status = Access->ReadWord(Adapter, PointerWord, &offset);
+    if (status != KEP_SUCCESS) {
+        _VpdTrace("LoadVPD: Could not read EEPROM at %04X\n", PointerWord);
+        _VpdTrace("KepReadEeprom16 returned %08X\n", status);
+        return VPD_ERROR_EEPROM_READ;
+    }
+    Image->VpdOffset = offset;
+    _VpdTrace("VPD offset is at %04X\n", offset);
+    if (VpdIsPointerEmpty(offset)) {
+        return VPD_ERROR_NO_VPD;
+    }
+    for (uint32_t i = 0; i < VPD_MAX_WORDS; i++) {
+        uint16_t word = 0;
+        status = Access->ReadWord(Adapter, (uint32_t)offset + i, &word);
+        if (status != KEP_SUCCESS) {
+            _VpdTrace("Could not read EEPROM at %04X, code %08X\n", (uint32_t)offset + i, status);
+            _VpdTrace("KepReadEeprom16 returned %08X\n", status);
+            word = 0;
+        }
+        Image->Words[i] = word;
+    }
+    return DissectVPD(Image);
+}
+
+uint16_t _VpdSave(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
+{
+    if (Image == nullptr) {
+        return VPD_ERROR_INTERNAL;
+    }
+    if (Image->NotInEeprom) {
+        Image->Modified = 0;
+        return VPD_SUCCESS;
+    }
+    if (GetVPDAlignment()) {
+        uint16_t result = AlignVPD(Image);
+        if (result != VPD_SUCCESS) {
+            return result;
+        }
+    }
+    if (Image->Adapter == nullptr || Image->PointerWord == 0 || Image->VpdOffset == 0) {
+        return VPD_ERROR_INTERNAL;
+    }
+    if (!_VpdIsParsed(Image)) {
+        return VPD_ERROR_DECODING;  // never write a VPD the parser refused
+    }
+    uint16_t pointer = 0;
+    KEP_STATUS status = Access->ReadWord(Image->Adapter, Image->PointerWord, &pointer);
+    if (status != KEP_SUCCESS) {
+        _VpdTrace("EEPROM pointer read failed with code %08X\n", status);
+        return VPD_ERROR_EEPROM_WRITE;
+    }
+    if (pointer != Image->VpdOffset) {
+        _VpdTrace("SaveVPD: writing pointer at %04X/%04X\n", Image->PointerWord, Image->VpdOffset);
+        status = VpdWriteWord(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset);
+        if (status != KEP_SUCCESS) {
+            _VpdTrace("EEPROM pointer write failed with code %08X\n", status);
+            return VPD_ERROR_EEPROM_WRITE;
+        }
+    }
+    uint32_t words = ((uint32_t)Image->End + 1) / 2;
+    _VpdTrace("SaveVPD: writing %d words at %04X\n", (int)words, Image->VpdOffset);
+    for (uint32_t i = 0; i < words; i++) {
+        status = VpdWriteWord(Access, Image->Adapter, (uint32_t)Image->VpdOffset + i, Image->Words[i]);
+        if (status != KEP_SUCCESS) {
+            _VpdTrace("Write failed at VPD offset %d\n", (int)i);
+            return VPD_ERROR_EEPROM_WRITE;
+        }
+    }
+    if (Access->UpdateChecksum(Image->Adapter) != KEP_SUCCESS) {
+        return VPD_ERROR_EEPROM_WRITE;
+    }
+    _VpdTrace("SaveVPD: Checksum write succeeded.\n");
+    Image->Modified = 0;
+    return VPD_SUCCESS;
+}
+
+uint16_t _VpdCreateAtPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint16_t PointerWord,
+                             uint16_t VpdOffset, uint32_t Size, VPD_IMAGE *Image)
+{
+    if (Image == nullptr || Size > VPD_MAX_BYTES) {
+        return VPD_ERROR_INTERNAL;
+    }
+    if (Size < 14) {
+        return VPD_ERROR_NO_SPACE;
+    }
+    uint16_t pointer = 0;
+    if (Access->ReadWord(Adapter, PointerWord, &pointer) != KEP_SUCCESS) {
+        return VPD_ERROR_EEPROM_READ;
+    }
+    if (VpdOffset != 0) {
+        if (!VpdIsPointerEmpty(pointer)) {
+            return VPD_ERROR_POINTER_EXISTS;
+        }
+        for (uint32_t i = 0; i < (Size + 1) / 2; i++) {
+            uint16_t word = 0;
+            if (Access->ReadWord(Adapter, (uint32_t)VpdOffset + i, &word) != KEP_SUCCESS) {
+                return VPD_ERROR_EEPROM_READ;
+            }
+            if (word != 0xFFFF) {
+                return VPD_ERROR_REGION_NOT_EMPTY;
+            }
+        }
+    } else {
+        if (VpdIsPointerEmpty(pointer)) {
+            return VPD_ERROR_NO_VPD;
+        }
+        VpdOffset = pointer;
+    }
+    uint8_t stream[11] = {0x82, 0x00, 0x00, 0x90, 0x04, 0x00, 'R', 'V', 0x01, 0x00, 0x78};
+    uint8_t sum = 0;
+    for (int i = 0; i < 9; i++) {
+        sum = (uint8_t)(sum + stream[i]);
+    }
+    stream[9] = (uint8_t)(0u - sum);
+    memset(Image, 0, sizeof(*Image));
+    Image->Capacity = (uint16_t)Size;
+    Image->Adapter = Adapter;
+    Image->PointerWord = PointerWord;
+    Image->VpdOffset = VpdOffset;
+    return _VpdInstallStream(Image, stream, sizeof(stream));
+}
+
+uint16_t _VpdErase(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
+{
+    if (Image == nullptr) {
+        return VPD_ERROR_INTERNAL;
+    }
+    if (!Image->NotInEeprom) {
+        if (Image->Adapter == nullptr || Image->PointerWord == 0 || Image->VpdOffset == 0) {
+            return VPD_ERROR_INTERNAL;
+        }
+        if (VpdWriteWord(Access, Image->Adapter, Image->PointerWord, 0) != KEP_SUCCESS) {
+            return VPD_ERROR_EEPROM_WRITE;
+        }
+        uint32_t words = ((uint32_t)Image->End + 1) / 2;
+        for (uint32_t i = 0; i < words; i++) {
+            if (VpdWriteWord(Access, Image->Adapter, (uint32_t)Image->VpdOffset + i, 0xFFFF) != KEP_SUCCESS) {
+                return VPD_ERROR_EEPROM_WRITE;
+            }
+        }
+        if (Access->UpdateChecksum(Image->Adapter) != KEP_SUCCESS) {
+            return VPD_ERROR_EEPROM_WRITE;
+        }
+    }
+    memset(Image, 0, sizeof(*Image));
+    Image->Capacity = VPD_MAX_BYTES;
+    return VPD_SUCCESS;
+}

@@ -1,0 +1,221 @@
+// VPD library: loading from, saving to, creating in and erasing from an
+// EEPROM, run against an in-memory EEPROM through the library's table of
+// EEPROM operations.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+
+#include "vpd_fixture.h"
+#include "wyxvpd_i.h"
+
+namespace {
+
+// An EEPROM of 4,096 words whose reads and writes can be made to fail.
+struct FakeEeprom {
+    std::vector<uint16_t> Words = std::vector<uint16_t>(4096, 0xFFFF);
+    std::map<uint32_t, uint32_t> WriteFailures;  // word -> failures left
+    std::map<uint32_t, bool> ReadFailures;
+    uint32_t Writes = 0;
+    uint32_t ChecksumUpdates = 0;
+    bool ChecksumFails = false;
+    uint32_t Delays = 0;
+};
+
+FakeEeprom *gEeprom = nullptr;
+KEP_ADAPTER_HANDLE const kAdapter = (KEP_ADAPTER_HANDLE)0x1000;
+
+KEP_STATUS FakeRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
+{
+    if (Offset >= gEeprom->Words.size() || gEeprom->ReadFailures.count(Offset)) {
+        return 0xC86A2005u;
+    }
+    *Value = gEeprom->Words[Offset];
+    return 0;
+}
+
+KEP_STATUS FakeWrite(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
+{
+    auto failure = gEeprom->WriteFailures.find(Offset);
+    if (failure != gEeprom->WriteFailures.end() && failure->second > 0) {
+        failure->second--;
+        return 0xC86A2006u;
+    }
+    if (Offset >= gEeprom->Words.size()) {
+        return 0xC86A2006u;
+    }
+    gEeprom->Words[Offset] = Value;
+    gEeprom->Writes++;
+    return 0;
+}
+
+KEP_STATUS FakeChecksum(KEP_ADAPTER_HANDLE)
+{
+    gEeprom->ChecksumUpdates++;
+    return gEeprom->ChecksumFails ? 0xC86A2006u : 0u;
+}
+
+void FakeDelay(uint32_t Microseconds)
+{
+    EXPECT_EQ(500u, Microseconds);
+    gEeprom->Delays++;
+}
+
+const VPD_EEPROM_ACCESS kFakeAccess = {FakeRead, FakeWrite, FakeChecksum, FakeDelay};
+
+class VpdStore : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetVPDLibraryForTest();
+        SetVPDAlignment(0);
+        gEeprom = &eeprom;
+        image = std::make_unique<VPD_IMAGE>();
+    }
+    void TearDown() override
+    {
+        ResetVPDLibraryForTest();
+        gEeprom = nullptr;
+    }
+    void Place(uint16_t Offset, VpdStream Stream)
+    {
+        eeprom.Words[VPD_POINTER_WORD] = Offset;
+        std::vector<uint16_t> words = Stream.Words();
+        std::copy(words.begin(), words.end(), eeprom.Words.begin() + Offset);
+    }
+    static VpdStream Standard() { return VpdStream().Str("NIC").Ro({{"PN", "P-1"}}).Rw({{"V1", "a"}}).End(); }
+
+    FakeEeprom eeprom;
+    std::unique_ptr<VPD_IMAGE> image;
+};
+
+TEST_F(VpdStore, LoadsFromThePointerWord)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    EXPECT_EQ(0x200u, image->VpdOffset);
+    EXPECT_EQ(kAdapter, image->Adapter);
+    EXPECT_EQ(0u, image->NotInEeprom);
+    EXPECT_EQ(7u, image->FieldCount);
+}
+
+TEST_F(VpdStore, LoadFailures)
+{
+    eeprom.Words[VPD_POINTER_WORD] = 0xFFFF;
+    EXPECT_EQ(VPD_ERROR_NO_VPD, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    eeprom.Words[VPD_POINTER_WORD] = 0;
+    EXPECT_EQ(VPD_ERROR_NO_VPD, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    eeprom.ReadFailures[VPD_POINTER_WORD] = true;
+    EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    // A failed word read inside the VPD leaves that word 0, which breaks the parse.
+    eeprom.ReadFailures.clear();
+    Place(0x200, Standard());
+    eeprom.ReadFailures[0x203] = true;
+    EXPECT_EQ(VPD_ERROR_DECODING, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+}
+
+TEST_F(VpdStore, SavesTheChangedWordsAndTheChecksum)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    VPD_FIELD pn = VpdMakeField(VPD_TYPE_VPDR_KEY, "PN", "P-22");
+    ASSERT_EQ(VPD_SUCCESS, ModifyVPDField(image.get(), &pn));
+    ASSERT_EQ(VPD_SUCCESS, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(0u, image->Modified);
+    EXPECT_EQ(1u, eeprom.ChecksumUpdates);
+    std::vector<uint16_t> expected = VpdStream().Str("NIC").Ro({{"PN", "P-22"}}).Rw({{"V1", "a"}}).End().Words();
+    EXPECT_EQ(expected.size(), eeprom.Writes);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), eeprom.Words.begin() + 0x200));
+}
+
+TEST_F(VpdStore, RetriesAWordWriteTenTimes)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    eeprom.WriteFailures[0x201] = 9;
+    ASSERT_EQ(VPD_SUCCESS, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(9u, eeprom.Delays);
+
+    eeprom.Delays = 0;
+    eeprom.ChecksumUpdates = 0;
+    eeprom.WriteFailures[0x202] = 10;
+    EXPECT_EQ(VPD_ERROR_EEPROM_WRITE, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(9u, eeprom.Delays);
+    EXPECT_EQ(0u, eeprom.ChecksumUpdates);  // a failed save does not commit the checksum
+    EXPECT_EQ(0u, eeprom.WriteFailures[0x202]);
+}
+
+TEST_F(VpdStore, SaveWritesAMovedPointerAndReportsChecksumFailure)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    image->VpdOffset = 0x300;
+    eeprom.ChecksumFails = true;
+    EXPECT_EQ(VPD_ERROR_EEPROM_WRITE, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(0x300, eeprom.Words[VPD_POINTER_WORD]);
+    EXPECT_EQ(0x0382, eeprom.Words[0x300]);
+}
+
+TEST_F(VpdStore, RecordsNotFromTheEepromAreNeverWritten)
+{
+    std::vector<uint16_t> words = Standard().Words();
+    ASSERT_EQ(VPD_SUCCESS, LoadVPDFromBuffer(words.data(), (uint32_t)words.size(), image.get()));
+    image->Modified = 1;
+    EXPECT_EQ(VPD_SUCCESS, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(0u, image->Modified);
+    EXPECT_EQ(0u, eeprom.Writes);
+    EXPECT_EQ(0u, eeprom.ChecksumUpdates);
+}
+
+TEST_F(VpdStore, SaveNeedsAdapterPointerAndOffset)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    image->VpdOffset = 0;
+    EXPECT_EQ(VPD_ERROR_INTERNAL, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(0u, eeprom.Writes);
+}
+
+TEST_F(VpdStore, ARefusedVpdIsNeverWritten)
+{
+    Place(0x200, VpdStream().Str("NIC").Raw({0x55}));
+    ASSERT_EQ(VPD_ERROR_DECODING, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    EXPECT_EQ(VPD_ERROR_DECODING, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(0u, eeprom.Writes);
+    EXPECT_EQ(0u, eeprom.ChecksumUpdates);
+}
+
+TEST_F(VpdStore, CreateAtPointerChecksTheRegion)
+{
+    eeprom.Words[VPD_POINTER_WORD] = 0;
+    eeprom.Words[0x305] = 0x1234;
+    EXPECT_EQ(VPD_ERROR_REGION_NOT_EMPTY,
+              _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x300, 64, image.get()));
+    EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x400, 13, image.get()));
+    EXPECT_EQ(VPD_ERROR_NO_VPD, _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0, 64, image.get()));
+    ASSERT_EQ(VPD_SUCCESS, _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x400, 64, image.get()));
+    EXPECT_EQ(11u, image->End);
+    ASSERT_EQ(VPD_SUCCESS, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(0x400, eeprom.Words[VPD_POINTER_WORD]);
+    EXPECT_EQ(VPD_ERROR_POINTER_EXISTS,
+              _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x500, 64, image.get()));
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    EXPECT_EQ(4u, image->FieldCount);
+}
+
+TEST_F(VpdStore, EraseClearsPointerAndWords)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    uint32_t words = ((uint32_t)image->End + 1) / 2;
+    ASSERT_EQ(VPD_SUCCESS, _VpdErase(&kFakeAccess, image.get()));
+    EXPECT_EQ(0, eeprom.Words[VPD_POINTER_WORD]);
+    for (uint32_t i = 0; i < words; i++) {
+        EXPECT_EQ(0xFFFF, eeprom.Words[0x200 + i]);
+    }
+    EXPECT_EQ(1u, eeprom.ChecksumUpdates);
+    EXPECT_EQ(1024u, image->Capacity);
+    EXPECT_EQ(0u, image->FieldCount);
+}
+
+}  // namespace
