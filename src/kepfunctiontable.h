@@ -74,6 +74,38 @@ Result _KepCallSlot(Result Invalid, Result Empty, KEP_ADAPTER_HANDLE Handle, Arg
     return function(Handle, Args...);
 }
 
+// The common status entry point with an argument check: 0xC86A2001 for an
+// unregistered handle, 1 when ArgumentsValid is false, 0xC86A0003 for an
+// empty slot, otherwise the slot's status.
+template <auto Slot, typename... Arguments>
+KEP_STATUS _KepCallStatusSlot(KEP_ADAPTER_HANDLE Handle, bool ArgumentsValid, Arguments... Args)
+{
+    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);
+    if (table == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (!ArgumentsValid) {
+        return KEP_INVALID_PARAMETER;
+    }
+    auto function = table->*Slot;
+    if (function == nullptr) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+    return function(Handle, Args...);
+}
+
+// Calls a slot of a table already taken from a valid handle; 0xC86A0003
+// when the slot is empty. The fallbacks of the entry points start on that
+// status, whether the slot was empty or answered it.
+template <auto Slot, typename... Arguments>
+KEP_STATUS _KepCallFamilySlot(KEP_ADAPTER_FUNCTION_TABLE *Table, KEP_ADAPTER_HANDLE Handle, Arguments... Args)
+{
+    if (Table->*Slot == nullptr) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+    return (Table->*Slot)(Handle, Args...);
+}
+
 // Declarations of the generated entry points.
 #define KEP_DECLARE_GEN(Entry, Result, ...) Result Entry(__VA_ARGS__);
 #define KEP_DECLARE_HAND(Entry, Result, ...)
