@@ -1,7 +1,7 @@
 // The private operation table and its dispatchers.
 #include <gtest/gtest.h>
 
-#include "device_priv_i.h"
+#include "kepprivatetable.h"
 #include "kepos.h"
 #include "test_adapter.h"
 

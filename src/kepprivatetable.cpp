@@ -1,7 +1,7 @@
 // Dispatchers of the private operation table: each checks its object, calls
 // its slot and returns the slot's status; 0xC86A2001 for an invalid object,
 // 0xC86A0003 for an empty slot.
-#include "device_priv_i.h"
+#include "kepprivatetable.h"
 
 #include "kepadapter.h"
 #include "kepos.h"
