@@ -3,6 +3,7 @@
 
 #include "kep_platform.h"
 #include "sim_control.h"
+#include "sim_host.h"
 
 namespace {
 bool g_virtual = false;
@@ -15,6 +16,16 @@ void SimClockUseVirtual(bool on)
     g_virtual = on;
     g_virtualNow = 1000000000ull;
     g_waits = 0;
+}
+
+void SimClockStartVirtualAtRealTime(void)
+{
+    uint64_t now = 0;
+    if (KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now) != 0) {
+        now = 1000000000ull;
+    }
+    SimClockUseVirtual(true);
+    g_virtualNow = now;
 }
 
 bool SimClockIsVirtual(void) { return g_virtual; }

@@ -1,5 +1,6 @@
 // The built-in default host: one adapter per family, from the table below.
 #include <string>
+#include <vector>
 
 #include "sim_host.h"
 
@@ -13,8 +14,7 @@ struct DefaultAdapter {
 };
 
 // One row per family; a family adds its row when its adapters are simulated.
-const DefaultAdapter kDefaultAdapters[] = {
-    {nullptr, nullptr, nullptr, nullptr, nullptr},
+const std::vector<DefaultAdapter> kDefaultAdapters = {
 };
 } // namespace
 
@@ -24,9 +24,6 @@ std::string SimHostDefaultDescriptionText(void)
                        "[host]\n"
                        "sysname = VMkernel\n";
     for (const auto &row : kDefaultAdapters) {
-        if (row.name == nullptr) {
-            continue;
-        }
         text += std::string("\n[adapter ") + row.name + "]\n" + "family = " + row.family + "\n" +
                 "location = " + row.location + "\n" + "device = " + row.device + "\n" + "driver = " + row.driver +
                 "\n";

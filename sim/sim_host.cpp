@@ -5,7 +5,10 @@
 #include <unistd.h>
 
 #include "sim_control.h"
+#include "sim_device.h"
+#include "sim_drivers.h"
 #include "sim_host.h"
+#include "sim_moxdriver.h"
 #include "sim_ini.h"
 
 namespace {
@@ -16,7 +19,8 @@ SimHost g_host;
 bool IsAbsolute(const char *path) { return path != nullptr && path[0] == '/'; }
 
 // A directory of ours: created with mode 0700 when missing, never a
-// symbolic link, owned by the real user; private when shared is false.
+// symbolic link, owned by the real user; with mustBePrivate, closed to group
+// and others too.
 bool PrepareOwnDirectory(const std::string &path, bool mustBePrivate)
 {
     size_t slash = path.rfind('/');
@@ -81,7 +85,7 @@ bool Load(std::string *error)
         return false;
     }
     if (g_host.virtualClock && !SimClockIsVirtual()) {
-        SimClockUseVirtual(true);
+        SimClockStartVirtualAtRealTime();
     }
     return true;
 }
@@ -233,6 +237,10 @@ void SimHostReload(void)
     g_loaded = false;
     g_host = SimHost();
     SimShellHostReset();
+    SimDeviceReset();
+    SimMgmtReset();
+    SimLegacyReset();
+    SimMoxReset();
 }
 
 std::string SimHostDirectory(void) { return SimHostCurrent().directory; }

@@ -106,3 +106,8 @@ std::string SimAdapterLocationText(const SimAdapter &adapter);
 
 // Reads and checks directory/host.ini without loading the host.
 bool SimHostReadDescription(const std::string &directory, SimHost *host, std::string *error);
+
+// Switches the virtual clock on, continuing from the real monotonic time so
+// that a program that read the clock before its host loaded never sees time
+// run backwards.
+void SimClockStartVirtualAtRealTime(void);

@@ -5,6 +5,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "sim_device.h"
 #include "sim_host.h"
 
 namespace {
@@ -40,6 +41,30 @@ std::string EsxConf(const SimHost &host)
     return text;
 }
 
+// The per-adapter state (configuration space and an erased NVM image) and,
+// for functions listed there, the /proc/bus/pci file ("%02x/%02x.%x").
+bool MaterializeAdapter(const SimHost &host, const SimAdapter &a, std::string *error)
+{
+    const std::string state = host.directory + "/state/" + a.name;
+    std::string config = SimConfigSpaceBuild(a);
+    if (!SimMakeDirectories(state) || !WriteIfMissing(state + "/config.bin", config, error) ||
+        !WriteIfMissing(state + "/nvm.bin", std::string(a.nvmSize, '\xFF'), error)) {
+        *error = error->empty() ? "cannot create " + state : *error;
+        return false;
+    }
+    if (!a.procListed) {
+        return true;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "/root/proc/bus/pci/%02x/%02x.%x", a.bus, a.device, a.function);
+    std::string current;
+    if (!SimReadFile(state + "/config.bin", &current)) {
+        *error = "cannot read " + state + "/config.bin";
+        return false;
+    }
+    return WriteIfMissing(host.directory + name, current, error);
+}
+
 std::string VibDescription(const std::string &driver, const std::string &version)
 {
     return "<vib version=\"5.0\">\n  <type>bootbank</type>\n  <name>" + driver + "</name>\n  <version>" + version +
@@ -61,6 +86,9 @@ bool SimHostMaterialize(const SimHost &host, std::string *error)
     }
     std::set<std::string> drivers;
     for (const auto &a : host.adapters) {
+        if (!MaterializeAdapter(host, a, error)) {
+            return false;
+        }
         if (drivers.insert(a.driver).second &&
             !WriteIfMissing(root + "/var/db/esximg/vibs/" + a.driver + "-" + a.driverVersion + ".xml",
                             VibDescription(a.driver, a.driverVersion), error)) {

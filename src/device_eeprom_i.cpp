@@ -1,6 +1,7 @@
 // EEPROM and shadow RAM word entry points: word and buffer access with the
 // word log of the update road, size and checksum words, manageability CRCs,
 // whole-image writes and the generic erase.
+#include "device_priv_i.h"
 #include "kepadapter.h"
 #include "kepeeprom.h"
 #include "kepos.h"

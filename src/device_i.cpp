@@ -6,6 +6,7 @@
 #include "device_i.h"
 #include "esxindevice_i.h"
 #include "kepbytes.h"
+#include "kepmodule.h"
 #include "kepos.h"
 
 #define KEP_PCI_DEBUG 0x400000u
@@ -118,7 +119,7 @@ KEP_STATUS _KepReadDeviceRecordFromConfigSpace(const KEP_DEVICE_LOCATION *Locati
     Device->ClassCode = image.BaseClass;
     Device->SubClass = image.SubClass;
     Device->InterruptLine = image.InterruptLine;
-    Device->Location = *Location;
+    std::memcpy(&Device->Location, Location, sizeof(*Location));
     Device->FromConfigSpace = 1;
     Device->ResourceCount = 0;
     WalkBars(dwords, Device);
@@ -130,10 +131,11 @@ KEP_STATUS KepGetDeviceInformation(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Dev
     if (Device == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    // Virtual functions are described by their family module, which the
-    // module dispatcher reaches; without it no family answers.
-    KEP_STATUS status = Location.VirtualFunction != 0 ? KEP_INVALID_PARAMETER
-                                                      : _KepOsSpecGetDeviceInformation(&Location, Device);
+    // Virtual functions are described by the family module their location
+    // names (modules 0 and 3; any other number gives 1).
+    KEP_STATUS status = Location.VirtualFunction != 0
+                            ? _KepGetVfDeviceInformationOfModule(Location.NativeFlag, &Location, Device)
+                            : _KepOsSpecGetDeviceInformation(&Location, Device);
     ApplyOverride(&Location, Device);
     return status;
 }
@@ -146,7 +148,10 @@ KEP_STATUS _KepOsSpecGetDeviceInformation(const KEP_DEVICE_LOCATION *Location, K
 KEP_STATUS _KepOsSpecGetPciDeviceFromKepDevice(const KEP_DEVICE *Device, PCI_DEVICE *Image)
 {
     uint32_t dwords[KEP_PCI_CONFIG_DWORDS] = {};
-    KEP_STATUS status = _KepFillPciConfigSpec(&Device->Location, dwords, kHeaderDwords);
+    // The record is packed: its location is copied out before use.
+    KEP_DEVICE_LOCATION location;
+    std::memcpy(&location, &Device->Location, sizeof(location));
+    KEP_STATUS status = _KepFillPciConfigSpec(&location, dwords, kHeaderDwords);
     if (status == KEP_SUCCESS) {
         // Only the 64-byte header is filled; the rest of the image stays.
         PCI_DEVICE header;
@@ -187,7 +192,7 @@ KEP_STATUS KepGetLocationFromKepDevice(const KEP_DEVICE *Device, KEP_DEVICE_LOCA
     if (!KepIsKepDevice(Device)) {
         return KEP_STATUS_DEVICE_NOT_FOUND;
     }
-    *Location = Device->Location;
+    std::memcpy(Location, &Device->Location, sizeof(*Location));
     return KEP_SUCCESS;
 }
 

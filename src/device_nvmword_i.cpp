@@ -1,6 +1,7 @@
 // NVM word entry points built on the EEPROM words: MAC addresses (with the
 // words 0-2 fallback), PBA (words 8 and 9 fallback), part number, ETrack ID,
 // version strings and the NVM immediate fields and feature configuration.
+#include "device_priv_i.h"
 #include "kepadapter.h"
 #include "kepeeprom.h"
 #include "kepos.h"

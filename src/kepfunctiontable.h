@@ -27,14 +27,19 @@ typedef struct {
     uint32_t Exponent;
 } KEP_TIME_QUANTITY;
 
+// The type of the life-cycle slots that take only the handle.
+typedef KEP_STATUS (*KEP_ADAPTER_OPERATION)(KEP_ADAPTER_HANDLE Handle);
+
 typedef struct {
 #define KEP_SLOT(Index, Operation, Entry, Kind, Result, Invalid, Empty, ...) Result (*Operation)(__VA_ARGS__);
 #include "kepslots.inc"
 #undef KEP_SLOT
 } KEP_ADAPTER_FUNCTION_TABLE;
 
-#define KEP_FUNCTION_TABLE_SLOT_COUNT 471u
-static_assert(sizeof(KEP_ADAPTER_FUNCTION_TABLE) == KEP_FUNCTION_TABLE_SLOT_COUNT * sizeof(void *),
+#define KEP_ADAPTER_FUNCTION_SLOT_COUNT 471u
+// Slots 0-6 belong to the adapter life cycle.
+#define KEP_ADAPTER_LIFECYCLE_SLOT_COUNT 7u
+static_assert(sizeof(KEP_ADAPTER_FUNCTION_TABLE) == KEP_ADAPTER_FUNCTION_SLOT_COUNT * sizeof(void *),
               "every slot is one pointer");
 
 // Slot indices by operation name (KEP_SLOT_ReadEeprom16 == 102, ...).
@@ -54,9 +59,6 @@ enum KEP_SLOT_INDEX : uint32_t {
 // The adapter's operation table, or null when the handle is not one of the
 // registered handles.
 KEP_ADAPTER_FUNCTION_TABLE *_KepGetFunctionTable(KEP_ADAPTER_HANDLE Handle);
-
-// Empties every slot.
-void _KepClearFunctionTable(KEP_ADAPTER_FUNCTION_TABLE *Table);
 
 // The plain entry-point pattern: Invalid for an unregistered handle, Empty
 // for an empty slot, otherwise the slot's result unchanged.

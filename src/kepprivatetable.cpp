@@ -3,6 +3,7 @@
 // 0xC86A0003 for an empty slot.
 #include "kepprivatetable.h"
 
+#include "device_priv_i.h"
 #include "kepadapter.h"
 #include "kepos.h"
 

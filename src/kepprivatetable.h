@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "kepadapter.h"
 #include "kephandle.h"
 #include "kepstatus.h"
 
@@ -70,8 +71,7 @@ struct _KEP_PRIVATE_FUNCTION_TABLE {
                                     uint32_t Length);                                                    // 28
 };
 
-#define KEP_PRIVATE_SLOT_COUNT 29u
-static_assert(sizeof(struct _KEP_PRIVATE_FUNCTION_TABLE) == KEP_PRIVATE_SLOT_COUNT * sizeof(void *),
+static_assert(sizeof(struct _KEP_PRIVATE_FUNCTION_TABLE) == KEP_PRIVATE_FUNCTION_SLOT_COUNT * sizeof(void *),
               "29 pointer-sized slots");
 
 KEP_STATUS KepEnableQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Transmit);

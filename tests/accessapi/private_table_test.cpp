@@ -10,7 +10,7 @@ namespace {
 TEST(PrivateTable, EmptyTableAnswersNotImplemented)
 {
     TestAdapter adapter;
-    for (uint32_t i = 0; i < KEP_PRIVATE_SLOT_COUNT; i++) {
+    for (uint32_t i = 0; i < KEP_PRIVATE_FUNCTION_SLOT_COUNT; i++) {
         EXPECT_EQ(nullptr, reinterpret_cast<void **>(&adapter.Private())[i]) << i;
     }
     KEP_VIRTUAL_ADAPTER_HANDLE va = nullptr;

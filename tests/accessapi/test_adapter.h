@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device_priv_i.h"
 #include "kepprivatetable.h"
 #include "kepadapter.h"
 

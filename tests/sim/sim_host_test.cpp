@@ -180,8 +180,16 @@ TEST(SimHostClock, DescriptionCanSwitchTheVirtualClockOn)
     {
         TempSimHost host("[host]\nvirtual_clock = yes\n");
         ASSERT_TRUE(host.Ok()) << host.Error();
+        uint64_t before = 0, after = 0;
+        ASSERT_EQ(0, KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &before));
         SimHostDirectory();
         EXPECT_TRUE(SimClockIsVirtual());
+        ASSERT_EQ(0, KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &after));
+        EXPECT_GE(after, before); // never runs backwards when it switches
+        KepPlatWaitUntil(after + 240000000000ull);
+        ASSERT_EQ(0, KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &after));
+        EXPECT_GT(after, before + 240000000000ull);
+        EXPECT_EQ(1u, SimClockWaitCount());
     }
     SimClockUseVirtual(false);
     TempSimHost real("[host]\nvirtual_clock = no\n");

@@ -1,0 +1,162 @@
+// Devices of the simulated host and their persistent state.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <sstream>
+#include <unistd.h>
+
+#include "sim_device.h"
+#include "sim_family.h"
+
+namespace {
+std::map<std::string, std::unique_ptr<SimDevice>> g_devices;
+
+// Reads or writes a byte range of a state file in place.
+bool AccessFile(const std::string &path, bool write, uint32_t offset, uint8_t *data, uint32_t length)
+{
+    int descriptor = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return false;
+    }
+    ssize_t done = write ? pwrite(descriptor, data, length, offset) : pread(descriptor, data, length, offset);
+    close(descriptor);
+    return done == static_cast<ssize_t>(length);
+}
+
+void LoadRegisters(SimDevice *device)
+{
+    device->registersLoaded = true;
+    std::string text;
+    if (!SimReadFile(SimDeviceStateFile(*device->adapter, "registers.txt"), &text)) {
+        return;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned offset = 0, value = 0;
+        if (std::sscanf(line.c_str(), "%x = %x", &offset, &value) == 2) {
+            device->registers[offset] = value;
+        }
+    }
+}
+
+bool SaveRegisters(SimDevice *device)
+{
+    std::string text;
+    for (const auto &[offset, value] : device->registers) {
+        char line[40];
+        std::snprintf(line, sizeof line, "0x%08x = 0x%08x\n", offset, value);
+        text += line;
+    }
+    return SimWriteFile(SimDeviceStateFile(*device->adapter, "registers.txt"), text);
+}
+
+bool RegisterReadFails(const SimDevice *device, uint32_t offset)
+{
+    std::string fault = SimHostFault(device->adapter->name, "register_read_fail");
+    if (fault.empty()) {
+        return false;
+    }
+    return fault == "all" || std::strtoul(fault.c_str(), nullptr, 0) == offset;
+}
+} // namespace
+
+SimDevice *SimDeviceOf(const SimAdapter &adapter)
+{
+    auto &slot = g_devices[adapter.name];
+    if (!slot) {
+        slot = std::make_unique<SimDevice>();
+    }
+    slot->adapter = &adapter;
+    return slot.get();
+}
+
+const SimAdapter *SimDeviceFindByHandle(const std::string &driver, uint64_t handle)
+{
+    for (const auto &adapter : SimHostCurrent().adapters) {
+        if (adapter.driver == driver && adapter.deviceHandle == handle) {
+            return &adapter;
+        }
+    }
+    return nullptr;
+}
+
+void SimDeviceReset(void) { g_devices.clear(); }
+
+std::string SimDeviceStateFile(const SimAdapter &adapter, const char *name)
+{
+    return SimHostFile("state/" + adapter.name + "/" + name);
+}
+
+bool SimDeviceReadConfig(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length)
+{
+    if (offset > SIM_CONFIG_SPACE_SIZE || length > SIM_CONFIG_SPACE_SIZE - offset) {
+        return false;
+    }
+    return AccessFile(SimDeviceStateFile(*device->adapter, "config.bin"), false, offset, data, length);
+}
+
+uint32_t SimDeviceStoredRegister(SimDevice *device, uint32_t offset)
+{
+    if (!device->registersLoaded) {
+        LoadRegisters(device);
+    }
+    auto found = device->registers.find(offset);
+    return found == device->registers.end() ? 0 : found->second;
+}
+
+bool SimDeviceStoreRegister(SimDevice *device, uint32_t offset, uint32_t value)
+{
+    if (!device->registersLoaded) {
+        LoadRegisters(device);
+    }
+    auto found = device->registers.find(offset);
+    if (found != device->registers.end() && found->second == value) {
+        return true;
+    }
+    device->registers[offset] = value;
+    return SaveRegisters(device);
+}
+
+bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
+{
+    if (RegisterReadFails(device, offset)) {
+        return false;
+    }
+    const SimFamilyModel *model = SimFamilyFind(device->adapter->family.c_str());
+    if (model != nullptr && model->readRegister != nullptr && model->readRegister(device, offset, value)) {
+        return true;
+    }
+    *value = SimDeviceStoredRegister(device, offset);
+    return true;
+}
+
+bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
+{
+    const SimFamilyModel *model = SimFamilyFind(device->adapter->family.c_str());
+    if (model != nullptr && model->writeRegister != nullptr && model->writeRegister(device, offset, value)) {
+        return true;
+    }
+    return SimDeviceStoreRegister(device, offset, value);
+}
+
+bool SimDeviceReadNvm(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length)
+{
+    uint32_t size = device->adapter->nvmSize;
+    if (offset > size || length > size - offset) {
+        return false;
+    }
+    return length == 0 || AccessFile(SimDeviceStateFile(*device->adapter, "nvm.bin"), false, offset, data, length);
+}
+
+bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, uint32_t length)
+{
+    uint32_t size = device->adapter->nvmSize;
+    if (offset > size || length > size - offset) {
+        return false;
+    }
+    return length == 0 || AccessFile(SimDeviceStateFile(*device->adapter, "nvm.bin"), true, offset,
+                                     const_cast<uint8_t *>(data), length);
+}

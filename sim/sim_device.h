@@ -1,0 +1,68 @@
+// The device model of one simulated PCI function: configuration space,
+// register file and NVM image, kept in <host>/state/<adapter>/ so that one
+// run's writes are seen by the next. Family models (sim_family.h) build
+// their registers and firmware on these.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "sim_host.h"
+
+#define SIM_CONFIG_SPACE_SIZE 4096u
+
+// Per-process state of one device, dropped when the host is reloaded.
+struct SimDevice {
+    const SimAdapter *adapter = nullptr;
+    bool registersLoaded = false;
+    std::map<uint32_t, uint32_t> registers; // sparse register file
+    bool transactionOpen[2] = {false, false}; // NVM transaction per direction (0 read, 1 write)
+    uint64_t reconfiguringAnswers = 0; // answers given under the nvm_reconfiguring fault
+    uint64_t busyAnswers = 0;          // answers given under the nvm_busy fault
+    uint64_t nvmWrites = 0;            // NVM write requests seen (nvm_write_fail_chunk fault)
+};
+
+// The device of an adapter of the current host (created on first use).
+SimDevice *SimDeviceOf(const SimAdapter &adapter);
+// The adapter whose driver is `driver` and whose native device handle is
+// `handle`, or null.
+const SimAdapter *SimDeviceFindByHandle(const std::string &driver, uint64_t handle);
+void SimDeviceReset(void);
+
+// Configuration space built from the description (4096 bytes).
+std::string SimConfigSpaceBuild(const SimAdapter &adapter);
+// Reads configuration space bytes of the device's state; false when the
+// range leaves the 4096 bytes or the state cannot be read.
+bool SimDeviceReadConfig(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length);
+
+// Register file: the family model's answer, else the stored value (0 when
+// never written). Reads fail under the register_read_fail fault.
+bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
+bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
+// The stored register file, without the family model.
+uint32_t SimDeviceStoredRegister(SimDevice *device, uint32_t offset);
+bool SimDeviceStoreRegister(SimDevice *device, uint32_t offset, uint32_t value);
+
+// NVM image bytes (the whole image is adapter.nvmSize bytes); false when the
+// range leaves the image.
+bool SimDeviceReadNvm(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length);
+bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, uint32_t length);
+
+// State file of the adapter ("<host>/state/<adapter>/<name>").
+std::string SimDeviceStateFile(const SimAdapter &adapter, const char *name);
+
+// One NVM request as the drivers receive it.
+struct SimNvmRequest {
+    uint32_t command;       // 11 read, 12 write
+    uint32_t configuration; // device ID, caller flags, transaction code, module
+    uint32_t offset;        // byte offset, or the admin opcode for codes 0xE00/0xF00
+};
+
+#define SIM_NVM_READ 11u
+#define SIM_NVM_WRITE 12u
+#define SIM_NVM_RECONFIGURING 4096
+
+// Serves an NVM request on data (length in: bytes given, out: bytes
+// handled): 0, SIM_NVM_RECONFIGURING, or a negative errno.
+int32_t SimNvmServe(SimDevice *device, const SimNvmRequest &request, uint8_t *data, uint32_t *length);

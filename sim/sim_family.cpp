@@ -1,0 +1,26 @@
+// The table of family device models; each family fills its row.
+#include <cstring>
+
+#include "sim_family.h"
+
+namespace {
+const SimFamilyModel kFamilies[] = {
+    {"1g", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"10g", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"40g", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"100g", nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+} // namespace
+
+const SimFamilyModel *SimFamilyFind(const char *family)
+{
+    if (family == nullptr) {
+        return nullptr;
+    }
+    for (const auto &model : kFamilies) {
+        if (std::strcmp(model.family, family) == 0) {
+            return &model;
+        }
+    }
+    return nullptr;
+}

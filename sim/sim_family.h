@@ -1,0 +1,30 @@
+// Per-family device models: registers, firmware admin commands and the
+// meaning of NVM modules a family's firmware gives them. A null entry (or a
+// family without a model) leaves the generic device model's answer: the
+// stored register file, module 0 as the flat NVM image, and "not supported"
+// (-EOPNOTSUPP) for admin commands and other modules.
+#pragma once
+
+#include <cstdint>
+
+#include "sim_device.h"
+
+struct SimFamilyModel {
+    const char *family; // "1g", "10g", "40g", "100g"
+    // Register access: true when the family handles the offset.
+    bool (*readRegister)(SimDevice *device, uint32_t offset, uint32_t *value);
+    bool (*writeRegister)(SimDevice *device, uint32_t offset, uint32_t value);
+    // NVM module access (transaction codes 0x000-0xA00): true when the family
+    // handles the request, with its status in *status (0 or negative errno)
+    // and the handled length in *length.
+    bool (*nvmAccess)(SimDevice *device, const SimNvmRequest &request, uint8_t *data, uint32_t *length,
+                      int32_t *status);
+    // Admin queue: a command (code 0xF00 write; its opcode in the offset) and
+    // the read of a command's write-back (0xF00 read, opcode 0) or of an
+    // event of an opcode (0xE00 read). 0 or a negative errno.
+    int32_t (*adminCommand)(SimDevice *device, uint16_t opcode, uint8_t *data, uint32_t *length);
+    int32_t (*adminRead)(SimDevice *device, uint16_t opcode, bool event, uint8_t *data, uint32_t *length);
+};
+
+// The model of a family, or null.
+const SimFamilyModel *SimFamilyFind(const char *family);

@@ -1,0 +1,17 @@
+// Links between the two files of the own kernel access driver's stand-in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "vmkmgmt.h"
+
+std::string SimMoxVersion(void);
+// A key of the [driver] section of the host's state/revazoza64e.ini.
+std::string SimMoxStateValue(const std::string &key);
+void SimMoxSetStateValue(const std::string &key, const std::string &value);
+// Connections other than the caller's (this process's and other users').
+int SimMoxReferenceCounter(vmk_MgmtUserHandle caller);
+// Serves one method record of a callback; the library's result.
+int SimMoxServeMethod(vmk_MgmtUserHandle caller, uint32_t callbackId, uint8_t *record);
+void SimMoxResetMethods(void);
