@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kepdevicelocation.h"
+#include "kepeepromrecord.h"
 #include "kepflashinfo.h"
 #include "kepfunctiontable.h"
 #include "kepos.h"
@@ -54,6 +55,7 @@ typedef struct {
     // Family state: the two fields the record's creation clears.
     uint64_t FamilyState0;
     uint64_t FamilyState1;
+    KEP_EEPROM_INFO EepromInfo;     // filled by the family's GetEepromSize operation
     KEP_FLASH_INFO FlashInfo;
     void *AdapterInterface;         // the family's KEP_ADAPTER_INTERFACE
     KEP_DEVICE_LOCATION DeviceLocation;

@@ -20,8 +20,9 @@
 #include "sim_host_fixture.h"
 
 // The host: bus 0x10 the 100-gigabit, 0x20 the 40-gigabit, 0x30 the
-// 10-gigabit and 0x40 the 1-gigabit adapter; 0x50 a device of the maker
-// that no family module supports.
+// 10-gigabit and 0x40 the 1-gigabit adapter, 0x21 a 40-gigabit adapter of
+// the module's device class; 0x50 a device of the maker that no family
+// module supports.
 inline std::string LifecycleHostDescription()
 {
     return "[host]\n"
@@ -31,6 +32,7 @@ inline std::string LifecycleHostDescription()
            "\n[adapter dorv]\nfamily = 40g\nlocation = 0000:20:00.0\ndevice = 0x1572\ndriver = dorvn\n"
            "\n[adapter tesk]\nfamily = 10g\nlocation = 0000:30:00.0\ndevice = 0x1563\ndriver = teskn\n"
            "\n[adapter olvi]\nfamily = 1g\nlocation = 0000:40:00.0\ndevice = 0x1EB0\ndriver = xoln\n"
+           "\n[adapter dorvclass]\nfamily = 40g\nlocation = 0000:21:00.0\ndevice = 0x1583\ndriver = dorvn\n"
            "\n[adapter other]\nlocation = 0000:50:00.0\ndevice = 0x1209\ndriver = xoln\n";
 }
 
