@@ -235,6 +235,14 @@ TEST_F(AdapterOpenTest, TestResourcesAreSetUpWithBit31AndFreedOnRelease)
     }
     EXPECT_EQ(std::vector<int>(256, 1), seen);
 
+    // Opening again without a release replaces the buffers (the leak
+    // checker sees the first ones freed).
+    node->PacketHeaders->PacketCounter = 9;
+    ASSERT_EQ(0u, BroxInitializeAdapter(0xFF000000u, node));
+    ASSERT_NE(nullptr, node->PacketHeaders);
+    EXPECT_EQ(1u, node->PacketHeaders->PacketCounter);
+    EXPECT_NE(nullptr, node->RegisterScript) << "the script survives an open";
+
     EXPECT_EQ(0u, BroxReleaseAdapter(node));
     EXPECT_EQ(nullptr, node->PacketHeaders);
     EXPECT_EQ(nullptr, node->PerQueueStatistics);
