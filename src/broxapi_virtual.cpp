@@ -1,6 +1,7 @@
 // The virtual functions of an opened adapter as an adapter list of their
 // own, each node opened.
 #include "broxapi.h"
+#include "broxapi_i.h"
 #include "kepfunctiontable.h"
 #include "kepos.h"
 #include "kepvirtualdevicelocations.h"
@@ -37,15 +38,12 @@ void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *L
             KepDebugPrint(BROX_DEBUG_SCAN, "KepGetDeviceInformation failed %x!\n", status);
             continue;
         }
-        auto *image = static_cast<BROX_ADAPTER_NODE *>(KEP_ALLOCATE(sizeof(BROX_ADAPTER_NODE)));
+        BroxNodeImage image = _BroxAllocateNodeImage();
         if (image == nullptr) {
             break;
         }
-        BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), 1, 0, image);
-        if (_BroxAppendAdapterNode(List, image) == nullptr && image->AdapterHandle != nullptr) {
-            BroxReleaseAdapter(image);
-        }
-        KEP_FREE(image);
+        BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), 1, 0, image.get());
+        _BroxListNodeImage(List, image.get());
     }
     KEP_FREE(locations);
 }
