@@ -1,6 +1,8 @@
 // Opening and closing listed adapters by number: the update tool's flags and
 // its retry after 0xC86A8027, the statuses a failed open gives, reopening,
 // the family hook installers, the test resources and the release.
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "broxdiag_script.h"
 #include "broxpacket_list.h"
 #include "devicegen_i.h"
+#include "kepfunctiontable.h"
 #include "kepusercontext.h"
 
 namespace {
@@ -51,6 +54,21 @@ KEP_STATUS FixedAnswer(KEP_DEVICE_LOCATION Location, void *Device, KEP_ADAPTER_H
 KEP_STATUS WithoutTxRx(KEP_DEVICE_LOCATION Location, void *Device, KEP_ADAPTER_HANDLE *Handle, uint32_t Flags)
 {
     return KepInitializeAdapter(Location, Device, Handle, Flags & ~0x80000000u);
+}
+
+// The virtual functions a test gives an adapter's family slot.
+std::vector<KEP_DEVICE_LOCATION> g_virtualFunctions;
+
+KEP_STATUS ListVirtualFunctions(KEP_ADAPTER_HANDLE, void *Locations, uint32_t *Count)
+{
+    if (Locations == nullptr) {
+        *Count = static_cast<uint32_t>(g_virtualFunctions.size());
+        return 0xC86A0002u;
+    }
+    uint32_t n = std::min<uint32_t>(*Count, static_cast<uint32_t>(g_virtualFunctions.size()));
+    std::memcpy(Locations, g_virtualFunctions.data(), n * sizeof(KEP_DEVICE_LOCATION));
+    *Count = n;
+    return 0;
 }
 
 class AdapterOpenTest : public AdapterListTest {
@@ -262,6 +280,42 @@ TEST_F(AdapterOpenTest, AnAdapterWithoutVirtualFunctionsGivesNoVirtualList)
     EXPECT_EQ(nullptr, BroxInitializeVirtualAdapters(node, 2));
     EXPECT_EQ(nullptr, BroxInitializeVirtualAdapters(nullptr, 2));
     EXPECT_EQ(1u, _KepGetAdapterHandleCountForTest());
+}
+
+TEST_F(AdapterOpenTest, OnlyTheFirstVirtualFunctionsAreOpenedForTestsButAllAreListed)
+{
+    BROX_ADAPTER_NODE *parent = Nth(5);
+    ASSERT_EQ(0u, BroxInitializeAdapter(kUpdateToolFlags, parent));
+    // Four functions the parent's family reports (other functions of the
+    // host stand in for them); the second cannot be read and is skipped.
+    KEP_DEVICE_LOCATION unreadable = {};
+    unreadable.Bus = 0x77;
+    g_virtualFunctions = {LocationOnBus(0x02), unreadable, LocationOnBus(0x18, 0), LocationOnBus(0x18, 1),
+                          LocationOnBus(0x3B)};
+    _KepGetFunctionTable(parent->AdapterHandle)->GetVirtualDeviceLocations = ListVirtualFunctions;
+    _BroxSetKepInitializeAdapterForTest(WithoutTxRx);
+    g_log = OpenLog{};
+
+    BROX_ADAPTER_LIST vfs = BroxInitializeVirtualAdapters(parent, 2);
+    ASSERT_EQ(4u, BroxGetAdapterCount(vfs));
+    EXPECT_EQ(0x02, BroxGetNthAdapter(vfs, 0)->DeviceLocation.Bus);
+    EXPECT_EQ(0x3B, BroxGetNthAdapter(vfs, 3)->DeviceLocation.Bus);
+    // Every listed function is open; the first two again with the test flags.
+    EXPECT_EQ(0xFF000000u, BroxGetInitFlags(BroxGetNthAdapter(vfs, 0)));
+    EXPECT_EQ(0xFF000000u, BroxGetInitFlags(BroxGetNthAdapter(vfs, 1)));
+    EXPECT_EQ(0u, BroxGetInitFlags(BroxGetNthAdapter(vfs, 2)));
+    EXPECT_EQ(0u, BroxGetInitFlags(BroxGetNthAdapter(vfs, 3)));
+    EXPECT_NE(nullptr, BroxGetNthAdapter(vfs, 0)->PacketHeaders);
+    EXPECT_EQ(nullptr, BroxGetNthAdapter(vfs, 2)->PacketHeaders);
+    for (BROX_ADAPTER_NODE *vf = vfs; vf != nullptr; vf = vf->Next) {
+        EXPECT_EQ(vf, KepGetUserContext(vf->AdapterHandle));
+    }
+    EXPECT_EQ(5u, _KepGetAdapterHandleCountForTest());
+
+    BroxFreeAdapterList(&vfs);
+    EXPECT_EQ(1u, _KepGetAdapterHandleCountForTest());
+    g_virtualFunctions.clear();
+    EXPECT_EQ(nullptr, BroxInitializeVirtualAdapters(parent, 2));
 }
 
 TEST_F(AdapterOpenTest, FillingFromALocationClearsTheNode)
