@@ -101,8 +101,7 @@ void _BroxScanForAdapters(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST
         KepDebugPrint(BROX_DEBUG_SCAN, "No devices detected on the bus\n");
         return;
     }
-    auto *locations =
-        static_cast<KEP_DEVICE_LOCATION *>(KEP_ALLOCATE(static_cast<size_t>(capacity) * sizeof(KEP_DEVICE_LOCATION)));
+    KEP_DEVICE_LOCATION *locations = _BroxAllocateLocations(capacity);
     if (locations == nullptr) {
         KepDebugPrint(BROX_DEBUG_SCAN, "Unable to allocate memory for scanning the bus\n");
         return;

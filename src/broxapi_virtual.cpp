@@ -19,8 +19,7 @@ void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *L
     if (count == 0) {
         return;
     }
-    auto *locations =
-        static_cast<KEP_DEVICE_LOCATION *>(KEP_ALLOCATE(static_cast<size_t>(count) * sizeof(KEP_DEVICE_LOCATION)));
+    KEP_DEVICE_LOCATION *locations = _BroxAllocateLocations(count);
     uint32_t capacity = count;
     if (locations == nullptr || KepGetVirtualDeviceLocations(Handle, locations, &count) != KEP_SUCCESS) {
         KepDebugPrint(BROX_DEBUG_SCAN, "Unable to scan the bus\n");
