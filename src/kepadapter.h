@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kepdevicelocation.h"
+#include "kepeepromrecord.h"
 #include "kepflashinfo.h"
 #include "kepfunctiontable.h"
 #include "kepos.h"
@@ -54,6 +55,7 @@ typedef struct {
     // Family state: the two fields the record's creation clears.
     uint64_t FamilyState0;
     uint64_t FamilyState1;
+    KEP_EEPROM_INFO EepromInfo;     // filled by the family's GetEepromSize operation
     KEP_FLASH_INFO FlashInfo;
     void *AdapterInterface;         // the family's KEP_ADAPTER_INTERFACE
     KEP_DEVICE_LOCATION DeviceLocation;
@@ -81,6 +83,7 @@ typedef struct {
     KEP_PRIVATE_FUNCTION_TABLE *PrivateFunctionTable;
     uint8_t MemoryBarExclusive;
     uint8_t BaseDriverConnected;
+    void *UserContext;              // the caller's pointer (the adapter list's node)
 } KEP_ADAPTER_STRUCTURE;
 
 // The record's marker: its address OR a fixed pattern; 0 for null.

@@ -16,8 +16,6 @@ constexpr uint32_t kAdapterBrandingOemFlag = 0x20000000u;
 constexpr uint32_t kOemEepromWord = 3;
 constexpr uint16_t kOemEepromBit = 0x0800;
 // Slot ReadEeprom16 (102) of the operation table.
-constexpr uint32_t kReadEeprom16Slot = 102;
-typedef KEP_STATUS (*READ_EEPROM16)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
 
 bool RowMatches(const KEP_BRANDING_ROW &Row, const KEP_VENDOR_INFORMATION &Identity)
 {
@@ -29,11 +27,11 @@ bool RowMatches(const KEP_BRANDING_ROW &Row, const KEP_VENDOR_INFORMATION &Ident
 
 KEP_STATUS ReadEepromWord(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Offset, uint16_t *Value)
 {
-    void *slot = Adapter->FunctionTable.PendingSlots[kReadEeprom16Slot - KEP_ADAPTER_LIFECYCLE_SLOT_COUNT];
+    auto slot = Adapter->FunctionTable.ReadEeprom16;
     if (slot == nullptr) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    return reinterpret_cast<READ_EEPROM16>(slot)(Adapter, Offset, Value);
+    return slot(Adapter, Offset, Value);
 }
 
 bool IsOemIdentity(const KEP_ADAPTER_STRUCTURE *Adapter)

@@ -51,8 +51,6 @@ const uint32_t _KepPhysicalLayerNameCount = sizeof(_KepPhysicalLayerNames) / siz
 
 namespace {
 // Slot GetSupportedPhysicalLayer (198) of the operation table.
-constexpr uint32_t kSupportedPhysicalLayerSlot = 198;
-typedef KEP_STATUS (*GET_SUPPORTED_PHYSICAL_LAYER)(KEP_ADAPTER_HANDLE Handle, uint64_t *Mask);
 
 uint64_t ReadPhysicalLayerMask(KEP_ADAPTER_HANDLE Handle)
 {
@@ -60,9 +58,9 @@ uint64_t ReadPhysicalLayerMask(KEP_ADAPTER_HANDLE Handle)
         return 0;
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
-    void *slot = adapter->FunctionTable.PendingSlots[kSupportedPhysicalLayerSlot - KEP_ADAPTER_LIFECYCLE_SLOT_COUNT];
+    auto slot = adapter->FunctionTable.GetSupportedPhysicalLayer;
     uint64_t mask = 0;
-    if (slot == nullptr || reinterpret_cast<GET_SUPPORTED_PHYSICAL_LAYER>(slot)(Handle, &mask) != KEP_SUCCESS) {
+    if (slot == nullptr || slot(Handle, &mask) != KEP_SUCCESS) {
         return 0;
     }
     return mask;

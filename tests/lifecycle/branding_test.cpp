@@ -195,7 +195,7 @@ TEST_F(LifecycleTest, AdapterBrandingAppliesTheOemOverride)
     KEP_ADAPTER_HANDLE handle = nullptr;
     ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x20), nullptr, &handle, 0x20000000u));
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(handle);
-    void *&eepromSlot = adapter->FunctionTable.PendingSlots[102 - KEP_ADAPTER_LIFECYCLE_SLOT_COUNT];
+    void *&eepromSlot = reinterpret_cast<void **>(&adapter->FunctionTable)[102];
     char buffer[80];
     uint32_t length = sizeof(buffer);
 
@@ -249,7 +249,7 @@ TEST_F(LifecycleTest, PhysicalLayerNamesByExactMask)
 
     KEP_ADAPTER_HANDLE handle = nullptr;
     ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x30), nullptr, &handle, 0));
-    _KepGetAdapterStructure(handle)->FunctionTable.PendingSlots[198 - KEP_ADAPTER_LIFECYCLE_SLOT_COUNT] =
+    reinterpret_cast<void **>(&_KepGetAdapterStructure(handle)->FunctionTable)[198] =
         reinterpret_cast<void *>(PhysicalLayer);
     char buffer[64] = {};
     uint32_t length = sizeof(buffer);
