@@ -52,6 +52,20 @@ void KepSetDefaultOffloadSetting(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS KepDeriveMacAddress(const uint8_t *MacAddress, uint32_t Index, uint8_t *Out);
 void KepStringToUpper(char *Text);
 
+// ---- Descriptors, firmware load, configuration words --------------------------------------
+
+// Types below 4 are 16 bytes long, the others 32.
+void *KepReadDescriptor(void *Descriptor, void *LocalBuffer, uint32_t Type, bool Direct);
+KEP_STATUS KepWriteDescriptor(void *Descriptor, void *LocalBuffer, uint32_t Type, bool Direct);
+void *KepConvertDescriptorByteOrder(void *Buffer, uint32_t Length);
+void KepPrintDescriptor(const void *Descriptor, uint32_t Type);
+// The 1-gigabit firmware-load slot: a null image gives 1.
+KEP_STATUS KepLoadFirmware(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t A1, uint32_t A2, uint32_t A3,
+                           uint32_t A4, uint32_t A5);
+// The 16-bit word at a byte offset of the PCI Express space (0 on failure).
+uint16_t KepReadPciExConfigWord(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset);
+KEP_STATUS KepWritePciExConfigWord(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset, uint16_t Value);
+
 // ---- Transmit-buffer pool ------------------------------------------------------------------
 
 typedef struct {

@@ -80,6 +80,13 @@ TEST_F(SimulatedAdapterTest, MsiMsixAndSerialNumberFromConfigurationSpace)
     EXPECT_EQ(0xC86A2001u, _KepGenericReadSerialNumber(UnregisteredHandle(), &serial));
 }
 
+TEST_F(SimulatedAdapterTest, ConfigurationWordBackend)
+{
+    EXPECT_EQ(0x8086, KepReadPciExConfigWord(handle_, 0));
+    EXPECT_EQ(0x1EB0, KepReadPciExConfigWord(handle_, 2));
+    EXPECT_EQ(0, KepReadPciExConfigWord(UnregisteredHandle(), 0));
+}
+
 // ---- Transmit-buffer pool ------------------------------------------------------------
 
 uint32_t g_allocations;
@@ -248,6 +255,26 @@ TEST(GenericOperations, PacketContextOffloadAndCurrentSa)
     EXPECT_EQ(1u, KepGetCurrentIpsecSa(adapter.Handle(), entry));
     EXPECT_EQ(0u, KepSetCurrentIpsecSa(adapter.Handle(), 0, nullptr));
     adapter.Record()->IpsecSaTable = nullptr;
+}
+
+TEST(GenericOperations, DescriptorTraceAndFirmwareLoad)
+{
+    uint32_t words[8];
+    for (uint32_t i = 0; i < 8; i++) {
+        words[i] = 0x11111111u * (i + 1);
+    }
+    DebugCapture capture(0x810020);
+    KepPrintDescriptor(words, 4);
+    KepPrintDescriptor(words, 1);
+    TestAdapter adapter;
+    uint8_t image[4] = {};
+    EXPECT_EQ(1u, KepLoadFirmware(adapter.Handle(), nullptr, 0, 0, 0, 0, 0));
+    EXPECT_EQ(0xC86A0003u, KepLoadFirmware(adapter.Handle(), image, 0, 0, 0, 0, 0));
+    const std::string text = capture.Text();
+    EXPECT_NE(std::string::npos, text.find(" PartFour.LowDword:\t77777777 PartFour.HighDword:\t88888888\n"));
+    EXPECT_NE(std::string::npos, text.find(" HighPart.LowDword:\t33333333 HighPart.HighDword:\t44444444\n"));
+    EXPECT_NE(std::string::npos, text.find("Firmware load failed with status code "));
+    EXPECT_EQ(words, KepConvertDescriptorByteOrder(words, 32));
 }
 
 } // namespace
