@@ -14,13 +14,13 @@ namespace {
 // Version of the configuration files this writer produces.
 constexpr unsigned kVersion[3] = {1, 26, 0};
 
-bool Updated(uint32_t Action) { return Action == VUD_ROLLBACK_ACTION_DONE; }
+bool Updated(const VUD_MODULE_ACTION &Action) { return Action.Action == VUD_ACTION_DONE; }
 
 void WriteIdentification(const VUD_ROLLBACK_FACTS &Facts, FILE *File)
 {
     bool nvmDone = Updated(Facts.NvmAction);
     bool eepromDone = Updated(Facts.EepromAction);
-    if ((nvmDone && Facts.NvmResult != 0) || (eepromDone && Facts.EepromResult != 0)) {
+    if ((nvmDone && Facts.NvmAction.Result != 0) || (eepromDone && Facts.EepromAction.Result != 0)) {
         // A failed update: the device may run anything, so match it by its subsystem IDs.
         std::fprintf(File, "\tSUBVENDOR: %X\n", Facts.SubVendorId);
         std::fprintf(File, "\tSUBDEVICE: %X\n", Facts.SubDeviceId);
