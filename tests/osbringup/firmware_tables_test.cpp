@@ -72,9 +72,13 @@ public:
         KepPutLe16(&bytes_[0xA8000 + 248 - kImageBase], 0x0301); // bus 3, device 0, function 1
         KepPutLe16(&bytes_[0xA8000 + 408 - kImageBase], 0x0410); // bus 4, device 2, function 0
     }
-    void Text(uint64_t address, const char *text) { std::memcpy(&bytes_[address - kImageBase], text, std::strlen(text)); }
+    void Text(uint64_t address, const char *text)
+    {
+        std::memcpy(&bytes_[address - kImageBase], text, std::strlen(text));
+    }
     void Put32(uint64_t address, uint32_t value) { KepPutLe32(&bytes_[address - kImageBase], value); }
     void Install() const { SimMoxSetPhysicalMemory(kImageBase, bytes_); }
+    bool Save() const { return SimMoxSavePhysicalMemory(kImageBase, bytes_); }
 
 private:
     std::vector<uint8_t> bytes_;
@@ -218,5 +222,18 @@ TEST_F(FirmwareTables, IscsiBootTableOfTheMaker)
     EXPECT_NE(std::string::npos, Log().find("Testing against nic 2 @ b/d/f = 4/2/0\n"));
     EXPECT_NE(std::string::npos, Log().find("iSCSI table was Not Found\n"));
     EXPECT_EQ(0u, _KepFindIbftInChunk(0xA8000, KEP_IBFT_SIZE));
+}
+} // namespace
+
+namespace {
+TEST_F(FirmwareTables, AnImageSavedInTheHostServesLaterRuns)
+{
+    ASSERT_TRUE(FirmwareImage().Save());
+    InstallMoxModule(host_);
+    ASSERT_EQ(0u, KepInitializeOsEx(0x00000000u));
+    KEP_DEVICE_LOCATION location = Location(3, 0, 1);
+    uint64_t address = 0;
+    ASSERT_EQ(0u, _KepGetPciExpressConfigAddress(&location, &address));
+    EXPECT_EQ(0xE0301000u, address);
 }
 } // namespace
