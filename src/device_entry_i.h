@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "device_priv_i.h"
 #include "kepadapter.h"
 #include "kepfunctiontable.h"
 #include "kepstatus.h"
