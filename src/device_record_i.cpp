@@ -1,5 +1,5 @@
 // Entry points that read or keep what the adapter record holds: identity,
-// connection mode, event callbacks, user context, post-reset wait, the
+// connection mode, event callbacks, post-reset wait, the
 // transmit-buffer pool and the small configuration records.
 #include <cstring>
 
@@ -187,20 +187,6 @@ const KEP_EVENT_CALLBACK_ENTRY *_KepGetEventCallback(KEP_ADAPTER_HANDLE Handle, 
     }
     const KEP_EVENT_CALLBACK_ENTRY *entry = &record->ApiState.EventCallbacks[Event - 1];
     return entry->Function == nullptr ? nullptr : entry;
-}
-
-void KepSetUserContext(KEP_ADAPTER_HANDLE Handle, void *Context)
-{
-    KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
-    if (record != nullptr) {
-        record->ApiState.UserContext = Context;
-    }
-}
-
-void *KepGetUserContext(KEP_ADAPTER_HANDLE Handle)
-{
-    KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
-    return record == nullptr ? nullptr : record->ApiState.UserContext;
 }
 
 void *KepGetTransmitPoolEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index)

@@ -83,6 +83,7 @@ typedef struct {
     KEP_PRIVATE_FUNCTION_TABLE *PrivateFunctionTable;
     uint8_t MemoryBarExclusive;
     uint8_t BaseDriverConnected;
+    void *UserContext;              // the caller's pointer (the adapter list's node)
     KEP_ADAPTER_API_STATE ApiState;   // words and records the public entry points keep
 } KEP_ADAPTER_STRUCTURE;
 

@@ -10,6 +10,7 @@
 #include "kepadapterrecords.h"
 #include "kepdevicelocation.h"
 #include "kepfunctiontable.h"
+#include "kepusercontext.h"
 
 // Multi-class DCE queue mode bit of the offload mode.
 #define KEP_OFFLOAD_DCE_MODE 0x100000u
@@ -50,8 +51,6 @@ KEP_STATUS KepRegisterEventCallback(KEP_ADAPTER_HANDLE Handle, KEP_EVENT_CALLBAC
 KEP_STATUS KepUnregisterEventCallback(KEP_ADAPTER_HANDLE Handle, uint32_t Event);
 // The callback registered for an event (null when none or for an invalid handle).
 const KEP_EVENT_CALLBACK_ENTRY *_KepGetEventCallback(KEP_ADAPTER_HANDLE Handle, uint32_t Event);
-void KepSetUserContext(KEP_ADAPTER_HANDLE Handle, void *Context);
-void *KepGetUserContext(KEP_ADAPTER_HANDLE Handle);
 void *KepGetTransmitPoolEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index);
 void *KepGetTransmitPool(KEP_ADAPTER_HANDLE Handle);
 
