@@ -64,9 +64,10 @@ KEP_STATUS KepGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
     return _KepForwardChecked<KEP_SLOT_OF(GetLinkState)>(kInvalidHandle, State != nullptr, Handle, State);
 }
 
-KEP_STATUS KepGetLinkSettings(KEP_ADAPTER_HANDLE Handle, void *Settings)
+KEP_STATUS KepGetLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SETTINGS *Settings)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(GetLinkSettings)>(kInvalidHandle, Settings != nullptr, Handle, Settings);
+    return _KepForwardChecked<KEP_SLOT_OF(GetLinkSettings)>(kInvalidHandle, Settings != nullptr, Handle,
+                                                            static_cast<void *>(Settings));
 }
 
 KEP_STATUS KepGetQueueParameter(KEP_ADAPTER_HANDLE Handle, uint32_t *Value)

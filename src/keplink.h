@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "kepadapter.h"
 #include "kepfunctiontable.h"
 
 #define KEP_LINK_MODE_REGISTRY_SIZE 128u
@@ -30,7 +31,7 @@ void _KepResetLinkModeRegistryForTest(void);
 
 KEP_STATUS KepResetLink(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
 KEP_STATUS KepGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State);
-KEP_STATUS KepGetLinkSettings(KEP_ADAPTER_HANDLE Handle, void *Settings);
+KEP_STATUS KepGetLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SETTINGS *Settings);
 KEP_STATUS KepGetQueueParameter(KEP_ADAPTER_HANDLE Handle, uint32_t *Value);
 KEP_STATUS KepGetLinkCapabilities(KEP_ADAPTER_HANDLE Handle, void *Capabilities);
 // The family's port number, else the PCI function number of the adapter.

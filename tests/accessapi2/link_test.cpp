@@ -182,11 +182,12 @@ TEST_F(LinkEntryPoints, PortNumberDefaultsToTheFunctionNumber)
 TEST_F(LinkEntryPoints, ForwardingChecks)
 {
     static uint8_t record[64];
+    static KEP_LINK_SETTINGS settings;
     static uint32_t value;
     std::vector<EntryCase> cases = {
         {"GetLinkState", FAKE_OF(GetLinkState), [](auto h) { return KepGetLinkState(h, record); }, kBad,
          {[](auto h) { return KepGetLinkState(h, nullptr); }}},
-        {"GetLinkSettings", FAKE_OF(GetLinkSettings), [](auto h) { return KepGetLinkSettings(h, record); }, kBad,
+        {"GetLinkSettings", FAKE_OF(GetLinkSettings), [](auto h) { return KepGetLinkSettings(h, &settings); }, kBad,
          {[](auto h) { return KepGetLinkSettings(h, nullptr); }}},
         {"GetQueueParameter", FAKE_OF(GetQueueParameter), [](auto h) { return KepGetQueueParameter(h, &value); },
          kBad, {[](auto h) { return KepGetQueueParameter(h, nullptr); }}},
