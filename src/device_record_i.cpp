@@ -209,13 +209,19 @@ void *KepGetTransmitPool(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS KepSetOffloadParameter(KEP_ADAPTER_HANDLE Handle, const void *Value)
 {
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
-    return record == nullptr ? kRefused : CopyRecord(&record->OffloadParameter, Value, sizeof(record->OffloadParameter));
+    if (record == nullptr) {
+        return kRefused;
+    }
+    return CopyRecord(&record->OffloadParameter, Value, sizeof(record->OffloadParameter));
 }
 
 KEP_STATUS KepGetOffloadParameter(KEP_ADAPTER_HANDLE Handle, void *Value)
 {
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
-    return record == nullptr ? kRefused : CopyRecord(Value, &record->OffloadParameter, sizeof(record->OffloadParameter));
+    if (record == nullptr) {
+        return kRefused;
+    }
+    return CopyRecord(Value, &record->OffloadParameter, sizeof(record->OffloadParameter));
 }
 
 KEP_STATUS KepSetQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_QUELLBIND_CONFIGURATION *Configuration)
