@@ -11,6 +11,7 @@
 #include "kepdevicelocation.h"
 #include "kepfunctiontable.h"
 #include "kepusercontext.h"
+#include "kepvirtualdevicelocations.h"
 
 // Multi-class DCE queue mode bit of the offload mode.
 #define KEP_OFFLOAD_DCE_MODE 0x100000u
@@ -24,7 +25,6 @@ KEP_STATUS KepGetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8
                                 bool *Valid);
 KEP_STATUS KepSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
 KEP_STATUS KepEnableDceMode(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t *ClassCount);
-KEP_STATUS KepGetVirtualDeviceLocations(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
 KEP_STATUS KepGetQorvixPoolInfo(KEP_ADAPTER_HANDLE Handle, uint32_t *PoolCount, uint32_t *QueueStride, bool *Flag);
 
 // ---- Identity of the adapter ----------------------------------------------------
