@@ -122,6 +122,12 @@ KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value)
     if (g->RegisterFails.count(Offset)) {
         return 0xC86A0003u;
     }
+    std::vector<uint32_t> &queue = g->QueuedReads[Offset];
+    if (!queue.empty()) {
+        *Value = queue.front();
+        queue.erase(queue.begin());
+        return 0;
+    }
     *Value = g->Registers[Offset];
     return 0;
 }

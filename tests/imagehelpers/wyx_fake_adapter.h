@@ -41,6 +41,7 @@ struct WyxFakeAdapter {
     uint8_t DriverMac[6] = {0xAA, 0xBB, 0xCC, 0xDD, 0xEE, 0xFF};
 
     std::map<uint32_t, uint32_t> Registers;
+    std::map<uint32_t, std::vector<uint32_t>> QueuedReads;  // answered first, in order
     std::set<uint32_t> RegisterFails;
     std::vector<std::pair<uint32_t, uint32_t>> RegisterWrites;
     uint32_t FamilyPort = 0;
