@@ -208,12 +208,14 @@ void *KepGetTransmitPool(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS KepSetOffloadParameter(KEP_ADAPTER_HANDLE Handle, const void *Value)
 {
-    return StoreRecord(Handle, &KEP_ADAPTER_API_STATE::OffloadParameter, Value);
+    KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
+    return record == nullptr ? kRefused : CopyRecord(&record->OffloadParameter, Value, sizeof(record->OffloadParameter));
 }
 
 KEP_STATUS KepGetOffloadParameter(KEP_ADAPTER_HANDLE Handle, void *Value)
 {
-    return LoadRecord(Handle, &KEP_ADAPTER_API_STATE::OffloadParameter, Value);
+    KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
+    return record == nullptr ? kRefused : CopyRecord(Value, &record->OffloadParameter, sizeof(record->OffloadParameter));
 }
 
 KEP_STATUS KepSetQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_QUELLBIND_CONFIGURATION *Configuration)
