@@ -1,65 +1,24 @@
-// The image helpers' access table bound to the access layer. Where the access
-// layer has no public entry point for an operation yet, the binding reads the
-// adapter record or calls the family's slot with the entry points' plain
-// pattern (0xC86A2001 for an unregistered handle, 0xC86A0003 for an empty
-// slot); each such binding is to be replaced by the entry point once it exists.
+// The image helpers' access table bound to the access layer's entry points.
 #include "device_priv_i.h"
 #include "kepeeprom.h"
+#include "kepflash.h"
+#include "keplink.h"
 #include "kepmodule.h"
+#include "kepoffload.h"
 #include "kepos.h"
+#include "kepregister.h"
 #include "wyxaccess_i.h"
 
 namespace {
-
-using T = KEP_ADAPTER_FUNCTION_TABLE;
-
-uint64_t BindGetMacType(KEP_ADAPTER_HANDLE Handle)
-{
-    return KepIsAdapterHandleValid(Handle) ? _KepGetAdapterStructure(Handle)->MacType : 0;
-}
-
-KEP_STATUS BindGetAdapterLocation(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Location)
-{
-    if (!KepIsAdapterHandleValid(Handle)) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Location == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    *Location = _KepGetAdapterStructure(Handle)->DeviceLocation;
-    return KEP_SUCCESS;
-}
-
-KEP_STATUS BindGetVendorInformation(KEP_ADAPTER_HANDLE Handle, KEP_VENDOR_INFORMATION *Information)
-{
-    if (!KepIsAdapterHandleValid(Handle)) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Information == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    const KEP_ADAPTER_STRUCTURE *record = _KepGetAdapterStructure(Handle);
-    *Information = {};
-    Information->VendorId = record->VendorId;
-    Information->DeviceId = record->DeviceId;
-    Information->SubsystemVendorId = record->SubsystemVendorId;
-    Information->SubsystemId = record->SubsystemId;
-    Information->RevisionId = record->RevisionId;
-    return KEP_SUCCESS;
-}
 
 uint32_t BindGetModuleId(const KEP_DEVICE_LOCATION *Location) { return KepGetModuleIdFromDeviceLocation(Location); }
 
 KEP_STATUS BindGetFamilyPortNumber(KEP_ADAPTER_HANDLE Handle, uint32_t *Port)
 {
-    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);
-    if (table == nullptr) {
+    if (!KepIsAdapterHandleValid(Handle)) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    if (table->GetPortNumber == nullptr) {
-        return KEP_STATUS_NOT_IMPLEMENTED;
-    }
-    *Port = table->GetPortNumber(Handle);
+    *Port = KepGetPortNumber(Handle);
     return KEP_SUCCESS;
 }
 
@@ -75,78 +34,27 @@ uint32_t BindGetEepromKind(KEP_ADAPTER_HANDLE Handle)
     return info == nullptr ? 0xFFFFFFFFu : info->Kind;
 }
 
-KEP_STATUS BindReadMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
-{
-    return _KepCallStatusSlot<&T::ReadMacRegister32>(Handle, Value != nullptr, Offset, Value);
-}
-
-KEP_STATUS BindWriteMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
-{
-    return _KepCallStatusSlot<&T::WriteMacRegister32>(Handle, true, Offset, Value);
-}
-
-KEP_STATUS BindGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Bytes)
-{
-    return _KepCallStatusSlot<&T::GetFlashSize>(Handle, Bytes != nullptr, Bytes);
-}
-
-// The flash description does not record an identified part yet.
 KEP_STATUS BindGetIdentifiedFlashPart(KEP_ADAPTER_HANDLE Handle, bool *Identified, uint32_t *Bytes)
 {
-    if (!KepIsAdapterHandleValid(Handle)) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    KEP_FLASH_INFO info = {};
+    KEP_STATUS status = KepGetFlashInfo(Handle, &info);
+    if (status == KEP_SUCCESS) {
+        *Identified = info.SerialFlashIdentified != 0;
+        *Bytes = info.IdentifiedFlashSize;
     }
-    *Identified = false;
-    *Bytes = 0;
-    return KEP_SUCCESS;
-}
-
-KEP_STATUS BindGetFlashModuleSize(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, uint32_t *Bytes)
-{
-    return _KepCallStatusSlot<&T::GetFlashModuleSize>(Handle, Bytes != nullptr, ModuleId, Bytes);
-}
-
-KEP_STATUS BindGetFlashId(KEP_ADAPTER_HANDLE Handle, uint16_t *FlashId)
-{
-    return _KepCallStatusSlot<&T::GetFlashId>(Handle, FlashId != nullptr, FlashId);
-}
-
-KEP_STATUS BindReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value)
-{
-    return _KepCallStatusSlot<&T::ReadFlash8>(Handle, Value != nullptr, Offset, Value);
-}
-
-KEP_STATUS BindEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size)
-{
-    return _KepCallStatusSlot<&T::EraseFlashRegion>(Handle, true, Offset, Size);
-}
-
-KEP_STATUS BindWriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, KEP_PROGRESS_CALLBACK Progress)
-{
-    return _KepCallStatusSlot<&T::WriteFlashImage>(Handle, Image != nullptr, Image, Size, Progress);
+    return status;
 }
 
 KEP_STATUS BindWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t Offset,
                                 KEP_PROGRESS_CALLBACK Progress)
 {
-    return _KepCallStatusSlot<&T::WriteFlashRegion>(Handle, Image != nullptr, Image, Size, Offset, Progress);
-}
-
-KEP_STATUS BindUpdateFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, void *Image, uint32_t Size)
-{
-    return _KepCallStatusSlot<&T::UpdateFlashModule>(Handle, Image != nullptr, ModuleId, Image, Size);
-}
-
-KEP_STATUS BindUpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, void *Image, uint32_t Size,
-                                   uint32_t Flags)
-{
-    return _KepCallStatusSlot<&T::UpdateFlashModuleEx>(Handle, Image != nullptr, ModuleId, Image, Size, Flags);
+    return KepWriteFlashRegion(Handle, Image, Size, Offset, Progress);
 }
 
 const WYX_ACCESS WyxAccessLayer = {
-    BindGetMacType,
-    BindGetAdapterLocation,
-    BindGetVendorInformation,
+    KepGetMacType,
+    KepGetAdapterLocation,
+    KepGetAdapterVendorInformation,
     BindGetModuleId,
     BindGetFamilyPortNumber,
     BindGetFirmwareApiVersion,
@@ -162,19 +70,19 @@ const WYX_ACCESS WyxAccessLayer = {
     KepReadPbaNumber,
     KepReadNvmFeatureConfig,
     KepWriteNvmFeatureConfig,
-    BindReadMacRegister32,
-    BindWriteMacRegister32,
-    BindGetFlashSize,
+    KepReadMacRegister32,
+    KepWriteMacRegister32,
+    KepGetFlashSize,
     BindGetIdentifiedFlashPart,
-    BindGetFlashModuleSize,
-    BindGetFlashId,
-    BindReadFlash8,
+    KepGetFlashModuleSize,
+    KepGetFlashId,
+    KepReadFlash8,
     KepEraseFlashImage,
-    BindEraseFlashRegion,
-    BindWriteFlashImage,
+    KepEraseFlashRegion,
+    KepWriteFlashImage,
     BindWriteFlashRegion,
-    BindUpdateFlashModule,
-    BindUpdateFlashModuleEx,
+    KepUpdateFlashModule,
+    KepUpdateFlashModuleEx,
     KepRunOemPostUpdate,
     KepDelayMilliseconds,
 };
