@@ -104,6 +104,45 @@ uint16_t _VpdLoadFromPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE
     return DissectVPD(Image);
 }
 
+uint16_t _VpdLoadFromFlash(const VPD_FLASH_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t FlashOffset,
+                           VPD_IMAGE *Image)
+{
+    if (Image == nullptr) {
+        return VPD_ERROR_INTERNAL;
+    }
+    memset(Image, 0, sizeof(*Image));
+    Image->NotInEeprom = 1;
+    Image->Capacity = VPD_MAX_BYTES;
+    Image->Adapter = Adapter;
+    _VpdTrace("Loading VPD from flash at offset %04X\n", FlashOffset);
+    KEP_STATUS status = Access->AcquireOwnership(Adapter, false);
+    if (status != KEP_SUCCESS && status != KEP_STATUS_NOT_IMPLEMENTED) {
+        _VpdTrace("Could not acquire flash ownership\n");
+        _VpdTrace("(KepAcquireFlashOwnership returned %08X)\n", status);
+        return VPD_ERROR_EEPROM_READ;
+    }
+    uint8_t stream[VPD_MAX_BYTES];
+    for (uint32_t group = 0; group < VPD_MAX_BYTES; group += 4) {
+        // Flash bytes b0 b1 b2 b3 become stream bytes b3 b2 b1 b0.
+        for (uint32_t i = 0; i < 4; i++) {
+            uint32_t offset = FlashOffset + group + 3 - i;
+            status = Access->ReadByte(Adapter, offset, &stream[group + i]);
+            if (status != KEP_SUCCESS) {
+                // A byte that could not be read fails the load (it is not taken as 0).
+                _VpdTrace("Could not read FLASH at %X, code %08X\n", offset, status);
+                _VpdTrace("KepReadFlash8 returned %08X\n", status);
+                Access->ReleaseOwnership(Adapter);
+                return VPD_ERROR_EEPROM_READ;
+            }
+        }
+    }
+    Access->ReleaseOwnership(Adapter);
+    for (uint32_t i = 0; i < VPD_MAX_BYTES; i += 2) {
+        Image->Words[i / 2] = (uint16_t)(stream[i] | stream[i + 1] << 8);
+    }
+    return DissectVPD(Image);
+}
+
 uint16_t _VpdSave(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
 {
     if (Image == nullptr) {
