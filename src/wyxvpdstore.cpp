@@ -27,16 +27,20 @@ static KEP_STATUS VpdWriteWord(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HAND
     return status;
 }
 
-// Whether the pointer word and Words words from Offset on lie inside the
-// EEPROM; false also when its size cannot be had.
-static bool VpdFitsEeprom(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t PointerWord,
-                          uint32_t Offset, uint32_t Words)
+// VPD_SUCCESS when the pointer word and Words words from Offset on lie
+// inside the EEPROM; SizeError when its size cannot be had, else OutsideError.
+static uint16_t VpdCheckFitsEeprom(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t PointerWord,
+                                   uint32_t Offset, uint32_t Words, uint16_t SizeError, uint16_t OutsideError)
 {
     uint32_t size = 0;
     if (Access->GetSize(Adapter, &size) != KEP_SUCCESS) {
-        return false;
+        return SizeError;
     }
-    return PointerWord < size && Offset <= size && Words <= size - Offset;
+    if (Words > VPD_MAX_WORDS || PointerWord >= size || Offset > size || Words > size - Offset) {
+        _VpdTrace("VPD of %u words at %04X does not fit the EEPROM (%u words)\n", Words, Offset, size);
+        return OutsideError;
+    }
+    return VPD_SUCCESS;
 }
 
 // Reads back Words words from Offset on and compares them with Expected.
@@ -165,10 +169,10 @@ uint16_t _VpdSave(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
         return VPD_ERROR_DECODING;  // never write a VPD the parser refused
     }
     uint32_t words = ((uint32_t)Image->End + 1) / 2;
-    if (words > VPD_MAX_WORDS ||
-        !VpdFitsEeprom(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset, words)) {
-        _VpdTrace("SaveVPD: %d words at %04X do not fit the EEPROM\n", (int)words, Image->VpdOffset);
-        return VPD_ERROR_NO_SPACE;
+    uint16_t fits = VpdCheckFitsEeprom(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset, words,
+                                       VPD_ERROR_EEPROM_WRITE, VPD_ERROR_NO_SPACE);
+    if (fits != VPD_SUCCESS) {
+        return fits;
     }
     uint16_t pointer = 0;
     KEP_STATUS status = Access->ReadWord(Image->Adapter, Image->PointerWord, &pointer);
@@ -222,8 +226,10 @@ uint16_t _VpdCreateAtPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE
         if (!VpdIsPointerEmpty(pointer)) {
             return VPD_ERROR_POINTER_EXISTS;
         }
-        if (!VpdFitsEeprom(Access, Adapter, PointerWord, VpdOffset, (Size + 1) / 2)) {
-            return VPD_ERROR_NO_SPACE;
+        uint16_t fits = VpdCheckFitsEeprom(Access, Adapter, PointerWord, VpdOffset, (Size + 1) / 2,
+                                           VPD_ERROR_EEPROM_READ, VPD_ERROR_NO_SPACE);
+        if (fits != VPD_SUCCESS) {
+            return fits;
         }
         for (uint32_t i = 0; i < (Size + 1) / 2; i++) {
             uint16_t word = 0;
@@ -239,8 +245,10 @@ uint16_t _VpdCreateAtPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE
             return VPD_ERROR_NO_VPD;
         }
         VpdOffset = pointer;
-        if (!VpdFitsEeprom(Access, Adapter, PointerWord, VpdOffset, (Size + 1) / 2)) {
-            return VPD_ERROR_NO_SPACE;
+        uint16_t fits = VpdCheckFitsEeprom(Access, Adapter, PointerWord, VpdOffset, (Size + 1) / 2,
+                                           VPD_ERROR_EEPROM_READ, VPD_ERROR_NO_SPACE);
+        if (fits != VPD_SUCCESS) {
+            return fits;
         }
     }
     uint8_t stream[11] = {0x82, 0x00, 0x00, 0x90, 0x04, 0x00, 'R', 'V', 0x01, 0x00, 0x78};
@@ -267,9 +275,10 @@ uint16_t _VpdErase(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
             return VPD_ERROR_INTERNAL;
         }
         uint32_t words = ((uint32_t)Image->End + 1) / 2;
-        if (words > VPD_MAX_WORDS ||
-            !VpdFitsEeprom(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset, words)) {
-            return VPD_ERROR_INTERNAL;
+        uint16_t fits = VpdCheckFitsEeprom(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset, words,
+                                           VPD_ERROR_EEPROM_WRITE, VPD_ERROR_INTERNAL);
+        if (fits != VPD_SUCCESS) {
+            return fits;
         }
         if (VpdWriteWord(Access, Image->Adapter, Image->PointerWord, 0) != KEP_SUCCESS) {
             return VPD_ERROR_EEPROM_WRITE;

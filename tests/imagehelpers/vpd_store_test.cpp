@@ -161,7 +161,7 @@ TEST_F(VpdStore, SaveChecksItsBoundsAndReadsBack)
     EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdSave(&kFakeAccess, image.get()));
     image->PointerWord = VPD_POINTER_WORD;
     eeprom.SizeFails = true;
-    EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(VPD_ERROR_EEPROM_WRITE, _VpdSave(&kFakeAccess, image.get()));
     eeprom.SizeFails = false;
     EXPECT_EQ(0u, eeprom.Writes);
     // A word that does not keep what was written fails the save before the
@@ -263,6 +263,16 @@ TEST_F(VpdStore, CreateAtPointerChecksTheRegion)
               _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x500, 64, image.get()));
     ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
     EXPECT_EQ(4u, image->FieldCount);
+}
+
+TEST_F(VpdStore, EraseStaysInsideTheEeprom)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    image->VpdOffset = 4094;
+    EXPECT_EQ(VPD_ERROR_INTERNAL, _VpdErase(&kFakeAccess, image.get()));
+    EXPECT_EQ(0u, eeprom.Writes);
+    EXPECT_EQ(0x200, eeprom.Words[VPD_POINTER_WORD]);
 }
 
 TEST_F(VpdStore, EraseClearsPointerAndWords)
