@@ -1,4 +1,4 @@
-// Internal pieces of the VPD library shared by its source files.
+// Internal helpers of the VPD library shared by its source files.
 #pragma once
 
 #include "kepstatus.h"
