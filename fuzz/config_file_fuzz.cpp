@@ -6,12 +6,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-    if (!fuzzinput::Write(Data, Size)) {
+    fuzzinput::InputFile input(Data, Size);
+    if (!input.Ok()) {
         return 0;
     }
     VUD_LIST list;
     VudListInitialize(&list);
-    VudReadConfigFile(fuzzinput::Path().c_str(), &list, VUD_CONFIG_KIND_TEXT);
+    VudReadConfigFile(input.Path(), &list, VUD_CONFIG_KIND_TEXT);
     VudFreeConfigList(&list);
     return 0;
 }

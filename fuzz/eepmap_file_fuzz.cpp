@@ -4,12 +4,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-    if (!fuzzinput::Write(Data, Size)) {
+    fuzzinput::InputFile input(Data, Size);
+    if (!input.Ok()) {
         return 0;
     }
     VUD_LIST list;
     VudListInitialize(&list);
-    _VudReadNvmMapFile(fuzzinput::Path().c_str(), &list);
+    _VudReadNvmMapFile(input.Path(), &list);
     _VudFreeNvmMapList(&list);
     return 0;
 }

@@ -1,5 +1,6 @@
 // The temporary file a fuzz target writes each input to before a reader
-// reads it; one per process, removed at exit.
+// reads it: a private directory per input, removed with the file after the
+// read (libFuzzer leaves without running exit handlers).
 #pragma once
 
 #include <cstddef>
@@ -11,33 +12,40 @@
 
 namespace fuzzinput {
 
-inline const std::string &Path(void)
-{
-    static const std::string path = [] {
-        char pattern[] = "/tmp/kep_fuzz_inputXXXXXX";
-        int descriptor = mkstemp(pattern);
-        if (descriptor >= 0) {
-            close(descriptor);
+class InputFile {
+public:
+    InputFile(const uint8_t *Data, size_t Size)
+    {
+        char pattern[] = "/tmp/kep_fuzzXXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            return;
         }
-        std::string made = pattern;
-        std::atexit([] { std::remove(Path().c_str()); });
-        return made;
-    }();
-    return path;
-}
+        directory_ = pattern;
+        path_ = directory_ + "/input";
+        FILE *file = std::fopen(path_.c_str(), "wb");
+        if (file == nullptr) {
+            return;
+        }
+        written_ = Size == 0 || std::fwrite(Data, 1, Size, file) == Size;
+        written_ = std::fclose(file) == 0 && written_;
+    }
+    ~InputFile()
+    {
+        if (!directory_.empty()) {
+            std::remove(path_.c_str());
+            rmdir(directory_.c_str());
+        }
+    }
+    InputFile(const InputFile &) = delete;
+    InputFile &operator=(const InputFile &) = delete;
 
-// Writes the input; false when the file cannot be written.
-inline bool Write(const uint8_t *Data, size_t Size)
-{
-    FILE *file = std::fopen(Path().c_str(), "wb");
-    if (file == nullptr) {
-        return false;
-    }
-    if (Size != 0) {
-        std::fwrite(Data, 1, Size, file);
-    }
-    std::fclose(file);
-    return true;
-}
+    bool Ok() const { return written_; }
+    const char *Path() const { return path_.c_str(); }
+
+private:
+    std::string directory_;
+    std::string path_;
+    bool written_ = false;
+};
 
 }  // namespace fuzzinput

@@ -4,11 +4,12 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-    if (!fuzzinput::Write(Data, Size)) {
+    fuzzinput::InputFile input(Data, Size);
+    if (!input.Ok()) {
         return 0;
     }
     VUD_LIST *list = nullptr;
-    _VudReadNvmSettingsFile(fuzzinput::Path().c_str(), &list);
+    _VudReadNvmSettingsFile(input.Path(), &list);
     _VudFreeNvmSettingsList(list);
     return 0;
 }

@@ -164,8 +164,11 @@ uint32_t _VudSaveImage(const char *FileName, const void *Data, uint32_t Size)
         VudLogMessage(VUD_LOG_ERROR, "Written [0x%lX] bytes, but image is [0x%X] bytes size.\n",
                       (unsigned long)written, Size);
     }
-    KepCloseFile(file);
-    return _VudSetFileAttributes(FileName);
+    // A buffered write that fails shows at the close.
+    bool whole = KepCloseFile(file) == 0 && written == Size;
+    uint32_t status = _VudSetFileAttributes(FileName);
+    // An image saved only in part is a failure: a backup must be whole.
+    return whole ? status : VUD_FILE_ACCESS_FAILED;
 }
 
 uint32_t VudRemoveDirectory(const char *DirectoryName)

@@ -31,7 +31,7 @@ protected:
         facts_.DeviceId = 0x1592;
         facts_.SubVendorId = 0x8086;
         facts_.SubDeviceId = 0x0002;
-        facts_.NvmAction = VUD_ROLLBACK_ACTION_DONE;
+        facts_.NvmAction.Action = VUD_ACTION_DONE;
         facts_.ImageETrackId = 0x80001234;
         facts_.DeviceETrackId = 0x80000ABC;
         facts_.HasAdapterHandle = 1;
@@ -104,9 +104,9 @@ TEST_F(RollbackConfigTest, EepromDeviceWithOptionRomAndPhys)
 {
     facts_.PhysicalEeprom = 1;
     facts_.OromSupported = 1;
-    facts_.NvmAction = 0;
-    facts_.EepromAction = VUD_ROLLBACK_ACTION_DONE;
-    facts_.EepromResult = 6;
+    facts_.NvmAction.Action = VUD_ACTION_NONE;
+    facts_.EepromAction.Action = VUD_ACTION_DONE;
+    facts_.EepromAction.Result = 6;
     facts_.ResetFlags = 0;
     facts_.OromComponentCount = 3;
     facts_.OromComponents[0] = {1, 1};
