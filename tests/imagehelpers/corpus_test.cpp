@@ -86,7 +86,7 @@ std::vector<uint16_t> AsWords(const std::vector<uint8_t> &Bytes)
     return words;
 }
 
-TEST(FuzzCorpus, EveryFlbInputIsReadSafely)
+TEST(ImageFuzzCorpus, EveryFlbInputIsReadSafely)
 {
     std::vector<std::filesystem::path> files = CorpusFiles("flb");
     ASSERT_FALSE(files.empty());
@@ -112,7 +112,7 @@ TEST(FuzzCorpus, EveryFlbInputIsReadSafely)
     }
 }
 
-TEST(FuzzCorpus, SignedHeadLargerThanItsDestinationIsRefused)
+TEST(ImageFuzzCorpus, SignedHeadLargerThanItsDestinationIsRefused)
 {
     std::vector<uint8_t> bytes =
         ReadFile(std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz/corpus/flb/signed_head_too_big.flb");
@@ -124,7 +124,7 @@ TEST(FuzzCorpus, SignedHeadLargerThanItsDestinationIsRefused)
     EXPECT_TRUE(std::all_of(head.begin(), head.end(), [](uint8_t b) { return b == 0xEE; }));
 }
 
-TEST(FuzzCorpus, EveryVpdInputIsParsedSafely)
+TEST(ImageFuzzCorpus, EveryVpdInputIsParsedSafely)
 {
     std::vector<std::filesystem::path> files = CorpusFiles("vpd");
     ASSERT_FALSE(files.empty());
@@ -147,7 +147,7 @@ TEST(FuzzCorpus, EveryVpdInputIsParsedSafely)
     }
 }
 
-TEST(FuzzCorpus, ABadRvChecksumIsRewrittenByAChange)
+TEST(ImageFuzzCorpus, ABadRvChecksumIsRewrittenByAChange)
 {
     std::vector<uint8_t> bytes =
         ReadFile(std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz/corpus/vpd/bad_rv_checksum.vpd");
