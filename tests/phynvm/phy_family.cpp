@@ -21,7 +21,7 @@ KEP_STATUS MdioRead(KEP_ADAPTER_HANDLE Handle, uint32_t Device, uint32_t Registe
         return fault->second;
     }
     // MDIO has no acknowledge: nobody at the address reads all ones.
-    SimPhyMdioRead(s.Phy, s.Address, Device, Register, Value);
+    SimPhyMdioRead(SimPhyFind(s.AdapterName), s.Address, Device, Register, Value);
     return 0;
 }
 
@@ -38,7 +38,7 @@ KEP_STATUS MdioWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Device, uint32_t Regist
     if (late != s.LateWriteFaults.end() && count >= late->second.first) {
         return late->second.second;
     }
-    SimPhyMdioWrite(s.Phy, s.Address, Device, Register, Value);
+    SimPhyMdioWrite(SimPhyFind(s.AdapterName), s.Address, Device, Register, Value);
     return 0;
 }
 
@@ -60,12 +60,12 @@ KEP_STATUS I2cRead(KEP_ADAPTER_HANDLE Handle, uint16_t DeviceAddress, uint16_t *
 {
     PhyFamilyState &s = g_states[Handle];
     s.I2cReads++;
-    return SimPhyI2cRead(s.Phy, DeviceAddress, *Value, Value) ? 0 : kIoFailure;
+    return SimPhyI2cRead(SimPhyFind(s.AdapterName), DeviceAddress, *Value, Value) ? 0 : kIoFailure;
 }
 
 KEP_STATUS I2cWrite(KEP_ADAPTER_HANDLE Handle, uint16_t DeviceAddress, uint16_t Register, uint8_t Value)
 {
-    return SimPhyI2cWrite(g_states[Handle].Phy, DeviceAddress, Register, Value) ? 0 : kIoFailure;
+    return SimPhyI2cWrite(SimPhyFind(g_states[Handle].AdapterName), DeviceAddress, Register, Value) ? 0 : kIoFailure;
 }
 
 KEP_STATUS TakeOwnership(KEP_ADAPTER_HANDLE Handle)
@@ -159,7 +159,6 @@ PhyAdapter::PhyAdapter(const std::string &Kind)
 {
     PhyFamilyState &s = g_states[Handle()];
     s = PhyFamilyState();
-    s.Phy = SimPhyFind("port0");
     KEP_ADAPTER_FUNCTION_TABLE &t = m_adapter.Table();
     t.ReadPhyRegister16Ex = MdioRead;
     t.WritePhyRegister16Ex = MdioWrite;

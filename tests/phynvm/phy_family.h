@@ -21,7 +21,7 @@
 std::string PhyHostDescription(const std::string &Kind, const std::string &Extra = std::string());
 
 struct PhyFamilyState {
-    SimPhy *Phy = nullptr;
+    std::string AdapterName = "port0";            // looked up at each access (reloads drop models)
     uint32_t Address = 0;                            // the selected MDIO address
     std::map<uint32_t, KEP_STATUS> ReadFaults;       // (device << 16 | register) -> status
     std::map<uint32_t, KEP_STATUS> WriteFaults;
@@ -45,7 +45,7 @@ public:
     KEP_ADAPTER_HANDLE Handle() const { return m_adapter.Handle(); }
     TestAdapter &Adapter() { return m_adapter; }
     PhyFamilyState &State();
-    SimPhy *Phy() { return State().Phy; }
+    SimPhy *Phy() { return SimPhyFind(State().AdapterName); }
 
     void FailRead(uint32_t Device, uint32_t Register, KEP_STATUS Status);
     void FailWrite(uint32_t Device, uint32_t Register, KEP_STATUS Status);
