@@ -1,5 +1,5 @@
-// Offload-mode, DCE, tunnel, receive-address, virtual-function and Qorvix
-// pool entry points, and the offload words kept in the adapter record.
+// Offload-mode, DCE, tunnel, receive-address and Qorvix pool entry points,
+// and the offload words kept in the adapter record.
 #include "device_entry_i.h"
 #include "kepoffload.h"
 #include "kepos.h"
@@ -66,13 +66,6 @@ KEP_STATUS KepEnableDceMode(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t *ClassC
         KepSetOffloadMode(Handle, On ? KEP_OFFLOAD_DCE_MODE : 0);
     }
     return status;
-}
-
-KEP_STATUS KepGetVirtualDeviceLocations(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Locations, uint32_t *Count)
-{
-    // A null array asks the family for the number of locations only.
-    return _KepForwardChecked<KEP_SLOT_OF(GetVirtualDeviceLocations)>(kRefused, Count != nullptr, Handle, Locations,
-                                                                      Count);
 }
 
 KEP_STATUS KepGetQorvixPoolInfo(KEP_ADAPTER_HANDLE Handle, uint32_t *PoolCount, uint32_t *QueueStride, bool *Flag)

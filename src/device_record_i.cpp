@@ -1,5 +1,5 @@
 // Entry points that read or keep what the adapter record holds: identity,
-// connection mode, event callbacks, user context, post-reset wait, the
+// connection mode, event callbacks, post-reset wait, the
 // transmit-buffer pool and the small configuration records.
 #include <cstring>
 
@@ -189,20 +189,6 @@ const KEP_EVENT_CALLBACK_ENTRY *_KepGetEventCallback(KEP_ADAPTER_HANDLE Handle, 
     return entry->Function == nullptr ? nullptr : entry;
 }
 
-void KepSetUserContext(KEP_ADAPTER_HANDLE Handle, void *Context)
-{
-    KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
-    if (record != nullptr) {
-        record->ApiState.UserContext = Context;
-    }
-}
-
-void *KepGetUserContext(KEP_ADAPTER_HANDLE Handle)
-{
-    KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
-    return record == nullptr ? nullptr : record->ApiState.UserContext;
-}
-
 void *KepGetTransmitPoolEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index)
 {
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
@@ -222,12 +208,20 @@ void *KepGetTransmitPool(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS KepSetOffloadParameter(KEP_ADAPTER_HANDLE Handle, const void *Value)
 {
-    return StoreRecord(Handle, &KEP_ADAPTER_API_STATE::OffloadParameter, Value);
+    KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
+    if (record == nullptr) {
+        return kRefused;
+    }
+    return CopyRecord(&record->OffloadParameter, Value, sizeof(record->OffloadParameter));
 }
 
 KEP_STATUS KepGetOffloadParameter(KEP_ADAPTER_HANDLE Handle, void *Value)
 {
-    return LoadRecord(Handle, &KEP_ADAPTER_API_STATE::OffloadParameter, Value);
+    KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
+    if (record == nullptr) {
+        return kRefused;
+    }
+    return CopyRecord(Value, &record->OffloadParameter, sizeof(record->OffloadParameter));
 }
 
 KEP_STATUS KepSetQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_QUELLBIND_CONFIGURATION *Configuration)

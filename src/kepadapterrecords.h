@@ -194,8 +194,6 @@ typedef struct {
     uint32_t SupportedOffloads;   // filled by the family's InitOffloadCapabilities
     uint32_t OffloadMode;         // active offload mode
     KEP_EVENT_CALLBACK_ENTRY EventCallbacks[KEP_EVENT_LAST];  // events 1-3
-    void *UserContext;
-    uint8_t OffloadParameter[4];
     KEP_QUELLBIND_CONFIGURATION Quellbind;
     KEP_QORVIX_RSS_CONFIGURATION QorvixRss;
     KEP_TUPLE_FILTER_CONFIGURATION TupleFilters;

@@ -61,5 +61,9 @@ KEP_STATUS KepGenericWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, uint8_t 
                                              uint32_t Flags, KEP_PROGRESS_CALLBACK Progress);
 KEP_STATUS KepGenericWriteSharedFlashImage(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32_t ImageSize,
                                            KEP_PROGRESS_CALLBACK Progress);
+// The flash from StartOffset compared with the image (installed in
+// VerifyFlash); the first differing position goes to MismatchOffset.
+KEP_STATUS KepGenericVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t StartOffset, void *Image, uint32_t Length,
+                                 uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress);
 KEP_STATUS KepGenericVerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize, uint32_t *FailedModule,
                                uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress);

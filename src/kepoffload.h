@@ -10,6 +10,8 @@
 #include "kepadapterrecords.h"
 #include "kepdevicelocation.h"
 #include "kepfunctiontable.h"
+#include "kepusercontext.h"
+#include "kepvirtualdevicelocations.h"
 
 // Multi-class DCE queue mode bit of the offload mode.
 #define KEP_OFFLOAD_DCE_MODE 0x100000u
@@ -23,7 +25,6 @@ KEP_STATUS KepGetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8
                                 bool *Valid);
 KEP_STATUS KepSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
 KEP_STATUS KepEnableDceMode(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t *ClassCount);
-KEP_STATUS KepGetVirtualDeviceLocations(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
 KEP_STATUS KepGetQorvixPoolInfo(KEP_ADAPTER_HANDLE Handle, uint32_t *PoolCount, uint32_t *QueueStride, bool *Flag);
 
 // ---- Identity of the adapter ----------------------------------------------------
@@ -50,8 +51,6 @@ KEP_STATUS KepRegisterEventCallback(KEP_ADAPTER_HANDLE Handle, KEP_EVENT_CALLBAC
 KEP_STATUS KepUnregisterEventCallback(KEP_ADAPTER_HANDLE Handle, uint32_t Event);
 // The callback registered for an event (null when none or for an invalid handle).
 const KEP_EVENT_CALLBACK_ENTRY *_KepGetEventCallback(KEP_ADAPTER_HANDLE Handle, uint32_t Event);
-void KepSetUserContext(KEP_ADAPTER_HANDLE Handle, void *Context);
-void *KepGetUserContext(KEP_ADAPTER_HANDLE Handle);
 void *KepGetTransmitPoolEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index);
 void *KepGetTransmitPool(KEP_ADAPTER_HANDLE Handle);
 
