@@ -8,6 +8,7 @@
 #include "kepphyeeprom.h"
 #include "kepphyflash.h"
 #include "kepphynvm.h"
+#include "kepregister.h"
 #include "phy_family.h"
 
 namespace {
@@ -221,8 +222,11 @@ TEST(PhyFlash, FirmwareVersionsOfTheNvrPhy)
     ASSERT_TRUE(host.Ok()) << host.Error();
     PhyAdapter adapter(SIM_PHY_NVR);
     uint16_t version = 0;
-    EXPECT_EQ(0u, _KepAquantiaGetExternalPhyFirmwareVersion(adapter.Handle(), &version));
+    DebugCapture trace(0x80);
+    EXPECT_EQ(0u, KepGetPhyFirmwareVersion(adapter.Handle(), &version));
     EXPECT_EQ(0x0123u, version);
+    EXPECT_NE(std::string::npos, trace.Text().find("Read PHY Register page 0x001e, offset 0x00000020 = 0x0123\n"))
+        << "the layer reads through the traced PHY entry point";
     SimPhyMdioWrite(adapter.Phy(), 0, 30, 0xC885, 0x0045);
     SimPhyMdioWrite(adapter.Phy(), 0, 30, 0xC88F, 0x0067);
     char text[32] = {};
@@ -251,6 +255,32 @@ TEST(PhyFlash, DataFlashNeedsNoWriteEnable)
     std::vector<uint16_t> commands = adapter.WrittenTo(30, 0x0100);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 0xC006), 0);
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x80D7), 2) << "the page-size check at each take";
+}
+
+TEST(PhyHostDescription, ExternalPhyKeysAndFault)
+{
+    const char *bad[] = {"external_phy = spi\n", "phy_address = 0x100\n", "phy_flash_id = 0x1000000\n",
+                         "phy_firmware = 0x10000\n"};
+    for (const char *line : bad) {
+        TempSimHost host("[host]\n\n[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1572\ndriver = dorvn\n" +
+                         std::string(line));
+        EXPECT_FALSE(host.Ok()) << line;
+    }
+    TempSimHost host(PhyHostDescription("qeb", "phy_address = 3\nphy_firmware = 0x0203\n"));
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    std::string error;
+    EXPECT_TRUE(host.SetFault("port0.phy_busy", "3", &error)) << error;
+    EXPECT_FALSE(host.SetFault("port0.phy_busy", "sometimes", &error));
+    SimPhy *phy = SimPhyFind("port0");
+    ASSERT_NE(nullptr, phy);
+    EXPECT_EQ(3u, phy->adapter->phyAddress);
+    uint16_t status = 0;
+    for (int i = 0; i < 3; i++) {
+        SimPhyMdioRead(phy, 0, 30, 0xF84A, &status);
+        EXPECT_EQ(0x0200, status & 0x0700) << "busy for the first three reads";
+    }
+    SimPhyMdioRead(phy, 0, 30, 0xF84A, &status);
+    EXPECT_EQ(0, status & 0x0700);
 }
 
 } // namespace
