@@ -257,6 +257,57 @@ TEST(PhyFlash, DataFlashNeedsNoWriteEnable)
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x80D7), 2) << "the page-size check at each take";
 }
 
+TEST(PhyFlash, DataFlashWithOtherPagesIsSwitchedAndAsksForAPowerOnReset)
+{
+    TempSimHost host(PhyHostDescription("nvr", "phy_flash_id = 0x1F2400\n"));
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    PhyAdapter adapter(SIM_PHY_NVR);
+    KEP_PHY_FLASH_INFO info = {};
+    ASSERT_EQ(0u, KepGetPhyFlashInfo(adapter.Handle(), &info));
+    adapter.Phy()->nvr.powerOfTwoPages = false;
+    DebugCapture debug(0x180);
+    EXPECT_EQ(0xC86A2051u, KepAcquirePhyFlashOwnership(adapter.Handle()));
+    EXPECT_EQ(0u, adapter.Adapter().Record()->ApiState.PhyFlashOwned);
+    std::string text = debug.Text();
+    size_t first = text.find("PHY flash page size is not supported.\n");
+    ASSERT_NE(std::string::npos, first) << text;
+    size_t changed = text.find("PHY flash page size is changed.\n", first);
+    ASSERT_NE(std::string::npos, changed);
+    EXPECT_NE(std::string::npos, text.find("PowerOn reset is required.\n", changed));
+    EXPECT_TRUE(adapter.Phy()->nvr.powerOfTwoPages) << "the page-size command reached the part";
+    EXPECT_EQ((std::vector<uint16_t>{0x802A}), adapter.WrittenTo(30, 0x0105));
+}
+
+TEST(PhyFlash, OwnershipIsGivenBackOnlyByWhoTookIt)
+{
+    TempSimHost host(PhyHostDescription("nvr"));
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    PhyAdapter adapter(SIM_PHY_NVR);
+    KEP_ADAPTER_API_STATE &state = adapter.Adapter().Record()->ApiState;
+    KEP_PHY_FLASH_INFO info = {};
+    ASSERT_EQ(0u, KepGetPhyFlashInfo(adapter.Handle(), &info));
+
+    // A caller holding the flash keeps it through the layer's operations.
+    ASSERT_EQ(0u, KepAcquirePhyFlashOwnership(adapter.Handle()));
+    ASSERT_EQ(0u, KepErasePhyFlash(adapter.Handle()));
+    ASSERT_EQ(0u, KepWritePhyFlash8(adapter.Handle(), 4, 0x11));
+    std::vector<uint8_t> buffer(0x80000);
+    ASSERT_EQ(0u, KepReadPhyFlashImage(adapter.Handle(), buffer.data(), 0x80000, nullptr));
+    EXPECT_EQ(0x11, buffer[4]);
+    EXPECT_EQ(1u, state.PhyFlashOwned);
+    EXPECT_TRUE(adapter.Phy()->nvr.hostHolds);
+    ASSERT_EQ(0u, KepReleasePhyFlashOwnership(adapter.Handle()));
+    EXPECT_FALSE(adapter.Phy()->nvr.hostHolds);
+
+    // A read that fails half-way still gives the flash back.
+    adapter.FailRead(30, 0x0104, 0xC86A8002u);
+    DebugCapture debug(0x80180);
+    EXPECT_EQ(0xC86A8002u, KepReadPhyFlashImage(adapter.Handle(), buffer.data(), 0x80000, nullptr));
+    EXPECT_NE(std::string::npos, debug.Text().find("Can't read data from PHY flash."));
+    EXPECT_EQ(0u, state.PhyFlashOwned);
+    EXPECT_FALSE(adapter.Phy()->nvr.hostHolds);
+}
+
 TEST(PhyHostDescription, ExternalPhyKeysAndFault)
 {
     const char *bad[] = {"external_phy = spi\n", "phy_address = 0x100\n", "phy_flash_id = 0x1000000\n",
