@@ -2,7 +2,6 @@
 // bytes, pages, the whole image, erase, part detection, the big-endian word
 // and dword accessors, the firmware version, and the ownership helpers the
 // external-PHY NVM layers share.
-#include <iterator>
 
 #include "kepos.h"
 #include "kepphyflash_i.h"

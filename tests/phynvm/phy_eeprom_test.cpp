@@ -2,6 +2,7 @@
 // and I2C, its firmware version, and the external PHY reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kepphyeeprom.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <algorithm>
 #include <vector>
 
 #include "kepphyeeprom.h"

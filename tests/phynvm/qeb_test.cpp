@@ -1,6 +1,7 @@
 // The QEB PHY's EEPROM behind its I2C-over-MDIO bridge, and its SBus.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "kepphynvm.h"
