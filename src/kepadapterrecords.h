@@ -202,6 +202,7 @@ typedef struct {
     uint32_t PhyNvmKind;          // KEP_PHY_NVM_*
     KEP_PHY_FLASH_INFO PhyFlashInfo;
     KEP_PHY_EEPROM_INFO PhyEepromInfo;
+    uint32_t ExternalPhyAddress;  // MDIO or I2C address of the external PHY, filled by its detection
     KEP_OTP_INFO OtpInfo;
     uint8_t PhyFlashOwned;
     uint8_t PhyInterfaceHeld;
