@@ -1,0 +1,190 @@
+// PCI enumeration of the ESXi OS layer: the Mox driver's device list in
+// own-driver mode; in driverless mode the /proc/bus/pci tree merged with the
+// native base drivers' device lists.
+#include <cstring>
+#include <dirent.h>
+#include <string>
+#include <vector>
+
+#include "esxinbasedriver_i.h"
+#include "esxindevice_i.h"
+#include "esxinmoxdriver_i.h"
+#include "esxinosstate_i.h"
+#include "kep_platform.h"
+#include "kepos.h"
+
+#define KEP_OS_DEBUG 0x4000u
+
+namespace {
+
+const char kProcBusPci[] = "/proc/bus/pci";
+
+// Capacity that holds every device of every native driver.
+constexpr uint16_t kAllNativeDevices = KEP_BASE_DRIVER_INTERFACE_COUNT * KEP_BASE_DRIVER_MAX_DEVICES;
+
+struct FoundFunction {
+    uint8_t Bus;
+    uint8_t DeviceFunction;
+    uint32_t Route;
+    uint16_t NativeFlag;
+};
+
+// Reads a two-digit hexadecimal name part; false unless the whole text is used.
+bool ParseHexName(const char *Text, const char *Format, unsigned *First, unsigned *Second)
+{
+    int used = 0;
+    if (Second == nullptr) {
+        std::string format = std::string(Format) + "%n";
+        return std::sscanf(Text, format.c_str(), First, &used) == 1 && Text[used] == '\0';
+    }
+    std::string format = std::string(Format) + "%n";
+    return std::sscanf(Text, format.c_str(), First, Second, &used) == 2 && Text[used] == '\0';
+}
+
+// Walks /proc/bus/pci: one entry per function file of each bus directory.
+KEP_STATUS WalkProcFs(std::vector<FoundFunction> *Found, uint32_t *Seen)
+{
+    *Seen = 0;
+    std::string root = KepPlatHostPath(kProcBusPci);
+    DIR *top = opendir(root.c_str());
+    if (top == nullptr) {
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    while (struct dirent *busEntry = readdir(top)) {
+        if (busEntry->d_name[0] == '.' || std::strcmp(busEntry->d_name, "devices") == 0) {
+            continue;
+        }
+        unsigned bus = 0;
+        if (!ParseHexName(busEntry->d_name, "%02x", &bus, nullptr) || bus > 0xFF) {
+            continue;
+        }
+        char busPath[64];
+        KepPrintStringFormattedSafe(busPath, sizeof(busPath), "%s/%02x", kProcBusPci, bus);
+        DIR *busDirectory = opendir(KepPlatHostPath(busPath).c_str());
+        if (busDirectory == nullptr) {
+            continue;
+        }
+        while (struct dirent *functionEntry = readdir(busDirectory)) {
+            if (functionEntry->d_name[0] == '.') {
+                continue;
+            }
+            (*Seen)++;
+            unsigned device = 0;
+            unsigned function = 0;
+            if (ParseHexName(functionEntry->d_name, "%02x.%x", &device, &function) && device < 32 && function < 8) {
+                Found->push_back({static_cast<uint8_t>(bus), KepMakeDeviceFunction(device, function),
+                                  KEP_ACCESS_ROUTE_PCI_FILE_SYSTEM, 0});
+            }
+        }
+        closedir(busDirectory);
+    }
+    closedir(top);
+    return KEP_SUCCESS;
+}
+
+// Writes the fields the enumeration owns; the caller's other bytes stay.
+void StoreFunction(const FoundFunction &Function, KEP_DEVICE_LOCATION *Location)
+{
+    Location->Bus = Function.Bus;
+    Location->DeviceFunction = Function.DeviceFunction;
+    Location->Segment = 0;
+    Location->AccessRoute = Function.Route;
+    Location->NativeFlag = Function.NativeFlag;
+}
+
+// A function that a native driver reports is listed once, on the driver's
+// route, in the place where /proc/bus/pci listed it; when two drivers list
+// it, the later slot wins (as the device-handle look-up does).
+void MergeNative(std::vector<FoundFunction> *Found, const KEP_DEVICE_LOCATION *Native, uint16_t Count)
+{
+    for (uint16_t i = 0; i < Count; i++) {
+        FoundFunction function = {Native[i].Bus, Native[i].DeviceFunction, Native[i].AccessRoute, 1};
+        bool merged = false;
+        for (auto &known : *Found) {
+            if (known.Bus == function.Bus && known.DeviceFunction == function.DeviceFunction) {
+                known.Route = function.Route;
+                known.NativeFlag = 1;
+                merged = true;
+                break;
+            }
+        }
+        if (!merged) {
+            Found->push_back(function);
+        }
+    }
+}
+
+KEP_STATUS ReadDriverlessLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Count)
+{
+    const uint32_t capacity = Locations == nullptr ? 0 : *Count;
+    std::vector<FoundFunction> found;
+    uint32_t seen = 0;
+    KEP_STATUS procStatus = WalkProcFs(&found, &seen);
+    if (procStatus != KEP_SUCCESS) {
+        KepDebugPrint(KEP_OS_DEBUG, "Cannot read Device Locations from SysFs: %s\n",
+                      KepGetStatusCodeTextOrEmpty(procStatus));
+        found.clear();
+    }
+    std::vector<KEP_DEVICE_LOCATION> native(kAllNativeDevices);
+    uint16_t nativeCount = kAllNativeDevices;
+    KEP_STATUS nativeStatus = _KepOsSpecReadDeviceLocationsFromBaseDrivers(native.data(), &nativeCount);
+    KEP_STATUS status = KEP_SUCCESS;
+    if (nativeStatus != KEP_SUCCESS) {
+        KepDebugPrint(KEP_OS_DEBUG, "Cannot read Device Locations from Native Base Drivers: %s\n",
+                      KepGetStatusCodeTextOrEmpty(nativeStatus));
+        status = procStatus == KEP_SUCCESS ? KEP_SUCCESS : nativeStatus;
+        nativeCount = 0;
+    }
+    MergeNative(&found, native.data(), nativeCount < kAllNativeDevices ? nativeCount : kAllNativeDevices);
+    for (uint32_t i = 0; i < found.size() && i < capacity; i++) {
+        StoreFunction(found[i], &Locations[i]);
+    }
+    *Count = static_cast<uint16_t>(found.size() < 0xFFFF ? found.size() : 0xFFFF);
+    return status;
+}
+
+} // namespace
+
+KEP_STATUS _KepOsSpecReadDeviceLocationsFromProcFs(KEP_DEVICE_LOCATION *Locations, uint16_t *Count)
+{
+    if (Count == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    const uint32_t capacity = Locations == nullptr ? 0 : *Count;
+    std::vector<FoundFunction> found;
+    uint32_t seen = 0;
+    KEP_STATUS status = WalkProcFs(&found, &seen);
+    for (uint32_t i = 0; i < found.size() && i < capacity; i++) {
+        StoreFunction(found[i], &Locations[i]);
+    }
+    *Count = static_cast<uint16_t>(status == KEP_SUCCESS ? seen : 0);
+    return status;
+}
+
+KEP_STATUS _KepOsSpecReadDeviceLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Count)
+{
+    if (Count == nullptr) {
+        KepDebugPrint(KEP_OS_DEBUG, "Parameter is invalid: %p, %p (%d)\n", static_cast<void *>(Locations),
+                      static_cast<void *>(Count), 0);
+        return KEP_INVALID_PARAMETER;
+    }
+    if (!_KepOsSpecIsDriverlessMode()) {
+        return _KepMoxReadDeviceLocations(Locations, Count);
+    }
+    return ReadDriverlessLocations(Locations, Count);
+}
+
+uint16_t _KepOsSpecGetDeviceLocationsCount(void)
+{
+    if (!_KepOsSpecIsDriverlessMode()) {
+        return _KepMoxGetDeviceCount();
+    }
+    uint16_t count = 0;
+    KEP_STATUS status = _KepOsSpecReadDeviceLocations(nullptr, &count);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(KEP_OS_DEBUG, "_KepOsSpecGetDeviceLocationsCount: Cannot read PCI devices. KepStatus = 0x%x\n",
+                      status);
+        return 0;
+    }
+    return count;
+}
