@@ -8,6 +8,7 @@
 #include "sim_device.h"
 #include "sim_drivers.h"
 #include "sim_host.h"
+#include "sim_moxdriver.h"
 #include "sim_ini.h"
 
 namespace {
@@ -239,6 +240,7 @@ void SimHostReload(void)
     SimDeviceReset();
     SimMgmtReset();
     SimLegacyReset();
+    SimMoxReset();
 }
 
 std::string SimHostDirectory(void) { return SimHostCurrent().directory; }

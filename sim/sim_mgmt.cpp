@@ -8,6 +8,7 @@
 
 #include "sim_drivers.h"
 #include "sim_host.h"
+#include "sim_moxdriver.h"
 #include "vmkmgmt.h"
 
 namespace {
@@ -52,6 +53,10 @@ int vmk_MgmtUserInit(vmk_MgmtApiSignature *signature, uint64_t, vmk_MgmtUserHand
         errno = EINVAL;
         return -1;
     }
+    int ownDriverResult = -1;
+    if (SimMoxTryInit(signature, handle, &ownDriverResult)) {
+        return ownDriverResult;
+    }
     for (const auto &registration : kRegistrations) {
         if (Matches(*signature, registration) && SimHostDriverLoaded(registration.driver)) {
             *handle = g_nextHandle++;
@@ -66,6 +71,13 @@ int vmk_MgmtUserInit(vmk_MgmtApiSignature *signature, uint64_t, vmk_MgmtUserHand
 int vmk_MgmtUserCallbackInvokeInt(vmk_MgmtUserHandle handle, uint64_t, uint32_t callbackId, uint32_t paramCount,
                                   ...)
 {
+    if (SimMoxOwnsHandle(handle)) {
+        va_list arguments;
+        va_start(arguments, paramCount);
+        void *record = va_arg(arguments, void *);
+        va_end(arguments);
+        return SimMoxInvoke(handle, callbackId, paramCount, record);
+    }
     auto found = g_open.find(handle);
     if (found == g_open.end()) {
         errno = EBADF;
@@ -91,6 +103,9 @@ int vmk_MgmtUserCallbackInvokeInt(vmk_MgmtUserHandle handle, uint64_t, uint32_t 
 
 int vmk_MgmtUserDestroy(vmk_MgmtUserHandle handle)
 {
+    if (SimMoxOwnsHandle(handle)) {
+        return SimMoxDestroy(handle);
+    }
     if (g_open.erase(handle) == 0) {
         errno = EBADF;
         return -1;

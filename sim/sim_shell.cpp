@@ -5,6 +5,7 @@
 #include "kep_platform.h"
 #include "sim_control.h"
 #include "sim_host.h"
+#include "sim_moxdriver.h"
 
 namespace {
 struct Answer {
@@ -41,7 +42,9 @@ Answer Lookup(const char *command)
         }
     }
     Answer answer{127, std::string()};
-    SimShellHostAnswer(bare, &answer.exitStatus, &answer.output);
+    if (!SimMoxShellAnswer(bare, &answer.exitStatus, &answer.output)) {
+        SimShellHostAnswer(bare, &answer.exitStatus, &answer.output);
+    }
     return answer;
 }
 } // namespace

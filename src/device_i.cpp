@@ -118,7 +118,7 @@ KEP_STATUS _KepReadDeviceRecordFromConfigSpace(const KEP_DEVICE_LOCATION *Locati
     Device->ClassCode = image.BaseClass;
     Device->SubClass = image.SubClass;
     Device->InterruptLine = image.InterruptLine;
-    Device->Location = *Location;
+    std::memcpy(&Device->Location, Location, sizeof(*Location));
     Device->FromConfigSpace = 1;
     Device->ResourceCount = 0;
     WalkBars(dwords, Device);
@@ -146,7 +146,10 @@ KEP_STATUS _KepOsSpecGetDeviceInformation(const KEP_DEVICE_LOCATION *Location, K
 KEP_STATUS _KepOsSpecGetPciDeviceFromKepDevice(const KEP_DEVICE *Device, PCI_DEVICE *Image)
 {
     uint32_t dwords[KEP_PCI_CONFIG_DWORDS] = {};
-    KEP_STATUS status = _KepFillPciConfigSpec(&Device->Location, dwords, kHeaderDwords);
+    // The record is packed: its location is copied out before use.
+    KEP_DEVICE_LOCATION location;
+    std::memcpy(&location, &Device->Location, sizeof(location));
+    KEP_STATUS status = _KepFillPciConfigSpec(&location, dwords, kHeaderDwords);
     if (status == KEP_SUCCESS) {
         // Only the 64-byte header is filled; the rest of the image stays.
         PCI_DEVICE header;
@@ -187,7 +190,7 @@ KEP_STATUS KepGetLocationFromKepDevice(const KEP_DEVICE *Device, KEP_DEVICE_LOCA
     if (!KepIsKepDevice(Device)) {
         return KEP_STATUS_DEVICE_NOT_FOUND;
     }
-    *Location = Device->Location;
+    std::memcpy(Location, &Device->Location, sizeof(*Location));
     return KEP_SUCCESS;
 }
 

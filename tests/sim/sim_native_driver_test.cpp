@@ -88,7 +88,7 @@ TEST(NativeInterfaces, OpenOnlyForLoadedDriversWithTheExactSignature)
     }
 }
 
-TEST(NativeInterfaces, OwnDriverOpensWhenLoadedButItsMethodsFail)
+TEST(NativeInterfaces, OwnDriverOpensWhenLoadedAndItsStandInAnswers)
 {
     TempSimHost host("[host]\ndrivers = revazoza64e\n");
     ASSERT_TRUE(host.Ok()) << host.Error();
@@ -96,7 +96,9 @@ TEST(NativeInterfaces, OwnDriverOpensWhenLoadedButItsMethodsFail)
     vmk_MgmtUserHandle handle = 0;
     ASSERT_EQ(0, vmk_MgmtUserInit(&signature, 0, &handle));
     std::vector<uint8_t> method(4104, 0);
-    EXPECT_NE(0, vmk_MgmtUserCallbackInvokeInt(handle, 0, 17, 1, method.data()));
+    method[0] = 1; // callback 17 method 1: number of PCI functions
+    EXPECT_EQ(0, vmk_MgmtUserCallbackInvokeInt(handle, 0, 17, 1, method.data()));
+    EXPECT_NE(0, vmk_MgmtUserCallbackInvokeInt(handle, 0, 17, 2, method.data(), method.data()));
     EXPECT_EQ(0, vmk_MgmtUserDestroy(handle));
     signature = Signature("kep", 0x01000001, "Tarvo Corporation");
     EXPECT_NE(0, vmk_MgmtUserInit(&signature, 0, &handle));

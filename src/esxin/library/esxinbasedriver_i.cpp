@@ -83,9 +83,10 @@ void _KepOsSpecResetBaseDriverInterfaces(void) { std::memset(g_interfaces, 0, si
 int _KepOsSpecInvokeBaseDriverCallback(KEP_BASE_DRIVER_INTERFACE *Interface, uint64_t DeviceHandle,
                                        uint32_t CallbackId, uint8_t *Record, uint32_t RecordSize, int32_t *Status)
 {
-    uint64_t handleParameter = DeviceHandle;
+    uint8_t handleParameter[8];
+    KepPutLe64(handleParameter, DeviceHandle);
     KepPutLe32(Record + RecordSize - 4, KEP_BD_STATUS_PRESET);
-    int result = vmk_MgmtUserCallbackInvokeInt(Interface->Handle, 0, CallbackId, 2, &handleParameter, Record);
+    int result = vmk_MgmtUserCallbackInvokeInt(Interface->Handle, 0, CallbackId, 2, handleParameter, Record);
     *Status = static_cast<int32_t>(KepGetLe32(Record + RecordSize - 4));
     return result;
 }
@@ -170,7 +171,7 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Loc
     for (uint32_t slot = 0; slot < KEP_BASE_DRIVER_INTERFACE_COUNT; slot++) {
         KEP_BASE_DRIVER_INTERFACE *entry = &g_interfaces[slot];
         if (!IsOpen(entry)) {
-            KepDebugPrint(kDebugOs, "Base driver %d (%s) is not opened\n", slot, kSlots[slot].driverName);
+            KepDebugPrint(kDebugOs, "Base driver %d (%s) is not opened", slot, kSlots[slot].driverName);
             continue;
         }
         std::memset(record, 0, sizeof(record));
@@ -202,7 +203,7 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Loc
     }
     *Count = static_cast<uint16_t>(total);
     if (Locations != nullptr && total > capacity) {
-        KepDebugPrint(kDebugOs, "Array is too small %d > %d\n", total, capacity);
+        KepDebugPrint(kDebugOs, "Array is too small %d > %d", total, capacity);
         return kNotEnoughSpace;
     }
     return status;
@@ -218,7 +219,7 @@ KEP_STATUS _KepOsSpecFindNativeBaseDriverDeviceHandle(const KEP_DEVICE_LOCATION 
     for (uint32_t slot = 0; slot < KEP_BASE_DRIVER_INTERFACE_COUNT; slot++) {
         KEP_BASE_DRIVER_INTERFACE *entry = &g_interfaces[slot];
         if (!IsOpen(entry)) {
-            KepDebugPrint(kDebugOs, "Base driver %d (%s) is not opened\n", slot, kSlots[slot].driverName);
+            KepDebugPrint(kDebugOs, "Base driver %d (%s) is not opened", slot, kSlots[slot].driverName);
             continue;
         }
         uint32_t count = entry->DeviceList[0];

@@ -184,12 +184,12 @@ bool _KepOsSpecAccessRegisterViaLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter,
     }
     const KEP_DEVICE_LOCATION *location = &Adapter->DeviceLocation;
     if (KepLocationIsNative(location)) {
-        KepDebugPrint(kDebugOs, "The given adapter (%d/%d/%d) is connected to the native base driver!\n",
+        KepDebugPrint(kDebugOs, "The given adapter (%d/%d/%d) is connected to the native base driver!",
                       location->Bus, KepLocationDevice(location), KepLocationFunction(location));
         return false;
     }
     if (Adapter->BaseDriverDescriptor <= 0) {
-        KepDebugPrint(kDebugOs, "The given adapter (%d/%d/%d) is not connected to the base driver\n", location->Bus,
+        KepDebugPrint(kDebugOs, "The given adapter (%d/%d/%d) is not connected to the base driver", location->Bus,
                       KepLocationDevice(location), KepLocationFunction(location));
         return false;
     }

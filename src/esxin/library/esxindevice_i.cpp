@@ -22,27 +22,22 @@ const char kProcBusPci[] = "/proc/bus/pci";
 // Capacity that holds every device of every native driver.
 constexpr uint16_t kAllNativeDevices = KEP_BASE_DRIVER_INTERFACE_COUNT * KEP_BASE_DRIVER_MAX_DEVICES;
 
-struct FoundFunction {
-    uint8_t Bus;
-    uint8_t DeviceFunction;
-    uint32_t Route;
-    uint16_t NativeFlag;
-};
-
 // Reads a two-digit hexadecimal name part; false unless the whole text is used.
-bool ParseHexName(const char *Text, const char *Format, unsigned *First, unsigned *Second)
+bool ParseBusName(const char *Text, unsigned *Bus)
 {
     int used = 0;
-    if (Second == nullptr) {
-        std::string format = std::string(Format) + "%n";
-        return std::sscanf(Text, format.c_str(), First, &used) == 1 && Text[used] == '\0';
-    }
-    std::string format = std::string(Format) + "%n";
-    return std::sscanf(Text, format.c_str(), First, Second, &used) == 2 && Text[used] == '\0';
+    return std::sscanf(Text, "%02x%n", Bus, &used) == 1 && Text[used] == '\0' && *Bus <= 0xFF;
+}
+
+bool ParseFunctionName(const char *Text, unsigned *Device, unsigned *Function)
+{
+    int used = 0;
+    return std::sscanf(Text, "%02x.%x%n", Device, Function, &used) == 2 && Text[used] == '\0' && *Device < 32 &&
+           *Function < 8;
 }
 
 // Walks /proc/bus/pci: one entry per function file of each bus directory.
-KEP_STATUS WalkProcFs(std::vector<FoundFunction> *Found, uint32_t *Seen)
+KEP_STATUS WalkProcFs(std::vector<KEP_DEVICE_LOCATION> *Found, uint32_t *Seen)
 {
     *Seen = 0;
     std::string root = KepPlatHostPath(kProcBusPci);
@@ -55,7 +50,7 @@ KEP_STATUS WalkProcFs(std::vector<FoundFunction> *Found, uint32_t *Seen)
             continue;
         }
         unsigned bus = 0;
-        if (!ParseHexName(busEntry->d_name, "%02x", &bus, nullptr) || bus > 0xFF) {
+        if (!ParseBusName(busEntry->d_name, &bus)) {
             continue;
         }
         char busPath[64];
@@ -71,9 +66,12 @@ KEP_STATUS WalkProcFs(std::vector<FoundFunction> *Found, uint32_t *Seen)
             (*Seen)++;
             unsigned device = 0;
             unsigned function = 0;
-            if (ParseHexName(functionEntry->d_name, "%02x.%x", &device, &function) && device < 32 && function < 8) {
-                Found->push_back({static_cast<uint8_t>(bus), KepMakeDeviceFunction(device, function),
-                                  KEP_ACCESS_ROUTE_PCI_FILE_SYSTEM, 0});
+            if (ParseFunctionName(functionEntry->d_name, &device, &function)) {
+                KEP_DEVICE_LOCATION location = {};
+                location.Bus = static_cast<uint8_t>(bus);
+                location.DeviceFunction = KepMakeDeviceFunction(device, function);
+                location.AccessRoute = KEP_ACCESS_ROUTE_PCI_FILE_SYSTEM;
+                Found->push_back(location);
             }
         }
         closedir(busDirectory);
@@ -83,41 +81,19 @@ KEP_STATUS WalkProcFs(std::vector<FoundFunction> *Found, uint32_t *Seen)
 }
 
 // Writes the fields the enumeration owns; the caller's other bytes stay.
-void StoreFunction(const FoundFunction &Function, KEP_DEVICE_LOCATION *Location)
+void StoreFunction(const KEP_DEVICE_LOCATION &Function, KEP_DEVICE_LOCATION *Location)
 {
     Location->Bus = Function.Bus;
     Location->DeviceFunction = Function.DeviceFunction;
     Location->Segment = 0;
-    Location->AccessRoute = Function.Route;
+    Location->AccessRoute = Function.AccessRoute;
     Location->NativeFlag = Function.NativeFlag;
-}
-
-// A function that a native driver reports is listed once, on the driver's
-// route, in the place where /proc/bus/pci listed it; when two drivers list
-// it, the later slot wins (as the device-handle look-up does).
-void MergeNative(std::vector<FoundFunction> *Found, const KEP_DEVICE_LOCATION *Native, uint16_t Count)
-{
-    for (uint16_t i = 0; i < Count; i++) {
-        FoundFunction function = {Native[i].Bus, Native[i].DeviceFunction, Native[i].AccessRoute, 1};
-        bool merged = false;
-        for (auto &known : *Found) {
-            if (known.Bus == function.Bus && known.DeviceFunction == function.DeviceFunction) {
-                known.Route = function.Route;
-                known.NativeFlag = 1;
-                merged = true;
-                break;
-            }
-        }
-        if (!merged) {
-            Found->push_back(function);
-        }
-    }
 }
 
 KEP_STATUS ReadDriverlessLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Count)
 {
     const uint32_t capacity = Locations == nullptr ? 0 : *Count;
-    std::vector<FoundFunction> found;
+    std::vector<KEP_DEVICE_LOCATION> found;
     uint32_t seen = 0;
     KEP_STATUS procStatus = WalkProcFs(&found, &seen);
     if (procStatus != KEP_SUCCESS) {
@@ -135,7 +111,7 @@ KEP_STATUS ReadDriverlessLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Cou
         status = procStatus == KEP_SUCCESS ? KEP_SUCCESS : nativeStatus;
         nativeCount = 0;
     }
-    MergeNative(&found, native.data(), nativeCount < kAllNativeDevices ? nativeCount : kAllNativeDevices);
+    _KepMergeNativeDeviceLocations(&found, native.data(), nativeCount < kAllNativeDevices ? nativeCount : kAllNativeDevices);
     for (uint32_t i = 0; i < found.size() && i < capacity; i++) {
         StoreFunction(found[i], &Locations[i]);
     }
@@ -145,13 +121,40 @@ KEP_STATUS ReadDriverlessLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Cou
 
 } // namespace
 
+// A function that a native driver reports is listed once, on the driver's
+// route, in the place where /proc/bus/pci listed it; when two drivers list
+// it, the later slot wins (as the device-handle look-up does).
+void _KepMergeNativeDeviceLocations(std::vector<KEP_DEVICE_LOCATION> *Found, const KEP_DEVICE_LOCATION *Native,
+                                    uint32_t Count)
+{
+    for (uint32_t i = 0; i < Count; i++) {
+        KEP_DEVICE_LOCATION function = {};
+        function.Bus = Native[i].Bus;
+        function.DeviceFunction = Native[i].DeviceFunction;
+        function.AccessRoute = Native[i].AccessRoute;
+        function.NativeFlag = 1;
+        bool merged = false;
+        for (auto &known : *Found) {
+            if (known.Bus == function.Bus && known.DeviceFunction == function.DeviceFunction) {
+                known.AccessRoute = function.AccessRoute;
+                known.NativeFlag = 1;
+                merged = true;
+                break;
+            }
+        }
+        if (!merged) {
+            Found->push_back(function);
+        }
+    }
+}
+
 KEP_STATUS _KepOsSpecReadDeviceLocationsFromProcFs(KEP_DEVICE_LOCATION *Locations, uint16_t *Count)
 {
     if (Count == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     const uint32_t capacity = Locations == nullptr ? 0 : *Count;
-    std::vector<FoundFunction> found;
+    std::vector<KEP_DEVICE_LOCATION> found;
     uint32_t seen = 0;
     KEP_STATUS status = WalkProcFs(&found, &seen);
     for (uint32_t i = 0; i < found.size() && i < capacity; i++) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "device_i.h"
 #include "kepstatus.h"
@@ -22,6 +23,10 @@
 KEP_STATUS _KepOsSpecReadDeviceLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
 uint16_t _KepOsSpecGetDeviceLocationsCount(void);
 KEP_STATUS _KepOsSpecReadDeviceLocationsFromProcFs(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
+// Adds the native drivers' functions to a /proc/bus/pci list: a function
+// both report is listed once, in its /proc place, on the native route.
+void _KepMergeNativeDeviceLocations(std::vector<KEP_DEVICE_LOCATION> *Found, const KEP_DEVICE_LOCATION *Native,
+                                    uint32_t Count);
 
 // Configuration space (dwords, little-endian; index = byte offset / 4).
 KEP_STATUS _KepFillPciConfigSpec(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords, uint32_t DwordCount);

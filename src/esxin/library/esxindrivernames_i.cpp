@@ -117,7 +117,7 @@ KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Locat
                                 KepLocationDevice(Location), KepLocationFunction(Location));
     FILE *file = KepOpenFile(kEsxConfPath, "r");
     if (file == nullptr) {
-        KepDebugPrint(kDebugOs, "Could not open /etc/vmware/esx.conf file for reading\n");
+        KepDebugPrint(kDebugOs, "Could not open /etc/vmware/esx.conf file for reading");
         return kInterfaceNameNotFound;
     }
     KEP_STATUS status = kInterfaceNameNotFound;
@@ -228,8 +228,8 @@ KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, cha
     }
     const size_t length = std::strlen(name);
     if (length + 1 > Size) {
-        KepDebugPrint(kDebugOs, "Buffer is too small (%d < %d)! Driver name: %s\n", static_cast<int>(Size),
-                      static_cast<int>(length + 1), name);
+        KepDebugPrint(kDebugOs, "Buffer is too small (%d < %d)!", static_cast<int>(Size),
+                      static_cast<int>(length + 1));
         std::memcpy(Buffer, name, Size - 1);
         Buffer[Size - 1] = '\0';
         return kNotEnoughSpace;

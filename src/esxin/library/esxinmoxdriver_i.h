@@ -39,6 +39,7 @@ typedef struct {
 #define KEP_STATUS_MOX_NOT_LOADED 0xC86A8019u
 #define KEP_STATUS_MOX_NOT_INSTALLED 0xC86A8020u
 #define KEP_STATUS_MOX_WRONG_VERSION 0xC86A8021u
+#define KEP_STATUS_NO_DEVICE_POINTER 0xC86A4003u
 
 // The signature handed to the management library.
 void _KepGetMoxDriverSignature(vmk_MgmtApiSignature *Signature);

@@ -1,0 +1,42 @@
+// The simulated host's stand-in for the maker's own kernel access driver
+// (module revazoza64e): its management interface, its methods, and its
+// loading and unloading by vmkload_mod. Installed when the host holds the
+// module file /var/log/vmware/revazoza64e.ko; loaded when the host
+// description lists the driver or a vmkload_mod run loaded it (the loaded
+// state and the version live in the host's state/revazoza64e.ini).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vmkmgmt.h"
+
+// ---- Hooks of the management library and the shell ---------------------------
+
+// vmk_MgmtUserInit for the driver's signature: true when the signature is the
+// driver's (name "kep"), with the library's result in *result.
+bool SimMoxTryInit(const vmk_MgmtApiSignature *signature, vmk_MgmtUserHandle *handle, int *result);
+bool SimMoxOwnsHandle(vmk_MgmtUserHandle handle);
+int SimMoxInvoke(vmk_MgmtUserHandle handle, uint32_t callbackId, uint32_t paramCount, void *record);
+int SimMoxDestroy(vmk_MgmtUserHandle handle);
+// The driver's answer to a shell command (without a silent redirection).
+bool SimMoxShellAnswer(const std::string &command, int *exitStatus, std::string *output);
+
+// ---- Controls for tests ----------------------------------------------------------
+
+// Physical memory the driver maps and copies from (firmware tables): the
+// bytes at base .. base + size. Empty by default.
+void SimMoxSetPhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes);
+// Version text the loaded driver reports (default "1.0.0").
+void SimMoxSetVersion(const std::string &version);
+// Connections that other processes hold (the reference counter's share).
+void SimMoxSetOtherUsers(int users);
+bool SimMoxIsLoaded(void);
+// Open connections of this process.
+int SimMoxOpenConnections(void);
+// Methods invoked since the last reset, as {callback, method}.
+std::vector<std::pair<uint32_t, uint64_t>> SimMoxMethodLog(void);
+// Forgets the per-process state (connections, memory, method log).
+void SimMoxReset(void);

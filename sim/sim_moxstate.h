@@ -1,0 +1,14 @@
+// Links between the two files of the own kernel access driver's stand-in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "vmkmgmt.h"
+
+std::string SimMoxVersion(void);
+// Connections other than the caller's (this process's and other users').
+int SimMoxReferenceCounter(vmk_MgmtUserHandle caller);
+// Serves one method record of a callback; the library's result.
+int SimMoxServeMethod(vmk_MgmtUserHandle caller, uint32_t callbackId, uint8_t *record);
+void SimMoxResetMethods(void);
