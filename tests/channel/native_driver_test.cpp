@@ -444,3 +444,15 @@ TEST_F(NativeHost, ModuleToolVersionFallsBackToEsxcliOnlyWhenAsked)
     ASSERT_EQ(0u, _KepOsSpecGetBaseDriverVersionViaCommand("dorvn", version, sizeof(version)));
     EXPECT_STREQ("2.1.4-sim,", version);
 }
+
+TEST_F(NativeHost, ConnectionToAnInterfaceWithoutHandleIsRefused)
+{
+    _KepOsSpecGetBaseDriverInterfaceTable()[3].Handle = 0;
+    hundred_->context.BaseDriverInterface = nullptr;
+    EXPECT_EQ(0xC86A8024u, _KepConnectToBaseDriver(&hundred_->record));
+    EXPECT_EQ(nullptr, hundred_->context.BaseDriverInterface);
+    EXPECT_EQ(0, hundred_->record.BaseDriverDescriptor);
+    // A driver whose interface did not open is not found at all.
+    std::memset(_KepOsSpecGetBaseDriverInterfaceTable()[0].Name, 0, KEP_BASE_DRIVER_NAME_SIZE);
+    EXPECT_EQ(0xC86A2050u, _KepConnectToBaseDriver(&forty_->record));
+}
