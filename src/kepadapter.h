@@ -6,9 +6,13 @@
 #include <cstdint>
 
 #include "kepdevicelocation.h"
+#include "kepeepromrecord.h"
 #include "kepflashinfo.h"
+#include "kepfunctiontable.h"
 
 typedef struct _KEP_BASE_DRIVER_INTERFACE KEP_BASE_DRIVER_INTERFACE;
+// The record's private operation table (device_priv_i.h).
+typedef struct _KEP_PRIVATE_FUNCTION_TABLE KEP_PRIVATE_FUNCTION_TABLE;
 
 // The OS layer's per-adapter state (zero-filled at creation).
 typedef struct {
@@ -27,6 +31,7 @@ typedef struct {
     uint8_t *MappedRegisterBase;
     uint64_t IoBase;
     void *MsixTableMapping;
+    KEP_EEPROM_INFO EepromInfo;     // filled by the family's GetEepromSize operation
     KEP_FLASH_INFO FlashInfo;
     void *AdapterInterface;
     KEP_DEVICE_LOCATION DeviceLocation;
@@ -36,12 +41,19 @@ typedef struct {
     uint16_t SubsystemId;
     uint8_t RevisionId;
     KEP_OS_CONTEXT *OsContext;
+    KEP_ADAPTER_FUNCTION_TABLE FunctionTable;         // empty after creation; the family fills it
     int32_t BaseDriverDescriptor;   // 1 native connection, > 0 legacy descriptor, -1 none
+    KEP_PRIVATE_FUNCTION_TABLE *PrivateFunctionTable;  // allocated and zero-filled with the record
     uint8_t BaseDriverConnected;
 } KEP_ADAPTER_STRUCTURE;
 
 // Opaque handle of an adapter: the address of its record.
 typedef void *KEP_ADAPTER_HANDLE;
+
+// True when the handle is non-null and one of the registered handles.
+bool KepIsAdapterHandleValid(KEP_ADAPTER_HANDLE Handle);
+// The record of a handle (the handle itself).
+KEP_ADAPTER_STRUCTURE *_KepGetAdapterStructure(KEP_ADAPTER_HANDLE Handle);
 
 // The record's marker: its address OR a fixed pattern; 0 for null.
 uint64_t _KepGetAdapterMarker(const KEP_ADAPTER_STRUCTURE *Adapter);
