@@ -20,8 +20,10 @@ constexpr vmk_MgmtUserHandle kHandleBase = 0x4D4F580000000000ull;
 std::set<vmk_MgmtUserHandle> g_connections;
 vmk_MgmtUserHandle g_nextHandle = kHandleBase + 1;
 
+} // namespace
+
 // The driver's persistent state: loaded flag, version, other users.
-std::string StateValue(const std::string &key)
+std::string SimMoxStateValue(const std::string &key)
 {
     std::string text;
     SimIni ini;
@@ -38,29 +40,31 @@ std::string StateValue(const std::string &key)
     return std::string();
 }
 
-void SetStateValue(const std::string &key, const std::string &value)
+void SimMoxSetStateValue(const std::string &key, const std::string &value)
 {
     std::string text;
     SimReadFile(SimHostFile(kStateFile), &text);
     SimWriteFile(SimHostFile(kStateFile), SimIniEdit(text, "driver", "", key, &value));
 }
 
+namespace {
+
 bool IsInstalled(void)
 {
     struct stat info = {};
-    return lstat(KepPlatHostPath(kModulePath).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return stat(KepPlatHostPath(kModulePath).c_str(), &info) == 0;
 }
 
 int OtherUsers(void)
 {
-    std::string users = StateValue("users");
+    std::string users = SimMoxStateValue("users");
     return users.empty() ? 0 : std::atoi(users.c_str());
 }
 } // namespace
 
 bool SimMoxIsLoaded(void)
 {
-    std::string loaded = StateValue("loaded");
+    std::string loaded = SimMoxStateValue("loaded");
     if (loaded.empty()) {
         return SimHostDriverLoaded(SIM_OWN_DRIVER_MODULE);
     }
@@ -69,13 +73,13 @@ bool SimMoxIsLoaded(void)
 
 std::string SimMoxVersion(void)
 {
-    std::string version = StateValue("version");
+    std::string version = SimMoxStateValue("version");
     return version.empty() ? "1.0.0" : version;
 }
 
-void SimMoxSetVersion(const std::string &version) { SetStateValue("version", version); }
+void SimMoxSetVersion(const std::string &version) { SimMoxSetStateValue("version", version); }
 
-void SimMoxSetOtherUsers(int users) { SetStateValue("users", std::to_string(users)); }
+void SimMoxSetOtherUsers(int users) { SimMoxSetStateValue("users", std::to_string(users)); }
 
 int SimMoxOpenConnections(void) { return static_cast<int>(g_connections.size()); }
 
@@ -110,7 +114,9 @@ int SimMoxDestroy(vmk_MgmtUserHandle handle) { return g_connections.erase(handle
 
 int SimMoxInvoke(vmk_MgmtUserHandle handle, uint32_t callbackId, uint32_t paramCount, void *record)
 {
-    if (paramCount != 1 || record == nullptr || !SimMoxIsLoaded()) {
+    // A connection exists only while the module is loaded: the loader does
+    // not unload a module that has users.
+    if (paramCount != 1 || record == nullptr) {
         return -1;
     }
     return SimMoxServeMethod(handle, callbackId, static_cast<uint8_t *>(record));
@@ -128,12 +134,12 @@ bool SimMoxShellAnswer(const std::string &command, int *exitStatus, std::string 
         // Loading an already loaded module fails, as the module loader does.
         *exitStatus = IsInstalled() && !SimMoxIsLoaded() ? 0 : 1;
         if (*exitStatus == 0) {
-            SetStateValue("loaded", "yes");
+            SimMoxSetStateValue("loaded", "yes");
         }
     } else if (command == "vmkload_mod -u revazoza64e") {
         *exitStatus = SimMoxIsLoaded() && g_connections.empty() && OtherUsers() == 0 ? 0 : 1;
         if (*exitStatus == 0) {
-            SetStateValue("loaded", "no");
+            SimMoxSetStateValue("loaded", "no");
         }
     } else {
         return false;

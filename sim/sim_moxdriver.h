@@ -29,6 +29,10 @@ bool SimMoxShellAnswer(const std::string &command, int *exitStatus, std::string 
 // Physical memory the driver maps and copies from (firmware tables): the
 // bytes at base .. base + size. Empty by default.
 void SimMoxSetPhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes);
+// Saves an image in the host (state/revazoza64e-memory.bin, its base in
+// state/revazoza64e.ini), so that programs started on the host see it; used
+// when no image was set in the process.
+bool SimMoxSavePhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes);
 // Version text the loaded driver reports (default "1.0.0").
 void SimMoxSetVersion(const std::string &version);
 // Connections that other processes hold (the reference counter's share).

@@ -4,6 +4,7 @@
 // /proc/bus/pci files. Registers are not modelled here: register methods
 // leave their preset results (a failed access).
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <map>
@@ -11,12 +12,31 @@
 
 #include "kep_platform.h"
 #include "kepbytes.h"
+#include "sim_host.h"
 #include "sim_moxdriver.h"
 #include "sim_moxstate.h"
 
 namespace {
 uint64_t g_memoryBase = 0;
 std::vector<uint8_t> g_memory;
+bool g_memoryLoaded = false; // the host's saved image was looked for
+
+const char kMemoryFile[] = "state/revazoza64e-memory.bin";
+
+// Physical memory a test saved in the host for programs it starts.
+void LoadSavedMemory(void)
+{
+    if (g_memoryLoaded) {
+        return;
+    }
+    g_memoryLoaded = true;
+    std::string bytes;
+    std::string base = SimMoxStateValue("memory_base");
+    if (g_memory.empty() && !base.empty() && SimReadFile(SimHostFile(kMemoryFile), &bytes)) {
+        g_memoryBase = std::strtoull(base.c_str(), nullptr, 0);
+        g_memory.assign(bytes.begin(), bytes.end());
+    }
+}
 std::map<uint64_t, std::vector<uint8_t>> g_blocks; // allocated kernel blocks
 uint64_t g_nextBlock = 0x7F0000000000ull;
 std::vector<std::pair<uint32_t, uint64_t>> g_log;
@@ -27,6 +47,7 @@ constexpr uint32_t kConfigSize = 256;
 // Kernel bytes at address .. address + length, or null.
 uint8_t *Resolve(uint64_t address, uint64_t length)
 {
+    LoadSavedMemory();
     if (!g_memory.empty() && address >= g_memoryBase && length <= g_memory.size() &&
         address - g_memoryBase <= g_memory.size() - length) {
         return g_memory.data() + (address - g_memoryBase);
@@ -95,7 +116,8 @@ std::vector<std::vector<uint8_t>> Functions(void)
         if (busEntry->d_name[0] == '.' || std::sscanf(busEntry->d_name, "%02x", &bus) != 1) {
             continue;
         }
-        DIR *busDirectory = opendir(KepPlatHostPath(("/proc/bus/pci/" + std::string(busEntry->d_name)).c_str()).c_str());
+        std::string busPath = "/proc/bus/pci/" + std::string(busEntry->d_name);
+        DIR *busDirectory = opendir(KepPlatHostPath(busPath.c_str()).c_str());
         while (busDirectory != nullptr) {
             struct dirent *entry = readdir(busDirectory);
             if (entry == nullptr) {
@@ -326,6 +348,15 @@ void SimMoxSetPhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes)
 {
     g_memoryBase = base;
     g_memory = bytes;
+    g_memoryLoaded = true;
+}
+
+bool SimMoxSavePhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(base));
+    SimMoxSetStateValue("memory_base", text);
+    return SimWriteFile(SimHostFile(kMemoryFile), std::string(bytes.begin(), bytes.end()));
 }
 
 std::vector<std::pair<uint32_t, uint64_t>> SimMoxMethodLog(void) { return g_log; }
@@ -334,6 +365,7 @@ void SimMoxResetMethods(void)
 {
     g_memoryBase = 0;
     g_memory.clear();
+    g_memoryLoaded = false;
     g_blocks.clear();
     g_log.clear();
     g_inUse.clear();

@@ -7,6 +7,9 @@
 #include "vmkmgmt.h"
 
 std::string SimMoxVersion(void);
+// A key of the [driver] section of the host's state/revazoza64e.ini.
+std::string SimMoxStateValue(const std::string &key);
+void SimMoxSetStateValue(const std::string &key, const std::string &value);
 // Connections other than the caller's (this process's and other users').
 int SimMoxReferenceCounter(vmk_MgmtUserHandle caller);
 // Serves one method record of a callback; the library's result.

@@ -1,8 +1,7 @@
 // Reaching an adapter's operation table through its handle.
 #include "kepfunctiontable.h"
 
-#include <cstring>
-
+#include "device_priv_i.h"
 #include "kepadapter.h"
 
 KEP_ADAPTER_FUNCTION_TABLE *_KepGetFunctionTable(KEP_ADAPTER_HANDLE Handle)
@@ -11,11 +10,4 @@ KEP_ADAPTER_FUNCTION_TABLE *_KepGetFunctionTable(KEP_ADAPTER_HANDLE Handle)
         return nullptr;
     }
     return &_KepGetAdapterStructure(Handle)->FunctionTable;
-}
-
-void _KepClearFunctionTable(KEP_ADAPTER_FUNCTION_TABLE *Table)
-{
-    if (Table != nullptr) {
-        std::memset(Table, 0, sizeof(*Table));
-    }
 }

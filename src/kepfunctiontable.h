@@ -27,14 +27,19 @@ typedef struct {
     uint32_t Exponent;
 } KEP_TIME_QUANTITY;
 
+// The type of the life-cycle slots that take only the handle.
+typedef KEP_STATUS (*KEP_ADAPTER_OPERATION)(KEP_ADAPTER_HANDLE Handle);
+
 typedef struct {
 #define KEP_SLOT(Index, Operation, Entry, Kind, Result, Invalid, Empty, ...) Result (*Operation)(__VA_ARGS__);
 #include "kepslots.inc"
 #undef KEP_SLOT
 } KEP_ADAPTER_FUNCTION_TABLE;
 
-#define KEP_FUNCTION_TABLE_SLOT_COUNT 471u
-static_assert(sizeof(KEP_ADAPTER_FUNCTION_TABLE) == KEP_FUNCTION_TABLE_SLOT_COUNT * sizeof(void *),
+#define KEP_ADAPTER_FUNCTION_SLOT_COUNT 471u
+// Slots 0-6 belong to the adapter life cycle.
+#define KEP_ADAPTER_LIFECYCLE_SLOT_COUNT 7u
+static_assert(sizeof(KEP_ADAPTER_FUNCTION_TABLE) == KEP_ADAPTER_FUNCTION_SLOT_COUNT * sizeof(void *),
               "every slot is one pointer");
 
 // Slot indices by operation name (KEP_SLOT_ReadEeprom16 == 102, ...).
@@ -55,9 +60,6 @@ enum KEP_SLOT_INDEX : uint32_t {
 // registered handles.
 KEP_ADAPTER_FUNCTION_TABLE *_KepGetFunctionTable(KEP_ADAPTER_HANDLE Handle);
 
-// Empties every slot.
-void _KepClearFunctionTable(KEP_ADAPTER_FUNCTION_TABLE *Table);
-
 // The plain entry-point pattern: Invalid for an unregistered handle, Empty
 // for an empty slot, otherwise the slot's result unchanged.
 template <auto Slot, typename Result, typename... Arguments>
@@ -72,6 +74,38 @@ Result _KepCallSlot(Result Invalid, Result Empty, KEP_ADAPTER_HANDLE Handle, Arg
         return Empty;
     }
     return function(Handle, Args...);
+}
+
+// The common status entry point with an argument check: 0xC86A2001 for an
+// unregistered handle, 1 when ArgumentsValid is false, 0xC86A0003 for an
+// empty slot, otherwise the slot's status.
+template <auto Slot, typename... Arguments>
+KEP_STATUS _KepCallStatusSlot(KEP_ADAPTER_HANDLE Handle, bool ArgumentsValid, Arguments... Args)
+{
+    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);
+    if (table == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (!ArgumentsValid) {
+        return KEP_INVALID_PARAMETER;
+    }
+    auto function = table->*Slot;
+    if (function == nullptr) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+    return function(Handle, Args...);
+}
+
+// Calls a slot of a table already taken from a valid handle; 0xC86A0003
+// when the slot is empty. The fallbacks of the entry points start on that
+// status, whether the slot was empty or answered it.
+template <auto Slot, typename... Arguments>
+KEP_STATUS _KepCallFamilySlot(KEP_ADAPTER_FUNCTION_TABLE *Table, KEP_ADAPTER_HANDLE Handle, Arguments... Args)
+{
+    if (Table->*Slot == nullptr) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+    return (Table->*Slot)(Handle, Args...);
 }
 
 // Declarations of the generated entry points.

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "device_priv_i.h"
 #include "kepfunctiontable.h"
 #include "test_adapter.h"
 
@@ -150,7 +151,7 @@ TEST(SlotTable, ANewRecordHasAnEmptyTable)
         EXPECT_EQ(nullptr, adapter.SlotAt(i)) << i;
     }
     adapter.Table().ReadEeprom16 = [](KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) -> KEP_STATUS { return 0; };
-    _KepClearFunctionTable(&adapter.Table());
+    _KepClearAdapterFunctionTable(adapter.Record());
     EXPECT_EQ(nullptr, adapter.Table().ReadEeprom16);
 }
 
@@ -219,7 +220,7 @@ std::string CheckGenerated(uint32_t Index, Result Invalid, Result Empty)
     if (CallWithDefaults(Entry, adapter.Handle()) != Empty || g_calls != 0) {
         failure << "reached another slot; ";
     }
-    _KepClearFunctionTable(&adapter.Table());
+    _KepClearAdapterFunctionTable(adapter.Record());
     adapter.SlotAt(Index) = FakeFor(neighbour.Table().*Slot);
     if (CallWithDefaults(Entry, adapter.Handle()) != Marker<Result>() || g_calls != 1 ||
         g_calledWith != adapter.Handle()) {

@@ -1,5 +1,5 @@
-// The test family module and, until the adapter life cycle provides it, the
-// registered-handle table the entry points validate against.
+// The test family module: records from the handle table, an EEPROM model
+// behind the word slots, and a debug-output capture.
 #include "test_adapter.h"
 
 #include <unistd.h>
@@ -12,9 +12,6 @@
 #include "kepos.h"
 
 namespace {
-
-constexpr int kHandleTableSize = 128;
-KEP_ADAPTER_STRUCTURE *g_handles[kHandleTableSize];
 
 struct EepromModel {
     std::vector<uint16_t> Words;
@@ -64,47 +61,17 @@ KEP_STATUS ModelSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 
 } // namespace
 
-bool KepIsAdapterHandleValid(KEP_ADAPTER_HANDLE Handle)
-{
-    if (Handle == nullptr) {
-        return false;
-    }
-    for (KEP_ADAPTER_STRUCTURE *entry : g_handles) {
-        if (entry == Handle) {
-            return true;
-        }
-    }
-    return false;
-}
-
-KEP_ADAPTER_STRUCTURE *_KepGetAdapterStructure(KEP_ADAPTER_HANDLE Handle)
-{
-    return static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
-}
-
 TestAdapter::TestAdapter()
 {
-    m_record = static_cast<KEP_ADAPTER_STRUCTURE *>(KEP_ALLOCATE(sizeof(KEP_ADAPTER_STRUCTURE)));
-    m_record->PrivateFunctionTable =
-        static_cast<KEP_PRIVATE_FUNCTION_TABLE *>(KEP_ALLOCATE(sizeof(KEP_PRIVATE_FUNCTION_TABLE)));
-    for (KEP_ADAPTER_STRUCTURE *&entry : g_handles) {
-        if (entry == nullptr) {
-            entry = m_record;
-            break;
-        }
-    }
+    KEP_DEVICE_LOCATION location = {};
+    m_record = nullptr;
+    _KepCreateAdapterHandle(&location, &m_record);
 }
 
 TestAdapter::~TestAdapter()
 {
-    for (KEP_ADAPTER_STRUCTURE *&entry : g_handles) {
-        if (entry == m_record) {
-            entry = nullptr;
-        }
-    }
     g_eeproms.erase(m_record);
-    KEP_FREE(m_record->PrivateFunctionTable);
-    KEP_FREE(m_record);
+    _KepDestroyAdapterHandle(m_record);
 }
 
 void TestAdapter::AttachEeprom(uint32_t Words)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device_priv_i.h"
+#include "kepprivatetable.h"
 #include "kepadapter.h"
 
 class TestAdapter {

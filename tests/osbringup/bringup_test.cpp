@@ -125,7 +125,8 @@ TEST_F(BringUp, OwnDriverModeWithoutTheModuleFile)
               testing::internal::GetCapturedStdout());
     std::string text = ReadText(log);
     EXPECT_NE(std::string::npos, text.find("KepInitializeMoxDriverConnection: Cannot load Mox driver\n"));
-    EXPECT_NE(std::string::npos, text.find("KepInitializeOsEx: Failed to connect with Mox driver, status: 0xc86a8020\n"));
+    EXPECT_NE(std::string::npos,
+              text.find("KepInitializeOsEx: Failed to connect with Mox driver, status: 0xc86a8020\n"));
     // With the fallback byte the same host comes up in driverless mode.
     testing::internal::CaptureStdout();
     EXPECT_EQ(0u, KepInitializeOsEx(kOwnDriverWithFallback));
@@ -231,5 +232,24 @@ TEST_F(BringUp, MethodsWithoutAConnectionGiveTheirPresets)
     EXPECT_EQ(0xC86A8022u, _KepOsSpecInvokeMgmtMoxDriverMethod(&_KepOsState().MoxHandle, 17, &record));
     EXPECT_EQ(0xC86A8019u, _KepConnectToMoxDriver());
     EXPECT_EQ(0xC86A2016u, _KepOsSpecDisconnectFromMoxDriver(&_KepOsState().MoxHandle));
+}
+} // namespace
+
+namespace {
+TEST_F(BringUp, DebugOutputFromTheEnvironmentCoversTheChecks)
+{
+    TempSimHost host("[host]\nsysname = Linux\nuid = 0\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    setenv("MOX_DEBUG_LOG", "0x00004000", 1);
+    setenv("MOX_DEBUG_SYSLOG", "TRUE", 1);
+    EXPECT_EQ(0xC86A800Fu, KepInitializeOsEx(kProgramFlags));
+    unsetenv("MOX_DEBUG_LOG");
+    unsetenv("MOX_DEBUG_SYSLOG");
+    std::string syslog = ReadText(host.RootPath("/var/log/syslog"));
+    size_t enabled = syslog.find("Debug print enabled by system variable");
+    size_t refused = syslog.find("Attempt to Load on Incorrect OS");
+    ASSERT_NE(std::string::npos, enabled) << syslog;
+    ASSERT_NE(std::string::npos, refused) << syslog;
+    EXPECT_LT(enabled, refused);
 }
 } // namespace

@@ -86,6 +86,14 @@ TEST_F(Enumeration, OwnDriverListsTheSameFunctionsThroughTheDriver)
     std::vector<std::string> expected = {"3b:00.0 8086:1592 route 0", "3b:00.1 8086:1592 route 0",
                                          "5e:1f.7 1678:0d58 route 0"};
     EXPECT_EQ(expected, ListHost());
+    // A header read fills only the dwords asked for.
+    KEP_DEVICE_LOCATION first = {};
+    first.Bus = 0x3B;
+    uint32_t header[17] = {};
+    header[16] = 0xA5A5A5A5u;
+    EXPECT_EQ(0u, _KepOsSpecReadPciDevice(&first, header, 16));
+    EXPECT_EQ(0x15928086u, header[0]);
+    EXPECT_EQ(0xA5A5A5A5u, header[16]);
     // Configuration writes reach the function in this mode.
     KEP_DEVICE_LOCATION location = {};
     location.Bus = 0x3B;

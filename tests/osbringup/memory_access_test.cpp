@@ -11,6 +11,7 @@
 #include "esxinbasedriver_i.h"
 #include "esxindevice_i.h"
 #include "esxinmemoryaccess_i.h"
+#include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepos.h"
 #include "osbringup_host.h"
@@ -100,7 +101,8 @@ TEST_F(MemoryAccess, MappingBeforeAndAfterDriverlessBringUp)
 TEST_F(MemoryAccess, DriverlessEnumerationListsAFunctionOnce)
 {
     ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-    EXPECT_TRUE(Logged("_KepOsSpecOpenBaseDriverInterfaces: Interface 'dorvn_DrvMgmtToKernel' correctly initialized\n"));
+    EXPECT_TRUE(
+        Logged("_KepOsSpecOpenBaseDriverInterfaces: Interface 'dorvn_DrvMgmtToKernel' correctly initialized\n"));
     KEP_DEVICE_LOCATION locations[4] = {};
     uint16_t count = 4;
     ASSERT_EQ(0u, _KepOsSpecReadDeviceLocations(locations, &count));
@@ -212,6 +214,13 @@ TEST_F(MemoryAccess, OwnDriverDeviceMemoryAndRegions)
     EXPECT_EQ(0, freeCalls());
     _KepOsSpecFreeDeviceDmaMemory(&adapter.record, block);
     EXPECT_EQ(1, freeCalls());
+    // Marking the device in use is kept in the context and by the driver.
+    EXPECT_FALSE(_KepMoxDriverIsDeviceInUse(&location));
+    EXPECT_TRUE(_KepMoxDriverMarkDeviceInUse(&adapter.record, &location, 1));
+    EXPECT_EQ(1u, adapter.context.InUse);
+    EXPECT_TRUE(_KepMoxDriverIsDeviceInUse(&location));
+    EXPECT_FALSE(_KepMoxDriverMarkDeviceInUse(nullptr, &location, 0));
+    EXPECT_EQ(0u, _KepMoxDriverReleaseMemoryRegions(&adapter.context, &location));
     // The register methods go to the driver with the device pointer.
     KepReadRegister32Ex(&adapter.record, At(0xF0000008));
     EXPECT_EQ(std::make_pair(19u, uint64_t{15}), SimMoxMethodLog().back());

@@ -111,7 +111,8 @@ KEP_STATUS ReadDriverlessLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Cou
         status = procStatus == KEP_SUCCESS ? KEP_SUCCESS : nativeStatus;
         nativeCount = 0;
     }
-    _KepMergeNativeDeviceLocations(&found, native.data(), nativeCount < kAllNativeDevices ? nativeCount : kAllNativeDevices);
+    uint32_t merged = nativeCount < kAllNativeDevices ? nativeCount : kAllNativeDevices;
+    _KepMergeNativeDeviceLocations(&found, native.data(), merged);
     for (uint32_t i = 0; i < found.size() && i < capacity; i++) {
         StoreFunction(found[i], &Locations[i]);
     }

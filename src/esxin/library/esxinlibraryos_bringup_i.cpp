@@ -6,6 +6,7 @@
 
 #include "device_i.h"
 #include "esxinbasedriver_i.h"
+#include "esxindrivernames_i.h"
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kep_platform.h"
@@ -21,6 +22,27 @@ void ConsoleLine(const char *Text)
 {
     std::printf("%s\n", Text);
     std::fflush(stdout);
+}
+
+KEP_STATUS MoxDriverVersion(char *Buffer, uint32_t Size)
+{
+    char version[64] = {};
+    KEP_STATUS status = KepGetDriverVersion(version);
+    if (status == KEP_SUCCESS && Buffer != nullptr && Size > 0) {
+        KepStringCopySafe(Buffer, Size, version, sizeof(version));
+        Buffer[Size - 1] = '\0';
+    }
+    return status;
+}
+
+// What the environment block of the debug output reports about this OS.
+void InstallEnvironmentQueries(void)
+{
+    static const KEP_ENVIRONMENT_QUERIES queries = {
+        KepGetOsType,     _KepIsMoxDriverInstalled,      KepIsMoxDriverLoaded,       _KepIsMoxDriverConnected,
+        MoxDriverVersion, _KepIsMoxDriverVersionCorrect, KepGetBaseDriverVersionById,
+    };
+    _KepSetEnvironmentQueries(&queries);
 }
 
 } // namespace
@@ -110,8 +132,7 @@ KEP_STATUS KepInitializeMoxDriverConnection(uint8_t SkipVersionCheck)
     if (status != KEP_SUCCESS) {
         KepDebugPrint(KEP_OS_DEBUG, "%s: Connection to Mox driver failed: %s\n", name,
                       KepGetStatusCodeTextOrEmpty(status));
-        _KepUnloadMoxDriver();
-        status = _KepLoadMoxDriver();
+        status = _KepReloadMoxDriver();
         if (status != KEP_SUCCESS) {
             KepDebugPrint(KEP_OS_DEBUG, "%s: Reload Mox driver failed\n", name);
             return status;
@@ -165,6 +186,7 @@ KEP_STATUS KepInitializeOsEx(uint32_t Flags)
 {
     g_quiet = static_cast<uint8_t>(KEP_OS_FLAGS_QUIET(Flags));
     // Done before the checks, so that they are logged too.
+    InstallEnvironmentQueries();
     _KepApplyDebugEnvironment();
     if (!KepGetOsType(nullptr)) {
         if (g_quiet == 0) {

@@ -158,7 +158,7 @@ bool KepIsMoxDriverLoaded(void)
 bool _KepIsMoxDriverInstalled(void)
 {
     struct stat info;
-    return lstat(KepPlatHostPath(KEP_MOX_DRIVER_MODULE_PATH).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    return stat(KepPlatHostPath(KEP_MOX_DRIVER_MODULE_PATH).c_str(), &info) == 0;
 }
 
 // The module is loaded only from its fixed installed path: nothing from
@@ -294,3 +294,9 @@ static KEP_STATUS SetMoxDriverLogs(const char *Name, uint8_t On)
 KEP_STATUS _KepEnableMoxDriverLogs(void) { return SetMoxDriverLogs("_KepEnableMoxDriverLogs", 1); }
 
 KEP_STATUS _KepDisableMoxDriverLogs(void) { return SetMoxDriverLogs("_KepDisableMoxDriverLogs", 0); }
+
+int _KepTailKernelLog(void)
+{
+    KepPlatRunCommand("tail -f /var/log/vmkernel.log | grep Kep");
+    return 0;
+}

@@ -70,6 +70,8 @@ bool _KepIsMoxDriverVersionCorrect(void);
 // Driver services.
 KEP_STATUS _KepEnableMoxDriverLogs(void);
 KEP_STATUS _KepDisableMoxDriverLogs(void);
+// Follows the kernel log's lines of the driver until the command ends; 0.
+int _KepTailKernelLog(void);
 
 // Thin wrappers of callback 16 (memory and driver services). Each returns the
 // payload's result field, whose preset value is what a failed call gives.
@@ -88,7 +90,7 @@ uint64_t _KepMoxUserToKernelCopy(uint64_t Destination, const void *Source, uint6
 uint16_t _KepMoxGetDeviceCount(void);
 // Count: capacity in (the request asks for at most 255), locations out.
 KEP_STATUS _KepMoxReadDeviceLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
-// Copies the whole 256-byte configuration space into Dwords (64 dwords).
+// Copies the first DwordCount (at most 64) dwords of the configuration space.
 KEP_STATUS _KepMoxReadPciDevice(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords, uint32_t DwordCount);
 KEP_STATUS _KepMoxReadPciConfigDword(const KEP_DEVICE_LOCATION *Location, uint32_t Index, uint32_t *Value);
 KEP_STATUS _KepMoxWritePciConfigDword(const KEP_DEVICE_LOCATION *Location, uint32_t Index, uint32_t Value);

@@ -61,11 +61,10 @@ uint64_t CopyMethod(uint64_t Method, uint64_t Word16, uint64_t Word24, uint64_t 
 }
 
 // PCI methods carrying a status at 16 and a location at 24.
-KEP_STATUS PciMethod(KEP_MOX_METHOD &Record, uint64_t Method, uint32_t Size, const KEP_DEVICE_LOCATION &Location)
+void PciMethod(KEP_MOX_METHOD &Record, uint64_t Method, uint32_t Size, const KEP_DEVICE_LOCATION &Location)
 {
     _KepMoxMethodInit(&Record, Method, Size);
     PutLocation(Record, 24, Location);
-    return KEP_SUCCESS;
 }
 
 KEP_STATUS InvokePci(KEP_MOX_METHOD &Record)
@@ -212,8 +211,9 @@ KEP_STATUS _KepMoxReadPciDevice(const KEP_DEVICE_LOCATION *Location, uint32_t *D
     if (status != KEP_SUCCESS) {
         return status;
     }
-    // The whole 256-byte space is handed back whatever count was asked.
-    for (uint32_t i = 0; i < 64; i++) {
+    // The driver hands back the whole 256-byte space; only the dwords asked
+    // for are copied, so a caller's smaller buffer is never overrun.
+    for (uint32_t i = 0; i < DwordCount && i < 64; i++) {
         Dwords[i] = KepGetLe32(record.Bytes + 44 + 4 * i);
     }
     return KEP_SUCCESS;

@@ -12,7 +12,6 @@
 #include "kepos.h"
 
 #define KEP_OS_DEBUG 0x4000u
-#define KEP_PCI_DEBUG 0x400000u
 
 KEP_STATUS _KepFillPciConfigSpec(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords, uint32_t DwordCount)
 {
