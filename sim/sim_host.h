@@ -33,6 +33,8 @@ struct SimAdapter {
     bool esxcliListed = true; // has a line in "esxcli network nic list"
     std::string linkStatus = "Up";
     uint64_t deviceHandle = 0; // the native driver's handle for this function
+    uint32_t flashJedec = 0;    // serial flash: JEDEC manufacturer, type, capacity bytes (0 = none)
+    uint16_t flashLegacyId = 0; // serial flash answering only the legacy ID commands (0 = none)
 };
 
 struct SimHost {
