@@ -74,8 +74,10 @@ std::string NicList(void)
             continue;
         }
         std::string link = AdminStatus(a) == "Up" ? a.linkStatus : "Down";
+        // ESXi lists a legacy driver by its bare name ("tesk" for net-tesk).
+        std::string driver = a.driver.rfind("net-", 0) == 0 ? a.driver.substr(4) : a.driver;
         text += Format("%-7s %-13s %-10s %-13s %-12s %-7s %-7s 00:a0:c9:%02x:%02x:%02x  1500  Tarvo Ethernet Adapter\n",
-                       a.vmnic.c_str(), SimAdapterLocationText(a).c_str(), a.driver.c_str(), AdminStatus(a).c_str(),
+                       a.vmnic.c_str(), SimAdapterLocationText(a).c_str(), driver.c_str(), AdminStatus(a).c_str(),
                        link.c_str(), Speed(a.family), "Full", a.bus, a.device, a.function);
     }
     return text;

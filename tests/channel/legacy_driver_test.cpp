@@ -184,10 +184,7 @@ TEST_F(BothRoutesHost, LegacyDriverNameAndVersionFromTheHost)
     char column[64] = {};
     ASSERT_EQ(0u, _KepScanResponseOfCommand("esxcli network nic list | grep 0000:af:00.0", 0xC86A2050u,
                                             "%*s %*s %63s", column));
-    if (std::strncmp(column, "net-", 4) == 0) {
-        GTEST_SKIP() << "the simulated host lists the legacy driver as '" << column
-                     << "' in the esxcli driver column; ESXi lists the bare name, to which the layer adds \"net-\"";
-    }
+    EXPECT_STREQ("tesk", column);
     KEP_DEVICE_LOCATION legacy = LegacyLocation(0xAF, 0, 0);
     char driver[32] = {};
     ASSERT_EQ(0u, _KepOsSpecFindBaseDriverName(&legacy, driver, sizeof(driver)));
