@@ -18,6 +18,7 @@ const char kModulePath[] = "/var/log/vmware/revazoza64e.ko";
 constexpr vmk_MgmtUserHandle kHandleBase = 0x4D4F580000000000ull;
 
 std::set<vmk_MgmtUserHandle> g_connections;
+int g_refusals = 0; // connection attempts still to refuse
 vmk_MgmtUserHandle g_nextHandle = kHandleBase + 1;
 
 } // namespace
@@ -98,7 +99,12 @@ bool SimMoxTryInit(const vmk_MgmtApiSignature *signature, vmk_MgmtUserHandle *ha
     // registered exactly this version and vendor.
     bool matches = signature->version == 0x01000001u &&
                    std::strncmp(signature->vendor, "Tarvo Corporation ", sizeof(signature->vendor)) == 0;
-    if (!matches || !SimMoxIsLoaded() || handle == nullptr) {
+    bool refused = !matches || !SimMoxIsLoaded() || handle == nullptr;
+    if (!refused && g_refusals > 0) {
+        g_refusals--;
+        refused = true;
+    }
+    if (refused) {
         *result = -1;
         return true;
     }
@@ -147,8 +153,11 @@ bool SimMoxShellAnswer(const std::string &command, int *exitStatus, std::string 
     return true;
 }
 
+void SimMoxRefuseConnections(int count) { g_refusals = count; }
+
 void SimMoxReset(void)
 {
     g_connections.clear();
+    g_refusals = 0;
     SimMoxResetMethods();
 }

@@ -38,6 +38,9 @@ void SimMoxSetVersion(const std::string &version);
 // Connections that other processes hold (the reference counter's share).
 void SimMoxSetOtherUsers(int users);
 bool SimMoxIsLoaded(void);
+// The next count connection attempts are refused (as a kernel that is short
+// of resources would).
+void SimMoxRefuseConnections(int count);
 // Open connections of this process.
 int SimMoxOpenConnections(void);
 // Methods invoked since the last reset, as {callback, method}.

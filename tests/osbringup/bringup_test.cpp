@@ -253,3 +253,43 @@ TEST_F(BringUp, DebugOutputFromTheEnvironmentCoversTheChecks)
     EXPECT_LT(enabled, refused);
 }
 } // namespace
+
+namespace {
+TEST_F(BringUp, ARefusedConnectionReloadsTheDriverAndConnectsAgain)
+{
+    TempSimHost host(RootHost("drivers = revazoza64e\n"));
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    InstallMoxModule(host);
+    std::string log = StartLog(host);
+    // The first connection and the reference-counter query of the unload
+    // are refused; the connection after the reload is accepted.
+    SimMoxRefuseConnections(2);
+    EXPECT_EQ(0u, KepInitializeOsEx(kOwnDriverAnyVersion));
+    EXPECT_TRUE(_KepIsMoxDriverConnected());
+    std::string text = ReadText(log);
+    EXPECT_NE(std::string::npos, text.find("KepInitializeMoxDriverConnection: Connection to Mox driver failed: "
+                                           "Connection to driver failed\n"));
+    EXPECT_NE(std::string::npos, text.find("KepInitializeMoxDriverConnection: Connection to Mox driver success\n"));
+    bool unloaded = false;
+    bool loaded = false;
+    for (const auto &command : SimShellHistory()) {
+        unloaded |= command.rfind("vmkload_mod -u revazoza64e", 0) == 0;
+        loaded |= unloaded && command.rfind("vmkload_mod /var/log/vmware/revazoza64e.ko", 0) == 0;
+    }
+    EXPECT_TRUE(unloaded);
+    EXPECT_TRUE(loaded);
+}
+
+TEST_F(BringUp, ConnectionsRefusedAfterTheReloadFailBringUp)
+{
+    TempSimHost host(RootHost("drivers = revazoza64e\n"));
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    InstallMoxModule(host);
+    SimMoxRefuseConnections(100);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(0xC86A2015u, KepInitializeOsEx(kOwnDriverAnyVersion));
+    EXPECT_EQ("Error: Connection to Mox driver failed - please reinstall it!\n",
+              testing::internal::GetCapturedStdout());
+    EXPECT_FALSE(_KepIsMoxDriverConnected());
+}
+} // namespace
