@@ -7,7 +7,15 @@ namespace {
 uint32_t g_acquired = 0;
 uint32_t g_released = 0;
 
-SimDevice *CurrentDevice() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
+// The device of the host in use (looked up again after every reload).
+SimDevice *g_device = nullptr;
+SimDevice *CurrentDevice()
+{
+    if (g_device == nullptr) {
+        g_device = SimDeviceOf(SimHostCurrent().adapters.at(0));
+    }
+    return g_device;
+}
 
 KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value)
 {
@@ -51,6 +59,7 @@ FlashTestAdapter::FlashTestAdapter(const FlashTestChip &chip) : m_host(Descripti
         return;
     }
     SimClockUseVirtual(true);
+    g_device = nullptr;
     g_acquired = g_released = 0;
     KEP_DEVICE_LOCATION location = {};
     if (_KepCreateAdapterHandle(&location, &m_record) != KEP_SUCCESS) {
@@ -85,6 +94,7 @@ FlashTestAdapter::~FlashTestAdapter()
     if (m_record != nullptr) {
         _KepDestroyAdapterHandle(m_record);
     }
+    g_device = nullptr;
     SimClockUseVirtual(false);
 }
 
@@ -92,7 +102,9 @@ SimDevice *FlashTestAdapter::Device() const { return CurrentDevice(); }
 
 bool FlashTestAdapter::SetFault(const std::string &name, const std::string &value)
 {
-    return m_host.SetFault("port0." + name, value);
+    bool done = m_host.SetFault("port0." + name, value);
+    g_device = nullptr;
+    return done;
 }
 
 std::vector<uint8_t> FlashTestAdapter::Flash(uint32_t offset, uint32_t length) const
