@@ -9,7 +9,7 @@
 
 #include "sim_device.h"
 #include "sim_family.h"
-#include "sim_flash.h"
+#include "sim_spi_flash.h"
 
 namespace {
 std::map<std::string, std::unique_ptr<SimDevice>> g_devices;

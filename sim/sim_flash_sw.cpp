@@ -8,7 +8,7 @@
 // accepted) and flsw_busy (each command and data access keeps the
 // controller working for that many reads of the control register, or for
 // ever, leaving the flash unchanged).
-#include "sim_flash_i.h"
+#include "sim_spi_flash_i.h"
 
 namespace {
 const uint32_t kAccepted = 1u << 28;

@@ -8,7 +8,7 @@
 #include "flash_test_folder.h"
 #include "kepflashspi.h"
 #include "sim_control.h"
-#include "sim_flash.h"
+#include "sim_spi_flash.h"
 
 namespace {
 using Bytes = std::vector<uint8_t>;

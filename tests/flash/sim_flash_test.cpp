@@ -6,7 +6,7 @@
 
 #include "sim_control.h"
 #include "sim_device.h"
-#include "sim_flash.h"
+#include "sim_spi_flash.h"
 #include "sim_host_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "sim_flash.h"
+#include "sim_spi_flash.h"
 
 struct SimFlashChip {
     SimFlashLayout layout;

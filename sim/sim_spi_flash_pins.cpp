@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "sim_flash_i.h"
+#include "sim_spi_flash_i.h"
 
 namespace {
 const size_t kTransactionLogLimit = 200000;

@@ -5,7 +5,7 @@
 // auto-increment (0xAD, 0xAF), sector, block and chip erase. Programs and
 // erases need the write-enable latch and no block protection; while the
 // chip is busy it answers only status reads.
-#include "sim_flash_i.h"
+#include "sim_spi_flash_i.h"
 
 namespace {
 const uint32_t kPageSize = 256;
