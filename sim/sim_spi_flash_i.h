@@ -1,4 +1,4 @@
-// Shared state of the flash models (sim_flash_*.cpp).
+// Shared state of the serial flash models (sim_spi_flash_*.cpp, sim_flash_sw.cpp).
 #pragma once
 
 #include <cstdint>
