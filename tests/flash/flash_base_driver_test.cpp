@@ -217,6 +217,19 @@ TEST_F(BaseDriverFlash, ImageReadAndVerifyTheFlashTheChipHolds)
     EXPECT_EQ(0xC86A200Du, _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
 }
 
+TEST_F(BaseDriverFlash, AnImageWrittenThroughTheDriverVerifies)
+{
+    Bytes image = FlashTestPattern(0x10000, 12);
+    for (uint32_t i = 0; i < 0x10000; i += 4) {
+        uint32_t dword = static_cast<uint32_t>(image[i]) | static_cast<uint32_t>(image[i + 1]) << 8 |
+                         static_cast<uint32_t>(image[i + 2]) << 16 | static_cast<uint32_t>(image[i + 3]) << 24;
+        ASSERT_EQ(KEP_SUCCESS, _KepBaseDriverWriteFlash32(record_, i, dword)) << i;
+    }
+    EXPECT_EQ(image, Nvm(0x20000, 0x10000));
+    uint32_t mismatch = 0;
+    EXPECT_EQ(KEP_SUCCESS, _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
+}
+
 TEST_F(BaseDriverFlash, ReadDataStopsAtTheFlashSizeTheFamilyReports)
 {
     FillNvm(0x20000, FlashTestPattern(0x10000, 1));

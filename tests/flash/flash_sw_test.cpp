@@ -7,6 +7,7 @@
 
 #include "flash_test_adapter.h"
 #include "flash_test_folder.h"
+#include "kepflashlayer.h"
 #include "kepflashspi.h"
 #include "kepflashsw.h"
 #include "sim_control.h"
@@ -140,6 +141,8 @@ TEST_F(FlashSoftware, ImageWriteReadAndVerifyRoundTrip)
     EXPECT_EQ(0x10000u, length);
     ASSERT_EQ(KEP_SUCCESS, _KepFlswReadFlashImage(adapter_.Handle(), read.data(), &length, nullptr));
     EXPECT_EQ(image, BytesOf(read, 0x10000));
+    uint32_t mismatch = 0;
+    EXPECT_EQ(KEP_SUCCESS, KepGenericVerifyFlash(adapter_.Handle(), 0, image.data(), 0x10000, &mismatch, nullptr));
 
     EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED, _KepFlswWriteFlashRegion(adapter_.Handle(), dwords.data(), 4, 0xFFFE,
                                                                        nullptr));
