@@ -41,32 +41,6 @@ protected:
 };
 } // namespace
 
-TEST_F(SerialImage, AnImageIsErasedProgrammedReadBackAndVerified)
-{
-    Identify();
-    adapter_.FillFlash(0, Bytes(0x10000, 0x00));
-    Bytes image = FlashTestPattern(0x10000, 5);
-    static std::vector<uint32_t> progress;
-    progress.clear();
-    ASSERT_EQ(KEP_SUCCESS,
-              KepGenericWriteFlashImage(adapter_.Handle(), image.data(), 0x10000, [](uint32_t p) { progress.push_back(p); }));
-    EXPECT_EQ(image, adapter_.Flash(0, 0x10000));
-    ASSERT_FALSE(progress.empty());
-    EXPECT_EQ(100u, progress.back());
-
-    Bytes read(0x10000);
-    ASSERT_EQ(KEP_SUCCESS, KepMemReadFlashData(adapter_.Handle(), 0, 0x10000, read.data(), nullptr));
-    EXPECT_EQ(image, read);
-    EXPECT_TRUE(Contains(folder_.DebugText(), "Flash not mapped! Using bit-banging."));
-
-    uint32_t mismatch = 0xFFFFFFFF;
-    EXPECT_EQ(KEP_SUCCESS, KepGenericVerifyFlash(adapter_.Handle(), 0, image.data(), 0x10000, &mismatch, nullptr));
-    image[0x1234] ^= 1;
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
-              KepGenericVerifyFlash(adapter_.Handle(), 0, image.data(), 0x10000, &mismatch, nullptr));
-    EXPECT_EQ(0x1234u, mismatch);
-}
-
 TEST_F(SerialImage, TheImageWriteRefusesWhatItCannotDo)
 {
     Identify();
@@ -116,6 +90,37 @@ TEST_F(SerialImage, RegionChecks)
     EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
               KepGenericWriteFlashRegion(adapter_.Handle(), nullptr, 0x10, 0, 0, nullptr));
     EXPECT_EQ(Bytes(0x100, 0xFF), adapter_.Flash(0x1800, 0x100));
+}
+
+TEST(SerialImageParts, AnImageIsErasedProgrammedReadBackAndVerified)
+{
+    FlashTestFolder folder;
+    FlashTestAdapter adapter({0xEF400E, 0, 0x4000}); // a 16 KiB "Winbond W25Q Family" part
+    ASSERT_TRUE(adapter.Ok());
+    UseSerialSlots(adapter);
+    ASSERT_EQ(KEP_SUCCESS, KepIdentifySerialFlash(adapter.Record()));
+    ASSERT_EQ(0x4000u, adapter.Info().FlashSize);
+    adapter.FillFlash(0, Bytes(0x4000, 0x00));
+    Bytes image = FlashTestPattern(0x4000, 5);
+    static std::vector<uint32_t> progress;
+    progress.clear();
+    ASSERT_EQ(KEP_SUCCESS,
+              KepGenericWriteFlashImage(adapter.Handle(), image.data(), 0x4000, [](uint32_t p) { progress.push_back(p); }));
+    EXPECT_EQ(image, adapter.Flash(0, 0x4000));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(100u, progress.back());
+
+    Bytes read(0x4000);
+    ASSERT_EQ(KEP_SUCCESS, KepMemReadFlashData(adapter.Handle(), 0, 0x4000, read.data(), nullptr));
+    EXPECT_EQ(image, read);
+    EXPECT_TRUE(Contains(folder.DebugText(), "Flash not mapped! Using bit-banging."));
+
+    uint32_t mismatch = 0xFFFFFFFF;
+    EXPECT_EQ(KEP_SUCCESS, KepGenericVerifyFlash(adapter.Handle(), 0, image.data(), 0x4000, &mismatch, nullptr));
+    image[0x123] ^= 1;
+    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+              KepGenericVerifyFlash(adapter.Handle(), 0, image.data(), 0x4000, &mismatch, nullptr));
+    EXPECT_EQ(0x123u, mismatch);
 }
 
 TEST(SerialImageParts, APartWithoutSectorSizesIsWrittenOnlyFromOffsetZero)
