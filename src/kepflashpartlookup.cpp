@@ -36,6 +36,9 @@ void CopyExternalEntry(const KEP_EXTERNAL_FLASH_PART &entry, KEP_FLASH_PART *rec
 
 bool KepFindFlashPart(uint16_t *FlashId, const KEP_FLASH_PART **Record)
 {
+    if (FlashId == nullptr || Record == nullptr) {
+        return false;
+    }
     KepDebugPrint(KEP_FLASH_DEBUG, "Trying to find FlashID: 0x%04x\n", *FlashId);
     const KEP_FLASH_PART *parts = _KepGetBuiltInFlashParts();
     for (uint32_t i = 0; i < KEP_FLASH_PART_COUNT; i++) {
