@@ -1,15 +1,50 @@
-// flashwright: the NVM update tool.
+// flashwright: the NVM update tool. The process entry brings the OS layer up
+// around the main routine and maps a failed start to exit code 1.
 #include <cstdio>
 
-#include "kep_platform.h"
+#include "esxinmoxdriver_i.h"
+#include "esxinosstate_i.h"
+#include "kepos.h"
+#include "vud_log.h"
+#include "vud_platform.h"
+#include "yuk.h"
 
-int main(int, char **)
+namespace {
+
+int StopAndExit(int Code)
 {
-    if (KepPlatGetRealUserId() != 0) {
-        std::printf("Administrator privileges are needed to run application.\n");
+    KepExitOs();
+    KepCloseDebugLogFile();
+    return Code;
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    if (_VudPlatformStartHook() != 0) {
+        KepExitOs();
         return 1;
     }
-    std::printf("\nTarvo(R) Ethernet Romsmith Tool\nRomsmith version 1.43.8.0\n"
-                "Copyright (C) Tarvo Corporation. All rights reserved.\n\n");
-    return 0;
+    VudOpenDebugLog();
+    bool restore = false;
+    if (_VudCheckRootPrivileges(&restore) != 0) {
+        return StopAndExit(1);
+    }
+    KEP_STATUS status = KepInitializeOsEx(ROMSMITH_OS_QUIET | KepIsDriverlessModeDefault());
+    if (status != KEP_SUCCESS) {
+        if (status == KEP_STATUS_MOX_WRONG_VERSION) {
+            std::printf("Cannot connect to Mox driver due to version incompatibility.\n"
+                        "If you are running the tool from a mounted network share, try running it locally.\n");
+        } else {
+            std::printf("OS layer initialization failed.\n");
+        }
+        std::fflush(stdout);
+        return StopAndExit(1);
+    }
+    uint32_t code = RomsmithMain(static_cast<uint32_t>(argc), argv);
+    if (restore) {
+        _VudPlatformEndHook();
+    }
+    return StopAndExit(static_cast<int>(code));
 }

@@ -10,7 +10,7 @@
 
 namespace {
 const char *const kHostFolders[] = {"root/proc/bus/pci", "root/etc/vmware", "root/var/log",
-                                    "root/var/db/esximg/vibs", "root/dev/char/vmkdriver", "state"};
+                                    "root/var/db/esximg/vibs", "root/var/run", "root/dev/char/vmkdriver", "state"};
 
 bool Exists(const std::string &path)
 {

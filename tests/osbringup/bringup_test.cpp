@@ -151,6 +151,12 @@ TEST_F(BringUp, OwnDriverModeLoadsConnectsAndUnloadsTheDriver)
     char version[64] = {};
     EXPECT_EQ(0u, KepGetDriverVersion(version));
     EXPECT_STREQ("1.0.0", version);
+    // Delays are served by the driver's kernel wait while it is connected.
+    size_t before = SimMoxMethodLog().size();
+    KepDelayMicroseconds(250);
+    auto log = SimMoxMethodLog();
+    ASSERT_EQ(before + 1, log.size());
+    EXPECT_EQ(36u, log.back().second);
     EXPECT_EQ(0u, KepExitOs());
     EXPECT_FALSE(SimMoxIsLoaded());
     EXPECT_EQ(0, SimMoxOpenConnections());

@@ -2,6 +2,8 @@
 // calibration of time-stamp units per millisecond and per microsecond.
 // Every wait goes through the platform seam so a virtual clock can serve it.
 #include "esxinlibrary_i.h"
+#include "esxinmoxdriver_i.h"
+#include "esxinosstate_i.h"
 #include "kep_platform.h"
 #include "kepos.h"
 
@@ -24,6 +26,11 @@ uint64_t KepGetTimeStamp(void)
 
 void KepDelayMicroseconds(uint32_t Microseconds)
 {
+    // In own-driver mode the kernel access driver does the waiting.
+    if (!_KepOsSpecIsDriverlessMode() && _KepIsMoxDriverConnected()) {
+        _KepMoxDelayMicroseconds(Microseconds);
+        return;
+    }
     // The nanosecond count is taken modulo 2^32, so one call waits at most
     // 4,294,967 microseconds.
     uint64_t entry = KepGetTimeStamp();

@@ -1,0 +1,129 @@
+// What the given options set in the update library (the run flags), the
+// format test of -location and the operating-system name of the option
+// messages.
+#include <cstring>
+
+#include "cmdparse.h"
+#include "esxinosstate_i.h"
+#include "vud_device.h"
+#include "vud_log.h"
+
+namespace {
+
+// Option (with sub-option) and the run flags it sets, in the order they are set.
+struct RunFlagRow {
+    const char *Name;
+    const char *SubName;
+    uint32_t Flags;
+};
+
+const RunFlagRow kRunFlags[] = {
+    {"f", nullptr, VUD_RUN_SKIP_BINARY_COMPARE},
+    {"P", nullptr, VUD_RUN_KEEP_OROM},
+    {"b", nullptr, VUD_RUN_BACKUP},
+    {"rd", nullptr, VUD_RUN_RESET_DEFAULTS},
+    {"debug_save_image", nullptr, VUD_RUN_SAVE_IMAGE | VUD_RUN_SAVE_IMAGE_EXTRA},
+    {"sv", nullptr, VUD_RUN_SKIP_VERIFY},
+    {"r", nullptr, VUD_RUN_SKIP_BINARY_COMPARE | VUD_RUN_ROLLBACK},
+    {"debug_allow_update", nullptr, VUD_RUN_ALLOW_UPDATE},
+    {"debug_skip_device_excluded", nullptr, VUD_RUN_SKIP_DEVICE_EXCLUDED},
+    {"debug_skip_all_excluded", nullptr, VUD_RUN_SKIP_ALL_EXCLUDED},
+    {"debug_full_verify", nullptr, VUD_RUN_FULL_VERIFY},
+    {"RecoveryDevices", nullptr, VUD_RUN_RECOVERY_DEVICES},
+    {"UpdateDevices", nullptr, VUD_RUN_UPDATE_DEVICES},
+    {"optinminsrev", nullptr, VUD_RUN_OPTIN_MINSREV},
+    {"if", "vendor", VUD_RUN_IF_VENDOR},
+    {"if", "devlink", VUD_RUN_IF_DEVLINK},
+};
+
+// OS type codes of the access layer and their names; other codes are "Unknown".
+struct OsNameRow {
+    uint32_t Code;
+    const char *Name;
+};
+
+const OsNameRow kOsNames[] = {
+    {1, "DOS"},
+    {2, "EFI 32"},
+    {3, "EFI 64"},
+    {4, "Linux x86"},
+    {5, "Win 3X"},
+    {6, "Win 9X"},
+    {7, "OS2"},
+    {8, "Win NT4"},
+    {9, "Win 2k"},
+    {10, "Windows Server 2008"},
+    {11, "Windows Server IA-64 Editions"},
+    {12, "Windows Server x64 Editions"},
+    {13, "Linux IA-64"},
+    {14, "FreeBSD x86"},
+    {15, "FreeBSD x86_64"},
+    {16, "Linux x86_64"},
+    {17, "VMware"},
+    {18, "VMware"},
+    {20, "EFI 64e"},
+    {22, "Linux PPC"},
+    {23, "Linux PPC 64"},
+    {24, "Linux AArch64"},
+    {26, "Solaris x86"},
+    {27, "Solaris x86_64"},
+    {28, "Solaris Sparc 32"},
+    {29, "Solaris Sparc 64"},
+};
+
+}  // namespace
+
+uint32_t SetRunFlags(void)
+{
+    for (const RunFlagRow &row : kRunFlags) {
+        bool given = row.SubName == nullptr ? IsCommandParamPresent(row.Name)
+                                            : IsCommandSubParamPresent(row.Name, row.SubName);
+        if (!given) {
+            continue;
+        }
+        VudSetFlag(row.Flags);
+        if (std::strcmp(row.Name, "RecoveryDevices") == 0) {
+            VudLogMessage(VUD_LOG_INFO, "Tool works in recovery mode.\n");
+        }
+    }
+    if (IsCommandParamPresent("RecoveryDevices")) {
+        return VUD_FLAG_RECOVERY_MODE;
+    }
+    return IsCommandParamPresent("UpdateDevices") ? VUD_FLAG_NORMAL_MODE : 0;
+}
+
+bool IsLocationParamValid(const char *Text)
+{
+    if (Text == nullptr) {
+        return false;
+    }
+    size_t length = std::strlen(Text);
+    if (length < 3 || length > 6) {
+        return false;
+    }
+    size_t colons = 0;
+    size_t colon = 0;
+    for (size_t i = 0; i < length; i++) {
+        if (Text[i] == ':') {
+            colons++;
+            colon = i;
+        } else if (Text[i] < '0' || Text[i] > '9') {
+            return false;
+        }
+    }
+    // One or two segment digits, then one to three bus digits.
+    size_t busDigits = length - colon - 1;
+    return colons == 1 && (colon == 1 || colon == 2) && busDigits >= 1 && busDigits <= 3;
+}
+
+const char *VudGetOsName(void)
+{
+    uint32_t code = 0;
+    KepGetOsType(&code);
+    for (const OsNameRow &row : kOsNames) {
+        if (row.Code == code) {
+            return row.Name;
+        }
+    }
+    return "Unknown";
+}

@@ -1,0 +1,180 @@
+// Separate-process runs of the built programs for end-to-end tests.
+#include "program_runner.h"
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <poll.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "sim_host_fixture.h"
+
+namespace {
+
+void Drain(int Descriptor, std::string *Text, bool *Open)
+{
+    char buffer[4096];
+    ssize_t got = read(Descriptor, buffer, sizeof(buffer));
+    if (got > 0) {
+        Text->append(buffer, static_cast<size_t>(got));
+    } else {
+        *Open = false;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Starts the program with pipes on its three standard streams.
+int Start(const std::string &Program, const std::vector<std::string> &Arguments, const ProgramOptions &Options,
+          int *In, int *Out, int *Err)
+{
+    int out[2], err[2], in[2];
+    if (pipe(out) != 0 || pipe(err) != 0 || pipe(in) != 0) {
+        return -1;
+    }
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(in[0], STDIN_FILENO);
+        dup2(out[1], STDOUT_FILENO);
+        dup2(err[1], STDERR_FILENO);
+        for (int descriptor : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+            close(descriptor);
+        }
+        if (!Options.WorkingDirectory.empty() && chdir(Options.WorkingDirectory.c_str()) != 0) {
+            _exit(126);
+        }
+        for (const std::string &name : Options.UnsetVariables) {
+            unsetenv(name.c_str());
+        }
+        for (const auto &[name, value] : Options.SetVariables) {
+            setenv(name.c_str(), value.c_str(), 1);
+        }
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(Program.c_str()));
+        for (const std::string &argument : Arguments) {
+            argv.push_back(const_cast<char *>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execv(Program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(in[0]);
+    close(out[1]);
+    close(err[1]);
+    *In = in[1];
+    *Out = out[0];
+    *Err = err[0];
+    if (!Options.Input.empty()) {
+        ssize_t written = write(in[1], Options.Input.data(), Options.Input.size());
+        (void)written;
+    }
+    return child;
+}
+
+// Reads both streams until both end or the time-out (-1: none) passes.
+void Collect(int Out, int Err, ProgramRun *Run, const std::string *Wanted, int TimeoutMilliseconds)
+{
+    bool outOpen = Out >= 0;
+    bool errOpen = Err >= 0;
+    while (outOpen || errOpen) {
+        if (Wanted != nullptr && Run->Out.find(*Wanted) != std::string::npos) {
+            return;
+        }
+        struct pollfd watch[2] = {{outOpen ? Out : -1, POLLIN, 0}, {errOpen ? Err : -1, POLLIN, 0}};
+        int ready = poll(watch, 2, TimeoutMilliseconds);
+        if (ready <= 0) {
+            return;
+        }
+        if (outOpen && (watch[0].revents & (POLLIN | POLLHUP)) != 0) {
+            Drain(Out, &Run->Out, &outOpen);
+        }
+        if (errOpen && (watch[1].revents & (POLLIN | POLLHUP)) != 0) {
+            Drain(Err, &Run->Err, &errOpen);
+        }
+    }
+}
+
+int WaitForExit(int Pid)
+{
+    int status = 0;
+    if (Pid > 0 && waitpid(Pid, &status, 0) == Pid && WIFEXITED(status)) {
+        return WEXITSTATUS(status);
+    }
+    return -1;
+}
+
+}  // namespace
+
+ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,
+                      const ProgramOptions &Options)
+{
+    RunningProgram program(Program, Arguments, Options);
+    return program.Finish();
+}
+
+RunningProgram::RunningProgram(const std::string &Program, const std::vector<std::string> &Arguments,
+                               const ProgramOptions &Options)
+{
+    m_pid = Start(Program, Arguments, Options, &m_in, &m_out, &m_err);
+}
+
+RunningProgram::~RunningProgram() { Finish(); }
+
+bool RunningProgram::WaitForOutput(const std::string &Text, int TimeoutMilliseconds)
+{
+    Collect(m_out, m_err, &m_run, &Text, TimeoutMilliseconds);
+    return m_run.Out.find(Text) != std::string::npos;
+}
+
+void RunningProgram::CloseInput()
+{
+    if (m_in >= 0) {
+        close(m_in);
+        m_in = -1;
+    }
+}
+
+ProgramRun RunningProgram::Finish()
+{
+    CloseInput();
+    if (m_pid > 0) {
+        Collect(m_out, m_err, &m_run, nullptr, -1);
+        close(m_out);
+        close(m_err);
+        m_out = m_err = -1;
+        m_run.ExitCode = WaitForExit(m_pid);
+        m_pid = -1;
+    }
+    return m_run;
+}
+
+TempDirectory::TempDirectory()
+{
+    const char *temporary = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp") + "/kep-run-test-XXXXXX";
+    if (mkdtemp(pattern.data()) != nullptr) {
+        m_path = pattern;
+    }
+}
+
+TempDirectory::~TempDirectory() { RemoveTree(m_path); }
+
+std::string TempDirectory::Read(const std::string &Name) const
+{
+    std::ifstream file(m_path + "/" + Name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+bool TempDirectory::Exists(const std::string &Name) const
+{
+    struct stat info;
+    return lstat((m_path + "/" + Name).c_str(), &info) == 0;
+}

@@ -1,0 +1,65 @@
+// Runs a built program as a separate process for end-to-end tests: given
+// arguments, working directory, extra or removed environment variables and
+// standard input text; gives back the exit code and what it wrote.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProgramRun {
+    int ExitCode = -1;  // -1 when the program did not end normally
+    std::string Out;
+    std::string Err;
+};
+
+struct ProgramOptions {
+    std::string WorkingDirectory;                                // empty: the test's own
+    std::vector<std::pair<std::string, std::string>> SetVariables;
+    std::vector<std::string> UnsetVariables;
+    std::string Input;                                           // standard input (then end of file)
+};
+
+// Argument 0 is the program path itself.
+ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,
+                      const ProgramOptions &Options = ProgramOptions());
+
+// A program started in the background, its standard input kept open until
+// CloseInput, so that a test can act while it runs.
+class RunningProgram {
+public:
+    RunningProgram(const std::string &Program, const std::vector<std::string> &Arguments,
+                   const ProgramOptions &Options = ProgramOptions());
+    ~RunningProgram();
+    RunningProgram(const RunningProgram &) = delete;
+    RunningProgram &operator=(const RunningProgram &) = delete;
+
+    // Reads standard output until it holds Text or TimeoutMilliseconds pass.
+    bool WaitForOutput(const std::string &Text, int TimeoutMilliseconds);
+    void CloseInput();
+    // Closes the input, collects the rest of the output and the exit code.
+    ProgramRun Finish();
+
+private:
+    int m_pid = -1;
+    int m_in = -1;
+    int m_out = -1;
+    int m_err = -1;
+    ProgramRun m_run;
+};
+
+// A private temporary directory, removed with everything in it.
+class TempDirectory {
+public:
+    TempDirectory();
+    ~TempDirectory();
+    TempDirectory(const TempDirectory &) = delete;
+    TempDirectory &operator=(const TempDirectory &) = delete;
+    const std::string &Path() const { return m_path; }
+    // Reads a file below the directory; empty when missing.
+    std::string Read(const std::string &Name) const;
+    bool Exists(const std::string &Name) const;
+
+private:
+    std::string m_path;
+};
