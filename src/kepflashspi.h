@@ -11,7 +11,7 @@
 #include "kepadapter.h"
 #include "kepflashparts.h"
 #include "kepflash.h"
-#include "kepflashregisters_i.h"
+#include "kepregister.h"
 #include "kepstatus.h"
 
 // SPI commands.

@@ -4,7 +4,7 @@
 #include "kepflashsw.h"
 
 #include "device_priv_i.h"
-#include "kepflashregisters_i.h"
+#include "kepregister.h"
 #include "kepos.h"
 
 #define KEP_FLASH_DEBUG 0x80000u
@@ -32,7 +32,7 @@ KEP_STATUS _KepFlswWaitForDone(KEP_ADAPTER_HANDLE Handle, bool *Flag)
     uint32_t control = Info(Handle).FlashSoftwareControlRegister;
     for (uint32_t i = 0; i < kDonePolls; i++) {
         uint32_t value = 0;
-        _KepFlashReadRegister32(Handle, control, &value);
+        KepReadMacRegister32(Handle, control, &value);
         if (Flag != nullptr) {
             *Flag = (value & kFlag) != 0 && (value & kWorking) == 0;
         }
@@ -50,9 +50,9 @@ KEP_STATUS _KepFlswSendCommand(KEP_ADAPTER_HANDLE Handle, uint32_t Opcode, uint3
         return KEP_INVALID_PARAMETER;
     }
     uint32_t control = Info(Handle).FlashSoftwareControlRegister;
-    _KepFlashWriteRegister32(Handle, control, Address | Opcode);
+    KepWriteMacRegister32(Handle, control, Address | Opcode);
     uint32_t value = 0;
-    _KepFlashReadRegister32(Handle, control, &value);
+    KepReadMacRegister32(Handle, control, &value);
     if ((value & kAccepted) != 0) {
         return KEP_SUCCESS;
     }
@@ -65,7 +65,7 @@ KEP_STATUS _KepFlswSetBurstCount(KEP_ADAPTER_HANDLE Handle, uint32_t Bytes)
     if (Bytes > kMaximumBurst) {
         return KEP_INVALID_PARAMETER;
     }
-    _KepFlashWriteRegister32(Handle, Info(Handle).FlashSoftwareCountRegister, Bytes);
+    KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareCountRegister, Bytes);
     return KEP_SUCCESS;
 }
 
@@ -96,7 +96,7 @@ KEP_STATUS _KepFlswWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Wi
     }
     if (status == KEP_SUCCESS) {
         _KepFlswWaitForDone(Handle, nullptr);
-        _KepFlashWriteRegister32(Handle, Info(Handle).FlashSoftwareDataRegister, Value);
+        KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareDataRegister, Value);
         status = _KepFlswWaitForDone(Handle, nullptr);
     }
     KepReleaseFlashOwnership(Handle);
@@ -124,7 +124,7 @@ KEP_STATUS _KepFlswRead(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Wid
         status = _KepFlswWaitForDone(Handle, nullptr);
     }
     if (status == KEP_SUCCESS) {
-        status = _KepFlashReadRegister32(Handle, Info(Handle).FlashSoftwareDataRegister, Value);
+        status = KepReadMacRegister32(Handle, Info(Handle).FlashSoftwareDataRegister, Value);
     }
     return status;
 }

@@ -2,7 +2,7 @@
 // flash-software registers. Write ownership is taken per 16 KiB of erase and
 // per burst of writes and is never left taken by a failure.
 #include "device_priv_i.h"
-#include "kepflashregisters_i.h"
+#include "kepregister.h"
 #include "kepflashsw.h"
 #include "kepos.h"
 
@@ -71,7 +71,7 @@ KEP_STATUS WriteBurst(KEP_ADAPTER_HANDLE Handle, uint32_t Address, const uint32_
     }
     uint32_t data = DataRegister(Handle);
     for (uint32_t i = 0; i < Count && status == KEP_SUCCESS; i++) {
-        status = _KepFlashWriteRegister32(Handle, data, Dwords[i]);
+        status = KepWriteMacRegister32(Handle, data, Dwords[i]);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(KEP_FLASH_DEBUG, "Failed to write FLSWDATA register %08x returns %08x\n", data, status);
         } else if ((status = _KepFlswWaitForDone(Handle, nullptr)) != KEP_SUCCESS) {
@@ -149,7 +149,7 @@ KEP_STATUS _KepFlswReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uin
         for (uint32_t i = 0; i < burst && status == KEP_SUCCESS; i++) {
             status = _KepFlswWaitForDone(Handle, nullptr);
             if (status == KEP_SUCCESS) {
-                status = _KepFlashReadRegister32(Handle, DataRegister(Handle), &Buffer[done + i]);
+                status = KepReadMacRegister32(Handle, DataRegister(Handle), &Buffer[done + i]);
             }
         }
         if (status != KEP_SUCCESS) {

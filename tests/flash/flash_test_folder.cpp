@@ -22,7 +22,8 @@ FlashTestFolder::FlashTestFolder()
         return;
     }
     KepResetOsServicesForTest();
-    KepInitializeDebugPrint(0xFFFFFFFFu);
+    // Every category but the register trace (0x2, 0x4), which bit-banging would flood.
+    KepInitializeDebugPrint(0xFFFFFFF9u);
     m_ok = KepOpenDebugLogFile("debug.log") == KEP_SUCCESS;
 }
 

@@ -8,7 +8,7 @@
 class FlashTestFolder {
 public:
     // Makes a temporary directory, changes into it and opens "debug.log"
-    // there with every debug category switched on.
+    // there with every debug category but the register trace switched on.
     FlashTestFolder();
     // Closes the log, returns to the previous directory, removes the folder.
     ~FlashTestFolder();
