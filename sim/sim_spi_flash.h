@@ -21,6 +21,10 @@
 #define SIM_FLASH_PIN_REQUEST 0x10u
 #define SIM_FLASH_PIN_GRANT 0x20u   // follows the request bit
 
+// The flash window of 1-gigabit adapters: register offsets from here on read
+// the flash bytes (lowest address in bits 7-0) and writes program them.
+#define SIM_FLASH_WINDOW_REGISTER 0x20000u
+
 // Flash-software controller registers (1-gigabit).
 #define SIM_FLSW_CONTROL 0x12048u
 #define SIM_FLSW_DATA 0x1204Cu
@@ -30,6 +34,7 @@
 struct SimFlashLayout {
     uint32_t pinRegister = 0;
     bool flashSoftware = false;
+    uint32_t windowOffset = 0; // register offset of the flash window (0: none)
     uint32_t base = 0; // NVM image offset of flash byte 0
     uint32_t size = 0;
 };

@@ -71,6 +71,10 @@ void WritePins(SimDevice *device, SimFlashChip *chip, uint32_t value)
     chip->clock = clock;
     chip->latch = value;
 }
+bool InWindow(const SimFlashLayout &layout, uint32_t offset)
+{
+    return layout.windowOffset != 0 && offset >= layout.windowOffset && offset - layout.windowOffset < layout.size;
+}
 } // namespace
 
 bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
@@ -81,6 +85,7 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
     if (adapter.family == "1g") {
         layout->pinRegister = 0x1C;
         layout->flashSoftware = true;
+        layout->windowOffset = SIM_FLASH_WINDOW_REGISTER;
     } else if (adapter.family == "10g") {
         layout->pinRegister = 0x1001C;
     } else {
@@ -169,6 +174,13 @@ bool SimFlashReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = pins;
         return true;
     }
+    if (InWindow(chip->layout, offset)) {
+        uint8_t bytes[4];
+        SimFlashReadBytes(device, offset - chip->layout.windowOffset, bytes, 4);
+        *value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                 static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        return true;
+    }
     return chip->layout.flashSoftware && SimFlswRead(device, chip, offset, value);
 }
 
@@ -181,6 +193,12 @@ bool SimFlashWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (offset == chip->layout.pinRegister) {
         chip->latchLoaded = true;
         WritePins(device, chip, value);
+        return true;
+    }
+    if (InWindow(chip->layout, offset)) {
+        uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        SimFlashProgramBytes(device, offset - chip->layout.windowOffset, bytes, 4);
         return true;
     }
     return chip->layout.flashSoftware && SimFlswWrite(device, chip, offset, value);

@@ -11,6 +11,7 @@
 #include "esxinbasedriver_i.h"
 #include "esxinflash_i.h"
 #include "flash_test_folder.h"
+#include "flash_driver_adapter.h"
 #include "flash_test_adapter.h"
 #include "kepflashquery.h"
 #include "kepos.h"
@@ -27,18 +28,6 @@ bool Contains(const std::string &text, const std::string &part) { return text.fi
 const char kHost[] = "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x10FB\ndriver = teskn\nvmnic = vmnic0\n"
                      "family = 10g\nnvm_size = 0x30000\nflash_jedec = 0xEF4010\n";
 
-uint32_t g_acquired = 0;
-uint32_t g_released = 0;
-KEP_STATUS Acquire(KEP_ADAPTER_HANDLE, bool)
-{
-    g_acquired++;
-    return KEP_SUCCESS;
-}
-KEP_STATUS Release(KEP_ADAPTER_HANDLE)
-{
-    g_released++;
-    return KEP_SUCCESS;
-}
 KEP_STATUS WindowSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
 {
     *Size = 0x20000;
@@ -61,22 +50,9 @@ protected:
 
     void SetUp() override
     {
-        host_ = std::make_unique<TempSimHost>(kHost + Faults());
-        ASSERT_TRUE(host_->Ok()) << host_->Error();
-        _KepResetBaseDriverChannelForTest();
-        SimClockUseVirtual(true);
-        g_acquired = g_released = 0;
-        ASSERT_EQ(0u, _KepOsSpecOpenBaseDriverInterfaces());
-        KEP_DEVICE_LOCATION locations[4] = {};
-        uint16_t count = 4;
-        ASSERT_EQ(0u, _KepOsSpecReadDeviceLocationsFromBaseDrivers(locations, &count));
-        ASSERT_EQ(1u, count);
-        ASSERT_EQ(KEP_SUCCESS, _KepCreateAdapterHandle(&locations[0], &record_));
-        record_->Marker = _KepGetAdapterMarker(record_);
-        record_->OsContext = &context_;
-        record_->DeviceLocation = locations[0];
-        record_->DeviceId = 0x10FB;
-        ASSERT_EQ(0u, _KepConnectToBaseDriver(record_));
+        adapter_ = std::make_unique<DriverTestAdapter>(kHost + Faults(), 0x10FB);
+        ASSERT_EQ("", adapter_->Error());
+        record_ = adapter_->Record();
         record_->FlashInfo.FlashId = 0xEF40;
         record_->FlashInfo.FlashSize = 0x10000;
         record_->FlashInfo.WindowSize = 0x10000;
@@ -87,35 +63,14 @@ protected:
         table.WriteFlash8 = _KepBaseDriverWriteFlash8;
         table.ReadMacRegister32 = _KepBaseDriverReadMacRegister32;
         table.WriteMacRegister32 = _KepBaseDriverWriteMacRegister32;
-        table.AcquireFlashOwnership = Acquire;
-        table.ReleaseFlashOwnership = Release;
         folder_.ClearDebugText();
     }
-    void TearDown() override
-    {
-        if (record_ != nullptr) {
-            _KepDisconnectFromBaseDriver(record_);
-            _KepDestroyAdapterHandle(record_);
-        }
-        _KepResetBaseDriverChannelForTest();
-        SimClockUseVirtual(false);
-    }
-    SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
-    void FillNvm(uint32_t offset, const Bytes &bytes)
-    {
-        ASSERT_TRUE(SimDeviceWriteNvm(Device(), offset, bytes.data(), static_cast<uint32_t>(bytes.size())));
-    }
-    Bytes Nvm(uint32_t offset, uint32_t length)
-    {
-        Bytes bytes(length);
-        EXPECT_TRUE(SimDeviceReadNvm(Device(), offset, bytes.data(), length));
-        return bytes;
-    }
+    void FillNvm(uint32_t offset, const Bytes &bytes) { adapter_->FillNvm(offset, bytes); }
+    Bytes Nvm(uint32_t offset, uint32_t length) { return adapter_->Nvm(offset, length); }
 
     FlashTestFolder folder_;
-    std::unique_ptr<TempSimHost> host_;
+    std::unique_ptr<DriverTestAdapter> adapter_;
     KEP_ADAPTER_STRUCTURE *record_ = nullptr;
-    KEP_OS_CONTEXT context_ = {};
 };
 } // namespace
 
@@ -199,8 +154,8 @@ TEST_F(BaseDriverFlash, ImageReadAndVerifyTheFlashTheChipHolds)
         ASSERT_EQ(image[i], static_cast<uint8_t>(dwords[i / 4] >> (8 * (i % 4)))) << i;
     }
     EXPECT_EQ((std::vector<uint32_t>{25, 50, 75, 100}), progress);
-    EXPECT_EQ(g_acquired, g_released);
-    EXPECT_EQ(5u, g_acquired); // taken again after every 4096 dwords
+    EXPECT_EQ(adapter_->Acquired(), adapter_->Released());
+    EXPECT_EQ(5u, adapter_->Acquired()); // taken again after every 4096 dwords
 
     uint32_t mismatch = 0;
     EXPECT_EQ(KEP_SUCCESS, _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
@@ -208,7 +163,7 @@ TEST_F(BaseDriverFlash, ImageReadAndVerifyTheFlashTheChipHolds)
     EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
               _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
     EXPECT_EQ(0x9876u, mismatch);
-    EXPECT_EQ(g_acquired, g_released);
+    EXPECT_EQ(adapter_->Acquired(), adapter_->Released());
     folder_.ClearDebugText();
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0xFFFF, &mismatch, nullptr));
     EXPECT_TRUE(Contains(folder_.DebugText(), "There is a mismatch between flash and file sizes\n"));
