@@ -99,6 +99,31 @@ TEST(SerialFlashIdentification, UnprotectedPartsClearTheirBlockProtection)
     EXPECT_EQ((Bytes{0x01, 0x02}), commands.back());
 }
 
+TEST(SerialFlashIdentification, ApplyingNeedsAnAdapterAndARecord)
+{
+    FlashTestAdapter adapter;
+    ASSERT_TRUE(adapter.Ok());
+    const KEP_FLASH_PART *record = &_KepGetBuiltInFlashParts()[33]; // "Numonyx N25Q064A"
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepApplyFlashPartInfo(nullptr, record, 0x800000));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepApplyFlashPartInfo(adapter.Record(), nullptr, 0x800000));
+    ASSERT_EQ(KEP_SUCCESS, KepApplyFlashPartInfo(adapter.Record(), record, 0x400000)); // the caller's size wins
+    const KEP_FLASH_INFO &info = adapter.Info();
+    EXPECT_EQ(0x20BB, info.FlashId);
+    EXPECT_EQ(0x400000u, info.FlashSize);
+    EXPECT_EQ(0x400000u, info.IdentifiedFlashSize);
+    EXPECT_EQ(0x1000u, info.SmallSectorSize);
+    EXPECT_EQ(0x10000u, info.LargeSectorSize);
+    EXPECT_EQ(0xC7, info.ChipEraseOpcode);
+    EXPECT_EQ(0x20, info.SmallSectorEraseOpcode);
+    EXPECT_EQ(0xD8, info.LargeSectorEraseOpcode);
+    EXPECT_EQ(0x03, info.ReadOpcode);
+    EXPECT_EQ(0x02, info.ProgramOpcode);
+    EXPECT_EQ(0x0006, info.WriteEnableOpcodes);
+    EXPECT_EQ(1, info.Unprotect);
+    EXPECT_EQ(0u, info.WriteStrategy);
+    EXPECT_EQ(1, info.SerialFlashIdentified);
+}
+
 TEST(SerialFlashStatusRegister, ProtectAndUnprotectBytes)
 {
     FlashTestAdapter adapter;

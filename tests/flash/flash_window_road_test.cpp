@@ -120,3 +120,13 @@ TEST_F(WindowRoad, AByteThatDoesNotStickFailsTheWindowWrite)
     EXPECT_NE(std::string::npos,
               folder_.DebugText().find("_KepSerialFlashUsingBarsWriteImage: Flash write failed for offset 0x10\n"));
 }
+
+TEST_F(WindowRoad, WithoutOwnershipTheFlashByteOperationsWriteTheWindowPart)
+{
+    KEP_ADAPTER_FUNCTION_TABLE &table = adapter_.Record()->FunctionTable;
+    table.AcquireFlashOwnership = nullptr;
+    table.ReleaseFlashOwnership = nullptr;
+    Bytes data = FlashTestPattern(0x300, 17);
+    ASSERT_EQ(KEP_SUCCESS, _KepSerialFlashWriteImage(adapter_.Record(), data.data(), 0x300, 0x1F00, nullptr));
+    EXPECT_EQ(data, Flash(0x1F00, 0x300));
+}
