@@ -1,6 +1,7 @@
 // The flash of a simulated adapter: a serial (SPI) flash chip driven through
 // the bit-banged pins of one device register, and, on 1-gigabit adapters,
-// the flash-software (FLSW) controller in front of the same chip. A chip is
+// the flash-software (FLSW) controller and a flash window in the register
+// space in front of the same chip. A chip is
 // present when the adapter's description names its ID (flash_jedec or
 // flash_legacy_id). Its contents are the adapter's NVM image from the flash
 // base on: 0x20000 on 1- and 10-gigabit adapters (where the base driver's

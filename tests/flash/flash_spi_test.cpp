@@ -174,6 +174,22 @@ TEST(SerialFlashErase, ChipEraseAndImageErase)
     EXPECT_EQ(Bytes(0x10000, 0xFF), adapter.Flash(0, 0x10000));
 }
 
+TEST(SerialFlashErase, APartWithoutChipEraseIsErasedSectorBySector)
+{
+    FlashTestAdapter adapter({0x9D7B10, 0, 0x10000}); // "PMC 25LV512": no chip-erase opcode
+    ASSERT_TRUE(adapter.Ok());
+    ASSERT_EQ(KEP_SUCCESS, KepIdentifySerialFlash(adapter.Record()));
+    adapter.FillFlash(0, Bytes(0x10000, 0x00));
+    SimFlashClearTransactions(adapter.Device());
+    ASSERT_EQ(KEP_SUCCESS, KepSerialEraseFlashImage(adapter.Handle()));
+    EXPECT_EQ(Bytes(0x10000, 0xFF), adapter.Flash(0, 0x10000));
+    size_t erases = 0;
+    for (const Bytes &t : Commands(adapter.Device())) {
+        erases += t[0] == 0xD8 ? 1 : 0;
+    }
+    EXPECT_EQ(2u, erases); // two 32 KiB large sectors
+}
+
 TEST(SerialFlashErase, AnUnidentifiedPartWithoutChipEraseIsRefused)
 {
     FlashTestAdapter adapter;
