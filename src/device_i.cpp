@@ -6,6 +6,7 @@
 #include "device_i.h"
 #include "esxindevice_i.h"
 #include "kepbytes.h"
+#include "kepmodule.h"
 #include "kepos.h"
 
 #define KEP_PCI_DEBUG 0x400000u
@@ -130,10 +131,11 @@ KEP_STATUS KepGetDeviceInformation(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Dev
     if (Device == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    // Virtual functions are described by their family module, which the
-    // module dispatcher reaches; without it no family answers.
-    KEP_STATUS status = Location.VirtualFunction != 0 ? KEP_INVALID_PARAMETER
-                                                      : _KepOsSpecGetDeviceInformation(&Location, Device);
+    // Virtual functions are described by the family module their location
+    // names (modules 0 and 3; any other number gives 1).
+    KEP_STATUS status = Location.VirtualFunction != 0
+                            ? _KepGetVfDeviceInformationOfModule(Location.NativeFlag, &Location, Device)
+                            : _KepOsSpecGetDeviceInformation(&Location, Device);
     ApplyOverride(&Location, Device);
     return status;
 }

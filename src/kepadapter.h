@@ -1,14 +1,20 @@
 // KEP_ADAPTER_STRUCTURE (the per-adapter record) and KEP_OS_CONTEXT (its OS
-// state). The fields are listed in the record's order; those that no code
-// uses yet are left for the layers that own them to add in place.
+// state). The fields are listed in the record's order; layers that own
+// further fields add them in place.
 #pragma once
 
 #include <cstdint>
 
 #include "kepdevicelocation.h"
+#include "kepeepromrecord.h"
 #include "kepflashinfo.h"
+#include "kepfunctiontable.h"
+#include "kepos.h"
 
 typedef struct _KEP_BASE_DRIVER_INTERFACE KEP_BASE_DRIVER_INTERFACE;
+// The private operation table (29 slots), allocated with each record.
+typedef struct _KEP_PRIVATE_FUNCTION_TABLE KEP_PRIVATE_FUNCTION_TABLE;
+#define KEP_PRIVATE_FUNCTION_SLOT_COUNT 29u
 
 // The OS layer's per-adapter state (zero-filled at creation).
 typedef struct {
@@ -19,6 +25,25 @@ typedef struct {
     uint64_t OwnDriverDevicePointer;                 // own-driver mode
 } KEP_OS_CONTEXT;
 
+// Link settings the record keeps and the families fill (36 bytes).
+typedef struct {
+    uint32_t Size;
+    uint32_t AutoNegEnabled;
+    uint32_t AutoNegAdvertisedSpeedDuplex;
+    uint32_t AutoNegAdvertisedFlowControl;
+    uint32_t ForcedSpeedDuplex;
+    uint32_t LoopbackMode;
+    uint32_t Reserved0;
+    uint32_t Reserved1;
+    uint32_t FecMode;
+} KEP_LINK_SETTINGS;
+static_assert(sizeof(KEP_LINK_SETTINGS) == 36, "KEP_LINK_SETTINGS is 36 bytes");
+
+#define KEP_PACKET_CONTEXT_SIZE 36u
+
+// User function called after a successful reset.
+typedef void (*KEP_RESET_CALLBACK)(void *Context);
+
 typedef struct {
     uint64_t MacType;
     uint32_t DriverlessConnection;  // 1 base driver, 0 own driver
@@ -27,21 +52,39 @@ typedef struct {
     uint8_t *MappedRegisterBase;
     uint64_t IoBase;
     void *MsixTableMapping;
+    // Family state: the two fields the record's creation clears.
+    uint64_t FamilyState0;
+    uint64_t FamilyState1;
+    KEP_EEPROM_INFO EepromInfo;     // filled by the family's GetEepromSize operation
     KEP_FLASH_INFO FlashInfo;
-    void *AdapterInterface;
+    void *AdapterInterface;         // the family's KEP_ADAPTER_INTERFACE
     KEP_DEVICE_LOCATION DeviceLocation;
     uint16_t VendorId;
     uint16_t DeviceId;
     uint16_t SubsystemVendorId;
     uint16_t SubsystemId;
     uint8_t RevisionId;
+    KEP_LINK_SETTINGS LinkSettings;
     KEP_OS_CONTEXT *OsContext;
+    KEP_ADAPTER_FUNCTION_TABLE FunctionTable;
+    uint32_t PostResetWait;         // milliseconds after every reset
+    KEP_RESET_CALLBACK ResetCallback;
+    void *ResetContext;
+    // Transmit-buffer pool.
+    void *TransmitPoolList;
+    uint32_t TransmitPoolCount;
+    uint32_t TransmitPoolNext;
+    void *TransmitPoolMemory;
+    KEP_MUTEX AdapterMutex;         // guards the transmit-buffer pool
     int32_t BaseDriverDescriptor;   // 1 native connection, > 0 legacy descriptor, -1 none
+    uint8_t PacketContext[KEP_PACKET_CONTEXT_SIZE];
+    void *IpsecSaTable;
+    uint8_t IpsecSaIndex;
+    KEP_PRIVATE_FUNCTION_TABLE *PrivateFunctionTable;
+    uint8_t MemoryBarExclusive;
     uint8_t BaseDriverConnected;
+    void *UserContext;              // the caller's pointer (the adapter list's node)
 } KEP_ADAPTER_STRUCTURE;
-
-// Opaque handle of an adapter: the address of its record.
-typedef void *KEP_ADAPTER_HANDLE;
 
 // The record's marker: its address OR a fixed pattern; 0 for null.
 uint64_t _KepGetAdapterMarker(const KEP_ADAPTER_STRUCTURE *Adapter);

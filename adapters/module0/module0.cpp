@@ -1,0 +1,130 @@
+// The 1-gigabit family module: its identity services and the ten module
+// entry functions through which the access core reaches it.
+#include "module0.h"
+
+#include "kepmoduleglue.h"
+#include "kepos.h"
+#include "olvi_devids.h"
+
+namespace {
+// Module MAC id of each shared-code MAC type 1..40 (index 0 unused).
+const uint8_t kMacIds[41] = {
+    0,  1,  3,  6,  7,  8,  8,  8,  8,  11, 11, 13, 13, 20, 20, 30, 31, 31, 40, 50, 51,
+    52, 53, 54, 55, 57, 58, 59, 60, 61, 62, 63, 64, 66, 67, 69, 70, 71, 72, 65, 68,
+};
+
+uint64_t MacIdOfImage(const PCI_DEVICE *Image) { return _KepOlviGetMacIdFromPci(Image, nullptr); }
+} // namespace
+
+uint8_t _KepOlviMacIdFromSharedMacType(uint32_t SharedMacType)
+{
+    return SharedMacType >= 1 && SharedMacType <= 40 ? kMacIds[SharedMacType] : 0;
+}
+
+uint8_t _KepOlviGetMacIdFromPci(const PCI_DEVICE *Image, void *Hardware)
+{
+    (void)Hardware;
+    KepDebugPrint(0x10000, "Entering _KepOlviGetMacIdFromPci\n");
+    if (Image == nullptr) {
+        return 0;
+    }
+    const uint16_t deviceId = olvi_identify_device_id(Image->DeviceId);
+    return _KepOlviMacIdFromSharedMacType(olvi_mac_type_for_device_id(deviceId));
+}
+
+bool _KepOlviIsDeviceIdSupported(const PCI_DEVICE *Image)
+{
+    return Image != nullptr && Image->VendorId == OLVI_VENDOR_ID && _KepOlviGetMacIdFromPci(Image, nullptr) != 0;
+}
+
+uint8_t _KepOlviIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)
+{
+    return Location != nullptr && KepIsKepDeviceLocation(Location) ? Location->VirtualFunction : 0;
+}
+
+KEP_STATUS _KepOlviInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+                                     KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
+{
+    (void)InitFlags;
+    return _KepModuleInitializeWithoutOperations("_KepOlviInitializeAdapter", Location, Device, Handle, MacIdOfImage);
+}
+
+KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+                                         KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
+{
+    (void)InitFlags;
+    return _KepModuleInitializeWithoutOperations("_KepOlviVirtInitializeAdapter", Location, Device, Handle,
+                                                 MacIdOfImage);
+}
+
+// Virtual-function records are built once the family's virtual functions
+// are supported.
+KEP_STATUS _KepOlviGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
+{
+    (void)Location;
+    (void)Device;
+    return KEP_STATUS_NOT_IMPLEMENTED;
+}
+
+namespace {
+// A virtual function is the module's when its location names module 0.
+bool _KepModule0IsDeviceSupported(const KEP_DEVICE_LOCATION *Location)
+{
+    if (Location != nullptr && Location->VirtualFunction != 0) {
+        return Location->NativeFlag == 0;
+    }
+    return _KepModuleIsDeviceSupported(Location, _KepOlviIsDeviceIdSupported);
+}
+
+bool _KepModule0IsDeviceIdSupported(const KEP_VENDOR_INFORMATION *Identity)
+{
+    return _KepModuleIsDeviceIdSupported(Identity, _KepOlviIsDeviceIdSupported);
+}
+
+KEP_STATUS _KepModule0GetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *MacType)
+{
+    return _KepModuleGetMacType(Location, MacType, MacIdOfImage);
+}
+
+KEP_STATUS _KepModule0InitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
+                                        uint32_t InitFlags)
+{
+    return _KepModuleInitializeAdapter(Location, Device, Handle, InitFlags, _KepModule0IsDeviceSupported,
+                                       _KepOlviInitializeAdapter, _KepOlviVirtInitializeAdapter);
+}
+
+KEP_STATUS _KepModule0GetBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length)
+{
+    return _KepModuleGetBrandingString(Location, Buffer, Length, _KepModule0IsDeviceSupported, _KepOlviBrandingTable,
+                                       _KepOlviBrandingTableRowCount);
+}
+
+KEP_STATUS _KepModule0GetBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, char *Buffer, uint32_t *Length)
+{
+    return _KepGetBrandingStringFromIds(Identity, Buffer, Length, _KepOlviBrandingTable,
+                                        _KepOlviBrandingTableRowCount);
+}
+
+uint32_t _KepModule0IsPresent(void) { return 1; }
+
+uint32_t _KepModule0GetSignature(void) { return KEP_MODULE0_SIGNATURE; }
+
+KEP_STATUS _KepModule0GetVfDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
+{
+    return _KepOlviGetVirtualDeviceInformation(Location, Device);
+}
+
+// The module's class list is empty.
+bool _KepModule0IsClassDevice(const KEP_DEVICE_LOCATION *Location)
+{
+    (void)Location;
+    return false;
+}
+} // namespace
+
+const KEP_MODULE_ENTRY_INTERFACE _KepModule0EntryInterface = {
+    _KepModule0IsDeviceSupported,   _KepModule0IsDeviceIdSupported,      _KepModule0GetMacType,
+    _KepModule0InitializeAdapter,   _KepModule0GetBrandingString,        _KepModule0GetBrandingStringFromIds,
+    _KepModule0IsPresent,           _KepModule0GetSignature,             _KepModule0GetVfDeviceInformation,
+    _KepModule0IsClassDevice,
+};

@@ -1,0 +1,35 @@
+// The 10-gigabit family module's services to the access core: the
+// device's MAC type and identity check, the physical- and virtual-function
+// initializers, the virtual-function device record, and the module's
+// branding table and class list.
+#pragma once
+
+#include <cstdint>
+
+#include "kepbranding.h"
+#include "kepmodule.h"
+
+#define KEP_TESK_MAC_J21 0x30001u
+#define KEP_TESK_MAC_J23 0x30002u
+#define KEP_TESK_MAC_J46 0x30003u
+#define KEP_TESK_MAC_J47 0x30004u
+#define KEP_TESK_MAC_J47EM_X 0x30005u
+#define KEP_TESK_MAC_J47EM_A 0x30006u
+#define KEP_TESK_MAC_J63 0x30007u
+#define KEP_TESK_MAC_VF 0x30064u
+
+// The access layer's MAC type of a shared-code MAC type (tesk_mac_type).
+uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType);
+uint64_t _KepTeskGetMacTypeFromPci(const PCI_DEVICE *Image);
+bool _KepTeskIsDeviceIdSupported(const PCI_DEVICE *Image);
+uint8_t _KepTeskIsVirtualDevice(const KEP_DEVICE_LOCATION *Location);
+KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+                                     KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
+KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+                                         KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
+KEP_STATUS _KepTeskGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
+
+extern const KEP_BRANDING_ROW _KepTeskBrandingTable[];
+extern const uint32_t _KepTeskBrandingTableRowCount;
+extern const uint16_t _KepTeskClassDeviceIds[];
+extern const uint32_t _KepTeskClassDeviceIdCount;

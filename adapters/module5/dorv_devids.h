@@ -1,0 +1,27 @@
+// Device IDs of the 40-gigabit family and the shared-code MAC type each one
+// selects. Plain data with no dependency on the access layer, so the
+// simulated host builds its adapters from the same table.
+#pragma once
+
+#include <cstdint>
+
+#define DORV_VENDOR_ID 0x8086u
+
+// Shared-code MAC types.
+#define DORV_MAC_GENERATION_1 1u
+#define DORV_MAC_GENERATION_1_VF 2u
+#define DORV_MAC_GENERATION_2 3u
+#define DORV_MAC_GENERATION_2_VF 4u
+#define DORV_MAC_GENERIC 5u
+
+typedef struct {
+    uint16_t DeviceId;
+    uint8_t MacType;  // DORV_MAC_*
+} DORV_DEVICE_ID_ROW;
+
+extern const DORV_DEVICE_ID_ROW dorv_device_id_table[];
+extern const uint32_t dorv_device_id_count;
+
+// Shared-code MAC type of an identity: 0 for another vendor, DORV_MAC_GENERIC
+// for a device ID of the maker that the table does not list.
+uint32_t dorv_mac_type_for_device_id(uint16_t VendorId, uint16_t DeviceId);

@@ -1,0 +1,252 @@
+// Building the adapter list: the bus scan with its filters and the PCI-ID
+// filter, list generation, and adding single locations to a list.
+#include <cstring>
+#include <memory>
+
+#include "broxapi.h"
+#include "kepmodule.h"
+#include "kepos.h"
+#include "pci_i.h"
+
+namespace {
+
+// The process-wide PCI-ID filter: the caller's rows and their count.
+const BROX_ADAPTER_ID_FILTER *g_idFilterRows = nullptr;
+uint32_t g_idFilterCount = 0;
+
+// A zero-filled node image, freed with the access layer's allocator.
+struct NodeImageDeleter {
+    void operator()(BROX_ADAPTER_NODE *Node) const { KEP_FREE(Node); }
+};
+using NodeImage = std::unique_ptr<BROX_ADAPTER_NODE, NodeImageDeleter>;
+
+NodeImage AllocateNodeImage(void)
+{
+    return NodeImage(static_cast<BROX_ADAPTER_NODE *>(KEP_ALLOCATE(sizeof(BROX_ADAPTER_NODE))));
+}
+
+bool IsSupportedDevice(const KEP_DEVICE *Device)
+{
+    KEP_VENDOR_INFORMATION identity;
+    std::memset(&identity, 0, sizeof(identity));
+    KEP_STATUS status = KepGetVendorInformationFromKepDevice(Device, &identity);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(BROX_DEBUG_SCAN, "KepGetVendorInformationFromKepDevice failed (Error %X)!\n", status);
+    }
+    KEP_MODULE_ID module = KEP_MODULE_ID_NONE;
+    return KepFindModuleForDeviceIds(&identity, &module);
+}
+
+bool IsAdmittedByFilter(uint32_t Filter, const KEP_DEVICE_LOCATION *Location, const KEP_DEVICE *Device)
+{
+    switch (Filter) {
+    case BROX_FILTER_ALL_DEVICES:
+        return true;
+    case BROX_FILTER_NETWORK_CONTROLLERS:
+        return Device->ClassCode == 2;
+    case BROX_FILTER_SUPPORTED_DEVICES:
+        return IsSupportedDevice(Device);
+    case BROX_FILTER_MODULE_CLASS_DEVICES:
+        return KepIsModuleClassDevice(Location);
+    case BROX_FILTER_40G_AND_100G_DEVICES:
+        return KepIsDeviceSupportedByModule(Location, 5) || KepIsDeviceSupportedByModule(Location, 7);
+    default:
+        return false;
+    }
+}
+
+void ReleaseIfOpen(BROX_ADAPTER_NODE *Image)
+{
+    if (Image->AdapterHandle != nullptr) {
+        BroxReleaseAdapter(Image);
+    }
+}
+
+// Appends a copy of the image; an opened image that cannot be listed is
+// released so that its adapter is not left open without a node.
+BROX_ADAPTER_NODE *AppendImage(BROX_ADAPTER_LIST *List, BROX_ADAPTER_NODE *Image)
+{
+    BROX_ADAPTER_NODE *listed = _BroxAppendAdapterNode(List, Image);
+    if (listed == nullptr) {
+        ReleaseIfOpen(Image);
+    }
+    return listed;
+}
+
+bool FieldMatches(uint16_t Row, uint16_t Value) { return Row == BROX_ID_FILTER_ANY || Row == Value; }
+
+}  // namespace
+
+KEP_STATUS BroxSetAdapterIdFilter(const BROX_ADAPTER_ID_FILTER *Rows, uint32_t Count)
+{
+    if (Rows == g_idFilterRows || Count == g_idFilterCount) {
+        return KEP_INVALID_PARAMETER;
+    }
+    g_idFilterRows = Rows;
+    g_idFilterCount = Count;
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS BroxClearAdapterIdFilter(void)
+{
+    g_idFilterRows = nullptr;
+    g_idFilterCount = 0;
+    return KEP_SUCCESS;
+}
+
+bool _BroxIsAdmittedByIdFilter(const KEP_DEVICE *Device)
+{
+    if (g_idFilterRows == nullptr || g_idFilterCount == 0) {
+        return true;
+    }
+    for (uint32_t i = 0; i < g_idFilterCount; i++) {
+        const BROX_ADAPTER_ID_FILTER &row = g_idFilterRows[i];
+        if (FieldMatches(row.VendorId, Device->VendorId) && FieldMatches(row.DeviceId, Device->DeviceId) &&
+            FieldMatches(row.SubVendorId, Device->SubsystemVendorId) &&
+            FieldMatches(row.SubDeviceId, Device->SubsystemId)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void _BroxScanForAdapters(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST *List)
+{
+    const char *initializeText = Initialize ? "Initialize" : "Do not Initialize";
+    if (List == nullptr) {
+        KepDebugPrint(BROX_DEBUG_ENTRY, "Entering %s(%u, %s, %s)\n", "_BroxScanForAdapters", Filter, initializeText,
+                      "Null");
+        KepDebugPrint(BROX_DEBUG_SCAN, "Empty adapter list provided\n");
+        return;
+    }
+    KepDebugPrint(BROX_DEBUG_ENTRY, "Entering %s(%u, %s, %s)\n", "_BroxScanForAdapters", Filter, initializeText,
+                  "Not Null");
+    if (*List != nullptr) {
+        BroxFreeAdapterList(List);
+    }
+
+    uint32_t capacity = KepGetDeviceCount();
+    if (capacity == 0) {
+        KepDebugPrint(BROX_DEBUG_SCAN, "No devices detected on the bus\n");
+        return;
+    }
+    auto *locations =
+        static_cast<KEP_DEVICE_LOCATION *>(KEP_ALLOCATE(static_cast<size_t>(capacity) * sizeof(KEP_DEVICE_LOCATION)));
+    if (locations == nullptr) {
+        KepDebugPrint(BROX_DEBUG_SCAN, "Unable to allocate memory for scanning the bus\n");
+        return;
+    }
+    uint32_t found = capacity;
+    KEP_STATUS status = KepScanForDevices(locations, &found);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(BROX_DEBUG_SCAN, "Unable to scan the bus (Error 0x%X)\n", status);
+        found = 0;
+    } else if (found > capacity) {
+        KepDebugPrint(BROX_DEBUG_SCAN,
+                      "Device count returned by KepScanForDevices (%u) is bigger than the allowed maximum (%u)\n",
+                      found, capacity);
+        found = 0;
+    }
+
+    for (uint32_t i = 0; i < found; i++) {
+        KEP_DEVICE device;
+        status = KepGetDeviceInformation(locations[i], &device);
+        if (status != KEP_SUCCESS) {
+            KepDebugPrint(BROX_DEBUG_SCAN, "KepGetDeviceInformation failed (Error %X)!\n", status);
+            continue;
+        }
+        if (!IsAdmittedByFilter(Filter, &locations[i], &device) || !_BroxIsAdmittedByIdFilter(&device)) {
+            continue;
+        }
+        NodeImage image = AllocateNodeImage();
+        if (image == nullptr) {
+            continue;
+        }
+        BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), Initialize, 0, image.get());
+        AppendImage(List, image.get());
+    }
+    KEP_FREE(locations);
+    KepDebugPrint(BROX_DEBUG_ENTRY, "Exiting %s\n", "_BroxScanForAdapters");
+}
+
+KEP_STATUS BroxGenerateAdapterList(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST *List)
+{
+    _BroxScanForAdapters(Filter, Initialize, List);
+    if (List == nullptr || *List == nullptr) {
+        return BROX_STATUS_ADAPTER_LIST_NOT_GENERATED;
+    }
+    _BroxSortAdapterList(List);
+    return KEP_SUCCESS;
+}
+
+BROX_ADAPTER_NODE *BroxAddPciLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVICE_LOCATION Location,
+                                            const PCI_DEVICE *Image, uint8_t Initialize, uint32_t Flags)
+{
+    if (List == nullptr) {
+        KepDebugPrint(BROX_DEBUG_ERROR, "AdapterList is NULL (in %s)\n", "BroxAddPciLocationToList");
+        return nullptr;
+    }
+    NodeImage image = AllocateNodeImage();
+    if (image == nullptr) {
+        KepDebugPrint(BROX_DEBUG_ERROR, "Failed to allocate memory for Adapter Node (in %s)\n",
+                      "BroxAddPciLocationToList");
+        return nullptr;
+    }
+    PCI_DEVICE configuration;
+    if (Image != nullptr) {
+        std::memcpy(&configuration, Image, sizeof(configuration));
+    } else {
+        uint32_t dwords[sizeof(PCI_DEVICE) / 4] = {};
+        KepReadPciConfigSpace(Location, dwords, sizeof(dwords) / 4);
+        KepPciDeviceFromDwords(dwords, sizeof(dwords) / 4, &configuration);
+    }
+    BroxInitializeAdapterNodeSafe(Location, &configuration, sizeof(configuration), Initialize, Flags, image.get());
+    std::memcpy(&image->PciDevice, &configuration, sizeof(configuration));
+    return AppendImage(List, image.get());
+}
+
+BROX_ADAPTER_NODE *BroxAddDeviceLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVICE_LOCATION Location,
+                                               const KEP_DEVICE *Device, uint8_t Initialize, uint32_t Flags)
+{
+    const char *name = "BroxAddDeviceLocationToList";
+    if (List == nullptr) {
+        KepDebugPrint(BROX_DEBUG_ERROR, "AdapterList is NULL (in %s)\n", name);
+        return nullptr;
+    }
+    NodeImage image = AllocateNodeImage();
+    if (image == nullptr) {
+        KepDebugPrint(BROX_DEBUG_ERROR, "Failed to allocate memory for Adapter Node (in %s)\n", name);
+        return nullptr;
+    }
+    KEP_DEVICE record;
+    if (Device != nullptr) {
+        std::memcpy(&record, Device, sizeof(record));
+    } else {
+        KEP_STATUS status = KepGetDeviceInformation(Location, &record);
+        if (status != KEP_SUCCESS) {
+            KepDebugPrint(BROX_DEBUG_ERROR, "KepGetDeviceInformation returned error 0x%X (in %s)\n", status, name);
+            return nullptr;
+        }
+    }
+    KEP_STATUS status =
+        BroxInitializeAdapterNodeSafe(Location, &record, sizeof(record), Initialize, Flags, image.get());
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(BROX_DEBUG_ERROR, "BroxInitializeAdapterNodeSafe returned error 0x%X (in %s)\n", status, name);
+        ReleaseIfOpen(image.get());
+        return nullptr;
+    }
+    status = KepGetPciDeviceFromKepDevice(&record, &image->PciDevice);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(BROX_DEBUG_ERROR, "KepGetPciDeviceFromKepDevice returned error 0x%X (in %s)\n", status, name);
+        ReleaseIfOpen(image.get());
+        return nullptr;
+    }
+    std::memcpy(&image->KepDevice, &record, sizeof(record));
+    return AppendImage(List, image.get());
+}
+
+void _BroxResetAdapterListStateForTest(void)
+{
+    BroxClearAdapterIdFilter();
+    BroxClearMultipleAdapterTable();
+}

@@ -1,0 +1,85 @@
+// The virtual functions of an opened adapter as an adapter list of their
+// own, each node opened.
+#include "broxapi.h"
+#include "kepfunctiontable.h"
+#include "kepos.h"
+#include "kepvirtualdevicelocations.h"
+
+void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *List)
+{
+    if (List == nullptr) {
+        return;
+    }
+    if (*List != nullptr) {
+        BroxFreeAdapterList(List);
+    }
+    uint32_t count = 0;
+    KepGetVirtualDeviceLocations(Handle, nullptr, &count);
+    if (count == 0) {
+        return;
+    }
+    auto *locations =
+        static_cast<KEP_DEVICE_LOCATION *>(KEP_ALLOCATE(static_cast<size_t>(count) * sizeof(KEP_DEVICE_LOCATION)));
+    uint32_t capacity = count;
+    if (locations == nullptr || KepGetVirtualDeviceLocations(Handle, locations, &count) != KEP_SUCCESS) {
+        KepDebugPrint(BROX_DEBUG_SCAN, "Unable to scan the bus\n");
+        KEP_FREE(locations);
+        return;
+    }
+    // The second answer may not claim more locations than the first.
+    if (count > capacity) {
+        count = capacity;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        KEP_DEVICE device;
+        KEP_STATUS status = KepGetDeviceInformation(locations[i], &device);
+        if (status != KEP_SUCCESS) {
+            KepDebugPrint(BROX_DEBUG_SCAN, "KepGetDeviceInformation failed %x!\n", status);
+            continue;
+        }
+        auto *image = static_cast<BROX_ADAPTER_NODE *>(KEP_ALLOCATE(sizeof(BROX_ADAPTER_NODE)));
+        if (image == nullptr) {
+            break;
+        }
+        BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), 1, 0, image);
+        if (_BroxAppendAdapterNode(List, image) == nullptr && image->AdapterHandle != nullptr) {
+            BroxReleaseAdapter(image);
+        }
+        KEP_FREE(image);
+    }
+    KEP_FREE(locations);
+}
+
+KEP_STATUS BroxGenerateVirtualAdapterList(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *List)
+{
+    _BroxScanForVirtualAdapters(Handle, List);
+    if (List == nullptr || *List == nullptr) {
+        return BROX_STATUS_ADAPTER_LIST_NOT_GENERATED;
+    }
+    return KEP_SUCCESS;
+}
+
+BROX_ADAPTER_LIST BroxInitializeVirtualAdapters(BROX_ADAPTER_NODE *Node, uint32_t Maximum)
+{
+    if (Node == nullptr) {
+        return nullptr;
+    }
+    BROX_ADAPTER_LIST list = nullptr;
+    if (BroxGenerateVirtualAdapterList(Node->AdapterHandle, &list) != KEP_SUCCESS) {
+        return list;
+    }
+    uint32_t count = BroxGetAdapterCount(list);
+    uint32_t opened = count < Maximum ? count : Maximum;
+    for (uint32_t i = 0; i < opened; i++) {
+        BROX_ADAPTER_NODE *vf = BroxGetNthAdapter(list, static_cast<int32_t>(i));
+        const KEP_DEVICE_LOCATION &location = vf->DeviceLocation;
+        KepDebugPrint(BROX_DEBUG_VIRTUAL, " Found VF #%d at %d/%d.%d\n", static_cast<int>(i), location.Bus,
+                      location.DeviceFunction & 0x7F, location.DeviceFunction >> 7);
+        KEP_STATUS status = BroxInitializeAdapter(0xFF000000u, vf);
+        if (status != KEP_SUCCESS) {
+            KepDebugPrint(BROX_DEBUG_VIRTUAL, " Couldn't init VF adapter #%d. Failed code 0x%08x, %s",
+                          static_cast<int>(i), status, KepGetStatusCodeTextOrEmpty(status));
+        }
+    }
+    return list;
+}

@@ -1,0 +1,38 @@
+// The process-wide table of the 128 adapter handles and the creation and
+// destruction of the adapter records it holds.
+#pragma once
+
+#include <cstdint>
+
+#include "kepadapter.h"
+#include "kepdevicelocation.h"
+#include "kepstatus.h"
+
+#define KEP_ADAPTER_HANDLE_TABLE_SIZE 128u
+
+#define KEP_STATUS_NO_HANDLE_ENTRY 0xC86A2002u
+// What KepInitializeAdapter answers when no record can be created.
+#define KEP_NO_SLOT_AVAILABLE 0xFFFFFFFFu
+
+// The record of a handle (the handle is the record's address).
+KEP_ADAPTER_STRUCTURE *_KepGetAdapterStructure(KEP_ADAPTER_HANDLE Handle);
+
+// True when the handle is non-null and one of the table's entries.
+bool KepIsAdapterHandleValid(KEP_ADAPTER_HANDLE Handle);
+
+// Takes the lowest empty entry and puts a new zero-filled record with its
+// private operation table into it, with the location stored. 0xC86A2002
+// when all entries are in use; 0xC86A2013 when an allocation fails (the
+// entry then stays empty).
+KEP_STATUS _KepCreateAdapterHandle(const KEP_DEVICE_LOCATION *Location, KEP_ADAPTER_STRUCTURE **Adapter);
+
+// Frees the record and its private operation table and empties its entry.
+void _KepDestroyAdapterHandle(KEP_ADAPTER_STRUCTURE *Adapter);
+
+// Empties all 471 operation slots.
+void _KepClearAdapterFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter);
+
+// Test support: the number of entries in use, and a table emptied as in a
+// new process (records still held are freed).
+uint32_t _KepGetAdapterHandleCountForTest(void);
+void _KepResetAdapterHandleTableForTest(void);

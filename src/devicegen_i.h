@@ -1,0 +1,27 @@
+// The adapter life cycle: initialization of an adapter record bound to its
+// device, OS context and family module, its release, and start, stop and
+// resets with the post-reset wait and the user reset callback.
+#pragma once
+
+#include <cstdint>
+
+#include "device_i.h"
+#include "device_priv_i.h"
+#include "kepadapter.h"
+#include "kepstatus.h"
+
+#define KEP_STATUS_TXRX_IN_DRIVERLESS_MODE 0xC86A2015u
+#define KEP_STATUS_MEMORY_BAR_EXCLUSIVE 0xC86A8027u
+
+// Device: a KEP_DEVICE (recognised by its tag), any other configuration
+// image (PCI_DEVICE), or null.
+KEP_STATUS KepInitializeAdapter(KEP_DEVICE_LOCATION Location, void *Device, KEP_ADAPTER_HANDLE *Handle,
+                                uint32_t InitFlags);
+KEP_STATUS KepReleaseAdapter(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS KepStartAdapter(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS KepStopAdapter(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS KepResetAdapter(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS KepResetAdapterEx(KEP_ADAPTER_HANDLE Handle, uint32_t ResetType);
+KEP_STATUS KepResetPhy(KEP_ADAPTER_HANDLE Handle);
+// The second argument is ignored.
+KEP_STATUS KepMarkAdapterNotInUse(KEP_ADAPTER_HANDLE Handle, uint32_t Ignored);

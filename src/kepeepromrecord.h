@@ -1,0 +1,15 @@
+// KEP_EEPROM_INFO: what the family found out about an adapter's EEPROM or
+// shadow RAM, kept in the adapter record.
+#pragma once
+
+#include <cstdint>
+
+// Storage kinds: 0 and 1 the physical EEPROMs of the older families.
+#define KEP_EEPROM_KIND_SHADOW_RAM 2u
+
+typedef struct {
+    uint32_t SizeInWords;  // 0 until the family has determined it
+    uint32_t Kind;         // 0, 1 or KEP_EEPROM_KIND_SHADOW_RAM
+    uint8_t SizeKnown;     // set by the family when it filled the size
+    uint8_t KindKnown;     // set by the family when it filled the kind
+} KEP_EEPROM_INFO;

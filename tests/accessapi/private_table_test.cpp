@@ -1,0 +1,104 @@
+// The private operation table and its dispatchers.
+#include <gtest/gtest.h>
+
+#include "kepprivatetable.h"
+#include "kepos.h"
+#include "test_adapter.h"
+
+namespace {
+
+TEST(PrivateTable, EmptyTableAnswersNotImplemented)
+{
+    TestAdapter adapter;
+    for (uint32_t i = 0; i < KEP_PRIVATE_FUNCTION_SLOT_COUNT; i++) {
+        EXPECT_EQ(nullptr, reinterpret_cast<void **>(&adapter.Private())[i]) << i;
+    }
+    KEP_VIRTUAL_ADAPTER_HANDLE va = nullptr;
+    EXPECT_EQ(0xC86A0003u, KepInitializeVirtualAdapter(adapter.Handle(), 1, &va, 0));
+    ASSERT_NE(nullptr, va);
+    EXPECT_EQ(adapter.Handle(), va->ParentHandle);
+    uint8_t message[4] = {};
+    uint16_t length = 0;
+    uint32_t queue = 0;
+    struct {
+        const char *Name;
+        KEP_STATUS Result;
+    } rows[] = {
+        {"EnableQueue", KepEnableQueue(adapter.Handle(), 1, 1)},
+        {"DisableQueue", KepDisableQueue(adapter.Handle(), 1, 0)},
+        {"Release", KepReleaseVirtualAdapter(va)},
+        {"AdminQ", KepVfInitializeAdminQ(va)},
+        {"Operation6", KepVfPrivateOperation6(va, 1, 2, 3, 4, 5)},
+        {"SendToPf", KepVfSendMessageToPf(va, message, 4)},
+        {"ReceiveFromVf", KepPfReceiveMessageFromVf(va, message, &length)},
+        {"TxQueue", KepVfGetCurrentTxQueue(va, &queue)},
+        {"VfEnableQueue", KepVfEnableQueue(va, 0, 1)},
+        {"VfFreeRx", KepVfFreeReceiveResourcesPerQueue(va, 0)},
+        {"Constant", KepGetPrivateFamilyConstant(adapter.Handle(), &queue)},
+        {"Preserve", KepPreserveFeatureConfiguration(adapter.Handle(), nullptr, 0, nullptr)},
+        {"PhyFlashPage", KepWritePhyFlashPage(adapter.Handle(), message, 0, 4)},
+    };
+    for (const auto &r : rows) {
+        EXPECT_EQ(0xC86A0003u, r.Result) << r.Name;
+    }
+    KEP_FREE(va);
+}
+
+TEST(PrivateTable, InvalidObjects)
+{
+    uint8_t message[4] = {};
+    KEP_VIRTUAL_ADAPTER_HANDLE va = nullptr;
+    EXPECT_EQ(0xC86A2001u, KepEnableQueue(UnregisteredHandle(), 0, 0));
+    EXPECT_EQ(0xC86A2001u, KepVfInitializeAdminQ(nullptr));
+    EXPECT_EQ(0xC86A2001u, KepVfSendMessageToPf(nullptr, message, 4));
+
+    // The placeholder reaches the caller even for an invalid parent.
+    EXPECT_EQ(0xC86A2001u, KepInitializeVirtualAdapter(UnregisteredHandle(), 0, &va, 0));
+    ASSERT_NE(nullptr, va);
+    EXPECT_EQ(0xC86A2001u, KepVfShutdownAdminQ(va));
+    KEP_FREE(va);
+
+    // A null message is refused before the slot is looked at.
+    TestAdapter adapter;
+    adapter.Private().VfSendMessageToPf = [](KEP_VIRTUAL_ADAPTER_HANDLE, void *, uint16_t) -> KEP_STATUS {
+        return 0;
+    };
+    KEP_VIRTUAL_ADAPTER placeholder = {nullptr, adapter.Handle()};
+    EXPECT_EQ(0xC86A2001u, KepVfSendMessageToPf(&placeholder, nullptr, 4));
+    EXPECT_EQ(0u, KepVfSendMessageToPf(&placeholder, message, 4));
+}
+
+uint32_t g_seenQueue;
+uint32_t g_seenTransmit;
+
+TEST(PrivateTable, FilledSlotsAreCalledWithTheirArguments)
+{
+    TestAdapter adapter;
+    adapter.Private().EnableQueue = [](KEP_ADAPTER_HANDLE, uint32_t q, uint32_t t) -> KEP_STATUS {
+        g_seenQueue = q;
+        g_seenTransmit = t;
+        return 0x11;
+    };
+    adapter.Private().GetPrivateFamilyConstant = [](uint32_t *c) -> KEP_STATUS {
+        *c = 52;
+        return 0;
+    };
+    adapter.Private().VfEnableQueue = [](KEP_VIRTUAL_ADAPTER_HANDLE, uint32_t q, uint32_t) -> KEP_STATUS {
+        return 0x20 + q;
+    };
+    adapter.Private().WritePhyFlashPage = [](KEP_ADAPTER_HANDLE, uint8_t *, uint32_t, uint32_t) -> KEP_STATUS {
+        return 0xC86A2052u;
+    };
+    EXPECT_EQ(0x11u, KepEnableQueue(adapter.Handle(), 7, 1));
+    EXPECT_EQ(7u, g_seenQueue);
+    EXPECT_EQ(1u, g_seenTransmit);
+    uint32_t constant = 0;
+    EXPECT_EQ(0u, KepGetPrivateFamilyConstant(adapter.Handle(), &constant));
+    EXPECT_EQ(52u, constant);
+    KEP_VIRTUAL_ADAPTER va = {nullptr, adapter.Handle()};
+    EXPECT_EQ(0x23u, KepVfEnableQueue(&va, 3, 0));
+    uint8_t page[4] = {};
+    EXPECT_EQ(0xC86A2052u, KepWritePhyFlashPage(adapter.Handle(), page, 0, 4));
+}
+
+} // namespace

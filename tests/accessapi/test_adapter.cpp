@@ -1,0 +1,123 @@
+// The test family module: records from the handle table, an EEPROM model
+// behind the word slots, and a debug-output capture.
+#include "test_adapter.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "kepos.h"
+
+namespace {
+
+struct EepromModel {
+    std::vector<uint16_t> Words;
+    std::map<uint32_t, KEP_STATUS> ReadFaults;
+    std::map<uint32_t, KEP_STATUS> WriteFaults;
+    uint32_t Reads = 0;
+    uint32_t Writes = 0;
+};
+std::map<KEP_ADAPTER_HANDLE, EepromModel> g_eeproms;
+
+EepromModel &ModelOf(KEP_ADAPTER_HANDLE Handle) { return g_eeproms[Handle]; }
+
+KEP_STATUS ModelRead(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
+{
+    EepromModel &m = ModelOf(Handle);
+    m.Reads++;
+    auto fault = m.ReadFaults.find(Offset);
+    if (fault != m.ReadFaults.end()) {
+        return fault->second;
+    }
+    *Value = m.Words[Offset % m.Words.size()];
+    return 0;
+}
+
+KEP_STATUS ModelWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value)
+{
+    EepromModel &m = ModelOf(Handle);
+    m.Writes++;
+    auto fault = m.WriteFaults.find(Offset);
+    if (fault != m.WriteFaults.end()) {
+        return fault->second;
+    }
+    m.Words[Offset % m.Words.size()] = Value;
+    return 0;
+}
+
+KEP_STATUS ModelSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
+{
+    KEP_ADAPTER_STRUCTURE *record = _KepGetAdapterStructure(Handle);
+    if (record->EepromInfo.SizeInWords == 0) {
+        record->EepromInfo.SizeInWords = static_cast<uint32_t>(ModelOf(Handle).Words.size());
+        record->EepromInfo.SizeKnown = 1;
+    }
+    *Size = record->EepromInfo.SizeInWords;
+    return 0;
+}
+
+} // namespace
+
+TestAdapter::TestAdapter()
+{
+    KEP_DEVICE_LOCATION location = {};
+    m_record = nullptr;
+    _KepCreateAdapterHandle(&location, &m_record);
+}
+
+TestAdapter::~TestAdapter()
+{
+    g_eeproms.erase(m_record);
+    _KepDestroyAdapterHandle(m_record);
+}
+
+void TestAdapter::AttachEeprom(uint32_t Words)
+{
+    ModelOf(m_record).Words.assign(Words, 0xFFFF);
+    Table().ReadEeprom16 = ModelRead;
+    Table().WriteEeprom16 = ModelWrite;
+    Table().GetEepromSize = ModelSize;
+}
+
+std::vector<uint16_t> &TestAdapter::Eeprom() { return ModelOf(m_record).Words; }
+void TestAdapter::FailRead(uint32_t Word, KEP_STATUS Status) { ModelOf(m_record).ReadFaults[Word] = Status; }
+void TestAdapter::FailWrite(uint32_t Word, KEP_STATUS Status) { ModelOf(m_record).WriteFaults[Word] = Status; }
+uint32_t TestAdapter::Reads() const { return ModelOf(m_record).Reads; }
+uint32_t TestAdapter::Writes() const { return ModelOf(m_record).Writes; }
+
+KEP_ADAPTER_HANDLE UnregisteredHandle()
+{
+    static KEP_ADAPTER_STRUCTURE stray;
+    return &stray;
+}
+
+DebugCapture::DebugCapture(uint32_t Mask)
+{
+    char path[] = "/tmp/accessapi_debug_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd >= 0) {
+        close(fd);
+    }
+    m_path = path;
+    KepInitializeDebugPrint(Mask);
+    KepOpenDebugLogFile(m_path.c_str());
+}
+
+DebugCapture::~DebugCapture()
+{
+    KepResetOsServicesForTest();
+    std::remove(m_path.c_str());
+}
+
+std::string DebugCapture::Text()
+{
+    KepCloseDebugLogFile();
+    std::ifstream in(m_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    KepOpenDebugLogFile(m_path.c_str());
+    return text.str();
+}

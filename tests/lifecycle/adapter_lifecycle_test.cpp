@@ -1,0 +1,242 @@
+// Opening and releasing the adapters of a simulated host: the module each
+// family's adapter is bound to, the record's identity, the handle checks and
+// the reuse of the 128 handle-table entries.
+#include "lifecycle_fixture.h"
+
+#include "esxinadapteros_i.h"
+#include "kepmodule.h"
+
+namespace {
+struct FamilyCase {
+    uint8_t bus;
+    KEP_MODULE_ID module;
+    uint16_t deviceId;
+    uint64_t macType;
+};
+
+const FamilyCase kFamilies[] = {
+    {0x10, 7, 0x1592, 0x70002},
+    {0x20, 5, 0x1572, 0x50001},
+    {0x30, 3, 0x1563, 0x30004},
+    {0x40, 0, 0x1EB0, 60},
+};
+
+TEST_F(LifecycleTest, EveryFamilyAdapterOpensWithItsModuleAndReleases)
+{
+    for (const FamilyCase &family : kFamilies) {
+        SCOPED_TRACE(family.bus);
+        KEP_DEVICE_LOCATION location = LocationOnBus(family.bus);
+        EXPECT_EQ(family.module, KepGetModuleIdFromDeviceLocation(&location));
+        EXPECT_EQ(family.macType, KepGetMacTypeFromDeviceLocation(&location));
+
+        KEP_ADAPTER_HANDLE handle = nullptr;
+        ASSERT_EQ(0u, KepInitializeAdapter(location, nullptr, &handle, 0));
+        ASSERT_TRUE(KepIsAdapterHandleValid(handle));
+        const KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(handle);
+        EXPECT_EQ(family.macType, adapter->MacType);
+        EXPECT_EQ(0x8086, adapter->VendorId);
+        EXPECT_EQ(family.deviceId, adapter->DeviceId);
+        EXPECT_EQ(family.bus, adapter->DeviceLocation.Bus);
+        EXPECT_EQ(1u, adapter->DriverlessConnection);
+        ASSERT_NE(nullptr, adapter->OsContext);
+        EXPECT_NE(nullptr, adapter->OsContext->BaseDriverInterface);
+        EXPECT_EQ(36u, adapter->LinkSettings.Size);
+        EXPECT_EQ(0xFFFFFFFFu, adapter->LinkSettings.ForcedSpeedDuplex);
+        EXPECT_EQ(0xFFFFu, adapter->LinkSettings.LoopbackMode);
+        EXPECT_EQ(1u, _KepGetAdapterHandleCountForTest());
+
+        EXPECT_EQ(0u, KepReleaseAdapter(handle));
+        EXPECT_FALSE(KepIsAdapterHandleValid(handle));
+        EXPECT_EQ(0u, _KepGetAdapterHandleCountForTest());
+    }
+}
+
+TEST_F(LifecycleTest, AllFamiliesCanBeHeldAtOnce)
+{
+    std::vector<KEP_ADAPTER_HANDLE> handles;
+    for (const FamilyCase &family : kFamilies) {
+        KEP_ADAPTER_HANDLE handle = nullptr;
+        ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(family.bus), nullptr, &handle, 0));
+        handles.push_back(handle);
+    }
+    EXPECT_EQ(4u, _KepGetAdapterHandleCountForTest());
+    for (KEP_ADAPTER_HANDLE handle : handles) {
+        EXPECT_EQ(0u, KepReleaseAdapter(handle));
+    }
+    EXPECT_EQ(0u, _KepGetAdapterHandleCountForTest());
+}
+
+TEST_F(LifecycleTest, StaleAndForgedHandlesAreRefused)
+{
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x20), nullptr, &handle, 0));
+    ASSERT_EQ(0u, KepReleaseAdapter(handle));
+
+    KEP_ADAPTER_STRUCTURE forged = {};
+    forged.Marker = _KepGetAdapterMarker(&forged);
+    for (KEP_ADAPTER_HANDLE bad : {handle, static_cast<KEP_ADAPTER_HANDLE>(&forged), KEP_ADAPTER_HANDLE{}}) {
+        EXPECT_FALSE(KepIsAdapterHandleValid(bad));
+        EXPECT_EQ(0xC86A2001u, KepReleaseAdapter(bad));
+        EXPECT_EQ(0xC86A2001u, KepStartAdapter(bad));
+        EXPECT_EQ(0xC86A2001u, KepStopAdapter(bad));
+        EXPECT_EQ(0xC86A2001u, KepResetAdapter(bad));
+        EXPECT_EQ(0xC86A2001u, KepResetAdapterEx(bad, 1));
+        EXPECT_EQ(0xC86A2001u, KepResetPhy(bad));
+    }
+}
+
+TEST_F(LifecycleTest, ManyOpensInARowNeverRunOutOfHandles)
+{
+    const FamilyCase &family = kFamilies[0];
+    for (int i = 0; i < 300; i++) {
+        KEP_ADAPTER_HANDLE handle = nullptr;
+        ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(family.bus), nullptr, &handle, 0)) << "open " << i;
+        ASSERT_EQ(0u, KepReleaseAdapter(handle));
+    }
+    EXPECT_EQ(0u, _KepGetAdapterHandleCountForTest());
+}
+
+TEST_F(LifecycleTest, FullTableRefusesTheNextOpenAndKeepsTheCallersHandle)
+{
+    std::vector<KEP_ADAPTER_HANDLE> handles;
+    for (uint32_t i = 0; i < KEP_ADAPTER_HANDLE_TABLE_SIZE; i++) {
+        KEP_ADAPTER_HANDLE handle = nullptr;
+        ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x30), nullptr, &handle, 0));
+        handles.push_back(handle);
+    }
+    KEP_ADAPTER_HANDLE extra = reinterpret_cast<KEP_ADAPTER_HANDLE>(0x1234);
+    EXPECT_EQ(0xFFFFFFFFu, KepInitializeAdapter(PlainLocation(0x30), nullptr, &extra, 0));
+    EXPECT_EQ(reinterpret_cast<KEP_ADAPTER_HANDLE>(0x1234), extra);
+
+    // Releasing one entry makes it the next one taken.
+    KEP_ADAPTER_HANDLE freed = handles[5];
+    EXPECT_EQ(0u, KepReleaseAdapter(freed));
+    KEP_ADAPTER_HANDLE reused = nullptr;
+    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x30), nullptr, &reused, 0));
+    handles[5] = reused;
+    for (KEP_ADAPTER_HANDLE handle : handles) {
+        EXPECT_EQ(0u, KepReleaseAdapter(handle));
+    }
+}
+
+TEST_F(LifecycleTest, EarlyRefusalsTouchNoEntry)
+{
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    EXPECT_EQ(1u, KepInitializeAdapter(PlainLocation(0x10), nullptr, nullptr, 0));
+    EXPECT_EQ(0xC86A2015u, KepInitializeAdapter(PlainLocation(0x10), nullptr, &handle, 0x80000000u));
+    EXPECT_EQ(0xC86A201Fu, KepInitializeAdapter(PlainLocation(0x50), nullptr, &handle, 0));
+    EXPECT_EQ(0xC86A4006u, KepInitializeAdapter(PlainLocation(0x77), nullptr, &handle, 0));
+    EXPECT_EQ(nullptr, handle);
+    EXPECT_EQ(0u, _KepGetAdapterHandleCountForTest());
+}
+
+TEST_F(LifecycleTest, DeviceInformationMayBeARecordOrAnImage)
+{
+    KEP_DEVICE_LOCATION location = LocationOnBus(0x10);
+    KEP_DEVICE device = {};
+    ASSERT_EQ(0u, KepGetDeviceInformation(location, &device));
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    ASSERT_EQ(0u, KepInitializeAdapter(location, &device, &handle, 0));
+    EXPECT_EQ(0x1592, _KepGetAdapterStructure(handle)->DeviceId);
+    EXPECT_EQ(0u, KepReleaseAdapter(handle));
+
+    PCI_DEVICE image = {};
+    image.VendorId = 0x8086;
+    image.DeviceId = 0x1234;  // not used: the record is read from the location
+    ASSERT_EQ(0u, KepInitializeAdapter(location, &image, &handle, 0));
+    EXPECT_EQ(0x1592, _KepGetAdapterStructure(handle)->DeviceId);
+    EXPECT_EQ(0u, KepReleaseAdapter(handle));
+}
+
+TEST_F(LifecycleTest, EmptySlotsAnswerNotImplementedAndResetStillWaits)
+{
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x40), nullptr, &handle, 0));
+    KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(handle);
+    adapter->PostResetWait = 250;
+    static int calls = 0;
+    calls = 0;
+    adapter->ResetCallback = [](void *) { calls++; };
+
+    const uint64_t before = SimClockNow();
+    EXPECT_EQ(0xC86A0003u, KepResetAdapter(handle));
+    EXPECT_GE(SimClockNow() - before, 250000000u);
+    EXPECT_EQ(0, calls);
+    EXPECT_EQ(0xC86A0003u, KepStartAdapter(handle));
+    EXPECT_EQ(0xC86A0003u, KepStopAdapter(handle));
+    EXPECT_EQ(0xC86A0003u, KepResetPhy(handle));
+    EXPECT_EQ(0u, KepReleaseAdapter(handle));
+}
+
+KEP_STATUS SucceedingReset(KEP_ADAPTER_HANDLE) { return 0; }
+KEP_STATUS FailingReset(KEP_ADAPTER_HANDLE) { return 0xC86A0004u; }
+
+TEST_F(LifecycleTest, ResetCallbackRunsAfterASuccessfulResetOnly)
+{
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x40), nullptr, &handle, 0));
+    KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(handle);
+    static int calls = 0;
+    calls = 0;
+    adapter->ResetCallback = [](void *context) { calls += *static_cast<int *>(context); };
+    int weight = 1;
+    adapter->ResetContext = &weight;
+    adapter->PostResetWait = 100;
+
+    adapter->FunctionTable.ResetAdapter = SucceedingReset;
+    EXPECT_EQ(0u, KepResetAdapter(handle));
+    EXPECT_EQ(1, calls);
+    adapter->FunctionTable.ResetAdapter = FailingReset;
+    EXPECT_EQ(0xC86A0004u, KepResetAdapter(handle));
+    EXPECT_EQ(1, calls);
+
+    // A failing PHY reset returns at once, without the wait.
+    adapter->FunctionTable.ResetPhy = FailingReset;
+    const uint64_t before = SimClockNow();
+    EXPECT_EQ(0xC86A0004u, KepResetPhy(handle));
+    EXPECT_EQ(before, SimClockNow());
+    adapter->FunctionTable.ResetPhy = SucceedingReset;
+    EXPECT_EQ(0u, KepResetPhy(handle));
+    EXPECT_GE(SimClockNow() - before, 100000000u);
+    EXPECT_EQ(0u, KepReleaseAdapter(handle));
+}
+
+TEST_F(LifecycleTest, ForcedBaseDriverModeIsUndoneAtRelease)
+{
+    // Own-driver mode was chosen at bring-up; the current mode is driverless.
+    _KepOsState().MoxDriverModeChosen = 1;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x20), nullptr, &handle, 0x2000));
+    EXPECT_TRUE(KepIsDriverlessMode());
+    EXPECT_EQ(0u, KepReleaseAdapter(handle));
+    EXPECT_FALSE(KepIsDriverlessMode());
+    KepSetMoxDriverMode(false);
+}
+
+class FailingOpenTest : public LifecycleTest {
+protected:
+    // A legacy adapter whose driver is unloaded: it is still listed in
+    // /proc/bus/pci, but its base driver cannot be connected.
+    std::string Description() const override
+    {
+        return LifecycleHostDescription() + "\n[adapter orphan]\nfamily = 40g\nlocation = 0000:60:00.0\n"
+                                            "device = 0x1583\ndriver = net-dorv\n"
+                                            "\n[faults]\ndriver.net-dorv = unloaded\n";
+    }
+};
+
+TEST_F(FailingOpenTest, FailedOpenGivesItsEntryBack)
+{
+    for (int i = 0; i < 200; i++) {
+        KEP_ADAPTER_HANDLE handle = nullptr;
+        KEP_STATUS status = KepInitializeAdapter(PlainLocation(0x60), nullptr, &handle, 0);
+        ASSERT_NE(0u, status);
+        ASSERT_NE(0xFFFFFFFFu, status) << "open " << i;
+        EXPECT_EQ(nullptr, handle);
+    }
+    EXPECT_EQ(0u, _KepGetAdapterHandleCountForTest());
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x10), nullptr, &handle, 0));
+    EXPECT_EQ(0u, KepReleaseAdapter(handle));
+}
+} // namespace
