@@ -28,7 +28,7 @@ inline std::string LifecycleHostDescription()
     return "[host]\n"
            "sysname = VMkernel\n"
            "\n[adapter sivo]\nfamily = 100g\nlocation = 0000:10:00.0\ndevice = 0x1592\ndriver = sivon\n"
-           "subsystem = 0x0002\n"
+           "subsystem = 0x0002\nserial = 0x0011223344556677\n"
            "\n[adapter dorv]\nfamily = 40g\nlocation = 0000:20:00.0\ndevice = 0x1572\ndriver = dorvn\n"
            "\n[adapter tesk]\nfamily = 10g\nlocation = 0000:30:00.0\ndevice = 0x1563\ndriver = teskn\n"
            "\n[adapter olvi]\nfamily = 1g\nlocation = 0000:40:00.0\ndevice = 0x1EB0\ndriver = xoln\n"

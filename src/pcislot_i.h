@@ -1,0 +1,59 @@
+// PCI Express hot-plug slot operations: the bridge above a device, its slot
+// register set, presence, hot-plug capability, indicators, slot power with
+// the saving and restoring of configuration spaces, the process-wide
+// configuration-space store and the Max Payload alignment between a device
+// and its bridge. No program calls the slot operations; they are offered to
+// callers as they are.
+#pragma once
+
+#include <cstdint>
+
+#include "device_i.h"
+#include "kepstatus.h"
+
+// The PCI Express capability register set (28 bytes from the capability).
+#define KEP_PCIE_REGISTER_SET_SIZE 28u
+#define KEP_PCIE_SLOT_CAPABILITIES 20u
+#define KEP_PCIE_SLOT_CONTROL 24u
+#define KEP_PCIE_SLOT_STATUS 26u
+#define KEP_PCIE_DEVICE_CONTROL 8u
+
+#define KEP_CONFIG_STORE_ENTRIES 32u
+#define KEP_STATUS_BRIDGE_NOT_FOUND 0xC86A4002u
+
+KEP_STATUS KepFindVirtualBridgeAssociatedWithTheSlot(KEP_DEVICE_LOCATION Location, uint8_t *Bus,
+                                                     uint8_t *DeviceFunction);
+KEP_STATUS KepGetPciExpCapRegSetOfVBridge(KEP_DEVICE_LOCATION Location, bool SkipOwnCheck,
+                                          uint8_t RegisterSet[KEP_PCIE_REGISTER_SET_SIZE],
+                                          KEP_DEVICE_LOCATION *Bridge, uint32_t *CapabilityOffset);
+bool KepIsCardPresent(KEP_DEVICE_LOCATION Location);
+bool KepIsHotplugCapable(KEP_DEVICE_LOCATION Location, KEP_DEVICE_LOCATION *Bridge);
+KEP_STATUS KepInitHotPlug(KEP_DEVICE_LOCATION Location);
+KEP_STATUS KepFlashSlotLeds(KEP_DEVICE_LOCATION Location);
+KEP_STATUS KepPowerOffSlot(KEP_DEVICE_LOCATION Location, bool SaveConfigSpaces);
+KEP_STATUS KepPowerOnSlot(KEP_DEVICE_LOCATION Location, bool RestoreConfigSpaces);
+
+// The bridge above a device: a bridge-class function with the PCI Express
+// capability whose secondary bus is the device's bus.
+KEP_STATUS _KepFindUpstreamBridge(KEP_DEVICE_LOCATION Location, KEP_DEVICE_LOCATION *Bridge);
+// The first hot-plug capable slot above a device (saving the configuration
+// spaces on the way when asked).
+KEP_STATUS _KepFindHotPlugSlot(KEP_DEVICE_LOCATION Location, bool Save, KEP_DEVICE_LOCATION *Bridge,
+                               uint32_t *CapabilityOffset, uint8_t RegisterSet[KEP_PCIE_REGISTER_SET_SIZE]);
+// Reads or writes the 28-byte register set at a capability offset.
+KEP_STATUS _KepReadPciExpressRegisterSet(KEP_DEVICE_LOCATION Location, uint32_t Offset,
+                                         uint8_t RegisterSet[KEP_PCIE_REGISTER_SET_SIZE]);
+KEP_STATUS _KepWritePciExpressRegisterSet(KEP_DEVICE_LOCATION Location, uint32_t Offset,
+                                          const uint8_t RegisterSet[KEP_PCIE_REGISTER_SET_SIZE]);
+
+// Configuration-space store.
+int32_t KepFindStorageForConfigSpace(KEP_DEVICE_LOCATION Location, uint8_t *IsNew);
+KEP_STATUS _KepStoreConfigSpace(KEP_DEVICE_LOCATION Location);
+KEP_STATUS _KepRestoreConfigSpace(KEP_DEVICE_LOCATION Location);
+// Empties the slot-path list.
+void _KepClearSlotPath(void);
+// Empties the store and the slot-path list (tests).
+void _KepClearConfigSpaceStoreForTest(void);
+uint32_t _KepGetSlotPathCountForTest(void);
+
+KEP_STATUS KepAlignMaxPayloadSize(KEP_DEVICE_LOCATION Location);
