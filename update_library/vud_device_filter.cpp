@@ -2,6 +2,7 @@
 // run before any adapter is opened), by MAC address, by firmware mode and
 // away from functions the OEM updates (these deselect functions), and the
 // parallel-update check of a run for one location.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -172,18 +173,25 @@ uint32_t VudCheckAvailabilityForParallelModeForDevicesOnList(VUD_LIST *DeviceLis
     return status;
 }
 
+// Exactly twelve hexadecimal digits, read two by two. A "0x" prefix or a
+// sign, which the hexadecimal-string test and the scanner would accept,
+// never yields an address.
 bool _VudParseMacAddressText(const char *Text, uint8_t *Bytes)
 {
     if (Text == nullptr || std::strlen(Text) != 12 || !QelIsHexString(Text)) {
         return false;
     }
-    unsigned int parts[6] = {};
-    if (std::sscanf(Text, "%02X%02X%02X%02X%02X%02X", &parts[0], &parts[1], &parts[2], &parts[3], &parts[4],
-                    &parts[5]) != 6) {
-        return false;
+    uint8_t parsed[6] = {};
+    for (int i = 0; i < 12; i++) {
+        const char c = Text[i];
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+        const int nibble = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
+        parsed[i / 2] = static_cast<uint8_t>((parsed[i / 2] << 4) | nibble);
     }
-    for (int i = 0; Bytes != nullptr && i < 6; i++) {
-        Bytes[i] = static_cast<uint8_t>(parts[i]);
+    if (Bytes != nullptr) {
+        std::memcpy(Bytes, parsed, sizeof(parsed));
     }
     return true;
 }
