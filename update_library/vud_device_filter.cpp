@@ -16,14 +16,14 @@ namespace {
 // Removes from each device the functions the test rejects, and the devices
 // left without functions. 0 or the status of a failed device removal.
 template <typename Keep>
-uint32_t RemoveFunctions(VUD_LIST *DeviceList, Keep KeepFunction)
+uint32_t RemoveFunctions(const char *Routine, VUD_LIST *DeviceList, Keep KeepFunction)
 {
     VUD_LIST_NODE *node = VudListGetHead(DeviceList);
     while (node != nullptr) {
         VUD_LIST_NODE *next = VudListGetNext(node);
         auto *device = static_cast<VUD_DEVICE *>(VudListGetItemData(node));
         if (device == nullptr) {
-            VUD_DEVICE_LOG_ERROR("VudListGetItemData", VUD_GENERIC_ERROR);
+            VUD_DEVICE_LOG_ERROR_IN(Routine, "VudListGetItemData", VUD_GENERIC_ERROR);
             node = next;
             continue;
         }
@@ -38,7 +38,7 @@ uint32_t RemoveFunctions(VUD_LIST *DeviceList, Keep KeepFunction)
                 }
                 uint32_t status = VudListRemoveItem(&device->FunctionList, item);
                 if (status != VUD_SUCCESS) {
-                    VUD_DEVICE_LOG_ERROR("VudListRemoveItem", status);
+                    VUD_DEVICE_LOG_ERROR_IN(Routine, "VudListRemoveItem", status);
                     removalFailed = true;
                 }
             }
@@ -48,7 +48,7 @@ uint32_t RemoveFunctions(VUD_LIST *DeviceList, Keep KeepFunction)
             _VudFreeDevice(device, false);
             uint32_t status = VudListRemoveItem(DeviceList, node);
             if (status != VUD_SUCCESS) {
-                VUD_DEVICE_LOG_ERROR("VudListRemoveItem", status);
+                VUD_DEVICE_LOG_ERROR_IN(Routine, "VudListRemoveItem", status);
                 return status;
             }
         } else if (device->DefaultFunction == nullptr) {
@@ -63,7 +63,7 @@ uint32_t RemoveFunctions(VUD_LIST *DeviceList, Keep KeepFunction)
 // act on each; Skip tells which selected devices to leave alone. Each
 // device handled ends with its state propagated.
 template <typename SkipDevice, typename Change>
-uint32_t ChangeSelectedFunctions(VUD_LIST *DeviceList, SkipDevice Skip, Change ChangeFunction)
+uint32_t ChangeSelectedFunctions(const char *Routine, VUD_LIST *DeviceList, SkipDevice Skip, Change ChangeFunction)
 {
     if (DeviceList == nullptr) {
         return VUD_INVALID_PARAMETER;
@@ -82,7 +82,7 @@ uint32_t ChangeSelectedFunctions(VUD_LIST *DeviceList, SkipDevice Skip, Change C
              item = VudListGetNext(item)) {
             VUD_FUNCTION *function = nullptr;
             if (VudGetFunctionStruct(item, VUD_FLAG_SELECTED, &function) != VUD_SUCCESS) {
-                VUD_DEVICE_LOG_ERROR("VudGetFunctionStruct", VUD_INVALID_PARAMETER);
+                VUD_DEVICE_LOG_ERROR_IN(Routine, "VudGetFunctionStruct", VUD_INVALID_PARAMETER);
                 result = VUD_INVALID_PARAMETER;
                 break;
             }
@@ -108,7 +108,7 @@ uint32_t VudFilterDevicesByPciSegmentBus(VUD_LIST *DeviceList, const char *Locat
         VudDebugPrint("Incorrect command line parameter\n");
         return VUD_BAD_COMMAND_PARAMETER;
     }
-    return RemoveFunctions(DeviceList, [&](VUD_FUNCTION *Function) {
+    return RemoveFunctions(__func__, DeviceList, [&](VUD_FUNCTION *Function) {
         const KEP_DEVICE_LOCATION *location = &Function->AdapterNode->DeviceLocation;
         if (location->Segment != segment || location->Bus != bus) {
             return false;
@@ -124,7 +124,7 @@ uint32_t VudFilterDevicesByPci(VUD_LIST *DeviceList, uint32_t Segment, uint32_t 
     if (DeviceList == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    return RemoveFunctions(DeviceList, [&](VUD_FUNCTION *Item) {
+    return RemoveFunctions(__func__, DeviceList, [&](VUD_FUNCTION *Item) {
         const KEP_DEVICE_LOCATION *location = &Item->AdapterNode->DeviceLocation;
         return location->Segment == Segment && location->Bus == Bus && KepLocationDevice(location) == Device &&
                KepLocationFunction(location) == Function;
@@ -262,14 +262,14 @@ uint32_t VudFilterDevicesByMac(VUD_LIST *DeviceList, const char *MacAddress)
 uint32_t VudFilterDevicesByMode(VUD_LIST *DeviceList, uint32_t ModeMask)
 {
     return ChangeSelectedFunctions(
-        DeviceList, [&](VUD_DEVICE *Device) { return (Device->Flags & ModeMask) != 0; },
+        __func__, DeviceList, [&](VUD_DEVICE *Device) { return (Device->Flags & ModeMask) != 0; },
         [](VUD_FUNCTION *Function) { Function->Flags &= ~VUD_FLAG_SELECTED; });
 }
 
 uint32_t VudFilterDevicesUnsupportedByRsb(VUD_LIST *DeviceList)
 {
     return ChangeSelectedFunctions(
-        DeviceList, [](VUD_DEVICE *) { return false; },
+        __func__, DeviceList, [](VUD_DEVICE *) { return false; },
         [](VUD_FUNCTION *Function) {
             if (Function->SeeOem != 0) {
                 Function->Flags = (Function->Flags & ~VUD_FLAG_SELECTED) | VUD_FLAG_SEE_OEM;
