@@ -90,6 +90,8 @@ uint32_t _VudGetNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
     if (status == VUD_SUCCESS || (!eeprom && status == VUD_RECOVERY_ERROR)) {
         *cached = built;
         *Image = built;
+    } else {
+        _VudFreeImageHandle(&built);  // whatever a failed builder left
     }
     _VudFreeNvmMapList(&mapList);
     return status;
@@ -189,7 +191,7 @@ uint32_t _VudReadFamilyVersion(VUD_EEPROM_INFO *Eeprom)
     }
     static const uint8_t kKeyword[2] = {'V', '0'};
     VPD_FIELD field = {};
-    uint16_t found = FindVPDField(&Eeprom->Vpd, 0, kKeyword, &field);
+    uint16_t found = FindVPDField(&Eeprom->Vpd, VPD_TYPE_VPDR_KEY, kKeyword, &field);
     if (found == VUD_VPD_STATUS_FIELD_ABSENT) {
         VudDebugPrint("No VPD 'V0' field (Family Version)\n");
         return VUD_SUCCESS;
