@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "broxapi.h"
+#include "broxapi_i.h"
 #include "kepos.h"
 #include "kepusercontext.h"
 
@@ -32,6 +33,22 @@ BROX_ADAPTER_NODE *_BroxAppendAdapterNode(BROX_ADAPTER_LIST *List, const BROX_AD
         last->Next = node;
     }
     return node;
+}
+
+void _BroxReleaseImageIfOpen(BROX_ADAPTER_NODE *Image)
+{
+    if (Image->AdapterHandle != nullptr) {
+        BroxReleaseAdapter(Image);
+    }
+}
+
+BROX_ADAPTER_NODE *_BroxListNodeImage(BROX_ADAPTER_LIST *List, BROX_ADAPTER_NODE *Image)
+{
+    BROX_ADAPTER_NODE *listed = _BroxAppendAdapterNode(List, Image);
+    if (listed == nullptr) {
+        _BroxReleaseImageIfOpen(Image);
+    }
+    return listed;
 }
 
 uint32_t _BroxCompareAdapterLocations(const BROX_ADAPTER_NODE *First, const BROX_ADAPTER_NODE *Second)

@@ -49,6 +49,17 @@ void *StoreRecord(BROX_ADAPTER_NODE *Node, const void *Record, size_t RecordSize
     return &Node->PciDevice;
 }
 
+// The buffers each open allocates anew: the family's statistics buffer,
+// the packet-header list and the per-queue statistics.
+void FreeOpenBuffers(BROX_ADAPTER_NODE *Node)
+{
+    KEP_FREE(Node->HwStatistics);
+    Node->HwStatistics = nullptr;
+    _BroxFreePacketHeaderList(Node);
+    KEP_FREE(Node->PerQueueStatistics);
+    Node->PerQueueStatistics = nullptr;
+}
+
 void SetUpTestResources(BROX_ADAPTER_NODE *Node)
 {
     _BroxShuffleRandomPermutation(Node, 1);
@@ -75,6 +86,8 @@ KEP_STATUS OpenNode(KEP_DEVICE_LOCATION Location, const void *Record, size_t Rec
         KepDebugPrint(BROX_DEBUG_OPEN, "Adapter needs to be released first\n");
         KepReleaseAdapter(Node->AdapterHandle);
         Node->AdapterHandle = nullptr;
+        // The open allocates these again; the earlier ones would be lost.
+        FreeOpenBuffers(Node);
     }
     KEP_STATUS status = g_initializeAdapter(Node->DeviceLocation, openRecord, &Node->AdapterHandle, Flags);
     KepDebugPrint(BROX_DEBUG_OPEN, "KepInitializeAdapter returns %x\n", status);
@@ -158,10 +171,8 @@ KEP_STATUS BroxReleaseAdapter(BROX_ADAPTER_NODE *Node)
     Node->HwStatistics = nullptr;
     bool releaseFailed = KepReleaseAdapter(Node->AdapterHandle) != KEP_SUCCESS;
     Node->AdapterHandle = nullptr;
-    _BroxFreePacketHeaderList(Node);
+    FreeOpenBuffers(Node);
     _BroxFreeRegisterScript(Node);
-    KEP_FREE(Node->PerQueueStatistics);
-    Node->PerQueueStatistics = nullptr;
     return releaseFailed ? KEP_INVALID_PARAMETER : KEP_SUCCESS;
 }
 

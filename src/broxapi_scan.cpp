@@ -1,9 +1,9 @@
 // Building the adapter list: the bus scan with its filters and the PCI-ID
 // filter, list generation, and adding single locations to a list.
 #include <cstring>
-#include <memory>
 
 #include "broxapi.h"
+#include "broxapi_i.h"
 #include "kepmodule.h"
 #include "kepos.h"
 #include "pci_i.h"
@@ -13,17 +13,6 @@ namespace {
 // The process-wide PCI-ID filter: the caller's rows and their count.
 const BROX_ADAPTER_ID_FILTER *g_idFilterRows = nullptr;
 uint32_t g_idFilterCount = 0;
-
-// A zero-filled node image, freed with the access layer's allocator.
-struct NodeImageDeleter {
-    void operator()(BROX_ADAPTER_NODE *Node) const { KEP_FREE(Node); }
-};
-using NodeImage = std::unique_ptr<BROX_ADAPTER_NODE, NodeImageDeleter>;
-
-NodeImage AllocateNodeImage(void)
-{
-    return NodeImage(static_cast<BROX_ADAPTER_NODE *>(KEP_ALLOCATE(sizeof(BROX_ADAPTER_NODE))));
-}
 
 bool IsSupportedDevice(const KEP_DEVICE *Device)
 {
@@ -53,24 +42,6 @@ bool IsAdmittedByFilter(uint32_t Filter, const KEP_DEVICE_LOCATION *Location, co
     default:
         return false;
     }
-}
-
-void ReleaseIfOpen(BROX_ADAPTER_NODE *Image)
-{
-    if (Image->AdapterHandle != nullptr) {
-        BroxReleaseAdapter(Image);
-    }
-}
-
-// Appends a copy of the image; an opened image that cannot be listed is
-// released so that its adapter is not left open without a node.
-BROX_ADAPTER_NODE *AppendImage(BROX_ADAPTER_LIST *List, BROX_ADAPTER_NODE *Image)
-{
-    BROX_ADAPTER_NODE *listed = _BroxAppendAdapterNode(List, Image);
-    if (listed == nullptr) {
-        ReleaseIfOpen(Image);
-    }
-    return listed;
 }
 
 bool FieldMatches(uint16_t Row, uint16_t Value) { return Row == BROX_ID_FILTER_ANY || Row == Value; }
@@ -130,8 +101,7 @@ void _BroxScanForAdapters(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST
         KepDebugPrint(BROX_DEBUG_SCAN, "No devices detected on the bus\n");
         return;
     }
-    auto *locations =
-        static_cast<KEP_DEVICE_LOCATION *>(KEP_ALLOCATE(static_cast<size_t>(capacity) * sizeof(KEP_DEVICE_LOCATION)));
+    KEP_DEVICE_LOCATION *locations = _BroxAllocateLocations(capacity);
     if (locations == nullptr) {
         KepDebugPrint(BROX_DEBUG_SCAN, "Unable to allocate memory for scanning the bus\n");
         return;
@@ -158,12 +128,12 @@ void _BroxScanForAdapters(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST
         if (!IsAdmittedByFilter(Filter, &locations[i], &device) || !_BroxIsAdmittedByIdFilter(&device)) {
             continue;
         }
-        NodeImage image = AllocateNodeImage();
+        BroxNodeImage image = _BroxAllocateNodeImage();
         if (image == nullptr) {
             continue;
         }
         BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), Initialize, 0, image.get());
-        AppendImage(List, image.get());
+        _BroxListNodeImage(List, image.get());
     }
     KEP_FREE(locations);
     KepDebugPrint(BROX_DEBUG_ENTRY, "Exiting %s\n", "_BroxScanForAdapters");
@@ -186,7 +156,7 @@ BROX_ADAPTER_NODE *BroxAddPciLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVICE_
         KepDebugPrint(BROX_DEBUG_ERROR, "AdapterList is NULL (in %s)\n", "BroxAddPciLocationToList");
         return nullptr;
     }
-    NodeImage image = AllocateNodeImage();
+    BroxNodeImage image = _BroxAllocateNodeImage();
     if (image == nullptr) {
         KepDebugPrint(BROX_DEBUG_ERROR, "Failed to allocate memory for Adapter Node (in %s)\n",
                       "BroxAddPciLocationToList");
@@ -202,7 +172,7 @@ BROX_ADAPTER_NODE *BroxAddPciLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVICE_
     }
     BroxInitializeAdapterNodeSafe(Location, &configuration, sizeof(configuration), Initialize, Flags, image.get());
     std::memcpy(&image->PciDevice, &configuration, sizeof(configuration));
-    return AppendImage(List, image.get());
+    return _BroxListNodeImage(List, image.get());
 }
 
 BROX_ADAPTER_NODE *BroxAddDeviceLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVICE_LOCATION Location,
@@ -213,7 +183,7 @@ BROX_ADAPTER_NODE *BroxAddDeviceLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVI
         KepDebugPrint(BROX_DEBUG_ERROR, "AdapterList is NULL (in %s)\n", name);
         return nullptr;
     }
-    NodeImage image = AllocateNodeImage();
+    BroxNodeImage image = _BroxAllocateNodeImage();
     if (image == nullptr) {
         KepDebugPrint(BROX_DEBUG_ERROR, "Failed to allocate memory for Adapter Node (in %s)\n", name);
         return nullptr;
@@ -232,17 +202,17 @@ BROX_ADAPTER_NODE *BroxAddDeviceLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVI
         BroxInitializeAdapterNodeSafe(Location, &record, sizeof(record), Initialize, Flags, image.get());
     if (status != KEP_SUCCESS) {
         KepDebugPrint(BROX_DEBUG_ERROR, "BroxInitializeAdapterNodeSafe returned error 0x%X (in %s)\n", status, name);
-        ReleaseIfOpen(image.get());
+        _BroxReleaseImageIfOpen(image.get());
         return nullptr;
     }
     status = KepGetPciDeviceFromKepDevice(&record, &image->PciDevice);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(BROX_DEBUG_ERROR, "KepGetPciDeviceFromKepDevice returned error 0x%X (in %s)\n", status, name);
-        ReleaseIfOpen(image.get());
+        _BroxReleaseImageIfOpen(image.get());
         return nullptr;
     }
     std::memcpy(&image->KepDevice, &record, sizeof(record));
-    return AppendImage(List, image.get());
+    return _BroxListNodeImage(List, image.get());
 }
 
 void _BroxResetAdapterListStateForTest(void)

@@ -1,6 +1,7 @@
 // The virtual functions of an opened adapter as an adapter list of their
 // own, each node opened.
 #include "broxapi.h"
+#include "broxapi_i.h"
 #include "kepfunctiontable.h"
 #include "kepos.h"
 #include "kepvirtualdevicelocations.h"
@@ -18,8 +19,7 @@ void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *L
     if (count == 0) {
         return;
     }
-    auto *locations =
-        static_cast<KEP_DEVICE_LOCATION *>(KEP_ALLOCATE(static_cast<size_t>(count) * sizeof(KEP_DEVICE_LOCATION)));
+    KEP_DEVICE_LOCATION *locations = _BroxAllocateLocations(count);
     uint32_t capacity = count;
     if (locations == nullptr || KepGetVirtualDeviceLocations(Handle, locations, &count) != KEP_SUCCESS) {
         KepDebugPrint(BROX_DEBUG_SCAN, "Unable to scan the bus\n");
@@ -37,15 +37,12 @@ void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *L
             KepDebugPrint(BROX_DEBUG_SCAN, "KepGetDeviceInformation failed %x!\n", status);
             continue;
         }
-        auto *image = static_cast<BROX_ADAPTER_NODE *>(KEP_ALLOCATE(sizeof(BROX_ADAPTER_NODE)));
+        BroxNodeImage image = _BroxAllocateNodeImage();
         if (image == nullptr) {
             break;
         }
-        BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), 1, 0, image);
-        if (_BroxAppendAdapterNode(List, image) == nullptr && image->AdapterHandle != nullptr) {
-            BroxReleaseAdapter(image);
-        }
-        KEP_FREE(image);
+        BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), 1, 0, image.get());
+        _BroxListNodeImage(List, image.get());
     }
     KEP_FREE(locations);
 }

@@ -17,6 +17,9 @@ struct EepromModel {
     std::vector<uint16_t> Words;
     std::map<uint32_t, KEP_STATUS> ReadFaults;
     std::map<uint32_t, KEP_STATUS> WriteFaults;
+    std::map<uint32_t, std::pair<uint32_t, KEP_STATUS>> LateReadFaults;
+    std::map<uint32_t, uint32_t> ReadsOf;
+    bool Wrap = true;
     uint32_t Reads = 0;
     uint32_t Writes = 0;
 };
@@ -32,6 +35,13 @@ KEP_STATUS ModelRead(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value
     if (fault != m.ReadFaults.end()) {
         return fault->second;
     }
+    auto late = m.LateReadFaults.find(Offset);
+    if (late != m.LateReadFaults.end() && ++m.ReadsOf[Offset] >= late->second.first) {
+        return late->second.second;
+    }
+    if (!m.Wrap && Offset >= m.Words.size()) {
+        return 0xC86A200Au;
+    }
     *Value = m.Words[Offset % m.Words.size()];
     return 0;
 }
@@ -43,6 +53,9 @@ KEP_STATUS ModelWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value
     auto fault = m.WriteFaults.find(Offset);
     if (fault != m.WriteFaults.end()) {
         return fault->second;
+    }
+    if (!m.Wrap && Offset >= m.Words.size()) {
+        return 0xC86A200Au;
     }
     m.Words[Offset % m.Words.size()] = Value;
     return 0;
@@ -85,6 +98,11 @@ void TestAdapter::AttachEeprom(uint32_t Words)
 std::vector<uint16_t> &TestAdapter::Eeprom() { return ModelOf(m_record).Words; }
 void TestAdapter::FailRead(uint32_t Word, KEP_STATUS Status) { ModelOf(m_record).ReadFaults[Word] = Status; }
 void TestAdapter::FailWrite(uint32_t Word, KEP_STATUS Status) { ModelOf(m_record).WriteFaults[Word] = Status; }
+void TestAdapter::FailReadFrom(uint32_t Word, uint32_t Nth, KEP_STATUS Status)
+{
+    ModelOf(m_record).LateReadFaults[Word] = {Nth, Status};
+}
+void TestAdapter::SetWrap(bool Wrap) { ModelOf(m_record).Wrap = Wrap; }
 uint32_t TestAdapter::Reads() const { return ModelOf(m_record).Reads; }
 uint32_t TestAdapter::Writes() const { return ModelOf(m_record).Writes; }
 

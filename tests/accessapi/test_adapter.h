@@ -32,6 +32,10 @@ public:
     // Word offsets whose reads (or writes) fail with the given status.
     void FailRead(uint32_t Word, KEP_STATUS Status);
     void FailWrite(uint32_t Word, KEP_STATUS Status);
+    // Reads of the word fail from its Nth read on (N counted from 1).
+    void FailReadFrom(uint32_t Word, uint32_t Nth, KEP_STATUS Status);
+    // Without wrapping, accesses at or beyond the size fail with 0xC86A200A.
+    void SetWrap(bool Wrap);
     // Number of reads and writes that reached the model.
     uint32_t Reads() const;
     uint32_t Writes() const;

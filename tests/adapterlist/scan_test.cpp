@@ -173,4 +173,36 @@ TEST_F(AdapterListTest, SingleLocationsAreAddedFromARecordOrAnImage)
     EXPECT_EQ(2u, BroxGetAdapterCount(list_));
 }
 
+// What a tool prints of the list: one numbered line per adapter with its
+// location and its four IDs, read through the node accessors.
+void PrintAdapterList(BROX_ADAPTER_LIST list)
+{
+    std::printf("NIC Seg:Bus:Dev.Fn   Ven  Dev  SubVen SubDev\n");
+    for (uint32_t n = 0; n < BroxGetAdapterCount(list); n++) {
+        BROX_ADAPTER_NODE *node = BroxGetNthAdapter(list, static_cast<int32_t>(n));
+        const KEP_DEVICE_LOCATION *location = BroxGetDeviceLocation(node);
+        const PCI_DEVICE *pci = BroxGetPciDevice(node);
+        std::printf("%3u %04x:%02x:%02x.%x %04x %04x %04x   %04x\n", n + 1, location->Segment, location->Bus,
+                    KepLocationDevice(location), KepLocationFunction(location), pci->VendorId, pci->DeviceId,
+                    pci->SubsystemVendorId, pci->SubsystemId);
+    }
+}
+
+TEST_F(AdapterListTest, TheListPrintsInPciOrder)
+{
+    ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
+    testing::internal::CaptureStdout();
+    PrintAdapterList(list_);
+    std::string printed = testing::internal::GetCapturedStdout();
+    std::fputs(printed.c_str(), stdout);
+    EXPECT_EQ("NIC Seg:Bus:Dev.Fn   Ven  Dev  SubVen SubDev\n"
+              "  1 0000:02:00.0 8086 1592 8086   0002\n"
+              "  2 0000:18:00.0 8086 1572 8086   0000\n"
+              "  3 0000:18:00.1 8086 1572 8086   0000\n"
+              "  4 0000:3b:00.0 8086 1592 8086   0002\n"
+              "  5 0000:5e:00.0 8086 1eb0 8086   0000\n"
+              "  6 0000:af:00.0 8086 1563 8086   0000\n",
+              printed);
+}
+
 }  // namespace

@@ -4,7 +4,10 @@
 #include "lifecycle_fixture.h"
 
 #include "esxinadapteros_i.h"
+#include "kepbranding.h"
 #include "kepmodule.h"
+
+#include <cstring>
 
 namespace {
 struct FamilyCase {
@@ -237,6 +240,28 @@ TEST_F(FailingOpenTest, FailedOpenGivesItsEntryBack)
     EXPECT_EQ(0u, _KepGetAdapterHandleCountForTest());
     KEP_ADAPTER_HANDLE handle = nullptr;
     ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x10), nullptr, &handle, 0));
+    EXPECT_EQ(0u, KepReleaseAdapter(handle));
+}
+} // namespace
+
+namespace {
+TEST_F(LifecycleTest, NewRecordIsMarkedAndHasNoOperations)
+{
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x30), nullptr, &handle, 0x20000020u));
+    KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(handle);
+    EXPECT_TRUE(KEP_IS_ADAPTER_VALID(adapter));
+    EXPECT_EQ(0x20000020u, adapter->InitFlags);
+    EXPECT_EQ(0u, adapter->PostResetWait);
+    EXPECT_NE(nullptr, adapter->PrivateFunctionTable);
+    const void *const *slots = reinterpret_cast<const void *const *>(&adapter->FunctionTable);
+    for (uint32_t i = 0; i < KEP_ADAPTER_FUNCTION_SLOT_COUNT; i++) {
+        ASSERT_EQ(nullptr, slots[i]) << "slot " << i;
+    }
+    char name[32] = {};
+    uint32_t length = sizeof(name);
+    EXPECT_EQ(0u, KepGetConnectionNameString(&adapter->DeviceLocation, name, &length));
+    EXPECT_EQ(0, std::strncmp(name, "vmnic", 5)) << name;
     EXPECT_EQ(0u, KepReleaseAdapter(handle));
 }
 } // namespace

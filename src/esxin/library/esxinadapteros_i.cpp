@@ -278,3 +278,43 @@ KEP_STATUS _KepReleaseAdapterOs(KEP_ADAPTER_STRUCTURE *Adapter)
     Adapter->OsContext = nullptr;
     return status;
 }
+
+namespace {
+constexpr uint32_t kInterruptMethodSize = 16;
+constexpr uint64_t kInterruptSetUp = 1;
+constexpr uint64_t kInterruptTearDown = 3;
+
+KEP_STATUS InterruptRequest(KEP_ADAPTER_STRUCTURE *Adapter, uint64_t Method)
+{
+    KEP_OS_CONTEXT *context = _KepOsSpecGetAdapterOsContext(Adapter, __func__, __LINE__);
+    if (context == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    KEP_MOX_METHOD record;
+    _KepMoxMethodInit(&record, Method, kInterruptMethodSize);
+    KepPutLe32(record.Bytes + KEP_MOX_PAYLOAD_OFFSET, 1);
+    KepPutLe64(record.Bytes + KEP_MOX_PAYLOAD_OFFSET + 8, context->KernelModeContextAddress);
+    KEP_STATUS status = _KepInvokeMoxMethod(KEP_MOX_CALLBACK_INTERRUPT, &record);
+    return status != KEP_SUCCESS ? status : KepGetLe32(record.Bytes + KEP_MOX_PAYLOAD_OFFSET);
+}
+} // namespace
+
+KEP_STATUS _KepOsSpecInitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter)
+{
+    return InterruptRequest(Adapter, kInterruptSetUp);
+}
+
+KEP_STATUS _KepOsSpecUninitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter)
+{
+    return InterruptRequest(Adapter, kInterruptTearDown);
+}
+
+uint8_t _KepOsSpecHasInterruptOccurred(KEP_ADAPTER_STRUCTURE *Adapter)
+{
+    if (Adapter == nullptr || Adapter->OsContext == nullptr || Adapter->OsContext->KernelModeContextAddress == 0) {
+        return 0;
+    }
+    uint8_t context[KEP_KERNEL_MODE_CONTEXT_SIZE] = {};
+    _KepMoxKernelToUserCopy(context, Adapter->OsContext->KernelModeContextAddress, sizeof(context));
+    return context[4];
+}

@@ -45,3 +45,11 @@ void _KepBuildKernelModeContext(const KEP_ADAPTER_STRUCTURE *Adapter, uint32_t I
 // On this OS: always 0xC86A0007, the out value untouched.
 KEP_STATUS _KepIsMemoryBarExclusive(const KEP_DEVICE *Device, uint8_t *Exclusive);
 KEP_STATUS _KepOsSpecSetRuntimeD3State(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t State);
+
+// OS parts of the interrupt entry points: the own kernel access driver's
+// interrupt set-up (request 1) and tear-down (request 3) with the address of
+// the kernel-mode context, and the interrupt-occurred byte read back from it
+// (0 when the record or its OS context is missing).
+KEP_STATUS _KepOsSpecInitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter);
+KEP_STATUS _KepOsSpecUninitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter);
+uint8_t _KepOsSpecHasInterruptOccurred(KEP_ADAPTER_STRUCTURE *Adapter);
