@@ -3,8 +3,8 @@
 // function and device flags, the run flags the front end sets from its
 // options, and the device flow that the front end drives (device list,
 // filters, initialization, configuration matching, inventory, update loop,
-// outcome queries, key revocation, opt-in and VPD update).
-//
+// outcome queries, key revocation, opt-in and VPD update), with the image
+// and identity services of one device.
 #pragma once
 
 #include <cstdint>
@@ -278,8 +278,8 @@ uint32_t _VudInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags);
 uint32_t _VudValidateBaseDriverVersion(VUD_DEVICE *Device);
 uint32_t _VudReadPbaFromDevice(VUD_DEVICE *Device);
 uint32_t _VudGetBaseDriverStatus(VUD_DEVICE *Device);
-uint32_t _VudInitializeDeviceStruct(VUD_DEVICE *Device);
-uint32_t _VudInitializeDeviceNvmArrays(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+// The base driver's 16-byte capability record of the default function.
+uint32_t _VudGetBaseDriverCapabilities(VUD_DEVICE *Device, uint8_t *Capabilities);
 
 // ---- Image and identity services ---------------------------------------------------
 

@@ -5,6 +5,7 @@
 
 #include "esxinadapteros_i.h"
 #include "esxinosstate_i.h"
+#include "esxindrivernames_i.h"
 #include "kepeeprom.h"
 #include "kepmodule.h"
 #include "kepos.h"
@@ -103,4 +104,22 @@ uint32_t _VudGetBaseDriverStatus(VUD_DEVICE *Device)
         KepDelayMilliseconds(VUD_BASE_DRIVER_WAIT_MS);
     }
     return VUD_BASE_DRIVER_ERROR;
+}
+
+uint32_t _VudGetBaseDriverCapabilities(VUD_DEVICE *Device, uint8_t *Capabilities)
+{
+    if (Capabilities == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint32_t words[4] = {};
+    KEP_STATUS status = KepGetBaseDriverCapabilities(_VudGetDeviceAdapterHandle(Device), words);
+    if (status != KEP_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("KepGetBaseDriverFeatures", status);
+        return VUD_BASE_DRIVER_ERROR;
+    }
+    for (uint32_t i = 0; i < 16; i++) {
+        Capabilities[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    }
+    VudDebugPrint("Base driver API: %d.%d, features: 0x%X\n", Capabilities[0], Capabilities[1], Capabilities[4]);
+    return VUD_SUCCESS;
 }
