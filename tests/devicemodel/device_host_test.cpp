@@ -214,3 +214,57 @@ TEST_F(OpenTest, BaseDriverWaitGivesUpAfterThirtySeconds)
 }
 
 }  // namespace
+
+namespace {
+
+class EmptyHostTest : public DeviceHostTest {
+protected:
+    EmptyHostTest() : DeviceHostTest("[host]\nuid = 0\n") {}
+};
+
+TEST_F(EmptyHostTest, NoAdapterGives19AndAnEmptyList)
+{
+    EXPECT_EQ(19u, VudGetDevicesList(&devices_));
+    EXPECT_EQ(0u, VudListGetSize(&devices_));
+    EXPECT_EQ(0u, VudInitializeDevices(&devices_));
+}
+
+TEST_F(FamilyHostTest, CursorsOverTheAdapterAndDeviceLists)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    ASSERT_EQ(0u, VudGetNextSystemDevice(nullptr));
+    uint32_t adapters = 0;
+    BROX_ADAPTER_NODE *node = nullptr;
+    while (VudGetNextSystemDevice(&node) == 0 && node != nullptr) {
+        adapters++;
+    }
+    EXPECT_EQ(5u, adapters);
+    uint32_t devices = 0;
+    while (VudIterateThroughDeviceList(&devices_) != nullptr) {
+        devices++;
+    }
+    EXPECT_EQ(4u, devices);
+    EXPECT_EQ(Device(0), VudIterateThroughDeviceList(&devices_));  // starts again
+}
+
+TEST(VirtualFunctions, DeviceIdTable)
+{
+    for (uint16_t id : {0x10CA, 0x10ED, 0x1515, 0x1520, 0x152D, 0x152E, 0x152F, 0x1530, 0x154C, 0x1571}) {
+        EXPECT_TRUE(_VudIsVfDeviceId(id)) << std::hex << id;
+    }
+    for (uint16_t id : {0x1572, 0x1563, 0x1592, 0x0000, 0x154B}) {
+        EXPECT_FALSE(_VudIsVfDeviceId(id)) << std::hex << id;
+    }
+}
+
+TEST(ConfigurationRecords, MacTypesOfTheTable)
+{
+    for (uint64_t type : {0x70001ull, 0x70003ull, 0x50001ull, 0x50003ull, 0x30002ull, 0x30007ull, 0x40ull, 0x48ull}) {
+        EXPECT_TRUE(_VudHasDeviceConfigurationRecord(type)) << std::hex << type;
+    }
+    for (uint64_t type : {0ull, 0x50002ull, 0x30001ull, 0x41ull, 0x70004ull}) {
+        EXPECT_FALSE(_VudHasDeviceConfigurationRecord(type)) << std::hex << type;
+    }
+}
+
+}  // namespace
