@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "cmdparse.h"
+#include "esxinadapteros_i.h"
 #include "esxinosstate_i.h"
 #include "jup.h"
 #include "kepos.h"

@@ -124,12 +124,6 @@ void KepWritePort32(uint32_t Port, uint32_t Value);
 bool KepIsIoPortAccessSupported(void);
 KEP_STATUS KepCheckIoPortAddress(uint32_t Port);
 
-// ---- Access mode ----------------------------------------------------------------
-
-// true: adapters initialized from now on are reached through the own kernel
-// access driver (Mox driver); false: driverless access.
-void KepSetMoxDriverMode(bool On);
-
 // ---- Debug output -------------------------------------------------------------
 
 KEP_STATUS KepDebugPrint(uint32_t Mask, const char *Format, ...) __attribute__((format(printf, 2, 3)));

@@ -22,6 +22,9 @@ typedef struct {
     KEP_STATUS (*WriteWord)(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, uint16_t Value);
     KEP_STATUS (*UpdateChecksum)(KEP_ADAPTER_HANDLE Adapter);
     void (*DelayMicroseconds)(uint32_t Microseconds);
+    // Size of the EEPROM or shadow RAM in words: no read or write of the
+    // library goes past it.
+    KEP_STATUS (*GetSize)(KEP_ADAPTER_HANDLE Adapter, uint32_t *SizeInWords);
 } VPD_EEPROM_ACCESS;
 
 uint16_t _VpdLoadFromPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint16_t PointerWord,

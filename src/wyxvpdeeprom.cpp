@@ -9,6 +9,7 @@ static const VPD_EEPROM_ACCESS VpdAccessLayerEeprom = {
     KepWriteEeprom16,
     KepUpdateEepromChecksum,
     KepDelayMicroseconds,
+    KepGetEepromSize,
 };
 
 uint16_t LoadVPD(KEP_ADAPTER_HANDLE Adapter, VPD_IMAGE *Image)

@@ -10,6 +10,7 @@
 #include "kep_platform.h"
 #include "kepos.h"
 #include "qelos_i.h"
+#include "vud_device.h"
 #include "vud_file.h"
 #include "vud_log.h"
 #include "vud_platform.h"
@@ -276,4 +277,20 @@ uint32_t _VudFindFileByPattern(const char *Pattern, char *Name, size_t Size)
     }
     QelFreeDirectoryList(entries, count);
     return status;
+}
+
+void _VudMakePhyNvmFileName(const char *Base, uint32_t PhyCount, uint32_t FunctionNumber, char *Name, size_t Size)
+{
+    if (Base == nullptr || Name == nullptr || Size == 0) {
+        return;
+    }
+    std::string base = Base;
+    std::string stem;
+    if (VudIsFlagSet(VUD_RUN_OEM_FLOW1)) {
+        stem = base.size() > 4 ? base.substr(0, base.size() - 4) : std::string();
+    } else {
+        stem = base + "/" + base + "_phy";
+    }
+    std::string name = PhyCount < 2 ? stem + ".bin" : stem + std::to_string(FunctionNumber) + ".bin";
+    _VudCopyText(Name, Size, name.c_str());
 }

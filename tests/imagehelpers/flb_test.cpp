@@ -347,10 +347,12 @@ TEST(FlbRead, SignedNvmHeadByVariantAndCombination)
     WyxAddImageTypeToList(WYX_IMAGE_TYPE_UEFIX64, &list);
     WyxAddImageTypeToList(WYX_IMAGE_TYPE_CIVD, &list);  // outside the capability bits
     uint8_t out[WYX_SIGNED_NVM_HEAD_MAX_SIZE];
+    const std::vector<uint8_t> before = flb;
     ASSERT_EQ(0u, WyxReadSignedNvmHeadFromFlb(flb.data(), length, &list, &otherSubsystem, out, 1));
+    EXPECT_EQ(before, flb);
     EXPECT_EQ(0, memcmp("head-v1", out, 7));
-    // The passed heads now match any subsystem.
-    EXPECT_EQ(0xFFFFFFFFu, Le32(flb.data() + 143));
+    // The heads match any subsystem, and the caller's FLB is left unchanged.
+    EXPECT_EQ(0x00018086u, Le32(flb.data() + 143));
     WYX_IMAGE_TYPE_LIST pxeOnly = {};
     WyxSetImageTypeList(WYX_IMAGE_TYPE_PXE, &pxeOnly);
     EXPECT_EQ(kUnsupported, WyxReadSignedNvmHeadFromFlb(flb.data(), length, &pxeOnly, &kDevice, out, 0));

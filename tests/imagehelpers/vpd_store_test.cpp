@@ -20,6 +20,8 @@ struct FakeEeprom {
     uint32_t ChecksumUpdates = 0;
     bool ChecksumFails = false;
     uint32_t Delays = 0;
+    bool SizeFails = false;
+    std::map<uint32_t, uint16_t> StuckWords;  // word -> value the cell keeps whatever is written
 };
 
 FakeEeprom *gEeprom = nullptr;
@@ -44,7 +46,8 @@ KEP_STATUS FakeWrite(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
     if (Offset >= gEeprom->Words.size()) {
         return 0xC86A2006u;
     }
-    gEeprom->Words[Offset] = Value;
+    auto stuck = gEeprom->StuckWords.find(Offset);
+    gEeprom->Words[Offset] = stuck != gEeprom->StuckWords.end() ? stuck->second : Value;
     gEeprom->Writes++;
     return 0;
 }
@@ -61,7 +64,16 @@ void FakeDelay(uint32_t Microseconds)
     gEeprom->Delays++;
 }
 
-const VPD_EEPROM_ACCESS kFakeAccess = {FakeRead, FakeWrite, FakeChecksum, FakeDelay};
+KEP_STATUS FakeSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
+{
+    if (gEeprom->SizeFails) {
+        return 0xC86A2005u;
+    }
+    *Size = (uint32_t)gEeprom->Words.size();
+    return 0;
+}
+
+const VPD_EEPROM_ACCESS kFakeAccess = {FakeRead, FakeWrite, FakeChecksum, FakeDelay, FakeSize};
 
 class VpdStore : public ::testing::Test {
 protected:
@@ -107,11 +119,58 @@ TEST_F(VpdStore, LoadFailures)
     EXPECT_EQ(VPD_ERROR_NO_VPD, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
     eeprom.ReadFailures[VPD_POINTER_WORD] = true;
     EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
-    // A failed word read inside the VPD leaves that word 0, which breaks the parse.
+    // A failed word read inside the VPD fails the load (it is not read as 0),
+    // even past the end tag.
     eeprom.ReadFailures.clear();
     Place(0x200, Standard());
-    eeprom.ReadFailures[0x203] = true;
+    for (uint32_t word : {0x203u, 0x3F0u}) {
+        eeprom.ReadFailures = {{word, true}};
+        EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    }
+    eeprom.ReadFailures.clear();
+    eeprom.SizeFails = true;
+    EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+}
+
+TEST_F(VpdStore, LoadReadsOnlyWhatTheEepromHolds)
+{
+    // A pointer past the EEPROM end finds no VPD.
+    eeprom.Words[VPD_POINTER_WORD] = 0x2000;
+    EXPECT_EQ(VPD_ERROR_NO_VPD, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    // A VPD near the end is read up to the end, and the parser sees no more.
+    VpdStream vpd = Standard();
+    uint32_t words = (uint32_t)vpd.Words().size();
+    Place((uint16_t)(4096 - words), vpd);
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    EXPECT_EQ(words * 2, image->Capacity);
+    // One word shorter, the word with the end tag is outside: a decoding error.
+    eeprom.Words.resize(4095);
     EXPECT_EQ(VPD_ERROR_DECODING, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+}
+
+TEST_F(VpdStore, SaveChecksItsBoundsAndReadsBack)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    // Moved past the EEPROM end: nothing is written.
+    image->VpdOffset = 4090;
+    EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdSave(&kFakeAccess, image.get()));
+    image->VpdOffset = 0x200;
+    image->PointerWord = 5000;
+    EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdSave(&kFakeAccess, image.get()));
+    image->PointerWord = VPD_POINTER_WORD;
+    eeprom.SizeFails = true;
+    EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdSave(&kFakeAccess, image.get()));
+    eeprom.SizeFails = false;
+    EXPECT_EQ(0u, eeprom.Writes);
+    // A word that does not keep what was written fails the save before the
+    // checksum is updated.
+    eeprom.StuckWords[0x201] = 0x0000;
+    EXPECT_EQ(VPD_ERROR_EEPROM_WRITE, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(0u, eeprom.ChecksumUpdates);
+    eeprom.StuckWords.clear();
+    EXPECT_EQ(VPD_SUCCESS, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(1u, eeprom.ChecksumUpdates);
 }
 
 TEST_F(VpdStore, SavesTheChangedWordsAndTheChecksum)
@@ -193,6 +252,8 @@ TEST_F(VpdStore, CreateAtPointerChecksTheRegion)
               _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x300, 64, image.get()));
     EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x400, 13, image.get()));
     EXPECT_EQ(VPD_ERROR_NO_VPD, _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0, 64, image.get()));
+    EXPECT_EQ(VPD_ERROR_NO_SPACE,
+              _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 4090, 64, image.get()));
     ASSERT_EQ(VPD_SUCCESS, _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x400, 64, image.get()));
     EXPECT_EQ(11u, image->End);
     ASSERT_EQ(VPD_SUCCESS, _VpdSave(&kFakeAccess, image.get()));

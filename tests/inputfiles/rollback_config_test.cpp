@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include "inputfiles_support.h"
+#include "program_runner.h"
+#include "sim_host_fixture.h"
 #include "vud_config_file.h"
 #include "vud_config_rollback.h"
 #include "vud_file.h"
@@ -172,6 +174,30 @@ TEST_F(RollbackConfigTest, RefusalsOfTheWriter)
     _VudSetArchivePath(scratch.Path().c_str());
     EXPECT_EQ(_VudSaveRollbackConfigFile(&facts_, VUD_ROLLBACK_CONFIG_NAME), 4u);
     EXPECT_TRUE(log.Has("Error:   Can't create config file '.rollback.cfg'.\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RollbackConfigTest, FlashwrightRollbackRunReadsTheWrittenConfiguration)
+{
+    TempSimHost host;
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    ASSERT_EQ(_VudSaveRollbackConfigFile(&facts_, VUD_ROLLBACK_CONFIG_NAME), 0u);
+    ProgramOptions options;
+    options.WorkingDirectory = dir_.Path();
+    options.SetVariables = {{"YUK_CONFIG", "1"}};
+    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG"};
+    // The backup image the configuration names is not there yet.
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-r", "-m", kMac, "-l", "run.log"}, options);
+    EXPECT_EQ(run.ExitCode, 2) << run.Out;
+    EXPECT_NE(dir_.Read("run.log").find("File does not exist: '001B21AA0BCD/001B21AA0BCD.bin'"), std::string::npos)
+        << dir_.Read("run.log");
+    Write(Backup(std::string(kMac) + ".bin"), std::string(64, 'b'));
+    run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-r", "-m", kMac, "-l", "run2.log"}, options);
+    EXPECT_NE(run.ExitCode, 2) << run.Out;
+    EXPECT_NE(dir_.Read("run2.log").find("Config file read.\n"), std::string::npos) << dir_.Read("run2.log");
 }
 
 }  // namespace

@@ -1,0 +1,14 @@
+// Fuzz target of the NVM settings file reader.
+#include "fuzz_input_file.h"
+#include "vud_settings_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
+{
+    if (!fuzzinput::Write(Data, Size)) {
+        return 0;
+    }
+    VUD_LIST *list = nullptr;
+    _VudReadNvmSettingsFile(fuzzinput::Path().c_str(), &list);
+    _VudFreeNvmSettingsList(list);
+    return 0;
+}
