@@ -14,6 +14,7 @@
 #include "vud_module.h"
 #include "vud_status.h"
 #include "vud_tdi.h"
+#include "wyxdeviceid.h"
 #include "wyxvpd.h"
 
 // ---- Function and device flags ------------------------------------------------
@@ -294,6 +295,8 @@ uint32_t VudGetFunctionsData(VUD_FUNCTION *Function);
 uint32_t _VudReadFamilyVersion(VUD_EEPROM_INFO *Eeprom);
 uint32_t _VudGetOromTypeFromSignature(const char *Signature);
 void _VudGetPciVendorInformation(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *Information);
+// The device's identity as the NVM image library reads it.
+uint32_t _VudGetWyxVendorInformation(VUD_DEVICE *Device, WYX_4PART_DEVICE_ID *Identity);
 bool VudAreBitsSet16(uint16_t Value, uint16_t Mask);
 uint32_t _VudUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress, VUD_IMAGE_HANDLE *Image);
 uint32_t VudMarkFunctionsShouldNotBeInitialized(VUD_LIST *DeviceList, VUD_LIST *ConfigList);

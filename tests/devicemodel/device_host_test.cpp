@@ -268,3 +268,23 @@ TEST(ConfigurationRecords, MacTypesOfTheTable)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FamilyHostTest, ImageLibraryIdentityOfAnOpenedDevice)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    WYX_4PART_DEVICE_ID identity = {};
+    EXPECT_EQ(8u, _VudGetWyxVendorInformation(Device(1), &identity));  // not opened yet
+    ASSERT_EQ(0u, VudInitializeDevices(&devices_));
+    EXPECT_EQ(0u, _VudGetWyxVendorInformation(Device(1), &identity));
+    EXPECT_EQ(0x8086, identity.VendorId);
+    EXPECT_EQ(0x1592, identity.DeviceId);
+    EXPECT_EQ(0x0002, identity.SubsystemDeviceId);
+    KEP_VENDOR_INFORMATION information = {};
+    _VudGetPciVendorInformation(Device(1), &information);
+    EXPECT_EQ(0x1592, information.DeviceId);
+    EXPECT_EQ(0x0002, information.SubsystemId);
+}
+
+}  // namespace
