@@ -85,6 +85,23 @@ KEP_STATUS EepromSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
 
 const VPD_EEPROM_ACCESS kEepromAccess = {EepromRead, EepromWrite, EepromChecksum, NoDelay, EepromSize};
 
+// The same bytes as a flash.
+const uint8_t *gFlash = nullptr;
+size_t gFlashSize = 0;
+
+KEP_STATUS FlashAcquire(KEP_ADAPTER_HANDLE, bool) { return 0; }
+KEP_STATUS FlashRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
+{
+    if (Offset >= gFlashSize) {
+        return 0xC86A2004u;
+    }
+    *Value = gFlash[Offset];
+    return 0;
+}
+KEP_STATUS FlashRelease(KEP_ADAPTER_HANDLE) { return 0; }
+
+const VPD_FLASH_ACCESS kFlashAccess = {FlashAcquire, FlashRead, FlashRelease};
+
 // Hands out every field, changes one, adds one, saves to an array and parses
 // the saved words again.
 void ChangeAndSave(VPD_IMAGE *Image)
@@ -171,5 +188,13 @@ void WyxExerciseVpdInput(const uint8_t *Data, size_t Size)
         }
         gEeprom = nullptr;
     }
+    // And as a flash (1,024 bytes from offset 0, in groups of four).
+    gFlash = Data;
+    gFlashSize = Size;
+    if (_VpdLoadFromFlash(&kFlashAccess, (KEP_ADAPTER_HANDLE)0x1000, 0, image) == VPD_SUCCESS) {
+        Require(image->End <= image->Capacity);
+        ChangeAndSave(image);
+    }
+    gFlash = nullptr;
     delete image;
 }

@@ -1,4 +1,4 @@
-// Internal pieces shared by the image helpers' NVM word routines.
+// Internal helpers shared by the image helpers' NVM word routines.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,4 @@
-// Internal pieces of the FLB container routines.
+// Internal helpers of the FLB container routines.
 #pragma once
 
 #include <cstdint>

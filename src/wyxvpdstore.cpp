@@ -27,16 +27,20 @@ static KEP_STATUS VpdWriteWord(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HAND
     return status;
 }
 
-// Whether the pointer word and Words words from Offset on lie inside the
-// EEPROM; false also when its size cannot be had.
-static bool VpdFitsEeprom(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t PointerWord,
-                          uint32_t Offset, uint32_t Words)
+// VPD_SUCCESS when the pointer word and Words words from Offset on lie
+// inside the EEPROM; SizeError when its size cannot be had, else OutsideError.
+static uint16_t VpdCheckFitsEeprom(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t PointerWord,
+                                   uint32_t Offset, uint32_t Words, uint16_t SizeError, uint16_t OutsideError)
 {
     uint32_t size = 0;
     if (Access->GetSize(Adapter, &size) != KEP_SUCCESS) {
-        return false;
+        return SizeError;
     }
-    return PointerWord < size && Offset <= size && Words <= size - Offset;
+    if (Words > VPD_MAX_WORDS || PointerWord >= size || Offset > size || Words > size - Offset) {
+        _VpdTrace("VPD of %u words at %04X does not fit the EEPROM (%u words)\n", Words, Offset, size);
+        return OutsideError;
+    }
+    return VPD_SUCCESS;
 }
 
 // Reads back Words words from Offset on and compares them with Expected.
@@ -104,6 +108,45 @@ uint16_t _VpdLoadFromPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE
     return DissectVPD(Image);
 }
 
+uint16_t _VpdLoadFromFlash(const VPD_FLASH_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t FlashOffset,
+                           VPD_IMAGE *Image)
+{
+    if (Image == nullptr) {
+        return VPD_ERROR_INTERNAL;
+    }
+    memset(Image, 0, sizeof(*Image));
+    Image->NotInEeprom = 1;
+    Image->Capacity = VPD_MAX_BYTES;
+    Image->Adapter = Adapter;
+    _VpdTrace("Loading VPD from flash at offset %04X\n", FlashOffset);
+    KEP_STATUS status = Access->AcquireOwnership(Adapter, false);
+    if (status != KEP_SUCCESS && status != KEP_STATUS_NOT_IMPLEMENTED) {
+        _VpdTrace("Could not acquire flash ownership\n");
+        _VpdTrace("(KepAcquireFlashOwnership returned %08X)\n", status);
+        return VPD_ERROR_EEPROM_READ;
+    }
+    uint8_t stream[VPD_MAX_BYTES];
+    for (uint32_t group = 0; group < VPD_MAX_BYTES; group += 4) {
+        // Flash bytes b0 b1 b2 b3 become stream bytes b3 b2 b1 b0.
+        for (uint32_t i = 0; i < 4; i++) {
+            uint32_t offset = FlashOffset + group + 3 - i;
+            status = Access->ReadByte(Adapter, offset, &stream[group + i]);
+            if (status != KEP_SUCCESS) {
+                // A byte that could not be read fails the load (it is not taken as 0).
+                _VpdTrace("Could not read FLASH at %X, code %08X\n", offset, status);
+                _VpdTrace("KepReadFlash8 returned %08X\n", status);
+                Access->ReleaseOwnership(Adapter);
+                return VPD_ERROR_EEPROM_READ;
+            }
+        }
+    }
+    Access->ReleaseOwnership(Adapter);
+    for (uint32_t i = 0; i < VPD_MAX_BYTES; i += 2) {
+        Image->Words[i / 2] = (uint16_t)(stream[i] | stream[i + 1] << 8);
+    }
+    return DissectVPD(Image);
+}
+
 uint16_t _VpdSave(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
 {
     if (Image == nullptr) {
@@ -126,10 +169,10 @@ uint16_t _VpdSave(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
         return VPD_ERROR_DECODING;  // never write a VPD the parser refused
     }
     uint32_t words = ((uint32_t)Image->End + 1) / 2;
-    if (words > VPD_MAX_WORDS ||
-        !VpdFitsEeprom(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset, words)) {
-        _VpdTrace("SaveVPD: %d words at %04X do not fit the EEPROM\n", (int)words, Image->VpdOffset);
-        return VPD_ERROR_NO_SPACE;
+    uint16_t fits = VpdCheckFitsEeprom(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset, words,
+                                       VPD_ERROR_EEPROM_WRITE, VPD_ERROR_NO_SPACE);
+    if (fits != VPD_SUCCESS) {
+        return fits;
     }
     uint16_t pointer = 0;
     KEP_STATUS status = Access->ReadWord(Image->Adapter, Image->PointerWord, &pointer);
@@ -183,8 +226,10 @@ uint16_t _VpdCreateAtPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE
         if (!VpdIsPointerEmpty(pointer)) {
             return VPD_ERROR_POINTER_EXISTS;
         }
-        if (!VpdFitsEeprom(Access, Adapter, PointerWord, VpdOffset, (Size + 1) / 2)) {
-            return VPD_ERROR_NO_SPACE;
+        uint16_t fits = VpdCheckFitsEeprom(Access, Adapter, PointerWord, VpdOffset, (Size + 1) / 2,
+                                           VPD_ERROR_EEPROM_READ, VPD_ERROR_NO_SPACE);
+        if (fits != VPD_SUCCESS) {
+            return fits;
         }
         for (uint32_t i = 0; i < (Size + 1) / 2; i++) {
             uint16_t word = 0;
@@ -200,8 +245,10 @@ uint16_t _VpdCreateAtPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE
             return VPD_ERROR_NO_VPD;
         }
         VpdOffset = pointer;
-        if (!VpdFitsEeprom(Access, Adapter, PointerWord, VpdOffset, (Size + 1) / 2)) {
-            return VPD_ERROR_NO_SPACE;
+        uint16_t fits = VpdCheckFitsEeprom(Access, Adapter, PointerWord, VpdOffset, (Size + 1) / 2,
+                                           VPD_ERROR_EEPROM_READ, VPD_ERROR_NO_SPACE);
+        if (fits != VPD_SUCCESS) {
+            return fits;
         }
     }
     uint8_t stream[11] = {0x82, 0x00, 0x00, 0x90, 0x04, 0x00, 'R', 'V', 0x01, 0x00, 0x78};
@@ -228,9 +275,10 @@ uint16_t _VpdErase(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
             return VPD_ERROR_INTERNAL;
         }
         uint32_t words = ((uint32_t)Image->End + 1) / 2;
-        if (words > VPD_MAX_WORDS ||
-            !VpdFitsEeprom(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset, words)) {
-            return VPD_ERROR_INTERNAL;
+        uint16_t fits = VpdCheckFitsEeprom(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset, words,
+                                           VPD_ERROR_EEPROM_WRITE, VPD_ERROR_INTERNAL);
+        if (fits != VPD_SUCCESS) {
+            return fits;
         }
         if (VpdWriteWord(Access, Image->Adapter, Image->PointerWord, 0) != KEP_SUCCESS) {
             return VPD_ERROR_EEPROM_WRITE;

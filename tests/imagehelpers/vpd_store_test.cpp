@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "vpd_fixture.h"
 #include "wyxvpd_i.h"
@@ -160,7 +161,7 @@ TEST_F(VpdStore, SaveChecksItsBoundsAndReadsBack)
     EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdSave(&kFakeAccess, image.get()));
     image->PointerWord = VPD_POINTER_WORD;
     eeprom.SizeFails = true;
-    EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(VPD_ERROR_EEPROM_WRITE, _VpdSave(&kFakeAccess, image.get()));
     eeprom.SizeFails = false;
     EXPECT_EQ(0u, eeprom.Writes);
     // A word that does not keep what was written fails the save before the
@@ -264,6 +265,16 @@ TEST_F(VpdStore, CreateAtPointerChecksTheRegion)
     EXPECT_EQ(4u, image->FieldCount);
 }
 
+TEST_F(VpdStore, EraseStaysInsideTheEeprom)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    image->VpdOffset = 4094;
+    EXPECT_EQ(VPD_ERROR_INTERNAL, _VpdErase(&kFakeAccess, image.get()));
+    EXPECT_EQ(0u, eeprom.Writes);
+    EXPECT_EQ(0x200, eeprom.Words[VPD_POINTER_WORD]);
+}
+
 TEST_F(VpdStore, EraseClearsPointerAndWords)
 {
     Place(0x200, Standard());
@@ -277,6 +288,75 @@ TEST_F(VpdStore, EraseClearsPointerAndWords)
     EXPECT_EQ(1u, eeprom.ChecksumUpdates);
     EXPECT_EQ(1024u, image->Capacity);
     EXPECT_EQ(0u, image->FieldCount);
+}
+
+}  // namespace
+
+namespace {
+
+// A flash of 4 KB with ownership and byte reads that can fail.
+struct FakeFlash {
+    std::vector<uint8_t> Bytes = std::vector<uint8_t>(4096, 0xFF);
+    KEP_STATUS AcquireStatus = 0;
+    std::set<uint32_t> ReadFailures;
+    uint32_t Releases = 0;
+};
+FakeFlash *gFlash = nullptr;
+
+KEP_STATUS FlashAcquire(KEP_ADAPTER_HANDLE, bool WriteAccess)
+{
+    EXPECT_FALSE(WriteAccess);
+    return gFlash->AcquireStatus;
+}
+KEP_STATUS FlashRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
+{
+    if (Offset >= gFlash->Bytes.size() || gFlash->ReadFailures.count(Offset)) {
+        return 0xC86A2004u;
+    }
+    *Value = gFlash->Bytes[Offset];
+    return 0;
+}
+KEP_STATUS FlashRelease(KEP_ADAPTER_HANDLE)
+{
+    gFlash->Releases++;
+    return 0;
+}
+const VPD_FLASH_ACCESS kFlashAccess = {FlashAcquire, FlashRead, FlashRelease};
+
+TEST(VpdFlash, GroupsOfFourAreReversedAndReadErrorsFail)
+{
+    FakeFlash flash;
+    gFlash = &flash;
+    std::vector<uint8_t> stream = VpdStream().Str("NIC").Ro({{"PN", "P-1"}}).Rw({{"V1", "a"}}).End().Finish();
+    stream.resize((stream.size() + 3) / 4 * 4, 0);
+    for (size_t g = 0; g < stream.size(); g += 4) {
+        for (size_t i = 0; i < 4; i++) {
+            flash.Bytes[0x200 + g + 3 - i] = stream[g + i];
+        }
+    }
+    auto image = std::make_unique<VPD_IMAGE>();
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0x200, image.get()));
+    EXPECT_EQ(1u, image->NotInEeprom);
+    EXPECT_EQ(0u, image->PointerWord);
+    EXPECT_EQ(7u, image->FieldCount);
+    EXPECT_EQ(1u, flash.Releases);
+    // Ownership that the family does not implement counts as taken.
+    flash.AcquireStatus = 0xC86A0003u;
+    EXPECT_EQ(VPD_SUCCESS, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0x200, image.get()));
+    flash.AcquireStatus = 0xC86A2030u;
+    EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0x200, image.get()));
+    flash.AcquireStatus = 0;
+    // A failed byte fails the load, past the end tag too, and ownership is given back.
+    for (uint32_t offset : {0x201u, 0x5FFu}) {
+        flash.ReadFailures = {offset};
+        flash.Releases = 0;
+        EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0x200, image.get()));
+        EXPECT_EQ(1u, flash.Releases);
+    }
+    // The flash ends before the 1,024 bytes: a read error, not zeros.
+    flash.ReadFailures.clear();
+    EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0xE00, image.get()));
+    gFlash = nullptr;
 }
 
 }  // namespace
