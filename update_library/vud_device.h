@@ -12,6 +12,7 @@
 #include "broxapi.h"
 #include "vud_list.h"
 #include "vud_module.h"
+#include "vud_preserve.h"
 #include "vud_status.h"
 #include "vud_tdi.h"
 #include "wyxdeviceid.h"
@@ -145,11 +146,17 @@ typedef struct {
     uint32_t OptInResult;
 } VUD_SECURITY_INFO;
 
-// A pointer to an array of the NVM structure with its count.
+// The preserve and exclude arrays of the NVM structure, with their counts.
 typedef struct {
-    void *Items;
+    VUD_PRESERVE_ARRAY Array;
     uint32_t Count;
-} VUD_NVM_ARRAY;
+} VUD_NVM_PRESERVE_ARRAY;
+
+// The CRC-covered areas (the configuration record's array, not owned).
+typedef struct {
+    VUD_NVM_LOCATION *Items;
+    uint32_t Count;
+} VUD_NVM_CRC_ARRAY;
 
 typedef struct VUD_FUNCTION {
     BROX_ADAPTER_NODE *AdapterNode;
@@ -182,9 +189,9 @@ typedef struct VUD_DEVICE {
     // 13 settings
     uint32_t ResetType;
     uint32_t Features;
-    VUD_NVM_ARRAY PreserveArray;
-    VUD_NVM_ARRAY ExcludeArray;
-    VUD_NVM_ARRAY CrcArray;
+    VUD_NVM_PRESERVE_ARRAY PreserveArray;
+    VUD_NVM_PRESERVE_ARRAY ExcludeArray;
+    VUD_NVM_CRC_ARRAY CrcArray;
     uint32_t InitFlags;
     uint32_t BaseDriverModeUsed;
     uint32_t Preservation;
@@ -279,6 +286,8 @@ uint32_t _VudInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags);
 uint32_t _VudValidateBaseDriverVersion(VUD_DEVICE *Device);
 uint32_t _VudReadPbaFromDevice(VUD_DEVICE *Device);
 uint32_t _VudGetBaseDriverStatus(VUD_DEVICE *Device);
+uint32_t _VudInitializeDeviceStruct(VUD_DEVICE *Device);
+uint32_t _VudInitializeDeviceNvmArrays(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
 // The base driver's 16-byte capability record of the default function.
 uint32_t _VudGetBaseDriverCapabilities(VUD_DEVICE *Device, uint8_t *Capabilities);
 

@@ -4,12 +4,16 @@
 // modes and the base-driver wait.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "device_priv_i.h"
 #include "devicegen_i.h"
 #include "devicemodel_fixture.h"
 #include "kepadapter.h"
+#include "program_runner.h"
 #include "sim_control.h"
 
 namespace {
@@ -285,6 +289,37 @@ TEST_F(FamilyHostTest, ImageLibraryIdentityOfAnOpenedDevice)
     _VudGetPciVendorInformation(Device(1), &information);
     EXPECT_EQ(0x1592, information.DeviceId);
     EXPECT_EQ(0x0002, information.SubsystemId);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FamilyHostTest, NvmStructureArraysOnlyFor40GigabitWithAnImage)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    ASSERT_EQ(0u, VudInitializeDevices(&devices_));
+    TempDirectory work;
+    const std::string path = work.Path() + "/image.bin";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << std::string(4096, '\xFF');
+    }
+    VUD_DEVICE *forty = Device(0);
+    VUD_DEVICE *hundred = Device(1);
+    EXPECT_EQ(0u, _VudInitializeDeviceStruct(forty));  // no image named
+    std::strcpy(hundred->Nvm.ImagePath, path.c_str());
+    EXPECT_EQ(0u, _VudInitializeDeviceStruct(hundred));  // not a 40-gigabit device
+    std::strcpy(forty->Nvm.ImagePath, (work.Path() + "/missing.bin").c_str());
+    EXPECT_NE(0u, _VudInitializeDeviceStruct(forty));
+    std::strcpy(forty->Nvm.ImagePath, path.c_str());
+    // The structure checks of the image model are not there yet.
+    EXPECT_EQ(100u, _VudInitializeDeviceStruct(forty));
+    EXPECT_EQ(nullptr, forty->PreserveArray.Array.Records);
+    EXPECT_EQ(nullptr, forty->ExcludeArray.Array.Records);
+    forty->Flags |= VUD_FLAG_RECOVERY_MODE;
+    VUD_IMAGE_HANDLE image = {};
+    EXPECT_EQ(0u, _VudInitializeDeviceNvmArrays(forty, &image));
 }
 
 }  // namespace
