@@ -13,18 +13,11 @@
 namespace {
 
 constexpr uint32_t kDebugEntry = 0x10000;
-constexpr uint32_t kDebugOtp = 0x40000;
 constexpr uint32_t kOtpWordBytes = 4;
 // The last bytes of the OTP are not offered as free space.
 constexpr uint32_t kOtpReservedTail = 16;
 
-KEP_STATUS Finish(KEP_STATUS Status)
-{
-    if (Status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOtp, "%08x - %s\n", Status, KepGetStatusCodeTextOrEmpty(Status));
-    }
-    return Status;
-}
+KEP_STATUS Finish(KEP_STATUS Status) { return _KepFinishOtpCall(Status); }
 
 const KEP_OTP_INFO &Geometry(KEP_ADAPTER_HANDLE Handle)
 {

@@ -113,7 +113,8 @@ TEST(GenericOtp, ReadGivesTheBytesLittleEndianAndALockBytePerBlock)
     ASSERT_EQ(0u, KepReadOtp(adapter.Handle(), data.data(), &length, locks.data(), &lockLength));
     EXPECT_EQ(64u, length);
     EXPECT_EQ(8u, lockLength);
-    EXPECT_EQ((std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0, 0}), std::vector<uint8_t>(data.begin(), data.begin() + 6));
+    EXPECT_EQ((std::vector<uint8_t>{0x11, 0x22, 0x33, 0x44, 0, 0}),
+              std::vector<uint8_t>(data.begin(), data.begin() + 6));
     EXPECT_EQ((std::vector<uint8_t>{0xAA, 0xBB, 0xCC, 0xDD}), std::vector<uint8_t>(data.end() - 4, data.end()));
     EXPECT_EQ((std::vector<uint8_t>{0, 1, 0, 0, 0, 0, 0, 0}), locks);
 

@@ -145,7 +145,8 @@ TEST_F(WindowRoad, VerificationComparesThePartPastTheWindowInOneSerialRead)
     SimFlashClearTransactions(adapter_.Device());
     g_progress.clear();
     uint32_t mismatch = 0xFFFFFFFFu;
-    ASSERT_EQ(KEP_SUCCESS, KepGenericVerifyFlash(adapter_.Record(), 0, image.data(), 0x4000, &mismatch, RecordProgress));
+    ASSERT_EQ(KEP_SUCCESS,
+              KepGenericVerifyFlash(adapter_.Record(), 0, image.data(), 0x4000, &mismatch, RecordProgress));
     EXPECT_EQ(0xFFFFFFFFu, mismatch);
     ASSERT_FALSE(g_progress.empty());
     EXPECT_EQ(0u, g_progress.front());
