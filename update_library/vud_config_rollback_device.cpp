@@ -20,6 +20,7 @@ constexpr size_t kComponentRecordSize = 28;
 constexpr uint32_t kComponentOnDevice = 0x1;
 // What callers pass as the size of the branding name.
 constexpr uint32_t kBrandingSize = 1023;
+static_assert(VUD_ROLLBACK_PHY_NAME_SIZE == VUD_PHY_NVM_NAME_SIZE, "a PHY image name fits its entry");
 
 uint32_t ReadU32(const uint8_t *Record, size_t Offset)
 {

@@ -4,6 +4,7 @@
 // written into its backup directory and read back to the same entry.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "devicemodel_fixture.h"
 #include "kepbranding.h"
 #include "inputfiles_support.h"
+#include "kepos.h"
 #include "program_runner.h"
 #include "vud_config_file.h"
 #include "vud_config_rollback.h"
@@ -312,6 +314,121 @@ TEST_F(DeviceFilesTest, RollbackConfigurationRefusals)
     // No backup directory for the device's MAC address.
     device_->DefaultFunction->LanMacAddress[5] = 0xce;
     EXPECT_EQ(VUD_RESULTANT_FILE_ERROR, _VudSaveConfigFile(device_, VUD_ROLLBACK_CONFIG_NAME));
+}
+
+}  // namespace
+
+namespace {
+
+const char kTwoFunctionHost[] =
+    "[host]\nsysname = VMkernel\nuid = 0\n"
+    "\n[adapter dorv0]\nfamily = 40g\nlocation = 0000:18:00.0\ndevice = 0x1572\ndriver = dorvn\n"
+    "\n[adapter dorv1]\nfamily = 40g\nlocation = 0000:18:00.1\ndevice = 0x1572\ndriver = dorvn\n";
+
+uint32_t OromSupported(VUD_DEVICE *, bool *Supported)
+{
+    *Supported = true;
+    return 0;
+}
+
+// A 28-byte option-ROM component record: type at 0, flags at 20.
+std::vector<uint8_t> Component(uint32_t Type, uint32_t Flags)
+{
+    std::vector<uint8_t> record(28, 0);
+    std::memcpy(record.data(), &Type, 4);
+    std::memcpy(record.data() + 20, &Flags, 4);
+    return record;
+}
+
+class TwoFunctionFactsTest : public DeviceHostTest {
+protected:
+    TwoFunctionFactsTest() : DeviceHostTest(kTwoFunctionHost) {}
+    void SetUp() override
+    {
+        DeviceHostTest::SetUp();
+        g_resetMask = 0;
+        g_resetStatus = 0;
+        g_phyCount = 2;
+        ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+        ASSERT_EQ(0u, VudInitializeDevices(&devices_));
+        device_ = Device(0);
+        ASSERT_NE(nullptr, device_);
+        ASSERT_EQ(2u, VudListGetSize(&device_->FunctionList));
+        device_->Tdi.VudFuncCheckNumberOfPhys = PhyCount;
+        device_->Tdi.VudFuncIsPhyNvmSupported = PhyNvmSupported;
+        device_->Tdi.VudFuncGetRollbackRequiredReset = RollbackReset;
+        facts_ = static_cast<VUD_ROLLBACK_FACTS *>(KEP_ALLOCATE(sizeof(VUD_ROLLBACK_FACTS)));
+        ASSERT_NE(nullptr, facts_);
+    }
+    void TearDown() override
+    {
+        KEP_FREE(facts_);
+        DeviceHostTest::TearDown();
+    }
+    VUD_FUNCTION *Function(uint32_t Index)
+    {
+        return static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetNthItem(&device_->FunctionList, Index)));
+    }
+
+    VUD_DEVICE *device_ = nullptr;
+    VUD_ROLLBACK_FACTS *facts_ = nullptr;
+};
+
+TEST_F(TwoFunctionFactsTest, OnePhyEntryPerDistinctPhyOfTheSelectedFunctions)
+{
+    // Both functions share one PHY record: one entry, named after the first.
+    ASSERT_EQ(Function(0)->Phy, Function(1)->Phy);
+    ASSERT_EQ(0u, _VudGetRollbackFacts(device_, kMac, facts_));
+    ASSERT_EQ(1u, facts_->PhyCount);
+    EXPECT_STREQ("001B21AA0BCD/001B21AA0BCD_phy0.bin", facts_->Phys[0].ImageName);
+    EXPECT_EQ(VUD_PHY_ID_READ_FAILED, facts_->Phys[0].Status);
+    EXPECT_EQ(0u, facts_->Phys[0].Identifier);
+    EXPECT_EQ(0, facts_->SinglePhy);
+
+    // A PHY of its own for the second function: two entries.
+    VUD_PHY other = {};
+    VUD_PHY *shared = Function(1)->Phy;
+    Function(1)->Phy = &other;
+    ASSERT_EQ(0u, _VudGetRollbackFacts(device_, kMac, facts_));
+    ASSERT_EQ(2u, facts_->PhyCount);
+    EXPECT_STREQ("001B21AA0BCD/001B21AA0BCD_phy1.bin", facts_->Phys[1].ImageName);
+
+    // A function that is not selected is not walked.
+    uint32_t flags = Function(1)->Flags;
+    Function(1)->Flags &= ~VUD_FLAG_SELECTED;
+    ASSERT_EQ(0u, _VudGetRollbackFacts(device_, kMac, facts_));
+    EXPECT_EQ(1u, facts_->PhyCount);
+    Function(1)->Flags = flags;
+    Function(1)->Phy = shared;
+
+    // A family that cannot update the PHY NVM: no entry.
+    device_->Tdi.VudFuncIsPhyNvmSupported = nullptr;
+    ASSERT_EQ(0u, _VudGetRollbackFacts(device_, kMac, facts_));
+    EXPECT_EQ(0u, facts_->PhyCount);
+}
+
+TEST_F(TwoFunctionFactsTest, OptionRomComponentsOfADeviceWithPhysicalEeprom)
+{
+    device_->Tdi.VudFuncIsOromSupported = OromSupported;
+    for (const auto &record : {Component(1, 0x1), Component(7, 0x3), Component(3, 0x2)}) {
+        ASSERT_EQ(0u, VudListAddItemData(&device_->Orom.Components, record.data(), 28));
+    }
+    ASSERT_EQ(0u, _VudGetRollbackFacts(device_, kMac, facts_));
+    if (!_VudIsPhysicalEepromSupported(device_)) {
+        // Only a device with a physical EEPROM carries its option ROM apart.
+        EXPECT_EQ(0, facts_->OromSupported);
+        EXPECT_EQ(0u, facts_->OromComponentCount);
+        return;
+    }
+    EXPECT_EQ(1, facts_->PhysicalEeprom);
+    EXPECT_EQ(1, facts_->OromSupported);
+    ASSERT_EQ(3u, facts_->OromComponentCount);
+    EXPECT_EQ(1u, facts_->OromComponents[0].Type);
+    EXPECT_EQ(1, facts_->OromComponents[0].Present);
+    EXPECT_EQ(7u, facts_->OromComponents[1].Type);
+    EXPECT_EQ(1, facts_->OromComponents[1].Present);
+    EXPECT_EQ(3u, facts_->OromComponents[2].Type);
+    EXPECT_EQ(0, facts_->OromComponents[2].Present);
 }
 
 }  // namespace
