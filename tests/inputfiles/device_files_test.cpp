@@ -306,8 +306,18 @@ TEST_F(DeviceFilesTest, RollbackConfigurationRefusals)
     EXPECT_EQ(VUD_BACKUP_COPY_FAILED, _VudCreateConfigFile(device_, file, kMac));
     std::fflush(file);
     EXPECT_EQ("", inputtest::ReadAll(path));
-    std::fclose(file);
     g_resetStatus = 0;
+    // Without an adapter handle the file stops after the identification.
+    BROX_ADAPTER_NODE *node = device_->DefaultFunction->AdapterNode;
+    KEP_ADAPTER_HANDLE handle = node->AdapterHandle;
+    node->AdapterHandle = nullptr;
+    EXPECT_EQ(VUD_DEVICE_ERROR, _VudCreateConfigFile(device_, file, kMac));
+    node->AdapterHandle = handle;
+    std::fclose(file);
+    std::string text = inputtest::ReadAll(path);
+    EXPECT_NE(std::string::npos, text.find("\tEEPID: 80000ABC\n"));
+    EXPECT_EQ(std::string::npos, text.find("IMAGE")) << text;
+    EXPECT_EQ(std::string::npos, text.find("END DEVICE")) << text;
 
     EXPECT_EQ(VUD_INVALID_PARAMETER, _VudSaveConfigFile(device_, ""));
     EXPECT_EQ(VUD_INVALID_PARAMETER, _VudSaveConfigFile(nullptr, VUD_ROLLBACK_CONFIG_NAME));
