@@ -1,18 +1,277 @@
-// The choice of input-file reader by kind.
+// Image files: the kind of a file, reading an image of a requested kind from
+// a binary or an EEPROM text file, the line reader they share, and the
+// choice of the configuration reader.
 #include "vud_file.h"
 
+#include <cstring>
+#include <string>
+
+#include "kepos.h"
 #include "vud_config_file.h"
 #include "vud_custom1.h"
+#include "vud_log.h"
 #include "vud_status.h"
+#include "vud_string.h"
+
+namespace {
+
+constexpr uint32_t kTypeProbeSize = 41;
+
+const char *KindName(uint32_t Kind)
+{
+    return Kind == VUD_IMAGE_KIND_EEPROM ? "EEPROM" : Kind == VUD_IMAGE_KIND_MODULE ? "Flash" : "NVM";
+}
+
+void LogConflict(uint32_t Type, uint32_t Kind)
+{
+    VudDebugPrint("Image file type (%d) and requested image type (%d) are in conflict. Nevertheless trying to read "
+                  "%s.\n",
+                  (int)Type, (int)Kind, KindName(Kind));
+}
+
+// How a file of type Type is read for the kind: 'e' EEPROM text, 'b' binary,
+// 'f' the device's image out of an FLB, 0 refused.
+char ChooseReader(uint32_t Type, uint32_t Kind, const char *FileName)
+{
+    switch (Kind) {
+    case VUD_IMAGE_KIND_EEPROM:
+        if (Type == VUD_FILE_TYPE_FLB) {
+            return 'f';
+        }
+        if (Type == VUD_FILE_TYPE_BIN) {
+            LogConflict(Type, Kind);
+        }
+        return 'e';
+    case VUD_IMAGE_KIND_NVM:
+        if (Type == VUD_FILE_TYPE_EEP) {
+            LogConflict(Type, Kind);
+            return 'b';
+        }
+        return Type == VUD_FILE_TYPE_FLB ? 'f' : 'b';
+    case VUD_IMAGE_KIND_PHY_NVM:
+        if (Type == VUD_FILE_TYPE_FLB) {
+            return 'f';
+        }
+        if (Type == VUD_FILE_TYPE_EEP) {
+            LogConflict(Type, Kind);
+        }
+        return 'b';
+    case VUD_IMAGE_KIND_PHY_UTILITY:
+    case VUD_IMAGE_KIND_MODULE:
+        if (Type != VUD_FILE_TYPE_BIN) {
+            LogConflict(Type, Kind == VUD_IMAGE_KIND_PHY_UTILITY ? VUD_IMAGE_KIND_NVM : Kind);
+        }
+        return 'b';
+    case VUD_IMAGE_KIND_OROM:
+        if (Type != VUD_FILE_TYPE_FLB) {
+            VudDebugPrint("File %s is not a FLB file.\n", FileName);
+            return 0;
+        }
+        return 'b';
+    default:
+        return Type == VUD_FILE_TYPE_EEP ? 'e' : 'b';
+    }
+}
+
+// Stores one word of an EEPROM text line; false for a word that is not a
+// hexadecimal 16-bit number.
+bool ParseEepWord(std::string Word, uint16_t *Value)
+{
+    if (Word.empty() || Word.size() > 4) {
+        return false;
+    }
+    return _VudParseHexWord(Word.data(), Value) == 0;
+}
+
+}  // namespace
 
 uint32_t VudReadConfigFile(const char *FileName, VUD_LIST *ConfigList, uint32_t Kind)
 {
-    switch (Kind) {
-    case VUD_CONFIG_KIND_TEXT:
+    if (Kind == VUD_CONFIG_KIND_TEXT) {
         return _VudReadConfigFileText(FileName, ConfigList);
-    case VUD_CONFIG_KIND_CUSTOM1:
+    }
+    if (Kind == VUD_CONFIG_KIND_CUSTOM1) {
         return _VudReadConfigFileCustom1(FileName, ConfigList);
-    default:
-        return VUD_GENERIC_ERROR;
+    }
+    return VUD_GENERIC_ERROR;
+}
+
+uint32_t VudDetermineFileType(const char *FileName)
+{
+    if (FileName == nullptr || FileName[0] == '\0') {
+        return VUD_FILE_TYPE_UNKNOWN;
+    }
+    FILE *file = KepOpenFile(FileName, "rb");
+    if (file == nullptr) {
+        return VUD_FILE_TYPE_UNKNOWN;
+    }
+    uint32_t type = VUD_FILE_TYPE_UNKNOWN;
+    unsigned char probe[kTypeProbeSize] = {};
+    if (std::fseek(file, 0, SEEK_SET) != 0) {
+        VUD_LOG_CALL_ERROR("fseek", VUD_FILE_ACCESS_FAILED);
+    } else {
+        size_t read = std::fread(probe, 1, sizeof(probe), file);
+        if (read < sizeof(probe)) {
+            VudDebugPrint("Read [0x%lX] bytes, but buffer is [0x%X] bytes size.\n", (unsigned long)read,
+                          kTypeProbeSize);
+        } else if (probe[0] == '\n' || probe[0] == '\r' || probe[0] == ';' || probe[4] == ' ' || probe[40] == '\r' ||
+                   probe[40] == '\n') {
+            type = VUD_FILE_TYPE_EEP;
+        } else if (std::memcmp(probe, "FLB", 3) == 0) {
+            type = VUD_FILE_TYPE_FLB;
+        } else {
+            type = VUD_FILE_TYPE_BIN;
+        }
+    }
+    KepCloseFile(file);
+    return type;
+}
+
+uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, void *Buffer,
+                               uint32_t *Size)
+{
+    (void)Device;
+    if (FileName == nullptr || FileName[0] == '\0' || Size == nullptr || Kind == 0) {
+        VudDebugPrint("Incorrect function arguments (%s).\n", FileName == nullptr ? "" : FileName);
+        return VUD_FILE_ACCESS_FAILED;
+    }
+    uint32_t type = VudDetermineFileType(FileName);
+    uint32_t status = VUD_FILE_ACCESS_FAILED;
+    if (type == VUD_FILE_TYPE_UNKNOWN) {
+        VudDebugPrint("Unknown type of image file\n");
+    } else {
+        char reader = ChooseReader(type, Kind, FileName);
+        if (reader == 'e') {
+            status = _VudReadImageFromEep(FileName, Buffer, Size);
+        } else if (reader == 'b') {
+            status = _VudReadImageFromBin(FileName, Buffer, Size);
+        } else if (reader == 'f') {
+            // The search of an FLB container for the device's image needs the
+            // FLB library and the device's identity; until they are part of
+            // the build such a file cannot be loaded for these kinds.
+            VudLogMessage(VUD_LOG_ERROR, "FLB file doesn't contain NVM image for specified device.\n");
+            status = VUD_FLB_IMAGE_NOT_FOUND;
+        }
+    }
+    if (status != 0) {
+        VudLogMessage(VUD_LOG_ERROR, "Failed to load %s. Please verify if the file is valid.\n", FileName);
+        return VUD_FILE_ACCESS_FAILED;
+    }
+    return 0;
+}
+
+uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size)
+{
+    if (FileName == nullptr || Size == nullptr) {
+        return VUD_FILE_ACCESS_FAILED;
+    }
+    FILE *file = KepOpenFile(FileName, "rb");
+    if (file == nullptr) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open file %s.\n", FileName);
+        return VUD_FILE_ACCESS_FAILED;
+    }
+    uint32_t status = 0;
+    if (Buffer != nullptr) {
+        *Size = static_cast<uint32_t>(std::fread(Buffer, 1, *Size, file));
+    } else if (std::fseek(file, 0, SEEK_END) != 0) {
+        status = VUD_FILE_ACCESS_FAILED;
+    } else {
+        long end = std::ftell(file);
+        if (end < 0 || static_cast<unsigned long>(end) > 0xFFFFFFFFul) {
+            status = VUD_FILE_ACCESS_FAILED;
+        } else {
+            *Size = static_cast<uint32_t>(end);
+        }
+    }
+    KepCloseFile(file);
+    return status;
+}
+
+uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size)
+{
+    if (FileName == nullptr || Size == nullptr) {
+        return VUD_FILE_ACCESS_FAILED;
+    }
+    FILE *file = KepOpenFile(FileName, "r");
+    if (file == nullptr) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open file %s.\n", FileName);
+        return VUD_FILE_ACCESS_FAILED;
+    }
+    auto *words = static_cast<unsigned char *>(Buffer);
+    uint32_t capacity = *Size / 2;
+    uint32_t count = 0;
+    uint32_t status = 0;
+    char line[VUD_FILE_LINE_SIZE];
+    while (status == 0 && _VudReadFileLine(file, line, sizeof(line), nullptr) == 0) {
+        std::string text = line;
+        _VudCutAtLineEnd(text.data());
+        text.resize(std::strlen(text.c_str()));
+        _VudTrimRight(text.data(), " ");
+        text.resize(std::strlen(text.c_str()));
+        size_t start = 0;
+        while (start <= text.size()) {
+            size_t end = text.find(' ', start);
+            std::string piece = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            uint16_t value = 0;
+            if (!ParseEepWord(piece, &value)) {
+                VudDebugPrint("\tWrong word\n");
+                VudDebugPrint("\t\tFileLine: '%s'\n\tLineWord: '%s'\n\tEepromWord: '%d'\n", text.c_str(),
+                              piece.c_str(), (int)count);
+                status = VUD_FILE_ACCESS_FAILED;
+                break;
+            }
+            if (words != nullptr) {
+                if (count >= capacity) {
+                    VudDebugPrint("Image exceeds buffer size\n");
+                    status = VUD_FILE_ACCESS_FAILED;
+                    break;
+                }
+                words[count * 2] = static_cast<unsigned char>(value & 0xFF);
+                words[count * 2 + 1] = static_cast<unsigned char>(value >> 8);
+            }
+            count++;
+            if (end == std::string::npos) {
+                break;
+            }
+            start = end + 1;
+        }
+    }
+    *Size = count * 2;
+    KepCloseFile(file);
+    return status;
+}
+
+uint32_t _VudReadFileLine(FILE *Stream, char *Buffer, uint32_t Size, uint32_t *LineCounter)
+{
+    if (Stream == nullptr || Buffer == nullptr || Size < 2) {
+        return VUD_INVALID_PARAMETER;
+    }
+    for (;;) {
+        if (std::fgets(Buffer, static_cast<int>(Size), Stream) == nullptr) {
+            return VUD_FILE_ACCESS_FAILED;
+        }
+        if (LineCounter != nullptr) {
+            (*LineCounter)++;
+        }
+        char *comment = std::strchr(Buffer, ';');
+        if (comment != nullptr) {
+            bool lineEnd = std::strchr(comment, '\n') != nullptr;
+            *comment = '\0';
+            if (!lineEnd) {
+                // Drop the rest of the physical line.
+                int character = 0;
+                while ((character = std::fgetc(Stream)) != EOF && character != '\n') {
+                }
+            }
+            // The text keeps its line end.
+            std::strcat(Buffer, lineEnd ? "\n" : "");
+        }
+        const char *walk = Buffer;
+        while (*walk == ' ' || *walk == '\t' || *walk == '\r' || *walk == '\n') {
+            walk++;
+        }
+        if (*walk != '\0') {
+            return 0;
+        }
     }
 }

@@ -1,14 +1,82 @@
-// The update library's input files: the choice of reader by file kind.
+// The update library's file routines: recognising an image file's kind,
+// reading an image of a requested kind from a binary file or a text EEPROM
+// image, the user-settings file of EEPROM updates, saving images, removing
+// a backup directory, finding a file by pattern, and the choice of the
+// configuration reader by file kind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "vud_list.h"
+
+struct VUD_DEVICE;
 
 // Kinds of VudReadConfigFile.
 #define VUD_CONFIG_KIND_TEXT 0u     // the configuration file
 #define VUD_CONFIG_KIND_CUSTOM1 1u  // the OEM flow 1 inventory file
 
+// Results of VudDetermineFileType (2 is not produced).
+#define VUD_FILE_TYPE_UNKNOWN 0u
+#define VUD_FILE_TYPE_EEP 1u
+#define VUD_FILE_TYPE_USER_SETTINGS 2u  // the kind _VudAllocArrayBuffer accepts
+#define VUD_FILE_TYPE_BIN 3u
+#define VUD_FILE_TYPE_FLB 4u
+
+// Requested image kinds of _VudReadImageFromFile.
+#define VUD_IMAGE_KIND_EEPROM 1u
+#define VUD_IMAGE_KIND_MODULE 3u
+#define VUD_IMAGE_KIND_NVM 4u
+#define VUD_IMAGE_KIND_OROM 7u
+#define VUD_IMAGE_KIND_PHY_NVM 8u
+#define VUD_IMAGE_KIND_PHY_UTILITY 9u
+
+// Line buffer of the EEPROM text and user-settings readers.
+#define VUD_FILE_LINE_SIZE 2000u
+
+// One entry of a user-settings file: "[offset]: value".
+typedef struct {
+    uint16_t Offset;
+    uint16_t Value;
+} VUD_USER_SETTING;
+
 // Reads a configuration file of the kind into the list of entries. 0; 1 for
 // another kind; the reader's status otherwise.
 uint32_t VudReadConfigFile(const char *FileName, VUD_LIST *ConfigList, uint32_t Kind);
+
+// 0 not recognised (missing, unreadable or shorter than 41 bytes), 1 EEPROM
+// text image, 3 binary image, 4 FLB container.
+uint32_t VudDetermineFileType(const char *FileName);
+
+// Without a buffer gives the image's size in *Size; with one of *Size bytes
+// reads the image and sets *Size to the bytes read. 0 or 104.
+uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, void *Buffer,
+                               uint32_t *Size);
+uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size);
+uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size);
+
+// The next non-empty line after dropping a ';' comment (line ends kept).
+// 0; 101 without stream or buffer; 104 at the end of the input.
+uint32_t _VudReadFileLine(FILE *Stream, char *Buffer, uint32_t Size, uint32_t *LineCounter);
+
+// A zeroed buffer of EntrySize per "[...]" line of a user-settings file
+// (Kind 2), or null; *Size receives its size.
+void *_VudAllocArrayBuffer(const char *FileName, uint32_t Kind, uint32_t EntrySize, uint32_t *Size);
+uint32_t _VudReadUserSettingsFromFile(const char *FileName, VUD_USER_SETTING *Entries, uint32_t Count);
+
+// Writes an image and makes the file read-only. 0, 104 or the attribute
+// status.
+uint32_t _VudSaveImage(const char *FileName, const void *Data, uint32_t Size);
+
+// Empties and removes a directory. 0, 101 or 104.
+uint32_t VudRemoveDirectory(const char *DirectoryName);
+uint32_t _VudCopyFile(const char *Source, const char *Destination);
+uint32_t _VudAddStringToFile(const char *FileName, const char *Text);
+
+// True when the name is empty or the file opens for reading.
+bool _VudIsFileReadable(const char *FileName);
+
+// The first entry of the current directory of the pattern's length that
+// equals the pattern outside its '?' characters. 0 or 104.
+uint32_t _VudFindFileByPattern(const char *Pattern, char *Name, size_t Size);

@@ -1,0 +1,75 @@
+// The rollback configuration of one device: a configuration file in the
+// usual format, written into the device's backup directory (the LAN MAC
+// address as twelve upper-case hexadecimal digits) as ".rollback.cfg", that
+// puts the backed-up images back with a later run of option -r.
+//
+// The writer works on the facts a device gives about itself (identity,
+// module outcomes, option-ROM components, PHY images); the device model
+// gathers them into a VUD_ROLLBACK_FACTS record.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#define VUD_ROLLBACK_CONFIG_NAME ".rollback.cfg"
+#define VUD_ROLLBACK_MAX_OROM_COMPONENTS 32u
+#define VUD_ROLLBACK_MAX_PHYS 8u
+#define VUD_ROLLBACK_PHY_NAME_SIZE 4160u
+#define VUD_ROLLBACK_NAME_SIZE 1024u
+
+// Action of a module that was updated (its result holds the error code).
+#define VUD_ROLLBACK_ACTION_DONE 5u
+
+typedef struct {
+    uint32_t Type;  // option-ROM component type
+    uint8_t Present;
+} VUD_ROLLBACK_OROM_COMPONENT;
+
+// One PHY of the walk over the device's selected functions whose PHY record
+// differs from the previous function's and whose PHY NVM can be updated.
+typedef struct {
+    uint32_t Status;      // of the PHY image name: 0, 128 (no identifier), 101 (function lookup failed)
+    uint32_t Identifier;  // the PHY identifier the name builder reported
+    char ImageName[VUD_ROLLBACK_PHY_NAME_SIZE];
+} VUD_ROLLBACK_PHY;
+
+typedef struct {
+    uint32_t BrandingStatus;  // of KepGetDeviceBrandingString
+    char BrandingName[VUD_ROLLBACK_NAME_SIZE];
+    uint32_t ResetStatus;     // of the device's rollback-reset query
+    uint32_t ResetFlags;      // reset flags a rollback requires (0x01 PHY, 0x08 reboot, 0x20 power cycle)
+    uint16_t VendorId;        // PCI IDs of the default function
+    uint16_t DeviceId;
+    uint16_t SubVendorId;
+    uint16_t SubDeviceId;
+    uint32_t NvmAction;
+    uint32_t NvmResult;
+    uint32_t EepromAction;
+    uint32_t EepromResult;
+    uint32_t ImageETrackId;   // what the device runs now
+    uint32_t DeviceETrackId;  // what it ran before the update (what the backup holds)
+    uint8_t HasAdapterHandle;
+    uint8_t PhysicalEeprom;
+    uint8_t OromSupported;
+    uint8_t SinglePhy;
+    uint8_t MacAddress[6];    // the LAN MAC address
+    uint32_t OromComponentCount;
+    VUD_ROLLBACK_OROM_COMPONENT OromComponents[VUD_ROLLBACK_MAX_OROM_COMPONENTS];
+    uint32_t PhyCount;
+    VUD_ROLLBACK_PHY Phys[VUD_ROLLBACK_MAX_PHYS];
+} VUD_ROLLBACK_FACTS;
+
+// Writes the rollback configuration of the device to an open file, naming
+// the backup images after ImageName. 0; 101 for a null argument or a failed
+// function lookup; 22 when the branding name or the reset flags cannot be
+// had (nothing written); 8 without an adapter handle (partly written); the
+// status of the last PHY image name when that one failed.
+uint32_t _VudWriteRollbackConfig(const VUD_ROLLBACK_FACTS *Facts, FILE *File, const char *ImageName);
+
+// Writes the rollback configuration as <working directory><MAC>/<Name> and
+// makes it read-only. 0, 101 for an empty name, 4 when the file cannot be
+// created, else the writer's or the attribute status.
+uint32_t _VudSaveRollbackConfigFile(const VUD_ROLLBACK_FACTS *Facts, const char *Name);
+
+// The name of the option-ROM component type in a configuration file, or null.
+const char *_VudOromComponentKeyword(uint32_t Type);
