@@ -62,8 +62,14 @@ uint32_t ReadConfigFile(VUD_LIST *ConfigList)
     if (configFile != nullptr) {
         _VudCopyText(name, sizeof(name), configFile);
     } else if (rollback) {
+        // The MAC address names a directory: only 12 hexadecimal digits may
+        // reach the path.
         const char *mac = GetCommandStringParam("m");
-        std::snprintf(name, sizeof(name), "%s/%s", mac == nullptr ? "" : mac, ".rollback.cfg");
+        if (!_VudParseMacAddressText(mac, nullptr)) {
+            VudLogMessage(VUD_LOG_ERROR, "MAC address format is incorrect.\n");
+            return VUD_BAD_COMMAND_PARAMETER;
+        }
+        std::snprintf(name, sizeof(name), "%s/%s", mac, ".rollback.cfg");
     } else {
         _VudCopyText(name, sizeof(name), "romsmith.cfg");
     }

@@ -5,30 +5,16 @@
 // filters, initialization, configuration matching, inventory, update loop,
 // outcome queries, key revocation, opt-in and VPD update).
 //
-// The records hold the fields the flow reads so far; the device-family work
-// adds its regions here.
 #pragma once
 
 #include <cstdint>
 
+#include "broxapi.h"
 #include "vud_list.h"
+#include "vud_module.h"
 #include "vud_status.h"
-
-// ---- Module action ----------------------------------------------------------
-
-typedef struct {
-    uint32_t Action;
-    uint32_t ActionComment;
-    uint32_t Result;
-} VUD_MODULE_ACTION;
-
-#define VUD_ACTION_NONE 0u
-#define VUD_ACTION_SAME_VERSION 1u
-#define VUD_ACTION_UPDATE_REQUIRED 2u
-#define VUD_ACTION_SKIP 3u
-#define VUD_ACTION_IN_PROGRESS 4u
-#define VUD_ACTION_DONE 5u
-#define VUD_ACTION_SKIP_REPORTED 8u
+#include "vud_tdi.h"
+#include "wyxvpd.h"
 
 // ---- Function and device flags ------------------------------------------------
 
@@ -77,41 +63,202 @@ uint8_t VudIsBaseDriverModeAllowed(void);
 
 // Test support: run flags clear, base-driver mode allowed.
 void _VudResetRunFlagsForTest(void);
+// Test support: the number of rows of the action comment table.
+uint32_t _VudGetActionCommentCountForTest(void);
 
 // ---- Records ------------------------------------------------------------------
 
-#define VUD_PATH_SIZE 4096u
+#define VUD_PBA_SIZE 11u
+#define VUD_SREV_MODULES 40u
 
-struct VUD_DEVICE;
+// Bits of the initialization flags given to the family filler.
+#define VUD_INIT_RECOVERY_MODE 0x1u
+#define VUD_INIT_ALLOW_UPDATE 0x200u
+
+// Interface kinds of a device.
+#define VUD_INTERFACE_SDK 1u
+#define VUD_INTERFACE_SYSTEM 2u
+
+// The ETrackId and NVM version block of the EEPROM information.
+typedef struct {
+    uint8_t ImageDowngradeAllowed;  // IMAGE DOWNGRADE
+    uint8_t HasReplaces;            // the entry lists REPLACES ETrackIds
+    uint8_t ComparePending;         // compare with the second bank's versions
+    uint32_t ImageETrackId;
+    uint32_t DeviceETrackId;
+    uint32_t FamilyETrackId;        // kept for the families
+    uint32_t PendingETrackId;
+    uint32_t ImageNvmVersion[VUD_VERSION_PARTS];
+    uint32_t DeviceNvmVersion[VUD_VERSION_PARTS];
+    uint32_t PendingNvmVersion[VUD_VERSION_PARTS];
+} VUD_NVM_VERSION_BLOCK;
+
+// Region 3 of the device record; copied as one block.
+typedef struct {
+    char ImagePath[VUD_PATH_SIZE];
+    char UserSettingsPath[VUD_PATH_SIZE];  // EEP SETTINGS
+    VUD_IMAGE_HANDLE Image;
+    VUD_NVM_VERSION_BLOCK Versions;
+    uint32_t CurrentFamily;                // CURRENT FAMILY
+    uint8_t FamilyVersion[3];              // major, minor, build (VPD "V0")
+    VPD_IMAGE Vpd;
+    uint32_t PfaOffset;
+    uint32_t VpdOffset;
+    VUD_MODULE_ACTION Action;
+} VUD_EEPROM_INFO;
+
+// Region 4; copied as one block.
+typedef struct {
+    char ImagePath[VUD_PATH_SIZE];
+    uint8_t DowngradeAllowed;  // OROM DOWNGRADE
+    uint8_t Skip;              // SKIP OROM
+    uint8_t UpdatePending;
+    uint32_t Civd;
+    uint32_t SecondVersion;
+    VUD_LIST Components;       // 28-byte option-ROM component records
+    VUD_MODULE_ACTION Action;
+} VUD_OROM_INFO;
+
+// Region 5.
+typedef struct {
+    char ImagePath[VUD_PATH_SIZE];
+    uint8_t DowngradeAllowed;  // NETLIST DOWNGRADE
+    uint8_t Skip;              // SKIP NETLIST
+    uint8_t Kind;
+    uint8_t UpdatePending;
+    VUD_NETLIST_VERSION DeviceVersion;
+    VUD_NETLIST_VERSION EntryVersion;  // NETLIST VERSION
+    uint32_t Type;                     // NETLIST TYPE
+    VUD_MODULE_ACTION Action;
+} VUD_NETLIST_INFO;
+
+// Region 8: the opt-in action's action and comment come first, its result
+// last, around the three arrays indexed by module number.
+typedef struct {
+    uint8_t ExtendedSupported;
+    uint32_t OptInAction;
+    uint32_t OptInActionComment;
+    uint32_t HasMinSrev[VUD_SREV_MODULES];
+    uint32_t MinSrev[VUD_SREV_MODULES];
+    uint32_t CurrentSrev[VUD_SREV_MODULES];
+    uint32_t OptInResult;
+} VUD_SECURITY_INFO;
+
+// A pointer to an array of the NVM structure with its count.
+typedef struct {
+    void *Items;
+    uint32_t Count;
+} VUD_NVM_ARRAY;
 
 typedef struct VUD_FUNCTION {
-    void *AdapterNode;  // the adapter list's node of this function
+    BROX_ADAPTER_NODE *AdapterNode;
+    void *DevlinkHandle;  // never set on this platform
+    uint8_t LanMacAddress[6];
+    uint8_t AltMacAddress[6];
+    uint8_t SanMacAddress[6];
+    VUD_PHY *Phy;
     struct VUD_DEVICE *Device;
     uint32_t Status;
     uint32_t InventoryResult;
     uint32_t Flags;
+    uint8_t SeeOem;  // SEE OEM FOR NVM UPDATE
 } VUD_FUNCTION;
 
 typedef struct VUD_DEVICE {
-    char NvmSettingsFilePath[VUD_PATH_SIZE];
+    VUD_TDI_FUNCTIONS Tdi;          // 1 operation table
+    VUD_MODULE Nvm;                 // 2 NVM module
+    VUD_EEPROM_INFO Eeprom;         // 3
+    VUD_OROM_INFO Orom;             // 4
+    VUD_NETLIST_INFO Netlist;       // 5
+    VUD_MODULE PhyNvm;              // 6 summary of the device's PHY NVM
+    VUD_MODULE Ideeprom;            // 7
+    VUD_SECURITY_INFO Security;     // 8
+    VUD_MODULE Ro;                  // 9 (version word: RO VERSION)
+    VUD_MODULE Vpd;                 // 10 VPD from the FLB file
+    VUD_MODULE_ACTION Activation;   // 11
+    char Pba[VUD_PBA_SIZE];         // 12 board data
+    char NvmMapPath[VUD_PATH_SIZE];
+    // 13 settings
+    uint32_t ResetType;
+    uint32_t Features;
+    VUD_NVM_ARRAY PreserveArray;
+    VUD_NVM_ARRAY ExcludeArray;
+    VUD_NVM_ARRAY CrcArray;
+    uint32_t InitFlags;
+    uint32_t BaseDriverModeUsed;
+    uint32_t Preservation;
+    uint8_t ForceUpdate;
+    uint8_t RaiseMinSrev;
+    uint8_t UpdateLoopState;
+    char NvmSettingsFilePath[VUD_PATH_SIZE];  // -nvmsettings
+    // 14 function part
     VUD_FUNCTION *DefaultFunction;
     uint32_t DefaultFunctionStatus;
-    VUD_LIST FunctionList;
+    uint32_t InventoryResult;
+    uint32_t ModuleStepsWord;
+    VUD_LIST FunctionList;  // of VUD_FUNCTION
+    VUD_LIST PhyList;       // of VUD_PHY
+    // 15 state
     uint32_t Flags;  // the OR of the functions' flags
+    uint32_t InterfaceKind;
+    uint32_t VersionCompareMode;
+    uint8_t UpdateAvailable;
+    uint8_t SigRotRevocationRequested;
 } VUD_DEVICE;
+
+// ---- Device record services ------------------------------------------------------
+
+bool _VudIsDevlinkDevice(VUD_DEVICE *Device);
+const char *_VudGetActionComment(uint32_t Comment);
+bool _VudIsModuleUpdated(VUD_DEVICE *Device, uint32_t ModuleBit);
+bool _VudIsAnyModuleUpdated(VUD_DEVICE *Device);
+void _VudLogModuleOperation(uint32_t Level, const char *Module, const char *Operation, const char *State,
+                            bool ModuleSupported);
+// The adapter handle of the device's default function; null when none.
+KEP_ADAPTER_HANDLE _VudGetDeviceAdapterHandle(VUD_DEVICE *Device);
+// The location of the device's default function; null when none.
+KEP_DEVICE_LOCATION *_VudGetDeviceLocation(VUD_DEVICE *Device);
 
 // ---- Device list ----------------------------------------------------------------
 
 uint32_t VudGetDevicesList(VUD_LIST *DeviceList);
+uint32_t _VudAddNewAdapter(VUD_LIST *DeviceList);
+uint32_t _VudAddNewFunction(VUD_DEVICE *Device, BROX_ADAPTER_NODE *Node);
+// The node's device (or function) when its flags share a bit with the mask,
+// else null; 0, 101 for a null node, 3 for a node without data.
+uint32_t VudGetDeviceStruct(VUD_LIST_NODE *Node, uint32_t FlagMask, VUD_DEVICE **Device);
+uint32_t VudGetFunctionStruct(VUD_LIST_NODE *Node, uint32_t FlagMask, VUD_FUNCTION **Function);
+void _VudPropagateDeviceState(VUD_DEVICE *Device);
+uint32_t _VudSetDefaultFunction(VUD_DEVICE *Device);
+VUD_LIST_NODE *_VudFindSupportedFunction(VUD_DEVICE *Device);
+bool _VudIsDeviceSupported(BROX_ADAPTER_NODE *Node);
+// True when the library holds a device configuration record for the MAC type.
+bool _VudHasDeviceConfigurationRecord(uint64_t MacType);
+void _VudFreeDevice(VUD_DEVICE *Device, bool ReleaseAdapters);
 uint32_t VudFreeDevicesList(VUD_LIST *DeviceList, bool ReleaseAdapters);
 void VudFreeAdapterList(void);
+uint32_t VudGetNextSystemDevice(BROX_ADAPTER_NODE **Node);
+VUD_DEVICE *VudIterateThroughDeviceList(VUD_LIST *DeviceList);
+uint32_t _VudCopyDeviceInformation(VUD_DEVICE *Target, VUD_DEVICE *Source, bool CopyImages);
+uint32_t _VudCopyFlashTypeImages(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Target, const VUD_IMAGE_HANDLE *Source,
+                                 bool CopyImages);
+uint32_t _VudAddDeviceList(VUD_LIST *Target, VUD_LIST *Source);
 // Action and comment in one word: action in the low 32 bits, comment above.
 void VudSetActionByMode(VUD_LIST *DeviceList, uint32_t ModeMask, uint64_t ActionAndComment);
+// Test support: forgets the adapter list (the caller frees it) and resets
+// the cursors.
+void _VudResetDeviceListStateForTest(void);
 
 // ---- Filters ------------------------------------------------------------------
 
 uint32_t VudFilterDevicesByPciSegmentBus(VUD_LIST *DeviceList, const char *Location);
+uint32_t VudFilterDevicesByPci(VUD_LIST *DeviceList, uint32_t Segment, uint32_t Bus, uint32_t Device,
+                               uint32_t Function);
 uint32_t VudCheckAvailabilityForParallelModeForDevicesOnList(VUD_LIST *DeviceList);
+uint32_t VudCheckIfDeviceSupportParallelUpdate(VUD_DEVICE *Device);
+// True when the text is exactly 12 hexadecimal digits; then fills the six
+// bytes (Bytes may be null).
+bool _VudParseMacAddressText(const char *Text, uint8_t *Bytes);
 uint32_t VudFilterDevicesByMac(VUD_LIST *DeviceList, const char *MacAddress);
 uint32_t VudFilterDevicesByMode(VUD_LIST *DeviceList, uint32_t ModeMask);
 uint32_t VudFilterDevicesUnsupportedByRsb(VUD_LIST *DeviceList);
@@ -119,6 +266,31 @@ uint32_t VudFilterDevicesUnsupportedByRsb(VUD_LIST *DeviceList);
 // ---- Initialization and configuration matching ----------------------------------
 
 uint32_t VudInitializeDevices(VUD_LIST *DeviceList);
+uint32_t _VudInitializeDevice(VUD_DEVICE *Device);
+bool _VudIsVfDeviceId(uint16_t DeviceId);
+uint32_t _VudInitializeDeviceWithInterface(VUD_DEVICE *Device);
+uint32_t _VudDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind);
+uint32_t _VudInitializeSdkDevice(VUD_DEVICE *Device);
+uint32_t _VudInitializeAdapter(VUD_DEVICE *Device);
+uint32_t _VudInitializeSysDevice(VUD_DEVICE *Device);
+uint32_t _VudCheckFirmwareMode(VUD_DEVICE *Device, uint32_t *InitFlags, uint32_t *FunctionFlags);
+uint32_t _VudInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags);
+uint32_t _VudValidateBaseDriverVersion(VUD_DEVICE *Device);
+uint32_t _VudReadPbaFromDevice(VUD_DEVICE *Device);
+uint32_t _VudGetBaseDriverStatus(VUD_DEVICE *Device);
+uint32_t _VudInitializeDeviceStruct(VUD_DEVICE *Device);
+uint32_t _VudInitializeDeviceNvmArrays(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+
+// ---- Image and identity services ---------------------------------------------------
+
+uint32_t _VudGetNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+bool _VudIsShadowRamSupported(VUD_DEVICE *Device);
+uint32_t VudGetFunctionsData(VUD_FUNCTION *Function);
+uint32_t _VudReadFamilyVersion(VUD_EEPROM_INFO *Eeprom);
+uint32_t _VudGetOromTypeFromSignature(const char *Signature);
+void _VudGetPciVendorInformation(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *Information);
+bool VudAreBitsSet16(uint16_t Value, uint16_t Mask);
+uint32_t _VudUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress, VUD_IMAGE_HANDLE *Image);
 uint32_t VudMarkFunctionsShouldNotBeInitialized(VUD_LIST *DeviceList, VUD_LIST *ConfigList);
 uint32_t VudUpdateDevicesList(VUD_LIST *DeviceList, VUD_LIST *ConfigList, uint32_t KeepFlags);
 

@@ -1,18 +1,99 @@
-// Device filters: by PCI segment and bus, by MAC address, by firmware mode
-// and away from functions the OEM updates, and the parallel-update check.
-//
-// First version: the checks of the arguments are in place; devices cannot
-// be told apart yet (no location or MAC address is read), so a list with
-// devices answers "not supported" where a filter would have to look at them.
+// Device filters: by PCI segment and bus (removes functions and devices,
+// run before any adapter is opened), by MAC address, by firmware mode and
+// away from functions the OEM updates (these deselect functions), and the
+// parallel-update check of a run for one location.
 #include <cstdio>
 #include <cstring>
 
+#include "kepmodule.h"
 #include "qelhelper_i.h"
 #include "vud_device.h"
-#include "vud_log.h"
+#include "vud_device_log.h"
 
 namespace {
-bool IsEmpty(const VUD_LIST *List) { return VudListGetSize(List) == 0; }
+
+// Removes from each device the functions the test rejects, and the devices
+// left without functions. 0 or the status of a failed device removal.
+template <typename Keep>
+uint32_t RemoveFunctions(VUD_LIST *DeviceList, Keep KeepFunction)
+{
+    VUD_LIST_NODE *node = VudListGetHead(DeviceList);
+    while (node != nullptr) {
+        VUD_LIST_NODE *next = VudListGetNext(node);
+        auto *device = static_cast<VUD_DEVICE *>(VudListGetItemData(node));
+        if (device == nullptr) {
+            VUD_DEVICE_LOG_ERROR("VudListGetItemData", VUD_GENERIC_ERROR);
+            node = next;
+            continue;
+        }
+        bool removalFailed = false;
+        VUD_LIST_NODE *item = VudListGetHead(&device->FunctionList);
+        while (item != nullptr) {
+            VUD_LIST_NODE *nextItem = VudListGetNext(item);
+            auto *function = static_cast<VUD_FUNCTION *>(VudListGetItemData(item));
+            if (function == nullptr || !KeepFunction(function)) {
+                if (function == device->DefaultFunction) {
+                    device->DefaultFunction = nullptr;
+                }
+                uint32_t status = VudListRemoveItem(&device->FunctionList, item);
+                if (status != VUD_SUCCESS) {
+                    VUD_DEVICE_LOG_ERROR("VudListRemoveItem", status);
+                    removalFailed = true;
+                }
+            }
+            item = nextItem;
+        }
+        if (!removalFailed && VudListGetSize(&device->FunctionList) == 0) {
+            _VudFreeDevice(device, false);
+            uint32_t status = VudListRemoveItem(DeviceList, node);
+            if (status != VUD_SUCCESS) {
+                VUD_DEVICE_LOG_ERROR("VudListRemoveItem", status);
+                return status;
+            }
+        } else if (device->DefaultFunction == nullptr) {
+            device->DefaultFunction = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetHead(&device->FunctionList)));
+        }
+        node = next;
+    }
+    return VUD_SUCCESS;
+}
+
+// Walks the selected functions of every selected device and lets Change
+// act on each; Skip tells which selected devices to leave alone. Each
+// device handled ends with its state propagated.
+template <typename SkipDevice, typename Change>
+uint32_t ChangeSelectedFunctions(VUD_LIST *DeviceList, SkipDevice Skip, Change ChangeFunction)
+{
+    if (DeviceList == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint32_t result = VUD_SUCCESS;
+    for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
+        VUD_DEVICE *device = nullptr;
+        if (VudGetDeviceStruct(node, VUD_FLAG_SELECTED, &device) != VUD_SUCCESS) {
+            return VUD_INVENTORY_ERROR;
+        }
+        if (device == nullptr || Skip(device)) {
+            continue;
+        }
+        result = VUD_SUCCESS;
+        for (VUD_LIST_NODE *item = VudListGetHead(&device->FunctionList); item != nullptr;
+             item = VudListGetNext(item)) {
+            VUD_FUNCTION *function = nullptr;
+            if (VudGetFunctionStruct(item, VUD_FLAG_SELECTED, &function) != VUD_SUCCESS) {
+                VUD_DEVICE_LOG_ERROR("VudGetFunctionStruct", VUD_INVALID_PARAMETER);
+                result = VUD_INVALID_PARAMETER;
+                break;
+            }
+            if (function != nullptr) {
+                ChangeFunction(function);
+            }
+        }
+        _VudPropagateDeviceState(device);
+    }
+    return result;
+}
+
 }  // namespace
 
 uint32_t VudFilterDevicesByPciSegmentBus(VUD_LIST *DeviceList, const char *Location)
@@ -26,15 +107,85 @@ uint32_t VudFilterDevicesByPciSegmentBus(VUD_LIST *DeviceList, const char *Locat
         VudDebugPrint("Incorrect command line parameter\n");
         return VUD_BAD_COMMAND_PARAMETER;
     }
-    return IsEmpty(DeviceList) ? VUD_SUCCESS : VUD_NOT_SUPPORTED;
+    return RemoveFunctions(DeviceList, [&](VUD_FUNCTION *Function) {
+        const KEP_DEVICE_LOCATION *location = &Function->AdapterNode->DeviceLocation;
+        if (location->Segment != segment || location->Bus != bus) {
+            return false;
+        }
+        VudDebugPrint("Found device: [" VUD_LOCATION_FORMAT "].\n", VUD_LOCATION_ARGS(location));
+        return true;
+    });
+}
+
+uint32_t VudFilterDevicesByPci(VUD_LIST *DeviceList, uint32_t Segment, uint32_t Bus, uint32_t Device,
+                               uint32_t Function)
+{
+    if (DeviceList == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    return RemoveFunctions(DeviceList, [&](VUD_FUNCTION *Item) {
+        const KEP_DEVICE_LOCATION *location = &Item->AdapterNode->DeviceLocation;
+        return location->Segment == Segment && location->Bus == Bus && KepLocationDevice(location) == Device &&
+               KepLocationFunction(location) == Function;
+    });
+}
+
+uint32_t VudCheckIfDeviceSupportParallelUpdate(VUD_DEVICE *Device)
+{
+    const KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
+    if (location == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (KepGetMacTypeFromDeviceLocation(location) == 0x30006) {
+        VudDebugPrint("The tool doesn't support parallel execution for device [" VUD_LOCATION_FORMAT "].\n",
+                      VUD_LOCATION_ARGS(location));
+        return VUD_UNSUPPORTED_PARALLEL_EXECUTING;
+    }
+    return VUD_SUCCESS;
 }
 
 uint32_t VudCheckAvailabilityForParallelModeForDevicesOnList(VUD_LIST *DeviceList)
 {
-    if (DeviceList == nullptr || IsEmpty(DeviceList)) {
+    if (DeviceList == nullptr || VudListGetSize(DeviceList) == 0) {
         return VUD_INVALID_PARAMETER;
     }
-    return VUD_NOT_SUPPORTED;
+    uint32_t status = VUD_SUCCESS;
+    for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
+        auto *device = static_cast<VUD_DEVICE *>(VudListGetItemData(node));
+        if (device == nullptr) {
+            VUD_DEVICE_LOG_RETURN("VudListGetItemData", VUD_LIST_ITEM_NOT_FOUND);
+            return VUD_LIST_ITEM_NOT_FOUND;
+        }
+        status = VudCheckIfDeviceSupportParallelUpdate(device);
+        const KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(device);
+        if (location != nullptr) {
+            VudDebugPrint(status == VUD_UNSUPPORTED_PARALLEL_EXECUTING
+                              ? "Device " VUD_LOCATION_FORMAT " is unsupported in parallel update mode.\n"
+                              : "Device " VUD_LOCATION_FORMAT " is supported in parallel update mode.\n",
+                          VUD_LOCATION_ARGS(location));
+        }
+        if (status != VUD_SUCCESS && status != VUD_UNSUPPORTED_PARALLEL_EXECUTING) {
+            VUD_DEVICE_LOG_ERROR("VudCheckIfDeviceSupportParallelUpdate", status);
+            return status;
+        }
+    }
+    return status;
+}
+
+bool _VudParseMacAddressText(const char *Text, uint8_t *Bytes)
+{
+    if (Text == nullptr || std::strlen(Text) != 12 || !QelIsHexString(Text)) {
+        return false;
+    }
+    unsigned int parts[6] = {};
+    if (std::sscanf(Text, "%02X%02X%02X%02X%02X%02X", &parts[0], &parts[1], &parts[2], &parts[3], &parts[4],
+                    &parts[5]) != 6) {
+        return false;
+    }
+    for (int i = 0; Bytes != nullptr && i < 6; i++) {
+        Bytes[i] = static_cast<uint8_t>(parts[i]);
+    }
+    return true;
 }
 
 uint32_t VudFilterDevicesByMac(VUD_LIST *DeviceList, const char *MacAddress)
@@ -42,31 +193,78 @@ uint32_t VudFilterDevicesByMac(VUD_LIST *DeviceList, const char *MacAddress)
     if (DeviceList == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    unsigned int bytes[6] = {};
-    if (MacAddress == nullptr || std::strlen(MacAddress) != 12 || !QelIsHexString(MacAddress) ||
-        std::sscanf(MacAddress, "%02X%02X%02X%02X%02X%02X", &bytes[0], &bytes[1], &bytes[2], &bytes[3], &bytes[4],
-                    &bytes[5]) != 6) {
+    uint8_t wanted[6] = {};
+    if (!_VudParseMacAddressText(MacAddress, wanted)) {
         VudLogMessage(VUD_LOG_ERROR, "MAC address format is incorrect.\n");
         return VUD_BAD_COMMAND_PARAMETER;
     }
-    // No function's MAC address can be read yet, so none matches.
-    VudLogMessage(VUD_LOG_WARNING, "Device with MAC address %02X%02X%02X%02X%02X%02X not found.\n", bytes[0],
-                  bytes[1], bytes[2], bytes[3], bytes[4], bytes[5]);
-    return VUD_DEVICE_NOT_FOUND;
+    bool found = false;
+    uint32_t result = VUD_SUCCESS;
+    for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
+        VUD_DEVICE *device = nullptr;
+        if (VudGetDeviceStruct(node, VUD_FLAG_SELECTED, &device) != VUD_SUCCESS) {
+            return VUD_INVENTORY_ERROR;
+        }
+        if (device == nullptr) {
+            continue;
+        }
+        for (VUD_LIST_NODE *item = VudListGetHead(&device->FunctionList); item != nullptr;
+             item = VudListGetNext(item)) {
+            VUD_FUNCTION *function = nullptr;
+            if (VudGetFunctionStruct(item, VUD_FLAG_SELECTED, &function) != VUD_SUCCESS) {
+                VUD_DEVICE_LOG_ERROR("VudGetFunctionStruct", VUD_INVALID_PARAMETER);
+                result = VUD_INVALID_PARAMETER;
+                break;
+            }
+            if (function == nullptr) {
+                continue;
+            }
+            if ((device->Flags & VUD_FLAG_RECOVERY_MODE) != 0) {
+                uint32_t status = _VudReadMacAddressFromSecureArea(function);
+                if (status != VUD_SUCCESS) {
+                    VUD_DEVICE_LOG_ERROR("_VudReadMacAddressFromSecureArea", status);
+                    result = status;
+                    function->Flags &= ~VUD_FLAG_SELECTED;
+                    continue;
+                }
+            } else {
+                uint32_t status = _VudReadMacAddress(function, 0, function->LanMacAddress);
+                if (status != VUD_SUCCESS) {
+                    VUD_DEVICE_LOG_ERROR("_VudReadMacAddress (LAN)", status);
+                    result = VUD_INVENTORY_ERROR;
+                    break;
+                }
+            }
+            if (std::memcmp(function->LanMacAddress, wanted, sizeof(wanted)) == 0) {
+                found = true;
+            } else {
+                function->Flags &= ~VUD_FLAG_SELECTED;
+            }
+        }
+        _VudPropagateDeviceState(device);
+    }
+    if (!found) {
+        VudLogMessage(VUD_LOG_WARNING, "Device with MAC address %02X%02X%02X%02X%02X%02X not found.\n", wanted[0],
+                      wanted[1], wanted[2], wanted[3], wanted[4], wanted[5]);
+        return VUD_DEVICE_NOT_FOUND;
+    }
+    return result;
 }
 
-uint32_t VudFilterDevicesByMode(VUD_LIST *DeviceList, uint32_t)
+uint32_t VudFilterDevicesByMode(VUD_LIST *DeviceList, uint32_t ModeMask)
 {
-    if (DeviceList == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    return IsEmpty(DeviceList) ? VUD_SUCCESS : VUD_NOT_SUPPORTED;
+    return ChangeSelectedFunctions(
+        DeviceList, [&](VUD_DEVICE *Device) { return (Device->Flags & ModeMask) != 0; },
+        [](VUD_FUNCTION *Function) { Function->Flags &= ~VUD_FLAG_SELECTED; });
 }
 
 uint32_t VudFilterDevicesUnsupportedByRsb(VUD_LIST *DeviceList)
 {
-    if (DeviceList == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    return IsEmpty(DeviceList) ? VUD_SUCCESS : VUD_NOT_SUPPORTED;
+    return ChangeSelectedFunctions(
+        DeviceList, [](VUD_DEVICE *) { return false; },
+        [](VUD_FUNCTION *Function) {
+            if (Function->SeeOem != 0) {
+                Function->Flags = (Function->Flags & ~VUD_FLAG_SELECTED) | VUD_FLAG_SEE_OEM;
+            }
+        });
 }

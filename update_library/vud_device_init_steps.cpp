@@ -1,0 +1,106 @@
+// Steps of device initialization and of the preparation before an
+// inventory: the base-driver version check, the PBA read, and the wait for
+// the base driver to serve NVM reads.
+#include <cstring>
+
+#include "esxinadapteros_i.h"
+#include "esxinosstate_i.h"
+#include "kepeeprom.h"
+#include "kepmodule.h"
+#include "kepos.h"
+#include "vud_device.h"
+#include "vud_device_log.h"
+
+namespace {
+
+#define VUD_BASE_DRIVER_TRIES 30u
+#define VUD_BASE_DRIVER_WAIT_MS 1000u
+
+void SetPba(VUD_DEVICE *Device, const char *Text)
+{
+    std::strncpy(Device->Pba, Text, sizeof(Device->Pba) - 1);
+    Device->Pba[sizeof(Device->Pba) - 1] = '\0';
+}
+
+uint64_t DeviceMacType(VUD_DEVICE *Device)
+{
+    const KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
+    return location == nullptr ? 0 : KepGetMacTypeFromDeviceLocation(location);
+}
+
+// Operating-system types whose base driver may be slow to serve NVM reads.
+bool WaitsForBaseDriver(uint32_t OsType, uint64_t MacType)
+{
+    if (OsType == 17 || OsType == 18 || (OsType >= 26 && OsType <= 29)) {
+        return true;
+    }
+    return (OsType == 4 || (OsType >= 13 && OsType <= 16)) && MacType >= 0x50000 && MacType <= 0x5FFFF;
+}
+
+}  // namespace
+
+uint32_t _VudValidateBaseDriverVersion(VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (_VudGetDeviceAdapterHandle(Device) == nullptr) {
+        VUD_DEVICE_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
+        return VUD_DEVICE_ERROR;
+    }
+    uint64_t macType = DeviceMacType(Device);
+    if (macType == 0) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (Device->Tdi.VudFuncValidateBaseDriverVersion == nullptr) {
+        VudDebugPrint("Verification of base driver version skipped [MAC type: 0x%lX]\n",
+                      static_cast<unsigned long>(macType));
+        return VUD_SUCCESS;
+    }
+    return Device->Tdi.VudFuncValidateBaseDriverVersion(Device, macType);
+}
+
+uint32_t _VudReadPbaFromDevice(VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint32_t status = VudFuncReadPbaFromDevice(Device);
+    if (status == VUD_SUCCESS) {
+        return VUD_SUCCESS;
+    }
+    if (status != VUD_NOT_SUPPORTED && status != VUD_NO_OPERATION_TABLE) {
+        VUD_DEVICE_LOG_ERROR("VudFuncReadPbaFromDevice", status);
+        VudDebugPrint("Reading PBA for this device failed.\n");
+        SetPba(Device, "N/A");
+        return status;
+    }
+    VudDebugPrint("PBA is not supported in this device.\n");
+    SetPba(Device, "N/A");
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudGetBaseDriverStatus(VUD_DEVICE *Device)
+{
+    if (!KepIsDriverlessMode() || _VudIsDevlinkDevice(Device)) {
+        return VUD_SUCCESS;
+    }
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr) {
+        VUD_DEVICE_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
+        return VUD_DEVICE_ERROR;
+    }
+    uint32_t osType = 0;
+    KepGetOsType(&osType);
+    if (!WaitsForBaseDriver(osType, DeviceMacType(Device))) {
+        return VUD_SUCCESS;
+    }
+    for (uint32_t attempt = 0; attempt < VUD_BASE_DRIVER_TRIES; attempt++) {
+        uint16_t word = 0;
+        if (KepReadEeprom16(handle, 0, &word) == KEP_SUCCESS) {
+            return VUD_SUCCESS;
+        }
+        KepDelayMilliseconds(VUD_BASE_DRIVER_WAIT_MS);
+    }
+    return VUD_BASE_DRIVER_ERROR;
+}

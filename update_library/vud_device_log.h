@@ -1,0 +1,19 @@
+// Debug lines of the device model: a failed call is written where it is
+// detected as "vud_device:<routine>:<line>: <callee> error [0x<status>]".
+#pragma once
+
+#include "vud_log.h"
+
+#define VUD_DEVICE_LOG_ERROR(callee, status)                                                            \
+    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "vud_device", __func__, __LINE__, callee " error",          \
+                  (unsigned long)(status))
+
+#define VUD_DEVICE_LOG_RETURN(callee, status)                                                           \
+    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "vud_device", __func__, __LINE__, callee " return value",   \
+                  (unsigned long)(status))
+
+// A location in messages: segment, bus, device, function.
+#define VUD_LOCATION_FORMAT "%02d:%03d:%02d:%02d"
+#define VUD_LOCATION_ARGS(Location)                                                          \
+    static_cast<int>((Location)->Segment), static_cast<int>((Location)->Bus),                \
+        static_cast<int>(KepLocationDevice(Location)), static_cast<int>(KepLocationFunction(Location))

@@ -1,0 +1,37 @@
+// Image handles: setting a handle up over a buffer and releasing it.
+//
+// First version: the image proper is the whole buffer (no package or SPI
+// header is recognised yet).
+#include "vud_image.h"
+
+#include <cstring>
+
+#include "kepos.h"
+#include "vud_status.h"
+
+uint32_t _VudInitializeImageHandle(VUD_DEVICE *, uint32_t Kind, uint8_t *Buffer, uint32_t Size,
+                                   VUD_IMAGE_HANDLE *Handle)
+{
+    if (Handle == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    std::memset(Handle, 0, sizeof(*Handle));
+    Handle->Kind = Kind;
+    if (Buffer == nullptr) {
+        return VUD_SUCCESS;
+    }
+    Handle->Buffer = Buffer;
+    Handle->BufferSize = Size;
+    Handle->Data = Buffer;
+    Handle->DataSize = Size;
+    return VUD_SUCCESS;
+}
+
+void _VudFreeImageHandle(VUD_IMAGE_HANDLE *Handle)
+{
+    if (Handle == nullptr) {
+        return;
+    }
+    KEP_FREE(Handle->Buffer);
+    std::memset(Handle, 0, sizeof(*Handle));
+}
