@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "vud_device.h"
 #include "vud_list.h"
 
 // Logs at the information level as many spaces as make the module's type
@@ -124,3 +125,6 @@ void _VudLogInventoryBlock(const VUD_TEXT_INVENTORY_BLOCK *Block);
 // The text inventory of every selected device; 101 for a null list or an
 // unreadable device, else 0 or the last failure of a device block.
 uint32_t _VudLogInventoryText(VUD_LIST *DeviceList);
+// The blocks of the device's selected functions; 101 for a null device or
+// an unreadable function, 8 when the branding name cannot be read.
+uint32_t _VudLogInventoryDeviceText(VUD_DEVICE *Device);
