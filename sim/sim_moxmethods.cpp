@@ -2,7 +2,8 @@
 // image a test gives; kernel memory is that image plus the blocks the driver
 // allocated; PCI functions and their configuration space are the host's
 // /proc/bus/pci files. Registers are not modelled here: register methods
-// leave their preset results (a failed access).
+// leave their preset results (a failed access) unless they reach a
+// simulated flash window (sim_flash.h).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "kep_platform.h"
 #include "kepbytes.h"
+#include "sim_flash.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
 #include "sim_moxstate.h"
@@ -320,6 +322,8 @@ void ServeDevice(uint64_t method, uint8_t *r)
         g_blocks.erase(KepGetLe64(r + 24));
         break;
     default:
+        // Register methods reach a simulated flash window, if any.
+        (void)SimFlashServeRegisterMethod(method, r);
         break;
     }
 }

@@ -56,6 +56,16 @@ typedef struct {
     uint64_t FamilyState0;
     uint64_t FamilyState1;
     KEP_EEPROM_INFO EepromInfo;     // filled by the family's GetEepromSize operation
+    uint32_t OffloadParameter;      // test-packet builder's value (offload-mode bit 0x20000 clear)
+    // OTP geometry (set by the family that detects OTP memory).
+    uint8_t OtpWordSize;            // bytes
+    uint16_t OtpWordCount;
+    uint8_t OtpWordsPerLockBlock;
+    // Register window in configuration space (set with _KepSetConfigSpaceRegisterWindow).
+    uint32_t ConfigWindowAddressIndex;  // configuration dword of the address register
+    uint32_t ConfigWindowDataIndex;     // configuration dword of the data register
+    uint32_t ConfigWindowEnableBit;     // opens the window
+    KEP_MUTEX ConfigWindowMutex;        // serialises the address/data pair
     KEP_FLASH_INFO FlashInfo;
     void *AdapterInterface;         // the family's KEP_ADAPTER_INTERFACE
     KEP_DEVICE_LOCATION DeviceLocation;
@@ -74,6 +84,7 @@ typedef struct {
     void *TransmitPoolList;
     uint32_t TransmitPoolCount;
     uint32_t TransmitPoolNext;
+    uint32_t TransmitPoolBufferSize;
     void *TransmitPoolMemory;
     KEP_MUTEX AdapterMutex;         // guards the transmit-buffer pool
     int32_t BaseDriverDescriptor;   // 1 native connection, > 0 legacy descriptor, -1 none

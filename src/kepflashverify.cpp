@@ -1,6 +1,10 @@
-// The generic verification of one NVM module: the module of an image is
-// compared byte by byte with the same module read from the flash.
+// Generic verification: of one NVM module (the module of an image compared
+// byte by byte with the same module read from the flash) and of the flash
+// against a whole image.
+#include "device_priv_i.h"
+#include "kepadapter.h"
 #include "kepflash.h"
+#include "kepflashlayer.h"
 #include "kepos.h"
 
 namespace {
@@ -84,5 +88,64 @@ KEP_STATUS _KepGenericVerifyNvmModule(KEP_ADAPTER_HANDLE Handle, void *Image, ui
         ReportTenth(Progress, offset + 1, moduleSize, fromImage);
     }
     KEP_FREE(fromFlash);
+    return KEP_SUCCESS;
+}
+
+namespace {
+
+constexpr KEP_STATUS kFlashReadFailed = 0xC86A2052u;
+constexpr KEP_STATUS kImageLargerThanFlash = 0xC86A203Fu;
+
+} // namespace
+
+KEP_STATUS KepGenericVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t StartOffset, void *Image, uint32_t Length,
+                                 uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress)
+{
+    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);
+    if (table == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (Image == nullptr || MismatchOffset == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    const KEP_FLASH_INFO &info = _KepGetAdapterStructure(Handle)->FlashInfo;
+    if (info.FlashSize < Length) {
+        return kImageLargerThanFlash;
+    }
+    uint32_t skip = 0;
+    KEP_STATUS status = _KepCallFamilySlot<&KEP_ADAPTER_FUNCTION_TABLE::AdjustFlashVerifyRange>(table, Handle, &skip);
+    if (status != KEP_SUCCESS && status != KEP_STATUS_NOT_IMPLEMENTED) {
+        return status;
+    }
+    status = KepAcquireFlashOwnership(Handle, false);
+    if (status != KEP_SUCCESS && status != KEP_STATUS_NOT_IMPLEMENTED) {
+        return status;
+    }
+    uint32_t flashSize = 0;
+    (void)KepGetFlashSize(Handle, &flashSize);
+    const auto *image = static_cast<const uint8_t *>(Image);
+    uint32_t position = skip + StartOffset;
+    for (; position < Length && position < flashSize; position++) {
+        if (Progress != nullptr && position % 1000 == 0) {
+            Progress(static_cast<uint32_t>(static_cast<uint64_t>(position) * 100 / Length));
+        }
+        uint8_t value = 0;
+        status = KepReadFlash8(Handle, position, &value);
+        if (status != KEP_SUCCESS || value != image[position]) {
+            *MismatchOffset = position;
+            (void)KepReleaseFlashOwnership(Handle);
+            return status != KEP_SUCCESS ? kFlashReadFailed : KEP_STATUS_VERIFICATION_FAILED;
+        }
+    }
+    (void)KepReleaseFlashOwnership(Handle);
+    if (position < Length) {
+        // The part beyond the window is read over the serial flash lines,
+        // which this build does not carry.
+        *MismatchOffset = position;
+        return kFlashReadFailed;
+    }
+    if (Progress != nullptr) {
+        Progress(100);
+    }
     return KEP_SUCCESS;
 }

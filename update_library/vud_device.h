@@ -284,7 +284,12 @@ uint32_t _VudInitializeDeviceNvmArrays(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Ima
 // ---- Image and identity services ---------------------------------------------------
 
 uint32_t _VudGetNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+uint32_t _VudCreateRoImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+// Reads an image file of the kind into a new buffer set up in the handle.
+uint32_t _VudReadImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind, VUD_IMAGE_HANDLE *Image);
 bool _VudIsShadowRamSupported(VUD_DEVICE *Device);
+bool _VudIsPhysicalEepromSupported(VUD_DEVICE *Device);
+bool _VudIsNvmModuleSupported(VUD_DEVICE *Device);
 uint32_t VudGetFunctionsData(VUD_FUNCTION *Function);
 uint32_t _VudReadFamilyVersion(VUD_EEPROM_INFO *Eeprom);
 uint32_t _VudGetOromTypeFromSignature(const char *Signature);

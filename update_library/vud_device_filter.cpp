@@ -2,6 +2,7 @@
 // run before any adapter is opened), by MAC address, by firmware mode and
 // away from functions the OEM updates (these deselect functions), and the
 // parallel-update check of a run for one location.
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -15,14 +16,14 @@ namespace {
 // Removes from each device the functions the test rejects, and the devices
 // left without functions. 0 or the status of a failed device removal.
 template <typename Keep>
-uint32_t RemoveFunctions(VUD_LIST *DeviceList, Keep KeepFunction)
+uint32_t RemoveFunctions(const char *Routine, VUD_LIST *DeviceList, Keep KeepFunction)
 {
     VUD_LIST_NODE *node = VudListGetHead(DeviceList);
     while (node != nullptr) {
         VUD_LIST_NODE *next = VudListGetNext(node);
         auto *device = static_cast<VUD_DEVICE *>(VudListGetItemData(node));
         if (device == nullptr) {
-            VUD_DEVICE_LOG_ERROR("VudListGetItemData", VUD_GENERIC_ERROR);
+            VUD_DEVICE_LOG_ERROR_IN(Routine, "VudListGetItemData", VUD_GENERIC_ERROR);
             node = next;
             continue;
         }
@@ -37,7 +38,7 @@ uint32_t RemoveFunctions(VUD_LIST *DeviceList, Keep KeepFunction)
                 }
                 uint32_t status = VudListRemoveItem(&device->FunctionList, item);
                 if (status != VUD_SUCCESS) {
-                    VUD_DEVICE_LOG_ERROR("VudListRemoveItem", status);
+                    VUD_DEVICE_LOG_ERROR_IN(Routine, "VudListRemoveItem", status);
                     removalFailed = true;
                 }
             }
@@ -47,7 +48,7 @@ uint32_t RemoveFunctions(VUD_LIST *DeviceList, Keep KeepFunction)
             _VudFreeDevice(device, false);
             uint32_t status = VudListRemoveItem(DeviceList, node);
             if (status != VUD_SUCCESS) {
-                VUD_DEVICE_LOG_ERROR("VudListRemoveItem", status);
+                VUD_DEVICE_LOG_ERROR_IN(Routine, "VudListRemoveItem", status);
                 return status;
             }
         } else if (device->DefaultFunction == nullptr) {
@@ -62,7 +63,7 @@ uint32_t RemoveFunctions(VUD_LIST *DeviceList, Keep KeepFunction)
 // act on each; Skip tells which selected devices to leave alone. Each
 // device handled ends with its state propagated.
 template <typename SkipDevice, typename Change>
-uint32_t ChangeSelectedFunctions(VUD_LIST *DeviceList, SkipDevice Skip, Change ChangeFunction)
+uint32_t ChangeSelectedFunctions(const char *Routine, VUD_LIST *DeviceList, SkipDevice Skip, Change ChangeFunction)
 {
     if (DeviceList == nullptr) {
         return VUD_INVALID_PARAMETER;
@@ -81,7 +82,7 @@ uint32_t ChangeSelectedFunctions(VUD_LIST *DeviceList, SkipDevice Skip, Change C
              item = VudListGetNext(item)) {
             VUD_FUNCTION *function = nullptr;
             if (VudGetFunctionStruct(item, VUD_FLAG_SELECTED, &function) != VUD_SUCCESS) {
-                VUD_DEVICE_LOG_ERROR("VudGetFunctionStruct", VUD_INVALID_PARAMETER);
+                VUD_DEVICE_LOG_ERROR_IN(Routine, "VudGetFunctionStruct", VUD_INVALID_PARAMETER);
                 result = VUD_INVALID_PARAMETER;
                 break;
             }
@@ -107,7 +108,7 @@ uint32_t VudFilterDevicesByPciSegmentBus(VUD_LIST *DeviceList, const char *Locat
         VudDebugPrint("Incorrect command line parameter\n");
         return VUD_BAD_COMMAND_PARAMETER;
     }
-    return RemoveFunctions(DeviceList, [&](VUD_FUNCTION *Function) {
+    return RemoveFunctions(__func__, DeviceList, [&](VUD_FUNCTION *Function) {
         const KEP_DEVICE_LOCATION *location = &Function->AdapterNode->DeviceLocation;
         if (location->Segment != segment || location->Bus != bus) {
             return false;
@@ -123,7 +124,7 @@ uint32_t VudFilterDevicesByPci(VUD_LIST *DeviceList, uint32_t Segment, uint32_t 
     if (DeviceList == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    return RemoveFunctions(DeviceList, [&](VUD_FUNCTION *Item) {
+    return RemoveFunctions(__func__, DeviceList, [&](VUD_FUNCTION *Item) {
         const KEP_DEVICE_LOCATION *location = &Item->AdapterNode->DeviceLocation;
         return location->Segment == Segment && location->Bus == Bus && KepLocationDevice(location) == Device &&
                KepLocationFunction(location) == Function;
@@ -172,18 +173,25 @@ uint32_t VudCheckAvailabilityForParallelModeForDevicesOnList(VUD_LIST *DeviceLis
     return status;
 }
 
+// Exactly twelve hexadecimal digits, read two by two. A "0x" prefix or a
+// sign, which the hexadecimal-string test and the scanner would accept,
+// never yields an address.
 bool _VudParseMacAddressText(const char *Text, uint8_t *Bytes)
 {
     if (Text == nullptr || std::strlen(Text) != 12 || !QelIsHexString(Text)) {
         return false;
     }
-    unsigned int parts[6] = {};
-    if (std::sscanf(Text, "%02X%02X%02X%02X%02X%02X", &parts[0], &parts[1], &parts[2], &parts[3], &parts[4],
-                    &parts[5]) != 6) {
-        return false;
+    uint8_t parsed[6] = {};
+    for (int i = 0; i < 12; i++) {
+        const char c = Text[i];
+        if (!std::isxdigit(static_cast<unsigned char>(c))) {
+            return false;
+        }
+        const int nibble = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::toupper(c) - 'A' + 10;
+        parsed[i / 2] = static_cast<uint8_t>((parsed[i / 2] << 4) | nibble);
     }
-    for (int i = 0; Bytes != nullptr && i < 6; i++) {
-        Bytes[i] = static_cast<uint8_t>(parts[i]);
+    if (Bytes != nullptr) {
+        std::memcpy(Bytes, parsed, sizeof(parsed));
     }
     return true;
 }
@@ -254,14 +262,14 @@ uint32_t VudFilterDevicesByMac(VUD_LIST *DeviceList, const char *MacAddress)
 uint32_t VudFilterDevicesByMode(VUD_LIST *DeviceList, uint32_t ModeMask)
 {
     return ChangeSelectedFunctions(
-        DeviceList, [&](VUD_DEVICE *Device) { return (Device->Flags & ModeMask) != 0; },
+        __func__, DeviceList, [&](VUD_DEVICE *Device) { return (Device->Flags & ModeMask) != 0; },
         [](VUD_FUNCTION *Function) { Function->Flags &= ~VUD_FLAG_SELECTED; });
 }
 
 uint32_t VudFilterDevicesUnsupportedByRsb(VUD_LIST *DeviceList)
 {
     return ChangeSelectedFunctions(
-        DeviceList, [](VUD_DEVICE *) { return false; },
+        __func__, DeviceList, [](VUD_DEVICE *) { return false; },
         [](VUD_FUNCTION *Function) {
             if (Function->SeeOem != 0) {
                 Function->Flags = (Function->Flags & ~VUD_FLAG_SELECTED) | VUD_FLAG_SEE_OEM;

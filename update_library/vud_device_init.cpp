@@ -59,6 +59,8 @@ void ReportInaccessibleMemory(const KEP_DEVICE_LOCATION *Location)
     VudLogMessage(VUD_LOG_ERROR, "%s.\n", text);
 }
 
+const char kRoutine[] = "_VudInitializeDevice";
+
 // Steps 2 to 11 for one function that is the device's default function.
 // Returns false when the walk over the device's functions must end.
 bool InitializeFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_FUNCTION *Previous,
@@ -97,7 +99,7 @@ bool InitializeFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_FUNCTION
     }
     uint32_t status = _VudInitializeDeviceWithInterface(Device);
     if (status != VUD_SUCCESS) {
-        VUD_DEVICE_LOG_ERROR("_VudInitializeDeviceWithInterface", status);
+        VUD_DEVICE_LOG_ERROR_IN(kRoutine, "_VudInitializeDeviceWithInterface", status);
         Function->Flags |= VUD_FLAG_INIT_FAILED;
         Function->Status = status;
         *DeviceStatus = status;
@@ -109,7 +111,7 @@ bool InitializeFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_FUNCTION
     }
     uint32_t initFlags = 0;
     if ((status = _VudCheckFirmwareMode(Device, &initFlags, &Function->Flags)) != VUD_SUCCESS) {
-        VUD_DEVICE_LOG_ERROR("_VudCheckFirmwareMode", status);
+        VUD_DEVICE_LOG_ERROR_IN(kRoutine, "_VudCheckFirmwareMode", status);
         *DeviceStatus = status;
         return true;
     }
@@ -120,7 +122,7 @@ bool InitializeFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_FUNCTION
         initFlags |= VUD_INIT_ALLOW_UPDATE;
     }
     if ((status = _VudInitializeTdiFunctions(Device, initFlags)) != VUD_SUCCESS) {
-        VUD_DEVICE_LOG_ERROR("_VudInitializeTdiFunctions", status);
+        VUD_DEVICE_LOG_ERROR_IN(kRoutine, "_VudInitializeTdiFunctions", status);
         ReportPort(location, name);
         Function->Flags |= VUD_FLAG_INIT_FAILED;
         Function->Status = VUD_GENERIC_ERROR;
@@ -129,12 +131,12 @@ bool InitializeFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_FUNCTION
     }
     status = _VudInitializeAdapterDeviceSpecific(Device);
     if (status != VUD_SUCCESS && status != VUD_NOT_SUPPORTED) {
-        VUD_DEVICE_LOG_ERROR("_VudInitializeAdapterDeviceSpecific", status);
+        VUD_DEVICE_LOG_ERROR_IN(kRoutine, "_VudInitializeAdapterDeviceSpecific", status);
         *DeviceStatus = status;
     }
     if (!_VudIsDevlinkDevice(Device)) {
         if (VudIsBaseDriverModeAllowed() && (status = _VudValidateBaseDriverVersion(Device)) != VUD_SUCCESS) {
-            VUD_DEVICE_LOG_ERROR("_VudValidateBaseDriverVersion", status);
+            VUD_DEVICE_LOG_ERROR_IN(kRoutine, "_VudValidateBaseDriverVersion", status);
             VudLogMessage(VUD_LOG_WARNING,
                           "Initialization failed: [" VUD_LOCATION_FORMAT "] %s. Cannot connect to base driver.\n",
                           VUD_LOCATION_ARGS(location), name);
@@ -150,7 +152,7 @@ bool InitializeFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_FUNCTION
     Device->InitFlags = initFlags;
     Function->Flags |= VUD_FLAG_SELECTED | VUD_FLAG_INITIALIZED;
     if ((status = _VudDeterminePhysStructure(Function, Previous)) != VUD_SUCCESS) {
-        VUD_DEVICE_LOG_ERROR("_VudDeterminePhysStructure", status);
+        VUD_DEVICE_LOG_ERROR_IN(kRoutine, "_VudDeterminePhysStructure", status);
         *DeviceStatus = VUD_DEVICE_ERROR;
         return false;
     }

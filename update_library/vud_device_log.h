@@ -17,3 +17,8 @@
 #define VUD_LOCATION_ARGS(Location)                                                          \
     static_cast<int>((Location)->Segment), static_cast<int>((Location)->Bus),                \
         static_cast<int>(KepLocationDevice(Location)), static_cast<int>(KepLocationFunction(Location))
+
+// The same line for a step that a helper runs on behalf of Routine.
+#define VUD_DEVICE_LOG_ERROR_IN(routine, callee, status)                                                \
+    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "vud_device", routine, __LINE__, callee " error",           \
+                  (unsigned long)(status))

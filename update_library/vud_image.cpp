@@ -1,7 +1,9 @@
-// Image handles: setting a handle up over a buffer and releasing it.
+// Image handles: setting a handle up over a buffer and releasing it; the
+// EEPROM image builder.
 //
 // First version: the image proper is the whole buffer (no package or SPI
-// header is recognised yet).
+// header is recognised yet), and the EEPROM image builder answers "not
+// supported".
 #include "vud_image.h"
 
 #include <cstring>
@@ -34,4 +36,10 @@ void _VudFreeImageHandle(VUD_IMAGE_HANDLE *Handle)
     }
     KEP_FREE(Handle->Buffer);
     std::memset(Handle, 0, sizeof(*Handle));
+}
+
+uint32_t _VudCreateEepromImage(VUD_DEVICE *Device, VUD_LIST *, VUD_IMAGE_HANDLE *Image)
+{
+    // First version: EEPROM images are not built yet.
+    return (Device == nullptr || Image == nullptr) ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }

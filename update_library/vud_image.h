@@ -29,3 +29,8 @@ uint32_t _VudInitializeImageHandle(VUD_DEVICE *Device, uint32_t Kind, uint8_t *B
                                    VUD_IMAGE_HANDLE *Handle);
 // Frees the buffer and clears every field; null is ignored.
 void _VudFreeImageHandle(VUD_IMAGE_HANDLE *Handle);
+
+// Builds the EEPROM image a device is to receive from its EEPROM image file
+// and the parsed EEPROM map.
+struct VUD_LIST;
+uint32_t _VudCreateEepromImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "device_priv_i.h"
+#include "kepflash.h"
 #include "kepfunctiontable.h"
 #include "test_adapter.h"
 
@@ -285,6 +286,43 @@ TEST(GeneratedEntryPoints, FamilyStatusTravelsUpUnchanged)
     EXPECT_EQ(0xC86A0003u, KepUpdateEepromChecksum(adapter.Handle()));
     adapter.Table().UpdateEepromChecksum = [](KEP_ADAPTER_HANDLE) -> KEP_STATUS { return 0xC86A2042u; };
     EXPECT_EQ(0xC86A2042u, KepUpdateEepromChecksum(adapter.Handle()));
+}
+
+// A test family filler: flag 1 selects register-based flash access.
+KEP_STATUS WindowRead8(KEP_ADAPTER_HANDLE, uint32_t, uint8_t *Value)
+{
+    *Value = 0x11;
+    return 0;
+}
+
+KEP_STATUS RegisterRead8(KEP_ADAPTER_HANDLE, uint32_t, uint8_t *Value)
+{
+    *Value = 0x22;
+    return 0;
+}
+
+KEP_STATUS Filler(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
+{
+    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);
+    table->FillOperationTable = Filler;
+    table->ReadFlash8 = (Flags & 1) ? RegisterRead8 : WindowRead8;
+    table->ForceAccessToFlashByRegisters = [](KEP_ADAPTER_HANDLE H, bool On) {
+        return _KepGetFunctionTable(H)->FillOperationTable(H, On ? 1 : 0);
+    };
+    return 0;
+}
+
+TEST(SlotTable, ForcedRegisterAccessRefillsTheFlashSlots)
+{
+    TestAdapter adapter;
+    ASSERT_EQ(0u, Filler(adapter.Handle(), 0));
+    uint8_t value = 0;
+    ASSERT_EQ(0u, KepReadFlash8(adapter.Handle(), 0, &value));
+    EXPECT_EQ(0x11, value);
+    ASSERT_EQ(0u, _KepForceAccessToFlashByRegisters(adapter.Handle(), true));
+    ASSERT_EQ(0u, KepReadFlash8(adapter.Handle(), 0, &value));
+    EXPECT_EQ(0x22, value);
+    EXPECT_EQ(1u, _KepForceAccessToFlashByRegisters(UnregisteredHandle(), true));
 }
 
 } // namespace

@@ -1,0 +1,91 @@
+// Generic operations shared by the families: MSI and MSI-X discovery and the
+// MSI-X table, register access through a configuration-space window, OTP
+// memory, the PCI Express serial number, the Shadow RAM image copy, the
+// transmit-buffer pool, descriptors and small utilities.
+#pragma once
+
+#include <cstdint>
+
+#include "kepadapter.h"
+#include "kepfunctiontable.h"
+#include "kephandle.h"
+#include "kepstatus.h"
+
+#define KEP_STATUS_NO_MSIX_MAPPING 0xC86A0005u
+#define KEP_STATUS_NO_OTP 0xC86A0005u
+#define KEP_STATUS_PARTIAL_BUFFER_ALLOCATION 0xC86A202Eu
+#define KEP_STATUS_NO_TRANSMIT_BUFFERS 0xC86A2003u
+#define KEP_STATUS_SERIAL_NUMBER_ABSENT 0xC86A4008u
+#define KEP_STATUS_BAD_IMAGE_ARGUMENTS 0xC86A200Bu
+#define KEP_TRANSMIT_BUFFER_NONE 0xFFFFFFFFu
+#define KEP_IPSEC_SA_ENTRY_SIZE 56u
+#define KEP_OFFLOAD_PARAMETER_DEFAULT 560u
+
+// ---- MSI, MSI-X and the serial number --------------------------------------------
+
+KEP_STATUS _KepGenericGetMsiConfiguration(KEP_ADAPTER_HANDLE Handle, uint32_t *CapabilityOffset, bool *Present);
+KEP_STATUS _KepGenericGetMsixConfiguration(KEP_ADAPTER_HANDLE Handle, uint32_t *VectorMask, uint64_t *TableBar,
+                                           uint32_t *TableOffset, uint32_t *CapabilityOffset, bool *Present);
+KEP_STATUS _KepGenericReadMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex, uint32_t *Value);
+KEP_STATUS _KepGenericWriteMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex, uint32_t Value);
+// Serial: a buffer of 8 bytes, or a u64.
+KEP_STATUS _KepGenericReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *SerialNumber);
+
+// ---- Registers through configuration space ---------------------------------------------
+
+// Sets the window's address and data register dwords and its enable bit
+// (and prepares its mutex); the families call it before installing the two
+// accessors below.
+void _KepSetConfigSpaceRegisterWindow(KEP_ADAPTER_HANDLE Handle, uint32_t AddressIndex, uint32_t DataIndex,
+                                      uint32_t EnableBit);
+KEP_STATUS _KepReadMacRegister32ThroughConfigSpace(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t *Value);
+KEP_STATUS _KepWriteMacRegister32ThroughConfigSpace(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value);
+
+// ---- Shadow RAM, packet context, offload, utilities -------------------------------------
+
+KEP_STATUS _KepGenericWriteShadowRamImageToBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
+                                                  uint8_t CopyFirstThree, uint16_t *Buffer, uint32_t BufferWords);
+KEP_STATUS KepGetPacketContextInfo(KEP_ADAPTER_HANDLE Handle, uint8_t *Context);
+uint8_t KepGetCurrentIpsecSa(KEP_ADAPTER_HANDLE Handle, uint8_t *Entry);
+KEP_STATUS KepSetCurrentIpsecSa(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint8_t *Entry);
+void KepSetDefaultOffloadSetting(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS KepDeriveMacAddress(const uint8_t *MacAddress, uint32_t Index, uint8_t *Out);
+void KepStringToUpper(char *Text);
+
+// ---- Descriptors, firmware load, configuration words --------------------------------------
+
+// Types below 4 are 16 bytes long, the others 32.
+void *KepReadDescriptor(void *Descriptor, void *LocalBuffer, uint32_t Type, bool Direct);
+KEP_STATUS KepWriteDescriptor(void *Descriptor, void *LocalBuffer, uint32_t Type, bool Direct);
+void *KepConvertDescriptorByteOrder(void *Buffer, uint32_t Length);
+void KepPrintDescriptor(const void *Descriptor, uint32_t Type);
+// The 1-gigabit firmware-load slot: a null image gives 1.
+KEP_STATUS KepLoadFirmware(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t A1, uint32_t A2, uint32_t A3,
+                           uint32_t A4, uint32_t A5);
+// The 16-bit word at a byte offset of the PCI Express space (0 on failure).
+uint16_t KepReadPciExConfigWord(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset);
+KEP_STATUS KepWritePciExConfigWord(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset, uint16_t Value);
+
+// ---- Transmit-buffer pool ------------------------------------------------------------------
+
+typedef struct {
+    uint64_t PhysicalAddress;
+    uint64_t VirtualAddress;
+    uint32_t ReferenceCount;
+    uint32_t Owner;  // transmit queue + 1; 0 free
+} KEP_TRANSMIT_BUFFER;
+
+KEP_STATUS _KepAllocateTransmitBuffers(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint32_t Size, uint32_t Alignment);
+KEP_STATUS _KepFreeTransmitBuffers(KEP_ADAPTER_HANDLE Handle);
+uint32_t KepAcquireTransmitBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+KEP_STATUS KepAddTransmitBufferReference(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Queue);
+KEP_STATUS KepReleaseTransmitBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t *Index, uint32_t Queue);
+KEP_STATUS KepResetTransmitBuffers(KEP_ADAPTER_HANDLE Handle);
+uint32_t _KepCountFreeTransmitBuffers(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS KepGetAvailableTransmitResourcesOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
+
+// Test support: the DMA allocator the pool uses (null restores the OS one).
+typedef void *(*KEP_DMA_ALLOCATOR)(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Size, uint32_t Alignment,
+                                   uint64_t *PhysicalAddress);
+typedef void (*KEP_DMA_RELEASER)(KEP_ADAPTER_STRUCTURE *Adapter, void *Address);
+void _KepSetTransmitBufferAllocatorForTest(KEP_DMA_ALLOCATOR Allocate, KEP_DMA_RELEASER Release);

@@ -1,0 +1,216 @@
+// The device list and its initialization on a simulated host with one
+// adapter of each family: grouping, the unsupported, virtual, not-listed
+// and recovery-mode functions, the exclusive-access fallback, the firmware
+// modes and the base-driver wait.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "device_priv_i.h"
+#include "devicegen_i.h"
+#include "devicemodel_fixture.h"
+#include "kepadapter.h"
+#include "sim_control.h"
+
+namespace {
+
+class FamilyHostTest : public DeviceHostTest {
+protected:
+    FamilyHostTest() : DeviceHostTest(kFamilyHost) {}
+};
+
+// Devices in list order: 0000:18 (40-gigabit, two functions), 0000:3b
+// (100-gigabit), 0000:5e (1-gigabit without configuration record), 0000:af
+// (10-gigabit).
+TEST_F(FamilyHostTest, OneDevicePerSegmentAndBus)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    ASSERT_EQ(4u, VudListGetSize(&devices_));
+    EXPECT_EQ(2u, VudListGetSize(&Device(0)->FunctionList));
+    const uint8_t buses[] = {0x18, 0x3b, 0x5e, 0xaf};
+    for (uint32_t i = 0; i < 4; i++) {
+        ASSERT_NE(nullptr, Device(i)->DefaultFunction);
+        EXPECT_EQ(buses[i], Device(i)->DefaultFunction->AdapterNode->DeviceLocation.Bus);
+        EXPECT_EQ(Device(i), Device(i)->DefaultFunction->Device);
+    }
+}
+
+TEST_F(FamilyHostTest, InitializationSelectsSupportedFunctions)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    EXPECT_EQ(0u, VudInitializeDevices(&devices_));
+    for (uint32_t i : {0u, 1u, 3u}) {
+        VUD_DEVICE *device = Device(i);
+        EXPECT_EQ(VUD_FLAG_SELECTED | VUD_FLAG_INITIALIZED | VUD_FLAG_NORMAL_MODE, device->Flags) << i;
+        EXPECT_STREQ("N/A", device->Pba) << i;
+        EXPECT_EQ(VUD_INTERFACE_SDK, device->InterfaceKind) << i;
+        EXPECT_NE(nullptr, VudGetKepAdapterHandle(device->DefaultFunction->AdapterNode)) << i;
+        EXPECT_NE(nullptr, device->DefaultFunction->Phy) << i;
+    }
+    // Two functions of one adapter share one PHY record (no family says otherwise).
+    EXPECT_EQ(1u, VudListGetSize(&Device(0)->PhyList));
+    VUD_DEVICE *unsupported = Device(2);
+    EXPECT_EQ(VUD_FLAG_UNSUPPORTED, unsupported->Flags);
+    EXPECT_EQ(102u, unsupported->DefaultFunctionStatus);
+    EXPECT_EQ(nullptr, VudGetKepAdapterHandle(unsupported->DefaultFunction->AdapterNode));
+}
+
+TEST_F(FamilyHostTest, FunctionsNotListedAreNeverOpened)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    auto *second = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetTail(&Device(0)->FunctionList)));
+    second->Flags |= VUD_FLAG_NOT_LISTED;
+    EXPECT_EQ(0u, VudInitializeDevices(&devices_));
+    EXPECT_EQ(VUD_FLAG_NOT_LISTED, second->Flags);
+    EXPECT_EQ(nullptr, VudGetKepAdapterHandle(second->AdapterNode));
+    EXPECT_NE(second, Device(0)->DefaultFunction);
+    EXPECT_NE(0u, Device(0)->Flags & VUD_FLAG_SELECTED);
+}
+
+TEST_F(FamilyHostTest, LocationFilterOnTheHost)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    EXPECT_EQ(0u, VudFilterDevicesByPciSegmentBus(&devices_, "00:059"));
+    ASSERT_EQ(1u, VudListGetSize(&devices_));
+    EXPECT_EQ(0u, VudCheckAvailabilityForParallelModeForDevicesOnList(&devices_));
+}
+
+// ---- Opening with a stand-in of the access layer ------------------------------------
+
+std::vector<uint32_t> g_openFlags;
+KEP_STATUS g_firstOpenStatus = 0;
+uint32_t g_recoveryModeOfBus18 = 0;  // 0: the family does not answer
+
+KEP_STATUS RecoveryMode18(KEP_ADAPTER_HANDLE, uint32_t *Mode)
+{
+    *Mode = g_recoveryModeOfBus18;
+    return 0;
+}
+
+KEP_STATUS OpenStandIn(KEP_DEVICE_LOCATION Location, void *Device, KEP_ADAPTER_HANDLE *Handle, uint32_t Flags)
+{
+    g_openFlags.push_back(Flags);
+    if (g_openFlags.size() == 1 && g_firstOpenStatus != 0) {
+        return g_firstOpenStatus;
+    }
+    KEP_STATUS status = KepInitializeAdapter(Location, Device, Handle, Flags);
+    if (status == 0 && Location.Bus == 0x18 && g_recoveryModeOfBus18 != 0) {
+        _KepGetAdapterStructure(*Handle)->FunctionTable.GetFirmwareRecoveryMode = RecoveryMode18;
+    }
+    return status;
+}
+
+class OpenTest : public FamilyHostTest {
+protected:
+    void SetUp() override
+    {
+        FamilyHostTest::SetUp();
+        g_openFlags.clear();
+        g_firstOpenStatus = 0;
+        g_recoveryModeOfBus18 = 0;
+        _BroxSetKepInitializeAdapterForTest(OpenStandIn);
+        ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    }
+
+    // Keeps only the device on the bus.
+    void Only(const char *Location) { ASSERT_EQ(0u, VudFilterDevicesByPciSegmentBus(&devices_, Location)); }
+};
+
+TEST_F(OpenTest, RecoveryModeSkipsTheSiblingFunction)
+{
+    g_recoveryModeOfBus18 = 4;
+    Only("00:024");
+    EXPECT_EQ(0u, VudInitializeDevices(&devices_));
+    VUD_DEVICE *device = Device(0);
+    auto *first = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetHead(&device->FunctionList)));
+    auto *second = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetTail(&device->FunctionList)));
+    EXPECT_EQ(VUD_FLAG_SELECTED | VUD_FLAG_INITIALIZED | VUD_FLAG_RECOVERY_MODE, first->Flags);
+    EXPECT_EQ(VUD_FLAG_INIT_FAILED, second->Flags);
+    EXPECT_EQ(nullptr, VudGetKepAdapterHandle(second->AdapterNode));
+    EXPECT_EQ(1u, g_openFlags.size());
+    EXPECT_EQ(VUD_INIT_RECOVERY_MODE, device->InitFlags & VUD_INIT_RECOVERY_MODE);
+    EXPECT_EQ(first, device->DefaultFunction);
+}
+
+TEST_F(OpenTest, FirmwareModes)
+{
+    const struct {
+        uint32_t Mode;
+        uint32_t Flags;
+    } rows[] = {{1, VUD_FLAG_RECOVERY_MODE}, {2, VUD_FLAG_RECOVERY_MODE}, {3, VUD_FLAG_NORMAL_MODE},
+                {5, VUD_FLAG_NORMAL_MODE | VUD_FLAG_ROLLBACK_MODE}, {6, VUD_FLAG_RECOVERY_MODE},
+                {7, VUD_FLAG_NORMAL_MODE}};
+    Only("00:024");
+    ASSERT_EQ(0u, VudInitializeDevices(&devices_));
+    VUD_DEVICE *device = Device(0);
+    _KepGetAdapterStructure(_VudGetDeviceAdapterHandle(device))->FunctionTable.GetFirmwareRecoveryMode = RecoveryMode18;
+    for (const auto &row : rows) {
+        g_recoveryModeOfBus18 = row.Mode;
+        uint32_t initFlags = 0;
+        uint32_t flags = VUD_FLAG_SELECTED | VUD_FLAG_RECOVERY_MODE | VUD_FLAG_NORMAL_MODE | VUD_FLAG_ROLLBACK_MODE;
+        EXPECT_EQ(0u, _VudCheckFirmwareMode(device, &initFlags, &flags)) << row.Mode;
+        EXPECT_EQ(VUD_FLAG_SELECTED | row.Flags, flags) << row.Mode;
+        EXPECT_EQ(row.Flags == VUD_FLAG_RECOVERY_MODE ? 1u : 0u, initFlags) << row.Mode;
+    }
+}
+
+TEST_F(OpenTest, ExclusiveAccessOf40GigabitGetsASecondAttempt)
+{
+    g_firstOpenStatus = 0xC86A8027u;
+    Only("00:024");
+    VUD_FUNCTION *second = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetTail(&Device(0)->FunctionList)));
+    second->Flags |= VUD_FLAG_NOT_LISTED;
+    EXPECT_EQ(0u, VudInitializeDevices(&devices_));
+    ASSERT_EQ(2u, g_openFlags.size());
+    EXPECT_EQ(0x68001020u, g_openFlags[0]);
+    EXPECT_EQ(0x68002020u, g_openFlags[1]);
+    EXPECT_EQ(1u, Device(0)->BaseDriverModeUsed);
+}
+
+TEST_F(OpenTest, ExclusiveAccessOf10GigabitEndsWith26)
+{
+    g_firstOpenStatus = 0xC86A8027u;
+    Only("00:175");
+    EXPECT_EQ(26u, VudInitializeDevices(&devices_));
+    EXPECT_EQ(1u, g_openFlags.size());
+    EXPECT_EQ(VUD_FLAG_INIT_FAILED, Device(0)->Flags);
+    EXPECT_EQ(26u, Device(0)->DefaultFunctionStatus);
+}
+
+TEST_F(OpenTest, ExclusiveAccessWithoutBaseDriverModeEndsWith26)
+{
+    g_firstOpenStatus = 0xC86A8027u;
+    VudSetBaseDriverModeAllowed(0);
+    Only("00:059");
+    EXPECT_EQ(26u, VudInitializeDevices(&devices_));
+    ASSERT_EQ(1u, g_openFlags.size());
+    EXPECT_EQ(0x68001020u, g_openFlags[0]);  // module 7 without base-driver mode
+}
+
+TEST_F(OpenTest, AnotherOpenFailureGives8AndTheWalkGoesOn)
+{
+    g_firstOpenStatus = 0xC86A2001u;
+    EXPECT_EQ(8u, VudInitializeDevices(&devices_));
+    auto *first = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetHead(&Device(0)->FunctionList)));
+    EXPECT_EQ(VUD_FLAG_INIT_FAILED, first->Flags);
+    EXPECT_EQ(8u, first->Status);
+    EXPECT_NE(0u, Device(0)->Flags & VUD_FLAG_SELECTED);  // its sibling opened
+    EXPECT_NE(0u, Device(1)->Flags & VUD_FLAG_SELECTED);
+}
+
+KEP_STATUS NotReady(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return 0xC86A0003u; }
+
+TEST_F(OpenTest, BaseDriverWaitGivesUpAfterThirtySeconds)
+{
+    Only("00:024");
+    ASSERT_EQ(0u, VudInitializeDevices(&devices_));
+    VUD_DEVICE *device = Device(0);
+    _KepGetAdapterStructure(_VudGetDeviceAdapterHandle(device))->FunctionTable.ReadEeprom16 = NotReady;
+    uint64_t start = SimClockNow();
+    EXPECT_EQ(20u, _VudGetBaseDriverStatus(device));
+    uint64_t elapsed = SimClockNow() - start;
+    EXPECT_GE(elapsed, 30ull * 1000000000ull);
+    EXPECT_LT(elapsed, 31ull * 1000000000ull);
+}
+
+}  // namespace
