@@ -7,6 +7,7 @@
 
 #include "cmdparse.h"
 #include "kepos.h"
+#include "qelhelper_i.h"
 #include "romsmith_log.h"
 #include "vud_device.h"
 #include "vud_file.h"
@@ -120,7 +121,7 @@ uint32_t GetConfigurationEnvVariableValue(void)
     }
     _VudTrimLeft(value, " \t");
     _VudTrimRight(value, " \t");
-    if (!_VudIsHexText(value)) {
+    if (!QelIsHexString(value)) {
         VudDebugPrint("Env variable YUK_CONFIG is not a hex value. Skipping execution customization.\n");
         return 0;
     }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "qelhelper_i.h"
 #include "vud_log.h"
 #include "vud_markup_internal.h"
 #include "vud_scanner.h"
@@ -41,7 +42,7 @@ uint32_t StoreXmlValue(VUD_MARKUP *Record, const char *Value)
         VudLogMessage(VUD_LOG_ERROR, "Value record for keyword '%s' is NULL.\n", _VudMarkupKeywordText(Record));
         return VUD_MARKUP_SYNTAX_ERROR;
     }
-    if (numeric && type != VUD_MARKUP_TYPE_INT32 && !_VudIsHexText(Value)) {
+    if (numeric && type != VUD_MARKUP_TYPE_INT32 && !QelIsHexString(Value)) {
         VudLogMessage(VUD_LOG_ERROR, "Value record for keyword '%s' is incorrect.\n", _VudMarkupKeywordText(Record));
         return VUD_MARKUP_SYNTAX_ERROR;
     }

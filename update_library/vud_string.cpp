@@ -1,6 +1,8 @@
 // Text utilities of the update library.
 #include "vud_string.h"
 
+#include "qelhelper_i.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,20 +34,6 @@ void _VudCopyText(char *Destination, size_t Size, const char *Source)
     size_t length = strnlen(Source, Size - 1);
     std::memmove(Destination, Source, length);
     Destination[length] = '\0';
-}
-
-bool _VudIsHexText(const char *Text)
-{
-    if (Text == nullptr || Text[0] == '\0') {
-        return false;
-    }
-    const char *digits = HasHexPrefix(Text) ? Text + 2 : Text;
-    for (; *digits != '\0'; digits++) {
-        if (!IsHexDigit(*digits)) {
-            return false;
-        }
-    }
-    return true;
 }
 
 void _VudTrimLeft(char *Text, const char *Characters)
@@ -178,7 +166,7 @@ uint32_t _VudParseNumberInRange(const char *Text, uint32_t Base, int64_t Minimum
         return VUD_TEXT_SYNTAX_ERROR;
     }
     if (Base == 16) {
-        if (!_VudIsHexText(Text)) {
+        if (!QelIsHexString(Text)) {
             return VUD_TEXT_SYNTAX_ERROR;
         }
     } else if (Base == 10) {

@@ -34,7 +34,3 @@ uint32_t _VudToUpperText(char *Text);
 // Copies at most Size - 1 characters of Source and terminates; nothing for
 // a null pointer or a zero size.
 void _VudCopyText(char *Destination, size_t Size, const char *Source);
-
-// Optional "0x"/"0X", then hexadecimal digits only; the prefix alone passes,
-// the empty text does not (the console layer's hexadecimal-text test).
-bool _VudIsHexText(const char *Text);
