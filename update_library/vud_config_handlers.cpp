@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kepos.h"
+#include "qelhelper_i.h"
 #include "vud_config_internal.h"
 #include "vud_file.h"
 #include "vud_log.h"
@@ -44,7 +45,7 @@ std::vector<std::string> Words(const char *Text, const char *Separators = " \t")
 // A hexadecimal text (optional "0x") of at most 0xFFFFFFFF.
 bool HexValue(const std::string &Word, uint32_t *Value)
 {
-    return _VudIsHexText(Word.c_str()) && _VudConvertHexStringToUint32(Word.c_str(), Value) == 0;
+    return QelIsHexString(Word.c_str()) && _VudConvertHexStringToUint32(Word.c_str(), Value) == 0;
 }
 
 // Appends the words of an ID keyword to its list.

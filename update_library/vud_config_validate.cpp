@@ -17,28 +17,6 @@ constexpr uint64_t kMacTypeFortyGigabitFirst = 0x50001;
 constexpr uint32_t kRoVersionWord = 330;
 constexpr uint32_t kValidateAllModules = 56;
 
-// An image file read whole into a handle of the given kind.
-uint32_t LoadImage(VUD_DEVICE *Device, const char *Path, uint32_t Kind, VUD_IMAGE_HANDLE *Image)
-{
-    std::memset(Image, 0, sizeof(*Image));
-    uint32_t size = 0;
-    uint32_t status = _VudReadImageFromFile(Device, Path, Kind, nullptr, &size);
-    if (status != VUD_SUCCESS) {
-        VUD_DEVICE_LOG_ERROR("_VudReadImageFromFile", status);
-        return status;
-    }
-    auto *buffer = static_cast<uint8_t *>(KEP_ALLOCATE(size != 0 ? size : 1));
-    if (buffer == nullptr) {
-        return VUD_OUT_OF_MEMORY;
-    }
-    if ((status = _VudReadImageFromFile(Device, Path, Kind, buffer, &size)) != VUD_SUCCESS) {
-        VUD_DEVICE_LOG_ERROR("_VudReadImageFromFile", status);
-        KEP_FREE(buffer);
-        return status;
-    }
-    return _VudInitializeImageHandle(Device, Kind, buffer, size, Image);
-}
-
 bool CanOpen(const char *Path)
 {
     FILE *file = KepOpenFile(Path, "rb");
@@ -156,7 +134,7 @@ uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entr
     if (Entry->NvmImagePath[0] == '\0' || (Entry->Mode & VUD_CONFIG_MODE_UPDATE) == 0) {
         return VUD_SUCCESS;
     }
-    if (_VudDeviceHasPhysicalEeprom(Device)) {
+    if (!_VudIsNvmModuleSupported(Device)) {
         VudLogMessage(VUD_LOG_ERROR, "NVM image is not allowed for device '%s'.\n", Entry->Name);
         return VUD_CONFIG_FILE_ERROR;
     }
@@ -169,8 +147,8 @@ uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entr
         VudLogMessage(VUD_LOG_ERROR, "Can't open NVM image file [%s].\n", Entry->NvmImagePath);
         return VUD_CONFIG_FILE_ERROR;
     }
-    VUD_IMAGE_HANDLE image;
-    uint32_t status = LoadImage(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, &image);
+    VUD_IMAGE_HANDLE image{};
+    uint32_t status = _VudReadImageIntoHandle(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, &image);
     if (status == VUD_SUCCESS) {
         status = CheckNvmImage(Device, Entry, &image);
     }
@@ -186,7 +164,7 @@ uint32_t _VudValidateRecoveryNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVI
     if (Entry->NvmImagePath[0] == '\0' || (Entry->Mode & VUD_CONFIG_MODE_RECOVERY) == 0) {
         return VUD_SUCCESS;
     }
-    if (_VudDeviceHasPhysicalEeprom(Device)) {
+    if (!_VudIsNvmModuleSupported(Device)) {
         VudLogMessage(VUD_LOG_ERROR, "NVM image is not allowed for device '%s'.\n", Entry->Name);
         return VUD_CONFIG_FILE_ERROR;
     }
@@ -194,8 +172,8 @@ uint32_t _VudValidateRecoveryNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVI
         VudLogMessage(VUD_LOG_ERROR, "Can't open NVM image file [%s].\n", Entry->NvmImagePath);
         return VUD_CONFIG_FILE_ERROR;
     }
-    VUD_IMAGE_HANDLE image;
-    uint32_t status = LoadImage(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, &image);
+    VUD_IMAGE_HANDLE image{};
+    uint32_t status = _VudReadImageIntoHandle(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, &image);
     if (status == VUD_SUCCESS) {
         std::snprintf(Device->Nvm.ImagePath, sizeof(Device->Nvm.ImagePath), "%s", Entry->NvmImagePath);
         uint32_t etrackId = 0;
@@ -231,7 +209,7 @@ uint32_t _VudValidateEepromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *E
     if (_VudGetDeviceAdapterHandle(Device) == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    if (!_VudDeviceHasPhysicalEeprom(Device)) {
+    if (!_VudIsPhysicalEepromSupported(Device)) {
         VudLogMessage(VUD_LOG_ERROR, "EEPROM image is not allowed for device '%s'.\n", Entry->Name);
         return VUD_CONFIG_FILE_ERROR;
     }
@@ -239,8 +217,8 @@ uint32_t _VudValidateEepromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *E
         VudLogMessage(VUD_LOG_ERROR, "Can't open EEPROM image file [%s].\n", Entry->EepImagePath);
         return VUD_CONFIG_FILE_ERROR;
     }
-    VUD_IMAGE_HANDLE image;
-    uint32_t status = LoadImage(Device, Entry->EepImagePath, VUD_IMAGE_KIND_EEPROM, &image);
+    VUD_IMAGE_HANDLE image{};
+    uint32_t status = _VudReadImageIntoHandle(Device, Entry->EepImagePath, VUD_IMAGE_KIND_EEPROM, &image);
     uint32_t etrackId = 0;
     if (status == VUD_SUCCESS && (status = _VudGetETrackIdFromBuffer(Device, &image, &etrackId)) == VUD_SUCCESS) {
         if (etrackId == 0) {
@@ -301,7 +279,7 @@ uint32_t _VudValidateRoModuleDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry
     } else {
         std::snprintf(Device->Ro.ImagePath, sizeof(Device->Ro.ImagePath), "%s", Entry->RoImagePath);
         _VudFreeImageHandle(&Device->Ro.Image);
-        status = LoadImage(Device, Entry->RoImagePath, VUD_IMAGE_KIND_MODULE, &Device->Ro.Image);
+        status = _VudCreateRoImage(Device, &Device->Ro.Image);
         if (status == VUD_SUCCESS) {
             const VUD_IMAGE_HANDLE &image = Device->Ro.Image;
             uint32_t offset = kRoVersionWord * 2;

@@ -2,15 +2,7 @@
 #include "vud_device_facts.h"
 
 #include "kepbranding.h"
-#include "kepeeprom.h"
 #include "kepmodule.h"
-
-bool _VudDeviceHasPhysicalEeprom(VUD_DEVICE *Device)
-{
-    KEP_ADAPTER_HANDLE handle = Device != nullptr ? _VudGetDeviceAdapterHandle(Device) : nullptr;
-    const KEP_EEPROM_INFO *info = handle != nullptr ? KepGetEepromInfoStructure(handle) : nullptr;
-    return info != nullptr && info->KindKnown != 0 && info->Kind < KEP_EEPROM_KIND_SHADOW_RAM;
-}
 
 uint64_t _VudDeviceMacType(VUD_DEVICE *Device)
 {

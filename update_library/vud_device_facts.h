@@ -7,9 +7,6 @@
 
 #include "vud_device.h"
 
-// True when the adapter keeps its NVM in a physical EEPROM (kinds 0 and 1)
-// rather than in flash (shadow RAM); false while the family has not told.
-bool _VudDeviceHasPhysicalEeprom(VUD_DEVICE *Device);
 // The MAC type of the default function's location; 0 without one.
 uint64_t _VudDeviceMacType(VUD_DEVICE *Device);
 // The branding name of the default function (or of Function when given)

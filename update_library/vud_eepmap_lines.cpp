@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kepos.h"
+#include "qelhelper_i.h"
 #include "vud_eepmap_internal.h"
 #include "vud_log.h"
 #include "vud_markup.h"
@@ -176,7 +177,7 @@ uint32_t _VudParseNvmMapTlvOverwrite(const char *Text, VUD_NVMMAP_ITEM *Item)
         size_t end = values.find(' ', start);
         std::string word = values.substr(start, end == std::string::npos ? std::string::npos : end - start);
         uint32_t value = 0;
-        if (!_VudIsHexText(word.c_str()) || _VudConvertHexStringToUint32(word.c_str(), &value) != 0) {
+        if (!QelIsHexString(word.c_str()) || _VudConvertHexStringToUint32(word.c_str(), &value) != 0) {
             VudLogMessage(VUD_LOG_ERROR, "EEPROM map file line %d: Incorrect value in buffer to write.\n", Line());
             return VUD_MARKUP_SYNTAX_ERROR;
         }

@@ -76,7 +76,7 @@ void InventoryModules(ModuleWalk &W)
 {
     VUD_DEVICE *device = W.Device;
     uint32_t status;
-    if (_VudDeviceHasPhysicalEeprom(device)) {
+    if (_VudIsPhysicalEepromSupported(device)) {
         status = CallSlot(device->Tdi.VudFuncInventoryEeprom, device, W.MapList);
         if (status == kNvmMapMismatch) {
             W.Result = VUD_NVMMAP_FILE_ERROR;
@@ -135,8 +135,13 @@ void InventoryModules(ModuleWalk &W)
 uint32_t InventoryLaterFunction(VUD_FUNCTION *Function, const FunctionName &Name)
 {
     uint32_t result = VUD_SUCCESS;
+    uint32_t status = VudGetFunctionsData(Function);
+    if (status != VUD_SUCCESS) {
+        VUD_INVENTORY_LOG_ERROR("VudGetFunctionsData", status);
+        result = VUD_INVENTORY_ERROR;
+    }
     VudLogMessage(VUD_LOG_INFO, "\tDevice already inventoried.\n");
-    uint32_t status = CallSlot(Function->Device->Tdi.VudFuncInventoryPhyNvm, Function);
+    status = CallSlot(Function->Device->Tdi.VudFuncInventoryPhyNvm, Function);
     if (!Ignorable(status)) {
         VUD_INVENTORY_LOG_ERROR("_VudInventoryPhyNvm", status);
         ReportModuleFailure("PHY NVM", Name);
@@ -255,6 +260,10 @@ uint32_t _VudInventoryDevicePreUpdate(VUD_DEVICE *Device)
             break;
         }
         ModuleWalk walk{Device, function, &mapList, name};
+        if ((status = VudGetFunctionsData(function)) != VUD_SUCCESS) {
+            VUD_INVENTORY_LOG_ERROR("VudGetFunctionsData", status);
+            walk.Fail(nullptr);
+        }
         InventoryModules(walk);
         answered25 |= walk.Answered25;
         result = walk.Result;

@@ -137,7 +137,7 @@ uint8_t _VudIsModuleUpdatePending(VUD_DEVICE *Device)
 bool _VudCheckNvmUpdateAvailability(VUD_DEVICE *Device)
 {
     uint32_t kind;
-    if (!_VudDeviceHasPhysicalEeprom(Device)) {
+    if (!_VudIsPhysicalEepromSupported(Device)) {
         kind = VUD_NVM_KIND_SHADOW_RAM;
     } else {
         kind = VUD_NVM_KIND_EEPROM;
@@ -200,7 +200,7 @@ uint32_t _VudInventoryDeviceToDetermineUpdateAvailability(VUD_DEVICE *Device)
         VUD_INVENTORY_LOG_ERROR("_VudGetNvmVersion", status);
         return status;
     }
-    const char *path = _VudDeviceHasPhysicalEeprom(Device) ? Device->Eeprom.ImagePath : Device->Nvm.ImagePath;
+    const char *path = _VudIsPhysicalEepromSupported(Device) ? Device->Eeprom.ImagePath : Device->Nvm.ImagePath;
     if (path[0] != '\0') {
         status = _VudGetNvmVersionFromImage(Device, 0, Device->Eeprom.Versions.ImageNvmVersion);
         if (status != VUD_SUCCESS && status != VUD_NOT_SUPPORTED) {

@@ -21,7 +21,7 @@ bool ReadBack(const char *Module, bool Shown, uint32_t Status)
 uint32_t FirstFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function)
 {
     uint32_t result = VUD_SUCCESS;
-    bool physical = _VudDeviceHasPhysicalEeprom(Device);
+    bool physical = _VudIsPhysicalEepromSupported(Device);
     if (physical) {
         const char *name = "EEPROM";
         if (Done(Device->Nvm.Action) || Done(Device->Eeprom.Action)) {
@@ -111,6 +111,10 @@ uint32_t _VudInventoryDevicesPostUpdate(VUD_LIST *DeviceList)
             _VudDeviceBrandingName(device, function, name, sizeof(name));
             VudLogMessage(VUD_LOG_INFO, "[%02d:%03d:%02d:%02d]: %s\n", l->Segment, l->Bus,
                           static_cast<int>(KepLocationDevice(l)), static_cast<int>(KepLocationFunction(l)), name);
+            uint32_t data = VudGetFunctionsData(function);
+            if (data != VUD_SUCCESS) {
+                VUD_INVENTORY_LOG_ERROR("VudGetFunctionsData", data);
+            }
             if (previous == nullptr) {
                 result = FirstFunction(device, function);
             } else {

@@ -70,7 +70,7 @@ void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_
     B->ETrackId = v.DeviceETrackId;
     B->NvmVersionMajor = v.DeviceNvmVersion[0];
     B->NvmVersionMinor = v.DeviceNvmVersion[1];
-    B->PhysicalEeprom = _VudDeviceHasPhysicalEeprom(Device);
+    B->PhysicalEeprom = _VudIsPhysicalEepromSupported(Device);
     B->Pba = Device->Pba;
     B->VpdStatus = 0;
     B->VpdSize = 0;
