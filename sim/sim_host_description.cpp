@@ -109,6 +109,13 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         a->driverVersion = value;
         return IsName(value, "._-", 30);
     }
+    if (key == "external_phy") {
+        a->externalPhy = value;
+        return value == "nvr" || value == "cortina" || value == "cortina_i2c" || value == "qeb";
+    }
+    if (key == "phy_address") return SetNumber(value, &a->phyAddress) && a->phyAddress <= 0xFF;
+    if (key == "phy_flash_id") return SetNumber(value, &a->phyFlashId) && a->phyFlashId <= 0xFFFFFF;
+    if (key == "phy_firmware") return SetNumber(value, &a->phyFirmware);
     if (key == "family") {
         a->family = value;
         return value == "1g" || value == "10g" || value == "40g" || value == "100g";
@@ -207,7 +214,7 @@ bool CheckUnique(const SimHost &host, std::string *error)
 }
 
 const char *const kAdapterFaults[] = {"nvm_busy", "nvm_busy_errno", "nvm_reconfiguring", "register_read_fail",
-                                      "nvm_write_fail_chunk"};
+                                      "nvm_write_fail_chunk", "phy_busy"};
 } // namespace
 
 bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::string &value, std::string *error)
@@ -232,7 +239,7 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
         return false;
     }
     bool good = false;
-    if (fault == "nvm_busy" || fault == "nvm_reconfiguring") {
+    if (fault == "nvm_busy" || fault == "nvm_reconfiguring" || fault == "phy_busy") {
         good = value == "always" || ParseUnsigned(value, 1000000, &number);
     } else if (fault == "nvm_busy_errno") {
         good = value == "11" || value == "16";

@@ -59,3 +59,9 @@ KEP_STATUS _KepCallStatusSlot(KEP_ADAPTER_HANDLE Handle, Arguments... Args)
     auto function = _KepSlotFunction<Slot>(Handle);
     return function == nullptr ? KEP_STATUS_NOT_IMPLEMENTED : function(Handle, Args...);
 }
+
+// The record of a registered handle, or null.
+inline KEP_ADAPTER_STRUCTURE *_KepRegisteredRecord(KEP_ADAPTER_HANDLE Handle)
+{
+    return KepIsAdapterHandleValid(Handle) ? _KepGetAdapterStructure(Handle) : nullptr;
+}

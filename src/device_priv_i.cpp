@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "device_records_i.h"
 #include "kepos.h"
 
 namespace {
@@ -67,6 +68,7 @@ void _KepDestroyAdapterHandle(KEP_ADAPTER_STRUCTURE *Adapter)
             entry = nullptr;
         }
     }
+    _KepReleaseAdapterRecords(Adapter);
     KEP_FREE(Adapter->PrivateFunctionTable);
     KEP_FREE(Adapter);
 }

@@ -45,11 +45,11 @@ uint8_t KepGetCurrentIpsecSa(KEP_ADAPTER_HANDLE Handle, uint8_t *Entry)
         return 0;
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
-    if (Entry != nullptr && adapter->IpsecSaTable != nullptr) {
-        std::memcpy(Entry, static_cast<uint8_t *>(adapter->IpsecSaTable) + adapter->IpsecSaIndex * KEP_IPSEC_SA_ENTRY_SIZE,
-                    KEP_IPSEC_SA_ENTRY_SIZE);
+    const KEP_IPSEC_SA_TABLE &table = adapter->IpsecSaTable;
+    if (Entry != nullptr && table.Entries != nullptr) {
+        std::memcpy(Entry, &table.Entries[table.CurrentIndex], KEP_IPSEC_SA_ENTRY_SIZE);
     }
-    return adapter->IpsecSaIndex;
+    return table.CurrentIndex;
 }
 
 KEP_STATUS KepSetCurrentIpsecSa(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint8_t *Entry)
@@ -58,12 +58,12 @@ KEP_STATUS KepSetCurrentIpsecSa(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint8
         return KEP_SUCCESS;
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
-    if (adapter->IpsecSaTable == nullptr) {
+    KEP_IPSEC_SA_TABLE &table = adapter->IpsecSaTable;
+    if (table.Entries == nullptr) {
         return KEP_SUCCESS;
     }
-    adapter->IpsecSaIndex = static_cast<uint8_t>(Index);
-    std::memcpy(Entry, static_cast<uint8_t *>(adapter->IpsecSaTable) + adapter->IpsecSaIndex * KEP_IPSEC_SA_ENTRY_SIZE,
-                KEP_IPSEC_SA_ENTRY_SIZE);
+    table.CurrentIndex = static_cast<uint8_t>(Index);
+    std::memcpy(Entry, &table.Entries[table.CurrentIndex], KEP_IPSEC_SA_ENTRY_SIZE);
     return KEP_SUCCESS;
 }
 

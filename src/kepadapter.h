@@ -9,6 +9,7 @@
 #include "kepeepromrecord.h"
 #include "kepflashinfo.h"
 #include "kepfunctiontable.h"
+#include "kepadapterrecords.h"
 #include "kepos.h"
 
 typedef struct _KEP_BASE_DRIVER_INTERFACE KEP_BASE_DRIVER_INTERFACE;
@@ -89,12 +90,12 @@ typedef struct {
     KEP_MUTEX AdapterMutex;         // guards the transmit-buffer pool
     int32_t BaseDriverDescriptor;   // 1 native connection, > 0 legacy descriptor, -1 none
     uint8_t PacketContext[KEP_PACKET_CONTEXT_SIZE];
-    void *IpsecSaTable;
-    uint8_t IpsecSaIndex;
+    KEP_IPSEC_SA_TABLE IpsecSaTable;  // header with the current SA index; its entry array is the record's own
     KEP_PRIVATE_FUNCTION_TABLE *PrivateFunctionTable;
     uint8_t MemoryBarExclusive;
     uint8_t BaseDriverConnected;
     void *UserContext;              // the caller's pointer (the adapter list's node)
+    KEP_ADAPTER_API_STATE ApiState;   // words and records the public entry points keep
 } KEP_ADAPTER_STRUCTURE;
 
 // The record's marker: its address OR a fixed pattern; 0 for null.

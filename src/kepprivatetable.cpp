@@ -2,6 +2,7 @@
 // its slot and returns the slot's status; 0xC86A2001 for an invalid object,
 // 0xC86A0003 for an empty slot.
 #include "kepprivatetable.h"
+#include "kepphyflash.h"
 
 #include "device_priv_i.h"
 #include "kepadapter.h"
@@ -276,7 +277,7 @@ KEP_STATUS KepWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, uint8_t *Data, uint32
             return status;
         }
     }
-    // The generic page write through the PHY's NVR interface belongs to the
-    // external-PHY flash layer, which this build does not carry yet.
-    return KEP_STATUS_NOT_IMPLEMENTED;
+    // The generic page write through the PHY's NVR interface; Page is the
+    // page's byte offset in the image of Length bytes.
+    return _KepAquantiaWritePhyFlashPage(Handle, Data, Length, Page);
 }

@@ -248,7 +248,8 @@ bool WyxIsFlbChainValid(const void *Buffer, uint32_t Length)
     return offset == Length;
 }
 
-bool WyxIsFlbDeviceSupported(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Header)
+bool _WyxFlbMatchDevice(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Header,
+                        bool FirstEntryAnySubsystem)
 {
     if (DeviceId == nullptr || !WyxIsFlbComponent(Header)) {
         return false;
@@ -262,8 +263,9 @@ bool WyxIsFlbDeviceSupported(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Varia
         const uint8_t *entry = WyxBytes(Header) + WYX_FLB_HEADER_DEVICE_ENTRIES + i * WYX_FLB_DEVICE_ENTRY_SIZE;
         uint16_t vendor = _WyxGetLe16(entry);
         uint16_t device = _WyxGetLe16(entry + 2);
-        uint16_t subsystemVendor = _WyxGetLe16(entry + 4);
-        uint16_t subsystemDevice = _WyxGetLe16(entry + 6);
+        bool anySubsystem = FirstEntryAnySubsystem && i == 0;
+        uint16_t subsystemVendor = anySubsystem ? WYX_FLB_ANY_ID : _WyxGetLe16(entry + 4);
+        uint16_t subsystemDevice = anySubsystem ? WYX_FLB_ANY_ID : _WyxGetLe16(entry + 6);
         uint16_t variant = _WyxGetLe16(entry + 8);
         if (device == 0) {
             return false;
@@ -279,6 +281,11 @@ bool WyxIsFlbDeviceSupported(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Varia
         }
     }
     return false;
+}
+
+bool WyxIsFlbDeviceSupported(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Header)
+{
+    return _WyxFlbMatchDevice(DeviceId, Variant, Header, false);
 }
 
 bool WyxIsFlbComponentForDevice(const WYX_4PART_DEVICE_ID *DeviceId, const void *Header)

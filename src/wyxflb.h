@@ -155,11 +155,11 @@ uint32_t WyxGetPhyNvmImageSize(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Var
                                const void *Flb, uint32_t FlbLength);
 KEP_STATUS WyxReadVpdDataFromFlb(const void *Flb, uint32_t FlbLength, void *Destination, uint32_t DestinationSize);
 uint32_t WyxGetVpdDataImageSize(const void *Flb, uint32_t FlbLength);
-// Sets the first device entry's subsystem IDs of every Signed NVM Head it
-// passes to 0xFFFF in the caller's FLB, then copies out the first one for
-// the device, signature variant and combination (at most
-// WYX_SIGNED_NVM_HEAD_MAX_SIZE bytes, which Destination must hold).
-KEP_STATUS WyxReadSignedNvmHeadFromFlb(uint8_t *Flb, uint32_t FlbLength, const WYX_IMAGE_TYPE_LIST *List,
+// Copies out the first Signed NVM Head for the device (its first device
+// entry matching any subsystem), signature variant and combination (at most
+// WYX_SIGNED_NVM_HEAD_MAX_SIZE bytes, which Destination must hold). The FLB
+// is only read.
+KEP_STATUS WyxReadSignedNvmHeadFromFlb(const void *Flb, uint32_t FlbLength, const WYX_IMAGE_TYPE_LIST *List,
                                        const WYX_4PART_DEVICE_ID *DeviceId, void *Destination,
                                        uint8_t SignatureVariant);
 bool WyxIsFlbComboCapabilityMatch(const void *Header, const WYX_IMAGE_TYPE_LIST *List);

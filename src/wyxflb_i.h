@@ -1,9 +1,10 @@
-// Internal pieces of the FLB container routines.
+// Internal helpers of the FLB container routines.
 #pragma once
 
 #include <cstdint>
 
 #include "kepstatus.h"
+#include "wyxdeviceid.h"
 
 // Little-endian field access.
 uint16_t _WyxGetLe16(const uint8_t *Bytes);
@@ -20,3 +21,9 @@ typedef enum {
 
 // Classifies the bytes at Offset; for a whole component, Size is its length.
 WYX_FLB_POSITION _WyxFlbExamine(const uint8_t *Flb, uint32_t Length, uint32_t Offset, uint32_t *Size);
+
+// The device match of WyxIsFlbDeviceSupported; FirstEntryAnySubsystem makes
+// the first device entry match every subsystem (the Signed NVM Head rule)
+// without changing the header.
+bool _WyxFlbMatchDevice(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Header,
+                        bool FirstEntryAnySubsystem);

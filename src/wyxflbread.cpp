@@ -200,7 +200,7 @@ bool WyxIsFlbComboCapabilityMatch(const void *Header, const WYX_IMAGE_TYPE_LIST 
            _WyxGetLe32(WyxBytes(Header) + WYX_FLB_HEADER_CAPABILITIES_EXTRA) == 0;
 }
 
-KEP_STATUS WyxReadSignedNvmHeadFromFlb(uint8_t *Flb, uint32_t FlbLength, const WYX_IMAGE_TYPE_LIST *List,
+KEP_STATUS WyxReadSignedNvmHeadFromFlb(const void *Flb, uint32_t FlbLength, const WYX_IMAGE_TYPE_LIST *List,
                                        const WYX_4PART_DEVICE_ID *DeviceId, void *Destination,
                                        uint8_t SignatureVariant)
 {
@@ -208,16 +208,14 @@ KEP_STATUS WyxReadSignedNvmHeadFromFlb(uint8_t *Flb, uint32_t FlbLength, const W
         return WyxMakeStatus(WYX_CODE_BAD_PARAMETER);
     }
     const uint8_t *taken = nullptr;
-    WyxWalkEnd end = WyxWalkFlb(Flb, FlbLength, [&](const uint8_t *Header) {
+    WyxWalkEnd end = WyxWalkFlb(WyxBytes(Flb), FlbLength, [&](const uint8_t *Header) {
         if (WyxGetFlbHeaderImageType(Header) != WYX_IMAGE_TYPE_SIGNED_NVM_HEAD) {
             return false;
         }
-        // The walk checked that the header lies whole in the caller's buffer;
-        // its first device entry is made to match any subsystem.
-        uint8_t *writable = Flb + (Header - Flb);
-        _WyxPutLe32(writable + WYX_FLB_HEADER_DEVICE_ENTRIES + 4, 0xFFFFFFFFu);
+        // A head's first device entry matches any subsystem; the caller's
+        // buffer is left as it is.
         if (Header[WYX_FLB_HEADER_SIGNATURE_VARIANT] != SignatureVariant ||
-            !WyxIsFlbDeviceSupported(DeviceId, WYX_FLB_ANY_ID, Header) || !WyxIsFlbComboCapabilityMatch(Header, List)) {
+            !_WyxFlbMatchDevice(DeviceId, WYX_FLB_ANY_ID, Header, true) || !WyxIsFlbComboCapabilityMatch(Header, List)) {
             return false;
         }
         taken = Header;

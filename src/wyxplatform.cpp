@@ -1,6 +1,7 @@
 // Adapter checks from a 4-part device ID, answered by the 100-gigabit family.
+#include "device_i.h"
 #include "kepos.h"
-#include "kepsivomactype.h"
+#include "module7.h"
 #include "wyxplatform.h"
 
 static uint64_t WyxGetSivoMacType(const WYX_4PART_DEVICE_ID *DeviceId)
@@ -9,11 +10,20 @@ static uint64_t WyxGetSivoMacType(const WYX_4PART_DEVICE_ID *DeviceId)
         return 0;
     }
     uint8_t *record = (uint8_t *)KEP_ALLOCATE(WYX_PCI_CONFIG_RECORD_SIZE);
-    if (record == nullptr) {
-        return 0;
+    auto *image = (PCI_DEVICE *)KEP_ALLOCATE(sizeof(PCI_DEVICE));
+    uint64_t macType = 0;
+    if (record != nullptr && image != nullptr) {
+        _WyxBuildPciConfigRecord(DeviceId, record);
+        // The family reads the record as the configuration-space image it is.
+        uint32_t dwords[WYX_PCI_CONFIG_RECORD_SIZE / 4];
+        for (uint32_t i = 0; i < WYX_PCI_CONFIG_RECORD_SIZE / 4; i++) {
+            dwords[i] = (uint32_t)record[4 * i] | (uint32_t)record[4 * i + 1] << 8 |
+                        (uint32_t)record[4 * i + 2] << 16 | (uint32_t)record[4 * i + 3] << 24;
+        }
+        KepPciDeviceFromDwords(dwords, WYX_PCI_CONFIG_RECORD_SIZE / 4, image);
+        macType = _KepSivoGetMacTypeFromPci(image);
     }
-    _WyxBuildPciConfigRecord(DeviceId, record);
-    uint64_t macType = _KepSivoGetMacTypeFromPci(record);
+    KEP_FREE(image);
     KEP_FREE(record);
     return macType;
 }

@@ -81,6 +81,9 @@ void SetVPDTraceRoutine(VPD_TRACE_ROUTINE Routine);
 // Loading and parsing.
 uint16_t LoadVPD(KEP_ADAPTER_HANDLE Adapter, VPD_IMAGE *Image);
 uint16_t LoadVPDFromPointer(KEP_ADAPTER_HANDLE Adapter, uint16_t PointerWord, VPD_IMAGE *Image);
+// The VPD as 256 groups of four flash bytes from FlashOffset on, each group
+// stored in reverse order.
+uint16_t LoadVPDFromFlash(KEP_ADAPTER_HANDLE Adapter, uint32_t FlashOffset, VPD_IMAGE *Image);
 uint16_t LoadVPDFromBuffer(const uint16_t *Words, uint32_t WordCount, VPD_IMAGE *Image);
 uint16_t DissectVPD(VPD_IMAGE *Image);
 

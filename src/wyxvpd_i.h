@@ -1,4 +1,4 @@
-// Internal pieces of the VPD library shared by its source files.
+// Internal helpers of the VPD library shared by its source files.
 #pragma once
 
 #include "kepstatus.h"
@@ -22,8 +22,20 @@ typedef struct {
     KEP_STATUS (*WriteWord)(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, uint16_t Value);
     KEP_STATUS (*UpdateChecksum)(KEP_ADAPTER_HANDLE Adapter);
     void (*DelayMicroseconds)(uint32_t Microseconds);
+    // Size of the EEPROM or shadow RAM in words: no read or write of the
+    // library goes past it.
+    KEP_STATUS (*GetSize)(KEP_ADAPTER_HANDLE Adapter, uint32_t *SizeInWords);
 } VPD_EEPROM_ACCESS;
 
+// The flash operations that loading from flash uses.
+typedef struct {
+    KEP_STATUS (*AcquireOwnership)(KEP_ADAPTER_HANDLE Adapter, bool WriteAccess);
+    KEP_STATUS (*ReadByte)(KEP_ADAPTER_HANDLE Adapter, uint32_t Offset, uint8_t *Value);
+    KEP_STATUS (*ReleaseOwnership)(KEP_ADAPTER_HANDLE Adapter);
+} VPD_FLASH_ACCESS;
+
+uint16_t _VpdLoadFromFlash(const VPD_FLASH_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t FlashOffset,
+                           VPD_IMAGE *Image);
 uint16_t _VpdLoadFromPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint16_t PointerWord,
                              VPD_IMAGE *Image);
 uint16_t _VpdSave(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image);

@@ -1,6 +1,7 @@
-// VPD library: the EEPROM entry points, bound to the access layer's EEPROM
-// word operations.
+// VPD library: the EEPROM and flash entry points, bound to the access
+// layer's EEPROM word and flash operations.
 #include "kepeeprom.h"
+#include "kepflash.h"
 #include "kepos.h"
 #include "wyxvpd_i.h"
 
@@ -9,7 +10,19 @@ static const VPD_EEPROM_ACCESS VpdAccessLayerEeprom = {
     KepWriteEeprom16,
     KepUpdateEepromChecksum,
     KepDelayMicroseconds,
+    KepGetEepromSize,
 };
+
+static const VPD_FLASH_ACCESS VpdAccessLayerFlash = {
+    KepAcquireFlashOwnership,
+    KepReadFlash8,
+    KepReleaseFlashOwnership,
+};
+
+uint16_t LoadVPDFromFlash(KEP_ADAPTER_HANDLE Adapter, uint32_t FlashOffset, VPD_IMAGE *Image)
+{
+    return _VpdLoadFromFlash(&VpdAccessLayerFlash, Adapter, FlashOffset, Image);
+}
 
 uint16_t LoadVPD(KEP_ADAPTER_HANDLE Adapter, VPD_IMAGE *Image)
 {

@@ -27,6 +27,36 @@ static KEP_STATUS VpdWriteWord(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HAND
     return status;
 }
 
+// VPD_SUCCESS when the pointer word and Words words from Offset on lie
+// inside the EEPROM; SizeError when its size cannot be had, else OutsideError.
+static uint16_t VpdCheckFitsEeprom(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t PointerWord,
+                                   uint32_t Offset, uint32_t Words, uint16_t SizeError, uint16_t OutsideError)
+{
+    uint32_t size = 0;
+    if (Access->GetSize(Adapter, &size) != KEP_SUCCESS) {
+        return SizeError;
+    }
+    if (Words > VPD_MAX_WORDS || PointerWord >= size || Offset > size || Words > size - Offset) {
+        _VpdTrace("VPD of %u words at %04X does not fit the EEPROM (%u words)\n", Words, Offset, size);
+        return OutsideError;
+    }
+    return VPD_SUCCESS;
+}
+
+// Reads back Words words from Offset on and compares them with Expected.
+static bool VpdReadBackMatches(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t Offset,
+                               const uint16_t *Expected, uint32_t Words)
+{
+    for (uint32_t i = 0; i < Words; i++) {
+        uint16_t word = 0;
+        if (Access->ReadWord(Adapter, Offset + i, &word) != KEP_SUCCESS || word != Expected[i]) {
+            _VpdTrace("SaveVPD: read-back differs at VPD offset %d\n", (int)i);
+            return false;
+        }
+    }
+    return true;
+}
+
 uint16_t _VpdLoadFromPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint16_t PointerWord,
                              VPD_IMAGE *Image)
 {
@@ -50,15 +80,69 @@ uint16_t _VpdLoadFromPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE
     if (VpdIsPointerEmpty(offset)) {
         return VPD_ERROR_NO_VPD;
     }
-    for (uint32_t i = 0; i < VPD_MAX_WORDS; i++) {
+    // Only the words that the EEPROM holds from the offset on are read; the
+    // parser sees no byte beyond them.
+    uint32_t size = 0;
+    status = Access->GetSize(Adapter, &size);
+    if (status != KEP_SUCCESS) {
+        _VpdTrace("LoadVPD: Could not get the EEPROM size (%08X)\n", status);
+        return VPD_ERROR_EEPROM_READ;
+    }
+    if (offset >= size) {
+        _VpdTrace("LoadVPD: VPD offset %04X is past the EEPROM end (%u words)\n", offset, size);
+        return VPD_ERROR_NO_VPD;
+    }
+    uint32_t words = size - offset < VPD_MAX_WORDS ? size - offset : VPD_MAX_WORDS;
+    Image->Capacity = (uint16_t)(words * 2);
+    for (uint32_t i = 0; i < words; i++) {
         uint16_t word = 0;
         status = Access->ReadWord(Adapter, (uint32_t)offset + i, &word);
         if (status != KEP_SUCCESS) {
+            // A word that could not be read is not taken as 0: the load fails.
             _VpdTrace("Could not read EEPROM at %04X, code %08X\n", (uint32_t)offset + i, status);
             _VpdTrace("KepReadEeprom16 returned %08X\n", status);
-            word = 0;
+            return VPD_ERROR_EEPROM_READ;
         }
         Image->Words[i] = word;
+    }
+    return DissectVPD(Image);
+}
+
+uint16_t _VpdLoadFromFlash(const VPD_FLASH_ACCESS *Access, KEP_ADAPTER_HANDLE Adapter, uint32_t FlashOffset,
+                           VPD_IMAGE *Image)
+{
+    if (Image == nullptr) {
+        return VPD_ERROR_INTERNAL;
+    }
+    memset(Image, 0, sizeof(*Image));
+    Image->NotInEeprom = 1;
+    Image->Capacity = VPD_MAX_BYTES;
+    Image->Adapter = Adapter;
+    _VpdTrace("Loading VPD from flash at offset %04X\n", FlashOffset);
+    KEP_STATUS status = Access->AcquireOwnership(Adapter, false);
+    if (status != KEP_SUCCESS && status != KEP_STATUS_NOT_IMPLEMENTED) {
+        _VpdTrace("Could not acquire flash ownership\n");
+        _VpdTrace("(KepAcquireFlashOwnership returned %08X)\n", status);
+        return VPD_ERROR_EEPROM_READ;
+    }
+    uint8_t stream[VPD_MAX_BYTES];
+    for (uint32_t group = 0; group < VPD_MAX_BYTES; group += 4) {
+        // Flash bytes b0 b1 b2 b3 become stream bytes b3 b2 b1 b0.
+        for (uint32_t i = 0; i < 4; i++) {
+            uint32_t offset = FlashOffset + group + 3 - i;
+            status = Access->ReadByte(Adapter, offset, &stream[group + i]);
+            if (status != KEP_SUCCESS) {
+                // A byte that could not be read fails the load (it is not taken as 0).
+                _VpdTrace("Could not read FLASH at %X, code %08X\n", offset, status);
+                _VpdTrace("KepReadFlash8 returned %08X\n", status);
+                Access->ReleaseOwnership(Adapter);
+                return VPD_ERROR_EEPROM_READ;
+            }
+        }
+    }
+    Access->ReleaseOwnership(Adapter);
+    for (uint32_t i = 0; i < VPD_MAX_BYTES; i += 2) {
+        Image->Words[i / 2] = (uint16_t)(stream[i] | stream[i + 1] << 8);
     }
     return DissectVPD(Image);
 }
@@ -84,6 +168,12 @@ uint16_t _VpdSave(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
     if (!_VpdIsParsed(Image)) {
         return VPD_ERROR_DECODING;  // never write a VPD the parser refused
     }
+    uint32_t words = ((uint32_t)Image->End + 1) / 2;
+    uint16_t fits = VpdCheckFitsEeprom(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset, words,
+                                       VPD_ERROR_EEPROM_WRITE, VPD_ERROR_NO_SPACE);
+    if (fits != VPD_SUCCESS) {
+        return fits;
+    }
     uint16_t pointer = 0;
     KEP_STATUS status = Access->ReadWord(Image->Adapter, Image->PointerWord, &pointer);
     if (status != KEP_SUCCESS) {
@@ -98,7 +188,6 @@ uint16_t _VpdSave(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
             return VPD_ERROR_EEPROM_WRITE;
         }
     }
-    uint32_t words = ((uint32_t)Image->End + 1) / 2;
     _VpdTrace("SaveVPD: writing %d words at %04X\n", (int)words, Image->VpdOffset);
     for (uint32_t i = 0; i < words; i++) {
         status = VpdWriteWord(Access, Image->Adapter, (uint32_t)Image->VpdOffset + i, Image->Words[i]);
@@ -106,6 +195,11 @@ uint16_t _VpdSave(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
             _VpdTrace("Write failed at VPD offset %d\n", (int)i);
             return VPD_ERROR_EEPROM_WRITE;
         }
+    }
+    // What was written is read back before the checksum makes it valid.
+    if (!VpdReadBackMatches(Access, Image->Adapter, Image->VpdOffset, Image->Words, words) ||
+        !VpdReadBackMatches(Access, Image->Adapter, Image->PointerWord, &Image->VpdOffset, 1)) {
+        return VPD_ERROR_EEPROM_WRITE;
     }
     if (Access->UpdateChecksum(Image->Adapter) != KEP_SUCCESS) {
         return VPD_ERROR_EEPROM_WRITE;
@@ -132,6 +226,11 @@ uint16_t _VpdCreateAtPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE
         if (!VpdIsPointerEmpty(pointer)) {
             return VPD_ERROR_POINTER_EXISTS;
         }
+        uint16_t fits = VpdCheckFitsEeprom(Access, Adapter, PointerWord, VpdOffset, (Size + 1) / 2,
+                                           VPD_ERROR_EEPROM_READ, VPD_ERROR_NO_SPACE);
+        if (fits != VPD_SUCCESS) {
+            return fits;
+        }
         for (uint32_t i = 0; i < (Size + 1) / 2; i++) {
             uint16_t word = 0;
             if (Access->ReadWord(Adapter, (uint32_t)VpdOffset + i, &word) != KEP_SUCCESS) {
@@ -146,6 +245,11 @@ uint16_t _VpdCreateAtPointer(const VPD_EEPROM_ACCESS *Access, KEP_ADAPTER_HANDLE
             return VPD_ERROR_NO_VPD;
         }
         VpdOffset = pointer;
+        uint16_t fits = VpdCheckFitsEeprom(Access, Adapter, PointerWord, VpdOffset, (Size + 1) / 2,
+                                           VPD_ERROR_EEPROM_READ, VPD_ERROR_NO_SPACE);
+        if (fits != VPD_SUCCESS) {
+            return fits;
+        }
     }
     uint8_t stream[11] = {0x82, 0x00, 0x00, 0x90, 0x04, 0x00, 'R', 'V', 0x01, 0x00, 0x78};
     uint8_t sum = 0;
@@ -170,10 +274,15 @@ uint16_t _VpdErase(const VPD_EEPROM_ACCESS *Access, VPD_IMAGE *Image)
         if (Image->Adapter == nullptr || Image->PointerWord == 0 || Image->VpdOffset == 0) {
             return VPD_ERROR_INTERNAL;
         }
+        uint32_t words = ((uint32_t)Image->End + 1) / 2;
+        uint16_t fits = VpdCheckFitsEeprom(Access, Image->Adapter, Image->PointerWord, Image->VpdOffset, words,
+                                           VPD_ERROR_EEPROM_WRITE, VPD_ERROR_INTERNAL);
+        if (fits != VPD_SUCCESS) {
+            return fits;
+        }
         if (VpdWriteWord(Access, Image->Adapter, Image->PointerWord, 0) != KEP_SUCCESS) {
             return VPD_ERROR_EEPROM_WRITE;
         }
-        uint32_t words = ((uint32_t)Image->End + 1) / 2;
         for (uint32_t i = 0; i < words; i++) {
             if (VpdWriteWord(Access, Image->Adapter, (uint32_t)Image->VpdOffset + i, 0xFFFF) != KEP_SUCCESS) {
                 return VPD_ERROR_EEPROM_WRITE;

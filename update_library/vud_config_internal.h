@@ -2,6 +2,9 @@
 // the staging records the tables store into and the handlers.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "vud_config_file.h"
 #include "vud_markup.h"
 
@@ -21,6 +24,10 @@ extern VUD_MARKUP g_configTopTable[];
 
 // The file version as one number (major x 1,000,000 + minor x 1,000 + build).
 uint32_t _VudConfigFileVersionNumber(void);
+
+// The value text of a handler call ("" for none) and its blank-separated words.
+const char *_VudConfigValueText(char **Value);
+std::vector<std::string> _VudConfigWords(const char *Text);
 
 // Frees the PHY lists left in the staging entry and empties it.
 void _VudDropConfigStaging(void);

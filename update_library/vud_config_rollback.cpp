@@ -14,13 +14,13 @@ namespace {
 // Version of the configuration files this writer produces.
 constexpr unsigned kVersion[3] = {1, 26, 0};
 
-bool Updated(uint32_t Action) { return Action == VUD_ROLLBACK_ACTION_DONE; }
+bool Updated(const VUD_MODULE_ACTION &Action) { return Action.Action == VUD_ACTION_DONE; }
 
 void WriteIdentification(const VUD_ROLLBACK_FACTS &Facts, FILE *File)
 {
     bool nvmDone = Updated(Facts.NvmAction);
     bool eepromDone = Updated(Facts.EepromAction);
-    if ((nvmDone && Facts.NvmResult != 0) || (eepromDone && Facts.EepromResult != 0)) {
+    if ((nvmDone && Facts.NvmAction.Result != 0) || (eepromDone && Facts.EepromAction.Result != 0)) {
         // A failed update: the device may run anything, so match it by its subsystem IDs.
         std::fprintf(File, "\tSUBVENDOR: %X\n", Facts.SubVendorId);
         std::fprintf(File, "\tSUBDEVICE: %X\n", Facts.SubDeviceId);
@@ -176,7 +176,13 @@ uint32_t _VudSaveRollbackConfigFile(const VUD_ROLLBACK_FACTS *Facts, const char 
         return VUD_RESULTANT_FILE_ERROR;
     }
     uint32_t written = _VudWriteRollbackConfig(Facts, file, mac);
-    KepCloseFile(file);
+    // A buffered write that fails shows at the close.
+    if (std::ferror(file) != 0) {
+        written = written != 0 ? written : VUD_FILE_ACCESS_FAILED;
+    }
+    if (KepCloseFile(file) != 0 && written == 0) {
+        written = VUD_FILE_ACCESS_FAILED;
+    }
     uint32_t status = _VudSetFileAttributes(path.c_str());
     // A rollback configuration that could not be written whole is a failure
     // even when the file itself could be made read-only.

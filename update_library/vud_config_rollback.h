@@ -11,14 +11,13 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "vud_device.h"
+
 #define VUD_ROLLBACK_CONFIG_NAME ".rollback.cfg"
 #define VUD_ROLLBACK_MAX_OROM_COMPONENTS 32u
 #define VUD_ROLLBACK_MAX_PHYS 8u
 #define VUD_ROLLBACK_PHY_NAME_SIZE 4160u
 #define VUD_ROLLBACK_NAME_SIZE 1024u
-
-// Action of a module that was updated (its result holds the error code).
-#define VUD_ROLLBACK_ACTION_DONE 5u
 
 typedef struct {
     uint32_t Type;  // option-ROM component type
@@ -42,10 +41,8 @@ typedef struct {
     uint16_t DeviceId;
     uint16_t SubVendorId;
     uint16_t SubDeviceId;
-    uint32_t NvmAction;
-    uint32_t NvmResult;
-    uint32_t EepromAction;
-    uint32_t EepromResult;
+    VUD_MODULE_ACTION NvmAction;     // of the NVM and EEPROM modules
+    VUD_MODULE_ACTION EepromAction;
     uint32_t ImageETrackId;   // what the device runs now
     uint32_t DeviceETrackId;  // what it ran before the update (what the backup holds)
     uint8_t HasAdapterHandle;

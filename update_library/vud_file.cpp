@@ -130,7 +130,6 @@ uint32_t VudDetermineFileType(const char *FileName)
 uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, void *Buffer,
                                uint32_t *Size)
 {
-    (void)Device;
     if (FileName == nullptr || FileName[0] == '\0' || Size == nullptr || Kind == 0) {
         VudDebugPrint("Incorrect function arguments (%s).\n", FileName == nullptr ? "" : FileName);
         return VUD_FILE_ACCESS_FAILED;
@@ -146,11 +145,10 @@ uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_
         } else if (reader == 'b') {
             status = _VudReadImageFromBin(FileName, Buffer, Size);
         } else if (reader == 'f') {
-            // The search of an FLB container for the device's image needs the
-            // FLB library and the device's identity; until they are part of
-            // the build such a file cannot be loaded for these kinds.
-            VudLogMessage(VUD_LOG_ERROR, "FLB file doesn't contain NVM image for specified device.\n");
-            status = VUD_FLB_IMAGE_NOT_FOUND;
+            status = _VudReadImageFromFlb(Device, FileName, Kind, 0, Buffer, Size);
+            if (status == VUD_FLB_IMAGE_NOT_FOUND) {
+                VudLogMessage(VUD_LOG_ERROR, "FLB file doesn't contain NVM image for specified device.\n");
+            }
         }
     }
     if (status != 0) {

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "vud_list.h"
+#include "wyxdeviceid.h"
 
 struct VUD_DEVICE;
 
@@ -53,6 +54,13 @@ uint32_t VudDetermineFileType(const char *FileName);
 // reads the image and sets *Size to the bytes read. 0 or 104.
 uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, void *Buffer,
                                uint32_t *Size);
+// The image of a kind (1 or 4 the NVM, 8 the PHY NVM of the family) for the
+// device out of an FLB file. 0, 103, 104 or 107.
+uint32_t _VudReadImageFromFlb(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, uint16_t PhyFamily,
+                              void *Buffer, uint32_t *Size);
+// The same for a device named by its four PCI IDs and revision.
+uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision, const char *FileName,
+                          uint32_t Kind, uint16_t PhyFamily, void *Buffer, uint32_t *Size);
 uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size);
 uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size);
 
@@ -73,6 +81,15 @@ uint32_t _VudSaveImage(const char *FileName, const void *Data, uint32_t Size);
 uint32_t VudRemoveDirectory(const char *DirectoryName);
 uint32_t _VudCopyFile(const char *Source, const char *Destination);
 uint32_t _VudAddStringToFile(const char *FileName, const char *Text);
+
+// The PHY NVM image name of a backup: in OEM flow 1 (run flag 0x800) the
+// base name without its last four characters, else "<base>/<base>_phy";
+// then ".bin" for a device of fewer than two PHYs, else the PCI function
+// number and ".bin". The device model adds the PHY identifier
+// (_VudPreparePhyNvmFileName).
+#define VUD_PHY_NVM_NAME_SIZE 4160u
+void _VudMakePhyNvmFileName(const char *Base, uint32_t PhyCount, uint32_t FunctionNumber, char *Name,
+                            size_t Size);
 
 // True when the name is empty or the file opens for reading.
 bool _VudIsFileReadable(const char *FileName);

@@ -10,6 +10,7 @@
 #include "kep_platform.h"
 #include "kepos.h"
 #include "qelos_i.h"
+#include "vud_device.h"
 #include "vud_file.h"
 #include "vud_log.h"
 #include "vud_platform.h"
@@ -163,8 +164,11 @@ uint32_t _VudSaveImage(const char *FileName, const void *Data, uint32_t Size)
         VudLogMessage(VUD_LOG_ERROR, "Written [0x%lX] bytes, but image is [0x%X] bytes size.\n",
                       (unsigned long)written, Size);
     }
-    KepCloseFile(file);
-    return _VudSetFileAttributes(FileName);
+    // A buffered write that fails shows at the close.
+    bool whole = KepCloseFile(file) == 0 && written == Size;
+    uint32_t status = _VudSetFileAttributes(FileName);
+    // An image saved only in part is a failure: a backup must be whole.
+    return whole ? status : VUD_FILE_ACCESS_FAILED;
 }
 
 uint32_t VudRemoveDirectory(const char *DirectoryName)
@@ -276,4 +280,20 @@ uint32_t _VudFindFileByPattern(const char *Pattern, char *Name, size_t Size)
     }
     QelFreeDirectoryList(entries, count);
     return status;
+}
+
+void _VudMakePhyNvmFileName(const char *Base, uint32_t PhyCount, uint32_t FunctionNumber, char *Name, size_t Size)
+{
+    if (Base == nullptr || Name == nullptr || Size == 0) {
+        return;
+    }
+    std::string base = Base;
+    std::string stem;
+    if (VudIsFlagSet(VUD_RUN_OEM_FLOW1)) {
+        stem = base.size() > 4 ? base.substr(0, base.size() - 4) : std::string();
+    } else {
+        stem = base + "/" + base + "_phy";
+    }
+    std::string name = PhyCount < 2 ? stem + ".bin" : stem + std::to_string(FunctionNumber) + ".bin";
+    _VudCopyText(Name, Size, name.c_str());
 }

@@ -246,15 +246,15 @@ TEST(GenericOperations, PacketContextOffloadAndCurrentSa)
     KepSetDefaultOffloadSetting(adapter.Handle());
     EXPECT_EQ(560u, adapter.Record()->OffloadParameter);
 
-    uint8_t table[2 * 56] = {};
-    table[56] = 0xAB;
-    adapter.Record()->IpsecSaTable = table;
+    KEP_IPSEC_SA_ENTRY table[2] = {};
+    table[1].Words[0] = 0xAB;
+    adapter.Record()->IpsecSaTable.Entries = table;
     uint8_t entry[56] = {};
     EXPECT_EQ(0u, KepSetCurrentIpsecSa(adapter.Handle(), 0x101, entry));
     EXPECT_EQ(0xAB, entry[0]);
     EXPECT_EQ(1u, KepGetCurrentIpsecSa(adapter.Handle(), entry));
     EXPECT_EQ(0u, KepSetCurrentIpsecSa(adapter.Handle(), 0, nullptr));
-    adapter.Record()->IpsecSaTable = nullptr;
+    adapter.Record()->IpsecSaTable.Entries = nullptr;
 }
 
 TEST(GenericOperations, DescriptorTraceAndFirmwareLoad)

@@ -50,7 +50,8 @@ struct EntryCase {
     KEP_STATUS RefusedResult = 1;
 };
 
-#define FAKE_OF(Operation) [](TestAdapter &a, uint64_t answer) { InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::Operation>(a, answer); }
+#define FAKE_OF(Operation) \
+    [](TestAdapter &a, uint64_t answer) { InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::Operation>(a, answer); }
 
 // Checks every case: the invalid-handle result without calling the slot,
 // 0xC86A0003 for an empty slot, the slot's answer passed through unchanged,

@@ -347,10 +347,12 @@ TEST(FlbRead, SignedNvmHeadByVariantAndCombination)
     WyxAddImageTypeToList(WYX_IMAGE_TYPE_UEFIX64, &list);
     WyxAddImageTypeToList(WYX_IMAGE_TYPE_CIVD, &list);  // outside the capability bits
     uint8_t out[WYX_SIGNED_NVM_HEAD_MAX_SIZE];
+    const std::vector<uint8_t> before = flb;
     ASSERT_EQ(0u, WyxReadSignedNvmHeadFromFlb(flb.data(), length, &list, &otherSubsystem, out, 1));
+    EXPECT_EQ(before, flb);
     EXPECT_EQ(0, memcmp("head-v1", out, 7));
-    // The passed heads now match any subsystem.
-    EXPECT_EQ(0xFFFFFFFFu, Le32(flb.data() + 143));
+    // The heads match any subsystem, and the caller's FLB is left unchanged.
+    EXPECT_EQ(0x00018086u, Le32(flb.data() + 143));
     WYX_IMAGE_TYPE_LIST pxeOnly = {};
     WyxSetImageTypeList(WYX_IMAGE_TYPE_PXE, &pxeOnly);
     EXPECT_EQ(kUnsupported, WyxReadSignedNvmHeadFromFlb(flb.data(), length, &pxeOnly, &kDevice, out, 0));
@@ -461,6 +463,67 @@ TEST(FlbLists, AddCompareCoverAndMask)
     }
     EXPECT_EQ(0u, WyxGetImageTypeListMask(&mask, &second, &crowded));
     EXPECT_FALSE(WyxIsImageTypeInList(2, &crowded));
+}
+
+}  // namespace
+
+namespace {
+
+// Rebuilds one component from what the readers give out of it.
+std::vector<uint8_t> Rebuild(const uint8_t *Header)
+{
+    uint32_t headerLength = Le32(Header + 4);
+    std::vector<WYX_4PART_DEVICE_ID> devices;
+    for (uint32_t i = 0; i + 1 < (headerLength - 139) / 12; i++) {
+        const uint8_t *e = Header + 139 + 12 * i;
+        devices.push_back({(uint16_t)(e[0] | e[1] << 8), (uint16_t)(e[2] | e[3] << 8), (uint16_t)(e[4] | e[5] << 8),
+                           (uint16_t)(e[6] | e[7] << 8)});
+    }
+    char name[WYX_FLB_NAME_SIZE];
+    WyxGetFlbComponentName(Header, name);
+    uint8_t version[4];
+    WyxGetFlbComponentVersion(Header, version);
+    std::vector<uint8_t> out(8192, 0);
+    uint32_t space = (uint32_t)out.size();
+    EXPECT_EQ(0u, WyxAddFlbComponent(out.data(), &space, WyxGetFlbComponentType(Header), name, devices.data(),
+                                     (uint32_t)devices.size(), WyxGetFlbComponentData(Header),
+                                     WyxGetFlbComponentDataLength(Header)));
+    out.resize(space);
+    for (size_t i = 0; i < devices.size(); i++) {
+        PutLe16(&out[139 + 12 * i + 8], (uint16_t)(Header[139 + 12 * i + 8] | Header[139 + 12 * i + 9] << 8));
+    }
+    PutLe32(&out[WYX_FLB_HEADER_CAPABILITIES], Le32(Header + WYX_FLB_HEADER_CAPABILITIES));
+    out[WYX_FLB_HEADER_LOADER_FLAG] = WyxGetFlbLoaderFlag(Header);
+    out[WYX_FLB_HEADER_SIGNATURE_VARIANT] = Header[WYX_FLB_HEADER_SIGNATURE_VARIANT];
+    EXPECT_EQ(0u, WyxSetFlbComponentVersion(out.data(), version[0], version[1], version[2]));
+    return out;
+}
+
+TEST(FlbRoundTrip, ReadAndRebuiltComponentsAreByteForByteTheSame)
+{
+    std::vector<uint8_t> flb = Build({
+        {WYX_IMAGE_TYPE_NVM, {kDevice, kOther}, "nvm-words", 0, {0xFFFF, 3}},
+        {WYX_IMAGE_TYPE_PHY_NVM, {kDevice}, "phy", 0x1234},
+        {WYX_IMAGE_TYPE_PXE, {kDevice}, "pxe-code"},
+        {WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, {kDevice}, "signing", 0x3 | 0x8, {}, 1},
+        {WYX_IMAGE_TYPE_COMBO_RULES, {}, "rules"},
+    });
+    WyxSetFlbComponentVersion(flb.data(), 1, 2, 3);
+    ASSERT_TRUE(WyxIsFlbChainValid(flb.data(), (uint32_t)flb.size()));
+    ASSERT_EQ(0u, WyxValidateFlbHeaderChecksums(flb.data(), (uint32_t)flb.size()));
+    std::vector<uint8_t> rebuilt;
+    for (const uint8_t *c = flb.data(); c < flb.data() + flb.size(); c = WyxGetNextFlbComponent(c)) {
+        std::vector<uint8_t> one = Rebuild(c);
+        rebuilt.insert(rebuilt.end(), one.begin(), one.end());
+    }
+    EXPECT_EQ(flb, rebuilt);
+    // What the readers hand out of the rebuilt container is the same too.
+    uint8_t nvm[16] = {};
+    ASSERT_EQ(0u, WyxReadNvmFromFlb(&kOther, 3, rebuilt.data(), (uint32_t)rebuilt.size(), nvm, sizeof(nvm)));
+    EXPECT_EQ(0, memcmp("nvm-words", nvm, 9));
+    uint16_t phy = 0;
+    EXPECT_EQ(3u, WyxGetPhyNvmImageSize(&kDevice, 0xFFFF, &phy, rebuilt.data(), (uint32_t)rebuilt.size()));
+    EXPECT_EQ(0x1234, phy);
 }
 
 }  // namespace

@@ -328,3 +328,15 @@ TEST(WyxPlatform, PciRecordCarriesTheFourIds)
 }
 
 }  // namespace
+
+TEST(WyxPlatform, HundredGigabitTypesFromTheFamilyTable)
+{
+    const WYX_4PART_DEVICE_ID e810 = {0x8086, 0x1592, 0x8086, 0x0002};
+    const WYX_4PART_DEVICE_ID other = {0x8086, 0x12D0, 0x8086, 0x0001};
+    const WYX_4PART_DEVICE_ID none = {0x8086, 0x10FB, 0x8086, 0x0001};
+    EXPECT_TRUE(WyxIsMacType70002(&e810));
+    EXPECT_FALSE(WyxIsMacType70003(&e810));
+    EXPECT_TRUE(WyxIsMacType70003(&other));
+    EXPECT_FALSE(WyxIsMacType70002(&none));
+    EXPECT_FALSE(WyxIsMacType70003(nullptr));
+}

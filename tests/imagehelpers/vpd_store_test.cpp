@@ -5,6 +5,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 #include "vpd_fixture.h"
 #include "wyxvpd_i.h"
@@ -20,6 +21,8 @@ struct FakeEeprom {
     uint32_t ChecksumUpdates = 0;
     bool ChecksumFails = false;
     uint32_t Delays = 0;
+    bool SizeFails = false;
+    std::map<uint32_t, uint16_t> StuckWords;  // word -> value the cell keeps whatever is written
 };
 
 FakeEeprom *gEeprom = nullptr;
@@ -44,7 +47,8 @@ KEP_STATUS FakeWrite(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
     if (Offset >= gEeprom->Words.size()) {
         return 0xC86A2006u;
     }
-    gEeprom->Words[Offset] = Value;
+    auto stuck = gEeprom->StuckWords.find(Offset);
+    gEeprom->Words[Offset] = stuck != gEeprom->StuckWords.end() ? stuck->second : Value;
     gEeprom->Writes++;
     return 0;
 }
@@ -61,7 +65,16 @@ void FakeDelay(uint32_t Microseconds)
     gEeprom->Delays++;
 }
 
-const VPD_EEPROM_ACCESS kFakeAccess = {FakeRead, FakeWrite, FakeChecksum, FakeDelay};
+KEP_STATUS FakeSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
+{
+    if (gEeprom->SizeFails) {
+        return 0xC86A2005u;
+    }
+    *Size = (uint32_t)gEeprom->Words.size();
+    return 0;
+}
+
+const VPD_EEPROM_ACCESS kFakeAccess = {FakeRead, FakeWrite, FakeChecksum, FakeDelay, FakeSize};
 
 class VpdStore : public ::testing::Test {
 protected:
@@ -107,11 +120,58 @@ TEST_F(VpdStore, LoadFailures)
     EXPECT_EQ(VPD_ERROR_NO_VPD, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
     eeprom.ReadFailures[VPD_POINTER_WORD] = true;
     EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
-    // A failed word read inside the VPD leaves that word 0, which breaks the parse.
+    // A failed word read inside the VPD fails the load (it is not read as 0),
+    // even past the end tag.
     eeprom.ReadFailures.clear();
     Place(0x200, Standard());
-    eeprom.ReadFailures[0x203] = true;
+    for (uint32_t word : {0x203u, 0x3F0u}) {
+        eeprom.ReadFailures = {{word, true}};
+        EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    }
+    eeprom.ReadFailures.clear();
+    eeprom.SizeFails = true;
+    EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+}
+
+TEST_F(VpdStore, LoadReadsOnlyWhatTheEepromHolds)
+{
+    // A pointer past the EEPROM end finds no VPD.
+    eeprom.Words[VPD_POINTER_WORD] = 0x2000;
+    EXPECT_EQ(VPD_ERROR_NO_VPD, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    // A VPD near the end is read up to the end, and the parser sees no more.
+    VpdStream vpd = Standard();
+    uint32_t words = (uint32_t)vpd.Words().size();
+    Place((uint16_t)(4096 - words), vpd);
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    EXPECT_EQ(words * 2, image->Capacity);
+    // One word shorter, the word with the end tag is outside: a decoding error.
+    eeprom.Words.resize(4095);
     EXPECT_EQ(VPD_ERROR_DECODING, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+}
+
+TEST_F(VpdStore, SaveChecksItsBoundsAndReadsBack)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    // Moved past the EEPROM end: nothing is written.
+    image->VpdOffset = 4090;
+    EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdSave(&kFakeAccess, image.get()));
+    image->VpdOffset = 0x200;
+    image->PointerWord = 5000;
+    EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdSave(&kFakeAccess, image.get()));
+    image->PointerWord = VPD_POINTER_WORD;
+    eeprom.SizeFails = true;
+    EXPECT_EQ(VPD_ERROR_EEPROM_WRITE, _VpdSave(&kFakeAccess, image.get()));
+    eeprom.SizeFails = false;
+    EXPECT_EQ(0u, eeprom.Writes);
+    // A word that does not keep what was written fails the save before the
+    // checksum is updated.
+    eeprom.StuckWords[0x201] = 0x0000;
+    EXPECT_EQ(VPD_ERROR_EEPROM_WRITE, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(0u, eeprom.ChecksumUpdates);
+    eeprom.StuckWords.clear();
+    EXPECT_EQ(VPD_SUCCESS, _VpdSave(&kFakeAccess, image.get()));
+    EXPECT_EQ(1u, eeprom.ChecksumUpdates);
 }
 
 TEST_F(VpdStore, SavesTheChangedWordsAndTheChecksum)
@@ -193,6 +253,8 @@ TEST_F(VpdStore, CreateAtPointerChecksTheRegion)
               _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x300, 64, image.get()));
     EXPECT_EQ(VPD_ERROR_NO_SPACE, _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x400, 13, image.get()));
     EXPECT_EQ(VPD_ERROR_NO_VPD, _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0, 64, image.get()));
+    EXPECT_EQ(VPD_ERROR_NO_SPACE,
+              _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 4090, 64, image.get()));
     ASSERT_EQ(VPD_SUCCESS, _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x400, 64, image.get()));
     EXPECT_EQ(11u, image->End);
     ASSERT_EQ(VPD_SUCCESS, _VpdSave(&kFakeAccess, image.get()));
@@ -201,6 +263,16 @@ TEST_F(VpdStore, CreateAtPointerChecksTheRegion)
               _VpdCreateAtPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, 0x500, 64, image.get()));
     ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
     EXPECT_EQ(4u, image->FieldCount);
+}
+
+TEST_F(VpdStore, EraseStaysInsideTheEeprom)
+{
+    Place(0x200, Standard());
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromPointer(&kFakeAccess, kAdapter, VPD_POINTER_WORD, image.get()));
+    image->VpdOffset = 4094;
+    EXPECT_EQ(VPD_ERROR_INTERNAL, _VpdErase(&kFakeAccess, image.get()));
+    EXPECT_EQ(0u, eeprom.Writes);
+    EXPECT_EQ(0x200, eeprom.Words[VPD_POINTER_WORD]);
 }
 
 TEST_F(VpdStore, EraseClearsPointerAndWords)
@@ -216,6 +288,75 @@ TEST_F(VpdStore, EraseClearsPointerAndWords)
     EXPECT_EQ(1u, eeprom.ChecksumUpdates);
     EXPECT_EQ(1024u, image->Capacity);
     EXPECT_EQ(0u, image->FieldCount);
+}
+
+}  // namespace
+
+namespace {
+
+// A flash of 4 KB with ownership and byte reads that can fail.
+struct FakeFlash {
+    std::vector<uint8_t> Bytes = std::vector<uint8_t>(4096, 0xFF);
+    KEP_STATUS AcquireStatus = 0;
+    std::set<uint32_t> ReadFailures;
+    uint32_t Releases = 0;
+};
+FakeFlash *gFlash = nullptr;
+
+KEP_STATUS FlashAcquire(KEP_ADAPTER_HANDLE, bool WriteAccess)
+{
+    EXPECT_FALSE(WriteAccess);
+    return gFlash->AcquireStatus;
+}
+KEP_STATUS FlashRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
+{
+    if (Offset >= gFlash->Bytes.size() || gFlash->ReadFailures.count(Offset)) {
+        return 0xC86A2004u;
+    }
+    *Value = gFlash->Bytes[Offset];
+    return 0;
+}
+KEP_STATUS FlashRelease(KEP_ADAPTER_HANDLE)
+{
+    gFlash->Releases++;
+    return 0;
+}
+const VPD_FLASH_ACCESS kFlashAccess = {FlashAcquire, FlashRead, FlashRelease};
+
+TEST(VpdFlash, GroupsOfFourAreReversedAndReadErrorsFail)
+{
+    FakeFlash flash;
+    gFlash = &flash;
+    std::vector<uint8_t> stream = VpdStream().Str("NIC").Ro({{"PN", "P-1"}}).Rw({{"V1", "a"}}).End().Finish();
+    stream.resize((stream.size() + 3) / 4 * 4, 0);
+    for (size_t g = 0; g < stream.size(); g += 4) {
+        for (size_t i = 0; i < 4; i++) {
+            flash.Bytes[0x200 + g + 3 - i] = stream[g + i];
+        }
+    }
+    auto image = std::make_unique<VPD_IMAGE>();
+    ASSERT_EQ(VPD_SUCCESS, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0x200, image.get()));
+    EXPECT_EQ(1u, image->NotInEeprom);
+    EXPECT_EQ(0u, image->PointerWord);
+    EXPECT_EQ(7u, image->FieldCount);
+    EXPECT_EQ(1u, flash.Releases);
+    // Ownership that the family does not implement counts as taken.
+    flash.AcquireStatus = 0xC86A0003u;
+    EXPECT_EQ(VPD_SUCCESS, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0x200, image.get()));
+    flash.AcquireStatus = 0xC86A2030u;
+    EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0x200, image.get()));
+    flash.AcquireStatus = 0;
+    // A failed byte fails the load, past the end tag too, and ownership is given back.
+    for (uint32_t offset : {0x201u, 0x5FFu}) {
+        flash.ReadFailures = {offset};
+        flash.Releases = 0;
+        EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0x200, image.get()));
+        EXPECT_EQ(1u, flash.Releases);
+    }
+    // The flash ends before the 1,024 bytes: a read error, not zeros.
+    flash.ReadFailures.clear();
+    EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0xE00, image.get()));
+    gFlash = nullptr;
 }
 
 }  // namespace

@@ -184,6 +184,63 @@ TEST_F(ConfigFileTest, OlderVersionsAreRead)
     EXPECT_EQ(Entry().VendorCount, 2u);
 }
 
+TEST_F(ConfigFileTest, EverySupportedVersionIsRead)
+{
+    std::vector<std::string> versions = {"1.0.0", "1.10.1"};
+    for (int minor = 2; minor <= 26; minor++) {
+        versions.push_back("1." + std::to_string(minor) + ".0");
+    }
+    for (const std::string &version : versions) {
+        int minor = std::stoi(version.substr(2));
+        std::string lines = "DEVICENAME: Adapter " + version + "\nVENDOR: 8086\nDEVICE: 1572\nREVISION: 1\n"
+                            "EEP IMAGE: nvm.bin\nRESET TYPE: REBOOT\n";
+        // Older files name the subsystem and the EEPROM layout; newer ones the images they replace.
+        lines += minor <= 4 ? "SUBVENDOR: 1028\nSUBDEVICE: 1F\n" : "REPLACES: 80000A5B\n";
+        if (minor <= 5) {
+            lines += "EEPLAYOUT: Q64\n";
+        }
+        if (minor >= 2) {
+            lines += "EEPROM MAP: map.txt\n";
+        }
+        if (minor >= 7) {
+            lines += "PHY IMAGE: phy.bin\n";
+        }
+        if (minor >= 16) {
+            lines += "NETLIST IMAGE: net.bin\nNETLIST TYPE: 2\n";
+        }
+        if (minor >= 21) {
+            lines += "BEGIN IDEEPROM\nIMAGE: id.bin\nEND IDEEPROM\n";
+        }
+        std::string head = version == "1.0.0" ? "CURRENT VERSION: " : "CONFIG VERSION: ";
+        std::string log;
+        ASSERT_EQ(Read(head + version + "\n" + Device(lines), &log), 0u) << version << "\n" << log;
+        ASSERT_EQ(VudListGetSize(&list_), 1u) << version;
+        const VUD_CONFIG_DEVICE &e = Entry();
+        EXPECT_EQ(std::string(e.Name), "Adapter " + version);
+        EXPECT_EQ(e.VendorIds[0], 0x8086) << version;
+        EXPECT_EQ(e.DeviceIds[0], 0x1572) << version;
+        EXPECT_EQ(e.Revision, 1) << version;
+        EXPECT_EQ(std::string(e.EepImagePath), Path("nvm.bin")) << version;
+        EXPECT_EQ(e.ResetType, 0x08u) << version;
+        EXPECT_EQ(e.ReplacesCount, minor <= 4 ? 0u : 1u) << version;
+        EXPECT_EQ(e.SubVendorCount, minor <= 4 ? 1u : 0u) << version;
+        EXPECT_EQ(e.EepromLayout, minor <= 5 ? 2u : 0u) << version;
+        EXPECT_EQ(std::string(e.EepromMapPath), minor >= 2 ? Path("map.txt") : std::string()) << version;
+        EXPECT_EQ(VudListGetSize(&e.PhyList), minor >= 7 ? 1u : 0u) << version;
+        EXPECT_EQ(e.NetlistTypeSet, minor >= 16 ? 1 : 0) << version;
+        EXPECT_EQ(VudListGetSize(&e.IdEepromList), minor >= 21 ? 1u : 0u) << version;
+    }
+    for (const char *version : {"1.1.0", "1.27.0", "2.0.0", "1.10.2"}) {
+        std::string log;
+        EXPECT_EQ(Read(std::string("CONFIG VERSION: ") + version + "\n" +
+                           Device("VENDOR: 1\nDEVICE: 2\nREPLACES: 00000001\n"),
+                       &log),
+                  2u)
+            << version;
+        EXPECT_NE(log.find("Not supported config file version."), std::string::npos) << version;
+    }
+}
+
 TEST_F(ConfigFileTest, ValueWordsFollowTheirRules)
 {
     struct Case {
@@ -282,6 +339,9 @@ TEST_F(ConfigFileTest, BrokenFilesGiveTheirMessages)
         {"CONFIG VERSION: 1.26.0\n" + Device(ids + "EEPID: 1234\n"),
          "Error:   Config file line 6: Incorrect format of 'EEPID'.\n"},
         {"CONFIG VERSION: 1.26.0\n" + Device(ids + "NVM IMAGE:\n"), "Error:   Value for keyword 'NVM IMAGE' is required.\n"},
+        {"CONFIG VERSION: 1.26.0\n" + Device(ids + ": 1\n"), "Error:   Read config file error. Incorrect line 6.\n"},
+        {"CONFIG VERSION: 1.26.0\n" + Device(ids + "BEGIN PHY:\nIMAGE: phy.bin\nEND PHY\n"),
+         "Error:   Unknown keyword 'IMAGE: phy.bin' in line 7.\n"},
     };
     for (const Case &test : cases) {
         std::string log;
@@ -289,6 +349,23 @@ TEST_F(ConfigFileTest, BrokenFilesGiveTheirMessages)
         EXPECT_NE(log.find(test.message), std::string::npos) << test.text << "\n---\n" << log;
         EXPECT_EQ(VudListGetSize(&list_), 0u) << test.text;
     }
+}
+
+TEST_F(ConfigFileTest, DuplicateKeywordKeepsTheLastValue)
+{
+    std::string log;
+    ASSERT_EQ(Read("CONFIG VERSION: 1.26.0\n" +
+                       Device("VENDOR: 1\nDEVICE: 2\nREPLACES: 00000001\nREVISION: 1\nREVISION: 2\n") +
+                       Device("VENDOR: 3\nDEVICE: 4\nREPLACES: 00000002\n"),
+                   &log),
+              0u);
+    EXPECT_EQ(Entry().Revision, 2);
+    EXPECT_EQ(Entry(1).Revision, 0xFF);
+    EXPECT_NE(log.find("Warning: Found duplicated keyword in configuration file: 'REVISION' - using last found value.\n"),
+              std::string::npos)
+        << log;
+    // Two DEVICE sections are not duplicates.
+    EXPECT_EQ(log.find("'BEGIN DEVICE' - using"), std::string::npos);
 }
 
 TEST_F(ConfigFileTest, MissingFileAndOtherKinds)

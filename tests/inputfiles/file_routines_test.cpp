@@ -10,8 +10,10 @@
 
 #include "inputfiles_support.h"
 #include "kepos.h"
+#include "vud_device.h"
 #include "vud_file.h"
 #include "vud_status.h"
+#include "wyxflb.h"
 
 namespace {
 
@@ -199,6 +201,70 @@ TEST_F(FileRoutinesTest, FindFileByPatternAndReadability)
     EXPECT_TRUE(_VudIsFileReadable(""));
     EXPECT_TRUE(_VudIsFileReadable(Path("E810_A1.bin").c_str()));
     EXPECT_FALSE(_VudIsFileReadable(Path("absent").c_str()));
+}
+
+}  // namespace
+
+namespace {
+
+// An FLB file with the NVM image and the PHY NVM image of one device.
+std::string BuildFlb(const WYX_4PART_DEVICE_ID &Id, const std::string &Nvm, const std::string &Phy)
+{
+    std::vector<uint8_t> bytes(8192, 0);
+    uint32_t space = static_cast<uint32_t>(bytes.size());
+    EXPECT_EQ(WyxBuildNvmFlb(bytes.data(), &space, nullptr, 0, &Id, 0xFFFF, Nvm.data(),
+                             static_cast<uint32_t>(Nvm.size())),
+              0u);
+    std::vector<uint8_t> phy(8192, 0);
+    uint32_t phySpace = static_cast<uint32_t>(phy.size());
+    EXPECT_EQ(WyxBuildPhyNvmFlb(phy.data(), &phySpace, nullptr, 0, &Id, 0xFFFF, Phy.data(),
+                                static_cast<uint32_t>(Phy.size())),
+              0u);
+    return std::string(bytes.begin(), bytes.begin() + space) + std::string(phy.begin(), phy.begin() + phySpace);
+}
+
+TEST_F(FileRoutinesTest, ImagesOutOfAnFlb)
+{
+    const WYX_4PART_DEVICE_ID id = {0x8086, 0x1592, 0x8086, 0x0002};
+    std::string flb = Make("images.flb", BuildFlb(id, Binary(256, 'N'), Binary(128, 'P')));
+    ASSERT_EQ(VudDetermineFileType(flb.c_str()), VUD_FILE_TYPE_FLB);
+    uint32_t size = 0;
+    ASSERT_EQ(_VudReadFlbImage(&id, 1, flb.c_str(), VUD_IMAGE_KIND_NVM, 0, nullptr, &size), 0u);
+    EXPECT_EQ(size, 256u);
+    std::string buffer(size, '\0');
+    ASSERT_EQ(_VudReadFlbImage(&id, 1, flb.c_str(), VUD_IMAGE_KIND_EEPROM, 0, buffer.data(), &size), 0u);
+    EXPECT_EQ(buffer, Binary(256, 'N'));
+    ASSERT_EQ(_VudReadFlbImage(&id, 1, flb.c_str(), VUD_IMAGE_KIND_PHY_NVM, 0, nullptr, &size), 0u);
+    EXPECT_EQ(size, 128u);
+    // Another device finds nothing; other kinds read nothing.
+    const WYX_4PART_DEVICE_ID other = {0x8086, 0x1593, 0x8086, 0x0002};
+    EXPECT_EQ(_VudReadFlbImage(&other, 1, flb.c_str(), VUD_IMAGE_KIND_NVM, 0, nullptr, &size), 107u);
+    EXPECT_EQ(_VudReadFlbImage(&id, 1, flb.c_str(), VUD_IMAGE_KIND_MODULE, 0, nullptr, &size), 0u);
+    EXPECT_EQ(_VudReadFlbImage(&id, 1, Path("absent.flb").c_str(), VUD_IMAGE_KIND_NVM, 0, nullptr, &size), 104u);
+    // Through a device record, which cannot name its device yet.
+    inputtest::Log log(Path("log.txt"));
+    EXPECT_EQ(_VudReadImageFromFile(nullptr, flb.c_str(), VUD_IMAGE_KIND_NVM, nullptr, &size), 104u);
+    EXPECT_TRUE(log.Has("Error:   Failed to load " + flb + ". Please verify if the file is valid.\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PhyNvmFileName, NamesOfTheBackupImages)
+{
+    char name[VUD_PHY_NVM_NAME_SIZE];
+    _VudResetRunFlagsForTest();
+    _VudMakePhyNvmFileName("001B21AA0BCD", 1, 3, name, sizeof(name));
+    EXPECT_STREQ(name, "001B21AA0BCD/001B21AA0BCD_phy.bin");
+    _VudMakePhyNvmFileName("001B21AA0BCD", 2, 3, name, sizeof(name));
+    EXPECT_STREQ(name, "001B21AA0BCD/001B21AA0BCD_phy3.bin");
+    VudSetFlag(VUD_RUN_OEM_FLOW1);
+    _VudMakePhyNvmFileName("phy_image.bin", 1, 0, name, sizeof(name));
+    EXPECT_STREQ(name, "phy_image.bin");
+    _VudMakePhyNvmFileName("phy_image.bin", 4, 1, name, sizeof(name));
+    EXPECT_STREQ(name, "phy_image1.bin");
+    _VudResetRunFlagsForTest();
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include "inputfiles_support.h"
+#include "program_runner.h"
+#include "sim_host_fixture.h"
 #include "vud_config_file.h"
 #include "vud_config_rollback.h"
 #include "vud_file.h"
@@ -29,7 +31,7 @@ protected:
         facts_.DeviceId = 0x1592;
         facts_.SubVendorId = 0x8086;
         facts_.SubDeviceId = 0x0002;
-        facts_.NvmAction = VUD_ROLLBACK_ACTION_DONE;
+        facts_.NvmAction.Action = VUD_ACTION_DONE;
         facts_.ImageETrackId = 0x80001234;
         facts_.DeviceETrackId = 0x80000ABC;
         facts_.HasAdapterHandle = 1;
@@ -102,9 +104,9 @@ TEST_F(RollbackConfigTest, EepromDeviceWithOptionRomAndPhys)
 {
     facts_.PhysicalEeprom = 1;
     facts_.OromSupported = 1;
-    facts_.NvmAction = 0;
-    facts_.EepromAction = VUD_ROLLBACK_ACTION_DONE;
-    facts_.EepromResult = 6;
+    facts_.NvmAction.Action = VUD_ACTION_NONE;
+    facts_.EepromAction.Action = VUD_ACTION_DONE;
+    facts_.EepromAction.Result = 6;
     facts_.ResetFlags = 0;
     facts_.OromComponentCount = 3;
     facts_.OromComponents[0] = {1, 1};
@@ -172,6 +174,30 @@ TEST_F(RollbackConfigTest, RefusalsOfTheWriter)
     _VudSetArchivePath(scratch.Path().c_str());
     EXPECT_EQ(_VudSaveRollbackConfigFile(&facts_, VUD_ROLLBACK_CONFIG_NAME), 4u);
     EXPECT_TRUE(log.Has("Error:   Can't create config file '.rollback.cfg'.\n"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RollbackConfigTest, FlashwrightRollbackRunReadsTheWrittenConfiguration)
+{
+    TempSimHost host;
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    ASSERT_EQ(_VudSaveRollbackConfigFile(&facts_, VUD_ROLLBACK_CONFIG_NAME), 0u);
+    ProgramOptions options;
+    options.WorkingDirectory = dir_.Path();
+    options.SetVariables = {{"YUK_CONFIG", "1"}};
+    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG"};
+    // The backup image the configuration names is not there yet.
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-r", "-m", kMac, "-l", "run.log"}, options);
+    EXPECT_EQ(run.ExitCode, 2) << run.Out;
+    EXPECT_NE(dir_.Read("run.log").find("File does not exist: '001B21AA0BCD/001B21AA0BCD.bin'"), std::string::npos)
+        << dir_.Read("run.log");
+    Write(Backup(std::string(kMac) + ".bin"), std::string(64, 'b'));
+    run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-r", "-m", kMac, "-l", "run2.log"}, options);
+    EXPECT_NE(run.ExitCode, 2) << run.Out;
+    EXPECT_NE(dir_.Read("run2.log").find("Config file read.\n"), std::string::npos) << dir_.Read("run2.log");
 }
 
 }  // namespace

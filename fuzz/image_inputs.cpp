@@ -1,0 +1,200 @@
+// Drives the FLB reader and the VPD parser with one input.
+#include "image_inputs.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "wyxflb.h"
+#include "wyxvpd.h"
+#include "wyxvpd_i.h"
+
+namespace {
+
+void Require(bool Condition)
+{
+    if (!Condition) {
+        abort();
+    }
+}
+
+// The device IDs the FLB fixtures name, and one that no fixture names.
+const WYX_4PART_DEVICE_ID kDevices[] = {
+    {0x8086, 0x1572, 0x8086, 0x0001},
+    {0x8086, 0x1583, 0xFFFF, 0xFFFF},
+    {0x8086, 0x0000, 0x0000, 0x0000},
+};
+
+void ReadEveryKind(const WYX_4PART_DEVICE_ID &Device, const uint8_t *Flb, uint32_t Length)
+{
+    std::vector<uint8_t> out(4096);
+    uint32_t size = WyxGetNvmImageSize(&Device, 0xFFFF, Flb, Length);
+    KEP_STATUS status = WyxReadNvmFromFlb(&Device, 0xFFFF, Flb, Length, out.data(), (uint32_t)out.size());
+    Require(status != KEP_SUCCESS || size <= out.size());
+    uint16_t phy = 0;
+    WyxGetPhyNvmImageSize(&Device, 5, &phy, Flb, Length);
+    phy = 0;
+    WyxReadPhyNvmFromFlb(&Device, 5, &phy, Flb, Length, out.data(), (uint32_t)out.size());
+    WyxGetVpdDataImageSize(Flb, Length);
+    WyxReadVpdDataFromFlb(Flb, Length, out.data(), (uint32_t)out.size());
+    WYX_IMAGE_TYPE_LIST list = {};
+    if (WyxGetFlbImageTypesForDevice(&Device, Flb, Length, &list) == KEP_SUCCESS) {
+        uint32_t count = 0;
+        while (count < WYX_IMAGE_TYPE_LIST_SLOTS && list.Types[count] != 0) {
+            count++;
+        }
+        Require(count <= WYX_IMAGE_TYPE_LIST_MAX);
+    }
+    WyxIsLoaderStyleFlb(&Device, Flb, Length);
+    WYX_IMAGE_TYPE_LIST pxe = {};
+    WyxSetImageTypeList(WYX_IMAGE_TYPE_PXE, &pxe);
+    std::vector<uint8_t> head(WYX_SIGNED_NVM_HEAD_MAX_SIZE);
+    for (uint8_t variant = 0; variant < 2; variant++) {
+        WyxReadSignedNvmHeadFromFlb(Flb, Length, &pxe, &Device, head.data(), variant);
+    }
+}
+
+// An in-memory EEPROM for the VPD loader and saver.
+std::vector<uint16_t> *gEeprom = nullptr;
+
+KEP_STATUS EepromRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
+{
+    if (Offset >= gEeprom->size()) {
+        return 0xC86A2005u;
+    }
+    *Value = (*gEeprom)[Offset];
+    return 0;
+}
+
+KEP_STATUS EepromWrite(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
+{
+    if (Offset >= gEeprom->size()) {
+        return 0xC86A2006u;
+    }
+    (*gEeprom)[Offset] = Value;
+    return 0;
+}
+
+KEP_STATUS EepromChecksum(KEP_ADAPTER_HANDLE) { return 0; }
+void NoDelay(uint32_t) {}
+KEP_STATUS EepromSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
+{
+    *Size = (uint32_t)gEeprom->size();
+    return 0;
+}
+
+const VPD_EEPROM_ACCESS kEepromAccess = {EepromRead, EepromWrite, EepromChecksum, NoDelay, EepromSize};
+
+// The same bytes as a flash.
+const uint8_t *gFlash = nullptr;
+size_t gFlashSize = 0;
+
+KEP_STATUS FlashAcquire(KEP_ADAPTER_HANDLE, bool) { return 0; }
+KEP_STATUS FlashRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
+{
+    if (Offset >= gFlashSize) {
+        return 0xC86A2004u;
+    }
+    *Value = gFlash[Offset];
+    return 0;
+}
+KEP_STATUS FlashRelease(KEP_ADAPTER_HANDLE) { return 0; }
+
+const VPD_FLASH_ACCESS kFlashAccess = {FlashAcquire, FlashRead, FlashRelease};
+
+// Hands out every field, changes one, adds one, saves to an array and parses
+// the saved words again.
+void ChangeAndSave(VPD_IMAGE *Image)
+{
+    VPD_FIELD field;
+    for (uint32_t i = 0; i <= Image->FieldCount; i++) {
+        GetVPDField(Image, i, &field);
+    }
+    for (uint16_t r = GetFirstVPDField(Image, &field); r == VPD_SUCCESS; r = GetNextVPDField(Image, &field)) {
+    }
+    static const uint8_t pn[2] = {'P', 'N'};
+    if (FindVPDField(Image, VPD_TYPE_VPDR_KEY, pn, &field) == VPD_SUCCESS) {
+        field.Length = (uint16_t)(field.Length < 250 ? field.Length + 2 : 1);
+        ModifyVPDField(Image, &field);
+    }
+    VPD_FIELD added = {};
+    added.Type = VPD_TYPE_VPDW_KEY;
+    added.Keyword[0] = 'V';
+    added.Keyword[1] = '9';
+    added.Length = 3;
+    memcpy(added.Data, "abc", 3);
+    CreateVPDField(Image, &added);
+    std::vector<uint16_t> words(VPD_MAX_WORDS);
+    uint32_t count = (uint32_t)words.size();
+    if (SaveVPDToArray(Image, words.data(), &count) == VPD_SUCCESS) {
+        Require(count <= VPD_MAX_WORDS);
+        VPD_IMAGE again;
+        LoadVPDFromBuffer(words.data(), count, &again);
+    }
+}
+
+}  // namespace
+
+void WyxExerciseFlbInput(const uint8_t *Data, size_t Size)
+{
+    if (Size > 0x100000) {
+        return;
+    }
+    // An exact-size copy, so that AddressSanitizer sees any read past it.
+    std::vector<uint8_t> flb(Data, Data + Size);
+    uint32_t length = (uint32_t)flb.size();
+    const uint8_t *bytes = flb.empty() ? nullptr : flb.data();
+    bool valid = WyxIsFlbChainValid(bytes, length);
+    if (valid) {
+        for (const uint8_t *c = bytes; c < bytes + length; c = WyxGetNextFlbComponent(c)) {
+            Require(WyxGetFlbComponentSize(c) != 0);
+            WyxGetFlbComponentType(c);
+            WyxIsFlbPrebootComponent(c);
+        }
+    }
+    WyxValidateFlbHeaderChecksums(bytes, length);
+    uint8_t version[4];
+    WyxGetFlbComboRulesVersion(bytes, length, version);
+    for (const WYX_4PART_DEVICE_ID &device : kDevices) {
+        ReadEveryKind(device, bytes, length);
+    }
+    // The readers only read.
+    Require(Size == 0 || memcmp(flb.data(), Data, Size) == 0);
+}
+
+void WyxExerciseVpdInput(const uint8_t *Data, size_t Size)
+{
+    if (Size > 0x10000) {
+        return;
+    }
+    std::vector<uint16_t> words((Size + 1) / 2, 0);
+    for (size_t i = 0; i < Size; i++) {
+        words[i / 2] = (uint16_t)(words[i / 2] | Data[i] << ((i & 1) * 8));
+    }
+    VPD_IMAGE *image = new VPD_IMAGE;
+    uint32_t count = words.size() < VPD_MAX_WORDS ? (uint32_t)words.size() : VPD_MAX_WORDS;
+    if (LoadVPDFromBuffer(words.data(), count, image) == VPD_SUCCESS) {
+        Require(image->End <= image->Capacity);
+        ChangeAndSave(image);
+    }
+    // The same bytes as an EEPROM whose word 0 points at the VPD.
+    if (!words.empty()) {
+        std::vector<uint16_t> eeprom(words);
+        gEeprom = &eeprom;
+        if (_VpdLoadFromPointer(&kEepromAccess, (KEP_ADAPTER_HANDLE)0x1000, 0, image) == VPD_SUCCESS) {
+            Require(image->End <= image->Capacity);
+            ChangeAndSave(image);
+            _VpdSave(&kEepromAccess, image);
+        }
+        gEeprom = nullptr;
+    }
+    // And as a flash (1,024 bytes from offset 0, in groups of four).
+    gFlash = Data;
+    gFlashSize = Size;
+    if (_VpdLoadFromFlash(&kFlashAccess, (KEP_ADAPTER_HANDLE)0x1000, 0, image) == VPD_SUCCESS) {
+        Require(image->End <= image->Capacity);
+        ChangeAndSave(image);
+    }
+    gFlash = nullptr;
+    delete image;
+}

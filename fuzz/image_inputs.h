@@ -1,0 +1,13 @@
+// The image-helper readers driven with one input each: the FLB reader (walk,
+// checks, readers of every component kind) and the VPD parser (from a word
+// buffer and from an EEPROM image, with a change and a save). The fuzz
+// targets and the corpus test share them, so that an input that once broke
+// a reader stays tested. A broken rule of the readers (a changed input, a
+// result past its buffer) stops the process.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+void WyxExerciseFlbInput(const uint8_t *Data, size_t Size);
+void WyxExerciseVpdInput(const uint8_t *Data, size_t Size);

@@ -1,0 +1,75 @@
+// External PHY models of a simulated adapter ("external_phy" in its host.ini
+// section): an SPI flash behind the NVR registers, a configuration EEPROM
+// behind PHY registers (over MDIO or I2C), or the QEB I2C-over-MDIO EEPROM
+// bridge with its SBus. The PHY's NVM lives in <host>/state/<adapter>/phy_nvm.bin
+// (erased to 0xFF when first made), so one run's writes are seen by the next.
+// Family models and test family modules reach the PHY with the MDIO and I2C
+// access functions below.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "sim_host.h"
+
+#define SIM_PHY_NONE ""
+#define SIM_PHY_NVR "nvr"
+#define SIM_PHY_CORTINA "cortina"
+#define SIM_PHY_CORTINA_I2C "cortina_i2c"
+#define SIM_PHY_QEB "qeb"
+
+// State of the NVR interface and its SPI flash.
+struct SimPhyNvr {
+    bool hostHolds = false;      // the host took the flash (else the PHY's processor has it)
+    bool resetSeen = false;      // standard-control reset while provisioning 3 was 3
+    bool writeEnabled = false;   // the flash's write-enable latch
+    bool powerOfTwoPages = true; // DataFlash page-size bit
+    uint32_t cursor = 0;         // flash address of the next data byte
+};
+
+// Per-process state of one adapter's PHY, dropped when the host is reloaded.
+struct SimPhy {
+    const SimAdapter *adapter = nullptr;
+    std::map<uint32_t, uint16_t> registers; // (device << 16 | register) -> value
+    std::map<uint32_t, uint32_t> sbus;      // SBus (receiver << 8 | register) -> value
+    SimPhyNvr nvr;
+    uint64_t busyAnswers = 0;               // answers given under the phy_busy fault
+    int nvmDescriptor = -1;                 // open phy_nvm.bin
+    uint32_t nvmSize = 0;
+};
+
+// The PHY of an adapter of the current host, or null when it has none.
+SimPhy *SimPhyOf(const SimAdapter &adapter);
+// The PHY of the adapter with that name on the current host, or null.
+SimPhy *SimPhyFind(const std::string &adapterName);
+void SimPhyReset(void);
+
+// MDIO clause-45 access at an MDIO address; false when no PHY answers there
+// (a read then gives 0xFFFF).
+bool SimPhyMdioRead(SimPhy *phy, uint32_t address, uint32_t device, uint32_t reg, uint16_t *value);
+bool SimPhyMdioWrite(SimPhy *phy, uint32_t address, uint32_t device, uint32_t reg, uint16_t value);
+// I2C access to a PHY register (a PHY of kind cortina_i2c at its I2C address).
+bool SimPhyI2cRead(SimPhy *phy, uint32_t i2cAddress, uint32_t reg, uint16_t *value);
+bool SimPhyI2cWrite(SimPhy *phy, uint32_t i2cAddress, uint32_t reg, uint16_t value);
+
+// Bytes of the PHY's NVM (the model's contents); false outside it.
+bool SimPhyReadNvm(SimPhy *phy, uint32_t offset, uint8_t *data, uint32_t length);
+bool SimPhyWriteNvm(SimPhy *phy, uint32_t offset, const uint8_t *data, uint32_t length);
+uint32_t SimPhyNvmSize(const SimPhy *phy);
+
+// The models' register logic (sim_phy_nvr.cpp, sim_phy_eeprom.cpp,
+// sim_phy_qeb.cpp) on top of the plain register file of sim_phy.cpp.
+uint16_t SimPhyStored(const SimPhy *phy, uint32_t device, uint32_t reg);
+void SimPhyStore(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
+// True while the phy_busy fault keeps the PHY's NVM interface busy (each
+// call counts one answer).
+bool SimPhyBusyAnswer(SimPhy *phy);
+
+uint16_t SimPhyNvrRead(SimPhy *phy, uint32_t device, uint32_t reg);
+void SimPhyNvrWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
+uint32_t SimPhyNvrFlashSize(const SimAdapter &adapter);
+uint16_t SimPhyEepromRead(SimPhy *phy, uint32_t device, uint32_t reg);
+void SimPhyEepromWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
+uint16_t SimPhyQebRead(SimPhy *phy, uint32_t device, uint32_t reg);
+void SimPhyQebWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);

@@ -1,0 +1,69 @@
+// The access-layer operations the image helpers' NVM word, flash and
+// option-ROM routines use, as one table, so that tests can answer them from
+// an in-memory adapter. The default table is bound to the access layer.
+#pragma once
+
+#include <cstdint>
+
+#include "device_i.h"
+#include "kepdevicelocation.h"
+#include "kepfunctiontable.h"
+#include "kephandle.h"
+#include "kepstatus.h"
+
+typedef struct {
+    // Adapter facts.
+    uint64_t (*GetMacType)(KEP_ADAPTER_HANDLE Handle);
+    KEP_STATUS (*GetAdapterLocation)(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Location);
+    KEP_STATUS (*GetAdapterVendorInformation)(KEP_ADAPTER_HANDLE Handle, KEP_VENDOR_INFORMATION *Information);
+    uint32_t (*GetModuleIdFromDeviceLocation)(const KEP_DEVICE_LOCATION *Location);
+    // The port number that the 40- and 100-gigabit families' hardware records hold.
+    KEP_STATUS (*GetFamilyPortNumber)(KEP_ADAPTER_HANDLE Handle, uint32_t *Port);
+    // The admin-queue (command-interface) API version of the family record of
+    // the module, and the record's variant field.
+    KEP_STATUS (*GetFirmwareApiVersion)(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, uint32_t *Major,
+                                        uint32_t *Minor, uint32_t *Variant);
+    // NVM words.
+    KEP_STATUS (*ReadEeprom16)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
+    KEP_STATUS (*WriteEeprom16)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value);
+    KEP_STATUS (*ReadEepromBuffer16)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Count, uint16_t *Buffer);
+    KEP_STATUS (*GetEepromSize)(KEP_ADAPTER_HANDLE Handle, uint32_t *SizeInWords);
+    KEP_STATUS (*UpdateEepromChecksum)(KEP_ADAPTER_HANDLE Handle);
+    bool (*IsEepromPresent)(KEP_ADAPTER_HANDLE Handle);
+    // The EEPROM information's kind (2 or 3: a shadow RAM); 0xFFFFFFFF when unknown.
+    uint32_t (*GetEepromKind)(KEP_ADAPTER_HANDLE Handle);
+    KEP_STATUS (*ReadAdapterMacAddress)(KEP_ADAPTER_HANDLE Handle, uint8_t *MacAddress);
+    KEP_STATUS (*ReadPartNumberString)(KEP_ADAPTER_HANDLE Handle, char *Buffer, uint32_t *Length);
+    KEP_STATUS (*ReadPbaNumber)(KEP_ADAPTER_HANDLE Handle, uint32_t *PbaNumber);
+    KEP_STATUS (*ReadNvmFeatureConfig)(KEP_ADAPTER_HANDLE Handle, uint32_t FeatureId, void *Records,
+                                       uint16_t BufferBytes, uint16_t *Count);
+    KEP_STATUS (*WriteNvmFeatureConfig)(KEP_ADAPTER_HANDLE Handle, void *Records, uint16_t BufferBytes,
+                                        uint16_t Count);
+    // Registers.
+    KEP_STATUS (*ReadMacRegister32)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
+    KEP_STATUS (*WriteMacRegister32)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
+    // Flash.
+    KEP_STATUS (*GetFlashSize)(KEP_ADAPTER_HANDLE Handle, uint32_t *Bytes);
+    // Whether the access layer identified the flash part, and the part's size.
+    KEP_STATUS (*GetIdentifiedFlashPart)(KEP_ADAPTER_HANDLE Handle, bool *Identified, uint32_t *Bytes);
+    KEP_STATUS (*GetFlashModuleSize)(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, uint32_t *Bytes);
+    KEP_STATUS (*GetFlashId)(KEP_ADAPTER_HANDLE Handle, uint16_t *FlashId);
+    KEP_STATUS (*ReadFlash8)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
+    KEP_STATUS (*EraseFlashImage)(KEP_ADAPTER_HANDLE Handle);
+    KEP_STATUS (*EraseFlashRegion)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size);
+    KEP_STATUS (*WriteFlashImage)(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size,
+                                  KEP_PROGRESS_CALLBACK Progress);
+    KEP_STATUS (*WriteFlashRegion)(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t Offset,
+                                   KEP_PROGRESS_CALLBACK Progress);
+    KEP_STATUS (*UpdateFlashModule)(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, void *Image, uint32_t Size);
+    KEP_STATUS (*UpdateFlashModuleEx)(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, void *Image, uint32_t Size,
+                                      uint32_t Flags);
+    KEP_STATUS (*RunOemPostUpdate)(KEP_ADAPTER_HANDLE Handle);
+    // Waits.
+    void (*DelayMilliseconds)(uint32_t Milliseconds);
+} WYX_ACCESS;
+
+// The table in use.
+const WYX_ACCESS *_WyxAccess(void);
+// Test support: a replacement table (null puts the access layer back).
+void _WyxSetAccessForTest(const WYX_ACCESS *Access);

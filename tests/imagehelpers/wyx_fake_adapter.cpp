@@ -1,0 +1,240 @@
+// The in-memory adapter of the image helpers' tests.
+#include "wyx_fake_adapter.h"
+
+#include <cstring>
+
+namespace {
+
+WyxFakeAdapter *g = nullptr;
+
+void Log(const std::string &Text) { g->Calls.push_back(Text); }
+
+uint64_t GetMacType(KEP_ADAPTER_HANDLE) { return g->MacType; }
+KEP_STATUS GetLocation(KEP_ADAPTER_HANDLE, KEP_DEVICE_LOCATION *Location)
+{
+    if (g->LocationFails) {
+        return 0xC86A2001u;
+    }
+    *Location = g->Location;
+    return 0;
+}
+KEP_STATUS GetVendor(KEP_ADAPTER_HANDLE, KEP_VENDOR_INFORMATION *Vendor)
+{
+    if (g->VendorFails) {
+        return 0xC86A2001u;
+    }
+    *Vendor = g->Vendor;
+    return 0;
+}
+uint32_t GetModule(const KEP_DEVICE_LOCATION *) { return g->ModuleId; }
+KEP_STATUS GetFamilyPort(KEP_ADAPTER_HANDLE, uint32_t *Port)
+{
+    *Port = g->FamilyPort;
+    return g->FamilyPortStatus;
+}
+KEP_STATUS GetApi(KEP_ADAPTER_HANDLE, uint32_t, uint32_t *Major, uint32_t *Minor, uint32_t *Variant)
+{
+    *Major = g->ApiMajor;
+    *Minor = g->ApiMinor;
+    *Variant = g->ApiVariant;
+    return g->ApiStatus;
+}
+KEP_STATUS Read16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
+{
+    g->EepromReads++;
+    if (Offset >= g->Eeprom.size() || g->ReadFails.count(Offset)) {
+        return 0xC86A2005u;
+    }
+    *Value = g->Eeprom[Offset];
+    return 0;
+}
+KEP_STATUS Write16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
+{
+    if (Offset >= g->Eeprom.size() || g->WriteFails.count(Offset)) {
+        return 0xC86A2006u;
+    }
+    g->Eeprom[Offset] = Value;
+    return 0;
+}
+KEP_STATUS ReadBuffer16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Count, uint16_t *Buffer)
+{
+    g->BufferReads++;
+    for (uint32_t i = 0; i < Count; i++) {
+        if (Offset + i >= g->Eeprom.size() || g->ReadFails.count(Offset + i)) {
+            return 0xC86A2005u;
+        }
+        Buffer[i] = g->Eeprom[Offset + i];
+    }
+    return 0;
+}
+KEP_STATUS GetSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
+{
+    *Size = (uint32_t)g->Eeprom.size();
+    return 0;
+}
+KEP_STATUS UpdateChecksum(KEP_ADAPTER_HANDLE)
+{
+    g->ChecksumUpdates++;
+    return g->ChecksumFails ? 0xC86A2006u : 0;
+}
+bool IsPresent(KEP_ADAPTER_HANDLE) { return g->EepromPresent; }
+uint32_t GetKind(KEP_ADAPTER_HANDLE) { return g->EepromKind; }
+KEP_STATUS ReadDriverMac(KEP_ADAPTER_HANDLE, uint8_t *Mac)
+{
+    memcpy(Mac, g->DriverMac, 6);
+    return 0;
+}
+KEP_STATUS ReadPartNumber(KEP_ADAPTER_HANDLE, char *Buffer, uint32_t *Length)
+{
+    if (g->PartNumberStatus == 0) {
+        snprintf(Buffer, *Length, "%s", g->PartNumber.c_str());
+    }
+    return g->PartNumberStatus;
+}
+KEP_STATUS ReadPba(KEP_ADAPTER_HANDLE, uint32_t *Pba)
+{
+    *Pba = g->Pba;
+    return g->PbaStatus;
+}
+KEP_STATUS ReadFeature(KEP_ADAPTER_HANDLE, uint32_t Id, void *Records, uint16_t Bytes, uint16_t *Count)
+{
+    auto found = g->FeatureValues.find(Id);
+    if (found == g->FeatureValues.end() || Bytes < 6) {
+        return 0xC86A2005u;
+    }
+    uint8_t *r = (uint8_t *)Records;
+    r[0] = (uint8_t)Id;
+    r[1] = (uint8_t)(Id >> 8);
+    r[2] = r[3] = 0;
+    r[4] = (uint8_t)found->second;
+    r[5] = (uint8_t)(found->second >> 8);
+    *Count = 1;
+    return 0;
+}
+KEP_STATUS WriteFeature(KEP_ADAPTER_HANDLE, void *Records, uint16_t Bytes, uint16_t)
+{
+    const uint8_t *r = (const uint8_t *)Records;
+    g->FeatureWrites.emplace_back(r, r + Bytes);
+    return WyxFakeStatus("feature write");
+}
+KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value)
+{
+    if (g->RegisterFails.count(Offset)) {
+        return 0xC86A0003u;
+    }
+    std::vector<uint32_t> &queue = g->QueuedReads[Offset];
+    if (!queue.empty()) {
+        *Value = queue.front();
+        queue.erase(queue.begin());
+        return 0;
+    }
+    *Value = g->Registers[Offset];
+    return 0;
+}
+KEP_STATUS WriteRegister(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value)
+{
+    g->RegisterWrites.emplace_back(Offset, Value);
+    g->Registers[Offset] = Value;
+    return 0;
+}
+KEP_STATUS FlashSizeOf(KEP_ADAPTER_HANDLE, uint32_t *Bytes)
+{
+    *Bytes = g->FlashSize;
+    return g->FlashSizeStatus;
+}
+KEP_STATUS IdentifiedPart(KEP_ADAPTER_HANDLE, bool *Identified, uint32_t *Bytes)
+{
+    *Identified = g->PartIdentified;
+    *Bytes = g->PartSize;
+    return 0;
+}
+KEP_STATUS ModuleSizeOf(KEP_ADAPTER_HANDLE, uint32_t, uint32_t *Bytes)
+{
+    *Bytes = g->ModuleSize;
+    return g->ModuleSizeStatus;
+}
+KEP_STATUS FlashIdOf(KEP_ADAPTER_HANDLE, uint16_t *Id)
+{
+    *Id = g->FlashId;
+    return g->FlashIdStatus;
+}
+KEP_STATUS ReadFlash8(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
+{
+    if (Offset >= g->Flash.size()) {
+        return 0xC86A0002u;
+    }
+    *Value = g->Flash[Offset];
+    return 0;
+}
+KEP_STATUS EraseImage(KEP_ADAPTER_HANDLE)
+{
+    Log("erase image");
+    return WyxFakeStatus("erase image");
+}
+KEP_STATUS EraseRegion(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Size)
+{
+    Log("erase region " + std::to_string(Offset) + " " + std::to_string(Size));
+    return WyxFakeStatus("erase region");
+}
+KEP_STATUS WriteImage(KEP_ADAPTER_HANDLE, void *Image, uint32_t Size, KEP_PROGRESS_CALLBACK)
+{
+    Log("write image " + std::to_string(Size));
+    KEP_STATUS status = WyxFakeStatus("write image");
+    if (status == 0) {
+        memcpy(g->Flash.data(), Image, Size);
+    }
+    return status;
+}
+KEP_STATUS WriteRegion(KEP_ADAPTER_HANDLE, void *, uint32_t Size, uint32_t Offset, KEP_PROGRESS_CALLBACK)
+{
+    Log("write region " + std::to_string(Size) + " at " + std::to_string(Offset));
+    return WyxFakeStatus("write region");
+}
+KEP_STATUS UpdateModule(KEP_ADAPTER_HANDLE, uint32_t Module, void *, uint32_t Size)
+{
+    Log("update module " + std::to_string(Module) + " " + std::to_string(Size));
+    return WyxFakeStatus("update module");
+}
+KEP_STATUS UpdateModuleEx(KEP_ADAPTER_HANDLE, uint32_t Module, void *, uint32_t Size, uint32_t Flags)
+{
+    Log("update module ex " + std::to_string(Module) + " " + std::to_string(Size) + " " + std::to_string(Flags));
+    return WyxFakeStatus("update module ex");
+}
+KEP_STATUS OemPostUpdate(KEP_ADAPTER_HANDLE)
+{
+    Log("oem post update");
+    return WyxFakeStatus("oem post update");
+}
+void Delay(uint32_t) { g->Delays++; }
+
+}  // namespace
+
+KEP_STATUS WyxFakeStatus(const char *Name)
+{
+    auto found = g->OperationStatus.find(Name);
+    return found == g->OperationStatus.end() ? 0 : found->second;
+}
+
+WyxFakeAdapter::WyxFakeAdapter()
+    : Table{GetMacType,    GetLocation,   GetVendor,     GetModule,      GetFamilyPort, GetApi,       Read16,
+            Write16,       ReadBuffer16,  GetSize,       UpdateChecksum, IsPresent,     GetKind,      ReadDriverMac,
+            ReadPartNumber, ReadPba,      ReadFeature,   WriteFeature,   ReadRegister,  WriteRegister, FlashSizeOf,
+            IdentifiedPart, ModuleSizeOf, FlashIdOf,     ReadFlash8,     EraseImage,    EraseRegion,  WriteImage,
+            WriteRegion,   UpdateModule,  UpdateModuleEx, OemPostUpdate, Delay}
+{
+    g = this;
+    _WyxSetAccessForTest(&Table);
+}
+
+WyxFakeAdapter::~WyxFakeAdapter()
+{
+    _WyxSetAccessForTest(nullptr);
+    g = nullptr;
+}
+
+void WyxFakeAdapter::Kind(uint64_t Type, uint32_t Module, uint16_t Device)
+{
+    MacType = Type;
+    ModuleId = Module;
+    Vendor.DeviceId = Device;
+}

@@ -1,0 +1,82 @@
+// Images out of an FLB container: the whole file is read into memory and
+// the image helpers search it for the image of a device.
+#include <cstring>
+
+#include "kepos.h"
+#include "vud_file.h"
+#include "vud_log.h"
+#include "vud_status.h"
+#include "wyxflb.h"
+
+uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision, const char *FileName,
+                          uint32_t Kind, uint16_t PhyFamily, void *Buffer, uint32_t *Size)
+{
+    if (Identity == nullptr || FileName == nullptr || Size == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    FILE *file = KepOpenFile(FileName, "rb");
+    if (file == nullptr) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open file %s.\n", FileName);
+        return VUD_FILE_ACCESS_FAILED;
+    }
+    uint32_t status = 0;
+    long length = -1;
+    if (std::fseek(file, 0, SEEK_END) != 0 || (length = std::ftell(file)) < 0 || length > 0x7FFFFFFFL ||
+        std::fseek(file, 0, SEEK_SET) != 0) {
+        KepCloseFile(file);
+        return VUD_FILE_ACCESS_FAILED;
+    }
+    auto flbSize = static_cast<uint32_t>(length);
+    auto *flb = static_cast<uint8_t *>(KEP_ALLOCATE(flbSize == 0 ? 1 : flbSize));
+    if (flb == nullptr) {
+        KepCloseFile(file);
+        return VUD_OUT_OF_MEMORY;
+    }
+    size_t read = flbSize == 0 ? 0 : std::fread(flb, 1, flbSize, file);
+    if (read != flbSize) {
+        VudLogMessage(VUD_LOG_ERROR, "Read [0x%lX] bytes, but FLB is [0x%X] bytes size.\n", (unsigned long)read,
+                      flbSize);
+        status = VUD_FLB_IMAGE_NOT_FOUND;
+    } else if (Kind == VUD_IMAGE_KIND_EEPROM || Kind == VUD_IMAGE_KIND_NVM) {
+        uint32_t size = WyxGetNvmImageSize(Identity, Revision, flb, flbSize);
+        if (size == 0) {
+            VUD_LOG_CALL_ERROR("WyxGetNvmImageSize", VUD_FLB_IMAGE_NOT_FOUND);
+            status = VUD_FLB_IMAGE_NOT_FOUND;
+        } else if (Buffer != nullptr && WyxReadNvmFromFlb(Identity, Revision, flb, flbSize, Buffer, *Size) != 0) {
+            status = VUD_FLB_IMAGE_NOT_FOUND;
+        } else {
+            *Size = Buffer != nullptr && *Size < size ? *Size : size;
+        }
+    } else if (Kind == VUD_IMAGE_KIND_PHY_NVM) {
+        uint16_t family = PhyFamily;
+        uint32_t size = WyxGetPhyNvmImageSize(Identity, Revision, &family, flb, flbSize);
+        if (size == 0) {
+            VUD_LOG_CALL_ERROR("WyxGetPhyNvmImageSize", VUD_FLB_IMAGE_NOT_FOUND);
+            status = VUD_FLB_IMAGE_NOT_FOUND;
+        } else if (Buffer != nullptr &&
+                   WyxReadPhyNvmFromFlb(Identity, Revision, &family, flb, flbSize, Buffer, *Size) != 0) {
+            status = VUD_FLB_IMAGE_NOT_FOUND;
+        } else {
+            *Size = Buffer != nullptr && *Size < size ? *Size : size;
+        }
+    }
+    KEP_FREE(flb);
+    KepCloseFile(file);
+    return status;
+}
+
+uint32_t _VudReadImageFromFlb(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, uint16_t PhyFamily,
+                              void *Buffer, uint32_t *Size)
+{
+    (void)FileName;
+    (void)Kind;
+    (void)PhyFamily;
+    (void)Buffer;
+    (void)Size;
+    // The device record does not carry its adapter handle and PCI identity
+    // yet, so the device cannot be named for the search: the failure of the
+    // identity lookup for a device without an adapter handle.
+    (void)Device;
+    VUD_LOG_CALL_ERROR("WyxGet4PartDeviceId", VUD_DEVICE_ERROR);
+    return VUD_DEVICE_ERROR;
+}
