@@ -1,5 +1,7 @@
 // The run flags the front end sets from its options and the base-driver mode
-// switch: process-wide words of the library that the device flow tests.
+// switch (process-wide words of the library that the device flow tests),
+// and the services of one device record: its adapter and location, the
+// action comments, the module-updated queries and the module progress line.
 #include "vud_device.h"
 
 #include <initializer_list>

@@ -3,8 +3,8 @@
 // function and device flags, the run flags the front end sets from its
 // options, and the device flow that the front end drives (device list,
 // filters, initialization, configuration matching, inventory, update loop,
-// outcome queries, key revocation, opt-in and VPD update).
-//
+// outcome queries, key revocation, opt-in and VPD update), with the image
+// and identity services of one device.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +12,10 @@
 #include "broxapi.h"
 #include "vud_list.h"
 #include "vud_module.h"
+#include "vud_preserve.h"
 #include "vud_status.h"
 #include "vud_tdi.h"
+#include "wyxdeviceid.h"
 #include "wyxvpd.h"
 
 // ---- Function and device flags ------------------------------------------------
@@ -144,11 +146,17 @@ typedef struct {
     uint32_t OptInResult;
 } VUD_SECURITY_INFO;
 
-// A pointer to an array of the NVM structure with its count.
+// The preserve and exclude arrays of the NVM structure, with their counts.
 typedef struct {
-    void *Items;
+    VUD_PRESERVE_ARRAY Array;
     uint32_t Count;
-} VUD_NVM_ARRAY;
+} VUD_NVM_PRESERVE_ARRAY;
+
+// The CRC-covered areas (the configuration record's array, not owned).
+typedef struct {
+    VUD_NVM_LOCATION *Items;
+    uint32_t Count;
+} VUD_NVM_CRC_ARRAY;
 
 typedef struct VUD_FUNCTION {
     BROX_ADAPTER_NODE *AdapterNode;
@@ -181,9 +189,9 @@ typedef struct VUD_DEVICE {
     // 13 settings
     uint32_t ResetType;
     uint32_t Features;
-    VUD_NVM_ARRAY PreserveArray;
-    VUD_NVM_ARRAY ExcludeArray;
-    VUD_NVM_ARRAY CrcArray;
+    VUD_NVM_PRESERVE_ARRAY PreserveArray;
+    VUD_NVM_PRESERVE_ARRAY ExcludeArray;
+    VUD_NVM_CRC_ARRAY CrcArray;
     uint32_t InitFlags;
     uint32_t BaseDriverModeUsed;
     uint32_t Preservation;
@@ -280,6 +288,8 @@ uint32_t _VudReadPbaFromDevice(VUD_DEVICE *Device);
 uint32_t _VudGetBaseDriverStatus(VUD_DEVICE *Device);
 uint32_t _VudInitializeDeviceStruct(VUD_DEVICE *Device);
 uint32_t _VudInitializeDeviceNvmArrays(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+// The base driver's 16-byte capability record of the default function.
+uint32_t _VudGetBaseDriverCapabilities(VUD_DEVICE *Device, uint8_t *Capabilities);
 
 // ---- Image and identity services ---------------------------------------------------
 
@@ -294,6 +304,8 @@ uint32_t VudGetFunctionsData(VUD_FUNCTION *Function);
 uint32_t _VudReadFamilyVersion(VUD_EEPROM_INFO *Eeprom);
 uint32_t _VudGetOromTypeFromSignature(const char *Signature);
 void _VudGetPciVendorInformation(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *Information);
+// The device's identity as the NVM image library reads it.
+uint32_t _VudGetWyxVendorInformation(VUD_DEVICE *Device, WYX_4PART_DEVICE_ID *Identity);
 bool VudAreBitsSet16(uint16_t Value, uint16_t Mask);
 uint32_t _VudUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress, VUD_IMAGE_HANDLE *Image);
 uint32_t VudMarkFunctionsShouldNotBeInitialized(VUD_LIST *DeviceList, VUD_LIST *ConfigList);

@@ -169,7 +169,6 @@ uint32_t _VudCopyDeviceInformation(VUD_DEVICE *Target, VUD_DEVICE *Source, bool 
     std::memset(&Target->Eeprom.Image, 0, sizeof(Target->Eeprom.Image));
     std::memset(&Target->Ideeprom.Image, 0, sizeof(Target->Ideeprom.Image));
     std::memset(&Target->Ro.Image, 0, sizeof(Target->Ro.Image));
-    Target->CrcArray = {};
     Target->DefaultFunction = nullptr;
     uint32_t status = CopyFunctionListAndPhyListInformation(Target, Source, CopyImages);
     if (status != VUD_SUCCESS) {

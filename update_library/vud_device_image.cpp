@@ -12,6 +12,7 @@
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
+#include "wyxflash.h"
 
 #define VUD_VPD_STATUS_FIELD_ABSENT 7u
 
@@ -265,4 +266,31 @@ uint32_t _VudUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress, 
         }
     }
     return Device->Tdi.VudFuncUpdateNvmImage(Device, Progress, Image);
+}
+
+uint32_t _VudGetWyxVendorInformation(VUD_DEVICE *Device, WYX_4PART_DEVICE_ID *Identity)
+{
+    if (Device == nullptr || Identity == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (_VudIsDevlinkDevice(Device)) {
+        KEP_VENDOR_INFORMATION information = {};
+        _VudGetPciVendorInformation(Device, &information);
+        Identity->VendorId = information.VendorId;
+        Identity->DeviceId = information.DeviceId;
+        Identity->SubsystemVendorId = information.SubsystemVendorId;
+        Identity->SubsystemDeviceId = information.SubsystemId;
+        return VUD_SUCCESS;
+    }
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr) {
+        VUD_DEVICE_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
+        return VUD_DEVICE_ERROR;
+    }
+    KEP_STATUS status = WyxGet4PartDeviceId(handle, Identity);
+    if (status != KEP_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("WyxGet4PartDeviceId", status);
+        return VUD_DEVICE_ERROR;
+    }
+    return VUD_SUCCESS;
 }

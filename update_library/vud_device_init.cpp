@@ -252,29 +252,25 @@ uint32_t _VudInitializeDeviceWithInterface(VUD_DEVICE *Device)
     const KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
     char name[VUD_BRANDING_SIZE] = "";
     Branding(location, name);
-    const char *start = nullptr;
-    const char *end = nullptr;
-    uint32_t (*initialize)(VUD_DEVICE *) = nullptr;
+    const char *outcome = nullptr;
     if (kind == VUD_INTERFACE_SDK) {
-        start = "Mox SDK initialization: [" VUD_LOCATION_FORMAT "] %s\n";
-        end = "Mox SDK initialization %s: [" VUD_LOCATION_FORMAT "] %s\n";
-        initialize = _VudInitializeSdkDevice;
+        VudDebugPrint("Mox SDK initialization: [" VUD_LOCATION_FORMAT "] %s\n", VUD_LOCATION_ARGS(location), name);
+        status = _VudInitializeSdkDevice(Device);
+        outcome = status == VUD_SUCCESS ? "successful" : "failed";
+        VudDebugPrint("Mox SDK initialization %s: [" VUD_LOCATION_FORMAT "] %s\n", outcome,
+                      VUD_LOCATION_ARGS(location), name);
     } else if (kind == VUD_INTERFACE_SYSTEM) {
-        start = "Sys initialization: [" VUD_LOCATION_FORMAT "] %s\n";
-        end = "Sys initialization %s: [" VUD_LOCATION_FORMAT "] %s\n";
-        initialize = _VudInitializeSysDevice;
+        VudDebugPrint("Sys initialization: [" VUD_LOCATION_FORMAT "] %s\n", VUD_LOCATION_ARGS(location), name);
+        status = _VudInitializeSysDevice(Device);
+        outcome = status == VUD_SUCCESS ? "successful" : "failed";
+        VudDebugPrint("Sys initialization %s: [" VUD_LOCATION_FORMAT "] %s\n", outcome, VUD_LOCATION_ARGS(location),
+                      name);
     } else {
         return VUD_GENERIC_ERROR;
     }
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    VudDebugPrint(start, VUD_LOCATION_ARGS(location), name);
-    status = initialize(Device);
     if (status == VUD_SUCCESS && Device->InterfaceKind == 0) {
         Device->InterfaceKind = kind;
     }
-    VudDebugPrint(end, status == VUD_SUCCESS ? "successful" : "failed", VUD_LOCATION_ARGS(location), name);
-#pragma GCC diagnostic pop
     return status;
 }
 

@@ -5,11 +5,13 @@
 
 #include "esxinadapteros_i.h"
 #include "esxinosstate_i.h"
+#include "esxindrivernames_i.h"
 #include "kepeeprom.h"
 #include "kepmodule.h"
 #include "kepos.h"
 #include "vud_device.h"
 #include "vud_device_log.h"
+#include "vud_file.h"
 
 namespace {
 
@@ -103,4 +105,95 @@ uint32_t _VudGetBaseDriverStatus(VUD_DEVICE *Device)
         KepDelayMilliseconds(VUD_BASE_DRIVER_WAIT_MS);
     }
     return VUD_BASE_DRIVER_ERROR;
+}
+
+uint32_t _VudGetBaseDriverCapabilities(VUD_DEVICE *Device, uint8_t *Capabilities)
+{
+    if (Capabilities == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint32_t words[4] = {};
+    KEP_STATUS status = KepGetBaseDriverCapabilities(_VudGetDeviceAdapterHandle(Device), words);
+    if (status != KEP_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("KepGetBaseDriverFeatures", status);
+        return VUD_BASE_DRIVER_ERROR;
+    }
+    for (uint32_t i = 0; i < 16; i++) {
+        Capabilities[i] = static_cast<uint8_t>(words[i / 4] >> (8 * (i % 4)));
+    }
+    VudDebugPrint("Base driver API: %d.%d, features: 0x%X\n", Capabilities[0], Capabilities[1], Capabilities[4]);
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudInitializeDeviceStruct(VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (_VudGetDeviceAdapterHandle(Device) == nullptr && !_VudIsDevlinkDevice(Device)) {
+        VUD_DEVICE_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
+        return VUD_DEVICE_ERROR;
+    }
+    uint64_t macType = DeviceMacType(Device);
+    if ((macType != 0x50001 && macType != 0x50003) || Device->Nvm.ImagePath[0] == '\0') {
+        return VUD_SUCCESS;
+    }
+    VUD_IMAGE_HANDLE image = {};
+    uint32_t status = _VudReadImageIntoHandle(Device, Device->Nvm.ImagePath, VUD_IMAGE_KIND_NVM, &image);
+    if (status != VUD_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_VudReadImageIntoHandle", status);
+        return status;
+    }
+    status = _VudInitializeDeviceNvmArrays(Device, &image);
+    if (status != VUD_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_VudInitializeDeviceNvmArrays", status);
+    }
+    _VudFreeImageHandle(&image);
+    return status;
+}
+
+uint32_t _VudInitializeDeviceNvmArrays(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
+{
+    if (Device == nullptr || Image == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if ((Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0) {
+        return VUD_SUCCESS;
+    }
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr) {
+        return VUD_DEVICE_ERROR;
+    }
+    uint32_t status = _VudValidateNvmStructureVersion(handle, Image);
+    if (status != VUD_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_VudValidateNvmStructureVersion", status);
+        return status;
+    }
+    VUD_NVM_PRESERVE_ARRAY &preserve = Device->PreserveArray;
+    VUD_NVM_PRESERVE_ARRAY &exclude = Device->ExcludeArray;
+    if (VudIsFlagSet(VUD_RUN_RESET_DEFAULTS)) {
+        status = _VudGetMinNvmPreserveArray(handle, Image, &preserve.Array.Records, &preserve.Count,
+                                            &exclude.Array.Records, &exclude.Count);
+        preserve.Array.Allocated = exclude.Array.Allocated = 1;  // minimal arrays are always copies
+        if (status != VUD_SUCCESS) {
+            VUD_DEVICE_LOG_ERROR("_VudGetMinNvmPreserveArray", status);
+        }
+    } else {
+        status = _VudGetNvmPreserveArray(handle, Image, &preserve.Array, &preserve.Count, &exclude.Array,
+                                         &exclude.Count);
+        if (status != VUD_SUCCESS) {
+            VUD_DEVICE_LOG_ERROR("_VudGetNvmPreserveArray", status);
+        }
+    }
+    if (status == VUD_SUCCESS) {
+        status = _VudGetDefaultCrcCalculationArray(handle, Image, &Device->CrcArray.Items, &Device->CrcArray.Count);
+        if (status != VUD_SUCCESS) {
+            VUD_DEVICE_LOG_ERROR("_VudGetDefaultCrcCalculationArray", status);
+        }
+    }
+    // Only the CRC-area array stays with the device, for the image builders.
+    _VudFreeNvmPreserveArrays(&preserve.Array, &exclude.Array);
+    preserve = {};
+    exclude = {};
+    return status;
 }

@@ -281,8 +281,6 @@ void _VudFreeDevice(VUD_DEVICE *Device, bool ReleaseAdapters)
     _VudFreeImageHandle(&Device->Eeprom.Image);
     _VudFreeImageHandle(&Device->Ro.Image);
     _VudFreeImageHandle(&Device->Ideeprom.Image);
-    KEP_FREE(Device->CrcArray.Items);
-    Device->CrcArray = {};
 }
 
 uint32_t VudFreeDevicesList(VUD_LIST *DeviceList, bool ReleaseAdapters)

@@ -117,6 +117,12 @@ static_assert(sizeof(VUD_TDI_FUNCTIONS) == VUD_TDI_SLOT_COUNT * sizeof(void *), 
 // Each gives the slot's result, or the empty answer in the comment when the
 // slot is null. Wrappers that take a function use its owning device's table
 // (a null function or one without device gives the empty answer).
+// Two wrappers are named for what their callers ask: _VudIsDebugModeUpdateBlocked
+// calls slot 30 (VudFuncIsSecureModeRequired) and _VudCanDetermineModuleUpdate
+// slot 78 (VudFuncIsModuleUpdateAllowed). The PHY queries of slots 55 and 56
+// take the device; their wrappers take a function and pass its device.
+// Slots 2, 3, 5, 6, 8, 10, 11, 32 and 79 are called by the inventory, PHY
+// and base-driver routines that own them, not through a wrapper here.
 
 uint32_t _VudInitializeAdapterDeviceSpecific(VUD_DEVICE *Device);                                 // 0: 100
 uint32_t _VudCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);      // 1: 100

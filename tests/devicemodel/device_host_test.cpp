@@ -4,12 +4,16 @@
 // modes and the base-driver wait.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "device_priv_i.h"
 #include "devicegen_i.h"
 #include "devicemodel_fixture.h"
 #include "kepadapter.h"
+#include "program_runner.h"
 #include "sim_control.h"
 
 namespace {
@@ -211,6 +215,111 @@ TEST_F(OpenTest, BaseDriverWaitGivesUpAfterThirtySeconds)
     uint64_t elapsed = SimClockNow() - start;
     EXPECT_GE(elapsed, 30ull * 1000000000ull);
     EXPECT_LT(elapsed, 31ull * 1000000000ull);
+}
+
+}  // namespace
+
+namespace {
+
+class EmptyHostTest : public DeviceHostTest {
+protected:
+    EmptyHostTest() : DeviceHostTest("[host]\nuid = 0\n") {}
+};
+
+TEST_F(EmptyHostTest, NoAdapterGives19AndAnEmptyList)
+{
+    EXPECT_EQ(19u, VudGetDevicesList(&devices_));
+    EXPECT_EQ(0u, VudListGetSize(&devices_));
+    EXPECT_EQ(0u, VudInitializeDevices(&devices_));
+}
+
+TEST_F(FamilyHostTest, CursorsOverTheAdapterAndDeviceLists)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    ASSERT_EQ(0u, VudGetNextSystemDevice(nullptr));
+    uint32_t adapters = 0;
+    BROX_ADAPTER_NODE *node = nullptr;
+    while (VudGetNextSystemDevice(&node) == 0 && node != nullptr) {
+        adapters++;
+    }
+    EXPECT_EQ(5u, adapters);
+    uint32_t devices = 0;
+    while (VudIterateThroughDeviceList(&devices_) != nullptr) {
+        devices++;
+    }
+    EXPECT_EQ(4u, devices);
+    EXPECT_EQ(Device(0), VudIterateThroughDeviceList(&devices_));  // starts again
+}
+
+TEST(VirtualFunctions, DeviceIdTable)
+{
+    for (uint16_t id : {0x10CA, 0x10ED, 0x1515, 0x1520, 0x152D, 0x152E, 0x152F, 0x1530, 0x154C, 0x1571}) {
+        EXPECT_TRUE(_VudIsVfDeviceId(id)) << std::hex << id;
+    }
+    for (uint16_t id : {0x1572, 0x1563, 0x1592, 0x0000, 0x154B}) {
+        EXPECT_FALSE(_VudIsVfDeviceId(id)) << std::hex << id;
+    }
+}
+
+TEST(ConfigurationRecords, MacTypesOfTheTable)
+{
+    for (uint64_t type : {0x70001ull, 0x70003ull, 0x50001ull, 0x50003ull, 0x30002ull, 0x30007ull, 0x40ull, 0x48ull}) {
+        EXPECT_TRUE(_VudHasDeviceConfigurationRecord(type)) << std::hex << type;
+    }
+    for (uint64_t type : {0ull, 0x50002ull, 0x30001ull, 0x41ull, 0x70004ull}) {
+        EXPECT_FALSE(_VudHasDeviceConfigurationRecord(type)) << std::hex << type;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FamilyHostTest, ImageLibraryIdentityOfAnOpenedDevice)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    WYX_4PART_DEVICE_ID identity = {};
+    EXPECT_EQ(8u, _VudGetWyxVendorInformation(Device(1), &identity));  // not opened yet
+    ASSERT_EQ(0u, VudInitializeDevices(&devices_));
+    EXPECT_EQ(0u, _VudGetWyxVendorInformation(Device(1), &identity));
+    EXPECT_EQ(0x8086, identity.VendorId);
+    EXPECT_EQ(0x1592, identity.DeviceId);
+    EXPECT_EQ(0x0002, identity.SubsystemDeviceId);
+    KEP_VENDOR_INFORMATION information = {};
+    _VudGetPciVendorInformation(Device(1), &information);
+    EXPECT_EQ(0x1592, information.DeviceId);
+    EXPECT_EQ(0x0002, information.SubsystemId);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FamilyHostTest, NvmStructureArraysOnlyFor40GigabitWithAnImage)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    ASSERT_EQ(0u, VudInitializeDevices(&devices_));
+    TempDirectory work;
+    const std::string path = work.Path() + "/image.bin";
+    {
+        std::ofstream file(path, std::ios::binary);
+        file << std::string(4096, '\xFF');
+    }
+    VUD_DEVICE *forty = Device(0);
+    VUD_DEVICE *hundred = Device(1);
+    EXPECT_EQ(0u, _VudInitializeDeviceStruct(forty));  // no image named
+    std::strcpy(hundred->Nvm.ImagePath, path.c_str());
+    EXPECT_EQ(0u, _VudInitializeDeviceStruct(hundred));  // not a 40-gigabit device
+    std::strcpy(forty->Nvm.ImagePath, (work.Path() + "/missing.bin").c_str());
+    EXPECT_NE(0u, _VudInitializeDeviceStruct(forty));
+    std::strcpy(forty->Nvm.ImagePath, path.c_str());
+    // The structure checks of the image model are not there yet.
+    EXPECT_EQ(100u, _VudInitializeDeviceStruct(forty));
+    EXPECT_EQ(nullptr, forty->PreserveArray.Array.Records);
+    EXPECT_EQ(nullptr, forty->ExcludeArray.Array.Records);
+    forty->Flags |= VUD_FLAG_RECOVERY_MODE;
+    VUD_IMAGE_HANDLE image = {};
+    EXPECT_EQ(0u, _VudInitializeDeviceNvmArrays(forty, &image));
 }
 
 }  // namespace

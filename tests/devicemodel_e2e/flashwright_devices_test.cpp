@@ -141,4 +141,35 @@ TEST_F(FlashwrightDevices, FunctionWhoseOpeningFailsIsReported)
     EXPECT_EQ(19, run.ExitCode);
 }
 
+// A 10-gigabit generation that cannot be updated by several instances at once.
+class FlashwrightParallel : public ::testing::Test {
+protected:
+    FlashwrightParallel()
+        : host_("[host]\nuid = 0\n\n[adapter em]\nfamily = 10g\nlocation = 0000:65:00.0\ndevice = 0x15C2\n"
+                "driver = teskn\n")
+    {
+    }
+
+    TempSimHost host_;
+    TempDirectory work_;
+};
+
+TEST_F(FlashwrightParallel, LocationRunOfThatGenerationEndsWith36)
+{
+    ASSERT_TRUE(host_.Ok()) << host_.Error();
+    ProgramOptions options;
+    options.WorkingDirectory = work_.Path();
+    options.UnsetVariables = {"MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG", "YUK_CONFIG"};
+    options.SetVariables = {{"VUD_DEBUGLOG", "1"}};
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-location", "00:101", "-l", "log.txt"}, options);
+    EXPECT_EQ(36, run.ExitCode);
+    EXPECT_EQ(std::string::npos, run.Err.find("Sanitizer")) << run.Err;
+    const std::string log = work_.Read("log.txt");
+    EXPECT_NE(std::string::npos,
+              log.find("The tool doesn't support parallel execution for device [00:101:00:00].\n"
+                       "Device 00:101:00:00 is unsupported in parallel update mode.\n"))
+        << log;
+    EXPECT_EQ(std::string::npos, log.find("Mox SDK initialization")) << log;
+}
+
 }  // namespace
