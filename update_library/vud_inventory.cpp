@@ -252,6 +252,11 @@ uint32_t _VudInventoryDevicePreUpdate(VUD_DEVICE *Device)
             deviceStatus = status;
             deviceStatusSet = true;
         }
+        if ((status = _VudInitializeDeviceStruct(Device)) != VUD_SUCCESS) {
+            VUD_INVENTORY_LOG_ERROR("_VudInitializeDeviceStruct", status);
+            result = status;
+            break;
+        }
         if ((status = _VudGetBaseDriverStatus(Device)) != VUD_SUCCESS) {
             VUD_INVENTORY_LOG_ERROR("_VudGetBaseDriverStatus", status);
             VudLogMessage(VUD_LOG_ERROR,
