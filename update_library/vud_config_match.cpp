@@ -7,6 +7,7 @@
 
 #include "kepbranding.h"
 #include "kepmodule.h"
+#include "kepphynvm.h"
 #include "kepos.h"
 #include "vud_config_validate.h"
 #include "vud_device_log.h"
@@ -435,11 +436,18 @@ uint32_t _VudReadIdeepromIdentifier(VUD_DEVICE *Device, uint16_t *Identifier)
     if (Identifier == nullptr || handle == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    // The access layer offers no byte reader of the PHY ID NVM on this
-    // build: bytes 4 and 5 cannot be read.
-    *Identifier = 0;
-    VUD_DEVICE_LOG_ERROR("KepReadPhyIdNvm8", VUD_NOT_SUPPORTED);
-    return VUD_DEVICE_ERROR;
+    uint8_t low = 0;
+    uint8_t high = 0;
+    KEP_STATUS status = KepReadPhyIdNvm8(handle, 4, &low);
+    if (status == KEP_SUCCESS) {
+        status = KepReadPhyIdNvm8(handle, 5, &high);
+    }
+    if (status != KEP_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("KepReadPhyIdNvm8", status);
+        return VUD_DEVICE_ERROR;
+    }
+    *Identifier = static_cast<uint16_t>(high << 8 | low);
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudUpdateIdeepromStruct(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags)
