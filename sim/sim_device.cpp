@@ -9,6 +9,7 @@
 
 #include "sim_device.h"
 #include "sim_family.h"
+#include "sim_spi_flash.h"
 
 namespace {
 std::map<std::string, std::unique_ptr<SimDevice>> g_devices;
@@ -125,6 +126,9 @@ bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (RegisterReadFails(device, offset)) {
         return false;
     }
+    if (SimFlashReadRegister(device, offset, value)) {
+        return true;
+    }
     const SimFamilyModel *model = SimFamilyFind(device->adapter->family.c_str());
     if (model != nullptr && model->readRegister != nullptr && model->readRegister(device, offset, value)) {
         return true;
@@ -135,6 +139,9 @@ bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 
 bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
 {
+    if (SimFlashWriteRegister(device, offset, value)) {
+        return true;
+    }
     const SimFamilyModel *model = SimFamilyFind(device->adapter->family.c_str());
     if (model != nullptr && model->writeRegister != nullptr && model->writeRegister(device, offset, value)) {
         return true;

@@ -6,9 +6,12 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "sim_host.h"
+
+struct SimFlashChip;
 
 #define SIM_CONFIG_SPACE_SIZE 4096u
 
@@ -21,6 +24,7 @@ struct SimDevice {
     uint64_t reconfiguringAnswers = 0; // answers given under the nvm_reconfiguring fault
     uint64_t busyAnswers = 0;          // answers given under the nvm_busy fault
     uint64_t nvmWrites = 0;            // NVM write requests seen (nvm_write_fail_chunk fault)
+    std::shared_ptr<SimFlashChip> flash; // serial flash and flash-software controller (sim_flash.h)
 };
 
 // The device of an adapter of the current host (created on first use).

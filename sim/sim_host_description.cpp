@@ -87,6 +87,8 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "revision") return SetNumber(value, &a->revision);
     if (key == "nvm_size") return SetNumber(value, &a->nvmSize) && a->nvmSize > 0 && a->nvmSize <= 0x4000000;
     if (key == "bar0") return SetNumber(value, &a->bar0);
+    if (key == "flash_jedec") return SetNumber(value, &a->flashJedec) && a->flashJedec <= 0xFFFFFF;
+    if (key == "flash_legacy_id") return SetNumber(value, &a->flashLegacyId);
     if (key == "bar0_64") return ParseBool(value, &a->bar0Is64);
     if (key == "interrupt_line") return SetNumber(value, &a->interruptLine);
     if (key == "serial") return SetNumber(value, &a->serialNumber);
@@ -214,7 +216,7 @@ bool CheckUnique(const SimHost &host, std::string *error)
 }
 
 const char *const kAdapterFaults[] = {"nvm_busy", "nvm_busy_errno", "nvm_reconfiguring", "register_read_fail",
-                                      "nvm_write_fail_chunk", "phy_busy"};
+                                      "nvm_write_fail_chunk", "phy_busy", "flash_busy", "flsw_busy", "flsw_reject"};
 } // namespace
 
 bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::string &value, std::string *error)
@@ -239,8 +241,11 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
         return false;
     }
     bool good = false;
-    if (fault == "nvm_busy" || fault == "nvm_reconfiguring" || fault == "phy_busy") {
+    if (fault == "nvm_busy" || fault == "nvm_reconfiguring" || fault == "phy_busy" || fault == "flash_busy" ||
+        fault == "flsw_busy") {
         good = value == "always" || ParseUnsigned(value, 1000000, &number);
+    } else if (fault == "flsw_reject") {
+        good = value == "yes";
     } else if (fault == "nvm_busy_errno") {
         good = value == "11" || value == "16";
     } else if (fault == "register_read_fail") {

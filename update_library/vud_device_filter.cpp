@@ -32,7 +32,7 @@ uint32_t RemoveFunctions(const char *Routine, VUD_LIST *DeviceList, Keep KeepFun
         while (item != nullptr) {
             VUD_LIST_NODE *nextItem = VudListGetNext(item);
             auto *function = static_cast<VUD_FUNCTION *>(VudListGetItemData(item));
-            if (function == nullptr || !KeepFunction(function)) {
+            if (function == nullptr || function->AdapterNode == nullptr || !KeepFunction(function)) {
                 if (function == device->DefaultFunction) {
                     device->DefaultFunction = nullptr;
                 }

@@ -1,0 +1,52 @@
+// The flash of a simulated adapter: a serial (SPI) flash chip driven through
+// the bit-banged pins of one device register, and, on 1-gigabit adapters,
+// the flash-software (FLSW) controller and a flash window in the register
+// space in front of the same chip. A chip is
+// present when the adapter's description names its ID (flash_jedec or
+// flash_legacy_id). Its contents are the adapter's NVM image from the flash
+// base on: 0x20000 on 1- and 10-gigabit adapters (where the base driver's
+// NVM space places the flash), 0 on the others; the flash size is the rest
+// of the image.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim_device.h"
+
+// Bits of the pin register (1-gigabit 0x1C, 10-gigabit 0x1001C).
+#define SIM_FLASH_PIN_CLOCK 0x1u
+#define SIM_FLASH_PIN_SELECT 0x2u   // high: chip deselected
+#define SIM_FLASH_PIN_DATA_IN 0x4u  // host to chip
+#define SIM_FLASH_PIN_DATA_OUT 0x8u // chip to host
+#define SIM_FLASH_PIN_REQUEST 0x10u
+#define SIM_FLASH_PIN_GRANT 0x20u   // follows the request bit
+
+// The flash window of 1-gigabit adapters: register offsets from here on read
+// the flash bytes (lowest address in bits 7-0) and writes program them.
+#define SIM_FLASH_WINDOW_REGISTER 0x20000u
+
+// Flash-software controller registers (1-gigabit).
+#define SIM_FLSW_CONTROL 0x12048u
+#define SIM_FLSW_DATA 0x1204Cu
+#define SIM_FLSW_COUNT 0x12050u
+
+// Where an adapter's flash lives; false when it has none.
+struct SimFlashLayout {
+    uint32_t pinRegister = 0;
+    bool flashSoftware = false;
+    uint32_t windowOffset = 0; // register offset of the flash window (0: none)
+    uint32_t base = 0; // NVM image offset of flash byte 0
+    uint32_t size = 0;
+};
+bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout);
+
+// Register access of the flash models: true when the offset is theirs.
+bool SimFlashReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
+bool SimFlashWriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
+
+// For tests: the first bytes (at most 4) of every SPI transaction the chip
+// saw since the last clear, and the chip's status register.
+std::vector<std::vector<uint8_t>> SimFlashTransactions(SimDevice *device);
+void SimFlashClearTransactions(SimDevice *device);
+uint8_t SimFlashStatusRegister(SimDevice *device);

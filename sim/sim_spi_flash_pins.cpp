@@ -1,0 +1,218 @@
+// The flash models' register file: the bit-banged pin register in front of
+// the serial chip (SPI mode 0: the chip samples its input on the rising
+// clock edge and moves its output on the falling one) and the dispatch to
+// the flash-software controller. The flash bytes live in the NVM image.
+#include <algorithm>
+#include <cstdlib>
+
+#include "sim_spi_flash_i.h"
+
+namespace {
+const size_t kTransactionLogLimit = 200000;
+const uint32_t kFlashBase = 0x20000;
+
+void Select(SimFlashChip *chip)
+{
+    chip->selected = true;
+    chip->edges = 0;
+    chip->shift = 0;
+    chip->bytes.clear();
+    chip->dataOut = true;
+}
+
+void Deselect(SimDevice *device, SimFlashChip *chip)
+{
+    chip->selected = false;
+    chip->dataOut = true;
+    if (chip->bytes.empty()) {
+        return;
+    }
+    if (chip->transactions.size() < kTransactionLogLimit) {
+        chip->transactions.emplace_back(chip->bytes.begin(),
+                                        chip->bytes.begin() + std::min<size_t>(chip->bytes.size(), 4));
+    }
+    SimFlashChipEnd(device, chip);
+}
+
+void RisingEdge(SimFlashChip *chip, uint32_t value)
+{
+    chip->shift = static_cast<uint8_t>((chip->shift << 1) | ((value & SIM_FLASH_PIN_DATA_IN) != 0 ? 1 : 0));
+    chip->edges++;
+    if (chip->edges % 8 == 0) {
+        chip->bytes.push_back(chip->shift);
+        chip->shift = 0;
+    }
+}
+
+void FallingEdge(SimDevice *device, SimFlashChip *chip)
+{
+    if (chip->edges % 8 == 0) {
+        chip->response = SimFlashChipResponse(device, chip);
+    }
+    chip->dataOut = ((chip->response >> (7 - chip->edges % 8)) & 1) != 0;
+}
+
+void WritePins(SimDevice *device, SimFlashChip *chip, uint32_t value)
+{
+    bool select = (value & SIM_FLASH_PIN_SELECT) == 0;
+    bool clock = (value & SIM_FLASH_PIN_CLOCK) != 0;
+    if (select && !chip->selected) {
+        Select(chip);
+    } else if (!select && chip->selected) {
+        Deselect(device, chip);
+    }
+    if (chip->selected && clock != chip->clock) {
+        if (clock) {
+            RisingEdge(chip, value);
+        } else {
+            FallingEdge(device, chip);
+        }
+    }
+    chip->clock = clock;
+    chip->latch = value;
+}
+bool InWindow(const SimFlashLayout &layout, uint32_t offset)
+{
+    return layout.windowOffset != 0 && offset >= layout.windowOffset && offset - layout.windowOffset < layout.size;
+}
+} // namespace
+
+bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
+{
+    if (adapter.flashJedec == 0 && adapter.flashLegacyId == 0) {
+        return false;
+    }
+    if (adapter.family == "1g") {
+        layout->pinRegister = 0x1C;
+        layout->flashSoftware = true;
+        layout->windowOffset = SIM_FLASH_WINDOW_REGISTER;
+    } else if (adapter.family == "10g") {
+        layout->pinRegister = 0x1001C;
+    } else {
+        return false;
+    }
+    layout->base = kFlashBase;
+    if (adapter.nvmSize <= layout->base) {
+        return false;
+    }
+    layout->size = adapter.nvmSize - layout->base;
+    return true;
+}
+
+SimFlashChip *SimFlashChipOf(SimDevice *device)
+{
+    if (device->flash) {
+        return device->flash.get();
+    }
+    SimFlashLayout layout;
+    if (!SimFlashLayoutOf(*device->adapter, &layout)) {
+        return nullptr;
+    }
+    device->flash = std::make_shared<SimFlashChip>();
+    device->flash->layout = layout;
+    return device->flash.get();
+}
+
+void SimFlashReadBytes(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length)
+{
+    const SimFlashLayout &layout = device->flash->layout;
+    std::fill(data, data + length, 0xFF);
+    if (offset < layout.size) {
+        uint32_t inside = std::min(length, layout.size - offset);
+        SimDeviceReadNvm(device, layout.base + offset, data, inside);
+    }
+}
+
+void SimFlashProgramBytes(SimDevice *device, uint32_t offset, const uint8_t *data, uint32_t length)
+{
+    const SimFlashLayout &layout = device->flash->layout;
+    if (offset >= layout.size) {
+        return;
+    }
+    length = std::min(length, layout.size - offset);
+    std::vector<uint8_t> old(length);
+    SimDeviceReadNvm(device, layout.base + offset, old.data(), length);
+    for (uint32_t i = 0; i < length; i++) {
+        old[i] &= data[i];
+    }
+    SimDeviceWriteNvm(device, layout.base + offset, old.data(), length);
+}
+
+void SimFlashEraseRange(SimDevice *device, uint32_t offset, uint32_t length)
+{
+    const SimFlashLayout &layout = device->flash->layout;
+    if (offset >= layout.size) {
+        return;
+    }
+    length = std::min(length, layout.size - offset);
+    std::vector<uint8_t> blank(length, 0xFF);
+    SimDeviceWriteNvm(device, layout.base + offset, blank.data(), length);
+}
+
+bool SimFlashStartBusy(SimDevice *device, const char *fault, uint64_t *left, bool *forever)
+{
+    std::string value = SimHostFault(device->adapter->name, fault);
+    *forever = value == "always";
+    *left = value.empty() || *forever ? 0 : std::strtoull(value.c_str(), nullptr, 0);
+    return !*forever;
+}
+
+bool SimFlashReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
+{
+    SimFlashChip *chip = SimFlashChipOf(device);
+    if (chip == nullptr) {
+        return false;
+    }
+    if (offset == chip->layout.pinRegister) {
+        if (!chip->latchLoaded) {
+            chip->latch = SimDeviceStoredRegister(device, offset) | SIM_FLASH_PIN_SELECT;
+            chip->latchLoaded = true;
+        }
+        uint32_t pins = chip->latch & ~(SIM_FLASH_PIN_DATA_OUT | SIM_FLASH_PIN_GRANT);
+        pins |= chip->dataOut ? SIM_FLASH_PIN_DATA_OUT : 0;
+        pins |= (chip->latch & SIM_FLASH_PIN_REQUEST) != 0 ? SIM_FLASH_PIN_GRANT : 0;
+        *value = pins;
+        return true;
+    }
+    if (InWindow(chip->layout, offset)) {
+        uint8_t bytes[4];
+        SimFlashReadBytes(device, offset - chip->layout.windowOffset, bytes, 4);
+        *value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+                 static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+        return true;
+    }
+    return chip->layout.flashSoftware && SimFlswRead(device, chip, offset, value);
+}
+
+bool SimFlashWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
+{
+    SimFlashChip *chip = SimFlashChipOf(device);
+    if (chip == nullptr) {
+        return false;
+    }
+    if (offset == chip->layout.pinRegister) {
+        chip->latchLoaded = true;
+        WritePins(device, chip, value);
+        return true;
+    }
+    if (InWindow(chip->layout, offset)) {
+        uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                            static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        SimFlashProgramBytes(device, offset - chip->layout.windowOffset, bytes, 4);
+        return true;
+    }
+    return chip->layout.flashSoftware && SimFlswWrite(device, chip, offset, value);
+}
+
+std::vector<std::vector<uint8_t>> SimFlashTransactions(SimDevice *device)
+{
+    SimFlashChip *chip = SimFlashChipOf(device);
+    return chip == nullptr ? std::vector<std::vector<uint8_t>>() : chip->transactions;
+}
+
+void SimFlashClearTransactions(SimDevice *device)
+{
+    if (SimFlashChip *chip = SimFlashChipOf(device)) {
+        chip->transactions.clear();
+    }
+}

@@ -1,0 +1,140 @@
+// The reader of "fparts.txt": one flash part a line, 13 comma-separated
+// fields, ';' comment lines, blank lines ignored. A line that does not scan
+// or holds an out-of-range value ends the pass with its line number.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "kepflashparts.h"
+#include "kepos.h"
+
+#define KEP_FLASH_ERROR_DEBUG 0x880000u
+#define KEP_FLASH_PART_FIELDS 13
+
+namespace {
+const char kFlashPartFile[] = "fparts.txt";
+
+// Reads one line without its newline; false at end of file.
+bool ReadLine(FILE *stream, std::string *line)
+{
+    line->clear();
+    int c = std::fgetc(stream);
+    if (c == EOF) {
+        return false;
+    }
+    while (c != EOF && c != '\n') {
+        line->push_back(static_cast<char>(c));
+        c = std::fgetc(stream);
+    }
+    return true;
+}
+
+struct ScannedPart {
+    unsigned id = 0, size = 0, smallSector = 0, largeSector = 0;
+    char name[KEP_EXTERNAL_FLASH_PART_NAME_SIZE] = {};
+    unsigned strategy = 0, chipErase = 0, smallErase = 0, largeErase = 0, read = 0, program = 0;
+    unsigned writeEnable = 0, unprotect = 0;
+};
+
+void StoreEntry(const ScannedPart &part, KEP_EXTERNAL_FLASH_PART *entry)
+{
+    std::memset(entry, 0, sizeof *entry);
+    entry->FlashId = static_cast<uint16_t>(part.id);
+    entry->FlashSize = part.size;
+    entry->SmallSectorSize = part.smallSector;
+    entry->LargeSectorSize = part.largeSector;
+    KepStringCopySafe(entry->PartName, sizeof entry->PartName, part.name, sizeof entry->PartName);
+    entry->WriteStrategy = part.strategy;
+    entry->ChipEraseOpcode = static_cast<uint8_t>(part.chipErase);
+    entry->SmallSectorEraseOpcode = static_cast<uint8_t>(part.smallErase);
+    entry->LargeSectorEraseOpcode = static_cast<uint8_t>(part.largeErase);
+    entry->ReadOpcode = static_cast<uint8_t>(part.read);
+    entry->ProgramOpcode = static_cast<uint8_t>(part.program);
+    entry->WriteEnableOpcodes = static_cast<uint16_t>(part.writeEnable);
+    entry->Unprotect = part.unprotect != 0 ? 1 : 0;
+}
+
+// Scans and checks one part line; KEP_SUCCESS or the pass's failure status.
+KEP_STATUS ScanLine(const char *text, const char *format, uint32_t lineNumber, ScannedPart *part)
+{
+    int converted = KepScanFormattedString(text, format, &part->id, &part->size, &part->smallSector,
+                                           &part->largeSector, part->name, &part->strategy, &part->chipErase,
+                                           &part->smallErase, &part->largeErase, &part->read, &part->program,
+                                           &part->writeEnable, &part->unprotect);
+    if (converted != KEP_FLASH_PART_FIELDS) {
+        KepDebugPrint(KEP_FLASH_ERROR_DEBUG,
+                      "Error: In line %d of the txt file has been incorrectly read.\nThere are %d parameters have "
+                      "been read and should be read %d\n",
+                      static_cast<int>(lineNumber), converted < 0 ? 0 : converted, KEP_FLASH_PART_FIELDS);
+        return 0xC86A1011u;
+    }
+    if (part->strategy > KEP_FLASH_STRATEGY_NOT_PROGRAMMABLE) {
+        KepDebugPrint(KEP_FLASH_ERROR_DEBUG,
+                      "Error: In line %u in the file the External Flash Table: Strategy.\n%X Aborting table load\n",
+                      lineNumber, part->strategy);
+        return KEP_INVALID_PARAMETER;
+    }
+    if (part->unprotect > 1) {
+        KepDebugPrint(KEP_FLASH_ERROR_DEBUG,
+                      "Error: In line %d in txt file the External Flash Table:Unprotect is out of bounds.\n%X Aborting "
+                      "table load\n",
+                      static_cast<int>(lineNumber), part->unprotect);
+        return KEP_INVALID_PARAMETER;
+    }
+    return KEP_SUCCESS;
+}
+} // namespace
+
+KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count)
+{
+    if (Count == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    uint32_t capacity = *Count;
+    FILE *stream = KepOpenFile(kFlashPartFile, "rt");
+    if (stream == nullptr) {
+        KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "The file can not be open\n");
+        *Count = 0;
+        return 0xC86A1012u;
+    }
+    char format[100] = {};
+    if (KepPrintStringFormattedSafe(format, sizeof format, "%s%d%s", "%x, %u, %u, %u, %",
+                                    static_cast<int>(KEP_EXTERNAL_FLASH_PART_NAME_SIZE - 1),
+                                    "[^,], %u, %x, %x, %x, %x, %x, %x, %u") < 0) {
+        KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "Error: Incorrect status of the KepPrintStringFormatted function\n,");
+        KepCloseFile(stream);
+        *Count = 0;
+        return 0xC86A1011u;
+    }
+    uint32_t goodLines = 0;
+    uint32_t lineNumber = 0;
+    KEP_STATUS status = KEP_SUCCESS;
+    std::string line;
+    while (status == KEP_SUCCESS && ReadLine(stream, &line)) {
+        lineNumber++;
+        const char *text = line.c_str() + std::strspn(line.c_str(), " \t");
+        if (*text == ';' || *text == '\0') {
+            continue;
+        }
+        ScannedPart part;
+        status = ScanLine(text, format, lineNumber, &part);
+        if (status != KEP_SUCCESS) {
+            break;
+        }
+        if (Entries != nullptr) {
+            if (goodLines >= capacity) {
+                KepDebugPrint(KEP_FLASH_ERROR_DEBUG,
+                              "Error: The second function call has a larger number (%u) of good lines than current "
+                              "(%u)\n",
+                              goodLines, capacity);
+                status = 0xC86A1011u;
+                break;
+            }
+            StoreEntry(part, &Entries[goodLines]);
+        }
+        goodLines++;
+    }
+    KepCloseFile(stream);
+    *Count = goodLines;
+    return status;
+}

@@ -1,0 +1,132 @@
+// A 1-gigabit adapter in driverless mode whose flash window (register offset
+// 0x20000) covers only the first part of its serial flash: the window part
+// is written byte by byte with read-back, the rest over the bit-banged
+// lines, all through the base driver's register access.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "esxinmemoryaccess_i.h"
+#include "flash_driver_adapter.h"
+#include "flash_test_adapter.h"
+#include "flash_test_folder.h"
+#include "kepflashimage.h"
+#include "kepflashlayer.h"
+#include "kepflashspi.h"
+#include "sim_spi_flash.h"
+
+namespace {
+using Bytes = std::vector<uint8_t>;
+
+const char kHost[] = "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1533\ndriver = xoln\nvmnic = vmnic0\n"
+                     "family = 1g\nnvm_size = 0x24000\nflash_jedec = 0xEF400E\n";
+const uint32_t kWindowSize = 0x2000;
+
+// The family's register access in this mode: BAR 0 through the base driver.
+KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
+    *Value = KepReadRegister32Ex(adapter, adapter->MappedRegisterBase + Offset);
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS WriteRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
+    return KepWriteRegister32Ex(adapter, adapter->MappedRegisterBase + Offset, Value) ? KEP_SUCCESS : 0xC86A2006u;
+}
+
+class WindowRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ("", adapter_.Error());
+        KEP_ADAPTER_STRUCTURE *record = adapter_.Record();
+        KEP_FLASH_INFO &info = record->FlashInfo;
+        info.BitBangControlRegister = 0x1C;
+        info.BitBangDataRegister = 0x1C;
+        info.ClockMask = 0x1;
+        info.ChipSelectMask = 0x2;
+        info.DataOutMask = 0x4;
+        info.DataInMask = 0x8;
+        info.DataInShift = 3;
+        info.WindowBase = record->MappedRegisterBase + SIM_FLASH_WINDOW_REGISTER;
+        info.WindowSize = kWindowSize;
+        KEP_ADAPTER_FUNCTION_TABLE &table = record->FunctionTable;
+        table.ReadMacRegister32 = ReadRegister;
+        table.WriteMacRegister32 = WriteRegister;
+        table.ReadFlash8 = KepMemReadFlash8;
+        table.WriteFlash8 = KepMemWriteFlash8;
+        table.EnableFlashWrite = _KepEnableFlashWriteNoOp;
+        table.DisableFlashWrite = _KepDisableFlashWriteNoOp;
+        table.EraseFlashImage = KepSerialEraseFlashImage;
+        table.EraseFlashRegion = KepSerialEraseFlashRegion;
+        ASSERT_EQ(KEP_SUCCESS, KepIdentifySerialFlash(record));
+        ASSERT_EQ(0x4000u, info.FlashSize);
+    }
+    Bytes Flash(uint32_t offset, uint32_t length) { return adapter_.Nvm(0x20000 + offset, length); }
+
+    FlashTestFolder folder_;
+    DriverTestAdapter adapter_{kHost, 0x1533};
+};
+} // namespace
+
+TEST_F(WindowRoad, TheWindowPartGoesThroughTheWindowAndTheRestOverTheLines)
+{
+    adapter_.FillNvm(0x20000, Bytes(0x4000, 0x00));
+    Bytes image = FlashTestPattern(0x4000, 11);
+    SimFlashClearTransactions(adapter_.Device());
+    ASSERT_EQ(KEP_SUCCESS, KepGenericWriteFlashImage(adapter_.Record(), image.data(), 0x4000, nullptr));
+    EXPECT_EQ(image, Flash(0, 0x4000));
+    // Only the part past the window was page-programmed, from the window's end on.
+    std::vector<Bytes> programs;
+    for (const Bytes &t : SimFlashTransactions(adapter_.Device())) {
+        if (t[0] == 0x02) {
+            programs.push_back(t);
+        }
+    }
+    ASSERT_EQ(0x2000u / 256, programs.size());
+    EXPECT_EQ((Bytes{0x02, 0x00, 0x20, 0x00}), programs.front());
+    EXPECT_EQ((Bytes{0x02, 0x00, 0x3F, 0x00}), programs.back());
+    // Write ownership around the window part, given back after 4096 bytes.
+    EXPECT_EQ(2u, adapter_.Acquired());
+    EXPECT_EQ(2u, adapter_.Released());
+
+    Bytes read(0x4000);
+    ASSERT_EQ(KEP_SUCCESS, KepMemReadFlashData(adapter_.Record(), 0, 0x4000, read.data(), nullptr));
+    EXPECT_EQ(image, read);
+    uint32_t length = 0x4000;
+    Bytes whole(0x4000);
+    ASSERT_EQ(KEP_SUCCESS, KepMemReadFlashImageWithSemaphore(adapter_.Record(), whole.data(), &length, nullptr));
+    EXPECT_EQ(image, whole);
+}
+
+TEST_F(WindowRoad, AWriteBeyondTheWindowGoesOverTheLinesAtItsOwnOffset)
+{
+    Bytes data = FlashTestPattern(0x1000, 13);
+    ASSERT_EQ(KEP_SUCCESS, KepGenericWriteFlashRegion(adapter_.Record(), data.data(), 0x1000, 0x3000, 0, nullptr));
+    EXPECT_EQ(data, Flash(0x3000, 0x1000));
+    EXPECT_EQ(Bytes(0x1000, 0xFF), Flash(0x2000, 0x1000));
+    EXPECT_EQ(0u, adapter_.Acquired()); // nothing went through the window
+}
+
+TEST_F(WindowRoad, AByteThatDoesNotStickFailsTheWindowWrite)
+{
+    adapter_.FillNvm(0x20000 + 0x10, Bytes{0x00}); // not erased: programming cannot set its bits
+    Bytes data(0x20, 0xA5);
+    EXPECT_EQ(0xC86A2051u, _KepSerialFlashUsingBarsWriteImage(adapter_.Record(), data.data(), 0x20, 0, nullptr));
+    EXPECT_EQ(adapter_.Acquired(), adapter_.Released());
+    EXPECT_NE(std::string::npos,
+              folder_.DebugText().find("_KepSerialFlashUsingBarsWriteImage: Flash write failed for offset 0x10\n"));
+}
+
+TEST_F(WindowRoad, WithoutOwnershipTheFlashByteOperationsWriteTheWindowPart)
+{
+    KEP_ADAPTER_FUNCTION_TABLE &table = adapter_.Record()->FunctionTable;
+    table.AcquireFlashOwnership = nullptr;
+    table.ReleaseFlashOwnership = nullptr;
+    Bytes data = FlashTestPattern(0x300, 17);
+    ASSERT_EQ(KEP_SUCCESS, _KepSerialFlashWriteImage(adapter_.Record(), data.data(), 0x300, 0x1F00, nullptr));
+    EXPECT_EQ(data, Flash(0x1F00, 0x300));
+}
