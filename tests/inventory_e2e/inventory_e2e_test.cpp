@@ -1,0 +1,225 @@
+// flashwright inventory and interactive mode end to end: the built program
+// runs on a throw-away simulated host with configuration files that match
+// its adapter, match nothing, or match twice; the tests compare the
+// inventory table, the log's text inventory and the exit code with the
+// expected files next to this test.
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "sim_host_fixture.h"
+
+namespace {
+
+// One 40-gigabit adapter with two functions; the clock is virtual so that
+// the base-driver wait of the inventory takes no real time.
+const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                     "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
+                     "subsystem = 0x0001\n"
+                     "[adapter port1]\nlocation = 0000:3b:00.1\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
+                     "subsystem = 0x0001\n";
+
+const char kEntryHead[] = "BEGIN DEVICE\nVENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 8086\nSUBDEVICE: 0001\n";
+
+std::string Config(const std::string &Sections) { return "CONFIG VERSION: 1.26.0\n" + Sections; }
+
+const std::string kMatch = Config(std::string(kEntryHead) + "DEVICENAME: X710\nEND DEVICE\n");
+const std::string kNoMatch =
+    Config("BEGIN DEVICE\nDEVICENAME: Other\nVENDOR: 8086\nDEVICE: 1234\nSUBVENDOR: 8086\nSUBDEVICE: 0001\n"
+           "END DEVICE\n");
+// Both entries match the adapter equally; the later one is applied. Its NVM
+// image is refused for an adapter with a physical EEPROM.
+const std::string kAmbiguous = Config(std::string(kEntryHead) + "DEVICENAME: X710 first\nEND DEVICE\n" + kEntryHead +
+                                      "DEVICENAME: X710 second\nNVM IMAGE: image.bin\nEND DEVICE\n");
+const std::string kAmbiguousReversed = Config(std::string(kEntryHead) +
+                                              "DEVICENAME: X710 first\nNVM IMAGE: image.bin\nEND DEVICE\n" +
+                                              kEntryHead + "DEVICENAME: X710 second\nEND DEVICE\n");
+
+std::string Expected(const std::string &Name)
+{
+    std::ifstream in(std::string(KEP_TEST_SOURCE_DIR) + "/tests/inventory_e2e/expected/" + Name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// What follows the first line that starts with Marker (the marker line
+// included), or "" when there is none.
+std::string From(const std::string &Text, const std::string &Marker)
+{
+    size_t at = Text.find(Marker);
+    return at == std::string::npos ? std::string() : Text.substr(at);
+}
+
+// The console from the inventory table on, or from the final status line
+// when no table was printed.
+std::string TableOrEnd(const std::string &Out)
+{
+    std::string table = From(Out, "\n\nNum Description");
+    return table.empty() ? From(Out, "\nTool execution") : table;
+}
+
+// The log after its header (banner and command line).
+std::string LogBody(const std::string &Log)
+{
+    size_t command = Log.find("flashwright");
+    size_t end = command == std::string::npos ? std::string::npos : Log.find('\n', command);
+    return end == std::string::npos ? std::string() : Log.substr(end + 1);
+}
+
+class InventoryRun : public ::testing::Test {
+protected:
+    InventoryRun() : m_host(kHost) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_host.Ok()) << m_host.Error();
+        Write("match.cfg", kMatch);
+        Write("nomatch.cfg", kNoMatch);
+        Write("ambiguous.cfg", kAmbiguous);
+        Write("reversed.cfg", kAmbiguousReversed);
+        Write("image.bin", std::string(4096, '\xFF'));
+    }
+
+    void Write(const std::string &Name, const std::string &Text)
+    {
+        std::ofstream(m_work.Path() + "/" + Name, std::ios::binary) << Text;
+    }
+
+    ProgramOptions Options(const std::string &Input = std::string()) const
+    {
+        ProgramOptions options;
+        options.WorkingDirectory = m_work.Path();
+        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+        options.SetVariables = {{"YUK_CONFIG", "1"}};
+        options.Input = Input;
+        return options;
+    }
+
+    ProgramRun Run(const std::vector<std::string> &Arguments, const std::string &Input = std::string())
+    {
+        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, Options(Input));
+    }
+
+    TempSimHost m_host;
+    TempDirectory m_work;
+};
+
+TEST_F(InventoryRun, InventoryModeWritesTheTextInventoryToTheLog)
+{
+    struct Case {
+        std::vector<std::string> Arguments;
+        int ExitCode;
+        const char *ExpectedLog;
+    } cases[] = {
+        {{"-i", "-l", "inventory.log"}, 20, "inventory_noconfig.log"},
+        {{"-i", "-l", "inventory.log", "-c", "match.cfg"}, 20, "inventory_match.log"},
+        {{"-i", "-l", "inventory.log", "-c", "nomatch.cfg"}, 19, "inventory_nomatch.log"},
+        {{"-i", "-l", "inventory.log", "-c", "reversed.cfg"}, 20, "inventory_match.log"},
+        {{"-i", "-l", "inventory.log", "-c", "ambiguous.cfg"}, 2, "inventory_ambiguous.log"},
+    };
+    for (const Case &c : cases) {
+        ProgramRun run = Run(c.Arguments);
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.ExpectedLog;
+        EXPECT_EQ(LogBody(m_work.Read("inventory.log")), Expected(c.ExpectedLog)) << c.ExpectedLog;
+    }
+}
+
+TEST_F(InventoryRun, InventoryModeWithoutLogPrintsOnlyTheBanner)
+{
+    ProgramRun run = Run({"-i", "-c", "match.cfg"});
+    EXPECT_EQ(run.ExitCode, 20);
+    EXPECT_EQ(run.Out, Expected("banner.txt"));
+}
+
+TEST_F(InventoryRun, InteractiveModeShowsTheTable)
+{
+    struct Case {
+        std::vector<std::string> Arguments;
+        int ExitCode;
+        const char *ExpectedTable;
+    } cases[] = {
+        {{"-c", "match.cfg"}, 20, "interactive_match.txt"},
+        {{"-c", "nomatch.cfg"}, 19, "interactive_nomatch.txt"},
+        {{"-c", "reversed.cfg"}, 20, "interactive_match.txt"},
+        {{"-c", "ambiguous.cfg"}, 2, "interactive_ambiguous.txt"},
+    };
+    for (const Case &c : cases) {
+        // Nothing can be updated, so the mode asks nothing: the answer on
+        // standard input stays unread.
+        ProgramRun run = Run(c.Arguments, "1\n");
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.ExpectedTable;
+        EXPECT_EQ(TableOrEnd(run.Out), Expected(c.ExpectedTable))
+            << c.ExpectedTable << "\n"
+            << run.Out;
+        EXPECT_EQ(run.Out.find("Enter selection"), std::string::npos);
+    }
+}
+
+TEST_F(InventoryRun, InteractiveModeReadsTheDefaultConfigurationFile)
+{
+    ProgramRun run = Run({});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Out.find("Num Description"), std::string::npos);
+    Write("romsmith.cfg", kMatch);
+    run = Run({});
+    EXPECT_EQ(run.ExitCode, 20);
+    EXPECT_EQ(TableOrEnd(run.Out), Expected("interactive_match.txt"));
+}
+
+TEST_F(InventoryRun, InteractiveModeUnderATerminalWaitsForAKey)
+{
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (chdir(m_work.Path().c_str()) != 0) {
+            _exit(126);
+        }
+        unsetenv("YUK_CONFIG");
+        unsetenv("VUD_DEBUGLOG");
+        execl(KEP_TEST_FLASHWRIGHT, KEP_TEST_FLASHWRIGHT, "-c", "match.cfg", static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    std::string out;
+    bool keySent = false;
+    char buffer[4096];
+    for (;;) {
+        ssize_t got = read(master, buffer, sizeof(buffer));
+        if (got <= 0) {
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            break;  // EIO once the program has ended
+        }
+        out.append(buffer, static_cast<size_t>(got));
+        if (!keySent && out.find("Press any key to exit.") != std::string::npos) {
+            ASSERT_EQ(write(master, "k", 1), 1);
+            keySent = true;
+        }
+    }
+    close(master);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 20);
+    EXPECT_TRUE(keySent);
+    std::string text;
+    for (char c : out) {
+        if (c != '\r') {
+            text += c;
+        }
+    }
+    EXPECT_EQ(From(text, "\n\nNum Description"), Expected("interactive_match.txt") + "Press any key to exit.");
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+// Validation of a matched configuration entry.
+#include "vud_config_validate.h"
+
+#include <cstring>
+
+#include "kepos.h"
+#include "vud_config_match.h"
+#include "vud_device_facts.h"
+#include "vud_device_log.h"
+#include "vud_eepmap_file.h"
+#include "vud_file.h"
+#include "vud_string.h"
+
+namespace {
+
+constexpr uint64_t kMacTypeFortyGigabitFirst = 0x50001;
+constexpr uint32_t kRoVersionWord = 330;
+constexpr uint32_t kValidateAllModules = 56;
+
+bool CanOpen(const char *Path)
+{
+    FILE *file = KepOpenFile(Path, "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    KepCloseFile(file);
+    return true;
+}
+
+// Fills in the entry's ETrackId from the image, or compares them.
+uint32_t TakeETrackId(uint32_t *EntryETrackId, uint32_t ImageETrackId, const char *ModuleName)
+{
+    if (*EntryETrackId == 0) {
+        *EntryETrackId = ImageETrackId;
+        return VUD_SUCCESS;
+    }
+    if (*EntryETrackId != ImageETrackId) {
+        VudLogMessage(VUD_LOG_ERROR, "Config file ETrackId doesn't match %s image version [config: 0x%X, image: 0x%X].\n",
+                      ModuleName, *EntryETrackId, ImageETrackId);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    return VUD_SUCCESS;
+}
+
+uint32_t CheckNvmImage(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, VUD_IMAGE_HANDLE *Image)
+{
+    uint32_t status = _VudValidateImageForUpdate(Device, Image, kValidateAllModules);
+    if (status != VUD_SUCCESS) {
+        VudLogMessage(VUD_LOG_ERROR, "Incorrect image %s.\n", Entry->NvmImagePath);
+        return status;
+    }
+    uint32_t etrackId = 0;
+    status = _VudGetETrackIdFromBuffer(Device, Image, &etrackId);
+    if (status == VUD_VALUE_FORMAT_ERROR) {
+        VudLogMessage(VUD_LOG_ERROR, "Invalid EETrackID read from the NVM image.\n");
+        return VUD_FLB_IMAGE_NOT_FOUND;
+    }
+    if (status != VUD_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_VudGetETrackIdFromBuffer", status);
+        return VUD_FLB_IMAGE_NOT_FOUND;
+    }
+    if (etrackId == 0) {
+        VudLogMessage(VUD_LOG_ERROR, "Cannot determine ETrackId value.\n");
+        return VUD_FLB_IMAGE_NOT_FOUND;
+    }
+    return TakeETrackId(&Entry->ETrackId, etrackId, "NVM");
+}
+
+// Runs one named check; its failure is logged with its name.
+#define VUD_RUN_CHECK(Name, Call)                      \
+    do {                                               \
+        uint32_t check_ = (Call);                      \
+        if (check_ != VUD_SUCCESS) {                   \
+            VUD_DEVICE_LOG_ERROR(Name, check_);        \
+            return check_;                             \
+        }                                              \
+    } while (0)
+
+uint32_t CheckNvmMapFile(const VUD_CONFIG_DEVICE *Entry)
+{
+    if (!_VudIsFileReadable(Entry->EepromMapPath)) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open NVM map file [%s].\n", Entry->EepromMapPath);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    if (Entry->EepromMapPath[0] == '\0') {
+        return VUD_SUCCESS;
+    }
+    VUD_LIST map;
+    VudListInitialize(&map);
+    uint32_t status = _VudReadNvmMapFile(Entry->EepromMapPath, &map);
+    VudListFree(&map);
+    if (status != VUD_SUCCESS) {
+        VudLogMessage(VUD_LOG_ERROR, "Error while reading file %s.\n", Entry->EepromMapPath);
+    }
+    return status;
+}
+
+}  // namespace
+
+uint32_t _VudValidateConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags)
+{
+    if (Device == nullptr || Entry == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    // The reset types a device accepts are checked by the reset steps when
+    // they run; the entry's RESET TYPE bits were checked by the reader.
+    bool recovery = (Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0;
+    if (recovery) {
+        VUD_RUN_CHECK("_VudValidateRecoveryNvmConfigDevice", _VudValidateRecoveryNvmConfigDevice(Device, Entry));
+    } else {
+        VUD_RUN_CHECK("_VudValidateNvmConfigDevice", _VudValidateNvmConfigDevice(Device, Entry));
+    }
+    VUD_RUN_CHECK("_VudReadNvmMapFile", CheckNvmMapFile(Entry));
+    if (recovery) {
+        return VUD_SUCCESS;
+    }
+    if (!_VudIsFileReadable(Entry->EepSettingsPath)) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open User Settings file [%s].\n", Entry->EepSettingsPath);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    VUD_RUN_CHECK("_VudValidateEepromConfigDevice", _VudValidateEepromConfigDevice(Device, Entry));
+    VUD_RUN_CHECK("_VudValidateIdeepromConfigDevice", _VudValidateIdeepromConfigDevice(Device, Entry));
+    VUD_RUN_CHECK("_VudValidateRoModuleDevice", _VudValidateRoModuleDevice(Device, Entry));
+    VUD_RUN_CHECK("_VudValidateEepLayout", _VudValidateEepLayout(Device, Entry, KeepFlags));
+    VUD_RUN_CHECK("_VudValidateDeviceFeatures", _VudValidateDeviceFeatures(Device, Entry));
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry)
+{
+    if (Device == nullptr || Entry == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (Entry->NvmImagePath[0] == '\0' || (Entry->Mode & VUD_CONFIG_MODE_UPDATE) == 0) {
+        return VUD_SUCCESS;
+    }
+    if (!_VudIsNvmModuleSupported(Device)) {
+        VudLogMessage(VUD_LOG_ERROR, "NVM image is not allowed for device '%s'.\n", Entry->Name);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    if (!_VudIsFileNameValid(Entry->NvmImagePath)) {
+        VudLogMessage(VUD_LOG_ERROR, "Invalid characters detected in NVM image file name [%s].\n",
+                      Entry->NvmImagePath);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    if (!CanOpen(Entry->NvmImagePath)) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open NVM image file [%s].\n", Entry->NvmImagePath);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    VUD_IMAGE_HANDLE image{};
+    uint32_t status = _VudReadImageIntoHandle(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, &image);
+    if (status == VUD_SUCCESS) {
+        status = CheckNvmImage(Device, Entry, &image);
+    }
+    _VudFreeImageHandle(&image);
+    return status;
+}
+
+uint32_t _VudValidateRecoveryNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry)
+{
+    if (Device == nullptr || Entry == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (Entry->NvmImagePath[0] == '\0' || (Entry->Mode & VUD_CONFIG_MODE_RECOVERY) == 0) {
+        return VUD_SUCCESS;
+    }
+    if (!_VudIsNvmModuleSupported(Device)) {
+        VudLogMessage(VUD_LOG_ERROR, "NVM image is not allowed for device '%s'.\n", Entry->Name);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    if (!CanOpen(Entry->NvmImagePath)) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open NVM image file [%s].\n", Entry->NvmImagePath);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    VUD_IMAGE_HANDLE image{};
+    uint32_t status = _VudReadImageIntoHandle(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, &image);
+    if (status == VUD_SUCCESS) {
+        std::snprintf(Device->Nvm.ImagePath, sizeof(Device->Nvm.ImagePath), "%s", Entry->NvmImagePath);
+        uint32_t etrackId = 0;
+        if (_VudGetDeviceAdapterHandle(Device) == nullptr) {
+            VUD_DEVICE_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
+            status = VUD_DEVICE_ERROR;
+        } else if ((status = _VudGetETrackIdFromBuffer(Device, &image, &etrackId)) == VUD_SUCCESS) {
+            if (etrackId == 0) {
+                VudLogMessage(VUD_LOG_ERROR, "Cannot determine ETrackId value.\n");
+                status = VUD_VALUE_FORMAT_ERROR;
+            } else {
+                status = TakeETrackId(&Entry->ETrackId, etrackId, "NVM");
+            }
+        }
+    }
+    _VudFreeImageHandle(&image);
+    return status;
+}
+
+uint32_t _VudValidateEepromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry)
+{
+    if (Device == nullptr || Entry == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (Entry->EepImagePath[0] == '\0') {
+        return VUD_SUCCESS;
+    }
+    if (!_VudIsFileNameValid(Entry->EepImagePath)) {
+        VudLogMessage(VUD_LOG_ERROR, "Invalid characters detected in EEPROM image file name [%s].\n",
+                      Entry->EepImagePath);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    if (_VudGetDeviceAdapterHandle(Device) == nullptr) {
+        return VUD_DEVICE_ERROR;
+    }
+    if (!_VudIsPhysicalEepromSupported(Device)) {
+        VudLogMessage(VUD_LOG_ERROR, "EEPROM image is not allowed for device '%s'.\n", Entry->Name);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    if (!CanOpen(Entry->EepImagePath)) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open EEPROM image file [%s].\n", Entry->EepImagePath);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    VUD_IMAGE_HANDLE image{};
+    uint32_t status = _VudReadImageIntoHandle(Device, Entry->EepImagePath, VUD_IMAGE_KIND_EEPROM, &image);
+    uint32_t etrackId = 0;
+    if (status == VUD_SUCCESS && (status = _VudGetETrackIdFromBuffer(Device, &image, &etrackId)) == VUD_SUCCESS) {
+        if (etrackId == 0) {
+            VudLogMessage(VUD_LOG_ERROR, "Cannot determine ETrackId value.\n");
+            status = VUD_CONFIG_FILE_ERROR;
+        } else {
+            status = TakeETrackId(&Entry->ETrackId, etrackId, "EEPROM");
+        }
+    }
+    _VudFreeImageHandle(&image);
+    return status;
+}
+
+uint32_t _VudValidateIdeepromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry)
+{
+    if (Device == nullptr || Entry == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (VudListGetSize(&Entry->IdEepromList) == 0) {
+        return VUD_SUCCESS;
+    }
+    if (!_VudIsIdeepromSupported(Device)) {
+        char name[1024];
+        _VudDeviceBrandingName(Device, nullptr, name, sizeof(name));
+        VudLogMessage(VUD_LOG_ERROR, "ID EEPROM not supported for '%s'.\n", name);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    for (VUD_LIST_NODE *node = VudListGetHead(&Entry->IdEepromList); node != nullptr; node = VudListGetNext(node)) {
+        const auto *section = static_cast<const VUD_CONFIG_PHY *>(VudListGetItemData(node));
+        if (!_VudIsFileNameValid(section->ImagePath)) {
+            VudLogMessage(VUD_LOG_ERROR, "Invalid characters detected in ID EEPROM image file name [%s].\n",
+                          section->ImagePath);
+            return VUD_CONFIG_FILE_ERROR;
+        }
+        if (!CanOpen(section->ImagePath)) {
+            VudLogMessage(VUD_LOG_ERROR, "Can't open ID EEPROM image file [%s].\n", section->ImagePath);
+            return VUD_CONFIG_FILE_ERROR;
+        }
+    }
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudValidateRoModuleDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry)
+{
+    if (Device == nullptr || Entry == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (Entry->RoImagePath[0] == '\0') {
+        return VUD_SUCCESS;
+    }
+    uint32_t status = VUD_SUCCESS;
+    if (!_VudIsRoModuleSupported(Device)) {
+        VudLogMessage(VUD_LOG_ERROR, "RO image is not allowed for device '%s'.\n", Entry->Name);
+        status = VUD_CONFIG_FILE_ERROR;
+    } else if (!CanOpen(Entry->RoImagePath)) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open RO image file [%s].\n", Entry->RoImagePath);
+        status = VUD_CONFIG_FILE_ERROR;
+    } else {
+        std::snprintf(Device->Ro.ImagePath, sizeof(Device->Ro.ImagePath), "%s", Entry->RoImagePath);
+        _VudFreeImageHandle(&Device->Ro.Image);
+        status = _VudCreateRoImage(Device, &Device->Ro.Image);
+        if (status == VUD_SUCCESS) {
+            const VUD_IMAGE_HANDLE &image = Device->Ro.Image;
+            uint32_t offset = kRoVersionWord * 2;
+            if (image.Data == nullptr || image.DataSize < offset + 2) {
+                status = VUD_INVALID_PARAMETER;
+            } else {
+                uint16_t word = static_cast<uint16_t>(image.Data[offset] | image.Data[offset + 1] << 8);
+                if (Entry->RoVersion == 0) {
+                    Entry->RoVersion = word;
+                } else if (Entry->RoVersion != word) {
+                    VudLogMessage(VUD_LOG_ERROR,
+                                  "RO Module version from config file does not match version from image [config: "
+                                  "0x%X, image: 0x%X].\n",
+                                  Entry->RoVersion, word);
+                    status = VUD_CONFIG_FILE_ERROR;
+                }
+            }
+        }
+    }
+    if (status != VUD_SUCCESS) {
+        VudLogMessage(VUD_LOG_ERROR,
+                      "Unable to proccess NVM Image File: '%s'.\nPlease verify if 'NVM IMAGE: %s' configuration file "
+                      "entry is valid.\n",
+                      Entry->NvmImagePath, Entry->NvmImagePath);
+    }
+    return status;
+}
+
+bool _VudIsEepLayoutAllowed(uint64_t MacType, uint32_t Layout)
+{
+    static const struct {
+        uint64_t MacType;
+        uint32_t Layout;
+    } kPairs[] = {
+        {0x40, 1},    {0x42, 2},    {0x43, 3},    {0x43, 4},    {0x45, 3},    {0x45, 4},    {0x46, 5},
+        {0x48, 6},    {0x30002, 9}, {0x30003, 7}, {0x30004, 8}, {0x30005, 8}, {0x30006, 8}, {0x50001, 10},
+    };
+    for (const auto &pair : kPairs) {
+        if (pair.MacType == MacType && pair.Layout == Layout) {
+            return true;
+        }
+    }
+    return false;
+}
+
+uint32_t _VudValidateEepLayout(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags)
+{
+    if (Device == nullptr || Entry == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if ((KeepFlags & VUD_KEEP_EEP_LAYOUT) != 0 || Entry->EepromLayout == 0 ||
+        _VudIsEepLayoutAllowed(_VudDeviceMacType(Device), Entry->EepromLayout)) {
+        return VUD_SUCCESS;
+    }
+    VudLogMessage(VUD_LOG_ERROR, "Incorrect EEPLAYOUT for this type of NIC.\n");
+    return VUD_CONFIG_FILE_ERROR;
+}
+
+uint32_t _VudValidateDeviceFeatures(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry)
+{
+    if (Device == nullptr || Entry == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if ((Entry->Features & 0x3F) == 0 || _VudDeviceMacType(Device) == kMacTypeFortyGigabitFirst) {
+        return VUD_SUCCESS;
+    }
+    char name[1024];
+    _VudDeviceBrandingName(Device, nullptr, name, sizeof(name));
+    VudLogMessage(VUD_LOG_ERROR, "'Double reboot' feature not allowed for the adapter '%s'.\n", name);
+    return VUD_CONFIG_FILE_ERROR;
+}

@@ -1,0 +1,189 @@
+// The text inventory of the device list: each selected function's block
+// filled from its device and function records.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "kepdevicelocation.h"
+#include "vud_device_facts.h"
+#include "vud_inventory_text.h"
+
+namespace {
+
+bool Named(const char *Path) { return Path != nullptr && Path[0] != '\0'; }
+
+bool Updates(const VUD_MODULE_ACTION &Action, const char *Path)
+{
+    return Action.Action == VUD_ACTION_UPDATE_REQUIRED && Named(Path);
+}
+
+bool MinSrevUpdateSupported(VUD_DEVICE *Device)
+{
+    return Device->Security.ExtendedSupported != 0 &&
+           (VudIsFlagSet(VUD_RUN_OPTIN_MINSREV) || Device->RaiseMinSrev != 0);
+}
+
+void FillIdentity(VUD_FUNCTION *Function, const char *Name, VUD_TEXT_INVENTORY_BLOCK *B)
+{
+    const KEP_DEVICE_LOCATION *l = &Function->AdapterNode->DeviceLocation;
+    B->Segment = l->Segment;
+    B->Bus = l->Bus;
+    B->DeviceNumber = KepLocationDevice(l);
+    B->FunctionNumber = KepLocationFunction(l);
+    B->BrandingName = Name;
+    const KEP_DEVICE &pci = Function->AdapterNode->KepDevice;
+    B->VendorId = pci.VendorId;
+    B->DeviceId = pci.DeviceId;
+    B->SubVendorId = pci.SubsystemVendorId;
+    B->SubDeviceId = pci.SubsystemId;
+    B->Revision = pci.RevisionId;
+    std::memcpy(B->LanMac, Function->LanMacAddress, 6);
+    std::memcpy(B->AltMac, Function->AltMacAddress, 6);
+    std::memcpy(B->SanMac, Function->SanMacAddress, 6);
+}
+
+void FillSecurity(VUD_DEVICE *Device, VUD_TEXT_INVENTORY_BLOCK *B)
+{
+    B->MinSrevSupported = MinSrevUpdateSupported(Device);
+    if (!B->MinSrevSupported) {
+        return;
+    }
+    B->MinSrevUpdateText =
+        _VudGetModuleUpdateText(VUD_TEXT_MODULE_MINSREV, Device->Security.OptInAction, true);
+    for (uint32_t i = 0; i < VUD_SREV_MODULES; i++) {
+        uint64_t mask = 0;
+        if (_VudGetMaskForExtendedSecurityModule(Device, i, &mask) != VUD_SUCCESS) {
+            break;
+        }
+        B->SecurityModuleCount = i + 1;
+        B->SecurityMask[i] = mask != 0 ? 1 : 0;
+        B->MinSrevValid[i] = Device->Security.HasMinSrev[i] != 0;
+        B->MinSrev[i] = Device->Security.MinSrev[i];
+        B->Srev[i] = Device->Security.CurrentSrev[i];
+    }
+    B->MinSrevUpdate = Device->Security.OptInAction == VUD_ACTION_UPDATE_REQUIRED;
+}
+
+void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_BLOCK *B, char *PhyText,
+                 char *ImagePhyText, uint32_t PhyTextSize)
+{
+    const VUD_NVM_VERSION_BLOCK &v = Device->Eeprom.Versions;
+    B->ETrackId = v.DeviceETrackId;
+    B->NvmVersionMajor = v.DeviceNvmVersion[0];
+    B->NvmVersionMinor = v.DeviceNvmVersion[1];
+    B->PhysicalEeprom = _VudIsPhysicalEepromSupported(Device);
+    B->Pba = Device->Pba;
+    B->VpdStatus = 0;
+    B->VpdSize = 0;
+    B->NvmUpdateText = B->PhysicalEeprom ? _VudGetModuleUpdateText(VUD_TEXT_MODULE_EEPROM, Device->Eeprom.Action.Action,
+                                                                   Named(Device->Eeprom.ImagePath))
+                                         : _VudGetModuleUpdateText(VUD_TEXT_MODULE_NVM, Device->Nvm.Action.Action,
+                                                                   Named(Device->Nvm.ImagePath));
+    B->PhyNvmSupported = _VudIsPhyNvmSupported(Function);
+    const VUD_PHY *phy = Function->Phy != nullptr ? Function->Phy : &Device->PhyNvm;
+    if (B->PhyNvmSupported) {
+        B->PhyUpdateText = _VudGetModuleUpdateText(VUD_TEXT_MODULE_PHY_NVM, phy->Action.Action, Named(phy->ImagePath));
+        std::snprintf(PhyText, PhyTextSize, "%u.%u.%u", phy->DeviceVersion[0], phy->DeviceVersion[1],
+                      phy->DeviceVersion[2]);
+        std::snprintf(ImagePhyText, PhyTextSize, "%u.%u.%u", phy->ImageVersion[0], phy->ImageVersion[1],
+                      phy->ImageVersion[2]);
+        B->PhyVersionText = PhyText;
+        B->ImagePhyVersionText = ImagePhyText;
+    }
+    B->OromSupported = _VudIsOromSupported(Device);
+    if (B->OromSupported) {
+        B->OromUpdateText =
+            _VudGetModuleUpdateText(VUD_TEXT_MODULE_OROM, Device->Orom.Action.Action, Named(Device->Orom.ImagePath));
+        B->DeviceCivd = Device->Orom.SecondVersion;
+    }
+    B->NetlistSupported = _VudIsNetlistSupported(Device);
+    if (B->NetlistSupported) {
+        const VUD_NETLIST_INFO &n = Device->Netlist;
+        B->NetlistUpdateText = _VudGetModuleUpdateText(VUD_TEXT_MODULE_NETLIST, n.Action.Action, Named(n.ImagePath));
+        B->NetlistMajor = n.DeviceVersion.Words[0];
+        B->NetlistMinor = n.DeviceVersion.Words[1];
+        B->NetlistBuild = n.DeviceVersion.Words[2];
+        B->NetlistCustomer = n.DeviceVersion.Words[3];
+    }
+    B->IdEepromSupported = _VudIsIdeepromSupported(Device);
+    if (B->IdEepromSupported) {
+        B->IdEepromUpdateText = _VudGetModuleUpdateText(VUD_TEXT_MODULE_ID_EEPROM, Device->Ideeprom.Action.Action,
+                                                        Named(Device->Ideeprom.ImagePath));
+        std::memcpy(B->IdEepromVersion, Device->Ideeprom.DeviceVersion, sizeof(B->IdEepromVersion));
+    }
+    B->PendingUpdate = v.ComparePending != 0;
+    B->PendingETrackId = v.PendingETrackId;
+    B->RecoveryMode = (Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0;
+    FillSecurity(Device, B);
+    B->NvmUpdate = Updates(Device->Eeprom.Action, Device->Eeprom.ImagePath) ||
+                   Updates(Device->Nvm.Action, Device->Nvm.ImagePath);
+    B->ImageETrackId = v.ImageETrackId;
+    B->PhyUpdate = phy->Action.Action == VUD_ACTION_UPDATE_REQUIRED && Named(phy->ImagePath);
+    B->OromUpdate = Updates(Device->Orom.Action, Device->Orom.ImagePath);
+    B->ImageCivd = Device->Orom.Civd;
+    B->NetlistUpdate = Updates(Device->Netlist.Action, Device->Netlist.ImagePath);
+    B->ImageNetlistMajor = Device->Netlist.EntryVersion.Words[0];
+    B->ImageNetlistMinor = Device->Netlist.EntryVersion.Words[1];
+    B->ImageNetlistBuild = Device->Netlist.EntryVersion.Words[2];
+    B->ImageNetlistCustomer = Device->Netlist.EntryVersion.Words[3];
+    B->IdEepromUpdate = Updates(Device->Ideeprom.Action, Device->Ideeprom.ImagePath);
+    std::memcpy(B->ImageIdEepromVersion, Device->Ideeprom.ImageVersion, sizeof(B->ImageIdEepromVersion));
+    B->RoUpdate = Device->Ro.Action.Action == VUD_ACTION_UPDATE_REQUIRED;
+    B->RoValue = Device->Ro.ImageVersion[0];
+}
+
+}  // namespace
+
+uint32_t _VudLogInventoryDeviceText(VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    for (VUD_LIST_NODE *node = VudListGetHead(&Device->FunctionList); node != nullptr; node = VudListGetNext(node)) {
+        VUD_FUNCTION *function = nullptr;
+        if (VudGetFunctionStruct(node, VUD_FLAG_SELECTED, &function) != VUD_SUCCESS) {
+            return VUD_INVALID_PARAMETER;
+        }
+        if (function == nullptr) {
+            continue;
+        }
+        if (function->AdapterNode == nullptr) {
+            return VUD_INVALID_PARAMETER;
+        }
+        char name[1024];
+        if (!_VudDeviceBrandingName(Device, function, name, sizeof(name))) {
+            return VUD_DEVICE_ERROR;
+        }
+        auto block = std::make_unique<VUD_TEXT_INVENTORY_BLOCK>();
+        char phyText[64] = "";
+        char imagePhyText[64] = "";
+        FillIdentity(function, name, block.get());
+        block->SerialNumber = "N/A";
+        FillModules(Device, function, block.get(), phyText, imagePhyText, sizeof(phyText));
+        _VudApplyOromChecksumRules(block.get());
+        _VudLogInventoryBlock(block.get());
+    }
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudLogInventoryText(VUD_LIST *DeviceList)
+{
+    if (DeviceList == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint32_t result = VUD_SUCCESS;
+    for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
+        VUD_DEVICE *device = nullptr;
+        if (VudGetDeviceStruct(node, VUD_FLAG_SELECTED, &device) != VUD_SUCCESS) {
+            return VUD_INVALID_PARAMETER;
+        }
+        if (device == nullptr) {
+            continue;
+        }
+        uint32_t status = _VudLogInventoryDeviceText(device);
+        if (status != VUD_SUCCESS) {
+            result = status;
+        }
+    }
+    return result;
+}
