@@ -40,10 +40,7 @@ KEP_STATUS KepReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset, uint1
     if (Value == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = KEP_STATUS_NOT_IMPLEMENTED;
-    if (table->ReadEeprom16 != nullptr) {
-        status = table->ReadEeprom16(Handle, WordOffset, Value);
-    }
+    KEP_STATUS status = _KepCallFamilySlot<&T::ReadEeprom16>(table, Handle, WordOffset, Value);
     if (status == KEP_SUCCESS) {
         KepDebugPrint(kEepromLog, "Read 0x%04x from word 0x%04x\n", *Value, WordOffset);
     } else {
@@ -62,10 +59,7 @@ KEP_STATUS KepReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset,
     if (Buffer == nullptr || WordCount == 0) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = KEP_STATUS_NOT_IMPLEMENTED;
-    if (table->ReadEepromBuffer16 != nullptr) {
-        status = table->ReadEepromBuffer16(Handle, WordOffset, WordCount, Buffer);
-    }
+    KEP_STATUS status = _KepCallFamilySlot<&T::ReadEepromBuffer16>(table, Handle, WordOffset, WordCount, Buffer);
     if (status == KEP_SUCCESS) {
         KepDebugPrint(kEepromLog, "Read %04d words from offset 0x%04x\n", WordCount, WordOffset);
     } else {
@@ -80,10 +74,7 @@ KEP_STATUS KepWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset, uint
     if (table == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KEP_STATUS status = KEP_STATUS_NOT_IMPLEMENTED;
-    if (table->WriteEeprom16 != nullptr) {
-        status = table->WriteEeprom16(Handle, WordOffset, Value);
-    }
+    KEP_STATUS status = _KepCallFamilySlot<&T::WriteEeprom16>(table, Handle, WordOffset, Value);
     if (status == KEP_SUCCESS) {
         KepDebugPrint(kEepromLog, "Wrote 0x%04x to word %d\n", Value, WordOffset);
     } else {
@@ -102,10 +93,7 @@ KEP_STATUS KepWriteEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset
     if (Buffer == nullptr || WordCount == 0) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = KEP_STATUS_NOT_IMPLEMENTED;
-    if (table->WriteEepromBuffer16 != nullptr) {
-        status = table->WriteEepromBuffer16(Handle, WordOffset, WordCount, Buffer);
-    }
+    KEP_STATUS status = _KepCallFamilySlot<&T::WriteEepromBuffer16>(table, Handle, WordOffset, WordCount, Buffer);
     if (status == KEP_SUCCESS) {
         KepDebugPrint(kEepromLog, "Writen buffer of %04d words from offset 0x%04x\n", WordCount, WordOffset);
     } else {

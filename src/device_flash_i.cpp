@@ -29,13 +29,23 @@ KEP_STATUS FlashPartStatus(uint16_t FlashId)
     }
 }
 
-// Calls the slot when filled; true (with its status) unless it answered
+// The start of the geometry and identity entry points: the handle's table,
+// the output pointer, then the slot when filled. True (with the status)
+// when that settles the call; false when the slot is empty or answered
 // "not implemented", in which case the entry point's fallback runs.
-template <auto Slot, typename... Arguments>
-bool FamilyAnswered(KEP_ADAPTER_FUNCTION_TABLE *Table, KEP_ADAPTER_HANDLE Handle, KEP_STATUS *Status,
-                    Arguments... Args)
+template <auto Slot, typename Output>
+bool SettledBeforeFallback(KEP_ADAPTER_HANDLE Handle, Output *Out, KEP_STATUS *Status)
 {
-    *Status = _KepCallFamilySlot<Slot>(Table, Handle, Args...);
+    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);
+    if (table == nullptr) {
+        *Status = KEP_STATUS_ADAPTER_HANDLE_INVALID;
+        return true;
+    }
+    if (Out == nullptr) {
+        *Status = KEP_INVALID_PARAMETER;
+        return true;
+    }
+    *Status = _KepCallFamilySlot<Slot>(table, Handle, Out);
     return *Status != KEP_STATUS_NOT_IMPLEMENTED;
 }
 
@@ -47,6 +57,19 @@ KEP_STATUS ReadGuardInfo(KEP_ADAPTER_HANDLE Handle, bool *GuardedPart)
     KEP_STATUS status = KepGetFlashInfo(Handle, &info);
     *GuardedPart = info.FlashId == KEP_FLASH_ID_GUARDED_PART;
     return status;
+}
+
+// Whole images and modules are refused on the guarded part: the flash
+// description's status when it cannot be read, "chip not supported" on
+// that part, success otherwise.
+KEP_STATUS RefuseGuardedPart(KEP_ADAPTER_HANDLE Handle)
+{
+    bool guarded = false;
+    KEP_STATUS status = ReadGuardInfo(Handle, &guarded);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    return guarded ? KEP_STATUS_FLASH_CHIP_NOT_SUPPORTED : KEP_SUCCESS;
 }
 
 // Reads Width bytes with KepReadFlash8 and assembles them little-endian.
@@ -74,15 +97,8 @@ bool _KepIsFlashModuleIdValid(uint32_t Module) { return Module <= 37 || Module =
 
 KEP_STATUS KepGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
-    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);
-    if (table == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Size == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
     KEP_STATUS status;
-    if (FamilyAnswered<&T::GetFlashSize>(table, Handle, &status, Size)) {
+    if (SettledBeforeFallback<&T::GetFlashSize>(Handle, Size, &status)) {
         return status;
     }
     const KEP_FLASH_INFO &info = _KepGetAdapterStructure(Handle)->FlashInfo;
@@ -105,15 +121,8 @@ KEP_STATUS KepGetFlashChipSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 
 KEP_STATUS KepGetFlashId(KEP_ADAPTER_HANDLE Handle, uint16_t *FlashId)
 {
-    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);
-    if (table == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (FlashId == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
     KEP_STATUS status;
-    if (FamilyAnswered<&T::GetFlashId>(table, Handle, &status, FlashId)) {
+    if (SettledBeforeFallback<&T::GetFlashId>(Handle, FlashId, &status)) {
         return status;
     }
     *FlashId = _KepGetAdapterStructure(Handle)->FlashInfo.FlashId;
@@ -122,15 +131,8 @@ KEP_STATUS KepGetFlashId(KEP_ADAPTER_HANDLE Handle, uint16_t *FlashId)
 
 KEP_STATUS KepGetFlashInfo(KEP_ADAPTER_HANDLE Handle, KEP_FLASH_INFO *FlashInfo)
 {
-    KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);
-    if (table == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (FlashInfo == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
     KEP_STATUS status;
-    if (FamilyAnswered<&T::GetFlashInfo>(table, Handle, &status, FlashInfo)) {
+    if (SettledBeforeFallback<&T::GetFlashInfo>(Handle, FlashInfo, &status)) {
         return status;
     }
     const KEP_FLASH_INFO &info = _KepGetAdapterStructure(Handle)->FlashInfo;
@@ -299,13 +301,9 @@ namespace {
 // The checks the two module updates share.
 KEP_STATUS CheckModuleUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Module, const void *Image, uint32_t Size)
 {
-    bool guarded = false;
-    KEP_STATUS status = ReadGuardInfo(Handle, &guarded);
+    KEP_STATUS status = RefuseGuardedPart(Handle);
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if (guarded) {
-        return KEP_STATUS_FLASH_CHIP_NOT_SUPPORTED;
     }
     if (Image == nullptr || Size == 0 || !_KepIsFlashModuleIdValid(Module)) {
         return KEP_INVALID_PARAMETER;
@@ -378,13 +376,9 @@ KEP_STATUS KepWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, ui
     if (table == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    bool guarded = false;
-    KEP_STATUS status = ReadGuardInfo(Handle, &guarded);
+    KEP_STATUS status = RefuseGuardedPart(Handle);
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if (guarded) {
-        return KEP_STATUS_FLASH_CHIP_NOT_SUPPORTED;
     }
     if (Image != nullptr) {
         status = _KepCallFamilySlot<&T::WriteSharedFlashImageEx>(table, Handle, Image, Size, Flags, Progress);

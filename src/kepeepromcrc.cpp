@@ -57,6 +57,22 @@ uint32_t SourceSize(KEP_ADAPTER_HANDLE Handle, const uint16_t *Image, uint32_t C
 // Stores the CRC in the high byte of a word, keeping its low byte.
 uint16_t WithHighByte(uint16_t Word, uint8_t Crc) { return static_cast<uint16_t>((Word & 0x00FF) | (Crc << 8)); }
 
+// How the ASF and firmware calculators begin: log the entry, then check the
+// handle and that the word count goes with the image.
+KEP_STATUS BeginCalculation(const char *Name, KEP_ADAPTER_HANDLE Handle, const uint16_t *Image, uint32_t Count)
+{
+    KepDebugPrint(kEntryLog, "Entering %s\n", Name);
+    if (!KepIsAdapterHandleValid(Handle)) {
+        KepDebugPrint(kEepromLog, "ERROR: Invalid adapter handle\n");
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (!Consistent(Image, Count)) {
+        KepDebugPrint(kEepromLog, "ERROR: Inconsistent parameters\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    return KEP_SUCCESS;
+}
+
 } // namespace
 
 uint8_t _KepCrc8(uint8_t Crc, const uint8_t *Bytes, uint32_t Count)
@@ -98,14 +114,9 @@ KEP_STATUS _KepWriteEepromOrImageWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index,
 KEP_STATUS _KepCalculateEepromAsf1Crc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                       uint32_t ByteOffset, uint8_t *Crc)
 {
-    KepDebugPrint(kEntryLog, "Entering %s\n", "_KepCalculateEepromAsf1Crc");
-    if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kEepromLog, "ERROR: Invalid adapter handle\n");
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (!Consistent(Image, Count)) {
-        KepDebugPrint(kEepromLog, "ERROR: Inconsistent parameters\n");
-        return KEP_INVALID_PARAMETER;
+    const KEP_STATUS begun = BeginCalculation("_KepCalculateEepromAsf1Crc", Handle, Image, Count);
+    if (begun != KEP_SUCCESS) {
+        return begun;
     }
     if (Crc == nullptr || SourceSize(Handle, Image, Count) <= 255) {
         KepDebugPrint(kEepromLog, "ERROR: Invalid parameter\n");
@@ -150,14 +161,9 @@ KEP_STATUS _KepEvaluateEepromAsf1Crc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image,
 KEP_STATUS _KepCalculateEepromAsf2Checksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                            uint32_t Pointer, uint16_t *Checksum)
 {
-    KepDebugPrint(kEntryLog, "Entering %s\n", "_KepCalculateEepromAsf2Checksum");
-    if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kEepromLog, "ERROR: Invalid adapter handle\n");
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (!Consistent(Image, Count)) {
-        KepDebugPrint(kEepromLog, "ERROR: Inconsistent parameters\n");
-        return KEP_INVALID_PARAMETER;
+    const KEP_STATUS begun = BeginCalculation("_KepCalculateEepromAsf2Checksum", Handle, Image, Count);
+    if (begun != KEP_SUCCESS) {
+        return begun;
     }
     if (Checksum == nullptr || SourceSize(Handle, Image, Count) <= 495) {
         KepDebugPrint(kEepromLog, "ERROR: Invalid parameter\n");
@@ -404,14 +410,9 @@ KEP_STATUS _KepEvaluateEepromSidebandCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Im
 KEP_STATUS _KepCalculateEepromFwCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                     uint32_t SectionStart, uint8_t *Crc, uint32_t *SectionEnd)
 {
-    KepDebugPrint(kEntryLog, "Entering %s\n", "_KepCalculateEepromFwCrc");
-    if (!KepIsAdapterHandleValid(Handle)) {
-        KepDebugPrint(kEepromLog, "ERROR: Invalid adapter handle\n");
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (!Consistent(Image, Count)) {
-        KepDebugPrint(kEepromLog, "ERROR: Inconsistent parameters\n");
-        return KEP_INVALID_PARAMETER;
+    const KEP_STATUS begun = BeginCalculation("_KepCalculateEepromFwCrc", Handle, Image, Count);
+    if (begun != KEP_SUCCESS) {
+        return begun;
     }
     const uint32_t size = SourceSize(Handle, Image, Count);
     if (SectionStart >= size || Crc == nullptr || SectionEnd == nullptr) {

@@ -43,18 +43,23 @@ bool WriteByteChecked(KEP_ADAPTER_HANDLE Handle, bool Window, uint32_t Offset, u
     return false;
 }
 
-// The bytes of the data that lie below the window end, written one by one;
-// through the window they are written under write ownership, given back
-// every 4096 bytes.
+// The bytes of the data that lie below the window end (the flash size the
+// adapter reports), written one by one; through the window they are written
+// under write ownership, given back every 4096 bytes.
 KEP_STATUS WriteBytes(KEP_ADAPTER_HANDLE Handle, bool Window, const uint8_t *Data, uint32_t Length,
-                      uint32_t FlashOffset, uint32_t WindowEnd, KEP_PROGRESS_CALLBACK Progress, const char *Name)
+                      uint32_t FlashOffset, KEP_PROGRESS_CALLBACK Progress, const char *Name)
 {
-    uint32_t count = FlashOffset < WindowEnd ? WindowEnd - FlashOffset : 0;
+    uint32_t windowEnd = 0;
+    KEP_STATUS status = KepGetFlashSize(Handle, &windowEnd);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(KEP_FLASH_DEBUG, "KepGetFlashSize failed");
+        return status;
+    }
+    uint32_t count = FlashOffset < windowEnd ? windowEnd - FlashOffset : 0;
     count = count < Length ? count : Length;
     if (count == 0) {
         return KEP_SUCCESS;
     }
-    KEP_STATUS status = KEP_SUCCESS;
     if (Window && (status = KepAcquireFlashOwnership(Handle, true)) != KEP_SUCCESS) {
         KepDebugPrint(KEP_FLASH_DEBUG, "KepAcquireFlashOwnership failed");
         return status;
@@ -109,13 +114,7 @@ KEP_STATUS _KepSerialFlashUsingBarsWriteImage(KEP_ADAPTER_HANDLE Handle, const u
         KepDebugPrint(KEP_FLASH_DEBUG, "Flash not mapped!");
         return KEP_INVALID_PARAMETER;
     }
-    uint32_t windowEnd = 0;
-    KEP_STATUS status = KepGetFlashSize(Handle, &windowEnd);
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "KepGetFlashSize failed");
-        return status;
-    }
-    return WriteBytes(Handle, true, Data, Length, FlashOffset, windowEnd, Progress,
+    return WriteBytes(Handle, true, Data, Length, FlashOffset, Progress,
                       "_KepSerialFlashUsingBarsWriteImage");
 }
 
@@ -125,13 +124,7 @@ KEP_STATUS _KepSerialFlashUsingByteOpsWriteImage(KEP_ADAPTER_HANDLE Handle, cons
     if (!KepIsAdapterHandleValid(Handle)) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    uint32_t windowEnd = 0;
-    KEP_STATUS status = KepGetFlashSize(Handle, &windowEnd);
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(KEP_FLASH_DEBUG, "KepGetFlashSize failed");
-        return status;
-    }
-    return WriteBytes(Handle, false, Data, Length, FlashOffset, windowEnd, Progress,
+    return WriteBytes(Handle, false, Data, Length, FlashOffset, Progress,
                       "_KepSerialFlashUsingByteOpsWriteImage");
 }
 

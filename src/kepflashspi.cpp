@@ -47,6 +47,43 @@ void ReportProgramProgress(KEP_PROGRESS_CALLBACK Progress, uint32_t Position, ui
         Progress(static_cast<uint32_t>(percent));
     }
 }
+
+// A read command: the lines prepared, the part selected, the read opcode and
+// the address shifted out; the bytes follow, then EndRead.
+void StartRead(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Offset)
+{
+    _KepSerialFlashBeforeAccess(Adapter);
+    Select(Adapter);
+    _KepSerialFlashShiftOutByte(Adapter, KEP_SPI_READ);
+    _KepSerialFlashShiftOutAddress(Adapter, Offset);
+}
+
+void EndRead(KEP_ADAPTER_STRUCTURE *Adapter)
+{
+    Deselect(Adapter);
+    _KepSerialFlashAfterAccess(Adapter);
+}
+
+// Reads the low half at Offset and, when that worked, the high half after
+// it, and joins them little-endian.
+template <typename Half, typename Whole>
+KEP_STATUS ReadHalves(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, Whole *Value,
+                      KEP_STATUS (*Read)(KEP_ADAPTER_HANDLE, uint32_t, Half *))
+{
+    if (!KepIsAdapterHandleValid(Handle)) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (Value == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    Half low = 0, high = 0;
+    KEP_STATUS status = Read(Handle, Offset, &low);
+    if (status == KEP_SUCCESS) {
+        status = Read(Handle, Offset + static_cast<uint32_t>(sizeof(Half)), &high);
+    }
+    *Value = static_cast<Whole>(static_cast<Whole>(low) | static_cast<Whole>(high) << (8 * sizeof(Half)));
+    return status;
+}
 } // namespace
 
 KEP_STATUS KepSerialReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value)
@@ -59,48 +96,20 @@ KEP_STATUS KepSerialReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8
     }
     KEP_ADAPTER_STRUCTURE *adapter = Record(Handle);
     *Value = 0;
-    _KepSerialFlashBeforeAccess(adapter);
-    Select(adapter);
-    _KepSerialFlashShiftOutByte(adapter, KEP_SPI_READ);
-    _KepSerialFlashShiftOutAddress(adapter, Offset);
+    StartRead(adapter, Offset);
     *Value = _KepSerialFlashReceiveFirstByte(adapter);
-    Deselect(adapter);
-    _KepSerialFlashAfterAccess(adapter);
+    EndRead(adapter);
     return KEP_SUCCESS;
 }
 
 KEP_STATUS KepSerialReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
 {
-    if (!KepIsAdapterHandleValid(Handle)) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Value == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    uint8_t low = 0, high = 0;
-    KEP_STATUS status = KepSerialReadFlash8(Handle, Offset, &low);
-    if (status == KEP_SUCCESS) {
-        status = KepSerialReadFlash8(Handle, Offset + 1, &high);
-    }
-    *Value = static_cast<uint16_t>(low | high << 8);
-    return status;
+    return ReadHalves(Handle, Offset, Value, KepSerialReadFlash8);
 }
 
 KEP_STATUS KepSerialReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
 {
-    if (!KepIsAdapterHandleValid(Handle)) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Value == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    uint16_t low = 0, high = 0;
-    KEP_STATUS status = KepSerialReadFlash16(Handle, Offset, &low);
-    if (status == KEP_SUCCESS) {
-        status = KepSerialReadFlash16(Handle, Offset + 2, &high);
-    }
-    *Value = static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 16;
-    return status;
+    return ReadHalves(Handle, Offset, Value, KepSerialReadFlash16);
 }
 
 KEP_STATUS KepSerialReadFlashImageFromOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint8_t *Buffer,
@@ -113,18 +122,14 @@ KEP_STATUS KepSerialReadFlashImageFromOffset(KEP_ADAPTER_HANDLE Handle, uint32_t
         return KEP_INVALID_PARAMETER;
     }
     KEP_ADAPTER_STRUCTURE *adapter = Record(Handle);
-    _KepSerialFlashBeforeAccess(adapter);
-    Select(adapter);
-    _KepSerialFlashShiftOutByte(adapter, KEP_SPI_READ);
-    _KepSerialFlashShiftOutAddress(adapter, Offset);
+    StartRead(adapter, Offset);
     for (uint32_t i = 0; i < Count; i++) {
         Buffer[i] = i == 0 ? _KepSerialFlashReceiveFirstByte(adapter) : _KepSerialFlashReceiveNextByte(adapter);
         if (Progress != nullptr && i != 0 && i % 50 == 0) {
             Progress(StartPercent + static_cast<uint32_t>(static_cast<uint64_t>(i) * (100 - StartPercent) / Count));
         }
     }
-    Deselect(adapter);
-    _KepSerialFlashAfterAccess(adapter);
+    EndRead(adapter);
     return KEP_SUCCESS;
 }
 

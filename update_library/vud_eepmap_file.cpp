@@ -9,6 +9,7 @@
 #include "vud_eepmap_internal.h"
 #include "vud_log.h"
 #include "vud_markup_rows.h"
+#include "vud_nvm_version_pass.h"
 #include "vud_scanner.h"
 #include "vud_status.h"
 #include "vud_string.h"
@@ -223,6 +224,13 @@ void DumpItems(const VUD_LIST *List)
     }
 }
 
+// After the version pass: the table copy as it was, and nothing listed.
+void ResetAfterVersionPass(VUD_MARKUP *Top)
+{
+    std::memcpy(Top, g_top, sizeof(g_top));
+    _VudFreeNvmMapList(&g_items);
+}
+
 }  // namespace
 
 void _VudFreeNvmMapList(VUD_LIST *List)
@@ -245,24 +253,8 @@ uint32_t _VudGetNvmMapVersion(FILE *File, void *TableCopy)
     if (File == nullptr || TableCopy == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    auto *top = static_cast<VUD_MARKUP *>(TableCopy);
-    _VudVersionPass(true, 1);
-    _VudSetFileVersion(0, 0, 0);
-    _VudClearMarkupFlags(top);
-    uint32_t status = _VudParseMarkupFile(File, top, VUD_MARKUP_MODE_NVM_MAP);
-    uint32_t major = 0;
-    _VudGetFileVersion(&major, nullptr, nullptr);
-    if (major == 0) {
-        VudLogMessage(VUD_LOG_ERROR, "Cannot find markup 'EEPROM MAP FILE VERSION' with correct format.\n");
-        status = VUD_NVMMAP_FILE_ERROR;
-    }
-    _VudVersionPass(true, 0);
-    std::memcpy(top, g_top, sizeof(g_top));
-    _VudFreeNvmMapList(&g_items);
-    if (std::fseek(File, 0, SEEK_SET) != 0) {
-        return VUD_NVMMAP_FILE_ERROR;
-    }
-    return status;
+    return _VudRunNvmMapVersionPass(File, static_cast<VUD_MARKUP *>(TableCopy), ResetAfterVersionPass,
+                                    VUD_NVMMAP_FILE_ERROR);
 }
 
 uint32_t _VudReadNvmMapFile(const char *Path, VUD_LIST *List)

@@ -128,6 +128,22 @@ VUD_MARKUP *_VudMarkupCurrentTable(const VUD_LIST *SectionStack)
     return static_cast<VUD_MARKUP *>(VudListGetItemData(VudListGetTail(SectionStack)));
 }
 
+uint32_t _VudMarkupTableToSearch(const char *Word, VUD_MARKUP **Record, const VUD_LIST *SectionStack,
+                                 VUD_MARKUP **Table)
+{
+    if (Word == nullptr || Record == nullptr) {
+        return VUD_MARKUP_INVALID_PARAMETER;
+    }
+    *Table = _VudMarkupCurrentTable(SectionStack);
+    if (*Table == nullptr) {
+        return VUD_MARKUP_SYNTAX_ERROR;
+    }
+    if ((*Table)->Kind == VUD_MARKUP_KIND_END) {
+        return VUD_MARKUP_NOT_FOUND;
+    }
+    return VUD_MARKUP_SUCCESS;
+}
+
 uint32_t _VudMarkupPush(VUD_LIST *SectionStack, VUD_MARKUP *Table) { return VudListAddItem(SectionStack, Table); }
 
 uint32_t _VudMarkupPop(VUD_LIST *SectionStack)
@@ -278,15 +294,10 @@ uint32_t _VudStoreMarkupValue(VUD_MARKUP *Record, const char *Text, bool CaseFre
 
 uint32_t _VudMatchMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_MARKUP **Record)
 {
-    if (Word == nullptr || Record == nullptr) {
-        return VUD_MARKUP_INVALID_PARAMETER;
-    }
-    VUD_MARKUP *table = _VudMarkupCurrentTable(SectionStack);
-    if (table == nullptr) {
-        return VUD_MARKUP_SYNTAX_ERROR;
-    }
-    if (table->Kind == VUD_MARKUP_KIND_END) {
-        return VUD_MARKUP_NOT_FOUND;
+    VUD_MARKUP *table = nullptr;
+    const uint32_t begun = _VudMarkupTableToSearch(Word, Record, SectionStack, &table);
+    if (begun != VUD_MARKUP_SUCCESS) {
+        return begun;
     }
     VUD_MARKUP *rawLine = nullptr;
     for (VUD_MARKUP *record = table; record->Kind != VUD_MARKUP_KIND_END; record++) {

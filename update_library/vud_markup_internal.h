@@ -12,6 +12,12 @@ uint32_t _VudGetMarkupMode(void);
 const char *_VudMarkupKeywordText(const VUD_MARKUP *Record);
 // The current section table (the stack's tail), or null.
 VUD_MARKUP *_VudMarkupCurrentTable(const VUD_LIST *SectionStack);
+// How the keyword matchers begin: the word and the result pointer checked,
+// then the current section table taken. 0 with *Table set to the table to
+// search, or the status the matcher returns (invalid parameter, syntax error
+// without a section, not found in an empty table).
+uint32_t _VudMarkupTableToSearch(const char *Word, VUD_MARKUP **Record, const VUD_LIST *SectionStack,
+                                 VUD_MARKUP **Table);
 // Clears found and value-present of one table only.
 void _VudClearMarkupTable(VUD_MARKUP *Table);
 // Pushes a table on the section stack / removes the current table.

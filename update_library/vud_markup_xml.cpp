@@ -252,15 +252,10 @@ uint32_t _VudAnalyzeXmlFileNew(FILE *File, VUD_LIST *SectionStack)
 
 uint32_t _VudMatchXmlMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_MARKUP **Record)
 {
-    if (Word == nullptr || Record == nullptr) {
-        return VUD_MARKUP_INVALID_PARAMETER;
-    }
-    VUD_MARKUP *table = _VudMarkupCurrentTable(SectionStack);
-    if (table == nullptr) {
-        return VUD_MARKUP_SYNTAX_ERROR;
-    }
-    if (table->Kind == VUD_MARKUP_KIND_END) {
-        return VUD_MARKUP_NOT_FOUND;
+    VUD_MARKUP *table = nullptr;
+    const uint32_t begun = _VudMarkupTableToSearch(Word, Record, SectionStack, &table);
+    if (begun != VUD_MARKUP_SUCCESS) {
+        return begun;
     }
     for (VUD_MARKUP *record = table; record->Kind != VUD_MARKUP_KIND_END; record++) {
         if (record->Kind == VUD_MARKUP_KIND_GROUP) {

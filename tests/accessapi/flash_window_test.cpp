@@ -20,6 +20,7 @@
 #include "kepos.h"
 #include "sim_control.h"
 #include "sim_flash.h"
+#include "os_state_fixture.h"
 #include "sim_host_fixture.h"
 #include "sim_moxdriver.h"
 #include "test_adapter.h"
@@ -53,10 +54,7 @@ protected:
     {
         host_ = std::make_unique<TempSimHost>(kHost);
         ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetOsServicesForTest();
-        _KepResetBaseDriverChannelForTest();
-        KepResetOsLayerForTest();
-        _KepResetAdapterHandleTableForTest();
+        ResetOsStateForTest();
         SimMoxReset();
         SimFlashReset();
         SimClockUseVirtual(true);
@@ -71,11 +69,7 @@ protected:
 
     void TearDown() override
     {
-        _KepResetAdapterHandleTableForTest();
-        KepExitOs();
-        _KepResetBaseDriverChannelForTest();
-        KepResetOsLayerForTest();
-        KepResetOsServicesForTest();
+        ExitOsStateForTest();
         SimMoxReset();
         SimFlashReset();
         SimClockUseVirtual(false);

@@ -15,6 +15,7 @@
 #include "esxinosstate_i.h"
 #include "kepos.h"
 #include "sim_control.h"
+#include "os_state_fixture.h"
 #include "sim_host_fixture.h"
 #include "test_adapter.h"
 
@@ -29,10 +30,7 @@ protected:
                                               "device = 0x1EB0\ndriver = xoln\nserial = 0x0011223344556677\n"
                                               "bar0 = 0xF0000000\n");
         ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetOsServicesForTest();
-        _KepResetBaseDriverChannelForTest();
-        KepResetOsLayerForTest();
-        _KepResetAdapterHandleTableForTest();
+        ResetOsStateForTest();
         ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
         KEP_DEVICE_LOCATION location = {};
         location.Bus = 0x40;
@@ -44,11 +42,7 @@ protected:
         if (handle_ != nullptr) {
             KepReleaseAdapter(handle_);
         }
-        _KepResetAdapterHandleTableForTest();
-        KepExitOs();
-        _KepResetBaseDriverChannelForTest();
-        KepResetOsLayerForTest();
-        KepResetOsServicesForTest();
+        ExitOsStateForTest();
         host_.reset();
     }
 

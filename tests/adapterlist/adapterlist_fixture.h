@@ -16,6 +16,7 @@
 #include "esxinosstate_i.h"
 #include "kepos.h"
 #include "sim_control.h"
+#include "os_state_fixture.h"
 #include "sim_host_fixture.h"
 
 // In PCI order: 0000:02:00.0 (100-gigabit), 0000:18:00.0 and .1 (40-gigabit,
@@ -43,10 +44,7 @@ protected:
     {
         host_ = std::make_unique<TempSimHost>(ShuffledHostDescription());
         ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetOsServicesForTest();
-        _KepResetBaseDriverChannelForTest();
-        KepResetOsLayerForTest();
-        _KepResetAdapterHandleTableForTest();
+        ResetOsStateForTest();
         _BroxResetAdapterListStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
@@ -58,11 +56,7 @@ protected:
         BroxFreeAdapterList(&list_);
         _BroxSetKepInitializeAdapterForTest(nullptr);
         _BroxResetAdapterListStateForTest();
-        _KepResetAdapterHandleTableForTest();
-        KepExitOs();
-        _KepResetBaseDriverChannelForTest();
-        KepResetOsLayerForTest();
-        KepResetOsServicesForTest();
+        ExitOsStateForTest();
         SimClockUseVirtual(false);
         host_.reset();
     }

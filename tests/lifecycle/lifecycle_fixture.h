@@ -17,6 +17,7 @@
 #include "esxinosstate_i.h"
 #include "kepos.h"
 #include "sim_control.h"
+#include "os_state_fixture.h"
 #include "sim_host_fixture.h"
 
 // The host: bus 0x10 the 100-gigabit, 0x20 the 40-gigabit, 0x30 the
@@ -44,10 +45,7 @@ protected:
     {
         host_ = std::make_unique<TempSimHost>(Description());
         ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetOsServicesForTest();
-        _KepResetBaseDriverChannelForTest();
-        KepResetOsLayerForTest();
-        _KepResetAdapterHandleTableForTest();
+        ResetOsStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
         _KepSetDebugSyslog(true);
@@ -56,11 +54,7 @@ protected:
 
     void TearDown() override
     {
-        _KepResetAdapterHandleTableForTest();
-        KepExitOs();
-        _KepResetBaseDriverChannelForTest();
-        KepResetOsLayerForTest();
-        KepResetOsServicesForTest();
+        ExitOsStateForTest();
         SimClockUseVirtual(false);
         host_.reset();
     }

@@ -7,6 +7,7 @@
 #include "esxinosstate_i.h"
 #include "kepos.h"
 #include "sim_control.h"
+#include "os_state_fixture.h"
 #include "sim_host_fixture.h"
 
 const char kFamilyHost[] =
@@ -62,10 +63,7 @@ void DeviceHostTest::SetUp()
 {
     host_ = std::make_unique<TempSimHost>(description_);
     ASSERT_TRUE(host_->Ok()) << host_->Error();
-    KepResetOsServicesForTest();
-    _KepResetBaseDriverChannelForTest();
-    KepResetOsLayerForTest();
-    _KepResetAdapterHandleTableForTest();
+    ResetOsStateForTest();
     _BroxResetAdapterListStateForTest();
     _VudResetRunFlagsForTest();
     _VudResetDeviceListStateForTest();
@@ -81,11 +79,7 @@ void DeviceHostTest::TearDown()
     VudFreeAdapterList();
     _BroxSetKepInitializeAdapterForTest(nullptr);
     _BroxResetAdapterListStateForTest();
-    _KepResetAdapterHandleTableForTest();
-    KepExitOs();
-    _KepResetBaseDriverChannelForTest();
-    KepResetOsLayerForTest();
-    KepResetOsServicesForTest();
+    ExitOsStateForTest();
     _VudResetRunFlagsForTest();
     SimClockUseVirtual(false);
     host_.reset();

@@ -114,6 +114,22 @@ bool ReadRawDword(KEP_ADAPTER_STRUCTURE *adapter, uint8_t *address, uint32_t *va
     return _KepOsSpecAccessRegisterViaLegacyBaseDriver(adapter, address, 4, KEP_BD_REGISTER_READ, value);
 }
 
+// Sends a record to the native base driver that serves a location: the
+// lookup's status when none does, otherwise kSuccess with the call's result
+// and request status, which the caller checks and reports.
+KEP_STATUS SendToNativeTarget(const KEP_DEVICE_LOCATION *location, uint32_t callback, uint8_t *record, uint32_t size,
+                              int *result, int32_t *requestStatus)
+{
+    KEP_BASE_DRIVER_INTERFACE *entry = nullptr;
+    uint64_t handle = 0;
+    KEP_STATUS status = _KepOsSpecFindNativeTarget(location, &entry, &handle);
+    if (status != kSuccess) {
+        return status;
+    }
+    *result = _KepOsSpecInvokeBaseDriverCallback(entry, handle, callback, record, size, requestStatus);
+    return kSuccess;
+}
+
 } // namespace
 
 uint32_t _KepOsSpecReadRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address)
@@ -265,17 +281,15 @@ KEP_STATUS _KepOsSpecReadPciDeviceFromBaseDriver(const KEP_DEVICE_LOCATION *Loca
                       "Reading PCI Device from legacy base driver is not implemented. Please use SysFS instead\n");
         return kNotImplemented;
     }
-    KEP_BASE_DRIVER_INTERFACE *entry = nullptr;
-    uint64_t handle = 0;
-    KEP_STATUS status = _KepOsSpecFindNativeTarget(Location, &entry, &handle);
+    uint8_t record[KEP_BD_PCI_DEVICE_RECORD_SIZE] = {};
+    KepPutLe32(record, kPciDeviceCommand);
+    int result = 0;
+    int32_t requestStatus = 0;
+    KEP_STATUS status =
+        SendToNativeTarget(Location, KEP_BD_CALLBACK_PCI_DEVICE, record, sizeof(record), &result, &requestStatus);
     if (status != kSuccess) {
         return status;
     }
-    uint8_t record[KEP_BD_PCI_DEVICE_RECORD_SIZE] = {};
-    KepPutLe32(record, kPciDeviceCommand);
-    int32_t requestStatus = 0;
-    int result = _KepOsSpecInvokeBaseDriverCallback(entry, handle, KEP_BD_CALLBACK_PCI_DEVICE, record, sizeof(record),
-                                                    &requestStatus);
     if (result != 0 || requestStatus != 0) {
         KepDebugPrint(kDebugOs,
                       "_KepOsSpecReadPciDeviceFromBaseDriver: Cannot read PCI device %d/%d/%d. VMK Result = %d, Req "
@@ -296,19 +310,17 @@ KEP_STATUS _KepOsSpecReadPciDataFromNativeBaseDriver(const KEP_DEVICE_LOCATION *
     if (Location == nullptr || Dwords == nullptr || Count == 0 || Count > KEP_BD_PCI_DATA_MAX_DWORDS) {
         return kInvalidParameter;
     }
-    KEP_BASE_DRIVER_INTERFACE *entry = nullptr;
-    uint64_t handle = 0;
-    KEP_STATUS status = _KepOsSpecFindNativeTarget(Location, &entry, &handle);
-    if (status != kSuccess) {
-        return status;
-    }
     uint8_t record[KEP_BD_REGISTER_RECORD_SIZE] = {};
     KepPutLe32(record, KEP_BD_PCI_DATA_COMMAND);
     KepPutLe16(record + kPciDataOffsetOffset, Offset);
     record[kPciDataCountOffset] = Count;
+    int result = 0;
     int32_t requestStatus = 0;
-    int result = _KepOsSpecInvokeBaseDriverCallback(entry, handle, KEP_BD_CALLBACK_REGISTER, record, sizeof(record),
-                                                    &requestStatus);
+    KEP_STATUS status =
+        SendToNativeTarget(Location, KEP_BD_CALLBACK_REGISTER, record, sizeof(record), &result, &requestStatus);
+    if (status != kSuccess) {
+        return status;
+    }
     if (result != 0 || requestStatus != 0) {
         KepDebugPrint(kDebugOs,
                       "_KepOsSpecReadPciDataFromNativeBaseDriver: Cannot read PCI data at 0x%X of %d/%d/%d. VMK "
