@@ -14,14 +14,7 @@ constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 // The part of the OTP that a whole-image write cannot reach.
 constexpr uint32_t kOtpReservedBytes = 8;
 
-// Every non-zero result leaves its status line.
-KEP_STATUS Finish(KEP_STATUS Status)
-{
-    if (Status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugOtp, "%08x - %s\n", Status, KepGetStatusCodeTextOrEmpty(Status));
-    }
-    return Status;
-}
+KEP_STATUS Finish(KEP_STATUS Status) { return _KepFinishOtpCall(Status); }
 
 // Availability: 0 with Available set, or the failure of the question.
 KEP_STATUS QueryAvailability(KEP_ADAPTER_HANDLE Handle, bool *Available)
@@ -70,6 +63,14 @@ KEP_STATUS CheckWholeOtpRequest(KEP_ADAPTER_HANDLE Handle, const void *Data, con
     return KEP_SUCCESS;
 }
 } // namespace
+
+KEP_STATUS _KepFinishOtpCall(KEP_STATUS Status)
+{
+    if (Status != KEP_SUCCESS) {
+        KepDebugPrint(kDebugOtp, "%08x - %s\n", Status, KepGetStatusCodeTextOrEmpty(Status));
+    }
+    return Status;
+}
 
 KEP_STATUS KepDetectOtp(KEP_ADAPTER_HANDLE Handle)
 {

@@ -1,7 +1,8 @@
 // Generic operations shared by the families: MSI and MSI-X discovery and the
 // MSI-X table, register access through a configuration-space window, OTP
 // memory, the PCI Express serial number, the Shadow RAM image copy, the
-// transmit-buffer pool, descriptors and small utilities.
+// register backends, the default IPsec table, the transmit-buffer pool,
+// descriptors and small utilities.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,39 @@ void _KepSetConfigSpaceRegisterWindow(KEP_ADAPTER_HANDLE Handle, uint32_t Addres
                                       uint32_t EnableBit);
 KEP_STATUS _KepReadMacRegister32ThroughConfigSpace(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t *Value);
 KEP_STATUS _KepWriteMacRegister32ThroughConfigSpace(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value);
+
+// ---- OTP memory (the geometry is the OTP information of the family's detection) -------
+
+KEP_STATUS _KepGetOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+// Size: room of Buffer in, bytes read out; LockCount: room of LockBuffer in,
+// lock bytes stored out (one per lock block, 1 locked).
+KEP_STATUS _KepReadOtp(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Size, void *LockBuffer,
+                       uint32_t *LockCount);
+// Size: bytes of Data in, bytes written out; LocksWritten: flags in
+// LockFlags in, lock flags written out.
+KEP_STATUS _KepWriteOtp(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t *Size, void *LockFlags,
+                        uint32_t *LocksWritten);
+// Length of the first run of free (all-zero, unlocked) space.
+KEP_STATUS _KepGetAvailableOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+
+// ---- Register backends of the families' shared code ----------------------------------
+
+// PHY register (Page << 5 | Register & 0x1F), cut to 16 bits.
+KEP_STATUS KepReadPagedPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t *Value);
+KEP_STATUS KepWritePagedPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t Value);
+// The register's value; 0 when the read fails.
+uint32_t KepReadMacRegister32Value(KEP_ADAPTER_HANDLE Handle, uint32_t Register);
+// Register (low half) and Register + 4 (high half), each 0 when its read fails.
+uint64_t KepReadMacRegister64Value(KEP_ADAPTER_HANDLE Handle, uint32_t Register);
+
+// ---- Default IPsec configuration ------------------------------------------------------
+
+#define KEP_DEFAULT_IPSEC_SA_KEY_WORDS 4u
+// The key of the default test security association (a setting of its own).
+extern const uint32_t kDefaultIpsecSaKey[KEP_DEFAULT_IPSEC_SA_KEY_WORDS];
+// Installs a table of the adapter's SA capacity whose first entry is the
+// test security association; 0 when no table can be built.
+KEP_STATUS KepSetDefaultIpsecConfiguration(KEP_ADAPTER_HANDLE Handle);
 
 // ---- Shadow RAM, packet context, offload, utilities -------------------------------------
 

@@ -58,10 +58,7 @@ typedef struct {
     uint64_t FamilyState1;
     KEP_EEPROM_INFO EepromInfo;     // filled by the family's GetEepromSize operation
     uint32_t OffloadParameter;      // test-packet builder's value (offload-mode bit 0x20000 clear)
-    // OTP geometry (set by the family that detects OTP memory).
-    uint8_t OtpWordSize;            // bytes
-    uint16_t OtpWordCount;
-    uint8_t OtpWordsPerLockBlock;
+    // The OTP geometry is ApiState.OtpInfo, filled by the family's OTP detection.
     // Register window in configuration space (set with _KepSetConfigSpaceRegisterWindow).
     uint32_t ConfigWindowAddressIndex;  // configuration dword of the address register
     uint32_t ConfigWindowDataIndex;     // configuration dword of the data register

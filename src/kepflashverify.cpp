@@ -1,10 +1,12 @@
 // Generic verification: of one NVM module (the module of an image compared
 // byte by byte with the same module read from the flash) and of the flash
-// against a whole image.
+// against a whole image (through the flash window, and the part past the
+// window in one serial read).
 #include "device_priv_i.h"
 #include "kepadapter.h"
 #include "kepflash.h"
 #include "kepflashlayer.h"
+#include "kepflashspi.h"
 #include "kepos.h"
 
 namespace {
@@ -96,6 +98,31 @@ namespace {
 constexpr KEP_STATUS kFlashReadFailed = 0xC86A2052u;
 constexpr KEP_STATUS kImageLargerThanFlash = 0xC86A203Fu;
 
+// The part of the image past the flash window: one serial read from the
+// first position not reached through the window up to the image's end.
+KEP_STATUS VerifyBeyondWindow(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t Position, uint32_t Length,
+                              uint32_t *MismatchOffset)
+{
+    const uint32_t count = Length - Position;
+    auto *rest = static_cast<uint8_t *>(KEP_ALLOCATE(count));
+    if (rest == nullptr) {
+        return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
+    }
+    KEP_STATUS status = KepSerialReadFlashImageFromOffset(Handle, count, rest, Position, nullptr, 0);
+    if (status != KEP_SUCCESS) {
+        *MismatchOffset = Position;
+        status = kFlashReadFailed;
+    }
+    for (uint32_t i = 0; status == KEP_SUCCESS && i < count; i++) {
+        if (rest[i] != Image[Position + i]) {
+            *MismatchOffset = Position + i;
+            status = KEP_STATUS_VERIFICATION_FAILED;
+        }
+    }
+    KEP_FREE(rest);
+    return status;
+}
+
 } // namespace
 
 KEP_STATUS KepGenericVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t StartOffset, void *Image, uint32_t Length,
@@ -139,10 +166,10 @@ KEP_STATUS KepGenericVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t StartOffset
     }
     (void)KepReleaseFlashOwnership(Handle);
     if (position < Length) {
-        // The part beyond the window is read over the serial flash lines,
-        // which this build does not carry.
-        *MismatchOffset = position;
-        return kFlashReadFailed;
+        status = VerifyBeyondWindow(Handle, image, position, Length, MismatchOffset);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
     }
     if (Progress != nullptr) {
         Progress(100);

@@ -60,6 +60,9 @@ KEP_STATUS KepGetPhyFwVersionFromNvmBank(KEP_ADAPTER_HANDLE Handle, void *Versio
 
 // ---- OTP ------------------------------------------------------------------------
 
+// Every non-zero result of an OTP operation leaves its status line
+// ("%08x - %s\n", category 0x40000); returns the status.
+KEP_STATUS _KepFinishOtpCall(KEP_STATUS Status);
 KEP_STATUS KepDetectOtp(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS KepIsOtpAvailable(KEP_ADAPTER_HANDLE Handle, bool *Available);
 KEP_STATUS KepGetOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);

@@ -112,6 +112,15 @@ const char *_VudOromComponentKeyword(uint32_t Type)
     }
 }
 
+void _VudFormatBackupDirectoryName(const uint8_t *MacAddress, char *Name, size_t Size)
+{
+    if (MacAddress == nullptr || Name == nullptr || Size == 0) {
+        return;
+    }
+    std::snprintf(Name, Size, "%02X%02X%02X%02X%02X%02X", MacAddress[0], MacAddress[1], MacAddress[2],
+                  MacAddress[3], MacAddress[4], MacAddress[5]);
+}
+
 uint32_t _VudWriteRollbackConfig(const VUD_ROLLBACK_FACTS *Facts, FILE *File, const char *ImageName)
 {
     if (Facts == nullptr || File == nullptr || ImageName == nullptr) {
@@ -167,8 +176,7 @@ uint32_t _VudSaveRollbackConfigFile(const VUD_ROLLBACK_FACTS *Facts, const char 
         return VUD_INVALID_PARAMETER;
     }
     char mac[13];
-    std::snprintf(mac, sizeof(mac), "%02X%02X%02X%02X%02X%02X", Facts->MacAddress[0], Facts->MacAddress[1],
-                  Facts->MacAddress[2], Facts->MacAddress[3], Facts->MacAddress[4], Facts->MacAddress[5]);
+    _VudFormatBackupDirectoryName(Facts->MacAddress, mac, sizeof(mac));
     std::string path = std::string(_VudGetArchivePath()) + mac + "/" + Name;
     FILE *file = KepOpenFile(path.c_str(), "w");
     if (file == nullptr) {

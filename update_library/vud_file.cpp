@@ -1,6 +1,7 @@
 // Image files: the kind of a file, reading an image of a requested kind from
-// a binary or an EEPROM text file, the line reader they share, and the
-// choice of the configuration reader.
+// a binary or an EEPROM text file, the line reader they share, reading an
+// image file into an image handle, and the choice of the configuration
+// reader.
 #include "vud_file.h"
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "kepos.h"
 #include "vud_config_file.h"
 #include "vud_custom1.h"
+#include "vud_device.h"
 #include "vud_log.h"
 #include "vud_status.h"
 #include "vud_string.h"
@@ -272,4 +274,15 @@ uint32_t _VudReadFileLine(FILE *Stream, char *Buffer, uint32_t Size, uint32_t *L
             return 0;
         }
     }
+}
+
+uint32_t _VudCreateImage(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, VUD_IMAGE_HANDLE *Image)
+{
+    if (Image == nullptr || Image->Buffer != nullptr || FileName == nullptr || FileName[0] == '\0') {
+        VUD_LOG_CALL_ERROR("_VudCreateImage arguments", VUD_INVALID_PARAMETER);
+        return VUD_INVALID_PARAMETER;
+    }
+    // Size first, then the image into a buffer of that size, which the
+    // handle takes over.
+    return _VudReadImageIntoHandle(Device, FileName, Kind, Image);
 }

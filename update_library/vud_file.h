@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "vud_image.h"
 #include "vud_list.h"
 #include "wyxdeviceid.h"
 
 struct VUD_DEVICE;
+struct VUD_FUNCTION;
 
 // Kinds of VudReadConfigFile.
 #define VUD_CONFIG_KIND_TEXT 0u     // the configuration file
@@ -61,6 +63,10 @@ uint32_t _VudReadImageFromFlb(VUD_DEVICE *Device, const char *FileName, uint32_t
 // The same for a device named by its four PCI IDs and revision.
 uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision, const char *FileName,
                           uint32_t Kind, uint16_t PhyFamily, void *Buffer, uint32_t *Size);
+// Reads an image file of the kind into a new buffer that the empty handle
+// takes over. 0; 101 for a handle that already holds a buffer, no handle or
+// no name; 103; or the failure of the read or of the handle set-up.
+uint32_t _VudCreateImage(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, VUD_IMAGE_HANDLE *Image);
 uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size);
 uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size);
 
@@ -85,11 +91,16 @@ uint32_t _VudAddStringToFile(const char *FileName, const char *Text);
 // The PHY NVM image name of a backup: in OEM flow 1 (run flag 0x800) the
 // base name without its last four characters, else "<base>/<base>_phy";
 // then ".bin" for a device of fewer than two PHYs, else the PCI function
-// number and ".bin". The device model adds the PHY identifier
-// (_VudPreparePhyNvmFileName).
+// number and ".bin".
 #define VUD_PHY_NVM_NAME_SIZE 4160u
 void _VudMakePhyNvmFileName(const char *Base, uint32_t PhyCount, uint32_t FunctionNumber, char *Name,
                             size_t Size);
+// The same name for a function of a device: its PHY count and PCI function
+// number; on a device of several PHYs also the PHY identifier when one is
+// asked for. Name holds VUD_PHY_NVM_NAME_SIZE bytes. 0; 128 when the
+// identifier cannot be read (it is then 0, the name is made); 101 for a
+// null function, base or name.
+uint32_t _VudPreparePhyNvmFileName(VUD_FUNCTION *Function, const char *Base, uint32_t *Identifier, char *Name);
 
 // True when the name is empty or the file opens for reading.
 bool _VudIsFileReadable(const char *FileName);

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kepos.h"
+#include "vud_device.h"
 #include "vud_file.h"
 #include "vud_log.h"
 #include "vud_status.h"
@@ -68,15 +69,17 @@ uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision
 uint32_t _VudReadImageFromFlb(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, uint16_t PhyFamily,
                               void *Buffer, uint32_t *Size)
 {
-    (void)FileName;
-    (void)Kind;
-    (void)PhyFamily;
-    (void)Buffer;
-    (void)Size;
-    // The device record does not carry its adapter handle and PCI identity
-    // yet, so the device cannot be named for the search: the failure of the
-    // identity lookup for a device without an adapter handle.
-    (void)Device;
-    VUD_LOG_CALL_ERROR("WyxGet4PartDeviceId", VUD_DEVICE_ERROR);
-    return VUD_DEVICE_ERROR;
+    if (Device == nullptr || FileName == nullptr || Size == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    // The device is named for the search by its four PCI IDs and the
+    // revision of its default function.
+    WYX_4PART_DEVICE_ID identity = {};
+    uint32_t status = _VudGetWyxVendorInformation(Device, &identity);
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    KEP_VENDOR_INFORMATION information = {};
+    _VudGetPciVendorInformation(Device, &information);
+    return _VudReadFlbImage(&identity, information.RevisionId, FileName, Kind, PhyFamily, Buffer, Size);
 }

@@ -2,6 +2,7 @@
 // filled from its device and function records.
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "kepdevicelocation.h"
 #include "vud_device_facts.h"
@@ -153,15 +154,14 @@ uint32_t _VudLogInventoryDeviceText(VUD_DEVICE *Device)
         if (!_VudDeviceBrandingName(Device, function, name, sizeof(name))) {
             return VUD_DEVICE_ERROR;
         }
-        auto *block = new VUD_TEXT_INVENTORY_BLOCK{};
+        auto block = std::make_unique<VUD_TEXT_INVENTORY_BLOCK>();
         char phyText[64] = "";
         char imagePhyText[64] = "";
-        FillIdentity(function, name, block);
+        FillIdentity(function, name, block.get());
         block->SerialNumber = "N/A";
-        FillModules(Device, function, block, phyText, imagePhyText, sizeof(phyText));
-        _VudApplyOromChecksumRules(block);
-        _VudLogInventoryBlock(block);
-        delete block;
+        FillModules(Device, function, block.get(), phyText, imagePhyText, sizeof(phyText));
+        _VudApplyOromChecksumRules(block.get());
+        _VudLogInventoryBlock(block.get());
     }
     return VUD_SUCCESS;
 }

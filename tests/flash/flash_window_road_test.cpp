@@ -1,7 +1,8 @@
 // A 1-gigabit adapter in driverless mode whose flash window (register offset
 // 0x20000) covers only the first part of its serial flash: the window part
-// is written byte by byte with read-back, the rest over the bit-banged
-// lines, all through the base driver's register access.
+// is written byte by byte with read-back and verified byte by byte, the rest
+// is written and read over the bit-banged lines, all through the base
+// driver's register access.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +12,7 @@
 #include "flash_driver_adapter.h"
 #include "flash_test_adapter.h"
 #include "flash_test_folder.h"
+#include "kepflash.h"
 #include "kepflashimage.h"
 #include "kepflashlayer.h"
 #include "kepflashspi.h"
@@ -129,4 +131,50 @@ TEST_F(WindowRoad, WithoutOwnershipTheFlashByteOperationsWriteTheWindowPart)
     Bytes data = FlashTestPattern(0x300, 17);
     ASSERT_EQ(KEP_SUCCESS, _KepSerialFlashWriteImage(adapter_.Record(), data.data(), 0x300, 0x1F00, nullptr));
     EXPECT_EQ(data, Flash(0x1F00, 0x300));
+}
+
+namespace {
+std::vector<uint32_t> g_progress;
+void RecordProgress(uint32_t Percent) { g_progress.push_back(Percent); }
+} // namespace
+
+TEST_F(WindowRoad, VerificationComparesThePartPastTheWindowInOneSerialRead)
+{
+    Bytes image = FlashTestPattern(0x4000, 19);
+    adapter_.FillNvm(0x20000, image);
+    SimFlashClearTransactions(adapter_.Device());
+    g_progress.clear();
+    uint32_t mismatch = 0xFFFFFFFFu;
+    ASSERT_EQ(KEP_SUCCESS,
+              KepGenericVerifyFlash(adapter_.Record(), 0, image.data(), 0x4000, &mismatch, RecordProgress));
+    EXPECT_EQ(0xFFFFFFFFu, mismatch);
+    ASSERT_FALSE(g_progress.empty());
+    EXPECT_EQ(0u, g_progress.front());
+    EXPECT_EQ(100u, g_progress.back());
+    std::vector<Bytes> reads;
+    for (const Bytes &t : SimFlashTransactions(adapter_.Device())) {
+        if (t[0] == 0x03) {
+            reads.push_back(t);
+        }
+    }
+    ASSERT_EQ(1u, reads.size());
+    EXPECT_EQ((Bytes{0x03, 0x00, 0x20, 0x00}), reads.front());
+
+    struct Case {
+        uint32_t Position;
+        uint32_t Start;
+    } cases[] = {{0x1FFF, 0}, {0x2000, 0}, {0x3FFF, 0}, {0x3000, 0x2800}};
+    for (const Case &c : cases) {
+        Bytes changed = image;
+        changed[c.Position] ^= 0x01;
+        mismatch = 0;
+        EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+                  KepGenericVerifyFlash(adapter_.Record(), c.Start, changed.data(), 0x4000, &mismatch, nullptr));
+        EXPECT_EQ(c.Position, mismatch);
+    }
+    // A difference before the start offset is not looked at.
+    Bytes early = image;
+    early[0x100] ^= 0x01;
+    EXPECT_EQ(KEP_SUCCESS, KepGenericVerifyFlash(adapter_.Record(), 0x200, early.data(), 0x4000, &mismatch, nullptr));
+    EXPECT_EQ(adapter_.Acquired(), adapter_.Released());
 }

@@ -241,7 +241,7 @@ TEST_F(FileRoutinesTest, ImagesOutOfAnFlb)
     EXPECT_EQ(_VudReadFlbImage(&other, 1, flb.c_str(), VUD_IMAGE_KIND_NVM, 0, nullptr, &size), 107u);
     EXPECT_EQ(_VudReadFlbImage(&id, 1, flb.c_str(), VUD_IMAGE_KIND_MODULE, 0, nullptr, &size), 0u);
     EXPECT_EQ(_VudReadFlbImage(&id, 1, Path("absent.flb").c_str(), VUD_IMAGE_KIND_NVM, 0, nullptr, &size), 104u);
-    // Through a device record, which cannot name its device yet.
+    // Without a device record no device is named.
     inputtest::Log log(Path("log.txt"));
     EXPECT_EQ(_VudReadImageFromFile(nullptr, flb.c_str(), VUD_IMAGE_KIND_NVM, nullptr, &size), 104u);
     EXPECT_TRUE(log.Has("Error:   Failed to load " + flb + ". Please verify if the file is valid.\n"));

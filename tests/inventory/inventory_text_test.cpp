@@ -6,6 +6,7 @@
 #include <string>
 
 #include "../vud/vud_test_support.h"
+#include "inventory_fixture.h"
 #include "vud_inventory_text.h"
 
 namespace {
@@ -191,6 +192,33 @@ TEST(InventoryTextBlock, UpdateInformationAndModules)
                         "\t  PHY Analog MinSREV   : 0x5\n"),
               std::string::npos)
         << text;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(InventoryTextReport, KindsAndSelectedDevices)
+{
+    HandMadeDeviceList devices;
+    VUD_DEVICE *device = devices.Add(1, VUD_FLAG_SELECTED | VUD_FLAG_INITIALIZED);
+    ASSERT_NE(device, nullptr);
+    vudtest::LogCapture log;
+    EXPECT_EQ(VudLogInventory(nullptr, nullptr, VUD_REPORT_TEXT), VUD_INVALID_PARAMETER);
+    EXPECT_EQ(VudLogInventory(devices.List(), nullptr, 9), VUD_GENERIC_ERROR);
+    // A device without configuration entry: every module says so, and there
+    // is no update information.
+    EXPECT_EQ(VudLogInventory(devices.List(), nullptr, VUD_REPORT_TEXT), 0u);
+    EXPECT_TRUE(log.Contains("[00:001:00:00]: ")) << log.Text();
+    EXPECT_TRUE(log.Contains("\tDevice                 : 1572\n"));
+    EXPECT_TRUE(log.Contains("\tNVM update             : No config file entry\n"));
+    EXPECT_FALSE(log.Contains("Update information"));
+    EXPECT_EQ(_VudLogInventoryDeviceText(nullptr), VUD_INVALID_PARAMETER);
+    // Devices that are not selected are left out.
+    size_t length = log.Text().size();
+    device->Flags = VUD_FLAG_INITIALIZED;
+    EXPECT_EQ(VudLogInventory(devices.List(), nullptr, VUD_REPORT_TEXT), 0u);
+    EXPECT_EQ(log.Text().size(), length);
 }
 
 }  // namespace

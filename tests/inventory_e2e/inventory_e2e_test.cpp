@@ -165,6 +165,17 @@ TEST_F(InventoryRun, InteractiveModeShowsTheTable)
     }
 }
 
+TEST_F(InventoryRun, InteractiveModeReadsTheDefaultConfigurationFile)
+{
+    ProgramRun run = Run({});
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Out.find("Num Description"), std::string::npos);
+    Write("romsmith.cfg", kMatch);
+    run = Run({});
+    EXPECT_EQ(run.ExitCode, 20);
+    EXPECT_EQ(TableOrEnd(run.Out), Expected("interactive_match.txt"));
+}
+
 TEST_F(InventoryRun, InteractiveModeUnderATerminalWaitsForAKey)
 {
     int master = -1;
