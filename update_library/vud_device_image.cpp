@@ -12,6 +12,7 @@
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
+#include "vud_platform_device.h"
 #include "wyxflash.h"
 
 #define VUD_VPD_STATUS_FIELD_ABSENT 7u
@@ -239,9 +240,12 @@ void _VudGetPciVendorInformation(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *Inf
     if (Information == nullptr) {
         return;
     }
+    if (_VudIsDevlinkDevice(Device)) {
+        _VudGetSysVendorInformation(Device, Information);
+        return;
+    }
     std::memset(Information, 0, sizeof(*Information));
-    if (Device == nullptr || Device->DefaultFunction == nullptr || Device->DefaultFunction->AdapterNode == nullptr ||
-        _VudIsDevlinkDevice(Device)) {
+    if (Device == nullptr || Device->DefaultFunction == nullptr || Device->DefaultFunction->AdapterNode == nullptr) {
         return;
     }
     const PCI_DEVICE &pci = Device->DefaultFunction->AdapterNode->PciDevice;

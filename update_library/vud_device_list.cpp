@@ -9,6 +9,7 @@
 #include "kepmodule.h"
 #include "vud_device.h"
 #include "vud_device_log.h"
+#include "vud_platform_device.h"
 
 namespace {
 
@@ -267,9 +268,11 @@ void _VudFreeDevice(VUD_DEVICE *Device, bool ReleaseAdapters)
         if (function == nullptr) {
             continue;
         }
-        // A devlink function would be released through the system interface,
-        // which opens nothing on this platform.
-        if (ReleaseAdapters && function->DevlinkHandle == nullptr && function->AdapterNode != nullptr) {
+        // A devlink function is released through the platform's hook, which
+        // has nothing to close on this platform.
+        if (ReleaseAdapters && function->DevlinkHandle != nullptr) {
+            _VudPlatformReleaseDevlinkHandleHook(function->DevlinkHandle);
+        } else if (ReleaseAdapters && function->AdapterNode != nullptr) {
             BroxReleaseAdapter(function->AdapterNode);
         }
         function->AdapterNode = nullptr;

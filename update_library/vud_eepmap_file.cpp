@@ -8,6 +8,7 @@
 #include "kepos.h"
 #include "vud_eepmap_internal.h"
 #include "vud_log.h"
+#include "vud_log_dump.h"
 #include "vud_markup_rows.h"
 #include "vud_nvm_version_pass.h"
 #include "vud_scanner.h"
@@ -198,32 +199,6 @@ VUD_MARKUP g_top[] = {
     End(),
 };
 
-const char *kIdNames[] = {"NONE", "PRESERVE", "EXCLUDE", "OVERWRITE"};
-
-void DumpItems(const VUD_LIST *List)
-{
-    uint32_t index = 0;
-    for (VUD_LIST_NODE *node = VudListGetHead(List); node != nullptr; node = VudListGetNext(node), index++) {
-        auto *item = static_cast<const VUD_NVMMAP_ITEM *>(VudListGetItemData(node));
-        const char *id = item->Id < 4 ? kIdNames[item->Id] : "?";
-        if (item->Type == VUD_NVMMAP_RECORD_NVM) {
-            const VUD_NVMMAP_NVM_BODY &b = item->Body.Nvm;
-            VudDebugPrint("NvmMap item #%u: %s NVM kind=%u offsets=0x%X 0x%X 0x%X size=%u mask=0x%X overwrite=%u "
-                          "value=0x%X\n",
-                          index, id, b.LocationKind, b.FirstOffset, b.SecondOffset, b.ThirdOffset, b.Size, b.Mask,
-                          b.Overwrite, b.OverwriteValue);
-        } else if (item->Type == VUD_NVMMAP_RECORD_VPD) {
-            const VUD_NVMMAP_VPD_BODY &b = item->Body.Vpd;
-            VudDebugPrint("NvmMap item #%u: %s VPD access=%u keyword='%.2s' value='%s'\n", index, id, b.Access,
-                          b.Keyword, b.ValueText == nullptr ? "" : b.ValueText);
-        } else {
-            const VUD_NVMMAP_TLV_BODY &b = item->Body.Tlv;
-            VudDebugPrint("NvmMap item #%u: %s TLV type=0x%X offset=0x%X count=%u\n", index, id, b.Type, b.Offset,
-                          b.Count);
-        }
-    }
-}
-
 // After the version pass: the table copy as it was, and nothing listed.
 void ResetAfterVersionPass(VUD_MARKUP *Top)
 {
@@ -281,7 +256,7 @@ uint32_t _VudReadNvmMapFile(const char *Path, VUD_LIST *List)
         if (_VudParseMarkupFile(file, top, VUD_MARKUP_MODE_NVM_MAP) != 0) {
             status = VUD_NVMMAP_FILE_ERROR;
         }
-        DumpItems(&g_items);
+        VudDumpNvmMapList(&g_items);
     }
     if (List != nullptr) {
         VudListAppendList(List, &g_items);

@@ -6,6 +6,7 @@
 
 #include "kepos.h"
 #include "vud_log.h"
+#include "vud_log_dump.h"
 #include "vud_markup_rows.h"
 #include "vud_nvm_version_pass.h"
 #include "vud_scanner.h"
@@ -76,20 +77,6 @@ VUD_MARKUP g_top[] = {
     End(),
 };
 
-void DumpSettings(const VUD_LIST *List)
-{
-    uint32_t index = 0;
-    for (VUD_LIST_NODE *node = VudListGetHead(List); node != nullptr; node = VudListGetNext(node), index++) {
-        auto *item = static_cast<const VUD_NVM_SETTINGS_ITEM *>(VudListGetItemData(node));
-        VudDebugPrint("NvmSettingsList item #%d:\n", (int)index);
-        VudDebugPrint("\tCommand: %u\n\tTLV type: 0x%X\n\tOffset: 0x%X\n\tMask: 0x%X\n\tWord count: %u\n",
-                      item->Command, item->TlvType, item->Offset, item->Mask, item->WordCount);
-        for (uint32_t i = 0; i < item->WordCount; i++) {
-            VudDebugPrint("\tValue[%u]: 0x%04X\n", i, item->Values[i]);
-        }
-    }
-}
-
 // After the version pass: the table copy as it was, and nothing listed.
 void ResetAfterVersionPass(VUD_MARKUP *Top)
 {
@@ -149,7 +136,7 @@ uint32_t _VudReadNvmSettingsFile(const char *Path, VUD_LIST **List)
             status = VUD_MARKUP_SYNTAX_ERROR;
         }
         *List = &g_settings;
-        DumpSettings(&g_settings);
+        VudDumpNvmSettingsList(&g_settings);
     }
     KEP_FREE(top);
     if (KepCloseFile(file) != 0) {
