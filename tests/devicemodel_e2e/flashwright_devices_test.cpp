@@ -14,7 +14,7 @@
 namespace {
 
 const char kHost[] =
-    "[host]\nuid = 0\n"
+    "[host]\nuid = 0\nvirtual_clock = yes\n"
     "\n[adapter tesk]\nfamily = 10g\nlocation = 0000:af:00.0\ndevice = 0x1563\ndriver = teskn\nproc_listed = yes\n"
     "\n[adapter dorv0]\nfamily = 40g\nlocation = 0000:18:00.0\ndevice = 0x1572\ndriver = dorvn\n"
     "\n[adapter dorv1]\nfamily = 40g\nlocation = 0000:18:00.1\ndevice = 0x1572\ndriver = dorvn\n"
