@@ -27,6 +27,26 @@ bool CanOpen(const char *Path)
     return true;
 }
 
+// The rejections every image entry shares; each logs and returns
+// VUD_CONFIG_FILE_ERROR. Kind names the image in the message ("NVM", "RO"...).
+uint32_t RejectNotAllowed(const char *Kind, const VUD_CONFIG_DEVICE *Entry)
+{
+    VudLogMessage(VUD_LOG_ERROR, "%s image is not allowed for device '%s'.\n", Kind, Entry->Name);
+    return VUD_CONFIG_FILE_ERROR;
+}
+
+uint32_t RejectFileName(const char *Kind, const char *Path)
+{
+    VudLogMessage(VUD_LOG_ERROR, "Invalid characters detected in %s image file name [%s].\n", Kind, Path);
+    return VUD_CONFIG_FILE_ERROR;
+}
+
+uint32_t RejectUnreadable(const char *Kind, const char *Path)
+{
+    VudLogMessage(VUD_LOG_ERROR, "Can't open %s image file [%s].\n", Kind, Path);
+    return VUD_CONFIG_FILE_ERROR;
+}
+
 // Fills in the entry's ETrackId from the image, or compares them.
 uint32_t TakeETrackId(uint32_t *EntryETrackId, uint32_t ImageETrackId, const char *ModuleName)
 {
@@ -135,17 +155,13 @@ uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entr
         return VUD_SUCCESS;
     }
     if (!_VudIsNvmModuleSupported(Device)) {
-        VudLogMessage(VUD_LOG_ERROR, "NVM image is not allowed for device '%s'.\n", Entry->Name);
-        return VUD_CONFIG_FILE_ERROR;
+        return RejectNotAllowed("NVM", Entry);
     }
     if (!_VudIsFileNameValid(Entry->NvmImagePath)) {
-        VudLogMessage(VUD_LOG_ERROR, "Invalid characters detected in NVM image file name [%s].\n",
-                      Entry->NvmImagePath);
-        return VUD_CONFIG_FILE_ERROR;
+        return RejectFileName("NVM", Entry->NvmImagePath);
     }
     if (!CanOpen(Entry->NvmImagePath)) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't open NVM image file [%s].\n", Entry->NvmImagePath);
-        return VUD_CONFIG_FILE_ERROR;
+        return RejectUnreadable("NVM", Entry->NvmImagePath);
     }
     VUD_IMAGE_HANDLE image{};
     uint32_t status = _VudReadImageIntoHandle(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, &image);
@@ -165,12 +181,10 @@ uint32_t _VudValidateRecoveryNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVI
         return VUD_SUCCESS;
     }
     if (!_VudIsNvmModuleSupported(Device)) {
-        VudLogMessage(VUD_LOG_ERROR, "NVM image is not allowed for device '%s'.\n", Entry->Name);
-        return VUD_CONFIG_FILE_ERROR;
+        return RejectNotAllowed("NVM", Entry);
     }
     if (!CanOpen(Entry->NvmImagePath)) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't open NVM image file [%s].\n", Entry->NvmImagePath);
-        return VUD_CONFIG_FILE_ERROR;
+        return RejectUnreadable("NVM", Entry->NvmImagePath);
     }
     VUD_IMAGE_HANDLE image{};
     uint32_t status = _VudReadImageIntoHandle(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, &image);
@@ -202,20 +216,16 @@ uint32_t _VudValidateEepromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *E
         return VUD_SUCCESS;
     }
     if (!_VudIsFileNameValid(Entry->EepImagePath)) {
-        VudLogMessage(VUD_LOG_ERROR, "Invalid characters detected in EEPROM image file name [%s].\n",
-                      Entry->EepImagePath);
-        return VUD_CONFIG_FILE_ERROR;
+        return RejectFileName("EEPROM", Entry->EepImagePath);
     }
     if (_VudGetDeviceAdapterHandle(Device) == nullptr) {
         return VUD_DEVICE_ERROR;
     }
     if (!_VudIsPhysicalEepromSupported(Device)) {
-        VudLogMessage(VUD_LOG_ERROR, "EEPROM image is not allowed for device '%s'.\n", Entry->Name);
-        return VUD_CONFIG_FILE_ERROR;
+        return RejectNotAllowed("EEPROM", Entry);
     }
     if (!CanOpen(Entry->EepImagePath)) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't open EEPROM image file [%s].\n", Entry->EepImagePath);
-        return VUD_CONFIG_FILE_ERROR;
+        return RejectUnreadable("EEPROM", Entry->EepImagePath);
     }
     VUD_IMAGE_HANDLE image{};
     uint32_t status = _VudReadImageIntoHandle(Device, Entry->EepImagePath, VUD_IMAGE_KIND_EEPROM, &image);
@@ -249,13 +259,10 @@ uint32_t _VudValidateIdeepromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE 
     for (VUD_LIST_NODE *node = VudListGetHead(&Entry->IdEepromList); node != nullptr; node = VudListGetNext(node)) {
         const auto *section = static_cast<const VUD_CONFIG_PHY *>(VudListGetItemData(node));
         if (!_VudIsFileNameValid(section->ImagePath)) {
-            VudLogMessage(VUD_LOG_ERROR, "Invalid characters detected in ID EEPROM image file name [%s].\n",
-                          section->ImagePath);
-            return VUD_CONFIG_FILE_ERROR;
+            return RejectFileName("ID EEPROM", section->ImagePath);
         }
         if (!CanOpen(section->ImagePath)) {
-            VudLogMessage(VUD_LOG_ERROR, "Can't open ID EEPROM image file [%s].\n", section->ImagePath);
-            return VUD_CONFIG_FILE_ERROR;
+            return RejectUnreadable("ID EEPROM", section->ImagePath);
         }
     }
     return VUD_SUCCESS;
@@ -271,11 +278,9 @@ uint32_t _VudValidateRoModuleDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry
     }
     uint32_t status = VUD_SUCCESS;
     if (!_VudIsRoModuleSupported(Device)) {
-        VudLogMessage(VUD_LOG_ERROR, "RO image is not allowed for device '%s'.\n", Entry->Name);
-        status = VUD_CONFIG_FILE_ERROR;
+        status = RejectNotAllowed("RO", Entry);
     } else if (!CanOpen(Entry->RoImagePath)) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't open RO image file [%s].\n", Entry->RoImagePath);
-        status = VUD_CONFIG_FILE_ERROR;
+        status = RejectUnreadable("RO", Entry->RoImagePath);
     } else {
         std::snprintf(Device->Ro.ImagePath, sizeof(Device->Ro.ImagePath), "%s", Entry->RoImagePath);
         _VudFreeImageHandle(&Device->Ro.Image);

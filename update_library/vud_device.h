@@ -236,6 +236,22 @@ uint32_t _VudAddNewFunction(VUD_DEVICE *Device, BROX_ADAPTER_NODE *Node);
 // else null; 0, 101 for a null node, 3 for a node without data.
 uint32_t VudGetDeviceStruct(VUD_LIST_NODE *Node, uint32_t FlagMask, VUD_DEVICE **Device);
 uint32_t VudGetFunctionStruct(VUD_LIST_NODE *Node, uint32_t FlagMask, VUD_FUNCTION **Function);
+// Calls Each for every selected device of the list, in list order; a node
+// that cannot be read ends the walk with LookupFailure, else 0.
+template <typename Visit>
+uint32_t VudForEachSelectedDevice(VUD_LIST *DeviceList, uint32_t LookupFailure, Visit Each)
+{
+    for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
+        VUD_DEVICE *device = nullptr;
+        if (VudGetDeviceStruct(node, VUD_FLAG_SELECTED, &device) != VUD_SUCCESS) {
+            return LookupFailure;
+        }
+        if (device != nullptr) {
+            Each(device);
+        }
+    }
+    return VUD_SUCCESS;
+}
 void _VudPropagateDeviceState(VUD_DEVICE *Device);
 uint32_t _VudSetDefaultFunction(VUD_DEVICE *Device);
 VUD_LIST_NODE *_VudFindSupportedFunction(VUD_DEVICE *Device);

@@ -69,13 +69,9 @@ uint32_t ChangeSelectedFunctions(const char *Routine, VUD_LIST *DeviceList, Skip
         return VUD_INVALID_PARAMETER;
     }
     uint32_t result = VUD_SUCCESS;
-    for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
-        VUD_DEVICE *device = nullptr;
-        if (VudGetDeviceStruct(node, VUD_FLAG_SELECTED, &device) != VUD_SUCCESS) {
-            return VUD_INVENTORY_ERROR;
-        }
-        if (device == nullptr || Skip(device)) {
-            continue;
+    uint32_t walk = VudForEachSelectedDevice(DeviceList, VUD_INVENTORY_ERROR, [&](VUD_DEVICE *device) {
+        if (Skip(device)) {
+            return;
         }
         result = VUD_SUCCESS;
         for (VUD_LIST_NODE *item = VudListGetHead(&device->FunctionList); item != nullptr;
@@ -91,8 +87,8 @@ uint32_t ChangeSelectedFunctions(const char *Routine, VUD_LIST *DeviceList, Skip
             }
         }
         _VudPropagateDeviceState(device);
-    }
-    return result;
+    });
+    return walk != VUD_SUCCESS ? walk : result;
 }
 
 }  // namespace

@@ -296,18 +296,31 @@ uint32_t _VudInventoryDevicePreUpdate(VUD_DEVICE *Device)
     return computed != VUD_SUCCESS ? computed : Device->InventoryResult;
 }
 
+namespace {
+
+// Runs one module's inventory between its "started" line and its "finished"
+// or "failed" line; true when it finished. A lower security revision counts
+// as finished where LowerRevisionFinishes.
+template <typename Call>
+bool LoggedInventory(const char *Module, bool Shown, bool LowerRevisionFinishes, Call Inventory, uint32_t *Status)
+{
+    _VudLogModuleOperation(VUD_LOG_INFO, Module, "inventory", "started", Shown);
+    *Status = Inventory();
+    bool finished = *Status == VUD_SUCCESS || (LowerRevisionFinishes && *Status == VUD_LOWER_SECURITY_REVISION);
+    _VudLogModuleOperation(VUD_LOG_INFO, Module, "inventory", finished ? "finished" : "failed", Shown);
+    return finished;
+}
+
+}  // namespace
+
 uint32_t _VudInventoryFlash(VUD_DEVICE *Device, VUD_LIST *MapList)
 {
     if (Device->Tdi.VudFuncInventoryNvm == nullptr) {
         return VUD_NOT_SUPPORTED;
     }
-    bool shown = _VudIsFlashSupported(Device);
-    _VudLogModuleOperation(VUD_LOG_INFO, "Flash", "inventory", "started", shown);
-    uint32_t status = Device->Tdi.VudFuncInventoryNvm(Device, MapList);
-    if (status == VUD_SUCCESS || status == VUD_LOWER_SECURITY_REVISION) {
-        _VudLogModuleOperation(VUD_LOG_INFO, "Flash", "inventory", "finished", shown);
-    } else {
-        _VudLogModuleOperation(VUD_LOG_INFO, "Flash", "inventory", "failed", shown);
+    uint32_t status = VUD_SUCCESS;
+    if (!LoggedInventory("Flash", _VudIsFlashSupported(Device), true,
+                         [&] { return Device->Tdi.VudFuncInventoryNvm(Device, MapList); }, &status)) {
         VUD_INVENTORY_LOG_ERROR("_VudInventoryFlash", status);
     }
     return status;
@@ -319,13 +332,9 @@ uint32_t _VudInventoryNetlist(VUD_DEVICE *Device)
         Device->Netlist.Action.Action = VUD_ACTION_NONE;
         return VUD_NOT_SUPPORTED;
     }
-    bool shown = _VudIsNetlistSupported(Device);
-    _VudLogModuleOperation(VUD_LOG_INFO, "Netlist", "inventory", "started", shown);
-    uint32_t status = Device->Tdi.VudFuncInventoryNetlist(Device);
-    if (status == VUD_SUCCESS || status == VUD_LOWER_SECURITY_REVISION) {
-        _VudLogModuleOperation(VUD_LOG_INFO, "Netlist", "inventory", "finished", shown);
-    } else {
-        _VudLogModuleOperation(VUD_LOG_INFO, "Netlist", "inventory", "failed", shown);
+    uint32_t status = VUD_SUCCESS;
+    if (!LoggedInventory("Netlist", _VudIsNetlistSupported(Device), true,
+                         [&] { return Device->Tdi.VudFuncInventoryNetlist(Device); }, &status)) {
         VUD_INVENTORY_LOG_ERROR("VudFuncInventoryNetlist", status);
     }
     return status;
@@ -337,12 +346,9 @@ uint32_t _VudInventoryIdeeprom(VUD_DEVICE *Device)
         Device->Ideeprom.Action.Action = VUD_ACTION_NONE;
         return VUD_NOT_SUPPORTED;
     }
-    _VudLogModuleOperation(VUD_LOG_INFO, "ID EEPROM", "inventory", "started", true);
-    uint32_t status = Device->Tdi.VudFuncInventoryIdeeprom(Device);
-    if (status == VUD_SUCCESS) {
-        _VudLogModuleOperation(VUD_LOG_INFO, "ID EEPROM", "inventory", "finished", true);
-    } else {
-        _VudLogModuleOperation(VUD_LOG_INFO, "ID EEPROM", "inventory", "failed", true);
+    uint32_t status = VUD_SUCCESS;
+    if (!LoggedInventory("ID EEPROM", true, false, [&] { return Device->Tdi.VudFuncInventoryIdeeprom(Device); },
+                         &status)) {
         VUD_INVENTORY_LOG_ERROR("VudFuncInventoryIdeeprom", status);
     }
     return status;

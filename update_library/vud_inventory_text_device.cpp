@@ -172,18 +172,11 @@ uint32_t _VudLogInventoryText(VUD_LIST *DeviceList)
         return VUD_INVALID_PARAMETER;
     }
     uint32_t result = VUD_SUCCESS;
-    for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
-        VUD_DEVICE *device = nullptr;
-        if (VudGetDeviceStruct(node, VUD_FLAG_SELECTED, &device) != VUD_SUCCESS) {
-            return VUD_INVALID_PARAMETER;
-        }
-        if (device == nullptr) {
-            continue;
-        }
-        uint32_t status = _VudLogInventoryDeviceText(device);
+    uint32_t walk = VudForEachSelectedDevice(DeviceList, VUD_INVALID_PARAMETER, [&](VUD_DEVICE *Device) {
+        uint32_t status = _VudLogInventoryDeviceText(Device);
         if (status != VUD_SUCCESS) {
             result = status;
         }
-    }
-    return result;
+    });
+    return walk != VUD_SUCCESS ? walk : result;
 }

@@ -39,6 +39,16 @@ struct LogState {
 
 LogState g_log;
 
+// Formats the arguments that follow Format in a variadic routine into the
+// character array Buffer, cut to its size.
+#define FORMAT_ARGUMENTS(Buffer, Format)                            \
+    do {                                                            \
+        va_list arguments_;                                         \
+        va_start(arguments_, Format);                               \
+        std::vsnprintf(Buffer, sizeof(Buffer), Format, arguments_); \
+        va_end(arguments_);                                         \
+    } while (0)
+
 void CopyCut(char *Destination, size_t Size, const char *Source)
 {
     std::strncpy(Destination, Source, Size - 1);
@@ -186,10 +196,7 @@ void VudDebugPrint(const char *Format, ...)
         return;
     }
     char message[kMessageSize];
-    va_list arguments;
-    va_start(arguments, Format);
-    std::vsnprintf(message, sizeof(message), Format, arguments);
-    va_end(arguments);
+    FORMAT_ARGUMENTS(message, Format);
     VudLogMessage(VUD_LOG_PLAIN, "%s%s", timePrefix, message);
 }
 
@@ -272,10 +279,7 @@ void VudVpdDebugPrint(const char *Format, ...)
         return;
     }
     char message[kMessageSize];
-    va_list arguments;
-    va_start(arguments, Format);
-    std::vsnprintf(message, sizeof(message), Format, arguments);
-    va_end(arguments);
+    FORMAT_ARGUMENTS(message, Format);
     VudDebugPrint("VPD: %s", message);
 }
 
@@ -289,10 +293,7 @@ void VudSyslog(uint32_t Level, const char *Format, ...)
         return;
     }
     char message[kMessageSize];
-    va_list arguments;
-    va_start(arguments, Format);
-    std::vsnprintf(message, sizeof(message), Format, arguments);
-    va_end(arguments);
+    FORMAT_ARGUMENTS(message, Format);
     int priority = Level == VUD_LOG_ERROR ? LOG_ERR : (Level == VUD_LOG_WARNING ? LOG_WARNING : LOG_INFO);
     KepPlatWriteSystemLog(LOG_USER | priority, message);
 }
@@ -326,10 +327,7 @@ void VudTimedPrint(const char *Format, ...)
     char prefix[kMessageSize];
     BuildTimePrefix(g_log.Timed, VUD_TIME_SINCE_START | VUD_TIME_SINCE_PREVIOUS, prefix, sizeof(prefix));
     char message[kMessageSize];
-    va_list arguments;
-    va_start(arguments, Format);
-    std::vsnprintf(message, sizeof(message), Format, arguments);
-    va_end(arguments);
+    FORMAT_ARGUMENTS(message, Format);
     VudLogMessage(VUD_LOG_INFO, "%s%s", prefix, message);
 }
 

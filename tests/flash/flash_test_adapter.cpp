@@ -52,6 +52,17 @@ std::string Description(const FlashTestChip &chip)
 }
 } // namespace
 
+void FlashTestBitBangLines(KEP_FLASH_INFO &Info)
+{
+    Info.BitBangControlRegister = 0x1C;
+    Info.BitBangDataRegister = 0x1C;
+    Info.ClockMask = 0x1;
+    Info.ChipSelectMask = 0x2;
+    Info.DataOutMask = 0x4;
+    Info.DataInMask = 0x8;
+    Info.DataInShift = 3;
+}
+
 FlashTestAdapter::FlashTestAdapter(const FlashTestChip &chip) : m_host(Description(chip))
 {
     if (!m_host.Ok()) {
@@ -70,13 +81,7 @@ FlashTestAdapter::FlashTestAdapter(const FlashTestChip &chip) : m_host(Descripti
     KEP_FLASH_INFO &info = m_record->FlashInfo;
     info.WindowSize = chip.FlashSize;
     info.FlashSize = chip.FlashSize;
-    info.BitBangControlRegister = 0x1C;
-    info.BitBangDataRegister = 0x1C;
-    info.ClockMask = 0x1;
-    info.ChipSelectMask = 0x2;
-    info.DataOutMask = 0x4;
-    info.DataInMask = 0x8;
-    info.DataInShift = 3;
+    FlashTestBitBangLines(info);
     info.FlashSoftwareControlRegister = 0x12048;
     info.FlashSoftwareDataRegister = 0x1204C;
     info.FlashSoftwareCountRegister = 0x12050;

@@ -53,5 +53,9 @@ private:
     std::string m_error;
 };
 
+// The simulated 1-gigabit adapter's bit-banged pins: clock, chip select,
+// data out and data in on the register at 0x1C.
+void FlashTestBitBangLines(KEP_FLASH_INFO &Info);
+
 // A test pattern of Length bytes (never 0xFF throughout).
 std::vector<uint8_t> FlashTestPattern(uint32_t Length, uint8_t Seed = 1);

@@ -46,13 +46,7 @@ protected:
         ASSERT_EQ("", adapter_.Error());
         KEP_ADAPTER_STRUCTURE *record = adapter_.Record();
         KEP_FLASH_INFO &info = record->FlashInfo;
-        info.BitBangControlRegister = 0x1C;
-        info.BitBangDataRegister = 0x1C;
-        info.ClockMask = 0x1;
-        info.ChipSelectMask = 0x2;
-        info.DataOutMask = 0x4;
-        info.DataInMask = 0x8;
-        info.DataInShift = 3;
+        FlashTestBitBangLines(info);
         info.WindowBase = record->MappedRegisterBase + SIM_FLASH_WINDOW_REGISTER;
         info.WindowSize = kWindowSize;
         KEP_ADAPTER_FUNCTION_TABLE &table = record->FunctionTable;

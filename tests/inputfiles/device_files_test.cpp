@@ -24,6 +24,7 @@
 
 namespace {
 
+using inputtest::BuildFlb;
 using inputtest::Write;
 
 const char kOneAdapterHost[] =
@@ -44,22 +45,6 @@ uint32_t RollbackReset(VUD_DEVICE *, uint32_t *Mask)
 }
 uint32_t PhyCount(VUD_FUNCTION *) { return g_phyCount; }
 bool PhyNvmSupported(VUD_DEVICE *) { return true; }
-
-// An FLB file with the NVM image and the PHY NVM image of one device.
-std::string BuildFlb(const WYX_4PART_DEVICE_ID &Id, const std::string &Nvm, const std::string &Phy)
-{
-    std::vector<uint8_t> bytes(8192, 0);
-    uint32_t space = static_cast<uint32_t>(bytes.size());
-    EXPECT_EQ(WyxBuildNvmFlb(bytes.data(), &space, nullptr, 0, &Id, 0xFFFF, Nvm.data(),
-                             static_cast<uint32_t>(Nvm.size())),
-              0u);
-    std::vector<uint8_t> phy(8192, 0);
-    uint32_t phySpace = static_cast<uint32_t>(phy.size());
-    EXPECT_EQ(WyxBuildPhyNvmFlb(phy.data(), &phySpace, nullptr, 0, &Id, 0xFFFF, Phy.data(),
-                                static_cast<uint32_t>(Phy.size())),
-              0u);
-    return std::string(bytes.begin(), bytes.begin() + space) + std::string(phy.begin(), phy.begin() + phySpace);
-}
 
 class DeviceFilesTest : public DeviceHostTest {
 protected:

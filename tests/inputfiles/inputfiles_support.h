@@ -1,9 +1,12 @@
 // Helpers of the input-file tests: a working directory with files in it,
-// the library's state reset, and a capture of the library's log.
+// the library's state reset, a capture of the library's log, and FLB files.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "program_runner.h"
 #include "vud_config_file.h"
@@ -11,6 +14,7 @@
 #include "vud_markup.h"
 #include "vud_path.h"
 #include "vud_scanner.h"
+#include "wyxflb.h"
 
 namespace inputtest {
 
@@ -52,5 +56,21 @@ public:
 private:
     std::string path_;
 };
+
+// An FLB file with the NVM image and the PHY NVM image of one device.
+inline std::string BuildFlb(const WYX_4PART_DEVICE_ID &Id, const std::string &Nvm, const std::string &Phy)
+{
+    std::vector<uint8_t> bytes(8192, 0);
+    uint32_t space = static_cast<uint32_t>(bytes.size());
+    EXPECT_EQ(WyxBuildNvmFlb(bytes.data(), &space, nullptr, 0, &Id, 0xFFFF, Nvm.data(),
+                             static_cast<uint32_t>(Nvm.size())),
+              0u);
+    std::vector<uint8_t> phy(8192, 0);
+    uint32_t phySpace = static_cast<uint32_t>(phy.size());
+    EXPECT_EQ(WyxBuildPhyNvmFlb(phy.data(), &phySpace, nullptr, 0, &Id, 0xFFFF, Phy.data(),
+                                static_cast<uint32_t>(Phy.size())),
+              0u);
+    return std::string(bytes.begin(), bytes.begin() + space) + std::string(phy.begin(), phy.begin() + phySpace);
+}
 
 }  // namespace inputtest
