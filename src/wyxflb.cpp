@@ -70,26 +70,6 @@ static const WYX_IMAGE_MASK_ROW WyxImageMaskRows[] = {
     {0x1000000, 0, 22},
 };
 
-uint16_t _WyxGetLe16(const uint8_t *Bytes) { return (uint16_t)(Bytes[0] | Bytes[1] << 8); }
-
-uint32_t _WyxGetLe32(const uint8_t *Bytes)
-{
-    return (uint32_t)Bytes[0] | (uint32_t)Bytes[1] << 8 | (uint32_t)Bytes[2] << 16 | (uint32_t)Bytes[3] << 24;
-}
-
-void _WyxPutLe16(uint8_t *Bytes, uint16_t Value)
-{
-    Bytes[0] = (uint8_t)Value;
-    Bytes[1] = (uint8_t)(Value >> 8);
-}
-
-void _WyxPutLe32(uint8_t *Bytes, uint32_t Value)
-{
-    for (int i = 0; i < 4; i++) {
-        Bytes[i] = (uint8_t)(Value >> (8 * i));
-    }
-}
-
 uint32_t WyxGetImageTypeMask(uint32_t Type)
 {
     if (Type >= sizeof(WyxImageTypeMasks) / sizeof(WyxImageTypeMasks[0])) {
@@ -115,10 +95,10 @@ uint32_t WyxGetImageKind(const void *Buffer)
     if (Buffer == nullptr) {
         return WYX_IMAGE_KIND_OTHER;
     }
-    if (_WyxGetLe16(WyxBytes(Buffer)) == 0xAA55) {
+    if (KepGetLe16(WyxBytes(Buffer)) == 0xAA55) {
         return WYX_IMAGE_KIND_OPTION_ROM;
     }
-    if (_WyxGetLe32(WyxBytes(Buffer)) == WYX_FLB_MAGIC) {
+    if (KepGetLe32(WyxBytes(Buffer)) == WYX_FLB_MAGIC) {
         return WYX_IMAGE_KIND_FLB;
     }
     return WYX_IMAGE_KIND_OTHER;
@@ -126,7 +106,7 @@ uint32_t WyxGetImageKind(const void *Buffer)
 
 bool WyxIsFlbComponent(const void *Buffer) { return WyxGetImageKind(Buffer) == WYX_IMAGE_KIND_FLB; }
 
-static uint32_t WyxHeaderLength(const void *Header) { return _WyxGetLe32(WyxBytes(Header) + WYX_FLB_HEADER_LENGTH); }
+static uint32_t WyxHeaderLength(const void *Header) { return KepGetLe32(WyxBytes(Header) + WYX_FLB_HEADER_LENGTH); }
 
 uint32_t WyxGetFlbComponentSize(const void *Header)
 {
@@ -148,14 +128,14 @@ const uint8_t *WyxGetFlbComponentData(const void *Header)
 
 uint32_t WyxGetFlbComponentDataLength(const void *Header)
 {
-    return WyxIsFlbComponent(Header) ? _WyxGetLe32(WyxBytes(Header) + WYX_FLB_HEADER_DATA_LENGTH) : 0;
+    return WyxIsFlbComponent(Header) ? KepGetLe32(WyxBytes(Header) + WYX_FLB_HEADER_DATA_LENGTH) : 0;
 }
 
 uint32_t WyxGetFlbHeaderImageType(const void *Header)
 {
     const uint8_t *bytes = WyxBytes(Header);
-    return WyxGetImageTypeFromMask(_WyxGetLe32(bytes + WYX_FLB_HEADER_TYPE_MASK),
-                                   _WyxGetLe32(bytes + WYX_FLB_HEADER_SECOND_TYPE));
+    return WyxGetImageTypeFromMask(KepGetLe32(bytes + WYX_FLB_HEADER_TYPE_MASK),
+                                   KepGetLe32(bytes + WYX_FLB_HEADER_SECOND_TYPE));
 }
 
 uint32_t WyxGetFlbComponentType(const void *Header)
@@ -216,15 +196,15 @@ void WyxGetFlbComponentName(const void *Header, char *Name)
 
 WYX_FLB_POSITION _WyxFlbExamine(const uint8_t *Flb, uint32_t Length, uint32_t Offset, uint32_t *Size)
 {
-    if (Offset >= Length || Length - Offset < 4 || _WyxGetLe32(Flb + Offset) != WYX_FLB_MAGIC) {
+    if (Offset >= Length || Length - Offset < 4 || KepGetLe32(Flb + Offset) != WYX_FLB_MAGIC) {
         return WYX_FLB_AT_OTHER;
     }
     uint64_t left = Length - Offset;
     if (left < WYX_FLB_BASE_HEADER_LENGTH) {
         return WYX_FLB_AT_BROKEN;
     }
-    uint64_t headerLength = _WyxGetLe32(Flb + Offset + WYX_FLB_HEADER_LENGTH);
-    uint64_t dataLength = _WyxGetLe32(Flb + Offset + WYX_FLB_HEADER_DATA_LENGTH);
+    uint64_t headerLength = KepGetLe32(Flb + Offset + WYX_FLB_HEADER_LENGTH);
+    uint64_t dataLength = KepGetLe32(Flb + Offset + WYX_FLB_HEADER_DATA_LENGTH);
     if (headerLength < WYX_FLB_BASE_HEADER_LENGTH || headerLength + dataLength > left) {
         return WYX_FLB_AT_BROKEN;
     }
@@ -261,12 +241,12 @@ bool _WyxFlbMatchDevice(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, c
     uint32_t count = (headerLength - WYX_FLB_HEADER_DEVICE_ENTRIES) / WYX_FLB_DEVICE_ENTRY_SIZE;
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t *entry = WyxBytes(Header) + WYX_FLB_HEADER_DEVICE_ENTRIES + i * WYX_FLB_DEVICE_ENTRY_SIZE;
-        uint16_t vendor = _WyxGetLe16(entry);
-        uint16_t device = _WyxGetLe16(entry + 2);
+        uint16_t vendor = KepGetLe16(entry);
+        uint16_t device = KepGetLe16(entry + 2);
         bool anySubsystem = FirstEntryAnySubsystem && i == 0;
-        uint16_t subsystemVendor = anySubsystem ? WYX_FLB_ANY_ID : _WyxGetLe16(entry + 4);
-        uint16_t subsystemDevice = anySubsystem ? WYX_FLB_ANY_ID : _WyxGetLe16(entry + 6);
-        uint16_t variant = _WyxGetLe16(entry + 8);
+        uint16_t subsystemVendor = anySubsystem ? WYX_FLB_ANY_ID : KepGetLe16(entry + 4);
+        uint16_t subsystemDevice = anySubsystem ? WYX_FLB_ANY_ID : KepGetLe16(entry + 6);
+        uint16_t variant = KepGetLe16(entry + 8);
         if (device == 0) {
             return false;
         }

@@ -3,14 +3,10 @@
 
 #include <cstdint>
 
+#include "kepbytes.h"
 #include "kepstatus.h"
 #include "wyxdeviceid.h"
 
-// Little-endian field access.
-uint16_t _WyxGetLe16(const uint8_t *Bytes);
-uint32_t _WyxGetLe32(const uint8_t *Bytes);
-void _WyxPutLe16(uint8_t *Bytes, uint16_t Value);
-void _WyxPutLe32(uint8_t *Bytes, uint32_t Value);
 
 // What lies at an offset of an FLB buffer.
 typedef enum {

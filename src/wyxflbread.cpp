@@ -87,7 +87,7 @@ const uint8_t *WyxFindPhyNvm(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Varia
         if (WyxGetFlbHeaderImageType(Header) != WYX_IMAGE_TYPE_PHY_NVM) {
             return false;
         }
-        uint16_t componentPhy = (uint16_t)(_WyxGetLe32(Header + WYX_FLB_HEADER_CAPABILITIES) & 0xFFFF);
+        uint16_t componentPhy = (uint16_t)(KepGetLe32(Header + WYX_FLB_HEADER_CAPABILITIES) & 0xFFFF);
         if (*PhyId == 0 || *PhyId == 0xFFFF) {
             *PhyId = componentPhy;
         }
@@ -186,7 +186,7 @@ bool WyxIsFlbComboCapabilityMatch(const void *Header, const WYX_IMAGE_TYPE_LIST 
     if (Header == nullptr || List == nullptr) {
         return false;
     }
-    uint32_t capabilities = _WyxGetLe32(WyxBytes(Header) + WYX_FLB_HEADER_CAPABILITIES);
+    uint32_t capabilities = KepGetLe32(WyxBytes(Header) + WYX_FLB_HEADER_CAPABILITIES);
     if (capabilities == 0xFFFF) {
         return true;
     }
@@ -197,7 +197,7 @@ bool WyxIsFlbComboCapabilityMatch(const void *Header, const WYX_IMAGE_TYPE_LIST 
         mask |= WyxGetImageTypeMask(WYX_IMAGE_TYPE_SETUP);
     }
     return (mask & WYX_COMBO_CAPABILITY_MASK) == capabilities &&
-           _WyxGetLe32(WyxBytes(Header) + WYX_FLB_HEADER_CAPABILITIES_EXTRA) == 0;
+           KepGetLe32(WyxBytes(Header) + WYX_FLB_HEADER_CAPABILITIES_EXTRA) == 0;
 }
 
 KEP_STATUS WyxReadSignedNvmHeadFromFlb(const void *Flb, uint32_t FlbLength, const WYX_IMAGE_TYPE_LIST *List,
@@ -263,7 +263,7 @@ KEP_STATUS WyxGetFlbImageTypesForDevice(const WYX_4PART_DEVICE_ID *DeviceId, con
     }
     for (uint32_t offset = 0; offset < FlbLength; offset += WyxGetFlbComponentSize(bytes + offset)) {
         const uint8_t *header = bytes + offset;
-        if (_WyxGetLe16(header + WYX_FLB_HEADER_VENDOR) != WYX_FLB_VENDOR_ID) {
+        if (KepGetLe16(header + WYX_FLB_HEADER_VENDOR) != WYX_FLB_VENDOR_ID) {
             break;
         }
         if (WyxIsFlbPrebootComponent(header) && WyxIsFlbDeviceSupported(DeviceId, WYX_FLB_ANY_ID, header)) {

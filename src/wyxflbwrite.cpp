@@ -28,27 +28,27 @@ KEP_STATUS WyxInitFlbHeader(uint8_t *Destination, uint32_t *Space, const char *N
     if (headerLength == 0 || *Space < headerLength) {
         return WyxBadParameter();
     }
-    _WyxPutLe32(Destination + WYX_FLB_HEADER_MAGIC, WYX_FLB_MAGIC);
-    _WyxPutLe32(Destination + WYX_FLB_HEADER_LENGTH, headerLength);
+    KepPutLe32(Destination + WYX_FLB_HEADER_MAGIC, WYX_FLB_MAGIC);
+    KepPutLe32(Destination + WYX_FLB_HEADER_LENGTH, headerLength);
     Destination[WYX_FLB_HEADER_CHECKSUM] = 0;
-    _WyxPutLe32(Destination + WYX_FLB_HEADER_DATA_LENGTH, DataLength);
-    _WyxPutLe16(Destination + WYX_FLB_HEADER_VENDOR, WYX_FLB_VENDOR_ID);
+    KepPutLe32(Destination + WYX_FLB_HEADER_DATA_LENGTH, DataLength);
+    KepPutLe16(Destination + WYX_FLB_HEADER_VENDOR, WYX_FLB_VENDOR_ID);
     char *name = (char *)Destination + WYX_FLB_HEADER_NAME;
     WyxStrNCpy(name, Name == nullptr ? "" : Name, WYX_FLB_NAME_SIZE - 1);
     name[WYX_FLB_NAME_SIZE - 1] = '\0';
     for (uint32_t i = 0; i < 4; i++) {
         Destination[WYX_FLB_HEADER_VERSION + i] = Version == nullptr ? 0 : Version[i];
     }
-    _WyxPutLe32(Destination + WYX_FLB_HEADER_TYPE_MASK, TypeMask);
-    _WyxPutLe32(Destination + WYX_FLB_HEADER_SECOND_TYPE, SecondType);
+    KepPutLe32(Destination + WYX_FLB_HEADER_TYPE_MASK, TypeMask);
+    KepPutLe32(Destination + WYX_FLB_HEADER_SECOND_TYPE, SecondType);
     for (uint32_t i = 0; i <= DeviceCount; i++) {
         uint8_t *entry = Destination + WYX_FLB_HEADER_DEVICE_ENTRIES + i * WYX_FLB_DEVICE_ENTRY_SIZE;
         bool last = i == DeviceCount;
-        _WyxPutLe16(entry, last ? 0 : DeviceIds[i].VendorId);
-        _WyxPutLe16(entry + 2, last ? 0 : DeviceIds[i].DeviceId);
-        _WyxPutLe16(entry + 4, last ? 0 : DeviceIds[i].SubsystemVendorId);
-        _WyxPutLe16(entry + 6, last ? 0 : DeviceIds[i].SubsystemDeviceId);
-        _WyxPutLe16(entry + 10, 0);
+        KepPutLe16(entry, last ? 0 : DeviceIds[i].VendorId);
+        KepPutLe16(entry + 2, last ? 0 : DeviceIds[i].DeviceId);
+        KepPutLe16(entry + 4, last ? 0 : DeviceIds[i].SubsystemVendorId);
+        KepPutLe16(entry + 6, last ? 0 : DeviceIds[i].SubsystemDeviceId);
+        KepPutLe16(entry + 10, 0);
     }
     *Space = headerLength;
     return KEP_SUCCESS;
@@ -86,7 +86,7 @@ KEP_STATUS WyxUpdateFlbHeaderChecksum(uint8_t *Header)
     }
     // The sum leaves the checksum byte out, so that a header already carrying
     // a checksum can be re-checksummed after a change.
-    uint32_t headerLength = _WyxGetLe32(Header + WYX_FLB_HEADER_LENGTH);
+    uint32_t headerLength = KepGetLe32(Header + WYX_FLB_HEADER_LENGTH);
     uint8_t sum = 0;
     for (uint32_t i = 0; i < headerLength; i++) {
         if (i != WYX_FLB_HEADER_CHECKSUM) {
@@ -119,7 +119,7 @@ KEP_STATUS WyxSetFlbComboCapabilities(uint8_t *Header, const WYX_IMAGE_TYPE_LIST
     if (status != KEP_SUCCESS) {
         return status;
     }
-    _WyxPutLe32(Header + WYX_FLB_HEADER_CAPABILITIES, mask & WYX_COMBO_CAPABILITY_MASK);
+    KepPutLe32(Header + WYX_FLB_HEADER_CAPABILITIES, mask & WYX_COMBO_CAPABILITY_MASK);
     return KEP_SUCCESS;
 }
 
@@ -142,7 +142,7 @@ static KEP_STATUS WyxBuildSingleFlb(uint8_t *Destination, uint32_t *Space, const
     if (status != KEP_SUCCESS) {
         return status;
     }
-    _WyxPutLe16(header + WYX_FLB_HEADER_DEVICE_ENTRIES + 8, Variant);
+    KepPutLe16(header + WYX_FLB_HEADER_DEVICE_ENTRIES + 8, Variant);
     WyxUpdateFlbHeaderChecksum(header);
     *Space = PrefixLength + space;
     return KEP_SUCCESS;
