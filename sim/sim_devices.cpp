@@ -7,7 +7,7 @@
 #include <string>
 
 #include "kep_platform.h"
-#include "sim_bytes.h"
+#include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_drivers.h"
 
@@ -25,23 +25,23 @@ uint8_t *RequestData(void *argument)
 {
     uint8_t pointer[8];
     std::memcpy(pointer, static_cast<uint8_t *>(argument) + 16, sizeof pointer);
-    return reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(SimGet64(pointer)));
+    return reinterpret_cast<uint8_t *>(static_cast<uintptr_t>(KepGetLe64(pointer)));
 }
 
 int32_t RegisterIoctl(SimDevice *device, uint8_t *record)
 {
-    uint32_t command = SimGet32(record);
-    uint32_t offset = SimGet32(record + 4);
+    uint32_t command = KepGetLe32(record);
+    uint32_t offset = KepGetLe32(record + 4);
     if (command == 9) {
         uint32_t value = 0;
         if (!SimDeviceReadRegister(device, offset, &value)) {
             return -EIO;
         }
-        SimPut32(record + 8, value);
+        KepPutLe32(record + 8, value);
         return 0;
     }
     if (command == 10) {
-        return SimDeviceWriteRegister(device, offset, SimGet32(record + 8)) ? 0 : -EIO;
+        return SimDeviceWriteRegister(device, offset, KepGetLe32(record + 8)) ? 0 : -EIO;
     }
     return -EINVAL;
 }
@@ -49,14 +49,14 @@ int32_t RegisterIoctl(SimDevice *device, uint8_t *record)
 // The whole NVM request at once: {cmd, configuration, offset, length, data}.
 int32_t EthtoolIoctl(SimDevice *device, uint8_t *request)
 {
-    SimNvmRequest nvm{SimGet32(request), SimGet32(request + 4), SimGet32(request + 8)};
-    uint32_t length = SimGet32(request + 12);
+    SimNvmRequest nvm{KepGetLe32(request), KepGetLe32(request + 4), KepGetLe32(request + 8)};
+    uint32_t length = KepGetLe32(request + 12);
     int32_t status = SimNvmServe(device, nvm, request + 16, &length);
     if (status == SIM_NVM_RECONFIGURING) {
         return -EAGAIN;
     }
     if (status == 0) {
-        SimPut32(request + 12, length);
+        KepPutLe32(request + 12, length);
     }
     return status;
 }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "sim_bytes.h"
+#include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_drivers.h"
 
@@ -19,29 +19,29 @@ const uint32_t kNvmChunkLimit = 4096;
 const uint32_t kPciDataLimit = 24;
 const uint32_t kVersionOffset = 36;
 
-void SetStatus(uint8_t *record, uint32_t at, int32_t status) { SimPut32(record + at, static_cast<uint32_t>(status)); }
+void SetStatus(uint8_t *record, uint32_t at, int32_t status) { KepPutLe32(record + at, static_cast<uint32_t>(status)); }
 
 int32_t RegisterAccess(SimDevice *device, uint8_t *record)
 {
-    uint32_t operation = SimGet32(record + 4);
-    uint32_t offset = SimGet32(record + 8);
+    uint32_t operation = KepGetLe32(record + 4);
+    uint32_t offset = KepGetLe32(record + 8);
     if (operation == 9) {
         uint32_t value = 0;
         if (!SimDeviceReadRegister(device, offset, &value)) {
             return -EIO;
         }
-        SimPut32(record + 12, value);
+        KepPutLe32(record + 12, value);
         return 0;
     }
     if (operation == 10) {
-        return SimDeviceWriteRegister(device, offset, SimGet32(record + 12)) ? 0 : -EIO;
+        return SimDeviceWriteRegister(device, offset, KepGetLe32(record + 12)) ? 0 : -EIO;
     }
     return -EINVAL;
 }
 
 int32_t PciData(SimDevice *device, uint8_t *record)
 {
-    uint32_t offset = SimGet16(record + 4);
+    uint32_t offset = KepGetLe16(record + 4);
     uint32_t count = record[6];
     if (count > kPciDataLimit) {
         return -EINVAL;
@@ -51,7 +51,7 @@ int32_t PciData(SimDevice *device, uint8_t *record)
 
 int32_t Callback16(SimDevice *device, uint8_t *record)
 {
-    switch (SimGet32(record)) {
+    switch (KepGetLe32(record)) {
     case 3:
         return RegisterAccess(device, record);
     case 15:
@@ -65,7 +65,7 @@ int32_t Callback16(SimDevice *device, uint8_t *record)
 // device and gives the driver's version text.
 int32_t Callback17(const char *driver, SimDevice *device, uint8_t *record)
 {
-    switch (SimGet32(record)) {
+    switch (KepGetLe32(record)) {
     case 1:
         if (device == nullptr) {
             return -ENODEV;
@@ -98,7 +98,7 @@ int32_t Callback18(const char *driver, uint8_t *record)
         uint8_t *entry = record + 5 + 10 * count;
         entry[0] = adapter.bus;
         entry[1] = static_cast<uint8_t>((adapter.device & 0x1F) | (adapter.function << 5));
-        SimPut64(entry + 2, adapter.deviceHandle);
+        KepPutLe64(entry + 2, adapter.deviceHandle);
         count++;
     }
     record[4] = static_cast<uint8_t>(count);
@@ -107,14 +107,14 @@ int32_t Callback18(const char *driver, uint8_t *record)
 
 int32_t Callback19(SimDevice *device, uint8_t *record)
 {
-    SimNvmRequest request{SimGet32(record + 4), SimGet32(record + 8), SimGet32(record + 12)};
-    uint32_t length = SimGet32(record + 16);
+    SimNvmRequest request{KepGetLe32(record + 4), KepGetLe32(record + 8), KepGetLe32(record + 12)};
+    uint32_t length = KepGetLe32(record + 16);
     if (length > kNvmChunkLimit) {
         return -EINVAL;
     }
     int32_t status = SimNvmServe(device, request, record + kNvmDataOffset, &length);
     if (status == 0) {
-        SimPut32(record + 16, length);
+        KepPutLe32(record + 16, length);
     }
     return status;
 }
@@ -122,7 +122,7 @@ int32_t Callback19(SimDevice *device, uint8_t *record)
 
 bool SimNativeDriverCallback(const char *driver, uint32_t callbackId, const uint8_t *deviceHandle, uint8_t *record)
 {
-    const SimAdapter *adapter = SimDeviceFindByHandle(driver, SimGet64(deviceHandle));
+    const SimAdapter *adapter = SimDeviceFindByHandle(driver, KepGetLe64(deviceHandle));
     SimDevice *device = adapter == nullptr ? nullptr : SimDeviceOf(*adapter);
     switch (callbackId) {
     case SIM_CB_REGISTER:
