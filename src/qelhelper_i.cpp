@@ -42,7 +42,7 @@ bool QelIsSignedDecimalString(const char *Text)
     return QelIsDecimalString(Text);
 }
 
-static bool HasHexPrefix(const char *Text) { return Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X'); }
+bool QelHasHexPrefix(const char *Text) { return Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X'); }
 
 static bool AllHexDigits(const char *Text)
 {
@@ -59,12 +59,12 @@ bool QelIsHexString(const char *Text)
     if (Text == nullptr || *Text == '\0') {
         return false;
     }
-    return AllHexDigits(HasHexPrefix(Text) ? Text + 2 : Text);
+    return AllHexDigits(QelHasHexPrefix(Text) ? Text + 2 : Text);
 }
 
 bool QelIsPrefixedHexString(const char *Text)
 {
-    if (Text == nullptr || !HasHexPrefix(Text)) {
+    if (Text == nullptr || !QelHasHexPrefix(Text)) {
         return false;
     }
     return AllHexDigits(Text + 2);

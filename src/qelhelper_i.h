@@ -9,6 +9,8 @@ struct QEL_COMMAND_OPTION;
 
 bool QelIsDigit(char Character);
 bool QelIsHexDigit(char Character);
+// True when the text starts with "0x" or "0X" (the text must hold two characters or end early).
+bool QelHasHexPrefix(const char *Text);
 bool QelIsPrintable(char Character);
 
 bool QelIsDecimalString(const char *Text);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kepos.h"
+#include "qelhelper_i.h"
 #include "vud_log.h"
 #include "vud_path.h"
 #include "vud_settings_internal.h"
@@ -14,23 +15,15 @@ namespace {
 
 bool IsTerminator(char Character) { return Character == '\0' || Character == ' ' || Character == '\t' || Character == ':'; }
 
-bool HasHexPrefix(const char *Text) { return Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X'); }
-
-bool IsHexDigit(char Character)
-{
-    return (Character >= '0' && Character <= '9') || (Character >= 'a' && Character <= 'f') ||
-           (Character >= 'A' && Character <= 'F');
-}
-
 uint32_t ParseWord(const char *Text, uint16_t *Value, uint32_t *Used, bool Hex)
 {
-    uint32_t position = Hex && HasHexPrefix(Text) ? 2 : 0;
+    uint32_t position = Hex && QelHasHexPrefix(Text) ? 2 : 0;
     uint32_t digits = 0;
     uint32_t value = 0;
     uint32_t maximum = Hex ? 4 : 5;
     for (; !IsTerminator(Text[position]); position++) {
         char character = Text[position];
-        bool digit = Hex ? IsHexDigit(character) : (character >= '0' && character <= '9');
+        bool digit = Hex ? QelIsHexDigit(character) : (character >= '0' && character <= '9');
         if (!digit) {
             return VUD_SETTINGS_WORD_BAD_CHARACTER;
         }
@@ -104,7 +97,7 @@ std::vector<std::string> ValueWords(const char *Text)
 uint32_t ParseModifyValue(const std::string &Word, uint16_t *Value)
 {
     uint32_t used = 0;
-    bool hex = HasHexPrefix(Word.c_str());
+    bool hex = QelHasHexPrefix(Word.c_str());
     uint32_t status = hex ? _VudParseRecordWordInHex(Word.c_str(), Value, &used)
                           : _VudParseRecordWordInDec(Word.c_str(), Value, &used);
     if (status == 0 && used != Word.size()) {
@@ -131,13 +124,13 @@ uint32_t ParseError(uint32_t Index)
 
 uint32_t ParseWriteValues(const std::vector<std::string> &Words, uint16_t *Values)
 {
-    bool hex = HasHexPrefix(Words[0].c_str());
+    bool hex = QelHasHexPrefix(Words[0].c_str());
     bool several = Words.size() > 1;
-    bool prefixed = several && HasHexPrefix(Words[1].c_str());
+    bool prefixed = several && QelHasHexPrefix(Words[1].c_str());
     for (size_t i = 0; i < Words.size(); i++) {
         const std::string &word = Words[i];
         uint32_t index = static_cast<uint32_t>(i + 1);
-        bool hasPrefix = HasHexPrefix(word.c_str());
+        bool hasPrefix = QelHasHexPrefix(word.c_str());
         if (hex && i >= 2 && hasPrefix != prefixed) {
             VudDebugPrint(prefixed ? "To keep consistency value must contain hex prefixd.\n"
                                    : "To keep consistency value can not contain hex prefix.\n");

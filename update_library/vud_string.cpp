@@ -1,30 +1,13 @@
 // Text utilities of the update library.
 #include "vud_string.h"
 
-#include "qelhelper_i.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "qelhelper_i.h"
 #include "vud_log.h"
 #include "vud_platform.h"
-
-namespace {
-
-bool IsHexDigit(char Character)
-{
-    return (Character >= '0' && Character <= '9') || (Character >= 'a' && Character <= 'f') ||
-           (Character >= 'A' && Character <= 'F');
-}
-
-bool IsDecimalDigit(char Character) { return Character >= '0' && Character <= '9'; }
-
-char ToUpper(char Character) { return Character >= 'a' && Character <= 'z' ? Character - 'a' + 'A' : Character; }
-
-bool HasHexPrefix(const char *Text) { return Text[0] == '0' && (Text[1] == 'x' || Text[1] == 'X'); }
-
-}  // namespace
 
 void _VudCopyText(char *Destination, size_t Size, const char *Source)
 {
@@ -75,7 +58,7 @@ void _VudRemovePrefix(char *Text, const char *Prefix, bool CaseSensitive)
         return;
     }
     for (size_t i = 0; i < prefixLength; i++) {
-        bool same = CaseSensitive ? Text[i] == Prefix[i] : ToUpper(Text[i]) == ToUpper(Prefix[i]);
+        bool same = CaseSensitive ? Text[i] == Prefix[i] : QelToUpper(Text[i]) == QelToUpper(Prefix[i]);
         if (!same) {
             return;
         }
@@ -146,7 +129,7 @@ uint32_t _VudParseDottedDecimal(const char *Text, uint32_t *Parts, uint32_t Coun
             if (*walk == '\0') {
                 break;
             }
-        } else if (IsDecimalDigit(*walk) && digits < 10) {
+        } else if (QelIsDigit(*walk) && digits < 10) {
             value = value * 10 + static_cast<uint64_t>(*walk - '0');
             digits++;
         } else {
@@ -175,7 +158,7 @@ uint32_t _VudParseNumberInRange(const char *Text, uint32_t Base, int64_t Minimum
             return VUD_TEXT_SYNTAX_ERROR;
         }
         for (; *digits != '\0'; digits++) {
-            if (!IsDecimalDigit(*digits)) {
+            if (!QelIsDigit(*digits)) {
                 return VUD_TEXT_SYNTAX_ERROR;
             }
         }
@@ -198,16 +181,16 @@ uint32_t _VudConvertHexStringToUint32(const char *Text, uint32_t *Value)
     if (Value == nullptr) {
         return VUD_TEXT_INVALID;
     }
-    const char *digits = HasHexPrefix(Text) ? Text + 2 : Text;
+    const char *digits = QelHasHexPrefix(Text) ? Text + 2 : Text;
     if (std::strlen(digits) > 8) {
         return VUD_TEXT_INVALID;
     }
     uint32_t value = 0;
     for (; *digits != '\0'; digits++) {
-        if (!IsHexDigit(*digits)) {
+        if (!QelIsHexDigit(*digits)) {
             return VUD_TEXT_INVALID;
         }
-        char upper = ToUpper(*digits);
+        char upper = QelToUpper(*digits);
         value = value * 16 + static_cast<uint32_t>(upper <= '9' ? upper - '0' : upper - 'A' + 10);
     }
     *Value = value;
@@ -222,7 +205,7 @@ uint32_t _VudParseHexWord(char *Text, uint16_t *Value)
     _VudToUpperText(Text);
     uint32_t value = 0;
     for (size_t i = 0; Text[i] != '\0'; i++) {
-        if (!IsHexDigit(Text[i])) {
+        if (!QelIsHexDigit(Text[i])) {
             VudDebugPrint("%d: char = %d\n", static_cast<int>(i), static_cast<int>(Text[i]));
             return VUD_TEXT_INVALID;
         }
@@ -287,7 +270,7 @@ uint32_t _VudToUpperText(char *Text)
         return VUD_TEXT_INVALID;
     }
     for (; *Text != '\0'; Text++) {
-        *Text = ToUpper(*Text);
+        *Text = QelToUpper(*Text);
     }
     return 0;
 }
