@@ -10,6 +10,7 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 #include "wyxdeviceid.h"
+#include "wyxflb.h"
 
 // One row of the flash-support table: an adapter whose device ID or MAC type
 // equals the row's keeps no option ROM in its flash (0 stands for no value).
@@ -40,3 +41,15 @@ KEP_STATUS WyxIsFlashFirmwareEnabled(KEP_ADAPTER_HANDLE Handle, bool *Enabled);
 KEP_STATUS WyxSetFlashFirmwareEnabled(KEP_ADAPTER_HANDLE Handle, bool Enable);
 KEP_STATUS WyxCheckFlashFirmwareAccess(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS WyxHandshakeEepromControl(KEP_ADAPTER_HANDLE Handle);
+
+// Builds the adapter's option ROM from an FLB's components of the listed
+// types (ImageSize: in = capacity, out = length); Unused is not used.
+KEP_STATUS WyxKepBuildOpromFromFlb(KEP_ADAPTER_HANDLE Handle, const uint8_t *Flb, uint32_t FlbSize, uint8_t *Image,
+                                   uint32_t *ImageSize, WYX_IMAGE_TYPE_LIST *List, uint32_t Unused,
+                                   uint8_t SignatureVariant);
+KEP_STATUS WyxBuildOpromFromFlb(KEP_ADAPTER_HANDLE Handle, const uint8_t *Flb, uint32_t FlbSize, uint8_t *Image,
+                                uint32_t *ImageSize, WYX_IMAGE_TYPE_LIST *List, uint32_t Unused);
+// The combinations the FLB allows the adapter (Count: in = capacity in
+// lists, out = lists filled).
+KEP_STATUS WyxGetAllowedImageTypes(KEP_ADAPTER_HANDLE Handle, const uint8_t *Flb, uint32_t FlbSize,
+                                   WYX_IMAGE_TYPE_LIST *Lists, uint16_t *Count);
