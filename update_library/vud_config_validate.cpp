@@ -9,6 +9,7 @@
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
+#include "vud_reset.h"
 #include "vud_string.h"
 
 namespace {
@@ -122,8 +123,7 @@ uint32_t _VudValidateConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, 
     if (Device == nullptr || Entry == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    // The reset types a device accepts are checked by the reset steps when
-    // they run; the entry's RESET TYPE bits were checked by the reader.
+    VUD_RUN_CHECK("_VudValidateResetType", _VudValidateResetType(Device, Entry));
     bool recovery = (Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0;
     if (recovery) {
         VUD_RUN_CHECK("_VudValidateRecoveryNvmConfigDevice", _VudValidateRecoveryNvmConfigDevice(Device, Entry));
