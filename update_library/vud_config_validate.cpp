@@ -9,6 +9,7 @@
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
+#include "vud_optin.h"
 #include "vud_reset.h"
 #include "vud_string.h"
 
@@ -153,6 +154,12 @@ uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entr
     }
     if (Entry->NvmImagePath[0] == '\0' || (Entry->Mode & VUD_CONFIG_MODE_UPDATE) == 0) {
         return VUD_SUCCESS;
+    }
+    uint64_t securityMask = 0;
+    uint32_t security = _VudCheckExtendedSecuritySupport(Device, &securityMask);
+    if (security == VUD_NOT_SUPPORTED) {
+        VUD_DEVICE_LOG_ERROR("_VudCheckExtendedSecuritySupport", security);
+        return security;
     }
     if (!_VudIsNvmModuleSupported(Device)) {
         return RejectNotAllowed("NVM", Entry);
