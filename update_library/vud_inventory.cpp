@@ -148,32 +148,6 @@ uint32_t InventoryLaterFunction(VUD_FUNCTION *Function, const FunctionName &Name
 
 }  // namespace
 
-void _VudSetModuleActions(VUD_DEVICE *Device, uint32_t ModuleMask, uint32_t Action, uint32_t Comment)
-{
-    if (Device == nullptr) {
-        return;
-    }
-    auto set = [&](uint32_t Bit, VUD_MODULE_ACTION &A) {
-        if ((ModuleMask & Bit) != 0) {
-            A.Action = Action;
-            A.ActionComment = Comment;
-        }
-    };
-    set(VUD_MODULE_EEPROM, Device->Eeprom.Action);
-    set(VUD_MODULE_NVM, Device->Nvm.Action);
-    set(VUD_MODULE_OROM, Device->Orom.Action);
-    set(VUD_MODULE_PHY_NVM, Device->PhyNvm.Action);
-    set(VUD_MODULE_RO, Device->Ro.Action);
-    set(VUD_MODULE_NETLIST, Device->Netlist.Action);
-    set(VUD_MODULE_VPD, Device->Vpd.Action);
-    set(VUD_MODULE_IDEEPROM, Device->Ideeprom.Action);
-    set(VUD_MODULE_ACTIVATION, Device->Activation);
-    if ((ModuleMask & VUD_MODULE_MIN_SREV) != 0) {
-        Device->Security.OptInAction = Action;
-        Device->Security.OptInActionComment = Comment;
-    }
-}
-
 uint32_t VudInventoryDevices(VUD_LIST *DeviceList, uint32_t Mode)
 {
     switch (Mode) {
@@ -280,7 +254,7 @@ uint32_t _VudInventoryDevicePreUpdate(VUD_DEVICE *Device)
     uint32_t computed = VudStatusToErrorCode(result, VUD_INVENTORY_ERROR);
     Device->InventoryResult = deviceStatusSet ? deviceStatus : computed;
     if (answered25 != 0) {
-        _VudSetModuleActions(Device, kModulesClearedOnSecurity & ~answered25, VUD_ACTION_NONE, 0);
+        _VudSetModuleAction(Device, kModulesClearedOnSecurity & ~answered25, VUD_ACTION_NONE, 0);
         computed = VUD_LOWER_SECURITY_REVISION;
         Device->InventoryResult = VUD_LOWER_SECURITY_REVISION;
     }
