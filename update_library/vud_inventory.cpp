@@ -331,28 +331,6 @@ uint32_t _VudInventoryRoModule(VUD_DEVICE *Device)
     return VUD_SUCCESS;
 }
 
-uint32_t _VudInventoryVpd(VUD_DEVICE *Device)
-{
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    uint32_t offset = 0;
-    uint32_t status = _VudGetVpdOffset(Device, nullptr, &offset);
-    if (status != VUD_SUCCESS) {
-        VUD_INVENTORY_LOG_ERROR("_VudGetVpdOffset", status);
-        VudDebugPrint("VPD pointer is incorrect. Skipping update.\n");
-        return VUD_SUCCESS;
-    }
-    if (Device->Orom.ImagePath[0] == '\0') {
-        VudDebugPrint("FLB file not found. Skipping update.\n");
-        return VUD_SUCCESS;
-    }
-    // Finding the VPD data component in the FLB file belongs to the image
-    // model; without it the FLB offers no VPD data for this device.
-    VudDebugPrint("VPD_DATA image doesn't exist in FLB file. Skipping update.\n");
-    return VUD_SUCCESS;
-}
-
 uint32_t VudReadMinSrevs(VUD_DEVICE *Device)
 {
     if (Device == nullptr) {
