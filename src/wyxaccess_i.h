@@ -49,6 +49,14 @@ typedef struct {
     KEP_STATUS (*GetFlashModuleSize)(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId, uint32_t *Bytes);
     KEP_STATUS (*GetFlashId)(KEP_ADAPTER_HANDLE Handle, uint16_t *FlashId);
     KEP_STATUS (*ReadFlash8)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
+    KEP_STATUS (*ReadFlash32)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
+    // Length bytes of a flash module from Offset within it.
+    KEP_STATUS (*ReadFlashModule)(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Offset, void *Buffer,
+                                  uint32_t Length);
+    // Count bytes of the serial flash from Offset (also past the flash size
+    // the access layer reports).
+    KEP_STATUS (*SerialReadFlashFromOffset)(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint8_t *Buffer,
+                                            uint32_t Offset);
     KEP_STATUS (*EraseFlashImage)(KEP_ADAPTER_HANDLE Handle);
     KEP_STATUS (*EraseFlashRegion)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size);
     KEP_STATUS (*WriteFlashImage)(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size,

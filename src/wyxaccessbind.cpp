@@ -2,6 +2,7 @@
 #include "device_priv_i.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "kepflashspi.h"
 #include "keplink.h"
 #include "kepmodule.h"
 #include "kepoffload.h"
@@ -45,6 +46,11 @@ KEP_STATUS BindGetIdentifiedFlashPart(KEP_ADAPTER_HANDLE Handle, bool *Identifie
     return status;
 }
 
+KEP_STATUS BindSerialReadFlashFromOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint8_t *Buffer, uint32_t Offset)
+{
+    return KepSerialReadFlashImageFromOffset(Handle, Count, Buffer, Offset, nullptr, 0);
+}
+
 KEP_STATUS BindWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t Offset,
                                 KEP_PROGRESS_CALLBACK Progress)
 {
@@ -77,6 +83,9 @@ const WYX_ACCESS WyxAccessLayer = {
     KepGetFlashModuleSize,
     KepGetFlashId,
     KepReadFlash8,
+    KepReadFlash32,
+    KepReadFlashModule,
+    BindSerialReadFlashFromOffset,
     KepEraseFlashImage,
     KepEraseFlashRegion,
     KepWriteFlashImage,
