@@ -206,6 +206,20 @@ KEP_STATUS OemPostUpdate(KEP_ADAPTER_HANDLE)
     return WyxFakeStatus("oem post update");
 }
 void Delay(uint32_t) { g->Delays++; }
+bool FindModule(const KEP_VENDOR_INFORMATION *Identity, uint32_t *Module)
+{
+    auto found = g->DeviceModules.find(Identity->DeviceId);
+    if (found == g->DeviceModules.end()) {
+        return false;
+    }
+    *Module = found->second;
+    return true;
+}
+uint64_t TeskMacType(uint16_t, uint16_t DeviceId)
+{
+    auto found = g->TeskMacTypes.find(DeviceId);
+    return found == g->TeskMacTypes.end() ? 0 : found->second;
+}
 
 }  // namespace
 
@@ -220,7 +234,7 @@ WyxFakeAdapter::WyxFakeAdapter()
             Write16,       ReadBuffer16,  GetSize,       UpdateChecksum, IsPresent,     GetKind,      ReadDriverMac,
             ReadPartNumber, ReadPba,      ReadFeature,   WriteFeature,   ReadRegister,  WriteRegister, FlashSizeOf,
             IdentifiedPart, ModuleSizeOf, FlashIdOf,     ReadFlash8,     EraseImage,    EraseRegion,  WriteImage,
-            WriteRegion,   UpdateModule,  UpdateModuleEx, OemPostUpdate, Delay}
+            WriteRegion,   UpdateModule,  UpdateModuleEx, OemPostUpdate, Delay,         FindModule,   TeskMacType}
 {
     g = this;
     _WyxSetAccessForTest(&Table);
