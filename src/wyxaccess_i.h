@@ -69,6 +69,11 @@ typedef struct {
     KEP_STATUS (*RunOemPostUpdate)(KEP_ADAPTER_HANDLE Handle);
     // Waits.
     void (*DelayMilliseconds)(uint32_t Milliseconds);
+    // Device identity: the module whose device table lists the IDs (revision
+    // 0), and the MAC type the 10-gigabit family gives a vendor and device ID
+    // (0 when it knows none).
+    bool (*FindModuleForDeviceIds)(const KEP_VENDOR_INFORMATION *Identity, uint32_t *ModuleId);
+    uint64_t (*GetTeskMacTypeForDeviceIds)(uint16_t VendorId, uint16_t DeviceId);
 } WYX_ACCESS;
 
 // The table in use.

@@ -236,6 +236,20 @@ KEP_STATUS OemPostUpdate(KEP_ADAPTER_HANDLE)
     return WyxFakeStatus("oem post update");
 }
 void Delay(uint32_t) { g->Delays++; }
+bool FindModule(const KEP_VENDOR_INFORMATION *Identity, uint32_t *Module)
+{
+    auto found = g->DeviceModules.find(Identity->DeviceId);
+    if (found == g->DeviceModules.end()) {
+        return false;
+    }
+    *Module = found->second;
+    return true;
+}
+uint64_t TeskMacType(uint16_t, uint16_t DeviceId)
+{
+    auto found = g->TeskMacTypes.find(DeviceId);
+    return found == g->TeskMacTypes.end() ? 0 : found->second;
+}
 
 }  // namespace
 
@@ -251,7 +265,7 @@ WyxFakeAdapter::WyxFakeAdapter()
             ReadPartNumber, ReadPba,      ReadFeature,   WriteFeature,   ReadRegister,  WriteRegister, FlashSizeOf,
             IdentifiedPart, ModuleSizeOf, FlashIdOf,     ReadFlash8,     ReadFlash32,   ReadModule,   SerialRead,
             EraseImage,    EraseRegion,  WriteImage,
-            WriteRegion,   UpdateModule,  UpdateModuleEx, OemPostUpdate, Delay}
+            WriteRegion,   UpdateModule,  UpdateModuleEx, OemPostUpdate, Delay,         FindModule,   TeskMacType}
 {
     g = this;
     _WyxSetAccessForTest(&Table);

@@ -74,6 +74,8 @@ struct WyxFakeAdapter {
     std::map<std::string, KEP_STATUS> OperationStatus;  // "erase", "update", ... -> status
     std::vector<std::string> Calls;
     uint32_t Delays = 0;
+    std::map<uint16_t, uint32_t> DeviceModules;    // device ID -> module; others are in no module
+    std::map<uint16_t, uint64_t> TeskMacTypes;     // device ID -> 10-gigabit MAC type (else 0)
 
     WYX_ACCESS Table;
 };
