@@ -85,6 +85,10 @@ const WYX_ACCESS WyxAccessLayer = {
     KepUpdateFlashModuleEx,
     KepRunOemPostUpdate,
     KepDelayMilliseconds,
+    KepWriteEepromBuffer16,
+    KepFindPfaSubmoduleOffset,
+    KepAllocateMemory,
+    KepFreeMemory,
 };
 
 const WYX_ACCESS *WyxAccessInUse = &WyxAccessLayer;
