@@ -45,6 +45,10 @@ uint32_t _VudGenGetOromImageCombiLimitedFlashAccess(VUD_DEVICE *Device, WYX_IMAG
 
 // ---- The option-ROM area in flash ---------------------------------------------------
 
+// The maximum option-ROM size. 0, or 8 after logging the failure (and
+// printing "No Option ROM." when the device's flash has no option-ROM area).
+uint32_t _VudGetMaximumOromSize(KEP_ADAPTER_HANDLE Adapter, uint32_t *Size);
+
 // Whether the component at the flash offset is a PXE image ("UNDI"). 0, 8
 // when a flash read fails, 101 for a null argument.
 uint32_t _VudCheckIfOromComponentIsPxe(KEP_ADAPTER_HANDLE Adapter, uint32_t ComponentOffset, bool *IsPxe);

@@ -1,6 +1,7 @@
-// The option-ROM area of a device's flash: reading it whole, walking its
-// chain of images with small reads to list their types, and the device's
-// combination through operation slot 40.
+// The option-ROM area of a device's flash: its size, reading it whole, and
+// walking its chain of images with small reads to list their types (the
+// combination of devices with limited flash access); the wrapper of the
+// device's combination, operation slot 40.
 #include <cstring>
 
 #include "kepflash.h"
@@ -23,21 +24,6 @@ constexpr uint32_t kCombinedIscsi = 19;
 constexpr uint32_t kCombinedFcoe = 36;
 constexpr uint32_t kCombinedOcd = 41;
 constexpr uint32_t kCombinedShared = 46;
-
-// The maximum option-ROM size; a failure is logged, and an area that the
-// device's flash does not have is reported as "No Option ROM.".
-uint32_t MaximumOromSize(KEP_ADAPTER_HANDLE Adapter, uint32_t *Size)
-{
-    KEP_STATUS status = WyxGetMaximumOpRomSize(Adapter, Size);
-    if (status != KEP_SUCCESS) {
-        VUD_LOG_CALL_ERROR("WyxGetMaximumOpRomSize", status);
-        if (status == WYX_STATUS(WYX_CODE_OPROM_AREA_UNSUPPORTED)) {
-            VudLogMessage(VUD_LOG_INFO, "No Option ROM.\n");
-        }
-        return VUD_DEVICE_ERROR;
-    }
-    return VUD_SUCCESS;
-}
 
 // Small flash reads of the walk; a failure is logged.
 bool Read8(KEP_ADAPTER_HANDLE Adapter, uint32_t Offset, uint8_t *Value)
@@ -189,6 +175,19 @@ uint32_t AddComponentTypes(KEP_ADAPTER_HANDLE Adapter, uint32_t Component, WYX_I
 
 }  // namespace
 
+uint32_t _VudGetMaximumOromSize(KEP_ADAPTER_HANDLE Adapter, uint32_t *Size)
+{
+    KEP_STATUS status = WyxGetMaximumOpRomSize(Adapter, Size);
+    if (status != KEP_SUCCESS) {
+        VUD_LOG_CALL_ERROR("WyxGetMaximumOpRomSize", status);
+        if (status == WYX_STATUS(WYX_CODE_OPROM_AREA_UNSUPPORTED)) {
+            VudLogMessage(VUD_LOG_INFO, "No Option ROM.\n");
+        }
+        return VUD_DEVICE_ERROR;
+    }
+    return VUD_SUCCESS;
+}
+
 uint32_t _VudCheckIfOromComponentIsPxe(KEP_ADAPTER_HANDLE Adapter, uint32_t ComponentOffset, bool *IsPxe)
 {
     if (IsPxe == nullptr) {
@@ -216,7 +215,7 @@ uint32_t _VudReadOromImage(KEP_ADAPTER_HANDLE Adapter, uint8_t **Buffer, uint32_
     *Buffer = nullptr;
     *Size = 0;
     uint32_t size = 0;
-    uint32_t status = MaximumOromSize(Adapter, &size);
+    uint32_t status = _VudGetMaximumOromSize(Adapter, &size);
     if (status != VUD_SUCCESS) {
         return status;
     }
@@ -270,7 +269,7 @@ uint32_t VudGetImageTypeFromDevice(KEP_ADAPTER_HANDLE Adapter, WYX_IMAGE_TYPE_LI
         return VUD_INVALID_PARAMETER;
     }
     uint32_t maximum = 0;
-    uint32_t status = MaximumOromSize(Adapter, &maximum);
+    uint32_t status = _VudGetMaximumOromSize(Adapter, &maximum);
     if (status != VUD_SUCCESS) {
         return status;
     }
@@ -301,39 +300,6 @@ uint32_t VudGetImageTypeFromDevice(KEP_ADAPTER_HANDLE Adapter, WYX_IMAGE_TYPE_LI
         component += length;
     }
     return VUD_SUCCESS;
-}
-
-uint32_t _VudGenGetOromImageCombi(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo)
-{
-    if (Device == nullptr || Combo == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE adapter = _VudGetDeviceAdapterHandle(Device);
-    if (adapter == nullptr) {
-        VUD_LOG_CALL_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
-    }
-    uint32_t maximum = 0;
-    uint32_t status = MaximumOromSize(adapter, &maximum);
-    if (status != VUD_SUCCESS || maximum == 0) {
-        return status;  // an area of size 0 holds no component
-    }
-    uint8_t *area = nullptr;
-    uint32_t size = 0;
-    status = _VudReadOromImage(adapter, &area, &size);
-    if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudReadOromImage", status);
-    } else {
-        KEP_STATUS kepStatus = WyxGetImageTypeFromOprom(area, size, Combo);
-        if (kepStatus != KEP_SUCCESS) {
-            VUD_LOG_CALL_ERROR("WyxGetImageTypeFromOprom", kepStatus);
-            status = VUD_DEVICE_ERROR;
-        }
-    }
-    if (area != nullptr) {
-        KEP_FREE(area);
-    }
-    return status;
 }
 
 uint32_t _VudGenGetOromImageCombiLimitedFlashAccess(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo)
