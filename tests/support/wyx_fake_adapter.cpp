@@ -1,4 +1,4 @@
-// The in-memory adapter of the image helpers' tests.
+// The in-memory adapter of the image helpers and of the tests that reach them.
 #include "wyx_fake_adapter.h"
 
 #include <cstring>
