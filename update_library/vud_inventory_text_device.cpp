@@ -68,8 +68,10 @@ void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_
     B->NvmVersionMinor = v.DeviceNvmVersion[1];
     B->PhysicalEeprom = _VudIsPhysicalEepromSupported(Device);
     B->Pba = Device->Pba;
+    // The VPD state and the checksum state come from the EEPROM module's
+    // inventory; the size is the parsed VPD's length in bytes.
     B->VpdStatus = 0;
-    B->VpdSize = 0;
+    B->VpdSize = Device->Eeprom.Vpd.End;
     B->NvmUpdateText = B->PhysicalEeprom ? _VudGetModuleUpdateText(VUD_TEXT_MODULE_EEPROM, Device->Eeprom.Action.Action,
                                                                    Named(Device->Eeprom.ImagePath))
                                          : _VudGetModuleUpdateText(VUD_TEXT_MODULE_NVM, Device->Nvm.Action.Action,

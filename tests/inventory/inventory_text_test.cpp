@@ -221,4 +221,34 @@ TEST(InventoryTextReport, KindsAndSelectedDevices)
     EXPECT_EQ(log.Text().size(), length);
 }
 
+bool OptInSupported(VUD_DEVICE *, uint64_t *) { return true; }
+
+uint64_t ModuleTwoMask(VUD_DEVICE *, uint32_t Module) { return Module == 2 ? 0x4 : 0; }
+
+TEST(InventoryTextReport, VpdSizeAndMinSrevBlockFromTheDevice)
+{
+    HandMadeDeviceList devices;
+    VUD_DEVICE *device = devices.Add(1, VUD_FLAG_SELECTED | VUD_FLAG_INITIALIZED);
+    ASSERT_NE(device, nullptr);
+    device->Eeprom.Vpd.End = 128;
+    {
+        vudtest::LogCapture log;
+        EXPECT_EQ(_VudLogInventoryDeviceText(device), 0u);
+        EXPECT_TRUE(log.Contains("\tVPD size               : 128\n")) << log.Text();
+        EXPECT_FALSE(log.Contains("MinSREV update"));
+    }
+    // Extended security and the entry's MINSREV: the MinSREV block shows.
+    device->Tdi.VudFuncIsOptInSupported = OptInSupported;
+    device->Tdi.VudFuncGetMaskForExtendedSecurityModule = ModuleTwoMask;
+    device->RaiseMinSrev = 1;
+    device->Security.HasMinSrev[2] = 1;
+    device->Security.MinSrev[2] = 3;
+    device->Security.CurrentSrev[2] = 4;
+    vudtest::LogCapture log;
+    EXPECT_EQ(_VudLogInventoryDeviceText(device), 0u);
+    EXPECT_TRUE(log.Contains("\tMinSREV update         : Update Not Available\n")) << log.Text();
+    EXPECT_TRUE(log.Contains("\t  PHY Analog\n\t      MinSREV          : 0x3\n\t      SREV             : 0x4\n"))
+        << log.Text();
+}
+
 }  // namespace
