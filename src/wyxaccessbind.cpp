@@ -2,11 +2,13 @@
 #include "device_priv_i.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "kepflashspi.h"
 #include "keplink.h"
 #include "kepmodule.h"
 #include "kepoffload.h"
 #include "kepos.h"
 #include "kepregister.h"
+#include "module3.h"
 #include "wyxaccess_i.h"
 
 namespace {
@@ -45,10 +47,35 @@ KEP_STATUS BindGetIdentifiedFlashPart(KEP_ADAPTER_HANDLE Handle, bool *Identifie
     return status;
 }
 
+KEP_STATUS BindSerialReadFlashFromOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint8_t *Buffer, uint32_t Offset)
+{
+    return KepSerialReadFlashImageFromOffset(Handle, Count, Buffer, Offset, nullptr, 0);
+}
+
 KEP_STATUS BindWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t Offset,
                                 KEP_PROGRESS_CALLBACK Progress)
 {
     return KepWriteFlashRegion(Handle, Image, Size, Offset, Progress);
+}
+
+bool BindFindModuleForDeviceIds(const KEP_VENDOR_INFORMATION *Identity, uint32_t *ModuleId)
+{
+    KEP_MODULE_ID id = 0;
+    if (!KepFindModuleForDeviceIds(Identity, &id)) {
+        return false;
+    }
+    *ModuleId = id;
+    return true;
+}
+
+// The 10-gigabit family classifies a configuration image that holds only
+// the vendor and device IDs.
+uint64_t BindGetTeskMacTypeForDeviceIds(uint16_t VendorId, uint16_t DeviceId)
+{
+    PCI_DEVICE image = {};
+    image.VendorId = VendorId;
+    image.DeviceId = DeviceId;
+    return _KepTeskGetMacTypeFromPci(&image);
 }
 
 const WYX_ACCESS WyxAccessLayer = {
@@ -77,6 +104,9 @@ const WYX_ACCESS WyxAccessLayer = {
     KepGetFlashModuleSize,
     KepGetFlashId,
     KepReadFlash8,
+    KepReadFlash32,
+    KepReadFlashModule,
+    BindSerialReadFlashFromOffset,
     KepEraseFlashImage,
     KepEraseFlashRegion,
     KepWriteFlashImage,
@@ -85,6 +115,12 @@ const WYX_ACCESS WyxAccessLayer = {
     KepUpdateFlashModuleEx,
     KepRunOemPostUpdate,
     KepDelayMilliseconds,
+    BindFindModuleForDeviceIds,
+    BindGetTeskMacTypeForDeviceIds,
+    KepWriteEepromBuffer16,
+    KepFindPfaSubmoduleOffset,
+    KepAllocateMemory,
+    KepFreeMemory,
 };
 
 const WYX_ACCESS *WyxAccessInUse = &WyxAccessLayer;

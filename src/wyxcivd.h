@@ -78,6 +78,11 @@ uint32_t WyxNarrowString(const uint16_t *Text, uint32_t Count, char *Out);
 
 // ---- CIVD -------------------------------------------------------------------------------
 
+// The offset of the first "$CIV" at a multiple of 512 bytes below Length; the
+// record found must lie wholly inside the image.
+KEP_STATUS _WyxFindCivd(const uint8_t *Image, uint32_t Length, uint32_t *Offset);
+// Whether the 74 bytes sum to 0 modulo 256.
+KEP_STATUS _WyxValidateCivd(const uint8_t *Record);
 KEP_STATUS WyxGetCivdFromOpRom(const uint8_t *Image, uint32_t Length, WYX_CIVD *Civd);
 KEP_STATUS WyxGetCivdFromFlb(const uint8_t *Flb, uint32_t Length, WYX_CIVD *Civd);
 KEP_STATUS WyxPutCivdIntoImage(uint8_t *Image, uint32_t Capacity, uint32_t *FillOffset, const WYX_CIVD *Civd);

@@ -84,6 +84,13 @@ bool WyxIsFcodeImage(const void *Pcir);
 bool WyxIsFcodeLastImage(const void *Pcir);
 uint32_t WyxGetOromImageLength(const void *Image);
 uint32_t WyxGetOromImageSize(const void *Image);
+// Bounded forms of the routines that take only an image pointer: Available
+// is the number of bytes from Image to the end of the caller's buffer, and
+// nothing outside them is read or written. The pointer-only forms above and
+// below trust the caller that the buffer holds every field the image's own
+// offsets name; buffers of outside origin go through the bounded forms.
+uint32_t WyxGetOromImageLengthBounded(const void *Image, uint32_t Available);
+uint32_t WyxGetOromImageSizeBounded(const void *Image, uint32_t Available);
 
 // ---- Checksums and marks ------------------------------------------------------------
 
@@ -94,6 +101,13 @@ void WyxSetOromImageLength(uint8_t *Image, uint32_t Length, uint16_t ImageType);
 void WyxSetOromLastImage(uint8_t *Image, bool Last);
 KEP_STATUS WyxMarkOromLastImage(uint8_t *Chain, uint32_t Length);
 void WyxStampOromDeviceId(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Chain);
+// Bounded forms (see above); false when a field or a checksum span the image
+// names lies outside Available, and then nothing is changed.
+bool WyxUpdatePnpChecksumBounded(uint8_t *Image, uint32_t Available);
+bool WyxSetOromImageLengthBounded(uint8_t *Image, uint32_t Available, uint32_t Length, uint16_t ImageType);
+bool WyxSetOromLastImageBounded(uint8_t *Image, uint32_t Available, bool Last);
+// Stops before an image whose fields or checksum spans pass Length.
+void WyxStampOromDeviceIdBounded(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Chain, uint32_t Length);
 
 // ---- Parsing and queries --------------------------------------------------------------
 

@@ -10,6 +10,8 @@
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
+#include "vud_optin.h"
+#include "vud_reset.h"
 #include "vud_gfid.h"
 #include "vud_netlist_validate.h"
 #include "vud_phy_validate.h"
@@ -115,8 +117,7 @@ uint32_t _VudValidateConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, 
     if (Device == nullptr || Entry == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    // The reset types a device accepts are checked by the reset steps when
-    // they run; the entry's RESET TYPE bits were checked by the reader.
+    VUD_RUN_CHECK("_VudValidateResetType", _VudValidateResetType(Device, Entry));
     bool recovery = (Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0;
     if (recovery) {
         VUD_RUN_CHECK("_VudValidateRecoveryNvmConfigDevice", _VudValidateRecoveryNvmConfigDevice(Device, Entry));
@@ -149,6 +150,12 @@ uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entr
     }
     if (Entry->NvmImagePath[0] == '\0' || (Entry->Mode & VUD_CONFIG_MODE_UPDATE) == 0) {
         return VUD_SUCCESS;
+    }
+    uint64_t securityMask = 0;
+    uint32_t security = _VudCheckExtendedSecuritySupport(Device, &securityMask);
+    if (security == VUD_NOT_SUPPORTED) {
+        VUD_DEVICE_LOG_ERROR("_VudCheckExtendedSecuritySupport", security);
+        return security;
     }
     if (!_VudIsNvmModuleSupported(Device)) {
         return RejectNotAllowed("NVM", Entry);

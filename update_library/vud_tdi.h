@@ -10,6 +10,7 @@
 #include "kepfunctiontable.h"
 #include "vud_list.h"
 #include "vud_module.h"
+#include "wyxflb.h"
 
 struct VUD_DEVICE;
 struct VUD_FUNCTION;
@@ -62,7 +63,7 @@ typedef struct {
     uint32_t (*VudFuncReadMacAddress)(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *Address);               // 37
     uint32_t (*VudFuncReadMacAddressFromSecureArea)(VUD_FUNCTION *Function);                                   // 38
     uint32_t (*VudFuncGetOromOffset)(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);           // 39
-    uint32_t (*VudFuncGetOromImageCombi)(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);                         // 40
+    uint32_t (*VudFuncGetOromImageCombi)(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo);                      // 40
     uint32_t (*VudFuncReadETrackId)(VUD_DEVICE *Device, uint32_t Bank);                                        // 41
     uint32_t (*VudFuncGetETrackIdFromBuffer)(VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId);                     // 42
     uint32_t (*VudFuncReadETrackIdFromSecureArea)(VUD_DEVICE *Device);                                         // 43
@@ -124,7 +125,8 @@ static_assert(sizeof(VUD_TDI_FUNCTIONS) == VUD_TDI_SLOT_COUNT * sizeof(void *), 
 // slot 78 (VudFuncIsModuleUpdateAllowed). The PHY queries of slots 55 and 56
 // take the device; their wrappers take a function and pass its device.
 // Slots 2, 3, 5, 6, 8, 10, 11, 32 and 79 are called by the inventory, PHY
-// and base-driver routines that own them, not through a wrapper here.
+// and base-driver routines that own them, not through a wrapper here; slot
+// 40 by the option-ROM module's _VudGetOromImageCombi (vud_orom.h).
 
 uint32_t _VudInitializeAdapterDeviceSpecific(VUD_DEVICE *Device);                                 // 0: 100
 uint32_t _VudCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);      // 1: 100
@@ -157,7 +159,6 @@ uint32_t VudFuncReadPbaFromDevice(VUD_DEVICE *Device);                          
 uint32_t _VudReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *Address);             // 37: 100
 uint32_t _VudReadMacAddressFromSecureArea(VUD_FUNCTION *Function);                                // 38: 100
 uint32_t _VudGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);        // 39: offset 0, 0
-uint32_t VudFuncGetOromImageCombi(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);                   // 40: 100
 uint32_t _VudReadETrackId(VUD_DEVICE *Device, uint32_t Bank);                                     // 41: 100
 uint32_t _VudGetETrackIdFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId);  // 42: 100
 uint32_t _VudReadETrackIdFromSecureArea(VUD_DEVICE *Device);                                      // 43: 100

@@ -1,0 +1,306 @@
+// Option-ROM images: recognition, sizes, checksums, the last-image mark,
+// device-ID stamping and the signing structure, on whole and damaged images.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "orom_fixture.h"
+#include "wyxorom.h"
+
+using namespace oromfixture;
+
+namespace {
+
+const KEP_STATUS kBadParameter = 0xC86E0005u;
+const KEP_STATUS kInvalidImage = 0xC86E5000u;
+
+TEST(OromImage, RecognitionAndPcirTests)
+{
+    std::vector<uint8_t> legacy = MakeImage({});
+    ImageSpec efiSpec;
+    efiSpec.Efi = true;
+    std::vector<uint8_t> efi = MakeImage(efiSpec);
+    EXPECT_TRUE(WyxIsOromImage(legacy.data()));
+    EXPECT_FALSE(WyxIsOromImage(nullptr));
+    EXPECT_FALSE(WyxIsEfiOromImage(legacy.data()));
+    EXPECT_TRUE(WyxIsEfiOromImage(efi.data()));
+    EXPECT_FALSE(WyxIsEfiOromImage(nullptr));
+    EXPECT_EQ(legacy.data() + kPcirAt, WyxGetPcirHeader(legacy.data()));
+    ImageSpec noPcir;
+    noPcir.Pcir = false;
+    EXPECT_EQ(nullptr, WyxGetPcirHeader(MakeImage(noPcir).data()));
+    std::vector<uint8_t> notRom(512, 0);
+    EXPECT_EQ(nullptr, WyxGetPcirHeader(notRom.data()));
+
+    ImageSpec fcode;
+    fcode.CodeType = 1;
+    std::vector<uint8_t> f = MakeImage(fcode);
+    EXPECT_TRUE(WyxIsFcodeImage(f.data() + kPcirAt));
+    EXPECT_FALSE(WyxIsFcodeLastImage(f.data() + kPcirAt));
+    fcode.Last = true;
+    f = MakeImage(fcode);
+    EXPECT_TRUE(WyxIsFcodeLastImage(f.data() + kPcirAt));
+    EXPECT_FALSE(WyxIsFcodeImage(legacy.data() + kPcirAt));
+    EXPECT_FALSE(WyxIsFcodeImage(nullptr));
+}
+
+TEST(OromImage, LengthNeedsSignatureAndPcir)
+{
+    ImageSpec spec;
+    spec.Blocks = 3;
+    std::vector<uint8_t> image = MakeImage(spec);
+    EXPECT_EQ(1536u, WyxGetOromImageLength(image.data()));
+    EXPECT_EQ(1536u, WyxGetOromImageLengthBounded(image.data(), (uint32_t)image.size()));
+    image[kPcirAt] = 'X';
+    EXPECT_EQ(0u, WyxGetOromImageLength(image.data()));
+
+    // A PCIR offset that points past the buffer reads nothing.
+    std::vector<uint8_t> cut = MakeImage(spec);
+    PutLe16(&cut[0x18], 0x7F0);
+    EXPECT_EQ(0u, WyxGetOromImageLengthBounded(cut.data(), (uint32_t)cut.size()));
+    EXPECT_EQ(0u, WyxGetOromImageLengthBounded(cut.data(), 0x19));
+    EXPECT_EQ(0u, WyxGetOromImageLengthBounded(cut.data(), 1));
+}
+
+TEST(OromImage, SizeStopsAtTheNextImage)
+{
+    // A directory image whose PCIR length covers the image behind it.
+    ImageSpec dirSpec;
+    dirSpec.Blocks = 1;
+    std::vector<uint8_t> chain;
+    Append(chain, {MakeImage(dirSpec), MakeImage({})});
+    PutLe16(&chain[kPcirAt + 0x10], 2);
+    EXPECT_EQ(1024u, WyxGetOromImageLength(chain.data()));
+    EXPECT_EQ(512u, WyxGetOromImageSize(chain.data()));
+    EXPECT_EQ(512u, WyxGetOromImageSizeBounded(chain.data(), (uint32_t)chain.size()));
+    // Without an image behind it the length is the size; beyond the buffer
+    // nothing is searched.
+    EXPECT_EQ(1024u, WyxGetOromImageSizeBounded(chain.data(), 512));
+    EXPECT_EQ(0u, WyxGetOromImageSize(nullptr));
+    std::vector<uint8_t> notRom(512, 0);
+    EXPECT_EQ(0u, WyxGetOromImageSize(notRom.data()));
+}
+
+TEST(OromImage, ChecksumRoutines)
+{
+    uint8_t bytes[4] = {0x10, 0x20, 0x99, 0x30};
+    WyxUpdateOromChecksum(bytes, 4, 2);
+    EXPECT_EQ((uint8_t)(0 - 0x60), bytes[2]);
+    EXPECT_TRUE(WyxIsByteSumZero(bytes, 4));
+    uint8_t one = 0x77;
+    WyxUpdateOromChecksum(&one, 0, 0);
+    EXPECT_EQ(0, one);
+    EXPECT_FALSE(WyxIsByteSumZero(nullptr, 0));
+    EXPECT_TRUE(WyxIsByteSumZero(bytes, 0));
+    EXPECT_FALSE(WyxIsByteSumZero(bytes, 3));
+
+    std::vector<uint8_t> image = MakeImage({});
+    image[kPnpAt + 12] = 0x42;
+    WyxUpdatePnpChecksum(image.data());
+    EXPECT_EQ(0, ByteSum(&image[kPnpAt], 32));
+    // A PnP header whose length runs past the buffer is left alone.
+    image[kPnpAt + 5] = 0xFF;
+    uint8_t before = image[kPnpAt + 9];
+    EXPECT_FALSE(WyxUpdatePnpChecksumBounded(image.data(), (uint32_t)image.size()));
+    EXPECT_EQ(before, image[kPnpAt + 9]);
+}
+
+TEST(OromImage, SetImageLength)
+{
+    std::vector<uint8_t> image = MakeImage({});
+    WyxSetOromImageLength(image.data(), 4096, 1);
+    EXPECT_EQ(8, Le16(&image[kPcirAt + 0x10]));
+
+    // FCode: its own length is the total less the image behind it.
+    ImageSpec fcode;
+    fcode.CodeType = 1;
+    fcode.Blocks = 2;
+    ImageSpec behind;
+    behind.Blocks = 3;
+    std::vector<uint8_t> chain;
+    Append(chain, {MakeImage(fcode), MakeImage(behind)});
+    EXPECT_TRUE(WyxSetOromImageLengthBounded(chain.data(), (uint32_t)chain.size(), 7 * 512, 19));
+    EXPECT_EQ(4, Le16(&chain[kPcirAt + 0x10]));
+    // Only the FCode image itself in the buffer: nothing is read past it.
+    std::vector<uint8_t> alone = MakeImage(fcode);
+    EXPECT_FALSE(WyxSetOromImageLengthBounded(alone.data(), (uint32_t)alone.size(), 7 * 512, 19));
+    EXPECT_EQ(2, Le16(&alone[kPcirAt + 0x10]));
+}
+
+TEST(OromImage, MarkLastImageOnThreeImages)
+{
+    ImageSpec efi;
+    efi.Efi = true;
+    ImageSpec lastAlready;
+    lastAlready.Last = true;
+    std::vector<uint8_t> chain;
+    std::vector<uint32_t> at = Append(chain, {MakeImage(lastAlready), MakeImage(efi), MakeImage({})});
+    uint8_t efiChecksumByte = chain[at[1] + 7];
+    ASSERT_EQ(0u, WyxMarkOromLastImage(chain.data(), (uint32_t)chain.size()));
+    EXPECT_EQ(0, chain[at[0] + kPcirAt + 0x15] & 0x80);
+    EXPECT_EQ(0, chain[at[1] + kPcirAt + 0x15] & 0x80);
+    EXPECT_EQ(0x80, chain[at[2] + kPcirAt + 0x15] & 0x80);
+    EXPECT_EQ(0, ByteSum(&chain[at[0]], 512));
+    EXPECT_EQ(0, ByteSum(&chain[at[2]], 512));
+    EXPECT_EQ(efiChecksumByte, chain[at[1] + 7]);  // EFI images carry no image checksum
+}
+
+TEST(OromImage, MarkLastImageOnDamagedChains)
+{
+    EXPECT_EQ(kBadParameter, WyxMarkOromLastImage(nullptr, 512));
+    std::vector<uint8_t> image = MakeImage({});
+    EXPECT_EQ(kBadParameter, WyxMarkOromLastImage(image.data(), 0));
+    std::vector<uint8_t> zeros(512, 0);
+    EXPECT_EQ(kInvalidImage, WyxMarkOromLastImage(zeros.data(), 512));
+
+    // The second image has no PCIR: the first becomes the last.
+    ImageSpec noPcir;
+    noPcir.Pcir = false;
+    std::vector<uint8_t> chain;
+    Append(chain, {MakeImage({}), MakeImage(noPcir)});
+    EXPECT_EQ(kInvalidImage, WyxMarkOromLastImage(chain.data(), (uint32_t)chain.size()));
+    EXPECT_EQ(0x80, chain[kPcirAt + 0x15] & 0x80);
+
+    // Another vendor, a zero length and a length past the chain all stop the walk.
+    ImageSpec other;
+    other.Vendor = 0x1234;
+    std::vector<uint8_t> zeroLength = MakeImage({});
+    PutLe16(&zeroLength[kPcirAt + 0x10], 0);
+    std::vector<uint8_t> tooLong = MakeImage({});
+    PutLe16(&tooLong[kPcirAt + 0x10], 9);
+    for (const auto &bad : {MakeImage(other), zeroLength, tooLong}) {
+        std::vector<uint8_t> c;
+        Append(c, {MakeImage({}), bad});
+        EXPECT_EQ(kInvalidImage, WyxMarkOromLastImage(c.data(), (uint32_t)c.size()));
+        EXPECT_EQ(0x80, c[kPcirAt + 0x15] & 0x80);
+    }
+    // A checksum span (byte 2) past the chain is not summed.
+    std::vector<uint8_t> wide = MakeImage({});
+    wide[2] = 40;
+    EXPECT_EQ(kInvalidImage, WyxMarkOromLastImage(wide.data(), (uint32_t)wide.size()));
+}
+
+TEST(OromImage, StampDeviceId)
+{
+    const WYX_4PART_DEVICE_ID device = {0x8086, 0x15FF, 0x8086, 0x0001};
+    ImageSpec any;
+    any.Device = 0xFFFF;
+    ImageSpec foreign;
+    foreign.Vendor = 0x1111;
+    ImageSpec fcodeLast;
+    fcodeLast.CodeType = 1;
+    fcodeLast.Last = true;
+    fcodeLast.Device = 0x1000;
+    ImageSpec efi;
+    efi.Efi = true;
+    std::vector<uint8_t> chain;
+    std::vector<uint32_t> at =
+        Append(chain, {MakeImage({}), MakeImage(any), MakeImage(fcodeLast), MakeImage(foreign), MakeImage(efi)});
+    chain.resize(chain.size() + 512, 0);  // not an image: the walk ends
+    WyxStampOromDeviceId(&device, chain.data());
+    EXPECT_EQ(0x15FF, Le16(&chain[at[0] + kPcirAt + 6]));
+    EXPECT_EQ(0xFFFF, Le16(&chain[at[1] + kPcirAt + 6]));
+    EXPECT_EQ(0x1000, Le16(&chain[at[2] + kPcirAt + 6]));
+    EXPECT_EQ(0x15FF, Le16(&chain[at[3] + kPcirAt + 6]));
+    EXPECT_EQ(0x8086, Le16(&chain[at[3] + kPcirAt + 4]));
+    EXPECT_EQ(0x15FF, Le16(&chain[at[4] + kPcirAt + 6]));
+    for (int i : {0, 1, 3}) {
+        EXPECT_EQ(0, ByteSum(&chain[at[i]], 512)) << i;
+        EXPECT_EQ(0, ByteSum(&chain[at[i] + kPnpAt], 32)) << i;
+    }
+}
+
+TEST(OromImage, StampStopsOnZeroLengthAndAtTheBufferEnd)
+{
+    const WYX_4PART_DEVICE_ID device = {0x8086, 0x15FF, 0x8086, 0x0001};
+    std::vector<uint8_t> zero = MakeImage({});
+    PutLe16(&zero[kPcirAt + 0x10], 0);
+    WyxStampOromDeviceIdBounded(&device, zero.data(), (uint32_t)zero.size());  // returns
+    EXPECT_EQ(0x15FF, Le16(&zero[kPcirAt + 6]));
+    // Two images, a buffer holding only the first: the second is untouched
+    // and nothing past the buffer is read (the sanitizer sees the copy).
+    std::vector<uint8_t> chain;
+    Append(chain, {MakeImage({}), MakeImage({})});
+    std::vector<uint8_t> first(chain.begin(), chain.begin() + 512);
+    WyxStampOromDeviceIdBounded(&device, first.data(), (uint32_t)first.size());
+    EXPECT_EQ(0x15FF, Le16(&first[kPcirAt + 6]));
+    // A PCIR past the buffer stops the walk.
+    std::vector<uint8_t> cut = MakeImage({});
+    PutLe16(&cut[0x18], 0x1F0);
+    WyxStampOromDeviceIdBounded(&device, cut.data(), (uint32_t)cut.size());
+    EXPECT_EQ(0x1572, Le16(&cut[kPcirAt + 6]));
+}
+
+TEST(OromCss, SizeFindAndCopy)
+{
+    struct {
+        uint32_t Words;
+        uint16_t Size;
+    } sizes[] = {{0xA1, 688}, {0xE1, 944}, {0x1A1, 3464}, {0xA0, 0}, {0, 0}};
+    for (const auto &row : sizes) {
+        std::vector<uint8_t> css(64, 0);
+        PutLe32(&css[32], row.Words);
+        EXPECT_EQ(row.Size, WyxGetCssSize(css.data())) << row.Words;
+    }
+    EXPECT_EQ(0, WyxGetCssSize(nullptr));
+
+    std::vector<uint8_t> chain(1024, 0);
+    std::vector<uint8_t> css = MakeCss(0xA1, 1024 + 688);
+    chain.insert(chain.end(), css.begin(), css.end());
+    uint32_t offset = 7;
+    ASSERT_EQ(0u, WyxFindCssHeader(chain.data(), (uint32_t)chain.size(), &offset));
+    EXPECT_EQ(1024u, offset);
+    std::vector<uint8_t> out(WYX_CSS_SIZE_LARGE, 0);
+    ASSERT_EQ(0u, WyxGetCssFromOpRom(chain.data(), (uint32_t)chain.size(), out.data()));
+    EXPECT_EQ(0, memcmp(out.data(), css.data(), css.size()));
+    EXPECT_EQ(kBadParameter, WyxGetCssFromOpRom(chain.data(), 0, out.data()));
+
+    // An odd offset is not searched; a structure cut short is refused.
+    std::vector<uint8_t> odd(9, 0);
+    memcpy(&odd[1], "$CSS", 4);
+    EXPECT_EQ(kInvalidImage, WyxFindCssHeader(odd.data(), (uint32_t)odd.size(), &offset));
+    std::vector<uint8_t> cut(chain.begin(), chain.end() - 1);
+    EXPECT_EQ(kInvalidImage, WyxGetCssFromOpRom(cut.data(), (uint32_t)cut.size(), out.data()));
+    std::vector<uint8_t> head(chain.begin(), chain.begin() + 1024 + 30);
+    EXPECT_EQ(kInvalidImage, WyxGetCssFromOpRom(head.data(), (uint32_t)head.size(), out.data()));
+    std::vector<uint8_t> sig(chain.begin(), chain.begin() + 1024 + 3);
+    EXPECT_EQ(kInvalidImage, WyxFindCssHeader(sig.data(), (uint32_t)sig.size(), &offset));
+}
+
+TEST(OromCss, PlaceAtTheSignedEnd)
+{
+    std::vector<uint8_t> css = MakeCss(0xA1, 4096);
+    std::vector<uint8_t> image(8192, 0xEE);
+    uint32_t fill = 1000;
+    ASSERT_EQ(0u, WyxPlaceCssInOprom(image.data(), (uint32_t)image.size(), &fill, css.data()));
+    EXPECT_EQ(4096u, fill);
+    EXPECT_EQ(0xEE, image[999]);
+    EXPECT_EQ(0, image[1000]);
+    EXPECT_EQ(0, image[4096 - 688 - 1]);
+    EXPECT_EQ(0, memcmp(&image[4096 - 688], css.data(), css.size()));
+    EXPECT_EQ(0xEE, image[4096]);
+
+    struct {
+        const char *Name;
+        uint32_t Signed;
+        uint32_t Capacity;
+        uint32_t Fill;
+        KEP_STATUS Expected;
+    } cases[] = {
+        {"end past capacity", 4096, 4000, 0, kBadParameter},
+        {"fill past end", 4096, 8192, 4098, kBadParameter},
+        {"signed length shorter than the structure", 600, 8192, 0, kInvalidImage},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint8_t> s = MakeCss(0xA1, c.Signed);
+        uint32_t f = c.Fill;
+        EXPECT_EQ(c.Expected, WyxPlaceCssInOprom(image.data(), c.Capacity, &f, s.data())) << c.Name;
+        EXPECT_EQ(c.Fill, f) << c.Name;
+    }
+    std::vector<uint8_t> notCss(64, 0);
+    EXPECT_EQ(kInvalidImage, WyxPlaceCssInOprom(image.data(), 8192, &fill, notCss.data()));
+    EXPECT_EQ(kBadParameter, WyxPlaceCssInOprom(image.data(), 8192, &fill, nullptr));
+}
+
+}  // namespace
