@@ -8,6 +8,7 @@
 #include "vud_device_facts.h"
 #include "vud_inventory_log.h"
 #include "vud_eepmap_file.h"
+#include "vud_optin.h"
 
 namespace {
 
@@ -43,12 +44,6 @@ void NameFunction(VUD_FUNCTION *Function, FunctionName *Out)
 void ReportModuleFailure(const char *Module, const FunctionName &Name)
 {
     VudSyslog(VUD_LOG_ERROR, "%s inventory failed for %s - %s", Module, Name.Location, Name.Name);
-}
-
-// The extended security revisions of the device: 102 when it has none.
-uint32_t ExtendedSecuritySupport(VUD_DEVICE *Device)
-{
-    return Device->Security.ExtendedSupported != 0 ? VUD_SUCCESS : VUD_NO_OPERATION_TABLE;
 }
 
 // A pass over one function's modules; Answered25 collects the module bits
@@ -441,10 +436,15 @@ uint32_t _VudInventorySecurity(VUD_DEVICE *Device)
         VudDebugPrint("Tool will not update minimum security revision for this device because of recovery mode.\n");
         return VUD_SUCCESS;
     }
-    uint32_t status = ExtendedSecuritySupport(Device);
+    uint64_t mask = 0;
+    uint32_t status = _VudCheckExtendedSecuritySupport(Device, &mask);
     if (status == VUD_NO_OPERATION_TABLE) {
         VudDebugPrint("Adapter does not support extended security levels. Tool will use current security revision.\n");
         return VUD_SUCCESS;
+    }
+    if (status != VUD_SUCCESS) {
+        VUD_INVENTORY_LOG_ERROR("_VudCheckExtendedSecuritySupport", status);
+        return status;
     }
     if ((status = VudReadMinSrevs(Device)) != VUD_SUCCESS) {
         VUD_INVENTORY_LOG_ERROR("VudReadMinSrevs", status);

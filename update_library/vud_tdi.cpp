@@ -60,7 +60,7 @@ bool _VudIsPhyUtilityFwRequired(VUD_FUNCTION *Function) { return VUD_TDI_CALL(Ow
 bool _VudIsNetlistSupported(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncIsNetlistSupported, false, Device); }
 bool _VudIsIdeepromSupported(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncIsIdeepromSupported, false, Device); }
 uint32_t _VudReadNetlistVersion(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version) { return VUD_TDI_CALL(Device, VudFuncReadNetlistVersion, VUD_NO_OPERATION_TABLE, Device, Version); }
-uint32_t _VudReadGfidModule(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncReadGfid, VUD_SUCCESS, Device); }
+uint32_t _VudReadGfidModule(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VUD_GFID *Gfid) { return VUD_TDI_CALL(Device, VudFuncReadGfid, VUD_SUCCESS, Device, Image, Gfid); }
 bool _VudDoesGfidMatch(VUD_DEVICE *Device, const void *ConfigEntry) { return VUD_TDI_CALL(Device, VudFuncDoesGfidMatch, true, Device, ConfigEntry); }
 uint32_t _VudReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *HasMinSrev, uint32_t *Revision) { return VUD_TDI_CALL(Device, VudFuncReadMinSrev, VUD_NOT_SUPPORTED, Device, Module, HasMinSrev, Revision); }
 uint32_t _VudReadModuleSecRev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision) { return VUD_TDI_CALL(Device, VudFuncReadModuleSecRev, VUD_NOT_SUPPORTED, Device, Module, Revision); }

@@ -16,6 +16,8 @@ struct VUD_DEVICE;
 struct VUD_FUNCTION;
 typedef struct VUD_DEVICE VUD_DEVICE;
 typedef struct VUD_FUNCTION VUD_FUNCTION;
+struct VUD_GFID;
+typedef struct VUD_GFID VUD_GFID;
 
 #define VUD_TDI_SLOT_COUNT 89u
 
@@ -82,7 +84,7 @@ typedef struct {
     bool (*VudFuncIsIdeepromSupported)(VUD_DEVICE *Device);                                                    // 58
     uint32_t (*VudFuncReadNetlistVersion)(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version);                   // 59
     bool (*VudFuncCheckPhyAccessPossibility)(VUD_DEVICE *Device);                                              // 60
-    uint32_t (*VudFuncReadGfid)(VUD_DEVICE *Device);                                                           // 61
+    uint32_t (*VudFuncReadGfid)(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VUD_GFID *Gfid);                 // 61
     bool (*VudFuncDoesGfidMatch)(VUD_DEVICE *Device, const void *ConfigEntry);                                 // 62
     uint32_t (*VudFuncReadMinSrev)(VUD_DEVICE *Device, uint32_t Module, uint8_t *HasMinSrev, uint32_t *Revision);  // 63
     uint32_t (*VudFuncReadModuleSecRev)(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision);              // 64
@@ -175,7 +177,8 @@ bool _VudIsPhyUtilityFwRequired(VUD_FUNCTION *Function);                        
 bool _VudIsNetlistSupported(VUD_DEVICE *Device);                                                  // 57: false
 bool _VudIsIdeepromSupported(VUD_DEVICE *Device);                                                 // 58: false
 uint32_t _VudReadNetlistVersion(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version);                // 59: 102
-uint32_t _VudReadGfidModule(VUD_DEVICE *Device);                                                  // 61: 0
+// The GFID of the image, or of the device when Image is null.
+uint32_t _VudReadGfidModule(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VUD_GFID *Gfid);         // 61: 0
 bool _VudDoesGfidMatch(VUD_DEVICE *Device, const void *ConfigEntry);                              // 62: true
 uint32_t _VudReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *HasMinSrev, uint32_t *Revision);  // 63: 100
 uint32_t _VudReadModuleSecRev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision);           // 64: 100

@@ -33,6 +33,8 @@ const char kEntryHead[] = "BEGIN DEVICE\nVENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 
 std::string Config(const std::string &Sections) { return "CONFIG VERSION: 1.26.0\n" + Sections; }
 
 const std::string kMatch = Config(std::string(kEntryHead) + "DEVICENAME: X710\nEND DEVICE\n");
+// An HICR reset asked of a 40-gigabit adapter, which cannot take it.
+const std::string kHicr = Config(std::string(kEntryHead) + "DEVICENAME: X710\nRESET TYPE: HICR\nEND DEVICE\n");
 const std::string kNoMatch =
     Config("BEGIN DEVICE\nDEVICENAME: Other\nVENDOR: 8086\nDEVICE: 1234\nSUBVENDOR: 8086\nSUBDEVICE: 0001\n"
            "END DEVICE\n");
@@ -85,6 +87,7 @@ protected:
         ASSERT_TRUE(m_host.Ok()) << m_host.Error();
         Write("match.cfg", kMatch);
         Write("nomatch.cfg", kNoMatch);
+        Write("hicr.cfg", kHicr);
         Write("ambiguous.cfg", kAmbiguous);
         Write("reversed.cfg", kAmbiguousReversed);
         Write("image.bin", std::string(4096, '\xFF'));
@@ -126,6 +129,7 @@ TEST_F(InventoryRun, InventoryModeWritesTheTextInventoryToTheLog)
         {{"-i", "-l", "inventory.log", "-c", "nomatch.cfg"}, 19, "inventory_nomatch.log"},
         {{"-i", "-l", "inventory.log", "-c", "reversed.cfg"}, 20, "inventory_match.log"},
         {{"-i", "-l", "inventory.log", "-c", "ambiguous.cfg"}, 2, "inventory_ambiguous.log"},
+        {{"-i", "-l", "inventory.log", "-c", "hicr.cfg"}, 2, "inventory_hicr.log"},
     };
     for (const Case &c : cases) {
         ProgramRun run = Run(c.Arguments);
