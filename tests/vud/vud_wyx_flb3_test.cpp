@@ -291,3 +291,39 @@ TEST_F(Flb3Test, ComponentVersionsForTheDevice)
 }
 
 }  // namespace
+
+namespace {
+
+// One 40-gigabit adapter (MAC type 0x50001) with two functions whose
+// register reads fail.
+class FourPartIdHostTest : public DeviceHostTest {
+protected:
+    FourPartIdHostTest()
+        : DeviceHostTest("[host]\nsysname = VMkernel\nuid = 0\n"
+                         "\n[adapter port0]\nfamily = 40g\nlocation = 0000:18:00.0\ndevice = 0x1572\ndriver = dorvn\n"
+                         "subsystem = 0x0001\n"
+                         "\n[adapter port1]\nfamily = 40g\nlocation = 0000:18:00.1\ndevice = 0x1572\ndriver = dorvn\n"
+                         "subsystem = 0x0001\n"
+                         "\n[faults]\nport0.register_read_fail = all\nport1.register_read_fail = all\n")
+    {
+    }
+};
+
+// Function 0 takes its IDs from PCI; a later function of this MAC type
+// needs the subdevice register, whose failed read is a device error.
+TEST_F(FourPartIdHostTest, LaterFunctionNeedsTheSubdeviceRegister)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    ASSERT_EQ(0u, VudInitializeDevices(&devices_));
+    VUD_DEVICE *device = Device(0);
+    ASSERT_EQ(2u, VudListGetSize(&device->FunctionList));
+    KEP_VENDOR_INFORMATION id = {};
+    device->DefaultFunction = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetHead(&device->FunctionList)));
+    EXPECT_EQ(0u, _VudGet4PartDeviceId(device, &id));
+    EXPECT_EQ(0x1572, id.DeviceId);
+    EXPECT_EQ(0x0001, id.SubsystemId);
+    device->DefaultFunction = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetTail(&device->FunctionList)));
+    EXPECT_EQ(8u, _VudGet4PartDeviceId(device, &id));
+}
+
+}  // namespace
