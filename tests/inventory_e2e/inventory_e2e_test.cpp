@@ -197,4 +197,27 @@ TEST_F(InventoryRun, InteractiveModeUnderATerminalWaitsForAKey)
     EXPECT_EQ(From(text, "\n\nNum Description"), Expected("interactive_match.txt") + "Press any key to exit.");
 }
 
+// A 10-gigabit adapter (MAC type of the HICR table) takes the HICR reset the
+// 40-gigabit one refuses: the entry passes its checks.
+TEST(InventoryHicr, TenGigabitAdapterTakesTheHicrReset)
+{
+    TempSimHost host("[host]\nuid = 0\nvirtual_clock = yes\n"
+                     "[adapter tesk]\nlocation = 0000:af:00.0\ndevice = 0x1563\ndriver = teskn\nfamily = 10g\n"
+                     "subsystem = 0x0001\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    TempDirectory work;
+    std::ofstream(work.Path() + "/hicr.cfg", std::ios::binary)
+        << Config("BEGIN DEVICE\nVENDOR: 8086\nDEVICE: 1563\nSUBVENDOR: 8086\nSUBDEVICE: 0001\n"
+                  "DEVICENAME: X550\nRESET TYPE: HICR\nEND DEVICE\n");
+    ProgramOptions options;
+    options.WorkingDirectory = work.Path();
+    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+    options.SetVariables = {{"YUK_CONFIG", "1"}};
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "inventory.log", "-c", "hicr.cfg"}, options);
+    std::string log = work.Read("inventory.log");
+    EXPECT_NE(run.ExitCode, 2) << log;
+    EXPECT_EQ(std::string::npos, log.find("HICR reset not supported")) << log;
+    EXPECT_NE(std::string::npos, log.find("Inventory\n")) << log;
+}
+
 }  // namespace
