@@ -8,6 +8,7 @@
 #include "kepoffload.h"
 #include "kepos.h"
 #include "kepregister.h"
+#include "module3.h"
 #include "wyxaccess_i.h"
 
 namespace {
@@ -57,6 +58,26 @@ KEP_STATUS BindWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t
     return KepWriteFlashRegion(Handle, Image, Size, Offset, Progress);
 }
 
+bool BindFindModuleForDeviceIds(const KEP_VENDOR_INFORMATION *Identity, uint32_t *ModuleId)
+{
+    KEP_MODULE_ID id = 0;
+    if (!KepFindModuleForDeviceIds(Identity, &id)) {
+        return false;
+    }
+    *ModuleId = id;
+    return true;
+}
+
+// The 10-gigabit family classifies a configuration image that holds only
+// the vendor and device IDs.
+uint64_t BindGetTeskMacTypeForDeviceIds(uint16_t VendorId, uint16_t DeviceId)
+{
+    PCI_DEVICE image = {};
+    image.VendorId = VendorId;
+    image.DeviceId = DeviceId;
+    return _KepTeskGetMacTypeFromPci(&image);
+}
+
 const WYX_ACCESS WyxAccessLayer = {
     KepGetMacType,
     KepGetAdapterLocation,
@@ -94,6 +115,12 @@ const WYX_ACCESS WyxAccessLayer = {
     KepUpdateFlashModuleEx,
     KepRunOemPostUpdate,
     KepDelayMilliseconds,
+    BindFindModuleForDeviceIds,
+    BindGetTeskMacTypeForDeviceIds,
+    KepWriteEepromBuffer16,
+    KepFindPfaSubmoduleOffset,
+    KepAllocateMemory,
+    KepFreeMemory,
 };
 
 const WYX_ACCESS *WyxAccessInUse = &WyxAccessLayer;

@@ -1,0 +1,164 @@
+// Fixtures of the combo tests: FLB containers built with the FLB writer,
+// combo-rule arrays and image-type lists.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "kepbytes.h"
+#include "orom_fixture.h"
+#include "wyxcombo.h"
+
+namespace combotest {
+
+const KEP_STATUS kUnsupported = 0xC86E0003u;
+const KEP_STATUS kBadParameter = 0xC86E0005u;
+const KEP_STATUS kInvalidImage = 0xC86E5000u;
+const KEP_STATUS kTooBig = 0xC86E5001u;
+const KEP_STATUS kInvalidFlb = 0xC86E5007u;
+
+// A 40-gigabit device (an ordinary MAC type), a 100-gigabit one of MAC type
+// 0x70001 and the two 100-gigabit devices of MAC types 0x70002 and 0x70003.
+const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0001};
+const WYX_4PART_DEVICE_ID kOtherDevice = {0x8086, 0x1583, 0x8086, 0x0002};
+const WYX_4PART_DEVICE_ID kDevice70001 = {0x8086, 0x1590, 0x8086, 0x0001};
+const WYX_4PART_DEVICE_ID kDevice70002 = {0x8086, 0x1591, 0x8086, 0x0001};
+const WYX_4PART_DEVICE_ID kDevice70003 = {0x8086, 0x12D0, 0x8086, 0x0001};
+// A 10-gigabit device of MAC type 0x30007 and one of another MAC type.
+const WYX_4PART_DEVICE_ID kDevice30007 = {0x8086, 0x57AC, 0x8086, 0x0001};
+const WYX_4PART_DEVICE_ID kDevice10G = {0x8086, 0x10FB, 0x8086, 0x0001};
+
+inline WYX_IMAGE_TYPE_LIST List(std::initializer_list<uint32_t> Types)
+{
+    WYX_IMAGE_TYPE_LIST list = {};
+    uint32_t i = 0;
+    for (uint32_t type : Types) {
+        list.Types[i++] = type;
+    }
+    return list;
+}
+
+// The types of a list, sorted, for comparisons that ignore order.
+inline std::vector<uint32_t> Types(const WYX_IMAGE_TYPE_LIST &List)
+{
+    std::vector<uint32_t> types;
+    for (uint32_t i = 0; i < WYX_IMAGE_TYPE_LIST_SLOTS && List.Types[i] != 0; i++) {
+        types.push_back(List.Types[i]);
+    }
+    std::sort(types.begin(), types.end());
+    return types;
+}
+
+// The types of a list in slot order.
+inline std::vector<uint32_t> Slots(const WYX_IMAGE_TYPE_LIST &List)
+{
+    std::vector<uint32_t> types;
+    for (uint32_t i = 0; i < WYX_IMAGE_TYPE_LIST_SLOTS && List.Types[i] != 0; i++) {
+        types.push_back(List.Types[i]);
+    }
+    return types;
+}
+
+// One combo rule.
+struct Rule {
+    uint16_t Device;
+    uint32_t Mask;
+    uint32_t Flags = 0;
+    uint16_t SubsystemVendor = 0xFFFF;
+    uint16_t SubsystemDevice = 0xFFFF;
+    uint16_t Vendor = 0x8086;
+};
+
+inline std::vector<uint8_t> RuleBytes(const Rule &R)
+{
+    std::vector<uint8_t> bytes(WYX_COMBO_RULE_SIZE, 0);
+    KepPutLe16(&bytes[WYX_COMBO_RULE_VENDOR], R.Vendor);
+    KepPutLe16(&bytes[WYX_COMBO_RULE_DEVICE], R.Device);
+    KepPutLe16(&bytes[WYX_COMBO_RULE_SUBVENDOR], R.SubsystemVendor);
+    KepPutLe16(&bytes[WYX_COMBO_RULE_SUBDEVICE], R.SubsystemDevice);
+    KepPutLe32(&bytes[WYX_COMBO_RULE_MASK], R.Mask);
+    KepPutLe32(&bytes[WYX_COMBO_RULE_FLAGS], R.Flags);
+    return bytes;
+}
+
+// The data of a Combo Rules component: the rules and a terminating rule.
+inline std::vector<uint8_t> RulesData(const std::vector<Rule> &Rules)
+{
+    std::vector<uint8_t> data;
+    for (const Rule &r : Rules) {
+        std::vector<uint8_t> bytes = RuleBytes(r);
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    data.resize(data.size() + WYX_COMBO_RULE_SIZE, 0);
+    return data;
+}
+
+// One FLB component; the header fields after the writer's are set before
+// the checksum.
+struct Part {
+    uint32_t Type;
+    std::vector<WYX_4PART_DEVICE_ID> Devices;
+    std::vector<uint8_t> Data;
+    uint8_t LoaderFlag = 0;
+    uint32_t Capabilities = 0;
+    uint8_t SignatureVariant = 0;
+    uint32_t MaskOverride = 0;  // a mask the writer does not write (types 21, 22)
+};
+
+inline std::vector<uint8_t> BuildFlb(const std::vector<Part> &Parts)
+{
+    std::vector<uint8_t> flb;
+    for (const Part &p : Parts) {
+        std::vector<uint8_t> bytes(p.Data.size() + 1024, 0);
+        uint32_t space = static_cast<uint32_t>(bytes.size());
+        EXPECT_EQ(0u, WyxAddFlbComponent(bytes.data(), &space, p.Type, "Part", p.Devices.data(),
+                                         static_cast<uint32_t>(p.Devices.size()), p.Data.data(),
+                                         static_cast<uint32_t>(p.Data.size())));
+        bytes.resize(space);
+        bytes[WYX_FLB_HEADER_LOADER_FLAG] = p.LoaderFlag;
+        KepPutLe32(&bytes[WYX_FLB_HEADER_CAPABILITIES], p.Capabilities);
+        bytes[WYX_FLB_HEADER_SIGNATURE_VARIANT] = p.SignatureVariant;
+        if (p.MaskOverride != 0) {
+            KepPutLe32(&bytes[WYX_FLB_HEADER_TYPE_MASK], p.MaskOverride);
+        }
+        EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(bytes.data()));
+        flb.insert(flb.end(), bytes.begin(), bytes.end());
+    }
+    return flb;
+}
+
+// A component with a few data bytes for the device (combination tests do
+// not look at the data).
+inline Part Component(uint32_t Type, const WYX_4PART_DEVICE_ID &Device = kDevice)
+{
+    return Part{Type, {Device}, std::vector<uint8_t>(16, static_cast<uint8_t>(Type))};
+}
+
+inline Part ComboRules(const std::vector<Rule> &Rules)
+{
+    return Part{WYX_IMAGE_TYPE_COMBO_RULES, {}, RulesData(Rules)};
+}
+
+// ---- Option-ROM components ---------------------------------------------------------------
+
+inline Part ImagePart(uint32_t Type, const oromfixture::ImageSpec &Spec, const WYX_4PART_DEVICE_ID &Device = kDevice)
+{
+    return Part{Type, {Device}, oromfixture::MakeImage(Spec)};
+}
+
+// The FCode component's data: the FCode image and the image behind it.
+inline std::vector<uint8_t> FcodeData()
+{
+    oromfixture::ImageSpec fcode;
+    fcode.CodeType = 1;
+    std::vector<uint8_t> data = oromfixture::MakeImage(fcode);
+    std::vector<uint8_t> second = oromfixture::MakeImage({});
+    data.insert(data.end(), second.begin(), second.end());
+    return data;
+}
+
+}  // namespace combotest
