@@ -74,6 +74,12 @@ typedef struct {
     // (0 when it knows none).
     bool (*FindModuleForDeviceIds)(const KEP_VENDOR_INFORMATION *Identity, uint32_t *ModuleId);
     uint64_t (*GetTeskMacTypeForDeviceIds)(uint16_t VendorId, uint16_t DeviceId);
+    // Word runs, PFA sub-modules and memory of the boot configuration library.
+    KEP_STATUS (*WriteEepromBuffer16)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Count, uint16_t *Buffer);
+    KEP_STATUS (*FindPfaSubmoduleOffset)(KEP_ADAPTER_HANDLE Handle, uint32_t SubmoduleId, void *Image,
+                                         uint32_t ImageSize, uint32_t *Offset);
+    void *(*AllocateMemory)(uint32_t Size, const char *File, int Line);
+    void (*FreeMemory)(void *Block, const char *File, int Line);
 } WYX_ACCESS;
 
 // The table in use.

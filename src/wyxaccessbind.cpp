@@ -117,6 +117,10 @@ const WYX_ACCESS WyxAccessLayer = {
     KepDelayMilliseconds,
     BindFindModuleForDeviceIds,
     BindGetTeskMacTypeForDeviceIds,
+    KepWriteEepromBuffer16,
+    KepFindPfaSubmoduleOffset,
+    KepAllocateMemory,
+    KepFreeMemory,
 };
 
 const WYX_ACCESS *WyxAccessInUse = &WyxAccessLayer;

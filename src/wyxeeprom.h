@@ -71,5 +71,11 @@ KEP_STATUS WyxGetPbaString(KEP_ADAPTER_HANDLE Handle, char *Text, uint32_t Size)
 KEP_STATUS WyxReadWord18Fields(KEP_ADAPTER_HANDLE Handle, uint16_t *High, uint16_t *Low);
 uint32_t WyxCheckFirmwareApiVersion(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId);
 
+// Whether the boot configuration allows the option-ROM enable bit (true when
+// the boot configuration library cannot be set up for the adapter); the
+// second asks only on the 40-gigabit family and is true on all others.
+bool WyxIsBootConfigUsable(KEP_ADAPTER_HANDLE Handle);
+bool WyxIsDorvBootConfigUsable(KEP_ADAPTER_HANDLE Handle);
+
 // Test support: the checksum-update switch back to its start value.
 void _WyxResetEepromStateForTest(void);

@@ -30,12 +30,30 @@ KEP_STATUS WyxFindDisableBit(KEP_ADAPTER_HANDLE Handle, uint32_t Family, WYX_DIS
     if (access->GetAdapterVendorInformation(Handle, &vendor) != KEP_SUCCESS) {
         return Status(WYX_CODE_INVALID_ADAPTER);
     }
+    uint16_t word = 0;
+    if (Family == WYX_MAC_FAMILY_40G) {
+        // The bit lies behind pointer word 8, one pair of words per port, and
+        // only while the boot configuration allows it.
+        uint32_t familyPort = 0;
+        KEP_STATUS status = WyxGetPortNumber(Handle, &familyPort);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
+        if (!WyxIsBootConfigUsable(Handle)) {
+            return Status(WYX_CODE_UNSUPPORTED_FEATURE);
+        }
+        status = _WyxReadRequiredWord(Handle, 8, &word, nullptr, 0);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
+        *Place = {(uint32_t)word + 2u * familyPort + 4u, 3};
+        return KEP_SUCCESS;
+    }
     uint8_t port = 0;
     KEP_STATUS status = WyxGetLanPort(Handle, &port);
     if (status != KEP_SUCCESS) {
         return status;
     }
-    uint16_t word = 0;
     switch (Family) {
     case 2:
     case 4:
@@ -69,8 +87,7 @@ KEP_STATUS WyxFindDisableBit(KEP_ADAPTER_HANDLE Handle, uint32_t Family, WYX_DIS
         *Place = {_WyxInRange(port, 1, 3) ? 0x40u * port + 0x64u : 0x24u, 7};
         return KEP_SUCCESS;
     default:
-        // Family 16 keeps the bit behind the boot-configuration words, which
-        // are not read here; 3, 10, 11, 12 and unknown adapters have none.
+        // 3, 10, 11, 12 and unknown adapters have no enable bit.
         return Status(WYX_CODE_UNSUPPORTED_FEATURE);
     }
 }

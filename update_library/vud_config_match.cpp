@@ -12,6 +12,7 @@
 #include "vud_config_validate.h"
 #include "vud_device_log.h"
 #include "vud_file.h"
+#include "vud_phy_validate.h"
 
 namespace {
 
@@ -411,7 +412,7 @@ uint32_t _VudUpdateDeviceStruct(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Ent
     return VUD_SUCCESS;
 }
 
-uint32_t _VudUpdateFunctionStruct(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *Entry, uint32_t)
+uint32_t _VudUpdateFunctionStruct(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags)
 {
     if (Function == nullptr || Entry == nullptr) {
         return VUD_INVALID_PARAMETER;
@@ -421,8 +422,13 @@ uint32_t _VudUpdateFunctionStruct(VUD_FUNCTION *Function, const VUD_CONFIG_DEVIC
     if ((Function->Flags & VUD_FLAG_RECOVERY_MODE) != 0 || Function->Phy == nullptr) {
         return VUD_SUCCESS;
     }
-    // The PHY record's images and versions are taken over by the image
-    // model's PHY flow; the action word is the entry's.
+    uint32_t status = _VudUpdatePhyStruct(Function, Entry, KeepFlags);
+    if (status != VUD_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_VudUpdatePhyStruct", status);
+        return status;
+    }
+    // The PHY record's images and versions come from the PHY sections; the
+    // action word is the entry's.
     VUD_MODULE_ACTION &action = Function->Phy->Action;
     if (action.Action != VUD_UPDATE_PENDING && action.Action != VUD_UPDATE_PENDING_LIMITED) {
         SetActionFromEntry(&action, Entry->PhyAction);

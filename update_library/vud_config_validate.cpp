@@ -5,10 +5,17 @@
 
 #include "kepos.h"
 #include "vud_config_match.h"
+#include "vud_config_reject.h"
 #include "vud_device_facts.h"
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
+#include "vud_optin.h"
+#include "vud_reset.h"
+#include "vud_gfid.h"
+#include "vud_netlist_validate.h"
+#include "vud_orom_validate.h"
+#include "vud_phy_validate.h"
 #include "vud_string.h"
 
 namespace {
@@ -27,25 +34,10 @@ bool CanOpen(const char *Path)
     return true;
 }
 
-// The rejections every image entry shares; each logs and returns
-// VUD_CONFIG_FILE_ERROR. Kind names the image in the message ("NVM", "RO"...).
-uint32_t RejectNotAllowed(const char *Kind, const VUD_CONFIG_DEVICE *Entry)
-{
-    VudLogMessage(VUD_LOG_ERROR, "%s image is not allowed for device '%s'.\n", Kind, Entry->Name);
-    return VUD_CONFIG_FILE_ERROR;
-}
-
-uint32_t RejectFileName(const char *Kind, const char *Path)
-{
-    VudLogMessage(VUD_LOG_ERROR, "Invalid characters detected in %s image file name [%s].\n", Kind, Path);
-    return VUD_CONFIG_FILE_ERROR;
-}
-
-uint32_t RejectUnreadable(const char *Kind, const char *Path)
-{
-    VudLogMessage(VUD_LOG_ERROR, "Can't open %s image file [%s].\n", Kind, Path);
-    return VUD_CONFIG_FILE_ERROR;
-}
+// The rejections every image entry shares (vud_config_reject.h).
+constexpr auto RejectNotAllowed = _VudRejectImageNotAllowed;
+constexpr auto RejectFileName = _VudRejectImageFileName;
+constexpr auto RejectUnreadable = _VudRejectUnreadableImage;
 
 // Fills in the entry's ETrackId from the image, or compares them.
 uint32_t TakeETrackId(uint32_t *EntryETrackId, uint32_t ImageETrackId, const char *ModuleName)
@@ -83,7 +75,11 @@ uint32_t CheckNvmImage(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, VUD_IMAGE_H
         VudLogMessage(VUD_LOG_ERROR, "Cannot determine ETrackId value.\n");
         return VUD_FLB_IMAGE_NOT_FOUND;
     }
-    return TakeETrackId(&Entry->ETrackId, etrackId, "NVM");
+    status = TakeETrackId(&Entry->ETrackId, etrackId, "NVM");
+    if (status != VUD_SUCCESS || (Entry->CurrentGfid.Set == 0 && Entry->OriginalGfid.Set == 0)) {
+        return status;
+    }
+    return _VudCompareGfid(Device, Entry, Image);
 }
 
 // Runs one named check; its failure is logged with its name.
@@ -122,8 +118,7 @@ uint32_t _VudValidateConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, 
     if (Device == nullptr || Entry == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    // The reset types a device accepts are checked by the reset steps when
-    // they run; the entry's RESET TYPE bits were checked by the reader.
+    VUD_RUN_CHECK("_VudValidateResetType", _VudValidateResetType(Device, Entry));
     bool recovery = (Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0;
     if (recovery) {
         VUD_RUN_CHECK("_VudValidateRecoveryNvmConfigDevice", _VudValidateRecoveryNvmConfigDevice(Device, Entry));
@@ -131,6 +126,8 @@ uint32_t _VudValidateConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, 
         VUD_RUN_CHECK("_VudValidateNvmConfigDevice", _VudValidateNvmConfigDevice(Device, Entry));
     }
     VUD_RUN_CHECK("_VudReadNvmMapFile", CheckNvmMapFile(Entry));
+    VUD_RUN_CHECK("_VudValidateOromConfigDevice", _VudValidateOromConfigDevice(Device, Entry, KeepFlags));
+    VUD_RUN_CHECK("_VudValidateNetlistConfigDevice", _VudValidateNetlistConfigDevice(Device, Entry));
     if (recovery) {
         return VUD_SUCCESS;
     }
@@ -139,6 +136,7 @@ uint32_t _VudValidateConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, 
         return VUD_CONFIG_FILE_ERROR;
     }
     VUD_RUN_CHECK("_VudValidateEepromConfigDevice", _VudValidateEepromConfigDevice(Device, Entry));
+    VUD_RUN_CHECK("_VudValidatePhynvmConfigDevice", _VudValidatePhynvmConfigDevice(Device, Entry));
     VUD_RUN_CHECK("_VudValidateIdeepromConfigDevice", _VudValidateIdeepromConfigDevice(Device, Entry));
     VUD_RUN_CHECK("_VudValidateRoModuleDevice", _VudValidateRoModuleDevice(Device, Entry));
     VUD_RUN_CHECK("_VudValidateEepLayout", _VudValidateEepLayout(Device, Entry, KeepFlags));
@@ -153,6 +151,12 @@ uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entr
     }
     if (Entry->NvmImagePath[0] == '\0' || (Entry->Mode & VUD_CONFIG_MODE_UPDATE) == 0) {
         return VUD_SUCCESS;
+    }
+    uint64_t securityMask = 0;
+    uint32_t security = _VudCheckExtendedSecuritySupport(Device, &securityMask);
+    if (security == VUD_NOT_SUPPORTED) {
+        VUD_DEVICE_LOG_ERROR("_VudCheckExtendedSecuritySupport", security);
+        return security;
     }
     if (!_VudIsNvmModuleSupported(Device)) {
         return RejectNotAllowed("NVM", Entry);

@@ -5,6 +5,7 @@
 
 #include "vud_device_facts.h"
 #include "vud_inventory_log.h"
+#include "vud_optin.h"
 #include "vud_platform.h"
 
 namespace {
@@ -181,11 +182,17 @@ uint32_t _VudInventorySecurityPostUpdate(VUD_DEVICE *Device)
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    if (Device->Security.ExtendedSupported == 0) {
+    uint64_t mask = 0;
+    uint32_t status = _VudCheckExtendedSecuritySupport(Device, &mask);
+    if (status == VUD_NO_OPERATION_TABLE) {
         VudDebugPrint("Adapter does not support extended security levels.\n");
         return VUD_SUCCESS;
     }
-    uint32_t status = VudReadMinSrevs(Device);
+    if (status != VUD_SUCCESS) {
+        VUD_INVENTORY_LOG_ERROR("_VudCheckExtendedSecuritySupport", status);
+        return status;
+    }
+    status = VudReadMinSrevs(Device);
     if (status != VUD_SUCCESS) {
         VUD_INVENTORY_LOG_ERROR("VudReadMinSrevs", status);
     }

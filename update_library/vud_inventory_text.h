@@ -128,3 +128,6 @@ uint32_t _VudLogInventoryText(VUD_LIST *DeviceList);
 // The blocks of the device's selected functions; 101 for a null device or
 // an unreadable function, 8 when the branding name cannot be read.
 uint32_t _VudLogInventoryDeviceText(VUD_DEVICE *Device);
+// Whether the device supports extended security revisions and the
+// minimum revisions are to be raised (option or the entry's MINSREV).
+bool _VudIsMinSrevUpdateSupported(VUD_DEVICE *Device);

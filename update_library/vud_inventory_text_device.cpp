@@ -7,6 +7,7 @@
 #include "kepdevicelocation.h"
 #include "vud_device_facts.h"
 #include "vud_inventory_text.h"
+#include "vud_optin.h"
 
 namespace {
 
@@ -15,12 +16,6 @@ bool Named(const char *Path) { return Path != nullptr && Path[0] != '\0'; }
 bool Updates(const VUD_MODULE_ACTION &Action, const char *Path)
 {
     return Action.Action == VUD_ACTION_UPDATE_REQUIRED && Named(Path);
-}
-
-bool MinSrevUpdateSupported(VUD_DEVICE *Device)
-{
-    return Device->Security.ExtendedSupported != 0 &&
-           (VudIsFlagSet(VUD_RUN_OPTIN_MINSREV) || Device->RaiseMinSrev != 0);
 }
 
 void FillIdentity(VUD_FUNCTION *Function, const char *Name, VUD_TEXT_INVENTORY_BLOCK *B)
@@ -44,7 +39,7 @@ void FillIdentity(VUD_FUNCTION *Function, const char *Name, VUD_TEXT_INVENTORY_B
 
 void FillSecurity(VUD_DEVICE *Device, VUD_TEXT_INVENTORY_BLOCK *B)
 {
-    B->MinSrevSupported = MinSrevUpdateSupported(Device);
+    B->MinSrevSupported = _VudIsMinSrevUpdateSupported(Device);
     if (!B->MinSrevSupported) {
         return;
     }
@@ -133,6 +128,13 @@ void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_
 }
 
 }  // namespace
+
+bool _VudIsMinSrevUpdateSupported(VUD_DEVICE *Device)
+{
+    uint64_t mask = 0;
+    return _VudCheckExtendedSecuritySupport(Device, &mask) == VUD_SUCCESS &&
+           (VudIsFlagSet(VUD_RUN_OPTIN_MINSREV) || Device->RaiseMinSrev != 0);
+}
 
 uint32_t _VudLogInventoryDeviceText(VUD_DEVICE *Device)
 {

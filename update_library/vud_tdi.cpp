@@ -45,7 +45,6 @@ uint32_t _VudValidateDeviceUpdateReadiness(VUD_DEVICE *Device) { return Device =
 uint32_t VudFuncReadPbaFromDevice(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncReadPbaFromDevice, VUD_NOT_SUPPORTED, Device); }
 uint32_t _VudReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *Address) { return VUD_TDI_CALL(Owner(Function), VudFuncReadMacAddress, VUD_NOT_SUPPORTED, Function, Kind, Address); }
 uint32_t _VudReadMacAddressFromSecureArea(VUD_FUNCTION *Function) { return VUD_TDI_CALL(Owner(Function), VudFuncReadMacAddressFromSecureArea, VUD_NOT_SUPPORTED, Function); }
-uint32_t VudFuncGetOromImageCombi(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image) { return VUD_TDI_CALL(Device, VudFuncGetOromImageCombi, VUD_NOT_SUPPORTED, Device, Image); }
 uint32_t _VudReadETrackId(VUD_DEVICE *Device, uint32_t Bank) { return VUD_TDI_CALL(Device, VudFuncReadETrackId, VUD_NOT_SUPPORTED, Device, Bank); }
 uint32_t _VudGetETrackIdFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId) { return VUD_TDI_CALL(Device, VudFuncGetETrackIdFromBuffer, VUD_NOT_SUPPORTED, Image, ETrackId); }
 uint32_t _VudReadETrackIdFromSecureArea(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncReadETrackIdFromSecureArea, VUD_NOT_SUPPORTED, Device); }
@@ -61,7 +60,7 @@ bool _VudIsPhyUtilityFwRequired(VUD_FUNCTION *Function) { return VUD_TDI_CALL(Ow
 bool _VudIsNetlistSupported(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncIsNetlistSupported, false, Device); }
 bool _VudIsIdeepromSupported(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncIsIdeepromSupported, false, Device); }
 uint32_t _VudReadNetlistVersion(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version) { return VUD_TDI_CALL(Device, VudFuncReadNetlistVersion, VUD_NO_OPERATION_TABLE, Device, Version); }
-uint32_t _VudReadGfidModule(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncReadGfid, VUD_SUCCESS, Device); }
+uint32_t _VudReadGfidModule(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VUD_GFID *Gfid) { return VUD_TDI_CALL(Device, VudFuncReadGfid, VUD_SUCCESS, Device, Image, Gfid); }
 bool _VudDoesGfidMatch(VUD_DEVICE *Device, const void *ConfigEntry) { return VUD_TDI_CALL(Device, VudFuncDoesGfidMatch, true, Device, ConfigEntry); }
 uint32_t _VudReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *HasMinSrev, uint32_t *Revision) { return VUD_TDI_CALL(Device, VudFuncReadMinSrev, VUD_NOT_SUPPORTED, Device, Module, HasMinSrev, Revision); }
 uint32_t _VudReadModuleSecRev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision) { return VUD_TDI_CALL(Device, VudFuncReadModuleSecRev, VUD_NOT_SUPPORTED, Device, Module, Revision); }

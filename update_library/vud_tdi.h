@@ -10,11 +10,14 @@
 #include "kepfunctiontable.h"
 #include "vud_list.h"
 #include "vud_module.h"
+#include "wyxflb.h"
 
 struct VUD_DEVICE;
 struct VUD_FUNCTION;
 typedef struct VUD_DEVICE VUD_DEVICE;
 typedef struct VUD_FUNCTION VUD_FUNCTION;
+struct VUD_GFID;
+typedef struct VUD_GFID VUD_GFID;
 
 #define VUD_TDI_SLOT_COUNT 89u
 
@@ -60,7 +63,7 @@ typedef struct {
     uint32_t (*VudFuncReadMacAddress)(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *Address);               // 37
     uint32_t (*VudFuncReadMacAddressFromSecureArea)(VUD_FUNCTION *Function);                                   // 38
     uint32_t (*VudFuncGetOromOffset)(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);           // 39
-    uint32_t (*VudFuncGetOromImageCombi)(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);                         // 40
+    uint32_t (*VudFuncGetOromImageCombi)(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo);                      // 40
     uint32_t (*VudFuncReadETrackId)(VUD_DEVICE *Device, uint32_t Bank);                                        // 41
     uint32_t (*VudFuncGetETrackIdFromBuffer)(VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId);                     // 42
     uint32_t (*VudFuncReadETrackIdFromSecureArea)(VUD_DEVICE *Device);                                         // 43
@@ -81,7 +84,7 @@ typedef struct {
     bool (*VudFuncIsIdeepromSupported)(VUD_DEVICE *Device);                                                    // 58
     uint32_t (*VudFuncReadNetlistVersion)(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version);                   // 59
     bool (*VudFuncCheckPhyAccessPossibility)(VUD_DEVICE *Device);                                              // 60
-    uint32_t (*VudFuncReadGfid)(VUD_DEVICE *Device);                                                           // 61
+    uint32_t (*VudFuncReadGfid)(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VUD_GFID *Gfid);                 // 61
     bool (*VudFuncDoesGfidMatch)(VUD_DEVICE *Device, const void *ConfigEntry);                                 // 62
     uint32_t (*VudFuncReadMinSrev)(VUD_DEVICE *Device, uint32_t Module, uint8_t *HasMinSrev, uint32_t *Revision);  // 63
     uint32_t (*VudFuncReadModuleSecRev)(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision);              // 64
@@ -122,7 +125,8 @@ static_assert(sizeof(VUD_TDI_FUNCTIONS) == VUD_TDI_SLOT_COUNT * sizeof(void *), 
 // slot 78 (VudFuncIsModuleUpdateAllowed). The PHY queries of slots 55 and 56
 // take the device; their wrappers take a function and pass its device.
 // Slots 2, 3, 5, 6, 8, 10, 11, 32 and 79 are called by the inventory, PHY
-// and base-driver routines that own them, not through a wrapper here.
+// and base-driver routines that own them, not through a wrapper here; slot
+// 40 by the option-ROM module's _VudGetOromImageCombi (vud_orom.h).
 
 uint32_t _VudInitializeAdapterDeviceSpecific(VUD_DEVICE *Device);                                 // 0: 100
 uint32_t _VudCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);      // 1: 100
@@ -155,7 +159,6 @@ uint32_t VudFuncReadPbaFromDevice(VUD_DEVICE *Device);                          
 uint32_t _VudReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *Address);             // 37: 100
 uint32_t _VudReadMacAddressFromSecureArea(VUD_FUNCTION *Function);                                // 38: 100
 uint32_t _VudGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);        // 39: offset 0, 0
-uint32_t VudFuncGetOromImageCombi(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);                   // 40: 100
 uint32_t _VudReadETrackId(VUD_DEVICE *Device, uint32_t Bank);                                     // 41: 100
 uint32_t _VudGetETrackIdFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId);  // 42: 100
 uint32_t _VudReadETrackIdFromSecureArea(VUD_DEVICE *Device);                                      // 43: 100
@@ -174,7 +177,8 @@ bool _VudIsPhyUtilityFwRequired(VUD_FUNCTION *Function);                        
 bool _VudIsNetlistSupported(VUD_DEVICE *Device);                                                  // 57: false
 bool _VudIsIdeepromSupported(VUD_DEVICE *Device);                                                 // 58: false
 uint32_t _VudReadNetlistVersion(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version);                // 59: 102
-uint32_t _VudReadGfidModule(VUD_DEVICE *Device);                                                  // 61: 0
+// The GFID of the image, or of the device when Image is null.
+uint32_t _VudReadGfidModule(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VUD_GFID *Gfid);         // 61: 0
 bool _VudDoesGfidMatch(VUD_DEVICE *Device, const void *ConfigEntry);                              // 62: true
 uint32_t _VudReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *HasMinSrev, uint32_t *Revision);  // 63: 100
 uint32_t _VudReadModuleSecRev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision);           // 64: 100

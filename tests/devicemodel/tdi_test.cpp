@@ -76,7 +76,7 @@ TEST(OperationTable, EmptySlotsGiveTheirOwnAnswers)
         {"_VudIsIdeepromSupported (null)", [&] { return _VudIsIdeepromSupported(nullptr); }, 0},
         {"_VudReadNetlistVersion", [&] { return _VudReadNetlistVersion(d, nullptr); }, 102},
         {"_VudGetPendingUpdateCapabilities", [&] { return _VudGetPendingUpdateCapabilities(d, nullptr); }, 102},
-        {"_VudReadGfidModule", [&] { return _VudReadGfidModule(d); }, 0},
+        {"_VudReadGfidModule", [&] { return _VudReadGfidModule(d, nullptr, nullptr); }, 0},
         {"_VudDoesGfidMatch", [&] { return _VudDoesGfidMatch(d, nullptr); }, 1},
         {"_VudCanDetermineModuleUpdate", [&] { return _VudCanDetermineModuleUpdate(d, 0x4); }, 1},
         {"_VudIsBackupSupported", [&] { return _VudIsBackupSupported(d); }, 0},

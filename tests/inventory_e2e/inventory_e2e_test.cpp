@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "inventory_e2e_support.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
 
@@ -33,6 +34,8 @@ const char kEntryHead[] = "BEGIN DEVICE\nVENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 
 std::string Config(const std::string &Sections) { return "CONFIG VERSION: 1.26.0\n" + Sections; }
 
 const std::string kMatch = Config(std::string(kEntryHead) + "DEVICENAME: X710\nEND DEVICE\n");
+// An HICR reset asked of a 40-gigabit adapter, which cannot take it.
+const std::string kHicr = Config(std::string(kEntryHead) + "DEVICENAME: X710\nRESET TYPE: HICR\nEND DEVICE\n");
 const std::string kNoMatch =
     Config("BEGIN DEVICE\nDEVICENAME: Other\nVENDOR: 8086\nDEVICE: 1234\nSUBVENDOR: 8086\nSUBDEVICE: 0001\n"
            "END DEVICE\n");
@@ -44,37 +47,7 @@ const std::string kAmbiguousReversed = Config(std::string(kEntryHead) +
                                               "DEVICENAME: X710 first\nNVM IMAGE: image.bin\nEND DEVICE\n" +
                                               kEntryHead + "DEVICENAME: X710 second\nEND DEVICE\n");
 
-std::string Expected(const std::string &Name)
-{
-    std::ifstream in(std::string(KEP_TEST_SOURCE_DIR) + "/tests/inventory_e2e/expected/" + Name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// What follows the first line that starts with Marker (the marker line
-// included), or "" when there is none.
-std::string From(const std::string &Text, const std::string &Marker)
-{
-    size_t at = Text.find(Marker);
-    return at == std::string::npos ? std::string() : Text.substr(at);
-}
-
-// The console from the inventory table on, or from the final status line
-// when no table was printed.
-std::string TableOrEnd(const std::string &Out)
-{
-    std::string table = From(Out, "\n\nNum Description");
-    return table.empty() ? From(Out, "\nTool execution") : table;
-}
-
-// The log after its header (banner and command line).
-std::string LogBody(const std::string &Log)
-{
-    size_t command = Log.find("flashwright");
-    size_t end = command == std::string::npos ? std::string::npos : Log.find('\n', command);
-    return end == std::string::npos ? std::string() : Log.substr(end + 1);
-}
+using namespace inventorye2e;
 
 class InventoryRun : public ::testing::Test {
 protected:
@@ -85,6 +58,7 @@ protected:
         ASSERT_TRUE(m_host.Ok()) << m_host.Error();
         Write("match.cfg", kMatch);
         Write("nomatch.cfg", kNoMatch);
+        Write("hicr.cfg", kHicr);
         Write("ambiguous.cfg", kAmbiguous);
         Write("reversed.cfg", kAmbiguousReversed);
         Write("image.bin", std::string(4096, '\xFF'));
@@ -126,6 +100,7 @@ TEST_F(InventoryRun, InventoryModeWritesTheTextInventoryToTheLog)
         {{"-i", "-l", "inventory.log", "-c", "nomatch.cfg"}, 19, "inventory_nomatch.log"},
         {{"-i", "-l", "inventory.log", "-c", "reversed.cfg"}, 20, "inventory_match.log"},
         {{"-i", "-l", "inventory.log", "-c", "ambiguous.cfg"}, 2, "inventory_ambiguous.log"},
+        {{"-i", "-l", "inventory.log", "-c", "hicr.cfg"}, 2, "inventory_hicr.log"},
     };
     for (const Case &c : cases) {
         ProgramRun run = Run(c.Arguments);

@@ -1,7 +1,9 @@
-// The in-memory adapter of the image helpers' tests.
+// The in-memory adapter of the image helpers and of the tests that reach them.
 #include "wyx_fake_adapter.h"
 
 #include <cstring>
+
+#include "kepos.h"
 
 namespace {
 
@@ -59,6 +61,9 @@ KEP_STATUS Write16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
 KEP_STATUS ReadBuffer16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Count, uint16_t *Buffer)
 {
     g->BufferReads++;
+    if (g->BufferStatus != 0) {
+        return g->BufferStatus;
+    }
     for (uint32_t i = 0; i < Count; i++) {
         if (Offset + i >= g->Eeprom.size() || g->ReadFails.count(Offset + i)) {
             return 0xC86A2005u;
@@ -250,6 +255,39 @@ uint64_t TeskMacType(uint16_t, uint16_t DeviceId)
     auto found = g->TeskMacTypes.find(DeviceId);
     return found == g->TeskMacTypes.end() ? 0 : found->second;
 }
+KEP_STATUS WriteBuffer16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Count, uint16_t *Buffer)
+{
+    g->BufferWrites++;
+    if (g->BufferStatus != 0) {
+        return g->BufferStatus;
+    }
+    for (uint32_t i = 0; i < Count; i++) {
+        if (Offset + i >= g->Eeprom.size() || g->WriteFails.count(Offset + i)) {
+            return 0xC86A2006u;
+        }
+        g->Eeprom[Offset + i] = Buffer[i];
+    }
+    return 0;
+}
+KEP_STATUS FindPfa(KEP_ADAPTER_HANDLE, uint32_t Id, void *, uint32_t, uint32_t *Offset)
+{
+    auto found = g->PfaOffsets.find(Id);
+    if (found == g->PfaOffsets.end()) {
+        return 0xC86A0007u;
+    }
+    *Offset = found->second;
+    return 0;
+}
+void *Allocate(uint32_t Size, const char *File, int Line)
+{
+    g->LastAllocation = std::string(File) + ":" + std::to_string(Line);
+    return KepAllocateMemory(Size, File, Line);
+}
+void Free(void *Block, const char *File, int Line)
+{
+    g->LastRelease = std::string(File) + ":" + std::to_string(Line);
+    KepFreeMemory(Block, File, Line);
+}
 
 }  // namespace
 
@@ -265,7 +303,8 @@ WyxFakeAdapter::WyxFakeAdapter()
             ReadPartNumber, ReadPba,      ReadFeature,   WriteFeature,   ReadRegister,  WriteRegister, FlashSizeOf,
             IdentifiedPart, ModuleSizeOf, FlashIdOf,     ReadFlash8,     ReadFlash32,   ReadModule,   SerialRead,
             EraseImage,    EraseRegion,  WriteImage,
-            WriteRegion,   UpdateModule,  UpdateModuleEx, OemPostUpdate, Delay,         FindModule,   TeskMacType}
+            WriteRegion,   UpdateModule,  UpdateModuleEx, OemPostUpdate, Delay,         FindModule,   TeskMacType,
+            WriteBuffer16, FindPfa,      Allocate,      Free}
 {
     g = this;
     _WyxSetAccessForTest(&Table);

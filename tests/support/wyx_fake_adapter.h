@@ -77,6 +77,12 @@ struct WyxFakeAdapter {
     std::map<uint16_t, uint32_t> DeviceModules;    // device ID -> module; others are in no module
     std::map<uint16_t, uint64_t> TeskMacTypes;     // device ID -> 10-gigabit MAC type (else 0)
 
+    uint32_t BufferWrites = 0;
+    KEP_STATUS BufferStatus = 0;  // not 0: both buffer services answer it and do nothing
+    std::map<uint32_t, uint32_t> PfaOffsets;  // sub-module id -> word offset
+    std::string LastAllocation;   // "file:line" of the last allocation and release
+    std::string LastRelease;
+
     WYX_ACCESS Table;
 };
 

@@ -1,0 +1,13 @@
+// Minimum security revision opt-in: what a device offers of extended
+// security revisions.
+#pragma once
+
+#include <cstdint>
+
+#include "vud_device.h"
+
+// 0 with the OR of the extended-security masks of all NVM modules in Mask
+// (and the device marked as supporting extended security); 102 when the
+// device does not support opt-in; 101 for a null argument; otherwise the
+// failure of a mask query (100 when the device has no mask operation).
+uint32_t _VudCheckExtendedSecuritySupport(VUD_DEVICE *Device, uint64_t *Mask);

@@ -1,0 +1,39 @@
+// Post-update resets: the reset-flag words of devices and functions, the
+// HICR register sets by MAC type, and the check that a configuration entry
+// asks only for resets the adapter can take.
+#pragma once
+
+#include <cstdint>
+
+#include "vud_config_file.h"
+#include "vud_device.h"
+
+// Bits of a device's (or a function's) reset-flags word.
+#define VUD_RESET_FLAG_PHY 0x01u
+#define VUD_RESET_FLAG_HICR 0x02u
+#define VUD_RESET_FLAG_BMC 0x04u
+#define VUD_RESET_FLAG_REBOOT 0x08u
+#define VUD_RESET_FLAG_DOUBLE_REBOOT 0x10u
+#define VUD_RESET_FLAG_POWER 0x20u
+#define VUD_RESET_FLAG_DELAYED_REBOOT 0x40u
+
+// The registers of an HICR reset on one MAC type (counter 0: none).
+typedef struct {
+    uint64_t MacType;
+    uint32_t StatusRegister;
+    uint32_t ControlRegister;
+    uint32_t CounterRegister;
+} VUD_HICR_REGISTERS;
+
+#define VUD_HICR_MAC_TYPES 7u
+#define VUD_HICR_FIRMWARE_VALID 0x8000u
+
+extern const VUD_HICR_REGISTERS VudHicrRegisters[VUD_HICR_MAC_TYPES];
+
+// The HICR register set of the MAC type; null when it has none.
+const VUD_HICR_REGISTERS *_VudGetHicrRegisters(uint64_t MacType);
+// Whether any of the bits is set in the word.
+bool VudIsResetFlagSet(uint32_t Word, uint32_t Bits);
+// 0; 101 for a null argument; 2 when the entry asks for an HICR reset that
+// the adapter cannot take.
+uint32_t _VudValidateResetType(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry);

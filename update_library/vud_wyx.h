@@ -1,0 +1,111 @@
+// The update library's bridge to the NVM image helpers: FLB3 container walks
+// (component types, per-device component selection, component versions and
+// the CIVD) and the device's 4-part ID as the FLB entries name it.
+//
+// Buffers, lengths and offsets are byte counts. Every field is read through
+// a bounds check: a field beyond the buffer reads as 0, and a component
+// whose header or data would pass the end of the buffer is never selected.
+#pragma once
+
+#include <cstdint>
+
+#include "device_i.h"
+#include "vud_device.h"
+
+// The status of a component (or a device entry) that is not there.
+#define VUD_COMPONENT_NOT_FOUND 200u
+
+#define VUD_FLB3_SIGNATURE 0x33424C46u  // "FLB3"
+#define VUD_FLB3_HEADER_SIZE_OFFSET 4u
+#define VUD_FLB3_DATA_SIZE_OFFSET 9u
+#define VUD_FLB3_VERSION_OFFSET 95u
+#define VUD_FLB3_TYPE_CODE_OFFSET 99u
+#define VUD_FLB3_DEVICE_ENTRIES_OFFSET 139u
+#define VUD_FLB3_DEVICE_ENTRY_SIZE 12u
+#define VUD_FLB3_MIN_HEADER_WITH_ENTRIES 151u
+#define VUD_FLB3_ANY_ID 0xFFFFu
+
+// Component indexes with a meaning of their own.
+#define VUD_FLB3_INDEX_COMBO 10u
+#define VUD_FLB3_INDEX_CIVD 13u
+#define VUD_FLB3_INDEX_VPD_DATA 27u
+
+#define VUD_FLB3_COMPONENT_COUNT 28u
+#define VUD_FLB3_TYPE_ROWS 29u
+
+// CIVD component data.
+#define VUD_FLB3_CIVD_DATA_SIZE 74u
+
+// One row of the component type table.
+typedef struct {
+    uint32_t TypeCode;
+    uint32_t Index;
+    bool HasVersion;
+    const char *Name;  // the template name; empty when the row has none
+} VUD_FLB3_COMPONENT_TYPE;
+
+// A component's version: major, minor, build (three u16). For the CIVD the
+// three values are the CIVD's major, build and patch.
+typedef struct {
+    uint16_t Major;
+    uint16_t Minor;
+    uint16_t Build;
+} VUD_FLB3_VERSION;
+
+extern const VUD_FLB3_COMPONENT_TYPE VudFlb3ComponentTypes[VUD_FLB3_TYPE_ROWS];
+
+// ---- Component fields ---------------------------------------------------------------
+
+// 0 when "FLB3" stands at the offset, 101 when fewer than 4 bytes are left,
+// 200 otherwise.
+uint32_t _VudValidateFlb3ImageSignature(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
+uint32_t _VudGetFlb3ComponentHeaderSize(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
+uint32_t _VudGetFlb3ComponentDataSize(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
+// Header plus data size; UINT32_MAX when the sum does not fit.
+uint32_t _VudGetFlb3ComponentSize(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
+// Advances Offset past the component (to UINT32_MAX when the sum does not fit).
+void _VudNextFlb3Component(const uint8_t *Buffer, uint32_t Length, uint32_t *Offset);
+// The header's version: major and minor bytes, 16-bit build.
+VUD_FLB3_VERSION _VudGetFlb3ComponentVersion(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
+uint32_t _VudGetFlb3ComponentTypeCode(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
+// The table row of a type code; the all-zero row for an unknown code.
+const VUD_FLB3_COMPONENT_TYPE *_VudGetFlb3ComponentTypeRow(uint32_t TypeCode);
+const VUD_FLB3_COMPONENT_TYPE *_VudGetFlb3ComponentType(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
+// True when the component's header and data lie whole inside the buffer.
+bool _VudIsFlb3ComponentInside(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
+
+// ---- Component search ------------------------------------------------------------------
+
+// 0 when the component at the offset has the index, else 200.
+uint32_t _VudIsFlb3ComponentOfType(const uint8_t *Buffer, uint32_t Length, uint32_t Offset, uint32_t Index);
+// Offset of the first component of the index, or an offset at or beyond Length.
+uint32_t _VudFindFlb3Component(const uint8_t *Buffer, uint32_t Length, uint32_t Index);
+// 0 when a component of the index exists, 200 when not, 101 for an empty buffer.
+uint32_t VudCheckFlb3ImageExistence(const uint8_t *Buffer, uint32_t Length, uint32_t Index);
+// 0 when the component at the offset applies to the device, 200 when not.
+uint32_t _VudValidateFlb3SupportedDevices(const uint8_t *Buffer, uint32_t Length, uint32_t Index, uint32_t Offset,
+                                          const KEP_VENDOR_INFORMATION *DeviceId, uint16_t Revision,
+                                          bool IgnoreRevision);
+
+// ---- Per-device selection ------------------------------------------------------------------
+
+// The data of the first component of the index that applies to the device.
+// Without Data only its size is given back; with Data, *Size holds the
+// room of Data on entry (101 when the component's data does not fit) and
+// the data size on return. 200 when no component applies, 23 for a
+// malformed container.
+uint32_t VudGetFlb3ImageBuffer(VUD_DEVICE *Device, const uint8_t *Buffer, uint32_t Length, uint32_t Index,
+                               bool IgnoreRevision, uint8_t *Data, uint32_t *Size);
+// The CIVD of the device's CIVD component as a version record.
+uint32_t _VudGetFlb3CivdImageVersion(VUD_DEVICE *Device, const uint8_t *Buffer, uint32_t Length,
+                                     VUD_FLB3_VERSION *Version);
+// The versions of the components that apply to the device, indexed by
+// component index (records of other components are zero).
+uint32_t VudGetFlb3ComponentsVersions(VUD_DEVICE *Device, const uint8_t *Buffer, uint32_t Length,
+                                      VUD_FLB3_VERSION *Versions);
+
+// ---- Device facts ------------------------------------------------------------------------
+
+// The device's vendor, device, subvendor and subdevice IDs and revision as
+// the FLB entries name it.
+uint32_t _VudGet4PartDeviceId(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *DeviceId);
