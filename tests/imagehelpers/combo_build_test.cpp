@@ -258,6 +258,20 @@ TEST(ComboBuild, SigningStructureOfTheCombination)
     EXPECT_EQ(2048u, length);
 }
 
+TEST(ComboBuild, DefaultExportMatchesVariantZero)
+{
+    Built b = Build(kDevice, BuildFlb(OrdinaryParts()), List({3}));
+    ASSERT_EQ(0u, b.Status);
+    std::vector<uint8_t> byDefault(WYX_OROM_FLB_BACKUP_SIZE, 0);
+    std::vector<uint8_t> byVariant(WYX_OROM_FLB_BACKUP_SIZE, 0);
+    uint32_t defaultLength = (uint32_t)byDefault.size();
+    uint32_t variantLength = (uint32_t)byVariant.size();
+    ASSERT_EQ(0u, WyxBuildFlbFromOpRomDefault(&kDevice, b.Output.data(), b.Length, byDefault.data(), &defaultLength));
+    ASSERT_EQ(0u, WyxBuildFlbFromOpRom(&kDevice, b.Output.data(), b.Length, byVariant.data(), &variantLength, 0));
+    EXPECT_EQ(variantLength, defaultLength);
+    EXPECT_EQ(byVariant, byDefault);
+}
+
 TEST(ComboBuild, FailuresBeforePlacingLeaveTheOutputUntouched)
 {
     std::vector<uint8_t> flb = BuildFlb(OrdinaryParts());
