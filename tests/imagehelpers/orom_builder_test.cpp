@@ -21,24 +21,24 @@ const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0001};
 
 std::vector<uint8_t> Signed(const char *Signature)
 {
-    ImageSpec spec;
-    spec.Signature = Signature;
-    return MakeImage(spec);
+    ImageShape shape;
+    shape.Signature = Signature;
+    return MakeImage(shape);
 }
 
 std::vector<uint8_t> Pxe(uint16_t Device = 0x1572)
 {
-    ImageSpec spec;
-    spec.Undi = true;
-    spec.Device = Device;
-    return MakeImage(spec);
+    ImageShape shape;
+    shape.Undi = true;
+    shape.Device = Device;
+    return MakeImage(shape);
 }
 
 std::vector<uint8_t> X64()
 {
-    ImageSpec spec;
-    spec.Efi = true;
-    return MakeImage(spec);
+    ImageShape shape;
+    shape.Efi = true;
+    return MakeImage(shape);
 }
 
 // CLP, PXE, iSCSI, UEFI x64, FCoE, then erased flash.
@@ -122,7 +122,7 @@ TEST(OromBuilder, DeviceListsAndDamagedFiles)
     PutLe16(&open[510], 0x1234);
     EXPECT_EQ(kNotSupported, Build(open, WYX_CAPABILITY_PXE, 0x10000, 400000, other).Status);
 
-    ImageSpec foreign;
+    ImageShape foreign;
     foreign.Vendor = 0x10EC;
     std::vector<uint8_t> bad;
     Append(bad, {Pxe(), MakeImage(foreign)});
@@ -137,7 +137,7 @@ TEST(OromBuilder, DeviceListsAndDamagedFiles)
 
 TEST(OromBuilder, LegacyImageTakesTheRestOfTheFile)
 {
-    ImageSpec fcode;
+    ImageShape fcode;
     fcode.CodeType = 1;
     std::vector<uint8_t> file;
     Append(file, {Pxe(), MakeImage(fcode), X64()});
