@@ -252,6 +252,34 @@ TEST_F(OromValidate, ConfiguredVersionsAgainstTheFlbFile)
     }
 }
 
+TEST_F(OromValidate, SmclpVersionComesFromTheClpOrTheLoaderComponent)
+{
+    const struct {
+        uint32_t ImageType;
+        std::vector<uint8_t> Configured;
+        uint32_t Status;
+    } cases[] = {
+        {WYX_IMAGE_TYPE_SETUP, {0xFF, 0xFF, 0xFF, 0xFF}, 0},
+        {WYX_IMAGE_TYPE_CLP_LOADER, {0xFF, 0xFF, 0xFF, 0xFF}, 0},
+        {WYX_IMAGE_TYPE_SETUP, {3, 1, 9, 0}, 0},
+        {WYX_IMAGE_TYPE_CLP_LOADER, {3, 1, 8, 0}, 2},
+    };
+    for (const auto &c : cases) {
+        SetUp();
+        vudtest::LogCapture log;
+        WriteFlb({{c.ImageType, {kDevice}, "clp", 3, 1, 9},
+                  {WYX_IMAGE_TYPE_CIVD, {kDevice}, flbfixture::CivdData(kCivd)}});
+        const std::vector<uint8_t> &v = c.Configured;
+        SetVersion(entry_, VUD_CONFIG_OROM_SMCLP, v[0], v[1], v[2], v[3]);
+        EXPECT_EQ(Validate(VUD_OROM_VALIDATE_FLB_VERSIONS_ONLY), c.Status) << c.ImageType << "\n" << log.Text();
+        if (c.Status == 0) {
+            EXPECT_EQ(Version(entry_, VUD_CONFIG_OROM_SMCLP), (std::vector<uint8_t>{3, 1, 9, 0})) << c.ImageType;
+        }
+        EXPECT_FALSE(log.Contains("FLB version invalid")) << log.Text();
+        TearDown();
+    }
+}
+
 TEST_F(OromValidate, CombinationNotAllowedListsTheAllowedOnes)
 {
     vudtest::LogCapture log;
