@@ -9,13 +9,13 @@
 #include "kepbytes.h"
 #include "kepos.h"
 #include "kepphynvm.h"
+#include "vud_config_match.h"
 #include "vud_config_reject.h"
 #include "vud_device.h"
 #include "vud_device_facts.h"
 #include "vud_file.h"
 #include "vud_log.h"
 #include "vud_phy_identity.h"
-#include "vud_platform.h"
 #include "vud_string.h"
 
 namespace {
@@ -62,11 +62,11 @@ uint32_t PhyImageSize(VUD_DEVICE *Device, const char *Path, uint32_t Kind, uint3
 {
     *Size = 0;
     uint32_t status = _VudReadImageFromFile(Device, Path, Kind, nullptr, Size);
-    if (status != VUD_SUCCESS || *Size <= VUD_PHY_IMAGE_MIN_SIZE) {
-        VudDebugPrint("PHY image file %s cannot be used [status: 0x%X, size: %u].\n", Path, status, *Size);
+    if (status != VUD_SUCCESS) {
+        VUD_LOG_CALL_ERROR("_VudReadImageFromFile", status);
         return VUD_FLASH_BAD_IMAGE;
     }
-    return VUD_SUCCESS;
+    return *Size <= VUD_PHY_IMAGE_MIN_SIZE ? VUD_FLASH_BAD_IMAGE : VUD_SUCCESS;
 }
 
 // Word Index of an NVM image (kind 4): low byte first; indexes below the
@@ -91,7 +91,10 @@ bool SectionMatches(const VUD_CONFIG_PHY *Section, uint16_t FamilyId, uint32_t I
 
 // The name of the function's device for messages.
 struct BrandingName {
-    explicit BrandingName(VUD_FUNCTION *Function) { _VudDeviceBrandingName(Function->Device, Function, Text, sizeof(Text)); }
+    explicit BrandingName(VUD_FUNCTION *Function)
+    {
+        _VudDeviceBrandingName(Function->Device, Function, Text, sizeof(Text));
+    }
     char Text[1024];
 };
 
@@ -259,7 +262,7 @@ uint32_t _VudFillPhyStructFromSections(VUD_FUNCTION *Function, const VUD_CONFIG_
         return VUD_INVALID_PARAMETER;
     }
     VUD_PHY *phy = Function->Phy;
-    bool keepDowngrade = (Flags & VUD_PHY_KEEP_DOWNGRADE) != 0;
+    bool keepDowngrade = (Flags & VUD_KEEP_IMAGE_DOWNGRADE) != 0;
     bool found = false;
     bool anyDowngrade = false;
     uint32_t result = VUD_SUCCESS;
@@ -338,7 +341,7 @@ uint32_t _VudUpdatePhyStruct(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *En
     }
     if (VudListGetSize(&Entry->PhyList) == 0) {
         phy->Skip = Entry->SkipPhy;
-        if ((Flags & VUD_PHY_KEEP_DOWNGRADE) == 0) {
+        if ((Flags & VUD_KEEP_IMAGE_DOWNGRADE) == 0) {
             phy->DowngradeAllowed = Entry->PhyDowngrade;
         }
         return VUD_SUCCESS;

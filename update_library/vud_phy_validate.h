@@ -24,8 +24,6 @@ struct VUD_FUNCTION;
 #define VUD_PHY_FAMILY_NONE 0xFFFFu
 // An image of at most this many bytes is not a PHY image.
 #define VUD_PHY_IMAGE_MIN_SIZE 256u
-// Keep flag: the PHY record's downgrade switch stays as it is.
-#define VUD_PHY_KEEP_DOWNGRADE 0x80u
 
 uint32_t _VudGetPhyType(VUD_FUNCTION *Function);
 
@@ -50,7 +48,9 @@ uint32_t _VudMrvlUpdatePhyNvmVersionFromImage(VUD_FUNCTION *Function);
 // 101; the image read's status.
 uint32_t _VudGetPhyFamilyIdFromNvmImage(VUD_FUNCTION *Function, uint16_t *FamilyId);
 
-// Fills the function's PHY record from the entry's PHY sections. 0 (also
+// Fills the function's PHY record from the entry's PHY sections; with keep
+// flag 0x80 (VUD_KEEP_IMAGE_DOWNGRADE) the record's downgrade switch stays
+// as it is. 0 (also
 // when the PHY NVM is not supported or the PHY is not available); 2 after
 // the error message when no section names an image for the PHY; 8 without
 // adapter handle; 23 for an image or utility file that is too small or

@@ -73,7 +73,8 @@ TEST(GfidValidity, SizeAndCurrent)
         Words Current;
         bool Valid;
     } cases[] = {
-        {0, some, false}, {1, some, true}, {18, some, true}, {36, some, true}, {37, some, false}, {36, MakeWords({}), false},
+        {0, some, false},  {1, some, true},  {18, some, true},
+        {36, some, true},  {37, some, false}, {36, MakeWords({}), false},
     };
     for (const Case &c : cases) {
         VUD_GFID gfid = MakeGfid(c.Current, c.Current, c.Size);

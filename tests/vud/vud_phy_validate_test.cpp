@@ -198,7 +198,7 @@ TEST_F(PhyRecordTest, DowngradeSwitches)
         {"section allows", 1, 0, 1, 0, 1},
         {"entry allows", 0, 1, 1, 0, 1},
         {"neither", 0, 0, 1, 1, 0},
-        {"kept by flag 0x80", 1, 1, VUD_PHY_KEEP_DOWNGRADE, 0, 0},
+        {"kept by flag 0x80", 1, 1, VUD_KEEP_IMAGE_DOWNGRADE, 0, 0},
     };
     for (const Case &c : cases) {
         VudListFree(&entry_->PhyList);

@@ -1,0 +1,41 @@
+// The netlist and PHY image fuzz corpus as regular tests: every seed and
+// every input a fuzz run once found goes through the netlist identity and
+// Marvell version readers, whose drivers stop the process on a broken rule.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+// The fuzz target's drivers, compiled into this test program.
+#include "../../fuzz/vud_image_inputs.cpp"
+
+namespace {
+
+TEST(NetlistPhyImageCorpus, EveryInputEndsWithAReaderStatus)
+{
+    std::filesystem::path dir = std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz" / "corpus" / "netlist_phy";
+    std::vector<std::filesystem::path> files;
+    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+        if (entry.is_regular_file()) {
+            files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    for (const auto &file : files) {
+        std::ifstream in(file, std::ios::binary);
+        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        VudExerciseNetlistImageInput(bytes.data(), bytes.size());
+        VudExerciseMarvellImageInput(bytes.data(), bytes.size());
+    }
+    // Empty and one-byte inputs as well.
+    uint8_t one = 0x1B;
+    VudExerciseNetlistImageInput(&one, 0);
+    VudExerciseNetlistImageInput(&one, 1);
+    VudExerciseMarvellImageInput(&one, 1);
+}
+
+}  // namespace
