@@ -199,6 +199,29 @@ TEST_F(OromFlash, Failures)
     ExpectSlot(0, 1, 2, 3);  // the slots filled before the failure stay
 }
 
+TEST_F(OromFlash, CivdFromFlash)
+{
+    WYX_CIVD civd;
+    std::vector<uint8_t> record = MakeCivd(0x0A0B0C0D, "flash");
+    Place(Combo());
+    EXPECT_EQ(kInvalidImage, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    Place(record, kStart + 0x1000);
+    ASSERT_EQ(0u, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    EXPECT_EQ(0x0A0B0C0Du, WyxGetCivdVersion(&civd));
+    fake.Flash[kStart + 0x1000 + 20] ^= 1;
+    EXPECT_EQ(kInvalidImage, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    fake.Flash[kStart + 0x1000 + 20] ^= 1;
+    fake.Flash8Fails.insert(kStart + 0x1000 + 5);
+    EXPECT_EQ(kFlashFailed, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    // Past the option-ROM area it is not looked for.
+    fake.Flash8Fails.clear();
+    fake.FlashSize = kStart + 0x1000;
+    EXPECT_EQ(kInvalidImage, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    fake.Kind(51, 0, 0x10A7);  // no option-ROM area
+    EXPECT_EQ(kFlashFailed, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    EXPECT_EQ(kBadParameter, WyxGetCivdFromFlash(fake.Handle(), nullptr));
+}
+
 TEST_F(OromFlash, VersionsFromImageBuffers)
 {
     std::vector<uint8_t> chain = Combo();
