@@ -271,6 +271,18 @@ void ChangeOrom(const std::vector<uint8_t> &Input)
         }
     }
 
+    std::vector<uint8_t> combo(0x10000);
+    uint32_t comboLength = (uint32_t)combo.size();
+    uint16_t requested = 0x04FB;
+    if (WyxBuildComboImage(Input.data(), length, combo.data(), &comboLength, 400000, &requested, &device) ==
+        KEP_SUCCESS) {
+        Require(comboLength <= combo.size());
+    }
+    uint16_t id = 0;
+    WyxGetOromDeviceIdFromOprom(rom.data(), length, &id);
+    uint32_t sum = 0;
+    WyxGetOromChainLength(rom.data(), length, &sum);
+
     // The export, into a destination smaller than the backup's so that
     // running out of room is exercised too.
     rom = Input;

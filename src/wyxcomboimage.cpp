@@ -1,10 +1,26 @@
-// The check that a built combo option ROM can be walked: the last-image
-// mark, the device-ID stamp and the directory's checksum step from image to
-// image by the PCIR lengths the build leaves, so every image they reach must
-// have its fields and checksum spans inside the built length.
+// Bounded access to the images of a combo build, and the check that a built
+// combo option ROM can be walked: the last-image mark, the device-ID stamp
+// and the directory's checksum step from image to image by the PCIR lengths
+// the build leaves, so every image they reach must have its fields and
+// checksum spans inside the built length.
 #include "wyxcombo_i.h"
+#include "wyxcombobuild_i.h"
 #include "wyxorom.h"
 #include "wyxorom_i.h"
+
+uint8_t *_WyxComboPcirAt(WYX_COMBO_BUILD *Build, uint32_t Offset)
+{
+    return Offset < Build->Length ? _WyxPcirWithin(Build->Work.data() + Offset, Build->Length - Offset) : nullptr;
+}
+
+uint32_t _WyxComboImageSizeAt(WYX_COMBO_BUILD *Build, uint32_t Offset)
+{
+    if (Offset >= Build->Length) {
+        return 0;
+    }
+    uint32_t size = WyxGetOromImageSizeBounded(Build->Work.data() + Offset, Build->Length - Offset);
+    return size <= Build->Length - Offset ? size : 0;
+}
 
 bool _WyxIsComboChainWalkable(const uint8_t *Buffer, uint32_t Length)
 {

@@ -73,10 +73,14 @@ KEP_STATUS FileVersion(FlashWalk &W, uint64_t Position, const uint8_t *Header, c
         uint16_t Bit;
         uint32_t Slot;
     };
+    // One row a line: the signature, its length, the capability bit, the slot.
     static const Named named[] = {
-        {"$CLP", 4, WYX_CAPABILITY_CLP, WYX_COMBO_SLOT_CLP},       {"$LDR", 4, WYX_CAPABILITY_CLP, WYX_COMBO_SLOT_LDR},
-        {"$OCD", 4, WYX_CAPABILITY_OCD, WYX_COMBO_SLOT_OCD},       {"$iSCSI", 6, WYX_CAPABILITY_ISCSI, WYX_COMBO_SLOT_ISCSI},
-        {"$ISE", 4, WYX_CAPABILITY_ISCSI, WYX_COMBO_SLOT_ISE},     {"$SC40", 5, 0, WYX_COMBO_SLOT_SC40},
+        {"$CLP", 4, WYX_CAPABILITY_CLP, WYX_COMBO_SLOT_CLP},
+        {"$LDR", 4, WYX_CAPABILITY_CLP, WYX_COMBO_SLOT_LDR},
+        {"$OCD", 4, WYX_CAPABILITY_OCD, WYX_COMBO_SLOT_OCD},
+        {"$iSCSI", 6, WYX_CAPABILITY_ISCSI, WYX_COMBO_SLOT_ISCSI},
+        {"$ISE", 4, WYX_CAPABILITY_ISCSI, WYX_COMBO_SLOT_ISE},
+        {"$SC40", 5, 0, WYX_COMBO_SLOT_SC40},
         {"$iFCoE", 6, WYX_CAPABILITY_FCOE, WYX_COMBO_SLOT_FCOE},
     };
     for (const Named &n : named) {
@@ -171,7 +175,7 @@ static KEP_STATUS _WyxReadDirectory(FlashWalk &W, uint64_t Position, const uint8
 KEP_STATUS WyxGetAdapterFlashFirmwareVersions(KEP_ADAPTER_HANDLE Handle, WYX_COMBO_VERSIONS *Versions,
                                               uint16_t *Capabilities)
 {
-    if (Versions == nullptr || Capabilities == nullptr) {
+    if (Handle == nullptr || Versions == nullptr || Capabilities == nullptr) {
         return WyxMakeStatus(WYX_CODE_BAD_PARAMETER);
     }
     const WYX_ACCESS *access = _WyxAccess();

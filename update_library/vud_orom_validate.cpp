@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr uint32_t kFlbCivdIndex = 13;
 constexpr uint16_t kMaxAllowedCombos = 15;
 
 const uint8_t kTakeFromFlb[4] = {0xFF, 0xFF, 0xFF, 0xFF};
@@ -33,6 +32,24 @@ uint32_t CivdFromFlb(const VUD_FLB3_VERSION &Record)
 bool IsFlbVersionSet(const VUD_FLB3_VERSION &Record)
 {
     return Record.Major != 0 || Record.Minor != 0 || Record.Build != 0;
+}
+
+// SMCLP and the CLP loader share the entry's SMCLP version, and an FLB file
+// offers a device one of the two: the version of the one the file does not
+// hold is not asked for when the file holds the other.
+bool IsSharedVersionInOtherComponent(VUD_CONFIG_DEVICE *Entry, uint32_t Type, const VUD_FLB3_VERSION *Versions)
+{
+    uint32_t other = 0;
+    if (Type == WYX_IMAGE_TYPE_SETUP) {
+        other = WYX_IMAGE_TYPE_CLP_LOADER;
+    } else if (Type == WYX_IMAGE_TYPE_CLP_LOADER) {
+        other = WYX_IMAGE_TYPE_SETUP;
+    } else {
+        return false;
+    }
+    uint8_t *version = nullptr;
+    uint32_t index = 0;
+    return _VudGetOromConfigVersion(Entry, other, &version, &index) == VUD_SUCCESS && IsFlbVersionSet(Versions[index]);
 }
 
 void IdentityOf(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *Identity)
@@ -231,6 +248,9 @@ uint32_t _VudValidateOromFlb3Version(VUD_CONFIG_DEVICE *Entry, const VUD_FLB3_VE
             continue;
         }
         const VUD_FLB3_VERSION &record = Versions[index];
+        if (!IsFlbVersionSet(record) && IsSharedVersionInOtherComponent(Entry, type, Versions)) {
+            continue;
+        }
         if (!IsFlbVersionSet(record)) {
             VudLogMessage(VUD_LOG_ERROR, "FLB version invalid (null) for %s.\n", _VudGetImageTypeName(type));
             return VUD_CONFIG_FILE_ERROR;
@@ -310,7 +330,7 @@ uint32_t _VudValidateOromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Ent
     if (status == VUD_SUCCESS) {
         bool downgrade = (Flags & VUD_OROM_VALIDATE_DEVICE_DOWNGRADE) != 0 ? Device->Orom.DowngradeAllowed != 0
                                                                           : Entry->OromDowngrade != 0;
-        status = _VudValidateOromCivd(Entry, CivdFromFlb(versions[kFlbCivdIndex]), downgrade);
+        status = _VudValidateOromCivd(Entry, CivdFromFlb(versions[VUD_FLB3_INDEX_CIVD]), downgrade);
     }
     if (status == VUD_SUCCESS) {
         status = (Flags & VUD_OROM_VALIDATE_FLB_VERSIONS_ONLY) != 0 ? _VudValidateOromFlb3Version(Entry, versions)

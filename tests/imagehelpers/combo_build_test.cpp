@@ -18,37 +18,37 @@ namespace {
 
 const uint32_t kPcir = oromfixture::kPcirAt;
 
-// An image spec with a device ID the build must replace.
-oromfixture::ImageSpec Spec(uint32_t Blocks, const char *Signature = "")
+// An image shape with a device ID the build must replace.
+oromfixture::ImageShape Shape(uint32_t Blocks, const char *Signature = "")
 {
-    oromfixture::ImageSpec spec;
-    spec.Blocks = Blocks;
-    spec.Signature = Signature;
-    spec.Device = 0x1234;
-    return spec;
+    oromfixture::ImageShape shape;
+    shape.Blocks = Blocks;
+    shape.Signature = Signature;
+    shape.Device = 0x1234;
+    return shape;
 }
 
-oromfixture::ImageSpec EfiSpec(uint32_t Blocks)
+oromfixture::ImageShape EfiSpec(uint32_t Blocks)
 {
-    oromfixture::ImageSpec spec = Spec(Blocks);
-    spec.Efi = true;
-    return spec;
+    oromfixture::ImageShape shape = Shape(Blocks);
+    shape.Efi = true;
+    return shape;
 }
 
 // The components of an ordinary device: CLP 2 blocks, PXE 1, iSCSI 3, FCoE
 // 1, OCD 1, UEFIx64 2.
 std::vector<Part> OrdinaryParts()
 {
-    return {ImagePart(2, Spec(2, "$CLP")),   ImagePart(1, Spec(1)),  ImagePart(3, Spec(3, "$iSCSI")),
-            ImagePart(5, Spec(1, "$iFCoE")), ImagePart(11, Spec(1)), ImagePart(7, EfiSpec(2))};
+    return {ImagePart(2, Shape(2, "$CLP")),   ImagePart(1, Shape(1)),  ImagePart(3, Shape(3, "$iSCSI")),
+            ImagePart(5, Shape(1, "$iFCoE")), ImagePart(11, Shape(1)), ImagePart(7, EfiSpec(2))};
 }
 
 // The components of a loader-style device: "$LDR" 2 blocks, PXE 1, "$ISE"
 // 1, iSCSI 2, 40G Interface 1.
 std::vector<Part> LoaderParts(uint8_t LoaderFlag)
 {
-    std::vector<Part> parts = {ImagePart(13, Spec(2, "$LDR")), ImagePart(1, Spec(1)), ImagePart(4, Spec(1, "$ISE")),
-                               ImagePart(3, Spec(2, "$iSCSI")), ImagePart(14, Spec(1))};
+    std::vector<Part> parts = {ImagePart(13, Shape(2, "$LDR")), ImagePart(1, Shape(1)), ImagePart(4, Shape(1, "$ISE")),
+                               ImagePart(3, Shape(2, "$iSCSI")), ImagePart(14, Shape(1))};
     parts[0].LoaderFlag = LoaderFlag;
     return parts;
 }
@@ -197,9 +197,9 @@ TEST(ComboBuild, FcodeRequestMarksTheLastImage)
 
 TEST(ComboBuild, LaterComponentOfATypeReplacesAnEarlierOne)
 {
-    oromfixture::ImageSpec second = Spec(1);
+    oromfixture::ImageShape second = Shape(1);
     second.Revision = 0x0777;
-    std::vector<Part> parts = {ImagePart(1, Spec(1)), ImagePart(1, second), ImagePart(1, Spec(4), kOtherDevice)};
+    std::vector<Part> parts = {ImagePart(1, Shape(1)), ImagePart(1, second), ImagePart(1, Shape(4), kOtherDevice)};
     Built b = Build(kDevice, BuildFlb(parts), List({1}));
     ASSERT_EQ(0u, b.Status);
     ASSERT_EQ(512u, b.Length);
@@ -211,7 +211,7 @@ TEST(ComboBuild, CivdRecordByFamily)
 {
     std::vector<uint8_t> civd = oromfixture::MakeCivd(3, "Family");
     auto flbFor = [&](const WYX_4PART_DEVICE_ID &Device) {
-        return BuildFlb({ImagePart(1, Spec(1), Device), Part{9, {}, civd}});
+        return BuildFlb({ImagePart(1, Shape(1), Device), Part{9, {}, civd}});
     };
     Built hundred = Build(kDevice70001, flbFor(kDevice70001), List({1}));
     ASSERT_EQ(0u, hundred.Status);
@@ -230,7 +230,7 @@ TEST(ComboBuild, SigningStructureOfTheCombination)
     // A 688-byte structure signing 2,048 bytes: it ends there.
     std::vector<uint8_t> css = oromfixture::MakeCss(0xA1, 2048);
     Part head{18, {kDevice}, css, 0, 0x3, 2};
-    std::vector<uint8_t> flb = BuildFlb({ImagePart(1, Spec(1)), head});
+    std::vector<uint8_t> flb = BuildFlb({ImagePart(1, Shape(1)), head});
     Built b = Build(kDevice, flb, List({1}), 0, 0x10000, 2);
     ASSERT_EQ(0u, b.Status);
     ASSERT_EQ(2048u, b.Length);
@@ -249,13 +249,27 @@ TEST(ComboBuild, SigningStructureOfTheCombination)
     EXPECT_EQ(512u, small.Length);
     // The default entry signs with variant 0.
     Part head0{18, {kDevice}, css, 0, 0x3, 0};
-    std::vector<uint8_t> flb0 = BuildFlb({ImagePart(1, Spec(1)), head0});
+    std::vector<uint8_t> flb0 = BuildFlb({ImagePart(1, Shape(1)), head0});
     std::vector<uint8_t> out(0x1000, 0);
     uint32_t length = (uint32_t)out.size();
     WYX_IMAGE_TYPE_LIST requested = List({1});
     ASSERT_EQ(0u, WyxBuildSignedOpromFromFlbDefault(&kDevice, flb0.data(), (uint32_t)flb0.size(), out.data(),
                                                     &length, &requested, 0));
     EXPECT_EQ(2048u, length);
+}
+
+TEST(ComboBuild, DefaultExportMatchesVariantZero)
+{
+    Built b = Build(kDevice, BuildFlb(OrdinaryParts()), List({3}));
+    ASSERT_EQ(0u, b.Status);
+    std::vector<uint8_t> byDefault(WYX_OROM_FLB_BACKUP_SIZE, 0);
+    std::vector<uint8_t> byVariant(WYX_OROM_FLB_BACKUP_SIZE, 0);
+    uint32_t defaultLength = (uint32_t)byDefault.size();
+    uint32_t variantLength = (uint32_t)byVariant.size();
+    ASSERT_EQ(0u, WyxBuildFlbFromOpRomDefault(&kDevice, b.Output.data(), b.Length, byDefault.data(), &defaultLength));
+    ASSERT_EQ(0u, WyxBuildFlbFromOpRom(&kDevice, b.Output.data(), b.Length, byVariant.data(), &variantLength, 0));
+    EXPECT_EQ(variantLength, defaultLength);
+    EXPECT_EQ(byVariant, byDefault);
 }
 
 TEST(ComboBuild, FailuresBeforePlacingLeaveTheOutputUntouched)
@@ -337,7 +351,7 @@ TEST(ComboBuild, DamagedComponentImagesFail)
     std::vector<Part> loader = LoaderParts(1);
     loader[0].Data[kPcir] = 'X';
     EXPECT_EQ(kInvalidImage, Build(kDevice, BuildFlb(loader), List({1, 3}), 1).Status);
-    std::vector<Part> lonely = {ImagePart(13, Spec(2, "$LDR")), ImagePart(14, Spec(1))};
+    std::vector<Part> lonely = {ImagePart(13, Shape(2, "$LDR")), ImagePart(14, Shape(1))};
     lonely[0].LoaderFlag = 1;
     oromfixture::PutLe16(&lonely[1].Data[0x18], 0);
     EXPECT_EQ(kInvalidImage, Build(kDevice, BuildFlb(lonely), List({2, 1}), 1).Status);
@@ -382,7 +396,7 @@ TEST(ComboBuildRules, PrepareLoaderPcir)
 
 TEST(ComboBuildRules, LoaderFlagOfTheFirstComponentOfAType)
 {
-    std::vector<Part> parts = {ImagePart(13, Spec(1), kOtherDevice), ImagePart(13, Spec(1))};
+    std::vector<Part> parts = {ImagePart(13, Shape(1), kOtherDevice), ImagePart(13, Shape(1))};
     parts[0].LoaderFlag = 1;
     std::vector<uint8_t> flb = BuildFlb(parts);
     uint32_t flag = 0xFF;

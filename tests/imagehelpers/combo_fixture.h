@@ -145,15 +145,15 @@ inline Part ComboRules(const std::vector<Rule> &Rules)
 
 // ---- Option-ROM components ---------------------------------------------------------------
 
-inline Part ImagePart(uint32_t Type, const oromfixture::ImageSpec &Spec, const WYX_4PART_DEVICE_ID &Device = kDevice)
+inline Part ImagePart(uint32_t Type, const oromfixture::ImageShape &Shape, const WYX_4PART_DEVICE_ID &Device = kDevice)
 {
-    return Part{Type, {Device}, oromfixture::MakeImage(Spec)};
+    return Part{Type, {Device}, oromfixture::MakeImage(Shape)};
 }
 
 // The FCode component's data: the FCode image and the image behind it.
 inline std::vector<uint8_t> FcodeData()
 {
-    oromfixture::ImageSpec fcode;
+    oromfixture::ImageShape fcode;
     fcode.CodeType = 1;
     std::vector<uint8_t> data = oromfixture::MakeImage(fcode);
     std::vector<uint8_t> second = oromfixture::MakeImage({});

@@ -21,25 +21,25 @@ const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0007};
 
 std::vector<uint8_t> Signed(const char *Signature, uint16_t Revision)
 {
-    ImageSpec spec;
-    spec.Signature = Signature;
-    spec.Revision = Revision;
-    return MakeImage(spec);
+    ImageShape shape;
+    shape.Signature = Signature;
+    shape.Revision = Revision;
+    return MakeImage(shape);
 }
 
 // PXE, iSCSI, UEFI x64 and an FCode image with the image behind it, then a
 // CIVD record and a signing structure.
 std::vector<uint8_t> SignedCombo(bool WithCivd, bool WithCss)
 {
-    ImageSpec pxe;
+    ImageShape pxe;
     pxe.Undi = true;
     pxe.PxeVersion[0] = 2;
     pxe.PxeVersion[1] = 3;
     pxe.PxeVersion[2] = 4;
-    ImageSpec efi;
+    ImageShape efi;
     efi.Efi = true;
     efi.Revision = 0x0812;
-    ImageSpec fcode;
+    ImageShape fcode;
     fcode.CodeType = 1;
     std::vector<uint8_t> chain;
     Append(chain, {MakeImage(pxe), Signed("$iSCSI", 0x3105), MakeImage(efi), MakeImage(fcode), MakeImage({})});
@@ -137,7 +137,7 @@ TEST(OromExport, WithoutCivdOrSignatureAndWithALoader)
     std::vector<uint8_t> ldr = Signed("$LDR", 0x1000);
     PutLe16(&ldr[kPcirAt + 0x10], 2);
     SetSlot(ldr.data(), WYX_OROM_SLOT_14, 512, 1);
-    ImageSpec pxe;
+    ImageShape pxe;
     pxe.Undi = true;
     std::vector<uint8_t> loaderChain;
     Append(loaderChain, {ldr, MakeImage(pxe)});

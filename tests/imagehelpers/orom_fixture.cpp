@@ -37,30 +37,30 @@ void FixChecksums(uint8_t *Image)
     Image[7] = (uint8_t)(0u - ByteSum(Image, Image[2] * 512u));
 }
 
-std::vector<uint8_t> MakeImage(const ImageSpec &Spec)
+std::vector<uint8_t> MakeImage(const ImageShape &Shape)
 {
-    std::vector<uint8_t> image(Spec.Blocks * 512u, 0);
+    std::vector<uint8_t> image(Shape.Blocks * 512u, 0);
     PutLe16(&image[0], 0xAA55);
-    image[2] = (uint8_t)Spec.Blocks;
-    for (size_t i = 0; i < Spec.Signature.size(); i++) {
-        image[8 + i] = (uint8_t)Spec.Signature[i];
+    image[2] = (uint8_t)Shape.Blocks;
+    for (size_t i = 0; i < Shape.Signature.size(); i++) {
+        image[8 + i] = (uint8_t)Shape.Signature[i];
     }
-    if (Spec.Efi) {
+    if (Shape.Efi) {
         PutLe32(&image[4], 0xEF1);
-        PutLe16(&image[10], Spec.Machine);
+        PutLe16(&image[10], Shape.Machine);
     }
-    if (Spec.Pcir) {
+    if (Shape.Pcir) {
         PutLe16(&image[0x18], (uint16_t)kPcirAt);
         uint8_t *pcir = &image[kPcirAt];
         PutLe32(pcir, 0x52494350);
-        PutLe16(pcir + 4, Spec.Vendor);
-        PutLe16(pcir + 6, Spec.Device);
-        PutLe16(pcir + 0x10, (uint16_t)Spec.Blocks);
-        PutLe16(pcir + 0x12, Spec.Revision);
-        pcir[0x14] = Spec.CodeType;
-        pcir[0x15] = Spec.Last ? 0x80 : 0;
+        PutLe16(pcir + 4, Shape.Vendor);
+        PutLe16(pcir + 6, Shape.Device);
+        PutLe16(pcir + 0x10, (uint16_t)Shape.Blocks);
+        PutLe16(pcir + 0x12, Shape.Revision);
+        pcir[0x14] = Shape.CodeType;
+        pcir[0x15] = Shape.Last ? 0x80 : 0;
     }
-    if (Spec.Undi) {
+    if (Shape.Undi) {
         PutLe16(&image[0x16], (uint16_t)kUndiAt);
         image[kUndiAt] = 'U';
         image[kUndiAt + 1] = 'N';
@@ -68,10 +68,10 @@ std::vector<uint8_t> MakeImage(const ImageSpec &Spec)
         image[kUndiAt + 3] = 'I';
         PutLe16(&image[0x1E], (uint16_t)kPxeVersionAt);
         for (int i = 0; i < 3; i++) {
-            image[kPxeVersionAt + i] = Spec.PxeVersion[i];
+            image[kPxeVersionAt + i] = Shape.PxeVersion[i];
         }
     }
-    if (Spec.Pnp && !Spec.Efi) {
+    if (Shape.Pnp && !Shape.Efi) {
         PutLe16(&image[0x1A], (uint16_t)kPnpAt);
         image[kPnpAt] = '$';
         image[kPnpAt + 1] = 'P';
@@ -79,7 +79,7 @@ std::vector<uint8_t> MakeImage(const ImageSpec &Spec)
         image[kPnpAt + 3] = 'P';
         image[kPnpAt + 5] = 2;  // 32 bytes
     }
-    if (!Spec.Efi) {
+    if (!Shape.Efi) {
         FixChecksums(image.data());
     }
     return image;

@@ -16,7 +16,7 @@ constexpr uint32_t kPnpAt = 0x60;
 constexpr uint32_t kUndiAt = 0x80;
 constexpr uint32_t kPxeVersionAt = 0x90;
 
-struct ImageSpec {
+struct ImageShape {
     uint32_t Blocks = 1;          // image length in 512-byte units
     std::string Signature;        // the component signature at offset 8
     bool Efi = false;
@@ -32,7 +32,7 @@ struct ImageSpec {
     bool Pnp = true;
 };
 
-std::vector<uint8_t> MakeImage(const ImageSpec &Spec);
+std::vector<uint8_t> MakeImage(const ImageShape &Shape);
 // The image checksums (PnP header and offset 7) made right again.
 void FixChecksums(uint8_t *Image);
 // Appends images back to back; returns the offset of each.

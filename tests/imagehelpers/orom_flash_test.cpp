@@ -25,20 +25,20 @@ const uint32_t kStart = 0x2000;
 
 std::vector<uint8_t> Signed(const char *Signature, uint16_t Revision, uint32_t Blocks = 1)
 {
-    ImageSpec spec;
-    spec.Signature = Signature;
-    spec.Revision = Revision;
-    spec.Blocks = Blocks;
-    return MakeImage(spec);
+    ImageShape shape;
+    shape.Signature = Signature;
+    shape.Revision = Revision;
+    shape.Blocks = Blocks;
+    return MakeImage(shape);
 }
 
 std::vector<uint8_t> Efi(uint16_t Machine, uint16_t Revision)
 {
-    ImageSpec spec;
-    spec.Efi = true;
-    spec.Machine = Machine;
-    spec.Revision = Revision;
-    return MakeImage(spec);
+    ImageShape shape;
+    shape.Efi = true;
+    shape.Machine = Machine;
+    shape.Revision = Revision;
+    return MakeImage(shape);
 }
 
 class OromFlash : public ::testing::Test {
@@ -77,7 +77,7 @@ protected:
         std::vector<uint8_t> iscsi = Signed("$iSCSI", 0x2104);
         memcpy(&clp[1536], iscsi.data(), 512);
         SetSlot(clp.data(), WYX_OROM_SLOT_19, 1536, 1);
-        ImageSpec fcode;
+        ImageShape fcode;
         fcode.CodeType = 1;
         fcode.Revision = 0x0102;
         std::vector<uint8_t> chain;
@@ -123,7 +123,7 @@ TEST_F(OromFlash, HeadersPastTheFlashSizeComeFromSerialReads)
     fake.ModuleSize = 0x4000;
     fake.FlashSize = kStart + 0x400;
     fake.ModuleReadFails = true;
-    ImageSpec pxe;
+    ImageShape pxe;
     pxe.Undi = true;
     pxe.PxeVersion[0] = 1;
     pxe.PxeVersion[1] = 2;
@@ -197,6 +197,29 @@ TEST_F(OromFlash, Failures)
     fake.Flash8Fails.insert(kStart + 2048 + kPcirAt + 0x12);  // the first x64 image's revision
     EXPECT_EQ(kFlashFailed, Read());
     ExpectSlot(0, 1, 2, 3);  // the slots filled before the failure stay
+}
+
+TEST_F(OromFlash, CivdFromFlash)
+{
+    WYX_CIVD civd;
+    std::vector<uint8_t> record = MakeCivd(0x0A0B0C0D, "flash");
+    Place(Combo());
+    EXPECT_EQ(kInvalidImage, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    Place(record, kStart + 0x1000);
+    ASSERT_EQ(0u, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    EXPECT_EQ(0x0A0B0C0Du, WyxGetCivdVersion(&civd));
+    fake.Flash[kStart + 0x1000 + 20] ^= 1;
+    EXPECT_EQ(kInvalidImage, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    fake.Flash[kStart + 0x1000 + 20] ^= 1;
+    fake.Flash8Fails.insert(kStart + 0x1000 + 5);
+    EXPECT_EQ(kFlashFailed, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    // Past the option-ROM area it is not looked for.
+    fake.Flash8Fails.clear();
+    fake.FlashSize = kStart + 0x1000;
+    EXPECT_EQ(kInvalidImage, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    fake.Kind(51, 0, 0x10A7);  // no option-ROM area
+    EXPECT_EQ(kFlashFailed, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    EXPECT_EQ(kBadParameter, WyxGetCivdFromFlash(fake.Handle(), nullptr));
 }
 
 TEST_F(OromFlash, VersionsFromImageBuffers)

@@ -18,7 +18,7 @@ const KEP_STATUS kInvalidImage = 0xC86E5000u;
 TEST(OromImage, RecognitionAndPcirTests)
 {
     std::vector<uint8_t> legacy = MakeImage({});
-    ImageSpec efiSpec;
+    ImageShape efiSpec;
     efiSpec.Efi = true;
     std::vector<uint8_t> efi = MakeImage(efiSpec);
     EXPECT_TRUE(WyxIsOromImage(legacy.data()));
@@ -27,13 +27,13 @@ TEST(OromImage, RecognitionAndPcirTests)
     EXPECT_TRUE(WyxIsEfiOromImage(efi.data()));
     EXPECT_FALSE(WyxIsEfiOromImage(nullptr));
     EXPECT_EQ(legacy.data() + kPcirAt, WyxGetPcirHeader(legacy.data()));
-    ImageSpec noPcir;
+    ImageShape noPcir;
     noPcir.Pcir = false;
     EXPECT_EQ(nullptr, WyxGetPcirHeader(MakeImage(noPcir).data()));
     std::vector<uint8_t> notRom(512, 0);
     EXPECT_EQ(nullptr, WyxGetPcirHeader(notRom.data()));
 
-    ImageSpec fcode;
+    ImageShape fcode;
     fcode.CodeType = 1;
     std::vector<uint8_t> f = MakeImage(fcode);
     EXPECT_TRUE(WyxIsFcodeImage(f.data() + kPcirAt));
@@ -47,16 +47,16 @@ TEST(OromImage, RecognitionAndPcirTests)
 
 TEST(OromImage, LengthNeedsSignatureAndPcir)
 {
-    ImageSpec spec;
-    spec.Blocks = 3;
-    std::vector<uint8_t> image = MakeImage(spec);
+    ImageShape shape;
+    shape.Blocks = 3;
+    std::vector<uint8_t> image = MakeImage(shape);
     EXPECT_EQ(1536u, WyxGetOromImageLength(image.data()));
     EXPECT_EQ(1536u, WyxGetOromImageLengthBounded(image.data(), (uint32_t)image.size()));
     image[kPcirAt] = 'X';
     EXPECT_EQ(0u, WyxGetOromImageLength(image.data()));
 
     // A PCIR offset that points past the buffer reads nothing.
-    std::vector<uint8_t> cut = MakeImage(spec);
+    std::vector<uint8_t> cut = MakeImage(shape);
     PutLe16(&cut[0x18], 0x7F0);
     EXPECT_EQ(0u, WyxGetOromImageLengthBounded(cut.data(), (uint32_t)cut.size()));
     EXPECT_EQ(0u, WyxGetOromImageLengthBounded(cut.data(), 0x19));
@@ -66,7 +66,7 @@ TEST(OromImage, LengthNeedsSignatureAndPcir)
 TEST(OromImage, SizeStopsAtTheNextImage)
 {
     // A directory image whose PCIR length covers the image behind it.
-    ImageSpec dirSpec;
+    ImageShape dirSpec;
     dirSpec.Blocks = 1;
     std::vector<uint8_t> chain;
     Append(chain, {MakeImage(dirSpec), MakeImage({})});
@@ -113,10 +113,10 @@ TEST(OromImage, SetImageLength)
     EXPECT_EQ(8, Le16(&image[kPcirAt + 0x10]));
 
     // FCode: its own length is the total less the image behind it.
-    ImageSpec fcode;
+    ImageShape fcode;
     fcode.CodeType = 1;
     fcode.Blocks = 2;
-    ImageSpec behind;
+    ImageShape behind;
     behind.Blocks = 3;
     std::vector<uint8_t> chain;
     Append(chain, {MakeImage(fcode), MakeImage(behind)});
@@ -130,9 +130,9 @@ TEST(OromImage, SetImageLength)
 
 TEST(OromImage, MarkLastImageOnThreeImages)
 {
-    ImageSpec efi;
+    ImageShape efi;
     efi.Efi = true;
-    ImageSpec lastAlready;
+    ImageShape lastAlready;
     lastAlready.Last = true;
     std::vector<uint8_t> chain;
     std::vector<uint32_t> at = Append(chain, {MakeImage(lastAlready), MakeImage(efi), MakeImage({})});
@@ -155,7 +155,7 @@ TEST(OromImage, MarkLastImageOnDamagedChains)
     EXPECT_EQ(kInvalidImage, WyxMarkOromLastImage(zeros.data(), 512));
 
     // The second image has no PCIR: the first becomes the last.
-    ImageSpec noPcir;
+    ImageShape noPcir;
     noPcir.Pcir = false;
     std::vector<uint8_t> chain;
     Append(chain, {MakeImage({}), MakeImage(noPcir)});
@@ -163,7 +163,7 @@ TEST(OromImage, MarkLastImageOnDamagedChains)
     EXPECT_EQ(0x80, chain[kPcirAt + 0x15] & 0x80);
 
     // Another vendor, a zero length and a length past the chain all stop the walk.
-    ImageSpec other;
+    ImageShape other;
     other.Vendor = 0x1234;
     std::vector<uint8_t> zeroLength = MakeImage({});
     PutLe16(&zeroLength[kPcirAt + 0x10], 0);
@@ -184,15 +184,15 @@ TEST(OromImage, MarkLastImageOnDamagedChains)
 TEST(OromImage, StampDeviceId)
 {
     const WYX_4PART_DEVICE_ID device = {0x8086, 0x15FF, 0x8086, 0x0001};
-    ImageSpec any;
+    ImageShape any;
     any.Device = 0xFFFF;
-    ImageSpec foreign;
+    ImageShape foreign;
     foreign.Vendor = 0x1111;
-    ImageSpec fcodeLast;
+    ImageShape fcodeLast;
     fcodeLast.CodeType = 1;
     fcodeLast.Last = true;
     fcodeLast.Device = 0x1000;
-    ImageSpec efi;
+    ImageShape efi;
     efi.Efi = true;
     std::vector<uint8_t> chain;
     std::vector<uint32_t> at =
@@ -301,6 +301,48 @@ TEST(OromCss, PlaceAtTheSignedEnd)
     std::vector<uint8_t> notCss(64, 0);
     EXPECT_EQ(kInvalidImage, WyxPlaceCssInOprom(image.data(), 8192, &fill, notCss.data()));
     EXPECT_EQ(kBadParameter, WyxPlaceCssInOprom(image.data(), 8192, &fill, nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(OromDevice, DeviceIdsChainLengthAndClpBit)
+{
+    ImageShape iscsi;
+    iscsi.Signature = "$iSCSI";
+    iscsi.Device = 0;
+    ImageShape fcoe;
+    fcoe.Signature = "$iFCoE";
+    fcoe.Device = 0x15AB;
+    std::vector<uint8_t> chain;
+    Append(chain, {MakeImage(iscsi), MakeImage(fcoe)});
+    EXPECT_EQ(0, WyxGetOromDeviceId(chain.data()));
+    EXPECT_EQ(0x15AB, WyxGetOromDeviceId(chain.data() + 512));
+    std::vector<uint8_t> zeros(512, 0);
+    EXPECT_EQ(0, WyxGetOromDeviceId(zeros.data()));
+    uint16_t device = 0;
+    ASSERT_EQ(0u, WyxGetOromDeviceIdFromOprom(chain.data(), (uint32_t)chain.size(), &device));
+    EXPECT_EQ(0x15AB, device);
+
+    uint32_t sum = 0;
+    ASSERT_EQ(0u, WyxGetOromChainLength(chain.data(), (uint32_t)chain.size(), &sum));
+    EXPECT_EQ(1024u, sum);
+    ImageShape foreign;
+    foreign.Vendor = 0x10EC;
+    std::vector<uint8_t> mixed;
+    Append(mixed, {MakeImage({}), MakeImage(foreign)});
+    EXPECT_EQ(0xC86E5000u, WyxGetOromChainLength(mixed.data(), (uint32_t)mixed.size(), &sum));
+    EXPECT_EQ(512u, sum);
+    PutLe16(&mixed[kPcirAt + 0x10], 0);
+    EXPECT_EQ(0xC86E5000u, WyxGetOromChainLength(mixed.data(), (uint32_t)mixed.size(), &sum));
+    EXPECT_EQ(0u, sum);
+
+    const uint16_t bits[][2] = {{0x10, 0x50}, {0x01, 0x01}, {0x21, 0x61}, {0x22, 0x62},
+                                {0x20, 0x20}, {0x50, 0x50}, {0x0, 0x0},   {0x03, 0x03}};
+    for (const auto &row : bits) {
+        EXPECT_EQ(row[1], WyxAddClpCapability(row[0])) << row[0];
+    }
 }
 
 }  // namespace

@@ -20,30 +20,30 @@ const KEP_STATUS kTooBig = 0xC86E5001u;
 
 std::vector<uint8_t> PxeImage(uint8_t Major, uint8_t Minor, uint8_t Build)
 {
-    ImageSpec spec;
-    spec.Undi = true;
-    spec.PxeVersion[0] = Major;
-    spec.PxeVersion[1] = Minor;
-    spec.PxeVersion[2] = Build;
-    return MakeImage(spec);
+    ImageShape shape;
+    shape.Undi = true;
+    shape.PxeVersion[0] = Major;
+    shape.PxeVersion[1] = Minor;
+    shape.PxeVersion[2] = Build;
+    return MakeImage(shape);
 }
 
 std::vector<uint8_t> SignedImage(const char *Signature, uint16_t Revision, uint32_t Blocks = 1)
 {
-    ImageSpec spec;
-    spec.Signature = Signature;
-    spec.Revision = Revision;
-    spec.Blocks = Blocks;
-    return MakeImage(spec);
+    ImageShape shape;
+    shape.Signature = Signature;
+    shape.Revision = Revision;
+    shape.Blocks = Blocks;
+    return MakeImage(shape);
 }
 
 std::vector<uint8_t> EfiImage(uint16_t Machine, uint16_t Revision)
 {
-    ImageSpec spec;
-    spec.Efi = true;
-    spec.Machine = Machine;
-    spec.Revision = Revision;
-    return MakeImage(spec);
+    ImageShape shape;
+    shape.Efi = true;
+    shape.Machine = Machine;
+    shape.Revision = Revision;
+    return MakeImage(shape);
 }
 
 // A "$CLP" image of four blocks holding a PXE image (slot 14) and an iSCSI
@@ -63,10 +63,10 @@ std::vector<uint8_t> ClpImage()
 
 std::vector<uint8_t> FcodeImage(uint16_t Revision)
 {
-    ImageSpec spec;
-    spec.CodeType = 1;
-    spec.Revision = Revision;
-    return MakeImage(spec);
+    ImageShape shape;
+    shape.CodeType = 1;
+    shape.Revision = Revision;
+    return MakeImage(shape);
 }
 
 // CLP (with PXE and iSCSI), UEFI x64 twice, UEFI AArch64, FCode with the

@@ -109,6 +109,34 @@ TEST_F(InventoryRun, InventoryModeWritesTheTextInventoryToTheLog)
     }
 }
 
+// An entry's OROM IMAGE is validated against the adapter before the entry
+// is applied: a name with an apostrophe and an adapter without option ROM
+// each stop the run with the configuration-file error. A file that cannot
+// be opened is already refused by the configuration reader.
+TEST_F(InventoryRun, OptionRomImageOfTheEntryIsValidated)
+{
+    Write("boot.flb", std::string(4096, '\0'));
+    Write("boot'.flb", std::string(4096, '\0'));
+    struct Case {
+        const char *Image;
+        const char *Expected;
+    } cases[] = {
+        {"boot.flb", "\nConfig file read.\nError:   OROM image is not allowed for device 'X710'.\n"},
+        {"boot'.flb",
+         "\nConfig file read.\nError:   Invalid characters detected in OROM image file name [boot'.flb].\n"},
+        {"missing.flb",
+         "\nError:   Config file line 8: File does not exist: 'missing.flb'\nError:   Cannot parse CONFIG VERSION "
+         "parameter due to the mistakes in configuration file.\n"},
+    };
+    for (const Case &c : cases) {
+        Write("orom.cfg",
+              Config(std::string(kEntryHead) + "DEVICENAME: X710\nOROM IMAGE: " + c.Image + "\nEND DEVICE\n"));
+        ProgramRun run = Run({"-i", "-l", "inventory.log", "-c", "orom.cfg"});
+        EXPECT_EQ(run.ExitCode, 2) << c.Image;
+        EXPECT_EQ(LogBody(m_work.Read("inventory.log")), c.Expected) << c.Image;
+    }
+}
+
 TEST_F(InventoryRun, InventoryModeWithoutLogPrintsOnlyTheBanner)
 {
     ProgramRun run = Run({"-i", "-c", "match.cfg"});

@@ -282,6 +282,26 @@ TEST_F(OromFlash, AreaIsReadByteByByteWhenTheModuleCannotBeRead)
     KEP_FREE(area);  // the caller frees the buffer after a failure too
 }
 
+TEST_F(OromFlash, AreaIsReadAsTheOptionRomModuleWhenTheDeviceHasOne)
+{
+    record_->FunctionTable.IsFlashModuleSupported = [](KEP_ADAPTER_HANDLE, uint32_t Module) { return Module == 7; };
+    record_->FunctionTable.ReadFlashModule = [](KEP_ADAPTER_HANDLE, uint32_t Module, uint32_t Offset, void *Buffer,
+                                                uint32_t Length) -> KEP_STATUS {
+        if (Module != 7 || Offset != 0) {
+            return 0xC86A201Fu;
+        }
+        std::memset(Buffer, 0xA5, Length);
+        return 0;
+    };
+    g_failingReads = {kStart};  // no byte of the area is read
+    uint8_t *area = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(_VudReadOromImage(Handle(), &area, &size), 0u);
+    ASSERT_EQ(size, kFlashSize - kStart);
+    EXPECT_EQ(std::vector<uint8_t>(area, area + size), std::vector<uint8_t>(size, 0xA5));
+    KEP_FREE(area);
+}
+
 TEST_F(OromFlash, DeviceCombinationComesFromSlotFortyOfTheGenericFiller)
 {
     Image pxe;

@@ -1,0 +1,82 @@
+// FLB files for the tests of the update library's option-ROM code: option-ROM
+// components of a given image type and version for a list of devices, CIVD
+// components and Combo Rules components, joined into one container.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "kepbytes.h"
+#include "wyxcombo.h"
+#include "wyxflb.h"
+
+namespace flbfixture {
+
+// One component: image type (WYX_IMAGE_TYPE_*), devices, data and version.
+struct Component {
+    uint32_t ImageType;
+    std::vector<WYX_4PART_DEVICE_ID> Devices;
+    std::string Data = "data";
+    uint8_t Major = 0;
+    uint8_t Minor = 0;
+    uint16_t Build = 0;
+};
+
+inline std::vector<uint8_t> BuildComponent(const Component &C)
+{
+    std::vector<uint8_t> bytes(8192 + C.Data.size(), 0);
+    uint32_t space = static_cast<uint32_t>(bytes.size());
+    EXPECT_EQ(0u, WyxAddFlbComponent(bytes.data(), &space, C.ImageType, "Component", C.Devices.data(),
+                                     static_cast<uint32_t>(C.Devices.size()), C.Data.data(),
+                                     static_cast<uint32_t>(C.Data.size())));
+    bytes.resize(space);
+    bytes[WYX_FLB_HEADER_VERSION] = C.Major;
+    bytes[WYX_FLB_HEADER_VERSION + 1] = C.Minor;
+    KepPutLe16(&bytes[WYX_FLB_HEADER_VERSION + 2], C.Build);
+    EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(bytes.data()));
+    return bytes;
+}
+
+inline std::vector<uint8_t> BuildFlb(const std::vector<Component> &Components)
+{
+    std::vector<uint8_t> flb;
+    for (const Component &c : Components) {
+        std::vector<uint8_t> one = BuildComponent(c);
+        flb.insert(flb.end(), one.begin(), one.end());
+    }
+    return flb;
+}
+
+// The 74-byte data of a CIVD component holding the value (bytes 5-8), its
+// bytes summing to 0.
+inline std::string CivdData(uint32_t Civd)
+{
+    std::string data(74, '\0');
+    KepPutLe32(reinterpret_cast<uint8_t *>(&data[5]), Civd);
+    data[9] = 3;
+    uint8_t sum = 0;
+    for (char c : data) {
+        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    }
+    data[0] = static_cast<char>(static_cast<uint8_t>(0x100 - sum));
+    return data;
+}
+
+// One combo rule for a device (any subsystem), then the terminating rule.
+inline std::string ComboRulesData(uint16_t Device, uint32_t Mask, uint32_t Flags)
+{
+    std::string data(2 * WYX_COMBO_RULE_SIZE, '\0');
+    auto *bytes = reinterpret_cast<uint8_t *>(&data[0]);
+    KepPutLe16(bytes + WYX_COMBO_RULE_VENDOR, 0x8086);
+    KepPutLe16(bytes + WYX_COMBO_RULE_DEVICE, Device);
+    KepPutLe16(bytes + WYX_COMBO_RULE_SUBVENDOR, 0xFFFF);
+    KepPutLe16(bytes + WYX_COMBO_RULE_SUBDEVICE, 0xFFFF);
+    KepPutLe32(bytes + WYX_COMBO_RULE_MASK, Mask);
+    KepPutLe32(bytes + WYX_COMBO_RULE_FLAGS, Flags);
+    return data;
+}
+
+}  // namespace flbfixture
