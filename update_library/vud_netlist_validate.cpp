@@ -8,6 +8,7 @@
 #include "kepos.h"
 #include "vud_device.h"
 #include "vud_file.h"
+#include "vud_image_words.h"
 #include "vud_log.h"
 
 namespace {
@@ -20,35 +21,14 @@ constexpr uint32_t kRevisionHighWord = 3;  // byte offset 6
 constexpr uint32_t kIdBlockFirstWord = 4;  // byte offset 8
 constexpr uint16_t kEntryCountMask = 0x3FF;
 
-bool IsByteImage(const VUD_IMAGE_HANDLE *Image)
-{
-    return Image->Kind == kImageKindModule || Image->Kind == kImageKindBytes;
-}
-
-// Bounds-checked reads of a netlist image: 101 for a handle of another
-// kind, 109 beyond the data.
-uint32_t ImageByte(const VUD_IMAGE_HANDLE *Image, uint32_t Offset, uint8_t *Value)
-{
-    if (!IsByteImage(Image)) {
-        return VUD_INVALID_PARAMETER;
-    }
-    if (Image->Data == nullptr || Offset >= Image->DataSize) {
-        return VUD_INDEX_OUT_OF_RANGE;
-    }
-    *Value = Image->Data[Offset];
-    return VUD_SUCCESS;
-}
-
+// Netlist images are byte images (kind 3 or 6); their words are read low
+// byte first.
 uint32_t ImageWord(const VUD_IMAGE_HANDLE *Image, uint32_t WordIndex, uint16_t *Value)
 {
-    if (!IsByteImage(Image)) {
+    if (Image->Kind != kImageKindModule && Image->Kind != kImageKindBytes) {
         return VUD_INVALID_PARAMETER;
     }
-    if (Image->Data == nullptr || WordIndex >= Image->DataSize / 2) {
-        return VUD_INDEX_OUT_OF_RANGE;
-    }
-    *Value = KepGetLe16(Image->Data + 2 * WordIndex);
-    return VUD_SUCCESS;
+    return _VudReadImageWord16(Image, WordIndex, Value);
 }
 
 // The four nibbles of a word read as decimal digits: 0x1234 is 1234.
@@ -197,7 +177,7 @@ uint32_t _VudGetNetlistIdentifierFromImage(VUD_IMAGE_HANDLE *Image, VUD_NETLIST_
     }
     std::memset(Version, 0, sizeof(*Version));
     uint8_t map = 0;
-    uint32_t status = ImageByte(Image, kMapVersionOffset, &map);
+    uint32_t status = _VudReadImageByte(Image, kMapVersionOffset, &map);
     if (status != VUD_SUCCESS) {
         VUD_LOG_CALL_ERROR("_VudGetImageValue8", status);
         return status;
