@@ -221,11 +221,14 @@ uint32_t _VudReadNetlistVersionFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *
         Image->Data += VUD_NETLIST_TLV_HEADER_SIZE;
         Image->DataSize -= VUD_NETLIST_TLV_HEADER_SIZE;
     }
-    status = _VudGetNetlistIdentifierFromImage(Image, &Device->Netlist.EntryVersion);
+    Device->Netlist.ImageVersionPresent = 0;
+    status = _VudGetNetlistIdentifierFromImage(Image, &Device->Netlist.ImageVersion);
     if (status != VUD_SUCCESS) {
         VUD_LOG_CALL_ERROR("_VudGetNetlistIdentifierFromImage", status);
+        return status;
     }
-    return status;
+    Device->Netlist.ImageVersionPresent = 1;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudValidateNetlistConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry)
@@ -246,7 +249,7 @@ uint32_t _VudValidateNetlistConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *
         VUD_LOG_CALL_ERROR("_VudReadNetlistVersionFromBuffer", status);
     }
     if (status == VUD_SUCCESS) {
-        status = CheckEntryAgainstImage(Entry, &Device->Netlist.EntryVersion);
+        status = CheckEntryAgainstImage(Entry, &Device->Netlist.ImageVersion);
     }
     _VudFreeImageHandle(&image);
     return status;
