@@ -51,7 +51,7 @@ uint32_t ReadWords(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t WordInd
     for (uint32_t i = 0; i < Count; i++) {
         uint32_t status = _VudReadImageWord16(Image, WordIndex + i, &Words[i]);
         if (status != VUD_SUCCESS) {
-            VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+            VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
             return status;
         }
     }

@@ -129,7 +129,7 @@ uint32_t _VudIsTlvContainedInNetlistImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *
     if (Image != nullptr) {
         uint32_t status = ImageWord(Image, 0, &first);
         if (status != VUD_SUCCESS) {
-            VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+            VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
             return status;
         }
     } else {
@@ -156,14 +156,14 @@ uint32_t _VudGetNetlistIdBlockFromImage(VUD_IMAGE_HANDLE *Image, uint16_t *Words
     uint16_t entries = 0;
     uint32_t status = ImageWord(Image, kEntryCountWord, &entries);
     if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+        VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
         return status;
     }
     // Each entry before the ID block is two words.
     uint32_t first = 2u * (entries & kEntryCountMask) + kIdBlockFirstWord;
     for (uint32_t i = 0; i < WordCount; i++) {
         if ((status = ImageWord(Image, first + i, &Words[i])) != VUD_SUCCESS) {
-            VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+            VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
             return status;
         }
     }
@@ -179,7 +179,7 @@ uint32_t _VudGetNetlistIdentifierFromImage(VUD_IMAGE_HANDLE *Image, VUD_NETLIST_
     uint8_t map = 0;
     uint32_t status = _VudReadImageByte(Image, kMapVersionOffset, &map);
     if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudGetImageValue8", status);
+        VUD_LOG_CALL_ERROR("_VudReadImageByte", status);
         return status;
     }
     Version->Words[VUD_NETLIST_MAP_VERSION] = map;
@@ -196,7 +196,7 @@ uint32_t _VudGetNetlistIdentifierFromImage(VUD_IMAGE_HANDLE *Image, VUD_NETLIST_
     uint16_t high = 0;
     if ((status = ImageWord(Image, kEntryCountWord, &low)) != VUD_SUCCESS ||
         (status = ImageWord(Image, kRevisionHighWord, &high)) != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+        VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
         return status;
     }
     Version->Words[VUD_NETLIST_REVISION] = static_cast<uint16_t>((low >> 12) | (high << 4));

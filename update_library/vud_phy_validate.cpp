@@ -168,7 +168,7 @@ uint32_t _VudMrvlReadImageVersion(const VUD_IMAGE_HANDLE *Image, uint32_t *Versi
         return VUD_INVALID_PARAMETER;
     }
     if (Image->Data == nullptr || Image->DataSize < kMrvlVersion) {
-        return VUD_IMAGE_TOO_LARGE;
+        return VUD_IMAGE_SIZE_MISMATCH;
     }
     const uint8_t *data = Image->Data;
     uint64_t size = Image->DataSize;
@@ -235,7 +235,7 @@ uint32_t _VudGetPhyFamilyIdFromNvmImage(VUD_FUNCTION *Function, uint16_t *Family
     VUD_IMAGE_HANDLE image{};
     uint32_t status = _VudReadImageIntoHandle(device, device->Nvm.ImagePath, VUD_IMAGE_KIND_NVM, &image);
     if (status == VUD_SUCCESS && (status = _VudReadImageWord16(&image, kFamilyIdWord, FamilyId)) != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+        VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
     }
     _VudFreeImageHandle(&image);
     return status;
