@@ -1,11 +1,13 @@
-// Drives the FLB reader and the VPD parser with one input.
+// Drives the FLB reader, the VPD parser and the option-ROM readers with one input.
 #include "image_inputs.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "wyxcivd.h"
 #include "wyxflb.h"
+#include "wyxorom.h"
 #include "wyxvpd.h"
 #include "wyxvpd_i.h"
 
@@ -197,4 +199,112 @@ void WyxExerciseVpdInput(const uint8_t *Data, size_t Size)
     }
     gFlash = nullptr;
     delete image;
+}
+
+namespace {
+
+// Every record of a parse lies inside the chain.
+void RequireRecordsInside(const WYX_OROM_COMPONENT *Table, uint32_t Count, const uint8_t *Chain, uint32_t Length)
+{
+    Require(Count <= WYX_OROM_COMPONENT_TABLE_SIZE);
+    for (uint32_t i = 0; i < Count; i++) {
+        Require(Table[i].Image >= Chain && Table[i].Image <= Chain + Length);
+        Require(Table[i].Size <= (uint32_t)(Chain + Length - Table[i].Image));
+    }
+}
+
+void ReadOrom(uint8_t *Rom, uint32_t Length)
+{
+    WYX_OROM_COMPONENT table[WYX_OROM_COMPONENT_TABLE_SIZE];
+    uint32_t count = WYX_OROM_COMPONENT_TABLE_SIZE;
+    KEP_STATUS status = WyxParseOromComponents(Rom, Length, table, &count);
+    if (status == KEP_SUCCESS || count != WYX_OROM_COMPONENT_TABLE_SIZE) {
+        RequireRecordsInside(table, count, Rom, Length);
+    }
+    WYX_COMBO_VERSIONS versions;
+    WyxGetVersionsFromOprom(Rom, Length, &versions);
+    WYX_IMAGE_TYPE_LIST list;
+    WyxGetImageTypeFromOprom(Rom, Length, &list);
+    uint16_t capabilities = 0;
+    WyxConvertCombiToCapabilities(&capabilities, &list);
+    bool valid = false;
+    for (uint32_t type = 1; type <= 19; type++) {
+        WyxValidateChecksumForOprom(Rom, Length, type, &valid);
+    }
+    WYX_CIVD civd;
+    WyxGetCivdFromOpRom(Rom, Length, &civd);
+    WyxGetCivdFromFlb(Rom, Length, &civd);
+    uint32_t offset = 0;
+    if (WyxFindCssHeader(Rom, Length, &offset) == KEP_SUCCESS) {
+        Require(offset + 4 <= Length);
+    }
+    std::vector<uint8_t> css(WYX_CSS_SIZE_LARGE);
+    WyxGetCssFromOpRom(Rom, Length, css.data());
+    uint32_t flag = 0;
+    WyxGetOromLoaderFlag(Rom, Length, &flag);
+    WyxGetOromImageSizeBounded(Rom, Length);
+}
+
+void ChangeOrom(const std::vector<uint8_t> &Input)
+{
+    const uint32_t length = (uint32_t)Input.size();
+    const WYX_4PART_DEVICE_ID device = kDevices[0];
+    std::vector<uint8_t> rom(Input);
+    WyxMarkOromLastImage(rom.data(), length);
+    rom = Input;
+    WyxStampOromDeviceIdBounded(&device, rom.data(), length);
+    rom = Input;
+    WyxSetOromImageLengthBounded(rom.data(), length, length, WYX_IMAGE_TYPE_FCODE);
+    WyxSetOromLastImageBounded(rom.data(), length, true);
+    WyxUpdatePnpChecksumBounded(rom.data(), length);
+
+    rom = Input;
+    WYX_CIVD civd = {};
+    uint32_t fill = length / 2;
+    WyxPutCivdIntoImage(rom.data(), length, &fill, &civd);
+    Require(fill <= length);
+    std::vector<uint8_t> css(WYX_CSS_SIZE_LARGE);
+    if (WyxGetCssFromOpRom(Input.data(), length, css.data()) == KEP_SUCCESS) {
+        fill = 0;
+        if (WyxPlaceCssInOprom(rom.data(), length, &fill, css.data()) == KEP_SUCCESS) {
+            Require(fill <= length);
+        }
+    }
+
+    std::vector<uint8_t> combo(0x10000);
+    uint32_t comboLength = (uint32_t)combo.size();
+    uint16_t requested = 0x04FB;
+    if (WyxBuildComboImage(Input.data(), length, combo.data(), &comboLength, 400000, &requested, &device) ==
+        KEP_SUCCESS) {
+        Require(comboLength <= combo.size());
+    }
+    uint16_t id = 0;
+    WyxGetOromDeviceIdFromOprom(rom.data(), length, &id);
+    uint32_t sum = 0;
+    WyxGetOromChainLength(rom.data(), length, &sum);
+
+    // The export, into a destination smaller than the backup's so that
+    // running out of room is exercised too.
+    rom = Input;
+    std::vector<uint8_t> flb(0x20000);
+    uint32_t flbLength = (uint32_t)flb.size();
+    if (WyxBuildFlbFromOpRom(&device, rom.data(), length, flb.data(), &flbLength, 1) == KEP_SUCCESS) {
+        Require(flbLength <= flb.size());
+        Require(WyxIsFlbChainValid(flb.data(), flbLength));
+        WyxValidateFlbForBackup(flb.data(), flbLength);
+    }
+}
+
+}  // namespace
+
+void WyxExerciseOromInput(const uint8_t *Data, size_t Size)
+{
+    if (Size == 0 || Size > 0x100000) {
+        return;
+    }
+    std::vector<uint8_t> rom(Data, Data + Size);
+    ReadOrom(rom.data(), (uint32_t)rom.size());
+    // The readers only read.
+    Require(memcmp(rom.data(), Data, Size) == 0);
+    ChangeOrom(rom);
 }

@@ -11,3 +11,8 @@
 
 void WyxExerciseFlbInput(const uint8_t *Data, size_t Size);
 void WyxExerciseVpdInput(const uint8_t *Data, size_t Size);
+// The option-ROM readers (parse, versions, types, checksums, CIVD, signing
+// structure, loader flag) and, on copies, the routines that change an image
+// (last-image mark, device-ID stamp, CIVD and signing-structure placement,
+// the FLB export and its backup check).
+void WyxExerciseOromInput(const uint8_t *Data, size_t Size);

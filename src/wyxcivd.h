@@ -7,6 +7,7 @@
 
 #include "kephandle.h"
 #include "kepstatus.h"
+#include "wyxdeviceid.h"
 #include "wyxflb.h"
 
 // 17 slots of {major, minor, build, spare}; a slot of four zero bytes is not
@@ -75,6 +76,15 @@ KEP_STATUS WyxGetVersionsFromImage(KEP_ADAPTER_HANDLE Handle, uint8_t *Buffer, u
 KEP_STATUS WyxListFlbImageTypes(const uint8_t *Flb, uint32_t Length, WYX_IMAGE_TYPE_LIST *List);
 bool _WyxIsSingleUefiList(const WYX_IMAGE_TYPE_LIST *List);
 uint32_t WyxNarrowString(const uint16_t *Text, uint32_t Count, char *Out);
+// Builds a combo option ROM from a flash firmware file of expansion-ROM
+// images: the images of the kinds Capabilities requests (PXE 0x0003, UEFI
+// x64 0x0008, iSCSI 0x0010, FCoE 0x0020, "$CLP" 0x0040, and with 0x0080 the
+// legacy image without "UNDI" together with the rest of the file), in file
+// order, each stamped with the device ID and re-checksummed. OutputLength:
+// in = capacity, out = length built; Capabilities: in = requested, out =
+// placed kinds.
+KEP_STATUS WyxBuildComboImage(const uint8_t *File, uint32_t FileLength, uint8_t *Output, uint32_t *OutputLength,
+                              uint32_t SecondCapacity, uint16_t *Capabilities, const WYX_4PART_DEVICE_ID *DeviceId);
 
 // ---- CIVD -------------------------------------------------------------------------------
 

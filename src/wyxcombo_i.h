@@ -1,5 +1,5 @@
 // Internal helpers of the combo routines: walking the rules of a Combo Rules
-// component inside the bounds of its data.
+// component inside the bounds of its data, and checking a built option ROM.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,12 @@ WYX_RULES_WALK _WyxWalkComboRules(const uint8_t *Data, uint32_t Length, Visitor 
     }
     return WYX_RULES_DAMAGED;
 }
+
+// Whether the walks over a built option ROM (last-image mark, device-ID
+// stamp, checksums) stay inside its Length bytes: every image they reach,
+// stepping by its PCIR length, has its header, PCI data structure, PnP
+// header and checksum spans inside, and a non-zero length.
+bool _WyxIsComboChainWalkable(const uint8_t *Buffer, uint32_t Length);
 
 // Whether the FLB's first component is a Compressed Preboot Master, whose
 // containers are not read.

@@ -174,7 +174,8 @@ void WyxAddComboToArray(WYX_IMAGE_TYPE_LIST *Array, uint32_t *Count, const WYX_I
     if (Array == nullptr || Count == nullptr || List == nullptr) {
         return;
     }
-    if (WyxIsComboInArray(SecondArray, (uint16_t)SecondCount, List) || WyxIsComboInArray(Array, (uint16_t)*Count, List)) {
+    if (WyxIsComboInArray(SecondArray, (uint16_t)SecondCount, List) ||
+        WyxIsComboInArray(Array, (uint16_t)*Count, List)) {
         return;
     }
     memcpy(&Array[*Count], List, sizeof(*List));

@@ -102,7 +102,10 @@ KEP_STATUS WyxCopyText(const std::string &Source, char *Text, uint32_t Size)
 
 }  // namespace
 
-KEP_STATUS WyxGetComboMaskText(uint32_t Mask, char *Text, uint32_t Size) { return WyxCopyText(WyxMaskText(Mask), Text, Size); }
+KEP_STATUS WyxGetComboMaskText(uint32_t Mask, char *Text, uint32_t Size)
+{
+    return WyxCopyText(WyxMaskText(Mask), Text, Size);
+}
 
 uint32_t WyxGetComboMaskTextLength(uint32_t Mask) { return (uint32_t)WyxMaskText(Mask).size(); }
 

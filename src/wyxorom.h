@@ -137,3 +137,17 @@ KEP_STATUS WyxGetOromLoaderFlag(uint8_t *Chain, uint32_t Length, uint32_t *Flag)
 KEP_STATUS WyxBuildFlbFromOpRom(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Chain, uint32_t ChainLength,
                                 uint8_t *Destination, uint32_t *Length, uint8_t SignatureVariant);
 KEP_STATUS WyxValidateFlbForBackup(const uint8_t *Flb, uint32_t Length);
+
+// ---- Device IDs, chain length and capability word (not started by either program) ----
+
+// The PCIR device ID of an image; 0 without a valid PCI data structure.
+uint16_t WyxGetOromDeviceId(const void *Image);
+// The first non-zero device ID among the components of a parsed option ROM.
+KEP_STATUS WyxGetOromDeviceIdFromOprom(uint8_t *Chain, uint32_t Length, uint16_t *DeviceId);
+// The summed PCIR lengths of the images of a chain up to Length; every image
+// must carry a "PCIR" structure of vendor 0x8086, else "Invalid flash
+// firmware image" with the sum so far.
+KEP_STATUS WyxGetOromChainLength(const uint8_t *Chain, uint32_t Length, uint32_t *Sum);
+// Adds 0x40 ("$CLP") to a capability word that holds iSCSI (0x10), or PXE
+// (0x1 or 0x2) together with iSCSI or FCoE (0x10 or 0x20).
+uint16_t WyxAddClpCapability(uint16_t Capabilities);

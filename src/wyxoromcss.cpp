@@ -8,7 +8,7 @@
 
 namespace {
 
-// Header length in 32-bit words (offset 32) and the structure's size.
+// Offset of the header length in 32-bit words, which gives the size.
 #define WYX_CSS_HEADER_LENGTH 32u
 
 // Offset (from the structure's end) of the signed length in 16-bit words.

@@ -17,7 +17,8 @@ struct Slot {
 const Slot kClpSlots[] = {{WYX_OROM_SLOT_14, 1}, {WYX_OROM_SLOT_36, 5}, {WYX_OROM_SLOT_19, 3}, {WYX_OROM_SLOT_41, 11}};
 const Slot kLdrSlots[] = {{WYX_OROM_SLOT_46, 14}, {WYX_OROM_SLOT_51, 15}, {WYX_OROM_SLOT_56, 16},
                           {WYX_OROM_SLOT_14, 1},  {WYX_OROM_SLOT_36, 5},  {WYX_OROM_SLOT_41, 11}};
-const Slot kIseSlots[] = {{WYX_OROM_SLOT_46, 14}, {WYX_OROM_SLOT_51, 15}, {WYX_OROM_SLOT_56, 16}, {WYX_OROM_SLOT_19, 3}};
+const Slot kIseSlots[] = {{WYX_OROM_SLOT_46, 14}, {WYX_OROM_SLOT_51, 15}, {WYX_OROM_SLOT_56, 16},
+                          {WYX_OROM_SLOT_19, 3}};
 
 // The walk's state: the chain, the table and the next free record.
 struct Parser {

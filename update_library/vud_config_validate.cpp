@@ -14,6 +14,7 @@
 #include "vud_reset.h"
 #include "vud_gfid.h"
 #include "vud_netlist_validate.h"
+#include "vud_orom_validate.h"
 #include "vud_phy_validate.h"
 #include "vud_string.h"
 
@@ -125,7 +126,7 @@ uint32_t _VudValidateConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, 
         VUD_RUN_CHECK("_VudValidateNvmConfigDevice", _VudValidateNvmConfigDevice(Device, Entry));
     }
     VUD_RUN_CHECK("_VudReadNvmMapFile", CheckNvmMapFile(Entry));
-    // The option-ROM check runs here, before the netlist check.
+    VUD_RUN_CHECK("_VudValidateOromConfigDevice", _VudValidateOromConfigDevice(Device, Entry, KeepFlags));
     VUD_RUN_CHECK("_VudValidateNetlistConfigDevice", _VudValidateNetlistConfigDevice(Device, Entry));
     if (recovery) {
         return VUD_SUCCESS;

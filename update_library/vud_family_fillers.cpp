@@ -1,17 +1,23 @@
 // Fillers of the operation table and the family interface deciders.
 //
-// First version: the family operations are not built yet, so every filler
-// stores nothing and every slot keeps its empty answer; the deciders choose
-// the access layer (kind 1), except that the 10-gigabit decider refuses a
-// run told to use the devlink interface.
+// First version: the family operations are not built yet, so the generic
+// filler stores only the option-ROM combination of slot 40 and the family
+// fillers store nothing; every other slot keeps its empty answer. The
+// deciders choose the access layer (kind 1), except that the 10-gigabit
+// decider refuses a run told to use the devlink interface.
 #include "vud_family_fillers.h"
 
 #include "kepos.h"
 #include "vud_device_log.h"
+#include "vud_orom.h"
 
 uint32_t _VudGenInitializeTdiFunctions(VUD_DEVICE *Device)
 {
-    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_SUCCESS;
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    Device->Tdi.VudFuncGetOromImageCombi = _VudGenGetOromImageCombi;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudXolInitializeTdiFunctions(VUD_DEVICE *Device)

@@ -148,32 +148,6 @@ uint32_t InventoryLaterFunction(VUD_FUNCTION *Function, const FunctionName &Name
 
 }  // namespace
 
-void _VudSetModuleActions(VUD_DEVICE *Device, uint32_t ModuleMask, uint32_t Action, uint32_t Comment)
-{
-    if (Device == nullptr) {
-        return;
-    }
-    auto set = [&](uint32_t Bit, VUD_MODULE_ACTION &A) {
-        if ((ModuleMask & Bit) != 0) {
-            A.Action = Action;
-            A.ActionComment = Comment;
-        }
-    };
-    set(VUD_MODULE_EEPROM, Device->Eeprom.Action);
-    set(VUD_MODULE_NVM, Device->Nvm.Action);
-    set(VUD_MODULE_OROM, Device->Orom.Action);
-    set(VUD_MODULE_PHY_NVM, Device->PhyNvm.Action);
-    set(VUD_MODULE_RO, Device->Ro.Action);
-    set(VUD_MODULE_NETLIST, Device->Netlist.Action);
-    set(VUD_MODULE_VPD, Device->Vpd.Action);
-    set(VUD_MODULE_IDEEPROM, Device->Ideeprom.Action);
-    set(VUD_MODULE_ACTIVATION, Device->Activation);
-    if ((ModuleMask & VUD_MODULE_MIN_SREV) != 0) {
-        Device->Security.OptInAction = Action;
-        Device->Security.OptInActionComment = Comment;
-    }
-}
-
 uint32_t VudInventoryDevices(VUD_LIST *DeviceList, uint32_t Mode)
 {
     switch (Mode) {
@@ -280,7 +254,7 @@ uint32_t _VudInventoryDevicePreUpdate(VUD_DEVICE *Device)
     uint32_t computed = VudStatusToErrorCode(result, VUD_INVENTORY_ERROR);
     Device->InventoryResult = deviceStatusSet ? deviceStatus : computed;
     if (answered25 != 0) {
-        _VudSetModuleActions(Device, kModulesClearedOnSecurity & ~answered25, VUD_ACTION_NONE, 0);
+        _VudSetModuleAction(Device, kModulesClearedOnSecurity & ~answered25, VUD_ACTION_NONE, 0);
         computed = VUD_LOWER_SECURITY_REVISION;
         Device->InventoryResult = VUD_LOWER_SECURITY_REVISION;
     }
@@ -354,28 +328,6 @@ uint32_t _VudInventoryRoModule(VUD_DEVICE *Device)
     if (Device->Ro.ImagePath[0] != '\0') {
         Device->Ro.Action.Action = VUD_ACTION_UPDATE_REQUIRED;
     }
-    return VUD_SUCCESS;
-}
-
-uint32_t _VudInventoryVpd(VUD_DEVICE *Device)
-{
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    uint32_t offset = 0;
-    uint32_t status = _VudGetVpdOffset(Device, nullptr, &offset);
-    if (status != VUD_SUCCESS) {
-        VUD_INVENTORY_LOG_ERROR("_VudGetVpdOffset", status);
-        VudDebugPrint("VPD pointer is incorrect. Skipping update.\n");
-        return VUD_SUCCESS;
-    }
-    if (Device->Orom.ImagePath[0] == '\0') {
-        VudDebugPrint("FLB file not found. Skipping update.\n");
-        return VUD_SUCCESS;
-    }
-    // Finding the VPD data component in the FLB file belongs to the image
-    // model; without it the FLB offers no VPD data for this device.
-    VudDebugPrint("VPD_DATA image doesn't exist in FLB file. Skipping update.\n");
     return VUD_SUCCESS;
 }
 

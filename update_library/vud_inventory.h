@@ -32,8 +32,10 @@ uint32_t _VudInventoryNetlistPostUpdate(VUD_DEVICE *Device);
 uint32_t _VudInventorySecurityPostUpdate(VUD_DEVICE *Device);
 uint32_t _VudCopyRoVersionAfterUpdate(VUD_DEVICE *Device);
 
-// Sets action and comment of every module named in the mask.
-void _VudSetModuleActions(VUD_DEVICE *Device, uint32_t ModuleMask, uint32_t Action, uint32_t Comment);
+// Writes action and comment into the blocks of the modules named in the
+// mask: NVM, EEPROM, option ROM, the device's PHY NVM, RO module and
+// MinSREV; other bits are ignored.
+void _VudSetModuleAction(VUD_DEVICE *Device, uint32_t Modules, uint32_t Action, uint32_t Comment);
 
 uint32_t _VudDetermineUpdateAvailability(VUD_LIST *DeviceList);
 uint32_t _VudInventoryDeviceToDetermineUpdateAvailability(VUD_DEVICE *Device);

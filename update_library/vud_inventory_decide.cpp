@@ -5,8 +5,12 @@
 #include "vud_device_facts.h"
 #include "vud_inventory_log.h"
 #include "vud_device_log.h"
+#include "vud_reset.h"
 
 namespace {
+
+// The activation block's result after a firmware activation that failed.
+constexpr uint32_t kActivationFailed = 129;
 
 // -1 image older, 0 equal, 1 image newer; word by word, first difference.
 int CompareVersions(const uint32_t *Image, const uint32_t *Device)
@@ -83,9 +87,13 @@ uint64_t _VudDetermineNvmAction(VUD_DEVICE *Device, uint32_t Kind, bool UseRunFl
     } else if (Device->Eeprom.Versions.HasReplaces == 0 && older &&
                Device->Eeprom.Versions.ImageDowngradeAllowed == 0) {
         answer = VUD_ACTION_AND_COMMENT(VUD_ACTION_SKIP, VUD_COMMENT_OLDER_IMAGE);
+    } else if (Device->Activation.Result == kActivationFailed &&
+               VudIsResetFlagSet(Device->ResetType, VUD_RESET_FLAG_REBOOT)) {
+        // The firmware written before could not be activated: nothing more
+        // is written until the host has been rebooted.
+        VudDebugPrint("New FW activation failed. Reboot required.\n");
+        answer = 0;
     } else {
-        // A failed activation that needs a reboot is decided by the
-        // activation step of the update loop; the answer here is an update.
         answer = VUD_ACTION_AND_COMMENT(VUD_ACTION_UPDATE_REQUIRED, 0);
     }
     if (Kind == VUD_NVM_KIND_SHADOW_RAM && _VudIsDebugModeEnabled(Device) && _VudIsDebugModeUpdateBlocked(Device)) {
@@ -228,7 +236,7 @@ uint32_t _VudDetermineUpdateAvailability(VUD_LIST *DeviceList)
             continue;
         }
         if (CommentIs(device->Nvm.Action, 17, 18) || CommentIs(device->Eeprom.Action, 17, 18)) {
-            _VudSetModuleActions(device, 0xF4, 0, 0);
+            _VudSetModuleAction(device, 0xF4, VUD_ACTION_NONE, 0);
             if (device->Nvm.Action.ActionComment == 17 || device->Eeprom.Action.ActionComment == 17) {
                 result = VUD_LOWER_SECURITY_REVISION;
             }

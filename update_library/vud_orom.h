@@ -14,10 +14,6 @@
 #include "vud_device.h"
 #include "wyxflb.h"
 
-// Records of the FLB component versions that the validation reads: three
-// u16 (major, minor, build) per FLB component index.
-#define VUD_OROM_FLB_COMPONENTS 28u
-
 // ---- Image types and configured versions ----------------------------------------
 
 // "NONE", "PXE", ... for types 0-17 and 19; "Unknown image type" otherwise.

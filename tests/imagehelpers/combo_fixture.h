@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kepbytes.h"
+#include "orom_fixture.h"
 #include "wyxcombo.h"
 
 namespace combotest {
@@ -140,6 +141,24 @@ inline Part Component(uint32_t Type, const WYX_4PART_DEVICE_ID &Device = kDevice
 inline Part ComboRules(const std::vector<Rule> &Rules)
 {
     return Part{WYX_IMAGE_TYPE_COMBO_RULES, {}, RulesData(Rules)};
+}
+
+// ---- Option-ROM components ---------------------------------------------------------------
+
+inline Part ImagePart(uint32_t Type, const oromfixture::ImageSpec &Spec, const WYX_4PART_DEVICE_ID &Device = kDevice)
+{
+    return Part{Type, {Device}, oromfixture::MakeImage(Spec)};
+}
+
+// The FCode component's data: the FCode image and the image behind it.
+inline std::vector<uint8_t> FcodeData()
+{
+    oromfixture::ImageSpec fcode;
+    fcode.CodeType = 1;
+    std::vector<uint8_t> data = oromfixture::MakeImage(fcode);
+    std::vector<uint8_t> second = oromfixture::MakeImage({});
+    data.insert(data.end(), second.begin(), second.end());
+    return data;
 }
 
 }  // namespace combotest

@@ -253,7 +253,8 @@ TEST(AllowedCombos, ExclusiveRuleStopsSingleComponentsUntilAPlainRule)
 
 TEST(AllowedCombos, LoaderStyleFlbExpandsRules)
 {
-    std::vector<uint8_t> loader = BuildFlb({Component(13), Component(14), ComboRules({{0x1572, 0x40}, {0x1572, 0x10}})});
+    std::vector<uint8_t> loader =
+        BuildFlb({Component(13), Component(14), ComboRules({{0x1572, 0x40}, {0x1572, 0x10}})});
     EXPECT_EQ((Combos{{13, 14}, {3, 4, 14}}), Allowed(kDevice, loader));
     std::vector<uint8_t> ordinary = BuildFlb({ComboRules({{0x1572, 0x40}, {0x1572, 0x10}})});
     EXPECT_EQ((Combos{{2}, {3}}), Allowed(kDevice, ordinary));
@@ -346,7 +347,8 @@ TEST(AllowedCombos, BadArgumentsAndDamagedContainers)
         std::vector<uint8_t> Flb;
         KEP_STATUS Status;
     } cases[] = {
-        {"compressed master first", BuildFlb({Part{22, {}, {1, 2, 3}, 0, 0, 0, 0x1000000}, Component(1)}), kUnsupported},
+        {"compressed master first", BuildFlb({Part{22, {}, {1, 2, 3}, 0, 0, 0, 0x1000000}, Component(1)}),
+         kUnsupported},
         {"trailing bytes", [] {
              std::vector<uint8_t> f = BuildFlb({Component(1)});
              f.push_back(0);

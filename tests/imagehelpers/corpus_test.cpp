@@ -1,6 +1,6 @@
 // The fuzz corpus as regular tests: every seed and every input a fuzz run
-// once found is fed to the FLB reader and the VPD parser, and the named
-// damaged fixtures give their statuses.
+// once found is fed to the FLB reader, the VPD parser and the option-ROM
+// routines, and the named damaged fixtures give their statuses.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "wyxcivd.h"
 #include "wyxflb.h"
+#include "wyxorom.h"
 #include "wyxvpd.h"
 
 // The fuzz targets' drivers, compiled into this test program.
@@ -75,6 +77,25 @@ const std::map<std::string, uint16_t> kVpdExpectations = {
     {"unknown_keyword.vpd", VPD_ERROR_DECODING},
     {"many_fields.vpd", VPD_SUCCESS},  // 330 empty keywords: the most 1,024 bytes hold
     {"eeprom_pointer.vpd", VPD_ERROR_DECODING},  // a pointer word, not a VPD, at word 0
+};
+
+struct OromExpectation {
+    KEP_STATUS Parse;  // WyxParseOromComponents into 17 records
+    KEP_STATUS Css;    // WyxGetCssFromOpRom
+    KEP_STATUS Civd;   // WyxGetCivdFromOpRom
+};
+
+const std::map<std::string, OromExpectation> kOromExpectations = {
+    {"valid_combo.rom", {0, 0, 0}},
+    {"valid_loader.rom", {0, 0xC86E5000u, 0xC86E5000u}},
+    {"truncated.rom", {0xC86E5000u, 0xC86E5000u, 0xC86E5000u}},
+    {"pcir_offset_past_end.rom", {0xC86E5000u, 0, 0}},
+    {"image_length_zero.rom", {0xC86E5000u, 0, 0}},
+    {"slot_past_end.rom", {0xC86E5000u, 0, 0}},
+    {"css_length_past_end.rom", {0, 0, 0}},  // read whole; it cannot be placed (below)
+    {"css_cut_short.rom", {0, 0xC86E5000u, 0}},
+    {"fcode_last.rom", {0xC86E5000u, 0xC86E5000u, 0xC86E5000u}},
+    {"civd_cut_short.rom", {0, 0xC86E5000u, 0xC86E5000u}},
 };
 
 std::vector<uint16_t> AsWords(const std::vector<uint8_t> &Bytes)
@@ -144,6 +165,47 @@ TEST(ImageFuzzCorpus, EveryVpdInputIsParsedSafely)
     for (const auto &[name, result] : kVpdExpectations) {
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz/corpus/vpd" / name))
             << name;
+    }
+}
+
+TEST(ImageFuzzCorpus, EveryOromInputIsReadSafely)
+{
+    std::vector<std::filesystem::path> files = CorpusFiles("orom");
+    ASSERT_FALSE(files.empty());
+    for (const auto &path : files) {
+        SCOPED_TRACE(path.filename().string());
+        std::vector<uint8_t> bytes = ReadFile(path);
+        WyxExerciseOromInput(bytes.data(), bytes.size());
+        auto expected = kOromExpectations.find(path.filename().string());
+        if (expected == kOromExpectations.end()) {
+            continue;
+        }
+        uint32_t length = (uint32_t)bytes.size();
+        WYX_OROM_COMPONENT table[WYX_OROM_COMPONENT_TABLE_SIZE];
+        uint32_t count = WYX_OROM_COMPONENT_TABLE_SIZE;
+        EXPECT_EQ(expected->second.Parse, WyxParseOromComponents(bytes.data(), length, table, &count));
+        std::vector<uint8_t> css(WYX_CSS_SIZE_LARGE);
+        EXPECT_EQ(expected->second.Css, WyxGetCssFromOpRom(bytes.data(), length, css.data()));
+        WYX_CIVD civd;
+        EXPECT_EQ(expected->second.Civd, WyxGetCivdFromOpRom(bytes.data(), length, &civd));
+    }
+    for (const auto &[name, expectation] : kOromExpectations) {
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz/corpus/orom" / name))
+            << name;
+    }
+}
+
+TEST(ImageFuzzCorpus, ASignedLengthPastTheImageIsNotPlaced)
+{
+    for (const char *name : {"valid_combo.rom", "css_length_past_end.rom"}) {
+        SCOPED_TRACE(name);
+        std::vector<uint8_t> bytes = ReadFile(std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz/corpus/orom" / name);
+        std::vector<uint8_t> css(WYX_CSS_SIZE_LARGE);
+        ASSERT_EQ(0u, WyxGetCssFromOpRom(bytes.data(), (uint32_t)bytes.size(), css.data()));
+        uint32_t fill = 0;
+        KEP_STATUS expected = std::string(name) == "valid_combo.rom" ? 0 : 0xC86E0005u;
+        EXPECT_EQ(expected, WyxPlaceCssInOprom(bytes.data(), (uint32_t)bytes.size(), &fill, css.data()));
+        EXPECT_EQ(expected == 0 ? bytes.size() : 0u, fill);
     }
 }
 

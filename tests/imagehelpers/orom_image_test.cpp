@@ -304,3 +304,45 @@ TEST(OromCss, PlaceAtTheSignedEnd)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(OromDevice, DeviceIdsChainLengthAndClpBit)
+{
+    ImageSpec iscsi;
+    iscsi.Signature = "$iSCSI";
+    iscsi.Device = 0;
+    ImageSpec fcoe;
+    fcoe.Signature = "$iFCoE";
+    fcoe.Device = 0x15AB;
+    std::vector<uint8_t> chain;
+    Append(chain, {MakeImage(iscsi), MakeImage(fcoe)});
+    EXPECT_EQ(0, WyxGetOromDeviceId(chain.data()));
+    EXPECT_EQ(0x15AB, WyxGetOromDeviceId(chain.data() + 512));
+    std::vector<uint8_t> zeros(512, 0);
+    EXPECT_EQ(0, WyxGetOromDeviceId(zeros.data()));
+    uint16_t device = 0;
+    ASSERT_EQ(0u, WyxGetOromDeviceIdFromOprom(chain.data(), (uint32_t)chain.size(), &device));
+    EXPECT_EQ(0x15AB, device);
+
+    uint32_t sum = 0;
+    ASSERT_EQ(0u, WyxGetOromChainLength(chain.data(), (uint32_t)chain.size(), &sum));
+    EXPECT_EQ(1024u, sum);
+    ImageSpec foreign;
+    foreign.Vendor = 0x10EC;
+    std::vector<uint8_t> mixed;
+    Append(mixed, {MakeImage({}), MakeImage(foreign)});
+    EXPECT_EQ(0xC86E5000u, WyxGetOromChainLength(mixed.data(), (uint32_t)mixed.size(), &sum));
+    EXPECT_EQ(512u, sum);
+    PutLe16(&mixed[kPcirAt + 0x10], 0);
+    EXPECT_EQ(0xC86E5000u, WyxGetOromChainLength(mixed.data(), (uint32_t)mixed.size(), &sum));
+    EXPECT_EQ(0u, sum);
+
+    const uint16_t bits[][2] = {{0x10, 0x50}, {0x01, 0x01}, {0x21, 0x61}, {0x22, 0x62},
+                                {0x20, 0x20}, {0x50, 0x50}, {0x0, 0x0},   {0x03, 0x03}};
+    for (const auto &row : bits) {
+        EXPECT_EQ(row[1], WyxAddClpCapability(row[0])) << row[0];
+    }
+}
+
+}  // namespace

@@ -5,12 +5,15 @@
 // (MAC type 70: the area starts at 0x2000 and runs to the flash end).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "device_priv_i.h"
+#include "devicemodel_fixture.h"
+#include "vud_family_fillers.h"
 #include "kepos.h"
 #include "vud_orom.h"
 #include "vud_test_support.h"
@@ -125,6 +128,9 @@ protected:
         std::memset(&fake_.Flash[At], 0, 0x80);
         Put16(At, 0xAA55);
         Put32(At + 4, I.Efi);
+        if (I.Efi != 0) {
+            Put16(At + 10, 0x8664);  // the EFI machine type: x64
+        }
         std::memcpy(&fake_.Flash[At + 8], I.Signature, std::strlen(I.Signature));
         Put16(At + 0x18, kPcir);
         std::memcpy(&fake_.Flash[At + kPcir], "PCIR", 4);
@@ -274,6 +280,34 @@ TEST_F(OromFlash, AreaIsReadByteByByteWhenTheModuleCannotBeRead)
     g_failingReads = {kStart + 5};
     EXPECT_EQ(_VudReadOromImage(Handle(), &area, &size), 113u);
     KEP_FREE(area);  // the caller frees the buffer after a failure too
+}
+
+TEST_F(OromFlash, DeviceCombinationComesFromSlotFortyOfTheGenericFiller)
+{
+    Image pxe;
+    pxe.Undi = true;
+    Image efi;
+    efi.Efi = 0x0EF1;
+    Place(Place(kStart, pxe), efi);
+    HandMadeDevices devices;
+    VUD_FUNCTION *function = devices.Add("0000:3b:00.0");
+    ASSERT_NE(function, nullptr);
+    VUD_DEVICE *device = devices.Device(0);
+    WYX_IMAGE_TYPE_LIST list = {};
+    EXPECT_EQ(_VudGetOromImageCombi(device, &list), 100u);  // empty slot
+    ASSERT_EQ(_VudGenInitializeTdiFunctions(device), 0u);
+    EXPECT_EQ(_VudGetOromImageCombi(device, nullptr), 100u);
+    EXPECT_EQ(_VudGetOromImageCombi(device, &list), 8u);  // no adapter handle
+    function->AdapterNode->AdapterHandle = Handle();
+    ASSERT_EQ(_VudGetOromImageCombi(device, &list), 0u);
+    std::vector<uint32_t> types = Types(list);
+    EXPECT_NE(std::find(types.begin(), types.end(), 1u), types.end());
+    EXPECT_NE(std::find(types.begin(), types.end(), 7u), types.end());
+
+    WYX_IMAGE_TYPE_LIST walked = {};
+    EXPECT_EQ(_VudGenGetOromImageCombiLimitedFlashAccess(device, &walked), 0u);
+    EXPECT_EQ(Types(walked), (std::vector<uint32_t>{1, 7}));
+    function->AdapterNode->AdapterHandle = nullptr;
 }
 
 }  // namespace
