@@ -130,6 +130,8 @@ typedef struct {
     uint8_t UpdatePending;
     VUD_NETLIST_VERSION DeviceVersion;
     VUD_NETLIST_VERSION EntryVersion;  // NETLIST VERSION
+    uint8_t ImageVersionPresent;       // ImageVersion was read from the netlist image
+    VUD_NETLIST_VERSION ImageVersion;
     uint32_t Type;                     // NETLIST TYPE
     VUD_MODULE_ACTION Action;
 } VUD_NETLIST_INFO;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "vud_device.h"
+#include "vud_image_words.h"
 #include "vud_log.h"
 
 namespace {
@@ -36,7 +37,63 @@ struct GfidTexts {
     char Second[VUD_GFID_TEXT_SIZE];
 };
 
+// Count words from WordIndex of the image, or of the device.
+uint32_t ReadWords(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t WordIndex, uint32_t Count, uint16_t *Words)
+{
+    if (Image == nullptr) {
+        uint32_t status = Count == 1 ? _VudReadEeprom16(Device, WordIndex, Words)
+                                     : _VudReadEepromBuffer16(Device, WordIndex, Count, Words, 0, 0);
+        if (status != VUD_SUCCESS) {
+            VUD_LOG_CALL_ERROR(Count == 1 ? "_VudReadEeprom16" : "_VudReadEepromBuffer16", status);
+        }
+        return status;
+    }
+    for (uint32_t i = 0; i < Count; i++) {
+        uint32_t status = _VudReadImageWord16(Image, WordIndex + i, &Words[i]);
+        if (status != VUD_SUCCESS) {
+            VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
+            return status;
+        }
+    }
+    return VUD_SUCCESS;
+}
+
 }  // namespace
+
+uint32_t _VudReadGfid(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t WordIndex, VUD_GFID *Gfid)
+{
+    if (Device == nullptr || Gfid == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint16_t size = 0;
+    uint32_t status = ReadWords(Device, Image, WordIndex, 1, &size);
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    if (size == 0 || size > VUD_GFID_SECTION_MAX_SIZE) {
+        VudDebugPrint("Wrong size of GFID section (Size: 0x%X).\n", static_cast<unsigned>(size));
+        return VUD_DEVICE_ERROR;
+    }
+    VUD_GFID read{};
+    if ((status = ReadWords(Device, Image, WordIndex + 1, VUD_GFID_WORDS, read.Current)) != VUD_SUCCESS) {
+        return status;
+    }
+    if (size == VUD_GFID_SECTION_MAX_SIZE) {
+        status = ReadWords(Device, Image, WordIndex + 1 + VUD_GFID_WORDS, VUD_GFID_WORDS, read.Original);
+        if (status != VUD_SUCCESS) {
+            return status;
+        }
+    } else {
+        std::memcpy(read.Original, read.Current, sizeof(read.Original));
+    }
+    GfidTexts text(read.Current, read.Original);
+    VudDebugPrint("GFID on %s ", Image != nullptr ? "image, " : "device,");
+    VudDebugPrint("Current: 0x%s, ", text.First);
+    VudDebugPrint("Original: 0x%s\n", text.Second);
+    read.Size = size;
+    *Gfid = read;
+    return VUD_SUCCESS;
+}
 
 bool _VudIsGfidValid(const VUD_GFID *Gfid)
 {

@@ -24,6 +24,11 @@ typedef struct VUD_GFID {
     uint16_t Original[VUD_GFID_WORDS];  // a copy of Current when the section has none
 } VUD_GFID;
 
+// Reads the GFID section at word index WordIndex of the image, or without
+// an image of the device (its EEPROM reads, slots 74 and 75). 0; 8 for a
+// section size of 0 or above 36; 101; a read's own status.
+uint32_t _VudReadGfid(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t WordIndex, VUD_GFID *Gfid);
+
 // True when the size is 1 to 36 and the current GFID is not all zero.
 bool _VudIsGfidValid(const VUD_GFID *Gfid);
 

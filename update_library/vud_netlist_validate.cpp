@@ -8,6 +8,7 @@
 #include "kepos.h"
 #include "vud_device.h"
 #include "vud_file.h"
+#include "vud_image_words.h"
 #include "vud_log.h"
 
 namespace {
@@ -20,35 +21,14 @@ constexpr uint32_t kRevisionHighWord = 3;  // byte offset 6
 constexpr uint32_t kIdBlockFirstWord = 4;  // byte offset 8
 constexpr uint16_t kEntryCountMask = 0x3FF;
 
-bool IsByteImage(const VUD_IMAGE_HANDLE *Image)
-{
-    return Image->Kind == kImageKindModule || Image->Kind == kImageKindBytes;
-}
-
-// Bounds-checked reads of a netlist image: 101 for a handle of another
-// kind, 109 beyond the data.
-uint32_t ImageByte(const VUD_IMAGE_HANDLE *Image, uint32_t Offset, uint8_t *Value)
-{
-    if (!IsByteImage(Image)) {
-        return VUD_INVALID_PARAMETER;
-    }
-    if (Image->Data == nullptr || Offset >= Image->DataSize) {
-        return VUD_INDEX_OUT_OF_RANGE;
-    }
-    *Value = Image->Data[Offset];
-    return VUD_SUCCESS;
-}
-
+// Netlist images are byte images (kind 3 or 6); their words are read low
+// byte first.
 uint32_t ImageWord(const VUD_IMAGE_HANDLE *Image, uint32_t WordIndex, uint16_t *Value)
 {
-    if (!IsByteImage(Image)) {
+    if (Image->Kind != kImageKindModule && Image->Kind != kImageKindBytes) {
         return VUD_INVALID_PARAMETER;
     }
-    if (Image->Data == nullptr || WordIndex >= Image->DataSize / 2) {
-        return VUD_INDEX_OUT_OF_RANGE;
-    }
-    *Value = KepGetLe16(Image->Data + 2 * WordIndex);
-    return VUD_SUCCESS;
+    return _VudReadImageWord16(Image, WordIndex, Value);
 }
 
 // The four nibbles of a word read as decimal digits: 0x1234 is 1234.
@@ -149,7 +129,7 @@ uint32_t _VudIsTlvContainedInNetlistImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *
     if (Image != nullptr) {
         uint32_t status = ImageWord(Image, 0, &first);
         if (status != VUD_SUCCESS) {
-            VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+            VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
             return status;
         }
     } else {
@@ -176,14 +156,14 @@ uint32_t _VudGetNetlistIdBlockFromImage(VUD_IMAGE_HANDLE *Image, uint16_t *Words
     uint16_t entries = 0;
     uint32_t status = ImageWord(Image, kEntryCountWord, &entries);
     if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+        VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
         return status;
     }
     // Each entry before the ID block is two words.
     uint32_t first = 2u * (entries & kEntryCountMask) + kIdBlockFirstWord;
     for (uint32_t i = 0; i < WordCount; i++) {
         if ((status = ImageWord(Image, first + i, &Words[i])) != VUD_SUCCESS) {
-            VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+            VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
             return status;
         }
     }
@@ -197,9 +177,9 @@ uint32_t _VudGetNetlistIdentifierFromImage(VUD_IMAGE_HANDLE *Image, VUD_NETLIST_
     }
     std::memset(Version, 0, sizeof(*Version));
     uint8_t map = 0;
-    uint32_t status = ImageByte(Image, kMapVersionOffset, &map);
+    uint32_t status = _VudReadImageByte(Image, kMapVersionOffset, &map);
     if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudGetImageValue8", status);
+        VUD_LOG_CALL_ERROR("_VudReadImageByte", status);
         return status;
     }
     Version->Words[VUD_NETLIST_MAP_VERSION] = map;
@@ -216,7 +196,7 @@ uint32_t _VudGetNetlistIdentifierFromImage(VUD_IMAGE_HANDLE *Image, VUD_NETLIST_
     uint16_t high = 0;
     if ((status = ImageWord(Image, kEntryCountWord, &low)) != VUD_SUCCESS ||
         (status = ImageWord(Image, kRevisionHighWord, &high)) != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+        VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
         return status;
     }
     Version->Words[VUD_NETLIST_REVISION] = static_cast<uint16_t>((low >> 12) | (high << 4));
@@ -241,11 +221,14 @@ uint32_t _VudReadNetlistVersionFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *
         Image->Data += VUD_NETLIST_TLV_HEADER_SIZE;
         Image->DataSize -= VUD_NETLIST_TLV_HEADER_SIZE;
     }
-    status = _VudGetNetlistIdentifierFromImage(Image, &Device->Netlist.EntryVersion);
+    Device->Netlist.ImageVersionPresent = 0;
+    status = _VudGetNetlistIdentifierFromImage(Image, &Device->Netlist.ImageVersion);
     if (status != VUD_SUCCESS) {
         VUD_LOG_CALL_ERROR("_VudGetNetlistIdentifierFromImage", status);
+        return status;
     }
-    return status;
+    Device->Netlist.ImageVersionPresent = 1;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudValidateNetlistConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry)
@@ -266,7 +249,7 @@ uint32_t _VudValidateNetlistConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *
         VUD_LOG_CALL_ERROR("_VudReadNetlistVersionFromBuffer", status);
     }
     if (status == VUD_SUCCESS) {
-        status = CheckEntryAgainstImage(Entry, &Device->Netlist.EntryVersion);
+        status = CheckEntryAgainstImage(Entry, &Device->Netlist.ImageVersion);
     }
     _VudFreeImageHandle(&image);
     return status;

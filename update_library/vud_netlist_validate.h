@@ -47,8 +47,8 @@ uint32_t _VudGetNetlistIdBlockFromImage(VUD_IMAGE_HANDLE *Image, uint16_t *Words
 // 109.
 uint32_t _VudGetNetlistIdentifierFromImage(VUD_IMAGE_HANDLE *Image, VUD_NETLIST_VERSION *Version);
 // Reads the version of the netlist image into the device record's image
-// version; a leading TLV header is stepped over in the handle. 0, 101 or
-// 109.
+// version and marks it present; a leading TLV header is stepped over in the
+// handle. 0, 101 or 109.
 uint32_t _VudReadNetlistVersionFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
 
 // Checks the entry's netlist image file and its NETLIST TYPE and NETLIST

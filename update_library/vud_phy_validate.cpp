@@ -14,6 +14,7 @@
 #include "vud_device.h"
 #include "vud_device_facts.h"
 #include "vud_file.h"
+#include "vud_image_words.h"
 #include "vud_log.h"
 #include "vud_phy_identity.h"
 #include "vud_string.h"
@@ -67,21 +68,6 @@ uint32_t PhyImageSize(VUD_DEVICE *Device, const char *Path, uint32_t Kind, uint3
         return VUD_FLASH_BAD_IMAGE;
     }
     return *Size <= VUD_PHY_IMAGE_MIN_SIZE ? VUD_FLASH_BAD_IMAGE : VUD_SUCCESS;
-}
-
-// Word Index of an NVM image (kind 4): low byte first; indexes below the
-// active bank are taken relative to it.
-uint32_t NvmImageWord(const VUD_IMAGE_HANDLE *Image, uint32_t Index, uint16_t *Value)
-{
-    uint32_t bankWords = Image->ActiveBankOffset / 2;
-    if (bankWords != 0 && Index < bankWords) {
-        Index += bankWords;
-    }
-    if (Image->Data == nullptr || Index >= Image->DataSize / 2) {
-        return VUD_INDEX_OUT_OF_RANGE;
-    }
-    *Value = KepGetLe16(Image->Data + 2 * Index);
-    return VUD_SUCCESS;
 }
 
 bool SectionMatches(const VUD_CONFIG_PHY *Section, uint16_t FamilyId, uint32_t Identifier, bool AnyIdentifier)
@@ -182,7 +168,7 @@ uint32_t _VudMrvlReadImageVersion(const VUD_IMAGE_HANDLE *Image, uint32_t *Versi
         return VUD_INVALID_PARAMETER;
     }
     if (Image->Data == nullptr || Image->DataSize < kMrvlVersion) {
-        return VUD_IMAGE_TOO_LARGE;
+        return VUD_IMAGE_SIZE_MISMATCH;
     }
     const uint8_t *data = Image->Data;
     uint64_t size = Image->DataSize;
@@ -248,8 +234,8 @@ uint32_t _VudGetPhyFamilyIdFromNvmImage(VUD_FUNCTION *Function, uint16_t *Family
     }
     VUD_IMAGE_HANDLE image{};
     uint32_t status = _VudReadImageIntoHandle(device, device->Nvm.ImagePath, VUD_IMAGE_KIND_NVM, &image);
-    if (status == VUD_SUCCESS && (status = NvmImageWord(&image, kFamilyIdWord, FamilyId)) != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
+    if (status == VUD_SUCCESS && (status = _VudReadImageWord16(&image, kFamilyIdWord, FamilyId)) != VUD_SUCCESS) {
+        VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
     }
     _VudFreeImageHandle(&image);
     return status;

@@ -1,7 +1,8 @@
 // The checks of a matched configuration entry end to end: flashwright
 // inventories a simulated 40-gigabit adapter with entries whose netlist
 // image, netlist type or version, or PHY sections do not fit, and the test
-// compares the log and the exit code with the expected files.
+// compares the log, the final console line and the exit code with the
+// expected files.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -59,6 +60,7 @@ protected:
         ASSERT_TRUE(m_host.Ok()) << m_host.Error();
         Write("netlist.bin", NetlistImage());
         Write("phy.bin", std::string(4096, '\x33'));
+        Write("short.bin", std::string("\x1B\x01\x00\x00\x00", 5));
     }
 
     void Write(const std::string &Name, const std::string &Text)
@@ -97,6 +99,10 @@ TEST_F(EntryCheckRun, NetlistAndPhyEntriesThatDoNotFit)
          "inventory_match.log"},
         {"PHY section on an adapter without PHY NVM", Entry("BEGIN PHY\nIMAGE: phy.bin\nEND PHY\n"), 2,
          "entry_phy_unsupported.log"},
+        // A netlist file too short to hold its map version fails the match
+        // with a general error.
+        {"netlist image cut short", Entry("NETLIST IMAGE: short.bin\nNETLIST TYPE: 5\n"), 1,
+         "entry_netlist_short.log"},
     };
     for (const Case &c : cases) {
         Write("entry.cfg", c.Config);
@@ -108,6 +114,8 @@ TEST_F(EntryCheckRun, NetlistAndPhyEntriesThatDoNotFit)
         EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name;
         if (c.ExitCode == 2) {
             EXPECT_EQ(TableOrEnd(run.Out), Expected("entry_config_error.txt")) << c.Name;
+        } else if (c.ExitCode == 1) {
+            EXPECT_EQ(TableOrEnd(run.Out), Expected("entry_general_error.txt")) << c.Name;
         }
     }
 }

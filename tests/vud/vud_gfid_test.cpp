@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "devicemodel_fixture.h"
+#include "kepbytes.h"
 #include "vud_config_validate.h"
 #include "vud_gfid.h"
+#include "vud_image_words.h"
 #include "vud_test_support.h"
 
 namespace {
@@ -122,6 +124,142 @@ TEST(GfidRecords, MismatchesAreDebugLogged)
     EXPECT_TRUE(log.Contains("GFID EXACT markup is present in the configuration file. Current GFID does not match - "
                              "Device: 0x1111; Image: 0x3333\n"))
         << log.Text();
+}
+
+// A kind-4 image holding a GFID section of Size at word Index: current
+// words 0x1000 + i, original words 0x2000 + i.
+std::vector<uint8_t> SectionImage(uint16_t Size, uint32_t Index, uint32_t Words = 64)
+{
+    std::vector<uint8_t> bytes(2 * Words, 0);
+    auto put = [&](uint32_t Word, uint16_t Value) {
+        if (2 * Word + 1 < bytes.size()) {
+            KepPutLe16(&bytes[2 * Word], Value);
+        }
+    };
+    put(Index, Size);
+    for (uint32_t i = 0; i < VUD_GFID_WORDS; i++) {
+        put(Index + 1 + i, static_cast<uint16_t>(0x1000 + i));
+        put(Index + 1 + VUD_GFID_WORDS + i, static_cast<uint16_t>(0x2000 + i));
+    }
+    return bytes;
+}
+
+TEST(GfidSection, SizesAndOriginalCopy)
+{
+    struct Case {
+        const char *Name;
+        uint16_t Size;
+        uint32_t ImageWords;
+        uint32_t Status;
+        uint16_t FirstOriginal;
+    } cases[] = {
+        {"size 36 holds the original", 36, 64, 0, 0x2000},
+        {"size 18: the original is the current", 18, 64, 0, 0x1000},
+        {"size 1", 1, 64, 0, 0x1000},
+        {"size 0", 0, 64, 8, 0},
+        {"size 37", 37, 64, 8, 0},
+        {"original cut off by the image end", 36, 30, 109, 0},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint8_t> bytes = SectionImage(c.Size, 3, c.ImageWords);
+        VUD_IMAGE_HANDLE image{};
+        _VudInitializeImageHandle(nullptr, 4, bytes.data(), static_cast<uint32_t>(bytes.size()), &image);
+        VUD_DEVICE device{};
+        VUD_GFID gfid{};
+        EXPECT_EQ(_VudReadGfid(&device, &image, 3, &gfid), c.Status) << c.Name;
+        if (c.Status == 0) {
+            EXPECT_EQ(gfid.Size, c.Size) << c.Name;
+            EXPECT_EQ(gfid.Current[0], 0x1000) << c.Name;
+            EXPECT_EQ(gfid.Current[17], 0x1011) << c.Name;
+            EXPECT_EQ(gfid.Original[0], c.FirstOriginal) << c.Name;
+            EXPECT_EQ(gfid.Original[17], c.FirstOriginal + 17) << c.Name;
+        }
+    }
+}
+
+// The device's EEPROM words for the fake EEPROM reads.
+std::vector<uint8_t> g_eeprom;
+
+uint32_t FakeReadEeprom16(VUD_DEVICE *, uint32_t Word, uint16_t *Value)
+{
+    if (2 * Word + 1 >= g_eeprom.size()) {
+        return VUD_DEVICE_ERROR;
+    }
+    *Value = KepGetLe16(&g_eeprom[2 * Word]);
+    return 0;
+}
+
+uint32_t FakeReadEepromBuffer16(VUD_DEVICE *Device, uint32_t Word, uint32_t Count, uint16_t *Buffer, uint32_t,
+                                uint32_t)
+{
+    for (uint32_t i = 0; i < Count; i++) {
+        if (FakeReadEeprom16(Device, Word + i, &Buffer[i]) != 0) {
+            return VUD_DEVICE_ERROR;
+        }
+    }
+    return 0;
+}
+
+TEST(GfidSection, DeviceThroughItsEepromReads)
+{
+    vudtest::LogCapture log(VUD_DEBUG_PRINT);
+    auto device = std::make_unique<VUD_DEVICE>();
+    VUD_GFID gfid{};
+    // Without the EEPROM operations the read fails as they answer.
+    EXPECT_EQ(_VudReadGfid(device.get(), nullptr, 5, &gfid), VUD_NOT_SUPPORTED);
+    device->Tdi.VudFuncReadEeprom16 = FakeReadEeprom16;
+    device->Tdi.VudFuncReadEepromBuffer16 = FakeReadEepromBuffer16;
+    g_eeprom = SectionImage(36, 5);
+    ASSERT_EQ(_VudReadGfid(device.get(), nullptr, 5, &gfid), 0u);
+    EXPECT_EQ(gfid.Original[1], 0x2001);
+    EXPECT_TRUE(log.Contains("GFID on device, Current: 0x100010011002")) << log.Text();
+    EXPECT_TRUE(log.Contains(", Original: 0x200020012002")) << log.Text();
+    g_eeprom = SectionImage(37, 5);
+    EXPECT_EQ(_VudReadGfid(device.get(), nullptr, 5, &gfid), VUD_DEVICE_ERROR);
+    EXPECT_TRUE(log.Contains("Wrong size of GFID section (Size: 0x25).\n")) << log.Text();
+    g_eeprom = SectionImage(36, 5, 30);
+    EXPECT_EQ(_VudReadGfid(device.get(), nullptr, 5, &gfid), VUD_DEVICE_ERROR);
+    EXPECT_EQ(_VudReadGfid(nullptr, nullptr, 5, &gfid), VUD_INVALID_PARAMETER);
+}
+
+TEST(ImageWords, RulesOfTheKinds)
+{
+    uint8_t bytes[8] = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};
+    struct Case {
+        uint32_t Kind;
+        uint32_t Size;
+        uint32_t BankOffset;
+        uint32_t Index;
+        uint32_t Status;
+        uint16_t Value;
+    } cases[] = {
+        {3, 8, 0, 1, 0, 0x0403},   {3, 8, 0, 4, 109, 0},      {4, 8, 4, 0, 0, 0x0605},
+        {4, 8, 4, 2, 0, 0x0605},   {4, 8, 4, 3, 0, 0x0807},   {6, 8, 0, 3, 0, 0x0807},
+        {1, 4, 0, 3, 0, 0x0807},   {1, 4, 0, 4, 109, 0},      {7, 8, 0, 0, 101, 0},
+        {11, 8, 0, 0, 101, 0},
+    };
+    for (const Case &c : cases) {
+        VUD_IMAGE_HANDLE image{};
+        image.Kind = c.Kind;
+        image.Data = bytes;
+        image.DataSize = c.Size;
+        image.ActiveBankOffset = c.BankOffset;
+        uint16_t value = 0;
+        EXPECT_EQ(_VudReadImageWord16(&image, c.Index, &value), c.Status) << c.Kind << " " << c.Index;
+        if (c.Status == 0) {
+            EXPECT_EQ(value, c.Value) << c.Kind << " " << c.Index;
+        }
+    }
+    VUD_IMAGE_HANDLE image{};
+    image.Kind = 6;
+    image.Data = bytes;
+    image.DataSize = 8;
+    uint8_t byte = 0;
+    EXPECT_EQ(_VudReadImageByte(&image, 7, &byte), 0u);
+    EXPECT_EQ(byte, 0x08);
+    EXPECT_EQ(_VudReadImageByte(&image, 8, &byte), 109u);
+    image.Kind = 4;
+    EXPECT_EQ(_VudReadImageByte(&image, 0, &byte), 101u);
 }
 
 // The GFID the fake operation reads from an image, and what it answers.

@@ -146,9 +146,11 @@ TEST(NetlistImage, TlvHeaderMovesTheStart)
         bool contained = false;
         EXPECT_EQ(_VudIsTlvContainedInNetlistImage(device, &handle.Image, &contained), 0u);
         EXPECT_EQ(contained, tlv);
-        device->Netlist.EntryVersion = {};
+        device->Netlist.ImageVersion = {};
+        device->Netlist.ImageVersionPresent = 0;
         ASSERT_EQ(_VudReadNetlistVersionFromBuffer(device, &handle.Image), 0u) << tlv;
-        EXPECT_EQ(device->Netlist.EntryVersion.Words[VUD_NETLIST_TYPE], 20001u) << tlv;
+        EXPECT_EQ(device->Netlist.ImageVersion.Words[VUD_NETLIST_TYPE], 20001u) << tlv;
+        EXPECT_EQ(device->Netlist.ImageVersionPresent, 1u) << tlv;
         EXPECT_EQ(handle.Image.DataSize, bytes.size() - (tlv ? 4 : 0));
         // Without a handle the device's netlist file is read.
         vudtest::TempFile file(bytes, "netlist.bin");
@@ -165,6 +167,7 @@ TEST(NetlistImage, TlvHeaderMovesTheStart)
     // A TLV header and nothing after it.
     Handle bare(std::string("\x1B\x01\x00\x00", 4));
     EXPECT_EQ(_VudReadNetlistVersionFromBuffer(device, &bare.Image), 109u);
+    EXPECT_EQ(device->Netlist.ImageVersionPresent, 0u);
     std::snprintf(device->Netlist.ImagePath, sizeof(device->Netlist.ImagePath), "/nonexistent/netlist.bin");
     EXPECT_EQ(_VudIsTlvContainedInNetlistImage(device, nullptr, &contained), VUD_FILE_ACCESS_FAILED);
 }
@@ -228,7 +231,7 @@ TEST_F(NetlistEntryTest, TypeAndVersionAgainstTheImage)
         EXPECT_EQ(_VudValidateNetlistConfigDevice(device_, entry_.get()), c.Status) << c.Name;
         EXPECT_EQ(log.Text(), c.Message) << c.Name;
         // The image's version is kept in the device record.
-        EXPECT_EQ(device_->Netlist.EntryVersion.Words[VUD_NETLIST_MAJOR], 12345678u) << c.Name;
+        EXPECT_EQ(device_->Netlist.ImageVersion.Words[VUD_NETLIST_MAJOR], 12345678u) << c.Name;
     }
 }
 
