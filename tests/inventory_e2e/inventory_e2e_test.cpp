@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <pty.h>
+#include <termios.h>
+#include <utmp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -181,10 +183,23 @@ TEST_F(InventoryRun, InteractiveModeReadsTheDefaultConfigurationFile)
 
 TEST_F(InventoryRun, InteractiveModeUnderATerminalWaitsForAKey)
 {
+    // The terminal does not echo: the key may arrive before the program has
+    // switched echo off for its key wait, and an echoed key would land in
+    // the output compared below.
     int master = -1;
-    pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
+    int slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    struct termios settings;
+    ASSERT_EQ(tcgetattr(slave, &settings), 0);
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &settings), 0);
+    pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
+        close(master);
+        if (login_tty(slave) != 0) {
+            _exit(125);
+        }
         if (chdir(m_work.Path().c_str()) != 0) {
             _exit(126);
         }
@@ -193,6 +208,7 @@ TEST_F(InventoryRun, InteractiveModeUnderATerminalWaitsForAKey)
         execl(KEP_TEST_FLASHWRIGHT, KEP_TEST_FLASHWRIGHT, "-c", "match.cfg", static_cast<char *>(nullptr));
         _exit(127);
     }
+    close(slave);
     std::string out;
     bool keySent = false;
     char buffer[4096];
