@@ -1,4 +1,4 @@
-// The FLB3 walk corpus as regular tests: every seed of corpus/flb3 and of
+// The FLB3 walk corpus as regular tests: every seed of corpus/vud_flb3 and of
 // the image helpers' FLB corpus, every prefix of the valid seed, and inputs
 // with one size field made huge go through the walks, whose driver stops
 // the process on a broken rule.
@@ -38,7 +38,7 @@ std::vector<std::filesystem::path> Corpus(const char *Name)
 
 TEST(Flb3Corpus, EveryInputEndsWithAWalkStatus)
 {
-    std::vector<std::filesystem::path> files = Corpus("flb3");
+    std::vector<std::filesystem::path> files = Corpus("vud_flb3");
     ASSERT_FALSE(files.empty());
     std::vector<std::filesystem::path> imageHelperFiles = Corpus("flb");
     files.insert(files.end(), imageHelperFiles.begin(), imageHelperFiles.end());
@@ -54,7 +54,7 @@ TEST(Flb3Corpus, EveryInputEndsWithAWalkStatus)
 TEST(Flb3Corpus, PrefixesAndHugeSizesOfTheValidSeed)
 {
     std::vector<uint8_t> valid =
-        ReadFile(std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz" / "corpus" / "flb3" / "valid.flb3");
+        ReadFile(std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz" / "corpus" / "vud_flb3" / "valid.flb3");
     ASSERT_GT(valid.size(), 300u);
     for (size_t length = 0; length <= valid.size(); length++) {
         VudExerciseFlb3Input(valid.data(), length);

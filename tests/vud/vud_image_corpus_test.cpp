@@ -16,7 +16,7 @@ namespace {
 
 TEST(NetlistPhyImageCorpus, EveryInputEndsWithAReaderStatus)
 {
-    std::filesystem::path dir = std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz" / "corpus" / "netlist_phy";
+    std::filesystem::path dir = std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz" / "corpus" / "netlist_phy_image";
     std::vector<std::filesystem::path> files;
     for (const auto &entry : std::filesystem::directory_iterator(dir)) {
         if (entry.is_regular_file()) {
