@@ -28,24 +28,6 @@ std::vector<uint8_t> PxeImage(uint8_t Major, uint8_t Minor, uint8_t Build)
     return MakeImage(shape);
 }
 
-std::vector<uint8_t> SignedImage(const char *Signature, uint16_t Revision, uint32_t Blocks = 1)
-{
-    ImageShape shape;
-    shape.Signature = Signature;
-    shape.Revision = Revision;
-    shape.Blocks = Blocks;
-    return MakeImage(shape);
-}
-
-std::vector<uint8_t> EfiImage(uint16_t Machine, uint16_t Revision)
-{
-    ImageShape shape;
-    shape.Efi = true;
-    shape.Machine = Machine;
-    shape.Revision = Revision;
-    return MakeImage(shape);
-}
-
 // A "$CLP" image of four blocks holding a PXE image (slot 14) and an iSCSI
 // image (slot 19).
 std::vector<uint8_t> ClpImage()
