@@ -1,5 +1,5 @@
-// Fixtures of the combo tests: FLB containers built with the FLB writer,
-// combo-rule arrays and image-type lists.
+// Fixtures of the combo tests: FLB components, combo-rule arrays and
+// image-type lists.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "flb_fixture.h"
 #include "kepbytes.h"
 #include "orom_fixture.h"
 #include "wyxcombo.h"
@@ -97,39 +98,9 @@ inline std::vector<uint8_t> RulesData(const std::vector<Rule> &Rules)
     return data;
 }
 
-// One FLB component; the header fields after the writer's are set before
-// the checksum.
-struct Part {
-    uint32_t Type;
-    std::vector<WYX_4PART_DEVICE_ID> Devices;
-    std::vector<uint8_t> Data;
-    uint8_t LoaderFlag = 0;
-    uint32_t Capabilities = 0;
-    uint8_t SignatureVariant = 0;
-    uint32_t MaskOverride = 0;  // a mask the writer does not write (types 21, 22)
-};
-
-inline std::vector<uint8_t> BuildFlb(const std::vector<Part> &Parts)
-{
-    std::vector<uint8_t> flb;
-    for (const Part &p : Parts) {
-        std::vector<uint8_t> bytes(p.Data.size() + 1024, 0);
-        uint32_t space = static_cast<uint32_t>(bytes.size());
-        EXPECT_EQ(0u, WyxAddFlbComponent(bytes.data(), &space, p.Type, "Part", p.Devices.data(),
-                                         static_cast<uint32_t>(p.Devices.size()), p.Data.data(),
-                                         static_cast<uint32_t>(p.Data.size())));
-        bytes.resize(space);
-        bytes[WYX_FLB_HEADER_LOADER_FLAG] = p.LoaderFlag;
-        KepPutLe32(&bytes[WYX_FLB_HEADER_CAPABILITIES], p.Capabilities);
-        bytes[WYX_FLB_HEADER_SIGNATURE_VARIANT] = p.SignatureVariant;
-        if (p.MaskOverride != 0) {
-            KepPutLe32(&bytes[WYX_FLB_HEADER_TYPE_MASK], p.MaskOverride);
-        }
-        EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(bytes.data()));
-        flb.insert(flb.end(), bytes.begin(), bytes.end());
-    }
-    return flb;
-}
+// One FLB component and the container of such components.
+using Part = flbfixture::Component;
+using flbfixture::BuildFlb;
 
 // A component with a few data bytes for the device (combination tests do
 // not look at the data).
@@ -141,6 +112,15 @@ inline Part Component(uint32_t Type, const WYX_4PART_DEVICE_ID &Device = kDevice
 inline Part ComboRules(const std::vector<Rule> &Rules)
 {
     return Part{WYX_IMAGE_TYPE_COMBO_RULES, {}, RulesData(Rules)};
+}
+
+// A type-22 component marked as a compressed master by a type mask the
+// writer does not write.
+inline Part CompressedMaster()
+{
+    Part part{22, {}, {1, 2, 3}};
+    part.MaskOverride = 0x1000000;
+    return part;
 }
 
 // ---- Option-ROM components ---------------------------------------------------------------

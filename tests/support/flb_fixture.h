@@ -1,12 +1,15 @@
-// FLB files for the tests of the update library's option-ROM code: option-ROM
-// components of a given image type and version for a list of devices, CIVD
-// components and Combo Rules components, joined into one container.
+// FLB files for the tests: components of a given image type, version and
+// header fields for a list of devices, CIVD components and Combo Rules
+// components, joined into one container.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kepbytes.h"
@@ -15,14 +18,29 @@
 
 namespace flbfixture {
 
-// One component: image type (WYX_IMAGE_TYPE_*), devices, data and version.
+// A component's data, given as text or as bytes.
+struct Bytes : std::vector<uint8_t> {
+    Bytes() = default;
+    Bytes(const char *Text) : std::vector<uint8_t>(Text, Text + strlen(Text)) {}
+    Bytes(const std::string &Text) : std::vector<uint8_t>(Text.begin(), Text.end()) {}
+    Bytes(std::vector<uint8_t> Data) : std::vector<uint8_t>(std::move(Data)) {}
+    Bytes(std::initializer_list<uint8_t> Data) : std::vector<uint8_t>(Data) {}
+};
+
+// One component: image type (WYX_IMAGE_TYPE_*), devices, data, version and
+// the header fields the FLB writer leaves at 0, set before the checksum.
 struct Component {
     uint32_t ImageType;
     std::vector<WYX_4PART_DEVICE_ID> Devices;
-    std::string Data = "data";
+    Bytes Data = "data";
     uint8_t Major = 0;
     uint8_t Minor = 0;
     uint16_t Build = 0;
+    uint32_t Capabilities = 0;
+    std::vector<uint16_t> Variants = {};  // of the device entries, in order; the rest keep 0
+    uint8_t SignatureVariant = 0;
+    uint8_t LoaderFlag = 0;
+    uint32_t MaskOverride = 0;  // a type mask the writer does not write (types 21, 22)
 };
 
 inline std::vector<uint8_t> BuildComponent(const Component &C)
@@ -36,6 +54,15 @@ inline std::vector<uint8_t> BuildComponent(const Component &C)
     bytes[WYX_FLB_HEADER_VERSION] = C.Major;
     bytes[WYX_FLB_HEADER_VERSION + 1] = C.Minor;
     KepPutLe16(&bytes[WYX_FLB_HEADER_VERSION + 2], C.Build);
+    KepPutLe32(&bytes[WYX_FLB_HEADER_CAPABILITIES], C.Capabilities);
+    for (size_t i = 0; i < C.Variants.size() && i < C.Devices.size(); i++) {
+        KepPutLe16(&bytes[WYX_FLB_HEADER_DEVICE_ENTRIES + WYX_FLB_DEVICE_ENTRY_SIZE * i + 8], C.Variants[i]);
+    }
+    bytes[WYX_FLB_HEADER_SIGNATURE_VARIANT] = C.SignatureVariant;
+    bytes[WYX_FLB_HEADER_LOADER_FLAG] = C.LoaderFlag;
+    if (C.MaskOverride != 0) {
+        KepPutLe32(&bytes[WYX_FLB_HEADER_TYPE_MASK], C.MaskOverride);
+    }
     EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(bytes.data()));
     return bytes;
 }
