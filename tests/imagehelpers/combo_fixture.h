@@ -64,39 +64,10 @@ inline std::vector<uint32_t> Slots(const WYX_IMAGE_TYPE_LIST &List)
     return types;
 }
 
-// One combo rule.
-struct Rule {
-    uint16_t Device;
-    uint32_t Mask;
-    uint32_t Flags = 0;
-    uint16_t SubsystemVendor = 0xFFFF;
-    uint16_t SubsystemDevice = 0xFFFF;
-    uint16_t Vendor = 0x8086;
-};
-
-inline std::vector<uint8_t> RuleBytes(const Rule &R)
-{
-    std::vector<uint8_t> bytes(WYX_COMBO_RULE_SIZE, 0);
-    KepPutLe16(&bytes[WYX_COMBO_RULE_VENDOR], R.Vendor);
-    KepPutLe16(&bytes[WYX_COMBO_RULE_DEVICE], R.Device);
-    KepPutLe16(&bytes[WYX_COMBO_RULE_SUBVENDOR], R.SubsystemVendor);
-    KepPutLe16(&bytes[WYX_COMBO_RULE_SUBDEVICE], R.SubsystemDevice);
-    KepPutLe32(&bytes[WYX_COMBO_RULE_MASK], R.Mask);
-    KepPutLe32(&bytes[WYX_COMBO_RULE_FLAGS], R.Flags);
-    return bytes;
-}
-
-// The data of a Combo Rules component: the rules and a terminating rule.
-inline std::vector<uint8_t> RulesData(const std::vector<Rule> &Rules)
-{
-    std::vector<uint8_t> data;
-    for (const Rule &r : Rules) {
-        std::vector<uint8_t> bytes = RuleBytes(r);
-        data.insert(data.end(), bytes.begin(), bytes.end());
-    }
-    data.resize(data.size() + WYX_COMBO_RULE_SIZE, 0);
-    return data;
-}
+// Combo rules and the data of a Combo Rules component.
+using flbfixture::Rule;
+using flbfixture::RuleBytes;
+using flbfixture::RulesData;
 
 // One FLB component and the container of such components.
 using Part = flbfixture::Component;

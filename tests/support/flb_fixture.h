@@ -92,18 +92,45 @@ inline std::string CivdData(uint32_t Civd)
     return data;
 }
 
+// One combo rule.
+struct Rule {
+    uint16_t Device;
+    uint32_t Mask;
+    uint32_t Flags = 0;
+    uint16_t SubsystemVendor = 0xFFFF;
+    uint16_t SubsystemDevice = 0xFFFF;
+    uint16_t Vendor = 0x8086;
+};
+
+inline std::vector<uint8_t> RuleBytes(const Rule &R)
+{
+    std::vector<uint8_t> bytes(WYX_COMBO_RULE_SIZE, 0);
+    KepPutLe16(&bytes[WYX_COMBO_RULE_VENDOR], R.Vendor);
+    KepPutLe16(&bytes[WYX_COMBO_RULE_DEVICE], R.Device);
+    KepPutLe16(&bytes[WYX_COMBO_RULE_SUBVENDOR], R.SubsystemVendor);
+    KepPutLe16(&bytes[WYX_COMBO_RULE_SUBDEVICE], R.SubsystemDevice);
+    KepPutLe32(&bytes[WYX_COMBO_RULE_MASK], R.Mask);
+    KepPutLe32(&bytes[WYX_COMBO_RULE_FLAGS], R.Flags);
+    return bytes;
+}
+
+// The data of a Combo Rules component: the rules and a terminating rule.
+inline std::vector<uint8_t> RulesData(const std::vector<Rule> &Rules)
+{
+    std::vector<uint8_t> data;
+    for (const Rule &r : Rules) {
+        std::vector<uint8_t> bytes = RuleBytes(r);
+        data.insert(data.end(), bytes.begin(), bytes.end());
+    }
+    data.resize(data.size() + WYX_COMBO_RULE_SIZE, 0);
+    return data;
+}
+
 // One combo rule for a device (any subsystem), then the terminating rule.
 inline std::string ComboRulesData(uint16_t Device, uint32_t Mask, uint32_t Flags)
 {
-    std::string data(2 * WYX_COMBO_RULE_SIZE, '\0');
-    auto *bytes = reinterpret_cast<uint8_t *>(&data[0]);
-    KepPutLe16(bytes + WYX_COMBO_RULE_VENDOR, 0x8086);
-    KepPutLe16(bytes + WYX_COMBO_RULE_DEVICE, Device);
-    KepPutLe16(bytes + WYX_COMBO_RULE_SUBVENDOR, 0xFFFF);
-    KepPutLe16(bytes + WYX_COMBO_RULE_SUBDEVICE, 0xFFFF);
-    KepPutLe32(bytes + WYX_COMBO_RULE_MASK, Mask);
-    KepPutLe32(bytes + WYX_COMBO_RULE_FLAGS, Flags);
-    return data;
+    std::vector<uint8_t> data = RulesData({{Device, Mask, Flags}});
+    return std::string(data.begin(), data.end());
 }
 
 }  // namespace flbfixture
