@@ -79,20 +79,31 @@ bool SubImage(Parser &P, uint8_t *Image, uint32_t SlotOffset, WYX_MEASURE Measur
     return true;
 }
 
+// Adds a record of Type for the sub-image in one slot when the slot is not
+// empty; Total sums its size and Sub is the sub-image (null when empty).
+bool AddSlot(Parser &P, uint8_t *Image, uint32_t SlotOffset, uint32_t Type, WYX_MEASURE Measure, uint64_t *Total,
+             uint8_t **Sub)
+{
+    uint32_t size = 0;
+    if (!SubImage(P, Image, SlotOffset, Measure, Sub, &size)) {
+        return false;
+    }
+    if (*Sub != nullptr) {
+        if (Add(P, Type, *Sub, size) == nullptr) {
+            return false;
+        }
+        *Total += size;
+    }
+    return true;
+}
+
 // Adds a record for each non-empty slot; Total sums their sizes.
 bool AddSlots(Parser &P, uint8_t *Image, const Slot *Slots, uint32_t Count, WYX_MEASURE Measure, uint64_t *Total)
 {
     for (uint32_t i = 0; i < Count; i++) {
         uint8_t *sub = nullptr;
-        uint32_t size = 0;
-        if (!SubImage(P, Image, Slots[i].Offset, Measure, &sub, &size)) {
+        if (!AddSlot(P, Image, Slots[i].Offset, Slots[i].Type, Measure, Total, &sub)) {
             return false;
-        }
-        if (sub != nullptr) {
-            if (Add(P, Slots[i].Type, sub, size) == nullptr) {
-                return false;
-            }
-            *Total += size;
         }
     }
     return true;
@@ -125,26 +136,15 @@ bool ParseLoader(Parser &P, uint8_t *Image, uint32_t Length, uint32_t *Step)
     if (record == nullptr || !AddSlots(P, Image, kLdrSlots, 6, WyxGetOromImageSizeBounded, &total)) {
         return false;
     }
+    // The iSCSI Setup image in slot 19 names the iSCSI image in its own slot 19.
     uint8_t *setup = nullptr;
-    uint32_t size = 0;
-    if (!SubImage(P, Image, WYX_OROM_SLOT_19, WyxGetOromImageSizeBounded, &setup, &size)) {
+    if (!AddSlot(P, Image, WYX_OROM_SLOT_19, WYX_IMAGE_TYPE_ISCSI_SETUP, WyxGetOromImageSizeBounded, &total, &setup)) {
         return false;
     }
-    if (setup != nullptr) {
-        if (Add(P, WYX_IMAGE_TYPE_ISCSI_SETUP, setup, size) == nullptr) {
-            return false;
-        }
-        total += size;
-        uint8_t *iscsi = nullptr;
-        if (!SubImage(P, setup, WYX_OROM_SLOT_19, WyxGetOromImageSizeBounded, &iscsi, &size)) {
-            return false;
-        }
-        if (iscsi != nullptr) {
-            if (Add(P, WYX_IMAGE_TYPE_ISCSI, iscsi, size) == nullptr) {
-                return false;
-            }
-            total += size;
-        }
+    uint8_t *iscsi = nullptr;
+    if (setup != nullptr &&
+        !AddSlot(P, setup, WYX_OROM_SLOT_19, WYX_IMAGE_TYPE_ISCSI, WyxGetOromImageSizeBounded, &total, &iscsi)) {
+        return false;
     }
     uint64_t step = (uint64_t)Length == (uint64_t)own + next ? Length - next + total : Length;
     if (step == 0 || step > available) {

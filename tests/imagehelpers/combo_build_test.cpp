@@ -229,7 +229,9 @@ TEST(ComboBuild, SigningStructureOfTheCombination)
 {
     // A 688-byte structure signing 2,048 bytes: it ends there.
     std::vector<uint8_t> css = oromfixture::MakeCss(0xA1, 2048);
-    Part head{18, {kDevice}, css, 0, 0x3, 2};
+    Part head{18, {kDevice}, css};
+    head.Capabilities = 0x3;
+    head.SignatureVariant = 2;
     std::vector<uint8_t> flb = BuildFlb({ImagePart(1, Shape(1)), head});
     Built b = Build(kDevice, flb, List({1}), 0, 0x10000, 2);
     ASSERT_EQ(0u, b.Status);
@@ -248,7 +250,9 @@ TEST(ComboBuild, SigningStructureOfTheCombination)
     ASSERT_EQ(0u, small.Status);
     EXPECT_EQ(512u, small.Length);
     // The default entry signs with variant 0.
-    Part head0{18, {kDevice}, css, 0, 0x3, 0};
+    Part head0{18, {kDevice}, css};
+    head0.Capabilities = 0x3;
+    head0.SignatureVariant = 0;
     std::vector<uint8_t> flb0 = BuildFlb({ImagePart(1, Shape(1)), head0});
     std::vector<uint8_t> out(0x1000, 0);
     uint32_t length = (uint32_t)out.size();
@@ -277,7 +281,7 @@ TEST(ComboBuild, FailuresBeforePlacingLeaveTheOutputUntouched)
     std::vector<uint8_t> flb = BuildFlb(OrdinaryParts());
     std::vector<uint8_t> broken = flb;
     broken.resize(broken.size() - 1);
-    std::vector<uint8_t> compressed = BuildFlb({Part{22, {}, {1, 2, 3}, 0, 0, 0, 0x1000000}});
+    std::vector<uint8_t> compressed = BuildFlb({CompressedMaster()});
     std::vector<uint8_t> notFlb(600, 0);
     std::vector<uint8_t> shortPxe = BuildFlb({Part{1, {kDevice}, std::vector<uint8_t>(16, 0x55)}});
     struct Case {

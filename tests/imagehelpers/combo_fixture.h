@@ -1,5 +1,5 @@
-// Fixtures of the combo tests: FLB containers built with the FLB writer,
-// combo-rule arrays and image-type lists.
+// Fixtures of the combo tests: FLB components, combo-rule arrays and
+// image-type lists.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "flb_fixture.h"
 #include "kepbytes.h"
 #include "orom_fixture.h"
 #include "wyxcombo.h"
@@ -63,73 +64,14 @@ inline std::vector<uint32_t> Slots(const WYX_IMAGE_TYPE_LIST &List)
     return types;
 }
 
-// One combo rule.
-struct Rule {
-    uint16_t Device;
-    uint32_t Mask;
-    uint32_t Flags = 0;
-    uint16_t SubsystemVendor = 0xFFFF;
-    uint16_t SubsystemDevice = 0xFFFF;
-    uint16_t Vendor = 0x8086;
-};
+// Combo rules and the data of a Combo Rules component.
+using flbfixture::Rule;
+using flbfixture::RuleBytes;
+using flbfixture::RulesData;
 
-inline std::vector<uint8_t> RuleBytes(const Rule &R)
-{
-    std::vector<uint8_t> bytes(WYX_COMBO_RULE_SIZE, 0);
-    KepPutLe16(&bytes[WYX_COMBO_RULE_VENDOR], R.Vendor);
-    KepPutLe16(&bytes[WYX_COMBO_RULE_DEVICE], R.Device);
-    KepPutLe16(&bytes[WYX_COMBO_RULE_SUBVENDOR], R.SubsystemVendor);
-    KepPutLe16(&bytes[WYX_COMBO_RULE_SUBDEVICE], R.SubsystemDevice);
-    KepPutLe32(&bytes[WYX_COMBO_RULE_MASK], R.Mask);
-    KepPutLe32(&bytes[WYX_COMBO_RULE_FLAGS], R.Flags);
-    return bytes;
-}
-
-// The data of a Combo Rules component: the rules and a terminating rule.
-inline std::vector<uint8_t> RulesData(const std::vector<Rule> &Rules)
-{
-    std::vector<uint8_t> data;
-    for (const Rule &r : Rules) {
-        std::vector<uint8_t> bytes = RuleBytes(r);
-        data.insert(data.end(), bytes.begin(), bytes.end());
-    }
-    data.resize(data.size() + WYX_COMBO_RULE_SIZE, 0);
-    return data;
-}
-
-// One FLB component; the header fields after the writer's are set before
-// the checksum.
-struct Part {
-    uint32_t Type;
-    std::vector<WYX_4PART_DEVICE_ID> Devices;
-    std::vector<uint8_t> Data;
-    uint8_t LoaderFlag = 0;
-    uint32_t Capabilities = 0;
-    uint8_t SignatureVariant = 0;
-    uint32_t MaskOverride = 0;  // a mask the writer does not write (types 21, 22)
-};
-
-inline std::vector<uint8_t> BuildFlb(const std::vector<Part> &Parts)
-{
-    std::vector<uint8_t> flb;
-    for (const Part &p : Parts) {
-        std::vector<uint8_t> bytes(p.Data.size() + 1024, 0);
-        uint32_t space = static_cast<uint32_t>(bytes.size());
-        EXPECT_EQ(0u, WyxAddFlbComponent(bytes.data(), &space, p.Type, "Part", p.Devices.data(),
-                                         static_cast<uint32_t>(p.Devices.size()), p.Data.data(),
-                                         static_cast<uint32_t>(p.Data.size())));
-        bytes.resize(space);
-        bytes[WYX_FLB_HEADER_LOADER_FLAG] = p.LoaderFlag;
-        KepPutLe32(&bytes[WYX_FLB_HEADER_CAPABILITIES], p.Capabilities);
-        bytes[WYX_FLB_HEADER_SIGNATURE_VARIANT] = p.SignatureVariant;
-        if (p.MaskOverride != 0) {
-            KepPutLe32(&bytes[WYX_FLB_HEADER_TYPE_MASK], p.MaskOverride);
-        }
-        EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(bytes.data()));
-        flb.insert(flb.end(), bytes.begin(), bytes.end());
-    }
-    return flb;
-}
+// One FLB component and the container of such components.
+using Part = flbfixture::Component;
+using flbfixture::BuildFlb;
 
 // A component with a few data bytes for the device (combination tests do
 // not look at the data).
@@ -141,6 +83,15 @@ inline Part Component(uint32_t Type, const WYX_4PART_DEVICE_ID &Device = kDevice
 inline Part ComboRules(const std::vector<Rule> &Rules)
 {
     return Part{WYX_IMAGE_TYPE_COMBO_RULES, {}, RulesData(Rules)};
+}
+
+// A type-22 component marked as a compressed master by a type mask the
+// writer does not write.
+inline Part CompressedMaster()
+{
+    Part part{22, {}, {1, 2, 3}};
+    part.MaskOverride = 0x1000000;
+    return part;
 }
 
 // ---- Option-ROM components ---------------------------------------------------------------

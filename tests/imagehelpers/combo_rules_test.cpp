@@ -347,7 +347,7 @@ TEST(AllowedCombos, BadArgumentsAndDamagedContainers)
         std::vector<uint8_t> Flb;
         KEP_STATUS Status;
     } cases[] = {
-        {"compressed master first", BuildFlb({Part{22, {}, {1, 2, 3}, 0, 0, 0, 0x1000000}, Component(1)}),
+        {"compressed master first", BuildFlb({CompressedMaster(), Component(1)}),
          kUnsupported},
         {"trailing bytes", [] {
              std::vector<uint8_t> f = BuildFlb({Component(1)});

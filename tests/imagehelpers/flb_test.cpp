@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "flb_fixture.h"
+#include "kepbytes.h"
 #include "wyxflb.h"
 
 namespace {
@@ -18,54 +20,21 @@ const KEP_STATUS kInvalidFlb = 0xC86E5007u;
 const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0001};
 const WYX_4PART_DEVICE_ID kOther = {0x8086, 0x1583, 0x8086, 0x0001};
 
-uint32_t Le32(const uint8_t *Bytes) { return Bytes[0] | Bytes[1] << 8 | Bytes[2] << 16 | (uint32_t)Bytes[3] << 24; }
-void PutLe16(uint8_t *Bytes, uint16_t Value)
-{
-    Bytes[0] = (uint8_t)Value;
-    Bytes[1] = (uint8_t)(Value >> 8);
-}
-void PutLe32(uint8_t *Bytes, uint32_t Value)
-{
-    for (int i = 0; i < 4; i++) {
-        Bytes[i] = (uint8_t)(Value >> (8 * i));
-    }
-}
+using flbfixture::Component;
 
-// One component: header fields set after WyxAddFlbComponent, checksummed.
-struct Component {
-    uint32_t Type;
-    std::vector<WYX_4PART_DEVICE_ID> Devices;
-    std::string Data;
-    uint32_t Capabilities = 0;
-    std::vector<uint16_t> Variants = {};
-    uint8_t SignatureVariant = 0;
-};
-
-std::vector<uint8_t> Build(const std::vector<Component> &Components)
+// The container; a device entry without a given variant takes 0xFFFF (any).
+std::vector<uint8_t> Build(std::vector<Component> Components)
 {
-    std::vector<uint8_t> flb;
-    for (const Component &c : Components) {
-        std::vector<uint8_t> bytes(4096, 0);
-        uint32_t space = (uint32_t)bytes.size();
-        EXPECT_EQ(0u, WyxAddFlbComponent(bytes.data(), &space, c.Type, "Part", c.Devices.data(),
-                                         (uint32_t)c.Devices.size(), c.Data.data(), (uint32_t)c.Data.size()));
-        bytes.resize(space);
-        PutLe32(&bytes[WYX_FLB_HEADER_CAPABILITIES], c.Capabilities);
-        bytes[WYX_FLB_HEADER_SIGNATURE_VARIANT] = c.SignatureVariant;
-        for (size_t i = 0; i < c.Devices.size(); i++) {
-            uint16_t variant = i < c.Variants.size() ? c.Variants[i] : 0xFFFF;
-            PutLe16(&bytes[WYX_FLB_HEADER_DEVICE_ENTRIES + 12 * i + 8], variant);
-        }
-        EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(bytes.data()));
-        flb.insert(flb.end(), bytes.begin(), bytes.end());
+    for (Component &c : Components) {
+        c.Variants.resize(c.Devices.size(), 0xFFFF);
     }
-    return flb;
+    return flbfixture::BuildFlb(Components);
 }
 
 uint8_t HeaderSum(const uint8_t *Header)
 {
     uint8_t sum = 0;
-    for (uint32_t i = 0; i < Le32(Header + 4); i++) {
+    for (uint32_t i = 0; i < KepGetLe32(Header + 4); i++) {
         sum = (uint8_t)(sum + Header[i]);
     }
     return sum;
@@ -109,13 +78,13 @@ TEST(FlbHeader, WrittenLayoutAndChecksum)
 {
     std::vector<uint8_t> flb = Build({{WYX_IMAGE_TYPE_NVM, {kDevice, kOther}, "NVMDATA"}});
     const uint8_t *h = flb.data();
-    EXPECT_EQ(WYX_FLB_MAGIC, Le32(h));
-    EXPECT_EQ(175u, Le32(h + 4));  // 151 + 2 x 12
-    EXPECT_EQ(7u, Le32(h + 9));
+    EXPECT_EQ(WYX_FLB_MAGIC, KepGetLe32(h));
+    EXPECT_EQ(175u, KepGetLe32(h + 4));  // 151 + 2 x 12
+    EXPECT_EQ(7u, KepGetLe32(h + 9));
     EXPECT_EQ(0x86, h[13]);
     EXPECT_EQ(0x80, h[14]);
-    EXPECT_STREQ("Part", (const char *)h + 15);
-    EXPECT_EQ(0x4002u, Le32(h + 99));
+    EXPECT_STREQ("Component", (const char *)h + 15);
+    EXPECT_EQ(0x4002u, KepGetLe32(h + 99));
     EXPECT_EQ(0x72, h[139 + 2]);
     EXPECT_EQ(0x83, h[151 + 2]);
     EXPECT_EQ(0, h[163 + 2]);  // terminating entry
@@ -193,15 +162,17 @@ TEST(FlbDeviceMatch, EntriesAndVariants)
         {"variant any query", kDevice, 0, kDevice, 0xFFFF, true},
     };
     for (const Case &c : cases) {
-        std::vector<uint8_t> flb = Build({{WYX_IMAGE_TYPE_PXE, {c.Entry}, "x", 0, {c.EntryVariant}}});
+        std::vector<uint8_t> flb = Build({{.ImageType = WYX_IMAGE_TYPE_PXE, .Devices = {c.Entry},
+                                           .Data = "x", .Variants = {c.EntryVariant}}});
         EXPECT_EQ(c.Match, WyxIsFlbDeviceSupported(&c.Query, c.QueryVariant, flb.data())) << c.Name;
     }
     std::vector<uint8_t> none = Build({{WYX_IMAGE_TYPE_PXE, {}, "x"}});
-    EXPECT_EQ(151u, Le32(none.data() + 4));
+    EXPECT_EQ(151u, KepGetLe32(none.data() + 4));
     EXPECT_FALSE(WyxIsFlbComponentForDevice(&kDevice, none.data()));
     // The first matching entry decides: its variant 0 refuses variant 5 even
     // though a later entry would accept it.
-    std::vector<uint8_t> two = Build({{WYX_IMAGE_TYPE_PXE, {kDevice, kDevice}, "x", 0, {0, 5}}});
+    std::vector<uint8_t> two = Build({{.ImageType = WYX_IMAGE_TYPE_PXE, .Devices = {kDevice, kDevice},
+                                       .Data = "x", .Variants = {0, 5}}});
     EXPECT_FALSE(WyxIsFlbComponentForDeviceVariant(&kDevice, 5, two.data()));
 }
 
@@ -216,10 +187,10 @@ TEST(FlbChain, ValidAndBrokenChains)
     trailing.insert(trailing.end(), {1, 2, 3, 4, 5});
     EXPECT_FALSE(WyxIsFlbChainValid(trailing.data(), (uint32_t)trailing.size()));
     std::vector<uint8_t> huge = flb;
-    PutLe32(&huge[9], 0xFFFFFFF0u);  // data length that would wrap a 32-bit sum
+    KepPutLe32(&huge[9], 0xFFFFFFF0u);  // data length that would wrap a 32-bit sum
     EXPECT_FALSE(WyxIsFlbChainValid(huge.data(), (uint32_t)huge.size()));
     std::vector<uint8_t> shortHeader = flb;
-    PutLe32(&shortHeader[4], 20);
+    KepPutLe32(&shortHeader[4], 20);
     EXPECT_FALSE(WyxIsFlbChainValid(shortHeader.data(), (uint32_t)shortHeader.size()));
 }
 
@@ -264,9 +235,9 @@ TEST(FlbRead, MalformedContainersNeverReadPastTheBuffer)
     cases[4].Bytes = std::vector<uint8_t>(good.begin(), good.begin() + second);
     cases[4].Bytes.resize(good.size(), 0x5A);
     cases[5].Bytes = good;
-    PutLe32(&cases[5].Bytes[second + 4], 100);
+    KepPutLe32(&cases[5].Bytes[second + 4], 100);
     cases[6].Bytes = good;
-    PutLe32(&cases[6].Bytes[second + 9], 0xFFFFFFFFu);
+    KepPutLe32(&cases[6].Bytes[second + 9], 0xFFFFFFFFu);
     for (Case &c : cases) {
         // Copy to an exact-size heap buffer so that AddressSanitizer sees any overrun.
         std::vector<uint8_t> exact(c.Bytes);
@@ -284,7 +255,7 @@ TEST(FlbRead, MalformedContainersNeverReadPastTheBuffer)
 TEST(FlbRead, CompressedMasterEndsEverySearch)
 {
     std::vector<uint8_t> flb = Build({{WYX_IMAGE_TYPE_PXE, {kDevice}, "pxe"}, {WYX_IMAGE_TYPE_NVM, {kDevice}, "nvm"}});
-    PutLe32(&flb[99], 0x1000000);  // first component becomes a compressed master
+    KepPutLe32(&flb[99], 0x1000000);  // first component becomes a compressed master
     WyxUpdateFlbHeaderChecksum(flb.data());
     uint8_t out[16];
     EXPECT_EQ(kUnsupported, WyxReadNvmFromFlb(&kDevice, 0xFFFF, flb.data(), (uint32_t)flb.size(), out, 16));
@@ -295,8 +266,10 @@ TEST(FlbRead, CompressedMasterEndsEverySearch)
 
 TEST(FlbRead, PhyNvmAdoptsTheFirstIdentifier)
 {
-    std::vector<uint8_t> flb = Build({{WYX_IMAGE_TYPE_PHY_NVM, {kOther}, "phy-a", 0xA1A1},
-                                      {WYX_IMAGE_TYPE_PHY_NVM, {kDevice}, "phy-b", 0xB2B2}});
+    std::vector<uint8_t> flb = Build({{.ImageType = WYX_IMAGE_TYPE_PHY_NVM, .Devices = {kOther},
+                                       .Data = "phy-a", .Capabilities = 0xA1A1},
+                                      {.ImageType = WYX_IMAGE_TYPE_PHY_NVM, .Devices = {kDevice},
+                                       .Data = "phy-b", .Capabilities = 0xB2B2}});
     uint32_t length = (uint32_t)flb.size();
     uint16_t phy = 0;
     uint8_t out[16];
@@ -317,7 +290,7 @@ TEST(FlbRead, VpdDataAndComboRulesVersion)
     WyxSetFlbComponentVersion(flb.data() + split, 4, 5, 6);
     // A VPD data component carries a read-back-only mask.
     std::vector<uint8_t> vpd = Build({{WYX_IMAGE_TYPE_PXE, {}, "vpd-bytes"}});
-    PutLe32(&vpd[99], 0x800000);
+    KepPutLe32(&vpd[99], 0x800000);
     WyxUpdateFlbHeaderChecksum(vpd.data());
     flb.insert(flb.end(), vpd.begin(), vpd.end());
     uint32_t length = (uint32_t)flb.size();
@@ -337,9 +310,12 @@ TEST(FlbRead, SignedNvmHeadByVariantAndCombination)
 {
     const WYX_4PART_DEVICE_ID otherSubsystem = {0x8086, 0x1572, 0x1028, 0x0999};
     std::vector<uint8_t> flb = Build({
-        {WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, {kDevice}, "head-v0", 0x3 | 0x8, {}, 0},
-        {WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, {kDevice}, "head-v1", 0x3 | 0x8, {}, 1},
-        {WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, {kDevice}, "head-any", 0xFFFF, {}, 2},
+        {.ImageType = WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, .Devices = {kDevice},
+         .Data = "head-v0", .Capabilities = 0x3 | 0x8, .SignatureVariant = 0},
+        {.ImageType = WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, .Devices = {kDevice},
+         .Data = "head-v1", .Capabilities = 0x3 | 0x8, .SignatureVariant = 1},
+        {.ImageType = WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, .Devices = {kDevice},
+         .Data = "head-any", .Capabilities = 0xFFFF, .SignatureVariant = 2},
     });
     uint32_t length = (uint32_t)flb.size();
     WYX_IMAGE_TYPE_LIST list = {};
@@ -352,7 +328,7 @@ TEST(FlbRead, SignedNvmHeadByVariantAndCombination)
     EXPECT_EQ(before, flb);
     EXPECT_EQ(0, memcmp("head-v1", out, 7));
     // The heads match any subsystem, and the caller's FLB is left unchanged.
-    EXPECT_EQ(0x00018086u, Le32(flb.data() + 143));
+    EXPECT_EQ(0x00018086u, KepGetLe32(flb.data() + 143));
     WYX_IMAGE_TYPE_LIST pxeOnly = {};
     WyxSetImageTypeList(WYX_IMAGE_TYPE_PXE, &pxeOnly);
     EXPECT_EQ(kUnsupported, WyxReadSignedNvmHeadFromFlb(flb.data(), length, &pxeOnly, &kDevice, out, 0));
@@ -360,21 +336,23 @@ TEST(FlbRead, SignedNvmHeadByVariantAndCombination)
     EXPECT_EQ(0, memcmp("head-any", out, 8));
     EXPECT_EQ(kBadParameter, WyxReadSignedNvmHeadFromFlb(flb.data(), length, nullptr, &kDevice, out, 0));
 
-    std::vector<uint8_t> big = Build({{WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, {kDevice}, std::string(3465, 's'), 0xFFFF}});
+    std::vector<uint8_t> big = Build({{.ImageType = WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, .Devices = {kDevice},
+                                       .Data = std::string(3465, 's'), .Capabilities = 0xFFFF}});
     EXPECT_EQ(kBadParameter, WyxReadSignedNvmHeadFromFlb(big.data(), (uint32_t)big.size(), &list, &kDevice, out, 0));
 }
 
 TEST(FlbRead, ComboCapabilityMatch)
 {
-    std::vector<uint8_t> flb = Build({{WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, {kDevice}, "h", 0x40 | 0x3}});
+    std::vector<uint8_t> flb = Build({{.ImageType = WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, .Devices = {kDevice},
+                                       .Data = "h", .Capabilities = 0x40 | 0x3}});
     WYX_IMAGE_TYPE_LIST list = {};
     WyxAddImageTypeToList(WYX_IMAGE_TYPE_PXE, &list);
     WyxAddImageTypeToList(WYX_IMAGE_TYPE_CLP_LOADER, &list);  // a CLP loader stands for Setup
     EXPECT_TRUE(WyxIsFlbComboCapabilityMatch(flb.data(), &list));
-    PutLe32(&flb[111], 1);
+    KepPutLe32(&flb[111], 1);
     EXPECT_FALSE(WyxIsFlbComboCapabilityMatch(flb.data(), &list));
     ASSERT_EQ(0u, WyxSetFlbComboCapabilities(flb.data(), &list));
-    EXPECT_EQ(0x3u, Le32(flb.data() + 107));  // 0x8000 is not a capability bit
+    EXPECT_EQ(0x3u, KepGetLe32(flb.data() + 107));  // 0x8000 is not a capability bit
 }
 
 TEST(FlbRead, ImageTypesOfADevice)
@@ -472,7 +450,7 @@ namespace {
 // Rebuilds one component from what the readers give out of it.
 std::vector<uint8_t> Rebuild(const uint8_t *Header)
 {
-    uint32_t headerLength = Le32(Header + 4);
+    uint32_t headerLength = KepGetLe32(Header + 4);
     std::vector<WYX_4PART_DEVICE_ID> devices;
     for (uint32_t i = 0; i + 1 < (headerLength - 139) / 12; i++) {
         const uint8_t *e = Header + 139 + 12 * i;
@@ -490,9 +468,9 @@ std::vector<uint8_t> Rebuild(const uint8_t *Header)
                                      WyxGetFlbComponentDataLength(Header)));
     out.resize(space);
     for (size_t i = 0; i < devices.size(); i++) {
-        PutLe16(&out[139 + 12 * i + 8], (uint16_t)(Header[139 + 12 * i + 8] | Header[139 + 12 * i + 9] << 8));
+        KepPutLe16(&out[139 + 12 * i + 8], (uint16_t)(Header[139 + 12 * i + 8] | Header[139 + 12 * i + 9] << 8));
     }
-    PutLe32(&out[WYX_FLB_HEADER_CAPABILITIES], Le32(Header + WYX_FLB_HEADER_CAPABILITIES));
+    KepPutLe32(&out[WYX_FLB_HEADER_CAPABILITIES], KepGetLe32(Header + WYX_FLB_HEADER_CAPABILITIES));
     out[WYX_FLB_HEADER_LOADER_FLAG] = WyxGetFlbLoaderFlag(Header);
     out[WYX_FLB_HEADER_SIGNATURE_VARIANT] = Header[WYX_FLB_HEADER_SIGNATURE_VARIANT];
     EXPECT_EQ(0u, WyxSetFlbComponentVersion(out.data(), version[0], version[1], version[2]));
@@ -502,10 +480,11 @@ std::vector<uint8_t> Rebuild(const uint8_t *Header)
 TEST(FlbRoundTrip, ReadAndRebuiltComponentsAreByteForByteTheSame)
 {
     std::vector<uint8_t> flb = Build({
-        {WYX_IMAGE_TYPE_NVM, {kDevice, kOther}, "nvm-words", 0, {0xFFFF, 3}},
-        {WYX_IMAGE_TYPE_PHY_NVM, {kDevice}, "phy", 0x1234},
+        {.ImageType = WYX_IMAGE_TYPE_NVM, .Devices = {kDevice, kOther}, .Data = "nvm-words", .Variants = {0xFFFF, 3}},
+        {.ImageType = WYX_IMAGE_TYPE_PHY_NVM, .Devices = {kDevice}, .Data = "phy", .Capabilities = 0x1234},
         {WYX_IMAGE_TYPE_PXE, {kDevice}, "pxe-code"},
-        {WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, {kDevice}, "signing", 0x3 | 0x8, {}, 1},
+        {.ImageType = WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, .Devices = {kDevice},
+         .Data = "signing", .Capabilities = 0x3 | 0x8, .SignatureVariant = 1},
         {WYX_IMAGE_TYPE_COMBO_RULES, {}, "rules"},
     });
     WyxSetFlbComponentVersion(flb.data(), 1, 2, 3);

@@ -19,13 +19,6 @@ const KEP_STATUS kTooBig = 0xC86E5001u;
 const KEP_STATUS kNotSupported = 0xC86E5003u;
 const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0001};
 
-std::vector<uint8_t> Signed(const char *Signature)
-{
-    ImageShape shape;
-    shape.Signature = Signature;
-    return MakeImage(shape);
-}
-
 std::vector<uint8_t> Pxe(uint16_t Device = 0x1572)
 {
     ImageShape shape;
@@ -45,7 +38,7 @@ std::vector<uint8_t> X64()
 std::vector<uint8_t> File()
 {
     std::vector<uint8_t> file;
-    Append(file, {Signed("$CLP"), Pxe(), Signed("$iSCSI"), X64(), Signed("$iFCoE")});
+    Append(file, {SignedImage("$CLP"), Pxe(), SignedImage("$iSCSI"), X64(), SignedImage("$iFCoE")});
     file.resize(file.size() + 1024, 0xFF);
     return file;
 }

@@ -19,14 +19,6 @@ const KEP_STATUS kInvalidImage = 0xC86E5000u;
 const KEP_STATUS kInvalidFlb = 0xC86E5007u;
 const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0007};
 
-std::vector<uint8_t> Signed(const char *Signature, uint16_t Revision)
-{
-    ImageShape shape;
-    shape.Signature = Signature;
-    shape.Revision = Revision;
-    return MakeImage(shape);
-}
-
 // PXE, iSCSI, UEFI x64 and an FCode image with the image behind it, then a
 // CIVD record and a signing structure.
 std::vector<uint8_t> SignedCombo(bool WithCivd, bool WithCss)
@@ -42,7 +34,7 @@ std::vector<uint8_t> SignedCombo(bool WithCivd, bool WithCss)
     ImageShape fcode;
     fcode.CodeType = 1;
     std::vector<uint8_t> chain;
-    Append(chain, {MakeImage(pxe), Signed("$iSCSI", 0x3105), MakeImage(efi), MakeImage(fcode), MakeImage({})});
+    Append(chain, {MakeImage(pxe), SignedImage("$iSCSI", 0x3105), MakeImage(efi), MakeImage(fcode), MakeImage({})});
     if (WithCivd) {
         std::vector<uint8_t> civd = MakeCivd(0x11223344, "combo");
         civd.resize(512, 0);
@@ -134,7 +126,7 @@ TEST(OromExport, WithoutCivdOrSignatureAndWithALoader)
     EXPECT_EQ(5u, Walk(flb, length).size());
 
     // A loader whose length covers the image behind it sets every component's flag.
-    std::vector<uint8_t> ldr = Signed("$LDR", 0x1000);
+    std::vector<uint8_t> ldr = SignedImage("$LDR", 0x1000);
     PutLe16(&ldr[kPcirAt + 0x10], 2);
     SetSlot(ldr.data(), WYX_OROM_SLOT_14, 512, 1);
     ImageShape pxe;

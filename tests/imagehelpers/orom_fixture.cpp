@@ -85,6 +85,24 @@ std::vector<uint8_t> MakeImage(const ImageShape &Shape)
     return image;
 }
 
+std::vector<uint8_t> SignedImage(const char *Signature, uint16_t Revision, uint32_t Blocks)
+{
+    ImageShape shape;
+    shape.Signature = Signature;
+    shape.Revision = Revision;
+    shape.Blocks = Blocks;
+    return MakeImage(shape);
+}
+
+std::vector<uint8_t> EfiImage(uint16_t Machine, uint16_t Revision)
+{
+    ImageShape shape;
+    shape.Efi = true;
+    shape.Machine = Machine;
+    shape.Revision = Revision;
+    return MakeImage(shape);
+}
+
 std::vector<uint32_t> Append(std::vector<uint8_t> &Chain, const std::vector<std::vector<uint8_t>> &Images)
 {
     std::vector<uint32_t> offsets;

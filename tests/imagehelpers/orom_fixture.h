@@ -33,6 +33,10 @@ struct ImageShape {
 };
 
 std::vector<uint8_t> MakeImage(const ImageShape &Shape);
+// An image with a component signature and a PCIR code revision.
+std::vector<uint8_t> SignedImage(const char *Signature, uint16_t Revision = 0, uint32_t Blocks = 1);
+// An EFI image of the machine type and PCIR code revision.
+std::vector<uint8_t> EfiImage(uint16_t Machine, uint16_t Revision);
 // The image checksums (PnP header and offset 7) made right again.
 void FixChecksums(uint8_t *Image);
 // Appends images back to back; returns the offset of each.

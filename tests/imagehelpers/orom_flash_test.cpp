@@ -23,24 +23,6 @@ const KEP_STATUS kFlashFailed = 0xC86E3001u;
 const KEP_STATUS kInvalidImage = 0xC86E5000u;
 const uint32_t kStart = 0x2000;
 
-std::vector<uint8_t> Signed(const char *Signature, uint16_t Revision, uint32_t Blocks = 1)
-{
-    ImageShape shape;
-    shape.Signature = Signature;
-    shape.Revision = Revision;
-    shape.Blocks = Blocks;
-    return MakeImage(shape);
-}
-
-std::vector<uint8_t> Efi(uint16_t Machine, uint16_t Revision)
-{
-    ImageShape shape;
-    shape.Efi = true;
-    shape.Machine = Machine;
-    shape.Revision = Revision;
-    return MakeImage(shape);
-}
-
 class OromFlash : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,15 +55,15 @@ protected:
     // images, FCode, and a legacy image that is not PXE.
     std::vector<uint8_t> Combo()
     {
-        std::vector<uint8_t> clp = Signed("$CLP", 0x1203, 4);
-        std::vector<uint8_t> iscsi = Signed("$iSCSI", 0x2104);
+        std::vector<uint8_t> clp = SignedImage("$CLP", 0x1203, 4);
+        std::vector<uint8_t> iscsi = SignedImage("$iSCSI", 0x2104);
         memcpy(&clp[1536], iscsi.data(), 512);
         SetSlot(clp.data(), WYX_OROM_SLOT_19, 1536, 1);
         ImageShape fcode;
         fcode.CodeType = 1;
         fcode.Revision = 0x0102;
         std::vector<uint8_t> chain;
-        Append(chain, {clp, Efi(0x8664, 0x0215), Efi(0x8664, 0x0215), MakeImage(fcode), MakeImage({})});
+        Append(chain, {clp, EfiImage(0x8664, 0x0215), EfiImage(0x8664, 0x0215), MakeImage(fcode), MakeImage({})});
         return chain;
     }
     WyxFakeAdapter fake;
@@ -129,7 +111,7 @@ TEST_F(OromFlash, HeadersPastTheFlashSizeComeFromSerialReads)
     pxe.PxeVersion[1] = 2;
     pxe.PxeVersion[2] = 3;
     std::vector<uint8_t> chain;
-    Append(chain, {Signed("$iFCoE", 0x1100), Efi(0xAA64, 0x0321), Efi(0x1C2, 0x0101), MakeImage(pxe)});
+    Append(chain, {SignedImage("$iFCoE", 0x1100), EfiImage(0xAA64, 0x0321), EfiImage(0x1C2, 0x0101), MakeImage(pxe)});
     Place(chain);
     ASSERT_EQ(0u, Read());
     EXPECT_GT(fake.SerialReads, 0u);
@@ -145,14 +127,14 @@ TEST_F(OromFlash, DirectoryImages)
 {
     // "$LDR" with a 40G interface image (slot 46) and "$ISE" (slot 19)
     // behind it; "$ISE" names its iSCSI image (slot 19) and an OCD (46).
-    std::vector<uint8_t> ldr = Signed("$LDR", 0x1500);
+    std::vector<uint8_t> ldr = SignedImage("$LDR", 0x1500);
     SetSlot(ldr.data(), WYX_OROM_SLOT_46, 512, 1);
     SetSlot(ldr.data(), WYX_OROM_SLOT_19, 1024, 1);
-    std::vector<uint8_t> ise = Signed("$ISE", 0x1600);
+    std::vector<uint8_t> ise = SignedImage("$ISE", 0x1600);
     SetSlot(ise.data(), WYX_OROM_SLOT_19, 512, 1);
     SetSlot(ise.data(), WYX_OROM_SLOT_46, 1024, 1);
     std::vector<uint8_t> chain;
-    Append(chain, {ldr, Signed("$SC40", 0x1700), ise, Signed("$iSCSI", 0x1800), Signed("$OCD", 0x1900)});
+    Append(chain, {ldr, SignedImage("$SC40", 0x1700), ise, SignedImage("$iSCSI", 0x1800), SignedImage("$OCD", 0x1900)});
     Place(chain);
     ASSERT_EQ(0u, Read());
     ExpectSlot(10, 1, 5, 0);
@@ -165,10 +147,10 @@ TEST_F(OromFlash, DirectoryImages)
 
 TEST_F(OromFlash, WalkEndsOnAZeroSizeOrOversizedImage)
 {
-    std::vector<uint8_t> first = Signed("$iSCSI", 0x1000);
+    std::vector<uint8_t> first = SignedImage("$iSCSI", 0x1000);
     PutLe16(&first[kPcirAt + 0x10], 0);
     std::vector<uint8_t> chain;
-    Append(chain, {first, Signed("$iFCoE", 0x1000)});
+    Append(chain, {first, SignedImage("$iFCoE", 0x1000)});
     Place(chain);
     ASSERT_EQ(0u, Read());
     EXPECT_EQ(WYX_CAPABILITY_ISCSI, capabilities);

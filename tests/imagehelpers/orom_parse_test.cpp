@@ -28,24 +28,6 @@ std::vector<uint8_t> PxeImage(uint8_t Major, uint8_t Minor, uint8_t Build)
     return MakeImage(shape);
 }
 
-std::vector<uint8_t> SignedImage(const char *Signature, uint16_t Revision, uint32_t Blocks = 1)
-{
-    ImageShape shape;
-    shape.Signature = Signature;
-    shape.Revision = Revision;
-    shape.Blocks = Blocks;
-    return MakeImage(shape);
-}
-
-std::vector<uint8_t> EfiImage(uint16_t Machine, uint16_t Revision)
-{
-    ImageShape shape;
-    shape.Efi = true;
-    shape.Machine = Machine;
-    shape.Revision = Revision;
-    return MakeImage(shape);
-}
-
 // A "$CLP" image of four blocks holding a PXE image (slot 14) and an iSCSI
 // image (slot 19).
 std::vector<uint8_t> ClpImage()
@@ -86,6 +68,21 @@ struct Expected {
     uint16_t Version;
 };
 
+// The parsed table of a chain against the expected rows.
+template <size_t N>
+void ExpectTable(const std::vector<uint8_t> &Chain, const WYX_OROM_COMPONENT *Table, uint32_t Count,
+                 const Expected (&Rows)[N])
+{
+    ASSERT_EQ(N, Count);
+    for (uint32_t i = 0; i < Count; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Rows[i].Type, Table[i].ImageType);
+        EXPECT_EQ(Chain.data() + Rows[i].Offset, Table[i].Image);
+        EXPECT_EQ(Rows[i].Size, Table[i].Size);
+        EXPECT_EQ(Rows[i].Version, Table[i].Version);
+    }
+}
+
 TEST(OromParse, ComboComponentsInParseOrder)
 {
     std::vector<uint8_t> chain = Combo();
@@ -97,14 +94,7 @@ TEST(OromParse, ComboComponentsInParseOrder)
         {7, 2048, 512, 0x020F},  {17, 2560, 512, 0x030A}, {8, 3072, 512, 0x0101},
         {19, 3584, 1024, 0x1200},
     };
-    ASSERT_EQ(sizeof(expected) / sizeof(expected[0]), count);
-    for (uint32_t i = 0; i < count; i++) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(expected[i].Type, table[i].ImageType);
-        EXPECT_EQ(chain.data() + expected[i].Offset, table[i].Image);
-        EXPECT_EQ(expected[i].Size, table[i].Size);
-        EXPECT_EQ(expected[i].Version, table[i].Version);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectTable(chain, table, count, expected));
 }
 
 TEST(OromParse, LoaderWhoseLengthCoversTheNextImage)
@@ -125,14 +115,7 @@ TEST(OromParse, LoaderWhoseLengthCoversTheNextImage)
     ASSERT_EQ(0u, WyxParseOromComponents(chain.data(), (uint32_t)chain.size(), table, &count));
     const Expected expected[] = {{13, 0, 512, 0x1100},   {1, 512, 512, 0x1203},  {4, 1024, 512, 0x1300},
                                  {3, 1536, 512, 0x1400}, {7, 2048, 512, 0x0100}};
-    ASSERT_EQ(5u, count);
-    for (uint32_t i = 0; i < count; i++) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(expected[i].Type, table[i].ImageType);
-        EXPECT_EQ(chain.data() + expected[i].Offset, table[i].Image);
-        EXPECT_EQ(expected[i].Size, table[i].Size);
-        EXPECT_EQ(expected[i].Version, table[i].Version);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectTable(chain, table, count, expected));
     uint32_t flag = 7;
     ASSERT_EQ(0u, WyxGetOromLoaderFlag(chain.data(), (uint32_t)chain.size(), &flag));
     EXPECT_EQ(1u, flag);

@@ -41,10 +41,15 @@ KEP_STATUS GetApi(KEP_ADAPTER_HANDLE, uint32_t, uint32_t *Major, uint32_t *Minor
     *Variant = g->ApiVariant;
     return g->ApiStatus;
 }
+// An EEPROM word the fake reads or writes: inside the EEPROM and not set to fail.
+bool WordAvailable(uint32_t Offset, const std::set<uint32_t> &Fails)
+{
+    return Offset < g->Eeprom.size() && Fails.count(Offset) == 0;
+}
 KEP_STATUS Read16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 {
     g->EepromReads++;
-    if (Offset >= g->Eeprom.size() || g->ReadFails.count(Offset)) {
+    if (!WordAvailable(Offset, g->ReadFails)) {
         return 0xC86A2005u;
     }
     *Value = g->Eeprom[Offset];
@@ -52,7 +57,7 @@ KEP_STATUS Read16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 }
 KEP_STATUS Write16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
 {
-    if (Offset >= g->Eeprom.size() || g->WriteFails.count(Offset)) {
+    if (!WordAvailable(Offset, g->WriteFails)) {
         return 0xC86A2006u;
     }
     g->Eeprom[Offset] = Value;
@@ -65,7 +70,7 @@ KEP_STATUS ReadBuffer16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Count, uin
         return g->BufferStatus;
     }
     for (uint32_t i = 0; i < Count; i++) {
-        if (Offset + i >= g->Eeprom.size() || g->ReadFails.count(Offset + i)) {
+        if (!WordAvailable(Offset + i, g->ReadFails)) {
             return 0xC86A2005u;
         }
         Buffer[i] = g->Eeprom[Offset + i];
@@ -262,7 +267,7 @@ KEP_STATUS WriteBuffer16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Count, ui
         return g->BufferStatus;
     }
     for (uint32_t i = 0; i < Count; i++) {
-        if (Offset + i >= g->Eeprom.size() || g->WriteFails.count(Offset + i)) {
+        if (!WordAvailable(Offset + i, g->WriteFails)) {
             return 0xC86A2006u;
         }
         g->Eeprom[Offset + i] = Buffer[i];
