@@ -15,30 +15,15 @@
 #include "wyxflb.h"
 #include "wyxorom.h"
 #include "wyxvpd.h"
+#include "corpus_files.h"
 
 // The fuzz targets' drivers, compiled into this test program.
 #include "../../fuzz/image_inputs.cpp"
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path &Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::filesystem::path> CorpusFiles(const char *Kind)
-{
-    std::filesystem::path dir = std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz" / "corpus" / Kind;
-    std::vector<std::filesystem::path> files;
-    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.is_regular_file()) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using corpusfiles::CorpusFiles;
+using corpusfiles::ReadFile;
 
 const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0001};
 

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <vector>
 
+#include "corpus_files.h"
 #include "kepbytes.h"
 
 // The fuzz target's driver, compiled into this test program.
@@ -17,30 +18,14 @@
 
 namespace {
 
-std::vector<uint8_t> ReadFile(const std::filesystem::path &File)
-{
-    std::ifstream in(File, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::filesystem::path> Corpus(const char *Name)
-{
-    std::filesystem::path dir = std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz" / "corpus" / Name;
-    std::vector<std::filesystem::path> files;
-    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.is_regular_file()) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
+using corpusfiles::ReadFile;
+using corpusfiles::CorpusFiles;
 
 TEST(Flb3Corpus, EveryInputEndsWithAWalkStatus)
 {
-    std::vector<std::filesystem::path> files = Corpus("vud_flb3");
+    std::vector<std::filesystem::path> files = CorpusFiles("vud_flb3");
     ASSERT_FALSE(files.empty());
-    std::vector<std::filesystem::path> imageHelperFiles = Corpus("flb");
+    std::vector<std::filesystem::path> imageHelperFiles = CorpusFiles("flb");
     files.insert(files.end(), imageHelperFiles.begin(), imageHelperFiles.end());
     for (const auto &file : files) {
         std::vector<uint8_t> bytes = ReadFile(file);

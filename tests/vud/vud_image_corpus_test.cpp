@@ -9,6 +9,8 @@
 #include <iterator>
 #include <vector>
 
+#include "corpus_files.h"
+
 // The fuzz target's drivers, compiled into this test program.
 #include "../../fuzz/vud_image_inputs.cpp"
 
@@ -16,18 +18,10 @@ namespace {
 
 TEST(NetlistPhyImageCorpus, EveryInputEndsWithAReaderStatus)
 {
-    std::filesystem::path dir = std::filesystem::path(KEP_TEST_SOURCE_DIR) / "fuzz" / "corpus" / "netlist_phy_image";
-    std::vector<std::filesystem::path> files;
-    for (const auto &entry : std::filesystem::directory_iterator(dir)) {
-        if (entry.is_regular_file()) {
-            files.push_back(entry.path());
-        }
-    }
-    std::sort(files.begin(), files.end());
+    std::vector<std::filesystem::path> files = corpusfiles::CorpusFiles("netlist_phy_image");
     ASSERT_FALSE(files.empty());
     for (const auto &file : files) {
-        std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<uint8_t> bytes = corpusfiles::ReadFile(file);
         VudExerciseNetlistImageInput(bytes.data(), bytes.size());
         VudExerciseMarvellImageInput(bytes.data(), bytes.size());
     }
