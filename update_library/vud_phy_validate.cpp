@@ -29,7 +29,7 @@ constexpr uint32_t kImageKindNone = 0;
 constexpr uint32_t kFamilyIdWord = 0x1A;
 constexpr uint32_t kAnyPhy = 0xFFFFFFFFu;
 // The identifier cannot be read (callers treat it as "any PHY").
-constexpr uint32_t kPhyIdentityUnavailable = 26;
+
 
 // Marvell image headers: the next header's offset and the version bytes.
 constexpr uint32_t kMrvlNextHeader = 12;
@@ -347,7 +347,7 @@ uint32_t _VudUpdatePhyStruct(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *En
     if (status == VUD_PHY_NOT_AVAILABLE) {
         return VUD_SUCCESS;
     }
-    bool anyIdentifier = status == kPhyIdentityUnavailable;
+    bool anyIdentifier = status == VUD_PHY_IDENTIFIER_UNAVAILABLE;
     if (status != VUD_SUCCESS && !anyIdentifier) {
         VUD_LOG_CALL_ERROR("_VudGetPhyIdentifier", status);
         return status;
