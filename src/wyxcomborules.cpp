@@ -82,8 +82,7 @@ void WyxDecodeComboRule(uint32_t LoaderStyle, uint32_t Mask, uint32_t SecondWord
 
 bool _WyxIsFirstFlbComponentCompressed(const uint8_t *Flb, uint32_t FlbLength)
 {
-    return Flb != nullptr && FlbLength >= WYX_FLB_BASE_HEADER_LENGTH && WyxIsFlbComponent(Flb) &&
-           WyxGetFlbHeaderImageType(Flb) == WYX_IMAGE_TYPE_COMPRESSED_MASTER;
+    return Flb != nullptr && FlbLength >= WYX_FLB_BASE_HEADER_LENGTH && WyxIsFlbCompressedMaster(Flb);
 }
 
 KEP_STATUS WyxGetComboRuleFlagsForDevice(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb,

@@ -11,19 +11,22 @@
 
 #include "device_i.h"
 #include "vud_device.h"
+#include "wyxcivd.h"
+#include "wyxflb.h"
 
 // The status of a component (or a device entry) that is not there.
 #define VUD_COMPONENT_NOT_FOUND 200u
 
-#define VUD_FLB3_SIGNATURE 0x33424C46u  // "FLB3"
-#define VUD_FLB3_HEADER_SIZE_OFFSET 4u
-#define VUD_FLB3_DATA_SIZE_OFFSET 9u
-#define VUD_FLB3_VERSION_OFFSET 95u
-#define VUD_FLB3_TYPE_CODE_OFFSET 99u
-#define VUD_FLB3_DEVICE_ENTRIES_OFFSET 139u
-#define VUD_FLB3_DEVICE_ENTRY_SIZE 12u
-#define VUD_FLB3_MIN_HEADER_WITH_ENTRIES 151u
-#define VUD_FLB3_ANY_ID 0xFFFFu
+// The container's fields, as the image helpers lay the container out.
+#define VUD_FLB3_SIGNATURE WYX_FLB_MAGIC  // "FLB3"
+#define VUD_FLB3_HEADER_SIZE_OFFSET WYX_FLB_HEADER_LENGTH
+#define VUD_FLB3_DATA_SIZE_OFFSET WYX_FLB_HEADER_DATA_LENGTH
+#define VUD_FLB3_VERSION_OFFSET WYX_FLB_HEADER_VERSION
+#define VUD_FLB3_TYPE_CODE_OFFSET WYX_FLB_HEADER_TYPE_MASK
+#define VUD_FLB3_DEVICE_ENTRIES_OFFSET WYX_FLB_HEADER_DEVICE_ENTRIES
+#define VUD_FLB3_DEVICE_ENTRY_SIZE WYX_FLB_DEVICE_ENTRY_SIZE
+#define VUD_FLB3_MIN_HEADER_WITH_ENTRIES WYX_FLB_BASE_HEADER_LENGTH
+#define VUD_FLB3_ANY_ID WYX_FLB_ANY_ID
 
 // Component indexes with a meaning of their own.
 #define VUD_FLB3_INDEX_COMBO 10u
@@ -34,7 +37,7 @@
 #define VUD_FLB3_TYPE_ROWS 29u
 
 // CIVD component data.
-#define VUD_FLB3_CIVD_DATA_SIZE 74u
+#define VUD_FLB3_CIVD_DATA_SIZE WYX_CIVD_SIZE
 
 // One row of the component type table.
 typedef struct {
