@@ -3,6 +3,7 @@
 // is checked against the EEPROM size before the device is asked.
 #include "drevkep.h"
 #include "drevkep_i.h"
+#include "kepbytes.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 
@@ -165,14 +166,13 @@ uint32_t DrevFindPfaSubmodule(const DREV_ADAPTER *Adapter, uint32_t SubmoduleId,
 void _DrevWordsToBytes(const uint16_t *Words, uint32_t Count, uint8_t *Bytes)
 {
     for (uint32_t i = 0; i < Count; i++) {
-        Bytes[2 * i] = (uint8_t)(Words[i] & 0xFFu);
-        Bytes[2 * i + 1] = (uint8_t)(Words[i] >> 8);
+        KepPutLe16(Bytes + 2 * i, Words[i]);
     }
 }
 
 void _DrevBytesToWords(const uint8_t *Bytes, uint32_t Count, uint16_t *Words)
 {
     for (uint32_t i = 0; i < Count; i++) {
-        Words[i] = (uint16_t)(Bytes[2 * i] | Bytes[2 * i + 1] << 8);
+        Words[i] = KepGetLe16(Bytes + 2 * i);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "drevkep.h"
 #include "drevkep_i.h"
+#include "kepbytes.h"
 #include "wyxsupport.h"
 
 namespace {
@@ -84,14 +85,6 @@ uint32_t DrevStoreTargets(const DREV_ADAPTER *Adapter, const DrevTargetBytes *Bl
     return DrevWriteFcoeTargets(Adapter, words);
 }
 
-uint16_t DrevGetU16(const uint8_t *Bytes) { return (uint16_t)(Bytes[0] | Bytes[1] << 8); }
-
-void DrevPutU16(uint8_t *Bytes, uint16_t Value)
-{
-    Bytes[0] = (uint8_t)(Value & 0xFFu);
-    Bytes[1] = (uint8_t)(Value >> 8);
-}
-
 // Changes one u16 field of a target and writes the block.
 uint32_t DrevSetTargetU16(const DREV_ADAPTER *Adapter, uint32_t Target, uint32_t Field, uint16_t Value)
 {
@@ -100,7 +93,7 @@ uint32_t DrevSetTargetU16(const DREV_ADAPTER *Adapter, uint32_t Target, uint32_t
     if (code != DREV_SUCCESS) {
         return code;
     }
-    DrevPutU16(&block.Bytes[DrevTargetByte(Target) + Field], Value);
+    KepPutLe16(&block.Bytes[DrevTargetByte(Target) + Field], Value);
     return DrevStoreTargets(Adapter, &block);
 }
 
@@ -112,7 +105,7 @@ uint32_t DrevGetTargetU16(const DREV_ADAPTER *Adapter, uint32_t Target, uint32_t
     DrevTargetBytes block;
     uint32_t code = DrevLoadTargets(Adapter, Target, &block);
     if (code == DREV_SUCCESS) {
-        *Value = DrevGetU16(&block.Bytes[DrevTargetByte(Target) + Field]);
+        *Value = KepGetLe16(&block.Bytes[DrevTargetByte(Target) + Field]);
     }
     return code;
 }

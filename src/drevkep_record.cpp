@@ -4,6 +4,7 @@
 
 #include "drevkep.h"
 #include "drevkep_i.h"
+#include "kepbytes.h"
 #include "wyxsupport.h"
 
 namespace {
@@ -21,27 +22,13 @@ struct DrevRecord {
     uint8_t Bytes[DREV_ISCSI_RECORD_BYTES];
 };
 
-uint16_t DrevGetU16(const DrevRecord &Record, uint32_t Offset)
-{
-    return (uint16_t)(Record.Bytes[Offset] | Record.Bytes[Offset + 1] << 8);
-}
+uint16_t DrevGetU16(const DrevRecord &Record, uint32_t Offset) { return KepGetLe16(Record.Bytes + Offset); }
 
-void DrevPutU16(DrevRecord &Record, uint32_t Offset, uint16_t Value)
-{
-    Record.Bytes[Offset] = (uint8_t)(Value & 0xFFu);
-    Record.Bytes[Offset + 1] = (uint8_t)(Value >> 8);
-}
+void DrevPutU16(DrevRecord &Record, uint32_t Offset, uint16_t Value) { KepPutLe16(Record.Bytes + Offset, Value); }
 
-uint32_t DrevGetU32(const DrevRecord &Record, uint32_t Offset)
-{
-    return (uint32_t)DrevGetU16(Record, Offset) | (uint32_t)DrevGetU16(Record, Offset + 2) << 16;
-}
+uint32_t DrevGetU32(const DrevRecord &Record, uint32_t Offset) { return KepGetLe32(Record.Bytes + Offset); }
 
-void DrevPutU32(DrevRecord &Record, uint32_t Offset, uint32_t Value)
-{
-    DrevPutU16(Record, Offset, (uint16_t)(Value & 0xFFFFu));
-    DrevPutU16(Record, Offset + 2, (uint16_t)(Value >> 16));
-}
+void DrevPutU32(DrevRecord &Record, uint32_t Offset, uint32_t Value) { KepPutLe32(Record.Bytes + Offset, Value); }
 
 // Reads the record, lets Change alter it (a non-zero answer stops without
 // writing) and writes it back.
