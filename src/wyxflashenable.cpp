@@ -1,5 +1,6 @@
 // The adapter's 4-part device ID, the option ROM's enable state, the flash
 // firmware access check and the EEPROM-control handshake.
+#include "kepbytes.h"
 #include "kepos.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
@@ -190,7 +191,7 @@ KEP_STATUS WyxIsFlashFirmwareEnabled(KEP_ADAPTER_HANDLE Handle, bool *Enabled)
             KEP_SUCCESS) {
             return Status(WYX_CODE_EEPROM_READ_FAILED);
         }
-        uint16_t value = (uint16_t)(record[4] | record[5] << 8);
+        uint16_t value = KepGetLe16(record + 4);
         if (value != WYX_FEATURE_OPROM_ENABLED && value != WYX_FEATURE_OPROM_DISABLED) {
             return Status(WYX_CODE_EEPROM_READ_FAILED);
         }

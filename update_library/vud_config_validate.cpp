@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "kepbytes.h"
 #include "kepos.h"
 #include "vud_config_match.h"
 #include "vud_config_reject.h"
@@ -10,12 +11,12 @@
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
-#include "vud_optin.h"
-#include "vud_reset.h"
 #include "vud_gfid.h"
 #include "vud_netlist_validate.h"
+#include "vud_optin.h"
 #include "vud_orom_validate.h"
 #include "vud_phy_validate.h"
+#include "vud_reset.h"
 #include "vud_string.h"
 
 namespace {
@@ -295,7 +296,7 @@ uint32_t _VudValidateRoModuleDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry
             if (image.Data == nullptr || image.DataSize < offset + 2) {
                 status = VUD_INVALID_PARAMETER;
             } else {
-                uint16_t word = static_cast<uint16_t>(image.Data[offset] | image.Data[offset + 1] << 8);
+                uint16_t word = KepGetLe16(image.Data + offset);
                 if (Entry->RoVersion == 0) {
                     Entry->RoVersion = word;
                 } else if (Entry->RoVersion != word) {
