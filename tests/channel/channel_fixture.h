@@ -22,11 +22,11 @@
 #include "sim_host_fixture.h"
 
 // An adapter record with its OS context, valid for the channel.
-struct TestAdapter {
+struct ChannelAdapter {
     KEP_ADAPTER_STRUCTURE record = {};
     KEP_OS_CONTEXT context = {};
 
-    explicit TestAdapter(const KEP_DEVICE_LOCATION &location, uint16_t deviceId = 0x1572)
+    explicit ChannelAdapter(const KEP_DEVICE_LOCATION &location, uint16_t deviceId = 0x1572)
     {
         record.Marker = _KepGetAdapterMarker(&record);
         record.OsContext = &context;

@@ -1,15 +1,8 @@
-// The test family module: records from the handle table, an EEPROM model
-// behind the word slots, and a debug-output capture.
+// The test family module: records from the handle table and an EEPROM
+// model behind the word slots.
 #include "test_adapter.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
-
-#include "kepos.h"
 
 namespace {
 
@@ -74,11 +67,12 @@ KEP_STATUS ModelSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 
 } // namespace
 
-TestAdapter::TestAdapter()
+TestAdapter::TestAdapter() : TestAdapter(KEP_DEVICE_LOCATION{}) {}
+
+TestAdapter::TestAdapter(const KEP_DEVICE_LOCATION &Location)
 {
-    KEP_DEVICE_LOCATION location = {};
     m_record = nullptr;
-    _KepCreateAdapterHandle(&location, &m_record);
+    (void)_KepCreateAdapterHandle(&Location, &m_record);
 }
 
 TestAdapter::~TestAdapter()
@@ -110,32 +104,4 @@ KEP_ADAPTER_HANDLE UnregisteredHandle()
 {
     static KEP_ADAPTER_STRUCTURE stray;
     return &stray;
-}
-
-DebugCapture::DebugCapture(uint32_t Mask)
-{
-    char path[] = "/tmp/accessapi_debug_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd >= 0) {
-        close(fd);
-    }
-    m_path = path;
-    KepInitializeDebugPrint(Mask);
-    KepOpenDebugLogFile(m_path.c_str());
-}
-
-DebugCapture::~DebugCapture()
-{
-    KepResetOsServicesForTest();
-    std::remove(m_path.c_str());
-}
-
-std::string DebugCapture::Text()
-{
-    KepCloseDebugLogFile();
-    std::ifstream in(m_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    KepOpenDebugLogFile(m_path.c_str());
-    return text.str();
 }

@@ -1,0 +1,38 @@
+// Debug output captured into a temporary file.
+#include "debug_capture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "kepos.h"
+
+DebugCapture::DebugCapture(uint32_t Mask)
+{
+    char path[] = "/tmp/accessapi_debug_XXXXXX";
+    int fd = mkstemp(path);
+    if (fd >= 0) {
+        close(fd);
+    }
+    m_path = path;
+    KepInitializeDebugPrint(Mask);
+    KepOpenDebugLogFile(m_path.c_str());
+}
+
+DebugCapture::~DebugCapture()
+{
+    KepResetOsServicesForTest();
+    std::remove(m_path.c_str());
+}
+
+std::string DebugCapture::Text()
+{
+    KepCloseDebugLogFile();
+    std::ifstream in(m_path);
+    std::stringstream text;
+    text << in.rdbuf();
+    KepOpenDebugLogFile(m_path.c_str());
+    return text.str();
+}
