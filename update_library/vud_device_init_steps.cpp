@@ -57,7 +57,7 @@ uint32_t _VudValidateBaseDriverVersion(VUD_DEVICE *Device)
     if (Device->Tdi.VudFuncValidateBaseDriverVersion == nullptr) {
         VudDebugPrint("Verification of base driver version skipped [MAC type: 0x%lX]\n",
                       static_cast<unsigned long>(macType));
-        return VUD_SUCCESS;
+        return VUD_TDI_EMPTY_VudFuncValidateBaseDriverVersion;
     }
     return Device->Tdi.VudFuncValidateBaseDriverVersion(Device, macType);
 }

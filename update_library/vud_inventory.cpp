@@ -285,7 +285,7 @@ bool LoggedInventory(const char *Module, bool Shown, bool LowerRevisionFinishes,
 uint32_t _VudInventoryFlash(VUD_DEVICE *Device, VUD_LIST *MapList)
 {
     if (Device->Tdi.VudFuncInventoryNvm == nullptr) {
-        return VUD_NOT_SUPPORTED;
+        return VUD_TDI_EMPTY_VudFuncInventoryNvm;
     }
     uint32_t status = VUD_SUCCESS;
     if (!LoggedInventory("Flash", _VudIsFlashSupported(Device), true,
@@ -299,7 +299,7 @@ uint32_t _VudInventoryNetlist(VUD_DEVICE *Device)
 {
     if (Device->Tdi.VudFuncInventoryNetlist == nullptr) {
         Device->Netlist.Action.Action = VUD_ACTION_NONE;
-        return VUD_NOT_SUPPORTED;
+        return VUD_TDI_EMPTY_VudFuncInventoryNetlist;
     }
     uint32_t status = VUD_SUCCESS;
     if (!LoggedInventory("Netlist", _VudIsNetlistSupported(Device), true,

@@ -168,7 +168,7 @@ uint32_t _VudInventoryPhyNvmPostUpdate(VUD_FUNCTION *Function)
 uint32_t _VudInventoryNetlistPostUpdate(VUD_DEVICE *Device)
 {
     if (Device->Tdi.VudFuncInventoryNetlistPostUpdate == nullptr) {
-        return VUD_NOT_SUPPORTED;
+        return VUD_TDI_EMPTY_VudFuncInventoryNetlistPostUpdate;
     }
     uint32_t status = Device->Tdi.VudFuncInventoryNetlistPostUpdate(Device);
     if (status != VUD_SUCCESS) {
