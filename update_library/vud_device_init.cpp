@@ -15,6 +15,7 @@
 #include "vud_device_log.h"
 #include "vud_family_fillers.h"
 #include "vud_messages.h"
+#include "vud_phy_structure.h"
 #include "vud_platform.h"
 
 namespace {
