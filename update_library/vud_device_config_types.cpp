@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "vud_device.h"
+#include "vud_device_list.h"
 
 namespace {
 

@@ -12,6 +12,9 @@
 #include "vud_device.h"
 #include "vud_device_log.h"
 #include "vud_file.h"
+#include "vud_device_runflags.h"
+#include "vud_device_init.h"
+#include "vud_device_image.h"
 
 namespace {
 

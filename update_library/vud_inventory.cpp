@@ -9,6 +9,12 @@
 #include "vud_inventory_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_optin.h"
+#include "vud_device_runflags.h"
+#include "vud_device_list.h"
+#include "vud_device_init.h"
+#include "vud_device_image.h"
+#include "vud_device_inventory.h"
+#include "vud_device_update.h"
 
 namespace {
 

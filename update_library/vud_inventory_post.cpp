@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "vud_device_facts.h"
+#include "vud_device_image.h"
+#include "vud_device_list.h"
 #include "vud_inventory_log.h"
 #include "vud_optin.h"
 #include "vud_platform.h"

@@ -9,6 +9,8 @@
 
 #include "devicemodel_fixture.h"
 #include "vud_device.h"
+#include "vud_device_list.h"
+#include "vud_device_runflags.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "vud_tesk_device.h"
 
 #include "vud_device.h"
+#include "vud_device_runflags.h"
 
 uint32_t _VudTeskInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t)
 {
