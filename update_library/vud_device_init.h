@@ -5,7 +5,6 @@
 
 #include <cstdint>
 
-#include "kepdevicelocation.h"
 #include "vud_device.h"
 #include "vud_list.h"
 
