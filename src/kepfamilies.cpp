@@ -29,12 +29,7 @@ const uint32_t KepFamilyTableRowCount = sizeof(KepFamilyTable) / sizeof(KepFamil
 
 const KEP_FAMILY_ROW *KepFindFamily(KEP_MODULE_ID ModuleId)
 {
-    for (uint32_t i = 0; i < KepFamilyTableRowCount; i++) {
-        if (KepFamilyTable[i].ModuleId == ModuleId) {
-            return &KepFamilyTable[i];
-        }
-    }
-    return nullptr;
+    return KepFindRowOfModule(KepFamilyTable, KepFamilyTableRowCount, ModuleId);
 }
 
 uint64_t KepGetFamilyMacTypeFromPci(KEP_MODULE_ID ModuleId, const PCI_DEVICE *Image)

@@ -25,6 +25,20 @@ typedef struct {
     KEP_STATUS (*FillAdapterHooks)(BROX_ADAPTER_NODE *Node);
 } KEP_FAMILY_ROW;
 
+// The row of a per-family table (any record with a ModuleId field) for the
+// module id, or null; the core's family table and the update library's
+// per-module table are searched with it.
+template <typename ROW>
+const ROW *KepFindRowOfModule(const ROW *Table, uint32_t Count, KEP_MODULE_ID ModuleId)
+{
+    for (uint32_t i = 0; i < Count; i++) {
+        if (Table[i].ModuleId == ModuleId) {
+            return &Table[i];
+        }
+    }
+    return nullptr;
+}
+
 // In ascending module id: the order the dispatcher probes and the adapter
 // list tries the families in.
 extern const KEP_FAMILY_ROW KepFamilyTable[];

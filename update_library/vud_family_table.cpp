@@ -3,6 +3,8 @@
 // 10-gigabit decider.
 #include "vud_family_table.h"
 
+#include "kepfamilies.h"
+
 namespace {
 // The 1-gigabit filler takes no initialization flags.
 uint32_t FillXol(VUD_DEVICE *Device, uint32_t) { return _VudXolInitializeTdiFunctions(Device); }
@@ -21,10 +23,5 @@ const uint32_t VudFamilyFillerTableRowCount = sizeof(VudFamilyFillerTable) / siz
 
 const VUD_FAMILY_FILLER_ROW *_VudFindFamilyFillers(KEP_MODULE_ID ModuleId)
 {
-    for (uint32_t i = 0; i < VudFamilyFillerTableRowCount; i++) {
-        if (VudFamilyFillerTable[i].ModuleId == ModuleId) {
-            return &VudFamilyFillerTable[i];
-        }
-    }
-    return nullptr;
+    return KepFindRowOfModule(VudFamilyFillerTable, VudFamilyFillerTableRowCount, ModuleId);
 }
