@@ -1,4 +1,5 @@
-// Adapter checks from a 4-part device ID, answered by the 100-gigabit family.
+// Adapter checks from a 4-part device ID, answered by the 100-gigabit family
+// through the family table.
 #include "device_i.h"
 #include "kepos.h"
 #include "kepfamilies.h"
