@@ -53,7 +53,7 @@ KEP_STATUS _KepRestoreConfigSpace(KEP_DEVICE_LOCATION Location);
 // Empties the slot-path list.
 void _KepClearSlotPath(void);
 // Empties the store and the slot-path list (tests).
-void _KepClearConfigSpaceStoreForTest(void);
+void _KepResetConfigSpaceStoreStateForTest(void);
 uint32_t _KepGetSlotPathCountForTest(void);
 
 KEP_STATUS KepAlignMaxPayloadSize(KEP_DEVICE_LOCATION Location);

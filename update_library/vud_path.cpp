@@ -216,4 +216,4 @@ uint32_t _VudHexTextToByte(const char *Text, uint8_t *Byte)
     return 0;
 }
 
-void _VudResetArchivePathForTest(void) { g_archivePath[0] = '\0'; }
+void _VudResetArchivePathStateForTest(void) { g_archivePath[0] = '\0'; }

@@ -63,8 +63,7 @@ protected:
     {
         host_ = std::make_unique<TempSimHost>(Description());
         ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetOsServicesForTest();
-        _KepResetBaseDriverChannelForTest();
+        KepResetLayerStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
         ASSERT_NE(nullptr, getcwd(previous_, sizeof(previous_)));
@@ -79,8 +78,7 @@ protected:
 
     void TearDown() override
     {
-        KepResetOsServicesForTest();
-        _KepResetBaseDriverChannelForTest();
+        KepResetLayerStateForTest();
         SimClockUseVirtual(false);
         SimShellClearAnswers();
         EXPECT_EQ(0, chdir(previous_));

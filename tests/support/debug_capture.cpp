@@ -23,7 +23,7 @@ DebugCapture::DebugCapture(uint32_t Mask)
 
 DebugCapture::~DebugCapture()
 {
-    KepResetOsServicesForTest();
+    _KepResetOsServicesStateForTest();
     std::remove(m_path.c_str());
 }
 

@@ -124,7 +124,7 @@ void FamilyAdapter::Connect(TestFamily Family, const FamilyAdapterSetup &Setup)
     m_connection = Setup.Connection;
     KEP_DEVICE_LOCATION location = {};
     if (Setup.Connection == TestConnection::BaseDriver) {
-        _KepResetBaseDriverChannelForTest();
+        _KepResetBaseDriverChannelStateForTest();
         KEP_DEVICE_LOCATION locations[4] = {};
         uint16_t count = 4;
         if (_KepOsSpecOpenBaseDriverInterfaces() != 0 ||
@@ -174,7 +174,7 @@ FamilyAdapter::~FamilyAdapter()
         m_adapter.reset();
     }
     if (m_connection == TestConnection::BaseDriver) {
-        _KepResetBaseDriverChannelForTest();
+        _KepResetBaseDriverChannelStateForTest();
     }
     SimClockUseVirtual(false);
 }

@@ -68,4 +68,4 @@ void _KepOsSpecRestoreDriverModeFlag(void);
 uint8_t _KepOsSpecIsQuiet(void);
 
 // Test support: the OS layer as in a new process (not brought up, not quiet).
-void KepResetOsLayerForTest(void);
+void _KepResetOsLayerStateForTest(void);
