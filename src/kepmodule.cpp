@@ -4,6 +4,9 @@
 #include "kepmodule.h"
 
 #include "kepos.h"
+#include "module3.h"
+#include "module5.h"
+#include "module7.h"
 
 namespace {
 // Module numbers 0-9; an absent number has no entry functions.
@@ -185,4 +188,21 @@ KEP_STATUS _KepGetVfDeviceInformationOfModule(KEP_MODULE_ID ModuleId, const KEP_
         return KEP_INVALID_PARAMETER;
     }
     return Module(ModuleId)->GetVfDeviceInformation(Location, Device);
+}
+
+uint64_t _KepGetMacTypeFromPciOfModule(KEP_MODULE_ID ModuleId, const PCI_DEVICE *Image)
+{
+    if (Image == nullptr) {
+        return 0;
+    }
+    switch (ModuleId) {
+    case 3:
+        return _KepTeskGetMacTypeFromPci(Image);
+    case 5:
+        return _KepDorvGetMacTypeFromPci(Image);
+    case 7:
+        return _KepSivoGetMacTypeFromPci(Image);
+    default:
+        return 0;
+    }
 }

@@ -74,3 +74,7 @@ bool KepIsModuleClassDevice(const KEP_DEVICE_LOCATION *Location);
 // 1 for any other module number.
 KEP_STATUS _KepGetVfDeviceInformationOfModule(KEP_MODULE_ID ModuleId, const KEP_DEVICE_LOCATION *Location,
                                               KEP_DEVICE *Device);
+// The MAC type the module of that number gives a configuration image (the
+// 10-, 40- and 100-gigabit modules classify images; the 1-gigabit module
+// reads MAC ids instead): 0 for any other number or an unknown device.
+uint64_t _KepGetMacTypeFromPciOfModule(KEP_MODULE_ID ModuleId, const PCI_DEVICE *Image);

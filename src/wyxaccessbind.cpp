@@ -8,7 +8,6 @@
 #include "kepoffload.h"
 #include "kepos.h"
 #include "kepregister.h"
-#include "module3.h"
 #include "wyxaccess_i.h"
 
 namespace {
@@ -75,7 +74,7 @@ uint64_t BindGetTeskMacTypeForDeviceIds(uint16_t VendorId, uint16_t DeviceId)
     PCI_DEVICE image = {};
     image.VendorId = VendorId;
     image.DeviceId = DeviceId;
-    return _KepTeskGetMacTypeFromPci(&image);
+    return _KepGetMacTypeFromPciOfModule(3, &image);
 }
 
 const WYX_ACCESS WyxAccessLayer = {

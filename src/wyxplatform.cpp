@@ -1,7 +1,7 @@
 // Adapter checks from a 4-part device ID, answered by the 100-gigabit family.
 #include "device_i.h"
+#include "kepmodule.h"
 #include "kepos.h"
-#include "module7.h"
 #include "wyxplatform.h"
 
 static uint64_t WyxGetSivoMacType(const WYX_4PART_DEVICE_ID *DeviceId)
@@ -21,7 +21,7 @@ static uint64_t WyxGetSivoMacType(const WYX_4PART_DEVICE_ID *DeviceId)
                         (uint32_t)record[4 * i + 2] << 16 | (uint32_t)record[4 * i + 3] << 24;
         }
         KepPciDeviceFromDwords(dwords, WYX_PCI_CONFIG_RECORD_SIZE / 4, image);
-        macType = _KepSivoGetMacTypeFromPci(image);
+        macType = _KepGetMacTypeFromPciOfModule(7, image);
     }
     KEP_FREE(image);
     KEP_FREE(record);
