@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "kepbranding.h"
-#include "romsmith_log.h"
+#include "vud_log.h"
 #include "vud_messages.h"
 #include "yuk.h"
 #include "yuk_table.h"
@@ -96,7 +96,7 @@ Answer HandleSelection(VUD_LIST *DeviceList, YUK_SELECTION_ENTRY *Table, const Y
     if (IsSelectionChosen(Table, "all") || IsSelectionChosen(Table, "a")) {
         uint32_t status = _VudDetermineUpdateInInteractiveMode(DeviceList, YUK_CHOICE_ALL);
         if (status != 0) {
-            ROMSMITH_LOG_CALL_ERROR("_VudDetermineUpdateInInteractiveMode", status);
+            VUD_LOG_CALL_ERROR("_VudDetermineUpdateInInteractiveMode", status);
         }
         return Answer::Update;
     }
@@ -191,8 +191,7 @@ uint32_t PrintInventoriedDevices(VUD_LIST *DeviceList, YUK_INDEX_MAP_ENTRY *Map,
     for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node), position++) {
         auto *device = static_cast<VUD_DEVICE *>(VudListGetItemData(node));
         if (device == nullptr) {
-            VudDebugPrint("%s:%s:%d: %s [0x%X]\n", __FILE__, __func__, __LINE__, "VudListGetItemData return value",
-                          1u);
+            KEP_LOG_FAILURE_TEXT(__FILE__, __func__, "VudListGetItemData return value", 1u, VudDebugPrint);
             result = 1;
             break;
         }
@@ -205,7 +204,7 @@ uint32_t PrintInventoriedDevices(VUD_LIST *DeviceList, YUK_INDEX_MAP_ENTRY *Map,
         bool pending = false;
         uint32_t data = GetDeviceTableData(device->DefaultFunction, version, hexVersion, &pending);
         if (data != 0) {
-            ROMSMITH_LOG_CALL_ERROR("GetDeviceTableData", data);
+            VUD_LOG_CALL_ERROR("GetDeviceTableData", data);
             result = data;
         }
         anyPending = anyPending || pending;
@@ -353,12 +352,12 @@ uint32_t InteractiveMode(VUD_LIST *DeviceList)
     uint32_t matched = 0;
     uint32_t status = VudCountDeviceNumberByState(DeviceList, VUD_FLAG_MATCHED, &matched);
     if (status != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudCountDeviceNumberByState", status);
+        VUD_LOG_CALL_ERROR("VudCountDeviceNumberByState", status);
         return status;
     }
     if (matched != 0) {
         if ((status = VudInventoryDevices(DeviceList, VUD_INVENTORY_PRE_UPDATE)) != 0) {
-            ROMSMITH_LOG_CALL_ERROR("VudInventoryDevices", status);
+            VUD_LOG_CALL_ERROR("VudInventoryDevices", status);
             result = _GetRomsmithCallbacks()->StatusToErrorCode(status, VUD_INVENTORY_ERROR);
         }
     } else {
@@ -410,12 +409,12 @@ uint32_t InteractiveMode(VUD_LIST *DeviceList)
         result = 0;
     }
     if ((status = VudUpdateDevices(DeviceList)) != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudUpdateDevices", status);
+        VUD_LOG_CALL_ERROR("VudUpdateDevices", status);
         result = _GetRomsmithCallbacks()->StatusToErrorCode(status, VUD_UPDATE_ERROR);
     }
     StopProgress();
     if ((status = VudInventoryDevices(DeviceList, VUD_INVENTORY_POST_UPDATE)) != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudInventoryDevices", status);
+        VUD_LOG_CALL_ERROR("VudInventoryDevices", status);
         result = _GetRomsmithCallbacks()->StatusToErrorCode(status, VUD_INVENTORY_ERROR);
     }
     status = PrintInventoriedDevices(DeviceList, map, &mapped);

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <pthread.h>
 
+#include "keplogfailure.h"
 #include "kepstatus.h"
 
 // Statuses of the OS services and the debug output.
@@ -175,11 +176,8 @@ uint32_t KepGetRandomNumber(void);
 uint32_t KepReverseBits(uint32_t Value, uint32_t Count);
 const char *KepGetBannerYear(void);
 
-// Logs a failed call where it is detected, in the project-wide form
-// "<file>:<function>:<line>: <callee> error [0x<status>]".
-#define KEP_LOG_CALL_ERROR(mask, callee, status)                                                    \
-    KepDebugPrint((mask), "%s:%s:%d: %s [0x%lX]\n", __FILE__, __func__, __LINE__, callee " error", \
-                  (unsigned long)(status))
+// Logs a failed call where it is detected, under the caller's source file.
+#define KEP_LOG_CALL_ERROR(mask, callee, status) KEP_LOG_FAILURE(__FILE__, callee, status, KepDebugPrint, (mask))
 
 // Test support: puts the debug output and OS-service state back to the
 // state of a new process (closes open logs, clears masks, caches and timers).

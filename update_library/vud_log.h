@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "keplogfailure.h"
+
 // Levels of VudLogMessage.
 #define VUD_LOG_PLAIN 0u
 #define VUD_LOG_ERROR 1u
@@ -72,10 +74,8 @@ void VudResetLogStateForTest(void);
 // Test support: sets the debug mask as VUD_DEBUGLOG would.
 void VudSetDebugMaskForTest(uint32_t Mask);
 
-// Logs a failed call where it is detected: "<file>:<function>:<line>: <callee> error [0x<status>]".
-#define VUD_LOG_CALL_ERROR(callee, status)                                                       \
-    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", __FILE__, __func__, __LINE__, callee " error", \
-                  (unsigned long)(status))
+// Logs a failed call where it is detected, under the caller's source file.
+#define VUD_LOG_CALL_ERROR(callee, status) KEP_LOG_FAILURE(__FILE__, callee, status, VudDebugPrint)
 
 // Shared between the log and the progress indicators.
 void _VudSpinnerStep(void);

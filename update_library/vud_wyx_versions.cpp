@@ -11,9 +11,8 @@
 #include "vud_log.h"
 #include "vud_wyx.h"
 
-#define VUD_WYX_LOG_ERROR(callee, status)                                                               \
-    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "vud_wyx", __func__, __LINE__, callee " error",             \
-                  (unsigned long)(status))
+#define VUD_WYX_LOG_TAG "vud_wyx"
+#define VUD_WYX_LOG_ERROR(callee, status) KEP_LOG_FAILURE(VUD_WYX_LOG_TAG, callee, status, VudDebugPrint)
 
 // The MAC type whose functions other than 0 take their subdevice ID from a
 // MAC register.
