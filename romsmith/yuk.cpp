@@ -374,8 +374,8 @@ void Release(RomsmithRun &Run)
     VudFreeDevicesList(&Run.Devices, true);
     VudFreeAdapterList();
     VudFreeCustomMessages();
-    JupUnlockInstance();
-    VudCloseLogFile();
+    (void)JupUnlockInstance();
+    (void)VudCloseLogFile();
     QelInstallInterruptHook(false);
 }
 

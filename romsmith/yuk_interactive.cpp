@@ -376,7 +376,8 @@ uint32_t InteractiveMode(VUD_LIST *DeviceList)
     }
     bool recovery = false;
     bool normal = false;
-    CheckDevicesModeInList(DeviceList, &recovery, &normal);
+    // Fails only on a missing list; both flags then stay false.
+    (void)CheckDevicesModeInList(DeviceList, &recovery, &normal);
     for (;;) {
         PrintInteractiveOptions(normal, recovery, &table);
         // The end of the input (or a read error) ends the mode as "exit"

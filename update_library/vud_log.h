@@ -35,7 +35,7 @@
 // Access-layer debug category of the library's lines.
 #define VUD_KEP_DEBUG_CATEGORY 0x1u
 
-uint32_t VudOpenDebugLog(void);
+[[nodiscard]] uint32_t VudOpenDebugLog(void);
 void VudDebugPrint(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 void VudLogMessage(uint32_t Level, const char *Format, ...) __attribute__((format(printf, 2, 3)));
 void VudSetLogPrefixes(const char *Header, const char *ErrorPrefix, const char *WarningPrefix,
@@ -43,8 +43,8 @@ void VudSetLogPrefixes(const char *Header, const char *ErrorPrefix, const char *
 void VudSetLogFlags(uint32_t Bits);
 void VudClearLogFlags(uint32_t Bits);
 uint32_t VudGetLogFlags(void);
-uint32_t VudOpenLogFile(const char *FileName);
-uint32_t VudCloseLogFile(void);
+[[nodiscard]] uint32_t VudOpenLogFile(const char *FileName);
+[[nodiscard]] uint32_t VudCloseLogFile(void);
 bool VudIsLogOnConsole(void);
 uint32_t VudGetDebugMask(void);
 
@@ -64,7 +64,7 @@ void VudPrintQdl(uint32_t Code, const char *Text);
 // prefixes before the message, logged at information level.
 void VudTimedPrint(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 
-uint32_t _VudGetTimePrefix(uint32_t Flags, char *Text, size_t Size);
+[[nodiscard]] uint32_t _VudGetTimePrefix(uint32_t Flags, char *Text, size_t Size);
 void _VudSplitElapsedTime(uint64_t Elapsed, uint32_t *Hours, uint32_t *Minutes, uint32_t *Seconds,
                           uint32_t *Milliseconds);
 

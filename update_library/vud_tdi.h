@@ -128,84 +128,84 @@ static_assert(sizeof(VUD_TDI_FUNCTIONS) == VUD_TDI_SLOT_COUNT * sizeof(void *), 
 // and base-driver routines that own them, not through a wrapper here; slot
 // 40 by the option-ROM module's _VudGetOromImageCombi (vud_orom.h).
 
-uint32_t _VudInitializeAdapterDeviceSpecific(VUD_DEVICE *Device);                                 // 0: 100
-uint32_t _VudCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);      // 1: 100
-uint32_t _VudInventoryEepromPostUpdate(VUD_DEVICE *Device);                                       // 4: 100
-uint32_t _VudInventoryOromPostUpdate(VUD_DEVICE *Device);                                         // 7: 100
-uint32_t _VudInventoryVpdPostUpdate(VUD_DEVICE *Device);                                          // 12: 100
-uint32_t _VudUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *ModuleMask, bool *Failed);  // 13: 100
-uint32_t _VudGetNvmVersion(VUD_DEVICE *Device);                                                   // 15: 100
-uint32_t _VudGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t Word, uint32_t *Version);        // 16: 100
-uint32_t _VudVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList);                                    // 17: 100
-uint32_t _VudGetVpdOffset(VUD_DEVICE *Device, void *Ignored, uint32_t *WordOffset);               // 18: 100
-uint32_t _VudGetVpdOffsetFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *WordOffset);  // 19: 100
-uint32_t _VudCheckNumberOfPhys(VUD_FUNCTION *Function);                                           // 20: 0
+[[nodiscard]] uint32_t _VudInitializeAdapterDeviceSpecific(VUD_DEVICE *Device);                                 // 0: 100
+[[nodiscard]] uint32_t _VudCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);      // 1: 100
+[[nodiscard]] uint32_t _VudInventoryEepromPostUpdate(VUD_DEVICE *Device);                                       // 4: 100
+[[nodiscard]] uint32_t _VudInventoryOromPostUpdate(VUD_DEVICE *Device);                                         // 7: 100
+[[nodiscard]] uint32_t _VudInventoryVpdPostUpdate(VUD_DEVICE *Device);                                          // 12: 100
+[[nodiscard]] uint32_t _VudUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *ModuleMask, bool *Failed);  // 13: 100
+[[nodiscard]] uint32_t _VudGetNvmVersion(VUD_DEVICE *Device);                                                   // 15: 100
+[[nodiscard]] uint32_t _VudGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t Word, uint32_t *Version);        // 16: 100
+[[nodiscard]] uint32_t _VudVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList);                                    // 17: 100
+[[nodiscard]] uint32_t _VudGetVpdOffset(VUD_DEVICE *Device, void *Ignored, uint32_t *WordOffset);               // 18: 100
+[[nodiscard]] uint32_t _VudGetVpdOffsetFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *WordOffset);  // 19: 100
+[[nodiscard]] uint32_t _VudCheckNumberOfPhys(VUD_FUNCTION *Function);                                           // 20: 0
 bool _VudIsRoModuleSupported(VUD_DEVICE *Device);                                                 // 21: false
-uint32_t _VudReadPhyRegister(VUD_FUNCTION *Function, uint32_t DeviceAddress, uint32_t Register, uint16_t *Value);  // 22: 100
+[[nodiscard]] uint32_t _VudReadPhyRegister(VUD_FUNCTION *Function, uint32_t DeviceAddress, uint32_t Register, uint16_t *Value);  // 22: 100
 bool _VudIsDebugModeEnabled(VUD_DEVICE *Device);                                                  // 23: false
-uint32_t _VudUpdateFlash(VUD_DEVICE *Device);                                                     // 24: 100
-uint32_t _VudUpdateOrom(VUD_DEVICE *Device);                                                      // 25: 100
-uint32_t _VudUpdateNetlist(VUD_DEVICE *Device);                                                   // 26: 100
-uint32_t _VudUpdatePhyNvm(VUD_FUNCTION *Function);                                                // 27: 100
-uint32_t _VudActivateDevice(VUD_DEVICE *Device);                                                  // 28: 100
-uint32_t _VudOromPostUpdateActions(VUD_DEVICE *Device, void *FlashVersions, const uint8_t *Image, uint32_t Size,
+[[nodiscard]] uint32_t _VudUpdateFlash(VUD_DEVICE *Device);                                                     // 24: 100
+[[nodiscard]] uint32_t _VudUpdateOrom(VUD_DEVICE *Device);                                                      // 25: 100
+[[nodiscard]] uint32_t _VudUpdateNetlist(VUD_DEVICE *Device);                                                   // 26: 100
+[[nodiscard]] uint32_t _VudUpdatePhyNvm(VUD_FUNCTION *Function);                                                // 27: 100
+[[nodiscard]] uint32_t _VudActivateDevice(VUD_DEVICE *Device);                                                  // 28: 100
+[[nodiscard]] uint32_t _VudOromPostUpdateActions(VUD_DEVICE *Device, void *FlashVersions, const uint8_t *Image, uint32_t Size,
                                    void *OromInformation);                                        // 29: 100
 bool _VudIsDebugModeUpdateBlocked(VUD_DEVICE *Device);                                            // 30: false
-uint32_t _VudRestoreDevice(VUD_DEVICE *Device, VUD_FUNCTION *Function, const char *BackupDirectory);  // 31: 100
-uint32_t _VudCheckVpdIntegrity(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);                      // 33: 100
-uint32_t _VudGetPfaParameter(VUD_DEVICE *Device, uint32_t *Value);                                // 34: 100
-uint32_t _VudValidateDeviceUpdateReadiness(VUD_DEVICE *Device);                                   // 35: 0 (101 null)
-uint32_t VudFuncReadPbaFromDevice(VUD_DEVICE *Device);                                            // 36: 100
-uint32_t _VudReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *Address);             // 37: 100
-uint32_t _VudReadMacAddressFromSecureArea(VUD_FUNCTION *Function);                                // 38: 100
-uint32_t _VudGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);        // 39: offset 0, 0
-uint32_t _VudReadETrackId(VUD_DEVICE *Device, uint32_t Bank);                                     // 41: 100
-uint32_t _VudGetETrackIdFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId);  // 42: 100
-uint32_t _VudReadETrackIdFromSecureArea(VUD_DEVICE *Device);                                      // 43: 100
-uint32_t _VudValidateManufacturingData(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);  // 44: 100
-uint32_t _VudGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetMask);                   // 45: 100
+[[nodiscard]] uint32_t _VudRestoreDevice(VUD_DEVICE *Device, VUD_FUNCTION *Function, const char *BackupDirectory);  // 31: 100
+[[nodiscard]] uint32_t _VudCheckVpdIntegrity(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);                      // 33: 100
+[[nodiscard]] uint32_t _VudGetPfaParameter(VUD_DEVICE *Device, uint32_t *Value);                                // 34: 100
+[[nodiscard]] uint32_t _VudValidateDeviceUpdateReadiness(VUD_DEVICE *Device);                                   // 35: 0 (101 null)
+[[nodiscard]] uint32_t VudFuncReadPbaFromDevice(VUD_DEVICE *Device);                                            // 36: 100
+[[nodiscard]] uint32_t _VudReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *Address);             // 37: 100
+[[nodiscard]] uint32_t _VudReadMacAddressFromSecureArea(VUD_FUNCTION *Function);                                // 38: 100
+[[nodiscard]] uint32_t _VudGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);        // 39: offset 0, 0
+[[nodiscard]] uint32_t _VudReadETrackId(VUD_DEVICE *Device, uint32_t Bank);                                     // 41: 100
+[[nodiscard]] uint32_t _VudGetETrackIdFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId);  // 42: 100
+[[nodiscard]] uint32_t _VudReadETrackIdFromSecureArea(VUD_DEVICE *Device);                                      // 43: 100
+[[nodiscard]] uint32_t _VudValidateManufacturingData(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);  // 44: 100
+[[nodiscard]] uint32_t _VudGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetMask);                   // 45: 100
 bool _VudIsResetSupported(VUD_FUNCTION *Function, uint32_t ResetType);                            // 46: false
-uint32_t _VudValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask);  // 48: 100
-uint32_t _VudValidateImageSignature(VUD_DEVICE *Device);                                          // 49: 100
-uint32_t _VudValidateOromSignature(VUD_DEVICE *Device);                                           // 50: 100
-uint32_t _VudValidateNetlistSignature(VUD_DEVICE *Device);                                        // 51: 100
+[[nodiscard]] uint32_t _VudValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask);  // 48: 100
+[[nodiscard]] uint32_t _VudValidateImageSignature(VUD_DEVICE *Device);                                          // 49: 100
+[[nodiscard]] uint32_t _VudValidateOromSignature(VUD_DEVICE *Device);                                           // 50: 100
+[[nodiscard]] uint32_t _VudValidateNetlistSignature(VUD_DEVICE *Device);                                        // 51: 100
 bool _VudIsFlashSupported(VUD_DEVICE *Device);                                                    // 52: false
 bool _VudIsOromSupported(VUD_DEVICE *Device);                                                     // 53: false
-uint32_t _VudIsOromEnabled(VUD_DEVICE *Device, bool *Enabled);                                    // 54: true, 0
+[[nodiscard]] uint32_t _VudIsOromEnabled(VUD_DEVICE *Device, bool *Enabled);                                    // 54: true, 0
 bool _VudIsPhyNvmSupported(VUD_FUNCTION *Function);                                               // 55: false
 bool _VudIsPhyUtilityFwRequired(VUD_FUNCTION *Function);                                          // 56: false
 bool _VudIsNetlistSupported(VUD_DEVICE *Device);                                                  // 57: false
 bool _VudIsIdeepromSupported(VUD_DEVICE *Device);                                                 // 58: false
-uint32_t _VudReadNetlistVersion(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version);                // 59: 102
+[[nodiscard]] uint32_t _VudReadNetlistVersion(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version);                // 59: 102
 // The GFID of the image, or of the device when Image is null.
-uint32_t _VudReadGfidModule(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VUD_GFID *Gfid);         // 61: 0
+[[nodiscard]] uint32_t _VudReadGfidModule(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VUD_GFID *Gfid);         // 61: 0
 bool _VudDoesGfidMatch(VUD_DEVICE *Device, const void *ConfigEntry);                              // 62: true
-uint32_t _VudReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *HasMinSrev, uint32_t *Revision);  // 63: 100
-uint32_t _VudReadModuleSecRev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision);           // 64: 100
-uint32_t _VudGetMaskForExtendedSecurityModule(VUD_DEVICE *Device, uint32_t Module, uint64_t *Mask);  // 65: 100
+[[nodiscard]] uint32_t _VudReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *HasMinSrev, uint32_t *Revision);  // 63: 100
+[[nodiscard]] uint32_t _VudReadModuleSecRev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision);           // 64: 100
+[[nodiscard]] uint32_t _VudGetMaskForExtendedSecurityModule(VUD_DEVICE *Device, uint32_t Module, uint64_t *Mask);  // 65: 100
 bool _VudIsBackupSupported(VUD_DEVICE *Device);                                                   // 66: false
-uint32_t VudFuncBackupNetlist(VUD_DEVICE *Device, const char *Directory);                         // 67: 100
-uint32_t _VudCheckImageFwApiVersion(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);                 // 68: 100
-uint32_t _VudPrepareModuleUpdate(VUD_DEVICE *Device);                                             // 69: 100
-uint32_t _VudCompleteModuleUpdate(VUD_DEVICE *Device);                                            // 70: 100
+[[nodiscard]] uint32_t VudFuncBackupNetlist(VUD_DEVICE *Device, const char *Directory);                         // 67: 100
+[[nodiscard]] uint32_t _VudCheckImageFwApiVersion(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);                 // 68: 100
+[[nodiscard]] uint32_t _VudPrepareModuleUpdate(VUD_DEVICE *Device);                                             // 69: 100
+[[nodiscard]] uint32_t _VudCompleteModuleUpdate(VUD_DEVICE *Device);                                            // 70: 100
 bool _VudIsOptInSupported(VUD_DEVICE *Device, uint64_t *Modules);                                 // 71: false
-uint32_t _VudSetUpdateActionForLimitedPhy(VUD_FUNCTION *Function);                                // 72: 0
-uint32_t _VudGetNParStatus(VUD_FUNCTION *Function, uint8_t *Mode);                                // 73: 0
-uint32_t _VudReadEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint16_t *Value);              // 74: 100
-uint32_t _VudReadEepromBuffer16(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t WordCount, uint16_t *Buffer,
+[[nodiscard]] uint32_t _VudSetUpdateActionForLimitedPhy(VUD_FUNCTION *Function);                                // 72: 0
+[[nodiscard]] uint32_t _VudGetNParStatus(VUD_FUNCTION *Function, uint8_t *Mode);                                // 73: 0
+[[nodiscard]] uint32_t _VudReadEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint16_t *Value);              // 74: 100
+[[nodiscard]] uint32_t _VudReadEepromBuffer16(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t WordCount, uint16_t *Buffer,
                                 uint32_t Extra1, uint32_t Extra2);                                // 75: 100
-uint32_t _VudReadFlash16(VUD_DEVICE *Device, uint32_t Offset, uint16_t *Value);                   // 76: 100
-uint32_t _VudWriteEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t Value);              // 77: 100
+[[nodiscard]] uint32_t _VudReadFlash16(VUD_DEVICE *Device, uint32_t Offset, uint16_t *Value);                   // 76: 100
+[[nodiscard]] uint32_t _VudWriteEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t Value);              // 77: 100
 bool _VudCanDetermineModuleUpdate(VUD_DEVICE *Device, uint32_t ModuleBit);                        // 78: true
-uint32_t _VudGetNvmModuleDescriptor(VUD_DEVICE *Device, uint32_t ModuleId, void *Descriptor);     // 80: 100
-uint32_t _VudGetNvmControlWord1Offset(VUD_DEVICE *Device, uint32_t *WordOffset);                  // 81: 100
-uint32_t _VudReadNvmVersionFromNvmBank(VUD_DEVICE *Device, uint32_t BankOffset, uint32_t *Version);  // 82: 100
-uint32_t _VudPfaGetVpdModuleDescriptor(VUD_DEVICE *Device, void *Descriptor);                     // 83: 100
-uint32_t _VudGetPfIndex(VUD_DEVICE *Device, uint32_t *Index);                                     // 84: 100
-uint32_t _VudReadPhyNvmVersion(VUD_FUNCTION *Function, uint32_t *Version);                        // 85: 100
-uint32_t _VudIsSamePhy(VUD_FUNCTION *Function, VUD_FUNCTION *Other, bool *Differs);               // 86: false, 0
-uint32_t _VudGetCssHeaderSize(VUD_DEVICE *Device, uint32_t *Size);                                // 87: 100
-uint32_t _VudGetPendingUpdateCapabilities(VUD_DEVICE *Device, uint32_t *Capabilities);            // 88: 102
+[[nodiscard]] uint32_t _VudGetNvmModuleDescriptor(VUD_DEVICE *Device, uint32_t ModuleId, void *Descriptor);     // 80: 100
+[[nodiscard]] uint32_t _VudGetNvmControlWord1Offset(VUD_DEVICE *Device, uint32_t *WordOffset);                  // 81: 100
+[[nodiscard]] uint32_t _VudReadNvmVersionFromNvmBank(VUD_DEVICE *Device, uint32_t BankOffset, uint32_t *Version);  // 82: 100
+[[nodiscard]] uint32_t _VudPfaGetVpdModuleDescriptor(VUD_DEVICE *Device, void *Descriptor);                     // 83: 100
+[[nodiscard]] uint32_t _VudGetPfIndex(VUD_DEVICE *Device, uint32_t *Index);                                     // 84: 100
+[[nodiscard]] uint32_t _VudReadPhyNvmVersion(VUD_FUNCTION *Function, uint32_t *Version);                        // 85: 100
+[[nodiscard]] uint32_t _VudIsSamePhy(VUD_FUNCTION *Function, VUD_FUNCTION *Other, bool *Differs);               // 86: false, 0
+[[nodiscard]] uint32_t _VudGetCssHeaderSize(VUD_DEVICE *Device, uint32_t *Size);                                // 87: 100
+[[nodiscard]] uint32_t _VudGetPendingUpdateCapabilities(VUD_DEVICE *Device, uint32_t *Capabilities);            // 88: 102
 
 // ---- Comparators of device locations ---------------------------------------------
 

@@ -81,7 +81,7 @@ protected:
         VudFreeAdapterList();
         _BroxResetAdapterListStateForTest();
         _KepResetAdapterHandleTableForTest();
-        KepExitOs();
+        (void)KepExitOs();
         _KepResetBaseDriverChannelForTest();
         KepResetOsLayerForTest();
         KepResetOsServicesForTest();

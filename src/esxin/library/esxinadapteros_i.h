@@ -26,30 +26,30 @@
 void KepSetMoxDriverMode(bool On);
 bool KepIsDriverlessMode(void);
 
-KEP_STATUS _KepInitializeAdapterOs(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepInitializeAdapterOs(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                    KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlags);
-KEP_STATUS _KepReleaseAdapterOs(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepReleaseAdapterOs(KEP_ADAPTER_STRUCTURE *Adapter);
 KEP_OS_CONTEXT *_KepOsSpecGetAdapterOsContext(KEP_ADAPTER_STRUCTURE *Adapter, const char *Caller, int Line);
-KEP_STATUS _KepOsSpecInitializeAdapterInDriverlessMode(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepOsSpecInitializeAdapterInDriverlessMode(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                                        KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepOsSpecInitializeAdapterWithMoxDriver(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepOsSpecInitializeAdapterWithMoxDriver(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                                     KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlags);
-KEP_STATUS _KepOsSpecReleaseAdapterInDriverlessMode(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepOsSpecReleaseAdapterInMoxMode(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecReleaseAdapterInDriverlessMode(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecReleaseAdapterInMoxMode(KEP_ADAPTER_STRUCTURE *Adapter);
 // Own-driver mode: hands the 24-byte kernel-mode context to the driver.
-KEP_STATUS _KepCompleteAdapterInitializationOs(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepCompleteAdapterInitializationOs(KEP_ADAPTER_STRUCTURE *Adapter);
 // The kernel-mode context's bytes (little-endian, as the driver reads them).
 void _KepBuildKernelModeContext(const KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InterruptLine,
                                 uint8_t Context[KEP_KERNEL_MODE_CONTEXT_SIZE]);
 
 // On this OS: always 0xC86A0007, the out value untouched.
-KEP_STATUS _KepIsMemoryBarExclusive(const KEP_DEVICE *Device, uint8_t *Exclusive);
-KEP_STATUS _KepOsSpecSetRuntimeD3State(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t State);
+[[nodiscard]] KEP_STATUS _KepIsMemoryBarExclusive(const KEP_DEVICE *Device, uint8_t *Exclusive);
+[[nodiscard]] KEP_STATUS _KepOsSpecSetRuntimeD3State(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t State);
 
 // OS parts of the interrupt entry points: the own kernel access driver's
 // interrupt set-up (request 1) and tear-down (request 3) with the address of
 // the kernel-mode context, and the interrupt-occurred byte read back from it
 // (0 when the record or its OS context is missing).
-KEP_STATUS _KepOsSpecInitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepOsSpecUninitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecInitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecUninitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter);
 uint8_t _KepOsSpecHasInterruptOccurred(KEP_ADAPTER_STRUCTURE *Adapter);

@@ -39,7 +39,7 @@ typedef struct {
 
 // The table in ID order and its row count.
 const KEP_BASE_DRIVER_ID_ENTRY *_KepOsSpecGetBaseDriverIdTable(uint32_t *Count);
-KEP_STATUS _KepOsSpecGetBaseDriverId(const char *Name, uint32_t *Id);
+[[nodiscard]] KEP_STATUS _KepOsSpecGetBaseDriverId(const char *Name, uint32_t *Id);
 
 // True when a name read from ESXi may go into a shell command or a path:
 // letters, digits, '_', '-', '.', ':', starting with a letter or digit.
@@ -47,28 +47,28 @@ bool _KepOsSpecIsSafeName(const char *Name);
 
 // ---- Names --------------------------------------------------------------------
 
-KEP_STATUS _KepOsSpecFindInterfaceName(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size);
-KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size);
+[[nodiscard]] KEP_STATUS _KepOsSpecFindInterfaceName(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size);
+[[nodiscard]] KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size);
 // Length: the buffer's size in, the needed size out when it is too small.
-KEP_STATUS KepGetDeviceConnectionName(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
-KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size);
+[[nodiscard]] KEP_STATUS KepGetDeviceConnectionName(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size);
 
 // ---- Versions -------------------------------------------------------------------
 
-KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uint32_t Size);
-KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, uint32_t Size);
-KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, uint32_t Size);
 
 // Not implemented on this OS: log and return 0xC86A0003.
-KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE Adapter, uint32_t *Capabilities);
-KEP_STATUS KepGetMoxDriverVersionFromService(char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE Adapter, uint32_t *Capabilities);
+[[nodiscard]] KEP_STATUS KepGetMoxDriverVersionFromService(char *Buffer, uint32_t Size);
 
 // ---- Interface up and down -----------------------------------------------------
 
-KEP_STATUS _KepStartBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepStopBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepStartBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepStopBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
 bool _KepIsBaseDriverStopped(KEP_ADAPTER_STRUCTURE *Adapter);

@@ -16,8 +16,8 @@
 
 // In driverless mode the mapped address is the physical address itself; the
 // caller's length is not updated.
-KEP_STATUS KepMmapAddress(void **Address, uint64_t PhysicalAddress, uint32_t *Length);
-KEP_STATUS KepUnmapAddress(void *Address, uint64_t PhysicalAddress, uint32_t Length);
+[[nodiscard]] KEP_STATUS KepMmapAddress(void **Address, uint64_t PhysicalAddress, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepUnmapAddress(void *Address, uint64_t PhysicalAddress, uint32_t Length);
 uint64_t KepGetPhysicalMemoryAddress(void *Address);
 
 // ---- Registers (the address is the register's mapped address) -------------------
@@ -72,9 +72,9 @@ void _KepOsSpecPrepareFlashRemap(KEP_ADAPTER_STRUCTURE *Adapter);
 
 bool _KepMoxDriverMarkDeviceInUse(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Location,
                                   uint8_t InUse);
-KEP_STATUS _KepMoxDriverRequestMemoryRegions(KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location,
+[[nodiscard]] KEP_STATUS _KepMoxDriverRequestMemoryRegions(KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location,
                                              KEP_DEVICE *Device);
-KEP_STATUS _KepMoxDriverReleaseMemoryRegions(KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location);
+[[nodiscard]] KEP_STATUS _KepMoxDriverReleaseMemoryRegions(KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location);
 // Method 3 (request) or 4 (release) with the device record's BAR list.
-KEP_STATUS _KepDeviceResourceIoctl(uint32_t Method, KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location,
+[[nodiscard]] KEP_STATUS _KepDeviceResourceIoctl(uint32_t Method, KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location,
                                    KEP_DEVICE *Device);
