@@ -1,6 +1,7 @@
 // Debug output captured into a temporary file.
 #include "debug_capture.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -18,7 +19,7 @@ DebugCapture::DebugCapture(uint32_t Mask)
     }
     m_path = path;
     KepInitializeDebugPrint(Mask);
-    KepOpenDebugLogFile(m_path.c_str());
+    EXPECT_EQ(KEP_SUCCESS, KepOpenDebugLogFile(m_path.c_str()));
 }
 
 DebugCapture::~DebugCapture()
@@ -29,10 +30,10 @@ DebugCapture::~DebugCapture()
 
 std::string DebugCapture::Text()
 {
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     std::ifstream in(m_path);
     std::stringstream text;
     text << in.rdbuf();
-    KepOpenDebugLogFile(m_path.c_str());
+    EXPECT_EQ(KEP_SUCCESS, KepOpenDebugLogFile(m_path.c_str()));
     return text.str();
 }

@@ -2,6 +2,8 @@
 // model behind the word slots.
 #include "test_adapter.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 
 namespace {
@@ -72,7 +74,7 @@ TestAdapter::TestAdapter() : TestAdapter(KEP_DEVICE_LOCATION{}) {}
 TestAdapter::TestAdapter(const KEP_DEVICE_LOCATION &Location)
 {
     m_record = nullptr;
-    (void)_KepCreateAdapterHandle(&Location, &m_record);
+    EXPECT_EQ(KEP_SUCCESS, _KepCreateAdapterHandle(&Location, &m_record));
 }
 
 TestAdapter::~TestAdapter()

@@ -60,7 +60,7 @@ public:
         _VudResetLogStateForTest();
         VudSetLogPrefixes(nullptr, "Error:   ", "Warning: ", "");
         VudSetLogFlags(VUD_LOG_FLAG_WRITE);
-        VudOpenLogFile(file_.Path().c_str());
+        EXPECT_EQ(0u, VudOpenLogFile(file_.Path().c_str()));
         VudSetDebugMaskForTest(DebugMask);
     }
     ~LogCapture() { _VudResetLogStateForTest(); }
