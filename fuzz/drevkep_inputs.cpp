@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "drevkep.h"
+#include "kepmactypes.h"
 #include "wyx_fake_adapter.h"
 
 namespace {
@@ -24,7 +25,11 @@ struct Family {
     uint32_t Module;
     uint64_t MacType;
 };
-const Family kFamilies[] = {{0, 66}, {3, 0x30002}, {5, 0x50003}, {7, 0x70002}, {3, 0x30004}, {1, 0}};
+const Family kFamilies[] = {
+    {KEP_MODULE_ID_1G, KEP_MAC_TYPE_1G_66},    {KEP_MODULE_ID_10G, KEP_MAC_TYPE_10G_J23},
+    {KEP_MODULE_ID_40G, KEP_MAC_TYPE_40G_GENERATION_2}, {KEP_MODULE_ID_100G, KEP_MAC_TYPE_100G_W26_2},
+    {KEP_MODULE_ID_10G, KEP_MAC_TYPE_10G_J47}, {KEP_MODULE_ID_NONE, KEP_MAC_TYPE_NONE},
+};
 
 const uint32_t kIpFields[] = {DREV_IP_ADDRESS_A, DREV_IP_MASK, DREV_IP_ADDRESS_B, DREV_IP_ADDRESS_C};
 const uint32_t kTextFields[] = {DREV_TEXT_NAME_A, DREV_TEXT_SHORT_A, DREV_TEXT_NAME_B, DREV_TEXT_SHORT_B};
