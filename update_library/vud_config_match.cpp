@@ -14,6 +14,10 @@
 #include "vud_device_log.h"
 #include "vud_file.h"
 #include "vud_phy_validate.h"
+#include "vud_device_runflags.h"
+#include "vud_device_list.h"
+#include "vud_device_match.h"
+#include "vud_device_update.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "vud_config_match.h"
 #include "vud_config_reject.h"
 #include "vud_device_facts.h"
+#include "vud_device_image.h"
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"

@@ -8,6 +8,7 @@
 
 #include "kepmactypes.h"
 #include "vud_device.h"
+#include "vud_device_list.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "kepmodule.h"
 #include "qelhelper_i.h"
 #include "vud_device.h"
+#include "vud_device_filter.h"
+#include "vud_device_list.h"
 #include "vud_device_log.h"
 
 namespace {

@@ -12,10 +12,15 @@
 #include "kepmodule.h"
 #include "vud_custom1.h"
 #include "vud_device.h"
+#include "vud_device_init.h"
+#include "vud_device_list.h"
 #include "vud_device_log.h"
+#include "vud_device_runflags.h"
+#include "vud_device_update.h"
 #include "vud_family_fillers.h"
 #include "vud_family_table.h"
 #include "vud_messages.h"
+#include "vud_phy_structure.h"
 #include "vud_platform.h"
 
 namespace {

@@ -13,6 +13,9 @@
 #include "vud_device.h"
 #include "vud_device_log.h"
 #include "vud_file.h"
+#include "vud_device_runflags.h"
+#include "vud_device_init.h"
+#include "vud_device_image.h"
 
 namespace {
 
@@ -59,7 +62,7 @@ uint32_t _VudValidateBaseDriverVersion(VUD_DEVICE *Device)
     if (Device->Tdi.VudFuncValidateBaseDriverVersion == nullptr) {
         VudDebugPrint("Verification of base driver version skipped [MAC type: 0x%lX]\n",
                       static_cast<unsigned long>(macType));
-        return VUD_SUCCESS;
+        return VUD_TDI_EMPTY_VudFuncValidateBaseDriverVersion;
     }
     return Device->Tdi.VudFuncValidateBaseDriverVersion(Device, macType);
 }

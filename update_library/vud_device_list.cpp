@@ -8,6 +8,7 @@
 
 #include "kepmodule.h"
 #include "vud_device.h"
+#include "vud_device_list.h"
 #include "vud_device_log.h"
 #include "vud_platform_device.h"
 

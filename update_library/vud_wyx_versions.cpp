@@ -9,6 +9,7 @@
 #include "kepos.h"
 #include "kepregister.h"
 #include "vud_device_facts.h"
+#include "vud_device_image.h"
 #include "vud_log.h"
 #include "vud_wyx.h"
 
