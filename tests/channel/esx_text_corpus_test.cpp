@@ -21,13 +21,9 @@ TEST(EsxTextCorpus, EveryInputIsReadSafely)
 {
     TempSimHost host;
     ASSERT_TRUE(host.Ok()) << host.Error();
-    std::vector<std::filesystem::path> files = corpusfiles::CorpusFiles("esx_texts");
-    ASSERT_FALSE(files.empty());
-    for (const auto &file : files) {
-        SCOPED_TRACE(file.string());
-        std::vector<uint8_t> bytes = corpusfiles::ReadFile(file);
-        KepExerciseEsxTextsInput(bytes.data(), bytes.size());
-    }
+    corpusfiles::ForEachInput("esx_texts", [](const auto &, const auto &Bytes) {
+        KepExerciseEsxTextsInput(Bytes.data(), Bytes.size());
+    });
 }
 
 // What the seeds hold is found: the interface name in esx.conf and in the

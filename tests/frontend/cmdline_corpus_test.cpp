@@ -16,24 +16,18 @@ namespace {
 
 TEST(CommandLineCorpus, EveryInputEndsWithAParserVerdict)
 {
-    std::vector<std::filesystem::path> files = corpusfiles::CorpusFiles("cmdline");
-    ASSERT_FALSE(files.empty());
-    for (const auto &file : files) {
-        SCOPED_TRACE(file.string());
-        std::vector<uint8_t> bytes = corpusfiles::ReadFile(file);
-        RomsmithExerciseCommandLineInput(bytes.data(), bytes.size());
-    }
+    corpusfiles::ForEachInput("cmdline", [](const auto &, const auto &Bytes) {
+        RomsmithExerciseCommandLineInput(Bytes.data(), Bytes.size());
+    });
     RomsmithExerciseCommandLineInput(nullptr, 0);
 }
 
 TEST(CommandLineCorpus, SeedsParseAndNearMissesAreRefused)
 {
-    for (const auto &file : corpusfiles::CorpusFiles("cmdline")) {
-        SCOPED_TRACE(file.string());
-        std::vector<uint8_t> bytes = corpusfiles::ReadFile(file);
+    corpusfiles::ForEachInput("cmdline", [](const auto &File, const auto &Bytes) {
         std::vector<std::string> words{"flashwright"};
         std::string word;
-        for (uint8_t byte : bytes) {
+        for (uint8_t byte : Bytes) {
             if (byte == '\n') {
                 words.push_back(word);
                 word.clear();
@@ -48,7 +42,7 @@ TEST(CommandLineCorpus, SeedsParseAndNearMissesAreRefused)
         char message[ROMSMITH_MESSAGE_SIZE];
         uint32_t status = ParseCommandLine(static_cast<int32_t>(arguments.size()), arguments.data(), message,
                                            sizeof(message));
-        bool near = file.filename().string().rfind("near_", 0) == 0;
+        bool near = File.filename().string().rfind("near_", 0) == 0;
         if (near) {
             EXPECT_NE(VUD_SUCCESS, status);
             EXPECT_NE('\0', message[0]);
@@ -56,7 +50,7 @@ TEST(CommandLineCorpus, SeedsParseAndNearMissesAreRefused)
             EXPECT_EQ(VUD_SUCCESS, status) << message;
         }
         _ResetCommandOptionTable();
-    }
+    });
 }
 
 }  // namespace

@@ -18,13 +18,9 @@ namespace {
 TEST(DrevCorpus, EveryDeviceContentIsReadSafely)
 {
     WyxFakeAdapter fake;
-    std::vector<std::filesystem::path> files = corpusfiles::CorpusFiles("drevkep");
-    ASSERT_FALSE(files.empty());
-    for (const auto &file : files) {
-        SCOPED_TRACE(file.string());
-        std::vector<uint8_t> bytes = corpusfiles::ReadFile(file);
-        DrevExerciseDeviceInput(&fake, bytes.data(), bytes.size());
-    }
+    corpusfiles::ForEachInput("drevkep", [&fake](const auto &, const auto &Bytes) {
+        DrevExerciseDeviceInput(&fake, Bytes.data(), Bytes.size());
+    });
 }
 
 // A block whose pointer lies near the end of the EEPROM is refused before

@@ -19,14 +19,10 @@ namespace {
 
 TEST(ImageFileCorpus, EveryInputIsReadSafely)
 {
-    std::vector<std::filesystem::path> files = corpusfiles::CorpusFiles("image_file");
-    ASSERT_FALSE(files.empty());
-    for (const auto &file : files) {
-        SCOPED_TRACE(file.string());
+    corpusfiles::ForEachInput("image_file", [](const auto &File, const auto &Bytes) {
         inputtest::ResetLibrary();
-        std::vector<uint8_t> bytes = corpusfiles::ReadFile(file);
-        VudExerciseImageFileInput(file.c_str(), bytes.data(), bytes.size());
-    }
+        VudExerciseImageFileInput(File.c_str(), Bytes.data(), Bytes.size());
+    });
     inputtest::ResetLibrary();
 }
 

@@ -28,14 +28,10 @@ TEST(TextReaderCorpus, EveryInputEndsWithAReaderStatus)
         {"fparts", KepExerciseFlashPartsInput},
     };
     for (const auto &reader : readers) {
-        std::vector<std::filesystem::path> files = corpusfiles::CorpusFiles(reader.Corpus);
-        ASSERT_FALSE(files.empty()) << reader.Corpus;
-        for (const auto &file : files) {
-            SCOPED_TRACE(file.string());
+        corpusfiles::ForEachInput(reader.Corpus, [&reader](const auto &, const auto &Bytes) {
             inputtest::ResetLibrary();
-            std::vector<uint8_t> bytes = corpusfiles::ReadFile(file);
-            reader.Exercise(bytes.data(), bytes.size());
-        }
+            reader.Exercise(Bytes.data(), Bytes.size());
+        });
         // The empty file as well.
         inputtest::ResetLibrary();
         reader.Exercise(nullptr, 0);
@@ -47,17 +43,16 @@ TEST(TextReaderCorpus, EveryInputEndsWithAReaderStatus)
 // read, "near_" files are refused.
 TEST(TextReaderCorpus, MessagesSeedsReadAndNearMissesAreRefused)
 {
-    for (const auto &file : corpusfiles::CorpusFiles("messages")) {
-        SCOPED_TRACE(file.string());
+    corpusfiles::ForEachInput("messages", [](const auto &File, const auto &) {
         inputtest::ResetLibrary();
         auto *statuses = new VUD_CUSTOM_STATUS_MESSAGES;
         auto *errors = new VUD_CUSTOM_ERROR_MESSAGES;
-        uint32_t status = _VudReadMessageFileText(file.c_str(), statuses, errors);
-        bool seed = file.filename().string().rfind("seed_", 0) == 0;
+        uint32_t status = _VudReadMessageFileText(File.c_str(), statuses, errors);
+        bool seed = File.filename().string().rfind("seed_", 0) == 0;
         EXPECT_EQ(seed ? VUD_SUCCESS : VUD_CUSTOM_MESSAGES_ERROR, status);
         delete errors;
         delete statuses;
-    }
+    });
     inputtest::ResetLibrary();
 }
 
@@ -65,20 +60,18 @@ TEST(TextReaderCorpus, MessagesSeedsReadAndNearMissesAreRefused)
 // the load.
 TEST(TextReaderCorpus, FlashPartsSeedsLoadAndNearMissesAreRefused)
 {
-    for (const auto &file : corpusfiles::CorpusFiles("fparts")) {
-        SCOPED_TRACE(file.string());
-        std::vector<uint8_t> bytes = corpusfiles::ReadFile(file);
-        fuzzinput::MemoryStream stream(bytes.data(), bytes.size());
+    corpusfiles::ForEachInput("fparts", [](const auto &File, const auto &Bytes) {
+        fuzzinput::MemoryStream stream(Bytes.data(), Bytes.size());
         uint32_t count = 0;
         KEP_STATUS status = _KepReadExternalFlashTable(stream.File(), nullptr, &count);
-        bool seed = file.filename().string().rfind("seed_", 0) == 0;
+        bool seed = File.filename().string().rfind("seed_", 0) == 0;
         if (seed) {
             EXPECT_EQ(KEP_SUCCESS, status);
             EXPECT_EQ(2u, count);
         } else {
             EXPECT_NE(KEP_SUCCESS, status);
         }
-    }
+    });
 }
 
 }  // namespace

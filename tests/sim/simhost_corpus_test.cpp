@@ -17,28 +17,20 @@ namespace {
 
 TEST(SimHostCorpus, EveryDescriptionIsReadSafely)
 {
-    std::vector<std::filesystem::path> files = corpusfiles::CorpusFiles("simhost_ini");
-    ASSERT_FALSE(files.empty());
-    for (const auto &file : files) {
-        SCOPED_TRACE(file.string());
-        std::vector<uint8_t> bytes = corpusfiles::ReadFile(file);
-        SimExerciseHostDescriptionInput(bytes.data(), bytes.size());
+    corpusfiles::ForEachInput("simhost_ini", [](const auto &File, const auto &Bytes) {
+        SimExerciseHostDescriptionInput(Bytes.data(), Bytes.size());
         SimHost host;
         std::string error;
-        bool seed = file.filename().string().rfind("seed_", 0) == 0;
-        EXPECT_EQ(seed, SimHostParseDescription(std::string(bytes.begin(), bytes.end()), &host, &error)) << error;
-    }
+        bool seed = File.filename().string().rfind("seed_", 0) == 0;
+        EXPECT_EQ(seed, SimHostParseDescription(std::string(Bytes.begin(), Bytes.end()), &host, &error)) << error;
+    });
 }
 
 TEST(SimHostCorpus, EveryRegisterFileIsReadSafely)
 {
-    std::vector<std::filesystem::path> files = corpusfiles::CorpusFiles("simhost_registers");
-    ASSERT_FALSE(files.empty());
-    for (const auto &file : files) {
-        SCOPED_TRACE(file.string());
-        std::vector<uint8_t> bytes = corpusfiles::ReadFile(file);
-        SimExerciseRegistersInput(bytes.data(), bytes.size());
-    }
+    corpusfiles::ForEachInput("simhost_registers", [](const auto &, const auto &Bytes) {
+        SimExerciseRegistersInput(Bytes.data(), Bytes.size());
+    });
     std::map<uint32_t, uint32_t> registers;
     SimParseRegisters("0x00000008 = 0x00000001\nnot a line\n0x10=0x2\n", &registers);
     EXPECT_EQ((std::map<uint32_t, uint32_t>{{8, 1}, {0x10, 2}}), registers);
