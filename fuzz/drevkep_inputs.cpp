@@ -40,15 +40,15 @@ void ReadEverything(const DREV_ADAPTER *Adapter)
     bool present = false;
     uint16_t pointer = 0;
     uint16_t length = 0;
-    DrevFindIscsiBlock(Adapter, &present, &pointer, &length);
+    (void)DrevFindIscsiBlock(Adapter, &present, &pointer, &length);
     DrevIsIscsiBlockPresent(Adapter);
     uint32_t value = 0;
-    DrevGetComboImageVersion(Adapter, &value);
-    DrevGetIscsiBlockOffset(Adapter, &value);
-    DrevGetIscsiRecordOffset(Adapter, &value);
-    DrevFindPfaSubmodule(Adapter, DREV_CIVD_SUBMODULE, &value);
+    (void)DrevGetComboImageVersion(Adapter, &value);
+    (void)DrevGetIscsiBlockOffset(Adapter, &value);
+    (void)DrevGetIscsiRecordOffset(Adapter, &value);
+    (void)DrevFindPfaSubmodule(Adapter, DREV_CIVD_SUBMODULE, &value);
     uint8_t record[DREV_ISCSI_RECORD_BYTES];
-    DrevReadIscsiRecord(Adapter, record);
+    (void)DrevReadIscsiRecord(Adapter, record);
     char text[512];
     for (uint32_t size : {1u, 16u, 129u, (uint32_t)sizeof(text)}) {
         if (DrevGetIscsiBlockName(Adapter, text, size) == DREV_SUCCESS) {
@@ -61,39 +61,39 @@ void ReadEverything(const DREV_ADAPTER *Adapter)
         }
     }
     uint16_t header[DREV_ISCSI_HEADER_WORDS];
-    DrevReadIscsiBlockHeader(Adapter, header);
+    (void)DrevReadIscsiBlockHeader(Adapter, header);
 
-    DrevGetSetupWordOffset(Adapter, &value);
+    (void)DrevGetSetupWordOffset(Adapter, &value);
     bool pxe = false, iscsi = false, fcoe = false;
-    DrevGetCapabilities(Adapter, &pxe, &iscsi, &fcoe);
-    DrevGetBootProtocol(Adapter, &value);
+    (void)DrevGetCapabilities(Adapter, &pxe, &iscsi, &fcoe);
+    (void)DrevGetBootProtocol(Adapter, &value);
     DrevIsWord48Usable(Adapter);
 
     bool flag = false;
-    DrevGetRecordFlag0(Adapter, &flag);
-    DrevGetRecordFlag1(Adapter, &flag);
-    DrevIsRecordState1(Adapter, &flag);
-    DrevIsRecordState2(Adapter, &flag);
+    (void)DrevGetRecordFlag0(Adapter, &flag);
+    (void)DrevGetRecordFlag1(Adapter, &flag);
+    (void)DrevIsRecordState1(Adapter, &flag);
+    (void)DrevIsRecordState2(Adapter, &flag);
     for (uint32_t field : kIpFields) {
         if (DrevGetRecordIp(Adapter, field, text, 16) == DREV_SUCCESS) {
             Require(Terminated(text, 16));
         }
     }
     uint8_t byte = 0;
-    DrevGetRecordByteValue(Adapter, &byte);
+    (void)DrevGetRecordByteValue(Adapter, &byte);
     uint16_t word = 0;
-    DrevGetRecordPort(Adapter, &word);
-    DrevGetRecordValue(Adapter, &word);
+    (void)DrevGetRecordPort(Adapter, &word);
+    (void)DrevGetRecordValue(Adapter, &word);
     DrevIsRecordValueSet(Adapter);
 
     uint8_t mac[6];
-    DrevReadPortMac(Adapter, mac);
-    DrevReadFcoeMac(Adapter, mac);
-    DrevReadFcoeMacOrPortMac(Adapter, mac);
-    DrevCompareMacs(Adapter);
+    (void)DrevReadPortMac(Adapter, mac);
+    (void)DrevReadFcoeMac(Adapter, mac);
+    (void)DrevReadFcoeMacOrPortMac(Adapter, mac);
+    (void)DrevCompareMacs(Adapter);
     for (uint32_t prefix : kPrefixes) {
         uint8_t bytes[8];
-        DrevReadWwnPrefix(Adapter, prefix, bytes);
+        (void)DrevReadWwnPrefix(Adapter, prefix, bytes);
         if (DrevGetDefaultWwnText(Adapter, prefix, text, DREV_WWN_TEXT_SIZE) == DREV_SUCCESS) {
             Require(Terminated(text, DREV_WWN_TEXT_SIZE));
         }
@@ -102,51 +102,51 @@ void ReadEverything(const DREV_ADAPTER *Adapter)
         }
     }
     uint16_t block[DREV_FCOE_BLOCK_WORDS];
-    DrevReadFcoeTargets(Adapter, block);
+    (void)DrevReadFcoeTargets(Adapter, block);
     for (uint32_t target = 0; target <= DREV_FCOE_TARGET_COUNT + 1; target++) {
         if (DrevGetFcoeTargetWwn(Adapter, target, text, DREV_WWN_TEXT_SIZE) == DREV_SUCCESS) {
             Require(Terminated(text, DREV_WWN_TEXT_SIZE));
         }
-        DrevGetFcoeTargetLun(Adapter, target, &word);
-        DrevGetFcoeTargetVlan(Adapter, target, &word);
-        DrevGetFcoeTargetPriority(Adapter, target, &byte);
+        (void)DrevGetFcoeTargetLun(Adapter, target, &word);
+        (void)DrevGetFcoeTargetVlan(Adapter, target, &word);
+        (void)DrevGetFcoeTargetPriority(Adapter, target, &byte);
     }
 }
 
 void WriteEverything(const DREV_ADAPTER *Adapter)
 {
-    DrevSetComboImageVersion(Adapter, 0x01020304u);
-    DrevSetIscsiBlockName(Adapter, "fuzz-initiator");
+    (void)DrevSetComboImageVersion(Adapter, 0x01020304u);
+    (void)DrevSetIscsiBlockName(Adapter, "fuzz-initiator");
     uint8_t record[DREV_ISCSI_RECORD_BYTES];
     if (DrevReadIscsiRecord(Adapter, record) == DREV_SUCCESS) {
-        DrevWriteIscsiRecord(Adapter, record);
+        (void)DrevWriteIscsiRecord(Adapter, record);
     }
-    DrevSetBootProtocol(Adapter, DREV_PROTOCOL_ISCSI_PRIMARY);
-    DrevSetRecordState(Adapter, 2);
-    DrevStepRecordState(Adapter, true);
-    DrevSetRecordMode(Adapter, 2);
-    DrevSetRecordCode(Adapter, 3);
-    DrevSetRecordIp(Adapter, DREV_IP_ADDRESS_A, "192.168.0.10");
-    DrevSetRecordPort(Adapter, 3260);
-    DrevSetRecordText(Adapter, DREV_TEXT_NAME_A, "iqn.2001-04.com.example:fuzz");
-    DrevSetRecordText(Adapter, DREV_TEXT_SHORT_A, "abcdefghijkl");
-    DrevSetRecordValue(Adapter, 7);
-    DrevClearRecordValue(Adapter);
+    (void)DrevSetBootProtocol(Adapter, DREV_PROTOCOL_ISCSI_PRIMARY);
+    (void)DrevSetRecordState(Adapter, 2);
+    (void)DrevStepRecordState(Adapter, true);
+    (void)DrevSetRecordMode(Adapter, 2);
+    (void)DrevSetRecordCode(Adapter, 3);
+    (void)DrevSetRecordIp(Adapter, DREV_IP_ADDRESS_A, "192.168.0.10");
+    (void)DrevSetRecordPort(Adapter, 3260);
+    (void)DrevSetRecordText(Adapter, DREV_TEXT_NAME_A, "iqn.2001-04.com.example:fuzz");
+    (void)DrevSetRecordText(Adapter, DREV_TEXT_SHORT_A, "abcdefghijkl");
+    (void)DrevSetRecordValue(Adapter, 7);
+    (void)DrevClearRecordValue(Adapter);
     uint8_t mac[6] = {0x00, 0x1B, 0x21, 0x01, 0x02, 0x03};
-    DrevWritePortMacKeepingFcoe(Adapter, mac);
-    DrevCopyFcoeMacToPortMac(Adapter);
-    DrevMoveFcoeMacToPortMac(Adapter);
-    DrevWriteWwnPrefix(Adapter, DREV_PREFIX_PORT_NAME, "10:00:00:1B:21:01:02:03");
-    DrevClearWwnPrefix(Adapter, DREV_PREFIX_NODE_NAME);
-    DrevSetFcoeTargetWwn(Adapter, 1, "20:00:00:1B:21:01:02:03");
-    DrevSetFcoeTargetLun(Adapter, 2, 5);
-    DrevSetFcoeTargetVlan(Adapter, 3, 100);
-    DrevSetFcoeTargetPriority(Adapter, 4, 1);
+    (void)DrevWritePortMacKeepingFcoe(Adapter, mac);
+    (void)DrevCopyFcoeMacToPortMac(Adapter);
+    (void)DrevMoveFcoeMacToPortMac(Adapter);
+    (void)DrevWriteWwnPrefix(Adapter, DREV_PREFIX_PORT_NAME, "10:00:00:1B:21:01:02:03");
+    (void)DrevClearWwnPrefix(Adapter, DREV_PREFIX_NODE_NAME);
+    (void)DrevSetFcoeTargetWwn(Adapter, 1, "20:00:00:1B:21:01:02:03");
+    (void)DrevSetFcoeTargetLun(Adapter, 2, 5);
+    (void)DrevSetFcoeTargetVlan(Adapter, 3, 100);
+    (void)DrevSetFcoeTargetPriority(Adapter, 4, 1);
     uint16_t block[DREV_FCOE_BLOCK_WORDS];
     if (DrevReadFcoeTargets(Adapter, block) == DREV_SUCCESS) {
-        DrevWriteFcoeTargets(Adapter, block);
+        (void)DrevWriteFcoeTargets(Adapter, block);
     }
-    DrevUpdateChecksum(Adapter);
+    (void)DrevUpdateChecksum(Adapter);
 }
 
 }  // namespace

@@ -102,7 +102,7 @@ void KepExerciseEsxTextsInput(const uint8_t *Data, size_t Size)
         }
     }
     uint32_t dwords[1024];
-    _KepOsSpecReadPciDeviceFromSysFs(&location, dwords, 16);
-    _KepOsSpecReadPciDeviceFromSysFs(&location, dwords, 1024);
+    (void)_KepOsSpecReadPciDeviceFromSysFs(&location, dwords, 16);
+    (void)_KepOsSpecReadPciDeviceFromSysFs(&location, dwords, 1024);
     SimShellClearAnswers();
 }

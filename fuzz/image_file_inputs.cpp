@@ -71,8 +71,8 @@ void ReadUserSettings(const char *Path)
     void *buffer = _VudAllocArrayBuffer(Path, VUD_FILE_TYPE_USER_SETTINGS, sizeof(VUD_USER_SETTING), &size);
     Require(size % sizeof(VUD_USER_SETTING) == 0);
     if (buffer != nullptr) {
-        _VudReadUserSettingsFromFile(Path, static_cast<VUD_USER_SETTING *>(buffer),
-                                     size / (uint32_t)sizeof(VUD_USER_SETTING));
+        (void)_VudReadUserSettingsFromFile(Path, static_cast<VUD_USER_SETTING *>(buffer),
+                                           size / (uint32_t)sizeof(VUD_USER_SETTING));
         KEP_FREE(buffer);
     }
 }

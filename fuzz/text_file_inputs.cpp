@@ -69,7 +69,7 @@ void VudExerciseMessagesInput(const uint8_t *Data, size_t Size)
     if (status == VUD_SUCCESS) {
         // What was read merges over the built-in tables, and every row still
         // answers a text.
-        _VudMergeMessages(statuses, errors);
+        (void)_VudMergeMessages(statuses, errors);
         for (uint32_t i = 0; i < VUD_CUSTOM_ERROR_COUNT; i++) {
             Require(VudGetMessage(VUD_MESSAGE_KIND_ERROR, errors->Entries[i].Id) != nullptr);
         }
