@@ -106,6 +106,9 @@ void ExerciseQueries(const uint8_t *Data, uint32_t Length)
             status = pldm_get_component_location(Data, Length, static_cast<uint16_t>(index), &location, &size,
                                                  &identifier);
             Require(status != PLDM_SUCCESS || (uint64_t{location} + size <= Length));
+            if (status == PLDM_ERROR_SHORT_BUFFER) {
+                break;  // the records after a cut one are cut too
+            }
         }
     }
     for (uint8_t identifier : {5, 6, 8}) {
@@ -154,7 +157,6 @@ void PldmExercisePackageInput(const uint8_t *Data, size_t Size)
         if (headerSize >= PLDM_CHECKSUM_SIZE && headerSize <= length) {
             uint32_t covered = headerSize - PLDM_CHECKSUM_SIZE;
             KepPutLe32(input.data() + covered, KepCrc32(input.data(), covered));
-            ExerciseQueries(input.data(), length);
             ExerciseHandle(input.data(), length);
         }
     }

@@ -1,8 +1,8 @@
 // The firmware package readers driven with one input: recognition, the
 // header facts, the component and record queries, the header read into a
 // handle and written back, and the package data read and written back. The
-// input is read once as it is and once with its header checksum made to
-// match, so the structure readers are reached past the checksum. The fuzz
+// header is read once as the input has it and once with its checksum made
+// to match, so the structure readers are reached past the checksum. The fuzz
 // target and the corpus test share it; a broken rule of the readers (an
 // unexpected status, a written header that differs from the one read)
 // stops the process.

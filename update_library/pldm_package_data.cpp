@@ -96,9 +96,19 @@ uint32_t CopyData(const uint8_t *Source, uint32_t Size, uint8_t **Copy)
     return PLDM_SUCCESS;
 }
 
-// Appends a node holding Node's fields and taking over its data; false
-// (the data is freed) when out of memory.
-bool AppendNode(PldmPackageData *List, const PldmTlvNode &Node)
+// The link after the list's last node.
+PldmTlvNode **EndLink(PldmPackageData *List)
+{
+    PldmTlvNode **link = &List->head;
+    while (*link != nullptr) {
+        link = &(*link)->next;
+    }
+    return link;
+}
+
+// Puts a node holding Node's fields and taking over its data at *Link and
+// moves Link past it; false (the data is freed) when out of memory.
+bool AppendNode(PldmTlvNode ***Link, const PldmTlvNode &Node)
 {
     auto *node = static_cast<PldmTlvNode *>(std::malloc(sizeof(PldmTlvNode)));
     if (node == nullptr) {
@@ -107,11 +117,8 @@ bool AppendNode(PldmPackageData *List, const PldmTlvNode &Node)
     }
     *node = Node;
     node->next = nullptr;
-    PldmTlvNode **link = &List->head;
-    while (*link != nullptr) {
-        link = &(*link)->next;
-    }
-    *link = node;
+    **Link = node;
+    *Link = &node->next;
     return true;
 }
 
@@ -190,6 +197,7 @@ uint32_t pldm_package_data_deserialize_data(const uint8_t *Data, uint32_t Length
     std::memcpy(List->leading, Data, PLDM_PACKAGE_DATA_LEADING_SIZE);
     uint32_t offset = PLDM_PACKAGE_DATA_LEADING_SIZE;
     // A TLV joins the list only when it was read whole.
+    PldmTlvNode **end = EndLink(List);
     while (offset < Length) {
         PldmTlvNode node{};
         uint32_t tlvSize = 0;
@@ -197,7 +205,7 @@ uint32_t pldm_package_data_deserialize_data(const uint8_t *Data, uint32_t Length
         if (status != PLDM_SUCCESS) {
             return status;
         }
-        if (!AppendNode(List, node)) {
+        if (!AppendNode(&end, node)) {
             return PLDM_ERROR_NO_MEMORY;
         }
         offset += tlvSize;
@@ -278,5 +286,6 @@ uint32_t pldm_package_data_add_tlv(PldmPackageData *List, const PldmTlvNode *Tlv
     if (status != PLDM_SUCCESS) {
         return status;
     }
-    return AppendNode(List, node) ? PLDM_SUCCESS : PLDM_ERROR_NO_MEMORY;
+    PldmTlvNode **end = EndLink(List);
+    return AppendNode(&end, node) ? PLDM_SUCCESS : PLDM_ERROR_NO_MEMORY;
 }
