@@ -152,8 +152,8 @@ void PldmExercisePackageInput(const uint8_t *Data, size_t Size)
     ExercisePackageData(bytes, length);
 
     // The same input with its header checksum made to match.
-    if (length >= PLDM_SIZE_FIELD_END) {
-        uint16_t headerSize = KepGetLe16(input.data() + 17);
+    uint16_t headerSize = 0;
+    if (pldm_get_header_size(bytes, length, &headerSize) == PLDM_SUCCESS) {
         if (headerSize >= PLDM_CHECKSUM_SIZE && headerSize <= length) {
             uint32_t covered = headerSize - PLDM_CHECKSUM_SIZE;
             KepPutLe32(input.data() + covered, KepCrc32(input.data(), covered));

@@ -8,8 +8,17 @@ namespace {
 
 const uint8_t kIdentifier[16] = {0xF0, 0x18, 0x87, 0x8C, 0xCB, 0x7D, 0x49, 0x43,
                                  0x98, 0x00, 0xA0, 0x2F, 0x05, 0x9A, 0xCA, 0x02};
+constexpr size_t kHeaderFixedSize = 36;  // identifier to PackageVersionStringLength
 constexpr size_t kRecordFixedSize = 11;
 constexpr size_t kComponentFixedSize = 22;
+constexpr size_t kDescriptorFixedSize = 4;
+constexpr size_t kChecksumSize = 4;
+constexpr uint8_t kStringTypeAscii = 1;
+constexpr uint16_t kTlvTypePair = 1;
+constexpr uint16_t kTlvTypePfa = 16;
+constexpr uint16_t kTlvTypeValue = 17;
+constexpr uint16_t kPfaFixedWords = 3;    // PFA TLV type, word offset, word count
+constexpr uint16_t kValueFixedWords = 2;  // value, byte count
 
 void PutLe16(std::vector<uint8_t> *bytes, uint16_t value)
 {
@@ -34,7 +43,7 @@ size_t RecordLength(const SimPldmDeviceRecord &record, size_t bitmapBytes)
 {
     size_t length = kRecordFixedSize + bitmapBytes + record.version.size() + record.packageData.size();
     for (const SimPldmDescriptor &descriptor : record.descriptors) {
-        length += 4 + descriptor.data.size();
+        length += kDescriptorFixedSize + descriptor.data.size();
     }
     return length;
 }
@@ -77,7 +86,7 @@ void PutRecord(std::vector<uint8_t> *bytes, const SimPldmDeviceRecord &record, s
     PutLe16(bytes, static_cast<uint16_t>(RecordLength(record, bitmapBytes)));
     bytes->push_back(static_cast<uint8_t>(record.descriptors.size()));
     PutLe32(bytes, record.updateOptionFlags);
-    bytes->push_back(1);  // ASCII
+    bytes->push_back(kStringTypeAscii);
     bytes->push_back(static_cast<uint8_t>(record.version.size()));
     PutLe16(bytes, static_cast<uint16_t>(record.packageData.size()));
     for (size_t i = 0; i < bitmapBytes; i++) {
@@ -106,7 +115,7 @@ bool SimBuildPldmPackage(const SimPldmPackage &package, std::vector<uint8_t> *by
     if (!CheckFits(package, bitmapBytes, error)) {
         return false;
     }
-    size_t headerSize = 36 + package.version.size() + 1 + 2 + 4;
+    size_t headerSize = kHeaderFixedSize + package.version.size() + 1 + 2 + kChecksumSize;  // with both counts
     for (const SimPldmDeviceRecord &record : package.records) {
         headerSize += RecordLength(record, bitmapBytes);
     }
@@ -123,7 +132,7 @@ bool SimBuildPldmPackage(const SimPldmPackage &package, std::vector<uint8_t> *by
     PutLe16(&out, static_cast<uint16_t>(headerSize));
     out.insert(out.end(), package.releaseDateTime.begin(), package.releaseDateTime.end());
     PutLe16(&out, static_cast<uint16_t>(bitmapBytes * 8));
-    out.push_back(1);  // ASCII
+    out.push_back(kStringTypeAscii);
     out.push_back(static_cast<uint8_t>(package.version.size()));
     PutString(&out, package.version);
     out.push_back(static_cast<uint8_t>(package.records.size()));
@@ -144,7 +153,7 @@ bool SimBuildPldmPackage(const SimPldmPackage &package, std::vector<uint8_t> *by
         PutLe16(&out, component.activationMethod);
         PutLe32(&out, static_cast<uint32_t>(location));
         PutLe32(&out, static_cast<uint32_t>(component.image.size()));
-        out.push_back(1);  // ASCII
+        out.push_back(kStringTypeAscii);
         out.push_back(static_cast<uint8_t>(component.version.size()));
         PutString(&out, component.version);
         location += component.image.size();
@@ -160,8 +169,8 @@ bool SimBuildPldmPackage(const SimPldmPackage &package, std::vector<uint8_t> *by
 void SimPldmAppendPairTlv(std::vector<uint8_t> *data, const std::array<uint8_t, 36> &first,
                           const std::array<uint8_t, 36> &second)
 {
-    PutLe16(data, 1);
-    PutLe16(data, 36);
+    PutLe16(data, kTlvTypePair);
+    PutLe16(data, static_cast<uint16_t>((first.size() + second.size()) / 2));
     data->insert(data->end(), first.begin(), first.end());
     data->insert(data->end(), second.begin(), second.end());
 }
@@ -169,8 +178,8 @@ void SimPldmAppendPairTlv(std::vector<uint8_t> *data, const std::array<uint8_t, 
 void SimPldmAppendPfaTlv(std::vector<uint8_t> *data, uint16_t pfaTlvType, uint16_t wordOffset,
                          const std::vector<uint16_t> &words)
 {
-    PutLe16(data, 16);
-    PutLe16(data, static_cast<uint16_t>(words.size() + 3));
+    PutLe16(data, kTlvTypePfa);
+    PutLe16(data, static_cast<uint16_t>(words.size() + kPfaFixedWords));
     PutLe16(data, pfaTlvType);
     PutLe16(data, wordOffset);
     PutLe16(data, static_cast<uint16_t>(words.size()));
@@ -181,8 +190,8 @@ void SimPldmAppendPfaTlv(std::vector<uint8_t> *data, uint16_t pfaTlvType, uint16
 
 void SimPldmAppendValueTlv(std::vector<uint8_t> *data, uint16_t value, const std::vector<uint8_t> &bytes)
 {
-    PutLe16(data, 17);
-    PutLe16(data, static_cast<uint16_t>(2 + (bytes.size() + 1) / 2));
+    PutLe16(data, kTlvTypeValue);
+    PutLe16(data, static_cast<uint16_t>(kValueFixedWords + (bytes.size() + 1) / 2));
     PutLe16(data, value);
     PutLe16(data, static_cast<uint16_t>(bytes.size()));
     data->insert(data->end(), bytes.begin(), bytes.end());

@@ -31,17 +31,12 @@ struct Seed {
     uint32_t Deserialize;  // pldm_handle_deserialize_header
 };
 
-void FixChecksum(std::vector<uint8_t> *Package)
-{
-    uint32_t covered = KepGetLe16(Package->data() + 17) - PLDM_CHECKSUM_SIZE;
-    KepPutLe32(Package->data() + covered, KepCrc32(Package->data(), covered));
-}
 
 std::vector<Seed> Seeds()
 {
     SimPldmPackage sample = SamplePackage();
     std::vector<uint8_t> valid = Build(sample);
-    uint16_t headerSize = KepGetLe16(valid.data() + 17);
+    uint16_t headerSize = KepGetLe16(valid.data() + kHeaderSizeOffset);
 
     SimPldmPackage twoRecords = SamplePackage("4.50");
     twoRecords.records.push_back(twoRecords.records[0]);

@@ -38,12 +38,6 @@ uint32_t DeserializeData(const std::vector<uint8_t> &Data)
     return status;
 }
 
-// The checksum made to match again after a change of the header.
-void FixChecksum(std::vector<uint8_t> *Package)
-{
-    uint32_t covered = KepGetLe16(Package->data() + 17) - PLDM_CHECKSUM_SIZE;
-    KepPutLe32(Package->data() + covered, KepCrc32(Package->data(), covered));
-}
 
 // A cut right after these fields leaves out something the reader checks
 // before it reads on; every other cut leaves out a field (6).
@@ -65,7 +59,7 @@ TEST(PldmRefusal, APackageCutAtAnyFieldBoundaryIsRefused)
     std::vector<uint8_t> package = Build(sample);
     std::vector<std::pair<std::string, size_t>> ends = HeaderFieldEnds(sample);
     size_t headerSize = ends.back().second;
-    ASSERT_EQ(KepGetLe16(package.data() + 17), headerSize);
+    ASSERT_EQ(KepGetLe16(package.data() + kHeaderSizeOffset), headerSize);
     ASSERT_EQ(Deserialize(package, package.size()), PLDM_SUCCESS);
     EXPECT_EQ(Deserialize(package, 0), PLDM_ERROR_CHECKSUM_POSITION);
 
@@ -146,8 +140,8 @@ TEST(PldmRefusal, LengthsThatDisagreeWithTheHeaderAreRefused)
     const Case cases[] = {
         {"RecordLength one longer", recordLength, 1, false, PLDM_ERROR_MALFORMED},
         {"RecordLength one shorter", recordLength, -1, false, PLDM_ERROR_MALFORMED},
-        {"header size one longer", 17, 1, false, PLDM_ERROR_MALFORMED},
-        {"header size one shorter", 17, -1, false, PLDM_ERROR_MALFORMED},
+        {"header size one longer", kHeaderSizeOffset, 1, false, PLDM_ERROR_MALFORMED},
+        {"header size one shorter", kHeaderSizeOffset, -1, false, PLDM_ERROR_MALFORMED},
         {"descriptor past the header", descriptorLength, 0x7000, false, PLDM_ERROR_PAST_END},
         {"package data one longer", dataLength, 1, false, PLDM_ERROR_MALFORMED},
         {"first image inside the header", firstLocation, -1, true, PLDM_ERROR_MALFORMED},
@@ -161,7 +155,7 @@ TEST(PldmRefusal, LengthsThatDisagreeWithTheHeaderAreRefused)
         } else {
             KepPutLe16(package.data() + c.Offset, static_cast<uint16_t>(KepGetLe16(package.data() + c.Offset) + c.Delta));
         }
-        if (c.Offset != 17) {
+        if (c.Offset != kHeaderSizeOffset) {  // a changed header size moves the checksum
             FixChecksum(&package);
         }
         EXPECT_EQ(Deserialize(package, package.size()), c.Status);

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "kepbytes.h"
+#include "kepcrc32.h"
 #include "sim_pldm_package.h"
 
 namespace pldmsamples {
@@ -62,6 +64,16 @@ inline SimPldmPackage SamplePackage(const std::string &NvmVersion = "4.40")
         {0x000A, kNetlistComponent, 0x00040102, 0x0000, 0x0000, "4.1.2", Pattern(24, 0x33)},
     };
     return package;
+}
+
+// Where PackageHeaderSize stands in a package.
+constexpr size_t kHeaderSizeOffset = 17;
+
+// The checksum made to match again after a change of the header.
+inline void FixChecksum(std::vector<uint8_t> *Package)
+{
+    uint32_t covered = KepGetLe16(Package->data() + kHeaderSizeOffset) - 4u;
+    KepPutLe32(Package->data() + covered, KepCrc32(Package->data(), covered));
 }
 
 inline std::vector<uint8_t> Build(const SimPldmPackage &Package)
