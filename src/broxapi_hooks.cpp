@@ -17,7 +17,7 @@ KEP_STATUS InstallFamilyHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_
                               BROX_FAMILY_FILLER Fill)
 {
     if (!KepIsDeviceSupportedByModule(Location, Module)) {
-        return BROX_STATUS_WRONG_MODULE_FOR_DEVICE;
+        return KEP_STATUS_WRONG_MODULE_FOR_DEVICE;
     }
     return Fill(Node);
 }

@@ -17,8 +17,6 @@
 #define KEP_RESOURCE_TYPE_MEMORY 2u
 #define KEP_DEVICE_MAX_RESOURCES 6u
 
-#define KEP_STATUS_DEVICE_NOT_FOUND 0xC86A4006u
-
 inline uint8_t KepMakeDeviceFunction(uint32_t Device, uint32_t Function)
 {
     return static_cast<uint8_t>((Device & 0x1F) | ((Function & 0x7) << 5));

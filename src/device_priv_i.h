@@ -10,7 +10,6 @@
 
 #define KEP_ADAPTER_HANDLE_TABLE_SIZE 128u
 
-#define KEP_STATUS_NO_HANDLE_ENTRY 0xC86A2002u
 // What KepInitializeAdapter answers when no record can be created.
 #define KEP_NO_SLOT_AVAILABLE 0xFFFFFFFFu
 

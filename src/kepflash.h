@@ -16,12 +16,6 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-#define KEP_STATUS_FLASH_DOES_NOT_EXIST 0xC86A200Du
-#define KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE 0xC86A200Fu
-#define KEP_STATUS_VERIFICATION_FAILED 0xC86A2010u
-#define KEP_STATUS_MODULE_NOT_SUPPORTED 0xC86A201Fu
-#define KEP_STATUS_FLASH_CHIP_NOT_SUPPORTED 0xC86A2053u
-
 // The flash part whose region erases, module updates and shared writes are
 // guarded.
 #define KEP_FLASH_ID_GUARDED_PART 0x0120u

@@ -76,7 +76,7 @@ KEP_STATUS _KepModuleGetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *M
     *MacType = 0;
     auto *image = static_cast<PCI_DEVICE *>(KEP_ALLOCATE(sizeof(PCI_DEVICE)));
     if (image == nullptr) {
-        return KEP_STATUS_MAC_TYPE_NOT_READ;
+        return KEP_STATUS_INVALID_PCI_SLOT;
     }
     uint32_t dwords[kHeaderDwords] = {};
     KEP_STATUS status = KepReadPciConfigSpace(*Location, dwords, kHeaderDwords);

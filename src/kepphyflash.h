@@ -12,11 +12,6 @@
 #define KEP_PHY_NVR_DEVICE 30u
 #define KEP_PHY_DATAFLASH_ID 0x2400u
 
-#define KEP_STATUS_PHY_FLASH_ABSENT 0xC86A200Du
-#define KEP_STATUS_PHY_FLASH_ERASE_FAILED 0xC86A2025u
-#define KEP_STATUS_PHY_FLASH_RESET_REQUIRED 0xC86A2051u
-#define KEP_STATUS_PHY_CONFIGURATION_FAILED 0xC86A0006u
-
 // ---- The NVR interface ------------------------------------------------------------
 
 KEP_STATUS _KepAquantiaSetPhyFlashOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Offset);

@@ -9,7 +9,6 @@
 #include "kepfunctiontable.h"
 
 #define KEP_QEB_EEPROM_SIZE 0x20000u
-#define KEP_STATUS_SBUS_CHECK_FAILED 0xC86A8002u
 
 // An SBus interrupt: kind 1 or 2, the interrupt code ORed into the data
 // word, and the check of the answer (bits 15-0 a mask, bits 31-16 the

@@ -13,7 +13,6 @@
 #define KEP_PCI_HEADER_BYTES 256u
 #define KEP_PCI_CAPABILITY_PCI_X 0x07u
 #define KEP_PCI_CAPABILITY_PCI_EXPRESS 0x10u
-#define KEP_STATUS_CAPABILITY_NOT_FOUND 0xC86A4008u
 
 // First DwordCount dwords (at most 64) of the header.
 KEP_STATUS KepReadPciConfigSpace(KEP_DEVICE_LOCATION Location, uint32_t *Buffer, uint32_t DwordCount);

@@ -160,7 +160,7 @@ TEST_F(BaseDriverFlash, ImageReadAndVerifyTheFlashTheChipHolds)
     uint32_t mismatch = 0;
     EXPECT_EQ(KEP_SUCCESS, _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
     image[0x9876] ^= 0x80;
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
     EXPECT_EQ(0x9876u, mismatch);
     EXPECT_EQ(adapter_->Acquired(), adapter_->Released());

@@ -47,7 +47,7 @@ TEST_F(SerialImage, TheImageWriteRefusesWhatItCannotDo)
     Bytes image(0x10001, 0x11);
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGenericWriteFlashImageEx(adapter_.Handle(), image.data(), 16, 0, nullptr));
     EXPECT_TRUE(Contains(folder_.DebugText(), "MAC address preservation not supported in generic function.\n"));
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               KepGenericWriteFlashImage(adapter_.Handle(), image.data(), 0x10001, nullptr));
     EXPECT_TRUE(Contains(folder_.DebugText(), "ERROR: Bad flash image.\n"));
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepGenericWriteFlashImage(adapter_.Handle(), nullptr, 16, nullptr));
@@ -85,9 +85,9 @@ TEST_F(SerialImage, RegionChecks)
     EXPECT_EQ(KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE,
               KepGenericWriteFlashRegion(adapter_.Handle(), data.data(), 0x100, 0x10001, 0, nullptr));
     EXPECT_TRUE(Contains(folder_.DebugText(), "Incorrect Region Offset 0x10001\n"));
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               KepGenericWriteFlashRegion(adapter_.Handle(), data.data(), 0x1001, 0xF000, 0, nullptr));
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               KepGenericWriteFlashRegion(adapter_.Handle(), nullptr, 0x10, 0, 0, nullptr));
     EXPECT_EQ(Bytes(0x100, 0xFF), adapter_.Flash(0x1800, 0x100));
 }
@@ -118,7 +118,7 @@ TEST(SerialImageParts, AnImageIsErasedProgrammedReadBackAndVerified)
     uint32_t mismatch = 0xFFFFFFFF;
     EXPECT_EQ(KEP_SUCCESS, KepGenericVerifyFlash(adapter.Handle(), 0, image.data(), 0x4000, &mismatch, nullptr));
     image[0x123] ^= 1;
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               KepGenericVerifyFlash(adapter.Handle(), 0, image.data(), 0x4000, &mismatch, nullptr));
     EXPECT_EQ(0x123u, mismatch);
 }

@@ -162,7 +162,7 @@ TEST_F(WindowRoad, VerificationComparesThePartPastTheWindowInOneSerialRead)
         Bytes changed = image;
         changed[c.Position] ^= 0x01;
         mismatch = 0;
-        EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+        EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
                   KepGenericVerifyFlash(adapter_.Record(), c.Start, changed.data(), 0x4000, &mismatch, nullptr));
         EXPECT_EQ(c.Position, mismatch);
     }

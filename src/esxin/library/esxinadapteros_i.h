@@ -9,9 +9,6 @@
 #include "kepadapter.h"
 #include "kepstatus.h"
 
-#define KEP_STATUS_FEATURE_NOT_SUPPORTED_IN_MODE 0xC86A0007u
-#define KEP_STATUS_ADAPTER_IN_USE 0xC86A201Au
-
 // InitFlags bits the life cycle reads.
 #define KEP_INIT_FLAG_TXRX 0x80000000u
 #define KEP_INIT_FLAG_READ_MAC_ADDRESS 0x20000000u

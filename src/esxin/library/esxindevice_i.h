@@ -12,11 +12,6 @@
 #define KEP_PCI_CONFIG_DWORDS 64u
 #define KEP_PCI_EX_CONFIG_DWORDS 1024u
 
-#define KEP_STATUS_INITIALIZATION_FAILED 0xC86A8001u
-#define KEP_STATUS_PCI_CONFIG_OPEN_FAILED 0xC86A4002u
-#define KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE 0xC86A4003u
-#define KEP_STATUS_RESOURCE_UNAVAILABLE 0xC86A2014u
-
 // Enumeration. With an array, Count is its capacity on entry and the number
 // of functions on return (which may exceed the capacity); with a null array
 // only the number is returned.
