@@ -132,9 +132,9 @@ void _KepClearDeviceIdOverrides(void);
 
 // ---- Enumeration ------------------------------------------------------------
 
-// Bus scan with its retries: a null array counts (status 0xC86A0002 with the
-// count), else fills at most Count locations and sets Count to the number of
-// functions found.
+// Bus scan with its retries: a null array counts (status
+// KEP_STATUS_NOT_ENOUGH_SPACE with the count), else fills at most Count
+// locations and sets Count to the number of functions found.
 KEP_STATUS KepScanPciBus(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
 KEP_STATUS KepScanForDevices(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
 uint32_t KepGetDeviceCount(void);

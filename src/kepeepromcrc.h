@@ -17,8 +17,8 @@ uint8_t _KepCrc8(uint8_t Crc, const uint8_t *Bytes, uint32_t Count);
 // Marker-based size probe; leaves the size in the adapter's EEPROM record.
 KEP_STATUS _KepGenericDetectEepromSize(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *SizeInWords);
 
-// One word of the image (index below Count, else 0xC86A200A) or, with no
-// image, of the device.
+// One word of the image (index below Count, else
+// KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE) or, with no image, of the device.
 KEP_STATUS _KepReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Image, uint32_t Count,
                                   uint16_t *Value);
 KEP_STATUS _KepWriteEepromOrImageWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Image, uint32_t Count,

@@ -87,8 +87,9 @@ KEP_STATUS KepReleaseFlashOwnership(KEP_ADAPTER_HANDLE Handle);
 
 KEP_STATUS KepVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t FlashOffset, void *Image, uint32_t ImageSize,
                           uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress);
-// The flash size in bytes the EEPROM words declare; 0xC86A0003 as the value
-// when the family has no such operation.
+// The flash size in bytes the EEPROM words declare;
+// KEP_STATUS_NOT_IMPLEMENTED as the value when the family has no such
+// operation.
 uint32_t KepGetEepromFlashSize(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS KepVerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize, uint32_t *FailedModule,
                         uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress);

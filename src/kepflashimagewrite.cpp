@@ -80,7 +80,7 @@ KEP_STATUS WriteBytes(KEP_ADAPTER_HANDLE Handle, bool Window, const uint8_t *Dat
             if (Window) {
                 KepReleaseFlashOwnership(Handle);
             }
-            return 0xC86A2051u;
+            return KEP_STATUS_FLASH_WRITE_FAILED;
         }
     }
     if (Window) {

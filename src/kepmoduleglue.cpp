@@ -1,6 +1,7 @@
 // Shared body of the module entry functions. The scratch records are
 // allocated per call and freed before returning; allocation failures answer
-// "not supported" (or 0xC86A4002 for the MAC type) without logging.
+// "not supported" (or KEP_STATUS_INVALID_PCI_SLOT for the MAC type) without
+// logging.
 #include "kepmoduleglue.h"
 
 #include <cstring>

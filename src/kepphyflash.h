@@ -21,7 +21,8 @@ KEP_STATUS _KepAquantiaChangePhyNvrConfig(KEP_ADAPTER_HANDLE Handle, uint32_t Da
                                           uint32_t AddressBytes);
 // A failed read counts as busy.
 bool _KepAquantiaIsPhyNvrBusy(KEP_ADAPTER_HANDLE Handle);
-// Up to 300 polls, 10 ms apart; 0xC86A0004 when the interface stays busy.
+// Up to 300 polls, 10 ms apart; KEP_STATUS_TIMEOUT when the interface stays
+// busy.
 KEP_STATUS _KepAquantiaWaitForNvr(KEP_ADAPTER_HANDLE Handle);
 // The flash's status register.
 KEP_STATUS _KepAquantiaGetPhyFlashControl(KEP_ADAPTER_HANDLE Handle, uint16_t *Status);
@@ -36,7 +37,7 @@ KEP_STATUS _KepAquantiaAcquirePhyFlash(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepAquantiaReleasePhyFlash(KEP_ADAPTER_HANDLE Handle);
 // The AcquirePhyFlashOwnership operation: waits for the interface, takes
 // it, and switches a DataFlash part to power-of-two pages when needed
-// (0xC86A2051: a power-on reset is required).
+// (KEP_STATUS_FLASH_WRITE_FAILED: a power-on reset is required).
 KEP_STATUS _KepAquantiaPreparePhyFlash(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepAquantiaEnablePhyFlashWrite(KEP_ADAPTER_HANDLE Handle, bool Enable);
 KEP_STATUS _KepAquantiaSetPhyFlashPageSize(KEP_ADAPTER_HANDLE Handle);

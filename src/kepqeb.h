@@ -44,6 +44,6 @@ KEP_STATUS _KepSbusWriteData(KEP_ADAPTER_HANDLE Handle, uint32_t Value);
 KEP_STATUS _KepSbusReadData(KEP_ADAPTER_HANDLE Handle, uint32_t *Value);
 KEP_STATUS _KepSbusWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, uint32_t Register, uint32_t Value);
 KEP_STATUS _KepSbusRead(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, uint32_t Register, uint32_t *Value);
-// The answer word is stored also when its check fails (0xC86A8002).
+// The answer word is stored also when its check fails (KEP_STATUS_IO_FAILURE).
 KEP_STATUS _KepSbusSendInterrupt(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, KEP_SBUS_INTERRUPT Interrupt,
                                  uint16_t Data, uint16_t *Result);

@@ -1,7 +1,8 @@
 // PCI configuration operations on the 256-byte header: bounded dword, word
-// and masked accesses, capability searches and the highest function number
-// of a slot. Reads go through the OS layer's configuration reads; writes
-// need the own kernel access driver (driverless mode answers 0xC86A4003).
+// and masked accesses, capability searches and the highest function number of
+// a slot. Reads go through the OS layer's configuration reads; writes need
+// the own kernel access driver (driverless mode answers
+// KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE).
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,7 @@ namespace {
 constexpr uint32_t kPciDebug = 0x400000;
 
 // Finds and maps the function's page. The status of the look-up (or
-// 0xC86A4002 for an address of 0), else the mapping's.
+// KEP_STATUS_INVALID_PCI_SLOT for an address of 0), else the mapping's.
 KEP_STATUS MapPage(const KEP_DEVICE_LOCATION *Location, uint64_t *Physical, uint8_t **Page)
 {
     KEP_STATUS status = _KepGetPciExpressConfigAddress(Location, Physical);

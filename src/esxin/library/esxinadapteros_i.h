@@ -39,7 +39,7 @@ KEP_STATUS _KepCompleteAdapterInitializationOs(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepBuildKernelModeContext(const KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InterruptLine,
                                 uint8_t Context[KEP_KERNEL_MODE_CONTEXT_SIZE]);
 
-// On this OS: always 0xC86A0007, the out value untouched.
+// On this OS: always KEP_STATUS_NOT_SUPPORTED_IN_MODE, the out value untouched.
 KEP_STATUS _KepIsMemoryBarExclusive(const KEP_DEVICE *Device, uint8_t *Exclusive);
 KEP_STATUS _KepOsSpecSetRuntimeD3State(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t State);
 

@@ -63,7 +63,7 @@ KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uin
 KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, uint32_t Size);
 KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, uint32_t Size);
 
-// Not implemented on this OS: log and return 0xC86A0003.
+// Not implemented on this OS: log and return KEP_STATUS_NOT_IMPLEMENTED.
 KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE Adapter, uint32_t *Capabilities);
 KEP_STATUS KepGetMoxDriverVersionFromService(char *Buffer, uint32_t Size);
 

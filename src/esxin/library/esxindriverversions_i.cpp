@@ -28,7 +28,8 @@ const KEP_BASE_DRIVER_ID_ENTRY *FindId(uint32_t id)
     return nullptr;
 }
 
-// Copies a version into the caller's buffer: 0, or 0xC86A0002 with what fits.
+// Copies a version into the caller's buffer: 0, or
+// KEP_STATUS_NOT_ENOUGH_SPACE with what fits.
 KEP_STATUS CopyVersion(char *buffer, size_t size, const char *version)
 {
     const size_t length = std::strlen(version);

@@ -278,7 +278,7 @@ KEP_STATUS _KepBaseDriverVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t, void *
         }
         uint8_t byte = 0;
         if (KepReadFlash8(Handle, i, &byte) != KEP_SUCCESS) {
-            status = 0xC86A2052u;
+            status = KEP_STATUS_FLASH_READ_FAILED;
         } else if (byte != image[i]) {
             status = KEP_STATUS_FLASH_IMAGE_BAD;
         }
