@@ -147,8 +147,9 @@ TEST(SerialImageParts, AProtectedPartCannotBeProgrammedOverTheLines)
     UseSerialSlots(adapter);
     ASSERT_EQ(KEP_SUCCESS, KepIdentifySerialFlash(adapter.Record()));
     Bytes data(0x100, 0x33);
-    EXPECT_EQ(0x086A200Eu, KepGenericWriteFlashRegion(adapter.Handle(), data.data(), 0x100, 0x1000, 0, nullptr));
-    EXPECT_EQ(0x086A200Eu, _KepSerialFlashWriteImage(adapter.Handle(), data.data(), 0x100, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_ID_UNKNOWN,
+              KepGenericWriteFlashRegion(adapter.Handle(), data.data(), 0x100, 0x1000, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_ID_UNKNOWN, _KepSerialFlashWriteImage(adapter.Handle(), data.data(), 0x100, 0, nullptr));
     EXPECT_EQ(Bytes(0x100, 0xFF), adapter.Flash(0x1000, 0x100));
 }
 
@@ -159,13 +160,15 @@ TEST(SerialImageParts, APartMissingFromTheTableIsNeitherErasedNorWritten)
     ASSERT_TRUE(adapter.Ok());
     UseSerialSlots(adapter);
     adapter.FillFlash(0, Bytes(0x100, 0x00));
-    EXPECT_EQ(0xC86A200Du, KepIdentifySerialFlash(adapter.Record()));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST, KepIdentifySerialFlash(adapter.Record()));
     Bytes image(0x100, 0x44);
-    EXPECT_EQ(0xC86A200Du, KepGenericWriteFlashImage(adapter.Handle(), image.data(), 0x100, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST,
+              KepGenericWriteFlashImage(adapter.Handle(), image.data(), 0x100, nullptr));
     EXPECT_TRUE(Contains(folder.DebugText(), "ERROR: Flash erase failed\n"));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED,
               KepGenericWriteFlashRegion(adapter.Handle(), image.data(), 0x100, 0, 0, nullptr));
-    EXPECT_EQ(0x086A200Eu, _KepSerialFlashWriteImage(adapter.Handle(), image.data(), 0x100, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_ID_UNKNOWN,
+              _KepSerialFlashWriteImage(adapter.Handle(), image.data(), 0x100, 0, nullptr));
     EXPECT_EQ(Bytes(0x100, 0x00), adapter.Flash(0, 0x100));
 }
 

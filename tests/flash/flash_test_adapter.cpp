@@ -19,12 +19,12 @@ SimDevice *CurrentDevice()
 
 KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value)
 {
-    return SimDeviceReadRegister(CurrentDevice(), Offset, Value) ? KEP_SUCCESS : 0xC86A2006u;
+    return SimDeviceReadRegister(CurrentDevice(), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_INVALID_MAC_REGISTER;
 }
 
 KEP_STATUS WriteRegister(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value)
 {
-    return SimDeviceWriteRegister(CurrentDevice(), Offset, Value) ? KEP_SUCCESS : 0xC86A2006u;
+    return SimDeviceWriteRegister(CurrentDevice(), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_INVALID_MAC_REGISTER;
 }
 
 KEP_STATUS Acquire(KEP_ADAPTER_HANDLE, bool)
