@@ -6,6 +6,7 @@
 #include "cmdparse.h"
 #include "esxinosstate_i.h"
 #include "vud_device.h"
+#include "vud_device_runflags.h"
 #include "vud_log.h"
 
 namespace {

@@ -16,6 +16,14 @@
 #include "romsmith_log.h"
 #include "vud_config_file.h"
 #include "vud_device.h"
+#include "vud_device_filter.h"
+#include "vud_device_init.h"
+#include "vud_device_inventory.h"
+#include "vud_device_list.h"
+#include "vud_device_match.h"
+#include "vud_device_optin.h"
+#include "vud_device_runflags.h"
+#include "vud_device_update.h"
 #include "vud_messages.h"
 #include "vud_path.h"
 #include "vud_platform.h"
@@ -254,7 +262,8 @@ void RunInventory(RomsmithRun &Run)
         Run.ExitCode = Map(status, VUD_INVENTORY_ERROR);
     }
     _ApplyModeActions(&Run.Devices);
-    VudLogInventory(&Run.Devices, nullptr, VUD_REPORT_TEXT);
+    // The text inventory goes to the log only; its failure changes nothing.
+    (void)VudLogInventory(&Run.Devices, nullptr, VUD_REPORT_TEXT);
 }
 
 void RunDiscovery(RomsmithRun &Run)

@@ -4,6 +4,12 @@
 #include "romsmith_log.h"
 #include "vud_config_file.h"
 #include "vud_device.h"
+#include "vud_device_inventory.h"
+#include "vud_device_list.h"
+#include "vud_device_match.h"
+#include "vud_device_optin.h"
+#include "vud_device_runflags.h"
+#include "vud_device_update.h"
 #include "vud_file.h"
 #include "yuk.h"
 

@@ -10,6 +10,9 @@
 
 #include "kepbranding.h"
 #include "romsmith_log.h"
+#include "vud_device_inventory.h"
+#include "vud_device_runflags.h"
+#include "vud_device_update.h"
 #include "vud_messages.h"
 #include "yuk.h"
 #include "yuk_table.h"
@@ -363,7 +366,8 @@ uint32_t InteractiveMode(VUD_LIST *DeviceList)
         }
     } else {
         uint32_t failed = 0;
-        VudCountDeviceNumberByState(DeviceList, VUD_FLAG_INIT_FAILED, &failed);
+        // A count that cannot be taken leaves none failed.
+        (void)VudCountDeviceNumberByState(DeviceList, VUD_FLAG_INIT_FAILED, &failed);
         result = failed != 0 ? VUD_SUCCESS : VUD_DEVICE_NOT_FOUND;
     }
     StopProgress();

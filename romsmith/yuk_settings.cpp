@@ -10,6 +10,8 @@
 #include "qelhelper_i.h"
 #include "romsmith_log.h"
 #include "vud_device.h"
+#include "vud_device_filter.h"
+#include "vud_device_update.h"
 #include "vud_file.h"
 #include "vud_messages_file.h"
 #include "vud_path.h"

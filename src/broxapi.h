@@ -37,12 +37,27 @@
 
 typedef struct _BROX_ADAPTER_NODE BROX_ADAPTER_NODE;
 
-// The family hooks: slots 2 to 109 of a node (see broxslots.inc).
+// The family hooks: slots 2 to 109 of a node, all from the one hook list,
+// broxslots.inc.
 typedef struct {
-#define BROX_SLOT(Index, Member, Result, ...) Result (*Member)(BROX_ADAPTER_NODE *Node __VA_OPT__(, ) __VA_ARGS__);
+#define BROX_SLOT(Index, Member, Result, Empty, ...) \
+    Result (*Member)(BROX_ADAPTER_NODE *Node __VA_OPT__(, ) __VA_ARGS__);
 #include "broxslots.inc"
 #undef BROX_SLOT
 } BROX_FUNCTION_TABLE;
+
+// Slot numbers by member name (BROX_SLOT_FuncInitialize == 13, ...).
+enum BROX_SLOT_INDEX : uint32_t {
+#define BROX_SLOT(Index, Member, Result, Empty, ...) BROX_SLOT_##Member = Index,
+#include "broxslots.inc"
+#undef BROX_SLOT
+};
+
+// The library's answer where it finds a hook empty
+// (BROX_EMPTY_FuncTestEeprom == KEP_STATUS_NOT_IMPLEMENTED, ...).
+#define BROX_SLOT(Index, Member, Result, Empty, ...) inline constexpr Result BROX_EMPTY_##Member = Empty;
+#include "broxslots.inc"
+#undef BROX_SLOT
 
 #define BROX_FUNCTION_TABLE_SLOT_COUNT 108u
 #define BROX_FUNCTION_TABLE_FIRST_SLOT 2u
@@ -112,8 +127,15 @@ struct _BROX_ADAPTER_NODE {
     BROX_ADAPTER_NODE *Next;
 };
 
-// Hook slot n lies n pointers into the node (slot 0 the handle, 1 the MAC).
+// Hook slot n lies n pointers into the node (slot 0 the handle, 1 the MAC):
+// each line's number is its hook's position.
 static_assert(offsetof(BROX_ADAPTER_NODE, Functions) == BROX_FUNCTION_TABLE_FIRST_SLOT * sizeof(void *));
+#define BROX_SLOT(Index, Member, Result, Empty, ...)                                                        \
+    static_assert(offsetof(BROX_ADAPTER_NODE, Functions) + offsetof(BROX_FUNCTION_TABLE, Member) ==         \
+                      (Index) * sizeof(void *),                                                             \
+                  #Member " is not at its slot number");
+#include "broxslots.inc"
+#undef BROX_SLOT
 
 // The first node of a list, or null for an empty list.
 typedef BROX_ADAPTER_NODE *BROX_ADAPTER_LIST;

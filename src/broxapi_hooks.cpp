@@ -1,25 +1,21 @@
 // The family hook table of an opened node: cleared on every open, then
-// filled by the first family whose module supports the device.
+// filled by the first family (in the family table's order) whose module
+// supports the device.
 #include <cstring>
 
 #include "broxapi.h"
-#include "dorv_d.h"
+#include "kepfamilies.h"
 #include "kepmodule.h"
-#include "olvi_d.h"
-#include "sivo_d.h"
-#include "tesk_d.h"
 
 namespace {
 
-typedef KEP_STATUS (*BROX_FAMILY_FILLER)(BROX_ADAPTER_NODE *Node);
-
-KEP_STATUS InstallFamilyHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node, KEP_MODULE_ID Module,
-                              BROX_FAMILY_FILLER Fill)
+KEP_STATUS InstallFamilyHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node,
+                              const KEP_FAMILY_ROW *Family)
 {
-    if (!KepIsDeviceSupportedByModule(Location, Module)) {
+    if (Family == nullptr || !KepIsDeviceSupportedByModule(Location, Family->ModuleId)) {
         return KEP_STATUS_WRONG_MODULE_FOR_DEVICE;
     }
-    return Fill(Node);
+    return Family->FillAdapterHooks(Node);
 }
 
 }  // namespace
@@ -33,22 +29,22 @@ void _BroxClearFunctionTable(BROX_ADAPTER_NODE *Node)
 
 KEP_STATUS _BroxInstallOlviHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node)
 {
-    return InstallFamilyHooks(Location, Node, 0, _BroxOlviFillFunctionTable);
+    return InstallFamilyHooks(Location, Node, KepFindFamily(KEP_MODULE_ID_1G));
 }
 
 KEP_STATUS _BroxInstallTeskHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node)
 {
-    return InstallFamilyHooks(Location, Node, 3, _BroxTeskFillFunctionTable);
+    return InstallFamilyHooks(Location, Node, KepFindFamily(KEP_MODULE_ID_10G));
 }
 
 KEP_STATUS _BroxInstallDorvHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node)
 {
-    return InstallFamilyHooks(Location, Node, 5, _BroxDorvFillFunctionTable);
+    return InstallFamilyHooks(Location, Node, KepFindFamily(KEP_MODULE_ID_40G));
 }
 
 KEP_STATUS _BroxInstallSivoHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node)
 {
-    return InstallFamilyHooks(Location, Node, 7, _BroxSivoFillFunctionTable);
+    return InstallFamilyHooks(Location, Node, KepFindFamily(KEP_MODULE_ID_100G));
 }
 
 KEP_STATUS _BroxInitializeFunctionTable(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node)
@@ -57,12 +53,8 @@ KEP_STATUS _BroxInitializeFunctionTable(const KEP_DEVICE_LOCATION *Location, BRO
         return KEP_INVALID_PARAMETER;
     }
     _BroxClearFunctionTable(Node);
-    // 1-gigabit, 10-gigabit, 40-gigabit, 100-gigabit: the first family that
-    // accepts the device fills the table.
-    static const decltype(&_BroxInstallOlviHooks) installers[] = {_BroxInstallOlviHooks, _BroxInstallTeskHooks,
-                                                                   _BroxInstallDorvHooks, _BroxInstallSivoHooks};
-    for (auto install : installers) {
-        if (install(Location, Node) == KEP_SUCCESS) {
+    for (uint32_t i = 0; i < KepFamilyTableRowCount; i++) {
+        if (InstallFamilyHooks(Location, Node, &KepFamilyTable[i]) == KEP_SUCCESS) {
             return KEP_SUCCESS;
         }
     }

@@ -118,7 +118,7 @@ KEP_STATUS OpenNode(KEP_DEVICE_LOCATION Location, const void *Record, size_t Rec
     if (Node->Functions.FuncInitialize != nullptr) {
         return Node->Functions.FuncInitialize(Node, Flags);
     }
-    return KEP_SUCCESS;
+    return BROX_EMPTY_FuncInitialize;
 }
 
 }  // namespace

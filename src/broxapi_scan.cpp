@@ -38,7 +38,8 @@ bool IsAdmittedByFilter(uint32_t Filter, const KEP_DEVICE_LOCATION *Location, co
     case BROX_FILTER_MODULE_CLASS_DEVICES:
         return KepIsModuleClassDevice(Location);
     case BROX_FILTER_40G_AND_100G_DEVICES:
-        return KepIsDeviceSupportedByModule(Location, 5) || KepIsDeviceSupportedByModule(Location, 7);
+        return KepIsDeviceSupportedByModule(Location, KEP_MODULE_ID_40G) ||
+               KepIsDeviceSupportedByModule(Location, KEP_MODULE_ID_100G);
     default:
         return false;
     }

@@ -4,17 +4,15 @@
 #include "drevkep.h"
 #include "drevkep_i.h"
 #include "kepbytes.h"
+#include "kepmactypefacts.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 
 namespace {
 
-#define DREV_MAC_TYPE_NO_FUNCTION 57u
-
 bool DrevHasBufferService(uint64_t MacType, bool Reading)
 {
-    return MacType == 70 || MacType == 72 || (MacType >= 0x30003 && MacType <= 0x30005) ||
-           (Reading && MacType == 0x30007);
+    return KepMacTypeHasFacts(MacType, Reading ? KEP_MAC_FACT_EEPROM_BUFFER_READ : KEP_MAC_FACT_EEPROM_BUFFER_WRITE);
 }
 
 }  // namespace
@@ -32,22 +30,23 @@ uint32_t DrevInitAdapter(KEP_ADAPTER_HANDLE Handle, DREV_ADAPTER *Adapter)
     if (_WyxGetFunctionNumber(Handle, &function) != KEP_SUCCESS) {
         return DREV_ACCESS_FAILED;
     }
-    Adapter->FunctionNumber = access->GetMacType(Handle) == DREV_MAC_TYPE_NO_FUNCTION ? 0 : function;
+    Adapter->FunctionNumber =
+        KepMacTypeHasFacts(access->GetMacType(Handle), KEP_MAC_FACT_NO_FUNCTION_NUMBER) ? 0 : function;
     KEP_DEVICE_LOCATION location = {};
     if (access->GetAdapterLocation(Handle, &location) != KEP_SUCCESS) {
         return DREV_ACCESS_FAILED;
     }
     switch (access->GetModuleIdFromDeviceLocation(&location)) {
-    case 0:
+    case KEP_MODULE_ID_1G:
         Adapter->FamilyKind = DREV_KIND_1G;
         return DREV_SUCCESS;
-    case 3:
+    case KEP_MODULE_ID_10G:
         Adapter->FamilyKind = DREV_KIND_10G;
         return DREV_SUCCESS;
-    case 5:
+    case KEP_MODULE_ID_40G:
         Adapter->FamilyKind = DREV_KIND_40G;
         return DREV_SUCCESS;
-    case 7:
+    case KEP_MODULE_ID_100G:
         Adapter->FamilyKind = DREV_KIND_100G;
         return DREV_SUCCESS;
     default:

@@ -2,11 +2,11 @@
 // word and the word-0x48 check.
 #include "drevkep.h"
 #include "drevkep_i.h"
+#include "kepmactypes.h"
 #include "wyxaccess_i.h"
 
 namespace {
 
-#define DREV_MAC_TYPE_X550 0x30007u
 #define DREV_PROTOCOL_BITS 0x0007u
 #define DREV_SETUP_PXE 0u
 #define DREV_SETUP_NONE 1u
@@ -38,7 +38,7 @@ uint32_t DrevGetSetupWordOffset(const DREV_ADAPTER *Adapter, uint32_t *Word)
         return DREV_INVALID_ARGUMENT;
     }
     uint32_t offset = 0;
-    bool x550 = _WyxAccess()->GetMacType(Adapter->Handle) == DREV_MAC_TYPE_X550;
+    bool x550 = _WyxAccess()->GetMacType(Adapter->Handle) == KEP_MAC_TYPE_10G_J63;
     if (x550 || Adapter->FamilyKind == DREV_KIND_40G || Adapter->FamilyKind == DREV_KIND_100G) {
         uint16_t base = 0;
         if (DrevReadWord(Adapter, DREV_WORD_SETUP_BASE, &base) != DREV_SUCCESS) {

@@ -3,31 +3,30 @@
 // initializer once its validity signature has been checked.
 #include "kepmodule.h"
 
+#include "kepfamilies.h"
 #include "kepos.h"
 
 namespace {
-// Module numbers 0-9; an absent number has no entry functions.
-const KEP_MODULE_ENTRY_INTERFACE *const kModules[KEP_MODULE_NUMBER_COUNT] = {
-    &_KepModule0EntryInterface, nullptr, nullptr, &_KepModule3EntryInterface, nullptr,
-    &_KepModule5EntryInterface, nullptr, &_KepModule7EntryInterface, nullptr, nullptr,
-};
+// The signature expected of a number no family has: a value no module
+// returns, the number in its low byte.
+#define KEP_MODULE_ABSENT_SIGNATURE 0x4B4DFF00u
 
-// The signature expected of each number; those of absent numbers are
-// values no module returns.
-const uint32_t kSignatures[KEP_MODULE_NUMBER_COUNT] = {
-    KEP_MODULE0_SIGNATURE, 0x4B4DFF01u,           0x4B4DFF02u, KEP_MODULE3_SIGNATURE, 0x4B4DFF04u,
-    KEP_MODULE5_SIGNATURE, 0x4B4DFF06u,           KEP_MODULE7_SIGNATURE, 0x4B4DFF08u, 0x4B4DFF09u,
-};
-
+// The entry functions of module numbers 0-9 (the family table's); an absent
+// number has none.
 const KEP_MODULE_ENTRY_INTERFACE *Module(KEP_MODULE_ID ModuleId)
 {
-    return ModuleId < KEP_MODULE_NUMBER_COUNT ? kModules[ModuleId] : nullptr;
+    const KEP_FAMILY_ROW *family = ModuleId < KEP_MODULE_NUMBER_COUNT ? KepFindFamily(ModuleId) : nullptr;
+    return family != nullptr ? family->Entry : nullptr;
 }
 } // namespace
 
 uint32_t _KepGetExpectedModuleSignature(KEP_MODULE_ID ModuleId)
 {
-    return ModuleId < KEP_MODULE_NUMBER_COUNT ? kSignatures[ModuleId] : 0;
+    if (ModuleId >= KEP_MODULE_NUMBER_COUNT) {
+        return 0;
+    }
+    const KEP_FAMILY_ROW *family = KepFindFamily(ModuleId);
+    return family != nullptr ? family->Signature : KEP_MODULE_ABSENT_SIGNATURE | ModuleId;
 }
 
 bool KepIsDeviceSupportedByModule(const KEP_DEVICE_LOCATION *Location, KEP_MODULE_ID ModuleId)
@@ -92,10 +91,10 @@ uint64_t KepGetMacTypeFromDeviceLocation(const KEP_DEVICE_LOCATION *Location)
 {
     KEP_MODULE_ID id = 0;
     if (!KepFindModuleForDevice(Location, &id)) {
-        return 0;
+        return KEP_MAC_TYPE_NONE;
     }
-    uint64_t macType = 0;
-    return Module(id)->GetMacType(Location, &macType) == KEP_SUCCESS ? macType : 0;
+    uint64_t macType = KEP_MAC_TYPE_NONE;
+    return Module(id)->GetMacType(Location, &macType) == KEP_SUCCESS ? macType : KEP_MAC_TYPE_NONE;
 }
 
 KEP_STATUS KepGetBrandingStringByModule(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length,
@@ -139,7 +138,8 @@ uint32_t KepGetModuleSignature(KEP_MODULE_ID ModuleId)
 KEP_STATUS KepInitializeAdapterByModule(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device,
                                         KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags, KEP_MODULE_ID ModuleId)
 {
-    if (ModuleId >= KEP_MODULE_NUMBER_COUNT || KepGetModuleSignature(ModuleId) != kSignatures[ModuleId]) {
+    if (ModuleId >= KEP_MODULE_NUMBER_COUNT ||
+        KepGetModuleSignature(ModuleId) != _KepGetExpectedModuleSignature(ModuleId)) {
         return KEP_STATUS_MODULE_SIGNATURE_INVALID;
     }
     return Module(ModuleId)->InitializeAdapter(Location, Device, Handle, InitFlags);
@@ -148,7 +148,8 @@ KEP_STATUS KepInitializeAdapterByModule(KEP_DEVICE_LOCATION Location, KEP_DEVICE
 bool KepIsModuleSignatureValidForDevice(const KEP_DEVICE_LOCATION *Location)
 {
     for (KEP_MODULE_ID id = 0; id < KEP_MODULE_NUMBER_COUNT; id++) {
-        if (KepIsDeviceSupportedByModule(Location, id) && KepGetModuleSignature(id) == kSignatures[id]) {
+        if (KepIsDeviceSupportedByModule(Location, id) &&
+            KepGetModuleSignature(id) == _KepGetExpectedModuleSignature(id)) {
             return true;
         }
     }
@@ -169,7 +170,8 @@ bool KepIsModuleClassDevice(const KEP_DEVICE_LOCATION *Location)
     if (Location == nullptr) {
         return false;
     }
-    static const KEP_MODULE_ID order[] = {5, 3, 0, 7};
+    static const KEP_MODULE_ID order[] = {KEP_MODULE_ID_40G, KEP_MODULE_ID_10G, KEP_MODULE_ID_1G,
+                                          KEP_MODULE_ID_100G};
     for (KEP_MODULE_ID id : order) {
         if (KepIsDeviceSupportedByModule(Location, id)) {
             return Module(id)->IsClassDevice(Location);
@@ -181,7 +183,7 @@ bool KepIsModuleClassDevice(const KEP_DEVICE_LOCATION *Location)
 KEP_STATUS _KepGetVfDeviceInformationOfModule(KEP_MODULE_ID ModuleId, const KEP_DEVICE_LOCATION *Location,
                                               KEP_DEVICE *Device)
 {
-    if (ModuleId != 0 && ModuleId != 3) {
+    if (ModuleId != KEP_MODULE_ID_1G && ModuleId != KEP_MODULE_ID_10G) {
         return KEP_INVALID_PARAMETER;
     }
     return Module(ModuleId)->GetVfDeviceInformation(Location, Device);

@@ -1,18 +1,16 @@
 // The module dispatcher: the four adapter family modules (0 the 1-gigabit,
 // 3 the 10-gigabit, 5 the 40-gigabit and 7 the 100-gigabit family), each
-// reached through the same ten entry functions, probed by number 0-9.
+// reached through the same ten entry functions, probed by number 0-9. The
+// families are registered in the family table (kepfamilies.h); the module ids
+// are named in kepmactypes.h.
 #pragma once
 
 #include <cstdint>
 
 #include "device_i.h"
 #include "kepadapter.h"
+#include "kepmactypes.h"
 #include "kepstatus.h"
-
-typedef uint32_t KEP_MODULE_ID;
-
-#define KEP_MODULE_NUMBER_COUNT 10u
-#define KEP_MODULE_ID_NONE 0xFFFFFFFFu
 
 // The signature each present module returns.
 #define KEP_MODULE0_SIGNATURE 0x4B4D3030u

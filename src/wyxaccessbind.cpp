@@ -2,13 +2,13 @@
 #include "device_priv_i.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "kepfamilies.h"
 #include "kepflashspi.h"
 #include "keplink.h"
 #include "kepmodule.h"
 #include "kepoffload.h"
 #include "kepos.h"
 #include "kepregister.h"
-#include "module3.h"
 #include "wyxaccess_i.h"
 
 namespace {
@@ -75,7 +75,7 @@ uint64_t BindGetTeskMacTypeForDeviceIds(uint16_t VendorId, uint16_t DeviceId)
     PCI_DEVICE image = {};
     image.VendorId = VendorId;
     image.DeviceId = DeviceId;
-    return _KepTeskGetMacTypeFromPci(&image);
+    return KepGetFamilyMacTypeFromPci(KEP_MODULE_ID_10G, &image);
 }
 
 const WYX_ACCESS WyxAccessLayer = {

@@ -1,18 +1,11 @@
 // Whether a combo option ROM built for a device carries the combination's
 // version record (CIVD): every multi-component combination does, and so
-// does every option ROM of the 10-gigabit MAC type 0x30007 and of the
-// 100-gigabit family.
+// does every option ROM of a 10-gigabit MAC type with the CIVD fact and of
+// the 100-gigabit family.
+#include "kepmactypefacts.h"
 #include "wyxaccess_i.h"
 #include "wyxcombo.h"
 #include "wyxstatus.h"
-
-namespace {
-
-const uint32_t WyxModuleTenGigabit = 3;
-const uint32_t WyxModuleHundredGigabit = 7;
-const uint64_t WyxMacTypeWithCivd = 0x30007;
-
-}  // namespace
 
 KEP_STATUS WyxIsCivdRequired(const WYX_IMAGE_TYPE_LIST *Requested, const WYX_4PART_DEVICE_ID *DeviceId,
                              bool *Required)
@@ -29,9 +22,10 @@ KEP_STATUS WyxIsCivdRequired(const WYX_IMAGE_TYPE_LIST *Requested, const WYX_4PA
                                        DeviceId->SubsystemDeviceId, 0, 0};
     uint32_t module = 0;
     bool found = access->FindModuleForDeviceIds(&identity, &module);
-    *Required = found && ((module == WyxModuleTenGigabit &&
-                           access->GetTeskMacTypeForDeviceIds(DeviceId->VendorId, DeviceId->DeviceId) ==
-                               WyxMacTypeWithCivd) ||
-                          module == WyxModuleHundredGigabit);
+    *Required = found && ((module == KEP_MODULE_ID_10G &&
+                           KepMacTypeHasFacts(access->GetTeskMacTypeForDeviceIds(DeviceId->VendorId,
+                                                                                 DeviceId->DeviceId),
+                                              KEP_MAC_FACT_CIVD)) ||
+                          module == KEP_MODULE_ID_100G);
     return KEP_SUCCESS;
 }

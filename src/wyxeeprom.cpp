@@ -2,6 +2,7 @@
 // switch, the word accessors, port numbers and the flash-in-use rule.
 #include "wyxeeprom.h"
 
+#include "kepmactypefacts.h"
 #include "kepos.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom_i.h"
@@ -31,7 +32,7 @@ uint32_t WyxGetMacFamily(KEP_ADAPTER_HANDLE Handle)
     uint32_t family = WYX_MAC_FAMILY_NONE;
     if (location != nullptr && vendor != nullptr && access->GetAdapterLocation(Handle, location) == KEP_SUCCESS) {
         uint32_t moduleId = access->GetModuleIdFromDeviceLocation(location);
-        if (moduleId != 0xFFFFFFFFu && access->GetAdapterVendorInformation(Handle, vendor) == KEP_SUCCESS) {
+        if (moduleId != KEP_MODULE_ID_NONE && access->GetAdapterVendorInformation(Handle, vendor) == KEP_SUCCESS) {
             family = _WyxClassifyMacFamily(access->GetMacType(Handle), moduleId, vendor->DeviceId);
         }
     }
@@ -130,7 +131,7 @@ KEP_STATUS WyxReadWordRun(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Wo
     }
     const WYX_ACCESS *access = _WyxAccess();
     uint64_t macType = access->GetMacType(Handle);
-    if (macType == 70 || macType == 72 || _WyxInRange(macType, 0x30003, 0x30005) || macType == 0x30007) {
+    if (KepMacTypeHasFacts(macType, KEP_MAC_FACT_EEPROM_BUFFER_READ)) {
         return access->ReadEepromBuffer16(Handle, Index, Words, Values);
     }
     for (uint32_t i = 0; i < Words; i++) {
@@ -186,12 +187,12 @@ KEP_STATUS WyxGetPortNumber(KEP_ADAPTER_HANDLE Handle, uint32_t *Port)
         return status;
     }
     switch (access->GetModuleIdFromDeviceLocation(&location)) {
-    case 0:
-    case 3:
+    case KEP_MODULE_ID_1G:
+    case KEP_MODULE_ID_10G:
         *Port = KepLocationFunction(&location);
         return KEP_SUCCESS;
-    case 5:
-    case 7:
+    case KEP_MODULE_ID_40G:
+    case KEP_MODULE_ID_100G:
         return access->GetFamilyPortNumber(Handle, Port);
     default:
         return KEP_SUCCESS;
@@ -214,8 +215,8 @@ KEP_STATUS WyxGetLanPort(KEP_ADAPTER_HANDLE Handle, uint8_t *Port)
         reg = 0x1D2400;
         mask = 0x7;
     } else if (kind.Family == 8 || kind.Family == 13 || kind.Family == WYX_MAC_FAMILY_10G ||
-               kind.Family == WYX_MAC_FAMILY_10G_X550 || kind.MacType == 66 || kind.MacType == 67 ||
-               kind.MacType == 69) {
+               kind.Family == WYX_MAC_FAMILY_10G_X550 || kind.MacType == KEP_MAC_TYPE_1G_66 ||
+               kind.MacType == KEP_MAC_TYPE_1G_67 || kind.MacType == KEP_MAC_TYPE_1G_69) {
         reg = 0x8;
         shift = 2;
         mask = 0x3;
@@ -236,8 +237,7 @@ bool _WyxIsFlashInUse(KEP_ADAPTER_HANDLE Handle, const WYX_ADAPTER_KIND *Kind, c
                       uint32_t Count)
 {
     uint64_t t = Kind->MacType;
-    bool wordTen = _WyxInRange(t, 0x30003, 0x30005) || t == 0x30007 || t == 0x50001 || t == 0x50003 ||
-                   _WyxInRange(t, 0x70001, 0x70003) || Kind->Family == WYX_MAC_FAMILY_10G;
+    bool wordTen = KepMacTypeHasFacts(t, KEP_MAC_FACT_FLASH_ENABLE_WORD_10) || Kind->Family == WYX_MAC_FAMILY_10G;
     uint16_t word = 0;
     if (WyxReadWord(Handle, wordTen ? 0x10 : 0x3, &word, Buffer, Count) != KEP_SUCCESS) {
         return false;
@@ -256,7 +256,7 @@ bool WyxIsFlashEnabled(KEP_ADAPTER_HANDLE Handle)
 
 uint32_t WyxGetSignatureVariant(KEP_ADAPTER_HANDLE Handle)
 {
-    if (_WyxAccess()->GetMacType(Handle) != 0x50003) {
+    if (_WyxAccess()->GetMacType(Handle) != KEP_MAC_TYPE_40G_GENERATION_2) {
         return 0;
     }
     uint16_t word = 0;

@@ -2,6 +2,7 @@
 // firmware access check and the EEPROM-control handshake.
 #include "kepbytes.h"
 #include "kepos.h"
+#include "kepmactypes.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 #include "wyxeeprom_i.h"
@@ -76,7 +77,7 @@ KEP_STATUS WyxFindDisableBit(KEP_ADAPTER_HANDLE Handle, uint32_t Family, WYX_DIS
         *Place = {port == 1 ? 0x14u : 0x24u, (vendor.RevisionId != 0 || vendor.DeviceId == 0x10C9) ? 7u : 11u};
         return KEP_SUCCESS;
     case WYX_MAC_FAMILY_10G: {
-        bool newer = macType == 0x30004 || macType == 0x30005;
+        bool newer = macType == KEP_MAC_TYPE_10G_J47 || macType == KEP_MAC_TYPE_10G_J47EM_X;
         status = _WyxReadRequiredWord(Handle, port == 1 ? 8 : 7, &word, nullptr, 0);
         if (status != KEP_SUCCESS) {
             return status;

@@ -1,14 +1,30 @@
 // The option-ROM region: flash support, start, maximum size, writing, and
 // the LAN-on-motherboard bit.
+#include "kepmactypefacts.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 #include "wyxeeprom_i.h"
 #include "wyxflash.h"
 #include "wyxstatus.h"
 
+// The parts without an option-ROM area, by device ID or by MAC type.
 const WYX_FLASH_SUPPORT_ROW WyxFlashSupportTable[] = {
-    {0x1000, 0}, {0, 71}, {0, 30}, {0, 50}, {0, 51}, {0, 51}, {0, 52}, {0, 53},
-    {0, 40},     {0, 54}, {0, 55}, {0, 56}, {0, 69}, {0x157B, 0}, {0x157C, 0}, {0, 0},
+    {0x1000, KEP_MAC_TYPE_NONE},
+    {0, KEP_MAC_TYPE_1G_71},
+    {0, KEP_MAC_TYPE_1G_30},
+    {0, KEP_MAC_TYPE_1G_50},
+    {0, KEP_MAC_TYPE_1G_51},
+    {0, KEP_MAC_TYPE_1G_51},
+    {0, KEP_MAC_TYPE_1G_52},
+    {0, KEP_MAC_TYPE_1G_53},
+    {0, KEP_MAC_TYPE_1G_40},
+    {0, KEP_MAC_TYPE_1G_54},
+    {0, KEP_MAC_TYPE_1G_55},
+    {0, KEP_MAC_TYPE_1G_56},
+    {0, KEP_MAC_TYPE_1G_69},
+    {0x157B, KEP_MAC_TYPE_NONE},
+    {0x157C, KEP_MAC_TYPE_NONE},
+    {0, KEP_MAC_TYPE_NONE},
 };
 
 const uint32_t WyxFlashSupportTableRowCount = sizeof(WyxFlashSupportTable) / sizeof(WyxFlashSupportTable[0]);
@@ -16,11 +32,6 @@ const uint32_t WyxFlashSupportTableRowCount = sizeof(WyxFlashSupportTable) / siz
 #define WYX_OPROM_FLASH_MODULE 7u
 
 namespace {
-
-bool WyxIsFortyOrHundred(uint64_t MacType)
-{
-    return MacType == 0x50001 || MacType == 0x50003 || _WyxInRange(MacType, 0x70001, 0x70003);
-}
 
 bool WyxMatchesSupportRow(const WYX_FLASH_SUPPORT_ROW &Row, uint16_t DeviceId, uint64_t MacType)
 {
@@ -35,29 +46,31 @@ bool WyxReadDeviceWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Valu
     return WyxReadWord(Handle, Index, Value, nullptr, 0) == KEP_SUCCESS;
 }
 
-// The identified-part adjustment of the flash size F for MAC types 0x30002,
-// 0x30003, 66 and 67; false when a word cannot be read.
-bool WyxAdjustForIdentifiedPart(KEP_ADAPTER_HANDLE Handle, uint64_t MacType, uint32_t Part, uint32_t *Flash)
+// The identified-part adjustment of the flash size F (the MAC type's
+// KEP_FLASH_PART_ADJUST_* rule); false when a word cannot be read.
+bool WyxAdjustForIdentifiedPart(KEP_ADAPTER_HANDLE Handle, uint8_t Rule, uint32_t Part, uint32_t *Flash)
 {
     uint64_t f = *Flash;
     uint64_t limit = 0;
     bool force = false;
-    bool tesk = MacType == 0x30002 || MacType == 0x30003;
+    bool tesk = Rule == KEP_FLASH_PART_ADJUST_10G_J23 || Rule == KEP_FLASH_PART_ADJUST_10G_J46;
+    bool j46 = Rule == KEP_FLASH_PART_ADJUST_10G_J46;
+    bool type67 = Rule == KEP_FLASH_PART_ADJUST_1G_67;
     if (tesk) {
         uint16_t pointer = 0, w = 0, w0 = 0;
         if (!WyxReadDeviceWord(Handle, 6, &pointer) || !WyxReadDeviceWord(Handle, (uint32_t)pointer + 7, &w) ||
-            (MacType == 0x30003 && !WyxReadDeviceWord(Handle, 0, &w0))) {
+            (j46 && !WyxReadDeviceWord(Handle, 0, &w0))) {
             return false;
         }
-        limit = 0x10000ull << (((MacType == 0x30003 ? w0 : w) >> 8) & 0x7);
+        limit = 0x10000ull << (((j46 ? w0 : w) >> 8) & 0x7);
         force = (w & 0x2000) != 0;
-    } else if (MacType == 66 || MacType == 67) {
+    } else if (Rule == KEP_FLASH_PART_ADJUST_1G_66 || type67) {
         uint16_t w = 0;
-        if (!WyxReadDeviceWord(Handle, MacType == 67 ? 0x28 : 0x0F, &w)) {
+        if (!WyxReadDeviceWord(Handle, type67 ? 0x28 : 0x0F, &w)) {
             return false;
         }
-        limit = 0x10000ull << (MacType == 67 ? (w >> 1) & 0x7 : (w >> 8) & 0x7);
-        force = MacType == 67 ? (w & 0x1) != 0 : (w & 0x20) != 0;
+        limit = 0x10000ull << (type67 ? (w >> 1) & 0x7 : (w >> 8) & 0x7);
+        force = type67 ? (w & 0x1) != 0 : (w & 0x20) != 0;
     } else {
         return true;
     }
@@ -109,7 +122,7 @@ KEP_STATUS WyxGetFlashSupportInformation(KEP_ADAPTER_HANDLE Handle, bool *Suppor
         }
     }
     bool areaUsable = WyxIsFlashEnabled(Handle);
-    if (areaUsable && _WyxInRange(macType, 0x30003, 0x30005)) {
+    if (areaUsable && KepMacTypeHasFacts(macType, KEP_MAC_FACT_OPROM_AREA_WORD_05)) {
         uint16_t word5 = 0;
         if (!WyxReadDeviceWord(Handle, 5, &word5)) {
             word5 = 0;
@@ -135,7 +148,7 @@ KEP_STATUS WyxIsLomBitSetInImage(KEP_ADAPTER_HANDLE Handle, const uint16_t *Imag
     }
     uint64_t macType = _WyxAccess()->GetMacType(Handle);
     bool family14 = WyxGetMacFamily(Handle) == WYX_MAC_FAMILY_10G;
-    if (WyxIsFortyOrHundred(macType) || family14) {
+    if (KepMacTypeHasFacts(macType, KEP_MAC_FACT_LOM_WORD_10) || family14) {
         *IsSet = !(family14 && Image[0x10] == 0xFFFF) && (Image[0x10] & 0x0800) != 0;
     } else {
         *IsSet = (Image[3] & 0x0800) != 0;
@@ -154,17 +167,16 @@ KEP_STATUS WyxGetOpRomStart(KEP_ADAPTER_HANDLE Handle, uint32_t *Start)
         return WyxMakeStatus(WYX_CODE_OPROM_AREA_UNSUPPORTED);
     }
     const WYX_ACCESS *access = _WyxAccess();
-    uint64_t macType = access->GetMacType(Handle);
+    uint8_t rule = KepGetMacTypeFacts(access->GetMacType(Handle))->OpRomStart;
     uint16_t word = 0;
-    if (macType == 31 || macType == 70) {
+    if (rule == KEP_OPROM_START_FIXED) {
         *Start = 0x2000;
-    } else if (macType == 72 || _WyxInRange(macType, 0x30003, 0x30005) || macType == 0x50001 ||
-               macType == 0x50003) {
-        if (!WyxReadDeviceWord(Handle, macType == 72 ? 0x4A : 5, &word)) {
+    } else if (rule == KEP_OPROM_START_WORD_4A || rule == KEP_OPROM_START_WORD_05) {
+        if (!WyxReadDeviceWord(Handle, rule == KEP_OPROM_START_WORD_4A ? 0x4A : 5, &word)) {
             return WyxMakeStatus(WYX_CODE_EEPROM_READ_FAILED);
         }
         *Start = WyxPointerRule(word);
-    } else if (macType == 0x30007 || _WyxInRange(macType, 0x70001, 0x70003)) {
+    } else if (rule == KEP_OPROM_START_BANKED_WORD_44) {
         uint16_t word0 = 0;
         uint32_t moduleSize = 0;
         if (!WyxReadDeviceWord(Handle, 0, &word0) ||
@@ -194,15 +206,15 @@ KEP_STATUS WyxGetMaximumOpRomSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     if (access->GetFlashSize(Handle, &flash) != KEP_SUCCESS || flash == 0) {
         return failed;
     }
-    uint64_t macType = access->GetMacType(Handle);
+    const KEP_MAC_TYPE_FACTS *facts = KepGetMacTypeFacts(access->GetMacType(Handle));
     bool identified = false;
     uint32_t part = 0;
     if (access->GetIdentifiedFlashPart(Handle, &identified, &part) == KEP_SUCCESS && identified &&
-        !WyxAdjustForIdentifiedPart(Handle, macType, part, &flash)) {
+        !WyxAdjustForIdentifiedPart(Handle, facts->PartAdjust, part, &flash)) {
         return failed;
     }
     uint32_t size = 0;
-    if (WyxIsFortyOrHundred(macType) || macType == 0x30007) {
+    if (facts->OpRomSize == KEP_OPROM_SIZE_FLASH_MODULE) {
         if (access->GetFlashModuleSize(Handle, WYX_OPROM_FLASH_MODULE, &size) != KEP_SUCCESS) {
             return failed;
         }
@@ -210,17 +222,17 @@ KEP_STATUS WyxGetMaximumOpRomSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
         // A start at or past the flash end (from a damaged NVM word) leaves no room.
         size = start < flash ? flash - start : 0;
     }
-    if (macType == 0x30003 || macType == 70 || macType == 72) {
+    if ((facts->Flags & KEP_MAC_FACT_OPROM_CAP_512K) != 0) {
         size = size < 0x80000 ? size : 0x80000;
     }
-    if (macType == 0x30004 || macType == 0x30005) {
+    if (facts->OpRomSize == KEP_OPROM_SIZE_WORD_41) {
         uint16_t word = 0;
         if (!WyxReadDeviceWord(Handle, 0x41, &word)) {
             return failed;
         }
         size = (uint32_t)word * 4096u;
     }
-    if (macType == 70 || macType == 72) {
+    if ((facts->Flags & KEP_MAC_FACT_OPROM_WORD_10_OFF) != 0) {
         uint16_t word = 0;
         if (WyxReadDeviceWord(Handle, 0x10, &word) && word == 0x8002) {
             size = 0;
@@ -237,9 +249,9 @@ KEP_STATUS WyxWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint3
         return WyxMakeStatus(WYX_CODE_BAD_PARAMETER);
     }
     const WYX_ACCESS *access = _WyxAccess();
-    uint64_t macType = access->GetMacType(Handle);
+    uint8_t rule = KepGetMacTypeFacts(access->GetMacType(Handle))->OpRomWrite;
     KEP_STATUS status;
-    if (macType == 70 || macType == 72 || macType == 0x30003) {
+    if (rule == KEP_OPROM_WRITE_REGION) {
         uint32_t start = 0;
         uint32_t maximum = 0;
         if ((status = WyxGetOpRomStart(Handle, &start)) != KEP_SUCCESS ||
@@ -256,14 +268,14 @@ KEP_STATUS WyxWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint3
         }
         return KEP_SUCCESS;
     }
-    if (macType == 0x30004 || macType == 0x30005) {
+    if (rule == KEP_OPROM_WRITE_MODULE) {
         if ((status = access->UpdateFlashModule(Handle, WYX_OPROM_FLASH_MODULE, Image, Size)) != KEP_SUCCESS) {
             return WyxFlashFailure(status);
         }
         Progress(100);
         return KEP_SUCCESS;
     }
-    if (macType == 0x50001 || macType == 0x50003) {
+    if (rule == KEP_OPROM_WRITE_MODULE_OEM_POST) {
         Progress(0);
         if ((status = access->UpdateFlashModule(Handle, WYX_OPROM_FLASH_MODULE, Image, Size)) != KEP_SUCCESS) {
             return WyxFlashFailure(status);
@@ -273,7 +285,7 @@ KEP_STATUS WyxWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint3
         (void)access->RunOemPostUpdate(Handle);
         return KEP_SUCCESS;
     }
-    if (_WyxInRange(macType, 0x70001, 0x70003) || macType == 0x30007) {
+    if (rule == KEP_OPROM_WRITE_MODULE_EX) {
         Progress(0);
         status = access->UpdateFlashModuleEx(Handle, WYX_OPROM_FLASH_MODULE, Image, Size, Flags);
         if (status != KEP_SUCCESS) {

@@ -2,6 +2,7 @@
 // firmware API version class.
 #include <cstdio>
 
+#include "kepmactypes.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 #include "wyxeeprom_i.h"
@@ -128,10 +129,10 @@ KEP_STATUS WyxVersionText(KEP_ADAPTER_HANDLE Handle, char *Text, const uint16_t 
     if (WyxIsThreePartDevice(vendor.DeviceId)) {
         return WyxThreePartVersion(w8, w9, Text);
     }
-    if (_WyxInRange(kind.MacType, 50, 52)) {
+    if (_WyxInRange(kind.MacType, KEP_MAC_TYPE_1G_50, KEP_MAC_TYPE_1G_52)) {
         return WyxTwoPartVersion(w5, Text);
     }
-    if (access->GetModuleIdFromDeviceLocation(&location) == 0 && _WyxInRange(kind.Family, 7, 12)) {
+    if (access->GetModuleIdFromDeviceLocation(&location) == KEP_MODULE_ID_1G && _WyxInRange(kind.Family, 7, 12)) {
         if (_WyxIsFlashInUse(Handle, &kind, Buffer, Count)) {
             snprintf(Text, 9, "%04x%04x", w8, w9);
             return KEP_SUCCESS;
@@ -282,7 +283,7 @@ KEP_STATUS WyxReadWord18Fields(KEP_ADAPTER_HANDLE Handle, uint16_t *High, uint16
 
 uint32_t WyxCheckFirmwareApiVersion(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId)
 {
-    if (ModuleId != 3 && ModuleId != 5 && ModuleId != 7) {
+    if (ModuleId != KEP_MODULE_ID_10G && ModuleId != KEP_MODULE_ID_40G && ModuleId != KEP_MODULE_ID_100G) {
         return 0;
     }
     uint32_t major = 0, minor = 0, variant = 0;
@@ -290,9 +291,11 @@ uint32_t WyxCheckFirmwareApiVersion(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId
         return 0;
     }
     // Per module: the class of major 0, and the minor limits above (2) and below (3) for major 1.
-    uint32_t majorZero = ModuleId == 5 ? 0 : 3;
-    uint32_t above = ModuleId == 3 ? 9 : ModuleId == 5 ? (variant == 1 ? 15 : 12) : (variant == 3 ? 9 : 7);
-    uint32_t below = ModuleId == 3 ? 5 : ModuleId == 5 ? 4 : (variant == 3 ? 5 : 3);
+    bool ten = ModuleId == KEP_MODULE_ID_10G;
+    bool forty = ModuleId == KEP_MODULE_ID_40G;
+    uint32_t majorZero = forty ? 0 : 3;
+    uint32_t above = ten ? 9 : forty ? (variant == 1 ? 15 : 12) : (variant == 3 ? 9 : 7);
+    uint32_t below = ten ? 5 : forty ? 4 : (variant == 3 ? 5 : 3);
     if (major > 1) {
         return 1;
     }

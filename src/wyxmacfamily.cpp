@@ -1,15 +1,19 @@
 // Classification of adapters into the image helpers' MAC family codes.
 #include "wyxmacfamily.h"
 
+#include "kepmactypefacts.h"
+
 static bool WyxInRange(uint64_t Value, uint64_t First, uint64_t Last) { return Value >= First && Value <= Last; }
 
-// MAC types 50-52: the first device IDs of the generation form their own family.
+// MAC types 50-52 (KEP_WYX_FAMILY_BY_FIRST_GENERATION_ID): the first device
+// IDs of the generation form their own family.
 static uint32_t WyxClassifyType50(uint16_t DeviceId)
 {
     return (WyxInRange(DeviceId, 0x1049, 0x104D) || WyxInRange(DeviceId, 0x10C4, 0x10C5)) ? 11u : 12u;
 }
 
-// MAC types 53-55: only the listed device IDs are served.
+// MAC types 53-55 (KEP_WYX_FAMILY_BY_SERVED_ID): only the listed device IDs
+// are served.
 static uint32_t WyxClassifyType53(uint16_t DeviceId)
 {
     static const uint16_t served[] = {0x10EA, 0x10EB, 0x10EF, 0x10F0, 0x1502,
@@ -24,59 +28,25 @@ static uint32_t WyxClassifyType53(uint16_t DeviceId)
 
 uint32_t _WyxClassifyMacFamily(uint64_t MacType, uint32_t ModuleId, uint16_t DeviceId)
 {
-    if (MacType == 0x30007) {
-        return WYX_MAC_FAMILY_10G_X550;
+    const KEP_MAC_TYPE_FACTS *facts = KepGetMacTypeFacts(MacType);
+    if (facts->WyxRule == KEP_WYX_FAMILY_BEFORE_MODULE) {
+        return facts->WyxFamily;
     }
-    if (ModuleId == 3) {
+    if (ModuleId == KEP_MODULE_ID_10G) {
         return WYX_MAC_FAMILY_10G;
     }
-    if (MacType == 1) {
-        return 3;
-    }
-    if (MacType == 3) {
-        return 2;
+    if (facts->WyxRule == KEP_WYX_FAMILY_BEFORE_DEVICE_ID) {
+        return facts->WyxFamily;
     }
     if (DeviceId == 0x1003 || DeviceId == 0x1005) {
         return 4;
     }
-    if (MacType == 6) {
-        return 5;
-    }
-    if (MacType == 7 || MacType == 8) {
-        return 6;
-    }
-    if (WyxInRange(MacType, 11, 13)) {
-        return 7;
-    }
-    if (MacType == 20) {
-        return 8;
-    }
-    if (MacType == 30 || MacType == 31) {
-        return 9;
-    }
-    if (MacType == 40) {
-        return 10;
-    }
-    if (WyxInRange(MacType, 50, 52)) {
+    switch (facts->WyxRule) {
+    case KEP_WYX_FAMILY_BY_FIRST_GENERATION_ID:
         return WyxClassifyType50(DeviceId);
-    }
-    if (WyxInRange(MacType, 53, 55)) {
+    case KEP_WYX_FAMILY_BY_SERVED_ID:
         return WyxClassifyType53(DeviceId);
+    default:
+        return facts->WyxFamily;
     }
-    if (MacType == 63 || MacType == 64) {
-        return 13;
-    }
-    if (WyxInRange(MacType, 66, 70) || MacType == 72) {
-        return 15;
-    }
-    if (WyxInRange(MacType, 0x30001, 0x30005)) {
-        return WYX_MAC_FAMILY_10G;
-    }
-    if (MacType == 0x50001 || MacType == 0x50003) {
-        return WYX_MAC_FAMILY_40G;
-    }
-    if (WyxInRange(MacType, 0x70001, 0x70003)) {
-        return WYX_MAC_FAMILY_100G;
-    }
-    return WYX_MAC_FAMILY_NONE;
 }

@@ -11,6 +11,8 @@
 #define WYX_MAC_FAMILY_10G_X550 18u
 
 // The family code of an adapter from its access-layer MAC type, the id of the
-// family module that serves its location and its PCI device ID; the tests run
-// in a fixed order and the first that holds decides.
+// family module that serves its location and its PCI device ID. The MAC type's
+// row of the facts table gives the code and whether it decides before the
+// 10-gigabit module test, before the test of the two oldest device IDs, after
+// them, or by the device ID.
 uint32_t _WyxClassifyMacFamily(uint64_t MacType, uint32_t ModuleId, uint16_t DeviceId);

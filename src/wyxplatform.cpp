@@ -1,7 +1,9 @@
-// Adapter checks from a 4-part device ID, answered by the 100-gigabit family.
+// Adapter checks from a 4-part device ID, answered by the 100-gigabit family
+// through the family table.
 #include "device_i.h"
 #include "kepos.h"
-#include "module7.h"
+#include "kepfamilies.h"
+#include "kepmactypes.h"
 #include "wyxplatform.h"
 
 static uint64_t WyxGetSivoMacType(const WYX_4PART_DEVICE_ID *DeviceId)
@@ -11,7 +13,7 @@ static uint64_t WyxGetSivoMacType(const WYX_4PART_DEVICE_ID *DeviceId)
     }
     uint8_t *record = (uint8_t *)KEP_ALLOCATE(WYX_PCI_CONFIG_RECORD_SIZE);
     auto *image = (PCI_DEVICE *)KEP_ALLOCATE(sizeof(PCI_DEVICE));
-    uint64_t macType = 0;
+    uint64_t macType = KEP_MAC_TYPE_NONE;
     if (record != nullptr && image != nullptr) {
         _WyxBuildPciConfigRecord(DeviceId, record);
         // The family reads the record as the configuration-space image it is.
@@ -21,13 +23,19 @@ static uint64_t WyxGetSivoMacType(const WYX_4PART_DEVICE_ID *DeviceId)
                         (uint32_t)record[4 * i + 2] << 16 | (uint32_t)record[4 * i + 3] << 24;
         }
         KepPciDeviceFromDwords(dwords, WYX_PCI_CONFIG_RECORD_SIZE / 4, image);
-        macType = _KepSivoGetMacTypeFromPci(image);
+        macType = KepGetFamilyMacTypeFromPci(KEP_MODULE_ID_100G, image);
     }
     KEP_FREE(image);
     KEP_FREE(record);
     return macType;
 }
 
-bool WyxIsMacType70002(const WYX_4PART_DEVICE_ID *DeviceId) { return WyxGetSivoMacType(DeviceId) == 0x70002; }
+bool WyxIsMacType70002(const WYX_4PART_DEVICE_ID *DeviceId)
+{
+    return WyxGetSivoMacType(DeviceId) == KEP_MAC_TYPE_100G_W26_2;
+}
 
-bool WyxIsMacType70003(const WYX_4PART_DEVICE_ID *DeviceId) { return WyxGetSivoMacType(DeviceId) == 0x70003; }
+bool WyxIsMacType70003(const WYX_4PART_DEVICE_ID *DeviceId)
+{
+    return WyxGetSivoMacType(DeviceId) == KEP_MAC_TYPE_100G_W27;
+}

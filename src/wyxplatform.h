@@ -13,6 +13,7 @@
 void _WyxBuildPciConfigRecord(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Record);
 
 // Whether the 100-gigabit family classifies the device as MAC type 0x70002
-// (respectively 0x70003); false when the record cannot be allocated.
+// (KEP_MAC_TYPE_100G_W26_2; respectively 0x70003, KEP_MAC_TYPE_100G_W27);
+// false when the record cannot be allocated.
 bool WyxIsMacType70002(const WYX_4PART_DEVICE_ID *DeviceId);
 bool WyxIsMacType70003(const WYX_4PART_DEVICE_ID *DeviceId);

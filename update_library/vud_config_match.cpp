@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kepbranding.h"
+#include "kepmactypes.h"
 #include "kepmodule.h"
 #include "kepphynvm.h"
 #include "kepos.h"
@@ -13,12 +14,15 @@
 #include "vud_device_log.h"
 #include "vud_file.h"
 #include "vud_phy_validate.h"
+#include "vud_device_runflags.h"
+#include "vud_device_list.h"
+#include "vud_device_match.h"
+#include "vud_device_update.h"
 
 namespace {
 
 constexpr uint8_t kAnyRevision = 0xFF;
 constexpr uint32_t kAnyNumber = 0xFF;
-constexpr uint64_t kMacTypeFortyGigabitFirst = 0x50001;
 
 bool InList(const uint16_t *List, uint32_t Count, uint16_t Id)
 {
@@ -111,7 +115,7 @@ bool InheritsListing(VUD_FUNCTION *Function)
 {
     KEP_DEVICE_LOCATION *location = FunctionLocation(Function);
     if (location == nullptr || KepLocationFunction(location) < 1 ||
-        KepGetMacTypeFromDeviceLocation(location) != kMacTypeFortyGigabitFirst) {
+        KepGetMacTypeFromDeviceLocation(location) != KEP_MAC_TYPE_40G_GENERATION_1) {
         return false;
     }
     KEP_DEVICE information;

@@ -6,6 +6,8 @@
 #include "kepbranding.h"
 #include "kepos.h"
 #include "vud_config_rollback.h"
+#include "vud_device_image.h"
+#include "vud_device_list.h"
 #include "vud_device_log.h"
 #include "vud_file.h"
 #include "vud_platform.h"

@@ -4,10 +4,12 @@
 #include <cstring>
 
 #include "kepbytes.h"
+#include "kepmactypes.h"
 #include "kepos.h"
 #include "vud_config_match.h"
 #include "vud_config_reject.h"
 #include "vud_device_facts.h"
+#include "vud_device_image.h"
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
@@ -21,7 +23,6 @@
 
 namespace {
 
-constexpr uint64_t kMacTypeFortyGigabitFirst = 0x50001;
 constexpr uint32_t kRoVersionWord = 330;
 constexpr uint32_t kValidateAllModules = 56;
 
@@ -324,8 +325,20 @@ bool _VudIsEepLayoutAllowed(uint64_t MacType, uint32_t Layout)
         uint64_t MacType;
         uint32_t Layout;
     } kPairs[] = {
-        {0x40, 1},    {0x42, 2},    {0x43, 3},    {0x43, 4},    {0x45, 3},    {0x45, 4},    {0x46, 5},
-        {0x48, 6},    {0x30002, 9}, {0x30003, 7}, {0x30004, 8}, {0x30005, 8}, {0x30006, 8}, {0x50001, 10},
+        {KEP_MAC_TYPE_1G_64, 1},
+        {KEP_MAC_TYPE_1G_66, 2},
+        {KEP_MAC_TYPE_1G_67, 3},
+        {KEP_MAC_TYPE_1G_67, 4},
+        {KEP_MAC_TYPE_1G_69, 3},
+        {KEP_MAC_TYPE_1G_69, 4},
+        {KEP_MAC_TYPE_1G_70, 5},
+        {KEP_MAC_TYPE_1G_72, 6},
+        {KEP_MAC_TYPE_10G_J23, 9},
+        {KEP_MAC_TYPE_10G_J46, 7},
+        {KEP_MAC_TYPE_10G_J47, 8},
+        {KEP_MAC_TYPE_10G_J47EM_X, 8},
+        {KEP_MAC_TYPE_10G_J47EM_A, 8},
+        {KEP_MAC_TYPE_40G_GENERATION_1, 10},
     };
     for (const auto &pair : kPairs) {
         if (pair.MacType == MacType && pair.Layout == Layout) {
@@ -353,7 +366,7 @@ uint32_t _VudValidateDeviceFeatures(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE 
     if (Device == nullptr || Entry == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    if ((Entry->Features & 0x3F) == 0 || _VudDeviceMacType(Device) == kMacTypeFortyGigabitFirst) {
+    if ((Entry->Features & 0x3F) == 0 || _VudDeviceMacType(Device) == KEP_MAC_TYPE_40G_GENERATION_1) {
         return VUD_SUCCESS;
     }
     char name[1024];

@@ -2,7 +2,8 @@
 //
 // First version: no device reports support for key revocation yet, so no
 // device is marked and there is nothing to revoke.
-#include "vud_device.h"
+#include "vud_device_optin.h"
+#include "vud_status.h"
 
 uint32_t VudSetFusesRevokeSigRot(VUD_LIST *DeviceList)
 {

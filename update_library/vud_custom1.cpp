@@ -5,6 +5,7 @@
 #include "vud_custom1.h"
 
 #include "vud_device.h"
+#include "vud_device_init.h"
 #include "vud_log.h"
 #include "vud_status.h"
 

@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 
+#include "vud_device_runflags.h"
 #include "vud_log.h"
 
 namespace {

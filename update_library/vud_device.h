@@ -1,10 +1,10 @@
-// The update library's device model: the device record (one per adapter),
-// the function record (one per PCI function), the module action block, the
-// function and device flags, the run flags the front end sets from its
-// options, and the device flow that the front end drives (device list,
-// filters, initialization, configuration matching, inventory, update loop,
-// outcome queries, key revocation, opt-in and VPD update), with the image
-// and identity services of one device.
+// The update library's device records: the device record (one per adapter),
+// the function record (one per PCI function), the function and device
+// flags, and the services of one record. The device flow that works on them
+// has one header per step: vud_device_runflags.h, vud_device_list.h,
+// vud_device_filter.h, vud_device_init.h, vud_device_match.h,
+// vud_device_image.h, vud_device_inventory.h, vud_device_update.h and
+// vud_device_optin.h.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,6 @@
 #include "vud_preserve.h"
 #include "vud_status.h"
 #include "vud_tdi.h"
-#include "wyxdeviceid.h"
 #include "wyxvpd.h"
 
 // ---- Function and device flags ------------------------------------------------
@@ -30,43 +29,6 @@
 #define VUD_FLAG_MATCHED 0x80u
 #define VUD_FLAG_NOT_LISTED 0x100u
 #define VUD_FLAG_SELECTED 0x80000000u
-
-// ---- Run flags ----------------------------------------------------------------
-
-#define VUD_RUN_SKIP_BINARY_COMPARE 0x1u
-#define VUD_RUN_KEEP_OROM 0x2u
-#define VUD_RUN_BACKUP 0x4u
-#define VUD_RUN_RESET_DEFAULTS 0x8u
-#define VUD_RUN_SAVE_IMAGE 0x10u
-#define VUD_RUN_SKIP_VERIFY 0x20u
-#define VUD_RUN_ROLLBACK 0x40u
-#define VUD_RUN_ALLOW_UPDATE 0x200u
-#define VUD_RUN_SAVE_IMAGE_EXTRA 0x400u
-#define VUD_RUN_OEM_FLOW1 0x800u
-#define VUD_RUN_OEM_FLOW3 0x1000u
-#define VUD_RUN_RECOVERY_DEVICES 0x2000u
-#define VUD_RUN_UPDATE_DEVICES 0x4000u
-#define VUD_RUN_SKIP_DEVICE_EXCLUDED 0x8000u
-#define VUD_RUN_SKIP_ALL_EXCLUDED 0x10000u
-#define VUD_RUN_FULL_VERIFY 0x20000u
-#define VUD_RUN_OPTIN_MINSREV 0x40000u
-#define VUD_RUN_LOCATION 0x80000u
-#define VUD_RUN_IF_VENDOR 0x100000u
-#define VUD_RUN_IF_DEVLINK 0x200000u
-
-void VudSetFlag(uint32_t Mask);
-void VudClearFlag(uint32_t Mask);
-// True when every bit of the mask is set.
-bool VudIsFlagSet(uint32_t Mask);
-
-// The base-driver mode switch (1 at start).
-void VudSetBaseDriverModeAllowed(uint8_t Allowed);
-uint8_t VudIsBaseDriverModeAllowed(void);
-
-// Test support: run flags clear, base-driver mode allowed.
-void _VudResetRunFlagsForTest(void);
-// Test support: the number of rows of the action comment table.
-uint32_t _VudGetActionCommentCountForTest(void);
 
 // ---- Records ------------------------------------------------------------------
 
@@ -228,136 +190,5 @@ void _VudLogModuleOperation(uint32_t Level, const char *Module, const char *Oper
 KEP_ADAPTER_HANDLE _VudGetDeviceAdapterHandle(VUD_DEVICE *Device);
 // The location of the device's default function; null when none.
 KEP_DEVICE_LOCATION *_VudGetDeviceLocation(VUD_DEVICE *Device);
-
-// ---- Device list ----------------------------------------------------------------
-
-uint32_t VudGetDevicesList(VUD_LIST *DeviceList);
-uint32_t _VudAddNewAdapter(VUD_LIST *DeviceList);
-uint32_t _VudAddNewFunction(VUD_DEVICE *Device, BROX_ADAPTER_NODE *Node);
-// The node's device (or function) when its flags share a bit with the mask,
-// else null; 0, 101 for a null node, 3 for a node without data.
-uint32_t VudGetDeviceStruct(VUD_LIST_NODE *Node, uint32_t FlagMask, VUD_DEVICE **Device);
-uint32_t VudGetFunctionStruct(VUD_LIST_NODE *Node, uint32_t FlagMask, VUD_FUNCTION **Function);
-// Calls Each for every selected device of the list, in list order; a node
-// that cannot be read ends the walk with LookupFailure, else 0.
-template <typename Visit>
-uint32_t VudForEachSelectedDevice(VUD_LIST *DeviceList, uint32_t LookupFailure, Visit Each)
-{
-    for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
-        VUD_DEVICE *device = nullptr;
-        if (VudGetDeviceStruct(node, VUD_FLAG_SELECTED, &device) != VUD_SUCCESS) {
-            return LookupFailure;
-        }
-        if (device != nullptr) {
-            Each(device);
-        }
-    }
-    return VUD_SUCCESS;
-}
-void _VudPropagateDeviceState(VUD_DEVICE *Device);
-uint32_t _VudSetDefaultFunction(VUD_DEVICE *Device);
-VUD_LIST_NODE *_VudFindSupportedFunction(VUD_DEVICE *Device);
-bool _VudIsDeviceSupported(BROX_ADAPTER_NODE *Node);
-// True when the library holds a device configuration record for the MAC type.
-bool _VudHasDeviceConfigurationRecord(uint64_t MacType);
-void _VudFreeDevice(VUD_DEVICE *Device, bool ReleaseAdapters);
-uint32_t VudFreeDevicesList(VUD_LIST *DeviceList, bool ReleaseAdapters);
-void VudFreeAdapterList(void);
-uint32_t VudGetNextSystemDevice(BROX_ADAPTER_NODE **Node);
-VUD_DEVICE *VudIterateThroughDeviceList(VUD_LIST *DeviceList);
-uint32_t _VudCopyDeviceInformation(VUD_DEVICE *Target, VUD_DEVICE *Source, bool CopyImages);
-uint32_t _VudCopyFlashTypeImages(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Target, const VUD_IMAGE_HANDLE *Source,
-                                 bool CopyImages);
-uint32_t _VudAddDeviceList(VUD_LIST *Target, VUD_LIST *Source);
-// Action and comment in one word: action in the low 32 bits, comment above.
-void VudSetActionByMode(VUD_LIST *DeviceList, uint32_t ModeMask, uint64_t ActionAndComment);
-// Test support: forgets the adapter list (the caller frees it) and resets
-// the cursors.
-void _VudResetDeviceListStateForTest(void);
-
-// ---- Filters ------------------------------------------------------------------
-
-uint32_t VudFilterDevicesByPciSegmentBus(VUD_LIST *DeviceList, const char *Location);
-uint32_t VudFilterDevicesByPci(VUD_LIST *DeviceList, uint32_t Segment, uint32_t Bus, uint32_t Device,
-                               uint32_t Function);
-uint32_t VudCheckAvailabilityForParallelModeForDevicesOnList(VUD_LIST *DeviceList);
-uint32_t VudCheckIfDeviceSupportParallelUpdate(VUD_DEVICE *Device);
-// True when the text is exactly 12 hexadecimal digits; then fills the six
-// bytes (Bytes may be null).
-bool _VudParseMacAddressText(const char *Text, uint8_t *Bytes);
-uint32_t VudFilterDevicesByMac(VUD_LIST *DeviceList, const char *MacAddress);
-uint32_t VudFilterDevicesByMode(VUD_LIST *DeviceList, uint32_t ModeMask);
-uint32_t VudFilterDevicesUnsupportedByRsb(VUD_LIST *DeviceList);
-
-// ---- Initialization and configuration matching ----------------------------------
-
-uint32_t VudInitializeDevices(VUD_LIST *DeviceList);
-uint32_t _VudInitializeDevice(VUD_DEVICE *Device);
-bool _VudIsVfDeviceId(uint16_t DeviceId);
-uint32_t _VudInitializeDeviceWithInterface(VUD_DEVICE *Device);
-uint32_t _VudDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind);
-uint32_t _VudInitializeSdkDevice(VUD_DEVICE *Device);
-uint32_t _VudInitializeAdapter(VUD_DEVICE *Device);
-uint32_t _VudInitializeSysDevice(VUD_DEVICE *Device);
-uint32_t _VudCheckFirmwareMode(VUD_DEVICE *Device, uint32_t *InitFlags, uint32_t *FunctionFlags);
-uint32_t _VudInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags);
-uint32_t _VudValidateBaseDriverVersion(VUD_DEVICE *Device);
-uint32_t _VudReadPbaFromDevice(VUD_DEVICE *Device);
-uint32_t _VudGetBaseDriverStatus(VUD_DEVICE *Device);
-uint32_t _VudInitializeDeviceStruct(VUD_DEVICE *Device);
-uint32_t _VudInitializeDeviceNvmArrays(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
-// The base driver's 16-byte capability record of the default function.
-uint32_t _VudGetBaseDriverCapabilities(VUD_DEVICE *Device, uint8_t *Capabilities);
-
-// ---- Image and identity services ---------------------------------------------------
-
-uint32_t _VudGetNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
-uint32_t _VudCreateRoImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
-// Reads an image file of the kind into a new buffer set up in the handle.
-uint32_t _VudReadImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind, VUD_IMAGE_HANDLE *Image);
-bool _VudIsShadowRamSupported(VUD_DEVICE *Device);
-bool _VudIsPhysicalEepromSupported(VUD_DEVICE *Device);
-bool _VudIsNvmModuleSupported(VUD_DEVICE *Device);
-uint32_t VudGetFunctionsData(VUD_FUNCTION *Function);
-uint32_t _VudReadFamilyVersion(VUD_EEPROM_INFO *Eeprom);
-uint32_t _VudGetOromTypeFromSignature(const char *Signature);
-void _VudGetPciVendorInformation(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *Information);
-// The device's identity as the NVM image library reads it.
-uint32_t _VudGetWyxVendorInformation(VUD_DEVICE *Device, WYX_4PART_DEVICE_ID *Identity);
-bool VudAreBitsSet16(uint16_t Value, uint16_t Mask);
-uint32_t _VudUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress, VUD_IMAGE_HANDLE *Image);
-uint32_t VudMarkFunctionsShouldNotBeInitialized(VUD_LIST *DeviceList, VUD_LIST *ConfigList);
-uint32_t VudUpdateDevicesList(VUD_LIST *DeviceList, VUD_LIST *ConfigList, uint32_t KeepFlags);
-
-// ---- Inventory ------------------------------------------------------------------
-
-#define VUD_INVENTORY_PRE_UPDATE 0u
-#define VUD_INVENTORY_POST_UPDATE 1u
-
-uint32_t VudInventoryDevices(VUD_LIST *DeviceList, uint32_t Mode);
-uint32_t VudCheckUpdateAvailability(VUD_LIST *DeviceList, VUD_LIST *ConfigList);
-
-// Reports of the device list: kind 0 the text inventory into the log, 1 the
-// inventory and update XML file, 2 the OEM flow 1 discovery report, 3 the OEM
-// flow 3 XML file.
-#define VUD_REPORT_TEXT 0u
-#define VUD_REPORT_XML 1u
-#define VUD_REPORT_OEM_FLOW1 2u
-#define VUD_REPORT_OEM_FLOW3 3u
-uint32_t VudLogInventory(VUD_LIST *DeviceList, const char *FileName, uint32_t Kind);
-
-// ---- Update loop and outcome queries --------------------------------------------
-
-uint32_t VudUpdateDevices(VUD_LIST *DeviceList);
-uint32_t VudCountDeviceNumberByState(VUD_LIST *DeviceList, uint32_t Mask, uint32_t *Count);
-uint32_t VudStatusToErrorCode(uint32_t Status, uint32_t Fallback);
-const char *VudGetExitResetAction(VUD_LIST *DeviceList);
-uint32_t VudIsNextUpdateAvailable(VUD_LIST *DeviceList, bool *Next);
-uint32_t VudNextUpdateAvailable(VUD_LIST *DeviceList, bool *Available);
-
-// ---- Key revocation, opt-in and VPD update ---------------------------------------
-
-uint32_t VudSetFusesRevokeSigRot(VUD_LIST *DeviceList);
-uint32_t VudUpdateSigRotKeys(VUD_LIST *DeviceList);
-uint32_t VudOptIn(VUD_LIST *DeviceList);
-uint32_t VudUpdateVpd(VUD_LIST *DeviceList);
+// Test support: the number of rows of the action comment table.
+uint32_t _VudGetActionCommentCountForTest(void);

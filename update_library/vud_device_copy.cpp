@@ -6,6 +6,7 @@
 #include "kepos.h"
 
 #include "vud_device.h"
+#include "vud_device_list.h"
 #include "vud_device_log.h"
 
 namespace {

@@ -9,7 +9,9 @@
 #include "kepeeprom.h"
 #include "kepos.h"
 #include "vud_device.h"
+#include "vud_device_image.h"
 #include "vud_device_log.h"
+#include "vud_device_runflags.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
 #include "vud_platform_device.h"
@@ -261,7 +263,7 @@ bool VudAreBitsSet16(uint16_t Value, uint16_t Mask) { return (Value & Mask) == M
 uint32_t _VudUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress, VUD_IMAGE_HANDLE *Image)
 {
     if (Device == nullptr || Device->Tdi.VudFuncUpdateNvmImage == nullptr) {
-        return VUD_NOT_SUPPORTED;
+        return VUD_TDI_EMPTY_VudFuncUpdateNvmImage;
     }
     if (VudIsFlagSet(VUD_RUN_SAVE_IMAGE) && Image != nullptr && Image->Data != nullptr) {
         uint32_t status = _VudSaveImage("romsmith_nvm.bin", Image->Data, Image->DataSize);

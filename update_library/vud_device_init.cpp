@@ -12,9 +12,15 @@
 #include "kepmodule.h"
 #include "vud_custom1.h"
 #include "vud_device.h"
+#include "vud_device_init.h"
+#include "vud_device_list.h"
 #include "vud_device_log.h"
+#include "vud_device_runflags.h"
+#include "vud_device_update.h"
 #include "vud_family_fillers.h"
+#include "vud_family_table.h"
 #include "vud_messages.h"
+#include "vud_phy_structure.h"
 #include "vud_platform.h"
 
 namespace {
@@ -83,7 +89,7 @@ bool InitializeFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_FUNCTION
         return true;
     }
     KEP_MODULE_ID module = ModuleOf(location);
-    if ((module == 5 || module == 7) && *RecoveryNode != nullptr &&
+    if ((module == KEP_MODULE_ID_40G || module == KEP_MODULE_ID_100G) && *RecoveryNode != nullptr &&
         _VudIsOtherSegmentBus(&(*RecoveryNode)->DeviceLocation, location) == 0) {
         VudDebugPrint("Skipping initialization function [" VUD_LOCATION_FORMAT "] - adapter is in recovery mode\n",
                       VUD_LOCATION_ARGS(location));
@@ -227,17 +233,8 @@ uint32_t _VudDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind)
     if (location == nullptr || Kind == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    switch (ModuleOf(location)) {
-    case 0:
-    case 3:
-        return _VudTeskDetermineDeviceInterface(Device, Kind);
-    case 5:
-        return _VudGenDetermineDeviceInterface(Kind);
-    case 7:
-        return _VudSivoDetermineDeviceInterface(Device, Kind);
-    default:
-        return VUD_NO_OPERATION_TABLE;
-    }
+    const VUD_FAMILY_FILLER_ROW *family = _VudFindFamilyFillers(ModuleOf(location));
+    return family != nullptr ? family->DetermineInterface(Device, Kind) : VUD_NO_OPERATION_TABLE;
 }
 
 uint32_t _VudInitializeDeviceWithInterface(VUD_DEVICE *Device)
@@ -288,7 +285,7 @@ uint32_t _VudInitializeAdapter(VUD_DEVICE *Device)
     }
     BROX_ADAPTER_NODE *node = Device->DefaultFunction->AdapterNode;
     const KEP_DEVICE_LOCATION *location = &node->DeviceLocation;
-    uint32_t flags = (KepIsDeviceSupportedByModule(location, 7) && VudIsBaseDriverModeAllowed())
+    uint32_t flags = (KepIsDeviceSupportedByModule(location, KEP_MODULE_ID_100G) && VudIsBaseDriverModeAllowed())
                          ? VUD_INIT_FLAGS_BASE_DRIVER
                          : VUD_INIT_FLAGS_DEFAULT;
     VudDebugPrint("First initialization attempt. InitFlags: 0x%X\n", flags);
@@ -305,7 +302,8 @@ uint32_t _VudInitializeAdapter(VUD_DEVICE *Device)
         }
         VudDebugPrint("Access to device memory is unavailable due to other process has exclusive access to this "
                       "device.\n");
-        if (KepIsDeviceSupportedByModule(location, 0) || KepIsDeviceSupportedByModule(location, 3)) {
+        if (KepIsDeviceSupportedByModule(location, KEP_MODULE_ID_1G) ||
+            KepIsDeviceSupportedByModule(location, KEP_MODULE_ID_10G)) {
             uint32_t access = VudCheckBaseDriverAccessToDevice(Device);
             if (access != VUD_SUCCESS) {
                 VudDebugPrint("VudCheckBaseDriverAccessToDevice error [0x%X]\n", access);
@@ -389,16 +387,7 @@ uint32_t _VudInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags)
         return status;
     }
     const KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
-    switch (location == nullptr ? KEP_MODULE_ID_NONE : ModuleOf(location)) {
-    case 0:
-        return _VudXolInitializeTdiFunctions(Device);
-    case 3:
-        return _VudTeskInitializeTdiFunctions(Device, InitFlags);
-    case 5:
-        return _VudDorvInitializeTdiFunctions(Device, InitFlags);
-    case 7:
-        return _VudSivoInitializeTdiFunctions(Device, InitFlags);
-    default:
-        return VUD_NO_OPERATION_TABLE;
-    }
+    const VUD_FAMILY_FILLER_ROW *family =
+        _VudFindFamilyFillers(location == nullptr ? KEP_MODULE_ID_NONE : ModuleOf(location));
+    return family != nullptr ? family->Fill(Device, InitFlags) : VUD_NO_OPERATION_TABLE;
 }

@@ -7,11 +7,15 @@
 #include "esxinosstate_i.h"
 #include "esxindrivernames_i.h"
 #include "kepeeprom.h"
+#include "kepmactypes.h"
 #include "kepmodule.h"
 #include "kepos.h"
 #include "vud_device.h"
 #include "vud_device_log.h"
 #include "vud_file.h"
+#include "vud_device_runflags.h"
+#include "vud_device_init.h"
+#include "vud_device_image.h"
 
 namespace {
 
@@ -36,7 +40,8 @@ bool WaitsForBaseDriver(uint32_t OsType, uint64_t MacType)
     if (OsType == 17 || OsType == 18 || (OsType >= 26 && OsType <= 29)) {
         return true;
     }
-    return (OsType == 4 || (OsType >= 13 && OsType <= 16)) && MacType >= 0x50000 && MacType <= 0x5FFFF;
+    return (OsType == 4 || (OsType >= 13 && OsType <= 16)) && MacType >= KEP_MAC_TYPE_40G_RANGE_FIRST &&
+           MacType <= KEP_MAC_TYPE_40G_RANGE_LAST;
 }
 
 }  // namespace
@@ -51,13 +56,13 @@ uint32_t _VudValidateBaseDriverVersion(VUD_DEVICE *Device)
         return VUD_DEVICE_ERROR;
     }
     uint64_t macType = DeviceMacType(Device);
-    if (macType == 0) {
+    if (macType == KEP_MAC_TYPE_NONE) {
         return VUD_INVALID_PARAMETER;
     }
     if (Device->Tdi.VudFuncValidateBaseDriverVersion == nullptr) {
         VudDebugPrint("Verification of base driver version skipped [MAC type: 0x%lX]\n",
                       static_cast<unsigned long>(macType));
-        return VUD_SUCCESS;
+        return VUD_TDI_EMPTY_VudFuncValidateBaseDriverVersion;
     }
     return Device->Tdi.VudFuncValidateBaseDriverVersion(Device, macType);
 }
@@ -135,7 +140,8 @@ uint32_t _VudInitializeDeviceStruct(VUD_DEVICE *Device)
         return VUD_DEVICE_ERROR;
     }
     uint64_t macType = DeviceMacType(Device);
-    if ((macType != 0x50001 && macType != 0x50003) || Device->Nvm.ImagePath[0] == '\0') {
+    if ((macType != KEP_MAC_TYPE_40G_GENERATION_1 && macType != KEP_MAC_TYPE_40G_GENERATION_2) ||
+        Device->Nvm.ImagePath[0] == '\0') {
         return VUD_SUCCESS;
     }
     VUD_IMAGE_HANDLE image = {};

@@ -8,6 +8,7 @@
 
 #include "kepmodule.h"
 #include "vud_device.h"
+#include "vud_device_list.h"
 #include "vud_device_log.h"
 #include "vud_platform_device.h"
 
@@ -244,7 +245,7 @@ bool _VudIsDeviceSupported(BROX_ADAPTER_NODE *Node)
     if (!KepFindModuleForDevice(location, &module)) {
         return false;
     }
-    if (module == 5) {
+    if (module == KEP_MODULE_ID_40G) {
         KEP_DEVICE information = {};
         if (KepGetDeviceInformation(*location, &information) != KEP_SUCCESS || information.DeviceId == 0x37CC) {
             return false;

@@ -1,22 +1,10 @@
-// The fillers of a device's operation table (the generic defaults, then one
-// filler per family module) and the family deciders of the interface a
-// device is driven through.
+// The fillers of a device's operation table and the family deciders of the
+// interface a device is driven through: the generic ones and one set per
+// family module (adapters/vud_*_device.h).
 #pragma once
 
-#include <cstdint>
-
-#include "vud_device.h"
-
-uint32_t _VudGenInitializeTdiFunctions(VUD_DEVICE *Device);
-uint32_t _VudXolInitializeTdiFunctions(VUD_DEVICE *Device);
-uint32_t _VudTeskInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags);
-uint32_t _VudDorvInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags);
-uint32_t _VudSivoInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags);
-
-uint32_t _VudGenDetermineDeviceInterface(uint32_t *Kind);
-uint32_t _VudTeskDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind);
-uint32_t _VudSivoDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind);
-
-// Adds the function's PHY record to the device's PHY list, or shares the
-// last one (Previous is the function before it in the device, or null).
-uint32_t _VudDeterminePhysStructure(VUD_FUNCTION *Function, VUD_FUNCTION *Previous);
+#include "vud_dorv_device.h"
+#include "vud_gen_device.h"
+#include "vud_sivo_device.h"
+#include "vud_tesk_device.h"
+#include "vud_xol_device.h"

@@ -11,6 +11,7 @@
 #include "vud_config_file.h"
 #include "vud_custom1.h"
 #include "vud_device.h"
+#include "vud_device_image.h"
 #include "vud_log.h"
 #include "vud_status.h"
 #include "vud_string.h"

@@ -4,6 +4,7 @@
 
 #include "kepos.h"
 #include "vud_device.h"
+#include "vud_device_image.h"
 #include "vud_file.h"
 #include "vud_log.h"
 #include "vud_status.h"

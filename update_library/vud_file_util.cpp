@@ -11,6 +11,7 @@
 #include "kepos.h"
 #include "qelos_i.h"
 #include "vud_device.h"
+#include "vud_device_runflags.h"
 #include "vud_file.h"
 #include "vud_log.h"
 #include "vud_phy_identity.h"

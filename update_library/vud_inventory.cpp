@@ -9,6 +9,12 @@
 #include "vud_inventory_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_optin.h"
+#include "vud_device_runflags.h"
+#include "vud_device_list.h"
+#include "vud_device_init.h"
+#include "vud_device_image.h"
+#include "vud_device_inventory.h"
+#include "vud_device_update.h"
 
 namespace {
 
@@ -285,7 +291,7 @@ bool LoggedInventory(const char *Module, bool Shown, bool LowerRevisionFinishes,
 uint32_t _VudInventoryFlash(VUD_DEVICE *Device, VUD_LIST *MapList)
 {
     if (Device->Tdi.VudFuncInventoryNvm == nullptr) {
-        return VUD_NOT_SUPPORTED;
+        return VUD_TDI_EMPTY_VudFuncInventoryNvm;
     }
     uint32_t status = VUD_SUCCESS;
     if (!LoggedInventory("Flash", _VudIsFlashSupported(Device), true,
@@ -299,7 +305,7 @@ uint32_t _VudInventoryNetlist(VUD_DEVICE *Device)
 {
     if (Device->Tdi.VudFuncInventoryNetlist == nullptr) {
         Device->Netlist.Action.Action = VUD_ACTION_NONE;
-        return VUD_NOT_SUPPORTED;
+        return VUD_TDI_EMPTY_VudFuncInventoryNetlist;
     }
     uint32_t status = VUD_SUCCESS;
     if (!LoggedInventory("Netlist", _VudIsNetlistSupported(Device), true,

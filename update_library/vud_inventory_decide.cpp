@@ -6,6 +6,12 @@
 #include "vud_inventory_log.h"
 #include "vud_device_log.h"
 #include "vud_reset.h"
+#include "vud_device_runflags.h"
+#include "vud_device_list.h"
+#include "vud_device_match.h"
+#include "vud_device_image.h"
+#include "vud_device_inventory.h"
+#include "vud_device_update.h"
 
 namespace {
 

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "vud_device_facts.h"
+#include "vud_device_image.h"
+#include "vud_device_list.h"
 #include "vud_inventory_log.h"
 #include "vud_optin.h"
 #include "vud_platform.h"
@@ -168,7 +170,7 @@ uint32_t _VudInventoryPhyNvmPostUpdate(VUD_FUNCTION *Function)
 uint32_t _VudInventoryNetlistPostUpdate(VUD_DEVICE *Device)
 {
     if (Device->Tdi.VudFuncInventoryNetlistPostUpdate == nullptr) {
-        return VUD_NOT_SUPPORTED;
+        return VUD_TDI_EMPTY_VudFuncInventoryNetlistPostUpdate;
     }
     uint32_t status = Device->Tdi.VudFuncInventoryNetlistPostUpdate(Device);
     if (status != VUD_SUCCESS) {

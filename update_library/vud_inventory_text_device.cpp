@@ -6,6 +6,9 @@
 
 #include "kepdevicelocation.h"
 #include "vud_device_facts.h"
+#include "vud_device_image.h"
+#include "vud_device_list.h"
+#include "vud_device_runflags.h"
 #include "vud_inventory_text.h"
 #include "vud_optin.h"
 

@@ -3,7 +3,8 @@
 //
 // First version: an empty list has nothing to change; a list with devices
 // answers "not supported".
-#include "vud_device.h"
+#include "vud_device_optin.h"
+#include "vud_status.h"
 
 namespace {
 uint32_t FirstVersionAnswer(const VUD_LIST *DeviceList)

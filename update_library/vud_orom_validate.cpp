@@ -6,6 +6,7 @@
 
 #include "kepos.h"
 #include "vud_config_reject.h"
+#include "vud_device_image.h"
 #include "vud_file.h"
 #include "vud_log.h"
 #include "vud_orom.h"

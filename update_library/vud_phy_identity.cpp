@@ -20,7 +20,6 @@ constexpr uint16_t kDeviceAskingFirmwareFirst = 0x15AC;
 constexpr uint16_t kPagedDeviceA = 0x15C4;
 constexpr uint16_t kPagedDeviceB = 0x15CE;
 constexpr uint32_t kIdentifierRegister = 0x19F;
-constexpr KEP_MODULE_ID kTenGigabitModule = 3;
 
 bool IsPending(const VUD_PHY *Phy)
 {
@@ -57,7 +56,7 @@ uint32_t _VudGetPhyIdentifier(VUD_FUNCTION *Function, uint32_t *Identifier)
     if (adapter == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    bool tenGigabit = KepGetModuleIdFromDeviceLocation(&node->DeviceLocation) == kTenGigabitModule;
+    bool tenGigabit = KepGetModuleIdFromDeviceLocation(&node->DeviceLocation) == KEP_MODULE_ID_10G;
     uint16_t deviceId = node->PciDevice.DeviceId;
     if (tenGigabit && deviceId == kDeviceAskingFirmwareFirst) {
         KEP_PHY_FIRMWARE_VERSION version = {};

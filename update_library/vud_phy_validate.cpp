@@ -13,6 +13,7 @@
 #include "vud_config_reject.h"
 #include "vud_device.h"
 #include "vud_device_facts.h"
+#include "vud_device_image.h"
 #include "vud_file.h"
 #include "vud_image_words.h"
 #include "vud_log.h"

@@ -5,6 +5,7 @@
 
 #include "kepoffload.h"
 #include "vud_device.h"
+#include "vud_device_init.h"
 #include "vud_log.h"
 
 bool _VudIsNativeDriverLocation(KEP_ADAPTER_HANDLE Adapter)

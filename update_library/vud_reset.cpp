@@ -1,17 +1,18 @@
 // Reset-flag words and the reset-type check of configuration entries.
 #include "vud_reset.h"
 
+#include "kepmactypes.h"
 #include "vud_device_facts.h"
 #include "vud_log.h"
 
 const VUD_HICR_REGISTERS VudHicrRegisters[VUD_HICR_MAC_TYPES] = {
-    {64, 0x5B54, 0x8F00, 0},
-    {66, 0x5B54, 0x8F00, 0},
-    {67, 0x5B54, 0x8F00, 0},
-    {69, 0x5B54, 0x8F00, 0},
-    {0x30002, 0x10148, 0x15F00, 0},
-    {0x30003, 0x10148, 0x15F00, 0},
-    {0x30004, 0x10148, 0x15F00, 0x15F40},
+    {KEP_MAC_TYPE_1G_64, 0x5B54, 0x8F00, 0},
+    {KEP_MAC_TYPE_1G_66, 0x5B54, 0x8F00, 0},
+    {KEP_MAC_TYPE_1G_67, 0x5B54, 0x8F00, 0},
+    {KEP_MAC_TYPE_1G_69, 0x5B54, 0x8F00, 0},
+    {KEP_MAC_TYPE_10G_J23, 0x10148, 0x15F00, 0},
+    {KEP_MAC_TYPE_10G_J46, 0x10148, 0x15F00, 0},
+    {KEP_MAC_TYPE_10G_J47, 0x10148, 0x15F00, 0x15F40},
 };
 
 const VUD_HICR_REGISTERS *_VudGetHicrRegisters(uint64_t MacType)

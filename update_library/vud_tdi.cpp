@@ -5,88 +5,49 @@
 
 #include "vud_device.h"
 #include "vud_device_log.h"
+#include "kepslotparams.h"
 
 namespace {
 
 VUD_DEVICE *Owner(VUD_FUNCTION *Function) { return Function == nullptr ? nullptr : Function->Device; }
 
+// The device's slot when both are there, else the null-device or the empty
+// answer.
+template <auto Slot, typename Result, typename... Arguments>
+Result CallSlot(VUD_DEVICE *Device, Result Invalid, Result Empty, Arguments... Args)
+{
+    if (Device == nullptr) {
+        return Invalid;
+    }
+    auto function = Device->Tdi.*Slot;
+    return function == nullptr ? Empty : function(Args...);
+}
+
 }  // namespace
 
-// The slot of the device when both are there, else the empty answer.
-#define VUD_TDI_CALL(Device, Slot, Empty, ...) \
-    (((Device) != nullptr && (Device)->Tdi.Slot != nullptr) ? (Device)->Tdi.Slot(__VA_ARGS__) : (Empty))
+// The plain wrappers, generated from the slot list: the null-device answer
+// without a device, the empty answer for an empty slot, else the slot's
+// result unchanged.
+#define VUD_TDI_DEFINE_DEVICE(Member, Wrapper, Result, Invalid, Empty, ...)                          \
+    Result Wrapper(KEP_PARAMS(__VA_ARGS__))                                                          \
+    {                                                                                                \
+        return CallSlot<&VUD_TDI_FUNCTIONS::Member, Result>(a1, Invalid, Empty, a1 KEP_ARGS(__VA_ARGS__)); \
+    }
+#define VUD_TDI_DEFINE_FUNCTION(Member, Wrapper, Result, Invalid, Empty, ...)                        \
+    Result Wrapper(KEP_PARAMS(__VA_ARGS__))                                                          \
+    {                                                                                                \
+        return CallSlot<&VUD_TDI_FUNCTIONS::Member, Result>(Owner(a1), Invalid, Empty,               \
+                                                            a1 KEP_ARGS(__VA_ARGS__));               \
+    }
+#define VUD_TDI_DEFINE_HAND(Member, Wrapper, Result, Invalid, Empty, ...)
+#define VUD_TDI_DEFINE_INLINE(Member, Wrapper, Result, Invalid, Empty, ...)
+#define VUD_TDI_DEFINE_NONE(Member, Wrapper, Result, Invalid, Empty, ...)
+#define VUD_TDI_SLOT(Index, Member, Wrapper, Kind, Result, Invalid, Empty, ...) \
+    VUD_TDI_DEFINE_##Kind(Member, Wrapper, Result, Invalid, Empty, __VA_ARGS__)
+#include "vud_tdi_slots.inc"
+#undef VUD_TDI_SLOT
 
-uint32_t _VudInitializeAdapterDeviceSpecific(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncInitializeAdapterDeviceSpecific, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image) { return VUD_TDI_CALL(Device, VudFuncCreateNvmImage, VUD_NOT_SUPPORTED, Device, MapList, Image); }
-uint32_t _VudInventoryEepromPostUpdate(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncInventoryEepromPostUpdate, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudInventoryOromPostUpdate(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncInventoryOromPostUpdate, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudInventoryVpdPostUpdate(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncInventoryVpdPostUpdate, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *ModuleMask, bool *Failed) { return VUD_TDI_CALL(Device, VudFuncUpdateSequence, VUD_NOT_SUPPORTED, Device, Function, ModuleMask, Failed); }
-uint32_t _VudGetNvmVersion(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncGetNvmVersion, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t Word, uint32_t *Version) { return VUD_TDI_CALL(Device, VudFuncGetNvmVersionFromImage, VUD_NOT_SUPPORTED, Device, Word, Version); }
-uint32_t _VudVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList) { return VUD_TDI_CALL(Device, VudFuncVerifyNvm, VUD_NOT_SUPPORTED, Device, MapList); }
-uint32_t _VudGetVpdOffset(VUD_DEVICE *Device, void *Ignored, uint32_t *WordOffset) { return VUD_TDI_CALL(Device, VudFuncGetVpdOffset, VUD_NOT_SUPPORTED, Device, Ignored, WordOffset); }
-uint32_t _VudGetVpdOffsetFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *WordOffset) { return VUD_TDI_CALL(Device, VudFuncGetVpdOffsetFromBuffer, VUD_NOT_SUPPORTED, Device, Image, WordOffset); }
-uint32_t _VudCheckNumberOfPhys(VUD_FUNCTION *Function) { return VUD_TDI_CALL(Owner(Function), VudFuncCheckNumberOfPhys, 0u, Function); }
-bool _VudIsRoModuleSupported(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncIsRoModuleSupported, false, Device); }
-uint32_t _VudReadPhyRegister(VUD_FUNCTION *Function, uint32_t DeviceAddress, uint32_t Register, uint16_t *Value) { return VUD_TDI_CALL(Owner(Function), VudFuncReadPhyRegister, VUD_NOT_SUPPORTED, Function, DeviceAddress, Register, Value); }
-bool _VudIsDebugModeEnabled(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncIsDebugModeEnabled, false, Device); }
-uint32_t _VudUpdateFlash(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncUpdateFlash, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudUpdateOrom(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncUpdateOrom, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudUpdateNetlist(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncUpdateNetlist, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudUpdatePhyNvm(VUD_FUNCTION *Function) { return VUD_TDI_CALL(Owner(Function), VudFuncUpdatePhyNvm, VUD_NOT_SUPPORTED, Function); }
-uint32_t _VudActivateDevice(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncActivateDevice, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudOromPostUpdateActions(VUD_DEVICE *Device, void *FlashVersions, const uint8_t *Image, uint32_t Size, void *OromInformation) { return VUD_TDI_CALL(Device, VudFuncOromPostUpdateActions, VUD_NOT_SUPPORTED, Device, FlashVersions, Image, Size, OromInformation); }
-bool _VudIsDebugModeUpdateBlocked(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncIsSecureModeRequired, false, Device); }
-uint32_t _VudRestoreDevice(VUD_DEVICE *Device, VUD_FUNCTION *Function, const char *BackupDirectory) { return VUD_TDI_CALL(Device, VudFuncRestoreDevice, VUD_NOT_SUPPORTED, Device, Function, BackupDirectory); }
-uint32_t _VudCheckVpdIntegrity(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image) { return VUD_TDI_CALL(Device, VudFuncCheckVpdIntegrity, VUD_NOT_SUPPORTED, Device, Image); }
-uint32_t _VudGetPfaParameter(VUD_DEVICE *Device, uint32_t *Value) { return VUD_TDI_CALL(Device, VudFuncGetPfaParameter, VUD_NOT_SUPPORTED, Device, Value); }
-uint32_t _VudValidateDeviceUpdateReadiness(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_TDI_CALL(Device, VudFuncValidateDeviceUpdateReadiness, VUD_SUCCESS, Device); }
-uint32_t VudFuncReadPbaFromDevice(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncReadPbaFromDevice, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *Address) { return VUD_TDI_CALL(Owner(Function), VudFuncReadMacAddress, VUD_NOT_SUPPORTED, Function, Kind, Address); }
-uint32_t _VudReadMacAddressFromSecureArea(VUD_FUNCTION *Function) { return VUD_TDI_CALL(Owner(Function), VudFuncReadMacAddressFromSecureArea, VUD_NOT_SUPPORTED, Function); }
-uint32_t _VudReadETrackId(VUD_DEVICE *Device, uint32_t Bank) { return VUD_TDI_CALL(Device, VudFuncReadETrackId, VUD_NOT_SUPPORTED, Device, Bank); }
-uint32_t _VudGetETrackIdFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId) { return VUD_TDI_CALL(Device, VudFuncGetETrackIdFromBuffer, VUD_NOT_SUPPORTED, Image, ETrackId); }
-uint32_t _VudReadETrackIdFromSecureArea(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncReadETrackIdFromSecureArea, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudValidateManufacturingData(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image) { return VUD_TDI_CALL(Device, VudFuncValidateManufacturingData, VUD_NOT_SUPPORTED, Device, MapList, Image); }
-uint32_t _VudGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetMask) { return VUD_TDI_CALL(Device, VudFuncGetRollbackRequiredReset, VUD_NOT_SUPPORTED, Device, ResetMask); }
-bool _VudIsResetSupported(VUD_FUNCTION *Function, uint32_t ResetType) { return VUD_TDI_CALL(Owner(Function), VudFuncIsResetSupported, false, Function, ResetType); }
-uint32_t _VudValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask) { return VUD_TDI_CALL(Device, VudFuncValidateImageForUpdate, VUD_NOT_SUPPORTED, Device, Image, Mask); }
-uint32_t _VudValidateImageSignature(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncValidateImageSignature, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudValidateOromSignature(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncValidateOromSignature, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudValidateNetlistSignature(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncValidateNetlistSignature, VUD_NOT_SUPPORTED, Device); }
-bool _VudIsPhyNvmSupported(VUD_FUNCTION *Function) { return VUD_TDI_CALL(Owner(Function), VudFuncIsPhyNvmSupported, false, Owner(Function)); }
-bool _VudIsPhyUtilityFwRequired(VUD_FUNCTION *Function) { return VUD_TDI_CALL(Owner(Function), VudFuncIsPhyUtilityFwRequired, false, Owner(Function)); }
-bool _VudIsNetlistSupported(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncIsNetlistSupported, false, Device); }
-bool _VudIsIdeepromSupported(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncIsIdeepromSupported, false, Device); }
-uint32_t _VudReadNetlistVersion(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version) { return VUD_TDI_CALL(Device, VudFuncReadNetlistVersion, VUD_NO_OPERATION_TABLE, Device, Version); }
-uint32_t _VudReadGfidModule(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VUD_GFID *Gfid) { return VUD_TDI_CALL(Device, VudFuncReadGfid, VUD_SUCCESS, Device, Image, Gfid); }
-bool _VudDoesGfidMatch(VUD_DEVICE *Device, const void *ConfigEntry) { return VUD_TDI_CALL(Device, VudFuncDoesGfidMatch, true, Device, ConfigEntry); }
-uint32_t _VudReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *HasMinSrev, uint32_t *Revision) { return VUD_TDI_CALL(Device, VudFuncReadMinSrev, VUD_NOT_SUPPORTED, Device, Module, HasMinSrev, Revision); }
-uint32_t _VudReadModuleSecRev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision) { return VUD_TDI_CALL(Device, VudFuncReadModuleSecRev, VUD_NOT_SUPPORTED, Device, Module, Revision); }
-bool _VudIsBackupSupported(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncIsBackupSupported, false, Device); }
-uint32_t VudFuncBackupNetlist(VUD_DEVICE *Device, const char *Directory) { return VUD_TDI_CALL(Device, VudFuncBackupNetlist, VUD_NOT_SUPPORTED, Device, Directory); }
-uint32_t _VudCheckImageFwApiVersion(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image) { return VUD_TDI_CALL(Device, VudFuncCheckImageFwApiVersion, VUD_NOT_SUPPORTED, Device, Image); }
-uint32_t _VudPrepareModuleUpdate(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncPrepareModuleUpdate, VUD_NOT_SUPPORTED, Device); }
-uint32_t _VudCompleteModuleUpdate(VUD_DEVICE *Device) { return VUD_TDI_CALL(Device, VudFuncCompleteModuleUpdate, VUD_NOT_SUPPORTED, Device); }
-bool _VudIsOptInSupported(VUD_DEVICE *Device, uint64_t *Modules) { return VUD_TDI_CALL(Device, VudFuncIsOptInSupported, false, Device, Modules); }
-uint32_t _VudSetUpdateActionForLimitedPhy(VUD_FUNCTION *Function) { return VUD_TDI_CALL(Owner(Function), VudFuncSetUpdateActionForLimitedPhy, VUD_SUCCESS, Function); }
-uint32_t _VudGetNParStatus(VUD_FUNCTION *Function, uint8_t *Mode) { return VUD_TDI_CALL(Owner(Function), VudFuncGetNParStatus, VUD_SUCCESS, Function, Mode); }
-uint32_t _VudReadEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint16_t *Value) { return VUD_TDI_CALL(Device, VudFuncReadEeprom16, VUD_NOT_SUPPORTED, Device, WordOffset, Value); }
-uint32_t _VudReadEepromBuffer16(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t WordCount, uint16_t *Buffer, uint32_t Extra1, uint32_t Extra2) { return VUD_TDI_CALL(Device, VudFuncReadEepromBuffer16, VUD_NOT_SUPPORTED, Device, WordOffset, WordCount, Buffer, Extra1, Extra2); }
-uint32_t _VudReadFlash16(VUD_DEVICE *Device, uint32_t Offset, uint16_t *Value) { return VUD_TDI_CALL(Device, VudFuncReadFlash16, VUD_NOT_SUPPORTED, Device, Offset, Value); }
-uint32_t _VudWriteEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t Value) { return VUD_TDI_CALL(Device, VudFuncWriteEeprom16, VUD_NOT_SUPPORTED, Device, WordOffset, static_cast<uint16_t>(Value)); }
-bool _VudCanDetermineModuleUpdate(VUD_DEVICE *Device, uint32_t ModuleBit) { return VUD_TDI_CALL(Device, VudFuncIsModuleUpdateAllowed, true, Device, ModuleBit); }
-uint32_t _VudGetNvmModuleDescriptor(VUD_DEVICE *Device, uint32_t ModuleId, void *Descriptor) { return VUD_TDI_CALL(Device, VudFuncGetNvmModuleDescriptor, VUD_NOT_SUPPORTED, Device, ModuleId, Descriptor); }
-uint32_t _VudGetNvmControlWord1Offset(VUD_DEVICE *Device, uint32_t *WordOffset) { return VUD_TDI_CALL(Device, VudFuncGetNvmControlWord1Offset, VUD_NOT_SUPPORTED, Device, WordOffset); }
-uint32_t _VudReadNvmVersionFromNvmBank(VUD_DEVICE *Device, uint32_t BankOffset, uint32_t *Version) { return VUD_TDI_CALL(Device, VudFuncReadNvmVersionFromNvmBank, VUD_NOT_SUPPORTED, Device, BankOffset, Version); }
-uint32_t _VudPfaGetVpdModuleDescriptor(VUD_DEVICE *Device, void *Descriptor) { return VUD_TDI_CALL(Device, VudFuncPfaGetVpdModuleDescriptor, VUD_NOT_SUPPORTED, Device, Descriptor); }
-uint32_t _VudGetPfIndex(VUD_DEVICE *Device, uint32_t *Index) { return VUD_TDI_CALL(Device, VudFuncGetPfIndex, VUD_NOT_SUPPORTED, Device, Index); }
-uint32_t _VudReadPhyNvmVersion(VUD_FUNCTION *Function, uint32_t *Version) { return VUD_TDI_CALL(Owner(Function), VudFuncReadPhyNvmVersion, VUD_NOT_SUPPORTED, Function, Version); }
-uint32_t _VudGetCssHeaderSize(VUD_DEVICE *Device, uint32_t *Size) { return VUD_TDI_CALL(Device, VudFuncGetCssHeaderSize, VUD_NOT_SUPPORTED, Device, Size); }
-uint32_t _VudGetPendingUpdateCapabilities(VUD_DEVICE *Device, uint32_t *Capabilities) { return VUD_TDI_CALL(Device, VudFuncGetPendingUpdateCapabilities, VUD_NO_OPERATION_TABLE, Device, Capabilities); }
-
-// ---- Wrappers with more than a call --------------------------------------------------
+// ---- Wrappers written by hand ------------------------------------------------------
 
 uint32_t _VudGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset)
 {
@@ -96,13 +57,20 @@ uint32_t _VudGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t
     if (Offset != nullptr) {
         *Offset = 0;
     }
-    return VUD_SUCCESS;
+    return VUD_TDI_EMPTY_VudFuncGetOromOffset;
+}
+
+uint32_t _VudGetETrackIdFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId)
+{
+    return CallSlot<&VUD_TDI_FUNCTIONS::VudFuncGetETrackIdFromBuffer, uint32_t>(
+        Device, VUD_TDI_EMPTY_VudFuncGetETrackIdFromBuffer, VUD_TDI_EMPTY_VudFuncGetETrackIdFromBuffer, Image,
+        ETrackId);
 }
 
 uint32_t _VudGetMaskForExtendedSecurityModule(VUD_DEVICE *Device, uint32_t Module, uint64_t *Mask)
 {
     if (Device == nullptr || Device->Tdi.VudFuncGetMaskForExtendedSecurityModule == nullptr) {
-        return VUD_NOT_SUPPORTED;
+        return VUD_TDI_EMPTY_VudFuncGetMaskForExtendedSecurityModule;
     }
     uint64_t value = Device->Tdi.VudFuncGetMaskForExtendedSecurityModule(Device, Module);
     if (Mask != nullptr) {
@@ -111,13 +79,15 @@ uint32_t _VudGetMaskForExtendedSecurityModule(VUD_DEVICE *Device, uint32_t Modul
     return VUD_SUCCESS;
 }
 
-// The flag the slot left (false when empty); a failing slot is logged.
+// The flag the slot left (the empty answer when empty); a failing slot is
+// logged.
 namespace {
-bool SupportQuery(VUD_DEVICE *Device, uint32_t (*Slot)(VUD_DEVICE *, bool *), const char *Caller, const char *Callee)
+bool SupportQuery(VUD_DEVICE *Device, uint32_t (*Slot)(VUD_DEVICE *, bool *), bool Empty, const char *Caller,
+                  const char *Callee)
 {
     bool supported = false;
     if (Device == nullptr || Slot == nullptr) {
-        return false;
+        return Empty;
     }
     uint32_t status = Slot(Device, &supported);
     if (status != VUD_SUCCESS) {
@@ -130,12 +100,14 @@ bool SupportQuery(VUD_DEVICE *Device, uint32_t (*Slot)(VUD_DEVICE *, bool *), co
 
 bool _VudIsFlashSupported(VUD_DEVICE *Device)
 {
-    return SupportQuery(Device, Device == nullptr ? nullptr : Device->Tdi.VudFuncIsFlashSupported, __func__, "VudIsFlashSupported");
+    return SupportQuery(Device, Device == nullptr ? nullptr : Device->Tdi.VudFuncIsFlashSupported,
+                        VUD_TDI_EMPTY_VudFuncIsFlashSupported, __func__, "VudIsFlashSupported");
 }
 
 bool _VudIsOromSupported(VUD_DEVICE *Device)
 {
-    return SupportQuery(Device, Device == nullptr ? nullptr : Device->Tdi.VudFuncIsOromSupported, __func__, "VudIsOromSupported");
+    return SupportQuery(Device, Device == nullptr ? nullptr : Device->Tdi.VudFuncIsOromSupported,
+                        VUD_TDI_EMPTY_VudFuncIsOromSupported, __func__, "VudIsOromSupported");
 }
 
 uint32_t _VudIsOromEnabled(VUD_DEVICE *Device, bool *Enabled)
@@ -146,7 +118,28 @@ uint32_t _VudIsOromEnabled(VUD_DEVICE *Device, bool *Enabled)
     if (Enabled != nullptr) {
         *Enabled = true;
     }
-    return VUD_SUCCESS;
+    return VUD_TDI_EMPTY_VudFuncIsOromEnabled;
+}
+
+bool _VudIsPhyNvmSupported(VUD_FUNCTION *Function)
+{
+    return CallSlot<&VUD_TDI_FUNCTIONS::VudFuncIsPhyNvmSupported, bool>(
+        Owner(Function), VUD_TDI_EMPTY_VudFuncIsPhyNvmSupported, VUD_TDI_EMPTY_VudFuncIsPhyNvmSupported,
+        Owner(Function));
+}
+
+bool _VudIsPhyUtilityFwRequired(VUD_FUNCTION *Function)
+{
+    return CallSlot<&VUD_TDI_FUNCTIONS::VudFuncIsPhyUtilityFwRequired, bool>(
+        Owner(Function), VUD_TDI_EMPTY_VudFuncIsPhyUtilityFwRequired, VUD_TDI_EMPTY_VudFuncIsPhyUtilityFwRequired,
+        Owner(Function));
+}
+
+uint32_t _VudWriteEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t Value)
+{
+    return CallSlot<&VUD_TDI_FUNCTIONS::VudFuncWriteEeprom16, uint32_t>(
+        Device, VUD_TDI_EMPTY_VudFuncWriteEeprom16, VUD_TDI_EMPTY_VudFuncWriteEeprom16, Device, WordOffset,
+        static_cast<uint16_t>(Value));
 }
 
 uint32_t _VudIsSamePhy(VUD_FUNCTION *Function, VUD_FUNCTION *Other, bool *Differs)
@@ -158,7 +151,7 @@ uint32_t _VudIsSamePhy(VUD_FUNCTION *Function, VUD_FUNCTION *Other, bool *Differ
     if (Differs != nullptr) {
         *Differs = false;
     }
-    return VUD_SUCCESS;
+    return VUD_TDI_EMPTY_VudFuncIsSamePhy;
 }
 
 // ---- Location comparators ----------------------------------------------------------

@@ -6,6 +6,7 @@
 // nothing to update; no device has been updated, so no reset is needed and
 // no further update waits.
 #include "vud_device.h"
+#include "vud_device_update.h"
 
 namespace {
 bool IsEmpty(const VUD_LIST *List) { return VudListGetSize(List) == 0; }

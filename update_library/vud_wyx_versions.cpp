@@ -5,9 +5,11 @@
 
 #include "kepbytes.h"
 #include "kepdevicelocation.h"
+#include "kepmactypefacts.h"
 #include "kepos.h"
 #include "kepregister.h"
 #include "vud_device_facts.h"
+#include "vud_device_image.h"
 #include "vud_log.h"
 #include "vud_wyx.h"
 
@@ -15,9 +17,8 @@
     VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "vud_wyx", __func__, __LINE__, callee " error",             \
                   (unsigned long)(status))
 
-// The MAC type whose functions other than 0 take their subdevice ID from a
-// MAC register.
-#define VUD_WYX_SUBDEVICE_FROM_REGISTER_MAC 0x50001u
+// Functions other than 0 of a MAC type with the KEP_MAC_FACT_SUBDEVICE_FROM_REGISTER
+// fact take their subdevice ID from this MAC register.
 #define VUD_WYX_SUBDEVICE_REGISTER 0xBE100u
 
 uint32_t _VudGet4PartDeviceId(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *DeviceId)
@@ -27,7 +28,7 @@ uint32_t _VudGet4PartDeviceId(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *Device
     }
     _VudGetPciVendorInformation(Device, DeviceId);
     KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
-    if (_VudDeviceMacType(Device) != VUD_WYX_SUBDEVICE_FROM_REGISTER_MAC || location == nullptr ||
+    if (!KepMacTypeHasFacts(_VudDeviceMacType(Device), KEP_MAC_FACT_SUBDEVICE_FROM_REGISTER) || location == nullptr ||
         KepLocationFunction(location) == 0) {
         return VUD_SUCCESS;
     }

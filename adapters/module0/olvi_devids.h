@@ -6,19 +6,16 @@
 
 #include <cstdint>
 
-#define OLVI_VENDOR_ID 0x8086u
+#include "kepfamilydevids.h"
 
-typedef struct {
-    uint16_t DeviceId;
-    uint8_t MacType;  // shared-code MAC type 1..40
-} OLVI_DEVICE_ID_ROW;
+#define OLVI_VENDOR_ID 0x8086u
 
 typedef struct {
     uint16_t DeviceId;    // as the device reports it
     uint16_t IdentifyAs;  // the part whose MAC type it shares
 } OLVI_DEVICE_ID_REMAP_ROW;
 
-extern const OLVI_DEVICE_ID_ROW olvi_device_id_table[];
+extern const KEP_FAMILY_DEVICE_ID_ROW olvi_device_id_table[];
 extern const uint32_t olvi_device_id_count;
 extern const OLVI_DEVICE_ID_REMAP_ROW olvi_device_id_remap_table[];
 extern const uint32_t olvi_device_id_remap_count;
@@ -28,3 +25,5 @@ uint16_t olvi_identify_device_id(uint16_t DeviceId);
 // Shared-code MAC type of a device ID (the vendor is not checked), 0 when the
 // table does not list it. The caller applies olvi_identify_device_id first.
 uint32_t olvi_mac_type_for_device_id(uint16_t DeviceId);
+// The row of a device ID of the maker's vendor ID, or null (KEP_FAMILY_FIND_DEVICE_ID).
+const KEP_FAMILY_DEVICE_ID_ROW *olvi_find_device_id(uint16_t VendorId, uint16_t DeviceId);

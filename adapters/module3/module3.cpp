@@ -11,10 +11,22 @@ const uint32_t _KepTeskClassDeviceIdCount = sizeof(_KepTeskClassDeviceIds) / siz
 
 uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType)
 {
+    // Indexed by the shared-code MAC type (TESK_MAC_*).
     static const uint64_t kMacTypes[] = {
-        0,                    KEP_TESK_MAC_J21,     KEP_TESK_MAC_J23,     KEP_TESK_MAC_VF, KEP_TESK_MAC_J46,
-        KEP_TESK_MAC_VF,      KEP_TESK_MAC_J47,     KEP_TESK_MAC_J47EM_X, KEP_TESK_MAC_J47EM_A,
-        KEP_TESK_MAC_VF,      KEP_TESK_MAC_VF,      KEP_TESK_MAC_VF,      KEP_TESK_MAC_J63, KEP_TESK_MAC_VF,
+        KEP_MAC_TYPE_NONE,        // unknown
+        KEP_MAC_TYPE_10G_J21,     // J21
+        KEP_MAC_TYPE_10G_J23,     // J23
+        KEP_MAC_TYPE_10G_VF,      // J23 virtual function
+        KEP_MAC_TYPE_10G_J46,     // J46
+        KEP_MAC_TYPE_10G_VF,      // J46 virtual function
+        KEP_MAC_TYPE_10G_J47,     // J47
+        KEP_MAC_TYPE_10G_J47EM_X, // J47EM_X
+        KEP_MAC_TYPE_10G_J47EM_A, // J47EM_A
+        KEP_MAC_TYPE_10G_VF,      // J47 virtual function
+        KEP_MAC_TYPE_10G_VF,      // J47EM_X virtual function
+        KEP_MAC_TYPE_10G_VF,      // J47EM_A virtual function
+        KEP_MAC_TYPE_10G_J63,     // J63
+        KEP_MAC_TYPE_10G_VF,      // J63 virtual function
     };
     return SharedMacType < sizeof(kMacTypes) / sizeof(kMacTypes[0]) ? kMacTypes[SharedMacType] : 0;
 }

@@ -9,15 +9,6 @@
 #include "kepbranding.h"
 #include "kepmodule.h"
 
-#define KEP_TESK_MAC_J21 0x30001u
-#define KEP_TESK_MAC_J23 0x30002u
-#define KEP_TESK_MAC_J46 0x30003u
-#define KEP_TESK_MAC_J47 0x30004u
-#define KEP_TESK_MAC_J47EM_X 0x30005u
-#define KEP_TESK_MAC_J47EM_A 0x30006u
-#define KEP_TESK_MAC_J63 0x30007u
-#define KEP_TESK_MAC_VF 0x30064u
-
 // The access layer's MAC type of a shared-code MAC type (tesk_mac_type).
 uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType);
 uint64_t _KepTeskGetMacTypeFromPci(const PCI_DEVICE *Image);

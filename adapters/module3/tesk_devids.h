@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "kepfamilydevids.h"
+
 #define TESK_VENDOR_ID 0x8086u
 
 // Shared-code MAC types (tesk_mac_type).
@@ -23,14 +25,11 @@
 #define TESK_MAC_J63 12u
 #define TESK_MAC_J63_VF 13u
 
-typedef struct {
-    uint16_t DeviceId;
-    uint8_t MacType;  // TESK_MAC_*
-} TESK_DEVICE_ID_ROW;
-
-extern const TESK_DEVICE_ID_ROW tesk_device_id_table[];
+extern const KEP_FAMILY_DEVICE_ID_ROW tesk_device_id_table[];
 extern const uint32_t tesk_device_id_count;
 
 // Shared-code MAC type of an identity; TESK_MAC_UNKNOWN for another vendor
 // or an unlisted device ID.
 uint32_t tesk_mac_type_for_device_id(uint16_t VendorId, uint16_t DeviceId);
+// The row of a device ID of the maker's vendor ID, or null (KEP_FAMILY_FIND_DEVICE_ID).
+const KEP_FAMILY_DEVICE_ID_ROW *tesk_find_device_id(uint16_t VendorId, uint16_t DeviceId);

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "kepfamilydevids.h"
+
 #define DORV_VENDOR_ID 0x8086u
 
 // Shared-code MAC types.
@@ -14,14 +16,11 @@
 #define DORV_MAC_GENERATION_2_VF 4u
 #define DORV_MAC_GENERIC 5u
 
-typedef struct {
-    uint16_t DeviceId;
-    uint8_t MacType;  // DORV_MAC_*
-} DORV_DEVICE_ID_ROW;
-
-extern const DORV_DEVICE_ID_ROW dorv_device_id_table[];
+extern const KEP_FAMILY_DEVICE_ID_ROW dorv_device_id_table[];
 extern const uint32_t dorv_device_id_count;
 
 // Shared-code MAC type of an identity: 0 for another vendor, DORV_MAC_GENERIC
 // for a device ID of the maker that the table does not list.
 uint32_t dorv_mac_type_for_device_id(uint16_t VendorId, uint16_t DeviceId);
+// The row of a device ID of the maker's vendor ID, or null (KEP_FAMILY_FIND_DEVICE_ID).
+const KEP_FAMILY_DEVICE_ID_ROW *dorv_find_device_id(uint16_t VendorId, uint16_t DeviceId);

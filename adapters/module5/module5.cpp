@@ -13,12 +13,12 @@ uint64_t _KepDorvMacTypeFromSharedMacType(uint32_t SharedMacType)
 {
     switch (SharedMacType) {
     case DORV_MAC_GENERATION_1:
-        return KEP_DORV_MAC_TYPE_GENERATION_1;
+        return KEP_MAC_TYPE_40G_GENERATION_1;
     case DORV_MAC_GENERATION_1_VF:
     case DORV_MAC_GENERATION_2_VF:
-        return KEP_DORV_MAC_TYPE_VF;
+        return KEP_MAC_TYPE_40G_VF;
     case DORV_MAC_GENERATION_2:
-        return KEP_DORV_MAC_TYPE_GENERATION_2;
+        return KEP_MAC_TYPE_40G_GENERATION_2;
     default:
         return 0;
     }

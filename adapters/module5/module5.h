@@ -8,10 +8,6 @@
 #include "kepbranding.h"
 #include "kepmodule.h"
 
-#define KEP_DORV_MAC_TYPE_GENERATION_1 0x50001u
-#define KEP_DORV_MAC_TYPE_VF 0x50064u
-#define KEP_DORV_MAC_TYPE_GENERATION_2 0x50003u
-
 // The access layer's MAC type of a shared-code MAC type (1..4), 0 for any other.
 uint64_t _KepDorvMacTypeFromSharedMacType(uint32_t SharedMacType);
 uint64_t _KepDorvGetMacTypeFromPci(const PCI_DEVICE *Image);

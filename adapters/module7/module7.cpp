@@ -8,12 +8,12 @@
 uint64_t _KepSivoMacTypeFromSharedMacType(uint32_t SharedMacType)
 {
     static const uint64_t kMacTypes[] = {0,
-                                         KEP_SIVO_MAC_TYPE_W26,
-                                         KEP_SIVO_MAC_TYPE_W26_2,
-                                         KEP_SIVO_MAC_TYPE_W27,
-                                         KEP_SIVO_MAC_TYPE_W26,
-                                         KEP_SIVO_MAC_TYPE_W26,
-                                         KEP_SIVO_MAC_TYPE_W26};
+                                         KEP_MAC_TYPE_100G_W26,
+                                         KEP_MAC_TYPE_100G_W26_2,
+                                         KEP_MAC_TYPE_100G_W27,
+                                         KEP_MAC_TYPE_100G_W26,
+                                         KEP_MAC_TYPE_100G_W26,
+                                         KEP_MAC_TYPE_100G_W26};
     return SharedMacType < sizeof(kMacTypes) / sizeof(kMacTypes[0]) ? kMacTypes[SharedMacType] : 0;
 }
 
@@ -22,7 +22,7 @@ uint64_t _KepSivoGetMacTypeFromPci(const PCI_DEVICE *Image)
     if (Image == nullptr) {
         return 0;
     }
-    const SIVO_DEVICE_ID_ROW *row = sivo_find_device_id(Image->VendorId, Image->DeviceId);
+    const KEP_FAMILY_DEVICE_ID_ROW *row = sivo_find_device_id(Image->VendorId, Image->DeviceId);
     return row != nullptr ? _KepSivoMacTypeFromSharedMacType(row->MacType) : 0;
 }
 

@@ -8,10 +8,6 @@
 #include "kepbranding.h"
 #include "kepmodule.h"
 
-#define KEP_SIVO_MAC_TYPE_W26 0x70001u
-#define KEP_SIVO_MAC_TYPE_W26_2 0x70002u
-#define KEP_SIVO_MAC_TYPE_W27 0x70003u
-
 // The access layer's MAC type of a shared-code MAC type (1..6), 0 for any other.
 uint64_t _KepSivoMacTypeFromSharedMacType(uint32_t SharedMacType);
 uint64_t _KepSivoGetMacTypeFromPci(const PCI_DEVICE *Image);

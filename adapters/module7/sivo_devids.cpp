@@ -1,7 +1,7 @@
 // The 100-gigabit family's device-ID table, one device ID a row.
 #include "sivo_devids.h"
 
-const SIVO_DEVICE_ID_ROW sivo_device_id_table[] = {
+const KEP_FAMILY_DEVICE_ID_ROW sivo_device_id_table[] = {
     {0x0DBD, 5, SIVO_DEVID_SWITCH_MODE},
     {0x12D0, 3, 0},
     {0x12D1, 3, 0},
@@ -53,15 +53,8 @@ const SIVO_DEVICE_ID_ROW sivo_device_id_table[] = {
 
 const uint32_t sivo_device_id_count = sizeof(sivo_device_id_table) / sizeof(sivo_device_id_table[0]);
 
-const SIVO_DEVICE_ID_ROW *sivo_find_device_id(uint16_t VendorId, uint16_t DeviceId)
+const KEP_FAMILY_DEVICE_ID_ROW *sivo_find_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    if (VendorId != SIVO_VENDOR_ID) {
-        return nullptr;
-    }
-    for (uint32_t i = 0; i < sivo_device_id_count; i++) {
-        if (sivo_device_id_table[i].DeviceId == DeviceId) {
-            return &sivo_device_id_table[i];
-        }
-    }
-    return nullptr;
+    return VendorId == SIVO_VENDOR_ID ? KepFindFamilyDeviceIdRow(sivo_device_id_table, sivo_device_id_count, DeviceId)
+                                      : nullptr;
 }

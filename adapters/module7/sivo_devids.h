@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "kepfamilydevids.h"
+
 // Extra modes a device ID switches on in the shared code.
 #define SIVO_DEVID_SWITCH_MODE 0x1u
 #define SIVO_DEVID_BMSM_MODE 0x2u
@@ -12,14 +14,8 @@
 
 #define SIVO_VENDOR_ID 0x8086u
 
-typedef struct {
-    uint16_t DeviceId;
-    uint8_t MacType;  // shared-code MAC type 1..6
-    uint8_t Flags;    // SIVO_DEVID_*
-} SIVO_DEVICE_ID_ROW;
-
-extern const SIVO_DEVICE_ID_ROW sivo_device_id_table[];
+extern const KEP_FAMILY_DEVICE_ID_ROW sivo_device_id_table[];
 extern const uint32_t sivo_device_id_count;
 
 // The row of a device ID of the maker's vendor ID, or null.
-const SIVO_DEVICE_ID_ROW *sivo_find_device_id(uint16_t VendorId, uint16_t DeviceId);
+const KEP_FAMILY_DEVICE_ID_ROW *sivo_find_device_id(uint16_t VendorId, uint16_t DeviceId);

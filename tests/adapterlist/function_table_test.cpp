@@ -14,7 +14,7 @@ namespace {
 TEST(FunctionTable, SlotsAreNumberedTwoToOneHundredNineWithoutGaps)
 {
     std::vector<unsigned> numbers;
-#define BROX_SLOT(Index, Member, ...) numbers.push_back(Index);
+#define BROX_SLOT(Index, Member, Result, Empty, ...) numbers.push_back(Index);
 #include "broxslots.inc"
 #undef BROX_SLOT
     ASSERT_EQ(BROX_FUNCTION_TABLE_SLOT_COUNT, numbers.size());
@@ -22,6 +22,19 @@ TEST(FunctionTable, SlotsAreNumberedTwoToOneHundredNineWithoutGaps)
         EXPECT_EQ(BROX_FUNCTION_TABLE_FIRST_SLOT + i, numbers[i]);
     }
     EXPECT_EQ(108u * sizeof(void *), sizeof(BROX_FUNCTION_TABLE));
+    EXPECT_EQ(13u, BROX_SLOT_FuncInitialize);
+    EXPECT_EQ(80u, BROX_SLOT_FuncGetSupportedTests);
+    EXPECT_EQ(109u, BROX_SLOT_FuncTestTimeToLink);
+}
+
+TEST(FunctionTable, EmptyHooksAnswerNotImplementedUnlessTheirEntrySaysOtherwise)
+{
+    EXPECT_EQ(0xC86A0003u, BROX_EMPTY_FuncLoopback);
+    EXPECT_EQ(0xC86A0003u, BROX_EMPTY_FuncTestEeprom);
+    EXPECT_EQ(0xC86A0003u, BROX_EMPTY_FuncTestTdr);
+    EXPECT_EQ(0xC86A0003u, BROX_EMPTY_FuncGetSupportedTests);
+    EXPECT_EQ(0u, BROX_EMPTY_FuncInitialize);
+    EXPECT_EQ(0u, BROX_EMPTY_FuncSpareHookB);
 }
 
 TEST(FunctionTable, EachSlotSitsAtItsNumberOfPointersIntoTheNode)

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "devicemodel_fixture.h"
+#include "vud_device_filter.h"
+#include "vud_device_list.h"
 
 namespace {
 

@@ -15,6 +15,11 @@
 #include "kepadapter.h"
 #include "program_runner.h"
 #include "sim_control.h"
+#include "vud_device_filter.h"
+#include "vud_device_image.h"
+#include "vud_device_init.h"
+#include "vud_device_list.h"
+#include "vud_device_runflags.h"
 
 namespace {
 

@@ -12,6 +12,8 @@
 #include "devicemodel_fixture.h"
 #include "kepos.h"
 #include "program_runner.h"
+#include "vud_device_image.h"
+#include "vud_device_runflags.h"
 
 namespace {
 

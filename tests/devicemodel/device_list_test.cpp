@@ -6,6 +6,7 @@
 
 #include "devicemodel_fixture.h"
 #include "kepos.h"
+#include "vud_device_list.h"
 
 namespace {
 

@@ -11,6 +11,9 @@
 #include "device_priv_i.h"
 #include "devicemodel_fixture.h"
 #include "program_runner.h"
+#include "vud_device_image.h"
+#include "vud_device_init.h"
+#include "vud_device_list.h"
 #include "vud_log.h"
 #include "vud_platform_device.h"
 

@@ -9,6 +9,8 @@
 
 #include "devicemodel_fixture.h"
 #include "vud_device.h"
+#include "vud_device_list.h"
+#include "vud_device_runflags.h"
 
 namespace {
 
@@ -42,6 +44,35 @@ TEST(OperationTable, HasEightyNineSlotsInTheirOrder)
     for (const auto &row : rows) {
         EXPECT_EQ(row.Slot * sizeof(void *), row.Offset) << "slot " << row.Slot;
     }
+}
+
+TEST(OperationTable, SlotListHasEightyNineLinesNumberedInOrder)
+{
+    struct Row {
+        uint32_t Index;
+        const char *Member;
+        size_t Offset;
+    };
+    const Row rows[] = {
+#define VUD_TDI_SLOT(Index, Member, Wrapper, Kind, Result, Invalid, Empty, ...) \
+    {Index, #Member, offsetof(VUD_TDI_FUNCTIONS, Member)},
+#include "vud_tdi_slots.inc"
+#undef VUD_TDI_SLOT
+    };
+    ASSERT_EQ(89u, sizeof(rows) / sizeof(rows[0]));
+    for (uint32_t i = 0; i < 89; i++) {
+        EXPECT_EQ(i, rows[i].Index) << rows[i].Member;
+        EXPECT_EQ(i * sizeof(void *), rows[i].Offset) << rows[i].Member;
+    }
+    EXPECT_STREQ("VudFuncInitializeAdapterDeviceSpecific", rows[0].Member);
+    EXPECT_STREQ("Reserved47", rows[47].Member);
+    EXPECT_STREQ("VudFuncGetPendingUpdateCapabilities", rows[88].Member);
+    EXPECT_EQ(13u, VUD_TDI_SLOT_VudFuncUpdateSequence);
+    EXPECT_EQ(30u, VUD_TDI_SLOT_VudFuncIsSecureModeRequired);
+    EXPECT_EQ(78u, VUD_TDI_SLOT_VudFuncIsModuleUpdateAllowed);
+    EXPECT_EQ(102u, VUD_TDI_EMPTY_VudFuncReadNetlistVersion);
+    EXPECT_TRUE(VUD_TDI_EMPTY_VudFuncDoesGfidMatch);
+    EXPECT_EQ(nullptr, VUD_TDI_EMPTY_VudFuncFormatPhyNvmVersion);
 }
 
 TEST(OperationTable, EmptySlotsGiveTheirOwnAnswers)

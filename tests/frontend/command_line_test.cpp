@@ -9,6 +9,7 @@
 #include "cmdparse.h"
 #include "sim_host_fixture.h"
 #include "vud_device.h"
+#include "vud_device_runflags.h"
 
 namespace {
 

@@ -10,6 +10,9 @@
 #include "cmdparse.h"
 #include "sim_host_fixture.h"
 #include "vud_device.h"
+#include "vud_device_list.h"
+#include "vud_device_runflags.h"
+#include "vud_device_update.h"
 #include "vud_log.h"
 #include "yuk.h"
 

@@ -21,6 +21,10 @@
 #include "vud_path.h"
 #include "vud_status.h"
 #include "wyxflb.h"
+#include "vud_device_runflags.h"
+#include "vud_device_list.h"
+#include "vud_device_init.h"
+#include "vud_device_image.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "inputfiles_support.h"
 #include "kepos.h"
 #include "vud_device.h"
+#include "vud_device_runflags.h"
 #include "vud_file.h"
 #include "vud_status.h"
 #include "wyxflb.h"

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "inventory_fixture.h"
+#include "vud_device_inventory.h"
+#include "vud_device_runflags.h"
 #include "vud_inventory.h"
 
 namespace {

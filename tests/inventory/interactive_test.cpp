@@ -7,6 +7,7 @@
 #include <string>
 
 #include "inventory_fixture.h"
+#include "vud_device_runflags.h"
 #include "vud_log.h"
 #include "vud_messages.h"
 #include "yuk.h"

@@ -9,6 +9,7 @@
 
 #include "broxapi.h"
 #include "vud_device.h"
+#include "vud_device_list.h"
 
 class HandMadeDeviceList {
 public:

@@ -7,6 +7,7 @@
 
 #include "../vud/vud_test_support.h"
 #include "inventory_fixture.h"
+#include "vud_device_inventory.h"
 #include "vud_inventory_text.h"
 
 namespace {

@@ -16,6 +16,9 @@
 #include "vud_config_file.h"
 #include "vud_config_match.h"
 #include "vud_device.h"
+#include "vud_device_list.h"
+#include "vud_device_match.h"
+#include "vud_device_runflags.h"
 
 namespace {
 

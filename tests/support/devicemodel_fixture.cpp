@@ -9,6 +9,8 @@
 #include "sim_control.h"
 #include "os_state_fixture.h"
 #include "sim_host_fixture.h"
+#include "vud_device_runflags.h"
+#include "vud_device_list.h"
 
 const char kFamilyHost[] =
     "[host]\nsysname = VMkernel\nuid = 0\n"

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "devicemodel_fixture.h"
+#include "vud_device_runflags.h"
 #include "vud_inventory.h"
 #include "vud_reset.h"
 #include "vud_test_support.h"

@@ -7,6 +7,7 @@
 
 #include "devicemodel_fixture.h"
 #include "vud_config_validate.h"
+#include "vud_device_runflags.h"
 #include "vud_inventory.h"
 #include "vud_inventory_text.h"
 #include "vud_optin.h"

@@ -13,8 +13,8 @@
 
 #include "device_priv_i.h"
 #include "devicemodel_fixture.h"
-#include "vud_family_fillers.h"
 #include "kepos.h"
+#include "vud_gen_device.h"
 #include "vud_orom.h"
 #include "vud_test_support.h"
 #include "wyx_fake_adapter.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "devicemodel_fixture.h"
+#include "vud_device_list.h"
 #include "vud_phy_identity.h"
 #include "vud_status.h"
 #include "vud_test_support.h"

@@ -13,7 +13,7 @@
 #include "kepbytes.h"
 #include "vud_config_match.h"
 #include "vud_config_validate.h"
-#include "vud_family_fillers.h"
+#include "vud_phy_structure.h"
 #include "vud_phy_validate.h"
 #include "vud_test_support.h"
 #include "wyxflb.h"

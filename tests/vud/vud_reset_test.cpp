@@ -6,6 +6,7 @@
 
 #include "devicemodel_fixture.h"
 #include "vud_device_facts.h"
+#include "vud_device_list.h"
 #include "vud_reset.h"
 #include "vud_test_support.h"
 

@@ -12,6 +12,8 @@
 #include "vud_test_support.h"
 #include "vud_flb3_fixture.h"
 #include "vud_wyx.h"
+#include "vud_device_list.h"
+#include "vud_device_init.h"
 
 namespace {
 

@@ -1,0 +1,51 @@
+// The family registration table: one row per adapter family with everything
+// the core needs to reach it (module id, entry functions and signature, the
+// device-ID table's lookup, the MAC type of a configuration image and the
+// adapter list's hook filler). The module dispatcher, the adapter list and
+// the image helpers read it, so a family is added here and nowhere else in
+// the core. The update library keeps its own per-module table of operation
+// fillers (vud_family_table.h), since the core does not depend on it.
+#pragma once
+
+#include <cstdint>
+
+#include "broxapi.h"
+#include "device_i.h"
+#include "kepfamilydevids.h"
+#include "kepmodule.h"
+
+typedef struct {
+    KEP_MODULE_ID ModuleId;
+    const char *Name;  // the family word of its operations
+    uint32_t Signature;
+    const KEP_MODULE_ENTRY_INTERFACE *Entry;
+    KEP_FAMILY_FIND_DEVICE_ID FindDeviceId;
+    // The access layer's MAC type of a configuration image (0 when unknown).
+    uint64_t (*GetMacTypeFromPci)(const PCI_DEVICE *Image);
+    KEP_STATUS (*FillAdapterHooks)(BROX_ADAPTER_NODE *Node);
+} KEP_FAMILY_ROW;
+
+// The row of a per-family table (any record with a ModuleId field) for the
+// module id, or null; the core's family table and the update library's
+// per-module table are searched with it.
+template <typename ROW>
+const ROW *KepFindRowOfModule(const ROW *Table, uint32_t Count, KEP_MODULE_ID ModuleId)
+{
+    for (uint32_t i = 0; i < Count; i++) {
+        if (Table[i].ModuleId == ModuleId) {
+            return &Table[i];
+        }
+    }
+    return nullptr;
+}
+
+// In ascending module id: the order the dispatcher probes and the adapter
+// list tries the families in.
+extern const KEP_FAMILY_ROW KepFamilyTable[];
+extern const uint32_t KepFamilyTableRowCount;
+
+// The row of a module id, or null when no family has that number.
+const KEP_FAMILY_ROW *KepFindFamily(KEP_MODULE_ID ModuleId);
+// The MAC type the family of the module id gives a configuration image; 0
+// when no family has that number or the family does not know the device.
+uint64_t KepGetFamilyMacTypeFromPci(KEP_MODULE_ID ModuleId, const PCI_DEVICE *Image);

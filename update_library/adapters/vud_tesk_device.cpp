@@ -1,0 +1,26 @@
+// The 10-gigabit filler and interface decider.
+//
+// First version: the family operations are not built yet, so the filler
+// stores nothing and every slot keeps the generic filler's value.
+#include "vud_tesk_device.h"
+
+#include "vud_device.h"
+#include "vud_device_runflags.h"
+
+uint32_t _VudTeskInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t)
+{
+    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_SUCCESS;
+}
+
+uint32_t _VudTeskDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind)
+{
+    if (Device == nullptr || Kind == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (VudIsFlagSet(VUD_RUN_IF_DEVLINK)) {
+        *Kind = 0;
+        return VUD_BASE_DRIVER_FEATURE_UNSUPPORTED;
+    }
+    *Kind = VUD_INTERFACE_SDK;
+    return VUD_SUCCESS;
+}

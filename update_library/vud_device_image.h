@@ -1,0 +1,26 @@
+// The image and identity services of one device: its NVM, RO and file
+// images, the modules it has, and its vendor identity.
+#pragma once
+
+#include <cstdint>
+
+#include "kepfunctiontable.h"
+#include "vud_device.h"
+#include "wyxdeviceid.h"
+
+[[nodiscard]] uint32_t _VudGetNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudCreateRoImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+// Reads an image file of the kind into a new buffer set up in the handle.
+[[nodiscard]] uint32_t _VudReadImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind,
+                                               VUD_IMAGE_HANDLE *Image);
+bool _VudIsShadowRamSupported(VUD_DEVICE *Device);
+bool _VudIsPhysicalEepromSupported(VUD_DEVICE *Device);
+bool _VudIsNvmModuleSupported(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t VudGetFunctionsData(VUD_FUNCTION *Function);
+[[nodiscard]] uint32_t _VudReadFamilyVersion(VUD_EEPROM_INFO *Eeprom);
+[[nodiscard]] uint32_t _VudGetOromTypeFromSignature(const char *Signature);
+void _VudGetPciVendorInformation(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *Information);
+// The device's identity as the NVM image library reads it.
+[[nodiscard]] uint32_t _VudGetWyxVendorInformation(VUD_DEVICE *Device, WYX_4PART_DEVICE_ID *Identity);
+bool VudAreBitsSet16(uint16_t Value, uint16_t Mask);
+[[nodiscard]] uint32_t _VudUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress, VUD_IMAGE_HANDLE *Image);

@@ -1,0 +1,12 @@
+// The device-list commands beside the update loop: root-of-trust key
+// revocation, the minimum-security-revision opt-in and the VPD update.
+#pragma once
+
+#include <cstdint>
+
+#include "vud_list.h"
+
+[[nodiscard]] uint32_t VudSetFusesRevokeSigRot(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t VudUpdateSigRotKeys(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t VudOptIn(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t VudUpdateVpd(VUD_LIST *DeviceList);

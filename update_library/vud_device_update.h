@@ -1,0 +1,13 @@
+// The update loop over the device list and the queries of its outcome.
+#pragma once
+
+#include <cstdint>
+
+#include "vud_list.h"
+
+[[nodiscard]] uint32_t VudUpdateDevices(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t VudCountDeviceNumberByState(VUD_LIST *DeviceList, uint32_t Mask, uint32_t *Count);
+[[nodiscard]] uint32_t VudStatusToErrorCode(uint32_t Status, uint32_t Fallback);
+const char *VudGetExitResetAction(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t VudIsNextUpdateAvailable(VUD_LIST *DeviceList, bool *Next);
+[[nodiscard]] uint32_t VudNextUpdateAvailable(VUD_LIST *DeviceList, bool *Available);

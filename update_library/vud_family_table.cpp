@@ -1,0 +1,27 @@
+// The family fillers of a device's operation table and the family deciders
+// of its interface, one family per row. The 1-gigabit family shares the
+// 10-gigabit decider.
+#include "vud_family_table.h"
+
+#include "kepfamilies.h"
+
+namespace {
+// The 1-gigabit filler takes no initialization flags.
+uint32_t FillXol(VUD_DEVICE *Device, uint32_t) { return _VudXolInitializeTdiFunctions(Device); }
+// The 40-gigabit family is driven through the generic interface.
+uint32_t GenericInterface(VUD_DEVICE *, uint32_t *Kind) { return _VudGenDetermineDeviceInterface(Kind); }
+}  // namespace
+
+const VUD_FAMILY_FILLER_ROW VudFamilyFillerTable[] = {
+    {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface},
+    {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface},
+    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface},
+    {KEP_MODULE_ID_100G, _VudSivoInitializeTdiFunctions, _VudSivoDetermineDeviceInterface},
+};
+
+const uint32_t VudFamilyFillerTableRowCount = sizeof(VudFamilyFillerTable) / sizeof(VudFamilyFillerTable[0]);
+
+const VUD_FAMILY_FILLER_ROW *_VudFindFamilyFillers(KEP_MODULE_ID ModuleId)
+{
+    return KepFindRowOfModule(VudFamilyFillerTable, VudFamilyFillerTableRowCount, ModuleId);
+}

@@ -1,0 +1,23 @@
+// The update library's side of the family registration table: per family
+// module id the filler of a device's operation table and the decider of the
+// interface the device is driven through. The core's family
+// table (kepfamilies.h) holds the rest of a family; this one lives here
+// because the core does not depend on the update library.
+#pragma once
+
+#include <cstdint>
+
+#include "kepmactypes.h"
+#include "vud_family_fillers.h"
+
+typedef struct {
+    KEP_MODULE_ID ModuleId;
+    uint32_t (*Fill)(VUD_DEVICE *Device, uint32_t InitFlags);
+    uint32_t (*DetermineInterface)(VUD_DEVICE *Device, uint32_t *Kind);
+} VUD_FAMILY_FILLER_ROW;
+
+extern const VUD_FAMILY_FILLER_ROW VudFamilyFillerTable[];
+extern const uint32_t VudFamilyFillerTableRowCount;
+
+// The row of the family with the module id, or null.
+const VUD_FAMILY_FILLER_ROW *_VudFindFamilyFillers(KEP_MODULE_ID ModuleId);
