@@ -47,7 +47,8 @@ TEST_F(StatusList, NoTwoNamesShareAValue)
         auto [it, inserted] = byValue.emplace(row.Value, row.Name);
         EXPECT_TRUE(inserted) << "also named " << it->second;
     }
-    EXPECT_EQ(289u + 19u, byValue.size());
+    // The pre-filled rows hold one status twice.
+    EXPECT_EQ(KEP_STATUS_PREFILLED_COUNT - 1 + WyxStatusTextCount, byValue.size());
 }
 
 TEST_F(StatusList, EveryPrefilledNameLooksUpItsText)
