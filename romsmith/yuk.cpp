@@ -8,9 +8,8 @@
 #include <cstring>
 
 #include "cmdparse.h"
-#include "esxinadapteros_i.h"
-#include "esxinosstate_i.h"
 #include "jup.h"
+#include "kepbringup.h"
 #include "kepos.h"
 #include "qelos_i.h"
 #include "romsmith_log.h"
@@ -57,10 +56,10 @@ bool Fail(RomsmithRun &Run, uint32_t Code)
 
 bool OpenLog(RomsmithRun &Run)
 {
-    _GetOptionFileName("l", Run.FileName, sizeof(Run.FileName));
+    bool whole = _GetOptionFileName("l", Run.FileName, sizeof(Run.FileName));
     VudSetLogPrefixes(nullptr, "Error:   ", "Warning: ", "");
     VudSetLogFlags(VUD_LOG_FLAG_WRITE);
-    if (VudOpenLogFile(Run.FileName) != 0) {
+    if (!whole || VudOpenLogFile(Run.FileName) != 0) {
         std::printf("Can't open log file (%s).\n", Run.FileName);
         std::fflush(stdout);
         return Fail(Run, VUD_LOG_FILE_ERROR);
@@ -245,7 +244,11 @@ void NothingSelected(RomsmithRun &Run, const char *Message, uint32_t Code)
 
 void RunUpdate(RomsmithRun &Run)
 {
-    _GetOptionFileName("u", Run.FileName, sizeof(Run.FileName));
+    if (!_GetOptionFileName("u", Run.FileName, sizeof(Run.FileName))) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open XML file '%s'.\n", Run.FileName);
+        Run.ExitCode = VUD_RESULTANT_FILE_ERROR;
+        return;
+    }
     uint32_t status = Callbacks().UpdateDevices(&Run.Devices, Run.FileName);
     if (status != 0) {
         Run.ExitCode = Map(status, VUD_UPDATE_ERROR);
@@ -272,7 +275,11 @@ void RunDiscovery(RomsmithRun &Run)
     if (status != 0) {
         Run.ExitCode = Map(status, VUD_INVENTORY_ERROR);
     }
-    _GetOptionFileName("d", Run.FileName, sizeof(Run.FileName));
+    if (!_GetOptionFileName("d", Run.FileName, sizeof(Run.FileName))) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open inventory file '%s'.\n", Run.FileName);
+        Run.ExitCode = VUD_RESULTANT_FILE_ERROR;
+        return;
+    }
     status = VudLogInventory(&Run.Devices, Run.FileName, VUD_REPORT_OEM_FLOW1);
     if (status != 0) {
         Run.ExitCode = status;
@@ -340,7 +347,11 @@ void AfterAction(RomsmithRun &Run)
     if (!IsCommandParamPresent("o")) {
         return;
     }
-    _GetOptionFileName("o", Run.FileName, sizeof(Run.FileName));
+    if (!_GetOptionFileName("o", Run.FileName, sizeof(Run.FileName))) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open result file '%s'.\n", Run.FileName);
+        Run.ExitCode = VUD_RESULTANT_FILE_ERROR;
+        return;
+    }
     bool optInOnly = IsCommandParamPresent("optinminsrev") && !IsCommandParamPresent("i");
     bool afterUpdate =
         IsCommandParamPresent("u") || optInOnly || IsInteractiveMode() || VudIsFlagSet(VUD_RUN_ROLLBACK);

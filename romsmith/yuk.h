@@ -60,8 +60,8 @@ uint32_t SetNvmSettingsFilePath(VUD_LIST *DeviceList);
 uint32_t LoadCustomMessages(void);
 uint32_t GetConfigurationEnvVariableValue(void);
 // Copies an option's file name (empty when none) into Buffer and puts the
-// working directory in front of it.
-void _GetOptionFileName(const char *Option, char *Buffer, uint32_t Size);
+// working directory in front of it; false when that does not fit whole.
+[[nodiscard]] bool _GetOptionFileName(const char *Option, char *Buffer, uint32_t Size);
 
 void PrintBanner(void);
 void PrintVersions(void);

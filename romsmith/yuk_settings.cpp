@@ -18,11 +18,21 @@
 #include "vud_string.h"
 #include "yuk.h"
 
-void _GetOptionFileName(const char *Option, char *Buffer, uint32_t Size)
+bool _GetOptionFileName(const char *Option, char *Buffer, uint32_t Size)
 {
     const char *value = GetCommandStringParam(Option);
-    _VudCopyFilePath(value == nullptr ? "" : value, Buffer, Size);
+    return _VudCopyFilePath(value == nullptr ? "" : value, Buffer, Size);
 }
+
+namespace {
+// A configuration or messages file whose name does not fit is refused as
+// one that cannot be opened.
+uint32_t RefuseConfigName(const char *Name, uint32_t Status)
+{
+    VudLogMessage(VUD_LOG_ERROR, "Can't open config file '%s'.\n", Name);
+    return Status;
+}
+}  // namespace
 
 uint32_t GetExitMessage(VUD_LIST *DeviceList, char *Buffer, uint32_t Size)
 {
@@ -62,8 +72,9 @@ uint32_t ReadConfigFile(VUD_LIST *ConfigList)
     }
     char name[ROMSMITH_FILE_NAME_SIZE] = "";
     const char *configFile = GetCommandStringParam("c");
+    bool whole = true;
     if (configFile != nullptr) {
-        _VudCopyText(name, sizeof(name), configFile);
+        whole = _VudCopyFilePath(configFile, name, sizeof(name));
     } else if (rollback) {
         // The MAC address names a directory: only 12 hexadecimal digits may
         // reach the path.
@@ -73,10 +84,14 @@ uint32_t ReadConfigFile(VUD_LIST *ConfigList)
             return VUD_BAD_COMMAND_PARAMETER;
         }
         std::snprintf(name, sizeof(name), "%s/%s", mac, ".rollback.cfg");
+        whole = _VudPrependArchivePath(name, sizeof(name));
     } else {
         _VudCopyText(name, sizeof(name), "romsmith.cfg");
+        whole = _VudPrependArchivePath(name, sizeof(name));
     }
-    _VudPrependArchivePath(name, sizeof(name));
+    if (!whole) {
+        return RefuseConfigName(name, VUD_CONFIG_FILE_ERROR);
+    }
     uint32_t status = VudReadConfigFile(name, ConfigList, VUD_CONFIG_KIND_TEXT);
     if (status != 0) {
         ROMSMITH_LOG_CALL_ERROR("VudReadConfigFile", status);
@@ -92,7 +107,10 @@ uint32_t SetNvmSettingsFilePath(VUD_LIST *DeviceList)
         return VUD_INVALID_PARAMETER;
     }
     char name[ROMSMITH_FILE_NAME_SIZE];
-    _GetOptionFileName("nvmsettings", name, sizeof(name));
+    if (!_GetOptionFileName("nvmsettings", name, sizeof(name))) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open NVM settings file '%s'.\n", name);
+        return VUD_FILE_ACCESS_FAILED;
+    }
     for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
         VUD_DEVICE *device = static_cast<VUD_DEVICE *>(VudListGetItemData(node));
         if (device != nullptr) {
@@ -105,8 +123,9 @@ uint32_t SetNvmSettingsFilePath(VUD_LIST *DeviceList)
 uint32_t LoadCustomMessages(void)
 {
     char name[ROMSMITH_FILE_NAME_SIZE];
-    _GetOptionFileName("messages", name, sizeof(name));
-    uint32_t status = VudLoadMessagesFromFile(name, VUD_MESSAGES_FILE_TEXT);
+    uint32_t status = _GetOptionFileName("messages", name, sizeof(name))
+                          ? VudLoadMessagesFromFile(name, VUD_MESSAGES_FILE_TEXT)
+                          : RefuseConfigName(name, VUD_CUSTOM_MESSAGES_ERROR);
     if (status != 0) {
         ROMSMITH_LOG_CALL_ERROR("VudLoadMessagesFromFile", status);
         VudLogMessage(VUD_LOG_ERROR, "Messages file not specified.\n");

@@ -78,8 +78,16 @@ bool SimWriteFile(const std::string &path, const std::string &content)
 
 bool SimReadFile(const std::string &path, std::string *content)
 {
-    int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without blocking: a FIFO or a device named as a file is refused, not
+    // waited on.
+    int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0) {
+        return false;
+    }
+    struct stat info = {};
+    if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(descriptor);
+        errno = EINVAL;
         return false;
     }
     content->clear();

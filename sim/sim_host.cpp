@@ -25,7 +25,7 @@ bool IsAbsolute(const char *path) { return path != nullptr && path[0] == '/'; }
 bool PrepareOwnDirectory(const std::string &path, bool mustBePrivate)
 {
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos || (slash > 0 && !SimMakeDirectories(path.substr(0, slash)))) {
+    if (slash != std::string::npos && slash > 0 && !SimMakeDirectories(path.substr(0, slash))) {
         return false;
     }
     mkdir(path.c_str(), 0700);

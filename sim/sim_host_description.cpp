@@ -49,6 +49,35 @@ bool IsName(const std::string &text, const char *extra, size_t maximum)
     return true;
 }
 
+// The base drivers the simulated host can serve: the native drivers, then the
+// legacy ones.
+const char *const kKnownDrivers[] = {"dorvn",   "xoln",     "teskn",    "sivon",   "teskn_ens",
+                                     "dorvn_ens", "net-xol", "net-tesk", "net-dorv", "net-sivo"};
+
+bool IsKnownDriver(const std::string &name)
+{
+    for (const char *known : kKnownDrivers) {
+        if (name == known) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string KnownDriverList(void)
+{
+    std::string list;
+    for (const char *known : kKnownDrivers) {
+        list += std::string(list.empty() ? "" : ", ") + known;
+    }
+    return list;
+}
+
+std::string LineText(int line) { return "line " + std::to_string(line) + ": "; }
+
+// Flash chips hold the NVM image from this offset on.
+constexpr uint64_t kFlashBase = 0x20000;
+
 // "ssss:bb:dd.f" in hexadecimal.
 bool ParseLocation(const std::string &text, SimAdapter *adapter)
 {
@@ -128,7 +157,9 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
 
 bool ReadHostSection(const SimIniSection &section, SimHost *host, std::string *error)
 {
-    for (const auto &[key, value] : section.entries) {
+    for (size_t index = 0; index < section.entries.size(); index++) {
+        const auto &[key, value] = section.entries[index];
+        std::string where = LineText(section.entryLines[index]);
         bool good = false;
         if (key == "sysname") {
             host->sysname = value;
@@ -144,7 +175,7 @@ bool ReadHostSection(const SimIniSection &section, SimHost *host, std::string *e
             for (char c : value + ",") {
                 if (c == ',' || c == ' ') {
                     if (!word.empty()) {
-                        good = good && IsName(word, "_-", 31);
+                        good = good && (IsKnownDriver(word) || word == SIM_OWN_DRIVER_MODULE);
                         host->extraDrivers.push_back(word);
                     }
                     word.clear();
@@ -153,11 +184,11 @@ bool ReadHostSection(const SimIniSection &section, SimHost *host, std::string *e
                 }
             }
         } else {
-            *error = "line " + std::to_string(section.line) + ": [host] has no key '" + key + "'";
+            *error = where + "[host] has no key '" + key + "'";
             return false;
         }
         if (!good) {
-            *error = "line " + std::to_string(section.line) + ": bad value '" + value + "' for [host] " + key;
+            *error = where + "bad value '" + value + "' for [host] " + key;
             return false;
         }
     }
@@ -166,7 +197,8 @@ bool ReadHostSection(const SimIniSection &section, SimHost *host, std::string *e
 
 bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *adapter, std::string *error)
 {
-    std::string where = "line " + std::to_string(section.line) + ": [adapter " + section.name + "]";
+    std::string header = "[adapter " + section.name + "]";
+    std::string where = LineText(section.line) + header;
     if (!IsName(section.name, "_", 31)) {
         *error = where + " needs a name of letters, digits and '_'";
         return false;
@@ -175,13 +207,27 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     adapter->vmnic = "vmnic" + std::to_string(index);
     adapter->bar0 = 0xF0000000ull + 0x1000000ull * index;
     bool procGiven = false;
-    for (const auto &[key, value] : section.entries) {
+    int flashLine = 0;
+    for (size_t index = 0; index < section.entries.size(); index++) {
+        const auto &[key, value] = section.entries[index];
+        std::string at = LineText(section.entryLines[index]) + header;
         bool known = false;
         if (!SetAdapterKey(adapter, key, value, &known)) {
-            *error = where + (known ? " has a bad value '" + value + "' for " + key : " has no key '" + key + "'");
+            *error = at + (known ? " has a bad value '" + value + "' for " + key : " has no key '" + key + "'");
+            return false;
+        }
+        if (key == "driver" && !IsKnownDriver(value)) {
+            *error = at + " has an unknown driver '" + value + "' (known: " + KnownDriverList() + ")";
             return false;
         }
         procGiven = procGiven || key == "proc_listed";
+        if (key == "flash_jedec" || key == "flash_legacy_id") {
+            flashLine = section.entryLines[index];
+        }
+    }
+    if (flashLine != 0 && adapter->nvmSize <= kFlashBase) {
+        *error = LineText(flashLine) + header + " has a flash chip, which needs an nvm_size above 0x20000";
+        return false;
     }
     for (const char *required : {"location", "device", "driver"}) {
         if (SimIniGet(section, required) == nullptr) {
@@ -201,14 +247,17 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     return true;
 }
 
-bool CheckUnique(const SimHost &host, std::string *error)
+// Adapter i was described by the section header on line headerLines[i].
+bool CheckUnique(const SimHost &host, const std::vector<int> &headerLines, std::string *error)
 {
     std::set<std::string> names, vmnics, locations;
-    for (const auto &a : host.adapters) {
+    for (size_t index = 0; index < host.adapters.size(); index++) {
+        const SimAdapter &a = host.adapters[index];
         std::string location = std::to_string(a.segment) + ":" + std::to_string(a.bus) + ":" +
                                std::to_string(a.device) + "." + std::to_string(a.function);
         if (!names.insert(a.name).second || !vmnics.insert(a.vmnic).second || !locations.insert(location).second) {
-            *error = "adapter " + a.name + " repeats the name, vmnic or location of another adapter";
+            *error = LineText(headerLines[index]) + "adapter " + a.name +
+                     " repeats the name, vmnic or location of another adapter";
             return false;
         }
     }
@@ -230,14 +279,25 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
             *error = "fault " + name + ": expected driver.<driver> = loaded|unloaded";
             return false;
         }
+        if (!IsKnownDriver(fault) && fault != SIM_OWN_DRIVER_MODULE) {
+            *error = "fault " + name + ": unknown driver '" + fault + "' (known: " + KnownDriverList() + ", " +
+                     SIM_OWN_DRIVER_MODULE + ")";
+            return false;
+        }
         return true;
     }
-    bool adapterFound = false;
-    for (const auto &adapter : host.adapters) {
-        adapterFound = adapterFound || adapter.name == scope;
+    const SimAdapter *adapter = nullptr;
+    for (const auto &candidate : host.adapters) {
+        if (candidate.name == scope) {
+            adapter = &candidate;
+        }
     }
-    if (!adapterFound) {
+    if (adapter == nullptr) {
         *error = "fault " + name + ": no adapter '" + scope + "'";
+        return false;
+    }
+    if (fault == "phy_busy" && adapter->externalPhy.empty()) {
+        *error = "fault " + name + ": adapter '" + scope + "' has no external PHY";
         return false;
     }
     bool good = false;
@@ -273,8 +333,16 @@ bool SimHostParseDescription(const std::string &text, SimHost *host, std::string
         return false;
     }
     const SimIniSection *faults = nullptr;
+    bool hostSeen = false;
+    std::vector<int> adapterLines;
     for (const auto &section : ini.sections) {
+        bool single = (section.kind == "host" || section.kind == "faults") && section.name.empty();
+        if (single && ((section.kind == "host" && hostSeen) || (section.kind == "faults" && faults != nullptr))) {
+            *error = LineText(section.line) + "duplicate section [" + section.kind + "]";
+            return false;
+        }
         if (section.kind == "host" && section.name.empty()) {
+            hostSeen = true;
             if (!ReadHostSection(section, host, error)) {
                 return false;
             }
@@ -284,6 +352,7 @@ bool SimHostParseDescription(const std::string &text, SimHost *host, std::string
                 return false;
             }
             host->adapters.push_back(adapter);
+            adapterLines.push_back(section.line);
         } else if (section.kind == "faults" && section.name.empty()) {
             faults = &section;
         } else {
@@ -291,13 +360,14 @@ bool SimHostParseDescription(const std::string &text, SimHost *host, std::string
             return false;
         }
     }
-    if (!CheckUnique(*host, error)) {
+    if (!CheckUnique(*host, adapterLines, error)) {
         return false;
     }
     if (faults != nullptr) {
-        for (const auto &[key, value] : faults->entries) {
+        for (size_t index = 0; index < faults->entries.size(); index++) {
+            const auto &[key, value] = faults->entries[index];
             if (!SimHostCheckFault(*host, key, value, error)) {
-                *error = "line " + std::to_string(faults->line) + ": " + *error;
+                *error = LineText(faults->entryLines[index]) + *error;
                 return false;
             }
             host->faults[key] = value;

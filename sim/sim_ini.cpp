@@ -110,7 +110,7 @@ bool SimIniParse(const std::string &text, SimIni *ini, std::string *error)
             *error = where + parsed.reason;
             return false;
         case LineKind::Header:
-            ini->sections.push_back(SimIniSection{parsed.first, parsed.second, static_cast<int>(index + 1), {}});
+            ini->sections.push_back(SimIniSection{parsed.first, parsed.second, static_cast<int>(index + 1), {}, {}});
             break;
         case LineKind::Entry:
             if (ini->sections.empty()) {
@@ -122,6 +122,7 @@ bool SimIniParse(const std::string &text, SimIni *ini, std::string *error)
                 return false;
             }
             ini->sections.back().entries.emplace_back(parsed.first, parsed.second);
+            ini->sections.back().entryLines.push_back(static_cast<int>(index + 1));
             break;
         }
     }

@@ -12,6 +12,7 @@ struct SimIniSection {
     std::string name;  // empty for sections without a name
     int line = 0;      // line number of the header (1-based)
     std::vector<std::pair<std::string, std::string>> entries;
+    std::vector<int> entryLines;  // line number of each entry (1-based)
 };
 
 struct SimIni {

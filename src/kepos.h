@@ -66,10 +66,11 @@ bool _KepStringEndsWith(const char *Text, const char *Ending);
 
 // ---- Files and environment ----------------------------------------------------
 
-// Opens a path (mapped to the host's folders) with an fopen mode. A
-// directory is refused, and so is a final symbolic link (the path is looked
-// up without following it and opened with O_NOFOLLOW). A missing file is
-// created by the modes that create.
+// Opens a path (mapped to the host's folders) with an fopen mode. Only a
+// regular file is opened: a directory, a FIFO, a device or a final symbolic
+// link is refused without blocking. A mode that writes refuses, besides, an
+// existing file with more than one link or of another owner, before
+// truncating it. A missing file is created by the modes that create.
 FILE *KepOpenFile(const char *Path, const char *Mode);
 int KepScanFormattedFile(FILE *Stream, const char *Format, ...);
 int KepCloseFile(FILE *Stream);

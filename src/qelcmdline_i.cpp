@@ -11,6 +11,8 @@ namespace {
 
 constexpr uint32_t kNoPosition = 0xFFFFFFFFu;
 constexpr uint32_t kMaxTokenLength = QEL_COMMAND_TOKEN_SIZE - 1;
+// Characters of a too-long piece that the error token keeps.
+constexpr size_t kErrorTokenLength = 255;
 // Digits read of a number before conversion.
 constexpr size_t kNumberDigits = 17;
 
@@ -59,6 +61,10 @@ static KEP_STATUS _QelTokenizeCommandLine(int32_t ArgumentCount, char **Argument
             }
             size_t length = position - start;
             if (length > kMaxTokenLength) {
+                // The slot keeps the piece's beginning, so that the error
+                // token names the piece and not the token before it.
+                KepStringCopySafe(g_Tokens[index], QEL_COMMAND_TOKEN_SIZE, text + start, kErrorTokenLength);
+                g_Tokens[index][kErrorTokenLength] = '\0';
                 return FailAt(QEL_STATUS_PARSE_INVALID_OPTION, index);
             }
             if (length == 0) {

@@ -78,11 +78,10 @@ uint32_t Get4PartIdElements(const char *Value, uint16_t *Ids, uint32_t *Count, c
     return 0;
 }
 
-uint32_t PrefixedPath(const char *Path, char *Buffer, size_t Size)
+// False when the path with the working directory in front does not fit.
+bool PrefixedPath(const char *Path, char *Buffer, size_t Size)
 {
-    _VudCopyText(Buffer, Size, Path);
-    _VudPrependArchivePath(Buffer, Size);
-    return 0;
+    return _VudCopyFilePath(Path, Buffer, Size);
 }
 
 // The image file check: an empty path passes.
@@ -92,8 +91,7 @@ uint32_t CheckFile(const char *Path)
         return 0;
     }
     char path[VUD_CONFIG_PATH_SIZE];
-    PrefixedPath(Path, path, sizeof(path));
-    if (!_VudIsFileReadable(path)) {
+    if (!PrefixedPath(Path, path, sizeof(path)) || !_VudIsFileReadable(path)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: File does not exist: '%s'\n", Line(), path);
         return VUD_CONFIG_FILE_ERROR;
     }

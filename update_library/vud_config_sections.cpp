@@ -46,15 +46,26 @@ uint32_t SetVersion(char **Value)
     return 0;
 }
 
-void Prefix(char *Path) { _VudPrependArchivePath(Path, VUD_CONFIG_PATH_SIZE); }
-
-void PrefixPhyPaths(VUD_LIST *List)
+// Puts the working directory in front of a path; a path that then does not
+// fit is refused as a file that does not exist, never used cut.
+bool Prefix(char *Path)
 {
+    if (_VudPrependArchivePath(Path, VUD_CONFIG_PATH_SIZE)) {
+        return true;
+    }
+    VudLogMessage(VUD_LOG_ERROR, "Config file line %d: File does not exist: '%s'\n", Line(), Path);
+    return false;
+}
+
+bool PrefixPhyPaths(VUD_LIST *List)
+{
+    bool whole = true;
     for (VUD_LIST_NODE *node = VudListGetHead(List); node != nullptr; node = VudListGetNext(node)) {
         auto *phy = static_cast<VUD_CONFIG_PHY *>(VudListGetItemData(node));
-        Prefix(phy->ImagePath);
-        Prefix(phy->UtilityImagePath);
+        whole = Prefix(phy->ImagePath) && whole;
+        whole = Prefix(phy->UtilityImagePath) && whole;
     }
+    return whole;
 }
 
 uint32_t AppendSectionRecord(VUD_LIST *List, VUD_CONFIG_PHY *Record)
@@ -128,17 +139,15 @@ uint32_t _HandleOpenSection(char **, uint32_t, void *)
 uint32_t _HandleCloseSection(char **, uint32_t, void *)
 {
     VUD_CONFIG_DEVICE &entry = g_configStaging;
-    Prefix(entry.NvmImagePath);
-    Prefix(entry.EepImagePath);
-    Prefix(entry.OromImagePath);
-    Prefix(entry.NetlistImagePath);
-    Prefix(entry.RoImagePath);
-    Prefix(entry.EepSettingsPath);
-    Prefix(entry.EepromMapPath);
-    PrefixPhyPaths(&entry.PhyList);
-    PrefixPhyPaths(&entry.IdEepromList);
+    bool whole = true;
+    for (char *path : {entry.NvmImagePath, entry.EepImagePath, entry.OromImagePath, entry.NetlistImagePath,
+                       entry.RoImagePath, entry.EepSettingsPath, entry.EepromMapPath}) {
+        whole = Prefix(path) && whole;
+    }
+    whole = PrefixPhyPaths(&entry.PhyList) && whole;
+    whole = PrefixPhyPaths(&entry.IdEepromList) && whole;
 
-    uint32_t result = 0;
+    uint32_t result = whole ? 0 : VUD_CONFIG_FILE_ERROR;
     for (VUD_LIST_NODE *node = VudListGetHead(&entry.PhyList); node != nullptr; node = VudListGetNext(node)) {
         auto *phy = static_cast<VUD_CONFIG_PHY *>(VudListGetItemData(node));
         if (phy->ImagePath[0] == '\0') {

@@ -107,16 +107,22 @@ uint32_t VudListAddItemData(VUD_LIST *List, const void *Data, uint32_t Size)
     return VUD_LIST_SUCCESS;
 }
 
-uint32_t VudListRemoveItem(VUD_LIST *List, VUD_LIST_NODE *Node)
+// Unlinks a node known to be in the list and frees it with its owned data.
+static void FreeNode(VUD_LIST *List, VUD_LIST_NODE *Node)
 {
-    if (List == nullptr || Node == nullptr || !ContainsNode(List, Node)) {
-        return VUD_LIST_NODE_NOT_FOUND;
-    }
     UnlinkNode(List, Node);
     if (Node->OwnsData != 0) {
         KEP_FREE(Node->Data);
     }
     KEP_FREE(Node);
+}
+
+uint32_t VudListRemoveItem(VUD_LIST *List, VUD_LIST_NODE *Node)
+{
+    if (List == nullptr || Node == nullptr || !ContainsNode(List, Node)) {
+        return VUD_LIST_NODE_NOT_FOUND;
+    }
+    FreeNode(List, Node);
     return VUD_LIST_SUCCESS;
 }
 
@@ -313,11 +319,9 @@ uint32_t VudListFree(VUD_LIST *List)
     if (List == nullptr) {
         return VUD_LIST_INVALID_PARAMETER;
     }
+    // The tail is always in the list: no search from the head for each node.
     while (List->Tail != nullptr) {
-        uint32_t status = VudListRemoveItem(List, List->Tail);
-        if (status != VUD_LIST_SUCCESS) {
-            return status;
-        }
+        FreeNode(List, List->Tail);
     }
     VudListInitialize(List);
     return VUD_LIST_SUCCESS;

@@ -6,13 +6,15 @@
 #include <ctime>
 #include <string>
 
-#include "kep_platform.h"
+#include "kepos.h"
 #include "vud_log.h"
 #include "vud_platform.h"
 
 namespace {
 
 char g_archivePath[VUD_ARCHIVE_PATH_SIZE] = "";
+// The -a text did not fit whole (with its '/'): no name is built on it.
+bool g_archivePathCut = false;
 
 // Copies at most Size - 1 characters of a text and terminates.
 void CopyCut(char *Buffer, size_t Size, const std::string &Text)
@@ -45,12 +47,14 @@ void _VudSetArchivePath(const char *Text)
     }
     std::strncpy(g_archivePath, Text, VUD_ARCHIVE_PATH_SIZE - 1);
     g_archivePath[VUD_ARCHIVE_PATH_SIZE - 1] = '\0';
+    g_archivePathCut = false;
     size_t length = std::strlen(g_archivePath);
     if (length == 0) {
         return;
     }
     if (std::strlen(Text) > VUD_ARCHIVE_PATH_SIZE - 3) {
         VudDebugPrint("Global_ArchivePath array size exceeded.\n");
+        g_archivePathCut = true;
         return;
     }
     if (g_archivePath[length - 1] != '/') {
@@ -61,29 +65,33 @@ void _VudSetArchivePath(const char *Text)
 
 const char *_VudGetArchivePath(void) { return g_archivePath; }
 
-void _VudPrependArchivePath(char *Buffer, size_t Size)
+bool _VudPrependArchivePath(char *Buffer, size_t Size)
 {
     if (Buffer == nullptr || Size == 0 || Buffer[0] == '\0') {
-        return;
+        return true;
     }
     std::string name(Buffer, strnlen(Buffer, Size));
+    bool whole = !g_archivePathCut && name.size() <= VUD_ARCHIVE_PATH_SIZE - 1;
     if (name.size() > VUD_ARCHIVE_PATH_SIZE - 1) {
         name.resize(VUD_ARCHIVE_PATH_SIZE - 1);
     }
-    CopyCut(Buffer, Size, std::string(g_archivePath) + name);
+    std::string path = std::string(g_archivePath) + name;
+    CopyCut(Buffer, Size, path);
+    return whole && path.size() < Size;
 }
 
-void _VudCopyFilePath(const char *Text, char *Buffer, size_t Size)
+bool _VudCopyFilePath(const char *Text, char *Buffer, size_t Size)
 {
     if (Buffer == nullptr || Size == 0) {
-        return;
+        return false;
     }
     Buffer[0] = '\0';
     if (Text == nullptr) {
-        return;
+        return true;
     }
     CopyCut(Buffer, Size, Text);
-    _VudPrependArchivePath(Buffer, Size);
+    bool prefixed = _VudPrependArchivePath(Buffer, Size);
+    return prefixed && std::strlen(Text) < Size;
 }
 
 const char *_VudGetFileName(const char *Path)
@@ -142,7 +150,7 @@ uint32_t _VudCreateFilePathName(const char *Directory, const char *Name, bool Ti
         }
     }
     if (TimeStamp) {
-        time_t now = static_cast<time_t>(KepPlatGetWallTime());
+        time_t now = static_cast<time_t>(KepGetSystemTime());
         struct tm local;
         uint32_t status = _VudLocaltime(&now, &local);
         if (status != 0) {
@@ -216,4 +224,8 @@ uint32_t _VudHexTextToByte(const char *Text, uint8_t *Byte)
     return 0;
 }
 
-void _VudResetArchivePathForTest(void) { g_archivePath[0] = '\0'; }
+void _VudResetArchivePathForTest(void)
+{
+    g_archivePath[0] = '\0';
+    g_archivePathCut = false;
+}

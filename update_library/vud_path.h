@@ -10,8 +10,10 @@
 
 void _VudSetArchivePath(const char *Text);
 const char *_VudGetArchivePath(void);
-void _VudPrependArchivePath(char *Buffer, size_t Size);
-void _VudCopyFilePath(const char *Text, char *Buffer, size_t Size);
+// Both give false when the name with the working directory in front does not
+// fit whole (the buffer then holds it cut): the caller refuses the name.
+[[nodiscard]] bool _VudPrependArchivePath(char *Buffer, size_t Size);
+[[nodiscard]] bool _VudCopyFilePath(const char *Text, char *Buffer, size_t Size);
 const char *_VudGetFileName(const char *Path);
 uint32_t _VudGetDirectoryName(const char *Path, char *Buffer, size_t Size);
 uint32_t _VudSplitFilePathName(const char *Path, char *Directory, size_t DirectorySize, char *Name,

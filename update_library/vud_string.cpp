@@ -86,20 +86,54 @@ uint32_t _VudCutAtCharacter(char *Text, char Character)
     return found == Text ? VUD_TEXT_CUT_AT_START : 0;
 }
 
+namespace {
+// One decimal component of a version ("%d" form: an optional sign, then
+// digits) at Text; false when it is missing or outside 0..INT32_MAX.
+bool ParseVersionPart(const char **Text, int32_t *Value)
+{
+    const char *walk = *Text;
+    bool negative = *walk == '-';
+    if (*walk == '-' || *walk == '+') {
+        walk++;
+    }
+    if (*walk < '0' || *walk > '9') {
+        return false;
+    }
+    uint64_t value = 0;
+    for (; *walk >= '0' && *walk <= '9'; walk++) {
+        value = value * 10 + static_cast<uint64_t>(*walk - '0');
+        if (value > INT32_MAX) {
+            return false;
+        }
+    }
+    if (negative && value != 0) {
+        return false;
+    }
+    *Value = static_cast<int32_t>(value);
+    *Text = walk;
+    return true;
+}
+}  // namespace
+
 uint32_t _VudParseVersion3(const char *Text, int32_t *Major, int32_t *Minor, int32_t *Build)
 {
     if (Text == nullptr || Major == nullptr || Minor == nullptr || Build == nullptr ||
         std::strpbrk(Text, " \t\r\n\v\f") != nullptr) {
         return VUD_TEXT_BAD_VERSION;
     }
-    int major = 0, minor = 0, build = 0, used = -1;
-    if (std::sscanf(Text, "%d.%d.%d%n", &major, &minor, &build, &used) != 3 ||
-        used != static_cast<int>(std::strlen(Text))) {
+    int32_t parts[3] = {};
+    const char *walk = Text;
+    for (int index = 0; index < 3; index++) {
+        if ((index > 0 && *walk++ != '.') || !ParseVersionPart(&walk, &parts[index])) {
+            return VUD_TEXT_BAD_VERSION;
+        }
+    }
+    if (*walk != '\0') {
         return VUD_TEXT_BAD_VERSION;
     }
-    *Major = major;
-    *Minor = minor;
-    *Build = build;
+    *Major = parts[0];
+    *Minor = parts[1];
+    *Build = parts[2];
     return 0;
 }
 

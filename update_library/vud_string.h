@@ -21,6 +21,7 @@ void _VudTrimRight(char *Text, const char *Characters);
 void _VudRemovePrefix(char *Text, const char *Prefix, bool CaseSensitive);
 void _VudCutAtLineEnd(char *Text);
 uint32_t _VudCutAtCharacter(char *Text, char Character);
+// "a.b.c" with each part a decimal in 0..2^31-1 and nothing else; 2 otherwise.
 uint32_t _VudParseVersion3(const char *Text, int32_t *Major, int32_t *Minor, int32_t *Build);
 uint32_t _VudParseDottedDecimal(const char *Text, uint32_t *Parts, uint32_t Count);
 uint32_t _VudParseNumberInRange(const char *Text, uint32_t Base, int64_t Minimum, int64_t Maximum,

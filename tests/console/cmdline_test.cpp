@@ -302,7 +302,8 @@ TEST(CommandLineParser, TokenLimits)
     EXPECT_EQ(Text(t4.Options[3].Value).size(), 8191u);
     TestTable t5;
     EXPECT_EQ(Parse(t5.Options, {"-f", std::string(8192, 'a')}), QEL_STATUS_PARSE_INVALID_OPTION);
-    EXPECT_STREQ(LastError().Token, "-f");
+    // The error token is the too-long piece itself, cut to its first 255 characters.
+    EXPECT_EQ(std::string(LastError().Token), std::string(255, 'a'));
 }
 
 TEST(CommandLineParser, OnlyProgramNameOrNoArgumentsStillValidatesTheTable)

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -169,6 +171,52 @@ TEST_F(OsServices, OpenFileRefusesDirectoriesAndSymbolicLinks)
     KepCloseFile(truncated);
     EXPECT_EQ(0u, std::filesystem::file_size(Path("new.log")));
     EXPECT_EQ(0, KepCloseFile(nullptr));
+}
+
+// Only regular files open, and without blocking: a FIFO with a writer held
+// open here (so that a blocking open would succeed) and a device are refused
+// in every mode.
+TEST_F(OsServices, OpenFileRefusesWhatIsNotARegularFile)
+{
+    ASSERT_EQ(0, mkfifo(Path("fifo").c_str(), 0600));
+    int end = open(Path("fifo").c_str(), O_RDWR | O_NONBLOCK);
+    ASSERT_GE(end, 0);
+    for (const char *mode : {"r", "rb", "w", "a", "w+"}) {
+        SCOPED_TRACE(mode);
+        FILE *stream = KepOpenFile(Path("fifo").c_str(), mode);
+        EXPECT_EQ(nullptr, stream);
+        if (stream != nullptr) {
+            KepCloseFile(stream);
+        }
+        EXPECT_EQ(nullptr, KepOpenFile("/dev/null", mode));
+    }
+    close(end);
+    EXPECT_EQ(nullptr, KepOpenFile(Path("fifo").c_str(), "r"));  // no writer now: still no wait
+}
+
+// An output never reaches another name's content: a file with a second hard
+// link, or of another owner, is refused for writing before anything is
+// truncated, and still opens for reading.
+TEST_F(OsServices, OpenFileForWritingRefusesLinkedAndForeignFiles)
+{
+    std::ofstream(Path("victim")) << "precious\n";
+    ASSERT_EQ(0, link(Path("victim").c_str(), Path("hard.log").c_str()));
+    for (const char *mode : {"w", "wb", "a", "w+"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(nullptr, KepOpenFile(Path("hard.log").c_str(), mode));
+    }
+    EXPECT_EQ(9u, std::filesystem::file_size(Path("victim")));
+    FILE *reading = KepOpenFile(Path("hard.log").c_str(), "r");
+    EXPECT_NE(nullptr, reading);
+    KepCloseFile(reading);
+
+    std::ofstream(Path("foreign.log")) << "theirs\n";
+    if (chown(Path("foreign.log").c_str(), geteuid() + 4242, static_cast<gid_t>(-1)) != 0) {
+        GTEST_SKIP() << "cannot give a file to another user here";
+    }
+    EXPECT_EQ(nullptr, KepOpenFile(Path("foreign.log").c_str(), "w"));
+    EXPECT_EQ(nullptr, KepOpenFile(Path("foreign.log").c_str(), "a"));
+    EXPECT_EQ(7u, std::filesystem::file_size(Path("foreign.log")));
 }
 
 TEST_F(OsServices, EnvironmentValueIsCopiedOnlyWhenShorterThanTheBuffer)

@@ -54,6 +54,8 @@ TEST(ConfigFileFlashwright, BrokenFilesExitWithTheConfigurationFileError)
         {"image file absent", File("1.26.0", kIds + "NVM IMAGE: absent.bin\n"),
          "Error:   Config file line 6: File does not exist: 'absent.bin'\n"},
         {"unsupported version", File("1.1.0", kIds), "Error:   Config file line 1: Not supported config file version.\n"},
+        {"version beyond 32 bits", File("4294967297.26.0", kIds),
+         "Error:   Config file line 1: Incorrect format of 'CONFIG VERSION'.\n"},
     };
     for (const Case &test : cases) {
         Write(dir.Path() + "/broken.cfg", test.text);

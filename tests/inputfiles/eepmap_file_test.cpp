@@ -133,6 +133,8 @@ TEST_F(EepromMapTest, BrokenFilesGiveTheirMessages)
         {"EEPROM MAP FILE VERSION: 1.2.0\n", "Error:   Unsupported EEPROM MAP version.\n"},
         {"EEPROM MAP FILE VERSION: 1.1\n",
          "Error:   EEPROM map file line 1: Incorrect format of 'EEPROM MAP FILE VERSION'.\n"},
+        {"EEPROM MAP FILE VERSION: 4294967297.1.0\n",
+         "Error:   EEPROM map file line 1: Incorrect format of 'EEPROM MAP FILE VERSION'.\n"},
         {"BEGIN PRESERVE\nEND PRESERVE\n", "Error:   Cannot find markup 'EEPROM MAP FILE VERSION' with correct format.\n"},
         {v10 + "BEGIN PRESERVE\nBEGIN TLV\n12\nEND TLV\nEND PRESERVE\n",
          "Error:   Keyword 'BEGIN TLV' is invalid for this file version (1.0.0). The keyword is supported from 1.1.0.\n"},

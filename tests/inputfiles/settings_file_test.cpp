@@ -117,9 +117,12 @@ TEST_F(NvmSettingsTest, VersionsAndFiles)
     EXPECT_NE(unsupported, std::string::npos) << log;
     EXPECT_NE(missing, std::string::npos) << log;
     EXPECT_LT(unsupported, missing);
-    EXPECT_EQ(Read("EEPROM MAP FILE VERSION: 2.0\n", &log), 104u);
-    EXPECT_NE(log.find("Error:   NVM Settings file line 1: Incorrect format of 'EEPROM MAP FILE VERSION'.\n"),
-              std::string::npos);
+    for (const char *version : {"2.0", "4294967298.0.0", "2.4294967296.0"}) {
+        SCOPED_TRACE(version);
+        EXPECT_EQ(Read(std::string("EEPROM MAP FILE VERSION: ") + version + "\n", &log), 104u);
+        EXPECT_NE(log.find("Error:   NVM Settings file line 1: Incorrect format of 'EEPROM MAP FILE VERSION'.\n"),
+                  std::string::npos);
+    }
     // A failure of the real pass (TLV outside OVERWRITE is unknown) keeps the items before it.
     EXPECT_EQ(Read("EEPROM MAP FILE VERSION: 2.0.0\nBEGIN OVERWRITE\nBEGIN TLV\n1 2 : 3\nEND TLV\nEND OVERWRITE\n"
                    "END TLV\n"),

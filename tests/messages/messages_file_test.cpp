@@ -135,6 +135,10 @@ TEST_F(MessagesFile, VersionLineProblemsAreRefused)
         {"\nMESSAGES VERSION: 1.0.1\n", notSupported.c_str()},
         {"\nMESSAGES VERSION: 1.0\n", "Messages file line 2: Incorrect format of 'MESSAGES VERSION'.\n"},
         {"\nMESSAGES VERSION: 1.0.0a\n", "Messages file line 2: Incorrect format of 'MESSAGES VERSION'.\n"},
+        // Parts beyond 32 bits do not wrap round to 1.0.0.
+        {"\nMESSAGES VERSION: 4294967297.4294967296.0\n",
+         "Messages file line 2: Incorrect format of 'MESSAGES VERSION'.\n"},
+        {"\nMESSAGES VERSION: 1.0.2147483648\n", "Messages file line 2: Incorrect format of 'MESSAGES VERSION'.\n"},
         {"BEGIN ERRORS\nVUD_SUCCESS: Done\nEND ERRORS\n",
          "Cannot find markup 'MESSAGES VERSION' with correct format.\n"},
         {"", "Cannot find markup 'MESSAGES VERSION' with correct format.\n"},

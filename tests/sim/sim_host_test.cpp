@@ -91,8 +91,34 @@ TEST(SimHostDescription, RefusesMalformedDescriptionsWithAReason)
         {"unknown fault", adapter + "[faults]\na.melt = 1\n", "unknown fault"},
         {"fault of a missing adapter", adapter + "[faults]\nb.nvm_busy = 1\n", "no adapter 'b'"},
         {"bad fault value", adapter + "[faults]\na.nvm_busy = lots\n", "bad value"},
+        // Each refusal names the bad line, not the line of its section's header.
+        {"bad host value", "[host]\n\nuid = -1\n", "line 3: bad value '-1' for [host] uid"},
+        {"bad adapter value", "[adapter a]\nlocation = 0000:3b:00.0\n\ndevice = 0x10000\ndriver = dorvn\n",
+         "line 4: [adapter a] has a bad value '0x10000' for device"},
+        {"bad fault on its line", adapter + "[faults]\n\na.melt = 1\n", "line 7: fault a.melt: unknown fault"},
+        {"same name twice", adapter + "\n[adapter a]\nlocation = 0000:3c:00.0\ndevice = 1\ndriver = xoln\n",
+         "line 6: adapter a repeats"},
+        {"second [host]", "[host]\nuid = 1\n[host]\nuid = 2\n", "line 3: duplicate section [host]"},
+        {"second [faults]", adapter + "[faults]\na.nvm_busy = 1\n[faults]\n", "line 7: duplicate section [faults]"},
+        {"unknown driver", "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 1\ndriver = dorvx\n",
+         "line 4: [adapter a] has an unknown driver 'dorvx'"},
+        {"unknown loaded driver", "[host]\ndrivers = revazoza64e, dorvx\n",
+         "line 2: bad value 'revazoza64e, dorvx' for [host] drivers"},
+        {"fault of an unknown driver", adapter + "[faults]\ndriver.dorvx = unloaded\n",
+         "line 6: fault driver.dorvx: unknown driver 'dorvx'"},
+        {"PHY fault without a PHY", adapter + "[faults]\na.phy_busy = always\n",
+         "line 6: fault a.phy_busy: adapter 'a' has no external PHY"},
+        {"flash in a too small NVM",
+         "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x1533\ndriver = xoln\nfamily = 1g\n"
+         "flash_jedec = 0xEF4010\n",
+         "line 6: [adapter a] has a flash chip, which needs an nvm_size above 0x20000"},
+        {"legacy flash in a too small NVM",
+         "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x10fb\ndriver = teskn\nfamily = 10g\n"
+         "nvm_size = 0x20000\nflash_legacy_id = 0xBF49\n",
+         "line 7: [adapter a] has a flash chip, which needs an nvm_size above 0x20000"},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
         TempSimHost host(c.text);
         EXPECT_FALSE(host.Ok()) << c.what;
         EXPECT_NE(std::string::npos, host.Error().find(c.reason)) << c.what << ": " << host.Error();

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include "sim_host_fixture.h"
@@ -14,10 +15,11 @@ struct CommandRun {
     std::string output;
 };
 
-// Runs simhost with arguments (already quoted for the shell).
+// Runs simhost with arguments (already quoted for the shell); a run that
+// still waits after a minute is stopped (exit code 124).
 CommandRun RunSimhost(const std::string &arguments)
 {
-    std::string command = std::string(KEP_TEST_SIMHOST) + " " + arguments + " 2>&1";
+    std::string command = "timeout 60 " + std::string(KEP_TEST_SIMHOST) + " " + arguments + " 2>&1";
     FILE *pipe = popen(command.c_str(), "r");
     CommandRun run{-1, ""};
     if (pipe == nullptr) {
@@ -121,5 +123,31 @@ TEST(SimhostCommand, ReportsUsageAndFailuresByExitCode)
     std::ofstream(bad) << "[adapter x]\nlocation = nowhere\n";
     CommandRun run = RunSimhost("create '" + scratch.Directory() + "/z' --description '" + bad + "'");
     EXPECT_EQ(1, run.exitCode);
-    EXPECT_NE(std::string::npos, run.output.find("line 1")) << run.output;
+    // The bad line itself, not its section's header.
+    EXPECT_NE(std::string::npos, run.output.find("line 2: [adapter x] has a bad value 'nowhere' for location"))
+        << run.output;
+}
+
+TEST(SimhostCommand, DescriptionThatIsNotARegularFileIsRefusedAtOnce)
+{
+    TempSimHost scratch;
+    ASSERT_TRUE(scratch.Ok());
+    std::string fifo = scratch.Directory() + "/fifo.ini";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    for (const std::string &description : {fifo, scratch.Directory()}) {
+        SCOPED_TRACE(description);
+        CommandRun run = RunSimhost("create '" + scratch.Directory() + "/h' --description '" + description + "'");
+        EXPECT_EQ(1, run.exitCode) << run.output;
+        EXPECT_NE(std::string::npos, run.output.find("cannot read " + description)) << run.output;
+    }
+}
+
+TEST(SimhostCommand, CreatesAHostInARelativeDirectoryWithoutASlash)
+{
+    TempSimHost scratch;
+    ASSERT_TRUE(scratch.Ok());
+    std::string command = "cd '" + scratch.Directory() + "' && " + KEP_TEST_SIMHOST + " create h 2>&1";
+    ASSERT_EQ(0, system(command.c_str()));
+    EXPECT_NE(std::string::npos, ReadText(scratch.Directory() + "/h/host.ini").find("sysname = VMkernel"));
+    EXPECT_EQ(0, RunSimhost("list '" + scratch.Directory() + "/h'").exitCode);
 }

@@ -1,6 +1,7 @@
 // The update library's list on owned and borrowed data.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <vector>
 
 #include "vud_list.h"
@@ -107,6 +108,25 @@ TEST_F(ListTest, RemovingKeepsHeadTailAndCountRight)
     EXPECT_EQ(VudListRemoveItem(&list_, VudListGetNthItem(&list_, 1)), 0u);
     EXPECT_EQ(Values(list_), (std::vector<int>{2, 4}));
     EXPECT_EQ(ValuesBackwards(list_), (std::vector<int>{2, 4}));
+}
+
+// Freeing unlinks each node from the tail in constant time: a list of the
+// size a long NVM settings file gives is freed at once, not in seconds. The
+// bound is loose on purpose (sanitizer builds are slow); a scan from the head
+// per node takes minutes here.
+TEST_F(ListTest, LargeListIsFreedInLinearTime)
+{
+    constexpr int kNodes = 200000;
+    for (int value = 0; value < kNodes; value++) {
+        ASSERT_EQ(VudListAddItemData(&list_, &value, sizeof(value)), 0u);
+    }
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(VudListFree(&list_), 0u);
+    auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_LT(took, std::chrono::seconds(3));
+    EXPECT_EQ(VudListGetHead(&list_), nullptr);
+    EXPECT_EQ(VudListGetTail(&list_), nullptr);
+    EXPECT_EQ(VudListGetSize(&list_), 0u);
 }
 
 TEST_F(ListTest, NodeOfAnotherListIsNotRemovedOrMoved)

@@ -51,20 +51,35 @@ TEST_F(PathTest, PrefixIsPutBeforeAbsoluteNamesToo)
 {
     _VudSetArchivePath("w");
     char name[64] = "/etc/x.cfg";
-    _VudPrependArchivePath(name, sizeof(name));
+    EXPECT_TRUE(_VudPrependArchivePath(name, sizeof(name)));
     EXPECT_STREQ(name, "w//etc/x.cfg");
     char empty[8] = "";
-    _VudPrependArchivePath(empty, sizeof(empty));
+    EXPECT_TRUE(_VudPrependArchivePath(empty, sizeof(empty)));
     EXPECT_STREQ(empty, "");
     char small[8] = "abcdef";
-    _VudPrependArchivePath(small, sizeof(small));
+    EXPECT_FALSE(_VudPrependArchivePath(small, sizeof(small)));
     EXPECT_STREQ(small, "w/abcde");
+    char exact[9] = "abcdef";
+    EXPECT_TRUE(_VudPrependArchivePath(exact, sizeof(exact)));
+    EXPECT_STREQ(exact, "w/abcdef");
 
     char copy[64];
-    _VudCopyFilePath("image.bin", copy, sizeof(copy));
+    EXPECT_TRUE(_VudCopyFilePath("image.bin", copy, sizeof(copy)));
     EXPECT_STREQ(copy, "w/image.bin");
-    _VudCopyFilePath(nullptr, copy, sizeof(copy));
+    EXPECT_TRUE(_VudCopyFilePath(nullptr, copy, sizeof(copy)));
     EXPECT_STREQ(copy, "");
+    EXPECT_FALSE(_VudCopyFilePath(std::string(70, 'n').c_str(), copy, sizeof(copy)));
+}
+
+// A name built on a working directory that was itself cut is never whole.
+TEST_F(PathTest, NameOnACutWorkingDirectoryDoesNotFit)
+{
+    _VudSetArchivePath(std::string(5000, 'd').c_str());
+    char name[VUD_ARCHIVE_PATH_SIZE + 16] = "x.log";
+    EXPECT_FALSE(_VudPrependArchivePath(name, sizeof(name)));
+    _VudSetArchivePath("w");
+    char again[16] = "x.log";
+    EXPECT_TRUE(_VudPrependArchivePath(again, sizeof(again)));
 }
 
 TEST_F(PathTest, FileAndDirectoryNames)

@@ -1,7 +1,9 @@
 // Files and environment. Files are opened on the host's folders (through the
-// platform's path mapping) and never through a final symbolic link: the
-// path is looked up without following it and opened with O_NOFOLLOW, so a
-// link swapped in between the two steps is refused as well.
+// platform's path mapping), never through a final symbolic link (O_NOFOLLOW),
+// and only when they are regular files: the type is checked on the opened
+// descriptor, so nothing swapped in between a look-up and the open slips by.
+// A file opened for writing must in addition have one link and belong to
+// this user, so that an output cannot reach another name's content.
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
@@ -62,21 +64,29 @@ FILE *KepOpenFile(const char *Path, const char *Mode)
         return nullptr;
     }
     std::string path = KepPlatHostPath(Path);
-    struct stat info = {};
-    if (lstat(path.c_str(), &info) != 0) {
-        if (errno != ENOENT) {
-            return nullptr;
-        }
-    } else if (S_ISDIR(info.st_mode)) {
-        return nullptr;
-    }
-    int descriptor = open(path.c_str(), flags | O_NOFOLLOW, 0666);
+    // Opened without blocking, so that a FIFO or a device named as a file
+    // cannot hold the run; truncation waits until the target is known to be
+    // a file this user may replace.
+    int descriptor = open(path.c_str(), (flags & ~O_TRUNC) | O_NOFOLLOW | O_NONBLOCK, 0666);
     if (descriptor < 0) {
         return nullptr;
     }
-    FILE *stream = fdopen(descriptor, Mode);
+    struct stat info = {};
+    bool writes = (flags & O_ACCMODE) != O_RDONLY;
+    bool refused = fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+                   (writes && (info.st_nlink > 1 || info.st_uid != geteuid()));
+    if (!refused && (flags & O_TRUNC) != 0 && ftruncate(descriptor, 0) != 0) {
+        refused = true;
+    }
+    if (!refused) {
+        refused = fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0;
+    }
+    FILE *stream = refused ? nullptr : fdopen(descriptor, Mode);
     if (stream == nullptr) {
         close(descriptor);
+        if (refused) {
+            errno = EINVAL;
+        }
     }
     return stream;
 }
