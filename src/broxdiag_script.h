@@ -20,7 +20,7 @@ static_assert(sizeof(BROX_REGISTER_SCRIPT_LINE) == 32);
 
 // Appends a line; KEP_STATUS_RESOURCE_ALLOCATION_FAILED when it cannot be
 // allocated.
-KEP_STATUS _BroxAddRegisterScriptLine(BROX_ADAPTER_NODE *Node, uint32_t Operation, uint32_t MemoryKind,
+[[nodiscard]] KEP_STATUS _BroxAddRegisterScriptLine(BROX_ADAPTER_NODE *Node, uint32_t Operation, uint32_t MemoryKind,
                                       uint32_t Offset, uint32_t Value, uint32_t Mask, uint32_t LineNumber);
 // Frees every line and empties the list; 0 (nothing for a null node).
-KEP_STATUS _BroxFreeRegisterScript(BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS _BroxFreeRegisterScript(BROX_ADAPTER_NODE *Node);

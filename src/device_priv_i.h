@@ -24,7 +24,7 @@ bool KepIsAdapterHandleValid(KEP_ADAPTER_HANDLE Handle);
 // KEP_STATUS_ADAPTER_INITIALIZATION_FAILED when all entries are in use;
 // KEP_STATUS_RESOURCE_ALLOCATION_FAILED when an allocation fails (the entry
 // then stays empty).
-KEP_STATUS _KepCreateAdapterHandle(const KEP_DEVICE_LOCATION *Location, KEP_ADAPTER_STRUCTURE **Adapter);
+[[nodiscard]] KEP_STATUS _KepCreateAdapterHandle(const KEP_DEVICE_LOCATION *Location, KEP_ADAPTER_STRUCTURE **Adapter);
 
 // Frees the record and its private operation table and empties its entry.
 void _KepDestroyAdapterHandle(KEP_ADAPTER_STRUCTURE *Adapter);

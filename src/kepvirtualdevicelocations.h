@@ -11,4 +11,4 @@
 // KEP_STATUS_NOT_ENOUGH_SPACE); otherwise it fills at most *Count locations.
 // 1 for an unregistered handle or a null count pointer,
 // KEP_STATUS_NOT_IMPLEMENTED when the family offers no virtual functions.
-KEP_STATUS KepGetVirtualDeviceLocations(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepGetVirtualDeviceLocations(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Locations, uint32_t *Count);

@@ -345,7 +345,7 @@ TEST_F(AdapterOpenTest, TheOpenAndTheScanLogTheirSteps)
     EXPECT_EQ(1u, BroxInitializeAdapterNodeSafe(node->DeviceLocation, nullptr, 0, 1, 0, nullptr));
     EXPECT_EQ(BROX_STATUS_ADAPTER_LIST_NOT_GENERATED, BroxGenerateAdapterList(7, 1, &list_));
     _BroxScanForAdapters(3, 0, nullptr);
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     KepInitializeDebugPrint(0);
 
     std::ifstream file(path);

@@ -220,7 +220,7 @@ TEST_F(OromFlash, VersionsFromImageBuffers)
         uint8_t data[16] = {};
         ASSERT_EQ(0u, WyxAddFlbComponent(bytes.data(), &space, p.Type, "c", p.Device, 1, data, sizeof(data)));
         bytes.resize(space);
-        WyxSetFlbComponentVersion(bytes.data(), p.Major, 1, 2);
+        EXPECT_EQ(0u, WyxSetFlbComponentVersion(bytes.data(), p.Major, 1, 2));
         flb.insert(flb.end(), bytes.begin(), bytes.end());
     }
     ASSERT_EQ(0u, WyxGetVersionsFromImage(fake.Handle(), flb.data(), (uint32_t)flb.size(), &versions));
@@ -237,15 +237,13 @@ TEST_F(OromFlash, VersionsFromImageBuffers)
     EXPECT_EQ(WYX_STATUS_WYX_ERROR, WyxListFlbImageTypes(flb.data(), (uint32_t)flb.size() - 1, &list));
 
     PutLe32(&flb[WYX_FLB_HEADER_TYPE_MASK], 0x1000000);  // a compressed master first
-    WyxUpdateFlbHeaderChecksum(flb.data());
-    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE,
-              WyxGetVersionsFromImage(fake.Handle(), flb.data(), (uint32_t)flb.size(), &versions));
+    EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(flb.data()));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxGetVersionsFromImage(fake.Handle(), flb.data(), (uint32_t)flb.size(), &versions));
     std::vector<uint8_t> other2(64, 0);
     EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetVersionsFromImage(fake.Handle(), other2.data(), 64, &versions));
     std::vector<uint8_t> broken = Combo();
     broken.resize(1000);
-    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
-              WyxGetVersionsFromImage(fake.Handle(), broken.data(), 1000, &versions));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxGetVersionsFromImage(fake.Handle(), broken.data(), 1000, &versions));
 }
 
 }  // namespace
