@@ -39,9 +39,10 @@ typedef uint32_t KEP_STATUS;
 #undef KEP_STATUS_TEXT_AGAIN
 #undef KEP_STATUS_MADE_ROW
 
-// Builds severity << 30 | KEP_STATUS_FACILITY | component << 16 | code (0 when both
-// severity and code are 0) and registers the text the first time the status
-// is made. The text is kept by pointer and must live as long as the process.
+// Builds severity << 30 | KEP_STATUS_FACILITY | component << 16 | code (0
+// when both severity and code are 0) and registers the text the first time
+// the status is made. The text is kept by pointer and must live as long as
+// the process.
 [[nodiscard]] KEP_STATUS KepMakeStatusCode(uint32_t Severity, uint32_t Component, uint32_t Code, const char *Text);
 
 // "Success" for 0, "A parameter was invalid" for 1, else the registered text,

@@ -4,8 +4,9 @@
 // used entries always form a prefix. Its first KEP_STATUS_PREFILLED_COUNT
 // entries are constant-initialised from the pre-filled rows of
 // kepstatuses.inc, so they are in place before any code runs; the image
-// helpers register more as they make their statuses. No operation allocates and none takes a lock: both tools
-// use the registry from their single thread.
+// helpers register more as they make their statuses. No operation allocates
+// and none takes a lock: both tools use the registry from their single
+// thread.
 #include <array>
 #include <cstddef>
 

@@ -238,12 +238,14 @@ TEST_F(OromFlash, VersionsFromImageBuffers)
 
     PutLe32(&flb[WYX_FLB_HEADER_TYPE_MASK], 0x1000000);  // a compressed master first
     EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(flb.data()));
-    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxGetVersionsFromImage(fake.Handle(), flb.data(), (uint32_t)flb.size(), &versions));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE,
+              WyxGetVersionsFromImage(fake.Handle(), flb.data(), (uint32_t)flb.size(), &versions));
     std::vector<uint8_t> other2(64, 0);
     EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetVersionsFromImage(fake.Handle(), other2.data(), 64, &versions));
     std::vector<uint8_t> broken = Combo();
     broken.resize(1000);
-    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxGetVersionsFromImage(fake.Handle(), broken.data(), 1000, &versions));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
+              WyxGetVersionsFromImage(fake.Handle(), broken.data(), 1000, &versions));
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ KEP_STATUS NvmRequest(KEP_ADAPTER_STRUCTURE *adapter, bool write, uint32_t type,
                                                           context == nullptr ? 0 : context->NativeDeviceHandle,
                                                           request);
     } else {
-        status = SendLegacyRequest(adapter, request, write ? KEP_STATUS_FLASH_WRITE_FAILED : KEP_STATUS_FLASH_READ_FAILED);
+        status =
+            SendLegacyRequest(adapter, request, write ? KEP_STATUS_FLASH_WRITE_FAILED : KEP_STATUS_FLASH_READ_FAILED);
     }
 
     if (status == KEP_SUCCESS) {
