@@ -1,8 +1,9 @@
-// The 10-gigabit family module: its identity services and the ten module
-// entry functions through which the access core reaches it.
+// The 10-gigabit family module: its identity services and its
+// descriptor, over which the ten entry functions the access core reaches it
+// through are built.
 #include "module3.h"
 
-#include "kepmoduleglue.h"
+#include "kepmoduleentry.h"
 #include "kepos.h"
 #include "tesk_devids.h"
 
@@ -73,58 +74,30 @@ KEP_STATUS _KepTeskGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Locati
 }
 
 namespace {
-bool _KepModule3IsDeviceSupported(const KEP_DEVICE_LOCATION *Location)
-{
-    return _KepModuleIsDeviceSupported(Location, _KepTeskIsDeviceIdSupported);
-}
-
-bool _KepModule3IsDeviceIdSupported(const KEP_VENDOR_INFORMATION *Identity)
-{
-    return _KepModuleIsDeviceIdSupported(Identity, _KepTeskIsDeviceIdSupported);
-}
+constexpr KEP_MODULE_FAMILY kTeskModule = {
+    .ModuleId = KEP_MODULE_ID_10G,
+    .Signature = KEP_MODULE3_SIGNATURE,
+    .IsDeviceIdSupported = _KepTeskIsDeviceIdSupported,
+    .IsDeviceSupported = nullptr,
+    .GetMacTypeFromPci = _KepTeskGetMacTypeFromPci,
+    .PfInitializer = _KepTeskInitializeAdapter,
+    .VfInitializer = _KepTeskVirtInitializeAdapter,
+    .GetVirtualDeviceInformation = _KepTeskGetVirtualDeviceInformation,
+    .BrandingTable = _KepTeskBrandingTable,
+    .BrandingTableRowCount = &_KepTeskBrandingTableRowCount,
+    .EveryDeviceInClass = false,
+    .ClassDeviceIds = _KepTeskClassDeviceIds,
+    .ClassDeviceIdCount = _KepTeskClassDeviceIdCount,
+};
 
 KEP_STATUS _KepModule3GetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *MacType)
 {
-    return _KepModuleGetMacType(Location, MacType, _KepTeskGetMacTypeFromPci);
-}
-
-KEP_STATUS _KepModule3InitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
-                                        uint32_t InitFlags)
-{
-    return _KepModuleInitializeAdapter(Location, Device, Handle, InitFlags, _KepModule3IsDeviceSupported,
-                                       _KepTeskInitializeAdapter, _KepTeskVirtInitializeAdapter);
-}
-
-KEP_STATUS _KepModule3GetBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length)
-{
-    return _KepModuleGetBrandingString(Location, Buffer, Length, _KepModule3IsDeviceSupported, _KepTeskBrandingTable,
-                                       _KepTeskBrandingTableRowCount);
-}
-
-KEP_STATUS _KepModule3GetBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, char *Buffer, uint32_t *Length)
-{
-    return _KepGetBrandingStringFromIds(Identity, Buffer, Length, _KepTeskBrandingTable,
-                                        _KepTeskBrandingTableRowCount);
-}
-
-uint32_t _KepModule3IsPresent(void) { return 1; }
-
-uint32_t _KepModule3GetSignature(void) { return KEP_MODULE3_SIGNATURE; }
-
-KEP_STATUS _KepModule3GetVfDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
-{
-    return _KepTeskGetVirtualDeviceInformation(Location, Device);
-}
-
-bool _KepModule3IsClassDevice(const KEP_DEVICE_LOCATION *Location)
-{
-    return _KepModuleIsClassDevice(Location, _KepTeskClassDeviceIds, _KepTeskClassDeviceIdCount);
+    return KepModuleGetMacType<&kTeskModule>(Location, MacType);
 }
 } // namespace
 
-const KEP_MODULE_ENTRY_INTERFACE _KepModule3EntryInterface = {
-    _KepModule3IsDeviceSupported,   _KepModule3IsDeviceIdSupported,      _KepModule3GetMacType,
-    _KepModule3InitializeAdapter,   _KepModule3GetBrandingString,        _KepModule3GetBrandingStringFromIds,
-    _KepModule3IsPresent,           _KepModule3GetSignature,             _KepModule3GetVfDeviceInformation,
-    _KepModule3IsClassDevice,
-};
+constexpr KEP_MODULE_ENTRY_INTERFACE _KepModule3EntryInterface = [] {
+    KEP_MODULE_ENTRY_INTERFACE entry = KepModuleEntryInterfaceOf<&kTeskModule>();
+    entry.GetMacType = _KepModule3GetMacType;
+    return entry;
+}();
