@@ -13,27 +13,28 @@
 #include "kepmodule.h"
 #include "kepmoduleglue.h"
 
+// The optional members default to "the family has none".
 typedef struct {
     KEP_MODULE_ID ModuleId;
     uint32_t Signature;
     KEP_IDENTITY_CHECK IsDeviceIdSupported;
     // Entry 1 when the family decides it itself; null: the identity check on
     // the location's image.
-    bool (*IsDeviceSupported)(const KEP_DEVICE_LOCATION *Location);
+    bool (*IsDeviceSupported)(const KEP_DEVICE_LOCATION *Location) = nullptr;
     KEP_MAC_TYPE_OF_IMAGE GetMacTypeFromPci;
     KEP_FAMILY_INITIALIZER PfInitializer;
     // Null: the PF initializer serves virtual-function locations too.
-    KEP_FAMILY_INITIALIZER VfInitializer;
+    KEP_FAMILY_INITIALIZER VfInitializer = nullptr;
     // Null: the module builds no virtual-function record and answers
     // KEP_SUCCESS, the record untouched.
-    KEP_STATUS (*GetVirtualDeviceInformation)(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
+    KEP_STATUS (*GetVirtualDeviceInformation)(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device) = nullptr;
     const KEP_BRANDING_ROW *BrandingTable;
     // The table's row count lives beside the table, in another unit.
     const uint32_t *BrandingTableRowCount;
     // The class list: every device, or the device IDs listed (none: no device).
-    bool EveryDeviceInClass;
-    const uint16_t *ClassDeviceIds;
-    uint32_t ClassDeviceIdCount;
+    bool EveryDeviceInClass = false;
+    const uint16_t *ClassDeviceIds = nullptr;
+    uint32_t ClassDeviceIdCount = 0;
 } KEP_MODULE_FAMILY;
 
 // Entry 1.

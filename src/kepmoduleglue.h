@@ -44,7 +44,11 @@ void _KepModuleGetImageIdentity(const PCI_DEVICE *Image, KEP_VENDOR_INFORMATION 
 // for a null location, device record or handle pointer, logged as "<Name>
 // Error: Invalid parameters."; KEP_STATUS_ADAPTER_HANDLE_INVALID when the
 // handle names no record), stores the MAC type of the device's identity and
-// leaves every operation slot empty.
+// leaves every operation slot empty. It takes no initialization flags yet.
 [[nodiscard]] KEP_STATUS _KepModuleInitializeWithoutOperations(const char *Name, const KEP_DEVICE_LOCATION *Location,
                                                  KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
-                                                 KEP_MAC_TYPE_OF_IMAGE MacTypeOf);
+                                                 uint32_t InitFlags, KEP_MAC_TYPE_OF_IMAGE MacTypeOf);
+// The virtual-function record of a family whose virtual functions are not
+// supported yet: KEP_STATUS_NOT_IMPLEMENTED, the record untouched.
+[[nodiscard]] KEP_STATUS _KepModuleVirtualDeviceInformationNotBuilt(const KEP_DEVICE_LOCATION *Location,
+                                                                    KEP_DEVICE *Device);

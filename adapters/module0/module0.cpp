@@ -55,15 +55,14 @@ uint8_t _KepOlviIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)
 KEP_STATUS _KepOlviInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepOlviInitializeAdapter", Location, Device, Handle, MacIdOfImage);
+    return _KepModuleInitializeWithoutOperations("_KepOlviInitializeAdapter", Location, Device, Handle, InitFlags,
+                                                 MacIdOfImage);
 }
 
 KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                          KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepOlviVirtInitializeAdapter", Location, Device, Handle,
+    return _KepModuleInitializeWithoutOperations("_KepOlviVirtInitializeAdapter", Location, Device, Handle, InitFlags,
                                                  MacIdOfImage);
 }
 
@@ -71,9 +70,7 @@ KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KE
 // are supported.
 KEP_STATUS _KepOlviGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
 {
-    (void)Location;
-    (void)Device;
-    return KEP_STATUS_NOT_IMPLEMENTED;
+    return _KepModuleVirtualDeviceInformationNotBuilt(Location, Device);
 }
 
 namespace {
@@ -98,9 +95,6 @@ constexpr KEP_MODULE_FAMILY kOlviModule = {
     .GetVirtualDeviceInformation = _KepOlviGetVirtualDeviceInformation,
     .BrandingTable = _KepOlviBrandingTable,
     .BrandingTableRowCount = &_KepOlviBrandingTableRowCount,
-    .EveryDeviceInClass = false,
-    .ClassDeviceIds = nullptr,
-    .ClassDeviceIdCount = 0,
 };
 } // namespace
 

@@ -7,9 +7,6 @@
 #include "kepos.h"
 #include "tesk_devids.h"
 
-const uint16_t _KepTeskClassDeviceIds[] = {0x1306, 0x1307};
-const uint32_t _KepTeskClassDeviceIdCount = sizeof(_KepTeskClassDeviceIds) / sizeof(_KepTeskClassDeviceIds[0]);
-
 uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType)
 {
     // Indexed by the shared-code MAC type (TESK_MAC_*).
@@ -51,16 +48,14 @@ uint8_t _KepTeskIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)
 KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepTeskInitializeAdapter", Location, Device, Handle,
+    return _KepModuleInitializeWithoutOperations("_KepTeskInitializeAdapter", Location, Device, Handle, InitFlags,
                                                  _KepTeskGetMacTypeFromPci);
 }
 
 KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                          KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepTeskVirtInitializeAdapter", Location, Device, Handle,
+    return _KepModuleInitializeWithoutOperations("_KepTeskVirtInitializeAdapter", Location, Device, Handle, InitFlags,
                                                  _KepTeskGetMacTypeFromPci);
 }
 
@@ -68,26 +63,26 @@ KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KE
 // are supported.
 KEP_STATUS _KepTeskGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
 {
-    (void)Location;
-    (void)Device;
-    return KEP_STATUS_NOT_IMPLEMENTED;
+    return _KepModuleVirtualDeviceInformationNotBuilt(Location, Device);
 }
 
 namespace {
+// The device IDs of the module's device class.
+constexpr uint16_t kClassDeviceIds[] = {0x1306, 0x1307};
+constexpr uint32_t kClassDeviceIdCount = sizeof(kClassDeviceIds) / sizeof(kClassDeviceIds[0]);
+
 constexpr KEP_MODULE_FAMILY kTeskModule = {
     .ModuleId = KEP_MODULE_ID_10G,
     .Signature = KEP_MODULE3_SIGNATURE,
     .IsDeviceIdSupported = _KepTeskIsDeviceIdSupported,
-    .IsDeviceSupported = nullptr,
     .GetMacTypeFromPci = _KepTeskGetMacTypeFromPci,
     .PfInitializer = _KepTeskInitializeAdapter,
     .VfInitializer = _KepTeskVirtInitializeAdapter,
     .GetVirtualDeviceInformation = _KepTeskGetVirtualDeviceInformation,
     .BrandingTable = _KepTeskBrandingTable,
     .BrandingTableRowCount = &_KepTeskBrandingTableRowCount,
-    .EveryDeviceInClass = false,
-    .ClassDeviceIds = _KepTeskClassDeviceIds,
-    .ClassDeviceIdCount = _KepTeskClassDeviceIdCount,
+    .ClassDeviceIds = kClassDeviceIds,
+    .ClassDeviceIdCount = kClassDeviceIdCount,
 };
 
 KEP_STATUS _KepModule3GetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *MacType)

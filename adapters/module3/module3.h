@@ -22,5 +22,3 @@ uint8_t _KepTeskIsVirtualDevice(const KEP_DEVICE_LOCATION *Location);
 
 extern const KEP_BRANDING_ROW _KepTeskBrandingTable[];
 extern const uint32_t _KepTeskBrandingTableRowCount;
-extern const uint16_t _KepTeskClassDeviceIds[];
-extern const uint32_t _KepTeskClassDeviceIdCount;

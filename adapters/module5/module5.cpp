@@ -6,10 +6,6 @@
 #include "dorv_devids.h"
 #include "kepmoduleentry.h"
 
-const uint16_t _KepDorvClassDeviceIds[] = {0x1583, 0x1584, 0x1585, 0x374C, 0x37CC,
-                                           0x37CE, 0x37CF, 0x37D0, 0x37D1, 0x37D2};
-const uint32_t _KepDorvClassDeviceIdCount = sizeof(_KepDorvClassDeviceIds) / sizeof(_KepDorvClassDeviceIds[0]);
-
 uint64_t _KepDorvMacTypeFromSharedMacType(uint32_t SharedMacType)
 {
     switch (SharedMacType) {
@@ -38,27 +34,27 @@ bool _KepDorvIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepDorvGetMa
 KEP_STATUS _KepDorvInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepDorvInitializeAdapter", Location, Device, Handle,
+    return _KepModuleInitializeWithoutOperations("_KepDorvInitializeAdapter", Location, Device, Handle, InitFlags,
                                                  _KepDorvGetMacTypeFromPci);
 }
 
 namespace {
+// The device IDs of the module's device class.
+constexpr uint16_t kClassDeviceIds[] = {0x1583, 0x1584, 0x1585, 0x374C, 0x37CC,
+                                     0x37CE, 0x37CF, 0x37D0, 0x37D1, 0x37D2};
+constexpr uint32_t kClassDeviceIdCount = sizeof(kClassDeviceIds) / sizeof(kClassDeviceIds[0]);
+
 // The module builds no virtual-function record.
 constexpr KEP_MODULE_FAMILY kDorvModule = {
     .ModuleId = KEP_MODULE_ID_40G,
     .Signature = KEP_MODULE5_SIGNATURE,
     .IsDeviceIdSupported = _KepDorvIsDeviceIdSupported,
-    .IsDeviceSupported = nullptr,
     .GetMacTypeFromPci = _KepDorvGetMacTypeFromPci,
     .PfInitializer = _KepDorvInitializeAdapter,
-    .VfInitializer = nullptr,
-    .GetVirtualDeviceInformation = nullptr,
     .BrandingTable = _KepDorvBrandingTable,
     .BrandingTableRowCount = &_KepDorvBrandingTableRowCount,
-    .EveryDeviceInClass = false,
-    .ClassDeviceIds = _KepDorvClassDeviceIds,
-    .ClassDeviceIdCount = _KepDorvClassDeviceIdCount,
+    .ClassDeviceIds = kClassDeviceIds,
+    .ClassDeviceIdCount = kClassDeviceIdCount,
 };
 } // namespace
 

@@ -17,6 +17,3 @@ bool _KepDorvIsDeviceIdSupported(const PCI_DEVICE *Image);
 
 extern const KEP_BRANDING_ROW _KepDorvBrandingTable[];
 extern const uint32_t _KepDorvBrandingTableRowCount;
-// Device IDs of the module's device class.
-extern const uint16_t _KepDorvClassDeviceIds[];
-extern const uint32_t _KepDorvClassDeviceIdCount;

@@ -32,8 +32,7 @@ bool _KepSivoIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepSivoGetMa
 KEP_STATUS _KepSivoInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepSivoInitializeAdapter", Location, Device, Handle,
+    return _KepModuleInitializeWithoutOperations("_KepSivoInitializeAdapter", Location, Device, Handle, InitFlags,
                                                  _KepSivoGetMacTypeFromPci);
 }
 
@@ -44,16 +43,11 @@ constexpr KEP_MODULE_FAMILY kSivoModule = {
     .ModuleId = KEP_MODULE_ID_100G,
     .Signature = KEP_MODULE7_SIGNATURE,
     .IsDeviceIdSupported = _KepSivoIsDeviceIdSupported,
-    .IsDeviceSupported = nullptr,
     .GetMacTypeFromPci = _KepSivoGetMacTypeFromPci,
     .PfInitializer = _KepSivoInitializeAdapter,
-    .VfInitializer = nullptr,
-    .GetVirtualDeviceInformation = nullptr,
     .BrandingTable = _KepSivoBrandingTable,
     .BrandingTableRowCount = &_KepSivoBrandingTableRowCount,
     .EveryDeviceInClass = true,
-    .ClassDeviceIds = nullptr,
-    .ClassDeviceIdCount = 0,
 };
 
 bool _KepModule7IsClassDevice(const KEP_DEVICE_LOCATION *Location)
