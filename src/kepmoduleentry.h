@@ -27,7 +27,7 @@ typedef struct {
     KEP_FAMILY_INITIALIZER VfInitializer = nullptr;
     // Null: the module builds no virtual-function record and answers
     // KEP_SUCCESS, the record untouched.
-    KEP_STATUS (*GetVirtualDeviceInformation)(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device) = nullptr;
+    KEP_FAMILY_VIRTUAL_DEVICE_INFORMATION *GetVirtualDeviceInformation = nullptr;
     const KEP_BRANDING_ROW *BrandingTable;
     // The table's row count lives beside the table, in another unit.
     const uint32_t *BrandingTableRowCount;

@@ -23,8 +23,8 @@ uint64_t _KepSivoGetMacTypeFromPci(const PCI_DEVICE *Image)
     if (Image == nullptr) {
         return 0;
     }
-    const KEP_FAMILY_DEVICE_ID_ROW *row = sivo_find_device_id(Image->VendorId, Image->DeviceId);
-    return row != nullptr ? _KepSivoMacTypeFromSharedMacType(row->MacType) : 0;
+    return _KepSivoMacTypeFromSharedMacType(
+        KepFamilyDeviceIdMacType(sivo_find_device_id(Image->VendorId, Image->DeviceId), 0));
 }
 
 bool _KepSivoIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepSivoGetMacTypeFromPci(Image) != 0; }
