@@ -249,7 +249,14 @@ TEST_F(NetlistEntryTest, FilesThatCannotBeUsed)
     vudtest::TempFile empty("", "empty.bin");
     Name(empty.Path());
     EXPECT_EQ(_VudValidateNetlistConfigDevice(device_, entry_.get()), VUD_INVALID_PARAMETER);
-    vudtest::TempFile cut(std::string("\x1B\x01\x00\x00\x00\x00\x00", 7), "cut.bin");
+    // An image of 19 bytes or less is no image; a longer one cut short of
+    // its identifier block cannot be read.
+    vudtest::TempFile tiny(std::string("\x1B\x01\x00\x00\x00\x00\x00", 7), "tiny.bin");
+    Name(tiny.Path());
+    EXPECT_EQ(_VudValidateNetlistConfigDevice(device_, entry_.get()), VUD_INVALID_PARAMETER);
+    // Map version 2 at byte 5 and 0x3FF entries put the identifier block
+    // far beyond the 20 bytes.
+    vudtest::TempFile cut(std::string("\x00\x00\xFF\x03\x00\x02", 6) + std::string(14, '\0'), "cut.bin");
     Name(cut.Path());
     EXPECT_EQ(_VudValidateNetlistConfigDevice(device_, entry_.get()), 109u);
     EXPECT_EQ(_VudValidateNetlistConfigDevice(nullptr, entry_.get()), VUD_INVALID_PARAMETER);
