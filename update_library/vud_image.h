@@ -46,12 +46,12 @@ static_assert(sizeof(VUD_IMAGE_HANDLE) == 72, "the handle is copied as one 72-by
 // header that is malformed or does not fit; 107 when neither bank is valid.
 // A failing step leaves what the earlier steps set (free with
 // _VudFreeImageHandle).
-uint32_t _VudInitializeImageHandle(VUD_DEVICE *Device, uint32_t Kind, uint8_t *Buffer, uint32_t Size,
+[[nodiscard]] uint32_t _VudInitializeImageHandle(VUD_DEVICE *Device, uint32_t Kind, uint8_t *Buffer, uint32_t Size,
                                    VUD_IMAGE_HANDLE *Handle);
 // The three steps of the initializer, each on the handle's current data.
-uint32_t _VudInitializePldmImageHandle(VUD_IMAGE_HANDLE *Handle, uint32_t Kind, uint8_t *Data);
-uint32_t _VudInitializeSpiImageHandle(VUD_IMAGE_HANDLE *Handle);
-uint32_t _VudInitializeShadowRamImageHandle(VUD_DEVICE *Device, uint32_t Kind, VUD_IMAGE_HANDLE *Handle);
+[[nodiscard]] uint32_t _VudInitializePldmImageHandle(VUD_IMAGE_HANDLE *Handle, uint32_t Kind, uint8_t *Data);
+[[nodiscard]] uint32_t _VudInitializeSpiImageHandle(VUD_IMAGE_HANDLE *Handle);
+[[nodiscard]] uint32_t _VudInitializeShadowRamImageHandle(VUD_DEVICE *Device, uint32_t Kind, VUD_IMAGE_HANDLE *Handle);
 // Frees the buffer and clears every field; null is ignored.
 void _VudFreeImageHandle(VUD_IMAGE_HANDLE *Handle);
 // True when the handle carries a PLDM package header.
@@ -62,10 +62,10 @@ uint32_t _VudGetImageType(VUD_DEVICE *Device);
 // Byte offset of the active shadow-RAM bank in Data (the first bank whose
 // signature byte reads 01xxxxxx); a signature byte beyond DataSize is not
 // valid. 101 for a MAC type without banks; 107 when neither bank is valid.
-uint32_t _VudGetOffsetToActiveEepromBank(VUD_DEVICE *Device, const uint8_t *Data, uint32_t DataSize,
+[[nodiscard]] uint32_t _VudGetOffsetToActiveEepromBank(VUD_DEVICE *Device, const uint8_t *Data, uint32_t DataSize,
                                          uint32_t *Offset);
 
 // Builds the EEPROM image a device is to receive from its EEPROM image file
 // and the parsed EEPROM map.
 struct VUD_LIST;
-uint32_t _VudCreateEepromImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudCreateEepromImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);

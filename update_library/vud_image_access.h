@@ -22,17 +22,17 @@ typedef struct {
 
 #define VUD_IMAGE_POSITION_PLAIN 0u
 
-uint32_t _VudGetImageValue16(const VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint16_t *Value);
-uint32_t _VudSetImageValue16(VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint16_t Value);
-uint32_t _VudGetImageValue8(const VUD_IMAGE_HANDLE *Handle, VUD_IMAGE_POSITION Position, uint8_t *Value);
-uint32_t _VudSetImageValue8(VUD_IMAGE_HANDLE *Handle, VUD_IMAGE_POSITION Position, uint8_t Value);
-uint32_t _VudGetImageValue24(const VUD_IMAGE_HANDLE *Handle, VUD_IMAGE_POSITION Position, uint32_t *Value);
+[[nodiscard]] uint32_t _VudGetImageValue16(const VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint16_t *Value);
+[[nodiscard]] uint32_t _VudSetImageValue16(VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint16_t Value);
+[[nodiscard]] uint32_t _VudGetImageValue8(const VUD_IMAGE_HANDLE *Handle, VUD_IMAGE_POSITION Position, uint8_t *Value);
+[[nodiscard]] uint32_t _VudSetImageValue8(VUD_IMAGE_HANDLE *Handle, VUD_IMAGE_POSITION Position, uint8_t Value);
+[[nodiscard]] uint32_t _VudGetImageValue24(const VUD_IMAGE_HANDLE *Handle, VUD_IMAGE_POSITION Position, uint32_t *Value);
 // Count bytes from the byte offset, or words from the word index, one by
 // one; the first failure is written with its position in the run and
 // returned. 101 for a null handle or buffer, and for a count of 0 bytes (a
 // count of 0 words reads nothing).
-uint32_t _VudGetImageBuffer8(const VUD_IMAGE_HANDLE *Handle, uint32_t Offset, uint32_t Count, uint8_t *Buffer);
-uint32_t _VudGetImageBuffer16(const VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint32_t Count, uint16_t *Buffer);
+[[nodiscard]] uint32_t _VudGetImageBuffer8(const VUD_IMAGE_HANDLE *Handle, uint32_t Offset, uint32_t Count, uint8_t *Buffer);
+[[nodiscard]] uint32_t _VudGetImageBuffer16(const VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint32_t Count, uint16_t *Buffer);
 
 // Byte order of 16-bit word buffers, in place: little-endian words to host
 // order (length in bytes, or a word count), and host order back to

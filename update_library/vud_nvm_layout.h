@@ -24,23 +24,23 @@ typedef struct {
 
 // Bits 14-0 of a pointer word as a word offset; with bit 15 set they count
 // 4 KB sectors.
-uint32_t _VudNvmPointerToWordOffset(uint16_t Pointer);
+[[nodiscard]] uint32_t _VudNvmPointerToWordOffset(uint16_t Pointer);
 // The pointer word at the index of an image, or of the device's shadow RAM
 // (slot 74; a failed read gives 108), as a word offset.
-uint32_t _VudReadNvmPointerFromImage(const VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint32_t *Offset);
-uint32_t _VudReadShadowRamPointer(VUD_DEVICE *Device, uint32_t WordIndex, uint32_t *Offset);
+[[nodiscard]] uint32_t _VudReadNvmPointerFromImage(const VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint32_t *Offset);
+[[nodiscard]] uint32_t _VudReadShadowRamPointer(VUD_DEVICE *Device, uint32_t WordIndex, uint32_t *Offset);
 // Byte offsets of the module's active and inactive banks, read from the
 // image when one is given, else from the device. Either output may be null,
 // not both.
-uint32_t _VudGetNvmModuleOffset(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Handle, uint32_t Module,
+[[nodiscard]] uint32_t _VudGetNvmModuleOffset(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Handle, uint32_t Module,
                                 uint32_t *Active, uint32_t *Inactive);
 // Length in bytes of the CSS header of the module at the byte offset.
-uint32_t _VudGetNvmCssHeaderLength(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Handle, uint32_t ModuleOffset,
+[[nodiscard]] uint32_t _VudGetNvmCssHeaderLength(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Handle, uint32_t ModuleOffset,
                                    uint32_t *Length);
 // Byte offset of the shadow-RAM copy inside the NVM module's active or
 // inactive bank; exactly one output must be given.
-uint32_t _VudGetOffsetToNvmShadowramCopy(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Handle, uint32_t *Active,
+[[nodiscard]] uint32_t _VudGetOffsetToNvmShadowramCopy(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Handle, uint32_t *Active,
                                          uint32_t *Inactive);
 // The ETrack ID and NVM version of the inactive shadow-RAM copy in flash;
 // the version goes to the device's pending-image NVM version.
-uint32_t _VudInventoryInactiveShadowramCopyInFlash(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventoryInactiveShadowramCopyInFlash(VUD_DEVICE *Device);

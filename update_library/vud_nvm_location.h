@@ -38,25 +38,25 @@ typedef struct {
 
 // Masks the value to bits 14-0 (written back even when refused), refuses 0
 // and 0x7FFF with 110 and converts sector units to words.
-uint32_t _VudValidateNvmPointer(KEP_ADAPTER_HANDLE Adapter, uint32_t *Value);
+[[nodiscard]] uint32_t _VudValidateNvmPointer(KEP_ADAPTER_HANDLE Adapter, uint32_t *Value);
 // One NVM word of the device (the EEPROM below its size, else two flash
 // bytes), validated as a pointer when Validate is set. 108 when it cannot
 // be read.
-uint32_t _VudReadNvmPointer(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, bool Validate, uint32_t *Value);
+[[nodiscard]] uint32_t _VudReadNvmPointer(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, bool Validate, uint32_t *Value);
 // The same for a word of an image; the adapter gives the MAC type.
-uint32_t _VudReadNvmPointerFromBuffer(KEP_ADAPTER_HANDLE Adapter, const VUD_IMAGE_HANDLE *Image, uint32_t WordIndex,
+[[nodiscard]] uint32_t _VudReadNvmPointerFromBuffer(KEP_ADAPTER_HANDLE Adapter, const VUD_IMAGE_HANDLE *Image, uint32_t WordIndex,
                                       bool Validate, uint32_t *Value);
 // Resolves a location against the device or an image. The result is stored
 // before the bound check: 109 for an offset beyond the NVM (or image) size,
 // one exactly at it passes. 101 for an unknown type; 107 for an image kind
 // that is not addressed by location.
-uint32_t _VudGetNvmLocation(KEP_ADAPTER_HANDLE Adapter, VUD_NVM_OFFSET *Offset, VUD_NVM_LOCATION Location);
-uint32_t _VudGetNvmLocationFromBuffer(KEP_ADAPTER_HANDLE Adapter, const VUD_IMAGE_HANDLE *Image,
+[[nodiscard]] uint32_t _VudGetNvmLocation(KEP_ADAPTER_HANDLE Adapter, VUD_NVM_OFFSET *Offset, VUD_NVM_LOCATION Location);
+[[nodiscard]] uint32_t _VudGetNvmLocationFromBuffer(KEP_ADAPTER_HANDLE Adapter, const VUD_IMAGE_HANDLE *Image,
                                       VUD_NVM_OFFSET *Offset, VUD_NVM_LOCATION Location);
 // Copies Count NVM words (or bytes, for a byte offset on a device without a
 // separate EEPROM) of the device into a new buffer described as a handle of
 // kind 1 (EEPROM words) or 3 (flash bytes). Free with _VudFreeNvmBuffer.
-uint32_t _VudReadNvmBuffer(KEP_ADAPTER_HANDLE Adapter, VUD_NVM_OFFSET Offset, uint32_t Count,
+[[nodiscard]] uint32_t _VudReadNvmBuffer(KEP_ADAPTER_HANDLE Adapter, VUD_NVM_OFFSET Offset, uint32_t Count,
                            VUD_IMAGE_HANDLE *Image);
 // Frees the handle's buffer and clears the buffer pointer; safe without one.
 void _VudFreeNvmBuffer(VUD_IMAGE_HANDLE *Image);

@@ -1,16 +1,18 @@
 // Debug lines of the image model and the generic device operations: a
-// failed call is written where it is detected as
-// "<source>:<routine>:<line>: <callee> error [0x<status>]", the source being
-// the module's own name (image handles and NVM layout, NVM locations, the
-// generic device operations).
+// failed call is written where it is detected with the module's own tag
+// (image handles and NVM layout, NVM locations, the generic device
+// operations).
 #pragma once
 
 #include "vud_log.h"
 
-#define VUD_LOG_ERROR_FROM(source, callee, status)                                                     \
-    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", source, __func__, __LINE__, callee " error",              \
-                  (unsigned long)(status))
+#define VUD_NVM_LOG_TAG "vud_nvm.c"
+#define VUD_PRESERVE_LOG_TAG "vud_preserve.c"
+#define VUD_GEN_LOG_TAG "adapters/vud_gen_device.c"
 
-#define VUD_NVM_LOG_ERROR(callee, status) VUD_LOG_ERROR_FROM("vud_nvm.c", callee, status)
-#define VUD_PRESERVE_LOG_ERROR(callee, status) VUD_LOG_ERROR_FROM("vud_preserve.c", callee, status)
-#define VUD_GEN_LOG_ERROR(callee, status) VUD_LOG_ERROR_FROM("adapters/vud_gen_device.c", callee, status)
+#define VUD_NVM_LOG_ERROR(callee, status) KEP_LOG_FAILURE(VUD_NVM_LOG_TAG, callee, status, VudDebugPrint)
+#define VUD_PRESERVE_LOG_ERROR(callee, status) KEP_LOG_FAILURE(VUD_PRESERVE_LOG_TAG, callee, status, VudDebugPrint)
+#define VUD_GEN_LOG_ERROR(callee, status) KEP_LOG_FAILURE(VUD_GEN_LOG_TAG, callee, status, VudDebugPrint)
+// A line with a ready text in place of "<callee> error".
+#define VUD_GEN_LOG_TEXT(routine, text, status) \
+    KEP_LOG_FAILURE_TEXT(VUD_GEN_LOG_TAG, routine, text, status, VudDebugPrint)

@@ -57,13 +57,16 @@ std::vector<uint16_t> IdBlockWords()
     return w;
 }
 
-// A kind-6 handle over a copy of the bytes; frees itself.
+// A kind-6 handle over a copy of the bytes; frees itself. The handle refuses
+// an image of 19 bytes or less but keeps its bytes, so the readers still
+// meet short images.
 struct Handle {
     explicit Handle(const std::string &Bytes, uint32_t Kind = 6)
     {
         auto *buffer = static_cast<uint8_t *>(KEP_ALLOCATE(Bytes.empty() ? 1 : Bytes.size()));
         std::copy(Bytes.begin(), Bytes.end(), buffer);
-        _VudInitializeImageHandle(nullptr, Kind, buffer, static_cast<uint32_t>(Bytes.size()), &Image);
+        EXPECT_EQ(Bytes.size() <= 19 ? VUD_INVALID_PARAMETER : 0u,
+                  _VudInitializeImageHandle(nullptr, Kind, buffer, static_cast<uint32_t>(Bytes.size()), &Image));
     }
     ~Handle() { _VudFreeImageHandle(&Image); }
     VUD_IMAGE_HANDLE Image{};

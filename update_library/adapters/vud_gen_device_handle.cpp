@@ -1,20 +1,12 @@
 #include "vud_gen_device_handle.h"
 
-#include "vud_log.h"
-
-namespace {
-void LogMissing(const char *Routine, int Line)
-{
-    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "adapters/vud_gen_device.c", Routine, Line, "VudGetKepAdapterHandle error",
-                  0ul);
-}
-}  // namespace
+#include "vud_nvm_log.h"
 
 KEP_ADAPTER_HANDLE _VudGenDeviceHandle(VUD_DEVICE *Device, const char *Routine)
 {
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
     if (handle == nullptr) {
-        LogMissing(Routine, __LINE__);
+        KEP_LOG_FAILURE_IN(VUD_GEN_LOG_TAG, Routine, "VudGetKepAdapterHandle", 0, VudDebugPrint);
     }
     return handle;
 }
@@ -24,7 +16,7 @@ KEP_ADAPTER_HANDLE _VudGenFunctionHandle(VUD_FUNCTION *Function, const char *Rou
     KEP_ADAPTER_HANDLE handle =
         Function == nullptr || Function->AdapterNode == nullptr ? nullptr : VudGetKepAdapterHandle(Function->AdapterNode);
     if (handle == nullptr) {
-        LogMissing(Routine, __LINE__);
+        KEP_LOG_FAILURE_IN(VUD_GEN_LOG_TAG, Routine, "VudGetKepAdapterHandle", 0, VudDebugPrint);
     }
     return handle;
 }

@@ -114,8 +114,7 @@ uint32_t _VudGenInventoryVpdPostUpdate(VUD_DEVICE *Device)
         return status;
     }
     if (code == kVpdNotFound || code == kVpdBlank) {
-        VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "adapters/vud_gen_device.c", __func__, __LINE__, "LoadVPD warning",
-                      static_cast<unsigned long>(code));
+        VUD_GEN_LOG_TEXT(__func__, "LoadVPD warning", code);
         return VUD_SUCCESS;
     }
     VUD_GEN_LOG_ERROR("LoadVPD", code);

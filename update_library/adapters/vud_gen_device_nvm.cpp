@@ -139,8 +139,7 @@ uint32_t _VudGenReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *A
         return VUD_SUCCESS;
     }
     if (status == KEP_INVALID_PARAMETER || status == kMacKindUnsupported) {
-        VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "adapters/vud_gen_device.c", __func__, __LINE__,
-                      "KepReadMacAddressFromEeprom not supported MAC address type", static_cast<unsigned long>(Kind));
+        VUD_GEN_LOG_TEXT(__func__, "KepReadMacAddressFromEeprom not supported MAC address type", Kind);
         return VUD_NO_OPERATION_TABLE;
     }
     VUD_GEN_LOG_ERROR("KepReadMacAddressFromEeprom", status);

@@ -6,20 +6,10 @@
 #include "vud_gen_device_handle.h"
 #include "vud_nvm_log.h"
 
-namespace {
-
 // 0 stays 0; a failure is logged under the access-layer name and gives 8.
-uint32_t Mapped(KEP_STATUS Status, const char *Routine, const char *Callee, int Line)
-{
-    if (Status == KEP_SUCCESS) {
-        return VUD_SUCCESS;
-    }
-    VudDebugPrint("%s:%s:%d: %s error [0x%lX]\n", "adapters/vud_gen_device.c", Routine, Line, Callee,
-                  static_cast<unsigned long>(Status));
-    return VUD_DEVICE_ERROR;
-}
-
-}  // namespace
+#define VUD_GEN_MAPPED(status, callee)                       \
+    ((status) == KEP_SUCCESS ? VUD_SUCCESS                   \
+                             : (VUD_GEN_LOG_ERROR(callee, status), VUD_DEVICE_ERROR))
 
 uint32_t _VudGenReadEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint16_t *Value)
 {
@@ -30,7 +20,8 @@ uint32_t _VudGenReadEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint16_t *
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    return Mapped(KepReadEeprom16(handle, WordOffset, Value), __func__, "KepReadEeprom16", __LINE__);
+    KEP_STATUS status = KepReadEeprom16(handle, WordOffset, Value);
+    return VUD_GEN_MAPPED(status, "KepReadEeprom16");
 }
 
 uint32_t _VudGenReadEepromBuffer16(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t WordCount, uint16_t *Buffer,
@@ -43,8 +34,8 @@ uint32_t _VudGenReadEepromBuffer16(VUD_DEVICE *Device, uint32_t WordOffset, uint
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    return Mapped(KepReadEepromBuffer16(handle, WordOffset, WordCount, Buffer), __func__, "KepReadEepromBuffer16",
-                  __LINE__);
+    KEP_STATUS status = KepReadEepromBuffer16(handle, WordOffset, WordCount, Buffer);
+    return VUD_GEN_MAPPED(status, "KepReadEepromBuffer16");
 }
 
 uint32_t _VudGenReadFlash16(VUD_DEVICE *Device, uint32_t ByteOffset, uint16_t *Value)
@@ -56,7 +47,8 @@ uint32_t _VudGenReadFlash16(VUD_DEVICE *Device, uint32_t ByteOffset, uint16_t *V
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    return Mapped(KepReadFlash16(handle, ByteOffset, Value), __func__, "KepReadFlash16", __LINE__);
+    KEP_STATUS status = KepReadFlash16(handle, ByteOffset, Value);
+    return VUD_GEN_MAPPED(status, "KepReadFlash16");
 }
 
 uint32_t _VudGenWriteEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint16_t Value)
@@ -68,5 +60,6 @@ uint32_t _VudGenWriteEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint16_t 
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    return Mapped(KepWriteEeprom16(handle, WordOffset, Value), __func__, "KepWriteEeprom16", __LINE__);
+    KEP_STATUS status = KepWriteEeprom16(handle, WordOffset, Value);
+    return VUD_GEN_MAPPED(status, "KepWriteEeprom16");
 }

@@ -63,6 +63,18 @@ void _KepOsSpecClearMoxDriverModeFlag(void) { g_state.MoxDriverMode = 0; }
 
 void _KepOsSpecRestoreDriverModeFlag(void) { g_state.MoxDriverMode = g_state.MoxDriverModeChosen; }
 
+bool _KepOsSpecGetCachedPciExpressBase(uint64_t *Base)
+{
+    *Base = g_state.PciExpressBase;
+    return g_state.PciExpressBaseFound != 0;
+}
+
+void _KepOsSpecSetCachedPciExpressBase(uint64_t Base)
+{
+    g_state.PciExpressBase = Base;
+    g_state.PciExpressBaseFound = 1;
+}
+
 uint8_t _KepOsSpecIsQuiet(void) { return g_quiet; }
 
 bool KepGetOsType(uint32_t *OsType)
@@ -224,7 +236,7 @@ KEP_STATUS KepInitializeOs(void) { return KepInitializeOsEx(0x00000100u); }
 KEP_STATUS KepExitOs(void)
 {
     if (_KepIsSdkLogOpen()) {
-        _KepCloseSdkLog();
+        (void)_KepCloseSdkLog();
     }
     if (_KepIsMoxDriverConnected()) {
         KEP_STATUS status = _KepUnloadMoxDriver();
