@@ -10,6 +10,7 @@
 #include "kepmactypes.h"
 #include "nvm_fake_adapter.h"
 #include "vud_gen_device.h"
+#include "vud_nvm_excluded.h"
 #include "vud_nvm_layout.h"
 #include "../vud/vud_test_support.h"
 
@@ -153,6 +154,46 @@ TEST_F(NvmLayout, ShadowRamCopyFollowsTheCssHeader)
     EXPECT_EQ(device_->Eeprom.Versions.PendingNvmVersion[1], 0x40u);
     adapter_->FailingFlashBytes.insert(0x3004);
     EXPECT_EQ(_VudInventoryInactiveShadowramCopyInFlash(device_), 8u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ExcludedWords, ADifferenceInsideARecordIsSkippedToItsLastWord)
+{
+    VUD_PRESERVE_RECORD records[2] = {};
+    records[0].Location = {0, 0x100, 0, 0, 0};
+    records[0].Size = 4;
+    records[1].Location = {0, 0x200, 0, 0, 0};
+    records[1].Size = 1;
+    VUD_PRESERVE_RECORD second[2] = {};
+    second[1].Location = {0, 0x300, 0, 0, 0};
+    second[1].Size = 0x10;
+    struct Case {
+        uint32_t Offset;
+        uint32_t Status;
+        uint32_t After;
+    } cases[] = {
+        {0x0FF, 115, 0x0FF}, {0x100, 0, 0x103}, {0x103, 0, 0x103}, {0x104, 115, 0x104},
+        {0x200, 0, 0x200},   {0x305, 0, 0x30F}, {0x310, 115, 0x310},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Offset);
+        vudtest::LogCapture log(0xFFFFFFFFu);
+        uint32_t offset = c.Offset;
+        EXPECT_EQ(_VudSkipExcludedRecordsFromVerification(0x1111, records, second, &offset, 0x2222, 2), c.Status);
+        EXPECT_EQ(offset, c.After);
+        EXPECT_EQ(log.Contains("Skipping module verification"), c.Status == 0) << log.Text();
+    }
+    vudtest::LogCapture log(0xFFFFFFFFu);
+    uint32_t offset = 0x100;
+    EXPECT_EQ(_VudSkipExcludedRecordsFromVerification(0, records, nullptr, &offset, 0, 0), 115u);
+    EXPECT_TRUE(log.Contains("ExcludedArray is empty.")) << log.Text();
+    EXPECT_EQ(_VudSkipExcludedRecordsFromVerification(0, records, nullptr, &offset, 0, 1), 0u);
+    EXPECT_TRUE(log.Contains("\nDifference was found at offset 0x100 [Device=0x0, Buffer=0x0]. Skipping module "
+                             "verification [Start offset=0x100, Size=0x4].\n"))
+        << log.Text();
 }
 
 }  // namespace

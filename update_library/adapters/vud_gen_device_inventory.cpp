@@ -68,7 +68,7 @@ uint32_t _VudGenInventoryOromPostUpdate(VUD_DEVICE *Device)
     bool supported = false;
     KEP_STATUS status = WyxGetFlashSupportInformation(handle, &supported);
     if (status != KEP_SUCCESS || !supported) {
-        VUD_GEN_LOG_ERROR("WyxGetFlashSupportInformation unsupported flash", status);
+        VUD_GEN_LOG_TEXT(__func__, "WyxGetFlashSupportInformation unsupported flash", status);
         VudLogMessage(VUD_LOG_INFO, "\tOROM is disabled or not supported on this adapter.\n");
         return VUD_SUCCESS;
     }
