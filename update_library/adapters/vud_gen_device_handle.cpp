@@ -20,3 +20,12 @@ KEP_ADAPTER_HANDLE _VudGenFunctionHandle(VUD_FUNCTION *Function, const char *Rou
     }
     return handle;
 }
+
+uint32_t _VudGenTakeDeviceHandle(VUD_DEVICE *Device, bool Given, const char *Routine, KEP_ADAPTER_HANDLE *Handle)
+{
+    if (Device == nullptr || !Given) {
+        return VUD_INVALID_PARAMETER;
+    }
+    *Handle = _VudGenDeviceHandle(Device, Routine);
+    return *Handle == nullptr ? VUD_DEVICE_ERROR : VUD_SUCCESS;
+}

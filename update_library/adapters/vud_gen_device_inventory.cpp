@@ -98,12 +98,10 @@ uint32_t _VudGenInventoryOromPostUpdate(VUD_DEVICE *Device)
 
 uint32_t _VudGenInventoryVpdPostUpdate(VUD_DEVICE *Device)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGenDeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, true, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     uint16_t code = LoadVPD(handle, &Device->Eeprom.Vpd);
     if (code == kVpdLoaded) {

@@ -150,12 +150,10 @@ uint32_t _VudGenGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint3
 {
     // The option ROM's pointer is NVM word 5.
     const VUD_NVM_LOCATION location = {VUD_LOCATION_POINTER, 5, 0, 0, 0};
-    if (Device == nullptr || Offset == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGenDeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, Offset != nullptr, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     VUD_NVM_OFFSET resolved = {};
     if (Image != nullptr) {

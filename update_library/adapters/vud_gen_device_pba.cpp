@@ -20,12 +20,10 @@ constexpr uint32_t kNewPbaMaxWords = 5;
 
 uint32_t _VudGenReadLegacyPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, char *Text)
 {
-    if (Device == nullptr || Text == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGenDeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, Text != nullptr, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     uint16_t w0 = 0;
     uint16_t w1 = 0;
@@ -46,12 +44,10 @@ uint32_t _VudGenReadLegacyPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset,
 
 uint32_t _VudGenReadNewPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t Count, char *Text)
 {
-    if (Device == nullptr || Text == nullptr || Count > kNewPbaMaxWords) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGenDeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, Text != nullptr && Count <= kNewPbaMaxWords, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     for (uint32_t i = 0; i < Count; i++) {
         uint16_t word = 0;
@@ -69,12 +65,10 @@ uint32_t _VudGenReadNewPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, ui
 
 uint32_t _VudGenReadPbaFromDevice(VUD_DEVICE *Device, VUD_NVM_LOCATION Location)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGenDeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, true, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     uint16_t mark = 0;
     KEP_STATUS read = KepReadEeprom16(handle, Location.Offset1, &mark);
