@@ -66,7 +66,7 @@ KEP_STATUS ScanLine(const char *text, const char *format, uint32_t lineNumber, S
                       "Error: In line %d of the txt file has been incorrectly read.\nThere are %d parameters have "
                       "been read and should be read %d\n",
                       static_cast<int>(lineNumber), converted < 0 ? 0 : converted, KEP_FLASH_PART_FIELDS);
-        return 0xC86A1011u;
+        return KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT;
     }
     if (part->strategy > KEP_FLASH_STRATEGY_NOT_PROGRAMMABLE) {
         KepDebugPrint(KEP_FLASH_ERROR_DEBUG,
@@ -85,26 +85,19 @@ KEP_STATUS ScanLine(const char *text, const char *format, uint32_t lineNumber, S
 }
 } // namespace
 
-KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count)
+KEP_STATUS _KepReadExternalFlashTable(FILE *stream, KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count)
 {
-    if (Count == nullptr) {
+    if (stream == nullptr || Count == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     uint32_t capacity = *Count;
-    FILE *stream = KepOpenFile(kFlashPartFile, "rt");
-    if (stream == nullptr) {
-        KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "The file can not be open\n");
-        *Count = 0;
-        return 0xC86A1012u;
-    }
     char format[100] = {};
     if (KepPrintStringFormattedSafe(format, sizeof format, "%s%d%s", "%x, %u, %u, %u, %",
                                     static_cast<int>(KEP_EXTERNAL_FLASH_PART_NAME_SIZE - 1),
                                     "[^,], %u, %x, %x, %x, %x, %x, %x, %u") < 0) {
         KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "Error: Incorrect status of the KepPrintStringFormatted function\n,");
-        KepCloseFile(stream);
         *Count = 0;
-        return 0xC86A1011u;
+        return KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT;
     }
     uint32_t goodLines = 0;
     uint32_t lineNumber = 0;
@@ -127,14 +120,29 @@ KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t
                               "Error: The second function call has a larger number (%u) of good lines than current "
                               "(%u)\n",
                               goodLines, capacity);
-                status = 0xC86A1011u;
+                status = KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT;
                 break;
             }
             StoreEntry(part, &Entries[goodLines]);
         }
         goodLines++;
     }
-    KepCloseFile(stream);
     *Count = goodLines;
+    return status;
+}
+
+KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count)
+{
+    if (Count == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    FILE *stream = KepOpenFile(kFlashPartFile, "rt");
+    if (stream == nullptr) {
+        KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "The file can not be open\n");
+        *Count = 0;
+        return KEP_STATUS_FILE_DOES_NOT_EXIST;
+    }
+    KEP_STATUS status = _KepReadExternalFlashTable(stream, Entries, Count);
+    KepCloseFile(stream);
     return status;
 }

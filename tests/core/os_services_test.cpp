@@ -20,7 +20,7 @@ class OsServices : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KepResetOsServicesForTest();
+        _KepResetOsServicesStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
         char pattern[] = "/tmp/kepossXXXXXX";
@@ -30,7 +30,7 @@ protected:
 
     void TearDown() override
     {
-        KepResetOsServicesForTest();
+        _KepResetOsServicesStateForTest();
         SimClockUseVirtual(false);
         SimShellClearAnswers();
         std::filesystem::remove_all(folder_);
@@ -273,7 +273,7 @@ TEST_F(OsServices, CurrentShellSelectsTheRedirection)
         SimShellSetAnswer("echo $0", 0, c.Answer);
         SimShellSetAnswer(c.Ran, 0, "");
         EXPECT_STREQ(c.Shell, _KepGetCurrentShell()) << c.Answer;
-        EXPECT_EQ(KEP_SUCCESS, _KepSilentCommand("vmkload_mod -l", 0xC86A8017)) << c.Answer;
+        EXPECT_EQ(KEP_SUCCESS, _KepSilentCommand("vmkload_mod -l", KEP_STATUS_MOX_CANNOT_LOAD)) << c.Answer;
         std::vector<std::string> history = SimShellHistory();
         ASSERT_EQ(3u, history.size());
         EXPECT_EQ(c.Ran, history[2]);
@@ -288,8 +288,8 @@ TEST_F(OsServices, SilentCommandReportsTheCallersFailureStatus)
 {
     SimShellSetAnswer("echo $0", 0, "sh\n");
     SimShellSetAnswer("vmkload_mod x > /dev/null 2>&1", 1, "");
-    EXPECT_EQ(0xC86A8017u, _KepSilentCommand("vmkload_mod x", 0xC86A8017));
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepSilentCommand(nullptr, 0xC86A8017));
+    EXPECT_EQ(KEP_STATUS_MOX_CANNOT_LOAD, _KepSilentCommand("vmkload_mod x", KEP_STATUS_MOX_CANNOT_LOAD));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepSilentCommand(nullptr, KEP_STATUS_MOX_CANNOT_LOAD));
 }
 
 TEST_F(OsServices, ScanResponseReadsTheCommandOutput)
@@ -297,19 +297,22 @@ TEST_F(OsServices, ScanResponseReadsTheCommandOutput)
     SimShellSetAnswer("esxcli network nic list | grep 0000:03:00.0", 0, "vmnic3 0000:03:00.0 teskn Up\n");
     char name[16] = {};
     char driver[16] = {};
-    EXPECT_EQ(KEP_SUCCESS, _KepScanResponseOfCommand("esxcli network nic list | grep 0000:03:00.0", 0xC86A8023,
-                                                     "%15s %*s %15s", name, driver));
+    EXPECT_EQ(KEP_SUCCESS,
+              _KepScanResponseOfCommand("esxcli network nic list | grep 0000:03:00.0",
+                                        KEP_STATUS_INTERFACE_NAME_NOT_FOUND, "%15s %*s %15s", name, driver));
     EXPECT_STREQ("vmnic3", name);
     EXPECT_STREQ("teskn", driver);
 
     SimShellSetAnswer("empty", 1, "");
-    EXPECT_EQ(0xC86A8023u, _KepScanResponseOfCommand("empty", 0xC86A8023, "%15s", name));
+    EXPECT_EQ(KEP_STATUS_INTERFACE_NAME_NOT_FOUND,
+              _KepScanResponseOfCommand("empty", KEP_STATUS_INTERFACE_NAME_NOT_FOUND, "%15s", name));
     SimShellSetAnswer("words", 0, "abc\n");
     int number = -1;
-    EXPECT_EQ(KEP_SUCCESS, _KepScanResponseOfCommand("words", 0xC86A8023, "%d", &number));
+    EXPECT_EQ(KEP_SUCCESS, _KepScanResponseOfCommand("words", KEP_STATUS_INTERFACE_NAME_NOT_FOUND, "%d", &number));
     EXPECT_EQ(-1, number);
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepScanResponseOfCommand(nullptr, 0xC86A8023, "%d", &number));
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepScanResponseOfCommand("words", 0xC86A8023, nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER,
+              _KepScanResponseOfCommand(nullptr, KEP_STATUS_INTERFACE_NAME_NOT_FOUND, "%d", &number));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepScanResponseOfCommand("words", KEP_STATUS_INTERFACE_NAME_NOT_FOUND, nullptr));
 }
 
 TEST_F(OsServices, DelaysWaitThroughTheClockAndCalibrationIsCached)
@@ -394,7 +397,7 @@ TEST_F(OsServices, ResetStopsARunningTimer)
     uint32_t period = 2000;
     uint32_t id = 0;
     ASSERT_EQ(KEP_SUCCESS, KepRegisterTimerCallback(SecondCallback, &period, nullptr, &id));
-    KepResetOsServicesForTest();
+    _KepResetOsServicesStateForTest();
     EXPECT_EQ(0, ProcessTimer().it_value.tv_sec);
     EXPECT_EQ(0, ProcessTimer().it_value.tv_usec);
     ASSERT_EQ(KEP_SUCCESS, KepRegisterTimerCallback(SecondCallback, &period, nullptr, &id));

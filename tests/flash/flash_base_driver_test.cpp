@@ -11,7 +11,7 @@
 #include "esxinbasedriver_i.h"
 #include "esxinflash_i.h"
 #include "flash_test_folder.h"
-#include "flash_driver_adapter.h"
+#include "family_adapter_fixture.h"
 #include "flash_test_adapter.h"
 #include "kepflashquery.h"
 #include "kepos.h"
@@ -25,8 +25,15 @@ using Bytes = std::vector<uint8_t>;
 
 bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
-const char kHost[] = "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x10FB\ndriver = teskn\nvmnic = vmnic0\n"
-                     "family = 10g\nnvm_size = 0x30000\nflash_jedec = 0xEF4010\n";
+// A 10-gigabit adapter (0x10FB) with a serial flash, connected to its base driver.
+FamilyAdapterSetup DriverSetup(const std::string &faults)
+{
+    FamilyAdapterSetup setup;
+    setup.Connection = TestConnection::BaseDriver;
+    setup.AdapterLines = "nvm_size = 0x30000\nflash_jedec = 0xEF4010\n";
+    setup.MoreSections = faults;
+    return setup;
+}
 
 KEP_STATUS WindowSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
 {
@@ -50,7 +57,7 @@ protected:
 
     void SetUp() override
     {
-        adapter_ = std::make_unique<DriverTestAdapter>(kHost + Faults(), 0x10FB);
+        adapter_ = std::make_unique<FamilyAdapter>(TestFamily::Gigabit10, DriverSetup(Faults()));
         ASSERT_EQ("", adapter_->Error());
         record_ = adapter_->Record();
         record_->FlashInfo.FlashId = 0xEF40;
@@ -69,7 +76,7 @@ protected:
     Bytes Nvm(uint32_t offset, uint32_t length) { return adapter_->Nvm(offset, length); }
 
     FlashTestFolder folder_;
-    std::unique_ptr<DriverTestAdapter> adapter_;
+    std::unique_ptr<FamilyAdapter> adapter_;
     KEP_ADAPTER_STRUCTURE *record_ = nullptr;
 };
 } // namespace
@@ -125,13 +132,13 @@ TEST_F(BusyForever, ARegisterReadGivesUpAfterAThousandSends)
 {
     uint64_t start = SimClockNow();
     uint32_t value = 0;
-    EXPECT_EQ(0xC86A2045u, _KepBaseDriverReadMacRegister32(record_, 0x40, &value));
+    EXPECT_EQ(KEP_STATUS_FLASH_BUSY, _KepBaseDriverReadMacRegister32(record_, 0x40, &value));
     EXPECT_GE(SimClockNow() - start, 9990000000u); // 999 waits of 10 ms: about 10 s
     EXPECT_LT(SimClockNow() - start, 10100000000u);
     // Flash accesses are not retried.
     uint8_t byte = 0;
     start = SimClockNow();
-    EXPECT_EQ(0xC86A2045u, _KepBaseDriverReadFlash8(record_, 0, &byte));
+    EXPECT_EQ(KEP_STATUS_FLASH_BUSY, _KepBaseDriverReadFlash8(record_, 0, &byte));
     EXPECT_LT(SimClockNow() - start, 10000000u);
 }
 
@@ -160,7 +167,7 @@ TEST_F(BaseDriverFlash, ImageReadAndVerifyTheFlashTheChipHolds)
     uint32_t mismatch = 0;
     EXPECT_EQ(KEP_SUCCESS, _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
     image[0x9876] ^= 0x80;
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
     EXPECT_EQ(0x9876u, mismatch);
     EXPECT_EQ(adapter_->Acquired(), adapter_->Released());
@@ -169,7 +176,8 @@ TEST_F(BaseDriverFlash, ImageReadAndVerifyTheFlashTheChipHolds)
     EXPECT_TRUE(Contains(folder_.DebugText(), "There is a mismatch between flash and file sizes\n"));
 
     record_->FlashInfo.FlashId = 0xFFFF; // no flash
-    EXPECT_EQ(0xC86A200Du, _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST,
+              _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
 }
 
 TEST_F(BaseDriverFlash, AnImageWrittenThroughTheDriverVerifies)

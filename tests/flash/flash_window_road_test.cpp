@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "esxinmemoryaccess_i.h"
-#include "flash_driver_adapter.h"
+#include "family_adapter_fixture.h"
 #include "flash_test_adapter.h"
 #include "flash_test_folder.h"
 #include "kepflash.h"
@@ -21,8 +21,14 @@
 namespace {
 using Bytes = std::vector<uint8_t>;
 
-const char kHost[] = "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1533\ndriver = xoln\nvmnic = vmnic0\n"
-                     "family = 1g\nnvm_size = 0x24000\nflash_jedec = 0xEF400E\n";
+// A 1-gigabit adapter (0x1533) with a 16 KiB serial flash, connected to its base driver.
+FamilyAdapterSetup DriverSetup()
+{
+    FamilyAdapterSetup setup;
+    setup.Connection = TestConnection::BaseDriver;
+    setup.AdapterLines = "nvm_size = 0x24000\nflash_jedec = 0xEF400E\n";
+    return setup;
+}
 const uint32_t kWindowSize = 0x2000;
 
 // The family's register access in this mode: BAR 0 through the base driver.
@@ -36,7 +42,8 @@ KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Va
 KEP_STATUS WriteRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
-    return KepWriteRegister32Ex(adapter, adapter->MappedRegisterBase + Offset, Value) ? KEP_SUCCESS : 0xC86A2006u;
+    return KepWriteRegister32Ex(adapter, adapter->MappedRegisterBase + Offset, Value) ? KEP_SUCCESS
+                                                                                      : KEP_STATUS_INVALID_MAC_REGISTER;
 }
 
 class WindowRoad : public ::testing::Test {
@@ -64,7 +71,7 @@ protected:
     Bytes Flash(uint32_t offset, uint32_t length) { return adapter_.Nvm(0x20000 + offset, length); }
 
     FlashTestFolder folder_;
-    DriverTestAdapter adapter_{kHost, 0x1533};
+    FamilyAdapter adapter_{TestFamily::Gigabit1, DriverSetup()};
 };
 } // namespace
 
@@ -111,7 +118,8 @@ TEST_F(WindowRoad, AByteThatDoesNotStickFailsTheWindowWrite)
 {
     adapter_.FillNvm(0x20000 + 0x10, Bytes{0x00}); // not erased: programming cannot set its bits
     Bytes data(0x20, 0xA5);
-    EXPECT_EQ(0xC86A2051u, _KepSerialFlashUsingBarsWriteImage(adapter_.Record(), data.data(), 0x20, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED,
+              _KepSerialFlashUsingBarsWriteImage(adapter_.Record(), data.data(), 0x20, 0, nullptr));
     EXPECT_EQ(adapter_.Acquired(), adapter_.Released());
     EXPECT_NE(std::string::npos,
               folder_.DebugText().find("_KepSerialFlashUsingBarsWriteImage: Flash write failed for offset 0x10\n"));
@@ -162,7 +170,7 @@ TEST_F(WindowRoad, VerificationComparesThePartPastTheWindowInOneSerialRead)
         Bytes changed = image;
         changed[c.Position] ^= 0x01;
         mismatch = 0;
-        EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+        EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
                   KepGenericVerifyFlash(adapter_.Record(), c.Start, changed.data(), 0x4000, &mismatch, nullptr));
         EXPECT_EQ(c.Position, mismatch);
     }

@@ -76,7 +76,7 @@ const char *_KepOsSpecGetBaseDriverSlotName(uint32_t Slot);
 // Zero-fills the interface table (part of the OS-layer state of bring-up).
 void _KepOsSpecResetBaseDriverInterfaces(void);
 
-// A failed native register read stores 0xC86A2054 here.
+// A failed native register read stores KEP_STATUS_CANNOT_ACCESS_REGISTERS here.
 extern uint32_t _KepOsSpecRegisterAccessStatus;
 
 // ---- Interfaces and device lists --------------------------------------------
@@ -150,4 +150,4 @@ uint8_t *_KepOsSpecGetNvmOpenFlag(bool Write);
 
 // Test support: empties the interface table and clears the open flags and
 // the register access status.
-void _KepResetBaseDriverChannelForTest(void);
+void _KepResetBaseDriverChannelStateForTest(void);
