@@ -15,7 +15,6 @@ using T = KEP_ADAPTER_FUNCTION_TABLE;
 // Flash IDs that a flash read answers when no flash is there.
 const uint16_t kNoFlashIds[] = {0x0000, 0x9090, 0x9292, 0xE700, 0xFFFF};
 
-constexpr KEP_STATUS kFlashIdUnknown = 0x086A200Eu;
 const char kNoFlash[] = "No FLASH";
 
 // Copies as much of the name as fits with its terminator; Length receives
@@ -86,7 +85,7 @@ KEP_STATUS KepGetFlashPartNameString(KEP_ADAPTER_HANDLE Handle, char *Buffer, ui
         CopyName(kNoFlash, Buffer, Length);
         return status;
     }
-    if (status == kFlashIdUnknown) {
+    if (status == KEP_STATUS_FLASH_ID_UNKNOWN) {
         char text[32];
         std::snprintf(text, sizeof(text), "Unknown [%-4.4X]", flashId);
         CopyName(text, Buffer, Length);

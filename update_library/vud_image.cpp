@@ -16,7 +16,8 @@
 #include "vud_device.h"
 #include "vud_log.h"
 #include "vud_nvm_log.h"
-#include "vud_pldm_header_check.h"
+#include "pldm_package.h"
+#include "pldm_status.h"
 #include "vud_status.h"
 
 namespace {
@@ -85,20 +86,33 @@ uint32_t _VudInitializePldmImageHandle(VUD_IMAGE_HANDLE *Handle, uint32_t, uint8
     Handle->PldmHeader = nullptr;
     Handle->PldmHeaderSize = 0;
     Handle->PldmPackageSize = 0;
-    if (Data == nullptr) {
-        VUD_NVM_LOG_ERROR("pldm_is_correct_format", VUD_INVALID_PARAMETER);
+    bool isPackage = false;
+    uint32_t status = pldm_is_correct_format(Data, Handle->DataSize, &isPackage);
+    if (status != PLDM_SUCCESS) {
+        VUD_NVM_LOG_ERROR("pldm_is_correct_format", status);
         return VUD_INVALID_PARAMETER;
     }
-    if (!_VudIsPldmPackageHeader(Data, Handle->DataSize)) {
+    if (!isPackage) {
         return VUD_SUCCESS;
     }
-    uint32_t headerSize = _VudGetPldmPackageHeaderSize(Data);
+    // The header size is checked against the image before the header is
+    // read, so that a header that does not fit is named as such.
+    uint16_t headerSize = 0;
+    if ((status = pldm_get_header_size(Data, Handle->DataSize, &headerSize)) != PLDM_SUCCESS) {
+        VUD_NVM_LOG_ERROR("pldm_get_header_size", status);
+        return VUD_FLASH_BAD_IMAGE;
+    }
     if (headerSize > Handle->DataSize) {
         VudLogMessage(VUD_LOG_ERROR, "PLDM header size (%d) exceeds image size (%d).\n", (int)headerSize,
                       (int)Handle->DataSize);
         return VUD_FLASH_BAD_IMAGE;
     }
-    if (!_VudIsPldmPackageHeaderValid(Data, Handle->DataSize)) {
+    bool correct = false;
+    if ((status = pldm_is_correct_image(Data, Handle->DataSize, &correct)) != PLDM_SUCCESS) {
+        VUD_NVM_LOG_ERROR("pldm_is_correct_image", status);
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    if (!correct) {
         VudLogMessage(VUD_LOG_ERROR, "Incorrect PLDM header.\n");
         return VUD_FLASH_BAD_IMAGE;
     }

@@ -75,7 +75,7 @@ uint32_t _VudGenInventoryOromPostUpdate(VUD_DEVICE *Device)
     uint32_t size = kOptionRomSizeStart;
     if ((status = WyxGetMaximumOpRomSize(handle, &size)) != KEP_SUCCESS) {
         VUD_GEN_LOG_ERROR("WyxGetMaximumOpRomSize", status);
-        if (status == WYX_STATUS(WYX_CODE_OPROM_AREA_UNSUPPORTED)) {
+        if (status == WYX_STATUS_OPROM_AREA_UNSUPPORTED) {
             VudLogMessage(VUD_LOG_INFO, "\tNo Option ROM.\n");
         }
         return VUD_SUCCESS;

@@ -19,9 +19,6 @@ constexpr int kHexadecimal = 16;
 constexpr uint32_t kInactiveBank = 1;
 // The NVM action comment that marks a recovery update as written.
 constexpr uint32_t kRecoveryUpdateWritten = 16;
-// Answers of the access layer that mean "not there" rather than a failure.
-constexpr KEP_STATUS kFlashNotPresent = 0xC86A200Du;
-constexpr KEP_STATUS kMacKindUnsupported = 0xC86A2026u;
 
 }  // namespace
 
@@ -118,7 +115,7 @@ uint32_t _VudGenIsFlashSupported(VUD_DEVICE *Device, bool *Supported)
         *Supported = true;
         return VUD_SUCCESS;
     }
-    if (status == kFlashNotPresent) {
+    if (status == KEP_STATUS_FLASH_DOES_NOT_EXIST) {
         return VUD_SUCCESS;
     }
     VUD_GEN_LOG_ERROR("KepGetFlashSize", status);
@@ -138,7 +135,7 @@ uint32_t _VudGenReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *A
     if (status == KEP_SUCCESS) {
         return VUD_SUCCESS;
     }
-    if (status == KEP_INVALID_PARAMETER || status == kMacKindUnsupported) {
+    if (status == KEP_INVALID_PARAMETER || status == KEP_STATUS_FEATURE_NOT_SUPPORTED) {
         VUD_GEN_LOG_TEXT(__func__, "KepReadMacAddressFromEeprom not supported MAC address type", Kind);
         return VUD_NO_OPERATION_TABLE;
     }
