@@ -14,7 +14,7 @@
 #include "kepmoduleglue.h"
 
 // The optional members default to "the family has none".
-typedef struct {
+typedef struct KEP_MODULE_FAMILY {
     KEP_MODULE_ID ModuleId;
     uint32_t Signature;
     KEP_IDENTITY_CHECK IsDeviceIdSupported;
