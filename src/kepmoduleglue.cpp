@@ -89,9 +89,14 @@ KEP_STATUS _KepModuleGetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *M
     return status;
 }
 
+uint8_t _KepModuleVirtualFunctionOfLocation(const KEP_DEVICE_LOCATION *Location)
+{
+    return Location != nullptr && KepIsKepDeviceLocation(Location) ? Location->VirtualFunction : 0;
+}
+
 bool _KepModuleIsVirtualFunctionLocation(const KEP_DEVICE_LOCATION *Location)
 {
-    return Location != nullptr && KepIsKepDeviceLocation(Location) && Location->VirtualFunction != 0;
+    return _KepModuleVirtualFunctionOfLocation(Location) != 0;
 }
 
 KEP_STATUS _KepModuleInitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,

@@ -48,6 +48,9 @@ bool _KepModuleIsDeviceIdSupported(const KEP_VENDOR_INFORMATION *Identity, KEP_I
 // Entry 10 of modules with a class list: the device ID of the location's
 // record against the list.
 bool _KepModuleIsClassDevice(const KEP_DEVICE_LOCATION *Location, const uint16_t *DeviceIds, uint32_t Count);
+// The virtual function a location the access layer built names, 0 for any
+// other location.
+uint8_t _KepModuleVirtualFunctionOfLocation(const KEP_DEVICE_LOCATION *Location);
 // True for a location the access layer built for a virtual function.
 bool _KepModuleIsVirtualFunctionLocation(const KEP_DEVICE_LOCATION *Location);
 // The identity fields of an image.

@@ -49,7 +49,7 @@ bool _KepOlviIsDeviceIdSupported(const PCI_DEVICE *Image)
 
 uint8_t _KepOlviIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)
 {
-    return Location != nullptr && KepIsKepDeviceLocation(Location) ? Location->VirtualFunction : 0;
+    return _KepModuleVirtualFunctionOfLocation(Location);
 }
 
 KEP_STATUS _KepOlviInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
@@ -66,8 +66,6 @@ KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KE
                                                  MacIdOfImage);
 }
 
-// Virtual-function records are built once the family's virtual functions
-// are supported.
 KEP_STATUS _KepOlviGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
 {
     return _KepModuleVirtualDeviceInformationNotBuilt(Location, Device);

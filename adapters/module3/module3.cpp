@@ -42,7 +42,7 @@ bool _KepTeskIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepTeskGetMa
 
 uint8_t _KepTeskIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)
 {
-    return Location != nullptr && KepIsKepDeviceLocation(Location) ? Location->VirtualFunction : 0;
+    return _KepModuleVirtualFunctionOfLocation(Location);
 }
 
 KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
@@ -59,8 +59,6 @@ KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KE
                                                  _KepTeskGetMacTypeFromPci);
 }
 
-// Virtual-function records are built once the family's virtual functions
-// are supported.
 KEP_STATUS _KepTeskGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
 {
     return _KepModuleVirtualDeviceInformationNotBuilt(Location, Device);
