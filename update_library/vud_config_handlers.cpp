@@ -1,7 +1,6 @@
 // Value handlers of the configuration file's DEVICE keywords: the ID lists,
 // REPLACES, EEPID, GFIDs, image files, PHY images and versions, option-ROM
 // component versions and netlist values.
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -149,7 +148,8 @@ bool ParsePhyVersion(const char *Text, uint32_t *Version)
     return true;
 }
 
-// Exactly Count integers of the form "%i.%i..." with nothing after them.
+// Exactly Count integers of the form "%i.%i...", each within its field, with
+// nothing after them.
 bool ParseIntegers(const char *Text, const VUD_NUMBER_RANGE *Ranges, int64_t *Values, uint32_t Count)
 {
     return _VudScanDottedNumbers(&Text, 0, Ranges, Count, Values) == 0 && *Text == '\0';
