@@ -1,11 +1,11 @@
 // portwright: the port-configuration tool.
 #include <cstdio>
 
-#include "kep_platform.h"
+#include "kephost.h"
 
 int main(int, char **)
 {
-    if (KepPlatGetRealUserId() != 0) {
+    if (KepGetRealUserId() != 0) {
         std::printf("Administrator privileges are needed to run application.\n");
         return 1;
     }

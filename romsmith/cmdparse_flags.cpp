@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "cmdparse.h"
-#include "esxinosstate_i.h"
+#include "kepbringup.h"
 #include "vud_device.h"
 #include "vud_device_runflags.h"
 #include "vud_log.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "cmdparse.h"
-#include "esxinosstate_i.h"
+#include "kepbringup.h"
 #include "vud_status.h"
 
 namespace {

@@ -2,8 +2,7 @@
 // around the main routine and maps a failed start to exit code 1.
 #include <cstdio>
 
-#include "esxinmoxdriver_i.h"
-#include "esxinosstate_i.h"
+#include "kepbringup.h"
 #include "kepos.h"
 #include "vud_log.h"
 #include "vud_platform.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kep_platform.h"
+#include "kephost.h"
 #include "romsmith_log.h"
 
 namespace {
@@ -91,7 +91,7 @@ uint32_t _JupLockInstanceAtPath(const char *Path, const char *Location)
 
 uint32_t JupLockInstance(const char *Location)
 {
-    std::string path = KepPlatHostPath(JUP_LOCK_FILE_PATH);
+    std::string path = KepGetHostPath(JUP_LOCK_FILE_PATH);
     return _JupLockInstanceAtPath(path.c_str(), Location);
 }
 

@@ -8,9 +8,8 @@
 #include <cstring>
 
 #include "cmdparse.h"
-#include "esxinadapteros_i.h"
-#include "esxinosstate_i.h"
 #include "jup.h"
+#include "kepbringup.h"
 #include "kepos.h"
 #include "qelos_i.h"
 #include "romsmith_log.h"

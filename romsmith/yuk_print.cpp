@@ -6,8 +6,7 @@
 #include <unistd.h>
 
 #include "cmdparse.h"
-#include "esxindrivernames_i.h"
-#include "esxinmoxdriver_i.h"
+#include "kepdrivers.h"
 #include "yuk.h"
 
 namespace {

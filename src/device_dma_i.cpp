@@ -1,9 +1,8 @@
 // Device DMA memory with its allocation trace, and the interrupt entry
 // points of the own kernel access driver.
 #include "device_entry_i.h"
-#include "esxinadapteros_i.h"
-#include "esxinmemoryaccess_i.h"
 #include "kepos.h"
+#include "keposspec.h"
 #include "keptxrx.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "device_i.h"
-#include "esxindevice_i.h"
 #include "kepbytes.h"
 #include "kepmodule.h"
 #include "kepos.h"
+#include "keposspec.h"
 
 #define KEP_PCI_DEBUG 0x400000u
 

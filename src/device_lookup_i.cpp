@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "device_i.h"
-#include "esxindevice_i.h"
 #include "kepos.h"
+#include "keposspec.h"
 
 #define KEP_PCI_DEBUG 0x400000u
 

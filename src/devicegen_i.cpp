@@ -3,11 +3,10 @@
 
 #include <cstring>
 
-#include "esxinadapteros_i.h"
-#include "esxinmoxdriver_i.h"
-#include "esxinosstate_i.h"
+#include "kepbringup.h"
 #include "kepmodule.h"
 #include "kepos.h"
+#include "keposspec.h"
 
 namespace {
 constexpr uint32_t kDebugInit = 0x200;

@@ -5,8 +5,8 @@
 
 #include "device_priv_i.h"
 #include "devicegen_ops_i.h"
-#include "esxinmemoryaccess_i.h"
 #include "kepbytes.h"
+#include "kepmemoryaccess.h"
 #include "kepos.h"
 #include "pci_i.h"
 #include "pciexp_i.h"

@@ -4,8 +4,8 @@
 
 #include "device_priv_i.h"
 #include "devicegen_ops_i.h"
-#include "esxinmemoryaccess_i.h"
 #include "kepos.h"
+#include "keposspec.h"
 
 namespace {
 

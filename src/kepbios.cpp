@@ -4,11 +4,11 @@
 
 #include <cstring>
 
-#include "esxinmemoryaccess_i.h"
-#include "esxinosstate_i.h"
 #include "kepbios_i.h"
 #include "kepbytes.h"
+#include "kepmemoryaccess.h"
 #include "kepos.h"
+#include "keposspec.h"
 
 #define KEP_PCI_DEBUG 0x400000u
 
@@ -123,24 +123,23 @@ KEP_STATUS _KepGetPciExpressConfigAddress(const KEP_DEVICE_LOCATION *Location, u
     if (Location == nullptr || Address == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_OS_LAYER_STATE &state = _KepOsState();
-    if (state.PciExpressBaseFound != 0) {
+    uint64_t base = 0;
+    if (_KepOsSpecGetCachedPciExpressBase(&base)) {
         KepDebugPrint(KEP_PCI_DEBUG, "Mcfg ACPI table Base Address was already found = %llX\n",
-                      static_cast<unsigned long long>(state.PciExpressBase));
-        if (state.PciExpressBase == 0) {
+                      static_cast<unsigned long long>(base));
+        if (base == 0) {
             return KEP_STATUS_ACPI_TABLE_NOT_FOUND;
         }
     } else {
-        uint64_t base = _KepGetMcfgBaseAddress(KEP_BIOS_AREA_START);
+        base = _KepGetMcfgBaseAddress(KEP_BIOS_AREA_START);
         if (base == 0) {
             KepDebugPrint(KEP_PCI_DEBUG, "Mcfg ACPI table not found\n");
             return KEP_STATUS_ACPI_TABLE_NOT_FOUND;
         }
         KepDebugPrint(KEP_PCI_DEBUG, "Mcfg ACPI table Base Address = %llX\n", static_cast<unsigned long long>(base));
-        state.PciExpressBase = base;
-        state.PciExpressBaseFound = 1;
+        _KepOsSpecSetCachedPciExpressBase(base);
     }
-    *Address = state.PciExpressBase | (static_cast<uint64_t>(Location->Bus) << 20) |
+    *Address = base | (static_cast<uint64_t>(Location->Bus) << 20) |
                (static_cast<uint64_t>(KepLocationDevice(Location)) << 15) |
                (static_cast<uint64_t>(KepLocationFunction(Location)) << 12);
     KepDebugPrint(KEP_PCI_DEBUG, "PCI-E Base Address for current adapter = %llX\n",

@@ -2,10 +2,10 @@
 // PCI IRQ routing table ($PIR) and the iSCSI Boot Firmware Table (iBFT).
 #include <cstring>
 
-#include "esxinmemoryaccess_i.h"
 #include "kepbios.h"
 #include "kepbios_i.h"
 #include "kepbytes.h"
+#include "kepmemoryaccess.h"
 #include "kepos.h"
 
 #define KEP_PCI_DEBUG 0x400000u

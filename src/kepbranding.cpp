@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "device_priv_i.h"
-#include "esxindrivernames_i.h"
+#include "kepdrivers.h"
 #include "kepmodule.h"
 #include "kepos.h"
 #include "pci_i.h"

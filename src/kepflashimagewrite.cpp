@@ -2,9 +2,9 @@
 // through the adapter's flash byte operations) and the serial image writer,
 // which programs over the bit-banged lines what the window does not cover.
 #include "device_priv_i.h"
-#include "esxinmemoryaccess_i.h"
 #include "kepflashimage.h"
 #include "kepflashspi.h"
+#include "kepmemoryaccess.h"
 #include "kepos.h"
 
 #define KEP_FLASH_DEBUG 0x80000u

@@ -1,10 +1,10 @@
 // Flash access through the memory-mapped flash window, plain and wrapped in
 // flash ownership.
 #include "device_priv_i.h"
-#include "esxinmemoryaccess_i.h"
 #include "kepadapter.h"
 #include "kepflash.h"
 #include "kepflashlayer.h"
+#include "kepmemoryaccess.h"
 #include "kepos.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "esxindevice_i.h"
 #include "kepbytes.h"
 #include "kepos.h"
+#include "keposspec.h"
 
 namespace {
 // Capability pointers are walked at most this many times, so a list whose

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
-#include "esxindevice_i.h"
 #include "kepbytes.h"
 #include "kepos.h"
+#include "keposspec.h"
 #include "pci_i.h"
 
 namespace {

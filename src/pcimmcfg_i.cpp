@@ -3,11 +3,10 @@
 // through the OS memory-copy routines and unmapped again.
 #include <cstring>
 
-#include "esxindevice_i.h"
-#include "esxinmemoryaccess_i.h"
-#include "esxinosstate_i.h"
 #include "kepbios.h"
+#include "kepmemoryaccess.h"
 #include "kepos.h"
+#include "keposspec.h"
 #include "pciexp_i.h"
 
 namespace {

@@ -5,10 +5,9 @@
 // build the function's PHY record.
 #include <cstdio>
 
-#include "esxinadapteros_i.h"
-#include "esxinosstate_i.h"
 #include "kepadminq.h"
 #include "kepbranding.h"
+#include "kepbringup.h"
 #include "kepmodule.h"
 #include "vud_custom1.h"
 #include "vud_device.h"

@@ -3,9 +3,8 @@
 // the base driver to serve NVM reads.
 #include <cstring>
 
-#include "esxinadapteros_i.h"
-#include "esxinosstate_i.h"
-#include "esxindrivernames_i.h"
+#include "kepbringup.h"
+#include "kepdrivers.h"
 #include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepmodule.h"

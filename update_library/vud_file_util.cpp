@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kep_platform.h"
+#include "kephost.h"
 #include "kepos.h"
 #include "qelos_i.h"
 #include "vud_device.h"
@@ -187,14 +187,14 @@ uint32_t VudRemoveDirectory(const char *DirectoryName)
             continue;
         }
         std::string path = std::string(DirectoryName) + "/" + name;
-        if (std::remove(KepPlatHostPath(path.c_str()).c_str()) != 0) {
+        if (KepRemoveFile(path.c_str()) != 0) {
             VudDebugPrint("Remove error - failed to delete the file. errno = %d\n", errno);
             status = VUD_FILE_ACCESS_FAILED;
             break;
         }
     }
     QelFreeDirectoryList(entries, count);
-    if (status == 0 && rmdir(KepPlatHostPath(DirectoryName).c_str()) != 0) {
+    if (status == 0 && KepRemoveDirectory(DirectoryName) != 0) {
         status = VUD_FILE_ACCESS_FAILED;
     }
     return status;

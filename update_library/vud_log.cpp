@@ -6,7 +6,7 @@
 #include <cstring>
 #include <syslog.h>
 
-#include "kep_platform.h"
+#include "kephost.h"
 #include "kepos.h"
 #include "vud_platform.h"
 #include "vud_string.h"
@@ -295,19 +295,19 @@ void VudSyslog(uint32_t Level, const char *Format, ...)
     char message[kMessageSize];
     FORMAT_ARGUMENTS(message, Format);
     int priority = Level == VUD_LOG_ERROR ? LOG_ERR : (Level == VUD_LOG_WARNING ? LOG_WARNING : LOG_INFO);
-    KepPlatWriteSystemLog(LOG_USER | priority, message);
+    KepWriteSystemLog(LOG_USER | priority, message);
 }
 
 void _VudOpenSyslog(const char *Identity)
 {
-    KepPlatOpenSystemLog(Identity, LOG_PID, LOG_USER);
+    KepOpenSystemLog(Identity, LOG_PID, LOG_USER);
     g_log.SyslogOpen = true;
 }
 
 void _VudCloseSyslog(void)
 {
     if (g_log.SyslogOpen) {
-        KepPlatCloseSystemLog();
+        KepCloseSystemLog();
         g_log.SyslogOpen = false;
     }
 }

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "kep_platform.h"
+#include "kepos.h"
 #include "vud_log.h"
 #include "vud_platform.h"
 
@@ -150,7 +150,7 @@ uint32_t _VudCreateFilePathName(const char *Directory, const char *Name, bool Ti
         }
     }
     if (TimeStamp) {
-        time_t now = static_cast<time_t>(KepPlatGetWallTime());
+        time_t now = static_cast<time_t>(KepGetSystemTime());
         struct tm local;
         uint32_t status = _VudLocaltime(&now, &local);
         if (status != 0) {

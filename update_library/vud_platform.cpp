@@ -6,7 +6,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "kep_platform.h"
+#include "kephost.h"
+#include "kepos.h"
 #include "vud_log.h"
 
 uint32_t _VudCheckRootPrivileges(bool *RestoreFlag)
@@ -14,7 +15,7 @@ uint32_t _VudCheckRootPrivileges(bool *RestoreFlag)
     if (RestoreFlag != nullptr) {
         *RestoreFlag = false;
     }
-    if (KepPlatGetRealUserId() == 0) {
+    if (KepGetRealUserId() == 0) {
         return 0;
     }
     std::printf("Administrator privileges are needed to run application.\n");
@@ -22,14 +23,14 @@ uint32_t _VudCheckRootPrivileges(bool *RestoreFlag)
     return 1;
 }
 
-uint32_t _VudGetProcessId(void) { return static_cast<uint32_t>(KepPlatGetProcessId()); }
+uint32_t _VudGetProcessId(void) { return KepGetProcessId(); }
 
 uint32_t _VudSetFileAttributes(const char *FileName)
 {
     if (FileName == nullptr) {
         return VUD_PLATFORM_INVALID_PARAMETER;
     }
-    if (chmod(KepPlatHostPath(FileName).c_str(), S_IRUSR) != 0) {
+    if (KepChangeFileMode(FileName, S_IRUSR) != 0) {
         int error = errno;
         VudDebugPrint("Chmod error - failed to set file attributes.\n");
         VudDebugPrint("errno = %d\n", error);
@@ -60,7 +61,7 @@ uint32_t _VudGetTimeString(char *Buffer, size_t Size)
     if (Buffer == nullptr || Size < 26) {
         return VUD_PLATFORM_INVALID_PARAMETER;
     }
-    time_t now = static_cast<time_t>(KepPlatGetWallTime());
+    time_t now = static_cast<time_t>(KepGetSystemTime());
     struct tm local;
     if (_VudLocaltime(&now, &local) != 0 || asctime_r(&local, Buffer) == nullptr) {
         Buffer[0] = '\0';

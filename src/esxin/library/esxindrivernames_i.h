@@ -10,22 +10,11 @@
 
 #include "kepadapter.h"
 #include "kepdevicelocation.h"
+#include "kepdrivers.h"
 #include "kepstatus.h"
 
 // Buffer size for an interface (vmnic) name.
 #define KEP_INTERFACE_NAME_SIZE 32
-
-// Base-driver IDs of version queries (6 does not exist).
-#define KEP_BASE_DRIVER_ID_XOLN 0u
-#define KEP_BASE_DRIVER_ID_TESKN 1u
-#define KEP_BASE_DRIVER_ID_TESKN_ENS 2u
-#define KEP_BASE_DRIVER_ID_DORVN 3u
-#define KEP_BASE_DRIVER_ID_DORVN_ENS 4u
-#define KEP_BASE_DRIVER_ID_SIVON 5u
-#define KEP_BASE_DRIVER_ID_NET_XOL 7u
-#define KEP_BASE_DRIVER_ID_NET_TESK 8u
-#define KEP_BASE_DRIVER_ID_NET_DORV 9u
-#define KEP_BASE_DRIVER_ID_NET_SIVO 10u
 
 // One row of the driver-ID table; Slot is the interface-table slot of a
 // native driver, KEP_BASE_DRIVER_NO_SLOT for a legacy one.
@@ -49,23 +38,12 @@ bool _KepOsSpecIsSafeName(const char *Name);
 
 KEP_STATUS _KepOsSpecFindInterfaceName(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size);
 KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size);
-// Length: the buffer's size in, the needed size out when it is too small.
-KEP_STATUS KepGetDeviceConnectionName(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
 KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size);
 
 // ---- Versions -------------------------------------------------------------------
 
-KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uint32_t Size);
 KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, uint32_t Size);
 KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, uint32_t Size);
-
-// Not implemented on this OS: log and return 0xC86A0003.
-KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE Adapter, uint32_t *Capabilities);
-KEP_STATUS KepGetMoxDriverVersionFromService(char *Buffer, uint32_t Size);
 
 // ---- Interface up and down -----------------------------------------------------
 

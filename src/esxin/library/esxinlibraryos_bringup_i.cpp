@@ -63,6 +63,18 @@ void _KepOsSpecClearMoxDriverModeFlag(void) { g_state.MoxDriverMode = 0; }
 
 void _KepOsSpecRestoreDriverModeFlag(void) { g_state.MoxDriverMode = g_state.MoxDriverModeChosen; }
 
+bool _KepOsSpecGetCachedPciExpressBase(uint64_t *Base)
+{
+    *Base = g_state.PciExpressBase;
+    return g_state.PciExpressBaseFound != 0;
+}
+
+void _KepOsSpecSetCachedPciExpressBase(uint64_t Base)
+{
+    g_state.PciExpressBase = Base;
+    g_state.PciExpressBaseFound = 1;
+}
+
 uint8_t _KepOsSpecIsQuiet(void) { return g_quiet; }
 
 bool KepGetOsType(uint32_t *OsType)

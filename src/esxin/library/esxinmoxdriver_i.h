@@ -6,6 +6,9 @@
 #include <cstdint>
 
 #include "device_i.h"
+#include "kepbringup.h"
+#include "kepdrivers.h"
+#include "keposspec.h"
 #include "kepstatus.h"
 #include "vmkmgmt.h"
 
@@ -38,7 +41,6 @@ typedef struct {
 #define KEP_STATUS_MOX_CANNOT_UNLOAD 0xC86A8018u
 #define KEP_STATUS_MOX_NOT_LOADED 0xC86A8019u
 #define KEP_STATUS_MOX_NOT_INSTALLED 0xC86A8020u
-#define KEP_STATUS_MOX_WRONG_VERSION 0xC86A8021u
 #define KEP_STATUS_NO_DEVICE_POINTER 0xC86A4003u
 
 // The signature handed to the management library.
@@ -63,8 +65,6 @@ KEP_STATUS _KepLoadMoxDriver(void);
 KEP_STATUS _KepUnloadMoxDriver(void);
 KEP_STATUS _KepReloadMoxDriver(void);
 int _KepGetMoxDriverReferenceCounter(void);
-// Text must hold at least 64 bytes.
-KEP_STATUS KepGetDriverVersion(char *Text);
 bool _KepIsMoxDriverVersionCorrect(void);
 
 // Driver services.
@@ -99,7 +99,6 @@ KEP_STATUS _KepMoxWritePciConfigMasked(const KEP_DEVICE_LOCATION *Location, uint
 
 // Device methods of callback 19 by device pointer.
 bool _KepMoxDriverIsDeviceInUse(const KEP_DEVICE_LOCATION *Location);
-bool _KepMoxMarkDevice(const KEP_DEVICE_LOCATION *Location, uint8_t InUse);
 uint64_t _KepMoxDriverAllocateDeviceMemory(uint64_t DevicePointer, uint32_t Size, uint32_t Alignment,
                                            uint64_t *PhysicalAddress);
 void _KepMoxDriverFreeDeviceMemory(uint64_t DevicePointer, uint64_t Address, uint64_t PhysicalAddress,

@@ -5,20 +5,10 @@
 
 #include <cstdint>
 
+#include "kepbringup.h"
+#include "keposspec.h"
 #include "kepstatus.h"
 #include "vmkmgmt.h"
-
-// Flag word of KepInitializeOsEx.
-#define KEP_OS_FLAGS_MODE(flags) ((flags) & 0xFFu)
-#define KEP_OS_FLAGS_FALLBACK(flags) (((flags) >> 8) & 0xFFu)
-#define KEP_OS_FLAGS_SKIP_VERSION_CHECK(flags) (((flags) >> 16) & 0xFFu)
-#define KEP_OS_FLAGS_QUIET(flags) (((flags) >> 24) & 0xFFu)
-
-#define KEP_OS_TYPE_VMKERNEL 18u
-
-#define KEP_STATUS_INCORRECT_OS 0xC86A800Fu
-#define KEP_STATUS_ACCESS_DENIED 0xC86A8009u
-#define KEP_STATUS_MOX_NOT_CONNECTED 0xC86A8022u
 
 #define KEP_NON_PAGED_TABLE_ENTRIES 50000u
 #define KEP_MAX_NON_PAGED_BLOCK 0x20000u
@@ -46,24 +36,12 @@ KEP_OS_LAYER_STATE &_KepOsState(void);
 // Zero-fills the state record (bring-up and tests).
 void _KepOsSpecClearState(void);
 
-// Bring-up and shut-down.
-KEP_STATUS KepInitializeOsEx(uint32_t Flags);
-KEP_STATUS KepInitializeOs(void);
-KEP_STATUS KepExitOs(void);
-KEP_STATUS KepInitializeMoxDriverMode(uint8_t SkipVersionCheck);
-KEP_STATUS KepInitializeDriverlessMode(void);
-KEP_STATUS KepInitializeMoxDriverConnection(uint8_t SkipVersionCheck);
-KEP_STATUS KepIsVirtualMachine(uint8_t *IsVirtual);
-bool KepGetOsType(uint32_t *OsType);
+// Bring-up step of the root check.
 KEP_STATUS _KepOsSpecCheckRootPrivileges(void);
 
-// Mode queries.
-bool _KepOsSpecIsDriverlessMode(void);
-bool _KepIsMoxDriverConnected(void);
-uint8_t KepIsDriverlessModeDefault(void);
+// Setting and clearing the current own-driver flag.
 void _KepOsSpecSetMoxDriverModeFlag(void);
 void _KepOsSpecClearMoxDriverModeFlag(void);
-void _KepOsSpecRestoreDriverModeFlag(void);
 // The quiet byte of the last flag word.
 uint8_t _KepOsSpecIsQuiet(void);
 

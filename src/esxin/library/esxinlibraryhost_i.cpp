@@ -1,0 +1,28 @@
+// The host services of the access layer on ESXi, through the platform seam.
+#include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "kep_platform.h"
+#include "kephost.h"
+
+uint32_t KepGetRealUserId(void) { return KepPlatGetRealUserId(); }
+
+uint32_t KepGetProcessId(void) { return static_cast<uint32_t>(KepPlatGetProcessId()); }
+
+std::string KepGetHostPath(const char *Path) { return KepPlatHostPath(Path); }
+
+int KepRemoveFile(const char *Path) { return std::remove(KepPlatHostPath(Path).c_str()); }
+
+int KepRemoveDirectory(const char *Path) { return rmdir(KepPlatHostPath(Path).c_str()); }
+
+int KepChangeFileMode(const char *Path, uint32_t Mode)
+{
+    return chmod(KepPlatHostPath(Path).c_str(), static_cast<mode_t>(Mode));
+}
+
+void KepOpenSystemLog(const char *Ident, int Option, int Facility) { KepPlatOpenSystemLog(Ident, Option, Facility); }
+
+void KepWriteSystemLog(int Priority, const char *Text) { KepPlatWriteSystemLog(Priority, Text); }
+
+void KepCloseSystemLog(void) { KepPlatCloseSystemLog(); }

@@ -1,0 +1,29 @@
+// Host services of the access layer for the layers above it: who the
+// process is, the host's files by their host paths and the system log.
+// A host path ("/var/run/romsmith.pid", "/etc/vmware/esx.conf") is mapped
+// here to the file the process opens, so no caller maps a path itself;
+// relative paths and paths outside the host's system folders stay as they
+// are.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Real user id of the process (0 is root) and its process id.
+uint32_t KepGetRealUserId(void);
+uint32_t KepGetProcessId(void);
+
+// The path the process opens for a host path.
+std::string KepGetHostPath(const char *Path);
+
+// Like remove(3), rmdir(2) and chmod(2) on a host path: 0, or -1 with errno
+// set.
+int KepRemoveFile(const char *Path);
+int KepRemoveDirectory(const char *Path);
+int KepChangeFileMode(const char *Path, uint32_t Mode);
+
+// The system log, like openlog(3), syslog(3) with the text as it is, and
+// closelog(3).
+void KepOpenSystemLog(const char *Ident, int Option, int Facility);
+void KepWriteSystemLog(int Priority, const char *Text);
+void KepCloseSystemLog(void);
