@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
     VUD_LIST list;
     VudListInitialize(&list);
-    VudReadConfigFile(input.Path(), &list, VUD_CONFIG_KIND_TEXT);
+    (void)VudReadConfigFile(input.Path(), &list, VUD_CONFIG_KIND_TEXT);
     VudFreeConfigList(&list);
     return 0;
 }

@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
     }
     VUD_LIST list;
     VudListInitialize(&list);
-    _VudReadNvmMapFile(input.Path(), &list);
+    (void)_VudReadNvmMapFile(input.Path(), &list);
     _VudFreeNvmMapList(&list);
     return 0;
 }

@@ -36,9 +36,9 @@ void ReadEveryKind(const WYX_4PART_DEVICE_ID &Device, const uint8_t *Flb, uint32
     uint16_t phy = 0;
     WyxGetPhyNvmImageSize(&Device, 5, &phy, Flb, Length);
     phy = 0;
-    WyxReadPhyNvmFromFlb(&Device, 5, &phy, Flb, Length, out.data(), (uint32_t)out.size());
+    (void)WyxReadPhyNvmFromFlb(&Device, 5, &phy, Flb, Length, out.data(), (uint32_t)out.size());
     WyxGetVpdDataImageSize(Flb, Length);
-    WyxReadVpdDataFromFlb(Flb, Length, out.data(), (uint32_t)out.size());
+    (void)WyxReadVpdDataFromFlb(Flb, Length, out.data(), (uint32_t)out.size());
     WYX_IMAGE_TYPE_LIST list = {};
     if (WyxGetFlbImageTypesForDevice(&Device, Flb, Length, &list) == KEP_SUCCESS) {
         uint32_t count = 0;
@@ -52,7 +52,7 @@ void ReadEveryKind(const WYX_4PART_DEVICE_ID &Device, const uint8_t *Flb, uint32
     WyxSetImageTypeList(WYX_IMAGE_TYPE_PXE, &pxe);
     std::vector<uint8_t> head(WYX_SIGNED_NVM_HEAD_MAX_SIZE);
     for (uint8_t variant = 0; variant < 2; variant++) {
-        WyxReadSignedNvmHeadFromFlb(Flb, Length, &pxe, &Device, head.data(), variant);
+        (void)WyxReadSignedNvmHeadFromFlb(Flb, Length, &pxe, &Device, head.data(), variant);
     }
 }
 
@@ -154,9 +154,9 @@ void WyxExerciseFlbInput(const uint8_t *Data, size_t Size)
             WyxIsFlbPrebootComponent(c);
         }
     }
-    WyxValidateFlbHeaderChecksums(bytes, length);
+    (void)WyxValidateFlbHeaderChecksums(bytes, length);
     uint8_t version[4];
-    WyxGetFlbComboRulesVersion(bytes, length, version);
+    (void)WyxGetFlbComboRulesVersion(bytes, length, version);
     for (const WYX_4PART_DEVICE_ID &device : kDevices) {
         ReadEveryKind(device, bytes, length);
     }
@@ -222,26 +222,26 @@ void ReadOrom(uint8_t *Rom, uint32_t Length)
         RequireRecordsInside(table, count, Rom, Length);
     }
     WYX_COMBO_VERSIONS versions;
-    WyxGetVersionsFromOprom(Rom, Length, &versions);
+    (void)WyxGetVersionsFromOprom(Rom, Length, &versions);
     WYX_IMAGE_TYPE_LIST list;
-    WyxGetImageTypeFromOprom(Rom, Length, &list);
+    (void)WyxGetImageTypeFromOprom(Rom, Length, &list);
     uint16_t capabilities = 0;
-    WyxConvertCombiToCapabilities(&capabilities, &list);
+    (void)WyxConvertCombiToCapabilities(&capabilities, &list);
     bool valid = false;
     for (uint32_t type = 1; type <= 19; type++) {
-        WyxValidateChecksumForOprom(Rom, Length, type, &valid);
+        (void)WyxValidateChecksumForOprom(Rom, Length, type, &valid);
     }
     WYX_CIVD civd;
-    WyxGetCivdFromOpRom(Rom, Length, &civd);
-    WyxGetCivdFromFlb(Rom, Length, &civd);
+    (void)WyxGetCivdFromOpRom(Rom, Length, &civd);
+    (void)WyxGetCivdFromFlb(Rom, Length, &civd);
     uint32_t offset = 0;
     if (WyxFindCssHeader(Rom, Length, &offset) == KEP_SUCCESS) {
         Require(offset + 4 <= Length);
     }
     std::vector<uint8_t> css(WYX_CSS_SIZE_LARGE);
-    WyxGetCssFromOpRom(Rom, Length, css.data());
+    (void)WyxGetCssFromOpRom(Rom, Length, css.data());
     uint32_t flag = 0;
-    WyxGetOromLoaderFlag(Rom, Length, &flag);
+    (void)WyxGetOromLoaderFlag(Rom, Length, &flag);
     WyxGetOromImageSizeBounded(Rom, Length);
 }
 
@@ -250,7 +250,7 @@ void ChangeOrom(const std::vector<uint8_t> &Input)
     const uint32_t length = (uint32_t)Input.size();
     const WYX_4PART_DEVICE_ID device = kDevices[0];
     std::vector<uint8_t> rom(Input);
-    WyxMarkOromLastImage(rom.data(), length);
+    (void)WyxMarkOromLastImage(rom.data(), length);
     rom = Input;
     WyxStampOromDeviceIdBounded(&device, rom.data(), length);
     rom = Input;
@@ -261,7 +261,7 @@ void ChangeOrom(const std::vector<uint8_t> &Input)
     rom = Input;
     WYX_CIVD civd = {};
     uint32_t fill = length / 2;
-    WyxPutCivdIntoImage(rom.data(), length, &fill, &civd);
+    (void)WyxPutCivdIntoImage(rom.data(), length, &fill, &civd);
     Require(fill <= length);
     std::vector<uint8_t> css(WYX_CSS_SIZE_LARGE);
     if (WyxGetCssFromOpRom(Input.data(), length, css.data()) == KEP_SUCCESS) {
@@ -279,9 +279,9 @@ void ChangeOrom(const std::vector<uint8_t> &Input)
         Require(comboLength <= combo.size());
     }
     uint16_t id = 0;
-    WyxGetOromDeviceIdFromOprom(rom.data(), length, &id);
+    (void)WyxGetOromDeviceIdFromOprom(rom.data(), length, &id);
     uint32_t sum = 0;
-    WyxGetOromChainLength(rom.data(), length, &sum);
+    (void)WyxGetOromChainLength(rom.data(), length, &sum);
 
     // The export, into a destination smaller than the backup's so that
     // running out of room is exercised too.
@@ -291,7 +291,7 @@ void ChangeOrom(const std::vector<uint8_t> &Input)
     if (WyxBuildFlbFromOpRom(&device, rom.data(), length, flb.data(), &flbLength, 1) == KEP_SUCCESS) {
         Require(flbLength <= flb.size());
         Require(WyxIsFlbChainValid(flb.data(), flbLength));
-        WyxValidateFlbForBackup(flb.data(), flbLength);
+        (void)WyxValidateFlbForBackup(flb.data(), flbLength);
     }
 }
 

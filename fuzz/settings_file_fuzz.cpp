@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
         return 0;
     }
     VUD_LIST *list = nullptr;
-    _VudReadNvmSettingsFile(input.Path(), &list);
+    (void)_VudReadNvmSettingsFile(input.Path(), &list);
     _VudFreeNvmSettingsList(list);
     return 0;
 }

@@ -29,7 +29,7 @@ VUD_IMAGE_HANDLE CopyIntoHandle(const uint8_t *Data, size_t Size, uint32_t Kind)
     if (length != 0) {
         std::memcpy(buffer, Data, length);
     }
-    _VudInitializeImageHandle(nullptr, Kind, buffer, length, &image);
+    (void)_VudInitializeImageHandle(nullptr, Kind, buffer, length, &image);
     return image;
 }
 

@@ -18,7 +18,7 @@
 // checks the rules. 0; 5 for a refused command line; 27 for a messages
 // option without a file name. Message is cleared first and receives the
 // refusal's text.
-uint32_t ParseCommandLine(int32_t ArgumentCount, char **Arguments, char *Message, uint32_t Size);
+[[nodiscard]] uint32_t ParseCommandLine(int32_t ArgumentCount, char **Arguments, char *Message, uint32_t Size);
 
 bool IsCommandParamPresent(const char *Name);
 bool IsCommandSubParamPresent(const char *Name, const char *SubName);
@@ -34,7 +34,7 @@ bool IsLocationParamValid(const char *Text);
 // Sets the run flags of the given options (not those of -oem and -location)
 // and returns the device mode filter: 16 for -RecoveryDevices, 8 for
 // -UpdateDevices, else 0.
-uint32_t SetRunFlags(void);
+[[nodiscard]] uint32_t SetRunFlags(void);
 // Name of the operating system the access layer reports.
 const char *VudGetOsName(void);
 

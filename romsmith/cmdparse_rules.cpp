@@ -32,7 +32,8 @@ uint32_t ReportParserFailure(KEP_STATUS Status, char *Message, uint32_t Size)
     uint32_t option = 0;
     uint32_t conflict = 0;
     char *token = nullptr;
-    QelGetCommandLineError(&option, &conflict, &token);
+    // It only copies the facts of the last parse error and cannot fail.
+    (void)QelGetCommandLineError(&option, &conflict, &token);
     const char *tokenText = token == nullptr ? "" : token;
     switch (Status) {
     case QEL_STATUS_PARSE_INVALID_OPTION:

@@ -12,8 +12,8 @@ namespace {
 
 int StopAndExit(int Code)
 {
-    KepExitOs();
-    KepCloseDebugLogFile();
+    (void)KepExitOs();
+    (void)KepCloseDebugLogFile();
     return Code;
 }
 
@@ -22,10 +22,11 @@ int StopAndExit(int Code)
 int main(int argc, char **argv)
 {
     if (_VudPlatformStartHook() != 0) {
-        KepExitOs();
+        (void)KepExitOs();
         return 1;
     }
-    VudOpenDebugLog();
+    // Without its debug log the run goes on: the log serves diagnosis only.
+    (void)VudOpenDebugLog();
     bool restore = false;
     if (_VudCheckRootPrivileges(&restore) != 0) {
         return StopAndExit(1);
@@ -43,7 +44,7 @@ int main(int argc, char **argv)
     }
     uint32_t code = RomsmithMain(static_cast<uint32_t>(argc), argv);
     if (restore) {
-        _VudPlatformEndHook();
+        (void)_VudPlatformEndHook();
     }
     return StopAndExit(static_cast<int>(code));
 }

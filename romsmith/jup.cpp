@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "kephost.h"
-#include "romsmith_log.h"
+#include "vud_log.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ uint32_t _JupLockInstanceAtPath(const char *Path, const char *Location)
     // Created as root in a shared folder: never follow a planted link.
     gLockDescriptor = open(Path, O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (gLockDescriptor == -1) {
-        ROMSMITH_LOG_CALL_ERROR("open", -1);
+        VUD_LOG_CALL_ERROR("open", -1);
         return JUP_LOCK_INSTANCE_ERROR;
     }
 
@@ -73,7 +73,7 @@ uint32_t _JupLockInstanceAtPath(const char *Path, const char *Location)
     request.l_len = length;
     if (fcntl(gLockDescriptor, F_SETLK, &request) == -1) {
         int error = errno;
-        ROMSMITH_LOG_CALL_ERROR("fcntl", -1);
+        VUD_LOG_CALL_ERROR("fcntl", -1);
         if (!_JupIsLockHeldElsewhere(error)) {
             // Not a conflict: the lock could not be requested at all, so the
             // run is not protected and must not go on as if it were.
@@ -105,7 +105,7 @@ uint32_t JupUnlockInstance(void)
     request.l_start = 0;
     request.l_len = 0;
     if (fcntl(gLockDescriptor, F_SETLK, &request) == -1) {
-        ROMSMITH_LOG_CALL_ERROR("fcntl", -1);
+        VUD_LOG_CALL_ERROR("fcntl", -1);
         result = JUP_LOCK_INSTANCE_ERROR;
     }
     CloseLockFile();

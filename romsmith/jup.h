@@ -16,15 +16,15 @@
 // Takes the lock without waiting. Location is the validated "SS:BBB" text of
 // -location, or null for a run over every device. 0 when the lock is held,
 // 15 when another run holds a conflicting lock or the lock cannot be taken.
-uint32_t JupLockInstance(const char *Location);
+[[nodiscard]] uint32_t JupLockInstance(const char *Location);
 
 // Releases the lock and closes the lock file. 0, or 15 when the unlock
 // request fails (also when no lock was taken); the file is closed either way.
-uint32_t JupUnlockInstance(void);
+[[nodiscard]] uint32_t JupUnlockInstance(void);
 
 // JupLockInstance on a lock file at Path, a path the process opens as it is
 // (the public call passes the mapped host path). For tests.
-uint32_t _JupLockInstanceAtPath(const char *Path, const char *Location);
+[[nodiscard]] uint32_t _JupLockInstanceAtPath(const char *Path, const char *Location);
 
 // Whether a refused lock request (its errno) means another run holds a
 // conflicting lock, as opposed to a failure of the request itself.

@@ -12,7 +12,7 @@
 #include "kepbringup.h"
 #include "kepos.h"
 #include "qelos_i.h"
-#include "romsmith_log.h"
+#include "vud_log.h"
 #include "vud_config_file.h"
 #include "vud_device.h"
 #include "vud_device_filter.h"
@@ -101,7 +101,7 @@ bool ConnectMoxDriver(RomsmithRun &Run)
     VudSetBaseDriverModeAllowed(0);
     KEP_STATUS status = KepInitializeMoxDriverConnection(0);
     if (status != KEP_SUCCESS && status != KEP_STATUS_NOT_IMPLEMENTED) {
-        ROMSMITH_LOG_CALL_ERROR("KepInitializeMoxDriverConnection", status);
+        VUD_LOG_CALL_ERROR("KepInitializeMoxDriverConnection", status);
         VudLogMessage(VUD_LOG_WARNING, "Cannot connect to Mox driver. Verify if driver is installed.\n");
         return Fail(Run, VUD_BAD_COMMAND_PARAMETER);
     }
@@ -237,7 +237,7 @@ void NothingSelected(RomsmithRun &Run, const char *Message, uint32_t Code)
     do {                                             \
         uint32_t failure_ = (Call);                  \
         if (failure_ != 0) {                         \
-            ROMSMITH_LOG_CALL_ERROR(Callee, failure_); \
+            VUD_LOG_CALL_ERROR(Callee, failure_); \
             (Run).ExitCode = failure_;               \
         }                                            \
     } while (0)
@@ -383,7 +383,7 @@ uint32_t Finish(RomsmithRun &Run)
     } else if (Run.ExitMessage[0] != '\0') {
         VudLogMessage(VUD_LOG_INFO, "%s", Run.ExitMessage);
     }
-    ROMSMITH_LOG_CALL_ERROR("Romsmith exit code", result);
+    VUD_LOG_CALL_ERROR("Romsmith exit code", result);
     return result;
 }
 
@@ -394,8 +394,8 @@ void Release(RomsmithRun &Run)
     VudFreeDevicesList(&Run.Devices, true);
     VudFreeAdapterList();
     VudFreeCustomMessages();
-    JupUnlockInstance();
-    VudCloseLogFile();
+    (void)JupUnlockInstance();
+    (void)VudCloseLogFile();
     QelInstallInterruptHook(false);
 }
 

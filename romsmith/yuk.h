@@ -23,7 +23,7 @@
 #define ROMSMITH_EXIT_MESSAGE_SIZE 512u
 #define ROMSMITH_FILE_NAME_SIZE 256u
 
-uint32_t RomsmithMain(uint32_t ArgumentCount, char **Arguments);
+[[nodiscard]] uint32_t RomsmithMain(uint32_t ArgumentCount, char **Arguments);
 
 // The flow-dependent steps of the main routine.
 typedef struct {
@@ -43,21 +43,21 @@ const ROMSMITH_CALLBACKS *_GetRomsmithCallbacks(void);
 // driver-version printer, no usage printer, update runner or XML writer.
 void _ResetRomsmithCallbacks(void);
 
-uint32_t UpdateDevicesGeneric(VUD_LIST *DeviceList, const char *UpdateFile);
-uint32_t UpdateDevicesCustom1(VUD_LIST *DeviceList, const char *UpdateFile);
-uint32_t LogXmlInventoryGeneric(VUD_LIST *DeviceList, const char *FileName);
-uint32_t LogXmlInventoryCustom3(VUD_LIST *DeviceList, const char *FileName);
-uint32_t StatusToErrorCodeCustom3(uint32_t Status, uint32_t Fallback);
-uint32_t ConvertReturnCodeGeneric(VUD_LIST *DeviceList, uint32_t Code);
-uint32_t ConvertReturnCodeCustom(VUD_LIST *DeviceList, uint32_t Code);
+[[nodiscard]] uint32_t UpdateDevicesGeneric(VUD_LIST *DeviceList, const char *UpdateFile);
+[[nodiscard]] uint32_t UpdateDevicesCustom1(VUD_LIST *DeviceList, const char *UpdateFile);
+[[nodiscard]] uint32_t LogXmlInventoryGeneric(VUD_LIST *DeviceList, const char *FileName);
+[[nodiscard]] uint32_t LogXmlInventoryCustom3(VUD_LIST *DeviceList, const char *FileName);
+[[nodiscard]] uint32_t StatusToErrorCodeCustom3(uint32_t Status, uint32_t Fallback);
+[[nodiscard]] uint32_t ConvertReturnCodeGeneric(VUD_LIST *DeviceList, uint32_t Code);
+[[nodiscard]] uint32_t ConvertReturnCodeCustom(VUD_LIST *DeviceList, uint32_t Code);
 // The module actions that keep devices outside the requested firmware mode
 // idle (-UpdateDevices, -RecoveryDevices).
 void _ApplyModeActions(VUD_LIST *DeviceList);
 
-uint32_t GetExitMessage(VUD_LIST *DeviceList, char *Buffer, uint32_t Size);
-uint32_t ReadConfigFile(VUD_LIST *ConfigList);
-uint32_t SetNvmSettingsFilePath(VUD_LIST *DeviceList);
-uint32_t LoadCustomMessages(void);
+[[nodiscard]] uint32_t GetExitMessage(VUD_LIST *DeviceList, char *Buffer, uint32_t Size);
+[[nodiscard]] uint32_t ReadConfigFile(VUD_LIST *ConfigList);
+[[nodiscard]] uint32_t SetNvmSettingsFilePath(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t LoadCustomMessages(void);
 uint32_t GetConfigurationEnvVariableValue(void);
 // Copies an option's file name (empty when none) into Buffer and puts the
 // working directory in front of it; false when that does not fit whole.
@@ -71,4 +71,4 @@ void WaitForKeyPress(void);
 // Interactive mode: the update warning printed before the lock is taken, and
 // the inventory table with its selection prompt.
 void PrintUpdateWarning(void);
-uint32_t InteractiveMode(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t InteractiveMode(VUD_LIST *DeviceList);

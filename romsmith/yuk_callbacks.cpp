@@ -1,7 +1,7 @@
 // The callback set of the main routine and the routines of its slots: the
 // generic flow and the two OEM flows differ only in these.
 #include "cmdparse.h"
-#include "romsmith_log.h"
+#include "vud_log.h"
 #include "vud_config_file.h"
 #include "vud_device.h"
 #include "vud_device_inventory.h"
@@ -61,22 +61,22 @@ uint32_t UpdateDevicesGeneric(VUD_LIST *DeviceList, const char *UpdateFile)
     }
     uint32_t result = VudInventoryDevices(DeviceList, VUD_INVENTORY_PRE_UPDATE);
     if (result != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudInventoryDevices", result);
+        VUD_LOG_CALL_ERROR("VudInventoryDevices", result);
     }
     _ApplyModeActions(DeviceList);
     uint32_t status = VudUpdateDevices(DeviceList);
     if (status != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudUpdateDevices", status);
+        VUD_LOG_CALL_ERROR("VudUpdateDevices", status);
         result = status;
     }
     status = VudOptIn(DeviceList);
     if (status != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudOptIn", status);
+        VUD_LOG_CALL_ERROR("VudOptIn", status);
         result = VUD_NVM_OPTIN_ERROR;
     }
     status = VudUpdateVpd(DeviceList);
     if (status != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudUpdateVpd", status);
+        VUD_LOG_CALL_ERROR("VudUpdateVpd", status);
         return VUD_FLASH_BAD_IMAGE;
     }
     return result;
@@ -92,20 +92,20 @@ uint32_t UpdateDevicesCustom1(VUD_LIST *DeviceList, const char *UpdateFile)
     VudListInitialize(&inventory);
     uint32_t result = VudReadConfigFile(UpdateFile, &inventory, VUD_CONFIG_KIND_CUSTOM1);
     if (result != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudReadConfigFile", result);
+        VUD_LOG_CALL_ERROR("VudReadConfigFile", result);
     } else {
         VudLogMessage(VUD_LOG_INFO, "Inventory file read.\n");
         result = VudUpdateDevicesList(DeviceList, &inventory, 0x5FE);
         if (result != 0) {
-            ROMSMITH_LOG_CALL_ERROR("VudUpdateDevicesList", result);
+            VUD_LOG_CALL_ERROR("VudUpdateDevicesList", result);
         } else {
             uint32_t status = VudUpdateDevices(DeviceList);
             if (status != 0) {
-                ROMSMITH_LOG_CALL_ERROR("VudUpdateDevices", status);
+                VUD_LOG_CALL_ERROR("VudUpdateDevices", status);
             }
             status = VudUpdateVpd(DeviceList);
             if (status != 0) {
-                ROMSMITH_LOG_CALL_ERROR("VudUpdateVpd", status);
+                VUD_LOG_CALL_ERROR("VudUpdateVpd", status);
                 result = VUD_FLASH_BAD_IMAGE;
             }
         }

@@ -9,10 +9,10 @@
 #include <cstring>
 
 #include "kepbranding.h"
-#include "romsmith_log.h"
 #include "vud_device_inventory.h"
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"
+#include "vud_log.h"
 #include "vud_messages.h"
 #include "yuk.h"
 #include "yuk_table.h"
@@ -99,7 +99,7 @@ Answer HandleSelection(VUD_LIST *DeviceList, YUK_SELECTION_ENTRY *Table, const Y
     if (IsSelectionChosen(Table, "all") || IsSelectionChosen(Table, "a")) {
         uint32_t status = _VudDetermineUpdateInInteractiveMode(DeviceList, YUK_CHOICE_ALL);
         if (status != 0) {
-            ROMSMITH_LOG_CALL_ERROR("_VudDetermineUpdateInInteractiveMode", status);
+            VUD_LOG_CALL_ERROR("_VudDetermineUpdateInInteractiveMode", status);
         }
         return Answer::Update;
     }
@@ -194,8 +194,7 @@ uint32_t PrintInventoriedDevices(VUD_LIST *DeviceList, YUK_INDEX_MAP_ENTRY *Map,
     for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node), position++) {
         auto *device = static_cast<VUD_DEVICE *>(VudListGetItemData(node));
         if (device == nullptr) {
-            VudDebugPrint("%s:%s:%d: %s [0x%X]\n", __FILE__, __func__, __LINE__, "VudListGetItemData return value",
-                          1u);
+            KEP_LOG_FAILURE_TEXT(__FILE__, __func__, "VudListGetItemData return value", 1u, VudDebugPrint);
             result = 1;
             break;
         }
@@ -208,7 +207,7 @@ uint32_t PrintInventoriedDevices(VUD_LIST *DeviceList, YUK_INDEX_MAP_ENTRY *Map,
         bool pending = false;
         uint32_t data = GetDeviceTableData(device->DefaultFunction, version, hexVersion, &pending);
         if (data != 0) {
-            ROMSMITH_LOG_CALL_ERROR("GetDeviceTableData", data);
+            VUD_LOG_CALL_ERROR("GetDeviceTableData", data);
             result = data;
         }
         anyPending = anyPending || pending;
@@ -356,12 +355,12 @@ uint32_t InteractiveMode(VUD_LIST *DeviceList)
     uint32_t matched = 0;
     uint32_t status = VudCountDeviceNumberByState(DeviceList, VUD_FLAG_MATCHED, &matched);
     if (status != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudCountDeviceNumberByState", status);
+        VUD_LOG_CALL_ERROR("VudCountDeviceNumberByState", status);
         return status;
     }
     if (matched != 0) {
         if ((status = VudInventoryDevices(DeviceList, VUD_INVENTORY_PRE_UPDATE)) != 0) {
-            ROMSMITH_LOG_CALL_ERROR("VudInventoryDevices", status);
+            VUD_LOG_CALL_ERROR("VudInventoryDevices", status);
             result = _GetRomsmithCallbacks()->StatusToErrorCode(status, VUD_INVENTORY_ERROR);
         }
     } else {
@@ -381,7 +380,8 @@ uint32_t InteractiveMode(VUD_LIST *DeviceList)
     }
     bool recovery = false;
     bool normal = false;
-    CheckDevicesModeInList(DeviceList, &recovery, &normal);
+    // Fails only on a missing list; both flags then stay false.
+    (void)CheckDevicesModeInList(DeviceList, &recovery, &normal);
     for (;;) {
         PrintInteractiveOptions(normal, recovery, &table);
         // The end of the input (or a read error) ends the mode as "exit"
@@ -414,12 +414,12 @@ uint32_t InteractiveMode(VUD_LIST *DeviceList)
         result = 0;
     }
     if ((status = VudUpdateDevices(DeviceList)) != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudUpdateDevices", status);
+        VUD_LOG_CALL_ERROR("VudUpdateDevices", status);
         result = _GetRomsmithCallbacks()->StatusToErrorCode(status, VUD_UPDATE_ERROR);
     }
     StopProgress();
     if ((status = VudInventoryDevices(DeviceList, VUD_INVENTORY_POST_UPDATE)) != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudInventoryDevices", status);
+        VUD_LOG_CALL_ERROR("VudInventoryDevices", status);
         result = _GetRomsmithCallbacks()->StatusToErrorCode(status, VUD_INVENTORY_ERROR);
     }
     status = PrintInventoriedDevices(DeviceList, map, &mapped);

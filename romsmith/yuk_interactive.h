@@ -24,14 +24,14 @@ typedef struct {
 
 const char *GetDeviceStatus(VUD_DEVICE *Device);
 const char *GetDeviceUpdateStatus(VUD_DEVICE *Device);
-uint32_t GetDeviceTableData(VUD_FUNCTION *Function, char *Version, char *HexVersion, bool *Pending);
+[[nodiscard]] uint32_t GetDeviceTableData(VUD_FUNCTION *Function, char *Version, char *HexVersion, bool *Pending);
 void PrintDeviceTableRow(VUD_FUNCTION *Function, uint32_t Number, const char *Description, const char *Version,
                          const char *HexVersion, const char *Status, bool Pending);
-uint32_t PrintInventoriedDevices(VUD_LIST *DeviceList, YUK_INDEX_MAP_ENTRY *Map, uint32_t *Count);
-uint32_t PrintDevicesRolledBackByFw(VUD_LIST *DeviceList);
-uint32_t CheckDevicesModeInList(VUD_LIST *DeviceList, bool *Recovery, bool *Normal);
-uint32_t _VudDetermineUpdateInInteractiveMode(VUD_LIST *DeviceList, uint32_t Choice);
-uint32_t FilterDevicesByIndex(VUD_LIST *DeviceList, uint32_t *Positions, uint32_t Count);
+[[nodiscard]] uint32_t PrintInventoriedDevices(VUD_LIST *DeviceList, YUK_INDEX_MAP_ENTRY *Map, uint32_t *Count);
+[[nodiscard]] uint32_t PrintDevicesRolledBackByFw(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t CheckDevicesModeInList(VUD_LIST *DeviceList, bool *Recovery, bool *Normal);
+[[nodiscard]] uint32_t _VudDetermineUpdateInInteractiveMode(VUD_LIST *DeviceList, uint32_t Choice);
+[[nodiscard]] uint32_t FilterDevicesByIndex(VUD_LIST *DeviceList, uint32_t *Positions, uint32_t Count);
 // Replaces each number of the buffer by the list position of its map entry;
 // 1 when a number has no entry.
-uint32_t _ConvertIndexesToPositions(YUK_INDEX_BUFFER *Buffer, const YUK_INDEX_MAP_ENTRY *Map, uint32_t MapCount);
+[[nodiscard]] uint32_t _ConvertIndexesToPositions(YUK_INDEX_BUFFER *Buffer, const YUK_INDEX_MAP_ENTRY *Map, uint32_t MapCount);

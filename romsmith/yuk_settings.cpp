@@ -8,7 +8,7 @@
 #include "cmdparse.h"
 #include "kepos.h"
 #include "qelhelper_i.h"
-#include "romsmith_log.h"
+#include "vud_log.h"
 #include "vud_device.h"
 #include "vud_device_filter.h"
 #include "vud_device_update.h"
@@ -46,7 +46,7 @@ uint32_t GetExitMessage(VUD_LIST *DeviceList, char *Buffer, uint32_t Size)
     bool next = false;
     uint32_t status = VudIsNextUpdateAvailable(DeviceList, &next);
     if (status != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudIsNextUpdateAvailable", status);
+        VUD_LOG_CALL_ERROR("VudIsNextUpdateAvailable", status);
         return status;
     }
     if (next) {
@@ -94,7 +94,7 @@ uint32_t ReadConfigFile(VUD_LIST *ConfigList)
     }
     uint32_t status = VudReadConfigFile(name, ConfigList, VUD_CONFIG_KIND_TEXT);
     if (status != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudReadConfigFile", status);
+        VUD_LOG_CALL_ERROR("VudReadConfigFile", status);
         return status;
     }
     VudLogMessage(VUD_LOG_INFO, "Config file read.\n");
@@ -127,7 +127,7 @@ uint32_t LoadCustomMessages(void)
                           ? VudLoadMessagesFromFile(name, VUD_MESSAGES_FILE_TEXT)
                           : RefuseConfigName(name, VUD_CUSTOM_MESSAGES_ERROR);
     if (status != 0) {
-        ROMSMITH_LOG_CALL_ERROR("VudLoadMessagesFromFile", status);
+        VUD_LOG_CALL_ERROR("VudLoadMessagesFromFile", status);
         VudLogMessage(VUD_LOG_ERROR, "Messages file not specified.\n");
     }
     return status;

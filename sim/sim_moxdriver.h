@@ -19,8 +19,8 @@
 // driver's (name "kep"), with the library's result in *result.
 bool SimMoxTryInit(const vmk_MgmtApiSignature *signature, vmk_MgmtUserHandle *handle, int *result);
 bool SimMoxOwnsHandle(vmk_MgmtUserHandle handle);
-int SimMoxInvoke(vmk_MgmtUserHandle handle, uint32_t callbackId, uint32_t paramCount, void *record);
-int SimMoxDestroy(vmk_MgmtUserHandle handle);
+[[nodiscard]] int SimMoxInvoke(vmk_MgmtUserHandle handle, uint32_t callbackId, uint32_t paramCount, void *record);
+[[nodiscard]] int SimMoxDestroy(vmk_MgmtUserHandle handle);
 // The driver's answer to a shell command (without a silent redirection).
 bool SimMoxShellAnswer(const std::string &command, int *exitStatus, std::string *output);
 

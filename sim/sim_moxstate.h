@@ -13,5 +13,5 @@ void SimMoxSetStateValue(const std::string &key, const std::string &value);
 // Connections other than the caller's (this process's and other users').
 int SimMoxReferenceCounter(vmk_MgmtUserHandle caller);
 // Serves one method record of a callback; the library's result.
-int SimMoxServeMethod(vmk_MgmtUserHandle caller, uint32_t callbackId, uint8_t *record);
+[[nodiscard]] int SimMoxServeMethod(vmk_MgmtUserHandle caller, uint32_t callbackId, uint8_t *record);
 void SimMoxResetMethods(void);

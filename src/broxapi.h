@@ -174,7 +174,7 @@ typedef struct {
 
 // ---- List construction and access -------------------------------------------------
 
-KEP_STATUS BroxGenerateAdapterList(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST *List);
+[[nodiscard]] KEP_STATUS BroxGenerateAdapterList(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST *List);
 void _BroxScanForAdapters(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST *List);
 // Stable insertion sort by segment, bus, device and function.
 void _BroxSortAdapterList(BROX_ADAPTER_LIST *List);
@@ -194,8 +194,8 @@ BROX_ADAPTER_NODE *BroxFindAdapterByHandle(KEP_ADAPTER_HANDLE Handle, BROX_ADAPT
 
 // ---- PCI-ID filter ------------------------------------------------------------------
 
-KEP_STATUS BroxSetAdapterIdFilter(const BROX_ADAPTER_ID_FILTER *Rows, uint32_t Count);
-KEP_STATUS BroxClearAdapterIdFilter(void);
+[[nodiscard]] KEP_STATUS BroxSetAdapterIdFilter(const BROX_ADAPTER_ID_FILTER *Rows, uint32_t Count);
+[[nodiscard]] KEP_STATUS BroxClearAdapterIdFilter(void);
 // True when no filter is set or some row matches the device record.
 bool _BroxIsAdmittedByIdFilter(const KEP_DEVICE *Device);
 
@@ -213,42 +213,42 @@ KEP_LINK_STATE *BroxGetLinkState(BROX_ADAPTER_NODE *Node);
 
 // ---- Periodic test callback and random values ---------------------------------------
 
-KEP_STATUS BroxSetTxRxCallback(BROX_ADAPTER_NODE *Node, BROX_TXRX_CALLBACK_FUNCTION Callback, uint32_t Interval,
+[[nodiscard]] KEP_STATUS BroxSetTxRxCallback(BROX_ADAPTER_NODE *Node, BROX_TXRX_CALLBACK_FUNCTION Callback, uint32_t Interval,
                                void *Argument);
-KEP_STATUS BroxClearTxRxCallback(BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS BroxClearTxRxCallback(BROX_ADAPTER_NODE *Node);
 void _BroxShuffleRandomPermutation(BROX_ADAPTER_NODE *Node, uint8_t Reset);
 void _BroxSeedRandom(void);
 uint32_t _BroxRandom(void);
 
 // ---- Multi-adapter table ------------------------------------------------------------
 
-KEP_STATUS BroxAddMultipleAdapterEntry(BROX_ADAPTER_NODE *Node, const uint8_t *MacAddress, uint32_t Role);
+[[nodiscard]] KEP_STATUS BroxAddMultipleAdapterEntry(BROX_ADAPTER_NODE *Node, const uint8_t *MacAddress, uint32_t Role);
 BROX_MULTI_ADAPTER_ENTRY *BroxGetMultipleAdapterTable(void);
 uint32_t BroxGetMultipleAdapterCount(void);
-KEP_STATUS BroxClearMultipleAdapterTable(void);
+[[nodiscard]] KEP_STATUS BroxClearMultipleAdapterTable(void);
 
 // ---- Open and release ---------------------------------------------------------------
 
-KEP_STATUS BroxInitializeAdapterNodeSafe(KEP_DEVICE_LOCATION Location, const void *Record, uint32_t RecordSize,
+[[nodiscard]] KEP_STATUS BroxInitializeAdapterNodeSafe(KEP_DEVICE_LOCATION Location, const void *Record, uint32_t RecordSize,
                                          uint8_t Initialize, uint32_t Flags, BROX_ADAPTER_NODE *Node);
-KEP_STATUS BroxInitializeAdapter(uint32_t Flags, BROX_ADAPTER_NODE *Node);
-KEP_STATUS BroxInitializeAdapterNode(KEP_DEVICE_LOCATION Location, const void *Record, uint8_t Initialize,
+[[nodiscard]] KEP_STATUS BroxInitializeAdapter(uint32_t Flags, BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS BroxInitializeAdapterNode(KEP_DEVICE_LOCATION Location, const void *Record, uint8_t Initialize,
                                      uint32_t Flags, BROX_ADAPTER_NODE *Node);
 void BroxInitializeAdapterNodeFromLocation(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
-KEP_STATUS BroxReleaseAdapter(BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS BroxReleaseAdapter(BROX_ADAPTER_NODE *Node);
 
 // ---- Family hooks -------------------------------------------------------------------
 
-KEP_STATUS _BroxInitializeFunctionTable(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS _BroxInitializeFunctionTable(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
 void _BroxClearFunctionTable(BROX_ADAPTER_NODE *Node);
-KEP_STATUS _BroxInstallOlviHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
-KEP_STATUS _BroxInstallTeskHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
-KEP_STATUS _BroxInstallDorvHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
-KEP_STATUS _BroxInstallSivoHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS _BroxInstallOlviHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS _BroxInstallTeskHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS _BroxInstallDorvHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS _BroxInstallSivoHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_NODE *Node);
 
 // ---- Virtual functions --------------------------------------------------------------
 
-KEP_STATUS BroxGenerateVirtualAdapterList(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *List);
+[[nodiscard]] KEP_STATUS BroxGenerateVirtualAdapterList(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *List);
 void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *List);
 BROX_ADAPTER_LIST BroxInitializeVirtualAdapters(BROX_ADAPTER_NODE *Node, uint32_t Maximum);
 

@@ -38,7 +38,7 @@ BROX_ADAPTER_NODE *_BroxAppendAdapterNode(BROX_ADAPTER_LIST *List, const BROX_AD
 void _BroxReleaseImageIfOpen(BROX_ADAPTER_NODE *Image)
 {
     if (Image->AdapterHandle != nullptr) {
-        BroxReleaseAdapter(Image);
+        (void)BroxReleaseAdapter(Image);
     }
 }
 
@@ -129,7 +129,7 @@ void BroxFreeAdapterList(BROX_ADAPTER_LIST *List)
     while (node != nullptr) {
         BROX_ADAPTER_NODE *next = node->Next;
         if (node->AdapterHandle != nullptr) {
-            BroxReleaseAdapter(node);
+            (void)BroxReleaseAdapter(node);
         }
         KEP_FREE(node);
         node = next;

@@ -37,7 +37,7 @@ void *StoreRecord(BROX_ADAPTER_NODE *Node, const void *Record, size_t RecordSize
     if (Record != nullptr) {
         if (KepIsKepDevice(Record)) {
             KepMemoryCopySafe(&Node->KepDevice, sizeof(Node->KepDevice), Record, RecordSize);
-            KepGetPciDeviceFromKepDevice(&Node->KepDevice, &Node->PciDevice);
+            (void)KepGetPciDeviceFromKepDevice(&Node->KepDevice, &Node->PciDevice);
             return &Node->KepDevice;
         }
         KepMemoryCopySafe(&Node->PciDevice, sizeof(Node->PciDevice), Record, RecordSize);
@@ -63,7 +63,8 @@ void FreeOpenBuffers(BROX_ADAPTER_NODE *Node)
 void SetUpTestResources(BROX_ADAPTER_NODE *Node)
 {
     _BroxShuffleRandomPermutation(Node, 1);
-    _BroxAllocatePacketHeaderList(Node);
+    // Unchecked: on exhaustion PacketHeaders stays null and the open still succeeds.
+    (void)_BroxAllocatePacketHeaderList(Node);
     uint32_t queues = KepGetRxQueueCount(Node->AdapterHandle);
     size_t size = static_cast<size_t>(queues) * sizeof(BROX_PER_QUEUE_STATISTICS);
     Node->PerQueueStatistics = static_cast<BROX_PER_QUEUE_STATISTICS *>(size != 0 ? KEP_ALLOCATE(size) : nullptr);
@@ -84,7 +85,7 @@ KEP_STATUS OpenNode(KEP_DEVICE_LOCATION Location, const void *Record, size_t Rec
     KepDebugPrint(BROX_DEBUG_OPEN, "BROX Initializing adapter\n");
     if (Node->AdapterHandle != nullptr) {
         KepDebugPrint(BROX_DEBUG_OPEN, "Adapter needs to be released first\n");
-        KepReleaseAdapter(Node->AdapterHandle);
+        (void)KepReleaseAdapter(Node->AdapterHandle);
         Node->AdapterHandle = nullptr;
         // The open allocates these again; the earlier ones would be lost.
         FreeOpenBuffers(Node);
@@ -101,15 +102,17 @@ KEP_STATUS OpenNode(KEP_DEVICE_LOCATION Location, const void *Record, size_t Rec
     }
 
     KepSetUserContext(Node->AdapterHandle, Node);
-    _BroxInitializeFunctionTable(&Node->DeviceLocation, Node);
+    // An adapter that no family takes is open with an empty hook table.
+    (void)_BroxInitializeFunctionTable(&Node->DeviceLocation, Node);
     if (Node->Functions.FuncPostInitialize != nullptr) {
         Node->Functions.FuncPostInitialize(Node);
     }
     if ((Flags & (BROX_INIT_READ_MAC_ADDRESS | BROX_INIT_TEST_RESOURCES)) != 0) {
         KepDebugPrint(BROX_DEBUG_OPEN, "Reading MAC address\n");
-        KepReadAdapterMacAddress(Node->AdapterHandle, Node->MacAddress);
+        // Unchecked: a failed read leaves MacAddress as it was.
+        (void)KepReadAdapterMacAddress(Node->AdapterHandle, Node->MacAddress);
     }
-    BroxClearTxRxCallback(Node);
+    (void)BroxClearTxRxCallback(Node);
     std::memset(Node->CorruptPacketStore, 0, sizeof(Node->CorruptPacketStore));
     if ((Flags & BROX_INIT_TEST_RESOURCES) != 0) {
         SetUpTestResources(Node);
@@ -172,7 +175,7 @@ KEP_STATUS BroxReleaseAdapter(BROX_ADAPTER_NODE *Node)
     bool releaseFailed = KepReleaseAdapter(Node->AdapterHandle) != KEP_SUCCESS;
     Node->AdapterHandle = nullptr;
     FreeOpenBuffers(Node);
-    _BroxFreeRegisterScript(Node);
+    (void)_BroxFreeRegisterScript(Node);
     return releaseFailed ? KEP_INVALID_PARAMETER : KEP_SUCCESS;
 }
 

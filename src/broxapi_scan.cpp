@@ -133,7 +133,8 @@ void _BroxScanForAdapters(uint32_t Filter, uint8_t Initialize, BROX_ADAPTER_LIST
         if (image == nullptr) {
             continue;
         }
-        BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), Initialize, 0, image.get());
+        // A node that cannot be opened is listed all the same, without a handle.
+        (void)BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), Initialize, 0, image.get());
         _BroxListNodeImage(List, image.get());
     }
     KEP_FREE(locations);
@@ -168,10 +169,12 @@ BROX_ADAPTER_NODE *BroxAddPciLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVICE_
         std::memcpy(&configuration, Image, sizeof(configuration));
     } else {
         uint32_t dwords[sizeof(PCI_DEVICE) / 4] = {};
-        KepReadPciConfigSpace(Location, dwords, sizeof(dwords) / 4);
+        // Unchecked: a failed read leaves the record zeroed.
+        (void)KepReadPciConfigSpace(Location, dwords, sizeof(dwords) / 4);
         KepPciDeviceFromDwords(dwords, sizeof(dwords) / 4, &configuration);
     }
-    BroxInitializeAdapterNodeSafe(Location, &configuration, sizeof(configuration), Initialize, Flags, image.get());
+    // A node that cannot be opened is listed all the same, without a handle.
+    (void)BroxInitializeAdapterNodeSafe(Location, &configuration, sizeof(configuration), Initialize, Flags, image.get());
     std::memcpy(&image->PciDevice, &configuration, sizeof(configuration));
     return _BroxListNodeImage(List, image.get());
 }
@@ -218,6 +221,6 @@ BROX_ADAPTER_NODE *BroxAddDeviceLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVI
 
 void _BroxResetAdapterListStateForTest(void)
 {
-    BroxClearAdapterIdFilter();
-    BroxClearMultipleAdapterTable();
+    (void)BroxClearAdapterIdFilter();
+    (void)BroxClearMultipleAdapterTable();
 }

@@ -15,7 +15,8 @@ void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *L
         BroxFreeAdapterList(List);
     }
     uint32_t count = 0;
-    KepGetVirtualDeviceLocations(Handle, nullptr, &count);
+    // A failure leaves the count 0: no virtual devices.
+    (void)KepGetVirtualDeviceLocations(Handle, nullptr, &count);
     if (count == 0) {
         return;
     }
@@ -41,7 +42,8 @@ void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *L
         if (image == nullptr) {
             break;
         }
-        BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), 1, 0, image.get());
+        // A node that cannot be opened is listed all the same, without a handle.
+        (void)BroxInitializeAdapterNodeSafe(locations[i], &device, sizeof(device), 1, 0, image.get());
         _BroxListNodeImage(List, image.get());
     }
     KEP_FREE(locations);

@@ -45,7 +45,7 @@ Result _KepCallSlotChecked(Result Invalid, bool ArgumentsValid, Result Refused, 
 
 // The common status form: a failed check gives 1, an empty slot 0xC86A0003.
 template <auto Slot, typename... Arguments>
-KEP_STATUS _KepForwardChecked(KEP_STATUS Invalid, bool ArgumentsValid, KEP_ADAPTER_HANDLE Handle,
+[[nodiscard]] KEP_STATUS _KepForwardChecked(KEP_STATUS Invalid, bool ArgumentsValid, KEP_ADAPTER_HANDLE Handle,
                               Arguments... Args)
 {
     return _KepCallSlotChecked<Slot, KEP_STATUS>(Invalid, ArgumentsValid, KEP_INVALID_PARAMETER,
@@ -54,7 +54,7 @@ KEP_STATUS _KepForwardChecked(KEP_STATUS Invalid, bool ArgumentsValid, KEP_ADAPT
 
 // The slot's status for a handle already validated; 0xC86A0003 when empty.
 template <auto Slot, typename... Arguments>
-KEP_STATUS _KepCallStatusSlot(KEP_ADAPTER_HANDLE Handle, Arguments... Args)
+[[nodiscard]] KEP_STATUS _KepCallStatusSlot(KEP_ADAPTER_HANDLE Handle, Arguments... Args)
 {
     auto function = _KepSlotFunction<Slot>(Handle);
     return function == nullptr ? KEP_STATUS_NOT_IMPLEMENTED : function(Handle, Args...);

@@ -270,7 +270,7 @@ KEP_STATUS KepEnablePciCommandRegister(const KEP_DEVICE_LOCATION *Location, bool
     if (updated != value) {
         KepDebugPrint(KEP_PCI_DEBUG | 0x200u, "Updating PCI command register to %04X.\n", updated & 0xFFFFu);
         // Best effort: in driverless mode the base driver has enabled it.
-        _KepOsSpecWritePciConfigDword(Location, 1, updated);
+        (void)_KepOsSpecWritePciConfigDword(Location, 1, updated);
     }
     return KEP_SUCCESS;
 }

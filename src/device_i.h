@@ -102,33 +102,33 @@ void KepPciDeviceFromDwords(const uint32_t *Dwords, uint32_t DwordCount, PCI_DEV
 
 // ---- Device records ---------------------------------------------------------
 
-KEP_STATUS KepGetDeviceInformation(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device);
-KEP_STATUS _KepReadDeviceRecordFromConfigSpace(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
-KEP_STATUS KepGetPciDeviceFromKepDevice(const KEP_DEVICE *Device, PCI_DEVICE *Image);
+[[nodiscard]] KEP_STATUS KepGetDeviceInformation(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device);
+[[nodiscard]] KEP_STATUS _KepReadDeviceRecordFromConfigSpace(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
+[[nodiscard]] KEP_STATUS KepGetPciDeviceFromKepDevice(const KEP_DEVICE *Device, PCI_DEVICE *Image);
 bool KepIsKepDevice(const void *Record);
 bool KepIsKepDeviceLocation(const KEP_DEVICE_LOCATION *Location);
-KEP_STATUS KepGetLocationFromKepDevice(const KEP_DEVICE *Device, KEP_DEVICE_LOCATION *Location);
-KEP_STATUS KepGetVendorInformationFromKepDevice(const KEP_DEVICE *Device, KEP_VENDOR_INFORMATION *Information);
-KEP_STATUS KepApplyVendorInformationToPciDevice(PCI_DEVICE *Image, const KEP_VENDOR_INFORMATION *Information);
+[[nodiscard]] KEP_STATUS KepGetLocationFromKepDevice(const KEP_DEVICE *Device, KEP_DEVICE_LOCATION *Location);
+[[nodiscard]] KEP_STATUS KepGetVendorInformationFromKepDevice(const KEP_DEVICE *Device, KEP_VENDOR_INFORMATION *Information);
+[[nodiscard]] KEP_STATUS KepApplyVendorInformationToPciDevice(PCI_DEVICE *Image, const KEP_VENDOR_INFORMATION *Information);
 uint64_t KepGetDeviceBarAddress(const KEP_DEVICE *Device, uint32_t Index, uint32_t Type);
 void KepGetDeviceIoPortAddress(void *Ignored, const KEP_DEVICE *Device, uint16_t *IoPort);
-KEP_STATUS KepEnablePciCommandRegister(const KEP_DEVICE_LOCATION *Location, bool EnableIo);
-KEP_STATUS _KepIsFirstBar64Bit(const KEP_DEVICE_LOCATION *Location, uint8_t *Is64Bit);
+[[nodiscard]] KEP_STATUS KepEnablePciCommandRegister(const KEP_DEVICE_LOCATION *Location, bool EnableIo);
+[[nodiscard]] KEP_STATUS _KepIsFirstBar64Bit(const KEP_DEVICE_LOCATION *Location, uint8_t *Is64Bit);
 bool KepIsListedDeviceId(const void *Record);
 bool KepIsSameDeviceLocation(const KEP_DEVICE_LOCATION *First, const KEP_DEVICE_LOCATION *Second);
 
 // ---- Location look-ups --------------------------------------------------------
 
-KEP_STATUS _KepCompleteDeviceLocation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE_LOCATION *Completed);
-KEP_STATUS KepGetDeviceLocationFromPciDevice(const PCI_DEVICE *Image, KEP_DEVICE_LOCATION *Location);
-KEP_STATUS KepGetDeviceLocationFromPciExpressSlot(uint32_t Slot, KEP_DEVICE_LOCATION *Location);
+[[nodiscard]] KEP_STATUS _KepCompleteDeviceLocation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE_LOCATION *Completed);
+[[nodiscard]] KEP_STATUS KepGetDeviceLocationFromPciDevice(const PCI_DEVICE *Image, KEP_DEVICE_LOCATION *Location);
+[[nodiscard]] KEP_STATUS KepGetDeviceLocationFromPciExpressSlot(uint32_t Slot, KEP_DEVICE_LOCATION *Location);
 
 // ---- Device-ID override registry (128 entries) --------------------------------
 
 #define KEP_DEVICE_ID_OVERRIDE_ENTRIES 128u
 // Record may be null, a KEP_DEVICE or a PCI_DEVICE image.
-KEP_STATUS KepSetDeviceIdOverride(const KEP_DEVICE_LOCATION *Location, uint16_t DeviceId, void *Record);
-KEP_STATUS _KepGetDeviceIdOverride(const KEP_DEVICE_LOCATION *Location, uint16_t *DeviceId);
+[[nodiscard]] KEP_STATUS KepSetDeviceIdOverride(const KEP_DEVICE_LOCATION *Location, uint16_t DeviceId, void *Record);
+[[nodiscard]] KEP_STATUS _KepGetDeviceIdOverride(const KEP_DEVICE_LOCATION *Location, uint16_t *DeviceId);
 // Empties the registry (OS bring-up and tests).
 void _KepClearDeviceIdOverrides(void);
 
@@ -137,12 +137,12 @@ void _KepClearDeviceIdOverrides(void);
 // Bus scan with its retries: a null array counts (status 0xC86A0002 with the
 // count), else fills at most Count locations and sets Count to the number of
 // functions found.
-KEP_STATUS KepScanPciBus(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
-KEP_STATUS KepScanForDevices(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepScanPciBus(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepScanForDevices(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
 uint32_t KepGetDeviceCount(void);
 
 // ---- OS hooks of the device records -------------------------------------------
 
-KEP_STATUS _KepOsSpecGetDeviceLocations(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
-KEP_STATUS _KepOsSpecGetPciDeviceFromKepDevice(const KEP_DEVICE *Device, PCI_DEVICE *Image);
-KEP_STATUS _KepOsSpecGetDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
+[[nodiscard]] KEP_STATUS _KepOsSpecGetDeviceLocations(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
+[[nodiscard]] KEP_STATUS _KepOsSpecGetPciDeviceFromKepDevice(const KEP_DEVICE *Device, PCI_DEVICE *Image);
+[[nodiscard]] KEP_STATUS _KepOsSpecGetDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);

@@ -172,7 +172,8 @@ KEP_STATUS KepSetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code)
         return KEP_SUCCESS;
     }
     uint32_t count = 0;
-    KepGetSupportedLinkModes(Handle, nullptr, &count);
+    // A failure leaves the count 0.
+    (void)KepGetSupportedLinkModes(Handle, nullptr, &count);
     uint32_t *codes = static_cast<uint32_t *>(KEP_ALLOCATE(static_cast<size_t>(count) * sizeof(uint32_t)));
     if (codes == nullptr) {
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;

@@ -63,7 +63,7 @@ KEP_STATUS KepEnableDceMode(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t *ClassC
     KEP_STATUS status =
         _KepForwardChecked<KEP_SLOT_OF(EnableDceMode)>(kRefused, ClassCount != nullptr, Handle, On, ClassCount);
     if (status == KEP_SUCCESS) {
-        KepSetOffloadMode(Handle, On ? KEP_OFFLOAD_DCE_MODE : 0);
+        (void)KepSetOffloadMode(Handle, On ? KEP_OFFLOAD_DCE_MODE : 0);
     }
     return status;
 }

@@ -24,7 +24,7 @@ bool KepIsAdapterHandleValid(KEP_ADAPTER_HANDLE Handle);
 // private operation table into it, with the location stored. 0xC86A2002
 // when all entries are in use; 0xC86A2013 when an allocation fails (the
 // entry then stays empty).
-KEP_STATUS _KepCreateAdapterHandle(const KEP_DEVICE_LOCATION *Location, KEP_ADAPTER_STRUCTURE **Adapter);
+[[nodiscard]] KEP_STATUS _KepCreateAdapterHandle(const KEP_DEVICE_LOCATION *Location, KEP_ADAPTER_STRUCTURE **Adapter);
 
 // Frees the record and its private operation table and empties its entry.
 void _KepDestroyAdapterHandle(KEP_ADAPTER_STRUCTURE *Adapter);

@@ -146,7 +146,8 @@ KEP_STATUS KepLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packe
         return kRefused;
     }
     uint32_t maximum = 0;
-    KepGetMaxPacketSize(Handle, &maximum);
+    // A failure leaves the maximum 0, which refuses every size.
+    (void)KepGetMaxPacketSize(Handle, &maximum);
     if (PacketSize > maximum || BufferSize % PacketSize != 0) {
         return kRefused;
     }

@@ -206,7 +206,8 @@ KEP_STATUS KepGetPhyVendorId(KEP_ADAPTER_HANDLE Handle, uint16_t *Vendor)
         return kRefused;
     }
     uint32_t phyId = 0;
-    KepGetPhyId(Handle, &phyId);
+    // Unchecked: a failed read reports vendor 0 as success.
+    (void)KepGetPhyId(Handle, &phyId);
     *Vendor = static_cast<uint16_t>(phyId >> 16);
     return KEP_SUCCESS;
 }

@@ -95,7 +95,7 @@ KEP_STATUS KepSetSdpClockOutput(KEP_ADAPTER_HANDLE Handle, uint64_t Frequency, i
         return kRefused;
     }
     KEP_TIME_QUANTITY period = {};
-    KepFrequencyToPeriod(Frequency, Exponent, &period);
+    (void)KepFrequencyToPeriod(Frequency, Exponent, &period);
     KEP_TIME_QUANTITY tick = own->ClockPeriod;
     uint64_t delay = 0;
     bool comparable = KepNormalizeTimeUnits(&period, &tick) == KEP_SUCCESS;

@@ -65,7 +65,7 @@ void LogDriverMode(void)
 KEP_STATUS Abandon(KEP_ADAPTER_STRUCTURE *Adapter, KEP_ADAPTER_HANDLE *Handle, bool ReleaseOs, KEP_STATUS Status)
 {
     if (ReleaseOs && Adapter->OsContext != nullptr) {
-        _KepReleaseAdapterOs(Adapter);
+        (void)_KepReleaseAdapterOs(Adapter);
     }
     if ((Adapter->InitFlags & KEP_INIT_FLAG_FORCE_BASE_DRIVER) != 0) {
         _KepOsSpecRestoreDriverModeFlag();
@@ -238,7 +238,7 @@ KEP_STATUS KepReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         _KepOsSpecRestoreDriverModeFlag();
     }
     KepDebugPrint(kDebugRelease, "Starting _KepReleaseAdapterOs\n");
-    _KepReleaseAdapterOs(adapter);
+    (void)_KepReleaseAdapterOs(adapter);
     KepUninitializeMutex(&adapter->AdapterMutex);
     _KepDestroyAdapterHandle(adapter);
     return KEP_SUCCESS;

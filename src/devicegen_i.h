@@ -15,13 +15,13 @@
 
 // Device: a KEP_DEVICE (recognised by its tag), any other configuration
 // image (PCI_DEVICE), or null.
-KEP_STATUS KepInitializeAdapter(KEP_DEVICE_LOCATION Location, void *Device, KEP_ADAPTER_HANDLE *Handle,
+[[nodiscard]] KEP_STATUS KepInitializeAdapter(KEP_DEVICE_LOCATION Location, void *Device, KEP_ADAPTER_HANDLE *Handle,
                                 uint32_t InitFlags);
-KEP_STATUS KepReleaseAdapter(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepStartAdapter(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepStopAdapter(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepResetAdapter(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepResetAdapterEx(KEP_ADAPTER_HANDLE Handle, uint32_t ResetType);
-KEP_STATUS KepResetPhy(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepReleaseAdapter(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepStartAdapter(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepStopAdapter(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepResetAdapter(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepResetAdapterEx(KEP_ADAPTER_HANDLE Handle, uint32_t ResetType);
+[[nodiscard]] KEP_STATUS KepResetPhy(KEP_ADAPTER_HANDLE Handle);
 // The second argument is ignored.
-KEP_STATUS KepMarkAdapterNotInUse(KEP_ADAPTER_HANDLE Handle, uint32_t Ignored);
+[[nodiscard]] KEP_STATUS KepMarkAdapterNotInUse(KEP_ADAPTER_HANDLE Handle, uint32_t Ignored);

@@ -24,13 +24,13 @@
 
 // ---- MSI, MSI-X and the serial number --------------------------------------------
 
-KEP_STATUS _KepGenericGetMsiConfiguration(KEP_ADAPTER_HANDLE Handle, uint32_t *CapabilityOffset, bool *Present);
-KEP_STATUS _KepGenericGetMsixConfiguration(KEP_ADAPTER_HANDLE Handle, uint32_t *VectorMask, uint64_t *TableBar,
+[[nodiscard]] KEP_STATUS _KepGenericGetMsiConfiguration(KEP_ADAPTER_HANDLE Handle, uint32_t *CapabilityOffset, bool *Present);
+[[nodiscard]] KEP_STATUS _KepGenericGetMsixConfiguration(KEP_ADAPTER_HANDLE Handle, uint32_t *VectorMask, uint64_t *TableBar,
                                            uint32_t *TableOffset, uint32_t *CapabilityOffset, bool *Present);
-KEP_STATUS _KepGenericReadMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex, uint32_t *Value);
-KEP_STATUS _KepGenericWriteMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepGenericReadMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepGenericWriteMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex, uint32_t Value);
 // Serial: a buffer of 8 bytes, or a u64.
-KEP_STATUS _KepGenericReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *SerialNumber);
+[[nodiscard]] KEP_STATUS _KepGenericReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *SerialNumber);
 
 // ---- Registers through configuration space ---------------------------------------------
 
@@ -39,28 +39,28 @@ KEP_STATUS _KepGenericReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *SerialNu
 // accessors below.
 void _KepSetConfigSpaceRegisterWindow(KEP_ADAPTER_HANDLE Handle, uint32_t AddressIndex, uint32_t DataIndex,
                                       uint32_t EnableBit);
-KEP_STATUS _KepReadMacRegister32ThroughConfigSpace(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t *Value);
-KEP_STATUS _KepWriteMacRegister32ThroughConfigSpace(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepReadMacRegister32ThroughConfigSpace(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepWriteMacRegister32ThroughConfigSpace(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value);
 
 // ---- OTP memory (the geometry is the OTP information of the family's detection) -------
 
-KEP_STATUS _KepGetOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+[[nodiscard]] KEP_STATUS _KepGetOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 // Size: room of Buffer in, bytes read out; LockCount: room of LockBuffer in,
 // lock bytes stored out (one per lock block, 1 locked).
-KEP_STATUS _KepReadOtp(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Size, void *LockBuffer,
+[[nodiscard]] KEP_STATUS _KepReadOtp(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Size, void *LockBuffer,
                        uint32_t *LockCount);
 // Size: bytes of Data in, bytes written out; LocksWritten: flags in
 // LockFlags in, lock flags written out.
-KEP_STATUS _KepWriteOtp(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t *Size, void *LockFlags,
+[[nodiscard]] KEP_STATUS _KepWriteOtp(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t *Size, void *LockFlags,
                         uint32_t *LocksWritten);
 // Length of the first run of free (all-zero, unlocked) space.
-KEP_STATUS _KepGetAvailableOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+[[nodiscard]] KEP_STATUS _KepGetAvailableOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 
 // ---- Register backends of the families' shared code ----------------------------------
 
 // PHY register (Page << 5 | Register & 0x1F), cut to 16 bits.
-KEP_STATUS KepReadPagedPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t *Value);
-KEP_STATUS KepWritePagedPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t Value);
+[[nodiscard]] KEP_STATUS KepReadPagedPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t *Value);
+[[nodiscard]] KEP_STATUS KepWritePagedPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t Value);
 // The register's value; 0 when the read fails.
 uint32_t KepReadMacRegister32Value(KEP_ADAPTER_HANDLE Handle, uint32_t Register);
 // Register (low half) and Register + 4 (high half), each 0 when its read fails.
@@ -73,32 +73,32 @@ uint64_t KepReadMacRegister64Value(KEP_ADAPTER_HANDLE Handle, uint32_t Register)
 extern const uint32_t kDefaultIpsecSaKey[KEP_DEFAULT_IPSEC_SA_KEY_WORDS];
 // Installs a table of the adapter's SA capacity whose first entry is the
 // test security association; 0 when no table can be built.
-KEP_STATUS KepSetDefaultIpsecConfiguration(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepSetDefaultIpsecConfiguration(KEP_ADAPTER_HANDLE Handle);
 
 // ---- Shadow RAM, packet context, offload, utilities -------------------------------------
 
-KEP_STATUS _KepGenericWriteShadowRamImageToBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
+[[nodiscard]] KEP_STATUS _KepGenericWriteShadowRamImageToBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
                                                   uint8_t CopyFirstThree, uint16_t *Buffer, uint32_t BufferWords);
-KEP_STATUS KepGetPacketContextInfo(KEP_ADAPTER_HANDLE Handle, uint8_t *Context);
+[[nodiscard]] KEP_STATUS KepGetPacketContextInfo(KEP_ADAPTER_HANDLE Handle, uint8_t *Context);
 uint8_t KepGetCurrentIpsecSa(KEP_ADAPTER_HANDLE Handle, uint8_t *Entry);
-KEP_STATUS KepSetCurrentIpsecSa(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint8_t *Entry);
+[[nodiscard]] KEP_STATUS KepSetCurrentIpsecSa(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint8_t *Entry);
 void KepSetDefaultOffloadSetting(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepDeriveMacAddress(const uint8_t *MacAddress, uint32_t Index, uint8_t *Out);
+[[nodiscard]] KEP_STATUS KepDeriveMacAddress(const uint8_t *MacAddress, uint32_t Index, uint8_t *Out);
 void KepStringToUpper(char *Text);
 
 // ---- Descriptors, firmware load, configuration words --------------------------------------
 
 // Types below 4 are 16 bytes long, the others 32.
 void *KepReadDescriptor(void *Descriptor, void *LocalBuffer, uint32_t Type, bool Direct);
-KEP_STATUS KepWriteDescriptor(void *Descriptor, void *LocalBuffer, uint32_t Type, bool Direct);
+[[nodiscard]] KEP_STATUS KepWriteDescriptor(void *Descriptor, void *LocalBuffer, uint32_t Type, bool Direct);
 void *KepConvertDescriptorByteOrder(void *Buffer, uint32_t Length);
 void KepPrintDescriptor(const void *Descriptor, uint32_t Type);
 // The 1-gigabit firmware-load slot: a null image gives 1.
-KEP_STATUS KepLoadFirmware(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t A1, uint32_t A2, uint32_t A3,
+[[nodiscard]] KEP_STATUS KepLoadFirmware(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t A1, uint32_t A2, uint32_t A3,
                            uint32_t A4, uint32_t A5);
 // The 16-bit word at a byte offset of the PCI Express space (0 on failure).
 uint16_t KepReadPciExConfigWord(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset);
-KEP_STATUS KepWritePciExConfigWord(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset, uint16_t Value);
+[[nodiscard]] KEP_STATUS KepWritePciExConfigWord(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset, uint16_t Value);
 
 // ---- Transmit-buffer pool ------------------------------------------------------------------
 
@@ -109,14 +109,14 @@ typedef struct {
     uint32_t Owner;  // transmit queue + 1; 0 free
 } KEP_TRANSMIT_BUFFER;
 
-KEP_STATUS _KepAllocateTransmitBuffers(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint32_t Size, uint32_t Alignment);
-KEP_STATUS _KepFreeTransmitBuffers(KEP_ADAPTER_HANDLE Handle);
-uint32_t KepAcquireTransmitBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
-KEP_STATUS KepAddTransmitBufferReference(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Queue);
-KEP_STATUS KepReleaseTransmitBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t *Index, uint32_t Queue);
-KEP_STATUS KepResetTransmitBuffers(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepAllocateTransmitBuffers(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint32_t Size, uint32_t Alignment);
+[[nodiscard]] KEP_STATUS _KepFreeTransmitBuffers(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] uint32_t KepAcquireTransmitBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS KepAddTransmitBufferReference(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Queue);
+[[nodiscard]] KEP_STATUS KepReleaseTransmitBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t *Index, uint32_t Queue);
+[[nodiscard]] KEP_STATUS KepResetTransmitBuffers(KEP_ADAPTER_HANDLE Handle);
 uint32_t _KepCountFreeTransmitBuffers(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepGetAvailableTransmitResourcesOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepGetAvailableTransmitResourcesOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
 
 // Test support: the DMA allocator the pool uses (null restores the OS one).
 typedef void *(*KEP_DMA_ALLOCATOR)(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Size, uint32_t Alignment,

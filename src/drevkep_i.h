@@ -24,7 +24,7 @@
 // 0 when the Count words from First on lie inside the adapter's EEPROM;
 // DREV_NVM_ACCESS_FAILED when they pass its end, the count is 0 or the size
 // cannot be had.
-uint32_t _DrevCheckRun(const DREV_ADAPTER *Adapter, uint32_t First, uint32_t Count);
+[[nodiscard]] uint32_t _DrevCheckRun(const DREV_ADAPTER *Adapter, uint32_t First, uint32_t Count);
 
 // The words of a NVM text field: bytes low byte first.
 void _DrevWordsToBytes(const uint16_t *Words, uint32_t Count, uint8_t *Bytes);

@@ -94,7 +94,8 @@ uint32_t DrevGetBootProtocol(const DREV_ADAPTER *Adapter, uint32_t *Protocol)
         return DREV_NVM_ACCESS_FAILED;
     }
     bool pxe = false, iscsi = false, fcoe = false;
-    DrevGetCapabilities(Adapter, &pxe, &iscsi, &fcoe);
+    // Fails only on a missing record; the capabilities then stay false.
+    (void)DrevGetCapabilities(Adapter, &pxe, &iscsi, &fcoe);
     switch (word & DREV_PROTOCOL_BITS) {
     case DREV_SETUP_PXE:
         *Protocol = pxe ? DREV_PROTOCOL_PXE : DREV_PROTOCOL_NONE;
@@ -121,7 +122,8 @@ uint32_t DrevSetBootProtocol(const DREV_ADAPTER *Adapter, uint32_t Protocol)
         return DREV_INVALID_ARGUMENT;
     }
     bool pxe = false, iscsi = false, fcoe = false;
-    DrevGetCapabilities(Adapter, &pxe, &iscsi, &fcoe);
+    // Fails only on a missing record; the capabilities then stay false.
+    (void)DrevGetCapabilities(Adapter, &pxe, &iscsi, &fcoe);
     uint16_t value = DREV_SETUP_NONE;
     if (Protocol == DREV_PROTOCOL_PXE) {
         if (!pxe) {

@@ -59,75 +59,75 @@ void KepAdminQSetBufferAddress(KEP_ADMINQ_DESCRIPTOR *Descriptor, uint64_t Addre
 
 // ---- Admin and control queues -------------------------------------------------
 
-KEP_STATUS KepInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t EntryCount);
-KEP_STATUS KepSendAdminQCmd(KEP_ADAPTER_HANDLE Handle, void *Descriptor, uint32_t DescriptorSize, void *Buffer,
+[[nodiscard]] KEP_STATUS KepInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t EntryCount);
+[[nodiscard]] KEP_STATUS KepSendAdminQCmd(KEP_ADAPTER_HANDLE Handle, void *Descriptor, uint32_t DescriptorSize, void *Buffer,
                             uint32_t BufferLength, uint8_t Flag);
-KEP_STATUS KepReceiveAdminQEvent(KEP_ADAPTER_HANDLE Handle, void *Descriptor, uint32_t DescriptorSize, void *Buffer,
+[[nodiscard]] KEP_STATUS KepReceiveAdminQEvent(KEP_ADAPTER_HANDLE Handle, void *Descriptor, uint32_t DescriptorSize, void *Buffer,
                                  uint32_t BufferLength, void *PendingEvents);
-KEP_STATUS KepInitializeControlQ(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, uint32_t EntryCount);
-KEP_STATUS KepSendControlQCmd(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, void *Descriptor,
+[[nodiscard]] KEP_STATUS KepInitializeControlQ(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, uint32_t EntryCount);
+[[nodiscard]] KEP_STATUS KepSendControlQCmd(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, void *Descriptor,
                               uint32_t DescriptorSize, void *Buffer, uint32_t BufferLength, uint32_t Flag);
-KEP_STATUS KepReceiveControlQEvent(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, void *Descriptor,
+[[nodiscard]] KEP_STATUS KepReceiveControlQEvent(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, void *Descriptor,
                                    uint32_t DescriptorSize, void *Buffer, uint32_t BufferLength, uint64_t Argument);
 bool KepIsControlQSupported(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType);
 
 // ---- Firmware services ----------------------------------------------------------
 
-KEP_STATUS KepGetFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Version);
-KEP_STATUS KepGetFirmwareStatus(KEP_ADAPTER_HANDLE Handle, void *Status);
-KEP_STATUS KepGetFirmwareRecoveryMode(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode);
-KEP_STATUS KepGetFwLockdownSupport(KEP_ADAPTER_HANDLE Handle, bool *Supported);
-KEP_STATUS KepGetFwLockdownStatus(KEP_ADAPTER_HANDLE Handle, uint8_t *Status);
-KEP_STATUS KepGetDriverFeatures(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
-KEP_STATUS KepWriteDdpPackage(KEP_ADAPTER_HANDLE Handle, void *Package, uint32_t Size);
-KEP_STATUS KepReadDdpPackageSelected(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Size);
-KEP_STATUS KepGetDdpPackageInfoFromBuffer(KEP_ADAPTER_HANDLE Handle, void *Package, uint32_t Size, void *Information);
-KEP_STATUS KepTestDdpPackage(KEP_ADAPTER_HANDLE Handle, void *Package, uint32_t Size);
-KEP_STATUS KepGetSpdmUrl(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
-KEP_STATUS KepProgramSpdmCert(KEP_ADAPTER_HANDLE Handle, void *Certificate, uint32_t Size, uint8_t Flag);
-KEP_STATUS KepSendHostInterfaceCmd(KEP_ADAPTER_HANDLE Handle, void *Command, uint32_t Length);
-KEP_STATUS KepIsFwDebugDumpClusterAvailable(KEP_ADAPTER_HANDLE Handle, uint32_t Cluster, bool *Available);
-KEP_STATUS KepAcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *P1, void *P2, void *P3, void *P4, void *P5);
-KEP_STATUS KepGetFwDebugDumpClusterIndex(KEP_ADAPTER_HANDLE Handle, uint32_t ClusterKind, uint32_t *Index);
-KEP_STATUS KepAcquireFullFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *P1, void *P2, void *P3, void *P4, void *P5,
+[[nodiscard]] KEP_STATUS KepGetFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Version);
+[[nodiscard]] KEP_STATUS KepGetFirmwareStatus(KEP_ADAPTER_HANDLE Handle, void *Status);
+[[nodiscard]] KEP_STATUS KepGetFirmwareRecoveryMode(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode);
+[[nodiscard]] KEP_STATUS KepGetFwLockdownSupport(KEP_ADAPTER_HANDLE Handle, bool *Supported);
+[[nodiscard]] KEP_STATUS KepGetFwLockdownStatus(KEP_ADAPTER_HANDLE Handle, uint8_t *Status);
+[[nodiscard]] KEP_STATUS KepGetDriverFeatures(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
+[[nodiscard]] KEP_STATUS KepWriteDdpPackage(KEP_ADAPTER_HANDLE Handle, void *Package, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepReadDdpPackageSelected(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetDdpPackageInfoFromBuffer(KEP_ADAPTER_HANDLE Handle, void *Package, uint32_t Size, void *Information);
+[[nodiscard]] KEP_STATUS KepTestDdpPackage(KEP_ADAPTER_HANDLE Handle, void *Package, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetSpdmUrl(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
+[[nodiscard]] KEP_STATUS KepProgramSpdmCert(KEP_ADAPTER_HANDLE Handle, void *Certificate, uint32_t Size, uint8_t Flag);
+[[nodiscard]] KEP_STATUS KepSendHostInterfaceCmd(KEP_ADAPTER_HANDLE Handle, void *Command, uint32_t Length);
+[[nodiscard]] KEP_STATUS KepIsFwDebugDumpClusterAvailable(KEP_ADAPTER_HANDLE Handle, uint32_t Cluster, bool *Available);
+[[nodiscard]] KEP_STATUS KepAcquireFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *P1, void *P2, void *P3, void *P4, void *P5);
+[[nodiscard]] KEP_STATUS KepGetFwDebugDumpClusterIndex(KEP_ADAPTER_HANDLE Handle, uint32_t ClusterKind, uint32_t *Index);
+[[nodiscard]] KEP_STATUS KepAcquireFullFwDebugDump(KEP_ADAPTER_HANDLE Handle, void *P1, void *P2, void *P3, void *P4, void *P5,
                                      void *P6);
-KEP_STATUS KepSetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration);
-KEP_STATUS KepGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration);
-KEP_STATUS KepAcquireFwLogs(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length);
-KEP_STATUS KepRevokeOemRotKeys(KEP_ADAPTER_HANDLE Handle, void *Keys, uint16_t Length);
-KEP_STATUS KepReadFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FirstFuse, void *First, void *Second, uint16_t Count);
-KEP_STATUS KepProgramFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FirstFuse, uint32_t Argument, void *Data,
+[[nodiscard]] KEP_STATUS KepSetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration);
+[[nodiscard]] KEP_STATUS KepGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration);
+[[nodiscard]] KEP_STATUS KepAcquireFwLogs(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepRevokeOemRotKeys(KEP_ADAPTER_HANDLE Handle, void *Keys, uint16_t Length);
+[[nodiscard]] KEP_STATUS KepReadFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FirstFuse, void *First, void *Second, uint16_t Count);
+[[nodiscard]] KEP_STATUS KepProgramFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FirstFuse, uint32_t Argument, void *Data,
                               uint16_t Count);
-KEP_STATUS KepIsFuseEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done);
+[[nodiscard]] KEP_STATUS KepIsFuseEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done);
 
 // ---- Clocks, GPS, topology devices and GPIO ------------------------------------
 
-KEP_STATUS KepIsCguConfigSupported(KEP_ADAPTER_HANDLE Handle, bool *Supported);
-KEP_STATUS KepGetSmaConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration);
-KEP_STATUS KepGetPhyRecoveredClockOutput(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *Record);
-KEP_STATUS KepGetCguAbilities(KEP_ADAPTER_HANDLE Handle, void *Abilities);
-KEP_STATUS KepGetCguInfo(KEP_ADAPTER_HANDLE Handle, void *Information);
-KEP_STATUS KepGetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, void *Configuration);
-KEP_STATUS KepSetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, void *Configuration);
-KEP_STATUS KepGetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *Configuration);
-KEP_STATUS KepSetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *Configuration);
-KEP_STATUS KepSetCguOutputConfigEx(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *Configuration, uint8_t Flags);
-KEP_STATUS KepGetCguReferencePriority(KEP_ADAPTER_HANDLE Handle, uint8_t Dpll, uint8_t Reference, uint8_t *Priority);
-KEP_STATUS KepGetCguInputName(KEP_ADAPTER_HANDLE Handle, uint8_t Argument, uint8_t Input, char *Text);
-KEP_STATUS KepGetCguDpllStatus(KEP_ADAPTER_HANDLE Handle, uint8_t Dpll, void *Status);
-KEP_STATUS KepIsGpsPresent(KEP_ADAPTER_HANDLE Handle, bool *Present);
-KEP_STATUS KepGpsGetInfo(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
-KEP_STATUS KepGpsReadData(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length);
-KEP_STATUS KepGpsGetRfBlockState(KEP_ADAPTER_HANDLE Handle, uint8_t Argument, void *First, void *Second);
-KEP_STATUS KepIsTxTopoSchedEnabled(KEP_ADAPTER_HANDLE Handle, bool *Enabled);
-KEP_STATUS KepReadTopologyDeviceNvm(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Size, void *Out);
-KEP_STATUS KepReadDataFromTopologyDevice(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Length, uint32_t Argument);
-KEP_STATUS KepGetDeviceCapability(KEP_ADAPTER_HANDLE Handle, uint16_t CapabilityId, void *Record, uint8_t RecordSize);
-KEP_STATUS KepGetPortIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Port, uint32_t *Index);
-KEP_STATUS KepIsBackplaneDevice(KEP_ADAPTER_HANDLE Handle, bool *Backplane);
-KEP_STATUS KepCheckDpllFwUpgrade(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
-KEP_STATUS KepGetTopologyHandle(KEP_ADAPTER_HANDLE Handle, uint8_t A1, uint8_t A2, uint8_t A3, uint8_t A4,
+[[nodiscard]] KEP_STATUS KepIsCguConfigSupported(KEP_ADAPTER_HANDLE Handle, bool *Supported);
+[[nodiscard]] KEP_STATUS KepGetSmaConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration);
+[[nodiscard]] KEP_STATUS KepGetPhyRecoveredClockOutput(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *Record);
+[[nodiscard]] KEP_STATUS KepGetCguAbilities(KEP_ADAPTER_HANDLE Handle, void *Abilities);
+[[nodiscard]] KEP_STATUS KepGetCguInfo(KEP_ADAPTER_HANDLE Handle, void *Information);
+[[nodiscard]] KEP_STATUS KepGetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, void *Configuration);
+[[nodiscard]] KEP_STATUS KepSetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, void *Configuration);
+[[nodiscard]] KEP_STATUS KepGetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *Configuration);
+[[nodiscard]] KEP_STATUS KepSetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *Configuration);
+[[nodiscard]] KEP_STATUS KepSetCguOutputConfigEx(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *Configuration, uint8_t Flags);
+[[nodiscard]] KEP_STATUS KepGetCguReferencePriority(KEP_ADAPTER_HANDLE Handle, uint8_t Dpll, uint8_t Reference, uint8_t *Priority);
+[[nodiscard]] KEP_STATUS KepGetCguInputName(KEP_ADAPTER_HANDLE Handle, uint8_t Argument, uint8_t Input, char *Text);
+[[nodiscard]] KEP_STATUS KepGetCguDpllStatus(KEP_ADAPTER_HANDLE Handle, uint8_t Dpll, void *Status);
+[[nodiscard]] KEP_STATUS KepIsGpsPresent(KEP_ADAPTER_HANDLE Handle, bool *Present);
+[[nodiscard]] KEP_STATUS KepGpsGetInfo(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
+[[nodiscard]] KEP_STATUS KepGpsReadData(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepGpsGetRfBlockState(KEP_ADAPTER_HANDLE Handle, uint8_t Argument, void *First, void *Second);
+[[nodiscard]] KEP_STATUS KepIsTxTopoSchedEnabled(KEP_ADAPTER_HANDLE Handle, bool *Enabled);
+[[nodiscard]] KEP_STATUS KepReadTopologyDeviceNvm(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Size, void *Out);
+[[nodiscard]] KEP_STATUS KepReadDataFromTopologyDevice(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Length, uint32_t Argument);
+[[nodiscard]] KEP_STATUS KepGetDeviceCapability(KEP_ADAPTER_HANDLE Handle, uint16_t CapabilityId, void *Record, uint8_t RecordSize);
+[[nodiscard]] KEP_STATUS KepGetPortIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Port, uint32_t *Index);
+[[nodiscard]] KEP_STATUS KepIsBackplaneDevice(KEP_ADAPTER_HANDLE Handle, bool *Backplane);
+[[nodiscard]] KEP_STATUS KepCheckDpllFwUpgrade(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
+[[nodiscard]] KEP_STATUS KepGetTopologyHandle(KEP_ADAPTER_HANDLE Handle, uint8_t A1, uint8_t A2, uint8_t A3, uint8_t A4,
                                 uint32_t *TopologyHandle);
-KEP_STATUS KepGetGpioNode(KEP_ADAPTER_HANDLE Handle, uint16_t TopologyHandle, uint8_t A1, uint8_t A2, void *First,
+[[nodiscard]] KEP_STATUS KepGetGpioNode(KEP_ADAPTER_HANDLE Handle, uint16_t TopologyHandle, uint8_t A1, uint8_t A2, void *First,
                           void *Second);
-KEP_STATUS KepGetGpioPinValue(KEP_ADAPTER_HANDLE Handle, uint16_t Node, uint8_t Pin, bool *Value);
+[[nodiscard]] KEP_STATUS KepGetGpioPinValue(KEP_ADAPTER_HANDLE Handle, uint16_t Node, uint8_t Pin, bool *Value);

@@ -80,7 +80,7 @@ bool _KepReadPhysicalMemory(uint64_t PhysicalAddress, void *Buffer, uint32_t Len
         return false;
     }
     bool copied = KepKtoUMemcpy(Buffer, mapped, Length) != nullptr;
-    KepUnmapAddress(mapped, PhysicalAddress, Length);
+    (void)KepUnmapAddress(mapped, PhysicalAddress, Length);
     return copied;
 }
 

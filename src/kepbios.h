@@ -22,16 +22,16 @@ uint32_t _KepReadKernelDword(uint64_t KernelAddress);
 uint64_t _KepFindRsdp(uint64_t Start);
 uint64_t _KepOsSpecFindRsdpByOs(void);
 uint64_t _KepGetMcfgBaseAddress(uint64_t RsdpSearchStart);
-KEP_STATUS _KepGetPciExpressConfigAddress(const KEP_DEVICE_LOCATION *Location, uint64_t *Address);
-KEP_STATUS KepIsMcfgTablePresent(void);
-KEP_STATUS KepIsAsfTablePresent(void);
+[[nodiscard]] KEP_STATUS _KepGetPciExpressConfigAddress(const KEP_DEVICE_LOCATION *Location, uint64_t *Address);
+[[nodiscard]] KEP_STATUS KepIsMcfgTablePresent(void);
+[[nodiscard]] KEP_STATUS KepIsAsfTablePresent(void);
 uint64_t _KepFindAsfTable(uint32_t *TableLength, uint64_t RsdpSearchStart);
 uint64_t _KepFindSmbiosEntryPoint(void);
 // EntryPoint receives the 31-byte entry point; Buffer and Length may be null.
-KEP_STATUS KepGetSmbiosTable(uint8_t *EntryPoint, uint8_t *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepGetSmbiosTable(uint8_t *EntryPoint, uint8_t *Buffer, uint32_t *Length);
 // Start is a mapped address; the mapped address of the table, or null.
 uint8_t *_KepFindPirTable(uint8_t *MappedStart);
-KEP_STATUS KepGetPirTable(uint8_t *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepGetPirTable(uint8_t *Buffer, uint32_t *Length);
 uint64_t _KepFindIbftInChunk(uint64_t Start, uint32_t ChunkSize);
 uint64_t _KepFindIbftTable(void);
 bool KepIsIscsiBootAdapter(const KEP_DEVICE_LOCATION *Location);

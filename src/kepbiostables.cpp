@@ -51,7 +51,7 @@ uint64_t _KepFindSmbiosEntryPoint(void)
             found = KEP_BIOS_AREA_START + offset;
         }
     }
-    KepUnmapAddress(mapped, KEP_BIOS_AREA_START, KEP_BIOS_AREA_SIZE);
+    (void)KepUnmapAddress(mapped, KEP_BIOS_AREA_START, KEP_BIOS_AREA_SIZE);
     return found;
 }
 
@@ -91,7 +91,7 @@ KEP_STATUS KepGetSmbiosTable(uint8_t *EntryPoint, uint8_t *Buffer, uint32_t *Len
     }
     bool copied = CopyFromMapped(Buffer, static_cast<uint8_t *>(mapped), mappedLength);
     *Length = mappedLength;
-    KepUnmapAddress(mapped, tableAddress, mappedLength);
+    (void)KepUnmapAddress(mapped, tableAddress, mappedLength);
     // A table the driver cannot copy is reported, not handed back as read.
     return copied ? KEP_SUCCESS : KEP_STATUS_NOT_IMPLEMENTED;
 }
@@ -149,7 +149,7 @@ KEP_STATUS KepGetPirTable(uint8_t *Buffer, uint32_t *Length)
         }
     }
     KEP_FREE(header);
-    KepUnmapAddress(mapped, KEP_BIOS_AREA_START, KEP_BIOS_AREA_SIZE);
+    (void)KepUnmapAddress(mapped, KEP_BIOS_AREA_START, KEP_BIOS_AREA_SIZE);
     return status;
 }
 
@@ -179,7 +179,7 @@ uint64_t _KepFindIbftInChunk(uint64_t Start, uint32_t ChunkSize)
             KepDebugPrint(KEP_PCI_DEBUG, "OEM ID did not match (%s)\n", reinterpret_cast<char *>(header + 16));
         }
     }
-    KepUnmapAddress(mapped, Start, ChunkSize);
+    (void)KepUnmapAddress(mapped, Start, ChunkSize);
     return found;
 }
 
@@ -190,7 +190,7 @@ uint64_t _KepFindIbftTable(void)
         void *mapped = nullptr;
         uint32_t length = chunk;
         if (KepMmapAddress(&mapped, kLowMemoryStart, &length) == KEP_SUCCESS && mapped != nullptr) {
-            KepUnmapAddress(mapped, kLowMemoryStart, chunk);
+            (void)KepUnmapAddress(mapped, kLowMemoryStart, chunk);
             KepDebugPrint(KEP_PCI_DEBUG, "Scanning low mem for iBFT table in %d byte chunks\n",
                           static_cast<int>(chunk));
             for (uint64_t start = kLowMemoryStart; start <= kLastIbftStart; start += chunk) {

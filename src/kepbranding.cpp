@@ -107,7 +107,7 @@ void _KepGetLocationIdentity(const KEP_DEVICE_LOCATION *Location, KEP_VENDOR_INF
     if (KepIsKepDeviceLocation(Location)) {
         KEP_DEVICE device = {};
         if (KepGetDeviceInformation(*Location, &device) == KEP_SUCCESS) {
-            KepGetVendorInformationFromKepDevice(&device, Identity);
+            (void)KepGetVendorInformationFromKepDevice(&device, Identity);
         }
         return;
     }

@@ -41,21 +41,21 @@ const char *_KepFindBrandingName(const KEP_VENDOR_INFORMATION *Identity, uint32_
 // Copies a name into a buffer of *Length bytes (cut and always terminated)
 // and sets *Length to the name's length: 0 when the name and its terminator
 // fit, else 0xC86A0002.
-KEP_STATUS _KepCopyBrandingName(const char *Name, uint32_t NameLength, char *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS _KepCopyBrandingName(const char *Name, uint32_t NameLength, char *Buffer, uint32_t *Length);
 // The identity of a location: from its device record when it carries the
 // kind tag, else from its configuration header; zero when unreadable.
 void _KepGetLocationIdentity(const KEP_DEVICE_LOCATION *Location, KEP_VENDOR_INFORMATION *Identity);
-KEP_STATUS _KepGetBrandingStringByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length,
+[[nodiscard]] KEP_STATUS _KepGetBrandingStringByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length,
                                            const KEP_BRANDING_ROW *Table, uint32_t RowCount);
 // Entry 6 of a module: the lookup by identity over the module's table.
-KEP_STATUS _KepGetBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, char *Buffer, uint32_t *Length,
+[[nodiscard]] KEP_STATUS _KepGetBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, char *Buffer, uint32_t *Length,
                                         const KEP_BRANDING_ROW *Table, uint32_t RowCount);
 
-KEP_STATUS KepGetDeviceBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
-KEP_STATUS KepGetDeviceBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, char *Buffer, uint32_t *Length);
-KEP_STATUS KepGetBrandingStringFromPciDevice(const PCI_DEVICE *Image, char *Buffer, uint32_t *Length);
-KEP_STATUS KepGetAdapterBrandingString(KEP_ADAPTER_HANDLE Handle, char *Buffer, uint32_t *Length);
-KEP_STATUS KepGetConnectionNameString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepGetDeviceBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepGetDeviceBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, char *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepGetBrandingStringFromPciDevice(const PCI_DEVICE *Image, char *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepGetAdapterBrandingString(KEP_ADAPTER_HANDLE Handle, char *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepGetConnectionNameString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
 
 // The OEM identity whose name the adapter branding replaces (InitFlags bit
 // 29 set and EEPROM word 3 bit 11 clear), and its 45-character name.
@@ -75,4 +75,4 @@ extern const KEP_PHYSICAL_LAYER_NAME _KepPhysicalLayerNames[];
 extern const uint32_t _KepPhysicalLayerNameCount;
 const char *_KepGetPhysicalLayerName(uint64_t Mask);
 // Names the port's physical-layer mask; returns 1 in every case.
-KEP_STATUS KepGetPhysicalLayerString(KEP_ADAPTER_HANDLE Handle, char *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepGetPhysicalLayerString(KEP_ADAPTER_HANDLE Handle, char *Buffer, uint32_t *Length);

@@ -24,13 +24,13 @@
 #define KEP_STATUS_MOX_WRONG_VERSION 0xC86A8021u
 
 // Bring-up and shut-down.
-KEP_STATUS KepInitializeOsEx(uint32_t Flags);
-KEP_STATUS KepInitializeOs(void);
-KEP_STATUS KepExitOs(void);
-KEP_STATUS KepInitializeMoxDriverMode(uint8_t SkipVersionCheck);
-KEP_STATUS KepInitializeDriverlessMode(void);
-KEP_STATUS KepInitializeMoxDriverConnection(uint8_t SkipVersionCheck);
-KEP_STATUS KepIsVirtualMachine(uint8_t *IsVirtual);
+[[nodiscard]] KEP_STATUS KepInitializeOsEx(uint32_t Flags);
+[[nodiscard]] KEP_STATUS KepInitializeOs(void);
+[[nodiscard]] KEP_STATUS KepExitOs(void);
+[[nodiscard]] KEP_STATUS KepInitializeMoxDriverMode(uint8_t SkipVersionCheck);
+[[nodiscard]] KEP_STATUS KepInitializeDriverlessMode(void);
+[[nodiscard]] KEP_STATUS KepInitializeMoxDriverConnection(uint8_t SkipVersionCheck);
+[[nodiscard]] KEP_STATUS KepIsVirtualMachine(uint8_t *IsVirtual);
 bool KepGetOsType(uint32_t *OsType);
 
 // The mode byte the process entries pass (always 1, driverless).

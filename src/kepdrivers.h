@@ -22,17 +22,17 @@
 #define KEP_BASE_DRIVER_ID_NET_SIVO 10u
 
 // Length: the buffer's size in, the needed size out when it is too small.
-KEP_STATUS KepGetDeviceConnectionName(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepGetDeviceConnectionName(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
 
-KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
-KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uint32_t Size);
 
 // Not implemented on this OS: log and return 0xC86A0003.
-KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE Adapter, uint32_t *Capabilities);
-KEP_STATUS KepGetMoxDriverVersionFromService(char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE Adapter, uint32_t *Capabilities);
+[[nodiscard]] KEP_STATUS KepGetMoxDriverVersionFromService(char *Buffer, uint32_t Size);
 
 // The Mox driver's version text; Text must hold at least 64 bytes.
-KEP_STATUS KepGetDriverVersion(char *Text);
+[[nodiscard]] KEP_STATUS KepGetDriverVersion(char *Text);

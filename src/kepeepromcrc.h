@@ -25,35 +25,35 @@
 uint8_t _KepCrc8(uint8_t Crc, const uint8_t *Bytes, uint32_t Count);
 
 // Marker-based size probe; leaves the size in the adapter's EEPROM record.
-KEP_STATUS _KepGenericDetectEepromSize(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *SizeInWords);
+[[nodiscard]] KEP_STATUS _KepGenericDetectEepromSize(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *SizeInWords);
 
 // One word of the image (index below Count, else 0xC86A200A) or, with no
 // image, of the device.
-KEP_STATUS _KepReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Image, uint32_t Count,
                                   uint16_t *Value);
-KEP_STATUS _KepWriteEepromOrImageWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepWriteEepromOrImageWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Image, uint32_t Count,
                                       uint16_t Value);
 
-KEP_STATUS _KepCalculateEepromAsf1Crc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepCalculateEepromAsf1Crc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                       uint32_t ByteOffset, uint8_t *Crc);
-KEP_STATUS _KepEvaluateEepromAsf1Crc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepEvaluateEepromAsf1Crc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                      uint32_t CrcWordIndex, uint32_t ByteOffset, bool Update);
 
-KEP_STATUS _KepCalculateEepromAsf2Checksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepCalculateEepromAsf2Checksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                            uint32_t Pointer, uint16_t *Checksum);
-KEP_STATUS _KepEvaluateEepromAsf2Checksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count, bool Update);
+[[nodiscard]] KEP_STATUS _KepEvaluateEepromAsf2Checksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count, bool Update);
 
-KEP_STATUS _KepCalculateEepromModuleCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepCalculateEepromModuleCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                         uint32_t PointerIndex, uint8_t *Crc, uint32_t *ModuleStart);
-KEP_STATUS _KepEvaluateEepromModuleCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepEvaluateEepromModuleCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                        uint32_t PointerIndex, bool Update);
 
-KEP_STATUS _KepCalculateEepromSidebandCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepCalculateEepromSidebandCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                           uint32_t PointerIndex, uint8_t *Crc, uint32_t *BlockStart);
-KEP_STATUS _KepEvaluateEepromSidebandCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepEvaluateEepromSidebandCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                          uint32_t PointerIndex, bool Update);
 
-KEP_STATUS _KepCalculateEepromFwCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepCalculateEepromFwCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                     uint32_t SectionStart, uint8_t *Crc, uint32_t *SectionEnd);
-KEP_STATUS _KepEvaluateEepromFwCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
+[[nodiscard]] KEP_STATUS _KepEvaluateEepromFwCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count,
                                    uint32_t SectionStart, bool Update);

@@ -17,7 +17,8 @@ KEP_STATUS Program(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t Len
                    bool Parallel, KEP_PROGRESS_CALLBACK Progress)
 {
     uint8_t dummy = 0;
-    KepReadFlash8(Handle, 0, &dummy);
+    // A dummy read that puts the flash into read mode; its value is not used.
+    (void)KepReadFlash8(Handle, 0, &dummy);
     KepEnableFlashWrite(Handle);
     uint16_t id = _KepGetAdapterStructure(Handle)->FlashInfo.FlashId;
     KEP_STATUS status;
@@ -52,7 +53,8 @@ KEP_STATUS KepGenericWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, u
     const KEP_FLASH_INFO &info = _KepGetAdapterStructure(Handle)->FlashInfo;
     uint32_t limit = info.FlashSize;
     if (info.SerialFlashIdentified == 0) {
-        KepGetFlashSize(Handle, &limit);
+        // A failure keeps the size the adapter record holds.
+        (void)KepGetFlashSize(Handle, &limit);
     }
     if (Length > limit) {
         KepDebugPrint(KEP_FLASH_DEBUG, "ERROR: Bad flash image.\n");

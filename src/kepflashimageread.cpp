@@ -45,7 +45,7 @@ KEP_STATUS KepMemReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint3
     for (uint32_t position = Offset; position < end; position++) {
         status = KepMemReadFlash8(Handle, position, &Buffer[read]);
         if (status != KEP_SUCCESS) {
-            KepReleaseFlashOwnership(Handle);
+            (void)KepReleaseFlashOwnership(Handle);
             return status;
         }
         read++;
@@ -53,17 +53,17 @@ KEP_STATUS KepMemReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint3
             if (Progress != nullptr) {
                 Progress(static_cast<uint32_t>(static_cast<uint64_t>(read) * 100 / Count));
             }
-            KepReleaseFlashOwnership(Handle);
+            (void)KepReleaseFlashOwnership(Handle);
             KepDelayMilliseconds(5);
             status = KepAcquireFlashOwnership(Handle, false);
             if (status != KEP_SUCCESS) {
                 KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "Lost flash access!\n");
-                KepReleaseFlashOwnership(Handle);
+                (void)KepReleaseFlashOwnership(Handle);
                 return status;
             }
         }
     }
-    KepReleaseFlashOwnership(Handle);
+    (void)KepReleaseFlashOwnership(Handle);
     if (static_cast<uint64_t>(Offset) + Count <= windowEnd) {
         return KEP_SUCCESS;
     }

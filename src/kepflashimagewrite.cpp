@@ -31,7 +31,8 @@ bool WriteByteChecked(KEP_ADAPTER_HANDLE Handle, bool Window, uint32_t Offset, u
             KepWriteFlash8(Handle, Offset, Value);
             KepDelayMicroseconds(15);
             KepDisableFlashWrite(Handle);
-            KepReadFlash8(Handle, Offset, &back);
+            // A failed read leaves a value that the comparison below rejects.
+            (void)KepReadFlash8(Handle, Offset, &back);
         }
         if (back == Value) {
             return true;
@@ -69,7 +70,7 @@ KEP_STATUS WriteBytes(KEP_ADAPTER_HANDLE Handle, bool Window, const uint8_t *Dat
             Progress(static_cast<uint32_t>(static_cast<uint64_t>(i) * 100 / Length));
         }
         if (Window && i != 0 && i % kOwnershipSpan == 0) {
-            KepReleaseFlashOwnership(Handle);
+            (void)KepReleaseFlashOwnership(Handle);
             KepDelayMilliseconds(5);
             if ((status = KepAcquireFlashOwnership(Handle, true)) != KEP_SUCCESS) {
                 KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "Lost flash access!\n");
@@ -79,13 +80,13 @@ KEP_STATUS WriteBytes(KEP_ADAPTER_HANDLE Handle, bool Window, const uint8_t *Dat
         if (!WriteByteChecked(Handle, Window, FlashOffset + i, Data[i])) {
             KepDebugPrint(KEP_FLASH_DEBUG, "%s: Flash write failed for offset 0x%x\n", Name, FlashOffset + i);
             if (Window) {
-                KepReleaseFlashOwnership(Handle);
+                (void)KepReleaseFlashOwnership(Handle);
             }
             return 0xC86A2051u;
         }
     }
     if (Window) {
-        KepReleaseFlashOwnership(Handle);
+        (void)KepReleaseFlashOwnership(Handle);
     }
     return KEP_SUCCESS;
 }

@@ -17,21 +17,21 @@
 
 // ---- Window access ----------------------------------------------------------------
 
-KEP_STATUS KepMemReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
-KEP_STATUS KepMemReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
-KEP_STATUS KepMemReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
-KEP_STATUS KepMemWriteFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
-KEP_STATUS KepMemWriteFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value);
-KEP_STATUS KepMemWriteFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
-KEP_STATUS KepMemReadFlash32Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
-KEP_STATUS KepMemReadFlash16Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
-KEP_STATUS KepMemReadFlash8Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
-KEP_STATUS KepMemWriteFlash32Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
-KEP_STATUS KepMemWriteFlash16Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value);
-KEP_STATUS KepMemWriteFlash8Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
+[[nodiscard]] KEP_STATUS KepMemReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
+[[nodiscard]] KEP_STATUS KepMemReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
+[[nodiscard]] KEP_STATUS KepMemReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
+[[nodiscard]] KEP_STATUS KepMemWriteFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
+[[nodiscard]] KEP_STATUS KepMemWriteFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value);
+[[nodiscard]] KEP_STATUS KepMemWriteFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
+[[nodiscard]] KEP_STATUS KepMemReadFlash32Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
+[[nodiscard]] KEP_STATUS KepMemReadFlash16Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
+[[nodiscard]] KEP_STATUS KepMemReadFlash8Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
+[[nodiscard]] KEP_STATUS KepMemWriteFlash32Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
+[[nodiscard]] KEP_STATUS KepMemWriteFlash16Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value);
+[[nodiscard]] KEP_STATUS KepMemWriteFlash8Owned(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
 
-KEP_STATUS _KepEnableFlashWriteNoOp(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS _KepDisableFlashWriteNoOp(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepEnableFlashWriteNoOp(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepDisableFlashWriteNoOp(KEP_ADAPTER_HANDLE Handle);
 
 // ---- Parallel flash -----------------------------------------------------------------
 
@@ -44,26 +44,26 @@ bool _KepIsParallelJedecByteFlash(uint16_t FlashId);
 // The page of a JEDEC page-program part, 0 for any other part.
 uint32_t _KepGetParallelFlashPageSize(uint16_t FlashId);
 
-KEP_STATUS _KepGetFlashIdAndSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size, uint16_t *FlashId);
-KEP_STATUS _KepParallelFlashPollToggle(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepParallelEraseFlashImage(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepParallelEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size);
-KEP_STATUS _KepParallelFlashProgramVerifyWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image,
+[[nodiscard]] KEP_STATUS _KepGetFlashIdAndSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size, uint16_t *FlashId);
+[[nodiscard]] KEP_STATUS _KepParallelFlashPollToggle(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepParallelEraseFlashImage(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepParallelEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepParallelFlashProgramVerifyWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image,
                                                     uint32_t Length, KEP_PROGRESS_CALLBACK Progress);
-KEP_STATUS _KepParallelFlashJedecWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t Length,
+[[nodiscard]] KEP_STATUS _KepParallelFlashJedecWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t Length,
                                             KEP_PROGRESS_CALLBACK Progress);
-KEP_STATUS _KepParallelFlashPageWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t Length,
+[[nodiscard]] KEP_STATUS _KepParallelFlashPageWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t Length,
                                            KEP_PROGRESS_CALLBACK Progress);
 
 // ---- Images -----------------------------------------------------------------------------
 
-KEP_STATUS KepGenericWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32_t ImageSize,
+[[nodiscard]] KEP_STATUS KepGenericWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32_t ImageSize,
                                              uint32_t Flags, KEP_PROGRESS_CALLBACK Progress);
-KEP_STATUS KepGenericWriteSharedFlashImage(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32_t ImageSize,
+[[nodiscard]] KEP_STATUS KepGenericWriteSharedFlashImage(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32_t ImageSize,
                                            KEP_PROGRESS_CALLBACK Progress);
 // The flash from StartOffset compared with the image (installed in
 // VerifyFlash); the first differing position goes to MismatchOffset.
-KEP_STATUS KepGenericVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t StartOffset, void *Image, uint32_t Length,
+[[nodiscard]] KEP_STATUS KepGenericVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t StartOffset, void *Image, uint32_t Length,
                                  uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress);
-KEP_STATUS KepGenericVerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize, uint32_t *FailedModule,
+[[nodiscard]] KEP_STATUS KepGenericVerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize, uint32_t *FailedModule,
                                uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress);

@@ -65,15 +65,15 @@ bool KepFindFlashPart(uint16_t *FlashId, const KEP_FLASH_PART **Record);
 
 // Copies a record into the adapter's flash description, with Size as the
 // flash size; 1 for a null adapter or record.
-KEP_STATUS KepApplyFlashPartInfo(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_FLASH_PART *Record, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepApplyFlashPartInfo(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_FLASH_PART *Record, uint32_t Size);
 
 // Loads "fparts.txt" of the current directory into the external table.
-KEP_STATUS KepEnableExternalFlashTable(void);
+[[nodiscard]] KEP_STATUS KepEnableExternalFlashTable(void);
 // Frees the external table.
 void KepDisableExternalFlashTable(void);
 // One pass over "fparts.txt": with a null Entries only counts the good
 // lines; otherwise fills at most *Count entries. *Count receives the number
 // of good lines read.
-KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count);
+[[nodiscard]] KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count);
 // The external table in force (null when none) and its entry count.
 const KEP_EXTERNAL_FLASH_PART *_KepGetExternalFlashTable(uint32_t *Count);

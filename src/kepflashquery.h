@@ -7,5 +7,5 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-KEP_STATUS KepGetFlashImageType(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize, uint32_t *Type);
-KEP_STATUS KepIsSecurityCheckDisabled(KEP_ADAPTER_HANDLE Handle, bool *Disabled);
+[[nodiscard]] KEP_STATUS KepGetFlashImageType(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize, uint32_t *Type);
+[[nodiscard]] KEP_STATUS KepIsSecurityCheckDisabled(KEP_ADAPTER_HANDLE Handle, bool *Disabled);

@@ -35,7 +35,7 @@ uint32_t _KepSerialFlashGetDataIn(KEP_ADAPTER_STRUCTURE *Adapter);
 uint32_t _KepSerialFlashClockInBit(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepSerialFlashClockOutBit(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Bit);
 void _KepSerialFlashShiftOutByte(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t Byte);
-KEP_STATUS _KepSerialFlashWriteDataByte(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t Byte);
+[[nodiscard]] KEP_STATUS _KepSerialFlashWriteDataByte(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t Byte);
 // The first byte received right after a command or address (bit 7 is on the
 // line already) and every further byte of the same transaction.
 uint8_t _KepSerialFlashReceiveFirstByte(KEP_ADAPTER_STRUCTURE *Adapter);
@@ -50,28 +50,28 @@ void _KepSerialFlashBeforeAccess(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepSerialFlashAfterAccess(KEP_ADAPTER_STRUCTURE *Adapter);
 
 // ---- Reads and writes (the handle) -------------------------------------------
-KEP_STATUS KepSerialReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
-KEP_STATUS KepSerialReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
-KEP_STATUS KepSerialReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
-KEP_STATUS KepSerialReadFlashImageFromOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint8_t *Buffer,
+[[nodiscard]] KEP_STATUS KepSerialReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
+[[nodiscard]] KEP_STATUS KepSerialReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
+[[nodiscard]] KEP_STATUS KepSerialReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
+[[nodiscard]] KEP_STATUS KepSerialReadFlashImageFromOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint8_t *Buffer,
                                              uint32_t Offset, KEP_PROGRESS_CALLBACK Progress, uint32_t StartPercent);
-KEP_STATUS KepSerialReadFlashImage(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint8_t *Buffer);
-KEP_STATUS KepSerialWriteFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
-KEP_STATUS KepSerialWriteFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value);
-KEP_STATUS KepSerialWriteFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
-KEP_STATUS _KepAtmelSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, uint32_t Length,
+[[nodiscard]] KEP_STATUS KepSerialReadFlashImage(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint8_t *Buffer);
+[[nodiscard]] KEP_STATUS KepSerialWriteFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
+[[nodiscard]] KEP_STATUS KepSerialWriteFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value);
+[[nodiscard]] KEP_STATUS KepSerialWriteFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepAtmelSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, uint32_t Length,
                                           uint32_t FlashOffset, KEP_PROGRESS_CALLBACK Progress);
-KEP_STATUS _KepSstSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, uint32_t Length,
+[[nodiscard]] KEP_STATUS _KepSstSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, uint32_t Length,
                                         uint32_t FlashOffset, KEP_PROGRESS_CALLBACK Progress);
 
 // ---- Erase and status register -----------------------------------------------
-KEP_STATUS KepSerialEraseFlashSectors(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size);
-KEP_STATUS KepSerialEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size);
-KEP_STATUS _KepSerialFlashEraseSectors(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Length, uint8_t Opcode,
+[[nodiscard]] KEP_STATUS KepSerialEraseFlashSectors(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepSerialEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepSerialFlashEraseSectors(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Length, uint8_t Opcode,
                                        uint32_t SectorSize);
-KEP_STATUS _KepSerialFlashEraseForImage(KEP_ADAPTER_HANDLE Handle, uint32_t Length);
-KEP_STATUS KepSerialEraseFlashImage(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS _KepSerialFlashWriteStatusRegister(KEP_ADAPTER_HANDLE Handle, uint8_t Unprotect);
+[[nodiscard]] KEP_STATUS _KepSerialFlashEraseForImage(KEP_ADAPTER_HANDLE Handle, uint32_t Length);
+[[nodiscard]] KEP_STATUS KepSerialEraseFlashImage(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSerialFlashWriteStatusRegister(KEP_ADAPTER_HANDLE Handle, uint8_t Unprotect);
 void _KepSerialFlashDisableWriteProtection(KEP_ADAPTER_STRUCTURE *Adapter);
 
 // ---- Identification ----------------------------------------------------------
@@ -80,4 +80,4 @@ bool _KepReadJedecFlashId(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *Size, uint16
                           const KEP_FLASH_PART **Record);
 bool _KepReadLegacyFlashId(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *Size, uint16_t *FlashId,
                            const KEP_FLASH_PART **Record);
-KEP_STATUS KepIdentifySerialFlash(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS KepIdentifySerialFlash(KEP_ADAPTER_STRUCTURE *Adapter);

@@ -8,13 +8,13 @@ namespace {
 uint32_t ReadRegister(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Offset)
 {
     uint32_t value = 0;
-    KepReadMacRegister32(Adapter, Offset, &value);
+    (void)KepReadMacRegister32(Adapter, Offset, &value);
     return value;
 }
 
 void WriteRegister(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Offset, uint32_t Value)
 {
-    KepWriteMacRegister32(Adapter, Offset, Value);
+    (void)KepWriteMacRegister32(Adapter, Offset, Value);
 }
 
 // Sets (level 1) or clears (level 0) a bit of a register; any other level

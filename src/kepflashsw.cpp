@@ -22,7 +22,7 @@ const KEP_FLASH_INFO &Info(KEP_ADAPTER_HANDLE Handle) { return _KepGetAdapterStr
 bool BeyondFlash(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Width)
 {
     uint32_t size = 0;
-    KepGetFlashSize(Handle, &size);
+    (void)KepGetFlashSize(Handle, &size);
     return static_cast<uint64_t>(Offset) + Width > size;
 }
 } // namespace
@@ -32,7 +32,7 @@ KEP_STATUS _KepFlswWaitForDone(KEP_ADAPTER_HANDLE Handle, bool *Flag)
     uint32_t control = Info(Handle).FlashSoftwareControlRegister;
     for (uint32_t i = 0; i < kDonePolls; i++) {
         uint32_t value = 0;
-        KepReadMacRegister32(Handle, control, &value);
+        (void)KepReadMacRegister32(Handle, control, &value);
         if (Flag != nullptr) {
             *Flag = (value & kFlag) != 0 && (value & kWorking) == 0;
         }
@@ -50,9 +50,9 @@ KEP_STATUS _KepFlswSendCommand(KEP_ADAPTER_HANDLE Handle, uint32_t Opcode, uint3
         return KEP_INVALID_PARAMETER;
     }
     uint32_t control = Info(Handle).FlashSoftwareControlRegister;
-    KepWriteMacRegister32(Handle, control, Address | Opcode);
+    (void)KepWriteMacRegister32(Handle, control, Address | Opcode);
     uint32_t value = 0;
-    KepReadMacRegister32(Handle, control, &value);
+    (void)KepReadMacRegister32(Handle, control, &value);
     if ((value & kAccepted) != 0) {
         return KEP_SUCCESS;
     }
@@ -65,7 +65,8 @@ KEP_STATUS _KepFlswSetBurstCount(KEP_ADAPTER_HANDLE Handle, uint32_t Bytes)
     if (Bytes > kMaximumBurst) {
         return KEP_INVALID_PARAMETER;
     }
-    KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareCountRegister, Bytes);
+    // Unchecked: a refused register write still reports success.
+    (void)KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareCountRegister, Bytes);
     return KEP_SUCCESS;
 }
 
@@ -95,11 +96,13 @@ KEP_STATUS _KepFlswWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Wi
         status = _KepFlswSendCommand(Handle, KEP_FLSW_WRITE, Offset);
     }
     if (status == KEP_SUCCESS) {
-        _KepFlswWaitForDone(Handle, nullptr);
-        KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareDataRegister, Value);
+        // Only the wait after the data write decides the status.
+        (void)_KepFlswWaitForDone(Handle, nullptr);
+        // Unchecked: a refused data write is seen only if the wait below fails.
+        (void)KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareDataRegister, Value);
         status = _KepFlswWaitForDone(Handle, nullptr);
     }
-    KepReleaseFlashOwnership(Handle);
+    (void)KepReleaseFlashOwnership(Handle);
     return status;
 }
 

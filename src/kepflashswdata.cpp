@@ -40,7 +40,7 @@ KEP_STATUS EraseChunk(KEP_ADAPTER_HANDLE Handle, uint32_t Chunk, uint32_t End)
             break;
         }
     }
-    KepReleaseFlashOwnership(Handle);
+    (void)KepReleaseFlashOwnership(Handle);
     return status;
 }
 
@@ -98,7 +98,7 @@ KEP_STATUS KepFlswEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, u
     uint64_t start = Offset & ~static_cast<uint64_t>(kSectorSize - 1);
     uint64_t end = Size == 0 ? start : (static_cast<uint64_t>(Offset) + Size + kSectorSize - 1) & ~(kSectorSize - 1ull);
     uint32_t flashSize = 0;
-    KepGetFlashSize(Handle, &flashSize);
+    (void)KepGetFlashSize(Handle, &flashSize);
     if (end > flashSize) {
         KepDebugPrint(KEP_FLASH_DEBUG, "Region offset: %08x + Region Size: %08x exceeded FlashSize: %08x\n", Offset,
                       Size, flashSize);

@@ -80,7 +80,7 @@ Result _KepCallSlot(Result Invalid, Result Empty, KEP_ADAPTER_HANDLE Handle, Arg
 // unregistered handle, 1 when ArgumentsValid is false, 0xC86A0003 for an
 // empty slot, otherwise the slot's status.
 template <auto Slot, typename... Arguments>
-KEP_STATUS _KepCallStatusSlot(KEP_ADAPTER_HANDLE Handle, bool ArgumentsValid, Arguments... Args)
+[[nodiscard]] KEP_STATUS _KepCallStatusSlot(KEP_ADAPTER_HANDLE Handle, bool ArgumentsValid, Arguments... Args)
 {
     KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);
     if (table == nullptr) {
@@ -100,7 +100,7 @@ KEP_STATUS _KepCallStatusSlot(KEP_ADAPTER_HANDLE Handle, bool ArgumentsValid, Ar
 // when the slot is empty. The fallbacks of the entry points start on that
 // status, whether the slot was empty or answered it.
 template <auto Slot, typename... Arguments>
-KEP_STATUS _KepCallFamilySlot(KEP_ADAPTER_FUNCTION_TABLE *Table, KEP_ADAPTER_HANDLE Handle, Arguments... Args)
+[[nodiscard]] KEP_STATUS _KepCallFamilySlot(KEP_ADAPTER_FUNCTION_TABLE *Table, KEP_ADAPTER_HANDLE Handle, Arguments... Args)
 {
     if (Table->*Slot == nullptr) {
         return KEP_STATUS_NOT_IMPLEMENTED;

@@ -10,8 +10,8 @@
 #include <string>
 
 // Real user id of the process (0 is root) and its process id.
-uint32_t KepGetRealUserId(void);
-uint32_t KepGetProcessId(void);
+[[nodiscard]] uint32_t KepGetRealUserId(void);
+[[nodiscard]] uint32_t KepGetProcessId(void);
 
 // The path the process opens for a host path.
 std::string KepGetHostPath(const char *Path);

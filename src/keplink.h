@@ -29,19 +29,19 @@ const char *KepGetLinkModeName(int32_t Code);
 // Test support: the registry emptied as in a new process.
 void _KepResetLinkModeRegistryForTest(void);
 
-KEP_STATUS KepResetLink(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
-KEP_STATUS KepGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State);
-KEP_STATUS KepGetLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SETTINGS *Settings);
-KEP_STATUS KepGetQueueParameter(KEP_ADAPTER_HANDLE Handle, uint32_t *Value);
-KEP_STATUS KepGetLinkCapabilities(KEP_ADAPTER_HANDLE Handle, void *Capabilities);
+[[nodiscard]] KEP_STATUS KepResetLink(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
+[[nodiscard]] KEP_STATUS KepGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State);
+[[nodiscard]] KEP_STATUS KepGetLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SETTINGS *Settings);
+[[nodiscard]] KEP_STATUS KepGetQueueParameter(KEP_ADAPTER_HANDLE Handle, uint32_t *Value);
+[[nodiscard]] KEP_STATUS KepGetLinkCapabilities(KEP_ADAPTER_HANDLE Handle, void *Capabilities);
 // The family's port number, else the PCI function number of the adapter.
 uint32_t KepGetPortNumber(KEP_ADAPTER_HANDLE Handle);
 // The family's blink, else a blink by toggling the LED; the LED is left off.
-KEP_STATUS KepBlinkAdapterLed(KEP_ADAPTER_HANDLE Handle, uint32_t Seconds, uint32_t PeriodMilliseconds);
+[[nodiscard]] KEP_STATUS KepBlinkAdapterLed(KEP_ADAPTER_HANDLE Handle, uint32_t Seconds, uint32_t PeriodMilliseconds);
 uint32_t KepGetLinkMode(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepSetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code);
+[[nodiscard]] KEP_STATUS KepSetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code);
 // Count is the capacity of Codes on entry and the number of supported
 // modes on return; 0xC86A0002 when they differ or Codes is null.
-KEP_STATUS KepGetSupportedLinkModes(KEP_ADAPTER_HANDLE Handle, uint32_t *Codes, uint32_t *Count);
-KEP_STATUS KepGetFecCapabilities(KEP_ADAPTER_HANDLE Handle, void *Capabilities);
-KEP_STATUS KepGetFecMode(KEP_ADAPTER_HANDLE Handle, void *Mode);
+[[nodiscard]] KEP_STATUS KepGetSupportedLinkModes(KEP_ADAPTER_HANDLE Handle, uint32_t *Codes, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepGetFecCapabilities(KEP_ADAPTER_HANDLE Handle, void *Capabilities);
+[[nodiscard]] KEP_STATUS KepGetFecMode(KEP_ADAPTER_HANDLE Handle, void *Mode);

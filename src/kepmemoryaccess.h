@@ -12,8 +12,8 @@
 
 // In driverless mode the mapped address is the physical address itself; the
 // caller's length is not updated.
-KEP_STATUS KepMmapAddress(void **Address, uint64_t PhysicalAddress, uint32_t *Length);
-KEP_STATUS KepUnmapAddress(void *Address, uint64_t PhysicalAddress, uint32_t Length);
+[[nodiscard]] KEP_STATUS KepMmapAddress(void **Address, uint64_t PhysicalAddress, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepUnmapAddress(void *Address, uint64_t PhysicalAddress, uint32_t Length);
 uint64_t KepGetPhysicalMemoryAddress(void *Address);
 
 // ---- Registers (the address is the register's mapped address) -------------------

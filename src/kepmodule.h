@@ -57,18 +57,18 @@ bool KepIsPciDeviceSupported(const PCI_DEVICE *Image);
 bool KepIsDeviceIdSupportedByModule(const KEP_VENDOR_INFORMATION *Identity, KEP_MODULE_ID ModuleId);
 bool KepFindModuleForDeviceIds(const KEP_VENDOR_INFORMATION *Identity, KEP_MODULE_ID *ModuleId);
 uint64_t KepGetMacTypeFromDeviceLocation(const KEP_DEVICE_LOCATION *Location);
-KEP_STATUS KepGetBrandingStringByModule(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length,
+[[nodiscard]] KEP_STATUS KepGetBrandingStringByModule(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length,
                                         KEP_MODULE_ID ModuleId);
-KEP_STATUS KepGetBrandingStringFromIdsByModule(const KEP_VENDOR_INFORMATION *Identity, char *Buffer,
+[[nodiscard]] KEP_STATUS KepGetBrandingStringFromIdsByModule(const KEP_VENDOR_INFORMATION *Identity, char *Buffer,
                                                uint32_t *Length, KEP_MODULE_ID ModuleId);
 uint32_t KepIsModulePresent(KEP_MODULE_ID ModuleId);
 uint32_t KepGetModuleSignature(KEP_MODULE_ID ModuleId);
-KEP_STATUS KepInitializeAdapterByModule(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS KepInitializeAdapterByModule(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device,
                                         KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags, KEP_MODULE_ID ModuleId);
 bool KepIsModuleSignatureValidForDevice(const KEP_DEVICE_LOCATION *Location);
-KEP_STATUS KepGetVfDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
+[[nodiscard]] KEP_STATUS KepGetVfDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
 bool KepIsModuleClassDevice(const KEP_DEVICE_LOCATION *Location);
 // A virtual function's record from the module its location names (0 or 3);
 // 1 for any other module number.
-KEP_STATUS _KepGetVfDeviceInformationOfModule(KEP_MODULE_ID ModuleId, const KEP_DEVICE_LOCATION *Location,
+[[nodiscard]] KEP_STATUS _KepGetVfDeviceInformationOfModule(KEP_MODULE_ID ModuleId, const KEP_DEVICE_LOCATION *Location,
                                               KEP_DEVICE *Device);

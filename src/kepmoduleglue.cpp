@@ -159,9 +159,9 @@ KEP_STATUS _KepModuleInitializeWithoutOperations(const char *Name, const KEP_DEV
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_VENDOR_INFORMATION identity = {};
-    KepGetVendorInformationFromKepDevice(Device, &identity);
+    (void)KepGetVendorInformationFromKepDevice(Device, &identity);
     PCI_DEVICE image = {};
-    KepApplyVendorInformationToPciDevice(&image, &identity);
+    (void)KepApplyVendorInformationToPciDevice(&image, &identity);
     adapter->MacType = MacTypeOf(&image);
     return KEP_SUCCESS;
 }

@@ -13,22 +13,22 @@ typedef KEP_STATUS (*KEP_FAMILY_INITIALIZER)(const KEP_DEVICE_LOCATION *Location
 
 // The configuration image of a location: from its device record when it
 // carries the kind tag, else its first 16 configuration dwords.
-KEP_STATUS _KepModuleReadImage(const KEP_DEVICE_LOCATION *Location, PCI_DEVICE *Image);
+[[nodiscard]] KEP_STATUS _KepModuleReadImage(const KEP_DEVICE_LOCATION *Location, PCI_DEVICE *Image);
 // Entry 1: the family's identity check on the location's image.
 bool _KepModuleIsDeviceSupported(const KEP_DEVICE_LOCATION *Location, KEP_IDENTITY_CHECK Check);
 // Entry 2: the identity check on an image built from the identity.
 bool _KepModuleIsDeviceIdSupported(const KEP_VENDOR_INFORMATION *Identity, KEP_IDENTITY_CHECK Check);
 // Entry 3: the family's MAC type of the location's first 16 dwords.
-KEP_STATUS _KepModuleGetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *MacType,
+[[nodiscard]] KEP_STATUS _KepModuleGetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *MacType,
                                 KEP_MAC_TYPE_OF_IMAGE MacTypeOf);
 // Entry 4: 0xC86A201F unless entry 1 supports the location; the VF
 // initializer (when given) for a virtual-function location, else the PF one.
-KEP_STATUS _KepModuleInitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
+[[nodiscard]] KEP_STATUS _KepModuleInitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
                                        uint32_t InitFlags, bool (*IsSupported)(const KEP_DEVICE_LOCATION *),
                                        KEP_FAMILY_INITIALIZER PfInitializer, KEP_FAMILY_INITIALIZER VfInitializer);
 // Entry 5: 0xC86A201F unless entry 1 supports the location; else the
 // branding lookup by location over the module's table.
-KEP_STATUS _KepModuleGetBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length,
+[[nodiscard]] KEP_STATUS _KepModuleGetBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length,
                                        bool (*IsSupported)(const KEP_DEVICE_LOCATION *),
                                        const KEP_BRANDING_ROW *Table, uint32_t RowCount);
 // Entry 10 of modules with a class list: the device ID of the location's
@@ -44,6 +44,6 @@ void _KepModuleGetImageIdentity(const PCI_DEVICE *Image, KEP_VENDOR_INFORMATION 
 // "<Name> Error: Invalid parameters."; 0xC86A2001 when the handle names no
 // record), stores the MAC type of the device's identity and leaves every
 // operation slot empty.
-KEP_STATUS _KepModuleInitializeWithoutOperations(const char *Name, const KEP_DEVICE_LOCATION *Location,
+[[nodiscard]] KEP_STATUS _KepModuleInitializeWithoutOperations(const char *Name, const KEP_DEVICE_LOCATION *Location,
                                                  KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
                                                  KEP_MAC_TYPE_OF_IMAGE MacTypeOf);

@@ -18,37 +18,37 @@
 
 // ---- Forwarding entry points with checks or logging ----------------------------
 
-KEP_STATUS KepAddUdpTunnel(KEP_ADAPTER_HANDLE Handle, uint16_t UdpPort, uint8_t TunnelType, uint8_t *EntryIndex);
-KEP_STATUS KepDelUdpTunnel(KEP_ADAPTER_HANDLE Handle, uint8_t EntryIndex);
-KEP_STATUS KepSetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *MacAddress, uint32_t Entry);
-KEP_STATUS KepGetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *MacAddress, uint32_t *Pool,
+[[nodiscard]] KEP_STATUS KepAddUdpTunnel(KEP_ADAPTER_HANDLE Handle, uint16_t UdpPort, uint8_t TunnelType, uint8_t *EntryIndex);
+[[nodiscard]] KEP_STATUS KepDelUdpTunnel(KEP_ADAPTER_HANDLE Handle, uint8_t EntryIndex);
+[[nodiscard]] KEP_STATUS KepSetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *MacAddress, uint32_t Entry);
+[[nodiscard]] KEP_STATUS KepGetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *MacAddress, uint32_t *Pool,
                                 bool *Valid);
-KEP_STATUS KepSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
-KEP_STATUS KepEnableDceMode(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t *ClassCount);
-KEP_STATUS KepGetQorvixPoolInfo(KEP_ADAPTER_HANDLE Handle, uint32_t *PoolCount, uint32_t *QueueStride, bool *Flag);
+[[nodiscard]] KEP_STATUS KepSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+[[nodiscard]] KEP_STATUS KepEnableDceMode(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t *ClassCount);
+[[nodiscard]] KEP_STATUS KepGetQorvixPoolInfo(KEP_ADAPTER_HANDLE Handle, uint32_t *PoolCount, uint32_t *QueueStride, bool *Flag);
 
 // ---- Identity of the adapter ----------------------------------------------------
 
 uint64_t KepGetMacType(KEP_ADAPTER_HANDLE Handle);
 uint8_t KepGetAdapterVariantFlag(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepGetAdapterVendorInformation(KEP_ADAPTER_HANDLE Handle, KEP_VENDOR_INFORMATION *Information);
-KEP_STATUS KepGetAdapterLocation(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Location);
-KEP_STATUS KepGetAdapterInitFlags(KEP_ADAPTER_HANDLE Handle, uint32_t *InitFlags);
+[[nodiscard]] KEP_STATUS KepGetAdapterVendorInformation(KEP_ADAPTER_HANDLE Handle, KEP_VENDOR_INFORMATION *Information);
+[[nodiscard]] KEP_STATUS KepGetAdapterLocation(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Location);
+[[nodiscard]] KEP_STATUS KepGetAdapterInitFlags(KEP_ADAPTER_HANDLE Handle, uint32_t *InitFlags);
 void *KepGetAdapterInterface(KEP_ADAPTER_HANDLE Handle);
 // The connection-mode pair checks the record itself (its marker) rather
 // than the handle table, and names the caller's place when it is not valid.
-KEP_STATUS _KepGetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode, const char *File, int Line);
-KEP_STATUS _KepSetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t Mode, const char *File, int Line);
+[[nodiscard]] KEP_STATUS _KepGetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode, const char *File, int Line);
+[[nodiscard]] KEP_STATUS _KepSetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t Mode, const char *File, int Line);
 #define KepGetAdapterConnectionMode(Handle, Mode) _KepGetAdapterConnectionModeAt((Handle), (Mode), __FILE__, __LINE__)
 #define KepSetAdapterConnectionMode(Handle, Mode) _KepSetAdapterConnectionModeAt((Handle), (Mode), __FILE__, __LINE__)
 void KepSetAdapterOptionByte(KEP_ADAPTER_HANDLE Handle, uint8_t Value);
 
 // ---- Events, user context and waits ---------------------------------------------
 
-KEP_STATUS KepSetResetDelay(KEP_ADAPTER_HANDLE Handle, uint32_t Milliseconds);
-KEP_STATUS KepRegisterEventCallback(KEP_ADAPTER_HANDLE Handle, KEP_EVENT_CALLBACK Function, uint32_t Event,
+[[nodiscard]] KEP_STATUS KepSetResetDelay(KEP_ADAPTER_HANDLE Handle, uint32_t Milliseconds);
+[[nodiscard]] KEP_STATUS KepRegisterEventCallback(KEP_ADAPTER_HANDLE Handle, KEP_EVENT_CALLBACK Function, uint32_t Event,
                                     void *Context);
-KEP_STATUS KepUnregisterEventCallback(KEP_ADAPTER_HANDLE Handle, uint32_t Event);
+[[nodiscard]] KEP_STATUS KepUnregisterEventCallback(KEP_ADAPTER_HANDLE Handle, uint32_t Event);
 // The callback registered for an event (null when none or for an invalid handle).
 const KEP_EVENT_CALLBACK_ENTRY *_KepGetEventCallback(KEP_ADAPTER_HANDLE Handle, uint32_t Event);
 void *KepGetTransmitPoolEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index);
@@ -60,18 +60,18 @@ uint32_t KepGetOffloadCapabilities(KEP_ADAPTER_HANDLE Handle);
 uint32_t KepGetOffloadMode(KEP_ADAPTER_HANDLE Handle);
 bool KepIsOffloadSupported(KEP_ADAPTER_HANDLE Handle, uint32_t Bits);
 bool KepIsOffloadModeEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t Bits);
-KEP_STATUS KepSetOffloadParameter(KEP_ADAPTER_HANDLE Handle, const void *Value);
-KEP_STATUS KepGetOffloadParameter(KEP_ADAPTER_HANDLE Handle, void *Value);
-KEP_STATUS KepSetQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_QUELLBIND_CONFIGURATION *Configuration);
-KEP_STATUS KepGetQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle, KEP_QUELLBIND_CONFIGURATION *Configuration);
-KEP_STATUS KepSetQorvixRssConfiguration(KEP_ADAPTER_HANDLE Handle,
+[[nodiscard]] KEP_STATUS KepSetOffloadParameter(KEP_ADAPTER_HANDLE Handle, const void *Value);
+[[nodiscard]] KEP_STATUS KepGetOffloadParameter(KEP_ADAPTER_HANDLE Handle, void *Value);
+[[nodiscard]] KEP_STATUS KepSetQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_QUELLBIND_CONFIGURATION *Configuration);
+[[nodiscard]] KEP_STATUS KepGetQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle, KEP_QUELLBIND_CONFIGURATION *Configuration);
+[[nodiscard]] KEP_STATUS KepSetQorvixRssConfiguration(KEP_ADAPTER_HANDLE Handle,
                                         const KEP_QORVIX_RSS_CONFIGURATION *Configuration);
-KEP_STATUS KepSetIpsecSaTable(KEP_ADAPTER_HANDLE Handle, const KEP_IPSEC_SA_TABLE *Header);
-KEP_STATUS KepGetIpsecSaTable(KEP_ADAPTER_HANDLE Handle, KEP_IPSEC_SA_TABLE *Header);
-KEP_STATUS KepSetTupleFilterConfiguration(KEP_ADAPTER_HANDLE Handle,
+[[nodiscard]] KEP_STATUS KepSetIpsecSaTable(KEP_ADAPTER_HANDLE Handle, const KEP_IPSEC_SA_TABLE *Header);
+[[nodiscard]] KEP_STATUS KepGetIpsecSaTable(KEP_ADAPTER_HANDLE Handle, KEP_IPSEC_SA_TABLE *Header);
+[[nodiscard]] KEP_STATUS KepSetTupleFilterConfiguration(KEP_ADAPTER_HANDLE Handle,
                                           const KEP_TUPLE_FILTER_CONFIGURATION *Configuration, bool Allocate);
-KEP_STATUS KepGetTupleFilterConfiguration(KEP_ADAPTER_HANDLE Handle, KEP_TUPLE_FILTER_CONFIGURATION *Configuration);
-KEP_STATUS KepSetGorlanceConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_GORLANCE_CONFIGURATION *Configuration,
+[[nodiscard]] KEP_STATUS KepGetTupleFilterConfiguration(KEP_ADAPTER_HANDLE Handle, KEP_TUPLE_FILTER_CONFIGURATION *Configuration);
+[[nodiscard]] KEP_STATUS KepSetGorlanceConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_GORLANCE_CONFIGURATION *Configuration,
                                        bool Allocate);
-KEP_STATUS KepGetGorlanceConfiguration(KEP_ADAPTER_HANDLE Handle, KEP_GORLANCE_CONFIGURATION *Configuration);
+[[nodiscard]] KEP_STATUS KepGetGorlanceConfiguration(KEP_ADAPTER_HANDLE Handle, KEP_GORLANCE_CONFIGURATION *Configuration);
 

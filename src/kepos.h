@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <pthread.h>
 
+#include "keplogfailure.h"
 #include "kepstatus.h"
 
 // Statuses of the OS services and the debug output.
@@ -46,15 +47,15 @@ uint64_t KepGetTimeStampsPerMicrosecond(void);
 uint64_t KepGetSystemTime(void);
 
 typedef void (*KEP_TIMER_CALLBACK)(void *UserData);
-KEP_STATUS KepRegisterTimerCallback(KEP_TIMER_CALLBACK Callback, uint32_t *PeriodMilliseconds, void *UserData,
+[[nodiscard]] KEP_STATUS KepRegisterTimerCallback(KEP_TIMER_CALLBACK Callback, uint32_t *PeriodMilliseconds, void *UserData,
                                     uint32_t *TimerId);
-KEP_STATUS KepUnregisterTimerCallback(uint32_t TimerId);
+[[nodiscard]] KEP_STATUS KepUnregisterTimerCallback(uint32_t TimerId);
 
 // ---- Mutexes ------------------------------------------------------------------
 
 typedef pthread_mutex_t KEP_MUTEX;
 void KepInitializeMutex(KEP_MUTEX *Mutex);
-KEP_STATUS KepAcquireMutex(KEP_MUTEX *Mutex);
+[[nodiscard]] KEP_STATUS KepAcquireMutex(KEP_MUTEX *Mutex);
 void KepReleaseMutex(KEP_MUTEX *Mutex);
 void KepUninitializeMutex(KEP_MUTEX *Mutex);
 
@@ -63,8 +64,8 @@ void KepUninitializeMutex(KEP_MUTEX *Mutex);
 // and values they have checked against a strict pattern.
 
 const char *_KepGetCurrentShell(void);
-KEP_STATUS _KepSilentCommand(const char *Command, KEP_STATUS FailureStatus);
-KEP_STATUS _KepScanResponseOfCommand(const char *Command, KEP_STATUS FailureStatus, const char *Format, ...);
+[[nodiscard]] KEP_STATUS _KepSilentCommand(const char *Command, KEP_STATUS FailureStatus);
+[[nodiscard]] KEP_STATUS _KepScanResponseOfCommand(const char *Command, KEP_STATUS FailureStatus, const char *Format, ...);
 
 // ---- Strings and memory -------------------------------------------------------
 
@@ -101,10 +102,10 @@ typedef struct {
     KEP_THREAD_ROUTINE Routine;
     uint8_t Running;
 } KEP_THREAD;
-KEP_STATUS KepCreateThread(KEP_THREAD_ROUTINE Routine, void *Argument, KEP_THREAD *Thread);
+[[nodiscard]] KEP_STATUS KepCreateThread(KEP_THREAD_ROUTINE Routine, void *Argument, KEP_THREAD *Thread);
 uint8_t KepIsThreadRunning(const KEP_THREAD *Thread);
 
-KEP_STATUS KepGetConsoleCapabilities(uint32_t *Capabilities);
+[[nodiscard]] KEP_STATUS KepGetConsoleCapabilities(uint32_t *Capabilities);
 
 // Clears the terminal (escape sequence on standard output) and reboots the
 // host through the shell. Neither has a caller.
@@ -123,7 +124,7 @@ void KepWritePort8(uint32_t Port, uint8_t Value);
 void KepWritePort16(uint32_t Port, uint16_t Value);
 void KepWritePort32(uint32_t Port, uint32_t Value);
 bool KepIsIoPortAccessSupported(void);
-KEP_STATUS KepCheckIoPortAddress(uint32_t Port);
+[[nodiscard]] KEP_STATUS KepCheckIoPortAddress(uint32_t Port);
 
 // ---- Debug output -------------------------------------------------------------
 
@@ -134,17 +135,17 @@ KEP_STATUS KepDebugPrintRaw(const char *Format, ...) __attribute__((format(print
 
 void KepInitializeDebugPrint(uint32_t Mask);
 uint32_t KepGetDebugMask(void);
-KEP_STATUS _KepPushDebugMask(uint32_t Mask);
-KEP_STATUS KepPushDebugMaskIfEnabled(uint32_t Required, uint32_t Mask, uint32_t *Level, bool Merge);
+[[nodiscard]] KEP_STATUS _KepPushDebugMask(uint32_t Mask);
+[[nodiscard]] KEP_STATUS KepPushDebugMaskIfEnabled(uint32_t Required, uint32_t Mask, uint32_t *Level, bool Merge);
 uint32_t _KepPopDebugMask(void);
 uint32_t KepPopDebugMaskIfEnabled(uint32_t Required, uint32_t Level);
 
-KEP_STATUS KepOpenDebugLogFile(const char *Path);
-KEP_STATUS KepCloseDebugLogFile(void);
+[[nodiscard]] KEP_STATUS KepOpenDebugLogFile(const char *Path);
+[[nodiscard]] KEP_STATUS KepCloseDebugLogFile(void);
 bool KepIsDebugLogFileOpen(void);
-KEP_STATUS _KepOpenSdkLog(void);
+[[nodiscard]] KEP_STATUS _KepOpenSdkLog(void);
 void _KepEnableSdkLog(uint32_t Mask);
-KEP_STATUS _KepCloseSdkLog(void);
+[[nodiscard]] KEP_STATUS _KepCloseSdkLog(void);
 bool _KepIsSdkLogOpen(void);
 void _KepSetDebugSyslog(bool On);
 uint32_t _KepGetSdkMask(void);
@@ -176,11 +177,8 @@ uint32_t KepGetRandomNumber(void);
 uint32_t KepReverseBits(uint32_t Value, uint32_t Count);
 const char *KepGetBannerYear(void);
 
-// Logs a failed call where it is detected, in the project-wide form
-// "<file>:<function>:<line>: <callee> error [0x<status>]".
-#define KEP_LOG_CALL_ERROR(mask, callee, status)                                                    \
-    KepDebugPrint((mask), "%s:%s:%d: %s [0x%lX]\n", __FILE__, __func__, __LINE__, callee " error", \
-                  (unsigned long)(status))
+// Logs a failed call where it is detected, under the caller's source file.
+#define KEP_LOG_CALL_ERROR(mask, callee, status) KEP_LOG_FAILURE(__FILE__, callee, status, KepDebugPrint, (mask))
 
 // Test support: puts the debug output and OS-service state back to the
 // state of a new process (closes open logs, clears masks, caches and timers).

@@ -31,16 +31,16 @@
 // With an array, Count is its capacity on entry and the number of functions
 // on return (which may exceed the capacity); with a null array only the
 // number is returned.
-KEP_STATUS _KepOsSpecReadDeviceLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
+[[nodiscard]] KEP_STATUS _KepOsSpecReadDeviceLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
 uint16_t _KepOsSpecGetDeviceLocationsCount(void);
 
 // Configuration space (dwords, little-endian; index = byte offset / 4).
-KEP_STATUS _KepFillPciConfigSpec(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords, uint32_t DwordCount);
-KEP_STATUS _KepOsSpecReadPciConfigDword(const KEP_DEVICE_LOCATION *Location, uint32_t DwordIndex, uint32_t *Value);
-KEP_STATUS _KepOsSpecReadPciExConfigDword(KEP_DEVICE_LOCATION Location, uint32_t DwordIndex, uint32_t *Value);
-KEP_STATUS _KepOsSpecWritePciConfigDword(const KEP_DEVICE_LOCATION *Location, uint32_t DwordIndex, uint32_t Value);
-KEP_STATUS _KepOsSpecWritePciConfigDwordByValue(KEP_DEVICE_LOCATION Location, uint32_t DwordIndex, uint32_t Value);
-KEP_STATUS _KepOsSpecWritePciConfigMasked(const KEP_DEVICE_LOCATION *Location, uint32_t DwordIndex,
+[[nodiscard]] KEP_STATUS _KepFillPciConfigSpec(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords, uint32_t DwordCount);
+[[nodiscard]] KEP_STATUS _KepOsSpecReadPciConfigDword(const KEP_DEVICE_LOCATION *Location, uint32_t DwordIndex, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepOsSpecReadPciExConfigDword(KEP_DEVICE_LOCATION Location, uint32_t DwordIndex, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepOsSpecWritePciConfigDword(const KEP_DEVICE_LOCATION *Location, uint32_t DwordIndex, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepOsSpecWritePciConfigDwordByValue(KEP_DEVICE_LOCATION Location, uint32_t DwordIndex, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepOsSpecWritePciConfigMasked(const KEP_DEVICE_LOCATION *Location, uint32_t DwordIndex,
                                           uint8_t ByteEnableMask, uint32_t Value);
 
 // The PCI Express configuration base found by firmware-table discovery,
@@ -51,20 +51,20 @@ void _KepOsSpecSetCachedPciExpressBase(uint64_t Base);
 
 // ---- The OS side of an adapter record ------------------------------------------------
 
-KEP_STATUS _KepInitializeAdapterOs(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepInitializeAdapterOs(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                    KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlags);
-KEP_STATUS _KepReleaseAdapterOs(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepReleaseAdapterOs(KEP_ADAPTER_STRUCTURE *Adapter);
 // Own-driver mode: hands the 24-byte kernel-mode context to the driver.
-KEP_STATUS _KepCompleteAdapterInitializationOs(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepCompleteAdapterInitializationOs(KEP_ADAPTER_STRUCTURE *Adapter);
 // On this OS: always 0xC86A0007, the out value untouched.
-KEP_STATUS _KepIsMemoryBarExclusive(const KEP_DEVICE *Device, uint8_t *Exclusive);
+[[nodiscard]] KEP_STATUS _KepIsMemoryBarExclusive(const KEP_DEVICE *Device, uint8_t *Exclusive);
 
 // OS parts of the interrupt entry points: the own kernel access driver's
 // interrupt set-up (request 1) and tear-down (request 3) with the address of
 // the kernel-mode context, and the interrupt-occurred byte read back from it
 // (0 when the record or its OS context is missing).
-KEP_STATUS _KepOsSpecInitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepOsSpecUninitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecInitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecUninitializeInterrupts(KEP_ADAPTER_STRUCTURE *Adapter);
 uint8_t _KepOsSpecHasInterruptOccurred(KEP_ADAPTER_STRUCTURE *Adapter);
 
 void *_KepOsSpecAllocateDeviceDmaMemory(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Size, uint32_t Alignment,

@@ -222,11 +222,12 @@ KEP_STATUS _KepCortinaWritePhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *Data,
     }
     status = _KepPhyWrite(Handle, kImageWriteMode, 1);
     if (status != KEP_SUCCESS) {
-        _KepGivePhyOwnership(Handle, taken);
+        (void)_KepGivePhyOwnership(Handle, taken);
         return status;
     }
     if (Length > 0) {
-        _KepCortinaWritePhyEeprom8Unlocked(Handle, 0, 0); // the image is invalid until byte 0 is written
+        // Unchecked: a failure here is not seen until the writes below.
+        (void)_KepCortinaWritePhyEeprom8Unlocked(Handle, 0, 0); // the image is invalid until byte 0 is written
         for (uint32_t i = 1; status == KEP_SUCCESS && i < Length; i++) {
             if (i % 256 == 0) {
                 _KepReportPhyProgress(Progress, i, Length);
@@ -253,7 +254,8 @@ KEP_STATUS _KepCortinaDetectMdioPhyEeprom(KEP_ADAPTER_HANDLE Handle)
 {
     KepDebugPrint(kMaskEntry, "Entering: %s\n", __func__);
     uint32_t phyId = 0;
-    _KepPhyId(Handle, &phyId);
+    // Read for its debug lines; the probe below decides.
+    (void)_KepPhyId(Handle, &phyId);
     uint16_t identifier = 0;
     KEP_STATUS firstStatus = _KepPhyReadEx(Handle, 0, 0, &identifier);
     if (IsCortina(firstStatus, identifier)) {
@@ -280,7 +282,8 @@ KEP_STATUS _KepCortinaDetectI2CPhyEeprom(KEP_ADAPTER_HANDLE Handle)
 {
     KepDebugPrint(kMaskEntry, "Entering: %s\n", __func__);
     uint32_t phyId = 0;
-    _KepPhyId(Handle, &phyId);
+    // Read for its debug lines; the probe below decides.
+    (void)_KepPhyId(Handle, &phyId);
     uint16_t value = 0;
     KEP_STATUS status = _KepI2cReadCombined(Handle, KEP_CORTINA_I2C_ADDRESS, &value, 0);
     if (IsCortina(status, value)) {
@@ -301,6 +304,7 @@ uint32_t _KepCortinaGetPhyAddress(KEP_ADAPTER_HANDLE Handle)
 {
     KepDebugPrint(kMaskEntry, "Entering: %s\n", __func__);
     KEP_PHY_EEPROM_INFO information = {};
-    KepGetPhyEepromInfo(Handle, &information);
+    // Fills the cached PHY state that the address comes from.
+    (void)KepGetPhyEepromInfo(Handle, &information);
     return State(Handle).ExternalPhyAddress;
 }

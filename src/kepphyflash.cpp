@@ -247,7 +247,8 @@ KEP_STATUS _KepAquantiaPreparePhyFlash(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     KepDebugPrint(kMaskFail, "PHY flash page size is not supported.\n");
-    _KepAquantiaSetPhyFlashPageSize(Handle);
+    // Unchecked: the change is reported as made even when it failed.
+    (void)_KepAquantiaSetPhyFlashPageSize(Handle);
     KepDebugPrint(kMaskFail, "PHY flash page size is changed.\n");
     KepDebugPrint(kMaskFail, "PowerOn reset is required.\n");
     return KEP_STATUS_PHY_FLASH_RESET_REQUIRED;

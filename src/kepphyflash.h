@@ -19,71 +19,71 @@
 
 // ---- The NVR interface ------------------------------------------------------------
 
-KEP_STATUS _KepAquantiaSetPhyFlashOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Offset);
+[[nodiscard]] KEP_STATUS _KepAquantiaSetPhyFlashOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Offset);
 // Byte counts of the next commands: data bytes, the second count (1 for
 // reads, 0 for writes) and address bytes.
-KEP_STATUS _KepAquantiaChangePhyNvrConfig(KEP_ADAPTER_HANDLE Handle, uint32_t DataBytes, uint32_t SecondCount,
+[[nodiscard]] KEP_STATUS _KepAquantiaChangePhyNvrConfig(KEP_ADAPTER_HANDLE Handle, uint32_t DataBytes, uint32_t SecondCount,
                                           uint32_t AddressBytes);
 // A failed read counts as busy.
 bool _KepAquantiaIsPhyNvrBusy(KEP_ADAPTER_HANDLE Handle);
 // Up to 300 polls, 10 ms apart; 0xC86A0004 when the interface stays busy.
-KEP_STATUS _KepAquantiaWaitForNvr(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepAquantiaWaitForNvr(KEP_ADAPTER_HANDLE Handle);
 // The flash's status register.
-KEP_STATUS _KepAquantiaGetPhyFlashControl(KEP_ADAPTER_HANDLE Handle, uint16_t *Status);
+[[nodiscard]] KEP_STATUS _KepAquantiaGetPhyFlashControl(KEP_ADAPTER_HANDLE Handle, uint16_t *Status);
 // A failed status read counts as busy.
 bool _KepAquantiaIsPhyFlashBusy(KEP_ADAPTER_HANDLE Handle);
 
 // ---- Holding the flash --------------------------------------------------------------
 
 // Stops the PHY's processor and takes the NVR interface.
-KEP_STATUS _KepAquantiaAcquirePhyFlash(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepAquantiaAcquirePhyFlash(KEP_ADAPTER_HANDLE Handle);
 // Hands the interface back and lets the processor run again.
-KEP_STATUS _KepAquantiaReleasePhyFlash(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepAquantiaReleasePhyFlash(KEP_ADAPTER_HANDLE Handle);
 // The AcquirePhyFlashOwnership operation: waits for the interface, takes
 // it, and switches a DataFlash part to power-of-two pages when needed
 // (0xC86A2051: a power-on reset is required).
-KEP_STATUS _KepAquantiaPreparePhyFlash(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS _KepAquantiaEnablePhyFlashWrite(KEP_ADAPTER_HANDLE Handle, bool Enable);
-KEP_STATUS _KepAquantiaSetPhyFlashPageSize(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepAquantiaPreparePhyFlash(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepAquantiaEnablePhyFlashWrite(KEP_ADAPTER_HANDLE Handle, bool Enable);
+[[nodiscard]] KEP_STATUS _KepAquantiaSetPhyFlashPageSize(KEP_ADAPTER_HANDLE Handle);
 
 // ---- Reads and writes ----------------------------------------------------------------
 
-KEP_STATUS _KepAquantiaWritePhyFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
-KEP_STATUS _KepAquantiaReadPhyFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepAquantiaWritePhyFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
+[[nodiscard]] KEP_STATUS _KepAquantiaReadPhyFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
 // One 256-byte page from Image + PageOffset (bytes at or beyond ImageLength
 // go out as 0xFF); the caller set the flash address.
-KEP_STATUS _KepAquantiaWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t ImageLength,
+[[nodiscard]] KEP_STATUS _KepAquantiaWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t ImageLength,
                                          uint32_t PageOffset);
-KEP_STATUS _KepAquantiaReadPhyFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Length,
+[[nodiscard]] KEP_STATUS _KepAquantiaReadPhyFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Length,
                                          KEP_PROGRESS_CALLBACK Progress);
-KEP_STATUS _KepAquantiaErasePhyFlashWithoutPreparing(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS _KepAquantiaErasePhyFlash(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS _KepAquantiaWritePhyFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Length,
+[[nodiscard]] KEP_STATUS _KepAquantiaErasePhyFlashWithoutPreparing(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepAquantiaErasePhyFlash(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepAquantiaWritePhyFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Length,
                                           uint8_t EraseFirst, KEP_PROGRESS_CALLBACK Progress);
 // Reads the flash's JEDEC identification into the adapter's PHY flash
 // information (manufacturer, flash ID, size, detected).
-KEP_STATUS _KepAquantiaDetectPhyFlash(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepAquantiaDetectPhyFlash(KEP_ADAPTER_HANDLE Handle);
 // The flash size of a JEDEC identification; 0 for a part this layer does not
 // know. LowWord carries the manufacturer in bits 7-0 and the memory type in
 // bits 15-8, HighWord the capacity byte in bits 7-0.
 uint32_t _KepAquantiaPhyFlashSizeOf(uint16_t LowWord, uint16_t HighWord);
 // The firmware version word of the PHY (Version points to a u16).
-KEP_STATUS _KepAquantiaGetExternalPhyFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Version);
+[[nodiscard]] KEP_STATUS _KepAquantiaGetExternalPhyFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Version);
 
 // ---- Word and dword accessors (big-endian in the flash) ----------------------------
 
-KEP_STATUS _KepWritePhyFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value);
-KEP_STATUS _KepWritePhyFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
-KEP_STATUS _KepReadPhyFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
-KEP_STATUS _KepReadPhyFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepWritePhyFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value);
+[[nodiscard]] KEP_STATUS _KepWritePhyFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepReadPhyFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
+[[nodiscard]] KEP_STATUS _KepReadPhyFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
 
 // ---- Shared by the external-PHY NVM layers -----------------------------------------
 
 // Takes the PHY flash ownership unless the caller already holds it; Taken
 // tells whether this call took it (and must give it back).
-KEP_STATUS _KepTakePhyOwnership(KEP_ADAPTER_HANDLE Handle, bool *Taken);
+[[nodiscard]] KEP_STATUS _KepTakePhyOwnership(KEP_ADAPTER_HANDLE Handle, bool *Taken);
 // Gives back an ownership that _KepTakePhyOwnership took; 0 otherwise.
-KEP_STATUS _KepGivePhyOwnership(KEP_ADAPTER_HANDLE Handle, bool Taken);
+[[nodiscard]] KEP_STATUS _KepGivePhyOwnership(KEP_ADAPTER_HANDLE Handle, bool Taken);
 // The percentage Done x 100 / Total (0 for a zero total) to a callback that
 // may be null.
 void _KepReportPhyProgress(KEP_PROGRESS_CALLBACK Progress, uint64_t Done, uint64_t Total);

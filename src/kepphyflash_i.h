@@ -32,17 +32,17 @@ constexpr uint16_t kCommandRunning = 0x8000;
 constexpr uint16_t kKeepOpen = 0x0400;
 constexpr uint16_t kInterfaceBusy = 0x0100;
 
-KEP_STATUS Read(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t *Value);
-KEP_STATUS Write(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t Value);
+[[nodiscard]] KEP_STATUS Read(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t *Value);
+[[nodiscard]] KEP_STATUS Write(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t Value);
 // Logs Message under Mask when Status is a failure; returns Status.
-KEP_STATUS Check(KEP_STATUS Status, uint32_t Mask, const char *Message);
+[[nodiscard]] KEP_STATUS Check(KEP_STATUS Status, uint32_t Mask, const char *Message);
 KEP_PHY_FLASH_INFO &FlashInfo(KEP_ADAPTER_HANDLE Handle);
 bool IsDataFlash(KEP_ADAPTER_HANDLE Handle);
 // Configuration change with "Can't change NVR configuration.\n" on failure.
-KEP_STATUS Configure(KEP_ADAPTER_HANDLE Handle, uint32_t DataBytes, uint32_t SecondCount, uint32_t AddressBytes);
+[[nodiscard]] KEP_STATUS Configure(KEP_ADAPTER_HANDLE Handle, uint32_t DataBytes, uint32_t SecondCount, uint32_t AddressBytes);
 // Polls the command word until the Bits are clear: 0, the failed read's
 // status, or 0xC86A0004 after Polls reads DelayUs apart.
-KEP_STATUS WaitCommand(KEP_ADAPTER_HANDLE Handle, uint16_t Bits, uint32_t Polls, uint32_t DelayUs);
+[[nodiscard]] KEP_STATUS WaitCommand(KEP_ADAPTER_HANDLE Handle, uint16_t Bits, uint32_t Polls, uint32_t DelayUs);
 // The bound of the command waits that have no limit of their own.
 constexpr uint32_t kCommandPolls = 3000;
 constexpr uint32_t kCommandPollUs = 10;

@@ -427,7 +427,8 @@ KEP_STATUS _KepAquantiaDetectPhyFlash(KEP_ADAPTER_HANDLE Handle)
 {
     KepDebugPrint(kMaskEntry, "Entering: %s\n", __func__);
     uint32_t phyId = 0;
-    _KepPhyId(Handle, &phyId);
+    // Read for its debug lines.
+    (void)_KepPhyId(Handle, &phyId);
     bool taken = false;
     KEP_STATUS status = Check(_KepTakePhyOwnership(Handle, &taken), kMaskFail, "Waiting for NVR interface timeout.");
     if (status != KEP_SUCCESS) {

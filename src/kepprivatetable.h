@@ -74,46 +74,46 @@ struct _KEP_PRIVATE_FUNCTION_TABLE {
 static_assert(sizeof(struct _KEP_PRIVATE_FUNCTION_TABLE) == KEP_PRIVATE_FUNCTION_SLOT_COUNT * sizeof(void *),
               "29 pointer-sized slots");
 
-KEP_STATUS KepEnableQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Transmit);
-KEP_STATUS KepDisableQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Transmit);
-KEP_STATUS KepInitializeVirtualAdapter(KEP_ADAPTER_HANDLE Handle, uint32_t VfNumber,
+[[nodiscard]] KEP_STATUS KepEnableQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Transmit);
+[[nodiscard]] KEP_STATUS KepDisableQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Transmit);
+[[nodiscard]] KEP_STATUS KepInitializeVirtualAdapter(KEP_ADAPTER_HANDLE Handle, uint32_t VfNumber,
                                        KEP_VIRTUAL_ADAPTER_HANDLE *VirtualAdapter, uint8_t Flag);
-KEP_STATUS KepReleaseVirtualAdapter(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
-KEP_STATUS KepVfInitializeAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
-KEP_STATUS KepVfShutdownAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
-KEP_STATUS KepVfPrivateOperation6(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t A1, uint32_t A2, uint32_t A3,
+[[nodiscard]] KEP_STATUS KepReleaseVirtualAdapter(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
+[[nodiscard]] KEP_STATUS KepVfInitializeAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
+[[nodiscard]] KEP_STATUS KepVfShutdownAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
+[[nodiscard]] KEP_STATUS KepVfPrivateOperation6(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t A1, uint32_t A2, uint32_t A3,
                                   uint32_t A4, uint32_t A5);
-KEP_STATUS KepVfPrivateOperation7(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t A1, uint32_t A2, uint32_t A3,
+[[nodiscard]] KEP_STATUS KepVfPrivateOperation7(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t A1, uint32_t A2, uint32_t A3,
                                   uint32_t A4, uint32_t A5);
-KEP_STATUS KepVfSendMessageToPf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, void *Message, uint16_t Length);
-KEP_STATUS KepPfReceiveMessageFromVf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, void *Buffer, uint16_t *Length);
-KEP_STATUS KepPfSendMessageToVf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t VfNumber, void *Message,
+[[nodiscard]] KEP_STATUS KepVfSendMessageToPf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, void *Message, uint16_t Length);
+[[nodiscard]] KEP_STATUS KepPfReceiveMessageFromVf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, void *Buffer, uint16_t *Length);
+[[nodiscard]] KEP_STATUS KepPfSendMessageToVf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t VfNumber, void *Message,
                                 uint16_t Length);
-KEP_STATUS KepVfReceiveMessageFromPf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, void *Buffer, uint16_t *Length);
-KEP_STATUS KepVfGetCurrentTxQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t *Queue);
-KEP_STATUS KepVfGetCurrentRxQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t *Queue, uint32_t Argument);
-KEP_STATUS KepVfPrivateOperation14(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t A1, uint32_t A2, uint32_t A3,
+[[nodiscard]] KEP_STATUS KepVfReceiveMessageFromPf(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, void *Buffer, uint16_t *Length);
+[[nodiscard]] KEP_STATUS KepVfGetCurrentTxQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t *Queue);
+[[nodiscard]] KEP_STATUS KepVfGetCurrentRxQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t *Queue, uint32_t Argument);
+[[nodiscard]] KEP_STATUS KepVfPrivateOperation14(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t A1, uint32_t A2, uint32_t A3,
                                    uint32_t A4, uint32_t A5);
-KEP_STATUS KepVfPrivateOperation15(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t A1, uint32_t A2, uint32_t A3,
+[[nodiscard]] KEP_STATUS KepVfPrivateOperation15(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t A1, uint32_t A2, uint32_t A3,
                                    uint32_t A4, uint32_t A5);
-KEP_STATUS KepVfEnableQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue, uint32_t Transmit);
-KEP_STATUS KepVfDisableQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue, uint32_t Transmit);
-KEP_STATUS KepVfAllocateTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t QueueCount,
+[[nodiscard]] KEP_STATUS KepVfEnableQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue, uint32_t Transmit);
+[[nodiscard]] KEP_STATUS KepVfDisableQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue, uint32_t Transmit);
+[[nodiscard]] KEP_STATUS KepVfAllocateTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t QueueCount,
                                           uint32_t Size);
-KEP_STATUS KepVfAllocateTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
+[[nodiscard]] KEP_STATUS KepVfAllocateTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
                                                   uint32_t Size, uint8_t Flag);
-KEP_STATUS KepVfAllocateReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t QueueCount,
+[[nodiscard]] KEP_STATUS KepVfAllocateReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t QueueCount,
                                          uint32_t Size);
-KEP_STATUS KepVfAllocateReceiveResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
+[[nodiscard]] KEP_STATUS KepVfAllocateReceiveResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
                                                  uint32_t Size, uint8_t Flag);
-KEP_STATUS KepVfFreeTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
-KEP_STATUS KepVfFreeTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
+[[nodiscard]] KEP_STATUS KepVfFreeTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
+[[nodiscard]] KEP_STATUS KepVfFreeTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
                                               uint32_t State);
-KEP_STATUS KepVfFreeReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
-KEP_STATUS KepVfFreeReceiveResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue);
+[[nodiscard]] KEP_STATUS KepVfFreeReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
+[[nodiscard]] KEP_STATUS KepVfFreeReceiveResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue);
 
 // The dispatchers of slots 26-28 take a handle their callers validated.
-KEP_STATUS KepGetPrivateFamilyConstant(KEP_ADAPTER_HANDLE Handle, uint32_t *Constant);
-KEP_STATUS KepPreserveFeatureConfiguration(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, uint32_t Length,
+[[nodiscard]] KEP_STATUS KepGetPrivateFamilyConstant(KEP_ADAPTER_HANDLE Handle, uint32_t *Constant);
+[[nodiscard]] KEP_STATUS KepPreserveFeatureConfiguration(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, uint32_t Length,
                                            void *Object);
-KEP_STATUS KepWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, uint8_t *Data, uint32_t Page, uint32_t Length);
+[[nodiscard]] KEP_STATUS KepWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, uint8_t *Data, uint32_t Page, uint32_t Length);

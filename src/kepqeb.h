@@ -24,27 +24,27 @@ typedef struct {
 
 // Waits for the bridge; Byte (may be null) receives bits 7-0 of the last
 // status read.
-KEP_STATUS _KepQebWaitForEepromOperationCompletion(KEP_ADAPTER_HANDLE Handle, uint8_t *Byte);
-KEP_STATUS _KepQebReadPhyEepromByte(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint8_t *Value);
-KEP_STATUS _KepQebWritePhyEepromByte(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint8_t Value);
+[[nodiscard]] KEP_STATUS _KepQebWaitForEepromOperationCompletion(KEP_ADAPTER_HANDLE Handle, uint8_t *Byte);
+[[nodiscard]] KEP_STATUS _KepQebReadPhyEepromByte(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepQebWritePhyEepromByte(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint8_t Value);
 // Under the PHY ownership (taken unless the caller holds it).
-KEP_STATUS _KepQebReadPhyEeprom8(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint8_t *Value);
-KEP_STATUS _KepQebWritePhyEeprom8(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint8_t Value);
-KEP_STATUS _KepQebWritePhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t Length,
+[[nodiscard]] KEP_STATUS _KepQebReadPhyEeprom8(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepQebWritePhyEeprom8(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint8_t Value);
+[[nodiscard]] KEP_STATUS _KepQebWritePhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t Length,
                                       KEP_PROGRESS_CALLBACK Progress);
 // The buffer must hold the whole EEPROM.
-KEP_STATUS _KepQebReadPhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Length,
+[[nodiscard]] KEP_STATUS _KepQebReadPhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Length,
                                      KEP_PROGRESS_CALLBACK Progress);
-KEP_STATUS _KepQebDetectPhyEeprom(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS _KepQebErasePhyEeprom(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepQebDetectPhyEeprom(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepQebErasePhyEeprom(KEP_ADAPTER_HANDLE Handle);
 
 // ---- SBus ---------------------------------------------------------------------------
 
-KEP_STATUS _KepSbusExecuteCommand(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS _KepSbusWriteData(KEP_ADAPTER_HANDLE Handle, uint32_t Value);
-KEP_STATUS _KepSbusReadData(KEP_ADAPTER_HANDLE Handle, uint32_t *Value);
-KEP_STATUS _KepSbusWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, uint32_t Register, uint32_t Value);
-KEP_STATUS _KepSbusRead(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, uint32_t Register, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepSbusExecuteCommand(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSbusWriteData(KEP_ADAPTER_HANDLE Handle, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepSbusReadData(KEP_ADAPTER_HANDLE Handle, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepSbusWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, uint32_t Register, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepSbusRead(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, uint32_t Register, uint32_t *Value);
 // The answer word is stored also when its check fails (0xC86A8002).
-KEP_STATUS _KepSbusSendInterrupt(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, KEP_SBUS_INTERRUPT Interrupt,
+[[nodiscard]] KEP_STATUS _KepSbusSendInterrupt(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, KEP_SBUS_INTERRUPT Interrupt,
                                  uint16_t Data, uint16_t *Result);

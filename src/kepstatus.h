@@ -37,7 +37,7 @@ typedef uint32_t KEP_STATUS;
 // Builds severity << 30 | 0x08600000 | component << 16 | code (0 when both
 // severity and code are 0) and registers the text the first time the status
 // is made. The text is kept by pointer and must live as long as the process.
-KEP_STATUS KepMakeStatusCode(uint32_t Severity, uint32_t Component, uint32_t Code, const char *Text);
+[[nodiscard]] KEP_STATUS KepMakeStatusCode(uint32_t Severity, uint32_t Component, uint32_t Code, const char *Text);
 
 // "Success" for 0, "A parameter was invalid" for 1, else the registered text,
 // or null when the status was never registered.

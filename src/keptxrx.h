@@ -14,60 +14,60 @@
 // Size of a queue record.
 #define KEP_QUEUE_RECORD_SIZE 72u
 
-KEP_STATUS KepAllocateTxBlastResources(KEP_ADAPTER_HANDLE Handle, uint32_t Count, void *Resources);
-KEP_STATUS KepSetTransmitUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);
-KEP_STATUS KepSetReceiveUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);
+[[nodiscard]] KEP_STATUS KepAllocateTxBlastResources(KEP_ADAPTER_HANDLE Handle, uint32_t Count, void *Resources);
+[[nodiscard]] KEP_STATUS KepSetTransmitUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);
+[[nodiscard]] KEP_STATUS KepSetReceiveUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);
 
 // ---- Transmit and receive on an explicit or the current queue --------------------
 
-KEP_STATUS KepTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet, uint32_t Length,
+[[nodiscard]] KEP_STATUS KepTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet, uint32_t Length,
                                   void *Context);
-KEP_STATUS KepTransmitData(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t Length, void *Context);
-KEP_STATUS KepTransmitDataAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet, uint32_t Length,
+[[nodiscard]] KEP_STATUS KepTransmitData(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t Length, void *Context);
+[[nodiscard]] KEP_STATUS KepTransmitDataAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet, uint32_t Length,
                                             uint32_t Wait, void *Context);
-KEP_STATUS KepTransmitDataAndConfirm(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t Length, uint32_t Wait,
+[[nodiscard]] KEP_STATUS KepTransmitDataAndConfirm(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t Length, uint32_t Wait,
                                      void *Context);
-KEP_STATUS KepTransmitDataAndDescriptorAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
+[[nodiscard]] KEP_STATUS KepTransmitDataAndDescriptorAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
                                                          uint32_t Length, uint32_t Wait, void *Descriptor,
                                                          void *Context);
-KEP_STATUS KepTransmitContextDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Descriptor);
-KEP_STATUS KepTransmitContextDescriptor(KEP_ADAPTER_HANDLE Handle, void *Descriptor);
-KEP_STATUS KepReceiveDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet, uint32_t *Length,
+[[nodiscard]] KEP_STATUS KepTransmitContextDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Descriptor);
+[[nodiscard]] KEP_STATUS KepTransmitContextDescriptor(KEP_ADAPTER_HANDLE Handle, void *Descriptor);
+[[nodiscard]] KEP_STATUS KepReceiveDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet, uint32_t *Length,
                                  uint64_t Argument);
-KEP_STATUS KepReceiveData(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t *Length, void *Context);
-KEP_STATUS KepReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
+[[nodiscard]] KEP_STATUS KepReceiveData(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t *Length, void *Context);
+[[nodiscard]] KEP_STATUS KepReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
                                               uint32_t *Length, void *Descriptor, void *Context);
-KEP_STATUS KepReceiveDataAndDescriptor(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t *Length, void *Descriptor,
+[[nodiscard]] KEP_STATUS KepReceiveDataAndDescriptor(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t *Length, void *Descriptor,
                                        void *Context);
-KEP_STATUS KepGetTransmitResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
-KEP_STATUS KepGetTransmitResourceCount(KEP_ADAPTER_HANDLE Handle, uint32_t *Count);
-KEP_STATUS KepGetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
-KEP_STATUS KepGetReceiveResourceCount(KEP_ADAPTER_HANDLE Handle, uint32_t *Count);
-KEP_STATUS KepTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
+[[nodiscard]] KEP_STATUS KepGetTransmitResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepGetTransmitResourceCount(KEP_ADAPTER_HANDLE Handle, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepGetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepGetReceiveResourceCount(KEP_ADAPTER_HANDLE Handle, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
                                                uint32_t Length, void *Descriptor, void *Context);
-KEP_STATUS KepTransmitDataAndDescriptor(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t Length, void *Descriptor,
+[[nodiscard]] KEP_STATUS KepTransmitDataAndDescriptor(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t Length, void *Descriptor,
                                         void *Context);
 // Receives and drops every packet that is ready on the queue.
-KEP_STATUS KepFlushReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS KepFlushReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 
 // ---- Queue records, selection and statistics --------------------------------------
 
 uint32_t KepGetResourceCalculationMethod(KEP_ADAPTER_HANDLE Handle, bool Transmit);
-KEP_STATUS KepGetAdapterStatistics(KEP_ADAPTER_HANDLE Handle, void *Statistics, uint32_t Size);
-KEP_STATUS KepGetTransmitQueueRecord(KEP_ADAPTER_HANDLE Handle, void *Record);
-KEP_STATUS KepGetTransmitQueueRecordByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Record);
-KEP_STATUS KepGetReceiveQueueRecord(KEP_ADAPTER_HANDLE Handle, void *Record);
-KEP_STATUS KepGetReceiveQueueRecordByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Record);
-KEP_STATUS KepSetCurrentTxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
-KEP_STATUS KepSetCurrentRxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
-KEP_STATUS KepGetTxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint32_t *Amount);
-KEP_STATUS KepGetRxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint32_t *Amount);
-KEP_STATUS KepLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets, uint32_t BufferSize,
+[[nodiscard]] KEP_STATUS KepGetAdapterStatistics(KEP_ADAPTER_HANDLE Handle, void *Statistics, uint32_t Size);
+[[nodiscard]] KEP_STATUS KepGetTransmitQueueRecord(KEP_ADAPTER_HANDLE Handle, void *Record);
+[[nodiscard]] KEP_STATUS KepGetTransmitQueueRecordByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Record);
+[[nodiscard]] KEP_STATUS KepGetReceiveQueueRecord(KEP_ADAPTER_HANDLE Handle, void *Record);
+[[nodiscard]] KEP_STATUS KepGetReceiveQueueRecordByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Record);
+[[nodiscard]] KEP_STATUS KepSetCurrentTxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS KepSetCurrentRxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS KepGetTxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint32_t *Amount);
+[[nodiscard]] KEP_STATUS KepGetRxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint32_t *Amount);
+[[nodiscard]] KEP_STATUS KepLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets, uint32_t BufferSize,
                           uint32_t PacketSize, uint32_t *PacketsLoaded);
-KEP_STATUS KepTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Source, uint32_t A1, uint32_t A2,
+[[nodiscard]] KEP_STATUS KepTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Source, uint32_t A1, uint32_t A2,
                               uint32_t *Count);
-KEP_STATUS KepReserved242(KEP_ADAPTER_HANDLE Handle, void *Pointer);
-KEP_STATUS KepReserved243(KEP_ADAPTER_HANDLE Handle, void *Pointer);
+[[nodiscard]] KEP_STATUS KepReserved242(KEP_ADAPTER_HANDLE Handle, void *Pointer);
+[[nodiscard]] KEP_STATUS KepReserved243(KEP_ADAPTER_HANDLE Handle, void *Pointer);
 
 // ---- Device DMA memory and interrupts -------------------------------------------------
 
@@ -80,6 +80,6 @@ void _KepFreeDeviceDmaMemory(KEP_ADAPTER_HANDLE Handle, void *Address, const cha
 // Test support: forgets the source line of the last allocation trace.
 void _KepResetDeviceDmaTraceForTest(void);
 
-KEP_STATUS KepInitializeInterrupts(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS KepUninitializeInterrupts(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepInitializeInterrupts(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepUninitializeInterrupts(KEP_ADAPTER_HANDLE Handle);
 bool KepHasInterruptOccurred(KEP_ADAPTER_HANDLE Handle);

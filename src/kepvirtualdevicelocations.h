@@ -11,4 +11,4 @@
 // (and 0xC86A0002); otherwise it fills at most *Count locations. 1 for an
 // unregistered handle or a null count pointer, 0xC86A0003 when the family
 // offers no virtual functions.
-KEP_STATUS KepGetVirtualDeviceLocations(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepGetVirtualDeviceLocations(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION *Locations, uint32_t *Count);

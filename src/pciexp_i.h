@@ -14,37 +14,37 @@
 #define KEP_PCI_EX_SPACE_BYTES 4096u
 #define KEP_PCI_EX_CAPABILITY_SERIAL_NUMBER 0x0003u
 
-KEP_STATUS KepReadPciExConfigDword(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t *Value);
-KEP_STATUS KepWritePciExConfigDword(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t Value);
-KEP_STATUS KepReadPciExConfigDwordMasked(KEP_DEVICE_LOCATION Location, uint32_t Index, uint8_t Mask, uint32_t *Value);
+[[nodiscard]] KEP_STATUS KepReadPciExConfigDword(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t *Value);
+[[nodiscard]] KEP_STATUS KepWritePciExConfigDword(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t Value);
+[[nodiscard]] KEP_STATUS KepReadPciExConfigDwordMasked(KEP_DEVICE_LOCATION Location, uint32_t Index, uint8_t Mask, uint32_t *Value);
 // Mask 0xF writes the dword, 0x3 the low word, 0xC the high word, any other
 // each selected byte on its own (the status of the last byte write; 1 when
 // no byte is selected).
-KEP_STATUS KepWritePciExConfigDwordMasked(KEP_DEVICE_LOCATION Location, uint32_t Index, uint8_t Mask, uint32_t Value);
-KEP_STATUS KepReadPciExConfigRange(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint32_t Length, void *Buffer);
-KEP_STATUS KepWritePciExConfigRange(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint32_t Length,
+[[nodiscard]] KEP_STATUS KepWritePciExConfigDwordMasked(KEP_DEVICE_LOCATION Location, uint32_t Index, uint8_t Mask, uint32_t Value);
+[[nodiscard]] KEP_STATUS KepReadPciExConfigRange(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint32_t Length, void *Buffer);
+[[nodiscard]] KEP_STATUS KepWritePciExConfigRange(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint32_t Length,
                                     const void *Buffer);
-KEP_STATUS KepWritePciExConfigWordAt(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint16_t Value);
-KEP_STATUS KepWritePciExConfigByte(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint8_t Value);
+[[nodiscard]] KEP_STATUS KepWritePciExConfigWordAt(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint16_t Value);
+[[nodiscard]] KEP_STATUS KepWritePciExConfigByte(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint8_t Value);
 // Dwords 0 .. Count-1 (Count 1-1024) with the device-ID override applied;
 // the buffer is cleared first and the read stops at the first failure.
-KEP_STATUS KepReadPciExConfigSpace(KEP_DEVICE_LOCATION Location, uint32_t *Buffer, uint32_t Count);
+[[nodiscard]] KEP_STATUS KepReadPciExConfigSpace(KEP_DEVICE_LOCATION Location, uint32_t *Buffer, uint32_t Count);
 bool _KepIsMultiFunctionDevice(KEP_DEVICE_LOCATION Location);
-KEP_STATUS KepGetPciExSerialNumber(KEP_DEVICE_LOCATION Location, uint64_t *SerialNumber);
+[[nodiscard]] KEP_STATUS KepGetPciExSerialNumber(KEP_DEVICE_LOCATION Location, uint64_t *SerialNumber);
 // Brute-force scan of buses 0-255 through PCI Express dword reads, with the
 // retries of the OS scan.
-KEP_STATUS KepScanPciExBus(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
+[[nodiscard]] KEP_STATUS KepScanPciExBus(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
 
 // Memory-mapped configuration route.
-KEP_STATUS KepGetPciExpressBaseAddress(uint32_t *Base);
-KEP_STATUS KepReadPciExConfig32(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t *Value);
-KEP_STATUS KepWritePciExConfig32(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t Value);
-KEP_STATUS KepReadPciExConfigspace(const KEP_DEVICE_LOCATION *Location, uint32_t Offset, uint32_t Length, void *Out);
-KEP_STATUS KepWritePCiExConfigSpace(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint32_t Length, const void *Data);
+[[nodiscard]] KEP_STATUS KepGetPciExpressBaseAddress(uint32_t *Base);
+[[nodiscard]] KEP_STATUS KepReadPciExConfig32(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t *Value);
+[[nodiscard]] KEP_STATUS KepWritePciExConfig32(KEP_DEVICE_LOCATION Location, uint32_t Index, uint32_t Value);
+[[nodiscard]] KEP_STATUS KepReadPciExConfigspace(const KEP_DEVICE_LOCATION *Location, uint32_t Offset, uint32_t Length, void *Out);
+[[nodiscard]] KEP_STATUS KepWritePCiExConfigSpace(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint32_t Length, const void *Data);
 
 // The OS layer's range accesses: own-driver mode only (0xC86A4003 otherwise),
 // through the memory-mapped route.
-KEP_STATUS _KepOsSpecReadPciExConfigRange(const KEP_DEVICE_LOCATION *Location, uint32_t Offset, uint32_t Length,
+[[nodiscard]] KEP_STATUS _KepOsSpecReadPciExConfigRange(const KEP_DEVICE_LOCATION *Location, uint32_t Offset, uint32_t Length,
                                           void *Buffer);
-KEP_STATUS _KepOsSpecWritePciExConfigRange(const KEP_DEVICE_LOCATION *Location, uint32_t Offset, uint32_t Length,
+[[nodiscard]] KEP_STATUS _KepOsSpecWritePciExConfigRange(const KEP_DEVICE_LOCATION *Location, uint32_t Offset, uint32_t Length,
                                            const void *Buffer);

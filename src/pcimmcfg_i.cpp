@@ -103,7 +103,8 @@ KEP_STATUS KepWritePciExConfig32(KEP_DEVICE_LOCATION Location, uint32_t Index, u
         return KEP_INVALID_PARAMETER;
     }
     uint64_t physical = 0;
-    _KepGetPciExpressConfigAddress(&Location, &physical);
+    // The address only feeds the debug line below.
+    (void)_KepGetPciExpressConfigAddress(&Location, &physical);
     KepDebugPrint(kPciDebug,
                   "PCI-E write 0x%08x to DWORD 0x%04x, Phys: 0x%08llx - PCI-E Base: 0x%08llx, PCI-E Byte Offset: "
                   "0x%08x\n",

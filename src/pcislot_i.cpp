@@ -143,10 +143,10 @@ KEP_STATUS KepFlashSlotLeds(KEP_DEVICE_LOCATION Location)
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     SetSlotControl(set, static_cast<uint16_t>((SlotControl(set) & ~kSlotPowerIndicatorMask) | kSlotPowerIndicatorBlink));
-    _KepWritePciExpressRegisterSet(bridge, offset, set);
+    (void)_KepWritePciExpressRegisterSet(bridge, offset, set);
     KepDelayMilliseconds(10000);
     SetSlotControl(set, static_cast<uint16_t>((SlotControl(set) & ~kSlotPowerIndicatorMask) | kSlotPowerIndicatorOff));
-    _KepWritePciExpressRegisterSet(bridge, offset, set);
+    (void)_KepWritePciExpressRegisterSet(bridge, offset, set);
     return KEP_SUCCESS;
 }
 
@@ -161,17 +161,19 @@ KEP_STATUS KepPowerOffSlot(KEP_DEVICE_LOCATION Location, bool SaveConfigSpaces)
         return status;
     }
     KepDebugPrint(kPciDebug, "we need to turn off Hotplug interrupt, since the card is Hotplug capable\n");
-    KepInitHotPlug(bridge);
+    // Best effort: the power-off below goes on without the interrupt turned off.
+    (void)KepInitHotPlug(bridge);
     KepDebugPrint(kPciDebug, "Found Virtual bridge\n");
     if ((SlotCapabilities(set) & kSlotPowerControllerPresent) == 0) {
         KepDebugPrint(kPciDebug, "The slot does not have Power controller present, cannot switch off power\n");
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
-    _KepReadPciExpressRegisterSet(bridge, offset, set);
+    // A failed read keeps the register set found with the slot.
+    (void)_KepReadPciExpressRegisterSet(bridge, offset, set);
     KepDebugPrint(kPciDebug, (SlotControl(set) & kSlotPowerControllerOff) != 0 ? "power is already off\n"
                                                                                 : "power is on!!!!!\n");
     SetSlotControl(set, static_cast<uint16_t>(SlotControl(set) | kSlotPowerControllerOff));
-    _KepWritePciExpressRegisterSet(bridge, offset, set);
+    (void)_KepWritePciExpressRegisterSet(bridge, offset, set);
     KepDebugPrint(kPciDebug, "Wrote 1 to turn off power\n");
     KepDelayMilliseconds(200);
     status = _KepReadPciExpressRegisterSet(bridge, offset, set);
@@ -193,7 +195,7 @@ KEP_STATUS KepPowerOnSlot(KEP_DEVICE_LOCATION Location, bool RestoreConfigSpaces
         return status;
     }
     SetSlotControl(set, static_cast<uint16_t>(SlotControl(set) & ~kSlotPowerControllerOff));
-    _KepWritePciExpressRegisterSet(bridge, offset, set);
+    (void)_KepWritePciExpressRegisterSet(bridge, offset, set);
     KepDelayMilliseconds(1000);
     KepDebugPrint(kPciDebug, "Wrote 0 to turn on power\n");
     status = _KepReadPciExpressRegisterSet(bridge, offset, set);

@@ -21,39 +21,39 @@
 #define KEP_CONFIG_STORE_ENTRIES 32u
 #define KEP_STATUS_BRIDGE_NOT_FOUND 0xC86A4002u
 
-KEP_STATUS KepFindVirtualBridgeAssociatedWithTheSlot(KEP_DEVICE_LOCATION Location, uint8_t *Bus,
+[[nodiscard]] KEP_STATUS KepFindVirtualBridgeAssociatedWithTheSlot(KEP_DEVICE_LOCATION Location, uint8_t *Bus,
                                                      uint8_t *DeviceFunction);
-KEP_STATUS KepGetPciExpCapRegSetOfVBridge(KEP_DEVICE_LOCATION Location, bool SkipOwnCheck,
+[[nodiscard]] KEP_STATUS KepGetPciExpCapRegSetOfVBridge(KEP_DEVICE_LOCATION Location, bool SkipOwnCheck,
                                           uint8_t RegisterSet[KEP_PCIE_REGISTER_SET_SIZE],
                                           KEP_DEVICE_LOCATION *Bridge, uint32_t *CapabilityOffset);
 bool KepIsCardPresent(KEP_DEVICE_LOCATION Location);
 bool KepIsHotplugCapable(KEP_DEVICE_LOCATION Location, KEP_DEVICE_LOCATION *Bridge);
-KEP_STATUS KepInitHotPlug(KEP_DEVICE_LOCATION Location);
-KEP_STATUS KepFlashSlotLeds(KEP_DEVICE_LOCATION Location);
-KEP_STATUS KepPowerOffSlot(KEP_DEVICE_LOCATION Location, bool SaveConfigSpaces);
-KEP_STATUS KepPowerOnSlot(KEP_DEVICE_LOCATION Location, bool RestoreConfigSpaces);
+[[nodiscard]] KEP_STATUS KepInitHotPlug(KEP_DEVICE_LOCATION Location);
+[[nodiscard]] KEP_STATUS KepFlashSlotLeds(KEP_DEVICE_LOCATION Location);
+[[nodiscard]] KEP_STATUS KepPowerOffSlot(KEP_DEVICE_LOCATION Location, bool SaveConfigSpaces);
+[[nodiscard]] KEP_STATUS KepPowerOnSlot(KEP_DEVICE_LOCATION Location, bool RestoreConfigSpaces);
 
 // The bridge above a device: a bridge-class function with the PCI Express
 // capability whose secondary bus is the device's bus.
-KEP_STATUS _KepFindUpstreamBridge(KEP_DEVICE_LOCATION Location, KEP_DEVICE_LOCATION *Bridge);
+[[nodiscard]] KEP_STATUS _KepFindUpstreamBridge(KEP_DEVICE_LOCATION Location, KEP_DEVICE_LOCATION *Bridge);
 // The first hot-plug capable slot above a device (saving the configuration
 // spaces on the way when asked).
-KEP_STATUS _KepFindHotPlugSlot(KEP_DEVICE_LOCATION Location, bool Save, KEP_DEVICE_LOCATION *Bridge,
+[[nodiscard]] KEP_STATUS _KepFindHotPlugSlot(KEP_DEVICE_LOCATION Location, bool Save, KEP_DEVICE_LOCATION *Bridge,
                                uint32_t *CapabilityOffset, uint8_t RegisterSet[KEP_PCIE_REGISTER_SET_SIZE]);
 // Reads or writes the 28-byte register set at a capability offset.
-KEP_STATUS _KepReadPciExpressRegisterSet(KEP_DEVICE_LOCATION Location, uint32_t Offset,
+[[nodiscard]] KEP_STATUS _KepReadPciExpressRegisterSet(KEP_DEVICE_LOCATION Location, uint32_t Offset,
                                          uint8_t RegisterSet[KEP_PCIE_REGISTER_SET_SIZE]);
-KEP_STATUS _KepWritePciExpressRegisterSet(KEP_DEVICE_LOCATION Location, uint32_t Offset,
+[[nodiscard]] KEP_STATUS _KepWritePciExpressRegisterSet(KEP_DEVICE_LOCATION Location, uint32_t Offset,
                                           const uint8_t RegisterSet[KEP_PCIE_REGISTER_SET_SIZE]);
 
 // Configuration-space store.
 int32_t KepFindStorageForConfigSpace(KEP_DEVICE_LOCATION Location, uint8_t *IsNew);
-KEP_STATUS _KepStoreConfigSpace(KEP_DEVICE_LOCATION Location);
-KEP_STATUS _KepRestoreConfigSpace(KEP_DEVICE_LOCATION Location);
+[[nodiscard]] KEP_STATUS _KepStoreConfigSpace(KEP_DEVICE_LOCATION Location);
+[[nodiscard]] KEP_STATUS _KepRestoreConfigSpace(KEP_DEVICE_LOCATION Location);
 // Empties the slot-path list.
 void _KepClearSlotPath(void);
 // Empties the store and the slot-path list (tests).
 void _KepClearConfigSpaceStoreForTest(void);
 uint32_t _KepGetSlotPathCountForTest(void);
 
-KEP_STATUS KepAlignMaxPayloadSize(KEP_DEVICE_LOCATION Location);
+[[nodiscard]] KEP_STATUS KepAlignMaxPayloadSize(KEP_DEVICE_LOCATION Location);

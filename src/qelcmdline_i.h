@@ -55,11 +55,11 @@ static_assert(offsetof(QEL_COMMAND_OPTION, Condition) == 48, "option record layo
 // options. 0, 1 (null table or vector) or a QEL_STATUS_PARSE_* /
 // QEL_STATUS_OUT_OF_RANGE status. Texts left in Value fields point into the
 // parser's token store and stay valid until the next parse.
-KEP_STATUS QelParseCommandLine(int32_t ArgumentCount, char **Arguments, QEL_COMMAND_OPTION *Table);
+[[nodiscard]] KEP_STATUS QelParseCommandLine(int32_t ArgumentCount, char **Arguments, QEL_COMMAND_OPTION *Table);
 
 // Error position of the last parse (indexes 0xFFFFFFFF and token null when
 // none). Copies only when all three pointers are given; returns 0.
-KEP_STATUS QelGetCommandLineError(uint32_t *OptionIndex, uint32_t *ConflictIndex, char **ErrorToken);
+[[nodiscard]] KEP_STATUS QelGetCommandLineError(uint32_t *OptionIndex, uint32_t *ConflictIndex, char **ErrorToken);
 
 // Index of the first record named Name (no regard to case, one leading "-"
 // or "/" dropped), else the index of the end record; 0 for null arguments or

@@ -81,7 +81,7 @@ static uint32_t _QelBuildDirectoryList(QelDir *Walk, QEL_DIRECTORY_ENTRY **Entri
     if (count == 0) {
         return 0;
     }
-    _QelOsRewindDirectory(Walk);
+    (void)_QelOsRewindDirectory(Walk);
     QEL_DIRECTORY_ENTRY *list = static_cast<QEL_DIRECTORY_ENTRY *>(KEP_ALLOCATE(count * sizeof(QEL_DIRECTORY_ENTRY)));
     if (list == nullptr) {
         return 0;
@@ -124,7 +124,7 @@ uint32_t QelListDirectory(const char *Path, QEL_DIRECTORY_ENTRY **Entries, uint3
         return 0;
     }
     uint32_t count = _QelBuildDirectoryList(walk, Entries, Filter, Order, Patterns);
-    _QelOsCloseDirectory(walk);
+    (void)_QelOsCloseDirectory(walk);
     return count;
 }
 

@@ -61,16 +61,16 @@ typedef struct {
     uint8_t Character;
 } QEL_SCREEN_CELL;
 
-KEP_STATUS QelInitializeConsole(bool Tall);
-KEP_STATUS QelCloseConsole(bool Clear);
-KEP_STATUS QelSetForegroundColor(uint32_t Color);
-KEP_STATUS QelSetBackgroundColor(uint32_t Color);
-KEP_STATUS QelSetCursorPosition(uint32_t Row, uint32_t Column);
-KEP_STATUS QelGetCursorPosition(uint8_t *Row, uint8_t *Column);
+[[nodiscard]] KEP_STATUS QelInitializeConsole(bool Tall);
+[[nodiscard]] KEP_STATUS QelCloseConsole(bool Clear);
+[[nodiscard]] KEP_STATUS QelSetForegroundColor(uint32_t Color);
+[[nodiscard]] KEP_STATUS QelSetBackgroundColor(uint32_t Color);
+[[nodiscard]] KEP_STATUS QelSetCursorPosition(uint32_t Row, uint32_t Column);
+[[nodiscard]] KEP_STATUS QelGetCursorPosition(uint8_t *Row, uint8_t *Column);
 void QelClearScreen(void);
 void QelPrint(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 // Redraws the screen from an image of rows x 80 cells (row-major).
-KEP_STATUS QelRestoreScreen(const QEL_SCREEN_CELL *Image);
+[[nodiscard]] KEP_STATUS QelRestoreScreen(const QEL_SCREEN_CELL *Image);
 
 // ---- Directories and paths ----------------------------------------------------
 
@@ -113,10 +113,10 @@ bool QelMatchFileName(const char *Name, const char *Pattern);
 bool QelMatchFileNameCase(const char *Name, const char *Pattern);
 
 // One level, permission bits 0700. 0 when created, 1 otherwise.
-uint32_t QelCreateDirectory(const char *Path);
+[[nodiscard]] uint32_t QelCreateDirectory(const char *Path);
 // Drops a trailing backslash from Path, then changes the working directory.
 // 0 on success, 1 on failure.
-uint32_t QelChangeDirectory(char *Path);
+[[nodiscard]] uint32_t QelChangeDirectory(char *Path);
 // The working directory with forward slashes and a trailing "/", in a
 // static buffer valid until the next call; "" when it cannot be read.
 const char *QelGetCurrentDirectory(void);

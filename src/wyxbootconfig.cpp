@@ -8,7 +8,8 @@ bool WyxIsBootConfigUsable(KEP_ADAPTER_HANDLE Handle)
 {
     DREV_ADAPTER adapter = {};
     if (DrevInitAdapter(Handle, &adapter) != DREV_SUCCESS) {
-        WyxMakeStatus(WYX_CODE_BAD_PARAMETER);
+        // The answer has no room for the status: it is made for its text only.
+        (void)WyxMakeStatus(WYX_CODE_BAD_PARAMETER);
         return true;
     }
     bool usable = DrevIsWord48Usable(&adapter);

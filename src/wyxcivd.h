@@ -61,21 +61,21 @@ typedef struct {
 
 // ---- Versions ---------------------------------------------------------------------------
 
-KEP_STATUS WyxGetAdapterFlashFirmwareVersions(KEP_ADAPTER_HANDLE Handle, WYX_COMBO_VERSIONS *Versions,
+[[nodiscard]] KEP_STATUS WyxGetAdapterFlashFirmwareVersions(KEP_ADAPTER_HANDLE Handle, WYX_COMBO_VERSIONS *Versions,
                                               uint16_t *Capabilities);
 bool WyxIsComponentVersionSet(const WYX_COMBO_VERSIONS *Versions, uint32_t Slot);
-KEP_STATUS _WyxTranslateWyxVersionToOpromVersion(const uint8_t *Slot, uint16_t *Word);
+[[nodiscard]] KEP_STATUS _WyxTranslateWyxVersionToOpromVersion(const uint8_t *Slot, uint16_t *Word);
 void _WyxUnpackVersion(uint16_t Word, uint8_t *Slot);
 bool _WyxCopyFirstVersion(const uint8_t *SlotA, uint8_t *SlotB);
-KEP_STATUS _WyxBadParameter();
-KEP_STATUS WyxComputeChecksumByte(const uint8_t *Bytes, uint32_t Length, uint8_t *Checksum);
+[[nodiscard]] KEP_STATUS _WyxBadParameter();
+[[nodiscard]] KEP_STATUS WyxComputeChecksumByte(const uint8_t *Bytes, uint32_t Length, uint8_t *Checksum);
 
 // Not started by either program.
-KEP_STATUS WyxGetVersionsFromImage(KEP_ADAPTER_HANDLE Handle, uint8_t *Buffer, uint32_t Length,
+[[nodiscard]] KEP_STATUS WyxGetVersionsFromImage(KEP_ADAPTER_HANDLE Handle, uint8_t *Buffer, uint32_t Length,
                                    WYX_COMBO_VERSIONS *Versions);
-KEP_STATUS WyxListFlbImageTypes(const uint8_t *Flb, uint32_t Length, WYX_IMAGE_TYPE_LIST *List);
+[[nodiscard]] KEP_STATUS WyxListFlbImageTypes(const uint8_t *Flb, uint32_t Length, WYX_IMAGE_TYPE_LIST *List);
 bool _WyxIsSingleUefiList(const WYX_IMAGE_TYPE_LIST *List);
-uint32_t WyxNarrowString(const uint16_t *Text, uint32_t Count, char *Out);
+[[nodiscard]] uint32_t WyxNarrowString(const uint16_t *Text, uint32_t Count, char *Out);
 // Builds a combo option ROM from a flash firmware file of expansion-ROM
 // images: the images of the kinds Capabilities requests (PXE 0x0003, UEFI
 // x64 0x0008, iSCSI 0x0010, FCoE 0x0020, "$CLP" 0x0040, and with 0x0080 the
@@ -83,19 +83,19 @@ uint32_t WyxNarrowString(const uint16_t *Text, uint32_t Count, char *Out);
 // order, each stamped with the device ID and re-checksummed. OutputLength:
 // in = capacity, out = length built; Capabilities: in = requested, out =
 // placed kinds.
-KEP_STATUS WyxBuildComboImage(const uint8_t *File, uint32_t FileLength, uint8_t *Output, uint32_t *OutputLength,
+[[nodiscard]] KEP_STATUS WyxBuildComboImage(const uint8_t *File, uint32_t FileLength, uint8_t *Output, uint32_t *OutputLength,
                               uint32_t SecondCapacity, uint16_t *Capabilities, const WYX_4PART_DEVICE_ID *DeviceId);
 
 // ---- CIVD -------------------------------------------------------------------------------
 
 // The offset of the first "$CIV" at a multiple of 512 bytes below Length; the
 // record found must lie wholly inside the image.
-KEP_STATUS _WyxFindCivd(const uint8_t *Image, uint32_t Length, uint32_t *Offset);
+[[nodiscard]] KEP_STATUS _WyxFindCivd(const uint8_t *Image, uint32_t Length, uint32_t *Offset);
 // Whether the 74 bytes sum to 0 modulo 256.
-KEP_STATUS _WyxValidateCivd(const uint8_t *Record);
-KEP_STATUS WyxGetCivdFromOpRom(const uint8_t *Image, uint32_t Length, WYX_CIVD *Civd);
-KEP_STATUS WyxGetCivdFromFlb(const uint8_t *Flb, uint32_t Length, WYX_CIVD *Civd);
-KEP_STATUS WyxPutCivdIntoImage(uint8_t *Image, uint32_t Capacity, uint32_t *FillOffset, const WYX_CIVD *Civd);
-KEP_STATUS WyxGetCivdFromFlash(KEP_ADAPTER_HANDLE Handle, WYX_CIVD *Civd);
+[[nodiscard]] KEP_STATUS _WyxValidateCivd(const uint8_t *Record);
+[[nodiscard]] KEP_STATUS WyxGetCivdFromOpRom(const uint8_t *Image, uint32_t Length, WYX_CIVD *Civd);
+[[nodiscard]] KEP_STATUS WyxGetCivdFromFlb(const uint8_t *Flb, uint32_t Length, WYX_CIVD *Civd);
+[[nodiscard]] KEP_STATUS WyxPutCivdIntoImage(uint8_t *Image, uint32_t Capacity, uint32_t *FillOffset, const WYX_CIVD *Civd);
+[[nodiscard]] KEP_STATUS WyxGetCivdFromFlash(KEP_ADAPTER_HANDLE Handle, WYX_CIVD *Civd);
 // The combination's version (u32 at offset 5) of a CIVD record.
 uint32_t WyxGetCivdVersion(const WYX_CIVD *Civd);

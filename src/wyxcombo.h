@@ -45,7 +45,7 @@ bool WyxIsComboInArray(const WYX_IMAGE_TYPE_LIST *Array, uint16_t Count, const W
 void WyxAddComboToArray(WYX_IMAGE_TYPE_LIST *Array, uint32_t *Count, const WYX_IMAGE_TYPE_LIST *List,
                         const WYX_IMAGE_TYPE_LIST *SecondArray, uint32_t SecondCount);
 // Count: in = capacity in lists, out = lists filled.
-KEP_STATUS WyxGetAllowedImageTypesFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb,
+[[nodiscard]] KEP_STATUS WyxGetAllowedImageTypesFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb,
                                           uint32_t FlbLength, WYX_IMAGE_TYPE_LIST *Array, uint16_t *Count);
 bool WyxIsComboAllowed(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb, uint32_t FlbLength,
                        const WYX_IMAGE_TYPE_LIST *List);
@@ -57,7 +57,7 @@ bool WyxIsComboRuleForExactDevice(const WYX_4PART_DEVICE_ID *DeviceId, const uin
 // The flags of the first rule for the device in the FLB's Combo Rules
 // components (walked while they carry the FLB magic); "Invalid FLB File
 // Format" when no rule fits.
-KEP_STATUS WyxGetComboRuleFlagsForDevice(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb,
+[[nodiscard]] KEP_STATUS WyxGetComboRuleFlagsForDevice(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb,
                                          uint32_t FlbLength, uint32_t *Flags);
 bool WyxAreComboRuleBits0And3Clear(uint32_t Flags);  // Flags AND 0x09 = 0
 bool WyxAreComboRuleBits0And4Clear(uint32_t Flags);  // Flags AND 0x11 = 0
@@ -72,51 +72,51 @@ bool WyxIsMultiComponentComboEx(const WYX_IMAGE_TYPE_LIST *List);
 
 // Names joined with "+" for a capability (type) mask; Size counts the
 // terminating zero. "Bad parameter" for a null text or a text too small.
-KEP_STATUS WyxGetComboMaskText(uint32_t Mask, char *Text, uint32_t Size);
+[[nodiscard]] KEP_STATUS WyxGetComboMaskText(uint32_t Mask, char *Text, uint32_t Size);
 uint32_t WyxGetComboMaskTextLength(uint32_t Mask);
 // Names joined with "+" for an image-type list (types without a name are
 // skipped).
-KEP_STATUS WyxGetComboListText(const WYX_IMAGE_TYPE_LIST *List, char *Text, uint32_t Size);
+[[nodiscard]] KEP_STATUS WyxGetComboListText(const WYX_IMAGE_TYPE_LIST *List, char *Text, uint32_t Size);
 // A list from a "+"-separated text of keywords (any letter case); "Bad
 // parameter" for a token that names no type. An empty text gives an empty list.
-KEP_STATUS WyxParseComboText(const char *Text, WYX_IMAGE_TYPE_LIST *List);
+[[nodiscard]] KEP_STATUS WyxParseComboText(const char *Text, WYX_IMAGE_TYPE_LIST *List);
 
 // ---- Building a combo option ROM -------------------------------------------------------
 
 // Length: in = output capacity, out = length of the built option ROM. The
 // requested list is completed in place.
-KEP_STATUS WyxBuildSignedOpromFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb, uint32_t FlbLength,
+[[nodiscard]] KEP_STATUS WyxBuildSignedOpromFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb, uint32_t FlbLength,
                                       uint8_t *Output, uint32_t *Length, WYX_IMAGE_TYPE_LIST *Requested,
                                       uint8_t SkipCheck, uint8_t SignatureVariant);
-KEP_STATUS WyxBuildComboOpromFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb, uint32_t FlbLength,
+[[nodiscard]] KEP_STATUS WyxBuildComboOpromFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb, uint32_t FlbLength,
                                      uint8_t *Output, uint32_t *Length, WYX_IMAGE_TYPE_LIST *Requested,
                                      uint8_t SkipCheck);
-KEP_STATUS WyxIsCivdRequired(const WYX_IMAGE_TYPE_LIST *Requested, const WYX_4PART_DEVICE_ID *DeviceId,
+[[nodiscard]] KEP_STATUS WyxIsCivdRequired(const WYX_IMAGE_TYPE_LIST *Requested, const WYX_4PART_DEVICE_ID *DeviceId,
                              bool *Required);
 
 // Places the FLB's components of the requested types for the device into
 // Output and fills in the directory images' cross references (Length: in =
 // capacity, out = length). LoaderStyle non-zero selects the loader layout.
-KEP_STATUS WyxComposeComboOprom(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb, uint32_t FlbLength,
+[[nodiscard]] KEP_STATUS WyxComposeComboOprom(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb, uint32_t FlbLength,
                                 uint8_t *Output, uint32_t *Length, const WYX_IMAGE_TYPE_LIST *Requested,
                                 uint32_t LoaderStyle);
 // Fills each wanted row of the layout (Count rows) with the data of the
 // FLB's last component of its type for the device.
-KEP_STATUS WyxLocateComboComponents(const uint8_t *Flb, uint32_t FlbLength, WYX_OROM_COMPONENT *Layout,
+[[nodiscard]] KEP_STATUS WyxLocateComboComponents(const uint8_t *Flb, uint32_t FlbLength, WYX_OROM_COMPONENT *Layout,
                                     uint32_t Count, const WYX_4PART_DEVICE_ID *DeviceId);
 // The loader flag of the FLB's first component of the type (Flag unchanged
 // when there is none).
-KEP_STATUS WyxGetFlbLoaderFlagForType(const uint8_t *Flb, uint32_t FlbLength, uint32_t Type, uint32_t *Flag);
+[[nodiscard]] KEP_STATUS WyxGetFlbLoaderFlagForType(const uint8_t *Flb, uint32_t FlbLength, uint32_t Type, uint32_t *Flag);
 // Adds a sub-image's 512-byte units to the PCIR image-length field at Target
 // (a little-endian u16) by the loader flag's rule.
-KEP_STATUS WyxAddComponentSize(uint32_t LoaderFlag, uint32_t Size, uint32_t Type, uint32_t SecondType,
+[[nodiscard]] KEP_STATUS WyxAddComponentSize(uint32_t LoaderFlag, uint32_t Size, uint32_t Type, uint32_t SecondType,
                                uint8_t *Target);
 // Readies the PCI data structure of the image behind the loader.
-KEP_STATUS WyxPrepareLoaderPcir(uint8_t *Pcir, const WYX_IMAGE_TYPE_LIST *Requested);
+[[nodiscard]] KEP_STATUS WyxPrepareLoaderPcir(uint8_t *Pcir, const WYX_IMAGE_TYPE_LIST *Requested);
 
 // Not started by either program: the builds with signature variant 0.
-KEP_STATUS WyxBuildSignedOpromFromFlbDefault(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb,
+[[nodiscard]] KEP_STATUS WyxBuildSignedOpromFromFlbDefault(const WYX_4PART_DEVICE_ID *DeviceId, const uint8_t *Flb,
                                              uint32_t FlbLength, uint8_t *Output, uint32_t *Length,
                                              WYX_IMAGE_TYPE_LIST *Requested, uint8_t SkipCheck);
-KEP_STATUS WyxBuildFlbFromOpRomDefault(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Chain, uint32_t ChainLength,
+[[nodiscard]] KEP_STATUS WyxBuildFlbFromOpRomDefault(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Chain, uint32_t ChainLength,
                                        uint8_t *Destination, uint32_t *Length);

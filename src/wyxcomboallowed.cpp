@@ -153,7 +153,8 @@ KEP_STATUS WyxGetAllowedImageTypesFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, c
     KEP_STATUS status = WyxCollectComponents(DeviceId, Flb, FlbLength, &generic, collection);
     if (status == KEP_SUCCESS && generic) {
         WYX_IMAGE_TYPE_LIST full = {};
-        WyxGetFlbImageTypesForDevice(DeviceId, Flb, FlbLength, &full);
+        // Unchecked: a failure leaves the full list empty.
+        (void)WyxGetFlbImageTypesForDevice(DeviceId, Flb, FlbLength, &full);
         WYX_IMAGE_TYPE_LIST uefiPxe = {};
         WyxAddImageTypeToList(WYX_IMAGE_TYPE_UEFIX64, &uefiPxe);
         WyxAddImageTypeToList(WYX_IMAGE_TYPE_PXE, &uefiPxe);

@@ -173,7 +173,7 @@ KEP_STATUS WyxComposeComboOprom(const WYX_4PART_DEVICE_ID *DeviceId, const uint8
         row.Wanted = WyxIsImageTypeInList(layout[i], Requested) ? 1 : 0;
         build.Rows.push_back(row);
     }
-    WyxLocateComboComponents(Flb, FlbLength, build.Rows.data(), rows, DeviceId);
+    (void)WyxLocateComboComponents(Flb, FlbLength, build.Rows.data(), rows, DeviceId);
 
     uint64_t total = 0;
     for (const WYX_OROM_COMPONENT &row : build.Rows) {

@@ -34,7 +34,7 @@ typedef struct WYX_COMBO_BUILD {
     uint8_t *Target = nullptr;             // the PCIR image-length field that collects sub-image sizes
 } WYX_COMBO_BUILD;
 
-inline KEP_STATUS _WyxComboInvalidImage() { return WyxMakeStatus(WYX_CODE_INVALID_FIRMWARE_IMAGE); }
+[[nodiscard]] inline KEP_STATUS _WyxComboInvalidImage() { return WyxMakeStatus(WYX_CODE_INVALID_FIRMWARE_IMAGE); }
 
 // The PCI data structure of the image at Offset of the build, when the
 // structure lies inside the bytes placed; else null.
@@ -44,7 +44,7 @@ uint32_t _WyxComboImageSizeAt(WYX_COMBO_BUILD *Build, uint32_t Offset);
 
 // The directory's cross references: loader flag and size target, the
 // boot sub-image slots and, with a loader, its interface slots.
-KEP_STATUS _WyxFillComboDirectory(WYX_COMBO_BUILD *Build, const uint8_t *Flb, uint32_t FlbLength,
+[[nodiscard]] KEP_STATUS _WyxFillComboDirectory(WYX_COMBO_BUILD *Build, const uint8_t *Flb, uint32_t FlbLength,
                                   const WYX_IMAGE_TYPE_LIST *Requested);
 // Without a directory: the iSCSI Setup image's slots and length.
-KEP_STATUS _WyxFillComboIscsiSetup(WYX_COMBO_BUILD *Build);
+[[nodiscard]] KEP_STATUS _WyxFillComboIscsiSetup(WYX_COMBO_BUILD *Build);

@@ -87,7 +87,7 @@ KEP_STATUS WyxChooseSizeTarget(WYX_COMBO_BUILD *Build, const uint8_t *Flb, uint3
         Build->Target = DirectoryPcir + WYX_PCIR_IMAGE_LENGTH;
     } else if (Build->Flag == 1) {
         if (Build->ThirdPcir != nullptr) {
-            WyxPrepareLoaderPcir(Build->ThirdPcir, Requested);
+            (void)WyxPrepareLoaderPcir(Build->ThirdPcir, Requested);
             Build->Target = Build->ThirdPcir + WYX_PCIR_IMAGE_LENGTH;
         } else {
             DirectoryPcir[WYX_PCIR_INDICATOR] = WYX_PCIR_LAST_IMAGE;

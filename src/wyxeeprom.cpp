@@ -23,7 +23,8 @@ void _WyxResetEepromStateForTest(void) { WyxChecksumUpdate = true; }
 uint32_t WyxGetMacFamily(KEP_ADAPTER_HANDLE Handle)
 {
     if (Handle == nullptr) {
-        WyxMakeStatus(WYX_CODE_BAD_PARAMETER);
+        // The answer has no room for the status: it is made for its text only.
+        (void)WyxMakeStatus(WYX_CODE_BAD_PARAMETER);
         return WYX_MAC_FAMILY_NONE;
     }
     const WYX_ACCESS *access = _WyxAccess();

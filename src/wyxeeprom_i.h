@@ -18,14 +18,14 @@ WYX_ADAPTER_KIND _WyxGetAdapterKind(KEP_ADAPTER_HANDLE Handle);
 // One word through WyxReadWord (or WyxWriteWord): an index outside the buffer
 // or EEPROM keeps "EEPROM word out of bounds", any other failure becomes
 // "EEPROM read failed" ("EEPROM write failed").
-KEP_STATUS _WyxReadRequiredWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Value, const uint16_t *Buffer,
+[[nodiscard]] KEP_STATUS _WyxReadRequiredWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Value, const uint16_t *Buffer,
                                 uint32_t Count);
-KEP_STATUS _WyxWriteRequiredWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t Value, uint16_t *Buffer,
+[[nodiscard]] KEP_STATUS _WyxWriteRequiredWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t Value, uint16_t *Buffer,
                                  uint32_t Count);
 
 // After device word writes: the checksum update, always or while the switch
 // is on (never for a buffer); a failed update is "EEPROM write failed".
-KEP_STATUS _WyxFinishDeviceWrite(KEP_ADAPTER_HANDLE Handle, const uint16_t *Buffer, bool Always);
+[[nodiscard]] KEP_STATUS _WyxFinishDeviceWrite(KEP_ADAPTER_HANDLE Handle, const uint16_t *Buffer, bool Always);
 
 // The flash-in-use rule on the words of the device or of a buffer.
 bool _WyxIsFlashInUse(KEP_ADAPTER_HANDLE Handle, const WYX_ADAPTER_KIND *Kind, const uint16_t *Buffer,

@@ -123,48 +123,48 @@ bool WyxIsFlbChainValid(const void *Buffer, uint32_t Length);
 bool WyxIsFlbDeviceSupported(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Header);
 bool WyxIsFlbComponentForDevice(const WYX_4PART_DEVICE_ID *DeviceId, const void *Header);
 bool WyxIsFlbComponentForDeviceVariant(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Header);
-KEP_STATUS WyxValidateFlbHeaderChecksums(const void *Flb, uint32_t Length);
+[[nodiscard]] KEP_STATUS WyxValidateFlbHeaderChecksums(const void *Flb, uint32_t Length);
 
 // ---- Writing -------------------------------------------------------------------------
 
-KEP_STATUS WyxInitFlbHeader(uint8_t *Destination, uint32_t *Space, const char *Name, uint32_t DataLength,
+[[nodiscard]] KEP_STATUS WyxInitFlbHeader(uint8_t *Destination, uint32_t *Space, const char *Name, uint32_t DataLength,
                             uint32_t TypeMask, uint32_t SecondType, const uint8_t *Version,
                             const WYX_4PART_DEVICE_ID *DeviceIds, uint32_t DeviceCount);
-KEP_STATUS WyxAddFlbComponent(uint8_t *Destination, uint32_t *Space, uint32_t Type, const char *Name,
+[[nodiscard]] KEP_STATUS WyxAddFlbComponent(uint8_t *Destination, uint32_t *Space, uint32_t Type, const char *Name,
                               const WYX_4PART_DEVICE_ID *DeviceIds, uint32_t DeviceCount, const void *Data,
                               uint32_t DataLength);
-KEP_STATUS WyxUpdateFlbHeaderChecksum(uint8_t *Header);
-KEP_STATUS WyxSetFlbComponentVersion(uint8_t *Header, uint8_t Major, uint8_t Minor, uint8_t Build);
-KEP_STATUS WyxSetFlbComboCapabilities(uint8_t *Header, const WYX_IMAGE_TYPE_LIST *List);
-KEP_STATUS WyxBuildNvmFlb(uint8_t *Destination, uint32_t *Space, const void *Prefix, uint32_t PrefixLength,
+[[nodiscard]] KEP_STATUS WyxUpdateFlbHeaderChecksum(uint8_t *Header);
+[[nodiscard]] KEP_STATUS WyxSetFlbComponentVersion(uint8_t *Header, uint8_t Major, uint8_t Minor, uint8_t Build);
+[[nodiscard]] KEP_STATUS WyxSetFlbComboCapabilities(uint8_t *Header, const WYX_IMAGE_TYPE_LIST *List);
+[[nodiscard]] KEP_STATUS WyxBuildNvmFlb(uint8_t *Destination, uint32_t *Space, const void *Prefix, uint32_t PrefixLength,
                           const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Data,
                           uint32_t DataLength);
-KEP_STATUS WyxBuildPhyNvmFlb(uint8_t *Destination, uint32_t *Space, const void *Prefix, uint32_t PrefixLength,
+[[nodiscard]] KEP_STATUS WyxBuildPhyNvmFlb(uint8_t *Destination, uint32_t *Space, const void *Prefix, uint32_t PrefixLength,
                              const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Data,
                              uint32_t DataLength);
 
 // ---- Reading -------------------------------------------------------------------------
 
-KEP_STATUS WyxReadNvmFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Flb,
+[[nodiscard]] KEP_STATUS WyxReadNvmFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Flb,
                              uint32_t FlbLength, void *Destination, uint32_t DestinationSize);
 uint32_t WyxGetNvmImageSize(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, const void *Flb,
                             uint32_t FlbLength);
-KEP_STATUS WyxReadPhyNvmFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, uint16_t *PhyId,
+[[nodiscard]] KEP_STATUS WyxReadPhyNvmFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, uint16_t *PhyId,
                                 const void *Flb, uint32_t FlbLength, void *Destination, uint32_t DestinationSize);
 uint32_t WyxGetPhyNvmImageSize(const WYX_4PART_DEVICE_ID *DeviceId, uint16_t Variant, uint16_t *PhyId,
                                const void *Flb, uint32_t FlbLength);
-KEP_STATUS WyxReadVpdDataFromFlb(const void *Flb, uint32_t FlbLength, void *Destination, uint32_t DestinationSize);
+[[nodiscard]] KEP_STATUS WyxReadVpdDataFromFlb(const void *Flb, uint32_t FlbLength, void *Destination, uint32_t DestinationSize);
 uint32_t WyxGetVpdDataImageSize(const void *Flb, uint32_t FlbLength);
 // Copies out the first Signed NVM Head for the device (its first device
 // entry matching any subsystem), signature variant and combination (at most
 // WYX_SIGNED_NVM_HEAD_MAX_SIZE bytes, which Destination must hold). The FLB
 // is only read.
-KEP_STATUS WyxReadSignedNvmHeadFromFlb(const void *Flb, uint32_t FlbLength, const WYX_IMAGE_TYPE_LIST *List,
+[[nodiscard]] KEP_STATUS WyxReadSignedNvmHeadFromFlb(const void *Flb, uint32_t FlbLength, const WYX_IMAGE_TYPE_LIST *List,
                                        const WYX_4PART_DEVICE_ID *DeviceId, void *Destination,
                                        uint8_t SignatureVariant);
 bool WyxIsFlbComboCapabilityMatch(const void *Header, const WYX_IMAGE_TYPE_LIST *List);
-KEP_STATUS WyxGetFlbComboRulesVersion(const void *Flb, uint32_t FlbLength, uint8_t *Version);
-KEP_STATUS WyxGetFlbImageTypesForDevice(const WYX_4PART_DEVICE_ID *DeviceId, const void *Flb, uint32_t FlbLength,
+[[nodiscard]] KEP_STATUS WyxGetFlbComboRulesVersion(const void *Flb, uint32_t FlbLength, uint8_t *Version);
+[[nodiscard]] KEP_STATUS WyxGetFlbImageTypesForDevice(const WYX_4PART_DEVICE_ID *DeviceId, const void *Flb, uint32_t FlbLength,
                                         WYX_IMAGE_TYPE_LIST *List);
 bool WyxIsLoaderStyleFlb(const WYX_4PART_DEVICE_ID *DeviceId, const void *Flb, uint32_t FlbLength);
 
@@ -177,4 +177,4 @@ uint32_t WyxAddImageTypeToList(uint32_t Type, WYX_IMAGE_TYPE_LIST *List);
 bool WyxAreImageTypeListsEqual(const WYX_IMAGE_TYPE_LIST *A, const WYX_IMAGE_TYPE_LIST *B);
 bool WyxIsImageTypeListCovered(const WYX_IMAGE_TYPE_LIST *A, const WYX_IMAGE_TYPE_LIST *B);
 bool WyxIsLoaderStyleList(const WYX_IMAGE_TYPE_LIST *List);
-KEP_STATUS WyxGetImageTypeListMask(uint32_t *Mask, uint32_t *SecondType, const WYX_IMAGE_TYPE_LIST *List);
+[[nodiscard]] KEP_STATUS WyxGetImageTypeListMask(uint32_t *Mask, uint32_t *SecondType, const WYX_IMAGE_TYPE_LIST *List);

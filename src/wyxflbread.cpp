@@ -192,7 +192,7 @@ bool WyxIsFlbComboCapabilityMatch(const void *Header, const WYX_IMAGE_TYPE_LIST 
     }
     uint32_t mask = 0;
     uint32_t second = 0;
-    WyxGetImageTypeListMask(&mask, &second, List);
+    (void)WyxGetImageTypeListMask(&mask, &second, List);
     if ((mask & WyxGetImageTypeMask(WYX_IMAGE_TYPE_CLP_LOADER)) != 0) {
         mask |= WyxGetImageTypeMask(WYX_IMAGE_TYPE_SETUP);
     }

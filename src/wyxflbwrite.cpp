@@ -143,7 +143,7 @@ static KEP_STATUS WyxBuildSingleFlb(uint8_t *Destination, uint32_t *Space, const
         return status;
     }
     KepPutLe16(header + WYX_FLB_HEADER_DEVICE_ENTRIES + 8, Variant);
-    WyxUpdateFlbHeaderChecksum(header);
+    (void)WyxUpdateFlbHeaderChecksum(header);
     *Space = PrefixLength + space;
     return KEP_SUCCESS;
 }

@@ -99,7 +99,7 @@ void WyxUpdatePnpChecksum(uint8_t *Image);
 bool WyxIsByteSumZero(const void *Buffer, uint32_t Length);
 void WyxSetOromImageLength(uint8_t *Image, uint32_t Length, uint16_t ImageType);
 void WyxSetOromLastImage(uint8_t *Image, bool Last);
-KEP_STATUS WyxMarkOromLastImage(uint8_t *Chain, uint32_t Length);
+[[nodiscard]] KEP_STATUS WyxMarkOromLastImage(uint8_t *Chain, uint32_t Length);
 void WyxStampOromDeviceId(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Chain);
 // Bounded forms (see above); false when a field or a checksum span the image
 // names lies outside Available, and then nothing is changed.
@@ -112,42 +112,42 @@ void WyxStampOromDeviceIdBounded(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *C
 // ---- Parsing and queries --------------------------------------------------------------
 
 // Count: in = table capacity (records), out = records filled.
-KEP_STATUS WyxParseOromComponents(uint8_t *Chain, uint32_t Length, WYX_OROM_COMPONENT *Table, uint32_t *Count);
-KEP_STATUS WyxFillOromComponentVersions(WYX_OROM_COMPONENT *Table, uint32_t Count);
-KEP_STATUS WyxGetVersionsFromOprom(uint8_t *Chain, uint32_t Length, WYX_COMBO_VERSIONS *Versions);
-KEP_STATUS WyxGetImageTypeFromOprom(uint8_t *Chain, uint32_t Length, WYX_IMAGE_TYPE_LIST *List);
-KEP_STATUS WyxValidateChecksumForOprom(uint8_t *Chain, uint32_t Length, uint32_t ImageType, bool *Valid);
+[[nodiscard]] KEP_STATUS WyxParseOromComponents(uint8_t *Chain, uint32_t Length, WYX_OROM_COMPONENT *Table, uint32_t *Count);
+[[nodiscard]] KEP_STATUS WyxFillOromComponentVersions(WYX_OROM_COMPONENT *Table, uint32_t Count);
+[[nodiscard]] KEP_STATUS WyxGetVersionsFromOprom(uint8_t *Chain, uint32_t Length, WYX_COMBO_VERSIONS *Versions);
+[[nodiscard]] KEP_STATUS WyxGetImageTypeFromOprom(uint8_t *Chain, uint32_t Length, WYX_IMAGE_TYPE_LIST *List);
+[[nodiscard]] KEP_STATUS WyxValidateChecksumForOprom(uint8_t *Chain, uint32_t Length, uint32_t ImageType, bool *Valid);
 // The version slot of an image type; WYX_COMBO_VERSION_SLOTS (17) for none.
 uint32_t WyxGetVersionIndexForImageType(uint32_t ImageType);
 void WyxSplitOromVersion(uint16_t Version, uint8_t *Major, uint8_t *Minor, uint8_t *Build);
-KEP_STATUS WyxConvertCombiToCapabilities(uint16_t *Capabilities, const WYX_IMAGE_TYPE_LIST *List);
+[[nodiscard]] KEP_STATUS WyxConvertCombiToCapabilities(uint16_t *Capabilities, const WYX_IMAGE_TYPE_LIST *List);
 
 // ---- Signing structure ----------------------------------------------------------------
 
 uint16_t WyxGetCssSize(const void *Structure);
-KEP_STATUS WyxFindCssHeader(const uint8_t *Chain, uint32_t Length, uint32_t *Offset);
+[[nodiscard]] KEP_STATUS WyxFindCssHeader(const uint8_t *Chain, uint32_t Length, uint32_t *Offset);
 // Destination holds WYX_CSS_SIZE_LARGE bytes.
-KEP_STATUS WyxGetCssFromOpRom(const uint8_t *Chain, uint32_t Length, uint8_t *Destination);
-KEP_STATUS WyxPlaceCssInOprom(uint8_t *Image, uint32_t Capacity, uint32_t *FillLength, const uint8_t *Structure);
+[[nodiscard]] KEP_STATUS WyxGetCssFromOpRom(const uint8_t *Chain, uint32_t Length, uint8_t *Destination);
+[[nodiscard]] KEP_STATUS WyxPlaceCssInOprom(uint8_t *Image, uint32_t Capacity, uint32_t *FillLength, const uint8_t *Structure);
 
 // ---- Export and loader ----------------------------------------------------------------
 
-KEP_STATUS WyxGetOromLoaderFlag(uint8_t *Chain, uint32_t Length, uint32_t *Flag);
+[[nodiscard]] KEP_STATUS WyxGetOromLoaderFlag(uint8_t *Chain, uint32_t Length, uint32_t *Flag);
 // Length: in = destination capacity, out = FLB length.
-KEP_STATUS WyxBuildFlbFromOpRom(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Chain, uint32_t ChainLength,
+[[nodiscard]] KEP_STATUS WyxBuildFlbFromOpRom(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Chain, uint32_t ChainLength,
                                 uint8_t *Destination, uint32_t *Length, uint8_t SignatureVariant);
-KEP_STATUS WyxValidateFlbForBackup(const uint8_t *Flb, uint32_t Length);
+[[nodiscard]] KEP_STATUS WyxValidateFlbForBackup(const uint8_t *Flb, uint32_t Length);
 
 // ---- Device IDs, chain length and capability word (not started by either program) ----
 
 // The PCIR device ID of an image; 0 without a valid PCI data structure.
 uint16_t WyxGetOromDeviceId(const void *Image);
 // The first non-zero device ID among the components of a parsed option ROM.
-KEP_STATUS WyxGetOromDeviceIdFromOprom(uint8_t *Chain, uint32_t Length, uint16_t *DeviceId);
+[[nodiscard]] KEP_STATUS WyxGetOromDeviceIdFromOprom(uint8_t *Chain, uint32_t Length, uint16_t *DeviceId);
 // The summed PCIR lengths of the images of a chain up to Length; every image
 // must carry a "PCIR" structure of vendor 0x8086, else "Invalid flash
 // firmware image" with the sum so far.
-KEP_STATUS WyxGetOromChainLength(const uint8_t *Chain, uint32_t Length, uint32_t *Sum);
+[[nodiscard]] KEP_STATUS WyxGetOromChainLength(const uint8_t *Chain, uint32_t Length, uint32_t *Sum);
 // Adds 0x40 ("$CLP") to a capability word that holds iSCSI (0x10), or PXE
 // (0x1 or 0x2) together with iSCSI or FCoE (0x10 or 0x20).
 uint16_t WyxAddClpCapability(uint16_t Capabilities);

@@ -159,7 +159,7 @@ KEP_STATUS WyxBuildFlbFromOpRom(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *Ch
     }
     uint32_t mask = 0;
     uint32_t second = 0;
-    WyxGetImageTypeListMask(&mask, &second, &list);
+    (void)WyxGetImageTypeListMask(&mask, &second, &list);
     // Header fields the writer does not set must read 0.
     memset(Destination, 0, *Length);
     status = AddComboRules(writer, DeviceId, mask);

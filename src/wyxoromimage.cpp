@@ -106,7 +106,8 @@ uint32_t WyxGetOromImageSizeBounded(const void *Image, uint32_t Available)
         return 0;
     }
     if (!_WyxIsOromAt(Bytes(Image), Available)) {
-        WyxMakeStatus(WYX_CODE_INVALID_FIRMWARE_IMAGE);
+        // The answer has no room for the status: it is made for its text only.
+        (void)WyxMakeStatus(WYX_CODE_INVALID_FIRMWARE_IMAGE);
         return 0;
     }
     uint32_t length = WyxGetOromImageLengthBounded(Image, Available);

@@ -244,14 +244,14 @@ KEP_STATUS WyxParseOromComponents(uint8_t *Chain, uint32_t Length, WYX_OROM_COMP
         bool fcodeOpen = false;
         if (!ParseImage(parser, image, length, &x64Seen, &step, &fcodeOpen)) {
             if (fcodeOpen) {
-                WyxFillOromComponentVersions(Table, parser.Next);
+                (void)WyxFillOromComponentVersions(Table, parser.Next);
                 *Count = parser.Next;
             }
             return WyxMakeStatus(parser.Code);
         }
         consumed += step;
     }
-    WyxFillOromComponentVersions(Table, parser.Next);
+    (void)WyxFillOromComponentVersions(Table, parser.Next);
     *Count = parser.Next;
     return KEP_SUCCESS;
 }

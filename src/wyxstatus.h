@@ -41,4 +41,4 @@ extern const uint32_t WyxStatusTextCount;
 
 // The status of a code of the table (registering its text); a code outside
 // the table is made with the text "WYX error".
-KEP_STATUS WyxMakeStatus(uint32_t Code);
+[[nodiscard]] KEP_STATUS WyxMakeStatus(uint32_t Code);

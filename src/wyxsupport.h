@@ -57,24 +57,24 @@ bool WyxIsNameText(const char *Text);
 // ---- World-wide names and MAC addresses ---------------------------------------------
 
 // Exactly 23 characters: eight pairs of hexadecimal digits joined by ':'.
-KEP_STATUS WyxParseWwn(const char *Text, uint8_t *Wwn);
+[[nodiscard]] KEP_STATUS WyxParseWwn(const char *Text, uint8_t *Wwn);
 // 23 characters of upper-case pairs joined by ':' (Buffer holds 24 bytes).
-KEP_STATUS WyxWwnToText(const uint8_t *Wwn, char *Buffer);
+[[nodiscard]] KEP_STATUS WyxWwnToText(const uint8_t *Wwn, char *Buffer);
 // Two hexadecimal digits per byte, skipping '"', ',', '-', '.' and ':'; stops
 // after Maximum bytes, at another character or at the end; returns the count
 // of complete bytes and puts the character it stopped at into StopCharacter.
 uint32_t WyxParseHexBytes(const char *Text, uint8_t *Bytes, uint32_t Maximum, char *StopCharacter);
 // Twelve hexadecimal digits, with no separators or exactly five ':' or '-'
 // after whole bytes; on success the cursor moves past the last digit.
-KEP_STATUS WyxParseMacText(const char **Cursor, uint8_t *Mac);
+[[nodiscard]] KEP_STATUS WyxParseMacText(const char **Cursor, uint8_t *Mac);
 // Two upper-case digits per byte, ':' between bytes when the low byte of
 // WithColons is non-zero (Buffer holds 18 bytes).
-KEP_STATUS WyxMacToText(const uint8_t *Mac, char *Buffer, uint32_t WithColons);
+[[nodiscard]] KEP_STATUS WyxMacToText(const uint8_t *Mac, char *Buffer, uint32_t WithColons);
 void WyxCopyMac(const uint8_t *Source, uint8_t *Destination);
 
 // ---- Shares -----------------------------------------------------------------------
 
 // Turns Count (1 to 100) shares into values that sum to 100 (zeros count as
 // 1), then raises each to its floor. Work holds Count values.
-KEP_STATUS WyxNormalizePercentages(uint32_t Count, const uint8_t *Shares, uint32_t *Work, const uint8_t *Floors,
+[[nodiscard]] KEP_STATUS WyxNormalizePercentages(uint32_t Count, const uint8_t *Shares, uint32_t *Work, const uint8_t *Floors,
                                    uint8_t *Output);

@@ -64,7 +64,7 @@ uint32_t _VudReadConfigFileText(const char *Path, VUD_LIST *ConfigList)
         if (_VudParseMarkupFile(file, g_configTopTable, VUD_MARKUP_MODE_CONFIG) != 0) {
             status = VUD_CONFIG_FILE_ERROR;
         } else {
-            VudListAppendList(ConfigList, &g_configCollected);
+            (void)VudListAppendList(ConfigList, &g_configCollected);
             VudDumpConfigList(ConfigList);
         }
     }
@@ -87,11 +87,11 @@ void VudFreeConfigList(VUD_LIST *ConfigList)
     for (VUD_LIST_NODE *node = VudListGetHead(ConfigList); node != nullptr; node = VudListGetNext(node)) {
         auto *entry = static_cast<VUD_CONFIG_DEVICE *>(VudListGetItemData(node));
         if (entry != nullptr) {
-            VudListFree(&entry->PhyList);
-            VudListFree(&entry->IdEepromList);
+            (void)VudListFree(&entry->PhyList);
+            (void)VudListFree(&entry->IdEepromList);
         }
     }
-    VudListFree(ConfigList);
+    (void)VudListFree(ConfigList);
 }
 
 void _VudResetConfigFileStateForTest(void)

@@ -150,11 +150,11 @@ typedef struct {
 // Reads the configuration file into the caller's empty list of
 // VUD_CONFIG_DEVICE records. 0, or 2 (configuration file error) after the
 // failing line's own message; the list stays empty on failure.
-uint32_t _VudReadConfigFileText(const char *Path, VUD_LIST *ConfigList);
+[[nodiscard]] uint32_t _VudReadConfigFileText(const char *Path, VUD_LIST *ConfigList);
 
 // The version pass over an open configuration file; leaves it rewound. 0 or
 // the failing status.
-uint32_t _VudGetConfigVersion(FILE *File);
+[[nodiscard]] uint32_t _VudGetConfigVersion(FILE *File);
 
 // Frees the PHY and ID EEPROM lists of every entry, then the list itself.
 void VudFreeConfigList(VUD_LIST *ConfigList);

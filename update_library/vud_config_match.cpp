@@ -512,7 +512,8 @@ uint32_t _VudUpdateIdeepromStruct(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *E
         uint32_t length = sizeof(name) - 1;
         KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
         if (location != nullptr) {
-            KepGetDeviceBrandingString(location, name, &length);
+            // A failure leaves the name empty in the message.
+            (void)KepGetDeviceBrandingString(location, name, &length);
         }
         VudLogMessage(VUD_LOG_ERROR, "Cannot find valid ID EEPROM image in config file for device '%s' with ID 0x%X.\n",
                       name, identifier);

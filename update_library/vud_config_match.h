@@ -31,15 +31,15 @@
 #define VUD_ID_SUBDEVICE 3u
 
 bool _VudIsIdInConfigList(const KEP_DEVICE *Information, const VUD_CONFIG_DEVICE *Entry, uint32_t Kind);
-uint32_t _VudMatchConfigFile4PartId(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *Entry);
-uint32_t _VudMatchFunction(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudMatchConfigFile4PartId(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudMatchFunction(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *Entry);
 // The entry that applies to the function by Match (the last full match, else
 // the last partial one), or null.
 const VUD_CONFIG_DEVICE *_VudFindBestEntry(VUD_LIST *ConfigList, VUD_FUNCTION *Function,
                                            uint32_t (*Match)(VUD_FUNCTION *, const VUD_CONFIG_DEVICE *));
 
-uint32_t _VudUpdateDeviceStruct(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags);
-uint32_t _VudUpdateFunctionStruct(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags);
-uint32_t _VudUpdateIdeepromStruct(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags);
-uint32_t _VudReadIdeepromIdentifier(VUD_DEVICE *Device, uint16_t *Identifier);
+[[nodiscard]] uint32_t _VudUpdateDeviceStruct(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags);
+[[nodiscard]] uint32_t _VudUpdateFunctionStruct(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags);
+[[nodiscard]] uint32_t _VudUpdateIdeepromStruct(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags);
+[[nodiscard]] uint32_t _VudReadIdeepromIdentifier(VUD_DEVICE *Device, uint16_t *Identifier);
 void _VudSetVersionCompareMode(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry);

@@ -8,8 +8,8 @@
 #include "vud_config_file.h"
 
 // "<Kind> image is not allowed for device '<entry's device name>'."
-uint32_t _VudRejectImageNotAllowed(const char *Kind, const VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudRejectImageNotAllowed(const char *Kind, const VUD_CONFIG_DEVICE *Entry);
 // "Invalid characters detected in <Kind> image file name [<path>]."
-uint32_t _VudRejectImageFileName(const char *Kind, const char *Path);
+[[nodiscard]] uint32_t _VudRejectImageFileName(const char *Kind, const char *Path);
 // "Can't open <Kind> image file [<path>]."
-uint32_t _VudRejectUnreadableImage(const char *Kind, const char *Path);
+[[nodiscard]] uint32_t _VudRejectUnreadableImage(const char *Kind, const char *Path);

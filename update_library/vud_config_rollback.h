@@ -62,12 +62,12 @@ typedef struct {
 // function lookup; 22 when the branding name or the reset flags cannot be
 // had (nothing written); 8 without an adapter handle (partly written); the
 // status of the last PHY image name when that one failed.
-uint32_t _VudWriteRollbackConfig(const VUD_ROLLBACK_FACTS *Facts, FILE *File, const char *ImageName);
+[[nodiscard]] uint32_t _VudWriteRollbackConfig(const VUD_ROLLBACK_FACTS *Facts, FILE *File, const char *ImageName);
 
 // Writes the rollback configuration as <working directory><MAC>/<Name> and
 // makes it read-only. 0, 101 for an empty name, 4 when the file cannot be
 // created, else the writer's or the attribute status.
-uint32_t _VudSaveRollbackConfigFile(const VUD_ROLLBACK_FACTS *Facts, const char *Name);
+[[nodiscard]] uint32_t _VudSaveRollbackConfigFile(const VUD_ROLLBACK_FACTS *Facts, const char *Name);
 
 // The backup directory name of a LAN MAC address: twelve upper-case
 // hexadecimal digits.
@@ -75,17 +75,17 @@ void _VudFormatBackupDirectoryName(const uint8_t *MacAddress, char *Name, size_t
 
 // Gathers the facts the writer needs from a device; ImageName is the base of
 // the PHY image names. 0; 101 for a null argument.
-uint32_t _VudGetRollbackFacts(VUD_DEVICE *Device, const char *ImageName, VUD_ROLLBACK_FACTS *Facts);
+[[nodiscard]] uint32_t _VudGetRollbackFacts(VUD_DEVICE *Device, const char *ImageName, VUD_ROLLBACK_FACTS *Facts);
 
 // Writes the rollback configuration of a device to an open file (the facts
 // of the device through _VudWriteRollbackConfig). The same results; 103
 // when the facts cannot be held.
-uint32_t _VudCreateConfigFile(VUD_DEVICE *Device, FILE *File, const char *ImageName);
+[[nodiscard]] uint32_t _VudCreateConfigFile(VUD_DEVICE *Device, FILE *File, const char *ImageName);
 
 // Writes the device's rollback configuration as <working directory><MAC>/<Name>
 // (MAC: the device's LAN MAC address) and makes it read-only; the results
 // of _VudSaveRollbackConfigFile.
-uint32_t _VudSaveConfigFile(VUD_DEVICE *Device, const char *Name);
+[[nodiscard]] uint32_t _VudSaveConfigFile(VUD_DEVICE *Device, const char *Name);
 
 // The name of the option-ROM component type in a configuration file, or null.
 const char *_VudOromComponentKeyword(uint32_t Type);

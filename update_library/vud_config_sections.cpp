@@ -123,8 +123,8 @@ void _VudInitConfigDevice(VUD_CONFIG_DEVICE *Entry)
 
 void _VudDropConfigStaging(void)
 {
-    VudListFree(&g_configStaging.PhyList);
-    VudListFree(&g_configStaging.IdEepromList);
+    (void)VudListFree(&g_configStaging.PhyList);
+    (void)VudListFree(&g_configStaging.IdEepromList);
     _VudInitConfigDevice(&g_configStaging);
     g_configEepidSet = 0;
 }

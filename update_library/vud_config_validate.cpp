@@ -106,7 +106,7 @@ uint32_t CheckNvmMapFile(const VUD_CONFIG_DEVICE *Entry)
     VUD_LIST map;
     VudListInitialize(&map);
     uint32_t status = _VudReadNvmMapFile(Entry->EepromMapPath, &map);
-    VudListFree(&map);
+    (void)VudListFree(&map);
     if (status != VUD_SUCCESS) {
         VudLogMessage(VUD_LOG_ERROR, "Error while reading file %s.\n", Entry->EepromMapPath);
     }

@@ -9,13 +9,13 @@
 #include "vud_config_file.h"
 #include "vud_device.h"
 
-uint32_t _VudValidateConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags);
-uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
-uint32_t _VudValidateRecoveryNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
-uint32_t _VudValidateEepromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
-uint32_t _VudValidateIdeepromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
-uint32_t _VudValidateRoModuleDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
-uint32_t _VudValidateEepLayout(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags);
-uint32_t _VudValidateDeviceFeatures(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudValidateConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags);
+[[nodiscard]] uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudValidateRecoveryNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudValidateEepromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudValidateIdeepromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudValidateRoModuleDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudValidateEepLayout(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, uint32_t KeepFlags);
+[[nodiscard]] uint32_t _VudValidateDeviceFeatures(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry);
 // Whether (MAC type, EEPLAYOUT) is an allowed pair.
 bool _VudIsEepLayoutAllowed(uint64_t MacType, uint32_t Layout);

@@ -38,7 +38,8 @@ KEP_MODULE_ID ModuleOf(const KEP_DEVICE_LOCATION *Location)
 void Branding(const KEP_DEVICE_LOCATION *Location, char *Name)
 {
     uint32_t length = VUD_BRANDING_SIZE - 1;
-    KepGetDeviceBrandingString(Location, Name, &length);
+    // A failure leaves the name empty.
+    (void)KepGetDeviceBrandingString(Location, Name, &length);
     Name[VUD_BRANDING_SIZE - 1] = '\0';
 }
 
@@ -60,7 +61,8 @@ void ReportInaccessibleMemory(const KEP_DEVICE_LOCATION *Location)
                   "Consult the utility documentation for more information",
                   static_cast<int>(Location->Bus), static_cast<int>(KepLocationDevice(Location)),
                   static_cast<int>(KepLocationFunction(Location)));
-    _VudSetMessage(VUD_MESSAGE_KIND_ERROR, VUD_IOMEM_STRICT_ERROR, text);
+    // Unchecked: when memory runs out the message is lost; the log line below still names the fault.
+    (void)_VudSetMessage(VUD_MESSAGE_KIND_ERROR, VUD_IOMEM_STRICT_ERROR, text);
     VudLogMessage(VUD_LOG_ERROR, "%s.\n", text);
 }
 

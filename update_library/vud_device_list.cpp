@@ -259,11 +259,11 @@ void _VudFreeDevice(VUD_DEVICE *Device, bool ReleaseAdapters)
     if (Device == nullptr) {
         return;
     }
-    VudListFree(&Device->Orom.Components);
+    (void)VudListFree(&Device->Orom.Components);
     for (VUD_LIST_NODE *node = VudListGetHead(&Device->PhyList); node != nullptr; node = VudListGetNext(node)) {
         _VudFreeImageHandle(&static_cast<VUD_PHY *>(VudListGetItemData(node))->Image);
     }
-    VudListFree(&Device->PhyList);
+    (void)VudListFree(&Device->PhyList);
     for (VUD_LIST_NODE *node = VudListGetHead(&Device->FunctionList); node != nullptr; node = VudListGetNext(node)) {
         auto *function = static_cast<VUD_FUNCTION *>(VudListGetItemData(node));
         if (function == nullptr) {
@@ -274,12 +274,12 @@ void _VudFreeDevice(VUD_DEVICE *Device, bool ReleaseAdapters)
         if (ReleaseAdapters && function->DevlinkHandle != nullptr) {
             _VudPlatformReleaseDevlinkHandleHook(function->DevlinkHandle);
         } else if (ReleaseAdapters && function->AdapterNode != nullptr) {
-            BroxReleaseAdapter(function->AdapterNode);
+            (void)BroxReleaseAdapter(function->AdapterNode);
         }
         function->AdapterNode = nullptr;
         function->Phy = nullptr;
     }
-    VudListFree(&Device->FunctionList);
+    (void)VudListFree(&Device->FunctionList);
     Device->DefaultFunction = nullptr;
     _VudFreeImageHandle(&Device->Nvm.Image);
     _VudFreeImageHandle(&Device->Eeprom.Image);

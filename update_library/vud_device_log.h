@@ -4,13 +4,13 @@
 
 #include "vud_log.h"
 
-#define VUD_DEVICE_LOG_ERROR(callee, status)                                                            \
-    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "vud_device", __func__, __LINE__, callee " error",          \
-                  (unsigned long)(status))
+#define VUD_DEVICE_LOG_TAG "vud_device"
 
-#define VUD_DEVICE_LOG_RETURN(callee, status)                                                           \
-    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "vud_device", __func__, __LINE__, callee " return value",   \
-                  (unsigned long)(status))
+#define VUD_DEVICE_LOG_ERROR(callee, status) KEP_LOG_FAILURE(VUD_DEVICE_LOG_TAG, callee, status, VudDebugPrint)
+
+// A call whose unexpected result is not a status: "<callee> return value".
+#define VUD_DEVICE_LOG_RETURN(callee, status) \
+    KEP_LOG_FAILURE_TEXT(VUD_DEVICE_LOG_TAG, __func__, callee " return value", status, VudDebugPrint)
 
 // A location in messages: segment, bus, device, function.
 #define VUD_LOCATION_FORMAT "%02d:%03d:%02d:%02d"
@@ -19,6 +19,5 @@
         static_cast<int>(KepLocationDevice(Location)), static_cast<int>(KepLocationFunction(Location))
 
 // The same line for a step that a helper runs on behalf of Routine.
-#define VUD_DEVICE_LOG_ERROR_IN(routine, callee, status)                                                \
-    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "vud_device", routine, __LINE__, callee " error",           \
-                  (unsigned long)(status))
+#define VUD_DEVICE_LOG_ERROR_IN(routine, callee, status) \
+    KEP_LOG_FAILURE_IN(VUD_DEVICE_LOG_TAG, routine, callee, status, VudDebugPrint)

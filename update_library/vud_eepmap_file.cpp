@@ -220,7 +220,7 @@ void _VudFreeNvmMapList(VUD_LIST *List)
             item->Body.Vpd.ValueText = nullptr;
         }
     }
-    VudListFree(List);
+    (void)VudListFree(List);
 }
 
 uint32_t _VudGetNvmMapVersion(FILE *File, void *TableCopy)
@@ -259,7 +259,7 @@ uint32_t _VudReadNvmMapFile(const char *Path, VUD_LIST *List)
         VudDumpNvmMapList(&g_items);
     }
     if (List != nullptr) {
-        VudListAppendList(List, &g_items);
+        (void)VudListAppendList(List, &g_items);
     } else {
         _VudFreeNvmMapList(&g_items);
     }

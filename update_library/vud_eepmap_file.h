@@ -91,8 +91,8 @@ static_assert(sizeof(void *) != 8 || sizeof(VUD_NVMMAP_NVM_BODY) == 48, "the NVM
 // Parses the file. With a list, it receives every item parsed, also when
 // the parse failed part way; with null the items are freed. 0; 12 for an
 // unopenable, unversioned or malformed file; 103 when memory runs out.
-uint32_t _VudReadNvmMapFile(const char *Path, VUD_LIST *List);
+[[nodiscard]] uint32_t _VudReadNvmMapFile(const char *Path, VUD_LIST *List);
 // The version pass over an open file with the private copy of the top table.
-uint32_t _VudGetNvmMapVersion(FILE *File, void *TableCopy);
+[[nodiscard]] uint32_t _VudGetNvmMapVersion(FILE *File, void *TableCopy);
 // Frees the value text of every VPD item, then the items.
 void _VudFreeNvmMapList(VUD_LIST *List);

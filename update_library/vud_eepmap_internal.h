@@ -5,9 +5,9 @@
 
 // Each fills the body of Item from one trimmed data line; 131 (or 103) with
 // the line's message on failure.
-uint32_t _VudParseNvmMapLocation(const char *Text, uint32_t Kind, VUD_NVMMAP_ITEM *Item);
-uint32_t _VudParseNvmMapLocationValue(const char *Text, uint32_t Kind, VUD_NVMMAP_ITEM *Item);
-uint32_t _VudParseNvmMapVpd(const char *Text, VUD_NVMMAP_ITEM *Item);
-uint32_t _VudParseNvmMapVpdValue(const char *Text, VUD_NVMMAP_ITEM *Item);
-uint32_t _VudParseNvmMapTlvPreserve(const char *Text, VUD_NVMMAP_ITEM *Item);
-uint32_t _VudParseNvmMapTlvOverwrite(const char *Text, VUD_NVMMAP_ITEM *Item);
+[[nodiscard]] uint32_t _VudParseNvmMapLocation(const char *Text, uint32_t Kind, VUD_NVMMAP_ITEM *Item);
+[[nodiscard]] uint32_t _VudParseNvmMapLocationValue(const char *Text, uint32_t Kind, VUD_NVMMAP_ITEM *Item);
+[[nodiscard]] uint32_t _VudParseNvmMapVpd(const char *Text, VUD_NVMMAP_ITEM *Item);
+[[nodiscard]] uint32_t _VudParseNvmMapVpdValue(const char *Text, VUD_NVMMAP_ITEM *Item);
+[[nodiscard]] uint32_t _VudParseNvmMapTlvPreserve(const char *Text, VUD_NVMMAP_ITEM *Item);
+[[nodiscard]] uint32_t _VudParseNvmMapTlvOverwrite(const char *Text, VUD_NVMMAP_ITEM *Item);

@@ -47,47 +47,47 @@ typedef struct {
 
 // Reads a configuration file of the kind into the list of entries. 0; 1 for
 // another kind; the reader's status otherwise.
-uint32_t VudReadConfigFile(const char *FileName, VUD_LIST *ConfigList, uint32_t Kind);
+[[nodiscard]] uint32_t VudReadConfigFile(const char *FileName, VUD_LIST *ConfigList, uint32_t Kind);
 
 // 0 not recognised (missing, unreadable or shorter than 41 bytes), 1 EEPROM
 // text image, 3 binary image, 4 FLB container.
-uint32_t VudDetermineFileType(const char *FileName);
+[[nodiscard]] uint32_t VudDetermineFileType(const char *FileName);
 
 // Without a buffer gives the image's size in *Size; with one of *Size bytes
 // reads the image and sets *Size to the bytes read. 0 or 104.
-uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, void *Buffer,
+[[nodiscard]] uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, void *Buffer,
                                uint32_t *Size);
 // The image of a kind (1 or 4 the NVM, 8 the PHY NVM of the family) for the
 // device out of an FLB file. 0, 103, 104 or 107.
-uint32_t _VudReadImageFromFlb(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, uint16_t PhyFamily,
+[[nodiscard]] uint32_t _VudReadImageFromFlb(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, uint16_t PhyFamily,
                               void *Buffer, uint32_t *Size);
 // The same for a device named by its four PCI IDs and revision.
-uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision, const char *FileName,
+[[nodiscard]] uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision, const char *FileName,
                           uint32_t Kind, uint16_t PhyFamily, void *Buffer, uint32_t *Size);
 // Reads an image file of the kind into a new buffer that the empty handle
 // takes over. 0; 101 for a handle that already holds a buffer, no handle or
 // no name; 103; or the failure of the read or of the handle set-up.
-uint32_t _VudCreateImage(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, VUD_IMAGE_HANDLE *Image);
-uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size);
-uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size);
+[[nodiscard]] uint32_t _VudCreateImage(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size);
+[[nodiscard]] uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size);
 
 // The next non-empty line after dropping a ';' comment (line ends kept).
 // 0; 101 without stream or buffer; 104 at the end of the input.
-uint32_t _VudReadFileLine(FILE *Stream, char *Buffer, uint32_t Size, uint32_t *LineCounter);
+[[nodiscard]] uint32_t _VudReadFileLine(FILE *Stream, char *Buffer, uint32_t Size, uint32_t *LineCounter);
 
 // A zeroed buffer of EntrySize per "[...]" line of a user-settings file
 // (Kind 2), or null; *Size receives its size.
 void *_VudAllocArrayBuffer(const char *FileName, uint32_t Kind, uint32_t EntrySize, uint32_t *Size);
-uint32_t _VudReadUserSettingsFromFile(const char *FileName, VUD_USER_SETTING *Entries, uint32_t Count);
+[[nodiscard]] uint32_t _VudReadUserSettingsFromFile(const char *FileName, VUD_USER_SETTING *Entries, uint32_t Count);
 
 // Writes an image and makes the file read-only. 0, 104 or the attribute
 // status.
-uint32_t _VudSaveImage(const char *FileName, const void *Data, uint32_t Size);
+[[nodiscard]] uint32_t _VudSaveImage(const char *FileName, const void *Data, uint32_t Size);
 
 // Empties and removes a directory. 0, 101 or 104.
-uint32_t VudRemoveDirectory(const char *DirectoryName);
-uint32_t _VudCopyFile(const char *Source, const char *Destination);
-uint32_t _VudAddStringToFile(const char *FileName, const char *Text);
+[[nodiscard]] uint32_t VudRemoveDirectory(const char *DirectoryName);
+[[nodiscard]] uint32_t _VudCopyFile(const char *Source, const char *Destination);
+[[nodiscard]] uint32_t _VudAddStringToFile(const char *FileName, const char *Text);
 
 // The PHY NVM image name of a backup: in OEM flow 1 (run flag 0x800) the
 // base name without its last four characters, else "<base>/<base>_phy";
@@ -101,11 +101,11 @@ void _VudMakePhyNvmFileName(const char *Base, uint32_t PhyCount, uint32_t Functi
 // asked for. Name holds VUD_PHY_NVM_NAME_SIZE bytes. 0; 128 when the
 // identifier cannot be read (it is then 0, the name is made); 101 for a
 // null function, base or name.
-uint32_t _VudPreparePhyNvmFileName(VUD_FUNCTION *Function, const char *Base, uint32_t *Identifier, char *Name);
+[[nodiscard]] uint32_t _VudPreparePhyNvmFileName(VUD_FUNCTION *Function, const char *Base, uint32_t *Identifier, char *Name);
 
 // True when the name is empty or the file opens for reading.
 bool _VudIsFileReadable(const char *FileName);
 
 // The first entry of the current directory of the pattern's length that
 // equals the pattern outside its '?' characters. 0 or 104.
-uint32_t _VudFindFileByPattern(const char *Pattern, char *Name, size_t Size);
+[[nodiscard]] uint32_t _VudFindFileByPattern(const char *Pattern, char *Name, size_t Size);

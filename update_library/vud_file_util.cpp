@@ -28,7 +28,7 @@ std::string SettingsLine(char *Line)
     if (Line[0] == ';') {
         return std::string();
     }
-    _VudCutAtCharacter(Line, ';');
+    (void)_VudCutAtCharacter(Line, ';');
     _VudCutAtLineEnd(Line);
     _VudTrimLeft(Line, " \t");
     std::string text = Line;

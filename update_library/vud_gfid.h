@@ -27,7 +27,7 @@ typedef struct VUD_GFID {
 // Reads the GFID section at word index WordIndex of the image, or without
 // an image of the device (its EEPROM reads, slots 74 and 75). 0; 8 for a
 // section size of 0 or above 36; 101; a read's own status.
-uint32_t _VudReadGfid(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t WordIndex, VUD_GFID *Gfid);
+[[nodiscard]] uint32_t _VudReadGfid(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t WordIndex, VUD_GFID *Gfid);
 
 // True when the size is 1 to 36 and the current GFID is not all zero.
 bool _VudIsGfidValid(const VUD_GFID *Gfid);
@@ -40,11 +40,11 @@ char *_VudFormatGfid(const uint16_t *Words, char *Buffer);
 // equal currents fit; with Exact nothing else does; a device still holding
 // its original image fits; an image that is not its own original does not;
 // otherwise AcceptUnchangedImage decides. Null records give 0.
-uint32_t _VudCompareGfidRecords(const VUD_GFID *DeviceGfid, const VUD_GFID *ImageGfid, bool AcceptUnchangedImage,
+[[nodiscard]] uint32_t _VudCompareGfidRecords(const VUD_GFID *DeviceGfid, const VUD_GFID *ImageGfid, bool AcceptUnchangedImage,
                                 bool Exact);
 
 // Checks the entry's CURRENT GFID and ORIGINAL GFID against the GFID of the
 // NVM image (read through the device's operation table). 0 when they agree;
 // 2 after the error message when they do not; 101 for a null argument; the
 // read's own status when the image's GFID cannot be read.
-uint32_t _VudCompareGfid(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudCompareGfid(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry, VUD_IMAGE_HANDLE *Image);

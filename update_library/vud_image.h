@@ -25,7 +25,7 @@ static_assert(sizeof(VUD_IMAGE_HANDLE) == 72, "the handle is copied as one 72-by
 
 // Fills the handle from a buffer the caller hands over; a null buffer gives
 // an empty handle of that kind. 0; 101 for a null handle.
-uint32_t _VudInitializeImageHandle(VUD_DEVICE *Device, uint32_t Kind, uint8_t *Buffer, uint32_t Size,
+[[nodiscard]] uint32_t _VudInitializeImageHandle(VUD_DEVICE *Device, uint32_t Kind, uint8_t *Buffer, uint32_t Size,
                                    VUD_IMAGE_HANDLE *Handle);
 // Frees the buffer and clears every field; null is ignored.
 void _VudFreeImageHandle(VUD_IMAGE_HANDLE *Handle);
@@ -33,4 +33,4 @@ void _VudFreeImageHandle(VUD_IMAGE_HANDLE *Handle);
 // Builds the EEPROM image a device is to receive from its EEPROM image file
 // and the parsed EEPROM map.
 struct VUD_LIST;
-uint32_t _VudCreateEepromImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudCreateEepromImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);

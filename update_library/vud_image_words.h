@@ -10,5 +10,5 @@
 
 #include "vud_image.h"
 
-uint32_t _VudReadImageWord16(const VUD_IMAGE_HANDLE *Image, uint32_t Index, uint16_t *Value);
-uint32_t _VudReadImageByte(const VUD_IMAGE_HANDLE *Image, uint32_t Offset, uint8_t *Value);
+[[nodiscard]] uint32_t _VudReadImageWord16(const VUD_IMAGE_HANDLE *Image, uint32_t Index, uint16_t *Value);
+[[nodiscard]] uint32_t _VudReadImageByte(const VUD_IMAGE_HANDLE *Image, uint32_t Offset, uint8_t *Value);

@@ -124,7 +124,7 @@ void InventoryModules(ModuleWalk &W)
         VUD_INVENTORY_LOG_ERROR("_VudInventoryPhyNvm", status);
         W.Fail("PHY NVM");
     }
-    _VudInventoryRoModule(device);
+    (void)_VudInventoryRoModule(device);
     if ((status = _VudInventoryVpd(device)) != VUD_SUCCESS) {
         VUD_INVENTORY_LOG_ERROR("_VudInventoryVpd", status);
         W.Result = VUD_INVENTORY_ERROR;

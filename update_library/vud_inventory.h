@@ -14,36 +14,36 @@
 #define VUD_COMPARE_ETRACKID 1u
 #define VUD_COMPARE_VERSION 2u
 
-uint32_t _VudInventoryDevicesPreUpdate(VUD_LIST *DeviceList);
-uint32_t _VudInventoryDevicePreUpdate(VUD_DEVICE *Device);
-uint32_t _VudInventoryDevicesPostUpdate(VUD_LIST *DeviceList);
-uint32_t _VudInventoryFlash(VUD_DEVICE *Device, VUD_LIST *MapList);
-uint32_t _VudInventoryNetlist(VUD_DEVICE *Device);
-uint32_t _VudInventoryIdeeprom(VUD_DEVICE *Device);
-uint32_t _VudInventoryRoModule(VUD_DEVICE *Device);
-uint32_t _VudInventoryVpd(VUD_DEVICE *Device);
-uint32_t _VudInventorySecurity(VUD_DEVICE *Device);
-uint32_t VudReadMinSrevs(VUD_DEVICE *Device);
-uint32_t _VudValidateSecRevs(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventoryDevicesPreUpdate(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t _VudInventoryDevicePreUpdate(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventoryDevicesPostUpdate(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t _VudInventoryFlash(VUD_DEVICE *Device, VUD_LIST *MapList);
+[[nodiscard]] uint32_t _VudInventoryNetlist(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventoryIdeeprom(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventoryRoModule(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventoryVpd(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventorySecurity(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t VudReadMinSrevs(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudValidateSecRevs(VUD_DEVICE *Device);
 bool _VudIsSecRevModule(uint32_t Module);
-uint32_t _VudInventoryFlashPostUpdate(VUD_DEVICE *Device);
-uint32_t _VudInventoryPhyNvmPostUpdate(VUD_FUNCTION *Function);
-uint32_t _VudInventoryNetlistPostUpdate(VUD_DEVICE *Device);
-uint32_t _VudInventorySecurityPostUpdate(VUD_DEVICE *Device);
-uint32_t _VudCopyRoVersionAfterUpdate(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventoryFlashPostUpdate(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventoryPhyNvmPostUpdate(VUD_FUNCTION *Function);
+[[nodiscard]] uint32_t _VudInventoryNetlistPostUpdate(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventorySecurityPostUpdate(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudCopyRoVersionAfterUpdate(VUD_DEVICE *Device);
 
 // Writes action and comment into the blocks of the modules named in the
 // mask: NVM, EEPROM, option ROM, the device's PHY NVM, RO module and
 // MinSREV; other bits are ignored.
 void _VudSetModuleAction(VUD_DEVICE *Device, uint32_t Modules, uint32_t Action, uint32_t Comment);
 
-uint32_t _VudDetermineUpdateAvailability(VUD_LIST *DeviceList);
-uint32_t _VudInventoryDeviceToDetermineUpdateAvailability(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudDetermineUpdateAvailability(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t _VudInventoryDeviceToDetermineUpdateAvailability(VUD_DEVICE *Device);
 bool _VudCheckNvmUpdateAvailability(VUD_DEVICE *Device);
 uint64_t _VudDetermineNvmAction(VUD_DEVICE *Device, uint32_t Kind, bool UseRunFlags, bool SkipSame);
 bool _VudIsNvmVersionEqual(VUD_DEVICE *Device);
 bool _VudIsImageOlder(VUD_DEVICE *Device);
 bool _VudIsRollbackBlocked(VUD_DEVICE *Device);
-uint32_t _VudCheckPhyUpdateAvailability(VUD_DEVICE *Device, bool *Available);
+[[nodiscard]] uint32_t _VudCheckPhyUpdateAvailability(VUD_DEVICE *Device, bool *Available);
 uint64_t _VudDetermineModuleAction(VUD_MODULE *Module);
 uint8_t _VudIsModuleUpdatePending(VUD_DEVICE *Device);

@@ -4,6 +4,6 @@
 
 #include "vud_log.h"
 
-#define VUD_INVENTORY_LOG_ERROR(callee, status)                                                      \
-    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "vud_inventory", __func__, __LINE__, callee " error",  \
-                  (unsigned long)(status))
+#define VUD_INVENTORY_LOG_TAG "vud_inventory"
+
+#define VUD_INVENTORY_LOG_ERROR(callee, status) KEP_LOG_FAILURE(VUD_INVENTORY_LOG_TAG, callee, status, VudDebugPrint)

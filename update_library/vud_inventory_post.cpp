@@ -67,7 +67,7 @@ uint32_t FirstFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function)
         result = VUD_INVENTORY_ERROR;
     }
     if (_VudIsRoModuleSupported(Device) && Done(Device->Ro.Action)) {
-        _VudCopyRoVersionAfterUpdate(Device);
+        (void)_VudCopyRoVersionAfterUpdate(Device);
     }
     if (Device->Security.OptInAction == VUD_ACTION_DONE) {
         uint32_t status = _VudInventorySecurityPostUpdate(Device);

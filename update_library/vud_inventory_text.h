@@ -124,10 +124,10 @@ void _VudLogInventoryBlock(const VUD_TEXT_INVENTORY_BLOCK *Block);
 
 // The text inventory of every selected device; 101 for a null list or an
 // unreadable device, else 0 or the last failure of a device block.
-uint32_t _VudLogInventoryText(VUD_LIST *DeviceList);
+[[nodiscard]] uint32_t _VudLogInventoryText(VUD_LIST *DeviceList);
 // The blocks of the device's selected functions; 101 for a null device or
 // an unreadable function, 8 when the branding name cannot be read.
-uint32_t _VudLogInventoryDeviceText(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudLogInventoryDeviceText(VUD_DEVICE *Device);
 // Whether the device supports extended security revisions and the
 // minimum revisions are to be raised (option or the entry's MINSREV).
 bool _VudIsMinSrevUpdateSupported(VUD_DEVICE *Device);

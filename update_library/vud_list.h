@@ -44,19 +44,19 @@ VUD_LIST_NODE *VudListGetPrevious(const VUD_LIST_NODE *Node);
 void *VudListGetItemData(const VUD_LIST_NODE *Node);
 uint32_t VudListGetSize(const VUD_LIST *List);
 
-uint32_t VudListAddItem(VUD_LIST *List, void *Data);
-uint32_t VudListAddItemData(VUD_LIST *List, const void *Data, uint32_t Size);
-uint32_t VudListRemoveItem(VUD_LIST *List, VUD_LIST_NODE *Node);
-uint32_t VudListGetItemIndex(const VUD_LIST *List, const VUD_LIST_NODE *Node, uint32_t *Index);
+[[nodiscard]] uint32_t VudListAddItem(VUD_LIST *List, void *Data);
+[[nodiscard]] uint32_t VudListAddItemData(VUD_LIST *List, const void *Data, uint32_t Size);
+[[nodiscard]] uint32_t VudListRemoveItem(VUD_LIST *List, VUD_LIST_NODE *Node);
+[[nodiscard]] uint32_t VudListGetItemIndex(const VUD_LIST *List, const VUD_LIST_NODE *Node, uint32_t *Index);
 VUD_LIST_NODE *VudListGetNthItem(const VUD_LIST *List, uint32_t Index);
 VUD_LIST_NODE *VudListFindItem(const VUD_LIST *List, const VUD_LIST_NODE *Start, const void *Key,
                                VUD_LIST_COMPARE Compare);
 VUD_LIST_NODE *VudListFindBestMatch(const VUD_LIST *List, const void *Key, VUD_LIST_COMPARE Compare);
-uint32_t VudListFilterByList(VUD_LIST *List, const VUD_LIST *Other, VUD_LIST *Removed, VUD_LIST_COMPARE Compare,
+[[nodiscard]] uint32_t VudListFilterByList(VUD_LIST *List, const VUD_LIST *Other, VUD_LIST *Removed, VUD_LIST_COMPARE Compare,
                              bool RemoveMatched);
-uint32_t VudListMoveItem(VUD_LIST *Destination, VUD_LIST *Source, VUD_LIST_NODE *Node);
-uint32_t VudListAppendList(VUD_LIST *List, VUD_LIST *Other);
-uint32_t VudListCopyList(VUD_LIST *List, const VUD_LIST *Other);
-uint32_t VudListCompareLists(const VUD_LIST *List, const VUD_LIST *Other, VUD_LIST_COMPARE Compare);
-uint32_t VudListSort(VUD_LIST *List, VUD_LIST_ORDER Order);
-uint32_t VudListFree(VUD_LIST *List);
+[[nodiscard]] uint32_t VudListMoveItem(VUD_LIST *Destination, VUD_LIST *Source, VUD_LIST_NODE *Node);
+[[nodiscard]] uint32_t VudListAppendList(VUD_LIST *List, VUD_LIST *Other);
+[[nodiscard]] uint32_t VudListCopyList(VUD_LIST *List, const VUD_LIST *Other);
+[[nodiscard]] uint32_t VudListCompareLists(const VUD_LIST *List, const VUD_LIST *Other, VUD_LIST_COMPARE Compare);
+[[nodiscard]] uint32_t VudListSort(VUD_LIST *List, VUD_LIST_ORDER Order);
+[[nodiscard]] uint32_t VudListFree(VUD_LIST *List);

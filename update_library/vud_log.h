@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "keplogfailure.h"
+
 // Levels of VudLogMessage.
 #define VUD_LOG_PLAIN 0u
 #define VUD_LOG_ERROR 1u
@@ -33,7 +35,7 @@
 // Access-layer debug category of the library's lines.
 #define VUD_KEP_DEBUG_CATEGORY 0x1u
 
-uint32_t VudOpenDebugLog(void);
+[[nodiscard]] uint32_t VudOpenDebugLog(void);
 void VudDebugPrint(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 void VudLogMessage(uint32_t Level, const char *Format, ...) __attribute__((format(printf, 2, 3)));
 void VudSetLogPrefixes(const char *Header, const char *ErrorPrefix, const char *WarningPrefix,
@@ -41,8 +43,8 @@ void VudSetLogPrefixes(const char *Header, const char *ErrorPrefix, const char *
 void VudSetLogFlags(uint32_t Bits);
 void VudClearLogFlags(uint32_t Bits);
 uint32_t VudGetLogFlags(void);
-uint32_t VudOpenLogFile(const char *FileName);
-uint32_t VudCloseLogFile(void);
+[[nodiscard]] uint32_t VudOpenLogFile(const char *FileName);
+[[nodiscard]] uint32_t VudCloseLogFile(void);
 bool VudIsLogOnConsole(void);
 uint32_t VudGetDebugMask(void);
 
@@ -62,7 +64,7 @@ void VudPrintQdl(uint32_t Code, const char *Text);
 // prefixes before the message, logged at information level.
 void VudTimedPrint(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 
-uint32_t _VudGetTimePrefix(uint32_t Flags, char *Text, size_t Size);
+[[nodiscard]] uint32_t _VudGetTimePrefix(uint32_t Flags, char *Text, size_t Size);
 void _VudSplitElapsedTime(uint64_t Elapsed, uint32_t *Hours, uint32_t *Minutes, uint32_t *Seconds,
                           uint32_t *Milliseconds);
 
@@ -72,10 +74,8 @@ void VudResetLogStateForTest(void);
 // Test support: sets the debug mask as VUD_DEBUGLOG would.
 void VudSetDebugMaskForTest(uint32_t Mask);
 
-// Logs a failed call where it is detected: "<file>:<function>:<line>: <callee> error [0x<status>]".
-#define VUD_LOG_CALL_ERROR(callee, status)                                                       \
-    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", __FILE__, __func__, __LINE__, callee " error", \
-                  (unsigned long)(status))
+// Logs a failed call where it is detected, under the caller's source file.
+#define VUD_LOG_CALL_ERROR(callee, status) KEP_LOG_FAILURE(__FILE__, callee, status, VudDebugPrint)
 
 // Shared between the log and the progress indicators.
 void _VudSpinnerStep(void);

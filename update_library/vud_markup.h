@@ -97,7 +97,7 @@ static_assert(sizeof(void *) != 8 || offsetof(VUD_MARKUP, ValuePresent) == 113, 
 // The size of the analyzers' value buffers.
 #define VUD_MARKUP_VALUE_SIZE 1076u
 
-uint32_t _VudParseMarkupFile(FILE *File, VUD_MARKUP *TopTable, uint32_t Mode);
+[[nodiscard]] uint32_t _VudParseMarkupFile(FILE *File, VUD_MARKUP *TopTable, uint32_t Mode);
 
 void _VudSetFileVersion(uint32_t Major, uint32_t Minor, uint32_t Build);
 void _VudGetFileVersion(uint32_t *Major, uint32_t *Minor, uint32_t *Build);
@@ -109,15 +109,15 @@ void _VudGetMessagesFileVersion(uint32_t *Major, uint32_t *Minor, uint32_t *Buil
 uint8_t _VudMessagesVersionPass(bool Set, uint8_t Value);
 
 void _VudClearMarkupFlags(VUD_MARKUP *Table);
-uint32_t _VudProcessMarkupRecord(VUD_MARKUP *Record);
-uint32_t _VudProcessMarkupWord(VUD_MARKUP *Record, const char *Word, char *ValueBuffer);
-uint32_t _VudMatchMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_MARKUP **Record);
-uint32_t _VudMatchXmlMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_MARKUP **Record);
-uint32_t _VudCloseHeaderSection(VUD_LIST *SectionStack, const char *Text);
-uint32_t _VudHandleCloseSection(VUD_MARKUP *Table);
-uint32_t _VudCheckMarkupVersion(const VUD_MARKUP *Record);
+[[nodiscard]] uint32_t _VudProcessMarkupRecord(VUD_MARKUP *Record);
+[[nodiscard]] uint32_t _VudProcessMarkupWord(VUD_MARKUP *Record, const char *Word, char *ValueBuffer);
+[[nodiscard]] uint32_t _VudMatchMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_MARKUP **Record);
+[[nodiscard]] uint32_t _VudMatchXmlMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_MARKUP **Record);
+[[nodiscard]] uint32_t _VudCloseHeaderSection(VUD_LIST *SectionStack, const char *Text);
+[[nodiscard]] uint32_t _VudHandleCloseSection(VUD_MARKUP *Table);
+[[nodiscard]] uint32_t _VudCheckMarkupVersion(const VUD_MARKUP *Record);
 void _VudCheckMarkupRequires(VUD_MARKUP *Table, uint32_t Index);
-uint32_t _VudMarkupAddressRemoveItems(VUD_LIST *SectionStack, VUD_LIST_NODE *Node);
+[[nodiscard]] uint32_t _VudMarkupAddressRemoveItems(VUD_LIST *SectionStack, VUD_LIST_NODE *Node);
 
 // Test support: version stores 0.0.0, passes off, mode cleared.
 void _VudResetMarkupStateForTest(void);

@@ -16,19 +16,19 @@ VUD_MARKUP *_VudMarkupCurrentTable(const VUD_LIST *SectionStack);
 // then the current section table taken. 0 with *Table set to the table to
 // search, or the status the matcher returns (invalid parameter, syntax error
 // without a section, not found in an empty table).
-uint32_t _VudMarkupTableToSearch(const char *Word, VUD_MARKUP **Record, const VUD_LIST *SectionStack,
+[[nodiscard]] uint32_t _VudMarkupTableToSearch(const char *Word, VUD_MARKUP **Record, const VUD_LIST *SectionStack,
                                  VUD_MARKUP **Table);
 // Clears found and value-present of one table only.
 void _VudClearMarkupTable(VUD_MARKUP *Table);
 // Pushes a table on the section stack / removes the current table.
-uint32_t _VudMarkupPush(VUD_LIST *SectionStack, VUD_MARKUP *Table);
-uint32_t _VudMarkupPop(VUD_LIST *SectionStack);
+[[nodiscard]] uint32_t _VudMarkupPush(VUD_LIST *SectionStack, VUD_MARKUP *Table);
+[[nodiscard]] uint32_t _VudMarkupPop(VUD_LIST *SectionStack);
 
 // Converts a trimmed, non-empty value text by the record's type (2, 3, 6, 7,
 // 8, 9) into its destination. Booleans are compared without regard to case
 // when CaseFreeBool is set. Logs the type's error line on failure.
-uint32_t _VudStoreMarkupValue(VUD_MARKUP *Record, const char *Text, bool CaseFreeBool);
+[[nodiscard]] uint32_t _VudStoreMarkupValue(VUD_MARKUP *Record, const char *Text, bool CaseFreeBool);
 
 // The analyzers of the XML modes.
-uint32_t _VudAnalyzeXmlFile(FILE *File, VUD_LIST *SectionStack, uint32_t *LineCounter, VUD_MARKUP **Record);
-uint32_t _VudAnalyzeXmlFileNew(FILE *File, VUD_LIST *SectionStack);
+[[nodiscard]] uint32_t _VudAnalyzeXmlFile(FILE *File, VUD_LIST *SectionStack, uint32_t *LineCounter, VUD_MARKUP **Record);
+[[nodiscard]] uint32_t _VudAnalyzeXmlFileNew(FILE *File, VUD_LIST *SectionStack);

@@ -315,7 +315,7 @@ uint32_t _VudParseMarkupFile(FILE *File, VUD_MARKUP *TopTable, uint32_t Mode)
             status = VUD_MARKUP_UNCLOSED_SECTION;
         }
     }
-    VudListFree(&stack);
+    (void)VudListFree(&stack);
     _VudSetMarkupMode(0);
     _VudSetCommentMarker(nullptr);
     return status;

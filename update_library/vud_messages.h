@@ -76,11 +76,11 @@ const char *VudGetMessage(uint32_t Kind, uint32_t Id);
 // Replaces the text of row Id of table Kind by a copy of Text. 0; 1 when the
 // table has no row Id; 101 for another kind or a null text; 103 when the
 // copy cannot be allocated.
-uint32_t _VudSetMessage(uint32_t Kind, uint32_t Id, const char *Text);
+[[nodiscard]] uint32_t _VudSetMessage(uint32_t Kind, uint32_t Id, const char *Text);
 
 // Puts every non-empty text of the error record, then of the status record,
 // into its row. The first failure is returned; 101 for a missing record.
-uint32_t _VudMergeMessages(const VUD_CUSTOM_STATUS_MESSAGES *StatusRecord,
+[[nodiscard]] uint32_t _VudMergeMessages(const VUD_CUSTOM_STATUS_MESSAGES *StatusRecord,
                            const VUD_CUSTOM_ERROR_MESSAGES *ErrorRecord);
 
 // Frees every replaced text of both tables and puts the defaults back.

@@ -24,11 +24,11 @@
 // Reads FileName and merges its texts over the tables. 0; 101 without a
 // name; 1 for another kind; 27 when the file cannot be read or is invalid;
 // the merge's status when merging fails.
-uint32_t VudLoadMessagesFromFile(const char *FileName, uint32_t Kind);
+[[nodiscard]] uint32_t VudLoadMessagesFromFile(const char *FileName, uint32_t Kind);
 
 // Reads FileName into the two records (both passes). 0 or 27.
-uint32_t _VudReadMessageFileText(const char *FileName, VUD_CUSTOM_STATUS_MESSAGES *StatusRecord,
+[[nodiscard]] uint32_t _VudReadMessageFileText(const char *FileName, VUD_CUSTOM_STATUS_MESSAGES *StatusRecord,
                                  VUD_CUSTOM_ERROR_MESSAGES *ErrorRecord);
 
 // Version pass over an open messages file; leaves it rewound. 0 or 27.
-uint32_t _VudGetMessagesVersion(FILE *File);
+[[nodiscard]] uint32_t _VudGetMessagesVersion(FILE *File);

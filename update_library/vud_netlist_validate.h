@@ -35,23 +35,23 @@ struct VUD_DEVICE;
 bool _VudIsNetlistIdBlockSupported(const VUD_NETLIST_VERSION *Version);
 // Fills major, minor, type, build, the carried word and the revision from
 // the 48 ID-block words; the map version is left as it is. 0 or 101.
-uint32_t _VudParseNetlistIdBlock(const uint16_t *IdBlock, VUD_NETLIST_VERSION *Version);
+[[nodiscard]] uint32_t _VudParseNetlistIdBlock(const uint16_t *IdBlock, VUD_NETLIST_VERSION *Version);
 // Sets *Contained when the image's first word, or without an image the
 // first two bytes of the device's netlist image file, is the TLV header;
 // leaves it as it is otherwise. 0; 101; 109 for an image shorter than a
 // word; the file read's status.
-uint32_t _VudIsTlvContainedInNetlistImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, bool *Contained);
+[[nodiscard]] uint32_t _VudIsTlvContainedInNetlistImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, bool *Contained);
 // The WordCount words of the ID block of a netlist image. 0, 101 or 109.
-uint32_t _VudGetNetlistIdBlockFromImage(VUD_IMAGE_HANDLE *Image, uint16_t *Words, uint32_t WordCount);
+[[nodiscard]] uint32_t _VudGetNetlistIdBlockFromImage(VUD_IMAGE_HANDLE *Image, uint16_t *Words, uint32_t WordCount);
 // The version record of a netlist image (handle of kind 3 or 6). 0, 101 or
 // 109.
-uint32_t _VudGetNetlistIdentifierFromImage(VUD_IMAGE_HANDLE *Image, VUD_NETLIST_VERSION *Version);
+[[nodiscard]] uint32_t _VudGetNetlistIdentifierFromImage(VUD_IMAGE_HANDLE *Image, VUD_NETLIST_VERSION *Version);
 // Reads the version of the netlist image into the device record's image
 // version and marks it present; a leading TLV header is stepped over in the
 // handle. 0, 101 or 109.
-uint32_t _VudReadNetlistVersionFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudReadNetlistVersionFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
 
 // Checks the entry's netlist image file and its NETLIST TYPE and NETLIST
 // VERSION. 0 (also without NETLIST IMAGE); 2 after the error message; 103;
 // the file or version read's status.
-uint32_t _VudValidateNetlistConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudValidateNetlistConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry);

@@ -11,4 +11,4 @@
 // drops what the pass listed, and the file is rewound. Returns the parse's
 // status, or Failure when no version was found or the file cannot be
 // rewound.
-uint32_t _VudRunNvmMapVersionPass(FILE *File, VUD_MARKUP *Top, void (*Reset)(VUD_MARKUP *Top), uint32_t Failure);
+[[nodiscard]] uint32_t _VudRunNvmMapVersionPass(FILE *File, VUD_MARKUP *Top, void (*Reset)(VUD_MARKUP *Top), uint32_t Failure);

@@ -10,4 +10,4 @@
 // (and the device marked as supporting extended security); 102 when the
 // device does not support opt-in; 101 for a null argument; otherwise the
 // failure of a mask query (100 when the device has no mask operation).
-uint32_t _VudCheckExtendedSecuritySupport(VUD_DEVICE *Device, uint64_t *Mask);
+[[nodiscard]] uint32_t _VudCheckExtendedSecuritySupport(VUD_DEVICE *Device, uint64_t *Mask);

@@ -22,7 +22,7 @@ const char *_VudGetImageTypeName(uint32_t Type);
 // The configured version of an image type (4 bytes of the entry: major,
 // minor, build low byte first) and the FLB component index of that type.
 // 0, or 101 for a type without a configured version (or a null argument).
-uint32_t _VudGetOromConfigVersion(VUD_CONFIG_DEVICE *Entry, uint32_t Type, uint8_t **Version,
+[[nodiscard]] uint32_t _VudGetOromConfigVersion(VUD_CONFIG_DEVICE *Entry, uint32_t Type, uint8_t **Version,
                                   uint32_t *FlbIndex);
 
 // Packs an FLB component version (major, minor, build) into the configured
@@ -33,26 +33,26 @@ void _VudPackFlbComponentVersion(uint16_t Major, uint16_t Minor, uint16_t Build,
 
 // Slot 40: the device's option-ROM combination. 100 when the slot is empty
 // or an argument is null.
-uint32_t _VudGetOromImageCombi(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo);
+[[nodiscard]] uint32_t _VudGetOromImageCombi(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo);
 // The generic slot 40: the option-ROM area read whole and parsed.
-uint32_t _VudGenGetOromImageCombi(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo);
+[[nodiscard]] uint32_t _VudGenGetOromImageCombi(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo);
 // The slot 40 of devices with limited flash access: the flash walk below.
-uint32_t _VudGenGetOromImageCombiLimitedFlashAccess(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo);
+[[nodiscard]] uint32_t _VudGenGetOromImageCombiLimitedFlashAccess(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo);
 
 // ---- The option-ROM area in flash ---------------------------------------------------
 
 // The maximum option-ROM size. 0, or 8 after logging the failure (and
 // printing "No Option ROM." when the device's flash has no option-ROM area).
-uint32_t _VudGetMaximumOromSize(KEP_ADAPTER_HANDLE Adapter, uint32_t *Size);
+[[nodiscard]] uint32_t _VudGetMaximumOromSize(KEP_ADAPTER_HANDLE Adapter, uint32_t *Size);
 
 // Whether the component at the flash offset is a PXE image ("UNDI"). 0, 8
 // when a flash read fails, 101 for a null argument.
-uint32_t _VudCheckIfOromComponentIsPxe(KEP_ADAPTER_HANDLE Adapter, uint32_t ComponentOffset, bool *IsPxe);
+[[nodiscard]] uint32_t _VudCheckIfOromComponentIsPxe(KEP_ADAPTER_HANDLE Adapter, uint32_t ComponentOffset, bool *IsPxe);
 // Reads the whole option-ROM area into a new buffer of the maximum
 // option-ROM size, which the caller frees (also after a failure). 0; 8 when
 // the area's size or the flash size is unknown or the serial read fails;
 // 101; 103; 113 when the area's start is unknown or a byte read fails.
-uint32_t _VudReadOromImage(KEP_ADAPTER_HANDLE Adapter, uint8_t **Buffer, uint32_t *Size);
+[[nodiscard]] uint32_t _VudReadOromImage(KEP_ADAPTER_HANDLE Adapter, uint8_t **Buffer, uint32_t *Size);
 // Adds the type of every component of the option-ROM area to the list,
 // reading only the header fields it needs. 0, 8 or the PXE test's failure.
-uint32_t VudGetImageTypeFromDevice(KEP_ADAPTER_HANDLE Adapter, WYX_IMAGE_TYPE_LIST *Combo);
+[[nodiscard]] uint32_t VudGetImageTypeFromDevice(KEP_ADAPTER_HANDLE Adapter, WYX_IMAGE_TYPE_LIST *Combo);

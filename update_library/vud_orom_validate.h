@@ -19,17 +19,17 @@
 // The FLB component version records of VudGetFlb3ComponentsVersions.
 typedef VUD_FLB3_VERSION VUD_OROM_FLB_VERSIONS[VUD_FLB3_COMPONENT_COUNT];
 
-uint32_t _VudValidateOromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, uint32_t Flags);
+[[nodiscard]] uint32_t _VudValidateOromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, uint32_t Flags);
 
 // The steps, in their order.
 // 0 with *Validate false when the entry's option ROM is not to be checked
 // (none named, or dropped for a device in recovery mode); 2 after the
 // error message for a bad name, an unreadable file or a device without
 // option ROM.
-uint32_t _VudValidateOromFile(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, bool *Validate);
+[[nodiscard]] uint32_t _VudValidateOromFile(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, bool *Validate);
 // Takes or checks the entry's CIVD against the FLB file's, then refuses a
 // lower CIVD than the device's when downgrade is not allowed. 0 or 2.
-uint32_t _VudValidateOromCivd(VUD_CONFIG_DEVICE *Entry, uint32_t FlbCivd, bool DowngradeAllowed);
+[[nodiscard]] uint32_t _VudValidateOromCivd(VUD_CONFIG_DEVICE *Entry, uint32_t FlbCivd, bool DowngradeAllowed);
 // The combination of every type with a configured version; *Empty when none.
 void _VudCreateImageCombiFromConfig(VUD_CONFIG_DEVICE *Entry, WYX_IMAGE_TYPE_LIST *Combo, bool *Empty);
 // The entry's configured version of every type of the combination becomes
@@ -38,8 +38,8 @@ void _VudSetConfigOromVersionsFromFlb(VUD_CONFIG_DEVICE *Entry, const WYX_IMAGE_
                                       const VUD_FLB3_VERSION *Versions);
 // Every configured version must equal the FLB file's (all four bytes 0xFF
 // take it). 0 or 2.
-uint32_t _VudValidateOromFlb3Version(VUD_CONFIG_DEVICE *Entry, const VUD_FLB3_VERSION *Versions);
+[[nodiscard]] uint32_t _VudValidateOromFlb3Version(VUD_CONFIG_DEVICE *Entry, const VUD_FLB3_VERSION *Versions);
 // The combination must be one that the FLB file allows for the device; when
 // not, the allowed ones are listed. 0, 2, 107 or the identity's failure.
-uint32_t _VudVerifyComboTypes(VUD_DEVICE *Device, const uint8_t *Flb, uint32_t FlbSize,
+[[nodiscard]] uint32_t _VudVerifyComboTypes(VUD_DEVICE *Device, const uint8_t *Flb, uint32_t FlbSize,
                               const WYX_IMAGE_TYPE_LIST *Combo);

@@ -15,16 +15,16 @@ const char *_VudGetArchivePath(void);
 [[nodiscard]] bool _VudPrependArchivePath(char *Buffer, size_t Size);
 [[nodiscard]] bool _VudCopyFilePath(const char *Text, char *Buffer, size_t Size);
 const char *_VudGetFileName(const char *Path);
-uint32_t _VudGetDirectoryName(const char *Path, char *Buffer, size_t Size);
-uint32_t _VudSplitFilePathName(const char *Path, char *Directory, size_t DirectorySize, char *Name,
+[[nodiscard]] uint32_t _VudGetDirectoryName(const char *Path, char *Buffer, size_t Size);
+[[nodiscard]] uint32_t _VudSplitFilePathName(const char *Path, char *Directory, size_t DirectorySize, char *Name,
                                size_t NameSize);
-uint32_t _VudCreateFilePathName(const char *Directory, const char *Name, bool TimeStamp, char *Buffer,
+[[nodiscard]] uint32_t _VudCreateFilePathName(const char *Directory, const char *Name, bool TimeStamp, char *Buffer,
                                 size_t Size);
 
 void _VudSkipSpaces(const char **Position);
 bool _VudIsHexDigits(const char *Text, uint16_t Length);
 bool _VudIsDecimalDigits(const char *Text, uint16_t Length);
-uint32_t _VudHexTextToByte(const char *Text, uint8_t *Byte);
+[[nodiscard]] uint32_t _VudHexTextToByte(const char *Text, uint8_t *Byte);
 
 // Test support: empties the working directory.
 void _VudResetArchivePathForTest(void);

@@ -14,4 +14,4 @@ struct VUD_FUNCTION;
 // The identifier of the PHY behind the function: 0; 101 for a null argument;
 // 26 when it is not available; 123 when the PHY does not answer (device
 // 0x15AC); 8 when it cannot be read.
-uint32_t _VudGetPhyIdentifier(VUD_FUNCTION *Function, uint32_t *Identifier);
+[[nodiscard]] uint32_t _VudGetPhyIdentifier(VUD_FUNCTION *Function, uint32_t *Identifier);

@@ -17,27 +17,27 @@ struct VUD_DEVICE;
 #define VUD_PLATFORM_FILE_ACCESS_FAILED 104u
 #define VUD_PLATFORM_DEVLINK_NOT_SUPPORTED 41u
 
-uint32_t _VudCheckRootPrivileges(bool *RestoreFlag);
+[[nodiscard]] uint32_t _VudCheckRootPrivileges(bool *RestoreFlag);
 uint32_t _VudGetProcessId(void);
-uint32_t _VudSetFileAttributes(const char *FileName);
+[[nodiscard]] uint32_t _VudSetFileAttributes(const char *FileName);
 // Standard conversion rules (errno is ERANGE after an overflow); 0 for null.
 int64_t _VudStringToInt64(const char *Text, char **End, int Base);
-uint32_t _VudLocaltime(const time_t *Time, struct tm *BrokenDown);
-uint32_t _VudGetTimeString(char *Buffer, size_t Size);
+[[nodiscard]] uint32_t _VudLocaltime(const time_t *Time, struct tm *BrokenDown);
+[[nodiscard]] uint32_t _VudGetTimeString(char *Buffer, size_t Size);
 
 // Fixed answers of this platform.
 bool _VudIsPhyAccessSupported(VUD_DEVICE *Device);
-uint32_t _VudUnloadDriver(VUD_DEVICE *Device);
-uint32_t _VudLoadDriver(VUD_DEVICE *Device);
-uint32_t _VudForceFlashMode(VUD_DEVICE *Device, uint32_t ModuleMask);
-uint32_t VudCheckBaseDriverAccessToDevice(VUD_DEVICE *Device);
-uint32_t _VudSysUpdateMinSrev(VUD_DEVICE *Device, uint32_t Module);
-uint32_t _VudSysCheckNvmUpdateSupport(VUD_DEVICE *Device);
-uint32_t _VudSivoReadIoctlRegister32(VUD_DEVICE *Device, uint32_t Register, uint32_t *Value);
-uint32_t _VudGetAbsoluteFilePathToFile(const char *Path, char *Output);
+[[nodiscard]] uint32_t _VudUnloadDriver(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudLoadDriver(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudForceFlashMode(VUD_DEVICE *Device, uint32_t ModuleMask);
+[[nodiscard]] uint32_t VudCheckBaseDriverAccessToDevice(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudSysUpdateMinSrev(VUD_DEVICE *Device, uint32_t Module);
+[[nodiscard]] uint32_t _VudSysCheckNvmUpdateSupport(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudSivoReadIoctlRegister32(VUD_DEVICE *Device, uint32_t Register, uint32_t *Value);
+[[nodiscard]] uint32_t _VudGetAbsoluteFilePathToFile(const char *Path, char *Output);
 
 // Platform hooks: no platform work on ESXi.
-uint32_t _VudPlatformStartHook(void);
-uint32_t _VudPlatformEndHook(void);
-uint32_t _VudPlatformInterfaceCheckHook(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudPlatformStartHook(void);
+[[nodiscard]] uint32_t _VudPlatformEndHook(void);
+[[nodiscard]] uint32_t _VudPlatformInterfaceCheckHook(VUD_DEVICE *Device);
 void _VudPlatformLogOpenHook(FILE *Stream, uint32_t DebugMask);

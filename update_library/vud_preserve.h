@@ -41,16 +41,16 @@ typedef struct {
     uint8_t Allocated;
 } VUD_PRESERVE_ARRAY;
 
-uint32_t _VudValidateNvmStructureVersion(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudValidateNvmStructureVersion(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image);
 // Either output pair may be null.
-uint32_t _VudGetNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_ARRAY *ImageArray,
+[[nodiscard]] uint32_t _VudGetNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_ARRAY *ImageArray,
                                  uint32_t *ImageCount, VUD_PRESERVE_ARRAY *DeviceArray, uint32_t *DeviceCount);
 // Newly allocated copies of the minimal records; the caller frees them.
-uint32_t _VudGetMinNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+[[nodiscard]] uint32_t _VudGetMinNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                     VUD_PRESERVE_RECORD **ImageRecords, uint32_t *ImageCount,
                                     VUD_PRESERVE_RECORD **DeviceRecords, uint32_t *DeviceCount);
 // Frees each array only when its Allocated flag is set; null is ignored.
 void _VudFreeNvmPreserveArrays(VUD_PRESERVE_ARRAY *PreserveArray, VUD_PRESERVE_ARRAY *ExcludeArray);
 // The CRC-covered areas of the image's configuration record (not allocated).
-uint32_t _VudGetDefaultCrcCalculationArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+[[nodiscard]] uint32_t _VudGetDefaultCrcCalculationArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                            VUD_NVM_LOCATION **Array, uint32_t *Count);

@@ -38,4 +38,4 @@ void VudSetResetFlag(uint32_t *Word, uint32_t Bits);
 bool VudIsResetFlagSet(uint32_t Word, uint32_t Bits);
 // 0; 101 for a null argument; 2 when the entry asks for an HICR reset that
 // the adapter cannot take.
-uint32_t _VudValidateResetType(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry);
+[[nodiscard]] uint32_t _VudValidateResetType(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry);

@@ -23,10 +23,10 @@
 void _VudResetScanner(void);
 // The comment marker (";" for the line-keyword files, null for none).
 void _VudSetCommentMarker(const char *Marker);
-uint32_t _VudGetWord(FILE *File, const char *Delimiters, char *Word, uint32_t WordSize, uint32_t *LineCounter,
+[[nodiscard]] uint32_t _VudGetWord(FILE *File, const char *Delimiters, char *Word, uint32_t WordSize, uint32_t *LineCounter,
                      char *DelimiterOut, bool AllowLeadingColon);
-uint32_t _VudUngetWord(const char *Word);
+[[nodiscard]] uint32_t _VudUngetWord(const char *Word);
 uint32_t _VudGetLineNumber(void);
-uint32_t _VudGetXmlTag(FILE *File, char *Tag, uint32_t TagSize);
-uint32_t _VudGetWordFromString(const char *Text, const char *StartCharacters, const char *EndCharacters,
+[[nodiscard]] uint32_t _VudGetXmlTag(FILE *File, char *Tag, uint32_t TagSize);
+[[nodiscard]] uint32_t _VudGetWordFromString(const char *Text, const char *StartCharacters, const char *EndCharacters,
                                uint32_t Keep, char *Word, uint32_t WordSize);

@@ -98,7 +98,7 @@ void _VudFreeNvmSettingsList(VUD_LIST *List)
             item->Values = nullptr;
         }
     }
-    VudListFree(List);
+    (void)VudListFree(List);
 }
 
 uint32_t _VudGetNvmSettingsVersion(FILE *File, void *TableCopy)

@@ -41,12 +41,12 @@ typedef struct {
 // already set; 103; 104 when the file cannot be opened or closed or has no
 // valid version line; a failing line's status (such as 43) in the version
 // pass; 131 when the second pass fails.
-uint32_t _VudReadNvmSettingsFile(const char *Path, VUD_LIST **List);
-uint32_t _VudGetNvmSettingsVersion(FILE *File, void *TableCopy);
+[[nodiscard]] uint32_t _VudReadNvmSettingsFile(const char *Path, VUD_LIST **List);
+[[nodiscard]] uint32_t _VudGetNvmSettingsVersion(FILE *File, void *TableCopy);
 // Frees every item's values, then the items; nothing for a null list.
 void _VudFreeNvmSettingsList(VUD_LIST *List);
 
 // One hexadecimal (optional "0x") or decimal word up to a blank, ":" or the
 // end of the text; *Used receives the characters consumed. 0 or 250-253.
-uint32_t _VudParseRecordWordInHex(const char *Text, uint16_t *Value, uint32_t *Used);
-uint32_t _VudParseRecordWordInDec(const char *Text, uint16_t *Value, uint32_t *Used);
+[[nodiscard]] uint32_t _VudParseRecordWordInHex(const char *Text, uint16_t *Value, uint32_t *Used);
+[[nodiscard]] uint32_t _VudParseRecordWordInDec(const char *Text, uint16_t *Value, uint32_t *Used);

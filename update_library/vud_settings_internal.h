@@ -5,6 +5,6 @@
 
 // The head of a command line: TLV type, offset, optional mask and ":";
 // advances *Walk past the ":". 0 or 43.
-uint32_t _VudParseCommandString(const char **Walk, VUD_NVM_SETTINGS_ITEM *Item);
+[[nodiscard]] uint32_t _VudParseCommandString(const char **Walk, VUD_NVM_SETTINGS_ITEM *Item);
 // A whole command line into Item (values allocated). 0, 43 or 103.
-uint32_t _VudParseNvmSettingsCommand(const char *Line, VUD_NVM_SETTINGS_ITEM *Item);
+[[nodiscard]] uint32_t _VudParseNvmSettingsCommand(const char *Line, VUD_NVM_SETTINGS_ITEM *Item);

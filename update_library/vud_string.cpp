@@ -236,7 +236,7 @@ uint32_t _VudParseHexWord(char *Text, uint16_t *Value)
     if (Text == nullptr || Value == nullptr || Text[0] == '\0') {
         return VUD_TEXT_INVALID;
     }
-    _VudToUpperText(Text);
+    (void)_VudToUpperText(Text);
     uint32_t value = 0;
     for (size_t i = 0; Text[i] != '\0'; i++) {
         if (!QelIsHexDigit(Text[i])) {

@@ -20,17 +20,17 @@ void _VudTrimLeft(char *Text, const char *Characters);
 void _VudTrimRight(char *Text, const char *Characters);
 void _VudRemovePrefix(char *Text, const char *Prefix, bool CaseSensitive);
 void _VudCutAtLineEnd(char *Text);
-uint32_t _VudCutAtCharacter(char *Text, char Character);
+[[nodiscard]] uint32_t _VudCutAtCharacter(char *Text, char Character);
 // "a.b.c" with each part a decimal in 0..2^31-1 and nothing else; 2 otherwise.
-uint32_t _VudParseVersion3(const char *Text, int32_t *Major, int32_t *Minor, int32_t *Build);
-uint32_t _VudParseDottedDecimal(const char *Text, uint32_t *Parts, uint32_t Count);
-uint32_t _VudParseNumberInRange(const char *Text, uint32_t Base, int64_t Minimum, int64_t Maximum,
+[[nodiscard]] uint32_t _VudParseVersion3(const char *Text, int32_t *Major, int32_t *Minor, int32_t *Build);
+[[nodiscard]] uint32_t _VudParseDottedDecimal(const char *Text, uint32_t *Parts, uint32_t Count);
+[[nodiscard]] uint32_t _VudParseNumberInRange(const char *Text, uint32_t Base, int64_t Minimum, int64_t Maximum,
                                 int64_t *Value);
-uint32_t _VudConvertHexStringToUint32(const char *Text, uint32_t *Value);
-uint32_t _VudParseHexWord(char *Text, uint16_t *Value);
+[[nodiscard]] uint32_t _VudConvertHexStringToUint32(const char *Text, uint32_t *Value);
+[[nodiscard]] uint32_t _VudParseHexWord(char *Text, uint16_t *Value);
 bool _VudIsFileNameValid(const char *Text);
 size_t _VudConvertToUtf8(const char *Text, char *Output);
-uint32_t _VudToUpperText(char *Text);
+[[nodiscard]] uint32_t _VudToUpperText(char *Text);
 
 // Copies at most Size - 1 characters of Source and terminates; nothing for
 // a null pointer or a zero size.

@@ -3,6 +3,8 @@
 // of a function use the table of the function's owning device.
 #include "vud_tdi.h"
 
+#include <string>
+
 #include "vud_device.h"
 #include "vud_device_log.h"
 #include "kepslotparams.h"
@@ -91,8 +93,8 @@ bool SupportQuery(VUD_DEVICE *Device, uint32_t (*Slot)(VUD_DEVICE *, bool *), bo
     }
     uint32_t status = Slot(Device, &supported);
     if (status != VUD_SUCCESS) {
-        VudDebugPrint("%s:%s:%d: %s error [0x%lX]\n", "vud_device", Caller, __LINE__, Callee,
-                      static_cast<unsigned long>(status));
+        std::string failure = std::string(Callee) + " error";
+        KEP_LOG_FAILURE_TEXT(VUD_DEVICE_LOG_TAG, Caller, failure.c_str(), status, VudDebugPrint);
     }
     return supported;
 }

@@ -61,7 +61,7 @@ extern const VUD_FLB3_COMPONENT_TYPE VudFlb3ComponentTypes[VUD_FLB3_TYPE_ROWS];
 
 // 0 when "FLB3" stands at the offset, 101 when fewer than 4 bytes are left,
 // 200 otherwise.
-uint32_t _VudValidateFlb3ImageSignature(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
+[[nodiscard]] uint32_t _VudValidateFlb3ImageSignature(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
 uint32_t _VudGetFlb3ComponentHeaderSize(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
 uint32_t _VudGetFlb3ComponentDataSize(const uint8_t *Buffer, uint32_t Length, uint32_t Offset);
 // Header plus data size; UINT32_MAX when the sum does not fit.
@@ -84,9 +84,9 @@ uint32_t _VudIsFlb3ComponentOfType(const uint8_t *Buffer, uint32_t Length, uint3
 // Offset of the first component of the index, or an offset at or beyond Length.
 uint32_t _VudFindFlb3Component(const uint8_t *Buffer, uint32_t Length, uint32_t Index);
 // 0 when a component of the index exists, 200 when not, 101 for an empty buffer.
-uint32_t VudCheckFlb3ImageExistence(const uint8_t *Buffer, uint32_t Length, uint32_t Index);
+[[nodiscard]] uint32_t VudCheckFlb3ImageExistence(const uint8_t *Buffer, uint32_t Length, uint32_t Index);
 // 0 when the component at the offset applies to the device, 200 when not.
-uint32_t _VudValidateFlb3SupportedDevices(const uint8_t *Buffer, uint32_t Length, uint32_t Index, uint32_t Offset,
+[[nodiscard]] uint32_t _VudValidateFlb3SupportedDevices(const uint8_t *Buffer, uint32_t Length, uint32_t Index, uint32_t Offset,
                                           const KEP_VENDOR_INFORMATION *DeviceId, uint16_t Revision,
                                           bool IgnoreRevision);
 
@@ -97,18 +97,18 @@ uint32_t _VudValidateFlb3SupportedDevices(const uint8_t *Buffer, uint32_t Length
 // room of Data on entry (101 when the component's data does not fit) and
 // the data size on return. 200 when no component applies, 23 for a
 // malformed container.
-uint32_t VudGetFlb3ImageBuffer(VUD_DEVICE *Device, const uint8_t *Buffer, uint32_t Length, uint32_t Index,
+[[nodiscard]] uint32_t VudGetFlb3ImageBuffer(VUD_DEVICE *Device, const uint8_t *Buffer, uint32_t Length, uint32_t Index,
                                bool IgnoreRevision, uint8_t *Data, uint32_t *Size);
 // The CIVD of the device's CIVD component as a version record.
-uint32_t _VudGetFlb3CivdImageVersion(VUD_DEVICE *Device, const uint8_t *Buffer, uint32_t Length,
+[[nodiscard]] uint32_t _VudGetFlb3CivdImageVersion(VUD_DEVICE *Device, const uint8_t *Buffer, uint32_t Length,
                                      VUD_FLB3_VERSION *Version);
 // The versions of the components that apply to the device, indexed by
 // component index (records of other components are zero).
-uint32_t VudGetFlb3ComponentsVersions(VUD_DEVICE *Device, const uint8_t *Buffer, uint32_t Length,
+[[nodiscard]] uint32_t VudGetFlb3ComponentsVersions(VUD_DEVICE *Device, const uint8_t *Buffer, uint32_t Length,
                                       VUD_FLB3_VERSION *Versions);
 
 // ---- Device facts ------------------------------------------------------------------------
 
 // The device's vendor, device, subvendor and subdevice IDs and revision as
 // the FLB entries name it.
-uint32_t _VudGet4PartDeviceId(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *DeviceId);
+[[nodiscard]] uint32_t _VudGet4PartDeviceId(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *DeviceId);

@@ -15,11 +15,11 @@ uint8_t _KepOlviMacIdFromSharedMacType(uint32_t SharedMacType);
 uint8_t _KepOlviGetMacIdFromPci(const PCI_DEVICE *Image, void *Hardware);
 bool _KepOlviIsDeviceIdSupported(const PCI_DEVICE *Image);
 uint8_t _KepOlviIsVirtualDevice(const KEP_DEVICE_LOCATION *Location);
-KEP_STATUS _KepOlviInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepOlviInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
-KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                          KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
-KEP_STATUS _KepOlviGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
+[[nodiscard]] KEP_STATUS _KepOlviGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
 
 extern const KEP_BRANDING_ROW _KepOlviBrandingTable[];
 extern const uint32_t _KepOlviBrandingTableRowCount;

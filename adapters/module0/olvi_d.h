@@ -4,4 +4,4 @@
 #include "broxapi.h"
 
 // Fills the hook slots of an opened 1-gigabit adapter node; returns 0.
-KEP_STATUS _BroxOlviFillFunctionTable(BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS _BroxOlviFillFunctionTable(BROX_ADAPTER_NODE *Node);

@@ -14,11 +14,11 @@ uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType);
 uint64_t _KepTeskGetMacTypeFromPci(const PCI_DEVICE *Image);
 bool _KepTeskIsDeviceIdSupported(const PCI_DEVICE *Image);
 uint8_t _KepTeskIsVirtualDevice(const KEP_DEVICE_LOCATION *Location);
-KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
-KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                          KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
-KEP_STATUS _KepTeskGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
+[[nodiscard]] KEP_STATUS _KepTeskGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
 
 extern const KEP_BRANDING_ROW _KepTeskBrandingTable[];
 extern const uint32_t _KepTeskBrandingTableRowCount;

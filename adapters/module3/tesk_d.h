@@ -4,4 +4,4 @@
 #include "broxapi.h"
 
 // Fills the hook slots of an opened 10-gigabit adapter node; returns 0.
-KEP_STATUS _BroxTeskFillFunctionTable(BROX_ADAPTER_NODE *Node);
+[[nodiscard]] KEP_STATUS _BroxTeskFillFunctionTable(BROX_ADAPTER_NODE *Node);

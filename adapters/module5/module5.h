@@ -12,7 +12,7 @@
 uint64_t _KepDorvMacTypeFromSharedMacType(uint32_t SharedMacType);
 uint64_t _KepDorvGetMacTypeFromPci(const PCI_DEVICE *Image);
 bool _KepDorvIsDeviceIdSupported(const PCI_DEVICE *Image);
-KEP_STATUS _KepDorvInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepDorvInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
 
 extern const KEP_BRANDING_ROW _KepDorvBrandingTable[];

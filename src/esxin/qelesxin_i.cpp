@@ -161,7 +161,7 @@ KEP_STATUS QelCloseConsole(bool Clear)
         QelClearScreen();
     }
     if (KepIsDebugLogFileOpen()) {
-        KepCloseDebugLogFile();
+        (void)KepCloseDebugLogFile();
     }
     if (g_Console.SavedValid) {
         tcsetattr(STDIN_FILENO, TCSANOW, &g_Console.Saved);
@@ -227,7 +227,7 @@ void QelClearScreen(void)
         return;
     }
     SendEscape("%c[2J");
-    QelSetCursorPosition(0, 0);
+    (void)QelSetCursorPosition(0, 0);
     for (auto &row : g_Console.Image) {
         for (QEL_SCREEN_CELL &cell : row) {
             cell = {g_Console.Foreground, g_Console.Background, ' '};
@@ -270,9 +270,9 @@ KEP_STATUS QelRestoreScreen(const QEL_SCREEN_CELL *Image)
     for (uint32_t row = g_Console.Rows; row-- > 0;) {
         for (uint32_t column = 0; column < QEL_SCREEN_COLUMNS; column++) {
             const QEL_SCREEN_CELL &cell = Image[row * QEL_SCREEN_COLUMNS + column];
-            QelSetCursorPosition(row, column);
-            QelSetForegroundColor(cell.Foreground);
-            QelSetBackgroundColor(cell.Background);
+            (void)QelSetCursorPosition(row, column);
+            (void)QelSetForegroundColor(cell.Foreground);
+            (void)QelSetBackgroundColor(cell.Background);
             QelPrint("%c", cell.Character);
         }
     }

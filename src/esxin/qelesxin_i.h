@@ -9,12 +9,12 @@
 
 // ---- Terminal -----------------------------------------------------------------
 
-KEP_STATUS _QelOsInitializeConsole(bool Tall, bool FullScreen);
+[[nodiscard]] KEP_STATUS _QelOsInitializeConsole(bool Tall, bool FullScreen);
 // Waits (10 ms steps) until a key arrives. Key may be null.
-KEP_STATUS _QelOsWaitForKey(QEL_KEY *Key);
+[[nodiscard]] KEP_STATUS _QelOsWaitForKey(QEL_KEY *Key);
 // One read without waiting; QEL_STATUS_NO_KEYSTROKE with key {0, 0} when
 // nothing was read. Key may be null.
-KEP_STATUS _QelOsPollKey(QEL_KEY *Key);
+[[nodiscard]] KEP_STATUS _QelOsPollKey(QEL_KEY *Key);
 // Decodes the bytes of one read (only the first four are looked at).
 void _QelDecodeKey(const uint8_t *Bytes, uint32_t Count, QEL_KEY *Key);
 // The screen image kept by printing and clearing (50 x 80 cells).
@@ -40,6 +40,6 @@ typedef struct {
 
 QelDir *_QelOsOpenDirectory(const char *Path);
 QelDir *_QelOsReadDirectory(QelDir *Walk);
-uint32_t _QelOsRewindDirectory(QelDir *Walk);
-uint32_t _QelOsCloseDirectory(QelDir *Walk);
+[[nodiscard]] uint32_t _QelOsRewindDirectory(QelDir *Walk);
+[[nodiscard]] uint32_t _QelOsCloseDirectory(QelDir *Walk);
 void _QelOsFillDirectoryEntry(QelDir *Walk);

@@ -40,7 +40,7 @@ protected:
     void TearDown() override
     {
         if (handle_ != nullptr) {
-            KepReleaseAdapter(handle_);
+            (void)KepReleaseAdapter(handle_);
         }
         ExitOsStateForTest();
         host_.reset();
@@ -115,7 +115,7 @@ protected:
     }
     void TearDown() override
     {
-        _KepFreeTransmitBuffers(adapter.Handle());
+        (void)_KepFreeTransmitBuffers(adapter.Handle());
         _KepSetTransmitBufferAllocatorForTest(nullptr, nullptr);
         EXPECT_EQ(0u, g_live);
     }

@@ -2,6 +2,7 @@
 // behind the word slots, and a debug-output capture.
 #include "test_adapter.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -78,7 +79,7 @@ TestAdapter::TestAdapter()
 {
     KEP_DEVICE_LOCATION location = {};
     m_record = nullptr;
-    _KepCreateAdapterHandle(&location, &m_record);
+    EXPECT_EQ(KEP_SUCCESS, _KepCreateAdapterHandle(&location, &m_record));
 }
 
 TestAdapter::~TestAdapter()
@@ -121,7 +122,7 @@ DebugCapture::DebugCapture(uint32_t Mask)
     }
     m_path = path;
     KepInitializeDebugPrint(Mask);
-    KepOpenDebugLogFile(m_path.c_str());
+    EXPECT_EQ(KEP_SUCCESS, KepOpenDebugLogFile(m_path.c_str()));
 }
 
 DebugCapture::~DebugCapture()
@@ -132,10 +133,10 @@ DebugCapture::~DebugCapture()
 
 std::string DebugCapture::Text()
 {
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     std::ifstream in(m_path);
     std::stringstream text;
     text << in.rdbuf();
-    KepOpenDebugLogFile(m_path.c_str());
+    EXPECT_EQ(KEP_SUCCESS, KepOpenDebugLogFile(m_path.c_str()));
     return text.str();
 }

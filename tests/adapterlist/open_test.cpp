@@ -344,7 +344,7 @@ TEST_F(AdapterOpenTest, TheOpenAndTheScanLogTheirSteps)
     EXPECT_EQ(1u, BroxInitializeAdapterNodeSafe(node->DeviceLocation, nullptr, 0, 1, 0, nullptr));
     EXPECT_EQ(0xC86B7016u, BroxGenerateAdapterList(7, 1, &list_));
     _BroxScanForAdapters(3, 0, nullptr);
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     KepInitializeDebugPrint(0);
 
     std::ifstream file(path);

@@ -124,7 +124,7 @@ TEST_F(AdapterListTest, AHostWithoutFunctionsGivesNoList)
 {
     host_ = std::make_unique<TempSimHost>("[host]\nsysname = VMkernel\n");
     ASSERT_TRUE(host_->Ok());
-    KepExitOs();
+    (void)KepExitOs();
     KepResetOsLayerForTest();
     ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
     EXPECT_EQ(0xC86B7016u, BroxGenerateAdapterList(BROX_FILTER_ALL_DEVICES, 0, &list_));

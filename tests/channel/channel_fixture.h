@@ -91,7 +91,7 @@ protected:
     // Everything logged so far (closes the debug log).
     std::string Log()
     {
-        KepCloseDebugLogFile();
+        (void)KepCloseDebugLogFile();
         std::ifstream in(folder_ + "/channel.log");
         std::stringstream text;
         text << in.rdbuf();

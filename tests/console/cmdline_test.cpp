@@ -74,7 +74,7 @@ ErrorInfo LastError()
 {
     ErrorInfo info;
     char *token = nullptr;
-    QelGetCommandLineError(&info.Option, &info.Conflict, &token);
+    EXPECT_EQ(0u, QelGetCommandLineError(&info.Option, &info.Conflict, &token));
     info.Token = token;
     return info;
 }

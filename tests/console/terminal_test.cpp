@@ -168,7 +168,7 @@ TEST_F(TerminalTest, ColoursAndCursorBounds)
     testing::internal::CaptureStdout();
     EXPECT_EQ(QelSetCursorPosition(256 + 3, 0), 0u);  // taken as a byte
     testing::internal::GetCapturedStdout();
-    QelGetCursorPosition(&row, &column);
+    EXPECT_EQ(0u, QelGetCursorPosition(&row, &column));
     EXPECT_EQ(row, 3);
 }
 
@@ -177,14 +177,14 @@ TEST_F(TerminalTest, PrintCutsAtTheRowEndAndKeepsTheScreenImage)
     StartConsole("xterm");
     Captured([] { QelClearScreen(); });
     testing::internal::CaptureStdout();
-    QelSetCursorPosition(2, 70);
+    EXPECT_EQ(0u, QelSetCursorPosition(2, 70));
     QelPrint("%s", std::string(100, 'z').c_str());
     std::string out = testing::internal::GetCapturedStdout();
     std::string expected = std::string(kEsc) + "[3;71H" + kEsc + "[0;37m" + kEsc + "[40m" + std::string(10, 'z');
     EXPECT_EQ(out, expected);
     uint8_t row = 0;
     uint8_t column = 0;
-    QelGetCursorPosition(&row, &column);
+    EXPECT_EQ(0u, QelGetCursorPosition(&row, &column));
     EXPECT_EQ(column, 80);
     const QEL_SCREEN_CELL *image = _QelOsGetScreenImage();
     EXPECT_EQ(image[2 * 80 + 79].Character, 'z');
@@ -226,9 +226,9 @@ TEST_F(TerminalTest, ClearScreenWritesTheEscapeSequence)
     EXPECT_EQ(Captured([] { QelClearScreen(); }), std::string(kEsc) + "[H" + kEsc + "[2J");
     _QelOsResetConsoleForTest();
     StartConsole("xterm");
-    QelSetForegroundColor(2);
+    EXPECT_EQ(0u, QelSetForegroundColor(2));
     std::string out = Captured([] {
-        QelSetForegroundColor(2);
+        EXPECT_EQ(0u, QelSetForegroundColor(2));
         QelClearScreen();
     });
     EXPECT_EQ(out, std::string(kEsc) + "[0;32m" + kEsc + "[2J" + kEsc + "[1;1H");
@@ -261,7 +261,7 @@ TEST_F(TerminalTest, RestoreScreenRedrawsEveryCell)
 TEST_F(TerminalTest, CloseSendsTheExitColours)
 {
     StartConsole("xterm");
-    QelSetForegroundColor(4);
+    EXPECT_EQ(0u, QelSetForegroundColor(4));
     testing::internal::CaptureStdout();
     EXPECT_EQ(QelCloseConsole(true), 0u);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(kEsc) + "[0;37m" + kEsc + "[40m" + kEsc + "c");

@@ -185,7 +185,7 @@ TEST_F(DebugOutput, WithBothMasksZeroNothingPrintsAndNoCalibrationRuns)
     ASSERT_EQ(KEP_SUCCESS, KepOpenDebugLogFile("debug.log"));
     EXPECT_EQ(KEP_SUCCESS, KepDebugPrint(0xFFFFFFFF, "never\n"));
     EXPECT_EQ(0u, SimClockWaitCount());
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     EXPECT_EQ(std::string(kOpening) + kClosing, ReadFile("debug.log"));
 }
 
@@ -195,7 +195,7 @@ TEST_F(DebugOutput, SdkMaskAloneEnablesALine)
     ASSERT_EQ(KEP_SUCCESS, KepOpenDebugLogFile("debug.log"));
     KepDebugPrint(0x40, "shared code\n");
     KepDebugPrint(0x2, "register\n");
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     std::string log = ReadFile("debug.log");
     EXPECT_TRUE(Contains(log, "00000040:00000: shared code\n"));
     EXPECT_TRUE(Contains(log, "     SDK mask            : 0x00000040                  \n"));
@@ -210,7 +210,7 @@ TEST_F(DebugOutput, ElapsedMillisecondsStartAtZeroAndWrapAt65536)
     KepDebugPrint(0x40, "first\n");
     KepDelayMilliseconds(70000);
     KepDebugPrint(0x40, "later\n");
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     std::string log = ReadFile("debug.log");
     EXPECT_TRUE(Contains(log, "00000040:00000: first\n"));
     EXPECT_TRUE(Contains(log, "00000040:04464: later\n"));
@@ -226,7 +226,7 @@ TEST_F(DebugOutput, LongLinesAreCutAndLocatedAndRawFormsKeepTheirLimits)
     KepDebugPrintWithLocation(0x40, "flash.c", 12, "step %d\n", 3);
     KepDebugPrintRaw("%s", text.c_str());
     KepDebugPrintRaw("\nraw line\n");
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     std::string log = ReadFile("debug.log");
     EXPECT_TRUE(Contains(log, "00000040:00000: " + std::string(533, 'a') + "00000040:00000: \n"));
     EXPECT_TRUE(Contains(log, "00000040:00000: flash.c:12: step 3\n"));
@@ -241,7 +241,7 @@ TEST_F(DebugOutput, RawPrintNeedsBitZeroOfTheDebugMaskAndSkipsTheSdkLog)
     EXPECT_EQ(KEP_SUCCESS, KepDebugPrintRaw("not with the SDK mask\n"));
     KepInitializeDebugPrint(0x1);
     EXPECT_EQ(KEP_SUCCESS, KepDebugPrintRaw("raw %s\n", "text"));
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     std::string log = ReadFile("debug.log");
     EXPECT_FALSE(Contains(log, "not with the SDK mask"));
     EXPECT_TRUE(Contains(log, "\nraw text\n"));
@@ -258,7 +258,7 @@ TEST_F(DebugOutput, OpeningTheDebugLogClosesTheSdkLog)
     ASSERT_EQ(KEP_SUCCESS, KepOpenDebugLogFile("debug.log"));
     EXPECT_FALSE(_KepIsSdkLogOpen());
     KepDebugPrint(0x40, "after\n");
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     EXPECT_EQ(KEP_SUCCESS, _KepCloseSdkLog());
 
     std::string sdk = ReadFile("DARUDA.LOG");
@@ -289,7 +289,7 @@ TEST_F(DebugOutput, EnvironmentSetUpOpensTheSdkLogOrSelectsSyslog)
     _KepApplyDebugEnvironment();
     EXPECT_EQ(0x4000u, _KepGetSdkMask());
     EXPECT_TRUE(_KepIsSdkLogOpen());
-    _KepCloseSdkLog();
+    (void)_KepCloseSdkLog();
     std::string sdk = ReadFile("DARUDA.LOG");
     EXPECT_EQ(0u, sdk.find(kOpening));
     EXPECT_TRUE(Contains(sdk, "00004000:00000: Debug print enabled by system variable\n"));
@@ -333,7 +333,7 @@ TEST_F(DebugOutput, EnvironmentBlockReportsDriversThroughTheInstalledQueries)
 {
     KepInitializeDebugPrint(0x1);
     ASSERT_EQ(KEP_SUCCESS, KepOpenDebugLogFile("plain.log"));
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     std::string plain = ReadFile("plain.log");
     EXPECT_TRUE(Contains(plain, "     Mox Driver           : NOT INSTALLED, NOT LOADED, NOT CONNECTED              \n"));
     EXPECT_FALSE(Contains(plain, "Mox driver version :"));
@@ -350,7 +350,7 @@ TEST_F(DebugOutput, EnvironmentBlockReportsDriversThroughTheInstalledQueries)
     _KepSetEnvironmentQueries(&queries);
     setenv("MOX_DEBUG_LOG", "0x00000001", 1);
     ASSERT_EQ(KEP_SUCCESS, KepOpenDebugLogFile("drivers.log"));
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     std::string log = ReadFile("drivers.log");
     EXPECT_TRUE(Contains(log, "     Mox Driver           : INSTALLED, LOADED, NOT CONNECTED              \n"));
     EXPECT_TRUE(Contains(log, "     Expected Mox driver version  : 1.0.x.x       \n"));
@@ -363,7 +363,7 @@ TEST_F(DebugOutput, EnvironmentBlockReportsDriversThroughTheInstalledQueries)
     queries.GetBaseDriverVersionById = nullptr;
     _KepSetEnvironmentQueries(&queries);
     ASSERT_EQ(KEP_SUCCESS, KepOpenDebugLogFile("none.log"));
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     EXPECT_TRUE(Contains(ReadFile("none.log"), "     Legacy drivers not available\n"));
 }
 
@@ -409,7 +409,7 @@ TEST_F(DebugOutput, OsServiceFailuresAreLoggedUnderTheOsLayerCategory)
     EXPECT_EQ(0u, KepReadPort16(0x3F8));
     SimShellSetAnswer("echo $0", 0, "-zsh\n");
     EXPECT_EQ(0xC86A8017u, _KepSilentCommand("vmkload_mod x", 0xC86A8017));
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     std::string log = ReadFile("debug.log");
     EXPECT_TRUE(Contains(log, "00004000:00000: There was an attempt to close NULL Stream\n"));
     EXPECT_TRUE(Contains(log, "00004000:00000: KepReadPort16: Function is not supported in the OS\n"));

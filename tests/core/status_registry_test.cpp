@@ -31,7 +31,7 @@ uint32_t UsedCount()
 void MakeNewStatuses(uint32_t count)
 {
     for (uint32_t i = 0; i < count; i++) {
-        KepMakeStatusCode(KEP_SEVERITY_ERROR, KEP_COMPONENT_IMAGE_HELPERS, 0x1000 + i, "new");
+        (void)KepMakeStatusCode(KEP_SEVERITY_ERROR, KEP_COMPONENT_IMAGE_HELPERS, 0x1000 + i, "new");
     }
 }
 

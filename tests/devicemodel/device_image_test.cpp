@@ -25,7 +25,7 @@ uint32_t BuildImage(VUD_DEVICE *Device, VUD_LIST *, VUD_IMAGE_HANDLE *Image)
     g_builds++;
     auto *buffer = static_cast<uint8_t *>(KEP_ALLOCATE(4));
     std::memcpy(buffer, "NVM!", 4);
-    _VudInitializeImageHandle(Device, 4, buffer, 4, Image);
+    (void)_VudInitializeImageHandle(Device, 4, buffer, 4, Image);
     return g_buildResult;
 }
 

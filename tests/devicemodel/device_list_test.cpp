@@ -126,7 +126,7 @@ TEST(DeviceList, SetActionByModeClearsOnlySelectedDevicesInTheMode)
         }
         VUD_PHY phy = {};
         phy.Action = {VUD_ACTION_UPDATE_REQUIRED, 0, 0};
-        VudListAddItemData(&device->PhyList, &phy, sizeof(phy));
+        EXPECT_EQ(0u, VudListAddItemData(&device->PhyList, &phy, sizeof(phy)));
     }
     VudSetActionByMode(devices.List(), VUD_FLAG_RECOVERY_MODE, VUD_ACTION_AND_COMMENT(3, 14));
     VUD_DEVICE *cleared = devices.Device(0);

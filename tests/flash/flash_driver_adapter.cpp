@@ -60,7 +60,7 @@ DriverTestAdapter::DriverTestAdapter(const std::string &description, uint16_t de
 DriverTestAdapter::~DriverTestAdapter()
 {
     if (m_record != nullptr) {
-        _KepDisconnectFromBaseDriver(m_record);
+        (void)_KepDisconnectFromBaseDriver(m_record);
         _KepDestroyAdapterHandle(m_record);
     }
     _KepResetBaseDriverChannelForTest();

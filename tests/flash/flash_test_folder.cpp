@@ -29,7 +29,7 @@ FlashTestFolder::FlashTestFolder()
 
 FlashTestFolder::~FlashTestFolder()
 {
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     KepResetOsServicesForTest();
     if (!m_folder.empty()) {
         if (chdir(m_previous) != 0) {

@@ -24,7 +24,7 @@ protected:
     }
     void TearDown() override
     {
-        JupUnlockInstance();
+        (void)JupUnlockInstance();
         unlink(path_.c_str());
         unlink((folder_ + "/target").c_str());
         rmdir(folder_.c_str());
@@ -109,7 +109,7 @@ TEST_F(InstanceLock, LockIsFreeAgainWhenTheHolderEnds)
     LockHolder holder;
     ASSERT_EQ(0u, holder.Start(path_, nullptr));
     EXPECT_EQ(15u, _JupLockInstanceAtPath(path_.c_str(), nullptr));
-    JupUnlockInstance();
+    (void)JupUnlockInstance();
     holder.Release();
     EXPECT_EQ(0u, _JupLockInstanceAtPath(path_.c_str(), nullptr));
     EXPECT_EQ(0u, JupUnlockInstance());
@@ -156,7 +156,7 @@ TEST_F(InstanceLock, DebugLinesNameTheLocationAndTheFailingCall)
     vudtest::LogCapture log(VUD_DEBUG_PRINT);
     ASSERT_EQ(0u, _JupLockInstanceAtPath(path_.c_str(), "01:002"));
     EXPECT_TRUE(log.Contains("Instance locks 01:002.\n")) << log.Text();
-    JupUnlockInstance();
+    (void)JupUnlockInstance();
     EXPECT_EQ(15u, _JupLockInstanceAtPath((folder_ + "/none/romsmith.pid").c_str(), nullptr));
     EXPECT_TRUE(log.Contains(": open error [0xFFFFFFFF]\n")) << log.Text();
 }

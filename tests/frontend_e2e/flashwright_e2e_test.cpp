@@ -93,7 +93,7 @@ protected:
 class HeldLock {
 public:
     explicit HeldLock(const char *Location = nullptr) : m_status(JupLockInstance(Location)) {}
-    ~HeldLock() { JupUnlockInstance(); }
+    ~HeldLock() { (void)JupUnlockInstance(); }
     uint32_t Status() const { return m_status; }
 
 private:

@@ -68,7 +68,7 @@ std::vector<uint8_t> Component(uint32_t Type, const std::vector<uint8_t> &Data)
     uint32_t space = (uint32_t)bytes.size();
     EXPECT_EQ(0u, WyxAddFlbComponent(bytes.data(), &space, Type, "x", nullptr, 0, Data.data(), (uint32_t)Data.size()));
     bytes.resize(space);
-    WyxUpdateFlbHeaderChecksum(bytes.data());
+    EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(bytes.data()));
     return bytes;
 }
 
@@ -100,7 +100,7 @@ TEST(Civd, FromFlb)
     // A compressed master's mask is read back only: set it by hand.
     std::vector<uint8_t> masterHead = Component(12, nvm);
     PutLe32(&masterHead[WYX_FLB_HEADER_TYPE_MASK], 0x1000000);
-    WyxUpdateFlbHeaderChecksum(masterHead.data());
+    EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(masterHead.data()));
     std::vector<uint8_t> master = Join({masterHead, Component(9, civd)});
     struct {
         const char *Name;

@@ -256,7 +256,7 @@ TEST(FlbRead, CompressedMasterEndsEverySearch)
 {
     std::vector<uint8_t> flb = Build({{WYX_IMAGE_TYPE_PXE, {kDevice}, "pxe"}, {WYX_IMAGE_TYPE_NVM, {kDevice}, "nvm"}});
     KepPutLe32(&flb[99], 0x1000000);  // first component becomes a compressed master
-    WyxUpdateFlbHeaderChecksum(flb.data());
+    EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(flb.data()));
     uint8_t out[16];
     EXPECT_EQ(kUnsupported, WyxReadNvmFromFlb(&kDevice, 0xFFFF, flb.data(), (uint32_t)flb.size(), out, 16));
     WYX_IMAGE_TYPE_LIST list;
@@ -287,11 +287,11 @@ TEST(FlbRead, VpdDataAndComboRulesVersion)
 {
     std::vector<uint8_t> flb = Build({{WYX_IMAGE_TYPE_NVM, {kDevice}, "nvm"}, {WYX_IMAGE_TYPE_COMBO_RULES, {}, "rules"}});
     uint32_t split = WyxGetFlbComponentSize(flb.data());
-    WyxSetFlbComponentVersion(flb.data() + split, 4, 5, 6);
+    EXPECT_EQ(0u, WyxSetFlbComponentVersion(flb.data() + split, 4, 5, 6));
     // A VPD data component carries a read-back-only mask.
     std::vector<uint8_t> vpd = Build({{WYX_IMAGE_TYPE_PXE, {}, "vpd-bytes"}});
     KepPutLe32(&vpd[99], 0x800000);
-    WyxUpdateFlbHeaderChecksum(vpd.data());
+    EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(vpd.data()));
     flb.insert(flb.end(), vpd.begin(), vpd.end());
     uint32_t length = (uint32_t)flb.size();
     uint8_t version[4] = {0};
@@ -487,7 +487,7 @@ TEST(FlbRoundTrip, ReadAndRebuiltComponentsAreByteForByteTheSame)
          .Data = "signing", .Capabilities = 0x3 | 0x8, .SignatureVariant = 1},
         {WYX_IMAGE_TYPE_COMBO_RULES, {}, "rules"},
     });
-    WyxSetFlbComponentVersion(flb.data(), 1, 2, 3);
+    EXPECT_EQ(0u, WyxSetFlbComponentVersion(flb.data(), 1, 2, 3));
     ASSERT_TRUE(WyxIsFlbChainValid(flb.data(), (uint32_t)flb.size()));
     ASSERT_EQ(0u, WyxValidateFlbHeaderChecksums(flb.data(), (uint32_t)flb.size()));
     std::vector<uint8_t> rebuilt;

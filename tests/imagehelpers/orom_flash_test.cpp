@@ -225,7 +225,7 @@ TEST_F(OromFlash, VersionsFromImageBuffers)
         uint8_t data[16] = {};
         ASSERT_EQ(0u, WyxAddFlbComponent(bytes.data(), &space, p.Type, "c", p.Device, 1, data, sizeof(data)));
         bytes.resize(space);
-        WyxSetFlbComponentVersion(bytes.data(), p.Major, 1, 2);
+        EXPECT_EQ(0u, WyxSetFlbComponentVersion(bytes.data(), p.Major, 1, 2));
         flb.insert(flb.end(), bytes.begin(), bytes.end());
     }
     ASSERT_EQ(0u, WyxGetVersionsFromImage(fake.Handle(), flb.data(), (uint32_t)flb.size(), &versions));
@@ -242,7 +242,7 @@ TEST_F(OromFlash, VersionsFromImageBuffers)
     EXPECT_EQ(kWyxError, WyxListFlbImageTypes(flb.data(), (uint32_t)flb.size() - 1, &list));
 
     PutLe32(&flb[WYX_FLB_HEADER_TYPE_MASK], 0x1000000);  // a compressed master first
-    WyxUpdateFlbHeaderChecksum(flb.data());
+    EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(flb.data()));
     EXPECT_EQ(kUnsupported, WyxGetVersionsFromImage(fake.Handle(), flb.data(), (uint32_t)flb.size(), &versions));
     std::vector<uint8_t> other2(64, 0);
     EXPECT_EQ(kBadParameter, WyxGetVersionsFromImage(fake.Handle(), other2.data(), 64, &versions));

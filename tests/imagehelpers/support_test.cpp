@@ -219,9 +219,9 @@ TEST(WyxMac, AcceptedAndRefusedTexts)
     uint8_t mac[6];
     ASSERT_EQ(0u, WyxParseMacText(&cursor, mac));
     char text[18];
-    WyxMacToText(mac, text, 1);
+    EXPECT_EQ(0u, WyxMacToText(mac, text, 1));
     EXPECT_STREQ("00:1B:21:AB:CD:EF", text);
-    WyxMacToText(mac, text, 0x100);  // only the low byte counts
+    EXPECT_EQ(0u, WyxMacToText(mac, text, 0x100));  // only the low byte counts
     EXPECT_STREQ("001B21ABCDEF", text);
     uint8_t copy[6];
     WyxCopyMac(mac, copy);

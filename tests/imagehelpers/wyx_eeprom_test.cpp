@@ -200,7 +200,7 @@ TEST_F(WyxEeprom, MacAddressWordsOnTheOneGigabitLayout)
     EXPECT_EQ(0x6150, fake.Eeprom[2]);
     EXPECT_EQ(1u, fake.ChecksumUpdates);
     // With the switch off the MAC writer still updates the checksum.
-    WyxSetChecksumUpdate(0x100);  // only the low byte counts: off
+    (void)WyxSetChecksumUpdate(0x100);  // only the low byte counts: off
     ASSERT_EQ(0u, WyxWriteMacAddress(h(), copy));
     EXPECT_EQ(2u, fake.ChecksumUpdates);
     fake.ChecksumFails = true;
@@ -251,12 +251,12 @@ TEST_F(WyxEeprom, AlternateAddresses)
     EXPECT_EQ(2u, count);
     EXPECT_EQ(3, mac[6]);
     const uint8_t two[12] = {9, 9, 9, 9, 9, 9, 8, 8, 8, 8, 8, 8};
-    WyxSetChecksumUpdate(0);
+    (void)WyxSetChecksumUpdate(0);
     ASSERT_EQ(0u, WyxWriteAltMacAddresses(h(), two, 2, nullptr, 0));
     EXPECT_EQ(0x0909, fake.Eeprom[0x52]);
     EXPECT_EQ(0x0808, fake.Eeprom[0x42]);
     EXPECT_EQ(0u, fake.ChecksumUpdates);  // the switch is off
-    WyxSetChecksumUpdate(1);
+    (void)WyxSetChecksumUpdate(1);
     ASSERT_EQ(0u, WyxWriteAltMacAddress(h(), two));
     EXPECT_EQ(1u, fake.ChecksumUpdates);
     fake.ReadFails.insert(0x53);

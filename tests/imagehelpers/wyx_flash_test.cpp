@@ -230,7 +230,7 @@ TEST_F(WyxFlash, EnableBits)
     ASSERT_EQ(0u, WyxSetFlashFirmwareEnabled(h(), true));
     EXPECT_EQ(0x0000, fake.Eeprom[0x24]);
     EXPECT_EQ(1u, fake.ChecksumUpdates);
-    WyxSetChecksumUpdate(0);
+    (void)WyxSetChecksumUpdate(0);
     ASSERT_EQ(0u, WyxSetFlashFirmwareEnabled(h(), false));
     EXPECT_EQ(0x0080, fake.Eeprom[0x24]);
     EXPECT_EQ(1u, fake.ChecksumUpdates);

@@ -231,8 +231,8 @@ TEST_F(InputDumpTest, NodesWithoutData)
     // The configuration dump stops at the first node without data.
     log = Logged(VUD_DEBUG_PRINT, [&] { VudDumpConfigList(&map); });
     EXPECT_EQ(log, "");
-    VudListFree(&settings);
-    VudListFree(&map);
+    (void)VudListFree(&settings);
+    (void)VudListFree(&map);
 }
 
 }  // namespace

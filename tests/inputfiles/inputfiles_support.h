@@ -47,7 +47,7 @@ public:
         VudResetLogStateForTest();
         VudSetLogPrefixes(nullptr, "Error:   ", "Warning: ", "");
         VudSetLogFlags(VUD_LOG_FLAG_WRITE);
-        VudOpenLogFile(path_.c_str());
+        EXPECT_EQ(0u, VudOpenLogFile(path_.c_str()));
     }
     ~Log() { VudResetLogStateForTest(); }
     std::string Text() const { return ReadAll(path_); }

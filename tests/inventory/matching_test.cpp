@@ -84,7 +84,7 @@ protected:
         VudFreeAdapterList();
         _BroxResetAdapterListStateForTest();
         _KepResetAdapterHandleTableForTest();
-        KepExitOs();
+        (void)KepExitOs();
         _KepResetBaseDriverChannelForTest();
         KepResetOsLayerForTest();
         KepResetOsServicesForTest();

@@ -20,14 +20,14 @@ protected:
 
     void TearDown() override
     {
-        KepCloseDebugLogFile();
+        (void)KepCloseDebugLogFile();
         std::filesystem::remove_all(folder_);
         LifecycleTest::TearDown();
     }
 
     std::string Log()
     {
-        KepCloseDebugLogFile();
+        (void)KepCloseDebugLogFile();
         std::ifstream in(folder_ / "lifecycle.log");
         std::stringstream text;
         text << in.rdbuf();

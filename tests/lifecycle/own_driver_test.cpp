@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         LifecycleTest::SetUp();
-        KepExitOs();
+        (void)KepExitOs();
         KepResetOsLayerForTest();
         SimMoxReset();
         // The driver's module file, so that the driver counts as installed.

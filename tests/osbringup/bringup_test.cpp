@@ -31,8 +31,8 @@ protected:
     void SetUp() override { ResetOsLayer(); }
     void TearDown() override
     {
-        KepExitOs();
-        KepCloseDebugLogFile();
+        (void)KepExitOs();
+        (void)KepCloseDebugLogFile();
         ResetOsLayer();
     }
 
@@ -196,7 +196,7 @@ TEST_F(BringUp, DriverVersionChecks)
             asked |= callback == 19 && method == 9;
         }
         EXPECT_EQ(c.versionAsked, asked) << c.version;
-        KepExitOs();
+        (void)KepExitOs();
         ResetOsLayer();
     }
 }

@@ -26,7 +26,7 @@ protected:
     }
     void TearDown() override
     {
-        KepExitOs();
+        (void)KepExitOs();
         ResetOsLayer();
     }
     KEP_DEVICE Read(const TestFunction &function)

@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        KepExitOs();
+        (void)KepExitOs();
         ResetOsLayer();
     }
     void Up(uint32_t flags = 0x01000001u) { ASSERT_EQ(0u, KepInitializeOsEx(flags)); }

@@ -105,8 +105,8 @@ protected:
     }
     void TearDown() override
     {
-        KepExitOs();
-        KepCloseDebugLogFile();
+        (void)KepExitOs();
+        (void)KepCloseDebugLogFile();
         ResetOsLayer();
     }
     void OwnDriver(const FirmwareImage &image)

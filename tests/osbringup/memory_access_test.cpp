@@ -63,8 +63,8 @@ protected:
     }
     void TearDown() override
     {
-        KepExitOs();
-        KepCloseDebugLogFile();
+        (void)KepExitOs();
+        (void)KepCloseDebugLogFile();
         ResetOsLayer();
     }
     bool Logged(const std::string &line) { return ReadText(log_).find(line) != std::string::npos; }

@@ -163,7 +163,7 @@ TEST(GfidSection, SizesAndOriginalCopy)
     for (const Case &c : cases) {
         std::vector<uint8_t> bytes = SectionImage(c.Size, 3, c.ImageWords);
         VUD_IMAGE_HANDLE image{};
-        _VudInitializeImageHandle(nullptr, 4, bytes.data(), static_cast<uint32_t>(bytes.size()), &image);
+        EXPECT_EQ(0u, _VudInitializeImageHandle(nullptr, 4, bytes.data(), static_cast<uint32_t>(bytes.size()), &image));
         VUD_DEVICE device{};
         VUD_GFID gfid{};
         EXPECT_EQ(_VudReadGfid(&device, &image, 3, &gfid), c.Status) << c.Name;

@@ -41,8 +41,8 @@ protected:
     }
     void TearDown() override
     {
-        VudListFree(&list_);
-        VudListFree(&other_);
+        (void)VudListFree(&list_);
+        (void)VudListFree(&other_);
     }
     void AddOwned(VUD_LIST &List, std::initializer_list<int> Values)
     {
@@ -184,7 +184,7 @@ TEST_F(ListTest, BestMatchPrefersTheLastFullMatch)
         VUD_LIST_NODE *expected =
             test.expected < 0 ? nullptr : VudListGetNthItem(&answers, static_cast<uint32_t>(test.expected));
         EXPECT_EQ(best, expected) << "case with " << test.answers.size() << " nodes";
-        VudListFree(&answers);
+        (void)VudListFree(&answers);
     }
 }
 
@@ -207,7 +207,7 @@ TEST_F(ListTest, FilterRemovesMatchedOrUnmatchedNodes)
     ASSERT_EQ(VudListAddItem(&removed, &three), 0u);
     EXPECT_EQ(VudListFilterByList(&removed, &other_, nullptr, MatchFull, false), 0u);
     EXPECT_EQ(Values(removed), (std::vector<int>{2, 4}));
-    VudListFree(&removed);
+    (void)VudListFree(&removed);
 }
 
 TEST_F(ListTest, MoveAndAppendTransferNodes)

@@ -188,7 +188,7 @@ protected:
     }
     void TearDown() override
     {
-        KepCloseDebugLogFile();
+        (void)KepCloseDebugLogFile();
         unsetenv("VUD_DEBUGLOG");
         unsetenv("MOX_DEBUG_LOG");
         unlink(logName_.c_str());
@@ -236,7 +236,7 @@ TEST_F(DebugLogTest, AccessLayerVariableAloneOpensTheLog)
     VudSetLogPrefixes(nullptr, "Error:   ", nullptr, nullptr);
     VudLogMessage(VUD_LOG_ERROR, "leveled line\n");
     VudDebugPrint("library debug line\n");
-    KepCloseDebugLogFile();
+    (void)KepCloseDebugLogFile();
     std::string text = vudtest::ReadWhole(logName_);
     EXPECT_NE(text.find("VUDLIB: Error:   leveled line"), std::string::npos) << text;
     EXPECT_EQ(text.find("library debug line"), std::string::npos) << text;
@@ -250,8 +250,8 @@ TEST_F(DebugLogTest, LibraryDebugLinesReachBothLogs)
     VudSetLogFlags(VUD_LOG_FLAG_WRITE);
     ASSERT_EQ(VudOpenLogFile(runLog.Path().c_str()), 0u);
     VudDebugPrint("library debug line %d\n", 7);
-    VudCloseLogFile();
-    KepCloseDebugLogFile();
+    (void)VudCloseLogFile();
+    (void)KepCloseDebugLogFile();
     EXPECT_NE(vudtest::ReadWhole(logName_).find("VUDLIB: library debug line 7"), std::string::npos);
     EXPECT_EQ(vudtest::ReadWhole(runLog.Path()), "library debug line 7\n");
 }

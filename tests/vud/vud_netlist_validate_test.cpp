@@ -63,7 +63,7 @@ struct Handle {
     {
         auto *buffer = static_cast<uint8_t *>(KEP_ALLOCATE(Bytes.empty() ? 1 : Bytes.size()));
         std::copy(Bytes.begin(), Bytes.end(), buffer);
-        _VudInitializeImageHandle(nullptr, Kind, buffer, static_cast<uint32_t>(Bytes.size()), &Image);
+        EXPECT_EQ(0u, _VudInitializeImageHandle(nullptr, Kind, buffer, static_cast<uint32_t>(Bytes.size()), &Image));
     }
     ~Handle() { _VudFreeImageHandle(&Image); }
     VUD_IMAGE_HANDLE Image{};

@@ -88,7 +88,7 @@ protected:
         _VudInitConfigDevice(entry_.get());
         std::snprintf(entry_->Name, sizeof(entry_->Name), "E810");
     }
-    void TearDown() override { VudListFree(&entry_->PhyList); }
+    void TearDown() override { (void)VudListFree(&entry_->PhyList); }
 
     // A PHY image file of Size bytes kept for the test's lifetime.
     std::string File(const std::string &Name, size_t Size, char Fill = '\x11')
@@ -168,7 +168,7 @@ TEST_F(PhyRecordTest, ImageFilesOfAtMost256BytesAreRefused)
         {"utility of 257 bytes", 4096, 257, 0},
     };
     for (const Case &c : cases) {
-        VudListFree(&entry_->PhyList);
+        (void)VudListFree(&entry_->PhyList);
         std::memset(function_->Phy, 0, sizeof(*function_->Phy));
         std::string image = File("image.bin", c.ImageSize);
         std::string utility = c.UtilitySize == 0 ? std::string() : File("utility.bin", c.UtilitySize);
@@ -179,7 +179,7 @@ TEST_F(PhyRecordTest, ImageFilesOfAtMost256BytesAreRefused)
         EXPECT_EQ(function_->Phy->Skip, 1u) << c.Name;
         EXPECT_EQ(std::string(function_->Phy->ImagePath), image) << c.Name;
     }
-    VudListFree(&entry_->PhyList);
+    (void)VudListFree(&entry_->PhyList);
     AddSection(0xFFFFFFFF, 0xFFFF, "/nonexistent/phy.bin");
     EXPECT_EQ(Fill(0xFFFF, 0), 23u);
 }
@@ -201,7 +201,7 @@ TEST_F(PhyRecordTest, DowngradeSwitches)
         {"kept by flag 0x80", 1, 1, VUD_KEEP_IMAGE_DOWNGRADE, 0, 0},
     };
     for (const Case &c : cases) {
-        VudListFree(&entry_->PhyList);
+        (void)VudListFree(&entry_->PhyList);
         AddSection(0xFFFFFFFF, 0xFFFF, image, c.SectionDowngrade);
         entry_->PhyDowngrade = c.EntryDowngrade;
         function_->Phy->DowngradeAllowed = c.Before;
@@ -304,7 +304,7 @@ TEST_F(PhyRecordTest, EntryCheckOfThePhySections)
         vudtest::LogCapture log;
         EXPECT_EQ(_VudValidatePhynvmConfigDevice(device_, entry_.get()), VUD_CONFIG_FILE_ERROR) << c.Message;
         EXPECT_EQ(log.Text(), c.Message);
-        VudListFree(&entry_->PhyList);
+        (void)VudListFree(&entry_->PhyList);
         AddSection(0xFFFFFFFF, 0xFFFF, good);
     }
     // A devlink device is not checked.

@@ -59,7 +59,7 @@ public:
         VudResetLogStateForTest();
         VudSetLogPrefixes(nullptr, "Error:   ", "Warning: ", "");
         VudSetLogFlags(VUD_LOG_FLAG_WRITE);
-        VudOpenLogFile(file_.Path().c_str());
+        EXPECT_EQ(0u, VudOpenLogFile(file_.Path().c_str()));
         VudSetDebugMaskForTest(DebugMask);
     }
     ~LogCapture() { VudResetLogStateForTest(); }

@@ -139,14 +139,15 @@ KEP_STATUS _KepOsSpecInitializeAdapterInDriverlessMode(const KEP_DEVICE_LOCATION
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugOs, "%s: Cannot fill device structure\n", name);
         // A legacy connection holds an open descriptor: give it back.
-        _KepDisconnectFromBaseDriver(Adapter);
+        (void)_KepDisconnectFromBaseDriver(Adapter);
         return status;
     }
     Adapter->DriverlessConnection = 1;
     char driverName[kDriverNameSize] = {};
     char driverVersion[kDriverVersionSize] = {};
-    _KepOsSpecFindBaseDriverName(Location, driverName, sizeof(driverName));
-    KepGetBaseDriverVersionByLocation(Location, driverVersion, sizeof(driverVersion));
+    // Name and version only feed the debug line below; an unknown one prints empty.
+    (void)_KepOsSpecFindBaseDriverName(Location, driverName, sizeof(driverName));
+    (void)KepGetBaseDriverVersionByLocation(Location, driverVersion, sizeof(driverVersion));
     KepDebugPrintWithLocation(kDebugOsInit, __FILE__, __LINE__,
                               "%d/%d/%d initialized with base driver '%s' in version '%s'\n", Location->Bus,
                               KepLocationDevice(Location), KepLocationFunction(Location), driverName, driverVersion);

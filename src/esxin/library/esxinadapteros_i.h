@@ -15,14 +15,14 @@
 #define KEP_KERNEL_MODE_CONTEXT_SIZE 24u
 
 KEP_OS_CONTEXT *_KepOsSpecGetAdapterOsContext(KEP_ADAPTER_STRUCTURE *Adapter, const char *Caller, int Line);
-KEP_STATUS _KepOsSpecInitializeAdapterInDriverlessMode(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepOsSpecInitializeAdapterInDriverlessMode(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                                        KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepOsSpecInitializeAdapterWithMoxDriver(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+[[nodiscard]] KEP_STATUS _KepOsSpecInitializeAdapterWithMoxDriver(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                                     KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlags);
-KEP_STATUS _KepOsSpecReleaseAdapterInDriverlessMode(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepOsSpecReleaseAdapterInMoxMode(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecReleaseAdapterInDriverlessMode(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecReleaseAdapterInMoxMode(KEP_ADAPTER_STRUCTURE *Adapter);
 // The kernel-mode context's bytes (little-endian, as the driver reads them).
 void _KepBuildKernelModeContext(const KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InterruptLine,
                                 uint8_t Context[KEP_KERNEL_MODE_CONTEXT_SIZE]);
 
-KEP_STATUS _KepOsSpecSetRuntimeD3State(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t State);
+[[nodiscard]] KEP_STATUS _KepOsSpecSetRuntimeD3State(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t State);

@@ -81,27 +81,27 @@ extern uint32_t _KepOsSpecRegisterAccessStatus;
 
 // ---- Interfaces and device lists --------------------------------------------
 
-KEP_STATUS _KepOsSpecOpenBaseDriverInterfaces(void);
-KEP_STATUS _KepOsSpecCloseBaseDriverInterfaces(void);
+[[nodiscard]] KEP_STATUS _KepOsSpecOpenBaseDriverInterfaces(void);
+[[nodiscard]] KEP_STATUS _KepOsSpecCloseBaseDriverInterfaces(void);
 KEP_BASE_DRIVER_INTERFACE *_KepOsSpecFindBaseDriverInterface(const char *Name);
 // Count: the array's capacity in, the number of devices out.
-KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
-KEP_STATUS _KepOsSpecFindNativeBaseDriverDeviceHandle(const KEP_DEVICE_LOCATION *Location,
+[[nodiscard]] KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
+[[nodiscard]] KEP_STATUS _KepOsSpecFindNativeBaseDriverDeviceHandle(const KEP_DEVICE_LOCATION *Location,
                                                       KEP_BASE_DRIVER_INTERFACE **Entry, uint64_t *Handle);
 
 // ---- Connection of an adapter -----------------------------------------------
 
-KEP_STATUS _KepConnectToBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepDisconnectFromBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepOsSpecConnectToNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepOsSpecConnectToLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepOsSpecDisconnectFromNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepOsSpecDisconnectFromLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepConnectToBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepDisconnectFromBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecConnectToNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecConnectToLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecDisconnectFromNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOsSpecDisconnectFromLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
 bool _KepIsBaseDriverAvailable(const KEP_DEVICE_LOCATION *Location);
 
 // ---- Register access (0 / false on failure) -----------------------------------
 
-uint32_t _KepOsSpecReadRegisterViaBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, uint32_t Width);
+[[nodiscard]] uint32_t _KepOsSpecReadRegisterViaBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, uint32_t Width);
 bool _KepOsSpecWriteRegisterViaBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, uint32_t Value,
                                           uint32_t Width);
 uint32_t _KepOsSpecReadRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address);
@@ -112,37 +112,37 @@ bool _KepOsSpecAccessRegisterViaLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter,
 
 // ---- PCI ------------------------------------------------------------------------
 
-KEP_STATUS _KepOsSpecReadPciDeviceFromBaseDriver(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords,
+[[nodiscard]] KEP_STATUS _KepOsSpecReadPciDeviceFromBaseDriver(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords,
                                                  uint32_t Count);
-KEP_STATUS _KepOsSpecReadPciDataFromNativeBaseDriver(const KEP_DEVICE_LOCATION *Location, uint16_t Offset,
+[[nodiscard]] KEP_STATUS _KepOsSpecReadPciDataFromNativeBaseDriver(const KEP_DEVICE_LOCATION *Location, uint16_t Offset,
                                                      uint8_t Count, uint32_t *Dwords);
-KEP_STATUS _KepOsSpecReadPciConfigFromNativeBaseDriver(const KEP_DEVICE_LOCATION *Location, uint32_t Index,
+[[nodiscard]] KEP_STATUS _KepOsSpecReadPciConfigFromNativeBaseDriver(const KEP_DEVICE_LOCATION *Location, uint32_t Index,
                                                        uint32_t *Dword);
-KEP_STATUS _KepOsSpecInvokeBaseDriverInfoMethod(KEP_BASE_DRIVER_INTERFACE *Interface, char *Text, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepOsSpecInvokeBaseDriverInfoMethod(KEP_BASE_DRIVER_INTERFACE *Interface, char *Text, uint32_t Size);
 
 // ---- NVM requests ---------------------------------------------------------------
 
 uint32_t _KepGetNvmTransactionCommandBits(uint32_t Type, uint8_t *OpenFlag);
-KEP_STATUS _KepOsSpecReadNvmViaBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Type, uint32_t Module,
+[[nodiscard]] KEP_STATUS _KepOsSpecReadNvmViaBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Type, uint32_t Module,
                                           uint32_t Offset, void *Data, uint32_t Length);
 // Flags: the 2-bit value for bits 13-12 of the configuration word.
-KEP_STATUS _KepOsSpecWriteNvmViaBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Type, uint32_t Flags,
+[[nodiscard]] KEP_STATUS _KepOsSpecWriteNvmViaBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Type, uint32_t Flags,
                                            uint32_t Module, uint32_t Offset, const void *Data, uint32_t Length);
 // Request: the NVM request record (command, configuration word, offset, length, data).
-KEP_STATUS _KepOsSpecInvokeNvmAccessBaseDriverMethod(KEP_BASE_DRIVER_INTERFACE *Interface, uint64_t DeviceHandle,
+[[nodiscard]] KEP_STATUS _KepOsSpecInvokeNvmAccessBaseDriverMethod(KEP_BASE_DRIVER_INTERFACE *Interface, uint64_t DeviceHandle,
                                                      uint8_t *Request);
-KEP_STATUS _KepOsSpecMapErrnoToStatus(int Errno, KEP_STATUS Default);
+[[nodiscard]] KEP_STATUS _KepOsSpecMapErrnoToStatus(int Errno, KEP_STATUS Default);
 
-KEP_STATUS _KepBaseDriverReadNvm(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Module, uint32_t Offset, void *Data,
+[[nodiscard]] KEP_STATUS _KepBaseDriverReadNvm(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Module, uint32_t Offset, void *Data,
                                  uint32_t Length);
-KEP_STATUS _KepBaseDriverReadEeprom16(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Word, uint16_t *Data);
-KEP_STATUS _KepBaseDriverReadAqDescriptor(KEP_ADAPTER_STRUCTURE *Adapter, uint16_t Opcode, void *Data,
+[[nodiscard]] KEP_STATUS _KepBaseDriverReadEeprom16(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Word, uint16_t *Data);
+[[nodiscard]] KEP_STATUS _KepBaseDriverReadAqDescriptor(KEP_ADAPTER_STRUCTURE *Adapter, uint16_t Opcode, void *Data,
                                           uint32_t Length);
-KEP_STATUS _KepBaseDriverSendAqCommand(KEP_ADAPTER_STRUCTURE *Adapter, uint16_t Opcode, const void *Data,
+[[nodiscard]] KEP_STATUS _KepBaseDriverSendAqCommand(KEP_ADAPTER_STRUCTURE *Adapter, uint16_t Opcode, const void *Data,
                                        uint32_t Length);
-KEP_STATUS _KepBaseDriverWriteEeprom16(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Type, uint32_t Word,
+[[nodiscard]] KEP_STATUS _KepBaseDriverWriteEeprom16(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Type, uint32_t Word,
                                        const uint16_t *Data);
-KEP_STATUS _KepBaseDriverEraseNvmModule(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Module, uint32_t Length);
+[[nodiscard]] KEP_STATUS _KepBaseDriverEraseNvmModule(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Module, uint32_t Length);
 
 // The per-direction open flags of NVM transactions (process-wide; bring-up
 // leaves them alone).

@@ -13,5 +13,5 @@ int _KepOsSpecInvokeBaseDriverCallback(KEP_BASE_DRIVER_INTERFACE *Interface, uin
 
 // Finds the native interface and device handle of a location, logging
 // "Base driver handle not found" on failure.
-KEP_STATUS _KepOsSpecFindNativeTarget(const KEP_DEVICE_LOCATION *Location, KEP_BASE_DRIVER_INTERFACE **Entry,
+[[nodiscard]] KEP_STATUS _KepOsSpecFindNativeTarget(const KEP_DEVICE_LOCATION *Location, KEP_BASE_DRIVER_INTERFACE **Entry,
                                       uint64_t *Handle);

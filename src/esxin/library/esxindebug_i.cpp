@@ -192,7 +192,7 @@ KEP_STATUS KepOpenDebugLogFile(const char *Path)
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (g_debug.SdkLogOn) {
-        _KepCloseSdkLog();
+        (void)_KepCloseSdkLog();
     }
     FILE *stream = KepOpenFile(Path, "a");
     if (stream == nullptr) {
@@ -265,7 +265,8 @@ void _KepApplyDebugEnvironment(void)
         g_debug.SdkMask = mask;
         _KepSetDebugSyslog(true);
     } else {
-        _KepOpenSdkLog();
+        // Without the SDK log file the debug output still reaches the other sinks.
+        (void)_KepOpenSdkLog();
         _KepEnableSdkLog(mask);
     }
     KepDebugPrint(KEP_DEBUG_OS_LAYER, "Debug print enabled by system variable\n");

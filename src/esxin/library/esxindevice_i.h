@@ -14,13 +14,13 @@
 #define KEP_STATUS_RESOURCE_UNAVAILABLE 0xC86A2014u
 
 // The /proc/bus/pci walk, counted like _KepOsSpecReadDeviceLocations.
-KEP_STATUS _KepOsSpecReadDeviceLocationsFromProcFs(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
+[[nodiscard]] KEP_STATUS _KepOsSpecReadDeviceLocationsFromProcFs(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
 // Adds the native drivers' functions to a /proc/bus/pci list: a function
 // both report is listed once, in its /proc place, on the native route.
 void _KepMergeNativeDeviceLocations(std::vector<KEP_DEVICE_LOCATION> *Found, const KEP_DEVICE_LOCATION *Native,
                                     uint32_t Count);
 
 // The first dwords of the configuration space, along the route or from sysfs.
-KEP_STATUS _KepOsSpecReadPciDevice(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords, uint32_t DwordCount);
-KEP_STATUS _KepOsSpecReadPciDeviceFromSysFs(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords,
+[[nodiscard]] KEP_STATUS _KepOsSpecReadPciDevice(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords, uint32_t DwordCount);
+[[nodiscard]] KEP_STATUS _KepOsSpecReadPciDeviceFromSysFs(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords,
                                             uint32_t DwordCount);

@@ -28,7 +28,7 @@ typedef struct {
 
 // The table in ID order and its row count.
 const KEP_BASE_DRIVER_ID_ENTRY *_KepOsSpecGetBaseDriverIdTable(uint32_t *Count);
-KEP_STATUS _KepOsSpecGetBaseDriverId(const char *Name, uint32_t *Id);
+[[nodiscard]] KEP_STATUS _KepOsSpecGetBaseDriverId(const char *Name, uint32_t *Id);
 
 // True when a name read from ESXi may go into a shell command or a path:
 // letters, digits, '_', '-', '.', ':', starting with a letter or digit.
@@ -36,17 +36,17 @@ bool _KepOsSpecIsSafeName(const char *Name);
 
 // ---- Names --------------------------------------------------------------------
 
-KEP_STATUS _KepOsSpecFindInterfaceName(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size);
-KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size);
-KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size);
+[[nodiscard]] KEP_STATUS _KepOsSpecFindInterfaceName(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size);
+[[nodiscard]] KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size);
+[[nodiscard]] KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size);
 
 // ---- Versions -------------------------------------------------------------------
 
-KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, uint32_t Size);
-KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, uint32_t Size);
 
 // ---- Interface up and down -----------------------------------------------------
 
-KEP_STATUS _KepStartBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
-KEP_STATUS _KepStopBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepStartBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepStopBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter);
 bool _KepIsBaseDriverStopped(KEP_ADAPTER_STRUCTURE *Adapter);

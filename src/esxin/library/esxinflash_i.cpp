@@ -101,7 +101,7 @@ bool OwnershipRefused(KEP_STATUS Status) { return Status != KEP_SUCCESS && Statu
 // the firmware can reach the flash.
 KEP_STATUS PauseOwnership(KEP_ADAPTER_HANDLE Handle)
 {
-    KepReleaseFlashOwnership(Handle);
+    (void)KepReleaseFlashOwnership(Handle);
     KepDelayMilliseconds(5);
     KEP_STATUS status = KepAcquireFlashOwnership(Handle, false);
     if (OwnershipRefused(status)) {
@@ -198,7 +198,7 @@ KEP_STATUS _KepTeskBaseDriverReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t O
         return status;
     }
     if (end == Offset) {
-        KepReleaseFlashOwnership(Handle);
+        (void)KepReleaseFlashOwnership(Handle);
         return status;
     }
     uint32_t dwords = 0;
@@ -218,7 +218,7 @@ KEP_STATUS _KepTeskBaseDriverReadFlashData(KEP_ADAPTER_HANDLE Handle, uint32_t O
             }
         }
     }
-    KepReleaseFlashOwnership(Handle);
+    (void)KepReleaseFlashOwnership(Handle);
     return status;
 }
 
@@ -294,6 +294,6 @@ KEP_STATUS _KepBaseDriverVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t, void *
             }
         }
     }
-    KepReleaseFlashOwnership(Handle);
+    (void)KepReleaseFlashOwnership(Handle);
     return status;
 }

@@ -121,7 +121,7 @@ void _KepFreeMemoryNonPagedPci(uint64_t DevicePointer, void *Address)
     }
     for (auto &entry : _KepOsState().NonPaged) {
         if (entry.Used != 0 && entry.Address == AsAddress(Address)) {
-            KepUnmapAddress(Address, 0, 0);
+            (void)KepUnmapAddress(Address, 0, 0);
             _KepMoxDriverFreeDeviceMemory(DevicePointer, entry.DriverAddress, entry.PhysicalAddress, entry.Size);
             entry = KEP_NON_PAGED_ENTRY{};
             return;

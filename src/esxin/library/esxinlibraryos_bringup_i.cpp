@@ -236,7 +236,7 @@ KEP_STATUS KepInitializeOs(void) { return KepInitializeOsEx(0x00000100u); }
 KEP_STATUS KepExitOs(void)
 {
     if (_KepIsSdkLogOpen()) {
-        _KepCloseSdkLog();
+        (void)_KepCloseSdkLog();
     }
     if (_KepIsMoxDriverConnected()) {
         KEP_STATUS status = _KepUnloadMoxDriver();

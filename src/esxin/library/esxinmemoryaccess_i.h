@@ -34,9 +34,9 @@ void _KepOsSpecPrepareFlashRemap(KEP_ADAPTER_STRUCTURE *Adapter);
 
 bool _KepMoxDriverMarkDeviceInUse(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Location,
                                   uint8_t InUse);
-KEP_STATUS _KepMoxDriverRequestMemoryRegions(KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location,
+[[nodiscard]] KEP_STATUS _KepMoxDriverRequestMemoryRegions(KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location,
                                              KEP_DEVICE *Device);
-KEP_STATUS _KepMoxDriverReleaseMemoryRegions(KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location);
+[[nodiscard]] KEP_STATUS _KepMoxDriverReleaseMemoryRegions(KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location);
 // Method 3 (request) or 4 (release) with the device record's BAR list.
-KEP_STATUS _KepDeviceResourceIoctl(uint32_t Method, KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location,
+[[nodiscard]] KEP_STATUS _KepDeviceResourceIoctl(uint32_t Method, KEP_OS_CONTEXT *Context, const KEP_DEVICE_LOCATION *Location,
                                    KEP_DEVICE *Device);

@@ -221,7 +221,7 @@ int _KepGetMoxDriverReferenceCounter(void)
     } else {
         counter = static_cast<int>(KepGetLe32(record.Bytes + 16));
     }
-    _KepOsSpecDisconnectFromMoxDriver(&handle);
+    (void)_KepOsSpecDisconnectFromMoxDriver(&handle);
     return counter;
 }
 
@@ -251,7 +251,7 @@ KEP_STATUS KepGetDriverVersion(char *Text)
         std::memcpy(Text, record.Bytes + 16, 32);
         Text[32] = '\0';
     }
-    _KepOsSpecDisconnectFromMoxDriver(&handle);
+    (void)_KepOsSpecDisconnectFromMoxDriver(&handle);
     return status;
 }
 

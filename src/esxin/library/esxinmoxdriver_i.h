@@ -49,34 +49,34 @@ void _KepGetMoxDriverSignature(vmk_MgmtApiSignature *Signature);
 void _KepMoxMethodInit(KEP_MOX_METHOD *Record, uint64_t Method, uint32_t PayloadSize);
 
 // Connection and invocation.
-KEP_STATUS _KepOsSpecConnectToMoxDriver(vmk_MgmtUserHandle *Handle);
-KEP_STATUS _KepOsSpecDisconnectFromMoxDriver(vmk_MgmtUserHandle *Handle);
-KEP_STATUS _KepOsSpecInvokeMgmtMoxDriverMethod(vmk_MgmtUserHandle *Handle, uint32_t CallbackId,
+[[nodiscard]] KEP_STATUS _KepOsSpecConnectToMoxDriver(vmk_MgmtUserHandle *Handle);
+[[nodiscard]] KEP_STATUS _KepOsSpecDisconnectFromMoxDriver(vmk_MgmtUserHandle *Handle);
+[[nodiscard]] KEP_STATUS _KepOsSpecInvokeMgmtMoxDriverMethod(vmk_MgmtUserHandle *Handle, uint32_t CallbackId,
                                                KEP_MOX_METHOD *Record);
 // Invokes a method on the process-wide connection.
-KEP_STATUS _KepInvokeMoxMethod(uint32_t CallbackId, KEP_MOX_METHOD *Record);
-KEP_STATUS _KepConnectToMoxDriver(void);
-KEP_STATUS _KepDisconnectFromMoxDriver(void);
+[[nodiscard]] KEP_STATUS _KepInvokeMoxMethod(uint32_t CallbackId, KEP_MOX_METHOD *Record);
+[[nodiscard]] KEP_STATUS _KepConnectToMoxDriver(void);
+[[nodiscard]] KEP_STATUS _KepDisconnectFromMoxDriver(void);
 
 // Loading and version.
 bool KepIsMoxDriverLoaded(void);
 bool _KepIsMoxDriverInstalled(void);
-KEP_STATUS _KepLoadMoxDriver(void);
-KEP_STATUS _KepUnloadMoxDriver(void);
-KEP_STATUS _KepReloadMoxDriver(void);
+[[nodiscard]] KEP_STATUS _KepLoadMoxDriver(void);
+[[nodiscard]] KEP_STATUS _KepUnloadMoxDriver(void);
+[[nodiscard]] KEP_STATUS _KepReloadMoxDriver(void);
 int _KepGetMoxDriverReferenceCounter(void);
 bool _KepIsMoxDriverVersionCorrect(void);
 
 // Driver services.
-KEP_STATUS _KepEnableMoxDriverLogs(void);
-KEP_STATUS _KepDisableMoxDriverLogs(void);
+[[nodiscard]] KEP_STATUS _KepEnableMoxDriverLogs(void);
+[[nodiscard]] KEP_STATUS _KepDisableMoxDriverLogs(void);
 // Follows the kernel log's lines of the driver until the command ends; 0.
 int _KepTailKernelLog(void);
 
 // Thin wrappers of callback 16 (memory and driver services). Each returns the
 // payload's result field, whose preset value is what a failed call gives.
-KEP_STATUS _KepMoxMapAddress(uint64_t PhysicalAddress, uint32_t Length, uint64_t *Mapped, uint32_t *ActualLength);
-KEP_STATUS _KepMoxUnmapAddress(uint64_t Mapped, uint64_t PhysicalAddress, uint32_t Length);
+[[nodiscard]] KEP_STATUS _KepMoxMapAddress(uint64_t PhysicalAddress, uint32_t Length, uint64_t *Mapped, uint32_t *ActualLength);
+[[nodiscard]] KEP_STATUS _KepMoxUnmapAddress(uint64_t Mapped, uint64_t PhysicalAddress, uint32_t Length);
 void _KepMoxDelayMicroseconds(uint32_t Microseconds);
 uint64_t _KepMoxGetPhysicalAddress(uint64_t Address);
 uint64_t _KepMoxAllocateNonPaged(uint32_t Size, uint32_t Alignment, uint64_t *PhysicalAddress);
@@ -89,12 +89,12 @@ uint64_t _KepMoxUserToKernelCopy(uint64_t Destination, const void *Source, uint6
 // Thin wrappers of callback 17 (PCI).
 uint16_t _KepMoxGetDeviceCount(void);
 // Count: capacity in (the request asks for at most 255), locations out.
-KEP_STATUS _KepMoxReadDeviceLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
+[[nodiscard]] KEP_STATUS _KepMoxReadDeviceLocations(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
 // Copies the first DwordCount (at most 64) dwords of the configuration space.
-KEP_STATUS _KepMoxReadPciDevice(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords, uint32_t DwordCount);
-KEP_STATUS _KepMoxReadPciConfigDword(const KEP_DEVICE_LOCATION *Location, uint32_t Index, uint32_t *Value);
-KEP_STATUS _KepMoxWritePciConfigDword(const KEP_DEVICE_LOCATION *Location, uint32_t Index, uint32_t Value);
-KEP_STATUS _KepMoxWritePciConfigMasked(const KEP_DEVICE_LOCATION *Location, uint32_t Index, uint8_t Mask,
+[[nodiscard]] KEP_STATUS _KepMoxReadPciDevice(const KEP_DEVICE_LOCATION *Location, uint32_t *Dwords, uint32_t DwordCount);
+[[nodiscard]] KEP_STATUS _KepMoxReadPciConfigDword(const KEP_DEVICE_LOCATION *Location, uint32_t Index, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepMoxWritePciConfigDword(const KEP_DEVICE_LOCATION *Location, uint32_t Index, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepMoxWritePciConfigMasked(const KEP_DEVICE_LOCATION *Location, uint32_t Index, uint8_t Mask,
                                        uint32_t Value);
 
 // Device methods of callback 19 by device pointer.
@@ -107,6 +107,6 @@ uint32_t _KepMoxReadRegister(uint64_t DevicePointer, uint64_t Address, uint32_t 
 uint8_t _KepMoxWriteRegister(uint64_t DevicePointer, uint64_t Address, uint32_t Value, uint32_t Width);
 // Method 3: the device's memory regions (six {kind, address}) and its device
 // pointer. Status is the payload's status field (preset 1).
-KEP_STATUS _KepMoxRequestMemoryRegions(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE_RESOURCE *Regions,
+[[nodiscard]] KEP_STATUS _KepMoxRequestMemoryRegions(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE_RESOURCE *Regions,
                                        uint64_t *DevicePointer);
-KEP_STATUS _KepMoxReleaseMemoryRegions(const KEP_DEVICE_LOCATION *Location, uint64_t DevicePointer);
+[[nodiscard]] KEP_STATUS _KepMoxReleaseMemoryRegions(const KEP_DEVICE_LOCATION *Location, uint64_t DevicePointer);

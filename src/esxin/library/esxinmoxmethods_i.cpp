@@ -84,7 +84,8 @@ KEP_STATUS _KepMoxMapAddress(uint64_t PhysicalAddress, uint32_t Length, uint64_t
     KepPutLe32(record.Bytes + 16, 1);
     KepPutLe64(record.Bytes + 32, PhysicalAddress);
     KepPutLe32(record.Bytes + 40, Length);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
+    // The method answers through the record, zeroed when the call fails.
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
     if (Mapped != nullptr) {
         *Mapped = KepGetLe64(record.Bytes + 24);
     }
@@ -102,7 +103,7 @@ KEP_STATUS _KepMoxUnmapAddress(uint64_t Mapped, uint64_t PhysicalAddress, uint32
     KepPutLe64(record.Bytes + 24, Mapped);
     KepPutLe64(record.Bytes + 32, PhysicalAddress);
     KepPutLe32(record.Bytes + 40, Length);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
     return KepGetLe32(record.Bytes + 16);
 }
 
@@ -111,7 +112,7 @@ void _KepMoxDelayMicroseconds(uint32_t Microseconds)
     KEP_MOX_METHOD record;
     _KepMoxMethodInit(&record, 36, 4);
     KepPutLe32(record.Bytes + 16, Microseconds);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
 }
 
 uint64_t _KepMoxGetPhysicalAddress(uint64_t Address)
@@ -119,7 +120,7 @@ uint64_t _KepMoxGetPhysicalAddress(uint64_t Address)
     KEP_MOX_METHOD record;
     _KepMoxMethodInit(&record, 37, 24);
     KepPutLe64(record.Bytes + 24, Address);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
     return KepGetLe64(record.Bytes + 16);
 }
 
@@ -129,7 +130,7 @@ uint64_t _KepMoxAllocateNonPaged(uint32_t Size, uint32_t Alignment, uint64_t *Ph
     _KepMoxMethodInit(&record, 38, 32);
     KepPutLe32(record.Bytes + 24, Size);
     KepPutLe32(record.Bytes + 28, Alignment);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
     if (PhysicalAddress != nullptr) {
         *PhysicalAddress = KepGetLe64(record.Bytes + 32);
     }
@@ -141,7 +142,7 @@ void _KepMoxFreeNonPaged(uint64_t Address)
     KEP_MOX_METHOD record;
     _KepMoxMethodInit(&record, 39, 16);
     KepPutLe64(record.Bytes + 16, Address);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_MEMORY, &record);
 }
 
 uint64_t _KepMoxKernelMemset(uint64_t Destination, uint32_t Value, uint64_t Length)
@@ -268,7 +269,7 @@ bool _KepMoxDriverIsDeviceInUse(const KEP_DEVICE_LOCATION *Location)
     KEP_MOX_METHOD record;
     _KepMoxMethodInit(&record, 1, 24);
     PutLocation(record, 16, *Location);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
     return record.Bytes[32] != 0;
 }
 
@@ -281,7 +282,7 @@ bool _KepMoxMarkDevice(const KEP_DEVICE_LOCATION *Location, uint8_t InUse)
     _KepMoxMethodInit(&record, 2, 24);
     PutLocation(record, 16, *Location);
     record.Bytes[33] = InUse;
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
     return record.Bytes[32] != 0;
 }
 
@@ -295,7 +296,7 @@ KEP_STATUS _KepMoxRequestMemoryRegions(const KEP_DEVICE_LOCATION *Location, KEP_
     _KepMoxMethodInit(&record, 3, 104);
     KepPutLe32(record.Bytes + 16, 1);
     PutLocation(record, 24, *Location);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
     for (uint32_t i = 0; i < KEP_DEVICE_MAX_RESOURCES; i++) {
         Regions[i].Type = KepGetLe32(record.Bytes + 40 + 12 * i);
         Regions[i].Address = KepGetLe64(record.Bytes + 44 + 12 * i);
@@ -314,7 +315,7 @@ KEP_STATUS _KepMoxReleaseMemoryRegions(const KEP_DEVICE_LOCATION *Location, uint
     KepPutLe32(record.Bytes + 16, KEP_STATUS_CONNECTION_FAILED);
     PutLocation(record, 24, *Location);
     KepPutLe64(record.Bytes + 112, DevicePointer);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
     return KepGetLe32(record.Bytes + 16);
 }
 
@@ -326,7 +327,7 @@ uint64_t _KepMoxDriverAllocateDeviceMemory(uint64_t DevicePointer, uint32_t Size
     KepPutLe64(record.Bytes + 16, DevicePointer);
     KepPutLe32(record.Bytes + 32, Size);
     KepPutLe32(record.Bytes + 36, Alignment);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
     if (PhysicalAddress != nullptr) {
         *PhysicalAddress = KepGetLe64(record.Bytes + 40);
     }
@@ -342,7 +343,7 @@ void _KepMoxDriverFreeDeviceMemory(uint64_t DevicePointer, uint64_t Address, uin
     KepPutLe64(record.Bytes + 24, Address);
     KepPutLe64(record.Bytes + 32, PhysicalAddress);
     KepPutLe32(record.Bytes + 40, Size);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
 }
 
 // Width 1, 2 or 4 selects methods 13-15.
@@ -352,7 +353,7 @@ uint32_t _KepMoxReadRegister(uint64_t DevicePointer, uint64_t Address, uint32_t 
     _KepMoxMethodInit(&record, Width == 1 ? 13 : (Width == 2 ? 14 : 15), 24);
     KepPutLe64(record.Bytes + 24, Address);
     KepPutLe64(record.Bytes + 32, DevicePointer);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
     uint32_t value = KepGetLe32(record.Bytes + 16);
     return Width == 1 ? (value & 0xFF) : (Width == 2 ? (value & 0xFFFF) : value);
 }
@@ -371,6 +372,6 @@ uint8_t _KepMoxWriteRegister(uint64_t DevicePointer, uint64_t Address, uint32_t 
         KepPutLe32(record.Bytes + 32, Value);
     }
     KepPutLe64(record.Bytes + 40, DevicePointer);
-    _KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
+    (void)_KepInvokeMoxMethod(KEP_MOX_CALLBACK_DEVICE, &record);
     return record.Bytes[16];
 }

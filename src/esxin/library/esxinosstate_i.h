@@ -37,7 +37,7 @@ KEP_OS_LAYER_STATE &_KepOsState(void);
 void _KepOsSpecClearState(void);
 
 // Bring-up step of the root check.
-KEP_STATUS _KepOsSpecCheckRootPrivileges(void);
+[[nodiscard]] KEP_STATUS _KepOsSpecCheckRootPrivileges(void);
 
 // Setting and clearing the current own-driver flag.
 void _KepOsSpecSetMoxDriverModeFlag(void);
