@@ -55,14 +55,13 @@ void SyslogOutcome(const Step &S, uint32_t Level, const char *Outcome)
               VUD_LOCATION_ARGS(location), S.Branding);
 }
 
-// The failure of the step's operation. ErrorTextFormat is the format of the
+// The failure of the step's operation (Failure: "<operation> error"). ErrorTextFormat is the format of the
 // second system-log line with the error text of Returned (none for the PHY
 // step). Returns Returned.
-uint32_t Fail(Step &S, const char *Operation, uint32_t Status, uint32_t Returned, const char *ErrorTextFormat,
+uint32_t Fail(Step &S, const char *Failure, uint32_t Status, uint32_t Returned, const char *ErrorTextFormat,
               uint32_t *Mask)
 {
-    VudDebugPrint("%s:%s:%d: %s error [0x%lX]\n", "vud_update", S.Routine, __LINE__, Operation,
-                  static_cast<unsigned long>(Status));
+    KEP_LOG_FAILURE_TEXT(VUD_UPDATE_LOG_TAG, S.Routine, Failure, Status, VudDebugPrint);
     _VudLogModuleOperation(VUD_LOG_ERROR, S.Module, "update", "failed", S.Supported);
     SyslogOutcome(S, VUD_LOG_ERROR, "failed");
     if (ErrorTextFormat != nullptr) {
@@ -122,7 +121,7 @@ uint32_t _VudUpdateFlashModule(VUD_DEVICE *Device, uint32_t *Mask)
     Start(step);
     uint32_t status = _VudUpdateFlash(Device);
     if (!WriteSucceeded(status)) {
-        return Fail(step, "_VudUpdateFlash", status, status, "  %s", Mask);
+        return Fail(step, "_VudUpdateFlash error", status, status, "  %s", Mask);
     }
     char detail[64];
     ETrackLine(detail, sizeof(detail), Device);
@@ -139,7 +138,7 @@ uint32_t _VudUpdateEepromModule(VUD_DEVICE *Device, uint32_t *Mask)
     uint32_t status = _VudUpdateEeprom(Device);
     if (!WriteSucceeded(status)) {
         // Whatever the cause, a failed EEPROM write is a failed module update.
-        return Fail(step, "_VudUpdateEeprom", status, VUD_UPDATE_ERROR, "%s", Mask);
+        return Fail(step, "_VudUpdateEeprom error", status, VUD_UPDATE_ERROR, "%s", Mask);
     }
     char detail[64];
     ETrackLine(detail, sizeof(detail), Device);
@@ -155,7 +154,7 @@ uint32_t _VudUpdatePhyNvmModule(VUD_FUNCTION *Function, uint32_t *Mask)
     Start(step);
     uint32_t status = _VudUpdatePhyNvm(Function);
     if (status != VUD_SUCCESS) {
-        return Fail(step, "_VudUpdatePhyNvm", status, status, nullptr, Mask);
+        return Fail(step, "_VudUpdatePhyNvm error", status, status, nullptr, Mask);
     }
     return Succeed(step, status, nullptr);
 }
@@ -169,7 +168,7 @@ uint32_t _VudUpdateNetlistModule(VUD_DEVICE *Device, uint32_t *Mask)
     Start(step);
     uint32_t status = _VudUpdateNetlist(Device);
     if (status != VUD_SUCCESS) {
-        return Fail(step, "_VudUpdateNetlist", status, status, "%s", Mask);
+        return Fail(step, "_VudUpdateNetlist error", status, status, "%s", Mask);
     }
     char detail[96];
     FourPartVersion(detail, sizeof(detail), Device->Netlist.DeviceVersion.Words, Device->Netlist.EntryVersion.Words);
@@ -185,7 +184,7 @@ uint32_t _VudUpdateIdeepromModule(VUD_DEVICE *Device, uint32_t *Mask)
     Start(step);
     uint32_t status = _VudUpdateIdeeprom(Device);
     if (status != VUD_SUCCESS) {
-        return Fail(step, "_VudUpdateIdeeprom", status, status, "%s", Mask);
+        return Fail(step, "_VudUpdateIdeeprom error", status, status, "%s", Mask);
     }
     char detail[96];
     FourPartVersion(detail, sizeof(detail), Device->Ideeprom.DeviceVersion, Device->Ideeprom.ImageVersion);
@@ -201,7 +200,7 @@ uint32_t _VudUpdateRoModule(VUD_DEVICE *Device, uint32_t *Mask)
     Start(step);
     uint32_t status = _VudUpdateRoTrailer(Device);
     if (status != VUD_SUCCESS) {
-        return Fail(step, "_VudUpdateRoTrailer", status, status, "%s", Mask);
+        return Fail(step, "_VudUpdateRoTrailer error", status, status, "%s", Mask);
     }
     char detail[32];
     std::snprintf(detail, sizeof(detail), "  Updated to 0x%X", Device->Ro.ImageVersion[0]);

@@ -5,6 +5,7 @@
 
 #include "vud_log.h"
 
-#define VUD_UPDATE_LOG_ERROR(callee, status)                                                        \
-    VudDebugPrint("%s:%s:%d: %s [0x%lX]\n", "vud_update", __func__, __LINE__, callee " error",    \
-                  (unsigned long)(status))
+#define VUD_UPDATE_LOG_TAG "vud_update"
+
+#define VUD_UPDATE_LOG_ERROR(callee, status) KEP_LOG_FAILURE(VUD_UPDATE_LOG_TAG, callee, status, VudDebugPrint)
+
