@@ -284,17 +284,11 @@ uint32_t VudUpdateDevices(VUD_LIST *DeviceList)
         return VudStatusToErrorCode(VUD_INVALID_PARAMETER, VUD_UPDATE_ERROR);
     }
     uint32_t runStatus = VUD_SUCCESS;
-    for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
-        VUD_DEVICE *device = nullptr;
-        uint32_t status = VudGetDeviceStruct(node, VUD_FLAG_SELECTED, &device);
-        if (status != VUD_SUCCESS) {
-            VUD_UPDATE_LOG_ERROR("VudGetDeviceStruct", status);
-            runStatus = status;
-            break;
-        }
-        if (device != nullptr) {
-            DevicePassOver(device, &runStatus);
-        }
+    uint32_t status = VudForEachSelectedDevice(DeviceList, VUD_INVENTORY_ERROR,
+                                               [&](VUD_DEVICE *Device) { DevicePassOver(Device, &runStatus); });
+    if (status != VUD_SUCCESS) {
+        VUD_UPDATE_LOG_ERROR("VudGetDeviceStruct", status);
+        runStatus = status;
     }
     return VudStatusToErrorCode(runStatus, VUD_UPDATE_ERROR);
 }
