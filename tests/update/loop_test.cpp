@@ -208,3 +208,77 @@ TEST(UpdateLoop, EmptyAndMissingLists)
 }
 
 }  // namespace
+
+namespace {
+
+using namespace updatetest;
+
+// A two-port adapter; its ports share one PHY record unless a test gives
+// the second port its own.
+const char kTwoPorts[] =
+    "[host]\nsysname = VMkernel\nuid = 0\n"
+    "\n[adapter port0]\nfamily = 40g\nlocation = 0000:18:00.0\ndevice = 0x1572\ndriver = dorvn\n"
+    "\n[adapter port1]\nfamily = 40g\nlocation = 0000:18:00.1\ndevice = 0x1572\ndriver = dorvn\n"
+    "\n[adapter other]\nfamily = 100g\nlocation = 0000:5e:00.0\ndevice = 0x1592\ndriver = sivon\nsubsystem = "
+    "0x0002\n";
+
+class TwoPortTest : public UpdateLoopTest {
+protected:
+    TwoPortTest() : UpdateLoopTest(kTwoPorts) {}
+    void SetUp() override
+    {
+        UpdateLoopTest::SetUp();
+        ASSERT_EQ(2u, VudListGetSize(&Device(0)->FunctionList));
+        first_ = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetHead(&Device(0)->FunctionList)));
+        second_ = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetTail(&Device(0)->FunctionList)));
+        ASSERT_NE(0u, second_->Flags & VUD_FLAG_SELECTED);
+        shared_ = second_->Phy;
+        second_->Phy = &own_;
+    }
+    void TearDown() override
+    {
+        second_->Phy = shared_;
+        UpdateLoopTest::TearDown();
+    }
+
+    VUD_FUNCTION *first_ = nullptr;
+    VUD_FUNCTION *second_ = nullptr;
+    VUD_PHY *shared_ = nullptr;
+    VUD_PHY own_ = {};
+};
+
+const char kPortZero[] = "[00:024:00:00]: 40 Gigabit Ethernet Controller Z35 (1572)\n";
+const char kPortOne[] = "[00:024:00:01]: 40 Gigabit Ethernet Controller Z35 (1572)\n";
+
+// Both ports have a PHY NVM image waiting: the second pass runs the
+// sequence again with only its own PHY NVM in the mask.
+TEST_F(TwoPortTest, SecondPortRunsAgainForItsOwnPhy)
+{
+    NvmPending(0);
+    first_->Phy->Action = {VUD_ACTION_UPDATE_REQUIRED, 0, 0};
+    own_.Action = {VUD_ACTION_UPDATE_REQUIRED, 0, 0};
+    EXPECT_EQ(0u, VudUpdateDevices(&devices_));
+    const Plan &plan = g_plans[Device(0)];
+    ASSERT_EQ(2u, plan.Sequences);
+    EXPECT_EQ(VUD_MODULE_NVM | VUD_MODULE_PHY_NVM, plan.Masks[0]);
+    EXPECT_EQ(VUD_MODULE_PHY_NVM, plan.Masks[1]);
+    EXPECT_EQ(1u, plan.FlashWrites);
+    EXPECT_EQ(2u, plan.PhyWrites);
+    EXPECT_EQ(std::string("Update\n") + kPortZero +
+                  "\tFlash update started.\n\tFlash update successful.\n  Updated from 80001000 to 80002000\n"
+                  "\tPHY NVM update started.\n\tPHY NVM update successful.\n" +
+                  kPortOne + "\tPHY NVM update started.\n\tPHY NVM update successful.\n" +
+                  "\tDevice update successful.\n" + kSecondLine,
+              Log());
+}
+
+// The second port has nothing of its own: one pass for the device.
+TEST_F(TwoPortTest, SecondPortWithoutPendingPhyIsPassedOver)
+{
+    NvmPending(0);
+    EXPECT_EQ(0u, VudUpdateDevices(&devices_));
+    EXPECT_EQ(1u, g_plans[Device(0)].Sequences);
+    EXPECT_EQ(std::string::npos, Log().find(kPortOne));
+}
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "../vud/vud_test_support.h"
 #include "device_priv_i.h"
@@ -36,6 +37,8 @@ struct Plan {
     uint32_t FlashWrites = 0;
     uint32_t Sequences = 0;
     uint32_t Completions = 0;
+    std::vector<uint32_t> Masks;  // the mask each sequence was given
+    uint32_t PhyWrites = 0;
 };
 
 inline std::map<VUD_DEVICE *, Plan> g_plans;
@@ -82,14 +85,27 @@ void Module(uint32_t Bit, VUD_MODULE_ACTION &Action, const char *Name, uint32_t 
     }
 }
 
-inline uint32_t TestSequence(VUD_DEVICE *Device, VUD_FUNCTION *, uint32_t *Mask, bool *Failed)
+inline bool TestPhyNvmSupported(VUD_DEVICE *) { return true; }
+
+inline uint32_t TestUpdatePhyNvm(VUD_FUNCTION *Function)
+{
+    g_plans[Function->Device].PhyWrites++;
+    return VUD_SUCCESS;
+}
+
+inline uint32_t TestSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *Mask, bool *Failed)
 {
     g_plans[Device].Sequences++;
+    g_plans[Device].Masks.push_back(*Mask);
     uint32_t last = VUD_SUCCESS;
     Module(VUD_MODULE_NVM, Device->Nvm.Action, "Flash", Mask, Failed, &last,
            [&] { return _VudUpdateFlashModule(Device, Mask); });
     Module(VUD_MODULE_EEPROM, Device->Eeprom.Action, "EEPROM", Mask, Failed, &last,
            [&] { return _VudUpdateEepromModule(Device, Mask); });
+    if (Function->Phy != nullptr) {
+        Module(VUD_MODULE_PHY_NVM, Function->Phy->Action, "PHY NVM", Mask, Failed, &last,
+               [&] { return _VudUpdatePhyNvmModule(Function, Mask); });
+    }
     return last;
 }
 
@@ -100,6 +116,8 @@ inline void InstallTestFamily(VUD_DEVICE *Device)
     Device->Tdi.VudFuncUpdateFlash = TestUpdateFlash;
     Device->Tdi.VudFuncIsFlashSupported = TestFlashSupported;
     Device->Tdi.VudFuncCompleteModuleUpdate = TestComplete;
+    Device->Tdi.VudFuncIsPhyNvmSupported = TestPhyNvmSupported;
+    Device->Tdi.VudFuncUpdatePhyNvm = TestUpdatePhyNvm;
 }
 
 inline uint32_t g_recoveryMode = 0;
@@ -112,7 +130,7 @@ inline KEP_STATUS RecoveryModeAnswer(KEP_ADAPTER_HANDLE, uint32_t *Mode)
 
 class UpdateLoopTest : public DeviceHostTest {
 protected:
-    UpdateLoopTest() : DeviceHostTest(kTwoAdapters) {}
+    explicit UpdateLoopTest(const char *Host = kTwoAdapters) : DeviceHostTest(Host) {}
 
     void SetUp() override
     {
