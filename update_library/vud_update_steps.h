@@ -23,11 +23,6 @@
 void _VudIsPhyUpdatePending(VUD_FUNCTION *Function, bool *Pending);
 // Clears the directory, then backs the device up when the run asks for it.
 [[nodiscard]] uint32_t _VudBackupSequence(VUD_DEVICE *Device, uint32_t Mask, char BackupDirectory[VUD_PATH_SIZE]);
-// The report mode of the XML report: 0 after an inventory, 1 after an update.
-#define VUD_REPORT_MODE_INVENTORY 0u
-#define VUD_REPORT_MODE_UPDATE 1u
-void _VudSetReportMode(uint32_t Mode);
-uint32_t _VudGetReportMode(void);
 
 // ---- Outcome queries ------------------------------------------------------------
 

@@ -3,6 +3,7 @@
 // the user sees (the log), the module states, the status the loop returns
 // and the exit code and message the front end builds from them.
 #include "update_fixture.h"
+#include "vud_inventory.h"
 #include "vud_reset.h"
 
 namespace {
@@ -203,8 +204,11 @@ TEST(UpdateLoop, EmptyAndMissingLists)
     vudtest::LogCapture log;
     EXPECT_EQ(0u, VudUpdateDevices(&empty));
     EXPECT_EQ("Update\n", log.Text());
-    EXPECT_EQ(1u, _VudGetReportMode());
+    EXPECT_EQ(VUD_REPORT_MODE_UPDATE, _VudGetReportMode());
     EXPECT_EQ(6u, VudUpdateDevices(nullptr));
+    // The inventory puts the report back into its inventory mode.
+    EXPECT_EQ(0u, _VudInventoryDevicesPreUpdate(&empty));
+    EXPECT_EQ(VUD_REPORT_MODE_INVENTORY, _VudGetReportMode());
 }
 
 }  // namespace
