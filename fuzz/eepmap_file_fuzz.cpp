@@ -1,16 +1,8 @@
-// Fuzz target of the EEPROM map file reader.
-#include "fuzz_input_file.h"
-#include "vud_eepmap_file.h"
+// libFuzzer target: the EEPROM map file reader, read from memory.
+#include "text_file_inputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-    fuzzinput::InputFile input(Data, Size);
-    if (!input.Ok()) {
-        return 0;
-    }
-    VUD_LIST list;
-    VudListInitialize(&list);
-    (void)_VudReadNvmMapFile(input.Path(), &list);
-    _VudFreeNvmMapList(&list);
+    VudExerciseEepmapInput(Data, Size);
     return 0;
 }

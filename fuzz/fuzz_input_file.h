@@ -1,6 +1,9 @@
-// The temporary file a fuzz target writes each input to before a reader
-// reads it: a private directory per input, removed with the file after the
-// read (libFuzzer leaves without running exit handlers).
+// The one file a fuzz target that reads by path writes each input to: a
+// private directory made on the first input and removed at exit, holding one
+// file that every input replaces, so that an input costs one write and not
+// a directory made and removed. The directory lives in memory (/dev/shm)
+// where there is one; each input gets a new file rather than a truncated
+// one, which some file systems flush to disk on close.
 #pragma once
 
 #include <cstddef>
@@ -12,40 +15,59 @@
 
 namespace fuzzinput {
 
-class InputFile {
-public:
-    InputFile(const uint8_t *Data, size_t Size)
-    {
-        char pattern[] = "/tmp/kep_fuzzXXXXXX";
-        if (mkdtemp(pattern) == nullptr) {
-            return;
+// A new private directory, in /dev/shm when it can be made there, else in
+// /tmp; empty when neither works.
+inline std::string ScratchDirectory()
+{
+    for (const char *base : {"/dev/shm", "/tmp"}) {
+        std::string pattern = std::string(base) + "/kep_fuzzXXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) {
+            return pattern;
         }
-        directory_ = pattern;
-        path_ = directory_ + "/input";
-        FILE *file = std::fopen(path_.c_str(), "wb");
-        if (file == nullptr) {
-            return;
-        }
-        written_ = Size == 0 || std::fwrite(Data, 1, Size, file) == Size;
-        written_ = std::fclose(file) == 0 && written_;
     }
-    ~InputFile()
+    return std::string();
+}
+
+class ScratchFile {
+public:
+    // The file named Name in the process's scratch directory.
+    explicit ScratchFile(const char *Name)
+    {
+        std::string directory = ScratchDirectory();
+        if (!directory.empty()) {
+            directory_ = directory;
+            path_ = directory_ + "/" + Name;
+        }
+    }
+    ~ScratchFile()
     {
         if (!directory_.empty()) {
             std::remove(path_.c_str());
             rmdir(directory_.c_str());
         }
     }
-    InputFile(const InputFile &) = delete;
-    InputFile &operator=(const InputFile &) = delete;
+    ScratchFile(const ScratchFile &) = delete;
+    ScratchFile &operator=(const ScratchFile &) = delete;
 
-    bool Ok() const { return written_; }
+    // Replaces the file's bytes with the input; false when it cannot.
+    bool Write(const uint8_t *Data, size_t Size)
+    {
+        if (path_.empty()) {
+            return false;
+        }
+        std::remove(path_.c_str());
+        FILE *file = std::fopen(path_.c_str(), "wb");
+        if (file == nullptr) {
+            return false;
+        }
+        bool written = Size == 0 || std::fwrite(Data, 1, Size, file) == Size;
+        return std::fclose(file) == 0 && written;
+    }
     const char *Path() const { return path_.c_str(); }
 
 private:
     std::string directory_;
     std::string path_;
-    bool written_ = false;
 };
 
 }  // namespace fuzzinput

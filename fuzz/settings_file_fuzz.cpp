@@ -1,15 +1,8 @@
-// Fuzz target of the NVM settings file reader.
-#include "fuzz_input_file.h"
-#include "vud_settings_file.h"
+// libFuzzer target: the NVM settings file reader, read from memory.
+#include "text_file_inputs.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *Data, size_t Size)
 {
-    fuzzinput::InputFile input(Data, Size);
-    if (!input.Ok()) {
-        return 0;
-    }
-    VUD_LIST *list = nullptr;
-    (void)_VudReadNvmSettingsFile(input.Path(), &list);
-    _VudFreeNvmSettingsList(list);
+    VudExerciseSettingsInput(Data, Size);
     return 0;
 }

@@ -33,14 +33,7 @@ void LoadRegisters(SimDevice *device)
     if (!SimReadFile(SimDeviceStateFile(*device->adapter, "registers.txt"), &text)) {
         return;
     }
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        unsigned offset = 0, value = 0;
-        if (std::sscanf(line.c_str(), "%x = %x", &offset, &value) == 2) {
-            device->registers[offset] = value;
-        }
-    }
+    SimParseRegisters(text, &device->registers);
 }
 
 bool SaveRegisters(SimDevice *device)
@@ -63,6 +56,18 @@ bool RegisterReadFails(const SimDevice *device, uint32_t offset)
     return fault == "all" || std::strtoul(fault.c_str(), nullptr, 0) == offset;
 }
 } // namespace
+
+void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *registers)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned offset = 0, value = 0;
+        if (std::sscanf(line.c_str(), "%x = %x", &offset, &value) == 2) {
+            (*registers)[offset] = value;
+        }
+    }
+}
 
 SimDevice *SimDeviceOf(const SimAdapter &adapter)
 {

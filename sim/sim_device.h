@@ -47,6 +47,9 @@ bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 // The stored register file, without the family model.
 uint32_t SimDeviceStoredRegister(SimDevice *device, uint32_t offset);
 bool SimDeviceStoreRegister(SimDevice *device, uint32_t offset, uint32_t value);
+// Adds the "0xOFFSET = 0xVALUE" lines of a registers.txt text to registers;
+// other lines are skipped.
+void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *registers);
 
 // NVM image bytes (the whole image is adapter.nvmSize bytes); false when the
 // range leaves the image.

@@ -1,6 +1,8 @@
 // Shell commands of the simulated host: scripted answers, never a real shell.
+#include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 #include "kep_platform.h"
 #include "sim_control.h"
@@ -71,7 +73,12 @@ int KepPlatRunCommand(const char *command)
 }
 
 namespace {
-std::map<FILE *, int> g_openStatus;
+// An open command's output (the stream reads it in place) and wait status.
+struct OpenCommand {
+    std::string output;
+    int status;
+};
+std::map<FILE *, std::unique_ptr<OpenCommand>> g_open;
 }
 
 FILE *KepPlatOpenCommand(const char *command)
@@ -80,24 +87,24 @@ FILE *KepPlatOpenCommand(const char *command)
         return nullptr;
     }
     Answer answer = Lookup(command);
-    FILE *stream = tmpfile();
+    auto open = std::make_unique<OpenCommand>(OpenCommand{answer.output, (answer.exitStatus & 0xFF) << 8});
+    // The stream reads the output from memory: no file per command.
+    FILE *stream = fmemopen(open->output.data(), open->output.size(), "r");
     if (stream == nullptr) {
         return nullptr;
     }
-    fwrite(answer.output.data(), 1, answer.output.size(), stream);
-    rewind(stream);
-    g_openStatus[stream] = (answer.exitStatus & 0xFF) << 8;
+    g_open[stream] = std::move(open);
     return stream;
 }
 
 int KepPlatCloseCommand(FILE *stream)
 {
-    auto found = g_openStatus.find(stream);
-    if (stream == nullptr || found == g_openStatus.end()) {
+    auto found = g_open.find(stream);
+    if (stream == nullptr || found == g_open.end()) {
         return -1;
     }
-    int status = found->second;
-    g_openStatus.erase(found);
+    int status = found->second->status;
     fclose(stream);
+    g_open.erase(found);
     return status;
 }

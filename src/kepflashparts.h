@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "kepadapter.h"
 #include "kepstatus.h"
@@ -75,5 +76,8 @@ void KepDisableExternalFlashTable(void);
 // lines; otherwise fills at most *Count entries. *Count receives the number
 // of good lines read.
 [[nodiscard]] KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count);
+// The same pass over an open stream (left open), which the loader uses after
+// opening the file; the fuzz target feeds it from memory.
+[[nodiscard]] KEP_STATUS _KepReadExternalFlashTable(FILE *stream, KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count);
 // The external table in force (null when none) and its entry count.
 const KEP_EXTERNAL_FLASH_PART *_KepGetExternalFlashTable(uint32_t *Count);

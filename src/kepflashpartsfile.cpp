@@ -85,24 +85,17 @@ KEP_STATUS ScanLine(const char *text, const char *format, uint32_t lineNumber, S
 }
 } // namespace
 
-KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count)
+KEP_STATUS _KepReadExternalFlashTable(FILE *stream, KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count)
 {
-    if (Count == nullptr) {
+    if (stream == nullptr || Count == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     uint32_t capacity = *Count;
-    FILE *stream = KepOpenFile(kFlashPartFile, "rt");
-    if (stream == nullptr) {
-        KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "The file can not be open\n");
-        *Count = 0;
-        return 0xC86A1012u;
-    }
     char format[100] = {};
     if (KepPrintStringFormattedSafe(format, sizeof format, "%s%d%s", "%x, %u, %u, %u, %",
                                     static_cast<int>(KEP_EXTERNAL_FLASH_PART_NAME_SIZE - 1),
                                     "[^,], %u, %x, %x, %x, %x, %x, %x, %u") < 0) {
         KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "Error: Incorrect status of the KepPrintStringFormatted function\n,");
-        KepCloseFile(stream);
         *Count = 0;
         return 0xC86A1011u;
     }
@@ -134,7 +127,22 @@ KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t
         }
         goodLines++;
     }
-    KepCloseFile(stream);
     *Count = goodLines;
+    return status;
+}
+
+KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t *Count)
+{
+    if (Count == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    FILE *stream = KepOpenFile(kFlashPartFile, "rt");
+    if (stream == nullptr) {
+        KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "The file can not be open\n");
+        *Count = 0;
+        return 0xC86A1012u;
+    }
+    KEP_STATUS status = _KepReadExternalFlashTable(stream, Entries, Count);
+    KepCloseFile(stream);
     return status;
 }

@@ -43,31 +43,41 @@ uint32_t _VudGetConfigVersion(FILE *File)
     return status;
 }
 
-uint32_t _VudReadConfigFileText(const char *Path, VUD_LIST *ConfigList)
+uint32_t _VudReadConfigStream(FILE *File, VUD_LIST *ConfigList)
 {
-    if (Path == nullptr || ConfigList == nullptr) {
+    if (File == nullptr || ConfigList == nullptr) {
         return VUD_CONFIG_FILE_ERROR;
     }
     _VudClearMarkupFlags(g_configTopTable);
-    FILE *file = KepOpenFile(Path, "r");
-    if (file == nullptr) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't open config file '%s'.\n", Path);
-        return VUD_CONFIG_FILE_ERROR;
-    }
-    uint32_t status = _VudGetConfigVersion(file);
+    uint32_t status = _VudGetConfigVersion(File);
     if (status != 0) {
         VudLogMessage(VUD_LOG_ERROR,
                       "Cannot parse CONFIG VERSION parameter due to the mistakes in configuration file.\n");
         status = VUD_CONFIG_FILE_ERROR;
     } else {
         _VudClearMarkupFlags(g_configTopTable);
-        if (_VudParseMarkupFile(file, g_configTopTable, VUD_MARKUP_MODE_CONFIG) != 0) {
+        if (_VudParseMarkupFile(File, g_configTopTable, VUD_MARKUP_MODE_CONFIG) != 0) {
             status = VUD_CONFIG_FILE_ERROR;
         } else {
             (void)VudListAppendList(ConfigList, &g_configCollected);
             VudDumpConfigList(ConfigList);
         }
     }
+    ResetPass();
+    return status;
+}
+
+uint32_t _VudReadConfigFileText(const char *Path, VUD_LIST *ConfigList)
+{
+    if (Path == nullptr || ConfigList == nullptr) {
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    FILE *file = KepOpenFile(Path, "r");
+    if (file == nullptr) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open config file '%s'.\n", Path);
+        return VUD_CONFIG_FILE_ERROR;
+    }
+    uint32_t status = _VudReadConfigStream(file, ConfigList);
     if (KepCloseFile(file) != 0) {
         VudLogMessage(VUD_LOG_ERROR, "Can't close log file.\n");
         if (status == 0) {
@@ -75,7 +85,6 @@ uint32_t _VudReadConfigFileText(const char *Path, VUD_LIST *ConfigList)
         }
         status = VUD_CONFIG_FILE_ERROR;
     }
-    ResetPass();
     return status;
 }
 

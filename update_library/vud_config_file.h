@@ -151,6 +151,9 @@ typedef struct {
 // VUD_CONFIG_DEVICE records. 0, or 2 (configuration file error) after the
 // failing line's own message; the list stays empty on failure.
 [[nodiscard]] uint32_t _VudReadConfigFileText(const char *Path, VUD_LIST *ConfigList);
+// The same reading over an open stream (left open), which the file reader
+// uses after opening the file; the fuzz target feeds it from memory.
+[[nodiscard]] uint32_t _VudReadConfigStream(FILE *File, VUD_LIST *ConfigList);
 
 // The version pass over an open configuration file; leaves it rewound. 0 or
 // the failing status.

@@ -232,28 +232,25 @@ uint32_t _VudGetNvmMapVersion(FILE *File, void *TableCopy)
                                     VUD_NVMMAP_FILE_ERROR);
 }
 
-uint32_t _VudReadNvmMapFile(const char *Path, VUD_LIST *List)
+uint32_t _VudReadNvmMapStream(FILE *File, VUD_LIST *List)
 {
     _VudFreeNvmMapList(&g_items);
-    FILE *file = Path == nullptr ? nullptr : KepOpenFile(Path, "r");
-    if (file == nullptr) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't open NVM map file '%s'.\n", Path == nullptr ? "" : Path);
+    if (File == nullptr) {
         return VUD_NVMMAP_FILE_ERROR;
     }
     auto *top = static_cast<VUD_MARKUP *>(KEP_ALLOCATE(sizeof(g_top)));
     if (top == nullptr) {
-        KepCloseFile(file);
         return VUD_OUT_OF_MEMORY;
     }
     std::memcpy(top, g_top, sizeof(g_top));
-    uint32_t status = _VudGetNvmMapVersion(file, top);
+    uint32_t status = _VudGetNvmMapVersion(File, top);
     if (status != 0) {
         VudLogMessage(VUD_LOG_ERROR,
                       "Cannot parse EEPROM VERSION parameter due to the mistakes in EEPROM map file.\n");
         status = VUD_NVMMAP_FILE_ERROR;
     } else {
         _VudClearMarkupFlags(top);
-        if (_VudParseMarkupFile(file, top, VUD_MARKUP_MODE_NVM_MAP) != 0) {
+        if (_VudParseMarkupFile(File, top, VUD_MARKUP_MODE_NVM_MAP) != 0) {
             status = VUD_NVMMAP_FILE_ERROR;
         }
         VudDumpNvmMapList(&g_items);
@@ -264,6 +261,18 @@ uint32_t _VudReadNvmMapFile(const char *Path, VUD_LIST *List)
         _VudFreeNvmMapList(&g_items);
     }
     KEP_FREE(top);
+    return status;
+}
+
+uint32_t _VudReadNvmMapFile(const char *Path, VUD_LIST *List)
+{
+    _VudFreeNvmMapList(&g_items);
+    FILE *file = Path == nullptr ? nullptr : KepOpenFile(Path, "r");
+    if (file == nullptr) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open NVM map file '%s'.\n", Path == nullptr ? "" : Path);
+        return VUD_NVMMAP_FILE_ERROR;
+    }
+    uint32_t status = _VudReadNvmMapStream(file, List);
     if (KepCloseFile(file) != 0) {
         VudLogMessage(VUD_LOG_ERROR, "Can't close log file.\n");
         status = VUD_NVMMAP_FILE_ERROR;

@@ -92,6 +92,9 @@ static_assert(sizeof(void *) != 8 || sizeof(VUD_NVMMAP_NVM_BODY) == 48, "the NVM
 // the parse failed part way; with null the items are freed. 0; 12 for an
 // unopenable, unversioned or malformed file; 103 when memory runs out.
 [[nodiscard]] uint32_t _VudReadNvmMapFile(const char *Path, VUD_LIST *List);
+// The same parse over an open stream (left open), which the file reader
+// uses after opening the file; the fuzz target feeds it from memory.
+[[nodiscard]] uint32_t _VudReadNvmMapStream(FILE *File, VUD_LIST *List);
 // The version pass over an open file with the private copy of the top table.
 [[nodiscard]] uint32_t _VudGetNvmMapVersion(FILE *File, void *TableCopy);
 // Frees the value text of every VPD item, then the items.

@@ -227,31 +227,40 @@ uint32_t _VudGetMessagesVersion(FILE *File)
     return 0;
 }
 
+uint32_t _VudReadMessagesStream(FILE *File, VUD_CUSTOM_STATUS_MESSAGES *StatusRecord,
+                                VUD_CUSTOM_ERROR_MESSAGES *ErrorRecord)
+{
+    if (File == nullptr || StatusRecord == nullptr || ErrorRecord == nullptr) {
+        return VUD_CUSTOM_MESSAGES_ERROR;
+    }
+    ClearScratch();
+    _VudClearMarkupFlags(gMessagesTop);
+    uint32_t status = _VudGetMessagesVersion(File);
+    if (status != 0) {
+        VudLogMessage(VUD_LOG_ERROR,
+                      "Cannot parse MESSAGES VERSION parameter due to a mistake in messages file.\n");
+        status = VUD_CUSTOM_MESSAGES_ERROR;
+    } else if (_VudParseMarkupFile(File, gMessagesTop, VUD_MARKUP_MODE_MESSAGES) != 0) {
+        status = VUD_CUSTOM_MESSAGES_ERROR;
+    } else {
+        *StatusRecord = gStatusScratch;
+        *ErrorRecord = gErrorScratch;
+    }
+    return status;
+}
+
 uint32_t _VudReadMessageFileText(const char *FileName, VUD_CUSTOM_STATUS_MESSAGES *StatusRecord,
                                  VUD_CUSTOM_ERROR_MESSAGES *ErrorRecord)
 {
     if (FileName == nullptr || StatusRecord == nullptr || ErrorRecord == nullptr) {
         return VUD_CUSTOM_MESSAGES_ERROR;
     }
-    ClearScratch();
-    _VudClearMarkupFlags(gMessagesTop);
-
     FILE *file = KepOpenFile(FileName, "r");
     if (file == nullptr) {
         VudLogMessage(VUD_LOG_ERROR, "Can't open config file '%s'.\n", FileName);
         return VUD_CUSTOM_MESSAGES_ERROR;
     }
-    uint32_t status = _VudGetMessagesVersion(file);
-    if (status != 0) {
-        VudLogMessage(VUD_LOG_ERROR,
-                      "Cannot parse MESSAGES VERSION parameter due to a mistake in messages file.\n");
-        status = VUD_CUSTOM_MESSAGES_ERROR;
-    } else if (_VudParseMarkupFile(file, gMessagesTop, VUD_MARKUP_MODE_MESSAGES) != 0) {
-        status = VUD_CUSTOM_MESSAGES_ERROR;
-    } else {
-        *StatusRecord = gStatusScratch;
-        *ErrorRecord = gErrorScratch;
-    }
+    uint32_t status = _VudReadMessagesStream(file, StatusRecord, ErrorRecord);
     if (KepCloseFile(file) != 0) {
         VudLogMessage(VUD_LOG_ERROR, "Can't close log file.\n");
         status = VUD_CUSTOM_MESSAGES_ERROR;

@@ -29,6 +29,10 @@
 // Reads FileName into the two records (both passes). 0 or 27.
 [[nodiscard]] uint32_t _VudReadMessageFileText(const char *FileName, VUD_CUSTOM_STATUS_MESSAGES *StatusRecord,
                                  VUD_CUSTOM_ERROR_MESSAGES *ErrorRecord);
+// The same two passes over an open stream (left open), which the file
+// reader uses after opening the file; the fuzz target feeds it from memory.
+[[nodiscard]] uint32_t _VudReadMessagesStream(FILE *File, VUD_CUSTOM_STATUS_MESSAGES *StatusRecord,
+                                              VUD_CUSTOM_ERROR_MESSAGES *ErrorRecord);
 
 // Version pass over an open messages file; leaves it rewound. 0 or 27.
 [[nodiscard]] uint32_t _VudGetMessagesVersion(FILE *File);

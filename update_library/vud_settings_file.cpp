@@ -110,6 +110,32 @@ uint32_t _VudGetNvmSettingsVersion(FILE *File, void *TableCopy)
                                     VUD_FILE_ACCESS_FAILED);
 }
 
+uint32_t _VudReadNvmSettingsStream(FILE *File, VUD_LIST **List)
+{
+    if (File == nullptr || List == nullptr || *List != nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    _VudFreeNvmSettingsList(&g_settings);
+    auto *top = static_cast<VUD_MARKUP *>(KEP_ALLOCATE(sizeof(g_top)));
+    if (top == nullptr) {
+        return VUD_OUT_OF_MEMORY;
+    }
+    std::memcpy(top, g_top, sizeof(g_top));
+    uint32_t status = _VudGetNvmSettingsVersion(File, top);
+    if (status != 0) {
+        VudDebugPrint("Cannot parse EEPROM VERSION parameter due to the mistakes in NVM settings file.\n");
+    } else {
+        _VudClearMarkupFlags(top);
+        if (_VudParseMarkupFile(File, top, VUD_MARKUP_MODE_NVM_MAP) != 0) {
+            status = VUD_MARKUP_SYNTAX_ERROR;
+        }
+        *List = &g_settings;
+        VudDumpNvmSettingsList(&g_settings);
+    }
+    KEP_FREE(top);
+    return status;
+}
+
 uint32_t _VudReadNvmSettingsFile(const char *Path, VUD_LIST **List)
 {
     if (Path == nullptr || List == nullptr || *List != nullptr) {
@@ -121,24 +147,7 @@ uint32_t _VudReadNvmSettingsFile(const char *Path, VUD_LIST **List)
         VudLogMessage(VUD_LOG_ERROR, "Can't open NVM settings file '%s'.\n", Path);
         return VUD_FILE_ACCESS_FAILED;
     }
-    auto *top = static_cast<VUD_MARKUP *>(KEP_ALLOCATE(sizeof(g_top)));
-    if (top == nullptr) {
-        KepCloseFile(file);
-        return VUD_OUT_OF_MEMORY;
-    }
-    std::memcpy(top, g_top, sizeof(g_top));
-    uint32_t status = _VudGetNvmSettingsVersion(file, top);
-    if (status != 0) {
-        VudDebugPrint("Cannot parse EEPROM VERSION parameter due to the mistakes in NVM settings file.\n");
-    } else {
-        _VudClearMarkupFlags(top);
-        if (_VudParseMarkupFile(file, top, VUD_MARKUP_MODE_NVM_MAP) != 0) {
-            status = VUD_MARKUP_SYNTAX_ERROR;
-        }
-        *List = &g_settings;
-        VudDumpNvmSettingsList(&g_settings);
-    }
-    KEP_FREE(top);
+    uint32_t status = _VudReadNvmSettingsStream(file, List);
     if (KepCloseFile(file) != 0) {
         VudLogMessage(VUD_LOG_ERROR, "Can't close NVM settings file.\n");
         status = VUD_FILE_ACCESS_FAILED;

@@ -42,6 +42,9 @@ typedef struct {
 // valid version line; a failing line's status (such as 43) in the version
 // pass; 131 when the second pass fails.
 [[nodiscard]] uint32_t _VudReadNvmSettingsFile(const char *Path, VUD_LIST **List);
+// The same parse over an open stream (left open), which the file reader
+// uses after opening the file; the fuzz target feeds it from memory.
+[[nodiscard]] uint32_t _VudReadNvmSettingsStream(FILE *File, VUD_LIST **List);
 [[nodiscard]] uint32_t _VudGetNvmSettingsVersion(FILE *File, void *TableCopy);
 // Frees every item's values, then the items; nothing for a null list.
 void _VudFreeNvmSettingsList(VUD_LIST *List);

@@ -1,11 +1,15 @@
 // The fuzz targets' seed corpora for the regular tests: the files of
-// fuzz/corpus/<name>/ in name order, and a file's bytes.
+// fuzz/corpus/<name>/ in name order, a file's bytes, and a walk that hands
+// every file of a corpus to a reader.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <vector>
 
@@ -28,6 +32,19 @@ inline std::vector<std::filesystem::path> CorpusFiles(const char *Name)
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+// Hands each file of fuzz/corpus/<name>/ with its bytes to Read, under a
+// trace naming the file; a corpus without files fails the test.
+inline void ForEachInput(const char *Name,
+                         const std::function<void(const std::filesystem::path &, const std::vector<uint8_t> &)> &Read)
+{
+    std::vector<std::filesystem::path> files = CorpusFiles(Name);
+    EXPECT_FALSE(files.empty()) << Name;
+    for (const auto &file : files) {
+        SCOPED_TRACE(file.string());
+        Read(file, ReadFile(file));
+    }
 }
 
 }  // namespace corpusfiles
