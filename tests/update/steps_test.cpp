@@ -3,6 +3,8 @@
 // prints, and how a failure rewrites the sequence's mask.
 #include "update_fixture.h"
 
+#include <vector>
+
 #include "kepregister.h"
 #include "vud_file.h"
 #include "vud_reset.h"
@@ -163,6 +165,47 @@ TEST_F(StepTest, IdEepromVerificationSkippedWithTheOption)
     EXPECT_NE(0u, _VudUpdateIdeeprom(First()));
     EXPECT_EQ(std::string::npos, Log().find("verification"));
     VudClearFlag(VUD_RUN_SKIP_VERIFY);
+}
+
+}  // namespace
+
+namespace {
+
+const char kJ23Host[] = "[host]\nsysname = VMkernel\nuid = 0\n"
+                        "\n[adapter port0]\nfamily = 10g\nlocation = 0000:af:00.0\ndevice = 0x10FB\ndriver = teskn\n";
+
+class KeptOptionRomTest : public DeviceHostTest {
+protected:
+    KeptOptionRomTest() : DeviceHostTest(kJ23Host) {}
+};
+
+std::vector<uint32_t> g_progress;
+void Record(uint32_t Percent) { g_progress.push_back(Percent); }
+
+// With the option ROM kept, an adapter whose flash the option ROM shares is
+// not compared: the bar jumps to 100 and nothing of the device is read.
+TEST_F(KeptOptionRomTest, FlashVerificationIsSkipped)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    ASSERT_EQ(0u, VudInitializeDevices(&devices_));
+    ASSERT_NE(nullptr, _VudGetDeviceAdapterHandle(Device(0)));
+    uint8_t bytes[16] = {0x5A};
+    VUD_IMAGE_HANDLE image = {};
+    image.Kind = VUD_IMAGE_KIND_NVM;
+    image.Data = bytes;
+    image.DataSize = sizeof(bytes);
+    for (bool option : {true, false}) {
+        SCOPED_TRACE(option);
+        g_progress.clear();
+        if (option) {
+            VudSetFlag(VUD_RUN_KEEP_OROM);
+        } else {
+            Device(0)->Orom.Skip = 1;
+        }
+        EXPECT_EQ(0u, _VudVerifyFlash(Device(0), nullptr, 0, Record, image));
+        EXPECT_EQ((std::vector<uint32_t>{0, 100}), g_progress);
+        VudClearFlag(VUD_RUN_KEEP_OROM);
+    }
 }
 
 }  // namespace
