@@ -177,8 +177,8 @@ bool FunctionPass(DevicePass &Pass, VUD_FUNCTION *Function, uint32_t *RunStatus)
     return true;
 }
 
-// The pass of one device over its functions; false when the function list
-// could not be walked.
+// The pass of one device over its functions, ending with the device's
+// outcome line.
 void DevicePassOver(VUD_DEVICE *Device, uint32_t *RunStatus)
 {
     DevicePass pass = {};

@@ -61,7 +61,7 @@ void LogDeviceLine(VUD_DEVICE *Device, const char *Format, const char *Text = nu
                   static_cast<int>(KepLocationFunction(location)), Text);
 }
 
-// Sets Out to whether some selected device of the list passes Test; the
+// Sets Out to whether some device of the list passes Test; the
 // first one that does is named in the debug line.
 uint32_t FindDevice(VUD_LIST *DeviceList, bool (*Test)(VUD_DEVICE *), const char *Line, bool *Out)
 {
