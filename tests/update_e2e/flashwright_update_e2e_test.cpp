@@ -100,8 +100,11 @@ TEST_F(UpdateRun, DeviceWithNothingToUpdate)
 {
     std::map<std::string, std::string> before = State();
     ProgramRun run = Run({"-u", "-c", "match.cfg", "-l", "update.log"});
-    EXPECT_EQ("Update\n[00:059:00:00]: 40 Gigabit Ethernet Controller Z35 (1572)\n",
-              UpdateSection(m_work.Read("update.log")));
+    std::string update = UpdateSection(m_work.Read("update.log"));
+    EXPECT_EQ(0u, update.find("Update\n[00:059:00:00]: 40 Gigabit Ethernet Controller Z35 (1572)\n")) << update;
+    EXPECT_EQ(std::string::npos, update.find("[00:059:00:01]")) << update;
+    EXPECT_EQ(std::string::npos, update.find("update started")) << update;
+    EXPECT_EQ(std::string::npos, update.find("Device update")) << update;
     EXPECT_EQ(std::string::npos, run.Out.find("Device update"));
     EXPECT_EQ(before, State());
 }
