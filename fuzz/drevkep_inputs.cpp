@@ -167,7 +167,7 @@ void DrevExerciseDeviceInput(WyxFakeAdapter *Fake, const uint8_t *Data, size_t S
     Fake->Calls.clear();
     Fake->RegisterWrites.clear();
     Fake->FeatureWrites.clear();
-    _DrevResetForTest();
+    DrevResetLayerStateForTest();
     DREV_ADAPTER adapter = {};
     if (DrevInitAdapter(Fake->Handle(), &adapter) == DREV_SUCCESS) {
         ReadEverything(&adapter);
@@ -175,5 +175,5 @@ void DrevExerciseDeviceInput(WyxFakeAdapter *Fake, const uint8_t *Data, size_t S
         ReadEverything(&adapter);
     }
     DrevReleaseAdapter(&adapter);
-    _DrevResetForTest();
+    DrevResetLayerStateForTest();
 }

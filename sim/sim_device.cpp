@@ -3,16 +3,43 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <memory>
 #include <sstream>
 #include <unistd.h>
 
 #include "sim_device.h"
+#include "sim_device_state.h"
 #include "sim_family.h"
 #include "sim_spi_flash.h"
 
 namespace {
-std::map<std::string, std::unique_ptr<SimDevice>> g_devices;
+SimDevice *CreateDevice(const SimAdapter &adapter)
+{
+    auto *device = new SimDevice();
+    device->adapter = &adapter;
+    device->state = SimDeviceStateCreate(device);
+    return device;
+}
+
+void ReleaseDevice(SimDevice *device)
+{
+    SimDeviceStateRelease(device->state);
+    delete device;
+}
+
+// The devices of the current host by adapter name; those left at the end of
+// the process are released with the table.
+struct DeviceTable {
+    std::map<std::string, SimDevice *> devices;
+    void Clear()
+    {
+        for (auto &[name, device] : devices) {
+            ReleaseDevice(device);
+        }
+        devices.clear();
+    }
+    ~DeviceTable() { Clear(); }
+};
+DeviceTable g_devices;
 
 // Reads or writes a byte range of a state file in place.
 bool AccessFile(const std::string &path, bool write, uint32_t offset, uint8_t *data, uint32_t length)
@@ -71,12 +98,12 @@ void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *re
 
 SimDevice *SimDeviceOf(const SimAdapter &adapter)
 {
-    auto &slot = g_devices[adapter.name];
-    if (!slot) {
-        slot = std::make_unique<SimDevice>();
+    SimDevice *&slot = g_devices.devices[adapter.name];
+    if (slot == nullptr) {
+        slot = CreateDevice(adapter);
     }
     slot->adapter = &adapter;
-    return slot.get();
+    return slot;
 }
 
 const SimAdapter *SimDeviceFindByHandle(const std::string &driver, uint64_t handle)
@@ -89,7 +116,7 @@ const SimAdapter *SimDeviceFindByHandle(const std::string &driver, uint64_t hand
     return nullptr;
 }
 
-void SimDeviceReset(void) { g_devices.clear(); }
+void SimDeviceReset(void) { g_devices.Clear(); }
 
 std::string SimDeviceStateFile(const SimAdapter &adapter, const char *name)
 {

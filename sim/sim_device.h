@@ -6,12 +6,11 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <string>
 
 #include "sim_host.h"
 
-struct SimFlashChip;
+struct SimDeviceState;
 
 #define SIM_CONFIG_SPACE_SIZE 4096u
 
@@ -24,10 +23,11 @@ struct SimDevice {
     uint64_t reconfiguringAnswers = 0; // answers given under the nvm_reconfiguring fault
     uint64_t busyAnswers = 0;          // answers given under the nvm_busy fault
     uint64_t nvmWrites = 0;            // NVM write requests seen (nvm_write_fail_chunk fault)
-    std::shared_ptr<SimFlashChip> flash; // serial flash and flash-software controller (sim_flash.h)
+    SimDeviceState *state = nullptr;   // the models' and the family's state (sim_device_state.h)
 };
 
-// The device of an adapter of the current host (created on first use).
+// The device of an adapter of the current host (created on first use, with
+// its state; released with every other device by SimDeviceReset).
 SimDevice *SimDeviceOf(const SimAdapter &adapter);
 // The adapter whose driver is `driver` and whose native device handle is
 // `handle`, or null.

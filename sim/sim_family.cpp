@@ -5,10 +5,10 @@
 
 namespace {
 const SimFamilyModel kFamilies[] = {
-    {"1g", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"10g", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"40g", nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"100g", nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"1g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"10g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"40g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"100g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "sim_device.h"
+#include "sim_device_state.h"
 
 struct SimFamilyModel {
     const char *family; // "1g", "10g", "40g", "100g"
@@ -24,6 +25,12 @@ struct SimFamilyModel {
     // event of an opcode (0xE00 read). 0 or a negative errno.
     int32_t (*adminCommand)(SimDevice *device, uint16_t opcode, uint8_t *data, uint32_t *length);
     int32_t (*adminRead)(SimDevice *device, uint16_t opcode, bool event, uint8_t *data, uint32_t *length);
+    // Creator and release routine of the family emulator's own per-device
+    // record (the device's state->family, sim_device_state.h): made with the
+    // device, released with it (when the host may already be unloaded). Null
+    // when the family keeps no state.
+    void *(*createState)(SimDevice *device);
+    void (*releaseState)(void *state);
 };
 
 // The model of a family, or null.

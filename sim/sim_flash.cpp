@@ -12,9 +12,10 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 
 #include "kepbytes.h"
+#include "sim_device.h"
+#include "sim_device_state.h"
 #include "sim_host.h"
 
 namespace {
@@ -24,7 +25,11 @@ constexpr uint32_t kCycle2 = 0x2AAA;
 
 enum class Mode { Read, Identify, ProgramOne, ProgramPage };
 
-struct Chip {
+} // namespace
+
+// The part of one adapter: its ID, its contents (written through to
+// flash.bin) and the command cycles seen so far.
+struct SimParallelFlash {
     std::string contentsPath;
     uint16_t id = 0;
     std::string contents;
@@ -33,7 +38,8 @@ struct Chip {
     Mode mode = Mode::Read;
 };
 
-std::map<std::string, Chip> g_chips; // by "<host directory>/<adapter>"
+namespace {
+using Chip = SimParallelFlash;
 
 std::string StateFile(const std::string &adapter, const char *name)
 {
@@ -52,14 +58,13 @@ const SimAdapter *FindAdapter(const std::string &name)
 
 bool PageProgrammed(uint16_t id) { return id == 0x1F35 || id == 0x1FBA || id == 0x1FDC || id == 0xBF3D; }
 
-// The chip of an adapter, loaded from the host on first use; null when the
-// adapter has no flash part.
+// The chip of an adapter, loaded from the host on first use into the
+// device's state; null when the adapter has no flash part.
 Chip *ChipOf(const SimAdapter &adapter)
 {
-    const std::string key = SimHostCurrent().directory + "/" + adapter.name;
-    auto found = g_chips.find(key);
-    if (found != g_chips.end()) {
-        return &found->second;
+    Chip *&slot = SimDeviceOf(adapter)->state->parallelFlash;
+    if (slot != nullptr) {
+        return slot;
     }
     std::string part;
     std::string contents;
@@ -67,11 +72,11 @@ Chip *ChipOf(const SimAdapter &adapter)
         !SimReadFile(StateFile(adapter.name, "flash.bin"), &contents)) {
         return nullptr;
     }
-    Chip chip;
-    chip.contentsPath = StateFile(adapter.name, "flash.bin");
-    chip.id = static_cast<uint16_t>(std::strtoul(part.c_str(), nullptr, 0));
-    chip.contents = contents;
-    return &g_chips.emplace(key, chip).first->second;
+    slot = new Chip();
+    slot->contentsPath = StateFile(adapter.name, "flash.bin");
+    slot->id = static_cast<uint16_t>(std::strtoul(part.c_str(), nullptr, 0));
+    slot->contents = contents;
+    return slot;
 }
 
 // Writes one changed byte through to the host, without following links.
@@ -220,7 +225,16 @@ bool SimFlashSetContents(const std::string &adapter, const std::string &contents
     return true;
 }
 
-void SimFlashReset(void) { g_chips.clear(); }
+void SimFlashReset(void)
+{
+    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
+        SimParallelFlash *&slot = SimDeviceOf(adapter)->state->parallelFlash;
+        SimParallelFlashRelease(slot);
+        slot = nullptr;
+    }
+}
+
+void SimParallelFlashRelease(SimParallelFlash *flash) { delete flash; }
 
 bool SimFlashServeRegisterMethod(uint64_t method, uint8_t *record)
 {

@@ -18,8 +18,13 @@ bool SimFlashAttachParallel(const std::string &adapter, uint16_t flashId, uint32
 std::string SimFlashContents(const std::string &adapter);
 // Replaces the contents (same size); false when the adapter has no part.
 bool SimFlashSetContents(const std::string &adapter, const std::string &contents);
-// Drops the per-process command state of every part.
+// Drops the per-process command state of every part of the current host
+// (the contents are read again from the host on next use).
 void SimFlashReset(void);
+// The part's record in its device's state (sim_device_state.h): released
+// with the device.
+struct SimParallelFlash;
+void SimParallelFlashRelease(SimParallelFlash *flash);
 
 // The register methods of the own driver's device callback: 13-15 read,
 // 19-21 write a byte, word or dword at a mapped address. True when the

@@ -9,7 +9,6 @@
 #include "sim_drivers.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
-#include "sim_phy.h"
 #include "sim_ini.h"
 
 namespace {
@@ -239,7 +238,6 @@ void SimHostReload(void)
     g_host = SimHost();
     SimShellHostReset();
     SimDeviceReset();
-    SimPhyReset();
     SimMgmtReset();
     SimLegacyReset();
     SimMoxReset();

@@ -5,15 +5,13 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
 #include "sim_device.h"
+#include "sim_device_state.h"
 #include "sim_phy.h"
 
 namespace {
-std::map<std::string, std::unique_ptr<SimPhy>> g_phys;
-
 constexpr uint32_t kCortinaEepromBytes = 0x10000;
 constexpr uint32_t kQebEepromBytes = 0x20000;
 
@@ -68,12 +66,12 @@ SimPhy *SimPhyOf(const SimAdapter &adapter)
     if (adapter.externalPhy.empty()) {
         return nullptr;
     }
-    auto &slot = g_phys[adapter.name];
-    if (!slot) {
-        slot = std::make_unique<SimPhy>();
+    SimPhy *&phy = SimDeviceOf(adapter)->state->phy;
+    if (phy == nullptr) {
+        phy = new SimPhy();
     }
-    slot->adapter = &adapter;
-    return slot.get();
+    phy->adapter = &adapter;
+    return phy;
 }
 
 SimPhy *SimPhyFind(const std::string &adapterName)
@@ -86,14 +84,15 @@ SimPhy *SimPhyFind(const std::string &adapterName)
     return nullptr;
 }
 
-void SimPhyReset(void)
+void SimPhyRelease(SimPhy *phy)
 {
-    for (auto &[name, phy] : g_phys) {
-        if (phy->nvmDescriptor >= 0) {
-            close(phy->nvmDescriptor);
-        }
+    if (phy == nullptr) {
+        return;
     }
-    g_phys.clear();
+    if (phy->nvmDescriptor >= 0) {
+        close(phy->nvmDescriptor);
+    }
+    delete phy;
 }
 
 uint16_t SimPhyStored(const SimPhy *phy, uint32_t device, uint32_t reg)

@@ -28,7 +28,8 @@ struct SimPhyNvr {
     uint32_t cursor = 0;         // flash address of the next data byte
 };
 
-// Per-process state of one adapter's PHY, dropped when the host is reloaded.
+// Per-process state of one adapter's PHY, kept in its device's state and
+// released with it when the host is reloaded.
 struct SimPhy {
     const SimAdapter *adapter = nullptr;
     std::map<uint32_t, uint16_t> registers; // (device << 16 | register) -> value
@@ -39,11 +40,13 @@ struct SimPhy {
     uint32_t nvmSize = 0;
 };
 
-// The PHY of an adapter of the current host, or null when it has none.
+// The PHY of an adapter of the current host, or null when it has none
+// (made on first use).
 SimPhy *SimPhyOf(const SimAdapter &adapter);
 // The PHY of the adapter with that name on the current host, or null.
 SimPhy *SimPhyFind(const std::string &adapterName);
-void SimPhyReset(void);
+// Closes the PHY's NVM file and frees it (the device state's release).
+void SimPhyRelease(SimPhy *phy);
 
 // MDIO clause-45 access at an MDIO address; false when no PHY answers there
 // (a read then gives 0xFFFF).

@@ -39,8 +39,10 @@ struct SimFlashChip {
     uint32_t flswReadData = 0xFFFFFFFFu;
 };
 
-// The chip of a device with a flash, or null.
+// The chip of a device with a flash, or null; made on first use in the
+// device's state and released with it.
 SimFlashChip *SimFlashChipOf(SimDevice *device);
+void SimFlashChipRelease(SimFlashChip *chip);
 
 // Flash bytes (ranges beyond the flash read 0xFF and are not written).
 void SimFlashReadBytes(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "sim_device_state.h"
 #include "sim_spi_flash_i.h"
 
 namespace {
@@ -101,21 +102,24 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
 
 SimFlashChip *SimFlashChipOf(SimDevice *device)
 {
-    if (device->flash) {
-        return device->flash.get();
+    SimFlashChip *&chip = device->state->serialFlash;
+    if (chip != nullptr) {
+        return chip;
     }
     SimFlashLayout layout;
     if (!SimFlashLayoutOf(*device->adapter, &layout)) {
         return nullptr;
     }
-    device->flash = std::make_shared<SimFlashChip>();
-    device->flash->layout = layout;
-    return device->flash.get();
+    chip = new SimFlashChip();
+    chip->layout = layout;
+    return chip;
 }
+
+void SimFlashChipRelease(SimFlashChip *chip) { delete chip; }
 
 void SimFlashReadBytes(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length)
 {
-    const SimFlashLayout &layout = device->flash->layout;
+    const SimFlashLayout &layout = SimFlashChipOf(device)->layout;
     std::fill(data, data + length, 0xFF);
     if (offset < layout.size) {
         uint32_t inside = std::min(length, layout.size - offset);
@@ -125,7 +129,7 @@ void SimFlashReadBytes(SimDevice *device, uint32_t offset, uint8_t *data, uint32
 
 void SimFlashProgramBytes(SimDevice *device, uint32_t offset, const uint8_t *data, uint32_t length)
 {
-    const SimFlashLayout &layout = device->flash->layout;
+    const SimFlashLayout &layout = SimFlashChipOf(device)->layout;
     if (offset >= layout.size) {
         return;
     }
@@ -140,7 +144,7 @@ void SimFlashProgramBytes(SimDevice *device, uint32_t offset, const uint8_t *dat
 
 void SimFlashEraseRange(SimDevice *device, uint32_t offset, uint32_t length)
 {
-    const SimFlashLayout &layout = device->flash->layout;
+    const SimFlashLayout &layout = SimFlashChipOf(device)->layout;
     if (offset >= layout.size) {
         return;
     }

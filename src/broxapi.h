@@ -255,7 +255,7 @@ BROX_ADAPTER_LIST BroxInitializeVirtualAdapters(BROX_ADAPTER_NODE *Node, uint32_
 // ---- Test support -------------------------------------------------------------------
 
 // Clears the ID filter and the multi-adapter table as in a new process.
-void _BroxResetAdapterListStateForTest(void);
+void BroxResetLayerStateForTest(void);
 // Puts a stand-in in front of the access layer's KepInitializeAdapter for
 // the opens of this library (null restores the access layer's own).
 typedef KEP_STATUS (*BROX_KEP_INITIALIZE_ADAPTER)(KEP_DEVICE_LOCATION Location, void *Device,

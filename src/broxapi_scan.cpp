@@ -219,7 +219,7 @@ BROX_ADAPTER_NODE *BroxAddDeviceLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVI
     return _BroxListNodeImage(List, image.get());
 }
 
-void _BroxResetAdapterListStateForTest(void)
+void BroxResetLayerStateForTest(void)
 {
     (void)BroxClearAdapterIdFilter();
     (void)BroxClearMultipleAdapterTable();

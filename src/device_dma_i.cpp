@@ -57,7 +57,7 @@ void _KepFreeDeviceDmaMemory(KEP_ADAPTER_HANDLE Handle, void *Address, const cha
     _KepOsSpecFreeDeviceDmaMemory(record, Address);
 }
 
-void _KepResetDeviceDmaTraceForTest(void) { g_lastAllocationLine = 0; }
+void _KepResetDeviceDmaTraceStateForTest(void) { g_lastAllocationLine = 0; }
 
 KEP_STATUS KepInitializeInterrupts(KEP_ADAPTER_HANDLE Handle)
 {

@@ -89,7 +89,7 @@ uint32_t _KepGetAdapterHandleCountForTest(void)
     return count;
 }
 
-void _KepResetAdapterHandleTableForTest(void)
+void _KepResetAdapterHandleTableStateForTest(void)
 {
     for (KEP_ADAPTER_STRUCTURE *entry : g_handles) {
         if (entry != nullptr) {

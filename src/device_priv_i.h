@@ -35,4 +35,4 @@ void _KepClearAdapterFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter);
 // Test support: the number of entries in use, and a table emptied as in a
 // new process (records still held are freed).
 uint32_t _KepGetAdapterHandleCountForTest(void);
-void _KepResetAdapterHandleTableForTest(void);
+void _KepResetAdapterHandleTableStateForTest(void);

@@ -217,4 +217,4 @@ bool DrevIsBelow4095(uint32_t Value);
 bool DrevIsIn5To60(uint32_t Value);
 
 // Test support: forgets the iSCSI record cache.
-void _DrevResetForTest(void);
+void DrevResetLayerStateForTest(void);

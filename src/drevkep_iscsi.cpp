@@ -73,7 +73,7 @@ void _DrevDropRecordCache(const DREV_ADAPTER *Adapter)
     }
 }
 
-void _DrevResetForTest(void) { _DrevDropRecordCache(nullptr); }
+void DrevResetLayerStateForTest(void) { _DrevDropRecordCache(nullptr); }
 
 uint32_t DrevFindIscsiBlock(const DREV_ADAPTER *Adapter, bool *Present, uint16_t *Pointer, uint16_t *Length)
 {

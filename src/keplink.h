@@ -27,7 +27,7 @@ int32_t KepRegisterLinkModeName(int32_t Code, const char *Name);
 // The registered name of a code, or null.
 const char *KepGetLinkModeName(int32_t Code);
 // Test support: the registry emptied as in a new process.
-void _KepResetLinkModeRegistryForTest(void);
+void _KepResetLinkModeRegistryStateForTest(void);
 
 [[nodiscard]] KEP_STATUS KepResetLink(KEP_ADAPTER_HANDLE Handle, void *First, void *Second);
 [[nodiscard]] KEP_STATUS KepGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State);

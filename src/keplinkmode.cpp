@@ -44,7 +44,7 @@ const char *KepGetLinkModeName(int32_t Code)
     return nullptr;
 }
 
-void _KepResetLinkModeRegistryForTest(void)
+void _KepResetLinkModeRegistryStateForTest(void)
 {
     for (LinkModeEntry &entry : g_linkModes) {
         entry = LinkModeEntry{};

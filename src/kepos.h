@@ -182,4 +182,9 @@ const char *KepGetBannerYear(void);
 
 // Test support: puts the debug output and OS-service state back to the
 // state of a new process (closes open logs, clears masks, caches and timers).
-void KepResetOsServicesForTest(void);
+void _KepResetOsServicesStateForTest(void);
+// Test support: puts all of the access layer's process-wide state back to
+// the state of a new process: the adapter handle table (records still in it
+// are freed), the base-driver channel, the OS layer, the OS services, and
+// the link-mode, status, DMA-trace and configuration-space registries.
+void KepResetLayerStateForTest(void);

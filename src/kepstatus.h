@@ -49,7 +49,7 @@ const char *KepGetStatusCodeTextOrEmpty(KEP_STATUS Status);
 
 // Test support: drops every run-time registration and restores the
 // pre-filled prefix.
-void KepResetStatusRegistryForTest(void);
+void _KepResetStatusRegistryStateForTest(void);
 
 // Test support: the status and text of registry entry Index; false when the
 // entry is free or Index is outside the registry.

@@ -78,7 +78,7 @@ void _KepFreeDeviceDmaMemory(KEP_ADAPTER_HANDLE Handle, void *Address, const cha
     _KepAllocateDeviceDmaMemory((Handle), (Bytes), (Alignment), (Physical), __FILE__, __LINE__)
 #define KepFreeDeviceDmaMemory(Handle, Address) _KepFreeDeviceDmaMemory((Handle), (Address), __FILE__, __LINE__)
 // Test support: forgets the source line of the last allocation trace.
-void _KepResetDeviceDmaTraceForTest(void);
+void _KepResetDeviceDmaTraceStateForTest(void);
 
 [[nodiscard]] KEP_STATUS KepInitializeInterrupts(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS KepUninitializeInterrupts(KEP_ADAPTER_HANDLE Handle);

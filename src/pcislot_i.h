@@ -53,7 +53,7 @@ int32_t KepFindStorageForConfigSpace(KEP_DEVICE_LOCATION Location, uint8_t *IsNe
 // Empties the slot-path list.
 void _KepClearSlotPath(void);
 // Empties the store and the slot-path list (tests).
-void _KepClearConfigSpaceStoreForTest(void);
+void _KepResetConfigSpaceStoreStateForTest(void);
 uint32_t _KepGetSlotPathCountForTest(void);
 
 [[nodiscard]] KEP_STATUS KepAlignMaxPayloadSize(KEP_DEVICE_LOCATION Location);

@@ -143,7 +143,7 @@ KEP_STATUS _KepRestoreConfigSpace(KEP_DEVICE_LOCATION Location)
     return status;
 }
 
-void _KepClearConfigSpaceStoreForTest(void)
+void _KepResetConfigSpaceStoreStateForTest(void)
 {
     std::memset(g_store, 0, sizeof(g_store));
     _KepClearSlotPath();

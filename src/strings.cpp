@@ -109,7 +109,7 @@ bool KepGetStatusRegistryEntryForTest(uint32_t Index, KEP_STATUS *Status, const 
     return true;
 }
 
-void KepResetStatusRegistryForTest(void)
+void _KepResetStatusRegistryStateForTest(void)
 {
     gStatusRegistry = MakeInitialRegistry();
 }

@@ -28,7 +28,7 @@ void SetVPDAlignment(uint32_t Enabled) { VpdAlignment = (Enabled & 0xFFu) != 0; 
 
 bool GetVPDAlignment(void) { return VpdAlignment; }
 
-void ResetVPDLibraryForTest(void)
+void _WyxResetVpdStateForTest(void)
 {
     VpdAlignment = true;
     VpdTraceRoutine = nullptr;

@@ -119,4 +119,4 @@ uint16_t GetVPDWords(VPD_IMAGE *Image, uint16_t **Words, uint32_t *WordCount);
 
 // Test support: puts the alignment switch and the trace routine back to their
 // start values.
-void ResetVPDLibraryForTest(void);
+void _WyxResetVpdStateForTest(void);

@@ -26,7 +26,7 @@ void VudSetBaseDriverModeAllowed(uint8_t Allowed) { g_baseDriverModeAllowed = Al
 
 uint8_t VudIsBaseDriverModeAllowed(void) { return g_baseDriverModeAllowed; }
 
-void _VudResetRunFlagsForTest(void)
+void _VudResetRunFlagsStateForTest(void)
 {
     g_runFlags = 0;
     g_baseDriverModeAllowed = 1;

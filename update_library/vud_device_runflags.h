@@ -37,4 +37,4 @@ void VudSetBaseDriverModeAllowed(uint8_t Allowed);
 uint8_t VudIsBaseDriverModeAllowed(void);
 
 // Test support: run flags clear, base-driver mode allowed.
-void _VudResetRunFlagsForTest(void);
+void _VudResetRunFlagsStateForTest(void);

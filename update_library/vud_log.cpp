@@ -331,13 +331,13 @@ void VudTimedPrint(const char *Format, ...)
     VudLogMessage(VUD_LOG_INFO, "%s%s", prefix, message);
 }
 
-void VudResetLogStateForTest(void)
+void _VudResetLogStateForTest(void)
 {
     if (g_log.Stream != nullptr && g_log.Stream != stdout) {
         std::fclose(g_log.Stream);
     }
     g_log = LogState();
-    _VudResetProgressForTest();
+    _VudResetProgressStateForTest();
 }
 
 void VudSetDebugMaskForTest(uint32_t Mask) { g_log.DebugMask = Mask; }

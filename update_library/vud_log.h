@@ -70,7 +70,7 @@ void _VudSplitElapsedTime(uint64_t Elapsed, uint32_t *Hours, uint32_t *Minutes, 
 
 // Test support: the state of a new process (no log stream, empty prefixes,
 // mask 0, range 0..100, system-log sink closed).
-void VudResetLogStateForTest(void);
+void _VudResetLogStateForTest(void);
 // Test support: sets the debug mask as VUD_DEBUGLOG would.
 void VudSetDebugMaskForTest(uint32_t Mask);
 
@@ -79,4 +79,4 @@ void VudSetDebugMaskForTest(uint32_t Mask);
 
 // Shared between the log and the progress indicators.
 void _VudSpinnerStep(void);
-void _VudResetProgressForTest(void);
+void _VudResetProgressStateForTest(void);

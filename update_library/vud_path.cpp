@@ -224,7 +224,7 @@ uint32_t _VudHexTextToByte(const char *Text, uint8_t *Byte)
     return 0;
 }
 
-void _VudResetArchivePathForTest(void)
+void _VudResetArchivePathStateForTest(void)
 {
     g_archivePath[0] = '\0';
     g_archivePathCut = false;

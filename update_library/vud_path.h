@@ -27,4 +27,4 @@ bool _VudIsDecimalDigits(const char *Text, uint16_t Length);
 [[nodiscard]] uint32_t _VudHexTextToByte(const char *Text, uint8_t *Byte);
 
 // Test support: empties the working directory.
-void _VudResetArchivePathForTest(void);
+void _VudResetArchivePathStateForTest(void);

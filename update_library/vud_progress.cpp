@@ -104,4 +104,4 @@ void VudSetProgressRange(uint32_t Start, uint32_t End)
     }
 }
 
-void _VudResetProgressForTest(void) { g_progress = ProgressState(); }
+void _VudResetProgressStateForTest(void) { g_progress = ProgressState(); }

@@ -389,4 +389,4 @@ const QEL_SCREEN_CELL *_QelOsGetScreenImage(void) { return &g_Console.Image[0][0
 
 uint32_t _QelOsGetScreenRows(void) { return g_Console.Rows; }
 
-void _QelOsResetConsoleForTest(void) { g_Console = ConsoleState{}; }
+void QelResetLayerStateForTest(void) { g_Console = ConsoleState{}; }

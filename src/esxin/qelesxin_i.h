@@ -22,7 +22,7 @@ const QEL_SCREEN_CELL *_QelOsGetScreenImage(void);
 // Rows of the console (0 until it is initialized).
 uint32_t _QelOsGetScreenRows(void);
 // Test support: the console state of a new process.
-void _QelOsResetConsoleForTest(void);
+void QelResetLayerStateForTest(void);
 
 // ---- Interrupt hook -----------------------------------------------------------
 

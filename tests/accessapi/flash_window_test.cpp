@@ -54,7 +54,7 @@ protected:
     {
         host_ = std::make_unique<TempSimHost>(kHost);
         ASSERT_TRUE(host_->Ok()) << host_->Error();
-        ResetOsStateForTest();
+        KepResetLayerStateForTest();
         SimMoxReset();
         SimFlashReset();
         SimClockUseVirtual(true);

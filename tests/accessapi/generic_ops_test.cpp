@@ -30,7 +30,7 @@ protected:
                                               "device = 0x1EB0\ndriver = xoln\nserial = 0x0011223344556677\n"
                                               "bar0 = 0xF0000000\n");
         ASSERT_TRUE(host_->Ok()) << host_->Error();
-        ResetOsStateForTest();
+        KepResetLayerStateForTest();
         ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
         KEP_DEVICE_LOCATION location = {};
         location.Bus = 0x40;

@@ -9,7 +9,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "../accessapi/test_adapter.h"
+#include "test_adapter.h"
 #include "kepfunctiontable.h"
 
 struct SlotFakeState {

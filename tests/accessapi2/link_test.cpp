@@ -24,14 +24,14 @@ class LinkEntryPoints : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        _KepResetLinkModeRegistryForTest();
+        _KepResetLinkModeRegistryStateForTest();
         SimClockUseVirtual(true);
         g_led.clear();
     }
     void TearDown() override
     {
         SimClockUseVirtual(false);
-        _KepResetLinkModeRegistryForTest();
+        _KepResetLinkModeRegistryStateForTest();
     }
 };
 

@@ -53,5 +53,5 @@ TEST_F(LifecycleTest, EntryPointsSeeTheOpenedAdapterAndForgetItAfterRelease)
     EXPECT_EQ(0xC86A2001u, KepGetAdapterLocation(handle, &seen));
     EXPECT_EQ(0xC86A2001u, KepSetTransmitUnit(handle, true));
     EXPECT_EQ(0u, KepGetLinkMode(handle));
-    _KepResetLinkModeRegistryForTest();
+    _KepResetLinkModeRegistryStateForTest();
 }

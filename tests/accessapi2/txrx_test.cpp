@@ -255,7 +255,7 @@ TEST(TransmitReceive, FlushReceivesWhatIsReady)
 TEST(TransmitReceive, DeviceDmaTraceNamesEachNewSourceLineOnce)
 {
     DebugCapture capture(0x200000);
-    _KepResetDeviceDmaTraceForTest();
+    _KepResetDeviceDmaTraceStateForTest();
     TestAdapter adapter;
     uint64_t physical = 0;
     EXPECT_EQ(nullptr, _KepAllocateDeviceDmaMemory(nullptr, 64, 8, &physical, "ring.c", 10));
@@ -274,7 +274,7 @@ TEST(TransmitReceive, DeviceDmaTraceNamesEachNewSourceLineOnce)
               text.find("_KepFreeDeviceDmaMemory called from ring.c:20 - ERROR: Address is NULL\n"));
     EXPECT_NE(std::string::npos,
               text.find("_KepFreeDeviceDmaMemory called from ring.c:21 - ERROR: Invalid adapter handle\n"));
-    _KepResetDeviceDmaTraceForTest();
+    _KepResetDeviceDmaTraceStateForTest();
 }
 
 TEST(TransmitReceive, ForwardingChecksAndRecordDefaults)

@@ -44,8 +44,8 @@ protected:
     {
         host_ = std::make_unique<TempSimHost>(ShuffledHostDescription());
         ASSERT_TRUE(host_->Ok()) << host_->Error();
-        ResetOsStateForTest();
-        _BroxResetAdapterListStateForTest();
+        KepResetLayerStateForTest();
+        BroxResetLayerStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
         ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
@@ -55,7 +55,7 @@ protected:
     {
         BroxFreeAdapterList(&list_);
         _BroxSetKepInitializeAdapterForTest(nullptr);
-        _BroxResetAdapterListStateForTest();
+        BroxResetLayerStateForTest();
         ExitOsStateForTest();
         SimClockUseVirtual(false);
         host_.reset();

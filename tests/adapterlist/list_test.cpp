@@ -131,7 +131,7 @@ TEST(AdapterList, AccessorsAnswerNullOrZeroForANullNode)
 
 class IdFilter : public ::testing::Test {
 protected:
-    void TearDown() override { _BroxResetAdapterListStateForTest(); }
+    void TearDown() override { BroxResetLayerStateForTest(); }
 
     static KEP_DEVICE Device(uint16_t vendor, uint16_t device, uint16_t subVendor, uint16_t subDevice)
     {
@@ -194,7 +194,7 @@ TEST_F(IdFilter, ReplacingNeedsADifferentTableAndRowCount)
 
 class MultiAdapterTable : public ::testing::Test {
 protected:
-    void TearDown() override { _BroxResetAdapterListStateForTest(); }
+    void TearDown() override { BroxResetLayerStateForTest(); }
 };
 
 TEST_F(MultiAdapterTable, FillsSixteenRowsInOrderThenRefuses)

@@ -125,7 +125,7 @@ TEST_F(AdapterListTest, AHostWithoutFunctionsGivesNoList)
     host_ = std::make_unique<TempSimHost>("[host]\nsysname = VMkernel\n");
     ASSERT_TRUE(host_->Ok());
     (void)KepExitOs();
-    KepResetOsLayerForTest();
+    _KepResetOsLayerStateForTest();
     ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
     EXPECT_EQ(0xC86B7016u, BroxGenerateAdapterList(BROX_FILTER_ALL_DEVICES, 0, &list_));
     EXPECT_EQ(nullptr, list_);

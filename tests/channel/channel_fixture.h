@@ -22,11 +22,11 @@
 #include "sim_host_fixture.h"
 
 // An adapter record with its OS context, valid for the channel.
-struct TestAdapter {
+struct ChannelAdapter {
     KEP_ADAPTER_STRUCTURE record = {};
     KEP_OS_CONTEXT context = {};
 
-    explicit TestAdapter(const KEP_DEVICE_LOCATION &location, uint16_t deviceId = 0x1572)
+    explicit ChannelAdapter(const KEP_DEVICE_LOCATION &location, uint16_t deviceId = 0x1572)
     {
         record.Marker = _KepGetAdapterMarker(&record);
         record.OsContext = &context;
@@ -63,8 +63,7 @@ protected:
     {
         host_ = std::make_unique<TempSimHost>(Description());
         ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetOsServicesForTest();
-        _KepResetBaseDriverChannelForTest();
+        KepResetLayerStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
         ASSERT_NE(nullptr, getcwd(previous_, sizeof(previous_)));
@@ -79,8 +78,7 @@ protected:
 
     void TearDown() override
     {
-        KepResetOsServicesForTest();
-        _KepResetBaseDriverChannelForTest();
+        KepResetLayerStateForTest();
         SimClockUseVirtual(false);
         SimShellClearAnswers();
         EXPECT_EQ(0, chdir(previous_));

@@ -131,7 +131,7 @@ TEST_F(ChannelTest, UnsafeNamesFromTheListingNeverReachAnotherCommand)
 {
     SimShellSetAnswer(kNicList030, 0, "vmnic0;reboot 0000:03:00.0 $(reboot) Up Up\n");
     KEP_DEVICE_LOCATION legacy = LegacyLocation(3, 0, 0);
-    TestAdapter adapter(legacy);
+    ChannelAdapter adapter(legacy);
     char name[KEP_INTERFACE_NAME_SIZE] = {};
     EXPECT_EQ(0xC86A8023u, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
     char driver[32] = {};
@@ -213,7 +213,7 @@ TEST_F(ChannelTest, LegacyVersionGoesThroughTheDriverId)
     std::string path = WriteFile("net-tesk.xml", "<vib><version>3.7.13.7.14iov-20vmw</version></vib>");
     SimShellSetAnswer("ls /var/db/esximg/vibs/net-tesk*.xml 2>/dev/null", 0, path + "\n");
     KEP_DEVICE_LOCATION legacy = LegacyLocation(4, 0, 1);
-    TestAdapter adapter(legacy);
+    ChannelAdapter adapter(legacy);
     char version[40] = {};
     ASSERT_EQ(0u, KepGetBaseDriverVersion(&adapter.record, version, sizeof(version)));
     EXPECT_STREQ("3.7.13.7.14iov-20vmw", version);
@@ -238,7 +238,7 @@ TEST_F(ChannelTest, InterfaceUpDownAndLinkState)
     SimShellSetAnswer("esxcli network nic up -n vmnic0 > /dev/null 2>&1", 0, "");
     SimShellSetAnswer("esxcli network nic down -n vmnic0 > /dev/null 2>&1", 1, "");
     SimShellSetAnswer("esxcli network nic list | grep vmnic0", 0, kLine030);
-    TestAdapter adapter(NativeLocation(3, 0, 0, 3));
+    ChannelAdapter adapter(NativeLocation(3, 0, 0, 3));
     EXPECT_EQ(0u, _KepStartBaseDriver(&adapter.record));
     EXPECT_EQ(0xC86A8014u, _KepStopBaseDriver(&adapter.record));
     EXPECT_FALSE(_KepIsBaseDriverStopped(&adapter.record));

@@ -29,7 +29,7 @@ TEST_F(LegacyOnlyHost, NoNativeDriverLoadedLeavesOnlyTheLegacyRoute)
     EXPECT_EQ(0xC86A4013u, _KepOsSpecReadDeviceLocationsFromBaseDrivers(array, &count));
     EXPECT_EQ(0u, count);
 
-    TestAdapter legacy(LegacyLocation(0xAF, 0, 0), 0x1528);
+    ChannelAdapter legacy(LegacyLocation(0xAF, 0, 0), 0x1528);
     legacy.record.MappedRegisterBase = Bar(0xF0000000);
     ASSERT_EQ(0u, _KepConnectToBaseDriver(&legacy.record));
     EXPECT_GT(legacy.record.BaseDriverDescriptor, 0);
@@ -37,7 +37,7 @@ TEST_F(LegacyOnlyHost, NoNativeDriverLoadedLeavesOnlyTheLegacyRoute)
     EXPECT_TRUE(_KepOsSpecWriteRegisterViaBaseDriver(&legacy.record, base + 0x5A00, 0x0BADC0DE, 4));
     EXPECT_EQ(0x0BADC0DEu, _KepOsSpecReadRegisterViaBaseDriver(&legacy.record, base + 0x5A00, 4));
 
-    TestAdapter native(NativeLocation(0xAF, 0, 0, 2), 0x1528);
+    ChannelAdapter native(NativeLocation(0xAF, 0, 0, 2), 0x1528);
     native.record.MappedRegisterBase = base;
     EXPECT_NE(0u, _KepConnectToBaseDriver(&native.record));
     EXPECT_EQ(0u, _KepOsSpecReadRegisterViaBaseDriver(&native.record, base + 0x5A00, 4));
@@ -51,7 +51,7 @@ TEST_F(LegacyOnlyHost, NoNativeDriverLoadedLeavesOnlyTheLegacyRoute)
 
 TEST_F(LegacyOnlyHost, LegacyNvmRequestGoesWholeThroughTheEthtoolIoctl)
 {
-    TestAdapter legacy(LegacyLocation(0xAF, 0, 0), 0x1528);
+    ChannelAdapter legacy(LegacyLocation(0xAF, 0, 0), 0x1528);
     ASSERT_EQ(0u, _KepConnectToBaseDriver(&legacy.record));
     std::vector<uint8_t> data(10000);
     for (size_t i = 0; i < data.size(); i++) {
@@ -71,7 +71,7 @@ TEST_F(LegacyOnlyHost, LegacyNvmRequestGoesWholeThroughTheEthtoolIoctl)
 
 TEST_F(LegacyOnlyHost, LegacyTailAccessKeepsTheAddressedBytes)
 {
-    TestAdapter legacy(LegacyLocation(0xAF, 0, 0), 0x1528);
+    ChannelAdapter legacy(LegacyLocation(0xAF, 0, 0), 0x1528);
     legacy.record.MappedRegisterBase = Bar(0xF0000000);
     ASSERT_EQ(0u, _KepConnectToBaseDriver(&legacy.record));
     KEP_ADAPTER_STRUCTURE *adapter = &legacy.record;
@@ -87,7 +87,7 @@ TEST_F(LegacyOnlyHost, LegacyTailAccessKeepsTheAddressedBytes)
 
 TEST_F(LegacyOnlyHost, ConnectionNeedsTheDeviceNodeAndDisconnectClosesIt)
 {
-    TestAdapter legacy(LegacyLocation(0xAF, 0, 0), 0x1528);
+    ChannelAdapter legacy(LegacyLocation(0xAF, 0, 0), 0x1528);
     ASSERT_EQ(0u, _KepConnectToBaseDriver(&legacy.record));
     EXPECT_EQ(0u, _KepDisconnectFromBaseDriver(&legacy.record));
     EXPECT_EQ(0, legacy.record.BaseDriverDescriptor);
@@ -98,7 +98,7 @@ TEST_F(LegacyOnlyHost, ConnectionNeedsTheDeviceNodeAndDisconnectClosesIt)
     legacy.record.BaseDriverDescriptor = 0;
     EXPECT_FALSE(_KepOsSpecAccessRegisterViaLegacyBaseDriver(&legacy.record, Bar(0xF0000000), 4,
                                                              KEP_BD_REGISTER_READ, &value));
-    TestAdapter unknown(LegacyLocation(0xAF, 0, 1), 0x1528);
+    ChannelAdapter unknown(LegacyLocation(0xAF, 0, 1), 0x1528);
     EXPECT_EQ(0xC86A8023u, _KepConnectToBaseDriver(&unknown.record));
     std::string log = Log();
     EXPECT_TRUE(Contains(log, "Base driver not connected - skipping disconnecting...\n"));
@@ -134,12 +134,12 @@ TEST_F(BothRoutesHost, EachFunctionIsReachedByTheRouteThatOwnsIt)
     ASSERT_EQ(2u, count); // the legacy adapter is not in a native list
 
     uint8_t *base = Bar(0xF0000000);
-    TestAdapter fortyNative(native[0], 0x1572);
-    TestAdapter hundredNative(native[1], 0x1592);
-    TestAdapter fortyLegacy(LegacyLocation(0x3B, 0, 0), 0x1572);
-    TestAdapter hundredLegacy(LegacyLocation(0x5E, 0, 0), 0x1592);
-    TestAdapter ten(LegacyLocation(0xAF, 0, 0), 0x1528);
-    for (TestAdapter *adapter : {&fortyNative, &hundredNative, &fortyLegacy, &hundredLegacy, &ten}) {
+    ChannelAdapter fortyNative(native[0], 0x1572);
+    ChannelAdapter hundredNative(native[1], 0x1592);
+    ChannelAdapter fortyLegacy(LegacyLocation(0x3B, 0, 0), 0x1572);
+    ChannelAdapter hundredLegacy(LegacyLocation(0x5E, 0, 0), 0x1592);
+    ChannelAdapter ten(LegacyLocation(0xAF, 0, 0), 0x1528);
+    for (ChannelAdapter *adapter : {&fortyNative, &hundredNative, &fortyLegacy, &hundredLegacy, &ten}) {
         adapter->record.MappedRegisterBase = base;
     }
     ASSERT_EQ(0u, _KepConnectToBaseDriver(&fortyNative.record));
@@ -168,7 +168,7 @@ TEST_F(BothRoutesHost, EachFunctionIsReachedByTheRouteThatOwnsIt)
 
 TEST_F(BothRoutesHost, InterfaceUpAndDownFollowTheListing)
 {
-    TestAdapter ten(LegacyLocation(0xAF, 0, 0), 0x1528);
+    ChannelAdapter ten(LegacyLocation(0xAF, 0, 0), 0x1528);
     EXPECT_FALSE(_KepIsBaseDriverStopped(&ten.record));
     EXPECT_EQ(0u, _KepStopBaseDriver(&ten.record));
     EXPECT_TRUE(_KepIsBaseDriverStopped(&ten.record));

@@ -49,15 +49,15 @@ protected:
         uint16_t count = 8;
         ASSERT_EQ(0u, _KepOsSpecReadDeviceLocationsFromBaseDrivers(locations_, &count));
         ASSERT_EQ(2u, count);
-        forty_ = std::make_unique<TestAdapter>(locations_[0], 0x1572);
+        forty_ = std::make_unique<ChannelAdapter>(locations_[0], 0x1572);
         forty_->record.MappedRegisterBase = Bar(0xF0000000);
-        hundred_ = std::make_unique<TestAdapter>(locations_[1], 0x1592);
+        hundred_ = std::make_unique<ChannelAdapter>(locations_[1], 0x1592);
         hundred_->record.MappedRegisterBase = Bar(0xF1000000);
     }
 
     KEP_DEVICE_LOCATION locations_[8] = {};
-    std::unique_ptr<TestAdapter> forty_;
-    std::unique_ptr<TestAdapter> hundred_;
+    std::unique_ptr<ChannelAdapter> forty_;
+    std::unique_ptr<ChannelAdapter> hundred_;
 };
 
 } // namespace
@@ -135,10 +135,10 @@ TEST_F(NativeHost, ConnectsBindsAndDisconnects)
     EXPECT_EQ(0, forty_->record.BaseDriverDescriptor);
     EXPECT_EQ(nullptr, forty_->context.BaseDriverInterface);
 
-    TestAdapter noContext(locations_[0]);
+    ChannelAdapter noContext(locations_[0]);
     noContext.record.OsContext = nullptr;
     EXPECT_EQ(0xC86A2001u, _KepConnectToBaseDriver(&noContext.record));
-    TestAdapter unlisted(NativeLocation(0x3B, 0, 1, 0));
+    ChannelAdapter unlisted(NativeLocation(0x3B, 0, 1, 0));
     EXPECT_NE(0u, _KepConnectToBaseDriver(&unlisted.record));
     EXPECT_TRUE(Contains(Log(), "_KepConnectToBaseDriver: Base driver already connected!\n"));
 }

@@ -68,7 +68,7 @@ TEST(ErrnoMapping, MapsDriverErrorsToStatuses)
 
 TEST_F(ChannelTest, NvmRequestOfAnOwnDriverAdapterIsRefusedBeforeAnything)
 {
-    TestAdapter adapter(NativeLocation(3, 0, 0, 0));
+    ChannelAdapter adapter(NativeLocation(3, 0, 0, 0));
     adapter.record.BaseDriverDescriptor = -1;
     uint8_t data[4] = {};
     EXPECT_EQ(0xC86A2016u, _KepBaseDriverReadNvm(&adapter.record, 0, 0, data, sizeof(data)));
@@ -77,7 +77,7 @@ TEST_F(ChannelTest, NvmRequestOfAnOwnDriverAdapterIsRefusedBeforeAnything)
 
 TEST_F(ChannelTest, WriteTypeThreeWhileAWriteTransactionIsOpenSendsNothing)
 {
-    TestAdapter adapter(NativeLocation(3, 0, 0, 0));
+    ChannelAdapter adapter(NativeLocation(3, 0, 0, 0));
     *_KepOsSpecGetNvmOpenFlag(true) = 1;
     uint8_t data[2] = {1, 2};
     EXPECT_EQ(1u, _KepOsSpecWriteNvmViaBaseDriver(&adapter.record, 3, 0, 0, 0, data, sizeof(data)));
@@ -100,7 +100,7 @@ TEST_F(ChannelTest, NvmAccessWithoutAnOpenInterfaceIsNotConnected)
 
 TEST_F(ChannelTest, InvalidRecordsAreRefused)
 {
-    TestAdapter adapter(NativeLocation(3, 0, 0, 0));
+    ChannelAdapter adapter(NativeLocation(3, 0, 0, 0));
     adapter.record.Marker = 0;
     uint8_t data[2] = {};
     EXPECT_EQ(0xC86A2001u, _KepConnectToBaseDriver(&adapter.record));
@@ -115,7 +115,7 @@ TEST_F(ChannelTest, InvalidRecordsAreRefused)
 
 TEST_F(ChannelTest, NativeRegisterAccessNeedsABoundInterface)
 {
-    TestAdapter adapter(NativeLocation(3, 0, 0, 0));
+    ChannelAdapter adapter(NativeLocation(3, 0, 0, 0));
     uint8_t *base = reinterpret_cast<uint8_t *>(uintptr_t{0xFE000000});
     adapter.record.MappedRegisterBase = base;
     EXPECT_EQ(0u, _KepOsSpecReadRegisterViaBaseDriver(&adapter.record, base + 8, 4));

@@ -48,11 +48,11 @@ private:
 
 class TerminalTest : public ::testing::Test {
 protected:
-    void SetUp() override { _QelOsResetConsoleForTest(); }
+    void SetUp() override { QelResetLayerStateForTest(); }
     void TearDown() override
     {
         QelInstallInterruptHook(false);
-        _QelOsResetConsoleForTest();
+        QelResetLayerStateForTest();
         unsetenv("TERM");
     }
 
@@ -209,7 +209,7 @@ TEST_F(TerminalTest, FrameCharactersFollowTheTerminalType)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Term == nullptr ? "no TERM" : c.Term);
-        _QelOsResetConsoleForTest();
+        QelResetLayerStateForTest();
         StartConsole(c.Term);
         Captured([] { QelClearScreen(); });
         testing::internal::CaptureStdout();
@@ -224,7 +224,7 @@ TEST_F(TerminalTest, ClearScreenWritesTheEscapeSequence)
 {
     StartConsole("xterm", false);
     EXPECT_EQ(Captured([] { QelClearScreen(); }), std::string(kEsc) + "[H" + kEsc + "[2J");
-    _QelOsResetConsoleForTest();
+    QelResetLayerStateForTest();
     StartConsole("xterm");
     EXPECT_EQ(0u, QelSetForegroundColor(2));
     std::string out = Captured([] {

@@ -33,7 +33,7 @@ class DebugOutput : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KepResetOsServicesForTest();
+        _KepResetOsServicesStateForTest();
         unsetenv("MOX_DEBUG_LOG");
         unsetenv("MOX_DEBUG_SYSLOG");
         SimShellClearAnswers();
@@ -48,7 +48,7 @@ protected:
 
     void TearDown() override
     {
-        KepResetOsServicesForTest();
+        _KepResetOsServicesStateForTest();
         unsetenv("MOX_DEBUG_LOG");
         unsetenv("MOX_DEBUG_SYSLOG");
         SimClockUseVirtual(false);
@@ -295,7 +295,7 @@ TEST_F(DebugOutput, EnvironmentSetUpOpensTheSdkLogOrSelectsSyslog)
     EXPECT_TRUE(Contains(sdk, "00004000:00000: Debug print enabled by system variable\n"));
     EXPECT_FALSE(Contains(sdk, "ENVIRONMENTAL INFO")); // no sink was enabled yet
 
-    KepResetOsServicesForTest();
+    _KepResetOsServicesStateForTest();
     _KepSetDebugSyslog(true);
     std::filesystem::remove("DARUDA.LOG");
     setenv("MOX_DEBUG_SYSLOG", "true", 1);
@@ -304,7 +304,7 @@ TEST_F(DebugOutput, EnvironmentSetUpOpensTheSdkLogOrSelectsSyslog)
     EXPECT_FALSE(_KepIsSdkLogOpen());
     EXPECT_FALSE(std::filesystem::exists("DARUDA.LOG"));
 
-    KepResetOsServicesForTest();
+    _KepResetOsServicesStateForTest();
     _KepSetDebugSyslog(true);
     setenv("MOX_DEBUG_LOG", "0x0000004", 1);
     _KepApplyDebugEnvironment();

@@ -20,7 +20,7 @@ class OsServices : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        KepResetOsServicesForTest();
+        _KepResetOsServicesStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
         char pattern[] = "/tmp/kepossXXXXXX";
@@ -30,7 +30,7 @@ protected:
 
     void TearDown() override
     {
-        KepResetOsServicesForTest();
+        _KepResetOsServicesStateForTest();
         SimClockUseVirtual(false);
         SimShellClearAnswers();
         std::filesystem::remove_all(folder_);
@@ -394,7 +394,7 @@ TEST_F(OsServices, ResetStopsARunningTimer)
     uint32_t period = 2000;
     uint32_t id = 0;
     ASSERT_EQ(KEP_SUCCESS, KepRegisterTimerCallback(SecondCallback, &period, nullptr, &id));
-    KepResetOsServicesForTest();
+    _KepResetOsServicesStateForTest();
     EXPECT_EQ(0, ProcessTimer().it_value.tv_sec);
     EXPECT_EQ(0, ProcessTimer().it_value.tv_usec);
     ASSERT_EQ(KEP_SUCCESS, KepRegisterTimerCallback(SecondCallback, &period, nullptr, &id));

@@ -10,8 +10,8 @@ namespace {
 
 class StatusRegistry : public ::testing::Test {
 protected:
-    void SetUp() override { KepResetStatusRegistryForTest(); }
-    void TearDown() override { KepResetStatusRegistryForTest(); }
+    void SetUp() override { _KepResetStatusRegistryStateForTest(); }
+    void TearDown() override { _KepResetStatusRegistryStateForTest(); }
 };
 
 // Number of used entries; they always form a prefix of the registry.
@@ -221,7 +221,7 @@ TEST_F(StatusRegistry, ResetDropsRunTimeRegistrations)
 {
     MakeNewStatuses(5);
     ASSERT_EQ(295u, UsedCount());
-    KepResetStatusRegistryForTest();
+    _KepResetStatusRegistryStateForTest();
     EXPECT_EQ(290u, UsedCount());
     EXPECT_EQ(nullptr, KepGetStatusCodeText(0xC86E1000u));
     EXPECT_STREQ("GPIO not found", KepGetStatusCodeText(0xC86A1035u));

@@ -205,7 +205,7 @@ TEST(NvmImageWrite, DebugCopyOnlyWithItsRunFlag)
     char previous[4096];
     ASSERT_NE(nullptr, getcwd(previous, sizeof(previous)));
     ASSERT_EQ(0, chdir(work.Path().c_str()));
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     HandMadeDevices devices;
     devices.Add("0000:18:00.0");
     VUD_DEVICE *device = devices.Device(0);
@@ -221,7 +221,7 @@ TEST(NvmImageWrite, DebugCopyOnlyWithItsRunFlag)
     EXPECT_EQ(0u, _VudUpdateNvmImage(device, nullptr, &image));
     EXPECT_EQ(std::string("\x01\x02\x03\x04", 4), work.Read("romsmith_nvm.bin"));
     EXPECT_EQ(2u, g_writes);
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     ASSERT_EQ(0, chdir(previous));
 }
 

@@ -24,13 +24,13 @@ class LibraryLog {
 public:
     explicit LibraryLog(uint32_t DebugMask) : path_(dir_.Path() + "/log.txt")
     {
-        VudResetLogStateForTest();
+        _VudResetLogStateForTest();
         VudSetLogPrefixes(nullptr, "Error:   ", "Warning: ", "");
         VudSetLogFlags(VUD_LOG_FLAG_WRITE);
         EXPECT_EQ(0u, VudOpenLogFile(path_.c_str()));
         VudSetDebugMaskForTest(DebugMask);
     }
-    ~LibraryLog() { VudResetLogStateForTest(); }
+    ~LibraryLog() { _VudResetLogStateForTest(); }
     std::string Text() const
     {
         std::string text;

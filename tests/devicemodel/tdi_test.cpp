@@ -253,7 +253,7 @@ TEST(DeviceRecord, ActionCommentTable)
 
 TEST(RunFlags, SeveralBitsAreSetOnlyWhenAllAre)
 {
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     VudSetFlag(0x1 | 0x40);
     EXPECT_TRUE(VudIsFlagSet(0x41));
     EXPECT_FALSE(VudIsFlagSet(0x43));
@@ -263,7 +263,7 @@ TEST(RunFlags, SeveralBitsAreSetOnlyWhenAllAre)
     EXPECT_EQ(1u, VudIsBaseDriverModeAllowed());
     VudSetBaseDriverModeAllowed(0);
     EXPECT_EQ(0u, VudIsBaseDriverModeAllowed());
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     EXPECT_FALSE(VudIsFlagSet(0x1));
     EXPECT_EQ(1u, VudIsBaseDriverModeAllowed());
 }

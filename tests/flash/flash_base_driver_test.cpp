@@ -11,7 +11,7 @@
 #include "esxinbasedriver_i.h"
 #include "esxinflash_i.h"
 #include "flash_test_folder.h"
-#include "flash_driver_adapter.h"
+#include "family_adapter_fixture.h"
 #include "flash_test_adapter.h"
 #include "kepflashquery.h"
 #include "kepos.h"
@@ -25,8 +25,15 @@ using Bytes = std::vector<uint8_t>;
 
 bool Contains(const std::string &text, const std::string &part) { return text.find(part) != std::string::npos; }
 
-const char kHost[] = "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x10FB\ndriver = teskn\nvmnic = vmnic0\n"
-                     "family = 10g\nnvm_size = 0x30000\nflash_jedec = 0xEF4010\n";
+// A 10-gigabit adapter (0x10FB) with a serial flash, connected to its base driver.
+FamilyAdapterSetup DriverSetup(const std::string &faults)
+{
+    FamilyAdapterSetup setup;
+    setup.Connection = TestConnection::BaseDriver;
+    setup.AdapterLines = "nvm_size = 0x30000\nflash_jedec = 0xEF4010\n";
+    setup.MoreSections = faults;
+    return setup;
+}
 
 KEP_STATUS WindowSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
 {
@@ -50,7 +57,7 @@ protected:
 
     void SetUp() override
     {
-        adapter_ = std::make_unique<DriverTestAdapter>(kHost + Faults(), 0x10FB);
+        adapter_ = std::make_unique<FamilyAdapter>(TestFamily::Gigabit10, DriverSetup(Faults()));
         ASSERT_EQ("", adapter_->Error());
         record_ = adapter_->Record();
         record_->FlashInfo.FlashId = 0xEF40;
@@ -69,7 +76,7 @@ protected:
     Bytes Nvm(uint32_t offset, uint32_t length) { return adapter_->Nvm(offset, length); }
 
     FlashTestFolder folder_;
-    std::unique_ptr<DriverTestAdapter> adapter_;
+    std::unique_ptr<FamilyAdapter> adapter_;
     KEP_ADAPTER_STRUCTURE *record_ = nullptr;
 };
 } // namespace

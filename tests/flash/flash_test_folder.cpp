@@ -21,7 +21,7 @@ FlashTestFolder::FlashTestFolder()
     if (chdir(m_folder.c_str()) != 0) {
         return;
     }
-    KepResetOsServicesForTest();
+    _KepResetOsServicesStateForTest();
     // Every category but the register trace (0x2, 0x4), which bit-banging would flood.
     KepInitializeDebugPrint(0xFFFFFFF9u);
     m_ok = KepOpenDebugLogFile("debug.log") == KEP_SUCCESS;
@@ -30,7 +30,7 @@ FlashTestFolder::FlashTestFolder()
 FlashTestFolder::~FlashTestFolder()
 {
     (void)KepCloseDebugLogFile();
-    KepResetOsServicesForTest();
+    _KepResetOsServicesStateForTest();
     if (!m_folder.empty()) {
         if (chdir(m_previous) != 0) {
             std::abort();

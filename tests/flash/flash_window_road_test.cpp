@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "esxinmemoryaccess_i.h"
-#include "flash_driver_adapter.h"
+#include "family_adapter_fixture.h"
 #include "flash_test_adapter.h"
 #include "flash_test_folder.h"
 #include "kepflash.h"
@@ -21,8 +21,14 @@
 namespace {
 using Bytes = std::vector<uint8_t>;
 
-const char kHost[] = "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1533\ndriver = xoln\nvmnic = vmnic0\n"
-                     "family = 1g\nnvm_size = 0x24000\nflash_jedec = 0xEF400E\n";
+// A 1-gigabit adapter (0x1533) with a 16 KiB serial flash, connected to its base driver.
+FamilyAdapterSetup DriverSetup()
+{
+    FamilyAdapterSetup setup;
+    setup.Connection = TestConnection::BaseDriver;
+    setup.AdapterLines = "nvm_size = 0x24000\nflash_jedec = 0xEF400E\n";
+    return setup;
+}
 const uint32_t kWindowSize = 0x2000;
 
 // The family's register access in this mode: BAR 0 through the base driver.
@@ -64,7 +70,7 @@ protected:
     Bytes Flash(uint32_t offset, uint32_t length) { return adapter_.Nvm(0x20000 + offset, length); }
 
     FlashTestFolder folder_;
-    DriverTestAdapter adapter_{kHost, 0x1533};
+    FamilyAdapter adapter_{TestFamily::Gigabit1, DriverSetup()};
 };
 } // namespace
 

@@ -19,12 +19,12 @@ protected:
     {
         ASSERT_TRUE(m_host.Ok()) << m_host.Error();
         _ResetCommandOptionTable();
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
     }
     void TearDown() override
     {
         _ResetCommandOptionTable();
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
     }
 
     // Parses "flashwright" followed by the arguments.
@@ -229,18 +229,18 @@ TEST_F(CommandLine, RunFlagsAndModeFilter)
         EXPECT_FALSE(VudIsFlagSet(flag)) << std::hex << flag;
     }
 
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     ASSERT_EQ(0u, Parse({"-r", "-m", "001122334455", "-sv"}));
     EXPECT_EQ(0u, SetRunFlags());
     EXPECT_TRUE(VudIsFlagSet(0x1u | 0x40u | 0x20u));
 
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     ASSERT_EQ(0u, Parse({"-i", "-UpdateDevices", "-if", "vendor"}));
     EXPECT_EQ(8u, SetRunFlags());
     EXPECT_TRUE(VudIsFlagSet(0x4000u | 0x100000u));
     EXPECT_FALSE(VudIsFlagSet(0x2000u));
 
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     ASSERT_EQ(0u, Parse({"-u", "-b", "-rd", "-optinminsrev", "-c", "x.cfg"})) << m_message;
     EXPECT_EQ(0u, SetRunFlags());
     EXPECT_TRUE(VudIsFlagSet(0x4u | 0x8u | 0x40000u));

@@ -35,8 +35,8 @@ protected:
     {
         _ResetCommandOptionTable();
         _ResetRomsmithCallbacks();
-        _VudResetRunFlagsForTest();
-        VudResetLogStateForTest();
+        _VudResetRunFlagsStateForTest();
+        _VudResetLogStateForTest();
     }
     uint32_t Parse(std::vector<std::string> Arguments)
     {
@@ -80,7 +80,7 @@ TEST_F(MainRoutine, CallbackSetOfEachFlow)
     EXPECT_EQ(&ConvertReturnCodeCustom, callbacks->ConvertReturnCode);
     EXPECT_TRUE(VudIsFlagSet(VUD_RUN_OEM_FLOW1));
 
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     ASSERT_EQ(0u, Parse({"-i", "-oem", "d"}));
     SetOemCallbacks();
     EXPECT_EQ(&PrintUsage, callbacks->PrintUsage);

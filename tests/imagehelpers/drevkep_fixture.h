@@ -14,7 +14,7 @@ protected:
     // A blank adapter of 0x1000 words; table tests call it for every case.
     void SetUp() override
     {
-        _DrevResetForTest();
+        DrevResetLayerStateForTest();
         fake.Eeprom.assign(0x1000, 0xFFFF);
         fake.ReadFails.clear();
         fake.WriteFails.clear();
@@ -26,7 +26,7 @@ protected:
         fake.RegisterFails.clear();
         fake.LocationFails = false;
     }
-    void TearDown() override { _DrevResetForTest(); }
+    void TearDown() override { DrevResetLayerStateForTest(); }
 
     // Module id 0, 3, 5 or 7; the MAC type is a typical one of the module.
     void Kind(uint32_t Module, uint32_t Function = 0)

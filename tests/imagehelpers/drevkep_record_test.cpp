@@ -213,7 +213,7 @@ TEST_F(DrevRecordTest, NumbersAndValue)
     ASSERT_EQ(DREV_SUCCESS, DrevClearRecordValue(&a));
     EXPECT_FALSE(DrevIsRecordValueSet(&a));
     fake.ReadFails.insert(0x3D);
-    _DrevResetForTest();
+    DrevResetLayerStateForTest();
     EXPECT_FALSE(DrevIsRecordValueSet(&a));
 }
 

@@ -80,14 +80,14 @@ class VpdStore : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetVPDLibraryForTest();
+        _WyxResetVpdStateForTest();
         SetVPDAlignment(0);
         gEeprom = &eeprom;
         image = std::make_unique<VPD_IMAGE>();
     }
     void TearDown() override
     {
-        ResetVPDLibraryForTest();
+        _WyxResetVpdStateForTest();
         gEeprom = nullptr;
     }
     void Place(uint16_t Offset, VpdStream Stream)

@@ -37,12 +37,12 @@ class Vpd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ResetVPDLibraryForTest();
+        _WyxResetVpdStateForTest();
         gTraces.clear();
         SetVPDTraceRoutine(CaptureTrace);
         image = std::make_unique<VPD_IMAGE>();
     }
-    void TearDown() override { ResetVPDLibraryForTest(); }
+    void TearDown() override { _WyxResetVpdStateForTest(); }
 
     uint16_t Load(VpdStream Stream, bool Swapped = false)
     {

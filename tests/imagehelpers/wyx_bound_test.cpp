@@ -7,6 +7,7 @@
 
 #include "device_priv_i.h"
 #include "kepadapter.h"
+#include "test_adapter.h"
 #include "wyxeeprom.h"
 #include "wyxvpd.h"
 
@@ -46,16 +47,15 @@ protected:
     void SetUp() override
     {
         gWords.assign(0x400, 0xFFFF);
-        KEP_DEVICE_LOCATION location = {};
-        ASSERT_EQ(0u, _KepCreateAdapterHandle(&location, &record));
+        ASSERT_NE(nullptr, record);
         record->MacType = 40;
         record->FunctionTable.ReadEeprom16 = SlotRead;
         record->FunctionTable.WriteEeprom16 = SlotWrite;
         record->FunctionTable.GetEepromSize = SlotSize;
         record->FunctionTable.UpdateEepromChecksum = SlotChecksum;
     }
-    void TearDown() override { _KepDestroyAdapterHandle(record); }
-    KEP_ADAPTER_STRUCTURE *record = nullptr;
+    TestAdapter adapter_;
+    KEP_ADAPTER_STRUCTURE *record = adapter_.Record();
 };
 
 TEST_F(WyxBound, WordsThroughTheEntryPoints)

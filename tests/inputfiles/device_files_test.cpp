@@ -69,8 +69,8 @@ protected:
     void TearDown() override
     {
         chmod(Backup(".rollback.cfg").c_str(), 0644);
-        inputtest::ResetLibrary();
         DeviceHostTest::TearDown();
+        inputtest::ResetLibrary();
     }
     std::string Path(const std::string &Name) const { return dir_.Path() + "/" + Name; }
     std::string Backup(const std::string &Name) const { return dir_.Path() + "/" + kMac + "/" + Name; }
@@ -162,7 +162,7 @@ TEST_F(DeviceFilesTest, ImageFilesReadIntoAnEmptyHandle)
 
 TEST(PhyNvmFileNameOfAFunction, CountFunctionNumberAndIdentifier)
 {
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     HandMadeDevices devices;
     VUD_FUNCTION *function = devices.Add("0000:18:00.3");
     ASSERT_NE(nullptr, function);
@@ -192,7 +192,7 @@ TEST(PhyNvmFileNameOfAFunction, CountFunctionNumberAndIdentifier)
     g_phyCount = 2;
     EXPECT_EQ(0u, _VudPreparePhyNvmFileName(function, "phy_image.bin", nullptr, name));
     EXPECT_STREQ("phy_image3.bin", name);
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     EXPECT_EQ(VUD_INVALID_PARAMETER, _VudPreparePhyNvmFileName(nullptr, kMac, nullptr, name));
 }
 

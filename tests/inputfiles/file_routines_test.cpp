@@ -236,7 +236,7 @@ namespace {
 TEST(PhyNvmFileName, NamesOfTheBackupImages)
 {
     char name[VUD_PHY_NVM_NAME_SIZE];
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
     _VudMakePhyNvmFileName("001B21AA0BCD", 1, 3, name, sizeof(name));
     EXPECT_STREQ(name, "001B21AA0BCD/001B21AA0BCD_phy.bin");
     _VudMakePhyNvmFileName("001B21AA0BCD", 2, 3, name, sizeof(name));
@@ -246,7 +246,7 @@ TEST(PhyNvmFileName, NamesOfTheBackupImages)
     EXPECT_STREQ(name, "phy_image.bin");
     _VudMakePhyNvmFileName("phy_image.bin", 4, 1, name, sizeof(name));
     EXPECT_STREQ(name, "phy_image1.bin");
-    _VudResetRunFlagsForTest();
+    _VudResetRunFlagsStateForTest();
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_path.h"
+#include "vud_layer_reset.h"
 #include "vud_scanner.h"
 #include "wyxflb.h"
 
@@ -29,27 +30,19 @@ inline std::string ReadAll(const std::string &Path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-inline void ResetLibrary()
-{
-    VudResetLogStateForTest();
-    _VudResetScanner();
-    _VudSetCommentMarker(nullptr);
-    _VudResetMarkupStateForTest();
-    _VudResetArchivePathForTest();
-    _VudResetConfigFileStateForTest();
-}
+inline void ResetLibrary() { VudResetLayerStateForTest(); }
 
 // The library's log on a file of the directory, with the tool's prefixes.
 class Log {
 public:
     explicit Log(const std::string &Path) : path_(Path)
     {
-        VudResetLogStateForTest();
+        _VudResetLogStateForTest();
         VudSetLogPrefixes(nullptr, "Error:   ", "Warning: ", "");
         VudSetLogFlags(VUD_LOG_FLAG_WRITE);
         EXPECT_EQ(0u, VudOpenLogFile(path_.c_str()));
     }
-    ~Log() { VudResetLogStateForTest(); }
+    ~Log() { _VudResetLogStateForTest(); }
     std::string Text() const { return ReadAll(path_); }
     bool Has(const std::string &Part) const { return Text().find(Part) != std::string::npos; }
 

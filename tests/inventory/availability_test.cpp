@@ -28,8 +28,8 @@ struct NvmCase {
 
 class NvmActionTest : public ::testing::Test {
 protected:
-    void SetUp() override { _VudResetRunFlagsForTest(); }
-    void TearDown() override { _VudResetRunFlagsForTest(); }
+    void SetUp() override { _VudResetRunFlagsStateForTest(); }
+    void TearDown() override { _VudResetRunFlagsStateForTest(); }
 };
 
 TEST_F(NvmActionTest, DecisionTable)
@@ -51,7 +51,7 @@ TEST_F(NvmActionTest, DecisionTable)
         {"unknown compare mode", 7, 5, 6, 0, false, false, false, 0, 2, 0},
     };
     for (const NvmCase &c : cases) {
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
         VudSetFlag(c.RunFlags);
         LoneDevice lone;
         VUD_DEVICE *d = lone.Record.get();
@@ -131,7 +131,7 @@ TEST_F(NvmActionTest, ModuleRecords)
         {"older, downgrade", 1, 2, 0, true, false, true, VUD_ACTION_AND_COMMENT(2, 3)},
     };
     for (const Case &c : cases) {
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
         VudSetFlag(c.RunFlags);
         auto module = std::make_unique<VUD_MODULE>();
         std::snprintf(module->ImagePath, sizeof(module->ImagePath), "%s", c.Image ? "phy.bin" : "");

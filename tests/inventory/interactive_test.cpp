@@ -37,9 +37,9 @@ class InteractiveTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
         _ResetRomsmithCallbacks();
-        VudResetLogStateForTest();
+        _VudResetLogStateForTest();
     }
     void TearDown() override
     {
@@ -47,7 +47,7 @@ protected:
         if (m_input != nullptr) {
             std::fclose(m_input);
         }
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
     }
 
     // A device whose NVM offers an update (normal or recovery firmware).

@@ -12,6 +12,7 @@
 #include "kepmodule.h"
 #include "kepos.h"
 #include "sim_control.h"
+#include "os_state_fixture.h"
 #include "sim_host_fixture.h"
 #include "vud_config_file.h"
 #include "vud_config_match.h"
@@ -19,6 +20,7 @@
 #include "vud_device_list.h"
 #include "vud_device_match.h"
 #include "vud_device_runflags.h"
+#include "vud_layer_reset.h"
 
 namespace {
 
@@ -60,13 +62,9 @@ protected:
     {
         m_host = std::make_unique<TempSimHost>(kHost);
         ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-        KepResetOsServicesForTest();
-        _KepResetBaseDriverChannelForTest();
-        KepResetOsLayerForTest();
-        _KepResetAdapterHandleTableForTest();
-        _BroxResetAdapterListStateForTest();
-        _VudResetRunFlagsForTest();
-        _VudResetDeviceListStateForTest();
+        KepResetLayerStateForTest();
+        BroxResetLayerStateForTest();
+        VudResetLayerStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
         VudListInitialize(&m_devices);
@@ -82,13 +80,9 @@ protected:
         VudFreeConfigList(&m_configs);
         VudFreeDevicesList(&m_devices, true);
         VudFreeAdapterList();
-        _BroxResetAdapterListStateForTest();
-        _KepResetAdapterHandleTableForTest();
-        (void)KepExitOs();
-        _KepResetBaseDriverChannelForTest();
-        KepResetOsLayerForTest();
-        KepResetOsServicesForTest();
-        _VudResetRunFlagsForTest();
+        BroxResetLayerStateForTest();
+        ExitOsStateForTest();
+        VudResetLayerStateForTest();
         SimClockUseVirtual(false);
         m_host.reset();
     }

@@ -45,7 +45,7 @@ protected:
     {
         host_ = std::make_unique<TempSimHost>(Description());
         ASSERT_TRUE(host_->Ok()) << host_->Error();
-        ResetOsStateForTest();
+        KepResetLayerStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
         _KepSetDebugSyslog(true);

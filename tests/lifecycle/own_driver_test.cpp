@@ -31,7 +31,7 @@ protected:
     {
         LifecycleTest::SetUp();
         (void)KepExitOs();
-        KepResetOsLayerForTest();
+        _KepResetOsLayerStateForTest();
         SimMoxReset();
         // The driver's module file, so that the driver counts as installed.
         std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";

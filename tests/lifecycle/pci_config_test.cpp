@@ -125,7 +125,7 @@ TEST(PciCapabilityWalks, ImagesEndAtMissingPointersLoopsAndTheListBit)
 
 TEST_F(LifecycleTest, ConfigurationStoreKeepsOneEntryPerFunction)
 {
-    _KepClearConfigSpaceStoreForTest();
+    _KepResetConfigSpaceStoreStateForTest();
     const KEP_DEVICE_LOCATION location = LocationOnBus(0x30);
     EXPECT_EQ(0xC86A2001u, _KepRestoreConfigSpace(location));
     uint8_t isNew = 0;
@@ -138,7 +138,7 @@ TEST_F(LifecycleTest, ConfigurationStoreKeepsOneEntryPerFunction)
     EXPECT_EQ(1, isNew);
     // Writing it back needs the own kernel access driver.
     EXPECT_EQ(0xC86A4003u, _KepRestoreConfigSpace(location));
-    _KepClearConfigSpaceStoreForTest();
+    _KepResetConfigSpaceStoreStateForTest();
 }
 
 TEST_F(LifecycleTest, SlotOperationsWithoutABridgeFail)
@@ -154,7 +154,7 @@ TEST_F(LifecycleTest, SlotOperationsWithoutABridgeFail)
     uint8_t bus = 0;
     uint8_t deviceFunction = 0;
     EXPECT_EQ(0xC86A4006u, KepFindVirtualBridgeAssociatedWithTheSlot(location, &bus, &deviceFunction));
-    _KepClearConfigSpaceStoreForTest();
+    _KepResetConfigSpaceStoreStateForTest();
 }
 
 TEST_F(LifecycleTest, MemoryMappedRouteNeedsTheFirmwareTables)

@@ -64,9 +64,7 @@ std::string RootHost(const std::string &extraHostLines)
 
 void ResetOsLayer(void)
 {
-    KepResetOsLayerForTest();
-    _KepResetBaseDriverChannelForTest();
-    KepResetOsServicesForTest();
+    KepResetLayerStateForTest();
     SimMoxReset();
     SimShellClearAnswers();
 }

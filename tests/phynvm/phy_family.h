@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "../accessapi/test_adapter.h"
+#include "test_adapter.h"
 #include "sim_host_fixture.h"
 #include "sim_phy.h"
 

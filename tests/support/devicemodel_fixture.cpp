@@ -9,6 +9,7 @@
 #include "sim_control.h"
 #include "os_state_fixture.h"
 #include "sim_host_fixture.h"
+#include "vud_layer_reset.h"
 #include "vud_device_runflags.h"
 #include "vud_device_list.h"
 
@@ -65,10 +66,9 @@ void DeviceHostTest::SetUp()
 {
     host_ = std::make_unique<TempSimHost>(description_);
     ASSERT_TRUE(host_->Ok()) << host_->Error();
-    ResetOsStateForTest();
-    _BroxResetAdapterListStateForTest();
-    _VudResetRunFlagsForTest();
-    _VudResetDeviceListStateForTest();
+    KepResetLayerStateForTest();
+    BroxResetLayerStateForTest();
+    VudResetLayerStateForTest();
     SimShellClearAnswers();
     SimClockUseVirtual(true);
     VudListInitialize(&devices_);
@@ -80,9 +80,9 @@ void DeviceHostTest::TearDown()
     VudFreeDevicesList(&devices_, true);
     VudFreeAdapterList();
     _BroxSetKepInitializeAdapterForTest(nullptr);
-    _BroxResetAdapterListStateForTest();
+    BroxResetLayerStateForTest();
     ExitOsStateForTest();
-    _VudResetRunFlagsForTest();
+    VudResetLayerStateForTest();
     SimClockUseVirtual(false);
     host_.reset();
 }

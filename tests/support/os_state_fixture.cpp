@@ -1,23 +1,12 @@
 #include "os_state_fixture.h"
 
 #include "device_priv_i.h"
-#include "esxinbasedriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepos.h"
 
-void ResetOsStateForTest()
-{
-    KepResetOsServicesForTest();
-    _KepResetBaseDriverChannelForTest();
-    KepResetOsLayerForTest();
-    _KepResetAdapterHandleTableForTest();
-}
-
 void ExitOsStateForTest()
 {
-    _KepResetAdapterHandleTableForTest();
+    _KepResetAdapterHandleTableStateForTest();
     (void)KepExitOs();
-    _KepResetBaseDriverChannelForTest();
-    KepResetOsLayerForTest();
-    KepResetOsServicesForTest();
+    KepResetLayerStateForTest();
 }

@@ -1,11 +1,7 @@
-// The resets of the fixtures that bring the OS layer up on a simulated host
-// and take it down again, in the order they must run.
+// How the fixtures that bring the OS layer up on a simulated host take it
+// down again (before it comes up they call KepResetLayerStateForTest).
 #pragma once
 
-// Before the OS layer comes up: fresh OS-service, base-driver channel,
-// OS-layer and adapter-handle-table state.
-void ResetOsStateForTest();
-
 // After a test: the adapter handle table cleared, the OS layer exited, then
-// the base-driver channel, OS-layer and OS-service state reset.
+// the whole access layer reset.
 void ExitOsStateForTest();

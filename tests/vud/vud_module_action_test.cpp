@@ -69,11 +69,11 @@ protected:
     void SetUp() override
     {
         vudtest::ResetLibraryState();
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
     }
     void TearDown() override
     {
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
         vudtest::ResetLibraryState();
     }
 };

@@ -37,7 +37,7 @@ protected:
     void SetUp() override
     {
         vudtest::ResetLibraryState();
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
         g_optIn = false;
         ASSERT_NE(devices_.Add("0000:18:00.0"), nullptr);
         device_ = devices_.Device(0);
@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override
     {
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
         vudtest::ResetLibraryState();
     }
 
@@ -132,7 +132,7 @@ TEST_F(ExtendedSecurityTest, MinSrevUpdateNeedsSupportAndARequest)
         {false, true, 1, false}, {true, false, 0, false}, {true, true, 0, true}, {true, false, 1, true},
     };
     for (const Case &c : cases) {
-        _VudResetRunFlagsForTest();
+        _VudResetRunFlagsStateForTest();
         g_optIn = c.OptIn;
         if (c.Option) {
             VudSetFlag(VUD_RUN_OPTIN_MINSREV);

@@ -14,6 +14,7 @@
 #include "device_priv_i.h"
 #include "devicemodel_fixture.h"
 #include "kepos.h"
+#include "test_adapter.h"
 #include "vud_gen_device.h"
 #include "vud_orom.h"
 #include "vud_test_support.h"
@@ -87,8 +88,7 @@ protected:
     void SetUp() override
     {
         vudtest::ResetLibraryState();
-        KEP_DEVICE_LOCATION location = {};
-        ASSERT_EQ(_KepCreateAdapterHandle(&location, &record_), 0u);
+        ASSERT_NE(nullptr, record_);
         record_->FunctionTable.ReadFlash8 = Flash8;
         record_->FunctionTable.ReadFlash16 = Flash16;
         record_->FunctionTable.ReadFlash32 = Flash32;
@@ -104,7 +104,6 @@ protected:
     }
     void TearDown() override
     {
-        _KepDestroyAdapterHandle(record_);
         g_flash = nullptr;
         g_failingReads.clear();
     }
@@ -159,7 +158,8 @@ protected:
     }
 
     WyxFakeAdapter fake_;
-    KEP_ADAPTER_STRUCTURE *record_ = nullptr;
+    TestAdapter adapter_;
+    KEP_ADAPTER_STRUCTURE *record_ = adapter_.Record();
 };
 
 TEST_F(OromFlash, WalkListsTheTypeOfEveryChainedImage)

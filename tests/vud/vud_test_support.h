@@ -13,6 +13,7 @@
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_path.h"
+#include "vud_layer_reset.h"
 #include "vud_scanner.h"
 
 namespace vudtest {
@@ -56,13 +57,13 @@ class LogCapture {
 public:
     explicit LogCapture(uint32_t DebugMask = 0) : file_("", "log.txt")
     {
-        VudResetLogStateForTest();
+        _VudResetLogStateForTest();
         VudSetLogPrefixes(nullptr, "Error:   ", "Warning: ", "");
         VudSetLogFlags(VUD_LOG_FLAG_WRITE);
         EXPECT_EQ(0u, VudOpenLogFile(file_.Path().c_str()));
         VudSetDebugMaskForTest(DebugMask);
     }
-    ~LogCapture() { VudResetLogStateForTest(); }
+    ~LogCapture() { _VudResetLogStateForTest(); }
     std::string Text() const { return ReadWhole(file_.Path()); }
     bool Contains(const std::string &Part) const { return Text().find(Part) != std::string::npos; }
 
@@ -73,12 +74,8 @@ private:
 // Puts the library's process-wide state back as at start.
 inline void ResetLibraryState()
 {
-    KepResetOsServicesForTest();
-    VudResetLogStateForTest();
-    _VudResetScanner();
-    _VudSetCommentMarker(nullptr);
-    _VudResetMarkupStateForTest();
-    _VudResetArchivePathForTest();
+    _KepResetOsServicesStateForTest();
+    VudResetLayerStateForTest();
 }
 
 }  // namespace vudtest

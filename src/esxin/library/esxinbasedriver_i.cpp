@@ -370,7 +370,7 @@ bool _KepIsBaseDriverAvailable(const KEP_DEVICE_LOCATION *Location)
     return _KepOsSpecFindBaseDriverName(Location, driverName, sizeof(driverName)) == kSuccess;
 }
 
-void _KepResetBaseDriverChannelForTest(void)
+void _KepResetBaseDriverChannelStateForTest(void)
 {
     _KepOsSpecResetBaseDriverInterfaces();
     *_KepOsSpecGetNvmOpenFlag(false) = 0;

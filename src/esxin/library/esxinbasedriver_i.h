@@ -150,4 +150,4 @@ uint8_t *_KepOsSpecGetNvmOpenFlag(bool Write);
 
 // Test support: empties the interface table and clears the open flags and
 // the register access status.
-void _KepResetBaseDriverChannelForTest(void);
+void _KepResetBaseDriverChannelStateForTest(void);

@@ -272,7 +272,7 @@ void _KepApplyDebugEnvironment(void)
     KepDebugPrint(KEP_DEBUG_OS_LAYER, "Debug print enabled by system variable\n");
 }
 
-void _KepResetDebugPrintForTest(void)
+void _KepResetDebugPrintStateForTest(void)
 {
     if (g_debug.DebugLog != nullptr) {
         std::fclose(g_debug.DebugLog);

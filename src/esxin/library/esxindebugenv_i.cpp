@@ -238,4 +238,4 @@ void _KepPrintEnvironmentInfo(void)
     KepDebugPrint(kAllCategories, "==========================================\n");
 }
 
-void _KepResetEnvironmentQueriesForTest(void) { g_queries = KEP_ENVIRONMENT_QUERIES{}; }
+void _KepResetEnvironmentQueriesStateForTest(void) { g_queries = KEP_ENVIRONMENT_QUERIES{}; }

@@ -64,7 +64,7 @@ void _KepSetDebugSyslog(bool On) { g_syslog = On; }
 
 bool _KepIsDebugSyslogOn(void) { return g_syslog; }
 
-void _KepResetOsSinkForTest(void)
+void _KepResetOsSinkStateForTest(void)
 {
     if (g_osLog != nullptr) {
         std::fclose(g_osLog);

@@ -60,7 +60,7 @@ const char *KepGetBannerYear(void)
 
 uint64_t KepGetSystemTime(void) { return static_cast<uint64_t>(KepPlatGetWallTime()); }
 
-void _KepResetDebugUtilitiesForTest(void)
+void _KepResetDebugUtilitiesStateForTest(void)
 {
     g_state = kInitialState;
     g_seeded = false;

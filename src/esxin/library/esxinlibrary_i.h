@@ -1,6 +1,6 @@
 // Internal links between the files of the ESXi OS layer's services: the
 // debug output's OS sink and the per-file reset routines that
-// KepResetOsServicesForTest runs.
+// _KepResetOsServicesStateForTest runs.
 #pragma once
 
 #include <cstdint>
@@ -20,9 +20,9 @@ void _KepWriteToOsSink(const char *Line);
 void _KepWriteOsLogMarker(void);
 bool _KepIsDebugSyslogOn(void);
 
-void _KepResetOsSinkForTest(void);
-void _KepResetDebugPrintForTest(void);
-void _KepResetDebugUtilitiesForTest(void);
+void _KepResetOsSinkStateForTest(void);
+void _KepResetDebugPrintStateForTest(void);
+void _KepResetDebugUtilitiesStateForTest(void);
 void _KepClearTimeCalibration(void);
 void _KepClearTimerSlots(void);
-void _KepResetEnvironmentQueriesForTest(void);
+void _KepResetEnvironmentQueriesStateForTest(void);

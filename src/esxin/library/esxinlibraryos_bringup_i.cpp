@@ -247,7 +247,7 @@ KEP_STATUS KepExitOs(void)
     return KEP_SUCCESS;
 }
 
-void KepResetOsLayerForTest(void)
+void _KepResetOsLayerStateForTest(void)
 {
     if (g_state.MoxHandle != 0) {
         vmk_MgmtUserDestroy(g_state.MoxHandle);

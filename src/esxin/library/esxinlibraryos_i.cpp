@@ -127,11 +127,11 @@ void _KepClearOsServiceState(void)
     g_processorCount = 0;
 }
 
-void KepResetOsServicesForTest(void)
+void _KepResetOsServicesStateForTest(void)
 {
     _KepClearOsServiceState();
-    _KepResetDebugPrintForTest();
-    _KepResetOsSinkForTest();
-    _KepResetDebugUtilitiesForTest();
-    _KepResetEnvironmentQueriesForTest();
+    _KepResetDebugPrintStateForTest();
+    _KepResetOsSinkStateForTest();
+    _KepResetDebugUtilitiesStateForTest();
+    _KepResetEnvironmentQueriesStateForTest();
 }

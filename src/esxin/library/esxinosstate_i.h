@@ -46,4 +46,4 @@ void _KepOsSpecClearMoxDriverModeFlag(void);
 uint8_t _KepOsSpecIsQuiet(void);
 
 // Test support: the OS layer as in a new process (not brought up, not quiet).
-void KepResetOsLayerForTest(void);
+void _KepResetOsLayerStateForTest(void);

@@ -1,16 +1,10 @@
-// The test family module: records from the handle table, an EEPROM model
-// behind the word slots, and a debug-output capture.
+// The test family module: records from the handle table and an EEPROM
+// model behind the word slots.
 #include "test_adapter.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <fstream>
 #include <map>
-#include <sstream>
-
-#include "kepos.h"
 
 namespace {
 
@@ -75,11 +69,12 @@ KEP_STATUS ModelSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 
 } // namespace
 
-TestAdapter::TestAdapter()
+TestAdapter::TestAdapter() : TestAdapter(KEP_DEVICE_LOCATION{}) {}
+
+TestAdapter::TestAdapter(const KEP_DEVICE_LOCATION &Location)
 {
-    KEP_DEVICE_LOCATION location = {};
     m_record = nullptr;
-    EXPECT_EQ(KEP_SUCCESS, _KepCreateAdapterHandle(&location, &m_record));
+    EXPECT_EQ(KEP_SUCCESS, _KepCreateAdapterHandle(&Location, &m_record));
 }
 
 TestAdapter::~TestAdapter()
@@ -111,32 +106,4 @@ KEP_ADAPTER_HANDLE UnregisteredHandle()
 {
     static KEP_ADAPTER_STRUCTURE stray;
     return &stray;
-}
-
-DebugCapture::DebugCapture(uint32_t Mask)
-{
-    char path[] = "/tmp/accessapi_debug_XXXXXX";
-    int fd = mkstemp(path);
-    if (fd >= 0) {
-        close(fd);
-    }
-    m_path = path;
-    KepInitializeDebugPrint(Mask);
-    EXPECT_EQ(KEP_SUCCESS, KepOpenDebugLogFile(m_path.c_str()));
-}
-
-DebugCapture::~DebugCapture()
-{
-    KepResetOsServicesForTest();
-    std::remove(m_path.c_str());
-}
-
-std::string DebugCapture::Text()
-{
-    (void)KepCloseDebugLogFile();
-    std::ifstream in(m_path);
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(KEP_SUCCESS, KepOpenDebugLogFile(m_path.c_str()));
-    return text.str();
 }

@@ -1,11 +1,13 @@
 // A test family module: adapter records made the way the adapter life cycle
 // makes them (zero-filled record, private table, registered handle), whose
-// slots a test fills, and an EEPROM model behind the word slots.
+// slots a test fills, and an EEPROM model behind the word slots. The record
+// of an adapter on a simulated host is family_adapter_fixture.h's.
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
+
+#include "debug_capture.h"
 
 #include "device_priv_i.h"
 #include "kepprivatetable.h"
@@ -13,7 +15,9 @@
 
 class TestAdapter {
 public:
+    // A record at the zero location, or at the given one.
     TestAdapter();
+    explicit TestAdapter(const KEP_DEVICE_LOCATION &Location);
     ~TestAdapter();
     TestAdapter(const TestAdapter &) = delete;
     TestAdapter &operator=(const TestAdapter &) = delete;
@@ -46,14 +50,3 @@ private:
 
 // A handle that was never registered.
 KEP_ADAPTER_HANDLE UnregisteredHandle();
-
-// Debug output captured into a file for the life of the object.
-class DebugCapture {
-public:
-    explicit DebugCapture(uint32_t Mask);
-    ~DebugCapture();
-    std::string Text();
-
-private:
-    std::string m_path;
-};

@@ -1,0 +1,8 @@
+// Test support of the update library.
+#pragma once
+
+// Puts the update library's process-wide state back to the state of a new
+// process: run flags, log (with its progress line), scanner and comment
+// marker, markup, archive path, configuration file and device-list cursors.
+// The device and adapter lists themselves are the caller's to free first.
+void VudResetLayerStateForTest(void);
