@@ -16,3 +16,5 @@ const char *VudGetExitResetAction(VUD_LIST *DeviceList);
 #define VUD_REPORT_MODE_UPDATE 1u
 void _VudSetReportMode(uint32_t Mode);
 uint32_t _VudGetReportMode(void);
+// Test support: the report mode as at start.
+void _VudResetUpdateStateForTest(void);

@@ -220,6 +220,8 @@ void _VudSetReportMode(uint32_t Mode) { g_reportMode = Mode; }
 
 uint32_t _VudGetReportMode(void) { return g_reportMode; }
 
+void _VudResetUpdateStateForTest(void) { g_reportMode = VUD_REPORT_MODE_INVENTORY; }
+
 uint32_t _VudGetUpdateModuleMask(VUD_DEVICE *Device, VUD_FUNCTION *Function, bool Failed)
 {
     uint32_t mask = 0;
