@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "kepstatus.h"
 #include "wyxcivd.h"
 #include "wyxflb.h"
 #include "wyxorom.h"
@@ -62,7 +63,7 @@ std::vector<uint16_t> *gEeprom = nullptr;
 KEP_STATUS EepromRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 {
     if (Offset >= gEeprom->size()) {
-        return 0xC86A2005u;
+        return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     *Value = (*gEeprom)[Offset];
     return 0;
@@ -71,7 +72,7 @@ KEP_STATUS EepromRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 KEP_STATUS EepromWrite(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
 {
     if (Offset >= gEeprom->size()) {
-        return 0xC86A2006u;
+        return KEP_STATUS_INVALID_MAC_REGISTER;
     }
     (*gEeprom)[Offset] = Value;
     return 0;
@@ -95,7 +96,7 @@ KEP_STATUS FlashAcquire(KEP_ADAPTER_HANDLE, bool) { return 0; }
 KEP_STATUS FlashRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
 {
     if (Offset >= gFlashSize) {
-        return 0xC86A2004u;
+        return KEP_STATUS_ADAPTER_STOP_FAILED;
     }
     *Value = gFlash[Offset];
     return 0;

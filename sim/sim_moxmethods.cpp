@@ -13,6 +13,7 @@
 
 #include "kep_platform.h"
 #include "kepbytes.h"
+#include "kepstatus.h"
 #include "sim_flash.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
@@ -245,13 +246,13 @@ void ServePci(uint64_t method, uint8_t *r)
             std::memcpy(r + 44, config, kConfigSize);
             KepPutLe32(r + 16, 0);
         } else {
-            KepPutLe32(r + 16, 0xC86A4002u);
+            KepPutLe32(r + 16, KEP_STATUS_INVALID_PCI_SLOT);
         }
         break;
     case 4: {
         uint32_t index = KepGetLe32(r + 40);
         bool ok = index < kConfigSize / 4 && ReadConfig(r + 24, config);
-        KepPutLe32(r + 16, ok ? 0 : 0xC86A4002u);
+        KepPutLe32(r + 16, ok ? 0 : KEP_STATUS_INVALID_PCI_SLOT);
         if (ok) {
             std::memcpy(r + 44, config + index * 4, 4);
         }
@@ -261,7 +262,8 @@ void ServePci(uint64_t method, uint8_t *r)
     case 6: {
         uint32_t value = KepGetLe32(r + (method == 5 ? 44 : 48));
         uint8_t mask = method == 5 ? 0xF : r[44];
-        KepPutLe32(r + 16, WriteConfigDword(r + 24, KepGetLe32(r + 40), value, mask) ? 0 : 0xC86A4002u);
+        bool ok = WriteConfigDword(r + 24, KepGetLe32(r + 40), value, mask);
+        KepPutLe32(r + 16, ok ? 0 : KEP_STATUS_INVALID_PCI_SLOT);
         break;
     }
     default:

@@ -13,19 +13,6 @@
 #include "keplinkstate.h"
 #include "kepstatus.h"
 
-// ---- Statuses -------------------------------------------------------------------
-
-#define BROX_STATUS_FUNCTION_TABLE_INIT_FAILURE 0xC86B6006u
-#define BROX_STATUS_KEP_INITIALIZE_FAILED 0xC86B6009u
-#define BROX_STATUS_CALLBACK_NOT_REGISTERED 0xC86B600Bu
-#define BROX_STATUS_MULTI_ADAPTER_LIST_FULL 0xC86B600Du
-#define BROX_STATUS_ADAPTER_LIST_NOT_GENERATED 0xC86B7016u
-
-// Statuses of the access layer that the open hands through unchanged.
-#define BROX_STATUS_PCI_MEMORY_EXCLUSIVE 0xC86A8027u
-#define BROX_STATUS_ADMINQ_API_NOT_SUPPORTED 0xC86A0A05u
-#define BROX_STATUS_WRONG_MODULE_FOR_DEVICE 0xC86A201Fu
-
 // ---- Scan filters and open flags --------------------------------------------------
 
 #define BROX_FILTER_ALL_DEVICES 1u

@@ -13,7 +13,7 @@ KEP_STATUS InstallFamilyHooks(const KEP_DEVICE_LOCATION *Location, BROX_ADAPTER_
                               const KEP_FAMILY_ROW *Family)
 {
     if (Family == nullptr || !KepIsDeviceSupportedByModule(Location, Family->ModuleId)) {
-        return BROX_STATUS_WRONG_MODULE_FOR_DEVICE;
+        return KEP_STATUS_WRONG_MODULE_FOR_DEVICE;
     }
     return Family->FillAdapterHooks(Node);
 }

@@ -94,8 +94,8 @@ KEP_STATUS OpenNode(KEP_DEVICE_LOCATION Location, const void *Record, size_t Rec
     KepDebugPrint(BROX_DEBUG_OPEN, "KepInitializeAdapter returns %x\n", status);
     if (status != KEP_SUCCESS) {
         Node->AdapterHandle = nullptr;
-        if (Mapping == FailureMapping::PassThrough || status == BROX_STATUS_PCI_MEMORY_EXCLUSIVE ||
-            status == BROX_STATUS_ADMINQ_API_NOT_SUPPORTED) {
+        if (Mapping == FailureMapping::PassThrough || status == KEP_STATUS_PCI_MEMORY_EXCLUSIVE ||
+            status == KEP_STATUS_ADMINQ_API_NOT_SUPPORTED) {
             return status;
         }
         return BROX_STATUS_KEP_INITIALIZE_FAILED;

@@ -18,7 +18,8 @@ struct _BROX_REGISTER_SCRIPT_LINE {
 };
 static_assert(sizeof(BROX_REGISTER_SCRIPT_LINE) == 32);
 
-// Appends a line; 0xC86A2013 when it cannot be allocated.
+// Appends a line; KEP_STATUS_RESOURCE_ALLOCATION_FAILED when it cannot be
+// allocated.
 [[nodiscard]] KEP_STATUS _BroxAddRegisterScriptLine(BROX_ADAPTER_NODE *Node, uint32_t Operation, uint32_t MemoryKind,
                                       uint32_t Offset, uint32_t Value, uint32_t Mask, uint32_t LineNumber);
 // Frees every line and empties the list; 0 (nothing for a null node).

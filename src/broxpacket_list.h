@@ -28,8 +28,8 @@ struct _BROX_PACKET_HEADER_LIST {
 };
 
 // Allocates the node's list (sequence number 0, packet counter 1, no
-// headers); 0 without effect for a null node, 0xC86A0002 when it cannot
-// be allocated (PacketHeaders stays null).
+// headers); 0 without effect for a null node, KEP_STATUS_NOT_ENOUGH_SPACE
+// when it cannot be allocated (PacketHeaders stays null).
 [[nodiscard]] KEP_STATUS _BroxAllocatePacketHeaderList(BROX_ADAPTER_NODE *Node);
 // Frees the node's list and clears PacketHeaders.
 void _BroxFreePacketHeaderList(BROX_ADAPTER_NODE *Node);

@@ -8,7 +8,6 @@ namespace {
 constexpr uint32_t kDebugEntry = 0x10000;
 constexpr uint32_t kDebugFirmwareFailure = 0x810000;
 constexpr uint32_t kDebugInvalidHandle = 0x800000;
-constexpr KEP_STATUS kInvalidHandle = KEP_STATUS_ADAPTER_HANDLE_INVALID;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
 
 // A data buffer and its length are given together or not at all.
@@ -20,7 +19,7 @@ template <auto Slot, typename Value>
 KEP_STATUS ReadFirmwareValue(KEP_ADAPTER_HANDLE Handle, Value *Out, const char *Subject, const char *Stop)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Out == nullptr) {
         return kRefused;
@@ -40,35 +39,37 @@ KEP_STATUS ReadFirmwareValue(KEP_ADAPTER_HANDLE Handle, Value *Out, const char *
 
 KEP_STATUS KepInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t EntryCount)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(InitializeAdminQ)>(kInvalidHandle, EntryCount != 0, Handle, EntryCount);
+    return _KepForwardChecked<KEP_SLOT_OF(InitializeAdminQ)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, EntryCount != 0, Handle,
+                                                             EntryCount);
 }
 
 KEP_STATUS KepSendAdminQCmd(KEP_ADAPTER_HANDLE Handle, void *Descriptor, uint32_t DescriptorSize, void *Buffer,
                             uint32_t BufferLength, uint8_t Flag)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(SendAdminQCmd)>(kInvalidHandle, Descriptor != nullptr && DescriptorSize != 0,
-                                                          Handle, Descriptor, DescriptorSize, Buffer, BufferLength,
-                                                          Flag);
+    return _KepForwardChecked<KEP_SLOT_OF(SendAdminQCmd)>(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+                                                          Descriptor != nullptr && DescriptorSize != 0, Handle,
+                                                          Descriptor, DescriptorSize, Buffer, BufferLength, Flag);
 }
 
 KEP_STATUS KepReceiveAdminQEvent(KEP_ADAPTER_HANDLE Handle, void *Descriptor, uint32_t DescriptorSize, void *Buffer,
                                  uint32_t BufferLength, void *PendingEvents)
 {
     bool valid = Descriptor != nullptr && DescriptorSize != 0 && BufferAndLengthAgree(Buffer, BufferLength);
-    return _KepForwardChecked<KEP_SLOT_OF(ReceiveAdminQEvent)>(kInvalidHandle, valid, Handle, Descriptor,
-                                                               DescriptorSize, Buffer, BufferLength, PendingEvents);
+    return _KepForwardChecked<KEP_SLOT_OF(ReceiveAdminQEvent)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, valid, Handle,
+                                                               Descriptor, DescriptorSize, Buffer, BufferLength,
+                                                               PendingEvents);
 }
 
 KEP_STATUS KepInitializeControlQ(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, uint32_t EntryCount)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(InitializeControlQ)>(kInvalidHandle, EntryCount != 0, Handle, QueueType,
-                                                               EntryCount);
+    return _KepForwardChecked<KEP_SLOT_OF(InitializeControlQ)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, EntryCount != 0,
+                                                               Handle, QueueType, EntryCount);
 }
 
 KEP_STATUS KepSendControlQCmd(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, void *Descriptor,
                               uint32_t DescriptorSize, void *Buffer, uint32_t BufferLength, uint32_t Flag)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(SendControlQCmd)>(kInvalidHandle,
+    return _KepForwardChecked<KEP_SLOT_OF(SendControlQCmd)>(KEP_STATUS_ADAPTER_HANDLE_INVALID,
                                                             Descriptor != nullptr && DescriptorSize != 0, Handle,
                                                             QueueType, Descriptor, DescriptorSize, Buffer,
                                                             BufferLength, Flag);
@@ -78,9 +79,9 @@ KEP_STATUS KepReceiveControlQEvent(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType
                                    uint32_t DescriptorSize, void *Buffer, uint32_t BufferLength, uint64_t Argument)
 {
     bool valid = Descriptor != nullptr && DescriptorSize != 0 && BufferAndLengthAgree(Buffer, BufferLength);
-    return _KepForwardChecked<KEP_SLOT_OF(ReceiveControlQEvent)>(kInvalidHandle, valid, Handle, QueueType,
-                                                                 Descriptor, DescriptorSize, Buffer, BufferLength,
-                                                                 Argument);
+    return _KepForwardChecked<KEP_SLOT_OF(ReceiveControlQEvent)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, valid, Handle,
+                                                                 QueueType, Descriptor, DescriptorSize, Buffer,
+                                                                 BufferLength, Argument);
 }
 
 bool KepIsControlQSupported(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType)
@@ -123,8 +124,8 @@ KEP_STATUS KepGetFwLockdownStatus(KEP_ADAPTER_HANDLE Handle, uint8_t *Status)
 
 KEP_STATUS KepGetDriverFeatures(KEP_ADAPTER_HANDLE Handle, void *First, void *Second)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(GetDriverFeatures)>(kInvalidHandle, First != nullptr && Second != nullptr,
-                                                              Handle, First, Second);
+    return _KepForwardChecked<KEP_SLOT_OF(GetDriverFeatures)>(
+        KEP_STATUS_ADAPTER_HANDLE_INVALID, First != nullptr && Second != nullptr, Handle, First, Second);
 }
 
 // ---- DDP packages, SPDM and host-interface commands ----------------------------
@@ -167,7 +168,8 @@ KEP_STATUS KepSendHostInterfaceCmd(KEP_ADAPTER_HANDLE Handle, void *Command, uin
 {
     KepDebugPrint(kDebugEntry, "Enter KepSendHostInterfaceCmd function\n");
     bool valid = Command != nullptr && Length != 0 && Length % 4 == 0;
-    return _KepForwardChecked<KEP_SLOT_OF(SendHostInterfaceCmd)>(kInvalidHandle, valid, Handle, Command, Length);
+    return _KepForwardChecked<KEP_SLOT_OF(SendHostInterfaceCmd)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, valid, Handle,
+                                                                 Command, Length);
 }
 
 // ---- Firmware debug dumps and logs ----------------------------------------------
@@ -221,8 +223,8 @@ KEP_STATUS KepRevokeOemRotKeys(KEP_ADAPTER_HANDLE Handle, void *Keys, uint16_t L
 {
     // A missing key list is refused with the invalid-handle code, as callers expect.
     return _KepCallSlotChecked<KEP_SLOT_OF(RevokeOemRotKeys), KEP_STATUS>(
-        kInvalidHandle, Keys != nullptr && Length != 0, kInvalidHandle, KEP_STATUS_NOT_IMPLEMENTED, Handle, Keys,
-        Length);
+        KEP_STATUS_ADAPTER_HANDLE_INVALID, Keys != nullptr && Length != 0, KEP_STATUS_ADAPTER_HANDLE_INVALID,
+        KEP_STATUS_NOT_IMPLEMENTED, Handle, Keys, Length);
 }
 
 KEP_STATUS KepReadFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FirstFuse, void *First, void *Second, uint16_t Count)

@@ -11,7 +11,6 @@ constexpr uint32_t kDebugRead = 0x2;
 constexpr uint32_t kDebugWrite = 0x4;
 constexpr uint32_t kDebugEntry = 0x10000;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
-constexpr KEP_STATUS kInvalidHandle = KEP_STATUS_ADAPTER_HANDLE_INVALID;
 
 // The alternate-RAM bound: the address, and for the buffer forms the whole
 // buffer, must lie below the size the family reports (0 when it reports none).
@@ -29,32 +28,33 @@ bool IsInsideAltRam(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t Length
 
 KEP_STATUS KepReadI2CEeprom8(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t *Value)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(ReadI2CEeprom8)>(kInvalidHandle, Value != nullptr, Handle, Offset, Value);
+    return _KepForwardChecked<KEP_SLOT_OF(ReadI2CEeprom8)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Value != nullptr, Handle,
+                                                           Offset, Value);
 }
 
 KEP_STATUS KepReadI2CByte(KEP_ADAPTER_HANDLE Handle, uint8_t DeviceAddress, uint8_t Offset, uint8_t *Value)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(ReadI2CByte)>(kInvalidHandle, Value != nullptr, Handle, DeviceAddress,
-                                                        Offset, Value);
+    return _KepForwardChecked<KEP_SLOT_OF(ReadI2CByte)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Value != nullptr, Handle,
+                                                        DeviceAddress, Offset, Value);
 }
 
 KEP_STATUS KepReadI2CCombined(KEP_ADAPTER_HANDLE Handle, uint16_t DeviceAddress, uint16_t *Value, uint8_t Flags)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(ReadI2CCombined)>(kInvalidHandle, Value != nullptr, Handle, DeviceAddress,
-                                                            Value, Flags);
+    return _KepForwardChecked<KEP_SLOT_OF(ReadI2CCombined)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Value != nullptr, Handle,
+                                                            DeviceAddress, Value, Flags);
 }
 
 KEP_STATUS KepReadI2CByteByMdioPort(KEP_ADAPTER_HANDLE Handle, uint8_t Port, uint8_t DeviceAddress, uint8_t Offset,
                                     uint8_t *Value)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(ReadI2CByteByMdioPort)>(kInvalidHandle, Value != nullptr, Handle, Port,
-                                                                  DeviceAddress, Offset, Value);
+    return _KepForwardChecked<KEP_SLOT_OF(ReadI2CByteByMdioPort)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Value != nullptr,
+                                                                  Handle, Port, DeviceAddress, Offset, Value);
 }
 
 KEP_STATUS KepReadAnalogRegister8(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Offset, uint8_t *Value)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(ReadAnalogRegister8)>(kInvalidHandle, Value != nullptr, Handle, Page,
-                                                                Offset, Value);
+    return _KepForwardChecked<KEP_SLOT_OF(ReadAnalogRegister8)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Value != nullptr,
+                                                                Handle, Page, Offset, Value);
 }
 
 // ---- Packet and queue memory ---------------------------------------------------------
@@ -63,7 +63,7 @@ KEP_STATUS KepGetMaxPacketSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
     if (record == nullptr || Size == nullptr) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     // The family refreshes the record's maximum packet size; its status does not matter.
     auto function = record->FunctionTable.GetMaxPacketSize;
@@ -95,8 +95,9 @@ KEP_STATUS KepGetPacketBufferRange(KEP_ADAPTER_HANDLE Handle, bool Transmit, uin
 KEP_STATUS KepGetQueueMemoryRange(KEP_ADAPTER_HANDLE Handle, bool Transmit, uint32_t *StartDword,
                                   uint32_t *EndDword)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(GetQueueMemoryRange)>(
-        kInvalidHandle, StartDword != nullptr && EndDword != nullptr, Handle, Transmit, StartDword, EndDword);
+    return _KepForwardChecked<KEP_SLOT_OF(GetQueueMemoryRange)>(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+                                                                StartDword != nullptr && EndDword != nullptr, Handle,
+                                                                Transmit, StartDword, EndDword);
 }
 
 KEP_STATUS KepReadQueueMemory32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex, uint32_t *Value)
@@ -138,8 +139,8 @@ bool KepIsCsrAccessViaPciIoAllowed(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS KepCheckOverheating(KEP_ADAPTER_HANDLE Handle, bool *Overheated)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(CheckOverheating)>(kInvalidHandle, Overheated != nullptr, Handle,
-                                                             Overheated);
+    return _KepForwardChecked<KEP_SLOT_OF(CheckOverheating)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Overheated != nullptr,
+                                                             Handle, Overheated);
 }
 
 KEP_STATUS KepReadThermalData(KEP_ADAPTER_HANDLE Handle, void *Record)

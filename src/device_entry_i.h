@@ -43,7 +43,8 @@ Result _KepCallSlotChecked(Result Invalid, bool ArgumentsValid, Result Refused, 
     return function(Handle, Args...);
 }
 
-// The common status form: a failed check gives 1, an empty slot 0xC86A0003.
+// The common status form: a failed check gives 1, an empty slot
+// KEP_STATUS_NOT_IMPLEMENTED.
 template <auto Slot, typename... Arguments>
 [[nodiscard]] KEP_STATUS _KepForwardChecked(KEP_STATUS Invalid, bool ArgumentsValid, KEP_ADAPTER_HANDLE Handle,
                               Arguments... Args)
@@ -52,7 +53,8 @@ template <auto Slot, typename... Arguments>
                                                  KEP_STATUS_NOT_IMPLEMENTED, Handle, Args...);
 }
 
-// The slot's status for a handle already validated; 0xC86A0003 when empty.
+// The slot's status for a handle already validated;
+// KEP_STATUS_NOT_IMPLEMENTED when empty.
 template <auto Slot, typename... Arguments>
 [[nodiscard]] KEP_STATUS _KepCallStatusSlot(KEP_ADAPTER_HANDLE Handle, Arguments... Args)
 {

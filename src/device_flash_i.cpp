@@ -269,7 +269,7 @@ KEP_STATUS KepReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32
     }
     if (!KepIsFlashModuleSupported(Handle, Module)) {
         KepDebugPrint(kFlashLog, "Error: FLASH Module %d is not supported by this device.\n", Module);
-        return KEP_STATUS_MODULE_NOT_SUPPORTED;
+        return KEP_STATUS_WRONG_MODULE_FOR_DEVICE;
     }
     if (Buffer == nullptr || Length == 0) {
         return KEP_INVALID_PARAMETER;

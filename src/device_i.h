@@ -17,8 +17,6 @@
 #define KEP_RESOURCE_TYPE_MEMORY 2u
 #define KEP_DEVICE_MAX_RESOURCES 6u
 
-#define KEP_STATUS_DEVICE_NOT_FOUND 0xC86A4006u
-
 inline uint8_t KepMakeDeviceFunction(uint32_t Device, uint32_t Function)
 {
     return static_cast<uint8_t>((Device & 0x1F) | ((Function & 0x7) << 5));
@@ -134,9 +132,9 @@ void _KepClearDeviceIdOverrides(void);
 
 // ---- Enumeration ------------------------------------------------------------
 
-// Bus scan with its retries: a null array counts (status 0xC86A0002 with the
-// count), else fills at most Count locations and sets Count to the number of
-// functions found.
+// Bus scan with its retries: a null array counts (status
+// KEP_STATUS_NOT_ENOUGH_SPACE with the count), else fills at most Count
+// locations and sets Count to the number of functions found.
 [[nodiscard]] KEP_STATUS KepScanPciBus(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
 [[nodiscard]] KEP_STATUS KepScanForDevices(KEP_DEVICE_LOCATION *Locations, uint32_t *Count);
 uint32_t KepGetDeviceCount(void);

@@ -11,7 +11,6 @@ namespace {
 constexpr uint32_t kDebugResetDelay = 0x1000;
 constexpr uint32_t kDebugResetLink = 0x11000;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
-constexpr KEP_STATUS kInvalidHandle = KEP_STATUS_ADAPTER_HANDLE_INVALID;
 
 // The generic blink: toggles the LED (off first) every period until the
 // time asked for has passed, then leaves it off.
@@ -48,7 +47,7 @@ KEP_STATUS KepResetLink(KEP_ADAPTER_HANDLE Handle, void *First, void *Second)
     KepDebugPrint(kDebugResetLink, "Entering KepResetLink\n");
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
     if (record == nullptr) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(ResetLink)>(Handle, First, Second);
     if (record->PostResetWait != 0) {
@@ -61,35 +60,40 @@ KEP_STATUS KepResetLink(KEP_ADAPTER_HANDLE Handle, void *First, void *Second)
 
 KEP_STATUS KepGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(GetLinkState)>(kInvalidHandle, State != nullptr, Handle, State);
+    return _KepForwardChecked<KEP_SLOT_OF(GetLinkState)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, State != nullptr, Handle,
+                                                         State);
 }
 
 KEP_STATUS KepGetLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SETTINGS *Settings)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(GetLinkSettings)>(kInvalidHandle, Settings != nullptr, Handle,
-                                                            static_cast<void *>(Settings));
+    return _KepForwardChecked<KEP_SLOT_OF(GetLinkSettings)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Settings != nullptr,
+                                                            Handle, static_cast<void *>(Settings));
 }
 
 KEP_STATUS KepGetQueueParameter(KEP_ADAPTER_HANDLE Handle, uint32_t *Value)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(GetQueueParameter)>(kInvalidHandle, Value != nullptr, Handle, Value);
+    return _KepForwardChecked<KEP_SLOT_OF(GetQueueParameter)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Value != nullptr,
+                                                              Handle, Value);
 }
 
 KEP_STATUS KepGetLinkCapabilities(KEP_ADAPTER_HANDLE Handle, void *Capabilities)
 {
     return _KepCallSlotChecked<KEP_SLOT_OF(GetLinkCapabilities), KEP_STATUS>(
-        kInvalidHandle, Capabilities != nullptr, kInvalidHandle, KEP_STATUS_NOT_IMPLEMENTED, Handle, Capabilities);
+        KEP_STATUS_ADAPTER_HANDLE_INVALID, Capabilities != nullptr, KEP_STATUS_ADAPTER_HANDLE_INVALID,
+        KEP_STATUS_NOT_IMPLEMENTED, Handle, Capabilities);
 }
 
 KEP_STATUS KepGetFecCapabilities(KEP_ADAPTER_HANDLE Handle, void *Capabilities)
 {
     return _KepCallSlotChecked<KEP_SLOT_OF(GetFecCapabilities), KEP_STATUS>(
-        kInvalidHandle, Capabilities != nullptr, kInvalidHandle, KEP_STATUS_NOT_IMPLEMENTED, Handle, Capabilities);
+        KEP_STATUS_ADAPTER_HANDLE_INVALID, Capabilities != nullptr, KEP_STATUS_ADAPTER_HANDLE_INVALID,
+        KEP_STATUS_NOT_IMPLEMENTED, Handle, Capabilities);
 }
 
 KEP_STATUS KepGetFecMode(KEP_ADAPTER_HANDLE Handle, void *Mode)
 {
-    return _KepCallSlotChecked<KEP_SLOT_OF(GetFecMode), KEP_STATUS>(kInvalidHandle, Mode != nullptr, kInvalidHandle,
+    return _KepCallSlotChecked<KEP_SLOT_OF(GetFecMode), KEP_STATUS>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Mode != nullptr,
+                                                                    KEP_STATUS_ADAPTER_HANDLE_INVALID,
                                                                     KEP_STATUS_NOT_IMPLEMENTED, Handle, Mode);
 }
 
@@ -149,7 +153,7 @@ KEP_STATUS KepGetSupportedLinkModes(KEP_ADAPTER_HANDLE Handle, uint32_t *Codes, 
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     uint32_t capacity = *Count;
     *Count = 0;
@@ -166,7 +170,7 @@ KEP_STATUS KepGetSupportedLinkModes(KEP_ADAPTER_HANDLE Handle, uint32_t *Codes, 
 KEP_STATUS KepSetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Code == KepGetLinkMode(Handle)) {
         return KEP_SUCCESS;

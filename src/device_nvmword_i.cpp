@@ -197,7 +197,8 @@ KEP_STATUS KepReadNvmFeatureConfig(KEP_ADAPTER_HANDLE Handle, uint32_t FieldId, 
                                                         Fields, Count, Result);
 }
 
-// The write forms test the handle and the buffer together (0xC86A2001).
+// The write forms test the handle and the buffer together
+// (KEP_STATUS_ADAPTER_HANDLE_INVALID).
 KEP_STATUS KepWriteNvmImmediateFields(KEP_ADAPTER_HANDLE Handle, void *Fields, uint16_t FieldId, uint16_t Count)
 {
     KEP_ADAPTER_FUNCTION_TABLE *table = _KepGetFunctionTable(Handle);

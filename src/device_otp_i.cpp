@@ -24,7 +24,7 @@ KEP_STATUS QueryAvailability(KEP_ADAPTER_HANDLE Handle, bool *Available)
 }
 
 // The gate of the reads and writes: the question's failure, or
-// 0xC86A0005 when the OTP is not available.
+// KEP_STATUS_FEATURE_NOT_ENABLED when the OTP is not available.
 KEP_STATUS RequireAvailable(KEP_ADAPTER_HANDLE Handle)
 {
     bool available = false;

@@ -39,7 +39,7 @@ KEP_STATUS _KepCreateAdapterHandle(const KEP_DEVICE_LOCATION *Location, KEP_ADAP
         index++;
     }
     if (index == KEP_ADAPTER_HANDLE_TABLE_SIZE) {
-        return KEP_STATUS_NO_HANDLE_ENTRY;
+        return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     auto *record = static_cast<KEP_ADAPTER_STRUCTURE *>(KEP_ALLOCATE(sizeof(KEP_ADAPTER_STRUCTURE)));
     if (record == nullptr) {

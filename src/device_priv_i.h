@@ -10,7 +10,6 @@
 
 #define KEP_ADAPTER_HANDLE_TABLE_SIZE 128u
 
-#define KEP_STATUS_NO_HANDLE_ENTRY 0xC86A2002u
 // What KepInitializeAdapter answers when no record can be created.
 #define KEP_NO_SLOT_AVAILABLE 0xFFFFFFFFu
 
@@ -21,9 +20,10 @@ KEP_ADAPTER_STRUCTURE *_KepGetAdapterStructure(KEP_ADAPTER_HANDLE Handle);
 bool KepIsAdapterHandleValid(KEP_ADAPTER_HANDLE Handle);
 
 // Takes the lowest empty entry and puts a new zero-filled record with its
-// private operation table into it, with the location stored. 0xC86A2002
-// when all entries are in use; 0xC86A2013 when an allocation fails (the
-// entry then stays empty).
+// private operation table into it, with the location stored.
+// KEP_STATUS_ADAPTER_INITIALIZATION_FAILED when all entries are in use;
+// KEP_STATUS_RESOURCE_ALLOCATION_FAILED when an allocation fails (the entry
+// then stays empty).
 [[nodiscard]] KEP_STATUS _KepCreateAdapterHandle(const KEP_DEVICE_LOCATION *Location, KEP_ADAPTER_STRUCTURE **Adapter);
 
 // Frees the record and its private operation table and empties its entry.

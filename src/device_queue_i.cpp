@@ -10,12 +10,11 @@
 namespace {
 constexpr uint32_t kDebugEventCallback = 0x10800;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
-constexpr KEP_STATUS kInvalidHandle = KEP_STATUS_ADAPTER_HANDLE_INVALID;
 
 template <auto Slot>
 KEP_STATUS SetUnit(KEP_ADAPTER_HANDLE Handle, bool Enable, uint32_t Event)
 {
-    KEP_STATUS status = _KepForwardChecked<Slot>(kInvalidHandle, true, Handle, Enable);
+    KEP_STATUS status = _KepForwardChecked<Slot>(KEP_STATUS_ADAPTER_HANDLE_INVALID, true, Handle, Enable);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -34,7 +33,7 @@ KEP_STATUS QueueRecordByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *R
                               KEP_STATUS (*CurrentRecord)(KEP_ADAPTER_HANDLE, void *))
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Record == nullptr) {
         return kRefused;
@@ -51,7 +50,7 @@ template <auto Slot>
 KEP_STATUS SelectQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = _KepCallStatusSlot<Slot>(Handle, Queue);
     return Queue == 0 && status == KEP_STATUS_NOT_IMPLEMENTED ? KEP_SUCCESS : status;
@@ -66,7 +65,8 @@ bool IsTransmitQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 KEP_STATUS KepAllocateTxBlastResources(KEP_ADAPTER_HANDLE Handle, uint32_t Count, void *Resources)
 {
     return _KepCallSlotChecked<KEP_SLOT_OF(AllocateTxBlastResources), KEP_STATUS>(
-        kInvalidHandle, Resources != nullptr, kInvalidHandle, KEP_STATUS_NOT_IMPLEMENTED, Handle, Count, Resources);
+        KEP_STATUS_ADAPTER_HANDLE_INVALID, Resources != nullptr, KEP_STATUS_ADAPTER_HANDLE_INVALID,
+        KEP_STATUS_NOT_IMPLEMENTED, Handle, Count, Resources);
 }
 
 KEP_STATUS KepSetTransmitUnit(KEP_ADAPTER_HANDLE Handle, bool Enable)
@@ -90,18 +90,20 @@ uint32_t KepGetResourceCalculationMethod(KEP_ADAPTER_HANDLE Handle, bool Transmi
 
 KEP_STATUS KepGetAdapterStatistics(KEP_ADAPTER_HANDLE Handle, void *Statistics, uint32_t Size)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(GetAdapterStatistics)>(kInvalidHandle, Statistics != nullptr, Handle,
-                                                                 Statistics, Size);
+    return _KepForwardChecked<KEP_SLOT_OF(GetAdapterStatistics)>(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+                                                                 Statistics != nullptr, Handle, Statistics, Size);
 }
 
 KEP_STATUS KepGetTransmitQueueRecord(KEP_ADAPTER_HANDLE Handle, void *Record)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(GetTransmitQueueRecord)>(kInvalidHandle, Record != nullptr, Handle, Record);
+    return _KepForwardChecked<KEP_SLOT_OF(GetTransmitQueueRecord)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Record != nullptr,
+                                                                   Handle, Record);
 }
 
 KEP_STATUS KepGetReceiveQueueRecord(KEP_ADAPTER_HANDLE Handle, void *Record)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(GetReceiveQueueRecord)>(kInvalidHandle, Record != nullptr, Handle, Record);
+    return _KepForwardChecked<KEP_SLOT_OF(GetReceiveQueueRecord)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, Record != nullptr,
+                                                                  Handle, Record);
 }
 
 KEP_STATUS KepGetTransmitQueueRecordByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Record)
@@ -129,13 +131,15 @@ KEP_STATUS KepSetCurrentRxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 KEP_STATUS KepGetTxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint32_t *Amount)
 {
     return _KepCallSlotChecked<KEP_SLOT_OF(GetTxResourceAllocationAmount), KEP_STATUS>(
-        kInvalidHandle, Amount != nullptr, kInvalidHandle, KEP_STATUS_NOT_IMPLEMENTED, Handle, Amount);
+        KEP_STATUS_ADAPTER_HANDLE_INVALID, Amount != nullptr, KEP_STATUS_ADAPTER_HANDLE_INVALID,
+        KEP_STATUS_NOT_IMPLEMENTED, Handle, Amount);
 }
 
 KEP_STATUS KepGetRxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint32_t *Amount)
 {
     return _KepCallSlotChecked<KEP_SLOT_OF(GetRxResourceAllocationAmount), KEP_STATUS>(
-        kInvalidHandle, Amount != nullptr, kInvalidHandle, KEP_STATUS_NOT_IMPLEMENTED, Handle, Amount);
+        KEP_STATUS_ADAPTER_HANDLE_INVALID, Amount != nullptr, KEP_STATUS_ADAPTER_HANDLE_INVALID,
+        KEP_STATUS_NOT_IMPLEMENTED, Handle, Amount);
 }
 
 KEP_STATUS KepLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets, uint32_t BufferSize,

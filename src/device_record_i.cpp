@@ -8,7 +8,6 @@
 
 namespace {
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
-constexpr KEP_STATUS kInvalidHandle = KEP_STATUS_ADAPTER_HANDLE_INVALID;
 // Size of one entry of the transmit-buffer pool.
 constexpr uint32_t kTransmitPoolEntrySize = 24;
 
@@ -58,7 +57,7 @@ KEP_STATUS KepGetAdapterVendorInformation(KEP_ADAPTER_HANDLE Handle, KEP_VENDOR_
 {
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
     if (record == nullptr) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Information == nullptr) {
         return kRefused;
@@ -75,7 +74,7 @@ KEP_STATUS KepGetAdapterLocation(KEP_ADAPTER_HANDLE Handle, KEP_DEVICE_LOCATION 
 {
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
     if (record == nullptr) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     return CopyRecord(Location, &record->DeviceLocation, sizeof(*Location));
 }
@@ -100,7 +99,7 @@ KEP_STATUS _KepGetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t *M
 {
     KEP_ADAPTER_STRUCTURE *record = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
     if (!KepIsAdapterStructureValid(record, File, Line)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Mode == nullptr) {
         return kRefused;
@@ -113,7 +112,7 @@ KEP_STATUS _KepSetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t Mo
 {
     KEP_ADAPTER_STRUCTURE *record = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
     if (!KepIsAdapterStructureValid(record, File, Line)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (!IsConnectionModeValue(Mode)) {
         return kRefused;
@@ -147,7 +146,7 @@ KEP_STATUS KepRegisterEventCallback(KEP_ADAPTER_HANDLE Handle, KEP_EVENT_CALLBAC
 {
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
     if (record == nullptr) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Function == nullptr || Event > KEP_EVENT_LAST) {
         return kRefused;
@@ -165,7 +164,7 @@ KEP_STATUS KepUnregisterEventCallback(KEP_ADAPTER_HANDLE Handle, uint32_t Event)
 {
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
     if (record == nullptr) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Event > KEP_EVENT_LAST) {
         return kRefused;

@@ -14,7 +14,6 @@ constexpr uint32_t kDebugEntry = 0x10000;
 constexpr uint32_t kDebugPhyRead = 0x80;
 constexpr uint32_t kDebugPhyWrite = 0x100;
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
-constexpr KEP_STATUS kInvalidHandle = KEP_STATUS_ADAPTER_HANDLE_INVALID;
 
 // A MAC register read: handle and pointer tested together.
 template <auto Slot, typename Value>
@@ -38,7 +37,7 @@ template <auto Slot, typename Value>
 KEP_STATUS WriteMac(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, Value In, const char *Line)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     auto function = _KepGetAdapterStructure(Handle)->FunctionTable.*Slot;
     if (function == nullptr) {
@@ -76,7 +75,7 @@ KEP_STATUS ChangePhyInterface(KEP_ADAPTER_HANDLE Handle, bool Acquire)
 {
     KEP_ADAPTER_STRUCTURE *record = _KepRegisteredRecord(Handle);
     if (record == nullptr) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if ((record->ApiState.PhyInterfaceHeld != 0) == Acquire) {
         return KEP_SUCCESS;
@@ -91,8 +90,8 @@ KEP_STATUS ChangePhyInterface(KEP_ADAPTER_HANDLE Handle, bool Acquire)
 
 KEP_STATUS KepSelectRegisterAccess(KEP_ADAPTER_HANDLE Handle, uint32_t AccessKind, uint32_t SecondKind)
 {
-    return _KepForwardChecked<KEP_SLOT_OF(SelectRegisterAccess)>(kInvalidHandle, true, Handle, AccessKind,
-                                                                 SecondKind);
+    return _KepForwardChecked<KEP_SLOT_OF(SelectRegisterAccess)>(KEP_STATUS_ADAPTER_HANDLE_INVALID, true, Handle,
+                                                                 AccessKind, SecondKind);
 }
 
 // ---- MAC registers ----------------------------------------------------------------
@@ -137,7 +136,7 @@ KEP_STATUS KepWriteMacRegister8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint
 KEP_STATUS KepReadMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex, uint32_t *Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = CheckMsixIndex(Handle, DwordIndex);
     if (status != KEP_SUCCESS) {
@@ -149,7 +148,7 @@ KEP_STATUS KepReadMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex, ui
 KEP_STATUS KepWriteMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordIndex, uint32_t Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = CheckMsixIndex(Handle, DwordIndex);
     if (status != KEP_SUCCESS) {
@@ -183,7 +182,7 @@ KEP_STATUS KepGetMsiConfiguration(KEP_ADAPTER_HANDLE Handle, uint32_t *Capabilit
         return kRefused;
     }
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(GetMsiConfiguration)>(Handle, CapabilityOffset, Found);
     if (status == KEP_STATUS_NOT_IMPLEMENTED) {
@@ -263,7 +262,7 @@ KEP_STATUS KepReleasePhyInterface(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS KepReadPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t *Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Value == nullptr) {
         return kRefused;
@@ -280,7 +279,7 @@ KEP_STATUS KepReadPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register, ui
 KEP_STATUS KepReadPhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t *Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Value == nullptr) {
         return kRefused;
@@ -298,7 +297,7 @@ KEP_STATUS KepReadPhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint
 KEP_STATUS KepWritePhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(WritePhyRegister16)>(Handle, Register, Value);
     if (status == KEP_SUCCESS) {
@@ -312,7 +311,7 @@ KEP_STATUS KepWritePhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register, u
 KEP_STATUS KepWritePhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(WritePhyRegister16Ex)>(Handle, Page, Register, Value);
     if (status == KEP_SUCCESS) {
@@ -327,7 +326,7 @@ KEP_STATUS KepWritePhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uin
 KEP_STATUS KepReadMphyRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Value == nullptr) {
         return kRefused;
@@ -346,7 +345,7 @@ KEP_STATUS KepReadMphyRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void 
 KEP_STATUS KepWriteMphyRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value, uint8_t Flag)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(WriteMphyRegister)>(Handle, Offset, Value, Flag);
     if (status == KEP_SUCCESS) {
@@ -361,7 +360,7 @@ KEP_STATUS KepReadSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset
                                       uint32_t *Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Value == nullptr) {
         return kRefused;
@@ -379,7 +378,7 @@ KEP_STATUS KepWriteSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offse
                                        uint32_t Value)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_STATUS status = _KepCallStatusSlot<KEP_SLOT_OF(WriteSidebandBusRegister)>(Handle, Offset, TargetPort, Value);
     if (status == KEP_SUCCESS) {

@@ -6,7 +6,6 @@
 
 namespace {
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;
-constexpr KEP_STATUS kInvalidHandle = KEP_STATUS_ADAPTER_HANDLE_INVALID;
 
 // A queue index is valid below its direction's count, the count taken as a
 // signed value.
@@ -27,10 +26,11 @@ KEP_STATUS OnQueue(bool (*InRange)(KEP_ADAPTER_HANDLE, uint32_t), KEP_ADAPTER_HA
                    Arguments... Args)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    return _KepCallSlotChecked<Slot, KEP_STATUS>(kInvalidHandle, InRange(Handle, Queue), kInvalidHandle,
-                                                 KEP_STATUS_NOT_IMPLEMENTED, Handle, Queue, Args...);
+    return _KepCallSlotChecked<Slot, KEP_STATUS>(KEP_STATUS_ADAPTER_HANDLE_INVALID, InRange(Handle, Queue),
+                                                 KEP_STATUS_ADAPTER_HANDLE_INVALID, KEP_STATUS_NOT_IMPLEMENTED, Handle,
+                                                 Queue, Args...);
 }
 
 // A current-queue form: the same slot on the family's current queue, no range check.
@@ -38,7 +38,7 @@ template <auto Slot, typename... Arguments>
 KEP_STATUS OnCurrentQueue(uint32_t (*Current)(KEP_ADAPTER_HANDLE), KEP_ADAPTER_HANDLE Handle, Arguments... Args)
 {
     if (!KepIsAdapterHandleValid(Handle)) {
-        return kInvalidHandle;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     auto function = _KepSlotFunction<Slot>(Handle);
     if (function == nullptr) {

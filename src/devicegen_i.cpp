@@ -145,7 +145,7 @@ KEP_STATUS KepInitializeAdapter(KEP_DEVICE_LOCATION Location, void *DeviceInfo, 
     }
     if ((InitFlags & KEP_INIT_FLAG_TXRX) != 0 && KepIsDriverlessMode()) {
         KepDebugPrint(kDebugInit, "Adapter cannot be initialized in Driverless Mode and with TX/RX enabled.\n");
-        return Returning(KEP_STATUS_TXRX_IN_DRIVERLESS_MODE);
+        return Returning(KEP_STATUS_CONNECTION_FAILED);
     }
     KEP_DEVICE_LOCATION location = {};
     KEP_STATUS status = _KepCompleteDeviceLocation(&Location, &location);
@@ -192,7 +192,7 @@ KEP_STATUS KepInitializeAdapter(KEP_DEVICE_LOCATION Location, void *DeviceInfo, 
     }
     uint8_t exclusive = 0;
     status = _KepIsMemoryBarExclusive(&device, &exclusive);
-    if (status != KEP_STATUS_FEATURE_NOT_SUPPORTED_IN_MODE) {
+    if (status != KEP_STATUS_NOT_SUPPORTED_IN_MODE) {
         if (status != KEP_SUCCESS) {
             LogDriverMode();
             return Abandon(adapter, Handle, true, status);
@@ -203,7 +203,7 @@ KEP_STATUS KepInitializeAdapter(KEP_DEVICE_LOCATION Location, void *DeviceInfo, 
                 (flags & (KEP_INIT_FLAG_REFUSE_EXCLUSIVE_BAR | KEP_INIT_FLAG_FORCE_BASE_DRIVER)) ==
                     KEP_INIT_FLAG_REFUSE_EXCLUSIVE_BAR) {
                 LogDriverMode();
-                return Abandon(adapter, Handle, true, KEP_STATUS_MEMORY_BAR_EXCLUSIVE);
+                return Abandon(adapter, Handle, true, KEP_STATUS_PCI_MEMORY_EXCLUSIVE);
             }
         }
     }

@@ -10,9 +10,6 @@
 #include "kepadapter.h"
 #include "kepstatus.h"
 
-#define KEP_STATUS_TXRX_IN_DRIVERLESS_MODE 0xC86A2015u
-#define KEP_STATUS_MEMORY_BAR_EXCLUSIVE 0xC86A8027u
-
 // Device: a KEP_DEVICE (recognised by its tag), any other configuration
 // image (PCI_DEVICE), or null.
 [[nodiscard]] KEP_STATUS KepInitializeAdapter(KEP_DEVICE_LOCATION Location, void *Device, KEP_ADAPTER_HANDLE *Handle,

@@ -15,7 +15,7 @@ KEP_STATUS _KepGenericWriteShadowRamImageToBuffer(KEP_ADAPTER_HANDLE Handle, uin
         return KEP_INVALID_PARAMETER;
     }
     if (Image == nullptr || Buffer == nullptr) {
-        return KEP_STATUS_BAD_IMAGE_ARGUMENTS;
+        return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     const uint32_t words = BufferWords < ImageWords ? BufferWords : ImageWords;
     bool changed = false;

@@ -99,7 +99,7 @@ KEP_STATUS _KepGenericReadMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t DwordI
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
     if (adapter->MsixTableMapping == nullptr) {
-        return KEP_STATUS_NO_MSIX_MAPPING;
+        return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     if (Value == nullptr) {
         return KEP_INVALID_PARAMETER;
@@ -115,7 +115,7 @@ KEP_STATUS _KepGenericWriteMsixTable32(KEP_ADAPTER_HANDLE Handle, uint32_t Dword
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
     if (adapter->MsixTableMapping == nullptr) {
-        return KEP_STATUS_NO_MSIX_MAPPING;
+        return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     (void)KepWriteRegister32Ex(adapter, static_cast<uint8_t *>(adapter->MsixTableMapping) + 4 * DwordIndex, Value);
     return KEP_SUCCESS;
@@ -137,7 +137,7 @@ KEP_STATUS _KepGenericReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *SerialNu
         (header & 0xFFFF) != KEP_PCI_EX_CAPABILITY_SERIAL_NUMBER || KepReadPciExConfigDword(location, 81, &low) != 0 ||
         KepReadPciExConfigDword(location, 82, &high) != KEP_SUCCESS) {
         KepDebugPrint(0x800000, "Incorrect capability ID for Serial Number\n");
-        return KEP_STATUS_SERIAL_NUMBER_ABSENT;
+        return KEP_STATUS_CAPABILITY_NOT_FOUND;
     }
     const uint64_t serial = (static_cast<uint64_t>(high) << 32) | low;
     std::memcpy(SerialNumber, &serial, sizeof(serial));

@@ -46,7 +46,7 @@ KEP_STATUS ReadBytes(KEP_ADAPTER_HANDLE Handle, uint8_t *Buffer, uint32_t Size, 
     for (uint32_t position = 0; position < Size; position++) {
         if (position % kOtpWordBytes == 0) {
             if (wordSize != kOtpWordBytes) {
-                return KEP_STATUS_NO_OTP;
+                return KEP_STATUS_FEATURE_NOT_ENABLED;
             }
             KEP_STATUS status = KepReadOtp32(Handle, position, &word);
             if (status != KEP_SUCCESS) {
@@ -129,7 +129,7 @@ KEP_STATUS AvailableSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     uint32_t size = 0;
     if (KepGetOtpSize(Handle, &size) != KEP_SUCCESS || size == 0) {
-        return KEP_STATUS_NO_OTP;
+        return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     const KEP_OTP_INFO &info = Geometry(Handle);
     const uint32_t blockLength = static_cast<uint8_t>(BlockBytes(info));
@@ -167,7 +167,7 @@ KEP_STATUS _KepGetOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     }
     auto detect = _KepSlotFunction<KEP_SLOT_OF(DetectOtp)>(Handle);
     if (detect == nullptr) {
-        return KEP_STATUS_NO_OTP;
+        return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     KEP_STATUS status = detect(Handle);
     if (status != KEP_SUCCESS) {
@@ -176,7 +176,7 @@ KEP_STATUS _KepGetOtpSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     const KEP_OTP_INFO &info = Geometry(Handle);
     const uint32_t size = static_cast<uint32_t>(info.AccessUnitSizeInBytes) * info.SizeInAccessUnits;
     if (size == 0) {
-        return KEP_STATUS_NO_OTP;
+        return KEP_STATUS_FEATURE_NOT_ENABLED;
     }
     *Size = size;
     return KEP_SUCCESS;
@@ -224,7 +224,7 @@ KEP_STATUS _KepWriteOtp(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t *Size, v
     KEP_STATUS status = KepGetOtpSize(Handle, &size);
     if (status == KEP_SUCCESS && size != 0) {
         if (Geometry(Handle).AccessUnitSizeInBytes != kOtpWordBytes) {
-            status = KEP_STATUS_NO_OTP;
+            status = KEP_STATUS_FEATURE_NOT_ENABLED;
         } else {
             const uint32_t length = *Size < size ? *Size : size;
             const uint32_t flagCount = LockFlags != nullptr ? *LocksWritten : 0;

@@ -90,7 +90,7 @@ KEP_STATUS _KepAllocateTransmitBuffers(KEP_ADAPTER_HANDLE Handle, uint32_t Count
                                   "%d buffers\n",
                                   i);
                     Count = i;
-                    status = KEP_STATUS_PARTIAL_BUFFER_ALLOCATION;
+                    status = KEP_STATUS_PARTIAL_ALLOCATION;
                 } else {
                     FreeBuffers(adapter, i);
                     Count = 0;
@@ -213,7 +213,7 @@ KEP_STATUS KepResetTransmitBuffers(KEP_ADAPTER_HANDLE Handle)
         list[i].Owner = 0;
     }
     adapter->TransmitPoolNext = 0;
-    status = (list == nullptr || adapter->TransmitPoolCount == 0) ? KEP_STATUS_NO_TRANSMIT_BUFFERS : KEP_SUCCESS;
+    status = (list == nullptr || adapter->TransmitPoolCount == 0) ? KEP_STATUS_ADAPTER_START_REQUIRED : KEP_SUCCESS;
     KepReleaseMutex(&adapter->AdapterMutex);
     return status;
 }

@@ -10,9 +10,6 @@
 #include "kepdevicelocation.h"
 #include "kepstatus.h"
 
-#define KEP_STATUS_RSDP_NOT_FOUND 0xC86A1001u
-#define KEP_STATUS_ACPI_TABLE_NOT_FOUND 0xC86A1002u
-
 #define KEP_BIOS_AREA_START 0xE0000u
 #define KEP_BIOS_AREA_SIZE 0x20000u
 #define KEP_SMBIOS_ENTRY_POINT_SIZE 31u

@@ -40,7 +40,7 @@ const char *_KepFindBrandingName(const KEP_VENDOR_INFORMATION *Identity, uint32_
                                  const KEP_BRANDING_ROW *Table, uint32_t RowCount);
 // Copies a name into a buffer of *Length bytes (cut and always terminated)
 // and sets *Length to the name's length: 0 when the name and its terminator
-// fit, else 0xC86A0002.
+// fit, else KEP_STATUS_NOT_ENOUGH_SPACE.
 [[nodiscard]] KEP_STATUS _KepCopyBrandingName(const char *Name, uint32_t NameLength, char *Buffer, uint32_t *Length);
 // The identity of a location: from its device record when it carries the
 // kind tag, else from its configuration header; zero when unreadable.

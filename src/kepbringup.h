@@ -17,11 +17,9 @@
 
 #define KEP_OS_TYPE_VMKERNEL 18u
 
-// Statuses of the bring-up that a front end maps to its own messages.
-#define KEP_STATUS_INCORRECT_OS 0xC86A800Fu
-#define KEP_STATUS_ACCESS_DENIED 0xC86A8009u
-#define KEP_STATUS_MOX_NOT_CONNECTED 0xC86A8022u
-#define KEP_STATUS_MOX_WRONG_VERSION 0xC86A8021u
+// The bring-up's statuses that a front end maps to its own messages are
+// KEP_STATUS_INCORRECT_OS, KEP_STATUS_ACCESS_DENIED,
+// KEP_STATUS_MOX_NOT_CONNECTED and KEP_STATUS_MOX_WRONG_VERSION (kepstatus.h).
 
 // Bring-up and shut-down.
 [[nodiscard]] KEP_STATUS KepInitializeOsEx(uint32_t Flags);

@@ -30,7 +30,7 @@
 [[nodiscard]] KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size);
 [[nodiscard]] KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uint32_t Size);
 
-// Not implemented on this OS: log and return 0xC86A0003.
+// Not implemented on this OS: log and return KEP_STATUS_NOT_IMPLEMENTED.
 [[nodiscard]] KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE Adapter, uint32_t *Capabilities);
 [[nodiscard]] KEP_STATUS KepGetMoxDriverVersionFromService(char *Buffer, uint32_t Size);
 

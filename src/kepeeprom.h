@@ -13,8 +13,6 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-#define KEP_STATUS_FEATURE_NOT_SUPPORTED 0xC86A2026u
-
 [[nodiscard]] KEP_STATUS KepReadAdapterMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *MacAddress);
 [[nodiscard]] KEP_STATUS KepGetEepromSize(KEP_ADAPTER_HANDLE Handle, uint32_t *SizeInWords);
 [[nodiscard]] KEP_STATUS KepCalculateEepromSizeWord(KEP_ADAPTER_HANDLE Handle, uint16_t *SizeWord);

@@ -90,7 +90,7 @@ KEP_STATUS _KepReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uin
         return KepReadEeprom16(Handle, Index, Value);
     }
     if (Index >= Count) {
-        return KEP_STATUS_EEPROM_INDEX_OUTSIDE_IMAGE;
+        return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
     *Value = Image[Index];
     return KEP_SUCCESS;
@@ -103,7 +103,7 @@ KEP_STATUS _KepWriteEepromOrImageWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index,
         return KepWriteEeprom16(Handle, Index, Value);
     }
     if (Index >= Count) {
-        return KEP_STATUS_EEPROM_INDEX_OUTSIDE_IMAGE;
+        return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
     Image[Index] = Value;
     return KEP_SUCCESS;
@@ -189,17 +189,17 @@ KEP_STATUS _KepEvaluateEepromAsf2Checksum(KEP_ADAPTER_HANDLE Handle, uint16_t *I
 {
     uint16_t pointerWord = 0;
     if (_KepReadEepromBuffer16(Handle, 0xF8, Image, Count, &pointerWord) != KEP_SUCCESS) {
-        return KEP_STATUS_EEPROM_CHECKSUM_ABSENT;
+        return KEP_STATUS_EEPROM_READ_FAILED;
     }
     if (pointerWord == 0) {
         return KEP_SUCCESS;
     }
     if (pointerWord == 0xFFFF) {
-        return KEP_STATUS_EEPROM_CHECKSUM_ABSENT;
+        return KEP_STATUS_EEPROM_READ_FAILED;
     }
     const uint32_t pointer = Swap16(pointerWord);
     if ((SourceSize(Handle, Image, Count) & 0xFFFF) < pointer + 92) {
-        return KEP_STATUS_EEPROM_INDEX_OUTSIDE_IMAGE;
+        return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
     uint16_t checksum = 0;
     if (_KepCalculateEepromAsf2Checksum(Handle, Image, Count, pointer, &checksum) != KEP_SUCCESS) {
@@ -310,14 +310,14 @@ KEP_STATUS _KepEvaluateEepromModuleCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Imag
     }
     uint16_t first = 0;
     if (start == 0xFFFF || _KepReadEepromBuffer16(Handle, start, Image, Count, &first) != KEP_SUCCESS) {
-        return KEP_STATUS_EEPROM_CHECKSUM_ABSENT;
+        return KEP_STATUS_EEPROM_READ_FAILED;
     }
     if (!Update) {
         return (first >> 8) == crc ? KEP_SUCCESS : KEP_STATUS_EEPROM_MODULE_CRC_MISMATCH;
     }
     return _KepWriteEepromOrImageWord(Handle, start, Image, Count, WithHighByte(first, crc)) == KEP_SUCCESS
                ? KEP_SUCCESS
-               : KEP_STATUS_EEPROM_STORE_FAILED;
+               : KEP_STATUS_EEPROM_WRITE_FAILED;
 }
 
 // ---- Sideband block -----------------------------------------------------------------
@@ -395,14 +395,14 @@ KEP_STATUS _KepEvaluateEepromSidebandCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Im
     }
     uint16_t stored = 0;
     if (start == 0xFFFF || _KepReadEepromBuffer16(Handle, start + 1, Image, Count, &stored) != KEP_SUCCESS) {
-        return KEP_STATUS_EEPROM_CHECKSUM_ABSENT;
+        return KEP_STATUS_EEPROM_READ_FAILED;
     }
     if (!Update) {
         return stored == crc ? KEP_SUCCESS : KEP_STATUS_EEPROM_MODULE_CRC_MISMATCH;
     }
     return _KepWriteEepromOrImageWord(Handle, start + 1, Image, Count, crc) == KEP_SUCCESS
                ? KEP_SUCCESS
-               : KEP_STATUS_EEPROM_STORE_FAILED;
+               : KEP_STATUS_EEPROM_WRITE_FAILED;
 }
 
 // ---- Firmware section -------------------------------------------------------------
@@ -428,7 +428,7 @@ KEP_STATUS _KepCalculateEepromFwCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, 
     const uint32_t end = SectionStart + length;
     if (end > 0xFFFF || end >= size) {
         KepDebugPrint(kEepromLog, "ERROR: Section end pointer exceeds allowed limits\n");
-        return KEP_STATUS_EEPROM_SECTION_TOO_LONG;
+        return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     uint8_t crc = 0;
     for (uint32_t index = SectionStart; index < end; index++) {
@@ -458,7 +458,7 @@ KEP_STATUS _KepEvaluateEepromFwCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, u
     }
     uint16_t stored = 0;
     if (end == 0xFFFF || _KepReadEepromBuffer16(Handle, end, Image, Count, &stored) != KEP_SUCCESS) {
-        return KEP_STATUS_EEPROM_CHECKSUM_ABSENT;
+        return KEP_STATUS_EEPROM_READ_FAILED;
     }
     const uint16_t expected = static_cast<uint16_t>(crc << 8);
     if (!Update) {
@@ -466,5 +466,5 @@ KEP_STATUS _KepEvaluateEepromFwCrc(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, u
     }
     return _KepWriteEepromOrImageWord(Handle, end, Image, Count, expected) == KEP_SUCCESS
                ? KEP_SUCCESS
-               : KEP_STATUS_EEPROM_STORE_FAILED;
+               : KEP_STATUS_EEPROM_WRITE_FAILED;
 }

@@ -10,16 +10,6 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-#define KEP_STATUS_EEPROM_INDEX_OUTSIDE_IMAGE 0xC86A200Au
-#define KEP_STATUS_EEPROM_SECTION_TOO_LONG 0xC86A200Bu
-#define KEP_STATUS_EEPROM_STORE_FAILED 0xC86A200Cu
-#define KEP_STATUS_EEPROM_CHECKSUM_ABSENT 0xC86A2029u
-#define KEP_STATUS_EEPROM_CRC_COMPUTATION_FAILED 0xC86A202Au
-#define KEP_STATUS_EEPROM_ASF1_MISMATCH 0xC86A202Bu
-#define KEP_STATUS_EEPROM_ASF2_MISMATCH 0xC86A202Cu
-#define KEP_STATUS_EEPROM_MODULE_CRC_MISMATCH 0xC86A202Du
-#define KEP_STATUS_EEPROM_FW_CRC_MISMATCH 0xC86A2042u
-
 // The SMBus CRC-8 (polynomial 0x07, initial 0, not reflected) of Count bytes
 // continued from Crc.
 uint8_t _KepCrc8(uint8_t Crc, const uint8_t *Bytes, uint32_t Count);
@@ -27,8 +17,8 @@ uint8_t _KepCrc8(uint8_t Crc, const uint8_t *Bytes, uint32_t Count);
 // Marker-based size probe; leaves the size in the adapter's EEPROM record.
 [[nodiscard]] KEP_STATUS _KepGenericDetectEepromSize(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *SizeInWords);
 
-// One word of the image (index below Count, else 0xC86A200A) or, with no
-// image, of the device.
+// One word of the image (index below Count, else
+// KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE) or, with no image, of the device.
 [[nodiscard]] KEP_STATUS _KepReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Image, uint32_t Count,
                                   uint16_t *Value);
 [[nodiscard]] KEP_STATUS _KepWriteEepromOrImageWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Image, uint32_t Count,

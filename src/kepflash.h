@@ -16,12 +16,6 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-#define KEP_STATUS_FLASH_DOES_NOT_EXIST 0xC86A200Du
-#define KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE 0xC86A200Fu
-#define KEP_STATUS_VERIFICATION_FAILED 0xC86A2010u
-#define KEP_STATUS_MODULE_NOT_SUPPORTED 0xC86A201Fu
-#define KEP_STATUS_FLASH_CHIP_NOT_SUPPORTED 0xC86A2053u
-
 // The flash part whose region erases, module updates and shared writes are
 // guarded.
 #define KEP_FLASH_ID_GUARDED_PART 0x0120u
@@ -93,8 +87,9 @@ bool KepIsFlashModuleSigned(KEP_ADAPTER_HANDLE Handle, uint32_t Module);
 
 [[nodiscard]] KEP_STATUS KepVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t FlashOffset, void *Image, uint32_t ImageSize,
                           uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress);
-// The flash size in bytes the EEPROM words declare; 0xC86A0003 as the value
-// when the family has no such operation.
+// The flash size in bytes the EEPROM words declare;
+// KEP_STATUS_NOT_IMPLEMENTED as the value when the family has no such
+// operation.
 uint32_t KepGetEepromFlashSize(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS KepVerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize, uint32_t *FailedModule,
                         uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress);

@@ -62,14 +62,14 @@ KEP_STATUS WriteModules(KEP_ADAPTER_HANDLE Handle, uint8_t *Image, uint32_t Imag
         void *data = nullptr;
         uint32_t length = 0;
         if (KepGetModuleFromComboImage(Handle, module, Image, ImageSize, &data, &length) != KEP_SUCCESS) {
-            return KEP_STATUS_VERIFICATION_FAILED;
+            return KEP_STATUS_FLASH_IMAGE_BAD;
         }
         if (module == kShadowRamModule) {
             std::vector<uint16_t> words = ToWords(static_cast<const uint8_t *>(data), length);
             const uint8_t keep = (Flags & kKeepDeviceWords) != 0 ? 1 : 0;
             if (KepWriteSharedEepromImage(Handle, words.data(), static_cast<uint32_t>(words.size()), keep, 1,
                                           nullptr) != KEP_SUCCESS) {
-                return KEP_STATUS_EEPROM_STORE_FAILED;
+                return KEP_STATUS_EEPROM_WRITE_FAILED;
             }
             continue;
         }
@@ -103,7 +103,7 @@ KEP_STATUS KepGenericWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, uint8_t 
     uint32_t flashSize = 0;
     (void)KepGetFlashSize(Handle, &flashSize);
     if (ImageSize < kSharedImageMinimum || ImageSize > flashSize) {
-        return KEP_STATUS_VERIFICATION_FAILED;
+        return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     // The manageability checksums are refreshed in the caller's image.
     std::vector<uint16_t> words = ToWords(Image, ImageSize);
@@ -140,7 +140,7 @@ KEP_STATUS KepGenericVerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t 
         }
         status = _KepGenericVerifyNvmModule(Handle, Image, ImageSize, module, MismatchOffset, nullptr);
         Report(Progress, static_cast<uint32_t>((k + 1) * 100 / modules.size()));
-        if (status == KEP_STATUS_EMPTY_MODULE_POINTER) {
+        if (status == KEP_STATUS_FLASH_REGION_EMPTY) {
             KepDebugPrint(0x80000, "%s: Warning 0x%X - Empty module %d pointer\n", "KepGenericVerifyNvm", status,
                           module);
             continue;

@@ -58,7 +58,7 @@ KEP_STATUS KepGenericWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, u
     }
     if (Length > limit) {
         KepDebugPrint(KEP_FLASH_DEBUG, "ERROR: Bad flash image.\n");
-        return KEP_STATUS_VERIFICATION_FAILED;
+        return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     if ((Flags & KEP_FLASH_WRITE_NO_ERASE) == 0) {
         KEP_STATUS status = KEP_SUCCESS;
@@ -98,7 +98,7 @@ KEP_STATUS KepGenericWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Data, uin
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
     if (Data == nullptr || Length > info.FlashSize - FlashOffset) {
-        return KEP_STATUS_VERIFICATION_FAILED;
+        return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     uint32_t sector = info.SmallSectorSize != 0 ? info.SmallSectorSize : info.LargeSectorSize;
     if (sector != 0 && FlashOffset % sector != 0) {

@@ -13,7 +13,6 @@
 namespace {
 const uint32_t kTries = 25;
 const uint32_t kOwnershipSpan = 4096;
-const KEP_STATUS kFlashIdUnknown = 0x086A200Eu;
 
 // Writes one byte and reads it back, up to 25 times.
 bool WriteByteChecked(KEP_ADAPTER_HANDLE Handle, bool Window, uint32_t Offset, uint8_t Value)
@@ -82,7 +81,7 @@ KEP_STATUS WriteBytes(KEP_ADAPTER_HANDLE Handle, bool Window, const uint8_t *Dat
             if (Window) {
                 (void)KepReleaseFlashOwnership(Handle);
             }
-            return 0xC86A2051u;
+            return KEP_STATUS_FLASH_WRITE_FAILED;
         }
     }
     if (Window) {
@@ -100,7 +99,7 @@ KEP_STATUS StrategyWrite(KEP_ADAPTER_HANDLE Handle, const uint8_t *Data, uint32_
     case KEP_FLASH_STRATEGY_WORD_PROGRAM:
         return _KepSstSerialFlashWriteImage(Handle, Data, Length, FlashOffset, Progress);
     default:
-        return kFlashIdUnknown;
+        return KEP_STATUS_FLASH_ID_UNKNOWN;
     }
 }
 } // namespace
@@ -140,7 +139,7 @@ KEP_STATUS _KepSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *D
     }
     const KEP_FLASH_INFO &info = _KepGetAdapterStructure(Handle)->FlashInfo;
     if (info.SerialFlashIdentified == 0) {
-        return kFlashIdUnknown;
+        return KEP_STATUS_FLASH_ID_UNKNOWN;
     }
     KEP_STATUS status = _KepSerialFlashUsingBarsWriteImage(Handle, Data, Length, FlashOffset, Progress);
     if (status == KEP_STATUS_NOT_IMPLEMENTED) {

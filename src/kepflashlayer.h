@@ -10,11 +10,6 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-#define KEP_STATUS_FLASH_REGION_ERASE_UNSUPPORTED 0xC86A0004u
-#define KEP_STATUS_FLASH_PROGRAM_FAILED 0xC86A2051u
-#define KEP_STATUS_FLASH_ERASE_FAILED 0xC86A8002u
-#define KEP_STATUS_EMPTY_MODULE_POINTER 0xC86A2036u
-
 // ---- Window access ----------------------------------------------------------------
 
 [[nodiscard]] KEP_STATUS KepMemReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);

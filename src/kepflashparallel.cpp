@@ -108,7 +108,7 @@ KEP_STATUS EraseWithVerifyCommands(KEP_ADAPTER_HANDLE Handle)
         }
     }
     (void)KepDisableFlashWrite(Handle);
-    return KEP_STATUS_FLASH_ERASE_FAILED;
+    return KEP_STATUS_IO_FAILURE;
 }
 
 KEP_STATUS EraseWithJedecCommands(KEP_ADAPTER_HANDLE Handle)
@@ -129,7 +129,7 @@ KEP_STATUS EraseWithJedecCommands(KEP_ADAPTER_HANDLE Handle)
     uint8_t found = 0;
     if (!WindowBlank(Handle, &at, &found)) {
         KepDebugPrint(kFlashLog, "Byte %u did not erase. Contains: %02x\n", at, found);
-        return KEP_STATUS_FLASH_PROGRAM_FAILED;
+        return KEP_STATUS_FLASH_WRITE_FAILED;
     }
     return KEP_SUCCESS;
 }
@@ -197,7 +197,7 @@ KEP_STATUS _KepParallelFlashPollToggle(KEP_ADAPTER_HANDLE Handle)
         }
         KepDelayMicroseconds(10);
     }
-    return KEP_STATUS_FLASH_PROGRAM_FAILED;
+    return KEP_STATUS_FLASH_WRITE_FAILED;
 }
 
 KEP_STATUS KepParallelEraseFlashImage(KEP_ADAPTER_HANDLE Handle)
@@ -220,7 +220,7 @@ KEP_STATUS KepParallelEraseFlashImage(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS KepParallelEraseFlashRegion(KEP_ADAPTER_HANDLE, uint32_t, uint32_t)
 {
-    return KEP_STATUS_FLASH_REGION_ERASE_UNSUPPORTED;
+    return KEP_STATUS_TIMEOUT;
 }
 
 KEP_STATUS _KepParallelFlashProgramVerifyWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image,
@@ -238,7 +238,7 @@ KEP_STATUS _KepParallelFlashProgramVerifyWriteImage(KEP_ADAPTER_HANDLE Handle, c
             written = Read8(Handle, offset) == Image[offset];
         }
         if (!written) {
-            return KEP_STATUS_FLASH_PROGRAM_FAILED;
+            return KEP_STATUS_FLASH_WRITE_FAILED;
         }
     }
     return KEP_SUCCESS;
@@ -267,7 +267,7 @@ KEP_STATUS _KepParallelFlashJedecWriteImage(KEP_ADAPTER_HANDLE Handle, const uin
         }
         if (!equal) {
             (void)Read8(Handle, 0);
-            return KEP_STATUS_FLASH_PROGRAM_FAILED;
+            return KEP_STATUS_FLASH_WRITE_FAILED;
         }
     }
     if (Progress != nullptr) {
@@ -303,7 +303,7 @@ KEP_STATUS _KepParallelFlashPageWriteImage(KEP_ADAPTER_HANDLE Handle, const uint
             }
         }
         if (!equal) {
-            return KEP_STATUS_FLASH_PROGRAM_FAILED;
+            return KEP_STATUS_FLASH_WRITE_FAILED;
         }
     }
     return KEP_SUCCESS;

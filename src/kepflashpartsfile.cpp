@@ -66,7 +66,7 @@ KEP_STATUS ScanLine(const char *text, const char *format, uint32_t lineNumber, S
                       "Error: In line %d of the txt file has been incorrectly read.\nThere are %d parameters have "
                       "been read and should be read %d\n",
                       static_cast<int>(lineNumber), converted < 0 ? 0 : converted, KEP_FLASH_PART_FIELDS);
-        return 0xC86A1011u;
+        return KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT;
     }
     if (part->strategy > KEP_FLASH_STRATEGY_NOT_PROGRAMMABLE) {
         KepDebugPrint(KEP_FLASH_ERROR_DEBUG,
@@ -97,7 +97,7 @@ KEP_STATUS _KepReadExternalFlashTable(FILE *stream, KEP_EXTERNAL_FLASH_PART *Ent
                                     "[^,], %u, %x, %x, %x, %x, %x, %x, %u") < 0) {
         KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "Error: Incorrect status of the KepPrintStringFormatted function\n,");
         *Count = 0;
-        return 0xC86A1011u;
+        return KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT;
     }
     uint32_t goodLines = 0;
     uint32_t lineNumber = 0;
@@ -120,7 +120,7 @@ KEP_STATUS _KepReadExternalFlashTable(FILE *stream, KEP_EXTERNAL_FLASH_PART *Ent
                               "Error: The second function call has a larger number (%u) of good lines than current "
                               "(%u)\n",
                               goodLines, capacity);
-                status = 0xC86A1011u;
+                status = KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT;
                 break;
             }
             StoreEntry(part, &Entries[goodLines]);
@@ -140,7 +140,7 @@ KEP_STATUS _KepLoadExternalFlashTable(KEP_EXTERNAL_FLASH_PART *Entries, uint32_t
     if (stream == nullptr) {
         KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "The file can not be open\n");
         *Count = 0;
-        return 0xC86A1012u;
+        return KEP_STATUS_FILE_DOES_NOT_EXIST;
     }
     KEP_STATUS status = _KepReadExternalFlashTable(stream, Entries, Count);
     KepCloseFile(stream);

@@ -178,7 +178,7 @@ KEP_STATUS _KepAtmelSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8
     }
     uint32_t chipSize = 0;
     if (!ChipSize(Handle, &chipSize)) {
-        return 0xC86A200Du;
+        return KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
     KEP_ADAPTER_STRUCTURE *adapter = Record(Handle);
     _KepSerialFlashBeforeAccess(adapter);
@@ -198,7 +198,7 @@ KEP_STATUS _KepAtmelSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8
             KepDebugPrint(KEP_FLASH_DEBUG, "_KepAtmelSerialFlashWriteImage: Flash write failed for offset 0x%x\n",
                           position);
             _KepSerialFlashAfterAccess(adapter);
-            return 0xC86A2051u;
+            return KEP_STATUS_FLASH_WRITE_FAILED;
         }
         position += count;
     }
@@ -217,7 +217,7 @@ KEP_STATUS _KepSstSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t
     }
     uint32_t chipSize = 0;
     if (!ChipSize(Handle, &chipSize)) {
-        return 0xC86A200Du;
+        return KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
     KEP_ADAPTER_STRUCTURE *adapter = Record(Handle);
     const uint8_t opcode = adapter->FlashInfo.ProgramOpcode;
@@ -245,7 +245,7 @@ KEP_STATUS _KepSstSerialFlashWriteImage(KEP_ADAPTER_HANDLE Handle, const uint8_t
             KepDebugPrint(KEP_FLASH_DEBUG, "_KepSstSerialFlashWriteImage: Flash write failed for offset 0x%x\n",
                           FlashOffset + chunk);
             _KepSerialFlashAfterAccess(adapter);
-            return 0xC86A2051u;
+            return KEP_STATUS_FLASH_WRITE_FAILED;
         }
     }
     _KepSerialFlashAfterAccess(adapter);

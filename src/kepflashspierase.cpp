@@ -126,7 +126,7 @@ KEP_STATUS KepSerialEraseFlashImage(KEP_ADAPTER_HANDLE Handle)
     if (info.ChipEraseOpcode == 0 && info.SerialFlashIdentified == 0) {
         // The sector erase would hand an unidentified part back to the
         // family's whole-flash erase, which may be this very routine.
-        return 0xC86A200Du;
+        return KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
     KEP_STATUS status = KEP_SUCCESS;
     _KepSerialFlashBeforeAccess(adapter);

@@ -110,5 +110,5 @@ KEP_STATUS KepIdentifySerialFlash(KEP_ADAPTER_STRUCTURE *Adapter)
     }
     Adapter->FlashInfo.FlashId = id;
     Adapter->FlashInfo.IdentifiedFlashId = id;
-    return 0xC86A200Du;
+    return KEP_STATUS_FLASH_DOES_NOT_EXIST;
 }

@@ -238,7 +238,7 @@ KEP_STATUS _KepFlswWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Data, uint3
     }
     if (Data == nullptr || Size == 0 || static_cast<uint64_t>(Offset) + Size > flashSize) {
         KepDebugPrint(KEP_FLASH_ERROR_DEBUG, "Flash image doesn't fit flash device\n");
-        return KEP_STATUS_VERIFICATION_FAILED;
+        return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     status = KepEraseFlashRegion(Handle, Offset, Size);
     if (status != KEP_SUCCESS) {

@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint32_t kFlashLog = 0x80000;
 constexpr const char *kName = "_KepGenericVerifyNvmModule";
-constexpr KEP_STATUS kEmptyModulePointer = 0xC86A2036u;
-constexpr KEP_STATUS kModuleSizeMismatch = 0xC86A201Bu;
 
 // Progress after each tenth of the module: percent done, the module data,
 // the remainder of the percentage's division and the module size.
@@ -38,7 +36,7 @@ KEP_STATUS _KepGenericVerifyNvmModule(KEP_ADAPTER_HANDLE Handle, void *Image, ui
     }
     if (!KepIsFlashModuleSupported(Handle, Module)) {
         KepDebugPrint(kFlashLog, "%s: Error: Module %d is not supported\n", kName, Module);
-        return KEP_STATUS_MODULE_NOT_SUPPORTED;
+        return KEP_STATUS_WRONG_MODULE_FOR_DEVICE;
     }
     uint32_t flashModuleSize = 0;
     KEP_STATUS status = KepGetFlashModuleSize(Handle, Module, &flashModuleSize);
@@ -49,7 +47,7 @@ KEP_STATUS _KepGenericVerifyNvmModule(KEP_ADAPTER_HANDLE Handle, void *Image, ui
     void *moduleData = nullptr;
     uint32_t moduleSize = 0;
     status = KepGetModuleFromComboImage(Handle, Module, Image, ImageLength, &moduleData, &moduleSize);
-    if (status == kEmptyModulePointer) {
+    if (status == KEP_STATUS_FLASH_REGION_EMPTY) {
         KepDebugPrint(kFlashLog, "%s: Error 0x%X - Empty module %d pointer\n", kName, status, Module);
         return status;
     }
@@ -62,7 +60,7 @@ KEP_STATUS _KepGenericVerifyNvmModule(KEP_ADAPTER_HANDLE Handle, void *Image, ui
         KepDebugPrint(kFlashLog,
                       "%s: Error: Mismatch between sizes of module %d in flash (%d bytes) and file (%d bytes)\n",
                       kName, Module, flashModuleSize, moduleSize);
-        return kModuleSizeMismatch;
+        return KEP_STATUS_EEPROM_SIZE_INCORRECT;
     }
     if (moduleSize == 0) {
         return KEP_SUCCESS;
@@ -83,9 +81,9 @@ KEP_STATUS _KepGenericVerifyNvmModule(KEP_ADAPTER_HANDLE Handle, void *Image, ui
         if (fromFlash[offset] != fromImage[offset]) {
             *MismatchOffset = offset;
             KepDebugPrint(kFlashLog, "%s: Error 0x%X - module %d verification failed on offset 0x%X\n", kName,
-                          KEP_STATUS_VERIFICATION_FAILED, Module, offset);
+                          KEP_STATUS_FLASH_IMAGE_BAD, Module, offset);
             KEP_FREE(fromFlash);
-            return KEP_STATUS_VERIFICATION_FAILED;
+            return KEP_STATUS_FLASH_IMAGE_BAD;
         }
         ReportTenth(Progress, offset + 1, moduleSize, fromImage);
     }
@@ -94,9 +92,6 @@ KEP_STATUS _KepGenericVerifyNvmModule(KEP_ADAPTER_HANDLE Handle, void *Image, ui
 }
 
 namespace {
-
-constexpr KEP_STATUS kFlashReadFailed = 0xC86A2052u;
-constexpr KEP_STATUS kImageLargerThanFlash = 0xC86A203Fu;
 
 // The part of the image past the flash window: one serial read from the
 // first position not reached through the window up to the image's end.
@@ -111,12 +106,12 @@ KEP_STATUS VerifyBeyondWindow(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, u
     KEP_STATUS status = KepSerialReadFlashImageFromOffset(Handle, count, rest, Position, nullptr, 0);
     if (status != KEP_SUCCESS) {
         *MismatchOffset = Position;
-        status = kFlashReadFailed;
+        status = KEP_STATUS_FLASH_READ_FAILED;
     }
     for (uint32_t i = 0; status == KEP_SUCCESS && i < count; i++) {
         if (rest[i] != Image[Position + i]) {
             *MismatchOffset = Position + i;
-            status = KEP_STATUS_VERIFICATION_FAILED;
+            status = KEP_STATUS_FLASH_IMAGE_BAD;
         }
     }
     KEP_FREE(rest);
@@ -137,7 +132,7 @@ KEP_STATUS KepGenericVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t StartOffset
     }
     const KEP_FLASH_INFO &info = _KepGetAdapterStructure(Handle)->FlashInfo;
     if (info.FlashSize < Length) {
-        return kImageLargerThanFlash;
+        return KEP_STATUS_FLASH_TOO_SMALL;
     }
     uint32_t skip = 0;
     KEP_STATUS status = _KepCallFamilySlot<&KEP_ADAPTER_FUNCTION_TABLE::AdjustFlashVerifyRange>(table, Handle, &skip);
@@ -161,7 +156,7 @@ KEP_STATUS KepGenericVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t StartOffset
         if (status != KEP_SUCCESS || value != image[position]) {
             *MismatchOffset = position;
             (void)KepReleaseFlashOwnership(Handle);
-            return status != KEP_SUCCESS ? kFlashReadFailed : KEP_STATUS_VERIFICATION_FAILED;
+            return status != KEP_SUCCESS ? KEP_STATUS_FLASH_READ_FAILED : KEP_STATUS_FLASH_IMAGE_BAD;
         }
     }
     (void)KepReleaseFlashOwnership(Handle);

@@ -76,9 +76,10 @@ Result _KepCallSlot(Result Invalid, Result Empty, KEP_ADAPTER_HANDLE Handle, Arg
     return function(Handle, Args...);
 }
 
-// The common status entry point with an argument check: 0xC86A2001 for an
-// unregistered handle, 1 when ArgumentsValid is false, 0xC86A0003 for an
-// empty slot, otherwise the slot's status.
+// The common status entry point with an argument check:
+// KEP_STATUS_ADAPTER_HANDLE_INVALID for an unregistered handle, 1 when
+// ArgumentsValid is false, KEP_STATUS_NOT_IMPLEMENTED for an empty slot,
+// otherwise the slot's status.
 template <auto Slot, typename... Arguments>
 [[nodiscard]] KEP_STATUS _KepCallStatusSlot(KEP_ADAPTER_HANDLE Handle, bool ArgumentsValid, Arguments... Args)
 {
@@ -96,9 +97,10 @@ template <auto Slot, typename... Arguments>
     return function(Handle, Args...);
 }
 
-// Calls a slot of a table already taken from a valid handle; 0xC86A0003
-// when the slot is empty. The fallbacks of the entry points start on that
-// status, whether the slot was empty or answered it.
+// Calls a slot of a table already taken from a valid handle;
+// KEP_STATUS_NOT_IMPLEMENTED when the slot is empty. The fallbacks of the
+// entry points start on that status, whether the slot was empty or answered
+// it.
 template <auto Slot, typename... Arguments>
 [[nodiscard]] KEP_STATUS _KepCallFamilySlot(KEP_ADAPTER_FUNCTION_TABLE *Table, KEP_ADAPTER_HANDLE Handle, Arguments... Args)
 {

@@ -40,8 +40,8 @@ uint32_t KepGetPortNumber(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS KepBlinkAdapterLed(KEP_ADAPTER_HANDLE Handle, uint32_t Seconds, uint32_t PeriodMilliseconds);
 uint32_t KepGetLinkMode(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS KepSetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code);
-// Count is the capacity of Codes on entry and the number of supported
-// modes on return; 0xC86A0002 when they differ or Codes is null.
+// Count is the capacity of Codes on entry and the number of supported modes
+// on return; KEP_STATUS_NOT_ENOUGH_SPACE when they differ or Codes is null.
 [[nodiscard]] KEP_STATUS KepGetSupportedLinkModes(KEP_ADAPTER_HANDLE Handle, uint32_t *Codes, uint32_t *Count);
 [[nodiscard]] KEP_STATUS KepGetFecCapabilities(KEP_ADAPTER_HANDLE Handle, void *Capabilities);
 [[nodiscard]] KEP_STATUS KepGetFecMode(KEP_ADAPTER_HANDLE Handle, void *Mode);

@@ -12,10 +12,6 @@
 #include "kepmactypes.h"
 #include "kepstatus.h"
 
-#define KEP_STATUS_MODULE_SIGNATURE_INVALID 0xC86A201Eu
-#define KEP_STATUS_WRONG_MODULE_FOR_DEVICE 0xC86A201Fu
-#define KEP_STATUS_MAC_TYPE_NOT_READ 0xC86A4002u
-
 // The signature each present module returns.
 #define KEP_MODULE0_SIGNATURE 0x4B4D3030u
 #define KEP_MODULE3_SIGNATURE 0x4B4D3033u

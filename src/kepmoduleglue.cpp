@@ -1,6 +1,7 @@
 // Shared body of the module entry functions. The scratch records are
 // allocated per call and freed before returning; allocation failures answer
-// "not supported" (or 0xC86A4002 for the MAC type) without logging.
+// "not supported" (or KEP_STATUS_INVALID_PCI_SLOT for the MAC type) without
+// logging.
 #include "kepmoduleglue.h"
 
 #include <cstring>
@@ -76,7 +77,7 @@ KEP_STATUS _KepModuleGetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *M
     *MacType = 0;
     auto *image = static_cast<PCI_DEVICE *>(KEP_ALLOCATE(sizeof(PCI_DEVICE)));
     if (image == nullptr) {
-        return KEP_STATUS_MAC_TYPE_NOT_READ;
+        return KEP_STATUS_INVALID_PCI_SLOT;
     }
     uint32_t dwords[kHeaderDwords] = {};
     KEP_STATUS status = KepReadPciConfigSpace(*Location, dwords, kHeaderDwords);

@@ -21,13 +21,14 @@ bool _KepModuleIsDeviceIdSupported(const KEP_VENDOR_INFORMATION *Identity, KEP_I
 // Entry 3: the family's MAC type of the location's first 16 dwords.
 [[nodiscard]] KEP_STATUS _KepModuleGetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *MacType,
                                 KEP_MAC_TYPE_OF_IMAGE MacTypeOf);
-// Entry 4: 0xC86A201F unless entry 1 supports the location; the VF
-// initializer (when given) for a virtual-function location, else the PF one.
+// Entry 4: KEP_STATUS_WRONG_MODULE_FOR_DEVICE unless entry 1 supports the
+// location; the VF initializer (when given) for a virtual-function location,
+// else the PF one.
 [[nodiscard]] KEP_STATUS _KepModuleInitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
                                        uint32_t InitFlags, bool (*IsSupported)(const KEP_DEVICE_LOCATION *),
                                        KEP_FAMILY_INITIALIZER PfInitializer, KEP_FAMILY_INITIALIZER VfInitializer);
-// Entry 5: 0xC86A201F unless entry 1 supports the location; else the
-// branding lookup by location over the module's table.
+// Entry 5: KEP_STATUS_WRONG_MODULE_FOR_DEVICE unless entry 1 supports the
+// location; else the branding lookup by location over the module's table.
 [[nodiscard]] KEP_STATUS _KepModuleGetBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length,
                                        bool (*IsSupported)(const KEP_DEVICE_LOCATION *),
                                        const KEP_BRANDING_ROW *Table, uint32_t RowCount);
@@ -40,10 +41,10 @@ bool _KepModuleIsVirtualFunctionLocation(const KEP_DEVICE_LOCATION *Location);
 void _KepModuleGetImageIdentity(const PCI_DEVICE *Image, KEP_VENDOR_INFORMATION *Identity);
 
 // A family initializer that has no operations yet: checks its arguments (1
-// for a null location, device record or handle pointer, logged as
-// "<Name> Error: Invalid parameters."; 0xC86A2001 when the handle names no
-// record), stores the MAC type of the device's identity and leaves every
-// operation slot empty.
+// for a null location, device record or handle pointer, logged as "<Name>
+// Error: Invalid parameters."; KEP_STATUS_ADAPTER_HANDLE_INVALID when the
+// handle names no record), stores the MAC type of the device's identity and
+// leaves every operation slot empty.
 [[nodiscard]] KEP_STATUS _KepModuleInitializeWithoutOperations(const char *Name, const KEP_DEVICE_LOCATION *Location,
                                                  KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
                                                  KEP_MAC_TYPE_OF_IMAGE MacTypeOf);

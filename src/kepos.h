@@ -13,20 +13,6 @@
 #include "keplogfailure.h"
 #include "kepstatus.h"
 
-// Statuses of the OS services and the debug output.
-#ifndef KEP_STATUS_RESOURCE_UNAVAILABLE
-#define KEP_STATUS_RESOURCE_UNAVAILABLE 0xC86A2014u
-#endif
-#ifndef KEP_STATUS_SPINLOCK_FAILURE
-#define KEP_STATUS_SPINLOCK_FAILURE 0xC86A8008u
-#endif
-#ifndef KEP_STATUS_TIMER_CALLBACK_FAILED
-#define KEP_STATUS_TIMER_CALLBACK_FAILED 0xC86A800Cu
-#endif
-#ifndef KEP_STATUS_DEBUG_STACK_FULL
-#define KEP_STATUS_DEBUG_STACK_FULL 0xC86A8010u
-#endif
-
 // ---- Allocation -------------------------------------------------------------
 
 // Zero-filled block of Size bytes, or null. File and line name the caller.

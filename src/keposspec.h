@@ -14,11 +14,6 @@
 #define KEP_PCI_CONFIG_DWORDS 64u
 #define KEP_PCI_EX_CONFIG_DWORDS 1024u
 
-#define KEP_STATUS_PCI_CONFIG_OPEN_FAILED 0xC86A4002u
-#define KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE 0xC86A4003u
-#define KEP_STATUS_FEATURE_NOT_SUPPORTED_IN_MODE 0xC86A0007u
-#define KEP_STATUS_ADAPTER_IN_USE 0xC86A201Au
-
 // InitFlags bits the life cycle reads.
 #define KEP_INIT_FLAG_TXRX 0x80000000u
 #define KEP_INIT_FLAG_READ_MAC_ADDRESS 0x20000000u
@@ -56,7 +51,7 @@ void _KepOsSpecSetCachedPciExpressBase(uint64_t Base);
 [[nodiscard]] KEP_STATUS _KepReleaseAdapterOs(KEP_ADAPTER_STRUCTURE *Adapter);
 // Own-driver mode: hands the 24-byte kernel-mode context to the driver.
 [[nodiscard]] KEP_STATUS _KepCompleteAdapterInitializationOs(KEP_ADAPTER_STRUCTURE *Adapter);
-// On this OS: always 0xC86A0007, the out value untouched.
+// On this OS: always KEP_STATUS_NOT_SUPPORTED_IN_MODE, the out value untouched.
 [[nodiscard]] KEP_STATUS _KepIsMemoryBarExclusive(const KEP_DEVICE *Device, uint8_t *Exclusive);
 
 // OS parts of the interrupt entry points: the own kernel access driver's

@@ -94,7 +94,7 @@ KEP_STATUS _KepCortinaReadPhyEeprom8Unlocked(KEP_ADAPTER_HANDLE Handle, uint32_t
 {
     KEP_STATUS status = _KepPhyWrite(Handle, kAddress, static_cast<uint16_t>(Offset));
     status = First(status, status == KEP_SUCCESS ? _KepPhyWrite(Handle, kCommand, 1) : status);
-    status = First(status, status == KEP_SUCCESS ? WaitDone(Handle, KEP_STATUS_PHY_EEPROM_READ_FAILED) : status);
+    status = First(status, status == KEP_SUCCESS ? WaitDone(Handle, KEP_STATUS_EEPROM_READ_FAILED) : status);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -111,7 +111,7 @@ KEP_STATUS _KepCortinaWritePhyEeprom8Unlocked(KEP_ADAPTER_HANDLE Handle, uint32_
     KEP_STATUS status = _KepPhyWrite(Handle, kAddress, static_cast<uint16_t>(Offset));
     status = First(status, status == KEP_SUCCESS ? _KepPhyWrite(Handle, kWriteData, Value) : status);
     status = First(status, status == KEP_SUCCESS ? _KepPhyWrite(Handle, kCommand, 2) : status);
-    return First(status, status == KEP_SUCCESS ? WaitDone(Handle, KEP_STATUS_PHY_EEPROM_WRITE_FAILED) : status);
+    return First(status, status == KEP_SUCCESS ? WaitDone(Handle, KEP_STATUS_EEPROM_WRITE_FAILED) : status);
 }
 
 KEP_STATUS _KepCortinaReadPhyEeprom8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value)
@@ -156,7 +156,7 @@ KEP_STATUS _KepCortinaReloadPhyEeprom(KEP_ADAPTER_HANDLE Handle)
         }
         if ((reload & 0x6) != 0) {
             KepDebugPrint(kMaskFail, "Reload PHY failed.\n");
-            return KEP_STATUS_PHY_EEPROM_READ_FAILED;
+            return KEP_STATUS_EEPROM_READ_FAILED;
         }
         if ((reload & 0x1) != 0) {
             KepDebugPrint(kMaskFail, "Reload PHY successful after %dms.\n", static_cast<int>(100 * polls));
@@ -275,7 +275,7 @@ KEP_STATUS _KepCortinaDetectMdioPhyEeprom(KEP_ADAPTER_HANDLE Handle)
     }
     // Registers that read without failing but show no Cortina PHY still
     // mean that no PHY was found.
-    return firstStatus != KEP_SUCCESS ? firstStatus : KEP_STATUS_PHY_NOT_FOUND;
+    return firstStatus != KEP_SUCCESS ? firstStatus : KEP_STATUS_HARDWARE_FAILURE;
 }
 
 KEP_STATUS _KepCortinaDetectI2CPhyEeprom(KEP_ADAPTER_HANDLE Handle)
@@ -297,7 +297,7 @@ KEP_STATUS _KepCortinaDetectI2CPhyEeprom(KEP_ADAPTER_HANDLE Handle)
         }
     }
     KeepEarlierDetection(Handle);
-    return KEP_STATUS_PHY_NOT_FOUND;
+    return KEP_STATUS_HARDWARE_FAILURE;
 }
 
 uint32_t _KepCortinaGetPhyAddress(KEP_ADAPTER_HANDLE Handle)

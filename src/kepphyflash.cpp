@@ -251,7 +251,7 @@ KEP_STATUS _KepAquantiaPreparePhyFlash(KEP_ADAPTER_HANDLE Handle)
     (void)_KepAquantiaSetPhyFlashPageSize(Handle);
     KepDebugPrint(kMaskFail, "PHY flash page size is changed.\n");
     KepDebugPrint(kMaskFail, "PowerOn reset is required.\n");
-    return KEP_STATUS_PHY_FLASH_RESET_REQUIRED;
+    return KEP_STATUS_FLASH_WRITE_FAILED;
 }
 
 KEP_STATUS _KepAquantiaEnablePhyFlashWrite(KEP_ADAPTER_HANDLE Handle, bool Enable)
@@ -272,7 +272,7 @@ KEP_STATUS _KepAquantiaEnablePhyFlashWrite(KEP_ADAPTER_HANDLE Handle, bool Enabl
     }
     if (((flashStatus & 0x02) != 0) != Enable) {
         KepDebugPrint(kMaskFail, "Can't change flash write state.\n");
-        return KEP_STATUS_PHY_CONFIGURATION_FAILED;
+        return KEP_STATUS_CONFIGURATION_FAILED;
     }
     return KEP_SUCCESS;
 }

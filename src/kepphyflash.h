@@ -12,11 +12,6 @@
 #define KEP_PHY_NVR_DEVICE 30u
 #define KEP_PHY_DATAFLASH_ID 0x2400u
 
-#define KEP_STATUS_PHY_FLASH_ABSENT 0xC86A200Du
-#define KEP_STATUS_PHY_FLASH_ERASE_FAILED 0xC86A2025u
-#define KEP_STATUS_PHY_FLASH_RESET_REQUIRED 0xC86A2051u
-#define KEP_STATUS_PHY_CONFIGURATION_FAILED 0xC86A0006u
-
 // ---- The NVR interface ------------------------------------------------------------
 
 [[nodiscard]] KEP_STATUS _KepAquantiaSetPhyFlashOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Offset);
@@ -26,7 +21,8 @@
                                           uint32_t AddressBytes);
 // A failed read counts as busy.
 bool _KepAquantiaIsPhyNvrBusy(KEP_ADAPTER_HANDLE Handle);
-// Up to 300 polls, 10 ms apart; 0xC86A0004 when the interface stays busy.
+// Up to 300 polls, 10 ms apart; KEP_STATUS_TIMEOUT when the interface stays
+// busy.
 [[nodiscard]] KEP_STATUS _KepAquantiaWaitForNvr(KEP_ADAPTER_HANDLE Handle);
 // The flash's status register.
 [[nodiscard]] KEP_STATUS _KepAquantiaGetPhyFlashControl(KEP_ADAPTER_HANDLE Handle, uint16_t *Status);
@@ -41,7 +37,7 @@ bool _KepAquantiaIsPhyFlashBusy(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepAquantiaReleasePhyFlash(KEP_ADAPTER_HANDLE Handle);
 // The AcquirePhyFlashOwnership operation: waits for the interface, takes
 // it, and switches a DataFlash part to power-of-two pages when needed
-// (0xC86A2051: a power-on reset is required).
+// (KEP_STATUS_FLASH_WRITE_FAILED: a power-on reset is required).
 [[nodiscard]] KEP_STATUS _KepAquantiaPreparePhyFlash(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepAquantiaEnablePhyFlashWrite(KEP_ADAPTER_HANDLE Handle, bool Enable);
 [[nodiscard]] KEP_STATUS _KepAquantiaSetPhyFlashPageSize(KEP_ADAPTER_HANDLE Handle);

@@ -41,7 +41,7 @@ bool IsDataFlash(KEP_ADAPTER_HANDLE Handle);
 // Configuration change with "Can't change NVR configuration.\n" on failure.
 [[nodiscard]] KEP_STATUS Configure(KEP_ADAPTER_HANDLE Handle, uint32_t DataBytes, uint32_t SecondCount, uint32_t AddressBytes);
 // Polls the command word until the Bits are clear: 0, the failed read's
-// status, or 0xC86A0004 after Polls reads DelayUs apart.
+// status, or KEP_STATUS_TIMEOUT after Polls reads DelayUs apart.
 [[nodiscard]] KEP_STATUS WaitCommand(KEP_ADAPTER_HANDLE Handle, uint16_t Bits, uint32_t Polls, uint32_t DelayUs);
 // The bound of the command waits that have no limit of their own.
 constexpr uint32_t kCommandPolls = 3000;

@@ -205,7 +205,7 @@ KEP_STATUS DetectHeld(KEP_ADAPTER_HANDLE Handle)
     if (status == KEP_STATUS_TIMEOUT) {
         KepDebugPrint(kMaskFail, "NVR command timed out.\n");
         KepDebugPrint(kMaskFail, "Can't execute NVR command.\n");
-        return KEP_STATUS_PHY_FLASH_ABSENT;
+        return KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
     if (status != KEP_SUCCESS) {
         return Check(status, kMaskFail, "Can't execute NVR command.\n");
@@ -226,7 +226,7 @@ KEP_STATUS DetectHeld(KEP_ADAPTER_HANDLE Handle)
     uint32_t size = _KepAquantiaPhyFlashSizeOf(low, high);
     if (size == 0) {
         KepDebugPrint(kMaskFail, "PHY flash is not available.\n");
-        return KEP_STATUS_PHY_FLASH_ABSENT;
+        return KEP_STATUS_FLASH_DOES_NOT_EXIST;
     }
     info.SizeInBytes = size;
     info.Detected = 1;
@@ -388,7 +388,7 @@ KEP_STATUS _KepAquantiaErasePhyFlashWithoutPreparing(KEP_ADAPTER_HANDLE Handle)
     }
     if ((flashStatus & 0x20) != 0) {
         KepDebugPrint(kMaskFail, "Erase error.\n");
-        return KEP_STATUS_PHY_FLASH_ERASE_FAILED;
+        return KEP_STATUS_FLASH_NOT_ERASED;
     }
     return KEP_SUCCESS;
 }

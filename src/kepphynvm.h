@@ -9,10 +9,6 @@
 #include "kepadapterrecords.h"
 #include "kepfunctiontable.h"
 
-#define KEP_STATUS_FEATURE_NOT_ENABLED 0xC86A0005u
-#define KEP_STATUS_NOT_SUPPORTED_IN_MODE 0xC86A0007u
-#define KEP_STATUS_OTP_CANNOT_BE_UPDATED 0xC86A1008u
-
 // ---- PHY flash and PHY EEPROM ---------------------------------------------------
 
 [[nodiscard]] KEP_STATUS KepAcquirePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle);

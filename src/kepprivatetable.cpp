@@ -1,6 +1,6 @@
 // Dispatchers of the private operation table: each checks its object, calls
-// its slot and returns the slot's status; 0xC86A2001 for an invalid object,
-// 0xC86A0003 for an empty slot.
+// its slot and returns the slot's status; KEP_STATUS_ADAPTER_HANDLE_INVALID
+// for an invalid object, KEP_STATUS_NOT_IMPLEMENTED for an empty slot.
 #include "kepprivatetable.h"
 #include "kepphyflash.h"
 

@@ -9,7 +9,6 @@
 #include "kepfunctiontable.h"
 
 #define KEP_QEB_EEPROM_SIZE 0x20000u
-#define KEP_STATUS_SBUS_CHECK_FAILED 0xC86A8002u
 
 // An SBus interrupt: kind 1 or 2, the interrupt code ORed into the data
 // word, and the check of the answer (bits 15-0 a mask, bits 31-16 the
@@ -45,6 +44,6 @@ typedef struct {
 [[nodiscard]] KEP_STATUS _KepSbusReadData(KEP_ADAPTER_HANDLE Handle, uint32_t *Value);
 [[nodiscard]] KEP_STATUS _KepSbusWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, uint32_t Register, uint32_t Value);
 [[nodiscard]] KEP_STATUS _KepSbusRead(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, uint32_t Register, uint32_t *Value);
-// The answer word is stored also when its check fails (0xC86A8002).
+// The answer word is stored also when its check fails (KEP_STATUS_IO_FAILURE).
 [[nodiscard]] KEP_STATUS _KepSbusSendInterrupt(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, KEP_SBUS_INTERRUPT Interrupt,
                                  uint16_t Data, uint16_t *Result);

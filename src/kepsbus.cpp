@@ -185,5 +185,5 @@ KEP_STATUS _KepSbusSendInterrupt(KEP_ADAPTER_HANDLE Handle, uint32_t Receiver, K
     *Result = answer;
     uint16_t mask = static_cast<uint16_t>(Interrupt.Check);
     uint16_t expected = static_cast<uint16_t>(Interrupt.Check >> 16);
-    return (answer & mask) == expected ? KEP_SUCCESS : KEP_STATUS_SBUS_CHECK_FAILED;
+    return (answer & mask) == expected ? KEP_SUCCESS : KEP_STATUS_IO_FAILURE;
 }

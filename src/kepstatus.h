@@ -22,21 +22,27 @@ typedef uint32_t KEP_STATUS;
 #define KEP_COMPONENT_CONSOLE 0x0Cu
 #define KEP_COMPONENT_IMAGE_HELPERS 0x0Eu
 
+// Facility bits every status of the scheme carries.
+#define KEP_STATUS_FACILITY 0x08600000u
+
 // Size of the registry (entries, used ones always form a prefix).
 #define KEP_STATUS_REGISTRY_SIZE 1000u
 // Number of entries filled before the program's entry point runs.
 #define KEP_STATUS_PREFILLED_COUNT 290u
 
-// Statuses every part of the access layer uses.
-#define KEP_STATUS_NOT_ENOUGH_SPACE 0xC86A0002u
-#define KEP_STATUS_NOT_IMPLEMENTED 0xC86A0003u
-#define KEP_STATUS_TIMEOUT 0xC86A0004u
-#define KEP_STATUS_ADAPTER_HANDLE_INVALID 0xC86A2001u
-#define KEP_STATUS_RESOURCE_ALLOCATION_FAILED 0xC86A2013u
+// Every named status, one constant per row of kepstatuses.inc.
+#define KEP_STATUS_ROW(Name, Value, Text) inline constexpr KEP_STATUS Name = Value;
+#define KEP_STATUS_TEXT_AGAIN(Name, Text)
+#define KEP_STATUS_MADE_ROW(Name, Value, Text) inline constexpr KEP_STATUS Name = Value;
+#include "kepstatuses.inc"
+#undef KEP_STATUS_ROW
+#undef KEP_STATUS_TEXT_AGAIN
+#undef KEP_STATUS_MADE_ROW
 
-// Builds severity << 30 | 0x08600000 | component << 16 | code (0 when both
-// severity and code are 0) and registers the text the first time the status
-// is made. The text is kept by pointer and must live as long as the process.
+// Builds severity << 30 | KEP_STATUS_FACILITY | component << 16 | code (0
+// when both severity and code are 0) and registers the text the first time
+// the status is made. The text is kept by pointer and must live as long as
+// the process.
 [[nodiscard]] KEP_STATUS KepMakeStatusCode(uint32_t Severity, uint32_t Component, uint32_t Code, const char *Text);
 
 // "Success" for 0, "A parameter was invalid" for 1, else the registered text,

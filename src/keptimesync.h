@@ -8,8 +8,6 @@
 #include "kepadapterrecords.h"
 #include "kepfunctiontable.h"
 
-#define KEP_STATUS_NO_TIMESTAMP 0xC86A2030u
-
 [[nodiscard]] KEP_STATUS KepReadTxTimestamp(KEP_ADAPTER_HANDLE Handle, uint64_t *Timestamp);
 
 [[nodiscard]] KEP_STATUS KepSetTimesyncConfiguration(KEP_ADAPTER_HANDLE Handle, const KEP_TIMESYNC_CONFIGURATION *Configuration);

@@ -1,7 +1,8 @@
 // PCI configuration operations on the 256-byte header: bounded dword, word
-// and masked accesses, capability searches and the highest function number
-// of a slot. Reads go through the OS layer's configuration reads; writes
-// need the own kernel access driver (driverless mode answers 0xC86A4003).
+// and masked accesses, capability searches and the highest function number of
+// a slot. Reads go through the OS layer's configuration reads; writes need
+// the own kernel access driver (driverless mode answers
+// KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE).
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,6 @@
 #define KEP_PCI_HEADER_BYTES 256u
 #define KEP_PCI_CAPABILITY_PCI_X 0x07u
 #define KEP_PCI_CAPABILITY_PCI_EXPRESS 0x10u
-#define KEP_STATUS_CAPABILITY_NOT_FOUND 0xC86A4008u
 
 // First DwordCount dwords (at most 64) of the header.
 [[nodiscard]] KEP_STATUS KepReadPciConfigSpace(KEP_DEVICE_LOCATION Location, uint32_t *Buffer, uint32_t DwordCount);

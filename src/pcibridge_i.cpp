@@ -74,7 +74,7 @@ KEP_STATUS _KepFindUpstreamBridge(KEP_DEVICE_LOCATION Location, KEP_DEVICE_LOCAT
     if (status == KEP_STATUS_RESOURCE_ALLOCATION_FAILED) {
         return status;
     }
-    status = KEP_STATUS_BRIDGE_NOT_FOUND;
+    status = KEP_STATUS_INVALID_PCI_SLOT;
     for (uint32_t i = 0; i < count; i++) {
         uint8_t image[KEP_PCI_HEADER_BYTES];
         if (ReadHeader(locations[i], image) != KEP_SUCCESS || image[0x0B] != kBridgeClass) {

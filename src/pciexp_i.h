@@ -42,8 +42,9 @@ bool _KepIsMultiFunctionDevice(KEP_DEVICE_LOCATION Location);
 [[nodiscard]] KEP_STATUS KepReadPciExConfigspace(const KEP_DEVICE_LOCATION *Location, uint32_t Offset, uint32_t Length, void *Out);
 [[nodiscard]] KEP_STATUS KepWritePCiExConfigSpace(KEP_DEVICE_LOCATION Location, uint32_t Offset, uint32_t Length, const void *Data);
 
-// The OS layer's range accesses: own-driver mode only (0xC86A4003 otherwise),
-// through the memory-mapped route.
+// The OS layer's range accesses: own-driver mode only
+// (KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE otherwise), through the memory-mapped
+// route.
 [[nodiscard]] KEP_STATUS _KepOsSpecReadPciExConfigRange(const KEP_DEVICE_LOCATION *Location, uint32_t Offset, uint32_t Length,
                                           void *Buffer);
 [[nodiscard]] KEP_STATUS _KepOsSpecWritePciExConfigRange(const KEP_DEVICE_LOCATION *Location, uint32_t Offset, uint32_t Length,

@@ -13,7 +13,7 @@ namespace {
 constexpr uint32_t kPciDebug = 0x400000;
 
 // Finds and maps the function's page. The status of the look-up (or
-// 0xC86A4002 for an address of 0), else the mapping's.
+// KEP_STATUS_INVALID_PCI_SLOT for an address of 0), else the mapping's.
 KEP_STATUS MapPage(const KEP_DEVICE_LOCATION *Location, uint64_t *Physical, uint8_t **Page)
 {
     KEP_STATUS status = _KepGetPciExpressConfigAddress(Location, Physical);
@@ -21,13 +21,13 @@ KEP_STATUS MapPage(const KEP_DEVICE_LOCATION *Location, uint64_t *Physical, uint
         return status;
     }
     if (*Physical == 0) {
-        return KEP_STATUS_PCI_CONFIG_OPEN_FAILED;
+        return KEP_STATUS_INVALID_PCI_SLOT;
     }
     uint32_t length = KEP_PCI_EX_SPACE_BYTES;
     void *mapped = nullptr;
     status = KepMmapAddress(&mapped, *Physical, &length);
     if (status == KEP_SUCCESS && mapped == nullptr) {
-        status = KEP_STATUS_PCI_CONFIG_OPEN_FAILED;
+        status = KEP_STATUS_INVALID_PCI_SLOT;
     }
     *Page = static_cast<uint8_t *>(mapped);
     return status;

@@ -74,7 +74,7 @@ KEP_STATUS _KepFindHotPlugSlot(KEP_DEVICE_LOCATION Location, bool Save, KEP_DEVI
         current = bridge;
     }
     g_slotPath.clear();
-    return KEP_STATUS_BRIDGE_NOT_FOUND;
+    return KEP_STATUS_INVALID_PCI_SLOT;
 }
 
 bool KepIsCardPresent(KEP_DEVICE_LOCATION Location)

@@ -19,7 +19,6 @@
 #define KEP_PCIE_DEVICE_CONTROL 8u
 
 #define KEP_CONFIG_STORE_ENTRIES 32u
-#define KEP_STATUS_BRIDGE_NOT_FOUND 0xC86A4002u
 
 [[nodiscard]] KEP_STATUS KepFindVirtualBridgeAssociatedWithTheSlot(KEP_DEVICE_LOCATION Location, uint8_t *Bus,
                                                      uint8_t *DeviceFunction);

@@ -42,7 +42,7 @@ int32_t FindStored(const KEP_DEVICE_LOCATION &Location)
     return -1;
 }
 
-// Stores one function; 0xC86A0002 when no entry is left.
+// Stores one function; KEP_STATUS_NOT_ENOUGH_SPACE when no entry is left.
 KEP_STATUS StoreFunction(KEP_DEVICE_LOCATION Location)
 {
     uint8_t isNew = 0;

@@ -1,23 +1,7 @@
-// Status words of the console layer (component 0x0C). The access layer's
-// status registry holds their texts from process start.
+// Status words of the console layer (component 0x0C), named in
+// kepstatuses.inc. The access layer's status registry holds their texts
+// from process start.
 #pragma once
 
 #include "kepstatus.h"
 
-#define QEL_STATUS_INITIALIZATION_FAILED 0xC86C0002u
-#define QEL_STATUS_NO_KEYSTROKE 0x486C0003u
-#define QEL_STATUS_KEY_NOT_DECODED 0xC86C0004u
-#define QEL_STATUS_FOREGROUND_AS_BACKGROUND 0xC86C0005u
-#define QEL_STATUS_OUT_OF_RANGE 0xC86C0006u
-#define QEL_STATUS_UNSUPPORTED 0xC86C0007u
-#define QEL_STATUS_MENU_NOT_INITIALIZED 0xC86C0008u
-#define QEL_STATUS_ALLOCATION_FAILED 0xC86C0009u
-#define QEL_STATUS_DEVICE_ERROR 0xC86C000Au
-#define QEL_STATUS_PARSE_LIST_MALFORMED 0xC86C1001u
-#define QEL_STATUS_PARSE_CONFLICT 0xC86C1002u
-#define QEL_STATUS_PARSE_INVALID_OPTION 0xC86C1003u
-#define QEL_STATUS_PARSE_NO_ADDITIONAL_PARAMETERS 0xC86C1004u
-#define QEL_STATUS_PARSE_DUPLICATE 0xC86C1005u
-#define QEL_STATUS_SCREEN_TOO_TALL 0xC86C1006u
-#define QEL_STATUS_SCREEN_TOO_WIDE 0xC86C1007u
-#define QEL_STATUS_USER_EXIT 0x486C2000u

@@ -30,7 +30,6 @@ const WYX_FLASH_SUPPORT_ROW WyxFlashSupportTable[] = {
 const uint32_t WyxFlashSupportTableRowCount = sizeof(WyxFlashSupportTable) / sizeof(WyxFlashSupportTable[0]);
 
 #define WYX_OPROM_FLASH_MODULE 7u
-#define WYX_STATUS_MODULE_AUTHENTICATION 0xC86A2039u
 
 namespace {
 
@@ -96,7 +95,7 @@ bool WyxAdjustForIdentifiedPart(KEP_ADAPTER_HANDLE Handle, uint8_t Rule, uint32_
 
 KEP_STATUS WyxFlashFailure(KEP_STATUS Status)
 {
-    return WyxMakeStatus(Status == WYX_STATUS_MODULE_AUTHENTICATION ? WYX_CODE_FLASH_AUTHENTICATION_FAILED
+    return WyxMakeStatus(Status == KEP_STATUS_FLASH_AUTHENTICATION_FAILED ? WYX_CODE_FLASH_AUTHENTICATION_FAILED
                                                                     : WYX_CODE_FLASH_OPERATION_FAILED);
 }
 

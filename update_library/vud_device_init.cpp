@@ -27,7 +27,6 @@ namespace {
 #define VUD_BRANDING_SIZE 1024u
 #define VUD_INIT_FLAGS_DEFAULT 0x68001020u
 #define VUD_INIT_FLAGS_BASE_DRIVER 0x68002020u
-#define KEP_STATUS_NOT_IMPLEMENTED 0xC86A0003u
 
 KEP_MODULE_ID ModuleOf(const KEP_DEVICE_LOCATION *Location)
 {
@@ -293,7 +292,7 @@ uint32_t _VudInitializeAdapter(VUD_DEVICE *Device)
     VudDebugPrint("First initialization attempt. InitFlags: 0x%X\n", flags);
     KEP_STATUS status = BroxInitializeAdapter(flags, node);
     if (status != KEP_SUCCESS) {
-        if (status != BROX_STATUS_PCI_MEMORY_EXCLUSIVE) {
+        if (status != KEP_STATUS_PCI_MEMORY_EXCLUSIVE) {
             VudDebugPrint("BroxInitializeAdapter error [0x%X]\n", status);
             return VUD_DEVICE_ERROR;
         }
@@ -317,7 +316,7 @@ uint32_t _VudInitializeAdapter(VUD_DEVICE *Device)
         flags = VUD_INIT_FLAGS_BASE_DRIVER;
         VudDebugPrint("Second initialization attempt. InitFlags: 0x%X\n", flags);
         status = BroxInitializeAdapter(flags, node);
-        if (status == BROX_STATUS_PCI_MEMORY_EXCLUSIVE) {
+        if (status == KEP_STATUS_PCI_MEMORY_EXCLUSIVE) {
             return VUD_IOMEM_STRICT_ERROR;
         }
         if (status != KEP_SUCCESS) {

@@ -181,7 +181,7 @@ uint32_t _VudGetMaximumOromSize(KEP_ADAPTER_HANDLE Adapter, uint32_t *Size)
     KEP_STATUS status = WyxGetMaximumOpRomSize(Adapter, Size);
     if (status != KEP_SUCCESS) {
         VUD_LOG_CALL_ERROR("WyxGetMaximumOpRomSize", status);
-        if (status == WYX_STATUS(WYX_CODE_OPROM_AREA_UNSUPPORTED)) {
+        if (status == WYX_STATUS_OPROM_AREA_UNSUPPORTED) {
             VudLogMessage(VUD_LOG_INFO, "No Option ROM.\n");
         }
         return VUD_DEVICE_ERROR;

@@ -60,7 +60,7 @@ uint32_t _VudGetPhyIdentifier(VUD_FUNCTION *Function, uint32_t *Identifier)
     uint16_t deviceId = node->PciDevice.DeviceId;
     if (tenGigabit && deviceId == kDeviceAskingFirmwareFirst) {
         KEP_PHY_FIRMWARE_VERSION version = {};
-        if (KepGetPhyFirmwareVersion(adapter, &version) == KEP_STATUS_PHY_NOT_FOUND) {
+        if (KepGetPhyFirmwareVersion(adapter, &version) == KEP_STATUS_HARDWARE_FAILURE) {
             const KEP_DEVICE_LOCATION *at = &node->DeviceLocation;
             VudLogMessage(VUD_LOG_WARNING, "PHY is not available for device %02d:%03d:%02d:%02d.\n", at->Segment,
                           at->Bus, KepLocationDevice(at), KepLocationFunction(at));

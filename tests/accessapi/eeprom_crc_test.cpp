@@ -78,7 +78,7 @@ TEST(EepromSizeProbe, MarkedWordIsRestoredWhenTheMarkerDoesNotReadBack)
     adapter.SetWrap(false);
     adapter.Eeprom()[0x7FFF] = 0x1357;
     adapter.Eeprom()[0x3FFF] = 0x2468;
-    adapter.FailReadFrom(0x7FFF, 2, 0xC86A2052u);
+    adapter.FailReadFrom(0x7FFF, 2, KEP_STATUS_FLASH_READ_FAILED);
     uint32_t size = 0;
     ASSERT_EQ(0u, _KepGenericDetectEepromSize(adapter.Record(), &size));
     EXPECT_EQ(0x1357, adapter.Eeprom()[0x7FFF]);
@@ -108,8 +108,10 @@ TEST(EepromWordSource, ImageBoundsAndDevice)
     uint16_t value = 0;
     EXPECT_EQ(0u, _KepReadEepromBuffer16(adapter.Handle(), 2, image.data(), 3, &value));
     EXPECT_EQ(3, value);
-    EXPECT_EQ(0xC86A200Au, _KepReadEepromBuffer16(adapter.Handle(), 3, image.data(), 3, &value));
-    EXPECT_EQ(0xC86A200Au, _KepWriteEepromOrImageWord(adapter.Handle(), 3, image.data(), 3, 9));
+    EXPECT_EQ(KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE,
+              _KepReadEepromBuffer16(adapter.Handle(), 3, image.data(), 3, &value));
+    EXPECT_EQ(KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE,
+              _KepWriteEepromOrImageWord(adapter.Handle(), 3, image.data(), 3, 9));
     EXPECT_EQ(0u, _KepReadEepromBuffer16(adapter.Handle(), 5, nullptr, 0, &value));
     EXPECT_EQ(0x55AA, value);
     EXPECT_EQ(0u, _KepWriteEepromOrImageWord(adapter.Handle(), 6, nullptr, 0, 0x1111));
@@ -138,7 +140,8 @@ TEST(ModuleCrc, CoversTheLengthByteAZeroAndTheFollowingWords)
     image[start] = static_cast<uint16_t>(0x0005 | (expected << 8));
     EXPECT_EQ(0u, _KepEvaluateEepromModuleCrc(adapter.Handle(), image.data(), 1024, pointerIndex, false));
     image[start + 3] ^= 0x0100;
-    EXPECT_EQ(0xC86A202Du, _KepEvaluateEepromModuleCrc(adapter.Handle(), image.data(), 1024, pointerIndex, false));
+    EXPECT_EQ(KEP_STATUS_EEPROM_MODULE_CRC_MISMATCH,
+              _KepEvaluateEepromModuleCrc(adapter.Handle(), image.data(), 1024, pointerIndex, false));
     EXPECT_EQ(0u, _KepEvaluateEepromModuleCrc(adapter.Handle(), image.data(), 1024, pointerIndex, true));
     EXPECT_EQ(0x05, image[start] & 0xFF);
     EXPECT_EQ(0u, _KepEvaluateEepromModuleCrc(adapter.Handle(), image.data(), 1024, pointerIndex, false));
@@ -153,7 +156,8 @@ TEST(ModuleCrc, AbsentModulesAndImageSizes)
     EXPECT_EQ(0u, _KepEvaluateEepromModuleCrc(adapter.Handle(), image.data(), 1024, 0x40, true));
     EXPECT_EQ(before, image);
     image[0x40] = 0xFFFF;
-    EXPECT_EQ(0xC86A2029u, _KepEvaluateEepromModuleCrc(adapter.Handle(), image.data(), 1024, 0x40, false));
+    EXPECT_EQ(KEP_STATUS_EEPROM_READ_FAILED,
+              _KepEvaluateEepromModuleCrc(adapter.Handle(), image.data(), 1024, 0x40, false));
 
     uint8_t crc = 0;
     uint32_t start = 0;
@@ -189,7 +193,8 @@ TEST(SidebandCrc, BlockAfterItsLengthAndStoreWord)
     EXPECT_EQ(expected, image[0x181]);
     EXPECT_EQ(0u, _KepEvaluateEepromSidebandCrc(adapter.Handle(), image.data(), 1024, 0x20, false));
     image[0x185] ^= 1;
-    EXPECT_EQ(0xC86A202Du, _KepEvaluateEepromSidebandCrc(adapter.Handle(), image.data(), 1024, 0x20, false));
+    EXPECT_EQ(KEP_STATUS_EEPROM_MODULE_CRC_MISMATCH,
+              _KepEvaluateEepromSidebandCrc(adapter.Handle(), image.data(), 1024, 0x20, false));
 
     uint8_t crc = 0;
     uint32_t start = 0;
@@ -212,15 +217,18 @@ TEST(FirmwareCrc, SectionWithItsLengthWordAndLimits)
     EXPECT_EQ(expected << 8, image[0x303]);
     EXPECT_EQ(0u, _KepEvaluateEepromFwCrc(adapter.Handle(), image.data(), 1024, 0x300, false));
     image[0x303] |= 1;
-    EXPECT_EQ(0xC86A2042u, _KepEvaluateEepromFwCrc(adapter.Handle(), image.data(), 1024, 0x300, false));
+    EXPECT_EQ(KEP_STATUS_EEPROM_FW_CRC_MISMATCH,
+              _KepEvaluateEepromFwCrc(adapter.Handle(), image.data(), 1024, 0x300, false));
 
     uint8_t crc = 0;
     uint32_t end = 0;
     image[0x300] = 0x100;  // ends at 0x400 = the image size
-    EXPECT_EQ(0xC86A200Bu, _KepCalculateEepromFwCrc(adapter.Handle(), image.data(), 1024, 0x300, &crc, &end));
+    EXPECT_EQ(KEP_STATUS_EEPROM_IMAGE_BAD,
+              _KepCalculateEepromFwCrc(adapter.Handle(), image.data(), 1024, 0x300, &crc, &end));
     EXPECT_EQ(1u, _KepCalculateEepromFwCrc(adapter.Handle(), image.data(), 0, 0x300, &crc, &end));
     EXPECT_EQ(1u, _KepCalculateEepromFwCrc(adapter.Handle(), image.data(), 1024, 1024, &crc, &end));
-    EXPECT_EQ(0xC86A2001u, _KepCalculateEepromFwCrc(UnregisteredHandle(), image.data(), 1024, 0x300, &crc, &end));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+              _KepCalculateEepromFwCrc(UnregisteredHandle(), image.data(), 1024, 0x300, &crc, &end));
 }
 
 // ---- ASF1 and ASF2 --------------------------------------------------------------------
@@ -246,7 +254,8 @@ TEST(Asf1Crc, ThreeHundredSixtySevenBytes)
     EXPECT_EQ(expected, image[crcWord] >> 8);
     EXPECT_EQ(0u, _KepEvaluateEepromAsf1Crc(adapter.Handle(), image.data(), 512, crcWord, byteOffset, false));
     image[0x90] ^= 0x8000;
-    EXPECT_EQ(0xC86A202Bu, _KepEvaluateEepromAsf1Crc(adapter.Handle(), image.data(), 512, crcWord, byteOffset, false));
+    EXPECT_EQ(KEP_STATUS_EEPROM_ASF1_MISMATCH,
+              _KepEvaluateEepromAsf1Crc(adapter.Handle(), image.data(), 512, crcWord, byteOffset, false));
     EXPECT_EQ(1u, _KepCalculateEepromAsf1Crc(adapter.Handle(), image.data(), 255, byteOffset, &crc));
     EXPECT_EQ(1u, _KepCalculateEepromAsf1Crc(adapter.Handle(), nullptr, 512, byteOffset, &crc));
 }
@@ -278,14 +287,17 @@ TEST(Asf2Checksum, PointerWordDesignatesTheSecondRange)
     EXPECT_EQ(0, static_cast<uint16_t>(sum + swap(image[0x25C])));
     EXPECT_EQ(0u, _KepEvaluateEepromAsf2Checksum(adapter.Handle(), image.data(), 1024, false));
     image[300] ^= 1;
-    EXPECT_EQ(0xC86A202Cu, _KepEvaluateEepromAsf2Checksum(adapter.Handle(), image.data(), 1024, false));
+    EXPECT_EQ(KEP_STATUS_EEPROM_ASF2_MISMATCH,
+              _KepEvaluateEepromAsf2Checksum(adapter.Handle(), image.data(), 1024, false));
 
     image[0xF8] = 0;
     EXPECT_EQ(0u, _KepEvaluateEepromAsf2Checksum(adapter.Handle(), image.data(), 1024, false));
     image[0xF8] = 0xFFFF;
-    EXPECT_EQ(0xC86A2029u, _KepEvaluateEepromAsf2Checksum(adapter.Handle(), image.data(), 1024, false));
+    EXPECT_EQ(KEP_STATUS_EEPROM_READ_FAILED,
+              _KepEvaluateEepromAsf2Checksum(adapter.Handle(), image.data(), 1024, false));
     image[0xF8] = 0xF003;  // P = 0x03F0: P + 92 beyond the image
-    EXPECT_EQ(0xC86A200Au, _KepEvaluateEepromAsf2Checksum(adapter.Handle(), image.data(), 1024, false));
+    EXPECT_EQ(KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE,
+              _KepEvaluateEepromAsf2Checksum(adapter.Handle(), image.data(), 1024, false));
 }
 
 } // namespace

@@ -71,9 +71,9 @@ TEST_F(FlashEntryTest, OwnershipFlags)
     EXPECT_NE(std::string::npos, text.find("Warning! Trying to reacquire FLASH ownership!\n"));
     EXPECT_NE(std::string::npos, text.find("Warning! Trying to release FLASH ownership that was not acquired!\n"));
 
-    EXPECT_EQ(0xC86A2001u, KepAcquireFlashOwnership(UnregisteredHandle(), true));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepAcquireFlashOwnership(UnregisteredHandle(), true));
     TestAdapter bare;
-    EXPECT_EQ(0xC86A0003u, KepAcquireFlashOwnership(bare.Handle(), false));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepAcquireFlashOwnership(bare.Handle(), false));
     EXPECT_EQ(0, bare.Record()->FlashInfo.ReadOwnershipHeld);
 }
 
@@ -97,9 +97,9 @@ TEST_F(FlashEntryTest, FlashInformationFallbacks)
 
     info.FlashId = 0xFFFF;
     memset(&copy, 0, sizeof(copy));
-    EXPECT_EQ(0xC86A200Du, KepGetFlashId(adapter.Handle(), &id));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST, KepGetFlashId(adapter.Handle(), &id));
     EXPECT_EQ(0xFFFF, id);
-    EXPECT_EQ(0xC86A200Du, KepGetFlashInfo(adapter.Handle(), &copy));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST, KepGetFlashInfo(adapter.Handle(), &copy));
     EXPECT_EQ(0u, copy.FlashSize);
 
     // A family answer wins unless it is "not implemented".
@@ -110,7 +110,7 @@ TEST_F(FlashEntryTest, FlashInformationFallbacks)
     EXPECT_EQ(0u, KepGetFlashSize(adapter.Handle(), &size));
     EXPECT_EQ(0x1000u, size);
     EXPECT_EQ(1u, KepGetFlashSize(adapter.Handle(), nullptr));
-    EXPECT_EQ(0xC86A2001u, KepGetFlashSize(UnregisteredHandle(), &size));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetFlashSize(UnregisteredHandle(), &size));
     size = 7;
     EXPECT_EQ(0u, KepGetFlashChipSize(UnregisteredHandle(), &size));
     EXPECT_EQ(7u, size);
@@ -136,18 +136,23 @@ TEST_F(FlashEntryTest, ModuleIds)
         EXPECT_EQ(1u, KepGetFlashModuleOffset(adapter.Handle(), module, &size)) << module;
         EXPECT_EQ(1u, KepUpdateFlashModule(adapter.Handle(), module, image, 4)) << module;
         EXPECT_EQ(1u, KepReserved159(adapter.Handle(), module)) << module;
-        EXPECT_EQ(0xC86A201Fu, KepReadFlashModule(adapter.Handle(), module, 0, image, 4)) << module;
+        EXPECT_EQ(KEP_STATUS_WRONG_MODULE_FOR_DEVICE, KepReadFlashModule(adapter.Handle(), module, 0, image, 4))
+            << module;
     }
 }
 
 TEST_F(FlashEntryTest, ByteAssembledReads)
 {
     static const uint8_t flash[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
-    adapter.Table().ReadFlash32 = [](KEP_ADAPTER_HANDLE, uint32_t, uint32_t *) -> KEP_STATUS { return 0xC86A200Fu; };
-    adapter.Table().ReadFlash16 = [](KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) -> KEP_STATUS { return 0xC86A200Fu; };
+    adapter.Table().ReadFlash32 = [](KEP_ADAPTER_HANDLE, uint32_t, uint32_t *) -> KEP_STATUS {
+        return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
+    };
+    adapter.Table().ReadFlash16 = [](KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) -> KEP_STATUS {
+        return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
+    };
     adapter.Table().ReadFlash8 = [](KEP_ADAPTER_HANDLE, uint32_t offset, uint8_t *v) -> KEP_STATUS {
         if (offset >= 8) {
-            return 0xC86A2052u;
+            return KEP_STATUS_FLASH_READ_FAILED;
         }
         *v = flash[offset];
         return 0;
@@ -159,12 +164,14 @@ TEST_F(FlashEntryTest, ByteAssembledReads)
     EXPECT_EQ(0u, KepReadFlash16(adapter.Handle(), 6, &word));
     EXPECT_EQ(0x8877, word);
     dword = 0xDEADBEEF;
-    EXPECT_EQ(0xC86A2052u, KepReadFlash32(adapter.Handle(), 6, &dword));
+    EXPECT_EQ(KEP_STATUS_FLASH_READ_FAILED, KepReadFlash32(adapter.Handle(), 6, &dword));
     EXPECT_EQ(0xDEADBEEFu, dword);
 
     // Other answers are returned unchanged.
-    adapter.Table().ReadFlash32 = [](KEP_ADAPTER_HANDLE, uint32_t, uint32_t *) -> KEP_STATUS { return 0xC86A2052u; };
-    EXPECT_EQ(0xC86A2052u, KepReadFlash32(adapter.Handle(), 0, &dword));
+    adapter.Table().ReadFlash32 = [](KEP_ADAPTER_HANDLE, uint32_t, uint32_t *) -> KEP_STATUS {
+        return KEP_STATUS_FLASH_READ_FAILED;
+    };
+    EXPECT_EQ(KEP_STATUS_FLASH_READ_FAILED, KepReadFlash32(adapter.Handle(), 0, &dword));
     EXPECT_EQ(1u, KepReadFlash8(adapter.Handle(), 0, nullptr));
 }
 
@@ -177,10 +184,10 @@ TEST_F(FlashEntryTest, GuardedFlashPart)
     };
     uint8_t image[4] = {};
     EXPECT_EQ(0u, KepEraseFlashRegion(adapter.Handle(), 0x1F000, 0x1000));
-    EXPECT_EQ(0xC86A200Fu, KepEraseFlashRegion(adapter.Handle(), 0x1F000, 0x1001));
-    EXPECT_EQ(0xC86A2053u, KepUpdateFlashModule(adapter.Handle(), 3, image, 4));
-    EXPECT_EQ(0xC86A2053u, KepUpdateFlashModuleEx(adapter.Handle(), 3, image, 4, 0));
-    EXPECT_EQ(0xC86A2053u, KepWriteSharedFlashImageEx(adapter.Handle(), image, 4, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE, KepEraseFlashRegion(adapter.Handle(), 0x1F000, 0x1001));
+    EXPECT_EQ(KEP_STATUS_FLASH_CHIP_NOT_SUPPORTED, KepUpdateFlashModule(adapter.Handle(), 3, image, 4));
+    EXPECT_EQ(KEP_STATUS_FLASH_CHIP_NOT_SUPPORTED, KepUpdateFlashModuleEx(adapter.Handle(), 3, image, 4, 0));
+    EXPECT_EQ(KEP_STATUS_FLASH_CHIP_NOT_SUPPORTED, KepWriteSharedFlashImageEx(adapter.Handle(), image, 4, 0, nullptr));
 
     adapter.Record()->FlashInfo.FlashId = 0xBFD6;
     EXPECT_EQ(0u, KepEraseFlashRegion(adapter.Handle(), 0x1F000, 0x1001));
@@ -216,9 +223,11 @@ TEST_F(FlashEntryTest, SharedImageWriteReportsOneHundredOnce)
     EXPECT_EQ(std::vector<uint32_t>{100}, g_progress);
 
     adapter.Table().WriteSharedFlashImageEx = [](KEP_ADAPTER_HANDLE, void *, uint32_t, uint32_t,
-                                                 KEP_PROGRESS_CALLBACK) -> KEP_STATUS { return 0xC86A200Cu; };
+                                                 KEP_PROGRESS_CALLBACK) -> KEP_STATUS {
+        return KEP_STATUS_EEPROM_WRITE_FAILED;
+    };
     g_progress.clear();
-    EXPECT_EQ(0xC86A200Cu, KepWriteSharedFlashImageEx(adapter.Handle(), image, 4, 0, progress));
+    EXPECT_EQ(KEP_STATUS_EEPROM_WRITE_FAILED, KepWriteSharedFlashImageEx(adapter.Handle(), image, 4, 0, progress));
     EXPECT_TRUE(g_progress.empty());
 
     // No image: nothing written, 100 reported.
@@ -232,18 +241,19 @@ TEST_F(FlashEntryTest, VerifyNvmFallsBackToTheWholeFlash)
                                      KEP_PROGRESS_CALLBACK) -> KEP_STATUS {
         g_offsetSeen = offset;
         *mismatch = 0x123;
-        return 0xC86A2010u;
+        return KEP_STATUS_FLASH_IMAGE_BAD;
     };
     uint8_t image[16] = {};
     uint32_t module = 0;
     uint32_t mismatch = 0;
     g_offsetSeen = 99;
-    EXPECT_EQ(0xC86A2010u, KepVerifyNvm(adapter.Handle(), image, 16, &module, &mismatch, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD, KepVerifyNvm(adapter.Handle(), image, 16, &module, &mismatch, nullptr));
     EXPECT_EQ(0u, g_offsetSeen);
     EXPECT_EQ(40u, module);
     EXPECT_EQ(0x123u, mismatch);
     EXPECT_EQ(1u, KepVerifyNvm(adapter.Handle(), nullptr, 16, &module, &mismatch, nullptr));
-    EXPECT_EQ(0xC86A2001u, KepVerifyNvm(UnregisteredHandle(), image, 16, &module, &mismatch, nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+              KepVerifyNvm(UnregisteredHandle(), image, 16, &module, &mismatch, nullptr));
 }
 
 // A family whose module 5 is 32 bytes of the flash at offset 0x100.
@@ -280,9 +290,11 @@ TEST_F(FlashEntryTest, VerifyNvmModuleFallsBackToTheGenericVerification)
     uint32_t mismatch = 0;
     EXPECT_EQ(0u, KepVerifyNvmModule(adapter.Handle(), image.data(), 0x200, 5, &mismatch, nullptr));
     image[0x100 + 17] ^= 0x40;
-    EXPECT_EQ(0xC86A2010u, KepVerifyNvmModule(adapter.Handle(), image.data(), 0x200, 5, &mismatch, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
+              KepVerifyNvmModule(adapter.Handle(), image.data(), 0x200, 5, &mismatch, nullptr));
     EXPECT_EQ(17u, mismatch);
-    EXPECT_EQ(0xC86A201Fu, KepVerifyNvmModule(adapter.Handle(), image.data(), 0x200, 6, &mismatch, nullptr));
+    EXPECT_EQ(KEP_STATUS_WRONG_MODULE_FOR_DEVICE,
+              KepVerifyNvmModule(adapter.Handle(), image.data(), 0x200, 6, &mismatch, nullptr));
     EXPECT_EQ(1u, KepVerifyNvmModule(adapter.Handle(), image.data(), 0, 5, &mismatch, nullptr));
 }
 
@@ -294,10 +306,10 @@ TEST_F(FlashEntryTest, ResetLevelDefaultAndCombinedChecks)
     EXPECT_EQ(1u, KepGetRequiredResetLevel(UnregisteredHandle(), &level));
     EXPECT_EQ(1u, KepGetRequiredResetLevel(adapter.Handle(), nullptr));
     bool flag = false;
-    EXPECT_EQ(0xC86A0003u, KepIsEomDone(adapter.Handle(), &flag));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepIsEomDone(adapter.Handle(), &flag));
     EXPECT_EQ(1u, KepIsEomDone(adapter.Handle(), nullptr));
     EXPECT_EQ(1u, KepIsNvmUnifiedUpdateSupported(UnregisteredHandle(), &flag));
-    EXPECT_EQ(0xC86A0003u, KepGetEepromFlashSize(adapter.Handle()));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetEepromFlashSize(adapter.Handle()));
     EXPECT_EQ(0u, KepGetEepromFlashSize(UnregisteredHandle()));
 }
 

@@ -45,7 +45,7 @@ void FillFamily(TestAdapter &Adapter)
     t.GetModuleFromComboImage = [](KEP_ADAPTER_HANDLE, uint32_t m, void *image, uint32_t, void **start,
                                    uint32_t *size) -> KEP_STATUS {
         if (m == g_emptyModule) {
-            return 0xC86A2036u;
+            return KEP_STATUS_FLASH_REGION_EMPTY;
         }
         *start = static_cast<uint8_t *>(image) + m * kModuleSpacing;
         *size = kModuleLength;
@@ -101,14 +101,18 @@ TEST(SharedImageWrite, RefusedBeforeAnythingIsWritten)
     TestAdapter adapter;
     FillFamily(adapter);
     std::vector<uint8_t> image(0x100000, 0x11);
-    EXPECT_EQ(0xC86A2010u, KepGenericWriteSharedFlashImageEx(adapter.Handle(), image.data(), 0xFFFFF, 0, Progress));
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
+              KepGenericWriteSharedFlashImageEx(adapter.Handle(), image.data(), 0xFFFFF, 0, Progress));
     adapter.Record()->FlashInfo.WindowSize = 0xFFFFF;
-    EXPECT_EQ(0xC86A2010u, KepGenericWriteSharedFlashImageEx(adapter.Handle(), image.data(), 0x100000, 0, Progress));
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
+              KepGenericWriteSharedFlashImageEx(adapter.Handle(), image.data(), 0x100000, 0, Progress));
     adapter.Record()->FlashInfo.WindowSize = 0x200000;
     adapter.Record()->EepromInfo.Kind = 0;
-    EXPECT_EQ(0xC86A0003u, KepGenericWriteSharedFlashImageEx(adapter.Handle(), image.data(), 0x100000, 0, Progress));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED,
+              KepGenericWriteSharedFlashImageEx(adapter.Handle(), image.data(), 0x100000, 0, Progress));
     EXPECT_EQ(1u, KepGenericWriteSharedFlashImageEx(adapter.Handle(), nullptr, 0x100000, 0, Progress));
-    EXPECT_EQ(0xC86A2001u, KepGenericWriteSharedFlashImageEx(UnregisteredHandle(), image.data(), 0x100000, 0, Progress));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+              KepGenericWriteSharedFlashImageEx(UnregisteredHandle(), image.data(), 0x100000, 0, Progress));
     EXPECT_TRUE(g_updated.empty());
     EXPECT_EQ(0u, g_sharedWords);
     EXPECT_FALSE(g_crcsRefreshed);
@@ -132,7 +136,8 @@ TEST(GenericVerifyNvm, ModulesExceptThePhyConfigurationAndEmptyOnes)
     EXPECT_EQ(0u, KepGenericVerifyNvm(adapter.Handle(), image.data(), 0x2000, &failed, &mismatch, nullptr));
 
     image[7 * kModuleSpacing + 9] ^= 4;
-    EXPECT_EQ(0xC86A2010u, KepGenericVerifyNvm(adapter.Handle(), image.data(), 0x2000, &failed, &mismatch, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
+              KepGenericVerifyNvm(adapter.Handle(), image.data(), 0x2000, &failed, &mismatch, nullptr));
     EXPECT_EQ(7u, failed);
     EXPECT_EQ(9u, mismatch);
 
@@ -170,8 +175,10 @@ TEST(OwnedWindowAccess, TakesOwnershipUnlessTheCallerHoldsIt)
     EXPECT_EQ(1u, KepMemReadFlash8Owned(adapter.Handle(), 0, &value));
 
     TestAdapter refusing;
-    refusing.Table().AcquireFlashOwnership = [](KEP_ADAPTER_HANDLE, bool) -> KEP_STATUS { return 0xC86A2014u; };
-    EXPECT_EQ(0xC86A2014u, KepMemWriteFlash16Owned(refusing.Handle(), 0, 1));
+    refusing.Table().AcquireFlashOwnership = [](KEP_ADAPTER_HANDLE, bool) -> KEP_STATUS {
+        return KEP_STATUS_RESOURCE_UNAVAILABLE;
+    };
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, KepMemWriteFlash16Owned(refusing.Handle(), 0, 1));
 }
 
 } // namespace

@@ -156,13 +156,13 @@ TEST_F(FlashWindowTest, JedecByteFlashIsIdentifiedErasedProgrammedAndVerified)
     EXPECT_EQ(0u, KepVerifyFlash(handle, 0, copy.data(), length, &mismatch, nullptr));
     copy[0x1234] ^= 0x01;
     copy[0x2000] ^= 0x80;
-    EXPECT_EQ(0xC86A2010u, KepVerifyFlash(handle, 0, copy.data(), length, &mismatch, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD, KepVerifyFlash(handle, 0, copy.data(), length, &mismatch, nullptr));
     EXPECT_EQ(0x1234u, mismatch);
 
     // A blank part is not erased again; the region erase is refused.
     ASSERT_TRUE(SimFlashSetContents("byteflash", std::string(0x10000, '\xFF')));
     EXPECT_EQ(0u, KepEraseFlashImage(handle));
-    EXPECT_EQ(0xC86A0004u, KepEraseFlashRegion(handle, 0, 0x1000));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, KepEraseFlashRegion(handle, 0, 0x1000));
     EXPECT_EQ(0u, KepReleaseAdapter(handle));
 }
 
@@ -208,15 +208,15 @@ TEST_F(FlashWindowTest, WindowAccessRules)
     uint8_t byte = 0;
     EXPECT_EQ(0u, KepMemReadFlash32(handle, 4, &dword));
     EXPECT_EQ(0x07060504u, dword);
-    EXPECT_EQ(0xC86A200Fu, KepMemReadFlash32(handle, 2, &dword));
+    EXPECT_EQ(KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE, KepMemReadFlash32(handle, 2, &dword));
     EXPECT_EQ(0u, KepMemReadFlash16(handle, 2, &word));
     EXPECT_EQ(0x0302, word);
-    EXPECT_EQ(0xC86A200Fu, KepMemReadFlash16(handle, 3, &word));
+    EXPECT_EQ(KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE, KepMemReadFlash16(handle, 3, &word));
     EXPECT_EQ(0u, KepMemReadFlash8(handle, 0xFFFF, &byte));
     EXPECT_EQ(0xFF, byte);
     EXPECT_EQ(1u, KepMemReadFlash8(handle, 0x10000, &byte));
     EXPECT_EQ(1u, KepMemReadFlash8(handle, 0, nullptr));
-    EXPECT_EQ(0xC86A2001u, KepMemReadFlash8(UnregisteredHandle(), 0, &byte));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepMemReadFlash8(UnregisteredHandle(), 0, &byte));
 
     _KepGetAdapterStructure(handle)->FlashInfo.WindowBase = nullptr;
     EXPECT_EQ(1u, KepMemReadFlash8(handle, 0, &byte));

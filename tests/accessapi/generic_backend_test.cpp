@@ -28,7 +28,7 @@ void AttachRegisters(TestAdapter &Adapter)
     t.ReadMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
         if (Offset == g_registers.FailingMac) {
             *Value = 0xDEADBEEFu;  // a failed read may leave anything behind
-            return 0xC86A2054u;
+            return KEP_STATUS_CANNOT_ACCESS_REGISTERS;
         }
         *Value = g_registers.Mac[Offset];
         return 0;
@@ -71,9 +71,9 @@ TEST(RegisterBackends, PagedPhyRegisterNumbers)
         EXPECT_EQ(0x1234u, value);
     }
     uint16_t value = 0;
-    EXPECT_EQ(0xC86A2001u, KepReadPagedPhyRegister16(UnregisteredHandle(), 0, 0, &value));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepReadPagedPhyRegister16(UnregisteredHandle(), 0, 0, &value));
     adapter.Table().ReadPhyRegister16 = nullptr;
-    EXPECT_EQ(0xC86A0003u, KepReadPagedPhyRegister16(adapter.Handle(), 0, 0, &value));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepReadPagedPhyRegister16(adapter.Handle(), 0, 0, &value));
 }
 
 TEST(RegisterBackends, MacRegisterValuesAreZeroWhenTheReadFails)

@@ -71,7 +71,7 @@ TEST_F(SimulatedAdapterTest, MsiMsixAndSerialNumberFromConfigurationSpace)
     uint64_t serial = 0;
     ASSERT_EQ(0u, _KepGenericReadSerialNumber(handle_, &serial));
     EXPECT_EQ(0x0011223344556677ull, serial);
-    EXPECT_EQ(0xC86A2001u, _KepGenericReadSerialNumber(UnregisteredHandle(), &serial));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepGenericReadSerialNumber(UnregisteredHandle(), &serial));
 }
 
 TEST_F(SimulatedAdapterTest, ConfigurationWordBackend)
@@ -125,7 +125,7 @@ protected:
 TEST_F(TransmitPoolTest, PartialAllocationKeepsEightOrMore)
 {
     g_failAt = 9;
-    EXPECT_EQ(0xC86A202Eu, _KepAllocateTransmitBuffers(adapter.Handle(), 32, 256, 16));
+    EXPECT_EQ(KEP_STATUS_PARTIAL_ALLOCATION, _KepAllocateTransmitBuffers(adapter.Handle(), 32, 256, 16));
     EXPECT_EQ(8u, adapter.Record()->TransmitPoolCount);
     EXPECT_EQ(8u, g_live);
     EXPECT_EQ(8u, _KepCountFreeTransmitBuffers(adapter.Handle()));
@@ -134,7 +134,7 @@ TEST_F(TransmitPoolTest, PartialAllocationKeepsEightOrMore)
 TEST_F(TransmitPoolTest, TooFewBuffersFreesEverything)
 {
     g_failAt = 8;
-    EXPECT_EQ(0xC86A2013u, _KepAllocateTransmitBuffers(adapter.Handle(), 32, 256, 16));
+    EXPECT_EQ(KEP_STATUS_RESOURCE_ALLOCATION_FAILED, _KepAllocateTransmitBuffers(adapter.Handle(), 32, 256, 16));
     EXPECT_EQ(0u, adapter.Record()->TransmitPoolCount);
     EXPECT_EQ(0u, g_live);
     EXPECT_EQ(nullptr, adapter.Record()->TransmitPoolList);
@@ -173,7 +173,7 @@ TEST_F(TransmitPoolTest, OwnershipAndReferenceCounts)
     EXPECT_EQ(2u, available);
 
     ASSERT_EQ(0u, _KepFreeTransmitBuffers(adapter.Handle()));
-    EXPECT_EQ(0xC86A2003u, KepResetTransmitBuffers(adapter.Handle()));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_START_REQUIRED, KepResetTransmitBuffers(adapter.Handle()));
 }
 
 // ---- Small operations ----------------------------------------------------------------
@@ -182,9 +182,9 @@ TEST(GenericOperations, MsixTableNeedsItsMapping)
 {
     TestAdapter adapter;
     uint32_t value = 0;
-    EXPECT_EQ(0xC86A0005u, _KepGenericReadMsixTable32(adapter.Handle(), 0, &value));
-    EXPECT_EQ(0xC86A0005u, _KepGenericWriteMsixTable32(adapter.Handle(), 0, 1));
-    EXPECT_EQ(0xC86A2001u, _KepGenericReadMsixTable32(UnregisteredHandle(), 0, &value));
+    EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, _KepGenericReadMsixTable32(adapter.Handle(), 0, &value));
+    EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, _KepGenericWriteMsixTable32(adapter.Handle(), 0, 1));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepGenericReadMsixTable32(UnregisteredHandle(), 0, &value));
 }
 
 TEST(GenericOperations, ConfigSpaceWindowMustBeConfigured)
@@ -207,7 +207,8 @@ TEST(GenericOperations, ShadowRamImageToBuffer)
     EXPECT_EQ((std::vector<uint16_t>{9, 9, 9, 4}), buffer);
     EXPECT_EQ(0u, _KepGenericWriteShadowRamImageToBuffer(adapter.Handle(), image.data(), 2, 1, buffer.data(), 4));
     EXPECT_EQ((std::vector<uint16_t>{1, 2, 9, 4}), buffer);
-    EXPECT_EQ(0xC86A200Bu, _KepGenericWriteShadowRamImageToBuffer(adapter.Handle(), nullptr, 2, 1, buffer.data(), 4));
+    EXPECT_EQ(KEP_STATUS_EEPROM_IMAGE_BAD,
+              _KepGenericWriteShadowRamImageToBuffer(adapter.Handle(), nullptr, 2, 1, buffer.data(), 4));
     EXPECT_EQ(1u, _KepGenericWriteShadowRamImageToBuffer(nullptr, image.data(), 2, 1, buffer.data(), 4));
 }
 
@@ -235,7 +236,7 @@ TEST(GenericOperations, PacketContextOffloadAndCurrentSa)
     uint8_t context[36] = {};
     EXPECT_EQ(0u, KepGetPacketContextInfo(adapter.Handle(), context));
     EXPECT_EQ(0x77, context[5]);
-    EXPECT_EQ(0xC86A2001u, KepGetPacketContextInfo(UnregisteredHandle(), context));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetPacketContextInfo(UnregisteredHandle(), context));
 
     KepSetDefaultOffloadSetting(adapter.Handle());
     EXPECT_EQ(560u, adapter.Record()->OffloadParameter);
@@ -263,7 +264,7 @@ TEST(GenericOperations, DescriptorTraceAndFirmwareLoad)
     TestAdapter adapter;
     uint8_t image[4] = {};
     EXPECT_EQ(1u, KepLoadFirmware(adapter.Handle(), nullptr, 0, 0, 0, 0, 0));
-    EXPECT_EQ(0xC86A0003u, KepLoadFirmware(adapter.Handle(), image, 0, 0, 0, 0, 0));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepLoadFirmware(adapter.Handle(), image, 0, 0, 0, 0, 0));
     const std::string text = capture.Text();
     EXPECT_NE(std::string::npos, text.find(" PartFour.LowDword:\t77777777 PartFour.HighDword:\t88888888\n"));
     EXPECT_NE(std::string::npos, text.find(" HighPart.LowDword:\t33333333 HighPart.HighDword:\t44444444\n"));

@@ -48,7 +48,7 @@ void AttachOtp(TestAdapter &Adapter)
     t.GetAvailableOtpSize = _KepGetAvailableOtpSize;
     t.ReadOtp32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
         if (Offset == g_otp.FailReadAt) {
-            return 0xC86A1009u;
+            return KEP_STATUS_OTP_ACCESS_FAILED;
         }
         *Value = g_otp.Words[Offset / 4];
         return 0;
@@ -88,13 +88,13 @@ TEST(GenericOtp, SizeComesFromTheFamilysDetection)
     EXPECT_EQ(0u, KepGetOtpSize(adapter.Handle(), &size));
     EXPECT_EQ(64u, size);
 
-    g_otp.DetectStatus = 0xC86A1009u;
-    EXPECT_EQ(0xC86A1009u, KepGetOtpSize(adapter.Handle(), &size));
+    g_otp.DetectStatus = KEP_STATUS_OTP_ACCESS_FAILED;
+    EXPECT_EQ(KEP_STATUS_OTP_ACCESS_FAILED, KepGetOtpSize(adapter.Handle(), &size));
     g_otp.DetectStatus = 0;
     g_otp.Units = 0;
-    EXPECT_EQ(0xC86A0005u, KepGetOtpSize(adapter.Handle(), &size));
+    EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, KepGetOtpSize(adapter.Handle(), &size));
     adapter.Table().DetectOtp = nullptr;
-    EXPECT_EQ(0xC86A0005u, KepGetOtpSize(adapter.Handle(), &size));
+    EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, KepGetOtpSize(adapter.Handle(), &size));
     EXPECT_EQ(1u, _KepGetOtpSize(adapter.Handle(), nullptr));
 }
 
@@ -122,7 +122,8 @@ TEST(GenericOtp, ReadGivesTheBytesLittleEndianAndALockBytePerBlock)
     g_otp.FailReadAt = 20;
     length = 64;
     lockLength = 8;
-    EXPECT_EQ(0xC86A1009u, KepReadOtp(adapter.Handle(), data.data(), &length, locks.data(), &lockLength));
+    EXPECT_EQ(KEP_STATUS_OTP_ACCESS_FAILED,
+              KepReadOtp(adapter.Handle(), data.data(), &length, locks.data(), &lockLength));
     EXPECT_EQ(20u, length);
     EXPECT_EQ(3u, lockLength);
     EXPECT_NE(std::string::npos, capture.Text().find("Enter _KepReadOtp funtion\n"));
@@ -133,13 +134,13 @@ TEST(GenericOtp, ReadGivesTheBytesLittleEndianAndALockBytePerBlock)
     g_otp.UnitSize = 2;
     g_otp.Units = 32;
     length = 64;
-    EXPECT_EQ(0xC86A0005u, _KepReadOtp(adapter.Handle(), data.data(), &length, nullptr, nullptr));
+    EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, _KepReadOtp(adapter.Handle(), data.data(), &length, nullptr, nullptr));
     EXPECT_EQ(0u, length);
     // Too little room for the OTP is refused before anything is read.
     g_otp.UnitSize = 4;
     g_otp.Units = 16;
     length = 60;
-    EXPECT_EQ(0xC86A0002u, _KepReadOtp(adapter.Handle(), data.data(), &length, nullptr, nullptr));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, _KepReadOtp(adapter.Handle(), data.data(), &length, nullptr, nullptr));
     EXPECT_EQ(0u, length);
 }
 
@@ -179,7 +180,7 @@ TEST(GenericOtp, WriteNeverClearsAProgrammedBitOrLock)
     std::vector<uint8_t> data(62, 0);
     data[0] = 0x5A;
     uint32_t length = 62;
-    EXPECT_EQ(0xC86A1008u, _KepWriteOtp(adapter.Handle(), data.data(), &length, nullptr, nullptr));
+    EXPECT_EQ(KEP_STATUS_OTP_CANNOT_BE_UPDATED, _KepWriteOtp(adapter.Handle(), data.data(), &length, nullptr, nullptr));
     EXPECT_EQ(12u, length);  // words 0-2 written, word 3 refused
     EXPECT_EQ(0x5Au, g_otp.Words[0]);
     EXPECT_EQ(0x80000000u, g_otp.Words[3]);
@@ -191,7 +192,8 @@ TEST(GenericOtp, WriteNeverClearsAProgrammedBitOrLock)
     std::vector<uint8_t> flags(8, 0);
     uint32_t lockLength = 8;
     length = 62;
-    EXPECT_EQ(0xC86A1008u, _KepWriteOtp(adapter.Handle(), data.data(), &length, flags.data(), &lockLength));
+    EXPECT_EQ(KEP_STATUS_OTP_CANNOT_BE_UPDATED,
+              _KepWriteOtp(adapter.Handle(), data.data(), &length, flags.data(), &lockLength));
     EXPECT_EQ(8u, length);
     EXPECT_EQ(0u, lockLength);
     EXPECT_TRUE(g_otp.Locks[0]);
@@ -222,7 +224,7 @@ TEST(GenericOtp, WriteOfAnEmptyOtpOrOtherWordSize)
     g_otp.UnitSize = 8;
     g_otp.Units = 8;
     length = 64;
-    EXPECT_EQ(0xC86A0005u, _KepWriteOtp(adapter.Handle(), data.data(), &length, nullptr, nullptr));
+    EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, _KepWriteOtp(adapter.Handle(), data.data(), &length, nullptr, nullptr));
     EXPECT_EQ(0u, g_otp.WordWrites);
 }
 
@@ -258,7 +260,7 @@ TEST(GenericOtp, AvailableSizeIsTheFirstRunOfFreeSpace)
     }
 
     // An OTP no larger than its reserved tail offers nothing; one that
-    // cannot be sized or read gives 0xC86A0005 or the read's failure.
+    // cannot be sized or read gives KEP_STATUS_FEATURE_NOT_ENABLED or the read's failure.
     AttachOtp(adapter);
     g_otp.Units = 4;
     uint32_t size = 0xEEEE;
@@ -266,11 +268,11 @@ TEST(GenericOtp, AvailableSizeIsTheFirstRunOfFreeSpace)
     EXPECT_EQ(0u, size);
     g_otp.Units = 0;
     size = 0xEEEE;
-    EXPECT_EQ(0xC86A0005u, _KepGetAvailableOtpSize(adapter.Handle(), &size));
+    EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, _KepGetAvailableOtpSize(adapter.Handle(), &size));
     EXPECT_EQ(0u, size);
     g_otp.Units = 16;
     g_otp.FailReadAt = 8;
     size = 0xEEEE;
-    EXPECT_EQ(0xC86A1009u, _KepGetAvailableOtpSize(adapter.Handle(), &size));
+    EXPECT_EQ(KEP_STATUS_OTP_ACCESS_FAILED, _KepGetAvailableOtpSize(adapter.Handle(), &size));
     EXPECT_EQ(0u, size);
 }

@@ -14,7 +14,7 @@ TEST(PrivateTable, EmptyTableAnswersNotImplemented)
         EXPECT_EQ(nullptr, reinterpret_cast<void **>(&adapter.Private())[i]) << i;
     }
     KEP_VIRTUAL_ADAPTER_HANDLE va = nullptr;
-    EXPECT_EQ(0xC86A0003u, KepInitializeVirtualAdapter(adapter.Handle(), 1, &va, 0));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepInitializeVirtualAdapter(adapter.Handle(), 1, &va, 0));
     ASSERT_NE(nullptr, va);
     EXPECT_EQ(adapter.Handle(), va->ParentHandle);
     uint8_t message[4] = {};
@@ -39,7 +39,7 @@ TEST(PrivateTable, EmptyTableAnswersNotImplemented)
         {"PhyFlashPage", KepWritePhyFlashPage(adapter.Handle(), message, 0, 4)},
     };
     for (const auto &r : rows) {
-        EXPECT_EQ(0xC86A0003u, r.Result) << r.Name;
+        EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, r.Result) << r.Name;
     }
     KEP_FREE(va);
 }
@@ -48,14 +48,14 @@ TEST(PrivateTable, InvalidObjects)
 {
     uint8_t message[4] = {};
     KEP_VIRTUAL_ADAPTER_HANDLE va = nullptr;
-    EXPECT_EQ(0xC86A2001u, KepEnableQueue(UnregisteredHandle(), 0, 0));
-    EXPECT_EQ(0xC86A2001u, KepVfInitializeAdminQ(nullptr));
-    EXPECT_EQ(0xC86A2001u, KepVfSendMessageToPf(nullptr, message, 4));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepEnableQueue(UnregisteredHandle(), 0, 0));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepVfInitializeAdminQ(nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepVfSendMessageToPf(nullptr, message, 4));
 
     // The placeholder reaches the caller even for an invalid parent.
-    EXPECT_EQ(0xC86A2001u, KepInitializeVirtualAdapter(UnregisteredHandle(), 0, &va, 0));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepInitializeVirtualAdapter(UnregisteredHandle(), 0, &va, 0));
     ASSERT_NE(nullptr, va);
-    EXPECT_EQ(0xC86A2001u, KepVfShutdownAdminQ(va));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepVfShutdownAdminQ(va));
     KEP_FREE(va);
 
     // A null message is refused before the slot is looked at.
@@ -64,7 +64,7 @@ TEST(PrivateTable, InvalidObjects)
         return 0;
     };
     KEP_VIRTUAL_ADAPTER placeholder = {nullptr, adapter.Handle()};
-    EXPECT_EQ(0xC86A2001u, KepVfSendMessageToPf(&placeholder, nullptr, 4));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepVfSendMessageToPf(&placeholder, nullptr, 4));
     EXPECT_EQ(0u, KepVfSendMessageToPf(&placeholder, message, 4));
 }
 
@@ -87,7 +87,7 @@ TEST(PrivateTable, FilledSlotsAreCalledWithTheirArguments)
         return 0x20 + q;
     };
     adapter.Private().WritePhyFlashPage = [](KEP_ADAPTER_HANDLE, uint8_t *, uint32_t, uint32_t) -> KEP_STATUS {
-        return 0xC86A2052u;
+        return KEP_STATUS_FLASH_READ_FAILED;
     };
     EXPECT_EQ(0x11u, KepEnableQueue(adapter.Handle(), 7, 1));
     EXPECT_EQ(7u, g_seenQueue);
@@ -98,7 +98,7 @@ TEST(PrivateTable, FilledSlotsAreCalledWithTheirArguments)
     KEP_VIRTUAL_ADAPTER va = {nullptr, adapter.Handle()};
     EXPECT_EQ(0x23u, KepVfEnableQueue(&va, 3, 0));
     uint8_t page[4] = {};
-    EXPECT_EQ(0xC86A2052u, KepWritePhyFlashPage(adapter.Handle(), page, 0, 4));
+    EXPECT_EQ(KEP_STATUS_FLASH_READ_FAILED, KepWritePhyFlashPage(adapter.Handle(), page, 0, 4));
 }
 
 } // namespace

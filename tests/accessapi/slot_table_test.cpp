@@ -259,19 +259,17 @@ TEST(GeneratedEntryPoints, ResultsOfTheKinds)
         uint64_t Invalid, Empty, ExpectedInvalid, ExpectedEmpty;
     } rows[] = {
         {"KepUpdateEepromChecksum", KepUpdateEepromChecksum(UnregisteredHandle()),
-         KepUpdateEepromChecksum(adapter.Handle()), 0xC86A2001u, 0xC86A0003u},
+         KepUpdateEepromChecksum(adapter.Handle()), KEP_STATUS_ADAPTER_HANDLE_INVALID, KEP_STATUS_NOT_IMPLEMENTED},
         {"KepActivateNewFirmware", KepActivateNewFirmware(UnregisteredHandle()),
-         KepActivateNewFirmware(adapter.Handle()), 1u, 0xC86A0003u},
-        {"KepGetMediaType", KepGetMediaType(UnregisteredHandle()), KepGetMediaType(adapter.Handle()), 0xFFFFu,
-         0xFFFFu},
-        {"KepGetAdapterModuleId", KepGetAdapterModuleId(UnregisteredHandle()),
-         KepGetAdapterModuleId(adapter.Handle()), 0xFFFFFFFFu, 0xFFFFFFFFu},
+         KepActivateNewFirmware(adapter.Handle()), 1u, KEP_STATUS_NOT_IMPLEMENTED},
+        {"KepGetMediaType", KepGetMediaType(UnregisteredHandle()), KepGetMediaType(adapter.Handle()), 0xFFFFu, 0xFFFFu},
+        {"KepGetAdapterModuleId", KepGetAdapterModuleId(UnregisteredHandle()), KepGetAdapterModuleId(adapter.Handle()),
+         0xFFFFFFFFu, 0xFFFFFFFFu},
         {"KepGetSfpType", KepGetSfpType(UnregisteredHandle()), KepGetSfpType(adapter.Handle()), 2u, 2u},
         {"KepGetFlashMode", KepGetFlashMode(UnregisteredHandle()), KepGetFlashMode(adapter.Handle()), 1u, 3u},
-        {"KepIsEepromPresent", KepIsEepromPresent(UnregisteredHandle()), KepIsEepromPresent(adapter.Handle()), 0u,
-         0u},
-        {"KepReserved194", KepReserved194(UnregisteredHandle()), KepReserved194(adapter.Handle()), 0xC86A2001u,
-         0xC86A0003u},
+        {"KepIsEepromPresent", KepIsEepromPresent(UnregisteredHandle()), KepIsEepromPresent(adapter.Handle()), 0u, 0u},
+        {"KepReserved194", KepReserved194(UnregisteredHandle()), KepReserved194(adapter.Handle()),
+         KEP_STATUS_ADAPTER_HANDLE_INVALID, KEP_STATUS_NOT_IMPLEMENTED},
     };
     for (const auto &r : rows) {
         EXPECT_EQ(r.ExpectedInvalid, r.Invalid) << r.Name;
@@ -282,10 +280,12 @@ TEST(GeneratedEntryPoints, ResultsOfTheKinds)
 TEST(GeneratedEntryPoints, FamilyStatusTravelsUpUnchanged)
 {
     TestAdapter adapter;
-    adapter.Table().UpdateEepromChecksum = [](KEP_ADAPTER_HANDLE) -> KEP_STATUS { return 0xC86A0003u; };
-    EXPECT_EQ(0xC86A0003u, KepUpdateEepromChecksum(adapter.Handle()));
-    adapter.Table().UpdateEepromChecksum = [](KEP_ADAPTER_HANDLE) -> KEP_STATUS { return 0xC86A2042u; };
-    EXPECT_EQ(0xC86A2042u, KepUpdateEepromChecksum(adapter.Handle()));
+    adapter.Table().UpdateEepromChecksum = [](KEP_ADAPTER_HANDLE) -> KEP_STATUS { return KEP_STATUS_NOT_IMPLEMENTED; };
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepUpdateEepromChecksum(adapter.Handle()));
+    adapter.Table().UpdateEepromChecksum = [](KEP_ADAPTER_HANDLE) -> KEP_STATUS {
+        return KEP_STATUS_EEPROM_FW_CRC_MISMATCH;
+    };
+    EXPECT_EQ(KEP_STATUS_EEPROM_FW_CRC_MISMATCH, KepUpdateEepromChecksum(adapter.Handle()));
 }
 
 // A test family filler: flag 1 selects register-based flash access.

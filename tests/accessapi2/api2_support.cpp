@@ -16,8 +16,8 @@ void CheckEntryCases(const std::vector<EntryCase> &Cases)
         EXPECT_EQ(c.Invalid, c.Call(UnregisteredHandle()));
         EXPECT_EQ(c.Invalid, c.Call(nullptr));
         EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, c.Call(adapter.Handle()));
-        c.Install(adapter, 0xC86A0A02u);
-        EXPECT_EQ(0xC86A0A02u, c.Call(adapter.Handle()));
+        c.Install(adapter, KEP_STATUS_ADMINQ_COMMAND_FAILED);
+        EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, c.Call(adapter.Handle()));
         EXPECT_EQ(1u, FakeState().Calls);
         EXPECT_EQ(c.Invalid, c.Call(UnregisteredHandle()));
         for (size_t i = 0; i < c.Refused.size(); i++) {

@@ -54,6 +54,6 @@ struct EntryCase {
     [](TestAdapter &a, uint64_t answer) { InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::Operation>(a, answer); }
 
 // Checks every case: the invalid-handle result without calling the slot,
-// 0xC86A0003 for an empty slot, the slot's answer passed through unchanged,
+// KEP_STATUS_NOT_IMPLEMENTED for an empty slot, the slot's answer passed through unchanged,
 // and each refused call answered without calling the slot.
 void CheckEntryCases(const std::vector<EntryCase> &Cases);

@@ -10,7 +10,6 @@
 #include "sim_control.h"
 
 namespace {
-constexpr KEP_STATUS kBad = 0xC86A2001u;
 
 // LED switches as the family saw them, with the virtual time of each.
 std::vector<std::pair<bool, uint64_t>> g_led;
@@ -83,10 +82,10 @@ TEST_F(LinkEntryPoints, GenericBlinkTogglesForTheRequestedTimeAndEndsOff)
     }
     EXPECT_GE(g_led[4].second - start, 1200u * 1000u * 1000u - 1); // 1200 ms in nanoseconds or finer
 
-    // A family blink that answers 0xC86A0003 falls back; any other answer stands.
+    // A family blink that answers KEP_STATUS_NOT_IMPLEMENTED falls back; any other answer stands.
     g_led.clear();
     adapter.Table().BlinkAdapterLed = [](KEP_ADAPTER_HANDLE, uint32_t, uint32_t) -> KEP_STATUS {
-        return 0xC86A0003u;
+        return KEP_STATUS_NOT_IMPLEMENTED;
     };
     EXPECT_EQ(0u, KepBlinkAdapterLed(adapter.Handle(), 1, 500));
     EXPECT_EQ(3u, g_led.size());
@@ -100,7 +99,7 @@ TEST_F(LinkEntryPoints, ResetLinkWaitsThePostResetDelayWhateverTheResult)
 {
     DebugCapture capture(0x11000);
     TestAdapter adapter;
-    EXPECT_EQ(kBad, KepResetLink(UnregisteredHandle(), nullptr, nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepResetLink(UnregisteredHandle(), nullptr, nullptr));
     uint64_t waits = SimClockWaitCount();
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepResetLink(adapter.Handle(), nullptr, nullptr));
     EXPECT_EQ(waits, SimClockWaitCount());
@@ -139,7 +138,7 @@ TEST_F(LinkEntryPoints, SupportedLinkModesAreAskedForTwice)
     uint32_t codes[3] = {};
     uint32_t count = 0;
     EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetSupportedLinkModes(UnregisteredHandle(), codes, nullptr));
-    EXPECT_EQ(kBad, KepGetSupportedLinkModes(UnregisteredHandle(), codes, &count));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetSupportedLinkModes(UnregisteredHandle(), codes, &count));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetSupportedLinkModes(adapter.Handle(), codes, &count));
     adapter.Table().GetSupportedLinkModes = Supported;
     EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetSupportedLinkModes(adapter.Handle(), nullptr, &count));
@@ -154,14 +153,14 @@ TEST_F(LinkEntryPoints, SupportedLinkModesAreAskedForTwice)
 TEST_F(LinkEntryPoints, SetLinkModeOnlyPassesListedCodes)
 {
     TestAdapter adapter;
-    EXPECT_EQ(kBad, KepSetLinkMode(UnregisteredHandle(), 1));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepSetLinkMode(UnregisteredHandle(), 1));
     adapter.Table().GetSupportedLinkModes = Supported;
     InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::SetLinkMode>(adapter, 0);
     EXPECT_EQ(0u, KepSetLinkMode(adapter.Handle(), 0)); // the current mode
     EXPECT_EQ(0u, KepSetLinkMode(adapter.Handle(), 7)); // not listed: ignored
     EXPECT_EQ(0u, FakeState().Calls);
-    FakeState().Answer = 0xC86A0A03u;
-    EXPECT_EQ(0xC86A0A03u, KepSetLinkMode(adapter.Handle(), 5));
+    FakeState().Answer = KEP_STATUS_ADMINQ_SEND_FAILED;
+    EXPECT_EQ(KEP_STATUS_ADMINQ_SEND_FAILED, KepSetLinkMode(adapter.Handle(), 5));
     EXPECT_EQ(1u, FakeState().Calls);
     adapter.Table().SetLinkMode = nullptr;
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepSetLinkMode(adapter.Handle(), 2));
@@ -185,19 +184,39 @@ TEST_F(LinkEntryPoints, ForwardingChecks)
     static KEP_LINK_SETTINGS settings;
     static uint32_t value;
     std::vector<EntryCase> cases = {
-        {"GetLinkState", FAKE_OF(GetLinkState), [](auto h) { return KepGetLinkState(h, record); }, kBad,
+        {"GetLinkState",
+         FAKE_OF(GetLinkState),
+         [](auto h) { return KepGetLinkState(h, record); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
          {[](auto h) { return KepGetLinkState(h, nullptr); }}},
-        {"GetLinkSettings", FAKE_OF(GetLinkSettings), [](auto h) { return KepGetLinkSettings(h, &settings); }, kBad,
+        {"GetLinkSettings",
+         FAKE_OF(GetLinkSettings),
+         [](auto h) { return KepGetLinkSettings(h, &settings); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
          {[](auto h) { return KepGetLinkSettings(h, nullptr); }}},
-        {"GetQueueParameter", FAKE_OF(GetQueueParameter), [](auto h) { return KepGetQueueParameter(h, &value); },
-         kBad, {[](auto h) { return KepGetQueueParameter(h, nullptr); }}},
-        {"GetLinkCapabilities", FAKE_OF(GetLinkCapabilities),
-         [](auto h) { return KepGetLinkCapabilities(h, record); }, kBad,
-         {[](auto h) { return KepGetLinkCapabilities(h, nullptr); }}, kBad},
-        {"GetFecCapabilities", FAKE_OF(GetFecCapabilities), [](auto h) { return KepGetFecCapabilities(h, record); },
-         kBad, {[](auto h) { return KepGetFecCapabilities(h, nullptr); }}, kBad},
-        {"GetFecMode", FAKE_OF(GetFecMode), [](auto h) { return KepGetFecMode(h, record); }, kBad,
-         {[](auto h) { return KepGetFecMode(h, nullptr); }}, kBad},
+        {"GetQueueParameter",
+         FAKE_OF(GetQueueParameter),
+         [](auto h) { return KepGetQueueParameter(h, &value); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
+         {[](auto h) { return KepGetQueueParameter(h, nullptr); }}},
+        {"GetLinkCapabilities",
+         FAKE_OF(GetLinkCapabilities),
+         [](auto h) { return KepGetLinkCapabilities(h, record); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
+         {[](auto h) { return KepGetLinkCapabilities(h, nullptr); }},
+         KEP_STATUS_ADAPTER_HANDLE_INVALID},
+        {"GetFecCapabilities",
+         FAKE_OF(GetFecCapabilities),
+         [](auto h) { return KepGetFecCapabilities(h, record); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
+         {[](auto h) { return KepGetFecCapabilities(h, nullptr); }},
+         KEP_STATUS_ADAPTER_HANDLE_INVALID},
+        {"GetFecMode",
+         FAKE_OF(GetFecMode),
+         [](auto h) { return KepGetFecMode(h, record); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
+         {[](auto h) { return KepGetFecMode(h, nullptr); }},
+         KEP_STATUS_ADAPTER_HANDLE_INVALID},
     };
     CheckEntryCases(cases);
 }

@@ -7,7 +7,6 @@
 #include "kepoffload.h"
 
 namespace {
-constexpr KEP_STATUS kBad = 0xC86A2001u;
 
 uint32_t g_filterCount;
 uint32_t FilterCount(KEP_ADAPTER_HANDLE, uint32_t) { return g_filterCount; }
@@ -40,8 +39,8 @@ TEST(OffloadMode, RefusesUnsupportedBitsAndFollowsTheFamily)
     EXPECT_TRUE(KepIsOffloadSupported(adapter.Handle(), 0xA000));
     EXPECT_FALSE(KepIsOffloadSupported(adapter.Handle(), 0xA001));
 
-    FakeState().Answer = 0xC86A0A03u;
-    EXPECT_EQ(0xC86A0A03u, KepSetOffloadMode(adapter.Handle(), 0x8000));
+    FakeState().Answer = KEP_STATUS_ADMINQ_SEND_FAILED;
+    EXPECT_EQ(KEP_STATUS_ADMINQ_SEND_FAILED, KepSetOffloadMode(adapter.Handle(), 0x8000));
     EXPECT_EQ(0u, KepGetOffloadMode(adapter.Handle()));
     EXPECT_EQ(0u, KepGetOffloadCapabilities(UnregisteredHandle()));
     EXPECT_FALSE(KepIsOffloadSupported(UnregisteredHandle(), 0));
@@ -201,7 +200,7 @@ TEST(AdapterRecord, EventCallbacksUserContextAndResetDelay)
     static int calls;
     auto callback = [](void *context) { calls += *static_cast<int *>(context); };
     int weight = 5;
-    EXPECT_EQ(kBad, KepRegisterEventCallback(UnregisteredHandle(), callback, 1, &weight));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepRegisterEventCallback(UnregisteredHandle(), callback, 1, &weight));
     EXPECT_EQ(1u, KepRegisterEventCallback(adapter.Handle(), nullptr, 1, &weight));
     EXPECT_EQ(1u, KepRegisterEventCallback(adapter.Handle(), callback, 4, &weight));
     EXPECT_EQ(0u, KepRegisterEventCallback(adapter.Handle(), callback, 2, &weight));
@@ -211,7 +210,7 @@ TEST(AdapterRecord, EventCallbacksUserContextAndResetDelay)
     EXPECT_EQ(5, calls);
     EXPECT_EQ(nullptr, _KepGetEventCallback(adapter.Handle(), 3));
     EXPECT_EQ(1u, KepUnregisterEventCallback(adapter.Handle(), 4));
-    EXPECT_EQ(kBad, KepUnregisterEventCallback(UnregisteredHandle(), 2));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepUnregisterEventCallback(UnregisteredHandle(), 2));
     EXPECT_EQ(0u, KepUnregisterEventCallback(adapter.Handle(), 2));
     EXPECT_EQ(nullptr, _KepGetEventCallback(adapter.Handle(), 2));
 
@@ -253,7 +252,7 @@ TEST(AdapterRecord, IdentityAccessorsCopyTheRecordOrAnswerTheirDefaults)
     EXPECT_EQ(nullptr, KepGetAdapterInterface(UnregisteredHandle()));
 
     KEP_VENDOR_INFORMATION info = {};
-    EXPECT_EQ(kBad, KepGetAdapterVendorInformation(UnregisteredHandle(), &info));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetAdapterVendorInformation(UnregisteredHandle(), &info));
     EXPECT_EQ(1u, KepGetAdapterVendorInformation(adapter.Handle(), nullptr));
     ASSERT_EQ(0u, KepGetAdapterVendorInformation(adapter.Handle(), &info));
     EXPECT_EQ(0x8086u, info.VendorId);
@@ -263,7 +262,7 @@ TEST(AdapterRecord, IdentityAccessorsCopyTheRecordOrAnswerTheirDefaults)
     EXPECT_EQ(2u, info.RevisionId);
 
     KEP_DEVICE_LOCATION location = {};
-    EXPECT_EQ(kBad, KepGetAdapterLocation(UnregisteredHandle(), &location));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetAdapterLocation(UnregisteredHandle(), &location));
     EXPECT_EQ(1u, KepGetAdapterLocation(adapter.Handle(), nullptr));
     ASSERT_EQ(0u, KepGetAdapterLocation(adapter.Handle(), &location));
     EXPECT_EQ(4u, location.Bus);
@@ -289,7 +288,7 @@ TEST(AdapterRecord, ConnectionModeChecksTheRecordMarkerAndItsValues)
     TestAdapter adapter;
     KEP_ADAPTER_STRUCTURE *record = adapter.Record();
     uint32_t mode = 7;
-    EXPECT_EQ(kBad, KepGetAdapterConnectionMode(adapter.Handle(), &mode)); // no marker yet
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetAdapterConnectionMode(adapter.Handle(), &mode)); // no marker yet
     record->Marker = _KepGetAdapterMarker(record);
     EXPECT_EQ(1u, KepGetAdapterConnectionMode(adapter.Handle(), nullptr));
     for (uint32_t value : {0u, 1u, 3u}) {
@@ -299,7 +298,7 @@ TEST(AdapterRecord, ConnectionModeChecksTheRecordMarkerAndItsValues)
     }
     EXPECT_EQ(1u, KepSetAdapterConnectionMode(adapter.Handle(), 2));
     EXPECT_EQ(3u, record->DriverlessConnection);
-    EXPECT_EQ(kBad, KepSetAdapterConnectionMode(nullptr, 1));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepSetAdapterConnectionMode(nullptr, 1));
 }
 
 TEST(AdapterRecord, SmallRecordsAreCopiedWhole)
@@ -335,16 +334,24 @@ TEST(OffloadEntryPoints, ForwardingChecksAndDefaults)
     static bool flag;
     static uint8_t index;
     std::vector<EntryCase> cases = {
-        {"AddUdpTunnel", FAKE_OF(AddUdpTunnel), [](auto h) { return KepAddUdpTunnel(h, 4789, 0, &index); }, kBad},
-        {"DelUdpTunnel", FAKE_OF(DelUdpTunnel), [](auto h) { return KepDelUdpTunnel(h, 1); }, kBad},
-        {"SetReceiveAddress", FAKE_OF(SetReceiveAddress),
-         [mac](auto h) mutable { return KepSetReceiveAddress(h, mac, 1); }, 1,
+        {"AddUdpTunnel", FAKE_OF(AddUdpTunnel), [](auto h) { return KepAddUdpTunnel(h, 4789, 0, &index); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID},
+        {"DelUdpTunnel", FAKE_OF(DelUdpTunnel), [](auto h) { return KepDelUdpTunnel(h, 1); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID},
+        {"SetReceiveAddress",
+         FAKE_OF(SetReceiveAddress),
+         [mac](auto h) mutable { return KepSetReceiveAddress(h, mac, 1); },
+         1,
          {[](auto h) { return KepSetReceiveAddress(h, nullptr, 1); }}},
-        {"GetReceiveAddress", FAKE_OF(GetReceiveAddress),
-         [mac](auto h) mutable { return KepGetReceiveAddress(h, 1, mac, nullptr, nullptr); }, 1,
+        {"GetReceiveAddress",
+         FAKE_OF(GetReceiveAddress),
+         [mac](auto h) mutable { return KepGetReceiveAddress(h, 1, mac, nullptr, nullptr); },
+         1,
          {[](auto h) { return KepGetReceiveAddress(h, 1, nullptr, &count, &flag); }}},
-        {"GetVirtualDeviceLocations", FAKE_OF(GetVirtualDeviceLocations),
-         [](auto h) { return KepGetVirtualDeviceLocations(h, nullptr, &count); }, 1,
+        {"GetVirtualDeviceLocations",
+         FAKE_OF(GetVirtualDeviceLocations),
+         [](auto h) { return KepGetVirtualDeviceLocations(h, nullptr, &count); },
+         1,
          {[](auto h) { return KepGetVirtualDeviceLocations(h, nullptr, nullptr); }}},
     };
     CheckEntryCases(cases);
@@ -368,8 +375,8 @@ TEST(OffloadEntryPoints, QorvixPoolInfoPresetsEveryOutputToOne)
     EXPECT_EQ(0u, KepGetQorvixPoolInfo(adapter.Handle(), nullptr, nullptr, nullptr));
     adapter.Table().GetQorvixPoolInfo = [](KEP_ADAPTER_HANDLE, uint32_t *p, uint32_t *, bool *) -> KEP_STATUS {
         *p = 4;
-        return 0xC86A0A02u;
+        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     };
-    EXPECT_EQ(0xC86A0A02u, KepGetQorvixPoolInfo(adapter.Handle(), &pools, &stride, &flag));
+    EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, KepGetQorvixPoolInfo(adapter.Handle(), &pools, &stride, &flag));
     EXPECT_EQ(4u, pools);
 }

@@ -50,8 +50,8 @@ TEST_F(LifecycleTest, EntryPointsSeeTheOpenedAdapterAndForgetItAfterRelease)
 
     ASSERT_EQ(0u, KepReleaseAdapter(handle));
     EXPECT_EQ(0u, KepGetMacType(handle));
-    EXPECT_EQ(0xC86A2001u, KepGetAdapterLocation(handle, &seen));
-    EXPECT_EQ(0xC86A2001u, KepSetTransmitUnit(handle, true));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetAdapterLocation(handle, &seen));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepSetTransmitUnit(handle, true));
     EXPECT_EQ(0u, KepGetLinkMode(handle));
     _KepResetLinkModeRegistryStateForTest();
 }

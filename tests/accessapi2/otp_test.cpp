@@ -111,9 +111,9 @@ TEST(Otp, WordAccessChecksAlignmentRangeAndAvailability)
     EXPECT_EQ(0u, info.SizeInAccessUnits);
 
     g_otp.Available = true;
-    g_otp.AvailabilityStatus = 0xC86A0A02u;
-    EXPECT_EQ(0xC86A0A02u, KepWriteOtp32(adapter.Handle(), 0, 1));
-    EXPECT_EQ(0xC86A0A02u, KepGetOtpInfoStructure(adapter.Handle(), &info));
+    g_otp.AvailabilityStatus = KEP_STATUS_ADMINQ_COMMAND_FAILED;
+    EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, KepWriteOtp32(adapter.Handle(), 0, 1));
+    EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, KepGetOtpInfoStructure(adapter.Handle(), &info));
     EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, KepGetAvailableOtpSize(adapter.Handle(), &value));
     g_otp.AvailabilityStatus = 0;
     EXPECT_EQ(0u, KepGetOtpInfoStructure(adapter.Handle(), &info));
@@ -175,9 +175,9 @@ TEST(Otp, WholeOtpReadsAndWritesNeedRoomForAllOfIt)
     EXPECT_EQ(1u, g_otp.Writes);
     adapter.Table().WriteOtpImage = [](KEP_ADAPTER_HANDLE, void *, uint32_t length) -> KEP_STATUS {
         g_otp.ImageWrites++;
-        return length == 56 ? 0xC86A0A03u : 0;
+        return length == 56 ? KEP_STATUS_ADMINQ_SEND_FAILED : 0;
     };
-    EXPECT_EQ(0xC86A0A03u, KepWriteOtp(adapter.Handle(), data, &writable, nullptr, nullptr));
+    EXPECT_EQ(KEP_STATUS_ADMINQ_SEND_FAILED, KepWriteOtp(adapter.Handle(), data, &writable, nullptr, nullptr));
     EXPECT_EQ(1u, g_otp.ImageWrites);
 }
 

@@ -7,7 +7,6 @@
 #include "kepphynvm.h"
 
 namespace {
-constexpr KEP_STATUS kBad = 0xC86A2001u;
 uint8_t g_bytes[64];
 void *B = g_bytes;
 
@@ -129,9 +128,11 @@ TEST(PhyNvm, InformationIsCachedOnceDetectedAndAlwaysCopiedOut)
 
     // A failing family still hands out the last known record.
     adapter.Record()->ApiState.PhyEepromInfo.SizeInBytes = 64;
-    adapter.Table().GetPhyEepromInfo = [](KEP_ADAPTER_HANDLE, void *) -> KEP_STATUS { return 0xC86A0A02u; };
+    adapter.Table().GetPhyEepromInfo = [](KEP_ADAPTER_HANDLE, void *) -> KEP_STATUS {
+        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+    };
     KEP_PHY_EEPROM_INFO eeprom = {};
-    EXPECT_EQ(0xC86A0A02u, KepGetPhyEepromInfo(adapter.Handle(), &eeprom));
+    EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, KepGetPhyEepromInfo(adapter.Handle(), &eeprom));
     EXPECT_EQ(64u, eeprom.SizeInBytes);
     adapter.Record()->ApiState.PhyNvmKind = KEP_PHY_NVM_FLASH;
     EXPECT_EQ(KEP_PHY_NVM_FLASH, KepGetPhyNvmType(adapter.Handle()));
@@ -142,8 +143,8 @@ TEST(PhyNvm, FlashOwnershipIsTakenOnceAndGivenBackOnce)
 {
     DebugCapture capture(0x80000);
     TestAdapter adapter;
-    EXPECT_EQ(kBad, KepAcquirePhyFlashOwnership(UnregisteredHandle()));
-    EXPECT_EQ(kBad, KepReleasePhyFlashOwnership(UnregisteredHandle()));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepAcquirePhyFlashOwnership(UnregisteredHandle()));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepReleasePhyFlashOwnership(UnregisteredHandle()));
     EXPECT_EQ(0u, KepReleasePhyFlashOwnership(adapter.Handle())); // not held: a warning only
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepAcquirePhyFlashOwnership(adapter.Handle()));
     InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::AcquirePhyFlashOwnership>(adapter, 0);
@@ -166,7 +167,7 @@ TEST(PhyNvm, PhyIdNvmIsRefusedInRecoveryModeAndWithoutSupport)
     static uint32_t recovery;
     TestAdapter adapter;
     uint8_t value = 0;
-    EXPECT_EQ(kBad, KepReadPhyIdNvm8(UnregisteredHandle(), 0, &value));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepReadPhyIdNvm8(UnregisteredHandle(), 0, &value));
     EXPECT_FALSE(KepIsPhyIdNvmSupported(UnregisteredHandle()));
     EXPECT_EQ(KEP_STATUS_NOT_SUPPORTED_IN_MODE, KepReadPhyIdNvm8(adapter.Handle(), 0, &value)); // no recovery query
     adapter.Table().GetFirmwareRecoveryMode = [](KEP_ADAPTER_HANDLE, uint32_t *mode) -> KEP_STATUS {

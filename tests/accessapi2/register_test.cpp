@@ -5,7 +5,6 @@
 #include "kepregister.h"
 
 namespace {
-constexpr KEP_STATUS kBad = 0xC86A2001u;
 uint8_t g_bytes[64];
 void *B = g_bytes;
 uint32_t g_u32;
@@ -21,7 +20,7 @@ TEST(MacRegisters, ReadsAndWritesWithTheirTrace)
     uint32_t value = 0;
     EXPECT_EQ(1u, KepReadMacRegister32(UnregisteredHandle(), 0, &value));
     EXPECT_EQ(1u, KepReadMacRegister32(adapter.Handle(), 0, nullptr));
-    EXPECT_EQ(kBad, KepWriteMacRegister32(UnregisteredHandle(), 0, 1));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepWriteMacRegister32(UnregisteredHandle(), 0, 1));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepReadMacRegister32(adapter.Handle(), 0, &value));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepWriteMacRegister16(adapter.Handle(), 0, 1));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepReadMacRegister8(adapter.Handle(), 0, &g_u8));
@@ -46,7 +45,7 @@ TEST(PhyRegisters, TraceSuccessAndFailureButNotRefusals)
     DebugCapture capture(0x180);
     TestAdapter adapter;
     uint16_t value = 0;
-    EXPECT_EQ(kBad, KepReadPhyRegister16(UnregisteredHandle(), 1, &value));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepReadPhyRegister16(UnregisteredHandle(), 1, &value));
     EXPECT_EQ(1u, KepReadPhyRegister16(adapter.Handle(), 1, nullptr));
     EXPECT_EQ(1u, KepReadPhyRegister16Ex(adapter.Handle(), 2, 1, nullptr));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepReadPhyRegister16(adapter.Handle(), 2, &value));
@@ -60,14 +59,14 @@ TEST(PhyRegisters, TraceSuccessAndFailureButNotRefusals)
     };
     adapter.Table().WritePhyRegister16 = [](KEP_ADAPTER_HANDLE, uint32_t, uint16_t) -> KEP_STATUS { return 0; };
     adapter.Table().WriteMphyRegister = [](KEP_ADAPTER_HANDLE, uint32_t, uint32_t, uint8_t) -> KEP_STATUS {
-        return 0xC86A0A03u;
+        return KEP_STATUS_ADMINQ_SEND_FAILED;
     };
     adapter.Table().WriteSidebandBusRegister = [](KEP_ADAPTER_HANDLE, uint32_t, uint32_t, uint32_t) -> KEP_STATUS {
         return 0;
     };
     EXPECT_EQ(0u, KepReadPhyRegister16Ex(adapter.Handle(), 1, 0x10, &value));
     EXPECT_EQ(0u, KepWritePhyRegister16(adapter.Handle(), 0x11, 0xBEEF));
-    EXPECT_EQ(0xC86A0A03u, KepWriteMphyRegister(adapter.Handle(), 0x30, 1, 0));
+    EXPECT_EQ(KEP_STATUS_ADMINQ_SEND_FAILED, KepWriteMphyRegister(adapter.Handle(), 0x30, 1, 0));
     EXPECT_EQ(0u, KepWriteSidebandBusRegister(adapter.Handle(), 0x40, 2, 0xA5A5));
     std::string text = capture.Text();
     const char *lines[] = {
@@ -89,7 +88,7 @@ TEST(MsiAndMsix, WindowChecksAndZeroedOutputs)
 {
     TestAdapter adapter;
     uint32_t value = 0;
-    EXPECT_EQ(kBad, KepReadMsixTable32(UnregisteredHandle(), 0, &value));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepReadMsixTable32(UnregisteredHandle(), 0, &value));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepReadMsixTable32(adapter.Handle(), 0, &value)); // no window
     adapter.Table().GetMsixTableSize = [](KEP_ADAPTER_HANDLE) -> uint32_t { return 16; };
     EXPECT_EQ(1u, KepReadMsixTable32(adapter.Handle(), 4, &value));
@@ -111,12 +110,12 @@ TEST(MsiAndMsix, WindowChecksAndZeroedOutputs)
     EXPECT_FALSE(found);
 
     EXPECT_EQ(1u, KepGetMsiConfiguration(UnregisteredHandle(), nullptr, &found));
-    EXPECT_EQ(kBad, KepGetMsiConfiguration(UnregisteredHandle(), &capability, &found));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetMsiConfiguration(UnregisteredHandle(), &capability, &found));
     capability = 5;
     found = true;
     adapter.Table().GetMsiConfiguration = [](KEP_ADAPTER_HANDLE, uint32_t *c, bool *) -> KEP_STATUS {
         *c = 0x50;
-        return 0xC86A0003u;
+        return KEP_STATUS_NOT_IMPLEMENTED;
     };
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetMsiConfiguration(adapter.Handle(), &capability, &found));
     EXPECT_EQ(0u, capability);
@@ -126,15 +125,15 @@ TEST(MsiAndMsix, WindowChecksAndZeroedOutputs)
 TEST(PhyInterface, HeldOnceAndGivenBackOnce)
 {
     TestAdapter adapter;
-    EXPECT_EQ(kBad, KepAcquirePhyInterface(UnregisteredHandle()));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepAcquirePhyInterface(UnregisteredHandle()));
     EXPECT_EQ(0u, KepReleasePhyInterface(adapter.Handle())); // not held
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepAcquirePhyInterface(adapter.Handle()));
     InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::AcquirePhyInterface>(adapter, 0);
     EXPECT_EQ(0u, KepAcquirePhyInterface(adapter.Handle()));
     EXPECT_EQ(0u, KepAcquirePhyInterface(adapter.Handle()));
     EXPECT_EQ(1u, FakeState().Calls);
-    InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::ReleasePhyInterface>(adapter, 0xC86A0A03u);
-    EXPECT_EQ(0xC86A0A03u, KepReleasePhyInterface(adapter.Handle()));
+    InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::ReleasePhyInterface>(adapter, KEP_STATUS_ADMINQ_SEND_FAILED);
+    EXPECT_EQ(KEP_STATUS_ADMINQ_SEND_FAILED, KepReleasePhyInterface(adapter.Handle()));
     EXPECT_EQ(1u, adapter.Record()->ApiState.PhyInterfaceHeld);
     FakeState().Answer = 0;
     EXPECT_EQ(0u, KepReleasePhyInterface(adapter.Handle()));
@@ -184,14 +183,14 @@ TEST(RegisterEntryPoints, RecordsAndDefaults)
     EXPECT_EQ(0x0141u, vendor);
 
     uint32_t size = 0;
-    EXPECT_EQ(kBad, KepGetMaxPacketSize(adapter.Handle(), nullptr));
-    EXPECT_EQ(kBad, KepGetMaxPacketSize(UnregisteredHandle(), &size));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetMaxPacketSize(adapter.Handle(), nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetMaxPacketSize(UnregisteredHandle(), &size));
     adapter.Record()->ApiState.MaxPacketSize = 1518;
     EXPECT_EQ(0u, KepGetMaxPacketSize(adapter.Handle(), &size));
     EXPECT_EQ(1518u, size);
     adapter.Table().GetMaxPacketSize = [](KEP_ADAPTER_HANDLE h, uint32_t *) -> KEP_STATUS {
         _KepGetAdapterStructure(h)->ApiState.MaxPacketSize = 9018;
-        return 0xC86A0A03u;
+        return KEP_STATUS_ADMINQ_SEND_FAILED;
     };
     EXPECT_EQ(0u, KepGetMaxPacketSize(adapter.Handle(), &size));
     EXPECT_EQ(9018u, size);
@@ -216,55 +215,94 @@ TEST(RegisterEntryPoints, ForwardingChecks)
 {
     std::vector<EntryCase> cases = {
         {"SelectRegisterAccess", FAKE_OF(SelectRegisterAccess), [](auto h) { return KepSelectRegisterAccess(h, 1, 0); },
-         kBad},
-        {"GetPhyId", FAKE_OF(GetPhyId), [](auto h) { return KepGetPhyId(h, &g_u32); }, 1,
-         {[](auto h) { return KepGetPhyId(h, nullptr); }}},
-        {"IsPhyProgrammable", FAKE_OF(IsPhyProgrammable), [](auto h) { return KepIsPhyProgrammable(h, &g_bool); }, 1,
+         KEP_STATUS_ADAPTER_HANDLE_INVALID},
+        {"GetPhyId", FAKE_OF(GetPhyId), [](auto h) { return KepGetPhyId(h, &g_u32); }, 1, {[](auto h) {
+             return KepGetPhyId(h, nullptr);
+         }}},
+        {"IsPhyProgrammable",
+         FAKE_OF(IsPhyProgrammable),
+         [](auto h) { return KepIsPhyProgrammable(h, &g_bool); },
+         1,
          {[](auto h) { return KepIsPhyProgrammable(h, nullptr); }}},
-        {"GetPhyFirmwareVersion", FAKE_OF(GetPhyFirmwareVersion), [](auto h) { return KepGetPhyFirmwareVersion(h, B); },
-         1, {[](auto h) { return KepGetPhyFirmwareVersion(h, nullptr); }}},
-        {"GetPhyFirmwareVersionEx", FAKE_OF(GetPhyFirmwareVersionEx),
-         [](auto h) { return KepGetPhyFirmwareVersionEx(h, 1, B); }, 1,
+        {"GetPhyFirmwareVersion",
+         FAKE_OF(GetPhyFirmwareVersion),
+         [](auto h) { return KepGetPhyFirmwareVersion(h, B); },
+         1,
+         {[](auto h) { return KepGetPhyFirmwareVersion(h, nullptr); }}},
+        {"GetPhyFirmwareVersionEx",
+         FAKE_OF(GetPhyFirmwareVersionEx),
+         [](auto h) { return KepGetPhyFirmwareVersionEx(h, 1, B); },
+         1,
          {[](auto h) { return KepGetPhyFirmwareVersionEx(h, 1, nullptr); }}},
-        {"GetPhyFirmwareVersionExString", FAKE_OF(GetPhyFirmwareVersionExString),
-         [](auto h) { return KepGetPhyFirmwareVersionExString(h, 1, reinterpret_cast<char *>(g_bytes), 64); }, 1,
+        {"GetPhyFirmwareVersionExString",
+         FAKE_OF(GetPhyFirmwareVersionExString),
+         [](auto h) { return KepGetPhyFirmwareVersionExString(h, 1, reinterpret_cast<char *>(g_bytes), 64); },
+         1,
          {[](auto h) { return KepGetPhyFirmwareVersionExString(h, 1, nullptr, 64); }}},
-        {"ReadI2CEeprom8", FAKE_OF(ReadI2CEeprom8), [](auto h) { return KepReadI2CEeprom8(h, 0x60, &g_u8); }, kBad,
+        {"ReadI2CEeprom8",
+         FAKE_OF(ReadI2CEeprom8),
+         [](auto h) { return KepReadI2CEeprom8(h, 0x60, &g_u8); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
          {[](auto h) { return KepReadI2CEeprom8(h, 0x60, nullptr); }}},
-        {"ReadI2CByte", FAKE_OF(ReadI2CByte), [](auto h) { return KepReadI2CByte(h, 0xA0, 1, &g_u8); }, kBad,
+        {"ReadI2CByte",
+         FAKE_OF(ReadI2CByte),
+         [](auto h) { return KepReadI2CByte(h, 0xA0, 1, &g_u8); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
          {[](auto h) { return KepReadI2CByte(h, 0xA0, 1, nullptr); }}},
-        {"ReadI2CCombined", FAKE_OF(ReadI2CCombined), [](auto h) { return KepReadI2CCombined(h, 0xA2, &g_u16, 0); },
-         kBad, {[](auto h) { return KepReadI2CCombined(h, 0xA2, nullptr, 0); }}},
-        {"ReadI2CByteByMdioPort", FAKE_OF(ReadI2CByteByMdioPort),
-         [](auto h) { return KepReadI2CByteByMdioPort(h, 1, 0xA0, 2, &g_u8); }, kBad,
+        {"ReadI2CCombined",
+         FAKE_OF(ReadI2CCombined),
+         [](auto h) { return KepReadI2CCombined(h, 0xA2, &g_u16, 0); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
+         {[](auto h) { return KepReadI2CCombined(h, 0xA2, nullptr, 0); }}},
+        {"ReadI2CByteByMdioPort",
+         FAKE_OF(ReadI2CByteByMdioPort),
+         [](auto h) { return KepReadI2CByteByMdioPort(h, 1, 0xA0, 2, &g_u8); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
          {[](auto h) { return KepReadI2CByteByMdioPort(h, 1, 0xA0, 2, nullptr); }}},
-        {"ReadAnalogRegister8", FAKE_OF(ReadAnalogRegister8),
-         [](auto h) { return KepReadAnalogRegister8(h, 1, 2, &g_u8); }, kBad,
+        {"ReadAnalogRegister8",
+         FAKE_OF(ReadAnalogRegister8),
+         [](auto h) { return KepReadAnalogRegister8(h, 1, 2, &g_u8); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
          {[](auto h) { return KepReadAnalogRegister8(h, 1, 2, nullptr); }}},
         {"SetMphyGbeMode", FAKE_OF(SetMphyGbeMode), [](auto h) { return KepSetMphyGbeMode(h); }, 1},
         {"SetLanePhyAltMode", FAKE_OF(SetLanePhyAltMode), [](auto h) { return KepSetLanePhyAltMode(h); }, 1},
         {"SetLanePhyAltLoopbackMode", FAKE_OF(SetLanePhyAltLoopbackMode),
          [](auto h) { return KepSetLanePhyAltLoopbackMode(h); }, 1},
-        {"ReadFifo32", FAKE_OF(ReadFifo32), [](auto h) { return KepReadFifo32(h, 0, &g_u32); }, 1,
-         {[](auto h) { return KepReadFifo32(h, 0, nullptr); }}},
-        {"ReadPacketBufferIndirect", FAKE_OF(ReadPacketBufferIndirect),
-         [](auto h) { return KepReadPacketBufferIndirect(h, 0, 0, &g_u32); }, 1,
+        {"ReadFifo32", FAKE_OF(ReadFifo32), [](auto h) { return KepReadFifo32(h, 0, &g_u32); }, 1, {[](auto h) {
+             return KepReadFifo32(h, 0, nullptr);
+         }}},
+        {"ReadPacketBufferIndirect",
+         FAKE_OF(ReadPacketBufferIndirect),
+         [](auto h) { return KepReadPacketBufferIndirect(h, 0, 0, &g_u32); },
+         1,
          {[](auto h) { return KepReadPacketBufferIndirect(h, 0, 0, nullptr); }}},
-        {"GetPacketBufferRange", FAKE_OF(GetPacketBufferRange),
-         [](auto h) { return KepGetPacketBufferRange(h, true, &g_u32, &g_u32); }, 1,
+        {"GetPacketBufferRange",
+         FAKE_OF(GetPacketBufferRange),
+         [](auto h) { return KepGetPacketBufferRange(h, true, &g_u32, &g_u32); },
+         1,
          {[](auto h) { return KepGetPacketBufferRange(h, true, nullptr, &g_u32); },
           [](auto h) { return KepGetPacketBufferRange(h, true, &g_u32, nullptr); }}},
-        {"GetQueueMemoryRange", FAKE_OF(GetQueueMemoryRange),
-         [](auto h) { return KepGetQueueMemoryRange(h, false, &g_u32, &g_u32); }, kBad,
+        {"GetQueueMemoryRange",
+         FAKE_OF(GetQueueMemoryRange),
+         [](auto h) { return KepGetQueueMemoryRange(h, false, &g_u32, &g_u32); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
          {[](auto h) { return KepGetQueueMemoryRange(h, false, nullptr, &g_u32); }}},
-        {"ReadAuxRegister32", FAKE_OF(ReadAuxRegister32), [](auto h) { return KepReadAuxRegister32(h, 0, &g_u32); }, 1,
+        {"ReadAuxRegister32",
+         FAKE_OF(ReadAuxRegister32),
+         [](auto h) { return KepReadAuxRegister32(h, 0, &g_u32); },
+         1,
          {[](auto h) { return KepReadAuxRegister32(h, 0, nullptr); }}},
-        {"CheckOverheating", FAKE_OF(CheckOverheating), [](auto h) { return KepCheckOverheating(h, &g_bool); }, kBad,
+        {"CheckOverheating",
+         FAKE_OF(CheckOverheating),
+         [](auto h) { return KepCheckOverheating(h, &g_bool); },
+         KEP_STATUS_ADAPTER_HANDLE_INVALID,
          {[](auto h) { return KepCheckOverheating(h, nullptr); }}},
-        {"ReadThermalData", FAKE_OF(ReadThermalData), [](auto h) { return KepReadThermalData(h, B); }, 1,
-         {[](auto h) { return KepReadThermalData(h, nullptr); }}},
-        {"GetAltRamSize", FAKE_OF(GetAltRamSize), [](auto h) { return KepGetAltRamSize(h, &g_u32); }, 1,
-         {[](auto h) { return KepGetAltRamSize(h, nullptr); }}},
+        {"ReadThermalData", FAKE_OF(ReadThermalData), [](auto h) { return KepReadThermalData(h, B); }, 1, {[](auto h) {
+             return KepReadThermalData(h, nullptr);
+         }}},
+        {"GetAltRamSize", FAKE_OF(GetAltRamSize), [](auto h) { return KepGetAltRamSize(h, &g_u32); }, 1, {[](auto h) {
+             return KepGetAltRamSize(h, nullptr);
+         }}},
     };
     CheckEntryCases(cases);
 }

@@ -6,7 +6,6 @@
 #include "keptxrx.h"
 
 namespace {
-constexpr KEP_STATUS kBad = 0xC86A2001u;
 uint8_t g_bytes[64];
 void *B = g_bytes;
 uint32_t g_u32;
@@ -35,8 +34,8 @@ TEST(TransmitReceive, QueueIndexIsCheckedAgainstTheQueueCount)
     TestAdapter adapter;
     TwoQueues(adapter);
     InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::TransmitDataOnQueue>(adapter, 0);
-    EXPECT_EQ(kBad, KepTransmitDataOnQueue(adapter.Handle(), 2, B, 60, nullptr));
-    EXPECT_EQ(kBad, KepTransmitDataOnQueue(UnregisteredHandle(), 0, B, 60, nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepTransmitDataOnQueue(adapter.Handle(), 2, B, 60, nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepTransmitDataOnQueue(UnregisteredHandle(), 0, B, 60, nullptr));
     EXPECT_EQ(0u, FakeState().Calls);
     EXPECT_EQ(0u, KepTransmitDataOnQueue(adapter.Handle(), 1, B, 60, nullptr));
     EXPECT_EQ(1u, FakeState().Calls);
@@ -45,7 +44,7 @@ TEST(TransmitReceive, QueueIndexIsCheckedAgainstTheQueueCount)
     EXPECT_EQ(1u, KepTransmitPackets(adapter.Handle(), 0, B, 0, 0, nullptr));
     EXPECT_EQ(0u, KepTransmitPackets(adapter.Handle(), 1, B, 0, 0, &g_u32));
     InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::ReceiveDataOnQueue>(adapter, 0);
-    EXPECT_EQ(kBad, KepReceiveDataOnQueue(adapter.Handle(), 2, B, &g_u32, 0));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepReceiveDataOnQueue(adapter.Handle(), 2, B, &g_u32, 0));
     EXPECT_EQ(0u, KepReceiveDataOnQueue(adapter.Handle(), 0, B, &g_u32, 0));
     InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::GetReceiveResourceCountOnQueue>(adapter, 0);
     EXPECT_EQ(1u, KepGetReceiveResourceCountOnQueue(adapter.Handle(), 2, &g_u32));
@@ -57,7 +56,7 @@ TEST(TransmitReceive, QueueIndexIsCheckedAgainstTheQueueCount)
     TestAdapter plain;
     InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::TransmitDataOnQueue>(plain, 0);
     EXPECT_EQ(0u, KepTransmitDataOnQueue(plain.Handle(), 0, B, 60, nullptr));
-    EXPECT_EQ(kBad, KepTransmitDataOnQueue(plain.Handle(), 1, B, 60, nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepTransmitDataOnQueue(plain.Handle(), 1, B, 60, nullptr));
 }
 
 TEST(TransmitReceive, CurrentQueueFormsAndConfirmationWaits)
@@ -65,7 +64,7 @@ TEST(TransmitReceive, CurrentQueueFormsAndConfirmationWaits)
     TestAdapter adapter;
     TwoQueues(adapter);
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepTransmitDataAndConfirm(adapter.Handle(), B, 60, 0, nullptr));
-    EXPECT_EQ(kBad, KepTransmitDataAndConfirm(UnregisteredHandle(), B, 60, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepTransmitDataAndConfirm(UnregisteredHandle(), B, 60, 0, nullptr));
     adapter.Table().TransmitDataAndConfirmOnQueue = ConfirmSlot;
     EXPECT_EQ(0u, KepTransmitDataAndConfirmOnQueue(adapter.Handle(), 0, B, 60, 0, nullptr));
     EXPECT_EQ(0u, g_seenQueue);
@@ -82,7 +81,8 @@ TEST(TransmitReceive, CurrentQueueFormsAndConfirmationWaits)
     };
     EXPECT_EQ(0u, KepTransmitDataAndDescriptorAndConfirmOnQueue(adapter.Handle(), 1, B, 60, 0, B, nullptr));
     EXPECT_EQ(500u, g_seenWait);
-    EXPECT_EQ(kBad, KepTransmitDataAndDescriptorAndConfirmOnQueue(adapter.Handle(), 2, B, 60, 0, B, nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+              KepTransmitDataAndDescriptorAndConfirmOnQueue(adapter.Handle(), 2, B, 60, 0, B, nullptr));
 
     // The current queue is not range-checked.
     adapter.Table().GetCurrentRxQueue = [](KEP_ADAPTER_HANDLE) -> uint32_t { return 7; };
@@ -133,9 +133,9 @@ TEST(TransmitReceive, ExplicitAndCurrentFormsOfEachSlot)
     for (const Form &f : forms) {
         SCOPED_TRACE(f.Name);
         EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, f.Current(adapter.Handle()));
-        EXPECT_EQ(kBad, f.Current(UnregisteredHandle()));
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, f.Current(UnregisteredHandle()));
         f.Install(adapter);
-        EXPECT_EQ(kBad, f.Explicit(adapter.Handle())); // queue 2 of 2
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, f.Explicit(adapter.Handle())); // queue 2 of 2
         EXPECT_EQ(0u, FakeState().Calls);
         EXPECT_EQ(0u, f.Current(adapter.Handle()));
         EXPECT_EQ(1u, FakeState().Calls);
@@ -147,12 +147,12 @@ TEST(TransmitReceive, UnitChangesCallTheirEventCallbacks)
     DebugCapture capture(0x10800);
     TestAdapter adapter;
     static int transmit, receive;
-    EXPECT_EQ(kBad, KepSetTransmitUnit(UnregisteredHandle(), true));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepSetTransmitUnit(UnregisteredHandle(), true));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepSetReceiveUnit(adapter.Handle(), true));
     ASSERT_EQ(0u, KepRegisterEventCallback(adapter.Handle(), [](void *) { transmit++; }, 2, nullptr));
     ASSERT_EQ(0u, KepRegisterEventCallback(adapter.Handle(), [](void *) { receive++; }, 3, nullptr));
-    InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::SetTransmitUnit>(adapter, 0xC86A0A03u);
-    EXPECT_EQ(0xC86A0A03u, KepSetTransmitUnit(adapter.Handle(), true));
+    InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::SetTransmitUnit>(adapter, KEP_STATUS_ADMINQ_SEND_FAILED);
+    EXPECT_EQ(KEP_STATUS_ADMINQ_SEND_FAILED, KepSetTransmitUnit(adapter.Handle(), true));
     EXPECT_EQ(0, transmit);
     FakeState().Answer = 0;
     EXPECT_EQ(0u, KepSetTransmitUnit(adapter.Handle(), false));
@@ -170,9 +170,11 @@ TEST(TransmitReceive, QueueZeroFallbacksOfSelectionAndRecords)
     uint8_t record[72];
     EXPECT_EQ(0u, KepSetCurrentRxQueue(adapter.Handle(), 0));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepSetCurrentRxQueue(adapter.Handle(), 1));
-    EXPECT_EQ(kBad, KepSetCurrentTxQueue(UnregisteredHandle(), 0));
-    adapter.Table().SetCurrentTxQueue = [](KEP_ADAPTER_HANDLE, uint32_t) -> KEP_STATUS { return 0xC86A0A03u; };
-    EXPECT_EQ(0xC86A0A03u, KepSetCurrentTxQueue(adapter.Handle(), 0));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepSetCurrentTxQueue(UnregisteredHandle(), 0));
+    adapter.Table().SetCurrentTxQueue = [](KEP_ADAPTER_HANDLE, uint32_t) -> KEP_STATUS {
+        return KEP_STATUS_ADMINQ_SEND_FAILED;
+    };
+    EXPECT_EQ(KEP_STATUS_ADMINQ_SEND_FAILED, KepSetCurrentTxQueue(adapter.Handle(), 0));
 
     EXPECT_EQ(1u, KepGetTransmitQueueRecordByIndex(adapter.Handle(), 0, nullptr));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetTransmitQueueRecordByIndex(adapter.Handle(), 0, record));
@@ -181,12 +183,12 @@ TEST(TransmitReceive, QueueZeroFallbacksOfSelectionAndRecords)
     EXPECT_EQ(1u, FakeState().Calls);
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetTransmitQueueRecordByIndex(adapter.Handle(), 1, record));
     adapter.Table().GetReceiveQueueRecordByIndex = [](KEP_ADAPTER_HANDLE, uint32_t, void *) -> KEP_STATUS {
-        return 0xC86A0003u;
+        return KEP_STATUS_NOT_IMPLEMENTED;
     };
     InstallFake<&KEP_ADAPTER_FUNCTION_TABLE::GetReceiveQueueRecord>(adapter, 0);
     EXPECT_EQ(0u, KepGetReceiveQueueRecordByIndex(adapter.Handle(), 0, record));
     EXPECT_EQ(1u, FakeState().Calls);
-    EXPECT_EQ(kBad, KepGetReceiveQueueRecordByIndex(UnregisteredHandle(), 0, record));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepGetReceiveQueueRecordByIndex(UnregisteredHandle(), 0, record));
 }
 
 TEST(TransmitReceive, LoadPacketsChecksTheBufferAgainstThePacketSize)
@@ -246,10 +248,10 @@ TEST(TransmitReceive, FlushReceivesWhatIsReady)
     EXPECT_EQ(1u, KepFlushReceiveQueue(adapter.Handle(), 1)); // no such queue
     EXPECT_EQ(1u, KepFlushReceiveQueue(UnregisteredHandle(), 0));
     adapter.Table().ReceiveDataOnQueue = [](KEP_ADAPTER_HANDLE, uint32_t, void *, uint32_t *, uint64_t) -> KEP_STATUS {
-        return 0xC86A0A03u;
+        return KEP_STATUS_ADMINQ_SEND_FAILED;
     };
     ready = 2;
-    EXPECT_EQ(0xC86A0A03u, KepFlushReceiveQueue(adapter.Handle(), 0));
+    EXPECT_EQ(KEP_STATUS_ADMINQ_SEND_FAILED, KepFlushReceiveQueue(adapter.Handle(), 0));
 }
 
 TEST(TransmitReceive, DeviceDmaTraceNamesEachNewSourceLineOnce)
@@ -281,22 +283,22 @@ TEST(TransmitReceive, ForwardingChecksAndRecordDefaults)
 {
     std::vector<EntryCase> cases = {
         {"AllocateTxBlastResources", FAKE_OF(AllocateTxBlastResources),
-         [](auto h) { return KepAllocateTxBlastResources(h, 4, B); }, kBad,
-         {[](auto h) { return KepAllocateTxBlastResources(h, 4, nullptr); }}, kBad},
+         [](auto h) { return KepAllocateTxBlastResources(h, 4, B); }, KEP_STATUS_ADAPTER_HANDLE_INVALID,
+         {[](auto h) { return KepAllocateTxBlastResources(h, 4, nullptr); }}, KEP_STATUS_ADAPTER_HANDLE_INVALID},
         {"GetAdapterStatistics", FAKE_OF(GetAdapterStatistics),
-         [](auto h) { return KepGetAdapterStatistics(h, B, 64); }, kBad,
+         [](auto h) { return KepGetAdapterStatistics(h, B, 64); }, KEP_STATUS_ADAPTER_HANDLE_INVALID,
          {[](auto h) { return KepGetAdapterStatistics(h, nullptr, 64); }}},
         {"GetTransmitQueueRecord", FAKE_OF(GetTransmitQueueRecord),
-         [](auto h) { return KepGetTransmitQueueRecord(h, B); }, kBad,
+         [](auto h) { return KepGetTransmitQueueRecord(h, B); }, KEP_STATUS_ADAPTER_HANDLE_INVALID,
          {[](auto h) { return KepGetTransmitQueueRecord(h, nullptr); }}},
         {"GetReceiveQueueRecord", FAKE_OF(GetReceiveQueueRecord), [](auto h) { return KepGetReceiveQueueRecord(h, B); },
-         kBad, {[](auto h) { return KepGetReceiveQueueRecord(h, nullptr); }}},
+         KEP_STATUS_ADAPTER_HANDLE_INVALID, {[](auto h) { return KepGetReceiveQueueRecord(h, nullptr); }}},
         {"GetTxResourceAllocationAmount", FAKE_OF(GetTxResourceAllocationAmount),
-         [](auto h) { return KepGetTxResourceAllocationAmount(h, &g_u32); }, kBad,
-         {[](auto h) { return KepGetTxResourceAllocationAmount(h, nullptr); }}, kBad},
+         [](auto h) { return KepGetTxResourceAllocationAmount(h, &g_u32); }, KEP_STATUS_ADAPTER_HANDLE_INVALID,
+         {[](auto h) { return KepGetTxResourceAllocationAmount(h, nullptr); }}, KEP_STATUS_ADAPTER_HANDLE_INVALID},
         {"GetRxResourceAllocationAmount", FAKE_OF(GetRxResourceAllocationAmount),
-         [](auto h) { return KepGetRxResourceAllocationAmount(h, &g_u32); }, kBad,
-         {[](auto h) { return KepGetRxResourceAllocationAmount(h, nullptr); }}, kBad},
+         [](auto h) { return KepGetRxResourceAllocationAmount(h, &g_u32); }, KEP_STATUS_ADAPTER_HANDLE_INVALID,
+         {[](auto h) { return KepGetRxResourceAllocationAmount(h, nullptr); }}, KEP_STATUS_ADAPTER_HANDLE_INVALID},
         {"Reserved242", FAKE_OF(Reserved242), [](auto h) { return KepReserved242(h, B); }, 1,
          {[](auto h) { return KepReserved242(h, nullptr); }}},
         {"Reserved243", FAKE_OF(Reserved243), [](auto h) { return KepReserved243(h, B); }, 1,

@@ -29,10 +29,10 @@ TEST(FunctionTable, SlotsAreNumberedTwoToOneHundredNineWithoutGaps)
 
 TEST(FunctionTable, EmptyHooksAnswerNotImplementedUnlessTheirEntrySaysOtherwise)
 {
-    EXPECT_EQ(0xC86A0003u, BROX_EMPTY_FuncLoopback);
-    EXPECT_EQ(0xC86A0003u, BROX_EMPTY_FuncTestEeprom);
-    EXPECT_EQ(0xC86A0003u, BROX_EMPTY_FuncTestTdr);
-    EXPECT_EQ(0xC86A0003u, BROX_EMPTY_FuncGetSupportedTests);
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_FuncLoopback);
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_FuncTestEeprom);
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_FuncTestTdr);
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, BROX_EMPTY_FuncGetSupportedTests);
     EXPECT_EQ(0u, BROX_EMPTY_FuncInitialize);
     EXPECT_EQ(0u, BROX_EMPTY_FuncSpareHookB);
 }

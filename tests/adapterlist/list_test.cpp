@@ -206,7 +206,7 @@ TEST_F(MultiAdapterTable, FillsSixteenRowsInOrderThenRefuses)
     for (uint32_t i = 0; i < 16; i++) {
         ASSERT_EQ(0u, BroxAddMultipleAdapterEntry(&nodes[i % 2], mac, i % 4)) << i;
     }
-    EXPECT_EQ(0xC86B600Du, BroxAddMultipleAdapterEntry(&nodes[0], mac, 2));
+    EXPECT_EQ(BROX_STATUS_MULTI_ADAPTER_LIST_FULL, BroxAddMultipleAdapterEntry(&nodes[0], mac, 2));
     ASSERT_EQ(16u, BroxGetMultipleAdapterCount());
     const BROX_MULTI_ADAPTER_ENTRY *rows = BroxGetMultipleAdapterTable();
     EXPECT_EQ(&nodes[1], rows[5].Node);
@@ -231,13 +231,13 @@ TEST(TxRxCallback, RegisterOnceClearAlways)
     EXPECT_EQ(1u, BroxSetTxRxCallback(nullptr, Callback, 10, &argument));
     EXPECT_EQ(1u, BroxSetTxRxCallback(&node, nullptr, 10, &argument));
     EXPECT_EQ(1u, BroxSetTxRxCallback(&node, Callback, 0, &argument));
-    EXPECT_EQ(0xC86B600Bu, BroxClearTxRxCallback(&node)) << "nothing registered";
+    EXPECT_EQ(BROX_STATUS_CALLBACK_NOT_REGISTERED, BroxClearTxRxCallback(&node)) << "nothing registered";
 
     node.TxRxCallback.LastRun = 77;
     ASSERT_EQ(0u, BroxSetTxRxCallback(&node, Callback, 10, &argument));
     EXPECT_EQ(0u, node.TxRxCallback.LastRun);
     EXPECT_EQ(&argument, node.TxRxCallback.Argument);
-    EXPECT_EQ(0xC86B600Bu, BroxSetTxRxCallback(&node, Callback, 20, nullptr));
+    EXPECT_EQ(BROX_STATUS_CALLBACK_NOT_REGISTERED, BroxSetTxRxCallback(&node, Callback, 20, nullptr));
     EXPECT_EQ(10u, node.TxRxCallback.IntervalMilliseconds);
     EXPECT_EQ(0u, BroxClearTxRxCallback(&node));
     EXPECT_EQ(0u, node.TxRxCallback.IntervalMilliseconds);
@@ -245,7 +245,7 @@ TEST(TxRxCallback, RegisterOnceClearAlways)
 
     // An interval without a function is cleared but reported.
     node.TxRxCallback.IntervalMilliseconds = 5;
-    EXPECT_EQ(0xC86B600Bu, BroxClearTxRxCallback(&node));
+    EXPECT_EQ(BROX_STATUS_CALLBACK_NOT_REGISTERED, BroxClearTxRxCallback(&node));
     EXPECT_EQ(0u, node.TxRxCallback.IntervalMilliseconds);
     EXPECT_EQ(1u, BroxClearTxRxCallback(nullptr));
 }

@@ -1,5 +1,5 @@
 // Opening and closing listed adapters by number: the update tool's flags and
-// its retry after 0xC86A8027, the statuses a failed open gives, reopening,
+// its retry after KEP_STATUS_PCI_MEMORY_EXCLUSIVE, the statuses a failed open gives, reopening,
 // the family hook installers, the test resources and the release.
 #include <algorithm>
 #include <cstring>
@@ -34,7 +34,7 @@ KEP_STATUS ExclusiveBarHost(KEP_DEVICE_LOCATION Location, void *Device, KEP_ADAP
     g_log.flags.push_back(Flags);
     g_log.records.push_back(Device);
     if ((Flags & 0x3000u) == 0x1000u) {
-        return 0xC86A8027u;
+        return KEP_STATUS_PCI_MEMORY_EXCLUSIVE;
     }
     return KepInitializeAdapter(Location, Device, Handle, Flags);
 }
@@ -63,7 +63,7 @@ KEP_STATUS ListVirtualFunctions(KEP_ADAPTER_HANDLE, void *Locations, uint32_t *C
 {
     if (Locations == nullptr) {
         *Count = static_cast<uint32_t>(g_virtualFunctions.size());
-        return 0xC86A0002u;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     uint32_t n = std::min<uint32_t>(*Count, static_cast<uint32_t>(g_virtualFunctions.size()));
     std::memcpy(Locations, g_virtualFunctions.data(), n * sizeof(KEP_DEVICE_LOCATION));
@@ -126,7 +126,7 @@ TEST_F(AdapterOpenTest, AnExclusiveBarRefusalReachesTheCallerWhoRetriesWithOther
 {
     _BroxSetKepInitializeAdapterForTest(ExclusiveBarHost);
     BROX_ADAPTER_NODE *node = Nth(2);
-    EXPECT_EQ(0xC86A8027u, BroxInitializeAdapter(kUpdateToolFlags, node));
+    EXPECT_EQ(KEP_STATUS_PCI_MEMORY_EXCLUSIVE, BroxInitializeAdapter(kUpdateToolFlags, node));
     EXPECT_EQ(nullptr, VudGetKepAdapterHandle(node));
     EXPECT_EQ(0u, _KepGetAdapterHandleCountForTest());
 
@@ -149,11 +149,12 @@ TEST_F(AdapterOpenTest, FailedOpensLeaveTheNodeClosedWithTheLibrarysStatus)
         KEP_STATUS twin;   // BroxInitializeAdapterNode
     };
     const Case cases[] = {
-        {0xC86A8027u, 0xC86A8027u, 0xC86A8027u},
-        {0xC86A0A05u, 0xC86A0A05u, 0xC86A0A05u},
-        {0xC86A201Fu, 0xC86B6009u, 0xC86A201Fu},
-        {0xC86A2002u, 0xC86B6009u, 0xC86A2002u},
-        {0xFFFFFFFFu, 0xC86B6009u, 0xFFFFFFFFu},
+        {KEP_STATUS_PCI_MEMORY_EXCLUSIVE, KEP_STATUS_PCI_MEMORY_EXCLUSIVE, KEP_STATUS_PCI_MEMORY_EXCLUSIVE},
+        {KEP_STATUS_ADMINQ_API_NOT_SUPPORTED, KEP_STATUS_ADMINQ_API_NOT_SUPPORTED, KEP_STATUS_ADMINQ_API_NOT_SUPPORTED},
+        {KEP_STATUS_WRONG_MODULE_FOR_DEVICE, BROX_STATUS_KEP_INITIALIZE_FAILED, KEP_STATUS_WRONG_MODULE_FOR_DEVICE},
+        {KEP_STATUS_ADAPTER_INITIALIZATION_FAILED, BROX_STATUS_KEP_INITIALIZE_FAILED,
+         KEP_STATUS_ADAPTER_INITIALIZATION_FAILED},
+        {0xFFFFFFFFu, BROX_STATUS_KEP_INITIALIZE_FAILED, 0xFFFFFFFFu},
     };
     BROX_ADAPTER_NODE *node = Nth(0);
     for (const Case &c : cases) {
@@ -176,10 +177,10 @@ TEST_F(AdapterOpenTest, RealRefusalsOfTheAccessLayer)
     // A function no family supports, added by hand: the access layer refuses.
     BROX_ADAPTER_NODE *other = BroxAddDeviceLocationToList(&list_, LocationOnBus(0xC1), nullptr, 0, 0);
     ASSERT_NE(nullptr, other);
-    EXPECT_EQ(0xC86B6009u, BroxInitializeAdapter(kUpdateToolFlags, other));
-    EXPECT_EQ(0xC86B6006u, _BroxInitializeFunctionTable(&other->DeviceLocation, other));
+    EXPECT_EQ(BROX_STATUS_KEP_INITIALIZE_FAILED, BroxInitializeAdapter(kUpdateToolFlags, other));
+    EXPECT_EQ(BROX_STATUS_FUNCTION_TABLE_INIT_FAILURE, _BroxInitializeFunctionTable(&other->DeviceLocation, other));
     // Transmit/receive set-up in driverless mode.
-    EXPECT_EQ(0xC86B6009u, BroxInitializeAdapter(0xFF000000u, Nth(0)));
+    EXPECT_EQ(BROX_STATUS_KEP_INITIALIZE_FAILED, BroxInitializeAdapter(0xFF000000u, Nth(0)));
     EXPECT_EQ(nullptr, Nth(0)->AdapterHandle);
     EXPECT_EQ(0u, _KepGetAdapterHandleCountForTest());
 }
@@ -211,7 +212,7 @@ TEST_F(AdapterOpenTest, TheFirstFamilyThatSupportsTheDeviceInstallsItsHooks)
         int32_t n;
         KEP_STATUS olvi, tesk, dorv, sivo;
     };
-    const KEP_STATUS no = 0xC86A201Fu;
+    const KEP_STATUS no = KEP_STATUS_WRONG_MODULE_FOR_DEVICE;
     const Case cases[] = {
         {0, no, no, no, 0},  // 100-gigabit
         {1, no, no, 0, no},  // 40-gigabit
@@ -275,7 +276,7 @@ TEST_F(AdapterOpenTest, AnAdapterWithoutVirtualFunctionsGivesNoVirtualList)
     BROX_ADAPTER_NODE *node = Nth(5);
     ASSERT_EQ(0u, BroxInitializeAdapter(kUpdateToolFlags, node));
     BROX_ADAPTER_LIST vfs = nullptr;
-    EXPECT_EQ(0xC86B7016u, BroxGenerateVirtualAdapterList(node->AdapterHandle, &vfs));
+    EXPECT_EQ(BROX_STATUS_ADAPTER_LIST_NOT_GENERATED, BroxGenerateVirtualAdapterList(node->AdapterHandle, &vfs));
     EXPECT_EQ(nullptr, vfs);
     EXPECT_EQ(nullptr, BroxInitializeVirtualAdapters(node, 2));
     EXPECT_EQ(nullptr, BroxInitializeVirtualAdapters(nullptr, 2));
@@ -338,11 +339,11 @@ TEST_F(AdapterOpenTest, TheOpenAndTheScanLogTheirSteps)
     ASSERT_EQ(0u, KepOpenDebugLogFile(path.c_str()));
     _BroxSetKepInitializeAdapterForTest(ExclusiveBarHost);
     BROX_ADAPTER_NODE *node = Nth(1);
-    EXPECT_EQ(0xC86A8027u, BroxInitializeAdapter(kUpdateToolFlags, node));
+    EXPECT_EQ(KEP_STATUS_PCI_MEMORY_EXCLUSIVE, BroxInitializeAdapter(kUpdateToolFlags, node));
     ASSERT_EQ(0u, BroxInitializeAdapter(kUpdateToolRetryFlags, node));
     ASSERT_EQ(0u, BroxInitializeAdapter(kUpdateToolRetryFlags, node));
     EXPECT_EQ(1u, BroxInitializeAdapterNodeSafe(node->DeviceLocation, nullptr, 0, 1, 0, nullptr));
-    EXPECT_EQ(0xC86B7016u, BroxGenerateAdapterList(7, 1, &list_));
+    EXPECT_EQ(BROX_STATUS_ADAPTER_LIST_NOT_GENERATED, BroxGenerateAdapterList(7, 1, &list_));
     _BroxScanForAdapters(3, 0, nullptr);
     (void)KepCloseDebugLogFile();
     KepInitializeDebugPrint(0);

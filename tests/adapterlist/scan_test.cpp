@@ -83,7 +83,7 @@ TEST_F(AdapterListTest, FiltersChooseTheFunctions)
     }
     for (uint32_t filter : {0u, 4u, 7u, 9u, 12u}) {
         SCOPED_TRACE(filter);
-        EXPECT_EQ(0xC86B7016u, BroxGenerateAdapterList(filter, 0, &list_));
+        EXPECT_EQ(BROX_STATUS_ADAPTER_LIST_NOT_GENERATED, BroxGenerateAdapterList(filter, 0, &list_));
         EXPECT_EQ(nullptr, list_);
     }
 }
@@ -106,7 +106,8 @@ TEST_F(AdapterListTest, IdFilterNarrowsTheScan)
     static const BROX_ADAPTER_ID_FILTER other[] = {{0x8086, 0x1209, 0xFFFF, 0xFFFF}};
     ASSERT_EQ(0u, BroxClearAdapterIdFilter());
     ASSERT_EQ(0u, BroxSetAdapterIdFilter(other, 1));
-    EXPECT_EQ(0xC86B7016u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
+    EXPECT_EQ(BROX_STATUS_ADAPTER_LIST_NOT_GENERATED,
+              BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, &list_));
     EXPECT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_ALL_DEVICES, 0, &list_));
     EXPECT_EQ((std::vector<std::string>{"0000:c1:00.0 8086:1209"}), Describe(list_));
 }
@@ -117,7 +118,8 @@ TEST_F(AdapterListTest, ANewScanReplacesTheListAndANullListIsRefused)
     ASSERT_EQ(7u, BroxGetAdapterCount(list_));
     ASSERT_EQ(0u, BroxGenerateAdapterList(BROX_FILTER_40G_AND_100G_DEVICES, 0, &list_));
     EXPECT_EQ(4u, BroxGetAdapterCount(list_));
-    EXPECT_EQ(0xC86B7016u, BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, nullptr));
+    EXPECT_EQ(BROX_STATUS_ADAPTER_LIST_NOT_GENERATED,
+              BroxGenerateAdapterList(BROX_FILTER_SUPPORTED_DEVICES, 0, nullptr));
 }
 
 TEST_F(AdapterListTest, AHostWithoutFunctionsGivesNoList)
@@ -127,7 +129,7 @@ TEST_F(AdapterListTest, AHostWithoutFunctionsGivesNoList)
     (void)KepExitOs();
     _KepResetOsLayerStateForTest();
     ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-    EXPECT_EQ(0xC86B7016u, BroxGenerateAdapterList(BROX_FILTER_ALL_DEVICES, 0, &list_));
+    EXPECT_EQ(BROX_STATUS_ADAPTER_LIST_NOT_GENERATED, BroxGenerateAdapterList(BROX_FILTER_ALL_DEVICES, 0, &list_));
     EXPECT_EQ(nullptr, list_);
 }
 

@@ -43,8 +43,8 @@ TEST(BaseDriverIds, NamesMapByExactComparison)
         KEP_STATUS status;
         uint32_t id;
     } cases[] = {
-        {"sivon", 0, 5}, {"teskn_ens", 0, 2}, {"net-tesk", 0, 8}, {"sivo", 0xC86A2050u, 0},
-        {"sivon ", 0xC86A2050u, 0}, {"", 0xC86A2050u, 0},
+        {"sivon", 0, 5}, {"teskn_ens", 0, 2}, {"net-tesk", 0, 8}, {"sivo", KEP_STATUS_BASE_DRIVER_NOT_FOUND, 0},
+        {"sivon ", KEP_STATUS_BASE_DRIVER_NOT_FOUND, 0}, {"", KEP_STATUS_BASE_DRIVER_NOT_FOUND, 0},
     };
     for (const auto &c : cases) {
         uint32_t id = 99;
@@ -102,11 +102,11 @@ TEST_F(ChannelTest, DriverNameInASmallBufferKeepsWhatFits)
     SimShellSetAnswer(kNicList041, 0, kLine041);
     KEP_DEVICE_LOCATION native = NativeLocation(3, 0, 0, 3);
     char driver[4] = {'x', 'x', 'x', 'x'};
-    EXPECT_EQ(0xC86A0002u, _KepOsSpecFindBaseDriverName(&native, driver, sizeof(driver)));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, _KepOsSpecFindBaseDriverName(&native, driver, sizeof(driver)));
     EXPECT_STREQ("siv", driver);
     KEP_DEVICE_LOCATION legacy = LegacyLocation(4, 0, 1);
     char legacyName[7] = {};
-    EXPECT_EQ(0xC86A0002u, _KepOsSpecFindBaseDriverName(&legacy, legacyName, sizeof(legacyName)));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, _KepOsSpecFindBaseDriverName(&legacy, legacyName, sizeof(legacyName)));
     EXPECT_STREQ("net-te", legacyName);
     EXPECT_EQ(1u, _KepOsSpecFindBaseDriverName(&native, nullptr, 4));
     EXPECT_EQ(1u, _KepOsSpecFindBaseDriverName(&native, driver, 0));
@@ -121,9 +121,9 @@ TEST_F(ChannelTest, DriverNameFallsBackToTheLocationsSlot)
     ASSERT_EQ(0u, _KepOsSpecFindBaseDriverName(&native, driver, sizeof(driver)));
     EXPECT_STREQ("teskn", driver);
     KEP_DEVICE_LOCATION closedSlot = NativeLocation(5, 0, 0, 1);
-    EXPECT_EQ(0xC86A2050u, _KepOsSpecFindBaseDriverName(&closedSlot, driver, sizeof(driver)));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_FOUND, _KepOsSpecFindBaseDriverName(&closedSlot, driver, sizeof(driver)));
     KEP_DEVICE_LOCATION legacy = LegacyLocation(5, 0, 0);
-    EXPECT_EQ(0xC86A2050u, _KepOsSpecFindBaseDriverName(&legacy, driver, sizeof(driver)));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_FOUND, _KepOsSpecFindBaseDriverName(&legacy, driver, sizeof(driver)));
     EXPECT_FALSE(_KepIsBaseDriverAvailable(&legacy));
 }
 
@@ -133,11 +133,11 @@ TEST_F(ChannelTest, UnsafeNamesFromTheListingNeverReachAnotherCommand)
     KEP_DEVICE_LOCATION legacy = LegacyLocation(3, 0, 0);
     ChannelAdapter adapter(legacy);
     char name[KEP_INTERFACE_NAME_SIZE] = {};
-    EXPECT_EQ(0xC86A8023u, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
+    EXPECT_EQ(KEP_STATUS_INTERFACE_NAME_NOT_FOUND, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
     char driver[32] = {};
-    EXPECT_EQ(0xC86A2050u, _KepOsSpecFindBaseDriverName(&legacy, driver, sizeof(driver)));
-    EXPECT_EQ(0xC86A8023u, _KepStopBaseDriver(&adapter.record));
-    EXPECT_EQ(0xC86A8023u, _KepOsSpecConnectToLegacyBaseDriver(&adapter.record));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_FOUND, _KepOsSpecFindBaseDriverName(&legacy, driver, sizeof(driver)));
+    EXPECT_EQ(KEP_STATUS_INTERFACE_NAME_NOT_FOUND, _KepStopBaseDriver(&adapter.record));
+    EXPECT_EQ(KEP_STATUS_INTERFACE_NAME_NOT_FOUND, _KepOsSpecConnectToLegacyBaseDriver(&adapter.record));
     char version[32] = {};
     EXPECT_NE(0u, KepGetBaseDriverVersionByLocation(&legacy, version, sizeof(version)));
     for (const std::string &command : SimShellHistory()) {
@@ -152,11 +152,11 @@ TEST_F(ChannelTest, ConnectionNameReportsTheNeededLength)
     KEP_DEVICE_LOCATION native = NativeLocation(3, 0, 0, 3);
     char buffer[16] = {};
     uint32_t length = 4;
-    EXPECT_EQ(0xC86A0002u, KepGetDeviceConnectionName(&native, buffer, &length));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetDeviceConnectionName(&native, buffer, &length));
     EXPECT_EQ(7u, length);
     EXPECT_STREQ("vmn", buffer);
     length = 0;
-    EXPECT_EQ(0xC86A0002u, KepGetDeviceConnectionName(&native, nullptr, &length));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetDeviceConnectionName(&native, nullptr, &length));
     EXPECT_EQ(7u, length);
     EXPECT_EQ(1u, KepGetDeviceConnectionName(&native, nullptr, &length));
     EXPECT_EQ(0u, KepGetDeviceConnectionName(&native, buffer, &length));
@@ -183,7 +183,8 @@ TEST_F(ChannelTest, VibWithoutVersionTagAsksTheDriver)
     SimShellSetAnswer("ls /var/db/esximg/vibs/teskn*.xml 2>/dev/null", 0, path + "\n");
     char version[32] = {};
     // The driver's interface is not open, so its information callback cannot answer.
-    EXPECT_EQ(0xC86A8024u, KepGetBaseDriverVersionById(KEP_BASE_DRIVER_ID_TESKN, version, sizeof(version)));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_CONNECTED,
+              KepGetBaseDriverVersionById(KEP_BASE_DRIVER_ID_TESKN, version, sizeof(version)));
     // A legacy driver has no information callback.
     EXPECT_EQ(1u, KepGetBaseDriverVersionById(KEP_BASE_DRIVER_ID_NET_TESK, version, sizeof(version)));
     std::string log = Log();
@@ -197,11 +198,11 @@ TEST_F(ChannelTest, VersionByUnknownIdOrPlainLocationIsRefused)
     EXPECT_EQ(1u, KepGetBaseDriverVersionById(6, version, sizeof(version)));
     EXPECT_EQ(1u, KepGetBaseDriverVersionById(11, version, sizeof(version)));
     KEP_DEVICE_LOCATION zero = NativeLocation(0, 0, 0, 0);
-    EXPECT_EQ(0xC86A4002u, KepGetBaseDriverVersionByLocation(&zero, version, sizeof(version)));
+    EXPECT_EQ(KEP_STATUS_INVALID_PCI_SLOT, KepGetBaseDriverVersionByLocation(&zero, version, sizeof(version)));
     EXPECT_EQ(1u, KepGetBaseDriverVersionByLocation(nullptr, version, sizeof(version)));
     EXPECT_EQ(1u, KepGetBaseDriverVersionByLocation(&zero, version, 0));
-    EXPECT_EQ(0xC86A0003u, KepGetBaseDriverCapabilities(nullptr, nullptr));
-    EXPECT_EQ(0xC86A0003u, KepGetMoxDriverVersionFromService(version, sizeof(version)));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetBaseDriverCapabilities(nullptr, nullptr));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetMoxDriverVersionFromService(version, sizeof(version)));
     std::string log = Log();
     EXPECT_TRUE(Contains(log, "KepGetBaseDriverVersionById: Base driver ID is not correct\n"));
     EXPECT_TRUE(Contains(log, "KepGetBaseDriverCapabilities: Function not implemented\n"));
@@ -225,9 +226,9 @@ TEST_F(ChannelTest, VersionViaModuleToolAndEsxcliFallback)
     char version[32] = {};
     ASSERT_EQ(0u, _KepOsSpecGetBaseDriverVersionViaCommand("dorvn", version, sizeof(version)));
     EXPECT_STREQ("2.1.5.0,", version);
-    EXPECT_EQ(0xC86A2017u, _KepOsSpecGetBaseDriverVersionViaCommand("xoln", version, sizeof(version)));
+    EXPECT_EQ(KEP_STATUS_IOCTL_FAILED, _KepOsSpecGetBaseDriverVersionViaCommand("xoln", version, sizeof(version)));
     char small[4] = {};
-    EXPECT_EQ(0xC86A0002u, _KepOsSpecGetBaseDriverVersionViaCommand("dorvn", small, sizeof(small)));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, _KepOsSpecGetBaseDriverVersionViaCommand("dorvn", small, sizeof(small)));
     EXPECT_STREQ("2.1", small);
     EXPECT_EQ(1u, _KepOsSpecGetBaseDriverVersionViaCommand("x;y", version, sizeof(version)));
 }
@@ -240,7 +241,7 @@ TEST_F(ChannelTest, InterfaceUpDownAndLinkState)
     SimShellSetAnswer("esxcli network nic list | grep vmnic0", 0, kLine030);
     ChannelAdapter adapter(NativeLocation(3, 0, 0, 3));
     EXPECT_EQ(0u, _KepStartBaseDriver(&adapter.record));
-    EXPECT_EQ(0xC86A8014u, _KepStopBaseDriver(&adapter.record));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_CANNOT_BE_UNLOADED, _KepStopBaseDriver(&adapter.record));
     EXPECT_FALSE(_KepIsBaseDriverStopped(&adapter.record));
     SimShellSetAnswer("esxcli network nic list | grep vmnic0", 0, kLine041);
     EXPECT_TRUE(_KepIsBaseDriverStopped(&adapter.record));
@@ -271,7 +272,7 @@ TEST_F(EsxConfHost, InterfaceNameMissingFromTheListingComesFromEsxConf)
     ASSERT_EQ(0u, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
     EXPECT_STREQ("vmnic5", name);
     KEP_DEVICE_LOCATION other = LegacyLocation(4, 0, 2);
-    EXPECT_EQ(0xC86A8023u, _KepOsSpecFindInterfaceName(&other, name, sizeof(name)));
+    EXPECT_EQ(KEP_STATUS_INTERFACE_NAME_NOT_FOUND, _KepOsSpecFindInterfaceName(&other, name, sizeof(name)));
     std::string log = Log();
     EXPECT_TRUE(Contains(log, "Cannot read interface name by using esxcli command: 'esxcli network nic list | grep "
                               "0000:04:00.1', trying to use SysFS\n"));
@@ -282,7 +283,7 @@ TEST_F(EsxConfHost, MissingEsxConfMeansNoInterfaceName)
     ASSERT_EQ(0, std::remove(host_->RootPath("/etc/vmware/esx.conf").c_str()));
     KEP_DEVICE_LOCATION legacy = LegacyLocation(4, 0, 1);
     char name[KEP_INTERFACE_NAME_SIZE] = {};
-    EXPECT_EQ(0xC86A8023u, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
+    EXPECT_EQ(KEP_STATUS_INTERFACE_NAME_NOT_FOUND, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
     EXPECT_TRUE(Contains(Log(), "Could not open /etc/vmware/esx.conf file for reading"));
 }
 
@@ -294,5 +295,5 @@ TEST_F(EsxConfHost, UnsafeNameInEsxConfIsRefused)
     }
     KEP_DEVICE_LOCATION legacy = LegacyLocation(4, 0, 1);
     char name[KEP_INTERFACE_NAME_SIZE] = {};
-    EXPECT_EQ(0xC86A8023u, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
+    EXPECT_EQ(KEP_STATUS_INTERFACE_NAME_NOT_FOUND, _KepOsSpecFindInterfaceName(&legacy, name, sizeof(name)));
 }

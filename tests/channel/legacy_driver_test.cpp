@@ -23,10 +23,10 @@ uint8_t *Bar(uintptr_t address) { return reinterpret_cast<uint8_t *>(address); }
 
 TEST_F(LegacyOnlyHost, NoNativeDriverLoadedLeavesOnlyTheLegacyRoute)
 {
-    EXPECT_EQ(0xC86A2050u, _KepOsSpecOpenBaseDriverInterfaces());
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_FOUND, _KepOsSpecOpenBaseDriverInterfaces());
     KEP_DEVICE_LOCATION array[4] = {};
     uint16_t count = 4;
-    EXPECT_EQ(0xC86A4013u, _KepOsSpecReadDeviceLocationsFromBaseDrivers(array, &count));
+    EXPECT_EQ(KEP_STATUS_CANNOT_READ_DEVICE_LIST, _KepOsSpecReadDeviceLocationsFromBaseDrivers(array, &count));
     EXPECT_EQ(0u, count);
 
     ChannelAdapter legacy(LegacyLocation(0xAF, 0, 0), 0x1528);
@@ -93,13 +93,13 @@ TEST_F(LegacyOnlyHost, ConnectionNeedsTheDeviceNodeAndDisconnectClosesIt)
     EXPECT_EQ(0, legacy.record.BaseDriverDescriptor);
     EXPECT_EQ(0u, _KepDisconnectFromBaseDriver(&legacy.record));
     legacy.record.BaseDriverDescriptor = 77;
-    EXPECT_EQ(0xC86A8024u, _KepDisconnectFromBaseDriver(&legacy.record));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_CONNECTED, _KepDisconnectFromBaseDriver(&legacy.record));
     uint32_t value = 0;
     legacy.record.BaseDriverDescriptor = 0;
     EXPECT_FALSE(_KepOsSpecAccessRegisterViaLegacyBaseDriver(&legacy.record, Bar(0xF0000000), 4,
                                                              KEP_BD_REGISTER_READ, &value));
     ChannelAdapter unknown(LegacyLocation(0xAF, 0, 1), 0x1528);
-    EXPECT_EQ(0xC86A8023u, _KepConnectToBaseDriver(&unknown.record));
+    EXPECT_EQ(KEP_STATUS_INTERFACE_NAME_NOT_FOUND, _KepConnectToBaseDriver(&unknown.record));
     std::string log = Log();
     EXPECT_TRUE(Contains(log, "Base driver not connected - skipping disconnecting...\n"));
     EXPECT_TRUE(Contains(log, "Cannot close base driver descriptor. Errno = 9\n"));
@@ -146,8 +146,8 @@ TEST_F(BothRoutesHost, EachFunctionIsReachedByTheRouteThatOwnsIt)
     ASSERT_EQ(0u, _KepConnectToBaseDriver(&hundredNative.record));
     ASSERT_EQ(0u, _KepConnectToBaseDriver(&ten.record));
     // Through the PCI file-system route the native adapters have no legacy node.
-    EXPECT_EQ(0xC86A8024u, _KepConnectToBaseDriver(&fortyLegacy.record));
-    EXPECT_EQ(0xC86A8024u, _KepConnectToBaseDriver(&hundredLegacy.record));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_CONNECTED, _KepConnectToBaseDriver(&fortyLegacy.record));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_CONNECTED, _KepConnectToBaseDriver(&hundredLegacy.record));
 
     EXPECT_TRUE(_KepOsSpecWriteRegisterViaBaseDriver(&fortyNative.record, base + 0x40, 40, 4));
     EXPECT_TRUE(_KepOsSpecWriteRegisterViaBaseDriver(&hundredNative.record, base + 0x40, 100, 4));
@@ -182,8 +182,8 @@ TEST_F(BothRoutesHost, InterfaceUpAndDownFollowTheListing)
 TEST_F(BothRoutesHost, LegacyDriverNameAndVersionFromTheHost)
 {
     char column[64] = {};
-    ASSERT_EQ(0u, _KepScanResponseOfCommand("esxcli network nic list | grep 0000:af:00.0", 0xC86A2050u,
-                                            "%*s %*s %63s", column));
+    ASSERT_EQ(0u, _KepScanResponseOfCommand("esxcli network nic list | grep 0000:af:00.0",
+                                            KEP_STATUS_BASE_DRIVER_NOT_FOUND, "%*s %*s %63s", column));
     EXPECT_STREQ("tesk", column);
     KEP_DEVICE_LOCATION legacy = LegacyLocation(0xAF, 0, 0);
     char driver[32] = {};

@@ -91,7 +91,7 @@ TEST_F(NativeHost, OpensTheLoadedDriversAndListsTheirDevices)
     EXPECT_EQ(&table[3], entry);
     EXPECT_EQ(0x4B00005E20ull, handle);
     KEP_DEVICE_LOCATION unknown = NativeLocation(0x3B, 0, 1, 0);
-    EXPECT_EQ(0xC86A2050u, _KepOsSpecFindNativeBaseDriverDeviceHandle(&unknown, &entry, &handle));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_FOUND, _KepOsSpecFindNativeBaseDriverDeviceHandle(&unknown, &entry, &handle));
     EXPECT_EQ(1u, _KepOsSpecFindNativeBaseDriverDeviceHandle(&unknown, &entry, nullptr));
     EXPECT_EQ(&table[0], _KepOsSpecFindBaseDriverInterface("dorvn"));
     EXPECT_EQ(nullptr, _KepOsSpecFindBaseDriverInterface("xoln"));
@@ -108,11 +108,11 @@ TEST_F(NativeHost, DeviceCountWithoutRoomCountsEverythingAndStoresNothing)
     KEP_DEVICE_LOCATION array[2] = {};
     std::memset(array, 0x5A, sizeof(array));
     uint16_t count = 0;
-    EXPECT_EQ(0xC86A0002u, _KepOsSpecReadDeviceLocationsFromBaseDrivers(array, &count));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, _KepOsSpecReadDeviceLocationsFromBaseDrivers(array, &count));
     EXPECT_EQ(2u, count);
     EXPECT_EQ(0x5Au, array[0].Bus);
     count = 1;
-    EXPECT_EQ(0xC86A0002u, _KepOsSpecReadDeviceLocationsFromBaseDrivers(array, &count));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, _KepOsSpecReadDeviceLocationsFromBaseDrivers(array, &count));
     EXPECT_EQ(2u, count);
     EXPECT_EQ(0x3Bu, array[0].Bus);
     EXPECT_EQ(0x5Au, array[0].Reserved0); // the caller's other bytes stay
@@ -137,7 +137,7 @@ TEST_F(NativeHost, ConnectsBindsAndDisconnects)
 
     ChannelAdapter noContext(locations_[0]);
     noContext.record.OsContext = nullptr;
-    EXPECT_EQ(0xC86A2001u, _KepConnectToBaseDriver(&noContext.record));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepConnectToBaseDriver(&noContext.record));
     ChannelAdapter unlisted(NativeLocation(0x3B, 0, 1, 0));
     EXPECT_NE(0u, _KepConnectToBaseDriver(&unlisted.record));
     EXPECT_TRUE(Contains(Log(), "_KepConnectToBaseDriver: Base driver already connected!\n"));
@@ -190,7 +190,7 @@ TEST_F(NativeHost, PciConfigurationComesFromTheDriver)
     EXPECT_EQ(dwords[1], data[1]);
     EXPECT_EQ(1u, _KepOsSpecReadPciDataFromNativeBaseDriver(&locations_[0], 0, 25, data));
     KEP_DEVICE_LOCATION unknown = NativeLocation(0x3B, 0, 1, 0);
-    EXPECT_EQ(0xC86A2050u, _KepOsSpecReadPciConfigFromNativeBaseDriver(&unknown, 0, &dword));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_FOUND, _KepOsSpecReadPciConfigFromNativeBaseDriver(&unknown, 0, &dword));
     EXPECT_TRUE(Contains(Log(), "Base driver handle not found\n"));
 }
 
@@ -204,7 +204,7 @@ TEST_F(NativeHost, VersionsComeFromTheDriverAndItsVib)
     ASSERT_EQ(0u, KepGetBaseDriverVersionById(KEP_BASE_DRIVER_ID_DORVN, version, sizeof(version)));
     EXPECT_STREQ("2.1.4-sim", version);
     char small[4] = {};
-    EXPECT_EQ(0xC86A0002u,
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE,
               _KepOsSpecInvokeBaseDriverInfoMethod(&_KepOsSpecGetBaseDriverInterfaceTable()[0], small, sizeof(small)));
     EXPECT_STREQ("2.1", small);
     EXPECT_TRUE(Contains(Log(), "_KepOsSpecInvokeBaseDriverInfoMethod: Version length from base driver is too big! "
@@ -257,7 +257,8 @@ TEST_F(FailingThirdWrite, TenThousandBytesAreWrittenAs4096Then4096Then1808)
     ASSERT_EQ(0u, _KepConnectToBaseDriver(&forty_->record));
     const std::vector<uint8_t> data = Pattern(10000, 9);
     // The third chunk (bytes 8192-9999) fails: the driver's -EIO.
-    EXPECT_EQ(0xC86A4009u, _KepOsSpecWriteNvmViaBaseDriver(&forty_->record, 3, 0, 0, 0, data.data(), 10000));
+    EXPECT_EQ(KEP_STATUS_IO_DRIVER_CALL_FAILED,
+              _KepOsSpecWriteNvmViaBaseDriver(&forty_->record, 3, 0, 0, 0, data.data(), 10000));
     std::vector<uint8_t> nvm(10000, 0);
     ASSERT_EQ(0u, _KepBaseDriverReadNvm(&forty_->record, 0, 0, nvm.data(), 10000));
     EXPECT_TRUE(std::equal(data.begin(), data.begin() + 8192, nvm.begin()));
@@ -285,7 +286,7 @@ TEST_F(AlwaysReconfiguring, GivesUpAfter120AttemptsAnd119Waits)
     uint8_t data[16] = {};
     const uint64_t waitsBefore = SimClockWaitCount();
     const uint64_t before = SimClockNow();
-    EXPECT_EQ(0xC86A2062u, _KepBaseDriverReadNvm(&forty_->record, 0, 0, data, sizeof(data)));
+    EXPECT_EQ(KEP_STATUS_POST_RESET_RECONFIGURATION, _KepBaseDriverReadNvm(&forty_->record, 0, 0, data, sizeof(data)));
     // Each 500 ms wait is 500 millisecond steps on the virtual clock.
     EXPECT_EQ(119u * 500u, SimClockWaitCount() - waitsBefore);
     EXPECT_GE(SimClockNow() - before, 119ull * 500ull * 1000000ull);
@@ -320,7 +321,7 @@ TEST_F(BusyOnce, BusyLastWriteBlockReArmsTheOpenFlagAndIsSentAgain)
     *_KepOsSpecGetNvmOpenFlag(true) = 1;
     SimDeviceOf(SimHostCurrent().adapters[0])->transactionOpen[1] = true;
     const std::vector<uint8_t> block = Pattern(64, 1);
-    EXPECT_EQ(0xC86A2045u, _KepOsSpecWriteNvmViaBaseDriver(&forty_->record, 2, 0, 0, 0x40, block.data(), 64));
+    EXPECT_EQ(KEP_STATUS_FLASH_BUSY, _KepOsSpecWriteNvmViaBaseDriver(&forty_->record, 2, 0, 0, 0x40, block.data(), 64));
     EXPECT_EQ(1u, *_KepOsSpecGetNvmOpenFlag(true));
     // The repeat closes the transaction with the same block (code 0x200).
     EXPECT_EQ(0u, _KepOsSpecWriteNvmViaBaseDriver(&forty_->record, 2, 0, 0, 0x40, block.data(), 64));
@@ -335,7 +336,7 @@ TEST_F(BusyOnce, FailedOpeningBlockClosesTheTransaction)
 {
     ASSERT_EQ(0u, _KepConnectToBaseDriver(&forty_->record));
     uint8_t block[8] = {};
-    EXPECT_EQ(0xC86A2045u, _KepOsSpecReadNvmViaBaseDriver(&forty_->record, 0, 0, 0, block, sizeof(block)));
+    EXPECT_EQ(KEP_STATUS_FLASH_BUSY, _KepOsSpecReadNvmViaBaseDriver(&forty_->record, 0, 0, 0, block, sizeof(block)));
     EXPECT_EQ(0u, *_KepOsSpecGetNvmOpenFlag(false));
     EXPECT_EQ(0u, _KepOsSpecReadNvmViaBaseDriver(&forty_->record, 0, 0, 0, block, sizeof(block)));
     EXPECT_EQ(1u, *_KepOsSpecGetNvmOpenFlag(false));
@@ -356,7 +357,7 @@ TEST_F(FailingRegisterReads, FailedReadIsReportedThroughTheAccessStatus)
     KEP_ADAPTER_STRUCTURE *adapter = &forty_->record;
     _KepOsSpecRegisterAccessStatus = 0;
     EXPECT_EQ(0u, _KepOsSpecReadRegisterViaBaseDriver(adapter, adapter->MappedRegisterBase + 0x8, 4));
-    EXPECT_EQ(0xC86A2054u, _KepOsSpecRegisterAccessStatus);
+    EXPECT_EQ(KEP_STATUS_CANNOT_ACCESS_REGISTERS, _KepOsSpecRegisterAccessStatus);
     // A tail write whose old dword cannot be read writes nothing.
     adapter->FlashInfo.WindowBase = adapter->MappedRegisterBase + 0x10000;
     adapter->FlashInfo.WindowSize = 0x1000;
@@ -407,11 +408,14 @@ TEST_F(NativeHost, ConfigurationWordCarriesDeviceFlagsCodeAndModule)
     uint8_t data[32] = {};
     // The generic device model has no admin queue and no module 5: the
     // driver answers -EOPNOTSUPP, and the failure line shows what was sent.
-    EXPECT_EQ(0xC86A4009u, _KepBaseDriverSendAqCommand(&forty_->record, 0x701, data, sizeof(data)));
-    EXPECT_EQ(0xC86A4009u, _KepBaseDriverReadAqDescriptor(&forty_->record, 0, data, sizeof(data)));
-    EXPECT_EQ(0xC86A4009u, _KepBaseDriverReadAqDescriptor(&forty_->record, 0x702, data, sizeof(data)));
-    EXPECT_EQ(0xC86A4009u, _KepOsSpecWriteNvmViaBaseDriver(&forty_->record, 3, 3, 5, 0x80, data, 4));
-    EXPECT_EQ(0xC86A4009u, _KepOsSpecReadNvmViaBaseDriver(&forty_->record, 3, 5, 0x80, data, 4));
+    EXPECT_EQ(KEP_STATUS_IO_DRIVER_CALL_FAILED,
+              _KepBaseDriverSendAqCommand(&forty_->record, 0x701, data, sizeof(data)));
+    EXPECT_EQ(KEP_STATUS_IO_DRIVER_CALL_FAILED, _KepBaseDriverReadAqDescriptor(&forty_->record, 0, data, sizeof(data)));
+    EXPECT_EQ(KEP_STATUS_IO_DRIVER_CALL_FAILED,
+              _KepBaseDriverReadAqDescriptor(&forty_->record, 0x702, data, sizeof(data)));
+    EXPECT_EQ(KEP_STATUS_IO_DRIVER_CALL_FAILED,
+              _KepOsSpecWriteNvmViaBaseDriver(&forty_->record, 3, 3, 5, 0x80, data, 4));
+    EXPECT_EQ(KEP_STATUS_IO_DRIVER_CALL_FAILED, _KepOsSpecReadNvmViaBaseDriver(&forty_->record, 3, 5, 0x80, data, 4));
     std::string log = Log();
     EXPECT_TRUE(Contains(log, "Command = 12, Configuration = 0x15720F00, Offset = 0x701, Length = 32, Status = -95"));
     EXPECT_TRUE(Contains(log, "Command = 11, Configuration = 0x15720F00, Offset = 0x0, Length = 32"));
@@ -449,10 +453,10 @@ TEST_F(NativeHost, ConnectionToAnInterfaceWithoutHandleIsRefused)
 {
     _KepOsSpecGetBaseDriverInterfaceTable()[3].Handle = 0;
     hundred_->context.BaseDriverInterface = nullptr;
-    EXPECT_EQ(0xC86A8024u, _KepConnectToBaseDriver(&hundred_->record));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_CONNECTED, _KepConnectToBaseDriver(&hundred_->record));
     EXPECT_EQ(nullptr, hundred_->context.BaseDriverInterface);
     EXPECT_EQ(0, hundred_->record.BaseDriverDescriptor);
     // A driver whose interface did not open is not found at all.
     std::memset(_KepOsSpecGetBaseDriverInterfaceTable()[0].Name, 0, KEP_BASE_DRIVER_NAME_SIZE);
-    EXPECT_EQ(0xC86A2050u, _KepConnectToBaseDriver(&forty_->record));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_FOUND, _KepConnectToBaseDriver(&forty_->record));
 }

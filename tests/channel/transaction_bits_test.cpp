@@ -50,20 +50,29 @@ TEST(NvmTransactionBits, MultiBlockTransferOpensContinuesAndCloses)
 
 TEST(ErrnoMapping, MapsDriverErrorsToStatuses)
 {
-    const KEP_STATUS fallback = 0xC86A2017u;
+    const KEP_STATUS fallback = KEP_STATUS_IOCTL_FAILED;
     const struct {
         int error;
         KEP_STATUS status;
     } cases[] = {
-        {EPERM, 0xC86A2035u}, {EACCES, 0xC86A2035u}, {ESRCH, 0xC86A0003u}, {EBADF, 0xC86A2016u},
-        {ENOTTY, 0xC86A2016u}, {EAGAIN, 0xC86A2045u}, {EBUSY, 0xC86A2045u}, {ENOMEM, 0xC86A0002u},
-        {EFAULT, fallback},   {EINVAL, 1u},          {EIO, 0xC86A4009u},   {0, 0xC86A4009u},
-        {ENOENT, 0xC86A4009u},
+        {EPERM, KEP_STATUS_FLASH_REGION_PROTECTED},
+        {EACCES, KEP_STATUS_FLASH_REGION_PROTECTED},
+        {ESRCH, KEP_STATUS_NOT_IMPLEMENTED},
+        {EBADF, KEP_STATUS_INVALID_DRIVER_HANDLE},
+        {ENOTTY, KEP_STATUS_INVALID_DRIVER_HANDLE},
+        {EAGAIN, KEP_STATUS_FLASH_BUSY},
+        {EBUSY, KEP_STATUS_FLASH_BUSY},
+        {ENOMEM, KEP_STATUS_NOT_ENOUGH_SPACE},
+        {EFAULT, fallback},
+        {EINVAL, 1u},
+        {EIO, KEP_STATUS_IO_DRIVER_CALL_FAILED},
+        {0, KEP_STATUS_IO_DRIVER_CALL_FAILED},
+        {ENOENT, KEP_STATUS_IO_DRIVER_CALL_FAILED},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.status, _KepOsSpecMapErrnoToStatus(c.error, fallback)) << "errno " << c.error;
     }
-    EXPECT_EQ(0xC86A2052u, _KepOsSpecMapErrnoToStatus(EFAULT, 0xC86A2052u));
+    EXPECT_EQ(KEP_STATUS_FLASH_READ_FAILED, _KepOsSpecMapErrnoToStatus(EFAULT, KEP_STATUS_FLASH_READ_FAILED));
 }
 
 TEST_F(ChannelTest, NvmRequestOfAnOwnDriverAdapterIsRefusedBeforeAnything)
@@ -71,7 +80,7 @@ TEST_F(ChannelTest, NvmRequestOfAnOwnDriverAdapterIsRefusedBeforeAnything)
     ChannelAdapter adapter(NativeLocation(3, 0, 0, 0));
     adapter.record.BaseDriverDescriptor = -1;
     uint8_t data[4] = {};
-    EXPECT_EQ(0xC86A2016u, _KepBaseDriverReadNvm(&adapter.record, 0, 0, data, sizeof(data)));
+    EXPECT_EQ(KEP_STATUS_INVALID_DRIVER_HANDLE, _KepBaseDriverReadNvm(&adapter.record, 0, 0, data, sizeof(data)));
     EXPECT_TRUE(Contains(Log(), "Error: Invalid driver file descriptor.\n"));
 }
 
@@ -89,8 +98,8 @@ TEST_F(ChannelTest, NvmAccessWithoutAnOpenInterfaceIsNotConnected)
 {
     uint8_t request[KEP_BD_NVM_REQUEST_HEADER_SIZE + 4] = {};
     KEP_BASE_DRIVER_INTERFACE *table = _KepOsSpecGetBaseDriverInterfaceTable();
-    EXPECT_EQ(0xC86A8024u, _KepOsSpecInvokeNvmAccessBaseDriverMethod(nullptr, 1, request));
-    EXPECT_EQ(0xC86A8024u, _KepOsSpecInvokeNvmAccessBaseDriverMethod(&table[0], 1, request));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_CONNECTED, _KepOsSpecInvokeNvmAccessBaseDriverMethod(nullptr, 1, request));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_CONNECTED, _KepOsSpecInvokeNvmAccessBaseDriverMethod(&table[0], 1, request));
     std::string log = Log();
     EXPECT_TRUE(Contains(log, "_KepOsSpecInvokeNvmAccessBaseDriverMethod: Interface is NULL (probably it wasn't "
                               "opened)\n"));
@@ -103,12 +112,13 @@ TEST_F(ChannelTest, InvalidRecordsAreRefused)
     ChannelAdapter adapter(NativeLocation(3, 0, 0, 0));
     adapter.record.Marker = 0;
     uint8_t data[2] = {};
-    EXPECT_EQ(0xC86A2001u, _KepConnectToBaseDriver(&adapter.record));
-    EXPECT_EQ(0xC86A2001u, _KepConnectToBaseDriver(nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepConnectToBaseDriver(&adapter.record));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepConnectToBaseDriver(nullptr));
     EXPECT_EQ(0u, _KepOsSpecReadRegisterViaBaseDriver(&adapter.record, data, 4));
     EXPECT_FALSE(_KepOsSpecWriteRegisterViaBaseDriver(&adapter.record, data, 1, 4));
-    EXPECT_EQ(0xC86A2001u, KepGetBaseDriverVersion(&adapter.record, reinterpret_cast<char *>(data), 2));
-    EXPECT_EQ(0xC86A2001u, _KepStartBaseDriver(&adapter.record));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+              KepGetBaseDriverVersion(&adapter.record, reinterpret_cast<char *>(data), 2));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepStartBaseDriver(&adapter.record));
     EXPECT_FALSE(_KepIsBaseDriverStopped(&adapter.record));
     EXPECT_TRUE(Contains(Log(), "KepGetBaseDriverVersion: Adapter Handle is not valid\n"));
 }
@@ -129,7 +139,7 @@ TEST_F(ChannelTest, LegacyPciDeviceReadIsNotImplemented)
 {
     KEP_DEVICE_LOCATION location = LegacyLocation(3, 0, 0);
     uint32_t dwords[16] = {};
-    EXPECT_EQ(0xC86A0003u, _KepOsSpecReadPciDeviceFromBaseDriver(&location, dwords, 16));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _KepOsSpecReadPciDeviceFromBaseDriver(&location, dwords, 16));
     EXPECT_TRUE(Contains(Log(), "Reading PCI Device from legacy base driver is not implemented. Please use SysFS "
                                 "instead\n"));
 }
@@ -141,5 +151,6 @@ TEST_F(ChannelTest, DriverInfoMethodChecksItsArguments)
     EXPECT_EQ(1u, _KepOsSpecInvokeBaseDriverInfoMethod(nullptr, text, sizeof(text)));
     EXPECT_EQ(1u, _KepOsSpecInvokeBaseDriverInfoMethod(&table[0], nullptr, sizeof(text)));
     EXPECT_EQ(1u, _KepOsSpecInvokeBaseDriverInfoMethod(&table[0], text, 0));
-    EXPECT_EQ(0xC86A8024u, _KepOsSpecInvokeBaseDriverInfoMethod(&table[0], text, sizeof(text)));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_CONNECTED,
+              _KepOsSpecInvokeBaseDriverInfoMethod(&table[0], text, sizeof(text)));
 }

@@ -408,7 +408,7 @@ TEST_F(DebugOutput, OsServiceFailuresAreLoggedUnderTheOsLayerCategory)
     EXPECT_EQ(0, KepCloseFile(nullptr));
     EXPECT_EQ(0u, KepReadPort16(0x3F8));
     SimShellSetAnswer("echo $0", 0, "-zsh\n");
-    EXPECT_EQ(0xC86A8017u, _KepSilentCommand("vmkload_mod x", 0xC86A8017));
+    EXPECT_EQ(KEP_STATUS_MOX_CANNOT_LOAD, _KepSilentCommand("vmkload_mod x", KEP_STATUS_MOX_CANNOT_LOAD));
     (void)KepCloseDebugLogFile();
     std::string log = ReadFile("debug.log");
     EXPECT_TRUE(Contains(log, "00004000:00000: There was an attempt to close NULL Stream\n"));

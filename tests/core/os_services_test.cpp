@@ -273,7 +273,7 @@ TEST_F(OsServices, CurrentShellSelectsTheRedirection)
         SimShellSetAnswer("echo $0", 0, c.Answer);
         SimShellSetAnswer(c.Ran, 0, "");
         EXPECT_STREQ(c.Shell, _KepGetCurrentShell()) << c.Answer;
-        EXPECT_EQ(KEP_SUCCESS, _KepSilentCommand("vmkload_mod -l", 0xC86A8017)) << c.Answer;
+        EXPECT_EQ(KEP_SUCCESS, _KepSilentCommand("vmkload_mod -l", KEP_STATUS_MOX_CANNOT_LOAD)) << c.Answer;
         std::vector<std::string> history = SimShellHistory();
         ASSERT_EQ(3u, history.size());
         EXPECT_EQ(c.Ran, history[2]);
@@ -288,8 +288,8 @@ TEST_F(OsServices, SilentCommandReportsTheCallersFailureStatus)
 {
     SimShellSetAnswer("echo $0", 0, "sh\n");
     SimShellSetAnswer("vmkload_mod x > /dev/null 2>&1", 1, "");
-    EXPECT_EQ(0xC86A8017u, _KepSilentCommand("vmkload_mod x", 0xC86A8017));
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepSilentCommand(nullptr, 0xC86A8017));
+    EXPECT_EQ(KEP_STATUS_MOX_CANNOT_LOAD, _KepSilentCommand("vmkload_mod x", KEP_STATUS_MOX_CANNOT_LOAD));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepSilentCommand(nullptr, KEP_STATUS_MOX_CANNOT_LOAD));
 }
 
 TEST_F(OsServices, ScanResponseReadsTheCommandOutput)
@@ -297,19 +297,22 @@ TEST_F(OsServices, ScanResponseReadsTheCommandOutput)
     SimShellSetAnswer("esxcli network nic list | grep 0000:03:00.0", 0, "vmnic3 0000:03:00.0 teskn Up\n");
     char name[16] = {};
     char driver[16] = {};
-    EXPECT_EQ(KEP_SUCCESS, _KepScanResponseOfCommand("esxcli network nic list | grep 0000:03:00.0", 0xC86A8023,
-                                                     "%15s %*s %15s", name, driver));
+    EXPECT_EQ(KEP_SUCCESS,
+              _KepScanResponseOfCommand("esxcli network nic list | grep 0000:03:00.0",
+                                        KEP_STATUS_INTERFACE_NAME_NOT_FOUND, "%15s %*s %15s", name, driver));
     EXPECT_STREQ("vmnic3", name);
     EXPECT_STREQ("teskn", driver);
 
     SimShellSetAnswer("empty", 1, "");
-    EXPECT_EQ(0xC86A8023u, _KepScanResponseOfCommand("empty", 0xC86A8023, "%15s", name));
+    EXPECT_EQ(KEP_STATUS_INTERFACE_NAME_NOT_FOUND,
+              _KepScanResponseOfCommand("empty", KEP_STATUS_INTERFACE_NAME_NOT_FOUND, "%15s", name));
     SimShellSetAnswer("words", 0, "abc\n");
     int number = -1;
-    EXPECT_EQ(KEP_SUCCESS, _KepScanResponseOfCommand("words", 0xC86A8023, "%d", &number));
+    EXPECT_EQ(KEP_SUCCESS, _KepScanResponseOfCommand("words", KEP_STATUS_INTERFACE_NAME_NOT_FOUND, "%d", &number));
     EXPECT_EQ(-1, number);
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepScanResponseOfCommand(nullptr, 0xC86A8023, "%d", &number));
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepScanResponseOfCommand("words", 0xC86A8023, nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER,
+              _KepScanResponseOfCommand(nullptr, KEP_STATUS_INTERFACE_NAME_NOT_FOUND, "%d", &number));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepScanResponseOfCommand("words", KEP_STATUS_INTERFACE_NAME_NOT_FOUND, nullptr));
 }
 
 TEST_F(OsServices, DelaysWaitThroughTheClockAndCalibrationIsCached)

@@ -165,7 +165,7 @@ TEST_F(OpenTest, FirmwareModes)
 
 TEST_F(OpenTest, ExclusiveAccessOf40GigabitGetsASecondAttempt)
 {
-    g_firstOpenStatus = 0xC86A8027u;
+    g_firstOpenStatus = KEP_STATUS_PCI_MEMORY_EXCLUSIVE;
     Only("00:024");
     VUD_FUNCTION *second = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetTail(&Device(0)->FunctionList)));
     second->Flags |= VUD_FLAG_NOT_LISTED;
@@ -178,7 +178,7 @@ TEST_F(OpenTest, ExclusiveAccessOf40GigabitGetsASecondAttempt)
 
 TEST_F(OpenTest, ExclusiveAccessOf10GigabitEndsWith26)
 {
-    g_firstOpenStatus = 0xC86A8027u;
+    g_firstOpenStatus = KEP_STATUS_PCI_MEMORY_EXCLUSIVE;
     Only("00:175");
     EXPECT_EQ(26u, VudInitializeDevices(&devices_));
     EXPECT_EQ(1u, g_openFlags.size());
@@ -188,7 +188,7 @@ TEST_F(OpenTest, ExclusiveAccessOf10GigabitEndsWith26)
 
 TEST_F(OpenTest, ExclusiveAccessWithoutBaseDriverModeEndsWith26)
 {
-    g_firstOpenStatus = 0xC86A8027u;
+    g_firstOpenStatus = KEP_STATUS_PCI_MEMORY_EXCLUSIVE;
     VudSetBaseDriverModeAllowed(0);
     Only("00:059");
     EXPECT_EQ(26u, VudInitializeDevices(&devices_));
@@ -198,7 +198,7 @@ TEST_F(OpenTest, ExclusiveAccessWithoutBaseDriverModeEndsWith26)
 
 TEST_F(OpenTest, AnotherOpenFailureGives8AndTheWalkGoesOn)
 {
-    g_firstOpenStatus = 0xC86A2001u;
+    g_firstOpenStatus = KEP_STATUS_ADAPTER_HANDLE_INVALID;
     EXPECT_EQ(8u, VudInitializeDevices(&devices_));
     auto *first = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetHead(&Device(0)->FunctionList)));
     EXPECT_EQ(VUD_FLAG_INIT_FAILED, first->Flags);
@@ -207,7 +207,7 @@ TEST_F(OpenTest, AnotherOpenFailureGives8AndTheWalkGoesOn)
     EXPECT_NE(0u, Device(1)->Flags & VUD_FLAG_SELECTED);
 }
 
-KEP_STATUS NotReady(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return 0xC86A0003u; }
+KEP_STATUS NotReady(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
 TEST_F(OpenTest, BaseDriverWaitGivesUpAfterThirtySeconds)
 {

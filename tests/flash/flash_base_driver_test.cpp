@@ -132,13 +132,13 @@ TEST_F(BusyForever, ARegisterReadGivesUpAfterAThousandSends)
 {
     uint64_t start = SimClockNow();
     uint32_t value = 0;
-    EXPECT_EQ(0xC86A2045u, _KepBaseDriverReadMacRegister32(record_, 0x40, &value));
+    EXPECT_EQ(KEP_STATUS_FLASH_BUSY, _KepBaseDriverReadMacRegister32(record_, 0x40, &value));
     EXPECT_GE(SimClockNow() - start, 9990000000u); // 999 waits of 10 ms: about 10 s
     EXPECT_LT(SimClockNow() - start, 10100000000u);
     // Flash accesses are not retried.
     uint8_t byte = 0;
     start = SimClockNow();
-    EXPECT_EQ(0xC86A2045u, _KepBaseDriverReadFlash8(record_, 0, &byte));
+    EXPECT_EQ(KEP_STATUS_FLASH_BUSY, _KepBaseDriverReadFlash8(record_, 0, &byte));
     EXPECT_LT(SimClockNow() - start, 10000000u);
 }
 
@@ -167,7 +167,7 @@ TEST_F(BaseDriverFlash, ImageReadAndVerifyTheFlashTheChipHolds)
     uint32_t mismatch = 0;
     EXPECT_EQ(KEP_SUCCESS, _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
     image[0x9876] ^= 0x80;
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
     EXPECT_EQ(0x9876u, mismatch);
     EXPECT_EQ(adapter_->Acquired(), adapter_->Released());
@@ -176,7 +176,8 @@ TEST_F(BaseDriverFlash, ImageReadAndVerifyTheFlashTheChipHolds)
     EXPECT_TRUE(Contains(folder_.DebugText(), "There is a mismatch between flash and file sizes\n"));
 
     record_->FlashInfo.FlashId = 0xFFFF; // no flash
-    EXPECT_EQ(0xC86A200Du, _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST,
+              _KepBaseDriverVerifyFlash(record_, 0, image.data(), 0x10000, &mismatch, nullptr));
 }
 
 TEST_F(BaseDriverFlash, AnImageWrittenThroughTheDriverVerifies)

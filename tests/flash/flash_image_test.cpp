@@ -47,7 +47,7 @@ TEST_F(SerialImage, TheImageWriteRefusesWhatItCannotDo)
     Bytes image(0x10001, 0x11);
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGenericWriteFlashImageEx(adapter_.Handle(), image.data(), 16, 0, nullptr));
     EXPECT_TRUE(Contains(folder_.DebugText(), "MAC address preservation not supported in generic function.\n"));
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               KepGenericWriteFlashImage(adapter_.Handle(), image.data(), 0x10001, nullptr));
     EXPECT_TRUE(Contains(folder_.DebugText(), "ERROR: Bad flash image.\n"));
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepGenericWriteFlashImage(adapter_.Handle(), nullptr, 16, nullptr));
@@ -85,9 +85,9 @@ TEST_F(SerialImage, RegionChecks)
     EXPECT_EQ(KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE,
               KepGenericWriteFlashRegion(adapter_.Handle(), data.data(), 0x100, 0x10001, 0, nullptr));
     EXPECT_TRUE(Contains(folder_.DebugText(), "Incorrect Region Offset 0x10001\n"));
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               KepGenericWriteFlashRegion(adapter_.Handle(), data.data(), 0x1001, 0xF000, 0, nullptr));
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               KepGenericWriteFlashRegion(adapter_.Handle(), nullptr, 0x10, 0, 0, nullptr));
     EXPECT_EQ(Bytes(0x100, 0xFF), adapter_.Flash(0x1800, 0x100));
 }
@@ -118,7 +118,7 @@ TEST(SerialImageParts, AnImageIsErasedProgrammedReadBackAndVerified)
     uint32_t mismatch = 0xFFFFFFFF;
     EXPECT_EQ(KEP_SUCCESS, KepGenericVerifyFlash(adapter.Handle(), 0, image.data(), 0x4000, &mismatch, nullptr));
     image[0x123] ^= 1;
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
               KepGenericVerifyFlash(adapter.Handle(), 0, image.data(), 0x4000, &mismatch, nullptr));
     EXPECT_EQ(0x123u, mismatch);
 }
@@ -147,8 +147,9 @@ TEST(SerialImageParts, AProtectedPartCannotBeProgrammedOverTheLines)
     UseSerialSlots(adapter);
     ASSERT_EQ(KEP_SUCCESS, KepIdentifySerialFlash(adapter.Record()));
     Bytes data(0x100, 0x33);
-    EXPECT_EQ(0x086A200Eu, KepGenericWriteFlashRegion(adapter.Handle(), data.data(), 0x100, 0x1000, 0, nullptr));
-    EXPECT_EQ(0x086A200Eu, _KepSerialFlashWriteImage(adapter.Handle(), data.data(), 0x100, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_ID_UNKNOWN,
+              KepGenericWriteFlashRegion(adapter.Handle(), data.data(), 0x100, 0x1000, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_ID_UNKNOWN, _KepSerialFlashWriteImage(adapter.Handle(), data.data(), 0x100, 0, nullptr));
     EXPECT_EQ(Bytes(0x100, 0xFF), adapter.Flash(0x1000, 0x100));
 }
 
@@ -159,13 +160,15 @@ TEST(SerialImageParts, APartMissingFromTheTableIsNeitherErasedNorWritten)
     ASSERT_TRUE(adapter.Ok());
     UseSerialSlots(adapter);
     adapter.FillFlash(0, Bytes(0x100, 0x00));
-    EXPECT_EQ(0xC86A200Du, KepIdentifySerialFlash(adapter.Record()));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST, KepIdentifySerialFlash(adapter.Record()));
     Bytes image(0x100, 0x44);
-    EXPECT_EQ(0xC86A200Du, KepGenericWriteFlashImage(adapter.Handle(), image.data(), 0x100, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST,
+              KepGenericWriteFlashImage(adapter.Handle(), image.data(), 0x100, nullptr));
     EXPECT_TRUE(Contains(folder.DebugText(), "ERROR: Flash erase failed\n"));
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED,
               KepGenericWriteFlashRegion(adapter.Handle(), image.data(), 0x100, 0, 0, nullptr));
-    EXPECT_EQ(0x086A200Eu, _KepSerialFlashWriteImage(adapter.Handle(), image.data(), 0x100, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_ID_UNKNOWN,
+              _KepSerialFlashWriteImage(adapter.Handle(), image.data(), 0x100, 0, nullptr));
     EXPECT_EQ(Bytes(0x100, 0x00), adapter.Flash(0, 0x100));
 }
 

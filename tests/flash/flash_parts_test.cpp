@@ -145,9 +145,9 @@ TEST_F(FlashPartFile, OnlyCommentsGiveAnEmptyTable)
 TEST_F(FlashPartFile, AMissingFileIsReported)
 {
     uint32_t count = 5;
-    EXPECT_EQ(0xC86A1012u, _KepLoadExternalFlashTable(nullptr, &count));
+    EXPECT_EQ(KEP_STATUS_FILE_DOES_NOT_EXIST, _KepLoadExternalFlashTable(nullptr, &count));
     EXPECT_EQ(0u, count);
-    EXPECT_EQ(0xC86A1012u, KepEnableExternalFlashTable());
+    EXPECT_EQ(KEP_STATUS_FILE_DOES_NOT_EXIST, KepEnableExternalFlashTable());
     EXPECT_TRUE(Contains(folder_.DebugText(), "The file can not be open\n"));
     EXPECT_EQ(nullptr, _KepGetExternalFlashTable(nullptr));
 }
@@ -164,13 +164,14 @@ TEST_F(FlashPartFile, ABadLineIsRefusedWithItsNumberAndNothingOfTheFileIsKept)
          "Error: In line 4 in the file the External Flash Table: Strategy.\n3 Aborting table load\n"},
         {"bf4b, 4194304, 4096, 65536, Bad, 0, c7, 20, d8, 3, 2, 6, 2", KEP_INVALID_PARAMETER,
          "Error: In line 4 in txt file the External Flash Table:Unprotect is out of bounds.\n2 Aborting table load\n"},
-        {"bf4b, 4194304, 4096, 65536, Bad, 0, c7, 20, d8, 3, 2, 6", 0xC86A1011u,
+        {"bf4b, 4194304, 4096, 65536, Bad, 0, c7, 20, d8, 3, 2, 6", KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT,
          "Error: In line 4 of the txt file has been incorrectly read.\nThere are 12 parameters have been read and "
          "should be read 13\n"},
-        {"bf4b, 4194304, 4096, 65536, " + fortyNine + "XXXXXXXXXXX, 0, c7, 20, d8, 3, 2, 6, 0", 0xC86A1011u,
+        {"bf4b, 4194304, 4096, 65536, " + fortyNine + "XXXXXXXXXXX, 0, c7, 20, d8, 3, 2, 6, 0",
+         KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT,
          "Error: In line 4 of the txt file has been incorrectly read.\nThere are 5 parameters have been read and "
          "should be read 13\n"},
-        {"zz", 0xC86A1011u,
+        {"zz", KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT,
          "Error: In line 4 of the txt file has been incorrectly read.\nThere are 0 parameters have been read and "
          "should be read 13\n"},
     };
@@ -193,7 +194,7 @@ TEST_F(FlashPartFile, AFailedLoadLeavesTheTableInForceUntouched)
     folder_.WriteFile("fparts.txt", kGoodLine);
     ASSERT_EQ(KEP_SUCCESS, KepEnableExternalFlashTable());
     folder_.WriteFile("fparts.txt", std::string(kGoodLine) + kGoodLine + "broken line\n");
-    EXPECT_EQ(0xC86A1011u, KepEnableExternalFlashTable());
+    EXPECT_EQ(KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT, KepEnableExternalFlashTable());
     uint32_t count = 0;
     const KEP_EXTERNAL_FLASH_PART *table = _KepGetExternalFlashTable(&count);
     ASSERT_NE(nullptr, table);
@@ -206,7 +207,7 @@ TEST_F(FlashPartFile, ASecondPassWithMoreLinesThanCountedFails)
     folder_.WriteFile("fparts.txt", std::string(kGoodLine) + kGoodLine);
     KEP_EXTERNAL_FLASH_PART entries[1];
     uint32_t count = 1;
-    EXPECT_EQ(0xC86A1011u, _KepLoadExternalFlashTable(entries, &count));
+    EXPECT_EQ(KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT, _KepLoadExternalFlashTable(entries, &count));
     EXPECT_EQ(1u, count);
     EXPECT_STREQ("Test Part", entries[0].PartName);
     EXPECT_TRUE(Contains(folder_.DebugText(),

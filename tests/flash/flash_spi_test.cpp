@@ -68,7 +68,7 @@ TEST(SerialFlashIdentification, APartMissingFromTheTableIsNotIdentified)
 {
     FlashTestAdapter adapter({0x123456, 0, 0x10000});
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
-    EXPECT_EQ(0xC86A200Du, KepIdentifySerialFlash(adapter.Record()));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST, KepIdentifySerialFlash(adapter.Record()));
     EXPECT_EQ(0xFDFD, adapter.Info().FlashId);
     EXPECT_EQ(0xFDFD, adapter.Info().IdentifiedFlashId);
     EXPECT_EQ(0, adapter.Info().SerialFlashIdentified);
@@ -195,7 +195,7 @@ TEST(SerialFlashErase, AnUnidentifiedPartWithoutChipEraseIsRefused)
     FlashTestAdapter adapter;
     ASSERT_TRUE(adapter.Ok());
     adapter.Table().EraseFlashImage = KepSerialEraseFlashImage;
-    EXPECT_EQ(0xC86A200Du, KepSerialEraseFlashImage(adapter.Handle()));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST, KepSerialEraseFlashImage(adapter.Handle()));
 }
 
 TEST(SerialFlashErase, ABusyChipThatNeverFinishesFailsEveryRoad)
@@ -222,7 +222,8 @@ TEST(SerialFlashErase, ABusyChipThatNeverFinishesFailsEveryRoad)
     EXPECT_EQ(Bytes(0x100, 0x00), adapter.Flash(0, 0x100));
 
     Bytes data = FlashTestPattern(16);
-    EXPECT_EQ(0xC86A2051u, _KepAtmelSerialFlashWriteImage(adapter.Handle(), data.data(), 16, 0x1000, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED,
+              _KepAtmelSerialFlashWriteImage(adapter.Handle(), data.data(), 16, 0x1000, nullptr));
     EXPECT_TRUE(Contains(folder.DebugText(), "_KepAtmelSerialFlashWriteImage: Flash write failed for offset 0x0\n"));
 }
 
@@ -301,7 +302,9 @@ TEST(SerialFlashProgram, ProgrammersNeedAnIdentifiedSize)
     ASSERT_TRUE(adapter.Ok());
     adapter.Info().FlashSize = 0;
     Bytes data(4, 0);
-    EXPECT_EQ(0xC86A200Du, _KepAtmelSerialFlashWriteImage(adapter.Handle(), data.data(), 4, 0, nullptr));
-    EXPECT_EQ(0xC86A200Du, _KepSstSerialFlashWriteImage(adapter.Handle(), data.data(), 4, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST,
+              _KepAtmelSerialFlashWriteImage(adapter.Handle(), data.data(), 4, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST,
+              _KepSstSerialFlashWriteImage(adapter.Handle(), data.data(), 4, 0, nullptr));
     EXPECT_TRUE(Contains(folder.DebugText(), "Failed to read flash chip size\n"));
 }

@@ -144,7 +144,7 @@ TEST_F(FlashSoftware, ImageWriteReadAndVerifyRoundTrip)
     uint32_t mismatch = 0;
     EXPECT_EQ(KEP_SUCCESS, KepGenericVerifyFlash(adapter_.Handle(), 0, image.data(), 0x10000, &mismatch, nullptr));
 
-    EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED, _KepFlswWriteFlashRegion(adapter_.Handle(), dwords.data(), 4, 0xFFFE,
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD, _KepFlswWriteFlashRegion(adapter_.Handle(), dwords.data(), 4, 0xFFFE,
                                                                        nullptr));
     EXPECT_TRUE(Contains(folder_.DebugText(), "Flash image doesn't fit flash device\n"));
 }

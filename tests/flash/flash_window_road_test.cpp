@@ -42,7 +42,8 @@ KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Va
 KEP_STATUS WriteRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
-    return KepWriteRegister32Ex(adapter, adapter->MappedRegisterBase + Offset, Value) ? KEP_SUCCESS : 0xC86A2006u;
+    return KepWriteRegister32Ex(adapter, adapter->MappedRegisterBase + Offset, Value) ? KEP_SUCCESS
+                                                                                      : KEP_STATUS_INVALID_MAC_REGISTER;
 }
 
 class WindowRoad : public ::testing::Test {
@@ -117,7 +118,8 @@ TEST_F(WindowRoad, AByteThatDoesNotStickFailsTheWindowWrite)
 {
     adapter_.FillNvm(0x20000 + 0x10, Bytes{0x00}); // not erased: programming cannot set its bits
     Bytes data(0x20, 0xA5);
-    EXPECT_EQ(0xC86A2051u, _KepSerialFlashUsingBarsWriteImage(adapter_.Record(), data.data(), 0x20, 0, nullptr));
+    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED,
+              _KepSerialFlashUsingBarsWriteImage(adapter_.Record(), data.data(), 0x20, 0, nullptr));
     EXPECT_EQ(adapter_.Acquired(), adapter_.Released());
     EXPECT_NE(std::string::npos,
               folder_.DebugText().find("_KepSerialFlashUsingBarsWriteImage: Flash write failed for offset 0x10\n"));
@@ -168,7 +170,7 @@ TEST_F(WindowRoad, VerificationComparesThePartPastTheWindowInOneSerialRead)
         Bytes changed = image;
         changed[c.Position] ^= 0x01;
         mismatch = 0;
-        EXPECT_EQ(KEP_STATUS_VERIFICATION_FAILED,
+        EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
                   KepGenericVerifyFlash(adapter_.Record(), c.Start, changed.data(), 0x4000, &mismatch, nullptr));
         EXPECT_EQ(c.Position, mismatch);
     }

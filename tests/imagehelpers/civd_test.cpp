@@ -14,10 +14,6 @@ using namespace oromfixture;
 
 namespace {
 
-const KEP_STATUS kUnsupported = 0xC86E0003u;
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-const KEP_STATUS kInvalidImage = 0xC86E5000u;
-
 std::vector<uint8_t> ImageWithCivd(uint32_t At, const std::vector<uint8_t> &Civd, uint32_t Length)
 {
     std::vector<uint8_t> image(Length, 0);
@@ -41,8 +37,8 @@ TEST(Civd, FromOptionRom)
         std::vector<uint8_t> Image;
         KEP_STATUS Expected;
     } cases[] = {
-        {"not at a 512-byte step", ImageWithCivd(100, civd, 2048), kInvalidImage},
-        {"bad sum", [&] { auto i = image; i[1024 + 30] ^= 1; return i; }(), kInvalidImage},
+        {"not at a 512-byte step", ImageWithCivd(100, civd, 2048), WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"bad sum", [&] { auto i = image; i[1024 + 30] ^= 1; return i; }(), WYX_STATUS_INVALID_FIRMWARE_IMAGE},
         {"text length 32 with a right sum",
          [&] {
              auto c = civd;
@@ -50,16 +46,16 @@ TEST(Civd, FromOptionRom)
              c[73] = (uint8_t)(c[73] - 23);
              return ImageWithCivd(0, c, 512);
          }(),
-         kInvalidImage},
-        {"record cut by the image end", ImageWithCivd(1024, civd, 1024 + 60), kInvalidImage},
-        {"signature in the last bytes", ImageWithCivd(1024, civd, 1024 + 4), kInvalidImage},
+         WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"record cut by the image end", ImageWithCivd(1024, civd, 1024 + 60), WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"signature in the last bytes", ImageWithCivd(1024, civd, 1024 + 4), WYX_STATUS_INVALID_FIRMWARE_IMAGE},
         {"at the last step", ImageWithCivd(1536, civd, 1536 + 74), 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.Expected, WyxGetCivdFromOpRom(c.Image.data(), (uint32_t)c.Image.size(), &out)) << c.Name;
     }
-    EXPECT_EQ(kBadParameter, WyxGetCivdFromOpRom(image.data(), 0, &out));
-    EXPECT_EQ(kBadParameter, WyxGetCivdFromOpRom(nullptr, 10, &out));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetCivdFromOpRom(image.data(), 0, &out));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetCivdFromOpRom(nullptr, 10, &out));
 }
 
 std::vector<uint8_t> Component(uint32_t Type, const std::vector<uint8_t> &Data)
@@ -107,16 +103,17 @@ TEST(Civd, FromFlb)
         std::vector<uint8_t> Flb;
         KEP_STATUS Expected;
     } cases[] = {
-        {"no CIVD component", Component(12, nvm), kUnsupported},
-        {"bad sum", Join({Component(12, nvm), Component(9, badSum)}), kInvalidImage},
-        {"text too long", Join({Component(9, longText)}), kInvalidImage},
+        {"no CIVD component", Component(12, nvm), WYX_STATUS_UNSUPPORTED_FEATURE},
+        {"bad sum", Join({Component(12, nvm), Component(9, badSum)}), WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"text too long", Join({Component(9, longText)}), WYX_STATUS_INVALID_FIRMWARE_IMAGE},
         {"data shorter than a record", Join({Component(9, std::vector<uint8_t>(civd.begin(), civd.begin() + 40))}),
-         kInvalidImage},
-        {"component past the end", broken, kInvalidImage},
-        {"junk after a component", Join({Component(12, nvm), std::vector<uint8_t>(16, 0)}), kInvalidImage},
-        {"compressed master first", master, kBadParameter},
-        {"not an FLB", std::vector<uint8_t>(200, 0), kBadParameter},
-        {"three bytes", std::vector<uint8_t>{'F', 'L', 'B'}, kBadParameter},
+         WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"component past the end", broken, WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"junk after a component", Join({Component(12, nvm), std::vector<uint8_t>(16, 0)}),
+         WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"compressed master first", master, WYX_STATUS_BAD_PARAMETER},
+        {"not an FLB", std::vector<uint8_t>(200, 0), WYX_STATUS_BAD_PARAMETER},
+        {"three bytes", std::vector<uint8_t>{'F', 'L', 'B'}, WYX_STATUS_BAD_PARAMETER},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(c.Expected, WyxGetCivdFromFlb(c.Flb.data(), (uint32_t)c.Flb.size(), &out)) << c.Name;
@@ -143,17 +140,17 @@ TEST(Civd, PutIntoImage)
     EXPECT_EQ(9u, Le32(&old[1029]));
     // One before the fill offset fails.
     fill = 1200;
-    EXPECT_EQ(kInvalidImage, WyxPutCivdIntoImage(old.data(), (uint32_t)old.size(), &fill, &civd));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxPutCivdIntoImage(old.data(), (uint32_t)old.size(), &fill, &civd));
     EXPECT_EQ(1200u, fill);
     // A record that would pass the capacity.
     fill = 2000;
-    EXPECT_EQ(kBadParameter, WyxPutCivdIntoImage(image.data(), (uint32_t)image.size(), &fill, &civd));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxPutCivdIntoImage(image.data(), (uint32_t)image.size(), &fill, &civd));
     fill = 0;
-    EXPECT_EQ(kBadParameter, WyxPutCivdIntoImage(image.data(), 0, &fill, &civd));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxPutCivdIntoImage(image.data(), 0, &fill, &civd));
     // A signature near the capacity's end cannot be replaced in place.
     std::vector<uint8_t> tail = ImageWithCivd(1536, record, 1536 + 40);
     fill = 0;
-    EXPECT_EQ(kInvalidImage, WyxPutCivdIntoImage(tail.data(), (uint32_t)tail.size(), &fill, &civd));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxPutCivdIntoImage(tail.data(), (uint32_t)tail.size(), &fill, &civd));
 }
 
 TEST(ComponentVersions, SlotsWordsAndChecksums)
@@ -170,8 +167,8 @@ TEST(ComponentVersions, SlotsWordsAndChecksums)
     ASSERT_EQ(0u, _WyxTranslateWyxVersionToOpromVersion(good, &word));
     EXPECT_EQ(0x1203, word);
     const uint8_t bad[3] = {1, 16, 0};
-    EXPECT_EQ(kBadParameter, _WyxTranslateWyxVersionToOpromVersion(bad, &word));
-    EXPECT_EQ(kBadParameter, _WyxTranslateWyxVersionToOpromVersion(nullptr, &word));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, _WyxTranslateWyxVersionToOpromVersion(bad, &word));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, _WyxTranslateWyxVersionToOpromVersion(nullptr, &word));
 
     uint8_t slot[4] = {9, 9, 9, 9};
     _WyxUnpackVersion(0x0215, slot);
@@ -192,8 +189,8 @@ TEST(ComponentVersions, SlotsWordsAndChecksums)
     uint8_t checksum = 0;
     ASSERT_EQ(0u, WyxComputeChecksumByte(bytes, 2, &checksum));
     EXPECT_EQ(0xD0, checksum);
-    EXPECT_EQ(kBadParameter, WyxComputeChecksumByte(bytes, 0, &checksum));
-    EXPECT_EQ(kBadParameter, _WyxBadParameter());
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxComputeChecksumByte(bytes, 0, &checksum));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, _WyxBadParameter());
 
     WYX_IMAGE_TYPE_LIST single = {{7}};
     WYX_IMAGE_TYPE_LIST two = {{7, 1}};

@@ -222,7 +222,7 @@ TEST(ComboBuild, CivdRecordByFamily)
     EXPECT_EQ(512u, forty.Length);
     // A capacity without room for the record fails the build.
     Built tight = Build(kDevice70001, flbFor(kDevice70001), List({1}), 0, 512 + 73);
-    EXPECT_EQ(kBadParameter, tight.Status);
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, tight.Status);
 }
 
 TEST(ComboBuild, SigningStructureOfTheCombination)
@@ -292,13 +292,13 @@ TEST(ComboBuild, FailuresBeforePlacingLeaveTheOutputUntouched)
         uint32_t Capacity;
         KEP_STATUS Status;
     } cases[] = {
-        {"not allowed", &flb, List({1, 7, 8}), 0, 0x10000, kBadParameter},
-        {"wanted type missing", &flb, List({6}), 1, 0x10000, kInvalidImage},
-        {"too small", &flb, List({3}), 0, 5 * 512 - 1, kInvalidImage},
-        {"broken chain", &broken, List({3}), 1, 0x10000, kInvalidFlb},
-        {"not an FLB", &notFlb, List({3}), 1, 0x10000, kInvalidFlb},
-        {"compressed master", &compressed, List({3}), 1, 0x10000, kUnsupported},
-        {"component shorter than a header", &shortPxe, List({1}), 0, 0x10000, kInvalidImage},
+        {"not allowed", &flb, List({1, 7, 8}), 0, 0x10000, WYX_STATUS_BAD_PARAMETER},
+        {"wanted type missing", &flb, List({6}), 1, 0x10000, WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"too small", &flb, List({3}), 0, 5 * 512 - 1, WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"broken chain", &broken, List({3}), 1, 0x10000, WYX_STATUS_INVALID_FLB_FORMAT},
+        {"not an FLB", &notFlb, List({3}), 1, 0x10000, WYX_STATUS_INVALID_FLB_FORMAT},
+        {"compressed master", &compressed, List({3}), 1, 0x10000, WYX_STATUS_UNSUPPORTED_FEATURE},
+        {"component shorter than a header", &shortPxe, List({1}), 0, 0x10000, WYX_STATUS_INVALID_FIRMWARE_IMAGE},
     };
     for (const Case &c : cases) {
         Built b = Build(kDevice, *c.Flb, c.Requested, c.Skip, c.Capacity);
@@ -346,7 +346,7 @@ TEST(ComboBuild, DamagedComponentImagesFail)
     };
     for (const Case &c : cases) {
         Built b = Build(kDevice, BuildFlb(c.Parts), c.Requested, 1);
-        EXPECT_EQ(kInvalidImage, b.Status) << c.Name;
+        EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, b.Status) << c.Name;
         EXPECT_LE(b.Length, b.Output.size()) << c.Name;
     }
 
@@ -354,11 +354,11 @@ TEST(ComboBuild, DamagedComponentImagesFail)
     // behind it.
     std::vector<Part> loader = LoaderParts(1);
     loader[0].Data[kPcir] = 'X';
-    EXPECT_EQ(kInvalidImage, Build(kDevice, BuildFlb(loader), List({1, 3}), 1).Status);
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, Build(kDevice, BuildFlb(loader), List({1, 3}), 1).Status);
     std::vector<Part> lonely = {ImagePart(13, Shape(2, "$LDR")), ImagePart(14, Shape(1))};
     lonely[0].LoaderFlag = 1;
     oromfixture::PutLe16(&lonely[1].Data[0x18], 0);
-    EXPECT_EQ(kInvalidImage, Build(kDevice, BuildFlb(lonely), List({2, 1}), 1).Status);
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, Build(kDevice, BuildFlb(lonely), List({2, 1}), 1).Status);
 }
 
 TEST(ComboBuildRules, AddComponentSize)
@@ -371,15 +371,19 @@ TEST(ComboBuildRules, AddComponentSize)
         uint16_t Expected;
         KEP_STATUS Status;
     } cases[] = {
-        {0, 1536, 3, 3, 13, 0},    {0, 511, 3, 1, 10, 0},  {1, 1024, 3, 1, 12, 0},
-        {1, 1024, 1, 1, 10, 0},    {0xFF, 1024, 3, 1, 10, kInvalidImage}, {2, 1024, 3, 1, 10, kInvalidImage},
+        {0, 1536, 3, 3, 13, 0},
+        {0, 511, 3, 1, 10, 0},
+        {1, 1024, 3, 1, 12, 0},
+        {1, 1024, 1, 1, 10, 0},
+        {0xFF, 1024, 3, 1, 10, WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {2, 1024, 3, 1, 10, WYX_STATUS_INVALID_FIRMWARE_IMAGE},
     };
     for (const Case &c : cases) {
         uint8_t target[2] = {10, 0};
         EXPECT_EQ(c.Status, WyxAddComponentSize(c.Flag, c.Size, c.Type, c.SecondType, target)) << c.Flag;
         EXPECT_EQ(c.Expected, Le16(target)) << c.Flag << " " << c.Type;
     }
-    EXPECT_EQ(kBadParameter, WyxAddComponentSize(0, 512, 1, 2, nullptr));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxAddComponentSize(0, 512, 1, 2, nullptr));
 }
 
 TEST(ComboBuildRules, PrepareLoaderPcir)
@@ -395,7 +399,7 @@ TEST(ComboBuildRules, PrepareLoaderPcir)
         EXPECT_EQ(0x33, pcir[0x12]);
     }
     WYX_IMAGE_TYPE_LIST list = List({1});
-    EXPECT_EQ(kBadParameter, WyxPrepareLoaderPcir(nullptr, &list));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxPrepareLoaderPcir(nullptr, &list));
 }
 
 TEST(ComboBuildRules, LoaderFlagOfTheFirstComponentOfAType)
@@ -409,8 +413,8 @@ TEST(ComboBuildRules, LoaderFlagOfTheFirstComponentOfAType)
     flag = 0xFF;
     ASSERT_EQ(0u, WyxGetFlbLoaderFlagForType(flb.data(), (uint32_t)flb.size(), 2, &flag));
     EXPECT_EQ(0xFFu, flag);
-    EXPECT_EQ(kBadParameter, WyxGetFlbLoaderFlagForType(nullptr, 10, 13, &flag));
-    EXPECT_EQ(kBadParameter, WyxGetFlbLoaderFlagForType(flb.data(), 0, 13, &flag));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetFlbLoaderFlagForType(nullptr, 10, 13, &flag));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetFlbLoaderFlagForType(flb.data(), 0, 13, &flag));
 }
 
 // The flash region's entries by adapter handle.
@@ -433,14 +437,14 @@ TEST(ComboBuildAdapter, BuildsAndListsForTheAdaptersId)
     EXPECT_EQ(512u, length);
 
     uint32_t zero = 0;
-    EXPECT_EQ(kBadParameter, WyxKepBuildOpromFromFlb(fake.Handle(), flb.data(), 0, out.data(), &length, &requested,
-                                                     0, 0));
-    EXPECT_EQ(kBadParameter, WyxKepBuildOpromFromFlb(fake.Handle(), flb.data(), (uint32_t)flb.size(), out.data(),
-                                                     &zero, &requested, 0, 0));
-    EXPECT_EQ(kBadParameter, WyxKepBuildOpromFromFlb(fake.Handle(), flb.data(), (uint32_t)flb.size(), nullptr,
-                                                     &length, &requested, 0, 0));
-    EXPECT_EQ(kBadParameter, WyxKepBuildOpromFromFlb(fake.Handle(), flb.data(), (uint32_t)flb.size(), out.data(),
-                                                     &length, nullptr, 0, 0));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER,
+              WyxKepBuildOpromFromFlb(fake.Handle(), flb.data(), 0, out.data(), &length, &requested, 0, 0));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxKepBuildOpromFromFlb(fake.Handle(), flb.data(), (uint32_t)flb.size(),
+                                                                out.data(), &zero, &requested, 0, 0));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxKepBuildOpromFromFlb(fake.Handle(), flb.data(), (uint32_t)flb.size(),
+                                                                nullptr, &length, &requested, 0, 0));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxKepBuildOpromFromFlb(fake.Handle(), flb.data(), (uint32_t)flb.size(),
+                                                                out.data(), &length, nullptr, 0, 0));
 
     std::vector<WYX_IMAGE_TYPE_LIST> lists(8);
     uint16_t count = 8;
@@ -449,10 +453,10 @@ TEST(ComboBuildAdapter, BuildsAndListsForTheAdaptersId)
     EXPECT_EQ((std::vector<uint32_t>{1, 7}), Types(lists[4]));
     fake.VendorFails = true;
     count = 8;
-    EXPECT_EQ(0xC86E0006u,
+    EXPECT_EQ(WYX_STATUS_WYX_ERROR,
               WyxGetAllowedImageTypes(fake.Handle(), flb.data(), (uint32_t)flb.size(), lists.data(), &count));
-    EXPECT_EQ(kBadParameter, WyxKepBuildOpromFromFlb(fake.Handle(), flb.data(), (uint32_t)flb.size(), out.data(),
-                                                     &length, &requested, 0, 0));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxKepBuildOpromFromFlb(fake.Handle(), flb.data(), (uint32_t)flb.size(),
+                                                                out.data(), &length, &requested, 0, 0));
 }
 
 }  // namespace

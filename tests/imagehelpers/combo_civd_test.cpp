@@ -28,9 +28,9 @@ TEST(ComboCivd, RequiredByCombinationAndFamily)
     }
     bool required = false;
     WYX_IMAGE_TYPE_LIST one = List({1});
-    EXPECT_EQ(kBadParameter, WyxIsCivdRequired(nullptr, &kDevice, &required));
-    EXPECT_EQ(kBadParameter, WyxIsCivdRequired(&one, nullptr, &required));
-    EXPECT_EQ(kBadParameter, WyxIsCivdRequired(&one, &kDevice, nullptr));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxIsCivdRequired(nullptr, &kDevice, &required));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxIsCivdRequired(&one, nullptr, &required));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxIsCivdRequired(&one, &kDevice, nullptr));
 }
 
 TEST(ComboCivd, AsksTheAccessLayerForModuleAndMacType)

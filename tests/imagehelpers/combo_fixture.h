@@ -16,12 +16,6 @@
 
 namespace combotest {
 
-const KEP_STATUS kUnsupported = 0xC86E0003u;
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-const KEP_STATUS kInvalidImage = 0xC86E5000u;
-const KEP_STATUS kTooBig = 0xC86E5001u;
-const KEP_STATUS kInvalidFlb = 0xC86E5007u;
-
 // A 40-gigabit device (an ordinary MAC type), a 100-gigabit one of MAC type
 // 0x70001 and the two 100-gigabit devices of MAC types 0x70002 and 0x70003.
 const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0001};

@@ -278,8 +278,8 @@ TEST(AllowedCombos, CapacityOverflowKeepsCountAndEarlierLists)
     std::vector<uint8_t> flb = BuildFlb({ComboRules({{0x1572, 0x3}, {0x1572, 0x8}, {0x1572, 0x20}})});
     std::vector<WYX_IMAGE_TYPE_LIST> lists(2);
     uint16_t count = 2;
-    EXPECT_EQ(kTooBig, WyxGetAllowedImageTypesFromFlb(&kDevice, flb.data(), (uint32_t)flb.size(), lists.data(),
-                                                      &count));
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG,
+              WyxGetAllowedImageTypesFromFlb(&kDevice, flb.data(), (uint32_t)flb.size(), lists.data(), &count));
     EXPECT_EQ(2u, count);
     EXPECT_EQ((std::vector<uint32_t>{1}), Slots(lists[0]));
     EXPECT_EQ((std::vector<uint32_t>{7}), Slots(lists[1]));
@@ -287,9 +287,9 @@ TEST(AllowedCombos, CapacityOverflowKeepsCountAndEarlierLists)
     // final all-component combination.
     KEP_STATUS status = 0;
     Allowed(kDevice, BuildFlb({Component(1)}), &status, 1);
-    EXPECT_EQ(kTooBig, status);
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG, status);
     Allowed(kDevice, BuildFlb({Component(1)}), &status, 2);
-    EXPECT_EQ(kTooBig, status);
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG, status);
     EXPECT_EQ((Combos{{1}}), Allowed(kDevice, BuildFlb({Component(1)}), nullptr, 3));
 }
 
@@ -301,7 +301,7 @@ TEST(AllowedCombos, FamilyCombinationNeverWritesPastTheArray)
                                                      {0x1591, 0x8, WYX_COMBO_RULE_EXCLUSIVE}})});
     KEP_STATUS status = 0;
     Allowed(kDevice70002, flb, &status, 2);
-    EXPECT_EQ(kTooBig, status);
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG, status);
     EXPECT_EQ((Combos{{1}, {7}, {1, 7, 8}}), Allowed(kDevice70002, flb, nullptr, 3));
     // An equal combination already listed needs no slot.
     std::vector<uint8_t> same = BuildFlb({ComboRules({{0x1591, 0x3 | 0x8 | 0x400, WYX_COMBO_RULE_EXCLUSIVE}})});
@@ -322,7 +322,7 @@ TEST(AllowedCombos, TooManyForbiddenCombinationsFail)
     }
     KEP_STATUS status = 0;
     Allowed(kDevice, BuildFlb({ComboRules(rules)}), &status);
-    EXPECT_EQ(kTooBig, status);
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG, status);
     rules.pop_back();
     rules.push_back({0x1572, 0x3, WYX_COMBO_RULE_FORBIDDEN});  // already forbidden: fits
     rules.push_back({0x1572, 0x3});
@@ -335,32 +335,42 @@ TEST(AllowedCombos, BadArgumentsAndDamagedContainers)
     std::vector<WYX_IMAGE_TYPE_LIST> lists(4);
     uint16_t count = 4;
     uint32_t length = (uint32_t)flb.size();
-    EXPECT_EQ(kBadParameter, WyxGetAllowedImageTypesFromFlb(nullptr, flb.data(), length, lists.data(), &count));
-    EXPECT_EQ(kBadParameter, WyxGetAllowedImageTypesFromFlb(&kDevice, nullptr, length, lists.data(), &count));
-    EXPECT_EQ(kBadParameter, WyxGetAllowedImageTypesFromFlb(&kDevice, flb.data(), 0, lists.data(), &count));
-    EXPECT_EQ(kBadParameter, WyxGetAllowedImageTypesFromFlb(&kDevice, flb.data(), length, nullptr, &count));
-    EXPECT_EQ(kBadParameter, WyxGetAllowedImageTypesFromFlb(&kDevice, flb.data(), length, lists.data(), nullptr));
-    EXPECT_EQ(kInvalidImage, WyxGetAllowedImageTypesFromFlb(&kDevice, flb.data(), length - 1, lists.data(), &count));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER,
+              WyxGetAllowedImageTypesFromFlb(nullptr, flb.data(), length, lists.data(), &count));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER,
+              WyxGetAllowedImageTypesFromFlb(&kDevice, nullptr, length, lists.data(), &count));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetAllowedImageTypesFromFlb(&kDevice, flb.data(), 0, lists.data(), &count));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetAllowedImageTypesFromFlb(&kDevice, flb.data(), length, nullptr, &count));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER,
+              WyxGetAllowedImageTypesFromFlb(&kDevice, flb.data(), length, lists.data(), nullptr));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
+              WyxGetAllowedImageTypesFromFlb(&kDevice, flb.data(), length - 1, lists.data(), &count));
 
     struct Case {
         const char *Name;
         std::vector<uint8_t> Flb;
         KEP_STATUS Status;
     } cases[] = {
-        {"compressed master first", BuildFlb({CompressedMaster(), Component(1)}),
-         kUnsupported},
-        {"trailing bytes", [] {
+        {"compressed master first", BuildFlb({CompressedMaster(), Component(1)}), WYX_STATUS_UNSUPPORTED_FEATURE},
+        {"trailing bytes",
+         [] {
              std::vector<uint8_t> f = BuildFlb({Component(1)});
              f.push_back(0);
              return f;
-         }(), kInvalidImage},
-        {"rules without terminator", BuildFlb({Part{10, {}, RuleBytes({0x1572, 0x3})}}), kInvalidImage},
-        {"rules cut inside a rule", BuildFlb({Part{10, {}, [] {
-             std::vector<uint8_t> d = RuleBytes({0x1583, 0x3});
-             d.resize(40, 0);
-             return d;
-         }()}}), kInvalidImage},
-        {"rules without data", BuildFlb({Part{10, {}, {}}}), kInvalidImage},
+         }(),
+         WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"rules without terminator", BuildFlb({Part{10, {}, RuleBytes({0x1572, 0x3})}}),
+         WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"rules cut inside a rule",
+         BuildFlb({Part{10,
+                        {},
+                        [] {
+                            std::vector<uint8_t> d = RuleBytes({0x1583, 0x3});
+                            d.resize(40, 0);
+                            return d;
+                        }()}}),
+         WYX_STATUS_INVALID_FIRMWARE_IMAGE},
+        {"rules without data", BuildFlb({Part{10, {}, {}}}), WYX_STATUS_INVALID_FIRMWARE_IMAGE},
     };
     for (const Case &c : cases) {
         KEP_STATUS status = 0;
@@ -397,11 +407,13 @@ TEST(ComboRuleFlags, FirstFittingRuleOfTheFlb)
     EXPECT_EQ(0u, WyxGetComboRuleFlagsForDevice(&kOtherDevice, flb.data(), (uint32_t)flb.size(), &flags));
     EXPECT_EQ(0x01u, flags);
     flags = 77;
-    EXPECT_EQ(kInvalidFlb, WyxGetComboRuleFlagsForDevice(&kDevice70001, flb.data(), (uint32_t)flb.size(), &flags));
+    EXPECT_EQ(WYX_STATUS_INVALID_FLB_FORMAT,
+              WyxGetComboRuleFlagsForDevice(&kDevice70001, flb.data(), (uint32_t)flb.size(), &flags));
     EXPECT_EQ(77u, flags);
     // A component cut short ends the walk before its rules are read.
-    EXPECT_EQ(kInvalidFlb, WyxGetComboRuleFlagsForDevice(&kDevice, flb.data(), (uint32_t)flb.size() - 1, &flags));
-    EXPECT_EQ(kBadParameter, WyxGetComboRuleFlagsForDevice(&kDevice, flb.data(), 0, &flags));
+    EXPECT_EQ(WYX_STATUS_INVALID_FLB_FORMAT,
+              WyxGetComboRuleFlagsForDevice(&kDevice, flb.data(), (uint32_t)flb.size() - 1, &flags));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetComboRuleFlagsForDevice(&kDevice, flb.data(), 0, &flags));
 
     EXPECT_TRUE(WyxAreComboRuleBits0And3Clear(0x12));
     EXPECT_FALSE(WyxAreComboRuleBits0And3Clear(0x08));
@@ -426,7 +438,7 @@ TEST(ComboText, MaskAndListNames)
         EXPECT_STREQ(c.Text, text);
         EXPECT_EQ(strlen(c.Text), WyxGetComboMaskTextLength(c.Mask));
     }
-    EXPECT_EQ(kBadParameter, WyxGetComboMaskText(0x3 | 0x10, text, 9));  // "PXE+iSCSI" needs 10
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetComboMaskText(0x3 | 0x10, text, 9));  // "PXE+iSCSI" needs 10
     EXPECT_EQ(0u, WyxGetComboMaskText(0x3 | 0x10, text, 10));
 
     WYX_IMAGE_TYPE_LIST list = List({7, 1, 99, 13, 12, 17, 18, 2, 6, 8, 11, 5, 3, 14});
@@ -435,8 +447,8 @@ TEST(ComboText, MaskAndListNames)
     WYX_IMAGE_TYPE_LIST empty = List({});
     ASSERT_EQ(0u, WyxGetComboListText(&empty, text, sizeof(text)));
     EXPECT_STREQ("", text);
-    EXPECT_EQ(kBadParameter, WyxGetComboListText(nullptr, text, sizeof(text)));
-    EXPECT_EQ(kBadParameter, WyxGetComboListText(&list, nullptr, 64));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetComboListText(nullptr, text, sizeof(text)));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetComboListText(&list, nullptr, 64));
 }
 
 TEST(ComboText, ParsesKeywordsInAnyCase)
@@ -458,12 +470,12 @@ TEST(ComboText, ParsesKeywordsInAnyCase)
     }
     for (const char *bad : {"pxe+bogus", "pxe++efi", "pxe+", "signatures", "efix64efix64"}) {
         WYX_IMAGE_TYPE_LIST list = List({5});
-        EXPECT_EQ(kBadParameter, WyxParseComboText(bad, &list)) << bad;
+        EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxParseComboText(bad, &list)) << bad;
         EXPECT_EQ((std::vector<uint32_t>{5}), Slots(list)) << bad;
     }
     WYX_IMAGE_TYPE_LIST list = {};
-    EXPECT_EQ(kBadParameter, WyxParseComboText(nullptr, &list));
-    EXPECT_EQ(kBadParameter, WyxParseComboText("pxe", nullptr));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxParseComboText(nullptr, &list));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxParseComboText("pxe", nullptr));
 }
 
 }  // namespace

@@ -36,16 +36,16 @@ struct FlbExpectation {
 const std::map<std::string, FlbExpectation> kFlbExpectations = {
     {"valid_all_kinds.flb", {true, 0, 0}},
     {"valid_single_nvm.flb", {true, 0, 0}},
-    {"truncated_data.flb", {false, 0, 0xC86E5000u}},  // the NVM lies before the cut
-    {"truncated_header.flb", {false, 0, 0xC86E5000u}},
-    {"data_length_past_end.flb", {false, 0xC86E5007u, 0xC86E5000u}},
-    {"header_length_past_end.flb", {false, 0xC86E5007u, 0xC86E5000u}},
-    {"header_length_too_small.flb", {false, 0xC86E5007u, 0xC86E5000u}},
-    {"device_entries_fill_header.flb", {true, 0, 0xC86E5000u}},
-    {"bad_header_checksum.flb", {true, 0, 0xC86E5000u}},
-    {"compressed_master_first.flb", {true, 0xC86E0003u, 0}},
-    {"signed_head_too_big.flb", {true, 0xC86E0003u, 0}},
-    {"junk_after_component.flb", {false, 0, 0xC86E5000u}},
+    {"truncated_data.flb", {false, 0, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},  // the NVM lies before the cut
+    {"truncated_header.flb", {false, 0, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
+    {"data_length_past_end.flb", {false, WYX_STATUS_INVALID_FLB_FORMAT, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
+    {"header_length_past_end.flb", {false, WYX_STATUS_INVALID_FLB_FORMAT, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
+    {"header_length_too_small.flb", {false, WYX_STATUS_INVALID_FLB_FORMAT, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
+    {"device_entries_fill_header.flb", {true, 0, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
+    {"bad_header_checksum.flb", {true, 0, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
+    {"compressed_master_first.flb", {true, WYX_STATUS_UNSUPPORTED_FEATURE, 0}},
+    {"signed_head_too_big.flb", {true, WYX_STATUS_UNSUPPORTED_FEATURE, 0}},
+    {"junk_after_component.flb", {false, 0, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
 };
 
 const std::map<std::string, uint16_t> kVpdExpectations = {
@@ -72,15 +72,17 @@ struct OromExpectation {
 
 const std::map<std::string, OromExpectation> kOromExpectations = {
     {"valid_combo.rom", {0, 0, 0}},
-    {"valid_loader.rom", {0, 0xC86E5000u, 0xC86E5000u}},
-    {"truncated.rom", {0xC86E5000u, 0xC86E5000u, 0xC86E5000u}},
-    {"pcir_offset_past_end.rom", {0xC86E5000u, 0, 0}},
-    {"image_length_zero.rom", {0xC86E5000u, 0, 0}},
-    {"slot_past_end.rom", {0xC86E5000u, 0, 0}},
-    {"css_length_past_end.rom", {0, 0, 0}},  // read whole; it cannot be placed (below)
-    {"css_cut_short.rom", {0, 0xC86E5000u, 0}},
-    {"fcode_last.rom", {0xC86E5000u, 0xC86E5000u, 0xC86E5000u}},
-    {"civd_cut_short.rom", {0, 0xC86E5000u, 0xC86E5000u}},
+    {"valid_loader.rom", {0, WYX_STATUS_INVALID_FIRMWARE_IMAGE, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
+    {"truncated.rom",
+     {WYX_STATUS_INVALID_FIRMWARE_IMAGE, WYX_STATUS_INVALID_FIRMWARE_IMAGE, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
+    {"pcir_offset_past_end.rom", {WYX_STATUS_INVALID_FIRMWARE_IMAGE, 0, 0}},
+    {"image_length_zero.rom", {WYX_STATUS_INVALID_FIRMWARE_IMAGE, 0, 0}},
+    {"slot_past_end.rom", {WYX_STATUS_INVALID_FIRMWARE_IMAGE, 0, 0}},
+    {"css_length_past_end.rom", {0, 0, 0}}, // read whole; it cannot be placed (below)
+    {"css_cut_short.rom", {0, WYX_STATUS_INVALID_FIRMWARE_IMAGE, 0}},
+    {"fcode_last.rom",
+     {WYX_STATUS_INVALID_FIRMWARE_IMAGE, WYX_STATUS_INVALID_FIRMWARE_IMAGE, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
+    {"civd_cut_short.rom", {0, WYX_STATUS_INVALID_FIRMWARE_IMAGE, WYX_STATUS_INVALID_FIRMWARE_IMAGE}},
 };
 
 std::vector<uint16_t> AsWords(const std::vector<uint8_t> &Bytes)
@@ -125,8 +127,8 @@ TEST(ImageFuzzCorpus, SignedHeadLargerThanItsDestinationIsRefused)
     WYX_IMAGE_TYPE_LIST list = {};
     WyxSetImageTypeList(WYX_IMAGE_TYPE_PXE, &list);
     std::vector<uint8_t> head(WYX_SIGNED_NVM_HEAD_MAX_SIZE, 0xEE);
-    EXPECT_EQ(0xC86E0005u, WyxReadSignedNvmHeadFromFlb(bytes.data(), (uint32_t)bytes.size(), &list, &kDevice,
-                                                       head.data(), 0));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER,
+              WyxReadSignedNvmHeadFromFlb(bytes.data(), (uint32_t)bytes.size(), &list, &kDevice, head.data(), 0));
     EXPECT_TRUE(std::all_of(head.begin(), head.end(), [](uint8_t b) { return b == 0xEE; }));
 }
 
@@ -188,7 +190,7 @@ TEST(ImageFuzzCorpus, ASignedLengthPastTheImageIsNotPlaced)
         std::vector<uint8_t> css(WYX_CSS_SIZE_LARGE);
         ASSERT_EQ(0u, WyxGetCssFromOpRom(bytes.data(), (uint32_t)bytes.size(), css.data()));
         uint32_t fill = 0;
-        KEP_STATUS expected = std::string(name) == "valid_combo.rom" ? 0 : 0xC86E0005u;
+        KEP_STATUS expected = std::string(name) == "valid_combo.rom" ? 0 : WYX_STATUS_BAD_PARAMETER;
         EXPECT_EQ(expected, WyxPlaceCssInOprom(bytes.data(), (uint32_t)bytes.size(), &fill, css.data()));
         EXPECT_EQ(expected == 0 ? bytes.size() : 0u, fill);
     }

@@ -84,12 +84,12 @@ TEST_F(DrevCore, WordRunsUseTheBufferServiceWhereTheFamilyHasOne)
     }
     DREV_ADAPTER a = Open(3);
     fake.MacType = 70;
-    fake.BufferStatus = 0xC86A0003u;  // no such service: word by word
+    fake.BufferStatus = KEP_STATUS_NOT_IMPLEMENTED;  // no such service: word by word
     uint16_t back[4] = {};
     EXPECT_EQ(DREV_SUCCESS, DrevReadWords(&a, 0x100, 4, back));
     EXPECT_EQ(DREV_SUCCESS, DrevWriteWords(&a, 0x200, 4, words));
     EXPECT_EQ(4, fake.Eeprom[0x203]);
-    fake.BufferStatus = 0xC86A2005u;  // any other answer is final
+    fake.BufferStatus = KEP_STATUS_ADAPTER_RESET_FAILED;  // any other answer is final
     EXPECT_EQ(DREV_ACCESS_FAILED, DrevReadWords(&a, 0x100, 4, back));
     EXPECT_EQ(DREV_ACCESS_FAILED, DrevWriteWords(&a, 0x300, 4, words));
     EXPECT_EQ(0xFFFF, fake.Eeprom[0x300]);

@@ -43,7 +43,7 @@ KEP_STATUS Read16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
 {
     std::vector<uint16_t> &words = EepromOf(Handle);
     if (Offset >= words.size()) {
-        return 0xC86A2005u;
+        return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     *Value = words[Offset];
     return 0;
@@ -52,7 +52,7 @@ KEP_STATUS Write16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value)
 {
     std::vector<uint16_t> &words = EepromOf(Handle);
     if (Offset >= words.size()) {
-        return 0xC86A2006u;
+        return KEP_STATUS_INVALID_MAC_REGISTER;
     }
     words[Offset] = Value;
     return 0;
@@ -92,7 +92,7 @@ KEP_STATUS Initialize(uint32_t Flags, BROX_ADAPTER_NODE *Node)
             uintptr_t handle = gHost->NodeHandles[i];
             bool fails = handle == 0x5000 ? gHost->PrimaryOpenFails : gHost->Others[handle].OpenFails;
             if (fails) {
-                return 0xC86A8027u;
+                return KEP_STATUS_PCI_MEMORY_EXCLUSIVE;
             }
             Node->AdapterHandle = (KEP_ADAPTER_HANDLE)handle;
             return 0;
@@ -197,11 +197,11 @@ TEST_F(DrevFcoe, WalkRefusalsReleaseTheList)
         uint32_t Count;
     } cases[] = {
         {"too many", 3, 2, [](Host &, WyxFakeAdapter &) {}, DREV_ARRAY_TOO_SMALL, 0},
-        {"no list", 1, 4, [](Host &h, WyxFakeAdapter &) { h.GenerateStatus = 0xC86B7016u; }, DREV_ACCESS_FAILED, 0},
-        {"only node fails", 1, 4, [](Host &h, WyxFakeAdapter &) { h.PrimaryOpenFails = true; }, DREV_ACCESS_FAILED,
-         0},
-        {"one of three fails", 3, 4, [](Host &h, WyxFakeAdapter &) { h.Others[0x5001].OpenFails = true; },
-         DREV_SUCCESS, 2},
+        {"no list", 1, 4, [](Host &h, WyxFakeAdapter &) { h.GenerateStatus = BROX_STATUS_ADAPTER_LIST_NOT_GENERATED; },
+         DREV_ACCESS_FAILED, 0},
+        {"only node fails", 1, 4, [](Host &h, WyxFakeAdapter &) { h.PrimaryOpenFails = true; }, DREV_ACCESS_FAILED, 0},
+        {"one of three fails", 3, 4, [](Host &h, WyxFakeAdapter &) { h.Others[0x5001].OpenFails = true; }, DREV_SUCCESS,
+         2},
         {"every node fails", 2, 4,
          [](Host &h, WyxFakeAdapter &) {
              h.PrimaryOpenFails = true;
@@ -327,7 +327,7 @@ TEST_F(DrevFcoe, ChecksAndWrappers)
     EXPECT_EQ(0x1000u, value);
     ASSERT_EQ(DREV_SUCCESS, DrevGetFlashSize(&a, &value));
     EXPECT_EQ(0x100000u, value);
-    fake.FlashSizeStatus = 0xC86A200Du;
+    fake.FlashSizeStatus = KEP_STATUS_FLASH_DOES_NOT_EXIST;
     EXPECT_EQ(DREV_ACCESS_FAILED, DrevGetFlashSize(&a, &value));
     fake.FlashSizeStatus = 0;
     fake.Eeprom[0x10] = 0;       // flash in use

@@ -6,8 +6,6 @@
 
 namespace {
 
-const KEP_STATUS kUnsupported = 0xC86E0003u;
-
 class DrevWyx : public DrevTest {
 protected:
     void SetUp() override
@@ -72,8 +70,8 @@ TEST_F(DrevWyx, NoEnableBitWhileTheBootConfigForbidsIt)
     Forbid();
     fake.Eeprom[0x204] = 0x0000;
     bool enabled = false;
-    EXPECT_EQ(kUnsupported, WyxIsFlashFirmwareEnabled(h(), &enabled));
-    EXPECT_EQ(kUnsupported, WyxSetFlashFirmwareEnabled(h(), false));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxIsFlashFirmwareEnabled(h(), &enabled));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxSetFlashFirmwareEnabled(h(), false));
     EXPECT_EQ(0x0000, fake.Eeprom[0x204]);
     EXPECT_EQ(0u, fake.ChecksumUpdates);
 }

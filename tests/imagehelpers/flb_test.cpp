@@ -12,11 +12,6 @@
 
 namespace {
 
-const KEP_STATUS kUnsupported = 0xC86E0003u;
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-const KEP_STATUS kInvalidImage = 0xC86E5000u;
-const KEP_STATUS kInvalidFlb = 0xC86E5007u;
-
 const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0001};
 const WYX_4PART_DEVICE_ID kOther = {0x8086, 0x1583, 0x8086, 0x0001};
 
@@ -106,7 +101,7 @@ TEST(FlbHeader, WrittenLayoutAndChecksum)
     EXPECT_EQ(0, HeaderSum(h));  // re-checksummed over a header that had a checksum
     EXPECT_EQ(0u, WyxValidateFlbHeaderChecksums(h, (uint32_t)flb.size()));
     flb[20] ^= 1;
-    EXPECT_EQ(kInvalidImage, WyxValidateFlbHeaderChecksums(h, (uint32_t)flb.size()));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxValidateFlbHeaderChecksums(h, (uint32_t)flb.size()));
 }
 
 TEST(FlbHeader, KindsAndRefusals)
@@ -119,17 +114,17 @@ TEST(FlbHeader, KindsAndRefusals)
     EXPECT_EQ(255, WyxGetFlbLoaderFlag(other));
     EXPECT_EQ(0u, WyxGetFlbComponentSize(other));
     EXPECT_EQ(nullptr, WyxGetFlbComponentData(other));
-    EXPECT_EQ(kBadParameter, WyxUpdateFlbHeaderChecksum(nullptr));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxUpdateFlbHeaderChecksum(nullptr));
 
     std::vector<uint8_t> bytes(200, 0);
     uint32_t space = 150;
-    EXPECT_EQ(kBadParameter, WyxInitFlbHeader(bytes.data(), &space, "n", 0, 0x3, 0, nullptr, nullptr, 0));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxInitFlbHeader(bytes.data(), &space, "n", 0, 0x3, 0, nullptr, nullptr, 0));
     space = 151;
     EXPECT_EQ(0u, WyxInitFlbHeader(bytes.data(), &space, std::string(100, 'n').c_str(), 0, 0x3, 0, nullptr, nullptr, 0));
     EXPECT_EQ(151u, space);
     EXPECT_EQ(79u, strlen((const char *)bytes.data() + 15));
     space = 160;
-    EXPECT_EQ(kBadParameter, WyxAddFlbComponent(bytes.data(), &space, 1, "n", nullptr, 0, bytes.data(), 10));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxAddFlbComponent(bytes.data(), &space, 1, "n", nullptr, 0, bytes.data(), 10));
 }
 
 TEST(FlbDeviceMatch, EntriesAndVariants)
@@ -206,13 +201,13 @@ TEST(FlbRead, NvmImageOfTheDevice)
     EXPECT_EQ("device-nvm", std::string(out.begin(), out.end()));
 
     std::vector<uint8_t> small(9, 0xEE);
-    EXPECT_EQ(kBadParameter, WyxReadNvmFromFlb(&kDevice, 0xFFFF, flb.data(), length, small.data(), 9));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxReadNvmFromFlb(&kDevice, 0xFFFF, flb.data(), length, small.data(), 9));
     EXPECT_EQ(std::vector<uint8_t>(9, 0xEE), small);
 
     const WYX_4PART_DEVICE_ID absent = {0x8086, 0x1111, 0x8086, 1};
-    EXPECT_EQ(kUnsupported, WyxReadNvmFromFlb(&absent, 0xFFFF, flb.data(), length, out.data(), 10));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxReadNvmFromFlb(&absent, 0xFFFF, flb.data(), length, out.data(), 10));
     EXPECT_EQ(0u, WyxGetNvmImageSize(&absent, 0xFFFF, flb.data(), length));
-    EXPECT_EQ(kBadParameter, WyxReadNvmFromFlb(&kDevice, 0xFFFF, nullptr, length, out.data(), 10));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxReadNvmFromFlb(&kDevice, 0xFFFF, nullptr, length, out.data(), 10));
 }
 
 TEST(FlbRead, MalformedContainersNeverReadPastTheBuffer)
@@ -224,13 +219,15 @@ TEST(FlbRead, MalformedContainersNeverReadPastTheBuffer)
         std::vector<uint8_t> Bytes;
         KEP_STATUS Status;
     } cases[] = {
-        {"truncated data", std::vector<uint8_t>(good.begin(), good.end() - 1), kInvalidFlb},
-        {"truncated header", std::vector<uint8_t>(good.begin(), good.begin() + second + 40), kInvalidFlb},
-        {"magic only", std::vector<uint8_t>(good.begin(), good.begin() + second + 4), kInvalidFlb},
-        {"three bytes after the first", std::vector<uint8_t>(good.begin(), good.begin() + second + 3), kUnsupported},
-        {"junk instead of the second", {}, kUnsupported},
-        {"header length below 151", {}, kInvalidFlb},
-        {"huge data length", {}, kInvalidFlb},
+        {"truncated data", std::vector<uint8_t>(good.begin(), good.end() - 1), WYX_STATUS_INVALID_FLB_FORMAT},
+        {"truncated header", std::vector<uint8_t>(good.begin(), good.begin() + second + 40),
+         WYX_STATUS_INVALID_FLB_FORMAT},
+        {"magic only", std::vector<uint8_t>(good.begin(), good.begin() + second + 4), WYX_STATUS_INVALID_FLB_FORMAT},
+        {"three bytes after the first", std::vector<uint8_t>(good.begin(), good.begin() + second + 3),
+         WYX_STATUS_UNSUPPORTED_FEATURE},
+        {"junk instead of the second", {}, WYX_STATUS_UNSUPPORTED_FEATURE},
+        {"header length below 151", {}, WYX_STATUS_INVALID_FLB_FORMAT},
+        {"huge data length", {}, WYX_STATUS_INVALID_FLB_FORMAT},
     };
     cases[4].Bytes = std::vector<uint8_t>(good.begin(), good.begin() + second);
     cases[4].Bytes.resize(good.size(), 0x5A);
@@ -247,7 +244,8 @@ TEST(FlbRead, MalformedContainersNeverReadPastTheBuffer)
         EXPECT_EQ(0u, WyxGetNvmImageSize(&kDevice, 0xFFFF, exact.data(), (uint32_t)exact.size())) << c.Name;
         EXPECT_FALSE(WyxIsFlbChainValid(exact.data(), (uint32_t)exact.size())) << c.Name;
         WYX_IMAGE_TYPE_LIST list;
-        EXPECT_EQ(kInvalidFlb, WyxGetFlbImageTypesForDevice(&kDevice, exact.data(), (uint32_t)exact.size(), &list))
+        EXPECT_EQ(WYX_STATUS_INVALID_FLB_FORMAT,
+                  WyxGetFlbImageTypesForDevice(&kDevice, exact.data(), (uint32_t)exact.size(), &list))
             << c.Name;
     }
 }
@@ -258,10 +256,12 @@ TEST(FlbRead, CompressedMasterEndsEverySearch)
     KepPutLe32(&flb[99], 0x1000000);  // first component becomes a compressed master
     EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(flb.data()));
     uint8_t out[16];
-    EXPECT_EQ(kUnsupported, WyxReadNvmFromFlb(&kDevice, 0xFFFF, flb.data(), (uint32_t)flb.size(), out, 16));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE,
+              WyxReadNvmFromFlb(&kDevice, 0xFFFF, flb.data(), (uint32_t)flb.size(), out, 16));
     WYX_IMAGE_TYPE_LIST list;
-    EXPECT_EQ(kUnsupported, WyxGetFlbImageTypesForDevice(&kDevice, flb.data(), (uint32_t)flb.size(), &list));
-    EXPECT_EQ(kUnsupported, WyxGetFlbComboRulesVersion(flb.data(), (uint32_t)flb.size(), out));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE,
+              WyxGetFlbImageTypesForDevice(&kDevice, flb.data(), (uint32_t)flb.size(), &list));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxGetFlbComboRulesVersion(flb.data(), (uint32_t)flb.size(), out));
 }
 
 TEST(FlbRead, PhyNvmAdoptsTheFirstIdentifier)
@@ -273,10 +273,12 @@ TEST(FlbRead, PhyNvmAdoptsTheFirstIdentifier)
     uint32_t length = (uint32_t)flb.size();
     uint16_t phy = 0;
     uint8_t out[16];
-    EXPECT_EQ(kUnsupported, WyxReadPhyNvmFromFlb(&kDevice, 0xFFFF, &phy, flb.data(), length, out, 16));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE,
+              WyxReadPhyNvmFromFlb(&kDevice, 0xFFFF, &phy, flb.data(), length, out, 16));
     EXPECT_EQ(0xA1A1, phy);
     phy = 0xB2B2;
-    EXPECT_EQ(kUnsupported, WyxReadPhyNvmFromFlb(&kDevice, 0xFFFF, &phy, flb.data(), length, out, 16));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE,
+              WyxReadPhyNvmFromFlb(&kDevice, 0xFFFF, &phy, flb.data(), length, out, 16));
     phy = 0xFFFF;
     EXPECT_EQ(5u, WyxGetPhyNvmImageSize(&kOther, 0xFFFF, &phy, flb.data(), length));
     ASSERT_EQ(0u, WyxReadPhyNvmFromFlb(&kOther, 0xFFFF, &phy, flb.data(), length, out, 16));
@@ -302,8 +304,8 @@ TEST(FlbRead, VpdDataAndComboRulesVersion)
     uint8_t out[9];
     ASSERT_EQ(0u, WyxReadVpdDataFromFlb(flb.data(), length, out, 9));
     EXPECT_EQ(0, memcmp("vpd-bytes", out, 9));
-    EXPECT_EQ(kBadParameter, WyxReadVpdDataFromFlb(flb.data(), length, out, 8));
-    EXPECT_EQ(kInvalidImage, WyxGetFlbComboRulesVersion(flb.data(), split, version));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxReadVpdDataFromFlb(flb.data(), length, out, 8));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxGetFlbComboRulesVersion(flb.data(), split, version));
 }
 
 TEST(FlbRead, SignedNvmHeadByVariantAndCombination)
@@ -331,14 +333,16 @@ TEST(FlbRead, SignedNvmHeadByVariantAndCombination)
     EXPECT_EQ(0x00018086u, KepGetLe32(flb.data() + 143));
     WYX_IMAGE_TYPE_LIST pxeOnly = {};
     WyxSetImageTypeList(WYX_IMAGE_TYPE_PXE, &pxeOnly);
-    EXPECT_EQ(kUnsupported, WyxReadSignedNvmHeadFromFlb(flb.data(), length, &pxeOnly, &kDevice, out, 0));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE,
+              WyxReadSignedNvmHeadFromFlb(flb.data(), length, &pxeOnly, &kDevice, out, 0));
     ASSERT_EQ(0u, WyxReadSignedNvmHeadFromFlb(flb.data(), length, &pxeOnly, &kDevice, out, 2));
     EXPECT_EQ(0, memcmp("head-any", out, 8));
-    EXPECT_EQ(kBadParameter, WyxReadSignedNvmHeadFromFlb(flb.data(), length, nullptr, &kDevice, out, 0));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxReadSignedNvmHeadFromFlb(flb.data(), length, nullptr, &kDevice, out, 0));
 
     std::vector<uint8_t> big = Build({{.ImageType = WYX_IMAGE_TYPE_SIGNED_NVM_HEAD, .Devices = {kDevice},
                                        .Data = std::string(3465, 's'), .Capabilities = 0xFFFF}});
-    EXPECT_EQ(kBadParameter, WyxReadSignedNvmHeadFromFlb(big.data(), (uint32_t)big.size(), &list, &kDevice, out, 0));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER,
+              WyxReadSignedNvmHeadFromFlb(big.data(), (uint32_t)big.size(), &list, &kDevice, out, 0));
 }
 
 TEST(FlbRead, ComboCapabilityMatch)
@@ -374,7 +378,7 @@ TEST(FlbRead, ImageTypesOfADevice)
     EXPECT_TRUE(WyxIsLoaderStyleFlb(&kDevice, flb.data(), length));
     EXPECT_FALSE(WyxIsLoaderStyleFlb(&kOther, flb.data(), length));
     const WYX_4PART_DEVICE_ID foreign = {0x1234, 0x1572, 0x8086, 1};
-    EXPECT_EQ(kBadParameter, WyxGetFlbImageTypesForDevice(&foreign, flb.data(), length, &list));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetFlbImageTypesForDevice(&foreign, flb.data(), length, &list));
 }
 
 TEST(FlbWrite, BuildNvmFlbBehindAPrefix)
@@ -392,7 +396,7 @@ TEST(FlbWrite, BuildNvmFlbBehindAPrefix)
     EXPECT_EQ(0u, WyxGetNvmImageSize(&kDevice, 6, out.data(), space));
     uint32_t tight = (uint32_t)prefix.size() + 151 + 12 + 1;
     std::vector<uint8_t> small(tight, 0);
-    EXPECT_EQ(kBadParameter,
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER,
               WyxBuildPhyNvmFlb(small.data(), &tight, prefix.data(), (uint32_t)prefix.size(), &kDevice, 7, "NV", 2));
 }
 
@@ -433,7 +437,7 @@ TEST(FlbLists, AddCompareCoverAndMask)
     ASSERT_EQ(0u, WyxGetImageTypeListMask(&mask, &second, &a));
     EXPECT_EQ(0x3u | 0x8u | 0x1000u | 0x40u, mask);
     EXPECT_EQ(0u, second);
-    EXPECT_EQ(kBadParameter, WyxGetImageTypeListMask(nullptr, &second, &a));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetImageTypeListMask(nullptr, &second, &a));
     // A list whose every slot is filled is read no further than its 23 slots.
     WYX_IMAGE_TYPE_LIST crowded;
     for (uint32_t &slot : crowded.Types) {

@@ -13,10 +13,6 @@ using namespace oromfixture;
 
 namespace {
 
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-const KEP_STATUS kInvalidImage = 0xC86E5000u;
-const KEP_STATUS kTooBig = 0xC86E5001u;
-const KEP_STATUS kNotSupported = 0xC86E5003u;
 const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0001};
 
 std::vector<uint8_t> Pxe(uint16_t Device = 0x1572)
@@ -85,23 +81,24 @@ TEST(OromBuilder, ClpComboWithDirectorySlots)
 
 TEST(OromBuilder, SizesAndRequests)
 {
-    EXPECT_EQ(kTooBig, Build(File(), 0x5B, 0x10000, 383999).Status);
-    EXPECT_EQ(kTooBig, Build(File(), 0x5B, 1500).Status);
-    EXPECT_EQ(kTooBig, Build(File(), 0x1B, 0x10000, 1000).Status);  // the smaller capacity counts
-    EXPECT_EQ(kBadParameter, Build(File(), 0x100).Status);
-    EXPECT_EQ(kBadParameter, Build(File(), 0x3, 0x10000, 0).Status);
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG, Build(File(), 0x5B, 0x10000, 383999).Status);
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG, Build(File(), 0x5B, 1500).Status);
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG,
+              Build(File(), 0x1B, 0x10000, 1000).Status); // the smaller capacity counts
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, Build(File(), 0x100).Status);
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, Build(File(), 0x3, 0x10000, 0).Status);
     const WYX_4PART_DEVICE_ID none = {0x8086, 0, 0, 0};
-    EXPECT_EQ(kBadParameter, Build(File(), 0x3, 0x10000, 400000, none).Status);
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, Build(File(), 0x3, 0x10000, 400000, none).Status);
     // Requested kinds the file does not hold.
     std::vector<uint8_t> onlyPxe = Pxe();
-    EXPECT_EQ(kInvalidImage, Build(onlyPxe, WYX_CAPABILITY_FCOE).Status);
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, Build(onlyPxe, WYX_CAPABILITY_FCOE).Status);
 }
 
 TEST(OromBuilder, DeviceListsAndDamagedFiles)
 {
     const WYX_4PART_DEVICE_ID other = {0x8086, 0x15FF, 0x8086, 0x0001};
     std::vector<uint8_t> file = Pxe();
-    EXPECT_EQ(kNotSupported, Build(file, WYX_CAPABILITY_PXE, 0x10000, 400000, other).Status);
+    EXPECT_EQ(WYX_STATUS_ADAPTER_NOT_SUPPORTED, Build(file, WYX_CAPABILITY_PXE, 0x10000, 400000, other).Status);
     // A device list that names the adapter.
     PutLe16(&file[kPcirAt + 8], 0x30);
     PutLe16(&file[kPcirAt + 0x30], 0x1000);
@@ -113,19 +110,19 @@ TEST(OromBuilder, DeviceListsAndDamagedFiles)
     std::vector<uint8_t> open = Pxe();
     PutLe16(&open[kPcirAt + 8], 512 - kPcirAt - 2);
     PutLe16(&open[510], 0x1234);
-    EXPECT_EQ(kNotSupported, Build(open, WYX_CAPABILITY_PXE, 0x10000, 400000, other).Status);
+    EXPECT_EQ(WYX_STATUS_ADAPTER_NOT_SUPPORTED, Build(open, WYX_CAPABILITY_PXE, 0x10000, 400000, other).Status);
 
     ImageShape foreign;
     foreign.Vendor = 0x10EC;
     std::vector<uint8_t> bad;
     Append(bad, {Pxe(), MakeImage(foreign)});
-    EXPECT_EQ(kInvalidImage, Build(bad, WYX_CAPABILITY_PXE).Status);
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, Build(bad, WYX_CAPABILITY_PXE).Status);
     std::vector<uint8_t> zero = Pxe();
     PutLe16(&zero[kPcirAt + 0x10], 0);
-    EXPECT_EQ(kInvalidImage, Build(zero, WYX_CAPABILITY_PXE).Status);
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, Build(zero, WYX_CAPABILITY_PXE).Status);
     std::vector<uint8_t> whole = File();
     std::vector<uint8_t> cut(whole.begin(), whole.begin() + 700);
-    EXPECT_EQ(kInvalidImage, Build(cut, WYX_CAPABILITY_PXE).Status);
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, Build(cut, WYX_CAPABILITY_PXE).Status);
 }
 
 TEST(OromBuilder, LegacyImageTakesTheRestOfTheFile)

@@ -14,9 +14,6 @@ using namespace oromfixture;
 
 namespace {
 
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-const KEP_STATUS kInvalidImage = 0xC86E5000u;
-const KEP_STATUS kInvalidFlb = 0xC86E5007u;
 const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1572, 0x8086, 0x0007};
 
 // PXE, iSCSI, UEFI x64 and an FCode image with the image behind it, then a
@@ -149,26 +146,27 @@ TEST(OromExport, Failures)
     std::vector<uint8_t> chain = SignedCombo(true, true);
     std::vector<uint8_t> flb(4000, 0);
     uint32_t length = (uint32_t)flb.size();
-    EXPECT_EQ(kBadParameter, WyxBuildFlbFromOpRom(&kDevice, chain.data(), (uint32_t)chain.size(), flb.data(),
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxBuildFlbFromOpRom(&kDevice, chain.data(), (uint32_t)chain.size(), flb.data(),
                                                   &length, 0));  // too small
     EXPECT_EQ(4000u, length);
     length = 0;
-    EXPECT_EQ(kBadParameter, WyxBuildFlbFromOpRom(&kDevice, chain.data(), (uint32_t)chain.size(), flb.data(),
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxBuildFlbFromOpRom(&kDevice, chain.data(), (uint32_t)chain.size(), flb.data(),
                                                   &length, 0));
     std::vector<uint8_t> zeros(1024, 0);
     length = (uint32_t)flb.size();
-    EXPECT_EQ(kInvalidImage, WyxBuildFlbFromOpRom(&kDevice, zeros.data(), 1024, flb.data(), &length, 0));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
+              WyxBuildFlbFromOpRom(&kDevice, zeros.data(), 1024, flb.data(), &length, 0));
     // A "$CSS" cut short is not left out of the backup silently.
     std::vector<uint8_t> cut(chain.begin(), chain.end() - 100);
     std::vector<uint8_t> big(WYX_OROM_FLB_BACKUP_SIZE, 0);
     length = (uint32_t)big.size();
-    EXPECT_EQ(kInvalidImage, WyxBuildFlbFromOpRom(&kDevice, cut.data(), (uint32_t)cut.size(), big.data(), &length,
-                                                  0));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
+              WyxBuildFlbFromOpRom(&kDevice, cut.data(), (uint32_t)cut.size(), big.data(), &length, 0));
     // No component at all.
     std::vector<uint8_t> plain = MakeImage({});
     length = (uint32_t)big.size();
-    EXPECT_EQ(kInvalidImage, WyxBuildFlbFromOpRom(&kDevice, plain.data(), (uint32_t)plain.size(), big.data(),
-                                                  &length, 0));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
+              WyxBuildFlbFromOpRom(&kDevice, plain.data(), (uint32_t)plain.size(), big.data(), &length, 0));
 }
 
 TEST(OromExport, BackupCheckOfFcodeComponents)
@@ -181,13 +179,13 @@ TEST(OromExport, BackupCheckOfFcodeComponents)
     uint8_t *fcode = const_cast<uint8_t *>(WyxGetFlbComponentData(parts[4].Header));
     // Its first image as long as the whole component: no second image.
     PutLe16(fcode + kPcirAt + 0x10, 2);
-    EXPECT_EQ(kInvalidFlb, WyxValidateFlbForBackup(flb.data(), length));
+    EXPECT_EQ(WYX_STATUS_INVALID_FLB_FORMAT, WyxValidateFlbForBackup(flb.data(), length));
     PutLe16(fcode + 0x18, 0);
-    EXPECT_EQ(kInvalidFlb, WyxValidateFlbForBackup(flb.data(), length));
+    EXPECT_EQ(WYX_STATUS_INVALID_FLB_FORMAT, WyxValidateFlbForBackup(flb.data(), length));
     PutLe16(fcode + 0x18, 0x3F0);  // a PCIR past the component's data
-    EXPECT_EQ(kInvalidFlb, WyxValidateFlbForBackup(flb.data(), length));
-    EXPECT_EQ(kInvalidFlb, WyxValidateFlbForBackup(flb.data(), length - 1));
-    EXPECT_EQ(kBadParameter, WyxValidateFlbForBackup(nullptr, length));
+    EXPECT_EQ(WYX_STATUS_INVALID_FLB_FORMAT, WyxValidateFlbForBackup(flb.data(), length));
+    EXPECT_EQ(WYX_STATUS_INVALID_FLB_FORMAT, WyxValidateFlbForBackup(flb.data(), length - 1));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxValidateFlbForBackup(nullptr, length));
 }
 
 }  // namespace

@@ -16,11 +16,6 @@ using namespace oromfixture;
 
 namespace {
 
-const KEP_STATUS kUnsupported = 0xC86E0003u;
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-const KEP_STATUS kWyxError = 0xC86E0006u;
-const KEP_STATUS kFlashFailed = 0xC86E3001u;
-const KEP_STATUS kInvalidImage = 0xC86E5000u;
 const uint32_t kStart = 0x2000;
 
 class OromFlash : public ::testing::Test {
@@ -167,17 +162,17 @@ TEST_F(OromFlash, WalkEndsOnAZeroSizeOrOversizedImage)
 
 TEST_F(OromFlash, Failures)
 {
-    EXPECT_EQ(kBadParameter, WyxGetAdapterFlashFirmwareVersions(fake.Handle(), nullptr, &capabilities));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetAdapterFlashFirmwareVersions(fake.Handle(), nullptr, &capabilities));
     fake.LocationFails = true;
-    EXPECT_EQ(0xC86E0001u, Read());
+    EXPECT_EQ(WYX_STATUS_INVALID_ADAPTER, Read());
     fake.LocationFails = false;
     fake.FlashSize = kStart + 63;
-    EXPECT_EQ(kFlashFailed, Read());
+    EXPECT_EQ(WYX_STATUS_FLASH_OPERATION_FAILED, Read());
     fake.FlashSize = kStart + 0x4000;
     Place(Combo());
     fake.ModuleReadFails = true;
     fake.Flash8Fails.insert(kStart + 2048 + kPcirAt + 0x12);  // the first x64 image's revision
-    EXPECT_EQ(kFlashFailed, Read());
+    EXPECT_EQ(WYX_STATUS_FLASH_OPERATION_FAILED, Read());
     ExpectSlot(0, 1, 2, 3);  // the slots filled before the failure stay
 }
 
@@ -186,22 +181,22 @@ TEST_F(OromFlash, CivdFromFlash)
     WYX_CIVD civd;
     std::vector<uint8_t> record = MakeCivd(0x0A0B0C0D, "flash");
     Place(Combo());
-    EXPECT_EQ(kInvalidImage, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxGetCivdFromFlash(fake.Handle(), &civd));
     Place(record, kStart + 0x1000);
     ASSERT_EQ(0u, WyxGetCivdFromFlash(fake.Handle(), &civd));
     EXPECT_EQ(0x0A0B0C0Du, WyxGetCivdVersion(&civd));
     fake.Flash[kStart + 0x1000 + 20] ^= 1;
-    EXPECT_EQ(kInvalidImage, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxGetCivdFromFlash(fake.Handle(), &civd));
     fake.Flash[kStart + 0x1000 + 20] ^= 1;
     fake.Flash8Fails.insert(kStart + 0x1000 + 5);
-    EXPECT_EQ(kFlashFailed, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    EXPECT_EQ(WYX_STATUS_FLASH_OPERATION_FAILED, WyxGetCivdFromFlash(fake.Handle(), &civd));
     // Past the option-ROM area it is not looked for.
     fake.Flash8Fails.clear();
     fake.FlashSize = kStart + 0x1000;
-    EXPECT_EQ(kInvalidImage, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxGetCivdFromFlash(fake.Handle(), &civd));
     fake.Kind(51, 0, 0x10A7);  // no option-ROM area
-    EXPECT_EQ(kFlashFailed, WyxGetCivdFromFlash(fake.Handle(), &civd));
-    EXPECT_EQ(kBadParameter, WyxGetCivdFromFlash(fake.Handle(), nullptr));
+    EXPECT_EQ(WYX_STATUS_FLASH_OPERATION_FAILED, WyxGetCivdFromFlash(fake.Handle(), &civd));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetCivdFromFlash(fake.Handle(), nullptr));
 }
 
 TEST_F(OromFlash, VersionsFromImageBuffers)
@@ -239,16 +234,18 @@ TEST_F(OromFlash, VersionsFromImageBuffers)
     EXPECT_EQ(1u, list.Types[0]);
     EXPECT_EQ(7u, list.Types[1]);
     EXPECT_EQ(0u, list.Types[2]);  // shared 10G's mask reads back as type 0
-    EXPECT_EQ(kWyxError, WyxListFlbImageTypes(flb.data(), (uint32_t)flb.size() - 1, &list));
+    EXPECT_EQ(WYX_STATUS_WYX_ERROR, WyxListFlbImageTypes(flb.data(), (uint32_t)flb.size() - 1, &list));
 
     PutLe32(&flb[WYX_FLB_HEADER_TYPE_MASK], 0x1000000);  // a compressed master first
     EXPECT_EQ(0u, WyxUpdateFlbHeaderChecksum(flb.data()));
-    EXPECT_EQ(kUnsupported, WyxGetVersionsFromImage(fake.Handle(), flb.data(), (uint32_t)flb.size(), &versions));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE,
+              WyxGetVersionsFromImage(fake.Handle(), flb.data(), (uint32_t)flb.size(), &versions));
     std::vector<uint8_t> other2(64, 0);
-    EXPECT_EQ(kBadParameter, WyxGetVersionsFromImage(fake.Handle(), other2.data(), 64, &versions));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetVersionsFromImage(fake.Handle(), other2.data(), 64, &versions));
     std::vector<uint8_t> broken = Combo();
     broken.resize(1000);
-    EXPECT_EQ(kInvalidImage, WyxGetVersionsFromImage(fake.Handle(), broken.data(), 1000, &versions));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
+              WyxGetVersionsFromImage(fake.Handle(), broken.data(), 1000, &versions));
 }
 
 }  // namespace

@@ -12,9 +12,6 @@ using namespace oromfixture;
 
 namespace {
 
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-const KEP_STATUS kInvalidImage = 0xC86E5000u;
-
 TEST(OromImage, RecognitionAndPcirTests)
 {
     std::vector<uint8_t> legacy = MakeImage({});
@@ -148,18 +145,18 @@ TEST(OromImage, MarkLastImageOnThreeImages)
 
 TEST(OromImage, MarkLastImageOnDamagedChains)
 {
-    EXPECT_EQ(kBadParameter, WyxMarkOromLastImage(nullptr, 512));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxMarkOromLastImage(nullptr, 512));
     std::vector<uint8_t> image = MakeImage({});
-    EXPECT_EQ(kBadParameter, WyxMarkOromLastImage(image.data(), 0));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxMarkOromLastImage(image.data(), 0));
     std::vector<uint8_t> zeros(512, 0);
-    EXPECT_EQ(kInvalidImage, WyxMarkOromLastImage(zeros.data(), 512));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxMarkOromLastImage(zeros.data(), 512));
 
     // The second image has no PCIR: the first becomes the last.
     ImageShape noPcir;
     noPcir.Pcir = false;
     std::vector<uint8_t> chain;
     Append(chain, {MakeImage({}), MakeImage(noPcir)});
-    EXPECT_EQ(kInvalidImage, WyxMarkOromLastImage(chain.data(), (uint32_t)chain.size()));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxMarkOromLastImage(chain.data(), (uint32_t)chain.size()));
     EXPECT_EQ(0x80, chain[kPcirAt + 0x15] & 0x80);
 
     // Another vendor, a zero length and a length past the chain all stop the walk.
@@ -172,13 +169,13 @@ TEST(OromImage, MarkLastImageOnDamagedChains)
     for (const auto &bad : {MakeImage(other), zeroLength, tooLong}) {
         std::vector<uint8_t> c;
         Append(c, {MakeImage({}), bad});
-        EXPECT_EQ(kInvalidImage, WyxMarkOromLastImage(c.data(), (uint32_t)c.size()));
+        EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxMarkOromLastImage(c.data(), (uint32_t)c.size()));
         EXPECT_EQ(0x80, c[kPcirAt + 0x15] & 0x80);
     }
     // A checksum span (byte 2) past the chain is not summed.
     std::vector<uint8_t> wide = MakeImage({});
     wide[2] = 40;
-    EXPECT_EQ(kInvalidImage, WyxMarkOromLastImage(wide.data(), (uint32_t)wide.size()));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxMarkOromLastImage(wide.data(), (uint32_t)wide.size()));
 }
 
 TEST(OromImage, StampDeviceId)
@@ -254,18 +251,18 @@ TEST(OromCss, SizeFindAndCopy)
     std::vector<uint8_t> out(WYX_CSS_SIZE_LARGE, 0);
     ASSERT_EQ(0u, WyxGetCssFromOpRom(chain.data(), (uint32_t)chain.size(), out.data()));
     EXPECT_EQ(0, memcmp(out.data(), css.data(), css.size()));
-    EXPECT_EQ(kBadParameter, WyxGetCssFromOpRom(chain.data(), 0, out.data()));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetCssFromOpRom(chain.data(), 0, out.data()));
 
     // An odd offset is not searched; a structure cut short is refused.
     std::vector<uint8_t> odd(9, 0);
     memcpy(&odd[1], "$CSS", 4);
-    EXPECT_EQ(kInvalidImage, WyxFindCssHeader(odd.data(), (uint32_t)odd.size(), &offset));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxFindCssHeader(odd.data(), (uint32_t)odd.size(), &offset));
     std::vector<uint8_t> cut(chain.begin(), chain.end() - 1);
-    EXPECT_EQ(kInvalidImage, WyxGetCssFromOpRom(cut.data(), (uint32_t)cut.size(), out.data()));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxGetCssFromOpRom(cut.data(), (uint32_t)cut.size(), out.data()));
     std::vector<uint8_t> head(chain.begin(), chain.begin() + 1024 + 30);
-    EXPECT_EQ(kInvalidImage, WyxGetCssFromOpRom(head.data(), (uint32_t)head.size(), out.data()));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxGetCssFromOpRom(head.data(), (uint32_t)head.size(), out.data()));
     std::vector<uint8_t> sig(chain.begin(), chain.begin() + 1024 + 3);
-    EXPECT_EQ(kInvalidImage, WyxFindCssHeader(sig.data(), (uint32_t)sig.size(), &offset));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxFindCssHeader(sig.data(), (uint32_t)sig.size(), &offset));
 }
 
 TEST(OromCss, PlaceAtTheSignedEnd)
@@ -288,9 +285,9 @@ TEST(OromCss, PlaceAtTheSignedEnd)
         uint32_t Fill;
         KEP_STATUS Expected;
     } cases[] = {
-        {"end past capacity", 4096, 4000, 0, kBadParameter},
-        {"fill past end", 4096, 8192, 4098, kBadParameter},
-        {"signed length shorter than the structure", 600, 8192, 0, kInvalidImage},
+        {"end past capacity", 4096, 4000, 0, WYX_STATUS_BAD_PARAMETER},
+        {"fill past end", 4096, 8192, 4098, WYX_STATUS_BAD_PARAMETER},
+        {"signed length shorter than the structure", 600, 8192, 0, WYX_STATUS_INVALID_FIRMWARE_IMAGE},
     };
     for (const auto &c : cases) {
         std::vector<uint8_t> s = MakeCss(0xA1, c.Signed);
@@ -299,8 +296,8 @@ TEST(OromCss, PlaceAtTheSignedEnd)
         EXPECT_EQ(c.Fill, f) << c.Name;
     }
     std::vector<uint8_t> notCss(64, 0);
-    EXPECT_EQ(kInvalidImage, WyxPlaceCssInOprom(image.data(), 8192, &fill, notCss.data()));
-    EXPECT_EQ(kBadParameter, WyxPlaceCssInOprom(image.data(), 8192, &fill, nullptr));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxPlaceCssInOprom(image.data(), 8192, &fill, notCss.data()));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxPlaceCssInOprom(image.data(), 8192, &fill, nullptr));
 }
 
 }  // namespace
@@ -332,10 +329,10 @@ TEST(OromDevice, DeviceIdsChainLengthAndClpBit)
     foreign.Vendor = 0x10EC;
     std::vector<uint8_t> mixed;
     Append(mixed, {MakeImage({}), MakeImage(foreign)});
-    EXPECT_EQ(0xC86E5000u, WyxGetOromChainLength(mixed.data(), (uint32_t)mixed.size(), &sum));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxGetOromChainLength(mixed.data(), (uint32_t)mixed.size(), &sum));
     EXPECT_EQ(512u, sum);
     PutLe16(&mixed[kPcirAt + 0x10], 0);
-    EXPECT_EQ(0xC86E5000u, WyxGetOromChainLength(mixed.data(), (uint32_t)mixed.size(), &sum));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE, WyxGetOromChainLength(mixed.data(), (uint32_t)mixed.size(), &sum));
     EXPECT_EQ(0u, sum);
 
     const uint16_t bits[][2] = {{0x10, 0x50}, {0x01, 0x01}, {0x21, 0x61}, {0x22, 0x62},

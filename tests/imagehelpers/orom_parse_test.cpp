@@ -14,10 +14,6 @@ using namespace oromfixture;
 
 namespace {
 
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-const KEP_STATUS kInvalidImage = 0xC86E5000u;
-const KEP_STATUS kTooBig = 0xC86E5001u;
-
 std::vector<uint8_t> PxeImage(uint8_t Major, uint8_t Minor, uint8_t Build)
 {
     ImageShape shape;
@@ -128,13 +124,14 @@ TEST(OromParse, TableCapacityAndParameters)
     std::vector<uint8_t> chain = Combo();
     WYX_OROM_COMPONENT table[WYX_OROM_COMPONENT_TABLE_SIZE];
     uint32_t count = 16;
-    EXPECT_EQ(kTooBig, WyxParseOromComponents(chain.data(), (uint32_t)chain.size(), table, &count));
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG,
+              WyxParseOromComponents(chain.data(), (uint32_t)chain.size(), table, &count));
     EXPECT_EQ(16u, count);
     count = 17;
-    EXPECT_EQ(kBadParameter, WyxParseOromComponents(nullptr, 10, table, &count));
-    EXPECT_EQ(kBadParameter, WyxParseOromComponents(chain.data(), 0, table, &count));
-    EXPECT_EQ(kBadParameter, WyxParseOromComponents(chain.data(), 10, nullptr, &count));
-    EXPECT_EQ(kBadParameter, WyxParseOromComponents(chain.data(), 10, table, nullptr));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxParseOromComponents(nullptr, 10, table, &count));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxParseOromComponents(chain.data(), 0, table, &count));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxParseOromComponents(chain.data(), 10, nullptr, &count));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxParseOromComponents(chain.data(), 10, table, nullptr));
 
     // Eighteen components do not fit a table of 17.
     std::vector<uint8_t> many;
@@ -142,7 +139,8 @@ TEST(OromParse, TableCapacityAndParameters)
         Append(many, {SignedImage("$iFCoE", 0x1000)});
     }
     count = 17;
-    EXPECT_EQ(kTooBig, WyxParseOromComponents(many.data(), (uint32_t)many.size(), table, &count));
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG,
+              WyxParseOromComponents(many.data(), (uint32_t)many.size(), table, &count));
     EXPECT_EQ(17u, count);
 }
 
@@ -188,10 +186,12 @@ TEST(OromParse, DamagedChains)
         std::vector<uint8_t> chain = test.Chain;
         WYX_OROM_COMPONENT table[WYX_OROM_COMPONENT_TABLE_SIZE];
         uint32_t count = WYX_OROM_COMPONENT_TABLE_SIZE;
-        EXPECT_EQ(kInvalidImage, WyxParseOromComponents(chain.data(), (uint32_t)chain.size(), table, &count));
+        EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
+                  WyxParseOromComponents(chain.data(), (uint32_t)chain.size(), table, &count));
         EXPECT_EQ((uint32_t)WYX_OROM_COMPONENT_TABLE_SIZE, count);
         WYX_COMBO_VERSIONS versions;
-        EXPECT_EQ(kInvalidImage, WyxGetVersionsFromOprom(chain.data(), (uint32_t)chain.size(), &versions));
+        EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
+                  WyxGetVersionsFromOprom(chain.data(), (uint32_t)chain.size(), &versions));
     }
 }
 
@@ -201,7 +201,8 @@ TEST(OromParse, FcodeAsTheLastImageFails)
     Append(chain, {SignedImage("$iSCSI", 0x1234), FcodeImage(0x0305)});
     WYX_OROM_COMPONENT table[WYX_OROM_COMPONENT_TABLE_SIZE];
     uint32_t count = WYX_OROM_COMPONENT_TABLE_SIZE;
-    EXPECT_EQ(kInvalidImage, WyxParseOromComponents(chain.data(), (uint32_t)chain.size(), table, &count));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
+              WyxParseOromComponents(chain.data(), (uint32_t)chain.size(), table, &count));
     ASSERT_EQ(2u, count);  // the records so far, with their versions
     EXPECT_EQ(0x1234, table[0].Version);
     EXPECT_EQ(19u, table[1].ImageType);
@@ -236,8 +237,8 @@ TEST(OromQuery, VersionsOfTheCombo)
     for (const auto &row : slots) {
         EXPECT_EQ(0, memcmp(row.Bytes, versions.Slot[row.Slot], 4)) << row.Slot;
     }
-    EXPECT_EQ(kBadParameter, WyxGetVersionsFromOprom(nullptr, 10, &versions));
-    EXPECT_EQ(kBadParameter, WyxGetVersionsFromOprom(chain.data(), 10, nullptr));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetVersionsFromOprom(nullptr, 10, &versions));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetVersionsFromOprom(chain.data(), 10, nullptr));
 }
 
 TEST(OromQuery, TypesChecksumsAndCapabilities)
@@ -255,10 +256,11 @@ TEST(OromQuery, TypesChecksumsAndCapabilities)
     chain[300] ^= 1;
     ASSERT_EQ(0u, WyxValidateChecksumForOprom(chain.data(), (uint32_t)chain.size(), 2, &valid));
     EXPECT_FALSE(valid);
-    EXPECT_EQ(kBadParameter, WyxValidateChecksumForOprom(chain.data(), (uint32_t)chain.size(), 5, &valid));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxValidateChecksumForOprom(chain.data(), (uint32_t)chain.size(), 5, &valid));
     // A checksum span (byte 2) past the chain.
     chain[3584 + 2] = 200;
-    EXPECT_EQ(kInvalidImage, WyxValidateChecksumForOprom(chain.data(), (uint32_t)chain.size(), 19, &valid));
+    EXPECT_EQ(WYX_STATUS_INVALID_FIRMWARE_IMAGE,
+              WyxValidateChecksumForOprom(chain.data(), (uint32_t)chain.size(), 19, &valid));
     EXPECT_FALSE(valid);
 
     uint16_t word = 0xFFFF;
@@ -268,7 +270,7 @@ TEST(OromQuery, TypesChecksumsAndCapabilities)
     WYX_IMAGE_TYPE_LIST all = {{1, 3, 5, 6, 7, 8, 2, 19}};
     ASSERT_EQ(0u, WyxConvertCombiToCapabilities(&word, &all));
     EXPECT_EQ(0x63B, word);
-    EXPECT_EQ(kBadParameter, WyxConvertCombiToCapabilities(nullptr, &all));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxConvertCombiToCapabilities(nullptr, &all));
 }
 
 TEST(OromQuery, VersionSlotsAndSplitting)

@@ -11,8 +11,6 @@
 
 namespace {
 
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-
 TEST(WyxStatus, TableHoldsEveryCodeInOrder)
 {
     ASSERT_EQ(19u, WyxStatusTextCount);
@@ -25,9 +23,9 @@ TEST(WyxStatus, TableHoldsEveryCodeInOrder)
 
 TEST(WyxStatus, MakesSeverityThreeComponentE)
 {
-    EXPECT_EQ(0xC86E0005u, WyxMakeStatus(WYX_CODE_BAD_PARAMETER));
-    EXPECT_EQ(0xC86E2003u, WyxMakeStatus(WYX_CODE_EEPROM_WORD_OUT_OF_BOUNDS));
-    EXPECT_EQ(0xC86E5007u, WyxMakeStatus(WYX_CODE_INVALID_FLB_FORMAT));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxMakeStatus(WYX_CODE_BAD_PARAMETER));
+    EXPECT_EQ(WYX_STATUS_EEPROM_WORD_OUT_OF_BOUNDS, WyxMakeStatus(WYX_CODE_EEPROM_WORD_OUT_OF_BOUNDS));
+    EXPECT_EQ(WYX_STATUS_INVALID_FLB_FORMAT, WyxMakeStatus(WYX_CODE_INVALID_FLB_FORMAT));
 }
 
 TEST(WyxStrings, NCopyPadsOrLeavesUnterminated)
@@ -176,7 +174,7 @@ TEST(WyxWwn, AcceptedAndRefusedTexts)
     for (const Case &c : cases) {
         uint8_t wwn[8] = {0};
         KEP_STATUS status = WyxParseWwn(c.Text, wwn);
-        EXPECT_EQ(c.Accepted ? 0u : kBadParameter, status) << c.Text;
+        EXPECT_EQ(c.Accepted ? 0u : WYX_STATUS_BAD_PARAMETER, status) << c.Text;
     }
     uint8_t wwn[8];
     ASSERT_EQ(0u, WyxParseWwn("20:00:00:1B:21:AB:cd:EF", wwn));
@@ -212,7 +210,7 @@ TEST(WyxMac, AcceptedAndRefusedTexts)
         const char *cursor = c.Text;
         uint8_t mac[6] = {0};
         KEP_STATUS status = WyxParseMacText(&cursor, mac);
-        EXPECT_EQ(c.Accepted ? 0u : kBadParameter, status) << c.Text;
+        EXPECT_EQ(c.Accepted ? 0u : WYX_STATUS_BAD_PARAMETER, status) << c.Text;
         EXPECT_EQ(c.Consumed, (uint32_t)(cursor - c.Text)) << c.Text;
     }
     const char *cursor = "00:1b:21:AB:cd:EF";
@@ -226,7 +224,7 @@ TEST(WyxMac, AcceptedAndRefusedTexts)
     uint8_t copy[6];
     WyxCopyMac(mac, copy);
     EXPECT_EQ(0, memcmp(mac, copy, 6));
-    EXPECT_EQ(kBadParameter, WyxParseMacText(nullptr, mac));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxParseMacText(nullptr, mac));
 }
 
 TEST(WyxHexBytes, SeparatorsStopsAndLoneDigits)
@@ -284,8 +282,8 @@ TEST(WyxPercentages, SharesSumToHundredAndRespectFloors)
     uint32_t work[1];
     uint8_t share[1] = {1};
     uint8_t output[1];
-    EXPECT_EQ(kBadParameter, WyxNormalizePercentages(0, share, work, share, output));
-    EXPECT_EQ(kBadParameter, WyxNormalizePercentages(101, share, work, share, output));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxNormalizePercentages(0, share, work, share, output));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxNormalizePercentages(101, share, work, share, output));
 }
 
 TEST(WyxMacFamily, ClassificationOrder)

@@ -31,7 +31,7 @@ KEP_ADAPTER_HANDLE const kAdapter = (KEP_ADAPTER_HANDLE)0x1000;
 KEP_STATUS FakeRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 {
     if (Offset >= gEeprom->Words.size() || gEeprom->ReadFailures.count(Offset)) {
-        return 0xC86A2005u;
+        return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     *Value = gEeprom->Words[Offset];
     return 0;
@@ -42,10 +42,10 @@ KEP_STATUS FakeWrite(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
     auto failure = gEeprom->WriteFailures.find(Offset);
     if (failure != gEeprom->WriteFailures.end() && failure->second > 0) {
         failure->second--;
-        return 0xC86A2006u;
+        return KEP_STATUS_INVALID_MAC_REGISTER;
     }
     if (Offset >= gEeprom->Words.size()) {
-        return 0xC86A2006u;
+        return KEP_STATUS_INVALID_MAC_REGISTER;
     }
     auto stuck = gEeprom->StuckWords.find(Offset);
     gEeprom->Words[Offset] = stuck != gEeprom->StuckWords.end() ? stuck->second : Value;
@@ -56,7 +56,7 @@ KEP_STATUS FakeWrite(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
 KEP_STATUS FakeChecksum(KEP_ADAPTER_HANDLE)
 {
     gEeprom->ChecksumUpdates++;
-    return gEeprom->ChecksumFails ? 0xC86A2006u : 0u;
+    return gEeprom->ChecksumFails ? KEP_STATUS_INVALID_MAC_REGISTER : 0u;
 }
 
 void FakeDelay(uint32_t Microseconds)
@@ -68,7 +68,7 @@ void FakeDelay(uint32_t Microseconds)
 KEP_STATUS FakeSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
 {
     if (gEeprom->SizeFails) {
-        return 0xC86A2005u;
+        return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     *Size = (uint32_t)gEeprom->Words.size();
     return 0;
@@ -311,7 +311,7 @@ KEP_STATUS FlashAcquire(KEP_ADAPTER_HANDLE, bool WriteAccess)
 KEP_STATUS FlashRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
 {
     if (Offset >= gFlash->Bytes.size() || gFlash->ReadFailures.count(Offset)) {
-        return 0xC86A2004u;
+        return KEP_STATUS_ADAPTER_STOP_FAILED;
     }
     *Value = gFlash->Bytes[Offset];
     return 0;
@@ -341,9 +341,9 @@ TEST(VpdFlash, GroupsOfFourAreReversedAndReadErrorsFail)
     EXPECT_EQ(7u, image->FieldCount);
     EXPECT_EQ(1u, flash.Releases);
     // Ownership that the family does not implement counts as taken.
-    flash.AcquireStatus = 0xC86A0003u;
+    flash.AcquireStatus = KEP_STATUS_NOT_IMPLEMENTED;
     EXPECT_EQ(VPD_SUCCESS, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0x200, image.get()));
-    flash.AcquireStatus = 0xC86A2030u;
+    flash.AcquireStatus = KEP_STATUS_NO_TIMESTAMP;
     EXPECT_EQ(VPD_ERROR_EEPROM_READ, _VpdLoadFromFlash(&kFlashAccess, kAdapter, 0x200, image.get()));
     flash.AcquireStatus = 0;
     // A failed byte fails the load, past the end tag too, and ownership is given back.

@@ -18,7 +18,7 @@ std::vector<uint16_t> gWords;
 KEP_STATUS SlotRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 {
     if (Offset >= gWords.size()) {
-        return 0xC86A2005u;
+        return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     *Value = gWords[Offset];
     return 0;
@@ -27,7 +27,7 @@ KEP_STATUS SlotRead(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 KEP_STATUS SlotWrite(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
 {
     if (Offset >= gWords.size()) {
-        return 0xC86A2006u;
+        return KEP_STATUS_INVALID_MAC_REGISTER;
     }
     gWords[Offset] = Value;
     return 0;
@@ -64,7 +64,7 @@ TEST_F(WyxBound, WordsThroughTheEntryPoints)
     uint16_t value = 0;
     ASSERT_EQ(0u, WyxReadWord(record, 0x10, &value, nullptr, 0));
     EXPECT_EQ(0x1234, value);
-    EXPECT_EQ(0xC86E2003u, WyxReadWord(record, 0x400, &value, nullptr, 0));
+    EXPECT_EQ(WYX_STATUS_EEPROM_WORD_OUT_OF_BOUNDS, WyxReadWord(record, 0x400, &value, nullptr, 0));
     ASSERT_EQ(0u, WyxWriteWord(record, 0x11, 0x5678, nullptr, 0));
     EXPECT_EQ(0x5678, gWords[0x11]);
     uint16_t run[4] = {};
@@ -72,7 +72,7 @@ TEST_F(WyxBound, WordsThroughTheEntryPoints)
     EXPECT_EQ(0x5678, run[1]);
     // An unregistered handle gets the access layer's status.
     KEP_ADAPTER_STRUCTURE stray = {};
-    EXPECT_EQ(0xC86A2001u, WyxReadWord(&stray, 0, &value, nullptr, 0));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, WyxReadWord(&stray, 0, &value, nullptr, 0));
 }
 
 TEST_F(WyxBound, VpdLoadedAndSavedThroughTheEntryPoints)

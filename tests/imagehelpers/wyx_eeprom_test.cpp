@@ -11,13 +11,6 @@
 
 namespace {
 
-const KEP_STATUS kUnsupported = 0xC86E0003u;
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-const KEP_STATUS kWyxError = 0xC86E0006u;
-const KEP_STATUS kReadFailed = 0xC86E2000u;
-const KEP_STATUS kWriteFailed = 0xC86E2001u;
-const KEP_STATUS kOutOfBounds = 0xC86E2003u;
-
 class WyxEeprom : public ::testing::Test {
 protected:
     void SetUp() override { _WyxResetEepromStateForTest(); }
@@ -58,7 +51,7 @@ TEST_F(WyxEeprom, FunctionNumberAndPorts)
     uint8_t function = 0;
     ASSERT_EQ(0u, _WyxGetFunctionNumber(h(), &function));
     EXPECT_EQ(2, function);
-    EXPECT_EQ(kBadParameter, _WyxGetFunctionNumber(h(), nullptr));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, _WyxGetFunctionNumber(h(), nullptr));
 
     uint32_t port = 99;
     fake.Kind(0x30002, 3, 0x10FB);
@@ -87,7 +80,7 @@ TEST_F(WyxEeprom, FunctionNumberAndPorts)
     ASSERT_EQ(0u, WyxGetLanPort(h(), &lan));
     EXPECT_EQ(1, lan);
     fake.RegisterFails.insert(0x8);
-    EXPECT_EQ(kWyxError, WyxGetLanPort(h(), &lan));
+    EXPECT_EQ(WYX_STATUS_WYX_ERROR, WyxGetLanPort(h(), &lan));
     fake.Kind(40, 0, 0x10C9);
     ASSERT_EQ(0u, WyxGetLanPort(h(), &lan));
     EXPECT_EQ(2, lan);  // the PCI function
@@ -98,7 +91,7 @@ TEST_F(WyxEeprom, WordAccessorsCheckTheirBounds)
     uint16_t buffer[64] = {};
     buffer[63] = 0xBEEF;
     uint16_t value = 0;
-    EXPECT_EQ(kOutOfBounds, WyxReadWord(h(), 64, &value, buffer, 64));
+    EXPECT_EQ(WYX_STATUS_EEPROM_WORD_OUT_OF_BOUNDS, WyxReadWord(h(), 64, &value, buffer, 64));
     EXPECT_EQ(0u, fake.EepromReads);
     ASSERT_EQ(0u, WyxReadWord(h(), 63, &value, buffer, 64));
     EXPECT_EQ(0xBEEF, value);
@@ -108,11 +101,11 @@ TEST_F(WyxEeprom, WordAccessorsCheckTheirBounds)
     fake.Eeprom[0x7FF] = 0x1234;
     ASSERT_EQ(0u, WyxReadWord(h(), 0x7FF, &value, nullptr, 0));
     EXPECT_EQ(0x1234, value);
-    EXPECT_EQ(kOutOfBounds, WyxReadWord(h(), 0x800, &value, nullptr, 0));
+    EXPECT_EQ(WYX_STATUS_EEPROM_WORD_OUT_OF_BOUNDS, WyxReadWord(h(), 0x800, &value, nullptr, 0));
     fake.ReadFails.insert(5);
-    EXPECT_EQ(0xC86A2005u, WyxReadWord(h(), 5, &value, nullptr, 0));  // the access layer's status
+    EXPECT_EQ(KEP_STATUS_ADAPTER_RESET_FAILED, WyxReadWord(h(), 5, &value, nullptr, 0));  // the access layer's status
 
-    EXPECT_EQ(kOutOfBounds, WyxWriteWord(h(), 64, 1, buffer, 64));
+    EXPECT_EQ(WYX_STATUS_EEPROM_WORD_OUT_OF_BOUNDS, WyxWriteWord(h(), 64, 1, buffer, 64));
     ASSERT_EQ(0u, WyxWriteWord(h(), 1, 0x55, buffer, 64));
     EXPECT_EQ(0x55, buffer[1]);
     EXPECT_EQ(0xFFFF, fake.Eeprom[1]);
@@ -125,8 +118,8 @@ TEST_F(WyxEeprom, WordRunsStayInsideAndUseOneCallWhereTheFamilyCan)
     uint16_t out[8] = {};
     uint16_t buffer[16] = {};
     // The whole run is checked, not only its first word.
-    EXPECT_EQ(kOutOfBounds, WyxReadWordRun(h(), 10, 8, out, buffer, 16));
-    EXPECT_EQ(kOutOfBounds, WyxReadWordRun(h(), 0x7FC, 8, out, nullptr, 0));
+    EXPECT_EQ(WYX_STATUS_EEPROM_WORD_OUT_OF_BOUNDS, WyxReadWordRun(h(), 10, 8, out, buffer, 16));
+    EXPECT_EQ(WYX_STATUS_EEPROM_WORD_OUT_OF_BOUNDS, WyxReadWordRun(h(), 0x7FC, 8, out, nullptr, 0));
     buffer[12] = 7;
     ASSERT_EQ(0u, WyxReadWordRun(h(), 10, 6, out, buffer, 16));
     EXPECT_EQ(7, out[2]);
@@ -204,7 +197,7 @@ TEST_F(WyxEeprom, MacAddressWordsOnTheOneGigabitLayout)
     ASSERT_EQ(0u, WyxWriteMacAddress(h(), copy));
     EXPECT_EQ(2u, fake.ChecksumUpdates);
     fake.ChecksumFails = true;
-    EXPECT_EQ(kWriteFailed, WyxWriteMacAddress(h(), copy));
+    EXPECT_EQ(WYX_STATUS_EEPROM_WRITE_FAILED, WyxWriteMacAddress(h(), copy));
     // Without an EEPROM the driver's address is read.
     fake.EepromPresent = false;
     ASSERT_EQ(0u, WyxReadMacAddress(h(), mac));
@@ -234,7 +227,7 @@ TEST_F(WyxEeprom, MacAddressWordsOnTheTenGigabitLayout)
     EXPECT_EQ(0u, fake.ChecksumUpdates);
     // A pointer past the image end is refused.
     image[9] = 0x7FF;
-    EXPECT_EQ(kOutOfBounds, WyxWriteMacAddressToImage(h(), written, image, 0x800));
+    EXPECT_EQ(WYX_STATUS_EEPROM_WORD_OUT_OF_BOUNDS, WyxWriteMacAddressToImage(h(), written, image, 0x800));
 }
 
 TEST_F(WyxEeprom, AlternateAddresses)
@@ -260,9 +253,9 @@ TEST_F(WyxEeprom, AlternateAddresses)
     ASSERT_EQ(0u, WyxWriteAltMacAddress(h(), two));
     EXPECT_EQ(1u, fake.ChecksumUpdates);
     fake.ReadFails.insert(0x53);
-    EXPECT_EQ(kReadFailed, WyxReadAltMacAddress(h(), mac));
+    EXPECT_EQ(WYX_STATUS_EEPROM_READ_FAILED, WyxReadAltMacAddress(h(), mac));
     fake.Kind(0x30002, 3, 0x10FB);
-    EXPECT_EQ(kUnsupported, WyxReadAltMacAddress(h(), mac));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxReadAltMacAddress(h(), mac));
 }
 
 TEST_F(WyxEeprom, IdentityWords)
@@ -280,7 +273,7 @@ TEST_F(WyxEeprom, IdentityWords)
     ASSERT_EQ(0u, WyxReadIdentityWord0E(h(), &word));
     EXPECT_EQ(0x0E0E, word);
     fake.Kind(0x30002, 3, 0x10FB);
-    EXPECT_EQ(kUnsupported, WyxReadIdentityWord0E(h(), &word));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxReadIdentityWord0E(h(), &word));
     fake.Eeprom[6] = 0x300;
     fake.Eeprom[0x308] = 0xB0B0;
     ASSERT_EQ(0u, WyxReadIdentityWord0B(h(), &word));
@@ -298,7 +291,7 @@ TEST_F(WyxEeprom, VersionTexts)
     EXPECT_STREQ("1.35.4", text);
     fake.Eeprom[8] = 0xFFFF;
     fake.Eeprom[9] = 0xFFFF;
-    EXPECT_EQ(kUnsupported, WyxGetVersionString(h(), text));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxGetVersionString(h(), text));
     fake.Kind(51, 0, 0x10A7);
     fake.Eeprom[5] = 0x3150;
     ASSERT_EQ(0u, WyxGetVersionString(h(), text));
@@ -315,7 +308,7 @@ TEST_F(WyxEeprom, VersionTexts)
     image[9] = 0x0304;
     ASSERT_EQ(0u, WyxGetVersionStringFromImage(h(), text, image, 0x40));
     EXPECT_STREQ("01020304", text);
-    EXPECT_EQ(kOutOfBounds, WyxGetVersionStringFromImage(h(), text, image, 8));
+    EXPECT_EQ(WYX_STATUS_EEPROM_WORD_OUT_OF_BOUNDS, WyxGetVersionStringFromImage(h(), text, image, 8));
 }
 
 TEST_F(WyxEeprom, PartNumberTextAndWord18)
@@ -335,7 +328,7 @@ TEST_F(WyxEeprom, PartNumberTextAndWord18)
     EXPECT_EQ(5, high);
     EXPECT_EQ(0x3C, low);
     fake.ReadFails.insert(0x18);
-    EXPECT_EQ(kReadFailed, WyxReadWord18Fields(h(), &high, &low));
+    EXPECT_EQ(WYX_STATUS_EEPROM_READ_FAILED, WyxReadWord18Fields(h(), &high, &low));
     EXPECT_EQ(0, high);
     EXPECT_EQ(0, low);
 }
@@ -357,7 +350,7 @@ TEST_F(WyxEeprom, FirmwareApiVersionClasses)
         EXPECT_EQ(c.Class, WyxCheckFirmwareApiVersion(h(), c.Module))
             << c.Module << " " << c.Major << "." << c.Minor << " v" << c.Variant;
     }
-    fake.ApiStatus = 0xC86A0003u;
+    fake.ApiStatus = KEP_STATUS_NOT_IMPLEMENTED;
     EXPECT_EQ(0u, WyxCheckFirmwareApiVersion(h(), 3));
 }
 

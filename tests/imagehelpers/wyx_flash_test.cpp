@@ -11,14 +11,6 @@
 
 namespace {
 
-const KEP_STATUS kUnsupported = 0xC86E0003u;
-const KEP_STATUS kBadParameter = 0xC86E0005u;
-const KEP_STATUS kFlashUnsupported = 0xC86E3000u;
-const KEP_STATUS kFlashFailed = 0xC86E3001u;
-const KEP_STATUS kAreaUnsupported = 0xC86E3003u;
-const KEP_STATUS kAuthentication = 0xC86E3004u;
-const KEP_STATUS kTooBig = 0xC86E5001u;
-
 std::vector<uint32_t> gProgress;
 void RecordProgress(uint32_t Percent) { gProgress.push_back(Percent); }
 
@@ -50,21 +42,21 @@ TEST_F(WyxFlash, SupportInformation)
 {
     bool supported = true;
     fake.Kind(51, 0, 0x10A7);
-    EXPECT_EQ(kAreaUnsupported, WyxGetFlashSupportInformation(h(), &supported));
+    EXPECT_EQ(WYX_STATUS_OPROM_AREA_UNSUPPORTED, WyxGetFlashSupportInformation(h(), &supported));
     EXPECT_FALSE(supported);
     fake.Kind(0x30004, 3, 0x1528);
     fake.Eeprom[5] = 0xFFFF;
-    EXPECT_EQ(kAreaUnsupported, WyxGetFlashSupportInformation(h(), &supported));
+    EXPECT_EQ(WYX_STATUS_OPROM_AREA_UNSUPPORTED, WyxGetFlashSupportInformation(h(), &supported));
     EXPECT_FALSE(supported);
     fake.Eeprom[5] = 0x8004;
     ASSERT_EQ(0u, WyxGetFlashSupportInformation(h(), &supported));
     EXPECT_TRUE(supported);
     fake.FlashSize = 0;
-    EXPECT_EQ(kFlashUnsupported, WyxGetFlashSupportInformation(h(), &supported));
+    EXPECT_EQ(WYX_STATUS_FLASH_UNSUPPORTED, WyxGetFlashSupportInformation(h(), &supported));
     EXPECT_FALSE(supported);
     fake.Eeprom[0x10] = 0x0800;  // flash not in use
-    EXPECT_EQ(kAreaUnsupported, WyxGetFlashSupportInformation(h(), &supported));
-    EXPECT_EQ(kBadParameter, WyxGetFlashSupportInformation(h(), nullptr));
+    EXPECT_EQ(WYX_STATUS_OPROM_AREA_UNSUPPORTED, WyxGetFlashSupportInformation(h(), &supported));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxGetFlashSupportInformation(h(), nullptr));
 }
 
 TEST_F(WyxFlash, OptionRomStart)
@@ -86,11 +78,11 @@ TEST_F(WyxFlash, OptionRomStart)
     ASSERT_EQ(0u, WyxGetOpRomStart(h(), &start));
     EXPECT_EQ(0x2000u, start);
     fake.Kind(51, 0, 0x10A7);
-    EXPECT_EQ(kAreaUnsupported, WyxGetOpRomStart(h(), &start));
+    EXPECT_EQ(WYX_STATUS_OPROM_AREA_UNSUPPORTED, WyxGetOpRomStart(h(), &start));
     EXPECT_EQ(0u, start);
     fake.Kind(0x50001, 5, 0x1572);
     fake.ReadFails.insert(5);
-    EXPECT_EQ(0xC86E2000u, WyxGetOpRomStart(h(), &start));
+    EXPECT_EQ(WYX_STATUS_EEPROM_READ_FAILED, WyxGetOpRomStart(h(), &start));
 }
 
 TEST_F(WyxFlash, MaximumOptionRomSize)
@@ -119,8 +111,8 @@ TEST_F(WyxFlash, MaximumOptionRomSize)
     fake.Eeprom[0x41] = 0x20;
     ASSERT_EQ(0u, WyxGetMaximumOpRomSize(h(), &size));
     EXPECT_EQ(0x20000u, size);
-    fake.FlashSizeStatus = 0xC86A0003u;
-    EXPECT_EQ(kAreaUnsupported, WyxGetMaximumOpRomSize(h(), &size));
+    fake.FlashSizeStatus = KEP_STATUS_NOT_IMPLEMENTED;
+    EXPECT_EQ(WYX_STATUS_OPROM_AREA_UNSUPPORTED, WyxGetMaximumOpRomSize(h(), &size));
 }
 
 TEST_F(WyxFlash, IdentifiedPartLimitsTheFlashSize)
@@ -142,7 +134,7 @@ TEST_F(WyxFlash, IdentifiedPartLimitsTheFlashSize)
     ASSERT_EQ(0u, WyxGetMaximumOpRomSize(h(), &size));
     EXPECT_EQ(0x20000u, size);  // L not above 0x20000: F = L
     fake.ReadFails.insert(0x0F);
-    EXPECT_EQ(kFlashFailed, WyxGetMaximumOpRomSize(h(), &size));
+    EXPECT_EQ(WYX_STATUS_FLASH_OPERATION_FAILED, WyxGetMaximumOpRomSize(h(), &size));
 }
 
 TEST_F(WyxFlash, WritesByFamily)
@@ -154,10 +146,11 @@ TEST_F(WyxFlash, WritesByFamily)
     ASSERT_EQ(0u, WyxWriteFlashImageEx(h(), image.data(), 0x1000, 0, RecordProgress));
     EXPECT_EQ((std::vector<uint32_t>{0, 50, 100}), gProgress);
     EXPECT_EQ((std::vector<std::string>{"update module 7 4096", "oem post update"}), fake.Calls);
-    fake.OperationStatus["update module"] = 0xC86A2039u;
-    EXPECT_EQ(kAuthentication, WyxWriteFlashImageEx(h(), image.data(), 0x1000, 0, RecordProgress));
+    fake.OperationStatus["update module"] = KEP_STATUS_FLASH_AUTHENTICATION_FAILED;
+    EXPECT_EQ(WYX_STATUS_FLASH_AUTHENTICATION_FAILED,
+              WyxWriteFlashImageEx(h(), image.data(), 0x1000, 0, RecordProgress));
     fake.OperationStatus["update module"] = 0xC86A0001u;
-    EXPECT_EQ(kFlashFailed, WyxWriteFlashImageEx(h(), image.data(), 0x1000, 0, RecordProgress));
+    EXPECT_EQ(WYX_STATUS_FLASH_OPERATION_FAILED, WyxWriteFlashImageEx(h(), image.data(), 0x1000, 0, RecordProgress));
 
     // Hundred-gigabit: the flags reach the module update.
     fake.Calls.clear();
@@ -174,7 +167,8 @@ TEST_F(WyxFlash, WritesByFamily)
     // An image larger than the area is refused before anything is erased.
     fake.Calls.clear();
     std::vector<uint8_t> big(0x10001, 1);
-    EXPECT_EQ(kTooBig, WyxWriteFlashImage(h(), big.data(), (uint32_t)big.size(), RecordProgress));
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_IMAGE_TOO_BIG,
+              WyxWriteFlashImage(h(), big.data(), (uint32_t)big.size(), RecordProgress));
     EXPECT_TRUE(fake.Calls.empty());
 
     // Whole flash.
@@ -182,7 +176,7 @@ TEST_F(WyxFlash, WritesByFamily)
     fake.Kind(6, 0, 0x1008);
     ASSERT_EQ(0u, WyxWriteFlashImage(h(), image.data(), 0x1000, RecordProgress));
     EXPECT_EQ((std::vector<std::string>{"erase image", "write image 4096"}), fake.Calls);
-    EXPECT_EQ(kBadParameter, WyxWriteFlashImage(h(), image.data(), 0x1000, nullptr));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxWriteFlashImage(h(), image.data(), 0x1000, nullptr));
 }
 
 TEST_F(WyxFlash, LomBitOfAnImage)
@@ -201,7 +195,7 @@ TEST_F(WyxFlash, LomBitOfAnImage)
     image[0x10] = 0;
     ASSERT_EQ(0u, WyxIsLomBitSetInImage(h(), image.data(), 17, &set));
     EXPECT_TRUE(set);
-    EXPECT_EQ(kBadParameter, WyxIsLomBitSetInImage(h(), image.data(), 16, &set));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxIsLomBitSetInImage(h(), image.data(), 16, &set));
 }
 
 TEST_F(WyxFlash, FourPartDeviceId)
@@ -217,7 +211,7 @@ TEST_F(WyxFlash, FourPartDeviceId)
     ASSERT_EQ(0u, WyxGet4PartDeviceId(h(), &id));
     EXPECT_EQ(0x0001, id.SubsystemDeviceId);
     fake.VendorFails = true;
-    EXPECT_EQ(0xC86E0006u, WyxGet4PartDeviceId(h(), &id));
+    EXPECT_EQ(WYX_STATUS_WYX_ERROR, WyxGet4PartDeviceId(h(), &id));
 }
 
 TEST_F(WyxFlash, EnableBits)
@@ -252,16 +246,16 @@ TEST_F(WyxFlash, EnableBits)
     ASSERT_EQ(0u, WyxIsFlashFirmwareEnabled(h(), &enabled));
     EXPECT_FALSE(enabled);
     fake.FeatureValues[0x117] = 5;
-    EXPECT_EQ(0xC86E2000u, WyxIsFlashFirmwareEnabled(h(), &enabled));
+    EXPECT_EQ(WYX_STATUS_EEPROM_READ_FAILED, WyxIsFlashFirmwareEnabled(h(), &enabled));
     ASSERT_EQ(0u, WyxSetFlashFirmwareEnabled(h(), true));
     ASSERT_EQ(1u, fake.FeatureWrites.size());
     EXPECT_EQ((std::vector<uint8_t>{0x17, 0x01, 0, 0, 1, 0}), fake.FeatureWrites[0]);
 
     fake.Kind(40, 0, 0x10C9);  // family 10 keeps no bit
-    EXPECT_EQ(kUnsupported, WyxIsFlashFirmwareEnabled(h(), &enabled));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxIsFlashFirmwareEnabled(h(), &enabled));
     fake.Kind(7, 0, 0x10B5);  // family 6 on PCI device 6
     fake.Location.DeviceFunction = 6;
-    EXPECT_EQ(kUnsupported, WyxSetFlashFirmwareEnabled(h(), true));
+    EXPECT_EQ(WYX_STATUS_UNSUPPORTED_FEATURE, WyxSetFlashFirmwareEnabled(h(), true));
 }
 
 TEST_F(WyxFlash, FirmwareAccessCheck)
@@ -269,18 +263,18 @@ TEST_F(WyxFlash, FirmwareAccessCheck)
     fake.Kind(0x30002, 3, 0x10FB);
     fake.Eeprom[7] = 0x100;
     fake.Eeprom[0x101] = 0x0100;  // bit 8: disabled
-    EXPECT_EQ(0xC86E5002u, WyxCheckFlashFirmwareAccess(h()));
+    EXPECT_EQ(WYX_STATUS_FIRMWARE_ACCESS_DISABLED, WyxCheckFlashFirmwareAccess(h()));
     fake.Eeprom[0x101] = 0;
     EXPECT_EQ(0u, WyxCheckFlashFirmwareAccess(h()));
-    fake.FlashIdStatus = 0xC86A200Du;
-    EXPECT_EQ(kAreaUnsupported, WyxCheckFlashFirmwareAccess(h()));
+    fake.FlashIdStatus = KEP_STATUS_FLASH_DOES_NOT_EXIST;
+    EXPECT_EQ(WYX_STATUS_OPROM_AREA_UNSUPPORTED, WyxCheckFlashFirmwareAccess(h()));
     fake.Kind(51, 0, 0x10A7);
-    EXPECT_EQ(kAreaUnsupported, WyxCheckFlashFirmwareAccess(h()));
+    EXPECT_EQ(WYX_STATUS_OPROM_AREA_UNSUPPORTED, WyxCheckFlashFirmwareAccess(h()));
 }
 
 TEST_F(WyxFlash, EepromControlHandshake)
 {
-    EXPECT_EQ(0xC86E0001u, WyxHandshakeEepromControl(h()));
+    EXPECT_EQ(WYX_STATUS_INVALID_ADAPTER, WyxHandshakeEepromControl(h()));
     fake.EepromKind = 2;
     fake.QueuedReads[0x10] = {0x1, 0x1 | 1u << 18, 0x1};
     ASSERT_EQ(0u, WyxHandshakeEepromControl(h()));
@@ -292,7 +286,7 @@ TEST_F(WyxFlash, EepromControlHandshake)
     fake.RegisterWrites.clear();
     fake.Delays = 0;
     fake.Registers[0x10] = 0;
-    EXPECT_EQ(0xC86E2002u, WyxHandshakeEepromControl(h()));
+    EXPECT_EQ(WYX_STATUS_BAD_EEPROM_IMAGE, WyxHandshakeEepromControl(h()));
     EXPECT_EQ(10000u, fake.Delays);
     EXPECT_EQ(1u, fake.RegisterWrites.size());
 }

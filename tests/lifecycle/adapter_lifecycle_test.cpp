@@ -79,12 +79,12 @@ TEST_F(LifecycleTest, StaleAndForgedHandlesAreRefused)
     forged.Marker = _KepGetAdapterMarker(&forged);
     for (KEP_ADAPTER_HANDLE bad : {handle, static_cast<KEP_ADAPTER_HANDLE>(&forged), KEP_ADAPTER_HANDLE{}}) {
         EXPECT_FALSE(KepIsAdapterHandleValid(bad));
-        EXPECT_EQ(0xC86A2001u, KepReleaseAdapter(bad));
-        EXPECT_EQ(0xC86A2001u, KepStartAdapter(bad));
-        EXPECT_EQ(0xC86A2001u, KepStopAdapter(bad));
-        EXPECT_EQ(0xC86A2001u, KepResetAdapter(bad));
-        EXPECT_EQ(0xC86A2001u, KepResetAdapterEx(bad, 1));
-        EXPECT_EQ(0xC86A2001u, KepResetPhy(bad));
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepReleaseAdapter(bad));
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepStartAdapter(bad));
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepStopAdapter(bad));
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepResetAdapter(bad));
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepResetAdapterEx(bad, 1));
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepResetPhy(bad));
     }
 }
 
@@ -126,9 +126,9 @@ TEST_F(LifecycleTest, EarlyRefusalsTouchNoEntry)
 {
     KEP_ADAPTER_HANDLE handle = nullptr;
     EXPECT_EQ(1u, KepInitializeAdapter(PlainLocation(0x10), nullptr, nullptr, 0));
-    EXPECT_EQ(0xC86A2015u, KepInitializeAdapter(PlainLocation(0x10), nullptr, &handle, 0x80000000u));
-    EXPECT_EQ(0xC86A201Fu, KepInitializeAdapter(PlainLocation(0x50), nullptr, &handle, 0));
-    EXPECT_EQ(0xC86A4006u, KepInitializeAdapter(PlainLocation(0x77), nullptr, &handle, 0));
+    EXPECT_EQ(KEP_STATUS_CONNECTION_FAILED, KepInitializeAdapter(PlainLocation(0x10), nullptr, &handle, 0x80000000u));
+    EXPECT_EQ(KEP_STATUS_WRONG_MODULE_FOR_DEVICE, KepInitializeAdapter(PlainLocation(0x50), nullptr, &handle, 0));
+    EXPECT_EQ(KEP_STATUS_DEVICE_NOT_FOUND, KepInitializeAdapter(PlainLocation(0x77), nullptr, &handle, 0));
     EXPECT_EQ(nullptr, handle);
     EXPECT_EQ(0u, _KepGetAdapterHandleCountForTest());
 }
@@ -162,17 +162,17 @@ TEST_F(LifecycleTest, EmptySlotsAnswerNotImplementedAndResetStillWaits)
     adapter->ResetCallback = [](void *) { calls++; };
 
     const uint64_t before = SimClockNow();
-    EXPECT_EQ(0xC86A0003u, KepResetAdapter(handle));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepResetAdapter(handle));
     EXPECT_GE(SimClockNow() - before, 250000000u);
     EXPECT_EQ(0, calls);
-    EXPECT_EQ(0xC86A0003u, KepStartAdapter(handle));
-    EXPECT_EQ(0xC86A0003u, KepStopAdapter(handle));
-    EXPECT_EQ(0xC86A0003u, KepResetPhy(handle));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepStartAdapter(handle));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepStopAdapter(handle));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepResetPhy(handle));
     EXPECT_EQ(0u, KepReleaseAdapter(handle));
 }
 
 KEP_STATUS SucceedingReset(KEP_ADAPTER_HANDLE) { return 0; }
-KEP_STATUS FailingReset(KEP_ADAPTER_HANDLE) { return 0xC86A0004u; }
+KEP_STATUS FailingReset(KEP_ADAPTER_HANDLE) { return KEP_STATUS_TIMEOUT; }
 
 TEST_F(LifecycleTest, ResetCallbackRunsAfterASuccessfulResetOnly)
 {
@@ -190,13 +190,13 @@ TEST_F(LifecycleTest, ResetCallbackRunsAfterASuccessfulResetOnly)
     EXPECT_EQ(0u, KepResetAdapter(handle));
     EXPECT_EQ(1, calls);
     adapter->FunctionTable.ResetAdapter = FailingReset;
-    EXPECT_EQ(0xC86A0004u, KepResetAdapter(handle));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, KepResetAdapter(handle));
     EXPECT_EQ(1, calls);
 
     // A failing PHY reset returns at once, without the wait.
     adapter->FunctionTable.ResetPhy = FailingReset;
     const uint64_t before = SimClockNow();
-    EXPECT_EQ(0xC86A0004u, KepResetPhy(handle));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, KepResetPhy(handle));
     EXPECT_EQ(before, SimClockNow());
     adapter->FunctionTable.ResetPhy = SucceedingReset;
     EXPECT_EQ(0u, KepResetPhy(handle));

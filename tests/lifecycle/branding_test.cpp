@@ -113,8 +113,8 @@ TEST(BrandingLookup, ShortBuffersGetACutTerminatedName)
         const char *text;
     } cases[] = {{64, 0, "Wildcard first"},
                  {15, 0, "Wildcard first"},
-                 {14, 0xC86A0002u, "Wildcard firs"},
-                 {5, 0xC86A0002u, "Wild"}};
+                 {14, KEP_STATUS_NOT_ENOUGH_SPACE, "Wildcard firs"},
+                 {5, KEP_STATUS_NOT_ENOUGH_SPACE, "Wild"}};
     for (const auto &c : cases) {
         char buffer[64];
         std::memset(buffer, 'x', sizeof(buffer));
@@ -140,7 +140,7 @@ TEST(BrandingLookup, IdentitiesAreNamedByTheirModuleOrTheGenericTable)
     EXPECT_EQ(0u, KepGetDeviceBrandingStringFromIds(&identity, buffer, &length));
     EXPECT_STREQ("Chipset Fast Ethernet Controller Mobile (Unsupported)", buffer);
     length = 8;
-    EXPECT_EQ(0xC86A0002u, KepGetDeviceBrandingStringFromIds(&identity, buffer, &length));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetDeviceBrandingStringFromIds(&identity, buffer, &length));
     EXPECT_STREQ("Chipset", buffer);
     EXPECT_EQ(1u, KepGetDeviceBrandingStringFromIds(nullptr, buffer, &length));
 }
@@ -174,7 +174,7 @@ TEST_F(LifecycleTest, LocationsAreNamedByTheirModule)
     char buffer[8];
     uint32_t length = sizeof(buffer);
     KEP_DEVICE_LOCATION location = LocationOnBus(0x10);
-    EXPECT_EQ(0xC86A201Fu, KepGetBrandingStringByModule(&location, buffer, &length, 5));
+    EXPECT_EQ(KEP_STATUS_WRONG_MODULE_FOR_DEVICE, KepGetBrandingStringByModule(&location, buffer, &length, 5));
     EXPECT_EQ(1u, KepGetDeviceBrandingString(nullptr, buffer, &length));
 }
 

@@ -55,7 +55,7 @@ TEST_F(LifecycleLogTest, RefusalsLogTheirReason)
 {
     KEP_ADAPTER_HANDLE handle = nullptr;
     EXPECT_EQ(1u, KepInitializeAdapter(PlainLocation(0x10), nullptr, nullptr, 0));
-    EXPECT_EQ(0xC86A201Fu, KepInitializeAdapter(PlainLocation(0x50), nullptr, &handle, 0));
+    EXPECT_EQ(KEP_STATUS_WRONG_MODULE_FOR_DEVICE, KepInitializeAdapter(PlainLocation(0x50), nullptr, &handle, 0));
     const std::string log = Log();
     for (const char *line : {"Returning early, parameter invalid\n", "KepInitializeAdapter returning 1\n",
                              "Returning Early. Device is not supported; returns KEP_WRONG_MODULE_FOR_DEVICE\n",

@@ -120,7 +120,9 @@ TEST(ModuleIdentity, PresenceAndSignatures)
     }
     for (KEP_MODULE_ID id : {1u, 2u, 4u, 6u, 8u, 9u, 10u}) {
         KEP_ADAPTER_HANDLE handle = nullptr;
-        EXPECT_EQ(0xC86A201Eu, KepInitializeAdapterByModule(KEP_DEVICE_LOCATION{}, nullptr, &handle, 0, id)) << id;
+        EXPECT_EQ(KEP_STATUS_MODULE_SIGNATURE_INVALID,
+                  KepInitializeAdapterByModule(KEP_DEVICE_LOCATION{}, nullptr, &handle, 0, id))
+            << id;
         if (id < 10) {
             EXPECT_NE(0u, _KepGetExpectedModuleSignature(id));
         }
@@ -144,7 +146,8 @@ TEST_F(LifecycleTest, LocationsFindTheirModules)
         EXPECT_EQ(c.classDevice, KepIsModuleClassDevice(&location));
         KEP_DEVICE device = {};
         device.DeviceId = 0x4242;
-        EXPECT_EQ(c.module == 0 || c.module == 3 ? 0xC86A0003u : 0u, KepGetVfDeviceInformation(&location, &device));
+        EXPECT_EQ(c.module == 0 || c.module == 3 ? KEP_STATUS_NOT_IMPLEMENTED : 0u,
+                  KepGetVfDeviceInformation(&location, &device));
     }
 
     KEP_DEVICE_LOCATION other = LocationOnBus(0x50);
@@ -156,7 +159,7 @@ TEST_F(LifecycleTest, LocationsFindTheirModules)
     EXPECT_EQ(0u, KepGetMacTypeFromDeviceLocation(&other));
     EXPECT_FALSE(KepIsDeviceSupported(nullptr));
     EXPECT_FALSE(KepIsModuleClassDevice(&other));
-    EXPECT_EQ(0xC86A201Fu, KepGetVfDeviceInformation(&other, nullptr));
+    EXPECT_EQ(KEP_STATUS_WRONG_MODULE_FOR_DEVICE, KepGetVfDeviceInformation(&other, nullptr));
 }
 
 TEST_F(LifecycleTest, ConfigurationImagesFindTheirLocation)
@@ -194,10 +197,10 @@ TEST(ModuleIdentity, NameDispatchersRefuseBadModuleNumbers)
     uint32_t length = sizeof(buffer);
     KEP_DEVICE_LOCATION location = {};
     KEP_VENDOR_INFORMATION identity = Identity(0x8086, 0x1592);
-    EXPECT_EQ(0xC86A201Fu, KepGetBrandingStringByModule(&location, buffer, &length, 12));
-    EXPECT_EQ(0xC86A0003u, KepGetBrandingStringByModule(&location, buffer, &length, 2));
-    EXPECT_EQ(0xC86A201Fu, KepGetBrandingStringFromIdsByModule(&identity, buffer, &length, 10));
-    EXPECT_EQ(0xC86A0003u, KepGetBrandingStringFromIdsByModule(&identity, buffer, &length, 9));
+    EXPECT_EQ(KEP_STATUS_WRONG_MODULE_FOR_DEVICE, KepGetBrandingStringByModule(&location, buffer, &length, 12));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetBrandingStringByModule(&location, buffer, &length, 2));
+    EXPECT_EQ(KEP_STATUS_WRONG_MODULE_FOR_DEVICE, KepGetBrandingStringFromIdsByModule(&identity, buffer, &length, 10));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetBrandingStringFromIdsByModule(&identity, buffer, &length, 9));
     EXPECT_EQ(0u, KepGetBrandingStringFromIdsByModule(&identity, buffer, &length, 7));
     EXPECT_STREQ("100 Gigabit Ethernet Controller W26 (1592)", buffer);
 }
@@ -210,7 +213,7 @@ TEST(FamilyInitializers, RefuseMissingArguments)
     EXPECT_EQ(1u, _KepSivoInitializeAdapter(nullptr, &device, &empty, 0));
     EXPECT_EQ(1u, _KepDorvInitializeAdapter(&location, nullptr, &empty, 0));
     EXPECT_EQ(1u, _KepTeskInitializeAdapter(&location, &device, nullptr, 0));
-    EXPECT_EQ(0xC86A2001u, _KepOlviInitializeAdapter(&location, &device, &empty, 0));
-    EXPECT_EQ(0xC86A2001u, _KepTeskVirtInitializeAdapter(&location, &device, &empty, 0));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepOlviInitializeAdapter(&location, &device, &empty, 0));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepTeskVirtInitializeAdapter(&location, &device, &empty, 0));
 }
 } // namespace

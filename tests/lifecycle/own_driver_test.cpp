@@ -74,7 +74,7 @@ TEST_F(OwnDriverTest, ExclusiveUseMarksTheDeviceInUse)
     EXPECT_TRUE(_KepMoxDriverIsDeviceInUse(&location));
 
     KEP_ADAPTER_HANDLE second = nullptr;
-    EXPECT_EQ(0xC86A201Au, KepInitializeAdapter(PlainLocation(0x20), nullptr, &second, 0x80000000u));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_IN_USE, KepInitializeAdapter(PlainLocation(0x20), nullptr, &second, 0x80000000u));
     EXPECT_EQ(nullptr, second);
     EXPECT_EQ(1u, _KepGetAdapterHandleCountForTest());
 
@@ -83,7 +83,7 @@ TEST_F(OwnDriverTest, ExclusiveUseMarksTheDeviceInUse)
     ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x20), nullptr, &second, 0x80000000u));
     EXPECT_EQ(0u, KepMarkAdapterNotInUse(second, 0));
     EXPECT_EQ(0u, KepReleaseAdapter(second));
-    EXPECT_EQ(0xC86A2001u, KepMarkAdapterNotInUse(second, 0));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepMarkAdapterNotInUse(second, 0));
 }
 
 // A hot-plug capable root port at 00:1c.0 above the 100-gigabit adapter's

@@ -40,10 +40,10 @@ TEST_F(LifecycleTest, HeaderAccessesAreBoundedAndMasked)
     EXPECT_EQ(0x15928086u, header[0]);
 
     // Writes need the own kernel access driver.
-    EXPECT_EQ(0xC86A4003u, KepWritePciConfigDword(location, 1, 0x6));
+    EXPECT_EQ(KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE, KepWritePciConfigDword(location, 1, 0x6));
     EXPECT_EQ(1u, KepWritePciConfigDword(location, 64, 0));
-    EXPECT_EQ(0xC86A4003u, KepWritePciConfigWord(location, 4, 0x6));
-    EXPECT_EQ(0xC86A4003u, KepWritePciExConfigByte(location, 0x100, 1));
+    EXPECT_EQ(KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE, KepWritePciConfigWord(location, 4, 0x6));
+    EXPECT_EQ(KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE, KepWritePciExConfigByte(location, 0x100, 1));
     EXPECT_EQ(1u, KepWritePciExConfigByte(location, 4096, 1));
     EXPECT_EQ(1u, KepWritePciExConfigWordAt(location, 4095, 1));
     EXPECT_EQ(1u, KepWritePciExConfigDwordMasked(location, 1, 0x0, 0));
@@ -66,7 +66,7 @@ TEST_F(LifecycleTest, CapabilitiesOfASimulatedAdapter)
     EXPECT_EQ(0u, KepCheckPciExpressCapability(location));
     EXPECT_EQ(0u, _KepFindPciCapabilityThroughReads(location, 0x05, &offset));
     EXPECT_EQ(0x40u, offset);
-    EXPECT_EQ(0xC86A4008u, _KepFindPciCapabilityThroughReads(location, 0x07, &offset));
+    EXPECT_EQ(KEP_STATUS_CAPABILITY_NOT_FOUND, _KepFindPciCapabilityThroughReads(location, 0x07, &offset));
 }
 
 TEST_F(LifecycleTest, SerialNumberAndOverriddenIdentity)
@@ -120,14 +120,14 @@ TEST(PciCapabilityWalks, ImagesEndAtMissingPointersLoopsAndTheListBit)
     EXPECT_EQ(0u, _KepFindExtendedCapabilityInImage(extended.data(), 3, &offset));
     EXPECT_EQ(0x140u, offset);
     KepPutLe32(extended.data() + 0x140, 0x00010004u | (0x140u << 20));  // points at itself
-    EXPECT_EQ(0xC86A4008u, _KepFindExtendedCapabilityInImage(extended.data(), 3, &offset));
+    EXPECT_EQ(KEP_STATUS_CAPABILITY_NOT_FOUND, _KepFindExtendedCapabilityInImage(extended.data(), 3, &offset));
 }
 
 TEST_F(LifecycleTest, ConfigurationStoreKeepsOneEntryPerFunction)
 {
     _KepResetConfigSpaceStoreStateForTest();
     const KEP_DEVICE_LOCATION location = LocationOnBus(0x30);
-    EXPECT_EQ(0xC86A2001u, _KepRestoreConfigSpace(location));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepRestoreConfigSpace(location));
     uint8_t isNew = 0;
     EXPECT_EQ(0, KepFindStorageForConfigSpace(location, &isNew));
     EXPECT_EQ(1, isNew);
@@ -137,7 +137,7 @@ TEST_F(LifecycleTest, ConfigurationStoreKeepsOneEntryPerFunction)
     EXPECT_EQ(1, KepFindStorageForConfigSpace(LocationOnBus(0x10), &isNew));
     EXPECT_EQ(1, isNew);
     // Writing it back needs the own kernel access driver.
-    EXPECT_EQ(0xC86A4003u, _KepRestoreConfigSpace(location));
+    EXPECT_EQ(KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE, _KepRestoreConfigSpace(location));
     _KepResetConfigSpaceStoreStateForTest();
 }
 
@@ -145,15 +145,15 @@ TEST_F(LifecycleTest, SlotOperationsWithoutABridgeFail)
 {
     const KEP_DEVICE_LOCATION location = LocationOnBus(0x10);
     KEP_DEVICE_LOCATION bridge = {};
-    EXPECT_EQ(0xC86A4002u, _KepFindUpstreamBridge(location, &bridge));
-    EXPECT_EQ(0xC86A4002u, KepAlignMaxPayloadSize(location));
+    EXPECT_EQ(KEP_STATUS_INVALID_PCI_SLOT, _KepFindUpstreamBridge(location, &bridge));
+    EXPECT_EQ(KEP_STATUS_INVALID_PCI_SLOT, KepAlignMaxPayloadSize(location));
     EXPECT_FALSE(KepIsCardPresent(location));
     EXPECT_FALSE(KepIsHotplugCapable(location, &bridge));
-    EXPECT_EQ(0xC86A4002u, KepPowerOffSlot(location, true));
+    EXPECT_EQ(KEP_STATUS_INVALID_PCI_SLOT, KepPowerOffSlot(location, true));
     EXPECT_EQ(0u, _KepGetSlotPathCountForTest());
     uint8_t bus = 0;
     uint8_t deviceFunction = 0;
-    EXPECT_EQ(0xC86A4006u, KepFindVirtualBridgeAssociatedWithTheSlot(location, &bus, &deviceFunction));
+    EXPECT_EQ(KEP_STATUS_DEVICE_NOT_FOUND, KepFindVirtualBridgeAssociatedWithTheSlot(location, &bus, &deviceFunction));
     _KepResetConfigSpaceStoreStateForTest();
 }
 
@@ -161,13 +161,13 @@ TEST_F(LifecycleTest, MemoryMappedRouteNeedsTheFirmwareTables)
 {
     const KEP_DEVICE_LOCATION location = LocationOnBus(0x10);
     uint32_t value = 0;
-    EXPECT_EQ(0xC86A1002u, KepReadPciExConfig32(location, 0, &value));
+    EXPECT_EQ(KEP_STATUS_ACPI_TABLE_NOT_FOUND, KepReadPciExConfig32(location, 0, &value));
     EXPECT_EQ(1u, KepReadPciExConfig32(location, 1024, &value));
     uint32_t base = 0;
-    EXPECT_EQ(0xC86A1002u, KepGetPciExpressBaseAddress(&base));
+    EXPECT_EQ(KEP_STATUS_ACPI_TABLE_NOT_FOUND, KepGetPciExpressBaseAddress(&base));
     uint8_t bytes[8] = {};
     EXPECT_EQ(1u, KepReadPciExConfigspace(&location, 4090, 8, bytes));
     EXPECT_EQ(1u, KepWritePCiExConfigSpace(location, 4096, 1, bytes));
-    EXPECT_EQ(0xC86A4003u, KepReadPciExConfigRange(location, 0, 4, bytes));
+    EXPECT_EQ(KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE, KepReadPciExConfigRange(location, 0, 4, bytes));
 }
 } // namespace

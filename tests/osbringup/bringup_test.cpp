@@ -56,12 +56,12 @@ struct RefusedHost {
 TEST_F(BringUp, RefusesAWrongOsOrAUserOtherThanRoot)
 {
     const RefusedHost cases[] = {
-        {"sysname = Linux\nuid = 0\n", kProgramFlags, 0xC86A800Fu, ""},
-        {"sysname = VMkernel2\nuid = 0\n", 0x00000001u, 0xC86A800Fu, "Attempt to Load on Incorrect OS\n"},
-        {"sysname = VMkernel\nuid = 1000\n", kProgramFlags, 0xC86A8009u, ""},
-        {"sysname = VMkernel\nuid = 1000\n", 0x00000001u, 0xC86A8009u,
+        {"sysname = Linux\nuid = 0\n", kProgramFlags, KEP_STATUS_INCORRECT_OS, ""},
+        {"sysname = VMkernel2\nuid = 0\n", 0x00000001u, KEP_STATUS_INCORRECT_OS, "Attempt to Load on Incorrect OS\n"},
+        {"sysname = VMkernel\nuid = 1000\n", kProgramFlags, KEP_STATUS_ACCESS_DENIED, ""},
+        {"sysname = VMkernel\nuid = 1000\n", 0x00000001u, KEP_STATUS_ACCESS_DENIED,
          "Insufficient privileges. Please run this program from the root account\n"},
-        {"sysname = Linux\nuid = 1000\n", 0x00000001u, 0xC86A800Fu, "Attempt to Load on Incorrect OS\n"},
+        {"sysname = Linux\nuid = 1000\n", 0x00000001u, KEP_STATUS_INCORRECT_OS, "Attempt to Load on Incorrect OS\n"},
     };
     for (const auto &c : cases) {
         TempSimHost host(std::string("[host]\n") + c.hostLines);
@@ -110,7 +110,7 @@ TEST_F(BringUp, ModeFlagsFollowTheQueries)
     _KepOsSpecRestoreDriverModeFlag();
     EXPECT_TRUE(_KepOsSpecIsDriverlessMode());
     uint8_t isVirtual = 7;
-    EXPECT_EQ(0xC86A8022u, KepIsVirtualMachine(&isVirtual));
+    EXPECT_EQ(KEP_STATUS_MOX_NOT_CONNECTED, KepIsVirtualMachine(&isVirtual));
     EXPECT_EQ(1u, KepIsVirtualMachine(nullptr));
 }
 
@@ -120,7 +120,7 @@ TEST_F(BringUp, OwnDriverModeWithoutTheModuleFile)
     ASSERT_TRUE(host.Ok()) << host.Error();
     std::string log = StartLog(host);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(0xC86A8020u, KepInitializeOsEx(kOwnDriver));
+    EXPECT_EQ(KEP_STATUS_MOX_NOT_INSTALLED, KepInitializeOsEx(kOwnDriver));
     EXPECT_EQ("Error: Connection to Mox driver failed - please reinstall it!\n",
               testing::internal::GetCapturedStdout());
     std::string text = ReadText(log);
@@ -180,7 +180,7 @@ TEST_F(BringUp, DriverVersionChecks)
     const VersionCase cases[] = {
         {"1.0.2", kOwnDriver, 0u, true},
         {"1.05", kOwnDriver, 0u, true},
-        {"2.0", kOwnDriver, 0xC86A8021u, true},
+        {"2.0", kOwnDriver, KEP_STATUS_MOX_WRONG_VERSION, true},
         {"2.0", kOwnDriverAnyVersion, 0u, false},
     };
     for (const auto &c : cases) {
@@ -208,7 +208,7 @@ TEST_F(BringUp, ADriverOtherProcessesHoldStaysLoaded)
     InstallMoxModule(host);
     SimMoxSetOtherUsers(1);
     ASSERT_EQ(0u, KepInitializeOsEx(kOwnDriver));
-    EXPECT_EQ(0xC86A8015u, _KepUnloadMoxDriver());
+    EXPECT_EQ(KEP_STATUS_MOX_IN_USE, _KepUnloadMoxDriver());
     EXPECT_TRUE(SimMoxIsLoaded());
     EXPECT_FALSE(_KepIsMoxDriverConnected());
 }
@@ -235,9 +235,9 @@ TEST_F(BringUp, MethodsWithoutAConnectionGiveTheirPresets)
     _KepMoxMethodInit(&record, 1, 2);
     EXPECT_EQ(1u, _KepOsSpecInvokeMgmtMoxDriverMethod(&_KepOsState().MoxHandle, 15, &record));
     EXPECT_EQ(1u, _KepOsSpecInvokeMgmtMoxDriverMethod(&_KepOsState().MoxHandle, 16, nullptr));
-    EXPECT_EQ(0xC86A8022u, _KepOsSpecInvokeMgmtMoxDriverMethod(&_KepOsState().MoxHandle, 17, &record));
-    EXPECT_EQ(0xC86A8019u, _KepConnectToMoxDriver());
-    EXPECT_EQ(0xC86A2016u, _KepOsSpecDisconnectFromMoxDriver(&_KepOsState().MoxHandle));
+    EXPECT_EQ(KEP_STATUS_MOX_NOT_CONNECTED, _KepOsSpecInvokeMgmtMoxDriverMethod(&_KepOsState().MoxHandle, 17, &record));
+    EXPECT_EQ(KEP_STATUS_MOX_NOT_LOADED, _KepConnectToMoxDriver());
+    EXPECT_EQ(KEP_STATUS_INVALID_DRIVER_HANDLE, _KepOsSpecDisconnectFromMoxDriver(&_KepOsState().MoxHandle));
 }
 } // namespace
 
@@ -248,7 +248,7 @@ TEST_F(BringUp, DebugOutputFromTheEnvironmentCoversTheChecks)
     ASSERT_TRUE(host.Ok()) << host.Error();
     setenv("MOX_DEBUG_LOG", "0x00004000", 1);
     setenv("MOX_DEBUG_SYSLOG", "TRUE", 1);
-    EXPECT_EQ(0xC86A800Fu, KepInitializeOsEx(kProgramFlags));
+    EXPECT_EQ(KEP_STATUS_INCORRECT_OS, KepInitializeOsEx(kProgramFlags));
     unsetenv("MOX_DEBUG_LOG");
     unsetenv("MOX_DEBUG_SYSLOG");
     std::string syslog = ReadText(host.RootPath("/var/log/syslog"));
@@ -293,7 +293,7 @@ TEST_F(BringUp, ConnectionsRefusedAfterTheReloadFailBringUp)
     InstallMoxModule(host);
     SimMoxRefuseConnections(100);
     testing::internal::CaptureStdout();
-    EXPECT_EQ(0xC86A2015u, KepInitializeOsEx(kOwnDriverAnyVersion));
+    EXPECT_EQ(KEP_STATUS_CONNECTION_FAILED, KepInitializeOsEx(kOwnDriverAnyVersion));
     EXPECT_EQ("Error: Connection to Mox driver failed - please reinstall it!\n",
               testing::internal::GetCapturedStdout());
     EXPECT_FALSE(_KepIsMoxDriverConnected());

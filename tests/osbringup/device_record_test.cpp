@@ -114,12 +114,12 @@ TEST_F(DeviceRecord, OverridesReplaceAndFill)
         ASSERT_EQ(0u, KepSetDeviceIdOverride(&location, 0x4444, nullptr)) << bus;
     }
     location.Bus = 0xF0;
-    EXPECT_EQ(0xC86A0002u, KepSetDeviceIdOverride(&location, 0x4444, nullptr));
-    EXPECT_EQ(0xC86A4006u, _KepGetDeviceIdOverride(&location, &deviceId));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepSetDeviceIdOverride(&location, 0x4444, nullptr));
+    EXPECT_EQ(KEP_STATUS_DEVICE_NOT_FOUND, _KepGetDeviceIdOverride(&location, &deviceId));
     // A new bring-up empties it.
     ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
     location.Bus = 0x31;
-    EXPECT_EQ(0xC86A4006u, _KepGetDeviceIdOverride(&location, &deviceId));
+    EXPECT_EQ(KEP_STATUS_DEVICE_NOT_FOUND, _KepGetDeviceIdOverride(&location, &deviceId));
 }
 
 TEST_F(DeviceRecord, RecordLayouts)

@@ -128,10 +128,10 @@ TEST_F(Enumeration, NoProcTreeAndNoNativeDriverGivesTheNativeStatus)
     Up();
     RemoveTree(host_.RootPath("/proc/bus/pci"));
     uint16_t count = 9;
-    EXPECT_EQ(0xC86A4013u, _KepOsSpecReadDeviceLocations(nullptr, &count));
+    EXPECT_EQ(KEP_STATUS_CANNOT_READ_DEVICE_LIST, _KepOsSpecReadDeviceLocations(nullptr, &count));
     EXPECT_EQ(0u, count);
     EXPECT_EQ(0u, KepGetDeviceCount());
-    EXPECT_EQ(0xC86A8001u, _KepOsSpecReadDeviceLocationsFromProcFs(nullptr, &count));
+    EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepOsSpecReadDeviceLocationsFromProcFs(nullptr, &count));
 }
 
 TEST_F(Enumeration, AFunctionBothSourcesReportIsListedOnce)
@@ -172,19 +172,19 @@ TEST_F(Enumeration, ConfigurationSpaceByRoute)
     EXPECT_EQ(1u, _KepFillPciConfigSpec(&location, dwords, 0));
     EXPECT_EQ(1u, _KepFillPciConfigSpec(nullptr, dwords, 16));
     // Writes need the own kernel access driver.
-    EXPECT_EQ(0xC86A4003u, _KepOsSpecWritePciConfigDword(&location, 1, 7));
-    EXPECT_EQ(0xC86A4003u, _KepOsSpecWritePciConfigMasked(&location, 1, 1, 7));
+    EXPECT_EQ(KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE, _KepOsSpecWritePciConfigDword(&location, 1, 7));
+    EXPECT_EQ(KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE, _KepOsSpecWritePciConfigMasked(&location, 1, 1, 7));
     // A function without a file, and a file shorter than asked.
     location.Bus = 0x99;
-    EXPECT_EQ(0xC86A4002u, _KepOsSpecReadPciDeviceFromSysFs(&location, dwords, 16));
+    EXPECT_EQ(KEP_STATUS_INVALID_PCI_SLOT, _KepOsSpecReadPciDeviceFromSysFs(&location, dwords, 16));
     TestFunction shortFile = {0x99, 0, 0, 0x8086, 0x10FB};
     WriteFunction(host_, shortFile, 60);
-    EXPECT_EQ(0xC86A2014u, _KepOsSpecReadPciDeviceFromSysFs(&location, dwords, 16));
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, _KepOsSpecReadPciDeviceFromSysFs(&location, dwords, 16));
     location.NativeFlag = 1;
     EXPECT_EQ(1u, _KepOsSpecReadPciDeviceFromSysFs(&location, dwords, 16));
     // Dword reads of driverless mode go to a native driver, which none is.
     uint32_t value = 0;
-    EXPECT_EQ(0xC86A2050u, _KepOsSpecReadPciConfigDword(&location, 0, &value));
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_FOUND, _KepOsSpecReadPciConfigDword(&location, 0, &value));
 }
 
 TEST_F(Enumeration, LocationLookUps)
@@ -202,7 +202,7 @@ TEST_F(Enumeration, LocationLookUps)
     EXPECT_EQ(0u, _KepCompleteDeviceLocation(&virtualFunction, &completed));
     EXPECT_EQ(0x77, completed.Bus);
     partial.Bus = 0x60;
-    EXPECT_EQ(0xC86A4006u, _KepCompleteDeviceLocation(&partial, &completed));
+    EXPECT_EQ(KEP_STATUS_DEVICE_NOT_FOUND, _KepCompleteDeviceLocation(&partial, &completed));
 
     KEP_DEVICE_LOCATION slot = {};
     slot.Bus = 0xAB;
@@ -211,7 +211,7 @@ TEST_F(Enumeration, LocationLookUps)
     EXPECT_EQ(0x20, slot.DeviceFunction);
     KEP_DEVICE_LOCATION untouched = {};
     untouched.Bus = 0xAB;
-    EXPECT_EQ(0xC86A4006u, KepGetDeviceLocationFromPciExpressSlot(0x0042, &untouched));
+    EXPECT_EQ(KEP_STATUS_DEVICE_NOT_FOUND, KepGetDeviceLocationFromPciExpressSlot(0x0042, &untouched));
     EXPECT_EQ(0xAB, untouched.Bus);
 
     PCI_DEVICE image = {};
@@ -224,7 +224,7 @@ TEST_F(Enumeration, LocationLookUps)
     EXPECT_EQ(0u, KepGetDeviceLocationFromPciDevice(&image, &byIdentity));
     EXPECT_EQ(0x5E, byIdentity.Bus);
     image.RevisionId = 3;
-    EXPECT_EQ(0xC86A4006u, KepGetDeviceLocationFromPciDevice(&image, &byIdentity));
+    EXPECT_EQ(KEP_STATUS_DEVICE_NOT_FOUND, KepGetDeviceLocationFromPciDevice(&image, &byIdentity));
 }
 
 TEST_F(Enumeration, DeviceRecordConversions)
@@ -246,7 +246,7 @@ TEST_F(Enumeration, DeviceRecordConversions)
     KEP_DEVICE_LOCATION back = {};
     EXPECT_EQ(0u, KepGetLocationFromKepDevice(&device, &back));
     EXPECT_TRUE(KepIsSameDeviceLocation(&back, &location));
-    EXPECT_EQ(0xC86A4006u, KepGetLocationFromKepDevice(reinterpret_cast<KEP_DEVICE *>(&image), &back));
+    EXPECT_EQ(KEP_STATUS_DEVICE_NOT_FOUND, KepGetLocationFromKepDevice(reinterpret_cast<KEP_DEVICE *>(&image), &back));
     KEP_VENDOR_INFORMATION identity = {};
     EXPECT_EQ(0u, KepGetVendorInformationFromKepDevice(&device, &identity));
     EXPECT_EQ(0x1592, identity.DeviceId);

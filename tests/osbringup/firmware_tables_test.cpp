@@ -126,15 +126,15 @@ TEST_F(FirmwareTables, DriverlessModeFindsNothing)
     ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
     KEP_DEVICE_LOCATION location = Location(3, 0, 1);
     uint64_t address = 0;
-    EXPECT_EQ(0xC86A1002u, _KepGetPciExpressConfigAddress(&location, &address));
-    EXPECT_EQ(0xC86A1002u, _KepGetPciExpressConfigAddress(&location, &address));
+    EXPECT_EQ(KEP_STATUS_ACPI_TABLE_NOT_FOUND, _KepGetPciExpressConfigAddress(&location, &address));
+    EXPECT_EQ(KEP_STATUS_ACPI_TABLE_NOT_FOUND, _KepGetPciExpressConfigAddress(&location, &address));
     EXPECT_EQ(2u, CountOf(Log(), "Mcfg ACPI table not found\n"));
-    EXPECT_EQ(0xC86A1001u, KepIsMcfgTablePresent());
-    EXPECT_EQ(0xC86A1001u, KepIsAsfTablePresent());
+    EXPECT_EQ(KEP_STATUS_RSDP_NOT_FOUND, KepIsMcfgTablePresent());
+    EXPECT_EQ(KEP_STATUS_RSDP_NOT_FOUND, KepIsAsfTablePresent());
     uint8_t entry[31];
-    EXPECT_EQ(0xC86A0003u, KepGetSmbiosTable(entry, nullptr, nullptr));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetSmbiosTable(entry, nullptr, nullptr));
     uint32_t length = 64;
-    EXPECT_EQ(0xC86A0003u, KepGetPirTable(nullptr, &length));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetPirTable(nullptr, &length));
     EXPECT_EQ(0u, _KepFindIbftTable());
     EXPECT_FALSE(KepIsIscsiBootAdapter(&location));
 }
@@ -169,8 +169,8 @@ TEST_F(FirmwareTables, AnXsdtInsteadOfTheRsdtIsNotFound)
     OwnDriver(image);
     KEP_DEVICE_LOCATION location = Location(3, 0, 1);
     uint64_t address = 0;
-    EXPECT_EQ(0xC86A1002u, _KepGetPciExpressConfigAddress(&location, &address));
-    EXPECT_EQ(0xC86A1002u, KepIsMcfgTablePresent());
+    EXPECT_EQ(KEP_STATUS_ACPI_TABLE_NOT_FOUND, _KepGetPciExpressConfigAddress(&location, &address));
+    EXPECT_EQ(KEP_STATUS_ACPI_TABLE_NOT_FOUND, KepIsMcfgTablePresent());
 }
 
 TEST_F(FirmwareTables, SmbiosTableLengthsAndContent)
@@ -182,10 +182,10 @@ TEST_F(FirmwareTables, SmbiosTableLengthsAndContent)
     EXPECT_EQ(0, std::memcmp(entry, "_SM_", 4));
     uint8_t table[0x40] = {};
     uint32_t length = 0;
-    EXPECT_EQ(0xC86A0002u, KepGetSmbiosTable(entry, table, &length));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetSmbiosTable(entry, table, &length));
     EXPECT_EQ(0x40u, length);
     length = 0;
-    EXPECT_EQ(0xC86A0002u, KepGetSmbiosTable(entry, nullptr, &length));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetSmbiosTable(entry, nullptr, &length));
     EXPECT_EQ(0x40u, length);
     EXPECT_EQ(1u, KepGetSmbiosTable(entry, table, nullptr));
     EXPECT_EQ(1u, KepGetSmbiosTable(nullptr, table, &length));
@@ -198,7 +198,7 @@ TEST_F(FirmwareTables, PirTableSkipsABadSize)
 {
     OwnDriver(FirmwareImage());
     uint32_t length = 16;
-    EXPECT_EQ(0xC86A0002u, KepGetPirTable(nullptr, &length));
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetPirTable(nullptr, &length));
     EXPECT_EQ(64u, length);
     EXPECT_NE(std::string::npos, Log().find("IRQ table size of 40 bytes not valid.\n"));
     uint8_t table[64] = {};

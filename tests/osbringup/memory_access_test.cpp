@@ -77,8 +77,8 @@ TEST_F(MemoryAccess, MappingBeforeAndAfterDriverlessBringUp)
 {
     void *mapped = nullptr;
     uint32_t length = 0x1000;
-    EXPECT_EQ(0xC86A8022u, KepMmapAddress(&mapped, 0xFE000000, &length));
-    EXPECT_EQ(0xC86A8019u, KepUnmapAddress(mapped, 0xFE000000, length));
+    EXPECT_EQ(KEP_STATUS_MOX_NOT_CONNECTED, KepMmapAddress(&mapped, 0xFE000000, &length));
+    EXPECT_EQ(KEP_STATUS_MOX_NOT_LOADED, KepUnmapAddress(mapped, 0xFE000000, length));
     EXPECT_EQ(0u, KepGetPhysicalMemoryAddress(At(0x1234)));
     ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
     EXPECT_EQ(1u, KepMmapAddress(nullptr, 0xFE000000, &length));

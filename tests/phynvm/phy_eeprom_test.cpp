@@ -76,8 +76,8 @@ TEST(CortinaEeprom, FailedImageWriteLeavesByteZeroCleared)
     PhyAdapter adapter(SIM_PHY_CORTINA);
     std::vector<uint8_t> image = Pattern(2000);
     // The first data write is the cleared byte 0; byte 599 fails.
-    adapter.FailWriteFrom(0, 0x5009, 600, 0xC86A8002u);
-    EXPECT_EQ(0xC86A8002u, KepWritePhyEepromImage(adapter.Handle(), image.data(), 2000, 0, nullptr));
+    adapter.FailWriteFrom(0, 0x5009, 600, KEP_STATUS_IO_FAILURE);
+    EXPECT_EQ(KEP_STATUS_IO_FAILURE, KepWritePhyEepromImage(adapter.Handle(), image.data(), 2000, 0, nullptr));
     uint8_t model[600] = {};
     SimPhyReadNvm(adapter.Phy(), 0, model, sizeof model);
     EXPECT_EQ(0, model[0]);
@@ -97,9 +97,9 @@ TEST(CortinaEeprom, CommandsThatNeverFinish)
     ASSERT_EQ(0u, KepGetPhyEepromInfo(adapter.Handle(), &info));
     host.SetFault("port0.phy_busy", "always");
     uint8_t byte = 0;
-    EXPECT_EQ(0xC86A2029u, KepReadPhyEeprom8(adapter.Handle(), 3, &byte));
+    EXPECT_EQ(KEP_STATUS_EEPROM_READ_FAILED, KepReadPhyEeprom8(adapter.Handle(), 3, &byte));
     EXPECT_EQ(500u, adapter.ReadsOf(0, 0x5006));
-    EXPECT_EQ(0xC86A200Cu, KepWritePhyEeprom8(adapter.Handle(), 3, 1));
+    EXPECT_EQ(KEP_STATUS_EEPROM_WRITE_FAILED, KepWritePhyEeprom8(adapter.Handle(), 3, 1));
     EXPECT_EQ(1000u, adapter.ReadsOf(0, 0x5006));
     EXPECT_EQ(adapter.State().OwnershipTakes, adapter.State().OwnershipGives);
 }
@@ -112,12 +112,12 @@ TEST(CortinaEeprom, MissingPhyAndOwnershipRefusals)
         PhyAdapter adapter(SIM_PHY_CORTINA);
         DebugCapture debug(0x200);
         KEP_PHY_EEPROM_INFO info = {};
-        EXPECT_EQ(0xC86A2019u, KepGetPhyEepromInfo(adapter.Handle(), &info));
+        EXPECT_EQ(KEP_STATUS_HARDWARE_FAILURE, KepGetPhyEepromInfo(adapter.Handle(), &info));
         EXPECT_EQ(0u, info.Detected);
         EXPECT_NE(std::string::npos, debug.Text().find("Unable to detect Cortina PHY!\n"));
         EXPECT_EQ(33u, adapter.ReadsOf(0, 0)) << "the current address, then 0 to 31";
         std::vector<uint8_t> image(16, 1);
-        EXPECT_EQ(0xC86A2019u, KepWritePhyEepromImage(adapter.Handle(), image.data(), 16, 0, nullptr));
+        EXPECT_EQ(KEP_STATUS_HARDWARE_FAILURE, KepWritePhyEepromImage(adapter.Handle(), image.data(), 16, 0, nullptr));
         EXPECT_EQ(0u, adapter.WritesOf(0, 0x5005)) << "nothing was written";
     }
     TempSimHost host(PhyHostDescription("cortina"));
@@ -125,9 +125,9 @@ TEST(CortinaEeprom, MissingPhyAndOwnershipRefusals)
     PhyAdapter adapter(SIM_PHY_CORTINA);
     std::vector<uint8_t> image(0x10000, 1);
     EXPECT_EQ(1u, KepWritePhyEepromImage(adapter.Handle(), image.data(), 0x10000, 0, nullptr)) << "one byte too long";
-    adapter.State().OwnershipAnswer = 0xC86A2013u;
+    adapter.State().OwnershipAnswer = KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     uint8_t byte = 0;
-    EXPECT_EQ(0xC86A2013u, KepReadPhyEeprom8(adapter.Handle(), 0, &byte));
+    EXPECT_EQ(KEP_STATUS_RESOURCE_ALLOCATION_FAILED, KepReadPhyEeprom8(adapter.Handle(), 0, &byte));
     EXPECT_EQ(0u, adapter.WritesOf(0, 0x5005));
 }
 
@@ -151,7 +151,7 @@ TEST(CortinaEeprom, DetectionOverI2c)
 
     TempSimHost none(kNoPhy);
     PhyAdapter missing(SIM_PHY_CORTINA_I2C);
-    EXPECT_EQ(0xC86A2019u, KepGetPhyEepromInfo(missing.Handle(), &info));
+    EXPECT_EQ(KEP_STATUS_HARDWARE_FAILURE, KepGetPhyEepromInfo(missing.Handle(), &info));
     EXPECT_EQ(129u, missing.State().I2cReads);
 }
 
@@ -176,7 +176,8 @@ TEST(CortinaEeprom, FirmwareVersionForms)
     EXPECT_EQ(0u, _KepCortinaGetPhyFirmwareVersionExString(adapter.Handle(), 0, tiny, sizeof tiny));
     EXPECT_STREQ("1.2", tiny);
     EXPECT_EQ(1u, _KepCortinaGetPhyFirmwareVersionExString(adapter.Handle(), 0, nullptr, 16));
-    EXPECT_EQ(0xC86A2001u, _KepCortinaGetPhyFirmwareVersionExString(UnregisteredHandle(), 0, text, sizeof text));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+              _KepCortinaGetPhyFirmwareVersionExString(UnregisteredHandle(), 0, text, sizeof text));
 
     adapter.Adapter().Table().GetPhyEepromInfo = nullptr;
     uint16_t version = 0;
@@ -196,10 +197,10 @@ TEST(CortinaEeprom, ReloadOutcomes)
     EXPECT_NE(std::string::npos, debug.Text().find("Reload PHY successful after 0ms.\n"));
     SimPhyStore(adapter.Phy(), 0, 0x5001, 0); // the model answers at once; stop it answering
     adapter.FailWrite(0, 0x000D, 0);          // the reload command goes nowhere
-    EXPECT_EQ(0xC86A0004u, _KepCortinaReloadPhyEeprom(adapter.Handle()));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, _KepCortinaReloadPhyEeprom(adapter.Handle()));
     EXPECT_NE(std::string::npos, debug.Text().find("Reload PHY timeout after 1000ms.\n"));
     SimPhyStore(adapter.Phy(), 0, 0x5001, 0x4);
-    EXPECT_EQ(0xC86A2029u, _KepCortinaReloadPhyEeprom(adapter.Handle()));
+    EXPECT_EQ(KEP_STATUS_EEPROM_READ_FAILED, _KepCortinaReloadPhyEeprom(adapter.Handle()));
     EXPECT_NE(std::string::npos, debug.Text().find("Reload PHY failed.\n"));
 }
 
@@ -214,10 +215,10 @@ TEST(ExternalPhy, ResetWaitsForTheResetBit)
     EXPECT_NE(std::string::npos, debug.Text().find("GlobalControlRegister check: PHY reset is done after 500 ms.\n"));
     EXPECT_EQ((std::vector<uint16_t>{0x0001, 0x0000}), adapter.WrittenTo(30, 0xC452));
     SimPhyStore(adapter.Phy(), 1, 0x0000, 0x8000); // the reset never completes
-    EXPECT_EQ(0xC86A0004u, _KepResetExternalPhy(adapter.Handle()));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, _KepResetExternalPhy(adapter.Handle()));
     EXPECT_EQ(16u, adapter.ReadsOf(1, 0x0000));
-    adapter.FailWrite(30, 0xC001, 0xC86A8002u);
-    EXPECT_EQ(0xC86A8002u, _KepResetExternalPhy(adapter.Handle()));
+    adapter.FailWrite(30, 0xC001, KEP_STATUS_IO_FAILURE);
+    EXPECT_EQ(KEP_STATUS_IO_FAILURE, _KepResetExternalPhy(adapter.Handle()));
     EXPECT_NE(std::string::npos, debug.Text().find("Can't write control register.\n"));
 }
 

@@ -8,8 +8,6 @@
 namespace {
 std::map<KEP_ADAPTER_HANDLE, PhyFamilyState> g_states;
 
-constexpr KEP_STATUS kIoFailure = 0xC86A8002u;
-
 uint32_t Key(uint32_t Device, uint32_t Register) { return Device << 16 | (Register & 0xFFFF); }
 
 KEP_STATUS MdioRead(KEP_ADAPTER_HANDLE Handle, uint32_t Device, uint32_t Register, uint16_t *Value)
@@ -60,12 +58,14 @@ KEP_STATUS I2cRead(KEP_ADAPTER_HANDLE Handle, uint16_t DeviceAddress, uint16_t *
 {
     PhyFamilyState &s = g_states[Handle];
     s.I2cReads++;
-    return SimPhyI2cRead(SimPhyFind(s.AdapterName), DeviceAddress, *Value, Value) ? 0 : kIoFailure;
+    return SimPhyI2cRead(SimPhyFind(s.AdapterName), DeviceAddress, *Value, Value) ? 0 : KEP_STATUS_IO_FAILURE;
 }
 
 KEP_STATUS I2cWrite(KEP_ADAPTER_HANDLE Handle, uint16_t DeviceAddress, uint16_t Register, uint8_t Value)
 {
-    return SimPhyI2cWrite(SimPhyFind(g_states[Handle].AdapterName), DeviceAddress, Register, Value) ? 0 : kIoFailure;
+    return SimPhyI2cWrite(SimPhyFind(g_states[Handle].AdapterName), DeviceAddress, Register, Value)
+               ? 0
+               : KEP_STATUS_IO_FAILURE;
 }
 
 KEP_STATUS TakeOwnership(KEP_ADAPTER_HANDLE Handle)

@@ -143,11 +143,11 @@ TEST(PhyFlash, DetectionOfUnknownPartsAndMissingPhys)
         uint32_t Size;
         const char *Message;
     } cases[] = {
-        {"phy_flash_id = 0xEF401A\n", true, 0xC86A200Du, 0, "PHY flash is not available.\n"},
+        {"phy_flash_id = 0xEF401A\n", true, KEP_STATUS_FLASH_DOES_NOT_EXIST, 0, "PHY flash is not available.\n"},
         {"phy_flash_id = 0xEF4018\n", true, 0, 0x1000000, ""},
         {"phy_flash_id = 0x1F2400\n", true, 0, 0x80000, ""},
         // Nobody answers: the NVR control word reads all ones, busy.
-        {"", false, 0xC86A0004u, 0, "Timeout, PHY NVR is busy.\n"},
+        {"", false, KEP_STATUS_TIMEOUT, 0, "Timeout, PHY NVR is busy.\n"},
     };
     for (const Case &c : cases) {
         std::string description = c.HasPhy ? PhyHostDescription("nvr", c.Extra)
@@ -206,7 +206,7 @@ TEST(PhyFlash, FlashHeldByThePhyProcessorUntilTaken)
     host.SetFault("port0.phy_busy", "always");
     PhyAdapter busy(SIM_PHY_NVR);
     DebugCapture debug(0x80180);
-    EXPECT_EQ(0xC86A0004u, KepAcquirePhyFlashOwnership(busy.Handle()));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, KepAcquirePhyFlashOwnership(busy.Handle()));
     EXPECT_EQ(300u, busy.ReadsOf(30, 0x0100));
     std::string text = debug.Text();
     size_t timeout = text.find("Timeout, PHY NVR is busy.\n");
@@ -214,7 +214,7 @@ TEST(PhyFlash, FlashHeldByThePhyProcessorUntilTaken)
     EXPECT_NE(std::string::npos, text.find("Waiting for NVR interface timeout.\n", timeout)) << text;
     EXPECT_EQ(0u, busy.Adapter().Record()->ApiState.PhyFlashOwned);
     uint8_t byte = 0;
-    EXPECT_EQ(0xC86A0004u, KepReadPhyFlash8(busy.Handle(), 0, &byte));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, KepReadPhyFlash8(busy.Handle(), 0, &byte));
 }
 
 TEST(PhyFlash, FirmwareVersionsOfTheNvrPhy)
@@ -235,9 +235,9 @@ TEST(PhyFlash, FirmwareVersionsOfTheNvrPhy)
     EXPECT_STREQ("1.23.4.5.67", text);
     KEP_PHY_FIRMWARE_VERSION record = {};
     EXPECT_EQ(1u, _KepTamskerGetPhyFirmwareVersionEx(adapter.Handle(), 1, &record));
-    adapter.FailRead(30, 0x0020, 0xC86A8002u);
-    EXPECT_EQ(0xC86A8002u, _KepAquantiaGetExternalPhyFirmwareVersion(adapter.Handle(), &version));
-    EXPECT_EQ(0xC86A8002u, _KepTamskerGetPhyFirmwareVersionExString(adapter.Handle(), 0, text, sizeof text));
+    adapter.FailRead(30, 0x0020, KEP_STATUS_IO_FAILURE);
+    EXPECT_EQ(KEP_STATUS_IO_FAILURE, _KepAquantiaGetExternalPhyFirmwareVersion(adapter.Handle(), &version));
+    EXPECT_EQ(KEP_STATUS_IO_FAILURE, _KepTamskerGetPhyFirmwareVersionExString(adapter.Handle(), 0, text, sizeof text));
 }
 
 TEST(PhyFlash, DataFlashNeedsNoWriteEnable)
@@ -267,7 +267,7 @@ TEST(PhyFlash, DataFlashWithOtherPagesIsSwitchedAndAsksForAPowerOnReset)
     ASSERT_EQ(0u, KepGetPhyFlashInfo(adapter.Handle(), &info));
     adapter.Phy()->nvr.powerOfTwoPages = false;
     DebugCapture debug(0x180);
-    EXPECT_EQ(0xC86A2051u, KepAcquirePhyFlashOwnership(adapter.Handle()));
+    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED, KepAcquirePhyFlashOwnership(adapter.Handle()));
     EXPECT_EQ(0u, adapter.Adapter().Record()->ApiState.PhyFlashOwned);
     std::string text = debug.Text();
     size_t first = text.find("PHY flash page size is not supported.\n");
@@ -301,9 +301,9 @@ TEST(PhyFlash, OwnershipIsGivenBackOnlyByWhoTookIt)
     EXPECT_FALSE(adapter.Phy()->nvr.hostHolds);
 
     // A read that fails half-way still gives the flash back.
-    adapter.FailRead(30, 0x0104, 0xC86A8002u);
+    adapter.FailRead(30, 0x0104, KEP_STATUS_IO_FAILURE);
     DebugCapture debug(0x80180);
-    EXPECT_EQ(0xC86A8002u, KepReadPhyFlashImage(adapter.Handle(), buffer.data(), 0x80000, nullptr));
+    EXPECT_EQ(KEP_STATUS_IO_FAILURE, KepReadPhyFlashImage(adapter.Handle(), buffer.data(), 0x80000, nullptr));
     EXPECT_NE(std::string::npos, debug.Text().find("Can't read data from PHY flash."));
     EXPECT_EQ(0u, state.PhyFlashOwned);
     EXPECT_FALSE(adapter.Phy()->nvr.hostHolds);

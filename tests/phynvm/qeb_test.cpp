@@ -78,9 +78,9 @@ TEST(QebEeprom, AddressesAboveSixteenBitsAndRefusals)
     EXPECT_EQ(readsBefore, adapter.ReadsOf(30, 0xF84A)) << "refused before touching the PHY";
     EXPECT_EQ(0u, adapter.State().OwnershipTakes - adapter.State().OwnershipGives);
 
-    adapter.State().OwnershipAnswer = 0xC86A2013u;
+    adapter.State().OwnershipAnswer = KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     DebugCapture debug(0x180);
-    EXPECT_EQ(0xC86A2013u, _KepQebWritePhyEeprom8(adapter.Handle(), 1, 1));
+    EXPECT_EQ(KEP_STATUS_RESOURCE_ALLOCATION_FAILED, _KepQebWritePhyEeprom8(adapter.Handle(), 1, 1));
     EXPECT_NE(std::string::npos, debug.Text().find("Can't disable link manageability.\n"));
 }
 
@@ -91,13 +91,13 @@ TEST(QebEeprom, BusyBridgeTimesOut)
     PhyAdapter adapter(SIM_PHY_QEB);
     DebugCapture debug(0x180);
     uint8_t byte = 0;
-    EXPECT_EQ(0xC86A0004u, _KepQebReadPhyEeprom8(adapter.Handle(), 5, &byte));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, _KepQebReadPhyEeprom8(adapter.Handle(), 5, &byte));
     EXPECT_EQ(200u, adapter.ReadsOf(30, 0xF84A));
     EXPECT_NE(std::string::npos, debug.Text().find("Read fgailed at address 0x0005.\n"));
-    EXPECT_EQ(0xC86A0004u, _KepQebWritePhyEeprom8(adapter.Handle(), 5, 1));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, _KepQebWritePhyEeprom8(adapter.Handle(), 5, 1));
     EXPECT_NE(std::string::npos, debug.Text().find("Write fgailed at address 0x0005.\n"));
     KEP_PHY_EEPROM_INFO info = {};
-    EXPECT_EQ(0xC86A0004u, KepGetPhyEepromInfo(adapter.Handle(), &info));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, KepGetPhyEepromInfo(adapter.Handle(), &info));
     EXPECT_EQ(0u, info.Detected);
 }
 
@@ -121,7 +121,7 @@ TEST(Sbus, RegistersAndInterrupts)
         uint16_t Result;
     } cases[] = {
         {1, 0x0005, 0x0055FFFF, 0x0055, 0, 0x0055},
-        {2, 0x0100, 0x002400FF, 0x0023, 0xC86A8002u, 0x0123},  // stored although the check fails
+        {2, 0x0100, 0x002400FF, 0x0023, KEP_STATUS_IO_FAILURE, 0x0123},  // stored although the check fails
         {2, 0x0100, 0x01230FFF, 0x0023, 0, 0x0123},
         {3, 0, 0, 0, 1, 0xFFFF},
     };
@@ -140,7 +140,7 @@ TEST(Sbus, RegistersAndInterrupts)
         *v = 0x1;
         return 0;
     };
-    EXPECT_EQ(0xC86A0004u, _KepSbusExecuteCommand(adapter.Handle()));
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, _KepSbusExecuteCommand(adapter.Handle()));
     EXPECT_EQ(20u, executeReads);
 }
 

@@ -71,12 +71,12 @@ SimDevice *DeviceOf(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
 {
-    return SimDeviceReadRegister(DeviceOf(Handle), Offset, Value) ? KEP_SUCCESS : 0xC86A2006u;
+    return SimDeviceReadRegister(DeviceOf(Handle), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_INVALID_MAC_REGISTER;
 }
 
 KEP_STATUS WriteRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
-    return SimDeviceWriteRegister(DeviceOf(Handle), Offset, Value) ? KEP_SUCCESS : 0xC86A2006u;
+    return SimDeviceWriteRegister(DeviceOf(Handle), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_INVALID_MAC_REGISTER;
 }
 
 KEP_STATUS Acquire(KEP_ADAPTER_HANDLE Handle, bool)

@@ -35,7 +35,7 @@ KEP_STATUS ModelRead(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value
         return late->second.second;
     }
     if (!m.Wrap && Offset >= m.Words.size()) {
-        return 0xC86A200Au;
+        return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
     *Value = m.Words[Offset % m.Words.size()];
     return 0;
@@ -50,7 +50,7 @@ KEP_STATUS ModelWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value
         return fault->second;
     }
     if (!m.Wrap && Offset >= m.Words.size()) {
-        return 0xC86A200Au;
+        return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
     m.Words[Offset % m.Words.size()] = Value;
     return 0;

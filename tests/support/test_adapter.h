@@ -38,7 +38,7 @@ public:
     void FailWrite(uint32_t Word, KEP_STATUS Status);
     // Reads of the word fail from its Nth read on (N counted from 1).
     void FailReadFrom(uint32_t Word, uint32_t Nth, KEP_STATUS Status);
-    // Without wrapping, accesses at or beyond the size fail with 0xC86A200A.
+    // Without wrapping, accesses at or beyond the size fail with KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE.
     void SetWrap(bool Wrap);
     // Number of reads and writes that reached the model.
     uint32_t Reads() const;

@@ -15,7 +15,7 @@ uint64_t GetMacType(KEP_ADAPTER_HANDLE) { return g->MacType; }
 KEP_STATUS GetLocation(KEP_ADAPTER_HANDLE, KEP_DEVICE_LOCATION *Location)
 {
     if (g->LocationFails) {
-        return 0xC86A2001u;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     *Location = g->Location;
     return 0;
@@ -23,7 +23,7 @@ KEP_STATUS GetLocation(KEP_ADAPTER_HANDLE, KEP_DEVICE_LOCATION *Location)
 KEP_STATUS GetVendor(KEP_ADAPTER_HANDLE, KEP_VENDOR_INFORMATION *Vendor)
 {
     if (g->VendorFails) {
-        return 0xC86A2001u;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     *Vendor = g->Vendor;
     return 0;
@@ -50,7 +50,7 @@ KEP_STATUS Read16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 {
     g->EepromReads++;
     if (!WordAvailable(Offset, g->ReadFails)) {
-        return 0xC86A2005u;
+        return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     *Value = g->Eeprom[Offset];
     return 0;
@@ -58,7 +58,7 @@ KEP_STATUS Read16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 KEP_STATUS Write16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t Value)
 {
     if (!WordAvailable(Offset, g->WriteFails)) {
-        return 0xC86A2006u;
+        return KEP_STATUS_INVALID_MAC_REGISTER;
     }
     g->Eeprom[Offset] = Value;
     return 0;
@@ -71,7 +71,7 @@ KEP_STATUS ReadBuffer16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Count, uin
     }
     for (uint32_t i = 0; i < Count; i++) {
         if (!WordAvailable(Offset + i, g->ReadFails)) {
-            return 0xC86A2005u;
+            return KEP_STATUS_ADAPTER_RESET_FAILED;
         }
         Buffer[i] = g->Eeprom[Offset + i];
     }
@@ -85,7 +85,7 @@ KEP_STATUS GetSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
 KEP_STATUS UpdateChecksum(KEP_ADAPTER_HANDLE)
 {
     g->ChecksumUpdates++;
-    return g->ChecksumFails ? 0xC86A2006u : 0;
+    return g->ChecksumFails ? KEP_STATUS_INVALID_MAC_REGISTER : 0;
 }
 bool IsPresent(KEP_ADAPTER_HANDLE) { return g->EepromPresent; }
 uint32_t GetKind(KEP_ADAPTER_HANDLE) { return g->EepromKind; }
@@ -110,7 +110,7 @@ KEP_STATUS ReadFeature(KEP_ADAPTER_HANDLE, uint32_t Id, void *Records, uint16_t 
 {
     auto found = g->FeatureValues.find(Id);
     if (found == g->FeatureValues.end() || Bytes < 6) {
-        return 0xC86A2005u;
+        return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     uint8_t *r = (uint8_t *)Records;
     r[0] = (uint8_t)Id;
@@ -130,7 +130,7 @@ KEP_STATUS WriteFeature(KEP_ADAPTER_HANDLE, void *Records, uint16_t Bytes, uint1
 KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value)
 {
     if (g->RegisterFails.count(Offset)) {
-        return 0xC86A0003u;
+        return KEP_STATUS_NOT_IMPLEMENTED;
     }
     std::vector<uint32_t> &queue = g->QueuedReads[Offset];
     if (!queue.empty()) {
@@ -171,7 +171,7 @@ KEP_STATUS FlashIdOf(KEP_ADAPTER_HANDLE, uint16_t *Id)
 KEP_STATUS ReadFlash8(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
 {
     if (Offset >= g->Flash.size() || g->Flash8Fails.count(Offset)) {
-        return 0xC86A0002u;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     *Value = g->Flash[Offset];
     return 0;
@@ -179,7 +179,7 @@ KEP_STATUS ReadFlash8(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
 KEP_STATUS ReadFlash32(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value)
 {
     if ((uint64_t)Offset + 4 > g->Flash.size()) {
-        return 0xC86A0002u;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     *Value = 0;
     for (int i = 3; i >= 0; i--) {
@@ -192,7 +192,7 @@ KEP_STATUS ReadModule(KEP_ADAPTER_HANDLE, uint32_t, uint32_t Offset, void *Buffe
     g->ModuleReads++;
     uint64_t at = (uint64_t)g->ModuleBase + Offset;
     if (g->ModuleReadFails || at + Length > g->Flash.size()) {
-        return 0xC86A0002u;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     memcpy(Buffer, g->Flash.data() + at, Length);
     return 0;
@@ -201,7 +201,7 @@ KEP_STATUS SerialRead(KEP_ADAPTER_HANDLE, uint32_t Count, uint8_t *Buffer, uint3
 {
     g->SerialReads++;
     if ((uint64_t)Offset + Count > g->Flash.size()) {
-        return 0xC86A0002u;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     memcpy(Buffer, g->Flash.data() + Offset, Count);
     return 0;
@@ -268,7 +268,7 @@ KEP_STATUS WriteBuffer16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Count, ui
     }
     for (uint32_t i = 0; i < Count; i++) {
         if (!WordAvailable(Offset + i, g->WriteFails)) {
-            return 0xC86A2006u;
+            return KEP_STATUS_INVALID_MAC_REGISTER;
         }
         g->Eeprom[Offset + i] = Buffer[i];
     }
@@ -278,7 +278,7 @@ KEP_STATUS FindPfa(KEP_ADAPTER_HANDLE, uint32_t Id, void *, uint32_t, uint32_t *
 {
     auto found = g->PfaOffsets.find(Id);
     if (found == g->PfaOffsets.end()) {
-        return 0xC86A0007u;
+        return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
     }
     *Offset = found->second;
     return 0;

@@ -49,7 +49,7 @@ struct WyxFakeAdapter {
     uint32_t ApiMajor = 1, ApiMinor = 0, ApiVariant = 0;
     KEP_STATUS ApiStatus = 0;
 
-    KEP_STATUS PartNumberStatus = 0xC86A0003u;
+    KEP_STATUS PartNumberStatus = KEP_STATUS_NOT_IMPLEMENTED;
     std::string PartNumber;
     uint32_t Pba = 0;
     KEP_STATUS PbaStatus = 0;

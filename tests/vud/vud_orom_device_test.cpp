@@ -43,7 +43,7 @@ bool Readable(uint32_t Offset, uint32_t Width)
 KEP_STATUS Flash8(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
 {
     if (!Readable(Offset, 1)) {
-        return 0xC86A2052u;
+        return KEP_STATUS_FLASH_READ_FAILED;
     }
     *Value = (*g_flash)[Offset];
     return 0;
@@ -52,7 +52,7 @@ KEP_STATUS Flash8(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
 KEP_STATUS Flash16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 {
     if (!Readable(Offset, 2)) {
-        return 0xC86A2052u;
+        return KEP_STATUS_FLASH_READ_FAILED;
     }
     *Value = static_cast<uint16_t>((*g_flash)[Offset] | (*g_flash)[Offset + 1] << 8);
     return 0;
@@ -61,7 +61,7 @@ KEP_STATUS Flash16(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
 KEP_STATUS Flash32(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value)
 {
     if (!Readable(Offset, 4)) {
-        return 0xC86A2052u;
+        return KEP_STATUS_FLASH_READ_FAILED;
     }
     const uint8_t *b = g_flash->data() + Offset;
     *Value = static_cast<uint32_t>(b[0] | b[1] << 8 | b[2] << 16) | static_cast<uint32_t>(b[3]) << 24;
@@ -288,7 +288,7 @@ TEST_F(OromFlash, AreaIsReadAsTheOptionRomModuleWhenTheDeviceHasOne)
     record_->FunctionTable.ReadFlashModule = [](KEP_ADAPTER_HANDLE, uint32_t Module, uint32_t Offset, void *Buffer,
                                                 uint32_t Length) -> KEP_STATUS {
         if (Module != 7 || Offset != 0) {
-            return 0xC86A201Fu;
+            return KEP_STATUS_WRONG_MODULE_FOR_DEVICE;
         }
         std::memset(Buffer, 0xA5, Length);
         return 0;

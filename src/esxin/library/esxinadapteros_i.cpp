@@ -69,14 +69,14 @@ KEP_STATUS _KepIsMemoryBarExclusive(const KEP_DEVICE *Device, uint8_t *Exclusive
 {
     (void)Device;
     (void)Exclusive;
-    return KEP_STATUS_FEATURE_NOT_SUPPORTED_IN_MODE;
+    return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
 }
 
 KEP_STATUS _KepOsSpecSetRuntimeD3State(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t State)
 {
     (void)Adapter;
     (void)State;
-    return KEP_STATUS_FEATURE_NOT_SUPPORTED_IN_MODE;
+    return KEP_STATUS_NOT_SUPPORTED_IN_MODE;
 }
 
 KEP_OS_CONTEXT *_KepOsSpecGetAdapterOsContext(KEP_ADAPTER_STRUCTURE *Adapter, const char *Caller, int Line)

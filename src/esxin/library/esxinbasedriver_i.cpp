@@ -7,13 +7,10 @@
 
 #include "esxinbasedriver_i.h"
 #include "esxinbasedriverrecord_i.h"
-#include "esxinchannelstatus_i.h"
 #include "esxindrivernames_i.h"
 #include "kep_platform.h"
 #include "kepbytes.h"
 #include "kepos.h"
-
-using namespace kepchannel;
 
 namespace {
 
@@ -119,12 +116,12 @@ KEP_STATUS _KepOsSpecOpenBaseDriverInterfaces(void)
             entry->Handle = 0;
         }
     }
-    return anyOpen ? kSuccess : kBaseDriverNotFound;
+    return anyOpen ? KEP_SUCCESS : KEP_STATUS_BASE_DRIVER_NOT_FOUND;
 }
 
 KEP_STATUS _KepOsSpecCloseBaseDriverInterfaces(void)
 {
-    KEP_STATUS status = kSuccess;
+    KEP_STATUS status = KEP_SUCCESS;
     for (KEP_BASE_DRIVER_INTERFACE &entry : g_interfaces) {
         if (entry.Handle == 0) {
             continue;
@@ -136,7 +133,7 @@ KEP_STATUS _KepOsSpecCloseBaseDriverInterfaces(void)
                           "_KepOsSpecCloseBaseDriverInterfaces: Cannot destroy interface '%s' (Result = %d/ errno = "
                           "%d)\n",
                           entry.Name, result, errno);
-            status = kBaseDriverCannotBeUnloaded;
+            status = KEP_STATUS_BASE_DRIVER_CANNOT_BE_UNLOADED;
             continue;
         }
         entry.Handle = 0;
@@ -162,10 +159,10 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Loc
 {
     if (Count == nullptr) {
         KepDebugPrint(kDebugOs, "_KepOsSpecReadDeviceLocationsFromBaseDrivers: Count is NULL\n");
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     const uint32_t capacity = Locations == nullptr ? 0 : *Count;
-    KEP_STATUS status = kCannotReadDeviceList;
+    KEP_STATUS status = KEP_STATUS_CANNOT_READ_DEVICE_LIST;
     uint32_t total = 0;
     uint8_t record[KEP_BD_DEVICE_LIST_RECORD_SIZE];
     for (uint32_t slot = 0; slot < KEP_BASE_DRIVER_INTERFACE_COUNT; slot++) {
@@ -199,12 +196,12 @@ KEP_STATUS _KepOsSpecReadDeviceLocationsFromBaseDrivers(KEP_DEVICE_LOCATION *Loc
             total++;
         }
         std::memcpy(entry->DeviceList, record + kDeviceListCountOffset, sizeof(entry->DeviceList));
-        status = kSuccess;
+        status = KEP_SUCCESS;
     }
     *Count = static_cast<uint16_t>(total);
     if (Locations != nullptr && total > capacity) {
         KepDebugPrint(kDebugOs, "Array is too small %d > %d", total, capacity);
-        return kNotEnoughSpace;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     return status;
 }
@@ -213,9 +210,9 @@ KEP_STATUS _KepOsSpecFindNativeBaseDriverDeviceHandle(const KEP_DEVICE_LOCATION 
                                                       KEP_BASE_DRIVER_INTERFACE **Entry, uint64_t *Handle)
 {
     if (Handle == nullptr || Location == nullptr) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = kBaseDriverNotFound;
+    KEP_STATUS status = KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     for (uint32_t slot = 0; slot < KEP_BASE_DRIVER_INTERFACE_COUNT; slot++) {
         KEP_BASE_DRIVER_INTERFACE *entry = &g_interfaces[slot];
         if (!IsOpen(entry)) {
@@ -230,7 +227,7 @@ KEP_STATUS _KepOsSpecFindNativeBaseDriverDeviceHandle(const KEP_DEVICE_LOCATION 
                 if (Entry != nullptr) {
                     *Entry = entry;
                 }
-                status = kSuccess;
+                status = KEP_SUCCESS;
             }
         }
     }
@@ -241,7 +238,7 @@ KEP_STATUS _KepOsSpecFindNativeTarget(const KEP_DEVICE_LOCATION *Location, KEP_B
                                       uint64_t *Handle)
 {
     KEP_STATUS status = _KepOsSpecFindNativeBaseDriverDeviceHandle(Location, Entry, Handle);
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugOs, "Base driver handle not found\n");
     }
     return status;
@@ -252,7 +249,7 @@ KEP_STATUS _KepOsSpecFindNativeTarget(const KEP_DEVICE_LOCATION *Location, KEP_B
 KEP_STATUS _KepConnectToBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     if (!KEP_IS_ADAPTER_VALID(Adapter)) {
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     return KepLocationIsNative(&Adapter->DeviceLocation) ? _KepOsSpecConnectToNativeBaseDriver(Adapter)
                                                          : _KepOsSpecConnectToLegacyBaseDriver(Adapter);
@@ -261,7 +258,7 @@ KEP_STATUS _KepConnectToBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
 KEP_STATUS _KepDisconnectFromBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     if (!KEP_IS_ADAPTER_VALID(Adapter)) {
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     return KepLocationIsNative(&Adapter->DeviceLocation) ? _KepOsSpecDisconnectFromNativeBaseDriver(Adapter)
                                                          : _KepOsSpecDisconnectFromLegacyBaseDriver(Adapter);
@@ -270,52 +267,52 @@ KEP_STATUS _KepDisconnectFromBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
 KEP_STATUS _KepOsSpecConnectToNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     if (!KEP_IS_ADAPTER_VALID(Adapter)) {
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_OS_CONTEXT *context = Adapter->OsContext;
     if (context == nullptr) {
         KepDebugPrint(kDebugOs, "_KepOsSpecConnectToNativeBaseDriver: OS context is NULL\n");
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (context->BaseDriverInterface != nullptr) {
         KepDebugPrint(kDebugOs, "_KepConnectToBaseDriver: Base driver already connected!\n");
-        return kSuccess;
+        return KEP_SUCCESS;
     }
     char driverName[KEP_BASE_DRIVER_NAME_SIZE] = {};
     KEP_STATUS status = _KepOsSpecFindBaseDriverName(&Adapter->DeviceLocation, driverName, sizeof(driverName));
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         KEP_LOG_CALL_ERROR(kDebugOs, "_KepOsSpecFindBaseDriverName", status);
         return status;
     }
     KEP_BASE_DRIVER_INTERFACE *entry = _KepOsSpecFindBaseDriverInterface(driverName);
     if (entry == nullptr) {
         KepDebugPrint(kDebugOs, "_KepOsSpecConnectToNativeBaseDriver: Interface '%s' is not opened\n", driverName);
-        return kBaseDriverNotFound;
+        return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     if (entry->Handle == 0) {
         KepDebugPrint(kDebugOs, "_KepOsSpecConnectToNativeBaseDriver: Interface '%s' has no handle\n", driverName);
         context->BaseDriverInterface = nullptr;
-        return kBaseDriverNotConnected;
+        return KEP_STATUS_BASE_DRIVER_NOT_CONNECTED;
     }
     uint64_t deviceHandle = 0;
     status = _KepOsSpecFindNativeTarget(&Adapter->DeviceLocation, nullptr, &deviceHandle);
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         return status;
     }
     context->BaseDriverInterface = entry;
     context->NativeDeviceHandle = deviceHandle;
     Adapter->BaseDriverDescriptor = 1;
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepOsSpecConnectToLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     if (!KEP_IS_ADAPTER_VALID(Adapter)) {
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     char interfaceName[KEP_INTERFACE_NAME_SIZE] = {};
     KEP_STATUS status = _KepOsSpecFindInterfaceName(&Adapter->DeviceLocation, interfaceName, sizeof(interfaceName));
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugOs, "Cannot find interface name\n");
         return status;
     }
@@ -324,41 +321,41 @@ KEP_STATUS _KepOsSpecConnectToLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
     int descriptor = KepPlatOpenDevice(path, O_RDWR);
     if (descriptor <= 0) {
         KepDebugPrint(kDebugOs, "Cannot open driver at the path: '%s'\n", path);
-        return kBaseDriverNotConnected;
+        return KEP_STATUS_BASE_DRIVER_NOT_CONNECTED;
     }
     Adapter->BaseDriverDescriptor = descriptor;
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepOsSpecDisconnectFromNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     if (!KEP_IS_ADAPTER_VALID(Adapter)) {
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Adapter->OsContext != nullptr) {
         Adapter->OsContext->BaseDriverInterface = nullptr;
         Adapter->OsContext->NativeDeviceHandle = 0;
     }
     Adapter->BaseDriverDescriptor = 0;
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepOsSpecDisconnectFromLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     if (!KEP_IS_ADAPTER_VALID(Adapter)) {
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Adapter->BaseDriverDescriptor == 0) {
         KepDebugPrint(kDebugOs, "Base driver not connected - skipping disconnecting...\n");
-        return kSuccess;
+        return KEP_SUCCESS;
     }
     errno = 0;
     if (KepPlatCloseDevice(Adapter->BaseDriverDescriptor) != 0) {
         KepDebugPrint(kDebugOs, "Cannot close base driver descriptor. Errno = %d\n", errno);
-        return kBaseDriverNotConnected;
+        return KEP_STATUS_BASE_DRIVER_NOT_CONNECTED;
     }
     Adapter->BaseDriverDescriptor = 0;
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 bool _KepIsBaseDriverAvailable(const KEP_DEVICE_LOCATION *Location)
@@ -367,7 +364,7 @@ bool _KepIsBaseDriverAvailable(const KEP_DEVICE_LOCATION *Location)
         return false;
     }
     char driverName[KEP_BASE_DRIVER_NAME_SIZE] = {};
-    return _KepOsSpecFindBaseDriverName(Location, driverName, sizeof(driverName)) == kSuccess;
+    return _KepOsSpecFindBaseDriverName(Location, driverName, sizeof(driverName)) == KEP_SUCCESS;
 }
 
 void _KepResetBaseDriverChannelStateForTest(void)

@@ -76,7 +76,7 @@ const char *_KepOsSpecGetBaseDriverSlotName(uint32_t Slot);
 // Zero-fills the interface table (part of the OS-layer state of bring-up).
 void _KepOsSpecResetBaseDriverInterfaces(void);
 
-// A failed native register read stores 0xC86A2054 here.
+// A failed native register read stores KEP_STATUS_CANNOT_ACCESS_REGISTERS here.
 extern uint32_t _KepOsSpecRegisterAccessStatus;
 
 // ---- Interfaces and device lists --------------------------------------------

@@ -8,12 +8,9 @@
 
 #include "esxinbasedriver_i.h"
 #include "esxinbasedriverrecord_i.h"
-#include "esxinchannelstatus_i.h"
 #include "kep_platform.h"
 #include "kepbytes.h"
 #include "kepos.h"
-
-using namespace kepchannel;
 
 namespace {
 
@@ -63,7 +60,7 @@ KEP_STATUS SendLegacyRequest(const KEP_ADAPTER_STRUCTURE *adapter, uint8_t *requ
     if (KepPlatDeviceIoctl(adapter->BaseDriverDescriptor, KEP_BD_LEGACY_NVM_IOCTL, ifreq) < 0) {
         return _KepOsSpecMapErrnoToStatus(errno, failure);
     }
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 // One NVM request in either direction; Data is read into (read) or taken
@@ -72,26 +69,26 @@ KEP_STATUS NvmRequest(KEP_ADAPTER_STRUCTURE *adapter, bool write, uint32_t type,
                       uint32_t offset, uint8_t *readData, const uint8_t *writeData, uint32_t length)
 {
     if (!KEP_IS_ADAPTER_VALID(adapter)) {
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (adapter->BaseDriverDescriptor < 0) {
         KepDebugPrint(kDebugNvm, "Error: Invalid driver file descriptor.\n");
-        return kInvalidDriverHandle;
+        return KEP_STATUS_INVALID_DRIVER_HANDLE;
     }
     if (length > 0xFFFFFFFFu - KEP_BD_NVM_REQUEST_HEADER_SIZE) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     uint8_t *request = static_cast<uint8_t *>(KEP_ALLOCATE(length + KEP_BD_NVM_REQUEST_HEADER_SIZE));
     if (request == nullptr) {
         KepDebugPrint(kDebugNvm, "Error: Can not allocate memory for IOCTL call structure.\n");
-        return kResourceAllocationFailed;
+        return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     uint8_t *openFlag = write ? &g_writeOpen : &g_readOpen;
     const uint32_t code = _KepGetNvmTransactionCommandBits(type, openFlag);
     if (code == KEP_NVM_TRANSACTION_REFUSED) {
         KepDebugPrint(kDebugNvm, "Error: Wrong IOCTL transaction type for current state.\n");
         KEP_FREE(request);
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     KepPutLe32(request + kRequestCommandOffset, write ? KEP_BD_NVM_COMMAND_WRITE : KEP_BD_NVM_COMMAND_READ);
     KepPutLe32(request + kRequestConfigurationOffset, ConfigurationWord(adapter, write ? flags : 0, code, module));
@@ -109,15 +106,16 @@ KEP_STATUS NvmRequest(KEP_ADAPTER_STRUCTURE *adapter, bool write, uint32_t type,
                                                           context == nullptr ? 0 : context->NativeDeviceHandle,
                                                           request);
     } else {
-        status = SendLegacyRequest(adapter, request, write ? kFlashWriteFailed : kFlashReadFailed);
+        status =
+            SendLegacyRequest(adapter, request, write ? KEP_STATUS_FLASH_WRITE_FAILED : KEP_STATUS_FLASH_READ_FAILED);
     }
 
-    if (status == kSuccess) {
+    if (status == KEP_SUCCESS) {
         if (!write && readData != nullptr) {
             std::memcpy(readData, request + kRequestDataOffset, length);
         }
         KEP_FREE(request);
-        return kSuccess;
+        return KEP_SUCCESS;
     }
     if (write) {
         KepDebugPrint(kDebugNvm, "Error %d: Cannot write NVM via Base Driver, module %d, offset 0x%X, data length %d.\n",
@@ -130,7 +128,7 @@ KEP_STATUS NvmRequest(KEP_ADAPTER_STRUCTURE *adapter, bool write, uint32_t type,
     if (code == kCodeOpen) {
         *openFlag = 0;
     }
-    if (write && code == kCodeClose && status == kFlashBusy) {
+    if (write && code == kCodeClose && status == KEP_STATUS_FLASH_BUSY) {
         // Repeating the call sends the last block again inside the open transaction.
         *openFlag = 1;
     }
@@ -203,23 +201,23 @@ KEP_STATUS _KepOsSpecMapErrnoToStatus(int Errno, KEP_STATUS Default)
     switch (Errno) {
     case EPERM:
     case EACCES:
-        return kFlashRegionProtected;
+        return KEP_STATUS_FLASH_REGION_PROTECTED;
     case ESRCH:
-        return kNotImplemented;
+        return KEP_STATUS_NOT_IMPLEMENTED;
     case EBADF:
     case ENOTTY:
-        return kInvalidDriverHandle;
+        return KEP_STATUS_INVALID_DRIVER_HANDLE;
     case EAGAIN:
     case EBUSY:
-        return kFlashBusy;
+        return KEP_STATUS_FLASH_BUSY;
     case ENOMEM:
-        return kNotEnoughSpace;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     case EFAULT:
         return Default;
     case EINVAL:
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     default:
-        return kIoDriverCallFailed;
+        return KEP_STATUS_IO_DRIVER_CALL_FAILED;
     }
 }
 
@@ -229,15 +227,15 @@ KEP_STATUS _KepOsSpecInvokeNvmAccessBaseDriverMethod(KEP_BASE_DRIVER_INTERFACE *
     if (Interface == nullptr) {
         KepDebugPrint(kDebugNvm,
                       "_KepOsSpecInvokeNvmAccessBaseDriverMethod: Interface is NULL (probably it wasn't opened)\n");
-        return kBaseDriverNotConnected;
+        return KEP_STATUS_BASE_DRIVER_NOT_CONNECTED;
     }
     if (Interface->Handle == 0) {
         KepDebugPrint(kDebugNvm, "_KepOsSpecInvokeNvmAccessBaseDriverMethod: Interface->Handle is NULL (probably it "
                                  "wasn't opened)\n");
-        return kBaseDriverNotConnected;
+        return KEP_STATUS_BASE_DRIVER_NOT_CONNECTED;
     }
     if (Request == nullptr) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     const uint32_t requestOffset = KepGetLe32(Request + kRequestOffsetOffset);
     const uint32_t requestLength = KepGetLe32(Request + kRequestLengthOffset);
@@ -263,8 +261,8 @@ KEP_STATUS _KepOsSpecInvokeNvmAccessBaseDriverMethod(KEP_BASE_DRIVER_INTERFACE *
             // A driver that claims more than the chunk would run the transfer
             // past the request; it is treated like one that handled nothing.
             if (result != 0 || handled == 0 || handled > chunk) {
-                LogInvokeError(result, record.data(), requestStatus, kIoctlFailed);
-                return kIoctlFailed;
+                LogInvokeError(result, record.data(), requestStatus, KEP_STATUS_IOCTL_FAILED);
+                return KEP_STATUS_IOCTL_FAILED;
             }
             if (requestStatus == 0) {
                 std::memcpy(data + done, record.data() + kRecordDataOffset, chunk);
@@ -273,19 +271,19 @@ KEP_STATUS _KepOsSpecInvokeNvmAccessBaseDriverMethod(KEP_BASE_DRIVER_INTERFACE *
             if (requestStatus == KEP_BD_NVM_STATUS_RECONFIGURING) {
                 if (attempt >= KEP_BD_NVM_RECONFIGURATION_ATTEMPTS) {
                     KepDebugPrint(kDebugNvm, "OS driver has not completed post-reset reconfiguration process\n");
-                    return kPostResetReconfiguration;
+                    return KEP_STATUS_POST_RESET_RECONFIGURATION;
                 }
                 KepDelayMilliseconds(KEP_BD_NVM_RECONFIGURATION_WAIT_MS);
                 KepDebugPrint(kDebugNvm, "OS driver post-reset reconfiguration is in progress\n");
                 continue;
             }
-            KEP_STATUS status = _KepOsSpecMapErrnoToStatus(-requestStatus, kIoctlFailed);
+            KEP_STATUS status = _KepOsSpecMapErrnoToStatus(-requestStatus, KEP_STATUS_IOCTL_FAILED);
             LogInvokeError(result, record.data(), requestStatus, status);
             return status;
         }
         done += handled;
     }
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 // ---- Requests and thin forms ----------------------------------------------------
@@ -312,11 +310,11 @@ KEP_STATUS _KepBaseDriverReadNvm(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Module
 KEP_STATUS _KepBaseDriverReadEeprom16(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Word, uint16_t *Data)
 {
     if (Data == nullptr) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     uint8_t bytes[2] = {};
     KEP_STATUS status = _KepOsSpecReadNvmViaBaseDriver(Adapter, kTypeStandAlone, 0, Word * 2, bytes, 2);
-    if (status == kSuccess) {
+    if (status == KEP_SUCCESS) {
         *Data = KepGetLe16(bytes);
     }
     return status;

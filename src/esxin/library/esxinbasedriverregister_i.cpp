@@ -6,12 +6,9 @@
 
 #include "esxinbasedriver_i.h"
 #include "esxinbasedriverrecord_i.h"
-#include "esxinchannelstatus_i.h"
 #include "kep_platform.h"
 #include "kepbytes.h"
 #include "kepos.h"
-
-using namespace kepchannel;
 
 namespace {
 
@@ -115,7 +112,7 @@ bool ReadRawDword(KEP_ADAPTER_STRUCTURE *adapter, uint8_t *address, uint32_t *va
 }
 
 // Sends a record to the native base driver that serves a location: the
-// lookup's status when none does, otherwise kSuccess with the call's result
+// lookup's status when none does, otherwise KEP_SUCCESS with the call's result
 // and request status, which the caller checks and reports.
 KEP_STATUS SendToNativeTarget(const KEP_DEVICE_LOCATION *location, uint32_t callback, uint8_t *record, uint32_t size,
                               int *result, int32_t *requestStatus)
@@ -123,11 +120,11 @@ KEP_STATUS SendToNativeTarget(const KEP_DEVICE_LOCATION *location, uint32_t call
     KEP_BASE_DRIVER_INTERFACE *entry = nullptr;
     uint64_t handle = 0;
     KEP_STATUS status = _KepOsSpecFindNativeTarget(location, &entry, &handle);
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         return status;
     }
     *result = _KepOsSpecInvokeBaseDriverCallback(entry, handle, callback, record, size, requestStatus);
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 } // namespace
@@ -145,7 +142,7 @@ uint32_t _KepOsSpecReadRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapte
     int result = InvokeRegisterRecord(context, KEP_BD_REGISTER_READ, RegisterOffset(Adapter, access.address), &value,
                                       &requestStatus);
     if (result != 0 || requestStatus != 0) {
-        _KepOsSpecRegisterAccessStatus = kCannotAccessRegisters;
+        _KepOsSpecRegisterAccessStatus = KEP_STATUS_CANNOT_ACCESS_REGISTERS;
         const KEP_DEVICE_LOCATION *location = &Adapter->DeviceLocation;
         KepDebugPrint(kDebugOs,
                       "%s: Cannot read from %p address from the adapter %d/%d/%d. VMK Result = %d, Req Status = %d\n",
@@ -274,12 +271,12 @@ KEP_STATUS _KepOsSpecReadPciDeviceFromBaseDriver(const KEP_DEVICE_LOCATION *Loca
                                                  uint32_t Count)
 {
     if (Location == nullptr || Dwords == nullptr || Count == 0 || Count > kPciDeviceMaxDwords) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     if (!KepLocationIsNative(Location)) {
         KepDebugPrint(kDebugOs,
                       "Reading PCI Device from legacy base driver is not implemented. Please use SysFS instead\n");
-        return kNotImplemented;
+        return KEP_STATUS_NOT_IMPLEMENTED;
     }
     uint8_t record[KEP_BD_PCI_DEVICE_RECORD_SIZE] = {};
     KepPutLe32(record, kPciDeviceCommand);
@@ -287,7 +284,7 @@ KEP_STATUS _KepOsSpecReadPciDeviceFromBaseDriver(const KEP_DEVICE_LOCATION *Loca
     int32_t requestStatus = 0;
     KEP_STATUS status =
         SendToNativeTarget(Location, KEP_BD_CALLBACK_PCI_DEVICE, record, sizeof(record), &result, &requestStatus);
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         return status;
     }
     if (result != 0 || requestStatus != 0) {
@@ -296,19 +293,19 @@ KEP_STATUS _KepOsSpecReadPciDeviceFromBaseDriver(const KEP_DEVICE_LOCATION *Loca
                       "Status = %d\n",
                       Location->Bus, KepLocationDevice(Location), KepLocationFunction(Location), result,
                       requestStatus);
-        return kIoctlFailed;
+        return KEP_STATUS_IOCTL_FAILED;
     }
     for (uint32_t i = 0; i < Count; i++) {
         Dwords[i] = KepGetLe32(record + kPciDeviceSpaceOffset + 4 * i);
     }
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepOsSpecReadPciDataFromNativeBaseDriver(const KEP_DEVICE_LOCATION *Location, uint16_t Offset,
                                                      uint8_t Count, uint32_t *Dwords)
 {
     if (Location == nullptr || Dwords == nullptr || Count == 0 || Count > KEP_BD_PCI_DATA_MAX_DWORDS) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     uint8_t record[KEP_BD_REGISTER_RECORD_SIZE] = {};
     KepPutLe32(record, KEP_BD_PCI_DATA_COMMAND);
@@ -318,7 +315,7 @@ KEP_STATUS _KepOsSpecReadPciDataFromNativeBaseDriver(const KEP_DEVICE_LOCATION *
     int32_t requestStatus = 0;
     KEP_STATUS status =
         SendToNativeTarget(Location, KEP_BD_CALLBACK_REGISTER, record, sizeof(record), &result, &requestStatus);
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         return status;
     }
     if (result != 0 || requestStatus != 0) {
@@ -327,23 +324,23 @@ KEP_STATUS _KepOsSpecReadPciDataFromNativeBaseDriver(const KEP_DEVICE_LOCATION *
                       "Result = %d, Req Status = %d\n",
                       Offset, Location->Bus, KepLocationDevice(Location), KepLocationFunction(Location), result,
                       requestStatus);
-        return kIoctlFailed;
+        return KEP_STATUS_IOCTL_FAILED;
     }
     for (uint32_t i = 0; i < Count; i++) {
         Dwords[i] = KepGetLe32(record + kPciDataValuesOffset + 4 * i);
     }
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepOsSpecReadPciConfigFromNativeBaseDriver(const KEP_DEVICE_LOCATION *Location, uint32_t Index,
                                                        uint32_t *Dword)
 {
     if (Location == nullptr || Dword == nullptr || Index >= kPciDeviceMaxDwords) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     uint32_t space[kPciDeviceMaxDwords] = {};
     KEP_STATUS status = _KepOsSpecReadPciDeviceFromBaseDriver(Location, space, kPciDeviceMaxDwords);
-    if (status == kSuccess) {
+    if (status == KEP_SUCCESS) {
         *Dword = space[Index];
     }
     return status;
@@ -353,11 +350,11 @@ KEP_STATUS _KepOsSpecInvokeBaseDriverInfoMethod(KEP_BASE_DRIVER_INTERFACE *Inter
 {
     static const char *const kName = "_KepOsSpecInvokeBaseDriverInfoMethod";
     if (Interface == nullptr || Text == nullptr || Size == 0) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     if (Interface->Handle == 0) {
         KepDebugPrint(kDebugOs, "%s: Interface is not opened\n", kName);
-        return kBaseDriverNotConnected;
+        return KEP_STATUS_BASE_DRIVER_NOT_CONNECTED;
     }
     uint8_t record[KEP_BD_PCI_DEVICE_RECORD_SIZE] = {};
     KepPutLe32(record, kDriverInfoCommand);
@@ -366,7 +363,7 @@ KEP_STATUS _KepOsSpecInvokeBaseDriverInfoMethod(KEP_BASE_DRIVER_INTERFACE *Inter
                                                     &requestStatus);
     if (result != 0) {
         KepDebugPrint(kDebugOs, "%s: DRV_INFO function invoke failed! Result = 0x%X\n", kName, result);
-        return kIoctlFailed;
+        return KEP_STATUS_IOCTL_FAILED;
     }
     // The version text ends at its terminator or at the status word.
     const char *version = reinterpret_cast<const char *>(record + kDriverInfoVersionOffset);
@@ -374,16 +371,16 @@ KEP_STATUS _KepOsSpecInvokeBaseDriverInfoMethod(KEP_BASE_DRIVER_INTERFACE *Inter
     const size_t length = strnlen(version, room);
     if (length == 0) {
         KepDebugPrint(kDebugOs, "%s: Version length received from BD is 0!\n", kName);
-        return kIoctlFailed;
+        return KEP_STATUS_IOCTL_FAILED;
     }
     if (length + 1 > Size) {
         KepDebugPrint(kDebugOs, "%s: Version length from base driver is too big! (%d > %d)\n", kName,
                       static_cast<int>(length), static_cast<int>(Size));
         std::memcpy(Text, version, Size - 1);
         Text[Size - 1] = '\0';
-        return kNotEnoughSpace;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     std::memcpy(Text, version, length);
     Text[length] = '\0';
-    return kSuccess;
+    return KEP_SUCCESS;
 }

@@ -10,9 +10,6 @@
 #include "keposspec.h"
 #include "kepstatus.h"
 
-#define KEP_STATUS_INITIALIZATION_FAILED 0xC86A8001u
-#define KEP_STATUS_RESOURCE_UNAVAILABLE 0xC86A2014u
-
 // The /proc/bus/pci walk, counted like _KepOsSpecReadDeviceLocations.
 [[nodiscard]] KEP_STATUS _KepOsSpecReadDeviceLocationsFromProcFs(KEP_DEVICE_LOCATION *Locations, uint16_t *Count);
 // Adds the native drivers' functions to a /proc/bus/pci list: a function

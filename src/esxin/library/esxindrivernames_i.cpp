@@ -5,11 +5,8 @@
 #include <cstring>
 
 #include "esxinbasedriver_i.h"
-#include "esxinchannelstatus_i.h"
 #include "esxindrivernames_i.h"
 #include "kepos.h"
-
-using namespace kepchannel;
 
 namespace {
 
@@ -60,7 +57,7 @@ KEP_STATUS ScanNicListColumn(const KEP_DEVICE_LOCATION *location, const char *fo
     BuildNicListCommand(location, command, sizeof(command));
     word[0] = '\0';
     KEP_STATUS status = _KepScanResponseOfCommand(command, failure, format, word);
-    if (status == kSuccess && word[0] == '\0') {
+    if (status == KEP_SUCCESS && word[0] == '\0') {
         status = failure;
     }
     return status;
@@ -79,15 +76,15 @@ const KEP_BASE_DRIVER_ID_ENTRY *_KepOsSpecGetBaseDriverIdTable(uint32_t *Count)
 KEP_STATUS _KepOsSpecGetBaseDriverId(const char *Name, uint32_t *Id)
 {
     if (Name == nullptr || Id == nullptr) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     for (const KEP_BASE_DRIVER_ID_ENTRY &entry : kDriverIds) {
         if (std::strcmp(entry.Name, Name) == 0) {
             *Id = entry.Id;
-            return kSuccess;
+            return KEP_SUCCESS;
         }
     }
-    return kBaseDriverNotFound;
+    return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
 }
 
 bool _KepOsSpecIsSafeName(const char *Name)
@@ -110,7 +107,7 @@ bool _KepOsSpecIsSafeName(const char *Name)
 KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size)
 {
     if (Location == nullptr || Name == nullptr || Size == 0) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     char pattern[32];
     KepPrintStringFormattedSafe(pattern, sizeof(pattern), "%02d:%02d.%01d", Location->Bus,
@@ -118,9 +115,9 @@ KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Locat
     FILE *file = KepOpenFile(kEsxConfPath, "r");
     if (file == nullptr) {
         KepDebugPrint(kDebugOs, "Could not open /etc/vmware/esx.conf file for reading");
-        return kInterfaceNameNotFound;
+        return KEP_STATUS_INTERFACE_NAME_NOT_FOUND;
     }
-    KEP_STATUS status = kInterfaceNameNotFound;
+    KEP_STATUS status = KEP_STATUS_INTERFACE_NAME_NOT_FOUND;
     char line[kEsxConfLineSize + 1];
     while (std::fgets(line, sizeof(line), file) != nullptr) {
         if (std::strstr(line, pattern) == nullptr) {
@@ -137,9 +134,9 @@ KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Locat
         if (!_KepOsSpecIsSafeName(name)) {
             KepDebugPrint(kDebugOs, "_KepOsSpecFindInterfaceNameInEsxConf: Refusing interface name '%s'\n", name);
         } else if (!CopyWhole(Name, Size, name)) {
-            status = kNotEnoughSpace;
+            status = KEP_STATUS_NOT_ENOUGH_SPACE;
         } else {
-            status = kSuccess;
+            status = KEP_SUCCESS;
         }
         break;
     }
@@ -150,11 +147,11 @@ KEP_STATUS _KepOsSpecFindInterfaceNameInEsxConf(const KEP_DEVICE_LOCATION *Locat
 KEP_STATUS _KepOsSpecFindInterfaceName(const KEP_DEVICE_LOCATION *Location, char *Name, size_t Size)
 {
     if (Location == nullptr || Name == nullptr || Size == 0) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     char word[kWordSize];
-    KEP_STATUS status = ScanNicListColumn(Location, "%255s", kInterfaceNameNotFound, word);
-    if (status != kSuccess) {
+    KEP_STATUS status = ScanNicListColumn(Location, "%255s", KEP_STATUS_INTERFACE_NAME_NOT_FOUND, word);
+    if (status != KEP_SUCCESS) {
         char command[128];
         BuildNicListCommand(Location, command, sizeof(command));
         KepDebugPrint(kDebugOs, "Cannot read interface name by using esxcli command: '%s', trying to use SysFS\n",
@@ -163,19 +160,19 @@ KEP_STATUS _KepOsSpecFindInterfaceName(const KEP_DEVICE_LOCATION *Location, char
     }
     if (!_KepOsSpecIsSafeName(word)) {
         KepDebugPrint(kDebugOs, "_KepOsSpecFindInterfaceName: Refusing interface name '%s'\n", word);
-        return kInterfaceNameNotFound;
+        return KEP_STATUS_INTERFACE_NAME_NOT_FOUND;
     }
-    return CopyWhole(Name, Size, word) ? kSuccess : kNotEnoughSpace;
+    return CopyWhole(Name, Size, word) ? KEP_SUCCESS : KEP_STATUS_NOT_ENOUGH_SPACE;
 }
 
 KEP_STATUS KepGetDeviceConnectionName(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length)
 {
     if (Location == nullptr || Length == nullptr) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     char name[KEP_INTERFACE_NAME_SIZE] = {};
     KEP_STATUS status = _KepOsSpecFindInterfaceName(Location, name, sizeof(name));
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugOs, "KepGetDeviceConnectionName: Cannot read interface name - %s\n",
                       KepGetStatusCodeTextOrEmpty(status));
         return status;
@@ -187,35 +184,35 @@ KEP_STATUS KepGetDeviceConnectionName(const KEP_DEVICE_LOCATION *Location, char 
             Buffer[*Length - 1] = '\0';
         }
         *Length = needed;
-        return kNotEnoughSpace;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     if (Buffer == nullptr) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     std::memcpy(Buffer, name, needed);
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, char *Buffer, size_t Size)
 {
     if (Location == nullptr || Buffer == nullptr || Size == 0) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     char word[kWordSize];
-    KEP_STATUS status = ScanNicListColumn(Location, "%*s %*s %255s", kBaseDriverNotFound, word);
-    if (status == kSuccess && !_KepOsSpecIsSafeName(word)) {
+    KEP_STATUS status = ScanNicListColumn(Location, "%*s %*s %255s", KEP_STATUS_BASE_DRIVER_NOT_FOUND, word);
+    if (status == KEP_SUCCESS && !_KepOsSpecIsSafeName(word)) {
         KepDebugPrint(kDebugOs, "_KepOsSpecFindBaseDriverName: Refusing driver name '%s'\n", word);
-        return kBaseDriverNotFound;
+        return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugOs, "_KepOsSpecFindBaseDriverName: Cannot read driver name by using esxcli - taking "
                                 "the name from the location's slot\n");
         if (Location->AccessRoute >= KEP_BASE_DRIVER_INTERFACE_COUNT) {
-            return kBaseDriverNotFound;
+            return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
         }
         const char *slotName = _KepOsSpecGetBaseDriverInterfaceTable()[Location->AccessRoute].Name;
         if (slotName[0] == '\0') {
-            return kBaseDriverNotFound;
+            return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
         }
         KepStringCopySafe(word, sizeof(word), slotName, sizeof(word));
         word[sizeof(word) - 1] = '\0';
@@ -232,8 +229,8 @@ KEP_STATUS _KepOsSpecFindBaseDriverName(const KEP_DEVICE_LOCATION *Location, cha
                       static_cast<int>(length + 1));
         std::memcpy(Buffer, name, Size - 1);
         Buffer[Size - 1] = '\0';
-        return kNotEnoughSpace;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     std::memcpy(Buffer, name, length + 1);
-    return kSuccess;
+    return KEP_SUCCESS;
 }

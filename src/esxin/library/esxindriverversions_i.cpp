@@ -6,11 +6,8 @@
 #include <cstring>
 
 #include "esxinbasedriver_i.h"
-#include "esxinchannelstatus_i.h"
 #include "esxindrivernames_i.h"
 #include "kepos.h"
-
-using namespace kepchannel;
 
 namespace {
 
@@ -31,17 +28,18 @@ const KEP_BASE_DRIVER_ID_ENTRY *FindId(uint32_t id)
     return nullptr;
 }
 
-// Copies a version into the caller's buffer: 0, or 0xC86A0002 with what fits.
+// Copies a version into the caller's buffer: 0, or
+// KEP_STATUS_NOT_ENOUGH_SPACE with what fits.
 KEP_STATUS CopyVersion(char *buffer, size_t size, const char *version)
 {
     const size_t length = std::strlen(version);
     if (length + 1 > size) {
         std::memcpy(buffer, version, size - 1);
         buffer[size - 1] = '\0';
-        return kNotEnoughSpace;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     std::memcpy(buffer, version, length + 1);
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 // Scans one word of a command's output; an empty word counts as failure.
@@ -49,7 +47,7 @@ KEP_STATUS ScanWord(const char *command, KEP_STATUS failure, const char *format,
 {
     word[0] = '\0';
     KEP_STATUS status = _KepScanResponseOfCommand(command, failure, format, word);
-    if (status == kSuccess && word[0] == '\0') {
+    if (status == KEP_SUCCESS && word[0] == '\0') {
         status = failure;
     }
     return status;
@@ -58,26 +56,26 @@ KEP_STATUS ScanWord(const char *command, KEP_STATUS failure, const char *format,
 KEP_STATUS RunInterfaceCommand(KEP_ADAPTER_STRUCTURE *adapter, const char *verb, KEP_STATUS failure)
 {
     if (!KEP_IS_ADAPTER_VALID(adapter)) {
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     char name[KEP_INTERFACE_NAME_SIZE] = {};
     KEP_STATUS status = _KepOsSpecFindInterfaceName(&adapter->DeviceLocation, name, sizeof(name));
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         KEP_LOG_CALL_ERROR(kDebugOs, "_KepOsSpecFindInterfaceName", status);
         return status;
     }
     char *command = static_cast<char *>(KEP_ALLOCATE(kCommandSize));
     if (command == nullptr) {
-        return kResourceAllocationFailed;
+        return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     KepPrintStringFormattedSafe(command, kCommandSize, "esxcli network nic %s -n %s", verb, name);
     errno = 0;
     status = _KepSilentCommand(command, failure);
     const int error = errno;
-    if (status != kSuccess && error == ENOENT) {
+    if (status != KEP_SUCCESS && error == ENOENT) {
         KepDebugPrint(kDebugOs, "Base driver is not present - '%s' skipped\n", command);
-        status = kSuccess;
-    } else if (status != kSuccess) {
+        status = KEP_SUCCESS;
+    } else if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugOs, "Cannot run '%s': status 0x%X, errno %d\n", command, status, error);
     }
     KEP_FREE(command);
@@ -89,25 +87,25 @@ KEP_STATUS RunInterfaceCommand(KEP_ADAPTER_STRUCTURE *adapter, const char *verb,
 KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffer, uint32_t Size)
 {
     if (Name == nullptr || Buffer == nullptr || Size == 0 || Name[0] == '\0') {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     if (!_KepOsSpecIsSafeName(Name)) {
         KepDebugPrint(kDebugOs, "_KepOsSpecGetBaseDriverVersionFromSysFs: Refusing driver name '%s'\n", Name);
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     std::memset(Buffer, 0, Size);
     char command[kCommandSize];
     KepPrintStringFormattedSafe(command, sizeof(command), "ls /var/db/esximg/vibs/%s*.xml 2>/dev/null", Name);
     char path[kWordSize];
-    KEP_STATUS status = ScanWord(command, kBaseDriverNotFound, "%255s", path);
-    if (status != kSuccess) {
+    KEP_STATUS status = ScanWord(command, KEP_STATUS_BASE_DRIVER_NOT_FOUND, "%255s", path);
+    if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugOs, "Cannot find XML for %s driver vib\n", Name);
         return status;
     }
     FILE *file = KepOpenFile(path, "r");
     if (file == nullptr) {
         KepDebugPrint(kDebugOs, "Cannot open VIB XML '%s'\n", path);
-        return kBaseDriverNotFound;
+        return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     char text[kVibReadSize + 1] = {};
     const size_t read = std::fread(text, 1, kVibReadSize, file);
@@ -117,20 +115,20 @@ KEP_STATUS _KepOsSpecGetBaseDriverVersionFromSysFs(const char *Name, char *Buffe
     const char *start = std::strstr(text, kStartTag);
     if (start == nullptr) {
         KepDebugPrint(kDebugOs, "Version tag inside the VIB XML of '%s' base driver not found\n", Name);
-        return kBaseDriverNotFound;
+        return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     start += sizeof(kStartTag) - 1;
     const char *end = std::strstr(start, "</version>");
     if (end == nullptr) {
         KepDebugPrint(kDebugOs, "Version end tag inside the VIB XML of '%s' base driver not found\n", Name);
-        return kBaseDriverNotFound;
+        return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     size_t length = static_cast<size_t>(end - start);
     if (length > Size - 1) {
         length = Size - 1;
     }
     std::memcpy(Buffer, start, length);
-    return kSuccess;
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, uint32_t Size)
@@ -138,14 +136,14 @@ KEP_STATUS KepGetBaseDriverVersionById(uint32_t Id, char *Buffer, uint32_t Size)
     const KEP_BASE_DRIVER_ID_ENTRY *entry = FindId(Id);
     if (entry == nullptr) {
         KepDebugPrint(kDebugOs, "%s: Base driver ID is not correct\n", "KepGetBaseDriverVersionById");
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = _KepOsSpecGetBaseDriverVersionFromSysFs(entry->Name, Buffer, Size);
-    if (status == kSuccess) {
-        return kSuccess;
+    if (status == KEP_SUCCESS) {
+        return KEP_SUCCESS;
     }
     if (!entry->Native) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     return _KepOsSpecInvokeBaseDriverInfoMethod(&_KepOsSpecGetBaseDriverInterfaceTable()[entry->Slot], Buffer,
                                                 Size);
@@ -155,36 +153,36 @@ KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Lo
 {
     static const char *const kName = "KepGetNativeBaseDriverVersionByLocation";
     if (Location == nullptr || Buffer == nullptr || Size == 0) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     char driverName[KEP_BASE_DRIVER_NAME_SIZE] = {};
-    if (_KepOsSpecFindBaseDriverName(Location, driverName, sizeof(driverName)) != kSuccess) {
+    if (_KepOsSpecFindBaseDriverName(Location, driverName, sizeof(driverName)) != KEP_SUCCESS) {
         KepDebugPrint(kDebugOs, "%s: Cannot find base driver name for %d/%d/%d\n", kName, Location->Bus,
                       KepLocationDevice(Location), KepLocationFunction(Location));
-        return kBaseDriverNotFound;
+        return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     KEP_BASE_DRIVER_INTERFACE *entry = _KepOsSpecFindBaseDriverInterface(driverName);
     if (entry == nullptr) {
         KepDebugPrint(kDebugOs, "%s: Cannot find base driver interface for %d/%d/%d\n", kName, Location->Bus,
                       KepLocationDevice(Location), KepLocationFunction(Location));
-        return kBaseDriverNotFound;
+        return KEP_STATUS_BASE_DRIVER_NOT_FOUND;
     }
     KEP_STATUS status = _KepOsSpecInvokeBaseDriverInfoMethod(entry, Buffer, Size);
-    if (status == kSuccess) {
-        return kSuccess;
+    if (status == KEP_SUCCESS) {
+        return KEP_SUCCESS;
     }
     KEP_LOG_CALL_ERROR(kDebugOs, "_KepOsSpecInvokeBaseDriverInfoMethod", status);
     char interfaceName[KEP_INTERFACE_NAME_SIZE] = {};
     status = _KepOsSpecFindInterfaceName(Location, interfaceName, sizeof(interfaceName));
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         KEP_LOG_CALL_ERROR(kDebugOs, "_KepOsSpecFindInterfaceName", status);
         return status;
     }
     char command[kCommandSize];
     KepPrintStringFormattedSafe(command, sizeof(command), "esxcli software vib list | grep %s", driverName);
     char version[kWordSize];
-    status = ScanWord(command, kBaseDriverNotFound, "%*s %255s", version);
-    if (status != kSuccess) {
+    status = ScanWord(command, KEP_STATUS_BASE_DRIVER_NOT_FOUND, "%*s %255s", version);
+    if (status != KEP_SUCCESS) {
         return status;
     }
     return CopyVersion(Buffer, Size, version);
@@ -193,17 +191,17 @@ KEP_STATUS KepGetNativeBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Lo
 KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size)
 {
     if (Location == nullptr || Buffer == nullptr || Size == 0) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     char driverName[KEP_BASE_DRIVER_NAME_SIZE] = {};
     KEP_STATUS status = _KepOsSpecFindBaseDriverName(Location, driverName, sizeof(driverName));
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         KEP_LOG_CALL_ERROR(kDebugOs, "_KepOsSpecFindBaseDriverName", status);
         return status;
     }
     uint32_t id = 0;
     status = _KepOsSpecGetBaseDriverId(driverName, &id);
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugOs, "Cannot convert base driver name (%s) to base driver ID: %s\n", driverName,
                       KepGetStatusCodeTextOrEmpty(status));
         return status;
@@ -214,10 +212,10 @@ KEP_STATUS KepGetLegacyBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Lo
 KEP_STATUS KepGetBaseDriverVersionByLocation(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t Size)
 {
     if (Location == nullptr || Buffer == nullptr || Size == 0) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     if (Location->Bus == 0 && Location->DeviceFunction == 0 && Location->Reserved0 == 0 && Location->Segment == 0) {
-        return kInvalidPciSlot;
+        return KEP_STATUS_INVALID_PCI_SLOT;
     }
     return KepLocationIsNative(Location) ? KepGetNativeBaseDriverVersionByLocation(Location, Buffer, Size)
                                          : KepGetLegacyBaseDriverVersionByLocation(Location, Buffer, Size);
@@ -228,11 +226,11 @@ KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uin
     KEP_ADAPTER_STRUCTURE *adapter = static_cast<KEP_ADAPTER_STRUCTURE *>(Adapter);
     if (!KEP_IS_ADAPTER_VALID(adapter)) {
         KepDebugPrint(kDebugOs, "KepGetBaseDriverVersion: Adapter Handle is not valid\n");
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (adapter->OsContext == nullptr) {
         KepDebugPrint(kDebugOs, "KepGetBaseDriverVersion: OS context is NULL\n");
-        return kAdapterHandleInvalid;
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     return KepGetBaseDriverVersionByLocation(&adapter->DeviceLocation, Buffer, Size);
 }
@@ -240,26 +238,26 @@ KEP_STATUS KepGetBaseDriverVersion(KEP_ADAPTER_HANDLE Adapter, char *Buffer, uin
 KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buffer, uint32_t Size)
 {
     if (Name == nullptr || Buffer == nullptr || Size == 0) {
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     if (!_KepOsSpecIsSafeName(Name)) {
         KepDebugPrint(kDebugOs, "_KepOsSpecGetBaseDriverVersionViaCommand: Refusing driver name '%s'\n", Name);
-        return kInvalidParameter;
+        return KEP_INVALID_PARAMETER;
     }
     char command[kCommandSize];
     char version[31] = {};
     KepPrintStringFormattedSafe(command, sizeof(command), "esxcfg-module -i %s 2>/dev/null | grep Version", Name);
-    KEP_STATUS status = _KepScanResponseOfCommand(command, kIoctlFailed, "%*s %*[^0123456789]%30s", version);
-    if (status != kSuccess && _KepIsEsxcliCheckEnabled()) {
+    KEP_STATUS status = _KepScanResponseOfCommand(command, KEP_STATUS_IOCTL_FAILED, "%*s %*[^0123456789]%30s", version);
+    if (status != KEP_SUCCESS && _KepIsEsxcliCheckEnabled()) {
         KepPrintStringFormattedSafe(command, sizeof(command), "esxcli software vib list | grep %s", Name);
         version[0] = '\0';
-        status = _KepScanResponseOfCommand(command, kIoctlFailed, "%*[^ ]%*[^0123456789]%30s", version);
+        status = _KepScanResponseOfCommand(command, KEP_STATUS_IOCTL_FAILED, "%*[^ ]%*[^0123456789]%30s", version);
     }
-    if (status != kSuccess) {
+    if (status != KEP_SUCCESS) {
         return status;
     }
     if (version[0] == '\0') {
-        return kIoctlFailed;
+        return KEP_STATUS_IOCTL_FAILED;
     }
     return CopyVersion(Buffer, Size, version);
 }
@@ -267,23 +265,23 @@ KEP_STATUS _KepOsSpecGetBaseDriverVersionViaCommand(const char *Name, char *Buff
 KEP_STATUS KepGetBaseDriverCapabilities(KEP_ADAPTER_HANDLE, uint32_t *)
 {
     KepDebugPrint(kDebugOs, "%s: Function not implemented\n", "KepGetBaseDriverCapabilities");
-    return kNotImplemented;
+    return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
 KEP_STATUS KepGetMoxDriverVersionFromService(char *, uint32_t)
 {
     KepDebugPrint(kDebugOs, "%s: Function not implemented\n", "KepGetMoxDriverVersionFromService");
-    return kNotImplemented;
+    return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
 KEP_STATUS _KepStartBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    return RunInterfaceCommand(Adapter, "up", kBaseDriverCannotBeLoaded);
+    return RunInterfaceCommand(Adapter, "up", KEP_STATUS_BASE_DRIVER_CANNOT_BE_LOADED);
 }
 
 KEP_STATUS _KepStopBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter)
 {
-    return RunInterfaceCommand(Adapter, "down", kBaseDriverCannotBeUnloaded);
+    return RunInterfaceCommand(Adapter, "down", KEP_STATUS_BASE_DRIVER_CANNOT_BE_UNLOADED);
 }
 
 bool _KepIsBaseDriverStopped(KEP_ADAPTER_STRUCTURE *Adapter)
@@ -292,13 +290,13 @@ bool _KepIsBaseDriverStopped(KEP_ADAPTER_STRUCTURE *Adapter)
         return false;
     }
     char name[KEP_INTERFACE_NAME_SIZE] = {};
-    if (_KepOsSpecFindInterfaceName(&Adapter->DeviceLocation, name, sizeof(name)) != kSuccess) {
+    if (_KepOsSpecFindInterfaceName(&Adapter->DeviceLocation, name, sizeof(name)) != KEP_SUCCESS) {
         return false;
     }
     char command[kCommandSize];
     KepPrintStringFormattedSafe(command, sizeof(command), "esxcli network nic list | grep %s", name);
     char link[kWordSize];
-    if (ScanWord(command, kInterfaceNameNotFound, "%*s %*s %*s %*s %255s", link) != kSuccess) {
+    if (ScanWord(command, KEP_STATUS_INTERFACE_NAME_NOT_FOUND, "%*s %*s %*s %*s %255s", link) != KEP_SUCCESS) {
         return false;
     }
     return std::strcmp(link, "Up") != 0;

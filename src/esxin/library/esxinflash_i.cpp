@@ -10,7 +10,6 @@
 namespace {
 const uint32_t kStandAlone = 9;
 const uint32_t kRegisterSends = 1000;
-const KEP_STATUS kFlashBusy = 0xC86A2045u;
 
 KEP_STATUS ReadRequest(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *Data, uint32_t Length)
 {
@@ -27,7 +26,7 @@ KEP_STATUS WriteRequest(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, const void *
 template <typename Send> KEP_STATUS RetryWhileBusy(Send send)
 {
     KEP_STATUS status = send();
-    for (uint32_t sends = 1; status == kFlashBusy && sends < kRegisterSends; sends++) {
+    for (uint32_t sends = 1; status == KEP_STATUS_FLASH_BUSY && sends < kRegisterSends; sends++) {
         KepDelayMilliseconds(10);
         status = send();
     }
@@ -279,9 +278,9 @@ KEP_STATUS _KepBaseDriverVerifyFlash(KEP_ADAPTER_HANDLE Handle, uint32_t, void *
         }
         uint8_t byte = 0;
         if (KepReadFlash8(Handle, i, &byte) != KEP_SUCCESS) {
-            status = 0xC86A2052u;
+            status = KEP_STATUS_FLASH_READ_FAILED;
         } else if (byte != image[i]) {
-            status = KEP_STATUS_VERIFICATION_FAILED;
+            status = KEP_STATUS_FLASH_IMAGE_BAD;
         }
         if (status != KEP_SUCCESS) {
             *MismatchOffset = i;

@@ -64,7 +64,7 @@ KEP_STATUS _KepDeviceResourceIoctl(uint32_t Method, KEP_OS_CONTEXT *Context, con
     }
     if (Method == 3 && devicePointer == 0) {
         KepDebugPrint(KEP_OS_DEBUG, "Did not received pDev pointer to device in kernel.\n");
-        return KEP_STATUS_NO_DEVICE_POINTER;
+        return KEP_STATUS_PCI_CONFIG_NOT_AVAILABLE;
     }
     if (Method == 3) {
         Context->OwnDriverDevicePointer = devicePointer;

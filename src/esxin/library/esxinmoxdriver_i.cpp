@@ -62,7 +62,7 @@ KEP_STATUS _KepOsSpecDisconnectFromMoxDriver(vmk_MgmtUserHandle *Handle)
         return KEP_INVALID_PARAMETER;
     }
     if (*Handle == 0) {
-        return KEP_STATUS_NOT_CONNECTED_HANDLE;
+        return KEP_STATUS_INVALID_DRIVER_HANDLE;
     }
     int result = vmk_MgmtUserDestroy(*Handle);
     *Handle = 0;
@@ -112,7 +112,7 @@ KEP_STATUS _KepInvokeMoxMethod(uint32_t CallbackId, KEP_MOX_METHOD *Record)
 KEP_STATUS _KepConnectToMoxDriver(void)
 {
     if (_KepIsMoxDriverConnected()) {
-        return KEP_STATUS_ALREADY_CONNECTED;
+        return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     if (!KepIsMoxDriverLoaded()) {
         return KEP_STATUS_MOX_NOT_LOADED;

@@ -32,17 +32,6 @@ typedef struct {
 #define KEP_MOX_CALLBACK_INTERRUPT 18u
 #define KEP_MOX_CALLBACK_DEVICE 19u
 
-#define KEP_STATUS_ALREADY_CONNECTED 0xC86A2014u
-#define KEP_STATUS_CONNECTION_FAILED 0xC86A2015u
-#define KEP_STATUS_NOT_CONNECTED_HANDLE 0xC86A2016u
-#define KEP_STATUS_IOCTL_FAILED 0xC86A2017u
-#define KEP_STATUS_MOX_IN_USE 0xC86A8015u
-#define KEP_STATUS_MOX_CANNOT_LOAD 0xC86A8017u
-#define KEP_STATUS_MOX_CANNOT_UNLOAD 0xC86A8018u
-#define KEP_STATUS_MOX_NOT_LOADED 0xC86A8019u
-#define KEP_STATUS_MOX_NOT_INSTALLED 0xC86A8020u
-#define KEP_STATUS_NO_DEVICE_POINTER 0xC86A4003u
-
 // The signature handed to the management library.
 void _KepGetMoxDriverSignature(vmk_MgmtApiSignature *Signature);
 // Zero-fills the record and sets the method code and payload size.

@@ -53,7 +53,7 @@ KEP_STATUS _KepOsSpecReadPciDeviceFromSysFs(const KEP_DEVICE_LOCATION *Location,
     FILE *file = KepOpenFile(path, "rb");
     if (file == nullptr) {
         KepDebugPrint(KEP_OS_DEBUG, "Cannot open PCI config file '%s' (errno = %d)\n", path, errno);
-        return KEP_STATUS_PCI_CONFIG_OPEN_FAILED;
+        return KEP_STATUS_INVALID_PCI_SLOT;
     }
     KEP_STATUS status = KEP_SUCCESS;
     uint32_t read = 0;
