@@ -14,20 +14,9 @@ constexpr uint32_t kGuardedRegionEnd = 0x20000;
 
 using T = KEP_ADAPTER_FUNCTION_TABLE;
 
-// The flash-part status of a flash ID: the IDs that name no flash at all.
-KEP_STATUS FlashPartStatus(uint16_t FlashId)
-{
-    switch (FlashId) {
-    case 0x0000:
-    case 0x9090:
-    case 0x9292:
-    case 0xE700:
-    case 0xFFFF:
-        return KEP_STATUS_FLASH_DOES_NOT_EXIST;
-    default:
-        return KEP_SUCCESS;
-    }
-}
+// The flash-part status of a flash ID: 0xC86A200D for the IDs that name no
+// flash at all.
+KEP_STATUS FlashPartStatus(uint16_t FlashId) { return KepGetFlashPartName(FlashId, nullptr); }
 
 // The start of the geometry and identity entry points: the handle's table,
 // the output pointer, then the slot when filled. True (with the status)

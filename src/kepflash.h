@@ -28,6 +28,16 @@ bool _KepIsFlashModuleIdValid(uint32_t Module);
 [[nodiscard]] KEP_STATUS KepGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 [[nodiscard]] KEP_STATUS KepGetFlashChipSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 [[nodiscard]] KEP_STATUS KepGetFlashId(KEP_ADAPTER_HANDLE Handle, uint16_t *FlashId);
+// The name of a flash part by its ID (the flash-part table, else its
+// generic record); 0xC86A200D for the IDs that mean no flash at all. Name
+// may be null.
+[[nodiscard]] KEP_STATUS KepGetFlashPartName(uint16_t FlashId, const char **Name);
+// The name of the adapter's flash part into Buffer (Length in: its size;
+// out: the name's length): the family's answer when it has one, else the
+// part the flash detection identified or the part of the flash ID; "No
+// FLASH" with 0xC86A200D, "Unknown [<id>]" with 0x086A200E.
+[[nodiscard]] KEP_STATUS KepGetFlashPartNameString(KEP_ADAPTER_HANDLE Handle, char *Buffer, uint32_t *Length,
+                                                   uint32_t Argument1, uint32_t Argument2, uint32_t Argument3);
 [[nodiscard]] KEP_STATUS KepGetFlashInfo(KEP_ADAPTER_HANDLE Handle, KEP_FLASH_INFO *FlashInfo);
 bool KepIsFlashModuleSupported(KEP_ADAPTER_HANDLE Handle, uint32_t Module);
 bool KepIsFlashModuleSigned(KEP_ADAPTER_HANDLE Handle, uint32_t Module);

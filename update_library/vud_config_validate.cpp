@@ -170,7 +170,7 @@ uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entr
         return RejectUnreadable("NVM", Entry->NvmImagePath);
     }
     VUD_IMAGE_HANDLE image{};
-    uint32_t status = _VudReadImageIntoHandle(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, &image);
+    uint32_t status = _VudReadNvmImageFile(Device, Entry->NvmImagePath, &image);
     if (status == VUD_SUCCESS) {
         status = CheckNvmImage(Device, Entry, &image);
     }
@@ -193,7 +193,7 @@ uint32_t _VudValidateRecoveryNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVI
         return RejectUnreadable("NVM", Entry->NvmImagePath);
     }
     VUD_IMAGE_HANDLE image{};
-    uint32_t status = _VudReadImageIntoHandle(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, &image);
+    uint32_t status = _VudReadNvmImageFile(Device, Entry->NvmImagePath, &image);
     if (status == VUD_SUCCESS) {
         std::snprintf(Device->Nvm.ImagePath, sizeof(Device->Nvm.ImagePath), "%s", Entry->NvmImagePath);
         uint32_t etrackId = 0;

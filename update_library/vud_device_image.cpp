@@ -21,7 +21,11 @@
 
 #define VUD_VPD_STATUS_FIELD_ABSENT 7u
 
-uint32_t _VudReadImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind, VUD_IMAGE_HANDLE *Image)
+namespace {
+
+// The file read as Kind into a handle of HandleKind.
+uint32_t ReadImageAsKind(VUD_DEVICE *Device, const char *Path, uint32_t Kind, uint32_t HandleKind,
+                         VUD_IMAGE_HANDLE *Image)
 {
     uint32_t size = 0;
     uint32_t status = _VudReadImageFromFile(Device, Path, Kind, nullptr, &size);
@@ -39,11 +43,23 @@ uint32_t _VudReadImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t 
         KEP_FREE(buffer);
         return status;
     }
-    if ((status = _VudInitializeImageHandle(Device, Kind, buffer, size, Image)) != VUD_SUCCESS) {
+    if ((status = _VudInitializeImageHandle(Device, HandleKind, buffer, size, Image)) != VUD_SUCCESS) {
         VUD_DEVICE_LOG_ERROR("_VudInitializeImageHandle", status);
-        KEP_FREE(buffer);
+        _VudFreeImageHandle(Image);  // the handle took the buffer over
     }
     return status;
+}
+
+}  // namespace
+
+uint32_t _VudReadImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind, VUD_IMAGE_HANDLE *Image)
+{
+    return ReadImageAsKind(Device, Path, Kind, Kind, Image);
+}
+
+uint32_t _VudReadNvmImageFile(VUD_DEVICE *Device, const char *Path, VUD_IMAGE_HANDLE *Image)
+{
+    return ReadImageAsKind(Device, Path, VUD_IMAGE_KIND_NVM, _VudGetImageType(Device), Image);
 }
 
 namespace {

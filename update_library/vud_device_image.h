@@ -13,6 +13,9 @@
 // Reads an image file of the kind into a new buffer set up in the handle.
 [[nodiscard]] uint32_t _VudReadImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind,
                                                VUD_IMAGE_HANDLE *Image);
+// Reads an NVM image file into a handle of the kind of the device's NVM
+// (_VudGetImageType: banked shadow RAM or a plain flash image).
+[[nodiscard]] uint32_t _VudReadNvmImageFile(VUD_DEVICE *Device, const char *Path, VUD_IMAGE_HANDLE *Image);
 bool _VudIsShadowRamSupported(VUD_DEVICE *Device);
 bool _VudIsPhysicalEepromSupported(VUD_DEVICE *Device);
 bool _VudIsNvmModuleSupported(VUD_DEVICE *Device);

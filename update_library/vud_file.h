@@ -29,7 +29,6 @@ struct VUD_FUNCTION;
 
 // Requested image kinds of _VudReadImageFromFile.
 #define VUD_IMAGE_KIND_EEPROM 1u
-#define VUD_IMAGE_KIND_SHADOW_RAM 2u
 #define VUD_IMAGE_KIND_MODULE 3u
 #define VUD_IMAGE_KIND_NVM 4u
 #define VUD_IMAGE_KIND_OROM 7u

@@ -3,10 +3,10 @@
 // image's security headers differ from the device's, the GPIO is armed and
 // the double-reboot request is added.
 #include "kepeeprom.h"
-#include "kepflash.h"
 #include "kepregister.h"
 #include "vud_device_log.h"
-#include "vud_image_words.h"
+#include "vud_image_access.h"
+#include "vud_nvm_location.h"
 #include "vud_reset.h"
 #include "vud_update_log.h"
 #include "vud_update_steps.h"
@@ -30,64 +30,61 @@ constexpr uint32_t kCssHeaderWords = 128;
 
 // One device word: from the Shadow RAM below its size in words, else from
 // flash as two bytes, low byte first.
-uint32_t ReadDeviceWord(KEP_ADAPTER_HANDLE Handle, uint32_t ShadowRamWords, uint32_t Index, uint16_t *Value)
+uint32_t ReadDeviceWord(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint16_t *Value)
 {
-    if (Index < ShadowRamWords) {
-        KEP_STATUS status = KepReadEeprom16(Handle, Index, Value);
-        if (status != KEP_SUCCESS) {
-            VUD_UPDATE_LOG_ERROR("KepReadEeprom16", status);
-            return VUD_DEVICE_ERROR;
-        }
-        return VUD_SUCCESS;
-    }
-    uint8_t low = 0;
-    uint8_t high = 0;
-    KEP_STATUS status = KepReadFlash8(Handle, 2 * Index, &low);
-    if (status == KEP_SUCCESS) {
-        status = KepReadFlash8(Handle, 2 * Index + 1, &high);
-    }
-    if (status != KEP_SUCCESS) {
-        VUD_UPDATE_LOG_ERROR("KepReadFlash8", status);
+    uint32_t word = 0;
+    uint32_t status = _VudReadNvmPointer(Handle, Index, false, &word);
+    if (status != VUD_SUCCESS) {
+        VUD_UPDATE_LOG_ERROR("_VudReadNvmPointer", status);
         return VUD_DEVICE_ERROR;
     }
-    *Value = static_cast<uint16_t>(low | (high << 8));
+    *Value = static_cast<uint16_t>(word);
     return VUD_SUCCESS;
+}
+
+// The word index of a resolved location.
+uint32_t WordIndex(const VUD_NVM_OFFSET &Offset)
+{
+    return Offset.Type == VUD_OFFSET_WORD ? Offset.Offset : Offset.Offset / 2;
 }
 
 }  // namespace
 
 uint32_t _VudCompareModuleCss(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_NVM_LOCATION Location)
 {
+    // The Shadow RAM's size decides where each device word is read from.
     uint32_t words = 0;
     KEP_STATUS kepStatus = KepGetEepromSize(Handle, &words);
     if (kepStatus != KEP_SUCCESS) {
         VUD_UPDATE_LOG_ERROR("KepGetEepromSize", kepStatus);
         return VUD_DEVICE_ERROR;
     }
-    uint32_t imageOffset = 0;
-    uint32_t deviceOffset = 0;
+    VUD_NVM_OFFSET imageOffset = {};
+    VUD_NVM_OFFSET deviceOffset = {};
     uint16_t imagePointer = 0;
     uint16_t devicePointer = 0;
     uint32_t status = _VudGetNvmLocationFromBuffer(Handle, Image, &imageOffset, Location);
     if (status == VUD_SUCCESS) {
-        status = _VudReadImageWord16(Image, imageOffset, &imagePointer);
+        status = _VudGetImageValue16(Image, WordIndex(imageOffset), &imagePointer);
     }
     if (status == VUD_SUCCESS) {
         status = _VudGetNvmLocation(Handle, &deviceOffset, Location);
     }
+    // Device words below the Shadow RAM's size come from the Shadow RAM and
+    // are compared like the ones read from flash.
     if (status == VUD_SUCCESS) {
-        status = ReadDeviceWord(Handle, words, deviceOffset, &devicePointer);
+        status = ReadDeviceWord(Handle, WordIndex(deviceOffset), &devicePointer);
     }
     if (status != VUD_SUCCESS) {
         return status;
     }
-    uint32_t imageFirst = imageOffset + imagePointer + kCssHeaderDistance;
-    uint32_t deviceFirst = deviceOffset + devicePointer + kCssHeaderDistance;
+    uint32_t imageFirst = WordIndex(imageOffset) + imagePointer + kCssHeaderDistance;
+    uint32_t deviceFirst = WordIndex(deviceOffset) + devicePointer + kCssHeaderDistance;
     for (uint32_t k = 0; k < kCssHeaderWords; k++) {
         uint16_t imageWord = 0;
         uint16_t deviceWord = 0;
-        if ((status = _VudReadImageWord16(Image, imageFirst + k, &imageWord)) != VUD_SUCCESS ||
-            (status = ReadDeviceWord(Handle, words, deviceFirst + k, &deviceWord)) != VUD_SUCCESS) {
+        if ((status = _VudGetImageValue16(Image, imageFirst + k, &imageWord)) != VUD_SUCCESS ||
+            (status = ReadDeviceWord(Handle, deviceFirst + k, &deviceWord)) != VUD_SUCCESS) {
             return status;
         }
         if (imageWord != deviceWord) {

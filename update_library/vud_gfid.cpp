@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "vud_device.h"
-#include "vud_image_words.h"
+#include "vud_image_access.h"
 #include "vud_log.h"
 
 namespace {
@@ -49,9 +49,9 @@ uint32_t ReadWords(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t WordInd
         return status;
     }
     for (uint32_t i = 0; i < Count; i++) {
-        uint32_t status = _VudReadImageWord16(Image, WordIndex + i, &Words[i]);
+        uint32_t status = _VudGetImageValue16(Image, WordIndex + i, &Words[i]);
         if (status != VUD_SUCCESS) {
-            VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
+            VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
             return status;
         }
     }

@@ -8,7 +8,7 @@
 #include "kepos.h"
 #include "vud_device.h"
 #include "vud_file.h"
-#include "vud_image_words.h"
+#include "vud_image_access.h"
 #include "vud_log.h"
 
 namespace {
@@ -28,7 +28,7 @@ uint32_t ImageWord(const VUD_IMAGE_HANDLE *Image, uint32_t WordIndex, uint16_t *
     if (Image->Kind != kImageKindModule && Image->Kind != kImageKindBytes) {
         return VUD_INVALID_PARAMETER;
     }
-    return _VudReadImageWord16(Image, WordIndex, Value);
+    return _VudGetImageValue16(Image, WordIndex, Value);
 }
 
 // The four nibbles of a word read as decimal digits: 0x1234 is 1234.
@@ -57,7 +57,7 @@ uint32_t ReadNetlistFile(VUD_DEVICE *Device, const char *Path, VUD_IMAGE_HANDLE 
     }
     if ((status = _VudInitializeImageHandle(Device, kImageKindBytes, buffer, size, Image)) != VUD_SUCCESS) {
         VUD_LOG_CALL_ERROR("_VudInitializeImageHandle", status);
-        KEP_FREE(buffer);
+        _VudFreeImageHandle(Image);  // the handle took the buffer over
     }
     return status;
 }
@@ -129,7 +129,7 @@ uint32_t _VudIsTlvContainedInNetlistImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *
     if (Image != nullptr) {
         uint32_t status = ImageWord(Image, 0, &first);
         if (status != VUD_SUCCESS) {
-            VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
+            VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
             return status;
         }
     } else {
@@ -156,14 +156,14 @@ uint32_t _VudGetNetlistIdBlockFromImage(VUD_IMAGE_HANDLE *Image, uint16_t *Words
     uint16_t entries = 0;
     uint32_t status = ImageWord(Image, kEntryCountWord, &entries);
     if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
+        VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
         return status;
     }
     // Each entry before the ID block is two words.
     uint32_t first = 2u * (entries & kEntryCountMask) + kIdBlockFirstWord;
     for (uint32_t i = 0; i < WordCount; i++) {
         if ((status = ImageWord(Image, first + i, &Words[i])) != VUD_SUCCESS) {
-            VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
+            VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
             return status;
         }
     }
@@ -177,9 +177,9 @@ uint32_t _VudGetNetlistIdentifierFromImage(VUD_IMAGE_HANDLE *Image, VUD_NETLIST_
     }
     std::memset(Version, 0, sizeof(*Version));
     uint8_t map = 0;
-    uint32_t status = _VudReadImageByte(Image, kMapVersionOffset, &map);
+    uint32_t status = _VudGetImageValue8(Image, {VUD_IMAGE_POSITION_PLAIN, kMapVersionOffset}, &map);
     if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudReadImageByte", status);
+        VUD_LOG_CALL_ERROR("_VudGetImageValue8", status);
         return status;
     }
     Version->Words[VUD_NETLIST_MAP_VERSION] = map;
@@ -196,7 +196,7 @@ uint32_t _VudGetNetlistIdentifierFromImage(VUD_IMAGE_HANDLE *Image, VUD_NETLIST_
     uint16_t high = 0;
     if ((status = ImageWord(Image, kEntryCountWord, &low)) != VUD_SUCCESS ||
         (status = ImageWord(Image, kRevisionHighWord, &high)) != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
+        VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
         return status;
     }
     Version->Words[VUD_NETLIST_REVISION] = static_cast<uint16_t>((low >> 12) | (high << 4));

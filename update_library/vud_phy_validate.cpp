@@ -15,7 +15,7 @@
 #include "vud_device_facts.h"
 #include "vud_device_image.h"
 #include "vud_file.h"
-#include "vud_image_words.h"
+#include "vud_image_access.h"
 #include "vud_log.h"
 #include "vud_phy_identity.h"
 #include "vud_string.h"
@@ -158,7 +158,7 @@ uint32_t _VudCreatePhyImage(VUD_FUNCTION *Function, VUD_IMAGE_HANDLE *Image, boo
                                                : kImageKindNone;
     if ((status = _VudInitializeImageHandle(Function->Device, imageKind, buffer, size, Image)) != VUD_SUCCESS) {
         VUD_LOG_CALL_ERROR("_VudInitializeImageHandle", status);
-        KEP_FREE(buffer);
+        _VudFreeImageHandle(Image);  // the handle took the buffer over
     }
     return status;
 }
@@ -235,8 +235,8 @@ uint32_t _VudGetPhyFamilyIdFromNvmImage(VUD_FUNCTION *Function, uint16_t *Family
     }
     VUD_IMAGE_HANDLE image{};
     uint32_t status = _VudReadImageIntoHandle(device, device->Nvm.ImagePath, VUD_IMAGE_KIND_NVM, &image);
-    if (status == VUD_SUCCESS && (status = _VudReadImageWord16(&image, kFamilyIdWord, FamilyId)) != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudReadImageWord16", status);
+    if (status == VUD_SUCCESS && (status = _VudGetImageValue16(&image, kFamilyIdWord, FamilyId)) != VUD_SUCCESS) {
+        VUD_LOG_CALL_ERROR("_VudGetImageValue16", status);
     }
     _VudFreeImageHandle(&image);
     return status;

@@ -1,6 +1,6 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the device backup, the post-update resets, the EEPROM and ID EEPROM
-// images, the NVM location and preservation model, and the PHY ID NVM size
+// images, the NVM preservation of a verified copy, and the PHY ID NVM size
 // of the adapter record. Each answers "not supported" (100) until its
 // subsystem replaces it here, so that a step that needs one fails cleanly
 // before it writes anything; the resets answer 0 when the device asks for
@@ -41,18 +41,6 @@ uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
 uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     return Handle == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t _VudGetNvmLocation(KEP_ADAPTER_HANDLE Handle, uint32_t *WordOffset, VUD_NVM_LOCATION)
-{
-    return Handle == nullptr || WordOffset == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t _VudGetNvmLocationFromBuffer(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, uint32_t *WordOffset,
-                                      VUD_NVM_LOCATION)
-{
-    return Handle == nullptr || Image == nullptr || WordOffset == nullptr ? VUD_INVALID_PARAMETER
-                                                                          : VUD_NOT_SUPPORTED;
 }
 
 uint32_t _VudRemoveEepromOffsets(KEP_ADAPTER_HANDLE Handle, VUD_PRESERVE_RECORD *, uint32_t *Count)

@@ -11,7 +11,6 @@
 #include "kepphynvm.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
-#include "vud_file.h"
 #include "vud_inventory_text.h"
 #include "vud_update_log.h"
 #include "vud_update_steps.h"
@@ -91,7 +90,7 @@ uint32_t CompareCopy(KEP_ADAPTER_HANDLE Handle, uint64_t MacType, VUD_IMAGE_HAND
             VUD_UPDATE_LOG_ERROR("KepVerifyNvm", verified);
             VudLogMessage(VUD_LOG_INFO, "Difference found in module %s at offset 0x%X - update required.\n",
                           VudGetModuleTypeName(module), offset);
-            status = VUD_VERIFY_FAILED;
+            status = VUD_DIFFERENCE_FOUND;
         }
     } else {
         KEP_STATUS verified = KepVerifyFlash(Handle, 0, Copy->Data, Copy->DataSize, &offset, Callback);
@@ -100,7 +99,7 @@ uint32_t CompareCopy(KEP_ADAPTER_HANDLE Handle, uint64_t MacType, VUD_IMAGE_HAND
             if (offset != 0) {
                 VudLogMessage(VUD_LOG_INFO, "Difference found at offset 0x%X - update required.\n", offset);
             }
-            status = VUD_VERIFY_FAILED;
+            status = VUD_DIFFERENCE_FOUND;
         }
     }
     VudEndProgressLine();
@@ -177,13 +176,13 @@ uint32_t _VudVerifyShadowRam(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HA
     // freed.
     VUD_IMAGE_HANDLE shadowRam = {};
     uint32_t status =
-        _VudInitializeImageHandle(Device, VUD_IMAGE_KIND_SHADOW_RAM, static_cast<uint8_t *>(start), size, &shadowRam);
+        _VudInitializeImageHandle(Device, VUD_IMAGE_SHADOW_RAM, static_cast<uint8_t *>(start), size, &shadowRam);
     if (status != VUD_SUCCESS) {
         VUD_UPDATE_LOG_ERROR("_VudInitializeImageHandle", status);
         return status;
     }
     status = _VudVerifyEeprom(Device, MapList, &shadowRam);
-    if (status == VUD_VERIFY_FAILED) {
+    if (status == VUD_DIFFERENCE_FOUND) {
         return VUD_SUCCESS;
     }
     if (status != VUD_SUCCESS) {
@@ -239,7 +238,7 @@ uint32_t _VudCompareIdeeprom(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE &
             ComparisonProgress(VudShowProgress, i, Image.DataSize);
             if (Image.Data[i] != device[i]) {
                 VudDebugPrint("ID EEPROM verification failed at offset 0x%X.\n", i);
-                status = VUD_VERIFY_FAILED;
+                status = VUD_DIFFERENCE_FOUND;
                 break;
             }
         }
@@ -280,7 +279,7 @@ uint32_t _VudVerifyModule(KEP_ADAPTER_HANDLE Handle, const uint8_t *Bytes, uint3
         for (uint32_t i = 0; i < Size; i++) {
             if (Bytes[i] != device[i]) {
                 *MismatchOffset = i;
-                status = VUD_VERIFY_FAILED;
+                status = VUD_DIFFERENCE_FOUND;
                 break;
             }
             ComparisonProgress(Callback, i, Size);

@@ -308,7 +308,7 @@ TEST_F(FamilyHostTest, NvmStructureArraysOnlyFor40GigabitWithAnImage)
     const std::string path = work.Path() + "/image.bin";
     {
         std::ofstream file(path, std::ios::binary);
-        file << std::string(4096, '\xFF');
+        file << '\x40' << std::string(4095, '\xFF');  // a valid first shadow-RAM bank
     }
     VUD_DEVICE *forty = Device(0);
     VUD_DEVICE *hundred = Device(1);

@@ -74,9 +74,10 @@ TEST(DeviceList, CopySharesNothingWithItsSource)
     sourcePhy->Image.Data = sourcePhy->Image.Buffer;
     sourcePhy->Image.DataSize = 4;
     second->Phy = sourcePhy;
-    auto *nvm = static_cast<uint8_t *>(KEP_ALLOCATE(8));
+    auto *nvm = static_cast<uint8_t *>(KEP_ALLOCATE(32));
+    std::memset(nvm, 0, 32);
     std::memcpy(nvm, "NVMIMAGE", 8);
-    ASSERT_EQ(0u, _VudInitializeImageHandle(source, 4, nvm, 8, &source->Nvm.Image));
+    ASSERT_EQ(0u, _VudInitializeImageHandle(source, VUD_IMAGE_FLASH, nvm, 32, &source->Nvm.Image));
     VUD_LIST component;
     VudListInitialize(&component);
     uint8_t record[28] = {1};

@@ -65,7 +65,7 @@ TEST_F(UpdateLoopTest, FailedStepSkipsTheRestOfTheDevice)
     const struct {
         uint32_t Flash;
         uint32_t ExitCode;
-    } rows[] = {{VUD_DEVICE_ERROR, 8}, {VUD_VERIFY_FAILED, 6}, {VUD_NOT_SUPPORTED, 6}};
+    } rows[] = {{VUD_DEVICE_ERROR, 8}, {VUD_DIFFERENCE_FOUND, 6}, {VUD_NOT_SUPPORTED, 6}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Flash);
         NewLog();

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kepregister.h"
-#include "vud_file.h"
 #include "vud_reset.h"
 
 namespace {
@@ -127,14 +126,15 @@ TEST_F(StepTest, FlashPreparation)
     // Without a double-reboot GPIO there is nothing to prepare.
     EXPECT_EQ(0u, _VudPrepareFlashUpdate(First(), nullptr));
     EXPECT_EQ(VUD_INVALID_PARAMETER, _VudPrepareFlashUpdate(nullptr, nullptr));
-    // The header comparison cannot read this adapter's headers yet (no
-    // EEPROM size, no NVM location model): its error is returned and nothing
-    // is armed or asked for.
+    // The header comparison cannot read this adapter's NVM: its error is
+    // returned and nothing is armed or asked for.
     First()->Features = 0x06;
     First()->ResetType = 0;
-    VUD_IMAGE_HANDLE image = {};
     uint8_t bytes[64] = {};
-    ASSERT_EQ(0u, _VudInitializeImageHandle(First(), VUD_IMAGE_KIND_NVM, bytes, sizeof(bytes), &image));
+    VUD_IMAGE_HANDLE image = {};
+    image.Kind = VUD_IMAGE_FLASH;
+    image.Data = bytes;
+    image.DataSize = sizeof(bytes);
     uint32_t status = _VudPrepareFlashUpdate(First(), &image);
     EXPECT_NE(0u, status);
     EXPECT_NE(VUD_MODULE_HEADERS_DIFFER, status);
@@ -191,7 +191,7 @@ TEST_F(KeptOptionRomTest, FlashVerificationIsSkipped)
     ASSERT_NE(nullptr, _VudGetDeviceAdapterHandle(Device(0)));
     uint8_t bytes[16] = {0x5A};
     VUD_IMAGE_HANDLE image = {};
-    image.Kind = VUD_IMAGE_KIND_NVM;
+    image.Kind = VUD_IMAGE_FLASH;
     image.Data = bytes;
     image.DataSize = sizeof(bytes);
     for (bool option : {true, false}) {

@@ -12,7 +12,7 @@
 #include "kepbytes.h"
 #include "vud_config_validate.h"
 #include "vud_gfid.h"
-#include "vud_image_words.h"
+#include "vud_image_access.h"
 #include "vud_test_support.h"
 
 namespace {
@@ -163,7 +163,8 @@ TEST(GfidSection, SizesAndOriginalCopy)
     for (const Case &c : cases) {
         std::vector<uint8_t> bytes = SectionImage(c.Size, 3, c.ImageWords);
         VUD_IMAGE_HANDLE image{};
-        EXPECT_EQ(0u, _VudInitializeImageHandle(nullptr, 4, bytes.data(), static_cast<uint32_t>(bytes.size()), &image));
+        EXPECT_EQ(0u, _VudInitializeImageHandle(nullptr, VUD_IMAGE_FLASH, bytes.data(),
+                                                static_cast<uint32_t>(bytes.size()), &image));
         VUD_DEVICE device{};
         VUD_GFID gfid{};
         EXPECT_EQ(_VudReadGfid(&device, &image, 3, &gfid), c.Status) << c.Name;
@@ -245,7 +246,7 @@ TEST(ImageWords, RulesOfTheKinds)
         image.DataSize = c.Size;
         image.ActiveBankOffset = c.BankOffset;
         uint16_t value = 0;
-        EXPECT_EQ(_VudReadImageWord16(&image, c.Index, &value), c.Status) << c.Kind << " " << c.Index;
+        EXPECT_EQ(_VudGetImageValue16(&image, c.Index, &value), c.Status) << c.Kind << " " << c.Index;
         if (c.Status == 0) {
             EXPECT_EQ(value, c.Value) << c.Kind << " " << c.Index;
         }
@@ -255,11 +256,11 @@ TEST(ImageWords, RulesOfTheKinds)
     image.Data = bytes;
     image.DataSize = 8;
     uint8_t byte = 0;
-    EXPECT_EQ(_VudReadImageByte(&image, 7, &byte), 0u);
+    EXPECT_EQ(_VudGetImageValue8(&image, {VUD_IMAGE_POSITION_PLAIN, 7}, &byte), 0u);
     EXPECT_EQ(byte, 0x08);
-    EXPECT_EQ(_VudReadImageByte(&image, 8, &byte), 109u);
+    EXPECT_EQ(_VudGetImageValue8(&image, {VUD_IMAGE_POSITION_PLAIN, 8}, &byte), 109u);
     image.Kind = 4;
-    EXPECT_EQ(_VudReadImageByte(&image, 0, &byte), 101u);
+    EXPECT_EQ(_VudGetImageValue8(&image, {VUD_IMAGE_POSITION_PLAIN, 0}, &byte), 101u);
 }
 
 // The GFID the fake operation reads from an image, and what it answers.

@@ -57,13 +57,16 @@ std::vector<uint16_t> IdBlockWords()
     return w;
 }
 
-// A kind-6 handle over a copy of the bytes; frees itself.
+// A kind-6 handle over a copy of the bytes; frees itself. The handle refuses
+// an image of 19 bytes or less but keeps its bytes, so the readers still
+// meet short images.
 struct Handle {
     explicit Handle(const std::string &Bytes, uint32_t Kind = 6)
     {
         auto *buffer = static_cast<uint8_t *>(KEP_ALLOCATE(Bytes.empty() ? 1 : Bytes.size()));
         std::copy(Bytes.begin(), Bytes.end(), buffer);
-        EXPECT_EQ(0u, _VudInitializeImageHandle(nullptr, Kind, buffer, static_cast<uint32_t>(Bytes.size()), &Image));
+        EXPECT_EQ(Bytes.size() <= 19 ? VUD_INVALID_PARAMETER : 0u,
+                  _VudInitializeImageHandle(nullptr, Kind, buffer, static_cast<uint32_t>(Bytes.size()), &Image));
     }
     ~Handle() { _VudFreeImageHandle(&Image); }
     VUD_IMAGE_HANDLE Image{};
@@ -249,7 +252,14 @@ TEST_F(NetlistEntryTest, FilesThatCannotBeUsed)
     vudtest::TempFile empty("", "empty.bin");
     Name(empty.Path());
     EXPECT_EQ(_VudValidateNetlistConfigDevice(device_, entry_.get()), VUD_INVALID_PARAMETER);
-    vudtest::TempFile cut(std::string("\x1B\x01\x00\x00\x00\x00\x00", 7), "cut.bin");
+    // An image of 19 bytes or less is no image; a longer one cut short of
+    // its identifier block cannot be read.
+    vudtest::TempFile tiny(std::string("\x1B\x01\x00\x00\x00\x00\x00", 7), "tiny.bin");
+    Name(tiny.Path());
+    EXPECT_EQ(_VudValidateNetlistConfigDevice(device_, entry_.get()), VUD_INVALID_PARAMETER);
+    // Map version 2 at byte 5 and 0x3FF entries put the identifier block
+    // far beyond the 20 bytes.
+    vudtest::TempFile cut(std::string("\x00\x00\xFF\x03\x00\x02", 6) + std::string(14, '\0'), "cut.bin");
     Name(cut.Path());
     EXPECT_EQ(_VudValidateNetlistConfigDevice(device_, entry_.get()), 109u);
     EXPECT_EQ(_VudValidateNetlistConfigDevice(nullptr, entry_.get()), VUD_INVALID_PARAMETER);

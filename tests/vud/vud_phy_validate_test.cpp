@@ -4,6 +4,9 @@
 // from the NVM image, and the check of an entry's PHY sections.
 #include <gtest/gtest.h>
 
+#include "device_priv_i.h"
+#include "kepmactypes.h"
+
 #include <cstring>
 #include <memory>
 #include <string>
@@ -240,13 +243,22 @@ TEST_F(PhyRecordTest, FamilyFromTheNvmImage)
     uint16_t family = 0;
     EXPECT_EQ(_VudGetPhyFamilyIdFromNvmImage(function_, &family), 0u);
     EXPECT_EQ(family, VUD_PHY_FAMILY_NONE);
+    // The NVM image of a two-bank adapter (E810), its first bank valid.
+    KEP_DEVICE_LOCATION location = {};
+    KEP_ADAPTER_STRUCTURE *record = nullptr;
+    ASSERT_EQ(_KepCreateAdapterHandle(&location, &record), 0u);
+    record->MacType = KEP_MAC_TYPE_100G_W26;
+    function_->AdapterNode->AdapterHandle = record;
     std::string nvm(4096, '\0');
+    nvm[0] = '\x40';
     nvm[0x34] = '\x34';
     nvm[0x35] = '\x12';
     vudtest::TempFile file(nvm, "nvm.bin");
     std::snprintf(device_->Nvm.ImagePath, sizeof(device_->Nvm.ImagePath), "%s", file.Path().c_str());
     EXPECT_EQ(_VudGetPhyFamilyIdFromNvmImage(function_, &family), 0u);
     EXPECT_EQ(family, 0x1234);
+    function_->AdapterNode->AdapterHandle = nullptr;
+    _KepDestroyAdapterHandle(record);
     std::snprintf(device_->Nvm.ImagePath, sizeof(device_->Nvm.ImagePath), "/nonexistent/nvm.bin");
     EXPECT_NE(_VudGetPhyFamilyIdFromNvmImage(function_, &family), 0u);
     EXPECT_EQ(_VudGetPhyFamilyIdFromNvmImage(nullptr, &family), VUD_INVALID_PARAMETER);

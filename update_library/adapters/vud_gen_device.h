@@ -1,12 +1,72 @@
 // The generic operations of every device: the filler that stores the
-// defaults into the operation table before the family filler runs, and the
-// generic decider of the interface a device is driven through.
+// defaults into the operation table before the family filler runs, the
+// generic decider of the interface a device is driven through, and the
+// generic implementations that the family fillers install or call.
+//
+// Each implementation takes the access-layer handle of the device's default
+// function (or of the function it is given); without one it writes the
+// "VudGetKepAdapterHandle error" line and gives 8 (false or 0 for queries).
+// Access-layer failures are logged with their own names and give 8.
 #pragma once
 
 #include <cstdint>
 
 #include "vud_device.h"
+#include "vud_nvm_location.h"
 
 [[nodiscard]] uint32_t _VudGenInitializeTdiFunctions(VUD_DEVICE *Device);
 // The access layer (kind 1) for every device.
 [[nodiscard]] uint32_t _VudGenDetermineDeviceInterface(uint32_t *Kind);
+
+// ---- Word and flash access (slots 74-77) ------------------------------------------
+[[nodiscard]] uint32_t _VudGenReadEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint16_t *Value);
+[[nodiscard]] uint32_t _VudGenReadEepromBuffer16(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t WordCount, uint16_t *Buffer,
+                                   uint32_t, uint32_t);
+[[nodiscard]] uint32_t _VudGenReadFlash16(VUD_DEVICE *Device, uint32_t ByteOffset, uint16_t *Value);
+[[nodiscard]] uint32_t _VudGenWriteEeprom16(VUD_DEVICE *Device, uint32_t WordOffset, uint16_t Value);
+
+// ---- Inventories after an update (slots 4, 7, 12) ---------------------------------
+[[nodiscard]] uint32_t _VudGenInventoryEepromPostUpdate(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenInventoryOromPostUpdate(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenInventoryVpdPostUpdate(VUD_DEVICE *Device);
+
+// ---- NVM identity (slots 15, 16, 41, 52, 37) --------------------------------------
+// The NVM version text "major.minor" (hexadecimal numbers) into the device's
+// NVM version; 8 when it cannot be read or the minor number is missing.
+[[nodiscard]] uint32_t _VudGenGetNvmVersion(VUD_DEVICE *Device);
+// Major = bits 15-12, minor = bits 7-0 of the image word (the families'
+// slot 16 calls it with their version word).
+[[nodiscard]] uint32_t _VudGenGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t WordIndex, uint32_t *Version);
+// Bank 0 only (1, the inactive bank, gives 102); from the secure area in
+// recovery mode until the recovery update was written.
+[[nodiscard]] uint32_t _VudGenReadETrackId(VUD_DEVICE *Device, uint32_t Bank);
+[[nodiscard]] uint32_t _VudGenIsFlashSupported(VUD_DEVICE *Device, bool *Supported);
+[[nodiscard]] uint32_t _VudGenReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *Address);
+
+// ---- Offsets (slot 39) ---------------------------------------------------------------
+// Byte offset of the option ROM: pointer word 5 of the image, or of the
+// device when no image is given.
+[[nodiscard]] uint32_t _VudGenGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);
+
+// ---- PHY (slots 20, 22, 55, 79, 85, 86) -------------------------------------------
+bool _VudGenIsPhyNvmSupported(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenCheckNumberOfPhys(VUD_FUNCTION *Function);
+[[nodiscard]] uint32_t _VudGenCheckNumberOfPhysOne(VUD_FUNCTION *Function);
+[[nodiscard]] uint32_t _VudGenReadPhyRegister(VUD_FUNCTION *Function, uint32_t Address, uint32_t Register, uint16_t *Value);
+[[nodiscard]] uint32_t _VudGenReadPhyNvmVersion(VUD_FUNCTION *Function, uint32_t *Version);
+char *_VudGenFormatPhyNvmVersion(VUD_FUNCTION *Function, const uint32_t *Version, char *Buffer, uint32_t Size);
+[[nodiscard]] uint32_t _VudGenIsSamePhy(VUD_FUNCTION *Function, VUD_FUNCTION *Other, bool *Differs);
+
+// ---- Security, opt-in and constant defaults (slots 21, 65, 66, 71, 87) -------------
+bool _VudGenIsOptInSupported(VUD_DEVICE *Device, uint64_t *);
+uint64_t _VudGenGetMaskForExtendedSecurityModule(VUD_DEVICE *Device, uint32_t Module);
+[[nodiscard]] uint32_t _VudGenGetCssHeaderSize(VUD_DEVICE *Device, uint32_t *Size);
+bool _VudGenFalse(VUD_DEVICE *Device);
+bool _VudGenTrue(VUD_DEVICE *Device);
+
+// ---- PBA (board part number) readers ------------------------------------------------
+// Into the device's PBA text: the legacy two-word form, or the block that
+// the word after the 0xFAFA mark points to. 102 when the device has no PBA.
+[[nodiscard]] uint32_t _VudGenReadPbaFromDevice(VUD_DEVICE *Device, VUD_NVM_LOCATION Location);
+[[nodiscard]] uint32_t _VudGenReadLegacyPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, char *Text);
+[[nodiscard]] uint32_t _VudGenReadNewPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t Count, char *Text);

@@ -1,0 +1,135 @@
+// Filling a device's operation table: the generic defaults first, then the
+// filler of the device's family module. The table below states, per family
+// and route (normal, recovery, "debug_allow_update"), what every slot holds
+// after filling; a slot not named stays empty.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "devicemodel_fixture.h"
+#include "kepmodule.h"
+#include "vud_device_init.h"
+#include "vud_device_list.h"
+#include "vud_gen_device.h"
+#include "vud_orom.h"
+
+namespace {
+
+// What a slot holds, by name, so that a failure names the implementation.
+typedef std::map<uint32_t, std::pair<const void *, std::string>> SLOT_CONTENTS;
+
+#define SLOT(Member, Function) \
+    {VUD_TDI_SLOT_##Member, {reinterpret_cast<const void *>(&Function), #Function}}
+
+// The generic defaults that every family keeps (the generic update sequence
+// of slot 13 is stored once it exists).
+const SLOT_CONTENTS kGenericDefaults = {
+    SLOT(VudFuncReadEeprom16, _VudGenReadEeprom16),
+    SLOT(VudFuncReadEepromBuffer16, _VudGenReadEepromBuffer16),
+    SLOT(VudFuncReadFlash16, _VudGenReadFlash16),
+    SLOT(VudFuncWriteEeprom16, _VudGenWriteEeprom16),
+    SLOT(VudFuncInventoryEepromPostUpdate, _VudGenInventoryEepromPostUpdate),
+    SLOT(VudFuncInventoryOromPostUpdate, _VudGenInventoryOromPostUpdate),
+    SLOT(VudFuncInventoryVpdPostUpdate, _VudGenInventoryVpdPostUpdate),
+    SLOT(VudFuncIsFlashSupported, _VudGenIsFlashSupported),
+    SLOT(VudFuncIsSamePhy, _VudGenIsSamePhy),
+    SLOT(VudFuncGetOromImageCombi, _VudGenGetOromImageCombi),
+};
+
+void ExpectTable(const VUD_TDI_FUNCTIONS &Table, const SLOT_CONTENTS &Expected)
+{
+    const void *const *slots = reinterpret_cast<const void *const *>(&Table);
+    for (uint32_t slot = 0; slot < VUD_TDI_SLOT_COUNT; slot++) {
+        SCOPED_TRACE(testing::Message() << "slot " << slot);
+        auto expected = Expected.find(slot);
+        if (expected == Expected.end()) {
+            EXPECT_EQ(slots[slot], nullptr);
+        } else {
+            EXPECT_EQ(slots[slot], expected->second.first) << "expected " << expected->second.second;
+        }
+    }
+}
+
+class TdiFillTest : public DeviceHostTest {
+protected:
+    TdiFillTest() : DeviceHostTest(kFamilyHost) {}
+};
+
+TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    ASSERT_EQ(4u, VudListGetSize(&devices_));
+    struct Route {
+        const char *Name;
+        uint32_t Flags;
+    } routes[] = {
+        {"normal", 0},
+        {"recovery", VUD_INIT_RECOVERY_MODE},
+        {"debug_allow_update", VUD_INIT_ALLOW_UPDATE},
+    };
+    // The family fillers store nothing of their own yet: every family holds
+    // the generic defaults on every route.
+    const struct Family {
+        KEP_MODULE_ID Module;
+        const SLOT_CONTENTS *Expected;
+    } families[] = {
+        {KEP_MODULE_ID_1G, &kGenericDefaults},
+        {KEP_MODULE_ID_10G, &kGenericDefaults},
+        {KEP_MODULE_ID_40G, &kGenericDefaults},
+        {KEP_MODULE_ID_100G, &kGenericDefaults},
+    };
+    uint32_t seen = 0;
+    for (uint32_t i = 0; i < VudListGetSize(&devices_); i++) {
+        VUD_DEVICE *device = Device(i);
+        KEP_MODULE_ID module = KEP_MODULE_ID_NONE;
+        ASSERT_TRUE(KepFindModuleForDevice(_VudGetDeviceLocation(device), &module));
+        for (const Family &family : families) {
+            if (family.Module != module) {
+                continue;
+            }
+            seen++;
+            for (const Route &route : routes) {
+                SCOPED_TRACE(testing::Message() << "module " << module << ", " << route.Name);
+                std::memset(&device->Tdi, 0, sizeof(device->Tdi));
+                EXPECT_EQ(_VudInitializeTdiFunctions(device, route.Flags), 0u);
+                ExpectTable(device->Tdi, *family.Expected);
+            }
+        }
+    }
+    EXPECT_EQ(seen, 4u);
+}
+
+TEST(TdiFill, UnknownModuleKeepsOnlyTheGenericDefaults)
+{
+    HandMadeDevices devices;
+    devices.Add("0000:77:00.0");  // no family module drives it
+    VUD_DEVICE *device = devices.Device(0);
+    std::memset(&device->Tdi, 0, sizeof(device->Tdi));
+    EXPECT_EQ(_VudInitializeTdiFunctions(device, 0), VUD_NO_OPERATION_TABLE);
+    ExpectTable(device->Tdi, kGenericDefaults);
+    EXPECT_EQ(_VudInitializeTdiFunctions(nullptr, 0), VUD_INVALID_PARAMETER);
+    EXPECT_EQ(_VudGenInitializeTdiFunctions(nullptr), VUD_INVALID_PARAMETER);
+}
+
+TEST(TdiFill, FillingAgainClearsNothing)
+{
+    HandMadeDevices devices;
+    devices.Add("0000:77:00.0");
+    VUD_DEVICE *device = devices.Device(0);
+    std::memset(&device->Tdi, 0, sizeof(device->Tdi));
+    device->Tdi.VudFuncGetCssHeaderSize = _VudGenGetCssHeaderSize;
+    device->Tdi.VudFuncReadEeprom16 = nullptr;
+    ASSERT_EQ(_VudGenInitializeTdiFunctions(device), 0u);
+    ASSERT_EQ(_VudGenInitializeTdiFunctions(device), 0u);
+    SLOT_CONTENTS expected = kGenericDefaults;
+    expected.insert(SLOT(VudFuncGetCssHeaderSize, _VudGenGetCssHeaderSize));
+    ExpectTable(device->Tdi, expected);
+    // The slots that stay empty answer as their wrappers say.
+    EXPECT_EQ(_VudReadNetlistVersion(device, nullptr), VUD_NO_OPERATION_TABLE);
+    EXPECT_FALSE(_VudIsBackupSupported(device));
+    EXPECT_TRUE(_VudCanDetermineModuleUpdate(device, VUD_MODULE_OROM));
+}
+
+}  // namespace
