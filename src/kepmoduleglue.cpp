@@ -89,9 +89,14 @@ KEP_STATUS _KepModuleGetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *M
     return status;
 }
 
+uint8_t _KepModuleVirtualFunctionOfLocation(const KEP_DEVICE_LOCATION *Location)
+{
+    return Location != nullptr && KepIsKepDeviceLocation(Location) ? Location->VirtualFunction : 0;
+}
+
 bool _KepModuleIsVirtualFunctionLocation(const KEP_DEVICE_LOCATION *Location)
 {
-    return Location != nullptr && KepIsKepDeviceLocation(Location) && Location->VirtualFunction != 0;
+    return _KepModuleVirtualFunctionOfLocation(Location) != 0;
 }
 
 KEP_STATUS _KepModuleInitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
@@ -148,8 +153,9 @@ void _KepModuleGetImageIdentity(const PCI_DEVICE *Image, KEP_VENDOR_INFORMATION 
 
 KEP_STATUS _KepModuleInitializeWithoutOperations(const char *Name, const KEP_DEVICE_LOCATION *Location,
                                                  KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
-                                                 KEP_MAC_TYPE_OF_IMAGE MacTypeOf)
+                                                 uint32_t InitFlags, KEP_MAC_TYPE_OF_IMAGE MacTypeOf)
 {
+    (void)InitFlags;
     if (Location == nullptr || Device == nullptr || Handle == nullptr) {
         KepDebugPrint(0x200, "%s Error: Invalid parameters.\n", Name);
         return KEP_INVALID_PARAMETER;
@@ -165,4 +171,11 @@ KEP_STATUS _KepModuleInitializeWithoutOperations(const char *Name, const KEP_DEV
     (void)KepApplyVendorInformationToPciDevice(&image, &identity);
     adapter->MacType = MacTypeOf(&image);
     return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepModuleVirtualDeviceInformationNotBuilt(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
+{
+    (void)Location;
+    (void)Device;
+    return KEP_STATUS_NOT_IMPLEMENTED;
 }

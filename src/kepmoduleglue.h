@@ -1,5 +1,6 @@
-// The shared body of the module entry functions: each family module's glue
-// passes its identity check, MAC-type service, initializers and tables.
+// The shared body of the module entry functions, which kepmoduleentry.h runs
+// over a module's descriptor (its identity check, MAC-type service,
+// initializers and tables), and the shapes of a family's services.
 #pragma once
 
 #include <cstdint>
@@ -7,9 +8,21 @@
 #include "kepbranding.h"
 #include "kepmodule.h"
 
-typedef uint64_t (*KEP_MAC_TYPE_OF_IMAGE)(const PCI_DEVICE *Image);
-typedef KEP_STATUS (*KEP_FAMILY_INITIALIZER)(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
-                                             KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
+// The shapes of a family's services, written once: the family headers
+// declare their services by them and the module descriptor points at them.
+typedef bool KEP_FAMILY_IDENTITY_CHECK(const PCI_DEVICE *Image);
+// The access layer's MAC type of a configuration image (0 when unknown).
+typedef uint64_t KEP_FAMILY_MAC_TYPE_OF_IMAGE(const PCI_DEVICE *Image);
+// The access layer's MAC type of one of the family's shared-code MAC types.
+typedef uint64_t KEP_FAMILY_MAC_TYPE_OF_SHARED(uint32_t SharedMacType);
+// The virtual function a location names, 0 for a physical function.
+typedef uint8_t KEP_FAMILY_VIRTUAL_FUNCTION_OF(const KEP_DEVICE_LOCATION *Location);
+typedef KEP_STATUS KEP_FAMILY_INITIALIZE(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+                                         KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
+typedef KEP_STATUS KEP_FAMILY_VIRTUAL_DEVICE_INFORMATION(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
+
+typedef KEP_FAMILY_MAC_TYPE_OF_IMAGE *KEP_MAC_TYPE_OF_IMAGE;
+typedef KEP_FAMILY_INITIALIZE *KEP_FAMILY_INITIALIZER;
 
 // The configuration image of a location: from its device record when it
 // carries the kind tag, else its first 16 configuration dwords.
@@ -35,6 +48,9 @@ bool _KepModuleIsDeviceIdSupported(const KEP_VENDOR_INFORMATION *Identity, KEP_I
 // Entry 10 of modules with a class list: the device ID of the location's
 // record against the list.
 bool _KepModuleIsClassDevice(const KEP_DEVICE_LOCATION *Location, const uint16_t *DeviceIds, uint32_t Count);
+// The virtual function a location the access layer built names, 0 for any
+// other location.
+uint8_t _KepModuleVirtualFunctionOfLocation(const KEP_DEVICE_LOCATION *Location);
 // True for a location the access layer built for a virtual function.
 bool _KepModuleIsVirtualFunctionLocation(const KEP_DEVICE_LOCATION *Location);
 // The identity fields of an image.
@@ -44,7 +60,11 @@ void _KepModuleGetImageIdentity(const PCI_DEVICE *Image, KEP_VENDOR_INFORMATION 
 // for a null location, device record or handle pointer, logged as "<Name>
 // Error: Invalid parameters."; KEP_STATUS_ADAPTER_HANDLE_INVALID when the
 // handle names no record), stores the MAC type of the device's identity and
-// leaves every operation slot empty.
+// leaves every operation slot empty. It takes no initialization flags yet.
 [[nodiscard]] KEP_STATUS _KepModuleInitializeWithoutOperations(const char *Name, const KEP_DEVICE_LOCATION *Location,
                                                  KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
-                                                 KEP_MAC_TYPE_OF_IMAGE MacTypeOf);
+                                                 uint32_t InitFlags, KEP_MAC_TYPE_OF_IMAGE MacTypeOf);
+// The virtual-function record of a family whose virtual functions are not
+// supported yet: KEP_STATUS_NOT_IMPLEMENTED, the record untouched.
+[[nodiscard]] KEP_STATUS _KepModuleVirtualDeviceInformationNotBuilt(const KEP_DEVICE_LOCATION *Location,
+                                                                    KEP_DEVICE *Device);

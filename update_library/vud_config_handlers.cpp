@@ -1,7 +1,6 @@
 // Value handlers of the configuration file's DEVICE keywords: the ID lists,
 // REPLACES, EEPID, GFIDs, image files, PHY images and versions, option-ROM
 // component versions and netlist values.
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -149,25 +148,21 @@ bool ParsePhyVersion(const char *Text, uint32_t *Version)
     return true;
 }
 
-// Exactly Count integers of the form "%i.%i..." with nothing after them.
-bool ParseIntegers(const char *Text, int *Values, uint32_t Count)
+// Exactly Count integers of the form "%i.%i...", each within its field, with
+// nothing after them.
+bool ParseIntegers(const char *Text, const VUD_NUMBER_RANGE *Ranges, int64_t *Values, uint32_t Count)
 {
-    const char *walk = Text;
-    for (uint32_t i = 0; i < Count; i++) {
-        int used = -1;
-        if (i > 0) {
-            if (*walk != '.') {
-                return false;
-            }
-            walk++;
-        }
-        if (std::sscanf(walk, "%i%n", &Values[i], &used) != 1 || used <= 0) {
-            return false;
-        }
-        walk += used;
-    }
-    return *walk == '\0';
+    return _VudScanDottedNumbers(&Text, 0, Ranges, Count, Values) == 0 && *Text == '\0';
 }
+
+// "%d.%d.%d" as scanf reads it (text after the third number is not looked at)
+// with each number within its field.
+bool ParseThreeDecimals(const char *Text, const VUD_NUMBER_RANGE *Ranges, int64_t *Values)
+{
+    return _VudScanDottedNumbers(&Text, 10, Ranges, 3, Values) == 0;
+}
+
+constexpr VUD_NUMBER_RANGE kThreeBytes[3] = {VUD_BYTE_FIELD, VUD_BYTE_FIELD, VUD_BYTE_FIELD};
 
 }  // namespace
 
@@ -309,8 +304,9 @@ uint32_t _GetPhySectionVersion(char **Value, uint32_t, void *)
 
 uint32_t _GetIdeepromVersion(char **Value, uint32_t, void *)
 {
-    int parts[4] = {};
-    if (!ParseIntegers(Text(Value), parts, 4)) {
+    const VUD_NUMBER_RANGE ranges[4] = {VUD_INT_FIELD, VUD_INT_FIELD, VUD_INT_FIELD, VUD_INT_FIELD};
+    int64_t parts[4] = {};
+    if (!ParseIntegers(Text(Value), ranges, parts, 4)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: ID EEPROM VERSION value incorrect.\n", Line());
         return VUD_MARKUP_SYNTAX_ERROR;
     }
@@ -322,12 +318,16 @@ uint32_t _GetIdeepromVersion(char **Value, uint32_t, void *)
 
 uint32_t _GetCivd(char **Value, uint32_t, void *)
 {
-    int a = 0, b = 0, c = 0;
-    if (std::sscanf(Text(Value), "%d.%d.%d", &a, &b, &c) != 3) {
+    // Bits 31-24, 23-8 and 7-0 of the CIVD.
+    const VUD_NUMBER_RANGE ranges[3] = {VUD_BYTE_FIELD, VUD_WORD_FIELD, VUD_BYTE_FIELD};
+    int64_t parts[3] = {};
+    if (!ParseThreeDecimals(Text(Value), ranges, parts)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: Incorrect format of 'CIVD'.\n", Line());
         return VUD_CONFIG_FILE_ERROR;
     }
-    g_configStaging.Civd = (static_cast<uint32_t>(a) << 24) | (static_cast<uint32_t>(b) << 8) | static_cast<uint32_t>(c);
+    g_configStaging.Civd = ((static_cast<uint32_t>(parts[0]) & 0xFFu) << 24) |
+                           ((static_cast<uint32_t>(parts[1]) & 0xFFFFu) << 8) |
+                           (static_cast<uint32_t>(parts[2]) & 0xFFu);
     return 0;
 }
 
@@ -338,15 +338,15 @@ uint32_t _GetOromVersion(char **Value, uint32_t, void *Destination)
         return VUD_INVALID_PARAMETER;
     }
     std::string text = Text(Value);
-    int a = 0, b = 0, c = 0;
+    int64_t parts[3] = {};
     if (text.empty()) {
         std::memset(bytes, 0xFF, 4);
     } else if (text == "NONE") {
         std::memset(bytes, 0, 4);
-    } else if (std::sscanf(text.c_str(), "%d.%d.%d", &a, &b, &c) == 3) {
-        bytes[0] = static_cast<uint8_t>(a);
-        bytes[1] = static_cast<uint8_t>(b);
-        bytes[2] = static_cast<uint8_t>(c);
+    } else if (ParseThreeDecimals(text.c_str(), kThreeBytes, parts)) {
+        bytes[0] = static_cast<uint8_t>(parts[0]);
+        bytes[1] = static_cast<uint8_t>(parts[1]);
+        bytes[2] = static_cast<uint8_t>(parts[2]);
         bytes[3] = 0;
     } else {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: Incorrect format of version value.\n", Line());
@@ -357,22 +357,24 @@ uint32_t _GetOromVersion(char **Value, uint32_t, void *Destination)
 
 uint32_t _GetCurrentFamily(char **Value, uint32_t, void *)
 {
-    int a = 0, b = 0, c = 0;
-    if (std::sscanf(Text(Value), "%d.%d.%d", &a, &b, &c) != 3) {
+    int64_t parts[3] = {};
+    if (!ParseThreeDecimals(Text(Value), kThreeBytes, parts)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: Incorrect format of 'CURRENT FAMILY'.\n", Line());
         return VUD_CONFIG_FILE_ERROR;
     }
-    g_configCurrentFamily[0] = static_cast<uint8_t>(a);
-    g_configCurrentFamily[1] = static_cast<uint8_t>(b);
-    g_configCurrentFamily[2] = static_cast<uint8_t>(c);
+    g_configCurrentFamily[0] = static_cast<uint8_t>(parts[0]);
+    g_configCurrentFamily[1] = static_cast<uint8_t>(parts[1]);
+    g_configCurrentFamily[2] = static_cast<uint8_t>(parts[2]);
     g_configCurrentFamily[3] = 0;
     return 0;
 }
 
 uint32_t _GetNetlistVersion(char **Value, uint32_t, void *)
 {
-    int parts[4] = {};
-    if (!ParseIntegers(Text(Value), parts, 4)) {
+    // The fourth number is kept in 16 bits.
+    const VUD_NUMBER_RANGE ranges[4] = {VUD_INT_FIELD, VUD_INT_FIELD, VUD_INT_FIELD, VUD_WORD_FIELD};
+    int64_t parts[4] = {};
+    if (!ParseIntegers(Text(Value), ranges, parts, 4)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: NETLIST VERSION value incorrect.\n", Line());
         return VUD_MARKUP_SYNTAX_ERROR;
     }
@@ -385,8 +387,8 @@ uint32_t _GetNetlistVersion(char **Value, uint32_t, void *)
 
 uint32_t _GetNetlistType(char **Value, uint32_t, void *)
 {
-    int type = 0;
-    if (!ParseIntegers(Text(Value), &type, 1)) {
+    int64_t type = 0;
+    if (!ParseIntegers(Text(Value), &VUD_INT_FIELD, &type, 1)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: NETLIST TYPE value incorrect.\n", Line());
         return VUD_MARKUP_SYNTAX_ERROR;
     }

@@ -17,6 +17,7 @@
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
 #include "vud_platform_device.h"
+#include "vud_string.h"
 #include "wyxflash.h"
 
 #define VUD_VPD_STATUS_FIELD_ABSENT 7u
@@ -235,14 +236,16 @@ uint32_t _VudReadFamilyVersion(VUD_EEPROM_INFO *Eeprom)
     }
     char text[sizeof(field.Data) + 1] = {};
     std::memcpy(text, field.Data, field.Length < sizeof(field.Data) ? field.Length : sizeof(field.Data));
-    char letters[4] = {};
-    int major = 0;
-    int minor = 0;
-    int build = 0;
-    if (std::sscanf(text, "%3s%d.%d.%d", letters, &major, &minor, &build) == 4 && std::strcmp(letters, "FFV") == 0) {
-        Eeprom->FamilyVersion[0] = static_cast<uint8_t>(major);
-        Eeprom->FamilyVersion[1] = static_cast<uint8_t>(minor);
-        Eeprom->FamilyVersion[2] = static_cast<uint8_t>(build);
+    // "FFV" then three numbers, each kept in a byte.
+    const VUD_NUMBER_RANGE ranges[3] = {VUD_BYTE_FIELD, VUD_BYTE_FIELD, VUD_BYTE_FIELD};
+    int64_t parts[3] = {};
+    const char *walk = text + std::strspn(text, " \t\n\v\f\r");
+    bool named = std::strncmp(walk, "FFV", 3) == 0;
+    walk += named ? 3 : 0;
+    if (named && _VudScanDottedNumbers(&walk, 10, ranges, 3, parts) == 0) {
+        Eeprom->FamilyVersion[0] = static_cast<uint8_t>(parts[0]);
+        Eeprom->FamilyVersion[1] = static_cast<uint8_t>(parts[1]);
+        Eeprom->FamilyVersion[2] = static_cast<uint8_t>(parts[2]);
     } else {
         VudDebugPrint("VPD 'V0' value not relevant for Family Version\n");
     }

@@ -33,17 +33,15 @@ bool ParseNumbers(const std::string &Text, uint32_t Count, bool LastDecimal, uin
         if (*walk == '\0' || *walk == '-' || *walk == '+') {
             return false;
         }
-        unsigned int value = 0;
-        int used = -1;
+        int64_t value = 0;
         bool decimal = LastDecimal && i + 1 == Count;
-        if (std::sscanf(walk, decimal ? "%u%n" : "%X%n", &value, &used) != 1 || used <= 0) {
+        if (_VudScanNumber(&walk, decimal ? 10 : 16, 0, UINT32_MAX, &value) != 0) {
             return false;
         }
-        walk += used;
         if (*walk != '\0' && *walk != ' ' && *walk != '\t') {
             return false;
         }
-        Values[i] = value;
+        Values[i] = static_cast<uint32_t>(value);
     }
     while (*walk == ' ' || *walk == '\t') {
         walk++;

@@ -87,33 +87,78 @@ uint32_t _VudCutAtCharacter(char *Text, char Character)
 }
 
 namespace {
-// One decimal component of a version ("%d" form: an optional sign, then
-// digits) at Text; false when it is missing or outside 0..INT32_MAX.
-bool ParseVersionPart(const char **Text, int32_t *Value)
+int DigitValue(char Character)
 {
+    if (Character >= '0' && Character <= '9') {
+        return Character - '0';
+    }
+    char upper = QelToUpper(Character);
+    return upper >= 'A' && upper <= 'F' ? upper - 'A' + 10 : 99;
+}
+}  // namespace
+
+uint32_t _VudScanNumber(const char **Text, uint32_t Base, int64_t Minimum, int64_t Maximum, int64_t *Value)
+{
+    if (Text == nullptr || *Text == nullptr || Value == nullptr || (Base != 0 && Base != 10 && Base != 16)) {
+        return VUD_TEXT_SYNTAX_ERROR;
+    }
     const char *walk = *Text;
+    while (*walk != '\0' && std::strchr(" \t\n\v\f\r", *walk) != nullptr) {
+        walk++;
+    }
     bool negative = *walk == '-';
     if (*walk == '-' || *walk == '+') {
         walk++;
     }
-    if (*walk < '0' || *walk > '9') {
-        return false;
+    uint32_t base = Base;
+    if ((base == 0 || base == 16) && walk[0] == '0' && (walk[1] == 'x' || walk[1] == 'X') &&
+        DigitValue(walk[2]) < 16) {
+        walk += 2;
+        base = 16;
+    } else if (base == 0) {
+        base = walk[0] == '0' ? 8 : 10;
     }
-    uint64_t value = 0;
-    for (; *walk >= '0' && *walk <= '9'; walk++) {
-        value = value * 10 + static_cast<uint64_t>(*walk - '0');
-        if (value > INT32_MAX) {
-            return false;
+    if (DigitValue(*walk) >= static_cast<int>(base)) {
+        return VUD_TEXT_SYNTAX_ERROR;
+    }
+    // Past 2^40 the value is out of every range a caller asks for; the
+    // remaining digits are still consumed so that they are not read again.
+    uint64_t magnitude = 0;
+    bool tooLarge = false;
+    for (; DigitValue(*walk) < static_cast<int>(base); walk++) {
+        if (!tooLarge) {
+            magnitude = magnitude * base + static_cast<uint64_t>(DigitValue(*walk));
+            tooLarge = magnitude > (uint64_t{1} << 40);
         }
     }
-    if (negative && value != 0) {
-        return false;
+    int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    if (tooLarge || value < Minimum || value > Maximum) {
+        return VUD_TEXT_SYNTAX_ERROR;
     }
-    *Value = static_cast<int32_t>(value);
+    *Value = value;
     *Text = walk;
-    return true;
+    return 0;
 }
-}  // namespace
+
+uint32_t _VudScanDottedNumbers(const char **Text, uint32_t Base, const VUD_NUMBER_RANGE *Ranges, uint32_t Count,
+                               int64_t *Values)
+{
+    if (Text == nullptr || *Text == nullptr || Ranges == nullptr || Values == nullptr) {
+        return VUD_TEXT_SYNTAX_ERROR;
+    }
+    const char *walk = *Text;
+    for (uint32_t i = 0; i < Count; i++) {
+        if (i > 0 && *walk++ != '.') {
+            return VUD_TEXT_SYNTAX_ERROR;
+        }
+        uint32_t status = _VudScanNumber(&walk, Base, Ranges[i].Minimum, Ranges[i].Maximum, &Values[i]);
+        if (status != 0) {
+            return status;
+        }
+    }
+    *Text = walk;
+    return 0;
+}
 
 uint32_t _VudParseVersion3(const char *Text, int32_t *Major, int32_t *Minor, int32_t *Build)
 {
@@ -121,19 +166,15 @@ uint32_t _VudParseVersion3(const char *Text, int32_t *Major, int32_t *Minor, int
         std::strpbrk(Text, " \t\r\n\v\f") != nullptr) {
         return VUD_TEXT_BAD_VERSION;
     }
-    int32_t parts[3] = {};
+    const VUD_NUMBER_RANGE ranges[3] = {{0, INT32_MAX}, {0, INT32_MAX}, {0, INT32_MAX}};
+    int64_t parts[3] = {};
     const char *walk = Text;
-    for (int index = 0; index < 3; index++) {
-        if ((index > 0 && *walk++ != '.') || !ParseVersionPart(&walk, &parts[index])) {
-            return VUD_TEXT_BAD_VERSION;
-        }
-    }
-    if (*walk != '\0') {
+    if (_VudScanDottedNumbers(&walk, 10, ranges, 3, parts) != 0 || *walk != '\0') {
         return VUD_TEXT_BAD_VERSION;
     }
-    *Major = parts[0];
-    *Minor = parts[1];
-    *Build = parts[2];
+    *Major = static_cast<int32_t>(parts[0]);
+    *Minor = static_cast<int32_t>(parts[1]);
+    *Build = static_cast<int32_t>(parts[2]);
     return 0;
 }
 

@@ -1,8 +1,9 @@
-// The 1-gigabit family module: its identity services and the ten module
-// entry functions through which the access core reaches it.
+// The 1-gigabit family module: its identity services and its
+// descriptor, over which the ten entry functions the access core reaches it
+// through are built.
 #include "module0.h"
 
-#include "kepmoduleglue.h"
+#include "kepmoduleentry.h"
 #include "kepos.h"
 #include "olvi_devids.h"
 
@@ -48,31 +49,26 @@ bool _KepOlviIsDeviceIdSupported(const PCI_DEVICE *Image)
 
 uint8_t _KepOlviIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)
 {
-    return Location != nullptr && KepIsKepDeviceLocation(Location) ? Location->VirtualFunction : 0;
+    return _KepModuleVirtualFunctionOfLocation(Location);
 }
 
 KEP_STATUS _KepOlviInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepOlviInitializeAdapter", Location, Device, Handle, MacIdOfImage);
+    return _KepModuleInitializeWithoutOperations("_KepOlviInitializeAdapter", Location, Device, Handle, InitFlags,
+                                                 MacIdOfImage);
 }
 
 KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                          KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepOlviVirtInitializeAdapter", Location, Device, Handle,
+    return _KepModuleInitializeWithoutOperations("_KepOlviVirtInitializeAdapter", Location, Device, Handle, InitFlags,
                                                  MacIdOfImage);
 }
 
-// Virtual-function records are built once the family's virtual functions
-// are supported.
 KEP_STATUS _KepOlviGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
 {
-    (void)Location;
-    (void)Device;
-    return KEP_STATUS_NOT_IMPLEMENTED;
+    return _KepModuleVirtualDeviceInformationNotBuilt(Location, Device);
 }
 
 namespace {
@@ -85,55 +81,19 @@ bool _KepModule0IsDeviceSupported(const KEP_DEVICE_LOCATION *Location)
     return _KepModuleIsDeviceSupported(Location, _KepOlviIsDeviceIdSupported);
 }
 
-bool _KepModule0IsDeviceIdSupported(const KEP_VENDOR_INFORMATION *Identity)
-{
-    return _KepModuleIsDeviceIdSupported(Identity, _KepOlviIsDeviceIdSupported);
-}
-
-KEP_STATUS _KepModule0GetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *MacType)
-{
-    return _KepModuleGetMacType(Location, MacType, MacIdOfImage);
-}
-
-KEP_STATUS _KepModule0InitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
-                                        uint32_t InitFlags)
-{
-    return _KepModuleInitializeAdapter(Location, Device, Handle, InitFlags, _KepModule0IsDeviceSupported,
-                                       _KepOlviInitializeAdapter, _KepOlviVirtInitializeAdapter);
-}
-
-KEP_STATUS _KepModule0GetBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length)
-{
-    return _KepModuleGetBrandingString(Location, Buffer, Length, _KepModule0IsDeviceSupported, _KepOlviBrandingTable,
-                                       _KepOlviBrandingTableRowCount);
-}
-
-KEP_STATUS _KepModule0GetBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, char *Buffer, uint32_t *Length)
-{
-    return _KepGetBrandingStringFromIds(Identity, Buffer, Length, _KepOlviBrandingTable,
-                                        _KepOlviBrandingTableRowCount);
-}
-
-uint32_t _KepModule0IsPresent(void) { return 1; }
-
-uint32_t _KepModule0GetSignature(void) { return KEP_MODULE0_SIGNATURE; }
-
-KEP_STATUS _KepModule0GetVfDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
-{
-    return _KepOlviGetVirtualDeviceInformation(Location, Device);
-}
-
 // The module's class list is empty.
-bool _KepModule0IsClassDevice(const KEP_DEVICE_LOCATION *Location)
-{
-    (void)Location;
-    return false;
-}
+constexpr KEP_MODULE_FAMILY kOlviModule = {
+    .ModuleId = KEP_MODULE_ID_1G,
+    .Signature = KEP_MODULE0_SIGNATURE,
+    .IsDeviceIdSupported = _KepOlviIsDeviceIdSupported,
+    .IsDeviceSupported = _KepModule0IsDeviceSupported,
+    .GetMacTypeFromPci = MacIdOfImage,
+    .PfInitializer = _KepOlviInitializeAdapter,
+    .VfInitializer = _KepOlviVirtInitializeAdapter,
+    .GetVirtualDeviceInformation = _KepOlviGetVirtualDeviceInformation,
+    .BrandingTable = _KepOlviBrandingTable,
+    .BrandingTableRowCount = &_KepOlviBrandingTableRowCount,
+};
 } // namespace
 
-const KEP_MODULE_ENTRY_INTERFACE _KepModule0EntryInterface = {
-    _KepModule0IsDeviceSupported,   _KepModule0IsDeviceIdSupported,      _KepModule0GetMacType,
-    _KepModule0InitializeAdapter,   _KepModule0GetBrandingString,        _KepModule0GetBrandingStringFromIds,
-    _KepModule0IsPresent,           _KepModule0GetSignature,             _KepModule0GetVfDeviceInformation,
-    _KepModule0IsClassDevice,
-};
+constexpr KEP_MODULE_ENTRY_INTERFACE _KepModule0EntryInterface = KepModuleEntryInterfaceOf<&kOlviModule>();

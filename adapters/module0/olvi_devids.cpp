@@ -254,12 +254,10 @@ uint16_t olvi_identify_device_id(uint16_t DeviceId)
 
 const KEP_FAMILY_DEVICE_ID_ROW *olvi_find_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    return VendorId == OLVI_VENDOR_ID ? KepFindFamilyDeviceIdRow(olvi_device_id_table, olvi_device_id_count, DeviceId)
-                                      : nullptr;
+    return KepFindFamilyDeviceIdRow(olvi_device_id_table, olvi_device_id_count, OLVI_VENDOR_ID, VendorId, DeviceId);
 }
 
 uint32_t olvi_mac_type_for_device_id(uint16_t DeviceId)
 {
-    const KEP_FAMILY_DEVICE_ID_ROW *row = olvi_find_device_id(OLVI_VENDOR_ID, DeviceId);
-    return row != nullptr ? row->MacType : 0;
+    return KepFamilyDeviceIdMacType(olvi_find_device_id(OLVI_VENDOR_ID, DeviceId), 0);
 }

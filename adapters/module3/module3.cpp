@@ -1,13 +1,11 @@
-// The 10-gigabit family module: its identity services and the ten module
-// entry functions through which the access core reaches it.
+// The 10-gigabit family module: its identity services and its
+// descriptor, over which the ten entry functions the access core reaches it
+// through are built.
 #include "module3.h"
 
-#include "kepmoduleglue.h"
+#include "kepmoduleentry.h"
 #include "kepos.h"
 #include "tesk_devids.h"
-
-const uint16_t _KepTeskClassDeviceIds[] = {0x1306, 0x1307};
-const uint32_t _KepTeskClassDeviceIdCount = sizeof(_KepTeskClassDeviceIds) / sizeof(_KepTeskClassDeviceIds[0]);
 
 uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType)
 {
@@ -44,87 +42,55 @@ bool _KepTeskIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepTeskGetMa
 
 uint8_t _KepTeskIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)
 {
-    return Location != nullptr && KepIsKepDeviceLocation(Location) ? Location->VirtualFunction : 0;
+    return _KepModuleVirtualFunctionOfLocation(Location);
 }
 
 KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepTeskInitializeAdapter", Location, Device, Handle,
+    return _KepModuleInitializeWithoutOperations("_KepTeskInitializeAdapter", Location, Device, Handle, InitFlags,
                                                  _KepTeskGetMacTypeFromPci);
 }
 
 KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                          KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepTeskVirtInitializeAdapter", Location, Device, Handle,
+    return _KepModuleInitializeWithoutOperations("_KepTeskVirtInitializeAdapter", Location, Device, Handle, InitFlags,
                                                  _KepTeskGetMacTypeFromPci);
 }
 
-// Virtual-function records are built once the family's virtual functions
-// are supported.
 KEP_STATUS _KepTeskGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
 {
-    (void)Location;
-    (void)Device;
-    return KEP_STATUS_NOT_IMPLEMENTED;
+    return _KepModuleVirtualDeviceInformationNotBuilt(Location, Device);
 }
 
 namespace {
-bool _KepModule3IsDeviceSupported(const KEP_DEVICE_LOCATION *Location)
-{
-    return _KepModuleIsDeviceSupported(Location, _KepTeskIsDeviceIdSupported);
-}
+// The device IDs of the module's device class.
+constexpr uint16_t kClassDeviceIds[] = {0x1306, 0x1307};
+constexpr uint32_t kClassDeviceIdCount = sizeof(kClassDeviceIds) / sizeof(kClassDeviceIds[0]);
 
-bool _KepModule3IsDeviceIdSupported(const KEP_VENDOR_INFORMATION *Identity)
-{
-    return _KepModuleIsDeviceIdSupported(Identity, _KepTeskIsDeviceIdSupported);
-}
+constexpr KEP_MODULE_FAMILY kTeskModule = {
+    .ModuleId = KEP_MODULE_ID_10G,
+    .Signature = KEP_MODULE3_SIGNATURE,
+    .IsDeviceIdSupported = _KepTeskIsDeviceIdSupported,
+    .GetMacTypeFromPci = _KepTeskGetMacTypeFromPci,
+    .PfInitializer = _KepTeskInitializeAdapter,
+    .VfInitializer = _KepTeskVirtInitializeAdapter,
+    .GetVirtualDeviceInformation = _KepTeskGetVirtualDeviceInformation,
+    .BrandingTable = _KepTeskBrandingTable,
+    .BrandingTableRowCount = &_KepTeskBrandingTableRowCount,
+    .ClassDeviceIds = kClassDeviceIds,
+    .ClassDeviceIdCount = kClassDeviceIdCount,
+};
 
 KEP_STATUS _KepModule3GetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *MacType)
 {
-    return _KepModuleGetMacType(Location, MacType, _KepTeskGetMacTypeFromPci);
-}
-
-KEP_STATUS _KepModule3InitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
-                                        uint32_t InitFlags)
-{
-    return _KepModuleInitializeAdapter(Location, Device, Handle, InitFlags, _KepModule3IsDeviceSupported,
-                                       _KepTeskInitializeAdapter, _KepTeskVirtInitializeAdapter);
-}
-
-KEP_STATUS _KepModule3GetBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length)
-{
-    return _KepModuleGetBrandingString(Location, Buffer, Length, _KepModule3IsDeviceSupported, _KepTeskBrandingTable,
-                                       _KepTeskBrandingTableRowCount);
-}
-
-KEP_STATUS _KepModule3GetBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, char *Buffer, uint32_t *Length)
-{
-    return _KepGetBrandingStringFromIds(Identity, Buffer, Length, _KepTeskBrandingTable,
-                                        _KepTeskBrandingTableRowCount);
-}
-
-uint32_t _KepModule3IsPresent(void) { return 1; }
-
-uint32_t _KepModule3GetSignature(void) { return KEP_MODULE3_SIGNATURE; }
-
-KEP_STATUS _KepModule3GetVfDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
-{
-    return _KepTeskGetVirtualDeviceInformation(Location, Device);
-}
-
-bool _KepModule3IsClassDevice(const KEP_DEVICE_LOCATION *Location)
-{
-    return _KepModuleIsClassDevice(Location, _KepTeskClassDeviceIds, _KepTeskClassDeviceIdCount);
+    return KepModuleGetMacType<&kTeskModule>(Location, MacType);
 }
 } // namespace
 
-const KEP_MODULE_ENTRY_INTERFACE _KepModule3EntryInterface = {
-    _KepModule3IsDeviceSupported,   _KepModule3IsDeviceIdSupported,      _KepModule3GetMacType,
-    _KepModule3InitializeAdapter,   _KepModule3GetBrandingString,        _KepModule3GetBrandingStringFromIds,
-    _KepModule3IsPresent,           _KepModule3GetSignature,             _KepModule3GetVfDeviceInformation,
-    _KepModule3IsClassDevice,
-};
+constexpr KEP_MODULE_ENTRY_INTERFACE _KepModule3EntryInterface = [] {
+    KEP_MODULE_ENTRY_INTERFACE entry = KepModuleEntryInterfaceOf<&kTeskModule>();
+    entry.GetMacType = _KepModule3GetMacType;
+    return entry;
+}();

@@ -87,12 +87,10 @@ const uint32_t tesk_device_id_count = sizeof(tesk_device_id_table) / sizeof(tesk
 
 const KEP_FAMILY_DEVICE_ID_ROW *tesk_find_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    return VendorId == TESK_VENDOR_ID ? KepFindFamilyDeviceIdRow(tesk_device_id_table, tesk_device_id_count, DeviceId)
-                                      : nullptr;
+    return KepFindFamilyDeviceIdRow(tesk_device_id_table, tesk_device_id_count, TESK_VENDOR_ID, VendorId, DeviceId);
 }
 
 uint32_t tesk_mac_type_for_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    const KEP_FAMILY_DEVICE_ID_ROW *row = tesk_find_device_id(VendorId, DeviceId);
-    return row != nullptr ? row->MacType : TESK_MAC_UNKNOWN;
+    return KepFamilyDeviceIdMacType(tesk_find_device_id(VendorId, DeviceId), TESK_MAC_UNKNOWN);
 }

@@ -50,8 +50,7 @@ const uint32_t dorv_device_id_count = sizeof(dorv_device_id_table) / sizeof(dorv
 
 const KEP_FAMILY_DEVICE_ID_ROW *dorv_find_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    return VendorId == DORV_VENDOR_ID ? KepFindFamilyDeviceIdRow(dorv_device_id_table, dorv_device_id_count, DeviceId)
-                                      : nullptr;
+    return KepFindFamilyDeviceIdRow(dorv_device_id_table, dorv_device_id_count, DORV_VENDOR_ID, VendorId, DeviceId);
 }
 
 uint32_t dorv_mac_type_for_device_id(uint16_t VendorId, uint16_t DeviceId)
@@ -59,6 +58,5 @@ uint32_t dorv_mac_type_for_device_id(uint16_t VendorId, uint16_t DeviceId)
     if (VendorId != DORV_VENDOR_ID) {
         return 0;
     }
-    const KEP_FAMILY_DEVICE_ID_ROW *row = dorv_find_device_id(VendorId, DeviceId);
-    return row != nullptr ? row->MacType : DORV_MAC_GENERIC;
+    return KepFamilyDeviceIdMacType(dorv_find_device_id(VendorId, DeviceId), DORV_MAC_GENERIC);
 }

@@ -1,8 +1,9 @@
-// The 100-gigabit family module: its identity services and the ten module
-// entry functions through which the access core reaches it.
+// The 100-gigabit family module: its identity services and its
+// descriptor, over which the ten entry functions the access core reaches it
+// through are built.
 #include "module7.h"
 
-#include "kepmoduleglue.h"
+#include "kepmoduleentry.h"
 #include "sivo_devids.h"
 
 uint64_t _KepSivoMacTypeFromSharedMacType(uint32_t SharedMacType)
@@ -22,8 +23,8 @@ uint64_t _KepSivoGetMacTypeFromPci(const PCI_DEVICE *Image)
     if (Image == nullptr) {
         return 0;
     }
-    const KEP_FAMILY_DEVICE_ID_ROW *row = sivo_find_device_id(Image->VendorId, Image->DeviceId);
-    return row != nullptr ? _KepSivoMacTypeFromSharedMacType(row->MacType) : 0;
+    return _KepSivoMacTypeFromSharedMacType(
+        KepFamilyDeviceIdMacType(sivo_find_device_id(Image->VendorId, Image->DeviceId), 0));
 }
 
 bool _KepSivoIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepSivoGetMacTypeFromPci(Image) != 0; }
@@ -31,68 +32,32 @@ bool _KepSivoIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepSivoGetMa
 KEP_STATUS _KepSivoInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                      KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
 {
-    (void)InitFlags;
-    return _KepModuleInitializeWithoutOperations("_KepSivoInitializeAdapter", Location, Device, Handle,
+    return _KepModuleInitializeWithoutOperations("_KepSivoInitializeAdapter", Location, Device, Handle, InitFlags,
                                                  _KepSivoGetMacTypeFromPci);
 }
 
 namespace {
-bool _KepModule7IsDeviceSupported(const KEP_DEVICE_LOCATION *Location)
-{
-    return _KepModuleIsDeviceSupported(Location, _KepSivoIsDeviceIdSupported);
-}
+// The module builds no virtual-function record, and every 100-gigabit device
+// is in its class.
+constexpr KEP_MODULE_FAMILY kSivoModule = {
+    .ModuleId = KEP_MODULE_ID_100G,
+    .Signature = KEP_MODULE7_SIGNATURE,
+    .IsDeviceIdSupported = _KepSivoIsDeviceIdSupported,
+    .GetMacTypeFromPci = _KepSivoGetMacTypeFromPci,
+    .PfInitializer = _KepSivoInitializeAdapter,
+    .BrandingTable = _KepSivoBrandingTable,
+    .BrandingTableRowCount = &_KepSivoBrandingTableRowCount,
+    .EveryDeviceInClass = true,
+};
 
-bool _KepModule7IsDeviceIdSupported(const KEP_VENDOR_INFORMATION *Identity)
-{
-    return _KepModuleIsDeviceIdSupported(Identity, _KepSivoIsDeviceIdSupported);
-}
-
-KEP_STATUS _KepModule7GetMacType(const KEP_DEVICE_LOCATION *Location, uint64_t *MacType)
-{
-    return _KepModuleGetMacType(Location, MacType, _KepSivoGetMacTypeFromPci);
-}
-
-KEP_STATUS _KepModule7InitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
-                                        uint32_t InitFlags)
-{
-    return _KepModuleInitializeAdapter(Location, Device, Handle, InitFlags, _KepModule7IsDeviceSupported,
-                                       _KepSivoInitializeAdapter, nullptr);
-}
-
-KEP_STATUS _KepModule7GetBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length)
-{
-    return _KepModuleGetBrandingString(Location, Buffer, Length, _KepModule7IsDeviceSupported, _KepSivoBrandingTable,
-                                       _KepSivoBrandingTableRowCount);
-}
-
-KEP_STATUS _KepModule7GetBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, char *Buffer, uint32_t *Length)
-{
-    return _KepGetBrandingStringFromIds(Identity, Buffer, Length, _KepSivoBrandingTable,
-                                        _KepSivoBrandingTableRowCount);
-}
-
-uint32_t _KepModule7IsPresent(void) { return 1; }
-
-uint32_t _KepModule7GetSignature(void) { return KEP_MODULE7_SIGNATURE; }
-
-KEP_STATUS _KepModule7GetVfDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
-{
-    (void)Location;
-    (void)Device;
-    return KEP_SUCCESS;
-}
-
-// Every 100-gigabit device is in the module's class.
 bool _KepModule7IsClassDevice(const KEP_DEVICE_LOCATION *Location)
 {
-    (void)Location;
-    return true;
+    return KepModuleIsClassDevice<&kSivoModule>(Location);
 }
 } // namespace
 
-const KEP_MODULE_ENTRY_INTERFACE _KepModule7EntryInterface = {
-    _KepModule7IsDeviceSupported,   _KepModule7IsDeviceIdSupported,      _KepModule7GetMacType,
-    _KepModule7InitializeAdapter,   _KepModule7GetBrandingString,        _KepModule7GetBrandingStringFromIds,
-    _KepModule7IsPresent,           _KepModule7GetSignature,             _KepModule7GetVfDeviceInformation,
-    _KepModule7IsClassDevice,
-};
+constexpr KEP_MODULE_ENTRY_INTERFACE _KepModule7EntryInterface = [] {
+    KEP_MODULE_ENTRY_INTERFACE entry = KepModuleEntryInterfaceOf<&kSivoModule>();
+    entry.IsClassDevice = _KepModule7IsClassDevice;
+    return entry;
+}();

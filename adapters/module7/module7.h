@@ -6,14 +6,13 @@
 #include <cstdint>
 
 #include "kepbranding.h"
-#include "kepmodule.h"
+#include "kepmoduleglue.h"
 
 // The access layer's MAC type of a shared-code MAC type (1..6), 0 for any other.
-uint64_t _KepSivoMacTypeFromSharedMacType(uint32_t SharedMacType);
-uint64_t _KepSivoGetMacTypeFromPci(const PCI_DEVICE *Image);
-bool _KepSivoIsDeviceIdSupported(const PCI_DEVICE *Image);
-[[nodiscard]] KEP_STATUS _KepSivoInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
-                                     KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
+KEP_FAMILY_MAC_TYPE_OF_SHARED _KepSivoMacTypeFromSharedMacType;
+KEP_FAMILY_MAC_TYPE_OF_IMAGE _KepSivoGetMacTypeFromPci;
+KEP_FAMILY_IDENTITY_CHECK _KepSivoIsDeviceIdSupported;
+[[nodiscard]] KEP_FAMILY_INITIALIZE _KepSivoInitializeAdapter;
 
 extern const KEP_BRANDING_ROW _KepSivoBrandingTable[];
 extern const uint32_t _KepSivoBrandingTableRowCount;

@@ -55,6 +55,5 @@ const uint32_t sivo_device_id_count = sizeof(sivo_device_id_table) / sizeof(sivo
 
 const KEP_FAMILY_DEVICE_ID_ROW *sivo_find_device_id(uint16_t VendorId, uint16_t DeviceId)
 {
-    return VendorId == SIVO_VENDOR_ID ? KepFindFamilyDeviceIdRow(sivo_device_id_table, sivo_device_id_count, DeviceId)
-                                      : nullptr;
+    return KepFindFamilyDeviceIdRow(sivo_device_id_table, sivo_device_id_count, SIVO_VENDOR_ID, VendorId, DeviceId);
 }

@@ -133,6 +133,32 @@ TEST(FamilyVersion, ReadFromVpdV0)
     EXPECT_EQ(101u, _VudReadFamilyVersion(nullptr));
 }
 
+// Each number of "FFV" must fit its byte: a longer one leaves the family
+// version untouched instead of keeping the low byte of a wrapped number.
+TEST(FamilyVersion, NumbersBeyondAByteAreNotRelevant)
+{
+    const struct {
+        const char *Text;
+        uint8_t Version[3];  // 7.7.7: left as it was
+    } cases[] = {
+        {"FFV255.0.1", {255, 0, 1}},
+        {"FFV +1. 2.3", {1, 2, 3}},
+        {"FFV256.5.9", {7, 7, 7}},
+        {"FFV21.4294967297.9", {7, 7, 7}},
+        {"FFV21.5.99999999999", {7, 7, 7}},
+        {"FF21.5.9", {7, 7, 7}},
+    };
+    for (const auto &test : cases) {
+        SCOPED_TRACE(test.Text);
+        auto eeprom = std::make_unique<VUD_EEPROM_INFO>();
+        std::memset(eeprom.get(), 0, sizeof(VUD_EEPROM_INFO));
+        SetV0(eeprom.get(), test.Text);
+        std::memset(eeprom->FamilyVersion, 7, 3);
+        EXPECT_EQ(0u, _VudReadFamilyVersion(eeprom.get()));
+        EXPECT_EQ(0, std::memcmp(eeprom->FamilyVersion, test.Version, 3));
+    }
+}
+
 TEST(OromSignature, WholeTextsOnly)
 {
     const struct {

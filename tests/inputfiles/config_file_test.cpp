@@ -351,6 +351,108 @@ TEST_F(ConfigFileTest, BrokenFilesGiveTheirMessages)
     }
 }
 
+// The four bytes of an option-ROM or family version as one number, first byte highest.
+uint64_t FourBytes(const uint8_t *Field)
+{
+    return (uint64_t{Field[0]} << 24) | (uint64_t{Field[1]} << 16) | (uint64_t{Field[2]} << 8) | Field[3];
+}
+
+// Every number of a version keyword must fit the field it is kept in: an int
+// field takes -2^31..2^31-1 as before, a byte or 16-bit field its own width
+// (signed or unsigned). A larger number is the keyword's format error, never
+// a wrapped value (4294967297 once read as 1). Signs and blanks before a
+// number, and text after the third "%d" number, are taken as they always were.
+TEST_F(ConfigFileTest, VersionNumbersMustFitTheirField)
+{
+    // Where a keyword's line goes (before the DEVICE section or in it, with
+    // the lines it needs) and the field that keeps its value.
+    struct Keyword {
+        bool global;
+        const char *before;
+        const char *after;
+        uint64_t (*kept)(const VUD_CONFIG_DEVICE &);
+    };
+    const Keyword civd = {false, "CIVD: ", "\n", [](const VUD_CONFIG_DEVICE &E) -> uint64_t { return E.Civd; }};
+    const Keyword pxe = {false, "PXE: ", "\n",
+                         [](const VUD_CONFIG_DEVICE &E) { return FourBytes(E.OromVersions[VUD_CONFIG_OROM_PXE]); }};
+    const Keyword family = {true, "CURRENT FAMILY: ", "\n",
+                            [](const VUD_CONFIG_DEVICE &E) { return FourBytes(E.CurrentFamily); }};
+    const Keyword netlistMajor = {false, "NETLIST IMAGE: net.bin\nNETLIST TYPE: 1\nNETLIST VERSION: ", "\n",
+                                  [](const VUD_CONFIG_DEVICE &E) -> uint64_t { return E.NetlistVersionMajor; }};
+    const Keyword netlistRevision = {false, netlistMajor.before, "\n",
+                                     [](const VUD_CONFIG_DEVICE &E) -> uint64_t { return E.NetlistVersionRevision; }};
+    const Keyword netlistType = {false, "NETLIST IMAGE: net.bin\nNETLIST TYPE: ", "\n",
+                                 [](const VUD_CONFIG_DEVICE &E) -> uint64_t { return E.NetlistType; }};
+    const Keyword idEepromLast = {
+        false, "BEGIN IDEEPROM\nIMAGE: id.bin\nVERSION: ", "\nEND IDEEPROM\n",
+        [](const VUD_CONFIG_DEVICE &E) -> uint64_t { return Phy(E.IdEepromList, 0).Version[3]; }};
+    struct Case {
+        const Keyword *keyword;
+        std::string value;
+        const char *message;  // nullptr: accepted and kept as expected
+        uint64_t expected;
+    } cases[] = {
+        {&civd, "1.2.3", nullptr, 0x01000203u},
+        {&civd, "255.65535.255", nullptr, 0xFFFFFFFFu},
+        {&civd, "+1. +2.3x", nullptr, 0x01000203u},
+        {&civd, "-1.0.0", nullptr, 0xFF000000u},
+        {&civd, "0.-1.0", nullptr, 0x00FFFF00u},
+        {&civd, "4294967297.26.0", "Incorrect format of 'CIVD'.\n", 0},
+        {&civd, "256.0.0", "Incorrect format of 'CIVD'.\n", 0},
+        {&civd, "0.65536.0", "Incorrect format of 'CIVD'.\n", 0},
+        {&civd, "0.0.256", "Incorrect format of 'CIVD'.\n", 0},
+        {&civd, "2147483648.0.0", "Incorrect format of 'CIVD'.\n", 0},
+        {&civd, "-129.0.0", "Incorrect format of 'CIVD'.\n", 0},
+        {&pxe, "255.0.255", nullptr, 0xFF00FF00u},
+        {&pxe, "-1.2.3", nullptr, 0xFF020300u},
+        {&pxe, "1.256.3", "Incorrect format of version value.\n", 0},
+        {&pxe, "4294967297.2.3", "Incorrect format of version value.\n", 0},
+        {&pxe, "1.2.99999999999999999999", "Incorrect format of version value.\n", 0},
+        {&family, "255.1.0", nullptr, 0xFF010000u},
+        {&family, "4294967300.5.6", "Incorrect format of 'CURRENT FAMILY'.\n", 0},
+        {&family, "4.5.256", "Incorrect format of 'CURRENT FAMILY'.\n", 0},
+        {&netlistMajor, "2147483647.0.0.0", nullptr, 2147483647u},
+        {&netlistMajor, "0x7FFFFFFF.0.0.0", nullptr, 2147483647u},
+        {&netlistMajor, "-2147483648.0.0.0", nullptr, 0x80000000u},
+        {&netlistMajor, "-1.0.0.0", nullptr, 0xFFFFFFFFu},
+        {&netlistMajor, "+7. 0.0.0", nullptr, 7u},
+        {&netlistMajor, "2147483648.0.0.0", "NETLIST VERSION value incorrect.\n", 0},
+        {&netlistMajor, "4294967297.0.0.0", "NETLIST VERSION value incorrect.\n", 0},
+        {&netlistMajor, "0x80000000.0.0.0", "NETLIST VERSION value incorrect.\n", 0},
+        {&netlistMajor, "-2147483649.0.0.0", "NETLIST VERSION value incorrect.\n", 0},
+        {&netlistRevision, "1.2.3.65535", nullptr, 0xFFFFu},
+        {&netlistRevision, "1.2.3.-1", nullptr, 0xFFFFu},
+        {&netlistRevision, "1.2.3.65536", "NETLIST VERSION value incorrect.\n", 0},
+        {&netlistType, "2147483647", nullptr, 2147483647u},
+        {&netlistType, "+3", nullptr, 3u},
+        {&netlistType, "2147483648", "NETLIST TYPE value incorrect.\n", 0},
+        {&netlistType, "4294967299", "NETLIST TYPE value incorrect.\n", 0},
+        {&idEepromLast, "1.2.3.2147483647", nullptr, 2147483647u},
+        {&idEepromLast, "1.2.3.2147483648", "ID EEPROM VERSION value incorrect.\n", 0},
+        {&idEepromLast, "1.2.3.4294967297", "ID EEPROM VERSION value incorrect.\n", 0},
+    };
+
+    const std::string ids = "VENDOR: 8086\nDEVICE: 1572\nREPLACES: 00000001\nOROM IMAGE: orom.flb\n";
+    for (const Case &test : cases) {
+        const Keyword &keyword = *test.keyword;
+        std::string line = keyword.before + test.value + keyword.after;
+        SCOPED_TRACE(line);
+        std::string log;
+        uint32_t status = Read("CONFIG VERSION: 1.26.0\n" + (keyword.global ? line : std::string()) +
+                                   Device(ids + (keyword.global ? std::string() : line)),
+                               &log);
+        if (test.message != nullptr) {
+            EXPECT_EQ(status, 2u);
+            EXPECT_NE(log.find("Error:   Config file line "), std::string::npos) << log;
+            EXPECT_NE(log.find(test.message), std::string::npos) << log;
+            EXPECT_EQ(VudListGetSize(&list_), 0u);
+            continue;
+        }
+        ASSERT_EQ(status, 0u) << log;
+        EXPECT_EQ(keyword.kept(Entry()), test.expected);
+    }
+}
+
 TEST_F(ConfigFileTest, DuplicateKeywordKeepsTheLastValue)
 {
     std::string log;

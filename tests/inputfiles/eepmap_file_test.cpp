@@ -160,6 +160,46 @@ TEST_F(EepromMapTest, BrokenFilesGiveTheirMessages)
     }
 }
 
+// The offsets, mask and size of a location line are kept in 32 bits: a
+// longer number is the section's value error, never a wrapped value. Signs
+// stay refused.
+TEST_F(EepromMapTest, LocationNumbersMustFitThirtyTwoBits)
+{
+    struct Case {
+        const char *line;
+        bool accepted;
+        uint32_t offset, mask, size;
+    } cases[] = {
+        {"FFFFFFFF 0xFFFFFFFF 4294967295", true, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu},
+        {"7FFFFFFF 1 2147483647", true, 0x7FFFFFFFu, 1u, 0x7FFFFFFFu},
+        {"100000000 1 1", false, 0, 0, 0},
+        {"10 1FFFFFFFF 1", false, 0, 0, 0},
+        {"10 1 4294967296", false, 0, 0, 0},
+        {"10 1 18446744073709551617", false, 0, 0, 0},
+        {"10 1 -1", false, 0, 0, 0},
+        {"+10 1 1", false, 0, 0, 0},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.line);
+        std::string log;
+        uint32_t status = Read(std::string("EEPROM MAP FILE VERSION: 1.1.0\nBEGIN PRESERVE\nBEGIN DIRECT\n") +
+                                   test.line + "\nEND DIRECT\nEND PRESERVE\n",
+                               &log);
+        if (!test.accepted) {
+            EXPECT_EQ(status, 12u);
+            EXPECT_NE(log.find("Error:   EEPROM map file line 4: 'DIRECT' value incorrect.\n"), std::string::npos)
+                << log;
+            continue;
+        }
+        ASSERT_EQ(status, 0u) << log;
+        ASSERT_EQ(VudListGetSize(&list_), 1u);
+        const VUD_NVMMAP_NVM_BODY &direct = Item(0).Body.Nvm;
+        EXPECT_EQ(direct.FirstOffset, test.offset);
+        EXPECT_EQ(direct.Mask, test.mask);
+        EXPECT_EQ(direct.Size, test.size);
+    }
+}
+
 TEST_F(EepromMapTest, PartialListAndValidationOnly)
 {
     // The TLV section fails only when PRESERVE closes in the real pass.

@@ -9,15 +9,20 @@
 
 namespace {
 
+// A number text, how it is read and what comes of it; used: the characters
+// the reader moved past.
+struct NumberCase {
+    const char *text;
+    uint32_t base;
+    int64_t minimum, maximum;
+    uint32_t status;
+    int64_t value;
+    size_t used = 0;
+};
+
 TEST(VudNumberParse, BoundedNumbersAcceptAndRefuse)
 {
-    struct Case {
-        const char *text;
-        uint32_t base;
-        int64_t minimum, maximum;
-        uint32_t status;
-        int64_t value;
-    } cases[] = {
+    const NumberCase cases[] = {
         {"0x", 16, 0, 255, 0, 0},
         {"ff", 16, 0, 255, 0, 255},
         {"0XFF", 16, 0, 255, 0, 255},
@@ -38,13 +43,48 @@ TEST(VudNumberParse, BoundedNumbersAcceptAndRefuse)
         {"99999999999999999999", 10, 0, INT64_MAX, 131, 0},
         {"7", 8, 0, 255, 131, 0},
     };
-    for (const Case &test : cases) {
+    for (const NumberCase &test : cases) {
         int64_t value = 0;
         EXPECT_EQ(_VudParseNumberInRange(test.text, test.base, test.minimum, test.maximum, &value), test.status)
             << test.text << " base " << test.base;
         if (test.status == 0) {
             EXPECT_EQ(value, test.value) << test.text;
         }
+    }
+}
+
+// The one number reader behind every version keyword: scanf's forms without
+// its overflow, and the text pointer left just after the digits.
+TEST(VudNumberParse, ScanStopsAfterTheDigitsAndNeverWraps)
+{
+    const NumberCase cases[] = {
+        {"2147483647", 10, INT32_MIN, INT32_MAX, 0, 2147483647, 10},
+        {"2147483648", 10, INT32_MIN, INT32_MAX, 131, 0, 0},
+        {"4294967297", 10, INT32_MIN, INT32_MAX, 131, 0, 0},
+        {"99999999999999999999999", 10, INT32_MIN, INT32_MAX, 131, 0, 0},
+        {"-2147483648", 10, INT32_MIN, INT32_MAX, 0, INT32_MIN, 11},
+        {"-2147483649", 10, INT32_MIN, INT32_MAX, 131, 0, 0},
+        {" \t+12.3", 10, 0, 255, 0, 12, 5},
+        {"-0", 10, 0, 255, 0, 0, 2},
+        {"-1", 10, 0, 255, 131, 0, 0},
+        {"256", 10, -128, 255, 131, 0, 0},
+        {"0x1F.", 0, 0, 255, 0, 31, 4},
+        {"010", 0, 0, 255, 0, 8, 3},
+        {"08", 0, 0, 255, 0, 0, 1},
+        {"0x", 0, 0, 255, 0, 0, 1},
+        {"0xFFFFFFFF", 16, 0, UINT32_MAX, 0, 0xFFFFFFFF, 10},
+        {"100000000", 16, 0, UINT32_MAX, 131, 0, 0},
+        {"", 10, 0, 255, 131, 0, 0},
+        {"-", 10, 0, 255, 131, 0, 0},
+        {"x1", 10, 0, 255, 131, 0, 0},
+    };
+    for (const NumberCase &test : cases) {
+        SCOPED_TRACE(std::string(test.text) + " base " + std::to_string(test.base));
+        const char *walk = test.text;
+        int64_t value = 0;
+        EXPECT_EQ(_VudScanNumber(&walk, test.base, test.minimum, test.maximum, &value), test.status);
+        EXPECT_EQ(value, test.value);
+        EXPECT_EQ(static_cast<size_t>(walk - test.text), test.used);
     }
 }
 
