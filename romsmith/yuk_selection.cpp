@@ -49,14 +49,20 @@ FILE *g_input = nullptr;
 
 FILE *Input(void) { return g_input != nullptr ? g_input : stdin; }
 
-// Splits the answer at commas into the entry's index buffer; false when a
-// piece is not a number or there are too many.
+// Splits the answer at every comma into the entry's index buffer; false when
+// a piece is not a non-empty run of digits or there are too many. An empty
+// answer is a list of no numbers.
 bool TakeIndexList(const char *Line, YUK_INDEX_BUFFER *Buffer)
 {
     char copy[kLineSize];
     std::snprintf(copy, sizeof(copy), "%s", Line);
     uint32_t count = 0;
-    for (char *piece = KepStringTokenize(copy, ","); piece != nullptr; piece = KepStringTokenize(nullptr, ",")) {
+    char *piece = copy;
+    while (copy[0] != '\0' && piece != nullptr) {
+        char *comma = std::strchr(piece, ',');
+        if (comma != nullptr) {
+            *comma = '\0';
+        }
         if (!IsDecimalNumber(piece)) {
             return false;
         }
@@ -66,6 +72,7 @@ bool TakeIndexList(const char *Line, YUK_INDEX_BUFFER *Buffer)
         }
         unsigned long value = std::strtoul(piece, nullptr, 10);
         Buffer->Indexes[count++] = value > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(value);
+        piece = comma == nullptr ? nullptr : comma + 1;
     }
     Buffer->Count = count;
     return true;

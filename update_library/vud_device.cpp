@@ -136,6 +136,23 @@ bool _VudIsModuleUpdated(VUD_DEVICE *Device, uint32_t ModuleBit)
     return action != nullptr && action->Action == VUD_ACTION_DONE && action->Result == VUD_SUCCESS;
 }
 
+bool _VudGetModuleAction(const VUD_DEVICE *Device, uint32_t ModuleBit, VUD_MODULE_ACTION *Action)
+{
+    if (Device == nullptr || Action == nullptr) {
+        return false;
+    }
+    // The module-updated query leaves the ID EEPROM out; the outcome
+    // queries read its block too.
+    VUD_MODULE_ACTION scratch = {};
+    const VUD_MODULE_ACTION *action =
+        ModuleBit == VUD_MODULE_IDEEPROM ? &Device->Ideeprom.Action : ModuleAction(Device, ModuleBit, &scratch);
+    if (action == nullptr) {
+        return false;
+    }
+    *Action = *action;
+    return true;
+}
+
 bool _VudIsAnyModuleUpdated(VUD_DEVICE *Device)
 {
     for (uint32_t bit : {VUD_MODULE_EEPROM, VUD_MODULE_NVM, VUD_MODULE_OROM, VUD_MODULE_PHY_NVM, VUD_MODULE_RO,

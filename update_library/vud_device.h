@@ -134,6 +134,7 @@ typedef struct VUD_FUNCTION {
     uint32_t InventoryResult;
     uint32_t Flags;
     uint8_t SeeOem;  // SEE OEM FOR NVM UPDATE
+    uint32_t ResetError;  // the failed reset after this function's update
 } VUD_FUNCTION;
 
 typedef struct VUD_DEVICE {
@@ -176,6 +177,9 @@ typedef struct VUD_DEVICE {
     uint32_t VersionCompareMode;
     uint8_t UpdateAvailable;
     uint8_t SigRotRevocationRequested;
+    uint8_t FirmwareLockdown;  // NVM/firmware lockdown is on: nothing may be written
+    uint32_t ResetError;       // the failed reset after the update
+    uint32_t UpdateError;      // the error code of a failed RO module write
 } VUD_DEVICE;
 
 // ---- Device record services ------------------------------------------------------
@@ -184,6 +188,8 @@ bool _VudIsDevlinkDevice(VUD_DEVICE *Device);
 const char *_VudGetActionComment(uint32_t Comment);
 bool _VudIsModuleUpdated(VUD_DEVICE *Device, uint32_t ModuleBit);
 bool _VudIsAnyModuleUpdated(VUD_DEVICE *Device);
+// A copy of the action block of one module bit; false for a bit without one.
+bool _VudGetModuleAction(const VUD_DEVICE *Device, uint32_t ModuleBit, VUD_MODULE_ACTION *Action);
 void _VudLogModuleOperation(uint32_t Level, const char *Module, const char *Operation, const char *State,
                             bool ModuleSupported);
 // The adapter handle of the device's default function; null when none.

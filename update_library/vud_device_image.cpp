@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "kepeeprom.h"
+#include "kepmactypes.h"
+#include "kepoffload.h"
 #include "kepos.h"
 #include "vud_device.h"
 #include "vud_device_image.h"
@@ -169,6 +171,17 @@ bool _VudIsPhysicalEepromSupported(VUD_DEVICE *Device)
 }
 
 bool _VudIsNvmModuleSupported(VUD_DEVICE *Device) { return !_VudIsPhysicalEepromSupported(Device); }
+
+bool _VudIsEepromModuleSupported(VUD_DEVICE *Device)
+{
+    return _VudIsPhysicalEepromSupported(Device) || _VudIsShadowRamSupported(Device);
+}
+
+bool _VudIsDorvDevice(KEP_ADAPTER_HANDLE Handle)
+{
+    uint64_t macType = KepGetMacType(Handle);
+    return macType == KEP_MAC_TYPE_40G_GENERATION_1 || macType == KEP_MAC_TYPE_40G_GENERATION_2;
+}
 
 uint32_t VudGetFunctionsData(VUD_FUNCTION *Function)
 {

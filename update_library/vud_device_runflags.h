@@ -11,6 +11,8 @@
 #define VUD_RUN_SAVE_IMAGE 0x10u
 #define VUD_RUN_SKIP_VERIFY 0x20u
 #define VUD_RUN_ROLLBACK 0x40u
+// Restore a failed device from its backup; the update tool never sets it.
+#define VUD_RUN_AUTO_ROLLBACK 0x100u
 #define VUD_RUN_ALLOW_UPDATE 0x200u
 #define VUD_RUN_SAVE_IMAGE_EXTRA 0x400u
 #define VUD_RUN_OEM_FLOW1 0x800u

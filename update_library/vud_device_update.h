@@ -11,3 +11,10 @@
 const char *VudGetExitResetAction(VUD_LIST *DeviceList);
 [[nodiscard]] uint32_t VudIsNextUpdateAvailable(VUD_LIST *DeviceList, bool *Next);
 [[nodiscard]] uint32_t VudNextUpdateAvailable(VUD_LIST *DeviceList, bool *Available);
+// The report mode of the XML report: 0 after an inventory, 1 after an update.
+#define VUD_REPORT_MODE_INVENTORY 0u
+#define VUD_REPORT_MODE_UPDATE 1u
+void _VudSetReportMode(uint32_t Mode);
+uint32_t _VudGetReportMode(void);
+// Test support: the report mode as at start.
+void _VudResetUpdateStateForTest(void);

@@ -172,6 +172,7 @@ uint32_t _VudInventoryDevicesPreUpdate(VUD_LIST *DeviceList)
         return VUD_INVALID_PARAMETER;
     }
     VudLogMessage(VUD_LOG_INFO, "Inventory\n");
+    _VudSetReportMode(VUD_REPORT_MODE_INVENTORY);
     uint32_t result = VUD_SUCCESS;
     for (VUD_LIST_NODE *node = VudListGetHead(DeviceList); node != nullptr; node = VudListGetNext(node)) {
         VUD_DEVICE *device = nullptr;

@@ -4,6 +4,7 @@
 #include "vud_config_file.h"
 #include "vud_device_list.h"
 #include "vud_device_runflags.h"
+#include "vud_device_update.h"
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_path.h"
@@ -19,4 +20,5 @@ void VudResetLayerStateForTest(void)
     _VudResetArchivePathStateForTest();
     _VudResetConfigFileStateForTest();
     _VudResetDeviceListStateForTest();
+    _VudResetUpdateStateForTest();
 }

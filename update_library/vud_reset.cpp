@@ -25,6 +25,15 @@ const VUD_HICR_REGISTERS *_VudGetHicrRegisters(uint64_t MacType)
     return nullptr;
 }
 
+void VudSetResetFlag(uint32_t *Word, uint32_t Bits)
+{
+    if (Word == nullptr) {
+        VudDebugPrint("VudSetResetFlag error\n");
+        return;
+    }
+    *Word |= Bits;
+}
+
 bool VudIsResetFlagSet(uint32_t Word, uint32_t Bits) { return (Word & Bits) != 0; }
 
 uint32_t _VudValidateResetType(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry)

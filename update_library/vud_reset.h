@@ -32,6 +32,8 @@ extern const VUD_HICR_REGISTERS VudHicrRegisters[VUD_HICR_MAC_TYPES];
 
 // The HICR register set of the MAC type; null when it has none.
 const VUD_HICR_REGISTERS *_VudGetHicrRegisters(uint64_t MacType);
+// Adds the bits to the word; a null word is logged and changes nothing.
+void VudSetResetFlag(uint32_t *Word, uint32_t Bits);
 // Whether any of the bits is set in the word.
 bool VudIsResetFlagSet(uint32_t Word, uint32_t Bits);
 // 0; 101 for a null argument; 2 when the entry asks for an HICR reset that

@@ -73,7 +73,7 @@ TEST_F(SelectionTest, IndexLists)
         const char *Line;
         uint32_t Count;
         uint32_t First, Last;
-    } cases[] = {{"2,3\n", 2, 2, 3}, {"7", 1, 7, 7}, {"\n", 0, 0, 0}, {"1,,4\n", 2, 1, 4}, {"5,\n", 1, 5, 5}};
+    } cases[] = {{"2,3\n", 2, 2, 3}, {"7", 1, 7, 7}, {"\n", 0, 0, 0}, {"10,0,3\n", 3, 10, 3}};
     for (const Case &c : cases) {
         Answer(c.Line);
         ASSERT_TRUE(Read(_GetFullSelectionTable())) << c.Line;
@@ -110,6 +110,24 @@ TEST_F(SelectionTest, InvalidAnswersAskAgain)
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(buffer->Count, 19u);
     EXPECT_EQ(buffer->Indexes[18], 19u);
+}
+
+// Every piece between commas is a number: an empty piece before, between or
+// after the numbers makes the whole answer invalid.
+TEST_F(SelectionTest, EmptyPiecesMakeTheListInvalid)
+{
+    for (const char *line : {"1,,2\n", "1,\n", ",1\n", ",\n"}) {
+        SCOPED_TRACE(line);
+        Answer(std::string(line) + "4\n");
+        ASSERT_TRUE(Read(_GetFullSelectionTable()));
+        EXPECT_EQ(output_, "Enter selection: Not valid input\nEnter selection: ");
+        YUK_INDEX_BUFFER *buffer = _GetChosenIndexBuffer(_GetFullSelectionTable());
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_EQ(buffer->Count, 1u);
+        EXPECT_EQ(buffer->Indexes[0], 4u);
+        std::fclose(input_);
+        input_ = nullptr;
+    }
 }
 
 TEST_F(SelectionTest, ShortTableRefusesUpdateKeyword)
