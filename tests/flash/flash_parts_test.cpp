@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "flash_test_folder.h"
 #include "kepflashparts.h"
@@ -139,11 +140,10 @@ TEST_F(FlashPartFile, NumbersUpTo32BitsAreTaken)
     uint16_t id = 0xFFFF;
     ASSERT_TRUE(KepFindFlashPart(&id, &record));
     EXPECT_STREQ("Wide", record->PartName);
-    EXPECT_EQ(0xFFFFFFFFu, record->FlashSize);
-    EXPECT_EQ(4096u, record->SmallSectorSize);
-    EXPECT_EQ(65536u, record->LargeSectorSize);
-    EXPECT_EQ(0xFF, record->ChipEraseOpcode);
-    EXPECT_EQ(0x0006, record->WriteEnableOpcodes);
+    // Size, sectors, chip erase (cut to a byte) and write-enable pair.
+    const std::vector<uint32_t> taken = {record->FlashSize, record->SmallSectorSize, record->LargeSectorSize,
+                                         record->ChipEraseOpcode, record->WriteEnableOpcodes};
+    EXPECT_EQ((std::vector<uint32_t>{0xFFFFFFFFu, 4096u, 65536u, 0xFFu, 0x0006u}), taken);
     KepDisableExternalFlashTable();
 }
 
