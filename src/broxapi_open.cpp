@@ -63,7 +63,9 @@ void FreeOpenBuffers(BROX_ADAPTER_NODE *Node)
 void SetUpTestResources(BROX_ADAPTER_NODE *Node)
 {
     _BroxShuffleRandomPermutation(Node, 1);
-    // Unchecked: on exhaustion PacketHeaders stays null and the open still succeeds.
+    // The packet-header list is a test resource: on exhaustion PacketHeaders
+    // stays null, the open still succeeds, and the release frees only what
+    // was allocated.
     (void)_BroxAllocatePacketHeaderList(Node);
     uint32_t queues = KepGetRxQueueCount(Node->AdapterHandle);
     size_t size = static_cast<size_t>(queues) * sizeof(BROX_PER_QUEUE_STATISTICS);
@@ -109,7 +111,8 @@ KEP_STATUS OpenNode(KEP_DEVICE_LOCATION Location, const void *Record, size_t Rec
     }
     if ((Flags & (BROX_INIT_READ_MAC_ADDRESS | BROX_INIT_TEST_RESOURCES)) != 0) {
         KepDebugPrint(BROX_DEBUG_OPEN, "Reading MAC address\n");
-        // Unchecked: a failed read leaves MacAddress as it was.
+        // A failed read leaves MacAddress as it was and does not fail the
+        // open; the tests that need the address read it again themselves.
         (void)KepReadAdapterMacAddress(Node->AdapterHandle, Node->MacAddress);
     }
     (void)BroxClearTxRxCallback(Node);

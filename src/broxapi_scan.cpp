@@ -169,7 +169,8 @@ BROX_ADAPTER_NODE *BroxAddPciLocationToList(BROX_ADAPTER_LIST *List, KEP_DEVICE_
         std::memcpy(&configuration, Image, sizeof(configuration));
     } else {
         uint32_t dwords[sizeof(PCI_DEVICE) / 4] = {};
-        // Unchecked: a failed read leaves the record zeroed.
+        // A location whose configuration space cannot be read is listed with
+        // a zeroed image, the same way a node that cannot be opened is listed.
         (void)KepReadPciConfigSpace(Location, dwords, sizeof(dwords) / 4);
         KepPciDeviceFromDwords(dwords, sizeof(dwords) / 4, &configuration);
     }

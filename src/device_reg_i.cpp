@@ -205,7 +205,8 @@ KEP_STATUS KepGetPhyVendorId(KEP_ADAPTER_HANDLE Handle, uint16_t *Vendor)
         return kRefused;
     }
     uint32_t phyId = 0;
-    // Unchecked: a failed read reports vendor 0 as success.
+    // An identifier that cannot be read gives vendor 0 and success; vendor 0
+    // matches no known PHY vendor, so callers take the PHY as unknown.
     (void)KepGetPhyId(Handle, &phyId);
     *Vendor = static_cast<uint16_t>(phyId >> 16);
     return KEP_SUCCESS;

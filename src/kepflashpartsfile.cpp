@@ -1,6 +1,9 @@
 // The reader of "fparts.txt": one flash part a line, 13 comma-separated
 // fields, ';' comment lines, blank lines ignored. A line that does not scan
-// or holds an out-of-range value ends the pass with its line number.
+// or holds an out-of-range value ends the pass with its line number; a
+// number too large for 32 bits counts as a line that does not scan.
+#include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -54,13 +57,120 @@ void StoreEntry(const ScannedPart &part, KEP_EXTERNAL_FLASH_PART *entry)
     entry->Unprotect = part.unprotect != 0 ? 1 : 0;
 }
 
+// Reads one unsigned number the way a %x or %u conversion does (leading
+// blanks, an optional sign, for hexadecimal an optional 0x), but refuses a
+// value that does not fit 32 bits instead of letting it overflow.
+bool ReadBoundedNumber(const char **Text, unsigned Base, unsigned *Value)
+{
+    const char *p = *Text;
+    bool negative = (*p == '-');
+    if (*p == '+' || *p == '-') {
+        p++;
+    }
+    if (Base == 16 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && std::isxdigit(static_cast<unsigned char>(p[2]))) {
+        p += 2;
+    }
+    uint64_t value = 0;
+    const char *digits = p;
+    for (;; p++) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        unsigned digit = 0;
+        if (std::isdigit(c)) {
+            digit = c - '0';
+        } else if (Base == 16 && std::isxdigit(c)) {
+            digit = static_cast<unsigned>(std::tolower(c) - 'a' + 10);
+        } else {
+            break;
+        }
+        value = value * Base + digit;
+        if (value > UINT32_MAX) {
+            return false;
+        }
+    }
+    if (p == digits) {
+        return false;
+    }
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    *Value = negative ? 0u - magnitude : magnitude;
+    *Text = p;
+    return true;
+}
+
+// Scans a part line with the loader's format ("%x", "%u", "%<width>[^,]",
+// literal characters, blanks matching any run of blanks) into the numbers in
+// order and the name. The number of conversions made, as a scan reports
+// them: -1 when the text ends before the first; a number that does not fit
+// 32 bits ends the scan like any other mismatch.
+int ScanPartFields(const char *Text, const char *Format, unsigned *const *Numbers, size_t NumberCount, char *Name,
+                   size_t NameSize)
+{
+    int converted = 0;
+    size_t number = 0;
+    const char *t = Text;
+    for (const char *f = Format; *f != '\0'; f++) {
+        if (std::isspace(static_cast<unsigned char>(*f))) {
+            while (std::isspace(static_cast<unsigned char>(*t))) {
+                t++;
+            }
+            continue;
+        }
+        if (*f != '%') {
+            if (*t != *f) {
+                return (*t == '\0' && converted == 0) ? -1 : converted;
+            }
+            t++;
+            continue;
+        }
+        f++;
+        size_t width = 0;
+        while (std::isdigit(static_cast<unsigned char>(*f))) {
+            width = width * 10 + static_cast<size_t>(*f - '0');
+            f++;
+        }
+        if (*f == '[') {
+            // Only the "[^,]" set of the loader's format.
+            const char *close = std::strchr(f, ']');
+            if (close == nullptr || width == 0 || width >= NameSize) {
+                return converted;
+            }
+            size_t length = 0;
+            while (t[length] != '\0' && t[length] != ',' && length < width) {
+                length++;
+            }
+            if (length == 0) {
+                return (*t == '\0' && converted == 0) ? -1 : converted;
+            }
+            std::memcpy(Name, t, length);
+            Name[length] = '\0';
+            t += length;
+            f = close;
+            converted++;
+            continue;
+        }
+        while (std::isspace(static_cast<unsigned char>(*t))) {
+            t++;
+        }
+        if (*t == '\0') {
+            return converted == 0 ? -1 : converted;
+        }
+        if ((*f != 'x' && *f != 'u') || number >= NumberCount ||
+            !ReadBoundedNumber(&t, *f == 'x' ? 16u : 10u, Numbers[number])) {
+            return converted;
+        }
+        number++;
+        converted++;
+    }
+    return converted;
+}
+
 // Scans and checks one part line; KEP_SUCCESS or the pass's failure status.
 KEP_STATUS ScanLine(const char *text, const char *format, uint32_t lineNumber, ScannedPart *part)
 {
-    int converted = KepScanFormattedString(text, format, &part->id, &part->size, &part->smallSector,
-                                           &part->largeSector, part->name, &part->strategy, &part->chipErase,
-                                           &part->smallErase, &part->largeErase, &part->read, &part->program,
-                                           &part->writeEnable, &part->unprotect);
+    unsigned *const numbers[] = {&part->id,        &part->size,       &part->smallSector, &part->largeSector,
+                                 &part->strategy,  &part->chipErase,  &part->smallErase,  &part->largeErase,
+                                 &part->read,      &part->program,    &part->writeEnable, &part->unprotect};
+    int converted = ScanPartFields(text, format, numbers, sizeof numbers / sizeof numbers[0], part->name,
+                                   sizeof part->name);
     if (converted != KEP_FLASH_PART_FIELDS) {
         KepDebugPrint(KEP_FLASH_ERROR_DEBUG,
                       "Error: In line %d of the txt file has been incorrectly read.\nThere are %d parameters have "

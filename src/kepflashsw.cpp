@@ -65,9 +65,13 @@ KEP_STATUS _KepFlswSetBurstCount(KEP_ADAPTER_HANDLE Handle, uint32_t Bytes)
     if (Bytes > kMaximumBurst) {
         return KEP_INVALID_PARAMETER;
     }
-    // Unchecked: a refused register write still reports success.
-    (void)KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareCountRegister, Bytes);
-    return KEP_SUCCESS;
+    // A refused count write would leave the next command moving a stale
+    // number of bytes, so it fails the burst.
+    KEP_STATUS status = KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareCountRegister, Bytes);
+    if (status != KEP_SUCCESS) {
+        KEP_LOG_CALL_ERROR(KEP_FLASH_DEBUG, "KepWriteMacRegister32", status);
+    }
+    return status;
 }
 
 KEP_STATUS _KepFlswWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Width, uint32_t Value)
@@ -98,9 +102,14 @@ KEP_STATUS _KepFlswWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Wi
     if (status == KEP_SUCCESS) {
         // Only the wait after the data write decides the status.
         (void)_KepFlswWaitForDone(Handle, nullptr);
-        // Unchecked: a refused data write is seen only if the wait below fails.
-        (void)KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareDataRegister, Value);
-        status = _KepFlswWaitForDone(Handle, nullptr);
+        // A refused data write never reaches the flash: it fails the write
+        // even when the controller then reports done.
+        status = KepWriteMacRegister32(Handle, Info(Handle).FlashSoftwareDataRegister, Value);
+        if (status != KEP_SUCCESS) {
+            KEP_LOG_CALL_ERROR(KEP_FLASH_DEBUG, "KepWriteMacRegister32", status);
+        } else {
+            status = _KepFlswWaitForDone(Handle, nullptr);
+        }
     }
     (void)KepReleaseFlashOwnership(Handle);
     return status;

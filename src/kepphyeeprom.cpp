@@ -226,8 +226,11 @@ KEP_STATUS _KepCortinaWritePhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *Data,
         return status;
     }
     if (Length > 0) {
-        // Unchecked: a failure here is not seen until the writes below.
-        (void)_KepCortinaWritePhyEeprom8Unlocked(Handle, 0, 0); // the image is invalid until byte 0 is written
+        // Byte 0 is cleared first so the PHY does not load the image until the
+        // real byte 0 is written last. Its status is not used: the byte writes
+        // that follow go through the same registers, and the final write of
+        // byte 0 decides whether the image becomes valid.
+        (void)_KepCortinaWritePhyEeprom8Unlocked(Handle, 0, 0);
         for (uint32_t i = 1; status == KEP_SUCCESS && i < Length; i++) {
             if (i % 256 == 0) {
                 _KepReportPhyProgress(Progress, i, Length);

@@ -247,7 +247,9 @@ KEP_STATUS _KepAquantiaPreparePhyFlash(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     KepDebugPrint(kMaskFail, "PHY flash page size is not supported.\n");
-    // Unchecked: the change is reported as made even when it failed.
+    // The page-size sequence logs its own failing step; either way the
+    // prepare fails, since the PHY needs a power-on reset before its flash
+    // can be written.
     (void)_KepAquantiaSetPhyFlashPageSize(Handle);
     KepDebugPrint(kMaskFail, "PHY flash page size is changed.\n");
     KepDebugPrint(kMaskFail, "PowerOn reset is required.\n");

@@ -153,7 +153,9 @@ KEP_STATUS WyxGetAllowedImageTypesFromFlb(const WYX_4PART_DEVICE_ID *DeviceId, c
     KEP_STATUS status = WyxCollectComponents(DeviceId, Flb, FlbLength, &generic, collection);
     if (status == KEP_SUCCESS && generic) {
         WYX_IMAGE_TYPE_LIST full = {};
-        // Unchecked: a failure leaves the full list empty.
+        // The chain was already checked by the collection above; a listing
+        // that still fails leaves the full list empty, so [UEFIx64, PXE] is
+        // not covered and is not offered.
         (void)WyxGetFlbImageTypesForDevice(DeviceId, Flb, FlbLength, &full);
         WYX_IMAGE_TYPE_LIST uefiPxe = {};
         WyxAddImageTypeToList(WYX_IMAGE_TYPE_UEFIX64, &uefiPxe);

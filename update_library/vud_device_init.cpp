@@ -60,7 +60,8 @@ void ReportInaccessibleMemory(const KEP_DEVICE_LOCATION *Location)
                   "Consult the utility documentation for more information",
                   static_cast<int>(Location->Bus), static_cast<int>(KepLocationDevice(Location)),
                   static_cast<int>(KepLocationFunction(Location)));
-    // Unchecked: when memory runs out the message is lost; the log line below still names the fault.
+    // When memory runs out only the device-specific text is lost: message 26
+    // keeps its general text, and the log line below still names the fault.
     (void)_VudSetMessage(VUD_MESSAGE_KIND_ERROR, VUD_IOMEM_STRICT_ERROR, text);
     VudLogMessage(VUD_LOG_ERROR, "%s.\n", text);
 }

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "flash_test_folder.h"
 #include "kepflashparts.h"
@@ -129,6 +130,23 @@ TEST_F(FlashPartFile, LoadsPartsAndLooksThemUpAfterTheBuiltInTable)
     EXPECT_FALSE(KepFindFlashPart(&id, &record));
 }
 
+TEST_F(FlashPartFile, NumbersUpTo32BitsAreTaken)
+{
+    ASSERT_TRUE(folder_.Ok());
+    folder_.WriteFile("fparts.txt", "0x0000ffff, 4294967295, 0004096, +65536, Wide, 0, 0xFFFFFFFF, 20, d8, 3, 2, "
+                                    "0000000000000006, 0\n");
+    ASSERT_EQ(KEP_SUCCESS, KepEnableExternalFlashTable());
+    const KEP_FLASH_PART *record = nullptr;
+    uint16_t id = 0xFFFF;
+    ASSERT_TRUE(KepFindFlashPart(&id, &record));
+    EXPECT_STREQ("Wide", record->PartName);
+    // Size, sectors, chip erase (cut to a byte) and write-enable pair.
+    const std::vector<uint32_t> taken = {record->FlashSize, record->SmallSectorSize, record->LargeSectorSize,
+                                         record->ChipEraseOpcode, record->WriteEnableOpcodes};
+    EXPECT_EQ((std::vector<uint32_t>{0xFFFFFFFFu, 4096u, 65536u, 0xFFu, 0x0006u}), taken);
+    KepDisableExternalFlashTable();
+}
+
 TEST_F(FlashPartFile, OnlyCommentsGiveAnEmptyTable)
 {
     folder_.WriteFile("fparts.txt", "; nothing\n\n  ; indented comment\n");
@@ -173,6 +191,20 @@ TEST_F(FlashPartFile, ABadLineIsRefusedWithItsNumberAndNothingOfTheFileIsKept)
          "should be read 13\n"},
         {"zz", KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT,
          "Error: In line 4 of the txt file has been incorrectly read.\nThere are 0 parameters have been read and "
+         "should be read 13\n"},
+        // Numbers too large for 32 bits end the scan where they stand.
+        {"100000000, 4194304, 4096, 65536, Bad, 0, c7, 20, d8, 3, 2, 6, 0", KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT,
+         "Error: In line 4 of the txt file has been incorrectly read.\nThere are 0 parameters have been read and "
+         "should be read 13\n"},
+        {"bf4b, 4294967296, 4096, 65536, Bad, 0, c7, 20, d8, 3, 2, 6, 0", KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT,
+         "Error: In line 4 of the txt file has been incorrectly read.\nThere are 1 parameters have been read and "
+         "should be read 13\n"},
+        {"bf4b, 4194304, 4096, 65536, Bad, 0, c7, 20, d8, 3, 2, 6, " + std::string(40, '9'),
+         KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT,
+         "Error: In line 4 of the txt file has been incorrectly read.\nThere are 12 parameters have been read and "
+         "should be read 13\n"},
+        {"bf4b, 4194304, 4096, 65536, Bad, 0, c7, 20, d8, 3, 2, 0x1ffffffff, 0", KEP_STATUS_FLASH_DEVICES_FILE_INCORRECT,
+         "Error: In line 4 of the txt file has been incorrectly read.\nThere are 11 parameters have been read and "
          "should be read 13\n"},
     };
     for (const Case &c : cases) {

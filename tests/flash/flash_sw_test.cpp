@@ -35,6 +35,19 @@ Bytes BytesOf(const std::vector<uint32_t> &dwords, size_t length)
     return bytes;
 }
 
+// Register writes that refuse one register and pass every other one on to
+// the simulated device.
+KEP_STATUS (*g_passWrite)(KEP_ADAPTER_HANDLE, uint32_t, uint32_t) = nullptr;
+uint32_t g_refusedRegister = 0;
+
+KEP_STATUS RefuseOneRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value)
+{
+    if (Register == g_refusedRegister) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+    return g_passWrite(Handle, Register, Value);
+}
+
 // A 1-gigabit adapter whose flash slots are the flash-software operations.
 class FlashSoftware : public ::testing::Test {
 protected:
@@ -176,4 +189,32 @@ TEST_F(FlashSoftware, AControllerThatNeverFinishesFailsTheErase)
     EXPECT_EQ(acquired + 1, adapter_.Acquired());
     EXPECT_EQ(adapter_.Acquired(), adapter_.Released());
     EXPECT_EQ(Bytes(0x1000, 0x00), adapter_.Flash(0x2000, 0x1000));
+}
+
+TEST_F(FlashSoftware, ARefusedCountOrDataWriteFailsTheWrite)
+{
+    const struct {
+        const char *name;
+        uint32_t KEP_FLASH_INFO::*refused;
+    } cases[] = {
+        {"burst count register", &KEP_FLASH_INFO::FlashSoftwareCountRegister},
+        {"data register", &KEP_FLASH_INFO::FlashSoftwareDataRegister},
+    };
+    KEP_ADAPTER_FUNCTION_TABLE &table = adapter_.Table();
+    g_passWrite = table.WriteMacRegister32;
+    table.WriteMacRegister32 = RefuseOneRegister;
+    adapter_.FillFlash(0x100, Bytes(4, 0xFF));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        g_refusedRegister = adapter_.Info().*c.refused;
+        uint32_t released = adapter_.Released();
+        EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepFlswWriteFlash32(adapter_.Handle(), 0x100, 0x12345678));
+        EXPECT_EQ(released + 1, adapter_.Released());
+        EXPECT_EQ(adapter_.Acquired(), adapter_.Released());
+    }
+    g_refusedRegister = adapter_.Info().FlashSoftwareCountRegister;
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _KepFlswSetBurstCount(adapter_.Handle(), 4));
+    table.WriteMacRegister32 = g_passWrite;
+    EXPECT_EQ(KEP_SUCCESS, KepFlswWriteFlash32(adapter_.Handle(), 0x100, 0x12345678));
+    EXPECT_EQ((Bytes{0x78, 0x56, 0x34, 0x12}), adapter_.Flash(0x100, 4));
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "device_i.h"
@@ -74,6 +75,38 @@ std::vector<std::string> ListHost(void)
 TEST_F(Enumeration, DriverlessListsTheProcFunctionsWithTheirIds)
 {
     Up();
+    std::vector<std::string> expected = {"3b:00.0 8086:1592 route 6", "3b:00.1 8086:1592 route 6",
+                                         "5e:1f.7 1678:0d58 route 6"};
+    EXPECT_EQ(expected, ListHost());
+}
+
+TEST_F(Enumeration, ProcNamesThatAreNotFunctionsAreSkipped)
+{
+    // Copies of a real function file under names that read as no function:
+    // more function digits than a function number has (one of them would
+    // wrap to function 0), a function above 7, a device above 31.
+    const char *const names[] = {"01.100000000", "01.000000000", "01.8", "20.0"};
+    for (const char *name : names) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy_file(host_.RootPath("/proc/bus/pci/3b/00.0"),
+                                   host_.RootPath(std::string("/proc/bus/pci/3b/") + name));
+    }
+    Up();
+    KEP_DEVICE_LOCATION locations[16];
+    std::memset(locations, 0xFF, sizeof locations); // untouched entries keep bus 0xFF
+    uint16_t count = 16;
+    ASSERT_EQ(KEP_SUCCESS, _KepOsSpecReadDeviceLocationsFromProcFs(locations, &count));
+    std::vector<std::string> walked;
+    for (const KEP_DEVICE_LOCATION &location : locations) {
+        if (location.Bus != 0xFF) {
+            char text[16];
+            std::snprintf(text, sizeof text, "%02x:%02x.%x", location.Bus, KepLocationDevice(&location),
+                          KepLocationFunction(&location));
+            walked.push_back(text);
+        }
+    }
+    std::sort(walked.begin(), walked.end());
+    EXPECT_EQ((std::vector<std::string>{"3b:00.0", "3b:00.1", "5e:1f.7"}), walked);
     std::vector<std::string> expected = {"3b:00.0 8086:1592 route 6", "3b:00.1 8086:1592 route 6",
                                          "5e:1f.7 1678:0d58 route 6"};
     EXPECT_EQ(expected, ListHost());

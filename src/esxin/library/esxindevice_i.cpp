@@ -29,10 +29,13 @@ bool ParseBusName(const char *Text, unsigned *Bus)
     return std::sscanf(Text, "%02x%n", Bus, &used) == 1 && Text[used] == '\0' && *Bus <= 0xFF;
 }
 
+// Reads "DD.F" (two hexadecimal digits, a dot, the function in hexadecimal);
+// the function is read with at most eight digits, so it cannot overflow, and
+// a longer name leaves text unread and is refused.
 bool ParseFunctionName(const char *Text, unsigned *Device, unsigned *Function)
 {
     int used = 0;
-    return std::sscanf(Text, "%02x.%x%n", Device, Function, &used) == 2 && Text[used] == '\0' && *Device < 32 &&
+    return std::sscanf(Text, "%02x.%8x%n", Device, Function, &used) == 2 && Text[used] == '\0' && *Device < 32 &&
            *Function < 8;
 }
 
