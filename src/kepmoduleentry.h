@@ -1,4 +1,4 @@
-// A family module as data: one descriptor record per module (its id and
+// A family module as data: one descriptor record per module (its
 // signature, identity check, MAC type of a configuration image, initializers,
 // virtual-function record, branding table and class list), and the ten module
 // entry functions written once over it. A module defines its descriptor as a
@@ -15,7 +15,6 @@
 
 // The optional members default to "the family has none".
 typedef struct KEP_MODULE_FAMILY {
-    KEP_MODULE_ID ModuleId;
     uint32_t Signature;
     KEP_IDENTITY_CHECK IsDeviceIdSupported;
     // Entry 1 when the family decides it itself; null: the identity check on

@@ -83,7 +83,6 @@ bool _KepModule0IsDeviceSupported(const KEP_DEVICE_LOCATION *Location)
 
 // The module's class list is empty.
 constexpr KEP_MODULE_FAMILY kOlviModule = {
-    .ModuleId = KEP_MODULE_ID_1G,
     .Signature = KEP_MODULE0_SIGNATURE,
     .IsDeviceIdSupported = _KepOlviIsDeviceIdSupported,
     .IsDeviceSupported = _KepModule0IsDeviceSupported,

@@ -70,7 +70,6 @@ constexpr uint16_t kClassDeviceIds[] = {0x1306, 0x1307};
 constexpr uint32_t kClassDeviceIdCount = sizeof(kClassDeviceIds) / sizeof(kClassDeviceIds[0]);
 
 constexpr KEP_MODULE_FAMILY kTeskModule = {
-    .ModuleId = KEP_MODULE_ID_10G,
     .Signature = KEP_MODULE3_SIGNATURE,
     .IsDeviceIdSupported = _KepTeskIsDeviceIdSupported,
     .GetMacTypeFromPci = _KepTeskGetMacTypeFromPci,

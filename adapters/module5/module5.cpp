@@ -46,7 +46,6 @@ constexpr uint32_t kClassDeviceIdCount = sizeof(kClassDeviceIds) / sizeof(kClass
 
 // The module builds no virtual-function record.
 constexpr KEP_MODULE_FAMILY kDorvModule = {
-    .ModuleId = KEP_MODULE_ID_40G,
     .Signature = KEP_MODULE5_SIGNATURE,
     .IsDeviceIdSupported = _KepDorvIsDeviceIdSupported,
     .GetMacTypeFromPci = _KepDorvGetMacTypeFromPci,

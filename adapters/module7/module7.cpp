@@ -40,7 +40,6 @@ namespace {
 // The module builds no virtual-function record, and every 100-gigabit device
 // is in its class.
 constexpr KEP_MODULE_FAMILY kSivoModule = {
-    .ModuleId = KEP_MODULE_ID_100G,
     .Signature = KEP_MODULE7_SIGNATURE,
     .IsDeviceIdSupported = _KepSivoIsDeviceIdSupported,
     .GetMacTypeFromPci = _KepSivoGetMacTypeFromPci,
