@@ -122,6 +122,17 @@ typedef struct {
     uint32_t Count;
 } VUD_NVM_CRC_ARRAY;
 
+// The PFA description of a device whose shadow RAM keeps board data as TLV
+// records (filled by the family's device settings).
+typedef struct {
+    uint16_t VpdTlvType;
+    uint16_t FeatureTlvTypes[2];
+    uint32_t PointerWord;  // the shadow-RAM word holding the PFA's word offset
+    uint8_t Present;
+    uint32_t Offset;  // word offset of the PFA (its length word)
+    uint32_t Length;  // words, the length word included
+} VUD_PFA_INFO;
+
 typedef struct VUD_FUNCTION {
     BROX_ADAPTER_NODE *AdapterNode;
     void *DevlinkHandle;  // never set on this platform
@@ -180,6 +191,8 @@ typedef struct VUD_DEVICE {
     uint8_t FirmwareLockdown;  // NVM/firmware lockdown is on: nothing may be written
     uint32_t ResetError;       // the failed reset after the update
     uint32_t UpdateError;      // the error code of a failed RO module write
+    VUD_PFA_INFO Pfa;
+    uint32_t VpdLoadState;     // VPD kept in the PFA: 0 not found, 1 loaded, 2 invalid
 } VUD_DEVICE;
 
 // ---- Device record services ------------------------------------------------------

@@ -6,6 +6,7 @@
 // before it writes anything; the resets answer 0 when the device asks for
 // none, which is the answer of the reset step itself.
 #include "vud_device_log.h"
+#include "vud_pfa.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
 
@@ -57,4 +58,16 @@ uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD
 uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
 {
     return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// VPD area size of the preservation rules module.
+uint32_t _VudGetMaxVpdSize(KEP_ADAPTER_HANDLE Adapter, uint32_t *Size)
+{
+    return Adapter == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// Feature configuration written from a PFA TLV (ANVM feature configuration).
+uint32_t _VudWriteConfig(VUD_DEVICE *Device, VUD_TLV *Tlv)
+{
+    return Device == nullptr || Tlv == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
