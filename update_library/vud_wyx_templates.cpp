@@ -7,6 +7,7 @@
 // Every format piece is checked before it is used: one conversion of the
 // kind the value has (a number or a text), optional flags, a width and a
 // precision of at most three digits.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -402,7 +403,14 @@ uint32_t BuildFieldText(VUD_DEVICE *Device, const VUD_FLB3_VERSION *Versions, co
     std::string format = Text.substr(1, close - 1).substr(0, kFormatLimit);
     size_t percent = format.find('%');
     *Result = format.substr(0, percent);
-    size_t argument = close + 2;
+    // The templates write ", " between the format and each argument.
+    auto argumentAfter = [&Text](size_t Separator) {
+        size_t start = Text.find_first_not_of(" \t", Separator + 1);
+        return start == std::string::npos ? Text.size() + 1 : start;
+    };
+    size_t afterQuote = Text.find_first_not_of(" \t", close + 1);
+    size_t argument = afterQuote != std::string::npos && Text[afterQuote] == ',' ? argumentAfter(afterQuote)
+                                                                                 : Text.size() + 1;
     for (uint32_t used = 0; percent != std::string::npos && used < kMaxConversions && argument <= Text.size();
          used++) {
         size_t run = format.find_first_not_of('%', percent);
@@ -411,7 +419,7 @@ uint32_t BuildFieldText(VUD_DEVICE *Device, const VUD_FLB3_VERSION *Versions, co
         piece = piece.substr(0, kFormatLimit);
         size_t comma = Text.find(',', argument);
         std::string value = Text.substr(argument, comma == std::string::npos ? std::string::npos : comma - argument);
-        value = value.substr(0, value.find('\0'));
+        value.erase(std::find(value.begin(), value.end(), '\0'), value.end());
         Formatted formatted = FormatArgument(Device, Versions, value, piece);
         if (formatted.Status != VUD_SUCCESS) {
             return formatted.Status;
@@ -421,7 +429,7 @@ uint32_t BuildFieldText(VUD_DEVICE *Device, const VUD_FLB3_VERSION *Versions, co
             Result->resize(kResultLimit);
         }
         percent = next;
-        argument = comma == std::string::npos ? Text.size() + 1 : comma + 2;
+        argument = comma == std::string::npos ? Text.size() + 1 : argumentAfter(comma);
     }
     return VUD_SUCCESS;
 }
