@@ -133,6 +133,9 @@ typedef struct {
     uint32_t Length;  // words, the length word included
 } VUD_PFA_INFO;
 
+#define VUD_CHECKSUM_STATE_VALID 1u
+#define VUD_CHECKSUM_STATE_INVALID 2u
+
 typedef struct VUD_FUNCTION {
     BROX_ADAPTER_NODE *AdapterNode;
     void *DevlinkHandle;  // never set on this platform
@@ -193,6 +196,10 @@ typedef struct VUD_DEVICE {
     uint32_t UpdateError;      // the error code of a failed RO module write
     VUD_PFA_INFO Pfa;
     uint32_t VpdLoadState;     // VPD kept in the PFA: 0 not found, 1 loaded, 2 invalid
+    // Shadow-RAM facts of a two-bank device.
+    uint8_t NvmUpdatePending;  // an NVM update waits in the inactive bank
+    uint32_t ChecksumState;    // VUD_CHECKSUM_STATE_VALID or _INVALID once read
+    char SerialNumber[17];     // "%08X%08X", or "N/A"
 } VUD_DEVICE;
 
 // ---- Device record services ------------------------------------------------------
