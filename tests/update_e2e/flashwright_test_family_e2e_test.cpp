@@ -222,4 +222,33 @@ TEST_F(TestFamilyUpdate, RefusedImageWritesNothing)
     EXPECT_EQ(before1, Device(1));
 }
 
+// Interactive mode: an index list with an empty piece before, between or
+// after the numbers is "Not valid input" and asked again; the plain index
+// that follows selects the device, which is then updated.
+TEST_F(TestFamilyUpdate, InteractiveIndexListNeedsANumberInEveryPiece)
+{
+    std::string image = Nvm(0x80002000, 'b');
+    Configure(image);
+    WriteFile(m_work.Path() + "/romsmith.cfg", ReadFile(m_work.Path() + "/update.cfg"));
+    std::string before1 = Device(1);
+    ProgramOptions options;
+    options.WorkingDirectory = m_work.Path();
+    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+    options.SetVariables = {{"YUK_CONFIG", "1"}};
+    options.Input = "1,,2\n1,\n,1\n,\n1\nn\n";
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, {}, options);
+    EXPECT_EQ(0, run.ExitCode);
+    const std::string prompt = "Enter selection: ";
+    std::string invalid;
+    for (int i = 0; i < 4; i++) {
+        invalid += prompt + "Not valid input\n";
+    }
+    EXPECT_NE(std::string::npos,
+              run.Out.find("Options: Adapter Index List (comma-separated), [A]ll, e[X]it\n" + invalid + prompt +
+                           "Would you like to back up the NVM images? [Y]es/[N]o: Update in progress."))
+        << run.Out;
+    EXPECT_EQ(image, Device(0));
+    EXPECT_EQ(before1, Device(1));
+}
+
 }  // namespace
