@@ -103,6 +103,8 @@ KEP_STATUS ReadEepromWord(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint16_t *Va
 struct Images {
     VUD_IMAGE_HANDLE Image = {};
     uint8_t *Device = nullptr;
+    const uint8_t *Bytes() const { return Image.Data; }
+    uint32_t Size() const { return Image.DataSize; }
     ~Images()
     {
         _VudFreeImageHandle(&Image);
@@ -189,11 +191,11 @@ uint32_t InventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
     if (status != VUD_SUCCESS) {
         return status;
     }
-    const uint8_t *image = images.Image.Data;
-    uint32_t size = images.Image.DataSize;
+    const uint8_t *image = images.Bytes();
     Device->Eeprom.Versions.ImageETrackId = Le32(image + kETrackOffset);
     Device->Eeprom.Versions.DeviceETrackId = Le32(images.Device + kETrackOffset);
-    bool same = std::memcmp(image + kDeviceOwnBytes, images.Device + kDeviceOwnBytes, size - kDeviceOwnBytes) == 0;
+    bool same =
+        std::memcmp(image + kDeviceOwnBytes, images.Device + kDeviceOwnBytes, images.Size() - kDeviceOwnBytes) == 0;
     Device->Nvm.Action.Action = same ? VUD_ACTION_SAME_VERSION : VUD_ACTION_UPDATE_REQUIRED;
     Device->Nvm.Action.ActionComment = same ? VUD_COMMENT_SAME_IMAGE : 0;
     return VUD_SUCCESS;
@@ -205,20 +207,16 @@ uint32_t UpdateFlash(VUD_DEVICE *Device)
 {
     Images images;
     uint32_t status = LoadImages(Device, &images);
+    if (status == VUD_SUCCESS) {
+        status = WriteNvm(Device, kDeviceOwnBytes, images.Bytes() + kDeviceOwnBytes, images.Size() - kDeviceOwnBytes);
+    }
+    if (status == VUD_SUCCESS) {
+        status = ReadNvm(Device, 0, images.Device, images.Size());
+    }
     if (status != VUD_SUCCESS) {
         return status;
     }
-    const uint8_t *image = images.Image.Data;
-    uint32_t size = images.Image.DataSize;
-    status = WriteNvm(Device, kDeviceOwnBytes, image + kDeviceOwnBytes, size - kDeviceOwnBytes);
-    if (status != VUD_SUCCESS) {
-        return status;
-    }
-    status = ReadNvm(Device, 0, images.Device, size);
-    if (status != VUD_SUCCESS) {
-        return status;
-    }
-    return std::memcmp(image, images.Device, size) == 0 ? VUD_SUCCESS : VUD_DIFFERENCE_FOUND;
+    return std::memcmp(images.Bytes(), images.Device, images.Size()) == 0 ? VUD_SUCCESS : VUD_DIFFERENCE_FOUND;
 }
 
 // One module of the sequence: written when its bit is in the mask, its skip
