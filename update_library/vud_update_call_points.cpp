@@ -1,7 +1,8 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the device backup, the post-update resets, the EEPROM and ID EEPROM
-// images, the NVM preservation of a verified copy, and the PHY ID NVM size
-// of the adapter record. Each answers "not supported" (100) until its
+// images, the NVM preservation of a verified copy, the PHY ID NVM size of
+// the adapter record, the VPD area size and the feature configuration
+// written from a PFA TLV. Each answers "not supported" (100) until its
 // subsystem replaces it here, so that a step that needs one fails cleanly
 // before it writes anything; the resets answer 0 when the device asks for
 // none, which is the answer of the reset step itself.
