@@ -42,6 +42,9 @@ typedef VUD_NVMMAP_VPD_BODY VUD_VPD_WORDS;
 [[nodiscard]] uint32_t _VudOverwriteNvm(KEP_ADAPTER_HANDLE Adapter, const VUD_LIST *List, const VUD_IMAGE_HANDLE *Reference,
                                         VUD_IMAGE_HANDLE *Target);
 
+// The size in bytes of the device's VPD area. 0; 8 without an access-layer
+// handle; the size service's status.
+[[nodiscard]] uint32_t _VudGetDeviceVpdAreaSize(VUD_DEVICE *Device, uint32_t *Bytes);
 // Count words of the image's VPD area (slot 19 gives its word offset). 0;
 // 101; 110 for an image without VPD; a read's status.
 [[nodiscard]] uint32_t _VudCopyVpdFromNvmImage(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image, uint16_t *Words,

@@ -112,6 +112,20 @@ uint32_t ApplyEntries(VUD_DEVICE *Device, const VUD_VPD_WORDS *Entries, uint32_t
 
 }  // namespace
 
+uint32_t _VudGetDeviceVpdAreaSize(VUD_DEVICE *Device, uint32_t *Bytes)
+{
+    KEP_ADAPTER_HANDLE adapter = _VudGetDeviceAdapterHandle(Device);
+    if (adapter == nullptr) {
+        VUD_EEPMAP_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
+        return VUD_DEVICE_ERROR;
+    }
+    uint32_t status = _VudGetMaxVpdSize(adapter, Bytes);
+    if (status != VUD_SUCCESS) {
+        VUD_EEPMAP_LOG_ERROR("_VudGetMaxVpdSize", status);
+    }
+    return status;
+}
+
 uint32_t _VudCopyVpdFromNvmImage(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image, uint16_t *Words, uint32_t WordCount)
 {
     if (Device == nullptr || Image == nullptr || Words == nullptr || WordCount == 0) {
@@ -140,15 +154,9 @@ uint32_t _VudCopyVpdToNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VPD_
     if (Device == nullptr || Image == nullptr || Vpd == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_HANDLE adapter = _VudGetDeviceAdapterHandle(Device);
-    if (adapter == nullptr) {
-        VUD_EEPMAP_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
-    }
     uint32_t maxBytes = 0;
-    uint32_t status = _VudGetMaxVpdSize(adapter, &maxBytes);
+    uint32_t status = _VudGetDeviceVpdAreaSize(Device, &maxBytes);
     if (status != VUD_SUCCESS) {
-        VUD_EEPMAP_LOG_ERROR("_VudGetMaxVpdSize", status);
         return status;
     }
     auto *words = static_cast<uint16_t *>(KEP_ALLOCATE(maxBytes < 2 ? 2 : maxBytes));
@@ -156,7 +164,7 @@ uint32_t _VudCopyVpdToNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VPD_
         VUD_EEPMAP_LOG_ERROR("KepAllocateMemory", VUD_OUT_OF_MEMORY);
         return VUD_OUT_OF_MEMORY;
     }
-    uint64_t mac = KepGetMacType(adapter);
+    uint64_t mac = KepGetMacType(_VudGetDeviceAdapterHandle(Device));
     SetVPDAlignment(mac == KEP_MAC_TYPE_10G_J23 || mac == KEP_MAC_TYPE_10G_J46 ? 1u : 0u);
     uint32_t count = maxBytes / 2;
     // The callers size the area so that the serializer has room; a record it
@@ -285,14 +293,8 @@ uint32_t _VudOverwriteVpdFields(VUD_DEVICE *Device, const VUD_LIST *List, const 
     if (status != VUD_SUCCESS || count == 0) {
         return status;
     }
-    KEP_ADAPTER_HANDLE adapter = _VudGetDeviceAdapterHandle(Device);
     uint32_t maxBytes = 0;
-    if (adapter == nullptr) {
-        VUD_EEPMAP_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        status = VUD_DEVICE_ERROR;
-    } else if ((status = _VudGetMaxVpdSize(adapter, &maxBytes)) != VUD_SUCCESS) {
-        VUD_EEPMAP_LOG_ERROR("_VudGetMaxVpdSize", status);
-    } else {
+    if ((status = _VudGetDeviceVpdAreaSize(Device, &maxBytes)) == VUD_SUCCESS) {
         status = ApplyEntries(Device, entries, count, Reference, Target, maxBytes);
     }
     KEP_FREE(entries);

@@ -46,13 +46,14 @@ uint32_t WalkTlvs(Reader Read, uint32_t Start, uint32_t End, VUD_TLV *Tlv, bool 
     return VUD_TLV_NOT_FOUND;
 }
 
-// The TLV of the record's type between Start and End: its offset and its
-// length, the record left as it is.
-template <typename Finder>
-uint32_t FindForWrite(Finder Find, const VUD_TLV *Tlv, uint32_t *Offset, uint32_t *Length)
+// Writes the record's data into the TLV of its type that Find locates
+// (Where names the device or the image in the debug lines).
+template <typename Finder, typename Writer>
+uint32_t WriteTlvData(Finder Find, Writer Write, const char *Where, uint32_t Start, uint32_t End, const VUD_TLV *Tlv)
 {
     VUD_TLV found = {Tlv->Type, 0, nullptr};
-    uint32_t status = Find(&found, Offset);
+    uint32_t offset = 0;
+    uint32_t status = Find(&found, &offset);
     if (status == VUD_TLV_NOT_FOUND) {
         VudDebugPrint("TLV not found [TLV type=%d]", Tlv->Type);
         return status;
@@ -61,23 +62,23 @@ uint32_t FindForWrite(Finder Find, const VUD_TLV *Tlv, uint32_t *Offset, uint32_
         VUD_PFA_LOG_ERROR("_VudGetTlvOffset", status);
         return status;
     }
-    *Length = found.Length;
-    VudDebugPrint("TLV: 0x%X found at offset 0x%X\n", Tlv->Type, *Offset);
-    return VUD_SUCCESS;
-}
-
-template <typename Writer>
-uint32_t WriteData(Writer Write, uint32_t Offset, uint32_t Start, uint32_t End, const VUD_TLV *Tlv)
-{
+    VudDebugPrint("TLV: 0x%X found at offset 0x%X\n", Tlv->Type, offset);
+    if (Tlv->Data == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if (found.Length < Tlv->Length) {
+        VudDebugPrint("TLV's length in %s is smaller than data to write [TLV length=%d, Data length=%d].\n", Where,
+                      static_cast<int>(found.Length), static_cast<int>(Tlv->Length));
+        return VUD_INVALID_PARAMETER;
+    }
     for (uint32_t i = 0; i < Tlv->Length; i++) {
-        uint64_t at = static_cast<uint64_t>(Offset) + kHeaderWords + i;
+        uint64_t at = static_cast<uint64_t>(offset) + kHeaderWords + i;
         if (at >= End) {
             VudDebugPrint("Try to write beyond TLV area [TLV read offset=%d, start offset=%d, end offset=%d].\n",
                           static_cast<int>(at), static_cast<int>(Start), static_cast<int>(End));
             return VUD_INVALID_PARAMETER;
         }
-        uint32_t status = Write(static_cast<uint32_t>(at), Tlv->Data[i]);
-        if (status != VUD_SUCCESS) {
+        if ((status = Write(static_cast<uint32_t>(at), Tlv->Data[i])) != VUD_SUCCESS) {
             VUD_PFA_LOG_ERROR("TLV word write", status);
             return status;
         }
@@ -209,23 +210,9 @@ uint32_t _VudWriteTlv(VUD_DEVICE *Device, uint32_t Start, uint32_t End, const VU
     if (Device == nullptr || Tlv == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    uint32_t offset = 0;
-    uint32_t length = 0;
     auto find = [&](VUD_TLV *Found, uint32_t *At) { return _VudGetTlvOffset(Device, Start, End, Found, At); };
-    uint32_t status = FindForWrite(find, Tlv, &offset, &length);
-    if (status != VUD_SUCCESS) {
-        return status;
-    }
-    if (Tlv->Data == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    if (length < Tlv->Length) {
-        VudDebugPrint("TLV's length in device is smaller than data to write [TLV length=%d, Data length=%d].\n",
-                      static_cast<int>(length), static_cast<int>(Tlv->Length));
-        return VUD_INVALID_PARAMETER;
-    }
     auto write = [Device](uint32_t At, uint16_t Word) { return _VudWriteEeprom16(Device, At, Word); };
-    return WriteData(write, offset, Start, End, Tlv);
+    return WriteTlvData(find, write, "device", Start, End, Tlv);
 }
 
 uint32_t _VudWriteTlvToBuffer(VUD_IMAGE_HANDLE *Image, uint32_t Start, uint32_t End, const VUD_TLV *Tlv)
@@ -233,23 +220,9 @@ uint32_t _VudWriteTlvToBuffer(VUD_IMAGE_HANDLE *Image, uint32_t Start, uint32_t 
     if (Image == nullptr || Tlv == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    uint32_t offset = 0;
-    uint32_t length = 0;
     auto find = [&](VUD_TLV *Found, uint32_t *At) { return _VudGetTlvOffsetInBuffer(Image, Start, End, Found, At); };
-    uint32_t status = FindForWrite(find, Tlv, &offset, &length);
-    if (status != VUD_SUCCESS) {
-        return status;
-    }
-    if (Tlv->Data == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    if (length < Tlv->Length) {
-        VudDebugPrint("TLV's length in image is smaller than data to write [TLV length=%d, Data length=%d].\n",
-                      static_cast<int>(length), static_cast<int>(Tlv->Length));
-        return VUD_INVALID_PARAMETER;
-    }
     auto write = [Image](uint32_t At, uint16_t Word) { return _VudSetImageValue16(Image, At, Word); };
-    return WriteData(write, offset, Start, End, Tlv);
+    return WriteTlvData(find, write, "image", Start, End, Tlv);
 }
 
 uint32_t _VudReadPfaData(VUD_DEVICE *Device, uint16_t *Buffer)

@@ -186,12 +186,7 @@ uint32_t _VudVerifyVpd(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *
         return status;
     }
     uint32_t maxBytes = 0;
-    KEP_ADAPTER_HANDLE adapter = _VudGetDeviceAdapterHandle(Device);
-    if (adapter == nullptr) {
-        status = VUD_DEVICE_ERROR;
-    } else if ((status = _VudGetMaxVpdSize(adapter, &maxBytes)) != VUD_SUCCESS) {
-        VUD_VPD_LOG_ERROR("_VudGetMaxVpdSize", status);
-    } else {
+    if ((status = _VudGetDeviceVpdAreaSize(Device, &maxBytes)) == VUD_SUCCESS) {
         uint32_t bytes = (maxBytes + 1) & ~1u;
         auto *area = static_cast<uint16_t *>(KEP_ALLOCATE(bytes < 2 ? 2 : bytes));
         if (area == nullptr) {

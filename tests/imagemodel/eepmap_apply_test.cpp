@@ -9,12 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "devicemodel_fixture.h"
+#include "fake_device_test.h"
 #include "kepmactypes.h"
 #include "kepos.h"
-#include "nvm_fake_adapter.h"
 #include "vud_eepmap.h"
-#include "vud_gen_device.h"
 #include "../imagehelpers/vpd_fixture.h"
 #include "../vud/vud_test_support.h"
 
@@ -60,17 +58,13 @@ Words NvmWords(uint16_t Base)
     return w;
 }
 
-class EepromMapApply : public ::testing::Test {
+class EepromMapApply : public FakeDeviceTest {
 protected:
+    EepromMapApply() : FakeDeviceTest(KEP_MAC_TYPE_40G_GENERATION_1) {}
     void SetUp() override
     {
-        vudtest::ResetLibraryState();
+        FakeDeviceTest::SetUp();
         VudListInitialize(&list_);
-        adapter_ = std::make_unique<NvmFakeAdapter>(KEP_MAC_TYPE_40G_GENERATION_1);
-        function_ = devices_.Add("0000:18:00.0");
-        function_->AdapterNode->AdapterHandle = adapter_->Handle();
-        device_ = devices_.Device(0);
-        ASSERT_EQ(_VudGenInitializeTdiFunctions(device_), 0u);
         device_->Tdi.VudFuncGetVpdOffsetFromBuffer = [](VUD_DEVICE *, VUD_IMAGE_HANDLE *Image, uint32_t *Offset) {
             uint16_t pointer = 0;
             std::memcpy(&pointer, Image->Data + 2 * VPD_POINTER_WORD, 2);
@@ -84,7 +78,7 @@ protected:
     void TearDown() override
     {
         _VudFreeNvmMapList(&list_);
-        function_->AdapterNode->AdapterHandle = nullptr;
+        FakeDeviceTest::TearDown();
     }
     void Read(const std::string &Body)
     {
@@ -93,10 +87,6 @@ protected:
     }
 
     VUD_LIST list_;
-    HandMadeDevices devices_;
-    std::unique_ptr<NvmFakeAdapter> adapter_;
-    VUD_FUNCTION *function_ = nullptr;
-    VUD_DEVICE *device_ = nullptr;
 };
 
 const char kEveryKind[] = "BEGIN PRESERVE\n"

@@ -8,12 +8,10 @@
 #include <memory>
 #include <vector>
 
-#include "devicemodel_fixture.h"
 #include "kepflash.h"
+#include "fake_device_test.h"
 #include "kepmactypes.h"
 #include "kepos.h"
-#include "nvm_fake_adapter.h"
-#include "vud_gen_device.h"
 #include "vud_netlist.h"
 #include "../vud/vud_test_support.h"
 
@@ -47,16 +45,12 @@ KEP_STATUS g_moduleSizeStatus = 0;
 VUD_NETLIST_VERSION g_deviceVersion = {};
 uint32_t g_readStatus = 0;
 
-class NetlistDevice : public ::testing::Test {
+class NetlistDevice : public FakeDeviceTest {
 protected:
+    NetlistDevice() : FakeDeviceTest(KEP_MAC_TYPE_100G_W26) {}
     void SetUp() override
     {
-        vudtest::ResetLibraryState();
-        adapter_ = std::make_unique<NvmFakeAdapter>(KEP_MAC_TYPE_100G_W26);
-        function_ = devices_.Add("0000:18:00.0");
-        function_->AdapterNode->AdapterHandle = adapter_->Handle();
-        device_ = devices_.Device(0);
-        ASSERT_EQ(_VudGenInitializeTdiFunctions(device_), 0u);
+        FakeDeviceTest::SetUp();
         KEP_ADAPTER_FUNCTION_TABLE &table = adapter_->Record->FunctionTable;
         table.ReadFlashBuffer = [](KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *Buffer, uint32_t Length) {
             for (uint32_t i = 0; i < Length; i++) {
@@ -95,7 +89,6 @@ protected:
         g_moduleSizeStatus = 0;
         g_readStatus = 0;
     }
-    void TearDown() override { function_->AdapterNode->AdapterHandle = nullptr; }
 
     void PutNetlist(const Bytes &B)
     {
@@ -103,11 +96,6 @@ protected:
         g_phyIdNvm = Bytes(kNetlistOffset, 0xFF);
         g_phyIdNvm.insert(g_phyIdNvm.end(), B.begin(), B.end());
     }
-
-    HandMadeDevices devices_;
-    std::unique_ptr<NvmFakeAdapter> adapter_;
-    VUD_FUNCTION *function_ = nullptr;
-    VUD_DEVICE *device_ = nullptr;
 };
 
 TEST_F(NetlistDevice, IdentifierFromFlashAndPhyIdNvmMatchesTheImageReader)

@@ -8,11 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "devicemodel_fixture.h"
+#include "fake_device_test.h"
 #include "kepmactypes.h"
 #include "kepos.h"
-#include "nvm_fake_adapter.h"
-#include "vud_gen_device.h"
 #include "vud_pfa.h"
 #include "../vud/vud_test_support.h"
 
@@ -132,21 +130,16 @@ TEST(PfaTlvBuffer, ReadsAndWritesStopAtTheEndOfTheArea)
     _VudFreeImageHandle(&image);
 }
 
-class PfaDevice : public ::testing::Test {
+class PfaDevice : public FakeDeviceTest {
 protected:
     static constexpr uint32_t kPfaOffset = 0x100;
 
+    PfaDevice() : FakeDeviceTest(KEP_MAC_TYPE_100G_W26) {}
     void SetUp() override
     {
-        vudtest::ResetLibraryState();
-        adapter_ = std::make_unique<NvmFakeAdapter>(KEP_MAC_TYPE_100G_W26);
-        function_ = devices_.Add("0000:18:00.0");
-        function_->AdapterNode->AdapterHandle = adapter_->Handle();
-        device_ = devices_.Device(0);
-        ASSERT_EQ(_VudGenInitializeTdiFunctions(device_), 0u);
+        FakeDeviceTest::SetUp();
         PutPfa(kPfa);
     }
-    void TearDown() override { function_->AdapterNode->AdapterHandle = nullptr; }
 
     void PutPfa(const Words &Pfa)
     {
@@ -160,11 +153,6 @@ protected:
     {
         return Words(adapter_->Eeprom.begin() + kPfaOffset, adapter_->Eeprom.begin() + kPfaOffset + Count);
     }
-
-    HandMadeDevices devices_;
-    std::unique_ptr<NvmFakeAdapter> adapter_;
-    VUD_FUNCTION *function_ = nullptr;
-    VUD_DEVICE *device_ = nullptr;
 };
 
 TEST_F(PfaDevice, SearchAndReadStayInsideThePfa)

@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "devicemodel_fixture.h"
+#include "fake_device_test.h"
 #include "kepmactypes.h"
-#include "nvm_fake_adapter.h"
-#include "vud_gen_device.h"
 #include "vud_wyx.h"
 #include "../imagehelpers/vpd_fixture.h"
 #include "../vud/vud_flb3_fixture.h"
@@ -38,18 +36,14 @@ std::string Template(uint8_t Mode, const char *Keyword, const std::string &Text)
 
 std::string Text(const std::vector<uint8_t> &Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
 
-class VpdFlbUpdate : public ::testing::Test {
+class VpdFlbUpdate : public FakeDeviceTest {
 protected:
+    VpdFlbUpdate() : FakeDeviceTest(KEP_MAC_TYPE_40G_GENERATION_1) {}
     void SetUp() override
     {
-        vudtest::ResetLibraryState();
-        adapter_ = std::make_unique<NvmFakeAdapter>(KEP_MAC_TYPE_40G_GENERATION_1);
-        function_ = devices_.Add("0000:18:00.0", 0x1572);
+        FakeDeviceTest::SetUp();
         function_->AdapterNode->PciDevice.SubsystemVendorId = 0x8086;
         function_->AdapterNode->PciDevice.SubsystemId = 0x0001;
-        function_->AdapterNode->AdapterHandle = adapter_->Handle();
-        device_ = devices_.Device(0);
-        ASSERT_EQ(_VudGenInitializeTdiFunctions(device_), 0u);
         device_->Tdi.VudFuncGetVpdOffset = [](VUD_DEVICE *, void *, uint32_t *Offset) {
             *Offset = kVpdWord;
             return 0u;
@@ -63,8 +57,6 @@ protected:
             adapter_->PutWord(static_cast<uint32_t>(kVpdWord + i), vpd[i]);
         }
     }
-    void TearDown() override { function_->AdapterNode->AdapterHandle = nullptr; }
-
     uint32_t Run(const std::string &Flb)
     {
         vudtest::TempFile file(Flb, "image.flb");
@@ -84,11 +76,6 @@ protected:
         }
         return std::string(reinterpret_cast<const char *>(field.Data), field.Length);
     }
-
-    HandMadeDevices devices_;
-    std::unique_ptr<NvmFakeAdapter> adapter_;
-    VUD_FUNCTION *function_ = nullptr;
-    VUD_DEVICE *device_ = nullptr;
 };
 
 TEST_F(VpdFlbUpdate, TemplatesAreWrittenIntoTheDeviceVpd)

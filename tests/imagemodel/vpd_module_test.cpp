@@ -9,11 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "devicemodel_fixture.h"
+#include "fake_device_test.h"
 #include "kepmactypes.h"
 #include "kepos.h"
-#include "nvm_fake_adapter.h"
-#include "vud_gen_device.h"
 #include "vud_vpd.h"
 #include "vud_wyx.h"
 #include "../imagehelpers/vpd_fixture.h"
@@ -49,35 +47,30 @@ std::string Field(VPD_IMAGE *Vpd, uint32_t Type, const char *Keyword)
     return std::string(reinterpret_cast<const char *>(field.Data), field.Length);
 }
 
-class VpdModule : public ::testing::Test {
+class VpdModule : public FakeDeviceTest {
 protected:
+    VpdModule() : FakeDeviceTest(KEP_MAC_TYPE_100G_W26) {}
     void SetUp() override
     {
-        vudtest::ResetLibraryState();
-        adapter_ = std::make_unique<NvmFakeAdapter>(KEP_MAC_TYPE_100G_W26);
-        function_ = devices_.Add("0000:18:00.0");
-        function_->AdapterNode->AdapterHandle = adapter_->Handle();
-        device_ = devices_.Device(0);
-        ASSERT_EQ(_VudGenInitializeTdiFunctions(device_), 0u);
-        vpd_ = std::make_unique<VPD_IMAGE>();
-        Words words = BoardVpd().Words();
-        ASSERT_EQ(LoadVPDFromBuffer(words.data(), static_cast<uint32_t>(words.size()), vpd_.get()), VPD_SUCCESS);
+        FakeDeviceTest::SetUp();
+        LoadBoardVpd();
         // Component versions: PXE 1.2 build 0x0304; VPD data 2.0.0.0.
         versions_[3] = {1, 2, 0x0304};
         versions_[VUD_FLB3_INDEX_VPD_DATA] = {2, 0, 0};
     }
-    void TearDown() override { function_->AdapterNode->AdapterHandle = nullptr; }
 
+    void LoadBoardVpd()
+    {
+        vpd_ = std::make_unique<VPD_IMAGE>();
+        Words words = BoardVpd().Words();
+        ASSERT_EQ(LoadVPDFromBuffer(words.data(), static_cast<uint32_t>(words.size()), vpd_.get()), VPD_SUCCESS);
+    }
     uint32_t Apply(const Bytes &Records)
     {
         return VudModifyVpdByTemplates(device_, Records.data(), static_cast<uint32_t>(Records.size()), versions_,
                                        vpd_.get());
     }
 
-    HandMadeDevices devices_;
-    std::unique_ptr<NvmFakeAdapter> adapter_;
-    VUD_FUNCTION *function_ = nullptr;
-    VUD_DEVICE *device_ = nullptr;
     std::unique_ptr<VPD_IMAGE> vpd_;
     VUD_FLB3_VERSION versions_[VUD_FLB3_COMPONENT_COUNT] = {};
 };
@@ -198,10 +191,9 @@ TEST_F(VpdModule, TemplateModes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        SetUp();
+        LoadBoardVpd();
         EXPECT_EQ(Apply(Template(c.Mode, VPD_TYPE_VPDR_KEY, c.Keyword, "\"new\"")), c.Status);
         EXPECT_EQ(Field(vpd_.get(), VPD_TYPE_VPDR_KEY, c.Keyword), c.Expected);
-        TearDown();
     }
     // The walk goes on after a failed field; the last failure is the result.
     Bytes two = Template(VUD_VPD_TEMPLATE_MODIFY, VPD_TYPE_VPDR_KEY, "EC", "\"a\"");
