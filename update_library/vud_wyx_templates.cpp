@@ -38,10 +38,16 @@ struct Formatted {
     std::string Text;
 };
 
+// Whether the character is one of the set (never the terminator).
+bool IsOneOf(char Character, const char *Set) { return Character != '\0' && std::strchr(Set, Character) != nullptr; }
+
 // Whether the piece (from its first '%' to the next conversion) formats one
 // value of the kind safely.
 bool IsSafePiece(const std::string &Piece, ValueKind Kind)
 {
+    if (Piece.find('\0') != std::string::npos) {
+        return false;
+    }
     size_t i = 0;
     while (i < Piece.size() && Piece[i] == '%') {
         i++;
@@ -49,7 +55,7 @@ bool IsSafePiece(const std::string &Piece, ValueKind Kind)
     if (i % 2 == 0) {
         return true;  // only literal percent signs; the value is not used
     }
-    while (i < Piece.size() && std::strchr("-+ #0", Piece[i]) != nullptr) {
+    while (i < Piece.size() && IsOneOf(Piece[i], "-+ #0")) {
         i++;
     }
     for (int part = 0; part < 2; part++) {
@@ -71,7 +77,7 @@ bool IsSafePiece(const std::string &Piece, ValueKind Kind)
         return false;
     }
     const char *allowed = Kind == ValueKind::Number ? "diuxXoc" : "s";
-    return std::strchr(allowed, Piece[i]) != nullptr;
+    return IsOneOf(Piece[i], allowed);
 }
 
 Formatted FormatNumber(const std::string &Piece, uint32_t Value)

@@ -152,6 +152,7 @@ TEST_F(VpdModule, TemplateSyntaxErrorsEndTheWalk)
         {"a number conversion for a text", "\"%d\", pba", VUD_FLASH_BAD_IMAGE},
         {"a conversion that writes", "\"%n\", pxe.major", VUD_FLASH_BAD_IMAGE},
         {"a width too wide", "\"%9999d\", pxe.major", VUD_FLASH_BAD_IMAGE},
+        {"a terminator inside a conversion", std::string("\"%0\0d\", pxe.major", 17), VUD_FLASH_BAD_IMAGE},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
