@@ -4,6 +4,7 @@
 
 #include "kepflash.h"
 #include "vud_gen_device.h"
+#include "vud_gen_device_handle.h"
 #include "vud_nvm_log.h"
 #include "wyxflash.h"
 
@@ -63,13 +64,10 @@ uint32_t _VudReadCivdModuleFromDevice(KEP_ADAPTER_HANDLE Handle, uint32_t Start,
 
 uint32_t _VudGetCivd(VUD_DEVICE *Device)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, true, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     uint32_t start = 0;
     KEP_STATUS kepStatus = WyxGetOpRomStart(handle, &start);

@@ -10,6 +10,7 @@
 #include "vud_device_runflags.h"
 #include "vud_file.h"
 #include "vud_gen_device.h"
+#include "vud_gen_device_handle.h"
 #include "vud_inventory.h"
 #include "vud_nvm_log.h"
 #include "vud_orom.h"
@@ -310,13 +311,10 @@ uint64_t _VudGenDetermineOromAction(VUD_DEVICE *Device, bool ApplyOptions)
 
 uint32_t _VudGenInventoryOrom(VUD_DEVICE *Device)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, true, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     bool area = false;
     KEP_STATUS kepStatus = WyxGetFlashSupportInformation(handle, &area);
@@ -376,13 +374,10 @@ uint32_t _VudGenInventoryOrom(VUD_DEVICE *Device)
 
 uint32_t _VudGenInventoryOromCombo(VUD_DEVICE *Device)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, true, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     Buffer area;
     uint32_t size = 0;

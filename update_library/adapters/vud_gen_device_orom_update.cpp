@@ -7,6 +7,7 @@
 #include "vud_device_update.h"
 #include "vud_file.h"
 #include "vud_gen_device.h"
+#include "vud_gen_device_handle.h"
 #include "vud_nvm_log.h"
 #include "vud_orom.h"
 #include "wyxcivd.h"
@@ -71,9 +72,8 @@ uint32_t _VudGenUpdateOrom(VUD_DEVICE *Device)
         VudLogMessage(VUD_LOG_INFO, "\tSkip OROM update.\n");
         return VUD_SUCCESS;
     }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudGenDeviceHandle(Device, __func__);
     if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
         return VUD_DEVICE_ERROR;
     }
     bool area = false;
@@ -147,9 +147,8 @@ uint32_t _VudGenOromPostUpdateActions(VUD_DEVICE *Device, void *Versions, const 
     if (Device == nullptr || Versions == nullptr || Image == nullptr || Info == nullptr || Size == 0) {
         return VUD_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudGenDeviceHandle(Device, __func__);
     if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
         return VUD_DEVICE_ERROR;
     }
     auto *combo = static_cast<WYX_IMAGE_TYPE_LIST *>(Info);
@@ -172,9 +171,8 @@ uint32_t _VudGenValidateOromSignature(VUD_DEVICE *Device)
     if (Device == nullptr || Device->Orom.ImagePath[0] == '\0') {
         return VUD_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudGenDeviceHandle(Device, __func__);
     if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
         return VUD_DEVICE_ERROR;
     }
     Buffer image;
