@@ -36,9 +36,11 @@ constexpr uint32_t kFlashSize = 0x12000;
 const WYX_4PART_DEVICE_ID kDevice = {0x8086, 0x1533, 0x8086, 0x0001};
 
 std::vector<uint8_t> *g_flash = nullptr;
+uint32_t g_byteReads = 0;
 
 KEP_STATUS Flash8(KEP_ADAPTER_HANDLE, uint32_t Offset, uint8_t *Value)
 {
+    g_byteReads++;
     if (Offset >= g_flash->size()) {
         return KEP_STATUS_FLASH_READ_FAILED;
     }
@@ -354,6 +356,62 @@ TEST_F(OromFlow, ChainRunningPastTheAreaIsRefusedByTheReaders)
     EXPECT_EQ(_VudInventoryOrom(device_), 0u);
     EXPECT_EQ(device_->Orom.Action.Action, VUD_ACTION_UPDATE_REQUIRED);
     EXPECT_EQ(fake_.Flash, before);
+}
+
+TEST_F(OromFlow, VerificationOfAnImageLargerThanTheAreaFailsBeforeReading)
+{
+    std::vector<uint8_t> image(kFlashSize - kStart + 1, 0);
+    g_byteReads = 0;
+    vudtest::LogCapture log;
+    EXPECT_EQ(_VudVerifyOrom(device_, image.data(), static_cast<uint32_t>(image.size()), nullptr),
+              VUD_DIFFERENCE_FOUND);
+    EXPECT_EQ(g_byteReads, 0u);
+    EXPECT_TRUE(log.Contains("OROM and buffer image size verification error (Device=65536, Buffer=65537).\n"))
+        << log.Text();
+    // The area itself compares equal; one changed byte is found.
+    std::vector<uint8_t> area(fake_.Flash.begin() + kStart, fake_.Flash.begin() + kStart + 0x800);
+    EXPECT_EQ(_VudVerifyOrom(device_, area.data(), static_cast<uint32_t>(area.size()), nullptr), 0u);
+    area[0x321] ^= 1;
+    EXPECT_EQ(_VudVerifyOrom(device_, area.data(), static_cast<uint32_t>(area.size()), nullptr),
+              VUD_DIFFERENCE_FOUND);
+    EXPECT_TRUE(log.Contains("Difference found at offset 0x321 [")) << log.Text();
+}
+
+TEST_F(OromFlow, PreservationCopiesTheAreaIntoTheNewImageAsFarAsItReaches)
+{
+    std::vector<uint8_t> buffer(0x800, 0xEE);
+    VUD_IMAGE_HANDLE image = {};
+    image.Kind = VUD_IMAGE_FLASH;
+    image.Data = buffer.data();
+    image.DataSize = static_cast<uint32_t>(buffer.size());
+    ASSERT_EQ(_VudPreserveOrom(device_, &image), 0u);
+    EXPECT_EQ(buffer, std::vector<uint8_t>(fake_.Flash.begin() + kStart, fake_.Flash.begin() + kStart + 0x800));
+}
+
+TEST_F(OromFlow, CivdScanFindsTheRecordOnA512ByteStep)
+{
+    const struct {
+        const char *Name;
+        uint8_t NameLength;
+        bool Place;
+        uint32_t Status;
+        uint32_t Version;
+    } cases[] = {
+        {"record", 5, true, 0, kDeviceCivd},
+        {"name too long", 32, true, VUD_INVENTORY_ERROR, 0},
+        {"no record", 5, false, 0, 0},
+    };
+    constexpr uint32_t kCivdAt = kStart + 3 * 512;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        PlaceChain();
+        fake_.Flash[kCivdAt + 9] = c.NameLength;
+        if (!c.Place) {
+            fake_.Flash[kCivdAt] = 0;
+        }
+        EXPECT_EQ(_VudGetCivd(device_), c.Status);
+        EXPECT_EQ(WyxGetCivdVersion(&device_->Orom.CivdRecord), c.Version);
+    }
 }
 
 }  // namespace
