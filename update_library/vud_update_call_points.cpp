@@ -1,10 +1,11 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the device backup, the post-update resets, the EEPROM image, the NVM
 // preservation of a verified copy, the PHY ID NVM size of the adapter
-// record and the preboot words written after an option-ROM write. Each answers "not supported" (100) until its
-// subsystem replaces it here, so that a step that needs one fails cleanly
-// before it writes anything; the resets answer 0 when the device asks for
-// none, which is the answer of the reset step itself.
+// record, the preboot words written after an option-ROM write and the VPD
+// template engine. Each answers "not supported" (100) until its subsystem
+// replaces it here, so that a step that needs one fails cleanly before it
+// writes anything; the resets answer 0 when the device asks for none, which
+// is the answer of the reset step itself.
 #include "vud_device_log.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
@@ -62,3 +63,6 @@ KEP_STATUS WyxUpdatePrebootVersionInNvm(KEP_ADAPTER_HANDLE Handle, WYX_COMBO_VER
     return Handle == nullptr || Versions == nullptr || Image == nullptr || List == nullptr ? VUD_INVALID_PARAMETER
                                                                                            : VUD_NOT_SUPPORTED;
 }
+
+// The VPD template engine.
+uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
