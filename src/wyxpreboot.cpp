@@ -29,14 +29,7 @@ KEP_STATUS _WyxPrebootUpdateChecksum(KEP_ADAPTER_HANDLE Handle)
                                                                      : WyxMakeStatus(WYX_CODE_EEPROM_WRITE_FAILED);
 }
 
-namespace {
-
-// The setup words of PCI functions 0 to 3 outside MAC family 16.
-constexpr uint32_t kSetupWords[] = {0x30u, 0x34u, 0x38u, 0x3Au};
-constexpr uint32_t kSetupWordCount = sizeof(kSetupWords) / sizeof(kSetupWords[0]);
-
-// UEFI IA-32 and AArch64 images come with the x64 bit.
-uint16_t OwnedCapabilities(uint16_t Capabilities)
+uint16_t _WyxPrebootCapabilityBits(uint16_t Capabilities)
 {
     uint16_t bits = Capabilities;
     if ((bits & (WYX_CAPABILITY_UEFI_IA32 | WYX_CAPABILITY_UEFI_AARCH64)) != 0) {
@@ -44,6 +37,21 @@ uint16_t OwnedCapabilities(uint16_t Capabilities)
     }
     return static_cast<uint16_t>(bits & WYX_PREBOOT_OWNED_BITS);
 }
+
+KEP_STATUS _WyxReadPrebootCapabilityWord(KEP_ADAPTER_HANDLE Handle, uint16_t *Word)
+{
+    KEP_STATUS status = _WyxPrebootReadWord(Handle, WYX_WORD_PREBOOT_CAPABILITY, Word);
+    if (status == KEP_SUCCESS && (*Word & WYX_PREBOOT_VALID_MASK) != WYX_PREBOOT_VALID) {
+        *Word = WYX_PREBOOT_VALID;
+    }
+    return status;
+}
+
+namespace {
+
+// The setup words of PCI functions 0 to 3 outside MAC family 16.
+constexpr uint32_t kSetupWords[] = {0x30u, 0x34u, 0x38u, 0x3Au};
+constexpr uint32_t kSetupWordCount = sizeof(kSetupWords) / sizeof(kSetupWords[0]);
 
 // A setup word after the capabilities changed: an empty word takes the
 // default, and a protocol no longer offered becomes "none".
@@ -164,14 +172,11 @@ KEP_STATUS WyxUpdateEepromPrebootWords(KEP_ADAPTER_HANDLE Handle, uint16_t Capab
     if (Handle == nullptr || Capabilities == 0) {
         return WyxMakeStatus(WYX_CODE_BAD_PARAMETER);
     }
-    uint16_t capabilities = OwnedCapabilities(Capabilities);
+    uint16_t capabilities = _WyxPrebootCapabilityBits(Capabilities);
     uint16_t old = 0;
-    KEP_STATUS status = _WyxPrebootReadWord(Handle, WYX_WORD_PREBOOT_CAPABILITY, &old);
+    KEP_STATUS status = _WyxReadPrebootCapabilityWord(Handle, &old);
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if ((old & WYX_PREBOOT_VALID_MASK) != WYX_PREBOOT_VALID) {
-        old = WYX_PREBOOT_VALID;
     }
     if ((old & WYX_PREBOOT_COMPARED_BITS) == capabilities) {
         return KEP_SUCCESS;

@@ -32,9 +32,6 @@ struct MODE_BITS {
 };
 constexpr MODE_BITS kSetupModes[] = {{1u, 0x0400u}, {2u, 0x1400u}, {4u, 0x0800u}, {8u, 0x1800u}};
 
-// The MAC family that the two setters below are meant for; no adapter has it.
-constexpr uint32_t kRetiredFamily = 0xFFFFFFFEu;
-
 uint32_t WordOffset(KEP_ADAPTER_HANDLE Handle, uint32_t PointerWord, const uint32_t *PortWords)
 {
     uint32_t port = 0;
@@ -77,15 +74,6 @@ KEP_STATUS SetCustomizationBit(KEP_ADAPTER_HANDLE Handle, uint16_t Bit, bool Val
     return ChangeWord(Handle, _WyxGetCustomizationWordOffset(Handle), false, [&](uint16_t Word) {
         return static_cast<uint16_t>(set ? Word | Bit : Word & ~Bit);
     });
-}
-
-uint16_t OwnedCapabilities(uint16_t Capabilities)
-{
-    uint16_t bits = Capabilities;
-    if ((bits & (WYX_CAPABILITY_UEFI_IA32 | WYX_CAPABILITY_UEFI_AARCH64)) != 0) {
-        bits |= WYX_CAPABILITY_UEFI_X64;
-    }
-    return static_cast<uint16_t>(bits & WYX_PREBOOT_OWNED_BITS);
 }
 
 // The protocol the older update chooses from the capabilities.
@@ -186,17 +174,11 @@ KEP_STATUS WyxResetSetupWords(KEP_ADAPTER_HANDLE Handle)
     return _WyxFinishDeviceWrite(Handle, nullptr, false);
 }
 
-KEP_STATUS WyxSetSetupWordBit9(KEP_ADAPTER_HANDLE Handle, bool)
-{
-    return WyxGetMacFamily(Handle) == kRetiredFamily ? WyxMakeStatus(WYX_CODE_UNSUPPORTED_FEATURE)
-                                                     : WyxMakeStatus(WYX_CODE_INVALID_ADAPTER);
-}
+// These two bits belong to a MAC family that none of the supported adapters
+// has, so every adapter is the wrong one for them.
+KEP_STATUS WyxSetSetupWordBit9(KEP_ADAPTER_HANDLE, bool) { return WyxMakeStatus(WYX_CODE_INVALID_ADAPTER); }
 
-KEP_STATUS WyxSetCustomizationWordBit4(KEP_ADAPTER_HANDLE Handle, bool)
-{
-    return WyxGetMacFamily(Handle) == kRetiredFamily ? WyxMakeStatus(WYX_CODE_UNSUPPORTED_FEATURE)
-                                                     : WyxMakeStatus(WYX_CODE_INVALID_ADAPTER);
-}
+KEP_STATUS WyxSetCustomizationWordBit4(KEP_ADAPTER_HANDLE, bool) { return WyxMakeStatus(WYX_CODE_INVALID_ADAPTER); }
 
 bool _WyxIsSetupProtocolOffered(KEP_ADAPTER_HANDLE Handle, uint16_t Capabilities, uint16_t CapabilityWord)
 {
@@ -224,17 +206,14 @@ bool _WyxIsSetupProtocolOffered(KEP_ADAPTER_HANDLE Handle, uint16_t Capabilities
 
 KEP_STATUS WyxUpdatePrebootWords(KEP_ADAPTER_HANDLE Handle, uint16_t Capabilities, uint16_t Protocol)
 {
-    uint16_t capabilities = OwnedCapabilities(Capabilities);
+    uint16_t capabilities = _WyxPrebootCapabilityBits(Capabilities);
     if (Handle == nullptr || capabilities == 0) {
         return WyxMakeStatus(WYX_CODE_BAD_PARAMETER);
     }
     uint16_t old = 0;
-    KEP_STATUS status = _WyxPrebootReadWord(Handle, WYX_WORD_PREBOOT_CAPABILITY, &old);
+    KEP_STATUS status = _WyxReadPrebootCapabilityWord(Handle, &old);
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if ((old & WYX_PREBOOT_VALID_MASK) != WYX_PREBOOT_VALID) {
-        old = WYX_PREBOOT_VALID;
     }
     uint32_t offset = _WyxGetSetupWordOffset(Handle);
     if (offset == 0) {
