@@ -81,6 +81,25 @@ TEST_F(WyxPreboot, CapabilityWordAndSetupWords)
     }
 }
 
+TEST_F(WyxPreboot, CapabilitiesFromTheImageTypesOfTheCombination)
+{
+    WYX_IMAGE_TYPE_LIST pxeUefi = {{WYX_IMAGE_TYPE_PXE, WYX_IMAGE_TYPE_UEFIX64}};
+    W(0x33) = 0x400B;
+    W(0x30) = 0x0002;
+    EXPECT_EQ(0u, WyxUpdateEpromPrebootWordsFromCombi(h(), &pxeUefi));
+    EXPECT_EQ(0x400B, W(0x33));
+    EXPECT_EQ(0x0002, W(0x30));  // nothing written
+    EXPECT_EQ(0u, fake.ChecksumUpdates);
+
+    WYX_IMAGE_TYPE_LIST fcoe = {{WYX_IMAGE_TYPE_FCOE}};
+    EXPECT_EQ(0u, WyxUpdateEpromPrebootWordsFromCombi(h(), &fcoe));
+    EXPECT_EQ(0x4020, W(0x33));
+    EXPECT_EQ(0x0001, W(0x30));
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxUpdateEpromPrebootWordsFromCombi(h(), nullptr));
+    WYX_IMAGE_TYPE_LIST empty = {};
+    EXPECT_EQ(WYX_STATUS_BAD_PARAMETER, WyxUpdateEpromPrebootWordsFromCombi(h(), &empty));
+}
+
 TEST_F(WyxPreboot, WalkStopsAndStillUpdatesTheChecksum)
 {
     struct Case {
@@ -213,9 +232,11 @@ TEST_F(WyxPreboot, DefaultIscsiBlockOnlyWhereItFitsOverErasedWords)
         EXPECT_EQ(kEmpty, W(0x3D));  // never points at a block that is not whole
         if (c.UsedWord != 0 || c.FailWrite == 0) {
             // Refused before its first word: the area is as it was.
+            uint32_t changed = 0;
             for (uint32_t i = 0x400; i < c.EepromWords; i++) {
-                ASSERT_EQ(i == c.UsedWord ? 0x1234 : kEmpty, W(i)) << std::hex << i;
+                changed += W(i) != (i == c.UsedWord ? 0x1234 : kEmpty) ? 1u : 0u;
             }
+            EXPECT_EQ(0u, changed);
         }
     }
 }
