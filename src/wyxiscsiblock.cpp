@@ -2,7 +2,8 @@
 // its pointer word, and creating the default block of the 1-gigabit MAC
 // type 20. The pointer and the length come from the device and may hold
 // anything, so a block is accepted only when it ends inside the EEPROM, and
-// the default block is written only over an erased area that it fits.
+// the default block is written only over an erased area that it fits, in a
+// form the writing PCI function may use.
 #include "wyxpreboot.h"
 
 #include <vector>
@@ -158,6 +159,14 @@ KEP_STATUS _WyxWriteDefaultIscsiBlock(KEP_ADAPTER_HANDLE Handle)
         return status;
     }
     uint16_t length = (control & kSmallBlockBits) != 0 ? WYX_ISCSI_BLOCK_SMALL : WYX_ISCSI_BLOCK_MEDIUM;
+    // A block that this PCI function could not use afterwards is not made.
+    KEP_DEVICE_LOCATION location = {};
+    if (_WyxAccess()->GetAdapterLocation(Handle, &location) != KEP_SUCCESS) {
+        return WyxMakeStatus(WYX_CODE_INVALID_ADAPTER);
+    }
+    if (!LengthFitsFunction(length, KepLocationFunction(&location))) {
+        return WyxMakeStatus(WYX_CODE_INVALID_ISCSI_CONFIG);
+    }
     std::vector<uint16_t> block = DefaultBlock(length);
     const uint32_t first = WYX_ISCSI_DEFAULT_BLOCK_WORD;
     bool fits = false;

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "kephandle.h"
+#include "kepmactypes.h"
 #include "kepstatus.h"
 #include "wyxcivd.h"
 #include "wyxflb.h"
@@ -60,7 +61,7 @@
 #define WYX_ISCSI_POINTER_MIN 0x40u
 #define WYX_ISCSI_NO_BLOCK 0xFFFFu
 // The one MAC type of the 1-gigabit family that gets a default block.
-#define WYX_MAC_TYPE_DEFAULT_ISCSI_BLOCK 20u
+#define WYX_MAC_TYPE_DEFAULT_ISCSI_BLOCK KEP_MAC_TYPE_1G_20
 
 // The FCoE target block of the boot configuration library.
 #define WYX_FCOE_TARGET_WORDS 36u
@@ -71,8 +72,9 @@
 [[nodiscard]] KEP_STATUS WyxGetIscsiBootBlock(KEP_ADAPTER_HANDLE Handle, uint16_t *Offset, uint16_t *Length);
 // Writes the default block of the 1-gigabit MAC type 20 at word 0x400 and
 // then its pointer; the words are written only when the block fits inside
-// the EEPROM and its area reads erased, and the pointer only after every
-// word of the block was written.
+// the EEPROM, its area reads erased and its form may be used from the
+// adapter's PCI function, and the pointer only after every word of the
+// block was written.
 [[nodiscard]] KEP_STATUS _WyxWriteDefaultIscsiBlock(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS WyxUpdatePrebootVersionInNvm(KEP_ADAPTER_HANDLE Handle, const WYX_COMBO_VERSIONS *Versions,
                                                      const uint8_t *Image, uint32_t ImageLength,

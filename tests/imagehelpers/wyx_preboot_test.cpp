@@ -198,6 +198,8 @@ TEST_F(WyxPreboot, DefaultIscsiBlockOnlyWhereItFitsOverErasedWords)
         uint32_t UsedWord;   // a word of the block's area that holds data (0: none)
         uint32_t FailWrite;  // a word whose write fails (0: none)
         KEP_STATUS Result;
+        uint16_t Word10 = 0;     // bits 11-10 set: the 900-byte form
+        uint32_t Function = 0;   // the PCI function that writes it
     } cases[] = {
         {"EEPROM ends inside the block", 0x400 + kMediumBlockWords - 1, 0, 0, WYX_STATUS_INVALID_ISCSI_CONFIG},
         {"EEPROM ends at the block's end", 0x400 + kMediumBlockWords, 0, 0, 0},
@@ -207,6 +209,9 @@ TEST_F(WyxPreboot, DefaultIscsiBlockOnlyWhereItFitsOverErasedWords)
         {"a block word fails to write", 0x800, 0, 0x400 + 10, WYX_STATUS_EEPROM_WRITE_FAILED},
         {"the last block word fails to write", 0x800, 0, 0x400 + kMediumBlockWords - 1,
          WYX_STATUS_EEPROM_WRITE_FAILED},
+        {"900-byte form from function 1", 0x800, 0, 0, WYX_STATUS_INVALID_ISCSI_CONFIG, 0x0400, 1},
+        {"1,504-byte form from function 1", 0x800, 0, 0, 0, 0x0000, 1},
+        {"1,504-byte form from function 2", 0x800, 0, 0, WYX_STATUS_INVALID_ISCSI_CONFIG, 0x0000, 2},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -215,7 +220,8 @@ TEST_F(WyxPreboot, DefaultIscsiBlockOnlyWhereItFitsOverErasedWords)
         if (c.FailWrite != 0) {
             fake.WriteFails.insert(c.FailWrite);
         }
-        W(0x10) = 0;
+        W(0x10) = c.Word10;
+        Function(c.Function);
         W(0x33) = 0x4003;
         W(0x30) = 0x0000;
         if (c.UsedWord != 0) {
