@@ -1,10 +1,10 @@
 // flashwright signature root-of-trust key revocation end to end on
 // throw-away simulated hosts: which devices the option and the
 // configuration entry send to the revocation, the lines of the log, the
-// exit code, and the adapters' NVM left as it was. The simulated 100-gigabit
-// firmware does not take the revocation request, so a W27 device's
-// revocation fails there the way a device without support would; the
-// successful revocation is covered in the library (tests/vud).
+// exit code, and the adapters' NVM left as it was. The 100-gigabit family
+// module does not fill the revocation slot yet, so a W27 device's request
+// ends with "not implemented" and its revocation fails; the successful
+// revocation is covered in the library (tests/vud).
 #include <gtest/gtest.h>
 
 #include <fstream>
