@@ -7,6 +7,7 @@
 #include "drevkep.h"
 #include "kepmactypes.h"
 #include "wyx_fake_adapter.h"
+#include "wyxeeprom.h"
 #include "wyxpreboot.h"
 
 namespace {
@@ -151,8 +152,8 @@ void WriteEverything(const DREV_ADAPTER *Adapter)
 }
 
 // The image helpers' preboot words over the same contents: a search that
-// answers a block answers one inside the EEPROM, and an update with iSCSI
-// that succeeds leaves a block the adapter finds.
+// answers a block answers one inside the EEPROM, and an update that changes
+// word 0x33 to offer iSCSI and succeeds leaves a block the adapter finds.
 void ExercisePrebootWords(WyxFakeAdapter *Fake)
 {
     KEP_ADAPTER_HANDLE handle = Fake->Handle();
@@ -162,7 +163,12 @@ void ExercisePrebootWords(WyxFakeAdapter *Fake)
         Require(offset + length / 2u <= Fake->Eeprom.size());
     }
     for (uint16_t capabilities : {0x0013u, 0x0023u, 0x060Bu}) {
-        if (WyxUpdateEepromPrebootWords(handle, capabilities) == KEP_SUCCESS && (capabilities & 0x0010u) != 0) {
+        uint16_t before = 0;
+        uint16_t after = 0;
+        bool readable = WyxReadWord(handle, WYX_WORD_PREBOOT_CAPABILITY, &before, nullptr, 0) == KEP_SUCCESS;
+        if (WyxUpdateEepromPrebootWords(handle, capabilities) == KEP_SUCCESS && (capabilities & 0x0010u) != 0 &&
+            readable && WyxReadWord(handle, WYX_WORD_PREBOOT_CAPABILITY, &after, nullptr, 0) == KEP_SUCCESS &&
+            after != before) {
             Require(WyxGetIscsiBootBlock(handle, &offset, &length) == KEP_SUCCESS && offset != WYX_ISCSI_NO_BLOCK);
         }
     }
