@@ -1,11 +1,11 @@
 // Services the update steps call whose own subsystems are not built yet:
-// the device backup, the post-update resets, the EEPROM and ID EEPROM
-// images, the NVM preservation of a verified copy, the PHY ID NVM size of
-// the adapter record, the VPD area size and the feature configuration
-// written from a PFA TLV. Each answers "not supported" (100) until its
-// subsystem replaces it here, so that a step that needs one fails cleanly
-// before it writes anything; the resets answer 0 when the device asks for
-// none, which is the answer of the reset step itself.
+// the device backup, the post-update resets, the EEPROM image, the NVM
+// preservation of a verified copy, the PHY ID NVM size of the adapter
+// record, the VPD area size and the feature configuration written from a
+// PFA TLV. Each answers "not supported" (100) until its subsystem replaces
+// it here, so that a step that needs one fails cleanly before it writes
+// anything; the resets answer 0 when the device asks for none, which is the
+// answer of the reset step itself.
 #include "vud_device_log.h"
 #include "vud_pfa.h"
 #include "vud_reset.h"
@@ -35,11 +35,6 @@ uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDL
     return Device == nullptr || MapList == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
-uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
-{
-    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
 uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     return Handle == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
@@ -54,11 +49,6 @@ uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD
                          VUD_PRESERVE_RECORD *, uint32_t)
 {
     return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
-{
-    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
 // VPD area size of the preservation rules module.
