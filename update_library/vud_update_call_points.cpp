@@ -1,11 +1,13 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the device backup, the post-update resets, the EEPROM image, the NVM
 // preservation of a verified copy, the PHY ID NVM size of the adapter
-// record and the VPD template engine. Each answers "not supported" (100) until its subsystem
-// replaces it here, so that a step that needs one fails cleanly before it
-// writes anything; the resets answer 0 when the device asks for none, which
-// is the answer of the reset step itself.
+// record, the VPD area size and the feature configuration written from a
+// PFA TLV. Each answers "not supported" (100) until its subsystem replaces
+// it here, so that a step that needs one fails cleanly before it writes
+// anything; the resets answer 0 when the device asks for none, which is the
+// answer of the reset step itself.
 #include "vud_device_log.h"
+#include "vud_pfa.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
 
@@ -49,5 +51,14 @@ uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD
     return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
-// The VPD template engine.
-uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
+// VPD area size of the preservation rules module.
+uint32_t _VudGetMaxVpdSize(KEP_ADAPTER_HANDLE Adapter, uint32_t *Size)
+{
+    return Adapter == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// Feature configuration written from a PFA TLV (ANVM feature configuration).
+uint32_t _VudWriteConfig(VUD_DEVICE *Device, VUD_TLV *Tlv)
+{
+    return Device == nullptr || Tlv == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}

@@ -89,6 +89,3 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                        VUD_PRESERVE_RECORD *ImageRecords, uint32_t ImageCount,
                                        VUD_PRESERVE_RECORD *DeviceRecords, uint32_t DeviceCount);
-// Rewrites the device's VPD from the VPD template of its FLB image and
-// records the VPD module's final state.
-[[nodiscard]] uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device);
