@@ -89,3 +89,37 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
                                        VUD_PRESERVE_RECORD *ImageRecords, uint32_t ImageCount,
                                        VUD_PRESERVE_RECORD *DeviceRecords, uint32_t DeviceCount);
 [[nodiscard]] uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+
+// The preservation engine and its arrays.
+[[nodiscard]] uint32_t _VudGetDefaultNvmPreserveArray(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                                      VUD_PRESERVE_ARRAY *ImageArray, uint32_t *ImageCount,
+                                                      VUD_PRESERVE_ARRAY *DeviceArray, uint32_t *DeviceCount);
+// A newly allocated array that the caller frees.
+[[nodiscard]] uint32_t _VudGetNvmExcludeArray(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_LIST *MapList,
+                                              VUD_PRESERVE_RECORD **Records, uint32_t *Count, uint32_t Flags);
+bool _VudIsEepromAddressPreserved(KEP_ADAPTER_HANDLE Handle, uint32_t WordAddress, const uint16_t *Words,
+                                  uint32_t WordCount, VUD_PRESERVE_RECORD *Records, uint32_t Count);
+[[nodiscard]] uint32_t _VudCalculateNvmCrc(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                           VUD_NVM_LOCATION *Areas, uint32_t Count);
+[[nodiscard]] uint32_t _VudGetMaxVpdSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+// Resolves the records of a debug verification into excluded word ranges.
+[[nodiscard]] uint32_t _VudPrepareExcludedWordsArrays(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                                      VUD_PRESERVE_RECORD *ImageRecords,
+                                                      VUD_PRESERVE_RECORD *DeviceRecords, uint32_t Count);
+
+// The EEPROM-map application.
+[[nodiscard]] uint32_t _VudGetEepromOffsetsFromList(VUD_LIST *MapList, uint32_t Kind, VUD_PRESERVE_RECORD **Records,
+                                                    uint32_t *Count);
+[[nodiscard]] uint32_t _VudOverwriteVpdFields(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Reference,
+                                              VUD_IMAGE_HANDLE *Target);
+[[nodiscard]] uint32_t _VudOverwriteNvm(KEP_ADAPTER_HANDLE Handle, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Reference,
+                                        VUD_IMAGE_HANDLE *Target);
+[[nodiscard]] uint32_t _VudCopyVpdFromNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint16_t *Words,
+                                               uint32_t WordCount);
+
+// The VPD module.
+[[nodiscard]] uint32_t _VudVerifyVpd(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t VudCheckOromIdentifier(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, bool *Present);
+
+// The rollback images of a device.
+void _VudSetImagesToRollback(VUD_DEVICE *Device, const char *BackupDirectory);
