@@ -126,6 +126,12 @@ uint32_t VudCheckOromIdentifier(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, boo
     return Device == nullptr || Image == nullptr || Present == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
+// The option-ROM module step.
+uint32_t _VudUpdateOromModule(VUD_DEVICE *Device, uint32_t *Mask)
+{
+    return Device == nullptr || Mask == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
 // The rollback images of a device: until they exist no module is pointed
 // at a backup, so a restore writes nothing.
 void _VudSetImagesToRollback(VUD_DEVICE *, const char *) {}

@@ -121,5 +121,8 @@ bool _VudIsEepromAddressPreserved(KEP_ADAPTER_HANDLE Handle, uint32_t WordAddres
 [[nodiscard]] uint32_t _VudVerifyVpd(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t VudCheckOromIdentifier(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, bool *Present);
 
+// The option-ROM module step.
+[[nodiscard]] uint32_t _VudUpdateOromModule(VUD_DEVICE *Device, uint32_t *Mask);
+
 // The rollback images of a device.
 void _VudSetImagesToRollback(VUD_DEVICE *Device, const char *BackupDirectory);

@@ -23,9 +23,9 @@ typedef std::map<uint32_t, std::pair<const void *, std::string>> SLOT_CONTENTS;
 #define SLOT(Member, Function) \
     {VUD_TDI_SLOT_##Member, {reinterpret_cast<const void *>(&Function), #Function}}
 
-// The generic defaults that every family keeps (the generic update sequence
-// of slot 13 is stored once it exists).
+// The generic defaults that every family keeps.
 const SLOT_CONTENTS kGenericDefaults = {
+    SLOT(VudFuncUpdateSequence, _VudGenUpdateSequence),
     SLOT(VudFuncReadEeprom16, _VudGenReadEeprom16),
     SLOT(VudFuncReadEepromBuffer16, _VudGenReadEepromBuffer16),
     SLOT(VudFuncReadFlash16, _VudGenReadFlash16),
