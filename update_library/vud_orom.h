@@ -38,6 +38,14 @@ void _VudPackFlbComponentVersion(uint16_t Major, uint16_t Minor, uint16_t Build,
 [[nodiscard]] uint32_t _VudGenGetOromImageCombi(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo);
 // The slot 40 of devices with limited flash access: the flash walk below.
 [[nodiscard]] uint32_t _VudGenGetOromImageCombiLimitedFlashAccess(VUD_DEVICE *Device, WYX_IMAGE_TYPE_LIST *Combo);
+// The generic option-ROM flows the family fillers install (slots 5, 6, 25
+// and 29; slot 6 on the device itself under limited flash access).
+[[nodiscard]] uint32_t _VudGenInventoryOrom(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenInventoryOromCombo(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenInventoryOromOnDevice(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenUpdateOrom(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenOromPostUpdateActions(VUD_DEVICE *Device, void *Image, const uint8_t *Data,
+                                                    uint32_t Size, void *Context);
 
 // ---- The option-ROM area in flash ---------------------------------------------------
 

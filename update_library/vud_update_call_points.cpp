@@ -6,6 +6,7 @@
 // before it writes anything; the resets answer 0 when the device asks for
 // none, which is the answer of the reset step itself.
 #include "vud_device_log.h"
+#include "vud_orom.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
 
@@ -130,6 +131,26 @@ uint32_t VudCheckOromIdentifier(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, boo
 uint32_t _VudUpdateOromModule(VUD_DEVICE *Device, uint32_t *Mask)
 {
     return Device == nullptr || Mask == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// The generic option-ROM flows of the family fillers.
+uint32_t _VudGenInventoryOrom(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
+
+uint32_t _VudGenInventoryOromCombo(VUD_DEVICE *Device)
+{
+    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudGenInventoryOromOnDevice(VUD_DEVICE *Device)
+{
+    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudGenUpdateOrom(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
+
+uint32_t _VudGenOromPostUpdateActions(VUD_DEVICE *Device, void *, const uint8_t *, uint32_t, void *)
+{
+    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
 // The rollback images of a device: until they exist no module is pointed
