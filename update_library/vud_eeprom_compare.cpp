@@ -19,6 +19,16 @@ namespace {
 constexpr uint16_t kPadding = 0xFFFF;
 constexpr uint32_t kDebugVerifyFlags = VUD_RUN_SKIP_DEVICE_EXCLUDED | VUD_RUN_SKIP_ALL_EXCLUDED | VUD_RUN_FULL_VERIFY;
 
+bool AnyFlagSet(uint32_t Mask)
+{
+    for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+        if ((Mask & bit) != 0 && VudIsFlagSet(bit)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // A buffer of the access layer's allocator, freed when it goes.
 struct OWNED_BUFFER {
     void *Pointer = nullptr;
@@ -128,7 +138,7 @@ uint32_t _VudCompareEeprom(KEP_ADAPTER_HANDLE Handle, VUD_PRESERVE_RECORD *Recor
     }
 
     uint32_t result = VUD_SUCCESS;
-    const bool debugVerify = VudIsFlagSet(kDebugVerifyFlags);
+    const bool debugVerify = AnyFlagSet(kDebugVerifyFlags);
     const bool fullVerify = VudIsFlagSet(VUD_RUN_FULL_VERIFY);
     OWNED_BUFFER excluded;
     OWNED_BUFFER secondExcluded;
@@ -146,7 +156,7 @@ uint32_t _VudCompareEeprom(KEP_ADAPTER_HANDLE Handle, VUD_PRESERVE_RECORD *Recor
         if ((status = CopyRecords(Records, Count, &excluded)) != VUD_SUCCESS) {
             return status;
         }
-        if (VudIsFlagSet(VUD_RUN_SKIP_ALL_EXCLUDED | VUD_RUN_FULL_VERIFY) &&
+        if (AnyFlagSet(VUD_RUN_SKIP_ALL_EXCLUDED | VUD_RUN_FULL_VERIFY) &&
             (status = CopyRecords(Records, Count, &secondExcluded)) != VUD_SUCCESS) {
             return status;
         }

@@ -10,6 +10,7 @@
 #include "vud_eepmap_file.h"
 #include "vud_eeprom.h"
 #include "vud_file.h"
+#include "vud_image_access.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
 
@@ -108,7 +109,7 @@ uint32_t WriteEeprom(VUD_DEVICE *Device, EEPROM_UPDATE &U)
     } else {
         result = VUD_SUCCESS;
     }
-    // A word image already holds its words in host order.
+    _VudConvertWordsFromLittleEndian(reinterpret_cast<uint16_t *>(U.Image.Data), U.Image.DataSize);
     kepStatus = KepWriteEepromImage(handle, reinterpret_cast<uint16_t *>(U.Image.Data), U.Image.DataSize,
                                     kWriteWholeImage, U.Current);
     if (kepStatus != KEP_SUCCESS) {
