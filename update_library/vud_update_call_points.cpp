@@ -1,10 +1,11 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the device backup, the post-update resets, the ID EEPROM image, the NVM
-// preservation and its arrays, the EEPROM-map application, the VPD checks,
-// the rollback images and the PHY ID NVM size of the adapter record. Each answers "not supported" (100) until its
-// subsystem replaces it here, so that a step that needs one fails cleanly
-// before it writes anything; the resets answer 0 when the device asks for
-// none, which is the answer of the reset step itself.
+// preservation and its arrays, the EEPROM-map application, the VPD checks
+// and the VPD template engine, the option-ROM step, the rollback images and
+// the PHY ID NVM size of the adapter record. Each answers "not supported"
+// (100) until its subsystem replaces it here, so that a step that needs one
+// fails cleanly before it writes anything; the resets answer 0 when the
+// device asks for none, which is the answer of the reset step itself.
 #include "vud_device_log.h"
 #include "vud_orom.h"
 #include "vud_reset.h"
@@ -52,6 +53,9 @@ uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
 {
     return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
+
+// The VPD template engine.
+uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
 
 // The preservation engine and its arrays.
 uint32_t _VudGetDefaultNvmPreserveArray(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_ARRAY *,
