@@ -41,3 +41,33 @@ bool _VudIsEepromImageConfigured(VUD_DEVICE *Device);
 // preserved (or excluded) words: 0 equal, 115 different, else an error.
 [[nodiscard]] uint32_t _VudCompareEeprom(KEP_ADAPTER_HANDLE Handle, VUD_PRESERVE_RECORD *Records, uint32_t Count,
                                          KEP_PROGRESS_CALLBACK Progress, VUD_IMAGE_HANDLE *Image);
+
+// The preserve records an image is built with: the device's records and
+// their second set (newly allocated copies of the minimal records, or the
+// arrays of the NVM structure) and the EEPROM map's preserved words.
+typedef struct {
+    bool Minimal;
+    VUD_PRESERVE_ARRAY Preserve;
+    uint32_t PreserveCount;
+    VUD_PRESERVE_ARRAY Second;
+    uint32_t SecondCount;
+    VUD_PRESERVE_RECORD *MapRecords;
+    uint32_t MapCount;
+} VUD_PRESERVE_SET;
+
+// The arrays of a set the full preservation takes.
+typedef uint32_t (*VUD_PRESERVE_ARRAY_GETTER)(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                              VUD_PRESERVE_ARRAY *ImageArray, uint32_t *ImageCount,
+                                              VUD_PRESERVE_ARRAY *DeviceArray, uint32_t *DeviceCount);
+
+// Fills the set's arrays: the minimal records when the user's settings are
+// reset to defaults, else those of the getter (named in the failure line).
+[[nodiscard]] uint32_t _VudGetPreserveSet(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                          VUD_PRESERVE_ARRAY_GETTER Getter, const char *GetterName,
+                                          VUD_PRESERVE_SET *Set);
+// Carries the device's words of the set's records, then those of the
+// EEPROM map, into the image.
+[[nodiscard]] uint32_t _VudPreserveSetWords(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_LIST *MapList,
+                                            VUD_PRESERVE_SET *Set);
+// Frees what the set holds and clears it.
+void _VudFreePreserveSet(VUD_PRESERVE_SET *Set);

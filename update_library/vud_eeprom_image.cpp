@@ -1,6 +1,7 @@
 // The new EEPROM image of a device: read from the EEPROM text image that the
 // configuration names, with the device's words preserved, the EEPROM map's
 // words and VPD fields carried over, and the user's settings applied.
+#include <cstdio>
 #include <cstring>
 
 #include "kepos.h"
@@ -15,6 +16,8 @@ namespace {
 
 // The map entries whose words are preserved like the device's own.
 constexpr uint32_t kMapWordEntries = 1;
+// The failure line's "<callee> error" text of a getter named at run time.
+constexpr size_t kFailureTextSize = 96;
 
 // A copy of the whole image in its own buffer.
 uint32_t CopyImage(const VUD_IMAGE_HANDLE &Source, VUD_IMAGE_HANDLE *Copy)
@@ -35,27 +38,15 @@ uint32_t CopyImage(const VUD_IMAGE_HANDLE &Source, VUD_IMAGE_HANDLE *Copy)
     return VUD_SUCCESS;
 }
 
-// The arrays the preservation of an EEPROM image works with; freed on
-// every exit of the builder.
+// The preservation of an EEPROM image: its records and the reference
+// copy of the image as read, freed on every exit of the builder.
 struct EEPROM_PRESERVATION {
-    bool Minimal = false;
-    VUD_PRESERVE_ARRAY Preserve = {};
-    VUD_PRESERVE_ARRAY Second = {};
-    uint32_t PreserveCount = 0;
-    uint32_t SecondCount = 0;
-    VUD_PRESERVE_RECORD *MapRecords = nullptr;
-    uint32_t MapCount = 0;
+    VUD_PRESERVE_SET Set = {};
     VUD_IMAGE_HANDLE Reference = {};
 
     ~EEPROM_PRESERVATION()
     {
-        if (Minimal) {
-            KEP_FREE(Preserve.Records);
-            KEP_FREE(Second.Records);
-        } else {
-            _VudFreeNvmPreserveArrays(&Preserve, &Second);
-        }
-        KEP_FREE(MapRecords);
+        _VudFreePreserveSet(&Set);
         _VudFreeImageHandle(&Reference);
     }
 };
@@ -63,30 +54,12 @@ struct EEPROM_PRESERVATION {
 uint32_t PreserveEeprom(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image,
                         EEPROM_PRESERVATION &P)
 {
-    uint32_t status;
-    if (P.Minimal) {
-        status = _VudGetMinNvmPreserveArray(Handle, Image, &P.Preserve.Records, &P.PreserveCount, &P.Second.Records,
-                                            &P.SecondCount);
-        if (status != VUD_SUCCESS) {
-            VUD_EEPROM_LOG_ERROR("_VudGetMinNvmPreserveArray", status);
-            return status;
-        }
-    } else if ((status = _VudGetDefaultNvmPreserveArray(Handle, Image, &P.Preserve, &P.PreserveCount, &P.Second,
-                                                        &P.SecondCount)) != VUD_SUCCESS) {
-        VUD_EEPROM_LOG_ERROR("_VudGetDefaultNvmPreserveArray", status);
+    uint32_t status = _VudGetPreserveSet(Handle, Image, _VudGetDefaultNvmPreserveArray,
+                                         "_VudGetDefaultNvmPreserveArray", &P.Set);
+    if (status != VUD_SUCCESS) {
         return status;
     }
-    if ((status = _VudGetEepromOffsetsFromList(MapList, kMapWordEntries, &P.MapRecords, &P.MapCount)) != VUD_SUCCESS) {
-        VUD_EEPROM_LOG_ERROR("_VudGetEepromOffsetsFromList", status);
-        return status;
-    }
-    if ((status = _VudPreserveNvm(Handle, Image, P.Preserve.Records, P.PreserveCount, P.Second.Records,
-                                  P.SecondCount)) != VUD_SUCCESS) {
-        VUD_EEPROM_LOG_ERROR("_VudPreserveNvm", status);
-        return status;
-    }
-    if ((status = _VudPreserveNvm(Handle, Image, P.MapRecords, P.MapCount, nullptr, 0)) != VUD_SUCCESS) {
-        VUD_EEPROM_LOG_ERROR("_VudPreserveNvm", status);
+    if ((status = _VudPreserveSetWords(Handle, Image, MapList, &P.Set)) != VUD_SUCCESS) {
         return status;
     }
     if ((status = _VudOverwriteVpdFields(Device, MapList, &P.Reference, Image)) != VUD_SUCCESS) {
@@ -97,8 +70,8 @@ uint32_t PreserveEeprom(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, VUD_LIST 
         VUD_EEPROM_LOG_ERROR("_VudOverwriteNvm", status);
         return status;
     }
-    if ((status = _VudEepromUserSettings(Handle, Device->Eeprom.UserSettingsPath, Image, P.Preserve.Records,
-                                         P.PreserveCount)) != VUD_SUCCESS) {
+    if ((status = _VudEepromUserSettings(Handle, Device->Eeprom.UserSettingsPath, Image, P.Set.Preserve.Records,
+                                         P.Set.PreserveCount)) != VUD_SUCCESS) {
         VUD_EEPROM_LOG_ERROR("_VudEepromUserSettings", status);
     }
     return status;
@@ -148,7 +121,6 @@ uint32_t _VudCreateEepromImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_
         VudDebugPrint("\tRollback mode - skip preserve\n");
         return VUD_SUCCESS;
     }
-    preservation.Minimal = VudIsFlagSet(VUD_RUN_RESET_DEFAULTS);
     return PreserveEeprom(Device, handle, MapList, Image, preservation);
 }
 
@@ -197,4 +169,66 @@ uint32_t _VudEepromUserSettings(KEP_ADAPTER_HANDLE Handle, const char *Path, VUD
         _VudConvertWordsToLittleEndian(words, Image->DataSize);
     }
     return status;
+}
+
+uint32_t _VudGetPreserveSet(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_ARRAY_GETTER Getter,
+                            const char *GetterName, VUD_PRESERVE_SET *Set)
+{
+    if (Set == nullptr || Getter == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    *Set = {};
+    Set->Minimal = VudIsFlagSet(VUD_RUN_RESET_DEFAULTS);
+    uint32_t status;
+    if (Set->Minimal) {
+        status = _VudGetMinNvmPreserveArray(Handle, Image, &Set->Preserve.Records, &Set->PreserveCount,
+                                            &Set->Second.Records, &Set->SecondCount);
+    } else {
+        status = Getter(Handle, Image, &Set->Preserve, &Set->PreserveCount, &Set->Second, &Set->SecondCount);
+    }
+    if (status != VUD_SUCCESS) {
+        char text[kFailureTextSize];
+        std::snprintf(text, sizeof(text), "%s error",
+                      Set->Minimal ? "_VudGetMinNvmPreserveArray" : (GetterName != nullptr ? GetterName : ""));
+        KEP_LOG_FAILURE_TEXT(VUD_EEPROM_LOG_TAG, __func__, text, status, VudDebugPrint);
+    }
+    return status;
+}
+
+uint32_t _VudPreserveSetWords(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_LIST *MapList,
+                              VUD_PRESERVE_SET *Set)
+{
+    if (Set == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint32_t status = _VudPreserveNvm(Handle, Image, Set->Preserve.Records, Set->PreserveCount, Set->Second.Records,
+                                      Set->SecondCount);
+    if (status != VUD_SUCCESS) {
+        VUD_EEPROM_LOG_ERROR("_VudPreserveNvm", status);
+        return status;
+    }
+    if ((status = _VudGetEepromOffsetsFromList(MapList, kMapWordEntries, &Set->MapRecords, &Set->MapCount)) !=
+        VUD_SUCCESS) {
+        VUD_EEPROM_LOG_ERROR("_VudGetEepromOffsetsFromList", status);
+        return status;
+    }
+    if ((status = _VudPreserveNvm(Handle, Image, Set->MapRecords, Set->MapCount, nullptr, 0)) != VUD_SUCCESS) {
+        VUD_EEPROM_LOG_ERROR("_VudPreserveNvm", status);
+    }
+    return status;
+}
+
+void _VudFreePreserveSet(VUD_PRESERVE_SET *Set)
+{
+    if (Set == nullptr) {
+        return;
+    }
+    if (Set->Minimal) {
+        KEP_FREE(Set->Preserve.Records);
+        KEP_FREE(Set->Second.Records);
+    } else {
+        _VudFreeNvmPreserveArrays(&Set->Preserve, &Set->Second);
+    }
+    KEP_FREE(Set->MapRecords);
+    *Set = {};
 }

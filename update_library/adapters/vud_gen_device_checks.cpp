@@ -9,6 +9,7 @@
 #include "kepos.h"
 #include "kepstatus.h"
 #include "vud_gen_device.h"
+#include "vud_gen_device_handle.h"
 #include "vud_image_access.h"
 #include "vud_nvm_log.h"
 #include "vud_update_steps.h"
@@ -38,13 +39,10 @@ bool CssAtEnd(uint32_t Module)
 
 uint32_t _VudGenCheckVpdIntegrity(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
 {
-    if (Device == nullptr || Image == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, Image != nullptr, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     auto deviceVpd = std::make_unique<VPD_IMAGE>();
     uint16_t loaded = LoadVPD(handle, deviceVpd.get());
@@ -102,13 +100,10 @@ uint32_t _VudGenCheckVpdIntegrity(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
 
 uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask)
 {
-    if (Device == nullptr || Image == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, Image != nullptr, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     KEP_STATUS valid = KepValidateImageForUpdate(handle, Mask, Image->Data, Image->DataSize);
     if (valid != KEP_SUCCESS && valid != KEP_STATUS_NOT_IMPLEMENTED) {
@@ -160,13 +155,11 @@ uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Ima
 
 uint32_t _VudGenValidateImageSignature(VUD_DEVICE *Device)
 {
-    if (Device == nullptr || Device->Nvm.Image.Data == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    const bool cached = Device != nullptr && Device->Nvm.Image.Data != nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, cached, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     const VUD_IMAGE_HANDLE &image = Device->Nvm.Image;
     KEP_STATUS valid = KepValidateImageForUpdate(handle, kSecurityModuleSignature, image.Data, image.DataSize);
@@ -182,13 +175,10 @@ uint32_t _VudGenValidateImageSignature(VUD_DEVICE *Device)
 
 uint32_t _VudGenReadModuleSecRev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision)
 {
-    if (Device == nullptr || Revision == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, Revision != nullptr, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     if (!KepIsFlashModuleSupported(handle, Module)) {
         return VUD_SUCCESS;

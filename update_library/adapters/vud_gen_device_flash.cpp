@@ -11,6 +11,7 @@
 #include "vud_eepmap_file.h"
 #include "vud_eeprom.h"
 #include "vud_gen_device.h"
+#include "vud_gen_device_handle.h"
 #include "vud_nvm_log.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
@@ -124,13 +125,10 @@ uint32_t WriteFlash(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_PRESERVE_RECORD *
 
 uint32_t _VudGenUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress, VUD_IMAGE_HANDLE *Image)
 {
-    if (Device == nullptr || Image == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, Image != nullptr, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     if (Progress != nullptr) {
         Progress(0);

@@ -11,6 +11,7 @@
 #include "vud_eeprom.h"
 #include "vud_file.h"
 #include "vud_gen_device.h"
+#include "vud_gen_device_handle.h"
 #include "vud_nvm_log.h"
 #include "vud_update_steps.h"
 
@@ -22,31 +23,17 @@ constexpr uint32_t kCreationValidationMask = 0x38;
 constexpr uint32_t kOromRecordIds[] = {26, 22, 28};
 // A preserve record marked this way is not preserved.
 constexpr uint32_t kRecordNotPreserved = 0x2;
-// The map entries whose words are preserved like the device's own.
-constexpr uint32_t kMapWordEntries = 1;
 
 // What the creation holds until it ends; the image keeps its own buffer.
 struct NVM_CREATION {
-    bool Minimal = false;
-    VUD_PRESERVE_ARRAY Preserve = {};
-    VUD_PRESERVE_ARRAY Second = {};
-    uint32_t PreserveCount = 0;
-    uint32_t SecondCount = 0;
-    VUD_PRESERVE_RECORD *MapRecords = nullptr;
-    uint32_t MapCount = 0;
+    VUD_PRESERVE_SET Set = {};
     VUD_IMAGE_HANDLE ModuleView = {};  // inside the image's buffer; owns nothing
     VUD_IMAGE_HANDLE ModuleCopy = {};
     VUD_IMAGE_HANDLE Reference = {};
 
     ~NVM_CREATION()
     {
-        if (Minimal) {
-            KEP_FREE(Preserve.Records);
-            KEP_FREE(Second.Records);
-        } else {
-            _VudFreeNvmPreserveArrays(&Preserve, &Second);
-        }
-        KEP_FREE(MapRecords);
+        _VudFreePreserveSet(&Set);
         _VudFreeImageHandle(&ModuleCopy);
         _VudFreeImageHandle(&Reference);
     }
@@ -96,15 +83,8 @@ uint32_t Preserve(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, VUD_LIST *MapLi
         VUD_GEN_LOG_ERROR("_VudValidateNvmStructureVersion", status);
         return status;
     }
-    C.Minimal = VudIsFlagSet(VUD_RUN_RESET_DEFAULTS);
-    if (C.Minimal) {
-        status = _VudGetMinNvmPreserveArray(Handle, Working, &C.Preserve.Records, &C.PreserveCount, &C.Second.Records,
-                                            &C.SecondCount);
-    } else {
-        status = _VudGetNvmPreserveArray(Handle, Working, &C.Preserve, &C.PreserveCount, &C.Second, &C.SecondCount);
-    }
-    if (status != VUD_SUCCESS) {
-        VUD_GEN_LOG_ERROR(C.Minimal ? "_VudGetMinNvmPreserveArray" : "_VudGetNvmPreserveArray", status);
+    if ((status = _VudGetPreserveSet(Handle, Working, _VudGetNvmPreserveArray, "_VudGetNvmPreserveArray",
+                                     &C.Set)) != VUD_SUCCESS) {
         return status;
     }
     if ((status = _VudGetDefaultCrcCalculationArray(Handle, Working, &Device->CrcArray.Items,
@@ -113,19 +93,9 @@ uint32_t Preserve(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, VUD_LIST *MapLi
         return status;
     }
     if (!VudIsFlagSet(VUD_RUN_KEEP_OROM) && Device->Orom.Skip == 0) {
-        MarkOromRecordsNotPreserved(C.Preserve.Records, C.PreserveCount);
+        MarkOromRecordsNotPreserved(C.Set.Preserve.Records, C.Set.PreserveCount);
     }
-    if ((status = _VudPreserveNvm(Handle, Working, C.Preserve.Records, C.PreserveCount, C.Second.Records,
-                                  C.SecondCount)) != VUD_SUCCESS) {
-        VUD_GEN_LOG_ERROR("_VudPreserveNvm", status);
-        return status;
-    }
-    if ((status = _VudGetEepromOffsetsFromList(MapList, kMapWordEntries, &C.MapRecords, &C.MapCount)) != VUD_SUCCESS) {
-        VUD_GEN_LOG_ERROR("_VudGetEepromOffsetsFromList", status);
-        return status;
-    }
-    if ((status = _VudPreserveNvm(Handle, Working, C.MapRecords, C.MapCount, nullptr, 0)) != VUD_SUCCESS) {
-        VUD_GEN_LOG_ERROR("_VudPreserveNvm", status);
+    if ((status = _VudPreserveSetWords(Handle, Working, MapList, &C.Set)) != VUD_SUCCESS) {
         return status;
     }
     if ((status = _VudOverwriteNvm(Handle, MapList, &C.Reference, Working)) != VUD_SUCCESS) {
@@ -136,8 +106,8 @@ uint32_t Preserve(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, VUD_LIST *MapLi
         VUD_GEN_LOG_ERROR("_VudOverwriteVpdFields", status);
         return status;
     }
-    if ((status = _VudEepromUserSettings(Handle, Device->Eeprom.UserSettingsPath, &C.ModuleView, C.Preserve.Records,
-                                         C.PreserveCount)) != VUD_SUCCESS) {
+    if ((status = _VudEepromUserSettings(Handle, Device->Eeprom.UserSettingsPath, &C.ModuleView,
+                                         C.Set.Preserve.Records, C.Set.PreserveCount)) != VUD_SUCCESS) {
         VUD_GEN_LOG_ERROR("_VudEepromUserSettings", status);
         return status;
     }
@@ -152,13 +122,10 @@ uint32_t Preserve(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, VUD_LIST *MapLi
 
 uint32_t _VudGenCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image)
 {
-    if (Device == nullptr || MapList == nullptr || Image == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_GEN_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-        return VUD_DEVICE_ERROR;
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    uint32_t ready = _VudGenTakeDeviceHandle(Device, MapList != nullptr && Image != nullptr, __func__, &handle);
+    if (ready != VUD_SUCCESS) {
+        return ready;
     }
     uint32_t status;
     if (Image->Data == nullptr &&
