@@ -15,6 +15,7 @@
 #include "vud_preserve.h"
 #include "vud_status.h"
 #include "vud_tdi.h"
+#include "wyxcivd.h"
 #include "wyxvpd.h"
 
 // ---- Function and device flags ------------------------------------------------
@@ -81,10 +82,12 @@ typedef struct {
     uint8_t DowngradeAllowed;  // OROM DOWNGRADE
     uint8_t Skip;              // SKIP OROM
     uint8_t UpdatePending;
-    uint32_t Civd;
-    uint32_t SecondVersion;
+    uint32_t Civd;             // of the new image (entry or FLB file)
+    uint32_t SecondVersion;    // the device's CIVD
     VUD_LIST Components;       // 28-byte option-ROM component records
     VUD_MODULE_ACTION Action;
+    uint32_t PendingCivd;      // of an option ROM that waits for activation
+    WYX_CIVD CivdRecord;       // the CIVD record in the device's option ROM
 } VUD_OROM_INFO;
 
 // Region 5.

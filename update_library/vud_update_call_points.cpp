@@ -1,13 +1,12 @@
 // Services the update steps call whose own subsystems are not built yet:
-// the device backup, the post-update resets, the ID EEPROM image, the NVM
-// preservation and its arrays, the EEPROM-map application, the VPD checks
-// and the VPD template engine, the option-ROM step, the rollback images and
-// the PHY ID NVM size of the adapter record. Each answers "not supported"
-// (100) until its subsystem replaces it here, so that a step that needs one
-// fails cleanly before it writes anything; the resets answer 0 when the
-// device asks for none, which is the answer of the reset step itself.
+// the device backup, the post-update resets, the NVM preservation and its
+// arrays, the EEPROM-map application, the VPD checks and the VPD template
+// engine, the rollback images and the PHY ID NVM size of the adapter
+// record. Each answers "not supported" (100) until its subsystem replaces
+// it here, so that a step that needs one fails cleanly before it writes
+// anything; the resets answer 0 when the device asks for none, which is
+// the answer of the reset step itself.
 #include "vud_device_log.h"
-#include "vud_orom.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
 
@@ -28,11 +27,6 @@ uint32_t _VudExecuteReset(VUD_DEVICE *Device, VUD_FUNCTION *Function)
                                                                                          : VUD_SUCCESS;
 }
 
-uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
-{
-    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
 uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     return Handle == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
@@ -47,11 +41,6 @@ uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD
                          VUD_PRESERVE_RECORD *, uint32_t)
 {
     return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
-{
-    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
 // The VPD template engine.
@@ -129,32 +118,6 @@ uint32_t _VudVerifyVpd(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *
 uint32_t VudCheckOromIdentifier(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, bool *Present)
 {
     return Device == nullptr || Image == nullptr || Present == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-// The option-ROM module step.
-uint32_t _VudUpdateOromModule(VUD_DEVICE *Device, uint32_t *Mask)
-{
-    return Device == nullptr || Mask == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-// The generic option-ROM flows of the family fillers.
-uint32_t _VudGenInventoryOrom(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
-
-uint32_t _VudGenInventoryOromCombo(VUD_DEVICE *Device)
-{
-    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t _VudGenInventoryOromOnDevice(VUD_DEVICE *Device)
-{
-    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t _VudGenUpdateOrom(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
-
-uint32_t _VudGenOromPostUpdateActions(VUD_DEVICE *Device, void *, const uint8_t *, uint32_t, void *)
-{
-    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
 // The rollback images of a device: until they exist no module is pointed

@@ -8,6 +8,7 @@
 #include "vud_device_runflags.h"
 #include "vud_gen_device.h"
 #include "vud_nvm_log.h"
+#include "vud_orom.h"
 #include "vud_update_steps.h"
 
 namespace {
