@@ -229,6 +229,7 @@ TEST_F(EepromModule, ImageIsWrittenReadBackAndVerified)
         EXPECT_TRUE(log.Contains("\tEEPROM verification skipped.\n")) << log.Text();
     }
     EXPECT_EQ(adapter_->ImageWrites, 1u);
+    EXPECT_EQ(adapter_->ImageWriteFlags, 1u);  // the whole image
     EXPECT_EQ(DeviceWords(), wanted);
     EXPECT_EQ(device_->Eeprom.Action.Action, VUD_ACTION_DONE);
     EXPECT_EQ(device_->Eeprom.Action.Result, 0u);

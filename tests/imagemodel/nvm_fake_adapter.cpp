@@ -99,9 +99,10 @@ KEP_STATUS DetectEeprom(KEP_ADAPTER_HANDLE) { return 0; }
 
 uint32_t EepromFlashSize(KEP_ADAPTER_HANDLE) { return static_cast<uint32_t>(g_adapter->Eeprom.size()); }
 
-KEP_STATUS WriteImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t WordCount, uint8_t, void *)
+KEP_STATUS WriteImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t WordCount, uint8_t Flags, void *)
 {
     g_adapter->ImageWrites++;
+    g_adapter->ImageWriteFlags = Flags;
     for (uint32_t i = 0; i < WordCount && i < g_adapter->Eeprom.size(); i++) {
         KEP_STATUS status = WriteWord(Handle, i, Image[i]);
         if (status != 0) {

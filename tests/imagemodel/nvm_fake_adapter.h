@@ -38,4 +38,5 @@ struct NvmFakeAdapter {
     KEP_STATUS SerialAnswer = 0;
     uint64_t SerialNumber = 0;
     uint32_t ImageWrites = 0;
+    uint8_t ImageWriteFlags = 0;  // of the last whole-image write
 };
