@@ -34,6 +34,7 @@
 // ---- Records ------------------------------------------------------------------
 
 #define VUD_PBA_SIZE 11u
+#define VUD_SERIAL_NUMBER_SIZE 17u
 #define VUD_SREV_MODULES 40u
 
 // Bits of the initialization flags given to the family filler.
@@ -69,6 +70,9 @@ typedef struct {
     VPD_IMAGE Vpd;
     uint32_t PfaOffset;
     uint32_t VpdOffset;
+    uint32_t ChecksumState;                // 1 valid, 2 not valid (0 not read)
+    uint32_t VpdState;                     // 0 none or blank, 1 valid, 2 not valid
+    char SerialNumber[VUD_SERIAL_NUMBER_SIZE];
     VUD_MODULE_ACTION Action;
 } VUD_EEPROM_INFO;
 

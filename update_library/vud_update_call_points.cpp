@@ -1,11 +1,11 @@
 // Services the update steps call whose own subsystems are not built yet:
-// the device backup, the post-update resets, the EEPROM image, the NVM
-// preservation of a verified copy, the PHY ID NVM size of the adapter
-// record, the VPD area size and the feature configuration written from a
-// PFA TLV. Each answers "not supported" (100) until its subsystem replaces
-// it here, so that a step that needs one fails cleanly before it writes
-// anything; the resets answer 0 when the device asks for none, which is the
-// answer of the reset step itself.
+// the device backup, the post-update resets, the NVM preservation and its
+// arrays, the VPD area size, the feature configuration written from a PFA
+// TLV, the rollback images and the PHY ID NVM size of the adapter record.
+// Each answers "not supported" (100) until its subsystem replaces it here,
+// so that a step that needs one fails cleanly before it writes anything;
+// the resets answer 0 when the device asks for none, which is the answer
+// of the reset step itself.
 #include "vud_device_log.h"
 #include "vud_pfa.h"
 #include "vud_reset.h"
@@ -26,13 +26,6 @@ uint32_t _VudExecuteReset(VUD_DEVICE *Device, VUD_FUNCTION *Function)
     }
     return VudIsResetFlagSet(Device->ResetType, VUD_RESET_FLAG_PHY | VUD_RESET_FLAG_HICR) ? VUD_NOT_SUPPORTED
                                                                                          : VUD_SUCCESS;
-}
-
-uint32_t _VudUpdateEeprom(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
-
-uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image)
-{
-    return Device == nullptr || MapList == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
 uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
@@ -62,3 +55,38 @@ uint32_t _VudWriteConfig(VUD_DEVICE *Device, VUD_TLV *Tlv)
 {
     return Device == nullptr || Tlv == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
+
+// The preservation engine and its arrays.
+uint32_t _VudGetDefaultNvmPreserveArray(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_ARRAY *,
+                                        uint32_t *, VUD_PRESERVE_ARRAY *, uint32_t *)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudGetNvmExcludeArray(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_LIST *,
+                                VUD_PRESERVE_RECORD **Records, uint32_t *Count, uint32_t)
+{
+    return Handle == nullptr || Image == nullptr || Records == nullptr || Count == nullptr ? VUD_INVALID_PARAMETER
+                                                                                           : VUD_NOT_SUPPORTED;
+}
+
+bool _VudIsEepromAddressPreserved(KEP_ADAPTER_HANDLE, uint32_t, const uint16_t *, uint32_t, VUD_PRESERVE_RECORD *,
+                                  uint32_t)
+{
+    return false;
+}
+
+uint32_t _VudCalculateNvmCrc(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_NVM_LOCATION *, uint32_t)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudPrepareExcludedWordsArrays(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
+                                        VUD_PRESERVE_RECORD *, uint32_t)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// The rollback images of a device: until they exist no module is pointed
+// at a backup, so a restore writes nothing.
+void _VudSetImagesToRollback(VUD_DEVICE *, const char *) {}
