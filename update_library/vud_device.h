@@ -137,6 +137,16 @@ typedef struct VUD_FUNCTION {
     uint32_t ResetError;  // the failed reset after this function's update
 } VUD_FUNCTION;
 
+// The device's versions as they were before the post-update inventory read
+// them again: the previous versions of the XML report.
+typedef struct {
+    uint8_t Kept;  // set once the post-update inventory has kept them
+    uint32_t ETrackId;
+    VUD_NETLIST_VERSION Netlist;
+    uint32_t Ideeprom[VUD_VERSION_PARTS];
+    uint32_t MinSrev[VUD_SREV_MODULES];
+} VUD_PREVIOUS_VERSIONS;
+
 typedef struct VUD_DEVICE {
     VUD_TDI_FUNCTIONS Tdi;          // 1 operation table
     VUD_MODULE Nvm;                 // 2 NVM module
@@ -180,6 +190,7 @@ typedef struct VUD_DEVICE {
     uint8_t FirmwareLockdown;  // NVM/firmware lockdown is on: nothing may be written
     uint32_t ResetError;       // the failed reset after the update
     uint32_t UpdateError;      // the error code of a failed RO module write
+    VUD_PREVIOUS_VERSIONS Previous;
 } VUD_DEVICE;
 
 // ---- Device record services ------------------------------------------------------
