@@ -274,9 +274,14 @@ void _VudLogInventoryXmlNvmCustom1(VUD_DEVICE *Device, FILE *File)
         !(_VudIsDevlinkDevice(Device) || _VudIsShadowRamSupported(Device))) {
         return;
     }
-    const VUD_NVM_VERSION_BLOCK &v = Device->Eeprom.Versions;
-    Item(Device, File, "NVM", "NVM", Device->Nvm.ImagePath, Format("0.0.%X", v.ImageETrackId),
-         Format("0.0.%X", v.DeviceETrackId), "120");
+    char type[16] = "";
+    char version[64] = "";
+    char active[64] = "";
+    if (_VudDetermineTypeFromProductVersionsCustom1(Device, type, sizeof(type), version, active, sizeof(version)) !=
+        VUD_SUCCESS) {
+        VudDebugPrint("_VudDetermineTypeFromProductVersionsCustom1 error\n");
+    }
+    Item(Device, File, type, "NVM", Device->Nvm.ImagePath, version, active, "120");
 }
 
 void _VudLogInventoryXmlOromCustom1(VUD_DEVICE *Device, FILE *File)

@@ -56,6 +56,19 @@ void _VudLogInventoryXmlFailedNvmCustom1(VUD_DEVICE *Device, FILE *File);
 // "skip" or "recovery"), and a comment for a skip when one is asked for.
 [[nodiscard]] uint32_t _VudGetFwItemActionText(VUD_DEVICE *Device, const char *ItemType, char *Text, uint32_t Size,
                                                char *Comment, uint32_t CommentSize);
+// The product versions of the device and of its NVM image (0 where none
+// can be read; zeros for a devlink device); 8 without an adapter handle, or
+// the failure of reading the image file.
+[[nodiscard]] uint32_t _VudReadProductVersion(VUD_DEVICE *Device, uint32_t *DeviceVersion, uint32_t *ImageVersion);
+[[nodiscard]] uint32_t _VudReadProductVersionFromDevice(KEP_ADAPTER_HANDLE Handle, uint32_t *Version);
+[[nodiscard]] uint32_t _VudReadProductVersionFromBuffer(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                                        uint32_t *Version);
+// The NVM item's type ("SingleNVMVer" when the image has a product version,
+// else "NVM") and its two version texts; "NVM" and 0.0.0 when the product
+// versions cannot be read.
+[[nodiscard]] uint32_t _VudDetermineTypeFromProductVersionsCustom1(VUD_DEVICE *Device, char *Type, uint32_t TypeSize,
+                                                                   char *NewVersion, char *CurrentVersion,
+                                                                   uint32_t VersionSize);
 // Keeps the first selected function of each device that matches the mask
 // and clears the selection of the others.
 [[nodiscard]] uint32_t VudPrintDiscoverySkippingMessage(VUD_LIST *DeviceList, uint32_t FunctionMask);

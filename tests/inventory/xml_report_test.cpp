@@ -345,4 +345,42 @@ TEST_F(XmlReport, OemFlowOneDiscoveryWithoutAMatchedDevice)
     EXPECT_TRUE(XmlWellFormed(file.Path()));
 }
 
+// The NVM item of a device whose product versions cannot be read is an
+// NVM item with the versions 0.0.0.
+TEST_F(XmlReport, OemFlowOneNvmItemWithoutProductVersions)
+{
+    VUD_DEVICE *device = m_list.Add(0x3B, VUD_FLAG_SELECTED);
+    ASSERT_NE(device, nullptr);
+    char type[16] = "";
+    char version[32] = "";
+    char active[32] = "";
+    EXPECT_EQ(_VudDetermineTypeFromProductVersionsCustom1(device, type, sizeof(type), version, active, sizeof(version)),
+              8u);
+    EXPECT_STREQ(type, "NVM");
+    EXPECT_STREQ(version, "0.0.0");
+    EXPECT_STREQ(active, "0.0.0");
+}
+
+// A device with two selected ports is discovered through its first port;
+// the second loses its selection and is named in the log.
+TEST_F(XmlReport, OemFlowOneDiscoversEachDeviceThroughOnePort)
+{
+    VUD_DEVICE *device = m_list.Add(0x3B, VUD_FLAG_SELECTED | VUD_FLAG_MATCHED);
+    ASSERT_NE(device, nullptr);
+    BROX_ADAPTER_NODE second = {};
+    second.DeviceLocation.Bus = 0x3B;
+    second.DeviceLocation.DeviceFunction = 1u << 5;  // function 1
+    ASSERT_EQ(_VudAddNewFunction(device, &second), 0u);
+    auto *port1 = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetTail(&device->FunctionList)));
+    port1->Flags = VUD_FLAG_SELECTED | VUD_FLAG_MATCHED;
+    vudtest::LogCapture log;
+    ASSERT_EQ(VudPrintDiscoverySkippingMessage(m_list.List(), VUD_FLAG_SELECTED), 0u);
+    auto *port0 = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetHead(&device->FunctionList)));
+    EXPECT_NE(port0->Flags & VUD_FLAG_SELECTED, 0u);
+    EXPECT_EQ(port1->Flags & VUD_FLAG_SELECTED, 0u);
+    EXPECT_TRUE(log.Contains("Port: [00:59:00:01] won't be used for discovery.\n")) << log.Text();
+    device->DefaultFunction = port0;
+    (void)VudListRemoveItem(&device->FunctionList, VudListGetTail(&device->FunctionList));
+}
+
 }  // namespace
