@@ -1,13 +1,15 @@
 // Services the update steps call whose own subsystems are not built yet:
-// the device backup, the post-update resets, the EEPROM and ID EEPROM
-// images, the NVM preservation of a verified copy, and the PHY ID NVM size
-// of the adapter record. Each answers "not supported" (100) until its
-// subsystem replaces it here, so that a step that needs one fails cleanly
-// before it writes anything; the resets answer 0 when the device asks for
-// none, which is the answer of the reset step itself.
+// the device backup, the post-update resets, the EEPROM image, the NVM
+// preservation of a verified copy, the PHY ID NVM size of the adapter
+// record, the preboot words written after an option-ROM write and the VPD
+// template engine. Each answers "not supported" (100) until its subsystem
+// replaces it here, so that a step that needs one fails cleanly before it
+// writes anything; the resets answer 0 when the device asks for none, which
+// is the answer of the reset step itself.
 #include "vud_device_log.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
+#include "wyxcivd.h"
 
 uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PATH_SIZE])
 {
@@ -33,11 +35,6 @@ uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDL
     return Device == nullptr || MapList == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
-uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
-{
-    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
 uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     return Handle == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
@@ -54,7 +51,18 @@ uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD
     return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
-uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
+// Preboot and setup words of the image helpers
+KEP_STATUS WyxUpdateEpromPrebootWordsFromCombi(KEP_ADAPTER_HANDLE Handle, WYX_IMAGE_TYPE_LIST *List)
 {
-    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+    return Handle == nullptr || List == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
+
+KEP_STATUS WyxUpdatePrebootVersionInNvm(KEP_ADAPTER_HANDLE Handle, WYX_COMBO_VERSIONS *Versions, uint8_t *Image,
+                                        uint32_t, WYX_IMAGE_TYPE_LIST *List)
+{
+    return Handle == nullptr || Versions == nullptr || Image == nullptr || List == nullptr ? VUD_INVALID_PARAMETER
+                                                                                           : VUD_NOT_SUPPORTED;
+}
+
+// The VPD template engine.
+uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
