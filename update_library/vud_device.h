@@ -149,7 +149,6 @@ typedef struct {
     uint32_t ETrackId;
     VUD_NETLIST_VERSION Netlist;
     uint32_t Ideeprom[VUD_VERSION_PARTS];
-    uint32_t MinSrev[VUD_SREV_MODULES];
 } VUD_PREVIOUS_VERSIONS;
 
 typedef struct VUD_DEVICE {

@@ -13,20 +13,12 @@
 #include "vud_log.h"
 #include "vud_messages.h"
 #include "vud_orom.h"
+#include "vud_phy_nvm.h"
 #include "vud_reset.h"
 #include "vud_string.h"
 #include "vud_xml_text.h"
 
 namespace {
-
-// The option-ROM component record (28 bytes): type, device version, previous
-// version, image version, pending version, flags, checksum state.
-constexpr size_t kComponentTypeOffset = 0;
-constexpr size_t kComponentDeviceVersionOffset = 4;
-constexpr size_t kComponentPreviousVersionOffset = 8;
-constexpr size_t kComponentImageVersionOffset = 12;
-constexpr size_t kComponentFlagsOffset = 20;
-constexpr uint32_t kComponentOnDevice = 0x1;
 
 constexpr uint32_t kVersionTextSize = 64;
 
@@ -34,18 +26,16 @@ struct VersionText {
     char Text[kVersionTextSize] = "";
 };
 
-uint32_t ReadU32(const uint8_t *Record, size_t Offset)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, Record + Offset, sizeof(value));
-    return value;
-}
-
-VersionText ComponentVersion(const uint8_t *Record, size_t Offset)
+VersionText ComponentVersion(const uint8_t *Version)
 {
     VersionText v;
-    std::snprintf(v.Text, sizeof(v.Text), "%u.%u.%u", Record[Offset], Record[Offset + 1], Record[Offset + 2]);
+    std::snprintf(v.Text, sizeof(v.Text), "%u.%u.%u", Version[0], Version[1], Version[2]);
     return v;
+}
+
+bool OnDevice(const VUD_OROM_COMPONENT *Component)
+{
+    return Component != nullptr && (Component->Flags & VUD_OROM_COMPONENT_ON_DEVICE) != 0;
 }
 
 VersionText ETrackText(uint32_t ETrackId)
@@ -71,16 +61,12 @@ VersionText IdeepromText(const uint32_t *Version)
     return v;
 }
 
-// The PHY NVM version text the function's family formats (operation slot
-// 79); empty when the family formats none.
+// The PHY NVM version text the function's family formats.
 VersionText PhyText(VUD_FUNCTION *Function, const uint32_t *Version)
 {
     VersionText v;
-    VUD_DEVICE *device = Function->Device;
-    if (device->Tdi.VudFuncFormatPhyNvmVersion != nullptr) {
-        (void)device->Tdi.VudFuncFormatPhyNvmVersion(Function, Version, v.Text, sizeof(v.Text));
-        v.Text[sizeof(v.Text) - 1] = '\0';
-    }
+    (void)_VudGetPhyNvmVersionString(Function, Version, v.Text, sizeof(v.Text));
+    v.Text[sizeof(v.Text) - 1] = '\0';
     return v;
 }
 
@@ -154,7 +140,9 @@ void LogSrev(FILE *File, VUD_DEVICE *Device)
             std::fprintf(File, "\t\t\t</Module>\n");
             continue;
         }
-        uint32_t p = Device->Previous.Kept != 0 ? Device->Previous.MinSrev[i] : m;
+        // The opt-in keeps the minimum revisions it raised; without it they
+        // are unchanged.
+        uint32_t p = s.OptInAction == VUD_ACTION_DONE ? s.PreviousMinSrev[i] : m;
         if (p == m && m == srev) {
             std::fprintf(File, "\t\t\t<Module type=\"%s\" srev=\"0x%X\" minsrev=\"0x%X\">\n", name.c_str(), m, m);
             std::fprintf(File, "\t\t\t</Module>\n");
@@ -293,14 +281,14 @@ void _VudLogOromComponentsXml(FILE *File, VUD_DEVICE *Device)
     }
     for (VUD_LIST_NODE *node = VudListGetHead(&Device->Orom.Components); node != nullptr;
          node = VudListGetNext(node)) {
-        const auto *record = static_cast<const uint8_t *>(VudListGetItemData(node));
-        if (record == nullptr || (ReadU32(record, kComponentFlagsOffset) & kComponentOnDevice) == 0) {
+        const auto *component = static_cast<const VUD_OROM_COMPONENT *>(VudListGetItemData(node));
+        if (!OnDevice(component)) {
             continue;
         }
-        VersionText version = ComponentVersion(record, kComponentDeviceVersionOffset);
-        VersionText before = ComponentVersion(record, kComponentPreviousVersionOffset);
-        _VudLogInventoryXmlModule(File, update, _VudGetImageTypeName(ReadU32(record, kComponentTypeOffset)),
-                                  version.Text, Previous(previous, before), action, result, false);
+        VersionText version = ComponentVersion(component->DeviceVersion);
+        VersionText before = ComponentVersion(component->PreUpdateVersion);
+        _VudLogInventoryXmlModule(File, update, _VudGetImageTypeName(component->Type), version.Text,
+                                  Previous(previous, before), action, result, false);
     }
 }
 
@@ -313,7 +301,6 @@ void _VudKeepPreviousVersions(VUD_DEVICE *Device)
     p.ETrackId = Device->Eeprom.Versions.DeviceETrackId;
     p.Netlist = Device->Netlist.DeviceVersion;
     std::memcpy(p.Ideeprom, Device->Ideeprom.DeviceVersion, sizeof(p.Ideeprom));
-    std::memcpy(p.MinSrev, Device->Security.MinSrev, sizeof(p.MinSrev));
     p.Kept = 1;
 }
 
@@ -406,18 +393,18 @@ uint32_t _VudLogInventoryXmlForRecoveryDevice(FILE *File, VUD_FUNCTION *Function
     if (device->Nvm.ImagePath[0] != '\0' && device->Orom.ImagePath[0] != '\0' && _VudIsOromSupported(device)) {
         for (VUD_LIST_NODE *node = VudListGetHead(&device->Orom.Components); node != nullptr;
              node = VudListGetNext(node)) {
-            const auto *record = static_cast<const uint8_t *>(VudListGetItemData(node));
-            if (record == nullptr || (ReadU32(record, kComponentFlagsOffset) & kComponentOnDevice) == 0) {
+            const auto *component = static_cast<const VUD_OROM_COMPONENT *>(VudListGetItemData(node));
+            if (!OnDevice(component)) {
                 continue;
             }
             VersionText version;
             if (Required(orom)) {
-                version = ComponentVersion(record, kComponentImageVersionOffset);
+                version = ComponentVersion(component->ImageVersion);
             } else if (Done(orom) && orom.Result == VUD_SUCCESS) {
-                version = ComponentVersion(record, kComponentDeviceVersionOffset);
+                version = ComponentVersion(component->DeviceVersion);
             }
-            _VudLogInventoryXmlModule(File, false, _VudGetImageTypeName(ReadU32(record, kComponentTypeOffset)),
-                                      version.Text, "", orom.Action, orom.Result, true);
+            _VudLogInventoryXmlModule(File, false, _VudGetImageTypeName(component->Type), version.Text, "",
+                                      orom.Action, orom.Result, true);
         }
     }
     if (_VudIsNetlistSupported(device)) {
