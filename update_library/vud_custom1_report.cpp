@@ -17,6 +17,7 @@
 #include "vud_inventory_xml.h"
 #include "vud_log.h"
 #include "vud_path.h"
+#include "vud_xml_report_file.h"
 #include "vud_xml_text.h"
 
 namespace {
@@ -391,16 +392,14 @@ uint32_t _VudLogInventoryXmlCustom1(VUD_LIST *DeviceList, const char *Path)
     if (DeviceList == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    bool toFile = Path != nullptr && Path[0] != '\0';
-    FILE *file = stdout;
-    if (toFile) {
+    if (Path != nullptr && Path[0] != '\0') {
         VudLogMessage(VUD_LOG_INFO, "Creating discovery report in file '%s'.\n", Path);
-        file = KepOpenFile(Path, "w");
-        if (file == nullptr) {
-            VudLogMessage(VUD_LOG_ERROR, "Can't open inventory file '%s'.\n", Path);
-            return VUD_RESULTANT_FILE_ERROR;
-        }
     }
+    VUD_XML_REPORT_FILE report = {};
+    if (_VudOpenXmlReport(Path, "Can't open inventory file '%s'.\n", &report) != VUD_SUCCESS) {
+        return VUD_RESULTANT_FILE_ERROR;
+    }
+    FILE *file = report.File;
     char component[kComponentVersionSize] = "";
     char found[VUD_PATH_SIZE] = "";
     if (_VudFindFileByPattern(kComponentFilePattern, found, sizeof(found)) == VUD_SUCCESS &&
@@ -426,11 +425,5 @@ uint32_t _VudLogInventoryXmlCustom1(VUD_LIST *DeviceList, const char *Path)
         std::fprintf(file, "\t</devices>\n");
         std::fprintf(file, "</zantec_rom_discovery>\n");
     }
-    if (!toFile) {
-        std::fflush(file);
-    } else if (KepCloseFile(file) != 0) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't close inventory file.\n");
-        return VUD_RESULTANT_FILE_ERROR;
-    }
-    return status;
+    return _VudCloseXmlReport(&report, "Can't close inventory file.\n", status);
 }

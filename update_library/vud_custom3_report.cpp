@@ -12,6 +12,7 @@
 #include "vud_log.h"
 #include "vud_messages.h"
 #include "vud_reset.h"
+#include "vud_xml_report_file.h"
 #include "vud_xml_text.h"
 
 namespace {
@@ -225,12 +226,11 @@ uint32_t _VudLogInventoryXmlCustom3(VUD_LIST *DeviceList, const char *Path)
     if (DeviceList == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    bool toFile = Path != nullptr && Path[0] != '\0';
-    FILE *file = toFile ? KepOpenFile(Path, "w") : stdout;
-    if (file == nullptr) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't open result file '%s'.\n", Path);
+    VUD_XML_REPORT_FILE report = {};
+    if (_VudOpenXmlReport(Path, "Can't open result file '%s'.\n", &report) != VUD_SUCCESS) {
         return VUD_RESULTANT_FILE_ERROR;
     }
+    FILE *file = report.File;
     ListFacts facts;
     uint32_t status = GatherFacts(DeviceList, &facts);
     const char *root = facts.Execution ? "<SVMExecution" : "<SVMInventory";
@@ -259,11 +259,5 @@ uint32_t _VudLogInventoryXmlCustom3(VUD_LIST *DeviceList, const char *Path)
             }
         }
     }
-    if (!toFile) {
-        std::fflush(file);
-    } else if (KepCloseFile(file) != 0) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't close result file.\n");
-        return VUD_RESULTANT_FILE_ERROR;
-    }
-    return status;
+    return _VudCloseXmlReport(&report, "Can't close result file.\n", status);
 }

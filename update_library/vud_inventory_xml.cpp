@@ -12,6 +12,7 @@
 #include "vud_device_update.h"
 #include "vud_log.h"
 #include "vud_messages.h"
+#include "vud_xml_report_file.h"
 #include "vud_xml_text.h"
 
 namespace {
@@ -19,6 +20,15 @@ namespace {
 // NIC partitioning mode that numbers the partitions of every PCI device.
 constexpr uint8_t kNparPerDevice = 2;
 constexpr uint32_t kPartitionsPerDevice = 8;
+
+uint32_t NicPartitioningMode(VUD_FUNCTION *Function, uint8_t *Mode)
+{
+    uint32_t status = _VudGetNParStatus(Function, Mode);
+    if (status != VUD_SUCCESS) {
+        VUD_LOG_CALL_ERROR("_VudGetNParStatus", status);
+    }
+    return status;
+}
 
 const char *RootName(bool Update) { return Update ? "<DeviceUpdate" : "<DeviceInventory"; }
 const char *RootEnd(bool Update) { return Update ? "</DeviceUpdate>" : "</DeviceInventory>"; }
@@ -100,23 +110,15 @@ uint32_t _VudLogInventoryXml(VUD_LIST *DeviceList, const char *Path)
     if (DeviceList == nullptr) {
         return VUD_INVENTORY_ERROR;
     }
-    bool toFile = Path != nullptr && Path[0] != '\0';
-    FILE *file = toFile ? KepOpenFile(Path, "w") : stdout;
-    if (file == nullptr) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't open result file '%s'.\n", Path);
+    VUD_XML_REPORT_FILE report = {};
+    if (_VudOpenXmlReport(Path, "Can't open result file '%s'.\n", &report) != VUD_SUCCESS) {
         return VUD_RESULTANT_FILE_ERROR;
     }
     bool update = _VudGetReportMode() == VUD_REPORT_MODE_UPDATE;
-    std::fprintf(file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    std::fprintf(file, "%s lang=\"en\">\n", RootName(update));
-    uint32_t status = WriteBody(file, DeviceList, update);
-    if (!toFile) {
-        std::fflush(file);
-    } else if (KepCloseFile(file) != 0) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't close result file.\n");
-        return VUD_RESULTANT_FILE_ERROR;
-    }
-    return status;
+    std::fprintf(report.File, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+    std::fprintf(report.File, "%s lang=\"en\">\n", RootName(update));
+    uint32_t status = WriteBody(report.File, DeviceList, update);
+    return _VudCloseXmlReport(&report, "Can't close result file.\n", status);
 }
 
 uint32_t _VudGetPciFunction(VUD_FUNCTION *Function, uint32_t *PciFunction)
@@ -125,9 +127,8 @@ uint32_t _VudGetPciFunction(VUD_FUNCTION *Function, uint32_t *PciFunction)
         return VUD_INVALID_PARAMETER;
     }
     uint8_t mode = 0;
-    uint32_t status = _VudGetNParStatus(Function, &mode);
+    uint32_t status = NicPartitioningMode(Function, &mode);
     if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudGetNParStatus", status);
         return status;
     }
     const KEP_DEVICE_LOCATION *location = &Function->AdapterNode->DeviceLocation;
@@ -150,9 +151,8 @@ uint32_t _VudGetMaxPciFunction(VUD_FUNCTION *Function, uint32_t *MaxFunction)
         return VUD_DEVICE_ERROR;
     }
     uint8_t mode = 0;
-    uint32_t status = _VudGetNParStatus(Function, &mode);
+    uint32_t status = NicPartitioningMode(Function, &mode);
     if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudGetNParStatus", status);
         return status;
     }
     *MaxFunction = mode == kNparPerDevice ? 2 * highest + 1 : highest;

@@ -254,6 +254,16 @@ void NoteResets(VUD_DEVICE *Device, bool *Reboot, bool *PowerCycle)
     }
 }
 
+// The checks and the Instance start tag both layouts begin with.
+uint32_t BeginInstance(FILE *File, VUD_FUNCTION *Function, bool *Reboot, bool *PowerCycle)
+{
+    if (File == nullptr || Function == nullptr || Function->Device == nullptr || Reboot == nullptr ||
+        PowerCycle == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    return _VudLogInventoryXmlInstance(File, Function);
+}
+
 }  // namespace
 
 void _VudLogOromComponentsXml(FILE *File, VUD_DEVICE *Device)
@@ -306,11 +316,7 @@ void _VudKeepPreviousVersions(VUD_DEVICE *Device)
 
 uint32_t _VudLogInventoryXmlForDevice(FILE *File, VUD_FUNCTION *Function, bool *Reboot, bool *PowerCycle)
 {
-    if (File == nullptr || Function == nullptr || Function->Device == nullptr || Reboot == nullptr ||
-        PowerCycle == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    uint32_t status = _VudLogInventoryXmlInstance(File, Function);
+    uint32_t status = BeginInstance(File, Function, Reboot, PowerCycle);
     if (status != VUD_SUCCESS) {
         return status;
     }
@@ -372,11 +378,7 @@ uint32_t _VudLogInventoryXmlForDevice(FILE *File, VUD_FUNCTION *Function, bool *
 
 uint32_t _VudLogInventoryXmlForRecoveryDevice(FILE *File, VUD_FUNCTION *Function, bool *Reboot, bool *PowerCycle)
 {
-    if (File == nullptr || Function == nullptr || Function->Device == nullptr || Reboot == nullptr ||
-        PowerCycle == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    uint32_t status = _VudLogInventoryXmlInstance(File, Function);
+    uint32_t status = BeginInstance(File, Function, Reboot, PowerCycle);
     if (status != VUD_SUCCESS) {
         return status;
     }
