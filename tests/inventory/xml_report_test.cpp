@@ -14,7 +14,9 @@
 #include "inventory_fixture.h"
 #include "vud_device_update.h"
 #include "vud_inventory_xml.h"
+#include "vud_device_runflags.h"
 #include "vud_messages.h"
+#include "vud_orom.h"
 #include "vud_reset.h"
 #include "vud_xml_text.h"
 #include "xml_lint.h"
@@ -381,6 +383,63 @@ TEST_F(XmlReport, OemFlowOneDiscoversEachDeviceThroughOnePort)
     EXPECT_TRUE(log.Contains("Port: [00:59:00:01] won't be used for discovery.\n")) << log.Text();
     device->DefaultFunction = port0;
     (void)VudListRemoveItem(&device->FunctionList, VudListGetTail(&device->FunctionList));
+}
+
+// The option-ROM component elements: each component on the device, with
+// its previous version and a status when the option ROM (or, on a device
+// without physical EEPROM, the NVM that carries it) was written.
+TEST_F(XmlReport, OptionRomComponentElements)
+{
+    VUD_DEVICE *device = m_list.Add(0x3B, VUD_FLAG_SELECTED);
+    ASSERT_NE(device, nullptr);
+    VUD_OROM_COMPONENT pxe = {};
+    pxe.Type = 1;
+    const uint8_t now[4] = {2, 5, 7, 0};
+    const uint8_t before[4] = {2, 4, 1, 0};
+    std::memcpy(pxe.DeviceVersion, now, 4);
+    std::memcpy(pxe.PreUpdateVersion, before, 4);
+    pxe.Flags = VUD_OROM_COMPONENT_ON_DEVICE;
+    VUD_OROM_COMPONENT absent = pxe;
+    absent.Type = 7;
+    absent.Flags = VUD_OROM_COMPONENT_IN_IMAGE;
+    ASSERT_EQ(VudListAddItemData(&device->Orom.Components, &pxe, sizeof(pxe)), 0u);
+    ASSERT_EQ(VudListAddItemData(&device->Orom.Components, &absent, sizeof(absent)), 0u);
+    const std::string name = _VudGetImageTypeName(1);
+    const std::string success = std::string("\t\t\t<Status result=\"Success\" id=\"0\">") +
+                                VudGetMessage(VUD_MESSAGE_KIND_ERROR, 0) + ".</Status>\n";
+    const std::string failure = std::string("\t\t\t<Status result=\"Fail\" id=\"6\">") +
+                                VudGetMessage(VUD_MESSAGE_KIND_ERROR, 6) + ".</Status>\n";
+    struct Case {
+        VUD_MODULE_ACTION Orom;
+        VUD_MODULE_ACTION Nvm;
+        bool KeepOrom;
+        std::string Expected;
+    } cases[] = {
+        {{VUD_ACTION_DONE, 0, 0}, {}, false,
+         "\t\t<Module type=\"" + name + "\" version=\"2.5.7\" previous_version=\"2.4.1\">\n" + success +
+             "\t\t</Module>\n"},
+        {{VUD_ACTION_UPDATE_REQUIRED, 0, 0}, {}, false,
+         "\t\t<Module type=\"" + name + "\" version=\"2.5.7\" update=\"1\">\n\t\t</Module>\n"},
+        // The NVM written with the option ROM in it.
+        {{VUD_ACTION_SKIP, 0, 0}, {VUD_ACTION_DONE, 0, 6}, false,
+         "\t\t<Module type=\"" + name + "\" version=\"2.5.7\" previous_version=\"2.4.1\">\n" + failure +
+             "\t\t</Module>\n"},
+        // ... unless the option ROM was kept (-p).
+        {{VUD_ACTION_SKIP, 0, 0}, {VUD_ACTION_DONE, 0, 6}, true,
+         "\t\t<Module type=\"" + name + "\" version=\"2.5.7\" update=\"0\">\n\t\t</Module>\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Expected);
+        device->Orom.Action = c.Orom;
+        device->Nvm.Action = c.Nvm;
+        if (c.KeepOrom) {
+            VudSetFlag(VUD_RUN_KEEP_OROM);
+        } else {
+            VudClearFlag(VUD_RUN_KEEP_OROM);
+        }
+        EXPECT_EQ(Written([&](FILE *f) { _VudLogOromComponentsXml(f, device); }), c.Expected);
+    }
+    VudClearFlag(VUD_RUN_KEEP_OROM);
 }
 
 }  // namespace
