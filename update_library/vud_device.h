@@ -142,9 +142,6 @@ typedef struct {
     uint32_t Length;  // words, the length word included
 } VUD_PFA_INFO;
 
-#define VUD_CHECKSUM_STATE_VALID 1u
-#define VUD_CHECKSUM_STATE_INVALID 2u
-
 typedef struct VUD_FUNCTION {
     BROX_ADAPTER_NODE *AdapterNode;
     void *DevlinkHandle;  // never set on this platform
@@ -159,6 +156,15 @@ typedef struct VUD_FUNCTION {
     uint8_t SeeOem;  // SEE OEM FOR NVM UPDATE
     uint32_t ResetError;  // the failed reset after this function's update
 } VUD_FUNCTION;
+
+// The device's versions as they were before the post-update inventory read
+// them again: the previous versions of the XML report.
+typedef struct {
+    uint8_t Kept;  // set once the post-update inventory has kept them
+    uint32_t ETrackId;
+    VUD_NETLIST_VERSION Netlist;
+    uint32_t Ideeprom[VUD_VERSION_PARTS];
+} VUD_PREVIOUS_VERSIONS;
 
 typedef struct VUD_DEVICE {
     VUD_TDI_FUNCTIONS Tdi;          // 1 operation table
@@ -205,10 +211,8 @@ typedef struct VUD_DEVICE {
     uint32_t UpdateError;      // the error code of a failed RO module write
     VUD_PFA_INFO Pfa;
     uint32_t VpdLoadState;     // VPD kept in the PFA: 0 not found, 1 loaded, 2 invalid
-    // Shadow-RAM facts of a two-bank device.
     uint8_t NvmUpdatePending;  // an NVM update waits in the inactive bank
-    uint32_t ChecksumState;    // VUD_CHECKSUM_STATE_VALID or _INVALID once read
-    char SerialNumber[17];     // "%08X%08X", or "N/A"
+    VUD_PREVIOUS_VERSIONS Previous;
 } VUD_DEVICE;
 
 // ---- Device record services ------------------------------------------------------
