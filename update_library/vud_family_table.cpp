@@ -8,6 +8,14 @@
 namespace {
 // The 1-gigabit filler takes no initialization flags.
 uint32_t FillXol(VUD_DEVICE *Device, uint32_t) { return _VudXolInitializeTdiFunctions(Device); }
+// The 40-gigabit operations (_VudDorvInitializeTdiFunctions) read the
+// shadow RAM, the secure area and the NVM structure of the adapter, which
+// the simulated 40-gigabit adapter does not answer yet: until the
+// 40-gigabit adapter module does, the family keeps the generic defaults.
+uint32_t FillDorvAfterAdapterModule(VUD_DEVICE *Device, uint32_t)
+{
+    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_SUCCESS;
+}
 // The 40-gigabit family is driven through the generic interface.
 uint32_t GenericInterface(VUD_DEVICE *, uint32_t *Kind) { return _VudGenDetermineDeviceInterface(Kind); }
 }  // namespace
@@ -15,7 +23,7 @@ uint32_t GenericInterface(VUD_DEVICE *, uint32_t *Kind) { return _VudGenDetermin
 const VUD_FAMILY_FILLER_ROW VudFamilyFillerTable[] = {
     {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface},
     {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface},
-    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface},
+    {KEP_MODULE_ID_40G, FillDorvAfterAdapterModule, GenericInterface},
     {KEP_MODULE_ID_100G, _VudSivoInitializeTdiFunctions, _VudSivoDetermineDeviceInterface},
 };
 

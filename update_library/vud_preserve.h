@@ -42,6 +42,7 @@ typedef struct {
 } VUD_PRESERVE_ARRAY;
 
 [[nodiscard]] uint32_t _VudValidateNvmStructureVersion(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudGetNvmStruct(KEP_ADAPTER_HANDLE Adapter, uint32_t *Version);
 // Either output pair may be null.
 [[nodiscard]] uint32_t _VudGetNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_ARRAY *ImageArray,
                                  uint32_t *ImageCount, VUD_PRESERVE_ARRAY *DeviceArray, uint32_t *DeviceCount);

@@ -10,6 +10,7 @@
 #include "vud_pfa.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
+#include "vud_dorv_device.h"
 
 uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PATH_SIZE])
 {
@@ -90,3 +91,58 @@ uint32_t _VudPrepareExcludedWordsArrays(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HAN
 // The rollback images of a device: until they exist no module is pointed
 // at a backup, so a restore writes nothing.
 void _VudSetImagesToRollback(VUD_DEVICE *, const char *) {}
+
+// The operations of a device in recovery mode and the secure-area readers.
+uint32_t _VudGenRecoveryInventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
+{
+    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudGenRecoveryInventoryOrom(VUD_DEVICE *Device)
+{
+    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudGenRecoveryValidateImageSignature(VUD_DEVICE *Device)
+{
+    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudGenRecoveryCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *, VUD_IMAGE_HANDLE *Image)
+{
+    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudGenReadMacAddressFromSecureArea(VUD_FUNCTION *Function, VUD_NVM_LOCATION)
+{
+    return Function == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudGenReadETrackIdFromSecureArea(VUD_DEVICE *Device, VUD_NVM_LOCATION)
+{
+    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudRecoveryPba(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, const VUD_PRESERVE_RECORD *,
+                         const VUD_PRESERVE_RECORD *)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// The preservation engine's record copy, NVM structure version and the
+// 40-gigabit read-only words.
+uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
+                               VUD_PRESERVE_RECORD *)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudGetNvmStruct(KEP_ADAPTER_HANDLE Adapter, uint32_t *Version)
+{
+    return Adapter == nullptr || Version == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudDorvPreserveReadOnlyWords(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image)
+{
+    return Adapter == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}

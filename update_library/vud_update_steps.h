@@ -107,3 +107,19 @@ bool _VudIsEepromAddressPreserved(KEP_ADAPTER_HANDLE Handle, uint32_t WordAddres
 
 // The rollback images of a device.
 void _VudSetImagesToRollback(VUD_DEVICE *Device, const char *BackupDirectory);
+
+// ---- The operations of a device in recovery mode -------------------------------
+[[nodiscard]] uint32_t _VudGenRecoveryInventoryNvm(VUD_DEVICE *Device, VUD_LIST *MapList);
+[[nodiscard]] uint32_t _VudGenRecoveryInventoryOrom(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenRecoveryValidateImageSignature(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenRecoveryCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
+// The function's LAN MAC address and the device's ETrack ID from the
+// secure area at the location.
+[[nodiscard]] uint32_t _VudGenReadMacAddressFromSecureArea(VUD_FUNCTION *Function, VUD_NVM_LOCATION Location);
+[[nodiscard]] uint32_t _VudGenReadETrackIdFromSecureArea(VUD_DEVICE *Device, VUD_NVM_LOCATION Location);
+// Carries the device's PBA into a recovery image.
+[[nodiscard]] uint32_t _VudRecoveryPba(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                       const VUD_PRESERVE_RECORD *PbaRecord, const VUD_PRESERVE_RECORD *SecondRecord);
+// One preserve record carried from the device into the image.
+[[nodiscard]] uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                             VUD_PRESERVE_RECORD *Record, VUD_PRESERVE_RECORD *SecondRecord);
