@@ -1,6 +1,6 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the device backup, the post-update resets, the EEPROM and ID EEPROM
-// images, the NVM preservation of a verified copy, and the PHY ID NVM size
+// images, the option-ROM preservation, and the PHY ID NVM size
 // of the adapter record. Each answers "not supported" (100) until its
 // subsystem replaces it here, so that a step that needs one fails cleanly
 // before it writes anything; the resets answer 0 when the device asks for
@@ -41,17 +41,6 @@ uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
 uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     return Handle == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t _VudRemoveEepromOffsets(KEP_ADAPTER_HANDLE Handle, VUD_PRESERVE_RECORD *, uint32_t *Count)
-{
-    return Handle == nullptr || Count == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *, uint32_t,
-                         VUD_PRESERVE_RECORD *, uint32_t)
-{
-    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
 uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)

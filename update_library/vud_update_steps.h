@@ -83,9 +83,4 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
-[[nodiscard]] uint32_t _VudRemoveEepromOffsets(KEP_ADAPTER_HANDLE Handle, VUD_PRESERVE_RECORD *Exclusions,
-                                               uint32_t *Count);
-[[nodiscard]] uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
-                                       VUD_PRESERVE_RECORD *ImageRecords, uint32_t ImageCount,
-                                       VUD_PRESERVE_RECORD *DeviceRecords, uint32_t DeviceCount);
 [[nodiscard]] uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
