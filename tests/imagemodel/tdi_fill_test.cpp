@@ -38,6 +38,17 @@ const SLOT_CONTENTS kGenericDefaults = {
     SLOT(VudFuncGetOromImageCombi, _VudGenGetOromImageCombi),
 };
 
+SLOT_CONTENTS With(SLOT_CONTENTS Contents, const SLOT_CONTENTS &More)
+{
+    Contents.insert(More.begin(), More.end());
+    return Contents;
+}
+
+// The 1-, 10- and 40-gigabit fillers store the generic VPD-area readers;
+// the 40-gigabit family keeps slot 18 empty in recovery mode.
+const SLOT_CONTENTS kVpdBuffer = With(kGenericDefaults, {SLOT(VudFuncGetVpdOffsetFromBuffer, _VudGenGetVpdOffsetFromBuffer)});
+const SLOT_CONTENTS kVpd = With(kVpdBuffer, {SLOT(VudFuncGetVpdOffset, _VudGenGetVpdOffset)});
+
 void ExpectTable(const VUD_TDI_FUNCTIONS &Table, const SLOT_CONTENTS &Expected)
 {
     const void *const *slots = reinterpret_cast<const void *const *>(&Table);
@@ -69,16 +80,17 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
         {"recovery", VUD_INIT_RECOVERY_MODE},
         {"debug_allow_update", VUD_INIT_ALLOW_UPDATE},
     };
-    // The family fillers store nothing of their own yet: every family holds
-    // the generic defaults on every route.
+    // Apart from the VPD-area readers the family fillers store nothing of
+    // their own yet: every family holds the generic defaults on every route.
+    // Expected contents per route, in the order of routes[].
     const struct Family {
         KEP_MODULE_ID Module;
-        const SLOT_CONTENTS *Expected;
+        const SLOT_CONTENTS *Expected[3];
     } families[] = {
-        {KEP_MODULE_ID_1G, &kGenericDefaults},
-        {KEP_MODULE_ID_10G, &kGenericDefaults},
-        {KEP_MODULE_ID_40G, &kGenericDefaults},
-        {KEP_MODULE_ID_100G, &kGenericDefaults},
+        {KEP_MODULE_ID_1G, {&kVpd, &kVpd, &kVpd}},
+        {KEP_MODULE_ID_10G, {&kVpd, &kVpd, &kVpd}},
+        {KEP_MODULE_ID_40G, {&kVpd, &kVpdBuffer, &kVpd}},
+        {KEP_MODULE_ID_100G, {&kGenericDefaults, &kGenericDefaults, &kGenericDefaults}},
     };
     uint32_t seen = 0;
     for (uint32_t i = 0; i < VudListGetSize(&devices_); i++) {
@@ -90,11 +102,12 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
                 continue;
             }
             seen++;
-            for (const Route &route : routes) {
+            for (uint32_t r = 0; r < sizeof(routes) / sizeof(routes[0]); r++) {
+                const Route &route = routes[r];
                 SCOPED_TRACE(testing::Message() << "module " << module << ", " << route.Name);
                 std::memset(&device->Tdi, 0, sizeof(device->Tdi));
                 EXPECT_EQ(_VudInitializeTdiFunctions(device, route.Flags), 0u);
-                ExpectTable(device->Tdi, *family.Expected);
+                ExpectTable(device->Tdi, *family.Expected[r]);
             }
         }
     }

@@ -1,15 +1,21 @@
 // The 10-gigabit filler and interface decider.
 //
-// First version: the family operations are not built yet, so the filler
-// stores nothing and every slot keeps the generic filler's value.
+// The family operations are not built yet; the filler stores the generic
+// VPD-area readers, and every other slot keeps the generic filler's value.
 #include "vud_tesk_device.h"
 
 #include "vud_device.h"
 #include "vud_device_runflags.h"
+#include "vud_gen_device.h"
 
 uint32_t _VudTeskInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t)
 {
-    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_SUCCESS;
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    Device->Tdi.VudFuncGetVpdOffset = _VudGenGetVpdOffset;
+    Device->Tdi.VudFuncGetVpdOffsetFromBuffer = _VudGenGetVpdOffsetFromBuffer;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudTeskDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind)

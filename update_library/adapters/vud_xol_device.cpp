@@ -1,10 +1,17 @@
 // The 1-gigabit filler.
 //
-// First version: the family operations are not built yet, so the filler
-// stores nothing and every slot keeps the generic filler's value.
+// The family operations are not built yet; the filler stores the generic
+// VPD-area readers, and every other slot keeps the generic filler's value.
 #include "vud_xol_device.h"
+
+#include "vud_gen_device.h"
 
 uint32_t _VudXolInitializeTdiFunctions(VUD_DEVICE *Device)
 {
-    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_SUCCESS;
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    Device->Tdi.VudFuncGetVpdOffset = _VudGenGetVpdOffset;
+    Device->Tdi.VudFuncGetVpdOffsetFromBuffer = _VudGenGetVpdOffsetFromBuffer;
+    return VUD_SUCCESS;
 }
