@@ -23,8 +23,8 @@ struct PreserveRig;
 inline PreserveRig *g_rig = nullptr;
 
 struct PreserveRig {
-    explicit PreserveRig(uint64_t MacType, uint32_t Words = 0x8000)
-        : Adapter(MacType, Words), Image(Words, 0xFFFF), Bytes(2ull * Words, 0xFF)
+    explicit PreserveRig(uint64_t MacType, uint32_t Words = 0x8000, uint32_t EepromKind = 0)
+        : Adapter(MacType, Words, EepromKind), Image(Words, 0xFFFF), Bytes(2ull * Words, 0xFF)
     {
         g_rig = this;
         for (uint32_t i = 0; i < 16; i++) {
