@@ -99,7 +99,8 @@ typedef struct {
 } VUD_NETLIST_INFO;
 
 // Region 8: the opt-in action's action and comment come first, its result
-// last, around the three arrays indexed by module number.
+// last, around the arrays indexed by module number. PreviousMinSrev keeps
+// the minimum revisions as they were before the opt-in raised them.
 typedef struct {
     uint8_t ExtendedSupported;
     uint32_t OptInAction;
@@ -107,6 +108,7 @@ typedef struct {
     uint32_t HasMinSrev[VUD_SREV_MODULES];
     uint32_t MinSrev[VUD_SREV_MODULES];
     uint32_t CurrentSrev[VUD_SREV_MODULES];
+    uint32_t PreviousMinSrev[VUD_SREV_MODULES];
     uint32_t OptInResult;
 } VUD_SECURITY_INFO;
 

@@ -21,6 +21,8 @@
 [[nodiscard]] uint32_t _VudGetUpdateModuleMask(VUD_DEVICE *Device, VUD_FUNCTION *Function, bool Failed);
 // Whether the function's PHY NVM is supported and its update not finished.
 void _VudIsPhyUpdatePending(VUD_FUNCTION *Function, bool *Pending);
+// The line that opens a function's pass: "[location]: branding".
+void _VudLogFunctionLine(VUD_DEVICE *Device, VUD_FUNCTION *Function);
 // Clears the directory, then backs the device up when the run asks for it.
 [[nodiscard]] uint32_t _VudBackupSequence(VUD_DEVICE *Device, uint32_t Mask, char BackupDirectory[VUD_PATH_SIZE]);
 
@@ -84,3 +86,6 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 [[nodiscard]] uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+// Rewrites the device's VPD from the VPD template of its FLB image and
+// records the VPD module's final state.
+[[nodiscard]] uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device);
