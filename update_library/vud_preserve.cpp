@@ -311,6 +311,23 @@ uint32_t _VudSetNvmPreservationModuleLocation(KEP_ADAPTER_HANDLE Adapter, VUD_NV
     return VUD_SUCCESS;
 }
 
+uint32_t _VudResolveNvmPreservationModule(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+                                          VUD_NVM_LOCATION *Location, uint32_t *WordOffset)
+{
+    if (Location == nullptr || WordOffset == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint32_t status = _VudSetNvmPreservationModuleLocation(Adapter, Location);
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    VUD_NVM_OFFSET offset = {};
+    status = Image == nullptr ? _VudGetNvmLocation(Adapter, &offset, *Location)
+                              : _VudGetNvmLocationFromBuffer(Adapter, Image, &offset, *Location);
+    *WordOffset = offset.Offset;
+    return status;
+}
+
 uint32_t _VudParseNvmPreservationModule(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                         VUD_PRESERVE_RECORD **Records, uint32_t *Count)
 {
@@ -320,29 +337,17 @@ uint32_t _VudParseNvmPreservationModule(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HA
     *Records = nullptr;
     *Count = 0;
     VUD_NVM_LOCATION location = {};
-    VUD_NVM_OFFSET offset = {};
-    uint32_t status = _VudSetNvmPreservationModuleLocation(Adapter, &location);
+    uint32_t start = 0;
+    uint32_t status = _VudResolveNvmPreservationModule(Adapter, Image, &location, &start);
     if (status != VUD_SUCCESS) {
-        return status;
-    }
-    status = Image == nullptr ? _VudGetNvmLocation(Adapter, &offset, location)
-                              : _VudGetNvmLocationFromBuffer(Adapter, Image, &offset, location);
-    if (status != VUD_SUCCESS) {
-        VUD_PRESERVE_LOG_ERROR("_VudGetNvmLocation", status);
+        VUD_PRESERVE_LOG_ERROR("_VudResolveNvmPreservationModule", status);
         return status;
     }
     auto read = [&](uint32_t Index, uint16_t *Value) -> uint32_t {
         if (Image != nullptr) {
-            return _VudGetImageValue16(Image, offset.Offset + Index, Value);
+            return _VudGetImageValue16(Image, start + Index, Value);
         }
-        uint8_t low = 0;
-        uint8_t high = 0;
-        uint32_t at = 2 * (offset.Offset + Index);
-        if (KepReadFlash8(Adapter, at, &low) != KEP_SUCCESS || KepReadFlash8(Adapter, at + 1, &high) != KEP_SUCCESS) {
-            return VUD_DEVICE_ERROR;
-        }
-        *Value = static_cast<uint16_t>(high << 8 | low);
-        return VUD_SUCCESS;
+        return _VudReadDeviceFlashWord(Adapter, start + Index, Value);
     };
     uint16_t length = 0;
     if ((status = read(0, &length)) != VUD_SUCCESS) {

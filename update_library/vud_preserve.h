@@ -112,6 +112,9 @@ bool _VudMarkPreserveRecordSkipped(VUD_PRESERVE_RECORD *Records, uint32_t Count,
 // The location of the preservation rules module (40-gigabit only; 102 for
 // other MAC types).
 [[nodiscard]] uint32_t _VudSetNvmPreservationModuleLocation(KEP_ADAPTER_HANDLE Adapter, VUD_NVM_LOCATION *Location);
+// Where the rules module starts on the device (Image null) or in an image.
+[[nodiscard]] uint32_t _VudResolveNvmPreservationModule(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+                                                        VUD_NVM_LOCATION *Location, uint32_t *WordOffset);
 // Parses the rules module of the device (Image null) or of an image into a
 // new array the caller frees.
 [[nodiscard]] uint32_t _VudParseNvmPreservationModule(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
@@ -189,3 +192,7 @@ bool _VudIsEepromAddressPreserved(KEP_ADAPTER_HANDLE Adapter, uint32_t WordAddre
 // A device word: the EEPROM below its size, else two flash bytes (low byte
 // first). 6 when the EEPROM size or word cannot be read, 108 for flash.
 [[nodiscard]] uint32_t _VudReadDeviceNvmWord(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, uint16_t *Value);
+// A device word read as two flash bytes (low byte first); 108 on failure.
+[[nodiscard]] uint32_t _VudReadDeviceFlashWord(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, uint16_t *Value);
+// An image word; a failure is logged and returned.
+[[nodiscard]] uint32_t _VudReadImageWord(const VUD_IMAGE_HANDLE *Image, uint32_t WordOffset, uint16_t *Value);

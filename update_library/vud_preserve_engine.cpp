@@ -187,15 +187,35 @@ uint32_t _VudReadDeviceNvmWord(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, 
         }
         return VUD_SUCCESS;
     }
+    return _VudReadDeviceFlashWord(Adapter, WordOffset, Value);
+}
+
+uint32_t _VudReadDeviceFlashWord(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, uint16_t *Value)
+{
+    if (Value == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
     uint8_t low = 0;
     uint8_t high = 0;
-    if ((status = KepReadFlash8(Adapter, 2 * WordOffset, &low)) != KEP_SUCCESS ||
-        (status = KepReadFlash8(Adapter, 2 * WordOffset + 1, &high)) != KEP_SUCCESS) {
+    KEP_STATUS status = KepReadFlash8(Adapter, 2 * WordOffset, &low);
+    if (status == KEP_SUCCESS) {
+        status = KepReadFlash8(Adapter, 2 * WordOffset + 1, &high);
+    }
+    if (status != KEP_SUCCESS) {
         VUD_PRESERVE_LOG_ERROR("KepReadFlash8", status);
         return VUD_NVM_READ_FAILED;
     }
     *Value = static_cast<uint16_t>(high << 8 | low);
     return VUD_SUCCESS;
+}
+
+uint32_t _VudReadImageWord(const VUD_IMAGE_HANDLE *Image, uint32_t WordOffset, uint16_t *Value)
+{
+    uint32_t status = _VudGetImageValue16(Image, WordOffset, Value);
+    if (status != VUD_SUCCESS) {
+        VUD_PRESERVE_LOG_ERROR("_VudGetImageValue16", status);
+    }
+    return status;
 }
 
 uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *ImageRecords,

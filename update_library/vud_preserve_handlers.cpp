@@ -65,15 +65,6 @@ uint32_t ResolveBoth(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, const 
     return status;
 }
 
-uint32_t ReadImageWord(const VUD_IMAGE_HANDLE *Image, uint32_t Offset, uint16_t *Value)
-{
-    uint32_t status = _VudGetImageValue16(Image, Offset, Value);
-    if (status != VUD_SUCCESS) {
-        VUD_PRESERVE_LOG_ERROR("_VudGetImageValue16", status);
-    }
-    return status;
-}
-
 uint32_t ReadDeviceWord(KEP_ADAPTER_HANDLE Adapter, uint32_t Offset, uint16_t *Value)
 {
     uint32_t status = _VudReadDeviceNvmWord(Adapter, Offset, Value);
@@ -91,6 +82,31 @@ uint32_t EepromWords(KEP_ADAPTER_HANDLE Adapter, uint32_t *Words)
         return VUD_UPDATE_ERROR;
     }
     return VUD_SUCCESS;
+}
+
+// The prologue of the iSCSI and VLAN blocks: both locations resolved (a
+// location not set skips the item).
+uint32_t ResolveBlock(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, const VUD_PRESERVE_RECORD *ImageRecord,
+                      const VUD_PRESERVE_RECORD *DeviceRecord, VUD_NVM_OFFSET *ImageOffset,
+                      VUD_NVM_OFFSET *DeviceOffset, bool *Skip)
+{
+    if (Image == nullptr || ImageRecord == nullptr || DeviceRecord == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    return ResolveBoth(Adapter, Image, ImageRecord, DeviceRecord, ImageOffset, DeviceOffset, " Skipping.", Skip);
+}
+
+// 6 when the block's image offset lies beyond the device's EEPROM.
+uint32_t CheckBlockInEeprom(KEP_ADAPTER_HANDLE Adapter, uint32_t ImageOffset, const char *Block)
+{
+    uint32_t eeprom = 0;
+    uint32_t status = EepromWords(Adapter, &eeprom);
+    if (status == VUD_SUCCESS && ImageOffset >= eeprom) {
+        VudDebugPrint("Image %s offset exceeds image size (offset=0x%X, image size=0x%X).\n", Block, ImageOffset,
+                      eeprom);
+        status = VUD_UPDATE_ERROR;
+    }
+    return status;
 }
 
 // Copies an item through copies of the two records with the given
@@ -132,15 +148,38 @@ uint32_t ModuleLength(uint16_t Attribute)
     return units * (kind == 0 ? 2u : kind == 1 ? 4u : 16u);
 }
 
-// The module attribute words of both sides.
-uint32_t ReadModuleAttributes(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, const VUD_NVM_OFFSET &ImageOffset,
-                              const VUD_NVM_OFFSET &DeviceOffset, uint16_t *ImageAttribute, uint16_t *DeviceAttribute)
+// Where a module lies on both sides and its attribute words.
+struct ModuleSides {
+    VUD_NVM_OFFSET Image = {};
+    VUD_NVM_OFFSET Device = {};
+    uint16_t ImageAttribute = 0;
+    uint16_t DeviceAttribute = 0;
+    bool Skip = false;
+};
+
+uint32_t ResolveModule(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, const VUD_PRESERVE_RECORD *ImageRecord,
+                       const VUD_PRESERVE_RECORD *DeviceRecord, ModuleSides *Sides)
 {
-    uint32_t status = ReadDeviceWord(Adapter, DeviceOffset.Offset + kModuleAttributeWord, DeviceAttribute);
+    if (Image == nullptr || ImageRecord == nullptr || DeviceRecord == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint32_t status =
+        ResolveBoth(Adapter, Image, ImageRecord, DeviceRecord, &Sides->Image, &Sides->Device, "", &Sides->Skip);
+    if (status != VUD_SUCCESS || Sides->Skip) {
+        return status;
+    }
+    status = ReadDeviceWord(Adapter, Sides->Device.Offset + kModuleAttributeWord, &Sides->DeviceAttribute);
     if (status == VUD_SUCCESS) {
-        status = ReadImageWord(Image, ImageOffset.Offset + kModuleAttributeWord, ImageAttribute);
+        status = _VudReadImageWord(Image, Sides->Image.Offset + kModuleAttributeWord, &Sides->ImageAttribute);
     }
     return status;
+}
+
+uint32_t AttributesDiffer(const ModuleSides &Sides)
+{
+    VudDebugPrint("Image and device module attributes differ (attributes: image=0x%X, device=0x%X).\n",
+                  Sides.ImageAttribute, Sides.DeviceAttribute);
+    return VUD_SIZE_MISMATCH;
 }
 
 bool IsWordOffset(const VUD_NVM_OFFSET &Offset) { return Offset.Type == VUD_OFFSET_WORD; }
@@ -180,66 +219,40 @@ bool RuleApplies(const VUD_SECTION_WORD_RULE &Rule, uint16_t DeviceVersion, uint
 uint32_t _VudPreserveModule2(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *ImageRecord,
                              VUD_PRESERVE_RECORD *DeviceRecord)
 {
-    if (Image == nullptr || ImageRecord == nullptr || DeviceRecord == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    VUD_NVM_OFFSET image = {};
-    VUD_NVM_OFFSET device = {};
-    bool skip = false;
-    uint32_t status = ResolveBoth(Adapter, Image, ImageRecord, DeviceRecord, &image, &device, "", &skip);
-    if (status != VUD_SUCCESS || skip) {
+    ModuleSides sides;
+    uint32_t status = ResolveModule(Adapter, Image, ImageRecord, DeviceRecord, &sides);
+    if (status != VUD_SUCCESS || sides.Skip) {
         return status;
     }
-    uint16_t imageAttribute = 0;
-    uint16_t deviceAttribute = 0;
-    if ((status = ReadModuleAttributes(Adapter, Image, image, device, &imageAttribute, &deviceAttribute)) !=
-        VUD_SUCCESS) {
-        return status;
+    if (sides.ImageAttribute != sides.DeviceAttribute) {
+        return AttributesDiffer(sides);
     }
-    if (imageAttribute != deviceAttribute) {
-        VudDebugPrint("Image and device module attributes differ (attributes: image=0x%X, device=0x%X).\n",
-                      imageAttribute, deviceAttribute);
-        return VUD_SIZE_MISMATCH;
-    }
-    uint32_t length = ModuleLength(deviceAttribute);
-    return CopyThrough(Adapter, Image, ImageRecord, DeviceRecord, WordAt(image.Offset + kModuleDataWord), length,
-                       WordAt(device.Offset + kModuleDataWord), length);
+    uint32_t length = ModuleLength(sides.DeviceAttribute);
+    return CopyThrough(Adapter, Image, ImageRecord, DeviceRecord, WordAt(sides.Image.Offset + kModuleDataWord), length,
+                       WordAt(sides.Device.Offset + kModuleDataWord), length);
 }
 
 uint32_t _VudPreserveModule2DataLow(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                     VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord)
 {
-    if (Image == nullptr || ImageRecord == nullptr || DeviceRecord == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    VUD_NVM_OFFSET image = {};
-    VUD_NVM_OFFSET device = {};
-    bool skip = false;
-    uint32_t status = ResolveBoth(Adapter, Image, ImageRecord, DeviceRecord, &image, &device, "", &skip);
-    if (status != VUD_SUCCESS || skip) {
+    ModuleSides sides;
+    uint32_t status = ResolveModule(Adapter, Image, ImageRecord, DeviceRecord, &sides);
+    if (status != VUD_SUCCESS || sides.Skip) {
         return status;
     }
-    uint16_t imageAttribute = 0;
-    uint16_t deviceAttribute = 0;
-    if ((status = ReadModuleAttributes(Adapter, Image, image, device, &imageAttribute, &deviceAttribute)) !=
-        VUD_SUCCESS) {
-        return status;
-    }
-    uint32_t imageStart = image.Offset + kModuleDataWord;
-    uint32_t deviceStart = device.Offset + kModuleDataWord;
+    uint32_t imageStart = sides.Image.Offset + kModuleDataWord;
+    uint32_t deviceStart = sides.Device.Offset + kModuleDataWord;
     if (ResolveOnly(ImageRecord, DeviceRecord)) {
         ImageRecord->Location = WordAt(imageStart);
-        ImageRecord->Size = ModuleLength(imageAttribute);
+        ImageRecord->Size = ModuleLength(sides.ImageAttribute);
         DeviceRecord->Location = WordAt(deviceStart);
-        DeviceRecord->Size = ModuleLength(deviceAttribute);
+        DeviceRecord->Size = ModuleLength(sides.DeviceAttribute);
         return VUD_SUCCESS;
     }
-    if (imageAttribute != deviceAttribute) {
-        VudDebugPrint("Image and device module attributes differ (attributes: image=0x%X, device=0x%X).\n",
-                      imageAttribute, deviceAttribute);
-        return VUD_SIZE_MISMATCH;
+    if (sides.ImageAttribute != sides.DeviceAttribute) {
+        return AttributesDiffer(sides);
     }
-    uint32_t length = ModuleLength(deviceAttribute);
+    uint32_t length = ModuleLength(sides.DeviceAttribute);
     if (length == 0) {
         VudDebugPrint("Skipping preserve:: Id: %d, Device: Offset=0x%X, Size=%d [0x%X]; Buffer: Offset=0x%X, "
                       "Size=%d [0x%X]\n",
@@ -247,7 +260,7 @@ uint32_t _VudPreserveModule2DataLow(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE
         return VUD_SUCCESS;
     }
     uint16_t last = 0;
-    if ((status = ReadImageWord(Image, imageStart + length - 1, &last)) != VUD_SUCCESS) {
+    if ((status = _VudReadImageWord(Image, imageStart + length - 1, &last)) != VUD_SUCCESS) {
         return status;
     }
     VUD_IMAGE_HANDLE data = {};
@@ -261,7 +274,7 @@ uint32_t _VudPreserveModule2DataLow(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE
         uint16_t deviceWord = 0;
         uint16_t imageWord = 0;
         if ((status = _VudGetImageValue16(&data, i, &deviceWord)) == VUD_SUCCESS &&
-            (status = ReadImageWord(Image, imageStart + i, &imageWord)) == VUD_SUCCESS) {
+            (status = _VudReadImageWord(Image, imageStart + i, &imageWord)) == VUD_SUCCESS) {
             uint16_t mask = ImageRecord->Mask;
             status = _VudSetImageValue16(Image, imageStart + i,
                                          static_cast<uint16_t>((mask & deviceWord) | (~mask & imageWord)));
@@ -277,23 +290,12 @@ uint32_t _VudPreserveModule2DataLow(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE
 uint32_t _VudPreserveIscsi(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *ImageRecord,
                            VUD_PRESERVE_RECORD *DeviceRecord)
 {
-    if (Image == nullptr || ImageRecord == nullptr || DeviceRecord == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
     VUD_NVM_OFFSET image = {};
     VUD_NVM_OFFSET device = {};
     bool skip = false;
-    uint32_t status = ResolveBoth(Adapter, Image, ImageRecord, DeviceRecord, &image, &device, " Skipping.", &skip);
-    if (status != VUD_SUCCESS || skip) {
+    uint32_t status = ResolveBlock(Adapter, Image, ImageRecord, DeviceRecord, &image, &device, &skip);
+    if (status != VUD_SUCCESS || skip || (status = CheckBlockInEeprom(Adapter, image.Offset, "iSCSI")) != VUD_SUCCESS) {
         return status;
-    }
-    uint32_t eeprom = 0;
-    if ((status = EepromWords(Adapter, &eeprom)) != VUD_SUCCESS) {
-        return status;
-    }
-    if (image.Offset >= eeprom) {
-        VudDebugPrint("Image iSCSI offset exceeds image size (offset=0x%X, image size=0x%X).\n", image.Offset, eeprom);
-        return VUD_UPDATE_ERROR;
     }
     uint16_t deviceSignature = 0;
     uint16_t imageSignature = 0;
@@ -304,12 +306,12 @@ uint32_t _VudPreserveIscsi(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, 
         VudDebugPrint("Device iSCSI block signature incorrect.\n");
         return VUD_UPDATE_ERROR;
     }
-    if (ReadImageWord(Image, image.Offset, &imageSignature) != VUD_SUCCESS || imageSignature != kIscsiSignature) {
+    if (_VudReadImageWord(Image, image.Offset, &imageSignature) != VUD_SUCCESS || imageSignature != kIscsiSignature) {
         VudDebugPrint("Image iSCSI block signature incorrect.\n");
         return VUD_UPDATE_ERROR;
     }
     if (ReadDeviceWord(Adapter, device.Offset + 1, &deviceBytes) != VUD_SUCCESS ||
-        ReadImageWord(Image, image.Offset + 1, &imageBytes) != VUD_SUCCESS) {
+        _VudReadImageWord(Image, image.Offset + 1, &imageBytes) != VUD_SUCCESS) {
         return VUD_UPDATE_ERROR;
     }
     if (imageBytes < deviceBytes) {
@@ -341,13 +343,10 @@ uint32_t _VudPreserveVPD(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VU
 uint32_t _VudPreserveVlanConf(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *ImageRecord,
                               VUD_PRESERVE_RECORD *DeviceRecord)
 {
-    if (Image == nullptr || ImageRecord == nullptr || DeviceRecord == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
     VUD_NVM_OFFSET image = {};
     VUD_NVM_OFFSET device = {};
     bool skip = false;
-    uint32_t status = ResolveBoth(Adapter, Image, ImageRecord, DeviceRecord, &image, &device, " Skipping.", &skip);
+    uint32_t status = ResolveBlock(Adapter, Image, ImageRecord, DeviceRecord, &image, &device, &skip);
     if (status != VUD_SUCCESS || skip) {
         return status;
     }
@@ -362,18 +361,12 @@ uint32_t _VudPreserveVlanConf(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Imag
     if (image.Offset == 0 || device.Offset == 0) {
         return VUD_SUCCESS;
     }
-    uint32_t eeprom = 0;
-    if ((status = EepromWords(Adapter, &eeprom)) != VUD_SUCCESS) {
+    if ((status = CheckBlockInEeprom(Adapter, image.Offset, "VLAN Configuration")) != VUD_SUCCESS) {
         return status;
-    }
-    if (image.Offset >= eeprom) {
-        VudDebugPrint("Image VLAN Configuration offset exceeds image size (offset=0x%X, image size=0x%X).\n",
-                      image.Offset, eeprom);
-        return VUD_UPDATE_ERROR;
     }
     uint16_t words[4] = {};  // device signature, image signature, device size, image size
     if ((status = ReadDeviceWord(Adapter, device.Offset, &words[0])) != VUD_SUCCESS ||
-        (status = ReadImageWord(Image, image.Offset, &words[1])) != VUD_SUCCESS) {
+        (status = _VudReadImageWord(Image, image.Offset, &words[1])) != VUD_SUCCESS) {
         return status;
     }
     if (words[0] != kVlanSignature) {
@@ -385,7 +378,7 @@ uint32_t _VudPreserveVlanConf(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Imag
         return VUD_UPDATE_ERROR;
     }
     if ((status = ReadDeviceWord(Adapter, device.Offset + 1, &words[2])) != VUD_SUCCESS ||
-        (status = ReadImageWord(Image, image.Offset + 1, &words[3])) != VUD_SUCCESS) {
+        (status = _VudReadImageWord(Image, image.Offset + 1, &words[3])) != VUD_SUCCESS) {
         return status;
     }
     uint32_t deviceBytes = words[2] >> 8;
@@ -422,7 +415,7 @@ uint32_t _VudPreservePba(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VU
     uint16_t device[2] = {};
     uint32_t status = VUD_SUCCESS;
     for (uint32_t i = 0; i < 2; i++) {
-        if ((status = ReadImageWord(Image, ImageRecord->Location.Offset1 + i, &image[i])) != VUD_SUCCESS) {
+        if ((status = _VudReadImageWord(Image, ImageRecord->Location.Offset1 + i, &image[i])) != VUD_SUCCESS) {
             return status;
         }
         if (ReadDeviceWord(Adapter, DeviceRecord->Location.Offset1 + i, &device[i]) != VUD_SUCCESS) {
@@ -435,7 +428,7 @@ uint32_t _VudPreservePba(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VU
     bool devicePointer = device[0] == kPbaPointerFormat;
     if (imagePointer) {
         uint16_t length = 0;
-        if ((status = ReadImageWord(Image, image[1], &length)) != VUD_SUCCESS) {
+        if ((status = _VudReadImageWord(Image, image[1], &length)) != VUD_SUCCESS) {
             return status;
         }
         imageRecord.Location = WordAt(image[1]);
@@ -487,7 +480,7 @@ uint32_t _VudPreserveSectionEx(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Ima
     uint16_t deviceLength = 0;
     uint16_t imageLength = 0;
     if ((status = ReadDeviceWord(Adapter, device.Offset, &deviceLength)) != VUD_SUCCESS ||
-        (status = ReadImageWord(Image, image.Offset, &imageLength)) != VUD_SUCCESS) {
+        (status = _VudReadImageWord(Image, image.Offset, &imageLength)) != VUD_SUCCESS) {
         return status;
     }
     VUD_NVM_LOCATION imageLocation = ImageRecord->Location;
@@ -529,7 +522,7 @@ uint32_t _VudPreserveSectionEx(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Ima
         if (ReadDeviceWord(Adapter, kNvmStructureWord, &deviceVersion) != VUD_SUCCESS) {
             return VUD_DEVICE_ERROR;
         }
-        if ((status = ReadImageWord(Image, kNvmStructureWord, &imageVersion)) != VUD_SUCCESS) {
+        if ((status = _VudReadImageWord(Image, kNvmStructureWord, &imageVersion)) != VUD_SUCCESS) {
             return status;
         }
         for (uint32_t i = 0; i < RuleCount; i++) {
@@ -539,7 +532,7 @@ uint32_t _VudPreserveSectionEx(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Ima
                 continue;
             }
             if (rule.Action == VUD_SECTION_RULE_RESTORE) {
-                if ((status = ReadImageWord(Image, image.Offset + rule.WordOffset, &rule.SavedValue)) != VUD_SUCCESS) {
+                if ((status = _VudReadImageWord(Image, image.Offset + rule.WordOffset, &rule.SavedValue)) != VUD_SUCCESS) {
                     return status;
                 }
                 rule.Applies = 1;
@@ -559,7 +552,7 @@ uint32_t _VudPreserveSectionEx(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Ima
         }
         uint16_t word = 0;
         uint32_t at = image.Offset + rule.WordOffset;
-        if ((status = ReadImageWord(Image, at, &word)) != VUD_SUCCESS) {
+        if ((status = _VudReadImageWord(Image, at, &word)) != VUD_SUCCESS) {
             return status;
         }
         word = rule.Action == VUD_SECTION_RULE_RESTORE

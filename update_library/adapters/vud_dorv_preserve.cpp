@@ -52,22 +52,6 @@ bool OemFlow3() { return VudIsFlagSet(VUD_RUN_OEM_FLOW3); }
 
 VUD_NVM_LOCATION WordAt(uint32_t Offset) { return {VUD_LOCATION_WORD, Offset, 0, 0, 0}; }
 
-uint32_t ReadDeviceFlashWord(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, uint16_t *Value)
-{
-    uint8_t low = 0;
-    uint8_t high = 0;
-    KEP_STATUS status = KepReadFlash8(Adapter, 2 * WordOffset, &low);
-    if (status == KEP_SUCCESS) {
-        status = KepReadFlash8(Adapter, 2 * WordOffset + 1, &high);
-    }
-    if (status != KEP_SUCCESS) {
-        VUD_DORV_PRESERVE_LOG_ERROR("KepReadFlash8", status);
-        return VUD_NVM_READ_FAILED;
-    }
-    *Value = static_cast<uint16_t>(high << 8 | low);
-    return VUD_SUCCESS;
-}
-
 uint32_t ReadEepromWord(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, uint16_t *Value)
 {
     KEP_STATUS status = KepReadEeprom16(Adapter, WordOffset, Value);
@@ -76,15 +60,6 @@ uint32_t ReadEepromWord(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, uint16_
         return VUD_DEVICE_ERROR;
     }
     return VUD_SUCCESS;
-}
-
-uint32_t ReadImageWord(const VUD_IMAGE_HANDLE *Image, uint32_t Offset, uint16_t *Value)
-{
-    uint32_t status = _VudGetImageValue16(Image, Offset, Value);
-    if (status != VUD_SUCCESS) {
-        VUD_DORV_PRESERVE_LOG_ERROR("_VudGetImageValue16", status);
-    }
-    return status;
 }
 
 uint32_t WriteImageWord(VUD_IMAGE_HANDLE *Image, uint32_t Offset, uint16_t Value)
@@ -134,7 +109,7 @@ uint32_t ReadPortNumber(const VUD_IMAGE_HANDLE *Image, KEP_ADAPTER_HANDLE Adapte
     uint16_t words[2] = {};
     for (uint32_t i = 0; i < 2; i++) {
         uint32_t status = Image == nullptr ? _VudReadDeviceNvmWord(Adapter, Start + 2 * Pf + i, &words[i])
-                                           : ReadImageWord(Image, Start + 2 * Pf + i, &words[i]);
+                                           : _VudReadImageWord(Image, Start + 2 * Pf + i, &words[i]);
         if (status != VUD_SUCCESS) {
             VUD_DORV_PRESERVE_LOG_ERROR("PF port table", status);
             return status;
@@ -148,6 +123,37 @@ uint32_t ReadPortNumber(const VUD_IMAGE_HANDLE *Image, KEP_ADAPTER_HANDLE Adapte
 VUD_PRESERVE_RECORD ReadOnlyRecord(uint32_t Id, VUD_NVM_LOCATION Location, VUD_PRESERVE_HANDLER Function)
 {
     return {Location, 1, 0, 0, 0xFFFF, Id, 0, Function};
+}
+
+// Word 1 of the rules module of the device (Image null, from flash bytes;
+// 8 when it cannot be read) or of an image; 102 when its pointer is not set.
+uint32_t ReadRulesModuleVersion(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, uint32_t *Version)
+{
+    VUD_NVM_LOCATION location = {};
+    uint32_t start = 0;
+    uint32_t status = _VudResolveNvmPreservationModule(Adapter, Image, &location, &start);
+    if (status == VUD_NO_OPERATION_TABLE) {
+        return status;
+    }
+    if (status == VUD_POINTER_NOT_SET) {
+        VudDebugPrint("Pointer (0x%04X 0x%04X) to NVM preservation rules module in %s is invalid.\n",
+                      location.Offset1, location.Offset2, Image == nullptr ? "device" : "image");
+        return VUD_NO_OPERATION_TABLE;
+    }
+    if (status != VUD_SUCCESS) {
+        VUD_DORV_PRESERVE_LOG_ERROR("NVM preservation rules module location", status);
+        return status;
+    }
+    uint16_t word = 0;
+    if (Image == nullptr) {
+        if (_VudReadDeviceFlashWord(Adapter, start + kRulesModuleVersionWord, &word) != VUD_SUCCESS) {
+            return VUD_DEVICE_ERROR;
+        }
+    } else if ((status = _VudReadImageWord(Image, start + kRulesModuleVersionWord, &word)) != VUD_SUCCESS) {
+        return status;
+    }
+    *Version = word;
+    return VUD_SUCCESS;
 }
 
 }  // namespace
@@ -184,10 +190,10 @@ uint32_t _VudDorvPreserveModuleOuiBytes(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HA
     }
     uint16_t imageLength = 0;
     uint16_t deviceLength = 0;
-    if ((status = ReadImageWord(Image, image.Offset, &imageLength)) != VUD_SUCCESS) {
+    if ((status = _VudReadImageWord(Image, image.Offset, &imageLength)) != VUD_SUCCESS) {
         return status;
     }
-    if ((status = ReadDeviceFlashWord(Adapter, device.Offset, &deviceLength)) != VUD_SUCCESS) {
+    if ((status = _VudReadDeviceFlashWord(Adapter, device.Offset, &deviceLength)) != VUD_SUCCESS) {
         return status;
     }
     if (imageLength <= kEmpDataWords) {
@@ -209,7 +215,7 @@ uint32_t _VudDorvPreserveModuleOuiBytes(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HA
         return VUD_SUCCESS;
     }
     uint16_t last = 0;
-    if ((status = ReadImageWord(Image, imageStart + kEmpDataWords - 1, &last)) != VUD_SUCCESS) {
+    if ((status = _VudReadImageWord(Image, imageStart + kEmpDataWords - 1, &last)) != VUD_SUCCESS) {
         return status;
     }
     VUD_IMAGE_HANDLE data = {};
@@ -225,7 +231,7 @@ uint32_t _VudDorvPreserveModuleOuiBytes(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HA
             uint16_t deviceWord = 0;
             uint16_t imageWord = 0;
             if ((status = _VudGetImageValue16(&data, i, &deviceWord)) == VUD_SUCCESS &&
-                (status = ReadImageWord(Image, imageStart + i, &imageWord)) == VUD_SUCCESS) {
+                (status = _VudReadImageWord(Image, imageStart + i, &imageWord)) == VUD_SUCCESS) {
                 status = WriteImageWord(Image, imageStart + i,
                                         static_cast<uint16_t>((mask & deviceWord) | (~mask & imageWord)));
             }
@@ -267,7 +273,7 @@ uint32_t _VudDorvPreserveETrackId(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *
     }
     uint16_t last = 0;
     uint32_t at = ImageRecord->Location.Offset1;
-    if ((status = ReadImageWord(Image, at + 1, &last)) != VUD_SUCCESS ||
+    if ((status = _VudReadImageWord(Image, at + 1, &last)) != VUD_SUCCESS ||
         (status = WriteImageWord(Image, at, words[0])) != VUD_SUCCESS) {
         return status;
     }
@@ -328,7 +334,7 @@ uint32_t _VudDorvPreservePfAllocations(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HAN
         VUD_DORV_PRESERVE_LOG_ERROR("_VudGetNvmLocationFromBuffer", status);
         return status;
     }
-    if ((status = ReadImageWord(Image, image.Offset, &imageLength)) != VUD_SUCCESS) {
+    if ((status = _VudReadImageWord(Image, image.Offset, &imageLength)) != VUD_SUCCESS) {
         return status;
     }
     uint32_t smaller = deviceLength < imageLength ? deviceLength : imageLength;
@@ -472,8 +478,8 @@ uint32_t _VudDorvWritePortMacAddressToImage(KEP_ADAPTER_HANDLE Adapter, VUD_IMAG
         return status;
     }
     uint16_t check = 0;
-    if ((status = ReadImageWord(Image, first.Offset + 2 * Port + 1, &check)) != VUD_SUCCESS ||
-        (status = ReadImageWord(Image, second.Offset + 2 * Port, &check)) != VUD_SUCCESS) {
+    if ((status = _VudReadImageWord(Image, first.Offset + 2 * Port + 1, &check)) != VUD_SUCCESS ||
+        (status = _VudReadImageWord(Image, second.Offset + 2 * Port, &check)) != VUD_SUCCESS) {
         return status;
     }
     auto pair = [MacAddress](uint32_t i) { return static_cast<uint16_t>(MacAddress[i + 1] << 8 | MacAddress[i]); };
@@ -610,7 +616,7 @@ uint32_t _VudDorvGetNvmStructFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t *Versi
         return VUD_INVALID_PARAMETER;
     }
     uint16_t word = 0;
-    uint32_t status = ReadImageWord(Image, kNvmStructureWord, &word);
+    uint32_t status = _VudReadImageWord(Image, kNvmStructureWord, &word);
     if (status == VUD_SUCCESS) {
         *Version = word;
     }
@@ -619,58 +625,13 @@ uint32_t _VudDorvGetNvmStructFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t *Versi
 
 uint32_t _VudDorvGetNvmModuleStruct(KEP_ADAPTER_HANDLE Adapter, uint32_t *Version)
 {
-    if (Version == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    VUD_NVM_LOCATION location = {};
-    VUD_NVM_OFFSET offset = {};
-    uint32_t status = _VudSetNvmPreservationModuleLocation(Adapter, &location);
-    if (status != VUD_SUCCESS) {
-        return status;
-    }
-    if ((status = _VudGetNvmLocation(Adapter, &offset, location)) == VUD_POINTER_NOT_SET) {
-        VudDebugPrint("Pointer (0x%04X 0x%04X) to NVM preservation rules module in device is invalid.\n",
-                      location.Offset1, location.Offset2);
-        return VUD_NO_OPERATION_TABLE;
-    }
-    if (status != VUD_SUCCESS) {
-        VUD_DORV_PRESERVE_LOG_ERROR("NVM preservation rules module location", status);
-        return status;
-    }
-    uint16_t word = 0;
-    if (ReadDeviceFlashWord(Adapter, offset.Offset + kRulesModuleVersionWord, &word) != VUD_SUCCESS) {
-        return VUD_DEVICE_ERROR;
-    }
-    *Version = word;
-    return VUD_SUCCESS;
+    return Version == nullptr ? VUD_INVALID_PARAMETER : ReadRulesModuleVersion(Adapter, nullptr, Version);
 }
 
 uint32_t _VudDorvGetNvmModuleStructFromBuffer(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, uint32_t *Version)
 {
-    if (Image == nullptr || Version == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    VUD_NVM_LOCATION location = {};
-    VUD_NVM_OFFSET offset = {};
-    uint32_t status = _VudSetNvmPreservationModuleLocation(Adapter, &location);
-    if (status != VUD_SUCCESS) {
-        return status;
-    }
-    if ((status = _VudGetNvmLocationFromBuffer(Adapter, Image, &offset, location)) == VUD_POINTER_NOT_SET) {
-        VudDebugPrint("Pointer (0x%04X 0x%04X) to NVM preservation rules module in image is invalid.\n",
-                      location.Offset1, location.Offset2);
-        return VUD_NO_OPERATION_TABLE;
-    }
-    if (status != VUD_SUCCESS) {
-        VUD_DORV_PRESERVE_LOG_ERROR("NVM preservation rules module location", status);
-        return status;
-    }
-    uint16_t word = 0;
-    if ((status = ReadImageWord(Image, offset.Offset + kRulesModuleVersionWord, &word)) != VUD_SUCCESS) {
-        return status;
-    }
-    *Version = word;
-    return VUD_SUCCESS;
+    return Image == nullptr || Version == nullptr ? VUD_INVALID_PARAMETER
+                                                  : ReadRulesModuleVersion(Adapter, Image, Version);
 }
 
 uint32_t _VudDorvReadPfPortNumFromEeprom(KEP_ADAPTER_HANDLE Adapter, uint32_t Pf, uint32_t *Port)

@@ -21,24 +21,15 @@ constexpr uint32_t kLesmMinimumETrackId = 0x800008F0u;
 constexpr uint32_t kETrackLowWord = 0x2D;
 constexpr uint32_t kETrackHighWord = 0x2E;
 
-uint32_t ReadImageWord(const VUD_IMAGE_HANDLE *Image, uint32_t Offset, uint16_t *Value)
-{
-    uint32_t status = _VudGetImageValue16(Image, Offset, Value);
-    if (status != VUD_SUCCESS) {
-        VUD_GEN_LOG_ERROR("_VudGetImageValue16", status);
-    }
-    return status;
-}
-
 // The image's ETrack ID from its words 0x2D and 0x2E; 101 for a word 0x2E
 // of another format with bit 15 set.
 uint32_t ImageETrackId(const VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId)
 {
     uint16_t low = 0;
     uint16_t high = 0;
-    uint32_t status = ReadImageWord(Image, kETrackLowWord, &low);
+    uint32_t status = _VudReadImageWord(Image, kETrackLowWord, &low);
     if (status == VUD_SUCCESS) {
-        status = ReadImageWord(Image, kETrackHighWord, &high);
+        status = _VudReadImageWord(Image, kETrackHighWord, &high);
     }
     if (status != VUD_SUCCESS) {
         return status;
@@ -65,7 +56,7 @@ uint32_t _VudQ73PreserveSetup(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Imag
     bool oem = VudIsFlagSet(VUD_RUN_OEM_FLOW3);
     uint16_t before = 0;
     uint32_t status = VUD_SUCCESS;
-    if (oem && (status = ReadImageWord(Image, kSetupControlWord, &before)) != VUD_SUCCESS) {
+    if (oem && (status = _VudReadImageWord(Image, kSetupControlWord, &before)) != VUD_SUCCESS) {
         return status;
     }
     if ((status = _VudPreserveNvmRecord(Adapter, Image, ImageRecord, DeviceRecord)) != VUD_SUCCESS) {
@@ -76,7 +67,7 @@ uint32_t _VudQ73PreserveSetup(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Imag
         return VUD_SUCCESS;
     }
     uint16_t after = 0;
-    if ((status = ReadImageWord(Image, kSetupControlWord, &after)) != VUD_SUCCESS) {
+    if ((status = _VudReadImageWord(Image, kSetupControlWord, &after)) != VUD_SUCCESS) {
         return status;
     }
     after = static_cast<uint16_t>((after & ~kSetupKeptBit) | (before & kSetupKeptBit));
@@ -107,7 +98,7 @@ uint32_t _VudTeskPreserveLesm(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Imag
         VUD_GEN_LOG_ERROR("KepReadEeprom16", read);
         return VUD_DEVICE_ERROR;
     }
-    uint32_t status = ReadImageWord(Image, kLesmMapVersionWord, &imageMap);
+    uint32_t status = _VudReadImageWord(Image, kLesmMapVersionWord, &imageMap);
     if (status != VUD_SUCCESS) {
         return status;
     }
