@@ -306,6 +306,15 @@ uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Ima
                       ImageRecord->Size, ImageRecord->Size);
         return VUD_SUCCESS;
     }
+    // The last unit must lie on the device too: a range running past the
+    // device's NVM is refused before anything is read.
+    VUD_NVM_LOCATION last = {IsByteOffset(deviceOffset) ? VUD_LOCATION_FLASH_BYTE : VUD_LOCATION_WORD,
+                             deviceOffset.Offset + DeviceRecord->Size - 1, 0, 0, 0};
+    VUD_NVM_OFFSET lastOffset = {};
+    if ((status = _VudGetNvmLocation(Adapter, &lastOffset, last)) != VUD_SUCCESS) {
+        VUD_PRESERVE_LOG_ERROR("_VudGetNvmLocation", status);
+        return status;
+    }
     VUD_IMAGE_HANDLE device = {};
     if ((status = _VudReadNvmBuffer(Adapter, deviceOffset, DeviceRecord->Size, &device)) != VUD_SUCCESS) {
         VUD_PRESERVE_LOG_ERROR("_VudReadNvmBuffer", status);

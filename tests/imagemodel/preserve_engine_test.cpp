@@ -72,6 +72,11 @@ TEST(PreserveEngine, MaskedCopyOfOneRecord)
          Record(5, Word(0x40), 4),
          {{kWords - 2, 0x1000 + kWords - 2}, {kWords - 1, 0x1000 + kWords - 1}},
          VUD_INDEX_OUT_OF_RANGE},
+        {"a device range that runs past the device is not read",
+         Record(6, Word(0x20), 4),
+         Record(6, Word(kWords - 2), 4),
+         {{0x20, 0x1020}},
+         VUD_INDEX_OUT_OF_RANGE},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -183,6 +188,12 @@ TEST(PreserveHandlers, ModuleLengthFromTheAttributeWord)
     VUD_PRESERVE_RECORD record = Record(46, Pointer(0x3A, 0), 1, 0x000F, _VudPreserveModule2DataLow);
     EXPECT_EQ(_VudPreserveModule2(rig.Handle(), image, &record, &record), VUD_SIZE_MISMATCH);
     EXPECT_EQ(_VudPreserveModule2DataLow(rig.Handle(), image, &record, &record), VUD_SIZE_MISMATCH);
+    // A module that announces more words than the device holds is refused.
+    rig.Both(0x102, 0xFFE0);
+    image = rig.Ready();
+    EXPECT_EQ(_VudPreserveModule2(rig.Handle(), image, &record, &record), VUD_INDEX_OUT_OF_RANGE);
+    EXPECT_EQ(rig.Result()[0x103], 0x1103);
+    rig.Device()[0x102] = 0x0040;
     rig.Image[0x102] = 0x0040;
     image = rig.Ready();
     // Only the low halves of the 32-bit entries (even words), masked.
