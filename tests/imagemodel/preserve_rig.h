@@ -45,11 +45,38 @@ struct PreserveRig {
         };
         table.GetModuleFromComboImage = [](KEP_ADAPTER_HANDLE, uint32_t Module, void *Data, uint32_t Size,
                                            void **Start, uint32_t *ModuleSize) {
+            if (Module == 12 && !g_rig->ImageMetadata.empty()) {
+                *Start = g_rig->ImageMetadata.data();
+                *ModuleSize = static_cast<uint32_t>(g_rig->ImageMetadata.size());
+                return KEP_STATUS(0);
+            }
             if (Module != 0) {
                 return KEP_STATUS_NOT_IMPLEMENTED;
             }
             *Start = Data;
             *ModuleSize = Size;
+            return KEP_STATUS(0);
+        };
+        // Flash module 12 is the device's metadata, module 0 its shadow RAM.
+        table.GetFlashModuleSize = [](KEP_ADAPTER_HANDLE, uint32_t Module, uint32_t *Size) {
+            *Size = Module == 12 ? static_cast<uint32_t>(g_rig->DeviceMetadata.size())
+                                 : static_cast<uint32_t>(2 * g_rig->Device().size());
+            return Module == 12 || Module == 0 ? KEP_STATUS(0) : KEP_STATUS_NOT_IMPLEMENTED;
+        };
+        table.IsFlashModuleSupported = [](KEP_ADAPTER_HANDLE, uint32_t Module) { return Module == 0 || Module == 12; };
+        table.ReadFlashModule = [](KEP_ADAPTER_HANDLE, uint32_t Module, uint32_t Offset, void *Buffer,
+                                   uint32_t Length) {
+            std::vector<uint8_t> bytes = Module == 12 ? g_rig->DeviceMetadata : std::vector<uint8_t>();
+            if (Module == 0) {
+                for (uint16_t w : g_rig->Device()) {
+                    bytes.push_back(static_cast<uint8_t>(w));
+                    bytes.push_back(static_cast<uint8_t>(w >> 8));
+                }
+            }
+            if (Offset + Length > bytes.size()) {
+                return KEP_STATUS_NOT_IMPLEMENTED;
+            }
+            std::memcpy(Buffer, bytes.data() + Offset, Length);
             return KEP_STATUS(0);
         };
         table.IsSecurityCheckDisabled = [](KEP_ADAPTER_HANDLE, bool *Disabled) {
@@ -103,6 +130,8 @@ struct PreserveRig {
     std::array<std::array<uint8_t, 6>, 16> Pf = {};
     std::array<std::array<uint8_t, 6>, 4> Port = {};
     uint32_t ETrackId = 0x80001234u;
+    std::vector<uint8_t> DeviceMetadata;  // flash module 12 of the device
+    std::vector<uint8_t> ImageMetadata;   // module 12 inside the image
     bool SecurityDisabled = false;
 
 private:
