@@ -15,6 +15,7 @@
 #include "vud_preserve.h"
 #include "vud_status.h"
 #include "vud_tdi.h"
+#include "wyxcivd.h"
 #include "wyxvpd.h"
 
 // ---- Function and device flags ------------------------------------------------
@@ -77,10 +78,12 @@ typedef struct {
     uint8_t DowngradeAllowed;  // OROM DOWNGRADE
     uint8_t Skip;              // SKIP OROM
     uint8_t UpdatePending;
-    uint32_t Civd;
-    uint32_t SecondVersion;
+    uint32_t Civd;             // of the new image (entry or FLB file)
+    uint32_t SecondVersion;    // the device's CIVD
     VUD_LIST Components;       // 28-byte option-ROM component records
     VUD_MODULE_ACTION Action;
+    uint32_t PendingCivd;      // of an option ROM that waits for activation
+    WYX_CIVD CivdRecord;       // the CIVD record in the device's option ROM
 } VUD_OROM_INFO;
 
 // Region 5.
@@ -123,6 +126,20 @@ typedef struct {
     VUD_NVM_LOCATION *Items;
     uint32_t Count;
 } VUD_NVM_CRC_ARRAY;
+
+// The PFA description of a device whose shadow RAM keeps board data as TLV
+// records (filled by the family's device settings).
+typedef struct {
+    uint16_t VpdTlvType;
+    uint16_t FeatureTlvTypes[2];
+    uint32_t PointerWord;  // the shadow-RAM word holding the PFA's word offset
+    uint8_t Present;
+    uint32_t Offset;  // word offset of the PFA (its length word)
+    uint32_t Length;  // words, the length word included
+} VUD_PFA_INFO;
+
+#define VUD_CHECKSUM_STATE_VALID 1u
+#define VUD_CHECKSUM_STATE_INVALID 2u
 
 typedef struct VUD_FUNCTION {
     BROX_ADAPTER_NODE *AdapterNode;
@@ -182,6 +199,12 @@ typedef struct VUD_DEVICE {
     uint8_t FirmwareLockdown;  // NVM/firmware lockdown is on: nothing may be written
     uint32_t ResetError;       // the failed reset after the update
     uint32_t UpdateError;      // the error code of a failed RO module write
+    VUD_PFA_INFO Pfa;
+    uint32_t VpdLoadState;     // VPD kept in the PFA: 0 not found, 1 loaded, 2 invalid
+    // Shadow-RAM facts of a two-bank device.
+    uint8_t NvmUpdatePending;  // an NVM update waits in the inactive bank
+    uint32_t ChecksumState;    // VUD_CHECKSUM_STATE_VALID or _INVALID once read
+    char SerialNumber[17];     // "%08X%08X", or "N/A"
 } VUD_DEVICE;
 
 // ---- Device record services ------------------------------------------------------

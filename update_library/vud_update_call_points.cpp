@@ -1,7 +1,6 @@
 // Services the update steps call whose own subsystems are not built yet:
-// the device backup, the post-update resets, the EEPROM and ID EEPROM
-// images, the option-ROM preservation, the PHY ID NVM size of the adapter
-// record and the VPD template engine. Each answers "not supported" (100)
+// the device backup, the post-update resets, the EEPROM image and the PHY
+// ID NVM size of the adapter record. Each answers "not supported" (100)
 // until its subsystem replaces it here, so that a step that needs one fails
 // cleanly before it writes anything; the resets answer 0 when the device
 // asks for none, which is the answer of the reset step itself.
@@ -33,20 +32,8 @@ uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDL
     return Device == nullptr || MapList == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
-uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
-{
-    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
 uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
     return Handle == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
-uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
-{
-    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-// The VPD template engine.
-uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }

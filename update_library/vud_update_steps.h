@@ -83,9 +83,4 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudExecuteReset(VUD_DEVICE *Device, VUD_FUNCTION *Function);
 [[nodiscard]] uint32_t _VudUpdateEeprom(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
-[[nodiscard]] uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
-[[nodiscard]] uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
-// Rewrites the device's VPD from the VPD template of its FLB image and
-// records the VPD module's final state.
-[[nodiscard]] uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device);

@@ -225,10 +225,14 @@ KEP_STATUS WriteImage(KEP_ADAPTER_HANDLE, void *Image, uint32_t Size, KEP_PROGRE
     }
     return status;
 }
-KEP_STATUS WriteRegion(KEP_ADAPTER_HANDLE, void *, uint32_t Size, uint32_t Offset, KEP_PROGRESS_CALLBACK)
+KEP_STATUS WriteRegion(KEP_ADAPTER_HANDLE, void *Image, uint32_t Size, uint32_t Offset, KEP_PROGRESS_CALLBACK)
 {
     Log("write region " + std::to_string(Size) + " at " + std::to_string(Offset));
-    return WyxFakeStatus("write region");
+    KEP_STATUS status = WyxFakeStatus("write region");
+    if (status == 0 && (uint64_t)Offset + Size <= g->Flash.size()) {
+        memcpy(g->Flash.data() + Offset, Image, Size);
+    }
+    return status;
 }
 KEP_STATUS UpdateModule(KEP_ADAPTER_HANDLE, uint32_t Module, void *, uint32_t Size)
 {
@@ -294,6 +298,13 @@ void Free(void *Block, const char *File, int Line)
     KepFreeMemory(Block, File, Line);
 }
 
+KEP_STATUS PciMaxFunction(KEP_DEVICE_LOCATION, uint32_t *MaxFunction)
+{
+    *MaxFunction = g->MaxFunction;
+    return g->MaxFunctionStatus;
+}
+uint32_t MediaType(KEP_ADAPTER_HANDLE) { return g->Media; }
+
 }  // namespace
 
 KEP_STATUS WyxFakeStatus(const char *Name)
@@ -309,7 +320,7 @@ WyxFakeAdapter::WyxFakeAdapter()
             IdentifiedPart, ModuleSizeOf, FlashIdOf,     ReadFlash8,     ReadFlash32,   ReadModule,   SerialRead,
             EraseImage,    EraseRegion,  WriteImage,
             WriteRegion,   UpdateModule,  UpdateModuleEx, OemPostUpdate, Delay,         FindModule,   TeskMacType,
-            WriteBuffer16, FindPfa,      Allocate,      Free}
+            WriteBuffer16, FindPfa,      Allocate,      Free,          PciMaxFunction, MediaType}
 {
     g = this;
     _WyxSetAccessForTest(&Table);
