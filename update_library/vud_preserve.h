@@ -177,6 +177,10 @@ uint32_t _VudPreserveSection(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image
 // Carries the device's feature configuration into a word image (host order).
 [[nodiscard]] uint32_t _VudPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, uint32_t WordCount,
                                                  VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
+// The feature-configuration area as a type-0 record, from the word image
+// when one is given, else from the device (40-gigabit only; 102 for others).
+[[nodiscard]] uint32_t _VudGetFeatureConfigParameters(KEP_ADAPTER_HANDLE Adapter, const uint16_t *Words,
+                                                      uint32_t WordCount, VUD_PRESERVE_RECORD *Record);
 // Runs the handlers of an excluded-words array in resolve-only mode.
 [[nodiscard]] uint32_t _VudGetModulesVerificationParameters(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                                             VUD_PRESERVE_RECORD *DeviceRecords,

@@ -587,12 +587,18 @@ uint32_t _VudPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, 
     if (!ResolveOnly(ImageRecord, DeviceRecord)) {
         return result;
     }
+    uint32_t parameters = _VudGetFeatureConfigParameters(Adapter, Words, WordCount, ImageRecord);
+    if (parameters == VUD_SUCCESS) {
+        parameters = _VudGetFeatureConfigParameters(Adapter, nullptr, 0, DeviceRecord);
+    }
+    return parameters;
+}
+
+uint32_t _VudGetFeatureConfigParameters(KEP_ADAPTER_HANDLE Adapter, const uint16_t *Words, uint32_t WordCount,
+                                        VUD_PRESERVE_RECORD *Record)
+{
     if (!_VudIsDorvDevice(Adapter)) {
         return VUD_NO_OPERATION_TABLE;
     }
-    uint32_t parameters = _VudDorvGetFeatureConfigParameters(nullptr, Words, WordCount, ImageRecord);
-    if (parameters == VUD_SUCCESS) {
-        parameters = _VudDorvGetFeatureConfigParameters(Adapter, nullptr, 0, DeviceRecord);
-    }
-    return parameters;
+    return _VudDorvGetFeatureConfigParameters(Words == nullptr ? Adapter : nullptr, Words, WordCount, Record);
 }

@@ -244,6 +244,35 @@ TEST(DorvPreserve, ReadOnlyWords)
     }
 }
 
+TEST(DorvPreserve, FeatureConfigurationAreaInResolveOnlyMode)
+{
+    Words rig;
+    rig.Device()[0x49] = 0x8001;  // sector 1: word 0x800
+    rig.Device()[0x800] = 0x20;
+    rig.Image[0x49] = 0x0900;
+    rig.Image[0x900] = 0x30;
+    VUD_IMAGE_HANDLE *image = rig.Ready();
+    VUD_PRESERVE_RECORD imageRecord = Record(130, {VUD_LOCATION_POINTER, 0x49, 0, 0, 0}, 1);
+    imageRecord.Attribute = VUD_PRESERVE_ATTRIBUTE_RESOLVE_ONLY;
+    VUD_PRESERVE_RECORD deviceRecord = imageRecord;
+    EXPECT_EQ(_VudDorvPreserveFeatureConfig(rig.Handle(), image, &imageRecord, &deviceRecord), 0u);
+    EXPECT_EQ(imageRecord.Location.Type, VUD_LOCATION_WORD);
+    EXPECT_EQ(imageRecord.Location.Offset1, 0x900u);
+    EXPECT_EQ(imageRecord.Size, 0x30u);
+    EXPECT_EQ(deviceRecord.Location.Offset1, 0x800u);
+    EXPECT_EQ(deviceRecord.Size, 0x20u);
+    EXPECT_EQ(rig.Result(), rig.Image);
+    // A pointer outside the word image is refused, not read.
+    std::vector<uint16_t> small(0x50, 0);
+    small[0x49] = 0x0100;
+    VUD_PRESERVE_RECORD out = {};
+    EXPECT_EQ(_VudDorvGetFeatureConfigParameters(nullptr, small.data(), 0x50, &out), VUD_INDEX_OUT_OF_RANGE);
+    small[0x49] = 0x7FFF;
+    EXPECT_EQ(_VudDorvGetFeatureConfigParameters(nullptr, small.data(), 0x50, &out), 0u);
+    EXPECT_EQ(out.Location.Offset1, 0u);
+    EXPECT_EQ(_VudDorvGetFeatureConfigParameters(nullptr, nullptr, 0, &out), VUD_INVALID_PARAMETER);
+}
+
 TEST(GenPreserve, SetupWordsUnderOemFlow3)
 {
     for (bool oem : {false, true}) {
