@@ -135,6 +135,7 @@ typedef struct VUD_FUNCTION {
     uint32_t Flags;
     uint8_t SeeOem;  // SEE OEM FOR NVM UPDATE
     uint32_t ResetError;  // the failed reset after this function's update
+    uint32_t ResetFlags;  // VUD_RESET_FLAG_PHY: a PHY reset of this port is due
 } VUD_FUNCTION;
 
 typedef struct VUD_DEVICE {

@@ -77,7 +77,13 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 // Reached from the steps above; vud_update_call_points.cpp names the ones
 // that are not built yet.
 
+// Writes all backups of the device into <archive path><MAC> and hands the
+// directory back. 0; 3 when the MAC address cannot be read through the
+// adapter; 8 without an adapter handle; 22 for any other failure.
 [[nodiscard]] uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PATH_SIZE]);
+// One PHY NVM file per distinct PHY of the device's functions, in the
+// backup directory.
+[[nodiscard]] uint32_t _VudBackupPhyNvms(VUD_DEVICE *Device, const char *Directory);
 [[nodiscard]] uint32_t _VudExecuteReset(VUD_DEVICE *Device, VUD_FUNCTION *Function);
 [[nodiscard]] uint32_t _VudUpdateEeprom(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
