@@ -33,6 +33,7 @@
 // ---- Records ------------------------------------------------------------------
 
 #define VUD_PBA_SIZE 11u
+#define VUD_SERIAL_NUMBER_SIZE 17u
 #define VUD_SREV_MODULES 40u
 
 // Bits of the initialization flags given to the family filler.
@@ -52,6 +53,7 @@ typedef struct {
     uint32_t DeviceETrackId;
     uint32_t FamilyETrackId;        // kept for the families
     uint32_t PendingETrackId;
+    uint32_t PreviousETrackId;      // what the device ran before its update
     uint32_t ImageNvmVersion[VUD_VERSION_PARTS];
     uint32_t DeviceNvmVersion[VUD_VERSION_PARTS];
     uint32_t PendingNvmVersion[VUD_VERSION_PARTS];
@@ -151,6 +153,8 @@ typedef struct VUD_DEVICE {
     VUD_MODULE Vpd;                 // 10 VPD from the FLB file
     VUD_MODULE_ACTION Activation;   // 11
     char Pba[VUD_PBA_SIZE];         // 12 board data
+    char SerialNumber[VUD_SERIAL_NUMBER_SIZE];  // "%08X%08X", or "N/A"
+    uint32_t FlashSize;                         // bytes, as the adapter reports it
     char NvmMapPath[VUD_PATH_SIZE];
     // 13 settings
     uint32_t ResetType;

@@ -1,8 +1,11 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the PHY NVM backup, the EEPROM and ID EEPROM images, the NVM preservation
-// of a verified copy, and the PHY ID NVM size of the adapter record. Each
+// of a verified copy and of a recovery image (records, VPD, CRCs, the
+// families' handlers), and the PHY ID NVM size of the adapter record. Each
 // answers "not supported" (100) until its subsystem replaces it here, so
 // that a step that needs one fails cleanly before it writes anything.
+#include "vud_dorv_device.h"
+#include "vud_tesk_device.h"
 #include "vud_device_log.h"
 #include "vud_update_steps.h"
 
@@ -43,4 +46,70 @@ uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD
 uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
 {
     return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// The preservation engine's single record, VPD handler and CRC recomputation.
+uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *Record,
+                               VUD_PRESERVE_RECORD *)
+{
+    return Handle == nullptr || Image == nullptr || Record == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudPreserveVPD(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
+                         VUD_PRESERVE_RECORD *)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudCalculateNvmCrc(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_NVM_LOCATION *, uint32_t)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// The VPD entries of the NVM map list and the VPD overwrite of an image.
+uint32_t _VudGetVpdWordsFromList(VUD_LIST *MapList, uint32_t, VUD_NVMMAP_VPD_BODY **Entries, uint32_t *Count)
+{
+    return MapList == nullptr || Entries == nullptr || Count == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t _VudOverwriteVpdFields(VUD_DEVICE *Device, VUD_LIST *, VUD_IMAGE_HANDLE *ShadowRam, VUD_IMAGE_HANDLE *Image)
+{
+    return Device == nullptr || ShadowRam == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// The 40- and 10-gigabit preservation handlers of the recovery image.
+uint32_t VudDorvRecoverySubIds(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
+                               VUD_PRESERVE_RECORD *)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t VudDorvRecoveryPba(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
+                            VUD_PRESERVE_RECORD *)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t VudDorvRecoveryMngMacAddresses(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
+                                        VUD_PRESERVE_RECORD *)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t VudDorvRecoveryMacAddresses(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
+                                     VUD_PRESERVE_RECORD *)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t VudTeskRecoverySanMacAddresses(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
+                                        VUD_PRESERVE_RECORD *)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+uint32_t VudTeskRecoveryMacAddress(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
+                                   VUD_PRESERVE_RECORD *)
+{
+    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }

@@ -14,6 +14,7 @@
 #include "vud_device_list.h"
 #include "vud_gen_device.h"
 #include "vud_orom.h"
+#include "vud_recovery.h"
 
 namespace {
 
@@ -37,6 +38,22 @@ const SLOT_CONTENTS kGenericDefaults = {
     SLOT(VudFuncIsSamePhy, _VudGenIsSamePhy),
     SLOT(VudFuncGetOromImageCombi, _VudGenGetOromImageCombi),
 };
+
+// A 10- or 40-gigabit device in recovery mode gets the generic recovery
+// operations besides.
+SLOT_CONTENTS WithRecovery()
+{
+    SLOT_CONTENTS slots = kGenericDefaults;
+    slots.insert({
+        SLOT(VudFuncInventoryNvm, _VudGenRecoveryInventoryNvm),
+        SLOT(VudFuncGetNvmVersion, _VudGenRecoveryGetNvmVersion),
+        SLOT(VudFuncInventoryOrom, _VudGenRecoveryInventoryOrom),
+        SLOT(VudFuncValidateImageSignature, _VudGenRecoveryValidateImageSignature),
+        SLOT(VudFuncCreateNvmImage, _VudGenRecoveryCreateNvmImage),
+    });
+    return slots;
+}
+const SLOT_CONTENTS kGenericWithRecovery = WithRecovery();
 
 void ExpectTable(const VUD_TDI_FUNCTIONS &Table, const SLOT_CONTENTS &Expected)
 {
@@ -70,15 +87,17 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
         {"debug_allow_update", VUD_INIT_ALLOW_UPDATE},
     };
     // The family fillers store nothing of their own yet: every family holds
-    // the generic defaults on every route.
+    // the generic defaults on every route, and the 10- and 40-gigabit ones
+    // the recovery operations on the recovery route.
     const struct Family {
         KEP_MODULE_ID Module;
         const SLOT_CONTENTS *Expected;
+        const SLOT_CONTENTS *Recovery;
     } families[] = {
-        {KEP_MODULE_ID_1G, &kGenericDefaults},
-        {KEP_MODULE_ID_10G, &kGenericDefaults},
-        {KEP_MODULE_ID_40G, &kGenericDefaults},
-        {KEP_MODULE_ID_100G, &kGenericDefaults},
+        {KEP_MODULE_ID_1G, &kGenericDefaults, &kGenericDefaults},
+        {KEP_MODULE_ID_10G, &kGenericDefaults, &kGenericWithRecovery},
+        {KEP_MODULE_ID_40G, &kGenericDefaults, &kGenericWithRecovery},
+        {KEP_MODULE_ID_100G, &kGenericDefaults, &kGenericDefaults},
     };
     uint32_t seen = 0;
     for (uint32_t i = 0; i < VudListGetSize(&devices_); i++) {
@@ -94,7 +113,7 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
                 SCOPED_TRACE(testing::Message() << "module " << module << ", " << route.Name);
                 std::memset(&device->Tdi, 0, sizeof(device->Tdi));
                 EXPECT_EQ(_VudInitializeTdiFunctions(device, route.Flags), 0u);
-                ExpectTable(device->Tdi, *family.Expected);
+                ExpectTable(device->Tdi, route.Flags == VUD_INIT_RECOVERY_MODE ? *family.Recovery : *family.Expected);
             }
         }
     }
