@@ -13,6 +13,7 @@
 #include "vud_config_rollback.h"
 #include "vud_log.h"
 #include "vud_path.h"
+#include "vud_phy_nvm.h"
 #include "vud_update_steps.h"
 
 namespace {

@@ -12,6 +12,7 @@
 #include "kepos.h"
 #include "vud_config_validate.h"
 #include "vud_device_log.h"
+#include "vud_orom.h"
 #include "vud_file.h"
 #include "vud_phy_validate.h"
 #include "vud_device_runflags.h"
@@ -367,8 +368,12 @@ uint32_t _VudUpdateDeviceStruct(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Ent
     SetActionFromEntry(&Device->Orom.Action, Entry->OromAction);
     Device->Orom.Civd = Entry->Civd;
     Device->Orom.SecondVersion = Entry->DeviceCivd;
-    // The option-ROM component list is rebuilt (keep flag 0x1) by the image
-    // model, which owns the component records.
+    if ((KeepFlags & VUD_KEEP_REBUILD_OROM_COMPONENTS) != 0) {
+        uint32_t rebuilt = _VudRebuildOromComponents(Device, Entry);
+        if (rebuilt != VUD_SUCCESS) {
+            return rebuilt;
+        }
+    }
     CopyPath(Device->Netlist.ImagePath, Entry->NetlistImagePath, sizeof(Device->Netlist.ImagePath));
     std::memset(&Device->Netlist.EntryVersion, 0, sizeof(Device->Netlist.EntryVersion));
     Device->Netlist.EntryVersion.Words[0] = Entry->NetlistVersionMajor;

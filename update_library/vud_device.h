@@ -15,6 +15,7 @@
 #include "vud_preserve.h"
 #include "vud_status.h"
 #include "vud_tdi.h"
+#include "wyxcivd.h"
 #include "wyxvpd.h"
 
 // ---- Function and device flags ------------------------------------------------
@@ -79,10 +80,12 @@ typedef struct {
     uint8_t DowngradeAllowed;  // OROM DOWNGRADE
     uint8_t Skip;              // SKIP OROM
     uint8_t UpdatePending;
-    uint32_t Civd;
-    uint32_t SecondVersion;
+    uint32_t Civd;             // of the new image (entry or FLB file)
+    uint32_t SecondVersion;    // the device's CIVD
     VUD_LIST Components;       // 28-byte option-ROM component records
     VUD_MODULE_ACTION Action;
+    uint32_t PendingCivd;      // of an option ROM that waits for activation
+    WYX_CIVD CivdRecord;       // the CIVD record in the device's option ROM
 } VUD_OROM_INFO;
 
 // Region 5.
@@ -101,7 +104,8 @@ typedef struct {
 } VUD_NETLIST_INFO;
 
 // Region 8: the opt-in action's action and comment come first, its result
-// last, around the three arrays indexed by module number.
+// last, around the arrays indexed by module number. PreviousMinSrev keeps
+// the minimum revisions as they were before the opt-in raised them.
 typedef struct {
     uint8_t ExtendedSupported;
     uint32_t OptInAction;
@@ -109,6 +113,7 @@ typedef struct {
     uint32_t HasMinSrev[VUD_SREV_MODULES];
     uint32_t MinSrev[VUD_SREV_MODULES];
     uint32_t CurrentSrev[VUD_SREV_MODULES];
+    uint32_t PreviousMinSrev[VUD_SREV_MODULES];
     uint32_t OptInResult;
 } VUD_SECURITY_INFO;
 

@@ -8,5 +8,7 @@
 
 [[nodiscard]] uint32_t VudSetFusesRevokeSigRot(VUD_LIST *DeviceList);
 [[nodiscard]] uint32_t VudUpdateSigRotKeys(VUD_LIST *DeviceList);
+// Both passes below: 0, 3 when a node of the list cannot be read, else the
+// first failure of any selected device.
 [[nodiscard]] uint32_t VudOptIn(VUD_LIST *DeviceList);
 [[nodiscard]] uint32_t VudUpdateVpd(VUD_LIST *DeviceList);

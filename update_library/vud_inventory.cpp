@@ -9,6 +9,8 @@
 #include "vud_inventory_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_optin.h"
+#include "vud_orom.h"
+#include "vud_phy_nvm.h"
 #include "vud_device_runflags.h"
 #include "vud_device_list.h"
 #include "vud_device_init.h"
@@ -102,7 +104,7 @@ void InventoryModules(ModuleWalk &W)
         VUD_INVENTORY_LOG_ERROR("_VudInventorySecurity", status);
         W.Fail(nullptr);
     }
-    status = CallSlot(device->Tdi.VudFuncInventoryOrom, device);
+    status = _VudInventoryOrom(device);
     if (status == VUD_LOWER_SECURITY_REVISION) {
         W.Answered25 |= VUD_MODULE_OROM;
     } else if (!Ignorable(status)) {
@@ -120,7 +122,7 @@ void InventoryModules(ModuleWalk &W)
         VUD_INVENTORY_LOG_ERROR("_VudInventoryIdeeprom", status);
         W.Fail("IDEEPROM");
     }
-    if (!Ignorable(status = CallSlot(device->Tdi.VudFuncInventoryPhyNvm, W.Function))) {
+    if (!Ignorable(status = _VudInventoryPhyNvm(W.Function))) {
         VUD_INVENTORY_LOG_ERROR("_VudInventoryPhyNvm", status);
         W.Fail("PHY NVM");
     }
@@ -142,7 +144,7 @@ uint32_t InventoryLaterFunction(VUD_FUNCTION *Function, const FunctionName &Name
         result = VUD_INVENTORY_ERROR;
     }
     VudLogMessage(VUD_LOG_INFO, "\tDevice already inventoried.\n");
-    status = CallSlot(Function->Device->Tdi.VudFuncInventoryPhyNvm, Function);
+    status = _VudInventoryPhyNvm(Function);
     if (!Ignorable(status)) {
         VUD_INVENTORY_LOG_ERROR("_VudInventoryPhyNvm", status);
         ReportModuleFailure("PHY NVM", Name);

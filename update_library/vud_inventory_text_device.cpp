@@ -11,6 +11,7 @@
 #include "vud_device_runflags.h"
 #include "vud_inventory_text.h"
 #include "vud_optin.h"
+#include "vud_orom.h"
 
 namespace {
 
@@ -62,6 +63,26 @@ void FillSecurity(VUD_DEVICE *Device, VUD_TEXT_INVENTORY_BLOCK *B)
     B->MinSrevUpdate = Device->Security.OptInAction == VUD_ACTION_UPDATE_REQUIRED;
 }
 
+// The components of the device's option-ROM list, in list order.
+void FillOromComponents(VUD_DEVICE *Device, VUD_TEXT_INVENTORY_BLOCK *B)
+{
+    B->OromComponentCount = 0;
+    for (VUD_LIST_NODE *node = VudListGetHead(&Device->Orom.Components);
+         node != nullptr && B->OromComponentCount < VUD_TEXT_MAX_OROM_COMPONENTS; node = VudListGetNext(node)) {
+        const auto *record = static_cast<const VUD_OROM_COMPONENT *>(VudListGetItemData(node));
+        if (record == nullptr) {
+            continue;
+        }
+        VUD_TEXT_OROM_COMPONENT &c = B->OromComponents[B->OromComponentCount++];
+        c.Type = record->Type;
+        c.Name = _VudGetImageTypeName(record->Type);
+        std::memcpy(c.DeviceVersion, record->DeviceVersion, sizeof(c.DeviceVersion));
+        std::memcpy(c.ImageVersion, record->ImageVersion, sizeof(c.ImageVersion));
+        c.Presence = static_cast<uint8_t>(record->Flags & (VUD_OROM_COMPONENT_ON_DEVICE | VUD_OROM_COMPONENT_IN_IMAGE));
+        c.ChecksumState = record->ChecksumState;
+    }
+}
+
 void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_BLOCK *B, char *PhyText,
                  char *ImagePhyText, uint32_t PhyTextSize)
 {
@@ -95,6 +116,7 @@ void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_
         B->OromUpdateText =
             _VudGetModuleUpdateText(VUD_TEXT_MODULE_OROM, Device->Orom.Action.Action, Named(Device->Orom.ImagePath));
         B->DeviceCivd = Device->Orom.SecondVersion;
+        FillOromComponents(Device, B);
     }
     B->NetlistSupported = _VudIsNetlistSupported(Device);
     if (B->NetlistSupported) {

@@ -8,6 +8,7 @@
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_path.h"
+#include "vud_phy_nvm.h"
 #include "vud_scanner.h"
 
 void VudResetLayerStateForTest(void)
@@ -21,4 +22,5 @@ void VudResetLayerStateForTest(void)
     _VudResetConfigFileStateForTest();
     _VudResetDeviceListStateForTest();
     _VudResetUpdateStateForTest();
+    _VudResetPhyNvmStateForTest();
 }

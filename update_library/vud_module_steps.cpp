@@ -12,6 +12,8 @@
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"
 #include "vud_messages.h"
+#include "vud_orom.h"
+#include "vud_phy_nvm.h"
 #include "vud_update_log.h"
 #include "vud_update_steps.h"
 
@@ -59,6 +61,16 @@ const STEP_KIND kEepromStep = {
     [](VUD_DEVICE *D, VUD_FUNCTION *) { return _VudIsEepromModuleSupported(D); },
     [](VUD_DEVICE *D, VUD_FUNCTION *) { return _VudUpdateEeprom(D); },
     "_VudUpdateEeprom error", true, VUD_UPDATE_ERROR, "%s", ETrackLine};
+
+// The option ROM names the device's CIVD before and the image's after.
+const STEP_KIND kOromStep = {
+    "_VudUpdateOromModule", "OROM", "OROM",
+    [](VUD_DEVICE *D, VUD_FUNCTION *) { return _VudIsOromSupported(D); },
+    [](VUD_DEVICE *D, VUD_FUNCTION *) { return _VudUpdateOrom(D); },
+    "_VudUpdateOrom error", false, 0, "%s",
+    [](const VUD_DEVICE *D, char *Buffer, size_t Size) {
+        std::snprintf(Buffer, Size, "  Updated from %X to %X", D->Orom.SecondVersion, D->Orom.Civd);
+    }};
 
 const STEP_KIND kPhyNvmStep = {
     "_VudUpdatePhyNvmModule", "PHY NVM", "PHY NVM",
@@ -188,6 +200,8 @@ uint32_t _VudUpdateEepromModule(VUD_DEVICE *Device, uint32_t *Mask)
 {
     return RunDeviceStep(kEepromStep, Device, Mask);
 }
+
+uint32_t _VudUpdateOromModule(VUD_DEVICE *Device, uint32_t *Mask) { return RunDeviceStep(kOromStep, Device, Mask); }
 
 uint32_t _VudUpdatePhyNvmModule(VUD_FUNCTION *Function, uint32_t *Mask)
 {

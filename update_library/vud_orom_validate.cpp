@@ -59,31 +59,6 @@ void IdentityOf(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *Identity)
     _VudGetPciVendorInformation(Device, Identity);
 }
 
-// The file's content as the option-ROM image kind; the caller frees *Flb.
-uint32_t ReadFlbFile(VUD_DEVICE *Device, const char *Path, uint8_t **Flb, uint32_t *Size)
-{
-    *Flb = nullptr;
-    *Size = 0;
-    uint32_t size = 0;
-    uint32_t status = _VudReadImageFromFile(Device, Path, VUD_IMAGE_KIND_OROM, nullptr, &size);
-    if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudReadImageFromFile", status);
-        return status;
-    }
-    auto *buffer = static_cast<uint8_t *>(KEP_ALLOCATE(size == 0 ? 1 : size));
-    if (buffer == nullptr) {
-        return VUD_OUT_OF_MEMORY;
-    }
-    *Flb = buffer;
-    status = _VudReadImageFromFile(Device, Path, VUD_IMAGE_KIND_OROM, buffer, &size);
-    if (status != VUD_SUCCESS) {
-        VUD_LOG_CALL_ERROR("_VudReadImageFromFile", status);
-        return status;
-    }
-    *Size = size;
-    return VUD_SUCCESS;
-}
-
 // " NAME" for each type of the list up to its first 0; a tab first.
 std::string ComboLine(const WYX_IMAGE_TYPE_LIST &Combo, bool AsAllowed)
 {
@@ -320,7 +295,7 @@ uint32_t _VudValidateOromConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Ent
     }
     uint8_t *flb = nullptr;
     uint32_t size = 0;
-    status = ReadFlbFile(Device, Entry->OromImagePath, &flb, &size);
+    status = _VudReadOromFile(Device, Entry->OromImagePath, &flb, &size);
     VUD_OROM_FLB_VERSIONS versions = {};
     if (status == VUD_SUCCESS) {
         status = VudGetFlb3ComponentsVersions(Device, flb, size, versions);

@@ -48,17 +48,6 @@ void Visit(VUD_DEVICE *Device, VUD_MODULE_ACTION &Block, uint32_t Bit, bool Fail
     Visit(Device, Block.Action, Block.ActionComment, Bit, Failed, true, Mask);
 }
 
-// The line that opens a function's pass.
-void LogFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function)
-{
-    char branding[1024] = "";
-    _VudDeviceBrandingName(Device, Function, branding, sizeof(branding));
-    const KEP_DEVICE_LOCATION *location = Function->AdapterNode == nullptr ? nullptr : &Function->AdapterNode->DeviceLocation;
-    if (location != nullptr) {
-        VudLogMessage(VUD_LOG_INFO, "[" VUD_LOCATION_FORMAT "]: %s\n", VUD_LOCATION_ARGS(location), branding);
-    }
-}
-
 bool BackupDirectoryNamed(const char *BackupDirectory) { return BackupDirectory[0] != '\0'; }
 
 // The state of one device's pass.
@@ -78,7 +67,7 @@ struct DevicePass {
 bool FunctionPass(DevicePass &Pass, VUD_FUNCTION *Function, uint32_t *RunStatus)
 {
     VUD_DEVICE *device = Pass.Device;
-    LogFunction(device, Function);
+    _VudLogFunctionLine(device, Function);
 
     uint32_t status = _VudPrepareModuleUpdate(device);
     if (status != VUD_SUCCESS && status != VUD_NOT_SUPPORTED) {
@@ -215,6 +204,17 @@ void DevicePassOver(VUD_DEVICE *Device, uint32_t *RunStatus)
 }
 
 }  // namespace
+
+void _VudLogFunctionLine(VUD_DEVICE *Device, VUD_FUNCTION *Function)
+{
+    if (Function == nullptr || Function->AdapterNode == nullptr) {
+        return;
+    }
+    char branding[1024] = "";
+    _VudDeviceBrandingName(Device, Function, branding, sizeof(branding));
+    const KEP_DEVICE_LOCATION *location = &Function->AdapterNode->DeviceLocation;
+    VudLogMessage(VUD_LOG_INFO, "[" VUD_LOCATION_FORMAT "]: %s\n", VUD_LOCATION_ARGS(location), branding);
+}
 
 void _VudSetReportMode(uint32_t Mode) { g_reportMode = Mode; }
 

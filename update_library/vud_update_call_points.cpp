@@ -1,30 +1,21 @@
 // Services the update steps call whose own subsystems are not built yet:
-// the PHY NVM backup, the EEPROM and ID EEPROM images, the NVM preservation
-// of a verified copy and of a recovery image (records, VPD, CRCs, the
-// families' handlers), and the PHY ID NVM size of the adapter record. Each
-// answers "not supported" (100) until its subsystem replaces it here, so
-// that a step that needs one fails cleanly before it writes anything.
+// the EEPROM image, the NVM preservation of a verified copy and of a
+// recovery image (records, VPD, CRCs, the families' handlers), the PHY ID
+// NVM size of the adapter record, the preboot words written after an
+// option-ROM write and the VPD template engine. Each answers "not
+// supported" (100) until its subsystem replaces it here, so that a step
+// that needs one fails cleanly before it writes anything.
+#include "vud_device_log.h"
 #include "vud_dorv_device.h"
 #include "vud_tesk_device.h"
-#include "vud_device_log.h"
 #include "vud_update_steps.h"
-
-// The backup of the external PHY NVMs.
-uint32_t _VudBackupPhyNvms(VUD_DEVICE *Device, const char *Directory)
-{
-    return Device == nullptr || Directory == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
+#include "wyxcivd.h"
 
 uint32_t _VudUpdateEeprom(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
 
 uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image)
 {
     return Device == nullptr || MapList == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
-{
-    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
 uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
@@ -43,10 +34,21 @@ uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD
     return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
-uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
+// Preboot and setup words of the image helpers
+KEP_STATUS WyxUpdateEpromPrebootWordsFromCombi(KEP_ADAPTER_HANDLE Handle, WYX_IMAGE_TYPE_LIST *List)
 {
-    return Device == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+    return Handle == nullptr || List == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
+
+KEP_STATUS WyxUpdatePrebootVersionInNvm(KEP_ADAPTER_HANDLE Handle, WYX_COMBO_VERSIONS *Versions, uint8_t *Image,
+                                        uint32_t, WYX_IMAGE_TYPE_LIST *List)
+{
+    return Handle == nullptr || Versions == nullptr || Image == nullptr || List == nullptr ? VUD_INVALID_PARAMETER
+                                                                                           : VUD_NOT_SUPPORTED;
+}
+
+// The VPD template engine.
+uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
 
 // The preservation engine's single record, VPD handler and CRC recomputation.
 uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *Record,

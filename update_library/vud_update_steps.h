@@ -22,6 +22,8 @@
 [[nodiscard]] uint32_t _VudGetUpdateModuleMask(VUD_DEVICE *Device, VUD_FUNCTION *Function, bool Failed);
 // Whether the function's PHY NVM is supported and its update not finished.
 void _VudIsPhyUpdatePending(VUD_FUNCTION *Function, bool *Pending);
+// The line that opens a function's pass: "[location]: branding".
+void _VudLogFunctionLine(VUD_DEVICE *Device, VUD_FUNCTION *Function);
 // Clears the directory, then backs the device up when the run asks for it.
 [[nodiscard]] uint32_t _VudBackupSequence(VUD_DEVICE *Device, uint32_t Mask, char BackupDirectory[VUD_PATH_SIZE]);
 
@@ -82,20 +84,18 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 // directory back. 0; 3 when the MAC address cannot be read through the
 // adapter; 8 without an adapter handle; 22 for any other failure.
 [[nodiscard]] uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PATH_SIZE]);
-// One PHY NVM file per distinct PHY of the device's functions, in the
-// backup directory.
-[[nodiscard]] uint32_t _VudBackupPhyNvms(VUD_DEVICE *Device, const char *Directory);
 [[nodiscard]] uint32_t _VudExecuteReset(VUD_DEVICE *Device, VUD_FUNCTION *Function);
 [[nodiscard]] uint32_t _VudUpdateEeprom(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
-[[nodiscard]] uint32_t _VudCreateIdeepromImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 [[nodiscard]] uint32_t _VudRemoveEepromOffsets(KEP_ADAPTER_HANDLE Handle, VUD_PRESERVE_RECORD *Exclusions,
                                                uint32_t *Count);
 [[nodiscard]] uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                        VUD_PRESERVE_RECORD *ImageRecords, uint32_t ImageCount,
                                        VUD_PRESERVE_RECORD *DeviceRecords, uint32_t DeviceCount);
-[[nodiscard]] uint32_t _VudPreserveOrom(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+// Rewrites the device's VPD from the VPD template of its FLB image and
+// records the VPD module's final state.
+[[nodiscard]] uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device);
 // One preserve record carried from the device into the image.
 [[nodiscard]] uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                              VUD_PRESERVE_RECORD *Record, VUD_PRESERVE_RECORD *SecondRecord);

@@ -13,6 +13,7 @@
 #include "vud_device_runflags.h"
 #include "vud_inventory_text.h"
 #include "vud_update_log.h"
+#include "vud_orom.h"
 #include "vud_update_steps.h"
 
 namespace {

@@ -225,10 +225,14 @@ KEP_STATUS WriteImage(KEP_ADAPTER_HANDLE, void *Image, uint32_t Size, KEP_PROGRE
     }
     return status;
 }
-KEP_STATUS WriteRegion(KEP_ADAPTER_HANDLE, void *, uint32_t Size, uint32_t Offset, KEP_PROGRESS_CALLBACK)
+KEP_STATUS WriteRegion(KEP_ADAPTER_HANDLE, void *Image, uint32_t Size, uint32_t Offset, KEP_PROGRESS_CALLBACK)
 {
     Log("write region " + std::to_string(Size) + " at " + std::to_string(Offset));
-    return WyxFakeStatus("write region");
+    KEP_STATUS status = WyxFakeStatus("write region");
+    if (status == 0 && (uint64_t)Offset + Size <= g->Flash.size()) {
+        memcpy(g->Flash.data() + Offset, Image, Size);
+    }
+    return status;
 }
 KEP_STATUS UpdateModule(KEP_ADAPTER_HANDLE, uint32_t Module, void *, uint32_t Size)
 {

@@ -1,8 +1,8 @@
 // flashwright -u end to end on a throw-away simulated host: the update
 // section of the log for a device that has nothing to update, the message
 // and exit code of a configuration that lists no device, and the adapter's
-// state left as it was. The family flows that write modules come with their families; the
-// loop's module paths are tested in the library (tests/update).
+// state left as it was. Runs that write modules go through a test family
+// (flashwright_test_family_e2e_test.cpp) until the family flows exist.
 #include <gtest/gtest.h>
 
 #include <dirent.h>

@@ -48,6 +48,33 @@
 // device when no image is given.
 [[nodiscard]] uint32_t _VudGenGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);
 
+// ---- Option ROM (slots 5, 6, 25, 29, 50) ------------------------------------------
+// The option-ROM decision: action in the low 32 bits, comment above, with
+// its debug line. ApplyOptions: the keep, force and skip-verification
+// options count (the inventory), or not (the availability check).
+uint64_t _VudGenDetermineOromAction(VUD_DEVICE *Device, bool ApplyOptions);
+[[nodiscard]] uint32_t _VudGenInventoryOrom(VUD_DEVICE *Device);
+// Slot 6: the components of the whole option-ROM area, or walked image by
+// image (devices with limited flash access).
+[[nodiscard]] uint32_t _VudGenInventoryOromCombo(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenInventoryOromOnDevice(VUD_DEVICE *Device);
+// The device's CIVD record from flash. 0; 3 for a bad name length or an
+// unknown area start; the scan's failure.
+[[nodiscard]] uint32_t _VudGetCivd(VUD_DEVICE *Device);
+// Scans the option-ROM area from Start in 512-byte steps for "$CIV" and
+// reads the record there; without one the record is all zero. 0; 8; 101.
+[[nodiscard]] uint32_t _VudReadCivdModuleFromDevice(KEP_ADAPTER_HANDLE Handle, uint32_t Start, WYX_CIVD *Record);
+// The new option ROM into a new buffer of Capacity bytes that the caller
+// frees (also after a failure): from the option-ROM file, else from the
+// NVM image file.
+[[nodiscard]] uint32_t _VudGenBuildOromImage(VUD_DEVICE *Device, uint32_t Capacity, uint8_t **Image, uint32_t *Size);
+[[nodiscard]] uint32_t _VudGenUpdateOrom(VUD_DEVICE *Device);
+// Versions: WYX_COMBO_VERSIONS; Info: the image's WYX_IMAGE_TYPE_LIST.
+[[nodiscard]] uint32_t _VudGenOromPostUpdateActions(VUD_DEVICE *Device, void *Versions, const uint8_t *Image,
+                                                    uint32_t Size, void *Info);
+// 0; 25 for a lower security revision; 113 when the check fails; 101.
+[[nodiscard]] uint32_t _VudGenValidateOromSignature(VUD_DEVICE *Device);
+
 // ---- PHY (slots 20, 22, 55, 79, 85, 86) -------------------------------------------
 bool _VudGenIsPhyNvmSupported(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudGenCheckNumberOfPhys(VUD_FUNCTION *Function);
@@ -56,6 +83,13 @@ bool _VudGenIsPhyNvmSupported(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudGenReadPhyNvmVersion(VUD_FUNCTION *Function, uint32_t *Version);
 char *_VudGenFormatPhyNvmVersion(VUD_FUNCTION *Function, const uint32_t *Version, char *Buffer, uint32_t Size);
 [[nodiscard]] uint32_t _VudGenIsSamePhy(VUD_FUNCTION *Function, VUD_FUNCTION *Other, bool *Differs);
+
+// ---- PHY NVM inventory and update (slots 10, 27) ----------------------------------
+// The PHY's utility firmware when it needs one: 0 written; 102 not needed;
+// 2 needed but not configured; 6 the write failed; 101.
+[[nodiscard]] uint32_t _VudWritePhyUtilityFw(VUD_FUNCTION *Function);
+[[nodiscard]] uint32_t _VudGenUpdatePhyNvm(VUD_FUNCTION *Function);
+[[nodiscard]] uint32_t _VudGenInventoryPhyNvm(VUD_FUNCTION *Function);
 
 // ---- Security, opt-in and constant defaults (slots 21, 65, 66, 71, 87) -------------
 bool _VudGenIsOptInSupported(VUD_DEVICE *Device, uint64_t *);

@@ -1,0 +1,298 @@
+// A test family behind the update library's family table, for the
+// test-only build of flashwright (flashwright_test_family). It is linked
+// with --wrap of the table lookup: for the 40-gigabit module id the lookup
+// answers a row whose filler runs the family's own filler and then sets the
+// slots of a simple flat-NVM family; every other module id gets its real
+// row. Nothing of this is in the flashwright program itself.
+//
+// The test family's NVM is the simulated adapter's whole flat NVM image,
+// read and written through the access layer's base-driver NVM requests:
+// - an image file is valid when it starts with the family mark "TFAM";
+//   anything else is refused by the configuration check, before any write;
+// - the ETrackId is the 32-bit word at byte 0x10 of the image and of the
+//   device;
+// - bytes 0x00-0x0F after the mark are the device's own: the inventory
+//   compares and the write writes only what follows them (from byte 0x10
+//   on), so an image that differs there reads back different and the
+//   verification of the whole image reports the difference;
+// - the LAN MAC address is bytes 0x04-0x09 of the device, the family has
+//   no SAN or alternate address;
+// - the RO module is supported, so that a step after the flash step exists
+//   (its write goes through the access layer, which has no RO module here).
+#include <cstring>
+
+#include "device_priv_i.h"
+#include "esxinbasedriver_i.h"
+#include "kepeeprom.h"
+#include "kepmactypes.h"
+#include "vud_device.h"
+#include "vud_device_image.h"
+#include "vud_device_update.h"
+#include "vud_family_table.h"
+#include "vud_image.h"
+#include "vud_log.h"
+#include "vud_update_steps.h"
+
+extern "C" const VUD_FAMILY_FILLER_ROW *__real__Z21_VudFindFamilyFillersj(KEP_MODULE_ID ModuleId);
+extern "C" const VUD_FAMILY_FILLER_ROW *__wrap__Z21_VudFindFamilyFillersj(KEP_MODULE_ID ModuleId);
+
+namespace {
+
+constexpr uint32_t kTestModule = KEP_MODULE_ID_10G;
+constexpr uint32_t kDeviceOwnBytes = 0x10;
+constexpr uint32_t kETrackOffset = 0x10;
+constexpr uint32_t kChunk = 0x1000;
+constexpr uint32_t kStandAloneRequest = 9;
+constexpr uint32_t kFlatNvmModule = 0;
+const char kMark[4] = {'T', 'F', 'A', 'M'};
+
+const VUD_FAMILY_FILLER_ROW *g_realRow = nullptr;
+
+KEP_ADAPTER_STRUCTURE *Adapter(VUD_DEVICE *Device)
+{
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    return handle == nullptr ? nullptr : _KepGetAdapterStructure(handle);
+}
+
+uint32_t Le32(const uint8_t *Bytes)
+{
+    return static_cast<uint32_t>(Bytes[0]) | static_cast<uint32_t>(Bytes[1]) << 8 |
+           static_cast<uint32_t>(Bytes[2]) << 16 | static_cast<uint32_t>(Bytes[3]) << 24;
+}
+
+// Reads Length bytes of the device's NVM from Offset.
+uint32_t ReadNvm(VUD_DEVICE *Device, uint32_t Offset, uint8_t *Data, uint32_t Length)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = Adapter(Device);
+    if (adapter == nullptr) {
+        return VUD_DEVICE_ERROR;
+    }
+    for (uint32_t done = 0; done < Length; done += kChunk) {
+        uint32_t size = Length - done < kChunk ? Length - done : kChunk;
+        if (_KepBaseDriverReadNvm(adapter, kFlatNvmModule, Offset + done, Data + done, size) != KEP_SUCCESS) {
+            return VUD_DEVICE_ERROR;
+        }
+    }
+    return VUD_SUCCESS;
+}
+
+uint32_t WriteNvm(VUD_DEVICE *Device, uint32_t Offset, const uint8_t *Data, uint32_t Length)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = Adapter(Device);
+    if (adapter == nullptr) {
+        return VUD_DEVICE_ERROR;
+    }
+    for (uint32_t done = 0; done < Length; done += kChunk) {
+        uint32_t size = Length - done < kChunk ? Length - done : kChunk;
+        if (_KepOsSpecWriteNvmViaBaseDriver(adapter, kStandAloneRequest, 0, kFlatNvmModule, Offset + done,
+                                            Data + done, size) != KEP_SUCCESS) {
+            return VUD_DEVICE_ERROR;
+        }
+    }
+    return VUD_SUCCESS;
+}
+
+// The adapter's EEPROM words, which the library reads to see that the base
+// driver answers: through the base driver's NVM requests.
+KEP_STATUS ReadEepromWord(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint16_t *Value)
+{
+    return _KepBaseDriverReadEeprom16(_KepGetAdapterStructure(Handle), Word, Value);
+}
+
+// The configured NVM image and the device's NVM of the same size.
+struct Images {
+    VUD_IMAGE_HANDLE Image = {};
+    uint8_t *Device = nullptr;
+    const uint8_t *Bytes() const { return Image.Data; }
+    uint32_t Size() const { return Image.DataSize; }
+    ~Images()
+    {
+        _VudFreeImageHandle(&Image);
+        delete[] Device;
+    }
+};
+
+uint32_t LoadImages(VUD_DEVICE *Device, Images *Out)
+{
+    uint32_t status = _VudReadNvmImageFile(Device, Device->Nvm.ImagePath, &Out->Image);
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    if (Out->Image.Data == nullptr || Out->Image.DataSize < kETrackOffset + 4) {
+        return VUD_IMAGE_SIZE_MISMATCH;
+    }
+    Out->Device = new uint8_t[Out->Image.DataSize];
+    return ReadNvm(Device, 0, Out->Device, Out->Image.DataSize);
+}
+
+uint32_t IsFlashSupported(VUD_DEVICE *, bool *Supported)
+{
+    *Supported = true;
+    return VUD_SUCCESS;
+}
+
+bool IsRoSupported(VUD_DEVICE *) { return true; }
+
+uint32_t ReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *Address)
+{
+    constexpr uint32_t kLanAddress = 0;
+    constexpr uint32_t kMacOffset = 4;
+    if (Kind != kLanAddress) {
+        return VUD_NO_OPERATION_TABLE;
+    }
+    return ReadNvm(Function->Device, kMacOffset, Address, 6);
+}
+
+uint32_t ValidateImage(VUD_DEVICE *, VUD_IMAGE_HANDLE *Image, uint32_t)
+{
+    if (Image == nullptr || Image->Data == nullptr || Image->DataSize < kETrackOffset + 4 ||
+        std::memcmp(Image->Data, kMark, sizeof(kMark)) != 0) {
+        return VUD_NONCOMPLIANT_IMAGE;
+    }
+    return VUD_SUCCESS;
+}
+
+uint32_t ETrackFromImage(VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId)
+{
+    if (Image == nullptr || Image->Data == nullptr || Image->DataSize < kETrackOffset + 4) {
+        return VUD_INVALID_PARAMETER;
+    }
+    *ETrackId = Le32(Image->Data + kETrackOffset);
+    return VUD_SUCCESS;
+}
+
+// One bank: the pending bank has no ETrackId.
+uint32_t ReadETrackId(VUD_DEVICE *Device, uint32_t Bank)
+{
+    if (Bank != 0) {
+        return VUD_NO_OPERATION_TABLE;
+    }
+    uint8_t word[4] = {};
+    uint32_t status = ReadNvm(Device, kETrackOffset, word, sizeof(word));
+    if (status == VUD_SUCCESS) {
+        Device->Eeprom.Versions.DeviceETrackId = Le32(word);
+    }
+    return status;
+}
+
+// The NVM version is not kept apart from the ETrackId.
+uint32_t GetNvmVersion(VUD_DEVICE *Device) { return ReadETrackId(Device, 0); }
+
+// An update is needed when the image differs from the device after the
+// device's own bytes.
+uint32_t InventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
+{
+    if (Device->Nvm.ImagePath[0] == '\0') {
+        Device->Nvm.Action.Action = VUD_ACTION_NONE;
+        return VUD_SUCCESS;
+    }
+    Images images;
+    uint32_t status = LoadImages(Device, &images);
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    const uint8_t *image = images.Bytes();
+    Device->Eeprom.Versions.ImageETrackId = Le32(image + kETrackOffset);
+    Device->Eeprom.Versions.DeviceETrackId = Le32(images.Device + kETrackOffset);
+    bool same =
+        std::memcmp(image + kDeviceOwnBytes, images.Device + kDeviceOwnBytes, images.Size() - kDeviceOwnBytes) == 0;
+    Device->Nvm.Action.Action = same ? VUD_ACTION_SAME_VERSION : VUD_ACTION_UPDATE_REQUIRED;
+    Device->Nvm.Action.ActionComment = same ? VUD_COMMENT_SAME_IMAGE : 0;
+    return VUD_SUCCESS;
+}
+
+// Writes the image after the device's own bytes, then verifies the whole
+// image against what the device holds.
+uint32_t UpdateFlash(VUD_DEVICE *Device)
+{
+    Images images;
+    uint32_t status = LoadImages(Device, &images);
+    if (status == VUD_SUCCESS) {
+        status = WriteNvm(Device, kDeviceOwnBytes, images.Bytes() + kDeviceOwnBytes, images.Size() - kDeviceOwnBytes);
+    }
+    if (status == VUD_SUCCESS) {
+        status = ReadNvm(Device, 0, images.Device, images.Size());
+    }
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    return std::memcmp(images.Bytes(), images.Device, images.Size()) == 0 ? VUD_SUCCESS : VUD_DIFFERENCE_FOUND;
+}
+
+// One module of the sequence: written when its bit is in the mask, its skip
+// reported when an earlier failure skipped it.
+template <typename Step>
+void Module(uint32_t Bit, VUD_MODULE_ACTION &Action, const char *Name, uint32_t *Mask, bool *Failed, uint32_t *Last,
+            Step Write)
+{
+    if ((*Mask & Bit) != 0) {
+        Action.Action = VUD_ACTION_IN_PROGRESS;
+        uint32_t status = Write();
+        Action.Action = VUD_ACTION_DONE;
+        Action.Result = VudStatusToErrorCode(status, VUD_UPDATE_ERROR);
+        if (status != VUD_SUCCESS) {
+            *Failed = true;
+            *Last = status;
+        }
+    } else if (Action.Action == VUD_ACTION_SKIP) {
+        VudLogMessage(VUD_LOG_INFO, "\t%s: %s.\n", Name, _VudGetActionComment(Action.ActionComment));
+        Action.Action = VUD_ACTION_SKIP_REPORTED;
+    }
+}
+
+uint32_t UpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *, uint32_t *Mask, bool *Failed)
+{
+    uint32_t last = VUD_SUCCESS;
+    Module(VUD_MODULE_NVM, Device->Nvm.Action, "Flash", Mask, Failed, &last,
+           [&] { return _VudUpdateFlashModule(Device, Mask); });
+    Module(VUD_MODULE_RO, Device->Ro.Action, "RO module", Mask, Failed, &last,
+           [&] { return _VudUpdateRoModule(Device, Mask); });
+    return last;
+}
+
+uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
+{
+    uint32_t status = g_realRow != nullptr ? g_realRow->Fill(Device, InitFlags) : VUD_SUCCESS;
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    // The adapter keeps its words in a shadow RAM of the flash (its NVM is
+    // updated as a flash image) and reads them through the base driver.
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr) {
+        return VUD_DEVICE_ERROR;
+    }
+    _KepGetAdapterStructure(handle)->EepromInfo.Kind = KEP_EEPROM_KIND_SHADOW_RAM;
+    _KepGetAdapterStructure(handle)->FunctionTable.ReadEeprom16 = ReadEepromWord;
+    VUD_TDI_FUNCTIONS &tdi = Device->Tdi;
+    tdi.VudFuncIsFlashSupported = IsFlashSupported;
+    tdi.VudFuncIsRoModuleSupported = IsRoSupported;
+    tdi.VudFuncReadMacAddress = ReadMacAddress;
+    tdi.VudFuncValidateImageForUpdate = ValidateImage;
+    tdi.VudFuncGetETrackIdFromBuffer = ETrackFromImage;
+    tdi.VudFuncReadETrackId = ReadETrackId;
+    tdi.VudFuncGetNvmVersion = GetNvmVersion;
+    tdi.VudFuncInventoryNvm = InventoryNvm;
+    tdi.VudFuncUpdateSequence = UpdateSequence;
+    tdi.VudFuncUpdateFlash = UpdateFlash;
+    return VUD_SUCCESS;
+}
+
+uint32_t RealInterface(VUD_DEVICE *Device, uint32_t *Kind)
+{
+    return g_realRow != nullptr ? g_realRow->DetermineInterface(Device, Kind) : VUD_NOT_SUPPORTED;
+}
+
+const VUD_FAMILY_FILLER_ROW kTestRow = {kTestModule, FillTestFamily, RealInterface};
+
+}  // namespace
+
+const VUD_FAMILY_FILLER_ROW *__wrap__Z21_VudFindFamilyFillersj(KEP_MODULE_ID ModuleId)
+{
+    const VUD_FAMILY_FILLER_ROW *row = __real__Z21_VudFindFamilyFillersj(ModuleId);
+    if (ModuleId != kTestModule) {
+        return row;
+    }
+    g_realRow = row;
+    return &kTestRow;
+}
