@@ -7,6 +7,8 @@
 #include "drevkep.h"
 #include "kepmactypes.h"
 #include "wyx_fake_adapter.h"
+#include "wyxeeprom.h"
+#include "wyxpreboot.h"
 
 namespace {
 
@@ -149,6 +151,46 @@ void WriteEverything(const DREV_ADAPTER *Adapter)
     (void)DrevUpdateChecksum(Adapter);
 }
 
+// The image helpers' preboot words over the same contents: a search that
+// answers a block answers one inside the EEPROM, and an update that changes
+// word 0x33 to offer iSCSI and succeeds leaves a block the adapter finds.
+void ExercisePrebootWords(WyxFakeAdapter *Fake)
+{
+    KEP_ADAPTER_HANDLE handle = Fake->Handle();
+    uint16_t offset = 0;
+    uint16_t length = 0;
+    if (WyxGetIscsiBootBlock(handle, &offset, &length) == KEP_SUCCESS && offset != WYX_ISCSI_NO_BLOCK) {
+        Require(offset + length / 2u <= Fake->Eeprom.size());
+    }
+    for (uint16_t capabilities : {0x0013u, 0x0023u, 0x060Bu}) {
+        uint16_t before = 0;
+        uint16_t after = 0;
+        bool readable = WyxReadWord(handle, WYX_WORD_PREBOOT_CAPABILITY, &before, nullptr, 0) == KEP_SUCCESS;
+        if (WyxUpdateEepromPrebootWords(handle, capabilities) == KEP_SUCCESS && (capabilities & 0x0010u) != 0 &&
+            readable && WyxReadWord(handle, WYX_WORD_PREBOOT_CAPABILITY, &after, nullptr, 0) == KEP_SUCCESS &&
+            after != before) {
+            Require(WyxGetIscsiBootBlock(handle, &offset, &length) == KEP_SUCCESS && offset != WYX_ISCSI_NO_BLOCK);
+        }
+    }
+    WYX_COMBO_VERSIONS versions = {};
+    versions.Slot[WYX_COMBO_SLOT_ISCSI][0] = 2;
+    versions.Slot[WYX_COMBO_SLOT_PXE][1] = 3;
+    WYX_IMAGE_TYPE_LIST list = {{WYX_IMAGE_TYPE_PXE, WYX_IMAGE_TYPE_ISCSI}};
+    (void)WyxUpdatePrebootVersionInNvm(handle, &versions, nullptr, 0, &list);
+    (void)WyxUpdatePrebootWordsFromCombi(handle, &list);
+    (void)WyxSetCustomizationBit11(handle, true);
+    (void)WyxSetSetupWordMode(handle, 2);
+    uint8_t field = 0;
+    (void)WyxReadWord0FField(handle, &field);
+    (void)WyxWriteWord0FField(handle, 1);
+    (void)WyxSetControlBit(handle, true);
+    (void)WyxSetTwoBitSwitch(handle, false);
+    uint16_t targets[WYX_FCOE_TARGET_WORDS];
+    if (WyxReadFcoeTargets(handle, targets) == KEP_SUCCESS) {
+        (void)WyxWriteFcoeTargets(handle, targets);
+    }
+}
+
 }  // namespace
 
 void DrevExerciseDeviceInput(WyxFakeAdapter *Fake, const uint8_t *Data, size_t Size)
@@ -158,7 +200,9 @@ void DrevExerciseDeviceInput(WyxFakeAdapter *Fake, const uint8_t *Data, size_t S
     }
     const uint8_t selector = Data[0];
     const Family &family = kFamilies[(selector & 0x7) % (sizeof(kFamilies) / sizeof(kFamilies[0]))];
-    Fake->Kind(family.MacType, family.Module, 0x1572);
+    // Bit 6 turns the 1-gigabit adapter into the MAC type that gets a default iSCSI block.
+    bool macType20 = family.Module == KEP_MODULE_ID_1G && (selector & 0x40) != 0;
+    Fake->Kind(macType20 ? KEP_MAC_TYPE_1G_20 : family.MacType, family.Module, 0x1572);
     Fake->Location.DeviceFunction = (uint8_t)(((selector >> 3) & 0x7) << 5);
     Fake->Eeprom.assign((Size - 1) / 2, 0xFFFF);
     for (size_t i = 1; i + 1 < Size; i += 2) {
@@ -175,5 +219,7 @@ void DrevExerciseDeviceInput(WyxFakeAdapter *Fake, const uint8_t *Data, size_t S
         ReadEverything(&adapter);
     }
     DrevReleaseAdapter(&adapter);
+    DrevResetLayerStateForTest();
+    ExercisePrebootWords(Fake);
     DrevResetLayerStateForTest();
 }

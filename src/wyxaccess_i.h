@@ -80,6 +80,10 @@ typedef struct {
                                          uint32_t ImageSize, uint32_t *Offset);
     void *(*AllocateMemory)(uint32_t Size, const char *File, int Line);
     void (*FreeMemory)(void *Block, const char *File, int Line);
+    // The highest PCI function number of the location's bus and device, and
+    // the port's media type (0 copper), for the preboot and setup words.
+    KEP_STATUS (*GetPciMaxFunction)(KEP_DEVICE_LOCATION Location, uint32_t *MaxFunction);
+    uint32_t (*GetMediaType)(KEP_ADAPTER_HANDLE Handle);
 } WYX_ACCESS;
 
 // The table in use.

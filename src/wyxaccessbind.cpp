@@ -9,6 +9,7 @@
 #include "kepoffload.h"
 #include "kepos.h"
 #include "kepregister.h"
+#include "pci_i.h"
 #include "wyxaccess_i.h"
 
 namespace {
@@ -121,6 +122,8 @@ const WYX_ACCESS WyxAccessLayer = {
     KepFindPfaSubmoduleOffset,
     KepAllocateMemory,
     KepFreeMemory,
+    KepGetPciMaxFunction,
+    KepGetMediaType,
 };
 
 const WYX_ACCESS *WyxAccessInUse = &WyxAccessLayer;

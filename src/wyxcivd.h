@@ -99,11 +99,3 @@ bool _WyxIsSingleUefiList(const WYX_IMAGE_TYPE_LIST *List);
 [[nodiscard]] KEP_STATUS WyxGetCivdFromFlash(KEP_ADAPTER_HANDLE Handle, WYX_CIVD *Civd);
 // The combination's version (u32 at offset 5) of a CIVD record.
 uint32_t WyxGetCivdVersion(const WYX_CIVD *Civd);
-
-// ---- Preboot words after an option-ROM write ------------------------------------------
-
-// The preboot words of the NVM for the components of the list.
-[[nodiscard]] KEP_STATUS WyxUpdateEpromPrebootWordsFromCombi(KEP_ADAPTER_HANDLE Handle, WYX_IMAGE_TYPE_LIST *List);
-// The PXE and iSCSI versions of the written option ROM into the NVM.
-[[nodiscard]] KEP_STATUS WyxUpdatePrebootVersionInNvm(KEP_ADAPTER_HANDLE Handle, WYX_COMBO_VERSIONS *Versions,
-                                                      uint8_t *Image, uint32_t Length, WYX_IMAGE_TYPE_LIST *List);

@@ -1,15 +1,13 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the EEPROM image, the NVM preservation of a verified copy and of a
 // recovery image (records, VPD, CRCs, the families' handlers), the PHY ID
-// NVM size of the adapter record, the preboot words written after an
-// option-ROM write and the VPD template engine. Each answers "not
-// supported" (100) until its subsystem replaces it here, so that a step
-// that needs one fails cleanly before it writes anything.
+// NVM size of the adapter record and the VPD template engine. Each answers
+// "not supported" (100) until its subsystem replaces it here, so that a
+// step that needs one fails cleanly before it writes anything.
 #include "vud_device_log.h"
 #include "vud_dorv_device.h"
 #include "vud_tesk_device.h"
 #include "vud_update_steps.h"
-#include "wyxcivd.h"
 
 uint32_t _VudUpdateEeprom(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
 
@@ -32,19 +30,6 @@ uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD
                          VUD_PRESERVE_RECORD *, uint32_t)
 {
     return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-// Preboot and setup words of the image helpers
-KEP_STATUS WyxUpdateEpromPrebootWordsFromCombi(KEP_ADAPTER_HANDLE Handle, WYX_IMAGE_TYPE_LIST *List)
-{
-    return Handle == nullptr || List == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-KEP_STATUS WyxUpdatePrebootVersionInNvm(KEP_ADAPTER_HANDLE Handle, WYX_COMBO_VERSIONS *Versions, uint8_t *Image,
-                                        uint32_t, WYX_IMAGE_TYPE_LIST *List)
-{
-    return Handle == nullptr || Versions == nullptr || Image == nullptr || List == nullptr ? VUD_INVALID_PARAMETER
-                                                                                           : VUD_NOT_SUPPORTED;
 }
 
 // The VPD template engine.

@@ -298,6 +298,13 @@ void Free(void *Block, const char *File, int Line)
     KepFreeMemory(Block, File, Line);
 }
 
+KEP_STATUS PciMaxFunction(KEP_DEVICE_LOCATION, uint32_t *MaxFunction)
+{
+    *MaxFunction = g->MaxFunction;
+    return g->MaxFunctionStatus;
+}
+uint32_t MediaType(KEP_ADAPTER_HANDLE) { return g->Media; }
+
 }  // namespace
 
 KEP_STATUS WyxFakeStatus(const char *Name)
@@ -313,7 +320,7 @@ WyxFakeAdapter::WyxFakeAdapter()
             IdentifiedPart, ModuleSizeOf, FlashIdOf,     ReadFlash8,     ReadFlash32,   ReadModule,   SerialRead,
             EraseImage,    EraseRegion,  WriteImage,
             WriteRegion,   UpdateModule,  UpdateModuleEx, OemPostUpdate, Delay,         FindModule,   TeskMacType,
-            WriteBuffer16, FindPfa,      Allocate,      Free}
+            WriteBuffer16, FindPfa,      Allocate,      Free,          PciMaxFunction, MediaType}
 {
     g = this;
     _WyxSetAccessForTest(&Table);

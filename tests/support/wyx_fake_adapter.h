@@ -83,6 +83,10 @@ struct WyxFakeAdapter {
     std::string LastAllocation;   // "file:line" of the last allocation and release
     std::string LastRelease;
 
+    uint32_t MaxFunction = 0;  // highest PCI function of the bus and device
+    KEP_STATUS MaxFunctionStatus = 0;
+    uint32_t Media = 0;        // media type: 0 copper
+
     WYX_ACCESS Table;
 };
 

@@ -13,6 +13,7 @@
 #include "wyxcivd.h"
 #include "wyxflash.h"
 #include "wyxorom.h"
+#include "wyxpreboot.h"
 #include "wyxstatus.h"
 
 namespace {
@@ -158,7 +159,7 @@ uint32_t _VudGenOromPostUpdateActions(VUD_DEVICE *Device, void *Versions, const 
         return VUD_DEVICE_ERROR;
     }
     status = WyxUpdatePrebootVersionInNvm(handle, static_cast<WYX_COMBO_VERSIONS *>(Versions),
-                                          const_cast<uint8_t *>(Image), Size, combo);
+                                          Image, Size, combo);
     if (status != KEP_SUCCESS) {
         VUD_GEN_LOG_ERROR("WyxUpdatePrebootVersionInNvm", status);
         return VUD_DEVICE_ERROR;
