@@ -54,9 +54,10 @@ extern const VUD_RECOVERY_CONFIG_RECORD VudRecoveryConfigRecords[VUD_RECOVERY_RE
 
 // ---- The operations of a device in recovery mode -------------------------------
 
-// Puts the recovery operations in the device's table (NVM inventory, NVM
-// version, option-ROM inventory, image signature, NVM image creation).
-void _VudGenInstallRecoveryOperations(VUD_DEVICE *Device);
+// For a device in recovery mode (init flag VUD_INIT_RECOVERY_MODE), puts
+// the recovery operations in its table (NVM inventory, NVM version,
+// option-ROM inventory, image signature, NVM image creation).
+void _VudGenInstallRecoveryOperations(VUD_DEVICE *Device, uint32_t InitFlags);
 
 // The NVM inventory (the slot's map list is not used): ETrack ID from the
 // secure area, serial number, version 0.0, and the configured image to be

@@ -40,9 +40,9 @@ uint32_t CheckImage(VUD_DEVICE *Device)
 
 }  // namespace
 
-void _VudGenInstallRecoveryOperations(VUD_DEVICE *Device)
+void _VudGenInstallRecoveryOperations(VUD_DEVICE *Device, uint32_t InitFlags)
 {
-    if (Device == nullptr) {
+    if (Device == nullptr || (InitFlags & VUD_INIT_RECOVERY_MODE) == 0) {
         return;
     }
     Device->Tdi.VudFuncInventoryNvm = _VudGenRecoveryInventoryNvm;

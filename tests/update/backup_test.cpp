@@ -5,9 +5,6 @@
 // (simhost fault) fails the read. A backup that cannot be written whole
 // stops the device's update with 22 before anything is written and leaves
 // no rollback configuration; an earlier backup is never replaced.
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,24 +81,6 @@ std::string Hex4(uint16_t Word)
     char text[8];
     std::snprintf(text, sizeof(text), "%-4.4X ", Word);
     return text;
-}
-
-// Makes a directory unwritable even for root (the immutable attribute);
-// false when this file system or user cannot.
-bool SetImmutable(const std::string &Path, bool On)
-{
-    int descriptor = open(Path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = On ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(descriptor);
-    return done;
 }
 
 class BackupLoopTest : public UpdateLoopTest {
@@ -280,20 +259,12 @@ TEST_F(FailingReadBackupTest, DeviceReadFailureStopsTheUpdate)
 
 TEST_F(BackupLoopTest, BackupIntoAReadOnlyFolderStopsTheUpdate)
 {
-    ASSERT_EQ(0, mkdir(Directory().c_str(), 0500));
-    bool immutable = geteuid() == 0 && SetImmutable(Directory(), true);
-    int probe = open((Directory() + "/probe").c_str(), O_CREAT | O_WRONLY, 0600);
-    if (probe >= 0) {
-        close(probe);
-        unlink((Directory() + "/probe").c_str());
-        SetImmutable(Directory(), false);
+    if (!MakeReadOnlyFolder(Directory())) {
         GTEST_SKIP() << "this user can write into a read-only folder here";
     }
     NvmPending(0);
     ExpectStopped("\tCreating backup images in directory: " + Directory() + ".\n");
-    if (immutable) {
-        SetImmutable(Directory(), false);
-    }
+    ReleaseReadOnlyFolder(Directory());
     EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/" + kMacText + ".bin"));
 }
 

@@ -6,9 +6,6 @@
 // what each adapter's NVM holds afterwards.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -267,24 +264,6 @@ mode_t ModeOf(const std::string &Path)
     return lstat(Path.c_str(), &info) == 0 ? info.st_mode : 0;
 }
 
-// Makes a directory unwritable even for root (the immutable attribute);
-// false when this file system or user cannot.
-bool SetImmutable(const std::string &Path, bool On)
-{
-    int descriptor = open(Path.c_str(), O_RDONLY | O_DIRECTORY);
-    if (descriptor < 0) {
-        return false;
-    }
-    int flags = 0;
-    bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
-    if (done) {
-        flags = On ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    close(descriptor);
-    return done;
-}
-
 class TestFamilyBackup : public TestFamilyUpdate {
 protected:
     void SetUp() override
@@ -401,20 +380,12 @@ TEST_F(TestFamilyBackup, BackupThatCannotBeWrittenStopsThatDevice)
 TEST_F(TestFamilyBackup, BackupIntoAReadOnlyFolderStopsThatDevice)
 {
     const std::string folder = Folder(kFirstMac);
-    ASSERT_EQ(0, mkdir(folder.c_str(), 0500));
-    bool immutable = geteuid() == 0 && SetImmutable(folder, true);
-    int probe = open((folder + "/probe").c_str(), O_CREAT | O_WRONLY, 0600);
-    if (probe >= 0) {
-        close(probe);
-        unlink((folder + "/probe").c_str());
-        SetImmutable(folder, false);
+    if (!MakeReadOnlyFolder(folder)) {
         GTEST_SKIP() << "this user can write into a read-only folder here";
     }
     Image(Nvm(0x80002000, 'b'), 0x80002000, 'b');
     ProgramRun run = Backup();
-    if (immutable) {
-        SetImmutable(folder, false);
-    }
+    ReleaseReadOnlyFolder(folder);
     EXPECT_EQ(22, run.ExitCode);
     EXPECT_NE(std::string::npos, Log().find(std::string(kFirst) + Backed(kFirstMac) +
                                             "Error:   Creation of image backup copy failed, update not taken.\n"))

@@ -14,8 +14,6 @@ uint32_t _VudDorvInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags)
     }
     // A device whose firmware runs in recovery mode is inventoried and
     // written by the generic recovery operations.
-    if ((InitFlags & VUD_INIT_RECOVERY_MODE) != 0) {
-        _VudGenInstallRecoveryOperations(Device);
-    }
+    _VudGenInstallRecoveryOperations(Device, InitFlags);
     return VUD_SUCCESS;
 }
