@@ -34,7 +34,6 @@
 // ---- Records ------------------------------------------------------------------
 
 #define VUD_PBA_SIZE 11u
-#define VUD_SERIAL_NUMBER_SIZE 17u
 #define VUD_SREV_MODULES 40u
 
 // Bits of the initialization flags given to the family filler.
@@ -129,6 +128,20 @@ typedef struct {
     uint32_t Count;
 } VUD_NVM_CRC_ARRAY;
 
+// The PFA description of a device whose shadow RAM keeps board data as TLV
+// records (filled by the family's device settings).
+typedef struct {
+    uint16_t VpdTlvType;
+    uint16_t FeatureTlvTypes[2];
+    uint32_t PointerWord;  // the shadow-RAM word holding the PFA's word offset
+    uint8_t Present;
+    uint32_t Offset;  // word offset of the PFA (its length word)
+    uint32_t Length;  // words, the length word included
+} VUD_PFA_INFO;
+
+#define VUD_CHECKSUM_STATE_VALID 1u
+#define VUD_CHECKSUM_STATE_INVALID 2u
+
 typedef struct VUD_FUNCTION {
     BROX_ADAPTER_NODE *AdapterNode;
     void *DevlinkHandle;  // never set on this platform
@@ -158,8 +171,7 @@ typedef struct VUD_DEVICE {
     VUD_MODULE Vpd;                 // 10 VPD from the FLB file
     VUD_MODULE_ACTION Activation;   // 11
     char Pba[VUD_PBA_SIZE];         // 12 board data
-    char SerialNumber[VUD_SERIAL_NUMBER_SIZE];  // "%08X%08X", or "N/A"
-    uint32_t FlashSize;                         // bytes, as the adapter reports it
+    uint32_t FlashSize;             // bytes, as the adapter reports it
     char NvmMapPath[VUD_PATH_SIZE];
     // 13 settings
     uint32_t ResetType;
@@ -190,6 +202,12 @@ typedef struct VUD_DEVICE {
     uint8_t FirmwareLockdown;  // NVM/firmware lockdown is on: nothing may be written
     uint32_t ResetError;       // the failed reset after the update
     uint32_t UpdateError;      // the error code of a failed RO module write
+    VUD_PFA_INFO Pfa;
+    uint32_t VpdLoadState;     // VPD kept in the PFA: 0 not found, 1 loaded, 2 invalid
+    // Shadow-RAM facts of a two-bank device.
+    uint8_t NvmUpdatePending;  // an NVM update waits in the inactive bank
+    uint32_t ChecksumState;    // VUD_CHECKSUM_STATE_VALID or _INVALID once read
+    char SerialNumber[17];     // "%08X%08X", or "N/A"
 } VUD_DEVICE;
 
 // ---- Device record services ------------------------------------------------------

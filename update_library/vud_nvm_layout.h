@@ -44,3 +44,8 @@ typedef struct {
 // The ETrack ID and NVM version of the inactive shadow-RAM copy in flash;
 // the version goes to the device's pending-image NVM version.
 [[nodiscard]] uint32_t _VudInventoryInactiveShadowramCopyInFlash(VUD_DEVICE *Device);
+// The shadow-RAM inventory of a two-bank device: ETrack ID, the inactive
+// copy when an update is pending, the NVM action, the checksum state, the
+// VPD kept in the PFA, the serial number and the NVM version. 0; 101; the
+// first failure that decides the result.
+[[nodiscard]] uint32_t _VudGetInfoFromShadowram(VUD_DEVICE *Device);

@@ -20,6 +20,7 @@
 #include "vud_platform.h"
 #include "vud_update_log.h"
 #include "vud_update_steps.h"
+#include "vud_wyx.h"
 
 namespace {
 

@@ -54,3 +54,7 @@ void _VudFreeNvmPreserveArrays(VUD_PRESERVE_ARRAY *PreserveArray, VUD_PRESERVE_A
 // The CRC-covered areas of the image's configuration record (not allocated).
 [[nodiscard]] uint32_t _VudGetDefaultCrcCalculationArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                            VUD_NVM_LOCATION **Array, uint32_t *Count);
+
+// The size in bytes of the device's VPD area (its preserve record of the
+// VPD).
+[[nodiscard]] uint32_t _VudGetMaxVpdSize(KEP_ADAPTER_HANDLE Adapter, uint32_t *Size);

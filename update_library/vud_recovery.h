@@ -55,8 +55,9 @@ extern const VUD_RECOVERY_CONFIG_RECORD VudRecoveryConfigRecords[VUD_RECOVERY_RE
 // ---- The operations of a device in recovery mode -------------------------------
 
 // For a device in recovery mode (init flag VUD_INIT_RECOVERY_MODE), puts
-// the recovery operations in its table (NVM inventory, NVM version,
-// option-ROM inventory, image signature, NVM image creation).
+// the recovery operations in its table (NVM inventory, NVM version 0.0 by
+// _VudClearNvmVersion, option-ROM inventory, image signature, NVM image
+// creation).
 void _VudGenInstallRecoveryOperations(VUD_DEVICE *Device, uint32_t InitFlags);
 
 // The NVM inventory (the slot's map list is not used): ETrack ID from the
@@ -65,8 +66,6 @@ void _VudGenInstallRecoveryOperations(VUD_DEVICE *Device, uint32_t InitFlags);
 // ETrack ID cannot be read; 25 or another validation failure; or the
 // version's failure.
 [[nodiscard]] uint32_t _VudGenRecoveryInventoryNvm(VUD_DEVICE *Device, VUD_LIST *MapList);
-// The NVM version of a device in recovery mode: 0.0. 0 or 101.
-[[nodiscard]] uint32_t _VudGenRecoveryGetNvmVersion(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudGenRecoveryInventoryOrom(VUD_DEVICE *Device);
 // 0 valid, 25 a lower security revision, 113 invalid, 8 no access, 101 not
 // applicable (null device, or an image already loaded).

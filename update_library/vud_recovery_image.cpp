@@ -7,6 +7,7 @@
 
 #include "kepflash.h"
 #include "kepos.h"
+#include "vud_eepmap.h"
 #include "vud_file.h"
 #include "vud_image_access.h"
 #include "vud_log.h"

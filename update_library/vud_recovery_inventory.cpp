@@ -7,6 +7,7 @@
 #include "kepflash.h"
 #include "kepos.h"
 #include "vud_device_image.h"
+#include "vud_eepmap.h"
 #include "vud_file.h"
 #include "vud_log.h"
 #include "vud_recovery.h"
@@ -46,7 +47,7 @@ void _VudGenInstallRecoveryOperations(VUD_DEVICE *Device, uint32_t InitFlags)
         return;
     }
     Device->Tdi.VudFuncInventoryNvm = _VudGenRecoveryInventoryNvm;
-    Device->Tdi.VudFuncGetNvmVersion = _VudGenRecoveryGetNvmVersion;
+    Device->Tdi.VudFuncGetNvmVersion = _VudClearNvmVersion;
     Device->Tdi.VudFuncInventoryOrom = _VudGenRecoveryInventoryOrom;
     Device->Tdi.VudFuncValidateImageSignature = _VudGenRecoveryValidateImageSignature;
     Device->Tdi.VudFuncCreateNvmImage = _VudGenRecoveryCreateNvmImage;
@@ -97,16 +98,6 @@ uint32_t _VudGenRecoveryInventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
         Device->Eeprom.Versions.PreviousETrackId = Device->Eeprom.Versions.DeviceETrackId;
     }
     return version != VUD_SUCCESS ? version : pending;
-}
-
-uint32_t _VudGenRecoveryGetNvmVersion(VUD_DEVICE *Device)
-{
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    Device->Eeprom.Versions.DeviceNvmVersion[0] = 0;
-    Device->Eeprom.Versions.DeviceNvmVersion[1] = 0;
-    return VUD_SUCCESS;
 }
 
 uint32_t _VudGenRecoveryInventoryOrom(VUD_DEVICE *Device)

@@ -93,6 +93,9 @@ enum VUD_TDI_SLOT_INDEX : uint32_t {
 // 55, 56: take a function and ask its device.
 [[nodiscard]] bool _VudIsPhyNvmSupported(VUD_FUNCTION *Function);
 [[nodiscard]] bool _VudIsPhyUtilityFwRequired(VUD_FUNCTION *Function);
+// 62: true when the entry (a VUD_CONFIG_DEVICE) names no NVM image, or when
+// the slot is empty.
+[[nodiscard]] bool _VudDoesGfidMatch(VUD_DEVICE *Device, const void *Entry);
 // 65: the slot's mask through Mask, success; not supported when empty.
 [[nodiscard]] uint32_t _VudGetMaskForExtendedSecurityModule(VUD_DEVICE *Device, uint32_t Module, uint64_t *Mask);
 // 77: the value cut to 16 bits.

@@ -1,11 +1,13 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the EEPROM image, the NVM preservation of a verified copy and of a
-// recovery image (records, VPD, CRCs, the families' handlers), the PHY ID
-// NVM size of the adapter record and the VPD template engine. Each answers
-// "not supported" (100) until its subsystem replaces it here, so that a
-// step that needs one fails cleanly before it writes anything.
+// recovery image (records, VPD handler, CRCs, the families' handlers), the
+// PHY ID NVM size of the adapter record, the VPD area size and the feature
+// configuration written from a PFA TLV. Each answers "not supported" (100)
+// until its subsystem replaces it here, so that a step that needs one fails
+// cleanly before it writes anything.
 #include "vud_device_log.h"
 #include "vud_dorv_device.h"
+#include "vud_pfa.h"
 #include "vud_tesk_device.h"
 #include "vud_update_steps.h"
 
@@ -32,8 +34,17 @@ uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD
     return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
-// The VPD template engine.
-uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device) { return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED; }
+// VPD area size of the preservation rules module.
+uint32_t _VudGetMaxVpdSize(KEP_ADAPTER_HANDLE Adapter, uint32_t *Size)
+{
+    return Adapter == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// Feature configuration written from a PFA TLV (ANVM feature configuration).
+uint32_t _VudWriteConfig(VUD_DEVICE *Device, VUD_TLV *Tlv)
+{
+    return Device == nullptr || Tlv == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
 
 // The preservation engine's single record, VPD handler and CRC recomputation.
 uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *Record,
@@ -51,17 +62,6 @@ uint32_t _VudPreserveVPD(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD
 uint32_t _VudCalculateNvmCrc(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_NVM_LOCATION *, uint32_t)
 {
     return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-// The VPD entries of the NVM map list and the VPD overwrite of an image.
-uint32_t _VudGetVpdWordsFromList(VUD_LIST *MapList, uint32_t, VUD_NVMMAP_VPD_BODY **Entries, uint32_t *Count)
-{
-    return MapList == nullptr || Entries == nullptr || Count == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t _VudOverwriteVpdFields(VUD_DEVICE *Device, VUD_LIST *, VUD_IMAGE_HANDLE *ShadowRam, VUD_IMAGE_HANDLE *Image)
-{
-    return Device == nullptr || ShadowRam == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
 // The 40- and 10-gigabit preservation handlers of the recovery image.

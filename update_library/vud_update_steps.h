@@ -7,7 +7,6 @@
 
 #include "kepfunctiontable.h"
 #include "vud_device.h"
-#include "vud_eepmap_file.h"
 
 // Flash modules the steps write or read: the Shadow RAM inside a combined
 // image, and the RO module.
@@ -93,9 +92,6 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                        VUD_PRESERVE_RECORD *ImageRecords, uint32_t ImageCount,
                                        VUD_PRESERVE_RECORD *DeviceRecords, uint32_t DeviceCount);
-// Rewrites the device's VPD from the VPD template of its FLB image and
-// records the VPD module's final state.
-[[nodiscard]] uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device);
 // One preserve record carried from the device into the image.
 [[nodiscard]] uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                              VUD_PRESERVE_RECORD *Record, VUD_PRESERVE_RECORD *SecondRecord);
@@ -105,11 +101,3 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 // Recomputes the image's CRCs over the areas.
 [[nodiscard]] uint32_t _VudCalculateNvmCrc(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                            VUD_NVM_LOCATION *Areas, uint32_t Count);
-// The VPD entries of a type in the NVM map list, in a new array the caller
-// frees (KEP_FREE); none gives a null array and count 0.
-[[nodiscard]] uint32_t _VudGetVpdWordsFromList(VUD_LIST *MapList, uint32_t Type, VUD_NVMMAP_VPD_BODY **Entries,
-                                               uint32_t *Count);
-// Overwrites the image's VPD fields that the map list names, against the
-// image's Shadow RAM copy.
-[[nodiscard]] uint32_t _VudOverwriteVpdFields(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *ShadowRam,
-                                              VUD_IMAGE_HANDLE *Image);

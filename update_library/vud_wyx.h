@@ -112,3 +112,36 @@ uint32_t _VudFindFlb3Component(const uint8_t *Buffer, uint32_t Length, uint32_t 
 // The device's vendor, device, subvendor and subdevice IDs and revision as
 // the FLB entries name it.
 [[nodiscard]] uint32_t _VudGet4PartDeviceId(VUD_DEVICE *Device, KEP_VENDOR_INFORMATION *DeviceId);
+
+// Sets *Present when the word at the image's option-ROM offset (from its
+// buffer, or without one from device flash) is the option-ROM signature
+// 0xAA55; leaves it otherwise. 0; 8; 107 for offset 0; 109; the offset
+// read's status.
+[[nodiscard]] uint32_t VudCheckOromIdentifier(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, bool *Present);
+// Whether the device's NVM says an option ROM is present (bit 11 of EEPROM
+// word 3 on the 1-gigabit family, of word 0x10 on the others, clear). 0; 8.
+[[nodiscard]] uint32_t VudIsOromModulePresent(VUD_DEVICE *Device, bool *Present);
+
+// ---- VPD from the FLB's VPD templates ---------------------------------------------------
+
+// A VPD template record: u16 length (header included), mode, VPD field
+// type, two keyword characters, then the template text.
+#define VUD_VPD_TEMPLATE_HEADER_SIZE 6u
+#define VUD_VPD_TEMPLATE_MODIFY 0u
+#define VUD_VPD_TEMPLATE_ADD 1u
+#define VUD_VPD_TEMPLATE_MODIFY_OR_ADD 2u
+// Statuses of a template walk whose field could not be changed or added.
+#define VUD_VPD_TEMPLATE_MODIFY_FAILED 107u
+#define VUD_VPD_TEMPLATE_ADD_FAILED 111u
+
+// Applies the template records to the VPD record. 0; 23 for a malformed
+// record or template; 107 when a field could not be modified; 111 when one
+// could not be added; 101.
+[[nodiscard]] uint32_t VudModifyVpdByTemplates(VUD_DEVICE *Device, const uint8_t *Templates, uint32_t Size,
+                                               const VUD_FLB3_VERSION *Versions, VPD_IMAGE *Vpd);
+// True when the VPD data version (component record 27) is 2.0.0.0 or below.
+bool VudVerifyFlb3VpdDataVersion(const VUD_FLB3_VERSION *Versions);
+// Updates the device's PCI VPD from the VPD templates of the FLB file named
+// as its option-ROM image; the VPD module's action becomes "done" with the
+// outcome as its result.
+[[nodiscard]] uint32_t VudUpdateVpdFromFlb(VUD_DEVICE *Device);

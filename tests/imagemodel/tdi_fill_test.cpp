@@ -12,6 +12,7 @@
 #include "kepmodule.h"
 #include "vud_device_init.h"
 #include "vud_device_list.h"
+#include "vud_eepmap.h"
 #include "vud_gen_device.h"
 #include "vud_orom.h"
 #include "vud_recovery.h"
@@ -46,7 +47,7 @@ SLOT_CONTENTS WithRecovery()
     SLOT_CONTENTS slots = kGenericDefaults;
     slots.insert({
         SLOT(VudFuncInventoryNvm, _VudGenRecoveryInventoryNvm),
-        SLOT(VudFuncGetNvmVersion, _VudGenRecoveryGetNvmVersion),
+        SLOT(VudFuncGetNvmVersion, _VudClearNvmVersion),
         SLOT(VudFuncInventoryOrom, _VudGenRecoveryInventoryOrom),
         SLOT(VudFuncValidateImageSignature, _VudGenRecoveryValidateImageSignature),
         SLOT(VudFuncCreateNvmImage, _VudGenRecoveryCreateNvmImage),

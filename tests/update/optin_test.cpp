@@ -174,9 +174,10 @@ TEST_F(OptInTest, ArgumentsAndLists)
     EXPECT_EQ(0u, VudUpdateVpd(&empty));
 }
 
-// The VPD rewrite runs where the VPD module waits. The template engine is
-// not built yet and answers 100: that failure of the first device stays
-// the pass's result although the second device has nothing to do.
+// The VPD rewrite runs where the VPD module waits. The devices have no VPD
+// offset operation, so the rewrite answers 100: that failure of the first
+// device stays the pass's result although the second device has nothing to
+// do.
 TEST_F(OptInTest, VpdRewriteKeepsTheFirstFailure)
 {
     const struct {

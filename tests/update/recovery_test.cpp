@@ -23,6 +23,7 @@
 #include "vud_device_filter.h"
 #include "vud_device_image.h"
 #include "vud_device_init.h"
+#include "vud_eepmap.h"
 #include "vud_device_list.h"
 #include "vud_image.h"
 #include "vud_image_access.h"
@@ -232,7 +233,7 @@ TEST_F(RecoveryDeviceTest, FamilyInstallsTheRecoveryOperations)
     EXPECT_NE(0u, device_->Flags & VUD_FLAG_RECOVERY_MODE);
     EXPECT_EQ(KEP_MAC_TYPE_40G_GENERATION_1, KepGetMacType(_VudGetDeviceAdapterHandle(device_)));
     EXPECT_EQ(&_VudGenRecoveryInventoryNvm, device_->Tdi.VudFuncInventoryNvm);
-    EXPECT_EQ(&_VudGenRecoveryGetNvmVersion, device_->Tdi.VudFuncGetNvmVersion);
+    EXPECT_EQ(&_VudClearNvmVersion, device_->Tdi.VudFuncGetNvmVersion);
     EXPECT_EQ(&_VudGenRecoveryInventoryOrom, device_->Tdi.VudFuncInventoryOrom);
     EXPECT_EQ(&_VudGenRecoveryValidateImageSignature, device_->Tdi.VudFuncValidateImageSignature);
     EXPECT_EQ(&_VudGenRecoveryCreateNvmImage, device_->Tdi.VudFuncCreateNvmImage);
@@ -324,11 +325,6 @@ TEST_F(RecoveryDeviceTest, OptionRomGoesWithTheNvmImage)
         EXPECT_EQ(row.Comment, device_->Orom.Action.ActionComment);
     }
     EXPECT_EQ(VUD_INVALID_PARAMETER, _VudGenRecoveryInventoryOrom(nullptr));
-    device_->Eeprom.Versions.DeviceNvmVersion[0] = 3;
-    device_->Eeprom.Versions.DeviceNvmVersion[1] = 2;
-    EXPECT_EQ(0u, _VudGenRecoveryGetNvmVersion(device_));
-    EXPECT_EQ(0u, device_->Eeprom.Versions.DeviceNvmVersion[0]);
-    EXPECT_EQ(0u, device_->Eeprom.Versions.DeviceNvmVersion[1]);
 }
 
 TEST_F(RecoveryDeviceTest, SignatureCheckOfTheConfiguredImage)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -387,6 +388,17 @@ TEST_F(GfidEntryTest, NvmEntryCheckEndsWithTheGfidCheck)
     vudtest::LogCapture log;
     EXPECT_EQ(_VudValidateNvmConfigDevice(device_, entry_.get()), VUD_CONFIG_FILE_ERROR);
     EXPECT_TRUE(log.Contains("Config file GFID doesn't match NVM image version")) << log.Text();
+}
+
+TEST_F(GfidEntryTest, MatchAsksTheDeviceOnlyForAnEntryWithAnNvmImage)
+{
+    device_->Tdi.VudFuncDoesGfidMatch = [](VUD_DEVICE *, const void *) { return false; };
+    EXPECT_TRUE(_VudDoesGfidMatch(device_, entry_.get()));  // no NVM image
+    EXPECT_TRUE(_VudDoesGfidMatch(device_, nullptr));
+    std::strcpy(entry_->NvmImagePath, "image.bin");
+    EXPECT_FALSE(_VudDoesGfidMatch(device_, entry_.get()));
+    device_->Tdi.VudFuncDoesGfidMatch = nullptr;
+    EXPECT_TRUE(_VudDoesGfidMatch(device_, entry_.get()));
 }
 
 }  // namespace

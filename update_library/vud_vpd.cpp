@@ -1,0 +1,201 @@
+// The VPD kept in the PFA and the verification of a new image's VPD fields.
+#include "vud_vpd.h"
+
+#include <cstring>
+#include <initializer_list>
+
+#include "kepeeprom.h"
+#include "kepos.h"
+#include "vud_device_image.h"
+#include "vud_eepmap.h"
+#include "vud_pfa.h"
+#include "vud_pfa_log.h"
+
+namespace {
+
+uint32_t VerifyEntry(VPD_IMAGE *DeviceVpd, VPD_IMAGE *ImageVpd, const VUD_VPD_WORDS &Entry)
+{
+    const char *keyword = Entry.Keyword;
+    if (Entry.Access == VUD_VPD_READ || Entry.Access == VUD_VPD_WRITE) {
+        uint32_t type = Entry.Access == VUD_VPD_READ ? VPD_TYPE_VPDR_KEY : VPD_TYPE_VPDW_KEY;
+        uint32_t status = _VudVerifyVpdField(DeviceVpd, ImageVpd, type, keyword);
+        if (status == VUD_VPD_FIELD_FAILED) {
+            VudLogMessage(VUD_LOG_ERROR, "Cannot find VPD field '%c%c'.\n", keyword[0], keyword[1]);
+        } else if (status != VUD_SUCCESS) {
+            VUD_VPD_LOG_ERROR("_VudVerifyVpdField", status);
+        }
+        return status;
+    }
+    if (Entry.Access != VUD_VPD_READ_WRITE) {
+        return VUD_SUCCESS;
+    }
+    bool found = false;
+    for (uint32_t type : {VPD_TYPE_VPDR_KEY, VPD_TYPE_VPDW_KEY}) {
+        uint32_t status = _VudVerifyVpdField(DeviceVpd, ImageVpd, type, keyword);
+        if (status == VUD_SUCCESS) {
+            found = true;
+        } else if (status != VUD_VPD_FIELD_FAILED) {
+            VUD_VPD_LOG_ERROR("_VudVerifyVpdField", status);
+            return status;
+        }
+    }
+    if (!found) {
+        VudLogMessage(VUD_LOG_WARNING, "Cannot find VPD field '%c%c'.\n", keyword[0], keyword[1]);
+        return VUD_VPD_IMAGE_UNREADABLE;
+    }
+    return VUD_SUCCESS;
+}
+
+// Loads the image's VPD area and checks every entry against the device.
+uint32_t VerifyAgainstImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, const VUD_VPD_WORDS *Entries, uint32_t Count,
+                            uint16_t *Area, uint32_t Words)
+{
+    uint32_t status = _VudCopyVpdFromNvmImage(Device, Image, Area, Words);
+    if (status == VUD_POINTER_NOT_SET) {
+        VudDebugPrint("VPD pointer is not set.\n");
+        return VUD_SUCCESS;
+    }
+    if (status != VUD_SUCCESS) {
+        VUD_VPD_LOG_ERROR("_VudCopyVpdFromNvmImage", status);
+        return status;
+    }
+    auto *image = static_cast<VPD_IMAGE *>(KEP_ALLOCATE(sizeof(VPD_IMAGE)));
+    if (image == nullptr) {
+        return VUD_OUT_OF_MEMORY;
+    }
+    std::memset(image, 0, sizeof(*image));
+    uint16_t result = LoadVPDFromBuffer(Area, Words, image);
+    if (result == VPD_ERROR_BLANK) {
+        VudLogMessage(VUD_LOG_WARNING, "VPD module in the image is blank.\n");
+    } else if (result != VPD_SUCCESS) {
+        VUD_VPD_LOG_ERROR("LoadVPDFromBuffer", result);
+        status = VUD_DEVICE_ERROR;
+    } else {
+        for (uint32_t i = 0; i < Count && status == VUD_SUCCESS; i++) {
+            status = VerifyEntry(&Device->Eeprom.Vpd, image, Entries[i]);
+        }
+    }
+    KEP_FREE(image);
+    return status;
+}
+
+}  // namespace
+
+uint32_t _VudLoadVpdFromPfa(VUD_DEVICE *Device, VPD_IMAGE *Vpd)
+{
+    VUD_VPD_MODULE_DESCRIPTOR descriptor = {};
+    KEP_ADAPTER_HANDLE adapter = _VudGetDeviceAdapterHandle(Device);
+    if (Vpd == nullptr || adapter == nullptr) {
+        return VUD_VPD_INVALID;
+    }
+    uint32_t status = _VudPfaGetVpdModuleDescriptor(Device, &descriptor);
+    if (status != VUD_SUCCESS) {
+        VUD_VPD_LOG_ERROR("_VudPfaGetVpdModuleDescriptor", status);
+        return VUD_VPD_INVALID;
+    }
+    VUD_TLV tlv = {descriptor.TlvType, 0, nullptr};
+    uint32_t offset = 0;
+    status = _VudSearchTlv(Device, &tlv, &offset);
+    if (status == VUD_TLV_NOT_FOUND) {
+        return VUD_VPD_NOT_FOUND;
+    }
+    if (status != VUD_SUCCESS) {
+        return VUD_VPD_INVALID;
+    }
+    uint16_t length = 0;
+    if (KEP_STATUS kep = KepReadEeprom16(adapter, offset + 1, &length); kep != 0) {
+        VUD_VPD_LOG_ERROR("KepReadEeprom16", kep);
+        return VUD_VPD_INVALID;
+    }
+    // The VPD words must fit the descriptor and stay inside the PFA.
+    if (length == 0 || length > descriptor.MaxWords || length > VPD_MAX_WORDS ||
+        static_cast<uint64_t>(offset) + 2 + length > static_cast<uint64_t>(Device->Pfa.Offset) + Device->Pfa.Length) {
+        VudDebugPrint("VPD size incorrect - 0x%X words", length);
+        return VUD_VPD_INVALID;
+    }
+    uint16_t words[VPD_MAX_WORDS] = {};
+    if (KEP_STATUS kep = KepReadEepromBuffer16(adapter, offset + 2, length, words); kep != 0) {
+        VudDebugPrint("KepReadEepromBuffer16 error: 0x%X", kep);
+        return VUD_VPD_INVALID;
+    }
+    uint16_t result = LoadVPDFromBuffer(words, length, Vpd);
+    if (result == VPD_SUCCESS) {
+        return VUD_VPD_LOADED;
+    }
+    if (result == VPD_ERROR_NO_VPD || result == VPD_ERROR_BLANK) {
+        VudLogMessage(VUD_LOG_WARNING, "VPD is empty [%s].\n", GetVPDErrorText(result));
+        return VUD_VPD_NOT_FOUND;
+    }
+    return VUD_VPD_INVALID;
+}
+
+uint32_t _VudInventoryVpdFromPfa(VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    Device->VpdLoadState = _VudLoadVpdFromPfa(Device, &Device->Eeprom.Vpd);
+    switch (Device->VpdLoadState) {
+    case VUD_VPD_NOT_FOUND:
+        VudDebugPrint("VPD was not found");
+        return VUD_SUCCESS;
+    case VUD_VPD_INVALID:
+        VudLogMessage(VUD_LOG_WARNING, "VPD is not valid.\n");
+        return VUD_SUCCESS;
+    default:
+        return _VudReadFamilyVersion(&Device->Eeprom);
+    }
+}
+
+uint32_t _VudVerifyVpdField(VPD_IMAGE *DeviceVpd, VPD_IMAGE *ImageVpd, uint32_t FieldType, const char *Keyword)
+{
+    if (DeviceVpd == nullptr || ImageVpd == nullptr || Keyword == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    const auto *key = reinterpret_cast<const uint8_t *>(Keyword);
+    VPD_FIELD device = {};
+    VPD_FIELD image = {};
+    uint16_t result = FindVPDField(DeviceVpd, FieldType, key, &device);
+    if (result != VPD_SUCCESS) {
+        return result == VPD_NO_ERROR_END ? VUD_VPD_FIELD_FAILED : VUD_DEVICE_ERROR;
+    }
+    result = FindVPDField(ImageVpd, FieldType, key, &image);
+    if (result != VPD_SUCCESS) {
+        return result == VPD_NO_ERROR_END ? VUD_VPD_FIELD_FAILED : VUD_VPD_IMAGE_UNREADABLE;
+    }
+    if (device.Length != image.Length || std::memcmp(device.Data, image.Data, device.Length) != 0) {
+        VudLogMessage(VUD_LOG_ERROR,
+                      "Device VPD field doesn't match image field [Device: Key=%c%c, Value='%s', Image: Key=%c%c, "
+                      "Value='%s'].\n",
+                      Keyword[0], Keyword[1], reinterpret_cast<const char *>(device.Data), Keyword[0], Keyword[1],
+                      reinterpret_cast<const char *>(image.Data));
+        return VUD_DIFFERENCE_FOUND;
+    }
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudVerifyVpd(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image)
+{
+    if (Device == nullptr || MapList == nullptr || Image == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    VUD_VPD_WORDS *entries = nullptr;
+    uint32_t count = 0;
+    uint32_t status = _VudGetVpdWordsFromList(MapList, VUD_NVMMAP_ID_OVERWRITE, &entries, &count);
+    if (status != VUD_SUCCESS || count == 0) {
+        return status;
+    }
+    uint32_t maxBytes = 0;
+    if ((status = _VudGetDeviceVpdAreaSize(Device, &maxBytes)) == VUD_SUCCESS) {
+        uint32_t bytes = (maxBytes + 1) & ~1u;
+        auto *area = static_cast<uint16_t *>(KEP_ALLOCATE(bytes < 2 ? 2 : bytes));
+        if (area == nullptr) {
+            status = VUD_OUT_OF_MEMORY;
+        } else {
+            status = VerifyAgainstImage(Device, Image, entries, count, area, bytes / 2);
+            KEP_FREE(area);
+        }
+    }
+    KEP_FREE(entries);
+    return status;
+}
