@@ -74,10 +74,10 @@ uint32_t _VudGenRecoveryInventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
     }
     uint64_t serial = 0;
     if (KepReadSerialNumber(handle, &serial) == KEP_SUCCESS) {
-        std::snprintf(Device->SerialNumber, sizeof(Device->SerialNumber), "%08X%08X",
+        std::snprintf(Device->Eeprom.SerialNumber, sizeof(Device->Eeprom.SerialNumber), "%08X%08X",
                       static_cast<uint32_t>(serial >> 32), static_cast<uint32_t>(serial));
     } else {
-        std::snprintf(Device->SerialNumber, sizeof(Device->SerialNumber), "N/A");
+        std::snprintf(Device->Eeprom.SerialNumber, sizeof(Device->Eeprom.SerialNumber), "N/A");
     }
     uint32_t version = _VudGetNvmVersion(Device);
     if (version == VUD_SUCCESS) {
@@ -95,7 +95,7 @@ uint32_t _VudGenRecoveryInventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
         }
     }
     if (Device->Nvm.Action.Action == VUD_ACTION_UPDATE_REQUIRED) {
-        Device->Eeprom.Versions.PreviousETrackId = Device->Eeprom.Versions.DeviceETrackId;
+        Device->Previous.ETrackId = Device->Eeprom.Versions.DeviceETrackId;
     }
     return version != VUD_SUCCESS ? version : pending;
 }

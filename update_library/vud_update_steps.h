@@ -92,12 +92,24 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                        VUD_PRESERVE_RECORD *ImageRecords, uint32_t ImageCount,
                                        VUD_PRESERVE_RECORD *DeviceRecords, uint32_t DeviceCount);
+// The preservation engine and its arrays.
+[[nodiscard]] uint32_t _VudGetDefaultNvmPreserveArray(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                                      VUD_PRESERVE_ARRAY *ImageArray, uint32_t *ImageCount,
+                                                      VUD_PRESERVE_ARRAY *DeviceArray, uint32_t *DeviceCount);
+// A newly allocated array that the caller frees.
+[[nodiscard]] uint32_t _VudGetNvmExcludeArray(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_LIST *MapList,
+                                              VUD_PRESERVE_RECORD **Records, uint32_t *Count, uint32_t Flags);
+bool _VudIsEepromAddressPreserved(KEP_ADAPTER_HANDLE Handle, uint32_t WordAddress, const uint16_t *Words,
+                                  uint32_t WordCount, VUD_PRESERVE_RECORD *Records, uint32_t Count);
+[[nodiscard]] uint32_t _VudCalculateNvmCrc(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                           VUD_NVM_LOCATION *Areas, uint32_t Count);
+// Resolves the records of a debug verification into excluded word ranges.
+[[nodiscard]] uint32_t _VudPrepareExcludedWordsArrays(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                                      VUD_PRESERVE_RECORD *ImageRecords,
+                                                      VUD_PRESERVE_RECORD *DeviceRecords, uint32_t Count);
 // One preserve record carried from the device into the image.
 [[nodiscard]] uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                              VUD_PRESERVE_RECORD *Record, VUD_PRESERVE_RECORD *SecondRecord);
 // The preservation handler of the VPD area.
 [[nodiscard]] uint32_t _VudPreserveVPD(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                        VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
-// Recomputes the image's CRCs over the areas.
-[[nodiscard]] uint32_t _VudCalculateNvmCrc(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
-                                           VUD_NVM_LOCATION *Areas, uint32_t Count);

@@ -25,9 +25,9 @@ typedef std::map<uint32_t, std::pair<const void *, std::string>> SLOT_CONTENTS;
 #define SLOT(Member, Function) \
     {VUD_TDI_SLOT_##Member, {reinterpret_cast<const void *>(&Function), #Function}}
 
-// The generic defaults that every family keeps (the generic update sequence
-// of slot 13 is stored once it exists).
+// The generic defaults that every family keeps.
 const SLOT_CONTENTS kGenericDefaults = {
+    SLOT(VudFuncUpdateSequence, _VudGenUpdateSequence),
     SLOT(VudFuncReadEeprom16, _VudGenReadEeprom16),
     SLOT(VudFuncReadEepromBuffer16, _VudGenReadEepromBuffer16),
     SLOT(VudFuncReadFlash16, _VudGenReadFlash16),
@@ -87,18 +87,22 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
         {"recovery", VUD_INIT_RECOVERY_MODE},
         {"debug_allow_update", VUD_INIT_ALLOW_UPDATE},
     };
-    // The family fillers store nothing of their own yet: every family holds
-    // the generic defaults on every route, and the 10- and 40-gigabit ones
-    // the recovery operations on the recovery route.
+    // The listed devices are not opened: the 1-gigabit filler, which sorts
+    // by the adapter's MAC type, answers 8 without an adapter handle and
+    // stores nothing (its table by MAC type is in xol_filler_test.cpp); the
+    // other family fillers store nothing of their own yet. Every family
+    // holds the generic defaults on every route, and the 10- and 40-gigabit
+    // ones the recovery operations on the recovery route.
     const struct Family {
         KEP_MODULE_ID Module;
         const SLOT_CONTENTS *Expected;
         const SLOT_CONTENTS *Recovery;
+        uint32_t Status;
     } families[] = {
-        {KEP_MODULE_ID_1G, &kGenericDefaults, &kGenericDefaults},
-        {KEP_MODULE_ID_10G, &kGenericDefaults, &kGenericWithRecovery},
-        {KEP_MODULE_ID_40G, &kGenericDefaults, &kGenericWithRecovery},
-        {KEP_MODULE_ID_100G, &kGenericDefaults, &kGenericDefaults},
+        {KEP_MODULE_ID_1G, &kGenericDefaults, &kGenericDefaults, VUD_DEVICE_ERROR},
+        {KEP_MODULE_ID_10G, &kGenericDefaults, &kGenericWithRecovery, VUD_SUCCESS},
+        {KEP_MODULE_ID_40G, &kGenericDefaults, &kGenericWithRecovery, VUD_SUCCESS},
+        {KEP_MODULE_ID_100G, &kGenericDefaults, &kGenericDefaults, VUD_SUCCESS},
     };
     uint32_t seen = 0;
     for (uint32_t i = 0; i < VudListGetSize(&devices_); i++) {
@@ -113,7 +117,7 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
             for (const Route &route : routes) {
                 SCOPED_TRACE(testing::Message() << "module " << module << ", " << route.Name);
                 std::memset(&device->Tdi, 0, sizeof(device->Tdi));
-                EXPECT_EQ(_VudInitializeTdiFunctions(device, route.Flags), 0u);
+                EXPECT_EQ(_VudInitializeTdiFunctions(device, route.Flags), family.Status);
                 ExpectTable(device->Tdi, route.Flags == VUD_INIT_RECOVERY_MODE ? *family.Recovery : *family.Expected);
             }
         }

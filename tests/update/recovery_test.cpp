@@ -280,7 +280,7 @@ TEST_F(RecoveryDeviceTest, InventoryOfTheNvm)
         SCOPED_TRACE(row.Name);
         NewLog();
         device_->Nvm.Action = {};
-        device_->Eeprom.Versions.PreviousETrackId = 0;
+        device_->Previous.ETrackId = 0;
         std::snprintf(device_->Nvm.ImagePath, VUD_PATH_SIZE, "%s", row.ImageNamed ? Image().c_str() : "");
         g_secureAreaReadable = row.SecureArea;
         g_validation = row.Validation;
@@ -291,8 +291,8 @@ TEST_F(RecoveryDeviceTest, InventoryOfTheNvm)
         EXPECT_EQ(row.Validations, g_validations);
         EXPECT_EQ(row.SecureArea ? 0x80001234u : 0u, device_->Eeprom.Versions.DeviceETrackId);
         EXPECT_EQ(row.Action == VUD_ACTION_UPDATE_REQUIRED ? 0x80001234u : 0u,
-                  device_->Eeprom.Versions.PreviousETrackId);
-        EXPECT_STREQ("0011223344556677", device_->SerialNumber);
+                  device_->Previous.ETrackId);
+        EXPECT_STREQ("0011223344556677", device_->Eeprom.SerialNumber);
         EXPECT_EQ(0x200000u, device_->FlashSize);
         EXPECT_EQ(0u, device_->Eeprom.Versions.DeviceNvmVersion[0]);
         std::string log = shadowRam ? "\tShadow RAM inventory started.\n\tShadow RAM inventory finished.\n" : "";
