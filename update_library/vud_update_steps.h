@@ -79,6 +79,9 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 // Reached from the steps above; vud_update_call_points.cpp names the ones
 // that are not built yet.
 
+// Writes all backups of the device into <archive path><MAC> and hands the
+// directory back. 0; 3 when the MAC address cannot be read through the
+// adapter; 8 without an adapter handle; 22 for any other failure.
 [[nodiscard]] uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PATH_SIZE]);
 [[nodiscard]] uint32_t _VudExecuteReset(VUD_DEVICE *Device, VUD_FUNCTION *Function);
 [[nodiscard]] uint32_t _VudUpdateEeprom(VUD_DEVICE *Device);
@@ -104,6 +107,9 @@ bool _VudIsEepromAddressPreserved(KEP_ADAPTER_HANDLE Handle, uint32_t WordAddres
 [[nodiscard]] uint32_t _VudPrepareExcludedWordsArrays(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                                       VUD_PRESERVE_RECORD *ImageRecords,
                                                       VUD_PRESERVE_RECORD *DeviceRecords, uint32_t Count);
-
-// The rollback images of a device.
-void _VudSetImagesToRollback(VUD_DEVICE *Device, const char *BackupDirectory);
+// One preserve record carried from the device into the image.
+[[nodiscard]] uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                             VUD_PRESERVE_RECORD *Record, VUD_PRESERVE_RECORD *SecondRecord);
+// The preservation handler of the VPD area.
+[[nodiscard]] uint32_t _VudPreserveVPD(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                       VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);

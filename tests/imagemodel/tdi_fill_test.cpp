@@ -12,8 +12,10 @@
 #include "kepmodule.h"
 #include "vud_device_init.h"
 #include "vud_device_list.h"
+#include "vud_eepmap.h"
 #include "vud_gen_device.h"
 #include "vud_orom.h"
+#include "vud_recovery.h"
 
 namespace {
 
@@ -37,6 +39,22 @@ const SLOT_CONTENTS kGenericDefaults = {
     SLOT(VudFuncIsSamePhy, _VudGenIsSamePhy),
     SLOT(VudFuncGetOromImageCombi, _VudGenGetOromImageCombi),
 };
+
+// A 10- or 40-gigabit device in recovery mode gets the generic recovery
+// operations besides.
+SLOT_CONTENTS WithRecovery()
+{
+    SLOT_CONTENTS slots = kGenericDefaults;
+    slots.insert({
+        SLOT(VudFuncInventoryNvm, _VudGenRecoveryInventoryNvm),
+        SLOT(VudFuncGetNvmVersion, _VudClearNvmVersion),
+        SLOT(VudFuncInventoryOrom, _VudGenRecoveryInventoryOrom),
+        SLOT(VudFuncValidateImageSignature, _VudGenRecoveryValidateImageSignature),
+        SLOT(VudFuncCreateNvmImage, _VudGenRecoveryCreateNvmImage),
+    });
+    return slots;
+}
+const SLOT_CONTENTS kGenericWithRecovery = WithRecovery();
 
 void ExpectTable(const VUD_TDI_FUNCTIONS &Table, const SLOT_CONTENTS &Expected)
 {
@@ -73,16 +91,18 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
     // by the adapter's MAC type, answers 8 without an adapter handle and
     // stores nothing (its table by MAC type is in xol_filler_test.cpp); the
     // other family fillers store nothing of their own yet. Every family
-    // holds the generic defaults on every route.
+    // holds the generic defaults on every route, and the 10- and 40-gigabit
+    // ones the recovery operations on the recovery route.
     const struct Family {
         KEP_MODULE_ID Module;
         const SLOT_CONTENTS *Expected;
+        const SLOT_CONTENTS *Recovery;
         uint32_t Status;
     } families[] = {
-        {KEP_MODULE_ID_1G, &kGenericDefaults, VUD_DEVICE_ERROR},
-        {KEP_MODULE_ID_10G, &kGenericDefaults, VUD_SUCCESS},
-        {KEP_MODULE_ID_40G, &kGenericDefaults, VUD_SUCCESS},
-        {KEP_MODULE_ID_100G, &kGenericDefaults, VUD_SUCCESS},
+        {KEP_MODULE_ID_1G, &kGenericDefaults, &kGenericDefaults, VUD_DEVICE_ERROR},
+        {KEP_MODULE_ID_10G, &kGenericDefaults, &kGenericWithRecovery, VUD_SUCCESS},
+        {KEP_MODULE_ID_40G, &kGenericDefaults, &kGenericWithRecovery, VUD_SUCCESS},
+        {KEP_MODULE_ID_100G, &kGenericDefaults, &kGenericDefaults, VUD_SUCCESS},
     };
     uint32_t seen = 0;
     for (uint32_t i = 0; i < VudListGetSize(&devices_); i++) {
@@ -98,7 +118,7 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
                 SCOPED_TRACE(testing::Message() << "module " << module << ", " << route.Name);
                 std::memset(&device->Tdi, 0, sizeof(device->Tdi));
                 EXPECT_EQ(_VudInitializeTdiFunctions(device, route.Flags), family.Status);
-                ExpectTable(device->Tdi, *family.Expected);
+                ExpectTable(device->Tdi, route.Flags == VUD_INIT_RECOVERY_MODE ? *family.Recovery : *family.Expected);
             }
         }
     }
