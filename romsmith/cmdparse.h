@@ -4,6 +4,8 @@
 // rest of the front end uses.
 #pragma once
 
+#include "vud_os_name.h"
+
 #include <cstdint>
 
 #include "qelcmdline_i.h"
@@ -35,8 +37,6 @@ bool IsLocationParamValid(const char *Text);
 // and returns the device mode filter: 16 for -RecoveryDevices, 8 for
 // -UpdateDevices, else 0.
 [[nodiscard]] uint32_t SetRunFlags(void);
-// Name of the operating system the access layer reports.
-const char *VudGetOsName(void);
 
 void PrintUsage(void);
 void PrintUsageCustom1(void);

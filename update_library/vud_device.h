@@ -34,6 +34,7 @@
 // ---- Records ------------------------------------------------------------------
 
 #define VUD_PBA_SIZE 11u
+#define VUD_SERIAL_NUMBER_SIZE 17u
 #define VUD_SREV_MODULES 40u
 
 // Bits of the initialization flags given to the family filler.
@@ -69,6 +70,9 @@ typedef struct {
     VPD_IMAGE Vpd;
     uint32_t PfaOffset;
     uint32_t VpdOffset;
+    uint32_t ChecksumState;                // 1 valid, 2 not valid (0 not read)
+    uint32_t VpdState;                     // 0 none or blank, 1 valid, 2 not valid
+    char SerialNumber[VUD_SERIAL_NUMBER_SIZE];
     VUD_MODULE_ACTION Action;
 } VUD_EEPROM_INFO;
 
@@ -138,9 +142,6 @@ typedef struct {
     uint32_t Length;  // words, the length word included
 } VUD_PFA_INFO;
 
-#define VUD_CHECKSUM_STATE_VALID 1u
-#define VUD_CHECKSUM_STATE_INVALID 2u
-
 typedef struct VUD_FUNCTION {
     BROX_ADAPTER_NODE *AdapterNode;
     void *DevlinkHandle;  // never set on this platform
@@ -154,7 +155,17 @@ typedef struct VUD_FUNCTION {
     uint32_t Flags;
     uint8_t SeeOem;  // SEE OEM FOR NVM UPDATE
     uint32_t ResetError;  // the failed reset after this function's update
+    uint32_t ResetFlags;  // VUD_RESET_FLAG_PHY: a PHY reset of this port is due
 } VUD_FUNCTION;
+
+// The device's versions as they were before the post-update inventory read
+// them again: the previous versions of the XML report.
+typedef struct {
+    uint8_t Kept;  // set once the post-update inventory has kept them
+    uint32_t ETrackId;
+    VUD_NETLIST_VERSION Netlist;
+    uint32_t Ideeprom[VUD_VERSION_PARTS];
+} VUD_PREVIOUS_VERSIONS;
 
 typedef struct VUD_DEVICE {
     VUD_TDI_FUNCTIONS Tdi;          // 1 operation table
@@ -169,6 +180,7 @@ typedef struct VUD_DEVICE {
     VUD_MODULE Vpd;                 // 10 VPD from the FLB file
     VUD_MODULE_ACTION Activation;   // 11
     char Pba[VUD_PBA_SIZE];         // 12 board data
+    uint32_t FlashSize;             // bytes, as the adapter reports it
     char NvmMapPath[VUD_PATH_SIZE];
     // 13 settings
     uint32_t ResetType;
@@ -201,10 +213,8 @@ typedef struct VUD_DEVICE {
     uint32_t UpdateError;      // the error code of a failed RO module write
     VUD_PFA_INFO Pfa;
     uint32_t VpdLoadState;     // VPD kept in the PFA: 0 not found, 1 loaded, 2 invalid
-    // Shadow-RAM facts of a two-bank device.
     uint8_t NvmUpdatePending;  // an NVM update waits in the inactive bank
-    uint32_t ChecksumState;    // VUD_CHECKSUM_STATE_VALID or _INVALID once read
-    char SerialNumber[17];     // "%08X%08X", or "N/A"
+    VUD_PREVIOUS_VERSIONS Previous;
 } VUD_DEVICE;
 
 // ---- Device record services ------------------------------------------------------

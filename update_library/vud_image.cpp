@@ -243,9 +243,3 @@ uint32_t _VudGetOffsetToActiveEepromBank(VUD_DEVICE *Device, const uint8_t *Data
     }
     return VUD_INVALID_PARAMETER;
 }
-
-uint32_t _VudCreateEepromImage(VUD_DEVICE *Device, VUD_LIST *, VUD_IMAGE_HANDLE *Image)
-{
-    // EEPROM images are not built yet.
-    return (Device == nullptr || Image == nullptr) ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}

@@ -17,6 +17,7 @@
 #include "vud_device_image.h"
 #include "vud_device_inventory.h"
 #include "vud_device_update.h"
+#include "vud_eeprom.h"
 
 namespace {
 
@@ -80,7 +81,7 @@ void InventoryModules(ModuleWalk &W)
     VUD_DEVICE *device = W.Device;
     uint32_t status;
     if (_VudIsPhysicalEepromSupported(device)) {
-        status = CallSlot(device->Tdi.VudFuncInventoryEeprom, device, W.MapList);
+        status = _VudInventoryEeprom(device, W.MapList);
         if (status == kNvmMapMismatch) {
             W.Result = VUD_NVMMAP_FILE_ERROR;
         } else if (status == VUD_LOWER_SECURITY_REVISION) {
@@ -300,6 +301,20 @@ uint32_t _VudInventoryFlash(VUD_DEVICE *Device, VUD_LIST *MapList)
     if (!LoggedInventory("Flash", _VudIsFlashSupported(Device), true,
                          [&] { return Device->Tdi.VudFuncInventoryNvm(Device, MapList); }, &status)) {
         VUD_INVENTORY_LOG_ERROR("_VudInventoryFlash", status);
+    }
+    return status;
+}
+
+uint32_t _VudInventoryEeprom(VUD_DEVICE *Device, VUD_LIST *MapList)
+{
+    Device->Eeprom.Action.Action = VUD_ACTION_NONE;
+    if (Device->Tdi.VudFuncInventoryEeprom == nullptr) {
+        return VUD_TDI_EMPTY_VudFuncInventoryEeprom;
+    }
+    uint32_t status = VUD_SUCCESS;
+    if (!LoggedInventory("EEPROM", _VudIsEepromModuleSupported(Device), false,
+                         [&] { return Device->Tdi.VudFuncInventoryEeprom(Device, MapList); }, &status)) {
+        VUD_EEPROM_LOG_ERROR("_VudInventoryEeprom", status);
     }
     return status;
 }

@@ -7,6 +7,7 @@
 #include "vud_device_image.h"
 #include "vud_device_list.h"
 #include "vud_inventory_log.h"
+#include "vud_inventory_xml.h"
 #include "vud_optin.h"
 #include "vud_platform.h"
 
@@ -98,6 +99,7 @@ uint32_t _VudInventoryDevicesPostUpdate(VUD_LIST *DeviceList)
             continue;
         }
         result = VUD_SUCCESS;
+        _VudKeepPreviousVersions(device);
         VUD_FUNCTION *previous = nullptr;
         for (VUD_LIST_NODE *f = VudListGetHead(&device->FunctionList); f != nullptr && result == VUD_SUCCESS;
              f = VudListGetNext(f)) {

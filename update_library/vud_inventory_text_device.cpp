@@ -94,8 +94,9 @@ void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_
     B->Pba = Device->Pba;
     // The VPD state and the checksum state come from the EEPROM module's
     // inventory; the size is the parsed VPD's length in bytes.
-    B->VpdStatus = 0;
+    B->VpdStatus = Device->Eeprom.VpdState;
     B->VpdSize = Device->Eeprom.Vpd.End;
+    B->ChecksumState = Device->Eeprom.ChecksumState;
     B->NvmUpdateText = B->PhysicalEeprom ? _VudGetModuleUpdateText(VUD_TEXT_MODULE_EEPROM, Device->Eeprom.Action.Action,
                                                                    Named(Device->Eeprom.ImagePath))
                                          : _VudGetModuleUpdateText(VUD_TEXT_MODULE_NVM, Device->Nvm.Action.Action,
@@ -187,7 +188,7 @@ uint32_t _VudLogInventoryDeviceText(VUD_DEVICE *Device)
         char phyText[64] = "";
         char imagePhyText[64] = "";
         FillIdentity(function, name, block.get());
-        block->SerialNumber = "N/A";
+        block->SerialNumber = Device->Eeprom.SerialNumber[0] != '\0' ? Device->Eeprom.SerialNumber : "N/A";
         FillModules(Device, function, block.get(), phyText, imagePhyText, sizeof(phyText));
         _VudApplyOromChecksumRules(block.get());
         _VudLogInventoryBlock(block.get());

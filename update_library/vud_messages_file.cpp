@@ -210,14 +210,18 @@ uint32_t _VudGetMessagesVersion(FILE *File)
     _VudMessagesVersionPass(true, 0);
     if (status != 0) {
         VudLogMessage(VUD_LOG_ERROR, "Error when parsing messages file in order to obtain messages version.\n");
-        return VUD_CUSTOM_MESSAGES_ERROR;
     }
+    // A refused version line stores no version, so a failed parse is still
+    // told which markup was missing.
     uint32_t major = 0;
     uint32_t minor = 0;
     uint32_t build = 0;
     _VudGetMessagesFileVersion(&major, &minor, &build);
     if (major == 0 && minor == 0 && build == 0) {
         VudLogMessage(VUD_LOG_ERROR, "Cannot find markup 'MESSAGES VERSION' with correct format.\n");
+        return VUD_CUSTOM_MESSAGES_ERROR;
+    }
+    if (status != 0) {
         return VUD_CUSTOM_MESSAGES_ERROR;
     }
     ClearScratch();

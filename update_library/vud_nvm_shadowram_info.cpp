@@ -3,6 +3,7 @@
 
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "vud_eeprom.h"
 #include "vud_gen_device.h"
 #include "vud_inventory.h"
 #include "vud_nvm_layout.h"
@@ -19,10 +20,10 @@ void ReadSerialNumber(VUD_DEVICE *Device)
     KEP_STATUS status = KepReadSerialNumber(_VudGetDeviceAdapterHandle(Device), &serial);
     if (status != 0) {
         VUD_NVM_LOG_ERROR("KepReadSerialNumber", status);
-        std::snprintf(Device->SerialNumber, sizeof(Device->SerialNumber), "N/A");
+        std::snprintf(Device->Eeprom.SerialNumber, sizeof(Device->Eeprom.SerialNumber), "N/A");
         return;
     }
-    std::snprintf(Device->SerialNumber, sizeof(Device->SerialNumber), "%08X%08X",
+    std::snprintf(Device->Eeprom.SerialNumber, sizeof(Device->Eeprom.SerialNumber), "%08X%08X",
                   static_cast<unsigned>(serial >> 32), static_cast<unsigned>(serial & 0xFFFFFFFFu));
 }
 
@@ -47,10 +48,10 @@ uint32_t _VudGetInfoFromShadowram(VUD_DEVICE *Device)
     Device->Nvm.Action.ActionComment = static_cast<uint32_t>(action >> 32);
     if (KEP_STATUS kep = KepValidateEepromChecksum(_VudGetDeviceAdapterHandle(Device)); kep != 0) {
         VUD_NVM_LOG_ERROR("KepValidateEepromChecksum", kep);
-        Device->ChecksumState = VUD_CHECKSUM_STATE_INVALID;
+        Device->Eeprom.ChecksumState = VUD_EEPROM_CHECKSUM_NOT_VALID;
         Device->Nvm.Action.Action = VUD_ACTION_UPDATE_REQUIRED;
     } else {
-        Device->ChecksumState = VUD_CHECKSUM_STATE_VALID;
+        Device->Eeprom.ChecksumState = VUD_EEPROM_CHECKSUM_VALID;
     }
     if ((status = _VudInventoryVpdFromPfa(Device)) != VUD_SUCCESS) {
         VUD_NVM_LOG_ERROR("_VudInventoryVpdFromPfa", status);

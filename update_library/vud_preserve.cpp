@@ -443,6 +443,13 @@ uint32_t _VudGetNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *I
     return VUD_SUCCESS;
 }
 
+uint32_t _VudGetDefaultNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+                                        VUD_PRESERVE_ARRAY *ImageArray, uint32_t *ImageCount,
+                                        VUD_PRESERVE_ARRAY *DeviceArray, uint32_t *DeviceCount)
+{
+    return _VudGetNvmPreserveArray(Adapter, Image, ImageArray, ImageCount, DeviceArray, DeviceCount);
+}
+
 uint32_t _VudGetMinNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                     VUD_PRESERVE_RECORD **ImageRecords, uint32_t *ImageCount,
                                     VUD_PRESERVE_RECORD **DeviceRecords, uint32_t *DeviceCount)

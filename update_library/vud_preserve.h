@@ -62,6 +62,10 @@ typedef struct {
 // Either output pair may be null.
 [[nodiscard]] uint32_t _VudGetNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_ARRAY *ImageArray,
                                  uint32_t *ImageCount, VUD_PRESERVE_ARRAY *DeviceArray, uint32_t *DeviceCount);
+// The same arrays under the name the EEPROM image builder uses.
+[[nodiscard]] uint32_t _VudGetDefaultNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+                                                      VUD_PRESERVE_ARRAY *ImageArray, uint32_t *ImageCount,
+                                                      VUD_PRESERVE_ARRAY *DeviceArray, uint32_t *DeviceCount);
 // Newly allocated copies of the minimal records; the caller frees them.
 [[nodiscard]] uint32_t _VudGetMinNvmPreserveArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                     VUD_PRESERVE_RECORD **ImageRecords, uint32_t *ImageCount,

@@ -7,6 +7,7 @@
 
 #include "kepfunctiontable.h"
 #include "vud_device.h"
+#include "vud_nvm_excluded.h"
 
 // Flash modules the steps write or read: the Shadow RAM inside a combined
 // image, and the RO module.
@@ -79,6 +80,9 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 // Reached from the steps above; vud_update_call_points.cpp names the ones
 // that are not built yet.
 
+// Writes all backups of the device into <archive path><MAC> and hands the
+// directory back. 0; 3 when the MAC address cannot be read through the
+// adapter; 8 without an adapter handle; 22 for any other failure.
 [[nodiscard]] uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PATH_SIZE]);
 [[nodiscard]] uint32_t _VudExecuteReset(VUD_DEVICE *Device, VUD_FUNCTION *Function);
 [[nodiscard]] uint32_t _VudUpdateEeprom(VUD_DEVICE *Device);

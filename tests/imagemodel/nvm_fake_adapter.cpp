@@ -1,5 +1,7 @@
 #include "nvm_fake_adapter.h"
 
+#include <cstring>
+
 namespace {
 
 NvmFakeAdapter *g_adapter = nullptr;
@@ -85,6 +87,31 @@ KEP_STATUS Release(KEP_ADAPTER_HANDLE)
     return 0;
 }
 
+KEP_STATUS ValidateChecksum(KEP_ADAPTER_HANDLE) { return g_adapter->ChecksumAnswer; }
+
+KEP_STATUS ReadSerial(KEP_ADAPTER_HANDLE, void *Serial)
+{
+    std::memcpy(Serial, &g_adapter->SerialNumber, sizeof(g_adapter->SerialNumber));
+    return g_adapter->SerialAnswer;
+}
+
+KEP_STATUS DetectEeprom(KEP_ADAPTER_HANDLE) { return 0; }
+
+uint32_t EepromFlashSize(KEP_ADAPTER_HANDLE) { return static_cast<uint32_t>(g_adapter->Eeprom.size()); }
+
+KEP_STATUS WriteImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t WordCount, uint8_t Flags, void *)
+{
+    g_adapter->ImageWrites++;
+    g_adapter->ImageWriteFlags = Flags;
+    for (uint32_t i = 0; i < WordCount && i < g_adapter->Eeprom.size(); i++) {
+        KEP_STATUS status = WriteWord(Handle, i, Image[i]);
+        if (status != 0) {
+            return status;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
 
 NvmFakeAdapter::NvmFakeAdapter(uint64_t MacType, uint32_t EepromWords, uint32_t EepromKind)
@@ -111,6 +138,11 @@ NvmFakeAdapter::NvmFakeAdapter(uint64_t MacType, uint32_t EepromWords, uint32_t 
     table.GetFlashSize = FlashSize;
     table.AcquireFlashOwnership = Acquire;
     table.ReleaseFlashOwnership = Release;
+    table.ValidateEepromChecksum = ValidateChecksum;
+    table.ReadSerialNumber = ReadSerial;
+    table.ManuallyDetectEeprom = DetectEeprom;
+    table.GetEepromFlashSize = EepromFlashSize;
+    table.WriteEepromImage = WriteImage;
 }
 
 NvmFakeAdapter::~NvmFakeAdapter()

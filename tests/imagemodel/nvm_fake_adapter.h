@@ -32,4 +32,11 @@ struct NvmFakeAdapter {
     uint32_t Released = 0;
     uint32_t EepromReads = 0;
     uint32_t FlashReads = 0;
+    // The EEPROM module's services: the checksum check, the serial number,
+    // the EEPROM detection and the whole-image write.
+    KEP_STATUS ChecksumAnswer = 0;
+    KEP_STATUS SerialAnswer = 0;
+    uint64_t SerialNumber = 0;
+    uint32_t ImageWrites = 0;
+    uint8_t ImageWriteFlags = 0;  // of the last whole-image write
 };

@@ -10,6 +10,7 @@
 #include "devicemodel_fixture.h"
 #include "kepmactypes.h"
 #include "nvm_fake_adapter.h"
+#include "vud_eeprom.h"
 #include "vud_gen_device.h"
 #include "vud_nvm_layout.h"
 #include "vud_vpd.h"
@@ -61,14 +62,14 @@ TEST(ShadowRamInfo, ChecksumVpdSerialNumberAndVersion)
         const char *SerialText;
     };
     const Case cases[] = {
-        {"valid checksum, no VPD", 0, 0, 0, 0x30, 0, VUD_CHECKSUM_STATE_VALID, VUD_VPD_NOT_FOUND, false,
+        {"valid checksum, no VPD", 0, 0, 0, 0x30, 0, VUD_EEPROM_CHECKSUM_VALID, VUD_VPD_NOT_FOUND, false,
          "0011223344556677"},
-        {"checksum not valid", kFailed, 0, 0, 0x30, 0, VUD_CHECKSUM_STATE_INVALID, VUD_VPD_NOT_FOUND, true,
+        {"checksum not valid", kFailed, 0, 0, 0x30, 0, VUD_EEPROM_CHECKSUM_NOT_VALID, VUD_VPD_NOT_FOUND, true,
          "0011223344556677"},
-        {"VPD not valid", 0, 0, 0, 0x2F, 0, VUD_CHECKSUM_STATE_VALID, VUD_VPD_INVALID, true, "0011223344556677"},
-        {"serial number unreadable", 0, kFailed, 0, 0x30, 0, VUD_CHECKSUM_STATE_VALID, VUD_VPD_NOT_FOUND, false,
+        {"VPD not valid", 0, 0, 0, 0x2F, 0, VUD_EEPROM_CHECKSUM_VALID, VUD_VPD_INVALID, true, "0011223344556677"},
+        {"serial number unreadable", 0, kFailed, 0, 0x30, 0, VUD_EEPROM_CHECKSUM_VALID, VUD_VPD_NOT_FOUND, false,
          "N/A"},
-        {"NVM version unreadable", 0, 0, kFailed, 0x30, VUD_DEVICE_ERROR, VUD_CHECKSUM_STATE_VALID,
+        {"NVM version unreadable", 0, 0, kFailed, 0x30, VUD_DEVICE_ERROR, VUD_EEPROM_CHECKSUM_VALID,
          VUD_VPD_NOT_FOUND, false, "0011223344556677"},
     };
     for (const Case &c : cases) {
@@ -82,10 +83,10 @@ TEST(ShadowRamInfo, ChecksumVpdSerialNumberAndVersion)
         adapter.PutWord(0x201, c.VpdTlvType);
         device->Nvm.Action.Action = VUD_ACTION_NONE;
         EXPECT_EQ(_VudGetInfoFromShadowram(device), c.Status);
-        EXPECT_EQ(device->ChecksumState, c.ChecksumState);
+        EXPECT_EQ(device->Eeprom.ChecksumState, c.ChecksumState);
         EXPECT_EQ(device->VpdLoadState, c.VpdState);
         EXPECT_EQ(device->Nvm.Action.Action == VUD_ACTION_UPDATE_REQUIRED, c.UpdateRequired);
-        EXPECT_STREQ(device->SerialNumber, c.SerialText);
+        EXPECT_STREQ(device->Eeprom.SerialNumber, c.SerialText);
         if (c.Status == 0) {
             EXPECT_EQ(device->Eeprom.Versions.DeviceNvmVersion[0], 4u);
             EXPECT_EQ(device->Eeprom.Versions.DeviceNvmVersion[1], 0x20u);

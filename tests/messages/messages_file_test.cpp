@@ -148,6 +148,8 @@ TEST_F(MessagesFile, VersionLineProblemsAreRefused)
         vudtest::LogCapture log;
         EXPECT_EQ(27u, Load(c.content));
         EXPECT_TRUE(log.Contains(c.message)) << log.Text();
+        // Whatever refused the version line, the missing markup is named.
+        EXPECT_TRUE(log.Contains("Cannot find markup 'MESSAGES VERSION' with correct format.\n")) << log.Text();
         EXPECT_TRUE(log.Contains("Cannot parse MESSAGES VERSION parameter due to a mistake in messages file.\n"));
     }
     EXPECT_STREQ("All operations completed successfully", VudGetMessage(0, 0));

@@ -63,3 +63,10 @@ public:
 private:
     std::string m_path;
 };
+
+// Makes Path a new folder this process cannot write into: mode 0500 and, for
+// root (whom modes do not stop), the immutable attribute. False when this
+// user or file system still allows writing there (nothing is left set).
+bool MakeReadOnlyFolder(const std::string &Path);
+// Clears the immutable attribute again, so that the folder can be removed.
+void ReleaseReadOnlyFolder(const std::string &Path);

@@ -8,8 +8,8 @@ uint32_t _VudGenInitializeTdiFunctions(VUD_DEVICE *Device)
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    // The generic update sequence (slot 13) is stored once it exists.
     VUD_TDI_FUNCTIONS &tdi = Device->Tdi;
+    tdi.VudFuncUpdateSequence = _VudGenUpdateSequence;
     tdi.VudFuncReadEeprom16 = _VudGenReadEeprom16;
     tdi.VudFuncReadEepromBuffer16 = _VudGenReadEepromBuffer16;
     tdi.VudFuncReadFlash16 = _VudGenReadFlash16;

@@ -110,3 +110,25 @@ bool _VudGenTrue(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudGenReadPbaFromDevice(VUD_DEVICE *Device, VUD_NVM_LOCATION Location);
 [[nodiscard]] uint32_t _VudGenReadLegacyPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, char *Text);
 [[nodiscard]] uint32_t _VudGenReadNewPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t Count, char *Text);
+
+// ---- Update sequence and NVM module flows of single-bank devices ----------------
+// Slots 13, 1, 2, 3, 17, 14, 24, 31, 33, 48, 49 and 64.
+// _VudGenValidateImageForUpdate: the LAN-on-motherboard bit of the image is
+// set and an option ROM stands at its option-ROM offset.
+#define VUD_GEN_LOM_BIT_WITH_OROM 107u
+
+[[nodiscard]] uint32_t _VudGenUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *Mask, bool *Failed);
+[[nodiscard]] uint32_t _VudGenCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudGenInventoryNvm(VUD_DEVICE *Device, VUD_LIST *MapList);
+[[nodiscard]] uint32_t _VudGenInventoryEeprom(VUD_DEVICE *Device, VUD_LIST *MapList);
+[[nodiscard]] uint32_t _VudGenVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList);
+// The shadow-RAM part of the verification only, for limited flash access.
+[[nodiscard]] uint32_t _VudGenLimitedVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList);
+[[nodiscard]] uint32_t _VudGenUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudGenUpdateFlash(VUD_DEVICE *Device);
+// Rollback of a device from the backup images in the directory.
+[[nodiscard]] uint32_t _VudGenRestoreDevice(VUD_DEVICE *Device, VUD_FUNCTION *Function, const char *BackupDirectory);
+[[nodiscard]] uint32_t _VudGenCheckVpdIntegrity(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+[[nodiscard]] uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask);
+[[nodiscard]] uint32_t _VudGenValidateImageSignature(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudGenReadModuleSecRev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision);

@@ -1,8 +1,31 @@
-// The 1-gigabit family's operations: its filler of the operation table.
+// The 1-gigabit family's operations: its filler of the operation table and
+// the family entries it installs. MAC types below 70 keep their NVM in an
+// EEPROM and go through the EEPROM module; 70 and above have a flash NVM
+// and use the generic NVM flows.
 #pragma once
 
 #include <cstdint>
 
 #include "vud_device.h"
 
+#define VUD_XOL_LOG_TAG "adapters/vud_xol_device.c"
+
 [[nodiscard]] uint32_t _VudXolInitializeTdiFunctions(VUD_DEVICE *Device);
+
+// Slot 42: the ETrack ID of an image from its words 0x42 and 0x43; 112 when
+// the high word carries an unknown format.
+[[nodiscard]] uint32_t _VudXolGetETrackIdFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId);
+// Slot 15 (MAC types 64 and 66): the NVM version text "major.minor" in decimal.
+[[nodiscard]] uint32_t _VudXolGetNvmVersion(VUD_DEVICE *Device);
+// Slot 16: the version word 5 of the image.
+[[nodiscard]] uint32_t _VudXolGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t, uint32_t *Version);
+// Slot 36: the PBA at word 0x08.
+[[nodiscard]] uint32_t _VudXolReadPbaFromDevice(VUD_DEVICE *Device);
+// Slot 53: whether the flash can hold an option ROM.
+[[nodiscard]] uint32_t _VudXolIsOromSupported(VUD_DEVICE *Device, bool *Supported);
+// Slot 39 (MAC types 31, 70 and 72): the option ROM at byte 0x2000.
+[[nodiscard]] uint32_t _VudXolGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);
+// Slot 46: HICR, BMC, reboot and power cycle are supported, a PHY reset alone is not.
+bool _VudXolIsResetSupported(VUD_FUNCTION *Function, uint32_t ResetKinds);
+// Slot 45: a power cycle after an NVM or EEPROM module written without error.
+[[nodiscard]] uint32_t _VudXolGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetKinds);

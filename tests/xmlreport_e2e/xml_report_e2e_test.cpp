@@ -1,0 +1,176 @@
+// The XML reports end to end: flashwright writes the inventory and update
+// report (-o), OEM flow 3's report (-oem d) and OEM flow 1's discovery
+// report (-oem h -d) on a throw-away simulated host, reads OEM flow 1's
+// input back (-oem h -u), and every file it writes is compared with the
+// expected file next to this test and given to xmllint.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "sim_host_fixture.h"
+#include "xml_lint.h"
+
+namespace {
+
+// One 40-gigabit adapter with two functions; the clock is virtual so that
+// the base-driver wait of the inventory takes no real time.
+const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                     "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
+                     "subsystem = 0x0001\n"
+                     "[adapter port1]\nlocation = 0000:3b:00.1\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
+                     "subsystem = 0x0001\n";
+
+const char kMatch[] = "CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nVENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 8086\n"
+                      "SUBDEVICE: 0001\nDEVICENAME: X710\nEND DEVICE\n";
+const char kNoMatch[] = "CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nDEVICENAME: Other\nVENDOR: 8086\nDEVICE: 1234\n"
+                        "SUBVENDOR: 8086\nSUBDEVICE: 0001\nEND DEVICE\n";
+
+std::string Expected(const std::string &Name)
+{
+    std::ifstream in(std::string(KEP_TEST_SOURCE_DIR) + "/tests/xmlreport_e2e/expected/" + Name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The expected discovery report with one firmware item added to the first
+// device: the input the OEM's utility hands back.
+std::string InputFrom(const std::string &Discovery, const std::string &RootVersion)
+{
+    std::string input = Discovery;
+    const std::string item = "\t\t\t<fw_item>\n\t\t\t\t<type value=\"EPROM\"/>\n"
+                             "\t\t\t\t<firmware_id value=\"image.eep\"/>\n\t\t\t\t<firmware_file value=\"image.eep\"/>\n"
+                             "\t\t\t\t<version value=\"0.0.80001234\"/>\n"
+                             "\t\t\t\t<active_version value=\"0.0.00000000\"/>\n\t\t\t\t<action value=\"upgrade\"/>\n"
+                             "\t\t\t\t<duration value=\"30\"/>\n\t\t\t\t<takes_effect value=\"deferred\"/>\n"
+                             "\t\t\t\t<message value=\"\"/>\n\t\t\t\t<shared value=\"no\"/>\n\t\t\t</fw_item>\n";
+    size_t end = input.find("\t\t</device>");
+    if (end != std::string::npos) {
+        input.insert(end, item);
+    }
+    size_t version = input.find("version=\"2.0.0.0\"");
+    if (version != std::string::npos) {
+        input.replace(version, 17, "version=\"" + RootVersion + "\"");
+    }
+    return input;
+}
+
+class XmlReportRun : public ::testing::Test {
+protected:
+    XmlReportRun() : m_host(kHost) {}
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_host.Ok()) << m_host.Error();
+        Write("match.cfg", kMatch);
+        Write("nomatch.cfg", kNoMatch);
+    }
+
+    void Write(const std::string &Name, const std::string &Text)
+    {
+        std::ofstream(m_work.Path() + "/" + Name, std::ios::binary) << Text;
+    }
+
+    ProgramRun Run(const std::vector<std::string> &Arguments)
+    {
+        ProgramOptions options;
+        options.WorkingDirectory = m_work.Path();
+        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+        options.SetVariables = {{"YUK_CONFIG", "1"}};
+        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, options);
+    }
+
+    struct Case {
+        std::vector<std::string> Arguments;
+        int ExitCode;
+        const char *ExpectedFile;
+    };
+
+    // Runs each case with a fresh report file and compares the report.
+    void RunCases(const std::vector<Case> &Cases, const std::string &Report = "report.xml")
+    {
+        for (const Case &c : Cases) {
+            SCOPED_TRACE(c.ExpectedFile);
+            std::remove((m_work.Path() + "/" + Report).c_str());
+            ProgramRun run = Run(c.Arguments);
+            EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Out;
+            ASSERT_TRUE(m_work.Exists(Report)) << run.Out;
+            EXPECT_EQ(m_work.Read(Report), Expected(c.ExpectedFile));
+            EXPECT_TRUE(XmlWellFormed(m_work.Path() + "/" + Report));
+        }
+    }
+
+    TempSimHost m_host;
+    TempDirectory m_work;
+};
+
+TEST_F(XmlReportRun, InventoryAndUpdateReports)
+{
+    RunCases({
+        // The inventory ends with the base-driver error of the simulated
+        // 40-gigabit driver; the report still lists both ports.
+        {{"-i", "-o", "report.xml", "-c", "match.cfg"}, 20, "inventory_match.xml"},
+        {{"-i", "-o", "report.xml"}, 20, "inventory_match.xml"},
+        {{"-i", "-o", "report.xml", "-c", "nomatch.cfg"}, 19, "no_devices.xml"},
+        {{"-u", "-o", "report.xml", "-c", "nomatch.cfg"}, 19, "no_devices.xml"},
+    });
+    // The update report: another root, no update attributes, and the three
+    // closing indications.
+    ProgramRun run = Run({"-u", "-o", "report.xml", "-c", "match.cfg"});
+    EXPECT_EQ(m_work.Read("report.xml"), Expected("update_match.xml")) << run.Out;
+    EXPECT_TRUE(XmlWellFormed(m_work.Path() + "/report.xml"));
+}
+
+TEST_F(XmlReportRun, ReportWithoutFileNameGoesToStandardOutput)
+{
+    ProgramRun run = Run({"-i", "-c", "match.cfg", "-o"});
+    EXPECT_EQ(run.ExitCode, 20);
+    EXPECT_NE(run.Out.find(Expected("inventory_match.xml")), std::string::npos) << run.Out;
+}
+
+// OEM flow 3 reports the inventory error of the run instead of the devices,
+// and a run that finds no device ends with 0 where the generic flow ends
+// with 19.
+TEST_F(XmlReportRun, OemFlowThreeReport)
+{
+    RunCases({
+        {{"-oem", "d", "-i", "-o", "report.xml", "-c", "match.cfg"}, 20, "oem3_inventory_error.xml"},
+        {{"-oem", "d", "-i", "-o", "report.xml", "-c", "nomatch.cfg"}, 0, "oem3_no_devices.xml"},
+        {{"-oem", "d", "-u", "-o", "report.xml", "-c", "nomatch.cfg"}, 0, "oem3_no_devices.xml"},
+    });
+}
+
+TEST_F(XmlReportRun, OemFlowOneDiscoveryAndItsInput)
+{
+    RunCases({{{"-d", "discovery.xml", "-c", "match.cfg", "-oem", "h"}, 20, "oem1_discovery.xml"}}, "discovery.xml");
+    // Without a selected device there is no discovery; the 19 of the
+    // generic flow counts as 0.
+    std::remove((m_work.Path() + "/discovery.xml").c_str());
+    ProgramRun none = Run({"-d", "discovery.xml", "-c", "nomatch.cfg", "-oem", "h", "-l", "none.log"});
+    EXPECT_EQ(none.ExitCode, 0);
+    EXPECT_FALSE(m_work.Exists("discovery.xml"));
+    EXPECT_NE(m_work.Read("none.log").find("No devices to discovery.\n"), std::string::npos);
+    EXPECT_EQ(Run({"-i", "-c", "nomatch.cfg"}).ExitCode, 19);
+    Write("image.eep", std::string(4096, '\xFF'));
+    // An input of another root version is refused whole; an accepted input
+    // gives its device the EEPROM image, which is then validated (and
+    // refused: the file is no EEPROM image).
+    Write("refused.xml", InputFrom(Expected("oem1_discovery.xml"), "2.0.0.1"));
+    Write("input.xml", InputFrom(Expected("oem1_discovery.xml"), "2.0.0.0"));
+    EXPECT_TRUE(XmlWellFormed(m_work.Path() + "/input.xml"));
+    ProgramRun refused = Run({"-u", "refused.xml", "-oem", "h", "-c", "match.cfg", "-l", "refused.log"});
+    EXPECT_EQ(refused.ExitCode, 4);
+    EXPECT_EQ(m_work.Read("refused.log").find("Inventory file read."), std::string::npos);
+    ProgramRun accepted = Run({"-u", "input.xml", "-oem", "h", "-c", "match.cfg", "-l", "input.log"});
+    EXPECT_EQ(accepted.ExitCode, 1);
+    std::string log = m_work.Read("input.log");
+    EXPECT_NE(log.find("Inventory file read.\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("Error:   Failed to load image.eep. Please verify if the file is valid.\n"), std::string::npos)
+        << log;
+}
+
+}  // namespace

@@ -1,0 +1,162 @@
+// The 1-gigabit family's own entries: the ETrack ID and NVM version of an
+// image, the NVM version text of the device, the PBA, the option ROM's
+// support and offset, and the reset queries.
+#include <cstdlib>
+
+#include "kepeeprom.h"
+#include "vud_gen_device.h"
+#include "vud_image_access.h"
+#include "vud_log.h"
+#include "vud_reset.h"
+#include "vud_xol_device.h"
+#include "wyxflash.h"
+
+#define VUD_XOL_LOG_ERROR(callee, status) KEP_LOG_FAILURE(VUD_XOL_LOG_TAG, callee, status, VudDebugPrint)
+
+namespace {
+
+constexpr uint32_t kETrackLowWord = 0x42;
+constexpr uint32_t kETrackHighWord = 0x43;
+// Bits 15-12 of word 0x43 that mark the swapped ETrack ID layout.
+constexpr uint16_t kETrackSwappedMark = 0x8;
+constexpr uint16_t kETrackUnknownLayout = 0x8000;
+constexpr uint32_t kNvmVersionWord = 5;
+constexpr uint32_t kPbaWord = 0x08;
+constexpr uint32_t kOromOffset = 0x2000;
+constexpr uint32_t kNvmVersionTextSize = 20;
+constexpr int kDecimal = 10;
+constexpr uint32_t kSupportedResets =
+    VUD_RESET_FLAG_HICR | VUD_RESET_FLAG_BMC | VUD_RESET_FLAG_REBOOT | VUD_RESET_FLAG_POWER;
+
+bool WrittenWithoutError(const VUD_MODULE_ACTION &Action)
+{
+    return Action.Action == VUD_ACTION_DONE && Action.Result == VUD_SUCCESS;
+}
+
+}  // namespace
+
+uint32_t _VudXolGetETrackIdFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId)
+{
+    if (Image == nullptr || ETrackId == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint16_t low = 0;
+    uint16_t high = 0;
+    uint32_t status = _VudGetImageValue16(Image, kETrackLowWord, &low);
+    if (status == VUD_SUCCESS) {
+        status = _VudGetImageValue16(Image, kETrackHighWord, &high);
+    }
+    if (status != VUD_SUCCESS) {
+        VUD_XOL_LOG_ERROR("_VudGetImageValue16", status);
+        return status;
+    }
+    if ((high >> 12) == kETrackSwappedMark) {
+        *ETrackId = static_cast<uint32_t>(high) << 16 | low;
+    } else if ((high & kETrackUnknownLayout) != 0) {
+        return VUD_VALUE_FORMAT_ERROR;
+    } else {
+        *ETrackId = static_cast<uint32_t>(low) << 16 | high;
+    }
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudXolGetNvmVersion(VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint32_t *version = Device->Eeprom.Versions.DeviceNvmVersion;
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr) {
+        VUD_XOL_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
+        return VUD_DEVICE_ERROR;
+    }
+    char text[kNvmVersionTextSize] = {};
+    KEP_STATUS read = KepGetNvmVersionString(handle, text);
+    if (read != KEP_SUCCESS) {
+        VUD_XOL_LOG_ERROR("KepGetNvmVersionString", read);
+        version[0] = 0;
+        version[1] = 0;
+        return VUD_DEVICE_ERROR;
+    }
+    text[kNvmVersionTextSize - 1] = '\0';
+    char *end = nullptr;
+    const unsigned long major = std::strtoul(text, &end, kDecimal);
+    if (end == text) {
+        return VUD_DEVICE_ERROR;
+    }
+    version[0] = static_cast<uint32_t>(major);
+    // The minor number follows the one character after the major number.
+    const char *minor = *end != '\0' ? end + 1 : end;
+    const unsigned long value = std::strtoul(minor, &end, kDecimal);
+    if (end == minor) {
+        return VUD_DEVICE_ERROR;
+    }
+    version[1] = static_cast<uint32_t>(value);
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudXolGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t, uint32_t *Version)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    return _VudGenGetNvmVersionFromImage(Device, kNvmVersionWord,
+                                         Version != nullptr ? Version : Device->Eeprom.Versions.ImageNvmVersion);
+}
+
+uint32_t _VudXolReadPbaFromDevice(VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    VUD_NVM_LOCATION location = {};
+    location.Type = VUD_LOCATION_WORD;
+    location.Offset1 = kPbaWord;
+    return _VudGenReadPbaFromDevice(Device, location);
+}
+
+uint32_t _VudXolIsOromSupported(VUD_DEVICE *Device, bool *Supported)
+{
+    if (Supported != nullptr) {
+        *Supported = false;
+    }
+    if (Device == nullptr || Supported == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr) {
+        VUD_XOL_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
+        return VUD_DEVICE_ERROR;
+    }
+    KEP_STATUS status = WyxGetFlashSupportInformation(handle, Supported);
+    if (status != KEP_SUCCESS) {
+        VUD_XOL_LOG_ERROR("WyxGetFlashSupportInformation", status);
+        *Supported = false;
+        return VUD_DEVICE_ERROR;
+    }
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudXolGetOromOffset(VUD_DEVICE *, VUD_IMAGE_HANDLE *, uint32_t *Offset)
+{
+    if (Offset == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    *Offset = kOromOffset;
+    return VUD_SUCCESS;
+}
+
+bool _VudXolIsResetSupported(VUD_FUNCTION *, uint32_t ResetKinds) { return (ResetKinds & kSupportedResets) != 0; }
+
+uint32_t _VudXolGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetKinds)
+{
+    if (Device == nullptr || ResetKinds == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    *ResetKinds = 0;
+    if (WrittenWithoutError(Device->Nvm.Action) || WrittenWithoutError(Device->Eeprom.Action)) {
+        *ResetKinds = VUD_RESET_FLAG_POWER;
+    }
+    return VUD_SUCCESS;
+}
