@@ -56,6 +56,20 @@ SLOT_CONTENTS WithRecovery()
 }
 const SLOT_CONTENTS kGenericWithRecovery = WithRecovery();
 
+SLOT_CONTENTS With(SLOT_CONTENTS Contents, const SLOT_CONTENTS &More)
+{
+    Contents.insert(More.begin(), More.end());
+    return Contents;
+}
+
+// The 10- and 40-gigabit fillers store the generic VPD-area readers; the
+// 40-gigabit family keeps slot 18 empty in recovery mode.
+const SLOT_CONTENTS kVpdBuffer = {SLOT(VudFuncGetVpdOffsetFromBuffer, _VudGenGetVpdOffsetFromBuffer)};
+const SLOT_CONTENTS kVpd = With(kVpdBuffer, {SLOT(VudFuncGetVpdOffset, _VudGenGetVpdOffset)});
+const SLOT_CONTENTS kTenGigabit = With(kGenericDefaults, kVpd);
+const SLOT_CONTENTS kTenGigabitRecovery = With(kGenericWithRecovery, kVpd);
+const SLOT_CONTENTS kFortyGigabitRecovery = With(kGenericWithRecovery, kVpdBuffer);
+
 void ExpectTable(const VUD_TDI_FUNCTIONS &Table, const SLOT_CONTENTS &Expected)
 {
     const void *const *slots = reinterpret_cast<const void *const *>(&Table);
@@ -90,9 +104,10 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
     // The listed devices are not opened: the 1-gigabit filler, which sorts
     // by the adapter's MAC type, answers 8 without an adapter handle and
     // stores nothing (its table by MAC type is in xol_filler_test.cpp); the
-    // other family fillers store nothing of their own yet. Every family
-    // holds the generic defaults on every route, and the 10- and 40-gigabit
-    // ones the recovery operations on the recovery route.
+    // other family fillers store nothing of their own yet but the VPD-area
+    // readers. Every family holds the generic defaults on every route, and
+    // the 10- and 40-gigabit ones the recovery operations on the recovery
+    // route.
     const struct Family {
         KEP_MODULE_ID Module;
         const SLOT_CONTENTS *Expected;
@@ -100,8 +115,8 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
         uint32_t Status;
     } families[] = {
         {KEP_MODULE_ID_1G, &kGenericDefaults, &kGenericDefaults, VUD_DEVICE_ERROR},
-        {KEP_MODULE_ID_10G, &kGenericDefaults, &kGenericWithRecovery, VUD_SUCCESS},
-        {KEP_MODULE_ID_40G, &kGenericDefaults, &kGenericWithRecovery, VUD_SUCCESS},
+        {KEP_MODULE_ID_10G, &kTenGigabit, &kTenGigabitRecovery, VUD_SUCCESS},
+        {KEP_MODULE_ID_40G, &kTenGigabit, &kFortyGigabitRecovery, VUD_SUCCESS},
         {KEP_MODULE_ID_100G, &kGenericDefaults, &kGenericDefaults, VUD_SUCCESS},
     };
     uint32_t seen = 0;

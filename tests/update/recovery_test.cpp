@@ -424,9 +424,9 @@ TEST(RecoveryPba, BlockLongerThanSixWordsIsCutInTheImage)
         ASSERT_EQ(0u, _VudSetImageValue16(&image, 0x30, row.Length));
         VUD_PRESERVE_RECORD pba = {{VUD_LOCATION_WORD, 0x15, 0, 0, 0}, 5, 0, 0, 0xFFFF, 11, 0, nullptr};
         VUD_PRESERVE_RECORD second = {{VUD_LOCATION_POINTER, 0x59, 4, 0, 0}, 5, 0, 0, 0xFFFF, 11, 0, nullptr};
-        // The copy of the records is the preservation engine's (not built
-        // here): its answer comes back.
-        EXPECT_EQ(VUD_NOT_SUPPORTED, _VudRecoveryPba(adapter.Handle(), &image, &pba, &second));
+        // The copy of the records is the preservation engine's: on an
+        // adapter without NVM words its failure to read them comes back.
+        EXPECT_EQ(VUD_NVM_READ_FAILED, _VudRecoveryPba(adapter.Handle(), &image, &pba, &second));
         uint16_t length = 0;
         ASSERT_EQ(0u, _VudGetImageValue16(&image, 0x30, &length));
         EXPECT_EQ(row.LengthAfter, length);

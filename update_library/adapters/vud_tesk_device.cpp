@@ -1,14 +1,16 @@
 // The 10-gigabit filler and interface decider.
 //
 // First version: the family operations are not built yet, so the filler
-// stores only the recovery operations of a device in recovery mode; every
-// other slot keeps the generic filler's value.
+// stores the generic VPD-area readers and the recovery operations of a
+// device in recovery mode; every other slot keeps the generic filler's
+// value.
 #include "vud_tesk_device.h"
 
 #include "vud_recovery.h"
 
 #include "vud_device.h"
 #include "vud_device_runflags.h"
+#include "vud_gen_device.h"
 
 uint32_t _VudTeskInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags)
 {
@@ -18,6 +20,8 @@ uint32_t _VudTeskInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags)
     // A device whose firmware runs in recovery mode is inventoried and
     // written by the generic recovery operations.
     _VudGenInstallRecoveryOperations(Device, InitFlags);
+    Device->Tdi.VudFuncGetVpdOffset = _VudGenGetVpdOffset;
+    Device->Tdi.VudFuncGetVpdOffsetFromBuffer = _VudGenGetVpdOffsetFromBuffer;
     return VUD_SUCCESS;
 }
 
