@@ -112,6 +112,17 @@ int WaitForExit(int Pid)
 
 }  // namespace
 
+ProgramOptions FlashwrightOptions(const std::string &WorkingDirectory, bool BehaviourWord)
+{
+    ProgramOptions options;
+    options.WorkingDirectory = WorkingDirectory;
+    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+    if (BehaviourWord) {
+        options.SetVariables = {{"YUK_CONFIG", "1"}};
+    }
+    return options;
+}
+
 ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,
                       const ProgramOptions &Options)
 {

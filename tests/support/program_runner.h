@@ -20,6 +20,11 @@ struct ProgramOptions {
     std::string Input;                                           // standard input (then end of file)
 };
 
+// A run of flashwright in WorkingDirectory with the debug-log variables
+// removed, so a developer's environment does not change what it prints; with
+// BehaviourWord the behaviour word YUK_CONFIG is 1.
+ProgramOptions FlashwrightOptions(const std::string &WorkingDirectory, bool BehaviourWord = true);
+
 // Argument 0 is the program path itself.
 ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,
                       const ProgramOptions &Options = ProgramOptions());

@@ -100,9 +100,7 @@ protected:
     }
     ProgramRun Run(bool Debug = false)
     {
-        ProgramOptions options;
-        options.WorkingDirectory = m_work.Path();
-        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+        ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
         if (Debug) {
             options.SetVariables = {{"VUD_DEBUGLOG", "1"}};
         }
@@ -232,10 +230,7 @@ TEST_F(TestFamilyUpdate, InteractiveIndexListNeedsANumberInEveryPiece)
     Configure(image);
     WriteFile(m_work.Path() + "/romsmith.cfg", ReadFile(m_work.Path() + "/update.cfg"));
     std::string before1 = Device(1);
-    ProgramOptions options;
-    options.WorkingDirectory = m_work.Path();
-    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
-    options.SetVariables = {{"YUK_CONFIG", "1"}};
+    ProgramOptions options = FlashwrightOptions(m_work.Path());
     options.Input = "1,,2\n1,\n,1\n,\n1\nn\n";
     ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, {}, options);
     EXPECT_EQ(0, run.ExitCode);
@@ -280,9 +275,7 @@ protected:
     }
     ProgramRun RunWith(const std::vector<std::string> &Arguments)
     {
-        ProgramOptions options;
-        options.WorkingDirectory = m_work.Path();
-        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+        ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
         return RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, Arguments, options);
     }
     ProgramRun Backup() { return RunWith({"-u", "-b", "-c", "update.cfg", "-l", "update.log"}); }
