@@ -18,6 +18,7 @@
 #include "vud_eepmap.h"
 #include "vud_gen_device.h"
 #include "vud_orom.h"
+#include "vud_recovery.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
 #include "../vud/vud_test_support.h"
@@ -46,6 +47,7 @@ const SLOTS kRecovery = {
     SLOT(VudFuncReadETrackIdFromSecureArea, _VudDorvReadETrackIdFromSecureArea),
     SLOT(VudFuncValidateManufacturingData, _VudDorvValidateManufacturingData),
     SLOT(VudFuncValidateImageSignature, _VudGenRecoveryValidateImageSignature),
+    SLOT(VudFuncGetVpdOffsetFromBuffer, _VudGenGetVpdOffsetFromBuffer),
 };
 
 const SLOTS kYth = {
@@ -78,6 +80,8 @@ const SLOTS kNormalMode = {
     SLOT(VudFuncGetNvmVersion, _VudGenGetNvmVersion),
     SLOT(VudFuncGetNvmVersionFromImage, _VudDorvGetNvmVersionFromImage),
     SLOT(VudFuncVerifyNvm, _VudDorvVerifyNvm),
+    SLOT(VudFuncGetVpdOffset, _VudGenGetVpdOffset),
+    SLOT(VudFuncGetVpdOffsetFromBuffer, _VudGenGetVpdOffsetFromBuffer),
     SLOT(VudFuncReadPhyRegister, _VudDorvReadPhyRegister),
     SLOT(VudFuncUpdatePhyNvm, _VudGenUpdatePhyNvm),
     SLOT(VudFuncRestoreDevice, _VudGenRestoreDevice),

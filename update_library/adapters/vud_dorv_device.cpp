@@ -8,11 +8,10 @@
 #include "kepoffload.h"
 #include "vud_device_runflags.h"
 #include "vud_dorv_recovery.h"
-#include "vud_eepmap.h"
 #include "vud_gen_device.h"
 #include "vud_log.h"
 #include "vud_orom.h"
-#include "vud_update_steps.h"
+#include "vud_recovery.h"
 
 namespace {
 
@@ -22,20 +21,20 @@ constexpr uint32_t kCheckVpdIntegrity = 0x80;
 constexpr uint32_t kBaseDriverAccess = 1;
 constexpr uint32_t kLimitedFlashAccess = 2;
 
-void FillRecovery(VUD_TDI_FUNCTIONS &Tdi)
+// The generic recovery operations (NVM image, NVM and option-ROM
+// inventories, NVM version, image signature) and the family's.
+void FillRecovery(VUD_DEVICE *Device, uint32_t InitFlags)
 {
-    Tdi.VudFuncCreateNvmImage = _VudGenRecoveryCreateNvmImage;
-    Tdi.VudFuncInventoryNvm = _VudGenRecoveryInventoryNvm;
-    Tdi.VudFuncInventoryOrom = _VudGenRecoveryInventoryOrom;
+    _VudGenInstallRecoveryOperations(Device, InitFlags);
+    VUD_TDI_FUNCTIONS &Tdi = Device->Tdi;
     Tdi.VudFuncUpdateNvmImage = _VudDorvRecoveryNvmImage;
-    Tdi.VudFuncGetNvmVersion = _VudClearNvmVersion;
     Tdi.VudFuncUpdateFlash = _VudGenUpdateFlash;
     Tdi.VudFuncReadPbaFromDevice = _VudDorvReadPbaFromSecureArea;
     Tdi.VudFuncReadMacAddressFromSecureArea = _VudDorvReadMacAddressFromSecureArea;
     Tdi.VudFuncReadETrackId = _VudGenReadETrackId;
     Tdi.VudFuncReadETrackIdFromSecureArea = _VudDorvReadETrackIdFromSecureArea;
     Tdi.VudFuncValidateManufacturingData = _VudDorvValidateManufacturingData;
-    Tdi.VudFuncValidateImageSignature = _VudGenRecoveryValidateImageSignature;
+    Tdi.VudFuncGetVpdOffsetFromBuffer = _VudGenGetVpdOffsetFromBuffer;
 }
 
 void FillYth(VUD_TDI_FUNCTIONS &Tdi)
@@ -71,6 +70,8 @@ void FillNormalMode(VUD_TDI_FUNCTIONS &Tdi)
     Tdi.VudFuncGetNvmVersion = _VudGenGetNvmVersion;
     Tdi.VudFuncGetNvmVersionFromImage = _VudDorvGetNvmVersionFromImage;
     Tdi.VudFuncVerifyNvm = _VudDorvVerifyNvm;
+    Tdi.VudFuncGetVpdOffset = _VudGenGetVpdOffset;
+    Tdi.VudFuncGetVpdOffsetFromBuffer = _VudGenGetVpdOffsetFromBuffer;
     Tdi.VudFuncReadPhyRegister = _VudDorvReadPhyRegister;
     Tdi.VudFuncUpdatePhyNvm = _VudGenUpdatePhyNvm;
     Tdi.VudFuncRestoreDevice = _VudGenRestoreDevice;
@@ -127,7 +128,7 @@ uint32_t _VudDorvInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags)
     }
     VUD_TDI_FUNCTIONS &tdi = Device->Tdi;
     if ((InitFlags & VUD_INIT_RECOVERY_MODE) != 0) {
-        FillRecovery(tdi);
+        FillRecovery(Device, InitFlags);
     } else {
         KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
         const uint64_t macType = handle != nullptr ? KepGetMacType(handle) : 0;

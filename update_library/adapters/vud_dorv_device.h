@@ -69,10 +69,6 @@ bool _VudDorvIsFunctionSupported(BROX_ADAPTER_NODE *Node);
 // 0xFC800 when bit 5 of shadow-RAM word 0 is set, else 0x10000.
 [[nodiscard]] uint32_t _VudDorvGetValidNvmBankOffset(KEP_ADAPTER_HANDLE Adapter, uint32_t *Offset);
 
-// Preserves the device's read-only words in the image (the preservation
-// engine's 40-gigabit handlers).
-[[nodiscard]] uint32_t _VudDorvPreserveReadOnlyWords(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image);
-
 // The API version of the device's firmware version text
 // ("FW:%*d.%*d API:%hu.%hu"); false when it cannot be read.
 bool _VudDorvReadFirmwareApiVersion(KEP_ADAPTER_HANDLE Handle, unsigned short *Major, unsigned short *Minor);

@@ -14,6 +14,7 @@
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"
 #include "vud_dorv_device.h"
+#include "vud_dorv_preserve.h"
 #include "vud_eepmap_file.h"
 #include "vud_eeprom.h"
 #include "vud_file.h"

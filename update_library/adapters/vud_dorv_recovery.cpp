@@ -13,6 +13,7 @@
 #include "vud_image_access.h"
 #include "vud_log.h"
 #include "vud_nvm_location.h"
+#include "vud_recovery.h"
 #include "vud_update_steps.h"
 
 #define VUD_RECOVERY_LOG_ERROR(callee, status) \
