@@ -12,6 +12,7 @@
 #include "devicemodel_fixture.h"
 #include "kepmactypes.h"
 #include "nvm_fake_adapter.h"
+#include "tdi_slot_table.h"
 #include "vud_device_runflags.h"
 #include "vud_dorv_device.h"
 #include "vud_dorv_recovery.h"
@@ -28,11 +29,6 @@ namespace {
 constexpr uint32_t kCheckVpdIntegrity = 0x80;
 constexpr uint32_t kBaseDriverAccess = 1;
 constexpr uint32_t kLimitedFlashAccess = 2;
-
-typedef std::map<uint32_t, std::pair<const void *, std::string>> SLOTS;
-
-#define SLOT(Member, Function) \
-    {VUD_TDI_SLOT_##Member, {reinterpret_cast<const void *>(&Function), #Function}}
 
 const SLOTS kRecovery = {
     SLOT(VudFuncCreateNvmImage, _VudGenRecoveryCreateNvmImage),
@@ -123,29 +119,6 @@ const SLOTS kBaseDriverMode = {
     SLOT(VudFuncCheckImageFwApiVersion, _VudDorvCheckFwApiVersion),
 };
 const SLOTS kVpdIntegrity = {SLOT(VudFuncCheckVpdIntegrity, _VudGenCheckVpdIntegrity)};
-
-// Later parts override earlier ones, as the filler's later steps do.
-SLOTS Join(std::initializer_list<const SLOTS *> Parts)
-{
-    SLOTS all;
-    for (const SLOTS *part : Parts) {
-        for (const auto &slot : *part) {
-            all[slot.first] = slot.second;
-        }
-    }
-    return all;
-}
-
-void ExpectSlots(const VUD_TDI_FUNCTIONS &Table, const SLOTS &Expected)
-{
-    const void *const *slots = reinterpret_cast<const void *const *>(&Table);
-    for (uint32_t slot = 0; slot < VUD_TDI_SLOT_COUNT; slot++) {
-        SCOPED_TRACE(testing::Message() << "slot " << slot);
-        auto expected = Expected.find(slot);
-        EXPECT_EQ(slots[slot], expected == Expected.end() ? nullptr : expected->second.first)
-            << (expected == Expected.end() ? std::string("empty") : expected->second.second);
-    }
-}
 
 class DorvFiller : public ::testing::Test {
 protected:

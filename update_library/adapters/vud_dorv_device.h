@@ -69,6 +69,9 @@ bool _VudDorvIsFunctionSupported(BROX_ADAPTER_NODE *Node);
 // 0xFC800 when bit 5 of shadow-RAM word 0 is set, else 0x10000.
 [[nodiscard]] uint32_t _VudDorvGetValidNvmBankOffset(KEP_ADAPTER_HANDLE Adapter, uint32_t *Offset);
 
+// The adapter handle of the device's default function; without one the
+// "VudGetKepAdapterHandle error" line of the routine is written.
+KEP_ADAPTER_HANDLE _VudDorvDeviceHandle(VUD_DEVICE *Device, const char *Routine);
 // The API version of the device's firmware version text
 // ("FW:%*d.%*d API:%hu.%hu"); false when it cannot be read.
 bool _VudDorvReadFirmwareApiVersion(KEP_ADAPTER_HANDLE Handle, unsigned short *Major, unsigned short *Minor);

@@ -64,9 +64,8 @@ uint32_t _VudDorvValidateBaseDriverVersion(VUD_DEVICE *Device, uint64_t)
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
     if (handle == nullptr) {
-        VUD_DORV_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
         return VUD_DEVICE_ERROR;
     }
     KEP_DEVICE_LOCATION location = {};

@@ -69,6 +69,15 @@ uint64_t ModuleBit(uint32_t Module) { return uint64_t{1} << Module; }
 
 }  // namespace
 
+KEP_ADAPTER_HANDLE _VudDorvDeviceHandle(VUD_DEVICE *Device, const char *Routine)
+{
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr) {
+        KEP_LOG_FAILURE_IN(VUD_DORV_LOG_TAG, Routine, "VudGetKepAdapterHandle", VUD_DEVICE_ERROR, VudDebugPrint);
+    }
+    return handle;
+}
+
 bool _VudDorvReadFirmwareApiVersion(KEP_ADAPTER_HANDLE Handle, unsigned short *Major, unsigned short *Minor)
 {
     char text[kFirmwareVersionSize] = {};
@@ -135,9 +144,8 @@ uint32_t _VudDorvReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Suppo
     if (row == nullptr) {
         return VUD_NO_OPERATION_TABLE;
     }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
     if (handle == nullptr) {
-        VUD_DORV_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
         return VUD_DEVICE_ERROR;
     }
     uint16_t low = 0;
@@ -243,9 +251,8 @@ uint32_t _VudDorvIsOromSupported(VUD_DEVICE *Device, bool *Supported)
         _VudFreeImageHandle(&image);
         return status;
     }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
     if (handle == nullptr) {
-        VUD_DORV_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
         return VUD_DEVICE_ERROR;
     }
     KEP_STATUS status = WyxGetFlashSupportInformation(handle, Supported);

@@ -36,15 +36,6 @@ constexpr uint32_t kModule9 = 9;
 constexpr uint32_t kModule12 = 12;
 constexpr uint32_t kModule32 = 32;
 
-KEP_ADAPTER_HANDLE TakeHandle(VUD_DEVICE *Device)
-{
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_DORV_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-    }
-    return handle;
-}
-
 void SetSkip(VUD_MODULE_ACTION &Action, uint32_t Comment)
 {
     Action.Action = VUD_ACTION_SKIP;
@@ -192,32 +183,11 @@ uint32_t _VudDorvVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList)
         VUD_DORV_LOG_ERROR("_VudVerifyEeprom", status);
         return status == VUD_DIFFERENCE_FOUND ? VUD_SUCCESS : status;
     }
-    KEP_ADAPTER_HANDLE handle = TakeHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    VUD_PRESERVE_RECORD *excluded = nullptr;
-    uint32_t count = 0;
-    if ((status = _VudGetNvmExcludeArray(handle, &image, MapList, &excluded, &count, kNvmExcludeFlags)) !=
-        VUD_SUCCESS) {
-        VUD_DORV_LOG_ERROR("_VudGetNvmExcludeArray", status);
-        KEP_FREE(excluded);
-        return status;
-    }
-    VUD_MODULE_ACTION &action = Device->Nvm.Action;
-    status = _VudVerifyFlash(Device, excluded, count, VudShowProgress, image);
-    if (status != VUD_SUCCESS) {
-        VUD_DORV_LOG_ERROR("_VudVerifyFlash", status);
-        action.Action = VUD_ACTION_UPDATE_REQUIRED;
-        if (status == VUD_DIFFERENCE_FOUND) {
-            status = VUD_SUCCESS;
-        }
-    } else if (action.Action != VUD_ACTION_UPDATE_REQUIRED) {
-        VudLogMessage(VUD_LOG_INFO, "\tFlash is up to date.\n");
-        SetSkip(action, VUD_COMMENT_SAME_IMAGE);
-    }
-    KEP_FREE(excluded);
-    return status;
+    return _VudGenCompareFlashWithImage(Device, handle, MapList, &image, VUD_DORV_LOG_TAG, __func__);
 }
 
 uint32_t _VudYthInventoryNvm(VUD_DEVICE *Device, VUD_LIST *MapList)
@@ -271,7 +241,7 @@ uint32_t _VudDorvPrepareSafeModuleConfiguration(VUD_DEVICE *Device)
         function->AdapterNode->PciDevice.DeviceId != kSafeConfigurationDevice) {
         return VUD_SUCCESS;
     }
-    KEP_ADAPTER_HANDLE handle = TakeHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
@@ -288,7 +258,7 @@ uint32_t _VudDorvUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progre
     if (Device == nullptr || Image == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_HANDLE handle = TakeHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
@@ -317,7 +287,7 @@ uint32_t _VudDorvPrepareUpdateSequence(VUD_DEVICE *Device)
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_HANDLE handle = TakeHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
@@ -339,7 +309,7 @@ uint32_t _VudDorvCompleteUpdateSequence(VUD_DEVICE *Device)
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_HANDLE handle = TakeHandle(Device);
+    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }

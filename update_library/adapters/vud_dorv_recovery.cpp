@@ -116,6 +116,29 @@ uint32_t SetImageWord(VUD_IMAGE_HANDLE *Image, uint32_t Word, uint16_t Value)
     return status;
 }
 
+// Tests a bit of the secure section header: its failure, or Invalid
+// (after the line) when the bit is clear.
+uint32_t RequireHeaderBit(KEP_ADAPTER_HANDLE Adapter, uint16_t Mask, const char *Line, uint32_t Invalid)
+{
+    bool valid = false;
+    uint32_t status = _VudDorvCheckSecureSectionHeaderBit(Adapter, Mask, &valid);
+    if (status == VUD_SUCCESS && !valid) {
+        VudDebugPrint("%s", Line);
+        return Invalid;
+    }
+    return status;
+}
+
+KEP_ADAPTER_HANDLE DeviceHandle(VUD_DEVICE *Device, const char *Routine)
+{
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr) {
+        KEP_LOG_FAILURE_IN(VUD_DORV_RECOVERY_LOG_TAG, Routine, "VudGetKepAdapterHandle", VUD_DEVICE_ERROR,
+                           VudDebugPrint);
+    }
+    return handle;
+}
+
 const char *SubIdName(uint32_t Id)
 {
     return Id == kSubSystemId ? "SubsysId" : Id == kSubVendorId ? "SubvenId" : "N/A";
@@ -124,14 +147,10 @@ const char *SubIdName(uint32_t Id)
 uint32_t RestorePortMacs(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *ImageRecord,
                          VUD_PRESERVE_RECORD *DeviceRecord)
 {
-    bool valid = false;
-    uint32_t status = _VudDorvCheckSecureSectionHeaderBit(Adapter, VUD_DORV_SECURE_MACS_VALID, &valid);
+    uint32_t status =
+        RequireHeaderBit(Adapter, VUD_DORV_SECURE_MACS_VALID, "MAC addresses are not valid.\n", VUD_RECOVERY_ERROR);
     if (status != VUD_SUCCESS) {
         return status;
-    }
-    if (!valid) {
-        VudDebugPrint("MAC addresses are not valid.\n");
-        return VUD_RECOVERY_ERROR;
     }
     uint32_t imageWord = 0;
     uint32_t deviceWord = 0;
@@ -226,14 +245,9 @@ uint32_t RestoreMngMacs(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD
         return VUD_SUCCESS;
     }
     const uint32_t count = word >> 8;
-    bool valid = false;
-    if ((status = _VudDorvCheckSecureSectionHeaderBit(Adapter, VUD_DORV_SECURE_MNG_MACS_VALID, &valid)) !=
-        VUD_SUCCESS) {
+    if ((status = RequireHeaderBit(Adapter, VUD_DORV_SECURE_MNG_MACS_VALID, "MNG MAC addresses are not valid.\n",
+                                   VUD_RECOVERY_ERROR)) != VUD_SUCCESS) {
         return status;
-    }
-    if (!valid) {
-        VudDebugPrint("MNG MAC addresses are not valid.\n");
-        return VUD_RECOVERY_ERROR;
     }
     if (count == 0) {
         VudDebugPrint("No MNG MAC addresses to restore.\n");
@@ -297,9 +311,8 @@ uint32_t _VudDorvValidateManufacturingData(VUD_DEVICE *Device, VUD_LIST *, VUD_I
     if (Device == nullptr) {
         return VUD_NO_MANUFACTURING_DATA;
     }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    KEP_ADAPTER_HANDLE handle = DeviceHandle(Device, __func__);
     if (handle == nullptr) {
-        VUD_RECOVERY_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
         return VUD_DEVICE_ERROR;
     }
     VUD_NVM_OFFSET offset = {};
@@ -343,19 +356,14 @@ uint32_t _VudDorvReadPbaFromSecureArea(VUD_DEVICE *Device)
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    KEP_ADAPTER_HANDLE handle = DeviceHandle(Device, __func__);
     if (handle == nullptr) {
-        VUD_RECOVERY_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
         return VUD_DEVICE_ERROR;
     }
-    bool valid = false;
-    uint32_t status = _VudDorvCheckSecureSectionHeaderBit(handle, VUD_DORV_SECURE_PBA_VALID, &valid);
+    uint32_t status =
+        RequireHeaderBit(handle, VUD_DORV_SECURE_PBA_VALID, "PBA is not valid.\n", VUD_NO_OPERATION_TABLE);
     if (status != VUD_SUCCESS) {
         return status;
-    }
-    if (!valid) {
-        VudDebugPrint("PBA is not valid.\n");
-        return VUD_NO_OPERATION_TABLE;
     }
     VUD_NVM_OFFSET offset = {};
     if ((status = _VudGetNvmLocation(handle, &offset, SecureWord(VUD_DORV_SECURE_PBA_WORD))) != VUD_SUCCESS) {
@@ -480,14 +488,10 @@ uint32_t _VudDorvRecoveryMacAddresses(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HAND
 
 uint32_t _VudDorvRecoveryPortMacAddresses(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, uint32_t DeviceBase)
 {
-    bool valid = false;
-    uint32_t status = _VudDorvCheckSecureSectionHeaderBit(Adapter, VUD_DORV_SECURE_MACS_VALID, &valid);
+    uint32_t status =
+        RequireHeaderBit(Adapter, VUD_DORV_SECURE_MACS_VALID, "MAC addresses are not valid.\n", VUD_RECOVERY_ERROR);
     if (status != VUD_SUCCESS) {
         return status;
-    }
-    if (!valid) {
-        VudDebugPrint("MAC addresses are not valid.\n");
-        return VUD_RECOVERY_ERROR;
     }
     VUD_NVM_OFFSET table = {};
     VUD_NVM_OFFSET macs = {};
