@@ -202,33 +202,7 @@ uint32_t _VudYthInventoryNvm(VUD_DEVICE *Device, VUD_LIST *MapList)
 
 uint32_t _VudYthUpdateFlash(VUD_DEVICE *Device)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    uint32_t status = _VudValidateDeviceUpdateReadiness(Device);
-    if (status != VUD_SUCCESS) {
-        VUD_DORV_LOG_ERROR("_VudValidateDeviceUpdateReadiness", status);
-        return status;
-    }
-    VUD_LIST mapList;
-    VudListInitialize(&mapList);
-    if (Device->NvmMapPath[0] != '\0' && (status = _VudReadNvmMapFile(Device->NvmMapPath, &mapList)) != VUD_SUCCESS) {
-        VudLogMessage(VUD_LOG_ERROR, "\tEEPROM map read incorrectly. Skipping update.\n");
-        _VudFreeNvmMapList(&mapList);
-        return status;
-    }
-    Device->Nvm.Action.Action = VUD_ACTION_IN_PROGRESS;
-    VUD_PRESERVE_RECORD *excluded = nullptr;
-    status = WriteYthFlash(Device, &mapList, &excluded);
-    _VudFreeNvmMapList(&mapList);
-    KEP_FREE(excluded);
-    Device->Nvm.Action.Action = VUD_ACTION_DONE;
-    const uint32_t result = VudStatusToErrorCode(status, VUD_UPDATE_ERROR);
-    Device->Nvm.Action.Result = result;
-    if (result != VUD_SUCCESS) {
-        Device->UpdateError = result;
-    }
-    return status;
+    return _VudGenRunFlashUpdate(Device, true, WriteYthFlash, VUD_DORV_LOG_TAG, __func__);
 }
 
 uint32_t _VudDorvPrepareSafeModuleConfiguration(VUD_DEVICE *Device)
