@@ -63,9 +63,6 @@ bool _VudDorvIsRoModuleSupported(VUD_DEVICE *Device);
 // ---- Outside the table ---------------------------------------------------------------
 // The device list's support test of a 40-gigabit function.
 bool _VudDorvIsFunctionSupported(BROX_ADAPTER_NODE *Node);
-// The handler the 40-gigabit preservation tables name: nothing in OEM flow 3.
-[[nodiscard]] uint32_t _VudDorvPreserveNvmRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
-                                                 VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
 // 0xFC800 when bit 5 of shadow-RAM word 0 is set, else 0x10000.
 [[nodiscard]] uint32_t _VudDorvGetValidNvmBankOffset(KEP_ADAPTER_HANDLE Adapter, uint32_t *Offset);
 

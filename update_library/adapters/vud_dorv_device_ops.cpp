@@ -1,15 +1,14 @@
 // The 40-gigabit family's small entries: the image's ETrack ID and NVM
 // version, the PBA, the minimum security revisions and the extended
 // security modules, the reset queries, option-ROM support, NPar status,
-// the PHY grouping of MAC type 0x50003, function support, the preservation
-// handler and the valid bank offset.
+// the PHY grouping of MAC type 0x50003, function support and the valid
+// bank offset.
 #include <cstdio>
 
 #include "kepadminq.h"
 #include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
-#include "vud_device_runflags.h"
 #include "vud_dorv_device.h"
 #include "vud_file.h"
 #include "vud_gen_device.h"
@@ -19,7 +18,6 @@
 #include "vud_orom.h"
 #include "vud_reset.h"
 #include "vud_tdi.h"
-#include "vud_update_steps.h"
 #include "wyxflash.h"
 
 namespace {
@@ -330,15 +328,6 @@ uint32_t _VudYthIsSamePhy(VUD_FUNCTION *Function, VUD_FUNCTION *Previous, bool *
 bool _VudDorvIsFunctionSupported(BROX_ADAPTER_NODE *Node)
 {
     return Node != nullptr && Node->PciDevice.DeviceId != kUnsupportedDevice;
-}
-
-uint32_t _VudDorvPreserveNvmRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *ImageRecord,
-                                   VUD_PRESERVE_RECORD *DeviceRecord)
-{
-    if (VudIsFlagSet(VUD_RUN_OEM_FLOW3)) {
-        return VUD_SUCCESS;
-    }
-    return _VudPreserveNvmRecord(Adapter, Image, ImageRecord, DeviceRecord);
 }
 
 uint32_t _VudDorvGetValidNvmBankOffset(KEP_ADAPTER_HANDLE Adapter, uint32_t *Offset)
