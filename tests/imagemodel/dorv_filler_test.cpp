@@ -317,4 +317,41 @@ TEST(DorvOperations, FunctionSupportAndBankOffset)
     EXPECT_EQ(_VudDorvGetValidNvmBankOffset(adapter.Handle(), &offset), VUD_DEVICE_ERROR);
 }
 
+uint32_t TwoPhys(VUD_FUNCTION *) { return 2; }
+
+TEST(DorvOperations, PhyGroupingOfMacType50003)
+{
+    HandMadeDevices devices;
+    VUD_FUNCTION *f0 = devices.Add("0000:18:00.0", 0x1572);
+    VUD_FUNCTION *f1 = devices.Add("0000:18:00.1", 0x1572);
+    VUD_FUNCTION *f2 = devices.Add("0000:18:00.2", 0x1572);
+    VUD_FUNCTION *f3 = devices.Add("0000:18:00.3", 0x1589);
+    for (VUD_FUNCTION *function : {f0, f1, f2, f3}) {
+        function->AdapterNode->PciDevice.DeviceId = function == f3 ? 0x1589 : 0x1572;
+    }
+    VUD_DEVICE *device = devices.Device(0);
+    const struct Row {
+        const char *Name;
+        VUD_FUNCTION *Function;
+        VUD_FUNCTION *Previous;
+        bool OnePhy;
+        bool NewPhy;
+    } rows[] = {
+        {"odd function shares the pair's PHY", f1, f0, false, false},
+        {"even function starts a PHY", f2, f1, false, true},
+        {"another device ID starts a PHY", f3, f2, false, true},
+        {"one PHY on the adapter", f2, f1, true, false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Name);
+        device->Tdi.VudFuncCheckNumberOfPhys = row.OnePhy ? _VudGenCheckNumberOfPhysOne : TwoPhys;
+        bool newPhy = !row.NewPhy;
+        EXPECT_EQ(_VudYthIsSamePhy(row.Function, row.Previous, &newPhy), VUD_SUCCESS);
+        EXPECT_EQ(newPhy, row.NewPhy);
+    }
+    bool newPhy = true;
+    EXPECT_EQ(_VudYthIsSamePhy(f1, nullptr, &newPhy), VUD_INVALID_PARAMETER);
+    EXPECT_FALSE(newPhy);
+}
+
 }  // namespace
