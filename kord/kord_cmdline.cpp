@@ -34,7 +34,6 @@ QEL_COMMAND_OPTION gKordOptionTable[KORD_OPTION_COUNT + 1] = {
 
 namespace {
 
-constexpr uint32_t KORD_NO_INDEX = 0xFFFFFFFFu;
 constexpr uint32_t KORD_MAX_LISTED = 4u;
 
 // An option and the options of which it needs one (or that it allows).
@@ -81,13 +80,12 @@ const char *NameOfIndex(uint32_t Index)
     return Index < KORD_OPTION_COUNT ? gKordOptionTable[Index].Name : nullptr;
 }
 
-void PrintParserError(KEP_STATUS Status)
+}  // namespace
+
+void _KordPrintParserError(KEP_STATUS Status, uint32_t OptionIndex, const char *Token)
 {
-    uint32_t optionIndex = KORD_NO_INDEX;
-    uint32_t conflictIndex = KORD_NO_INDEX;
-    char *token = nullptr;
-    (void)QelGetCommandLineError(&optionIndex, &conflictIndex, &token);
-    const char *option = NameOfIndex(optionIndex);
+    const char *token = Token;
+    const char *option = NameOfIndex(OptionIndex);
     switch (Status) {
     case QEL_STATUS_PARSE_INVALID_OPTION:
         if (token != nullptr) {
@@ -124,6 +122,8 @@ void PrintParserError(KEP_STATUS Status)
         break;
     }
 }
+
+namespace {
 
 // "Error: Parameter 'x' requires 'a' or 'b' parameter."
 void PrintRequirement(const KORD_OPTION_RULE &Rule)
@@ -314,7 +314,11 @@ KORD_STATUS KordParseCommandLine(int32_t ArgumentCount, char **Arguments)
     KepDebugPrint(KORD_TRACE_CATEGORY, "Entering %s\n", __func__);
     KEP_STATUS parsed = QelParseCommandLine(ArgumentCount, Arguments, gKordOptionTable);
     if (parsed != KEP_SUCCESS) {
-        PrintParserError(parsed);
+        uint32_t optionIndex = KORD_NO_INDEX;
+        uint32_t conflictIndex = KORD_NO_INDEX;
+        char *token = nullptr;
+        (void)QelGetCommandLineError(&optionIndex, &conflictIndex, &token);
+        _KordPrintParserError(parsed, optionIndex, token);
         return KORD_BAD_COMMAND_LINE;
     }
     KORD_STATUS status = CheckAllowedArguments();
