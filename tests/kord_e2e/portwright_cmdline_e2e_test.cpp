@@ -235,6 +235,19 @@ TEST_F(PortwrightCommandLine, DebugLogOpensKordLog)
     EXPECT_EQ(run.Err, "");
 }
 
+TEST_F(PortwrightCommandLine, AccessLayerLogTakesTheRoutineEntries)
+{
+    ProgramOptions options = Options();
+    options.SetVariables = {{"MOX_DEBUG_LOG", "8000"}};
+    ProgramRun run = Run({"-help", "get"}, options);
+    EXPECT_EQ(run.ExitCode, 0);
+    std::string log = m_work.Read("DARUDA.LOG");
+    EXPECT_NE(log.find("KORD version: v1.43.08.00"), std::string::npos) << log;
+    EXPECT_NE(log.find("Entering KordMain"), std::string::npos) << log;
+    EXPECT_NE(log.find("Entering KordPrintUsage"), std::string::npos) << log;
+    EXPECT_FALSE(m_work.Exists("kord.log"));
+}
+
 TEST_F(PortwrightCommandLine, DebugLogValueOfSixteenCharactersIsIgnored)
 {
     ProgramOptions options = Options();
