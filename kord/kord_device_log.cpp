@@ -20,7 +20,8 @@ constexpr uint32_t KORD_ACCESS_LAYER_CATEGORY = 0x80000000u;
 uint32_t gKordDebugMask = 0;
 FILE *gKordLog = nullptr;
 
-// The variable's value, or an empty text when unset or too long.
+// Reads the variable as a hexadecimal mask; false when it is unset, empty
+// or 16 characters or longer.
 bool ReadMask(const char *Name, uint32_t *Mask)
 {
     char value[KORD_ENVIRONMENT_VALUE_SIZE] = {};
