@@ -37,7 +37,10 @@
 // - byte 0x0B is the device's minimum security revision of NVM module 0 and
 //   byte 0x0C the security revision of the NVM on it. A device where either
 //   is not 0 supports opt-in for that module; raising the minimum goes to the
-//   access layer, which has no such request for this family, so it fails.
+//   access layer, which has no such request for this family, so it fails;
+// - an option ROM is supported but holds no components, and the sequence
+//   does not write it (an FLB file can be named for its VPD templates); the
+//   VPD area is at word 0x4000.
 #include <cstring>
 
 #include "device_priv_i.h"
@@ -396,6 +399,27 @@ uint32_t ReadModuleSrev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision)
     return VUD_SUCCESS;
 }
 
+// An option ROM is supported and holds no components.
+uint32_t IsOromSupported(VUD_DEVICE *, bool *Supported)
+{
+    *Supported = true;
+    return VUD_SUCCESS;
+}
+
+uint32_t OromImageCombi(VUD_DEVICE *, WYX_IMAGE_TYPE_LIST *Combo)
+{
+    *Combo = {};
+    return VUD_SUCCESS;
+}
+
+// The VPD area's word in the NVM.
+uint32_t GetVpdOffset(VUD_DEVICE *, void *, uint32_t *Offset)
+{
+    constexpr uint32_t kVpdWord = 0x4000;
+    *Offset = kVpdWord;
+    return VUD_SUCCESS;
+}
+
 uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
 {
     uint32_t status = g_realRow != nullptr ? g_realRow->Fill(Device, InitFlags) : VUD_SUCCESS;
@@ -431,6 +455,9 @@ uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
     tdi.VudFuncGetRollbackRequiredReset = RollbackReset;
     tdi.VudFuncReadMacAddressFromSecureArea = MacFromSecureArea;
     tdi.VudFuncReadETrackIdFromSecureArea = ETrackIdFromSecureArea;
+    tdi.VudFuncIsOromSupported = IsOromSupported;
+    tdi.VudFuncGetOromImageCombi = OromImageCombi;
+    tdi.VudFuncGetVpdOffset = GetVpdOffset;
     tdi.VudFuncIsOptInSupported = IsOptInSupported;
     tdi.VudFuncGetMaskForExtendedSecurityModule = SecurityModuleMask;
     tdi.VudFuncReadMinSrev = ReadMinSrev;
