@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,43 @@ TEST_F(RecoveryDevices, InventoryOfOneMode)
     }
 }
 
+// A mode option that leaves no device selected ends the run with 19 and
+// writes nothing.
+TEST_F(RecoveryDevices, NoDeviceOfTheRequestedMode)
+{
+    std::string normal1 = m_recovery;
+    normal1[kFirmwareMode] = 0;
+    std::string recovery0 = m_normal;
+    recovery0[kFirmwareMode] = kRecoveryMode;
+    const struct {
+        const char *Name;
+        std::string Device0;
+        std::string Device1;
+        std::vector<std::string> Options;
+        const char *Message;
+    } rows[] = {
+        {"-u -RecoveryDevices, none in recovery mode", m_normal, normal1, {"-u", "-RecoveryDevices"},
+         "No devices to update.\n"},
+        {"-i -RecoveryDevices, none in recovery mode", m_normal, normal1, {"-i", "-RecoveryDevices"},
+         "No devices to inventory.\n"},
+        {"-u -UpdateDevices, all in recovery mode", recovery0, m_recovery, {"-u", "-UpdateDevices"},
+         "No devices to update.\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        WriteFile(NvmPath(0), row.Device0);
+        WriteFile(NvmPath(1), row.Device1);
+        ProgramRun run = Run(row.Options);
+        EXPECT_EQ(19, run.ExitCode);
+        std::string log = Log();
+        EXPECT_TRUE(Has(log, row.Message)) << log;
+        EXPECT_FALSE(Has(log, kFirst)) << log;
+        EXPECT_FALSE(Has(log, kRecoveryDevice)) << log;
+        EXPECT_EQ(row.Device0, Device(0));
+        EXPECT_EQ(row.Device1, Device(1));
+    }
+}
+
 // -m finds the recovery device by the MAC address of its secure area.
 TEST_F(RecoveryDevices, MacAddressFilterReadsTheSecureArea)
 {
@@ -213,6 +251,62 @@ TEST_F(RecoveryDevices, NoBackupOfTheRecoveryDevice)
     EXPECT_FALSE(m_work.Exists(kRecoveryMac));
     EXPECT_EQ(m_image, Device(0));
     EXPECT_EQ(m_recovery, Device(1));
+}
+
+// The interactive table's rows of the two devices with their status texts
+// (each cell two lines wide).
+std::string TableRows(const char *Normal1, const char *Normal2, const char *Recovery1, const char *Recovery2)
+{
+    char rows[1024];
+    std::snprintf(rows, sizeof(rows),
+                  "01) 10 Gigabit Ethernet Controller J23    N/A(N/A)   10FB 00:059 %-14s\n"
+                  "    (10FB)                                                       %-14s\n"
+                  "02) 10 Gigabit Ethernet Controller J47    N/A(N/A)   1563 00:094 %-14s\n"
+                  "    (1563)                                                       %-14s\n",
+                  Normal1, Normal2, Recovery1, Recovery2);
+    return rows;
+}
+
+// Interactive mode offers [U]pdate and [R]ecover when devices of both modes
+// wait: each answer takes only the devices of its mode (only [U]pdate asks
+// about backups), and the table after the run shows the outcome.
+TEST_F(RecoveryDevices, InteractiveUpdateOrRecover)
+{
+    WriteFile(m_work.Path() + "/romsmith.cfg", m_work.Read("update.cfg"));
+    const std::string before = TableRows("Update", "available", "RECOVERY", "available");
+    const std::string options = "Options: Adapter Index List (comma-separated), [A]ll, [U]pdate, [R]ecover, e[X]it\n"
+                                "Enter selection: ";
+    const char backup[] = "Would you like to back up the NVM images? [Y]es/[N]o: ";
+    const struct {
+        const char *Answer;
+        int ExitCode;
+        std::string AfterSelection;  // what follows the selection prompt
+        std::string TableAfter;      // the table after the run (none for e[X]it)
+        const char *Status;          // of the final status line
+        bool NormalWritten;
+    } rows[] = {
+        {"x\n", 51, "\n", "", "Update available for one or more adapters", false},
+        {"u\nn\n", 0, std::string(backup) + "Update in progress.",
+         TableRows("Update", "successful", "No RECOVERY", ""), "All operations completed successfully", true},
+        {"r\n", 24, "Update in progress.", TableRows("No update", "", "RECOVERY", "failed"),
+         "Cannot restore manufacturing data", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Answer);
+        WriteFile(NvmPath(0), m_normal);
+        WriteFile(NvmPath(1), m_recovery);
+        ProgramOptions interactive = FlashwrightOptions(m_work.Path());
+        interactive.Input = row.Answer;
+        ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, {}, interactive);
+        EXPECT_EQ(row.ExitCode, run.ExitCode);
+        EXPECT_TRUE(Has(run.Out, before + "\n" + options + row.AfterSelection)) << run.Out;
+        EXPECT_TRUE(Has(run.Out, row.TableAfter)) << run.Out;
+        EXPECT_TRUE(Has(run.Out, std::string("\nTool execution completed with the following status: ") + row.Status +
+                                     ".\n"))
+            << run.Out;
+        EXPECT_EQ(row.NormalWritten ? m_image : m_normal, Device(0));
+        EXPECT_EQ(m_recovery, Device(1));
+    }
 }
 
 }  // namespace
