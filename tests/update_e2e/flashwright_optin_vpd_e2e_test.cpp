@@ -67,16 +67,7 @@ std::string FlbWithVpdData(const std::vector<WYX_4PART_DEVICE_ID> &Devices)
     return std::string(flb.begin(), flb.end());
 }
 
-class AfterUpdate : public TestFamilyUpdate {
-protected:
-    ProgramRun RunWith(std::vector<std::string> Arguments)
-    {
-        for (const char *more : {"-c", "update.cfg", "-l", "update.log"}) {
-            Arguments.push_back(more);
-        }
-        return RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, Arguments, FlashwrightOptions(m_work.Path(), false));
-    }
-};
+using AfterUpdate = TestFamilyUpdate;
 
 const char kSkipped[] = "\tSkipping update minimum security revisions.\n";
 const char kOptInFailed[] = "\tMinimum security revision update fail.\n";
@@ -109,7 +100,7 @@ TEST_F(AfterUpdate, FailedOptInEndsTheRunWith30)
         SetDevice(0, before);
         SetDevice(1, Nvm(0x80002000, 'b', 2));
         Configure(image);
-        ProgramRun run = RunWith(row.Options);
+        ProgramRun run = RunConfigured(row.Options);
         EXPECT_EQ(row.ExitCode, run.ExitCode);
         EXPECT_EQ(kBanner, run.Out);
         std::string log = Log();
@@ -126,7 +117,7 @@ TEST_F(AfterUpdate, NothingToRaiseIsNoFailure)
     const std::string before = WithSrevs(Nvm(0x80001000, 'a'), 2, 2);
     SetDevice(0, before);
     Configure(before);
-    ProgramRun run = RunWith({"-optinminsrev"});
+    ProgramRun run = RunConfigured({"-optinminsrev"});
     EXPECT_EQ(0, run.ExitCode);
     EXPECT_EQ(std::string("Update security revisions\n") + kFirst + kSkipped + kSecond + kSkipped,
               OptInSection(Log()))
@@ -165,7 +156,7 @@ TEST_F(AfterUpdate, FailedVpdUpdateEndsTheRunWith23)
         SCOPED_TRACE(row.Name);
         SetDevice(0, before);
         Configure(before, row.OromLine);
-        ProgramRun run = RunWith(row.Options);
+        ProgramRun run = RunConfigured(row.Options);
         EXPECT_EQ(row.ExitCode, run.ExitCode);
         EXPECT_EQ(kBanner, run.Out);
         std::string log = Log();

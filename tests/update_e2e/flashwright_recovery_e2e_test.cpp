@@ -12,8 +12,6 @@
 // must stay as it was.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -24,7 +22,8 @@ namespace {
 
 using namespace testfamily;
 
-// The second adapter is of a 10-gigabit MAC type that has a recovery table.
+// The second adapter is of a 10-gigabit MAC type that has a recovery table
+// and a banked Shadow RAM layout, which the recovery image check reads.
 const char kRecoveryHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
                              "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x10FB\ndriver = teskn\n"
                              "family = 10g\nsubsystem = 0x0002\n"
@@ -47,21 +46,17 @@ const char kRecoveryWriteFailed[] =
 
 const char kRecoveryWorks[] = "Tool works in recovery mode.\n";
 
-class RecoveryDevices : public ::testing::Test {
+class RecoveryDevices : public TestFamilyUpdate {
 protected:
-    RecoveryDevices() : m_host(kRecoveryHost) {}
+    RecoveryDevices() : TestFamilyUpdate(kRecoveryHost) {}
     void SetUp() override
     {
-        ASSERT_TRUE(m_host.Ok()) << m_host.Error();
-        for (const char *adapter : {"port0", "port1"}) {
-            std::string directory = m_host.Directory() + "/state/" + adapter;
-            mkdir(directory.c_str(), 0700);
-        }
+        TestFamilyUpdate::SetUp();
         m_normal = Nvm(0x80001000, 'a');
         m_recovery = Nvm(0x80001000, 'a', 2);
         m_recovery[kFirmwareMode] = kRecoveryMode;
-        WriteFile(NvmPath(0), m_normal);
-        WriteFile(NvmPath(1), m_recovery);
+        SetDevice(0, m_normal);
+        SetDevice(1, m_recovery);
         m_image = Nvm(0x80002000, 'b');
         WriteFile(m_work.Path() + "/nvm.img", m_image);
         // One entry per adapter, both naming the same image.
@@ -70,22 +65,7 @@ protected:
         second.replace(second.find("10FB"), 4, "1563");
         WriteFile(m_work.Path() + "/update.cfg", entry + "END DEVICE\n" + second + "END DEVICE\n");
     }
-    std::string NvmPath(int Adapter) const
-    {
-        return m_host.Directory() + "/state/port" + std::to_string(Adapter) + "/nvm.bin";
-    }
-    std::string Device(int Adapter) const { return ReadFile(NvmPath(Adapter)); }
-    ProgramRun Run(std::vector<std::string> Arguments)
-    {
-        for (const char *more : {"-c", "update.cfg", "-l", "update.log"}) {
-            Arguments.push_back(more);
-        }
-        return RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, Arguments, FlashwrightOptions(m_work.Path(), false));
-    }
-    std::string Log() const { return m_work.Read("update.log"); }
 
-    TempSimHost m_host;
-    TempDirectory m_work;
     std::string m_normal;
     std::string m_recovery;
     std::string m_image;
@@ -111,7 +91,7 @@ std::string InventoryBlock(const std::string &Log, const std::string &Title)
 // an update (51). Nothing is written.
 TEST_F(RecoveryDevices, InventoryMarksTheRecoveryDevice)
 {
-    ProgramRun run = Run({"-i"});
+    ProgramRun run = RunConfigured({"-i"});
     EXPECT_EQ(51, run.ExitCode);
     EXPECT_EQ(kBanner, run.Out);
     std::string log = Log();
@@ -153,9 +133,9 @@ TEST_F(RecoveryDevices, UpdateTakesTheDevicesOfTheRequestedMode)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
-        WriteFile(NvmPath(0), m_normal);
-        WriteFile(NvmPath(1), m_recovery);
-        ProgramRun run = Run(row.Options);
+        SetDevice(0, m_normal);
+        SetDevice(1, m_recovery);
+        ProgramRun run = RunConfigured(row.Options);
         EXPECT_EQ(row.ExitCode, run.ExitCode);
         EXPECT_EQ(kBanner, run.Out);
         std::string log = Log();
@@ -179,7 +159,7 @@ TEST_F(RecoveryDevices, InventoryOfOneMode)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Option);
-        ProgramRun run = Run({"-i", row.Option});
+        ProgramRun run = RunConfigured({"-i", row.Option});
         EXPECT_EQ(51, run.ExitCode);
         std::string log = Log();
         EXPECT_EQ(row.Normal, Has(log, kFirst)) << log;
@@ -214,9 +194,9 @@ TEST_F(RecoveryDevices, NoDeviceOfTheRequestedMode)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
-        WriteFile(NvmPath(0), row.Device0);
-        WriteFile(NvmPath(1), row.Device1);
-        ProgramRun run = Run(row.Options);
+        SetDevice(0, row.Device0);
+        SetDevice(1, row.Device1);
+        ProgramRun run = RunConfigured(row.Options);
         EXPECT_EQ(19, run.ExitCode);
         std::string log = Log();
         EXPECT_TRUE(Has(log, row.Message)) << log;
@@ -230,7 +210,7 @@ TEST_F(RecoveryDevices, NoDeviceOfTheRequestedMode)
 // -m finds the recovery device by the MAC address of its secure area.
 TEST_F(RecoveryDevices, MacAddressFilterReadsTheSecureArea)
 {
-    ProgramRun run = Run({"-u", "-m", kRecoveryMac});
+    ProgramRun run = RunConfigured({"-u", "-m", kRecoveryMac});
     EXPECT_EQ(24, run.ExitCode);
     EXPECT_EQ(std::string("Update\n") + kRecoveryDevice + kRecoveryWriteFailed, UpdateSection(Log())) << Log();
     EXPECT_EQ(m_normal, Device(0));
@@ -241,7 +221,7 @@ TEST_F(RecoveryDevices, MacAddressFilterReadsTheSecureArea)
 // recovery mode has no image worth keeping.
 TEST_F(RecoveryDevices, NoBackupOfTheRecoveryDevice)
 {
-    ProgramRun run = Run({"-u", "-b"});
+    ProgramRun run = RunConfigured({"-u", "-b"});
     EXPECT_EQ(24, run.ExitCode);
     std::string log = Log();
     EXPECT_TRUE(Has(UpdateSection(log), std::string(kFirst) + "\tCreating backup images in directory: " +
@@ -293,8 +273,8 @@ TEST_F(RecoveryDevices, InteractiveUpdateOrRecover)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Answer);
-        WriteFile(NvmPath(0), m_normal);
-        WriteFile(NvmPath(1), m_recovery);
+        SetDevice(0, m_normal);
+        SetDevice(1, m_recovery);
         ProgramOptions interactive = FlashwrightOptions(m_work.Path());
         interactive.Input = row.Answer;
         ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, {}, interactive);

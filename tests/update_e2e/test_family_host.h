@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "program_runner.h"
 #include "sim_host_fixture.h"
@@ -74,7 +75,7 @@ inline std::string UpdateSection(const std::string &Log)
 
 class TestFamilyUpdate : public ::testing::Test {
 protected:
-    TestFamilyUpdate() : m_host(kAdapters) {}
+    explicit TestFamilyUpdate(const char *Host = kAdapters) : m_host(Host) {}
     void SetUp() override
     {
         ASSERT_TRUE(m_host.Ok()) << m_host.Error();
@@ -103,6 +104,14 @@ protected:
             options.SetVariables = {{"VUD_DEBUGLOG", "1"}};
         }
         return RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, {"-u", "-c", "update.cfg", "-l", "update.log"}, options);
+    }
+    // A run with the options given, the configuration file and the log.
+    ProgramRun RunConfigured(std::vector<std::string> Options)
+    {
+        for (const char *more : {"-c", "update.cfg", "-l", "update.log"}) {
+            Options.push_back(more);
+        }
+        return RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, Options, FlashwrightOptions(m_work.Path(), false));
     }
     std::string Log() const { return m_work.Read("update.log"); }
 
