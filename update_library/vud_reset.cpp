@@ -34,6 +34,15 @@ void VudSetResetFlag(uint32_t *Word, uint32_t Bits)
     *Word |= Bits;
 }
 
+void VudUnsetResetFlag(uint32_t *Word, uint32_t Bits)
+{
+    if (Word == nullptr) {
+        VudDebugPrint("VudUnsetResetFlag error\n");
+        return;
+    }
+    *Word &= ~Bits;
+}
+
 bool VudIsResetFlagSet(uint32_t Word, uint32_t Bits) { return (Word & Bits) != 0; }
 
 uint32_t _VudValidateResetType(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry)

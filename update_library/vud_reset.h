@@ -34,6 +34,8 @@ extern const VUD_HICR_REGISTERS VudHicrRegisters[VUD_HICR_MAC_TYPES];
 const VUD_HICR_REGISTERS *_VudGetHicrRegisters(uint64_t MacType);
 // Adds the bits to the word; a null word is logged and changes nothing.
 void VudSetResetFlag(uint32_t *Word, uint32_t Bits);
+// Clears the bits from the word; a null word is logged and changes nothing.
+void VudUnsetResetFlag(uint32_t *Word, uint32_t Bits);
 // Whether any of the bits is set in the word.
 bool VudIsResetFlagSet(uint32_t Word, uint32_t Bits);
 // 0; 101 for a null argument; 2 when the entry asks for an HICR reset that

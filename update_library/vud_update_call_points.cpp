@@ -9,6 +9,7 @@
 #include "vud_device_log.h"
 #include "vud_pfa.h"
 #include "vud_reset.h"
+#include "vud_sivo_device.h"
 #include "vud_update_steps.h"
 
 uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PATH_SIZE])
@@ -90,3 +91,9 @@ uint32_t _VudPrepareExcludedWordsArrays(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HAN
 // The rollback images of a device: until they exist no module is pointed
 // at a backup, so a restore writes nothing.
 void _VudSetImagesToRollback(VUD_DEVICE *, const char *) {}
+
+// The clock-synchronizer configuration of the 100-gigabit family's images.
+uint32_t _VudSivoIsCcuConfigSupported(VUD_DEVICE *Device, bool *Supported)
+{
+    return Device == nullptr || Supported == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
