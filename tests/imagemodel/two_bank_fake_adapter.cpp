@@ -88,6 +88,59 @@ KEP_STATUS AnswerUnifiedUpdate(KEP_ADAPTER_HANDLE, bool *Supported)
     return 0;
 }
 
+// The netlist's second bank by the shadow-RAM words the firmware keeps.
+uint32_t OtherNetlistBank()
+{
+    TwoBankFakeAdapter &a = *g_twoBank;
+    const uint16_t pointer = a.Eeprom[0x46];
+    const uint32_t words = (pointer & 0x8000u) != 0 ? (pointer & 0x7FFFu) << 11 : pointer;
+    const uint32_t first = 2 * words;
+    const uint32_t second = first + a.Eeprom[0x47] * 4096u;
+    return (a.Eeprom[0] & 0x10u) != 0 ? first : second;
+}
+
+KEP_STATUS ModuleSize(KEP_ADAPTER_HANDLE, uint32_t, uint32_t *Size)
+{
+    *Size = g_twoBank->NetlistModuleSize;
+    return 0;
+}
+
+KEP_STATUS ReadBuffer(KEP_ADAPTER_HANDLE, uint32_t Offset, void *Buffer, uint32_t Length)
+{
+    TwoBankFakeAdapter &a = *g_twoBank;
+    if (static_cast<uint64_t>(Offset) + Length > a.Flash.size()) {
+        return 0xC86A2052u;
+    }
+    std::memcpy(Buffer, a.Flash.data() + Offset, Length);
+    return 0;
+}
+
+KEP_STATUS UpdateModule(KEP_ADAPTER_HANDLE, uint32_t Module, uint32_t, void *Image, uint32_t Size, uint32_t Flags)
+{
+    TwoBankFakeAdapter &a = *g_twoBank;
+    a.ModuleWrites++;
+    a.ModuleWriteFlags = Flags;
+    const auto *bytes = static_cast<const uint8_t *>(Image);
+    a.ModuleWritten.assign(bytes, bytes + Size);
+    if (a.ModuleWriteAnswer != 0 || Module != VUD_DBD_MODULE_NETLIST) {
+        return a.ModuleWriteAnswer != 0 ? a.ModuleWriteAnswer : 0xC86A0003u;
+    }
+    std::memcpy(a.Flash.data() + OtherNetlistBank(), bytes, Size);
+    if (a.CorruptModuleWrite) {
+        a.Flash[OtherNetlistBank() + Size - 1] ^= 0xFF;
+    }
+    a.PendingBits |= VUD_DBD_PENDING_NETLIST;
+    return 0;
+}
+
+KEP_STATUS ValidateModule(KEP_ADAPTER_HANDLE, uint32_t, uint32_t Mask, void *Image, uint32_t Size)
+{
+    g_twoBank->ValidateMask = Mask;
+    const auto *bytes = static_cast<const uint8_t *>(Image);
+    g_twoBank->ModuleValidated.assign(bytes, bytes + Size);
+    return g_twoBank->ValidateAnswer;
+}
+
 KEP_STATUS ValidateImage(KEP_ADAPTER_HANDLE, uint32_t Mask, void *, uint32_t)
 {
     g_twoBank->ValidateMask = Mask;
@@ -134,6 +187,10 @@ TwoBankFakeAdapter::TwoBankFakeAdapter(uint64_t MacType) : NvmFakeAdapter(MacTyp
     table.IsFlashModuleSigned = IsModuleSigned;
     table.GetFlashInfo = FlashInfo;
     table.GetFirmwareVersion = AnswerFirmwareVersion;
+    table.GetFlashModuleSize = ModuleSize;
+    table.ReadFlashBuffer = ReadBuffer;
+    table.UpdateFlashModuleEx = UpdateModule;
+    table.ValidateModuleForUpdate = ValidateModule;
 }
 
 TwoBankFakeAdapter::~TwoBankFakeAdapter() { g_twoBank = nullptr; }

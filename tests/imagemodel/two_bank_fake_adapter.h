@@ -36,6 +36,9 @@ struct TwoBankFakeAdapter : NvmFakeAdapter {
     KEP_STATUS ValidateAnswer = 0;
     KEP_STATUS PendingAnswer = 0;
     KEP_STATUS ResetLevelAnswer = 0;
+    uint32_t NetlistModuleSize = 0x2000;
+    KEP_STATUS ModuleWriteAnswer = 0;
+    bool CorruptModuleWrite = false;  // the written netlist bank reads back changed
     // What the tool handed over.
     uint32_t Prepares = 0;
     uint32_t PrepareTableSize = 0;
@@ -48,4 +51,8 @@ struct TwoBankFakeAdapter : NvmFakeAdapter {
     uint32_t ActivationWord = 0;
     uint32_t Emprs = 0;
     uint32_t ValidateMask = 0;
+    uint32_t ModuleWrites = 0;
+    uint32_t ModuleWriteFlags = 0;
+    std::vector<uint8_t> ModuleWritten;
+    std::vector<uint8_t> ModuleValidated;
 };
