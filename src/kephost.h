@@ -21,6 +21,9 @@ std::string KepGetHostPath(const char *Path);
 int KepRemoveFile(const char *Path);
 int KepRemoveDirectory(const char *Path);
 int KepChangeFileMode(const char *Path, uint32_t Mode);
+// Whether the host path names a directory itself, not a symbolic link to one
+// or anything else.
+bool KepIsPlainDirectory(const char *Path);
 
 // The system log, like openlog(3), syslog(3) with the text as it is, and
 // closelog(3).

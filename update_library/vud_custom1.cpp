@@ -58,11 +58,6 @@ constexpr VUD_MARKUP Unversioned(const char *Keyword, uint32_t Type, void *Desti
 {
     return Row(Keyword, Type, Destination, Size, Handler, kFirst, kFirst);
 }
-constexpr VUD_MARKUP Optional(const char *Keyword, uint32_t Type, void *Destination = nullptr, uint32_t Size = 0,
-                              VUD_MARKUP_HANDLER Handler = nullptr)
-{
-    return Row(Keyword, Type, Destination, Size, Handler, kAny, kFirst);
-}
 
 // The firmware item being read, cleared by <fw_item>.
 struct FW_ITEM {

@@ -156,6 +156,7 @@ typedef struct VUD_FUNCTION {
     uint32_t Flags;
     uint8_t SeeOem;  // SEE OEM FOR NVM UPDATE
     uint32_t ResetError;  // the failed reset after this function's update
+    uint32_t ResetFlags;  // VUD_RESET_FLAG_PHY: a PHY reset of this port is due
 } VUD_FUNCTION;
 
 // The device's versions as they were before the post-update inventory read
@@ -180,6 +181,7 @@ typedef struct VUD_DEVICE {
     VUD_MODULE Vpd;                 // 10 VPD from the FLB file
     VUD_MODULE_ACTION Activation;   // 11
     char Pba[VUD_PBA_SIZE];         // 12 board data
+    uint32_t FlashSize;             // bytes, as the adapter reports it
     char NvmMapPath[VUD_PATH_SIZE];
     // 13 settings
     uint32_t ResetType;

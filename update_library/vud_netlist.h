@@ -41,4 +41,4 @@
 // Saves the device's netlist module (flash module 13) into the file (slot
 // 67). 0; 8 for a failed read; 22 for a module too small or a failed save;
 // 103.
-[[nodiscard]] uint32_t _VudBackupNetlist(VUD_DEVICE *Device, const char *FilePath);
+[[nodiscard]] uint32_t _VudBackupDeviceNetlist(VUD_DEVICE *Device, const char *FilePath);

@@ -208,7 +208,7 @@ uint32_t _VudReportNetlistAfterUpdate(VUD_DEVICE *Device)
     return VUD_SUCCESS;
 }
 
-uint32_t _VudBackupNetlist(VUD_DEVICE *Device, const char *FilePath)
+uint32_t _VudBackupDeviceNetlist(VUD_DEVICE *Device, const char *FilePath)
 {
     if (Device == nullptr || FilePath == nullptr) {
         return VUD_INVALID_PARAMETER;

@@ -15,3 +15,10 @@
 [[nodiscard]] uint32_t _VudSkipExcludedRecordsFromVerification(uint16_t DeviceWord, const VUD_PRESERVE_RECORD *Records,
                                                                const VUD_PRESERVE_RECORD *Second, uint32_t *WordOffset,
                                                                uint16_t BufferWord, uint32_t Count);
+
+// Sets the resolve-only bit in every record of both arrays (image records
+// only when given) and has the handlers turn them into word ranges. 0 for
+// an empty array; 109 is passed on, any other failure gives 115.
+[[nodiscard]] uint32_t _VudPrepareExcludedWordsArrays(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+                                                      VUD_PRESERVE_RECORD *ImageRecords,
+                                                      VUD_PRESERVE_RECORD *DeviceRecords, uint32_t Count);

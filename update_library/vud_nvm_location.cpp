@@ -216,28 +216,9 @@ uint32_t _VudReadNvmPointer(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, boo
     if (Value == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    uint32_t eepromWords = 0;
-    KEP_STATUS status = KepGetEepromSize(Adapter, &eepromWords);
-    if (status != KEP_SUCCESS) {
-        VUD_PRESERVE_LOG_ERROR("KepGetEepromSize", status);
-        return VUD_NVM_READ_FAILED;
-    }
     uint16_t word = 0;
-    if (WordOffset < eepromWords) {
-        if ((status = KepReadEeprom16(Adapter, WordOffset, &word)) != KEP_SUCCESS) {
-            VUD_PRESERVE_LOG_ERROR("KepReadEeprom16", status);
-            return VUD_NVM_READ_FAILED;
-        }
-    } else {
-        uint8_t low = 0;
-        uint8_t high = 0;
-        uint32_t at = 2 * WordOffset;
-        if ((status = KepReadFlash8(Adapter, at, &low)) != KEP_SUCCESS ||
-            (status = KepReadFlash8(Adapter, at + 1, &high)) != KEP_SUCCESS) {
-            VUD_PRESERVE_LOG_ERROR("KepReadFlash8", status);
-            return VUD_NVM_READ_FAILED;
-        }
-        word = static_cast<uint16_t>(high << 8 | low);
+    if (_VudReadDeviceNvmWord(Adapter, WordOffset, &word) != VUD_SUCCESS) {
+        return VUD_NVM_READ_FAILED;
     }
     *Value = word;
     return Validate ? _VudValidateNvmPointer(Adapter, Value) : VUD_SUCCESS;

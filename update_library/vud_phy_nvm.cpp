@@ -10,6 +10,7 @@
 #include "kepos.h"
 #include "kepphynvm.h"
 #include "kepstatus.h"
+#include "vud_backup.h"
 #include "vud_device_list.h"
 #include "vud_device_runflags.h"
 #include "vud_file.h"
@@ -191,16 +192,18 @@ uint32_t _VudBackupSinglePhyNvm(KEP_ADAPTER_HANDLE Handle, const char *FilePath)
         status = VUD_NOT_SUPPORTED;
     }
     if (status == VUD_SUCCESS) {
-        FILE *file = KepOpenFile(FilePath, "wb");
+        // A new file like every backup: an earlier backup is never replaced,
+        // and one not written whole is removed and fails the backup.
+        FILE *file = _VudCreateBackupFile(FilePath, "wb");
         if (file == nullptr) {
             VudLogMessage(VUD_LOG_ERROR, "\tCannot open PHY NVM backup file '%s'.\n", FilePath);
             status = VUD_BACKUP_COPY_FAILED;
         } else {
-            if (std::fwrite(content, 1, size, file) != size) {
+            bool whole = std::fwrite(content, 1, size, file) == size;
+            if (!whole) {
                 VUD_LOG_CALL_ERROR("fwrite", VUD_FILE_ACCESS_FAILED);
             }
-            (void)KepCloseFile(file);  // a short write is only logged
-            status = _VudSetFileAttributes(FilePath);
+            status = _VudFinishBackupFile(file, FilePath, whole);
         }
     }
     if (content != nullptr) {

@@ -7,6 +7,7 @@
 
 #include "kepfunctiontable.h"
 #include "vud_device.h"
+#include "vud_nvm_excluded.h"
 
 // Flash modules the steps write or read: the Shadow RAM inside a combined
 // image, and the RO module.
@@ -79,31 +80,11 @@ bool _VudIsNextUpdateRequired(VUD_DEVICE *Device);
 // Reached from the steps above; vud_update_call_points.cpp names the ones
 // that are not built yet.
 
+// Writes all backups of the device into <archive path><MAC> and hands the
+// directory back. 0; 3 when the MAC address cannot be read through the
+// adapter; 8 without an adapter handle; 22 for any other failure.
 [[nodiscard]] uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PATH_SIZE]);
 [[nodiscard]] uint32_t _VudExecuteReset(VUD_DEVICE *Device, VUD_FUNCTION *Function);
 [[nodiscard]] uint32_t _VudUpdateEeprom(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
-[[nodiscard]] uint32_t _VudRemoveEepromOffsets(KEP_ADAPTER_HANDLE Handle, VUD_PRESERVE_RECORD *Exclusions,
-                                               uint32_t *Count);
-[[nodiscard]] uint32_t _VudPreserveNvm(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
-                                       VUD_PRESERVE_RECORD *ImageRecords, uint32_t ImageCount,
-                                       VUD_PRESERVE_RECORD *DeviceRecords, uint32_t DeviceCount);
-// The preservation engine and its arrays.
-[[nodiscard]] uint32_t _VudGetDefaultNvmPreserveArray(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
-                                                      VUD_PRESERVE_ARRAY *ImageArray, uint32_t *ImageCount,
-                                                      VUD_PRESERVE_ARRAY *DeviceArray, uint32_t *DeviceCount);
-// A newly allocated array that the caller frees.
-[[nodiscard]] uint32_t _VudGetNvmExcludeArray(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_LIST *MapList,
-                                              VUD_PRESERVE_RECORD **Records, uint32_t *Count, uint32_t Flags);
-bool _VudIsEepromAddressPreserved(KEP_ADAPTER_HANDLE Handle, uint32_t WordAddress, const uint16_t *Words,
-                                  uint32_t WordCount, VUD_PRESERVE_RECORD *Records, uint32_t Count);
-[[nodiscard]] uint32_t _VudCalculateNvmCrc(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
-                                           VUD_NVM_LOCATION *Areas, uint32_t Count);
-// Resolves the records of a debug verification into excluded word ranges.
-[[nodiscard]] uint32_t _VudPrepareExcludedWordsArrays(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
-                                                      VUD_PRESERVE_RECORD *ImageRecords,
-                                                      VUD_PRESERVE_RECORD *DeviceRecords, uint32_t Count);
-
-// The rollback images of a device.
-void _VudSetImagesToRollback(VUD_DEVICE *Device, const char *BackupDirectory);

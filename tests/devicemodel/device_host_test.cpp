@@ -318,8 +318,8 @@ TEST_F(FamilyHostTest, NvmStructureArraysOnlyFor40GigabitWithAnImage)
     std::strcpy(forty->Nvm.ImagePath, (work.Path() + "/missing.bin").c_str());
     EXPECT_NE(0u, _VudInitializeDeviceStruct(forty));
     std::strcpy(forty->Nvm.ImagePath, path.c_str());
-    // The structure checks of the image model are not there yet.
-    EXPECT_EQ(100u, _VudInitializeDeviceStruct(forty));
+    // The image's NVM structure version (word 0x2B, 0xFFFF) has no tables.
+    EXPECT_EQ(VUD_UNSUPPORTED_NVM, _VudInitializeDeviceStruct(forty));
     EXPECT_EQ(nullptr, forty->PreserveArray.Array.Records);
     EXPECT_EQ(nullptr, forty->ExcludeArray.Array.Records);
     forty->Flags |= VUD_FLAG_RECOVERY_MODE;

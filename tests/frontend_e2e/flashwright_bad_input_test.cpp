@@ -37,10 +37,7 @@ protected:
 
     ProgramOptions Options() const
     {
-        ProgramOptions options;
-        options.WorkingDirectory = m_work.Path();
-        options.SetVariables = {{"YUK_CONFIG", "1"}};
-        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+        ProgramOptions options = FlashwrightOptions(m_work.Path());
         return options;
     }
 

@@ -272,8 +272,9 @@ TEST_F(EepromMapApply, VpdOverwriteOfAnImage)
     if (_VudGetMaxVpdSize(adapter_->Handle(), &maxBytes) != 0) {
         GTEST_SKIP() << "the VPD area size of the preservation rules is not available";
     }
-    Words target(kImageWords, 0);
-    Words reference(kImageWords, 0);
+    // Images with room for the whole VPD area at kVpdWord.
+    Words target(kVpdWord + maxBytes / 2, 0);
+    Words reference(kVpdWord + maxBytes / 2, 0);
     target[VPD_POINTER_WORD] = reference[VPD_POINTER_WORD] = kVpdWord;
     Words deviceVpd = DeviceVpd().Words();
     Words referenceVpd = VpdStream().Str("Board").Ro({{"PN", "REF-PN"}}).Rw({{"V1", "ref"}}).End().Words();
@@ -304,7 +305,8 @@ TEST_F(EepromMapApply, VpdOverwriteOfAnImage)
         VUD_IMAGE_HANDLE targetImage = EepromImage(target);
         VUD_IMAGE_HANDLE referenceImage = EepromImage(reference);
         EXPECT_EQ(_VudOverwriteVpdFields(device_, &list_, &referenceImage, &targetImage), c.Status);
-        Words area(Contents(targetImage).begin() + kVpdWord, Contents(targetImage).begin() + kVpdWord + 64);
+        Words contents = Contents(targetImage);
+        Words area(contents.begin() + kVpdWord, contents.begin() + kVpdWord + 64);
         VPD_IMAGE result = {};
         ASSERT_EQ(LoadVPDFromBuffer(area.data(), static_cast<uint32_t>(area.size()), &result), VPD_SUCCESS);
         EXPECT_EQ(Field(&result, VPD_TYPE_VPDR_KEY, c.Keyword), c.Expected);

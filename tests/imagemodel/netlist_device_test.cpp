@@ -250,17 +250,17 @@ TEST_F(NetlistDevice, ReportAfterUpdateAndBackup)
         SCOPED_TRACE(c.Name);
         g_moduleSize = c.Size;
         g_moduleSizeStatus = c.SizeStatus;
-        EXPECT_EQ(_VudBackupNetlist(device_, file.Path().c_str()), c.Status);
+        EXPECT_EQ(_VudBackupDeviceNetlist(device_, file.Path().c_str()), c.Status);
     }
     g_moduleSize = 0x20;
     g_moduleSizeStatus = 0;
-    ASSERT_EQ(_VudBackupNetlist(device_, file.Path().c_str()), 0u);
+    ASSERT_EQ(_VudBackupDeviceNetlist(device_, file.Path().c_str()), 0u);
     std::string saved = vudtest::ReadWhole(file.Path());
     ASSERT_EQ(saved.size(), 0x20u);
     for (uint32_t i = 0; i < 0x20; i++) {
         EXPECT_EQ(static_cast<uint8_t>(saved[i]), i);
     }
-    EXPECT_EQ(_VudBackupNetlist(device_, (file.Directory() + "/missing/x.bin").c_str()), VUD_BACKUP_COPY_FAILED);
+    EXPECT_EQ(_VudBackupDeviceNetlist(device_, (file.Directory() + "/missing/x.bin").c_str()), VUD_BACKUP_COPY_FAILED);
 }
 
 }  // namespace

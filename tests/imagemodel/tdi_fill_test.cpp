@@ -12,8 +12,10 @@
 #include "kepmodule.h"
 #include "vud_device_init.h"
 #include "vud_device_list.h"
+#include "vud_eepmap.h"
 #include "vud_gen_device.h"
 #include "vud_orom.h"
+#include "vud_recovery.h"
 
 namespace {
 
@@ -37,6 +39,36 @@ const SLOT_CONTENTS kGenericDefaults = {
     SLOT(VudFuncIsSamePhy, _VudGenIsSamePhy),
     SLOT(VudFuncGetOromImageCombi, _VudGenGetOromImageCombi),
 };
+
+// A 10- or 40-gigabit device in recovery mode gets the generic recovery
+// operations besides.
+SLOT_CONTENTS WithRecovery()
+{
+    SLOT_CONTENTS slots = kGenericDefaults;
+    slots.insert({
+        SLOT(VudFuncInventoryNvm, _VudGenRecoveryInventoryNvm),
+        SLOT(VudFuncGetNvmVersion, _VudClearNvmVersion),
+        SLOT(VudFuncInventoryOrom, _VudGenRecoveryInventoryOrom),
+        SLOT(VudFuncValidateImageSignature, _VudGenRecoveryValidateImageSignature),
+        SLOT(VudFuncCreateNvmImage, _VudGenRecoveryCreateNvmImage),
+    });
+    return slots;
+}
+const SLOT_CONTENTS kGenericWithRecovery = WithRecovery();
+
+SLOT_CONTENTS With(SLOT_CONTENTS Contents, const SLOT_CONTENTS &More)
+{
+    Contents.insert(More.begin(), More.end());
+    return Contents;
+}
+
+// The 10- and 40-gigabit fillers store the generic VPD-area readers; the
+// 40-gigabit family keeps slot 18 empty in recovery mode.
+const SLOT_CONTENTS kVpdBuffer = {SLOT(VudFuncGetVpdOffsetFromBuffer, _VudGenGetVpdOffsetFromBuffer)};
+const SLOT_CONTENTS kVpd = With(kVpdBuffer, {SLOT(VudFuncGetVpdOffset, _VudGenGetVpdOffset)});
+const SLOT_CONTENTS kTenGigabit = With(kGenericDefaults, kVpd);
+const SLOT_CONTENTS kTenGigabitRecovery = With(kGenericWithRecovery, kVpd);
+const SLOT_CONTENTS kFortyGigabitRecovery = With(kGenericWithRecovery, kVpdBuffer);
 
 void ExpectTable(const VUD_TDI_FUNCTIONS &Table, const SLOT_CONTENTS &Expected)
 {
@@ -72,17 +104,20 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
     // The listed devices are not opened: the 1-gigabit filler, which sorts
     // by the adapter's MAC type, answers 8 without an adapter handle and
     // stores nothing (its table by MAC type is in xol_filler_test.cpp); the
-    // other family fillers store nothing of their own yet. Every family
-    // holds the generic defaults on every route.
+    // other family fillers store nothing of their own yet but the VPD-area
+    // readers. Every family holds the generic defaults on every route, and
+    // the 10- and 40-gigabit ones the recovery operations on the recovery
+    // route.
     const struct Family {
         KEP_MODULE_ID Module;
         const SLOT_CONTENTS *Expected;
+        const SLOT_CONTENTS *Recovery;
         uint32_t Status;
     } families[] = {
-        {KEP_MODULE_ID_1G, &kGenericDefaults, VUD_DEVICE_ERROR},
-        {KEP_MODULE_ID_10G, &kGenericDefaults, VUD_SUCCESS},
-        {KEP_MODULE_ID_40G, &kGenericDefaults, VUD_SUCCESS},
-        {KEP_MODULE_ID_100G, &kGenericDefaults, VUD_SUCCESS},
+        {KEP_MODULE_ID_1G, &kGenericDefaults, &kGenericDefaults, VUD_DEVICE_ERROR},
+        {KEP_MODULE_ID_10G, &kTenGigabit, &kTenGigabitRecovery, VUD_SUCCESS},
+        {KEP_MODULE_ID_40G, &kTenGigabit, &kFortyGigabitRecovery, VUD_SUCCESS},
+        {KEP_MODULE_ID_100G, &kGenericDefaults, &kGenericDefaults, VUD_SUCCESS},
     };
     uint32_t seen = 0;
     for (uint32_t i = 0; i < VudListGetSize(&devices_); i++) {
@@ -98,7 +133,7 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
                 SCOPED_TRACE(testing::Message() << "module " << module << ", " << route.Name);
                 std::memset(&device->Tdi, 0, sizeof(device->Tdi));
                 EXPECT_EQ(_VudInitializeTdiFunctions(device, route.Flags), family.Status);
-                ExpectTable(device->Tdi, *family.Expected);
+                ExpectTable(device->Tdi, route.Flags == VUD_INIT_RECOVERY_MODE ? *family.Recovery : *family.Expected);
             }
         }
     }

@@ -47,6 +47,8 @@ const SLOTS kEveryMacType = {
     SLOT(VudFuncIsOromSupported, _VudXolIsOromSupported),
     SLOT(VudFuncIsBackupSupported, _VudGenTrue),
     SLOT(VudFuncGetCssHeaderSize, _VudGenGetCssHeaderSize),
+    SLOT(VudFuncGetVpdOffset, _VudGenGetVpdOffset),
+    SLOT(VudFuncGetVpdOffsetFromBuffer, _VudGenGetVpdOffsetFromBuffer),
 };
 
 const SLOTS kFlashRoad = {

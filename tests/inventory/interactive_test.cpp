@@ -171,9 +171,10 @@ TEST_F(InteractiveTest, IndexListSelectsRowsAndAsksForBackup)
     EXPECT_EQ(Count(m_out, "Incorrect index was specified.\n"), 2u) << m_out;
     EXPECT_NE(m_out.find("Would you like to back up the NVM images? [Y]es/[N]o: "), std::string::npos);
     EXPECT_TRUE(VudIsFlagSet(VUD_RUN_BACKUP));
-    // The update loop of this build cannot write a device: the update step
-    // fails, and the table is shown again.
-    EXPECT_EQ(result, VUD_UPDATE_ERROR);
+    // The backup the answer asked for cannot reach these hand-made devices
+    // (they have no adapter): the update is not taken, and the table is
+    // shown again.
+    EXPECT_EQ(result, kNoHandle);
     EXPECT_EQ(Count(m_out, "Num Description"), 2u);
     EXPECT_EQ(first->Nvm.Action.Action, VUD_ACTION_SKIP);
     EXPECT_EQ(first->Nvm.Action.ActionComment, 7u);

@@ -12,17 +12,11 @@
 #include "inventory_e2e_support.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
+#include "two_port_40g_host.h"
 
 namespace {
 
 using namespace inventorye2e;
-
-// One 40-gigabit adapter with two functions, as in the inventory runs.
-const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                     "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
-                     "subsystem = 0x0001\n"
-                     "[adapter port1]\nlocation = 0000:3b:00.1\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
-                     "subsystem = 0x0001\n";
 
 std::string Entry(const std::string &Lines)
 {
@@ -53,7 +47,7 @@ std::string NetlistImage()
 
 class EntryCheckRun : public ::testing::Test {
 protected:
-    EntryCheckRun() : m_host(kHost) {}
+    EntryCheckRun() : m_host(kTwoPort40gHost) {}
 
     void SetUp() override
     {
@@ -70,10 +64,7 @@ protected:
 
     ProgramRun Run(const std::vector<std::string> &Arguments)
     {
-        ProgramOptions options;
-        options.WorkingDirectory = m_work.Path();
-        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
-        options.SetVariables = {{"YUK_CONFIG", "1"}};
+        ProgramOptions options = FlashwrightOptions(m_work.Path());
         return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, options);
     }
 

@@ -20,16 +20,9 @@
 #include "inventory_e2e_support.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
+#include "two_port_40g_host.h"
 
 namespace {
-
-// One 40-gigabit adapter with two functions; the clock is virtual so that
-// the base-driver wait of the inventory takes no real time.
-const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                     "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
-                     "subsystem = 0x0001\n"
-                     "[adapter port1]\nlocation = 0000:3b:00.1\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
-                     "subsystem = 0x0001\n";
 
 const char kEntryHead[] = "BEGIN DEVICE\nVENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 8086\nSUBDEVICE: 0001\n";
 
@@ -53,7 +46,7 @@ using namespace inventorye2e;
 
 class InventoryRun : public ::testing::Test {
 protected:
-    InventoryRun() : m_host(kHost) {}
+    InventoryRun() : m_host(kTwoPort40gHost) {}
 
     void SetUp() override
     {
@@ -73,10 +66,7 @@ protected:
 
     ProgramOptions Options(const std::string &Input = std::string()) const
     {
-        ProgramOptions options;
-        options.WorkingDirectory = m_work.Path();
-        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
-        options.SetVariables = {{"YUK_CONFIG", "1"}};
+        ProgramOptions options = FlashwrightOptions(m_work.Path());
         options.Input = Input;
         return options;
     }
@@ -253,10 +243,7 @@ TEST(InventoryHicr, TenGigabitAdapterTakesTheHicrReset)
     std::ofstream(work.Path() + "/hicr.cfg", std::ios::binary)
         << Config("BEGIN DEVICE\nVENDOR: 8086\nDEVICE: 1563\nSUBVENDOR: 8086\nSUBDEVICE: 0001\n"
                   "DEVICENAME: X550\nRESET TYPE: HICR\nEND DEVICE\n");
-    ProgramOptions options;
-    options.WorkingDirectory = work.Path();
-    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
-    options.SetVariables = {{"YUK_CONFIG", "1"}};
+    ProgramOptions options = FlashwrightOptions(work.Path());
     ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "inventory.log", "-c", "hicr.cfg"}, options);
     std::string log = work.Read("inventory.log");
     EXPECT_NE(run.ExitCode, 2) << log;

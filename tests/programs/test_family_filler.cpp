@@ -18,7 +18,10 @@
 // - the LAN MAC address is bytes 0x04-0x09 of the device, the family has
 //   no SAN or alternate address;
 // - the RO module is supported, so that a step after the flash step exists
-//   (its write goes through the access layer, which has no RO module here).
+//   (its write goes through the access layer, which has no RO module here);
+// - a backup (-b) reads the whole flat NVM as the flash image and the MAC
+//   address of port 0 from bytes 0x04-0x09; the family keeps backups, and a
+//   rollback asks for no reset.
 #include <cstring>
 
 #include "device_priv_i.h"
@@ -97,6 +100,50 @@ uint32_t WriteNvm(VUD_DEVICE *Device, uint32_t Offset, const uint8_t *Data, uint
 KEP_STATUS ReadEepromWord(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint16_t *Value)
 {
     return _KepBaseDriverReadEeprom16(_KepGetAdapterStructure(Handle), Word, Value);
+}
+
+// The whole flat NVM, as the simulated adapter holds it.
+constexpr uint32_t kFlatNvmSize = 0x10000;
+
+KEP_STATUS FlashSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
+{
+    *Size = kFlatNvmSize;
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS ReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length, KEP_PROGRESS_CALLBACK)
+{
+    if (*Length < kFlatNvmSize) {
+        *Length = kFlatNvmSize;
+        return KEP_STATUS_NOT_ENOUGH_SPACE;
+    }
+    *Length = kFlatNvmSize;
+    auto *bytes = static_cast<uint8_t *>(Buffer);
+    for (uint32_t done = 0; done < kFlatNvmSize; done += kChunk) {
+        KEP_STATUS status = _KepBaseDriverReadNvm(_KepGetAdapterStructure(Handle), kFlatNvmModule, done, bytes + done,
+                                                  kChunk);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
+    }
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS MacFromEeprom(KEP_ADAPTER_HANDLE Handle, uint32_t Port, uint8_t *Address)
+{
+    constexpr uint32_t kMacOffset = 4;
+    if (Port != 0) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+    return _KepBaseDriverReadNvm(_KepGetAdapterStructure(Handle), kFlatNvmModule, kMacOffset, Address, 6);
+}
+
+bool IsBackupSupported(VUD_DEVICE *) { return true; }
+
+uint32_t RollbackReset(VUD_DEVICE *, uint32_t *Flags)
+{
+    *Flags = 0;
+    return VUD_SUCCESS;
 }
 
 // The configured NVM image and the device's NVM of the same size.
@@ -264,6 +311,9 @@ uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
     }
     _KepGetAdapterStructure(handle)->EepromInfo.Kind = KEP_EEPROM_KIND_SHADOW_RAM;
     _KepGetAdapterStructure(handle)->FunctionTable.ReadEeprom16 = ReadEepromWord;
+    _KepGetAdapterStructure(handle)->FunctionTable.GetFlashSize = FlashSize;
+    _KepGetAdapterStructure(handle)->FunctionTable.ReadFlashImage = ReadFlashImage;
+    _KepGetAdapterStructure(handle)->FunctionTable.ReadMacAddressFromEeprom = MacFromEeprom;
     VUD_TDI_FUNCTIONS &tdi = Device->Tdi;
     tdi.VudFuncIsFlashSupported = IsFlashSupported;
     tdi.VudFuncIsRoModuleSupported = IsRoSupported;
@@ -275,6 +325,8 @@ uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
     tdi.VudFuncInventoryNvm = InventoryNvm;
     tdi.VudFuncUpdateSequence = UpdateSequence;
     tdi.VudFuncUpdateFlash = UpdateFlash;
+    tdi.VudFuncIsBackupSupported = IsBackupSupported;
+    tdi.VudFuncGetRollbackRequiredReset = RollbackReset;
     return VUD_SUCCESS;
 }
 

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <fstream>
 #include <poll.h>
 #include <sstream>
@@ -110,6 +112,17 @@ int WaitForExit(int Pid)
 
 }  // namespace
 
+ProgramOptions FlashwrightOptions(const std::string &WorkingDirectory, bool BehaviourWord)
+{
+    ProgramOptions options;
+    options.WorkingDirectory = WorkingDirectory;
+    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+    if (BehaviourWord) {
+        options.SetVariables = {{"YUK_CONFIG", "1"}};
+    }
+    return options;
+}
+
 ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,
                       const ProgramOptions &Options)
 {
@@ -178,3 +191,42 @@ bool TempDirectory::Exists(const std::string &Name) const
     struct stat info;
     return lstat((m_path + "/" + Name).c_str(), &info) == 0;
 }
+
+namespace {
+bool SetImmutable(const std::string &Path, bool On)
+{
+    int descriptor = open(Path.c_str(), O_RDONLY | O_DIRECTORY);
+    if (descriptor < 0) {
+        return false;
+    }
+    int flags = 0;
+    bool done = ioctl(descriptor, FS_IOC_GETFLAGS, &flags) == 0;
+    if (done) {
+        flags = On ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        done = ioctl(descriptor, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    close(descriptor);
+    return done;
+}
+} // namespace
+
+bool MakeReadOnlyFolder(const std::string &Path)
+{
+    if (mkdir(Path.c_str(), 0500) != 0) {
+        return false;
+    }
+    if (geteuid() == 0) {
+        (void)SetImmutable(Path, true);  // a file system without the attribute is found out below
+    }
+    std::string probe = Path + "/probe";
+    int descriptor = open(probe.c_str(), O_CREAT | O_WRONLY, 0600);
+    if (descriptor < 0) {
+        return true;
+    }
+    close(descriptor);
+    unlink(probe.c_str());
+    ReleaseReadOnlyFolder(Path);
+    return false;
+}
+
+void ReleaseReadOnlyFolder(const std::string &Path) { (void)SetImmutable(Path, false); }

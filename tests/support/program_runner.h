@@ -20,6 +20,11 @@ struct ProgramOptions {
     std::string Input;                                           // standard input (then end of file)
 };
 
+// A run of flashwright in WorkingDirectory with the debug-log variables
+// removed, so a developer's environment does not change what it prints; with
+// BehaviourWord the behaviour word YUK_CONFIG is 1.
+ProgramOptions FlashwrightOptions(const std::string &WorkingDirectory, bool BehaviourWord = true);
+
 // Argument 0 is the program path itself.
 ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,
                       const ProgramOptions &Options = ProgramOptions());
@@ -63,3 +68,10 @@ public:
 private:
     std::string m_path;
 };
+
+// Makes Path a new folder this process cannot write into: mode 0500 and, for
+// root (whom modes do not stop), the immutable attribute. False when this
+// user or file system still allows writing there (nothing is left set).
+bool MakeReadOnlyFolder(const std::string &Path);
+// Clears the immutable attribute again, so that the folder can be removed.
+void ReleaseReadOnlyFolder(const std::string &Path);

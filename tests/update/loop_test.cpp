@@ -4,6 +4,7 @@
 // and the exit code and message the front end builds from them.
 #include "update_fixture.h"
 #include "vud_inventory.h"
+#include "vud_path.h"
 #include "vud_reset.h"
 
 namespace {
@@ -139,9 +140,13 @@ TEST_F(UpdateLoopTest, RefusedDevicesAreNeverWritten)
         {"preparation failed", [](VUD_DEVICE *d) { g_plans[d].Prepare = VUD_DEVICE_ERROR; }, 6, ""},
         {"lockdown", [](VUD_DEVICE *d) { g_plans[d].Prepare = VUD_LOCKDOWN; }, 29,
          "\tFlash: NVM/Firmware Lockdown Feature is on - skipping update.\n"},
+        // An archive path that leaves no room for the backup directory.
         {"backup not possible",
-         [](VUD_DEVICE *) { VudSetFlag(VUD_RUN_BACKUP); }, 6,
-         "Error:   Creation of image backup copy failed, update not taken.\n"},
+         [](VUD_DEVICE *) {
+             VudSetFlag(VUD_RUN_BACKUP);
+             _VudSetArchivePath(std::string(4090, 'a').c_str());
+         },
+         22, "Error:   Creation of image backup copy failed, update not taken.\n"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
@@ -151,6 +156,7 @@ TEST_F(UpdateLoopTest, RefusedDevicesAreNeverWritten)
         row.Arrange(Device(0));
         Outcome outcome = Run();
         VudClearFlag(VUD_RUN_BACKUP);
+        _VudResetArchivePathStateForTest();
         EXPECT_EQ(row.Status, outcome.Status);
         EXPECT_EQ(0u, g_plans[Device(0)].FlashWrites);
         EXPECT_NE(VUD_ACTION_DONE, Device(0)->Nvm.Action.Action);

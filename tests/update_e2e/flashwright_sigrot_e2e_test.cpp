@@ -72,10 +72,7 @@ TEST(SigRotRun, RevocationOfTheMarkedDevicesAndItsExitCode)
         std::string sivoBefore = ReadFile(sivoNvm);
         std::string dorvBefore = ReadFile(dorvNvm);
 
-        ProgramOptions options;
-        options.WorkingDirectory = work.Path();
-        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
-        options.SetVariables = {{"YUK_CONFIG", "1"}};
+        ProgramOptions options = FlashwrightOptions(work.Path());
         ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, c.Arguments, options);
         EXPECT_EQ(c.ExitCode, run.ExitCode) << run.Out << run.Err;
         std::string log = work.Read("run.log");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -99,9 +100,7 @@ protected:
     }
     ProgramRun Run(bool Debug = false)
     {
-        ProgramOptions options;
-        options.WorkingDirectory = m_work.Path();
-        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+        ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
         if (Debug) {
             options.SetVariables = {{"VUD_DEBUGLOG", "1"}};
         }
@@ -231,10 +230,7 @@ TEST_F(TestFamilyUpdate, InteractiveIndexListNeedsANumberInEveryPiece)
     Configure(image);
     WriteFile(m_work.Path() + "/romsmith.cfg", ReadFile(m_work.Path() + "/update.cfg"));
     std::string before1 = Device(1);
-    ProgramOptions options;
-    options.WorkingDirectory = m_work.Path();
-    options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
-    options.SetVariables = {{"YUK_CONFIG", "1"}};
+    ProgramOptions options = FlashwrightOptions(m_work.Path());
     options.Input = "1,,2\n1,\n,1\n,\n1\nn\n";
     ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, {}, options);
     EXPECT_EQ(0, run.ExitCode);
@@ -249,6 +245,164 @@ TEST_F(TestFamilyUpdate, InteractiveIndexListNeedsANumberInEveryPiece)
         << run.Out;
     EXPECT_EQ(image, Device(0));
     EXPECT_EQ(before1, Device(1));
+}
+
+
+// ---- Backups (-b) and their rollback (-r) ---------------------------------------
+
+const char kFirstMac[] = "00A0C9000001";
+const char kSecondMac[] = "00A0C9000002";
+
+mode_t ModeOf(const std::string &Path)
+{
+    struct stat info = {};
+    return lstat(Path.c_str(), &info) == 0 ? info.st_mode : 0;
+}
+
+class TestFamilyBackup : public TestFamilyUpdate {
+protected:
+    void SetUp() override
+    {
+        TestFamilyUpdate::SetUp();
+        before0_ = Device(0);
+    }
+    // The configured image; the second adapter (a MAC address of its own)
+    // holds it already and is left alone.
+    void Image(const std::string &Bytes, uint32_t ETrackId, char Fill)
+    {
+        Configure(Bytes);
+        SetDevice(1, Nvm(ETrackId, Fill, 2));
+    }
+    ProgramRun RunWith(const std::vector<std::string> &Arguments)
+    {
+        ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
+        return RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, Arguments, options);
+    }
+    ProgramRun Backup() { return RunWith({"-u", "-b", "-c", "update.cfg", "-l", "update.log"}); }
+    std::string Folder(const char *Mac) const { return m_work.Path() + "/" + Mac; }
+    std::string BackupFile(const char *Mac) const { return std::string(Mac) + "/" + Mac + ".bin"; }
+    std::string Rollback(const char *Mac) const { return std::string(Mac) + "/.rollback.cfg"; }
+    std::string Backed(const char *Mac) const { return "\tCreating backup images in directory: " + std::string(Mac) + ".\n"; }
+
+    std::string before0_;
+};
+
+// -u -b saves the device's NVM as it was before the write, read-only, with
+// the rollback configuration beside it; -r -m MAC then puts the device back
+// byte for byte.
+TEST_F(TestFamilyBackup, BackupThenRollbackRestoresTheDevice)
+{
+    std::string image = Nvm(0x80002000, 'b');
+    Image(image, 0x80002000, 'b');
+    const std::string second = Device(1);
+    ProgramRun run = Backup();
+    EXPECT_EQ(0, run.ExitCode);
+    EXPECT_EQ(kBanner, run.Out);
+    const std::string backedUp = "\tBackup images created.\n";
+    EXPECT_EQ(std::string("Update\n") + kFirst + Backed(kFirstMac) + backedUp + kUpdated + kSecond,
+              UpdateSection(Log()))
+        << Log();
+    EXPECT_EQ(before0_, m_work.Read(BackupFile(kFirstMac)));
+    EXPECT_EQ(static_cast<mode_t>(S_IFREG | S_IRUSR), ModeOf(m_work.Path() + "/" + BackupFile(kFirstMac)));
+    EXPECT_EQ(static_cast<mode_t>(S_IFREG | S_IRUSR), ModeOf(m_work.Path() + "/" + Rollback(kFirstMac)));
+    std::string rollback = m_work.Read(Rollback(kFirstMac));
+    EXPECT_NE(std::string::npos, rollback.find("\tEEPID: 80001000\n\tNVM IMAGE: " + BackupFile(kFirstMac) + "\n"))
+        << rollback;
+    // The device that was not written has no backup.
+    EXPECT_FALSE(m_work.Exists(kSecondMac));
+    EXPECT_EQ(image, Device(0));
+
+    ProgramRun restore = RunWith({"-r", "-m", kFirstMac, "-l", "restore.log"});
+    EXPECT_EQ(0, restore.ExitCode);
+    std::string log = m_work.Read("restore.log");
+    EXPECT_NE(std::string::npos, log.find("  Updated from 80002000 to 80001000\n")) << log;
+    EXPECT_EQ(before0_, Device(0));
+    EXPECT_EQ(second, Device(1));
+}
+
+// A backup that cannot be written whole stops that device's update with 22:
+// its NVM stays as it was and no rollback configuration is written for it.
+TEST_F(TestFamilyBackup, BackupThatCannotBeWrittenStopsThatDevice)
+{
+    const struct {
+        const char *Name;
+        bool FolderUsed;  // the folder is announced before the file is refused
+        void (*Arrange)(const std::string &Folder, const std::string &File);
+    } rows[] = {
+        // A symbolic link planted at the backup file's name: not followed.
+        {"link at the file's name", true,
+         [](const std::string &Folder, const std::string &File) {
+             ASSERT_EQ(0, mkdir(Folder.c_str(), 0700));
+             WriteFile(Folder + "/../target", "keep");
+             ASSERT_EQ(0, symlink((Folder + "/../target").c_str(), File.c_str()));
+         }},
+        // The backup folder is a link to another folder.
+        {"folder is a link", false,
+         [](const std::string &Folder, const std::string &) {
+             ASSERT_EQ(0, mkdir((Folder + "-elsewhere").c_str(), 0700));
+             ASSERT_EQ(0, symlink((Folder + "-elsewhere").c_str(), Folder.c_str()));
+         }},
+        // An earlier backup in the folder is never replaced.
+        {"earlier backup", true,
+         [](const std::string &Folder, const std::string &File) {
+             ASSERT_EQ(0, mkdir(Folder.c_str(), 0700));
+             WriteFile(File, "earlier");
+         }},
+    };
+    std::string image = Nvm(0x80002000, 'b');
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        RemoveTree(Folder(kFirstMac));
+        RemoveTree(Folder(kFirstMac) + "-elsewhere");
+        SetDevice(0, before0_);
+        Image(image, 0x80002000, 'b');
+        row.Arrange(Folder(kFirstMac), m_work.Path() + "/" + BackupFile(kFirstMac));
+        ProgramRun run = Backup();
+        EXPECT_EQ(22, run.ExitCode);
+        EXPECT_EQ(std::string("Update\n") + kFirst + (row.FolderUsed ? Backed(kFirstMac) : std::string()) +
+                      "Error:   Creation of image backup copy failed, update not taken.\n" + kSecond,
+                  UpdateSection(Log()))
+            << Log();
+        EXPECT_EQ(before0_, Device(0));
+        EXPECT_FALSE(m_work.Exists(Rollback(kFirstMac)));
+    }
+    EXPECT_EQ("keep", m_work.Read("target"));
+    EXPECT_EQ("earlier", m_work.Read(BackupFile(kFirstMac)));
+}
+
+TEST_F(TestFamilyBackup, BackupIntoAReadOnlyFolderStopsThatDevice)
+{
+    const std::string folder = Folder(kFirstMac);
+    if (!MakeReadOnlyFolder(folder)) {
+        GTEST_SKIP() << "this user can write into a read-only folder here";
+    }
+    Image(Nvm(0x80002000, 'b'), 0x80002000, 'b');
+    ProgramRun run = Backup();
+    ReleaseReadOnlyFolder(folder);
+    EXPECT_EQ(22, run.ExitCode);
+    EXPECT_NE(std::string::npos, Log().find(std::string(kFirst) + Backed(kFirstMac) +
+                                            "Error:   Creation of image backup copy failed, update not taken.\n"))
+        << Log();
+    EXPECT_EQ(before0_, Device(0));
+    EXPECT_FALSE(m_work.Exists(BackupFile(kFirstMac)));
+}
+
+// A second -b run keeps the first backup (it may be the only good copy):
+// the device is not updated again and its first backup and rollback
+// configuration stay as they were.
+TEST_F(TestFamilyBackup, SecondBackupRunKeepsTheFirstBackup)
+{
+    std::string image = Nvm(0x80002000, 'b');
+    Image(image, 0x80002000, 'b');
+    ASSERT_EQ(0, Backup().ExitCode);
+    const std::string rollback = m_work.Read(Rollback(kFirstMac));
+
+    Image(Nvm(0x80003000, 'c'), 0x80003000, 'c');
+    ProgramRun again = Backup();
+    EXPECT_EQ(22, again.ExitCode);
+    EXPECT_EQ(before0_, m_work.Read(BackupFile(kFirstMac)));
+    EXPECT_EQ(rollback, m_work.Read(Rollback(kFirstMac)));
+    EXPECT_EQ(image, Device(0));
 }
 
 }  // namespace

@@ -16,19 +16,9 @@
 
 #include "program_runner.h"
 #include "sim_host_fixture.h"
+#include "two_port_40g_host.h"
 
 namespace {
-
-const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                     "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
-                     "subsystem = 0x0001\n"
-                     "[adapter port1]\nlocation = 0000:3b:00.1\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
-                     "subsystem = 0x0001\n";
-
-const char kMatch[] = "CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nVENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 8086\n"
-                      "SUBDEVICE: 0001\nDEVICENAME: X710\nEND DEVICE\n";
-const char kNoMatch[] = "CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nDEVICENAME: Other\nVENDOR: 8086\nDEVICE: 1234\n"
-                        "SUBVENDOR: 8086\nSUBDEVICE: 0001\nEND DEVICE\n";
 
 // Every regular file below Directory with its content.
 void ReadTree(const std::string &Directory, std::map<std::string, std::string> *Files)
@@ -68,18 +58,16 @@ std::string UpdateSection(const std::string &Log)
 
 class UpdateRun : public ::testing::Test {
 protected:
-    UpdateRun() : m_host(kHost) {}
+    UpdateRun() : m_host(kTwoPort40gHost) {}
     void SetUp() override
     {
         ASSERT_TRUE(m_host.Ok()) << m_host.Error();
-        std::ofstream(m_work.Path() + "/match.cfg", std::ios::binary) << kMatch;
-        std::ofstream(m_work.Path() + "/nomatch.cfg", std::ios::binary) << kNoMatch;
+        std::ofstream(m_work.Path() + "/match.cfg", std::ios::binary) << kTwoPort40gMatch;
+        std::ofstream(m_work.Path() + "/nomatch.cfg", std::ios::binary) << kTwoPort40gNoMatch;
     }
     ProgramRun Run(const std::vector<std::string> &Arguments)
     {
-        ProgramOptions options;
-        options.WorkingDirectory = m_work.Path();
-        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
+        ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
         return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, options);
     }
     std::map<std::string, std::string> State() const

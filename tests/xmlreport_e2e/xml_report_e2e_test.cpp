@@ -12,22 +12,10 @@
 
 #include "program_runner.h"
 #include "sim_host_fixture.h"
+#include "two_port_40g_host.h"
 #include "xml_lint.h"
 
 namespace {
-
-// One 40-gigabit adapter with two functions; the clock is virtual so that
-// the base-driver wait of the inventory takes no real time.
-const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                     "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
-                     "subsystem = 0x0001\n"
-                     "[adapter port1]\nlocation = 0000:3b:00.1\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n"
-                     "subsystem = 0x0001\n";
-
-const char kMatch[] = "CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nVENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 8086\n"
-                      "SUBDEVICE: 0001\nDEVICENAME: X710\nEND DEVICE\n";
-const char kNoMatch[] = "CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nDEVICENAME: Other\nVENDOR: 8086\nDEVICE: 1234\n"
-                        "SUBVENDOR: 8086\nSUBDEVICE: 0001\nEND DEVICE\n";
 
 std::string Expected(const std::string &Name)
 {
@@ -61,13 +49,13 @@ std::string InputFrom(const std::string &Discovery, const std::string &RootVersi
 
 class XmlReportRun : public ::testing::Test {
 protected:
-    XmlReportRun() : m_host(kHost) {}
+    XmlReportRun() : m_host(kTwoPort40gHost) {}
 
     void SetUp() override
     {
         ASSERT_TRUE(m_host.Ok()) << m_host.Error();
-        Write("match.cfg", kMatch);
-        Write("nomatch.cfg", kNoMatch);
+        Write("match.cfg", kTwoPort40gMatch);
+        Write("nomatch.cfg", kTwoPort40gNoMatch);
     }
 
     void Write(const std::string &Name, const std::string &Text)
@@ -77,10 +65,7 @@ protected:
 
     ProgramRun Run(const std::vector<std::string> &Arguments)
     {
-        ProgramOptions options;
-        options.WorkingDirectory = m_work.Path();
-        options.UnsetVariables = {"VUD_DEBUGLOG", "MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
-        options.SetVariables = {{"YUK_CONFIG", "1"}};
+        ProgramOptions options = FlashwrightOptions(m_work.Path());
         return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, options);
     }
 

@@ -98,6 +98,12 @@ uint64_t _VudGenGetMaskForExtendedSecurityModule(VUD_DEVICE *Device, uint32_t Mo
 bool _VudGenFalse(VUD_DEVICE *Device);
 bool _VudGenTrue(VUD_DEVICE *Device);
 
+// ---- VPD area (slots 18, 19) -------------------------------------------------------
+// The word offset of the VPD preservation record (id 12) on the device or
+// in the image; 103 when the device's tables hold no such record.
+[[nodiscard]] uint32_t _VudGenGetVpdOffset(VUD_DEVICE *Device, void *, uint32_t *Offset);
+[[nodiscard]] uint32_t _VudGenGetVpdOffsetFromBuffer(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);
+
 // ---- PBA (board part number) readers ------------------------------------------------
 // Into the device's PBA text: the legacy two-word form, or the block that
 // the word after the 0xFAFA mark points to. 102 when the device has no PBA.

@@ -5,6 +5,7 @@
 // backup images (slot 31).
 #include "kepos.h"
 #include "vud_device_list.h"
+#include "vud_backup.h"
 #include "vud_device_runflags.h"
 #include "vud_gen_device.h"
 #include "vud_nvm_log.h"

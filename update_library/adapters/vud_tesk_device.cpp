@@ -1,15 +1,28 @@
 // The 10-gigabit filler and interface decider.
 //
 // First version: the family operations are not built yet, so the filler
-// stores nothing and every slot keeps the generic filler's value.
+// stores the generic VPD-area readers and the recovery operations of a
+// device in recovery mode; every other slot keeps the generic filler's
+// value.
 #include "vud_tesk_device.h"
+
+#include "vud_recovery.h"
 
 #include "vud_device.h"
 #include "vud_device_runflags.h"
+#include "vud_gen_device.h"
 
-uint32_t _VudTeskInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t)
+uint32_t _VudTeskInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags)
 {
-    return Device == nullptr ? VUD_INVALID_PARAMETER : VUD_SUCCESS;
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    // A device whose firmware runs in recovery mode is inventoried and
+    // written by the generic recovery operations.
+    _VudGenInstallRecoveryOperations(Device, InitFlags);
+    Device->Tdi.VudFuncGetVpdOffset = _VudGenGetVpdOffset;
+    Device->Tdi.VudFuncGetVpdOffsetFromBuffer = _VudGenGetVpdOffsetFromBuffer;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudTeskDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind)

@@ -10,3 +10,11 @@
 // The access layer (kind 1); a run told to use the devlink interface is
 // refused.
 [[nodiscard]] uint32_t _VudTeskDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind);
+
+// Preservation handlers of the 10-gigabit recovery image (the recovery
+// table names them): the SAN MAC addresses and a LAN MAC address.
+[[nodiscard]] uint32_t VudTeskRecoverySanMacAddresses(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                                      VUD_PRESERVE_RECORD *ImageRecord,
+                                                      VUD_PRESERVE_RECORD *DeviceRecord);
+[[nodiscard]] uint32_t VudTeskRecoveryMacAddress(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
+                                                 VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);

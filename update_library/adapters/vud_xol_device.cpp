@@ -77,6 +77,8 @@ uint32_t _VudXolInitializeTdiFunctions(VUD_DEVICE *Device)
     tdi.VudFuncIsOromSupported = _VudXolIsOromSupported;
     tdi.VudFuncIsBackupSupported = _VudGenTrue;
     tdi.VudFuncGetCssHeaderSize = _VudGenGetCssHeaderSize;
+    tdi.VudFuncGetVpdOffset = _VudGenGetVpdOffset;
+    tdi.VudFuncGetVpdOffsetFromBuffer = _VudGenGetVpdOffsetFromBuffer;
     if (VudIsFlagSet(kCheckVpdIntegrity)) {
         tdi.VudFuncCheckVpdIntegrity = _VudGenCheckVpdIntegrity;
     }

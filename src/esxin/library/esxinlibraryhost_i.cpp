@@ -21,6 +21,12 @@ int KepChangeFileMode(const char *Path, uint32_t Mode)
     return chmod(KepPlatHostPath(Path).c_str(), static_cast<mode_t>(Mode));
 }
 
+bool KepIsPlainDirectory(const char *Path)
+{
+    struct stat info = {};
+    return Path != nullptr && lstat(KepPlatHostPath(Path).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 void KepOpenSystemLog(const char *Ident, int Option, int Facility) { KepPlatOpenSystemLog(Ident, Option, Facility); }
 
 void KepWriteSystemLog(int Priority, const char *Text) { KepPlatWriteSystemLog(Priority, Text); }

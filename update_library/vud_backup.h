@@ -1,0 +1,67 @@
+// Backup images of a device: before a device is written its current content
+// (NVM as EEPROM text or whole flash, option ROM as an FLB file, netlist, ID
+// EEPROM, PHY NVMs) is saved into the device's backup directory, each file
+// read-only. A backup is written whole or not at all: a read or write that
+// fails or comes short fails it, and an existing backup file is never
+// replaced (it may be the only good copy), so that the update of the device
+// is not taken. The rollback routines point a device's image paths at the
+// backup files.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "kepfunctiontable.h"
+#include "vud_device.h"
+
+// Image types of VudBackupImage.
+#define VUD_BACKUP_IMAGE_EEPROM 1u
+#define VUD_BACKUP_IMAGE_FLASH 3u
+#define VUD_BACKUP_IMAGE_FLB 7u
+#define VUD_BACKUP_IMAGE_PHY_NVM 8u
+
+// Buffer size of the path of one backup file.
+#define VUD_BACKUP_FILE_PATH_SIZE 4160u
+// Words per line of the EEPROM text format.
+#define VUD_BACKUP_EEPROM_WORDS_PER_LINE 8u
+// Capacity of the FLB built from the option ROM.
+#define VUD_BACKUP_FLB_SIZE 0x93800u
+// The flash module whose support tells that the adapter reports its MAC
+// address itself (else it is read from the EEPROM of port 0).
+#define VUD_BACKUP_MAC_FLASH_MODULE 24u
+// First word of an option ROM.
+#define VUD_BACKUP_OROM_SIGNATURE 0xAA55u
+
+// _VudBackupDeviceContent, which writes all of them, is one of the update
+// steps (vud_update_steps.h).
+
+// The single backups; each 0 or 22 (see the routines for the rest).
+[[nodiscard]] uint32_t _VudBackupEeprom(KEP_ADAPTER_HANDLE Handle, const char *Path);
+[[nodiscard]] uint32_t _VudBackupFlash(KEP_ADAPTER_HANDLE Handle, const char *Path);
+[[nodiscard]] uint32_t _VudBackupFlb(KEP_ADAPTER_HANDLE Handle, const char *Path);
+[[nodiscard]] uint32_t _VudBackupNetlist(VUD_DEVICE *Device, const char *Path);
+[[nodiscard]] uint32_t _VudBackupIdeeprom(VUD_DEVICE *Device, const char *Path);
+
+// A single backup by image type (1 EEPROM text, 3 flash binary, 7 FLB, 8 the
+// PHY NVMs into the directory Path). 102 for another type, 101 for a null
+// argument, 8 without an adapter handle, else the backup's status.
+[[nodiscard]] uint32_t VudBackupImage(VUD_DEVICE *Device, const char *Path, uint32_t ImageType);
+
+// Point the device's image paths at the backup files of the directory and
+// mark those modules for update.
+void _VudSetImagesToRollback(VUD_DEVICE *Device, const char *BackupDirectory);
+void _VudSetPhyImagesToRollback(VUD_DEVICE *Device, const char *PhyPrefix);
+
+// ---- The backup files ----------------------------------------------------------
+
+// Opens a new backup file for writing ("w" text or "wb" binary): never an
+// existing name, a symbolic link or anything but a regular file. Null (after
+// a debug line naming the file) when it cannot be created.
+FILE *_VudCreateBackupFile(const char *Path, const char *Mode);
+// Closes a backup file and makes it read-only for its owner. 0 when the
+// file was written whole (Whole, and nothing failed in the stream or at the
+// close) and made read-only, else 22; a file not written whole is removed.
+[[nodiscard]] uint32_t _VudFinishBackupFile(FILE *File, const char *Path, bool Whole);
+// Creates the backup directory when it is missing and checks that it is a
+// plain directory (not a symbolic link). 0 or 22.
+[[nodiscard]] uint32_t _VudPrepareBackupDirectory(const char *Path);
