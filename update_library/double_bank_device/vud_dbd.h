@@ -59,6 +59,14 @@
 [[nodiscard]] uint32_t _VudDoubleBankDeviceCreateNvmImageWithoutModification(VUD_DEVICE *Device, VUD_LIST *List,
                                                                              VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceInventoryNvm(VUD_DEVICE *Device, VUD_LIST *List);
+// The inventory's check of the image that would be written: it must load
+// (else action 3, comment 19) and pass its signature check (25: comment
+// 17; another failure: comment 13).
+[[nodiscard]] uint32_t _VudDoubleBankDeviceCheckNvmImage(VUD_DEVICE *Device);
+// Recovery mode: the device facts (ETrack ID, serial number, NVM version)
+// and the NVM inventory (slot 2).
+[[nodiscard]] uint32_t _VudDoubleBankDeviceRecoveryGetInfoFromEeprom(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudDoubleBankDeviceRecoveryInventoryNvm(VUD_DEVICE *Device, VUD_LIST *List);
 
 // ---- NVM settings in the package -----------------------------------------------------------
 

@@ -61,37 +61,6 @@ uint32_t ValidateForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
     return status;
 }
 
-// Step 5 of the inventory: the image that would be written, with its
-// signature checked.
-uint32_t CheckImage(VUD_DEVICE *Device)
-{
-    VUD_IMAGE_HANDLE image = {};
-    uint32_t status = _VudGetNvmImage(Device, &image);
-    if (status != VUD_SUCCESS) {
-        VUD_DBD_LOG_ERROR("_VudGetNvmImage", status);
-        SetSkip(Device->Nvm.Action, VUD_COMMENT_CANNOT_PREPARE);
-        return status;
-    }
-    if (VudIsFlagSet(VUD_RUN_SAVE_IMAGE)) {
-        uint32_t saved = _VudSaveImage("preupdate_romsmith_nvm.bin", image.Data, image.DataSize);
-        if (saved != VUD_SUCCESS) {
-            VUD_DBD_LOG_ERROR("_VudSaveImage", saved);
-        }
-    }
-    status = _VudValidateImageSignature(Device);
-    if (status == VUD_SUCCESS || status == VUD_NOT_SUPPORTED) {
-        return VUD_SUCCESS;
-    }
-    if (status == VUD_LOWER_SECURITY_REVISION) {
-        VudDebugPrint("Image for update has lower security revision.\n");
-        SetSkip(Device->Nvm.Action, VUD_COMMENT_ROLLBACK_BLOCKED);
-        return status;
-    }
-    VUD_DBD_LOG_ERROR("_VudValidateImageSignature", status);
-    SetSkip(Device->Nvm.Action, VUD_COMMENT_VALIDATION_FAILED);
-    return status;
-}
-
 }  // namespace
 
 uint32_t _VudDoubleBankDeviceValidateImageSignature(VUD_DEVICE *Device)
@@ -218,7 +187,7 @@ uint32_t _VudDoubleBankDeviceInventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
     if (VudIsFlagSet(VUD_RUN_SAVE_IMAGE) && configured) {
         check = true;
     }
-    if (check && (status = CheckImage(Device)) != VUD_SUCCESS) {
+    if (check && (status = _VudDoubleBankDeviceCheckNvmImage(Device)) != VUD_SUCCESS) {
         return status;
     }
     if (action.Action == VUD_ACTION_UPDATE_REQUIRED) {
@@ -226,4 +195,33 @@ uint32_t _VudDoubleBankDeviceInventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
         v.PendingETrackId = v.DeviceETrackId;
     }
     return VUD_SUCCESS;
+}
+
+uint32_t _VudDoubleBankDeviceCheckNvmImage(VUD_DEVICE *Device)
+{
+    VUD_IMAGE_HANDLE image = {};
+    uint32_t status = _VudGetNvmImage(Device, &image);
+    if (status != VUD_SUCCESS) {
+        VUD_DBD_LOG_ERROR("_VudGetNvmImage", status);
+        SetSkip(Device->Nvm.Action, VUD_COMMENT_CANNOT_PREPARE);
+        return status;
+    }
+    if (VudIsFlagSet(VUD_RUN_SAVE_IMAGE)) {
+        uint32_t saved = _VudSaveImage("preupdate_romsmith_nvm.bin", image.Data, image.DataSize);
+        if (saved != VUD_SUCCESS) {
+            VUD_DBD_LOG_ERROR("_VudSaveImage", saved);
+        }
+    }
+    status = _VudValidateImageSignature(Device);
+    if (status == VUD_SUCCESS || status == VUD_NOT_SUPPORTED) {
+        return VUD_SUCCESS;
+    }
+    if (status == VUD_LOWER_SECURITY_REVISION) {
+        VudDebugPrint("Image for update has lower security revision.\n");
+        SetSkip(Device->Nvm.Action, VUD_COMMENT_ROLLBACK_BLOCKED);
+        return status;
+    }
+    VUD_DBD_LOG_ERROR("_VudValidateImageSignature", status);
+    SetSkip(Device->Nvm.Action, VUD_COMMENT_VALIDATION_FAILED);
+    return status;
 }
