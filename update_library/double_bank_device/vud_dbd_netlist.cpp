@@ -19,14 +19,8 @@ namespace {
 
 constexpr uint32_t kNetlistHeaderSize = 4;
 constexpr uint32_t kSignatureMask = 61;
-constexpr uint32_t kForceFlag = 0x40000;
 constexpr uint32_t kProgressSteps = 100;
 
-constexpr KEP_STATUS kLowerSecurityRevision = 0xC86A205Au;
-constexpr KEP_STATUS kUnsignedModule = 0xC86A205Fu;
-constexpr KEP_STATUS kModuleUpdateFailed = 0xC86A2FFFu;
-constexpr KEP_STATUS kNetlistSignatureUnknown = 0x886A2060u;
-constexpr KEP_STATUS kFlashImageBad = 0xC86A2010u;
 
 bool StartsWithTlvHeader(const uint8_t *Bytes, uint32_t Length)
 {
@@ -139,11 +133,6 @@ uint32_t Compare(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, const uint8_t *N
     return status;
 }
 
-bool IsUpdatePending(VUD_DEVICE *Device)
-{
-    return Device->NvmUpdatePending != 0 || Device->Orom.UpdatePending != 0 || Device->Netlist.UpdatePending != 0;
-}
-
 }  // namespace
 
 uint32_t _VudDoubleBankDeviceCopyNetlistHeaderFromActiveBank(VUD_DEVICE *Device, uint8_t *Header)
@@ -224,13 +213,7 @@ uint32_t _VudDoubleBankDeviceValidateNetlistSignature(VUD_DEVICE *Device)
         return VUD_SUCCESS;
     }
     VUD_DBD_LOG_ERROR("KepValidateModuleForUpdate", kep);
-    if (kep == kLowerSecurityRevision || kep == kUnsignedModule || kep == kModuleUpdateFailed) {
-        return VUD_LOWER_SECURITY_REVISION;
-    }
-    if (kep == kNetlistSignatureUnknown) {
-        return KepIsFlashModuleSigned(handle, VUD_DBD_MODULE_NETLIST) ? VUD_LOWER_SECURITY_REVISION : VUD_SUCCESS;
-    }
-    return VUD_FLASH_BAD_IMAGE;
+    return _VudDoubleBankDeviceSignatureResult(handle, kep);
 }
 
 uint32_t _VudDoubleBankDeviceUpdateNetlist(VUD_DEVICE *Device)
@@ -260,12 +243,12 @@ uint32_t _VudDoubleBankDeviceUpdateNetlist(VUD_DEVICE *Device)
         }
     }
     if (status == VUD_SUCCESS) {
-        const uint32_t flags = IsUpdatePending(Device) && Device->ForceUpdate != 0 ? kForceFlag : 0;
+        const uint32_t flags = _VudDoubleBankDeviceIsUpdatePending(Device) && Device->ForceUpdate != 0 ? VUD_DBD_UPDATE_FORCE : 0;
         VudShowProgress(0);
         KEP_STATUS kep = KepUpdateFlashModuleEx(handle, VUD_DBD_MODULE_NETLIST, buffer, length, flags);
         if (kep != KEP_SUCCESS) {
             VUD_DBD_LOG_ERROR("KepUpdateFlashModuleEx", kep);
-            status = kep == kFlashImageBad ? VUD_FLASH_BAD_IMAGE : VUD_UPDATE_ERROR;
+            status = kep == VUD_DBD_KEP_FLASH_IMAGE_BAD ? VUD_FLASH_BAD_IMAGE : VUD_UPDATE_ERROR;
         } else {
             VudShowProgress(kProgressSteps);
         }

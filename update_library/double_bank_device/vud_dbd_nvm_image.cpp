@@ -23,11 +23,6 @@ namespace {
 constexpr uint32_t kSignatureMaskAll = 0x7D;
 constexpr uint32_t kSignatureMaskWithoutOrom = 0x3D;
 
-constexpr KEP_STATUS kLowerSecurityRevision = 0xC86A205Au;
-constexpr KEP_STATUS kUnsignedModule = 0xC86A205Fu;
-constexpr KEP_STATUS kModuleUpdateFailed = 0xC86A2FFFu;
-constexpr KEP_STATUS kNetlistSignatureUnknown = 0x886A2060u;
-
 constexpr uint32_t kLanOnMotherboardModule = 0;
 
 void SetSkip(VUD_MODULE_ACTION &Action, uint32_t Comment)
@@ -81,13 +76,19 @@ uint32_t _VudDoubleBankDeviceValidateImageSignature(VUD_DEVICE *Device)
         return VUD_SUCCESS;
     }
     VUD_DBD_LOG_ERROR("KepValidateImageForUpdate", kep);
-    if (kep == kLowerSecurityRevision || kep == kUnsignedModule || kep == kModuleUpdateFailed) {
+    return _VudDoubleBankDeviceSignatureResult(handle, kep);
+}
+
+uint32_t _VudDoubleBankDeviceSignatureResult(KEP_ADAPTER_HANDLE Handle, KEP_STATUS Status)
+{
+    if (Status == VUD_DBD_KEP_LOWER_SECURITY_REVISION || Status == VUD_DBD_KEP_UNSIGNED_MODULE ||
+        Status == VUD_DBD_KEP_MODULE_UPDATE_FAILED) {
         return VUD_LOWER_SECURITY_REVISION;
     }
-    if (kep == kNetlistSignatureUnknown) {
+    if (Status == VUD_DBD_KEP_NETLIST_SIGNATURE_UNKNOWN) {
         // The device's own netlist decides whether an unchecked netlist
         // signature may pass.
-        return KepIsFlashModuleSigned(handle, VUD_DBD_MODULE_NETLIST) ? VUD_LOWER_SECURITY_REVISION : VUD_SUCCESS;
+        return KepIsFlashModuleSigned(Handle, VUD_DBD_MODULE_NETLIST) ? VUD_LOWER_SECURITY_REVISION : VUD_SUCCESS;
     }
     return VUD_FLASH_BAD_IMAGE;
 }
@@ -176,8 +177,7 @@ uint32_t _VudDoubleBankDeviceInventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
     if (VudIsFlagSet(VUD_RUN_ROLLBACK)) {
         SetSkip(action, VUD_COMMENT_ROLLBACK_UNSUPPORTED);
     } else if (action.Action == VUD_ACTION_UPDATE_REQUIRED) {
-        const bool pending = Device->NvmUpdatePending != 0 || _VudIsModuleUpdatePending(Device) != 0;
-        if (pending && Device->ForceUpdate == 0) {
+        if (_VudDoubleBankDeviceIsUpdatePending(Device) && Device->ForceUpdate == 0) {
             VudDebugPrint("Update skipped because another update is already pending.\n");
             SetSkip(action, VUD_COMMENT_PENDING_REBOOT);
         } else {

@@ -63,7 +63,7 @@ uint32_t _VudDoubleBankDeviceRecoveryInventoryNvm(VUD_DEVICE *Device, VUD_LIST *
     const bool configured = Device->Nvm.ImagePath[0] != '\0';
     if (!configured) {
         SetAction(action, VUD_ACTION_NONE, VUD_COMMENT_NO_IMAGE);
-    } else if (Device->NvmUpdatePending != 0 || _VudIsModuleUpdatePending(Device) != 0) {
+    } else if (_VudDoubleBankDeviceIsUpdatePending(Device)) {
         SetAction(action, VUD_ACTION_SKIP, VUD_COMMENT_NO_REVERT_IN_RECOVERY);
     } else {
         SetAction(action, VUD_ACTION_UPDATE_REQUIRED, kCommentRecoveryUpdate);

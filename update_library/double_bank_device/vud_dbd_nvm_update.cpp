@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr KEP_STATUS kFlashImageBad = 0xC86A2010u;
 constexpr KEP_STATUS kAuthenticationFailed = 0xC86A2039u;
 
 // Preservation levels.
@@ -29,11 +28,6 @@ constexpr uint32_t kPreserveRecovery = 2;
 constexpr uint32_t kFirmwareVersionTextSize = 64;
 constexpr uint32_t kLegacyFirmwareMajor = 1;
 
-bool IsUpdatePending(VUD_DEVICE *Device)
-{
-    return Device->NvmUpdatePending != 0 || _VudIsModuleUpdatePending(Device) != 0;
-}
-
 uint32_t PciFunction(VUD_DEVICE *Device)
 {
     const KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
@@ -41,6 +35,11 @@ uint32_t PciFunction(VUD_DEVICE *Device)
 }
 
 }  // namespace
+
+bool _VudDoubleBankDeviceIsUpdatePending(VUD_DEVICE *Device)
+{
+    return Device != nullptr && (Device->NvmUpdatePending != 0 || _VudIsModuleUpdatePending(Device) != 0);
+}
 
 bool _VudDoubleBankDeviceIsInRecoveryMode(const VUD_DEVICE *Device)
 {
@@ -74,7 +73,7 @@ uint32_t _VudDoubleBankDeviceGetUpdateFlags(VUD_DEVICE *Device)
     if (Device->Netlist.ImagePath[0] != '\0' || Device->Netlist.Skip != 0) {
         flags |= VUD_DBD_UPDATE_SKIP_NETLIST;
     }
-    if (IsUpdatePending(Device) && Device->ForceUpdate != 0) {
+    if (_VudDoubleBankDeviceIsUpdatePending(Device) && Device->ForceUpdate != 0) {
         flags |= VUD_DBD_UPDATE_FORCE;
     }
     return flags;
@@ -139,7 +138,7 @@ uint32_t _VudDoubleBankDeviceUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CAL
     VudEndProgressLine();
     if (kep != KEP_SUCCESS) {
         VUD_DBD_LOG_ERROR("KepWriteSharedFlashImageEx", kep);
-        status = kep == kFlashImageBad ? VUD_FLASH_BAD_IMAGE
+        status = kep == VUD_DBD_KEP_FLASH_IMAGE_BAD ? VUD_FLASH_BAD_IMAGE
                  : kep == kAuthenticationFailed ? VUD_FLASH_AUTHENTICATION_FAILED
                                                 : VUD_UPDATE_ERROR;
         return _VudDoubleBankDeviceRecoveryResult(Device, status);

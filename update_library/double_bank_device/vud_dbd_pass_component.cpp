@@ -31,8 +31,6 @@ constexpr uint8_t kCheckImage = 1;
 constexpr uint32_t kPrepareWithTable = 0x400000;
 constexpr uint32_t kPrepareForce = 0x40000;
 
-constexpr KEP_STATUS kLowerSecurityRevision = 0xC86A205Au;
-constexpr KEP_STATUS kFlashImageBad = 0xC86A2010u;
 
 // ComponentResponseCode values (DSP0267).
 constexpr uint8_t kStampIdentical = 0x01;
@@ -104,10 +102,10 @@ uint32_t MapPrepareStatus(KEP_STATUS Status)
         return VUD_SUCCESS;
     }
     VUD_DBD_LOG_ERROR("KepPrepareUpdate", Status);
-    if (Status == kLowerSecurityRevision) {
+    if (Status == VUD_DBD_KEP_LOWER_SECURITY_REVISION) {
         return VUD_LOWER_SECURITY_REVISION;
     }
-    return Status == kFlashImageBad ? VUD_FLASH_BAD_IMAGE : VUD_UPDATE_ERROR;
+    return Status == VUD_DBD_KEP_FLASH_IMAGE_BAD ? VUD_FLASH_BAD_IMAGE : VUD_UPDATE_ERROR;
 }
 
 // The package data and the entries of the package's components.
