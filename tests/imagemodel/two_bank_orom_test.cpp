@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "two_bank_fixture.h"
+#include "vud_device_runflags.h"
 #include "vud_dbd_orom.h"
 #include "wyxcivd.h"
 #include "wyxorom.h"
@@ -66,6 +67,54 @@ TEST(TwoBankOrom, ReadsEitherBank)
     ASSERT_EQ(_VudDoubleBankDeviceReadOromImage(t.device, 1, &byte, 1), 0u);
     EXPECT_EQ(byte, 0x11);
     EXPECT_EQ(_VudDoubleBankDeviceReadOromImage(t.device, 2, &byte, 1), VUD_INVALID_PARAMETER);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TwoBankOrom, UpdateSkippedOrRefusedWritesNothing)
+{
+    struct Case {
+        const char *Name;
+        bool KeepOrom, Skip;
+        const char *Path;
+        bool Failed;
+    };
+    const Case cases[] = {
+        {"option P", true, false, "orom.flb", false},
+        {"SKIP OROM", false, true, "orom.flb", false},
+        {"unreadable FLB file", false, false, "/nonexistent/orom.flb", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TwoBankDevice t;
+        VudSetFlag(c.KeepOrom ? VUD_RUN_KEEP_OROM : 0);
+        t.device->Orom.Skip = c.Skip;
+        std::strcpy(t.device->Orom.ImagePath, c.Path);
+        const uint32_t status = _VudDoubleBankDeviceUpdateOrom(t.device);
+        EXPECT_EQ(status != 0, c.Failed);
+        EXPECT_EQ(t.device->Orom.Action.Action, c.Failed ? VUD_ACTION_DONE : VUD_ACTION_IN_PROGRESS);
+        EXPECT_EQ(t.device->Orom.Action.Result, c.Failed ? _VudDoubleBankDeviceModuleResult(status) : 0u);
+        EXPECT_EQ(t.device->Activation.Action, VUD_ACTION_NONE);
+        EXPECT_EQ(t.adapter.Writes + t.adapter.ModuleWrites, 0u);
+    }
+}
+
+TEST(TwoBankOrom, InventoryWithoutAnOptionRomModule)
+{
+    for (const char *path : {"orom.flb", ""}) {
+        SCOPED_TRACE(path);
+        TwoBankDevice t;
+        t.adapter.PutWord(0x10, 0x0800);  // no option ROM in this NVM
+        std::strcpy(t.device->Orom.ImagePath, path);
+        t.device->Orom.Action.Action = VUD_ACTION_UPDATE_REQUIRED;
+        EXPECT_EQ(_VudDoubleBankDeviceInventoryOrom(t.device), 0u);
+        EXPECT_EQ(t.device->Orom.Action.Action, path[0] != '\0' ? VUD_ACTION_SKIP : VUD_ACTION_NONE);
+        if (path[0] != '\0') {
+            EXPECT_EQ(t.device->Orom.Action.ActionComment, VUD_COMMENT_NO_ACCESS);
+        }
+    }
 }
 
 }  // namespace

@@ -18,3 +18,12 @@ bool _VudDoubleBankDeviceIsOromUpdateSupported(VUD_DEVICE *Device);
 // WYX_IMAGE_TYPE_LIST of the option ROM).
 [[nodiscard]] uint32_t _VudDoubleBankDeviceOromPostUpdateActions(VUD_DEVICE *Device, void *Versions,
                                                                  const uint8_t *Orom, uint32_t Size, void *Types);
+// Slot 6: the CIVD record and component versions of the active bank (and
+// of the other bank when an option-ROM update is pending).
+[[nodiscard]] uint32_t _VudDoubleBankDeviceInventoryOromCombo(VUD_DEVICE *Device);
+// Slot 5: the generic option-ROM inventory when the module is present and
+// enabled.
+[[nodiscard]] uint32_t _VudDoubleBankDeviceInventoryOrom(VUD_DEVICE *Device);
+// Slot 25: the option ROM built from the configured FLB file, written as
+// one flash image, and the PFA brought in line with it.
+[[nodiscard]] uint32_t _VudDoubleBankDeviceUpdateOrom(VUD_DEVICE *Device);
