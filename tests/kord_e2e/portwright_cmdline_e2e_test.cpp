@@ -288,4 +288,17 @@ TEST_F(PortwrightCommandLine, DebugLogInAFolderThatCannotBeWritten)
     EXPECT_FALSE(m_work.Exists("locked/kord.log"));
 }
 
+// Another user gets the administrator message and exit code 2, before the
+// banner and before any option is looked at.
+TEST(PortwrightNonRoot, RefusesToRun)
+{
+    TempSimHost host("[host]\nuid = 1000\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    for (const std::vector<std::string> &arguments : {std::vector<std::string>{}, {"-devices"}, {"-help"}}) {
+        ProgramRun run = RunProgram(KEP_TEST_PORTWRIGHT, arguments);
+        EXPECT_EQ(2, run.ExitCode);
+        EXPECT_EQ("\nError: Administrator privileges are required to run the tool.\n", run.Out);
+    }
+}
+
 }  // namespace

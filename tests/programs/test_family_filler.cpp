@@ -1,6 +1,6 @@
 // A test family behind the update library's family table, for the
 // test-only build of flashwright (flashwright_test_family). It is linked
-// with --wrap of the table lookup: for the 40-gigabit module id the lookup
+// with --wrap of the table lookup: for the 10-gigabit module id the lookup
 // answers a row whose filler runs the family's own filler and then sets the
 // slots of a simple flat-NVM family; every other module id gets its real
 // row. Nothing of this is in the flashwright program itself.
@@ -21,23 +21,47 @@
 //   (its write goes through the access layer, which has no RO module here);
 // - a backup (-b) reads the whole flat NVM as the flash image and the MAC
 //   address of port 0 from bytes 0x04-0x09; the family keeps backups, and a
-//   rollback asks for no reset.
+//   rollback asks for no reset;
+// - byte 0x0A of the device is the firmware mode the family's recovery-mode
+//   query answers (0 normal operation, 1 recovery mode). The 10-gigabit
+//   module installs no such query on its adapters, and the library asks it
+//   before the family filler runs, so the program also wraps the access
+//   layer's query: on an adapter of this family it installs the family's
+//   answer in the adapter's slot first;
+// - a device in recovery mode keeps the recovery operations the real filler
+//   installs (inventory, version, signature check, recovery image), and its
+//   flash write writes the image the library builds for it;
+// - its secure area (the manufacturing copy a device in recovery mode is
+//   read from) is the device's own bytes: the MAC address at word 2 and the
+//   ETrackId at word 8;
+// - byte 0x0B is the device's minimum security revision of NVM module 0 and
+//   byte 0x0C the security revision of the NVM on it. A device where either
+//   is not 0 supports opt-in for that module; raising the minimum goes to the
+//   access layer, which has no such request for this family, so it fails;
+// - an option ROM is supported but holds no components, and the sequence
+//   does not write it (an FLB file can be named for its VPD templates); the
+//   VPD area is at word 0x4000.
 #include <cstring>
 
 #include "device_priv_i.h"
 #include "esxinbasedriver_i.h"
 #include "kepeeprom.h"
 #include "kepmactypes.h"
+#include "kepmodule.h"
 #include "vud_device.h"
 #include "vud_device_image.h"
 #include "vud_device_update.h"
 #include "vud_family_table.h"
 #include "vud_image.h"
 #include "vud_log.h"
+#include "vud_nvm_location.h"
+#include "vud_recovery.h"
 #include "vud_update_steps.h"
 
 extern "C" const VUD_FAMILY_FILLER_ROW *__real__Z21_VudFindFamilyFillersj(KEP_MODULE_ID ModuleId);
 extern "C" const VUD_FAMILY_FILLER_ROW *__wrap__Z21_VudFindFamilyFillersj(KEP_MODULE_ID ModuleId);
+extern "C" KEP_STATUS __real__Z26KepGetFirmwareRecoveryModePvPj(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode);
+extern "C" KEP_STATUS __wrap__Z26KepGetFirmwareRecoveryModePvPj(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode);
 
 namespace {
 
@@ -136,6 +160,22 @@ KEP_STATUS MacFromEeprom(KEP_ADAPTER_HANDLE Handle, uint32_t Port, uint8_t *Addr
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     return _KepBaseDriverReadNvm(_KepGetAdapterStructure(Handle), kFlatNvmModule, kMacOffset, Address, 6);
+}
+
+// The device's own bytes that the family reads its state from.
+constexpr uint32_t kFirmwareModeOffset = 0x0A;
+constexpr uint32_t kMinSrevOffset = 0x0B;
+constexpr uint32_t kSrevOffset = 0x0C;
+
+KEP_STATUS FirmwareRecoveryMode(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode)
+{
+    uint8_t mode = 0;
+    KEP_STATUS status =
+        _KepBaseDriverReadNvm(_KepGetAdapterStructure(Handle), kFlatNvmModule, kFirmwareModeOffset, &mode, 1);
+    if (status == KEP_SUCCESS) {
+        *Mode = mode;
+    }
+    return status;
 }
 
 bool IsBackupSupported(VUD_DEVICE *) { return true; }
@@ -248,10 +288,28 @@ uint32_t InventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
     return VUD_SUCCESS;
 }
 
+// A device in recovery mode is written with the image the library builds
+// for it from the configured image.
+uint32_t UpdateRecoveryFlash(VUD_DEVICE *Device)
+{
+    VUD_IMAGE_HANDLE image = {};
+    uint32_t status = _VudGetNvmImage(Device, &image);
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    if (image.Data == nullptr || image.DataSize <= kDeviceOwnBytes) {
+        return VUD_IMAGE_SIZE_MISMATCH;
+    }
+    return WriteNvm(Device, kDeviceOwnBytes, image.Data + kDeviceOwnBytes, image.DataSize - kDeviceOwnBytes);
+}
+
 // Writes the image after the device's own bytes, then verifies the whole
 // image against what the device holds.
 uint32_t UpdateFlash(VUD_DEVICE *Device)
 {
+    if ((Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0) {
+        return UpdateRecoveryFlash(Device);
+    }
     Images images;
     uint32_t status = LoadImages(Device, &images);
     if (status == VUD_SUCCESS) {
@@ -297,6 +355,71 @@ uint32_t UpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *, uint32_t *Mask, bool
     return last;
 }
 
+constexpr VUD_NVM_LOCATION kSecureAreaMac = {VUD_LOCATION_WORD, 2, 0, 0, 0};
+constexpr VUD_NVM_LOCATION kSecureAreaETrackId = {VUD_LOCATION_WORD, 8, 0, 0, 0};
+
+uint32_t MacFromSecureArea(VUD_FUNCTION *Function)
+{
+    return _VudGenReadMacAddressFromSecureArea(Function, kSecureAreaMac);
+}
+
+uint32_t ETrackIdFromSecureArea(VUD_DEVICE *Device)
+{
+    return _VudGenReadETrackIdFromSecureArea(Device, kSecureAreaETrackId);
+}
+
+// Opt-in of NVM module 0 when the device carries security revisions.
+uint8_t DeviceByte(VUD_DEVICE *Device, uint32_t Offset)
+{
+    uint8_t value = 0;
+    return ReadNvm(Device, Offset, &value, 1) == VUD_SUCCESS ? value : 0;
+}
+
+bool IsOptInSupported(VUD_DEVICE *Device, uint64_t *Modules)
+{
+    bool supported = DeviceByte(Device, kMinSrevOffset) != 0 || DeviceByte(Device, kSrevOffset) != 0;
+    if (Modules != nullptr) {
+        *Modules = supported ? 1 : 0;
+    }
+    return supported;
+}
+
+uint64_t SecurityModuleMask(VUD_DEVICE *, uint32_t Module) { return Module == 0 ? 1 : 0; }
+
+uint32_t ReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Has, uint32_t *Minimum)
+{
+    *Has = Module == 0 ? 1 : 0;
+    *Minimum = Module == 0 ? DeviceByte(Device, kMinSrevOffset) : 0;
+    return VUD_SUCCESS;
+}
+
+uint32_t ReadModuleSrev(VUD_DEVICE *Device, uint32_t Module, uint32_t *Revision)
+{
+    *Revision = Module == 0 ? DeviceByte(Device, kSrevOffset) : 0;
+    return VUD_SUCCESS;
+}
+
+// An option ROM is supported and holds no components.
+uint32_t IsOromSupported(VUD_DEVICE *, bool *Supported)
+{
+    *Supported = true;
+    return VUD_SUCCESS;
+}
+
+uint32_t OromImageCombi(VUD_DEVICE *, WYX_IMAGE_TYPE_LIST *Combo)
+{
+    *Combo = {};
+    return VUD_SUCCESS;
+}
+
+// The VPD area's word in the NVM.
+uint32_t GetVpdOffset(VUD_DEVICE *, void *, uint32_t *Offset)
+{
+    constexpr uint32_t kVpdWord = 0x4000;
+    *Offset = kVpdWord;
+    return VUD_SUCCESS;
+}
+
 uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
 {
     uint32_t status = g_realRow != nullptr ? g_realRow->Fill(Device, InitFlags) : VUD_SUCCESS;
@@ -314,6 +437,7 @@ uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
     _KepGetAdapterStructure(handle)->FunctionTable.GetFlashSize = FlashSize;
     _KepGetAdapterStructure(handle)->FunctionTable.ReadFlashImage = ReadFlashImage;
     _KepGetAdapterStructure(handle)->FunctionTable.ReadMacAddressFromEeprom = MacFromEeprom;
+    _KepGetAdapterStructure(handle)->FunctionTable.GetFirmwareRecoveryMode = FirmwareRecoveryMode;
     VUD_TDI_FUNCTIONS &tdi = Device->Tdi;
     tdi.VudFuncIsFlashSupported = IsFlashSupported;
     tdi.VudFuncIsRoModuleSupported = IsRoSupported;
@@ -321,12 +445,23 @@ uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
     tdi.VudFuncValidateImageForUpdate = ValidateImage;
     tdi.VudFuncGetETrackIdFromBuffer = ETrackFromImage;
     tdi.VudFuncReadETrackId = ReadETrackId;
-    tdi.VudFuncGetNvmVersion = GetNvmVersion;
-    tdi.VudFuncInventoryNvm = InventoryNvm;
+    if ((InitFlags & VUD_INIT_RECOVERY_MODE) == 0) {
+        tdi.VudFuncGetNvmVersion = GetNvmVersion;
+        tdi.VudFuncInventoryNvm = InventoryNvm;
+    }
     tdi.VudFuncUpdateSequence = UpdateSequence;
     tdi.VudFuncUpdateFlash = UpdateFlash;
     tdi.VudFuncIsBackupSupported = IsBackupSupported;
     tdi.VudFuncGetRollbackRequiredReset = RollbackReset;
+    tdi.VudFuncReadMacAddressFromSecureArea = MacFromSecureArea;
+    tdi.VudFuncReadETrackIdFromSecureArea = ETrackIdFromSecureArea;
+    tdi.VudFuncIsOromSupported = IsOromSupported;
+    tdi.VudFuncGetOromImageCombi = OromImageCombi;
+    tdi.VudFuncGetVpdOffset = GetVpdOffset;
+    tdi.VudFuncIsOptInSupported = IsOptInSupported;
+    tdi.VudFuncGetMaskForExtendedSecurityModule = SecurityModuleMask;
+    tdi.VudFuncReadMinSrev = ReadMinSrev;
+    tdi.VudFuncReadModuleSecRev = ReadModuleSrev;
     return VUD_SUCCESS;
 }
 
@@ -347,4 +482,14 @@ const VUD_FAMILY_FILLER_ROW *__wrap__Z21_VudFindFamilyFillersj(KEP_MODULE_ID Mod
     }
     g_realRow = row;
     return &kTestRow;
+}
+
+KEP_STATUS __wrap__Z26KepGetFirmwareRecoveryModePvPj(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = Handle == nullptr ? nullptr : _KepGetAdapterStructure(Handle);
+    if (adapter != nullptr && adapter->FunctionTable.GetFirmwareRecoveryMode == nullptr &&
+        KepIsDeviceSupportedByModule(&adapter->DeviceLocation, kTestModule)) {
+        adapter->FunctionTable.GetFirmwareRecoveryMode = FirmwareRecoveryMode;
+    }
+    return __real__Z26KepGetFirmwareRecoveryModePvPj(Handle, RecoveryMode);
 }
