@@ -101,6 +101,7 @@ typedef struct {
     VUD_NETLIST_VERSION EntryVersion;  // NETLIST VERSION
     uint8_t ImageVersionPresent;       // ImageVersion was read from the netlist image
     VUD_NETLIST_VERSION ImageVersion;
+    VUD_NETLIST_VERSION PendingVersion;  // of a netlist that waits for activation
     uint32_t Type;                     // NETLIST TYPE
     VUD_MODULE_ACTION Action;
 } VUD_NETLIST_INFO;

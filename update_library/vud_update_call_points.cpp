@@ -4,6 +4,7 @@
 // its subsystem replaces it here, so that a step that needs one fails
 // cleanly before it writes anything.
 #include "vud_device_log.h"
+#include "vud_sivo_device.h"
 #include "vud_tesk_device.h"
 #include "vud_update_steps.h"
 
@@ -23,4 +24,10 @@ uint32_t VudTeskRecoveryMacAddress(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *
                                    VUD_PRESERVE_RECORD *)
 {
     return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
+}
+
+// The clock-synchronizer configuration of the 100-gigabit family's images.
+uint32_t _VudSivoIsCcuConfigSupported(VUD_DEVICE *Device, bool *Supported)
+{
+    return Device == nullptr || Supported == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }

@@ -40,12 +40,16 @@
 //   access layer, which has no such request for this family, so it fails;
 // - an option ROM is supported but holds no components, and the sequence
 //   does not write it (an FLB file can be named for its VPD templates); the
-//   VPD area is at word 0x4000.
+//   VPD area is at word 0x4000;
+// - an adapter of this family on bus 0x77 is branded with a name that holds
+//   every character XML must escape (the program wraps the branding lookup
+//   for it), so that the reports can be checked for well-formedness.
 #include <cstring>
 
 #include "device_priv_i.h"
 #include "esxinbasedriver_i.h"
 #include "kepeeprom.h"
+#include "kepbranding.h"
 #include "kepmactypes.h"
 #include "kepmodule.h"
 #include "vud_device.h"
@@ -62,6 +66,10 @@ extern "C" const VUD_FAMILY_FILLER_ROW *__real__Z21_VudFindFamilyFillersj(KEP_MO
 extern "C" const VUD_FAMILY_FILLER_ROW *__wrap__Z21_VudFindFamilyFillersj(KEP_MODULE_ID ModuleId);
 extern "C" KEP_STATUS __real__Z26KepGetFirmwareRecoveryModePvPj(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode);
 extern "C" KEP_STATUS __wrap__Z26KepGetFirmwareRecoveryModePvPj(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode);
+extern "C" KEP_STATUS __real__Z26KepGetDeviceBrandingStringPK19KEP_DEVICE_LOCATIONPcPj(
+    const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
+extern "C" KEP_STATUS __wrap__Z26KepGetDeviceBrandingStringPK19KEP_DEVICE_LOCATIONPcPj(
+    const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
 
 namespace {
 
@@ -492,4 +500,16 @@ KEP_STATUS __wrap__Z26KepGetFirmwareRecoveryModePvPj(KEP_ADAPTER_HANDLE Handle, 
         adapter->FunctionTable.GetFirmwareRecoveryMode = FirmwareRecoveryMode;
     }
     return __real__Z26KepGetFirmwareRecoveryModePvPj(Handle, RecoveryMode);
+}
+
+KEP_STATUS __wrap__Z26KepGetDeviceBrandingStringPK19KEP_DEVICE_LOCATIONPcPj(const KEP_DEVICE_LOCATION *Location,
+                                                                             char *Buffer, uint32_t *Length)
+{
+    static const char kMarkupName[] = "Test & <Adapter> \"One\" 'Two'";
+    constexpr uint8_t kMarkupNameBus = 0x77;
+    if (Location != nullptr && Buffer != nullptr && Length != nullptr && Location->Bus == kMarkupNameBus &&
+        KepIsDeviceSupportedByModule(Location, kTestModule)) {
+        return _KepCopyBrandingName(kMarkupName, sizeof(kMarkupName) - 1, Buffer, Length);
+    }
+    return __real__Z26KepGetDeviceBrandingStringPK19KEP_DEVICE_LOCATIONPcPj(Location, Buffer, Length);
 }

@@ -9,3 +9,5 @@
 [[nodiscard]] uint32_t _VudSivoInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags);
 // The access layer (kind 1).
 [[nodiscard]] uint32_t _VudSivoDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind);
+// Whether the NVM image carries the clock synchronizer's configuration.
+[[nodiscard]] uint32_t _VudSivoIsCcuConfigSupported(VUD_DEVICE *Device, bool *Supported);

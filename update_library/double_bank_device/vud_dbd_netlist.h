@@ -1,0 +1,18 @@
+// The netlist module of a two-bank device: its banks' header, content
+// verification, version, signature check and update.
+#pragma once
+
+#include "vud_device.h"
+
+#define VUD_DBD_BANK_ACTIVE 0u
+#define VUD_DBD_BANK_OTHER 1u
+
+// The first four bytes of the active netlist bank.
+[[nodiscard]] uint32_t _VudDoubleBankDeviceCopyNetlistHeaderFromActiveBank(VUD_DEVICE *Device, uint8_t *Header);
+// 0 when the bank holds the netlist bytes; 115 at the first difference or
+// a size that does not fit.
+[[nodiscard]] uint32_t _VudDoubleBankDeviceVerifyNetlist(VUD_DEVICE *Device, const uint8_t *Netlist, uint32_t Length,
+                                                         uint32_t Bank);
+[[nodiscard]] uint32_t _VudDoubleBankDeviceReadNetlistVersion(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version);
+[[nodiscard]] uint32_t _VudDoubleBankDeviceValidateNetlistSignature(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudDoubleBankDeviceUpdateNetlist(VUD_DEVICE *Device);
