@@ -8,7 +8,7 @@
 
 #include "kepmactypes.h"
 #include "kepoffload.h"
-#include "vud_dorv_device.h"
+#include "vud_dorv_recovery.h"
 #include "vud_log.h"
 #include "vud_nvm_location.h"
 #include "vud_tesk_device.h"
@@ -43,11 +43,11 @@ VUD_PRESERVE_RECORD g_firstGenerationDevice[] = {
     Record(VUD_LOCATION_POINTER, 0x59, 9, 0, 1, kIdLanMac, nullptr),
 };
 VUD_PRESERVE_RECORD g_firstGenerationImage[] = {
-    Record(VUD_LOCATION_PAIR_SUM_HEADER, 7, 0x25, 0, 4, kIdSubsystemVendor, VudDorvRecoverySubIds),
-    Record(VUD_LOCATION_PAIR_SUM_HEADER, 7, 0x27, 0, 4, kIdSubsystem, VudDorvRecoverySubIds),
-    Record(VUD_LOCATION_WORD, 0x15, 0, 0, 5, kIdPba, VudDorvRecoveryPba),
-    Record(VUD_LOCATION_SUBMODULE, 0x48, 0x17, 1, 1, kIdManageabilityMac, VudDorvRecoveryMngMacAddresses),
-    Record(VUD_LOCATION_SUBMODULE, 0x48, 0x18, 0, 1, kIdLanMac, VudDorvRecoveryMacAddresses),
+    Record(VUD_LOCATION_PAIR_SUM_HEADER, 7, 0x25, 0, 4, kIdSubsystemVendor, _VudDorvRecoverySubIds),
+    Record(VUD_LOCATION_PAIR_SUM_HEADER, 7, 0x27, 0, 4, kIdSubsystem, _VudDorvRecoverySubIds),
+    Record(VUD_LOCATION_WORD, 0x15, 0, 0, 5, kIdPba, _VudDorvRecoveryPba),
+    Record(VUD_LOCATION_SUBMODULE, 0x48, 0x17, 1, 1, kIdManageabilityMac, _VudDorvRecoveryMngMacAddresses),
+    Record(VUD_LOCATION_SUBMODULE, 0x48, 0x18, 0, 1, kIdLanMac, _VudDorvRecoveryMacAddresses),
 };
 VUD_NVM_LOCATION g_firstGenerationCrc[] = {
     {VUD_LOCATION_POINTER, 9, 0, 0, 0},
@@ -64,10 +64,10 @@ VUD_PRESERVE_RECORD g_secondGenerationDevice[] = {
     Record(VUD_LOCATION_POINTER, 0x59, 9, 0, 1, kIdLanMac, nullptr),
 };
 VUD_PRESERVE_RECORD g_secondGenerationImage[] = {
-    Record(VUD_LOCATION_PAIR_SUM_HEADER, 7, 0x25, 0, 4, kIdSubsystemVendor, VudDorvRecoverySubIds),
-    Record(VUD_LOCATION_PAIR_SUM_HEADER, 7, 0x27, 0, 4, kIdSubsystem, VudDorvRecoverySubIds),
-    Record(VUD_LOCATION_WORD, 0x15, 0, 0, 5, kIdPba, VudDorvRecoveryPba),
-    Record(VUD_LOCATION_SUBMODULE, 0x48, 0x18, 0, 1, kIdLanMac, VudDorvRecoveryMacAddresses),
+    Record(VUD_LOCATION_PAIR_SUM_HEADER, 7, 0x25, 0, 4, kIdSubsystemVendor, _VudDorvRecoverySubIds),
+    Record(VUD_LOCATION_PAIR_SUM_HEADER, 7, 0x27, 0, 4, kIdSubsystem, _VudDorvRecoverySubIds),
+    Record(VUD_LOCATION_WORD, 0x15, 0, 0, 5, kIdPba, _VudDorvRecoveryPba),
+    Record(VUD_LOCATION_SUBMODULE, 0x48, 0x18, 0, 1, kIdLanMac, _VudDorvRecoveryMacAddresses),
 };
 VUD_NVM_LOCATION g_secondGenerationCrc[] = {
     {VUD_LOCATION_POINTER, 9, 0, 0, 0},

@@ -63,6 +63,7 @@
 #define VUD_DEVICE_RESTORED 120u
 #define VUD_FLASH_AUTHENTICATION_FAILED 121u
 #define VUD_PHY_NOT_AVAILABLE 123u
+#define VUD_NO_MANUFACTURING_DATA 124u  // manufacturing data not available for recovery
 #define VUD_MESSAGE_TOO_LONG 125u
 #define VUD_PHY_ID_READ_FAILED 128u
 #define VUD_LIST_ITEM_NOT_FOUND 150u

@@ -4,7 +4,6 @@
 // its subsystem replaces it here, so that a step that needs one fails
 // cleanly before it writes anything.
 #include "vud_device_log.h"
-#include "vud_dorv_device.h"
 #include "vud_sivo_device.h"
 #include "vud_tesk_device.h"
 #include "vud_update_steps.h"
@@ -14,31 +13,7 @@ uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     return Handle == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }
 
-// The 40- and 10-gigabit preservation handlers of the recovery image.
-uint32_t VudDorvRecoverySubIds(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
-                               VUD_PRESERVE_RECORD *)
-{
-    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t VudDorvRecoveryPba(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
-                            VUD_PRESERVE_RECORD *)
-{
-    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t VudDorvRecoveryMngMacAddresses(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
-                                        VUD_PRESERVE_RECORD *)
-{
-    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-uint32_t VudDorvRecoveryMacAddresses(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
-                                     VUD_PRESERVE_RECORD *)
-{
-    return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
+// The 10-gigabit preservation handler of the recovery image.
 uint32_t VudTeskRecoverySanMacAddresses(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,
                                         VUD_PRESERVE_RECORD *)
 {

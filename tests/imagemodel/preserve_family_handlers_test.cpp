@@ -66,7 +66,7 @@ TEST(DorvPreserve, OemFlow3SwapsWhatIsKept)
         EXPECT_EQ(_VudDorvPreserveModuleOuiBytes(rig.Handle(), image, &emp, &emp), 0u);
         EXPECT_EQ(_VudDorvPreservePhyCapability(rig.Handle(), image, &phy, &phy), 0u);
         EXPECT_EQ(_VudDorvPreserveCustom3(rig.Handle(), image, &custom, &custom), 0u);
-        EXPECT_EQ(_VudDorvPreserveGuardedRecord(rig.Handle(), image, &guarded, &guarded), 0u);
+        EXPECT_EQ(_VudDorvPreserveNvmRecord(rig.Handle(), image, &guarded, &guarded), 0u);
         std::vector<uint16_t> w = rig.Result();
         // EMP entries: the first two words of each 12-word entry.
         EXPECT_EQ(w[0x202], oem ? 0x1202 : 0xD202);

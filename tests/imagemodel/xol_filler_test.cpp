@@ -13,6 +13,7 @@
 #include "devicemodel_fixture.h"
 #include "kepmactypes.h"
 #include "nvm_fake_adapter.h"
+#include "tdi_slot_table.h"
 #include "vud_device_runflags.h"
 #include "vud_gen_device.h"
 #include "vud_orom.h"
@@ -24,11 +25,6 @@ namespace {
 
 // The library option that adds the VPD integrity check.
 constexpr uint32_t kCheckVpdIntegrity = 0x80;
-
-typedef std::map<uint32_t, std::pair<const void *, std::string>> SLOTS;
-
-#define SLOT(Member, Function) \
-    {VUD_TDI_SLOT_##Member, {reinterpret_cast<const void *>(&Function), #Function}}
 
 const SLOTS kEveryMacType = {
     SLOT(VudFuncInventoryOrom, _VudGenInventoryOrom),
@@ -78,28 +74,6 @@ const SLOTS kLimitedAccess = {
     SLOT(VudFuncGetOromImageCombi, _VudGenGetOromImageCombiLimitedFlashAccess),
 };
 const SLOTS kVpdIntegrity = {SLOT(VudFuncCheckVpdIntegrity, _VudGenCheckVpdIntegrity)};
-
-SLOTS Join(std::initializer_list<const SLOTS *> Parts)
-{
-    SLOTS all;
-    for (const SLOTS *part : Parts) {
-        for (const auto &slot : *part) {
-            all[slot.first] = slot.second;
-        }
-    }
-    return all;
-}
-
-void ExpectSlots(const VUD_TDI_FUNCTIONS &Table, const SLOTS &Expected)
-{
-    const void *const *slots = reinterpret_cast<const void *const *>(&Table);
-    for (uint32_t slot = 0; slot < VUD_TDI_SLOT_COUNT; slot++) {
-        SCOPED_TRACE(testing::Message() << "slot " << slot);
-        auto expected = Expected.find(slot);
-        EXPECT_EQ(slots[slot], expected == Expected.end() ? nullptr : expected->second.first)
-            << (expected == Expected.end() ? std::string("empty") : expected->second.second);
-    }
-}
 
 class XolFiller : public ::testing::Test {
 protected:

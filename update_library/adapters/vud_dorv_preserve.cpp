@@ -361,8 +361,8 @@ uint32_t _VudDorvPreserveCustom3(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *I
     return OemFlow3() ? _VudPreserveNvmRecord(Adapter, Image, ImageRecord, DeviceRecord) : VUD_SUCCESS;
 }
 
-uint32_t _VudDorvPreserveGuardedRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
-                                       VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord)
+uint32_t _VudDorvPreserveNvmRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+                                   VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord)
 {
     return OemFlow3() ? VUD_SUCCESS : _VudPreserveNvmRecord(Adapter, Image, ImageRecord, DeviceRecord);
 }

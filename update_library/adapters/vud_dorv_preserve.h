@@ -31,8 +31,8 @@ uint32_t _VudDorvPreserveCustom3(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *I
                                  VUD_PRESERVE_RECORD *DeviceRecord);
 uint32_t _VudDorvPreservePortMacAddress(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
                                         VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
-uint32_t _VudDorvPreserveGuardedRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
-                                       VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
+uint32_t _VudDorvPreserveNvmRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image,
+                                   VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
 
 // Preserves the device's read-only words in the image (40-gigabit image
 // creation).

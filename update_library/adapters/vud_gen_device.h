@@ -122,10 +122,23 @@ bool _VudGenTrue(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudGenInventoryNvm(VUD_DEVICE *Device, VUD_LIST *MapList);
 [[nodiscard]] uint32_t _VudGenInventoryEeprom(VUD_DEVICE *Device, VUD_LIST *MapList);
 [[nodiscard]] uint32_t _VudGenVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList);
+// The flash part of the verification: the flash compared with the image
+// outside the excluded words; a difference makes the NVM update required
+// (and is no failure), an equal flash skips it with comment 2. Failures
+// are logged under the caller's source tag and routine name.
+[[nodiscard]] uint32_t _VudGenCompareFlashWithImage(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, VUD_LIST *MapList,
+                                                    VUD_IMAGE_HANDLE *Image, const char *Tag, const char *Routine);
 // The shadow-RAM part of the verification only, for limited flash access.
 [[nodiscard]] uint32_t _VudGenLimitedVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList);
 [[nodiscard]] uint32_t _VudGenUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progress, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudGenUpdateFlash(VUD_DEVICE *Device);
+// The frame of a flash update: the readiness check (an empty slot passes
+// unless ReadinessRequired), the NVM map file, the NVM action 4 before and
+// 5 after Write with its result and the device's last error. Failures are
+// logged under the caller's source tag and routine name.
+typedef uint32_t (*VUD_GEN_FLASH_WRITE)(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_PRESERVE_RECORD **Excluded);
+[[nodiscard]] uint32_t _VudGenRunFlashUpdate(VUD_DEVICE *Device, bool ReadinessRequired, VUD_GEN_FLASH_WRITE Write,
+                                             const char *Tag, const char *Routine);
 // Rollback of a device from the backup images in the directory.
 [[nodiscard]] uint32_t _VudGenRestoreDevice(VUD_DEVICE *Device, VUD_FUNCTION *Function, const char *BackupDirectory);
 [[nodiscard]] uint32_t _VudGenCheckVpdIntegrity(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);

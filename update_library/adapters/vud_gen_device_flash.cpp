@@ -141,14 +141,15 @@ uint32_t _VudGenUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progres
     return MapWriteStatus(Device, written);
 }
 
-uint32_t _VudGenUpdateFlash(VUD_DEVICE *Device)
+uint32_t _VudGenRunFlashUpdate(VUD_DEVICE *Device, bool ReadinessRequired, VUD_GEN_FLASH_WRITE Write, const char *Tag,
+                               const char *Routine)
 {
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
     uint32_t status = _VudValidateDeviceUpdateReadiness(Device);
-    if (status != VUD_SUCCESS && status != VUD_NOT_SUPPORTED) {
-        VUD_GEN_LOG_ERROR("_VudValidateDeviceUpdateReadiness", status);
+    if (status != VUD_SUCCESS && (ReadinessRequired || status != VUD_NOT_SUPPORTED)) {
+        KEP_LOG_FAILURE_IN(Tag, Routine, "_VudValidateDeviceUpdateReadiness", status, VudDebugPrint);
         return status;
     }
     VUD_LIST mapList;
@@ -160,7 +161,7 @@ uint32_t _VudGenUpdateFlash(VUD_DEVICE *Device)
     }
     Device->Nvm.Action.Action = VUD_ACTION_IN_PROGRESS;
     VUD_PRESERVE_RECORD *excluded = nullptr;
-    status = WriteFlash(Device, &mapList, &excluded);
+    status = Write(Device, &mapList, &excluded);
     _VudFreeNvmMapList(&mapList);
     KEP_FREE(excluded);
     Device->Nvm.Action.Action = VUD_ACTION_DONE;
@@ -170,4 +171,9 @@ uint32_t _VudGenUpdateFlash(VUD_DEVICE *Device)
         Device->UpdateError = result;
     }
     return status;
+}
+
+uint32_t _VudGenUpdateFlash(VUD_DEVICE *Device)
+{
+    return _VudGenRunFlashUpdate(Device, false, WriteFlash, VUD_GEN_LOG_TAG, __func__);
 }

@@ -183,18 +183,24 @@ uint32_t _VudGenVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList)
     if (status != VUD_SUCCESS) {
         return status;
     }
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    return _VudGenCompareFlashWithImage(Device, _VudGetDeviceAdapterHandle(Device), MapList, &image, VUD_GEN_LOG_TAG,
+                                        __func__);
+}
+
+uint32_t _VudGenCompareFlashWithImage(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, VUD_LIST *MapList,
+                                      VUD_IMAGE_HANDLE *Image, const char *Tag, const char *Routine)
+{
     VUD_PRESERVE_RECORD *excluded = nullptr;
     uint32_t count = 0;
-    if ((status = _VudGetNvmExcludeArray(handle, &image, MapList, &excluded, &count, kNvmExcludeFlags)) !=
-        VUD_SUCCESS) {
-        VUD_GEN_LOG_ERROR("_VudGetNvmExcludeArray", status);
+    uint32_t status = _VudGetNvmExcludeArray(Handle, Image, MapList, &excluded, &count, kNvmExcludeFlags);
+    if (status != VUD_SUCCESS) {
+        KEP_LOG_FAILURE_IN(Tag, Routine, "_VudGetNvmExcludeArray", status, VudDebugPrint);
         return status;
     }
     VUD_MODULE_ACTION &action = Device->Nvm.Action;
-    status = _VudVerifyFlash(Device, excluded, count, VudShowProgress, image);
+    status = _VudVerifyFlash(Device, excluded, count, VudShowProgress, *Image);
     if (status != VUD_SUCCESS) {
-        VUD_GEN_LOG_ERROR("_VudVerifyFlash", status);
+        KEP_LOG_FAILURE_IN(Tag, Routine, "_VudVerifyFlash", status, VudDebugPrint);
         action.Action = VUD_ACTION_UPDATE_REQUIRED;
         if (status == VUD_DIFFERENCE_FOUND) {
             status = VUD_SUCCESS;
