@@ -1,7 +1,7 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the families' preservation handlers of a recovery image, the PHY ID NVM
-// size of the adapter record and the 100-gigabit clock-configuration
-// support query. Each answers "not supported" (100) until
+// size of the adapter record and the 100-gigabit clock-synchronizer
+// configuration query. Each answers "not supported" (100) until
 // its subsystem replaces it here, so that a step that needs one fails
 // cleanly before it writes anything.
 #include "vud_device_log.h"
