@@ -16,3 +16,7 @@
 [[nodiscard]] uint32_t _VudDoubleBankDeviceReadNetlistVersion(VUD_DEVICE *Device, VUD_NETLIST_VERSION *Version);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceValidateNetlistSignature(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceUpdateNetlist(VUD_DEVICE *Device);
+// Slot 8: the netlist module's action from the adapter's version and the
+// configured netlist image (0, 3 when a version cannot be read, or the
+// failure of a comparison or of the signature check).
+[[nodiscard]] uint32_t _VudDoubleBankDeviceInventoryNetlist(VUD_DEVICE *Device);
