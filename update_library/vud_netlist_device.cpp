@@ -33,9 +33,11 @@ uint32_t CheckArguments(VUD_DEVICE *Device, uint32_t Source, const void *Out, KE
     return *Adapter == nullptr ? VUD_INVALID_PARAMETER : VUD_SUCCESS;
 }
 
+}  // namespace
+
 // -1, 0 or 1 as A is older than, equal to or newer than B, by major, minor,
 // revision, then build.
-int CompareVersions(const VUD_NETLIST_VERSION &A, const VUD_NETLIST_VERSION &B)
+int _VudCompareNetlistVersions(const VUD_NETLIST_VERSION &A, const VUD_NETLIST_VERSION &B)
 {
     for (uint32_t field : {VUD_NETLIST_MAJOR, VUD_NETLIST_MINOR, VUD_NETLIST_REVISION, VUD_NETLIST_BUILD}) {
         if (A.Words[field] != B.Words[field]) {
@@ -44,8 +46,6 @@ int CompareVersions(const VUD_NETLIST_VERSION &A, const VUD_NETLIST_VERSION &B)
     }
     return 0;
 }
-
-}  // namespace
 
 uint32_t _VudReadNetlist8(VUD_DEVICE *Device, uint32_t Source, uint32_t Offset, uint8_t *Value)
 {
@@ -180,7 +180,7 @@ uint32_t _VudCheckNetlistUpdateAvailability(VUD_DEVICE *Device, bool *Available)
     if (netlist.ImageVersionPresent == 0 || device.Words[VUD_NETLIST_TYPE] != image.Words[VUD_NETLIST_TYPE]) {
         return VUD_SUCCESS;
     }
-    int order = CompareVersions(image, device);
+    int order = _VudCompareNetlistVersions(image, device);
     *Available = order > 0 || (order < 0 && netlist.DowngradeAllowed != 0);
     if (*Available) {
         VudDebugPrint("Netlist update is available: Device Version: %d.%d.%X.%X, Image Version: %d.%d.%X.%X\n",

@@ -31,6 +31,9 @@ struct VUD_DEVICE;
 #define VUD_NETLIST_TLV_HEADER_SIZE 4u
 #define VUD_NETLIST_ID_BLOCK_WORDS 48u
 
+// -1, 0 or 1 as A is older than, equal to or newer than B: major, minor and
+// revision in that order, then build.
+int _VudCompareNetlistVersions(const VUD_NETLIST_VERSION &A, const VUD_NETLIST_VERSION &B);
 // True when the record exists and its map version is above 1.
 bool _VudIsNetlistIdBlockSupported(const VUD_NETLIST_VERSION *Version);
 // Fills major, minor, type, build, the carried word and the revision from

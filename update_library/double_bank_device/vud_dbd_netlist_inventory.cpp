@@ -3,7 +3,6 @@
 // action. An image that equals a bank is compared with that bank's bytes
 // before it is called up to date.
 #include <cstdio>
-#include <initializer_list>
 
 #include "kepflash.h"
 #include "vud_dbd.h"
@@ -32,18 +31,6 @@ PRINTED_VERSION Printed(const VUD_NETLIST_VERSION &V)
                   static_cast<int>(V.Words[VUD_NETLIST_MINOR]), V.Words[VUD_NETLIST_BUILD],
                   V.Words[VUD_NETLIST_REVISION]);
     return printed;
-}
-
-// -1, 0 or 1 as A is older than, equal to or newer than B: major, minor and
-// revision in that order, then build.
-int CompareNetlistVersions(const VUD_NETLIST_VERSION &A, const VUD_NETLIST_VERSION &B)
-{
-    for (uint32_t field : {VUD_NETLIST_MAJOR, VUD_NETLIST_MINOR, VUD_NETLIST_REVISION, VUD_NETLIST_BUILD}) {
-        if (A.Words[field] != B.Words[field]) {
-            return A.Words[field] > B.Words[field] ? 1 : -1;
-        }
-    }
-    return 0;
 }
 
 void SetAction(VUD_DEVICE *Device, uint32_t Action, uint32_t Comment)
@@ -123,7 +110,7 @@ Next Decide(VUD_DEVICE *Device, bool AdapterMapSupported, uint32_t *Bank)
             return Next::Done;
         }
     }
-    const int order = force ? 1 : CompareNetlistVersions(image, adapter);
+    const int order = force ? 1 : _VudCompareNetlistVersions(image, adapter);
     if (order < 0 && netlist.DowngradeAllowed == 0) {
         SetAction(Device, VUD_ACTION_SKIP, VUD_COMMENT_OLDER_IMAGE);
         return Next::Done;
@@ -132,7 +119,7 @@ Next Decide(VUD_DEVICE *Device, bool AdapterMapSupported, uint32_t *Bank)
         *Bank = VUD_DBD_BANK_ACTIVE;
         return Next::Verify;
     }
-    if (pending && CompareNetlistVersions(netlist.PendingVersion, image) == 0) {
+    if (pending && _VudCompareNetlistVersions(netlist.PendingVersion, image) == 0) {
         *Bank = VUD_DBD_BANK_OTHER;
         return Next::Verify;
     }
