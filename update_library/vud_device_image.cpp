@@ -177,11 +177,12 @@ bool _VudIsEepromModuleSupported(VUD_DEVICE *Device)
     return _VudIsPhysicalEepromSupported(Device) || _VudIsShadowRamSupported(Device);
 }
 
-bool _VudIsDorvDevice(KEP_ADAPTER_HANDLE Handle)
+bool _VudIsDorvMacType(uint64_t MacType)
 {
-    uint64_t macType = KepGetMacType(Handle);
-    return macType == KEP_MAC_TYPE_40G_GENERATION_1 || macType == KEP_MAC_TYPE_40G_GENERATION_2;
+    return MacType == KEP_MAC_TYPE_40G_GENERATION_1 || MacType == KEP_MAC_TYPE_40G_GENERATION_2;
 }
+
+bool _VudIsDorvDevice(KEP_ADAPTER_HANDLE Handle) { return _VudIsDorvMacType(KepGetMacType(Handle)); }
 
 uint32_t VudGetFunctionsData(VUD_FUNCTION *Function)
 {

@@ -21,7 +21,9 @@ bool _VudIsPhysicalEepromSupported(VUD_DEVICE *Device);
 bool _VudIsNvmModuleSupported(VUD_DEVICE *Device);
 // A physical EEPROM or a Shadow RAM is present.
 bool _VudIsEepromModuleSupported(VUD_DEVICE *Device);
-// The adapter is of the 40-gigabit family (MAC type 0x50001 or 0x50003).
+// The MAC type, or the adapter's, is of the 40-gigabit family (0x50001 or
+// 0x50003).
+bool _VudIsDorvMacType(uint64_t MacType);
 bool _VudIsDorvDevice(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] uint32_t VudGetFunctionsData(VUD_FUNCTION *Function);
 [[nodiscard]] uint32_t _VudReadFamilyVersion(VUD_EEPROM_INFO *Eeprom);

@@ -139,8 +139,7 @@ uint32_t _VudInitializeDeviceStruct(VUD_DEVICE *Device)
         return VUD_DEVICE_ERROR;
     }
     uint64_t macType = DeviceMacType(Device);
-    if ((macType != KEP_MAC_TYPE_40G_GENERATION_1 && macType != KEP_MAC_TYPE_40G_GENERATION_2) ||
-        Device->Nvm.ImagePath[0] == '\0') {
+    if (!_VudIsDorvMacType(macType) || Device->Nvm.ImagePath[0] == '\0') {
         return VUD_SUCCESS;
     }
     VUD_IMAGE_HANDLE image = {};

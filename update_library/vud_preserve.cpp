@@ -216,7 +216,7 @@ void AppendMapEntries(VUD_LIST *MapList, uint32_t Section, VUD_PRESERVE_RECORD *
 
 uint32_t PrepareCrcWord(uint64_t MacType, uint8_t Crc, uint16_t Old, uint16_t *New)
 {
-    if (MacType == KEP_MAC_TYPE_40G_GENERATION_1 || MacType == KEP_MAC_TYPE_40G_GENERATION_2) {
+    if (_VudIsDorvMacType(MacType)) {
         return _VudDorvPrepareCalculatedNvmCrc(Crc, Old, New);
     }
     if (MacType >= KEP_MAC_TYPE_10G_J47 && MacType <= KEP_MAC_TYPE_10G_J47EM_A) {

@@ -29,8 +29,7 @@ bool KeepsOromOutsideImage(uint64_t MacType)
 // MAC types verified module by module.
 bool VerifiesByModule(uint64_t MacType)
 {
-    return MacType == KEP_MAC_TYPE_40G_GENERATION_1 || MacType == KEP_MAC_TYPE_40G_GENERATION_2 ||
-           MacType == KEP_MAC_TYPE_1G_70 || MacType == KEP_MAC_TYPE_1G_72 ||
+    return _VudIsDorvMacType(MacType) || MacType == KEP_MAC_TYPE_1G_70 || MacType == KEP_MAC_TYPE_1G_72 ||
            (MacType >= KEP_MAC_TYPE_10G_J46 && MacType <= KEP_MAC_TYPE_10G_J47EM_A);
 }
 
