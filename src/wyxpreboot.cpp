@@ -8,6 +8,7 @@
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"
 #include "wyxorom.h"
+#include "wyxeeprom_i.h"
 #include "wyxpreboot_i.h"
 #include "wyxstatus.h"
 
@@ -21,12 +22,6 @@ KEP_STATUS _WyxPrebootWriteWord(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint16
 {
     return WyxWriteWord(Handle, Word, Value, nullptr, 0) == KEP_SUCCESS ? KEP_SUCCESS
                                                                         : WyxMakeStatus(WYX_CODE_EEPROM_WRITE_FAILED);
-}
-
-KEP_STATUS _WyxPrebootUpdateChecksum(KEP_ADAPTER_HANDLE Handle)
-{
-    return _WyxAccess()->UpdateEepromChecksum(Handle) == KEP_SUCCESS ? KEP_SUCCESS
-                                                                     : WyxMakeStatus(WYX_CODE_EEPROM_WRITE_FAILED);
 }
 
 uint16_t _WyxPrebootCapabilityBits(uint16_t Capabilities)
@@ -49,9 +44,7 @@ KEP_STATUS _WyxReadPrebootCapabilityWord(KEP_ADAPTER_HANDLE Handle, uint16_t *Wo
 
 namespace {
 
-// The setup words of PCI functions 0 to 3 outside MAC family 16.
-constexpr uint32_t kSetupWords[] = {0x30u, 0x34u, 0x38u, 0x3Au};
-constexpr uint32_t kSetupWordCount = sizeof(kSetupWords) / sizeof(kSetupWords[0]);
+constexpr uint32_t kSetupWordCount = sizeof(kWyxSetupWordOfPort) / sizeof(kWyxSetupWordOfPort[0]);
 
 // A setup word after the capabilities changed: an empty word takes the
 // default, and a protocol no longer offered becomes "none".
@@ -93,7 +86,7 @@ bool SetupWordOfPass(KEP_ADAPTER_HANDLE Handle, uint32_t Family, uint32_t Pass, 
         *Status = WyxMakeStatus(WYX_CODE_ADAPTER_NOT_SUPPORTED);
         return false;
     }
-    *Word = kSetupWords[Pass];
+    *Word = kWyxSetupWordOfPort[Pass];
     return true;
 }
 
@@ -187,6 +180,6 @@ KEP_STATUS WyxUpdateEepromPrebootWords(KEP_ADAPTER_HANDLE Handle, uint16_t Capab
         return status;
     }
     status = UpdateSetupWords(Handle, capabilities);
-    KEP_STATUS checksum = _WyxPrebootUpdateChecksum(Handle);
+    KEP_STATUS checksum = _WyxFinishDeviceWrite(Handle, nullptr, true);
     return status != KEP_SUCCESS ? status : checksum;
 }

@@ -26,7 +26,7 @@
 #define WYX_WORD_ISCSI_POINTER_10G_40G_100G 0x17u
 #define WYX_WORD_CONTROL_1G 0x10u
 
-// Word 0x33: bits 15-14 are 01 when it is valid; the bits this Part owns and
+// Word 0x33: bits 15-14 are 01 when it is valid; the bits these routines own and
 // the bits that belong to others.
 #define WYX_PREBOOT_VALID_MASK 0xC000u
 #define WYX_PREBOOT_VALID 0x4000u

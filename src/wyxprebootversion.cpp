@@ -8,6 +8,7 @@
 #include "wyxcombo.h"
 #include "wyxeeprom.h"
 #include "wyxflash.h"
+#include "wyxeeprom_i.h"
 #include "wyxpreboot_i.h"
 #include "wyxstatus.h"
 
@@ -87,7 +88,7 @@ KEP_STATUS WyxUpdatePrebootVersionInNvm(KEP_ADAPTER_HANDLE Handle, const WYX_COM
     if (status != KEP_SUCCESS) {
         return status;
     }
-    return _WyxPrebootUpdateChecksum(Handle);
+    return _WyxFinishDeviceWrite(Handle, nullptr, true);
 }
 
 KEP_STATUS WyxReadFcoeTargets(KEP_ADAPTER_HANDLE Handle, uint16_t *Buffer)

@@ -13,11 +13,10 @@
 
 namespace {
 
-// Setup and customization words of ports 1 to 3 outside the families that
-// point at theirs; port 0 (and any other port) uses words 0x30 and 0x31.
-constexpr uint32_t kSetupWordOfPort[] = {0x30u, 0x34u, 0x38u, 0x3Au};
+// Customization words of ports 0 to 3, beside their setup words, outside the
+// families that point at theirs; any other port uses words 0x30 and 0x31.
 constexpr uint32_t kCustomizationWordOfPort[] = {0x31u, 0x35u, 0x39u, 0x3Bu};
-constexpr uint32_t kPortWordCount = sizeof(kSetupWordOfPort) / sizeof(kSetupWordOfPort[0]);
+constexpr uint32_t kPortWordCount = sizeof(kWyxSetupWordOfPort) / sizeof(kWyxSetupWordOfPort[0]);
 
 // A pointer word whose low 15 bits are all set points nowhere.
 constexpr uint16_t kPointerMask = 0x7FFFu;
@@ -106,7 +105,7 @@ KEP_STATUS _WyxReadPointerWord(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint16_
 
 uint32_t _WyxGetSetupWordOffset(KEP_ADAPTER_HANDLE Handle)
 {
-    return WordOffset(Handle, WYX_WORD_SETUP_FUNCTION0, kSetupWordOfPort);
+    return WordOffset(Handle, WYX_WORD_SETUP_FUNCTION0, kWyxSetupWordOfPort);
 }
 
 uint32_t _WyxGetCustomizationWordOffset(KEP_ADAPTER_HANDLE Handle)
@@ -238,7 +237,7 @@ KEP_STATUS WyxUpdatePrebootWords(KEP_ADAPTER_HANDLE Handle, uint16_t Capabilitie
                              static_cast<uint16_t>((old & WYX_PREBOOT_KEPT_BITS) | capabilities)) != KEP_SUCCESS) {
         return WyxMakeStatus(WYX_CODE_EEPROM_WRITE_FAILED);
     }
-    status = _WyxPrebootUpdateChecksum(Handle);
+    status = _WyxFinishDeviceWrite(Handle, nullptr, true);
     if (status != KEP_SUCCESS || (capabilities & WYX_CAPABILITY_ISCSI) == 0) {
         return status;
     }
