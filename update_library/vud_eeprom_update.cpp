@@ -11,16 +11,13 @@
 #include "vud_eeprom.h"
 #include "vud_file.h"
 #include "vud_image_access.h"
+#include "vud_preserve.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
 #include "vud_vpd.h"
 
 namespace {
 
-// The exclude-array flags of an EEPROM comparison, with and without the
-// reset of the user's settings.
-constexpr uint32_t kExcludeDefaults = 10;
-constexpr uint32_t kExcludeKeepSettings = 8;
 // The reset masks below which a changed EEPROM size asks for a reboot.
 constexpr uint32_t kResetMaskLimit = 7;
 // _VudVerifyVpd: a VPD field of the device differs from the image's.
@@ -28,7 +25,12 @@ constexpr uint32_t kVpdDifference = 111;
 // KepWriteEepromImage: write the whole image.
 constexpr uint8_t kWriteWholeImage = 1;
 
-uint32_t ExcludeFlags() { return VudIsFlagSet(VUD_RUN_RESET_DEFAULTS) ? kExcludeDefaults : kExcludeKeepSettings; }
+// The exclude-array flags of an EEPROM comparison, with and without the
+// reset of the user's settings.
+uint32_t ExcludeFlags()
+{
+    return VudIsFlagSet(VUD_RUN_RESET_DEFAULTS) ? VUD_EXCLUDE_MINIMAL | VUD_EXCLUDE_DEFAULT : VUD_EXCLUDE_DEFAULT;
+}
 
 // What the update step holds until it ends.
 struct EEPROM_UPDATE {

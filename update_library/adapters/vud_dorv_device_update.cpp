@@ -20,12 +20,11 @@
 #include "vud_file.h"
 #include "vud_gen_device.h"
 #include "vud_log.h"
+#include "vud_preserve.h"
 #include "vud_update_steps.h"
 
 namespace {
 
-// The exclude-array kind of an NVM verification.
-constexpr uint32_t kNvmExcludeFlags = 8;
 // Settling time after an NVM image write.
 constexpr uint32_t kSettleMilliseconds = 10000;
 // The safe module configuration: the device that needs it, the module
@@ -144,7 +143,7 @@ uint32_t WriteYthFlash(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_PRESERVE_RECOR
     }
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
     uint32_t count = 0;
-    if ((status = _VudGetNvmExcludeArray(handle, &image, MapList, Excluded, &count, kNvmExcludeFlags)) !=
+    if ((status = _VudGetNvmExcludeArray(handle, &image, MapList, Excluded, &count, VUD_EXCLUDE_DEFAULT)) !=
         VUD_SUCCESS) {
         VUD_DORV_LOG_ERROR("_VudGetNvmExcludeArray", status);
         return status;

@@ -13,6 +13,7 @@
 #include "vud_gen_device.h"
 #include "vud_gen_device_handle.h"
 #include "vud_nvm_log.h"
+#include "vud_preserve.h"
 #include "vud_reset.h"
 #include "vud_update_steps.h"
 
@@ -24,8 +25,6 @@ constexpr uint32_t kWriteKeepOrom = 0x8000000Eu;
 constexpr uint32_t kWriteWithOrom = 0x8000000Au;
 // The flash write was refused because the image's authentication failed.
 constexpr uint32_t kAuthenticationFailed = 121;
-// The exclude-array flags of an NVM verification.
-constexpr uint32_t kNvmExcludeFlags = 8;
 // The NVM comment that marks a recovery update as written.
 constexpr uint32_t kRecoveryUpdateWritten = 16;
 
@@ -70,7 +69,7 @@ uint32_t VerifyWrittenFlash(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HAN
     NvmLine(Device, "started");
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
     uint32_t count = 0;
-    uint32_t status = _VudGetNvmExcludeArray(handle, Image, MapList, Excluded, &count, kNvmExcludeFlags);
+    uint32_t status = _VudGetNvmExcludeArray(handle, Image, MapList, Excluded, &count, VUD_EXCLUDE_DEFAULT);
     if (status != VUD_SUCCESS) {
         VUD_GEN_LOG_ERROR("_VudGetNvmExcludeArray", status);
     } else if (KepIsFlashModuleSupported(handle, VUD_FLASH_MODULE_SHADOW_RAM)) {

@@ -12,12 +12,10 @@
 #include "vud_gen_device.h"
 #include "vud_inventory.h"
 #include "vud_nvm_log.h"
+#include "vud_preserve.h"
 #include "vud_update_steps.h"
 
 namespace {
-
-// The exclude-array flags of an NVM verification.
-constexpr uint32_t kNvmExcludeFlags = 8;
 
 void SetAction(VUD_MODULE_ACTION &Action, uint64_t Decided)
 {
@@ -192,7 +190,7 @@ uint32_t _VudGenCompareFlashWithImage(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Han
 {
     VUD_PRESERVE_RECORD *excluded = nullptr;
     uint32_t count = 0;
-    uint32_t status = _VudGetNvmExcludeArray(Handle, Image, MapList, &excluded, &count, kNvmExcludeFlags);
+    uint32_t status = _VudGetNvmExcludeArray(Handle, Image, MapList, &excluded, &count, VUD_EXCLUDE_DEFAULT);
     if (status != VUD_SUCCESS) {
         KEP_LOG_FAILURE_IN(Tag, Routine, "_VudGetNvmExcludeArray", status, VudDebugPrint);
         return status;
