@@ -48,6 +48,8 @@ typedef struct {
 #define VUD_COMMENT_RECOVERY_MODE 14u
 // With action 2: a module to be written to a device in recovery mode (no text).
 #define VUD_COMMENT_RECOVERY_WRITE 15u
+// The NVM of a device in recovery mode was written (no text).
+#define VUD_COMMENT_RECOVERY_WRITTEN 16u
 #define VUD_COMMENT_ROLLBACK_BLOCKED 17u
 #define VUD_COMMENT_CANNOT_PREPARE 19u
 #define VUD_COMMENT_OPTIN_POSSIBLE 20u

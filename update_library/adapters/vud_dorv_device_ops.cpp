@@ -58,11 +58,6 @@ constexpr MIN_SREV_ROW kMinSrevWords[] = {
     {17, 0x6A, 0x6B}, {18, 0x6C, 0x6D}, {19, 0x6E, 0x6F}, {21, 0x66, 0x67},
 };
 
-bool WrittenWithoutError(const VUD_MODULE_ACTION &Action)
-{
-    return Action.Action == VUD_ACTION_DONE && Action.Result == VUD_SUCCESS;
-}
-
 uint64_t ModuleBit(uint32_t Module) { return uint64_t{1} << Module; }
 
 }  // namespace
@@ -214,13 +209,13 @@ uint32_t _VudDorvGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetKin
         return VUD_INVALID_PARAMETER;
     }
     *ResetKinds = 0;
-    if (WrittenWithoutError(Device->Nvm.Action)) {
+    if (_VudIsModuleUpdated(Device, VUD_MODULE_NVM)) {
         *ResetKinds |= VUD_RESET_FLAG_REBOOT;
     }
     if (_VudIsResetSupported(Device->DefaultFunction, VUD_RESET_FLAG_PHY)) {
         *ResetKinds |= VUD_RESET_FLAG_PHY;
     }
-    if (WrittenWithoutError(Device->Ro.Action)) {
+    if (_VudIsModuleUpdated(Device, VUD_MODULE_RO)) {
         *ResetKinds |= VUD_RESET_FLAG_REBOOT;
     }
     return VUD_SUCCESS;

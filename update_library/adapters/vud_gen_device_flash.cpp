@@ -25,8 +25,6 @@ constexpr uint32_t kWriteKeepOrom = 0x8000000Eu;
 constexpr uint32_t kWriteWithOrom = 0x8000000Au;
 // The flash write was refused because the image's authentication failed.
 constexpr uint32_t kAuthenticationFailed = 121;
-// The NVM comment that marks a recovery update as written.
-constexpr uint32_t kRecoveryUpdateWritten = 16;
 
 uint32_t MapWriteStatus(VUD_DEVICE *Device, KEP_STATUS Written)
 {
@@ -87,7 +85,7 @@ uint32_t VerifyWrittenFlash(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HAN
     NvmLine(Device, "finished");
     if ((Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0) {
         Device->ResetType = VUD_RESET_FLAG_POWER;
-        Device->Nvm.Action.ActionComment = kRecoveryUpdateWritten;
+        Device->Nvm.Action.ActionComment = VUD_COMMENT_RECOVERY_WRITTEN;
     }
     return status;
 }

@@ -17,8 +17,6 @@ namespace {
 constexpr uint32_t kNvmVersionTextSize = 20;
 constexpr int kHexadecimal = 16;
 constexpr uint32_t kInactiveBank = 1;
-// The NVM action comment that marks a recovery update as written.
-constexpr uint32_t kRecoveryUpdateWritten = 16;
 
 }  // namespace
 
@@ -80,7 +78,7 @@ uint32_t _VudGenReadETrackId(VUD_DEVICE *Device, uint32_t Bank)
     if (Bank == kInactiveBank) {
         return VUD_NO_OPERATION_TABLE;
     }
-    if ((Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0 && Device->Nvm.Action.ActionComment != kRecoveryUpdateWritten) {
+    if ((Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0 && Device->Nvm.Action.ActionComment != VUD_COMMENT_RECOVERY_WRITTEN) {
         uint32_t status = _VudReadETrackIdFromSecureArea(Device);
         if (status != VUD_SUCCESS) {
             VUD_GEN_LOG_ERROR("_VudReadETrackIdFromSecureArea", status);

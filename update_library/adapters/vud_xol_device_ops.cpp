@@ -28,11 +28,6 @@ constexpr int kDecimal = 10;
 constexpr uint32_t kSupportedResets =
     VUD_RESET_FLAG_HICR | VUD_RESET_FLAG_BMC | VUD_RESET_FLAG_REBOOT | VUD_RESET_FLAG_POWER;
 
-bool WrittenWithoutError(const VUD_MODULE_ACTION &Action)
-{
-    return Action.Action == VUD_ACTION_DONE && Action.Result == VUD_SUCCESS;
-}
-
 }  // namespace
 
 uint32_t _VudXolGetETrackIdFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId)
@@ -155,7 +150,7 @@ uint32_t _VudXolGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetKind
         return VUD_INVALID_PARAMETER;
     }
     *ResetKinds = 0;
-    if (WrittenWithoutError(Device->Nvm.Action) || WrittenWithoutError(Device->Eeprom.Action)) {
+    if (_VudIsModuleUpdated(Device, VUD_MODULE_NVM) || _VudIsModuleUpdated(Device, VUD_MODULE_EEPROM)) {
         *ResetKinds = VUD_RESET_FLAG_POWER;
     }
     return VUD_SUCCESS;
