@@ -11,6 +11,7 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "kepeepromcrc.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
@@ -625,14 +626,11 @@ uint32_t _VudGetDefaultCrcCalculationArray(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE
 
 uint8_t _VudCrc8OfWords(const uint16_t *Words, uint32_t Count)
 {
+    // Each word low byte first, through the access layer's SMBus CRC-8.
     uint8_t crc = 0;
     for (uint32_t i = 0; i < Count; i++) {
-        for (uint8_t byte : {static_cast<uint8_t>(Words[i]), static_cast<uint8_t>(Words[i] >> 8)}) {
-            crc ^= byte;
-            for (int bit = 0; bit < 8; bit++) {
-                crc = (crc & 0x80u) != 0 ? static_cast<uint8_t>((crc << 1) ^ 0x07u) : static_cast<uint8_t>(crc << 1);
-            }
-        }
+        const uint8_t bytes[2] = {static_cast<uint8_t>(Words[i]), static_cast<uint8_t>(Words[i] >> 8)};
+        crc = _KepCrc8(crc, bytes, sizeof(bytes));
     }
     return crc;
 }
