@@ -192,6 +192,12 @@ uint32_t _VudLogInventoryXmlInstance(FILE *File, VUD_FUNCTION *Function)
     return VUD_SUCCESS;
 }
 
+void _VudLogInventoryXmlStatus(FILE *File, const char *Indent, const char *Result, uint32_t Id)
+{
+    std::fprintf(File, "%s<Status result=\"%s\" id=\"%u\">%s.</Status>\n", Indent, Result, Id,
+                 _VudXmlEscape(VudGetMessage(VUD_MESSAGE_KIND_ERROR, Id)).c_str());
+}
+
 void _VudLogInventoryXmlModule(FILE *File, bool Update, const char *Type, const char *Version,
                                const char *PreviousVersion, uint32_t Action, uint32_t StatusId, bool Recovery)
 {
@@ -212,8 +218,7 @@ void _VudLogInventoryXmlModule(FILE *File, bool Update, const char *Type, const 
     }
     std::fprintf(File, ">\n");
     if (Action == VUD_ACTION_DONE) {
-        std::fprintf(File, "\t\t\t<Status result=\"%s\" id=\"%u\">%s.</Status>\n", StatusId != 0 ? "Fail" : "Success",
-                     StatusId, _VudXmlEscape(VudGetMessage(VUD_MESSAGE_KIND_ERROR, StatusId)).c_str());
+        _VudLogInventoryXmlStatus(File, "\t\t\t", StatusId != 0 ? "Fail" : "Success", StatusId);
     }
     std::fprintf(File, "\t\t</Module>\n");
 }

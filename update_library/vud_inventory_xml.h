@@ -30,6 +30,8 @@
                                                             bool *PowerCycle);
 // The Instance start tag of the function.
 [[nodiscard]] uint32_t _VudLogInventoryXmlInstance(FILE *File, VUD_FUNCTION *Function);
+// A Status element: Indent, then the result text and the message of Id.
+void _VudLogInventoryXmlStatus(FILE *File, const char *Indent, const char *Result, uint32_t Id);
 // One Module element; the Status line only for action 5 (done).
 void _VudLogInventoryXmlModule(FILE *File, bool Update, const char *Type, const char *Version,
                                const char *PreviousVersion, uint32_t Action, uint32_t StatusId, bool Recovery);

@@ -89,20 +89,14 @@ void LogNetlist(FILE *File, VUD_DEVICE *Device)
     const VUD_NETLIST_INFO &n = Device->Netlist;
     VersionText version = NetlistText(n.DeviceVersion);
     VersionText previous = NetlistText(Device->Previous.Netlist);
-    if (Done(n.Action)) {
-        LogOwnModule(File, "Netlist", version, previous, n.Action);
-    } else if (Done(Device->Nvm.Action) && n.Skip == 0) {
+    // A netlist written with the NVM (not on its own) reports the NVM's
+    // outcome.
+    if (!Done(n.Action) && Done(Device->Nvm.Action) && n.Skip == 0) {
         _VudLogInventoryXmlModule(File, false, "Netlist", version.Text, previous.Text, Device->Nvm.Action.Action,
                                   Device->Nvm.Action.Result, false);
     } else {
         LogOwnModule(File, "Netlist", version, previous, n.Action);
     }
-}
-
-void LogStatusLine(FILE *File, const char *Indent, const char *Result, uint32_t Id)
-{
-    std::fprintf(File, "%s<Status result=\"%s\" id=\"%u\">%s.</Status>\n", Indent, Result, Id,
-                 _VudXmlEscape(VudGetMessage(VUD_MESSAGE_KIND_ERROR, Id)).c_str());
 }
 
 void LogRo(FILE *File, VUD_DEVICE *Device)
@@ -113,7 +107,7 @@ void LogRo(FILE *File, VUD_DEVICE *Device)
         std::fprintf(File, "\t\t</Module>\n");
     } else if (Done(a)) {
         std::fprintf(File, "\t\t<Module type=\"RO\" version=\"0x%X\">\n", Device->Ro.ImageVersion[0]);
-        LogStatusLine(File, "\t\t\t", a.Result != 0 ? "Fail" : "Success", a.Result);
+        _VudLogInventoryXmlStatus(File, "\t\t\t", a.Result != 0 ? "Fail" : "Success", a.Result);
         std::fprintf(File, "\t\t</Module>\n");
     }
 }
@@ -155,7 +149,7 @@ void LogSrev(FILE *File, VUD_DEVICE *Device)
             std::fprintf(File, "\t\t\t<Module type=\"%s\" minsrev=\"0x%X\">\n", name.c_str(), m);
         }
         const char *result = s.OptInAction != VUD_ACTION_DONE ? "No update" : (s.OptInResult != 0 ? "Fail" : "Success");
-        LogStatusLine(File, "\t\t\t\t", result, s.OptInResult);
+        _VudLogInventoryXmlStatus(File, "\t\t\t\t", result, s.OptInResult);
         std::fprintf(File, "\t\t\t</Module>\n");
     }
     std::fprintf(File, "\t\t</SREV>\n");
