@@ -77,16 +77,6 @@ void Item(VUD_DEVICE *Device, FILE *File, const char *Type, const char *ActionTy
 
 int Compare(uint32_t Image, uint32_t Device) { return Image > Device ? 1 : (Image < Device ? -1 : 0); }
 
-int ComparePhy(const uint32_t *Image, const uint32_t *Device)
-{
-    for (uint32_t i = 0; i < VUD_VERSION_PARTS; i++) {
-        if (Image[i] != Device[i]) {
-            return Compare(Image[i], Device[i]);
-        }
-    }
-    return 0;
-}
-
 VUD_PHY *DefaultPhy(VUD_DEVICE *Device)
 {
     return Device->DefaultFunction != nullptr ? Device->DefaultFunction->Phy : nullptr;
@@ -332,7 +322,7 @@ uint32_t _VudGetFwItemActionText(VUD_DEVICE *Device, const char *ItemType, char 
     } else if (std::strcmp(ItemType, "PHY") == 0) {
         VUD_PHY *phy = DefaultPhy(Device);
         if (phy != nullptr) {
-            order = ComparePhy(phy->ImageVersion, phy->DeviceVersion);
+            order = _VudCompareVersions(phy->ImageVersion, phy->DeviceVersion);
             action = phy->Action.Action;
         }
     } else {

@@ -47,6 +47,12 @@ KEP_ADAPTER_HANDLE _VudGetDeviceAdapterHandle(VUD_DEVICE *Device)
     return VudGetKepAdapterHandle(Device->DefaultFunction->AdapterNode);
 }
 
+KEP_ADAPTER_HANDLE _VudGetFunctionAdapterHandle(VUD_FUNCTION *Function)
+{
+    return Function == nullptr || Function->AdapterNode == nullptr ? nullptr
+                                                                   : VudGetKepAdapterHandle(Function->AdapterNode);
+}
+
 KEP_DEVICE_LOCATION *_VudGetDeviceLocation(VUD_DEVICE *Device)
 {
     if (Device == nullptr || Device->DefaultFunction == nullptr || Device->DefaultFunction->AdapterNode == nullptr) {

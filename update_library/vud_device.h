@@ -230,6 +230,8 @@ void _VudLogModuleOperation(uint32_t Level, const char *Module, const char *Oper
                             bool ModuleSupported);
 // The adapter handle of the device's default function; null when none.
 KEP_ADAPTER_HANDLE _VudGetDeviceAdapterHandle(VUD_DEVICE *Device);
+// The adapter handle of one function; null when none.
+KEP_ADAPTER_HANDLE _VudGetFunctionAdapterHandle(VUD_FUNCTION *Function);
 // The location of the device's default function; null when none.
 KEP_DEVICE_LOCATION *_VudGetDeviceLocation(VUD_DEVICE *Device);
 // Test support: the number of rows of the action comment table.

@@ -18,17 +18,6 @@ namespace {
 // The activation block's result after a firmware activation that failed.
 constexpr uint32_t kActivationFailed = 129;
 
-// -1 image older, 0 equal, 1 image newer; word by word, first difference.
-int CompareVersions(const uint32_t *Image, const uint32_t *Device)
-{
-    for (uint32_t i = 0; i < VUD_VERSION_PARTS; i++) {
-        if (Image[i] != Device[i]) {
-            return Image[i] < Device[i] ? -1 : 1;
-        }
-    }
-    return 0;
-}
-
 // -1, 0, 1 as above for the device's version-compare mode; 2 when the mode
 // compares nothing.
 int CompareNvm(VUD_DEVICE *Device)
@@ -41,7 +30,7 @@ int CompareNvm(VUD_DEVICE *Device)
         return v.ImageETrackId == device ? 0 : (v.ImageETrackId < device ? -1 : 1);
     }
     case VUD_COMPARE_VERSION:
-        return CompareVersions(v.ImageNvmVersion, pending ? v.PendingNvmVersion : v.DeviceNvmVersion);
+        return _VudCompareVersions(v.ImageNvmVersion, pending ? v.PendingNvmVersion : v.DeviceNvmVersion);
     default:
         return 2;
     }
@@ -119,7 +108,7 @@ uint64_t _VudDetermineModuleAction(VUD_MODULE *Module)
         Module->Action.ActionComment = VUD_COMMENT_NOT_REQUESTED;
         return previous;
     }
-    int order = CompareVersions(Module->ImageVersion, Module->DeviceVersion);
+    int order = _VudCompareVersions(Module->ImageVersion, Module->DeviceVersion);
     if (order > 0) {
         return VUD_ACTION_AND_COMMENT(VUD_ACTION_UPDATE_REQUIRED, 0);
     }

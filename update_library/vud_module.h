@@ -90,6 +90,12 @@ typedef struct VUD_PHY {
 
 typedef VUD_PHY VUD_MODULE;
 
+// Whether every part of a version is 0 (no version known).
+bool _VudIsVersionZero(const uint32_t *Version);
+// -1 image older, 0 equal, 1 image newer: part by part, the first
+// difference decides.
+int _VudCompareVersions(const uint32_t *Image, const uint32_t *Device);
+
 // A netlist version record (28 bytes).
 typedef struct {
     uint32_t Words[7];

@@ -1,4 +1,5 @@
-// Writes one action and comment into several module blocks of a device.
+// Writes one action and comment into several module blocks of a device;
+// the emptiness and order of module versions.
 #include "vud_inventory.h"
 
 namespace {
@@ -35,4 +36,24 @@ void _VudSetModuleAction(VUD_DEVICE *Device, uint32_t Modules, uint32_t Action, 
         Device->Security.OptInAction = Action;
         Device->Security.OptInActionComment = Comment;
     }
+}
+
+bool _VudIsVersionZero(const uint32_t *Version)
+{
+    for (uint32_t i = 0; i < VUD_VERSION_PARTS; i++) {
+        if (Version[i] != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+int _VudCompareVersions(const uint32_t *Image, const uint32_t *Device)
+{
+    for (uint32_t i = 0; i < VUD_VERSION_PARTS; i++) {
+        if (Image[i] != Device[i]) {
+            return Image[i] < Device[i] ? -1 : 1;
+        }
+    }
+    return 0;
 }

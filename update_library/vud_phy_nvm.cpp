@@ -30,22 +30,6 @@ constexpr uint32_t kPhyInfoSize = 64;  // room for the access layer's PHY NVM re
 // the PHY is not inventoried again).
 const VUD_PHY *g_lastInventoried = nullptr;
 
-KEP_ADAPTER_HANDLE FunctionHandle(VUD_FUNCTION *Function)
-{
-    return Function == nullptr || Function->AdapterNode == nullptr ? nullptr
-                                                                   : VudGetKepAdapterHandle(Function->AdapterNode);
-}
-
-bool AllZero(const uint32_t *Version)
-{
-    for (uint32_t i = 0; i < VUD_VERSION_PARTS; i++) {
-        if (Version[i] != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
 // The whole PHY NVM behind a handle kind into a new buffer (freed by the
 // caller); *Size its size.
 uint32_t ReadPhyNvm(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint8_t **Buffer, uint32_t *Size,
@@ -91,7 +75,7 @@ uint32_t _VudVerifyPhyNvm(VUD_FUNCTION *Function, KEP_PROGRESS_CALLBACK Progress
     bool supported = _VudIsPhyNvmSupported(Function);
     _VudLogModuleOperation(VUD_LOG_INFO, "PHY NVM", "verification", "started", supported);
     uint32_t status = VUD_SUCCESS;
-    KEP_ADAPTER_HANDLE handle = FunctionHandle(Function);
+    KEP_ADAPTER_HANDLE handle = _VudGetFunctionAdapterHandle(Function);
     uint8_t *device = nullptr;
     uint32_t size = 0;
     if (Function == nullptr || Image == nullptr || Image->Data == nullptr) {
@@ -237,7 +221,7 @@ uint32_t _VudBackupPhyNvms(VUD_DEVICE *Device, const char *Directory)
             return VUD_INVALID_PARAMETER;
         }
         VudDebugPrint("Creating file %s with content of PHY NVM for function %d\n", name, static_cast<int>(index));
-        uint32_t status = _VudBackupSinglePhyNvm(FunctionHandle(function), name);
+        uint32_t status = _VudBackupSinglePhyNvm(_VudGetFunctionAdapterHandle(function), name);
         if (status != VUD_SUCCESS && status != VUD_NOT_SUPPORTED) {
             VUD_LOG_CALL_ERROR("_VudBackupSinglePhyNvm", status);
             result = status;
@@ -323,7 +307,7 @@ char *_VudGetPhyNvmVersionString(VUD_FUNCTION *Function, const uint32_t *Version
     if (Function == nullptr || Version == nullptr || Buffer == nullptr || Size == 0) {
         return Buffer;
     }
-    if (AllZero(Version)) {
+    if (_VudIsVersionZero(Version)) {
         std::snprintf(Buffer, Size, "N/A");
         return Buffer;
     }

@@ -37,25 +37,9 @@ constexpr uint32_t kMrvlNextHeader = 12;
 constexpr uint32_t kMrvlVersion = 288;
 constexpr uint32_t kMrvlVersionBytes = 4;
 
-KEP_ADAPTER_HANDLE FunctionHandle(VUD_FUNCTION *Function)
-{
-    return Function == nullptr || Function->AdapterNode == nullptr ? nullptr
-                                                                   : VudGetKepAdapterHandle(Function->AdapterNode);
-}
-
 void CopyPath(char *Target, const char *Source)
 {
     std::snprintf(Target, VUD_PATH_SIZE, "%s", Source);
-}
-
-bool AllZero(const uint32_t *Version)
-{
-    for (uint32_t i = 0; i < VUD_VERSION_PARTS; i++) {
-        if (Version[i] != 0) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The size of an image file of the kind; 23 when it cannot be read or is too
@@ -110,7 +94,7 @@ uint32_t _VudGetPhyType(VUD_FUNCTION *Function)
     default:
         break;
     }
-    KEP_ADAPTER_HANDLE handle = FunctionHandle(Function);
+    KEP_ADAPTER_HANDLE handle = _VudGetFunctionAdapterHandle(Function);
     if (handle == nullptr) {
         return VUD_PHY_TYPE_UNKNOWN;
     }
@@ -131,7 +115,7 @@ uint32_t _VudCreatePhyImage(VUD_FUNCTION *Function, VUD_IMAGE_HANDLE *Image, boo
     if (Function == nullptr || Function->Phy == nullptr || Image == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_HANDLE handle = FunctionHandle(Function);
+    KEP_ADAPTER_HANDLE handle = _VudGetFunctionAdapterHandle(Function);
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
@@ -270,7 +254,7 @@ uint32_t _VudFillPhyStructFromSections(VUD_FUNCTION *Function, const VUD_CONFIG_
                 VUD_SUCCESS) {
                 break;
             }
-            if (AllZero(phy->ImageVersion)) {
+            if (_VudIsVersionZero(phy->ImageVersion)) {
                 uint32_t status = _VudMrvlUpdatePhyNvmVersionFromImage(Function);
                 if (status == VUD_NO_OPERATION_TABLE) {
                     VudDebugPrint("VudMrvlUpdatePhyNvmVersionFromImage warning - feature not supported");
@@ -333,7 +317,7 @@ uint32_t _VudUpdatePhyStruct(VUD_FUNCTION *Function, const VUD_CONFIG_DEVICE *En
         }
         return VUD_SUCCESS;
     }
-    if (FunctionHandle(Function) == nullptr) {
+    if (_VudGetFunctionAdapterHandle(Function) == nullptr) {
         VUD_LOG_CALL_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
         return VUD_DEVICE_ERROR;
     }

@@ -13,8 +13,7 @@ KEP_ADAPTER_HANDLE _VudGenDeviceHandle(VUD_DEVICE *Device, const char *Routine)
 
 KEP_ADAPTER_HANDLE _VudGenFunctionHandle(VUD_FUNCTION *Function, const char *Routine)
 {
-    KEP_ADAPTER_HANDLE handle =
-        Function == nullptr || Function->AdapterNode == nullptr ? nullptr : VudGetKepAdapterHandle(Function->AdapterNode);
+    KEP_ADAPTER_HANDLE handle = _VudGetFunctionAdapterHandle(Function);
     if (handle == nullptr) {
         KEP_LOG_FAILURE_IN(VUD_GEN_LOG_TAG, Routine, "VudGetKepAdapterHandle", 0, VudDebugPrint);
     }

@@ -18,32 +18,6 @@ namespace {
 
 constexpr uint32_t kVerifyDelayMs = 5000;
 
-KEP_ADAPTER_HANDLE FunctionHandle(VUD_FUNCTION *Function)
-{
-    return Function->AdapterNode == nullptr ? nullptr : VudGetKepAdapterHandle(Function->AdapterNode);
-}
-
-bool AllZero(const uint32_t *Version)
-{
-    for (uint32_t i = 0; i < VUD_VERSION_PARTS; i++) {
-        if (Version[i] != 0) {
-            return false;
-        }
-    }
-    return true;
-}
-
-// -1 image older, 0 equal, 1 image newer; part by part.
-int Compare(const uint32_t *Image, const uint32_t *Device)
-{
-    for (uint32_t i = 0; i < VUD_VERSION_PARTS; i++) {
-        if (Image[i] != Device[i]) {
-            return Image[i] < Device[i] ? -1 : 1;
-        }
-    }
-    return 0;
-}
-
 void SetAction(VUD_PHY *Phy, uint32_t Action, uint32_t Comment)
 {
     Phy->Action.Action = Action;
@@ -104,7 +78,7 @@ uint32_t _VudWritePhyUtilityFw(VUD_FUNCTION *Function)
         if (result == VUD_INVALID_PARAMETER) {
             return result;
         }
-        KEP_ADAPTER_HANDLE handle = FunctionHandle(Function);
+        KEP_ADAPTER_HANDLE handle = _VudGetFunctionAdapterHandle(Function);
         if (result == VUD_SUCCESS) {
             VudLogMessage(VUD_LOG_INFO, "Start writing helper FW\n");
             KEP_STATUS status = handle == nullptr ? KEP_STATUS_ADAPTER_HANDLE_INVALID
@@ -134,7 +108,7 @@ uint32_t _VudGenUpdatePhyNvm(VUD_FUNCTION *Function)
     if (status == VUD_SUCCESS || status == VUD_NO_OPERATION_TABLE) {
         phy->Action.Action = VUD_ACTION_IN_PROGRESS;
         VUD_IMAGE_HANDLE image = {};
-        KEP_ADAPTER_HANDLE handle = FunctionHandle(Function);
+        KEP_ADAPTER_HANDLE handle = _VudGetFunctionAdapterHandle(Function);
         if ((status = _VudCreatePhyImage(Function, &image, false)) != VUD_SUCCESS) {
             VUD_GEN_LOG_ERROR("_VudCreatePhyImage", status);
         } else if ((status = _VudWritePhyImage(handle, VudShowProgress, &image)) != VUD_SUCCESS) {
@@ -196,14 +170,14 @@ uint32_t _VudGenInventoryPhyNvm(VUD_FUNCTION *Function)
     bool compare = false;
     if (phy->ImagePath[0] == '\0') {
         SetAction(phy, VUD_ACTION_NONE, 0);
-    } else if (AllZero(d) || AllZero(i)) {
+    } else if (_VudIsVersionZero(d) || _VudIsVersionZero(i)) {
         if (force || VudIsFlagSet(VUD_RUN_SKIP_VERIFY)) {
             SetAction(phy, VUD_ACTION_UPDATE_REQUIRED, 0);
         } else {
             compare = true;
         }
     } else {
-        int order = Compare(i, d);
+        int order = _VudCompareVersions(i, d);
         if (order > 0 || (order < 0 && phy->DowngradeAllowed != 0) || (order == 0 && force)) {
             SetAction(phy, VUD_ACTION_UPDATE_REQUIRED, 0);
         } else {
