@@ -7,16 +7,12 @@
 #include <vector>
 
 #include "cmdparse.h"
+#include "fuzz_require.h"
 #include "vud_status.h"
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 // More arguments than the parser's token store holds.
 constexpr size_t kMaxArguments = QEL_COMMAND_TOKEN_SLOTS + 8;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "drevkep.h"
+#include "fuzz_require.h"
 #include "kepmactypes.h"
 #include "wyx_fake_adapter.h"
 #include "wyxeeprom.h"
@@ -12,12 +13,7 @@
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 bool Terminated(const char *Buffer, size_t Size) { return std::memchr(Buffer, '\0', Size) != nullptr; }
 

@@ -10,18 +10,14 @@
 #include "esxinbasedriver_i.h"
 #include "esxindevice_i.h"
 #include "esxindrivernames_i.h"
+#include "fuzz_require.h"
 #include "kep_platform.h"
 #include "kepos.h"
 #include "sim_control.h"
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 // A legacy function at 0000:05:00.0 that the "xoln" driver owns.
 constexpr char kDriver[] = "xoln";

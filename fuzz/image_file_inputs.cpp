@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_require.h"
 #include "kepos.h"
 #include "vud_file.h"
 #include "vud_status.h"
@@ -11,12 +12,7 @@
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 // The kinds _VudReadImageFromFile is asked for (the PHY utility is read as
 // a module is).

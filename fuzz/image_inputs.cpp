@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_require.h"
 #include "kepstatus.h"
 #include "wyxcivd.h"
 #include "wyxflb.h"
@@ -14,12 +15,7 @@
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 // The device IDs the FLB fixtures name, and one that no fixture names.
 const WYX_4PART_DEVICE_ID kDevices[] = {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "fuzz_require.h"
 #include "memory_stream.h"
 #include "vud_config_file.h"
 #include "vud_custom1.h"
@@ -12,12 +13,7 @@
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 }  // namespace
 

@@ -6,17 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_require.h"
 #include "vud_pfa.h"
 #include "vud_wyx.h"
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 // Every TLV of the input read as a PFA image: found inside the area, read
 // whole or refused, and written back unchanged.

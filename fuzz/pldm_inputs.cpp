@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "fuzz_require.h"
 #include "kepbytes.h"
 #include "kepcrc32.h"
 #include "pldm_package.h"
@@ -13,12 +14,7 @@
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 bool OneOf(uint32_t Status, std::initializer_list<uint32_t> Allowed)
 {

@@ -6,18 +6,14 @@
 #include <map>
 #include <string>
 
+#include "fuzz_require.h"
 #include "sim_device.h"
 #include "sim_host.h"
 #include "sim_ini.h"
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 // Some section [Kind Name] of the text holds Key = Value.
 bool HoldsValue(const SimIni &Ini, const std::string &Kind, const std::string &Name, const std::string &Key,

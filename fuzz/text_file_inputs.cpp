@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz_require.h"
 #include "kepflashparts.h"
 #include "memory_stream.h"
 #include "vud_config_file.h"
@@ -15,12 +16,7 @@
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 }  // namespace
 

@@ -6,16 +6,12 @@
 #include <memory>
 #include <vector>
 
+#include "fuzz_require.h"
 #include "vud_wyx.h"
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 // A device whose 4-part ID the walks compare with the entries.
 struct Flb3Device {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "fuzz_require.h"
 #include "kepos.h"
 #include "vud_device.h"
 #include "vud_netlist_validate.h"
@@ -12,12 +13,7 @@
 
 namespace {
 
-void Require(bool Condition)
-{
-    if (!Condition) {
-        abort();
-    }
-}
+using fuzzinput::Require;
 
 // A handle of the kind over a copy of the input; freed by the caller.
 VUD_IMAGE_HANDLE CopyIntoHandle(const uint8_t *Data, size_t Size, uint32_t Kind)
