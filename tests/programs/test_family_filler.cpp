@@ -50,6 +50,7 @@
 #include "esxinbasedriver_i.h"
 #include "kepeeprom.h"
 #include "kepbranding.h"
+#include "kepbytes.h"
 #include "kepmactypes.h"
 #include "kepmodule.h"
 #include "vud_device.h"
@@ -87,12 +88,6 @@ KEP_ADAPTER_STRUCTURE *Adapter(VUD_DEVICE *Device)
 {
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
     return handle == nullptr ? nullptr : _KepGetAdapterStructure(handle);
-}
-
-uint32_t Le32(const uint8_t *Bytes)
-{
-    return static_cast<uint32_t>(Bytes[0]) | static_cast<uint32_t>(Bytes[1]) << 8 |
-           static_cast<uint32_t>(Bytes[2]) << 16 | static_cast<uint32_t>(Bytes[3]) << 24;
 }
 
 // Reads Length bytes of the device's NVM from Offset.
@@ -252,7 +247,7 @@ uint32_t ETrackFromImage(VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId)
     if (Image == nullptr || Image->Data == nullptr || Image->DataSize < kETrackOffset + 4) {
         return VUD_INVALID_PARAMETER;
     }
-    *ETrackId = Le32(Image->Data + kETrackOffset);
+    *ETrackId = KepGetLe32(Image->Data + kETrackOffset);
     return VUD_SUCCESS;
 }
 
@@ -265,7 +260,7 @@ uint32_t ReadETrackId(VUD_DEVICE *Device, uint32_t Bank)
     uint8_t word[4] = {};
     uint32_t status = ReadNvm(Device, kETrackOffset, word, sizeof(word));
     if (status == VUD_SUCCESS) {
-        Device->Eeprom.Versions.DeviceETrackId = Le32(word);
+        Device->Eeprom.Versions.DeviceETrackId = KepGetLe32(word);
     }
     return status;
 }
@@ -287,8 +282,8 @@ uint32_t InventoryNvm(VUD_DEVICE *Device, VUD_LIST *)
         return status;
     }
     const uint8_t *image = images.Bytes();
-    Device->Eeprom.Versions.ImageETrackId = Le32(image + kETrackOffset);
-    Device->Eeprom.Versions.DeviceETrackId = Le32(images.Device + kETrackOffset);
+    Device->Eeprom.Versions.ImageETrackId = KepGetLe32(image + kETrackOffset);
+    Device->Eeprom.Versions.DeviceETrackId = KepGetLe32(images.Device + kETrackOffset);
     bool same =
         std::memcmp(image + kDeviceOwnBytes, images.Device + kDeviceOwnBytes, images.Size() - kDeviceOwnBytes) == 0;
     Device->Nvm.Action.Action = same ? VUD_ACTION_SAME_VERSION : VUD_ACTION_UPDATE_REQUIRED;

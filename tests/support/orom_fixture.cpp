@@ -3,19 +3,6 @@
 
 namespace oromfixture {
 
-uint16_t Le16(const uint8_t *Bytes) { return (uint16_t)(Bytes[0] | Bytes[1] << 8); }
-uint32_t Le32(const uint8_t *Bytes) { return Bytes[0] | Bytes[1] << 8 | Bytes[2] << 16 | (uint32_t)Bytes[3] << 24; }
-void PutLe16(uint8_t *Bytes, uint16_t Value)
-{
-    Bytes[0] = (uint8_t)Value;
-    Bytes[1] = (uint8_t)(Value >> 8);
-}
-void PutLe32(uint8_t *Bytes, uint32_t Value)
-{
-    for (int i = 0; i < 4; i++) {
-        Bytes[i] = (uint8_t)(Value >> (8 * i));
-    }
-}
 uint8_t ByteSum(const uint8_t *Bytes, uint32_t Length)
 {
     uint8_t sum = 0;

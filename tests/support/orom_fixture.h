@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "kepbytes.h"
+
 namespace oromfixture {
 
 // Where the fixture puts the structures inside an image.
@@ -43,10 +45,11 @@ void FixChecksums(uint8_t *Image);
 std::vector<uint32_t> Append(std::vector<uint8_t> &Chain, const std::vector<std::vector<uint8_t>> &Images);
 // Writes a directory slot (u32 offset, u8 size in 512-byte units).
 void SetSlot(uint8_t *Image, uint32_t Slot, uint32_t Offset, uint8_t Units);
-uint16_t Le16(const uint8_t *Bytes);
-uint32_t Le32(const uint8_t *Bytes);
-void PutLe16(uint8_t *Bytes, uint16_t Value);
-void PutLe32(uint8_t *Bytes, uint32_t Value);
+// The access layer's little-endian helpers under the fixture's short names.
+inline uint16_t Le16(const uint8_t *Bytes) { return KepGetLe16(Bytes); }
+inline uint32_t Le32(const uint8_t *Bytes) { return KepGetLe32(Bytes); }
+inline void PutLe16(uint8_t *Bytes, uint16_t Value) { KepPutLe16(Bytes, Value); }
+inline void PutLe32(uint8_t *Bytes, uint32_t Value) { KepPutLe32(Bytes, Value); }
 uint8_t ByteSum(const uint8_t *Bytes, uint32_t Length);
 // A 74-byte CIVD record with the given version and text, summing to 0.
 std::vector<uint8_t> MakeCivd(uint32_t Version, const std::string &Text);
