@@ -22,22 +22,6 @@ namespace {
 constexpr size_t kMacTextLength = 12;
 
 // Which backups the device's NVM asks for.
-struct NvmChoice {
-    bool Eeprom;
-    bool Flash;
-};
-
-NvmChoice ChooseNvmBackup(KEP_ADAPTER_HANDLE Handle)
-{
-    const KEP_EEPROM_INFO *info = KepGetEepromInfoStructure(Handle);
-    NvmChoice choice = {false, false};
-    if (info != nullptr) {
-        choice.Flash = info->Kind == KEP_EEPROM_KIND_SHADOW_RAM;
-        choice.Eeprom = !choice.Flash && info->SizeInWords != 0;
-    }
-    return choice;
-}
-
 // The adapter's MAC address. 0, 3 or 22.
 uint32_t ReadBackupMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t MacAddress[6])
 {
@@ -82,6 +66,17 @@ bool RunBackup(const char *Name, Backup Step)
 
 }  // namespace
 
+VUD_NVM_BACKUP_CHOICE _VudChooseNvmBackup(KEP_ADAPTER_HANDLE Handle)
+{
+    const KEP_EEPROM_INFO *info = KepGetEepromInfoStructure(Handle);
+    VUD_NVM_BACKUP_CHOICE choice = {false, false};
+    if (info != nullptr) {
+        choice.Flash = info->Kind == KEP_EEPROM_KIND_SHADOW_RAM;
+        choice.Eeprom = !choice.Flash && info->SizeInWords != 0;
+    }
+    return choice;
+}
+
 uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PATH_SIZE])
 {
     if (Device == nullptr || BackupDirectory == nullptr) {
@@ -96,7 +91,7 @@ uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PA
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    NvmChoice nvm = ChooseNvmBackup(handle);
+    VUD_NVM_BACKUP_CHOICE nvm = _VudChooseNvmBackup(handle);
     uint8_t macAddress[6] = {};
     uint32_t status = ReadBackupMacAddress(handle, macAddress);
     if (status != VUD_SUCCESS) {
@@ -120,15 +115,15 @@ uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PA
     std::string path;
     bool ok = true;
     if (nvm.Eeprom) {
-        ok = BackupFilePath(dir, mac, ".eep", &path) &&
+        ok = BackupFilePath(dir, mac, VUD_BACKUP_SUFFIX_EEPROM, &path) &&
              RunBackup("_VudBackupEeprom", [&] { return _VudBackupEeprom(handle, path.c_str()); });
     }
     if (ok && nvm.Flash) {
-        ok = BackupFilePath(dir, mac, ".bin", &path) &&
+        ok = BackupFilePath(dir, mac, VUD_BACKUP_SUFFIX_FLASH, &path) &&
              RunBackup("_VudBackupFlash", [&] { return _VudBackupFlash(handle, path.c_str()); });
     }
     if (ok && _VudIsOromSupported(Device)) {
-        ok = BackupFilePath(dir, mac, ".flb", &path) &&
+        ok = BackupFilePath(dir, mac, VUD_BACKUP_SUFFIX_FLB, &path) &&
              RunBackup("_VudBackupFlb", [&] { return _VudBackupFlb(handle, path.c_str()); });
     }
     if (ok && _VudIsNetlistSupported(Device)) {

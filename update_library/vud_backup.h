@@ -32,6 +32,19 @@
 // First word of an option ROM.
 #define VUD_BACKUP_OROM_SIGNATURE 0xAA55u
 
+// The backup files of a device in its folder: "<MAC><suffix>".
+#define VUD_BACKUP_SUFFIX_EEPROM ".eep"
+#define VUD_BACKUP_SUFFIX_FLASH ".bin"
+#define VUD_BACKUP_SUFFIX_FLB ".flb"
+
+// Which NVM backup the adapter takes: the flash image of a Shadow RAM, or
+// the EEPROM text of a physical EEPROM (neither when it has no EEPROM).
+typedef struct {
+    bool Eeprom;
+    bool Flash;
+} VUD_NVM_BACKUP_CHOICE;
+VUD_NVM_BACKUP_CHOICE _VudChooseNvmBackup(KEP_ADAPTER_HANDLE Handle);
+
 // _VudBackupDeviceContent, which writes all of them, is one of the update
 // steps (vud_update_steps.h).
 

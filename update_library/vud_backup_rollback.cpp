@@ -33,15 +33,17 @@ void _VudSetImagesToRollback(VUD_DEVICE *Device, const char *BackupDirectory)
     }
     char mac[13] = "";
     _VudFormatBackupDirectoryName(Device->DefaultFunction->LanMacAddress, mac, sizeof(mac));
-    const KEP_EEPROM_INFO *info = KepGetEepromInfoStructure(handle);
-    if (info != nullptr && info->Kind == KEP_EEPROM_KIND_SHADOW_RAM) {
-        PointAt(Device->Nvm.ImagePath, &Device->Nvm.Action, BackupDirectory, mac, ".bin");
+    // The files the backup wrote for the NVM; the option ROM is restored
+    // from its FLB only on adapters without a Shadow RAM.
+    const VUD_NVM_BACKUP_CHOICE nvm = _VudChooseNvmBackup(handle);
+    if (nvm.Flash) {
+        PointAt(Device->Nvm.ImagePath, &Device->Nvm.Action, BackupDirectory, mac, VUD_BACKUP_SUFFIX_FLASH);
     } else {
-        if (info != nullptr && info->SizeInWords != 0) {
-            PointAt(Device->Eeprom.ImagePath, &Device->Eeprom.Action, BackupDirectory, mac, ".eep");
+        if (nvm.Eeprom) {
+            PointAt(Device->Eeprom.ImagePath, &Device->Eeprom.Action, BackupDirectory, mac, VUD_BACKUP_SUFFIX_EEPROM);
         }
         if (_VudIsOromSupported(Device)) {
-            PointAt(Device->Orom.ImagePath, &Device->Orom.Action, BackupDirectory, mac, ".flb");
+            PointAt(Device->Orom.ImagePath, &Device->Orom.Action, BackupDirectory, mac, VUD_BACKUP_SUFFIX_FLB);
         }
     }
     char prefix[VUD_BACKUP_FILE_PATH_SIZE] = "";
