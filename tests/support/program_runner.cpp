@@ -166,15 +166,7 @@ ProgramRun RunningProgram::Finish()
     return m_run;
 }
 
-TempDirectory::TempDirectory()
-{
-    const char *temporary = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp") + "/kep-run-test-XXXXXX";
-    if (mkdtemp(pattern.data()) != nullptr) {
-        m_path = pattern;
-    }
-}
+TempDirectory::TempDirectory() : m_path(MakeTempDirectory("kep-run-test-")) {}
 
 TempDirectory::~TempDirectory() { RemoveTree(m_path); }
 

@@ -15,6 +15,14 @@ int RemoveEntry(const char *path, const struct stat *, int, struct FTW *)
 }
 } // namespace
 
+std::string MakeTempDirectory(const std::string &Prefix)
+{
+    const char *temporary = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp") + "/" + Prefix + "XXXXXX";
+    return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
+}
+
 void RemoveTree(const std::string &path)
 {
     if (!path.empty()) {
@@ -27,14 +35,11 @@ TempSimHost::TempSimHost(const std::string &description)
     const char *previous = std::getenv("KEP_SIMHOST");
     m_hadPrevious = previous != nullptr;
     m_previous = m_hadPrevious ? previous : "";
-    const char *temporary = std::getenv("TMPDIR");
-    std::string pattern = std::string(temporary != nullptr && temporary[0] == '/' ? temporary : "/tmp") +
-                          "/kep-simhost-test-XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) {
+    m_base = MakeTempDirectory("kep-simhost-test-");
+    if (m_base.empty()) {
         m_error = "cannot make a temporary directory";
         return;
     }
-    m_base = pattern;
     m_directory = m_base + "/host";
     if (!SimHostCreate(m_directory, description.empty() ? "[host]\n" : description, &m_error)) {
         return;

@@ -40,3 +40,6 @@ private:
 
 // Removes a directory tree without following symbolic links.
 void RemoveTree(const std::string &path);
+// A new private directory "<TMPDIR or /tmp>/<Prefix>XXXXXX"; empty when it
+// cannot be made.
+std::string MakeTempDirectory(const std::string &Prefix);
