@@ -68,11 +68,6 @@ uint32_t CopyWords(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE &Image, VUD
     return VUD_SUCCESS;
 }
 
-uint32_t WordCount(const VUD_IMAGE_HANDLE &Copy)
-{
-    return Copy.Kind == VUD_IMAGE_EEPROM ? Copy.DataSize : Copy.DataSize / 2u;
-}
-
 uint16_t WordAt(const VUD_IMAGE_HANDLE &Copy, uint32_t Index)
 {
     uint16_t word = 0;
@@ -186,7 +181,7 @@ uint32_t _VudCompareEeprom(KEP_ADAPTER_HANDLE Handle, VUD_PRESERVE_RECORD *Recor
         return VUD_DEVICE_ERROR;
     }
 
-    const uint32_t imageWords = WordCount(copy);
+    const uint32_t imageWords = _VudGetImageWordCount(&copy);
     uint32_t compared = imageWords;
     if (imageWords > deviceWords) {
         VudLogMessage(VUD_LOG_INFO,

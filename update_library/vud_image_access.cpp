@@ -35,8 +35,7 @@ uint32_t LocateWord(const VUD_IMAGE_HANDLE *Handle, uint32_t Index, uint8_t **At
             Index += bankWords;
         }
     }
-    uint32_t words = Handle->Kind == VUD_IMAGE_EEPROM ? Handle->DataSize : Handle->DataSize / 2;
-    if (Handle->Data == nullptr || Index >= words) {
+    if (Handle->Data == nullptr || Index >= _VudGetImageWordCount(Handle)) {
         return VUD_INDEX_OUT_OF_RANGE;
     }
     *At = Handle->Data + 2 * static_cast<uint64_t>(Index);
@@ -55,6 +54,11 @@ uint32_t LocateBytes(const VUD_IMAGE_HANDLE *Handle, VUD_IMAGE_POSITION Position
 }
 
 }  // namespace
+
+uint32_t _VudGetImageWordCount(const VUD_IMAGE_HANDLE *Handle)
+{
+    return Handle->Kind == VUD_IMAGE_EEPROM ? Handle->DataSize : Handle->DataSize / 2;
+}
 
 uint32_t _VudGetImageValue16(const VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint16_t *Value)
 {

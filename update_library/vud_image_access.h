@@ -22,6 +22,8 @@ typedef struct {
 
 #define VUD_IMAGE_POSITION_PLAIN 0u
 
+// The data size in words (a kind-1 handle's size already counts words).
+uint32_t _VudGetImageWordCount(const VUD_IMAGE_HANDLE *Handle);
 [[nodiscard]] uint32_t _VudGetImageValue16(const VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint16_t *Value);
 [[nodiscard]] uint32_t _VudSetImageValue16(VUD_IMAGE_HANDLE *Handle, uint32_t WordIndex, uint16_t Value);
 [[nodiscard]] uint32_t _VudGetImageValue8(const VUD_IMAGE_HANDLE *Handle, VUD_IMAGE_POSITION Position, uint8_t *Value);

@@ -13,16 +13,10 @@
 
 namespace {
 
-// The size of a word image in words.
-uint32_t ImageWords(const VUD_IMAGE_HANDLE *Image)
-{
-    return Image->Kind == VUD_IMAGE_EEPROM ? Image->DataSize : Image->DataSize / 2;
-}
-
 // Reads the TLV from word 1 to the image's end (the walk over a PFA image).
 uint32_t ReadWholeImageTlv(const VUD_IMAGE_HANDLE *Image, VUD_TLV *Tlv)
 {
-    return _VudReadTlvFromBuffer(Image, 1, ImageWords(Image), Tlv);
+    return _VudReadTlvFromBuffer(Image, 1, _VudGetImageWordCount(Image), Tlv);
 }
 
 // The TLV of the type from the PFA of the source image.
@@ -241,7 +235,7 @@ uint32_t _VudModifyTlvInBuffer(VUD_DEVICE *Device, const VUD_TLV_WORDS *Entry, u
             std::memcpy(a.Data + offset, words, 2 * static_cast<size_t>(count));
         }
     }
-    if (status == VUD_SUCCESS && (status = _VudWriteTlvToBuffer(Target, 1, ImageWords(Target), &a)) != VUD_SUCCESS) {
+    if (status == VUD_SUCCESS && (status = _VudWriteTlvToBuffer(Target, 1, _VudGetImageWordCount(Target), &a)) != VUD_SUCCESS) {
         VUD_PFA_LOG_ERROR("_VudWriteTlvToBuffer", status);
     }
     _VudFreeTlv(&a);
