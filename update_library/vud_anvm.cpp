@@ -306,9 +306,7 @@ uint32_t _VudPreserveAnvmConfig(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Im
             break;
         }
     }
-    bool resolveOnly = (ImageRecord->Attribute & VUD_PRESERVE_ATTRIBUTE_RESOLVE_ONLY) != 0 &&
-                       (DeviceRecord->Attribute & VUD_PRESERVE_ATTRIBUTE_RESOLVE_ONLY) != 0;
-    if (resolveOnly) {
+    if (_VudIsResolveOnlyPair(ImageRecord, DeviceRecord)) {
         ImageRecord->Location = {VUD_LOCATION_WORD, imageWords.empty() ? 0 : imageWords[0].WordOffset, 0, 0, 0};
         ImageRecord->Size = static_cast<uint32_t>(imageWords.size());
         DeviceRecord->Location = {VUD_LOCATION_WORD, deviceWords.empty() ? 0 : deviceWords[0].WordOffset, 0, 0, 0};

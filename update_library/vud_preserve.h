@@ -42,6 +42,9 @@ typedef struct VUD_PRESERVE_RECORD {
 #define VUD_PRESERVE_ATTRIBUTE_DATA_AFTER_LENGTH 1u      // whole value: section data follows its length word
 #define VUD_PRESERVE_ATTRIBUTE_LARGER_LENGTH 0x40000000u // whole value: the larger section length is taken
 
+// Both records of a pair only resolve their locations.
+bool _VudIsResolveOnlyPair(const VUD_PRESERVE_RECORD *ImageRecord, const VUD_PRESERVE_RECORD *DeviceRecord);
+
 // Handler answers that make the engine skip an item (not failures).
 #define VUD_PRESERVE_SKIP 118u
 

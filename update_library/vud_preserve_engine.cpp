@@ -169,6 +169,11 @@ bool _VudIsPreservedOffsetVpd(KEP_ADAPTER_HANDLE Adapter, uint32_t Address, cons
 
 }  // namespace
 
+bool _VudIsResolveOnlyPair(const VUD_PRESERVE_RECORD *ImageRecord, const VUD_PRESERVE_RECORD *DeviceRecord)
+{
+    return IsResolveOnly(ImageRecord) && IsResolveOnly(DeviceRecord);
+}
+
 uint32_t _VudReadDeviceNvmWord(KEP_ADAPTER_HANDLE Adapter, uint32_t WordOffset, uint16_t *Value)
 {
     if (Value == nullptr) {
@@ -321,7 +326,7 @@ uint32_t _VudPreserveNvmRecord(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Ima
         _VudFreeNvmBuffer(&device);
         return status;
     }
-    if (IsResolveOnly(ImageRecord) && IsResolveOnly(DeviceRecord)) {
+    if (_VudIsResolveOnlyPair(ImageRecord, DeviceRecord)) {
         ImageRecord->Location = {VUD_LOCATION_WORD, imageOffset.Offset, 0, 0, 0};
         DeviceRecord->Location = {VUD_LOCATION_WORD, deviceOffset.Offset, 0, 0, 0};
         _VudFreeNvmBuffer(&device);

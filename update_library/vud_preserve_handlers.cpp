@@ -27,12 +27,6 @@ constexpr uint16_t kPbaPointerFormat = 0xFAFA;
 constexpr uint16_t kPbaMaxBlockWords = 6;
 constexpr uint32_t kNvmStructureWord = 0x2B;
 
-bool ResolveOnly(const VUD_PRESERVE_RECORD *Image, const VUD_PRESERVE_RECORD *Device)
-{
-    return (Image->Attribute & VUD_PRESERVE_ATTRIBUTE_RESOLVE_ONLY) != 0 &&
-           (Device->Attribute & VUD_PRESERVE_ATTRIBUTE_RESOLVE_ONLY) != 0;
-}
-
 // Resolves both records' locations. A location that is not set prints the
 // line of its side (Suffix completes it) and sets Skip; other failures are
 // returned.
@@ -129,7 +123,7 @@ uint32_t CopyThrough(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Image, VUD_PR
         VUD_PRESERVE_LOG_ERROR("_VudPreserveNvmRecord", status);
         return status;
     }
-    if (ResolveOnly(ImageRecord, DeviceRecord)) {
+    if (_VudIsResolveOnlyPair(ImageRecord, DeviceRecord)) {
         ImageRecord->Location = image.Location;
         ImageRecord->Size = image.Size;
         DeviceRecord->Location = device.Location;
@@ -242,7 +236,7 @@ uint32_t _VudPreserveModule2DataLow(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE
     }
     uint32_t imageStart = sides.Image.Offset + kModuleDataWord;
     uint32_t deviceStart = sides.Device.Offset + kModuleDataWord;
-    if (ResolveOnly(ImageRecord, DeviceRecord)) {
+    if (_VudIsResolveOnlyPair(ImageRecord, DeviceRecord)) {
         ImageRecord->Location = WordAt(imageStart);
         ImageRecord->Size = ModuleLength(sides.ImageAttribute);
         DeviceRecord->Location = WordAt(deviceStart);
@@ -505,7 +499,7 @@ uint32_t _VudPreserveSectionEx(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Ima
                                           : std::max(imageLength, deviceLength);
         imageSize = deviceSize = length + 1;
     } else if (imageLength != deviceLength) {
-        if (ResolveOnly(ImageRecord, DeviceRecord)) {
+        if (_VudIsResolveOnlyPair(ImageRecord, DeviceRecord)) {
             ImageRecord->Location = WordAt(image.Offset);
             ImageRecord->Size = imageLength + 1u;
             DeviceRecord->Location = WordAt(device.Offset);
@@ -515,7 +509,7 @@ uint32_t _VudPreserveSectionEx(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Ima
     } else {
         imageSize = deviceSize = deviceLength + 1u;
     }
-    bool applyRules = RuleCount != 0 && !ResolveOnly(ImageRecord, DeviceRecord);
+    bool applyRules = RuleCount != 0 && !_VudIsResolveOnlyPair(ImageRecord, DeviceRecord);
     if (applyRules) {
         uint16_t deviceVersion = 0;
         uint16_t imageVersion = 0;
@@ -584,7 +578,7 @@ uint32_t _VudPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, 
         VUD_PRESERVE_LOG_ERROR("_KepPreserveFeatureConfig", status);
         result = VUD_FLASH_BAD_IMAGE;
     }
-    if (!ResolveOnly(ImageRecord, DeviceRecord)) {
+    if (!_VudIsResolveOnlyPair(ImageRecord, DeviceRecord)) {
         return result;
     }
     uint32_t parameters = _VudGetFeatureConfigParameters(Adapter, Words, WordCount, ImageRecord);

@@ -42,12 +42,6 @@ constexpr uint32_t kShadowRamModule = 0;
 const VUD_NVM_LOCATION kPfPortTable = {VUD_LOCATION_PAIR_SUM, 0x07, 0x15, 0, 0};
 const VUD_NVM_LOCATION kReadOnlyControlWord = {VUD_LOCATION_POINTER, 0x48, 4, 0, 0};
 
-bool ResolveOnly(const VUD_PRESERVE_RECORD *Image, const VUD_PRESERVE_RECORD *Device)
-{
-    return (Image->Attribute & VUD_PRESERVE_ATTRIBUTE_RESOLVE_ONLY) != 0 &&
-           (Device->Attribute & VUD_PRESERVE_ATTRIBUTE_RESOLVE_ONLY) != 0;
-}
-
 bool OemFlow3() { return VudIsFlagSet(VUD_RUN_OEM_FLOW3); }
 
 VUD_NVM_LOCATION WordAt(uint32_t Offset) { return {VUD_LOCATION_WORD, Offset, 0, 0, 0}; }
@@ -207,7 +201,7 @@ uint32_t _VudDorvPreserveModuleOuiBytes(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HA
     }
     uint32_t imageStart = image.Offset + kEmpDataStart;
     uint32_t deviceStart = device.Offset + kEmpDataStart;
-    if (ResolveOnly(ImageRecord, DeviceRecord)) {
+    if (_VudIsResolveOnlyPair(ImageRecord, DeviceRecord)) {
         ImageRecord->Location = WordAt(imageStart);
         ImageRecord->Size = kEmpDataWords;
         DeviceRecord->Location = WordAt(deviceStart);
@@ -247,7 +241,7 @@ uint32_t _VudDorvPreserveETrackId(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *
     if (Image == nullptr || ImageRecord == nullptr || DeviceRecord == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    if (ResolveOnly(ImageRecord, DeviceRecord)) {
+    if (_VudIsResolveOnlyPair(ImageRecord, DeviceRecord)) {
         ImageRecord->Location = WordAt(ImageRecord->Location.Offset1);
         ImageRecord->Size = 2;
         DeviceRecord->Location = WordAt(DeviceRecord->Location.Offset1);
@@ -374,7 +368,7 @@ uint32_t _VudDorvPreservePortMacAddress(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HA
         return VUD_INVALID_PARAMETER;
     }
     uint32_t status = VUD_SUCCESS;
-    if (ResolveOnly(ImageRecord, DeviceRecord)) {
+    if (_VudIsResolveOnlyPair(ImageRecord, DeviceRecord)) {
         VUD_NVM_OFFSET image = {};
         VUD_NVM_OFFSET device = {};
         if ((status = _VudGetNvmLocationFromBuffer(Adapter, Image, &image, ImageRecord->Location)) != VUD_SUCCESS ||
