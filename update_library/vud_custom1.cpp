@@ -9,6 +9,7 @@
 #include "kepos.h"
 #include "vud_config_internal.h"
 #include "vud_device.h"
+#include "vud_device_filter.h"
 #include "vud_device_init.h"
 #include "vud_log.h"
 #include "vud_log_dump.h"
@@ -110,21 +111,12 @@ uint32_t _HandleCloseDeviceSection(char **, uint32_t, void *)
 
 uint32_t _ParseMacAddress(char **Value, uint32_t, void *)
 {
-    const char *text = ValueOf(Value);
-    unsigned bytes[6] = {};
-    char rest = '\0';
-    bool hex = std::strlen(text) == 12;
-    for (size_t i = 0; hex && i < 12; i++) {
-        hex = std::strchr("0123456789abcdefABCDEF", text[i]) != nullptr;
-    }
-    if (!hex || std::sscanf(text, "%02X%02X%02X%02X%02X%02X%c", &bytes[0], &bytes[1], &bytes[2], &bytes[3],
-                            &bytes[4], &bytes[5], &rest) != 6) {
+    uint8_t bytes[6] = {};
+    if (!_VudParseMacAddressText(ValueOf(Value), bytes)) {
         VudLogMessage(VUD_LOG_ERROR, "Mac Address value incorrect.\n");
         return VUD_MARKUP_SYNTAX_ERROR;
     }
-    for (int i = 0; i < 6; i++) {
-        g_configStaging.MacAddress[i] = static_cast<uint8_t>(bytes[i]);
-    }
+    std::memcpy(g_configStaging.MacAddress, bytes, sizeof(bytes));
     VudDebugPrint("MacAddress: %02X%02X%02X%02X%02X%02X\n", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4],
                   bytes[5]);
     return 0;
