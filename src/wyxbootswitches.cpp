@@ -24,14 +24,25 @@ constexpr uint32_t kFamily13 = 13u;
 constexpr uint32_t kFamily15 = 15u;
 
 // The control bit's MAC types.
-constexpr uint64_t kControlBitMacType1G = 31u;
+constexpr uint64_t kControlBitMacType1G = KEP_MAC_TYPE_1G_31;
 constexpr uint32_t kControlWord1G = 0x1Au;
 constexpr uint16_t kControlBit1G = 0x0200u;
 constexpr uint16_t kControlBit10G = 0x1000u;
 
 // The two-bit switch's 1-gigabit MAC types and word.
-constexpr uint64_t kSwitchMacTypes1G[] = {66u, 67u, 70u, 72u};
+constexpr uint64_t kSwitchMacTypes1G[] = {KEP_MAC_TYPE_1G_66, KEP_MAC_TYPE_1G_67, KEP_MAC_TYPE_1G_70,
+                                          KEP_MAC_TYPE_1G_72};
 constexpr uint32_t kSwitchWord1G = 0x21u;
+
+bool IsSwitchMacType1G(uint64_t MacType)
+{
+    for (uint64_t type : kSwitchMacTypes1G) {
+        if (MacType == type) {
+            return true;
+        }
+    }
+    return false;
+}
 
 // One field of a word: its word, the bits it takes and the shift of its value.
 typedef struct {
@@ -115,11 +126,9 @@ KEP_STATUS TwoBitSwitchField(KEP_ADAPTER_HANDLE Handle, WORD_FIELD *Field)
         *Field = {0, 0xC000u, 14u};
         return Word6Plus(Handle, kWord0FFromWord6, &Field->Word);
     }
-    for (uint64_t type : kSwitchMacTypes1G) {
-        if (macType == type) {
-            *Field = {kSwitchWord1G, 0x0600u, 9u};
-            return KEP_SUCCESS;
-        }
+    if (IsSwitchMacType1G(macType)) {
+        *Field = {kSwitchWord1G, 0x0600u, 9u};
+        return KEP_SUCCESS;
     }
     return WyxMakeStatus(WYX_CODE_UNSUPPORTED_FEATURE);
 }
@@ -219,15 +228,8 @@ KEP_STATUS WyxGetControlBit(KEP_ADAPTER_HANDLE Handle, bool *Value)
 bool WyxIsTwoBitSwitchSupported(KEP_ADAPTER_HANDLE Handle)
 {
     uint64_t macType = _WyxGetAdapterKind(Handle).MacType;
-    if (macType == KEP_MAC_TYPE_10G_J47 || macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46) {
-        return true;
-    }
-    for (uint64_t type : kSwitchMacTypes1G) {
-        if (macType == type) {
-            return true;
-        }
-    }
-    return false;
+    return macType == KEP_MAC_TYPE_10G_J47 || macType == KEP_MAC_TYPE_10G_J23 || macType == KEP_MAC_TYPE_10G_J46 ||
+           IsSwitchMacType1G(macType);
 }
 
 KEP_STATUS WyxSetTwoBitSwitch(KEP_ADAPTER_HANDLE Handle, bool Value)
