@@ -7,7 +7,7 @@
 
 #include "kepos.h"
 #include "sivo_osdep.h"
-#include "sivo_standins.h"
+#include "sivo_common.h"
 
 namespace {
 constexpr uint32_t kDescriptorSize = KEP_ADMINQ_DESCRIPTOR_SIZE;

@@ -16,7 +16,9 @@
 #include "sivo_controlq.h"
 #include "sivo_devids.h"
 #include "sivo_osdep.h"
-#include "sivo_standins.h"
+#include "sivo_common.h"
+#include "sivo_flex_pipe.h"
+#include "sivo_sched.h"
 
 namespace {
 constexpr uint32_t kDebugSivo = 0x10000;
@@ -433,7 +435,7 @@ KEP_STATUS _KepSivoReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         }
     }
     if (hw->flash_status.blank_flash == 0 && adapter->InitFlags != 0 && !recovery) {
-        sivo_free_flex_tables(hw);
+        sivo_free_pipe_tables(hw);
     }
     if (hw->tools_q_mode == 0) {
         sivo_sched_cleanup_all(hw);

@@ -6,7 +6,7 @@
 #include "sivo_controlq.h"
 #include "sivo_i.h"
 #include "sivo_osdep.h"
-#include "sivo_standins.h"
+#include "sivo_common.h"
 
 namespace {
 constexpr uint32_t kDebugSivo = 0x10000;

@@ -1,115 +1,44 @@
-// Stand-ins for services of the 100-gigabit family whose own code is not in
-// the tree yet. Each block names the service. Where bring-up cannot go on
-// without an answer, the stand-in does the least that service does (the MAC
-// type from the device-ID table, the version and PF-context commands,
-// opening the firmware channel) or answers as a device without the feature
-// would; every other stand-in answers "not supported".
-#include "sivo_standins.h"
-
-#include "sivo_controlq.h"
-#include "sivo_devids.h"
+// Stand-ins of the 100-gigabit shared code for services whose areas are not
+// part of these programs yet: each answers "Not supported", or, for a
+// release routine, finds nothing to free.
+#include "sivo_common.h"
+#include "sivo_port.h"
+#include "sivo_sched.h"
+#include "sivo_status.h"
+#include "sivo_switch.h"
+#include "sivo_type.h"
+#include "sivo_vsi.h"
+#include "sivo_link.h"
 #include "sivo_i.h"
-#include "sivo_osdep.h"
 
-namespace {
-constexpr uint16_t kGetVersionOpcode = 0x0001;
-constexpr uint16_t kSetPfContextOpcode = 0x0004;
-constexpr uint32_t kPfIdRegister = 0x9E880;
-constexpr uint32_t kPfIdMask = 0x7;
-} // namespace
-
-// Hardware initialization: the MAC type, the PF number and the firmware
-// channel (the CSR mailbox, or the control queues).
-sivo_status sivo_init_hw(sivo_hw *hw)
+// Link, PHY and port commands.
+sivo_status sivo_aq_get_phy_caps(sivo_port_info *, bool, uint8_t, void *, sivo_cmd_details *)
 {
-    sivo_status status = sivo_set_mac_type(hw);
-    if (status != SIVO_SUCCESS) {
-        return status;
-    }
-    hw->pf_id = static_cast<uint8_t>(sivo_rd32(hw, kPfIdRegister) & kPfIdMask);
-    if (hw->tools_q_in_csr != 0) {
-        status = sivo_aq_get_fw_ver(hw, nullptr);
-        if (status != SIVO_SUCCESS) {
-            sivo_debug_print(hw, SIVO_DBG_ALL, "Tools Q in CSR has failed\n");
-        }
-        return status;
-    }
-    status = sivo_init_all_ctrlq(hw);
-    if (status != SIVO_SUCCESS) {
-        sivo_destroy_all_ctrlq(hw);
-    }
-    return status;
+    return SIVO_ERR_NOT_SUPPORTED;
 }
-
-// MAC type from the PCI IDs.
-sivo_status sivo_set_mac_type(sivo_hw *hw)
+sivo_status sivo_aq_get_link_info(sivo_port_info *, bool, sivo_link_status *, sivo_cmd_details *)
 {
-    if (hw->vendor_id != SIVO_VENDOR_ID) {
-        return SIVO_ERR_DEVICE_NOT_SUPPORTED;
-    }
-    const KEP_FAMILY_DEVICE_ID_ROW *row = sivo_find_device_id(hw->vendor_id, hw->device_id);
-    hw->mac_type = KepFamilyDeviceIdMacType(row, 0);
-    if (row != nullptr) {
-        hw->switch_mode = (row->Flags & SIVO_DEVID_SWITCH_MODE) != 0 ? 1 : 0;
-        hw->bmsm_mode = (row->Flags & SIVO_DEVID_BMSM_MODE) != 0 ? 1 : 0;
-        hw->default_dev_id = (row->Flags & SIVO_DEVID_DEFAULT_DEV_ID) != 0 ? 1 : 0;
-    }
-    sivo_debug_print(hw, SIVO_DBG_ALL, "mac_type: %d\n", static_cast<int>(hw->mac_type));
-    return SIVO_SUCCESS;
+    return SIVO_ERR_NOT_SUPPORTED;
 }
+sivo_status sivo_aq_set_mac_cfg(sivo_hw *, uint16_t, bool, sivo_cmd_details *) { return SIVO_ERR_NOT_SUPPORTED; }
 
-// Device class: the sideband queue.
-bool sivo_is_sideband_supported(sivo_hw *hw) { return hw->mac_type >= 4 && hw->mac_type <= 6; }
+// Initial switch configuration.
+sivo_status sivo_get_initial_sw_cfg(sivo_hw *) { return SIVO_ERR_NOT_SUPPORTED; }
 
-// Firmware and API version query.
-sivo_status sivo_aq_get_fw_ver(sivo_hw *hw, sivo_cmd_details *cd)
-{
-    KEP_ADMINQ_DESCRIPTOR desc;
-    sivo_fill_default_cmd_desc(&desc, kGetVersionOpcode);
-    sivo_status status = sivo_aq_send_cmd(hw, &desc, nullptr, 0, cd);
-    if (status == SIVO_SUCCESS) {
-        hw->fw_build = KepAdminQGetParameter32(&desc, 4);
-        hw->fw_branch = KepAdminQGetParameter8(&desc, 8);
-        hw->fw_major = KepAdminQGetParameter8(&desc, 9);
-        hw->fw_minor = KepAdminQGetParameter8(&desc, 10);
-        hw->fw_patch = KepAdminQGetParameter8(&desc, 11);
-        hw->api_branch = KepAdminQGetParameter8(&desc, 12);
-        hw->api_major = KepAdminQGetParameter8(&desc, 13);
-        hw->api_minor = KepAdminQGetParameter8(&desc, 14);
-        hw->api_patch = KepAdminQGetParameter8(&desc, 15);
-    }
-    return status;
-}
+// Transmit scheduler, multi-port extras and aggregators.
+sivo_status sivo_sched_add_tc_nodes(sivo_port_info *) { return SIVO_ERR_NOT_SUPPORTED; }
+sivo_status sivo_sched_cfg_root_cgd(sivo_port_info *) { return SIVO_ERR_NOT_SUPPORTED; }
+void sivo_sched_clear_agg(sivo_hw *) {}
 
-// PF context command.
-sivo_status sivo_aq_set_pf_context(sivo_hw *hw, uint8_t pf_ctx, sivo_cmd_details *cd)
-{
-    KEP_ADMINQ_DESCRIPTOR desc;
-    sivo_fill_default_cmd_desc(&desc, kSetPfContextOpcode);
-    KepAdminQSetParameter8(&desc, 0, pf_ctx);
-    return sivo_aq_send_cmd(hw, &desc, nullptr, 0, cd);
-}
+// Switch rules and their replay (no rule is ever added without them).
+void sivo_free_rule_entries(sivo_hw *, sivo_list_head *) {}
+void sivo_free_adv_rule_entries(sivo_hw *, sivo_list_head *) {}
+void sivo_free_replay_rules(sivo_hw *, sivo_switch_info *) {}
 
-// Queue-shutdown command (not sent in tools-queue mode).
-sivo_status sivo_aq_queue_shutdown(sivo_hw *hw, sivo_ctrlq *cq, bool unloading)
-{
-    if (hw->tools_q_mode != 0) {
-        return SIVO_SUCCESS;
-    }
-    KEP_ADMINQ_DESCRIPTOR desc;
-    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_Q_SHUTDOWN);
-    KepAdminQSetParameter8(&desc, 0, unloading ? 1 : 0);
-    return sivo_sq_send_cmd(hw, cq, &desc, nullptr, 0, nullptr);
-}
-
-// Flexible-pipeline tables: none are built yet, so none are freed.
-void sivo_free_flex_tables(sivo_hw *) {}
-
-// Scheduler trees: none are built yet.
-void sivo_sched_cleanup_all(sivo_hw *) {}
-
-// Switch filter management: none is built yet.
-void sivo_cleanup_filter_mgmt(sivo_hw *) {}
+// ---- Module services of other areas -------------------------------------------------------
+// Stand-ins of the 100-gigabit module's own services whose areas are not in
+// the tree yet. Where bring-up cannot go on without an answer, each answers
+// as a device without the feature would; otherwise "not supported".
 
 // Flash status at bring-up: read as a flash that is present and not blank.
 KEP_STATUS _KepSivoReadDebugFlashInfo(KEP_ADAPTER_STRUCTURE *) { return KEP_SUCCESS; }
