@@ -631,3 +631,49 @@ TEST(Fw100Description, FirmwareFaultSwitchesAreChecked)
         EXPECT_EQ(row.good, SimHostCheckFault(host, row.name, row.value, &error)) << error;
     }
 }
+
+TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
+{
+    const uint32_t pages = (SIM_FW100_BANK_SR_COPY + SIM_FW100_SR_COPY_SIZE + 4095) / 4096;
+    std::vector<uint8_t> image = Flash(kNvmBank1, pages * 4096);
+    const uint32_t newEtrack = 0x8002C0DE;
+    KepPutLe16(image.data() + SIM_FW100_BANK_SR_COPY + 2 * SIM_FW100_SR_ETRACK_LOW, newEtrack & 0xFFFF);
+    KepPutLe16(image.data() + SIM_FW100_BANK_SR_COPY + 2 * SIM_FW100_SR_ETRACK_HIGH, newEtrack >> 16);
+    ASSERT_EQ(0u, CsrTakeNvm(Device()));
+    ASSERT_EQ(0u, CsrErase(Device(), SIM_FW100_SR_NVM_MODULE, SIM_FW100_NVM_SIZE));
+    for (uint32_t page = 0; page < pages; page++) {
+        std::vector<uint8_t> data(image.begin() + page * 4096, image.begin() + (page + 1) * 4096);
+        ASSERT_EQ(0u, Fw100Code(CsrWrite(Device(), SIM_FW100_SR_NVM_MODULE, page * 4096, data, page + 1 == pages)));
+    }
+    auto etrack = [&]() {
+        std::vector<uint8_t> words = CsrRead(Device(), 0, 2 * SIM_FW100_SR_ETRACK_LOW, 4, 1).data;
+        return KepGetLe16(words.data()) | uint32_t(KepGetLe16(words.data() + 2)) << 16;
+    };
+    ASSERT_EQ(0u, Fw100Code(CsrSimple(Device(), kWriteActivate, 0, 0, 0x08)));
+    EXPECT_EQ(SIM_FW100_ETRACK, etrack());
+    CsrSimple(Device(), kEmpReset);
+    EXPECT_EQ(newEtrack, etrack());
+    uint16_t control = KepGetLe16(CsrRead(Device(), 0, 0, 2, 1).data.data());
+    EXPECT_EQ(0x60, control & 0xE0);
+    EXPECT_EQ(SIM_FW100_NVM_POINTER, KepGetLe16(CsrRead(Device(), 0, 2 * SIM_FW100_SR_NVM_MODULE, 2, 1).data.data()));
+    EXPECT_EQ(0xBABAu, KepGetLe16(CsrSimple(Device(), kChecksum, 1).descriptor + 18));
+    // A fresh process (device record) starts from the same flash.
+    SimDeviceReset();
+    EXPECT_EQ(newEtrack, etrack());
+}
+
+TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
+{
+    EXPECT_EQ(15u, kSimFw100CommandCount);
+    EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
+    EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
+    EXPECT_EQ(kReadNvm, kSimFw100Commands[7].opcode);
+    EXPECT_EQ(SimFw100ReadNvm, SimFw100FindHandler(kReadNvm));
+    EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
+    EXPECT_EQ(11u, kSimFwFaultCount);
+    EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
+    EXPECT_STREQ("power_cut_write", kSimFwFaults[kSimFwFaultCount - 1].name);
+    ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
+    EXPECT_EQ(SIM_FW_FAULT_CHOICE, SimFwFindFault("csr_owner")->kind);
+    EXPECT_EQ(nullptr, SimFwFindFault("nvm_busy"));
+}
