@@ -16,9 +16,12 @@ sivo_status sivo_aq_get_phy_caps(sivo_port_info *, bool, uint8_t, void *, sivo_c
 {
     return SIVO_ERR_NOT_SUPPORTED;
 }
+// The link information ends the bring-up when it fails, so until the link
+// commands are in the tree it answers success and leaves the port's link
+// state as it was (no link).
 sivo_status sivo_aq_get_link_info(sivo_port_info *, bool, sivo_link_status *, sivo_cmd_details *)
 {
-    return SIVO_ERR_NOT_SUPPORTED;
+    return SIVO_SUCCESS;
 }
 sivo_status sivo_aq_set_mac_cfg(sivo_hw *, uint16_t, bool, sivo_cmd_details *) { return SIVO_ERR_NOT_SUPPORTED; }
 
