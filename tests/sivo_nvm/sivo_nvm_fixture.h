@@ -18,6 +18,8 @@
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"
+#include "sim_fw_common.h"
+#include "sim_host.h"
 #include "sim_host_fixture.h"
 #include "sivo_i.h"
 #include "sivo_type.h"
@@ -57,6 +59,8 @@ protected:
     {
         if (handle_ != nullptr) {
             EXPECT_EQ(0u, KepReleaseAdapter(handle_));
+            handle_ = nullptr;
+            hw_ = nullptr;
         }
         debug_.reset();
         ExitOsStateForTest();
@@ -76,6 +80,15 @@ protected:
         }
         ADD_FAILURE() << "the adapter was not enumerated";
         return KEP_DEVICE_LOCATION{};
+    }
+
+    // The simulated device behind the adapter.
+    SimDevice *Device() const { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
+    std::vector<uint8_t> Flash(uint32_t Offset, uint32_t Length) const
+    {
+        std::vector<uint8_t> bytes(Length);
+        SimDeviceReadNvm(Device(), Offset, bytes.data(), Length);
+        return bytes;
     }
 
     std::string Debug() { return debug_ ? debug_->Text() : std::string(); }
