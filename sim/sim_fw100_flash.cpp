@@ -37,12 +37,28 @@ void LoadShadowRam(SimFw100 *firmware)
         (void)SimFw100FlashRead(firmware, static_cast<uint32_t>(copy) * SIM_FW100_SR_COPY_SIZE, bytes.data(),
                                 SIM_FW100_SR_WORDS * 2);
     }
-    const uint8_t *from = bytes.data();
-    for (uint32_t word = 0; word < SIM_FW100_SR_WORDS; word++) {
-        firmware->shadowRam[word] = static_cast<uint16_t>(from[2 * word] | from[2 * word + 1] << 8);
-    }
+    firmware->shadowRam = SimFw100WordsOf(bytes);
 }
 } // namespace
+
+std::vector<uint16_t> SimFw100WordsOf(const std::vector<uint8_t> &bytes)
+{
+    std::vector<uint16_t> words(bytes.size() / 2);
+    for (size_t word = 0; word < words.size(); word++) {
+        words[word] = static_cast<uint16_t>(bytes[2 * word] | bytes[2 * word + 1] << 8);
+    }
+    return words;
+}
+
+std::vector<uint8_t> SimFw100BytesOf(const std::vector<uint16_t> &words)
+{
+    std::vector<uint8_t> bytes(words.size() * 2);
+    for (size_t word = 0; word < words.size(); word++) {
+        bytes[2 * word] = static_cast<uint8_t>(words[word]);
+        bytes[2 * word + 1] = static_cast<uint8_t>(words[word] >> 8);
+    }
+    return bytes;
+}
 
 bool SimFw100LoadFlash(SimFw100 *firmware)
 {
@@ -90,23 +106,15 @@ uint16_t SimFw100SrWord(SimFw100 *firmware, uint32_t word)
 
 bool SimFw100SaveShadowRam(SimFw100 *firmware)
 {
-    std::vector<uint8_t> bytes(firmware->shadowRam.size() * 2);
-    for (size_t word = 0; word < firmware->shadowRam.size(); word++) {
-        bytes[2 * word] = static_cast<uint8_t>(firmware->shadowRam[word]);
-        bytes[2 * word + 1] = static_cast<uint8_t>(firmware->shadowRam[word] >> 8);
-    }
-    return SimFwWriteStateBytes(firmware->device, kShadowRamFile, bytes);
+    return SimFwWriteStateBytes(firmware->device, kShadowRamFile, SimFw100BytesOf(firmware->shadowRam));
 }
 
 bool SimFw100CommitShadowRam(SimFw100 *firmware)
 {
     int copy = SimFw100ValidSrCopy(firmware);
     uint32_t target = copy < 0 ? 0 : static_cast<uint32_t>(copy) * SIM_FW100_SR_COPY_SIZE;
-    std::vector<uint8_t> bytes(SIM_FW100_SR_COPY_SIZE, 0xFF);
-    for (size_t word = 0; word < firmware->shadowRam.size() && 2 * word + 1 < bytes.size(); word++) {
-        bytes[2 * word] = static_cast<uint8_t>(firmware->shadowRam[word]);
-        bytes[2 * word + 1] = static_cast<uint8_t>(firmware->shadowRam[word] >> 8);
-    }
+    std::vector<uint8_t> bytes = SimFw100BytesOf(firmware->shadowRam);
+    bytes.resize(SIM_FW100_SR_COPY_SIZE, 0xFF);
     std::remove(SimFwStatePath(firmware->device, kShadowRamFile).c_str());
     return SimFw100FlashWrite(firmware, target, bytes.data(), SIM_FW100_SR_COPY_SIZE);
 }

@@ -162,10 +162,7 @@ bool BankShadowRam(SimFw100 *firmware, uint32_t bank, std::vector<uint16_t> *sr)
         (bytes[0] & 0xC0) != 0x40) {
         return false;
     }
-    sr->resize(SIM_FW100_SR_WORDS);
-    for (uint32_t word = 0; word < SIM_FW100_SR_WORDS; word++) {
-        (*sr)[word] = static_cast<uint16_t>(bytes[2 * word] | bytes[2 * word + 1] << 8);
-    }
+    *sr = SimFw100WordsOf(bytes);
     return true;
 }
 
