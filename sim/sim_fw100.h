@@ -110,7 +110,7 @@ struct SimFw100Queue {
 struct SimFw100Resource {
     uint32_t holder = 0;    // 0 free; else the road that took it (SimFw100Road + 1)
     uint16_t access = 0;    // 1 read, 2 write
-    uint64_t deadline = 0;  // monotonic nanoseconds
+    uint64_t deadline = 0;  // monotonic milliseconds
 };
 
 enum SimFw100Road : uint32_t {

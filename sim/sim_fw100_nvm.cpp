@@ -23,9 +23,21 @@ const uint8_t kSanitizeDone = 0x03; // done and succeeded
 const uint8_t kChecksumVerify = 1;
 const uint8_t kChecksumRecalculate = 2;
 
-// Shadow RAM words the tools may not write: the control word and the
-// module pointers and sizes.
-bool ReadOnlyWord(uint32_t word) { return word == SIM_FW100_SR_CONTROL || (word >= 0x42 && word <= 0x47); }
+// Shadow RAM words the firmware keeps to itself (pointers and device
+// words): a write that touches one is refused with "operation not permitted".
+const uint16_t kReadOnlyWords[] = {0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
+                                   0x16, 0x132, 0x27, 0x28, 0x2F, 0x30, 0x31, 0x37, 0x38, 0x3A, 0x3B,
+                                   0x3C, 0x3D, 0x3E, 0x40, 0x41, 0x42, 0x44, 0x48, 0x4D, 0x4E};
+
+bool ReadOnlyWord(uint32_t word)
+{
+    for (uint16_t readOnly : kReadOnlyWords) {
+        if (readOnly == word) {
+            return true;
+        }
+    }
+    return false;
+}
 
 struct Request {
     uint32_t offset;
@@ -315,7 +327,11 @@ uint16_t SimFw100WriteActivate(SimFw100Command *command)
     }
     uint16_t flags = static_cast<uint16_t>(SimFwGet8(command->descriptor, 18) << 8 | SimFwGet8(command->descriptor, 19));
     AnnounceCompletion(command);
-    if ((flags & kActivateSrCommit) != 0 && !SimFw100CommitShadowRam(firmware)) {
+    // The shadow RAM reaches the flash on its own activation value, and on an
+    // activation that names no module.
+    const uint16_t moduleBits = kActivateNvm | kActivateOrom | kActivateNetlist | kActivateRevert;
+    bool commit = (flags & kActivateSrCommit) != 0 || (flags & moduleBits) == 0;
+    if (commit && !SimFw100CommitShadowRam(firmware)) {
         return SIM_FW_RC_EIO;
     }
     if ((flags & kActivateRevert) != 0) {

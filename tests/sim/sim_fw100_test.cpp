@@ -389,7 +389,12 @@ TEST(Fw100Flash, AnEightMegabyteFlashEndsWhereTheBisectionFindsIt)
 TEST_F(Fw100Test, ShadowRamWritesRefuseReadOnlyWordsAndReachFlashOnlyOnCommit)
 {
     ASSERT_EQ(0u, CsrTakeNvm(Device()));
-    EXPECT_EQ(SIM_FW_RC_EPERM, Fw100Code(CsrWrite(Device(), 0, 2 * SIM_FW100_SR_NVM_MODULE, {1, 0}, 1)));
+    for (uint32_t word : {0x04u, 0x16u, 0x40u, 0x42u, 0x44u, 0x4Eu, 0x132u}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(SIM_FW_RC_EPERM, Fw100Code(CsrWrite(Device(), 0, 2 * word, {1, 0}, 1)));
+        EXPECT_EQ(SIM_FW_RC_EPERM, Fw100Code(CsrWrite(Device(), 0, 2 * word - 2, {1, 0, 2, 0}, 1)));
+    }
+    EXPECT_EQ(0u, Fw100Code(CsrWrite(Device(), 0, 2 * 0x43, {0, 2}, 1))); // a size word may change
     EXPECT_EQ(SIM_FW_RC_EINVAL, Fw100Code(CsrWrite(Device(), 0, 0xFFE, {1, 2, 3, 4}, 1))); // two sectors
     ASSERT_EQ(0u, Fw100Code(CsrWrite(Device(), 0, 0x200, {0x34, 0x12}, 1)));
     EXPECT_EQ(0x1234u, KepGetLe16(CsrRead(Device(), 0, 0x200, 2, 1).data.data()));
