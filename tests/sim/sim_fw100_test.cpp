@@ -176,7 +176,7 @@ TEST_F(Fw100Test, CsrMailboxAnswersTheVersionAndCountsTheRoundTrip)
 
 TEST_F(Fw100Test, CommandsWithoutAHandlerAnswerNotSupported)
 {
-    for (uint16_t opcode : {0x0002, 0x0C93, 0xDD00, 0x0600, 0xFF12}) {
+    for (uint16_t opcode : {0x0002, 0x0C93, 0xDD00, 0xFF32, 0xFF12}) {
         SCOPED_TRACE(opcode);
         uint8_t d[32];
         Fw100Descriptor(d, opcode);
@@ -669,10 +669,10 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(15u, kSimFw100CommandCount);
+    EXPECT_EQ(18u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
-    EXPECT_EQ(kReadNvm, kSimFw100Commands[7].opcode);
+    EXPECT_EQ(kReadNvm, kSimFw100Commands[10].opcode);
     EXPECT_EQ(SimFw100ReadNvm, SimFw100FindHandler(kReadNvm));
     EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(11u, kSimFwFaultCount);
@@ -681,4 +681,28 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
     EXPECT_EQ(SIM_FW_FAULT_CHOICE, SimFwFindFault("csr_owner")->kind);
     EXPECT_EQ(nullptr, SimFwFindFault("nvm_busy"));
+}
+
+TEST_F(Fw100Test, BringUpPortCommandsReportALinkAndTheMacAddress)
+{
+    Fw100Ring ring(Device(), kSimFw100ToolsQueue);
+    uint8_t d[32];
+    Fw100Descriptor(d, 0x0607);
+    d[18] = 3;
+    Fw100Answer link = ring.Send(d, std::vector<uint8_t>(32, 0));
+    ASSERT_EQ(0u, Fw100Code(link));
+    EXPECT_EQ(1, link.descriptor[18] & 1);
+    EXPECT_EQ(0x41, link.data[2]);
+    EXPECT_EQ(9728, KepGetLe16(link.data.data() + 6));
+    Fw100Descriptor(d, 0x0107);
+    Fw100Answer mac = ring.Send(d, std::vector<uint8_t>(16, 0));
+    ASSERT_EQ(0u, Fw100Code(mac));
+    EXPECT_EQ(0x10, mac.descriptor[16] & 0x10);
+    EXPECT_EQ(1, mac.descriptor[20]);
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0x00, 0xA0, 0xC9, 0x5E, 0x00, 0x01}),
+              std::vector<uint8_t>(mac.data.begin(), mac.data.begin() + 8));
+    Fw100Descriptor(d, 0x0600);
+    Fw100Answer phy = ring.Send(d, std::vector<uint8_t>(560, 0));
+    ASSERT_EQ(0u, Fw100Code(phy));
+    EXPECT_EQ(0x4000u, KepGetLe32(phy.data.data()));
 }
