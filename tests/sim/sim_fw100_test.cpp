@@ -530,7 +530,9 @@ TEST_F(Fw100Test, StaleAndForeignOwnersOfTheToolsQueueAndTheMailbox)
     ASSERT_TRUE(SetFault("tools_queue_owner", "foreign"));
     EXPECT_NE(0u, Reg(kSimFw100ToolsQueue.send.length) & 0xF0000000u);
     EXPECT_NE(0u, Reg(kSimFw100ToolsQueue.send.baseLow));
-    EXPECT_EQ(0u, Reg(kSimFw100PfQueue.send.length));
+    EXPECT_FALSE(Fw100Ring(Device(), kSimFw100ToolsQueue).SetUpOk()); // the base does not echo
+    EXPECT_NE(0u, Reg(kSimFw100ToolsQueue.send.baseLow));
+    EXPECT_TRUE(Fw100Ring(Device(), kSimFw100PfQueue).SetUpOk());
 }
 
 TEST_F(Fw100Test, WriteRoadFaultSwitches)
