@@ -3,7 +3,6 @@
 // act before a command is looked at.
 #include <cstring>
 
-#include "kepbytes.h"
 #include "sim_fw40_i.h"
 
 namespace {
@@ -32,17 +31,17 @@ constexpr uint32_t kCapabilitySize = 32;
 uint16_t Version(SimFw40 *fw, SimFw40Call *call)
 {
     uint8_t *d = call->descriptor;
-    KepPutLe32(d + 20, SIM_FW40_FIRMWARE_BUILD);
-    KepPutLe16(d + 24, static_cast<uint16_t>(fw->firmwareVersion >> 16));
-    KepPutLe16(d + 26, static_cast<uint16_t>(fw->firmwareVersion));
-    KepPutLe16(d + 28, SIM_FW40_API_MAJOR);
-    KepPutLe16(d + 30, SimFw40ApiMinor(fw->macType));
-    return SIM_FW40_OK;
+    SimFwPut32(d, 20, SIM_FW40_FIRMWARE_BUILD);
+    SimFwPut16(d, 24, static_cast<uint16_t>(fw->firmwareVersion >> 16));
+    SimFwPut16(d, 26, static_cast<uint16_t>(fw->firmwareVersion));
+    SimFwPut16(d, 28, SIM_FW40_API_MAJOR);
+    SimFwPut16(d, 30, SimFw40ApiMinor(fw->macType));
+    return SIM_FW_RC_OK;
 }
 
-uint16_t Accept(SimFw40 *, SimFw40Call *) { return SIM_FW40_OK; }
+uint16_t Accept(SimFw40 *, SimFw40Call *) { return SIM_FW_RC_OK; }
 
-uint16_t NoOemStep(SimFw40 *, SimFw40Call *) { return SIM_FW40_EBADOPCODE; }
+uint16_t NoOemStep(SimFw40 *, SimFw40Call *) { return SIM_FW_RC_NOT_SUPPORTED; }
 
 // One capability element: id, major revision, number, logical id, physical id.
 struct Capability {
@@ -70,23 +69,23 @@ std::vector<Capability> Capabilities(SimFw40 *fw, bool device)
 uint16_t DiscoverCapabilities(SimFw40 *fw, SimFw40Call *call)
 {
     uint8_t *d = call->descriptor;
-    std::vector<Capability> list = Capabilities(fw, KepGetLe16(d + 2) == kDeviceCapabilities);
+    std::vector<Capability> list = Capabilities(fw, SimFwDescOpcode(d) == kDeviceCapabilities);
     uint32_t needed = static_cast<uint32_t>(list.size()) * kCapabilitySize;
-    KepPutLe32(d + 20, static_cast<uint32_t>(list.size()));
-    KepPutLe16(d + 4, static_cast<uint16_t>(needed));
+    SimFwPut32(d, 20, static_cast<uint32_t>(list.size()));
+    SimFwDescSetDataLength(d, static_cast<uint16_t>(needed));
     if (call->buffer == nullptr || call->bufferSize < needed) {
-        return SIM_FW40_ENOSPC;
+        return SIM_FW_RC_ENOSPC;
     }
     std::memset(call->buffer, 0, needed);
     for (size_t i = 0; i < list.size(); i++) {
         uint8_t *element = call->buffer + i * kCapabilitySize;
-        KepPutLe16(element, list[i].id);
+        SimFwPut16(element, 0, list[i].id);
         element[2] = list[i].major;
-        KepPutLe32(element + 4, list[i].number);
-        KepPutLe32(element + 8, list[i].logical);
-        KepPutLe32(element + 12, list[i].physical);
+        SimFwPut32(element, 4, list[i].number);
+        SimFwPut32(element, 8, list[i].logical);
+        SimFwPut32(element, 12, list[i].physical);
     }
-    return SIM_FW40_OK;
+    return SIM_FW_RC_OK;
 }
 
 // 0x0706 with byte 16 = 1 opens the firmware's update state and 0 closes
@@ -97,31 +96,31 @@ uint16_t UpdateInProcess(SimFw40 *fw, SimFw40Call *call)
     uint8_t open = call->descriptor[16];
     if (open == 1) {
         fw->updateInProcess = true;
-        return SIM_FW40_OK;
+        return SIM_FW_RC_OK;
     }
     if (open == 0 && fw->updateInProcess) {
         fw->updateInProcess = false;
-        return SIM_FW40_OK;
+        return SIM_FW_RC_OK;
     }
-    return SIM_FW40_EBADOPCODE;
+    return SIM_FW_RC_NOT_SUPPORTED;
 }
 
 uint16_t DebugReadRegister(SimFw40 *fw, SimFw40Call *call)
 {
     uint8_t *d = call->descriptor;
     uint32_t value = 0;
-    if (!SimDeviceReadRegister(fw->device, KepGetLe32(d + 20), &value)) {
-        return SIM_FW40_EIO;
+    if (!SimDeviceReadRegister(fw->device, SimFwGet32(d, 20), &value)) {
+        return SIM_FW_RC_EIO;
     }
-    KepPutLe32(d + 24, 0);
-    KepPutLe32(d + 28, value);
-    return SIM_FW40_OK;
+    SimFwPut32(d, 24, 0);
+    SimFwPut32(d, 28, value);
+    return SIM_FW_RC_OK;
 }
 
 uint16_t DebugWriteRegister(SimFw40 *fw, SimFw40Call *call)
 {
     uint8_t *d = call->descriptor;
-    return SimDeviceWriteRegister(fw->device, KepGetLe32(d + 20), KepGetLe32(d + 28)) ? SIM_FW40_OK : SIM_FW40_EIO;
+    return SimDeviceWriteRegister(fw->device, SimFwGet32(d, 20), SimFwGet32(d, 28)) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }
 
 struct Command {
@@ -154,27 +153,28 @@ const Command kCommands[] = {
 void SimFw40Dispatch(SimFw40 *fw, SimFw40Call *call)
 {
     SimFw40Boot(fw);
-    if (fw->powerCut || SimFw40FaultHits(fw, "fw_timeout", &fw->silentAnswers)) {
+    SimFwLogCommand(fw->device, SimFwDescOpcode(call->descriptor));
+    if (fw->powerCut || SimFwFaultCounted(fw->device, "fw_timeout")) {
         call->noAnswer = true;
         return;
     }
-    if (SimFw40FaultHits(fw, "fw_critical", &fw->criticalAnswers)) {
+    if (SimFwFaultCounted(fw->device, "fw_critical")) {
         call->critical = true;
         return;
     }
     uint8_t *d = call->descriptor;
-    uint16_t opcode = KepGetLe16(d + 2);
-    uint16_t code = SIM_FW40_EBADOPCODE;
+    uint16_t opcode = SimFwDescOpcode(d);
+    uint16_t code = SIM_FW_RC_NOT_SUPPORTED;
     for (const Command &command : kCommands) {
         if (command.opcode != opcode) {
             continue;
         }
-        if (command.nvm && SimFw40FaultHits(fw, "fw_busy", &fw->busyAnswers)) {
-            code = SIM_FW40_EBUSY;
+        if (command.nvm && SimFwFaultCounted(fw->device, "fw_busy")) {
+            code = SIM_FW_RC_EBUSY;
         } else {
             code = command.handler(fw, call);
         }
         break;
     }
-    KepPutLe16(d + 6, code);
+    SimFwDescSetReturnValue(d, code);
 }

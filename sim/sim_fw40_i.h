@@ -12,31 +12,8 @@
 
 #include "sim_device.h"
 #include "sim_fw40.h"
+#include "sim_fw_common.h"
 
-// Firmware return codes (low byte of a descriptor's return value).
-enum : uint16_t {
-    SIM_FW40_OK = 0,
-    SIM_FW40_EPERM = 1,       // operation not permitted (no NVM ownership, no erase before a write)
-    SIM_FW40_ENOENT = 2,      // no such element
-    SIM_FW40_EBADOPCODE = 3,  // the firmware's "not supported"
-    SIM_FW40_EIO = 5,         // I/O error (injected erase or write failure)
-    SIM_FW40_EACCES = 10,     // the resource is already held by this function
-    SIM_FW40_EBUSY = 12,      // device or resource busy
-    SIM_FW40_EINVAL = 14,     // invalid argument (range, length, past the end of the flash)
-    SIM_FW40_ENOSPC = 16,     // the caller's buffer is too small
-};
-
-// Descriptor flags the firmware reads or sets.
-enum : uint16_t {
-    SIM_FW40_FLAG_DD = 0x0001,
-    SIM_FW40_FLAG_CMP = 0x0002,
-    SIM_FW40_FLAG_ERR = 0x0004,
-    SIM_FW40_FLAG_LB = 0x0200,
-    SIM_FW40_FLAG_RD = 0x0400,
-    SIM_FW40_FLAG_BUF = 0x1000,
-};
-
-#define SIM_FW40_DESCRIPTOR_SIZE 32u
 #define SIM_FW40_SECTOR 0x1000u
 
 // The three admin queue register sets.
@@ -64,7 +41,7 @@ enum SimFw40RingRegister {
 
 // An event the firmware posts on the receive ring of the set a command came on.
 struct SimFw40Event {
-    uint8_t descriptor[SIM_FW40_DESCRIPTOR_SIZE] = {};
+    uint8_t descriptor[SIM_FW_DESC_SIZE] = {};
 };
 
 // One command as the dispatcher sees it: the descriptor (answered in place),
@@ -101,11 +78,7 @@ struct SimFw40 {
     std::set<uint32_t> erasedModules;  // module regions erased for the writes that follow
     uint64_t resetUntilUs = 0;         // a reset runs until this timer value
     bool powerCut = false;             // the firmware answers nothing any more
-    // Fault counters of this process.
-    uint64_t busyAnswers = 0;
-    uint64_t silentAnswers = 0;
-    uint64_t missingEvents = 0;
-    uint64_t criticalAnswers = 0;
+    // Erases and module writes of this process (the Nth-event fault switches).
     uint64_t erases = 0;
     uint64_t writes = 0;
 };
@@ -171,11 +144,3 @@ bool SimFw40ModuleOffset(SimFw40 *fw, uint8_t pointer, uint32_t *offset);
 // A free provision area named by its pointer word: start and size (the
 // next Shadow RAM word, in 4 KB units); false for a word that names none.
 bool SimFw40AreaOf(SimFw40 *fw, uint8_t pointer, uint32_t *offset, uint32_t *size);
-
-// Fault switches of the device (sim_fw40_faults.cpp): whether the next
-// command of a counter is hit.
-bool SimFw40FaultHits(SimFw40 *fw, const char *name, uint64_t *counter);
-// The Nth occurrence switch: true when *counter (already advanced) equals it.
-bool SimFw40FaultIsNth(SimFw40 *fw, const char *name, uint64_t counter);
-// A switch's value, empty when off.
-std::string SimFw40Fault(SimFw40 *fw, const char *name);

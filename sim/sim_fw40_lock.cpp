@@ -3,7 +3,6 @@
 // (descriptor byte 20) with the grant and with a busy answer.
 #include <cstdlib>
 
-#include "kepbytes.h"
 #include "sim_fw40_i.h"
 
 namespace {
@@ -25,7 +24,7 @@ void Expire(SimFw40 *fw, uint64_t now)
 // always, from the first request), 0 when there is none.
 uint64_t ForeignLeftUs(SimFw40 *fw, uint64_t now)
 {
-    std::string value = SimFw40Fault(fw, "nvm_lock_foreign");
+    std::string value = SimFwFaultValue(fw->device, "nvm_lock_foreign");
     if (value.empty()) {
         return 0;
     }
@@ -45,35 +44,35 @@ uint32_t Milliseconds(uint64_t us) { return static_cast<uint32_t>((us + 999u) / 
 uint16_t SimFw40RequestResource(SimFw40 *fw, SimFw40Call *call)
 {
     uint8_t *d = call->descriptor;
-    if (KepGetLe16(d + 16) != kNvmResource) {
-        return SIM_FW40_ENOENT;
+    if (SimFwGet16(d, 16) != kNvmResource) {
+        return SIM_FW_RC_ENOENT;
     }
     uint64_t now = SimFw40NowUs();
     Expire(fw, now);
     uint64_t foreign = ForeignLeftUs(fw, now);
     if (foreign != 0) {
-        KepPutLe32(d + 20, Milliseconds(foreign));
-        return SIM_FW40_EBUSY;
+        SimFwPut32(d, 20, Milliseconds(foreign));
+        return SIM_FW_RC_EBUSY;
     }
     if (fw->lock.held) {
-        KepPutLe32(d + 20, Milliseconds(fw->lock.deadlineUs - now));
-        return SIM_FW40_EACCES;
+        SimFwPut32(d, 20, Milliseconds(fw->lock.deadlineUs - now));
+        return SIM_FW_RC_EACCES;
     }
-    uint32_t grant = KepGetLe16(d + 18) == kAccessWrite ? kWriteGrantMs : kReadGrantMs;
+    uint32_t grant = SimFwGet16(d, 18) == kAccessWrite ? kWriteGrantMs : kReadGrantMs;
     fw->lock.held = true;
-    fw->lock.write = KepGetLe16(d + 18) == kAccessWrite;
+    fw->lock.write = SimFwGet16(d, 18) == kAccessWrite;
     fw->lock.deadlineUs = now + static_cast<uint64_t>(grant) * 1000u;
-    KepPutLe32(d + 20, grant);
-    return SIM_FW40_OK;
+    SimFwPut32(d, 20, grant);
+    return SIM_FW_RC_OK;
 }
 
 uint16_t SimFw40ReleaseResource(SimFw40 *fw, SimFw40Call *call)
 {
-    if (KepGetLe16(call->descriptor + 16) != kNvmResource) {
-        return SIM_FW40_ENOENT;
+    if (SimFwGet16(call->descriptor, 16) != kNvmResource) {
+        return SIM_FW_RC_ENOENT;
     }
     fw->lock.held = false; // releasing what is not held changes nothing
-    return SIM_FW40_OK;
+    return SIM_FW_RC_OK;
 }
 
 bool SimFw40HoldsWriteLock(SimFw40 *fw)

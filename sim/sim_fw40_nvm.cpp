@@ -3,11 +3,10 @@
 // the flash), the erase of a free provision area and the module writes it
 // allows, with their completion events, and the NVM configuration store.
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
-#include "kepbytes.h"
 #include "sim_fw40_i.h"
-#include "sim_host.h"
 
 namespace {
 constexpr uint16_t kEraseEvent = 0x0702;
@@ -25,7 +24,7 @@ struct Piece {
 
 Piece PieceOf(const uint8_t *d)
 {
-    return {d[16], d[17], KepGetLe16(d + 18), KepGetLe32(d + 20)};
+    return {d[16], d[17], SimFwGet16(d, 18), SimFwGet32(d, 20)};
 }
 
 bool InOneSector(const Piece &piece)
@@ -53,15 +52,15 @@ bool FlashOffsetOf(SimFw40 *fw, const Piece &piece, uint32_t *offset)
 
 void Event(SimFw40 *fw, SimFw40Call *call, uint16_t opcode, uint8_t flags, uint8_t pointer, const Piece &piece)
 {
-    if (SimFw40FaultHits(fw, "fw_no_event", &fw->missingEvents)) {
+    if (SimFwFaultCounted(fw->device, "fw_no_event")) {
         return;
     }
     SimFw40Event event;
-    KepPutLe16(event.descriptor + 2, opcode);
+    SimFwDescSetOpcode(event.descriptor, opcode);
     event.descriptor[16] = flags;
     event.descriptor[17] = pointer;
-    KepPutLe16(event.descriptor + 18, static_cast<uint16_t>(piece.length));
-    KepPutLe32(event.descriptor + 20, piece.offset);
+    SimFwPut16(event.descriptor, 18, static_cast<uint16_t>(piece.length));
+    SimFwPut32(event.descriptor, 20, piece.offset);
     call->events.push_back(event);
 }
 
@@ -98,32 +97,32 @@ uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t
     uint32_t base = 0;
     if (region == nullptr || !SimFw40ModuleOffset(fw, piece.pointer, &base) ||
         !SimFw40AreaOf(fw, region->fpaPointer, &area, &areaSize) || piece.offset + piece.length > region->size) {
-        return SIM_FW40_EINVAL;
+        return SIM_FW_RC_EINVAL;
     }
     if (fw->armedAreas.count(area) == 0) {
-        return SIM_FW40_EPERM; // no erase of the module's free provision area came first
+        return SIM_FW_RC_EPERM; // no erase of the module's free provision area came first
     }
     if (fw->erasedModules.insert(base).second && base != area && !Fill(fw, base, region->size)) {
-        return SIM_FW40_EIO;
+        return SIM_FW_RC_EIO;
     }
     fw->writes++;
-    if (SimFw40FaultIsNth(fw, "fw_write_fail", fw->writes)) {
-        return SIM_FW40_EIO;
+    if (SimFwFaultNth(fw->device, "fw_write_fail", fw->writes)) {
+        return SIM_FW_RC_EIO;
     }
     if (!Program(fw, base + piece.offset, call->buffer, piece.length)) {
-        return SIM_FW40_EINVAL;
+        return SIM_FW_RC_EINVAL;
     }
-    if (SimFw40FaultIsNth(fw, "fw_power_cut", fw->writes)) {
+    if (SimFwFaultNth(fw->device, "fw_power_cut", fw->writes)) {
         fw->powerCut = true; // the write landed; nothing answers any more
         call->noAnswer = true;
-        return SIM_FW40_OK;
+        return SIM_FW_RC_OK;
     }
     if ((piece.flags & kLastCommand) != 0) {
         fw->armedAreas.erase(area);
         fw->erasedModules.erase(base);
     }
     *eventPointer = region->fpaPointer;
-    return SIM_FW40_OK;
+    return SIM_FW_RC_OK;
 }
 
 // The configuration store: feature configuration and immediate fields,
@@ -133,31 +132,27 @@ constexpr uint8_t kConfigAll = 0x01;
 constexpr uint8_t kConfigImmediate = 0x02;
 constexpr uint32_t kConfigElement = 6;
 
-std::string ConfigFile(SimFw40 *fw) { return SimDeviceStateFile(*fw->device->adapter, "fw40_config.txt"); }
+constexpr char kConfigFile[] = "fw40_config.txt";
 
 ConfigStore LoadConfig(SimFw40 *fw)
 {
     ConfigStore store;
-    std::string text;
-    std::map<uint32_t, uint32_t> entries;
-    if (SimReadFile(ConfigFile(fw), &text)) {
-        SimParseRegisters(text, &entries);
-    }
-    for (const auto &[key, value] : entries) {
-        store[key] = static_cast<uint16_t>(value);
+    for (const auto &[key, value] : SimFwLoadState(fw->device, kConfigFile)) {
+        store[static_cast<uint32_t>(std::strtoul(key.c_str(), nullptr, 0))] =
+            static_cast<uint16_t>(std::strtoul(value.c_str(), nullptr, 0));
     }
     return store;
 }
 
 bool SaveConfig(SimFw40 *fw, const ConfigStore &store)
 {
-    std::string text;
+    std::map<std::string, std::string> values;
     for (const auto &[key, value] : store) {
-        char line[40];
-        std::snprintf(line, sizeof line, "0x%08x = 0x%04x\n", key, value);
-        text += line;
+        char name[16];
+        std::snprintf(name, sizeof name, "0x%08x", key);
+        SimFwSetStateNumber(&values, name, value);
     }
-    return SimWriteFile(ConfigFile(fw), text);
+    return SimFwSaveState(fw->device, kConfigFile, values);
 }
 } // namespace
 
@@ -167,9 +162,9 @@ uint16_t SimFw40NvmRead(SimFw40 *fw, SimFw40Call *call)
     uint32_t offset = 0;
     if (call->buffer == nullptr || call->bufferSize < piece.length || !InOneSector(piece) ||
         !FlashOffsetOf(fw, piece, &offset)) {
-        return SIM_FW40_EINVAL;
+        return SIM_FW_RC_EINVAL;
     }
-    return SimFw40FlashRead(fw, offset, call->buffer, piece.length) ? SIM_FW40_OK : SIM_FW40_EINVAL;
+    return SimFw40FlashRead(fw, offset, call->buffer, piece.length) ? SIM_FW_RC_OK : SIM_FW_RC_EINVAL;
 }
 
 uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call)
@@ -178,42 +173,42 @@ uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call)
     uint32_t area = 0;
     uint32_t size = 0;
     if (!SimFw40HoldsWriteLock(fw)) {
-        return SIM_FW40_EPERM;
+        return SIM_FW_RC_EPERM;
     }
     if (!SimFw40AreaOf(fw, piece.pointer, &area, &size)) {
-        return SIM_FW40_EINVAL;
+        return SIM_FW_RC_EINVAL;
     }
     fw->erases++;
-    if (SimFw40FaultIsNth(fw, "fw_erase_fail", fw->erases) || !Fill(fw, area, size)) {
-        return SIM_FW40_EIO;
+    if (SimFwFaultNth(fw->device, "fw_erase_fail", fw->erases) || !Fill(fw, area, size)) {
+        return SIM_FW_RC_EIO;
     }
     fw->armedAreas.insert(area);
     Event(fw, call, kEraseEvent, piece.flags, piece.pointer, piece);
-    return SIM_FW40_OK;
+    return SIM_FW_RC_OK;
 }
 
 uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
 {
     Piece piece = PieceOf(call->descriptor);
     if (call->buffer == nullptr) {
-        return SIM_FW40_EBADOPCODE; // the flat/structured rearrangement is not modelled
+        return SIM_FW_RC_NOT_SUPPORTED; // the flat/structured rearrangement is not modelled
     }
     if (call->bufferSize < piece.length || !InOneSector(piece)) {
-        return SIM_FW40_EINVAL;
+        return SIM_FW_RC_EINVAL;
     }
     if (!SimFw40HoldsWriteLock(fw)) {
-        return SIM_FW40_EPERM;
+        return SIM_FW_RC_EPERM;
     }
     uint8_t eventPointer = 0;
     if (piece.pointer == 0) {
         uint32_t offset = 0;
         if (piece.offset + piece.length > SIM_FW40_SR_BANK_SIZE || !FlashOffsetOf(fw, piece, &offset) ||
             !SimFw40FlashWrite(fw, offset, call->buffer, piece.length)) {
-            return SIM_FW40_EINVAL;
+            return SIM_FW_RC_EINVAL;
         }
     } else {
         uint16_t code = WriteModule(fw, call, piece, &eventPointer);
-        if (code != SIM_FW40_OK || call->noAnswer) {
+        if (code != SIM_FW_RC_OK || call->noAnswer) {
             return code;
         }
     }
@@ -222,7 +217,7 @@ uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
     if (piece.pointer == kEmpPointer && (piece.flags & kLastCommand) != 0) {
         SimFw40EmpRestart(fw);
     }
-    return SIM_FW40_OK;
+    return SIM_FW_RC_OK;
 }
 
 uint16_t SimFw40NvmConfigRead(SimFw40 *fw, SimFw40Call *call)
@@ -230,7 +225,7 @@ uint16_t SimFw40NvmConfigRead(SimFw40 *fw, SimFw40Call *call)
     uint8_t *d = call->descriptor;
     uint32_t kind = (d[16] & kConfigImmediate) != 0 ? 1u : 0u;
     bool all = (d[16] & kConfigAll) != 0;
-    uint16_t id = KepGetLe16(d + 20);
+    uint16_t id = SimFwGet16(d, 20);
     ConfigStore store = LoadConfig(fw);
     uint32_t count = 0;
     for (const auto &[key, value] : store) {
@@ -238,30 +233,30 @@ uint16_t SimFw40NvmConfigRead(SimFw40 *fw, SimFw40Call *call)
             continue;
         }
         if (call->buffer == nullptr || (count + 1) * kConfigElement > call->bufferSize) {
-            return SIM_FW40_ENOSPC;
+            return SIM_FW_RC_ENOSPC;
         }
         uint8_t *element = call->buffer + count * kConfigElement;
-        KepPutLe16(element, static_cast<uint16_t>(key));
-        KepPutLe16(element + 2, 0);
-        KepPutLe16(element + 4, value);
+        SimFwPut16(element, 0, static_cast<uint16_t>(key));
+        SimFwPut16(element, 2, 0);
+        SimFwPut16(element, 4, value);
         count++;
     }
-    KepPutLe16(d + 18, static_cast<uint16_t>(count));
-    return count == 0 ? SIM_FW40_ENOENT : SIM_FW40_OK;
+    SimFwPut16(d, 18, static_cast<uint16_t>(count));
+    return count == 0 ? SIM_FW_RC_ENOENT : SIM_FW_RC_OK;
 }
 
 uint16_t SimFw40NvmConfigWrite(SimFw40 *fw, SimFw40Call *call)
 {
     uint8_t *d = call->descriptor;
     uint32_t kind = (d[16] & kConfigImmediate) != 0 ? 1u : 0u;
-    uint32_t count = KepGetLe16(d + 18);
+    uint32_t count = SimFwGet16(d, 18);
     if (call->buffer == nullptr || count * kConfigElement > call->bufferSize) {
-        return SIM_FW40_EINVAL;
+        return SIM_FW_RC_EINVAL;
     }
     ConfigStore store = LoadConfig(fw);
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t *element = call->buffer + i * kConfigElement;
-        store[kind << 16 | KepGetLe16(element)] = KepGetLe16(element + 4);
+        store[kind << 16 | SimFwGet16(element, 0)] = SimFwGet16(element, 4);
     }
-    return SaveConfig(fw, store) ? SIM_FW40_OK : SIM_FW40_EIO;
+    return SaveConfig(fw, store) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }

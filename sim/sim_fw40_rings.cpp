@@ -3,7 +3,6 @@
 // ring of pre-posted event slots in the host's DMA memory. A write to a
 // send tail register processes every descriptor from the firmware's head to
 // the tail at once; events go to the receive ring of the same set.
-#include "kepbytes.h"
 #include "sim_fw40_i.h"
 #include "sim_moxdriver.h"
 
@@ -55,8 +54,8 @@ uint64_t Base(const uint32_t *ring, int low)
 
 uint8_t *Slot(const uint32_t *ring, int low, uint32_t index)
 {
-    return SimMoxKernelMemory(Base(ring, low) + static_cast<uint64_t>(SIM_FW40_DESCRIPTOR_SIZE) * index,
-                              SIM_FW40_DESCRIPTOR_SIZE);
+    return SimMoxKernelMemory(Base(ring, low) + static_cast<uint64_t>(SIM_FW_DESC_SIZE) * index,
+                              SIM_FW_DESC_SIZE);
 }
 
 // Writes an event into the receive slot at the firmware's head; a receive
@@ -75,15 +74,15 @@ void Post(SimFw40 *fw, int set, const SimFw40Event &event)
         return;
     }
     const uint8_t *d = event.descriptor;
-    uint16_t flags = static_cast<uint16_t>((KepGetLe16(slot) & (SIM_FW40_FLAG_BUF | SIM_FW40_FLAG_LB)) |
-                                           SIM_FW40_FLAG_DD | SIM_FW40_FLAG_CMP);
-    if (KepGetLe16(d + 6) != 0) {
-        flags |= SIM_FW40_FLAG_ERR;
+    uint16_t flags = static_cast<uint16_t>((SimFwDescFlags(slot) & (SIM_FW_FLAG_BUF | SIM_FW_FLAG_LB)) |
+                                           SIM_FW_FLAG_DD | SIM_FW_FLAG_CMP);
+    if (SimFwDescReturnValue(d) != 0) {
+        flags |= SIM_FW_FLAG_ERR;
     }
-    KepPutLe16(slot, flags);
-    KepPutLe16(slot + 2, KepGetLe16(d + 2));
-    KepPutLe16(slot + 4, 0); // no message
-    KepPutLe16(slot + 6, KepGetLe16(d + 6));
+    SimFwDescSetFlags(slot, flags);
+    SimFwPut16(slot, 2, SimFwDescOpcode(d));
+    SimFwPut16(slot, 4, 0); // no message
+    SimFwPut16(slot, 6, SimFwDescReturnValue(d));
     for (int i = 8; i < 24; i++) {
         slot[i] = d[i];
     }
@@ -111,10 +110,10 @@ void ProcessSend(SimFw40 *fw, int set)
         SimFw40Call call;
         call.set = set;
         call.descriptor = slot;
-        uint16_t flags = KepGetLe16(slot);
-        uint16_t length = KepGetLe16(slot + 4);
-        if ((flags & SIM_FW40_FLAG_BUF) != 0 && length != 0) {
-            uint64_t address = static_cast<uint64_t>(KepGetLe32(slot + 24)) << 32 | KepGetLe32(slot + 28);
+        uint16_t flags = SimFwDescFlags(slot);
+        uint16_t length = SimFwDescDataLength(slot);
+        if ((flags & SIM_FW_FLAG_BUF) != 0 && length != 0) {
+            uint64_t address = static_cast<uint64_t>(SimFwGet32(slot, 24)) << 32 | SimFwGet32(slot, 28);
             call.buffer = SimMoxKernelMemory(address, length);
             call.bufferSize = call.buffer != nullptr ? length : 0;
         }
@@ -131,11 +130,11 @@ void ProcessSend(SimFw40 *fw, int set)
         if (call.noAnswer) {
             return; // the head stays: the tool's wait runs out
         }
-        flags = static_cast<uint16_t>(flags | SIM_FW40_FLAG_DD | SIM_FW40_FLAG_CMP);
-        if (KepGetLe16(slot + 6) != 0) {
-            flags |= SIM_FW40_FLAG_ERR;
+        flags = static_cast<uint16_t>(flags | SIM_FW_FLAG_DD | SIM_FW_FLAG_CMP);
+        if (SimFwDescReturnValue(slot) != 0) {
+            flags |= SIM_FW_FLAG_ERR;
         }
-        KepPutLe16(slot, flags);
+        SimFwDescSetFlags(slot, flags);
         ring[SIM_FW40_SEND_HEAD] = (head + 1) % count;
         for (const SimFw40Event &event : call.events) {
             Post(fw, set, event);
@@ -186,7 +185,7 @@ void SimFw40RingsClearSet(SimFw40 *fw, int set)
     for (uint32_t &value : fw->rings[set]) {
         value = 0;
     }
-    if (set == SIM_FW40_SET_TOOLS && !SimFw40Fault(fw, "tools_aq_foreign").empty()) {
+    if (set == SIM_FW40_SET_TOOLS && SimFwFaultSet(fw->device, "tools_aq_foreign")) {
         fw->rings[set][SIM_FW40_SEND_BASE_LOW] = kForeignBase;
         fw->rings[set][SIM_FW40_SEND_LENGTH] = kForeignLength;
         fw->rings[set][SIM_FW40_RECEIVE_BASE_LOW] = kForeignBase + 0x1000;

@@ -12,6 +12,7 @@
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw40.h"
+#include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
 #include "sim_moxdriver.h"
@@ -27,6 +28,7 @@ struct RingSet {
 const RingSet kPfSet = {0x80000, 0x80100, 0x80200, 0x80300, 0x80400, 0x80080, 0x80180, 0x80280, 0x80380, 0x80480};
 const RingSet kToolsSet = {0x80040, 0x80140, 0x80240, 0x80340, 0x80440,
                            0x800C0, 0x801C0, 0x802C0, 0x803C0, 0x804C0};
+const RingSet kVfSet = {0x7C00, 0x7800, 0x6800, 0x6400, 0x8400, 0x6C00, 0x6000, 0x8000, 0x7400, 0x7000};
 
 std::string Description(const std::string &faults = std::string(), uint16_t device = 0x1572)
 {
@@ -295,22 +297,35 @@ TEST_F(SimFw40Test, FactoryImageIsConsistent)
     EXPECT_EQ(KepGetLe16(version.data() + 2), versions.firmwareMinor);
 }
 
-TEST_F(SimFw40Test, BothRingSetsAnswerTheVersionAndEchoTheirBase)
+TEST_F(SimFw40Test, EachRingSetAnswersTheVersionAndEchoesItsBase)
 {
-    for (const RingSet *set : {&kPfSet, &kToolsSet}) {
-        SCOPED_TRACE(set->sendLength);
-        Start();
-        ToolQueue queue(m_device, *set);
-        EXPECT_EQ(queue.Read(set->sendBaseLow), static_cast<uint32_t>(queue.SendRing()));
+    struct Row {
+        const char *what;
+        const RingSet *set;
+        uint16_t device;
+        uint16_t apiMinor;
+    };
+    const Row rows[] = {
+        {"PF set, first generation", &kPfSet, 0x1572, 15},
+        {"Tools AQ, first generation", &kToolsSet, 0x1572, 15},
+        {"Tools AQ, second generation", &kToolsSet, 0x37D0, 12},
+        {"VF set", &kVfSet, 0x154C, 15},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        Start("", row.device);
+        ToolQueue queue(m_device, *row.set);
+        EXPECT_EQ(queue.Read(row.set->sendBaseLow), static_cast<uint32_t>(queue.SendRing()));
         Answer version = queue.Send(0x0001, {});
         ASSERT_TRUE(version.completed);
         EXPECT_EQ(version.Code(), 0);
-        EXPECT_EQ(KepGetLe16(version.descriptor) & 0x3, 0x3); // done and complete
+        EXPECT_EQ(SimFwDescFlags(version.descriptor) & 0x3, 0x3); // done and complete
         EXPECT_EQ(version.Word(20), SIM_FW40_FIRMWARE_BUILD);
         EXPECT_EQ(KepGetLe16(version.descriptor + 24), SimFw40Versions().firmwareMajor);
         EXPECT_EQ(KepGetLe16(version.descriptor + 26), SimFw40Versions().firmwareMinor);
         EXPECT_EQ(KepGetLe16(version.descriptor + 28), 1);
-        EXPECT_EQ(KepGetLe16(version.descriptor + 30), 15);
+        EXPECT_EQ(KepGetLe16(version.descriptor + 30), row.apiMinor);
+        EXPECT_EQ(SimFwCommandCount(m_device, 0x0001), 1u);
         TearDown();
     }
 }
