@@ -117,11 +117,9 @@ void ProcessSend(SimFw40 *fw, int set)
             call.buffer = SimMoxKernelMemory(address, length);
             call.bufferSize = call.buffer != nullptr ? length : 0;
         }
-        uint64_t generation = fw->ringGeneration;
+        fw->inCommand = true;
         SimFw40Dispatch(fw, &call);
-        if (fw->ringGeneration != generation) {
-            return; // the command reset the device: its rings are gone
-        }
+        fw->inCommand = false;
         if (call.critical) {
             ring[SIM_FW40_SEND_LENGTH] |= SIM_FW40_LENGTH_CRITICAL;
             ring[SIM_FW40_RECEIVE_LENGTH] |= SIM_FW40_LENGTH_CRITICAL;
@@ -139,6 +137,10 @@ void ProcessSend(SimFw40 *fw, int set)
         for (const SimFw40Event &event : call.events) {
             Post(fw, set, event);
         }
+        if (fw->pendingResets != 0) {
+            fw->resetAfterHeadOf = set; // the reset follows once the tool has seen the answer
+            return;
+        }
     }
 }
 } // namespace
@@ -152,6 +154,13 @@ bool SimFw40RingRead(SimFw40 *fw, uint32_t offset, uint32_t *value)
     }
     *value = fw->rings[set][index];
     return true;
+}
+
+bool SimFw40IsSendHead(SimFw40 *fw, int set, uint32_t offset)
+{
+    int found = 0;
+    int index = 0;
+    return Locate(fw, offset, &found, &index) && found == set && index == SIM_FW40_SEND_HEAD;
 }
 
 bool SimFw40RingWrite(SimFw40 *fw, uint32_t offset, uint32_t value)
@@ -181,7 +190,6 @@ bool SimFw40RingWrite(SimFw40 *fw, uint32_t offset, uint32_t value)
 
 void SimFw40RingsClearSet(SimFw40 *fw, int set)
 {
-    fw->ringGeneration++;
     for (uint32_t &value : fw->rings[set]) {
         value = 0;
     }

@@ -534,8 +534,11 @@ TEST_F(SimFw40Test, CapabilitiesAskForTheSizeTheyNeed)
     std::vector<uint8_t> trigger(16, 0);
     KepPutLe32(trigger.data() + 4, 0xB8190);
     KepPutLe32(trigger.data() + 12, 4);
-    EXPECT_EQ(m_queue->Send(0xFF04, trigger).completed, false); // the EMP reset drops the rings
+    Answer reset = m_queue->Send(0xFF04, trigger);
+    EXPECT_TRUE(reset.completed); // answered first, then the firmware resets
+    EXPECT_EQ(reset.Code(), 0);
     EXPECT_EQ(m_queue->Read(0xB8188) & 3u, 1u);
+    EXPECT_EQ(m_queue->Read(kToolsSet.sendLength), 0u); // the reset dropped the rings
 }
 
 TEST_F(SimFw40Test, AnswerFaultsGiveBusyTimeOutAndCriticalError)
