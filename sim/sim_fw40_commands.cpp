@@ -154,7 +154,7 @@ void SimFw40Dispatch(SimFw40 *fw, SimFw40Call *call)
 {
     SimFw40Boot(fw);
     SimFwLogCommand(fw->device, SimFwDescOpcode(call->descriptor));
-    if (fw->powerCut || SimFwFaultCounted(fw->device, "fw_timeout")) {
+    if (fw->powerCut || SimFwFaultCounted(fw->device, "fw_no_answer")) {
         call->noAnswer = true;
         return;
     }

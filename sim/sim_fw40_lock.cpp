@@ -20,15 +20,15 @@ void Expire(SimFw40 *fw, uint64_t now)
     }
 }
 
-// Time left of a foreign holder (fault "nvm_lock_foreign" = milliseconds or
-// always, from the first request), 0 when there is none.
+// Time left of a foreign holder (fault "nvm_owner" = milliseconds from the
+// first request, or "refuse": it never lets go), 0 when there is none.
 uint64_t ForeignLeftUs(SimFw40 *fw, uint64_t now)
 {
-    std::string value = SimFwFaultValue(fw->device, "nvm_lock_foreign");
+    std::string value = SimFwFaultValue(fw->device, "nvm_owner");
     if (value.empty()) {
         return 0;
     }
-    if (value == "always") {
+    if (value == "refuse") {
         return static_cast<uint64_t>(kForeverMs) * 1000u;
     }
     if (!fw->lock.foreignStarted) {

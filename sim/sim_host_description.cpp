@@ -266,8 +266,8 @@ bool CheckUnique(const SimHost &host, const std::vector<int> &headerLines, std::
 
 const char *const kAdapterFaults[] = {"nvm_busy", "nvm_busy_errno", "nvm_reconfiguring", "register_read_fail",
                                       "nvm_write_fail_chunk", "phy_busy", "flash_busy", "flsw_busy", "flsw_reject",
-                                      "fw_busy", "fw_timeout", "fw_critical", "fw_no_event", "nvm_lock_foreign",
-                                      "tools_aq_foreign", "fw_erase_fail", "fw_write_fail", "fw_power_cut"};
+                                      "fw_busy", "fw_no_answer", "fw_critical", "no_completion_event", "nvm_owner",
+                                      "tools_queue_owner", "erase_fail", "write_fail", "power_cut_write"};
 } // namespace
 
 bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::string &value, std::string *error)
@@ -304,17 +304,21 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
     }
     bool good = false;
     if (fault == "nvm_busy" || fault == "nvm_reconfiguring" || fault == "phy_busy" || fault == "flash_busy" ||
-        fault == "flsw_busy" || fault == "fw_busy" || fault == "fw_timeout" || fault == "fw_critical" ||
-        fault == "fw_no_event" || fault == "nvm_lock_foreign") {
+        fault == "flsw_busy" || fault == "fw_busy" || fault == "fw_no_answer" || fault == "fw_critical" ||
+        fault == "no_completion_event") {
         good = value == "always" || ParseUnsigned(value, 1000000, &number);
-    } else if (fault == "flsw_reject" || fault == "tools_aq_foreign") {
+    } else if (fault == "flsw_reject") {
         good = value == "yes";
+    } else if (fault == "tools_queue_owner") {
+        good = value == "foreign";
+    } else if (fault == "nvm_owner") {
+        good = value == "refuse" || (ParseUnsigned(value, 100000000, &number) && number > 0);
     } else if (fault == "nvm_busy_errno") {
         good = value == "11" || value == "16";
     } else if (fault == "register_read_fail") {
         good = value == "all" || ParseUnsigned(value, 0xFFFFFFFFull, &number);
-    } else if (fault == "nvm_write_fail_chunk" || fault == "fw_erase_fail" || fault == "fw_write_fail" ||
-               fault == "fw_power_cut") {
+    } else if (fault == "nvm_write_fail_chunk" || fault == "erase_fail" || fault == "write_fail" ||
+               fault == "power_cut_write") {
         good = ParseUnsigned(value, 1000000, &number) && number > 0;
     } else {
         std::string known;

@@ -93,7 +93,7 @@ public:
     Answer Send(uint16_t opcode, const std::vector<uint8_t> &parameters, std::vector<uint8_t> buffer = {},
                 bool toFirmware = false)
     {
-        uint8_t *slot = SimMoxKernelMemory(m_send + 32 * m_nextToUse, 32);
+        uint8_t *slot = SimMoxResolveMemory(m_send + 32 * m_nextToUse, 32);
         std::memset(slot, 0, 32);
         uint16_t flags = 0x2000;
         for (size_t i = 0; i < parameters.size() && i < 16; i++) {
@@ -101,7 +101,7 @@ public:
         }
         if (!buffer.empty()) {
             uint64_t address = m_sendBuffers[m_nextToUse];
-            std::memcpy(SimMoxKernelMemory(address, buffer.size()), buffer.data(), buffer.size());
+            std::memcpy(SimMoxResolveMemory(address, buffer.size()), buffer.data(), buffer.size());
             flags |= 0x1000 | (toFirmware ? 0x0400 : 0) | (buffer.size() > 512 ? 0x0200 : 0);
             KepPutLe16(slot + 4, static_cast<uint16_t>(buffer.size()));
             KepPutLe32(slot + 24, static_cast<uint32_t>(address >> 32));
@@ -116,7 +116,7 @@ public:
         answer.completed = Read(m_set.sendHead) == m_nextToUse;
         std::memcpy(answer.descriptor, slot, 32);
         if (!buffer.empty()) {
-            uint8_t *data = SimMoxKernelMemory(m_sendBuffers[used], buffer.size());
+            uint8_t *data = SimMoxResolveMemory(m_sendBuffers[used], buffer.size());
             answer.data.assign(data, data + buffer.size());
         }
         return answer;
@@ -129,7 +129,7 @@ public:
         if (head == m_nextToClean) {
             return false;
         }
-        std::memcpy(descriptor, SimMoxKernelMemory(m_receive + 32 * m_nextToClean, 32), 32);
+        std::memcpy(descriptor, SimMoxResolveMemory(m_receive + 32 * m_nextToClean, 32), 32);
         Arm(m_nextToClean);
         Write(m_set.receiveTail, m_nextToClean);
         m_nextToClean = (m_nextToClean + 1) % kEntries;
@@ -147,7 +147,7 @@ public:
 private:
     void Arm(uint32_t index)
     {
-        uint8_t *slot = SimMoxKernelMemory(m_receive + 32 * index, 32);
+        uint8_t *slot = SimMoxResolveMemory(m_receive + 32 * index, 32);
         std::memset(slot, 0, 32);
         KepPutLe16(slot, 0x1200);
         KepPutLe16(slot + 4, kBufferSize);
@@ -376,7 +376,7 @@ TEST_F(SimFw40Test, NvmLockGrantsReportsAndExpires)
 
 TEST_F(SimFw40Test, ForeignLockHolderCountsDownOnTheVirtualClock)
 {
-    Start("port0.nvm_lock_foreign = 20000\n");
+    Start("port0.nvm_owner = 20000\n");
     Answer busy = m_queue->Send(0x0008, Resource(2));
     EXPECT_EQ(busy.Code(), 12);
     EXPECT_EQ(busy.Word(20), 20000u);
@@ -386,6 +386,16 @@ TEST_F(SimFw40Test, ForeignLockHolderCountsDownOnTheVirtualClock)
     EXPECT_EQ(busy.Word(20), 2000u);
     Advance(2000000ull);
     EXPECT_EQ(TakeLock(), 0);
+}
+
+TEST_F(SimFw40Test, RefusingLockHolderNeverLetsGo)
+{
+    Start("port0.nvm_owner = refuse\n");
+    EXPECT_EQ(TakeLock(), 12);
+    Advance(120000000ull);
+    Answer busy = m_queue->Send(0x0008, Resource(1));
+    EXPECT_EQ(busy.Code(), 12);
+    EXPECT_GT(busy.Word(20), 0u);
 }
 
 TEST_F(SimFw40Test, FlashReadsStopAtTheEndAndAtSectors)
@@ -553,7 +563,7 @@ TEST_F(SimFw40Test, AnswerFaultsGiveBusyTimeOutAndCriticalError)
     const Row rows[] = {
         {"port0.fw_busy = 2\n", true, 12, false, 12},
         {"port0.fw_busy = 1\n", true, 12, false, 0},
-        {"port0.fw_timeout = 1\n", false, 0, false, 0},
+        {"port0.fw_no_answer = 1\n", false, 0, false, 0},
         {"port0.fw_critical = 1\n", false, 0, true, 0},
     };
     for (const Row &row : rows) {
@@ -578,7 +588,7 @@ TEST_F(SimFw40Test, AnswerFaultsGiveBusyTimeOutAndCriticalError)
 
 TEST_F(SimFw40Test, ForeignToolsQueueOwnerHoldsItsRegisters)
 {
-    Start("port0.tools_aq_foreign = yes\n");
+    Start("port0.tools_queue_owner = foreign\n");
     SimDeviceReset();
     SimDevice *device = SimDeviceOf(SimHostCurrent().adapters.at(0));
     uint32_t length = 0;
@@ -601,10 +611,10 @@ TEST_F(SimFw40Test, WriteFaultsLeaveTheFlashAsTheyFindIt)
         bool secondLanded;
     };
     const Row rows[] = {
-        {"port0.fw_erase_fail = 1\n", 5, 1, true, true, false},
-        {"port0.fw_write_fail = 2\n", 0, 5, true, true, false},
-        {"port0.fw_no_event = always\n", 0, 0, true, false, true},
-        {"port0.fw_power_cut = 2\n", 0, 0, false, true, true},
+        {"port0.erase_fail = 1\n", 5, 1, true, true, false},
+        {"port0.write_fail = 2\n", 0, 5, true, true, false},
+        {"port0.no_completion_event = always\n", 0, 0, true, false, true},
+        {"port0.power_cut_write = 2\n", 0, 0, false, true, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.fault);
