@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -202,13 +203,13 @@ void Advance(uint64_t microseconds)
 
 class SimFw40Test : public ::testing::Test {
 protected:
-    void Start(const std::string &faults = std::string(), uint16_t device = 0x1572)
+    void Start(const std::string &faults = std::string(), uint16_t device = 0x1572, const RingSet &set = kToolsSet)
     {
         m_host = std::make_unique<TempSimHost>(Description(faults, device));
         ASSERT_TRUE(m_host->Ok()) << m_host->Error();
         SimClockUseVirtual(true);
         m_device = SimDeviceOf(SimHostCurrent().adapters.at(0));
-        m_queue = std::make_unique<ToolQueue>(m_device, kToolsSet);
+        m_queue = std::make_unique<ToolQueue>(m_device, set);
     }
     void TearDown() override
     {
@@ -588,16 +589,13 @@ TEST_F(SimFw40Test, AnswerFaultsGiveBusyTimeOutAndCriticalError)
 
 TEST_F(SimFw40Test, ForeignToolsQueueOwnerHoldsItsRegisters)
 {
-    Start("port0.tools_queue_owner = foreign\n");
-    SimDeviceReset();
-    SimDevice *device = SimDeviceOf(SimHostCurrent().adapters.at(0));
-    uint32_t length = 0;
-    uint32_t base = 0;
-    ASSERT_TRUE(SimDeviceReadRegister(device, 0x80240, &length));
-    ASSERT_TRUE(SimDeviceReadRegister(device, 0x80040, &base));
-    EXPECT_NE(length & 0xF0000000u, 0u);
-    EXPECT_NE(base, 0u);
-    m_device = device;
+    Start("port0.tools_queue_owner = foreign\n", 0x1572, kPfSet);
+    EXPECT_NE(m_queue->Read(kToolsSet.sendLength) & 0xF0000000u, 0u);
+    EXPECT_NE(m_queue->Read(kToolsSet.sendBaseLow), 0u);
+    // The PF queue still answers; a reset leaves the foreign ring in place.
+    EXPECT_EQ(m_queue->Send(0x0001, {}).Code(), 0);
+    m_queue->Write(0xB8190, 1);
+    EXPECT_NE(m_queue->Read(kToolsSet.sendLength) & 0x80000000u, 0u);
 }
 
 TEST_F(SimFw40Test, WriteFaultsLeaveTheFlashAsTheyFindIt)
