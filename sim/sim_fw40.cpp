@@ -1,6 +1,5 @@
 // The 40-gigabit firmware emulator's record, its boot and resets, the flash
 // behind it and its register file.
-#include <cstring>
 
 #include "kep_platform.h"
 #include "kepbytes.h"

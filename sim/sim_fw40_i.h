@@ -1,8 +1,9 @@
 // The 40-gigabit firmware emulator's own per-device record and the links
-// between its files: the register file (sim_fw40_registers.cpp), the admin
-// queue rings (sim_fw40_rings.cpp), the command dispatcher
-// (sim_fw40_commands.cpp), the NVM commands (sim_fw40_nvm.cpp) and the
-// flash layout (sim_fw40_image.cpp).
+// between its files: the record, boot, resets and register file
+// (sim_fw40.cpp), the admin queue rings (sim_fw40_rings.cpp), the command
+// dispatcher (sim_fw40_commands.cpp), the NVM resource (sim_fw40_lock.cpp),
+// the NVM commands (sim_fw40_nvm.cpp) and the flash layout
+// (sim_fw40_image.cpp).
 #pragma once
 
 #include <cstdint>
