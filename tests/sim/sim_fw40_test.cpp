@@ -36,7 +36,7 @@ std::string Description(const std::string &faults = std::string(), uint16_t devi
     char text[200];
     std::snprintf(text, sizeof text,
                   "[host]\nvirtual_clock = yes\n[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x%04X\n"
-                  "driver = dorvn\nfamily = 40g\nnvm_size = 0x800000\n",
+                  "driver = dorvn\nfamily = 40g\n", // the family's flash: 8 MiB
                   device);
     return text + (faults.empty() ? std::string() : "[faults]\n" + faults);
 }
@@ -389,14 +389,12 @@ TEST_F(SimFw40Test, ForeignLockHolderCountsDownOnTheVirtualClock)
     EXPECT_EQ(TakeLock(), 0);
 }
 
-TEST_F(SimFw40Test, RefusingLockHolderNeverLetsGo)
+TEST_F(SimFw40Test, RefusedLockStaysRefused)
 {
     Start("port0.nvm_owner = refuse\n");
-    EXPECT_EQ(TakeLock(), 12);
+    EXPECT_EQ(TakeLock(), 1);
     Advance(120000000ull);
-    Answer busy = m_queue->Send(0x0008, Resource(1));
-    EXPECT_EQ(busy.Code(), 12);
-    EXPECT_GT(busy.Word(20), 0u);
+    EXPECT_EQ(TakeLock(1), 1);
 }
 
 TEST_F(SimFw40Test, FlashReadsStopAtTheEndAndAtSectors)
@@ -566,6 +564,7 @@ TEST_F(SimFw40Test, AnswerFaultsGiveBusyTimeOutAndCriticalError)
         {"port0.fw_busy = 1\n", true, 12, false, 0},
         {"port0.fw_no_answer = 1\n", false, 0, false, 0},
         {"port0.fw_critical = 1\n", false, 0, true, 0},
+        {"port0.fw_busy = always\nport0.fw_fault_opcode = 0x0001\n", true, 0, false, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.fault);
