@@ -110,7 +110,7 @@ struct SimFw100Queue {
 struct SimFw100Resource {
     uint32_t holder = 0;    // 0 free; else the road that took it (SimFw100Road + 1)
     uint16_t access = 0;    // 1 read, 2 write
-    uint64_t deadline = 0;  // monotonic nanoseconds
+    uint64_t deadline = 0;  // monotonic milliseconds
 };
 
 enum SimFw100Road : uint32_t {
@@ -135,10 +135,9 @@ struct SimFw100 {
     // Resources
     SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
     bool foreignOwnerApplied = false; // the nvm_owner switch took the NVM once
-    // Flash (the adapter's NVM file, loaded on first use and written through)
+    // Flash (the adapter's NVM file) and the running shadow RAM, loaded on first use
     bool flashLoaded = false;
-    std::vector<uint8_t> flash;
-    std::vector<uint16_t> shadowRam; // the running shadow RAM
+    std::vector<uint16_t> shadowRam;
     // Module banks erased since their last activation (pointer words 0x42/0x44/0x46 as bits 0-2)
     uint32_t erasedBanks = 0;
     // Pending activation (persisted): control-word bank bits to flip at the next EMP reset
