@@ -13,8 +13,6 @@
 
 namespace {
 const char kShadowRamFile[] = "shadow_ram.bin";
-const uint16_t kValidMask = 0xC0;
-const uint16_t kValidValue = 0x40;
 
 uint16_t FlashWord(const SimFw100 *firmware, uint32_t offset)
 {
@@ -89,7 +87,7 @@ int SimFw100ValidSrCopy(const SimFw100 *firmware)
 {
     int valid = -1;
     for (int copy = 0; copy < 2; copy++) {
-        if ((FlashWord(firmware, copy * SIM_FW100_SR_COPY_SIZE) & kValidMask) == kValidValue) {
+        if ((FlashWord(firmware, copy * SIM_FW100_SR_COPY_SIZE) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID) {
             if (valid >= 0) {
                 return -1; // two valid copies: the firmware trusts neither
             }

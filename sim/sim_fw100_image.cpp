@@ -12,7 +12,6 @@
 namespace {
 using Words = std::vector<uint16_t>;
 
-const uint16_t kControlValid = 0x0040;
 const uint16_t kModuleNvm = 14;
 const uint16_t kModuleOrom = 7;
 const uint16_t kModuleNetlist = 8;
@@ -66,7 +65,7 @@ void BuildPfa(Words *sr, const SimAdapter &adapter)
 Words BuildShadowRam(const SimAdapter &adapter, uint16_t nvmVersion, uint32_t etrack)
 {
     Words sr(SIM_FW100_SR_WORDS, 0);
-    sr[SIM_FW100_SR_CONTROL] = kControlValid;
+    sr[SIM_FW100_SR_CONTROL] = SIM_FW100_SR_VALID;
     sr[0x03] = SIM_FW100_GFID_AREA;
     sr[SIM_FW100_GFID_AREA] = 18;
     sr[SIM_FW100_SR_NVM_VERSION] = nvmVersion;

@@ -3,7 +3,9 @@
 // module's inactive bank (a write lands only after its erase); shadow RAM
 // updates with read-only words refused; the checksum; write activate with
 // the pending banks; the EMP reset that switches them; sanitize.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "sim_fw100_i.h"
 #include "sim_fw100_layout.h"
@@ -18,6 +20,7 @@ const uint16_t kActivateNetlist = 0x20;
 const uint16_t kActivateRevert = 0x40;
 const uint8_t kResponseEmprEnabled = 0x01;
 const uint8_t kResetLevelEmpr = 2;
+const uint32_t kResetLevelMask = 0x3; // bits 1-0 of the update's flags byte
 const uint8_t kSanitizeClean = 1;
 const uint8_t kSanitizeDone = 0x03; // done and succeeded
 const uint8_t kChecksumVerify = 1;
@@ -62,7 +65,7 @@ bool Fits(uint32_t offset, uint32_t length, uint32_t size)
 bool HoldsNvmForWrite(SimFw100Command *command)
 {
     const SimFw100Resource &resource = command->firmware->resources[SIM_FW100_RESOURCE_NVM];
-    return resource.holder == static_cast<uint32_t>(command->road) + 1 && resource.access == 2 &&
+    return resource.holder == static_cast<uint32_t>(command->road) + 1 && resource.access == SIM_FW100_ACCESS_WRITE &&
            resource.deadline > SimFw100NowMilliseconds();
 }
 
@@ -161,7 +164,7 @@ uint16_t UpdateModule(SimFw100Command *command, const Request &request, const Si
     if ((request.flags & kLastCommand) != 0 && request.module == SIM_FW100_SR_NVM_MODULE) {
         firmware->resetLevel = kResetLevelEmpr;
         SimFw100SaveState(firmware);
-        SimFwPut8(command->descriptor, 19, static_cast<uint8_t>((request.flags & ~0x3u) | kResetLevelEmpr));
+        SimFwPut8(command->descriptor, 19, static_cast<uint8_t>((request.flags & ~kResetLevelMask) | kResetLevelEmpr));
     }
     return SIM_FW_RC_OK;
 }
@@ -171,7 +174,7 @@ bool BankShadowRam(SimFw100 *firmware, uint32_t bank, std::vector<uint16_t> *sr)
 {
     std::vector<uint8_t> bytes(SIM_FW100_SR_WORDS * 2);
     if (!SimFw100FlashRead(firmware, bank + SIM_FW100_BANK_SR_COPY, bytes.data(), SIM_FW100_SR_WORDS * 2) ||
-        (bytes[0] & 0xC0) != 0x40) {
+        (bytes[0] & SIM_FW100_SR_VALID_MASK) != SIM_FW100_SR_VALID) {
         return false;
     }
     *sr = SimFw100WordsOf(bytes);
@@ -371,7 +374,7 @@ void SimFw100EmpReset(SimFw100 *firmware)
     if (SimFw100LoadFlash(firmware)) {
         SwitchBanks(firmware);
     }
-    firmware->erasedBanks &= ~0x7u;
+    firmware->erasedBanks = 0;
     firmware->pendingBanks = 0;
     firmware->resetLevel = 0;
     SimFw100SaveState(firmware);
@@ -379,5 +382,6 @@ void SimFw100EmpReset(SimFw100 *firmware)
         resource = SimFw100Resource();
     }
     firmware->resetBusyReads = SIM_FW100_RESET_BUSY_READS;
+    std::fill(std::begin(firmware->csrWindow), std::end(firmware->csrWindow), 0u);
     firmware->csrWindow[0] = SIM_FW100_CSR_FREE;
 }

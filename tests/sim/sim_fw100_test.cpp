@@ -447,6 +447,7 @@ TEST_F(Fw100Test, ModuleWritesLandOnlyAfterTheEraseAndBanksSwitchOnlyAtTheEmpRes
     // The EMP reset: the reset status shows busy, then the second bank is active.
     Fw100Answer reset = CsrSimple(Device(), kEmpReset);
     EXPECT_EQ(0u, reset.control & 0xE); // the reset clears the mailbox
+    EXPECT_EQ(SIM_FW100_CSR_FREE, Reg(SIM_FW100_CSR_WINDOW1));
     EXPECT_EQ(1u, Reg(SIM_FW100_REG_RESET_STATUS) & 3);
     EXPECT_EQ(0u, Reg(SIM_FW100_CSR_ENABLE) & 1);
     for (int i = 0; i < 3; i++) {
@@ -529,7 +530,9 @@ TEST_F(Fw100Test, StaleAndForeignOwnersOfTheToolsQueueAndTheMailbox)
     ASSERT_TRUE(SetFault("tools_queue_owner", "foreign"));
     EXPECT_NE(0u, Reg(kSimFw100ToolsQueue.send.length) & 0xF0000000u);
     EXPECT_NE(0u, Reg(kSimFw100ToolsQueue.send.baseLow));
-    EXPECT_EQ(0u, Reg(kSimFw100PfQueue.send.length));
+    EXPECT_FALSE(Fw100Ring(Device(), kSimFw100ToolsQueue).SetUpOk()); // the base does not echo
+    EXPECT_NE(0u, Reg(kSimFw100ToolsQueue.send.baseLow));
+    EXPECT_TRUE(Fw100Ring(Device(), kSimFw100PfQueue).SetUpOk());
 }
 
 TEST_F(Fw100Test, WriteRoadFaultSwitches)
