@@ -664,10 +664,12 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(15u, kSimFw100CommandCount);
+    EXPECT_EQ(16u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
-    EXPECT_EQ(kReadNvm, kSimFw100Commands[7].opcode);
+    EXPECT_EQ(0x0107, kSimFw100Commands[7].opcode);
+    EXPECT_EQ(SimFw100ManageMacRead, SimFw100FindHandler(0x0107));
+    EXPECT_EQ(kReadNvm, kSimFw100Commands[8].opcode);
     EXPECT_EQ(SimFw100ReadNvm, SimFw100FindHandler(kReadNvm));
     EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(11u, kSimFwFaultCount);

@@ -3,6 +3,7 @@
 // the ring road, and the firmware's fault switches seen through it.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -18,6 +19,7 @@
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
+#include "sim_moxdriver.h"
 #include "sivo_i.h"
 #include "sivo_osdep.h"
 #include "sivo_type.h"
@@ -69,9 +71,17 @@ protected:
 
 TEST_F(SivoBringUp, Debug)
 {
-    Open(HostWith(0));
+    std::string text = HostWith(0);
+    text.insert(text.find("sysname"), "drivers = revazoza64e\n");
+    text += "proc_listed = yes\n";
+    host_ = std::make_unique<TempSimHost>(text);
+    KepResetLayerStateForTest();
+    SimMoxReset();
+    std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
+    ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
+    location_.Bus = 0x3B;
     DebugCapture capture(0xFFFFFFFFu);
-    KEP_STATUS status = Initialize(0x68002020u);
+    KEP_STATUS status = Initialize(0x0u);
     EXPECT_EQ(0u, status) << capture.Text();
 }
 
