@@ -233,12 +233,12 @@ KEP_STATUS ChooseRegisterAccess(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Devi
         hw->registers_via_base_driver = 1;
         return KEP_SUCCESS;
     }
-    if (_KepSivoGetMemoryAddress(Adapter, Device, &Adapter->MappedRegisterBase, &hw->registers_pa) != KEP_SUCCESS ||
-        hw->registers_pa == 0) {
+    (void)_KepSivoGetMemoryAddress(Adapter, Device, &Adapter->MappedRegisterBase, &hw->registers_pa);
+    if (hw->registers_pa == 0) {
         KepDebugPrint(kDebugSivo, "ERROR: No PCIe resources assigned\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
-    hw->registers_mapped = 1;
+    hw->registers_mapped = Adapter->MappedRegisterBase != nullptr ? 1 : 0;
     return KEP_SUCCESS;
 }
 } // namespace
