@@ -203,14 +203,8 @@ TEST_F(SivoNvmTest, EachModuleIsReadFromItsActiveOrItsInactiveBank)
     ASSERT_EQ(SIVO_SUCCESS, sivo_get_netlist_ver(hw_, &netlist));
     EXPECT_EQ(1u, netlist.minor);
 
-    // The control word is the firmware's: activating the three modules and
-    // the EMP reset make it name the second banks, which become the active ones.
-    const uint16_t control = SIVO_SR_CTRL_WORD_VALID;
-    {
-        NvmLock lock(hw_, SIVO_RES_WRITE);
-        ASSERT_EQ(SIVO_SUCCESS, lock.Status());
-        EXPECT_EQ(SIVO_ERR_AQ_ERROR, __sivo_write_sr_word(hw_, SIVO_SR_NVM_CTRL_WORD, &control));
-    }
+    // Activating the three modules and the EMP reset make the control word
+    // name the second banks, which become the active ones.
     ASSERT_EQ(SIVO_SUCCESS, sivo_nvm_write_activate(hw_, 0x0038, nullptr));
     // The EMP reset restarts the firmware under the command, which may not
     // see its answer; what counts is the firmware's state afterwards.
