@@ -225,3 +225,24 @@ TEST(DorvNvmSim, LockIsGrantedWhenTheForeignHolderLetsGo)
     (void)dorv_shutdown_adminq(&hw);
 }
 } // namespace
+
+namespace {
+TEST(DorvAdminQSim, ReceiveBuffersLongerThan512BytesAreMarkedLarge)
+{
+    for (uint16_t size : {512, 513}) {
+        SCOPED_TRACE(size);
+        DorvSimAdapter adapter;
+        ASSERT_TRUE(adapter.Ok()) << adapter.Error();
+        dorv_hw &hw = adapter.Hw();
+        hw.aq.arq_buf_size = size;
+        ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
+        ASSERT_EQ(dorv_init_adminq(&hw), DORV_SUCCESS);
+        KEP_ADMINQ_DESCRIPTOR slot = {};
+        dorv_memcpy(&slot, hw.aq.arq.desc_buf.va, sizeof slot, DORV_DMA_TO_NONDMA);
+        EXPECT_EQ(KepAdminQGetFlags(&slot), size > 512 ? 0x1200 : 0x1000);
+        EXPECT_EQ(KepAdminQGetDataLength(&slot), size);
+        EXPECT_EQ(KepAdminQGetBufferAddress(&slot), hw.aq.arq.r[0].pa);
+        (void)dorv_shutdown_adminq(&hw);
+    }
+}
+} // namespace
