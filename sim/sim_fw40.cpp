@@ -1,6 +1,5 @@
 // The 40-gigabit firmware emulator's record, its boot and resets, the flash
 // behind it and its register file.
-#include <cstring>
 
 #include "kep_platform.h"
 #include "kepbytes.h"
@@ -34,6 +33,8 @@ constexpr uint32_t kSrStart = 0x40000000u;
 constexpr uint32_t kSrWrite = 0x20000000u;
 constexpr uint32_t kReady = 0x18;
 constexpr uint64_t kResetUs = 150000; // how long a reset keeps the status busy
+constexpr uint32_t kResetTriggers = 7;  // 4 EMP, 2 global, 1 core
+constexpr uint32_t kPfResetPending = 0x100;
 
 bool FlashBlank(SimFw40 *fw)
 {
@@ -138,6 +139,18 @@ void SimFw40Reset(SimFw40 *fw)
     SimFw40EmpRestart(fw);
 }
 
+void SimFw40RunResets(SimFw40 *fw)
+{
+    uint32_t resets = fw->pendingResets;
+    fw->pendingResets = 0;
+    fw->resetAfterHeadOf = -1;
+    if ((resets & kResetTriggers) != 0) {
+        SimFw40Reset(fw);
+    } else if ((resets & kPfResetPending) != 0) {
+        SimFw40RingsClearSet(fw, SIM_FW40_SET_PF);
+    }
+}
+
 uint32_t SimFw40PortCount(SimFw40 *fw)
 {
     const SimAdapter &self = *fw->device->adapter;
@@ -189,6 +202,17 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return false;
     }
     SimFw40Boot(fw);
+    if (fw->pendingResets != 0) {
+        // A command's reset runs once the tool has read the answer's head.
+        bool head = SimFw40IsSendHead(fw, fw->resetAfterHeadOf, offset);
+        if (head) {
+            (void)SimFw40RingRead(fw, offset, value);
+        }
+        SimFw40RunResets(fw);
+        if (head) {
+            return true;
+        }
+    }
     if (SimFw40RingRead(fw, offset, value)) {
         return true;
     }
@@ -244,6 +268,9 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return false;
     }
     SimFw40Boot(fw);
+    if (fw->pendingResets != 0 && !fw->inCommand) {
+        SimFw40RunResets(fw);
+    }
     if (SimFw40RingWrite(fw, offset, value)) {
         return true;
     }
@@ -252,13 +279,15 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         WriteShadowControl(fw, value);
         return true;
     case kResetTrigger:
-        if ((value & 7u) != 0) {
-            SimFw40Reset(fw);
+        fw->pendingResets |= value & kResetTriggers;
+        if (!fw->inCommand) {
+            SimFw40RunResets(fw);
         }
-        return SimDeviceStoreRegister(device, offset, value & ~7u);
+        return SimDeviceStoreRegister(device, offset, value & ~kResetTriggers);
     case kPfReset:
-        if ((value & 1u) != 0) {
-            SimFw40RingsClearSet(fw, SIM_FW40_SET_PF);
+        fw->pendingResets |= (value & 1u) != 0 ? kPfResetPending : 0u;
+        if (!fw->inCommand) {
+            SimFw40RunResets(fw);
         }
         return SimDeviceStoreRegister(device, offset, value & ~1u);
     case kTimer:

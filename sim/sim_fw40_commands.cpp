@@ -1,6 +1,7 @@
 // The 40-gigabit firmware's dispatcher: one row per admin command it
-// models; any other opcode answers "not supported" (code 3). Fault switches
-// act before a command is looked at.
+// models; any other opcode answers "not supported" (code 3). The answer
+// switches (fw_no_answer, fw_critical, fw_busy) act before a command is
+// looked at.
 #include <cstring>
 
 #include "sim_fw40_i.h"
@@ -126,55 +127,61 @@ uint16_t DebugWriteRegister(SimFw40 *fw, SimFw40Call *call)
 struct Command {
     uint16_t opcode;
     uint16_t (*handler)(SimFw40 *fw, SimFw40Call *call);
-    bool nvm; // an NVM command: the busy fault answers it
 };
 
+// The answer switches apply to every command, or to the opcode named by
+// fw_fault_opcode.
+bool FaultApplies(SimFw40 *fw, uint16_t opcode)
+{
+    return !SimFwFaultSet(fw->device, "fw_fault_opcode") || SimFwFaultNumber(fw->device, "fw_fault_opcode", 0) == opcode;
+}
+
 const Command kCommands[] = {
-    {kGetVersion, Version, false},
-    {kQueueShutdown, Accept, false},
-    {kSetPfContext, Accept, false},
-    {kRequestResource, SimFw40RequestResource, false},
-    {kReleaseResource, SimFw40ReleaseResource, false},
-    {kFunctionCapabilities, DiscoverCapabilities, false},
-    {kDeviceCapabilities, DiscoverCapabilities, false},
-    {kNvmRead, SimFw40NvmRead, true},
-    {kNvmErase, SimFw40NvmErase, true},
-    {kNvmUpdate, SimFw40NvmUpdate, true},
-    {kNvmConfigRead, SimFw40NvmConfigRead, false},
-    {kNvmConfigWrite, SimFw40NvmConfigWrite, false},
-    {kNvmProgress, UpdateInProcess, false},
-    {kMinRollbackRevision, Accept, false},
-    {kOemPostUpdate, NoOemStep, false},
-    {kDebugReadRegister, DebugReadRegister, false},
-    {kDebugWriteRegister, DebugWriteRegister, false},
+    {kGetVersion, Version},
+    {kQueueShutdown, Accept},
+    {kSetPfContext, Accept},
+    {kRequestResource, SimFw40RequestResource},
+    {kReleaseResource, SimFw40ReleaseResource},
+    {kFunctionCapabilities, DiscoverCapabilities},
+    {kDeviceCapabilities, DiscoverCapabilities},
+    {kNvmRead, SimFw40NvmRead},
+    {kNvmErase, SimFw40NvmErase},
+    {kNvmUpdate, SimFw40NvmUpdate},
+    {kNvmConfigRead, SimFw40NvmConfigRead},
+    {kNvmConfigWrite, SimFw40NvmConfigWrite},
+    {kNvmProgress, UpdateInProcess},
+    {kMinRollbackRevision, Accept},
+    {kOemPostUpdate, NoOemStep},
+    {kDebugReadRegister, DebugReadRegister},
+    {kDebugWriteRegister, DebugWriteRegister},
 };
 } // namespace
 
 void SimFw40Dispatch(SimFw40 *fw, SimFw40Call *call)
 {
     SimFw40Boot(fw);
-    SimFwLogCommand(fw->device, SimFwDescOpcode(call->descriptor));
-    if (fw->powerCut || SimFwFaultCounted(fw->device, "fw_timeout")) {
+    uint8_t *d = call->descriptor;
+    uint16_t opcode = SimFwDescOpcode(d);
+    SimFwLogCommand(fw->device, opcode);
+    bool faulted = FaultApplies(fw, opcode);
+    if (fw->powerCut || (faulted && SimFwFaultCounted(fw->device, "fw_no_answer"))) {
         call->noAnswer = true;
         return;
     }
-    if (SimFwFaultCounted(fw->device, "fw_critical")) {
+    if (faulted && SimFwFaultCounted(fw->device, "fw_critical")) {
         call->critical = true;
         return;
     }
-    uint8_t *d = call->descriptor;
-    uint16_t opcode = SimFwDescOpcode(d);
     uint16_t code = SIM_FW_RC_NOT_SUPPORTED;
-    for (const Command &command : kCommands) {
-        if (command.opcode != opcode) {
-            continue;
+    if (faulted && SimFwFaultCounted(fw->device, "fw_busy")) {
+        code = SIM_FW_RC_EBUSY;
+    } else {
+        for (const Command &command : kCommands) {
+            if (command.opcode == opcode) {
+                code = command.handler(fw, call);
+                break;
+            }
         }
-        if (command.nvm && SimFwFaultCounted(fw->device, "fw_busy")) {
-            code = SIM_FW_RC_EBUSY;
-        } else {
-            code = command.handler(fw, call);
-        }
-        break;
     }
     SimFwDescSetReturnValue(d, code);
 }
