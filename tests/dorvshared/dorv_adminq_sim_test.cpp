@@ -104,7 +104,7 @@ TEST(DorvAdminQSim, EventsAndWrapOfTheSendRing)
 namespace {
 TEST(DorvAdminQSim, VersionQueryRetriesAfterTimeouts)
 {
-    DorvSimAdapter adapter(kFirstGeneration, "port0.fw_timeout = 2\n");
+    DorvSimAdapter adapter(kFirstGeneration, "port0.fw_no_answer = 2\n");
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
@@ -121,7 +121,7 @@ TEST(DorvAdminQSim, VersionQueryRetriesAfterTimeouts)
 
 TEST(DorvAdminQSim, TenTimeoutsLeaveBothRingsDown)
 {
-    DorvSimAdapter adapter(kFirstGeneration, "port0.fw_timeout = 10\n");
+    DorvSimAdapter adapter(kFirstGeneration, "port0.fw_no_answer = 10\n");
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
@@ -173,11 +173,11 @@ TEST(DorvAdminQSim, CriticalErrorOnThePfQueueIsReported)
 
 TEST(DorvNvmSim, LockWithAForeignHolderTimesOutOnTheVirtualClock)
 {
-    DorvSimAdapter adapter(kFirstGeneration, "port0.nvm_lock_foreign = always\n");
+    DorvSimAdapter adapter(kFirstGeneration, "port0.nvm_owner = 100000\n");
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
-    ASSERT_EQ(dorv_init_adminq(&hw), DORV_SUCCESS); // its identity reads are skipped
+    ASSERT_EQ(dorv_init_adminq(&hw), DORV_SUCCESS); // its identity reads are skipped after 18 s
     EXPECT_EQ(hw.nvm_version, 0);
     SimFwClearCommandLog(adapter.Family().Device());
     DebugCapture log(DORV_DEBUG_CATEGORY);
@@ -192,16 +192,18 @@ TEST(DorvNvmSim, LockWithAForeignHolderTimesOutOnTheVirtualClock)
     uint64_t requests = Commands(adapter, DORV_AQC_OPC_REQUEST_RESOURCE);
     EXPECT_GE(requests, 1790u);
     EXPECT_LE(requests, 1802u);
+    // The holder keeps it for 100 s from the first request (the bring-up's,
+    // which gave up after 18 s): about 82 s are left now, 64 s at the end.
     std::string text = log.Text();
-    EXPECT_NE(text.find("NVM acquire type 1 failed time_left=60000 ret=-63 aq_err=12\n"), std::string::npos);
-    EXPECT_NE(text.find("NVM acquire timed out, wait 60000 ms before trying again. status=-63 aq_err=12\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("NVM acquire type 1 failed time_left=8"), std::string::npos) << text;
+    EXPECT_NE(text.find("NVM acquire timed out, wait 6"), std::string::npos) << text;
+    EXPECT_NE(text.find(" ms before trying again. status=-63 aq_err=12\n"), std::string::npos) << text;
     (void)dorv_shutdown_adminq(&hw);
 }
 
 TEST(DorvNvmSim, LockIsGrantedWhenTheForeignHolderLetsGo)
 {
-    DorvSimAdapter adapter(kFirstGeneration, "port0.nvm_lock_foreign = 5000\n");
+    DorvSimAdapter adapter(kFirstGeneration, "port0.nvm_owner = 5000\n");
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);

@@ -64,7 +64,7 @@ TEST(DorvAqCmdsSim, OffsetsBeyondTheNvmAreRefusedBeforeSending)
 
 TEST(DorvAqCmdsSim, FirmwareReturnCodesBecomeStatuses)
 {
-    DorvSimAdapter adapter(0x1572, "port0.fw_busy = 1\n");
+    DorvSimAdapter adapter(0x1572, "port0.fw_busy = 1\nport0.fw_fault_opcode = 0x0701\n");
     BringUp(adapter);
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_acquire_nvm(&hw, DORV_RESOURCE_READ), DORV_SUCCESS);
