@@ -21,12 +21,6 @@ constexpr uint16_t kFirstGeneration = 0x1572;
 constexpr uint16_t kSecondGeneration = 0x37D0;
 constexpr uint64_t kNanosecondsPerMillisecond = 1000000;
 
-void BringUp(DorvSimAdapter &adapter)
-{
-    ASSERT_TRUE(adapter.Ok()) << adapter.Error();
-    ASSERT_EQ(dorv_init_shared_code(&adapter.Hw()), DORV_SUCCESS);
-    ASSERT_EQ(dorv_init_adminq(&adapter.Hw()), DORV_SUCCESS);
-}
 
 uint64_t Commands(DorvSimAdapter &adapter, uint16_t opcode)
 {
@@ -36,7 +30,7 @@ uint64_t Commands(DorvSimAdapter &adapter, uint16_t opcode)
 TEST(DorvAdminQSim, QueueComesUpAndGoesDown)
 {
     DorvSimAdapter adapter;
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     EXPECT_EQ(hw.aq.asq.count, 32);
     EXPECT_EQ(hw.aq.arq.count, 32);
@@ -68,7 +62,7 @@ TEST(DorvAdminQSim, QueueComesUpAndGoesDown)
 TEST(DorvAdminQSim, EventsAndWrapOfTheSendRing)
 {
     DorvSimAdapter adapter;
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     // More commands than entries: next-to-use wraps and the ring keeps working.
     for (int i = 0; i < 40; i++) {

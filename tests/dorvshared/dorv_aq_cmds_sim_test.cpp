@@ -13,17 +13,11 @@
 #include "sim_fw_common.h"
 
 namespace {
-void BringUp(DorvSimAdapter &adapter)
-{
-    ASSERT_TRUE(adapter.Ok()) << adapter.Error();
-    ASSERT_EQ(dorv_init_shared_code(&adapter.Hw()), DORV_SUCCESS);
-    ASSERT_EQ(dorv_init_adminq(&adapter.Hw()), DORV_SUCCESS);
-}
 
 TEST(DorvAqCmdsSim, NvmReadFlagsFollowTheBufferSize)
 {
     DorvSimAdapter adapter;
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_acquire_nvm(&hw, DORV_RESOURCE_READ), DORV_SUCCESS);
     struct Row {
@@ -47,7 +41,7 @@ TEST(DorvAqCmdsSim, NvmReadFlagsFollowTheBufferSize)
 TEST(DorvAqCmdsSim, OffsetsBeyondTheNvmAreRefusedBeforeSending)
 {
     DorvSimAdapter adapter;
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     SimDevice *device = adapter.Family().Device();
     SimFwClearCommandLog(device);
@@ -65,7 +59,7 @@ TEST(DorvAqCmdsSim, OffsetsBeyondTheNvmAreRefusedBeforeSending)
 TEST(DorvAqCmdsSim, FirmwareReturnCodesBecomeStatuses)
 {
     DorvSimAdapter adapter(0x1572, "port0.fw_busy = 1\nport0.fw_fault_opcode = 0x0701\n");
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_acquire_nvm(&hw, DORV_RESOURCE_READ), DORV_SUCCESS);
     uint8_t data[2] = {};
@@ -89,7 +83,7 @@ TEST(DorvAqCmdsSim, FirmwareReturnCodesBecomeStatuses)
 TEST(DorvAqCmdsSim, FirmwareRegisterAccess)
 {
     DorvSimAdapter adapter;
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_aq_debug_write_register(&hw, 0x88000, 0x12345678, nullptr), DORV_SUCCESS);
     uint64_t value = 0;

@@ -18,12 +18,6 @@ namespace {
 constexpr uint16_t kFirstGeneration = 0x1572;
 constexpr uint16_t kSecondGeneration = 0x37D0;
 
-void BringUp(DorvSimAdapter &adapter)
-{
-    ASSERT_TRUE(adapter.Ok()) << adapter.Error();
-    ASSERT_EQ(dorv_init_shared_code(&adapter.Hw()), DORV_SUCCESS);
-    ASSERT_EQ(dorv_init_adminq(&adapter.Hw()), DORV_SUCCESS);
-}
 
 uint64_t Reads(DorvSimAdapter &adapter) { return SimFwCommandCount(adapter.Family().Device(), DORV_AQC_OPC_NVM_READ); }
 
@@ -33,7 +27,7 @@ TEST(DorvNvmSim, BothRoadsReadTheSameShadowRam)
     std::vector<uint16_t> byCommands(4096);
     {
         DorvSimAdapter adapter(kFirstGeneration);
-        BringUp(adapter);
+        ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
         dorv_hw &hw = adapter.Hw();
         EXPECT_EQ(hw.flags & DORV_HW_FLAG_AQ_SRCTL_ACCESS_ENABLE, 0u);
         EXPECT_EQ(hw.nvm.sr_size, 0x8000);
@@ -45,7 +39,7 @@ TEST(DorvNvmSim, BothRoadsReadTheSameShadowRam)
         (void)dorv_shutdown_adminq(&hw);
     }
     DorvSimAdapter adapter(kSecondGeneration);
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     EXPECT_NE(hw.flags & DORV_HW_FLAG_AQ_SRCTL_ACCESS_ENABLE, 0u);
     uint64_t before = Reads(adapter);
@@ -69,7 +63,7 @@ TEST(DorvNvmSim, BothRoadsReadTheSameShadowRam)
 TEST(DorvNvmSim, ReadsOfTheCommandRoadStayInOneSector)
 {
     DorvSimAdapter adapter(kSecondGeneration);
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     std::vector<uint16_t> out(2048);
     ASSERT_EQ(dorv_acquire_nvm(&hw, DORV_RESOURCE_READ), DORV_SUCCESS);
@@ -93,7 +87,7 @@ TEST(DorvNvmSim, ReadsOfTheCommandRoadStayInOneSector)
 TEST(DorvNvmSim, WritesAreSplitAtTheSectorBoundary)
 {
     DorvSimAdapter adapter(kFirstGeneration);
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     uint16_t data[4] = {0x1111, 0x2222, 0x3333, 0x4444};
     ASSERT_EQ(dorv_acquire_nvm(&hw, DORV_RESOURCE_WRITE), DORV_SUCCESS);
@@ -129,7 +123,7 @@ TEST(DorvNvmSim, ChecksumIsValidatedAndUpdated)
     // On the command road (a whole Shadow RAM through the emulated registers
     // takes too long here; the register road's sum is tested on a register file).
     DorvSimAdapter adapter(kSecondGeneration);
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_acquire_nvm(&hw, DORV_RESOURCE_WRITE), DORV_SUCCESS);
     uint16_t checksum = 0;
@@ -150,7 +144,7 @@ TEST(DorvNvmSim, ChecksumIsValidatedAndUpdated)
 TEST(DorvNvmSim, ProtectedBlocksAreSavedAndAnAbsentOneIsRefused)
 {
     DorvSimAdapter adapter(kFirstGeneration);
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_acquire_nvm(&hw, DORV_RESOURCE_WRITE), DORV_SUCCESS);
     uint16_t count = 0;
