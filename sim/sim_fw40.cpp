@@ -45,26 +45,21 @@ bool FlashBlank(SimFw40 *fw)
 
 bool Resetting(const SimFw40 *fw) { return SimFw40NowUs() < fw->resetUntilUs; }
 
-uint32_t ReadShadowControl(SimFw40 *fw)
-{
-    return SimDeviceStoredRegister(fw->device, kSrControl) | kSrDone;
-}
-
 // Shadow RAM control write: a read fills the data register's upper half, a
 // write stores the data register's lower half (blank-mode programming).
+// (The two registers live in the emulator record: a Shadow RAM walk writes
+// them once per word.)
 void WriteShadowControl(SimFw40 *fw, uint32_t value)
 {
     uint32_t word = (value >> 14) & 0x7FFF;
-    uint32_t data = SimDeviceStoredRegister(fw->device, kSrData);
     if ((value & kSrStart) != 0 && (value & kSrWrite) != 0) {
         uint8_t bytes[2];
-        KepPutLe16(bytes, static_cast<uint16_t>(data));
+        KepPutLe16(bytes, static_cast<uint16_t>(fw->shadowData));
         (void)SimFw40FlashWrite(fw, SimFw40ShadowBank(fw) + 2 * word, bytes, 2);
     } else if ((value & kSrStart) != 0) {
-        data = (static_cast<uint32_t>(SimFw40ShadowWord(fw, word)) << 16) | (data & 0xFFFF);
-        (void)SimDeviceStoreRegister(fw->device, kSrData, data);
+        fw->shadowData = (static_cast<uint32_t>(SimFw40ShadowWord(fw, word)) << 16) | (fw->shadowData & 0xFFFF);
     }
-    (void)SimDeviceStoreRegister(fw->device, kSrControl, (value & ~(kSrStart | kSrWrite)) | kSrDone);
+    fw->shadowControl = (value & ~(kSrStart | kSrWrite)) | kSrDone;
 }
 } // namespace
 
@@ -242,7 +237,10 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
                  (FlashBlank(fw) ? 0 : kNvmValid);
         return true;
     case kSrControl:
-        *value = ReadShadowControl(fw);
+        *value = fw->shadowControl;
+        return true;
+    case kSrData:
+        *value = fw->shadowData;
         return true;
     case kResetStatus:
         *value = (stored & ~3u) | (Resetting(fw) ? 1u : 0u);
@@ -277,6 +275,9 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     switch (offset) {
     case kSrControl:
         WriteShadowControl(fw, value);
+        return true;
+    case kSrData:
+        fw->shadowData = value;
         return true;
     case kResetTrigger:
         fw->pendingResets |= value & kResetTriggers;

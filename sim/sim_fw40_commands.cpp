@@ -53,18 +53,36 @@ struct Capability {
     uint32_t physical;
 };
 
+// Capability ids the lists carry.
+enum : uint16_t {
+    kCapSwitchMode = 1,
+    kCapManagementMode = 2,
+    kCapValidFunctions = 5,
+    kCapSriov = 18,
+    kCapVfs = 19,
+    kCapVsis = 23,
+    kCapRss = 64,
+    kCapRxQueues = 65,
+    kCapTxQueues = 66,
+    kCapMsix = 67,
+    kCapIeee1588 = 70,
+    kCapCem = 242, // revision 2: firmware lockdown support in the logical id (none here)
+};
+
 std::vector<Capability> Capabilities(SimFw40 *fw, bool device)
 {
     uint32_t ports = SimFw40PortCount(fw);
     uint32_t pf = fw->device->adapter->function;
     uint32_t functions = (1u << ports) - 1u;
     if (device) {
-        return {{1, 1, 0, 0, 0},       {2, 1, 0, 0, 0},    {5, 1, functions, 0, 0}, {18, 1, 1, 0, 0},
-                {19, 1, 64, 0, 0},     {23, 1, 384, 0, 0}, {64, 1, 512, 7, 0},      {65, 1, 768, 0, 0},
-                {66, 1, 768, 0, 0},    {67, 1, 129, 0, 0}, {70, 1, 1, 0, 0},        {242, 2, 0, 0, 0}};
+        return {{kCapSwitchMode, 1, 0, 0, 0},   {kCapManagementMode, 1, 0, 0, 0}, {kCapValidFunctions, 1, functions, 0, 0},
+                {kCapSriov, 1, 1, 0, 0},        {kCapVfs, 1, 64, 0, 0},           {kCapVsis, 1, 384, 0, 0},
+                {kCapRss, 1, 512, 7, 0},        {kCapRxQueues, 1, 768, 0, 0},     {kCapTxQueues, 1, 768, 0, 0},
+                {kCapMsix, 1, 129, 0, 0},       {kCapIeee1588, 1, 1, 0, 0},       {kCapCem, 2, 0, 0, 0}};
     }
-    return {{5, 1, functions, 0, 0}, {19, 1, 32, 32 * pf, 0}, {23, 1, 96, 0, 0},        {64, 1, 512, 7, 0},
-            {65, 1, 64, 0, 64 * pf}, {66, 1, 64, 0, 64 * pf}, {67, 1, 129, 0, 0},       {70, 1, 1, 0, 0}};
+    return {{kCapValidFunctions, 1, functions, 0, 0}, {kCapVfs, 1, 32, 32 * pf, 0}, {kCapVsis, 1, 96, 0, 0},
+            {kCapRss, 1, 512, 7, 0},                  {kCapRxQueues, 1, 64, 0, 64 * pf},
+            {kCapTxQueues, 1, 64, 0, 64 * pf},        {kCapMsix, 1, 129, 0, 0},     {kCapIeee1588, 1, 1, 0, 0}};
 }
 
 uint16_t DiscoverCapabilities(SimFw40 *fw, SimFw40Call *call)

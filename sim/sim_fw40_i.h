@@ -70,6 +70,8 @@ struct SimFw40 {
     SimDevice *device = nullptr;
     uint16_t macType = SIM_FW40_MAC_FIRST; // shared-code MAC type (1 or 3)
     uint32_t rings[SIM_FW40_SETS][SIM_FW40_RING_REGISTERS] = {};
+    uint32_t shadowControl = 0x80000000u; // Shadow RAM control (0xB6110): done
+    uint32_t shadowData = 0;              // Shadow RAM data (0xB6114)
     bool inCommand = false;     // a command is being answered
     uint32_t pendingResets = 0; // reset triggers written by that command (0xB8190 bits, PF reset 0x100)
     int resetAfterHeadOf = -1;  // the set whose send head the tool reads before those resets run

@@ -646,3 +646,33 @@ TEST_F(SimFw40Test, WriteFaultsLeaveTheFlashAsTheyFindIt)
     }
 }
 } // namespace
+
+namespace {
+TEST(SimFw40Faults, SwitchesOfA40gAdapterAreChecked)
+{
+    SimHost host;
+    std::string error;
+    ASSERT_TRUE(SimHostParseDescription(Description(), &host, &error)) << error;
+    struct Row {
+        const char *name;
+        const char *value;
+        bool good;
+    };
+    const Row rows[] = {
+        {"port0.fw_busy", "2", true},
+        {"port0.fw_no_answer", "always", true},
+        {"port0.fw_fault_opcode", "0x0701", true},
+        {"port0.nvm_owner", "20000", true},
+        {"port0.nvm_owner", "refuse", true},
+        {"port0.tools_queue_owner", "foreign", true},
+        {"port0.erase_fail", "1", true},
+        {"port0.power_cut_write", "0", false},
+        {"port0.csr_owner", "foreign", false}, // the 100-gigabit mailbox only
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " = " + row.value);
+        EXPECT_EQ(SimHostCheckFault(host, row.name, row.value, &error), row.good) << error;
+    }
+    EXPECT_EQ(host.adapters.at(0).nvmSize, SIM_FW40_FLASH_SIZE);
+}
+} // namespace
