@@ -242,3 +242,32 @@ TEST(DorvAdminQSim, ReceiveBuffersLongerThan512BytesAreMarkedLarge)
     }
 }
 } // namespace
+
+namespace {
+TEST(DorvAdminQSim, LastEntryWrapsToSlotZeroAndHeadOverrunIsRefused)
+{
+    DorvSimAdapter adapter;
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
+    dorv_hw &hw = adapter.Hw();
+    KEP_ADMINQ_DESCRIPTOR desc;
+    while (hw.aq.asq.next_to_use != 31) {
+        dorv_fill_default_cmd_desc(&desc, DORV_AQC_OPC_GET_VERSION);
+        ASSERT_EQ(dorv_aq_send_cmd(&hw, &desc, nullptr, 0, nullptr), DORV_SUCCESS);
+    }
+    dorv_fill_default_cmd_desc(&desc, DORV_AQC_OPC_GET_VERSION);
+    ASSERT_EQ(dorv_aq_send_cmd(&hw, &desc, nullptr, 0, nullptr), DORV_SUCCESS);
+    EXPECT_EQ(hw.aq.asq.next_to_use, 0);
+    EXPECT_EQ(adapter.Register(DORV_PF_ATQT), 0u);
+
+    // A head at or beyond the entry count: refused before anything is written.
+    adapter.WriteRegister(DORV_PF_ATQH, 32);
+    ASSERT_EQ(adapter.Register(DORV_PF_ATQH), 32u);
+    DebugCapture log(DORV_DEBUG_CATEGORY);
+    dorv_fill_default_cmd_desc(&desc, DORV_AQC_OPC_GET_VERSION);
+    EXPECT_EQ(dorv_aq_send_cmd(&hw, &desc, nullptr, 0, nullptr), DORV_ERR_ADMIN_QUEUE_FULL);
+    EXPECT_NE(log.Text().find("AQTX: head overrun at 32\n"), std::string::npos);
+    EXPECT_EQ(hw.aq.asq.next_to_use, 0);
+    EXPECT_EQ(adapter.Register(DORV_PF_ATQT), 0u);
+    (void)dorv_shutdown_adminq(&hw);
+}
+} // namespace
