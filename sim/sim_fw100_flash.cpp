@@ -13,8 +13,6 @@
 
 namespace {
 const char kShadowRamFile[] = "shadow_ram.bin";
-const uint16_t kValidMask = 0xC0;
-const uint16_t kValidValue = 0x40;
 
 uint16_t FlashWord(const SimFw100 *firmware, uint32_t offset)
 {
@@ -27,7 +25,9 @@ void LoadShadowRam(SimFw100 *firmware)
 {
     std::vector<uint8_t> bytes;
     firmware->shadowRam.assign(SIM_FW100_SR_WORDS, 0xFFFF);
-    bool saved = SimFwReadStateBytes(firmware->device, kShadowRamFile, &bytes) && bytes.size() == SIM_FW100_SR_WORDS * 2;
+    bool saved = SimFwReadStateBytes(firmware->device, kShadowRamFile, &bytes) &&
+                 bytes.size() == SIM_FW100_SR_WORDS * 2;
+    firmware->shadowRamDirty = saved;
     int copy = SimFw100ValidSrCopy(firmware);
     if (!saved && copy < 0) {
         return;
@@ -37,12 +37,28 @@ void LoadShadowRam(SimFw100 *firmware)
         (void)SimFw100FlashRead(firmware, static_cast<uint32_t>(copy) * SIM_FW100_SR_COPY_SIZE, bytes.data(),
                                 SIM_FW100_SR_WORDS * 2);
     }
-    const uint8_t *from = bytes.data();
-    for (uint32_t word = 0; word < SIM_FW100_SR_WORDS; word++) {
-        firmware->shadowRam[word] = static_cast<uint16_t>(from[2 * word] | from[2 * word + 1] << 8);
-    }
+    firmware->shadowRam = SimFw100WordsOf(bytes);
 }
 } // namespace
+
+std::vector<uint16_t> SimFw100WordsOf(const std::vector<uint8_t> &bytes)
+{
+    std::vector<uint16_t> words(bytes.size() / 2);
+    for (size_t word = 0; word < words.size(); word++) {
+        words[word] = static_cast<uint16_t>(bytes[2 * word] | bytes[2 * word + 1] << 8);
+    }
+    return words;
+}
+
+std::vector<uint8_t> SimFw100BytesOf(const std::vector<uint16_t> &words)
+{
+    std::vector<uint8_t> bytes(words.size() * 2);
+    for (size_t word = 0; word < words.size(); word++) {
+        bytes[2 * word] = static_cast<uint8_t>(words[word]);
+        bytes[2 * word + 1] = static_cast<uint8_t>(words[word] >> 8);
+    }
+    return bytes;
+}
 
 bool SimFw100LoadFlash(SimFw100 *firmware)
 {
@@ -73,7 +89,7 @@ int SimFw100ValidSrCopy(const SimFw100 *firmware)
 {
     int valid = -1;
     for (int copy = 0; copy < 2; copy++) {
-        if ((FlashWord(firmware, copy * SIM_FW100_SR_COPY_SIZE) & kValidMask) == kValidValue) {
+        if ((FlashWord(firmware, copy * SIM_FW100_SR_COPY_SIZE) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID) {
             if (valid >= 0) {
                 return -1; // two valid copies: the firmware trusts neither
             }
@@ -90,24 +106,18 @@ uint16_t SimFw100SrWord(SimFw100 *firmware, uint32_t word)
 
 bool SimFw100SaveShadowRam(SimFw100 *firmware)
 {
-    std::vector<uint8_t> bytes(firmware->shadowRam.size() * 2);
-    for (size_t word = 0; word < firmware->shadowRam.size(); word++) {
-        bytes[2 * word] = static_cast<uint8_t>(firmware->shadowRam[word]);
-        bytes[2 * word + 1] = static_cast<uint8_t>(firmware->shadowRam[word] >> 8);
-    }
-    return SimFwWriteStateBytes(firmware->device, kShadowRamFile, bytes);
+    firmware->shadowRamDirty = true;
+    return SimFwWriteStateBytes(firmware->device, kShadowRamFile, SimFw100BytesOf(firmware->shadowRam));
 }
 
 bool SimFw100CommitShadowRam(SimFw100 *firmware)
 {
     int copy = SimFw100ValidSrCopy(firmware);
     uint32_t target = copy < 0 ? 0 : static_cast<uint32_t>(copy) * SIM_FW100_SR_COPY_SIZE;
-    std::vector<uint8_t> bytes(SIM_FW100_SR_COPY_SIZE, 0xFF);
-    for (size_t word = 0; word < firmware->shadowRam.size() && 2 * word + 1 < bytes.size(); word++) {
-        bytes[2 * word] = static_cast<uint8_t>(firmware->shadowRam[word]);
-        bytes[2 * word + 1] = static_cast<uint8_t>(firmware->shadowRam[word] >> 8);
-    }
+    std::vector<uint8_t> bytes = SimFw100BytesOf(firmware->shadowRam);
+    bytes.resize(SIM_FW100_SR_COPY_SIZE, 0xFF);
     std::remove(SimFwStatePath(firmware->device, kShadowRamFile).c_str());
+    firmware->shadowRamDirty = false;
     return SimFw100FlashWrite(firmware, target, bytes.data(), SIM_FW100_SR_COPY_SIZE);
 }
 

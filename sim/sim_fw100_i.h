@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sim_fw100.h"
 
@@ -48,6 +49,10 @@ bool SimFw100SaveShadowRam(SimFw100 *firmware);
 bool SimFw100CommitShadowRam(SimFw100 *firmware);
 // Drops the running shadow RAM's changes and loads it from the flash again.
 void SimFw100ReloadShadowRam(SimFw100 *firmware);
+
+// Little-endian 16-bit words of bytes, and back.
+std::vector<uint16_t> SimFw100WordsOf(const std::vector<uint8_t> &bytes);
+std::vector<uint8_t> SimFw100BytesOf(const std::vector<uint16_t> &words);
 
 // A pointer word as a byte offset: bit 15 set counts 4 KiB units, else words.
 uint32_t SimFw100PointerBytes(uint16_t pointer);
