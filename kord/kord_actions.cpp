@@ -141,12 +141,7 @@ KORD_STATUS KordSetDevicesOption(KORD_LIST *Devices, const char *Option)
             result = KORD_BASE_DRIVER_MISSING;
             continue;
         }
-        if (device->MainAdapter == nullptr) {
-            KORD_LOG_NOTE("Device cannot be accessed.\n");
-            result = KORD_ADAPTER_ACCESS_FAILED;
-            continue;
-        }
-        KORD_STATUS status = KordCheckFwRecoveryMode(device);
+        KORD_STATUS status = _KordCheckDeviceReachable(device);
         if (status != KORD_SUCCESS) {
             result = status;
             continue;

@@ -207,3 +207,25 @@ uint32_t KordGetDeviceIndex(const KORD_LIST *Devices, const char *Location)
     }
     return 0;
 }
+
+KORD_STATUS _KordGetLoggedPciLocation(const KORD_DEVICE *Device, KEP_DEVICE_LOCATION *Location)
+{
+    KORD_STATUS status = KordGetPciLocation(Device, Location);
+    if (status != KORD_SUCCESS) {
+        KORD_LOG_FAILURE("KordGetPciLocation status", status);
+    }
+    return status;
+}
+
+KORD_STATUS _KordCheckDeviceReachable(KORD_DEVICE *Device)
+{
+    if (Device->MainAdapter == nullptr) {
+        KORD_LOG_NOTE("Device cannot be accessed.\n");
+        return KORD_ADAPTER_ACCESS_FAILED;
+    }
+    KORD_STATUS status = KordCheckFwRecoveryMode(Device);
+    if (status != KORD_SUCCESS) {
+        KORD_LOG_FAILURE("KordCheckFwRecoveryMode status", status);
+    }
+    return status;
+}

@@ -226,9 +226,8 @@ KORD_STATUS KordInitializeTdiFunctions(KORD_DEVICE *Device)
 {
     KORD_TRACE_ENTRY();
     KEP_DEVICE_LOCATION location = {};
-    KORD_STATUS status = KordGetPciLocation(Device, &location);
+    KORD_STATUS status = _KordGetLoggedPciLocation(Device, &location);
     if (status != KORD_SUCCESS) {
-        KORD_LOG_FAILURE("KordGetPciLocation status", status);
         return status;
     }
     KEP_MODULE_ID module = KEP_MODULE_ID_NONE;

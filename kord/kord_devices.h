@@ -171,6 +171,11 @@ bool KordIsNativeDriverLocation(const KEP_DEVICE_LOCATION *Location);
 KORD_DEVICE *_KordGetDevice(const KORD_LIST *Devices, uint32_t Index);
 // The n-th port of a device (0-based), or null.
 KORD_PORT *_KordGetPort(const KORD_DEVICE *Device, uint32_t Index);
+// KordGetPciLocation with its failure logged.
+KORD_STATUS _KordGetLoggedPciLocation(const KORD_DEVICE *Device, KEP_DEVICE_LOCATION *Location);
+// 3 for a device without main adapter, else its recovery check (0 when it
+// is not in recovery).
+KORD_STATUS _KordCheckDeviceReachable(KORD_DEVICE *Device);
 // The access-layer handle of the device's main adapter, or null.
 KEP_ADAPTER_HANDLE _KordGetMainHandle(const KORD_DEVICE *Device);
 

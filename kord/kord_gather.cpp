@@ -82,14 +82,8 @@ KORD_STATUS KordGetDevicesOptions(KORD_LIST *Devices)
         device->OptionKind = KORD_OPTION_KIND_NONE;
         std::memset(device->Description, 0, sizeof(device->Description));
         std::strcpy(device->Description, KORD_UNKNOWN_TEXT);
-        if (device->MainAdapter == nullptr) {
-            KORD_LOG_NOTE("Device cannot be accessed.\n");
-            result = KORD_ADAPTER_ACCESS_FAILED;
-            continue;
-        }
-        KORD_STATUS status = KordCheckFwRecoveryMode(device);
+        KORD_STATUS status = _KordCheckDeviceReachable(device);
         if (status != KORD_SUCCESS) {
-            KORD_LOG_FAILURE("KordCheckFwRecoveryMode status", status);
             result = status;
             continue;
         }

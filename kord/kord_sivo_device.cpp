@@ -63,9 +63,8 @@ KORD_STATUS _KordSivoInitializeTdiFunctions(KORD_DEVICE *Device)
 {
     KORD_TRACE_ENTRY();
     KEP_DEVICE_LOCATION location = {};
-    KORD_STATUS status = KordGetPciLocation(Device, &location);
+    KORD_STATUS status = _KordGetLoggedPciLocation(Device, &location);
     if (status != KORD_SUCCESS) {
-        KORD_LOG_FAILURE("KordGetPciLocation status", status);
         return status;
     }
     KORD_TDI_FUNCTIONS &operations = Device->Operations;
@@ -86,9 +85,8 @@ KORD_STATUS _KordSivoCheckBaseDriverCapability(KORD_DEVICE *Device)
 {
     KORD_TRACE_ENTRY();
     KEP_DEVICE_LOCATION location = {};
-    KORD_STATUS status = KordGetPciLocation(Device, &location);
+    KORD_STATUS status = _KordGetLoggedPciLocation(Device, &location);
     if (status != KORD_SUCCESS) {
-        KORD_LOG_FAILURE("KordGetPciLocation status", status);
         return status;
     }
     char version[KORD_DRIVER_VERSION_SIZE] = {};

@@ -37,6 +37,24 @@ constexpr KORD_FEATURE_VIEW kFeatureViews[2][2] = {
      {"Seg:Bus:Fun   Ven-Dev   S-IOV", "============= ========= ========", "%!2d%03d:%03d:%02d-%02d %04x-%04X %s\n"}},
 };
 
+// The location of a device and the PCI IDs of one of its ports, as a row
+// shows them.
+typedef struct {
+    KEP_DEVICE_LOCATION Location;
+    uint16_t VendorId;
+    uint16_t DeviceId;
+} KORD_ROW_IDENTITY;
+
+KORD_STATUS GetRowIdentity(const KORD_DEVICE *Device, uint32_t Port, KORD_ROW_IDENTITY *Identity)
+{
+    *Identity = {};
+    KORD_STATUS status = KordGetPciLocation(Device, &Identity->Location);
+    if (status != KORD_SUCCESS) {
+        return status;
+    }
+    return KordGetDeviceId(Device, Port, &Identity->VendorId, &Identity->DeviceId, nullptr, nullptr);
+}
+
 void PrintRow(bool FirstRow, uint32_t First, uint32_t Last, int32_t Number, const KEP_DEVICE_LOCATION &Location,
               uint16_t Vendor, uint16_t Device, const char *Connector, uint32_t Ports, const char *Speed,
               const char *Unit, const char *Quads, const char *Lanes)
@@ -97,11 +115,6 @@ KORD_STATUS KordReportInvalidActivePortOption(KORD_LIST *Devices)
 
 KORD_STATUS _KordPrintInitializedDeviceDefaultViewInfo(KORD_DEVICE *Device, int32_t Number)
 {
-    KEP_DEVICE_LOCATION location = {};
-    KORD_STATUS status = KordGetPciLocation(Device, &location);
-    if (status != KORD_SUCCESS) {
-        return status;
-    }
     bool invalid = !KordIsActiveOptionValid(Device);
     KORD_STATUS result = invalid ? KORD_CORRUPTED_PORT_CONFIGURATION : KORD_SUCCESS;
     uint32_t count = KordListGetSize(&Device->Ports);
@@ -116,16 +129,15 @@ KORD_STATUS _KordPrintInitializedDeviceDefaultViewInfo(KORD_DEVICE *Device, int3
                std::strcmp(KordGetPortSpeed(Device, last + 1), speed) == 0) {
             last++;
         }
-        uint16_t vendor = 0;
-        uint16_t deviceId = 0;
-        status = KordGetDeviceId(Device, first, &vendor, &deviceId, nullptr, nullptr);
+        KORD_ROW_IDENTITY identity;
+        KORD_STATUS status = GetRowIdentity(Device, first, &identity);
         if (status != KORD_SUCCESS) {
             return status;
         }
         const char *lanes = invalid ? KORD_UNKNOWN_TEXT : KordGetLanesPerPfCount(Device, last);
         const char *shownSpeed = invalid ? KORD_UNKNOWN_TEXT : speed;
         const char *unit = std::strcmp(shownSpeed, KORD_UNKNOWN_TEXT) == 0 ? kNoUnit : kUnitGbps;
-        PrintRow(firstRow, first, last, Number, location, vendor, deviceId, connector, last - first + 1, shownSpeed,
+        PrintRow(firstRow, first, last, Number, identity.Location, identity.VendorId, identity.DeviceId, connector, last - first + 1, shownSpeed,
                  unit, quads, lanes);
         firstRow = false;
         first = last + 1;
@@ -140,18 +152,12 @@ KORD_STATUS _KordPrintUninitializedDeviceDefaultViewInfo(KORD_DEVICE *Device, in
         KORD_LOG_NOTE("KordListGetSize error\n");
         return KORD_CORRUPTED_PORT_CONFIGURATION;
     }
-    KEP_DEVICE_LOCATION location = {};
-    KORD_STATUS status = KordGetPciLocation(Device, &location);
+    KORD_ROW_IDENTITY identity;
+    KORD_STATUS status = GetRowIdentity(Device, 0, &identity);
     if (status != KORD_SUCCESS) {
         return status;
     }
-    uint16_t vendor = 0;
-    uint16_t deviceId = 0;
-    status = KordGetDeviceId(Device, 0, &vendor, &deviceId, nullptr, nullptr);
-    if (status != KORD_SUCCESS) {
-        return status;
-    }
-    PrintRow(true, 0, count - 1, Number, location, vendor, deviceId, KORD_UNKNOWN_TEXT, count, KORD_UNKNOWN_TEXT,
+    PrintRow(true, 0, count - 1, Number, identity.Location, identity.VendorId, identity.DeviceId, KORD_UNKNOWN_TEXT, count, KORD_UNKNOWN_TEXT,
              kNoUnit, KORD_UNKNOWN_TEXT, KORD_UNKNOWN_TEXT);
     return KORD_SUCCESS;
 }
@@ -185,26 +191,21 @@ KORD_STATUS KordPrintDevicesListBrandingView(KORD_LIST *Devices)
     for (KORD_LIST_NODE *walk = KordListGetHead(Devices); walk != nullptr; walk = KordListGetNext(walk)) {
         KORD_DEVICE *device = static_cast<KORD_DEVICE *>(KordListGetItemData(walk));
         number++;
-        KEP_DEVICE_LOCATION location = {};
-        KORD_STATUS status = KordGetPciLocation(device, &location);
+        KORD_ROW_IDENTITY identity;
+        KORD_STATUS status = GetRowIdentity(device, 0, &identity);
         if (status != KORD_SUCCESS) {
             return status;
         }
+        const KEP_DEVICE_LOCATION &location = identity.Location;
         char name[KORD_NAME_SIZE + 1] = {};
         GetBranding(location, name);
-        uint16_t vendor = 0;
-        uint16_t deviceId = 0;
-        status = KordGetDeviceId(device, 0, &vendor, &deviceId, nullptr, nullptr);
-        if (status != KORD_SUCCESS) {
-            return status;
-        }
         const char *description = device->Description;
         if (!KordIsActiveOptionValid(device)) {
             description = KORD_UNKNOWN_TEXT;
             result = KORD_CORRUPTED_PORT_CONFIGURATION;
         }
         KordFprintf(stdout, "%2d) %03d:%03d %04x-%04X %#11@-,@s %#45@ @s\n", number, location.Segment, location.Bus,
-                    vendor, deviceId, description, name);
+                    identity.VendorId, identity.DeviceId, description, name);
     }
     return result;
 }
@@ -223,23 +224,15 @@ KORD_STATUS KordPrintDeviceFeatureStatus(KORD_LIST *Devices, bool WithoutNicColu
     for (KORD_LIST_NODE *walk = KordListGetHead(Devices); walk != nullptr; walk = KordListGetNext(walk)) {
         KORD_DEVICE *device = static_cast<KORD_DEVICE *>(KordListGetItemData(walk));
         number++;
-        KEP_DEVICE_LOCATION location = {};
-        KORD_STATUS status = KordGetPciLocation(device, &location);
-        if (status != KORD_SUCCESS) {
-            return status;
-        }
         uint32_t ports = KordListGetSize(&device->Ports);
-        if (ports == 0) {
-            return KORD_INVALID_PARAMETER;
-        }
-        uint16_t vendor = 0;
-        uint16_t deviceId = 0;
-        status = KordGetDeviceId(device, 0, &vendor, &deviceId, nullptr, nullptr);
+        KORD_ROW_IDENTITY identity;
+        KORD_STATUS status = ports == 0 ? KORD_INVALID_PARAMETER : GetRowIdentity(device, 0, &identity);
         if (status != KORD_SUCCESS) {
             return status;
         }
+        const KEP_DEVICE_LOCATION &location = identity.Location;
         uint32_t mode = Feature == KORD_FEATURE_SIOV ? device->SiovMode : device->TxBalancingMode;
-        KordFprintf(stdout, view.Row, number, location.Segment, location.Bus, 0, ports - 1, vendor, deviceId,
+        KordFprintf(stdout, view.Row, number, location.Segment, location.Bus, 0, ports - 1, identity.VendorId, identity.DeviceId,
                     KordFeatureModeToString(mode));
     }
     return KORD_SUCCESS;
@@ -269,17 +262,12 @@ KORD_STATUS KordPrintDevicesListMaxPowerStatus(KORD_LIST *Devices, bool WithoutN
     KORD_STATUS result = KORD_SUCCESS;
     for (KORD_LIST_NODE *walk = KordListGetHead(Devices); walk != nullptr; walk = KordListGetNext(walk)) {
         KORD_DEVICE *device = static_cast<KORD_DEVICE *>(KordListGetItemData(walk));
-        KEP_DEVICE_LOCATION location = {};
-        KORD_STATUS status = KordGetPciLocation(device, &location);
+        KORD_ROW_IDENTITY identity;
+        KORD_STATUS status = GetRowIdentity(device, 0, &identity);
         if (status != KORD_SUCCESS) {
             return status;
         }
-        uint16_t vendor = 0;
-        uint16_t deviceId = 0;
-        status = KordGetDeviceId(device, 0, &vendor, &deviceId, nullptr, nullptr);
-        if (status != KORD_SUCCESS) {
-            return status;
-        }
+        const KEP_DEVICE_LOCATION &location = identity.Location;
         bool firstRow = true;
         for (uint32_t cage = 0; cage < KORD_CAGE_COUNT; cage++) {
             if (device->Cages[cage].Available == 0) {
@@ -296,7 +284,7 @@ KORD_STATUS KordPrintDevicesListMaxPowerStatus(KORD_LIST *Devices, bool WithoutN
             }
             if (firstRow) {
                 KordFprintf(stdout, "%03d:%03d %04x-%04X %3d) %19s %19s %15s\n", location.Segment, location.Bus,
-                            vendor, deviceId, cage + 1, minimum, maximum, set);
+                            identity.VendorId, identity.DeviceId, cage + 1, minimum, maximum, set);
             } else {
                 KordFprintf(stdout, "%s %3d) %19s %19s %15s\n", "                 ", cage + 1, minimum, maximum, set);
             }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "portwright_e2e_support.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
 
@@ -56,17 +57,7 @@ protected:
     ProgramRun Run(const std::vector<std::string> &Arguments) const { return Run(Arguments, Options()); }
 
     // What the run printed after the banner (its first four lines).
-    static std::string AfterBanner(const ProgramRun &Run)
-    {
-        size_t position = 0;
-        for (int line = 0; line < 4 && position != std::string::npos; line++) {
-            position = Run.Out.find('\n', position);
-            if (position != std::string::npos) {
-                position++;
-            }
-        }
-        return position == std::string::npos ? std::string() : Run.Out.substr(position);
-    }
+    static std::string AfterBanner(const ProgramRun &Run) { return PortwrightAfterBanner(Run); }
 
     TempSimHost m_host;
     TempDirectory m_work;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "portwright_e2e_support.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
 
@@ -99,14 +100,7 @@ protected:
     static std::string AfterBanner(const ProgramRun &Run)
     {
         EXPECT_EQ(Run.Out.rfind(kBanner, 0), 0u) << Run.Out;
-        size_t position = 0;
-        for (int line = 0; line < 4 && position != std::string::npos; line++) {
-            position = Run.Out.find('\n', position);
-            if (position != std::string::npos) {
-                position++;
-            }
-        }
-        return position == std::string::npos ? std::string() : Run.Out.substr(position);
+        return PortwrightAfterBanner(Run);
     }
 
     // Makes an NVM update of the adapter wait for activation, as the
