@@ -18,11 +18,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sim_fw_common.h"
 
 struct SimDevice;
+struct SimAdapter;
 
 // ---- Register map -------------------------------------------------------------------
 #define SIM_FW100_REGISTER_SPACE 0x800000u // BAR0 bytes the device decodes
@@ -95,11 +97,10 @@ extern const SimFw100QueueRegisters kSimFw100ToolsQueue; // 0x80040 ... (tools q
 #define SIM_FW100_CHECKSUM_TARGET 0xBABAu
 
 // ---- The emulator's record ----------------------------------------------------------
-// One ring of a queue as the firmware sees it: its registers and the slot it
-// processes (send) or fills (receive) next.
+// One ring of a queue as the firmware sees it: its registers. The head is
+// the slot the firmware processes (send) or fills (receive) next.
 struct SimFw100Ring {
     uint32_t baseLow = 0, baseHigh = 0, length = 0, head = 0, tail = 0;
-    uint32_t next = 0;
 };
 struct SimFw100Queue {
     SimFw100Ring send, receive;
@@ -133,6 +134,7 @@ struct SimFw100 {
     SimFw100Queue pfQueue, toolsQueue;
     // Resources
     SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
+    bool foreignOwnerApplied = false; // the nvm_owner switch took the NVM once
     // Flash (the adapter's NVM file, loaded on first use and written through)
     bool flashLoaded = false;
     std::vector<uint8_t> flash;
@@ -143,7 +145,9 @@ struct SimFw100 {
     uint32_t pendingBanks = 0;
     uint32_t resetLevel = 0;     // reset level the last module write announced
     uint32_t resetBusyReads = 0; // reads of 0xB8188 left that show a reset in progress
-    // Write road counters and the power cut
+    // Fault state: a critical error shown in the ring length registers, the
+    // write road's counters, and a power cut (per process, like every fault)
+    bool critical = false;
     uint64_t erases = 0, writes = 0;
     bool powerCut = false;
 };
@@ -184,6 +188,14 @@ SimFw100Handler SimFw100FindHandler(uint16_t opcode);
 // one) and puts the return code in the answer. False when the firmware gives
 // no answer (the no-answer fault, a power cut).
 bool SimFw100Dispatch(SimFw100Command *command);
+
+// The synthetic valid flash of a new 100g adapter (adapter.nvmSize bytes):
+// one valid shadow RAM copy, the NVM, option-ROM and netlist modules in
+// their first banks, an older image in the second banks.
+std::string SimFw100BuildFlash(const SimAdapter &adapter);
+// The checksum word a shadow RAM needs: 0xBABA minus the sum of every word
+// but the checksum and the 512 words at each of the VPD and ALT pointers.
+uint16_t SimFw100ShadowRamChecksum(const std::vector<uint16_t> &shadowRam);
 
 // The family model's hooks (sim_family.h).
 bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);

@@ -175,3 +175,75 @@ bool SimFwWriteStateBytes(const SimDevice *device, const char *name, const std::
 {
     return SimWriteFile(SimFwStatePath(device, name), std::string(bytes.begin(), bytes.end()));
 }
+
+const SimFwFaultRow kSimFwFaults[] = {
+    {"fw_busy", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
+    {"fw_no_answer", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
+    {"fw_critical", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
+    {"fw_fault_opcode", SIM_FW_FAULT_OPCODE, nullptr, "100g"},
+    {"csr_owner", SIM_FW_FAULT_CHOICE, "foreign|stale", "100g"},
+    {"tools_queue_owner", SIM_FW_FAULT_CHOICE, "foreign", "100g"},
+    {"nvm_owner", SIM_FW_FAULT_MS_OR_CHOICE, "refuse", "100g"},
+    {"erase_fail", SIM_FW_FAULT_NTH, nullptr, "100g"},
+    {"write_fail", SIM_FW_FAULT_NTH, nullptr, "100g"},
+    {"no_completion_event", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
+    {"power_cut_write", SIM_FW_FAULT_NTH, nullptr, "100g"},
+};
+const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
+
+namespace {
+bool InList(const char *list, const std::string &word)
+{
+    std::string text = list == nullptr ? "" : list;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('|', start);
+        end = end == std::string::npos ? text.size() : end;
+        if (text.compare(start, end - start, word) == 0 && !word.empty()) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+bool Number(const std::string &value, uint64_t limit, uint64_t *number)
+{
+    if (value.empty() || value[0] == '-' || value[0] == '+' || value[0] == ' ') {
+        return false;
+    }
+    char *end = nullptr;
+    *number = std::strtoull(value.c_str(), &end, 0);
+    return end != nullptr && *end == '\0' && *number <= limit;
+}
+} // namespace
+
+const SimFwFaultRow *SimFwFindFault(const std::string &name)
+{
+    for (const auto &row : kSimFwFaults) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+bool SimFwFaultValueGood(const SimFwFaultRow &row, const std::string &value)
+{
+    uint64_t number = 0;
+    switch (row.kind) {
+    case SIM_FW_FAULT_COUNTED:
+        return value == "always" || (Number(value, 1000000, &number) && number > 0);
+    case SIM_FW_FAULT_NTH:
+        return Number(value, 1000000, &number) && number > 0;
+    case SIM_FW_FAULT_OPCODE:
+        return Number(value, 0xFFFF, &number);
+    case SIM_FW_FAULT_CHOICE:
+        return InList(row.choices, value);
+    case SIM_FW_FAULT_MS_OR_CHOICE:
+        return InList(row.choices, value) || (Number(value, 100000000, &number) && number > 0);
+    }
+    return false;
+}
+
+bool SimFwFaultForFamily(const SimFwFaultRow &row, const std::string &family) { return InList(row.families, family); }
