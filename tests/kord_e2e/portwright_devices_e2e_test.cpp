@@ -118,18 +118,37 @@ protected:
 // The runs that need the 100-gigabit firmware. The family module opens its
 // adapters with an admin-queue road and the firmware operations behind it
 // once its bring-up is in; until then its adapters answer "not
-// implemented" to the tool's first firmware request and these runs cannot
-// pass, so they are skipped.
+// implemented" (0xC86A0003) to the tool's first firmware request and these
+// runs cannot pass, so they are skipped.
 class PortwrightSivoDevices : public PortwrightDevices {
 protected:
     void SetUp() override
     {
         PortwrightDevices::SetUp();
-        (void)Run({"-nic", "2", "-get"}, true);
-        std::string log = m_work.Read("kord.log");
-        if (log.find("KepGetFirmwareRecoveryMode status [0xC86A0003") != std::string::npos) {
+        if (!IsSkipped() && LogShows({"-nic", "2", "-get"}, "KepGetFirmwareRecoveryMode status [0xC86A0003")) {
             GTEST_SKIP() << "the 100-gigabit module's bring-up (admin-queue road, firmware recovery mode, family "
                             "record with the firmware versions) is not on this branch yet";
+        }
+    }
+
+    // Whether the tool's debug log of a run holds Text.
+    bool LogShows(const std::vector<std::string> &Arguments, const char *Text) const
+    {
+        (void)Run(Arguments, true);
+        return m_work.Read("kord.log").find(Text) != std::string::npos;
+    }
+};
+
+// The runs of -set, which also need the family's pending-update query.
+// Selecting the active option (the probe) changes nothing.
+class PortwrightSivoSet : public PortwrightSivoDevices {
+protected:
+    void SetUp() override
+    {
+        PortwrightSivoDevices::SetUp();
+        if (!IsSkipped() && LogShows({"-nic", "2", "-set", "2x1x100"}, "KepIsPendingUpdate status [0xC86A0003")) {
+            GTEST_SKIP() << "the 100-gigabit module's pending-update query (KepIsPendingUpdate) is not on this "
+                            "branch yet";
         }
     }
 };
@@ -231,7 +250,7 @@ TEST_F(PortwrightSivoDevices, GetByNicAndByLocation)
     }
 }
 
-TEST_F(PortwrightSivoDevices, SetNewOptionThenGetShowsItPending)
+TEST_F(PortwrightSivoSet, SetNewOptionThenGetShowsItPending)
 {
     ProgramRun set = Run({"-nic", "2", "-set", "4x25"});
     EXPECT_EQ(AfterBanner(set),
@@ -256,7 +275,7 @@ TEST_F(PortwrightSivoDevices, SetNewOptionThenGetShowsItPending)
     EXPECT_EQ(again.ExitCode, 0);
 }
 
-TEST_F(PortwrightSivoDevices, SetOfTheActiveOptionChangesNothing)
+TEST_F(PortwrightSivoSet, SetOfTheActiveOptionChangesNothing)
 {
     ProgramRun run = Run({"-location", "0:94", "-set", "2x1x100"});
     EXPECT_EQ(AfterBanner(run),
@@ -265,7 +284,7 @@ TEST_F(PortwrightSivoDevices, SetOfTheActiveOptionChangesNothing)
     EXPECT_EQ(AfterBanner(Run({"-nic", "3", "-get"})), DefaultOptionTable() + kWarning + kSucceeded);
 }
 
-TEST_F(PortwrightSivoDevices, SetOfAnUnknownOptionIsRefused)
+TEST_F(PortwrightSivoSet, SetOfAnUnknownOptionIsRefused)
 {
     for (const char *name : {"3x33", "4X25", "2x2x50"}) {
         SCOPED_TRACE(name);
@@ -276,7 +295,7 @@ TEST_F(PortwrightSivoDevices, SetOfAnUnknownOptionIsRefused)
     EXPECT_EQ(AfterBanner(Run({"-nic", "2", "-get"})), DefaultOptionTable() + kWarning + kSucceeded);
 }
 
-TEST_F(PortwrightSivoDevices, SetWhileAnNvmUpdateIsPendingIsRefused)
+TEST_F(PortwrightSivoSet, SetWhileAnNvmUpdateIsPendingIsRefused)
 {
     SetPendingNvmUpdate("qsfp0");
     ProgramRun run = Run({"-nic", "2", "-set", "4x25"});
