@@ -17,27 +17,27 @@ namespace {
 // port counts; the nodes are allocated the way the adapter list makes them.
 class KordDeviceList {
 public:
-    struct Spec {
+    struct Shape {
         uint8_t Segment;
         uint8_t Bus;
         uint32_t Ports;
         uint16_t DeviceId;
     };
 
-    explicit KordDeviceList(const std::vector<Spec> &Specs)
+    explicit KordDeviceList(const std::vector<Shape> &Shapes)
     {
         KordListInitialize(&m_list);
-        for (const Spec &spec : Specs) {
+        for (const Shape &shape : Shapes) {
             KORD_DEVICE device = {};
             EXPECT_EQ(KordListAddItemData(&m_list, &device, sizeof(device)), KORD_SUCCESS);
             KORD_DEVICE *added = Device(KordListGetSize(&m_list) - 1);
-            for (uint32_t function = 0; function < spec.Ports; function++) {
+            for (uint32_t function = 0; function < shape.Ports; function++) {
                 auto *node = static_cast<BROX_ADAPTER_NODE *>(KEP_ALLOCATE(sizeof(BROX_ADAPTER_NODE)));
-                node->DeviceLocation.Segment = spec.Segment;
-                node->DeviceLocation.Bus = spec.Bus;
+                node->DeviceLocation.Segment = shape.Segment;
+                node->DeviceLocation.Bus = shape.Bus;
                 node->DeviceLocation.DeviceFunction = static_cast<uint8_t>(function << 5);
                 node->PciDevice.VendorId = 0x8086;
-                node->PciDevice.DeviceId = spec.DeviceId;
+                node->PciDevice.DeviceId = shape.DeviceId;
                 KORD_PORT port = {node, node, KORD_PORT_NOT_OPENED};
                 EXPECT_EQ(KordListAddItemData(&added->Ports, &port, sizeof(port)), KORD_SUCCESS);
             }
