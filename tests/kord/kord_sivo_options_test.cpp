@@ -10,8 +10,7 @@
 
 #include "kepadminq.h"
 #include "kepos.h"
-#include "kord_sivo_device.h"
-#include "test_adapter.h"
+#include "kord_sivo_test_device.h"
 
 namespace {
 
@@ -96,34 +95,14 @@ protected:
     {
         gFirmware = ScriptedFirmware();
         gFirmware.Options = FourOptions();
-        m_adapter.Table().SendAdminQCmd = SendAdminQCmd;
-        m_adapter.Table().IsPendingUpdate = IsPendingUpdate;
-        m_adapter.Table().UpdateEepromChecksum = UpdateEepromChecksum;
-        m_node.AdapterHandle = m_adapter.Handle();
-        std::memset(&m_device, 0, sizeof(m_device));
-        KORD_PORT port = {&m_node, &m_node, KORD_PORT_OPENED};
-        ASSERT_EQ(KordListAddItemData(&m_device.Ports, &port, sizeof(port)), KORD_SUCCESS);
-        m_device.MainAdapter = &m_node;
-        m_device.Status = KORD_DEVICE_OPENED;
-        m_device.ApiMajor = 1;
-        m_device.ApiMinor = 7;
-        m_device.ApiPatch = 9;
-        ASSERT_EQ(_KordSivoInitializeTdiFunctions(&m_device), KORD_SUCCESS);
-    }
-
-    void TearDown() override
-    {
-        if (m_device.OptionKind == KORD_OPTION_KIND_FIRMWARE) {
-            KEP_FREE(m_device.OptionState.Sivo.Options);
-        }
-        (void)KordListClear(&m_device.Ports);
     }
 
     std::string Description(uint32_t Index) const { return m_device.OptionState.Sivo.Options[Index].Description; }
 
-    TestAdapter m_adapter;
-    BROX_ADAPTER_NODE m_node = {};
-    KORD_DEVICE m_device;
+    KordSivoTestDevice m_sivo{SendAdminQCmd, IsPendingUpdate, UpdateEepromChecksum};
+    KORD_DEVICE &m_device = *m_sivo.Device();
+    TestAdapter &m_adapter = m_sivo.Adapter();
+    BROX_ADAPTER_NODE &m_node = *m_sivo.Node();
 };
 
 TEST_F(KordSivoOptions, GetSendsOneCommandPerLogicalPortWithItsExactDescriptor)

@@ -8,12 +8,11 @@
 #include <string>
 
 #include "kepadminq.h"
-#include "kord_sivo_device.h"
+#include "kord_sivo_test_device.h"
 #include "sim_device.h"
 #include "sim_fw100.h"
 #include "sim_fw100_portopt.h"
 #include "sim_host_fixture.h"
-#include "test_adapter.h"
 
 namespace {
 
@@ -54,27 +53,9 @@ protected:
     {
         ASSERT_TRUE(m_host.Ok()) << m_host.Error();
         gSimDevice = SimDeviceOf(SimHostCurrent().adapters.at(0));
-        m_adapter.Table().SendAdminQCmd = SendToSimulatedFirmware;
-        m_adapter.Table().IsPendingUpdate = NothingPending;
-        m_adapter.Table().UpdateEepromChecksum = ChecksumUpdated;
-        m_node.AdapterHandle = m_adapter.Handle();
-        KORD_PORT port = {&m_node, &m_node, KORD_PORT_OPENED};
-        ASSERT_EQ(KordListAddItemData(&m_device.Ports, &port, sizeof(port)), KORD_SUCCESS);
-        m_device.MainAdapter = &m_node;
-        m_device.ApiMajor = 1;
-        m_device.ApiMinor = 7;
-        m_device.ApiPatch = 9;
-        ASSERT_EQ(_KordSivoInitializeTdiFunctions(&m_device), KORD_SUCCESS);
     }
 
-    void TearDown() override
-    {
-        if (m_device.OptionKind == KORD_OPTION_KIND_FIRMWARE) {
-            KEP_FREE(m_device.OptionState.Sivo.Options);
-        }
-        (void)KordListClear(&m_device.Ports);
-        gSimDevice = nullptr;
-    }
+    void TearDown() override { gSimDevice = nullptr; }
 
     std::string Table()
     {
@@ -85,9 +66,8 @@ protected:
     }
 
     TempSimHost m_host;
-    TestAdapter m_adapter;
-    BROX_ADAPTER_NODE m_node = {};
-    KORD_DEVICE m_device = {};
+    KordSivoTestDevice m_sivo{SendToSimulatedFirmware, NothingPending, ChecksumUpdated};
+    KORD_DEVICE &m_device = *m_sivo.Device();
 };
 
 const char kHeader[] =
