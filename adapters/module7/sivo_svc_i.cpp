@@ -1,0 +1,43 @@
+// Helpers shared by the module's firmware-service, link and shadow-RAM
+// operations.
+#include "sivo_svc_i.h"
+
+#include "device_priv_i.h"
+#include "kepflash.h"
+#include "kepos.h"
+
+KEP_ADAPTER_STRUCTURE *_KepSivoAdapterOf(KEP_ADAPTER_HANDLE Handle)
+{
+    return KepIsAdapterHandleValid(Handle) ? _KepGetAdapterStructure(Handle) : nullptr;
+}
+
+sivo_hw *_KepSivoHwOf(KEP_ADAPTER_HANDLE Handle)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoAdapterOf(Handle);
+    return adapter == nullptr ? nullptr : static_cast<sivo_hw *>(adapter->AdapterInterface);
+}
+
+KEP_STATUS _KepSivoTakeFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess, bool *Taken)
+{
+    *Taken = false;
+    sivo_hw *hw = _KepSivoHwOf(Handle);
+    if (hw != nullptr && hw->flash_owned) {
+        return KEP_SUCCESS;
+    }
+    KEP_STATUS status = KepAcquireFlashOwnership(Handle, WriteAccess);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(kSivoModuleLog, "ERROR: Failed to acquire flash ownership\n");
+        return status;
+    }
+    *Taken = true;
+    return KEP_SUCCESS;
+}
+
+void _KepSivoGiveFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool Taken)
+{
+    if (!Taken) {
+        return;
+    }
+    KepDebugPrint(kSivoModuleLog, "Releasing FLASH ownership\n");
+    (void)KepReleaseFlashOwnership(Handle);
+}
