@@ -45,7 +45,6 @@ enum : uint32_t {
 // Admin commands of the bring-up.
 constexpr uint16_t SIVO_AQC_OPC_GET_VER = 0x0001;
 constexpr uint16_t SIVO_AQC_OPC_DRIVER_VER = 0x0002;
-constexpr uint16_t SIVO_AQC_OPC_Q_SHUTDOWN = 0x0003;
 constexpr uint16_t SIVO_AQC_OPC_SET_PF_CONTEXT = 0x0004;
 constexpr uint16_t SIVO_AQC_OPC_MANAGE_MAC_READ = 0x0107;
 constexpr uint16_t SIVO_AQC_OPC_MANAGE_MAC_WRITE = 0x0108;

@@ -4,6 +4,7 @@
 // commits the result to flash.
 #include "kepbytes.h"
 #include "kepeeprom.h"
+#include "kepflash.h"
 #include "kepos.h"
 #include "sivo_eeprom.h"
 #include "sivo_i.h"

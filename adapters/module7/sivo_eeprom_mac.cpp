@@ -8,7 +8,7 @@
 #include "kepos.h"
 #include "sivo_eeprom.h"
 #include "sivo_i.h"
-#include "sivo_link.h"
+#include "sivo_link_ops.h"
 #include "sivo_nvm.h"
 #include "sivo_port.h"
 #include "sivo_svc_i.h"

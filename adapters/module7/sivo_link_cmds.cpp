@@ -1,6 +1,6 @@
 // The 100-gigabit shared code's link and PHY commands used by the module's
 // link operations.
-#include "sivo_link_cmds.h"
+#include "sivo_link.h"
 
 #include <cstring>
 
@@ -113,8 +113,11 @@ void DumpPhyTypes(sivo_hw *Hw, const char *Prefix, const char *Word, uint64_t Ty
     }
 }
 
-void ParsePhyCaps(const uint8_t *Buffer, sivo_aqc_get_phy_caps_data *Caps)
+} // namespace
+
+void sivo_parse_phy_caps(const void *pcaps, sivo_aqc_get_phy_caps_data *Caps)
 {
+    const uint8_t *Buffer = static_cast<const uint8_t *>(pcaps);
     Caps->phy_type_low = KepGetLe64(Buffer + 0);
     Caps->phy_type_high = KepGetLe64(Buffer + 8);
     Caps->caps = Buffer[16];
@@ -126,6 +129,8 @@ void ParsePhyCaps(const uint8_t *Buffer, sivo_aqc_get_phy_caps_data *Caps)
     Caps->extended_compliance_code = Buffer[36];
     std::memcpy(Caps->module_type, Buffer + 37, sizeof(Caps->module_type));
 }
+
+namespace {
 
 void SerializePhyCfg(const sivo_aqc_set_phy_cfg_data *Cfg, uint8_t *Buffer)
 {
@@ -244,12 +249,20 @@ sivo_status sivo_update_link_info(sivo_port_info *pi)
         return status;
     }
     if (pi->link_status.link_info & SIVO_AQ_MEDIA_AVAILABLE) {
-        sivo_aqc_get_phy_caps_data caps = {};
-        status = sivo_aq_get_phy_caps(pi, false, SIVO_AQC_REPORT_TOPO_CAP_MEDIA, &caps, nullptr);
+        uint8_t *buffer = static_cast<uint8_t *>(sivo_malloc(pi->hw, SIVO_AQC_GET_PHY_CAPS_BUF_SIZE));
+        if (buffer == nullptr) {
+            return SIVO_ERR_NO_MEMORY;
+        }
+        status = sivo_aq_get_phy_caps(pi, false, SIVO_AQC_REPORT_TOPO_CAP_MEDIA, buffer, nullptr);
+        if (status == SIVO_SUCCESS) {
+            sivo_aqc_get_phy_caps_data caps = {};
+            sivo_parse_phy_caps(buffer, &caps);
+            std::memcpy(pi->link_status.module_type, caps.module_type, sizeof(caps.module_type));
+        }
+        sivo_free(pi->hw, buffer);
         if (status != SIVO_SUCCESS) {
             return status;
         }
-        std::memcpy(pi->link_status.module_type, caps.module_type, sizeof(caps.module_type));
     }
     return SIVO_SUCCESS;
 }
@@ -270,8 +283,8 @@ sivo_status sivo_get_link_status(sivo_port_info *pi, bool *link_up)
     return SIVO_SUCCESS;
 }
 
-sivo_status sivo_aq_get_phy_caps(sivo_port_info *pi, bool qual_mods, uint8_t report_mode,
-                                 sivo_aqc_get_phy_caps_data *pcaps, sivo_cmd_details *cd)
+sivo_status sivo_aq_get_phy_caps(sivo_port_info *pi, bool qual_mods, uint8_t report_mode, void *pcaps,
+                                 sivo_cmd_details *cd)
 {
     if (pi == nullptr || pcaps == nullptr || (report_mode & ~0x0Eu) != 0) {
         return SIVO_ERR_PARAM;
@@ -280,7 +293,7 @@ sivo_status sivo_aq_get_phy_caps(sivo_port_info *pi, bool qual_mods, uint8_t rep
     if (report_mode == SIVO_AQC_REPORT_DFLT_CFG && !sivo_fw_supports_phy_caps_mode_8(hw)) {
         return SIVO_ERR_PARAM;
     }
-    uint8_t buffer[SIVO_AQC_PHY_CAPS_BUF_SIZE] = {};
+    uint8_t *buffer = static_cast<uint8_t *>(pcaps);
     KEP_ADMINQ_DESCRIPTOR desc;
     sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_GET_PHY_CAPS);
     if (hw->switch_mode) {
@@ -288,30 +301,32 @@ sivo_status sivo_aq_get_phy_caps(sivo_port_info *pi, bool qual_mods, uint8_t rep
     }
     KepAdminQSetParameter16(&desc, kParamCommandFlags,
                             static_cast<uint16_t>(report_mode | (qual_mods ? kQualifiedModules : 0)));
-    sivo_status status = sivo_aq_send_cmd(hw, &desc, buffer, sizeof(buffer), cd);
-    ParsePhyCaps(buffer, pcaps);
+    sivo_status status = sivo_aq_send_cmd(hw, &desc, buffer, SIVO_AQC_GET_PHY_CAPS_BUF_SIZE, cd);
+    sivo_aqc_get_phy_caps_data fields = {};
+    sivo_parse_phy_caps(buffer, &fields);
+    const sivo_aqc_get_phy_caps_data *caps = &fields;
 
     const char *prefix = ReportModeName(report_mode);
     sivo_debug_print(hw, kDebugPhy, "get phy caps dump\n");
-    DumpPhyTypes(hw, prefix, "phy_type_low", pcaps->phy_type_low, kPhyTypeLowNames, 64);
-    DumpPhyTypes(hw, prefix, "phy_type_high", pcaps->phy_type_high, kPhyTypeHighNames, 16);
+    DumpPhyTypes(hw, prefix, "phy_type_low", caps->phy_type_low, kPhyTypeLowNames, 64);
+    DumpPhyTypes(hw, prefix, "phy_type_high", caps->phy_type_high, kPhyTypeHighNames, 16);
     sivo_debug_print(hw, kDebugPhy, "%s: report_mode = 0x%x\n", prefix, report_mode);
-    sivo_debug_print(hw, kDebugPhy, "%s: caps = 0x%x\n", prefix, pcaps->caps);
-    sivo_debug_print(hw, kDebugPhy, "%s: low_power_ctrl_an = 0x%x\n", prefix, pcaps->low_power_ctrl_an);
-    sivo_debug_print(hw, kDebugPhy, "%s: eee_cap = 0x%x\n", prefix, pcaps->eee_cap);
-    sivo_debug_print(hw, kDebugPhy, "%s: eeer_value = 0x%x\n", prefix, pcaps->eeer_value);
-    sivo_debug_print(hw, kDebugPhy, "%s: link_fec_options = 0x%x\n", prefix, pcaps->link_fec_options);
+    sivo_debug_print(hw, kDebugPhy, "%s: caps = 0x%x\n", prefix, caps->caps);
+    sivo_debug_print(hw, kDebugPhy, "%s: low_power_ctrl_an = 0x%x\n", prefix, caps->low_power_ctrl_an);
+    sivo_debug_print(hw, kDebugPhy, "%s: eee_cap = 0x%x\n", prefix, caps->eee_cap);
+    sivo_debug_print(hw, kDebugPhy, "%s: eeer_value = 0x%x\n", prefix, caps->eeer_value);
+    sivo_debug_print(hw, kDebugPhy, "%s: link_fec_options = 0x%x\n", prefix, caps->link_fec_options);
     sivo_debug_print(hw, kDebugPhy, "%s: module_compliance_enforcement = 0x%x\n", prefix,
-                     pcaps->module_compliance_enforcement);
+                     caps->module_compliance_enforcement);
     sivo_debug_print(hw, kDebugPhy, "%s: extended_compliance_code = 0x%x\n", prefix,
-                     pcaps->extended_compliance_code);
+                     caps->extended_compliance_code);
     for (int i = 0; i < 3; i++) {
-        sivo_debug_print(hw, kDebugPhy, "%s: module_type[%d] = 0x%x\n", prefix, i, pcaps->module_type[i]);
+        sivo_debug_print(hw, kDebugPhy, "%s: module_type[%d] = 0x%x\n", prefix, i, caps->module_type[i]);
     }
     if (status == SIVO_SUCCESS && report_mode == SIVO_AQC_REPORT_TOPO_CAP_MEDIA) {
-        pi->phy_type_low = pcaps->phy_type_low;
-        pi->phy_type_high = pcaps->phy_type_high;
-        std::memcpy(pi->link_status.module_type, pcaps->module_type, sizeof(pcaps->module_type));
+        pi->phy_type_low = caps->phy_type_low;
+        pi->phy_type_high = caps->phy_type_high;
+        std::memcpy(pi->link_status.module_type, caps->module_type, sizeof(caps->module_type));
         pi->media_type = sivo_get_media_type(pi);
         sivo_debug_print(hw, kDebugPhy, "%s: media_type = 0x%x\n", prefix, pi->media_type);
     }

@@ -9,8 +9,8 @@
 #include "sivo_caps.h"
 #include "sivo_fwsvc.h"
 #include "sivo_i.h"
+#include "sivo_link_ops.h"
 #include "sivo_link.h"
-#include "sivo_link_cmds.h"
 #include "sivo_svc_i.h"
 
 namespace {
@@ -48,9 +48,8 @@ KEP_STATUS ReadFecCapabilities(KEP_ADAPTER_HANDLE Handle, const char *Name, sivo
     sivo_hw *hw = _KepSivoHwOf(Handle);
     uint8_t mode4 = 0;
     if (hw == nullptr || hw->port_info == nullptr || _KepIsMode4ReportingModeSupported(Handle, &mode4) != KEP_SUCCESS ||
-        sivo_aq_get_phy_caps(hw->port_info, false,
-                             mode4 ? SIVO_AQC_REPORT_DFLT_CFG : SIVO_AQC_REPORT_TOPO_CAP_MEDIA, Caps,
-                             nullptr) != SIVO_SUCCESS) {
+        _KepSivoQueryPhyCaps(hw->port_info, mode4 ? SIVO_AQC_REPORT_DFLT_CFG : SIVO_AQC_REPORT_TOPO_CAP_MEDIA,
+                             Caps) != SIVO_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "%s: ERROR: Failed to get PHY capabilities\n", Name);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }

@@ -7,8 +7,8 @@
 #include "keplink.h"
 #include "kepos.h"
 #include "sivo_i.h"
+#include "sivo_link_ops.h"
 #include "sivo_link.h"
-#include "sivo_link_cmds.h"
 #include "sivo_svc_i.h"
 
 namespace {
@@ -184,7 +184,7 @@ KEP_STATUS _KepSivoResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *St
 
     sivo_aqc_get_phy_caps_data caps = {};
     const uint8_t reportMode = mode4 ? SIVO_AQC_REPORT_DFLT_CFG : SIVO_AQC_REPORT_TOPO_CAP_MEDIA;
-    int32_t shared = sivo_aq_get_phy_caps(pi, false, reportMode, &caps, nullptr);
+    int32_t shared = _KepSivoQueryPhyCaps(pi, reportMode, &caps);
     if (shared != SIVO_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "Cannot get PHY capabilities: %d\n", shared);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;

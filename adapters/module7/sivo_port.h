@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-struct sivo_hw;
+#include "sivo_type.h"
+
 struct sivo_sched_node;
 
 constexpr uint32_t SIVO_MAX_PORT_INDEX = 20;       // port indexes 0-20
@@ -68,6 +69,8 @@ struct sivo_port_info {
     uint8_t curr_phy_cfg[24]; // the set-PHY-configuration record last accepted
     // Scheduler mirror.
     sivo_sched_node *sched_root;
+    sivo_sched_node *sib_head[SIVO_MAX_TRAFFIC_CLASS][SIVO_AQC_TOPO_MAX_LEVEL_NUM];
     uint32_t last_node_teid;
     uint8_t sched_state;
+    sivo_lock sched_lock;
 };

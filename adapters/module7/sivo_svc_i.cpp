@@ -5,6 +5,7 @@
 #include "device_priv_i.h"
 #include "kepflash.h"
 #include "kepos.h"
+#include "sivo_link.h"
 
 KEP_ADAPTER_STRUCTURE *_KepSivoAdapterOf(KEP_ADAPTER_HANDLE Handle)
 {
@@ -40,4 +41,14 @@ void _KepSivoGiveFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool Taken)
     }
     KepDebugPrint(kSivoModuleLog, "Releasing FLASH ownership\n");
     (void)KepReleaseFlashOwnership(Handle);
+}
+
+int32_t _KepSivoQueryPhyCaps(sivo_port_info *Port, uint8_t ReportMode, sivo_aqc_get_phy_caps_data *Caps)
+{
+    uint8_t buffer[SIVO_AQC_GET_PHY_CAPS_BUF_SIZE] = {};
+    int32_t status = sivo_aq_get_phy_caps(Port, false, ReportMode, buffer, nullptr);
+    if (status == SIVO_SUCCESS) {
+        sivo_parse_phy_caps(buffer, Caps);
+    }
+    return status;
 }

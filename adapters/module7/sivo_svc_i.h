@@ -25,3 +25,10 @@ sivo_hw *_KepSivoHwOf(KEP_ADAPTER_HANDLE Handle);
 // Gives back ownership that _KepSivoTakeFlashOwnership took, logging
 // "Releasing FLASH ownership\n"; nothing when Taken is false.
 void _KepSivoGiveFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool Taken);
+
+struct sivo_port_info;
+struct sivo_aqc_get_phy_caps_data;
+// The PHY capabilities of a report mode, read into a 560-byte answer and
+// parsed; the shared code's status.
+[[nodiscard]] int32_t _KepSivoQueryPhyCaps(sivo_port_info *Port, uint8_t ReportMode,
+                                           sivo_aqc_get_phy_caps_data *Caps);
