@@ -2,13 +2,15 @@
 #include <cstring>
 
 #include "sim_family.h"
+#include "sim_fw100.h"
 
 namespace {
 const SimFamilyModel kFamilies[] = {
-    {"1g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"10g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"40g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"100g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"1g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"10g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"40g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"100g", SimFw100ReadRegister, SimFw100WriteRegister, nullptr, nullptr, nullptr, SimFw100CreateState,
+     SimFw100ReleaseState, SIM_FW100_REGISTER_SPACE},
 };
 } // namespace
 

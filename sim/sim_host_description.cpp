@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_ini.h"
 
@@ -229,6 +230,15 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
         *error = LineText(flashLine) + header + " has a flash chip, which needs an nvm_size above 0x20000";
         return false;
     }
+    // The 100-gigabit firmware's flash is 16 MiB (or 8 MiB when given so).
+    if (adapter->family == "100g") {
+        if (SimIniGet(section, "nvm_size") == nullptr) {
+            adapter->nvmSize = 0x1000000;
+        } else if (adapter->nvmSize != 0x1000000 && adapter->nvmSize != 0x800000) {
+            *error = where + " is of family 100g, whose nvm_size must be 0x800000 or 0x1000000";
+            return false;
+        }
+    }
     for (const char *required : {"location", "device", "driver"}) {
         if (SimIniGet(section, required) == nullptr) {
             *error = where + " needs " + required;
@@ -312,10 +322,20 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
         good = value == "all" || ParseUnsigned(value, 0xFFFFFFFFull, &number);
     } else if (fault == "nvm_write_fail_chunk") {
         good = ParseUnsigned(value, 1000000, &number) && number > 0;
+    } else if (const SimFwFaultRow *row = SimFwFindFault(fault)) {
+        if (!SimFwFaultForFamily(*row, adapter->family)) {
+            *error = "fault " + name + ": adapter '" + scope + "' has no firmware with that switch (families " +
+                     row->families + ")";
+            return false;
+        }
+        good = SimFwFaultValueGood(*row, value);
     } else {
         std::string known;
         for (const char *k : kAdapterFaults) {
             known += std::string(known.empty() ? "" : ", ") + k;
+        }
+        for (uint32_t i = 0; i < kSimFwFaultCount; i++) {
+            known += std::string(", ") + kSimFwFaults[i].name;
         }
         *error = "fault " + name + ": unknown fault (known: " + known + ")";
         return false;

@@ -350,6 +350,8 @@ int SimMoxServeMethod(vmk_MgmtUserHandle caller, uint32_t callbackId, uint8_t *r
     }
 }
 
+uint8_t *SimMoxResolveMemory(uint64_t address, uint64_t length) { return Resolve(address, length); }
+
 void SimMoxSetPhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes)
 {
     g_memoryBase = base;

@@ -24,7 +24,7 @@ constexpr uint16_t kActivateRevert = 0x40;
 template <typename Step>
 KEP_STATUS UnderToolsQueueAndOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess, Step Work)
 {
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -34,7 +34,7 @@ KEP_STATUS UnderToolsQueueAndOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAcce
         status = Work();
         _KepSivoGiveFlashOwnership(Handle, taken);
     }
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
@@ -79,7 +79,7 @@ uint16_t _KepSivoActivationFlags(uint32_t FlagWord, bool *EmprAccepted, bool *Cl
 
 KEP_STATUS _KepSivoCalculateShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Checksum)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -94,7 +94,7 @@ KEP_STATUS _KepSivoCalculateShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle, uint1
 
 KEP_STATUS _KepSivoVerifyShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -110,7 +110,7 @@ KEP_STATUS _KepSivoVerifyShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepSivoUpdateShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle)
 {
     KepDebugPrint(kSivoModuleLog, "Entering %s.\n", "_KepSivoUpdateShadowRamSwChecksum");
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -134,7 +134,7 @@ KEP_STATUS _KepSivoUpdateShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepSivoWriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t FlagWord)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -144,7 +144,7 @@ KEP_STATUS _KepSivoWriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t FlagWord)
     }
     bool toolsQueue = false;
     bool taken = false;
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status == KEP_SUCCESS) {
         toolsQueue = true;
         status = _KepSivoTakeFlashOwnership(Handle, true, &taken);
@@ -152,7 +152,7 @@ KEP_STATUS _KepSivoWriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t FlagWord)
     if (status != KEP_SUCCESS && status != KEP_STATUS_NOT_IMPLEMENTED) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Activation failed\n");
         if (toolsQueue) {
-            (void)_KepSivoReleaseToolsAq(Handle);
+            (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
         }
         return status;
     }
@@ -179,7 +179,7 @@ KEP_STATUS _KepSivoWriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t FlagWord)
     }
     _KepSivoGiveFlashOwnership(Handle, taken);
     if (toolsQueue) {
-        (void)_KepSivoReleaseToolsAq(Handle);
+        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     }
     if (status == KEP_STATUS_NOT_IMPLEMENTED) {
         KepDebugPrint(kSivoModuleLog, "Write and activate function not supported\n");
@@ -198,7 +198,7 @@ KEP_STATUS _KepSivoWriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t FlagWord)
 KEP_STATUS _KepSivoDumpShadowRam(KEP_ADAPTER_HANDLE Handle)
 {
     KepDebugPrint(kSivoModuleLog, "Entering %s\n", "_KepSivoDumpShadowRam");
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }

@@ -66,7 +66,7 @@ KEP_STATUS WriteChunks(KEP_ADAPTER_HANDLE Handle, sivo_hw *Hw, const uint16_t *I
     }
     const uint32_t words = size < WordCount ? size : WordCount;
     const uint32_t chunkWords = WordCount < kChunkWords && WordCount <= size ? WordCount : kChunkWords;
-    status = _KepSivoAcquireToolsAq(Handle);
+    status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -104,7 +104,7 @@ KEP_STATUS WriteChunks(KEP_ADAPTER_HANDLE Handle, sivo_hw *Hw, const uint16_t *I
         KepDebugPrint(kSivoModuleLog, "Releasing FLASH ownership\n");
         (void)KepReleaseFlashOwnership(Handle);
     }
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
@@ -115,8 +115,8 @@ KEP_STATUS _KepSivoWriteSharedShadowRamImage(KEP_ADAPTER_HANDLE Handle, uint16_t
 {
     (void)Ignored;
     KepDebugPrint(kSivoModuleLog, "Entering %s.\n", "_KepSivoWriteSharedShadowRamImage");
-    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoAdapterOf(Handle);
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (adapter == nullptr || hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }

@@ -34,7 +34,7 @@ uint32_t Word32(const std::vector<uint16_t> &Words, uint32_t High, uint32_t Low)
 KEP_STATUS _KepSivoReadETrackId(KEP_ADAPTER_HANDLE Handle, uint32_t *ETrackId)
 {
     KepDebugPrint(kSivoModuleLog, "Entering %s\n", "_KepSivoReadETrackId");
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Invalid HW pointer\n");
         return KEP_INVALID_PARAMETER;
@@ -83,14 +83,14 @@ KEP_STATUS _KepSivoWriteETrackId(KEP_ADAPTER_HANDLE Handle, uint32_t ETrackId)
 
 KEP_STATUS _KepSivoReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Text, uint32_t *Size)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Text == nullptr || Size == nullptr || *Size == 0) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -98,7 +98,7 @@ KEP_STATUS _KepSivoReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Text, u
         KepDebugPrint(kSivoModuleLog, "ERROR: Failed to read Part Number string.\n");
         status = KEP_STATUS_EEPROM_READ_FAILED;
     }
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
@@ -142,18 +142,18 @@ KEP_STATUS _KepSivoGetNvmVersionStringFromImage(KEP_ADAPTER_HANDLE Handle, uint1
 
 KEP_STATUS _KepSivoGetNvmVersionString(KEP_ADAPTER_HANDLE Handle, char *Text)
 {
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
     status = _KepSivoGetNvmVersionStringFromImage(Handle, nullptr, 0, Text);
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
 KEP_STATUS _KepSivoGetNetlistVersion(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageSize, void *Text)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }

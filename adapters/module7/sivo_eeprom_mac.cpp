@@ -68,14 +68,14 @@ bool PointerIsSet(uint16_t Pointer) { return Pointer != 0 && (Pointer & kPointer
 // The device's PFA through flat NVM reads of the shadow RAM.
 KEP_STATUS ReadDevicePfa(KEP_ADAPTER_HANDLE Handle, sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words)
 {
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
     bool taken = false;
     status = _KepSivoTakeFlashOwnership(Handle, false, &taken);
     if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(Handle);
+        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
         return status;
     }
     std::vector<uint8_t> bytes(Words->size() * 2);
@@ -100,19 +100,19 @@ KEP_STATUS ReadDevicePfa(KEP_ADAPTER_HANDLE Handle, sivo_hw *Hw, uint32_t Pointe
         (*Words)[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     }
     _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
 uint32_t PfNumber(KEP_ADAPTER_HANDLE Handle)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     return hw == nullptr ? 0 : hw->pf_id;
 }
 
 uint32_t LogicalPort(KEP_ADAPTER_HANDLE Handle)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     return hw == nullptr || hw->port_info == nullptr ? 0 : hw->port_info->lport;
 }
 
@@ -122,7 +122,7 @@ KEP_STATUS _KepSivoGetMacAddressOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Type,
                                       const uint16_t *Image, uint32_t ImageWords)
 {
     KepDebugPrint(kSivoModuleLog, "Entering %s Type %X Index %X.\n", "_KepSivoGetMacAddressOffset", Type, Index);
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -226,20 +226,20 @@ KEP_STATUS _KepSivoGetMacAddressOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Type,
 KEP_STATUS _KepSivoReadMacAddressFromEepromByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint8_t *Mac,
                                                   uint32_t Index)
 {
-    if (_KepSivoHwOf(Handle) == nullptr) {
+    if (_KepSivoGetHw(Handle) == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Mac == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
     bool taken = false;
     status = _KepSivoTakeFlashOwnership(Handle, false, &taken);
     if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(Handle);
+        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
         return status;
     }
     if (Type == SIVO_MAC_TYPE_ALT_RAM) {
@@ -265,27 +265,27 @@ KEP_STATUS _KepSivoReadMacAddressFromEepromByIndex(KEP_ADAPTER_HANDLE Handle, ui
         }
     }
     _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
 KEP_STATUS _KepSivoWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint8_t *Mac, uint32_t Index)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     if (Mac == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
     bool taken = false;
     status = _KepSivoTakeFlashOwnership(Handle, true, &taken);
     if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(Handle);
+        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
         return status;
     }
     uint32_t offset = 0;
@@ -303,7 +303,7 @@ KEP_STATUS _KepSivoWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Ty
         }
     }
     _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 

@@ -65,7 +65,7 @@ KEP_STATUS LoadPfa(KEP_ADAPTER_HANDLE Handle, const uint16_t *Image, uint32_t Im
         KepDebugPrint(kSivoModuleLog, "ERROR: PFA size is not set\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
-    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoAdapterOf(Handle);
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
     if (adapter == nullptr || Pfa->Length > adapter->EepromInfo.SizeInWords) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Invalid PFA size value.\n");
         return KEP_STATUS_EEPROM_IMAGE_BAD;
@@ -148,7 +148,7 @@ KEP_STATUS _KepSivoFindPfaSubmoduleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Ty
     if (Offset == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Could not acquire Tools Q \n");
         return status;
@@ -172,7 +172,7 @@ KEP_STATUS _KepSivoFindPfaSubmoduleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Ty
         _KepSivoGiveFlashOwnership(Handle, taken);
     }
     KepDebugPrint(kSivoModuleLog, "Releasing Tools Q\n");
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
@@ -244,18 +244,18 @@ KEP_STATUS _KepSivoFindFactorySettingsTlvOffset(KEP_ADAPTER_HANDLE Handle, uint1
     if (Offset == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Could not acquire Tools Q.\n");
         return status;
     }
     bool taken = false;
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw != nullptr && !hw->flash_owned) {
         status = KepAcquireFlashOwnership(Handle, false);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "ERROR: Failed to acquire flash ownership.\n");
-            (void)_KepSivoReleaseToolsAq(Handle);
+            (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
             return status;
         }
         taken = true;
@@ -302,17 +302,17 @@ KEP_STATUS _KepSivoFindFactorySettingsTlvOffset(KEP_ADAPTER_HANDLE Handle, uint1
         (void)KepReleaseFlashOwnership(Handle);
     }
     KepDebugPrint(kSivoModuleLog, "Releasing Tools Q\n");
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
 KEP_STATUS _KepSivoSaveFactorySettings(KEP_ADAPTER_HANDLE Handle)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -323,6 +323,6 @@ KEP_STATUS _KepSivoSaveFactorySettings(KEP_ADAPTER_HANDLE Handle)
         }
         (void)KepReleaseFlashOwnership(Handle);
     }
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }

@@ -38,8 +38,8 @@ KEP_STATUS _KepSivoGetShadowRamSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     if (Size == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoAdapterOf(Handle);
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (adapter == nullptr || hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -58,7 +58,7 @@ KEP_STATUS _KepSivoGetShadowRamSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 
 KEP_STATUS _KepSivoReadShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -69,14 +69,14 @@ KEP_STATUS _KepSivoReadShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, u
         KepDebugPrint(kSivoModuleLog, "ERROR: Offset is beyond Shadow RAM limit.\n");
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
     bool taken = false;
     status = _KepSivoTakeFlashOwnership(Handle, false, &taken);
     if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(Handle);
+        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
         return status;
     }
     int32_t shared = sivo_read_sr_word_aq(hw, static_cast<uint16_t>(Offset), Value);
@@ -91,13 +91,13 @@ KEP_STATUS _KepSivoReadShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, u
         status = KEP_STATUS_EEPROM_READ_FAILED;
     }
     _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
 KEP_STATUS _KepSivoReadShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Count, uint16_t *Words)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -105,14 +105,14 @@ KEP_STATUS _KepSivoReadShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Off
     if (Words == nullptr || Count == 0 || Count > size || Offset >= size || Offset + Count - 1 >= size) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
     bool taken = false;
     status = _KepSivoTakeFlashOwnership(Handle, false, &taken);
     if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(Handle);
+        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
         return status;
     }
     uint16_t words = static_cast<uint16_t>(Count);
@@ -123,13 +123,13 @@ KEP_STATUS _KepSivoReadShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Off
         status = KEP_STATUS_EEPROM_READ_FAILED;
     }
     _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
 KEP_STATUS _KepSivoWriteShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Invalid handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -138,20 +138,20 @@ KEP_STATUS _KepSivoWriteShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, 
         KepDebugPrint(kSivoModuleLog, "ERROR: Cannot write to EEPROM in recovery mode\n");
         return KEP_STATUS_EEPROM_WRITE_FAILED;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
     if (Offset >= RecordedSize(Handle)) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Incorect word offset \n");
-        (void)_KepSivoReleaseToolsAq(Handle);
+        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
         return KEP_INVALID_PARAMETER;
     }
     KepDebugPrint(kSivoModuleLog, "Working in the normal NVM programming mode\n");
     bool taken = false;
     status = _KepSivoTakeFlashOwnership(Handle, true, &taken);
     if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(Handle);
+        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
         return status;
     }
     if (__sivo_write_sr_word(hw, Offset, &Value) == SIVO_SUCCESS) {
@@ -164,7 +164,7 @@ KEP_STATUS _KepSivoWriteShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, 
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 

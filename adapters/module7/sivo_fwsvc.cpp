@@ -28,7 +28,7 @@ constexpr uint8_t kNvmCfgAllFields = 0x1;
 
 KEP_STATUS _KepSivoGetFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Text)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -36,7 +36,7 @@ KEP_STATUS _KepSivoGetFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Text)
         return KEP_INVALID_PARAMETER;
     }
     char *text = static_cast<char *>(Text);
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -50,13 +50,13 @@ KEP_STATUS _KepSivoGetFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Text)
                  hw->api_major, hw->api_minor, hw->api_patch, debugFirmware ? "DBG" : "");
         KepDebugPrint(kSivoModuleLog, "%s\n", text);
     }
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
 KEP_STATUS _KepSivoCheckFwApiSupport(KEP_ADAPTER_HANDLE Handle)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -86,25 +86,25 @@ KEP_STATUS _KepSivoCheckFwApiSupport(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepSivoReadCapabilities(KEP_ADAPTER_HANDLE Handle)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
     if (sivo_get_caps(hw) != SIVO_SUCCESS) {
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
 KEP_STATUS _KepSivoWriteNvmConfig(KEP_ADAPTER_HANDLE Handle, void *Entries, uint16_t EntryCount, uint16_t FieldCount,
                                   bool Immediate)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -140,7 +140,7 @@ KEP_STATUS _KepSivoWriteNvmImmediateFields(KEP_ADAPTER_HANDLE Handle, void *Entr
 KEP_STATUS _KepSivoReadNvmConfig(KEP_ADAPTER_HANDLE Handle, uint32_t FieldId, void *Entries, uint16_t EntryCount,
                                  uint16_t *Length, bool Immediate)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }

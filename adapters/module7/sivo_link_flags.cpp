@@ -45,7 +45,7 @@ constexpr uint32_t kAltRamValidBit = 0x80000000u;
 // report default capabilities, else mode 2.
 KEP_STATUS ReadFecCapabilities(KEP_ADAPTER_HANDLE Handle, const char *Name, sivo_aqc_get_phy_caps_data *Caps)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     uint8_t mode4 = 0;
     if (hw == nullptr || hw->port_info == nullptr || _KepIsMode4ReportingModeSupported(Handle, &mode4) != KEP_SUCCESS ||
         _KepSivoQueryPhyCaps(hw->port_info, mode4 ? SIVO_AQC_REPORT_DFLT_CFG : SIVO_AQC_REPORT_TOPO_CAP_MEDIA,
@@ -65,7 +65,7 @@ KEP_STATUS Leave(const char *Name, KEP_STATUS Status)
 // Reads the capabilities under the tools queue, refusing in recovery mode.
 KEP_STATUS RefreshLockdownCapabilities(KEP_ADAPTER_HANDLE Handle, const char *RecoveryText, sivo_hw **Hw)
 {
-    *Hw = _KepSivoHwOf(Handle);
+    *Hw = _KepSivoGetHw(Handle);
     if (*Hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -163,8 +163,8 @@ KEP_STATUS _KepSivoSetFecMode(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
 {
     const char *name = "_KepSivoSetFecMode";
     KepDebugPrint(kSivoModuleLog, "Entering %s.\n", name);
-    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoAdapterOf(Handle);
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (adapter == nullptr || hw == nullptr) {
         return Leave(name, KEP_STATUS_ADAPTER_HANDLE_INVALID);
     }
@@ -216,7 +216,7 @@ KEP_STATUS _KepSivoGetFwLockdownSupport(KEP_ADAPTER_HANDLE Handle, bool *Support
 KEP_STATUS _KepSivoIsTxTopoSchedEnabled(KEP_ADAPTER_HANDLE Handle, bool *Enabled)
 {
     KepDebugPrint(kSivoModuleLog, "Entering %s\n", "_KepSivoIsTxTopoSchedEnabled");
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -228,7 +228,7 @@ KEP_STATUS _KepSivoIsTxTopoSchedEnabled(KEP_ADAPTER_HANDLE Handle, bool *Enabled
         KepDebugPrint(kSivoModuleLog, "NULL pointer in topology flag. Aborting function.\n");
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Could not acquire Tools Q \n");
         return status;
@@ -241,13 +241,13 @@ KEP_STATUS _KepSivoIsTxTopoSchedEnabled(KEP_ADAPTER_HANDLE Handle, bool *Enabled
         *Enabled = true;
     }
     KepDebugPrint(kSivoModuleLog, "Releasing Tools Q\n");
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
 KEP_STATUS _KepSivoReadAltRamMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Mac)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (Mac == nullptr || hw == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -295,7 +295,7 @@ KEP_STATUS _KepIsMode4ReportingModeSupported(KEP_ADAPTER_HANDLE Handle, uint8_t 
         return KEP_INVALID_PARAMETER;
     }
     *Supported = 0;
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }

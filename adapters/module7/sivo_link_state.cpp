@@ -114,12 +114,12 @@ KEP_STATUS _KepSivoGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
         KepDebugPrint(kSivoModuleLog, "ERROR: Invalid handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoAdapterOf(Handle);
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
     if (adapter == nullptr) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Invalid adapter structure.\n");
         return KEP_INVALID_PARAMETER;
     }
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Invalid hardware pointer.\n");
         return KEP_INVALID_PARAMETER;
@@ -136,12 +136,12 @@ KEP_STATUS _KepSivoGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
     if (_KepSivoIsFwRecoveryMode(Handle)) {
         return KEP_SUCCESS;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(Handle);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;
     }
     status = FillLinkState(Handle, adapter, hw, state);
-    (void)_KepSivoReleaseToolsAq(Handle);
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     KepDebugPrint(kSivoModuleLog, "Link status: %s, speed: 0x%X, loopback: 0x%X\n",
                   state[SIVO_LINK_STATE_OFFSET_LINK_UP] ? "UP" : "DOWN",
                   KepGetLe32(state + SIVO_LINK_STATE_OFFSET_SPEED), KepGetLe32(state + SIVO_LINK_STATE_OFFSET_LOOPBACK));
@@ -150,8 +150,8 @@ KEP_STATUS _KepSivoGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
 
 KEP_STATUS _KepSivoResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *State)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoAdapterOf(Handle);
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (adapter == nullptr || hw == nullptr || hw->port_info == nullptr) {
         KepDebugPrintWithLocation(kSivoModuleLog, __FILE__, __LINE__, "Adapter handle is invalid\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;

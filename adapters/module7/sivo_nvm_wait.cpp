@@ -53,7 +53,7 @@ void LogUnconfirmed(uint16_t Opcode)
 
 KEP_STATUS _KepSivoWaitForEventCompletion(KEP_ADAPTER_HANDLE Handle, uint16_t Opcode)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -82,7 +82,7 @@ KEP_STATUS _KepSivoWaitForEventCompletion(KEP_ADAPTER_HANDLE Handle, uint16_t Op
 KEP_STATUS _KepSivoWaitForNvmUpdateCompletion(KEP_ADAPTER_HANDLE Handle, uint16_t Module, uint32_t Offset,
                                               uint32_t Length, bool LastCommand)
 {
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -107,7 +107,7 @@ KEP_STATUS _KepSivoWaitForNvmUpdateCompletion(KEP_ADAPTER_HANDLE Handle, uint16_
                 LogUnconfirmed(SIVO_AQC_OPC_NVM_WRITE);
                 return KEP_STATUS_ADMINQ_COMMAND_FAILED;
             }
-            KEP_STATUS status = _KepSivoCheckResetLevel(Handle, &desc);
+            KEP_STATUS status = _KepSivoCheckResetLevel(hw->adapter, &desc);
             if (status != KEP_SUCCESS) {
                 KepDebugPrint(kSivoModuleLog, "Cannot check required reset level");
             }

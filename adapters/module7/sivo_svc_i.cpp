@@ -2,26 +2,14 @@
 // operations.
 #include "sivo_svc_i.h"
 
-#include "device_priv_i.h"
 #include "kepflash.h"
 #include "kepos.h"
 #include "sivo_link.h"
 
-KEP_ADAPTER_STRUCTURE *_KepSivoAdapterOf(KEP_ADAPTER_HANDLE Handle)
-{
-    return KepIsAdapterHandleValid(Handle) ? _KepGetAdapterStructure(Handle) : nullptr;
-}
-
-sivo_hw *_KepSivoHwOf(KEP_ADAPTER_HANDLE Handle)
-{
-    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoAdapterOf(Handle);
-    return adapter == nullptr ? nullptr : static_cast<sivo_hw *>(adapter->AdapterInterface);
-}
-
 KEP_STATUS _KepSivoTakeFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess, bool *Taken)
 {
     *Taken = false;
-    sivo_hw *hw = _KepSivoHwOf(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
     if (hw != nullptr && hw->flash_owned) {
         return KEP_SUCCESS;
     }

@@ -1,6 +1,7 @@
 // Helpers shared by the module's firmware-service, link and shadow-RAM
-// operations: the family record of a handle, the module's debug line, and
-// flash ownership taken only when the adapter does not hold it already.
+// operations: the module's debug line, flash ownership taken only when the
+// adapter does not hold it already, and the PHY capabilities of a report
+// mode.
 #pragma once
 
 #include <cstdint>
@@ -8,10 +9,11 @@
 #include "kepadapter.h"
 #include "kephandle.h"
 #include "kepstatus.h"
+#include "sivo_i.h"
 #include "sivo_osdep.h"
 
 // Category of the access layer's debug print that carries the module's lines.
-inline constexpr uint32_t kSivoModuleLog = 0x40u;
+inline constexpr uint32_t kSivoModuleLog = 0x10000u;
 
 // The adapter record of a registered handle, or null.
 KEP_ADAPTER_STRUCTURE *_KepSivoAdapterOf(KEP_ADAPTER_HANDLE Handle);

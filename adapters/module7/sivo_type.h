@@ -293,6 +293,9 @@ struct sivo_hw {
     uint8_t flash_mode_bit; // bit 0 of register 0x75750
     uint8_t dev_id_18e4_mark;
     uint8_t registers_mapped; // this module mapped the register window
+    uint64_t registers_pa;    // physical address of the register window
+    uint8_t registers_via_base_driver; // registers go through the base driver
+    uint8_t phy_node_part_number;      // found by PHY discovery at bring-up
 
     // NVM and flash facts.
     sivo_flash_info flash;
