@@ -348,8 +348,14 @@ KEP_STATUS _KepSivoWriteMacAddressToImageByIndex(KEP_ADAPTER_HANDLE Handle, uint
     if (status != KEP_SUCCESS) {
         return status;
     }
+    // The read gives the PCIe serial address in reverse of its stored order;
+    // the image receives it in the stored order, as the device holds it.
+    uint8_t stored[kMacBytes];
+    for (uint32_t i = 0; i < kMacBytes; i++) {
+        stored[i] = Type == SIVO_MAC_TYPE_PCIE_SERIAL ? mac[kMacBytes - 1 - i] : mac[i];
+    }
     for (uint32_t i = 0; i < kMacWords; i++) {
-        Image[offset + i] = static_cast<uint16_t>(mac[2 * i] | (mac[2 * i + 1] << 8));
+        Image[offset + i] = static_cast<uint16_t>(stored[2 * i] | (stored[2 * i + 1] << 8));
     }
     return KEP_SUCCESS;
 }
