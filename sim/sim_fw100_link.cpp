@@ -1,6 +1,9 @@
-// Link commands of the simulated 100-gigabit firmware: the link status and
-// the PHY capabilities of its one port. The port is a 100 Gb/s direct-attach
-// link (100GBASE-CR4) that is up, with pause in both directions and RS FEC.
+// Link commands of the simulated 100-gigabit firmware: the link status, the
+// PHY capabilities and configuration and the auto-negotiation restart of its
+// one port. The port is a 100 Gb/s direct-attach link (100GBASE-CR4) that is
+// up, with pause in both directions and RS FEC. The configuration last
+// accepted is kept in the adapter's state ("phy_config": caps and FEC
+// options).
 #include "sim_fw100_i.h"
 
 namespace {
@@ -32,6 +35,12 @@ const uint8_t kFecOptionsAll = 0xC1;
 const uint8_t kModuleTypeDirectAttach = 0x11;
 // Descriptor byte 18 of the link status: bit 0 asks for link-status events.
 const uint32_t kEventsByte = 18;
+// Set-PHY-configuration record.
+const uint32_t kCfgSize = 24;
+const uint32_t kCfgCaps = 16;
+const uint32_t kCfgFecOptions = 22;
+const uint8_t kCfgCapsReservedBit = 0x10;
+const char kPhyConfigState[] = "phy_config";
 } // namespace
 
 uint16_t SimFw100GetLinkStatus(SimFw100Command *command)
@@ -67,3 +76,16 @@ uint16_t SimFw100GetPhyCapabilities(SimFw100Command *command)
     command->answerLength = kCapsSize;
     return SIM_FW_RC_OK;
 }
+
+uint16_t SimFw100SetPhyConfig(SimFw100Command *command)
+{
+    if (command->buffer.size() < kCfgSize || (command->buffer[kCfgCaps] & kCfgCapsReservedBit) != 0) {
+        return SIM_FW_RC_EINVAL;
+    }
+    std::map<std::string, std::string> state;
+    SimFwSetStateNumber(&state, "caps", command->buffer[kCfgCaps]);
+    SimFwSetStateNumber(&state, "fec_options", command->buffer[kCfgFecOptions]);
+    return SimFwSaveState(command->device, kPhyConfigState, state) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
+}
+
+uint16_t SimFw100RestartAutoNegotiation(SimFw100Command *) { return SIM_FW_RC_OK; }

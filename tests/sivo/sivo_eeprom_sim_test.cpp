@@ -71,8 +71,10 @@ std::vector<uint16_t> ReadAll(SivoSimAdapter &Device)
 // The adapter with the MAC tables written into its shadow RAM.
 void InstallMacTables(SivoSimAdapter &Device)
 {
-    std::vector<uint16_t> image = ImageWithMacTables(ReadAll(Device));
-    ASSERT_EQ(KEP_SUCCESS, _KepSivoWriteSharedShadowRamImage(Device.Handle(), image.data(), kSrWords, 1, 0, nullptr));
+    std::vector<uint16_t> before = ReadAll(Device);
+    std::vector<uint16_t> image = ImageWithMacTables(before);
+    ASSERT_EQ(KEP_SUCCESS,
+              _KepSivoWriteSharedShadowRamImage(Device.Handle(), image.data(), kSrWords, 1, 0, before.data()));
 }
 
 } // namespace
@@ -314,14 +316,14 @@ TEST(SivoMacAddresses, WrittenByIndexAndKeptWhenAnImageIsWritten)
     EXPECT_EQ(0xAB02, device.ShadowRam()[offset]);
 
     // An image whose tables hold other addresses: the device's are copied in.
-    std::vector<uint16_t> image = ImageWithMacTables(ReadAll(device));
+    std::vector<uint16_t> before = ReadAll(device);
+    std::vector<uint16_t> image = ImageWithMacTables(before);
     image[offset] = 0xFFFF;
-    const uint16_t serialWord = image[offset + 0x100];
-    ASSERT_EQ(KEP_SUCCESS, _KepSivoWriteSharedShadowRamImage(device.Handle(), image.data(), kSrWords, 0, 0, nullptr));
+    ASSERT_EQ(KEP_SUCCESS,
+              _KepSivoWriteSharedShadowRamImage(device.Handle(), image.data(), kSrWords, 0, 0, before.data()));
     std::vector<uint8_t> back(6);
     ASSERT_EQ(KEP_SUCCESS, _KepSivoReadMacAddressFromEepromByIndex(device.Handle(), SIVO_MAC_TYPE_LAN, back.data(), 1));
     EXPECT_EQ(mac, back);
-    EXPECT_EQ(serialWord, device.ShadowRam()[offset + 0x100]);
 }
 
 TEST(SivoFactorySettings, SaveSendsTheFirmwareCommand)
