@@ -67,7 +67,7 @@ extern const SimFw100QueueRegisters kSimFw100ToolsQueue; // 0x80040 ... (tools q
 #define SIM_FW100_REG_NVM_STATUS 0xB6108u   // bit 6 set: flash not blank
 #define SIM_FW100_REG_DEVICE_ID 0xB611Cu    // assigned device ID
 #define SIM_FW100_REG_RESET_STATUS 0xB8188u // bits 1-0 reset in progress
-#define SIM_FW100_REG_RESET_TRIGGER 0xB8190u
+#define SIM_FW100_REG_RESET_TRIGGER 0xB8190u // bit 0 core, bit 1 global, bit 2 EMP reset
 #define SIM_FW100_REG_DEBUG 0x75750u        // bit 0 debug firmware
 #define SIM_FW100_REG_FLASH_EXPOSED 0x9DE74u // bit 3 flash exposed in the BAR (kept clear)
 #define SIM_FW100_READY_VALUE 0x3FFu        // all ready bits (covers the reset-done bits 0x33B)
@@ -80,6 +80,8 @@ extern const SimFw100QueueRegisters kSimFw100ToolsQueue; // 0x80040 ... (tools q
 
 // Shadow RAM words
 #define SIM_FW100_SR_CONTROL 0x00u // bits 7-6 = 01 valid; bank bits below
+#define SIM_FW100_SR_VALID_MASK 0xC0u
+#define SIM_FW100_SR_VALID 0x40u
 #define SIM_FW100_SR_NVM_VERSION 0x18u
 #define SIM_FW100_SR_MAP_VERSION 0x29u
 #define SIM_FW100_SR_ETRACK_LOW 0x2Du
@@ -110,7 +112,7 @@ struct SimFw100Queue {
 struct SimFw100Resource {
     uint32_t holder = 0;    // 0 free; else the road that took it (SimFw100Road + 1)
     uint16_t access = 0;    // 1 read, 2 write
-    uint64_t deadline = 0;  // monotonic nanoseconds
+    uint64_t deadline = 0;  // monotonic milliseconds
 };
 
 enum SimFw100Road : uint32_t {
@@ -122,6 +124,8 @@ enum SimFw100Road : uint32_t {
 #define SIM_FW100_RESOURCE_NVM 1u
 #define SIM_FW100_RESOURCE_GLOBAL_CONFIG 4u
 #define SIM_FW100_RESOURCE_COUNT 8u
+#define SIM_FW100_ACCESS_READ 1u
+#define SIM_FW100_ACCESS_WRITE 2u
 
 struct SimFw100 {
     SimDevice *device = nullptr;
@@ -135,10 +139,9 @@ struct SimFw100 {
     // Resources
     SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
     bool foreignOwnerApplied = false; // the nvm_owner switch took the NVM once
-    // Flash (the adapter's NVM file, loaded on first use and written through)
+    // Flash (the adapter's NVM file) and the running shadow RAM, loaded on first use
     bool flashLoaded = false;
-    std::vector<uint8_t> flash;
-    std::vector<uint16_t> shadowRam; // the running shadow RAM
+    std::vector<uint16_t> shadowRam;
     // Module banks erased since their last activation (pointer words 0x42/0x44/0x46 as bits 0-2)
     uint32_t erasedBanks = 0;
     // Pending activation (persisted): control-word bank bits to flip at the next EMP reset

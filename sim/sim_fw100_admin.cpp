@@ -34,7 +34,7 @@ void ApplyForeignOwner(SimFw100Command *command, SimFw100Resource *resource)
     uint64_t hold = SimFwFaultNumber(command->device, "nvm_owner", 0);
     if (hold > 0) {
         resource->holder = kForeignHolder;
-        resource->access = 2;
+        resource->access = SIM_FW100_ACCESS_WRITE;
         resource->deadline = SimFw100NowMilliseconds() + hold;
     }
 }
@@ -62,7 +62,7 @@ uint16_t SimFw100RequestResource(SimFw100Command *command)
     uint16_t id = SimFwGet16(command->descriptor, 16);
     uint16_t access = SimFwGet16(command->descriptor, 18);
     uint32_t timeout = SimFwGet32(command->descriptor, 20);
-    if (id == 0 || id >= SIM_FW100_RESOURCE_COUNT || (access != 1 && access != 2)) {
+    if (id == 0 || id >= SIM_FW100_RESOURCE_COUNT || (access != SIM_FW100_ACCESS_READ && access != SIM_FW100_ACCESS_WRITE)) {
         return SIM_FW_RC_EINVAL;
     }
     SimFw100Resource &resource = command->firmware->resources[id];

@@ -12,6 +12,8 @@ namespace {
 const uint32_t kWindowDwords = 8;
 const uint16_t kOpcodeErase = 0x0702;
 const uint16_t kOpcodeEmpReset = 0x0709;
+const uint32_t kForeignMarker = 0x5A5A0000u; // owner marker of another agent (csr_owner switch)
+const int64_t kStaleAhead = 100000;          // seconds a stale stamp lies ahead of the wall clock
 
 uint32_t Window(const SimFw100 *firmware, uint32_t offset)
 {
@@ -28,11 +30,11 @@ bool OwnerFault(const SimFw100 *firmware, uint32_t offset, uint32_t *value)
         return false;
     }
     if (offset == SIM_FW100_CSR_WINDOW1) {
-        *value = 0x5A5A0000u;
+        *value = kForeignMarker;
         return true;
     }
     if (offset == SIM_FW100_CSR_STAMP) {
-        *value = owner == "stale" ? static_cast<uint32_t>(KepPlatGetWallTime() + 100000) : 0;
+        *value = owner == "stale" ? static_cast<uint32_t>(KepPlatGetWallTime() + kStaleAhead) : 0;
         return true;
     }
     return false;

@@ -19,6 +19,10 @@ const uint32_t kNotGlobalBlank = 0x80u;
 const uint32_t kPortRegisters = 0x1D2400u;
 const uint32_t kSidebandEnable = 0x2300F0u;
 const uint32_t kFlushRegister = 0xB612Cu;
+const uint32_t kTriggerCoreReset = 0x1u;
+const uint32_t kTriggerGlobalReset = 0x2u;
+const uint32_t kTriggerEmpReset = 0x4u;
+const uint32_t kResetInProgress = 0x1u;
 
 SimFw100 *FirmwareOf(SimDevice *device) { return static_cast<SimFw100 *>(device->state->family); }
 
@@ -113,7 +117,7 @@ bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     case SIM_FW100_REG_RESET_STATUS:
         if (firmware->resetBusyReads > 0) {
             firmware->resetBusyReads--;
-            *value = 0x1;
+            *value = kResetInProgress;
         } else {
             *value = 0;
         }
@@ -148,9 +152,9 @@ bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     case SIM_FW100_REG_READY:
         return true;
     case SIM_FW100_REG_RESET_TRIGGER:
-        if ((value & 0x4u) != 0) {
+        if ((value & kTriggerEmpReset) != 0) {
             SimFw100EmpReset(firmware);
-        } else if ((value & 0x3u) != 0) {
+        } else if ((value & (kTriggerCoreReset | kTriggerGlobalReset)) != 0) {
             firmware->resetBusyReads = SIM_FW100_RESET_BUSY_READS;
         }
         return true;

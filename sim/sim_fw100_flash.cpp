@@ -1,8 +1,10 @@
 // The flash of the simulated 100-gigabit firmware: the adapter's NVM file,
-// loaded on first use and written through range by range; the two shadow
-// RAM copies in it; the running shadow RAM (kept in a state file while it
+// read and written in place range by range (so that what other roads write
+// to the file is seen at once); the two shadow RAM copies in it; the
+// running shadow RAM (loaded on first use and kept in a state file while it
 // differs from the flash, since the firmware keeps running between runs of
 // the tools); and the banks of the modules.
+#include <cstdio>
 #include <cstring>
 
 #include "sim_device.h"
@@ -11,12 +13,12 @@
 
 namespace {
 const char kShadowRamFile[] = "shadow_ram.bin";
-const uint16_t kValidMask = 0xC0;
-const uint16_t kValidValue = 0x40;
 
 uint16_t FlashWord(const SimFw100 *firmware, uint32_t offset)
 {
-    return static_cast<uint16_t>(firmware->flash[offset] | firmware->flash[offset + 1] << 8);
+    uint8_t bytes[2] = {0xFF, 0xFF};
+    (void)SimFw100FlashRead(firmware, offset, bytes, 2);
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
 void LoadShadowRam(SimFw100 *firmware)
@@ -28,25 +30,40 @@ void LoadShadowRam(SimFw100 *firmware)
     if (!saved && copy < 0) {
         return;
     }
-    const uint8_t *from = saved ? bytes.data() : firmware->flash.data() + copy * SIM_FW100_SR_COPY_SIZE;
-    for (uint32_t word = 0; word < SIM_FW100_SR_WORDS; word++) {
-        firmware->shadowRam[word] = static_cast<uint16_t>(from[2 * word] | from[2 * word + 1] << 8);
+    if (!saved) {
+        bytes.assign(SIM_FW100_SR_WORDS * 2, 0xFF);
+        (void)SimFw100FlashRead(firmware, static_cast<uint32_t>(copy) * SIM_FW100_SR_COPY_SIZE, bytes.data(),
+                                SIM_FW100_SR_WORDS * 2);
     }
+    firmware->shadowRam = SimFw100WordsOf(bytes);
 }
 } // namespace
+
+std::vector<uint16_t> SimFw100WordsOf(const std::vector<uint8_t> &bytes)
+{
+    std::vector<uint16_t> words(bytes.size() / 2);
+    for (size_t word = 0; word < words.size(); word++) {
+        words[word] = static_cast<uint16_t>(bytes[2 * word] | bytes[2 * word + 1] << 8);
+    }
+    return words;
+}
+
+std::vector<uint8_t> SimFw100BytesOf(const std::vector<uint16_t> &words)
+{
+    std::vector<uint8_t> bytes(words.size() * 2);
+    for (size_t word = 0; word < words.size(); word++) {
+        bytes[2 * word] = static_cast<uint8_t>(words[word]);
+        bytes[2 * word + 1] = static_cast<uint8_t>(words[word] >> 8);
+    }
+    return bytes;
+}
 
 bool SimFw100LoadFlash(SimFw100 *firmware)
 {
     if (firmware->flashLoaded) {
         return true;
     }
-    const SimAdapter &adapter = *firmware->device->adapter;
-    if (adapter.nvmSize < 2 * SIM_FW100_SR_COPY_SIZE) {
-        return false;
-    }
-    firmware->flash.assign(adapter.nvmSize, 0xFF);
-    if (!SimDeviceReadNvm(firmware->device, 0, firmware->flash.data(), adapter.nvmSize)) {
-        firmware->flash.clear();
+    if (SimFw100FlashSize(firmware) < 2 * SIM_FW100_SR_COPY_SIZE) {
         return false;
     }
     firmware->flashLoaded = true;
@@ -54,16 +71,23 @@ bool SimFw100LoadFlash(SimFw100 *firmware)
     return true;
 }
 
-bool SimFw100StoreFlash(SimFw100 *firmware, uint32_t offset, uint32_t length)
+uint32_t SimFw100FlashSize(const SimFw100 *firmware) { return firmware->device->adapter->nvmSize; }
+
+bool SimFw100FlashRead(const SimFw100 *firmware, uint32_t offset, uint8_t *data, uint32_t length)
 {
-    return SimDeviceWriteNvm(firmware->device, offset, firmware->flash.data() + offset, length);
+    return SimDeviceReadNvm(firmware->device, offset, data, length);
+}
+
+bool SimFw100FlashWrite(SimFw100 *firmware, uint32_t offset, const uint8_t *data, uint32_t length)
+{
+    return SimDeviceWriteNvm(firmware->device, offset, data, length);
 }
 
 int SimFw100ValidSrCopy(const SimFw100 *firmware)
 {
     int valid = -1;
     for (int copy = 0; copy < 2; copy++) {
-        if ((FlashWord(firmware, copy * SIM_FW100_SR_COPY_SIZE) & kValidMask) == kValidValue) {
+        if ((FlashWord(firmware, copy * SIM_FW100_SR_COPY_SIZE) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID) {
             if (valid >= 0) {
                 return -1; // two valid copies: the firmware trusts neither
             }
@@ -80,24 +104,17 @@ uint16_t SimFw100SrWord(SimFw100 *firmware, uint32_t word)
 
 bool SimFw100SaveShadowRam(SimFw100 *firmware)
 {
-    std::vector<uint8_t> bytes(firmware->shadowRam.size() * 2);
-    for (size_t word = 0; word < firmware->shadowRam.size(); word++) {
-        bytes[2 * word] = static_cast<uint8_t>(firmware->shadowRam[word]);
-        bytes[2 * word + 1] = static_cast<uint8_t>(firmware->shadowRam[word] >> 8);
-    }
-    return SimFwWriteStateBytes(firmware->device, kShadowRamFile, bytes);
+    return SimFwWriteStateBytes(firmware->device, kShadowRamFile, SimFw100BytesOf(firmware->shadowRam));
 }
 
 bool SimFw100CommitShadowRam(SimFw100 *firmware)
 {
     int copy = SimFw100ValidSrCopy(firmware);
     uint32_t target = copy < 0 ? 0 : static_cast<uint32_t>(copy) * SIM_FW100_SR_COPY_SIZE;
-    for (size_t word = 0; word < firmware->shadowRam.size(); word++) {
-        firmware->flash[target + 2 * word] = static_cast<uint8_t>(firmware->shadowRam[word]);
-        firmware->flash[target + 2 * word + 1] = static_cast<uint8_t>(firmware->shadowRam[word] >> 8);
-    }
+    std::vector<uint8_t> bytes = SimFw100BytesOf(firmware->shadowRam);
+    bytes.resize(SIM_FW100_SR_COPY_SIZE, 0xFF);
     std::remove(SimFwStatePath(firmware->device, kShadowRamFile).c_str());
-    return SimFw100StoreFlash(firmware, target, SIM_FW100_SR_COPY_SIZE);
+    return SimFw100FlashWrite(firmware, target, bytes.data(), SIM_FW100_SR_COPY_SIZE);
 }
 
 void SimFw100ReloadShadowRam(SimFw100 *firmware)
@@ -132,7 +149,7 @@ bool SimFw100FindModule(SimFw100 *firmware, uint16_t module, SimFw100Module *fou
         found->active = second ? first + found->size : first;
         found->inactive = second ? first : first + found->size;
         return pointer != 0 && pointer != 0xFFFF && found->size > 0 &&
-               static_cast<uint64_t>(first) + 2ull * found->size <= firmware->flash.size();
+               static_cast<uint64_t>(first) + 2ull * found->size <= SimFw100FlashSize(firmware);
     }
     return false;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sim_fw100.h"
 
@@ -30,11 +31,13 @@ bool SimFw100CsrWrite(SimFw100 *firmware, uint32_t offset, uint32_t value);
 // the reset status register shows a reset for a few reads.
 void SimFw100EmpReset(SimFw100 *firmware);
 
-// Flash image (the adapter's NVM file), loaded on first use; a 100g adapter
-// whose NVM was never written gets a synthetic valid image first.
+// The flash (the adapter's NVM file): true when it can serve the firmware,
+// with the running shadow RAM loaded.
 bool SimFw100LoadFlash(SimFw100 *firmware);
-// Writes a flash range through to the NVM file.
-bool SimFw100StoreFlash(SimFw100 *firmware, uint32_t offset, uint32_t length);
+uint32_t SimFw100FlashSize(const SimFw100 *firmware);
+// Flash bytes, read and written in place; false when the range leaves the flash.
+bool SimFw100FlashRead(const SimFw100 *firmware, uint32_t offset, uint8_t *data, uint32_t length);
+bool SimFw100FlashWrite(SimFw100 *firmware, uint32_t offset, const uint8_t *data, uint32_t length);
 // The flash copy of the shadow RAM that is valid (0 or 1), or -1 when none is.
 int SimFw100ValidSrCopy(const SimFw100 *firmware);
 // A word of the running shadow RAM.
@@ -46,6 +49,10 @@ bool SimFw100SaveShadowRam(SimFw100 *firmware);
 bool SimFw100CommitShadowRam(SimFw100 *firmware);
 // Drops the running shadow RAM's changes and loads it from the flash again.
 void SimFw100ReloadShadowRam(SimFw100 *firmware);
+
+// Little-endian 16-bit words of bytes, and back.
+std::vector<uint16_t> SimFw100WordsOf(const std::vector<uint8_t> &bytes);
+std::vector<uint8_t> SimFw100BytesOf(const std::vector<uint16_t> &words);
 
 // A pointer word as a byte offset: bit 15 set counts 4 KiB units, else words.
 uint32_t SimFw100PointerBytes(uint16_t pointer);

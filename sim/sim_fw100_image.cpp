@@ -5,25 +5,19 @@
 #include <cstring>
 #include <vector>
 
-#include "sim_fw100.h"
+#include "sim_fw100_i.h"
 #include "sim_fw100_layout.h"
 #include "sim_host.h"
 
 namespace {
 using Words = std::vector<uint16_t>;
 
-const uint16_t kControlValid = 0x0040;
 const uint16_t kModuleNvm = 14;
 const uint16_t kModuleOrom = 7;
 const uint16_t kModuleNetlist = 8;
 const uint16_t kNetlistId = 0x011B;
 const uint32_t kCivdSize = 74;
 const uint32_t kCivdOffset = 0x400;
-
-uint32_t PointerBytes(uint16_t pointer)
-{
-    return (pointer & 0x8000u) != 0 ? (pointer & 0x7FFFu) * 0x1000u : pointer * 2u;
-}
 
 void PutWord(std::string *flash, uint32_t offset, uint16_t value)
 {
@@ -71,7 +65,7 @@ void BuildPfa(Words *sr, const SimAdapter &adapter)
 Words BuildShadowRam(const SimAdapter &adapter, uint16_t nvmVersion, uint32_t etrack)
 {
     Words sr(SIM_FW100_SR_WORDS, 0);
-    sr[SIM_FW100_SR_CONTROL] = kControlValid;
+    sr[SIM_FW100_SR_CONTROL] = SIM_FW100_SR_VALID;
     sr[0x03] = SIM_FW100_GFID_AREA;
     sr[SIM_FW100_GFID_AREA] = 18;
     sr[SIM_FW100_SR_NVM_VERSION] = nvmVersion;
@@ -180,9 +174,9 @@ std::string SimFw100BuildFlash(const SimAdapter &adapter)
     Words sr = BuildShadowRam(adapter, SIM_FW100_NVM_VERSION, SIM_FW100_ETRACK);
     Words old = BuildShadowRam(adapter, SIM_FW100_OLD_NVM_VERSION, SIM_FW100_OLD_ETRACK);
     PutWords(&flash, 0, sr);
-    const uint32_t nvm = PointerBytes(SIM_FW100_NVM_POINTER);
-    const uint32_t orom = PointerBytes(SIM_FW100_OROM_POINTER);
-    const uint32_t netlist = PointerBytes(SIM_FW100_NETLIST_POINTER);
+    const uint32_t nvm = SimFw100PointerBytes(SIM_FW100_NVM_POINTER);
+    const uint32_t orom = SimFw100PointerBytes(SIM_FW100_OROM_POINTER);
+    const uint32_t netlist = SimFw100PointerBytes(SIM_FW100_NETLIST_POINTER);
     PutNvmBank(&flash, nvm, sr, adapter.deviceId);
     PutNvmBank(&flash, nvm + SIM_FW100_NVM_SIZE * 0x1000u, old, adapter.deviceId);
     PutOromBank(&flash, orom, SIM_FW100_OROM_CIVD, adapter.vendorId, adapter.deviceId);

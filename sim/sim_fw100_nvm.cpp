@@ -18,14 +18,27 @@ const uint16_t kActivateNetlist = 0x20;
 const uint16_t kActivateRevert = 0x40;
 const uint8_t kResponseEmprEnabled = 0x01;
 const uint8_t kResetLevelEmpr = 2;
+const uint32_t kResetLevelMask = 0x3; // bits 1-0 of the update's flags byte
 const uint8_t kSanitizeClean = 1;
 const uint8_t kSanitizeDone = 0x03; // done and succeeded
 const uint8_t kChecksumVerify = 1;
 const uint8_t kChecksumRecalculate = 2;
 
-// Shadow RAM words the tools may not write: the control word and the
-// module pointers and sizes.
-bool ReadOnlyWord(uint32_t word) { return word == SIM_FW100_SR_CONTROL || (word >= 0x42 && word <= 0x47); }
+// Shadow RAM words the firmware keeps to itself (pointers and device
+// words): a write that touches one is refused with "operation not permitted".
+const uint16_t kReadOnlyWords[] = {0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F,
+                                   0x16, 0x132, 0x27, 0x28, 0x2F, 0x30, 0x31, 0x37, 0x38, 0x3A, 0x3B,
+                                   0x3C, 0x3D, 0x3E, 0x40, 0x41, 0x42, 0x44, 0x48, 0x4D, 0x4E};
+
+bool ReadOnlyWord(uint32_t word)
+{
+    for (uint16_t readOnly : kReadOnlyWords) {
+        if (readOnly == word) {
+            return true;
+        }
+    }
+    return false;
+}
 
 struct Request {
     uint32_t offset;
@@ -50,7 +63,7 @@ bool Fits(uint32_t offset, uint32_t length, uint32_t size)
 bool HoldsNvmForWrite(SimFw100Command *command)
 {
     const SimFw100Resource &resource = command->firmware->resources[SIM_FW100_RESOURCE_NVM];
-    return resource.holder == static_cast<uint32_t>(command->road) + 1 && resource.access == 2 &&
+    return resource.holder == static_cast<uint32_t>(command->road) + 1 && resource.access == SIM_FW100_ACCESS_WRITE &&
            resource.deadline > SimFw100NowMilliseconds();
 }
 
@@ -131,11 +144,15 @@ uint16_t UpdateModule(SimFw100Command *command, const Request &request, const Si
     if (SimFwFaultNth(command->device, "write_fail", firmware->writes)) {
         return SIM_FW_RC_EIO;
     }
-    uint8_t *target = firmware->flash.data() + module.inactive + request.offset;
+    const uint32_t at = module.inactive + request.offset;
+    std::vector<uint8_t> target(request.length);
+    if (!SimFw100FlashRead(firmware, at, target.data(), request.length)) {
+        return SIM_FW_RC_EIO;
+    }
     for (uint32_t i = 0; i < request.length; i++) {
         target[i] &= command->buffer[i]; // programming only clears bits
     }
-    if (!SimFw100StoreFlash(firmware, module.inactive + request.offset, request.length)) {
+    if (!SimFw100FlashWrite(firmware, at, target.data(), request.length)) {
         return SIM_FW_RC_EIO;
     }
     if (SimFwFaultNth(command->device, "power_cut_write", firmware->writes)) {
@@ -145,22 +162,44 @@ uint16_t UpdateModule(SimFw100Command *command, const Request &request, const Si
     if ((request.flags & kLastCommand) != 0 && request.module == SIM_FW100_SR_NVM_MODULE) {
         firmware->resetLevel = kResetLevelEmpr;
         SimFw100SaveState(firmware);
-        SimFwPut8(command->descriptor, 19, static_cast<uint8_t>((request.flags & ~0x3u) | kResetLevelEmpr));
+        SimFwPut8(command->descriptor, 19, static_cast<uint8_t>((request.flags & ~kResetLevelMask) | kResetLevelEmpr));
     }
     return SIM_FW_RC_OK;
 }
 
-// Flips the activated banks in the valid flash copy of the shadow RAM
-// (keeping its checksum right) and starts from it again.
+// The shadow RAM copy inside an NVM bank, when it holds a valid one.
+bool BankShadowRam(SimFw100 *firmware, uint32_t bank, std::vector<uint16_t> *sr)
+{
+    std::vector<uint8_t> bytes(SIM_FW100_SR_WORDS * 2);
+    if (!SimFw100FlashRead(firmware, bank + SIM_FW100_BANK_SR_COPY, bytes.data(), SIM_FW100_SR_WORDS * 2) ||
+        (bytes[0] & SIM_FW100_SR_VALID_MASK) != SIM_FW100_SR_VALID) {
+        return false;
+    }
+    *sr = SimFw100WordsOf(bytes);
+    return true;
+}
+
+// The EMP reset's bank switch: the running shadow RAM starts again from the
+// flash; when the NVM bank switches, from the shadow RAM copy the new NVM
+// bank carries (with the device's module layout). The activated bank bits
+// flip, the checksum is made right, and the result is the valid flash copy.
 void SwitchBanks(SimFw100 *firmware)
 {
-    int copy = SimFw100ValidSrCopy(firmware);
+    SimFw100Module nvm;
+    bool nvmFound = SimFw100FindModule(firmware, SIM_FW100_SR_NVM_MODULE, &nvm);
     SimFw100ReloadShadowRam(firmware);
-    if (copy < 0 || firmware->pendingBanks == 0) {
+    if (SimFw100ValidSrCopy(firmware) < 0 || firmware->pendingBanks == 0) {
         return;
     }
     std::vector<uint16_t> &sr = firmware->shadowRam;
-    sr[SIM_FW100_SR_CONTROL] ^= static_cast<uint16_t>(firmware->pendingBanks);
+    uint16_t control = static_cast<uint16_t>(sr[SIM_FW100_SR_CONTROL] ^ firmware->pendingBanks);
+    std::vector<uint16_t> layout(sr.begin() + SIM_FW100_SR_NVM_MODULE, sr.begin() + SIM_FW100_SR_NETLIST_MODULE + 2);
+    std::vector<uint16_t> fresh;
+    if (nvmFound && (firmware->pendingBanks & SIM_FW100_BANK_NVM) != 0 && BankShadowRam(firmware, nvm.inactive, &fresh)) {
+        sr = fresh;
+        std::copy(layout.begin(), layout.end(), sr.begin() + SIM_FW100_SR_NVM_MODULE);
+    }
+    sr[SIM_FW100_SR_CONTROL] = control;
     sr[SIM_FW100_SR_CHECKSUM] = SimFw100ShadowRamChecksum(sr);
     SimFw100CommitShadowRam(firmware);
 }
@@ -180,10 +219,10 @@ uint16_t SimFw100ReadNvm(SimFw100Command *command)
         }
         ReadWords(firmware, 0, request.offset, request.length, out);
     } else if (request.module == 0) {
-        if (!Fits(request.offset, request.length, static_cast<uint32_t>(firmware->flash.size()))) {
+        if (!Fits(request.offset, request.length, SimFw100FlashSize(firmware)) ||
+            !SimFw100FlashRead(firmware, request.offset, out, request.length)) {
             return SIM_FW_RC_EINVAL; // past the end of the flash
         }
-        std::memcpy(out, firmware->flash.data() + request.offset, request.length);
     } else if (request.module == SIM_FW100_TLV_MIN_SREV || request.module == SIM_FW100_TLV_MIN_SREV_FACTORY) {
         uint32_t first = 0, size = 0;
         if (!TlvBytes(firmware, request.module, &first, &size)) {
@@ -201,7 +240,9 @@ uint16_t SimFw100ReadNvm(SimFw100Command *command)
         if (!Fits(request.offset, request.length, module.size)) {
             return SIM_FW_RC_EINVAL;
         }
-        std::memcpy(out, firmware->flash.data() + module.active + request.offset, request.length);
+        if (!SimFw100FlashRead(firmware, module.active + request.offset, out, request.length)) {
+            return SIM_FW_RC_EIO;
+        }
     }
     command->answerLength = request.length;
     return SIM_FW_RC_OK;
@@ -226,9 +267,10 @@ uint16_t SimFw100EraseNvm(SimFw100Command *command)
     if (SimFwFaultNth(command->device, "erase_fail", firmware->erases)) {
         return SIM_FW_RC_EIO;
     }
-    std::memset(firmware->flash.data() + module.inactive, 0xFF, module.size);
+    std::vector<uint8_t> erased(module.size, 0xFF);
     firmware->erasedBanks |= 1u << module.index;
-    bool stored = SimFw100StoreFlash(firmware, module.inactive, module.size) && SimFw100SaveState(firmware);
+    bool stored = SimFw100FlashWrite(firmware, module.inactive, erased.data(), module.size) &&
+                  SimFw100SaveState(firmware);
     return stored ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }
 
@@ -286,7 +328,11 @@ uint16_t SimFw100WriteActivate(SimFw100Command *command)
     }
     uint16_t flags = static_cast<uint16_t>(SimFwGet8(command->descriptor, 18) << 8 | SimFwGet8(command->descriptor, 19));
     AnnounceCompletion(command);
-    if ((flags & kActivateSrCommit) != 0 && !SimFw100CommitShadowRam(firmware)) {
+    // The shadow RAM reaches the flash on its own activation value, and on an
+    // activation that names no module.
+    const uint16_t moduleBits = kActivateNvm | kActivateOrom | kActivateNetlist | kActivateRevert;
+    bool commit = (flags & kActivateSrCommit) != 0 || (flags & moduleBits) == 0;
+    if (commit && !SimFw100CommitShadowRam(firmware)) {
         return SIM_FW_RC_EIO;
     }
     if ((flags & kActivateRevert) != 0) {
@@ -326,7 +372,7 @@ void SimFw100EmpReset(SimFw100 *firmware)
     if (SimFw100LoadFlash(firmware)) {
         SwitchBanks(firmware);
     }
-    firmware->erasedBanks &= ~0x7u;
+    firmware->erasedBanks = 0;
     firmware->pendingBanks = 0;
     firmware->resetLevel = 0;
     SimFw100SaveState(firmware);

@@ -2,6 +2,7 @@
 // log, fault switch queries and the firmware's state files.
 #include "sim_fw_common.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -9,6 +10,19 @@
 #include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_device_state.h"
+
+namespace {
+// A decimal or 0x number up to limit, the whole text.
+bool ParseNumber(const std::string &value, uint64_t limit, uint64_t *number)
+{
+    if (value.empty() || value[0] == '-' || value[0] == '+' || value[0] == ' ') {
+        return false;
+    }
+    char *end = nullptr;
+    *number = std::strtoull(value.c_str(), &end, 0);
+    return end != nullptr && *end == '\0' && *number <= limit;
+}
+} // namespace
 
 uint8_t SimFwGet8(const uint8_t *record, uint32_t offset) { return record[offset]; }
 uint16_t SimFwGet16(const uint8_t *record, uint32_t offset) { return KepGetLe16(record + offset); }
@@ -83,13 +97,8 @@ bool SimFwFaultSet(const SimDevice *device, const char *name) { return !SimFwFau
 
 uint64_t SimFwFaultNumber(const SimDevice *device, const char *name, uint64_t fallback)
 {
-    std::string value = SimFwFaultValue(device, name);
-    if (value.empty()) {
-        return fallback;
-    }
-    char *end = nullptr;
-    uint64_t number = std::strtoull(value.c_str(), &end, 0);
-    return end != nullptr && *end == '\0' ? number : fallback;
+    uint64_t number = 0;
+    return ParseNumber(SimFwFaultValue(device, name), UINT64_MAX, &number) ? number : fallback;
 }
 
 bool SimFwFaultCounted(SimDevice *device, const char *name)
@@ -146,12 +155,8 @@ bool SimFwSaveState(const SimDevice *device, const char *name, const std::map<st
 uint64_t SimFwStateNumber(const std::map<std::string, std::string> &values, const std::string &key, uint64_t fallback)
 {
     auto found = values.find(key);
-    if (found == values.end()) {
-        return fallback;
-    }
-    char *end = nullptr;
-    uint64_t number = std::strtoull(found->second.c_str(), &end, 0);
-    return end != nullptr && *end == '\0' && !found->second.empty() ? number : fallback;
+    uint64_t number = 0;
+    return found != values.end() && ParseNumber(found->second, UINT64_MAX, &number) ? number : fallback;
 }
 
 void SimFwSetStateNumber(std::map<std::string, std::string> *values, const std::string &key, uint64_t value)
@@ -207,15 +212,6 @@ bool InList(const char *list, const std::string &word)
     return false;
 }
 
-bool Number(const std::string &value, uint64_t limit, uint64_t *number)
-{
-    if (value.empty() || value[0] == '-' || value[0] == '+' || value[0] == ' ') {
-        return false;
-    }
-    char *end = nullptr;
-    *number = std::strtoull(value.c_str(), &end, 0);
-    return end != nullptr && *end == '\0' && *number <= limit;
-}
 } // namespace
 
 const SimFwFaultRow *SimFwFindFault(const std::string &name)
@@ -233,15 +229,15 @@ bool SimFwFaultValueGood(const SimFwFaultRow &row, const std::string &value)
     uint64_t number = 0;
     switch (row.kind) {
     case SIM_FW_FAULT_COUNTED:
-        return value == "always" || (Number(value, 1000000, &number) && number > 0);
+        return value == "always" || (ParseNumber(value, 1000000, &number) && number > 0);
     case SIM_FW_FAULT_NTH:
-        return Number(value, 1000000, &number) && number > 0;
+        return ParseNumber(value, 1000000, &number) && number > 0;
     case SIM_FW_FAULT_OPCODE:
-        return Number(value, 0xFFFF, &number);
+        return ParseNumber(value, 0xFFFF, &number);
     case SIM_FW_FAULT_CHOICE:
         return InList(row.choices, value);
     case SIM_FW_FAULT_MS_OR_CHOICE:
-        return InList(row.choices, value) || (Number(value, 100000000, &number) && number > 0);
+        return InList(row.choices, value) || (ParseNumber(value, 100000000, &number) && number > 0);
     }
     return false;
 }

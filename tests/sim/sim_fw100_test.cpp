@@ -176,7 +176,7 @@ TEST_F(Fw100Test, CsrMailboxAnswersTheVersionAndCountsTheRoundTrip)
 
 TEST_F(Fw100Test, CommandsWithoutAHandlerAnswerNotSupported)
 {
-    for (uint16_t opcode : {0x0002, 0x0C93, 0xDD00, 0x0600, 0xFF12}) {
+    for (uint16_t opcode : {0x0002, 0x0C93, 0xDD00, 0xFF32, 0xFF12}) {
         SCOPED_TRACE(opcode);
         uint8_t d[32];
         Fw100Descriptor(d, opcode);
@@ -389,7 +389,12 @@ TEST(Fw100Flash, AnEightMegabyteFlashEndsWhereTheBisectionFindsIt)
 TEST_F(Fw100Test, ShadowRamWritesRefuseReadOnlyWordsAndReachFlashOnlyOnCommit)
 {
     ASSERT_EQ(0u, CsrTakeNvm(Device()));
-    EXPECT_EQ(SIM_FW_RC_EPERM, Fw100Code(CsrWrite(Device(), 0, 2 * SIM_FW100_SR_NVM_MODULE, {1, 0}, 1)));
+    for (uint32_t word : {0x04u, 0x16u, 0x40u, 0x42u, 0x44u, 0x4Eu, 0x132u}) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(SIM_FW_RC_EPERM, Fw100Code(CsrWrite(Device(), 0, 2 * word, {1, 0}, 1)));
+        EXPECT_EQ(SIM_FW_RC_EPERM, Fw100Code(CsrWrite(Device(), 0, 2 * word - 2, {1, 0, 2, 0}, 1)));
+    }
+    EXPECT_EQ(0u, Fw100Code(CsrWrite(Device(), 0, 2 * 0x43, {0, 2}, 1))); // a size word may change
     EXPECT_EQ(SIM_FW_RC_EINVAL, Fw100Code(CsrWrite(Device(), 0, 0xFFE, {1, 2, 3, 4}, 1))); // two sectors
     ASSERT_EQ(0u, Fw100Code(CsrWrite(Device(), 0, 0x200, {0x34, 0x12}, 1)));
     EXPECT_EQ(0x1234u, KepGetLe16(CsrRead(Device(), 0, 0x200, 2, 1).data.data()));
@@ -630,4 +635,74 @@ TEST(Fw100Description, FirmwareFaultSwitchesAreChecked)
         SCOPED_TRACE(std::string(row.name) + " = " + row.value);
         EXPECT_EQ(row.good, SimHostCheckFault(host, row.name, row.value, &error)) << error;
     }
+}
+
+TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
+{
+    const uint32_t pages = (SIM_FW100_BANK_SR_COPY + SIM_FW100_SR_COPY_SIZE + 4095) / 4096;
+    std::vector<uint8_t> image = Flash(kNvmBank1, pages * 4096);
+    const uint32_t newEtrack = 0x8002C0DE;
+    KepPutLe16(image.data() + SIM_FW100_BANK_SR_COPY + 2 * SIM_FW100_SR_ETRACK_LOW, newEtrack & 0xFFFF);
+    KepPutLe16(image.data() + SIM_FW100_BANK_SR_COPY + 2 * SIM_FW100_SR_ETRACK_HIGH, newEtrack >> 16);
+    ASSERT_EQ(0u, CsrTakeNvm(Device()));
+    ASSERT_EQ(0u, CsrErase(Device(), SIM_FW100_SR_NVM_MODULE, SIM_FW100_NVM_SIZE));
+    for (uint32_t page = 0; page < pages; page++) {
+        std::vector<uint8_t> data(image.begin() + page * 4096, image.begin() + (page + 1) * 4096);
+        ASSERT_EQ(0u, Fw100Code(CsrWrite(Device(), SIM_FW100_SR_NVM_MODULE, page * 4096, data, page + 1 == pages)));
+    }
+    auto etrack = [&]() {
+        std::vector<uint8_t> words = CsrRead(Device(), 0, 2 * SIM_FW100_SR_ETRACK_LOW, 4, 1).data;
+        return KepGetLe16(words.data()) | uint32_t(KepGetLe16(words.data() + 2)) << 16;
+    };
+    ASSERT_EQ(0u, Fw100Code(CsrSimple(Device(), kWriteActivate, 0, 0, 0x08)));
+    EXPECT_EQ(SIM_FW100_ETRACK, etrack());
+    CsrSimple(Device(), kEmpReset);
+    EXPECT_EQ(newEtrack, etrack());
+    uint16_t control = KepGetLe16(CsrRead(Device(), 0, 0, 2, 1).data.data());
+    EXPECT_EQ(0x60, control & 0xE0);
+    EXPECT_EQ(SIM_FW100_NVM_POINTER, KepGetLe16(CsrRead(Device(), 0, 2 * SIM_FW100_SR_NVM_MODULE, 2, 1).data.data()));
+    EXPECT_EQ(0xBABAu, KepGetLe16(CsrSimple(Device(), kChecksum, 1).descriptor + 18));
+    // A fresh process (device record) starts from the same flash.
+    SimDeviceReset();
+    EXPECT_EQ(newEtrack, etrack());
+}
+
+TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
+{
+    EXPECT_EQ(18u, kSimFw100CommandCount);
+    EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
+    EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
+    EXPECT_EQ(kReadNvm, kSimFw100Commands[10].opcode);
+    EXPECT_EQ(SimFw100ReadNvm, SimFw100FindHandler(kReadNvm));
+    EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
+    EXPECT_EQ(11u, kSimFwFaultCount);
+    EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
+    EXPECT_STREQ("power_cut_write", kSimFwFaults[kSimFwFaultCount - 1].name);
+    ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
+    EXPECT_EQ(SIM_FW_FAULT_CHOICE, SimFwFindFault("csr_owner")->kind);
+    EXPECT_EQ(nullptr, SimFwFindFault("nvm_busy"));
+}
+
+TEST_F(Fw100Test, BringUpPortCommandsReportALinkAndTheMacAddress)
+{
+    Fw100Ring ring(Device(), kSimFw100ToolsQueue);
+    uint8_t d[32];
+    Fw100Descriptor(d, 0x0607);
+    d[18] = 3;
+    Fw100Answer link = ring.Send(d, std::vector<uint8_t>(32, 0));
+    ASSERT_EQ(0u, Fw100Code(link));
+    EXPECT_EQ(1, link.descriptor[18] & 1);
+    EXPECT_EQ(0x41, link.data[2]);
+    EXPECT_EQ(9728, KepGetLe16(link.data.data() + 6));
+    Fw100Descriptor(d, 0x0107);
+    Fw100Answer mac = ring.Send(d, std::vector<uint8_t>(16, 0));
+    ASSERT_EQ(0u, Fw100Code(mac));
+    EXPECT_EQ(0x10, mac.descriptor[16] & 0x10);
+    EXPECT_EQ(1, mac.descriptor[20]);
+    EXPECT_EQ((std::vector<uint8_t>{0, 0, 0x00, 0xA0, 0xC9, 0x5E, 0x00, 0x01}),
+              std::vector<uint8_t>(mac.data.begin(), mac.data.begin() + 8));
+    Fw100Descriptor(d, 0x0600);
+    Fw100Answer phy = ring.Send(d, std::vector<uint8_t>(560, 0));
+    ASSERT_EQ(0u, Fw100Code(phy));
+    EXPECT_EQ(0x4000u, KepGetLe32(phy.data.data()));
 }
