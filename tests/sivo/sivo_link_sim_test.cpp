@@ -1,6 +1,6 @@
 // Link state, FEC, firmware lockdown and the transmit-topology flag of the
 // 100-gigabit module against the simulated firmware, whose port is a
-// 100 Gb/s link with pause in both directions.
+// 10 Gb/s link that is up, without pause and without FEC.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,12 +28,12 @@ TEST(SivoLinkState, SpeedFlowControlAndMediaOfTheLink)
     std::memset(state, 0xEE, sizeof(state));
     ASSERT_EQ(KEP_SUCCESS, _KepSivoGetLinkState(device.Handle(), state));
     EXPECT_EQ(SIVO_LINK_STATE_SIZE, Field(state, SIVO_LINK_STATE_OFFSET_SIZE));
-    EXPECT_EQ(0x4000u, Field(state, SIVO_LINK_STATE_OFFSET_SPEED));
-    EXPECT_EQ(3u, Field(state, SIVO_LINK_STATE_OFFSET_FLOW_CONTROL));
+    EXPECT_EQ(128u, Field(state, SIVO_LINK_STATE_OFFSET_SPEED));
+    EXPECT_EQ(0u, Field(state, SIVO_LINK_STATE_OFFSET_FLOW_CONTROL));
     EXPECT_EQ(1u, state[SIVO_LINK_STATE_OFFSET_MEDIA_AVAILABLE]);
     EXPECT_EQ(0u, Field(state, SIVO_LINK_STATE_OFFSET_LOOPBACK));
     EXPECT_EQ(0u, Field(state, 28));
-    EXPECT_EQ(0x0400, device.Hw()->port_info->link_status.link_speed);
+    EXPECT_EQ(0x0020, device.Hw()->port_info->link_status.link_speed);
 }
 
 TEST(SivoLinkState, LoopbackReportsALinkAtTheLoopbackSpeed)
@@ -69,9 +69,9 @@ TEST(SivoFec, CapabilitiesAndModeOfThePhy)
     ASSERT_TRUE(device.Ok()) << device.Error();
     uint32_t code = 0;
     ASSERT_EQ(KEP_SUCCESS, _KepSivoGetFecCapabilities(device.Handle(), &code));
-    EXPECT_EQ(SIVO_FEC_CODE_CAPABLE | SIVO_FEC_CODE_RS, code);
+    EXPECT_EQ(SIVO_FEC_CODE_NONE, code);
     ASSERT_EQ(KEP_SUCCESS, _KepSivoGetFecMode(device.Handle(), &code));
-    EXPECT_EQ(SIVO_FEC_CODE_AUTO, code);
+    EXPECT_EQ(SIVO_FEC_CODE_NONE, code);
 }
 
 TEST(SivoFec, SetModeSendsTheConfigurationAndRecordsTheFlags)
@@ -81,8 +81,12 @@ TEST(SivoFec, SetModeSendsTheConfigurationAndRecordsTheFlags)
     ASSERT_EQ(KEP_SUCCESS, _KepSivoSetFecMode(device.Handle(), 0x4));
     EXPECT_EQ(0x4u, device.Record()->LinkSettings.FecMode);
     auto state = SimFwLoadState(device.Adapter().Device(), "phy_config");
+    EXPECT_EQ(0x08u, SimFwStateNumber(state, "caps", 0xFF));
+    EXPECT_EQ(0x0Au, SimFwStateNumber(state, "fec_options", 0));
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoSetFecMode(device.Handle(), 0xC));
+    state = SimFwLoadState(device.Adapter().Device(), "phy_config");
     EXPECT_EQ(0x88u, SimFwStateNumber(state, "caps", 0));
-    EXPECT_EQ((0xC1u & 0xE1u) | 0x0Au, SimFwStateNumber(state, "fec_options", 0));
+    EXPECT_EQ(0x00u, SimFwStateNumber(state, "fec_options", 0xFF));
 }
 
 TEST(SivoDeviceFlags, LockdownAndTransmitTopologyFromTheCapabilities)
