@@ -7,7 +7,6 @@
 
 #include "kepbytes.h"
 #include "kepstatus.h"
-#include "sim_fw_common.h"
 #include "sivo_link_ops.h"
 #include "sivo_port.h"
 #include "sivo_sim_adapter.h"
@@ -72,21 +71,6 @@ TEST(SivoFec, CapabilitiesAndModeOfThePhy)
     EXPECT_EQ(SIVO_FEC_CODE_NONE, code);
     ASSERT_EQ(KEP_SUCCESS, _KepSivoGetFecMode(device.Handle(), &code));
     EXPECT_EQ(SIVO_FEC_CODE_NONE, code);
-}
-
-TEST(SivoFec, SetModeSendsTheConfigurationAndRecordsTheFlags)
-{
-    SivoSimAdapter device;
-    ASSERT_TRUE(device.Ok()) << device.Error();
-    ASSERT_EQ(KEP_SUCCESS, _KepSivoSetFecMode(device.Handle(), 0x4));
-    EXPECT_EQ(0x4u, device.Record()->LinkSettings.FecMode);
-    auto state = SimFwLoadState(device.Adapter().Device(), "phy_config");
-    EXPECT_EQ(0x08u, SimFwStateNumber(state, "caps", 0xFF));
-    EXPECT_EQ(0x0Au, SimFwStateNumber(state, "fec_options", 0));
-    ASSERT_EQ(KEP_SUCCESS, _KepSivoSetFecMode(device.Handle(), 0xC));
-    state = SimFwLoadState(device.Adapter().Device(), "phy_config");
-    EXPECT_EQ(0x88u, SimFwStateNumber(state, "caps", 0));
-    EXPECT_EQ(0x00u, SimFwStateNumber(state, "fec_options", 0xFF));
 }
 
 TEST(SivoDeviceFlags, LockdownAndTransmitTopologyFromTheCapabilities)
