@@ -62,18 +62,21 @@ void Run(SimFw100 *firmware)
     if (!SimFw100Dispatch(&command)) {
         return; // no answer: the command stays pending
     }
+    uint32_t control = firmware->csrControl & ~SIM_FW100_CSR_PENDING;
+    if (opcode == kOpcodeEmpReset && SimFwDescReturnValue(command.descriptor) == SIM_FW_RC_OK) {
+        // The reset clears the mailbox: no answer bits, and a free owner marker.
+        firmware->csrControl = control & ~(SIM_FW100_CSR_ANSWER1 | SIM_FW100_CSR_ANSWER2);
+        return;
+    }
     if (command.answerLength > 0) {
         std::memcpy(firmware->csrData, command.buffer.data(), command.answerLength);
     }
     for (uint32_t i = 0; i < kWindowDwords; i++) {
         firmware->csrWindow[i] = SimFwGet32(command.descriptor, 4 * i);
     }
-    uint32_t control = firmware->csrControl & ~SIM_FW100_CSR_PENDING;
     if (opcode == kOpcodeErase) {
         std::memcpy(firmware->csrWindow + kWindowDwords, firmware->csrWindow, kWindowDwords * 4);
         control |= SIM_FW100_CSR_ANSWER1 | SIM_FW100_CSR_ANSWER2;
-    } else if (opcode == kOpcodeEmpReset && SimFwDescReturnValue(command.descriptor) == SIM_FW_RC_OK) {
-        control &= ~(SIM_FW100_CSR_ANSWER1 | SIM_FW100_CSR_ANSWER2); // the reset clears the mailbox
     } else {
         control |= SIM_FW100_CSR_ANSWER1;
     }

@@ -3,7 +3,9 @@
 // module's inactive bank (a write lands only after its erase); shadow RAM
 // updates with read-only words refused; the checksum; write activate with
 // the pending banks; the EMP reset that switches them; sanitize.
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 #include "sim_fw100_i.h"
 #include "sim_fw100_layout.h"
@@ -380,5 +382,6 @@ void SimFw100EmpReset(SimFw100 *firmware)
         resource = SimFw100Resource();
     }
     firmware->resetBusyReads = SIM_FW100_RESET_BUSY_READS;
+    std::fill(std::begin(firmware->csrWindow), std::end(firmware->csrWindow), 0u);
     firmware->csrWindow[0] = SIM_FW100_CSR_FREE;
 }

@@ -17,7 +17,8 @@ const SimFw100QueueRegisters kSimFw100ToolsQueue = {{0x80340, 0x80440, 0x80240, 
 
 namespace {
 // A foreign agent's tools queue (the tools_queue_owner switch): enabled, on
-// a ring that is not the tool's.
+// a ring that is not the tool's; the agent keeps it, so writes to its
+// registers change nothing.
 const uint32_t kForeignLength = SIM_FW100_LENGTH_ENABLE | 32u;
 const uint32_t kForeignBaseLow = 0x5A5A0000u;
 const uint32_t kForeignBaseHigh = 0x7Eu;
@@ -80,8 +81,7 @@ uint8_t *Slot(const SimFw100Ring &ring, uint32_t index)
 
 bool ForeignToolsQueue(const SimFw100 *firmware, const RingRef &ref)
 {
-    return ref.tools && firmware->toolsQueue.send.length == 0 &&
-           SimFwFaultValue(firmware->device, "tools_queue_owner") == "foreign";
+    return ref.tools && SimFwFaultValue(firmware->device, "tools_queue_owner") == "foreign";
 }
 
 // Posts an event on the receive ring: the answer's descriptor and data
@@ -201,6 +201,9 @@ bool SimFw100RingWrite(SimFw100 *firmware, uint32_t offset, uint32_t value)
     RingRef ref;
     if (!Find(firmware, offset, &ref)) {
         return false;
+    }
+    if (ForeignToolsQueue(firmware, ref)) {
+        return true;
     }
     SimFw100Ring &ring = *ref.ring;
     switch (ref.field) {

@@ -447,6 +447,7 @@ TEST_F(Fw100Test, ModuleWritesLandOnlyAfterTheEraseAndBanksSwitchOnlyAtTheEmpRes
     // The EMP reset: the reset status shows busy, then the second bank is active.
     Fw100Answer reset = CsrSimple(Device(), kEmpReset);
     EXPECT_EQ(0u, reset.control & 0xE); // the reset clears the mailbox
+    EXPECT_EQ(SIM_FW100_CSR_FREE, Reg(SIM_FW100_CSR_WINDOW1));
     EXPECT_EQ(1u, Reg(SIM_FW100_REG_RESET_STATUS) & 3);
     EXPECT_EQ(0u, Reg(SIM_FW100_CSR_ENABLE) & 1);
     for (int i = 0; i < 3; i++) {
@@ -529,7 +530,9 @@ TEST_F(Fw100Test, StaleAndForeignOwnersOfTheToolsQueueAndTheMailbox)
     ASSERT_TRUE(SetFault("tools_queue_owner", "foreign"));
     EXPECT_NE(0u, Reg(kSimFw100ToolsQueue.send.length) & 0xF0000000u);
     EXPECT_NE(0u, Reg(kSimFw100ToolsQueue.send.baseLow));
-    EXPECT_EQ(0u, Reg(kSimFw100PfQueue.send.length));
+    EXPECT_FALSE(Fw100Ring(Device(), kSimFw100ToolsQueue).SetUpOk()); // the base does not echo
+    EXPECT_NE(0u, Reg(kSimFw100ToolsQueue.send.baseLow));
+    EXPECT_TRUE(Fw100Ring(Device(), kSimFw100PfQueue).SetUpOk());
 }
 
 TEST_F(Fw100Test, WriteRoadFaultSwitches)
@@ -705,4 +708,17 @@ TEST_F(Fw100Test, BringUpPortCommandsReportALinkAndTheMacAddress)
     Fw100Answer phy = ring.Send(d, std::vector<uint8_t>(560, 0));
     ASSERT_EQ(0u, Fw100Code(phy));
     EXPECT_EQ(0x4000u, KepGetLe32(phy.data.data()));
+}
+
+TEST_F(Fw100Test, FlashWrittenByAnotherRoadIsSeenByTheNextCommand)
+{
+    EXPECT_EQ(SIM_FW100_ETRACK & 0xFFFF, KepGetLe16(CsrRead(Device(), 0, 2 * SIM_FW100_SR_ETRACK_LOW, 2, 1).data.data()));
+    const uint8_t etrack[2] = {0x34, 0x12};
+    ASSERT_TRUE(SimDeviceWriteNvm(Device(), 2 * SIM_FW100_SR_ETRACK_LOW, etrack, 2));
+    EXPECT_EQ(0x1234u, KepGetLe16(CsrRead(Device(), 0, 2 * SIM_FW100_SR_ETRACK_LOW, 2, 1).data.data()));
+    EXPECT_EQ(0x1234u, KepGetLe16(CsrRead(Device(), 0, 2 * SIM_FW100_SR_ETRACK_LOW, 2, 0x80).data.data()));
+    // A blanked flash reads as blank at once.
+    const uint8_t blank[2] = {0xFF, 0xFF};
+    ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0, blank, 2));
+    EXPECT_EQ(0u, Reg(SIM_FW100_REG_NVM_STATUS) & 0x40);
 }
