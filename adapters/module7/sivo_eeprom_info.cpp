@@ -142,6 +142,9 @@ KEP_STATUS _KepSivoGetNvmVersionStringFromImage(KEP_ADAPTER_HANDLE Handle, uint1
 
 KEP_STATUS _KepSivoGetNvmVersionString(KEP_ADAPTER_HANDLE Handle, char *Text)
 {
+    if (_KepSivoGetHw(Handle) == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
     KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
     if (status != KEP_SUCCESS) {
         return status;

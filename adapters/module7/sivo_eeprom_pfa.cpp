@@ -145,6 +145,9 @@ KEP_STATUS _KepSivoFindPfaSubmoduleInBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t 
 KEP_STATUS _KepSivoFindPfaSubmoduleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Type, void *Image, uint32_t WordCount,
                                          uint32_t *Offset)
 {
+    if (_KepSivoGetHw(Handle) == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
     if (Offset == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -241,6 +244,10 @@ KEP_STATUS _KepSivoGetPfaSubmoduleList(KEP_ADAPTER_HANDLE Handle, uint16_t *Imag
 
 KEP_STATUS _KepSivoFindFactorySettingsTlvOffset(KEP_ADAPTER_HANDLE Handle, uint16_t Type, uint32_t *Offset)
 {
+    sivo_hw *hw = _KepSivoGetHw(Handle);
+    if (hw == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
     if (Offset == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
@@ -250,8 +257,7 @@ KEP_STATUS _KepSivoFindFactorySettingsTlvOffset(KEP_ADAPTER_HANDLE Handle, uint1
         return status;
     }
     bool taken = false;
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw != nullptr && !hw->flash_owned) {
+    if (!hw->flash_owned) {
         status = KepAcquireFlashOwnership(Handle, false);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "ERROR: Failed to acquire flash ownership.\n");

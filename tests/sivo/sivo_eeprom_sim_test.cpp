@@ -335,3 +335,82 @@ TEST(SivoFactorySettings, SaveSendsTheFirmwareCommand)
     EXPECT_EQ(saves + 1, device.Commands(0x0708));
     EXPECT_EQ(0, device.Hw()->flash_owned);
 }
+
+TEST(SivoPfa, DeviceTlvsByTypeSizeAndList)
+{
+    SivoSimAdapter device;
+    ASSERT_TRUE(device.Ok()) << device.Error();
+    uint32_t size = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoGetShadowRamSize(device.Handle(), &size));
+    const std::vector<uint16_t> sr = device.ShadowRam();
+    const uint32_t pfa = sr[kPfaPointerWord];
+
+    uint32_t offset = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoFindPfaSubmoduleOffset(device.Handle(), 0x16, nullptr, 0, &offset));
+    EXPECT_EQ(pfa + 3, offset);
+    uint32_t length = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoGetPfaSubmoduleSize(device.Handle(), 0x133, nullptr, 0, &length));
+    EXPECT_EQ(4u, length);
+    EXPECT_EQ(KEP_STATUS_EEPROM_IMAGE_BAD, _KepSivoFindPfaSubmoduleOffset(device.Handle(), 0x99, nullptr, 0, &offset));
+
+    uint32_t count = 0;
+    uint32_t types[8] = {};
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoGetPfaSubmoduleList(device.Handle(), nullptr, 0, &count, types));
+    ASSERT_EQ(4u, count);
+    EXPECT_EQ(0x16u, types[0]);
+    EXPECT_EQ(0x133u, types[3]);
+
+    uint16_t pfaLength = 0;
+    std::vector<uint16_t> words(sr[pfa]);
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoReadPfa(device.Handle(), nullptr, 0, &pfaLength, words.data()));
+    EXPECT_EQ(sr[pfa], pfaLength);
+    EXPECT_EQ(std::vector<uint16_t>(sr.begin() + pfa, sr.begin() + pfa + pfaLength), words);
+
+    // The same searches in an image whose PFA length word reads "not set".
+    std::vector<uint16_t> image = sr;
+    image[pfa] = 0xFFFF;
+    EXPECT_EQ(KEP_STATUS_EEPROM_IMAGE_BAD,
+              _KepSivoFindPfaSubmoduleOffset(device.Handle(), 0x16, image.data(), kSrWords, &offset));
+}
+
+TEST(SivoFactorySettings, TlvSearchNeedsThePointerAndTheSize)
+{
+    SivoSimAdapter device;
+    ASSERT_TRUE(device.Ok()) << device.Error();
+    struct Case {
+        uint16_t Pointer;
+        uint16_t Size;
+        const char *Log;
+    };
+    const Case cases[] = {
+        {0x0000, 0x0001, "ERROR: Factory Settings pointer is not set.\n"},
+        {0x7FFF, 0x0001, "ERROR: Factory Settings pointer is not set.\n"},
+        {0x8100, 0x0000, "ERROR: Factory Settings size is not set.\n"},
+        {0x8100, 0x0FFF, "ERROR: Factory Settings size is not set.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.Pointer) + "/" + std::to_string(c.Size));
+        ASSERT_EQ(KEP_SUCCESS, _KepSivoWriteShadowRam16(device.Handle(), 0x61, c.Pointer));
+        ASSERT_EQ(KEP_SUCCESS, _KepSivoWriteShadowRam16(device.Handle(), 0x62, c.Size));
+        DebugCapture capture(0x10000u);
+        uint32_t offset = 0;
+        EXPECT_EQ(KEP_STATUS_EEPROM_IMAGE_BAD, _KepSivoFindFactorySettingsTlvOffset(device.Handle(), 0x16, &offset));
+        EXPECT_NE(std::string::npos, capture.Text().find(c.Log));
+        EXPECT_EQ(0, device.Hw()->flash_owned);
+    }
+}
+
+TEST(SivoWriteActivate, SkippedActivationSendsNothing)
+{
+    SivoSimAdapter device;
+    ASSERT_TRUE(device.Ok()) << device.Error();
+    const uint64_t before = device.Commands(kWriteActivate);
+    DebugCapture capture(0x10000u);
+    EXPECT_EQ(KEP_SUCCESS, _KepSivoWriteActivate(device.Handle(), 0x8000));
+    EXPECT_EQ(before, device.Commands(kWriteActivate));
+    EXPECT_NE(std::string::npos, capture.Text().find("Activation intentionally skipped\n"));
+    device.Hw()->empr_accepted = 0;
+    EXPECT_EQ(KEP_SUCCESS, _KepSivoWriteActivate(device.Handle(), 0x80));
+    EXPECT_EQ(before + 1, device.Commands(kWriteActivate));
+    EXPECT_EQ(1, device.Hw()->empr_accepted);
+}
