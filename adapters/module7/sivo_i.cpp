@@ -70,6 +70,9 @@ KEP_STATUS Fail(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw, KEP_STATUS Status)
     if (hw->adminq_running != 0 && hw->tools_q_in_csr == 0) {
         sivo_shutdown_all_ctrlq(hw, true);
     }
+    sivo_cleanup_filter_mgmt(hw);
+    sivo_sched_cleanup_all(hw);
+    sivo_free(hw, hw->port_info);
     if (hw->registers_mapped != 0) {
         (void)KepUnmapAddress(Adapter->MappedRegisterBase, hw->registers_pa, SIVO_REGISTER_WINDOW_SIZE);
         Adapter->MappedRegisterBase = nullptr;
@@ -230,12 +233,12 @@ KEP_STATUS ChooseRegisterAccess(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Devi
         hw->registers_via_base_driver = 1;
         return KEP_SUCCESS;
     }
-    if (_KepSivoGetMemoryAddress(Adapter, Device, &Adapter->MappedRegisterBase, &hw->registers_pa) != KEP_SUCCESS ||
-        hw->registers_pa == 0) {
+    (void)_KepSivoGetMemoryAddress(Adapter, Device, &Adapter->MappedRegisterBase, &hw->registers_pa);
+    if (hw->registers_pa == 0) {
         KepDebugPrint(kDebugSivo, "ERROR: No PCIe resources assigned\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
-    hw->registers_mapped = 1;
+    hw->registers_mapped = Adapter->MappedRegisterBase != nullptr ? 1 : 0;
     return KEP_SUCCESS;
 }
 } // namespace
@@ -460,6 +463,12 @@ KEP_STATUS _KepSivoReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         adapter->FlashInfo.WindowBase = nullptr;
     }
     KepDebugPrint(kDebugSivo, "Freeing Adapter Interface\n");
+    // In Tools-AQ mode the steps above keep the switch records, the scheduler
+    // and the port records; nothing outlives the family record.
+    sivo_cleanup_filter_mgmt(hw);
+    sivo_sched_cleanup_all(hw);
+    sivo_free(hw, hw->port_info);
+    hw->port_info = nullptr;
     sivo_free(hw, hw->tx_queue_ctrl);
     sivo_free(hw, hw->rx_queue_ctrl);
     KEP_FREE(hw);

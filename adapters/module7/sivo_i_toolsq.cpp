@@ -12,6 +12,8 @@
 namespace {
 constexpr uint32_t kDebugSivo = 0x10000;
 constexpr uint32_t kSwitchRevisionRegister = 0x9E9AC;
+// The access layer's register route through the base driver.
+constexpr uint32_t kBaseDriverRoute = 1;
 
 struct DeviceRange {
     uint16_t First;
@@ -144,7 +146,10 @@ bool _KepSivoIsToolsQInCsrs(KEP_ADAPTER_STRUCTURE *Adapter)
 {
     sivo_hw *hw = static_cast<sivo_hw *>(Adapter->AdapterInterface);
     const uint16_t device = Adapter->DeviceId;
-    if (Adapter->BaseDriverConnected != 0 && hw->registers_via_base_driver != 0) {
+    // Registers reach the device through the base driver when the record is
+    // on the base driver's route (driverless) or forced onto it.
+    const bool baseDriverRoute = Adapter->DriverlessConnection == kBaseDriverRoute || hw->registers_via_base_driver != 0;
+    if (Adapter->BaseDriverConnected != 0 && baseDriverRoute) {
         KepDebugPrint(kDebugSivo, "Base driver is used - ToolsQ in CSRs supported.\n");
         return true;
     }
