@@ -65,19 +65,19 @@ bool TableOf(uint32_t Type, MacTable *Table)
 
 bool PointerIsSet(uint16_t Pointer) { return Pointer != 0 && (Pointer & kPointerLowBits) != kPointerLowBits; }
 
+KEP_STATUS ReadPfaPieces(sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words);
+
 // The device's PFA through flat NVM reads of the shadow RAM.
 KEP_STATUS ReadDevicePfa(KEP_ADAPTER_HANDLE Handle, sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words)
 {
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    bool taken = false;
-    status = _KepSivoTakeFlashOwnership(Handle, false, &taken);
-    if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-        return status;
-    }
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, false, [&] { return ReadPfaPieces(Hw, Pointer, Words); });
+}
+
+// The PFA's bytes in pieces that never cross a 4 KB boundary, the last with
+// the last-command mark.
+KEP_STATUS ReadPfaPieces(sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words)
+{
+    KEP_STATUS status = KEP_SUCCESS;
     std::vector<uint8_t> bytes(Words->size() * 2);
     uint32_t done = 0;
     while (done < bytes.size()) {
@@ -99,8 +99,6 @@ KEP_STATUS ReadDevicePfa(KEP_ADAPTER_HANDLE Handle, sivo_hw *Hw, uint32_t Pointe
     for (size_t i = 0; status == KEP_SUCCESS && i < Words->size(); i++) {
         (*Words)[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     }
-    _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
@@ -232,21 +230,12 @@ KEP_STATUS _KepSivoReadMacAddressFromEepromByIndex(KEP_ADAPTER_HANDLE Handle, ui
     if (Mac == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    bool taken = false;
-    status = _KepSivoTakeFlashOwnership(Handle, false, &taken);
-    if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-        return status;
-    }
-    if (Type == SIVO_MAC_TYPE_ALT_RAM) {
-        status = _KepSivoReadAltRamMacAddress(Handle, Mac);
-    } else {
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, false, [&] {
+        if (Type == SIVO_MAC_TYPE_ALT_RAM) {
+            return _KepSivoReadAltRamMacAddress(Handle, Mac);
+        }
         uint32_t offset = 0;
-        status = _KepSivoGetMacAddressOffset(Handle, Type, Index, &offset, nullptr, 0);
+        KEP_STATUS status = _KepSivoGetMacAddressOffset(Handle, Type, Index, &offset, nullptr, 0);
         uint8_t stored[kMacBytes] = {};
         for (uint32_t i = 0; status == KEP_SUCCESS && i < kMacWords; i++) {
             uint16_t word = 0;
@@ -263,10 +252,8 @@ KEP_STATUS _KepSivoReadMacAddressFromEepromByIndex(KEP_ADAPTER_HANDLE Handle, ui
                 Mac[i] = Type == SIVO_MAC_TYPE_PCIE_SERIAL ? stored[kMacBytes - 1 - i] : stored[i];
             }
         }
-    }
-    _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+        return status;
+    });
 }
 
 KEP_STATUS _KepSivoWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint8_t *Mac, uint32_t Index)
@@ -278,33 +265,22 @@ KEP_STATUS _KepSivoWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Ty
     if (Mac == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    bool taken = false;
-    status = _KepSivoTakeFlashOwnership(Handle, true, &taken);
-    if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-        return status;
-    }
-    uint32_t offset = 0;
-    status = _KepSivoGetMacAddressOffset(Handle, Type, Index, &offset, nullptr, 0);
-    if (status == KEP_SUCCESS) {
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, true, [&] {
+        uint32_t offset = 0;
+        KEP_STATUS status = _KepSivoGetMacAddressOffset(Handle, Type, Index, &offset, nullptr, 0);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
         uint8_t bytes[kMacBytes];
         for (uint32_t i = 0; i < kMacBytes; i++) {
             bytes[i] = Type == SIVO_MAC_TYPE_PCIE_SERIAL ? Mac[kMacBytes - 1 - i] : Mac[i];
         }
         if (sivo_aq_update_nvm(hw, SIVO_SR_MODULE_START, 2 * offset, kMacBytes, bytes, false, 0, nullptr) !=
             SIVO_SUCCESS) {
-            status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
-        } else {
-            status = _KepSivoWaitForNvmUpdateCompletion(Handle, SIVO_SR_MODULE_START, 2 * offset, kMacBytes, false);
+            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
-    }
-    _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+        return _KepSivoWaitForNvmUpdateCompletion(Handle, SIVO_SR_MODULE_START, 2 * offset, kMacBytes, false);
+    });
 }
 
 KEP_STATUS _KepSivoReadMacAddressFromEeprom(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint8_t *Mac)
