@@ -25,7 +25,8 @@ void LoadShadowRam(SimFw100 *firmware)
 {
     std::vector<uint8_t> bytes;
     firmware->shadowRam.assign(SIM_FW100_SR_WORDS, 0xFFFF);
-    bool saved = SimFwReadStateBytes(firmware->device, kShadowRamFile, &bytes) && bytes.size() == SIM_FW100_SR_WORDS * 2;
+    bool saved = SimFwReadStateBytes(firmware->device, kShadowRamFile, &bytes) &&
+                 bytes.size() == SIM_FW100_SR_WORDS * 2;
     firmware->shadowRamDirty = saved;
     int copy = SimFw100ValidSrCopy(firmware);
     if (!saved && copy < 0) {

@@ -1,4 +1,4 @@
-// The parts every simulated firmware shares: descriptor fields, the command
+// What every simulated firmware shares: descriptor fields, the command
 // log, fault switch queries and the firmware's state files.
 #include "sim_fw_common.h"
 
@@ -182,17 +182,17 @@ bool SimFwWriteStateBytes(const SimDevice *device, const char *name, const std::
 }
 
 const SimFwFaultRow kSimFwFaults[] = {
-    {"fw_busy", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
-    {"fw_no_answer", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
-    {"fw_critical", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
-    {"fw_fault_opcode", SIM_FW_FAULT_OPCODE, nullptr, "100g"},
+    {"fw_busy", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g"},
+    {"fw_no_answer", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g"},
+    {"fw_critical", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g"},
+    {"fw_fault_opcode", SIM_FW_FAULT_OPCODE, nullptr, "100g|40g"},
     {"csr_owner", SIM_FW_FAULT_CHOICE, "foreign|stale", "100g"},
-    {"tools_queue_owner", SIM_FW_FAULT_CHOICE, "foreign", "100g"},
-    {"nvm_owner", SIM_FW_FAULT_MS_OR_CHOICE, "refuse", "100g"},
-    {"erase_fail", SIM_FW_FAULT_NTH, nullptr, "100g"},
-    {"write_fail", SIM_FW_FAULT_NTH, nullptr, "100g"},
-    {"no_completion_event", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
-    {"power_cut_write", SIM_FW_FAULT_NTH, nullptr, "100g"},
+    {"tools_queue_owner", SIM_FW_FAULT_CHOICE, "foreign", "100g|40g"},
+    {"nvm_owner", SIM_FW_FAULT_MS_OR_CHOICE, "refuse", "100g|40g"},
+    {"erase_fail", SIM_FW_FAULT_NTH, nullptr, "100g|40g"},
+    {"write_fail", SIM_FW_FAULT_NTH, nullptr, "100g|40g"},
+    {"no_completion_event", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g"},
+    {"power_cut_write", SIM_FW_FAULT_NTH, nullptr, "100g|40g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -239,6 +239,10 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
             return false;
         }
     }
+    // The 40-gigabit firmware's flash is 8 MiB unless given otherwise.
+    if (adapter->family == "40g" && SimIniGet(section, "nvm_size") == nullptr) {
+        adapter->nvmSize = 0x800000;
+    }
     for (const char *required : {"location", "device", "driver"}) {
         if (SimIniGet(section, required) == nullptr) {
             *error = where + " needs " + required;

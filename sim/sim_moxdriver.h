@@ -47,6 +47,9 @@ bool SimMoxIsLoaded(void);
 void SimMoxRefuseConnections(int count);
 // Open connections of this process.
 int SimMoxOpenConnections(void);
+// Allocates kernel memory as the driver's allocation methods do (for tests
+// that play the driver's client); its address, physical and virtual alike.
+uint64_t SimMoxAllocateKernelMemory(uint32_t size, uint32_t alignment);
 // Methods invoked since the last reset, as {callback, method}.
 std::vector<std::pair<uint32_t, uint64_t>> SimMoxMethodLog(void);
 // Forgets the per-process state (connections, memory, method log).

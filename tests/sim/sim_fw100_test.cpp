@@ -712,7 +712,8 @@ TEST_F(Fw100Test, BringUpPortCommandsReportALinkAndTheMacAddress)
 
 TEST_F(Fw100Test, FlashWrittenByAnotherRoadIsSeenByTheNextCommand)
 {
-    EXPECT_EQ(SIM_FW100_ETRACK & 0xFFFF, KepGetLe16(CsrRead(Device(), 0, 2 * SIM_FW100_SR_ETRACK_LOW, 2, 1).data.data()));
+    const uint32_t etrackLow = 2 * SIM_FW100_SR_ETRACK_LOW;
+    EXPECT_EQ(SIM_FW100_ETRACK & 0xFFFF, KepGetLe16(CsrRead(Device(), 0, etrackLow, 2, 1).data.data()));
     const uint8_t etrack[2] = {0x34, 0x12};
     ASSERT_TRUE(SimDeviceWriteNvm(Device(), 2 * SIM_FW100_SR_ETRACK_LOW, etrack, 2));
     EXPECT_EQ(0x1234u, KepGetLe16(CsrRead(Device(), 0, 2 * SIM_FW100_SR_ETRACK_LOW, 2, 1).data.data()));
