@@ -65,6 +65,7 @@ void KepAdminQSetBufferAddress(KEP_ADMINQ_DESCRIPTOR *Descriptor, uint64_t Addre
 [[nodiscard]] KEP_STATUS KepReceiveAdminQEvent(KEP_ADAPTER_HANDLE Handle, void *Descriptor, uint32_t DescriptorSize, void *Buffer,
                                  uint32_t BufferLength, void *PendingEvents);
 [[nodiscard]] KEP_STATUS KepInitializeControlQ(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, uint32_t EntryCount);
+[[nodiscard]] KEP_STATUS KepShutdownControlQ(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType);
 [[nodiscard]] KEP_STATUS KepSendControlQCmd(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, void *Descriptor,
                               uint32_t DescriptorSize, void *Buffer, uint32_t BufferLength, uint32_t Flag);
 [[nodiscard]] KEP_STATUS KepReceiveControlQEvent(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, void *Descriptor,

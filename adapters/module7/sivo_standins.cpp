@@ -93,3 +93,14 @@ KEP_STATUS _KepSivoGetModuleFromComboImage(KEP_ADAPTER_HANDLE, uint32_t, void *,
 {
     return KEP_STATUS_FEATURE_NOT_SUPPORTED;
 }
+
+// NVM module engine: activation of new firmware.
+KEP_STATUS _KepSivoActivateNewFirmware(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+
+// NVM module engine: rollback before an update, answered as a device with no
+// pending update to revert.
+KEP_STATUS _KepSivoCheckAndPerformRollback(KEP_ADAPTER_HANDLE, uint32_t) { return KEP_SUCCESS; }
+
+// Diagnostic transmit and receive: the transmit/receive part of start and stop.
+KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
