@@ -511,6 +511,14 @@ void _KepSivoFillControlOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitF
     t->ResetAdapter = _KepSivoResetAdapter;
     t->ResetAdapterEx = _KepSivoResetAdapterEx;
     t->PrepareUpdate = _KepSivoPrepareUpdate;
+    t->EnableInterrupts = _KepSivoEnableInterrupts;
+    t->SetWakeUpFilters = _KepSivoSetWakeUpFilters;
+    t->ClearWakeUpStatus = _KepSivoClearWakeUpStatus;
+    t->GetWakeUpStatus = _KepSivoGetWakeUpStatus;
+    t->ReadSidebandBusRegister = _KepSivoReadSidebandBusRegister;
+    t->WriteSidebandBusRegister = _KepSivoWriteSidebandBusRegister;
+    t->IsEomDone = _KepSivoIsEomDone;
+    t->SetOffloadMode = _KepSivoSetOffloadMode;
     t->ReadSerialNumber = _KepSivoReadSerialNumber;
     t->IsBackplaneDevice = _KepSivoIsBackplaneDevice;
     t->CheckDpllFwUpgrade = _KepSivoCheckDpllFwUpgrade;

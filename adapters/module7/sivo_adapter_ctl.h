@@ -58,6 +58,16 @@ static_assert(sizeof(SIVO_PREPARE_PACKAGE) == SIVO_PREPARE_PACKAGE_MIN_SIZE, "th
 [[nodiscard]] KEP_STATUS _KepSivoIsBackplaneDevice(KEP_ADAPTER_HANDLE Handle, bool *Backplane);
 // InProgress and Completed are bool pointers.
 [[nodiscard]] KEP_STATUS _KepSivoCheckDpllFwUpgrade(KEP_ADAPTER_HANDLE Handle, void *InProgress, void *Completed);
+[[nodiscard]] KEP_STATUS _KepSivoEnableInterrupts(KEP_ADAPTER_HANDLE Handle, bool Enable);
+[[nodiscard]] KEP_STATUS _KepSivoSetWakeUpFilters(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+[[nodiscard]] KEP_STATUS _KepSivoClearWakeUpStatus(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoGetWakeUpStatus(KEP_ADAPTER_HANDLE Handle, uint32_t *Flags);
+[[nodiscard]] KEP_STATUS _KepSivoReadSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Address,
+                                                         uint32_t Destination, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoWriteSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Address,
+                                                          uint32_t Destination, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepSivoIsEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done);
+[[nodiscard]] KEP_STATUS _KepSivoSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
 [[nodiscard]] KEP_STATUS _KepSivoReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t *Value);
 [[nodiscard]] KEP_STATUS _KepSivoWriteAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t Value);
 

@@ -346,3 +346,137 @@ sivo_status sivo_aq_get_cgu_info(sivo_hw *hw, uint32_t *value0, uint32_t *value1
     }
     return status;
 }
+
+sivo_status sivo_aq_opcode_0904(sivo_hw *hw, uint8_t value, bool *bit_one)
+{
+    if (bit_one == nullptr) {
+        return SIVO_ERR_PARAM;
+    }
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0904);
+    sivo_desc_set8(&desc, 16, value);
+    const sivo_status status = SendPlain(hw, &desc);
+    if (status == SIVO_SUCCESS) {
+        *bit_one = (sivo_desc_get8(&desc, 16) & 0x02) != 0;
+    }
+    return status;
+}
+
+sivo_status sivo_aq_opcode_0906(sivo_hw *hw)
+{
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0906);
+    return SendPlain(hw, &desc);
+}
+
+sivo_status sivo_aq_set_lldp_mib(sivo_hw *hw, uint8_t value, void *buf, uint16_t length, sivo_cmd_details *cd)
+{
+    if (buf == nullptr || length == 0) {
+        return SIVO_ERR_PARAM;
+    }
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_SET_LLDP_MIB);
+    sivo_desc_set_rd(&desc, SIVO_AQ_FLAG_RD);
+    sivo_desc_set8(&desc, 16, value);
+    sivo_desc_set16(&desc, 18, length);
+    return sivo_aq_send_cmd(hw, &desc, buf, length, cd);
+}
+
+sivo_status sivo_aq_opcode_0a0a(sivo_hw *hw, bool flag, uint16_t value)
+{
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0A0A);
+    sivo_desc_set8(&desc, 16, flag ? 0 : 1);
+    sivo_desc_set16(&desc, 18, value);
+    return SendPlain(hw, &desc);
+}
+
+sivo_status sivo_aq_opcode_0a0b(sivo_hw *hw)
+{
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0A0B);
+    return SendPlain(hw, &desc);
+}
+
+sivo_status sivo_aq_opcode_0c60(sivo_hw *hw, bool first, bool second)
+{
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0C60);
+    sivo_desc_set8(&desc, 16, static_cast<uint8_t>((first ? 0 : 0x1) | (second ? 0 : 0x2)));
+    return SendPlain(hw, &desc);
+}
+
+sivo_status sivo_aq_opcode_0c67(sivo_hw *hw, uint8_t value16, uint8_t value17, uint8_t value19, uint8_t value28)
+{
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0C67);
+    sivo_desc_set8(&desc, 16, value16);
+    sivo_desc_set8(&desc, 17, value17);
+    sivo_desc_set8(&desc, 19, value19);
+    sivo_desc_set8(&desc, 28, value28);
+    return SendPlain(hw, &desc);
+}
+
+sivo_status sivo_aq_opcode_0c6e(sivo_hw *hw, uint16_t address, uint8_t *data, uint8_t length)
+{
+    if (data == nullptr || length > SIVO_AQC_0C6E_MAX_LENGTH) {
+        return SIVO_ERR_PARAM;
+    }
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0C6E);
+    sivo_desc_set16(&desc, 16, address);
+    const sivo_status status = SendPlain(hw, &desc);
+    if (status == SIVO_SUCCESS) {
+        for (uint8_t i = 0; i < length; i++) {
+            data[i] = sivo_desc_get8(&desc, 16 + i);
+        }
+    }
+    return status;
+}
+
+sivo_status sivo_aq_opcode_0c6f(sivo_hw *hw, uint16_t address, const uint8_t *data, uint8_t length)
+{
+    if (data == nullptr || length > SIVO_AQC_0C6F_MAX_LENGTH) {
+        return SIVO_ERR_PARAM;
+    }
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0C6F);
+    sivo_desc_set16(&desc, 16, address);
+    sivo_desc_set8(&desc, 18, length);
+    for (uint8_t i = 0; i < length; i++) {
+        sivo_desc_set8(&desc, 19 + i, data[i]);
+    }
+    return SendPlain(hw, &desc);
+}
+
+sivo_status sivo_aq_write_0c90(sivo_hw *hw, uint8_t index, uint32_t value)
+{
+    if (index > SIVO_AQC_0C90_MAX_INDEX) {
+        return SIVO_ERR_OUT_OF_RANGE;
+    }
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0C90);
+    sivo_desc_set8(&desc, 16, 0);
+    sivo_desc_set8(&desc, 17, index);
+    sivo_desc_set32(&desc, 20, value);
+    return SendPlain(hw, &desc);
+}
+
+sivo_status sivo_aq_read_0c90(sivo_hw *hw, uint8_t index, uint32_t *value)
+{
+    if (value == nullptr) {
+        return SIVO_ERR_PARAM;
+    }
+    if (index > SIVO_AQC_0C90_MAX_INDEX) {
+        return SIVO_ERR_OUT_OF_RANGE;
+    }
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0C90);
+    sivo_desc_set8(&desc, 16, 1);
+    sivo_desc_set8(&desc, 17, index);
+    const sivo_status status = SendPlain(hw, &desc);
+    if (status == SIVO_SUCCESS) {
+        *value = sivo_desc_get32(&desc, 20);
+    }
+    return status;
+}

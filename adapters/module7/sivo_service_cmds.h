@@ -98,3 +98,34 @@ enum : uint8_t { SIVO_SBQ_MSG_READ = 0, SIVO_SBQ_MSG_WRITE = 1 };
 [[nodiscard]] sivo_status sivo_aq_set_cgu_ref_priority(sivo_hw *hw, uint8_t dpll, uint8_t ref, uint8_t priority);
 [[nodiscard]] sivo_status sivo_aq_get_cgu_ref_priority(sivo_hw *hw, uint8_t dpll, uint8_t ref, uint8_t *priority);
 [[nodiscard]] sivo_status sivo_aq_get_cgu_info(sivo_hw *hw, uint32_t *value0, uint32_t *value1, uint32_t *value2);
+
+// ---- Further firmware commands ----------------------------------------------------------------
+constexpr uint16_t SIVO_AQC_OPC_0904 = 0x0904;
+constexpr uint16_t SIVO_AQC_OPC_0906 = 0x0906;
+constexpr uint16_t SIVO_AQC_OPC_SET_LLDP_MIB = 0x0A08;
+constexpr uint16_t SIVO_AQC_OPC_0A0A = 0x0A0A;
+constexpr uint16_t SIVO_AQC_OPC_0A0B = 0x0A0B;
+constexpr uint16_t SIVO_AQC_OPC_0C60 = 0x0C60;
+constexpr uint16_t SIVO_AQC_OPC_0C67 = 0x0C67;
+constexpr uint16_t SIVO_AQC_OPC_0C6E = 0x0C6E;
+constexpr uint16_t SIVO_AQC_OPC_0C6F = 0x0C6F;
+constexpr uint16_t SIVO_AQC_OPC_0C90 = 0x0C90;
+constexpr uint8_t SIVO_AQC_0C6F_MAX_LENGTH = 7;
+constexpr uint8_t SIVO_AQC_0C6E_MAX_LENGTH = 16;
+constexpr uint8_t SIVO_AQC_0C90_MAX_INDEX = 15;
+
+// bit_one: bit 1 of answer byte 16.
+[[nodiscard]] sivo_status sivo_aq_opcode_0904(sivo_hw *hw, uint8_t value, bool *bit_one);
+[[nodiscard]] sivo_status sivo_aq_opcode_0906(sivo_hw *hw);
+[[nodiscard]] sivo_status sivo_aq_set_lldp_mib(sivo_hw *hw, uint8_t value, void *buf, uint16_t length,
+                                               sivo_cmd_details *cd);
+[[nodiscard]] sivo_status sivo_aq_opcode_0a0a(sivo_hw *hw, bool flag, uint16_t value);
+[[nodiscard]] sivo_status sivo_aq_opcode_0a0b(sivo_hw *hw);
+[[nodiscard]] sivo_status sivo_aq_opcode_0c60(sivo_hw *hw, bool first, bool second);
+[[nodiscard]] sivo_status sivo_aq_opcode_0c67(sivo_hw *hw, uint8_t value16, uint8_t value17, uint8_t value19,
+                                             uint8_t value28);
+// Up to 16 bytes from answer byte 16.
+[[nodiscard]] sivo_status sivo_aq_opcode_0c6e(sivo_hw *hw, uint16_t address, uint8_t *data, uint8_t length);
+[[nodiscard]] sivo_status sivo_aq_opcode_0c6f(sivo_hw *hw, uint16_t address, const uint8_t *data, uint8_t length);
+[[nodiscard]] sivo_status sivo_aq_write_0c90(sivo_hw *hw, uint8_t index, uint32_t value);
+[[nodiscard]] sivo_status sivo_aq_read_0c90(sivo_hw *hw, uint8_t index, uint32_t *value);

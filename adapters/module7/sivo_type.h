@@ -286,6 +286,7 @@ struct sivo_hw {
     uint8_t empr_available; // the firmware permits the EMP reset after the activation
     uint8_t adapter_started;       // the adapter-control start ran (cleared by every stop)
     uint8_t dpll_fw_upgrade_done;  // a kind-9 reset saw the DPLL firmware upgrade complete
+    uint32_t offload_mode;         // offload mode bits the adapter runs with
 
     // Control-queue running flags.
     uint8_t adminq_running; // also control-queue types 1 and 3
