@@ -4,6 +4,7 @@
 #include "sim_device.h"
 #include "sim_family.h"
 #include "sim_flash.h"
+#include "sim_fw_common.h"
 #include "sim_phy.h"
 #include "sim_spi_flash_i.h"
 
@@ -25,6 +26,7 @@ void SimDeviceStateRelease(SimDeviceState *state)
     if (state->family != nullptr && state->model->releaseState != nullptr) {
         state->model->releaseState(state->family);
     }
+    SimFwCommonRelease(state->firmware);
     SimParallelFlashRelease(state->parallelFlash);
     SimPhyRelease(state->phy);
     SimFlashChipRelease(state->serialFlash);

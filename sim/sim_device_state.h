@@ -11,6 +11,7 @@ struct SimFlashChip;     // serial flash and flash-software controller (sim_spi_
 struct SimPhy;           // external PHY (sim_phy.h)
 struct SimParallelFlash; // parallel flash part behind the mapped window (sim_flash.h)
 struct SimFamilyModel;   // sim_family.h
+struct SimFwCommon;      // command log and fault counters of a firmware emulator (sim_fw_common.h)
 
 struct SimDeviceState {
     // The device's family model (kept here because the release runs after
@@ -23,6 +24,7 @@ struct SimDeviceState {
     SimFlashChip *serialFlash = nullptr;
     SimPhy *phy = nullptr;
     SimParallelFlash *parallelFlash = nullptr;
+    SimFwCommon *firmware = nullptr;
 };
 
 // Makes the state of a device whose adapter is set, with its family's own

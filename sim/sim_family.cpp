@@ -2,12 +2,14 @@
 #include <cstring>
 
 #include "sim_family.h"
+#include "sim_fw40.h"
 
 namespace {
 const SimFamilyModel kFamilies[] = {
     {"1g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
     {"10g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"40g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"40g", SimFw40ReadRegister, SimFw40WriteRegister, nullptr, nullptr, nullptr, SimFw40CreateState,
+     SimFw40ReleaseState},
     {"100g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 } // namespace

@@ -265,7 +265,9 @@ bool CheckUnique(const SimHost &host, const std::vector<int> &headerLines, std::
 }
 
 const char *const kAdapterFaults[] = {"nvm_busy", "nvm_busy_errno", "nvm_reconfiguring", "register_read_fail",
-                                      "nvm_write_fail_chunk", "phy_busy", "flash_busy", "flsw_busy", "flsw_reject"};
+                                      "nvm_write_fail_chunk", "phy_busy", "flash_busy", "flsw_busy", "flsw_reject",
+                                      "fw_busy", "fw_timeout", "fw_critical", "fw_no_event", "nvm_lock_foreign",
+                                      "tools_aq_foreign", "fw_erase_fail", "fw_write_fail", "fw_power_cut"};
 } // namespace
 
 bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::string &value, std::string *error)
@@ -302,15 +304,17 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
     }
     bool good = false;
     if (fault == "nvm_busy" || fault == "nvm_reconfiguring" || fault == "phy_busy" || fault == "flash_busy" ||
-        fault == "flsw_busy") {
+        fault == "flsw_busy" || fault == "fw_busy" || fault == "fw_timeout" || fault == "fw_critical" ||
+        fault == "fw_no_event" || fault == "nvm_lock_foreign") {
         good = value == "always" || ParseUnsigned(value, 1000000, &number);
-    } else if (fault == "flsw_reject") {
+    } else if (fault == "flsw_reject" || fault == "tools_aq_foreign") {
         good = value == "yes";
     } else if (fault == "nvm_busy_errno") {
         good = value == "11" || value == "16";
     } else if (fault == "register_read_fail") {
         good = value == "all" || ParseUnsigned(value, 0xFFFFFFFFull, &number);
-    } else if (fault == "nvm_write_fail_chunk") {
+    } else if (fault == "nvm_write_fail_chunk" || fault == "fw_erase_fail" || fault == "fw_write_fail" ||
+               fault == "fw_power_cut") {
         good = ParseUnsigned(value, 1000000, &number) && number > 0;
     } else {
         std::string known;

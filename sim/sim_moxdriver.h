@@ -24,6 +24,13 @@ bool SimMoxOwnsHandle(vmk_MgmtUserHandle handle);
 // The driver's answer to a shell command (without a silent redirection).
 bool SimMoxShellAnswer(const std::string &command, int *exitStatus, std::string *output);
 
+// ---- Device side ------------------------------------------------------------------
+
+// Kernel memory at address .. address + length (the physical memory image or
+// a block the driver allocated), as a device's DMA reaches it; null when the
+// range is not all kernel memory.
+uint8_t *SimMoxKernelMemory(uint64_t address, uint64_t length);
+
 // ---- Controls for tests ----------------------------------------------------------
 
 // Physical memory the driver maps and copies from (firmware tables): the
@@ -43,6 +50,9 @@ bool SimMoxIsLoaded(void);
 void SimMoxRefuseConnections(int count);
 // Open connections of this process.
 int SimMoxOpenConnections(void);
+// Allocates kernel memory as the driver's allocation methods do (for tests
+// that play the driver's client); its address, physical and virtual alike.
+uint64_t SimMoxAllocateKernelMemory(uint32_t size, uint32_t alignment);
 // Methods invoked since the last reset, as {callback, method}.
 std::vector<std::pair<uint32_t, uint64_t>> SimMoxMethodLog(void);
 // Forgets the per-process state (connections, memory, method log).

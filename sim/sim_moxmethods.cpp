@@ -367,6 +367,10 @@ bool SimMoxSavePhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes)
 
 std::vector<std::pair<uint32_t, uint64_t>> SimMoxMethodLog(void) { return g_log; }
 
+uint8_t *SimMoxKernelMemory(uint64_t address, uint64_t length) { return Resolve(address, length); }
+
+uint64_t SimMoxAllocateKernelMemory(uint32_t size, uint32_t alignment) { return Allocate(size, alignment); }
+
 void SimMoxResetMethods(void)
 {
     g_memoryBase = 0;

@@ -1,6 +1,6 @@
 // Shared-code initialization of the 40-gigabit family: MAC type, port and
 // PF identity, the capability flags word, resets and hardware quiescing,
-// the register-only set-up operations and the packet-type table check.
+// and the register-only set-up operations.
 #pragma once
 
 #include <cstdint>
@@ -30,4 +30,3 @@ void dorv_clear_hw(struct dorv_hw *hw);
 void dorv_set_pci_config_data(struct dorv_hw *hw, uint16_t link_status);
 void dorv_pre_tx_queue_cfg(struct dorv_hw *hw, uint32_t queue, bool enable);
 [[nodiscard]] dorv_status dorv_validate_mac_addr(const uint8_t *mac_addr);
-void dorv_internally_validate_ptype_table(void);

@@ -1,0 +1,192 @@
+// The simulated 100-gigabit firmware behind a "family = 100g" adapter's
+// BAR0: its per-device record and the table of the admin commands it
+// answers. The commands arrive on two roads, the CSR mailbox and the
+// control-queue rings (the PF admin queue and the tools queue); both hand
+// each command to one dispatcher, which finds its handler in the command
+// table.
+//
+// Adding a command: write its handler in the file of its area
+//     uint16_t SimFw100PortOptions(SimFw100Command *command) { ... }
+// and add one row to sim_fw100_commands.inc:
+//     SIM_FW100_COMMAND(0x06EA, SimFw100PortOptions)
+// The row declares the handler and puts it in the table; the table is
+// checked at compile time for opcodes given twice. A handler reads the
+// command from command->descriptor and command->buffer, writes its answer
+// parameters into command->descriptor and its answer data into
+// command->buffer (setting command->answerLength), and returns the firmware
+// return code (SIM_FW_RC_..., sim_fw_common.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim_fw_common.h"
+
+struct SimDevice;
+
+// ---- Register map -------------------------------------------------------------------
+#define SIM_FW100_REGISTER_SPACE 0x800000u // BAR0 bytes the device decodes
+
+// CSR mailbox
+#define SIM_FW100_CSR_WINDOW1 0x82000u // descriptor dwords 0-7 (dword 0 also the owner marker)
+#define SIM_FW100_CSR_STAMP 0x8200Cu   // owner time stamp (cookie low of window 1)
+#define SIM_FW100_CSR_WINDOW2 0x82020u // answer of a long operation
+#define SIM_FW100_CSR_DATA 0x81000u    // data buffer, 4096 bytes
+#define SIM_FW100_CSR_DATA_SIZE 0x1000u
+#define SIM_FW100_CSR_CONTROL 0x82040u // bit 1 pending, bit 2 answer in window 1, bit 3 in window 2
+#define SIM_FW100_CSR_ENABLE 0x82044u  // bit 0 mailbox enabled
+#define SIM_FW100_CSR_PENDING 0x2u
+#define SIM_FW100_CSR_ANSWER1 0x4u
+#define SIM_FW100_CSR_ANSWER2 0x8u
+#define SIM_FW100_CSR_FREE 0xFFFFFFFFu // window 1 dword 0 of a free mailbox
+
+// Ring register sets: send (ATQ) and receive (ARQ) of a queue.
+struct SimFw100RingRegisters {
+    uint32_t head, tail, length, baseLow, baseHigh;
+};
+struct SimFw100QueueRegisters {
+    SimFw100RingRegisters send, receive;
+};
+extern const SimFw100QueueRegisters kSimFw100PfQueue;    // 0x80000 ... (PF admin queue)
+extern const SimFw100QueueRegisters kSimFw100ToolsQueue; // 0x80040 ... (tools queue)
+#define SIM_FW100_LENGTH_COUNT 0x3FFu
+#define SIM_FW100_LENGTH_CRITICAL 0x40000000u
+#define SIM_FW100_LENGTH_ENABLE 0x80000000u
+#define SIM_FW100_HEAD_MASK 0x3FFu
+
+// Bring-up, mode and reset registers
+#define SIM_FW100_REG_SILICON 0x9DDC4u      // low byte 1: silicon (not an emulation platform)
+#define SIM_FW100_REG_PF 0x9E880u           // bits 2-0 PF number
+#define SIM_FW100_REG_PF_RESET 0x91000u     // bit 0 PF reset, self-clearing
+#define SIM_FW100_REG_FW_STATE 0x83048u     // bits 23-16 firmware mode
+#define SIM_FW100_REG_FW_MODE 0xB6134u      // bit 2 rollback, bit 1 recovery
+#define SIM_FW100_REG_READY 0xB6008u        // firmware ready / reset done bits
+#define SIM_FW100_REG_NVM_GENERAL 0xB6100u  // bit 0 NVM present, bits 7-5 SR size, bit 8 bank 1 valid, bit 25 SR ready
+#define SIM_FW100_REG_NVM_STATUS 0xB6108u   // bit 6 set: flash not blank
+#define SIM_FW100_REG_DEVICE_ID 0xB611Cu    // assigned device ID
+#define SIM_FW100_REG_RESET_STATUS 0xB8188u // bits 1-0 reset in progress
+#define SIM_FW100_REG_RESET_TRIGGER 0xB8190u
+#define SIM_FW100_REG_DEBUG 0x75750u        // bit 0 debug firmware
+#define SIM_FW100_REG_FLASH_EXPOSED 0x9DE74u // bit 3 flash exposed in the BAR (kept clear)
+#define SIM_FW100_READY_VALUE 0x3FFu        // all ready bits (covers the reset-done bits 0x33B)
+
+// ---- Flash and shadow RAM -----------------------------------------------------------
+#define SIM_FW100_FLASH_SIZE 0x1000000u // default flash of a 100g adapter (16 MiB)
+#define SIM_FW100_SR_COPY_SIZE 0x10000u // each of the two shadow RAM copies at 0 and 0x10000
+#define SIM_FW100_SR_WORDS 0x8000u      // running shadow RAM: 64 KiB
+#define SIM_FW100_SECTOR 0x1000u        // no read or write crosses 4 KiB
+
+// Shadow RAM words
+#define SIM_FW100_SR_CONTROL 0x00u // bits 7-6 = 01 valid; bank bits below
+#define SIM_FW100_SR_NVM_VERSION 0x18u
+#define SIM_FW100_SR_MAP_VERSION 0x29u
+#define SIM_FW100_SR_ETRACK_LOW 0x2Du
+#define SIM_FW100_SR_ETRACK_HIGH 0x2Eu
+#define SIM_FW100_SR_VPD_POINTER 0x2Fu
+#define SIM_FW100_SR_ALT_POINTER 0x3Eu
+#define SIM_FW100_SR_CHECKSUM 0x3Fu
+#define SIM_FW100_SR_PFA_POINTER 0x40u
+#define SIM_FW100_SR_NVM_MODULE 0x42u     // pointer, size at +1
+#define SIM_FW100_SR_OROM_MODULE 0x44u    // pointer, size at +1
+#define SIM_FW100_SR_NETLIST_MODULE 0x46u // pointer, size at +1
+#define SIM_FW100_BANK_NVM 0x20u          // control word: second bank of the NVM module active
+#define SIM_FW100_BANK_OROM 0x08u
+#define SIM_FW100_BANK_NETLIST 0x10u
+#define SIM_FW100_CHECKSUM_TARGET 0xBABAu
+
+// ---- The emulator's record ----------------------------------------------------------
+// One ring of a queue as the firmware sees it: its registers and the slot it
+// processes (send) or fills (receive) next.
+struct SimFw100Ring {
+    uint32_t baseLow = 0, baseHigh = 0, length = 0, head = 0, tail = 0;
+    uint32_t next = 0;
+};
+struct SimFw100Queue {
+    SimFw100Ring send, receive;
+};
+
+// A firmware resource (NVM, global configuration lock): who holds it and until when.
+struct SimFw100Resource {
+    uint32_t holder = 0;    // 0 free; else the road that took it (SimFw100Road + 1)
+    uint16_t access = 0;    // 1 read, 2 write
+    uint64_t deadline = 0;  // monotonic nanoseconds
+};
+
+enum SimFw100Road : uint32_t {
+    SIM_FW100_ROAD_CSR = 0,
+    SIM_FW100_ROAD_PF_QUEUE = 1,
+    SIM_FW100_ROAD_TOOLS_QUEUE = 2,
+};
+
+#define SIM_FW100_RESOURCE_NVM 1u
+#define SIM_FW100_RESOURCE_GLOBAL_CONFIG 4u
+#define SIM_FW100_RESOURCE_COUNT 8u
+
+struct SimFw100 {
+    SimDevice *device = nullptr;
+    // CSR mailbox
+    uint32_t csrWindow[16] = {};                       // windows 1 and 2
+    uint32_t csrData[SIM_FW100_CSR_DATA_SIZE / 4] = {}; // data buffer
+    uint32_t csrControl = 0;
+    uint32_t csrEnable = 1;
+    // Control queues
+    SimFw100Queue pfQueue, toolsQueue;
+    // Resources
+    SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
+    // Flash (the adapter's NVM file, loaded on first use and written through)
+    bool flashLoaded = false;
+    std::vector<uint8_t> flash;
+    std::vector<uint16_t> shadowRam; // the running shadow RAM
+    // Module banks erased since their last activation (pointer words 0x42/0x44/0x46 as bits 0-2)
+    uint32_t erasedBanks = 0;
+    // Pending activation (persisted): control-word bank bits to flip at the next EMP reset
+    uint32_t pendingBanks = 0;
+    uint32_t resetLevel = 0;     // reset level the last module write announced
+    uint32_t resetBusyReads = 0; // reads of 0xB8188 left that show a reset in progress
+    // Write road counters and the power cut
+    uint64_t erases = 0, writes = 0;
+    bool powerCut = false;
+};
+
+// The record of a 100g device (made by the family model with the device).
+SimFw100 *SimFw100Of(SimDevice *device);
+
+// ---- Commands ---------------------------------------------------------------------
+// One command on its way through the dispatcher.
+struct SimFw100Command {
+    SimDevice *device = nullptr;
+    SimFw100 *firmware = nullptr;
+    SimFw100Road road = SIM_FW100_ROAD_CSR;
+    uint8_t descriptor[SIM_FW_DESC_SIZE] = {}; // in: the command; out: the answer
+    std::vector<uint8_t> buffer;               // the command's buffer (its data length); out: answer data
+    uint32_t answerLength = 0;                 // out: bytes of answer data in buffer
+    bool completionEvent = false;              // out: the ring road also posts an event of this opcode
+};
+
+using SimFw100Handler = uint16_t (*)(SimFw100Command *command);
+
+struct SimFw100CommandRow {
+    uint16_t opcode;
+    SimFw100Handler handler;
+};
+
+#define SIM_FW100_COMMAND(opcode, handler) uint16_t handler(SimFw100Command *command);
+#include "sim_fw100_commands.inc"
+#undef SIM_FW100_COMMAND
+
+// The command table (the rows of sim_fw100_commands.inc) and its lookup.
+extern const SimFw100CommandRow kSimFw100Commands[];
+extern const uint32_t kSimFw100CommandCount;
+SimFw100Handler SimFw100FindHandler(uint16_t opcode);
+
+// Runs one command that arrived on a road: logs it, applies the fault
+// switches, calls its handler (SIM_FW_RC_NOT_SUPPORTED for an opcode without
+// one) and puts the return code in the answer. False when the firmware gives
+// no answer (the no-answer fault, a power cut).
+bool SimFw100Dispatch(SimFw100Command *command);
+
+// The family model's hooks (sim_family.h).
+bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
+bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
+void *SimFw100CreateState(SimDevice *device);
+void SimFw100ReleaseState(void *state);

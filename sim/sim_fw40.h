@@ -1,0 +1,58 @@
+// The simulated 40-gigabit firmware behind a "40g" adapter's BAR0: a
+// register file with side effects, the admin queue on the PF, Tools AQ and
+// VF register sets (descriptor rings in the DMA memory of the simulated
+// kernel driver, processed on each tail write), a dispatcher of the
+// firmware, resource, capability, register and NVM commands, and an NVM
+// model (a flash image with two Shadow RAM banks and a module map) kept in
+// the adapter's NVM file. Commands it does not model answer the firmware's
+// "not supported" code (3).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim_device.h"
+
+// Shared-code MAC types the firmware behaves as (from the PCI device ID).
+enum : uint16_t { SIM_FW40_MAC_FIRST = 1, SIM_FW40_MAC_SECOND = 3 };
+
+// Versions the factory image carries.
+struct SimFw40Versions {
+    uint16_t firmwareMajor = 8; // EMP image (module 21), reported by 0x0001
+    uint16_t firmwareMinor = 5;
+    uint16_t nvmVersion = 0x6001;    // Shadow RAM word 0x18 (major bits 15-12, minor bits 7-0)
+    uint32_t etrack = 0x80003A2Bu;   // words 0x2D (low) and 0x2E (high)
+    uint16_t mapVersion = 0x0011;    // word 0x29
+    uint16_t structureWord = 0x4003; // word 0x2B
+};
+
+// Fixed facts of the firmware.
+#define SIM_FW40_FIRMWARE_BUILD 0x0000E1A5u
+#define SIM_FW40_API_MAJOR 1u
+#define SIM_FW40_SR_BANK_SIZE 0x10000u
+#define SIM_FW40_SR_WORDS (SIM_FW40_SR_BANK_SIZE / 2u)
+#define SIM_FW40_SR_SIZE_EXPONENT 6u // 512 << 6 words
+#define SIM_FW40_FLASH_SIZE 0x800000u // the layout's flash; smaller NVM files hold what fits
+#define SIM_FW40_CHECKSUM_BASE 0xBABAu
+
+// The shared-code MAC type of a device ID (1 first generation, 3 second,
+// 0 for a device this firmware does not run on).
+uint16_t SimFw40MacType(uint16_t deviceId);
+// The firmware API minor version the firmware of a MAC type reports.
+uint16_t SimFw40ApiMinor(uint16_t macType);
+
+// Builds the factory flash image (SIM_FW40_FLASH_SIZE bytes): Shadow RAM
+// banks at 0 and 0x10000 with their pointer words, PBA, protected blocks and
+// checksum, the module regions of the module map, the EMP image with its
+// version at byte 968.
+std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &versions);
+// The Shadow RAM checksum of a bank (0xBABA minus the sum of every word but
+// word 0x3F and the 512-word areas at words 0x2F and 0x3E).
+uint16_t SimFw40Checksum(const uint8_t *bank);
+
+// The family row's entries (sim_family.cpp).
+bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
+bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
+void *SimFw40CreateState(SimDevice *device);
+void SimFw40ReleaseState(void *state);

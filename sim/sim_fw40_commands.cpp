@@ -1,0 +1,180 @@
+// The 40-gigabit firmware's dispatcher: one row per admin command it
+// models; any other opcode answers "not supported" (code 3). Fault switches
+// act before a command is looked at.
+#include <cstring>
+
+#include "sim_fw40_i.h"
+
+namespace {
+enum : uint16_t {
+    kGetVersion = 0x0001,
+    kQueueShutdown = 0x0003,
+    kSetPfContext = 0x0004,
+    kRequestResource = 0x0008,
+    kReleaseResource = 0x0009,
+    kFunctionCapabilities = 0x000A,
+    kDeviceCapabilities = 0x000B,
+    kNvmRead = 0x0701,
+    kNvmErase = 0x0702,
+    kNvmUpdate = 0x0703,
+    kNvmConfigRead = 0x0704,
+    kNvmConfigWrite = 0x0705,
+    kNvmProgress = 0x0706,
+    kMinRollbackRevision = 0x0707,
+    kOemPostUpdate = 0x0720,
+    kDebugReadRegister = 0xFF03,
+    kDebugWriteRegister = 0xFF04,
+};
+
+constexpr uint32_t kCapabilitySize = 32;
+
+uint16_t Version(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t *d = call->descriptor;
+    SimFwPut32(d, 20, SIM_FW40_FIRMWARE_BUILD);
+    SimFwPut16(d, 24, static_cast<uint16_t>(fw->firmwareVersion >> 16));
+    SimFwPut16(d, 26, static_cast<uint16_t>(fw->firmwareVersion));
+    SimFwPut16(d, 28, SIM_FW40_API_MAJOR);
+    SimFwPut16(d, 30, SimFw40ApiMinor(fw->macType));
+    return SIM_FW_RC_OK;
+}
+
+uint16_t Accept(SimFw40 *, SimFw40Call *) { return SIM_FW_RC_OK; }
+
+uint16_t NoOemStep(SimFw40 *, SimFw40Call *) { return SIM_FW_RC_NOT_SUPPORTED; }
+
+// One capability element: id, major revision, number, logical id, physical id.
+struct Capability {
+    uint16_t id;
+    uint8_t major;
+    uint32_t number;
+    uint32_t logical;
+    uint32_t physical;
+};
+
+std::vector<Capability> Capabilities(SimFw40 *fw, bool device)
+{
+    uint32_t ports = SimFw40PortCount(fw);
+    uint32_t pf = fw->device->adapter->function;
+    uint32_t functions = (1u << ports) - 1u;
+    if (device) {
+        return {{1, 1, 0, 0, 0},       {2, 1, 0, 0, 0},    {5, 1, functions, 0, 0}, {18, 1, 1, 0, 0},
+                {19, 1, 64, 0, 0},     {23, 1, 384, 0, 0}, {64, 1, 512, 7, 0},      {65, 1, 768, 0, 0},
+                {66, 1, 768, 0, 0},    {67, 1, 129, 0, 0}, {70, 1, 1, 0, 0},        {242, 2, 0, 0, 0}};
+    }
+    return {{5, 1, functions, 0, 0}, {19, 1, 32, 32 * pf, 0}, {23, 1, 96, 0, 0},        {64, 1, 512, 7, 0},
+            {65, 1, 64, 0, 64 * pf}, {66, 1, 64, 0, 64 * pf}, {67, 1, 129, 0, 0},       {70, 1, 1, 0, 0}};
+}
+
+uint16_t DiscoverCapabilities(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t *d = call->descriptor;
+    std::vector<Capability> list = Capabilities(fw, SimFwDescOpcode(d) == kDeviceCapabilities);
+    uint32_t needed = static_cast<uint32_t>(list.size()) * kCapabilitySize;
+    SimFwPut32(d, 20, static_cast<uint32_t>(list.size()));
+    SimFwDescSetDataLength(d, static_cast<uint16_t>(needed));
+    if (call->buffer == nullptr || call->bufferSize < needed) {
+        return SIM_FW_RC_ENOSPC;
+    }
+    std::memset(call->buffer, 0, needed);
+    for (size_t i = 0; i < list.size(); i++) {
+        uint8_t *element = call->buffer + i * kCapabilitySize;
+        SimFwPut16(element, 0, list[i].id);
+        element[2] = list[i].major;
+        SimFwPut32(element, 4, list[i].number);
+        SimFwPut32(element, 8, list[i].logical);
+        SimFwPut32(element, 12, list[i].physical);
+    }
+    return SIM_FW_RC_OK;
+}
+
+// 0x0706 with byte 16 = 1 opens the firmware's update state and 0 closes
+// it; 0 with no update open asks for the progress of a transition
+// firmware, which this firmware is not.
+uint16_t UpdateInProcess(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t open = call->descriptor[16];
+    if (open == 1) {
+        fw->updateInProcess = true;
+        return SIM_FW_RC_OK;
+    }
+    if (open == 0 && fw->updateInProcess) {
+        fw->updateInProcess = false;
+        return SIM_FW_RC_OK;
+    }
+    return SIM_FW_RC_NOT_SUPPORTED;
+}
+
+uint16_t DebugReadRegister(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t *d = call->descriptor;
+    uint32_t value = 0;
+    if (!SimDeviceReadRegister(fw->device, SimFwGet32(d, 20), &value)) {
+        return SIM_FW_RC_EIO;
+    }
+    SimFwPut32(d, 24, 0);
+    SimFwPut32(d, 28, value);
+    return SIM_FW_RC_OK;
+}
+
+uint16_t DebugWriteRegister(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t *d = call->descriptor;
+    return SimDeviceWriteRegister(fw->device, SimFwGet32(d, 20), SimFwGet32(d, 28)) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
+}
+
+struct Command {
+    uint16_t opcode;
+    uint16_t (*handler)(SimFw40 *fw, SimFw40Call *call);
+    bool nvm; // an NVM command: the busy fault answers it
+};
+
+const Command kCommands[] = {
+    {kGetVersion, Version, false},
+    {kQueueShutdown, Accept, false},
+    {kSetPfContext, Accept, false},
+    {kRequestResource, SimFw40RequestResource, false},
+    {kReleaseResource, SimFw40ReleaseResource, false},
+    {kFunctionCapabilities, DiscoverCapabilities, false},
+    {kDeviceCapabilities, DiscoverCapabilities, false},
+    {kNvmRead, SimFw40NvmRead, true},
+    {kNvmErase, SimFw40NvmErase, true},
+    {kNvmUpdate, SimFw40NvmUpdate, true},
+    {kNvmConfigRead, SimFw40NvmConfigRead, false},
+    {kNvmConfigWrite, SimFw40NvmConfigWrite, false},
+    {kNvmProgress, UpdateInProcess, false},
+    {kMinRollbackRevision, Accept, false},
+    {kOemPostUpdate, NoOemStep, false},
+    {kDebugReadRegister, DebugReadRegister, false},
+    {kDebugWriteRegister, DebugWriteRegister, false},
+};
+} // namespace
+
+void SimFw40Dispatch(SimFw40 *fw, SimFw40Call *call)
+{
+    SimFw40Boot(fw);
+    SimFwLogCommand(fw->device, SimFwDescOpcode(call->descriptor));
+    if (fw->powerCut || SimFwFaultCounted(fw->device, "fw_timeout")) {
+        call->noAnswer = true;
+        return;
+    }
+    if (SimFwFaultCounted(fw->device, "fw_critical")) {
+        call->critical = true;
+        return;
+    }
+    uint8_t *d = call->descriptor;
+    uint16_t opcode = SimFwDescOpcode(d);
+    uint16_t code = SIM_FW_RC_NOT_SUPPORTED;
+    for (const Command &command : kCommands) {
+        if (command.opcode != opcode) {
+            continue;
+        }
+        if (command.nvm && SimFwFaultCounted(fw->device, "fw_busy")) {
+            code = SIM_FW_RC_EBUSY;
+        } else {
+            code = command.handler(fw, call);
+        }
+        break;
+    }
+    SimFwDescSetReturnValue(d, code);
+}

@@ -1,0 +1,146 @@
+// The 40-gigabit firmware emulator's own per-device record and the links
+// between its files: the register file (sim_fw40_registers.cpp), the admin
+// queue rings (sim_fw40_rings.cpp), the command dispatcher
+// (sim_fw40_commands.cpp), the NVM commands (sim_fw40_nvm.cpp) and the
+// flash layout (sim_fw40_image.cpp).
+#pragma once
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sim_device.h"
+#include "sim_fw40.h"
+#include "sim_fw_common.h"
+
+#define SIM_FW40_SECTOR 0x1000u
+
+// The three admin queue register sets.
+enum SimFw40Set { SIM_FW40_SET_PF = 0, SIM_FW40_SET_TOOLS = 1, SIM_FW40_SET_VF = 2, SIM_FW40_SETS = 3 };
+
+// Ring registers of one set, in the order of the offsets table
+// (sim_fw40_rings.cpp).
+enum SimFw40RingRegister {
+    SIM_FW40_SEND_BASE_LOW,
+    SIM_FW40_SEND_BASE_HIGH,
+    SIM_FW40_SEND_LENGTH,
+    SIM_FW40_SEND_HEAD,
+    SIM_FW40_SEND_TAIL,
+    SIM_FW40_RECEIVE_BASE_LOW,
+    SIM_FW40_RECEIVE_BASE_HIGH,
+    SIM_FW40_RECEIVE_LENGTH,
+    SIM_FW40_RECEIVE_HEAD,
+    SIM_FW40_RECEIVE_TAIL,
+    SIM_FW40_RING_REGISTERS
+};
+
+#define SIM_FW40_LENGTH_ENABLE 0x80000000u
+#define SIM_FW40_LENGTH_CRITICAL 0x40000000u
+#define SIM_FW40_LENGTH_COUNT 0x3FFu
+
+// An event the firmware posts on the receive ring of the set a command came on.
+struct SimFw40Event {
+    uint8_t descriptor[SIM_FW_DESC_SIZE] = {};
+};
+
+// One command as the dispatcher sees it: the descriptor (answered in place),
+// its buffer (null without one) and the events it raises.
+struct SimFw40Call {
+    int set = SIM_FW40_SET_PF;
+    uint8_t *descriptor = nullptr;
+    uint8_t *buffer = nullptr;
+    uint32_t bufferSize = 0;
+    std::vector<SimFw40Event> events;
+    bool noAnswer = false; // the firmware stays silent (time-out or power cut)
+    bool critical = false; // the firmware raises the queue's critical error instead of answering
+};
+
+// The NVM resource (id 1) as the firmware arbitrates it.
+struct SimFw40Lock {
+    bool held = false;       // held by this function
+    bool write = false;      // for writing
+    uint64_t deadlineUs = 0; // the grant ends at this timer value
+    bool foreignStarted = false;
+    uint64_t foreignUntilUs = 0; // foreign holder (fault), until this timer value
+};
+
+struct SimFw40 {
+    SimDevice *device = nullptr;
+    uint16_t macType = SIM_FW40_MAC_FIRST; // shared-code MAC type (1 or 3)
+    uint32_t rings[SIM_FW40_SETS][SIM_FW40_RING_REGISTERS] = {};
+    uint64_t ringGeneration = 0; // advanced whenever a reset clears the rings
+    uint32_t firmwareVersion = 0; // major << 16 | minor, read from the EMP image at boot
+    bool booted = false;          // the factory image and the version were looked at
+    SimFw40Lock lock;
+    bool updateInProcess = false;     // 0x0706 bracket opened
+    std::set<uint32_t> armedAreas;     // flash offsets of free provision areas erased for an update
+    std::set<uint32_t> erasedModules;  // module regions erased for the writes that follow
+    uint64_t resetUntilUs = 0;         // a reset runs until this timer value
+    bool powerCut = false;             // the firmware answers nothing any more
+    // Erases and module writes of this process (the Nth-event fault switches).
+    uint64_t erases = 0;
+    uint64_t writes = 0;
+};
+
+// The emulator record of a device (made by the family row's creator).
+SimFw40 *SimFw40Of(SimDevice *device);
+// Microseconds of the free-running timer (register 0x881BC), from the
+// host's clock, virtual in tests.
+uint64_t SimFw40NowUs(void);
+// Writes the factory image into a blank NVM and reads the running
+// firmware's version from the EMP image (once per process, and after a reset).
+void SimFw40Boot(SimFw40 *fw);
+// A firmware reset: rings and ownership dropped, the reset status busy for a while.
+void SimFw40Reset(SimFw40 *fw);
+// The restart after a new EMP image: ownership dropped, the reset status busy
+// for a while, the version read again; the rings stay until the tool
+// programs them again.
+void SimFw40EmpRestart(SimFw40 *fw);
+// Functions of the adapter (ports) that share its PCI device.
+uint32_t SimFw40PortCount(SimFw40 *fw);
+
+// Ring registers: true when the offset belongs to a ring register set.
+bool SimFw40RingRead(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40RingWrite(SimFw40 *fw, uint32_t offset, uint32_t value);
+void SimFw40RingsClear(SimFw40 *fw);
+void SimFw40RingsClearSet(SimFw40 *fw, int set);
+
+// Answers one command: fills the descriptor's return value and answer
+// fields, the buffer, and the events to post.
+void SimFw40Dispatch(SimFw40 *fw, SimFw40Call *call);
+
+// NVM commands (sim_fw40_nvm.cpp); each returns the firmware return code.
+uint16_t SimFw40NvmRead(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40NvmConfigRead(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40NvmConfigWrite(SimFw40 *fw, SimFw40Call *call);
+// Resource commands (sim_fw40_lock.cpp).
+uint16_t SimFw40RequestResource(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40ReleaseResource(SimFw40 *fw, SimFw40Call *call);
+bool SimFw40HoldsWriteLock(SimFw40 *fw);
+
+// Flash bytes (the adapter's NVM file); false when the range leaves the flash.
+bool SimFw40FlashRead(SimFw40 *fw, uint32_t offset, uint8_t *data, uint32_t length);
+bool SimFw40FlashWrite(SimFw40 *fw, uint32_t offset, const uint8_t *data, uint32_t length);
+uint32_t SimFw40FlashSize(const SimFw40 *fw);
+// Shadow RAM word of the valid bank (0xFFFF when unreadable), and the valid
+// bank's flash offset.
+uint16_t SimFw40ShadowWord(SimFw40 *fw, uint32_t word);
+uint32_t SimFw40ShadowBank(SimFw40 *fw);
+
+// Flash layout of the firmware's modules, by Shadow RAM pointer byte.
+struct SimFw40Region {
+    uint8_t pointer;    // the Shadow RAM word locating the module (1: the RO update module)
+    uint8_t fpaPointer; // the pointer word of the free provision area an update erases
+    uint32_t offset;    // factory flash offset
+    uint32_t size;      // bytes
+};
+// The module region of a pointer byte, or null when the firmware has none.
+const SimFw40Region *SimFw40FindRegion(uint8_t pointer);
+// Where a pointer word places its module (flash offset), false for none.
+bool SimFw40ModuleOffset(SimFw40 *fw, uint8_t pointer, uint32_t *offset);
+// A free provision area named by its pointer word: start and size (the
+// next Shadow RAM word, in 4 KB units); false for a word that names none.
+bool SimFw40AreaOf(SimFw40 *fw, uint8_t pointer, uint32_t *offset, uint32_t *size);

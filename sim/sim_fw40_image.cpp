@@ -1,0 +1,203 @@
+// The 40-gigabit flash layout: the factory image the firmware writes into a
+// blank NVM, and the module regions it knows by Shadow RAM pointer word.
+//
+// Flash (8 MiB):
+//   0x000000 Shadow RAM bank 1, 0x010000 bank 2 (a copy)
+//   0x020000 NVM bank (module 14, pointer 0x42/0x43), its second copy at 0x040000
+//   0x060000 free provision area of the small modules (0x46/0x47)
+//   0x070000 small modules of 8 KiB (pointers 0x03 0x04 0x09 0x0E 0x0F 0x53 0x3D 0x54 0x56 0x57)
+//   0x090000 configuration metadata (0x4D), 0x0B0000 module 9 (0x4F, 0x52)
+//   0x0F0000 free provision area of 0x4D and 0x4F (0x44/0x45)
+//   0x130000 preservation rules (0x70), 0x131000 its free provision area (0x71/0x72, 0x50/0x51)
+//   0x140000 EMP image (0x0B), 0x280000 module 8 (0x0C), 0x3C0000 option ROM (0x05)
+//   0x500000 free provision area of the large modules (0x40/0x41)
+#include <cstring>
+
+#include "kepbytes.h"
+#include "sim_fw40_i.h"
+
+namespace {
+// Module regions by pointer word: the area an update of the module erases
+// first and the module's factory place.
+const SimFw40Region kRegions[] = {
+    {0x03, 0x46, 0x070000, 0x2000},   {0x04, 0x46, 0x072000, 0x2000},   {0x09, 0x46, 0x074000, 0x2000},
+    {0x0E, 0x46, 0x076000, 0x2000},   {0x0F, 0x46, 0x078000, 0x2000},   {0x53, 0x46, 0x07A000, 0x2000},
+    {0x3D, 0x46, 0x07C000, 0x2000},   {0x54, 0x46, 0x07E000, 0x2000},   {0x56, 0x46, 0x080000, 0x2000},
+    {0x57, 0x46, 0x082000, 0x2000},   {0x4D, 0x44, 0x090000, 0x20000},  {0x4F, 0x44, 0x0B0000, 0x40000},
+    {0x52, 0x50, 0x0B0000, 0x40000},  {0x42, 0x42, 0x020000, 0x20000},  {0x70, 0x71, 0x130000, 0x1000},
+    {0x0B, 0x40, 0x140000, 0x138000}, {0x0C, 0x40, 0x280000, 0x138000}, {0x05, 0x40, 0x3C0000, 0x138000},
+    {0x01, 0x46, 0x060000, 0x2000}, // RO update module: staged in the small modules' area
+};
+
+// Free provision areas: pointer word, flash offset, size in 4 KiB units.
+struct Area {
+    uint8_t pointer;
+    uint32_t offset;
+    uint16_t pages;
+};
+const Area kAreas[] = {
+    {0x40, 0x500000, 0x138}, {0x42, 0x020000, 0x20}, {0x44, 0x0F0000, 0x40},
+    {0x46, 0x060000, 0x10},  {0x50, 0x131000, 0x01}, {0x71, 0x131000, 0x01},
+};
+
+// Shadow RAM words of the factory image (pointer words of modules and areas
+// come from the two tables).
+struct Word {
+    uint16_t index;
+    uint16_t value;
+};
+const Word kWords[] = {
+    {0x00, 0x0040}, // control: valid, structured NVM, first NVM bank copy
+    {0x07, 0x0A00}, // auto-generated pointers section
+    {0x10, 0x0000}, // no bank switch wanted
+    {0x15, 0xFAFA}, // PBA flags
+    {0x16, 0x0200}, // PBA block
+    {0x17, 0x0300}, // device block (protected, kind 0x80)
+    {0x2F, 0x0400}, // VPD area
+    {0x30, 0x0700}, // protected blocks of kind 0x40
+    {0x31, 0x0710},
+    {0x33, 0x1234}, // protected word
+    {0x37, 0x0720}, // protected block of kind 0x1000
+    {0x3E, 0x0800}, // PCIe alternate area
+    {0x48, 0x0780}, // EMP settings
+    {0x49, 0x7FFF}, // no feature configuration
+    {0x4E, 0x7FFF}, // no immediate fields
+};
+
+// Blocks the pointers above name: first word, then its contents.
+const uint16_t kPbaBlock[] = {0x0006, 0x4835, 0x3839, 0x3230, 0x2D30, 0x3035}; // "H58920-005"
+const uint16_t kDeviceBlockBytes = 0x0200;                                       // at 0x300 + 1
+const uint16_t kOemVersion[] = {0x0001, 0x0203};                                 // words p + 0x83, p + 0x84
+
+void PutWord(uint8_t *bank, uint32_t word, uint16_t value) { KepPutLe16(bank + 2 * word, value); }
+
+uint16_t PointerOf(uint32_t offset) { return static_cast<uint16_t>(0x8000u | (offset / SIM_FW40_SECTOR)); }
+
+void FillModule(uint8_t *image, uint32_t offset, uint32_t size, uint8_t seed)
+{
+    for (uint32_t i = 0; i < size; i++) {
+        image[offset + i] = static_cast<uint8_t>(seed + i * 7u + (i >> 8));
+    }
+}
+
+void BuildShadowRam(uint8_t *bank, uint16_t macType, const SimFw40Versions &versions)
+{
+    std::memset(bank, 0, SIM_FW40_SR_BANK_SIZE);
+    for (const Word &word : kWords) {
+        PutWord(bank, word.index, word.value);
+    }
+    for (const SimFw40Region &region : kRegions) {
+        if (region.pointer > 0x01) {
+            PutWord(bank, region.pointer, PointerOf(region.offset));
+        }
+    }
+    for (const Area &area : kAreas) {
+        PutWord(bank, area.pointer, PointerOf(area.offset));
+        PutWord(bank, area.pointer + 1u, area.pages);
+    }
+    PutWord(bank, 0x18, versions.nvmVersion);
+    PutWord(bank, 0x29, versions.mapVersion);
+    PutWord(bank, 0x2B, versions.structureWord);
+    PutWord(bank, 0x2D, static_cast<uint16_t>(versions.etrack));
+    PutWord(bank, 0x2E, static_cast<uint16_t>(versions.etrack >> 16));
+    for (uint32_t i = 0; i < sizeof kPbaBlock / sizeof kPbaBlock[0]; i++) {
+        PutWord(bank, 0x200 + i, kPbaBlock[i]);
+    }
+    PutWord(bank, 0x301, kDeviceBlockBytes);
+    PutWord(bank, 0x300 + 0x83, kOemVersion[0]);
+    PutWord(bank, 0x300 + 0x84, kOemVersion[1]);
+    PutWord(bank, 0x700, 7); // block lengths (words after the length word)
+    PutWord(bank, 0x710, 3);
+    PutWord(bank, 0x720, 5);
+    PutWord(bank, 0x780 + 4, 0x0000); // OEM word of the EMP settings
+    (void)macType;
+    PutWord(bank, 0x3F, SimFw40Checksum(bank));
+}
+
+// The EMP image: a 660-byte signature header at its start, the firmware
+// version at byte 968 (major in the first half).
+void BuildEmpImage(uint8_t *module, uint32_t size, uint16_t macType, const SimFw40Versions &versions)
+{
+    FillModule(module, 0, size, 0x21);
+    std::memset(module, 0, 660);
+    KepPutLe32(module + 24, size);
+    KepPutLe32(module + 40, 1);  // security revision
+    KepPutLe32(module + 60, 21); // module ID
+    KepPutLe16(module + 644, macType == SIM_FW40_MAC_SECOND ? 0x37D0 : 0x1572);
+    KepPutLe16(module + 968, versions.firmwareMajor);
+    KepPutLe16(module + 970, versions.firmwareMinor);
+}
+} // namespace
+
+uint16_t SimFw40Checksum(const uint8_t *bank)
+{
+    uint32_t vpd = KepGetLe16(bank + 2 * 0x2F);
+    uint32_t alternate = KepGetLe16(bank + 2 * 0x3E);
+    uint16_t sum = 0;
+    for (uint32_t i = 0; i < SIM_FW40_SR_WORDS; i++) {
+        if (i == 0x3F || (i >= vpd && i < vpd + 512) || (i >= alternate && i < alternate + 512)) {
+            continue;
+        }
+        sum = static_cast<uint16_t>(sum + KepGetLe16(bank + 2 * i));
+    }
+    return static_cast<uint16_t>(SIM_FW40_CHECKSUM_BASE - sum);
+}
+
+std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &versions)
+{
+    std::vector<uint8_t> image(SIM_FW40_FLASH_SIZE, 0xFF);
+    uint32_t largeSize = macType == SIM_FW40_MAC_SECOND ? 0x138000 : 0x122000;
+    for (const SimFw40Region &region : kRegions) {
+        if (region.pointer == 0x01 || region.pointer == 0x52) {
+            continue; // staged only, or a second name of module 9's region
+        }
+        uint32_t size = region.size == 0x138000 ? largeSize : region.size;
+        if (region.pointer == 0x0B) {
+            BuildEmpImage(image.data() + region.offset, size, macType, versions);
+        } else {
+            FillModule(image.data(), region.offset, size, region.pointer);
+        }
+    }
+    // The NVM bank's second copy.
+    FillModule(image.data(), 0x040000, 0x20000, 0x42 + 1);
+    BuildShadowRam(image.data(), macType, versions);
+    std::memcpy(image.data() + SIM_FW40_SR_BANK_SIZE, image.data(), SIM_FW40_SR_BANK_SIZE);
+    return image;
+}
+
+const SimFw40Region *SimFw40FindRegion(uint8_t pointer)
+{
+    for (const SimFw40Region &region : kRegions) {
+        if (region.pointer == pointer) {
+            return &region;
+        }
+    }
+    return nullptr;
+}
+
+bool SimFw40ModuleOffset(SimFw40 *fw, uint8_t pointer, uint32_t *offset)
+{
+    if (pointer == 0x01) { // the RO update module has no pointer word
+        *offset = 0x060000;
+        return true;
+    }
+    uint16_t word = SimFw40ShadowWord(fw, pointer);
+    if ((word & 0x7FFF) == 0x7FFF) {
+        return false;
+    }
+    *offset = (word & 0x8000) != 0 ? (word & 0x7FFFu) * SIM_FW40_SECTOR : SimFw40ShadowBank(fw) + 2u * word;
+    return true;
+}
+
+bool SimFw40AreaOf(SimFw40 *fw, uint8_t pointer, uint32_t *offset, uint32_t *size)
+{
+    bool known = false;
+    for (const Area &area : kAreas) {
+        known = known || area.pointer == pointer;
+    }
+    if (!known || !SimFw40ModuleOffset(fw, pointer, offset)) {
+        return false;
+    }
+    *size = SimFw40ShadowWord(fw, pointer + 1u) * SIM_FW40_SECTOR;
+    return *size != 0;
+}

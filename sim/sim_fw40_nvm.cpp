@@ -1,0 +1,262 @@
+// NVM commands of the 40-gigabit firmware: reads of the flash, the Shadow
+// RAM and the modules (never across a 4 KiB sector, never past the end of
+// the flash), the erase of a free provision area and the module writes it
+// allows, with their completion events, and the NVM configuration store.
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+#include "sim_fw40_i.h"
+
+namespace {
+constexpr uint16_t kEraseEvent = 0x0702;
+constexpr uint16_t kUpdateEvent = 0x0703;
+constexpr uint8_t kLastCommand = 0x01;
+constexpr uint8_t kEmpPointer = 0x0B;
+constexpr uint32_t kMaxOffset = 0xFFFFFF;
+
+struct Piece {
+    uint8_t flags;
+    uint8_t pointer;
+    uint32_t length;
+    uint32_t offset;
+};
+
+Piece PieceOf(const uint8_t *d)
+{
+    return {d[16], d[17], SimFwGet16(d, 18), SimFwGet32(d, 20)};
+}
+
+bool InOneSector(const Piece &piece)
+{
+    return piece.length != 0 && piece.length <= SIM_FW40_SECTOR && piece.offset <= kMaxOffset &&
+           piece.offset % SIM_FW40_SECTOR + piece.length <= SIM_FW40_SECTOR;
+}
+
+// The flash offset a piece addresses: module 0 is the Shadow RAM (the valid
+// bank) in its first 64 KiB and the flash as a whole beyond them; another
+// pointer byte addresses its module.
+bool FlashOffsetOf(SimFw40 *fw, const Piece &piece, uint32_t *offset)
+{
+    if (piece.pointer == 0) {
+        *offset = piece.offset < SIM_FW40_SR_BANK_SIZE ? SimFw40ShadowBank(fw) + piece.offset : piece.offset;
+        return true;
+    }
+    uint32_t base = 0;
+    if (!SimFw40ModuleOffset(fw, piece.pointer, &base)) {
+        return false;
+    }
+    *offset = base + piece.offset;
+    return true;
+}
+
+void Event(SimFw40 *fw, SimFw40Call *call, uint16_t opcode, uint8_t flags, uint8_t pointer, const Piece &piece)
+{
+    if (SimFwFaultCounted(fw->device, "fw_no_event")) {
+        return;
+    }
+    SimFw40Event event;
+    SimFwDescSetOpcode(event.descriptor, opcode);
+    event.descriptor[16] = flags;
+    event.descriptor[17] = pointer;
+    SimFwPut16(event.descriptor, 18, static_cast<uint16_t>(piece.length));
+    SimFwPut32(event.descriptor, 20, piece.offset);
+    call->events.push_back(event);
+}
+
+bool Fill(SimFw40 *fw, uint32_t offset, uint32_t size)
+{
+    std::vector<uint8_t> blank(SIM_FW40_SECTOR, 0xFF);
+    for (uint32_t done = 0; done < size; done += SIM_FW40_SECTOR) {
+        uint32_t chunk = size - done < SIM_FW40_SECTOR ? size - done : SIM_FW40_SECTOR;
+        if (!SimFw40FlashWrite(fw, offset + done, blank.data(), chunk)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Programming clears bits only: the bytes land as they are after an erase.
+bool Program(SimFw40 *fw, uint32_t offset, const uint8_t *data, uint32_t length)
+{
+    std::vector<uint8_t> current(length);
+    if (!SimFw40FlashRead(fw, offset, current.data(), length)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < length; i++) {
+        current[i] &= data[i];
+    }
+    return SimFw40FlashWrite(fw, offset, current.data(), length);
+}
+
+uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t *eventPointer)
+{
+    const SimFw40Region *region = SimFw40FindRegion(piece.pointer);
+    uint32_t area = 0;
+    uint32_t areaSize = 0;
+    uint32_t base = 0;
+    if (region == nullptr || !SimFw40ModuleOffset(fw, piece.pointer, &base) ||
+        !SimFw40AreaOf(fw, region->fpaPointer, &area, &areaSize) || piece.offset + piece.length > region->size) {
+        return SIM_FW_RC_EINVAL;
+    }
+    if (fw->armedAreas.count(area) == 0) {
+        return SIM_FW_RC_EPERM; // no erase of the module's free provision area came first
+    }
+    if (fw->erasedModules.insert(base).second && base != area && !Fill(fw, base, region->size)) {
+        return SIM_FW_RC_EIO;
+    }
+    fw->writes++;
+    if (SimFwFaultNth(fw->device, "fw_write_fail", fw->writes)) {
+        return SIM_FW_RC_EIO;
+    }
+    if (!Program(fw, base + piece.offset, call->buffer, piece.length)) {
+        return SIM_FW_RC_EINVAL;
+    }
+    if (SimFwFaultNth(fw->device, "fw_power_cut", fw->writes)) {
+        fw->powerCut = true; // the write landed; nothing answers any more
+        call->noAnswer = true;
+        return SIM_FW_RC_OK;
+    }
+    if ((piece.flags & kLastCommand) != 0) {
+        fw->armedAreas.erase(area);
+        fw->erasedModules.erase(base);
+    }
+    *eventPointer = region->fpaPointer;
+    return SIM_FW_RC_OK;
+}
+
+// The configuration store: feature configuration and immediate fields,
+// kept in the adapter's state directory.
+using ConfigStore = std::map<uint32_t, uint16_t>; // kind << 16 | id -> value
+constexpr uint8_t kConfigAll = 0x01;
+constexpr uint8_t kConfigImmediate = 0x02;
+constexpr uint32_t kConfigElement = 6;
+
+constexpr char kConfigFile[] = "fw40_config.txt";
+
+ConfigStore LoadConfig(SimFw40 *fw)
+{
+    ConfigStore store;
+    for (const auto &[key, value] : SimFwLoadState(fw->device, kConfigFile)) {
+        store[static_cast<uint32_t>(std::strtoul(key.c_str(), nullptr, 0))] =
+            static_cast<uint16_t>(std::strtoul(value.c_str(), nullptr, 0));
+    }
+    return store;
+}
+
+bool SaveConfig(SimFw40 *fw, const ConfigStore &store)
+{
+    std::map<std::string, std::string> values;
+    for (const auto &[key, value] : store) {
+        char name[16];
+        std::snprintf(name, sizeof name, "0x%08x", key);
+        SimFwSetStateNumber(&values, name, value);
+    }
+    return SimFwSaveState(fw->device, kConfigFile, values);
+}
+} // namespace
+
+uint16_t SimFw40NvmRead(SimFw40 *fw, SimFw40Call *call)
+{
+    Piece piece = PieceOf(call->descriptor);
+    uint32_t offset = 0;
+    if (call->buffer == nullptr || call->bufferSize < piece.length || !InOneSector(piece) ||
+        !FlashOffsetOf(fw, piece, &offset)) {
+        return SIM_FW_RC_EINVAL;
+    }
+    return SimFw40FlashRead(fw, offset, call->buffer, piece.length) ? SIM_FW_RC_OK : SIM_FW_RC_EINVAL;
+}
+
+uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call)
+{
+    Piece piece = PieceOf(call->descriptor);
+    uint32_t area = 0;
+    uint32_t size = 0;
+    if (!SimFw40HoldsWriteLock(fw)) {
+        return SIM_FW_RC_EPERM;
+    }
+    if (!SimFw40AreaOf(fw, piece.pointer, &area, &size)) {
+        return SIM_FW_RC_EINVAL;
+    }
+    fw->erases++;
+    if (SimFwFaultNth(fw->device, "fw_erase_fail", fw->erases) || !Fill(fw, area, size)) {
+        return SIM_FW_RC_EIO;
+    }
+    fw->armedAreas.insert(area);
+    Event(fw, call, kEraseEvent, piece.flags, piece.pointer, piece);
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
+{
+    Piece piece = PieceOf(call->descriptor);
+    if (call->buffer == nullptr) {
+        return SIM_FW_RC_NOT_SUPPORTED; // the flat/structured rearrangement is not modelled
+    }
+    if (call->bufferSize < piece.length || !InOneSector(piece)) {
+        return SIM_FW_RC_EINVAL;
+    }
+    if (!SimFw40HoldsWriteLock(fw)) {
+        return SIM_FW_RC_EPERM;
+    }
+    uint8_t eventPointer = 0;
+    if (piece.pointer == 0) {
+        uint32_t offset = 0;
+        if (piece.offset + piece.length > SIM_FW40_SR_BANK_SIZE || !FlashOffsetOf(fw, piece, &offset) ||
+            !SimFw40FlashWrite(fw, offset, call->buffer, piece.length)) {
+            return SIM_FW_RC_EINVAL;
+        }
+    } else {
+        uint16_t code = WriteModule(fw, call, piece, &eventPointer);
+        if (code != SIM_FW_RC_OK || call->noAnswer) {
+            return code;
+        }
+    }
+    // The NVM bank's completion asks for a power-on reset (flags 0).
+    Event(fw, call, kUpdateEvent, 0, eventPointer, piece);
+    if (piece.pointer == kEmpPointer && (piece.flags & kLastCommand) != 0) {
+        SimFw40EmpRestart(fw);
+    }
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw40NvmConfigRead(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t *d = call->descriptor;
+    uint32_t kind = (d[16] & kConfigImmediate) != 0 ? 1u : 0u;
+    bool all = (d[16] & kConfigAll) != 0;
+    uint16_t id = SimFwGet16(d, 20);
+    ConfigStore store = LoadConfig(fw);
+    uint32_t count = 0;
+    for (const auto &[key, value] : store) {
+        if (key >> 16 != kind || (!all && (key & 0xFFFF) != id)) {
+            continue;
+        }
+        if (call->buffer == nullptr || (count + 1) * kConfigElement > call->bufferSize) {
+            return SIM_FW_RC_ENOSPC;
+        }
+        uint8_t *element = call->buffer + count * kConfigElement;
+        SimFwPut16(element, 0, static_cast<uint16_t>(key));
+        SimFwPut16(element, 2, 0);
+        SimFwPut16(element, 4, value);
+        count++;
+    }
+    SimFwPut16(d, 18, static_cast<uint16_t>(count));
+    return count == 0 ? SIM_FW_RC_ENOENT : SIM_FW_RC_OK;
+}
+
+uint16_t SimFw40NvmConfigWrite(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t *d = call->descriptor;
+    uint32_t kind = (d[16] & kConfigImmediate) != 0 ? 1u : 0u;
+    uint32_t count = SimFwGet16(d, 18);
+    if (call->buffer == nullptr || count * kConfigElement > call->bufferSize) {
+        return SIM_FW_RC_EINVAL;
+    }
+    ConfigStore store = LoadConfig(fw);
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t *element = call->buffer + i * kConfigElement;
+        store[kind << 16 | SimFwGet16(element, 0)] = SimFwGet16(element, 4);
+    }
+    return SaveConfig(fw, store) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
+}

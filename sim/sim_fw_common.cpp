@@ -1,0 +1,177 @@
+// The parts every simulated firmware shares: descriptor fields, the command
+// log, fault switch queries and the firmware's state files.
+#include "sim_fw_common.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+#include "kepbytes.h"
+#include "sim_device.h"
+#include "sim_device_state.h"
+
+uint8_t SimFwGet8(const uint8_t *record, uint32_t offset) { return record[offset]; }
+uint16_t SimFwGet16(const uint8_t *record, uint32_t offset) { return KepGetLe16(record + offset); }
+uint32_t SimFwGet32(const uint8_t *record, uint32_t offset) { return KepGetLe32(record + offset); }
+uint64_t SimFwGet64(const uint8_t *record, uint32_t offset) { return KepGetLe64(record + offset); }
+void SimFwPut8(uint8_t *record, uint32_t offset, uint8_t value) { record[offset] = value; }
+void SimFwPut16(uint8_t *record, uint32_t offset, uint16_t value) { KepPutLe16(record + offset, value); }
+void SimFwPut32(uint8_t *record, uint32_t offset, uint32_t value) { KepPutLe32(record + offset, value); }
+void SimFwPut64(uint8_t *record, uint32_t offset, uint64_t value) { KepPutLe64(record + offset, value); }
+
+uint16_t SimFwDescFlags(const uint8_t *descriptor) { return SimFwGet16(descriptor, SIM_FW_DESC_FLAGS); }
+uint16_t SimFwDescOpcode(const uint8_t *descriptor) { return SimFwGet16(descriptor, SIM_FW_DESC_OPCODE); }
+uint16_t SimFwDescDataLength(const uint8_t *descriptor) { return SimFwGet16(descriptor, SIM_FW_DESC_DATA_LENGTH); }
+uint16_t SimFwDescReturnValue(const uint8_t *descriptor) { return SimFwGet16(descriptor, SIM_FW_DESC_RETURN_VALUE); }
+
+uint64_t SimFwDescBufferAddress(const uint8_t *descriptor)
+{
+    return static_cast<uint64_t>(SimFwGet32(descriptor, SIM_FW_DESC_ADDR_HIGH)) << 32 |
+           SimFwGet32(descriptor, SIM_FW_DESC_ADDR_LOW);
+}
+
+void SimFwDescSetFlags(uint8_t *descriptor, uint16_t flags) { SimFwPut16(descriptor, SIM_FW_DESC_FLAGS, flags); }
+void SimFwDescSetOpcode(uint8_t *descriptor, uint16_t opcode) { SimFwPut16(descriptor, SIM_FW_DESC_OPCODE, opcode); }
+void SimFwDescSetDataLength(uint8_t *descriptor, uint16_t length)
+{
+    SimFwPut16(descriptor, SIM_FW_DESC_DATA_LENGTH, length);
+}
+void SimFwDescSetReturnValue(uint8_t *descriptor, uint16_t value)
+{
+    SimFwPut16(descriptor, SIM_FW_DESC_RETURN_VALUE, value);
+}
+
+SimFwCommon *SimFwCommonOf(SimDevice *device)
+{
+    if (device->state->firmware == nullptr) {
+        device->state->firmware = new SimFwCommon();
+    }
+    return device->state->firmware;
+}
+
+void SimFwCommonRelease(SimFwCommon *common) { delete common; }
+
+void SimFwLogCommand(SimDevice *device, uint16_t opcode)
+{
+    SimFwCommon *common = SimFwCommonOf(device);
+    common->commandCounts[opcode]++;
+    common->commandOrder.push_back(opcode);
+}
+
+uint64_t SimFwCommandCount(SimDevice *device, uint16_t opcode)
+{
+    const SimFwCommon *common = SimFwCommonOf(device);
+    auto found = common->commandCounts.find(opcode);
+    return found == common->commandCounts.end() ? 0 : found->second;
+}
+
+std::vector<uint16_t> SimFwCommandOrder(SimDevice *device) { return SimFwCommonOf(device)->commandOrder; }
+
+void SimFwClearCommandLog(SimDevice *device)
+{
+    SimFwCommon *common = SimFwCommonOf(device);
+    common->commandCounts.clear();
+    common->commandOrder.clear();
+}
+
+std::string SimFwFaultValue(const SimDevice *device, const char *name)
+{
+    return SimHostFault(device->adapter->name, name);
+}
+
+bool SimFwFaultSet(const SimDevice *device, const char *name) { return !SimFwFaultValue(device, name).empty(); }
+
+uint64_t SimFwFaultNumber(const SimDevice *device, const char *name, uint64_t fallback)
+{
+    std::string value = SimFwFaultValue(device, name);
+    if (value.empty()) {
+        return fallback;
+    }
+    char *end = nullptr;
+    uint64_t number = std::strtoull(value.c_str(), &end, 0);
+    return end != nullptr && *end == '\0' ? number : fallback;
+}
+
+bool SimFwFaultCounted(SimDevice *device, const char *name)
+{
+    std::string value = SimFwFaultValue(device, name);
+    if (value.empty()) {
+        return false;
+    }
+    uint64_t &given = SimFwCommonOf(device)->faultCounts[name];
+    if (value != "always" && given >= std::strtoull(value.c_str(), nullptr, 0)) {
+        return false;
+    }
+    given++;
+    return true;
+}
+
+bool SimFwFaultNth(const SimDevice *device, const char *name, uint64_t count)
+{
+    return count != 0 && SimFwFaultNumber(device, name, 0) == count;
+}
+
+std::string SimFwStatePath(const SimDevice *device, const char *name)
+{
+    return SimDeviceStateFile(*device->adapter, name);
+}
+
+std::map<std::string, std::string> SimFwLoadState(const SimDevice *device, const char *name)
+{
+    std::map<std::string, std::string> values;
+    std::string text;
+    if (!SimReadFile(SimFwStatePath(device, name), &text)) {
+        return values;
+    }
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        size_t equals = line.find(" = ");
+        if (equals != std::string::npos && equals > 0) {
+            values[line.substr(0, equals)] = line.substr(equals + 3);
+        }
+    }
+    return values;
+}
+
+bool SimFwSaveState(const SimDevice *device, const char *name, const std::map<std::string, std::string> &values)
+{
+    std::string text;
+    for (const auto &[key, value] : values) {
+        text += key + " = " + value + "\n";
+    }
+    return SimWriteFile(SimFwStatePath(device, name), text);
+}
+
+uint64_t SimFwStateNumber(const std::map<std::string, std::string> &values, const std::string &key, uint64_t fallback)
+{
+    auto found = values.find(key);
+    if (found == values.end()) {
+        return fallback;
+    }
+    char *end = nullptr;
+    uint64_t number = std::strtoull(found->second.c_str(), &end, 0);
+    return end != nullptr && *end == '\0' && !found->second.empty() ? number : fallback;
+}
+
+void SimFwSetStateNumber(std::map<std::string, std::string> *values, const std::string &key, uint64_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%llx", static_cast<unsigned long long>(value));
+    (*values)[key] = text;
+}
+
+bool SimFwReadStateBytes(const SimDevice *device, const char *name, std::vector<uint8_t> *bytes)
+{
+    std::string content;
+    if (!SimReadFile(SimFwStatePath(device, name), &content)) {
+        return false;
+    }
+    bytes->assign(content.begin(), content.end());
+    return true;
+}
+
+bool SimFwWriteStateBytes(const SimDevice *device, const char *name, const std::vector<uint8_t> &bytes)
+{
+    return SimWriteFile(SimFwStatePath(device, name), std::string(bytes.begin(), bytes.end()));
+}
