@@ -20,7 +20,7 @@ KEP_DEVICE_LOCATION AdapterLocation()
 }
 } // namespace
 
-void DorvModuleTest::SetUp() { StartHost(); }
+void DorvModuleTest::SetUp() { StartHost(DeviceId(), Faults()); }
 
 void DorvModuleTest::StartHost(uint16_t DeviceId, const std::string &Faults)
 {

@@ -17,6 +17,9 @@ protected:
     // Faults: "[faults]" lines without the header ("port0.fw_busy = 2\n").
     void StartHost(uint16_t DeviceId = 0x1572, const std::string &Faults = std::string());
     void SetUp() override;
+    // The host's device ID and fault lines (the plain adapter by default).
+    virtual uint16_t DeviceId() const { return 0x1572; }
+    virtual std::string Faults() const { return std::string(); }
     void TearDown() override;
 
     // Initializes the adapter with InitFlags; the handle is Handle() after.
