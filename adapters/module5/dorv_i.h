@@ -170,6 +170,8 @@ uint16_t _KepDorvSupportedApiMinor(const struct dorv_hw *Hw);
 [[nodiscard]] KEP_STATUS _KepDorvReadRegister32Stub(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
 [[nodiscard]] KEP_STATUS _KepDorvWriteRegister32Stub(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
 void *_KepDorvGetRegisterSetAddress(KEP_ADAPTER_HANDLE Handle, uint64_t *PhysicalAddress);
+// A register read through the firmware's debug command, with the Tools AQ held.
+[[nodiscard]] KEP_STATUS _KepDorvDebugReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint64_t *Value);
 [[nodiscard]] KEP_STATUS _KepDorvAqReadRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
 bool _KepDorvIsCsrAccessViaPciIoAllowed(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepDorvTestRegisterAccess(KEP_ADAPTER_HANDLE Handle);

@@ -104,8 +104,9 @@ KEP_STATUS _KepDorvGetFirmwareRecoveryMode(KEP_ADAPTER_HANDLE Handle, uint32_t *
     uint32_t value = 0;
     if (_KepDorvAdapter(Handle)->BaseDriverConnected != 0) {
         uint64_t wide = 0;
-        if (dorv_aq_debug_read_register(_KepDorvHw(Handle), DORV_GL_FWSTS, &wide, nullptr) != DORV_SUCCESS) {
-            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+        KEP_STATUS status = _KepDorvDebugReadRegister(Handle, DORV_GL_FWSTS, &wide);
+        if (status != KEP_SUCCESS) {
+            return status;
         }
         value = static_cast<uint32_t>(wide);
     } else {

@@ -28,6 +28,19 @@ constexpr uint32_t kPortOfInvalidHandle = 3;
 bool OffsetInWindow(uint32_t Offset) { return Offset <= DORV_REGISTER_OFFSET_LAST; }
 } // namespace
 
+KEP_STATUS _KepDorvDebugReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint64_t *Value)
+{
+    KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    if (dorv_aq_debug_read_register(_KepDorvHw(Handle), Offset, Value, nullptr) != DORV_SUCCESS) {
+        status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
+    }
+    (void)_KepDorvReleaseToolsAq(Handle);
+    return status;
+}
+
 bool _KepDorvIsBaseDriverMode(KEP_ADAPTER_HANDLE Handle)
 {
     return KepIsDriverlessMode() && _KepDorvAdapter(Handle)->BaseDriverDescriptor >= 0;
@@ -102,11 +115,11 @@ KEP_STATUS _KepDorvAqReadRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, 
         return KepReadMacRegister32(Handle, Offset, Value);
     }
     uint64_t value = 0;
-    if (dorv_aq_debug_read_register(_KepDorvHw(Handle), Offset, &value, nullptr) != DORV_SUCCESS) {
-        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+    KEP_STATUS status = _KepDorvDebugReadRegister(Handle, Offset, &value);
+    if (status == KEP_SUCCESS) {
+        *Value = static_cast<uint32_t>(value);
     }
-    *Value = static_cast<uint32_t>(value);
-    return KEP_SUCCESS;
+    return status;
 }
 
 KEP_STATUS _KepDorvAqWriteRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
@@ -117,10 +130,15 @@ KEP_STATUS _KepDorvAqWriteRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset,
     if (_KepDorvGetFlashMode(Handle) != DORV_FLASH_MODE_NORMAL) {
         return KepWriteMacRegister32(Handle, Offset, Value);
     }
-    if (dorv_aq_debug_write_register(_KepDorvHw(Handle), Offset, Value, nullptr) != DORV_SUCCESS) {
-        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+    KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
-    return KEP_SUCCESS;
+    if (dorv_aq_debug_write_register(_KepDorvHw(Handle), Offset, Value, nullptr) != DORV_SUCCESS) {
+        status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
+    }
+    (void)_KepDorvReleaseToolsAq(Handle);
+    return status;
 }
 
 bool _KepDorvIsCsrAccessViaPciIoAllowed(KEP_ADAPTER_HANDLE Handle)
@@ -177,7 +195,7 @@ uint32_t _KepDorvGetPortNumber(KEP_ADAPTER_HANDLE Handle)
         (void)KepReadMacRegister32(Handle, offset, &value);
     } else {
         uint64_t wide = 0;
-        if (dorv_aq_debug_read_register(hw, offset, &wide, nullptr) != DORV_SUCCESS) {
+        if (_KepDorvDebugReadRegister(Handle, offset, &wide) != KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "Failed to read Port Number\n");
         } else {
             value = static_cast<uint32_t>(wide);
