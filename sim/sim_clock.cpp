@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "kep_platform.h"
+#include "kep_platform_wait.h"
 #include "sim_control.h"
 #include "sim_host.h"
 
@@ -60,9 +61,7 @@ void KepPlatWaitUntil(uint64_t targetNanoseconds)
         }
         return;
     }
-    uint64_t now = 0;
-    while (KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now) == 0 && now <= targetNanoseconds) {
-    }
+    KepPlatWaitOnMonotonicClock(targetNanoseconds);
 }
 
 int64_t KepPlatGetWallTime(void) { return static_cast<int64_t>(time(nullptr)); }

@@ -82,6 +82,12 @@ bool RegisterReadFails(const SimDevice *device, uint32_t offset)
     }
     return fault == "all" || std::strtoul(fault.c_str(), nullptr, 0) == offset;
 }
+// An offset beyond the register map the device's family decodes.
+bool OutsideRegisterSpace(const SimDevice *device, uint32_t offset)
+{
+    const SimFamilyModel *model = SimFamilyFind(device->adapter->family.c_str());
+    return model != nullptr && model->registerSpace != 0 && offset >= model->registerSpace;
+}
 } // namespace
 
 void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *registers)
@@ -155,7 +161,7 @@ bool SimDeviceStoreRegister(SimDevice *device, uint32_t offset, uint32_t value)
 
 bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 {
-    if (RegisterReadFails(device, offset)) {
+    if (RegisterReadFails(device, offset) || OutsideRegisterSpace(device, offset)) {
         return false;
     }
     if (SimFlashReadRegister(device, offset, value)) {
@@ -171,6 +177,9 @@ bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 
 bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
 {
+    if (OutsideRegisterSpace(device, offset)) {
+        return false;
+    }
     if (SimFlashWriteRegister(device, offset, value)) {
         return true;
     }

@@ -2,15 +2,17 @@
 #include <cstring>
 
 #include "sim_family.h"
+#include "sim_fw100.h"
 #include "sim_fw40.h"
 
 namespace {
 const SimFamilyModel kFamilies[] = {
-    {"1g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
-    {"10g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"1g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    {"10g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"40g", SimFw40ReadRegister, SimFw40WriteRegister, nullptr, nullptr, nullptr, SimFw40CreateState,
-     SimFw40ReleaseState},
-    {"100g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr},
+     SimFw40ReleaseState, 0},
+    {"100g", SimFw100ReadRegister, SimFw100WriteRegister, nullptr, nullptr, nullptr, SimFw100CreateState,
+     SimFw100ReleaseState, SIM_FW100_REGISTER_SPACE},
 };
 } // namespace
 

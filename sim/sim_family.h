@@ -31,6 +31,9 @@ struct SimFamilyModel {
     // when the family keeps no state.
     void *(*createState)(SimDevice *device);
     void (*releaseState)(void *state);
+    // Bytes of the register map the family decodes: register reads and
+    // writes at or beyond it are refused. 0: no limit.
+    uint32_t registerSpace;
 };
 
 // The model of a family, or null.

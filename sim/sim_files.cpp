@@ -109,3 +109,23 @@ bool SimReadFile(const std::string &path, std::string *content)
     close(descriptor);
     return true;
 }
+
+std::string SimAbsolutePath(const std::string &path)
+{
+    if (path.empty() || path[0] == '/') {
+        return path;
+    }
+    char directory[4096];
+    if (getcwd(directory, sizeof directory) == nullptr) {
+        return path;
+    }
+    std::string base = directory;
+    std::string rest = path;
+    while (rest.rfind("./", 0) == 0) {
+        rest.erase(0, 2);
+    }
+    if (rest.empty() || rest == ".") {
+        return base;
+    }
+    return base + (base.back() == '/' ? "" : "/") + rest;
+}

@@ -18,11 +18,13 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "sim_fw_common.h"
 
 struct SimDevice;
+struct SimAdapter;
 
 // ---- Register map -------------------------------------------------------------------
 #define SIM_FW100_REGISTER_SPACE 0x800000u // BAR0 bytes the device decodes
@@ -65,7 +67,7 @@ extern const SimFw100QueueRegisters kSimFw100ToolsQueue; // 0x80040 ... (tools q
 #define SIM_FW100_REG_NVM_STATUS 0xB6108u   // bit 6 set: flash not blank
 #define SIM_FW100_REG_DEVICE_ID 0xB611Cu    // assigned device ID
 #define SIM_FW100_REG_RESET_STATUS 0xB8188u // bits 1-0 reset in progress
-#define SIM_FW100_REG_RESET_TRIGGER 0xB8190u
+#define SIM_FW100_REG_RESET_TRIGGER 0xB8190u // bit 0 core, bit 1 global, bit 2 EMP reset
 #define SIM_FW100_REG_DEBUG 0x75750u        // bit 0 debug firmware
 #define SIM_FW100_REG_FLASH_EXPOSED 0x9DE74u // bit 3 flash exposed in the BAR (kept clear)
 #define SIM_FW100_READY_VALUE 0x3FFu        // all ready bits (covers the reset-done bits 0x33B)
@@ -78,6 +80,8 @@ extern const SimFw100QueueRegisters kSimFw100ToolsQueue; // 0x80040 ... (tools q
 
 // Shadow RAM words
 #define SIM_FW100_SR_CONTROL 0x00u // bits 7-6 = 01 valid; bank bits below
+#define SIM_FW100_SR_VALID_MASK 0xC0u
+#define SIM_FW100_SR_VALID 0x40u
 #define SIM_FW100_SR_NVM_VERSION 0x18u
 #define SIM_FW100_SR_MAP_VERSION 0x29u
 #define SIM_FW100_SR_ETRACK_LOW 0x2Du
@@ -95,11 +99,10 @@ extern const SimFw100QueueRegisters kSimFw100ToolsQueue; // 0x80040 ... (tools q
 #define SIM_FW100_CHECKSUM_TARGET 0xBABAu
 
 // ---- The emulator's record ----------------------------------------------------------
-// One ring of a queue as the firmware sees it: its registers and the slot it
-// processes (send) or fills (receive) next.
+// One ring of a queue as the firmware sees it: its registers. The head is
+// the slot the firmware processes (send) or fills (receive) next.
 struct SimFw100Ring {
     uint32_t baseLow = 0, baseHigh = 0, length = 0, head = 0, tail = 0;
-    uint32_t next = 0;
 };
 struct SimFw100Queue {
     SimFw100Ring send, receive;
@@ -109,7 +112,7 @@ struct SimFw100Queue {
 struct SimFw100Resource {
     uint32_t holder = 0;    // 0 free; else the road that took it (SimFw100Road + 1)
     uint16_t access = 0;    // 1 read, 2 write
-    uint64_t deadline = 0;  // monotonic nanoseconds
+    uint64_t deadline = 0;  // monotonic milliseconds
 };
 
 enum SimFw100Road : uint32_t {
@@ -121,6 +124,8 @@ enum SimFw100Road : uint32_t {
 #define SIM_FW100_RESOURCE_NVM 1u
 #define SIM_FW100_RESOURCE_GLOBAL_CONFIG 4u
 #define SIM_FW100_RESOURCE_COUNT 8u
+#define SIM_FW100_ACCESS_READ 1u
+#define SIM_FW100_ACCESS_WRITE 2u
 
 struct SimFw100 {
     SimDevice *device = nullptr;
@@ -133,17 +138,19 @@ struct SimFw100 {
     SimFw100Queue pfQueue, toolsQueue;
     // Resources
     SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
-    // Flash (the adapter's NVM file, loaded on first use and written through)
+    bool foreignOwnerApplied = false; // the nvm_owner switch took the NVM once
+    // Flash (the adapter's NVM file) and the running shadow RAM, loaded on first use
     bool flashLoaded = false;
-    std::vector<uint8_t> flash;
-    std::vector<uint16_t> shadowRam; // the running shadow RAM
+    std::vector<uint16_t> shadowRam;
     // Module banks erased since their last activation (pointer words 0x42/0x44/0x46 as bits 0-2)
     uint32_t erasedBanks = 0;
     // Pending activation (persisted): control-word bank bits to flip at the next EMP reset
     uint32_t pendingBanks = 0;
     uint32_t resetLevel = 0;     // reset level the last module write announced
     uint32_t resetBusyReads = 0; // reads of 0xB8188 left that show a reset in progress
-    // Write road counters and the power cut
+    // Fault state: a critical error shown in the ring length registers, the
+    // write road's counters, and a power cut (per process, like every fault)
+    bool critical = false;
     uint64_t erases = 0, writes = 0;
     bool powerCut = false;
 };
@@ -184,6 +191,14 @@ SimFw100Handler SimFw100FindHandler(uint16_t opcode);
 // one) and puts the return code in the answer. False when the firmware gives
 // no answer (the no-answer fault, a power cut).
 bool SimFw100Dispatch(SimFw100Command *command);
+
+// The synthetic valid flash of a new 100g adapter (adapter.nvmSize bytes):
+// one valid shadow RAM copy, the NVM, option-ROM and netlist modules in
+// their first banks, an older image in the second banks.
+std::string SimFw100BuildFlash(const SimAdapter &adapter);
+// The checksum word a shadow RAM needs: 0xBABA minus the sum of every word
+// but the checksum and the 512 words at each of the VPD and ALT pointers.
+uint16_t SimFw100ShadowRamChecksum(const std::vector<uint16_t> &shadowRam);
 
 // The family model's hooks (sim_family.h).
 bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);

@@ -1,6 +1,5 @@
 // The 40-gigabit firmware emulator's record, its boot and resets, the flash
 // behind it and its register file.
-#include <cstring>
 
 #include "kep_platform.h"
 #include "kepbytes.h"
@@ -34,6 +33,8 @@ constexpr uint32_t kSrStart = 0x40000000u;
 constexpr uint32_t kSrWrite = 0x20000000u;
 constexpr uint32_t kReady = 0x18;
 constexpr uint64_t kResetUs = 150000; // how long a reset keeps the status busy
+constexpr uint32_t kResetTriggers = 7;  // 4 EMP, 2 global, 1 core
+constexpr uint32_t kPfResetPending = 0x100;
 
 bool FlashBlank(SimFw40 *fw)
 {
@@ -44,26 +45,21 @@ bool FlashBlank(SimFw40 *fw)
 
 bool Resetting(const SimFw40 *fw) { return SimFw40NowUs() < fw->resetUntilUs; }
 
-uint32_t ReadShadowControl(SimFw40 *fw)
-{
-    return SimDeviceStoredRegister(fw->device, kSrControl) | kSrDone;
-}
-
 // Shadow RAM control write: a read fills the data register's upper half, a
 // write stores the data register's lower half (blank-mode programming).
+// (The two registers live in the emulator record: a Shadow RAM walk writes
+// them once per word.)
 void WriteShadowControl(SimFw40 *fw, uint32_t value)
 {
     uint32_t word = (value >> 14) & 0x7FFF;
-    uint32_t data = SimDeviceStoredRegister(fw->device, kSrData);
     if ((value & kSrStart) != 0 && (value & kSrWrite) != 0) {
         uint8_t bytes[2];
-        KepPutLe16(bytes, static_cast<uint16_t>(data));
+        KepPutLe16(bytes, static_cast<uint16_t>(fw->shadowData));
         (void)SimFw40FlashWrite(fw, SimFw40ShadowBank(fw) + 2 * word, bytes, 2);
     } else if ((value & kSrStart) != 0) {
-        data = (static_cast<uint32_t>(SimFw40ShadowWord(fw, word)) << 16) | (data & 0xFFFF);
-        (void)SimDeviceStoreRegister(fw->device, kSrData, data);
+        fw->shadowData = (static_cast<uint32_t>(SimFw40ShadowWord(fw, word)) << 16) | (fw->shadowData & 0xFFFF);
     }
-    (void)SimDeviceStoreRegister(fw->device, kSrControl, (value & ~(kSrStart | kSrWrite)) | kSrDone);
+    fw->shadowControl = (value & ~(kSrStart | kSrWrite)) | kSrDone;
 }
 } // namespace
 
@@ -138,6 +134,18 @@ void SimFw40Reset(SimFw40 *fw)
     SimFw40EmpRestart(fw);
 }
 
+void SimFw40RunResets(SimFw40 *fw)
+{
+    uint32_t resets = fw->pendingResets;
+    fw->pendingResets = 0;
+    fw->resetAfterHeadOf = -1;
+    if ((resets & kResetTriggers) != 0) {
+        SimFw40Reset(fw);
+    } else if ((resets & kPfResetPending) != 0) {
+        SimFw40RingsClearSet(fw, SIM_FW40_SET_PF);
+    }
+}
+
 uint32_t SimFw40PortCount(SimFw40 *fw)
 {
     const SimAdapter &self = *fw->device->adapter;
@@ -189,6 +197,17 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return false;
     }
     SimFw40Boot(fw);
+    if (fw->pendingResets != 0) {
+        // A command's reset runs once the tool has read the answer's head.
+        bool head = SimFw40IsSendHead(fw, fw->resetAfterHeadOf, offset);
+        if (head) {
+            (void)SimFw40RingRead(fw, offset, value);
+        }
+        SimFw40RunResets(fw);
+        if (head) {
+            return true;
+        }
+    }
     if (SimFw40RingRead(fw, offset, value)) {
         return true;
     }
@@ -218,7 +237,10 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
                  (FlashBlank(fw) ? 0 : kNvmValid);
         return true;
     case kSrControl:
-        *value = ReadShadowControl(fw);
+        *value = fw->shadowControl;
+        return true;
+    case kSrData:
+        *value = fw->shadowData;
         return true;
     case kResetStatus:
         *value = (stored & ~3u) | (Resetting(fw) ? 1u : 0u);
@@ -244,6 +266,9 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return false;
     }
     SimFw40Boot(fw);
+    if (fw->pendingResets != 0 && !fw->inCommand) {
+        SimFw40RunResets(fw);
+    }
     if (SimFw40RingWrite(fw, offset, value)) {
         return true;
     }
@@ -251,14 +276,19 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     case kSrControl:
         WriteShadowControl(fw, value);
         return true;
+    case kSrData:
+        fw->shadowData = value;
+        return true;
     case kResetTrigger:
-        if ((value & 7u) != 0) {
-            SimFw40Reset(fw);
+        fw->pendingResets |= value & kResetTriggers;
+        if (!fw->inCommand) {
+            SimFw40RunResets(fw);
         }
-        return SimDeviceStoreRegister(device, offset, value & ~7u);
+        return SimDeviceStoreRegister(device, offset, value & ~kResetTriggers);
     case kPfReset:
-        if ((value & 1u) != 0) {
-            SimFw40RingsClearSet(fw, SIM_FW40_SET_PF);
+        fw->pendingResets |= (value & 1u) != 0 ? kPfResetPending : 0u;
+        if (!fw->inCommand) {
+            SimFw40RunResets(fw);
         }
         return SimDeviceStoreRegister(device, offset, value & ~1u);
     case kTimer:

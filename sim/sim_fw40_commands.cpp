@@ -1,6 +1,7 @@
 // The 40-gigabit firmware's dispatcher: one row per admin command it
-// models; any other opcode answers "not supported" (code 3). Fault switches
-// act before a command is looked at.
+// models; any other opcode answers "not supported" (code 3). The answer
+// switches (fw_no_answer, fw_critical, fw_busy) act before a command is
+// looked at.
 #include <cstring>
 
 #include "sim_fw40_i.h"
@@ -52,18 +53,36 @@ struct Capability {
     uint32_t physical;
 };
 
+// Capability ids the lists carry.
+enum : uint16_t {
+    kCapSwitchMode = 1,
+    kCapManagementMode = 2,
+    kCapValidFunctions = 5,
+    kCapSriov = 18,
+    kCapVfs = 19,
+    kCapVsis = 23,
+    kCapRss = 64,
+    kCapRxQueues = 65,
+    kCapTxQueues = 66,
+    kCapMsix = 67,
+    kCapIeee1588 = 70,
+    kCapCem = 242, // revision 2: firmware lockdown support in the logical id (none here)
+};
+
 std::vector<Capability> Capabilities(SimFw40 *fw, bool device)
 {
     uint32_t ports = SimFw40PortCount(fw);
     uint32_t pf = fw->device->adapter->function;
     uint32_t functions = (1u << ports) - 1u;
     if (device) {
-        return {{1, 1, 0, 0, 0},       {2, 1, 0, 0, 0},    {5, 1, functions, 0, 0}, {18, 1, 1, 0, 0},
-                {19, 1, 64, 0, 0},     {23, 1, 384, 0, 0}, {64, 1, 512, 7, 0},      {65, 1, 768, 0, 0},
-                {66, 1, 768, 0, 0},    {67, 1, 129, 0, 0}, {70, 1, 1, 0, 0},        {242, 2, 0, 0, 0}};
+        return {{kCapSwitchMode, 1, 0, 0, 0},   {kCapManagementMode, 1, 0, 0, 0}, {kCapValidFunctions, 1, functions, 0, 0},
+                {kCapSriov, 1, 1, 0, 0},        {kCapVfs, 1, 64, 0, 0},           {kCapVsis, 1, 384, 0, 0},
+                {kCapRss, 1, 512, 7, 0},        {kCapRxQueues, 1, 768, 0, 0},     {kCapTxQueues, 1, 768, 0, 0},
+                {kCapMsix, 1, 129, 0, 0},       {kCapIeee1588, 1, 1, 0, 0},       {kCapCem, 2, 0, 0, 0}};
     }
-    return {{5, 1, functions, 0, 0}, {19, 1, 32, 32 * pf, 0}, {23, 1, 96, 0, 0},        {64, 1, 512, 7, 0},
-            {65, 1, 64, 0, 64 * pf}, {66, 1, 64, 0, 64 * pf}, {67, 1, 129, 0, 0},       {70, 1, 1, 0, 0}};
+    return {{kCapValidFunctions, 1, functions, 0, 0}, {kCapVfs, 1, 32, 32 * pf, 0}, {kCapVsis, 1, 96, 0, 0},
+            {kCapRss, 1, 512, 7, 0},                  {kCapRxQueues, 1, 64, 0, 64 * pf},
+            {kCapTxQueues, 1, 64, 0, 64 * pf},        {kCapMsix, 1, 129, 0, 0},     {kCapIeee1588, 1, 1, 0, 0}};
 }
 
 uint16_t DiscoverCapabilities(SimFw40 *fw, SimFw40Call *call)
@@ -126,55 +145,61 @@ uint16_t DebugWriteRegister(SimFw40 *fw, SimFw40Call *call)
 struct Command {
     uint16_t opcode;
     uint16_t (*handler)(SimFw40 *fw, SimFw40Call *call);
-    bool nvm; // an NVM command: the busy fault answers it
 };
 
+// The answer switches apply to every command, or to the opcode named by
+// fw_fault_opcode.
+bool FaultApplies(SimFw40 *fw, uint16_t opcode)
+{
+    return !SimFwFaultSet(fw->device, "fw_fault_opcode") || SimFwFaultNumber(fw->device, "fw_fault_opcode", 0) == opcode;
+}
+
 const Command kCommands[] = {
-    {kGetVersion, Version, false},
-    {kQueueShutdown, Accept, false},
-    {kSetPfContext, Accept, false},
-    {kRequestResource, SimFw40RequestResource, false},
-    {kReleaseResource, SimFw40ReleaseResource, false},
-    {kFunctionCapabilities, DiscoverCapabilities, false},
-    {kDeviceCapabilities, DiscoverCapabilities, false},
-    {kNvmRead, SimFw40NvmRead, true},
-    {kNvmErase, SimFw40NvmErase, true},
-    {kNvmUpdate, SimFw40NvmUpdate, true},
-    {kNvmConfigRead, SimFw40NvmConfigRead, false},
-    {kNvmConfigWrite, SimFw40NvmConfigWrite, false},
-    {kNvmProgress, UpdateInProcess, false},
-    {kMinRollbackRevision, Accept, false},
-    {kOemPostUpdate, NoOemStep, false},
-    {kDebugReadRegister, DebugReadRegister, false},
-    {kDebugWriteRegister, DebugWriteRegister, false},
+    {kGetVersion, Version},
+    {kQueueShutdown, Accept},
+    {kSetPfContext, Accept},
+    {kRequestResource, SimFw40RequestResource},
+    {kReleaseResource, SimFw40ReleaseResource},
+    {kFunctionCapabilities, DiscoverCapabilities},
+    {kDeviceCapabilities, DiscoverCapabilities},
+    {kNvmRead, SimFw40NvmRead},
+    {kNvmErase, SimFw40NvmErase},
+    {kNvmUpdate, SimFw40NvmUpdate},
+    {kNvmConfigRead, SimFw40NvmConfigRead},
+    {kNvmConfigWrite, SimFw40NvmConfigWrite},
+    {kNvmProgress, UpdateInProcess},
+    {kMinRollbackRevision, Accept},
+    {kOemPostUpdate, NoOemStep},
+    {kDebugReadRegister, DebugReadRegister},
+    {kDebugWriteRegister, DebugWriteRegister},
 };
 } // namespace
 
 void SimFw40Dispatch(SimFw40 *fw, SimFw40Call *call)
 {
     SimFw40Boot(fw);
-    SimFwLogCommand(fw->device, SimFwDescOpcode(call->descriptor));
-    if (fw->powerCut || SimFwFaultCounted(fw->device, "fw_timeout")) {
+    uint8_t *d = call->descriptor;
+    uint16_t opcode = SimFwDescOpcode(d);
+    SimFwLogCommand(fw->device, opcode);
+    bool faulted = FaultApplies(fw, opcode);
+    if (fw->powerCut || (faulted && SimFwFaultCounted(fw->device, "fw_no_answer"))) {
         call->noAnswer = true;
         return;
     }
-    if (SimFwFaultCounted(fw->device, "fw_critical")) {
+    if (faulted && SimFwFaultCounted(fw->device, "fw_critical")) {
         call->critical = true;
         return;
     }
-    uint8_t *d = call->descriptor;
-    uint16_t opcode = SimFwDescOpcode(d);
     uint16_t code = SIM_FW_RC_NOT_SUPPORTED;
-    for (const Command &command : kCommands) {
-        if (command.opcode != opcode) {
-            continue;
+    if (faulted && SimFwFaultCounted(fw->device, "fw_busy")) {
+        code = SIM_FW_RC_EBUSY;
+    } else {
+        for (const Command &command : kCommands) {
+            if (command.opcode == opcode) {
+                code = command.handler(fw, call);
+                break;
+            }
         }
-        if (command.nvm && SimFwFaultCounted(fw->device, "fw_busy")) {
-            code = SIM_FW_RC_EBUSY;
-        } else {
-            code = command.handler(fw, call);
-        }
-        break;
     }
     SimFwDescSetReturnValue(d, code);
 }

@@ -1,8 +1,9 @@
 // The 40-gigabit firmware emulator's own per-device record and the links
-// between its files: the register file (sim_fw40_registers.cpp), the admin
-// queue rings (sim_fw40_rings.cpp), the command dispatcher
-// (sim_fw40_commands.cpp), the NVM commands (sim_fw40_nvm.cpp) and the
-// flash layout (sim_fw40_image.cpp).
+// between its files: the record, boot, resets and register file
+// (sim_fw40.cpp), the admin queue rings (sim_fw40_rings.cpp), the command
+// dispatcher (sim_fw40_commands.cpp), the NVM resource (sim_fw40_lock.cpp),
+// the NVM commands (sim_fw40_nvm.cpp) and the flash layout
+// (sim_fw40_image.cpp).
 #pragma once
 
 #include <cstdint>
@@ -69,7 +70,11 @@ struct SimFw40 {
     SimDevice *device = nullptr;
     uint16_t macType = SIM_FW40_MAC_FIRST; // shared-code MAC type (1 or 3)
     uint32_t rings[SIM_FW40_SETS][SIM_FW40_RING_REGISTERS] = {};
-    uint64_t ringGeneration = 0; // advanced whenever a reset clears the rings
+    uint32_t shadowControl = 0x80000000u; // Shadow RAM control (0xB6110): done
+    uint32_t shadowData = 0;              // Shadow RAM data (0xB6114)
+    bool inCommand = false;     // a command is being answered
+    uint32_t pendingResets = 0; // reset triggers written by that command (0xB8190 bits, PF reset 0x100)
+    int resetAfterHeadOf = -1;  // the set whose send head the tool reads before those resets run
     uint32_t firmwareVersion = 0; // major << 16 | minor, read from the EMP image at boot
     bool booted = false;          // the factory image and the version were looked at
     SimFw40Lock lock;
@@ -97,12 +102,16 @@ void SimFw40Reset(SimFw40 *fw);
 // for a while, the version read again; the rings stay until the tool
 // programs them again.
 void SimFw40EmpRestart(SimFw40 *fw);
+// Runs the resets a register write asked for (after the answer of the
+// command that wrote it, when one did).
+void SimFw40RunResets(SimFw40 *fw);
 // Functions of the adapter (ports) that share its PCI device.
 uint32_t SimFw40PortCount(SimFw40 *fw);
 
 // Ring registers: true when the offset belongs to a ring register set.
 bool SimFw40RingRead(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40RingWrite(SimFw40 *fw, uint32_t offset, uint32_t value);
+bool SimFw40IsSendHead(SimFw40 *fw, int set, uint32_t offset);
 void SimFw40RingsClear(SimFw40 *fw);
 void SimFw40RingsClearSet(SimFw40 *fw, int set);
 

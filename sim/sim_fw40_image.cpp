@@ -80,7 +80,7 @@ void FillModule(uint8_t *image, uint32_t offset, uint32_t size, uint8_t seed)
     }
 }
 
-void BuildShadowRam(uint8_t *bank, uint16_t macType, const SimFw40Versions &versions)
+void BuildShadowRam(uint8_t *bank, const SimFw40Versions &versions)
 {
     std::memset(bank, 0, SIM_FW40_SR_BANK_SIZE);
     for (const Word &word : kWords) {
@@ -110,7 +110,6 @@ void BuildShadowRam(uint8_t *bank, uint16_t macType, const SimFw40Versions &vers
     PutWord(bank, 0x710, 3);
     PutWord(bank, 0x720, 5);
     PutWord(bank, 0x780 + 4, 0x0000); // OEM word of the EMP settings
-    (void)macType;
     PutWord(bank, 0x3F, SimFw40Checksum(bank));
 }
 
@@ -160,7 +159,7 @@ std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &
     }
     // The NVM bank's second copy.
     FillModule(image.data(), 0x040000, 0x20000, 0x42 + 1);
-    BuildShadowRam(image.data(), macType, versions);
+    BuildShadowRam(image.data(), versions);
     std::memcpy(image.data() + SIM_FW40_SR_BANK_SIZE, image.data(), SIM_FW40_SR_BANK_SIZE);
     return image;
 }

@@ -10,7 +10,6 @@ constexpr uint16_t kNvmResource = 1;
 constexpr uint16_t kAccessWrite = 2;
 constexpr uint32_t kReadGrantMs = 3000;
 constexpr uint32_t kWriteGrantMs = 180000;
-constexpr uint32_t kForeverMs = 60000; // time left a holder that never lets go reports
 
 // Drops this function's grant once its time has run out.
 void Expire(SimFw40 *fw, uint64_t now)
@@ -20,16 +19,13 @@ void Expire(SimFw40 *fw, uint64_t now)
     }
 }
 
-// Time left of a foreign holder (fault "nvm_lock_foreign" = milliseconds or
-// always, from the first request), 0 when there is none.
+// Time left of a foreign holder (fault "nvm_owner" = milliseconds from the
+// first request), 0 when there is none.
 uint64_t ForeignLeftUs(SimFw40 *fw, uint64_t now)
 {
-    std::string value = SimFwFaultValue(fw->device, "nvm_lock_foreign");
-    if (value.empty()) {
+    std::string value = SimFwFaultValue(fw->device, "nvm_owner");
+    if (value.empty() || value == "refuse") {
         return 0;
-    }
-    if (value == "always") {
-        return static_cast<uint64_t>(kForeverMs) * 1000u;
     }
     if (!fw->lock.foreignStarted) {
         fw->lock.foreignStarted = true;
@@ -46,6 +42,9 @@ uint16_t SimFw40RequestResource(SimFw40 *fw, SimFw40Call *call)
     uint8_t *d = call->descriptor;
     if (SimFwGet16(d, 16) != kNvmResource) {
         return SIM_FW_RC_ENOENT;
+    }
+    if (SimFwFaultValue(fw->device, "nvm_owner") == "refuse") {
+        return SIM_FW_RC_EPERM; // the firmware refuses the resource outright
     }
     uint64_t now = SimFw40NowUs();
     Expire(fw, now);

@@ -52,7 +52,7 @@ bool FlashOffsetOf(SimFw40 *fw, const Piece &piece, uint32_t *offset)
 
 void Event(SimFw40 *fw, SimFw40Call *call, uint16_t opcode, uint8_t flags, uint8_t pointer, const Piece &piece)
 {
-    if (SimFwFaultCounted(fw->device, "fw_no_event")) {
+    if (SimFwFaultCounted(fw->device, "no_completion_event")) {
         return;
     }
     SimFw40Event event;
@@ -106,13 +106,13 @@ uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t
         return SIM_FW_RC_EIO;
     }
     fw->writes++;
-    if (SimFwFaultNth(fw->device, "fw_write_fail", fw->writes)) {
+    if (SimFwFaultNth(fw->device, "write_fail", fw->writes)) {
         return SIM_FW_RC_EIO;
     }
     if (!Program(fw, base + piece.offset, call->buffer, piece.length)) {
         return SIM_FW_RC_EINVAL;
     }
-    if (SimFwFaultNth(fw->device, "fw_power_cut", fw->writes)) {
+    if (SimFwFaultNth(fw->device, "power_cut_write", fw->writes)) {
         fw->powerCut = true; // the write landed; nothing answers any more
         call->noAnswer = true;
         return SIM_FW_RC_OK;
@@ -179,7 +179,7 @@ uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call)
         return SIM_FW_RC_EINVAL;
     }
     fw->erases++;
-    if (SimFwFaultNth(fw->device, "fw_erase_fail", fw->erases) || !Fill(fw, area, size)) {
+    if (SimFwFaultNth(fw->device, "erase_fail", fw->erases) || !Fill(fw, area, size)) {
         return SIM_FW_RC_EIO;
     }
     fw->armedAreas.insert(area);

@@ -13,7 +13,7 @@ const uint32_t kOffsets[SIM_FW40_SETS][SIM_FW40_RING_REGISTERS] = {
     {0x7C00, 0x7800, 0x6800, 0x6400, 0x8400, 0x6C00, 0x6000, 0x8000, 0x7400, 0x7000},
 };
 
-// A foreign agent's ring in the Tools AQ registers (fault "tools_aq_foreign").
+// A foreign agent's ring in the Tools AQ registers (fault "tools_queue_owner").
 constexpr uint32_t kForeignBase = 0x5A5A0000u;
 constexpr uint32_t kForeignLength = SIM_FW40_LENGTH_ENABLE | 32u;
 
@@ -54,7 +54,7 @@ uint64_t Base(const uint32_t *ring, int low)
 
 uint8_t *Slot(const uint32_t *ring, int low, uint32_t index)
 {
-    return SimMoxKernelMemory(Base(ring, low) + static_cast<uint64_t>(SIM_FW_DESC_SIZE) * index,
+    return SimMoxResolveMemory(Base(ring, low) + static_cast<uint64_t>(SIM_FW_DESC_SIZE) * index,
                               SIM_FW_DESC_SIZE);
 }
 
@@ -114,14 +114,12 @@ void ProcessSend(SimFw40 *fw, int set)
         uint16_t length = SimFwDescDataLength(slot);
         if ((flags & SIM_FW_FLAG_BUF) != 0 && length != 0) {
             uint64_t address = static_cast<uint64_t>(SimFwGet32(slot, 24)) << 32 | SimFwGet32(slot, 28);
-            call.buffer = SimMoxKernelMemory(address, length);
+            call.buffer = SimMoxResolveMemory(address, length);
             call.bufferSize = call.buffer != nullptr ? length : 0;
         }
-        uint64_t generation = fw->ringGeneration;
+        fw->inCommand = true;
         SimFw40Dispatch(fw, &call);
-        if (fw->ringGeneration != generation) {
-            return; // the command reset the device: its rings are gone
-        }
+        fw->inCommand = false;
         if (call.critical) {
             ring[SIM_FW40_SEND_LENGTH] |= SIM_FW40_LENGTH_CRITICAL;
             ring[SIM_FW40_RECEIVE_LENGTH] |= SIM_FW40_LENGTH_CRITICAL;
@@ -139,6 +137,10 @@ void ProcessSend(SimFw40 *fw, int set)
         for (const SimFw40Event &event : call.events) {
             Post(fw, set, event);
         }
+        if (fw->pendingResets != 0) {
+            fw->resetAfterHeadOf = set; // the reset follows once the tool has seen the answer
+            return;
+        }
     }
 }
 } // namespace
@@ -152,6 +154,13 @@ bool SimFw40RingRead(SimFw40 *fw, uint32_t offset, uint32_t *value)
     }
     *value = fw->rings[set][index];
     return true;
+}
+
+bool SimFw40IsSendHead(SimFw40 *fw, int set, uint32_t offset)
+{
+    int found = 0;
+    int index = 0;
+    return Locate(fw, offset, &found, &index) && found == set && index == SIM_FW40_SEND_HEAD;
 }
 
 bool SimFw40RingWrite(SimFw40 *fw, uint32_t offset, uint32_t value)
@@ -181,11 +190,10 @@ bool SimFw40RingWrite(SimFw40 *fw, uint32_t offset, uint32_t value)
 
 void SimFw40RingsClearSet(SimFw40 *fw, int set)
 {
-    fw->ringGeneration++;
     for (uint32_t &value : fw->rings[set]) {
         value = 0;
     }
-    if (set == SIM_FW40_SET_TOOLS && SimFwFaultSet(fw->device, "tools_aq_foreign")) {
+    if (set == SIM_FW40_SET_TOOLS && SimFwFaultSet(fw->device, "tools_queue_owner")) {
         fw->rings[set][SIM_FW40_SEND_BASE_LOW] = kForeignBase;
         fw->rings[set][SIM_FW40_SEND_LENGTH] = kForeignLength;
         fw->rings[set][SIM_FW40_RECEIVE_BASE_LOW] = kForeignBase + 0x1000;

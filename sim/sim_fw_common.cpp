@@ -2,6 +2,7 @@
 // log, fault switch queries and the firmware's state files.
 #include "sim_fw_common.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
@@ -9,6 +10,19 @@
 #include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_device_state.h"
+
+namespace {
+// A decimal or 0x number up to limit, the whole text.
+bool ParseNumber(const std::string &value, uint64_t limit, uint64_t *number)
+{
+    if (value.empty() || value[0] == '-' || value[0] == '+' || value[0] == ' ') {
+        return false;
+    }
+    char *end = nullptr;
+    *number = std::strtoull(value.c_str(), &end, 0);
+    return end != nullptr && *end == '\0' && *number <= limit;
+}
+} // namespace
 
 uint8_t SimFwGet8(const uint8_t *record, uint32_t offset) { return record[offset]; }
 uint16_t SimFwGet16(const uint8_t *record, uint32_t offset) { return KepGetLe16(record + offset); }
@@ -83,13 +97,8 @@ bool SimFwFaultSet(const SimDevice *device, const char *name) { return !SimFwFau
 
 uint64_t SimFwFaultNumber(const SimDevice *device, const char *name, uint64_t fallback)
 {
-    std::string value = SimFwFaultValue(device, name);
-    if (value.empty()) {
-        return fallback;
-    }
-    char *end = nullptr;
-    uint64_t number = std::strtoull(value.c_str(), &end, 0);
-    return end != nullptr && *end == '\0' ? number : fallback;
+    uint64_t number = 0;
+    return ParseNumber(SimFwFaultValue(device, name), UINT64_MAX, &number) ? number : fallback;
 }
 
 bool SimFwFaultCounted(SimDevice *device, const char *name)
@@ -146,12 +155,8 @@ bool SimFwSaveState(const SimDevice *device, const char *name, const std::map<st
 uint64_t SimFwStateNumber(const std::map<std::string, std::string> &values, const std::string &key, uint64_t fallback)
 {
     auto found = values.find(key);
-    if (found == values.end()) {
-        return fallback;
-    }
-    char *end = nullptr;
-    uint64_t number = std::strtoull(found->second.c_str(), &end, 0);
-    return end != nullptr && *end == '\0' && !found->second.empty() ? number : fallback;
+    uint64_t number = 0;
+    return found != values.end() && ParseNumber(found->second, UINT64_MAX, &number) ? number : fallback;
 }
 
 void SimFwSetStateNumber(std::map<std::string, std::string> *values, const std::string &key, uint64_t value)
@@ -175,3 +180,66 @@ bool SimFwWriteStateBytes(const SimDevice *device, const char *name, const std::
 {
     return SimWriteFile(SimFwStatePath(device, name), std::string(bytes.begin(), bytes.end()));
 }
+
+const SimFwFaultRow kSimFwFaults[] = {
+    {"fw_busy", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g"},
+    {"fw_no_answer", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g"},
+    {"fw_critical", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g"},
+    {"fw_fault_opcode", SIM_FW_FAULT_OPCODE, nullptr, "100g|40g"},
+    {"csr_owner", SIM_FW_FAULT_CHOICE, "foreign|stale", "100g"},
+    {"tools_queue_owner", SIM_FW_FAULT_CHOICE, "foreign", "100g|40g"},
+    {"nvm_owner", SIM_FW_FAULT_MS_OR_CHOICE, "refuse", "100g|40g"},
+    {"erase_fail", SIM_FW_FAULT_NTH, nullptr, "100g|40g"},
+    {"write_fail", SIM_FW_FAULT_NTH, nullptr, "100g|40g"},
+    {"no_completion_event", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g"},
+    {"power_cut_write", SIM_FW_FAULT_NTH, nullptr, "100g|40g"},
+};
+const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
+
+namespace {
+bool InList(const char *list, const std::string &word)
+{
+    std::string text = list == nullptr ? "" : list;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find('|', start);
+        end = end == std::string::npos ? text.size() : end;
+        if (text.compare(start, end - start, word) == 0 && !word.empty()) {
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+} // namespace
+
+const SimFwFaultRow *SimFwFindFault(const std::string &name)
+{
+    for (const auto &row : kSimFwFaults) {
+        if (name == row.name) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+bool SimFwFaultValueGood(const SimFwFaultRow &row, const std::string &value)
+{
+    uint64_t number = 0;
+    switch (row.kind) {
+    case SIM_FW_FAULT_COUNTED:
+        return value == "always" || (ParseNumber(value, 1000000, &number) && number > 0);
+    case SIM_FW_FAULT_NTH:
+        return ParseNumber(value, 1000000, &number) && number > 0;
+    case SIM_FW_FAULT_OPCODE:
+        return ParseNumber(value, 0xFFFF, &number);
+    case SIM_FW_FAULT_CHOICE:
+        return InList(row.choices, value);
+    case SIM_FW_FAULT_MS_OR_CHOICE:
+        return InList(row.choices, value) || (ParseNumber(value, 100000000, &number) && number > 0);
+    }
+    return false;
+}
+
+bool SimFwFaultForFamily(const SimFwFaultRow &row, const std::string &family) { return InList(row.families, family); }

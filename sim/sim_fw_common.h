@@ -123,3 +123,28 @@ void SimFwSetStateNumber(std::map<std::string, std::string> *values, const std::
 // Whole binary state files.
 bool SimFwReadStateBytes(const SimDevice *device, const char *name, std::vector<uint8_t> *bytes);
 bool SimFwWriteStateBytes(const SimDevice *device, const char *name, const std::vector<uint8_t> &bytes);
+
+// ---- Fault switch names ---------------------------------------------------------------
+// The switches of the firmware emulators, one row each: the name and the
+// values it takes (checked when a switch is set or a host is loaded).
+enum SimFwFaultKind {
+    SIM_FW_FAULT_COUNTED, // N (1 and up) or "always": the next N commands
+    SIM_FW_FAULT_NTH,     // N (1 and up): the Nth event
+    SIM_FW_FAULT_OPCODE,  // an opcode 0-0xFFFF
+    SIM_FW_FAULT_CHOICE,  // one of the words of the row's choices, separated by '|'
+    SIM_FW_FAULT_MS_OR_CHOICE, // milliseconds (1 and up) or one of the choices
+};
+struct SimFwFaultRow {
+    const char *name;
+    SimFwFaultKind kind;
+    const char *choices; // SIM_FW_FAULT_CHOICE and SIM_FW_FAULT_MS_OR_CHOICE
+    const char *families; // families whose emulator has the switch, separated by '|'
+};
+extern const SimFwFaultRow kSimFwFaults[];
+extern const uint32_t kSimFwFaultCount;
+// The row of a firmware switch, or null.
+const SimFwFaultRow *SimFwFindFault(const std::string &name);
+// Whether a value fits a row.
+bool SimFwFaultValueGood(const SimFwFaultRow &row, const std::string &value);
+// Whether an adapter of that family has the switch.
+bool SimFwFaultForFamily(const SimFwFaultRow &row, const std::string &family);

@@ -74,7 +74,7 @@ bool Load(std::string *error)
     std::string directory = g_pinnedDirectory;
     const char *variable = std::getenv("KEP_SIMHOST");
     if (directory.empty() && variable != nullptr && variable[0] != '\0') {
-        directory = variable;
+        directory = SimAbsolutePath(variable);
     }
     if (directory.empty() && !PrepareDefaultHost(&directory, error)) {
         return false;
@@ -91,8 +91,9 @@ bool Load(std::string *error)
 }
 } // namespace
 
-bool SimHostReadDescription(const std::string &directory, SimHost *host, std::string *error)
+bool SimHostReadDescription(const std::string &given, SimHost *host, std::string *error)
 {
+    const std::string directory = SimAbsolutePath(given);
     std::string text;
     if (!SimReadFile(directory + "/host.ini", &text)) {
         *error = "cannot read " + directory + "/host.ini";
@@ -166,20 +167,21 @@ std::string SimHostDefaultDirectory(void)
 
 std::string SimHostDefaultDescription(void) { return SimHostDefaultDescriptionText(); }
 
-bool SimHostCreate(const std::string &directory, const std::string &description, std::string *error)
+bool SimHostCreate(const std::string &given, const std::string &description, std::string *error)
 {
+    const std::string directory = SimAbsolutePath(given);
     std::string text = description.empty() ? SimHostDefaultDescriptionText() : description;
     SimHost host;
     if (!SimHostParseDescription(text, &host, error)) {
         return false;
     }
     if (directory.empty() || !PrepareOwnDirectory(directory, false)) {
-        *error = "cannot create the host directory '" + directory + "'";
+        *error = "cannot create the host directory '" + given + "'";
         return false;
     }
     struct stat info = {};
     if (lstat((directory + "/host.ini").c_str(), &info) == 0) {
-        *error = directory + " already holds a host";
+        *error = given + " already holds a host";
         return false;
     }
     if (!SimWriteFile(directory + "/host.ini", text)) {
@@ -192,7 +194,7 @@ bool SimHostCreate(const std::string &directory, const std::string &description,
 
 bool SimHostUse(const std::string &directory, std::string *error)
 {
-    g_pinnedDirectory = directory;
+    g_pinnedDirectory = SimAbsolutePath(directory);
     SimHostReload();
     if (directory.empty()) {
         return true;
@@ -210,7 +212,7 @@ bool SimHostUse(const std::string &directory, std::string *error)
 bool SimHostSetFault(const std::string &directory, const std::string &name, const std::string &value,
                      std::string *error)
 {
-    std::string path = directory + "/host.ini";
+    std::string path = SimAbsolutePath(directory) + "/host.ini";
     std::string text;
     SimHost host;
     if (!SimReadFile(path, &text)) {

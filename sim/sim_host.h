@@ -80,6 +80,9 @@ std::string SimHostFile(const std::string &relative);
 bool SimWriteFile(const std::string &path, const std::string &content);
 // Reads a whole file without following a final symbolic link.
 bool SimReadFile(const std::string &path, std::string *content);
+// A path relative to the working directory made absolute (lexically, so
+// that a later change of directory leaves it meaning the same place).
+std::string SimAbsolutePath(const std::string &path);
 // Creates a directory and its missing parents with mode 0700; an existing
 // one must be a real directory (not a symbolic link).
 bool SimMakeDirectories(const std::string &path);

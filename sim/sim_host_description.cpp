@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_ini.h"
 
@@ -229,6 +230,19 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
         *error = LineText(flashLine) + header + " has a flash chip, which needs an nvm_size above 0x20000";
         return false;
     }
+    // The 100-gigabit firmware's flash is 16 MiB (or 8 MiB when given so).
+    if (adapter->family == "100g") {
+        if (SimIniGet(section, "nvm_size") == nullptr) {
+            adapter->nvmSize = 0x1000000;
+        } else if (adapter->nvmSize != 0x1000000 && adapter->nvmSize != 0x800000) {
+            *error = where + " is of family 100g, whose nvm_size must be 0x800000 or 0x1000000";
+            return false;
+        }
+    }
+    // The 40-gigabit firmware's flash is 8 MiB unless given otherwise.
+    if (adapter->family == "40g" && SimIniGet(section, "nvm_size") == nullptr) {
+        adapter->nvmSize = 0x800000;
+    }
     for (const char *required : {"location", "device", "driver"}) {
         if (SimIniGet(section, required) == nullptr) {
             *error = where + " needs " + required;
@@ -265,9 +279,7 @@ bool CheckUnique(const SimHost &host, const std::vector<int> &headerLines, std::
 }
 
 const char *const kAdapterFaults[] = {"nvm_busy", "nvm_busy_errno", "nvm_reconfiguring", "register_read_fail",
-                                      "nvm_write_fail_chunk", "phy_busy", "flash_busy", "flsw_busy", "flsw_reject",
-                                      "fw_busy", "fw_timeout", "fw_critical", "fw_no_event", "nvm_lock_foreign",
-                                      "tools_aq_foreign", "fw_erase_fail", "fw_write_fail", "fw_power_cut"};
+                                      "nvm_write_fail_chunk", "phy_busy", "flash_busy", "flsw_busy", "flsw_reject"};
 } // namespace
 
 bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::string &value, std::string *error)
@@ -304,22 +316,30 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
     }
     bool good = false;
     if (fault == "nvm_busy" || fault == "nvm_reconfiguring" || fault == "phy_busy" || fault == "flash_busy" ||
-        fault == "flsw_busy" || fault == "fw_busy" || fault == "fw_timeout" || fault == "fw_critical" ||
-        fault == "fw_no_event" || fault == "nvm_lock_foreign") {
+        fault == "flsw_busy") {
         good = value == "always" || ParseUnsigned(value, 1000000, &number);
-    } else if (fault == "flsw_reject" || fault == "tools_aq_foreign") {
+    } else if (fault == "flsw_reject") {
         good = value == "yes";
     } else if (fault == "nvm_busy_errno") {
         good = value == "11" || value == "16";
     } else if (fault == "register_read_fail") {
         good = value == "all" || ParseUnsigned(value, 0xFFFFFFFFull, &number);
-    } else if (fault == "nvm_write_fail_chunk" || fault == "fw_erase_fail" || fault == "fw_write_fail" ||
-               fault == "fw_power_cut") {
+    } else if (fault == "nvm_write_fail_chunk") {
         good = ParseUnsigned(value, 1000000, &number) && number > 0;
+    } else if (const SimFwFaultRow *row = SimFwFindFault(fault)) {
+        if (!SimFwFaultForFamily(*row, adapter->family)) {
+            *error = "fault " + name + ": adapter '" + scope + "' has no firmware with that switch (families " +
+                     row->families + ")";
+            return false;
+        }
+        good = SimFwFaultValueGood(*row, value);
     } else {
         std::string known;
         for (const char *k : kAdapterFaults) {
             known += std::string(known.empty() ? "" : ", ") + k;
+        }
+        for (uint32_t i = 0; i < kSimFwFaultCount; i++) {
+            known += std::string(", ") + kSimFwFaults[i].name;
         }
         *error = "fault " + name + ": unknown fault (known: " + known + ")";
         return false;

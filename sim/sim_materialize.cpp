@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "sim_device.h"
+#include "sim_fw100.h"
 #include "sim_host.h"
 
 namespace {
@@ -25,6 +26,16 @@ bool WriteIfMissing(const std::string &path, const std::string &content, std::st
     }
     *error = "cannot write " + path;
     return false;
+}
+
+// The NVM image of a new adapter: erased, or the synthetic valid flash of a
+// family whose firmware emulator builds one.
+bool WriteNvmIfMissing(const SimAdapter &a, const std::string &path, std::string *error)
+{
+    if (Exists(path)) {
+        return true;
+    }
+    return WriteIfMissing(path, a.family == "100g" ? SimFw100BuildFlash(a) : std::string(a.nvmSize, '\xFF'), error);
 }
 
 // esx.conf names each function's vmnic on a line with its location in
@@ -48,7 +59,7 @@ bool MaterializeAdapter(const SimHost &host, const SimAdapter &a, std::string *e
     const std::string state = host.directory + "/state/" + a.name;
     std::string config = SimConfigSpaceBuild(a);
     if (!SimMakeDirectories(state) || !WriteIfMissing(state + "/config.bin", config, error) ||
-        !WriteIfMissing(state + "/nvm.bin", std::string(a.nvmSize, '\xFF'), error)) {
+        !WriteNvmIfMissing(a, state + "/nvm.bin", error)) {
         *error = error->empty() ? "cannot create " + state : *error;
         return false;
     }

@@ -24,13 +24,6 @@ bool SimMoxOwnsHandle(vmk_MgmtUserHandle handle);
 // The driver's answer to a shell command (without a silent redirection).
 bool SimMoxShellAnswer(const std::string &command, int *exitStatus, std::string *output);
 
-// ---- Device side ------------------------------------------------------------------
-
-// Kernel memory at address .. address + length (the physical memory image or
-// a block the driver allocated), as a device's DMA reaches it; null when the
-// range is not all kernel memory.
-uint8_t *SimMoxKernelMemory(uint64_t address, uint64_t length);
-
 // ---- Controls for tests ----------------------------------------------------------
 
 // Physical memory the driver maps and copies from (firmware tables): the
@@ -40,6 +33,10 @@ void SimMoxSetPhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes);
 // state/revazoza64e.ini), so that programs started on the host see it; used
 // when no image was set in the process.
 bool SimMoxSavePhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes);
+// Kernel memory at address .. address + length (the physical image or a
+// block the driver allocated, such as a device's DMA memory), or null.
+// Simulated devices read and write their descriptor rings through it.
+uint8_t *SimMoxResolveMemory(uint64_t address, uint64_t length);
 // Version text the loaded driver reports (default "1.0.0").
 void SimMoxSetVersion(const std::string &version);
 // Connections that other processes hold (the reference counter's share).

@@ -353,6 +353,8 @@ int SimMoxServeMethod(vmk_MgmtUserHandle caller, uint32_t callbackId, uint8_t *r
     }
 }
 
+uint8_t *SimMoxResolveMemory(uint64_t address, uint64_t length) { return Resolve(address, length); }
+
 void SimMoxSetPhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes)
 {
     g_memoryBase = base;
@@ -369,8 +371,6 @@ bool SimMoxSavePhysicalMemory(uint64_t base, const std::vector<uint8_t> &bytes)
 }
 
 std::vector<std::pair<uint32_t, uint64_t>> SimMoxMethodLog(void) { return g_log; }
-
-uint8_t *SimMoxKernelMemory(uint64_t address, uint64_t length) { return Resolve(address, length); }
 
 uint64_t SimMoxAllocateKernelMemory(uint32_t size, uint32_t alignment) { return Allocate(size, alignment); }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ std::string Description(const std::string &faults = std::string(), uint16_t devi
     char text[200];
     std::snprintf(text, sizeof text,
                   "[host]\nvirtual_clock = yes\n[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x%04X\n"
-                  "driver = dorvn\nfamily = 40g\nnvm_size = 0x800000\n",
+                  "driver = dorvn\nfamily = 40g\n", // the family's flash: 8 MiB
                   device);
     return text + (faults.empty() ? std::string() : "[faults]\n" + faults);
 }
@@ -93,7 +94,7 @@ public:
     Answer Send(uint16_t opcode, const std::vector<uint8_t> &parameters, std::vector<uint8_t> buffer = {},
                 bool toFirmware = false)
     {
-        uint8_t *slot = SimMoxKernelMemory(m_send + 32 * m_nextToUse, 32);
+        uint8_t *slot = SimMoxResolveMemory(m_send + 32 * m_nextToUse, 32);
         std::memset(slot, 0, 32);
         uint16_t flags = 0x2000;
         for (size_t i = 0; i < parameters.size() && i < 16; i++) {
@@ -101,7 +102,7 @@ public:
         }
         if (!buffer.empty()) {
             uint64_t address = m_sendBuffers[m_nextToUse];
-            std::memcpy(SimMoxKernelMemory(address, buffer.size()), buffer.data(), buffer.size());
+            std::memcpy(SimMoxResolveMemory(address, buffer.size()), buffer.data(), buffer.size());
             flags |= 0x1000 | (toFirmware ? 0x0400 : 0) | (buffer.size() > 512 ? 0x0200 : 0);
             KepPutLe16(slot + 4, static_cast<uint16_t>(buffer.size()));
             KepPutLe32(slot + 24, static_cast<uint32_t>(address >> 32));
@@ -116,7 +117,7 @@ public:
         answer.completed = Read(m_set.sendHead) == m_nextToUse;
         std::memcpy(answer.descriptor, slot, 32);
         if (!buffer.empty()) {
-            uint8_t *data = SimMoxKernelMemory(m_sendBuffers[used], buffer.size());
+            uint8_t *data = SimMoxResolveMemory(m_sendBuffers[used], buffer.size());
             answer.data.assign(data, data + buffer.size());
         }
         return answer;
@@ -129,7 +130,7 @@ public:
         if (head == m_nextToClean) {
             return false;
         }
-        std::memcpy(descriptor, SimMoxKernelMemory(m_receive + 32 * m_nextToClean, 32), 32);
+        std::memcpy(descriptor, SimMoxResolveMemory(m_receive + 32 * m_nextToClean, 32), 32);
         Arm(m_nextToClean);
         Write(m_set.receiveTail, m_nextToClean);
         m_nextToClean = (m_nextToClean + 1) % kEntries;
@@ -147,7 +148,7 @@ public:
 private:
     void Arm(uint32_t index)
     {
-        uint8_t *slot = SimMoxKernelMemory(m_receive + 32 * index, 32);
+        uint8_t *slot = SimMoxResolveMemory(m_receive + 32 * index, 32);
         std::memset(slot, 0, 32);
         KepPutLe16(slot, 0x1200);
         KepPutLe16(slot + 4, kBufferSize);
@@ -202,13 +203,13 @@ void Advance(uint64_t microseconds)
 
 class SimFw40Test : public ::testing::Test {
 protected:
-    void Start(const std::string &faults = std::string(), uint16_t device = 0x1572)
+    void Start(const std::string &faults = std::string(), uint16_t device = 0x1572, const RingSet &set = kToolsSet)
     {
         m_host = std::make_unique<TempSimHost>(Description(faults, device));
         ASSERT_TRUE(m_host->Ok()) << m_host->Error();
         SimClockUseVirtual(true);
         m_device = SimDeviceOf(SimHostCurrent().adapters.at(0));
-        m_queue = std::make_unique<ToolQueue>(m_device, kToolsSet);
+        m_queue = std::make_unique<ToolQueue>(m_device, set);
     }
     void TearDown() override
     {
@@ -376,7 +377,7 @@ TEST_F(SimFw40Test, NvmLockGrantsReportsAndExpires)
 
 TEST_F(SimFw40Test, ForeignLockHolderCountsDownOnTheVirtualClock)
 {
-    Start("port0.nvm_lock_foreign = 20000\n");
+    Start("port0.nvm_owner = 20000\n");
     Answer busy = m_queue->Send(0x0008, Resource(2));
     EXPECT_EQ(busy.Code(), 12);
     EXPECT_EQ(busy.Word(20), 20000u);
@@ -386,6 +387,14 @@ TEST_F(SimFw40Test, ForeignLockHolderCountsDownOnTheVirtualClock)
     EXPECT_EQ(busy.Word(20), 2000u);
     Advance(2000000ull);
     EXPECT_EQ(TakeLock(), 0);
+}
+
+TEST_F(SimFw40Test, RefusedLockStaysRefused)
+{
+    Start("port0.nvm_owner = refuse\n");
+    EXPECT_EQ(TakeLock(), 1);
+    Advance(120000000ull);
+    EXPECT_EQ(TakeLock(1), 1);
 }
 
 TEST_F(SimFw40Test, FlashReadsStopAtTheEndAndAtSectors)
@@ -534,8 +543,11 @@ TEST_F(SimFw40Test, CapabilitiesAskForTheSizeTheyNeed)
     std::vector<uint8_t> trigger(16, 0);
     KepPutLe32(trigger.data() + 4, 0xB8190);
     KepPutLe32(trigger.data() + 12, 4);
-    EXPECT_EQ(m_queue->Send(0xFF04, trigger).completed, false); // the EMP reset drops the rings
+    Answer reset = m_queue->Send(0xFF04, trigger);
+    EXPECT_TRUE(reset.completed); // answered first, then the firmware resets
+    EXPECT_EQ(reset.Code(), 0);
     EXPECT_EQ(m_queue->Read(0xB8188) & 3u, 1u);
+    EXPECT_EQ(m_queue->Read(kToolsSet.sendLength), 0u); // the reset dropped the rings
 }
 
 TEST_F(SimFw40Test, AnswerFaultsGiveBusyTimeOutAndCriticalError)
@@ -550,8 +562,9 @@ TEST_F(SimFw40Test, AnswerFaultsGiveBusyTimeOutAndCriticalError)
     const Row rows[] = {
         {"port0.fw_busy = 2\n", true, 12, false, 12},
         {"port0.fw_busy = 1\n", true, 12, false, 0},
-        {"port0.fw_timeout = 1\n", false, 0, false, 0},
+        {"port0.fw_no_answer = 1\n", false, 0, false, 0},
         {"port0.fw_critical = 1\n", false, 0, true, 0},
+        {"port0.fw_busy = always\nport0.fw_fault_opcode = 0x0001\n", true, 0, false, 0},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.fault);
@@ -575,16 +588,13 @@ TEST_F(SimFw40Test, AnswerFaultsGiveBusyTimeOutAndCriticalError)
 
 TEST_F(SimFw40Test, ForeignToolsQueueOwnerHoldsItsRegisters)
 {
-    Start("port0.tools_aq_foreign = yes\n");
-    SimDeviceReset();
-    SimDevice *device = SimDeviceOf(SimHostCurrent().adapters.at(0));
-    uint32_t length = 0;
-    uint32_t base = 0;
-    ASSERT_TRUE(SimDeviceReadRegister(device, 0x80240, &length));
-    ASSERT_TRUE(SimDeviceReadRegister(device, 0x80040, &base));
-    EXPECT_NE(length & 0xF0000000u, 0u);
-    EXPECT_NE(base, 0u);
-    m_device = device;
+    Start("port0.tools_queue_owner = foreign\n", 0x1572, kPfSet);
+    EXPECT_NE(m_queue->Read(kToolsSet.sendLength) & 0xF0000000u, 0u);
+    EXPECT_NE(m_queue->Read(kToolsSet.sendBaseLow), 0u);
+    // The PF queue still answers; a reset leaves the foreign ring in place.
+    EXPECT_EQ(m_queue->Send(0x0001, {}).Code(), 0);
+    m_queue->Write(0xB8190, 1);
+    EXPECT_NE(m_queue->Read(kToolsSet.sendLength) & 0x80000000u, 0u);
 }
 
 TEST_F(SimFw40Test, WriteFaultsLeaveTheFlashAsTheyFindIt)
@@ -598,10 +608,10 @@ TEST_F(SimFw40Test, WriteFaultsLeaveTheFlashAsTheyFindIt)
         bool secondLanded;
     };
     const Row rows[] = {
-        {"port0.fw_erase_fail = 1\n", 5, 1, true, true, false},
-        {"port0.fw_write_fail = 2\n", 0, 5, true, true, false},
-        {"port0.fw_no_event = always\n", 0, 0, true, false, true},
-        {"port0.fw_power_cut = 2\n", 0, 0, false, true, true},
+        {"port0.erase_fail = 1\n", 5, 1, true, true, false},
+        {"port0.write_fail = 2\n", 0, 5, true, true, false},
+        {"port0.no_completion_event = always\n", 0, 0, true, false, true},
+        {"port0.power_cut_write = 2\n", 0, 0, false, true, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.fault);
@@ -634,5 +644,35 @@ TEST_F(SimFw40Test, WriteFaultsLeaveTheFlashAsTheyFindIt)
         }
         TearDown();
     }
+}
+} // namespace
+
+namespace {
+TEST(SimFw40Faults, SwitchesOfA40gAdapterAreChecked)
+{
+    SimHost host;
+    std::string error;
+    ASSERT_TRUE(SimHostParseDescription(Description(), &host, &error)) << error;
+    struct Row {
+        const char *name;
+        const char *value;
+        bool good;
+    };
+    const Row rows[] = {
+        {"port0.fw_busy", "2", true},
+        {"port0.fw_no_answer", "always", true},
+        {"port0.fw_fault_opcode", "0x0701", true},
+        {"port0.nvm_owner", "20000", true},
+        {"port0.nvm_owner", "refuse", true},
+        {"port0.tools_queue_owner", "foreign", true},
+        {"port0.erase_fail", "1", true},
+        {"port0.power_cut_write", "0", false},
+        {"port0.csr_owner", "foreign", false}, // the 100-gigabit mailbox only
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " = " + row.value);
+        EXPECT_EQ(SimHostCheckFault(host, row.name, row.value, &error), row.good) << error;
+    }
+    EXPECT_EQ(host.adapters.at(0).nvmSize, SIM_FW40_FLASH_SIZE);
 }
 } // namespace

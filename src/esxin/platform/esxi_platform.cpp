@@ -1,5 +1,6 @@
 // The platform seam answered by the real ESXi user world.
 #include "kep_platform.h"
+#include "kep_platform_wait.h"
 
 #include <cerrno>
 #include <cstring>
@@ -38,9 +39,7 @@ int KepPlatGetClock(int clock, uint64_t *nanoseconds)
 
 void KepPlatWaitUntil(uint64_t targetNanoseconds)
 {
-    uint64_t now = 0;
-    while (KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now) == 0 && now <= targetNanoseconds) {
-    }
+    KepPlatWaitOnMonotonicClock(targetNanoseconds);
 }
 
 int64_t KepPlatGetWallTime(void) { return static_cast<int64_t>(time(nullptr)); }

@@ -1,0 +1,103 @@
+// Identity and arbitration commands of the simulated 100-gigabit firmware:
+// get version, queue shutdown, PF context and the firmware resources.
+#include "sim_fw100_i.h"
+
+namespace {
+// The firmware and API versions the emulator reports.
+const uint32_t kFirmwareBuild = 0x0001E240;
+const uint8_t kFirmwareVersion[4] = {0, 7, 3, 4}; // branch, major, minor, patch
+const uint8_t kApiVersion[4] = {0, 1, 7, 9};
+
+const uint32_t kDefaultHoldMs = 180000;
+const uint32_t kForeignHolder = 0xFF; // holder of a resource another agent took (nvm_owner switch)
+
+// The remaining hold time of a resource, 0 when it is free or has aged out.
+uint64_t Remaining(SimFw100Resource *resource)
+{
+    uint64_t now = SimFw100NowMilliseconds();
+    if (resource->holder != 0 && resource->deadline <= now) {
+        *resource = SimFw100Resource();
+    }
+    return resource->holder == 0 ? 0 : resource->deadline - now;
+}
+
+// The nvm_owner switch: another agent holds the NVM for the given number of
+// milliseconds from the first request on ("refuse": the firmware refuses
+// every request with "operation not permitted").
+void ApplyForeignOwner(SimFw100Command *command, SimFw100Resource *resource)
+{
+    SimFw100 *firmware = command->firmware;
+    if (firmware->foreignOwnerApplied || !SimFwFaultSet(command->device, "nvm_owner")) {
+        return;
+    }
+    firmware->foreignOwnerApplied = true;
+    uint64_t hold = SimFwFaultNumber(command->device, "nvm_owner", 0);
+    if (hold > 0) {
+        resource->holder = kForeignHolder;
+        resource->access = SIM_FW100_ACCESS_WRITE;
+        resource->deadline = SimFw100NowMilliseconds() + hold;
+    }
+}
+} // namespace
+
+uint16_t SimFw100GetVersion(SimFw100Command *command)
+{
+    SimFwPut32(command->descriptor, 20, kFirmwareBuild);
+    for (uint32_t i = 0; i < 4; i++) {
+        SimFwPut8(command->descriptor, 24 + i, kFirmwareVersion[i]);
+        SimFwPut8(command->descriptor, 28 + i, kApiVersion[i]);
+    }
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw100QueueShutdown(SimFw100Command *) { return SIM_FW_RC_OK; }
+
+uint16_t SimFw100SetPfContext(SimFw100Command *command)
+{
+    return SimFwGet8(command->descriptor, 16) < 8 ? SIM_FW_RC_OK : SIM_FW_RC_EINVAL;
+}
+
+uint16_t SimFw100RequestResource(SimFw100Command *command)
+{
+    uint16_t id = SimFwGet16(command->descriptor, 16);
+    uint16_t access = SimFwGet16(command->descriptor, 18);
+    uint32_t timeout = SimFwGet32(command->descriptor, 20);
+    if (id == 0 || id >= SIM_FW100_RESOURCE_COUNT || (access != SIM_FW100_ACCESS_READ && access != SIM_FW100_ACCESS_WRITE)) {
+        return SIM_FW_RC_EINVAL;
+    }
+    SimFw100Resource &resource = command->firmware->resources[id];
+    if (id == SIM_FW100_RESOURCE_NVM) {
+        ApplyForeignOwner(command, &resource);
+        if (SimFwFaultValue(command->device, "nvm_owner") == "refuse") {
+            return SIM_FW_RC_EPERM;
+        }
+    }
+    uint32_t holder = static_cast<uint32_t>(command->road) + 1;
+    uint64_t remaining = Remaining(&resource);
+    if (resource.holder != 0 && resource.holder != holder) {
+        SimFwPut32(command->descriptor, 20, static_cast<uint32_t>(remaining));
+        return SIM_FW_RC_EBUSY;
+    }
+    uint32_t granted = timeout == 0 ? kDefaultHoldMs : timeout;
+    resource.holder = holder;
+    resource.access = access;
+    resource.deadline = SimFw100NowMilliseconds() + granted;
+    SimFwPut32(command->descriptor, 20, granted);
+    SimFwPut16(command->descriptor, 28, 0); // global configuration lock: not done yet
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw100ReleaseResource(SimFw100Command *command)
+{
+    uint16_t id = SimFwGet16(command->descriptor, 16);
+    if (id == 0 || id >= SIM_FW100_RESOURCE_COUNT) {
+        return SIM_FW_RC_EINVAL;
+    }
+    SimFw100Resource &resource = command->firmware->resources[id];
+    uint32_t holder = static_cast<uint32_t>(command->road) + 1;
+    if (Remaining(&resource) > 0 && resource.holder != holder) {
+        return SIM_FW_RC_EPERM; // only the holder gives a resource back
+    }
+    resource = SimFw100Resource();
+    return SIM_FW_RC_OK;
+}

@@ -1,0 +1,164 @@
+// The simulated 100-gigabit firmware's per-device record, its persisted
+// state and the register file with its side effects.
+#include <cstdio>
+
+#include "kep_platform.h"
+#include "sim_device.h"
+#include "sim_device_state.h"
+#include "sim_family.h"
+#include "sim_fw100_i.h"
+
+namespace {
+const char kStateFile[] = "firmware100.txt";
+const uint32_t kSrSizeExponent = 6; // 1024 << 6 bytes: the 64 KiB shadow RAM
+const uint32_t kNvmPresent = 0x1u;
+const uint32_t kSecondSrValid = 0x100u;
+const uint32_t kSrReady = 0x2000000u;
+const uint32_t kNotBlank = 0x40u;
+const uint32_t kNotGlobalBlank = 0x80u;
+const uint32_t kPortRegisters = 0x1D2400u;
+const uint32_t kSidebandEnable = 0x2300F0u;
+const uint32_t kFlushRegister = 0xB612Cu;
+const uint32_t kTriggerCoreReset = 0x1u;
+const uint32_t kTriggerGlobalReset = 0x2u;
+const uint32_t kTriggerEmpReset = 0x4u;
+const uint32_t kResetInProgress = 0x1u;
+
+SimFw100 *FirmwareOf(SimDevice *device) { return static_cast<SimFw100 *>(device->state->family); }
+
+uint32_t NvmGeneral(SimFw100 *firmware)
+{
+    int copy = SimFw100LoadFlash(firmware) ? SimFw100ValidSrCopy(firmware) : -1;
+    uint32_t value = kNvmPresent | kSrSizeExponent << 5 | kSrReady;
+    return copy == 1 ? value | kSecondSrValid : value;
+}
+
+uint32_t NvmStatus(SimFw100 *firmware)
+{
+    bool blank = !SimFw100LoadFlash(firmware) || SimFw100ValidSrCopy(firmware) < 0;
+    return blank ? 0 : kNotBlank | kNotGlobalBlank;
+}
+} // namespace
+
+uint64_t SimFw100NowMilliseconds(void)
+{
+    uint64_t now = 0;
+    KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now);
+    return now / 1000000u;
+}
+
+SimFw100 *SimFw100Of(SimDevice *device)
+{
+    return device->state->model != nullptr && device->state->model->createState == SimFw100CreateState
+               ? FirmwareOf(device)
+               : nullptr;
+}
+
+void *SimFw100CreateState(SimDevice *device)
+{
+    auto *firmware = new SimFw100();
+    firmware->device = device;
+    firmware->csrWindow[0] = SIM_FW100_CSR_FREE;
+    SimFw100LoadState(firmware);
+    return firmware;
+}
+
+void SimFw100ReleaseState(void *state) { delete static_cast<SimFw100 *>(state); }
+
+void SimFw100LoadState(SimFw100 *firmware)
+{
+    auto values = SimFwLoadState(firmware->device, kStateFile);
+    firmware->pendingBanks = static_cast<uint32_t>(SimFwStateNumber(values, "pending_banks", 0));
+    firmware->resetLevel = static_cast<uint32_t>(SimFwStateNumber(values, "reset_level", 0));
+    firmware->erasedBanks = static_cast<uint32_t>(SimFwStateNumber(values, "erased_banks", 0));
+}
+
+bool SimFw100SaveState(const SimFw100 *firmware)
+{
+    std::map<std::string, std::string> values;
+    SimFwSetStateNumber(&values, "pending_banks", firmware->pendingBanks);
+    SimFwSetStateNumber(&values, "reset_level", firmware->resetLevel);
+    SimFwSetStateNumber(&values, "erased_banks", firmware->erasedBanks);
+    return SimFwSaveState(firmware->device, kStateFile, values);
+}
+
+bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
+{
+    SimFw100 *firmware = FirmwareOf(device);
+    if (SimFw100CsrRead(firmware, offset, value) || SimFw100RingRead(firmware, offset, value)) {
+        return true;
+    }
+    const uint32_t pf = device->adapter->function & 7u;
+    switch (offset) {
+    case SIM_FW100_REG_SILICON:
+        *value = 1;
+        return true;
+    case SIM_FW100_REG_PF:
+        *value = pf;
+        return true;
+    case SIM_FW100_REG_PF_RESET:
+    case SIM_FW100_REG_FLASH_EXPOSED:
+    case SIM_FW100_REG_RESET_TRIGGER:
+    case kFlushRegister:
+        *value = 0;
+        return true;
+    case SIM_FW100_REG_READY:
+        *value = firmware->resetBusyReads > 0 ? 0 : SIM_FW100_READY_VALUE;
+        return true;
+    case SIM_FW100_REG_NVM_GENERAL:
+        *value = NvmGeneral(firmware);
+        return true;
+    case SIM_FW100_REG_NVM_STATUS:
+        *value = NvmStatus(firmware);
+        return true;
+    case SIM_FW100_REG_DEVICE_ID:
+        *value = device->adapter->deviceId;
+        return true;
+    case SIM_FW100_REG_RESET_STATUS:
+        if (firmware->resetBusyReads > 0) {
+            firmware->resetBusyReads--;
+            *value = kResetInProgress;
+        } else {
+            *value = 0;
+        }
+        return true;
+    case kSidebandEnable:
+        *value = 0xFF;
+        return true;
+    default:
+        break;
+    }
+    if (offset == kPortRegisters + 4 * pf) {
+        *value = pf;
+        return true;
+    }
+    return false;
+}
+
+bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
+{
+    SimFw100 *firmware = FirmwareOf(device);
+    if (SimFw100CsrWrite(firmware, offset, value) || SimFw100RingWrite(firmware, offset, value)) {
+        return true;
+    }
+    switch (offset) {
+    case SIM_FW100_REG_PF_RESET: // the PF reset completes at once
+    case SIM_FW100_REG_SILICON:
+    case SIM_FW100_REG_PF:
+    case SIM_FW100_REG_NVM_GENERAL:
+    case SIM_FW100_REG_NVM_STATUS:
+    case SIM_FW100_REG_DEVICE_ID:
+    case SIM_FW100_REG_RESET_STATUS:
+    case SIM_FW100_REG_READY:
+        return true;
+    case SIM_FW100_REG_RESET_TRIGGER:
+        if ((value & kTriggerEmpReset) != 0) {
+            SimFw100EmpReset(firmware);
+        } else if ((value & (kTriggerCoreReset | kTriggerGlobalReset)) != 0) {
+            firmware->resetBusyReads = SIM_FW100_RESET_BUSY_READS;
+        }
+        return true;
+    default:
+        return false;
+    }
+}

@@ -1,0 +1,188 @@
+// The synthetic valid flash a new 100g adapter starts with: the two shadow
+// RAM copies (the first valid), the PFA with the PBA and the minimum
+// security revisions, and the NVM, option-ROM and netlist modules in both
+// banks, each with its security header.
+#include <cstring>
+#include <vector>
+
+#include "sim_fw100_i.h"
+#include "sim_fw100_layout.h"
+#include "sim_host.h"
+
+namespace {
+using Words = std::vector<uint16_t>;
+
+const uint16_t kModuleNvm = 14;
+const uint16_t kModuleOrom = 7;
+const uint16_t kModuleNetlist = 8;
+const uint16_t kNetlistId = 0x011B;
+const uint32_t kCivdSize = 74;
+const uint32_t kCivdOffset = 0x400;
+
+void PutWord(std::string *flash, uint32_t offset, uint16_t value)
+{
+    (*flash)[offset] = static_cast<char>(value & 0xFF);
+    (*flash)[offset + 1] = static_cast<char>(value >> 8);
+}
+
+void PutDword(std::string *flash, uint32_t offset, uint32_t value)
+{
+    PutWord(flash, offset, static_cast<uint16_t>(value));
+    PutWord(flash, offset + 2, static_cast<uint16_t>(value >> 16));
+}
+
+void PutWords(std::string *flash, uint32_t offset, const Words &words)
+{
+    for (size_t i = 0; i < words.size(); i++) {
+        PutWord(flash, offset + 2 * static_cast<uint32_t>(i), words[i]);
+    }
+}
+
+// The PFA: its length word, then TLVs {type, length in words, value}.
+void BuildPfa(Words *sr, const SimAdapter &adapter)
+{
+    Words pfa = {0};
+    auto add = [&pfa](uint16_t type, const Words &value) {
+        pfa.push_back(type);
+        pfa.push_back(static_cast<uint16_t>(value.size()));
+        pfa.insert(pfa.end(), value.begin(), value.end());
+    };
+    const char pba[] = SIM_FW100_PBA;
+    Words pbaBlock = {static_cast<uint16_t>(1 + (sizeof pba - 1) / 2)};
+    for (size_t i = 0; i + 1 < sizeof pba; i += 2) {
+        pbaBlock.push_back(static_cast<uint16_t>(static_cast<uint8_t>(pba[i]) << 8 | static_cast<uint8_t>(pba[i + 1])));
+    }
+    add(SIM_FW100_TLV_PBA, pbaBlock);
+    add(SIM_FW100_TLV_MIN_SREV, {0x3, 1, 0, 1, 0});
+    add(SIM_FW100_TLV_MIN_SREV_FACTORY, {0, 0, 0});
+    uint64_t serial = adapter.serialNumber;
+    add(SIM_FW100_TLV_SERIAL, {static_cast<uint16_t>(serial), static_cast<uint16_t>(serial >> 16),
+                               static_cast<uint16_t>(serial >> 32), static_cast<uint16_t>(serial >> 48)});
+    pfa[0] = static_cast<uint16_t>(pfa.size());
+    std::copy(pfa.begin(), pfa.end(), sr->begin() + SIM_FW100_PFA_AREA);
+}
+
+Words BuildShadowRam(const SimAdapter &adapter, uint16_t nvmVersion, uint32_t etrack)
+{
+    Words sr(SIM_FW100_SR_WORDS, 0);
+    sr[SIM_FW100_SR_CONTROL] = SIM_FW100_SR_VALID;
+    sr[0x03] = SIM_FW100_GFID_AREA;
+    sr[SIM_FW100_GFID_AREA] = 18;
+    sr[SIM_FW100_SR_NVM_VERSION] = nvmVersion;
+    sr[SIM_FW100_SR_MAP_VERSION] = 0x0001;
+    sr[SIM_FW100_SR_ETRACK_LOW] = static_cast<uint16_t>(etrack);
+    sr[SIM_FW100_SR_ETRACK_HIGH] = static_cast<uint16_t>(etrack >> 16);
+    sr[SIM_FW100_SR_VPD_POINTER] = SIM_FW100_VPD_AREA;
+    sr[SIM_FW100_SR_ALT_POINTER] = SIM_FW100_ALT_AREA;
+    sr[SIM_FW100_SR_PFA_POINTER] = SIM_FW100_PFA_AREA;
+    sr[SIM_FW100_SR_NVM_MODULE] = SIM_FW100_NVM_POINTER;
+    sr[SIM_FW100_SR_NVM_MODULE + 1] = SIM_FW100_NVM_SIZE;
+    sr[SIM_FW100_SR_OROM_MODULE] = SIM_FW100_OROM_POINTER;
+    sr[SIM_FW100_SR_OROM_MODULE + 1] = SIM_FW100_OROM_SIZE;
+    sr[SIM_FW100_SR_NETLIST_MODULE] = SIM_FW100_NETLIST_POINTER;
+    sr[SIM_FW100_SR_NETLIST_MODULE + 1] = SIM_FW100_NETLIST_SIZE;
+    BuildPfa(&sr, adapter);
+    sr[SIM_FW100_SR_CHECKSUM] = SimFw100ShadowRamChecksum(sr);
+    return sr;
+}
+
+// The 660-byte security header of a module at offset.
+void PutSecurityHeader(std::string *flash, uint32_t offset, uint32_t moduleBytes, uint16_t moduleId,
+                       uint16_t deviceId)
+{
+    std::memset(flash->data() + offset, 0, SIM_FW100_CSS_SIZE);
+    PutDword(flash, offset + 4, SIM_FW100_CSS_LENGTH_DWORDS);
+    PutDword(flash, offset + SIM_FW100_CSS_MODULE_SIZE, moduleBytes);
+    PutDword(flash, offset + SIM_FW100_CSS_SREV, 1);
+    PutDword(flash, offset + SIM_FW100_CSS_MODULE_ID, moduleId);
+    std::memset(flash->data() + offset + SIM_FW100_CSS_KEY, 0x5A, SIM_FW100_CSS_SIGNATURE - SIM_FW100_CSS_KEY);
+    std::memset(flash->data() + offset + SIM_FW100_CSS_SIGNATURE, 0xA5, 256);
+    PutWord(flash, offset + SIM_FW100_CSS_DEVICE_ID, deviceId);
+}
+
+void PutNvmBank(std::string *flash, uint32_t base, const Words &sr, uint16_t deviceId)
+{
+    const uint32_t size = SIM_FW100_NVM_SIZE * 0x1000u;
+    std::memset(flash->data() + base, 0, size);
+    PutSecurityHeader(flash, base, size, kModuleNvm, deviceId);
+    PutWords(flash, base + SIM_FW100_BANK_SR_COPY, sr);
+}
+
+// An option ROM: an expansion-ROM header with its PCIR record, a CIVD
+// record on a 512-byte boundary, and the security header at the module end.
+void PutOromBank(std::string *flash, uint32_t base, uint32_t civd, uint16_t vendorId, uint16_t deviceId)
+{
+    const uint32_t size = SIM_FW100_OROM_SIZE * 0x1000u;
+    std::memset(flash->data() + base, 0, size);
+    PutWord(flash, base, 0xAA55);
+    PutWord(flash, base + 0x18, 0x1C);
+    std::memcpy(flash->data() + base + 0x1C, "PCIR", 4);
+    PutWord(flash, base + 0x1C + 4, vendorId);
+    PutWord(flash, base + 0x1C + 6, deviceId);
+    PutWord(flash, base + 0x1C + 0x10, 2); // two 512-byte units
+    (*flash)[base + 0x1C + 0x15] = static_cast<char>(0x80); // last image
+    uint32_t record = base + kCivdOffset;
+    std::memcpy(flash->data() + record, "$CIV", 4);
+    PutDword(flash, record + 5, civd);
+    (*flash)[record + 9] = 4;
+    std::memcpy(flash->data() + record + 10, "SIM1", 4);
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i < kCivdSize - 1; i++) {
+        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>((*flash)[record + i]));
+    }
+    (*flash)[record + kCivdSize - 1] = static_cast<char>(static_cast<uint8_t>(0x100 - sum));
+    PutSecurityHeader(flash, base + size - SIM_FW100_CSS_SIZE, size, kModuleOrom, deviceId);
+}
+
+// A netlist: module ID, length, node count, the 48-word identity block.
+void PutNetlistBank(std::string *flash, uint32_t base, uint16_t minor, uint16_t deviceId)
+{
+    const uint32_t size = SIM_FW100_NETLIST_SIZE * 0x1000u;
+    const uint16_t nodes = 2;
+    std::memset(flash->data() + base, 0, size);
+    PutWord(flash, base, kNetlistId);
+    PutWord(flash, base + 4, 0x100);
+    PutWord(flash, base + 6, nodes);
+    PutWord(flash, base + 8, 0x0200); // map version 2
+    uint32_t id = base + 12 + 4 * nodes;
+    const Words identity = {0, 0, 4, 0, minor, 0, 0x15, 0, 7, 0};
+    PutWords(flash, id, identity);
+    PutDword(flash, id + 48, 0x12345678); // hash, words 24/25
+    PutWord(flash, id + 94, 2);          // customization version, word 47
+    PutSecurityHeader(flash, base + size - SIM_FW100_CSS_SIZE, size, kModuleNetlist, deviceId);
+}
+} // namespace
+
+uint16_t SimFw100ShadowRamChecksum(const std::vector<uint16_t> &sr)
+{
+    uint16_t vpd = sr[SIM_FW100_SR_VPD_POINTER];
+    uint16_t alt = sr[SIM_FW100_SR_ALT_POINTER];
+    uint16_t sum = 0;
+    for (uint32_t word = 0; word < sr.size(); word++) {
+        bool skipped = word == SIM_FW100_SR_CHECKSUM || (word >= vpd && word < vpd + SIM_FW100_SKIPPED_WORDS) ||
+                       (word >= alt && word < alt + SIM_FW100_SKIPPED_WORDS);
+        if (!skipped) {
+            sum = static_cast<uint16_t>(sum + sr[word]);
+        }
+    }
+    return static_cast<uint16_t>(SIM_FW100_CHECKSUM_TARGET - sum);
+}
+
+std::string SimFw100BuildFlash(const SimAdapter &adapter)
+{
+    std::string flash(adapter.nvmSize, '\xFF');
+    Words sr = BuildShadowRam(adapter, SIM_FW100_NVM_VERSION, SIM_FW100_ETRACK);
+    Words old = BuildShadowRam(adapter, SIM_FW100_OLD_NVM_VERSION, SIM_FW100_OLD_ETRACK);
+    PutWords(&flash, 0, sr);
+    const uint32_t nvm = SimFw100PointerBytes(SIM_FW100_NVM_POINTER);
+    const uint32_t orom = SimFw100PointerBytes(SIM_FW100_OROM_POINTER);
+    const uint32_t netlist = SimFw100PointerBytes(SIM_FW100_NETLIST_POINTER);
+    PutNvmBank(&flash, nvm, sr, adapter.deviceId);
+    PutNvmBank(&flash, nvm + SIM_FW100_NVM_SIZE * 0x1000u, old, adapter.deviceId);
+    PutOromBank(&flash, orom, SIM_FW100_OROM_CIVD, adapter.vendorId, adapter.deviceId);
+    PutOromBank(&flash, orom + SIM_FW100_OROM_SIZE * 0x1000u, SIM_FW100_OROM_CIVD - 1, adapter.vendorId,
+                adapter.deviceId);
+    PutNetlistBank(&flash, netlist, 1, adapter.deviceId);
+    PutNetlistBank(&flash, netlist + SIM_FW100_NETLIST_SIZE * 0x1000u, 0, adapter.deviceId);
+    return flash;
+}

@@ -1,0 +1,47 @@
+// The flash layout of the synthetic image the simulated 100-gigabit
+// firmware starts from, and the record formats inside its modules.
+#pragma once
+
+#include <cstdint>
+
+// Modules (pointer words in 4 KiB units, sizes in 4 KiB units per bank).
+#define SIM_FW100_NVM_POINTER 0x8020u // 0x020000
+#define SIM_FW100_NVM_SIZE 0x200u     // 2 MiB per bank
+#define SIM_FW100_OROM_POINTER 0x8420u // 0x420000
+#define SIM_FW100_OROM_SIZE 0x100u     // 1 MiB per bank
+#define SIM_FW100_NETLIST_POINTER 0x8620u // 0x620000
+#define SIM_FW100_NETLIST_SIZE 0x80u      // 512 KiB per bank
+
+// Shadow RAM areas (word offsets).
+#define SIM_FW100_GFID_AREA 0x0800u
+#define SIM_FW100_PFA_AREA 0x1000u
+#define SIM_FW100_VPD_AREA 0x6000u
+#define SIM_FW100_ALT_AREA 0x6200u
+#define SIM_FW100_SKIPPED_WORDS 512u // words of the VPD and ALT areas the checksum skips
+
+// Security header of a module (660 bytes).
+#define SIM_FW100_CSS_SIZE 660u
+#define SIM_FW100_CSS_LENGTH_DWORDS 161u
+#define SIM_FW100_CSS_MODULE_SIZE 24u
+#define SIM_FW100_CSS_SREV 40u
+#define SIM_FW100_CSS_MODULE_ID 60u
+#define SIM_FW100_CSS_KEY 128u
+#define SIM_FW100_CSS_SIGNATURE 388u
+#define SIM_FW100_CSS_DEVICE_ID 644u
+// The shadow RAM copy inside an NVM bank: after the header, aligned to 32 words.
+#define SIM_FW100_BANK_SR_COPY 704u
+
+// PFA TLVs
+#define SIM_FW100_TLV_PBA 0x16u
+#define SIM_FW100_TLV_MIN_SREV 0x130u
+#define SIM_FW100_TLV_SERIAL 0x133u
+#define SIM_FW100_TLV_MIN_SREV_FACTORY 0x146u
+
+// Versions of the synthetic image (the first banks), and of the older image
+// in the second banks.
+#define SIM_FW100_NVM_VERSION 0x4028u // 4.40
+#define SIM_FW100_ETRACK 0x8001A2B3u
+#define SIM_FW100_OLD_NVM_VERSION 0x401Eu // 4.30
+#define SIM_FW100_OLD_ETRACK 0x80019F00u
+#define SIM_FW100_OROM_CIVD 0x02012C01u // 2.300.1
+#define SIM_FW100_PBA "G12345-000"

@@ -1,0 +1,66 @@
+// Port commands of the simulated 100-gigabit firmware that bring-up sends:
+// PHY capabilities, link information (the link is up) and the MAC address
+// read (one LAN address per function).
+#include "sim_device.h"
+#include "sim_fw100_i.h"
+
+namespace {
+const uint32_t kPhyCapsSize = 560;
+const uint64_t kPhyTypesLow = 0x4000;
+const uint8_t kPhyCapsByte = 0x08;
+const uint32_t kLinkInfoSize = 32;
+const uint8_t kLinkUp = 0x41;
+const uint8_t kAutoNegotiationDone = 0x01;
+const uint16_t kMaxFrame = 9728;
+const uint16_t kLinkSpeed = 0x0020;
+const uint8_t kEnableLinkEvents = 3;
+const uint32_t kMacEntrySize = 8;
+const uint8_t kMacTypeLan = 0;
+const uint8_t kLanAddressValid = 0x10;
+} // namespace
+
+uint16_t SimFw100GetPhyCaps(SimFw100Command *command)
+{
+    if (command->buffer.size() < kPhyCapsSize) {
+        return SIM_FW_RC_EINVAL;
+    }
+    SimFwPut64(command->buffer.data(), 0, kPhyTypesLow);
+    SimFwPut8(command->buffer.data(), 16, kPhyCapsByte);
+    command->answerLength = kPhyCapsSize;
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw100GetLinkInfo(SimFw100Command *command)
+{
+    if (command->buffer.size() < kLinkInfoSize) {
+        return SIM_FW_RC_EINVAL;
+    }
+    uint8_t *info = command->buffer.data();
+    SimFwPut8(info, 2, kLinkUp);
+    SimFwPut8(info, 3, kAutoNegotiationDone);
+    SimFwPut16(info, 6, kMaxFrame);
+    SimFwPut16(info, 10, kLinkSpeed);
+    SimFwPut64(info, 16, kPhyTypesLow);
+    SimFwPut8(command->descriptor, 18, SimFwGet8(command->descriptor, 18) == kEnableLinkEvents ? 1 : 0);
+    command->answerLength = static_cast<uint32_t>(command->buffer.size());
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw100ReadMac(SimFw100Command *command)
+{
+    if (command->buffer.size() < 2 * kMacEntrySize) {
+        return SIM_FW_RC_EINVAL;
+    }
+    const SimAdapter &adapter = *command->device->adapter;
+    const uint8_t address[6] = {0x00, 0xA0, 0xC9, adapter.bus, adapter.device, adapter.function};
+    uint8_t *entry = command->buffer.data();
+    SimFwPut8(entry, 0, 0);
+    SimFwPut8(entry, 1, kMacTypeLan);
+    for (uint32_t i = 0; i < 6; i++) {
+        SimFwPut8(entry, 2 + i, address[i]);
+    }
+    SimFwPut8(command->descriptor, 16, kLanAddressValid);
+    SimFwPut8(command->descriptor, 20, 1);
+    command->answerLength = kMacEntrySize;
+    return SIM_FW_RC_OK;
+}

@@ -1,0 +1,47 @@
+// Waits on the real monotonic clock: long waits sleep instead of spinning,
+// and every wait lasts at least as long as asked.
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+#include "kep_platform.h"
+#include "sim_control.h"
+
+namespace {
+uint64_t Nanoseconds(clockid_t clock)
+{
+    struct timespec now = {};
+    clock_gettime(clock, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+} // namespace
+
+TEST(SimClockRealWait, SleepsThroughLongWaitsAndSpinsOnlyForShortOnes)
+{
+    SimClockUseVirtual(false);
+    struct Case {
+        const char *name;
+        uint64_t waitNs;
+        bool sleeps;
+    };
+    const Case cases[] = {
+        {"80 ms", 80000000ull, true},
+        {"5 ms", 5000000ull, true},
+        {"200 us", 200000ull, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        uint64_t start = 0;
+        ASSERT_EQ(0, KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &start));
+        uint64_t cpuBefore = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+        KepPlatWaitUntil(start + c.waitNs);
+        uint64_t cpu = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+        uint64_t end = 0;
+        ASSERT_EQ(0, KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &end));
+        EXPECT_GT(end, start + c.waitNs);
+        if (c.sleeps) {
+            // A spinning wait would burn about the whole wait in processor time.
+            EXPECT_LT(cpu, c.waitNs / 4) << "processor time " << cpu << " ns";
+        }
+    }
+}
