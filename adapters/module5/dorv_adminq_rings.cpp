@@ -52,6 +52,20 @@ void WriteBufferDescriptor(struct dorv_hw *hw, uint16_t index)
     dorv_memcpy(slot, &desc, sizeof desc, DORV_NONDMA_TO_DMA);
 }
 
+// The checks and the descriptor ring of a ring's bring-up.
+dorv_status AllocateRing(struct dorv_hw *hw, struct dorv_adminq_ring *ring, uint16_t entries, uint16_t bufferSize)
+{
+    if (ring->count != 0) {
+        return DORV_ERR_NOT_READY;
+    }
+    if (entries == 0 || bufferSize == 0) {
+        return DORV_ERR_CONFIG;
+    }
+    ring->next_to_use = 0;
+    return dorv_alloc_dma_mem(hw, &ring->desc_buf, 0, static_cast<uint64_t>(entries) * KEP_ADMINQ_DESCRIPTOR_SIZE,
+                              kRingAlignment);
+}
+
 // The buffer records of a ring: the array and one DMA buffer per entry.
 dorv_status AllocateBuffers(struct dorv_hw *hw, struct dorv_adminq_ring *ring, uint16_t entries, uint16_t size)
 {
@@ -110,6 +124,29 @@ void ClearRingRegisters(struct dorv_hw *hw, const struct dorv_adminq_ring &ring)
     dorv_wr32(hw, ring.bal, 0);
     dorv_wr32(hw, ring.bah, 0);
 }
+
+// Takes one ring down: its registers cleared (unless the Tools AQ's owner
+// keeps them), marked down, its memory freed.
+dorv_status ShutdownRing(struct dorv_hw *hw, struct dorv_adminq_ring *ring, struct dorv_spinlock *lock, bool send)
+{
+    dorv_acquire_lock(lock);
+    if (ring->count == 0) {
+        dorv_release_lock(lock);
+        return DORV_ERR_NOT_READY;
+    }
+    if (!hw->use_tools_aq) {
+        ClearRingRegisters(hw, *ring);
+    }
+    uint16_t entries = ring->count;
+    ring->count = 0;
+    if (send) {
+        FreeSendRing(hw, entries, true);
+    } else {
+        FreeReceiveRing(hw, entries);
+    }
+    dorv_release_lock(lock);
+    return DORV_SUCCESS;
+}
 } // namespace
 
 void dorv_aq_select_ring_registers(struct dorv_hw *hw)
@@ -156,16 +193,8 @@ dorv_status dorv_aq_config_receive_regs(struct dorv_hw *hw)
 dorv_status dorv_aq_init_send_queue(struct dorv_hw *hw)
 {
     struct dorv_adminq_ring &ring = hw->aq.asq;
-    if (ring.count != 0) {
-        return DORV_ERR_NOT_READY;
-    }
     uint16_t entries = hw->aq.num_asq_entries;
-    if (entries == 0 || hw->aq.asq_buf_size == 0) {
-        return DORV_ERR_CONFIG;
-    }
-    ring.next_to_use = 0;
-    dorv_status status = dorv_alloc_dma_mem(hw, &ring.desc_buf, 0,
-                                            static_cast<uint64_t>(entries) * KEP_ADMINQ_DESCRIPTOR_SIZE, kRingAlignment);
+    dorv_status status = AllocateRing(hw, &ring, entries, hw->aq.asq_buf_size);
     if (status != DORV_SUCCESS) {
         return status;
     }
@@ -192,16 +221,8 @@ dorv_status dorv_aq_init_send_queue(struct dorv_hw *hw)
 dorv_status dorv_aq_init_receive_queue(struct dorv_hw *hw)
 {
     struct dorv_adminq_ring &ring = hw->aq.arq;
-    if (ring.count != 0) {
-        return DORV_ERR_NOT_READY;
-    }
     uint16_t entries = hw->aq.num_arq_entries;
-    if (entries == 0 || hw->aq.arq_buf_size == 0) {
-        return DORV_ERR_CONFIG;
-    }
-    ring.next_to_use = 0;
-    dorv_status status = dorv_alloc_dma_mem(hw, &ring.desc_buf, 0,
-                                            static_cast<uint64_t>(entries) * KEP_ADMINQ_DESCRIPTOR_SIZE, kRingAlignment);
+    dorv_status status = AllocateRing(hw, &ring, entries, hw->aq.arq_buf_size);
     if (status != DORV_SUCCESS) {
         return status;
     }
@@ -224,38 +245,12 @@ dorv_status dorv_aq_init_receive_queue(struct dorv_hw *hw)
 
 dorv_status dorv_aq_shutdown_send_queue(struct dorv_hw *hw)
 {
-    dorv_acquire_lock(&hw->aq.asq_spinlock);
-    struct dorv_adminq_ring &ring = hw->aq.asq;
-    if (ring.count == 0) {
-        dorv_release_lock(&hw->aq.asq_spinlock);
-        return DORV_ERR_NOT_READY;
-    }
-    if (!hw->use_tools_aq) {
-        ClearRingRegisters(hw, ring);
-    }
-    uint16_t entries = ring.count;
-    ring.count = 0;
-    FreeSendRing(hw, entries, true);
-    dorv_release_lock(&hw->aq.asq_spinlock);
-    return DORV_SUCCESS;
+    return ShutdownRing(hw, &hw->aq.asq, &hw->aq.asq_spinlock, true);
 }
 
 dorv_status dorv_aq_shutdown_receive_queue(struct dorv_hw *hw)
 {
-    dorv_acquire_lock(&hw->aq.arq_spinlock);
-    struct dorv_adminq_ring &ring = hw->aq.arq;
-    if (ring.count == 0) {
-        dorv_release_lock(&hw->aq.arq_spinlock);
-        return DORV_ERR_NOT_READY;
-    }
-    if (!hw->use_tools_aq) {
-        ClearRingRegisters(hw, ring);
-    }
-    uint16_t entries = ring.count;
-    ring.count = 0;
-    FreeReceiveRing(hw, entries);
-    dorv_release_lock(&hw->aq.arq_spinlock);
-    return DORV_SUCCESS;
+    return ShutdownRing(hw, &hw->aq.arq, &hw->aq.arq_spinlock, false);
 }
 
 dorv_status dorv_aq_restart_queues(struct dorv_hw *hw)

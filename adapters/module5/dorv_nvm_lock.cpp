@@ -37,6 +37,49 @@ uint64_t Elapsed(uint32_t previous, uint32_t now)
     }
     return static_cast<uint64_t>(0xFFFFFFFFu - previous) + now;
 }
+
+// One request with the deadline of its grant; timer receives the reading.
+dorv_status FirstRequest(struct dorv_hw *hw, uint32_t access, uint64_t *time_left, uint32_t *timer)
+{
+    dorv_status status = Request(hw, access, time_left);
+    *timer = Timer(hw);
+    hw->nvm.hw_semaphore_timeout = Deadline(*timer, *time_left);
+    return status;
+}
+
+// After a refused first request: logs it and, while the firmware reports
+// time left and `more` (given each timer reading) agrees, asks again every
+// 10 ms; gives up with the deadline cleared.
+template <typename More>
+dorv_status Retry(struct dorv_hw *hw, uint32_t access, dorv_status status, uint64_t *time_left, More more)
+{
+    if (status == DORV_SUCCESS) {
+        return DORV_SUCCESS;
+    }
+    dorv_debug_print(hw, DORV_DEBUG_NVM, "NVM acquire type %d failed time_left=%llu ret=%d aq_err=%d\n",
+                     static_cast<int>(access), static_cast<unsigned long long>(*time_left), status,
+                     static_cast<int>(hw->aq.asq_last_status));
+    if (*time_left == 0) {
+        return status;
+    }
+    for (;;) {
+        dorv_msec_delay(kRetryMilliseconds);
+        uint32_t now = Timer(hw);
+        if (!more(now) || *time_left == 0) {
+            break;
+        }
+        status = Request(hw, access, time_left);
+        if (status == DORV_SUCCESS) {
+            hw->nvm.hw_semaphore_timeout = Deadline(now, *time_left);
+            return DORV_SUCCESS;
+        }
+    }
+    hw->nvm.hw_semaphore_timeout = 0;
+    dorv_debug_print(hw, DORV_DEBUG_NVM,
+                     "NVM acquire timed out, wait %llu ms before trying again. status=%d aq_err=%d\n",
+                     static_cast<unsigned long long>(*time_left), status, static_cast<int>(hw->aq.asq_last_status));
+    return status;
+}
 } // namespace
 
 dorv_status dorv_init_nvm(struct dorv_hw *hw)
@@ -59,42 +102,23 @@ dorv_status dorv_acquire_nvm(struct dorv_hw *hw, uint32_t access)
         return DORV_SUCCESS;
     }
     uint64_t timeLeft = 0;
-    dorv_status status = Request(hw, access, &timeLeft);
-    uint32_t previous = Timer(hw);
-    hw->nvm.hw_semaphore_timeout = Deadline(previous, timeLeft);
+    uint32_t first = 0;
+    dorv_status status = FirstRequest(hw, access, &timeLeft, &first);
     if (status == DORV_ERR_RESOURCE_ALREADY_OWNED) {
+        // Held by this function already: given back and asked for once more.
         (void)dorv_aq_release_resource(hw, DORV_NVM_RESOURCE_ID, 0, nullptr);
         dorv_msec_delay(kRetryMilliseconds);
-        status = Request(hw, access, &timeLeft);
-        previous = Timer(hw);
-        hw->nvm.hw_semaphore_timeout = Deadline(previous, timeLeft);
-    }
-    if (status == DORV_SUCCESS) {
-        return DORV_SUCCESS;
-    }
-    dorv_debug_print(hw, DORV_DEBUG_NVM, "NVM acquire type %d failed time_left=%llu ret=%d aq_err=%d\n",
-                     static_cast<int>(access), static_cast<unsigned long long>(timeLeft), status,
-                     static_cast<int>(hw->aq.asq_last_status));
-    if (timeLeft == 0) {
-        return status;
+        status = FirstRequest(hw, access, &timeLeft, &first);
     }
     uint64_t elapsed = 0;
-    while (elapsed < kMaxElapsedMicroseconds && timeLeft != 0) {
-        dorv_msec_delay(kRetryMilliseconds);
-        uint32_t now = Timer(hw);
-        status = Request(hw, access, &timeLeft);
-        if (status == DORV_SUCCESS) {
-            hw->nvm.hw_semaphore_timeout = Deadline(now, timeLeft);
-            return DORV_SUCCESS;
-        }
+    uint32_t previous = first;
+    // Another request while the time before this reading stays below 18 s.
+    return Retry(hw, access, status, &timeLeft, [&](uint32_t now) {
+        bool more = elapsed < kMaxElapsedMicroseconds;
         elapsed += Elapsed(previous, now);
         previous = now;
-    }
-    hw->nvm.hw_semaphore_timeout = 0;
-    dorv_debug_print(hw, DORV_DEBUG_NVM,
-                     "NVM acquire timed out, wait %llu ms before trying again. status=%d aq_err=%d\n",
-                     static_cast<unsigned long long>(timeLeft), status, static_cast<int>(hw->aq.asq_last_status));
-    return status;
+        return more;
+    });
 }
 
 dorv_status dorv_acquire_nvm_ex(struct dorv_hw *hw, uint32_t access, uint32_t msecs)
@@ -103,36 +127,10 @@ dorv_status dorv_acquire_nvm_ex(struct dorv_hw *hw, uint32_t access, uint32_t ms
         return DORV_SUCCESS;
     }
     uint64_t timeLeft = 0;
-    dorv_status status = Request(hw, access, &timeLeft);
-    uint32_t start = Timer(hw);
-    hw->nvm.hw_semaphore_timeout = Deadline(start, timeLeft);
-    if (status == DORV_SUCCESS) {
-        return DORV_SUCCESS;
-    }
-    dorv_debug_print(hw, DORV_DEBUG_NVM, "NVM acquire type %d failed time_left=%llu ret=%d aq_err=%d\n",
-                     static_cast<int>(access), static_cast<unsigned long long>(timeLeft), status,
-                     static_cast<int>(hw->aq.asq_last_status));
-    if (timeLeft == 0) {
-        return status;
-    }
-    uint64_t limit = static_cast<uint64_t>(start) + static_cast<uint64_t>(msecs) * kMicrosecondsPerMillisecond;
-    for (;;) {
-        dorv_msec_delay(kRetryMilliseconds);
-        uint32_t now = Timer(hw);
-        if (now >= limit || timeLeft == 0) {
-            break;
-        }
-        status = Request(hw, access, &timeLeft);
-        if (status == DORV_SUCCESS) {
-            hw->nvm.hw_semaphore_timeout = Deadline(now, timeLeft);
-            return DORV_SUCCESS;
-        }
-    }
-    hw->nvm.hw_semaphore_timeout = 0;
-    dorv_debug_print(hw, DORV_DEBUG_NVM,
-                     "NVM acquire timed out, wait %llu ms before trying again. status=%d aq_err=%d\n",
-                     static_cast<unsigned long long>(timeLeft), status, static_cast<int>(hw->aq.asq_last_status));
-    return status;
+    uint32_t first = 0;
+    dorv_status status = FirstRequest(hw, access, &timeLeft, &first);
+    uint64_t limit = static_cast<uint64_t>(first) + static_cast<uint64_t>(msecs) * kMicrosecondsPerMillisecond;
+    return Retry(hw, access, status, &timeLeft, [&](uint32_t now) { return now < limit; });
 }
 
 void dorv_release_nvm(struct dorv_hw *hw)

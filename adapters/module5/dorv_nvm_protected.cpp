@@ -31,10 +31,14 @@ dorv_status ReadWord(struct dorv_hw *hw, uint32_t word, const uint16_t *image, u
     return dorv_read_nvm_word(hw, static_cast<uint16_t>(word), value);
 }
 
-// First word of a block; pointer holds the pointer word's value for a pointer block.
+// First word of a block with its data buffer; pointer holds the pointer
+// word's value for a pointer block.
 dorv_status StartOf(struct dorv_hw *hw, const struct dorv_protected_block *block, const uint16_t *image,
                     uint32_t image_words, uint32_t *start, uint16_t *pointer)
 {
+    if (block == nullptr || block->data == nullptr) {
+        return DORV_ERR_PARAM;
+    }
     *pointer = 0;
     if (!block->is_pointer) {
         *start = block->location;
@@ -45,6 +49,28 @@ dorv_status StartOf(struct dorv_hw *hw, const struct dorv_protected_block *block
         *start = static_cast<uint32_t>(*pointer) + block->offset;
     }
     return status;
+}
+
+// Runs one operation on each block of a list, after checking that every
+// block has its data buffer; stops at the first failure.
+template <typename Operation>
+dorv_status ForEachBlock(struct dorv_protected_block *blocks, uint16_t count, Operation operation)
+{
+    if (blocks == nullptr) {
+        return DORV_ERR_PARAM;
+    }
+    for (uint16_t i = 0; i < count; i++) {
+        if (blocks[i].data == nullptr) {
+            return DORV_ERR_PARAM;
+        }
+    }
+    for (uint16_t i = 0; i < count; i++) {
+        dorv_status status = operation(&blocks[i]);
+        if (status != DORV_SUCCESS) {
+            return status;
+        }
+    }
+    return DORV_SUCCESS;
 }
 } // namespace
 
@@ -134,9 +160,6 @@ dorv_status dorv_get_protected_blocks(struct dorv_hw *hw, struct dorv_protected_
 dorv_status dorv_read_protected_block(struct dorv_hw *hw, struct dorv_protected_block *block, const uint16_t *image,
                                       uint32_t image_words)
 {
-    if (block == nullptr || block->data == nullptr) {
-        return DORV_ERR_PARAM;
-    }
     uint32_t start = 0;
     uint16_t pointer = 0;
     dorv_status status = StartOf(hw, block, image, image_words, &start, &pointer);
@@ -159,29 +182,14 @@ dorv_status dorv_read_protected_block(struct dorv_hw *hw, struct dorv_protected_
 dorv_status dorv_read_protected_blocks(struct dorv_hw *hw, struct dorv_protected_block *blocks,
                                        uint16_t blocks_count, const uint16_t *image, uint32_t image_words)
 {
-    if (blocks == nullptr) {
-        return DORV_ERR_PARAM;
-    }
-    for (uint16_t i = 0; i < blocks_count; i++) {
-        if (blocks[i].data == nullptr) {
-            return DORV_ERR_PARAM;
-        }
-    }
-    for (uint16_t i = 0; i < blocks_count; i++) {
-        dorv_status status = dorv_read_protected_block(hw, &blocks[i], image, image_words);
-        if (status != DORV_SUCCESS) {
-            return status;
-        }
-    }
-    return DORV_SUCCESS;
+    return ForEachBlock(blocks, blocks_count, [&](struct dorv_protected_block *block) {
+        return dorv_read_protected_block(hw, block, image, image_words);
+    });
 }
 
 dorv_status dorv_write_protected_block(struct dorv_hw *hw, struct dorv_protected_block *block, uint16_t *image,
                                        uint32_t image_words)
 {
-    if (block == nullptr || block->data == nullptr) {
-        return DORV_ERR_PARAM;
-    }
     uint32_t start = 0;
     uint16_t pointer = 0;
     dorv_status status = StartOf(hw, block, image, image_words, &start, &pointer);
@@ -218,19 +226,7 @@ dorv_status dorv_write_protected_block(struct dorv_hw *hw, struct dorv_protected
 dorv_status dorv_write_protected_blocks(struct dorv_hw *hw, struct dorv_protected_block *blocks,
                                         uint16_t blocks_count, uint16_t *image, uint32_t image_words)
 {
-    if (blocks == nullptr) {
-        return DORV_ERR_PARAM;
-    }
-    for (uint16_t i = 0; i < blocks_count; i++) {
-        if (blocks[i].data == nullptr) {
-            return DORV_ERR_PARAM;
-        }
-    }
-    for (uint16_t i = 0; i < blocks_count; i++) {
-        dorv_status status = dorv_write_protected_block(hw, &blocks[i], image, image_words);
-        if (status != DORV_SUCCESS) {
-            return status;
-        }
-    }
-    return DORV_SUCCESS;
+    return ForEachBlock(blocks, blocks_count, [&](struct dorv_protected_block *block) {
+        return dorv_write_protected_block(hw, block, image, image_words);
+    });
 }

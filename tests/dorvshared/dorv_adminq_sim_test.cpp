@@ -21,12 +21,6 @@ constexpr uint16_t kFirstGeneration = 0x1572;
 constexpr uint16_t kSecondGeneration = 0x37D0;
 constexpr uint64_t kNanosecondsPerMillisecond = 1000000;
 
-void BringUp(DorvSimAdapter &adapter)
-{
-    ASSERT_TRUE(adapter.Ok()) << adapter.Error();
-    ASSERT_EQ(dorv_init_shared_code(&adapter.Hw()), DORV_SUCCESS);
-    ASSERT_EQ(dorv_init_adminq(&adapter.Hw()), DORV_SUCCESS);
-}
 
 uint64_t Commands(DorvSimAdapter &adapter, uint16_t opcode)
 {
@@ -36,7 +30,7 @@ uint64_t Commands(DorvSimAdapter &adapter, uint16_t opcode)
 TEST(DorvAdminQSim, QueueComesUpAndGoesDown)
 {
     DorvSimAdapter adapter;
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     EXPECT_EQ(hw.aq.asq.count, 32);
     EXPECT_EQ(hw.aq.arq.count, 32);
@@ -68,7 +62,7 @@ TEST(DorvAdminQSim, QueueComesUpAndGoesDown)
 TEST(DorvAdminQSim, EventsAndWrapOfTheSendRing)
 {
     DorvSimAdapter adapter;
-    BringUp(adapter);
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
     dorv_hw &hw = adapter.Hw();
     // More commands than entries: next-to-use wraps and the ring keeps working.
     for (int i = 0; i < 40; i++) {
@@ -104,7 +98,7 @@ TEST(DorvAdminQSim, EventsAndWrapOfTheSendRing)
 namespace {
 TEST(DorvAdminQSim, VersionQueryRetriesAfterTimeouts)
 {
-    DorvSimAdapter adapter(kFirstGeneration, "port0.fw_timeout = 2\n");
+    DorvSimAdapter adapter(kFirstGeneration, "port0.fw_no_answer = 2\n");
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
@@ -121,7 +115,7 @@ TEST(DorvAdminQSim, VersionQueryRetriesAfterTimeouts)
 
 TEST(DorvAdminQSim, TenTimeoutsLeaveBothRingsDown)
 {
-    DorvSimAdapter adapter(kFirstGeneration, "port0.fw_timeout = 10\n");
+    DorvSimAdapter adapter(kFirstGeneration, "port0.fw_no_answer = 10\n");
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
@@ -173,11 +167,11 @@ TEST(DorvAdminQSim, CriticalErrorOnThePfQueueIsReported)
 
 TEST(DorvNvmSim, LockWithAForeignHolderTimesOutOnTheVirtualClock)
 {
-    DorvSimAdapter adapter(kFirstGeneration, "port0.nvm_lock_foreign = always\n");
+    DorvSimAdapter adapter(kFirstGeneration, "port0.nvm_owner = 100000\n");
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
-    ASSERT_EQ(dorv_init_adminq(&hw), DORV_SUCCESS); // its identity reads are skipped
+    ASSERT_EQ(dorv_init_adminq(&hw), DORV_SUCCESS); // its identity reads are skipped after 18 s
     EXPECT_EQ(hw.nvm_version, 0);
     SimFwClearCommandLog(adapter.Family().Device());
     DebugCapture log(DORV_DEBUG_CATEGORY);
@@ -192,16 +186,18 @@ TEST(DorvNvmSim, LockWithAForeignHolderTimesOutOnTheVirtualClock)
     uint64_t requests = Commands(adapter, DORV_AQC_OPC_REQUEST_RESOURCE);
     EXPECT_GE(requests, 1790u);
     EXPECT_LE(requests, 1802u);
+    // The holder keeps it for 100 s from the first request (the bring-up's,
+    // which gave up after 18 s): about 82 s are left now, 64 s at the end.
     std::string text = log.Text();
-    EXPECT_NE(text.find("NVM acquire type 1 failed time_left=60000 ret=-63 aq_err=12\n"), std::string::npos);
-    EXPECT_NE(text.find("NVM acquire timed out, wait 60000 ms before trying again. status=-63 aq_err=12\n"),
-              std::string::npos);
+    EXPECT_NE(text.find("NVM acquire type 1 failed time_left=8"), std::string::npos) << text;
+    EXPECT_NE(text.find("NVM acquire timed out, wait 6"), std::string::npos) << text;
+    EXPECT_NE(text.find(" ms before trying again. status=-63 aq_err=12\n"), std::string::npos) << text;
     (void)dorv_shutdown_adminq(&hw);
 }
 
 TEST(DorvNvmSim, LockIsGrantedWhenTheForeignHolderLetsGo)
 {
-    DorvSimAdapter adapter(kFirstGeneration, "port0.nvm_lock_foreign = 5000\n");
+    DorvSimAdapter adapter(kFirstGeneration, "port0.nvm_owner = 5000\n");
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
     dorv_hw &hw = adapter.Hw();
     ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
@@ -222,6 +218,56 @@ TEST(DorvNvmSim, LockIsGrantedWhenTheForeignHolderLetsGo)
     uint32_t timer = adapter.Register(DORV_GLVFGEN_TIMER);
     EXPECT_GT(hw.nvm.hw_semaphore_timeout - timer, 179000u * 1000u);
     dorv_release_nvm(&hw);
+    (void)dorv_shutdown_adminq(&hw);
+}
+} // namespace
+
+namespace {
+TEST(DorvAdminQSim, ReceiveBuffersLongerThan512BytesAreMarkedLarge)
+{
+    for (uint16_t size : {512, 513}) {
+        SCOPED_TRACE(size);
+        DorvSimAdapter adapter;
+        ASSERT_TRUE(adapter.Ok()) << adapter.Error();
+        dorv_hw &hw = adapter.Hw();
+        hw.aq.arq_buf_size = size;
+        ASSERT_EQ(dorv_init_shared_code(&hw), DORV_SUCCESS);
+        ASSERT_EQ(dorv_init_adminq(&hw), DORV_SUCCESS);
+        KEP_ADMINQ_DESCRIPTOR slot = {};
+        dorv_memcpy(&slot, hw.aq.arq.desc_buf.va, sizeof slot, DORV_DMA_TO_NONDMA);
+        EXPECT_EQ(KepAdminQGetFlags(&slot), size > 512 ? 0x1200 : 0x1000);
+        EXPECT_EQ(KepAdminQGetDataLength(&slot), size);
+        EXPECT_EQ(KepAdminQGetBufferAddress(&slot), hw.aq.arq.r[0].pa);
+        (void)dorv_shutdown_adminq(&hw);
+    }
+}
+} // namespace
+
+namespace {
+TEST(DorvAdminQSim, LastEntryWrapsToSlotZeroAndHeadOverrunIsRefused)
+{
+    DorvSimAdapter adapter;
+    ASSERT_NO_FATAL_FAILURE(DorvBringUp(adapter));
+    dorv_hw &hw = adapter.Hw();
+    KEP_ADMINQ_DESCRIPTOR desc;
+    while (hw.aq.asq.next_to_use != 31) {
+        dorv_fill_default_cmd_desc(&desc, DORV_AQC_OPC_GET_VERSION);
+        ASSERT_EQ(dorv_aq_send_cmd(&hw, &desc, nullptr, 0, nullptr), DORV_SUCCESS);
+    }
+    dorv_fill_default_cmd_desc(&desc, DORV_AQC_OPC_GET_VERSION);
+    ASSERT_EQ(dorv_aq_send_cmd(&hw, &desc, nullptr, 0, nullptr), DORV_SUCCESS);
+    EXPECT_EQ(hw.aq.asq.next_to_use, 0);
+    EXPECT_EQ(adapter.Register(DORV_PF_ATQT), 0u);
+
+    // A head at or beyond the entry count: refused before anything is written.
+    adapter.WriteRegister(DORV_PF_ATQH, 32);
+    ASSERT_EQ(adapter.Register(DORV_PF_ATQH), 32u);
+    DebugCapture log(DORV_DEBUG_CATEGORY);
+    dorv_fill_default_cmd_desc(&desc, DORV_AQC_OPC_GET_VERSION);
+    EXPECT_EQ(dorv_aq_send_cmd(&hw, &desc, nullptr, 0, nullptr), DORV_ERR_ADMIN_QUEUE_FULL);
+    EXPECT_NE(log.Text().find("AQTX: head overrun at 32\n"), std::string::npos);
+    EXPECT_EQ(hw.aq.asq.next_to_use, 0);
+    EXPECT_EQ(adapter.Register(DORV_PF_ATQT), 0u);
     (void)dorv_shutdown_adminq(&hw);
 }
 } // namespace

@@ -2,7 +2,11 @@
 
 #include <fstream>
 
+#include <gtest/gtest.h>
+
 #include "device_i.h"
+#include "dorv_adminq.h"
+#include "dorv_common.h"
 #include "dorv_osdep.h"
 #include "esxinmemoryaccess_i.h"
 #include "esxinosstate_i.h"
@@ -79,4 +83,11 @@ uint32_t DorvSimAdapter::Register(uint32_t Offset)
 void DorvSimAdapter::WriteRegister(uint32_t Offset, uint32_t Value)
 {
     (void)SimDeviceWriteRegister(m_family->Device(), Offset, Value);
+}
+
+void DorvBringUp(DorvSimAdapter &Adapter)
+{
+    ASSERT_TRUE(Adapter.Ok()) << Adapter.Error();
+    ASSERT_EQ(dorv_init_shared_code(&Adapter.Hw()), DORV_SUCCESS);
+    ASSERT_EQ(dorv_init_adminq(&Adapter.Hw()), DORV_SUCCESS);
 }

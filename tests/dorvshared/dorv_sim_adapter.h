@@ -32,3 +32,6 @@ private:
     dorv_hw m_hw = {};
     std::string m_error;
 };
+
+// Shared-code initialization and the admin queue's bring-up, asserted.
+void DorvBringUp(DorvSimAdapter &Adapter);
