@@ -68,7 +68,7 @@ TEST_F(DorvModuleTest, CommandsGoThroughTheToolsAqAndGiveItBack)
 
 class DorvForeignOwnerTest : public DorvModuleTest {
 protected:
-    std::string Faults() const override { return "port0.tools_aq_foreign = yes\n"; }
+    std::string Faults() const override { return "port0.tools_queue_owner = foreign\n"; }
 };
 
 TEST_F(DorvForeignOwnerTest, ForeignToolsAqOwnerIsRefused)
