@@ -68,12 +68,12 @@ KEP_STATUS SendPiece(KEP_ADAPTER_HANDLE Handle, uint8_t Pointer, uint32_t Offset
         (void)_KepDorvWaitForAqEvent(Handle, 0, 0, nullptr, 0);
         dorv_status shared =
             dorv_aq_update_nvm(hw, Pointer, Offset, Length, Data, Last, SharedPreservation(Preservation), nullptr);
-        if (shared == DORV_ERR_NOT_READY && busyMs < DORV_NVM_BUSY_LIMIT_MS) {
+        if (shared == DORV_ERR_NOT_READY) {
             KepDelayMilliseconds(DORV_NVM_BUSY_RETRY_MS);
             busyMs += DORV_NVM_BUSY_RETRY_MS;
-            continue;
-        }
-        if (shared == DORV_ERR_NOT_READY) {
+            if (busyMs < DORV_NVM_BUSY_LIMIT_MS) {
+                continue;
+            }
             KepDebugPrint(DORV_MODULE_DEBUG, "Device was busy for %d ms while updating module.\n",
                           DORV_NVM_BUSY_LIMIT_MS);
             KepDebugPrint(DORV_MODULE_DEBUG, "Error: AQ comamnd failed.\n");
