@@ -82,19 +82,19 @@ KEP_STATUS ReadPfaBySectors(sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t>
     uint32_t done = 0;
     while (done < bytes.size()) {
         const uint32_t offset = 2 * Pointer + done;
-        uint32_t part = kPfaReadBytes - offset % kPfaReadBytes;
-        if (part > bytes.size() - done) {
-            part = static_cast<uint32_t>(bytes.size()) - done;
+        uint32_t length = kPfaReadBytes - offset % kPfaReadBytes;
+        if (length > bytes.size() - done) {
+            length = static_cast<uint32_t>(bytes.size()) - done;
         }
-        const bool last = done + part == bytes.size();
-        int32_t shared = sivo_aq_read_nvm(Hw, SIVO_SR_MODULE_START, offset, static_cast<uint16_t>(part),
+        const bool last = done + length == bytes.size();
+        int32_t shared = sivo_aq_read_nvm(Hw, SIVO_SR_MODULE_START, offset, static_cast<uint16_t>(length),
                                           bytes.data() + done, last, true, nullptr);
         if (shared != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "ERROR: Failed to read PFA from flash, status %d\n", shared);
             status = KEP_STATUS_FLASH_READ_FAILED;
             break;
         }
-        done += part;
+        done += length;
     }
     for (size_t i = 0; status == KEP_SUCCESS && i < Words->size(); i++) {
         (*Words)[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
