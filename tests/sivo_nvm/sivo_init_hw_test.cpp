@@ -224,3 +224,33 @@ TEST_F(SivoNvmTest, BringUpGoesOnWithoutOptionRomOrNetlistVersions)
         TearDown();
     }
 }
+
+TEST_F(SivoNvmTest, SwitchModeBringUpMakesARecordPerPortIndex)
+{
+    struct Case {
+        uint16_t device;
+        bool bmsm;
+    } cases[] = {{0x1896, false}, {0x188F, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.device);
+        Open(c.device);
+        EXPECT_TRUE(hw_->switch_mode);
+        EXPECT_EQ(c.bmsm, hw_->bmsm_mode != 0);
+        EXPECT_EQ(c.bmsm ? 1u : 0u, hw_->skip_link_info);
+        EXPECT_EQ(1u, hw_->num_lports);
+        EXPECT_EQ(2u, hw_->num_ports);
+        EXPECT_EQ(0x1u | (1u << SIVO_INTERNAL_PORT_INDEX), hw_->ena_lports);
+        ASSERT_NE(nullptr, hw_->port_info);
+        EXPECT_EQ(hw_, hw_->port_info[SIVO_MAX_PORT_INDEX].hw);
+        // The switch's address comes only from its own entry (logical port 20).
+        EXPECT_EQ(1u, SimFwCommandCount(Device(), kManageMacRead));
+        // In BMSM mode every enabled port index has its switch record.
+        ASSERT_NE(nullptr, hw_->switch_info);
+        EXPECT_NE(nullptr, hw_->switch_info[0].recipe_table);
+        if (c.bmsm) {
+            EXPECT_NE(nullptr, hw_->switch_info[SIVO_MAX_PORT_INDEX].recipe_table);
+            EXPECT_EQ(nullptr, hw_->switch_info[1].recipe_table);
+        }
+        TearDown();
+    }
+}
