@@ -1,0 +1,95 @@
+// Stand-ins of the 100-gigabit shared code for services whose areas are not
+// part of these programs yet: each answers "Not supported", or, for a
+// release routine, finds nothing to free.
+#include "sivo_common.h"
+#include "sivo_port.h"
+#include "sivo_sched.h"
+#include "sivo_status.h"
+#include "sivo_switch.h"
+#include "sivo_type.h"
+#include "sivo_vsi.h"
+#include "sivo_link.h"
+#include "sivo_i.h"
+
+// MAC configuration command.
+sivo_status sivo_aq_set_mac_cfg(sivo_hw *, uint16_t, bool, sivo_cmd_details *) { return SIVO_ERR_NOT_SUPPORTED; }
+
+// Initial switch configuration.
+sivo_status sivo_get_initial_sw_cfg(sivo_hw *) { return SIVO_ERR_NOT_SUPPORTED; }
+
+// Transmit scheduler, multi-port extras and aggregators.
+sivo_status sivo_sched_add_tc_nodes(sivo_port_info *) { return SIVO_ERR_NOT_SUPPORTED; }
+sivo_status sivo_sched_cfg_root_cgd(sivo_port_info *) { return SIVO_ERR_NOT_SUPPORTED; }
+void sivo_sched_clear_agg(sivo_hw *) {}
+
+// Switch rules and their replay (no rule is ever added without them).
+void sivo_free_rule_entries(sivo_hw *, sivo_list_head *) {}
+void sivo_free_adv_rule_entries(sivo_hw *, sivo_list_head *) {}
+void sivo_free_replay_rules(sivo_hw *, sivo_switch_info *) {}
+
+// ---- Module services of other areas -------------------------------------------------------
+// Stand-ins of the 100-gigabit module's own services whose areas are not in
+// the tree yet. Where bring-up cannot go on without an answer, each answers
+// as a device without the feature would; otherwise "not supported".
+
+// Flash status at bring-up: read as a flash that is present and not blank.
+KEP_STATUS _KepSivoReadDebugFlashInfo(KEP_ADAPTER_STRUCTURE *) { return KEP_SUCCESS; }
+
+// Flash physical address: protected flash mode, nothing exposed.
+KEP_STATUS _KepSivoStoreFlashAddress(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+
+// Flash window mapping and identification.
+KEP_STATUS _KepSivoMapAndIdFlash(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+
+// Required reset level after an NVM write or write-activate.
+KEP_STATUS _KepSivoCheckResetLevel(KEP_ADAPTER_STRUCTURE *, const KEP_ADMINQ_DESCRIPTOR *)
+{
+    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
+}
+
+// PHY ID NVM: not present.
+bool _KepSivoIsPhyIdNvmSupported(KEP_ADAPTER_HANDLE) { return false; }
+
+// PHY discovery in the link topology: nothing found.
+KEP_STATUS _KepSivoDiscoverPhyHandle(KEP_ADAPTER_STRUCTURE *, uint8_t, uint8_t, bool)
+{
+    return KEP_STATUS_LINK_TOPOLOGY_UNKNOWN;
+}
+
+// Transmit/receive bring-up.
+KEP_STATUS _KepSivoInitializeAdapterTxRx(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+
+// Link helpers: link status, register link speed, media type, lenient mode, PHY types, loopback.
+uint32_t _KepSivoGetLinkStatus(KEP_ADAPTER_HANDLE) { return 0; }
+uint32_t _KepSivoGetLinkSpeedFromRegister(KEP_ADAPTER_HANDLE, void *) { return 0; }
+uint32_t _KepSivoGetMediaType(KEP_ADAPTER_HANDLE) { return 0xFFFF; }
+KEP_STATUS _KepSivoGetLenientMode(KEP_ADAPTER_HANDLE, bool *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+void _KepSivoSpeedsToPhyTypes(KEP_ADAPTER_HANDLE, uint64_t *PhyTypes, uint32_t)
+{
+    PhyTypes[0] = 0;
+    PhyTypes[1] = 0;
+}
+KEP_STATUS _KepSivoConfigureLenientAndStrictPhyTypes(KEP_ADAPTER_HANDLE, void *, uint64_t *, const uint64_t *)
+{
+    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
+}
+KEP_STATUS _KepSivoConfigureLenientPhyTypes(KEP_ADAPTER_HANDLE, void *, uint64_t *, const uint64_t *)
+{
+    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
+}
+bool _KepSivoSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
+
+// Register-level flash reads and the valid shadow-RAM bank.
+KEP_STATUS _KepSivoGetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE, uint32_t *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+KEP_STATUS _KepSivoReadFlash16(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+
+// NVM module engine: flash buffer and module reads.
+KEP_STATUS _KepSivoReadFlashBuffer(KEP_ADAPTER_HANDLE, uint32_t, void *, uint32_t) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+KEP_STATUS _KepSivoReadFlashModule(KEP_ADAPTER_HANDLE, uint32_t, uint32_t, void *, uint32_t) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+
+// Flash module layout in the device and in images.
+KEP_STATUS _KepSivoGetFlashModuleSize(KEP_ADAPTER_HANDLE, uint32_t, uint32_t *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+KEP_STATUS _KepSivoGetModuleFromComboImage(KEP_ADAPTER_HANDLE, uint32_t, void *, uint32_t, void **, uint32_t *)
+{
+    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
+}
