@@ -139,8 +139,12 @@ struct SimFw100 {
     // Resources
     SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
     bool foreignOwnerApplied = false; // the nvm_owner switch took the NVM once
-    // Flash (the adapter's NVM file) and the running shadow RAM, loaded on first use
+    // Flash (the adapter's NVM file) and the running shadow RAM, loaded on
+    // first use; while it does not differ from the flash (not dirty) it is
+    // loaded again for each command, so that writes to the NVM file by other
+    // roads are seen
     bool flashLoaded = false;
+    bool shadowRamDirty = false;
     std::vector<uint16_t> shadowRam;
     // Module banks erased since their last activation (pointer words 0x42/0x44/0x46 as bits 0-2)
     uint32_t erasedBanks = 0;

@@ -62,7 +62,8 @@ uint16_t SimFw100RequestResource(SimFw100Command *command)
     uint16_t id = SimFwGet16(command->descriptor, 16);
     uint16_t access = SimFwGet16(command->descriptor, 18);
     uint32_t timeout = SimFwGet32(command->descriptor, 20);
-    if (id == 0 || id >= SIM_FW100_RESOURCE_COUNT || (access != SIM_FW100_ACCESS_READ && access != SIM_FW100_ACCESS_WRITE)) {
+    bool knownAccess = access == SIM_FW100_ACCESS_READ || access == SIM_FW100_ACCESS_WRITE;
+    if (id == 0 || id >= SIM_FW100_RESOURCE_COUNT || !knownAccess) {
         return SIM_FW_RC_EINVAL;
     }
     SimFw100Resource &resource = command->firmware->resources[id];

@@ -53,6 +53,9 @@ bool SimFw100Dispatch(SimFw100Command *command)
     if (firmware->powerCut) {
         return false;
     }
+    if (!firmware->shadowRamDirty) {
+        firmware->flashLoaded = false; // the shadow RAM follows the flash
+    }
     uint16_t code = SIM_FW_RC_OK;
     bool handled = false;
     if (FaultApplies(device, opcode)) {

@@ -25,7 +25,9 @@ void LoadShadowRam(SimFw100 *firmware)
 {
     std::vector<uint8_t> bytes;
     firmware->shadowRam.assign(SIM_FW100_SR_WORDS, 0xFFFF);
-    bool saved = SimFwReadStateBytes(firmware->device, kShadowRamFile, &bytes) && bytes.size() == SIM_FW100_SR_WORDS * 2;
+    bool saved = SimFwReadStateBytes(firmware->device, kShadowRamFile, &bytes) &&
+                 bytes.size() == SIM_FW100_SR_WORDS * 2;
+    firmware->shadowRamDirty = saved;
     int copy = SimFw100ValidSrCopy(firmware);
     if (!saved && copy < 0) {
         return;
@@ -104,6 +106,7 @@ uint16_t SimFw100SrWord(SimFw100 *firmware, uint32_t word)
 
 bool SimFw100SaveShadowRam(SimFw100 *firmware)
 {
+    firmware->shadowRamDirty = true;
     return SimFwWriteStateBytes(firmware->device, kShadowRamFile, SimFw100BytesOf(firmware->shadowRam));
 }
 
@@ -114,6 +117,7 @@ bool SimFw100CommitShadowRam(SimFw100 *firmware)
     std::vector<uint8_t> bytes = SimFw100BytesOf(firmware->shadowRam);
     bytes.resize(SIM_FW100_SR_COPY_SIZE, 0xFF);
     std::remove(SimFwStatePath(firmware->device, kShadowRamFile).c_str());
+    firmware->shadowRamDirty = false;
     return SimFw100FlashWrite(firmware, target, bytes.data(), SIM_FW100_SR_COPY_SIZE);
 }
 

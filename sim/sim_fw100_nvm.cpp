@@ -197,7 +197,8 @@ void SwitchBanks(SimFw100 *firmware)
     uint16_t control = static_cast<uint16_t>(sr[SIM_FW100_SR_CONTROL] ^ firmware->pendingBanks);
     std::vector<uint16_t> layout(sr.begin() + SIM_FW100_SR_NVM_MODULE, sr.begin() + SIM_FW100_SR_NETLIST_MODULE + 2);
     std::vector<uint16_t> fresh;
-    if (nvmFound && (firmware->pendingBanks & SIM_FW100_BANK_NVM) != 0 && BankShadowRam(firmware, nvm.inactive, &fresh)) {
+    bool nvmSwitches = nvmFound && (firmware->pendingBanks & SIM_FW100_BANK_NVM) != 0;
+    if (nvmSwitches && BankShadowRam(firmware, nvm.inactive, &fresh)) {
         sr = fresh;
         std::copy(layout.begin(), layout.end(), sr.begin() + SIM_FW100_SR_NVM_MODULE);
     }
@@ -328,7 +329,8 @@ uint16_t SimFw100WriteActivate(SimFw100Command *command)
     if (!SimFw100LoadFlash(firmware)) {
         return SIM_FW_RC_EIO;
     }
-    uint16_t flags = static_cast<uint16_t>(SimFwGet8(command->descriptor, 18) << 8 | SimFwGet8(command->descriptor, 19));
+    const uint8_t *d = command->descriptor;
+    uint16_t flags = static_cast<uint16_t>(SimFwGet8(d, 18) << 8 | SimFwGet8(d, 19));
     AnnounceCompletion(command);
     // The shadow RAM reaches the flash on its own activation value, and on an
     // activation that names no module.

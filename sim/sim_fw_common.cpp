@@ -1,4 +1,4 @@
-// The parts every simulated firmware shares: descriptor fields, the command
+// What every simulated firmware shares: descriptor fields, the command
 // log, fault switch queries and the firmware's state files.
 #include "sim_fw_common.h"
 

@@ -75,7 +75,7 @@ void SimFwDescSetOpcode(uint8_t *descriptor, uint16_t opcode);
 void SimFwDescSetDataLength(uint8_t *descriptor, uint16_t length);
 void SimFwDescSetReturnValue(uint8_t *descriptor, uint16_t value);
 
-// ---- Per-device record of the common parts -------------------------------------
+// ---- Per-device record of the common helpers -----------------------------------
 // Kept in the device's state (sim_device_state.h), made on first use and
 // released with the device; per process, like every fault counter.
 struct SimFwCommon {

@@ -709,3 +709,17 @@ TEST_F(Fw100Test, BringUpPortCommandsReportALinkAndTheMacAddress)
     ASSERT_EQ(0u, Fw100Code(phy));
     EXPECT_EQ(0x4000u, KepGetLe32(phy.data.data()));
 }
+
+TEST_F(Fw100Test, FlashWrittenByAnotherRoadIsSeenByTheNextCommand)
+{
+    const uint32_t etrackLow = 2 * SIM_FW100_SR_ETRACK_LOW;
+    EXPECT_EQ(SIM_FW100_ETRACK & 0xFFFF, KepGetLe16(CsrRead(Device(), 0, etrackLow, 2, 1).data.data()));
+    const uint8_t etrack[2] = {0x34, 0x12};
+    ASSERT_TRUE(SimDeviceWriteNvm(Device(), 2 * SIM_FW100_SR_ETRACK_LOW, etrack, 2));
+    EXPECT_EQ(0x1234u, KepGetLe16(CsrRead(Device(), 0, 2 * SIM_FW100_SR_ETRACK_LOW, 2, 1).data.data()));
+    EXPECT_EQ(0x1234u, KepGetLe16(CsrRead(Device(), 0, 2 * SIM_FW100_SR_ETRACK_LOW, 2, 0x80).data.data()));
+    // A blanked flash reads as blank at once.
+    const uint8_t blank[2] = {0xFF, 0xFF};
+    ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0, blank, 2));
+    EXPECT_EQ(0u, Reg(SIM_FW100_REG_NVM_STATUS) & 0x40);
+}
