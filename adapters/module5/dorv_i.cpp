@@ -2,6 +2,7 @@
 // the driverless facts of the base driver): the family record, register
 // access, shared code, flash, admin queue and capabilities in the order the
 // InitFlags ask for, and the teardown in reverse.
+#include "devicegen_ops_i.h"
 #include "dorv_i.h"
 
 #include <cstring>
@@ -211,12 +212,6 @@ void FillHardwareRecord(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATIO
     hw->aq.asq_buf_size = DORV_AQ_BUFFER_SIZE;
 }
 
-uint32_t ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Handle, Offset, &value);
-    return value;
-}
 
 // Bring-up past the allocation; a failure is returned for Abandon.
 KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
@@ -253,7 +248,7 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
         }
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
-    hw->debug_firmware = (ReadRegister(Adapter, DORV_GLGEN_FPGA_CTRL) & 1u) != 0;
+    hw->debug_firmware = (KepReadMacRegister32Value(Adapter, DORV_GLGEN_FPGA_CTRL) & 1u) != 0;
     if (_KepDorvIsRegisterLess(Adapter)) {
         hw->nvm.timeout = kRegisterLessNvmTimeoutMs;
         hw->nvm.sr_size = kRegisterLessShadowRamWords;
