@@ -50,6 +50,6 @@ bool SimMoxServeRegisterMethod(uint64_t method, uint8_t *record)
         KepPutLe32(record + 16, value);
         return true;
     }
-    (void)SimDeviceWriteRegister(device, offset, KepGetLe32(record + 32));
+    record[16] = SimDeviceWriteRegister(device, offset, KepGetLe32(record + 32)) ? 1 : 0;
     return true;
 }

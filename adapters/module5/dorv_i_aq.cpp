@@ -5,6 +5,7 @@
 
 #include "dorv_adminq.h"
 #include "dorv_aq_cmds.h"
+#include "devicegen_ops_i.h"
 #include "dorv_i.h"
 #include "kepadminq.h"
 #include "kepbringup.h"
@@ -17,30 +18,20 @@ constexpr uint32_t kWaitDefaultMs = 10;
 constexpr uint32_t kWaitNoEventMs = 100;
 constexpr uint32_t kWaitPassMs = 2;
 
-uint32_t ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Handle, Offset, &value);
-    return value;
-}
 
-void WriteRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
-{
-    (void)KepWriteMacRegister32(Handle, Offset, Value);
-}
 
 // The Tools AQ's send base registers hold our send ring's address.
 bool ToolsAqIsOurs(KEP_ADAPTER_HANDLE Handle, const struct dorv_hw *Hw)
 {
-    uint64_t base = static_cast<uint64_t>(ReadRegister(Handle, DORV_GL_ATQBAH)) << 32 |
-                    ReadRegister(Handle, DORV_GL_ATQBAL);
+    uint64_t base = static_cast<uint64_t>(KepReadMacRegister32Value(Handle, DORV_GL_ATQBAH)) << 32 |
+                    KepReadMacRegister32Value(Handle, DORV_GL_ATQBAL);
     return base == Hw->aq.asq.desc_buf.pa;
 }
 
 void _KepDorvWriteToolsAqPfNumber(KEP_ADAPTER_HANDLE Handle, const struct dorv_hw *Hw)
 {
-    uint32_t value = ReadRegister(Handle, DORV_TOOLS_AQ_PF_NUMBER);
-    WriteRegister(Handle, DORV_TOOLS_AQ_PF_NUMBER, (value & ~kPfIdMask) | (Hw->pf_id & kPfIdMask));
+    uint32_t value = KepReadMacRegister32Value(Handle, DORV_TOOLS_AQ_PF_NUMBER);
+    (void)KepWriteMacRegister32(Handle, DORV_TOOLS_AQ_PF_NUMBER, (value & ~kPfIdMask) | (Hw->pf_id & kPfIdMask));
 }
 
 bool BufferAndSizeAgree(const void *Buffer, uint32_t Size) { return (Buffer == nullptr) == (Size == 0); }
@@ -96,7 +87,7 @@ KEP_STATUS _KepDorvAcquireToolsAq(KEP_ADAPTER_HANDLE Handle, bool SetPfContext)
             return status;
         }
     }
-    uint32_t length = ReadRegister(Handle, DORV_GL_ATQLEN);
+    uint32_t length = KepReadMacRegister32Value(Handle, DORV_GL_ATQLEN);
     if ((length & DORV_AQ_LEN_STATE_MASK) != 0) {
         if (!ToolsAqIsOurs(Handle, hw)) {
             return KEP_STATUS_RESOURCE_UNAVAILABLE;
@@ -128,7 +119,7 @@ KEP_STATUS _KepDorvReleaseToolsAq(KEP_ADAPTER_HANDLE Handle)
     if (!hw->admin_queue_running || !hw->use_tools_aq) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
-    uint32_t length = ReadRegister(Handle, hw->aq.asq.len);
+    uint32_t length = KepReadMacRegister32Value(Handle, hw->aq.asq.len);
     if (!ToolsAqIsOurs(Handle, hw) || (length & DORV_AQ_LEN_STATE_MASK) == 0) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
@@ -140,7 +131,7 @@ KEP_STATUS _KepDorvReleaseToolsAq(KEP_ADAPTER_HANDLE Handle)
     const uint32_t cleared[] = {hw->aq.arq.len, hw->aq.arq.tail, hw->aq.arq.head,
                                 hw->aq.asq.len, hw->aq.asq.tail, hw->aq.asq.head};
     for (uint32_t offset : cleared) {
-        WriteRegister(Handle, offset, 0);
+        (void)KepWriteMacRegister32(Handle, offset, 0);
     }
     return KEP_SUCCESS;
 }
@@ -159,7 +150,7 @@ KEP_STATUS _KepDorvInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t Entries)
         return KEP_STATUS_ADMINQ_INIT_FAILED;
     }
     if (hw->use_tools_aq) {
-        if ((ReadRegister(Handle, DORV_GL_ATQLEN) & DORV_AQ_LEN_STATE_MASK) != 0) {
+        if ((KepReadMacRegister32Value(Handle, DORV_GL_ATQLEN) & DORV_AQ_LEN_STATE_MASK) != 0) {
             KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to initialize Tools AQ - AQ is in use\n");
             return KEP_STATUS_TOOLS_ADMINQ_INIT_FAILED;
         }
@@ -169,8 +160,8 @@ KEP_STATUS _KepDorvInitializeAdminQ(KEP_ADAPTER_HANDLE Handle, uint32_t Entries)
     hw->aq.num_arq_entries = static_cast<uint16_t>(Entries);
     dorv_status status = dorv_init_adminq(hw);
     if (status != DORV_SUCCESS) {
-        WriteRegister(Handle, DORV_GL_ATQLEN, 0);
-        WriteRegister(Handle, DORV_GL_ARQLEN, 0);
+        (void)KepWriteMacRegister32(Handle, DORV_GL_ATQLEN, 0);
+        (void)KepWriteMacRegister32(Handle, DORV_GL_ARQLEN, 0);
         KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to initialize Admin Queue (HW status: 0x%x)\n",
                       static_cast<uint32_t>(status));
         return status == DORV_ERR_FIRMWARE_API_VERSION ? KEP_STATUS_ADMINQ_API_NOT_SUPPORTED
@@ -214,9 +205,9 @@ KEP_STATUS _KepDorvSendAdminQCmd(KEP_ADAPTER_HANDLE Handle, void *Descriptor, ui
         if (status != KEP_SUCCESS) {
             return DescriptorSize != DORV_AQ_DESCRIPTOR_SIZE ? KEP_INVALID_PARAMETER : status;
         }
-        length = ReadRegister(Handle, DORV_GL_ATQLEN);
+        length = KepReadMacRegister32Value(Handle, DORV_GL_ATQLEN);
     } else {
-        length = ReadRegister(Handle, DORV_PF_ATQLEN);
+        length = KepReadMacRegister32Value(Handle, DORV_PF_ATQLEN);
     }
     KEP_STATUS result = KEP_SUCCESS;
     if (DescriptorSize != DORV_AQ_DESCRIPTOR_SIZE || !BufferAndSizeAgree(Buffer, BufferSize)) {

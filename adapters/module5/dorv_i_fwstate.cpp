@@ -56,6 +56,25 @@ bool ReadWord(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Word)
 }
 
 bool AllOnes15(uint16_t Word) { return (Word & kWordMask15) == kWordMask15; }
+
+KEP_STATUS LockdownSupport(KEP_ADAPTER_HANDLE Handle, bool *Supported)
+{
+    KEP_STATUS status = KepGetFwLockdownSupport(Handle, Supported);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Getting FW lockdown status failed!\n");
+    }
+    return status;
+}
+
+// The update flow's state through 0x0706, with the Tools AQ held.
+KEP_STATUS AcquireForUpdateFlow(KEP_ADAPTER_HANDLE Handle)
+{
+    KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to acquire Tools AQ!\n");
+    }
+    return status;
+}
 } // namespace
 
 uint16_t _KepDorvSupportedApiMinor(const struct dorv_hw *Hw)
@@ -187,9 +206,8 @@ KEP_STATUS _KepDorvStartNvmUpdate(KEP_ADAPTER_HANDLE Handle)
 {
     struct dorv_hw *hw = _KepDorvHw(Handle);
     bool supported = false;
-    KEP_STATUS status = KepGetFwLockdownSupport(Handle, &supported);
+    KEP_STATUS status = LockdownSupport(Handle, &supported);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Getting FW lockdown status failed!\n");
         return status;
     }
     if (!supported) {
@@ -208,9 +226,8 @@ KEP_STATUS _KepDorvStartNvmUpdate(KEP_ADAPTER_HANDLE Handle)
             return KEP_STATUS_NVM_FW_LOCKDOWN;
         }
     }
-    status = _KepDorvAcquireToolsAq(Handle, true);
+    status = AcquireForUpdateFlow(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to acquire Tools AQ!\n");
         return status;
     }
     dorv_status shared = dorv_aq_nvm_update_in_process(hw, true, nullptr);
@@ -246,17 +263,15 @@ KEP_STATUS _KepDorvEndNvmUpdate(KEP_ADAPTER_HANDLE Handle)
         return KEP_SUCCESS;
     }
     bool supported = false;
-    KEP_STATUS status = KepGetFwLockdownSupport(Handle, &supported);
+    KEP_STATUS status = LockdownSupport(Handle, &supported);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Getting FW lockdown status failed!\n");
         return status;
     }
     if (!supported) {
         return KEP_SUCCESS;
     }
-    status = _KepDorvAcquireToolsAq(Handle, true);
+    status = AcquireForUpdateFlow(Handle);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Failed to acquire Tools AQ!\n");
         return status;
     }
     if (dorv_aq_nvm_update_in_process(hw, false, nullptr) != DORV_SUCCESS) {

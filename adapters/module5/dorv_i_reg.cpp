@@ -28,17 +28,27 @@ constexpr uint32_t kPortOfInvalidHandle = 3;
 bool OffsetInWindow(uint32_t Offset) { return Offset <= DORV_REGISTER_OFFSET_LAST; }
 } // namespace
 
-KEP_STATUS _KepDorvDebugReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint64_t *Value)
+namespace {
+// One firmware debug command with the Tools AQ held around it.
+template <typename Command>
+KEP_STATUS WithToolsAq(KEP_ADAPTER_HANDLE Handle, Command Send)
 {
     KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
     if (status != KEP_SUCCESS) {
         return status;
     }
-    if (dorv_aq_debug_read_register(_KepDorvHw(Handle), Offset, Value, nullptr) != DORV_SUCCESS) {
+    if (Send(_KepDorvHw(Handle)) != DORV_SUCCESS) {
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     (void)_KepDorvReleaseToolsAq(Handle);
     return status;
+}
+} // namespace
+
+KEP_STATUS _KepDorvDebugReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint64_t *Value)
+{
+    return WithToolsAq(Handle,
+                       [&](struct dorv_hw *Hw) { return dorv_aq_debug_read_register(Hw, Offset, Value, nullptr); });
 }
 
 bool _KepDorvIsBaseDriverMode(KEP_ADAPTER_HANDLE Handle)
@@ -130,15 +140,8 @@ KEP_STATUS _KepDorvAqWriteRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset,
     if (_KepDorvGetFlashMode(Handle) != DORV_FLASH_MODE_NORMAL) {
         return KepWriteMacRegister32(Handle, Offset, Value);
     }
-    KEP_STATUS status = _KepDorvAcquireToolsAq(Handle, true);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    if (dorv_aq_debug_write_register(_KepDorvHw(Handle), Offset, Value, nullptr) != DORV_SUCCESS) {
-        status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
-    }
-    (void)_KepDorvReleaseToolsAq(Handle);
-    return status;
+    return WithToolsAq(Handle,
+                       [&](struct dorv_hw *Hw) { return dorv_aq_debug_write_register(Hw, Offset, Value, nullptr); });
 }
 
 bool _KepDorvIsCsrAccessViaPciIoAllowed(KEP_ADAPTER_HANDLE Handle)

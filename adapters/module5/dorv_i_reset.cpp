@@ -26,21 +26,15 @@ constexpr uint32_t kRssHashEnable0 = 0x245900u;
 constexpr uint32_t kRssHashEnable1 = 0x245980u;
 constexpr KEP_STATUS kUnknownResetType = KEP_INVALID_PARAMETER;
 
-uint32_t ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Handle, Offset, &value);
-    return value;
-}
 
 bool ResetInProgress(KEP_ADAPTER_HANDLE Handle)
 {
-    return (ReadRegister(Handle, DORV_GLGEN_RSTAT) & DORV_GLGEN_RSTAT_BUSY_MASK) != 0;
+    return (KepReadMacRegister32Value(Handle, DORV_GLGEN_RSTAT) & DORV_GLGEN_RSTAT_BUSY_MASK) != 0;
 }
 
 bool FirmwareReady(KEP_ADAPTER_HANDLE Handle)
 {
-    return (ReadRegister(Handle, DORV_GLNVM_ULD) & DORV_GLNVM_ULD_READY) == DORV_GLNVM_ULD_READY;
+    return (KepReadMacRegister32Value(Handle, DORV_GLNVM_ULD) & DORV_GLNVM_ULD_READY) == DORV_GLNVM_ULD_READY;
 }
 
 // Global and core resets: up to 600 reads 100 ms apart, then 2.5 s settle.
@@ -173,7 +167,7 @@ KEP_STATUS _KepDorvWaitForEmpReset(KEP_ADAPTER_HANDLE Handle)
         KepDebugPrint(DORV_MODULE_DEBUG, "EMP reset - waiting for reset (MAC Registers no accessible).\n");
         return KEP_STATUS_TIMEOUT;
     }
-    const uint32_t delay = ReadRegister(Handle, DORV_GLGEN_RSTCTL) & DORV_GLGEN_RSTCTL_DELAY_MASK;
+    const uint32_t delay = KepReadMacRegister32Value(Handle, DORV_GLGEN_RSTCTL) & DORV_GLGEN_RSTCTL_DELAY_MASK;
     uint32_t waits = 0;
     bool busy = true;
     for (uint32_t read = 0; read < kResetPolls; read++) {

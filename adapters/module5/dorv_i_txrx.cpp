@@ -43,17 +43,7 @@ constexpr uint16_t kVsiValidSections = 3;
 // Transmit and receive queue records: one zeroed block per queue.
 constexpr uint32_t kQueueRecordSize = 256;
 
-uint32_t ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)KepReadMacRegister32(Handle, Offset, &value);
-    return value;
-}
 
-void WriteRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
-{
-    (void)KepWriteMacRegister32(Handle, Offset, Value);
-}
 
 KEP_STATUS NoQueues(KEP_ADAPTER_STRUCTURE *Adapter)
 {
@@ -102,7 +92,7 @@ KEP_STATUS _KepDorvInitializeTxRxStructures(KEP_ADAPTER_HANDLE Handle)
     struct dorv_hw *hw = _KepDorvHw(Handle);
     uint32_t maximum = 0;
     (void)KepGetMaxPacketSize(Handle, &maximum);
-    const uint32_t allocation = ReadRegister(Handle, DORV_PFLAN_QALLOC);
+    const uint32_t allocation = KepReadMacRegister32Value(Handle, DORV_PFLAN_QALLOC);
     if ((adapter->InitFlags & DORV_INIT_TXRX) == 0) {
         return (allocation & kQueueAllocationValid) != 0 ? KEP_SUCCESS : NoQueues(adapter);
     }
@@ -145,8 +135,8 @@ KEP_STATUS _KepDorvInitializeTxRxStructures(KEP_ADAPTER_HANDLE Handle)
     }
     (void)_KepDorvSetDefaultLinkSettings(Handle, &adapter->LinkSettings);
     hw->speed_0x200_port = (adapter->LinkSettings.AutoNegAdvertisedSpeedDuplex & kSpeedCode0x200) != 0;
-    WriteRegister(Handle, kGlpciLbctrl, ReadRegister(Handle, kGlpciLbctrl) & ~kLbctrlClearedBit);
-    hw->interrupt_vector_base = ((ReadRegister(Handle, kPfIntVectors) >> 2) & kQueueFieldMask) - hw->port;
+    (void)KepWriteMacRegister32(Handle, kGlpciLbctrl, KepReadMacRegister32Value(Handle, kGlpciLbctrl) & ~kLbctrlClearedBit);
+    hw->interrupt_vector_base = ((KepReadMacRegister32Value(Handle, kPfIntVectors) >> 2) & kQueueFieldMask) - hw->port;
     if (adapter->MacType == KEP_MAC_TYPE_40G_GENERATION_2 && (adapter->InitFlags & DORV_INIT_LOOPBACK) != 0 &&
         dorv_aq_stop_lldp(hw, true, false, nullptr) != DORV_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: disable LLDP agent failed\n");
@@ -217,12 +207,12 @@ KEP_STATUS _KepDorvStartAdapter(KEP_ADAPTER_HANDLE Handle)
     }
     for (uint32_t i = 0; i < hw->rx_queue_count; i++) {
         const bool last = i + 1 == hw->rx_queue_count;
-        WriteRegister(Handle, kRxQueueInterrupt + 4 * i,
+        (void)KepWriteMacRegister32(Handle, kRxQueueInterrupt + 4 * i,
                       ((i + 1) << kQueueLastShift) | hw->interrupt_vector_base |
                           (last ? kRxQueueInterruptLast : kRxQueueInterruptNext));
     }
-    WriteRegister(Handle, kInterruptLinkList + 4 * hw->interrupt_vector_base, kInterruptLinkValue);
-    WriteRegister(Handle, kInterruptControl + 4 * hw->interrupt_vector_base, 0);
+    (void)KepWriteMacRegister32(Handle, kInterruptLinkList + 4 * hw->interrupt_vector_base, kInterruptLinkValue);
+    (void)KepWriteMacRegister32(Handle, kInterruptControl + 4 * hw->interrupt_vector_base, 0);
     if (!hw->fpga_platform && dorv_aq_set_phy_int_mask(hw, kLinkEventMask, nullptr) != DORV_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - could not enable Link Events (SC %d)\n", name,
                       static_cast<int>(hw->aq.asq_last_status));
