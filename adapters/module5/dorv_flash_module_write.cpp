@@ -3,6 +3,7 @@
 // runs out, busy answers retried, a completion event awaited per piece, and
 // the firmware restart that follows an EMP image.
 #include "dorv_aq_cmds.h"
+#include "dorv_flash.h"
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
 #include "dorv_nvm.h"
@@ -22,12 +23,7 @@ constexpr uint8_t kEventOffsetByte = 20;
 constexpr uint8_t kResetFlagPowerOn = 0;
 constexpr uint8_t kResetFlagPciExpress = 1;
 
-uint32_t Timer(KEP_ADAPTER_HANDLE Handle)
-{
-    uint32_t value = 0;
-    (void)_KepDorvReadRegister32(Handle, DORV_GLVFGEN_TIMER, &value);
-    return value;
-}
+uint32_t Timer(KEP_ADAPTER_HANDLE Handle) { return _KepDorvReadRegisterOrZero(Handle, DORV_GLVFGEN_TIMER); }
 
 uint8_t SharedPreservation(uint32_t Mode)
 {
