@@ -24,7 +24,7 @@ constexpr uint16_t kPfaLengthMax = 0xFFFE;
 constexpr uint32_t kSerialOffsetWordA = 5;
 constexpr uint32_t kSerialOffsetWordB = 6;
 // Device PFA reads never cross a 4 KB boundary.
-constexpr uint32_t kPfaPieceBytes = 4096;
+constexpr uint32_t kPfaReadBytes = 4096;
 
 // Where the addresses of one type are kept.
 struct MacTable {
@@ -65,36 +65,36 @@ bool TableOf(uint32_t Type, MacTable *Table)
 
 bool PointerIsSet(uint16_t Pointer) { return Pointer != 0 && (Pointer & kPointerLowBits) != kPointerLowBits; }
 
-KEP_STATUS ReadPfaPieces(sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words);
+KEP_STATUS ReadPfaBySectors(sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words);
 
 // The device's PFA through flat NVM reads of the shadow RAM.
 KEP_STATUS ReadDevicePfa(KEP_ADAPTER_HANDLE Handle, sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words)
 {
-    return _KepSivoUnderToolsQueueAndOwnership(Handle, false, [&] { return ReadPfaPieces(Hw, Pointer, Words); });
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, false, [&] { return ReadPfaBySectors(Hw, Pointer, Words); });
 }
 
-// The PFA's bytes in pieces that never cross a 4 KB boundary, the last with
+// The PFA's bytes in reads that never cross a 4 KB boundary, the last with
 // the last-command mark.
-KEP_STATUS ReadPfaPieces(sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words)
+KEP_STATUS ReadPfaBySectors(sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words)
 {
     KEP_STATUS status = KEP_SUCCESS;
     std::vector<uint8_t> bytes(Words->size() * 2);
     uint32_t done = 0;
     while (done < bytes.size()) {
         const uint32_t offset = 2 * Pointer + done;
-        uint32_t piece = kPfaPieceBytes - offset % kPfaPieceBytes;
-        if (piece > bytes.size() - done) {
-            piece = static_cast<uint32_t>(bytes.size()) - done;
+        uint32_t length = kPfaReadBytes - offset % kPfaReadBytes;
+        if (length > bytes.size() - done) {
+            length = static_cast<uint32_t>(bytes.size()) - done;
         }
-        const bool last = done + piece == bytes.size();
-        int32_t shared = sivo_aq_read_nvm(Hw, SIVO_SR_MODULE_START, offset, static_cast<uint16_t>(piece),
+        const bool last = done + length == bytes.size();
+        int32_t shared = sivo_aq_read_nvm(Hw, SIVO_SR_MODULE_START, offset, static_cast<uint16_t>(length),
                                           bytes.data() + done, last, true, nullptr);
         if (shared != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "ERROR: Failed to read PFA from flash, status %d\n", shared);
             status = KEP_STATUS_FLASH_READ_FAILED;
             break;
         }
-        done += piece;
+        done += length;
     }
     for (size_t i = 0; status == KEP_SUCCESS && i < Words->size(); i++) {
         (*Words)[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
