@@ -164,7 +164,7 @@ void ServeMemory(vmk_MgmtUserHandle caller, uint64_t method, uint8_t *r)
     case 25: { // identity mapping of physical memory the host has
         uint64_t physical = KepGetLe64(r + 32);
         uint32_t length = KepGetLe32(r + 40);
-        if (Resolve(physical, length) != nullptr) {
+        if (Resolve(physical, length) != nullptr || SimMoxMapRegisterWindow(physical, length)) {
             KepPutLe64(r + 24, physical);
             KepPutLe32(r + 16, 0);
         }
@@ -324,8 +324,11 @@ void ServeDevice(uint64_t method, uint8_t *r)
         g_blocks.erase(KepGetLe64(r + 24));
         break;
     default:
-        // Register methods reach a simulated flash window, if any.
-        (void)SimFlashServeRegisterMethod(method, r);
+        // Register methods reach a simulated flash window, or the register
+        // window of a function's BAR0.
+        if (!SimFlashServeRegisterMethod(method, r)) {
+            (void)SimMoxServeRegisterMethod(method, r);
+        }
         break;
     }
 }

@@ -15,3 +15,8 @@ int SimMoxReferenceCounter(vmk_MgmtUserHandle caller);
 // Serves one method record of a callback; the library's result.
 [[nodiscard]] int SimMoxServeMethod(vmk_MgmtUserHandle caller, uint32_t callbackId, uint8_t *record);
 void SimMoxResetMethods(void);
+// The register window of a simulated function's BAR0 (sim_moxregisters.cpp):
+// whether a physical range lies in one, and the 32-bit register methods on it
+// (false for another method or address).
+bool SimMoxMapRegisterWindow(uint64_t physical, uint32_t length);
+bool SimMoxServeRegisterMethod(uint64_t method, uint8_t *record);

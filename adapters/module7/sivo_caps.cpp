@@ -4,6 +4,7 @@
 #include "sivo_caps.h"
 
 #include <cinttypes>
+#include <cstdio>
 
 #include "kepbytes.h"
 #include "sivo_aq_desc.h"
@@ -393,42 +394,40 @@ bool sivo_parse_common_caps(sivo_hw *hw, sivo_hw_common_caps *caps, const uint8_
     return false;
 }
 
-void sivo_print_led_caps(sivo_hw *hw, const sivo_hw_common_caps *caps, const char *prefix, bool dbg)
+namespace {
+// Prints the pin count and every pin set, as a debug or an information line.
+void sivo_print_pins(sivo_hw *hw, const char *prefix, const char *name, uint32_t pin_num, const uint8_t *pins,
+                     uint32_t count, bool dbg)
 {
+    char line[64];
+    snprintf(line, sizeof(line), "%s: %s_pin_num = %u\n", prefix, name, pin_num);
     if (dbg) {
-        sivo_debug_print(hw, SIVO_DBG_INIT, "%s: led_pin_num = %u\n", prefix, caps->led_pin_num);
+        sivo_debug_print(hw, SIVO_DBG_INIT, "%s", line);
     } else {
-        sivo_info_print(hw, "%s: led_pin_num = %u\n", prefix, caps->led_pin_num);
+        sivo_info_print(hw, "%s", line);
     }
-    for (uint32_t i = 0; i < SIVO_MAX_NUM_LED_PINS; i++) {
-        if (!caps->led[i]) {
+    for (uint32_t i = 0; i < count; i++) {
+        if (!pins[i]) {
             continue;
         }
+        snprintf(line, sizeof(line), "%s: %s[%u] = %u\n", prefix, name, i, pins[i]);
         if (dbg) {
-            sivo_debug_print(hw, SIVO_DBG_INIT, "%s: led[%u] = %u\n", prefix, i, caps->led[i]);
+            sivo_debug_print(hw, SIVO_DBG_INIT, "%s", line);
         } else {
-            sivo_info_print(hw, "%s: led[%u] = %u\n", prefix, i, caps->led[i]);
+            sivo_info_print(hw, "%s", line);
         }
     }
+}
+} // namespace
+
+void sivo_print_led_caps(sivo_hw *hw, const sivo_hw_common_caps *caps, const char *prefix, bool dbg)
+{
+    sivo_print_pins(hw, prefix, "led", caps->led_pin_num, caps->led, SIVO_MAX_NUM_LED_PINS, dbg);
 }
 
 void sivo_print_sdp_caps(sivo_hw *hw, const sivo_hw_common_caps *caps, const char *prefix, bool dbg)
 {
-    if (dbg) {
-        sivo_debug_print(hw, SIVO_DBG_INIT, "%s: sdp_pin_num = %u\n", prefix, caps->sdp_pin_num);
-    } else {
-        sivo_info_print(hw, "%s: sdp_pin_num = %u\n", prefix, caps->sdp_pin_num);
-    }
-    for (uint32_t i = 0; i < SIVO_MAX_NUM_SDP_PINS; i++) {
-        if (!caps->sdp[i]) {
-            continue;
-        }
-        if (dbg) {
-            sivo_debug_print(hw, SIVO_DBG_INIT, "%s: sdp[%u] = %u\n", prefix, i, caps->sdp[i]);
-        } else {
-            sivo_info_print(hw, "%s: sdp[%u] = %u\n", prefix, i, caps->sdp[i]);
-        }
-    }
+    sivo_print_pins(hw, prefix, "sdp", caps->sdp_pin_num, caps->sdp, SIVO_MAX_NUM_SDP_PINS, dbg);
 }
 
 sivo_status sivo_aq_list_caps(sivo_hw *hw, void *buf, uint16_t buf_size, uint32_t *cap_count, uint16_t opc,

@@ -102,55 +102,50 @@ sivo_status sivo_cfg_cq_regs(sivo_hw *hw, sivo_ctrlq_ring *ring, uint16_t entrie
     return SIVO_SUCCESS;
 }
 
+// Sets one ring up: its descriptors and buffers (the receive slots posted
+// to the firmware), then its registers; a failure frees what it allocated
+// and leaves the ring down.
+sivo_status InitRing(sivo_hw *hw, sivo_ctrlq *cq, bool receive)
+{
+    sivo_ctrlq_ring *ring = receive ? &cq->rq : &cq->sq;
+    const uint16_t entries = receive ? cq->num_rq_entries : cq->num_sq_entries;
+    const uint16_t buf_size = receive ? cq->rq_buf_size : cq->sq_buf_size;
+    if (ring->count != 0) {
+        return SIVO_ERR_NOT_READY;
+    }
+    if (entries == 0 || buf_size == 0) {
+        return SIVO_ERR_CFG;
+    }
+    ring->next_to_use = 0;
+    ring->next_to_clean = 0;
+    sivo_status status = AllocRing(hw, ring, entries, buf_size);
+    if (status != SIVO_SUCCESS) {
+        return status;
+    }
+    if (receive) {
+        for (uint32_t i = 0; i < entries; i++) {
+            PostReceiveSlot(cq, i);
+        }
+    }
+    status = receive ? sivo_cfg_rq_regs(hw, cq) : sivo_cfg_sq_regs(hw, cq);
+    if (status != SIVO_SUCCESS) {
+        FreeRing(hw, ring, entries);
+        return status;
+    }
+    ring->count = entries;
+    return SIVO_SUCCESS;
+}
+
 sivo_status sivo_init_sq(sivo_hw *hw, sivo_ctrlq *cq)
 {
     sivo_debug_print(hw, SIVO_DBG_ALL, "%s\n", "sivo_init_sq");
-    if (cq->sq.count != 0) {
-        return SIVO_ERR_NOT_READY;
-    }
-    if (cq->num_sq_entries == 0 || cq->sq_buf_size == 0) {
-        return SIVO_ERR_CFG;
-    }
-    cq->sq.next_to_use = 0;
-    cq->sq.next_to_clean = 0;
-    sivo_status status = AllocRing(hw, &cq->sq, cq->num_sq_entries, cq->sq_buf_size);
-    if (status != SIVO_SUCCESS) {
-        return status;
-    }
-    status = sivo_cfg_sq_regs(hw, cq);
-    if (status != SIVO_SUCCESS) {
-        FreeRing(hw, &cq->sq, cq->num_sq_entries);
-        return status;
-    }
-    cq->sq.count = cq->num_sq_entries;
-    return SIVO_SUCCESS;
+    return InitRing(hw, cq, false);
 }
 
 sivo_status sivo_init_rq(sivo_hw *hw, sivo_ctrlq *cq)
 {
     sivo_debug_print(hw, SIVO_DBG_ALL, "%s\n", "sivo_init_rq");
-    if (cq->rq.count != 0) {
-        return SIVO_ERR_NOT_READY;
-    }
-    if (cq->num_rq_entries == 0 || cq->rq_buf_size == 0) {
-        return SIVO_ERR_CFG;
-    }
-    cq->rq.next_to_use = 0;
-    cq->rq.next_to_clean = 0;
-    sivo_status status = AllocRing(hw, &cq->rq, cq->num_rq_entries, cq->rq_buf_size);
-    if (status != SIVO_SUCCESS) {
-        return status;
-    }
-    for (uint32_t i = 0; i < cq->num_rq_entries; i++) {
-        PostReceiveSlot(cq, i);
-    }
-    status = sivo_cfg_rq_regs(hw, cq);
-    if (status != SIVO_SUCCESS) {
-        FreeRing(hw, &cq->rq, cq->num_rq_entries);
-        return status;
-    }
-    cq->rq.count = cq->num_rq_entries;
-    return SIVO_SUCCESS;
+    return InitRing(hw, cq, true);
 }
 
 sivo_status ShutdownRing(sivo_hw *hw, sivo_ctrlq_ring *ring, sivo_lock *lock)

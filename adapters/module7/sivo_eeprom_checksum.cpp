@@ -20,24 +20,6 @@ constexpr uint16_t kActivateOrom = 0x10;
 constexpr uint16_t kActivateNetlist = 0x20;
 constexpr uint16_t kActivateRevert = 0x40;
 
-// Runs a checksum step under the tools queue and flash ownership.
-template <typename Step>
-KEP_STATUS UnderToolsQueueAndOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess, Step Work)
-{
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    bool taken = false;
-    status = _KepSivoTakeFlashOwnership(Handle, WriteAccess, &taken);
-    if (status == KEP_SUCCESS) {
-        status = Work();
-        _KepSivoGiveFlashOwnership(Handle, taken);
-    }
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
-}
-
 void LogAdminFailure(sivo_hw *Hw, const char *File, int Line, int32_t Shared)
 {
     KepDebugPrintWithLocation(kSivoModuleLog, File, Line, "Admin Queue command failed: %s (%s)\n",
@@ -86,7 +68,7 @@ KEP_STATUS _KepSivoCalculateShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle, uint1
     if (Checksum == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    return UnderToolsQueueAndOwnership(Handle, false, [&] {
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, false, [&] {
         return sivo_calc_sr_checksum(hw, Checksum) == SIVO_SUCCESS ? KEP_SUCCESS
                                                                     : KEP_STATUS_EEPROM_CRC_COMPUTATION_FAILED;
     });
@@ -98,7 +80,7 @@ KEP_STATUS _KepSivoVerifyShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    return UnderToolsQueueAndOwnership(Handle, false, [&] {
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, false, [&] {
         int32_t shared = sivo_nvm_validate_checksum(hw);
         if (shared == SIVO_ERR_NVM_CHECKSUM) {
             return KEP_STATUS_FIRMWARE_CHECKSUM_FAILED;
@@ -114,7 +96,7 @@ KEP_STATUS _KepSivoUpdateShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    return UnderToolsQueueAndOwnership(Handle, true, [&] {
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, true, [&] {
         int32_t shared = sivo_nvm_recalculate_checksum(hw);
         if (shared == SIVO_ERR_NVM_CHECKSUM) {
             KepDebugPrint(kSivoModuleLog, "ERROR: Failed to update checksum\n");

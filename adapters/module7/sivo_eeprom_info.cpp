@@ -90,16 +90,13 @@ KEP_STATUS _KepSivoReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Text, u
     if (Text == nullptr || Size == nullptr || *Size == 0) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    if (sivo_read_pba_string(hw, reinterpret_cast<uint8_t *>(Text), *Size) != SIVO_SUCCESS) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: Failed to read Part Number string.\n");
-        status = KEP_STATUS_EEPROM_READ_FAILED;
-    }
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+    return _KepSivoUnderToolsQueue(Handle, [&] {
+        if (sivo_read_pba_string(hw, reinterpret_cast<uint8_t *>(Text), *Size) != SIVO_SUCCESS) {
+            KepDebugPrint(kSivoModuleLog, "ERROR: Failed to read Part Number string.\n");
+            return KEP_STATUS_EEPROM_READ_FAILED;
+        }
+        return KEP_SUCCESS;
+    });
 }
 
 KEP_STATUS _KepSivoGetNvmVersionStringFromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t WordCount,
@@ -145,13 +142,7 @@ KEP_STATUS _KepSivoGetNvmVersionString(KEP_ADAPTER_HANDLE Handle, char *Text)
     if (_KepSivoGetHw(Handle) == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    status = _KepSivoGetNvmVersionStringFromImage(Handle, nullptr, 0, Text);
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+    return _KepSivoUnderToolsQueue(Handle, [&] { return _KepSivoGetNvmVersionStringFromImage(Handle, nullptr, 0, Text); });
 }
 
 KEP_STATUS _KepSivoGetNetlistVersion(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageSize, void *Text)

@@ -24,7 +24,7 @@ constexpr uint16_t kPfaLengthMax = 0xFFFE;
 constexpr uint32_t kSerialOffsetWordA = 5;
 constexpr uint32_t kSerialOffsetWordB = 6;
 // Device PFA reads never cross a 4 KB boundary.
-constexpr uint32_t kPfaPieceBytes = 4096;
+constexpr uint32_t kPfaReadBytes = 4096;
 
 // Where the addresses of one type are kept.
 struct MacTable {
@@ -65,42 +65,40 @@ bool TableOf(uint32_t Type, MacTable *Table)
 
 bool PointerIsSet(uint16_t Pointer) { return Pointer != 0 && (Pointer & kPointerLowBits) != kPointerLowBits; }
 
+KEP_STATUS ReadPfaBySectors(sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words);
+
 // The device's PFA through flat NVM reads of the shadow RAM.
 KEP_STATUS ReadDevicePfa(KEP_ADAPTER_HANDLE Handle, sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words)
 {
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    bool taken = false;
-    status = _KepSivoTakeFlashOwnership(Handle, false, &taken);
-    if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-        return status;
-    }
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, false, [&] { return ReadPfaBySectors(Hw, Pointer, Words); });
+}
+
+// The PFA's bytes in reads that never cross a 4 KB boundary, the last with
+// the last-command mark.
+KEP_STATUS ReadPfaBySectors(sivo_hw *Hw, uint32_t Pointer, std::vector<uint16_t> *Words)
+{
+    KEP_STATUS status = KEP_SUCCESS;
     std::vector<uint8_t> bytes(Words->size() * 2);
     uint32_t done = 0;
     while (done < bytes.size()) {
         const uint32_t offset = 2 * Pointer + done;
-        uint32_t piece = kPfaPieceBytes - offset % kPfaPieceBytes;
-        if (piece > bytes.size() - done) {
-            piece = static_cast<uint32_t>(bytes.size()) - done;
+        uint32_t length = kPfaReadBytes - offset % kPfaReadBytes;
+        if (length > bytes.size() - done) {
+            length = static_cast<uint32_t>(bytes.size()) - done;
         }
-        const bool last = done + piece == bytes.size();
-        int32_t shared = sivo_aq_read_nvm(Hw, SIVO_SR_MODULE_START, offset, static_cast<uint16_t>(piece),
+        const bool last = done + length == bytes.size();
+        int32_t shared = sivo_aq_read_nvm(Hw, SIVO_SR_MODULE_START, offset, static_cast<uint16_t>(length),
                                           bytes.data() + done, last, true, nullptr);
         if (shared != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "ERROR: Failed to read PFA from flash, status %d\n", shared);
             status = KEP_STATUS_FLASH_READ_FAILED;
             break;
         }
-        done += piece;
+        done += length;
     }
     for (size_t i = 0; status == KEP_SUCCESS && i < Words->size(); i++) {
         (*Words)[i] = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
     }
-    _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
 
@@ -232,21 +230,12 @@ KEP_STATUS _KepSivoReadMacAddressFromEepromByIndex(KEP_ADAPTER_HANDLE Handle, ui
     if (Mac == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    bool taken = false;
-    status = _KepSivoTakeFlashOwnership(Handle, false, &taken);
-    if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-        return status;
-    }
-    if (Type == SIVO_MAC_TYPE_ALT_RAM) {
-        status = _KepSivoReadAltRamMacAddress(Handle, Mac);
-    } else {
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, false, [&] {
+        if (Type == SIVO_MAC_TYPE_ALT_RAM) {
+            return _KepSivoReadAltRamMacAddress(Handle, Mac);
+        }
         uint32_t offset = 0;
-        status = _KepSivoGetMacAddressOffset(Handle, Type, Index, &offset, nullptr, 0);
+        KEP_STATUS status = _KepSivoGetMacAddressOffset(Handle, Type, Index, &offset, nullptr, 0);
         uint8_t stored[kMacBytes] = {};
         for (uint32_t i = 0; status == KEP_SUCCESS && i < kMacWords; i++) {
             uint16_t word = 0;
@@ -263,10 +252,8 @@ KEP_STATUS _KepSivoReadMacAddressFromEepromByIndex(KEP_ADAPTER_HANDLE Handle, ui
                 Mac[i] = Type == SIVO_MAC_TYPE_PCIE_SERIAL ? stored[kMacBytes - 1 - i] : stored[i];
             }
         }
-    }
-    _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+        return status;
+    });
 }
 
 KEP_STATUS _KepSivoWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint8_t *Mac, uint32_t Index)
@@ -278,33 +265,22 @@ KEP_STATUS _KepSivoWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Ty
     if (Mac == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    bool taken = false;
-    status = _KepSivoTakeFlashOwnership(Handle, true, &taken);
-    if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-        return status;
-    }
-    uint32_t offset = 0;
-    status = _KepSivoGetMacAddressOffset(Handle, Type, Index, &offset, nullptr, 0);
-    if (status == KEP_SUCCESS) {
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, true, [&] {
+        uint32_t offset = 0;
+        KEP_STATUS status = _KepSivoGetMacAddressOffset(Handle, Type, Index, &offset, nullptr, 0);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
         uint8_t bytes[kMacBytes];
         for (uint32_t i = 0; i < kMacBytes; i++) {
             bytes[i] = Type == SIVO_MAC_TYPE_PCIE_SERIAL ? Mac[kMacBytes - 1 - i] : Mac[i];
         }
         if (sivo_aq_update_nvm(hw, SIVO_SR_MODULE_START, 2 * offset, kMacBytes, bytes, false, 0, nullptr) !=
             SIVO_SUCCESS) {
-            status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
-        } else {
-            status = _KepSivoWaitForNvmUpdateCompletion(Handle, SIVO_SR_MODULE_START, 2 * offset, kMacBytes, false);
+            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
-    }
-    _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+        return _KepSivoWaitForNvmUpdateCompletion(Handle, SIVO_SR_MODULE_START, 2 * offset, kMacBytes, false);
+    });
 }
 
 KEP_STATUS _KepSivoReadMacAddressFromEeprom(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint8_t *Mac)

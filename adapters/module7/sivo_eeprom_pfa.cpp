@@ -318,17 +318,15 @@ KEP_STATUS _KepSivoSaveFactorySettings(KEP_ADAPTER_HANDLE Handle)
     if (hw == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    status = KepAcquireFlashOwnership(Handle, true);
-    if (status == KEP_SUCCESS) {
-        if (sivo_nvm_save_factory_settings(hw) != SIVO_SUCCESS) {
-            status = KEP_STATUS_ADMINQ_SEND_FAILED;
+    // Ownership is taken here whether or not the adapter holds it already.
+    return _KepSivoUnderToolsQueue(Handle, [&] {
+        KEP_STATUS status = KepAcquireFlashOwnership(Handle, true);
+        if (status == KEP_SUCCESS) {
+            if (sivo_nvm_save_factory_settings(hw) != SIVO_SUCCESS) {
+                status = KEP_STATUS_ADMINQ_SEND_FAILED;
+            }
+            (void)KepReleaseFlashOwnership(Handle);
         }
-        (void)KepReleaseFlashOwnership(Handle);
-    }
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+        return status;
+    });
 }

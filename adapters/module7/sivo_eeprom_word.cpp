@@ -30,6 +30,24 @@ uint32_t RecordedSize(KEP_ADAPTER_HANDLE Handle)
     return KepGetEepromSize(Handle, &size) == KEP_SUCCESS ? size : 0;
 }
 
+// One word with the busy retries: a read the firmware answers busy is
+// repeated up to 10 times, 10 ms apart.
+KEP_STATUS ReadWordRetryingBusy(sivo_hw *Hw, uint32_t Offset, uint16_t *Value)
+{
+    int32_t shared = sivo_read_sr_word_aq(Hw, static_cast<uint16_t>(Offset), Value);
+    for (int left = kBusyRetries; shared != SIVO_SUCCESS && Hw->adminq.sq_last_status == SIVO_AQ_RC_EBUSY && left > 0;
+         left--) {
+        KepDelayMilliseconds(kBusyRetryDelayMs);
+        KepDebugPrint(kSivoModuleLog, "Device is busy let's try another again (%d trials left)\n", left - 1);
+        shared = sivo_read_sr_word_aq(Hw, static_cast<uint16_t>(Offset), Value);
+    }
+    if (shared != SIVO_SUCCESS) {
+        KepDebugPrint(kSivoModuleLog, "ERROR: Failed to read the Shadow RAM word 0x%x\n", Offset);
+        return KEP_STATUS_EEPROM_READ_FAILED;
+    }
+    return KEP_SUCCESS;
+}
+
 } // namespace
 
 KEP_STATUS _KepSivoGetShadowRamSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
@@ -69,30 +87,7 @@ KEP_STATUS _KepSivoReadShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, u
         KepDebugPrint(kSivoModuleLog, "ERROR: Offset is beyond Shadow RAM limit.\n");
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    bool taken = false;
-    status = _KepSivoTakeFlashOwnership(Handle, false, &taken);
-    if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-        return status;
-    }
-    int32_t shared = sivo_read_sr_word_aq(hw, static_cast<uint16_t>(Offset), Value);
-    for (int left = kBusyRetries; shared != SIVO_SUCCESS && hw->adminq.sq_last_status == SIVO_AQ_RC_EBUSY && left > 0;
-         left--) {
-        KepDelayMilliseconds(kBusyRetryDelayMs);
-        KepDebugPrint(kSivoModuleLog, "Device is busy let's try another again (%d trials left)\n", left - 1);
-        shared = sivo_read_sr_word_aq(hw, static_cast<uint16_t>(Offset), Value);
-    }
-    if (shared != SIVO_SUCCESS) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: Failed to read the Shadow RAM word 0x%x\n", Offset);
-        status = KEP_STATUS_EEPROM_READ_FAILED;
-    }
-    _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, false, [&] { return ReadWordRetryingBusy(hw, Offset, Value); });
 }
 
 KEP_STATUS _KepSivoReadShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Count, uint16_t *Words)
@@ -105,26 +100,14 @@ KEP_STATUS _KepSivoReadShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Off
     if (Words == nullptr || Count == 0 || Count > size || Offset >= size || Offset + Count - 1 >= size) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    bool taken = false;
-    status = _KepSivoTakeFlashOwnership(Handle, false, &taken);
-    if (status != KEP_SUCCESS) {
-        (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-        return status;
-    }
-    uint16_t words = static_cast<uint16_t>(Count);
-    int32_t shared = sivo_read_sr_buf_aq(hw, static_cast<uint16_t>(Offset), &words, Words);
-    if (shared == SIVO_ERR_NOT_SUPPORTED) {
-        status = KEP_STATUS_NOT_IMPLEMENTED;
-    } else if (shared != SIVO_SUCCESS) {
-        status = KEP_STATUS_EEPROM_READ_FAILED;
-    }
-    _KepSivoGiveFlashOwnership(Handle, taken);
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+    return _KepSivoUnderToolsQueueAndOwnership(Handle, false, [&] {
+        uint16_t words = static_cast<uint16_t>(Count);
+        int32_t shared = sivo_read_sr_buf_aq(hw, static_cast<uint16_t>(Offset), &words, Words);
+        if (shared == SIVO_ERR_NOT_SUPPORTED) {
+            return KEP_STATUS_NOT_IMPLEMENTED;
+        }
+        return shared == SIVO_SUCCESS ? KEP_SUCCESS : KEP_STATUS_EEPROM_READ_FAILED;
+    });
 }
 
 KEP_STATUS _KepSivoWriteShadowRam16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value)

@@ -36,22 +36,18 @@ KEP_STATUS _KepSivoGetFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Text)
         return KEP_INVALID_PARAMETER;
     }
     char *text = static_cast<char *>(Text);
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    const bool debugFirmware = (sivo_rd32(hw, kFlashModeRegister) & kDebugFirmwareBit) != 0;
-    if (sivo_aq_get_fw_ver(hw, nullptr) != SIVO_SUCCESS) {
-        text[0] = '\0';
-        KepDebugPrint(kSivoModuleLog, "Failed to fetch firmware version\n");
-        status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
-    } else {
+    return _KepSivoUnderToolsQueue(Handle, [&] {
+        const bool debugFirmware = (sivo_rd32(hw, kFlashModeRegister) & kDebugFirmwareBit) != 0;
+        if (sivo_aq_get_fw_ver(hw, nullptr) != SIVO_SUCCESS) {
+            text[0] = '\0';
+            KepDebugPrint(kSivoModuleLog, "Failed to fetch firmware version\n");
+            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+        }
         snprintf(text, SIVO_FW_VERSION_TEXT_SIZE, "FW:%d.%d API:%d.%d.%d %s", hw->fw_major, hw->fw_minor,
                  hw->api_major, hw->api_minor, hw->api_patch, debugFirmware ? "DBG" : "");
         KepDebugPrint(kSivoModuleLog, "%s\n", text);
-    }
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+        return KEP_SUCCESS;
+    });
 }
 
 KEP_STATUS _KepSivoCheckFwApiSupport(KEP_ADAPTER_HANDLE Handle)
@@ -90,15 +86,9 @@ KEP_STATUS _KepSivoReadCapabilities(KEP_ADAPTER_HANDLE Handle)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    if (sivo_get_caps(hw) != SIVO_SUCCESS) {
-        status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
-    }
-    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
-    return status;
+    return _KepSivoUnderToolsQueue(Handle, [&] {
+        return sivo_get_caps(hw) == SIVO_SUCCESS ? KEP_SUCCESS : KEP_STATUS_ADMINQ_COMMAND_FAILED;
+    });
 }
 
 KEP_STATUS _KepSivoWriteNvmConfig(KEP_ADAPTER_HANDLE Handle, void *Entries, uint16_t EntryCount, uint16_t FieldCount,

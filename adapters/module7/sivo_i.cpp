@@ -64,23 +64,31 @@ bool IsMarkedDevice(uint16_t DeviceId)
     return false;
 }
 
+// Frees the records the shared code still holds (in Tools-AQ mode the
+// release keeps the switch records, the scheduler and the port records),
+// the transmit/receive control arrays and the family record itself.
+void FreeHw(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
+{
+    sivo_cleanup_filter_mgmt(hw);
+    sivo_sched_cleanup_all(hw);
+    sivo_free(hw, hw->port_info);
+    sivo_free(hw, hw->tx_queue_ctrl);
+    sivo_free(hw, hw->rx_queue_ctrl);
+    KEP_FREE(hw);
+    Adapter->AdapterInterface = nullptr;
+}
+
 // Frees what a failed bring-up made and leaves no family record behind.
 KEP_STATUS Fail(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw, KEP_STATUS Status)
 {
     if (hw->adminq_running != 0 && hw->tools_q_in_csr == 0) {
         sivo_shutdown_all_ctrlq(hw, true);
     }
-    sivo_cleanup_filter_mgmt(hw);
-    sivo_sched_cleanup_all(hw);
-    sivo_free(hw, hw->port_info);
     if (hw->registers_mapped != 0) {
         (void)KepUnmapAddress(Adapter->MappedRegisterBase, hw->registers_pa, SIVO_REGISTER_WINDOW_SIZE);
         Adapter->MappedRegisterBase = nullptr;
     }
-    sivo_free(hw, hw->tx_queue_ctrl);
-    sivo_free(hw, hw->rx_queue_ctrl);
-    KEP_FREE(hw);
-    Adapter->AdapterInterface = nullptr;
+    FreeHw(Adapter, hw);
     return Status;
 }
 
@@ -463,16 +471,7 @@ KEP_STATUS _KepSivoReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         adapter->FlashInfo.WindowBase = nullptr;
     }
     KepDebugPrint(kDebugSivo, "Freeing Adapter Interface\n");
-    // In Tools-AQ mode the steps above keep the switch records, the scheduler
-    // and the port records; nothing outlives the family record.
-    sivo_cleanup_filter_mgmt(hw);
-    sivo_sched_cleanup_all(hw);
-    sivo_free(hw, hw->port_info);
-    hw->port_info = nullptr;
-    sivo_free(hw, hw->tx_queue_ctrl);
-    sivo_free(hw, hw->rx_queue_ctrl);
-    KEP_FREE(hw);
-    adapter->AdapterInterface = nullptr;
+    FreeHw(adapter, hw);
     return KEP_SUCCESS;
 }
 

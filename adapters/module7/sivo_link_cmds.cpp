@@ -22,6 +22,9 @@ constexpr uint8_t kRestartAn = 0x02;
 constexpr uint8_t kRestartAnEnableLink = 0x04;
 // Qualified-modules bit of the report-mode word.
 constexpr uint16_t kQualifiedModules = 0x1;
+// The link a default device reports without asking: 1000BASE-T.
+constexpr uint64_t kDefaultDevicePhyTypeLow = 0x4;
+constexpr uint8_t kDefaultDeviceAnInfo = 0x80;
 // The firmware answer that still counts as an accepted configuration.
 constexpr uint32_t kPhyCfgAcceptedAnyway = SIVO_AQ_RC_EMODE;
 
@@ -194,10 +197,9 @@ sivo_status sivo_aq_get_link_info(sivo_port_info *pi, bool ena_lse, sivo_link_st
         return SIVO_SUCCESS;
     }
     if (hw->default_dev_id) {
-        pi->phy_type_low = 0;
-        pi->link_status.phy_type_low = 0x4;
+        pi->link_status.phy_type_low = kDefaultDevicePhyTypeLow;
         pi->link_status.phy_type_high = 0;
-        pi->link_status.an_info = 0x80;
+        pi->link_status.an_info = kDefaultDeviceAnInfo;
     } else {
         uint8_t buffer[SIVO_AQC_LINK_STATUS_BUF_SIZE_MAC3] = {};
         const uint16_t size =

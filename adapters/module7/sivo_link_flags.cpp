@@ -62,6 +62,22 @@ KEP_STATUS Leave(const char *Name, KEP_STATUS Status)
     return Status;
 }
 
+// An FEC code derived from the PHY capabilities, with the entry and leave lines.
+template <typename Derive>
+KEP_STATUS ReportFecCode(KEP_ADAPTER_HANDLE Handle, const char *Name, void *Code, Derive CodeOf)
+{
+    KepDebugPrint(kSivoModuleLog, "Entering %s.\n", Name);
+    if (Code == nullptr) {
+        return Leave(Name, KEP_INVALID_PARAMETER);
+    }
+    sivo_aqc_get_phy_caps_data caps = {};
+    KEP_STATUS status = ReadFecCapabilities(Handle, Name, &caps);
+    if (status == KEP_SUCCESS) {
+        *static_cast<uint32_t *>(Code) = CodeOf(caps);
+    }
+    return Leave(Name, status);
+}
+
 // Reads the capabilities under the tools queue, refusing in recovery mode.
 KEP_STATUS RefreshLockdownCapabilities(KEP_ADAPTER_HANDLE Handle, const char *RecoveryText, sivo_hw **Hw)
 {
@@ -131,32 +147,16 @@ void _KepSivoApplyFecFlags(uint32_t Flags, uint8_t *Caps, uint8_t *FecOptions)
 
 KEP_STATUS _KepSivoGetFecCapabilities(KEP_ADAPTER_HANDLE Handle, void *Code)
 {
-    const char *name = "_KepSivoGetFecCapabilities";
-    KepDebugPrint(kSivoModuleLog, "Entering %s.\n", name);
-    if (Code == nullptr) {
-        return Leave(name, KEP_INVALID_PARAMETER);
-    }
-    sivo_aqc_get_phy_caps_data caps = {};
-    KEP_STATUS status = ReadFecCapabilities(Handle, name, &caps);
-    if (status == KEP_SUCCESS) {
-        *static_cast<uint32_t *>(Code) = _KepSivoFecCapabilitiesOf(caps.link_fec_options);
-    }
-    return Leave(name, status);
+    return ReportFecCode(Handle, "_KepSivoGetFecCapabilities", Code, [](const sivo_aqc_get_phy_caps_data &Caps) {
+        return _KepSivoFecCapabilitiesOf(Caps.link_fec_options);
+    });
 }
 
 KEP_STATUS _KepSivoGetFecMode(KEP_ADAPTER_HANDLE Handle, void *Code)
 {
-    const char *name = "_KepSivoGetFecMode";
-    KepDebugPrint(kSivoModuleLog, "Entering %s.\n", name);
-    if (Code == nullptr) {
-        return Leave(name, KEP_INVALID_PARAMETER);
-    }
-    sivo_aqc_get_phy_caps_data caps = {};
-    KEP_STATUS status = ReadFecCapabilities(Handle, name, &caps);
-    if (status == KEP_SUCCESS) {
-        *static_cast<uint32_t *>(Code) = _KepSivoFecModeOf(caps.caps, caps.link_fec_options);
-    }
-    return Leave(name, status);
+    return ReportFecCode(Handle, "_KepSivoGetFecMode", Code, [](const sivo_aqc_get_phy_caps_data &Caps) {
+        return _KepSivoFecModeOf(Caps.caps, Caps.link_fec_options);
+    });
 }
 
 KEP_STATUS _KepSivoSetFecMode(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)

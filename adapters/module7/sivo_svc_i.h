@@ -34,3 +34,35 @@ struct sivo_aqc_get_phy_caps_data;
 // parsed; the shared code's status.
 [[nodiscard]] int32_t _KepSivoQueryPhyCaps(sivo_port_info *Port, uint8_t ReportMode,
                                            sivo_aqc_get_phy_caps_data *Caps);
+
+// Runs Work (returning a KEP_STATUS) under the tools queue; a failed
+// acquire is returned without running it.
+template <typename Step>
+[[nodiscard]] KEP_STATUS _KepSivoUnderToolsQueue(KEP_ADAPTER_HANDLE Handle, Step Work)
+{
+    KEP_STATUS status = _KepSivoAcquireToolsAq(_KepSivoGetAdapter(Handle));
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    status = Work();
+    (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
+    return status;
+}
+
+// Runs Work (returning a KEP_STATUS) under the tools queue and flash
+// ownership (taken only when the adapter does not hold it), giving back what
+// was taken on every path. A failed tools-queue or ownership acquire is
+// returned without running Work.
+template <typename Step>
+[[nodiscard]] KEP_STATUS _KepSivoUnderToolsQueueAndOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess, Step Work)
+{
+    return _KepSivoUnderToolsQueue(Handle, [&] {
+        bool taken = false;
+        KEP_STATUS status = _KepSivoTakeFlashOwnership(Handle, WriteAccess, &taken);
+        if (status == KEP_SUCCESS) {
+            status = Work();
+            _KepSivoGiveFlashOwnership(Handle, taken);
+        }
+        return status;
+    });
+}

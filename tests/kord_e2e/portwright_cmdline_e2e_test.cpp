@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "portwright_e2e_support.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
 
@@ -19,6 +20,13 @@ namespace {
 
 const char kBadCommandLine[] = "\nError: Incorrect command line parameter.\n";
 constexpr int kBadCommandLineExit = 5;
+const char kNoAdapters[] = "\nNo supported adapters found.\n";
+constexpr int kNoAdaptersExit = 1;
+const char kNoMoxDriver[] =
+    "\nError: Cannot use Mox driver.\n"
+    "\nError: Mox driver is not available for this adapter. Please ensure the driver is correctly attached to the "
+    "device.\n";
+constexpr int kNoMoxDriverExit = 3;
 const char kGetUsageFirst[] = "Usage:\n Get available port options for specified device:\n";
 const char kSetUsageLast[] =
     "  Segment:Bus  - PCIe Address in one of following formats: X:X, X:XX, X:XXX, XX:X, XX:XX, XX:XXX\n"
@@ -49,17 +57,7 @@ protected:
     ProgramRun Run(const std::vector<std::string> &Arguments) const { return Run(Arguments, Options()); }
 
     // What the run printed after the banner (its first four lines).
-    static std::string AfterBanner(const ProgramRun &Run)
-    {
-        size_t position = 0;
-        for (int line = 0; line < 4 && position != std::string::npos; line++) {
-            position = Run.Out.find('\n', position);
-            if (position != std::string::npos) {
-                position++;
-            }
-        }
-        return position == std::string::npos ? std::string() : Run.Out.substr(position);
-    }
+    static std::string AfterBanner(const ProgramRun &Run) { return PortwrightAfterBanner(Run); }
 
     TempSimHost m_host;
     TempDirectory m_work;
@@ -148,11 +146,18 @@ TEST_F(PortwrightCommandLine, AcceptedCommandLinesPassTheChecks)
         {"-location", "0:24", "-get"},
         {"-location", "12:", "-set", "x"},
     };
+    // Past the checks the run looks for adapters, of which this host has
+    // none (with -debug_mox_driver it first looks for the Mox driver).
     for (const auto &arguments : accepted) {
         SCOPED_TRACE(arguments.front() + (arguments.size() > 1 ? " " + arguments[1] : std::string()));
         ProgramRun run = Run(arguments);
-        EXPECT_EQ(AfterBanner(run), "\nError: Function not implemented.\n");
-        EXPECT_EQ(run.ExitCode, 100);
+        if (std::find(arguments.begin(), arguments.end(), "-debug_mox_driver") != arguments.end()) {
+            EXPECT_EQ(AfterBanner(run), kNoMoxDriver);
+            EXPECT_EQ(run.ExitCode, kNoMoxDriverExit);
+        } else {
+            EXPECT_EQ(AfterBanner(run), kNoAdapters);
+            EXPECT_EQ(run.ExitCode, kNoAdaptersExit);
+        }
     }
 }
 
@@ -170,8 +175,8 @@ TEST_F(PortwrightCommandLine, LocationFormsAcceptedAndRefused)
         SCOPED_TRACE(c.Location);
         ProgramRun run = Run({"-location", c.Location, "-get"});
         if (c.Accepted) {
-            EXPECT_EQ(run.ExitCode, 100);
-            EXPECT_EQ(AfterBanner(run), "\nError: Function not implemented.\n");
+            EXPECT_EQ(run.ExitCode, kNoAdaptersExit);
+            EXPECT_EQ(AfterBanner(run), kNoAdapters);
         } else {
             EXPECT_EQ(run.ExitCode, kBadCommandLineExit);
             EXPECT_EQ(AfterBanner(run), kBadCommandLine);

@@ -235,11 +235,19 @@ TEST(SivoShadowRam, VersionTextAndPartNumber)
     EXPECT_STREQ("G12345-000", part);
 }
 
-TEST(SivoMacAddresses, ReadByTypeAndIndex)
-{
+// An adapter whose shadow RAM holds the MAC tables.
+class SivoMacTables : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(device.Ok()) << device.Error();
+        ASSERT_NO_FATAL_FAILURE(InstallMacTables(device));
+    }
     SivoSimAdapter device;
-    ASSERT_TRUE(device.Ok()) << device.Error();
-    ASSERT_NO_FATAL_FAILURE(InstallMacTables(device));
+};
+
+TEST_F(SivoMacTables, ReadByTypeAndIndex)
+{
     struct Case {
         uint32_t Type;
         uint32_t Index;
@@ -255,11 +263,8 @@ TEST(SivoMacAddresses, ReadByTypeAndIndex)
     }
 }
 
-TEST(SivoMacAddresses, RefusedTypesAndIndexes)
+TEST_F(SivoMacTables, RefusedTypesAndIndexes)
 {
-    SivoSimAdapter device;
-    ASSERT_TRUE(device.Ok()) << device.Error();
-    ASSERT_NO_FATAL_FAILURE(InstallMacTables(device));
     struct Case {
         uint32_t Type;
         uint32_t Index;
@@ -304,11 +309,8 @@ TEST(SivoMacAddresses, PcieSerialAddressIsStoredReversed)
     EXPECT_EQ(mac, back);
 }
 
-TEST(SivoMacAddresses, WrittenByIndexAndKeptWhenAnImageIsWritten)
+TEST_F(SivoMacTables, WrittenByIndexAndKeptWhenAnImageIsWritten)
 {
-    SivoSimAdapter device;
-    ASSERT_TRUE(device.Ok()) << device.Error();
-    ASSERT_NO_FATAL_FAILURE(InstallMacTables(device));
     std::vector<uint8_t> mac = {0x02, 0xAB, 0xCD, 0xEF, 0x01, 0x23};
     ASSERT_EQ(KEP_SUCCESS, _KepSivoWriteMacAddressByIndex(device.Handle(), SIVO_MAC_TYPE_LAN, mac.data(), 1));
     uint32_t offset = 0;

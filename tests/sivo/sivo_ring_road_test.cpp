@@ -70,8 +70,8 @@ protected:
         std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
         ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
         SimClockUseVirtual(true);
-        KEP_DEVICE_LOCATION location = {};
-        location.Bus = 0x3B;
+        location_.Bus = 0x3B;
+        const KEP_DEVICE_LOCATION location = location_;
         KEP_DEVICE device;
         ASSERT_EQ(0u, KepGetDeviceInformation(location, &device));
         ASSERT_EQ(0u, _KepMoxDriverRequestMemoryRegions(&context_, &location, &device));
@@ -123,7 +123,7 @@ protected:
     std::unique_ptr<TempSimHost> host_;
     std::unique_ptr<TestAdapter> adapter_;
     KEP_OS_CONTEXT context_ = {};
-    KEP_DEVICE_LOCATION location_ = {0x3B};
+    KEP_DEVICE_LOCATION location_ = {};
     sivo_hw *hw_ = nullptr;
 };
 
@@ -301,9 +301,28 @@ TEST_F(SivoRingRoad, ShutdownSendsTheQueueShutdownOnlyToALiveQueue)
     EXPECT_EQ(SIVO_ERR_PARAM, sivo_init_ctrlq(hw_, 10));
 }
 
-TEST_F(SivoRingRoad, OwnToolsQueueIsTakenReusedAndGivenBack)
+TEST_F(SivoRingRoad, ToolsQueueOfAnotherAgentIsLeftAlone)
 {
     Start("port0.tools_queue_owner = foreign\n", true);
+    KEP_ADAPTER_STRUCTURE *record = adapter_->Record();
+    record->FunctionTable.InitializeAdminQ = _KepSivoInitializeAdminQ;
+    // Starting our queue on its registers fails: its ring base does not take ours.
+    EXPECT_EQ(KEP_STATUS_ADMINQ_INIT_FAILED, _KepSivoAcquireToolsAq(record));
+    EXPECT_EQ(0, hw_->adminq_running);
+    // With our admin queue up, the enabled queue on another ring base is
+    // someone else's.
+    hw_->adminq_running = 1;
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, _KepSivoAcquireToolsAq(record));
+    EXPECT_EQ(0, hw_->tools_q_ref_count);
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, _KepSivoReleaseToolsAq(record));
+    hw_->adminq_running = 0;
+    EXPECT_EQ(0u, SimFwCommandCount(Device(), 0x0004));
+    EXPECT_EQ(0u, SimFwCommandCount(Device(), 0x0001));
+}
+
+TEST_F(SivoRingRoad, OwnToolsQueueIsTakenReusedAndGivenBack)
+{
+    Start("", true);
     KEP_ADAPTER_STRUCTURE *record = adapter_->Record();
     record->FunctionTable.InitializeAdminQ = _KepSivoInitializeAdminQ;
     // The first hold starts the admin queue on the tools registers; the queue
@@ -321,10 +340,8 @@ TEST_F(SivoRingRoad, OwnToolsQueueIsTakenReusedAndGivenBack)
     EXPECT_NE(0u, length & SIVO_TOOLSQ_ENABLED);
     ASSERT_EQ(KEP_SUCCESS, _KepSivoReleaseToolsAq(record));
     EXPECT_EQ(0, hw_->tools_q_ref_count);
-    // Given back, the registers show the other agent's queue: it is left alone.
-    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, _KepSivoAcquireToolsAq(record));
-    EXPECT_EQ(0, hw_->tools_q_ref_count);
-    EXPECT_EQ(0u, SimFwCommandCount(Device(), 0x0004));
+    ASSERT_EQ(KEP_SUCCESS, ReadRegister(record, SIVO_TOOLSQ_SEND_LEN, &length));
+    EXPECT_EQ(0u, length);
 }
 
 TEST_F(SivoRingRoad, ToolsQueueGivenBackIsReprogrammedWithAPfContext)

@@ -193,3 +193,64 @@ TEST(SivoFwlog, ConfigurationsAreCheckedBeforeAnyCommand)
     EXPECT_EQ(SIVO_ERR_NOT_SUPPORTED, sivo_fwlog_update_modules(hw.get(), cfg.module_entries, 1));
     EXPECT_EQ(SIVO_ERR_NOT_SUPPORTED, sivo_fwlog_query_cfg(hw.get(), &cfg));
 }
+
+TEST_F(SivoNvmTest, BringUpGoesOnWithoutOptionRomOrNetlistVersions)
+{
+    constexpr uint32_t kOromCivd = 0x420000 + 0x400;
+    constexpr uint32_t kNetlist = 0x620000;
+    struct Case {
+        const char *name;
+        uint32_t offset;
+        std::vector<uint8_t> bytes;
+        const char *message;
+        const char *failure;
+    } cases[] = {
+        {"no CIVD", kOromCivd, {'X'}, "Unable to locate CIVD data within the Option ROM", "Failed to read Option ROM info."},
+        {"bad CIVD sum", kOromCivd + 20, {0x01}, "Found CIVD data with invalid checksum of 1",
+         "Failed to locate valid Option ROM CIVD data"},
+        {"foreign netlist", kNetlist, {0x00, 0x00}, "Expected netlist module_id ID of 0x011b, but got 0x0000",
+         "Failed to read netlist info."},
+        {"short netlist", kNetlist + 4, {47, 0}, "Expected at least 48 words, but got 47 words.",
+         "Failed to read netlist info."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Open(0x1592, std::string(), [&](SimDevice *device) {
+            ASSERT_TRUE(SimDeviceWriteNvm(device, c.offset, c.bytes.data(), static_cast<uint32_t>(c.bytes.size())));
+        });
+        EXPECT_NE(std::string::npos, Debug().find(c.message));
+        EXPECT_NE(std::string::npos, Debug().find(c.failure));
+        EXPECT_EQ(40u, hw_->flash.nvm.minor);
+        TearDown();
+    }
+}
+
+TEST_F(SivoNvmTest, SwitchModeBringUpMakesARecordPerPortIndex)
+{
+    struct Case {
+        uint16_t device;
+        bool bmsm;
+    } cases[] = {{0x1896, false}, {0x188F, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.device);
+        Open(c.device);
+        EXPECT_TRUE(hw_->switch_mode);
+        EXPECT_EQ(c.bmsm, hw_->bmsm_mode != 0);
+        EXPECT_EQ(c.bmsm ? 1u : 0u, hw_->skip_link_info);
+        EXPECT_EQ(1u, hw_->num_lports);
+        EXPECT_EQ(2u, hw_->num_ports);
+        EXPECT_EQ(0x1u | (1u << SIVO_INTERNAL_PORT_INDEX), hw_->ena_lports);
+        ASSERT_NE(nullptr, hw_->port_info);
+        EXPECT_EQ(hw_, hw_->port_info[SIVO_MAX_PORT_INDEX].hw);
+        // The switch's address comes only from its own entry (logical port 20).
+        EXPECT_EQ(1u, SimFwCommandCount(Device(), kManageMacRead));
+        // In BMSM mode every enabled port index has its switch record.
+        ASSERT_NE(nullptr, hw_->switch_info);
+        EXPECT_NE(nullptr, hw_->switch_info[0].recipe_table);
+        if (c.bmsm) {
+            EXPECT_NE(nullptr, hw_->switch_info[SIVO_MAX_PORT_INDEX].recipe_table);
+            EXPECT_EQ(nullptr, hw_->switch_info[1].recipe_table);
+        }
+        TearDown();
+    }
+}

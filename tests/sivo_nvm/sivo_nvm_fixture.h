@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,18 +39,23 @@ inline std::string SivoNvmHost(uint16_t DeviceId, const std::string &More = std:
 
 class SivoNvmTest : public ::testing::Test {
 protected:
+    // Opens the adapter; Prepare (may be empty) changes the host's adapter,
+    // its NVM for one, before the first command reaches the firmware.
     void Open(uint16_t DeviceId = 0x1592, const std::string &More = std::string(),
-              uint32_t Flags = kSivoNvmToolFlags)
+              const std::function<void(SimDevice *)> &Prepare = nullptr)
     {
         host_ = std::make_unique<TempSimHost>(SivoNvmHost(DeviceId, More));
         ASSERT_TRUE(host_->Ok()) << host_->Error();
+        if (Prepare) {
+            Prepare(Device());
+        }
         KepResetLayerStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
         ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
         debug_ = std::make_unique<DebugCapture>(0xFFFFFFFFu);
         KEP_DEVICE_LOCATION location = Location();
-        status_ = KepInitializeAdapter(location, nullptr, &handle_, Flags);
+        status_ = KepInitializeAdapter(location, nullptr, &handle_, kSivoNvmToolFlags);
         ASSERT_EQ(0u, status_) << Debug();
         hw_ = _KepSivoGetHw(handle_);
         ASSERT_NE(nullptr, hw_);

@@ -331,3 +331,34 @@ TEST_F(SivoNvmTest, NvmLockHeldElsewhereIsWaitedForOrRefused)
     EXPECT_NE(std::string::npos, Debug().find("NVM init error: failed to discover flash size."));
     handle_ = nullptr;
 }
+
+TEST_F(SivoNvmTest, PbaSectionSizeDecidesTheStringLength)
+{
+    Open();
+    uint16_t tlv = 0;
+    uint16_t tlv_len = 0;
+    ASSERT_EQ(SIVO_SUCCESS, sivo_get_pfa_module_tlv(hw_, &tlv, &tlv_len, SIVO_SR_PBA_BLOCK_PTR));
+    struct Case {
+        uint16_t size;
+        sivo_status status;
+        const char *pba;
+    } cases[] = {
+        {1, SIVO_SUCCESS, ""},
+        {3, SIVO_SUCCESS, "G123"},
+        {static_cast<uint16_t>(tlv_len + 1), SIVO_ERR_INVAL_SIZE, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        {
+            NvmLock lock(hw_, SIVO_RES_WRITE);
+            ASSERT_EQ(SIVO_SUCCESS, lock.Status());
+            ASSERT_EQ(SIVO_SUCCESS, __sivo_write_sr_word(hw_, tlv + 2u, &c.size));
+        }
+        char pba[32] = {'?'};
+        EXPECT_EQ(c.status, sivo_read_pba_string(hw_, reinterpret_cast<uint8_t *>(pba), sizeof(pba)));
+        if (c.pba != nullptr) {
+            EXPECT_STREQ(c.pba, pba);
+        }
+    }
+    EXPECT_NE(std::string::npos, Debug().find("Invalid PBA Block TLV size."));
+}
