@@ -14,6 +14,7 @@
 #include "kepregister.h"
 #include "keposspec.h"
 #include "sivo_common.h"
+#include "sivo_flash.h"
 #include "sivo_i.h"
 #include "sivo_nvm.h"
 #include "sivo_sched.h"

@@ -180,10 +180,6 @@ bool _KepSivoSetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
                                                         uint32_t ImageSize, void **ModuleStart,
                                                         uint32_t *ModuleSize);
 
-// NVM module engine: activation of new firmware by an EMP reset, and the
-// rollback of a pending update before a new one.
-[[nodiscard]] KEP_STATUS _KepSivoActivateNewFirmware(KEP_ADAPTER_HANDLE Handle);
-[[nodiscard]] KEP_STATUS _KepSivoCheckAndPerformRollback(KEP_ADAPTER_HANDLE Handle, uint32_t Flags);
 // Transmit/receive start and stop of the diagnostic transmit and receive.
 [[nodiscard]] KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE Handle);

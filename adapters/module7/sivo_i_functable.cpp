@@ -3,6 +3,7 @@
 #include "kepbringup.h"
 #include "kepmodule.h"
 #include "sivo_adapter_ctl.h"
+#include "sivo_flash.h"
 #include "sivo_i.h"
 
 namespace {
@@ -58,5 +59,6 @@ KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlag
     }
     _KepSivoFillServiceOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
     _KepSivoFillControlOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), altRam);
+    _KepSivoFillFlashOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
     return KEP_SUCCESS;
 }

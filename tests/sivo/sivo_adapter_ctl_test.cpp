@@ -45,6 +45,19 @@ TEST_F(SivoAdapterControl, EachResetKindReachesTheFirmware)
         EXPECT_EQ(1, hw_->adminq_running);
         EXPECT_EQ(0, hw_->tools_q_ref_count);
     }
+    {
+        // Kind 9 activates the new firmware through the firmware's EMP reset,
+        // which the firmware refuses until an activation announced it.
+        SimFwClearCommandLog(Device());
+        EXPECT_EQ(KEP_STATUS_EMPR_NOT_POSSIBLE, KepResetAdapterEx(handle_, SIVO_RESET_KIND_ACTIVATE_FW));
+        EXPECT_EQ(0u, SimFwCommandCount(Device(), 0x0709));
+        hw_->empr_available = 1; // as a write-activate that announced the EMP reset leaves it
+        DebugCapture capture(kModuleLog);
+        EXPECT_EQ(KEP_SUCCESS, KepResetAdapterEx(handle_, SIVO_RESET_KIND_ACTIVATE_FW));
+        EXPECT_EQ(1u, SimFwCommandCount(Device(), 0x0709));
+        EXPECT_EQ(0, hw_->tools_q_ref_count);
+        EXPECT_EQ(std::string::npos, capture.Text().find("EMP Reset was not successfull"));
+    }
     // A PF reset on a switch-mode device is refused and resets nothing.
     hw_->switch_mode = 1;
     {

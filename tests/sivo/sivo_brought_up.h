@@ -17,7 +17,6 @@
 #include "sim_host.h"
 #include "sim_host_fixture.h"
 #include "sivo_i.h"
-#include "sivo_nvm.h"
 #include "sivo_type.h"
 
 inline constexpr uint32_t kSivoUpdateFlags = 0x68000020u;
@@ -25,32 +24,6 @@ inline constexpr uint32_t kSivoModuleLogMask = 0x10000u;
 
 inline SimDevice *SivoSimDevice() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
 
-// Flash ownership as the flash operations take it: the firmware's NVM
-// resource, one flag per adapter.
-inline KEP_STATUS SivoTestAcquireOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess)
-{
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw->flash_owned) {
-        return KEP_SUCCESS;
-    }
-    if (sivo_acquire_nvm(hw, WriteAccess ? 2 : 1) != 0) {
-        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
-    }
-    hw->flash_owned = 1;
-    return KEP_SUCCESS;
-}
-inline KEP_STATUS SivoTestReleaseOwnership(KEP_ADAPTER_HANDLE Handle)
-{
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw->flash_owned) {
-        sivo_release_nvm(hw);
-        hw->flash_owned = 0;
-    }
-    return KEP_SUCCESS;
-}
-
-// The update tool's adapter; flash ownership slots reach the firmware's NVM
-// resource (until the module's own flash ownership is installed).
 class SivoBroughtUp : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,11 +40,6 @@ protected:
         ASSERT_EQ(0u, KepInitializeAdapter(location_, nullptr, &handle_, kSivoUpdateFlags));
         hw_ = _KepSivoGetHw(handle_);
         ASSERT_NE(nullptr, hw_);
-        KEP_ADAPTER_FUNCTION_TABLE &t = static_cast<KEP_ADAPTER_STRUCTURE *>(handle_)->FunctionTable;
-        if (t.AcquireFlashOwnership == nullptr) {
-            t.AcquireFlashOwnership = SivoTestAcquireOwnership;
-            t.ReleaseFlashOwnership = SivoTestReleaseOwnership;
-        }
     }
     void TearDown() override
     {

@@ -1,9 +1,6 @@
 // Update validation of a simulated 100-gigabit adapter: images with a lower
 // security revision, a foreign device ID or a changed signing key are
-// refused, and the adapter's NVM stays byte for byte as it was. The flash
-// module layout (module sizes, module reads from the device, modules of a
-// combo image) is given to the adapter's slots by this test: the layout of
-// the simulated firmware's first banks.
+// refused, and the adapter's NVM stays byte for byte as it was.
 #include <cstring>
 #include <string>
 #include <vector>
@@ -33,61 +30,8 @@ constexpr uint32_t kCssSrev = 40;
 constexpr uint32_t kCssKey = 128;
 constexpr uint32_t kCssDeviceId = 644;
 
-const ModuleArea *AreaOf(uint32_t Module)
-{
-    for (const ModuleArea &area : kAreas) {
-        if (area.Module == Module) {
-            return &area;
-        }
-    }
-    return nullptr;
-}
-
-bool IsSupported(KEP_ADAPTER_HANDLE, uint32_t Module) { return AreaOf(Module) != nullptr; }
-
-KEP_STATUS ModuleSize(KEP_ADAPTER_HANDLE, uint32_t Module, uint32_t *Size)
-{
-    const ModuleArea *area = AreaOf(Module);
-    if (area == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    *Size = area->Size;
-    return KEP_SUCCESS;
-}
-
-KEP_STATUS ReadModule(KEP_ADAPTER_HANDLE, uint32_t Module, uint32_t Offset, void *Buffer, uint32_t Length)
-{
-    const ModuleArea *area = AreaOf(Module);
-    if (area == nullptr || Offset + Length > area->Size) {
-        return KEP_INVALID_PARAMETER;
-    }
-    SimDeviceReadNvm(SivoSimDevice(), area->Base + Offset, static_cast<uint8_t *>(Buffer), Length);
-    return KEP_SUCCESS;
-}
-
-KEP_STATUS ModuleOfImage(KEP_ADAPTER_HANDLE, uint32_t Module, void *Image, uint32_t ImageSize, void **Start,
-                         uint32_t *Size)
-{
-    const ModuleArea *area = AreaOf(Module);
-    if (area == nullptr || area->Base + area->Size > ImageSize) {
-        return KEP_INVALID_PARAMETER;
-    }
-    *Start = static_cast<uint8_t *>(Image) + area->Base;
-    *Size = area->Size;
-    return KEP_SUCCESS;
-}
-
 class SivoUpdateCheck : public SivoBroughtUp {
 protected:
-    void SetUp() override
-    {
-        SivoBroughtUp::SetUp();
-        KEP_ADAPTER_FUNCTION_TABLE &t = static_cast<KEP_ADAPTER_STRUCTURE *>(handle_)->FunctionTable;
-        t.IsFlashModuleSupported = IsSupported;
-        t.GetFlashModuleSize = ModuleSize;
-        t.ReadFlashModule = ReadModule;
-        t.GetModuleFromComboImage = ModuleOfImage;
-    }
     std::vector<uint8_t> Flash()
     {
         std::vector<uint8_t> bytes(kFlashSize);
