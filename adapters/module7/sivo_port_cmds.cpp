@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "sivo_aq_desc.h"
+#include "sivo_common.h"
 #include "sivo_controlq.h"
 #include "sivo_osdep.h"
 
@@ -464,4 +465,88 @@ int sivo_get_nth_enabled_port(sivo_hw *hw, uint8_t n)
         }
     }
     return -1;
+}
+
+sivo_status sivo_aq_ext_phy_ctrl(sivo_port_info *pi, uint8_t value18, uint8_t value19, sivo_cmd_details *cd)
+{
+    if (pi == nullptr || pi->hw == nullptr) {
+        return SIVO_ERR_PARAM;
+    }
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_EXT_PHY_CTRL);
+    sivo_desc_set8(&desc, 16, pi->lport);
+    sivo_desc_set8(&desc, 17, pi->hw->switch_mode != 0 ? 1 : 0);
+    sivo_desc_set8(&desc, 18, value18);
+    sivo_desc_set8(&desc, 19, value19);
+    return SendPlain(pi->hw, &desc, cd);
+}
+
+sivo_status sivo_aq_opcode_0632(sivo_hw *hw, uint8_t value16, uint8_t value17, uint8_t *out)
+{
+    if (out == nullptr) {
+        return SIVO_ERR_PARAM;
+    }
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_0632);
+    sivo_desc_set8(&desc, 16, value16);
+    sivo_desc_set8(&desc, 17, value17);
+    const sivo_status status = SendPlain(hw, &desc);
+    if (status == SIVO_SUCCESS) {
+        for (uint32_t i = 0; i < 8; i++) {
+            out[i] = sivo_desc_get8(&desc, 16 + i);
+        }
+    }
+    return status;
+}
+
+namespace {
+constexpr uint8_t kNodeTypeGps = 11, kPartGps = 0x48;
+constexpr uint8_t kNodeType10 = 10, kPartType10 = 0x47;
+constexpr uint8_t kNodeType9 = 9, kPartType9 = 0x31, kPartType9Other = 0x30;
+constexpr uint8_t kNodeCtxMux = 0x20, kPartMux = 0x31;
+constexpr uint16_t kMuxDevice = 0x1592;
+constexpr uint16_t kMuxHandle0 = 2, kMuxHandle1 = 3;
+
+bool HasNode(sivo_hw *hw, uint8_t type, uint8_t part)
+{
+    uint16_t handle = 0;
+    return sivo_find_link_topo_node(hw, type, part, &handle) == SIVO_SUCCESS;
+}
+} // namespace
+
+bool sivo_is_gps_in_netlist(sivo_hw *hw) { return HasNode(hw, kNodeTypeGps, kPartGps); }
+bool sivo_has_node_type_10(sivo_hw *hw) { return HasNode(hw, kNodeType10, kPartType10); }
+bool sivo_has_node_type_9(sivo_hw *hw)
+{
+    return HasNode(hw, kNodeType9, kPartType9) || HasNode(hw, kNodeType9, kPartType9Other);
+}
+
+sivo_status sivo_get_mux_select(sivo_hw *hw, uint8_t *select)
+{
+    if (select == nullptr) {
+        return SIVO_ERR_PARAM;
+    }
+    if (hw->mac_type != SIVO_MAC_TYPE_2) {
+        return SIVO_ERR_DEVICE_NOT_SUPPORTED;
+    }
+    if (hw->device_id != kMuxDevice) {
+        *select = 0;
+        return SIVO_SUCCESS;
+    }
+    uint8_t ctx[16] = {};
+    ctx[2] = kNodeCtxMux;
+    uint16_t handle = 0;
+    uint8_t part = 0;
+    const sivo_status status = sivo_aq_get_link_topo_node(hw, ctx, &handle, &part);
+    if (status != SIVO_SUCCESS) {
+        return status;
+    }
+    if (part != kPartMux) {
+        return SIVO_ERR_DOES_NOT_EXIST;
+    }
+    if (handle != kMuxHandle0 && handle != kMuxHandle1) {
+        return SIVO_ERR_OUT_OF_RANGE;
+    }
+    *select = handle == kMuxHandle0 ? 0 : 1;
+    return SIVO_SUCCESS;
 }

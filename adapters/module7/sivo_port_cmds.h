@@ -105,6 +105,22 @@ struct sivo_aqc_link_topo_addr {
 [[nodiscard]] sivo_status sivo_aq_read_topo_dev_nvm(sivo_hw *hw, const uint8_t *node_ctx, uint32_t start_address,
                                                     uint8_t *data, uint32_t data_size, sivo_cmd_details *cd);
 
+constexpr uint16_t SIVO_AQC_OPC_EXT_PHY_CTRL = 0x0622;
+constexpr uint16_t SIVO_AQC_OPC_0632 = 0x0632;
+
+[[nodiscard]] sivo_status sivo_aq_ext_phy_ctrl(sivo_port_info *pi, uint8_t value18, uint8_t value19,
+                                               sivo_cmd_details *cd);
+// out: answer bytes 16-23.
+[[nodiscard]] sivo_status sivo_aq_opcode_0632(sivo_hw *hw, uint8_t value16, uint8_t value17, uint8_t *out);
+
+// Board devices found in the link topology.
+bool sivo_is_gps_in_netlist(sivo_hw *hw);
+bool sivo_has_node_type_10(sivo_hw *hw);
+bool sivo_has_node_type_9(sivo_hw *hw);
+// MAC type 2 only (-8 elsewhere): on device 0x1592 the multiplexer node's
+// handle 2 selects 0 and 3 selects 1; other devices 0.
+[[nodiscard]] sivo_status sivo_get_mux_select(sivo_hw *hw, uint8_t *select);
+
 // Port lookups over ena_lports.
 int sivo_find_port_index(sivo_hw *hw, uint8_t lport);
 sivo_port_info *sivo_get_port_by_lport(sivo_hw *hw, uint8_t lport);
