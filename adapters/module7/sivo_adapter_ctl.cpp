@@ -191,6 +191,26 @@ KEP_STATUS SendPackage(sivo_hw *hw, SIVO_PREPARE_PACKAGE *Package, uint32_t Flag
     return KEP_SUCCESS;
 }
 
+// Whether an alternate-RAM access at Address goes on; when not, Result is
+// what the operation answers (SizeFailure when the size is unknown, 0 for
+// an address beyond it).
+bool AltRamAddressOk(KEP_ADAPTER_HANDLE Handle, uint32_t Address, KEP_STATUS SizeFailure, const char *Name,
+                     KEP_STATUS *Result)
+{
+    uint32_t size = 0;
+    if (KepGetAltRamSize(Handle, &size) != KEP_SUCCESS) {
+        Log("Failed to get AltRam size\n");
+        *Result = SizeFailure;
+        return false;
+    }
+    if (Address >= size) {
+        Log("%s: address: %x is beyond AltRAM size\n", Name, Address);
+        *Result = KEP_SUCCESS;
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 KEP_STATUS _KepSivoStartAdapter(KEP_ADAPTER_HANDLE Handle)
@@ -469,14 +489,9 @@ KEP_STATUS _KepSivoCheckDpllFwUpgrade(KEP_ADAPTER_HANDLE Handle, void *InProgres
 
 KEP_STATUS _KepSivoReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t *Value)
 {
-    uint32_t size = 0;
-    if (KepGetAltRamSize(Handle, &size) != KEP_SUCCESS) {
-        Log("Failed to get AltRam size\n");
-        return KEP_STATUS_ALTRAM_READ_FAILED;
-    }
-    if (Address >= size) {
-        Log("_KepSivoReadAltRam32: address: %x is beyond AltRAM size\n", Address);
-        return KEP_SUCCESS;
+    KEP_STATUS result = KEP_SUCCESS;
+    if (!AltRamAddressOk(Handle, Address, KEP_STATUS_ALTRAM_READ_FAILED, __func__, &result)) {
+        return result;
     }
     uint32_t second = 0;
     if (Value == nullptr ||
@@ -488,14 +503,9 @@ KEP_STATUS _KepSivoReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uin
 
 KEP_STATUS _KepSivoWriteAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t Value)
 {
-    uint32_t size = 0;
-    if (KepGetAltRamSize(Handle, &size) != KEP_SUCCESS) {
-        Log("Failed to get AltRam size\n");
-        return KEP_STATUS_ALTRAM_WRITE_FAILED;
-    }
-    if (Address >= size) {
-        Log("_KepSivoWriteAltRam32: address: %x is beyond AltRAM size\n", Address);
-        return KEP_SUCCESS;
+    KEP_STATUS result = KEP_SUCCESS;
+    if (!AltRamAddressOk(Handle, Address, KEP_STATUS_ALTRAM_WRITE_FAILED, __func__, &result)) {
+        return result;
     }
     // The second address of the command carries the same dword again.
     if (sivo_aq_alternate_write(_KepSivoGetHw(Handle), Address, Value, Address, Value) != SIVO_SUCCESS) {

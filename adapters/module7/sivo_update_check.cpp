@@ -55,6 +55,24 @@ uint32_t HeaderOffset(uint32_t Module, uint32_t Length, const SIVO_CSS_LAYOUT &C
     return Module == SIVO_MODULE_NVM ? 0 : Length - Css.HeaderSize;
 }
 
+// The image of a module must have the module's length; Header receives
+// the place of its signing header.
+KEP_STATUS ModuleHeaderOf(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Length, const SIVO_CSS_LAYOUT &Css,
+                          uint32_t *Header)
+{
+    uint32_t size = 0;
+    const KEP_STATUS status = KepGetFlashModuleSize(Handle, Module, &size);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    if (Length != size || (Module != SIVO_MODULE_NVM && Length < Css.HeaderSize)) {
+        Log("Incorrect buffer size");
+        return KEP_STATUS_FLASH_IMAGE_BAD;
+    }
+    *Header = HeaderOffset(Module, Length, Css);
+    return KEP_SUCCESS;
+}
+
 // The security revision in the device's own module header.
 KEP_STATUS DeviceSrev(KEP_ADAPTER_HANDLE Handle, uint32_t Module, const SIVO_CSS_LAYOUT &Css, uint32_t *Srev)
 {
@@ -463,16 +481,11 @@ KEP_STATUS _KepSivoCheckSecurityRevision(KEP_ADAPTER_HANDLE Handle, uint32_t Mod
     }
     const SIVO_CSS_LAYOUT css = _KepSivoCssLayout(hw->mac_type);
     return _KepSivoUnderToolsQueueAndOwnership(Handle, true, [&]() -> KEP_STATUS {
-        uint32_t size = 0;
-        KEP_STATUS status = KepGetFlashModuleSize(Handle, Module, &size);
+        uint32_t header = 0;
+        KEP_STATUS status = ModuleHeaderOf(Handle, Module, Length, css, &header);
         if (status != KEP_SUCCESS) {
             return status;
         }
-        if (Length != size || (Module != SIVO_MODULE_NVM && Length < css.HeaderSize)) {
-            Log("Incorrect buffer size");
-            return KEP_STATUS_FLASH_IMAGE_BAD;
-        }
-        const uint32_t header = HeaderOffset(Module, Length, css);
         if (header + SIVO_CSS_SREV + 4 > Length) {
             Log("ERROR: Searching for Security Revision beyond the buffer size");
             return KEP_STATUS_FLASH_IMAGE_BAD;
@@ -524,16 +537,11 @@ KEP_STATUS _KepSivoValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t M
         Flags &= ~SIVO_VALIDATE_RSA_KEY;
     }
     return _KepSivoUnderToolsQueueAndOwnership(Handle, true, [&]() -> KEP_STATUS {
-        uint32_t size = 0;
-        KEP_STATUS status = KepGetFlashModuleSize(Handle, Module, &size);
+        uint32_t header = 0;
+        KEP_STATUS status = ModuleHeaderOf(Handle, Module, Length, css, &header);
         if (status != KEP_SUCCESS) {
             return status;
         }
-        if (Length != size || (Module != SIVO_MODULE_NVM && Length < css.HeaderSize)) {
-            Log("Incorrect buffer size");
-            return KEP_STATUS_FLASH_IMAGE_BAD;
-        }
-        const uint32_t header = HeaderOffset(Module, Length, css);
         Log("Calculated CSS header offset %X", header);
         Log("Calculated RSA key size %X", css.RsaKeyLength / 2);
         Log("Calculated device ID offset %X", css.DeviceIdOffset);
