@@ -529,6 +529,8 @@ void _KepSivoFillControlOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitF
     t->ReadSidebandBusRegister = _KepSivoReadSidebandBusRegister;
     t->WriteSidebandBusRegister = _KepSivoWriteSidebandBusRegister;
     t->IsEomDone = _KepSivoIsEomDone;
+    t->StartFwLogAcquisition = _KepSivoStartFwLogAcquisition;
+    t->StopFwLogAcquisition = _KepSivoStopFwLogAcquisition;
     t->SetOffloadMode = _KepSivoSetOffloadMode;
     t->ReadSerialNumber = _KepSivoReadSerialNumber;
     t->IsBackplaneDevice = _KepSivoIsBackplaneDevice;

@@ -9,6 +9,10 @@
 #include "kepadapter.h"
 #include "kepfunctiontable.h"
 
+// Firmware-log delivery modes.
+#define SIVO_FWLOG_DELIVERY_EVENTS 0u
+#define SIVO_FWLOG_DELIVERY_POLLING 1u
+
 // Reset kinds of ResetAdapterEx as this family reads them.
 #define SIVO_RESET_KIND_EMPR 4u
 #define SIVO_RESET_KIND_GLOBR 5u
@@ -68,6 +72,9 @@ static_assert(sizeof(SIVO_PREPARE_PACKAGE) == SIVO_PREPARE_PACKAGE_MIN_SIZE, "th
                                                           uint32_t Destination, uint32_t Value);
 [[nodiscard]] KEP_STATUS _KepSivoIsEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done);
 [[nodiscard]] KEP_STATUS _KepSivoSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+// Registration for firmware-log events (delivery mode 0; polling needs none).
+[[nodiscard]] KEP_STATUS _KepSivoStartFwLogAcquisition(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoStopFwLogAcquisition(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t *Value);
 [[nodiscard]] KEP_STATUS _KepSivoWriteAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t Value);
 

@@ -214,3 +214,24 @@ TEST_F(SivoAdapterControl, BackplaneDevicesByDeviceId)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(SivoAdapterControl, FirmwareLogRegistrationFollowsTheDeliveryMode)
+{
+    // The update tool's own queue cannot receive log events.
+    hw_->fwlog_delivery = SIVO_FWLOG_DELIVERY_EVENTS;
+    EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, KepStartFwLogAcquisition(handle_));
+    EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, KepStopFwLogAcquisition(handle_));
+    {
+        DebugCapture capture(kModuleLog);
+        hw_->fwlog_delivery = SIVO_FWLOG_DELIVERY_POLLING;
+        EXPECT_EQ(KEP_SUCCESS, KepStartFwLogAcquisition(handle_));
+        EXPECT_NE(std::string::npos,
+                  capture.Text().find("Polling mechanism is used - no need to register for FW logging."));
+    }
+    hw_->fwlog_delivery = 7;
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepStopFwLogAcquisition(handle_));
+}
+
+} // namespace
