@@ -102,6 +102,15 @@ KEP_STATUS BeginOwnershipChange(KEP_ADAPTER_HANDLE Handle, bool Acquire, KEP_ADA
 
 } // namespace
 
+KEP_STATUS _KepSivoTakeToolsQueueOf(KEP_ADAPTER_HANDLE Handle, sivo_hw **Hw)
+{
+    *Hw = _KepSivoGetHw(Handle);
+    if (*Hw == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    return _KepSivoAcquireToolsAq((*Hw)->adapter);
+}
+
 KEP_STATUS _KepSivoAcquireFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess)
 {
     KEP_ADAPTER_STRUCTURE *adapter = nullptr;

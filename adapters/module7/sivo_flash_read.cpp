@@ -217,11 +217,8 @@ KEP_STATUS _KepSivoReadFlashImageByPages(KEP_ADAPTER_HANDLE Handle, void *Buffer
 KEP_STATUS _KepSivoVerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t *Module,
                              uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress)
 {
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(hw->adapter);
+    sivo_hw *hw = nullptr;
+    KEP_STATUS status = _KepSivoTakeToolsQueueOf(Handle, &hw);
     if (status != KEP_SUCCESS) {
         return status;
     }

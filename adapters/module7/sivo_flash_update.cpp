@@ -185,11 +185,8 @@ KEP_STATUS _KepSivoCheckResetLevel(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_ADM
 
 KEP_STATUS _KepSivoEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t Module)
 {
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(hw->adapter);
+    sivo_hw *hw = nullptr;
+    KEP_STATUS status = _KepSivoTakeToolsQueueOf(Handle, &hw);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -222,11 +219,8 @@ KEP_STATUS _KepSivoEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t Modul
 KEP_STATUS _KepSivoWriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, void *Data, uint32_t *Length,
                                     uint32_t Flags)
 {
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(hw->adapter);
+    sivo_hw *hw = nullptr;
+    KEP_STATUS status = _KepSivoTakeToolsQueueOf(Handle, &hw);
     if (status != KEP_SUCCESS) {
         return status;
     }
