@@ -81,6 +81,10 @@ uint32_t _KepSivoGetFlashMode(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
 [[nodiscard]] KEP_STATUS _KepSivoReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
 
+// The family record of a handle with the tools queue taken for it; an
+// invalid handle gives 0xC86A2001.
+[[nodiscard]] KEP_STATUS _KepSivoTakeToolsQueueOf(KEP_ADAPTER_HANDLE Handle, sivo_hw **Hw);
+
 // ---- Module layout ----------------------------------------------------------------------
 
 bool _KepSivoIsFlashModuleSupported(KEP_ADAPTER_HANDLE Handle, uint32_t Module);

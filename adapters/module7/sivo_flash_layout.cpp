@@ -53,6 +53,30 @@ bool ImageWord(const void *Image, uint32_t ImageSize, uint32_t ByteOffset, uint1
     return true;
 }
 
+// A module's size: 64 KB for the shadow RAM, else its size word (read by
+// ReadSizeWord) in 4 KB units; Unknown is the answer for other modules.
+template <typename ReadSizeWord>
+KEP_STATUS ModuleSize(uint32_t Module, uint32_t *Size, KEP_STATUS Unknown, ReadSizeWord Read)
+{
+    if (Size == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    if (Module == SIVO_FLASH_MODULE_SHADOW_RAM) {
+        *Size = SIVO_SHADOW_RAM_BANK_SIZE;
+        return KEP_SUCCESS;
+    }
+    const ModuleRow *row = RowOf(Module);
+    if (row == nullptr) {
+        return Unknown;
+    }
+    uint16_t word = 0;
+    KEP_STATUS status = Read(*row, &word);
+    if (status == KEP_SUCCESS) {
+        *Size = static_cast<uint32_t>(word) * SIVO_FLASH_SECTOR_SIZE;
+    }
+    return status;
+}
+
 bool IsValidControl(uint16_t Word) { return (Word & SIVO_SR_CTRL_WORD_1_MASK) == SIVO_SR_CTRL_WORD_VALID; }
 
 } // namespace
@@ -97,23 +121,9 @@ KEP_STATUS _KepSivoGetFlashModulePointerOffset(KEP_ADAPTER_HANDLE, uint32_t Modu
 
 KEP_STATUS _KepSivoGetFlashModuleSize(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t *Size)
 {
-    if (Size == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    if (Module == SIVO_FLASH_MODULE_SHADOW_RAM) {
-        *Size = SIVO_SHADOW_RAM_BANK_SIZE;
-        return KEP_SUCCESS;
-    }
-    const ModuleRow *row = RowOf(Module);
-    if (row == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    uint16_t word = 0;
-    KEP_STATUS status = KepReadEeprom16(Handle, row->SizeWord, &word);
-    if (status == KEP_SUCCESS) {
-        *Size = static_cast<uint32_t>(word) * SIVO_FLASH_SECTOR_SIZE;
-    }
-    return status;
+    return ModuleSize(Module, Size, KEP_INVALID_PARAMETER, [&](const ModuleRow &Row, uint16_t *Word) {
+        return KepReadEeprom16(Handle, Row.SizeWord, Word);
+    });
 }
 
 KEP_STATUS _KepSivoGetFlashModuleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t *Offset)
@@ -172,28 +182,15 @@ KEP_STATUS _KepSivoGetShadowRamValidBankOffsetFromImage(const void *Image, uint3
 KEP_STATUS _KepSivoGetFlashModuleSizeFromBuffer(KEP_ADAPTER_HANDLE, uint32_t Module, void *Image, uint32_t ImageSize,
                                                uint32_t *Size)
 {
-    if (Size == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    if (Module == SIVO_FLASH_MODULE_SHADOW_RAM) {
-        *Size = SIVO_SHADOW_RAM_BANK_SIZE;
-        return KEP_SUCCESS;
-    }
-    const ModuleRow *row = RowOf(Module);
-    if (row == nullptr) {
-        return KEP_SUCCESS;
-    }
-    uint32_t bank = 0;
-    KEP_STATUS status = _KepSivoGetShadowRamValidBankOffsetFromImage(Image, ImageSize, &bank);
-    if (status != KEP_SUCCESS) {
+    // Other modules leave the output as it was.
+    return ModuleSize(Module, Size, KEP_SUCCESS, [&](const ModuleRow &Row, uint16_t *Word) {
+        uint32_t bank = 0;
+        KEP_STATUS status = _KepSivoGetShadowRamValidBankOffsetFromImage(Image, ImageSize, &bank);
+        if (status == KEP_SUCCESS && !ImageWord(Image, ImageSize, bank + 2u * Row.SizeWord, Word)) {
+            status = KEP_STATUS_FLASH_IMAGE_BAD;
+        }
         return status;
-    }
-    uint16_t word = 0;
-    if (!ImageWord(Image, ImageSize, bank + 2u * row->SizeWord, &word)) {
-        return KEP_STATUS_FLASH_IMAGE_BAD;
-    }
-    *Size = static_cast<uint32_t>(word) * SIVO_FLASH_SECTOR_SIZE;
-    return KEP_SUCCESS;
+    });
 }
 
 KEP_STATUS _KepSivoGetFlashModuleOffsetFromImage(KEP_ADAPTER_HANDLE Handle, const void *Image, uint32_t ImageSize,

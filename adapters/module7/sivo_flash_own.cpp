@@ -66,27 +66,58 @@ KEP_STATUS ReadFlashBytes(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t L
     return status;
 }
 
-} // namespace
-
-KEP_STATUS _KepSivoAcquireFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess)
+// The checks before an acquire (Acquire) or a release: the handle, whether
+// there is anything to do, then the tools queue. Work tells whether the
+// caller goes on (holding the tools queue); otherwise the status is final.
+KEP_STATUS BeginOwnershipChange(KEP_ADAPTER_HANDLE Handle, bool Acquire, KEP_ADAPTER_STRUCTURE **Adapter, sivo_hw **Hw,
+                                bool *Work)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (!KEP_IS_ADAPTER_VALID(adapter) || hw == nullptr) {
+    *Work = false;
+    *Adapter = _KepSivoGetAdapter(Handle);
+    *Hw = _KepSivoGetHw(Handle);
+    if (!KEP_IS_ADAPTER_VALID(*Adapter) || *Hw == nullptr) {
         KepDebugPrint(kSivoModuleLog, "Adapter handle is not correct: %p", Handle);
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    if (hw->flash_owned) {
+    if (Acquire && (*Hw)->flash_owned) {
         KepDebugPrint(kSivoModuleLog, "Flash ownership already taken - skipping");
         return KEP_SUCCESS;
     }
-    if (IsBlankMode(_KepSivoGetFlashModeOfHw(hw))) {
+    if (!Acquire && !(*Hw)->flash_owned) {
+        KepDebugPrint(kSivoModuleLog, "Flash ownership not taken - skipping");
+        return KEP_SUCCESS;
+    }
+    if (IsBlankMode(_KepSivoGetFlashModeOfHw(*Hw))) {
         KepDebugPrint(kSivoModuleLog, "Blank flash mode detected - flash ownership is not required");
         return KEP_SUCCESS;
     }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(adapter);
+    KEP_STATUS status = _KepSivoAcquireToolsAq(*Adapter);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "Acquiring Tools Q failed.");
+        return status;
+    }
+    *Work = true;
+    return KEP_SUCCESS;
+}
+
+} // namespace
+
+KEP_STATUS _KepSivoTakeToolsQueueOf(KEP_ADAPTER_HANDLE Handle, sivo_hw **Hw)
+{
+    *Hw = _KepSivoGetHw(Handle);
+    if (*Hw == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    return _KepSivoAcquireToolsAq((*Hw)->adapter);
+}
+
+KEP_STATUS _KepSivoAcquireFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
+    sivo_hw *hw = nullptr;
+    bool work = false;
+    KEP_STATUS status = BeginOwnershipChange(Handle, true, &adapter, &hw, &work);
+    if (!work) {
         return status;
     }
     const int32_t shared = sivo_acquire_nvm(hw, WriteAccess ? 2u : 1u);
@@ -104,23 +135,11 @@ KEP_STATUS _KepSivoAcquireFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAc
 
 KEP_STATUS _KepSivoReleaseFlashOwnership(KEP_ADAPTER_HANDLE Handle)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (!KEP_IS_ADAPTER_VALID(adapter) || hw == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "Adapter handle is not correct: %p", Handle);
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (!hw->flash_owned) {
-        KepDebugPrint(kSivoModuleLog, "Flash ownership not taken - skipping");
-        return KEP_SUCCESS;
-    }
-    if (IsBlankMode(_KepSivoGetFlashModeOfHw(hw))) {
-        KepDebugPrint(kSivoModuleLog, "Blank flash mode detected - flash ownership is not required");
-        return KEP_SUCCESS;
-    }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(adapter);
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(kSivoModuleLog, "Acquiring Tools Q failed.");
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
+    sivo_hw *hw = nullptr;
+    bool work = false;
+    KEP_STATUS status = BeginOwnershipChange(Handle, false, &adapter, &hw, &work);
+    if (!work) {
         return status;
     }
     sivo_release_nvm(hw);

@@ -71,23 +71,33 @@ KEP_STATUS ReadChunks(KEP_ADAPTER_HANDLE Handle, sivo_hw *Hw, const ReadRequest 
     return status;
 }
 
+// The start of a buffer or module read: the arguments, then the tools queue.
+KEP_STATUS BeginRead(KEP_ADAPTER_HANDLE Handle, const void *Buffer, uint32_t Length, sivo_hw **Hw)
+{
+    if (Buffer == nullptr || Length == 0) {
+        KepDebugPrint(kSivoModuleLog, "Improper parameters detected");
+        return KEP_INVALID_PARAMETER;
+    }
+    *Hw = _KepSivoGetHw(Handle);
+    if (*Hw == nullptr) {
+        KepDebugPrint(kSivoModuleLog, "HW pointer is equal NULL");
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_STATUS status = _KepSivoAcquireToolsAq((*Hw)->adapter);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(kSivoModuleLog, "Request for Tools AQ failed");
+    }
+    return status;
+}
+
 } // namespace
 
 KEP_STATUS _KepSivoReadFlashBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *Buffer, uint32_t Length)
 {
     KepDebugPrint(kSivoModuleLog, "Entering %s\n", "_KepSivoReadFlashBuffer");
-    if (Buffer == nullptr || Length == 0) {
-        KepDebugPrint(kSivoModuleLog, "Improper parameters detected");
-        return KEP_INVALID_PARAMETER;
-    }
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "HW pointer is equal NULL");
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(hw->adapter);
+    sivo_hw *hw = nullptr;
+    KEP_STATUS status = BeginRead(Handle, Buffer, Length, &hw);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kSivoModuleLog, "Request for Tools AQ failed");
         return status;
     }
     uint32_t flashSize = 0;
@@ -114,18 +124,9 @@ KEP_STATUS _KepSivoReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, u
                                    uint32_t Length)
 {
     KepDebugPrint(kSivoModuleLog, "Entering %s\n", "_KepSivoReadFlashModule");
-    if (Buffer == nullptr || Length == 0) {
-        KepDebugPrint(kSivoModuleLog, "Improper parameters detected");
-        return KEP_INVALID_PARAMETER;
-    }
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "HW pointer is equal NULL");
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(hw->adapter);
+    sivo_hw *hw = nullptr;
+    KEP_STATUS status = BeginRead(Handle, Buffer, Length, &hw);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kSivoModuleLog, "Request for Tools AQ failed");
         return status;
     }
     uint32_t size = 0;
@@ -216,11 +217,8 @@ KEP_STATUS _KepSivoReadFlashImageByPages(KEP_ADAPTER_HANDLE Handle, void *Buffer
 KEP_STATUS _KepSivoVerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t *Module,
                              uint32_t *MismatchOffset, KEP_PROGRESS_CALLBACK Progress)
 {
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(hw->adapter);
+    sivo_hw *hw = nullptr;
+    KEP_STATUS status = _KepSivoTakeToolsQueueOf(Handle, &hw);
     if (status != KEP_SUCCESS) {
         return status;
     }

@@ -101,6 +101,18 @@ KEP_STATUS WritePages(KEP_ADAPTER_HANDLE Handle, sivo_hw *Hw, uint16_t PointerWo
     return KEP_SUCCESS;
 }
 
+// The getters: a fact of the family record as last read, nothing sent.
+template <typename Value, typename Fact>
+KEP_STATUS CopyFact(KEP_ADAPTER_HANDLE Handle, Value *Out, Fact Read)
+{
+    sivo_hw *hw = _KepSivoGetHw(Handle);
+    if (hw == nullptr || Out == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    *Out = Read(*hw);
+    return KEP_SUCCESS;
+}
+
 KEP_STATUS ModuleUpdateFailed(uint32_t Module, KEP_STATUS Cause)
 {
     KepDebugPrint(kSivoModuleLog, "ERROR: NVM Module (0x%X) update failed (0x%X).", Module, Cause);
@@ -173,11 +185,8 @@ KEP_STATUS _KepSivoCheckResetLevel(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_ADM
 
 KEP_STATUS _KepSivoEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t Module)
 {
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(hw->adapter);
+    sivo_hw *hw = nullptr;
+    KEP_STATUS status = _KepSivoTakeToolsQueueOf(Handle, &hw);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -210,11 +219,8 @@ KEP_STATUS _KepSivoEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t Modul
 KEP_STATUS _KepSivoWriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, void *Data, uint32_t *Length,
                                     uint32_t Flags)
 {
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(hw->adapter);
+    sivo_hw *hw = nullptr;
+    KEP_STATUS status = _KepSivoTakeToolsQueueOf(Handle, &hw);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -403,30 +409,16 @@ KEP_STATUS _KepSivoIsPendingUpdate(KEP_ADAPTER_HANDLE Handle, void *Flags)
 
 KEP_STATUS _KepSivoGetRequiredResetLevel(KEP_ADAPTER_HANDLE Handle, uint32_t *Level)
 {
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr || Level == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    *Level = hw->required_reset_level;
-    return KEP_SUCCESS;
+    return CopyFact(Handle, Level, [](const sivo_hw &Hw) { return Hw.required_reset_level; });
 }
 
 KEP_STATUS _KepSivoIsResetRestrictionSupported(KEP_ADAPTER_HANDLE Handle, bool *Supported)
 {
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr || Supported == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    *Supported = hw->dev_caps.common_cap.reset_restrict_support != 0;
-    return KEP_SUCCESS;
+    return CopyFact(Handle, Supported,
+                    [](const sivo_hw &Hw) { return Hw.dev_caps.common_cap.reset_restrict_support != 0; });
 }
 
 KEP_STATUS _KepSivoIsNvmUnifiedUpdateSupported(KEP_ADAPTER_HANDLE Handle, bool *Supported)
 {
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr || Supported == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    *Supported = hw->dev_caps.common_cap.nvm_unified_update != 0;
-    return KEP_SUCCESS;
+    return CopyFact(Handle, Supported, [](const sivo_hw &Hw) { return Hw.dev_caps.common_cap.nvm_unified_update != 0; });
 }
