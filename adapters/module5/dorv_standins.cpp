@@ -7,6 +7,7 @@
 #include "dorv_common.h"
 #include "dorv_i.h"
 #include "dorv_module_aq.h"
+#include "dorv_nvm_fields.h"
 #include "dorv_rx_ctl.h"
 #include "dorv_services.h"
 
@@ -37,11 +38,8 @@ KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }
 KEP_STATUS _KepDorvAqDiscoverFlashSize(KEP_ADAPTER_HANDLE, uint32_t *) { return kNotSupported; }
 // NVM module layout: flat or structured NVM.
 KEP_STATUS _KepDorvIsFlatNvm(KEP_ADAPTER_HANDLE, bool *, void *, uint32_t) { return kNotSupported; }
-// NVM versions: the map version and structure word.
-KEP_STATUS _KepDorvGetNvmMapVersion(KEP_ADAPTER_HANDLE, uint32_t *, uint16_t *, const uint16_t *, uint32_t)
-{
-    return kNotSupported;
-}
+// Blank-flash programming: a Shadow RAM word read from the flash.
+KEP_STATUS _KepDorvBlankFlashReadShadowRamWord(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return kNotSupported; }
 
 // Diagnostic transmit and receive queues and data paths.
 KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }

@@ -5,6 +5,8 @@
 
 #include "devicegen_ops_i.h"
 #include "dorv_i.h"
+#include "dorv_nvm_fields.h"
+#include "dorv_nvm_update.h"
 #include "dorv_services.h"
 #include "kepbringup.h"
 #include "kepflash.h"
