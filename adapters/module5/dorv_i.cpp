@@ -310,6 +310,13 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
 }
 
 bool IsQuorinDevice(uint16_t DeviceId) { return DeviceId == kDeviceQuorin1 || DeviceId == kDeviceQuorin2; }
+
+// A Quorin board whose alternate-RAM configuration is still open.
+bool QuorinConfigurationOpen(uint16_t DeviceId, const struct dorv_hw *Hw)
+{
+    return IsQuorinDevice(DeviceId) && Hw->dev_caps.quorin_enabled && Hw->dev_caps.quorin_mode == 1 &&
+           (Hw->dev_caps.quorin_status & 1u) != 0;
+}
 } // namespace
 
 void _KepDorvGetMemoryAddress(const KEP_DEVICE *Device, void **VirtualAddress, uint64_t *PhysicalAddress)
@@ -401,6 +408,20 @@ KEP_STATUS _KepDorvStartAdminQAndCapabilities(KEP_ADAPTER_HANDLE Handle)
     }
     if (!hw->admin_queue_running || hw->use_tools_aq || _KepDorvIsFwInRecoveryMode(Handle)) {
         return KEP_SUCCESS;
+    }
+    if (QuorinConfigurationOpen(adapter->DeviceId, hw)) {
+        status = _KepDorvCloseAltRamConfiguration(Handle);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
+        if (_KepDorvDiscoverCapabilities(Handle, true) != KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Device Capability discovery failed after closing Alt RAM config\n");
+            return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
+        }
+        if ((hw->dev_caps.quorin_status & 1u) != 0) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Closing AltRAM configuration failed.\n");
+            return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
+        }
     }
     if (_KepDorvGetSwitchConfiguration(Handle) == KEP_SUCCESS) {
         return KEP_SUCCESS;

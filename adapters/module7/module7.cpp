@@ -1,6 +1,6 @@
-// The 100-gigabit family module: its identity services and its
-// descriptor, over which the ten entry functions the access core reaches it
-// through are built.
+// The 100-gigabit family module: the MAC-type table and the descriptor
+// over which the ten entry functions the access core reaches it through are
+// built.
 #include "module7.h"
 
 #include "kepmoduleentry.h"
@@ -16,24 +16,6 @@ uint64_t _KepSivoMacTypeFromSharedMacType(uint32_t SharedMacType)
                                          KEP_MAC_TYPE_100G_W26,
                                          KEP_MAC_TYPE_100G_W26};
     return SharedMacType < sizeof(kMacTypes) / sizeof(kMacTypes[0]) ? kMacTypes[SharedMacType] : 0;
-}
-
-uint64_t _KepSivoGetMacTypeFromPci(const PCI_DEVICE *Image)
-{
-    if (Image == nullptr) {
-        return 0;
-    }
-    return _KepSivoMacTypeFromSharedMacType(
-        KepFamilyDeviceIdMacType(sivo_find_device_id(Image->VendorId, Image->DeviceId), 0));
-}
-
-bool _KepSivoIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepSivoGetMacTypeFromPci(Image) != 0; }
-
-KEP_STATUS _KepSivoInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
-                                     KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
-{
-    return _KepModuleInitializeWithoutOperations("_KepSivoInitializeAdapter", Location, Device, Handle, InitFlags,
-                                                 _KepSivoGetMacTypeFromPci);
 }
 
 namespace {

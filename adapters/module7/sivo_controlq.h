@@ -35,6 +35,9 @@ void sivo_fill_default_cmd_desc(KEP_ADMINQ_DESCRIPTOR *desc, uint16_t opcode);
 sivo_ctrlq *sivo_get_ctrlq(sivo_hw *hw, uint32_t q_type);
 // The printed name of a queue type ("AQ", "SBQ", ... "Unrecognized CQ").
 const char *sivo_ctrlq_name(uint32_t q_type);
+// Fills a queue record's register addresses and masks for its type; false
+// for a type outside 1-9.
+bool sivo_init_ctrlq_regs(sivo_hw *hw, uint32_t q_type);
 
 [[nodiscard]] sivo_status sivo_init_ctrlq(sivo_hw *hw, uint32_t q_type);
 void sivo_shutdown_ctrlq(sivo_hw *hw, uint32_t q_type, bool unloading);

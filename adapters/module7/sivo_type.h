@@ -101,80 +101,79 @@ struct sivo_cmd_details {
 
 // ---- Flash, version and capability facts ---------------------------------------
 
-struct sivo_nvm_info {
-    uint32_t eetrack;
-    uint32_t srev;
-    uint8_t major;
-    uint8_t minor;
-};
-
-struct sivo_orom_info {
-    uint8_t major;
-    uint8_t patch;
-    uint16_t build;
-    uint32_t srev;
-};
-
-struct sivo_netlist_info {
-    uint32_t major;
-    uint32_t minor;
-    uint32_t type;
-    uint32_t rev;
-    uint32_t hash;
-    uint16_t cust_ver;
-};
-
-// Bank layout of the NVM, option-ROM and netlist modules (active bank: 1
-// first, 2 second).
-struct sivo_bank_info {
-    uint32_t nvm_ptr;
-    uint32_t nvm_size;
-    uint8_t nvm_bank;
-    uint32_t orom_ptr;
-    uint32_t orom_size;
-    uint8_t orom_bank;
-    uint32_t netlist_ptr;
-    uint32_t netlist_size;
-    uint8_t netlist_bank;
-};
-
-// NVM and flash facts of the adapter.
-struct sivo_flash_info {
-    uint16_t sr_words;  // shadow-RAM size in words
-    uint32_t flash_size; // bytes
-    uint8_t blank_nvm_mode;
-    sivo_bank_info banks;
-    sivo_nvm_info nvm;
-    sivo_orom_info orom;
-    sivo_netlist_info netlist;
-};
-
-// Capability records: the capability code adds their fields.
-struct sivo_hw_common_caps {
-    uint32_t valid_functions;
-};
-
-struct sivo_hw_dev_caps {
-    sivo_hw_common_caps common_cap;
-};
-
-struct sivo_hw_func_caps {
-    sivo_hw_common_caps common_cap;
-};
-
-// Firmware-log configuration cached in the record: the logging code adds
-// its fields.
-struct sivo_fwlog_cfg {
-    uint16_t options;
-};
+// The NVM and flash facts, the capability records and the firmware-log
+// configuration are declared with their code.
+#include "sivo_caps.h"
+#include "sivo_fwlog.h"
+#include "sivo_nvm.h"
 
 // One slot of the tunnel-port table: the tunnel code adds its fields.
 struct sivo_tunnel_slot {
     uint16_t port;
 };
 
-// One block of the pipeline tables: the pipeline code adds its fields.
+// Shadow tables of one block of the classification pipeline (sizes of the
+// block table of sivo_flex_pipe.h); the member and group records are
+// declared there.
+struct sivo_ptype_member;
+struct sivo_ptype_group;
+struct sivo_vsi_member;
+struct sivo_vsi_group;
+
+struct sivo_xlt1 {
+    sivo_ptype_member *ptypes; // one per packet type
+    sivo_ptype_group *ptg_tbl; // 256 groups
+    uint8_t *t;                // group byte per packet type
+    uint32_t sid;
+    uint16_t count;
+};
+
+struct sivo_xlt2 {
+    sivo_vsi_member *vsis;     // one per VSI
+    sivo_vsi_group *vsig_tbl;  // one per group index
+    uint16_t *t;               // group value per VSI
+    uint32_t sid;
+    uint16_t count;
+};
+
+struct sivo_prof_tcam {
+    uint8_t *t; // entries of 13 bytes
+    uint32_t sid;
+    uint32_t count;
+    uint16_t max_prof_id;
+    uint8_t cdid_bits;
+};
+
+struct sivo_prof_redir {
+    uint8_t *t;
+    uint32_t sid;
+    uint32_t count;
+};
+
+struct sivo_fv_word {
+    uint8_t prot_id;
+    uint16_t off;
+};
+
+struct sivo_fv_table {
+    sivo_fv_word *t;        // count x fvw words
+    uint16_t *ref_count;    // per profile ID
+    uint8_t *written;       // per profile ID
+    sivo_list_head prof_map; // profile bindings
+    sivo_lock prof_map_lock;
+    uint32_t sid;
+    uint32_t count;
+    uint16_t fvw;           // words per field vector
+    uint8_t reverse;
+    uint8_t overwrite;
+};
+
 struct sivo_pipe_block {
+    sivo_xlt1 xlt1;
+    sivo_xlt2 xlt2;
+    sivo_prof_tcam prof;
+    sivo_prof_redir prof_redir;
+    sivo_fv_table es;
     uint8_t is_list_init;
 };
 
@@ -291,6 +290,9 @@ struct sivo_hw {
     uint8_t flash_mode_bit; // bit 0 of register 0x75750
     uint8_t dev_id_18e4_mark;
     uint8_t registers_mapped; // this module mapped the register window
+    uint64_t registers_pa;    // physical address of the register window
+    uint8_t registers_via_base_driver; // registers go through the base driver
+    uint8_t phy_node_part_number;      // found by PHY discovery at bring-up
 
     // NVM and flash facts.
     sivo_flash_info flash;

@@ -235,7 +235,9 @@ TEST_F(AdapterOpenTest, TheFirstFamilyThatSupportsTheDeviceInstallsItsHooks)
 TEST_F(AdapterOpenTest, TestResourcesAreSetUpWithBit31AndFreedOnRelease)
 {
     _BroxSetKepInitializeAdapterForTest(WithoutTxRx);
-    BROX_ADAPTER_NODE *node = Nth(3);
+    // A 1-gigabit adapter: a 100-gigabit one needs the regular admin queue's
+    // DMA rings for these flags, which the driverless host cannot give.
+    BROX_ADAPTER_NODE *node = Nth(4);
     node->CorruptPacketStore[100] = 1;
     node->LinkState.Bytes[3] = 1;
     ASSERT_EQ(0u, _BroxAddRegisterScriptLine(node, 1, 1, 0x8, 0, 0xFFFFFFFFu, 1));
@@ -291,7 +293,10 @@ TEST_F(AdapterOpenTest, OnlyTheFirstVirtualFunctionsAreOpenedForTestsButAllAreLi
     // host stand in for them); the second cannot be read and is skipped.
     KEP_DEVICE_LOCATION unreadable = {};
     unreadable.Bus = 0x77;
-    g_virtualFunctions = {LocationOnBus(0x02), unreadable, LocationOnBus(0x18, 0), LocationOnBus(0x18, 1),
+    // The first two are opened with the test flags: no 100-gigabit adapter
+    // among them (its regular admin queue needs DMA rings the driverless host
+    // cannot give).
+    g_virtualFunctions = {LocationOnBus(0x5E), unreadable, LocationOnBus(0x18, 0), LocationOnBus(0x18, 1),
                           LocationOnBus(0x3B)};
     _KepGetFunctionTable(parent->AdapterHandle)->GetVirtualDeviceLocations = ListVirtualFunctions;
     _BroxSetKepInitializeAdapterForTest(WithoutTxRx);
@@ -299,7 +304,7 @@ TEST_F(AdapterOpenTest, OnlyTheFirstVirtualFunctionsAreOpenedForTestsButAllAreLi
 
     BROX_ADAPTER_LIST vfs = BroxInitializeVirtualAdapters(parent, 2);
     ASSERT_EQ(4u, BroxGetAdapterCount(vfs));
-    EXPECT_EQ(0x02, BroxGetNthAdapter(vfs, 0)->DeviceLocation.Bus);
+    EXPECT_EQ(0x5E, BroxGetNthAdapter(vfs, 0)->DeviceLocation.Bus);
     EXPECT_EQ(0x3B, BroxGetNthAdapter(vfs, 3)->DeviceLocation.Bus);
     // Every listed function is open; the first two again with the test flags.
     EXPECT_EQ(0xFF000000u, BroxGetInitFlags(BroxGetNthAdapter(vfs, 0)));

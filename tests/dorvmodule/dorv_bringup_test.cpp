@@ -6,6 +6,7 @@
 #include "dorv_table.h"
 #include "kepadminq.h"
 #include "kepregister.h"
+#include "keposspec.h"
 
 namespace {
 
@@ -43,6 +44,33 @@ TEST_F(DorvModuleTest, BringUpWithEachFlag)
         }
         Close();
     }
+}
+
+TEST_F(DorvModuleTest, BringUpFlagsOfRegisterAccessAndTheFirmwareApi)
+{
+    // Registers through PCI configuration I/O, which this device does not
+    // allow: the own-driver road fails.
+    EXPECT_EQ(KEP_STATUS_ADAPTER_INITIALIZATION_FAILED, Open(0x10000002u));
+    EXPECT_EQ(nullptr, Handle());
+    // A newer firmware API major version is accepted at admin-queue start.
+    ASSERT_EQ(0u, Open(0x10000020u));
+    EXPECT_TRUE(Hw()->accept_newer_api);
+    Close();
+    ASSERT_EQ(0u, Open(0x10000000u));
+    EXPECT_FALSE(Hw()->accept_newer_api);
+    // Memory space and bus mastering off: bring-up without the bit leaves them.
+    const KEP_DEVICE_LOCATION location = Record()->DeviceLocation;
+    uint32_t command = 0;
+    ASSERT_EQ(0u, _KepOsSpecReadPciConfigDword(&location, 1, &command));
+    ASSERT_EQ(0u, _KepOsSpecWritePciConfigDword(&location, 1, command & ~0x6u));
+    ASSERT_EQ(0u, Open(0x10000000u));
+    ASSERT_EQ(0u, _KepOsSpecReadPciConfigDword(&location, 1, &command));
+    EXPECT_EQ(0u, command & 0x6u);
+    Close();
+    // Memory space and bus mastering on in the PCI command register.
+    ASSERT_EQ(0u, Open(0x18000000u));
+    ASSERT_EQ(0u, _KepOsSpecReadPciConfigDword(&Record()->DeviceLocation, 1, &command));
+    EXPECT_EQ(0x6u, command & 0x6u);
 }
 
 TEST_F(DorvModuleTest, ReturnAtOnceAllocatesNothing)

@@ -40,12 +40,14 @@ protected:
 TEST_F(LifecycleLogTest, OpenLogsItsSteps)
 {
     KEP_ADAPTER_HANDLE handle = nullptr;
-    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x10), nullptr, &handle, 0x20));
+    // The 10-gigabit adapter: with these flags a 100-gigabit one would start
+    // its regular admin queue, whose DMA rings a driverless host cannot give.
+    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x30), nullptr, &handle, 0x20));
     EXPECT_EQ(0u, KepReleaseAdapter(handle));
     const std::string log = Log();
     for (const char *line : {"Entering KepInitializeAdapter\n", "DeviceInfo was NULL - read device from location.\n",
                              "InitFlags: 0x00000020\n", "Driver mode: Mox driverless\n",
-                             "16/0/0 initialized with base driver 'sivon' in version '",
+                             "48/0/0 initialized with base driver 'teskn' in version '",
                              "KepInitializeAdapter returning 0\n", "Starting _KepReleaseAdapterOs\n"}) {
         EXPECT_NE(std::string::npos, log.find(line)) << line;
     }

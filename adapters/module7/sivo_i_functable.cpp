@@ -1,0 +1,58 @@
+// The operation installer of the 100-gigabit module: the slots every
+// adapter gets and the groups that depend on its InitFlags and mode.
+#include "kepbringup.h"
+#include "kepmodule.h"
+#include "sivo_i.h"
+
+namespace {
+// Operations every adapter of the family gets.
+void FillBase(KEP_ADAPTER_FUNCTION_TABLE *t)
+{
+    t->InitializeAdapter = _KepModule7EntryInterface.InitializeAdapter;
+    t->ReleaseAdapter = _KepSivoReleaseAdapter;
+    t->FillOperationTable = _KepSivoSetFunctionTable;
+    t->GetAdapterModuleId = _KepSivoGetAdapterModuleId;
+    t->GetFirmwareStatus = _KepSivoGetFirmwareStatus;
+    t->GetFirmwareRecoveryMode = _KepSivoGetFirmwareRecoveryMode;
+    t->GetRegisterSetAddress = _KepSivoGetRegisterSetAddress;
+    t->IsCguConfigSupported = _KepSivoIsCguConfigSupported;
+    t->GetLinkSettings = _KepSivoGetLinkSettings;
+    t->InitOffloadCapabilities = _KepSivoInitOffloadCapabilities;
+    t->ReadMacRegister32 = _KepSivoReadMacRegister32;
+    t->WriteMacRegister32 = _KepSivoWriteMacRegister32;
+}
+
+// The admin and control queues, for adapters opened with any of bits 28-31.
+void FillQueues(KEP_ADAPTER_FUNCTION_TABLE *t)
+{
+    t->InitializeAdminQ = _KepSivoInitializeAdminQ;
+    t->ShutdownAdminQ = _KepSivoShutdownAdminQ;
+    t->SendAdminQCmd = _KepSivoSendAdminQCmd;
+    t->ServiceAdminQ = _KepSivoCleanAdminQ;
+    t->ReceiveAdminQEvent = _KepSivoReceiveAdminQEvent;
+    t->InitializeControlQ = _KepSivoInitializeControlQ;
+    t->ShutdownControlQ = _KepSivoShutdownControlQ;
+    t->SendControlQCmd = _KepSivoSendControlQCmd;
+    t->ServiceControlQ = _KepSivoCleanControlQ;
+    t->ReceiveControlQEvent = _KepSivoReceiveControlQEvent;
+    t->IsControlQSupported = _KepSivoIsControlQSupported;
+}
+} // namespace
+
+KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlags)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
+    sivo_hw *hw = _KepSivoGetHw(Handle);
+    if (adapter == nullptr || hw == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    KEP_ADAPTER_FUNCTION_TABLE *t = &adapter->FunctionTable;
+    FillBase(t);
+    if ((InitFlags & SIVO_INIT_FLAGS_FIRMWARE_QUEUES) != 0) {
+        FillQueues(t);
+    }
+    if (InitFlags != 0 && (!KepIsDriverlessMode() || hw->tools_q_in_csr != 0)) {
+        t->GetAltRamSize = _KepSivoGetAltRamSize;
+    }
+    return KEP_SUCCESS;
+}

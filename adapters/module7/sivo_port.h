@@ -1,0 +1,58 @@
+// The 100-gigabit port record: one per port index, created by the hardware
+// initialization and freed with it. Each area adds its fields here.
+#pragma once
+
+#include <cstdint>
+
+#include "sivo_type.h"
+
+struct sivo_sched_node;
+
+constexpr uint32_t SIVO_MAX_PORT_INDEX = 20;       // port indexes 0-20
+constexpr uint32_t SIVO_NUM_PORT_RECORDS = 21;     // in switch mode
+constexpr uint32_t SIVO_INTERNAL_PORT_INDEX = 20;  // bit added to ena_lports
+constexpr uint32_t SIVO_ETH_ALEN = 6;
+constexpr uint32_t SIVO_MAX_TRAFFIC_CLASS = 8;
+constexpr uint32_t SIVO_AQC_TOPO_MAX_LEVEL_NUM = 9;
+
+// Port flags.
+constexpr uint8_t SIVO_PORT_FLAG_VF = 0x01;
+constexpr uint8_t SIVO_PORT_FLAG_HAS_TC_NODES = 0x04;
+constexpr uint8_t SIVO_PORT_FLAG_INTERNAL = 0x08;
+constexpr uint8_t SIVO_PORT_FLAG_KEEP_RL_PROFILES = 0x10;
+constexpr uint8_t SIVO_PORT_FLAG_VIRTUAL = 0x20;
+
+// Link speeds of the link status.
+constexpr uint16_t SIVO_AQ_LINK_SPEED_50GB = 0x0200;
+constexpr uint16_t SIVO_AQ_LINK_SPEED_100GB = 0x0400;
+constexpr uint8_t SIVO_AQ_LINK_UP = 0x01;
+
+struct sivo_mac_info {
+    uint8_t lan_addr[SIVO_ETH_ALEN];
+    uint8_t perm_addr[SIVO_ETH_ALEN];
+};
+
+struct sivo_link_status {
+    uint64_t phy_type_low;
+    uint64_t phy_type_high;
+    uint16_t link_speed;
+    uint8_t link_info;
+    uint8_t an_info;
+};
+
+struct sivo_port_info {
+    sivo_hw *hw;
+    uint8_t lport;
+    uint16_t swid;
+    uint16_t pf_vf_num;
+    uint8_t phys_port;
+    uint8_t port_flags;
+    sivo_link_status link_status;
+    sivo_mac_info mac;
+    // Scheduler mirror.
+    sivo_sched_node *sched_root;
+    sivo_sched_node *sib_head[SIVO_MAX_TRAFFIC_CLASS][SIVO_AQC_TOPO_MAX_LEVEL_NUM];
+    uint32_t last_node_teid;
+    uint8_t sched_state;
+    sivo_lock sched_lock;
+};
