@@ -8,6 +8,7 @@
 #include "dorv_i.h"
 #include "dorv_nvm_update.h"
 #include "kepbytes.h"
+#include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepos.h"
