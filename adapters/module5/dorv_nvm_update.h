@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "dorv_nvm_layout.h"
 #include "kepfunctiontable.h"
 #include "kephandle.h"
 #include "kepstatus.h"
@@ -38,15 +39,8 @@
 #define DORV_HEADER_KEY_BLOCK_SIZE 260u
 #define DORV_HEADER_DEVICE_ID 644u
 
-// Module ids this code names.
-#define DORV_MODULE_SHADOW_RAM 0u
-#define DORV_MODULE_7 7u
-#define DORV_MODULE_METADATA 12u
-#define DORV_MODULE_NVM_BANK 14u
-#define DORV_MODULE_PRESERVATION_RULES 20u
-#define DORV_MODULE_EMP_IMAGE 21u
+// Module ids beyond the layout's.
 #define DORV_MODULE_LAST_UPDATED 27u
-#define DORV_MODULE_FPA_FIRST 30u
 #define DORV_MODULE_FPA_SECOND 31u
 
 // Minimum-security-revision module sets.
