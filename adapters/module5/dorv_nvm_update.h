@@ -65,3 +65,54 @@ bool _KepDorvIsOptInSupported(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepDorvUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void *Mask);
 // Slot 413.
 [[nodiscard]] KEP_STATUS _KepDorvIsSecurityCheckDisabled(KEP_ADAPTER_HANDLE Handle, bool *Disabled);
+
+// Flags of the whole-image write.
+#define DORV_FLAG_KEEP_IMAGE_MACS 0x00000002u
+#define DORV_FLAG_SKIP_MODULE_7 0x00000004u
+#define DORV_FLAG_KEEP_IMAGE_FEATURES 0x00000008u
+#define DORV_FLAG_NO_VALIDATION 0x00000020u
+#define DORV_FLAG_KEEP_PXE_WOZ 0x00000040u
+#define DORV_FLAG_NO_PF_ALLOCATION 0x80000000u
+#define DORV_FLAGS_RECOVERY 0x8000004Au
+#define DORV_FLAGS_TO_STRUCTURED 0x8000000Au
+
+// Statuses of the whole-image update: a module write failed (ORed with the
+// module id); the Preservation Rules module is missing or not cleaned up.
+#define DORV_STATUS_MODULE_UPDATE_FAILED 0xC86A2F00u
+#define DORV_STATUS_PRESERVATION_RULES_FAILED 0xC86A2F14u
+
+// Rearrangement kinds.
+#define DORV_REARRANGE_TO_FLAT 0x20u
+#define DORV_REARRANGE_TO_STRUCTURED 0x40u
+
+#define DORV_GLGEN_RSTCTL 0xB8180u
+#define DORV_UPDATE_RESET_DELAY 31u
+
+// Slot 166.
+[[nodiscard]] KEP_STATUS _KepDorvWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,
+                                                         uint32_t Flags, KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepDorvWriteFlatFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,
+                                                     uint32_t Flags, KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepDorvWriteStructuredFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image,
+                                                           uint32_t ImageSize, uint32_t Flags,
+                                                           KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepDorvTransitionToFlatNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,
+                                                     uint32_t Flags, KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepDorvTransitionToStructuredNvm(KEP_ADAPTER_HANDLE Handle, void *Image,
+                                                           uint32_t ImageSize, uint32_t Flags,
+                                                           KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepDorvSwitchNvmBank(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepDorvRearrangeFlash(KEP_ADAPTER_HANDLE Handle, uint8_t Kind);
+[[nodiscard]] KEP_STATUS _KepDorvPreUpdateEmpImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize);
+[[nodiscard]] KEP_STATUS _KepDorvDowngradePreservationRulesModule(KEP_ADAPTER_HANDLE Handle, void *Image,
+                                                                  uint32_t ImageSize);
+[[nodiscard]] KEP_STATUS _KepDorvUpdatePreservationRulesModuleAfterEmpr(KEP_ADAPTER_HANDLE Handle, void *Image,
+                                                                        uint32_t ImageSize);
+// Transitions to a flat NVM: the device's PFA (flat image words from word 0).
+[[nodiscard]] KEP_STATUS _KepDorvPreserveFieldsInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint32_t Flags,
+                                                                  uint16_t *ImageWords, uint32_t ImageSize);
+
+// NVM access through the base driver: a module update with its preservation mode.
+[[nodiscard]] KEP_STATUS _KepDorvBaseDriverUpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId,
+                                                               uint32_t Preservation, uint32_t Offset, void *Data,
+                                                               uint32_t Length);
