@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dorv_i.h"
 #include "kepflashinfo.h"
 #include "kephandle.h"
 #include "kepstatus.h"
@@ -29,6 +30,14 @@
 #define DORV_FLASH_WINDOW_FAR 0x800000u
 // The flash ID reported when the part is sized another way.
 #define DORV_FLASH_ID_GENERIC 0xFEFEu
+
+// A register of the adapter (0 when the read fails).
+inline uint32_t _KepDorvReadRegisterOrZero(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
+{
+    uint32_t value = 0;
+    (void)_KepDorvReadRegister32(Handle, Offset, &value);
+    return value;
+}
 
 // ---- Ownership (slots 169, 170) --------------------------------------------------------
 [[nodiscard]] KEP_STATUS _KepDorvAcquireFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess);

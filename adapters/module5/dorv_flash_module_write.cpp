@@ -3,6 +3,7 @@
 // runs out, busy answers retried, a completion event awaited per piece, and
 // the firmware restart that follows an EMP image.
 #include "dorv_aq_cmds.h"
+#include "dorv_flash.h"
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
 #include "dorv_nvm.h"
@@ -22,12 +23,7 @@ constexpr uint8_t kEventOffsetByte = 20;
 constexpr uint8_t kResetFlagPowerOn = 0;
 constexpr uint8_t kResetFlagPciExpress = 1;
 
-uint32_t Timer(KEP_ADAPTER_HANDLE Handle)
-{
-    uint32_t value = 0;
-    (void)_KepDorvReadRegister32(Handle, DORV_GLVFGEN_TIMER, &value);
-    return value;
-}
+uint32_t Timer(KEP_ADAPTER_HANDLE Handle) { return _KepDorvReadRegisterOrZero(Handle, DORV_GLVFGEN_TIMER); }
 
 uint8_t SharedPreservation(uint32_t Mode)
 {
@@ -68,12 +64,12 @@ KEP_STATUS SendPiece(KEP_ADAPTER_HANDLE Handle, uint8_t Pointer, uint32_t Offset
         (void)_KepDorvWaitForAqEvent(Handle, 0, 0, nullptr, 0);
         dorv_status shared =
             dorv_aq_update_nvm(hw, Pointer, Offset, Length, Data, Last, SharedPreservation(Preservation), nullptr);
-        if (shared == DORV_ERR_NOT_READY && busyMs < DORV_NVM_BUSY_LIMIT_MS) {
+        if (shared == DORV_ERR_NOT_READY) {
             KepDelayMilliseconds(DORV_NVM_BUSY_RETRY_MS);
             busyMs += DORV_NVM_BUSY_RETRY_MS;
-            continue;
-        }
-        if (shared == DORV_ERR_NOT_READY) {
+            if (busyMs < DORV_NVM_BUSY_LIMIT_MS) {
+                continue;
+            }
             KepDebugPrint(DORV_MODULE_DEBUG, "Device was busy for %d ms while updating module.\n",
                           DORV_NVM_BUSY_LIMIT_MS);
             KepDebugPrint(DORV_MODULE_DEBUG, "Error: AQ comamnd failed.\n");

@@ -24,13 +24,6 @@ constexpr uint32_t kBarField4M = 6;
 constexpr uint32_t kIdleTotalMs = 500;
 constexpr uint32_t kIdleStepMs = 10;
 
-uint32_t ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)_KepDorvReadRegister32(Handle, Offset, &value);
-    return value;
-}
-
 uint32_t WindowSize(uint32_t Bar) { return DORV_FLASH_WINDOW_UNIT << ((Bar & DORV_BAR_WINDOW_SIZE_MASK) >> DORV_BAR_WINDOW_SIZE_SHIFT); }
 
 bool BaseDriverFlash(KEP_ADAPTER_HANDLE Handle)
@@ -78,7 +71,7 @@ void _KepDorvStoreFlashAddress(KEP_ADAPTER_HANDLE Handle)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
     struct dorv_hw *hw = _KepDorvHw(Handle);
-    const uint32_t bar = ReadRegister(Handle, DORV_GLGEN_CSR_BAR_CONTROL);
+    const uint32_t bar = _KepDorvReadRegisterOrZero(Handle, DORV_GLGEN_CSR_BAR_CONTROL);
     if ((bar & DORV_BAR_FLASH_EXPOSED) == 0) {
         hw->flash_physical_address = 0;
         KepDebugPrint(DORV_MODULE_DEBUG, "Flash Physical Address: 00000000'00000000 - we are in Protected Flash mode "
@@ -115,7 +108,7 @@ KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
         KepDebugPrint(DORV_MODULE_DEBUG, "Flash ID: 0x%04X Size: 0x%08X; read using the serial interface.\n",
                       info.FlashId, info.FlashSize);
     } else {
-        const uint32_t raw = ReadRegister(Handle, DORV_GLNVM_FLASHID);
+        const uint32_t raw = _KepDorvReadRegisterOrZero(Handle, DORV_GLNVM_FLASHID);
         uint16_t id = static_cast<uint16_t>((raw & 0xFF) << 8 | (raw >> 8 & 0xFF));
         info.IdentifiedFlashId = id;
         const KEP_FLASH_PART *part = nullptr;
@@ -127,7 +120,7 @@ KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
                       info.FlashId, info.IdentifiedFlashId, info.FlashSize);
     }
     if (!baseDriver) {
-        const uint32_t window = WindowSize(ReadRegister(Handle, DORV_GLGEN_CSR_BAR_CONTROL));
+        const uint32_t window = WindowSize(_KepDorvReadRegisterOrZero(Handle, DORV_GLGEN_CSR_BAR_CONTROL));
         if (info.FlashSize == 0 || window < info.FlashSize) {
             if (info.FlashSize == 0) {
                 info.FlashSize = window;
@@ -149,7 +142,7 @@ KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
     }
     if (adapter->MacType == KEP_MAC_TYPE_40G_GENERATION_1 && info.FlashSize < info.WindowSize) {
         if (info.FlashSize == kBarFlash2M || info.FlashSize == kBarFlash4M) {
-            uint32_t bar = ReadRegister(Handle, DORV_GLGEN_CSR_BAR_CONTROL) & ~DORV_BAR_WINDOW_SIZE_MASK;
+            uint32_t bar = _KepDorvReadRegisterOrZero(Handle, DORV_GLGEN_CSR_BAR_CONTROL) & ~DORV_BAR_WINDOW_SIZE_MASK;
             bar |= (info.FlashSize == kBarFlash2M ? kBarField2M : kBarField4M) << DORV_BAR_WINDOW_SIZE_SHIFT;
             (void)_KepDorvWriteRegister32(Handle, DORV_GLGEN_CSR_BAR_CONTROL, bar);
             KepDebugPrint(DORV_MODULE_DEBUG, "Physical Flash size (0x%08X) is smaller than BAR Flash size (0x%08X). Align "
@@ -195,8 +188,8 @@ bool _KepDorvWaitForFlashIdle(KEP_ADAPTER_HANDLE Handle, uint32_t TotalMs, uint3
     const bool controller = _KepDorvAdapter(Handle)->MacType > KEP_MAC_TYPE_40G_GENERATION_1;
     const uint32_t busyAll = DORV_FLA_BUSY | DORV_FLA_ACCESS_GRANTED | DORV_FLA_ACCESS_REQUEST;
     for (uint32_t waited = 0;; waited += step) {
-        const bool busy = controller ? (ReadRegister(Handle, DORV_GLNVM_SPI_CONTROL) & DORV_SPI_CONTROL_BUSY) != 0
-                                     : (ReadRegister(Handle, DORV_GLNVM_FLA) & busyAll) == busyAll;
+        const bool busy = controller ? (_KepDorvReadRegisterOrZero(Handle, DORV_GLNVM_SPI_CONTROL) & DORV_SPI_CONTROL_BUSY) != 0
+                                     : (_KepDorvReadRegisterOrZero(Handle, DORV_GLNVM_FLA) & busyAll) == busyAll;
         if (!busy) {
             return false;
         }

@@ -28,12 +28,12 @@ KEP_STATUS ReadPiece(KEP_ADAPTER_HANDLE Handle, uint8_t Pointer, uint32_t Offset
         }
         dorv_status shared = dorv_aq_read_nvm(_KepDorvHw(Handle), Pointer, Offset, Length, Data, Last, nullptr);
         (void)KepReleaseFlashOwnership(Handle);
-        if (shared == DORV_ERR_NOT_READY && busyMs < kBusyLimitMs) {
+        if (shared == DORV_ERR_NOT_READY) {
             KepDelayMilliseconds(kBusyRetryMs);
             busyMs += kBusyRetryMs;
-            continue;
-        }
-        if (shared == DORV_ERR_NOT_READY) {
+            if (busyMs < kBusyLimitMs) {
+                continue;
+            }
             KepDebugPrint(DORV_MODULE_DEBUG, "Device was busy for %d ms.\n", kBusyLimitMs);
             return KEP_STATUS_FLASH_READ_FAILED;
         }

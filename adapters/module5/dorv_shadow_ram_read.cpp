@@ -10,6 +10,19 @@
 namespace {
 constexpr uint32_t kSharedNotSupported = static_cast<uint32_t>(DORV_NOT_SUPPORTED);
 constexpr uint32_t kHalfShift = 16;
+
+// A checksum step of the shared code under flash ownership for reading.
+template <typename Step>
+KEP_STATUS UnderReadOwnership(KEP_ADAPTER_HANDLE Handle, Step Run)
+{
+    KEP_STATUS status = KepAcquireFlashOwnership(Handle, false);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    dorv_status shared = Run();
+    (void)KepReleaseFlashOwnership(Handle);
+    return shared == DORV_SUCCESS ? KEP_SUCCESS : KEP_STATUS_EEPROM_CRC_COMPUTATION_FAILED;
+}
 } // namespace
 
 KEP_STATUS _KepDorvGetShadowRamSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
@@ -91,24 +104,12 @@ KEP_STATUS _KepDorvReadShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t Off
 
 KEP_STATUS _KepDorvCalculateShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Checksum)
 {
-    KEP_STATUS status = KepAcquireFlashOwnership(Handle, false);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    dorv_status shared = dorv_calc_nvm_checksum(_KepDorvHw(Handle), Checksum);
-    (void)KepReleaseFlashOwnership(Handle);
-    return shared == DORV_SUCCESS ? KEP_SUCCESS : KEP_STATUS_EEPROM_CRC_COMPUTATION_FAILED;
+    return UnderReadOwnership(Handle, [&] { return dorv_calc_nvm_checksum(_KepDorvHw(Handle), Checksum); });
 }
 
 KEP_STATUS _KepDorvVerifyShadowRamSwChecksum(KEP_ADAPTER_HANDLE Handle)
 {
-    KEP_STATUS status = KepAcquireFlashOwnership(Handle, false);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    dorv_status shared = dorv_validate_nvm_checksum(_KepDorvHw(Handle), nullptr);
-    (void)KepReleaseFlashOwnership(Handle);
-    return shared == DORV_SUCCESS ? KEP_SUCCESS : KEP_STATUS_EEPROM_CRC_COMPUTATION_FAILED;
+    return UnderReadOwnership(Handle, [&] { return dorv_validate_nvm_checksum(_KepDorvHw(Handle), nullptr); });
 }
 
 KEP_STATUS _KepDorvReadETrackId(KEP_ADAPTER_HANDLE Handle, uint32_t *Id)

@@ -3,6 +3,7 @@
 // protocol of blank mode, and the software checksum update.
 #include <cstring>
 
+#include "dorv_flash.h"
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
 #include "dorv_nvm.h"
@@ -19,17 +20,10 @@ constexpr uint32_t kDonePolls = 500;
 constexpr uint32_t kDonePollUs = 10;
 constexpr uint32_t kStagingBytes = 4096;
 
-uint32_t ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)_KepDorvReadRegister32(Handle, Offset, &value);
-    return value;
-}
-
 bool WaitDone(KEP_ADAPTER_HANDLE Handle)
 {
     for (uint32_t i = 0; i < kDonePolls; i++) {
-        if ((ReadRegister(Handle, DORV_GLNVM_SRCTL) & DORV_GLNVM_SRCTL_DONE) != 0) {
+        if ((_KepDorvReadRegisterOrZero(Handle, DORV_GLNVM_SRCTL) & DORV_GLNVM_SRCTL_DONE) != 0) {
             return true;
         }
         KepDelayMicroseconds(kDonePollUs);
@@ -48,7 +42,7 @@ KEP_STATUS RegisterWrite(KEP_ADAPTER_HANDLE Handle, const char *Caller, uint32_t
         return KEP_STATUS_EEPROM_WRITE_FAILED;
     }
     (void)_KepDorvWriteRegister32(Handle, DORV_GLNVM_SRDATA, Value);
-    uint32_t control = ReadRegister(Handle, DORV_GLNVM_SRCTL) & ~DORV_SR_CONTROL_ADDRESS_MASK;
+    uint32_t control = _KepDorvReadRegisterOrZero(Handle, DORV_GLNVM_SRCTL) & ~DORV_SR_CONTROL_ADDRESS_MASK;
     control |= Offset << DORV_GLNVM_SRCTL_ADDR_SHIFT | DORV_GLNVM_SRCTL_START | DORV_SR_CONTROL_WRITE;
     (void)_KepDorvWriteRegister32(Handle, DORV_GLNVM_SRCTL, control);
     if (!WaitDone(Handle)) {

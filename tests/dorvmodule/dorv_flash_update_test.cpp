@@ -5,7 +5,9 @@
 // its free provision area keeps every byte.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "dorv_aq_cmds.h"
@@ -255,19 +257,44 @@ INSTANTIATE_TEST_SUITE_P(
                                 KEP_STATUS_FLASH_WRITE_FAILED, false},
                       FaultCase{"port0.power_cut_write = 1\n", KEP_STATUS_FLASH_WRITE_FAILED, false}));
 
-class DorvFlashUpdateBusyTest : public DorvFlashUpdateTest {
-protected:
-    std::string Faults() const override { return "port0.fw_busy = 3\nport0.fw_fault_opcode = 0x0703\n"; }
+// Busy answers are retried every 50 ms for up to 8 s of waiting per piece.
+struct BusyCase {
+    const char *answers;
+    KEP_STATUS status;
 };
 
-TEST_F(DorvFlashUpdateBusyTest, ShortBusySpellsAreWaitedOut)
+class DorvFlashUpdateBusyTest : public DorvFlashUpdateTest, public ::testing::WithParamInterface<BusyCase> {
+protected:
+    std::string Faults() const override
+    {
+        return std::string("port0.fw_fault_opcode = 0x0703\nport0.fw_busy = ") + GetParam().answers + "\n";
+    }
+};
+
+TEST_P(DorvFlashUpdateBusyTest, BusySpellsBelow8000MsAreWaitedOut)
 {
     OpenFlash();
+    const BusyCase &c = GetParam();
+    SCOPED_TRACE(c.answers);
     std::vector<uint8_t> data = Pattern(kModuleSize, 0x99);
-    ASSERT_EQ(0u, UpdateSlot(kModule, 0, data.data(), kModuleSize));
-    std::vector<uint8_t> read(kModuleSize);
-    ASSERT_EQ(0u, KepReadFlashModule(Handle(), kModule, 0, read.data(), kModuleSize));
-    EXPECT_EQ(data, read);
+    const uint64_t start = NowMs();
+    ASSERT_EQ(c.status, UpdateSlot(kModule, 0, data.data(), kModuleSize));
+    EXPECT_GE(NowMs() - start, 50u * std::strtoul(c.answers, nullptr, 10));
+    if (c.status == KEP_SUCCESS) {
+        std::vector<uint8_t> read(kModuleSize);
+        ASSERT_EQ(0u, KepReadFlashModule(Handle(), kModule, 0, read.data(), kModuleSize));
+        EXPECT_EQ(data, read);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Busy, DorvFlashUpdateBusyTest,
+                         ::testing::Values(BusyCase{"3", KEP_SUCCESS}, BusyCase{"159", KEP_SUCCESS},
+                                           BusyCase{"160", KEP_STATUS_FLASH_WRITE_FAILED}));
+
+TEST_F(DorvFlashUpdateTest, OemPostUpdateStepMissingInTheFirmwareSucceeds)
+{
+    OpenFlash();
+    EXPECT_EQ(0u, KepRunOemPostUpdate(Handle()));
 }
 
 TEST_F(DorvFlashUpdateTest, ModuleMapOfTheFirstGenerationStructuredNvm)
@@ -332,6 +359,13 @@ TEST_F(DorvFlashUpdateTest, ShadowRamWritesWaitForTheirEventsAndKeepTheChecksum)
     std::vector<uint16_t> back(words.size());
     ASSERT_EQ(0u, KepReadEepromBuffer16(Handle(), 0x1000, static_cast<uint32_t>(back.size()), back.data()));
     EXPECT_EQ(words, back);
+    // 4097 words go as pieces of 2048, 2048 and 1 words.
+    std::vector<uint16_t> many(4097, 0x5A5A);
+    SimFwClearCommandLog(Device());
+    ASSERT_EQ(0u, KepWriteEepromBuffer16(Handle(), 0x2000, static_cast<uint32_t>(many.size()), many.data()));
+    EXPECT_EQ(3u, SimFwCommandCount(Device(), DORV_AQC_OPC_NVM_UPDATE));
+    ASSERT_EQ(0u, KepReadEeprom16(Handle(), 0x2000 + 4096, &word));
+    EXPECT_EQ(0x5A5Au, word);
     ASSERT_EQ(0u, KepWriteETrackId(Handle(), 0x12345678u));
     uint16_t low = 0, high = 0;
     ASSERT_EQ(0u, KepReadEeprom16(Handle(), 0x2D, &low));

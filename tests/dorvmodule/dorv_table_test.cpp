@@ -183,11 +183,15 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&ownTool, 171, Address(KepGenericVerifyFlash)},
         {&ownTool, 175, Address(_KepGenericVerifyNvmModule)},
         {&ownTool, 379, Address(_KepDorvIsAnvmSupportedByFw)},
-        // Shadow RAM and flash operations whose code is not built stay empty.
-        {&ownTool, 102, Address(_KepDorvReadShadowRam16)}, {&ownTool, 144, Address(_KepDorvAqReadFlash32)},
-        {&ownTool, 157, Address(_KepDorvUpdateFlashModule)}, {&ownTool, 126, Address(_KepDorvGetFlashMode)},
+        // Shadow RAM and flash operations; those whose code is not built stay empty.
+        {&ownTool, 102, Address(_KepDorvReadShadowRam16)},
+        {&ownTool, 144, Address(_KepDorvAqReadFlash32)},
+        {&ownTool, 157, Address(_KepDorvUpdateFlashModule)},
+        {&ownTool, 126, Address(_KepDorvGetFlashMode)},
         {&ownTool, 87, nullptr}, {&ownTool, 353, nullptr},
-        {&ownTool, 294, Address(_KepDorvGetNvmVersionString)}, {&ownTool, 176, Address(_KepDorvValidateImageForUpdate)},
+        {&ownTool, 294, Address(_KepDorvGetNvmVersionString)},
+        {&ownTool, 176, Address(_KepDorvValidateImageForUpdate)},
+        {&ownTool, 166, Address(_KepDorvWriteSharedFlashImageEx)},
         // Driverless with a base driver.
         {&baseZero, 12, Address(_KepDorvSendAdminQCmd)},
         {&baseZero, 406, Address(_KepDorvPrepareUpdate)},
