@@ -26,6 +26,17 @@ void EntryOf(uint16_t First, uint16_t Second, DORV_FEATURE_ENTRY *Entry)
     Entry->bytes[2] = static_cast<uint8_t>(Second >> 8);
     Entry->bytes[3] = static_cast<uint8_t>(Second);
 }
+// The feature configuration module of an image: its start word.
+KEP_STATUS ImageModule(const uint16_t *ImageWords, uint32_t WordCount, uint32_t *Start)
+{
+    uint16_t pointer = WordCount > DORV_SR_FEATURE_CONFIG_POINTER ? ImageWords[DORV_SR_FEATURE_CONFIG_POINTER]
+                                                                  : DORV_POINTER_NOT_SET;
+    if ((pointer & DORV_POINTER_NOT_SET) == DORV_POINTER_NOT_SET) {
+        return KEP_STATUS_FEATURE_NOT_ENABLED;
+    }
+    *Start = ModuleStart(pointer);
+    return *Start >= WordCount ? KEP_STATUS_FLASH_IMAGE_BAD : KEP_SUCCESS;
+}
 } // namespace
 
 KEP_STATUS _KepDorvReadFeatureConfigFromDevice(KEP_ADAPTER_HANDLE Handle, DORV_FEATURE_ENTRY *Entries,
@@ -82,16 +93,11 @@ KEP_STATUS _KepDorvReadFeatureConfigFromDevice(KEP_ADAPTER_HANDLE Handle, DORV_F
 KEP_STATUS _KepDorvReadFeatureConfigFromImage(KEP_ADAPTER_HANDLE, const uint16_t *ImageWords, uint32_t WordCount,
                                               DORV_FEATURE_ENTRY *Entries, uint32_t *Count)
 {
-    uint16_t pointer = WordCount > DORV_SR_FEATURE_CONFIG_POINTER ? ImageWords[DORV_SR_FEATURE_CONFIG_POINTER]
-                                                                  : DORV_POINTER_NOT_SET;
-    if ((pointer & DORV_POINTER_NOT_SET) == DORV_POINTER_NOT_SET) {
+    uint32_t start = 0;
+    KEP_STATUS status = ImageModule(ImageWords, WordCount, &start);
+    if (status != KEP_SUCCESS) {
         *Count = 0;
-        return KEP_STATUS_FEATURE_NOT_ENABLED;
-    }
-    uint32_t start = ModuleStart(pointer);
-    if (start >= WordCount) {
-        *Count = 0;
-        return KEP_STATUS_FLASH_IMAGE_BAD;
+        return status;
     }
     uint32_t entries = ImageWords[start] / 2u;
     if (Entries == nullptr) {
@@ -117,14 +123,10 @@ KEP_STATUS _KepDorvReadFeatureConfigFromImage(KEP_ADAPTER_HANDLE, const uint16_t
 KEP_STATUS _KepDorvWriteFeatureConfigToImage(KEP_ADAPTER_HANDLE, uint16_t *ImageWords, uint32_t WordCount,
                                              const DORV_FEATURE_ENTRY *Entries, uint32_t Count)
 {
-    uint16_t pointer = WordCount > DORV_SR_FEATURE_CONFIG_POINTER ? ImageWords[DORV_SR_FEATURE_CONFIG_POINTER]
-                                                                  : DORV_POINTER_NOT_SET;
-    if ((pointer & DORV_POINTER_NOT_SET) == DORV_POINTER_NOT_SET) {
-        return KEP_STATUS_FEATURE_NOT_ENABLED;
-    }
-    uint32_t start = ModuleStart(pointer);
-    if (start >= WordCount) {
-        return KEP_STATUS_FLASH_IMAGE_BAD;
+    uint32_t start = 0;
+    KEP_STATUS status = ImageModule(ImageWords, WordCount, &start);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
     if (Count > ImageWords[start] / 2u) {
         return KEP_INVALID_PARAMETER;

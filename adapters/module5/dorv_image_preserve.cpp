@@ -73,18 +73,8 @@ KEP_STATUS CopyPerPfAddresses(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, u
 KEP_STATUS MacArea(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Start, uint32_t *Length,
                    const uint16_t *ImageWords, uint32_t WordCount)
 {
-    uint16_t section = 0;
-    uint16_t first = 0;
-    uint16_t second = 0;
     uint16_t length = 0;
-    KEP_STATUS status = _KepDorvReadNvmWord(Handle, DORV_SR_AUTO_POINTERS, &section, ImageWords, WordCount);
-    if (status == KEP_SUCCESS) {
-        status = _KepDorvReadNvmWord(Handle, section + Offset, &first, ImageWords, WordCount);
-    }
-    if (status == KEP_SUCCESS) {
-        status = _KepDorvReadNvmWord(Handle, section + Offset + 1u, &second, ImageWords, WordCount);
-    }
-    *Start = static_cast<uint32_t>(first) + second;
+    KEP_STATUS status = _KepDorvReadSectionPair(Handle, Offset, Start, ImageWords, WordCount);
     if (status == KEP_SUCCESS) {
         status = _KepDorvReadNvmWord(Handle, *Start - 1u, &length, ImageWords, WordCount);
     }

@@ -26,29 +26,12 @@ constexpr uint32_t kModulePreservationFull = 2;
 constexpr uint32_t kModulePreservationPartial = 1;
 constexpr uint32_t kModulePreservationNone = 0;
 
-void Report(KEP_PROGRESS_CALLBACK Progress, uint32_t Percent)
-{
-    if (Progress != nullptr) {
-        Progress(Percent);
-    }
-}
-
-// The image bytes as 16-bit little-endian words.
-std::vector<uint16_t> WordsOf(const void *Bytes, uint32_t Size)
-{
-    std::vector<uint16_t> words(Size / 2u);
-    const uint8_t *b = static_cast<const uint8_t *>(Bytes);
-    for (uint32_t i = 0; i < words.size(); i++) {
-        words[i] = KepGetLe16(b + 2u * i);
-    }
-    return words;
-}
 
 KEP_STATUS WriteShadowRamModule(KEP_ADAPTER_HANDLE Handle, void *Module, uint32_t Size, uint32_t Flags,
                                 void *Image, KEP_PROGRESS_CALLBACK Progress)
 {
-    Report(Progress, kShadowRamPercent);
-    std::vector<uint16_t> words = WordsOf(Module, Size);
+    _KepDorvReportProgress(Progress, kShadowRamPercent);
+    std::vector<uint16_t> words = _KepDorvImageWords(Module, Size);
     uint32_t count = static_cast<uint32_t>(words.size());
     KEP_STATUS status;
     if ((Flags & DORV_FLAG_NO_PF_ALLOCATION) == 0 &&
@@ -118,7 +101,7 @@ KEP_STATUS WriteStructuredModules(KEP_ADAPTER_HANDLE Handle, void *Image, uint32
             KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Failed updating module %d\n", status, module);
             return DORV_STATUS_MODULE_UPDATE_FAILED | module;
         }
-        Report(Progress, (i + 1u) * kAllPercent / static_cast<uint32_t>(modules.size()));
+        _KepDorvReportProgress(Progress, (i + 1u) * kAllPercent / static_cast<uint32_t>(modules.size()));
     }
     return KEP_SUCCESS;
 }
@@ -132,6 +115,16 @@ KEP_STATUS EndUpdateStep(KEP_ADAPTER_HANDLE Handle, KEP_STATUS Status)
     return Status != KEP_SUCCESS ? Status : end;
 }
 } // namespace
+
+std::vector<uint16_t> _KepDorvImageWords(const void *Bytes, uint32_t Size)
+{
+    std::vector<uint16_t> words(Size / 2u);
+    const uint8_t *b = static_cast<const uint8_t *>(Bytes);
+    for (uint32_t i = 0; i < words.size(); i++) {
+        words[i] = KepGetLe16(b + 2u * i);
+    }
+    return words;
+}
 
 KEP_STATUS _KepDorvWriteStructuredFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,
                                              uint32_t Flags, KEP_PROGRESS_CALLBACK Progress)
@@ -239,7 +232,7 @@ KEP_STATUS _KepDorvWriteFlatFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, u
                 break;
             }
         }
-        Report(Progress, (i + 1u) * kAllPercent / 2u);
+        _KepDorvReportProgress(Progress, (i + 1u) * kAllPercent / 2u);
     }
     (void)_KepDorvReleaseToolsAq(Handle);
     return status;
@@ -314,7 +307,7 @@ KEP_STATUS _KepDorvDowngradePreservationRulesModule(KEP_ADAPTER_HANDLE Handle, v
         KepGetModuleFromComboImage(Handle, DORV_MODULE_SHADOW_RAM, Image, ImageSize, &shadowRam, &shadowRamSize);
     uint16_t structure = 0;
     if (status == KEP_SUCCESS) {
-        std::vector<uint16_t> words = WordsOf(shadowRam, shadowRamSize);
+        std::vector<uint16_t> words = _KepDorvImageWords(shadowRam, shadowRamSize);
         status = _KepDorvGetNvmMapVersion(Handle, nullptr, &structure, words.data(),
                                           static_cast<uint32_t>(words.size()));
     }
@@ -419,7 +412,7 @@ KEP_STATUS _KepDorvWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Imag
                     KepDebugPrint(DORV_MODULE_DEBUG, "Error: can't switch NVM banks for transition to structured.\n");
                     break;
                 }
-                Report(Progress, kShadowRamPercent);
+                _KepDorvReportProgress(Progress, kShadowRamPercent);
             }
             status = _KepDorvWriteFlatFlashImage(Handle, Image, ImageSize, Flags, Progress);
             break;

@@ -27,9 +27,8 @@ KEP_STATUS BaseOf(uint32_t Kind, uint32_t *Base)
     return KEP_SUCCESS;
 }
 
-KEP_STATUS MapCommandStatus(struct dorv_hw *hw, dorv_status status)
+KEP_STATUS MapCommandStatus(dorv_status status)
 {
-    (void)hw;
     if (status == DORV_SUCCESS) {
         return KEP_SUCCESS;
     }
@@ -65,7 +64,7 @@ KEP_STATUS FirmwareFields(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint32_t Ind
                 result = dorv_aq_read_nvm_config(hw, kNvmConfigFlags, id, element, kElementSize, &count, nullptr);
                 Words[k] = static_cast<uint16_t>(element[4] | element[5] << 8);
             }
-            status = MapCommandStatus(hw, result);
+            status = MapCommandStatus(result);
         }
         (void)KepReleaseFlashOwnership(Handle);
     }

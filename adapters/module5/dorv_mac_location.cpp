@@ -28,24 +28,6 @@ bool IsGeneration1(KEP_ADAPTER_HANDLE Handle)
     return _KepDorvAdapter(Handle)->MacType == KEP_MAC_TYPE_40G_GENERATION_1;
 }
 
-// The sum of two consecutive words of the auto-generated pointers section.
-KEP_STATUS SectionPair(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value, const uint16_t *ImageWords,
-                       uint32_t WordCount)
-{
-    uint16_t section = 0;
-    uint16_t first = 0;
-    uint16_t second = 0;
-    KEP_STATUS status = _KepDorvReadNvmWord(Handle, DORV_SR_AUTO_POINTERS, &section, ImageWords, WordCount);
-    if (status == KEP_SUCCESS) {
-        status = _KepDorvReadNvmWord(Handle, section + Offset, &first, ImageWords, WordCount);
-    }
-    if (status == KEP_SUCCESS) {
-        status = _KepDorvReadNvmWord(Handle, section + Offset + 1u, &second, ImageWords, WordCount);
-    }
-    *Value = static_cast<uint32_t>(first) + second;
-    return status;
-}
-
 KEP_STATUS PortOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t *First, uint32_t *Second,
                       const uint16_t *ImageWords, uint32_t WordCount)
 {
@@ -71,9 +53,9 @@ KEP_STATUS PortOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t *First
     }
     uint32_t first = 0;
     uint32_t second = 0;
-    KEP_STATUS status = SectionPair(Handle, kSectionPortFirst, &first, ImageWords, WordCount);
+    KEP_STATUS status = _KepDorvReadSectionPair(Handle, kSectionPortFirst, &first, ImageWords, WordCount);
     if (status == KEP_SUCCESS) {
-        status = SectionPair(Handle, kSectionPortSecond, &second, ImageWords, WordCount);
+        status = _KepDorvReadSectionPair(Handle, kSectionPortSecond, &second, ImageWords, WordCount);
     }
     *First = first + 2u * Index;
     *Second = second + 2u * Index;
@@ -116,6 +98,23 @@ KEP_STATUS PfTableOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint32_t Inde
 }
 } // namespace
 
+KEP_STATUS _KepDorvReadSectionPair(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value,
+                                   const uint16_t *ImageWords, uint32_t WordCount)
+{
+    uint16_t section = 0;
+    uint16_t first = 0;
+    uint16_t second = 0;
+    KEP_STATUS status = _KepDorvReadNvmWord(Handle, DORV_SR_AUTO_POINTERS, &section, ImageWords, WordCount);
+    if (status == KEP_SUCCESS) {
+        status = _KepDorvReadNvmWord(Handle, section + Offset, &first, ImageWords, WordCount);
+    }
+    if (status == KEP_SUCCESS) {
+        status = _KepDorvReadNvmWord(Handle, section + Offset + 1u, &second, ImageWords, WordCount);
+    }
+    *Value = static_cast<uint32_t>(first) + second;
+    return status;
+}
+
 KEP_STATUS _KepDorvGetMacAddressOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, uint32_t Index, uint32_t *First,
                                        uint32_t *Second, const uint16_t *ImageWords, uint32_t WordCount)
 {
@@ -140,7 +139,7 @@ KEP_STATUS _KepDorvGetMacAddressOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Kind,
             KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid PCIe Serial address index\n");
             return KEP_INVALID_PARAMETER;
         }
-        status = SectionPair(Handle, kSectionSerial, First, ImageWords, WordCount);
+        status = _KepDorvReadSectionPair(Handle, kSectionSerial, First, ImageWords, WordCount);
         break;
     case DORV_MAC_KIND_LAN:
     case DORV_MAC_KIND_BMC:
@@ -183,7 +182,7 @@ KEP_STATUS _KepDorvMapPfToPort(KEP_ADAPTER_HANDLE Handle, uint32_t Pf, uint32_t 
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     uint32_t start = 0;
-    status = SectionPair(Handle, kSectionPfPortTable, &start, ImageWords, WordCount);
+    status = _KepDorvReadSectionPair(Handle, kSectionPfPortTable, &start, ImageWords, WordCount);
     uint16_t low = 0;
     uint16_t high = 0;
     if (status == KEP_SUCCESS) {

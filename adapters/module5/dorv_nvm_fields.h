@@ -73,6 +73,9 @@
 // Shadow RAM (in blank mode through the flash).
 [[nodiscard]] KEP_STATUS _KepDorvReadNvmWord(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint16_t *Value,
                                              const uint16_t *ImageWords, uint32_t WordCount);
+// The sum of the words at Offset and Offset + 1 of the auto-generated pointers section.
+[[nodiscard]] KEP_STATUS _KepDorvReadSectionPair(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value,
+                                                 const uint16_t *ImageWords, uint32_t WordCount);
 // The map version as a number from words 0x29, 0x21 and 0x22.
 uint32_t _KepDorvMapVersionFromWords(uint16_t Word29, uint16_t Word21, uint16_t Word22);
 

@@ -35,13 +35,6 @@ constexpr uint16_t kTlvLanMacs = 0x000F;
 constexpr uint16_t kTlvBmcMacs = 0x0010;
 constexpr uint16_t kTlvSanMacs = 0x0011;
 
-void Report(KEP_PROGRESS_CALLBACK Progress, uint32_t Percent)
-{
-    if (Progress != nullptr) {
-        Progress(Percent);
-    }
-}
-
 // The TLV of a type in the PFA words (from its length word): index of its type word.
 bool FindTlv(const std::vector<uint16_t> &Pfa, uint16_t Type, uint32_t *At)
 {
@@ -340,7 +333,7 @@ KEP_STATUS _KepDorvTransitionToFlatNvm(KEP_ADAPTER_HANDLE Handle, void *Image, u
             return status;
         }
     }
-    Report(Progress, 5);
+    _KepDorvReportProgress(Progress, 5);
     bool flat = false;
     if ((status = _KepDorvIsFlatNvm(Handle, &flat, nullptr, 0)) != KEP_SUCCESS) {
         return status;
@@ -349,19 +342,16 @@ KEP_STATUS _KepDorvTransitionToFlatNvm(KEP_ADAPTER_HANDLE Handle, void *Image, u
         KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangement failed.\n");
         return status;
     }
-    Report(Progress, 10);
+    _KepDorvReportProgress(Progress, 10);
     if ((status = KepAcquireFlashOwnership(Handle, true)) != KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Can't acquire flash ownership for write.\n");
         return status;
     }
-    std::vector<uint16_t> words(ImageSize / 2u);
-    for (uint32_t i = 0; i < words.size(); i++) {
-        words[i] = KepGetLe16(static_cast<const uint8_t *>(Image) + 2u * i);
-    }
+    std::vector<uint16_t> words = _KepDorvImageWords(Image, ImageSize);
     if ((status = _KepDorvPreserveFieldsInTransitionToFlat(Handle, Flags, words.data(), ImageSize)) != KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Can't create PFA during transition to flat.\n");
     } else {
-        Report(Progress, 15);
+        _KepDorvReportProgress(Progress, 15);
         if ((status = _KepDorvWriteFlatFlashImage(Handle, Image, ImageSize, Flags, Progress)) != KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "Can't write flat NVM during transition to flat.\n");
         }
@@ -405,10 +395,7 @@ KEP_STATUS _KepDorvTransitionToStructuredNvm(KEP_ADAPTER_HANDLE Handle, void *Im
                                             &shadowRamSize);
         if (status == KEP_SUCCESS) {
             uint8_t *bytes = static_cast<uint8_t *>(shadowRam);
-            std::vector<uint16_t> words(shadowRamSize / 2u);
-            for (uint32_t i = 0; i < words.size(); i++) {
-                words[i] = KepGetLe16(bytes + 2u * i);
-            }
+            std::vector<uint16_t> words = _KepDorvImageWords(shadowRam, shadowRamSize);
             status = _KepDorvPreserveFieldsInTransitionToStructured(Handle, Flags, words.data(),
                                                                     static_cast<uint32_t>(words.size()));
             for (uint32_t i = 0; status == KEP_SUCCESS && i < words.size(); i++) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "dorv_nvm_layout.h"
 #include "kepfunctiontable.h"
@@ -116,3 +117,13 @@ bool _KepDorvIsOptInSupported(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverUpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId,
                                                                uint32_t Preservation, uint32_t Offset, void *Data,
                                                                uint32_t Length);
+
+// Reports a percentage to an optional progress callback.
+inline void _KepDorvReportProgress(KEP_PROGRESS_CALLBACK Progress, uint32_t Percent)
+{
+    if (Progress != nullptr) {
+        Progress(Percent);
+    }
+}
+// Image bytes as 16-bit little-endian words.
+std::vector<uint16_t> _KepDorvImageWords(const void *Bytes, uint32_t Size);

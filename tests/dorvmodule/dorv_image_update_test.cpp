@@ -10,6 +10,7 @@
 
 #include "dorv_module_fixture.h"
 #include "dorv_nvm_fields.h"
+#include "dorv_nvm_image_support.h"
 #include "dorv_nvm_update.h"
 #include "kepbytes.h"
 #include "sim_device.h"
@@ -17,12 +18,12 @@
 #include "sim_host.h"
 
 namespace {
-constexpr uint32_t kInitShadowRamAndFlash = DORV_INIT_SHADOW_RAM | DORV_INIT_FLASH;
+constexpr uint32_t kInitShadowRamAndFlash = kDorvImageTestInitFlags;
 constexpr uint32_t kFlashSize = 0x800000;
 // Module 3 of the layout: 8 KB at 0x074000.
 constexpr uint32_t kModule3Offset = 0x074000;
 
-SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
+SimDevice *Device() { return DorvImageTestDevice(); }
 
 std::vector<uint32_t> g_progress;
 void Progress(uint32_t Percent) { g_progress.push_back(Percent); }
@@ -32,13 +33,7 @@ protected:
     void SetUp() override
     {
         DorvModuleTest::SetUp();
-        m_device = SimFw40DefaultNvmImageSpec();
-        m_device.oemWord = 0x0005;
-        m_new = SimFw40DefaultNvmImageSpec();
-        m_new.macSeed = 0x20;
-        m_new.pfAllocationSeed = 0x0200;
-        m_new.versions.nvmVersion = 0x7003;
-        m_new.versions.etrack = 0x80004444u;
+        DorvImageTestSpecs(&m_device, &m_new);
         m_before = SimFw40BuildNvmImage(m_device);
         ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0, m_before.data(), kFlashSize));
         ASSERT_EQ(0u, Open(kInitShadowRamAndFlash));

@@ -10,44 +10,26 @@
 #include "dorv_image_write.h"
 #include "dorv_module_fixture.h"
 #include "dorv_nvm_fields.h"
+#include "dorv_nvm_image_support.h"
 #include "kepeeprom.h"
 #include "sim_device.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
 
 namespace {
-constexpr uint32_t kInitShadowRamAndFlash = DORV_INIT_SHADOW_RAM | DORV_INIT_FLASH;
-constexpr uint32_t kWords = 0x8000;
+constexpr uint32_t kInitShadowRamAndFlash = kDorvImageTestInitFlags;
+constexpr uint32_t kWords = kDorvImageTestWords;
 
-SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
-
-std::vector<uint16_t> WordsOf(const std::vector<uint8_t> &Image)
-{
-    std::vector<uint16_t> words(kWords);
-    for (uint32_t i = 0; i < kWords; i++) {
-        words[i] = SimFw40ImageWord(Image, i);
-    }
-    return words;
-}
-
-std::vector<uint16_t> MacWords(const SimMac &Mac)
-{
-    return {static_cast<uint16_t>(Mac[0] | Mac[1] << 8), static_cast<uint16_t>(Mac[2] | Mac[3] << 8),
-            static_cast<uint16_t>(Mac[4] | Mac[5] << 8)};
-}
+SimDevice *Device() { return DorvImageTestDevice(); }
+std::vector<uint16_t> WordsOf(const std::vector<uint8_t> &Image) { return DorvImageTestWords(Image); }
+std::vector<uint16_t> MacWords(const SimMac &Mac) { return DorvImageTestMacWords(Mac); }
 
 class DorvImageWriteTest : public DorvModuleTest {
 protected:
     void SetUp() override
     {
         DorvModuleTest::SetUp();
-        m_device = SimFw40DefaultNvmImageSpec();
-        m_device.oemWord = 0x0005;
-        m_new = SimFw40DefaultNvmImageSpec();
-        m_new.macSeed = 0x20;
-        m_new.pfAllocationSeed = 0x0200;
-        m_new.versions.nvmVersion = 0x7003;
-        m_new.versions.etrack = 0x80004444u;
+        DorvImageTestSpecs(&m_device, &m_new);
         std::vector<uint8_t> image = SimFw40BuildNvmImage(m_device);
         ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0, image.data(), static_cast<uint32_t>(image.size())));
         ASSERT_EQ(0u, Open(kInitShadowRamAndFlash));

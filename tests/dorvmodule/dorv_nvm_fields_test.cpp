@@ -9,6 +9,7 @@
 
 #include "dorv_module_fixture.h"
 #include "dorv_nvm_fields.h"
+#include "dorv_nvm_image_support.h"
 #include "dorv_services.h"
 #include "kepeeprom.h"
 #include "kepmactypes.h"
@@ -17,19 +18,11 @@
 #include "sim_host.h"
 
 namespace {
-constexpr uint32_t kInitShadowRamAndFlash = DORV_INIT_SHADOW_RAM | DORV_INIT_FLASH;
-constexpr uint32_t kWords = 0x8000;
+constexpr uint32_t kInitShadowRamAndFlash = kDorvImageTestInitFlags;
+constexpr uint32_t kWords = kDorvImageTestWords;
 
-SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
-
-std::vector<uint16_t> WordsOf(const std::vector<uint8_t> &Image)
-{
-    std::vector<uint16_t> words(kWords);
-    for (uint32_t i = 0; i < kWords; i++) {
-        words[i] = SimFw40ImageWord(Image, i);
-    }
-    return words;
-}
+SimDevice *Device() { return DorvImageTestDevice(); }
+std::vector<uint16_t> WordsOf(const std::vector<uint8_t> &Image) { return DorvImageTestWords(Image); }
 
 class DorvNvmFieldsTest : public DorvModuleTest {
 protected:
