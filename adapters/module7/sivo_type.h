@@ -303,6 +303,9 @@ struct sivo_hw {
     uint64_t registers_pa;    // physical address of the register window
     uint8_t registers_via_base_driver; // registers go through the base driver
     uint8_t phy_node_part_number;      // found by PHY discovery at bring-up
+    uint8_t phy_node_port;             // logical port, index and handle of that PHY node (MDIO address)
+    uint8_t phy_node_index;
+    uint16_t phy_node_handle;
 
     // NVM and flash facts.
     sivo_flash_info flash;
