@@ -8,6 +8,7 @@
 
 #include "kepadapter.h"
 #include "kephandle.h"
+#include "kepfunctiontable.h"
 #include "kepstatus.h"
 
 // Access-layer speed bits.
@@ -51,3 +52,19 @@ uint32_t _KepSivoGetPhyType(KEP_ADAPTER_HANDLE Handle);
 
 // Fills the link, PHY and module slots of an adapter's operation table.
 void _KepSivoFillPhyOperations(KEP_ADAPTER_FUNCTION_TABLE *Table);
+
+// GPIO pins of topology nodes.
+[[nodiscard]] KEP_STATUS _KepSivoGetGpioNode(KEP_ADAPTER_HANDLE Handle, uint16_t NodeHandle, uint8_t NodeTypeContext,
+                                             uint8_t IoFunction, void *ControllerHandle, void *Pin);
+[[nodiscard]] KEP_STATUS _KepSivoGetGpioPinValue(KEP_ADAPTER_HANDLE Handle, uint16_t ControllerHandle, uint8_t Pin,
+                                                 bool *Value);
+[[nodiscard]] KEP_STATUS _KepSivoSetGpioPinValue(KEP_ADAPTER_HANDLE Handle, uint16_t ControllerHandle, uint8_t Pin,
+                                                 uint8_t Value);
+
+// The PHY ID NVM (the ID EEPROM of an external PHY's board).
+[[nodiscard]] KEP_STATUS _KepSivoReadPhyIdNvmImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Count,
+                                                   KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepSivoWritePhyIdNvmImage(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t Count,
+                                                    KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepSivoReadPhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoWritePhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);

@@ -15,4 +15,11 @@ void _KepSivoFillPhyOperations(KEP_ADAPTER_FUNCTION_TABLE *Table)
     Table->WriteI2CByte = _KepSivoWriteI2CByte;
     Table->ReadI2CEeprom8 = _KepSivoReadI2CEeprom8;
     Table->WriteI2CEeprom8 = _KepSivoWriteI2CEeprom8;
+    Table->GetGpioNode = _KepSivoGetGpioNode;
+    Table->GetGpioPinValue = _KepSivoGetGpioPinValue;
+    Table->SetGpioPinValue = _KepSivoSetGpioPinValue;
+    Table->ReadPhyIdNvmImage = _KepSivoReadPhyIdNvmImage;
+    Table->WritePhyIdNvmImage = _KepSivoWritePhyIdNvmImage;
+    Table->ReadPhyIdNvm8 = _KepSivoReadPhyIdNvm8;
+    Table->WritePhyIdNvm8 = _KepSivoWritePhyIdNvm8;
 }

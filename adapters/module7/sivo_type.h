@@ -306,6 +306,11 @@ struct sivo_hw {
     uint8_t phy_node_port;             // logical port, index and handle of that PHY node (MDIO address)
     uint8_t phy_node_index;
     uint16_t phy_node_handle;
+    uint16_t phy_id_handle;            // the PHY ID EEPROM's topology handle and size
+    uint32_t phy_id_size;
+    uint8_t phy_id_supported;          // PHY ID NVM present; alternate node context; handle found
+    uint8_t phy_id_alt_context;
+    uint8_t phy_id_found;
 
     // NVM and flash facts.
     sivo_flash_info flash;

@@ -1,6 +1,7 @@
 // Link capabilities, link modes and pluggable-module access of a simulated
 // 100-gigabit adapter, and the speed and link-mode tables behind them.
 #include <string>
+#include <vector>
 
 #include "keplink.h"
 #include "kepregister.h"
@@ -132,6 +133,87 @@ TEST_F(SivoPhyAccess, MdioWithoutAnExternalPhyFails)
     uint16_t value = 0;
     EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, KepReadPhyRegister16Ex(handle_, 1, 2, &value));
     EXPECT_EQ(1u, SimFwCommandCount(SivoSimDevice(), SIVO_AQC_OPC_READ_MDIO));
+}
+
+} // namespace
+
+namespace {
+
+// An adapter whose board carries a PHY ID EEPROM with a write-protect pin;
+// the ID EEPROM's handle is taken as found (alternate context, 4096 bytes),
+// as the support check would record it, and the operations are called directly.
+class SivoPhyIdNvm : public SivoBroughtUp {
+protected:
+    std::string ExtraAdapterKeys() const override { return "phy_id_eeprom = yes\n"; }
+    void SetUp() override
+    {
+        SivoBroughtUp::SetUp();
+        hw_->phy_id_found = 1;
+        hw_->phy_id_supported = 1;
+        hw_->phy_id_alt_context = 1;
+        hw_->phy_id_size = 4096;
+        hw_->phy_id_handle = 0x0203;
+    }
+    bool WriteProtected()
+    {
+        uint16_t controller = 0;
+        uint8_t pin = 0;
+        bool value = false;
+        EXPECT_EQ(KEP_SUCCESS, KepGetGpioNode(handle_, hw_->phy_id_handle, 0x48, 11, &controller, &pin));
+        EXPECT_EQ(KEP_SUCCESS, KepGetGpioPinValue(handle_, controller, pin, &value));
+        return value;
+    }
+};
+
+std::vector<uint32_t> g_progress;
+void Record(uint32_t Percent) { g_progress.push_back(Percent); }
+
+TEST_F(SivoPhyIdNvm, ImageWriteLiftsWriteProtectionAndRestoresIt)
+{
+    ASSERT_TRUE(WriteProtected());
+    // With the pin set the EEPROM refuses a byte.
+    EXPECT_EQ(KEP_STATUS_MPHY_READ_FAILED, _KepSivoWritePhyIdNvm8(handle_, 0, 0x12));
+
+    std::vector<uint8_t> image(200);
+    for (size_t i = 0; i < image.size(); i++) {
+        image[i] = static_cast<uint8_t>(i * 7 + 1);
+    }
+    g_progress.clear();
+    const uint64_t start = SimClockNow();
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoWritePhyIdNvmImage(handle_, image.data(), static_cast<uint32_t>(image.size()), Record));
+    EXPECT_TRUE(WriteProtected());
+    // A 200-byte image reports every 20 bytes, and every byte waits 5 ms.
+    EXPECT_EQ(10u, g_progress.size());
+    EXPECT_EQ(100u, g_progress.back());
+    EXPECT_LE(200ull * 5000000ull, SimClockNow() - start); // nanoseconds
+
+    std::vector<uint8_t> back(image.size());
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoReadPhyIdNvmImage(handle_, back.data(), static_cast<uint32_t>(back.size()), nullptr));
+    EXPECT_EQ(image, back);
+    uint8_t value = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoReadPhyIdNvm8(handle_, 7, &value));
+    EXPECT_EQ(image[7], value);
+
+    // A 2-byte image reports after every byte.
+    g_progress.clear();
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoWritePhyIdNvmImage(handle_, image.data(), 2, Record));
+    EXPECT_EQ((std::vector<uint32_t>{50, 100}), g_progress);
+}
+
+TEST_F(SivoPhyIdNvm, BadImagesAndAMissingHandleAreRefused)
+{
+    std::vector<uint8_t> image(4097, 0);
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepSivoWritePhyIdNvmImage(handle_, image.data(), 4097, nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepSivoWritePhyIdNvmImage(handle_, image.data(), 0, nullptr));
+    EXPECT_EQ(0u, SimFwCommandCount(SivoSimDevice(), SIVO_AQC_OPC_WRITE_I2C));
+    hw_->phy_id_found = 0;
+    hw_->phy_id_alt_context = 0;
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepSivoWritePhyIdNvmImage(handle_, image.data(), 4, nullptr));
+    EXPECT_EQ(0u, SimFwCommandCount(SivoSimDevice(), SIVO_AQC_OPC_WRITE_I2C));
+    // A node without a write-protect pin is "GPIO not found".
+    uint16_t controller = 0;
+    uint8_t pin = 0;
+    EXPECT_EQ(KEP_STATUS_GPIO_NOT_FOUND, KepGetGpioNode(handle_, 0x0203, 0x47, 11, &controller, &pin));
 }
 
 } // namespace
