@@ -9,20 +9,46 @@
 #include "dorv_common.h"
 #include "dorv_osdep.h"
 #include "esxinmemoryaccess_i.h"
+#include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepbringup.h"
+#include "kepmemoryaccess.h"
 #include "sim_device.h"
 #include "sim_moxdriver.h"
 
 namespace {
 constexpr uint16_t kRingEntries = 32;
 constexpr uint16_t kBufferSize = 4096;
+// Bytes of BAR0 the module maps for its registers.
+constexpr uint32_t kRegisterWindow = 0x400000;
+
+// The register slots the module gives a record mapped through the own
+// driver: the access layer's register route at the mapped BAR0.
+KEP_STATUS ReadThroughDriver(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
+{
+    auto *record = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
+    if (Offset >= kRegisterWindow) {
+        return KEP_STATUS_INVALID_MAC_REGISTER;
+    }
+    *Value = KepReadRegister32Ex(record, record->MappedRegisterBase + Offset);
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS WriteThroughDriver(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
+{
+    auto *record = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
+    if (Offset >= kRegisterWindow) {
+        return KEP_STATUS_INVALID_MAC_REGISTER;
+    }
+    return KepWriteRegister32Ex(record, record->MappedRegisterBase + Offset, Value) ? KEP_SUCCESS
+                                                                                   : KEP_STATUS_CANNOT_ACCESS_REGISTERS;
+}
 } // namespace
 
 DorvSimAdapter::DorvSimAdapter(uint16_t DeviceId, const std::string &Faults)
 {
     FamilyAdapterSetup setup;
-    setup.Connection = TestConnection::Registers;
+    setup.Connection = TestConnection::Record;
     setup.DeviceId = DeviceId;
     setup.AdapterLines = "nvm_size = 0x800000\nproc_listed = yes\n";
     setup.MoreSections = "[host]\ndrivers = revazoza64e\n";
@@ -52,6 +78,17 @@ DorvSimAdapter::DorvSimAdapter(uint16_t DeviceId, const std::string &Faults)
         return;
     }
     record->OsContext = &m_context;
+    void *mapped = nullptr;
+    uint32_t length = kRegisterWindow;
+    if (KepMmapAddress(&mapped, KepGetDeviceBarAddress(&device, 0, KEP_RESOURCE_TYPE_MEMORY), &length) != 0 ||
+        mapped == nullptr) {
+        m_error = "register BAR not mapped";
+        return;
+    }
+    record->MappedRegisterBase = static_cast<uint8_t *>(mapped);
+    record->DriverlessConnection = KEP_ROUTE_MOX_DRIVER;
+    record->FunctionTable.ReadMacRegister32 = ReadThroughDriver;
+    record->FunctionTable.WriteMacRegister32 = WriteThroughDriver;
     m_hw.back = record;
     m_hw.vendor_id = DORV_VENDOR_ID;
     m_hw.device_id = DeviceId;
@@ -90,4 +127,10 @@ void DorvBringUp(DorvSimAdapter &Adapter)
     ASSERT_TRUE(Adapter.Ok()) << Adapter.Error();
     ASSERT_EQ(dorv_init_shared_code(&Adapter.Hw()), DORV_SUCCESS);
     ASSERT_EQ(dorv_init_adminq(&Adapter.Hw()), DORV_SUCCESS);
+    // The queue's registers were written through the driver's dword write method.
+    bool written = false;
+    for (const auto &[callback, method] : SimMoxMethodLog()) {
+        written = written || (callback == KEP_MOX_CALLBACK_DEVICE && method == 21);
+    }
+    ASSERT_TRUE(written);
 }

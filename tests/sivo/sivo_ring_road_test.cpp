@@ -106,6 +106,7 @@ protected:
         EXPECT_FALSE(KepIsDriverlessMode());
         SimClockUseVirtual(true);
         location_.Bus = 0x3B;
+        openedAtMs_ = NowMs();
         KEP_STATUS status = KepInitializeAdapter(location_, nullptr, &handle_, Flags);
         if (status != KEP_SUCCESS) {
             handle_ = nullptr;
@@ -148,6 +149,7 @@ protected:
     KEP_ADAPTER_HANDLE handle_ = nullptr;
     sivo_hw *hw_ = nullptr;
     bool testRings_ = false; // the queue engine is driven by the test
+    uint64_t openedAtMs_ = 0; // virtual time when the bring-up began
 };
 
 TEST_F(SivoRingRoad, VersionCommandOverBothRegisterSets)
@@ -448,16 +450,21 @@ TEST_F(SivoRingRoad, BringUpUnderFirmwareFaults)
         const char *Faults;
         KEP_STATUS Status;
         uint64_t Versions;
+        uint64_t Ms; // at least: each critical answer waits out 1 s, attempts 100 ms apart
     };
     const Case cases[] = {
-        {"port0.fw_critical = 2\nport0.fw_fault_opcode = 0x0001\n", KEP_SUCCESS, 3},
-        {"port0.fw_critical = always\nport0.fw_fault_opcode = 0x0001\n", KEP_STATUS_ADAPTER_INITIALIZATION_FAILED, 11},
-        {"port0.tools_queue_owner = foreign\n", KEP_STATUS_ADAPTER_INITIALIZATION_FAILED, 0},
+        {"port0.fw_critical = 2\nport0.fw_fault_opcode = 0x0001\n", KEP_SUCCESS, 3, 2 * 1000 + 2 * 100},
+        {"port0.fw_critical = always\nport0.fw_fault_opcode = 0x0001\n", KEP_STATUS_ADAPTER_INITIALIZATION_FAILED, 11,
+         11 * 1000 + 10 * 100},
+        // Another agent's queue on the tools registers is never taken.
+        {"port0.tools_queue_owner = foreign\n", KEP_STATUS_ADAPTER_INITIALIZATION_FAILED, 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Faults);
         EXPECT_EQ(c.Status, Open(c.Faults, kUpdateToolFlags));
         EXPECT_EQ(c.Versions, SimFwCommandCount(Device(), 0x0001));
+        EXPECT_GE(NowMs() - openedAtMs_, c.Ms);
+        EXPECT_LT(NowMs() - openedAtMs_, c.Ms + 1000);
         TearDown();
     }
 }
