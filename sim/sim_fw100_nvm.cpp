@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "sim_fw100_i.h"
+#include "sim_fw100_portopt.h"
 #include "sim_fw100_layout.h"
 
 namespace {
@@ -380,6 +381,8 @@ void SimFw100EmpReset(SimFw100 *firmware)
     firmware->pendingBanks = 0;
     firmware->resetLevel = 0;
     SimFw100SaveState(firmware);
+    // The reset also applies the firmware's pending port configuration.
+    SimFw100ApplyPendingPortOption(firmware->device);
     for (auto &resource : firmware->resources) {
         resource = SimFw100Resource();
     }

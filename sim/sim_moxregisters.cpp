@@ -46,16 +46,16 @@ bool Within(uint64_t Base, uint64_t Size, uint64_t Address, uint64_t Length)
     return Address >= Base && Length <= Size && Address - Base <= Size - Length;
 }
 
-bool Read(SimDevice *Device, uint32_t Offset, uint32_t Width, uint32_t *Value)
+// A read the device refuses completes with all ones, as on the bus.
+uint32_t Read(SimDevice *Device, uint32_t Offset, uint32_t Width)
 {
     const uint32_t shift = (Offset & 3u) * 8;
-    uint32_t dword = 0;
+    uint32_t dword = 0xFFFFFFFFu;
     if (!SimDeviceReadRegister(Device, Offset & ~3u, &dword)) {
-        return false;
+        dword = 0xFFFFFFFFu;
     }
     dword >>= shift;
-    *Value = Width == 4 ? dword : dword & ((1u << (8 * Width)) - 1);
-    return true;
+    return Width == 4 ? dword : dword & ((1u << (8 * Width)) - 1);
 }
 
 // A narrower write merges into the dword the device holds.
@@ -106,11 +106,7 @@ bool SimMoxServeRegisterMethod(uint64_t Method, uint8_t *Record)
     const uint32_t offset = static_cast<uint32_t>(address - adapter->bar0);
     SimDevice *device = SimDeviceOf(*adapter);
     if (read) {
-        uint32_t value = 0;
-        if (!Read(device, offset, width, &value)) {
-            return false;
-        }
-        KepPutLe32(Record + 16, value);
+        KepPutLe32(Record + 16, Read(device, offset, width));
         return true;
     }
     const uint32_t value =

@@ -51,6 +51,7 @@ typedef struct {
     uint64_t Marker;                // record address OR the marker pattern
     uint32_t InitFlags;
     uint8_t *MappedRegisterBase;
+    uint64_t RegisterPhysicalAddress;  // physical address of the mapped register window
     uint64_t IoBase;
     void *MsixTableMapping;
     // Family state: the two fields the record's creation clears.

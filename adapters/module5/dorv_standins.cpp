@@ -1,15 +1,18 @@
 // Stand-ins for services of the 40-gigabit family that other parts of the
-// module provide; each answers the family's "not supported".
+// module provide; each answers the family's "not supported", except where a
+// comment says why it answers success: those lie on the bring-up road of the
+// update tool's InitFlags and do nothing until their own code lands.
+#include "dorv_adminq.h"
+#include "dorv_aq_cmds.h"
+#include "dorv_common.h"
+#include "dorv_i.h"
 #include "dorv_module_aq.h"
 #include "dorv_rx_ctl.h"
+#include "dorv_services.h"
 
 namespace {
 constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED);
 } // namespace
-
-// Tools AQ ownership of the module's firmware access.
-KEP_STATUS _KepDorvAcquireToolsAq(KEP_ADAPTER_HANDLE, bool) { return kNotSupported; }
-KEP_STATUS _KepDorvReleaseToolsAq(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 
 // Base-driver route of one admin command.
 KEP_STATUS _KepDorvBaseDriverExecuteAqCommand(KEP_ADAPTER_HANDLE, KEP_ADMINQ_DESCRIPTOR *, void *, uint32_t *, bool)
@@ -17,12 +20,63 @@ KEP_STATUS _KepDorvBaseDriverExecuteAqCommand(KEP_ADAPTER_HANDLE, KEP_ADMINQ_DES
     return kNotSupported;
 }
 
-// Wait for a firmware reset to finish.
-KEP_STATUS _KepDorvWaitForEmpReset(KEP_ADAPTER_HANDLE) { return kNotSupported; }
-
-// Register writes through the firmware.
-KEP_STATUS _KepDorvAqWriteRegister32(KEP_ADAPTER_HANDLE, uint32_t, uint32_t) { return kNotSupported; }
-
 // Receive-control registers.
 void dorv_write_rx_ctl(struct dorv_hw *, uint32_t, uint32_t) {}
 uint32_t dorv_read_rx_ctl(struct dorv_hw *, uint32_t) { return 0; }
+
+// NVM versions: the map version and structure word.
+KEP_STATUS _KepDorvGetNvmMapVersion(KEP_ADAPTER_HANDLE, uint32_t *, uint16_t *, const uint16_t *, uint32_t)
+{
+    return kNotSupported;
+}
+
+// Diagnostic transmit and receive queues and data paths.
+KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }
+KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE, KEP_LINK_SETTINGS *) { return kNotSupported; }
+// Loopback modes.
+bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
+
+// Switch configuration (success: no switch elements are known until it lands).
+KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }
+void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE) {}
+
+// Alternate RAM configuration.
+KEP_STATUS _KepDorvCloseAltRamConfiguration(KEP_ADAPTER_HANDLE) { return kNotSupported; }
+// External PHY facts.
+KEP_STATUS _KepDorvFillExternalPhyInfo(KEP_ADAPTER_HANDLE) { return kNotSupported; }
+
+// Shared code: LAN host-memory cache.
+dorv_status dorv_init_lan_hmc(struct dorv_hw *, uint32_t, uint32_t) { return DORV_NOT_SUPPORTED; }
+dorv_status dorv_configure_lan_hmc(struct dorv_hw *) { return DORV_NOT_SUPPORTED; }
+dorv_status dorv_shutdown_lan_hmc(struct dorv_hw *) { return DORV_NOT_SUPPORTED; }
+// Shared code: switch, filter, LLDP and VSI commands.
+dorv_status dorv_set_filter_control(struct dorv_hw *, struct dorv_filter_control_settings *)
+{
+    return DORV_NOT_SUPPORTED;
+}
+dorv_status dorv_aq_stop_lldp(struct dorv_hw *, bool, bool, struct dorv_asq_cmd_details *)
+{
+    return DORV_NOT_SUPPORTED;
+}
+dorv_status dorv_aq_get_vsi_params(struct dorv_hw *, struct dorv_vsi_info *, struct dorv_asq_cmd_details *)
+{
+    return DORV_NOT_SUPPORTED;
+}
+dorv_status dorv_aq_update_vsi_params(struct dorv_hw *, struct dorv_vsi_info *, struct dorv_asq_cmd_details *)
+{
+    return DORV_NOT_SUPPORTED;
+}
+dorv_status dorv_aq_set_port_parameters(struct dorv_hw *, uint16_t, bool, bool, bool, struct dorv_asq_cmd_details *)
+{
+    return DORV_NOT_SUPPORTED;
+}
+// Shared code: link and PHY commands.
+dorv_status dorv_aq_set_mac_config(struct dorv_hw *, uint16_t, bool, uint16_t, bool, struct dorv_asq_cmd_details *)
+{
+    return DORV_NOT_SUPPORTED;
+}
+dorv_status dorv_aq_set_phy_int_mask(struct dorv_hw *, uint16_t, struct dorv_asq_cmd_details *)
+{
+    return DORV_NOT_SUPPORTED;
+}
+

@@ -146,6 +146,9 @@ struct dorv_hw_capabilities {
     bool mfp_mode_2;
     uint32_t flex10_mode;
     uint32_t flex10_status;
+    bool quorin_enabled;  // the alternate-RAM configuration of the Quorin boards
+    uint32_t quorin_mode;
+    uint32_t quorin_status;
     bool sec_rev_disabled; // capability 128 bit 0
     bool update_disabled;  // capability 128 bit 1
     bool fw_lockdown_support;
@@ -308,4 +311,5 @@ struct dorv_hw {
     uint32_t required_reset_level; // DORV_RESET_LEVEL_*
     uint8_t flash_access_mode;     // 0 normal (firmware owns the flash); blank mode reads as 4
     bool debug_flash_size_discovered;
+    uint64_t flash_physical_address; // flash window behind BAR0; 0 when not exposed
 };

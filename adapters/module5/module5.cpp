@@ -1,9 +1,10 @@
 // The 40-gigabit family module: its identity services and its
 // descriptor, over which the ten entry functions the access core reaches it
-// through are built.
+// through are built; the initializer is dorv_i.cpp's.
 #include "module5.h"
 
 #include "dorv_devids.h"
+#include "dorv_i.h"
 #include "kepmoduleentry.h"
 
 uint64_t _KepDorvMacTypeFromSharedMacType(uint32_t SharedMacType)
@@ -30,13 +31,6 @@ uint64_t _KepDorvGetMacTypeFromPci(const PCI_DEVICE *Image)
 }
 
 bool _KepDorvIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepDorvGetMacTypeFromPci(Image) != 0; }
-
-KEP_STATUS _KepDorvInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
-                                     KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
-{
-    return _KepModuleInitializeWithoutOperations("_KepDorvInitializeAdapter", Location, Device, Handle, InitFlags,
-                                                 _KepDorvGetMacTypeFromPci);
-}
 
 namespace {
 // The device IDs of the module's device class.

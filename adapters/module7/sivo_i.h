@@ -53,6 +53,8 @@ KEP_ADAPTER_STRUCTURE *_KepSivoGetAdapter(KEP_ADAPTER_HANDLE Handle);
 bool _KepSivoSetAdapterMacType(KEP_ADAPTER_STRUCTURE *Adapter);
 // Fills the operation slots; also the table's installer slot.
 [[nodiscard]] KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlags);
+// The slots of the firmware-service, link and shadow-RAM operations.
+void _KepSivoFillServiceOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode);
 uint8_t _KepSivoGetPfId(KEP_ADAPTER_HANDLE Handle);
 bool _KepSivoIsFwRecoveryMode(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoGetFirmwareRecoveryMode(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode);
@@ -148,8 +150,39 @@ sivo_ctrlq *_KepSivoGetControlQInfo(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Typ
 [[nodiscard]] KEP_STATUS _KepSivoMapAndIdFlash(KEP_ADAPTER_STRUCTURE *Adapter);
 // The required reset level from a write-activate or NVM-write answer.
 [[nodiscard]] KEP_STATUS _KepSivoCheckResetLevel(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_ADMINQ_DESCRIPTOR *Event);
-[[nodiscard]] KEP_STATUS _KepSivoCheckFwApiSupport(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepSivoCheckFwApiSupport(KEP_ADAPTER_HANDLE Handle);
 void _KepSivoSetInternalFlags(KEP_ADAPTER_STRUCTURE *Adapter);
 bool _KepSivoIsPhyIdNvmSupported(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoDiscoverPhyHandle(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t PartNumber,
                                                    uint8_t NodeTypeContext, bool IdEeprom);
+
+// Link helpers.
+uint32_t _KepSivoGetLinkStatus(KEP_ADAPTER_HANDLE Handle);
+uint32_t _KepSivoGetLinkSpeedFromRegister(KEP_ADAPTER_HANDLE Handle, void *State);
+uint32_t _KepSivoGetMediaType(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoGetLenientMode(KEP_ADAPTER_HANDLE Handle, bool *Lenient);
+void _KepSivoSpeedsToPhyTypes(KEP_ADAPTER_HANDLE Handle, uint64_t *PhyTypes, uint32_t Speeds);
+[[nodiscard]] KEP_STATUS _KepSivoConfigureLenientAndStrictPhyTypes(KEP_ADAPTER_HANDLE Handle, void *Settings,
+                                                                  uint64_t *PhyTypes, const uint64_t *MediaTypes);
+[[nodiscard]] KEP_STATUS _KepSivoConfigureLenientPhyTypes(KEP_ADAPTER_HANDLE Handle, void *Settings,
+                                                         uint64_t *PhyTypes, const uint64_t *MediaTypes);
+bool _KepSivoSetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+
+// Flash reads and the flash-module layout.
+[[nodiscard]] KEP_STATUS _KepSivoGetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE Handle, uint32_t *Offset);
+[[nodiscard]] KEP_STATUS _KepSivoReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoReadFlashBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *Buffer,
+                                                uint32_t Length);
+[[nodiscard]] KEP_STATUS _KepSivoReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Offset,
+                                                void *Buffer, uint32_t Length);
+[[nodiscard]] KEP_STATUS _KepSivoGetFlashModuleSize(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t *Size);
+[[nodiscard]] KEP_STATUS _KepSivoGetModuleFromComboImage(KEP_ADAPTER_HANDLE Handle, uint32_t Module, void *Image,
+                                                        uint32_t ImageSize, void **ModuleStart,
+                                                        uint32_t *ModuleSize);
+
+// Completion of NVM commands on the admin receive queue: the event of an
+// opcode, and the completion of an NVM update command (module pointer word,
+// byte offset, length, last-command flag).
+[[nodiscard]] KEP_STATUS _KepSivoWaitForEventCompletion(KEP_ADAPTER_HANDLE Handle, uint16_t Opcode);
+[[nodiscard]] KEP_STATUS _KepSivoWaitForNvmUpdateCompletion(KEP_ADAPTER_HANDLE Handle, uint16_t Module,
+                                                           uint32_t Offset, uint32_t Length, bool LastCommand);

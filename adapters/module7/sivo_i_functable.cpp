@@ -54,5 +54,6 @@ KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlag
     if (InitFlags != 0 && (!KepIsDriverlessMode() || hw->tools_q_in_csr != 0)) {
         t->GetAltRamSize = _KepSivoGetAltRamSize;
     }
+    _KepSivoFillServiceOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
     return KEP_SUCCESS;
 }

@@ -38,6 +38,15 @@ struct sivo_link_status {
     uint16_t link_speed;
     uint8_t link_info;
     uint8_t an_info;
+    // Link information.
+    uint8_t topo_media_conflict;
+    uint16_t max_frame_size;
+    uint8_t link_cfg_err;
+    uint8_t lse_ena;   // link-status events enabled
+    uint8_t ext_info;
+    uint8_t fec_info;  // bits 2-0
+    uint8_t pacing;    // bits 7-3 of the configuration byte
+    uint8_t module_type[3];
 };
 
 struct sivo_port_info {
@@ -49,6 +58,15 @@ struct sivo_port_info {
     uint8_t port_flags;
     sivo_link_status link_status;
     sivo_mac_info mac;
+    // Link information.
+    uint8_t get_link_info;  // the link information must be refreshed
+    uint32_t req_fc_mode;   // requested flow control
+    uint32_t curr_fc_mode;  // current flow control: 0 none, 1 receive, 2 transmit, 3 full
+    sivo_link_status link_status_old;
+    uint64_t phy_type_low;  // reported with media
+    uint64_t phy_type_high;
+    uint32_t media_type;
+    uint8_t curr_phy_cfg[24]; // the set-PHY-configuration record last accepted
     // Scheduler mirror.
     sivo_sched_node *sched_root;
     sivo_sched_node *sib_head[SIVO_MAX_TRAFFIC_CLASS][SIVO_AQC_TOPO_MAX_LEVEL_NUM];

@@ -11,18 +11,7 @@
 #include "sivo_link.h"
 #include "sivo_i.h"
 
-// Link, PHY and port commands.
-sivo_status sivo_aq_get_phy_caps(sivo_port_info *, bool, uint8_t, void *, sivo_cmd_details *)
-{
-    return SIVO_ERR_NOT_SUPPORTED;
-}
-// The link information ends the bring-up when it fails, so until the link
-// commands are in the tree it answers success and leaves the port's link
-// state as it was (no link).
-sivo_status sivo_aq_get_link_info(sivo_port_info *, bool, sivo_link_status *, sivo_cmd_details *)
-{
-    return SIVO_SUCCESS;
-}
+// MAC configuration command.
 sivo_status sivo_aq_set_mac_cfg(sivo_hw *, uint16_t, bool, sivo_cmd_details *) { return SIVO_ERR_NOT_SUPPORTED; }
 
 // Initial switch configuration.
@@ -58,12 +47,6 @@ KEP_STATUS _KepSivoCheckResetLevel(KEP_ADAPTER_STRUCTURE *, const KEP_ADMINQ_DES
     return KEP_STATUS_FEATURE_NOT_SUPPORTED;
 }
 
-// Firmware API version check: no version is refused.
-KEP_STATUS _KepSivoCheckFwApiSupport(KEP_ADAPTER_STRUCTURE *) { return KEP_SUCCESS; }
-
-// Internal flags (old-firmware flag): left clear.
-void _KepSivoSetInternalFlags(KEP_ADAPTER_STRUCTURE *) {}
-
 // PHY ID NVM: not present.
 bool _KepSivoIsPhyIdNvmSupported(KEP_ADAPTER_HANDLE) { return false; }
 
@@ -75,3 +58,38 @@ KEP_STATUS _KepSivoDiscoverPhyHandle(KEP_ADAPTER_STRUCTURE *, uint8_t, uint8_t, 
 
 // Transmit/receive bring-up.
 KEP_STATUS _KepSivoInitializeAdapterTxRx(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+
+// Link helpers: link status, register link speed, media type, lenient mode, PHY types, loopback.
+uint32_t _KepSivoGetLinkStatus(KEP_ADAPTER_HANDLE) { return 0; }
+uint32_t _KepSivoGetLinkSpeedFromRegister(KEP_ADAPTER_HANDLE, void *) { return 0; }
+uint32_t _KepSivoGetMediaType(KEP_ADAPTER_HANDLE) { return 0xFFFF; }
+KEP_STATUS _KepSivoGetLenientMode(KEP_ADAPTER_HANDLE, bool *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+void _KepSivoSpeedsToPhyTypes(KEP_ADAPTER_HANDLE, uint64_t *PhyTypes, uint32_t)
+{
+    PhyTypes[0] = 0;
+    PhyTypes[1] = 0;
+}
+KEP_STATUS _KepSivoConfigureLenientAndStrictPhyTypes(KEP_ADAPTER_HANDLE, void *, uint64_t *, const uint64_t *)
+{
+    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
+}
+KEP_STATUS _KepSivoConfigureLenientPhyTypes(KEP_ADAPTER_HANDLE, void *, uint64_t *, const uint64_t *)
+{
+    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
+}
+bool _KepSivoSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
+
+// Register-level flash reads and the valid shadow-RAM bank.
+KEP_STATUS _KepSivoGetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE, uint32_t *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+KEP_STATUS _KepSivoReadFlash16(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+
+// NVM module engine: flash buffer and module reads.
+KEP_STATUS _KepSivoReadFlashBuffer(KEP_ADAPTER_HANDLE, uint32_t, void *, uint32_t) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+KEP_STATUS _KepSivoReadFlashModule(KEP_ADAPTER_HANDLE, uint32_t, uint32_t, void *, uint32_t) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+
+// Flash module layout in the device and in images.
+KEP_STATUS _KepSivoGetFlashModuleSize(KEP_ADAPTER_HANDLE, uint32_t, uint32_t *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+KEP_STATUS _KepSivoGetModuleFromComboImage(KEP_ADAPTER_HANDLE, uint32_t, void *, uint32_t, void **, uint32_t *)
+{
+    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
+}

@@ -281,6 +281,9 @@ struct sivo_hw {
     // Flash status read at bring-up.
     sivo_flash_status flash_status;
     uint8_t old_fw; // older firmware: older MAC-address layout, no netlist version
+    uint8_t flash_owned;    // this adapter holds flash ownership (the firmware's NVM resource)
+    uint8_t empr_accepted;  // the last activation may be completed by an EMP reset
+    uint8_t empr_available; // the firmware permits the EMP reset after the activation
 
     // Control-queue running flags.
     uint8_t adminq_running; // also control-queue types 1 and 3

@@ -27,7 +27,7 @@ TEST(SimClockRealWait, SleepsThroughLongWaitsAndSpinsOnlyForShortOnes)
     const Case cases[] = {
         {"80 ms", 80000000ull, true},
         {"5 ms", 5000000ull, true},
-        {"200 us", 200000ull, false},
+        {"50 us", 50000ull, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -44,4 +44,21 @@ TEST(SimClockRealWait, SleepsThroughLongWaitsAndSpinsOnlyForShortOnes)
             EXPECT_LT(cpu, c.waitNs / 4) << "processor time " << cpu << " ns";
         }
     }
+}
+
+TEST(SimClockRealWait, LoopsOfOneMillisecondWaitsSleep)
+{
+    SimClockUseVirtual(false);
+    const uint32_t waits = 40;
+    uint64_t cpuBefore = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID);
+    uint64_t start = Nanoseconds(CLOCK_MONOTONIC);
+    for (uint32_t i = 0; i < waits; i++) {
+        uint64_t now = 0;
+        ASSERT_EQ(0, KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now));
+        KepPlatWaitUntil(now + 1000000ull);
+    }
+    uint64_t elapsed = Nanoseconds(CLOCK_MONOTONIC) - start;
+    uint64_t cpu = Nanoseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuBefore;
+    EXPECT_GE(elapsed, waits * 1000000ull);
+    EXPECT_LT(cpu, elapsed / 4) << "processor time " << cpu << " ns of " << elapsed << " ns";
 }

@@ -115,7 +115,8 @@ TEST_F(SivoBringUp, EachFlagSetBringsTheCsrRoadUp)
         EXPECT_EQ(c.SharedCode, hw->tools_q_in_csr != 0);
         EXPECT_EQ(c.SharedCode, hw->adminq_running != 0);
         EXPECT_EQ(c.SharedCode ? 7 : 0, hw->fw_major);
-        EXPECT_EQ(c.SharedCode ? 1u : 0u, SimFwCommandCount(Device(), 0x0001));
+        // The shared code's version query and the firmware API check's.
+        EXPECT_EQ(c.SharedCode ? 2u : 0u, SimFwCommandCount(Device(), 0x0001));
         EXPECT_EQ(KEP_MODULE_ID_100G, KepGetAdapterModuleId(handle_));
         uint32_t firmwareStatus = 0xFF;
         EXPECT_EQ(0u, KepGetFirmwareStatus(handle_, &firmwareStatus));
@@ -192,7 +193,7 @@ TEST_F(SivoBringUp, MailboxOwners)
         Open(HostWith(0, std::string("port0.csr_owner = ") + c.Owner + "\n"));
         EXPECT_EQ(c.Status, Initialize(0x68000020u));
         // Another owner's mailbox is never written to: no command reached the firmware.
-        EXPECT_EQ(c.Status == KEP_SUCCESS ? 1u : 0u, SimFwCommandCount(Device(), 0x0001));
+        EXPECT_EQ(c.Status == KEP_SUCCESS ? 2u : 0u, SimFwCommandCount(Device(), 0x0001));
         if (c.Status != KEP_SUCCESS) {
             handle_ = nullptr;
         }

@@ -396,7 +396,8 @@ TEST_F(SivoRingRoad, EachFlagSetBringsTheRingRoadUpThroughTheOwnDriver)
         EXPECT_EQ(c.SharedCode, hw_->adminq_running != 0);
         EXPECT_EQ(c.SharedCode ? 32u : 0u, hw_->adminq.sq.count);
         EXPECT_EQ(c.SharedCode ? 7 : 0, hw_->fw_major);
-        EXPECT_EQ(c.SharedCode ? 1u : 0u, SimFwCommandCount(Device(), 0x0001));
+        // The shared code's version query and the firmware API check's.
+        EXPECT_EQ(c.SharedCode ? 2u : 0u, SimFwCommandCount(Device(), 0x0001));
         // Every register access went through the driver's register methods.
         EXPECT_GT(RegisterMethods(), 0u);
         uint32_t viaDriver = 0;
@@ -409,7 +410,7 @@ TEST_F(SivoRingRoad, EachFlagSetBringsTheRingRoadUpThroughTheOwnDriver)
         if (c.SharedCode) {
             ASSERT_EQ(KEP_SUCCESS, KepSendAdminQCmd(handle_, &desc, sizeof(desc), nullptr, 0, 0));
             EXPECT_EQ(7, KepAdminQGetParameter8(&desc, 9));
-            EXPECT_EQ(2u, SimFwCommandCount(Device(), 0x0001));
+            EXPECT_EQ(3u, SimFwCommandCount(Device(), 0x0001));
             EXPECT_EQ(0, hw_->tools_q_ref_count);
         } else {
             EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepSendAdminQCmd(handle_, &desc, sizeof(desc), nullptr, 0, 0));
@@ -453,7 +454,8 @@ TEST_F(SivoRingRoad, BringUpUnderFirmwareFaults)
         uint64_t Ms; // at least: each critical answer waits out 1 s, attempts 100 ms apart
     };
     const Case cases[] = {
-        {"port0.fw_critical = 2\nport0.fw_fault_opcode = 0x0001\n", KEP_SUCCESS, 3, 2 * 1000 + 2 * 100},
+        // Three version queries to start the queue, then the API check's.
+        {"port0.fw_critical = 2\nport0.fw_fault_opcode = 0x0001\n", KEP_SUCCESS, 4, 2 * 1000 + 2 * 100},
         {"port0.fw_critical = always\nport0.fw_fault_opcode = 0x0001\n", KEP_STATUS_ADAPTER_INITIALIZATION_FAILED, 11,
          11 * 1000 + 10 * 100},
         // Another agent's queue on the tools registers is never taken.

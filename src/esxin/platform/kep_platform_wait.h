@@ -1,14 +1,16 @@
 // The wait on the real monotonic clock that both implementations of the
 // seam use. The programs run on hypervisor hosts whose processors belong to
-// virtual machines, and their callers wait for seconds at a time: a wait of
-// a millisecond or more sleeps until the target on the monotonic clock, and
-// only the last part of a wait shorter than that spins.
+// virtual machines, and their callers wait for seconds at a time, often as
+// loops of one-millisecond waits. A wait sleeps until its target on the
+// monotonic clock while more than 100 microseconds are left (a millisecond
+// asked for a moment ago has a little less than that left when it starts);
+// only the last stretch of a wait spins.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
 
-#define KEP_PLAT_SLEEP_THRESHOLD_NS 1000000ull
+#define KEP_PLAT_SLEEP_THRESHOLD_NS 100000ull
 
 inline void KepPlatWaitOnMonotonicClock(uint64_t targetNanoseconds)
 {

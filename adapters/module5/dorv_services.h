@@ -1,0 +1,60 @@
+// Services of other parts of the 40-gigabit module and shared code that
+// bring-up, release, the resets and the firmware-state operations call: the
+// flash layer and NVM layout, the diagnostic transmit/receive machinery, the
+// switch and link set-up, alternate RAM and the external PHY.
+#pragma once
+
+#include <cstdint>
+
+#include "dorv_type.h"
+#include "kepadapter.h"
+#include "kephandle.h"
+#include "kepstatus.h"
+
+// ---- Flash access and NVM layout ----------------------------------------------------------
+// The flash mode: 4 when the NVM runs blank, else the flash access mode byte.
+uint32_t _KepDorvGetFlashMode(KEP_ADAPTER_HANDLE Handle);
+void _KepDorvStoreFlashAddress(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepDorvAqDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+// Image and ImageSize are optional (null: the device's NVM).
+[[nodiscard]] KEP_STATUS _KepDorvIsFlatNvm(KEP_ADAPTER_HANDLE Handle, bool *Flat, void *Image, uint32_t ImageSize);
+// Outputs and image optional.
+[[nodiscard]] KEP_STATUS _KepDorvGetNvmMapVersion(KEP_ADAPTER_HANDLE Handle, uint32_t *MapVersion,
+                                                  uint16_t *StructureWord, const uint16_t *ImageWords,
+                                                  uint32_t WordCount);
+
+// ---- Diagnostic transmit and receive -------------------------------------------------------
+[[nodiscard]] KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SETTINGS *Settings);
+// Loopback mode of the port; true when set.
+bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+
+// ---- Switch configuration and filters --------------------------------------------------------
+[[nodiscard]] KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE Handle);
+void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE Handle);
+
+// ---- Alternate RAM and the external PHY -------------------------------------------------------
+[[nodiscard]] KEP_STATUS _KepDorvCloseAltRamConfiguration(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepDorvFillExternalPhyInfo(KEP_ADAPTER_HANDLE Handle);
+
+// ---- Shared code: host-memory cache, link and switch commands -------------------------------
+[[nodiscard]] dorv_status dorv_init_lan_hmc(struct dorv_hw *hw, uint32_t txq_num, uint32_t rxq_num);
+[[nodiscard]] dorv_status dorv_configure_lan_hmc(struct dorv_hw *hw);
+[[nodiscard]] dorv_status dorv_shutdown_lan_hmc(struct dorv_hw *hw);
+[[nodiscard]] dorv_status dorv_set_filter_control(struct dorv_hw *hw, struct dorv_filter_control_settings *settings);
+[[nodiscard]] dorv_status dorv_aq_stop_lldp(struct dorv_hw *hw, bool shutdown_agent, bool persist,
+                                            struct dorv_asq_cmd_details *details);
+[[nodiscard]] dorv_status dorv_aq_set_mac_config(struct dorv_hw *hw, uint16_t max_frame_size, bool crc_en,
+                                                 uint16_t pacing, bool auto_drop_blocking_packets,
+                                                 struct dorv_asq_cmd_details *details);
+[[nodiscard]] dorv_status dorv_aq_set_phy_int_mask(struct dorv_hw *hw, uint16_t mask,
+                                                   struct dorv_asq_cmd_details *details);
+// The main VSI's parameters, read and written back (dorv_hw.vsi_info).
+[[nodiscard]] dorv_status dorv_aq_get_vsi_params(struct dorv_hw *hw, struct dorv_vsi_info *vsi_ctx,
+                                                 struct dorv_asq_cmd_details *details);
+[[nodiscard]] dorv_status dorv_aq_update_vsi_params(struct dorv_hw *hw, struct dorv_vsi_info *vsi_ctx,
+                                                    struct dorv_asq_cmd_details *details);
+[[nodiscard]] dorv_status dorv_aq_set_port_parameters(struct dorv_hw *hw, uint16_t bad_frame_vsi, bool save_bad_pac,
+                                                      bool pad_short_pac, bool double_vlan,
+                                                      struct dorv_asq_cmd_details *details);

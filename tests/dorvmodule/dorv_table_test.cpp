@@ -1,0 +1,322 @@
+// The 40-gigabit operation table: which implementation each slot holds for
+// the InitFlags, the driver mode, the flash mode, the MAC type and the
+// device, the slots that stay empty, the table-only operations, and the
+// rows of the data table itself.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "devicegen_ops_i.h"
+#include "dorv_flash.h"
+#include "dorv_flash_update.h"
+#include "dorv_i.h"
+#include "dorv_services.h"
+#include "dorv_shadow_ram.h"
+#include "dorv_table.h"
+#include "esxinosstate_i.h"
+#include "kepbringup.h"
+#include "kepflash.h"
+#include "kepflashlayer.h"
+#include "kepmactypes.h"
+#include "kepphyeeprom.h"
+#include "kepphyflash.h"
+#include "kepprivatetable.h"
+#include "kepqeb.h"
+
+namespace {
+
+template <typename F>
+void *Address(F *Function)
+{
+    return reinterpret_cast<void *>(Function);
+}
+
+// An adapter record with its family record and private table, filled by the
+// filler for the facts a row sets.
+struct Record {
+    std::unique_ptr<KEP_ADAPTER_STRUCTURE> Adapter = std::make_unique<KEP_ADAPTER_STRUCTURE>();
+    std::unique_ptr<dorv_hw> Hw = std::make_unique<dorv_hw>();
+    std::unique_ptr<KEP_PRIVATE_FUNCTION_TABLE> Private = std::make_unique<KEP_PRIVATE_FUNCTION_TABLE>();
+
+    Record()
+    {
+        std::memset(static_cast<void *>(Adapter.get()), 0, sizeof(KEP_ADAPTER_STRUCTURE));
+        std::memset(static_cast<void *>(Private.get()), 0, sizeof(KEP_PRIVATE_FUNCTION_TABLE));
+        *Hw = {};
+        Adapter->AdapterInterface = Hw.get();
+        Adapter->PrivateFunctionTable = Private.get();
+        Adapter->BaseDriverDescriptor = -1;
+        Adapter->DeviceId = 0x1572;
+        Adapter->MacType = KEP_MAC_TYPE_40G_GENERATION_1;
+    }
+    void *Slot(uint32_t Index) const { return reinterpret_cast<void *const *>(&Adapter->FunctionTable)[Index]; }
+    void *PrivateSlot(uint32_t Index) const { return reinterpret_cast<void *const *>(Private.get())[Index]; }
+};
+
+// Facts of one condition of the table.
+struct Facts {
+    const char *Name;
+    bool Driverless;
+    std::function<void(Record &)> Set;
+    uint32_t FillerFlags;
+};
+
+void Fill(Record &R, const Facts &F)
+{
+    KepSetMoxDriverMode(!F.Driverless);
+    F.Set(R);
+    _KepDorvFillFunctionTable(R.Adapter.get(), F.FillerFlags != 0 ? F.FillerFlags : R.Adapter->InitFlags);
+    KepSetMoxDriverMode(false);
+}
+
+void Own(Record &R, uint32_t Flags) { R.Adapter->InitFlags = Flags; }
+
+class DorvTableTest : public ::testing::Test {
+protected:
+    void TearDown() override { KepSetMoxDriverMode(false); }
+};
+
+TEST_F(DorvTableTest, SlotsUnderEachCondition)
+{
+    const Facts ownZero{"own driver, InitFlags 0", false, [](Record &R) { Own(R, 0); }, 0};
+    const Facts ownTool{"own driver, update tool", false, [](Record &R) { Own(R, 0x68001020u); }, 0};
+    const Facts baseZero{"base driver, InitFlags 0", true, [](Record &R) { R.Adapter->BaseDriverDescriptor = 1; }, 0};
+    const Facts baseTool{"base driver, update tool", true,
+                         [](Record &R) {
+                             Own(R, 0x68001020u);
+                             R.Adapter->BaseDriverDescriptor = 1;
+                         },
+                         0};
+    const Facts baseFlag{"base driver flag, Shadow RAM", true,
+                         [](Record &R) {
+                             Own(R, 0x20000000u);
+                             R.Adapter->BaseDriverDescriptor = 1;
+                             R.Adapter->BaseDriverConnected = 1;
+                         },
+                         0};
+    const Facts pciIo{"CSR by PCI I/O", false, [](Record &R) { Own(R, 0x10000002u); }, 0x10000002u};
+    const Facts registerLess{"register-less after PCI I/O", false, [](Record &R) { Own(R, 0x10002002u); },
+                             0x10002002u};
+    const Facts blank{"own driver, blank flash", false,
+                      [](Record &R) {
+                          Own(R, 0x68001020u);
+                          R.Hw->nvm.blank_nvm_mode = true;
+                      },
+                      0};
+    const Facts debugGen2{"own driver, flash debug mode, second generation", false,
+                          [](Record &R) {
+                              Own(R, 0x68001020u);
+                              R.Hw->flash_access_mode = 1;
+                              R.Adapter->MacType = KEP_MAC_TYPE_40G_GENERATION_2;
+                          },
+                          0};
+    auto device = [](uint16_t Id, uint32_t Flags) {
+        return [Id, Flags](Record &R) {
+            Own(R, Flags);
+            R.Adapter->DeviceId = Id;
+        };
+    };
+    const Facts dev37D1Zero{"device 0x37D1, InitFlags 0", false, device(0x37D1, 0), 0};
+    const Facts dev37D1{"device 0x37D1, InitFlags", false, device(0x37D1, 0x10000000u), 0};
+    const Facts dev37D3{"device 0x37D3", false, device(0x37D3, 0x10000000u), 0};
+    const Facts dev1586{"device 0x1586", false, device(0x1586, 0x10000000u), 0};
+    const Facts dev158A{"device 0x158A", false, device(0x158A, 0x10000000u), 0};
+
+    const struct {
+        const Facts *When;
+        uint32_t Slot;
+        void *Holds;  // null: the slot stays empty
+    } rows[] = {
+        // Life cycle, identity and firmware state: always.
+        {&ownZero, 0, Address(_KepDorvInitializeAdapterSlot)},
+        {&ownZero, 1, Address(_KepDorvReleaseAdapter)},
+        {&ownZero, 2, Address(_KepDorvStartAdapter)},
+        {&ownZero, 3, Address(_KepDorvStopAdapter)},
+        {&ownZero, 4, Address(_KepDorvResetAdapter)},
+        {&ownZero, 5, Address(_KepDorvResetAdapterEx)},
+        {&ownZero, 9, Address(_KepDorvIsFpgaPlatform)},
+        {&ownZero, 21, Address(_KepDorvGetRegisterSetAddress)},
+        {&ownZero, 22, Address(_KepDorvReadRegister32)},
+        {&ownZero, 25, Address(_KepDorvWriteRegister32)},
+        {&ownZero, 29, Address(_KepGenericReadMsixTable32)},
+        {&ownZero, 31, Address(_KepDorvGetMsixTableWindowSize)},
+        {&ownZero, 196, Address(_KepDorvGetPortNumber)},
+        {&ownZero, 229, Address(_KepDorvFillFunctionTableSlot)},
+        {&ownZero, 241, Address(_KepGenericGetMsixConfiguration)},
+        {&ownZero, 253, Address(_KepDorvGetMsixVectorMask)},
+        {&ownZero, 257, Address(_KepDorvSlot257Stub)},
+        {&ownZero, 263, Address(_KepDorvGetAdapterModuleId)},
+        {&ownZero, 328, Address(_KepDorvGetFirmwareVersion)},
+        {&ownZero, 329, Address(_KepDorvGetFirmwareStatus)},
+        {&ownZero, 330, Address(_KepDorvGetFirmwareRecoveryMode)},
+        {&ownZero, 358, Address(_KepDorvAcquirePhyFlashOwnershipStub)},
+        {&ownZero, 359, Address(_KepDorvReleasePhyFlashOwnershipStub)},
+        {&ownZero, 408, Address(_KepGenericReadSerialNumber)},
+        // InitFlags 0 in own-driver mode: no admin queue, alternate RAM,
+        // update bracket or lockdown operations.
+        {&ownZero, 10, nullptr}, {&ownZero, 12, nullptr}, {&ownZero, 20, nullptr},
+        {&ownZero, 331, nullptr}, {&ownZero, 332, nullptr}, {&ownZero, 404, nullptr},
+        {&ownZero, 406, nullptr}, {&ownZero, 407, nullptr}, {&ownZero, 315, nullptr},
+        // The update tool's flags in own-driver mode.
+        {&ownTool, 10, Address(_KepDorvInitializeAdminQ)},
+        {&ownTool, 11, Address(_KepDorvShutdownAdminQ)},
+        {&ownTool, 12, Address(_KepDorvSendAdminQCmd)},
+        {&ownTool, 13, Address(_KepDorvCleanAdminQ)},
+        {&ownTool, 14, Address(_KepDorvReceiveAdminQEvent)},
+        {&ownTool, 15, Address(_KepDorvInitializeControlQ)},
+        {&ownTool, 16, Address(_KepDorvShutdownControlQ)},
+        {&ownTool, 17, Address(_KepDorvSendControlQCmd)},
+        {&ownTool, 18, Address(_KepDorvCleanControlQ)},
+        {&ownTool, 19, Address(_KepDorvReceiveControlQEvent)},
+        {&ownTool, 20, Address(_KepDorvIsControlQSupported)},
+        {&ownTool, 331, Address(_KepDorvGetFwLockdownSupport)},
+        {&ownTool, 332, Address(_KepDorvGetFwLockdownStatus)},
+        {&ownTool, 404, Address(_KepDorvCheckFwApiSupport)},
+        {&ownTool, 406, Address(_KepDorvPrepareUpdate)},
+        {&ownTool, 407, Address(_KepDorvCompleteUpdate)},
+        {&ownTool, 171, Address(KepGenericVerifyFlash)},
+        {&ownTool, 175, Address(_KepGenericVerifyNvmModule)},
+        {&ownTool, 379, Address(_KepDorvIsAnvmSupportedByFw)},
+        // Shadow RAM and flash operations; those whose code is not built stay empty.
+        {&ownTool, 102, Address(_KepDorvReadShadowRam16)},
+        {&ownTool, 144, Address(_KepDorvAqReadFlash32)},
+        {&ownTool, 157, Address(_KepDorvUpdateFlashModule)},
+        {&ownTool, 126, Address(_KepDorvGetFlashMode)},
+        {&ownTool, 87, nullptr}, {&ownTool, 353, nullptr},
+        // Driverless with a base driver.
+        {&baseZero, 12, Address(_KepDorvSendAdminQCmd)},
+        {&baseZero, 406, Address(_KepDorvPrepareUpdate)},
+        {&baseZero, 407, Address(_KepDorvCompleteUpdate)},
+        {&baseZero, 331, Address(_KepDorvGetFwLockdownSupport)},
+        {&baseZero, 332, Address(_KepDorvGetFwLockdownStatus)},
+        {&baseZero, 10, nullptr}, {&baseZero, 11, nullptr}, {&baseZero, 13, nullptr},
+        {&baseZero, 14, nullptr}, {&baseZero, 19, nullptr}, {&baseZero, 20, nullptr},
+        {&baseZero, 404, nullptr},
+        {&baseTool, 175, Address(_KepGenericVerifyNvmModule)},
+        {&baseTool, 22, Address(_KepDorvReadRegister32)},
+        {&baseFlag, 22, Address(_KepDorvReadRegister32Stub)},
+        {&baseFlag, 25, Address(_KepDorvWriteRegister32Stub)},
+        {&baseFlag, 175, Address(_KepGenericVerifyNvmModule)},
+        // Register access.
+        {&pciIo, 22, Address(_KepReadMacRegister32ThroughConfigSpace)},
+        {&pciIo, 25, Address(_KepWriteMacRegister32ThroughConfigSpace)},
+        {&pciIo, 315, Address(_KepDorvIsCsrAccessViaPciIoAllowed)},
+        {&registerLess, 22, Address(_KepDorvReadRegister32Stub)},
+        {&registerLess, 25, Address(_KepDorvWriteRegister32Stub)},
+        // Flash modes.
+        {&blank, 175, nullptr},
+        {&blank, 379, Address(_KepDorvIsAnvmSupportedByFw)},
+        {&debugGen2, 175, Address(_KepGenericVerifyNvmModule)},
+        {&debugGen2, 152, nullptr},
+        // By device.
+        {&dev37D1Zero, 358, Address(_KepDorvAcquirePhyFlashOwnershipStub)},
+        {&dev37D1, 358, nullptr},
+        {&dev37D1, 359, nullptr},
+        {&dev37D3, 32, Address(_KepCortinaGetPhyAddress)},
+        {&dev37D3, 44, Address(_KepCortinaGetPhyFirmwareVersion)},
+        {&dev37D3, 45, Address(_KepCortinaGetPhyFirmwareVersionEx)},
+        {&dev37D3, 46, Address(_KepCortinaGetPhyFirmwareVersionExString)},
+        {&dev37D3, 377, Address(_KepCortinaErasePhyEeprom)},
+        {&dev37D3, 358, nullptr},
+        {&ownZero, 44, Address(_KepAquantiaGetExternalPhyFirmwareVersion)},
+        {&ownZero, 45, nullptr},
+        {&dev1586, 361, Address(_KepWritePhyFlash16)},
+        {&dev1586, 366, Address(_KepReadPhyFlash32)},
+        {&dev1586, 358, nullptr},
+        {&ownZero, 361, nullptr},
+        {&dev158A, 373, Address(_KepQebWritePhyEepromByte)},
+        {&dev158A, 375, Address(_KepQebReadPhyEepromByte)},
+        {&dev158A, 377, Address(_KepQebErasePhyEeprom)},
+        {&dev158A, 94, nullptr}, {&dev158A, 390, nullptr},
+        {&ownZero, 373, nullptr}, {&ownZero, 94, nullptr},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.When->Name) + ", slot " + std::to_string(row.Slot));
+        Record record;
+        Fill(record, *row.When);
+        EXPECT_EQ(row.Holds, record.Slot(row.Slot));
+    }
+}
+
+TEST_F(DorvTableTest, PhyKindOfTheDevice)
+{
+    const struct {
+        uint16_t Device;
+        uint32_t Kind;
+    } rows[] = {{0x1586, KEP_PHY_NVM_FLASH}, {0x1589, KEP_PHY_NVM_FLASH}, {0x37D2, KEP_PHY_NVM_FLASH},
+                {0x37D3, KEP_PHY_NVM_EEPROM}, {0x1572, 0x77u}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Device);
+        Record record;
+        record.Adapter->DeviceId = row.Device;
+        record.Adapter->ApiState.PhyNvmKind = 0x77u;  // left as it is for other devices
+        _KepDorvFillFunctionTable(record.Adapter.get(), 0);
+        EXPECT_EQ(row.Kind, record.Adapter->ApiState.PhyNvmKind);
+    }
+}
+
+TEST_F(DorvTableTest, FillerNeverClearsASlotNoRowWrites)
+{
+    Record record;
+    auto keep = [](KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) -> KEP_STATUS { return 0; };
+    record.Adapter->FunctionTable.ReadMacRegister16 = keep;
+    _KepDorvFillFunctionTable(record.Adapter.get(), 0);
+    _KepDorvFillFunctionTable(record.Adapter.get(), 0);
+    EXPECT_EQ(Address(+keep), record.Slot(23));
+}
+
+TEST_F(DorvTableTest, PrivateTable)
+{
+    Record record;
+    _KepDorvFillFunctionTable(record.Adapter.get(), 0);
+    EXPECT_EQ(Address(_KepDorvPrivateOperationNotImplemented), record.PrivateSlot(7));
+    EXPECT_EQ(Address(_KepDorvPfSendMessageToVfNotImplemented), record.PrivateSlot(10));
+    EXPECT_EQ(Address(_KepDorvPrivateOperationNotImplemented), record.PrivateSlot(15));
+    EXPECT_EQ(Address(_KepDorvVfFreeReceiveResourcesPerQueue), record.PrivateSlot(25));
+    for (uint32_t empty : {0u, 2u, 6u, 8u, 14u, 26u, 27u, 28u}) {
+        SCOPED_TRACE(empty);
+        EXPECT_EQ(nullptr, record.PrivateSlot(empty));
+    }
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _KepDorvPrivateOperationNotImplemented(nullptr, 0, 0, 0, 0, 0));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _KepDorvPfSendMessageToVfNotImplemented(nullptr, 0, nullptr, 0));
+}
+
+TEST_F(DorvTableTest, TableOnlyOperations)
+{
+    Record record;
+    KEP_ADAPTER_HANDLE handle = record.Adapter.get();
+    EXPECT_EQ(KEP_MODULE_ID_40G, _KepDorvGetAdapterModuleId(handle));
+    EXPECT_EQ(0x8000u, _KepDorvGetMsixTableWindowSize(handle));
+    EXPECT_EQ(0u, _KepDorvGetFilterCount(handle, 3));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _KepDorvSetupEthertypeFilter(handle, 1, 2, 0x88F7, 1));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _KepDorvEnableDceMode(handle, true, nullptr));
+    EXPECT_EQ(0xFFFFFFFFu, _KepDorvGetMsixVectorMask(handle));
+    EXPECT_EQ(0u, _KepDorvAcquirePhyFlashOwnershipStub(handle));
+    EXPECT_EQ(0u, _KepDorvReleasePhyFlashOwnershipStub(handle));
+    EXPECT_EQ(0u, _KepDorvIsFpgaPlatform(handle));
+    record.Hw->fpga_platform = true;
+    EXPECT_EQ(1u, _KepDorvIsFpgaPlatform(handle));
+}
+
+TEST_F(DorvTableTest, RowsOfTheDataTable)
+{
+    EXPECT_EQ(360u, _KepDorvFillRowCount);
+    EXPECT_EQ(25u, _KepDorvPrivateFillRowCount);
+    EXPECT_EQ(229u, _KepDorvFillRows[0].Slot);
+    EXPECT_STREQ("_KepDorvFillFunctionTableSlot", _KepDorvFillRows[0].Implementation);
+    EXPECT_EQ(0u, _KepDorvFillRows[1].Slot);
+    const DORV_FILL_ROW &last = _KepDorvFillRows[_KepDorvFillRowCount - 1];
+    EXPECT_EQ(392u, last.Slot);
+    EXPECT_STREQ("_KepDorvSetFecMode", last.Implementation);
+    EXPECT_FALSE(last.Built);
+    uint32_t built = 0;
+    for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
+        built += _KepDorvFillRows[i].Built ? 1 : 0;
+    }
+    EXPECT_EQ(117u, built);
+}
+
+} // namespace
