@@ -49,9 +49,9 @@ bool Within(uint64_t Base, uint64_t Size, uint64_t Address, uint64_t Length)
 // A read the device refuses completes with all ones, as on the bus.
 uint32_t Read(SimDevice *Device, uint32_t Offset, uint32_t Width)
 {
-    const uint32_t shift = (Offset & 3u) * 8;
+    const uint32_t shift = Width == 4 ? 0 : (Offset & 3u) * 8;
     uint32_t dword = 0xFFFFFFFFu;
-    if (!SimDeviceReadRegister(Device, Offset & ~3u, &dword)) {
+    if (!SimDeviceReadRegister(Device, Width == 4 ? Offset : Offset & ~3u, &dword)) {
         dword = 0xFFFFFFFFu;
     }
     dword >>= shift;
@@ -98,9 +98,10 @@ bool SimMoxServeRegisterMethod(uint64_t Method, uint8_t *Record)
     const uint32_t width = read ? (1u << (Method - 13)) : (1u << (Method - 19));
     const uint64_t address = KepGetLe64(Record + 24);
     const SimAdapter *adapter = AdapterOfPointer(KepGetLe64(Record + (read ? 32 : 40)));
-    // An access must stay inside one dword of the register BAR.
+    // A dword access names its register by its offset; a byte or word
+    // access must stay inside one dword.
     if (adapter == nullptr || adapter->bar0 == 0 || !Within(adapter->bar0, kBarSize, address, width) ||
-        (address & 3u) + width > 4) {
+        (width < 4 && (address & 3u) + width > 4)) {
         return false;
     }
     const uint32_t offset = static_cast<uint32_t>(address - adapter->bar0);

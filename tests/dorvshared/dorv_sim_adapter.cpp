@@ -7,42 +7,18 @@
 #include "device_i.h"
 #include "dorv_adminq.h"
 #include "dorv_common.h"
+#include "dorv_i.h"
 #include "dorv_osdep.h"
 #include "esxinmemoryaccess_i.h"
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepbringup.h"
-#include "kepmemoryaccess.h"
 #include "sim_device.h"
 #include "sim_moxdriver.h"
 
 namespace {
 constexpr uint16_t kRingEntries = 32;
 constexpr uint16_t kBufferSize = 4096;
-// Bytes of BAR0 the module maps for its registers.
-constexpr uint32_t kRegisterWindow = 0x400000;
-
-// The register slots the module gives a record mapped through the own
-// driver: the access layer's register route at the mapped BAR0.
-KEP_STATUS ReadThroughDriver(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
-{
-    auto *record = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
-    if (Offset >= kRegisterWindow) {
-        return KEP_STATUS_INVALID_MAC_REGISTER;
-    }
-    *Value = KepReadRegister32Ex(record, record->MappedRegisterBase + Offset);
-    return KEP_SUCCESS;
-}
-
-KEP_STATUS WriteThroughDriver(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
-{
-    auto *record = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
-    if (Offset >= kRegisterWindow) {
-        return KEP_STATUS_INVALID_MAC_REGISTER;
-    }
-    return KepWriteRegister32Ex(record, record->MappedRegisterBase + Offset, Value) ? KEP_SUCCESS
-                                                                                   : KEP_STATUS_CANNOT_ACCESS_REGISTERS;
-}
 } // namespace
 
 DorvSimAdapter::DorvSimAdapter(uint16_t DeviceId, const std::string &Faults)
@@ -78,17 +54,20 @@ DorvSimAdapter::DorvSimAdapter(uint16_t DeviceId, const std::string &Faults)
         return;
     }
     record->OsContext = &m_context;
+    // The module's register window and register slots, as its bring-up
+    // gives them to the record.
     void *mapped = nullptr;
-    uint32_t length = kRegisterWindow;
-    if (KepMmapAddress(&mapped, KepGetDeviceBarAddress(&device, 0, KEP_RESOURCE_TYPE_MEMORY), &length) != 0 ||
-        mapped == nullptr) {
+    uint64_t physical = 0;
+    _KepDorvGetMemoryAddress(&device, &mapped, &physical);
+    if (mapped == nullptr) {
         m_error = "register BAR not mapped";
         return;
     }
     record->MappedRegisterBase = static_cast<uint8_t *>(mapped);
+    record->RegisterPhysicalAddress = physical;
     record->DriverlessConnection = KEP_ROUTE_MOX_DRIVER;
-    record->FunctionTable.ReadMacRegister32 = ReadThroughDriver;
-    record->FunctionTable.WriteMacRegister32 = WriteThroughDriver;
+    record->FunctionTable.ReadMacRegister32 = _KepDorvReadRegister32;
+    record->FunctionTable.WriteMacRegister32 = _KepDorvWriteRegister32;
     m_hw.back = record;
     m_hw.vendor_id = DORV_VENDOR_ID;
     m_hw.device_id = DeviceId;

@@ -127,7 +127,8 @@ TEST_F(SimMoxRegisters, AccessesOutsideTheFunctionsRegisterBarFail)
         {"another function's BAR", first_, kOtherBar0 + kScratch, 4},
         {"unknown pointer", 0x1234, kOtherBar0 + kScratch, 4},
         {"beyond the register BAR", second_, kOtherBar0 + kBarSize + kScratch, 4},
-        {"across a dword", second_, kOtherBar0 + kScratch + 2, 4},
+        {"word across a dword", second_, kOtherBar0 + kScratch + 3, 2},
+        {"past the register BAR's end", second_, kOtherBar0 + kBarSize - 2, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
