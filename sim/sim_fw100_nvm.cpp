@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "sim_fw100_i.h"
+#include "sim_fw100_portopt.h"
 #include "sim_fw100_layout.h"
 
 namespace {
@@ -216,7 +217,9 @@ uint16_t SimFw100ReadNvm(SimFw100Command *command)
         return SIM_FW_RC_EINVAL;
     }
     uint8_t *out = command->buffer.data();
-    if (request.module == 0 && (request.flags & kFlashOnly) == 0) {
+    // Module 0 without the flash-only bit reads the running shadow RAM where
+    // it lies; beyond the shadow RAM there is only the flash to read.
+    if (request.module == 0 && (request.flags & kFlashOnly) == 0 && request.offset < SIM_FW100_SR_WORDS * 2) {
         if (!Fits(request.offset, request.length, SIM_FW100_SR_WORDS * 2)) {
             return SIM_FW_RC_EINVAL;
         }
@@ -380,6 +383,8 @@ void SimFw100EmpReset(SimFw100 *firmware)
     firmware->pendingBanks = 0;
     firmware->resetLevel = 0;
     SimFw100SaveState(firmware);
+    // The reset also applies the firmware's pending port configuration.
+    SimFw100ApplyPendingPortOption(firmware->device);
     for (auto &resource : firmware->resources) {
         resource = SimFw100Resource();
     }

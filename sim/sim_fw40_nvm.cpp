@@ -52,7 +52,10 @@ bool FlashOffsetOf(SimFw40 *fw, const Piece &piece, uint32_t *offset)
 
 void Event(SimFw40 *fw, SimFw40Call *call, uint16_t opcode, uint8_t flags, uint8_t pointer, const Piece &piece)
 {
-    if (SimFwFaultCounted(fw->device, "no_completion_event")) {
+    // fw_fault_opcode narrows the switch to the events of one opcode.
+    bool narrowed = SimFwFaultSet(fw->device, "fw_fault_opcode") &&
+                    SimFwFaultNumber(fw->device, "fw_fault_opcode", 0) != opcode;
+    if (!narrowed && SimFwFaultCounted(fw->device, "no_completion_event")) {
         return;
     }
     SimFw40Event event;

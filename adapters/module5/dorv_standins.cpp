@@ -24,19 +24,6 @@ KEP_STATUS _KepDorvBaseDriverExecuteAqCommand(KEP_ADAPTER_HANDLE, KEP_ADMINQ_DES
 void dorv_write_rx_ctl(struct dorv_hw *, uint32_t, uint32_t) {}
 uint32_t dorv_read_rx_ctl(struct dorv_hw *, uint32_t) { return 0; }
 
-// Flash access: the flash mode (blank NVM reads as 4, else the access-mode byte).
-uint32_t _KepDorvGetFlashMode(KEP_ADAPTER_HANDLE Handle)
-{
-    const struct dorv_hw *hw = _KepDorvHw(Handle);
-    return hw->nvm.blank_nvm_mode ? DORV_FLASH_MODE_BLANK : hw->flash_access_mode;
-}
-// Flash access: the flash address and window (success: the flash stays unmapped).
-void _KepDorvStoreFlashAddress(KEP_ADAPTER_HANDLE) {}
-KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }
-// Flash access: size discovery through the firmware.
-KEP_STATUS _KepDorvAqDiscoverFlashSize(KEP_ADAPTER_HANDLE, uint32_t *) { return kNotSupported; }
-// NVM module layout: flat or structured NVM.
-KEP_STATUS _KepDorvIsFlatNvm(KEP_ADAPTER_HANDLE, bool *, void *, uint32_t) { return kNotSupported; }
 // NVM versions: the map version and structure word.
 KEP_STATUS _KepDorvGetNvmMapVersion(KEP_ADAPTER_HANDLE, uint32_t *, uint16_t *, const uint16_t *, uint32_t)
 {

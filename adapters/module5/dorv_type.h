@@ -311,4 +311,5 @@ struct dorv_hw {
     uint32_t required_reset_level; // DORV_RESET_LEVEL_*
     uint8_t flash_access_mode;     // 0 normal (firmware owns the flash); blank mode reads as 4
     bool debug_flash_size_discovered;
+    uint64_t flash_physical_address; // flash window behind BAR0; 0 when not exposed
 };

@@ -2,6 +2,7 @@
 // adapter gets and the groups that depend on its InitFlags and mode.
 #include "kepbringup.h"
 #include "kepmodule.h"
+#include "sivo_flash.h"
 #include "sivo_i.h"
 
 namespace {
@@ -55,5 +56,6 @@ KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlag
         t->GetAltRamSize = _KepSivoGetAltRamSize;
     }
     _KepSivoFillServiceOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
+    _KepSivoFillFlashOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
     return KEP_SUCCESS;
 }

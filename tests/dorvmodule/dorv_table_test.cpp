@@ -10,7 +10,11 @@
 #include <string>
 
 #include "devicegen_ops_i.h"
+#include "dorv_flash.h"
+#include "dorv_flash_update.h"
 #include "dorv_i.h"
+#include "dorv_services.h"
+#include "dorv_shadow_ram.h"
 #include "dorv_table.h"
 #include "esxinosstate_i.h"
 #include "kepbringup.h"
@@ -176,9 +180,12 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&ownTool, 171, Address(KepGenericVerifyFlash)},
         {&ownTool, 175, Address(_KepGenericVerifyNvmModule)},
         {&ownTool, 379, Address(_KepDorvIsAnvmSupportedByFw)},
-        // Shadow RAM and flash operations whose code is not built stay empty.
-        {&ownTool, 102, nullptr}, {&ownTool, 144, nullptr}, {&ownTool, 157, nullptr},
-        {&ownTool, 126, nullptr}, {&ownTool, 87, nullptr}, {&ownTool, 353, nullptr},
+        // Shadow RAM and flash operations; those whose code is not built stay empty.
+        {&ownTool, 102, Address(_KepDorvReadShadowRam16)},
+        {&ownTool, 144, Address(_KepDorvAqReadFlash32)},
+        {&ownTool, 157, Address(_KepDorvUpdateFlashModule)},
+        {&ownTool, 126, Address(_KepDorvGetFlashMode)},
+        {&ownTool, 87, nullptr}, {&ownTool, 353, nullptr},
         // Driverless with a base driver.
         {&baseZero, 12, Address(_KepDorvSendAdminQCmd)},
         {&baseZero, 406, Address(_KepDorvPrepareUpdate)},
@@ -309,7 +316,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(78u, built);
+    EXPECT_EQ(117u, built);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "sim_device.h"
 #include "sim_fw100.h"
+#include "sim_fw100_i.h"
 #include "sim_fw100_portopt.h"
 #include "sim_host_fixture.h"
 
@@ -95,7 +96,8 @@ TEST_F(SimFw100PortOptionsTest, SelectionStaysPendingUntilTheReset)
     EXPECT_EQ(SimFwGet8(command.descriptor, 21), 0x00);
     ASSERT_EQ(Set(3), SIM_FW_RC_OK);
 
-    SimFw100ApplyPendingPortOption(Device());
+    // The firmware's EMP reset applies it.
+    SimFw100EmpReset(SimFw100Of(Device()));
     command = Get(0);
     ASSERT_EQ(SimFw100GetPortOptions(&command), SIM_FW_RC_OK);
     EXPECT_EQ(SimFwGet8(command.descriptor, 20), 0x83);

@@ -351,7 +351,8 @@ TEST_F(Fw100Test, ReadsPastTheFlashOrAcrossASectorFailSoTheSizeCanBeBisected)
         {0, 0xFFF000, 0x1000, 0x80, 0},
         {0, 0xFF0, 0x20, 0x80, SIM_FW_RC_EINVAL},  // across 4 KiB
         {0, 0xFFFE, 2, 0, 0},                      // last shadow RAM word
-        {0, 0x10000, 2, 0, SIM_FW_RC_EINVAL},      // beyond the shadow RAM
+        {0, 0x10000, 2, 0, 0},                     // beyond the shadow RAM: the flash
+        {0, 0xFFFFFF, 2, 0, SIM_FW_RC_EINVAL},     // beyond the flash
         {SIM_FW100_SR_NVM_MODULE, 0x1FF000, 0x1000, 0, 0},
         {SIM_FW100_SR_NVM_MODULE, 0x200000, 1, 0, SIM_FW_RC_EINVAL},
         {0x48, 0, 2, 0, SIM_FW_RC_ENOENT},
