@@ -5,6 +5,9 @@
 
 #include "devicegen_ops_i.h"
 #include "dorv_i.h"
+#include "dorv_nvm_fields.h"
+#include "dorv_image_write.h"
+#include "dorv_nvm_update.h"
 #include "dorv_services.h"
 #include "dorv_flash.h"
 #include "dorv_flash_update.h"
