@@ -153,6 +153,7 @@ TEST_F(OptInTest, DeviceWithoutOptInSupportIsDoneWithSuccess)
 {
     log_.reset();
     log_ = std::make_unique<vudtest::LogCapture>(0xFFFFFFFF);
+    Device(0)->Tdi.VudFuncIsOptInSupported = nullptr;
     Device(0)->Security.OptInAction = VUD_ACTION_UPDATE_REQUIRED;
     EXPECT_EQ(0u, _VudUpdateMinSrev(Device(0)));
     EXPECT_EQ(VUD_ACTION_DONE, Device(0)->Security.OptInAction);
