@@ -217,7 +217,9 @@ uint16_t SimFw100ReadNvm(SimFw100Command *command)
         return SIM_FW_RC_EINVAL;
     }
     uint8_t *out = command->buffer.data();
-    if (request.module == 0 && (request.flags & kFlashOnly) == 0) {
+    // Module 0 without the flash-only bit reads the running shadow RAM where
+    // it lies; beyond the shadow RAM there is only the flash to read.
+    if (request.module == 0 && (request.flags & kFlashOnly) == 0 && request.offset < SIM_FW100_SR_WORDS * 2) {
         if (!Fits(request.offset, request.length, SIM_FW100_SR_WORDS * 2)) {
             return SIM_FW_RC_EINVAL;
         }

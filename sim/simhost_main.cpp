@@ -2,12 +2,15 @@
 //   simhost create DIR [--description FILE]
 //   simhost list DIR
 //   simhost fault DIR NAME VALUE
+//   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--etrack N] [--flat]
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "sim_control.h"
+#include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
 
 namespace {
@@ -19,7 +22,9 @@ int Usage(void)
 {
     std::fprintf(stderr, "usage: simhost create DIR [--description FILE]\n"
                          "       simhost list DIR\n"
-                         "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n");
+                         "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n"
+                         "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
+                         " [--etrack N] [--flat]\n");
     return kExitUsage;
 }
 
@@ -59,6 +64,50 @@ int List(const char *directory)
     }
     return kExitDone;
 }
+bool ParseNumber(const char *text, uint32_t limit, uint32_t *value)
+{
+    char *end = nullptr;
+    unsigned long number = std::strtoul(text, &end, 0);
+    if (end == text || *end != '\0' || number > limit) {
+        return false;
+    }
+    *value = static_cast<uint32_t>(number);
+    return true;
+}
+
+// A synthetic 40-gigabit NVM image with chosen versions (numbers in C form).
+int Image40(int argc, char **argv)
+{
+    SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
+    for (int i = 3; i < argc; i++) {
+        std::string option = argv[i];
+        uint32_t value = 0;
+        if (option == "--flat") {
+            spec.flat = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return Usage();
+        }
+        const char *text = argv[++i];
+        if (option == "--device" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.deviceId = static_cast<uint16_t>(value);
+        } else if (option == "--nvm-version" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.versions.nvmVersion = static_cast<uint16_t>(value);
+        } else if (option == "--map-version" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.versions.mapVersion = static_cast<uint16_t>(value);
+        } else if (option == "--etrack" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
+            spec.versions.etrack = value;
+        } else {
+            return Usage();
+        }
+    }
+    std::vector<uint8_t> image = SimFw40BuildNvmImage(spec);
+    if (!SimWriteFile(argv[2], std::string(image.begin(), image.end()))) {
+        return Fail(std::string("cannot write ") + argv[2]);
+    }
+    return kExitDone;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -76,6 +125,9 @@ int main(int argc, char **argv)
     if (command == "fault" && argc == 5) {
         std::string error;
         return SimHostSetFault(argv[2], argv[3], argv[4], &error) ? kExitDone : Fail(error);
+    }
+    if (command == "image40") {
+        return Image40(argc, argv);
     }
     return Usage();
 }

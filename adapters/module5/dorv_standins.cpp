@@ -7,6 +7,8 @@
 #include "dorv_common.h"
 #include "dorv_i.h"
 #include "dorv_module_aq.h"
+#include "dorv_nvm_fields.h"
+#include "dorv_nvm_update.h"
 #include "dorv_rx_ctl.h"
 #include "dorv_services.h"
 
@@ -18,11 +20,13 @@ constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED)
 void dorv_write_rx_ctl(struct dorv_hw *, uint32_t, uint32_t) {}
 uint32_t dorv_read_rx_ctl(struct dorv_hw *, uint32_t) { return 0; }
 
-// NVM versions: the map version and structure word.
-KEP_STATUS _KepDorvGetNvmMapVersion(KEP_ADAPTER_HANDLE, uint32_t *, uint16_t *, const uint16_t *, uint32_t)
+// NVM access through the base driver: a module update.
+KEP_STATUS _KepDorvBaseDriverUpdateFlashModuleEx(KEP_ADAPTER_HANDLE, uint32_t, uint32_t, uint32_t, void *, uint32_t)
 {
     return kNotSupported;
 }
+// Blank-flash programming: a Shadow RAM word read from the flash.
+KEP_STATUS _KepDorvBlankFlashReadShadowRamWord(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return kNotSupported; }
 
 // Diagnostic transmit and receive queues and data paths.
 KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }

@@ -32,21 +32,6 @@ void sivo_free_replay_rules(sivo_hw *, sivo_switch_info *) {}
 // the tree yet. Where bring-up cannot go on without an answer, each answers
 // as a device without the feature would; otherwise "not supported".
 
-// Flash status at bring-up: read as a flash that is present and not blank.
-KEP_STATUS _KepSivoReadDebugFlashInfo(KEP_ADAPTER_STRUCTURE *) { return KEP_SUCCESS; }
-
-// Flash physical address: protected flash mode, nothing exposed.
-KEP_STATUS _KepSivoStoreFlashAddress(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-
-// Flash window mapping and identification.
-KEP_STATUS _KepSivoMapAndIdFlash(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-
-// Required reset level after an NVM write or write-activate.
-KEP_STATUS _KepSivoCheckResetLevel(KEP_ADAPTER_STRUCTURE *, const KEP_ADMINQ_DESCRIPTOR *)
-{
-    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
-}
-
 // PHY ID NVM: not present.
 bool _KepSivoIsPhyIdNvmSupported(KEP_ADAPTER_HANDLE) { return false; }
 
@@ -79,17 +64,6 @@ KEP_STATUS _KepSivoConfigureLenientPhyTypes(KEP_ADAPTER_HANDLE, void *, uint64_t
 }
 bool _KepSivoSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
 
-// Register-level flash reads and the valid shadow-RAM bank.
-KEP_STATUS _KepSivoGetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE, uint32_t *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-KEP_STATUS _KepSivoReadFlash16(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-
-// NVM module engine: flash buffer and module reads.
-KEP_STATUS _KepSivoReadFlashBuffer(KEP_ADAPTER_HANDLE, uint32_t, void *, uint32_t) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-KEP_STATUS _KepSivoReadFlashModule(KEP_ADAPTER_HANDLE, uint32_t, uint32_t, void *, uint32_t) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-
-// Flash module layout in the device and in images.
-KEP_STATUS _KepSivoGetFlashModuleSize(KEP_ADAPTER_HANDLE, uint32_t, uint32_t *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-KEP_STATUS _KepSivoGetModuleFromComboImage(KEP_ADAPTER_HANDLE, uint32_t, void *, uint32_t, void **, uint32_t *)
-{
-    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
-}
+// Diagnostic transmit and receive: the transmit/receive part of start and stop.
+KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }

@@ -14,6 +14,9 @@
 #include "dorv_flash.h"
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
+#include "dorv_image_write.h"
+#include "dorv_nvm_fields.h"
+#include "dorv_nvm_update.h"
 #include "dorv_services.h"
 #include "dorv_shadow_ram.h"
 #include "dorv_table.h"
@@ -187,6 +190,9 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&ownTool, 157, Address(_KepDorvUpdateFlashModule)},
         {&ownTool, 126, Address(_KepDorvGetFlashMode)},
         {&ownTool, 87, nullptr}, {&ownTool, 353, nullptr},
+        {&ownTool, 294, Address(_KepDorvGetNvmVersionString)},
+        {&ownTool, 176, Address(_KepDorvValidateImageForUpdate)},
+        {&ownTool, 166, Address(_KepDorvWriteSharedFlashImageEx)},
         // Driverless with a base driver.
         {&baseZero, 12, Address(_KepDorvSendAdminQCmd)},
         {&baseZero, 406, Address(_KepDorvPrepareUpdate)},
@@ -286,7 +292,8 @@ TEST_F(DorvTableTest, PrivateTable)
     EXPECT_EQ(Address(_KepDorvPfSendMessageToVfNotImplemented), record.PrivateSlot(10));
     EXPECT_EQ(Address(_KepDorvPrivateOperationNotImplemented), record.PrivateSlot(15));
     EXPECT_EQ(Address(_KepDorvVfFreeReceiveResourcesPerQueue), record.PrivateSlot(25));
-    for (uint32_t empty : {0u, 2u, 6u, 8u, 14u, 26u, 27u, 28u}) {
+    EXPECT_EQ(Address(_KepDorvPreserveFeatureConfig), record.PrivateSlot(27));
+    for (uint32_t empty : {0u, 2u, 6u, 8u, 14u, 26u, 28u}) {
         SCOPED_TRACE(empty);
         EXPECT_EQ(nullptr, record.PrivateSlot(empty));
     }
@@ -326,7 +333,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(132u, built);
+    EXPECT_EQ(151u, built);
 }
 
 } // namespace

@@ -299,7 +299,7 @@ TEST_F(PortwrightSivoSet, SetWhileAnNvmUpdateIsPendingIsRefused)
 {
     SetPendingNvmUpdate("qsfp0");
     ProgramRun run = Run({"-nic", "2", "-set", "4x25"});
-    EXPECT_EQ(AfterBanner(run), "\nError: Cannot set new port option. Pending reboot detected.\n");
+    EXPECT_EQ(AfterBanner(run), "\nCannot set new port option. Pending reboot detected.\n");
     EXPECT_EQ(run.ExitCode, 13);
     EXPECT_EQ(AfterBanner(Run({"-nic", "2", "-get"})), DefaultOptionTable() + kWarning + kSucceeded);
 }

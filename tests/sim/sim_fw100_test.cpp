@@ -351,7 +351,8 @@ TEST_F(Fw100Test, ReadsPastTheFlashOrAcrossASectorFailSoTheSizeCanBeBisected)
         {0, 0xFFF000, 0x1000, 0x80, 0},
         {0, 0xFF0, 0x20, 0x80, SIM_FW_RC_EINVAL},  // across 4 KiB
         {0, 0xFFFE, 2, 0, 0},                      // last shadow RAM word
-        {0, 0x10000, 2, 0, SIM_FW_RC_EINVAL},      // beyond the shadow RAM
+        {0, 0x10000, 2, 0, 0},                     // beyond the shadow RAM: the flash
+        {0, 0xFFFFFF, 2, 0, SIM_FW_RC_EINVAL},     // beyond the flash
         {SIM_FW100_SR_NVM_MODULE, 0x1FF000, 0x1000, 0, 0},
         {SIM_FW100_SR_NVM_MODULE, 0x200000, 1, 0, SIM_FW_RC_EINVAL},
         {0x48, 0, 2, 0, SIM_FW_RC_ENOENT},
@@ -672,13 +673,15 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(20u, kSimFw100CommandCount);
+    EXPECT_EQ(22u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x06EA, kSimFw100Commands[10].opcode);
     EXPECT_EQ(SimFw100SetPortOption, SimFw100FindHandler(0x06EB));
     EXPECT_EQ(kReadNvm, kSimFw100Commands[12].opcode);
     EXPECT_EQ(SimFw100ReadNvm, SimFw100FindHandler(kReadNvm));
+    EXPECT_EQ(0x070A, kSimFw100Commands[19].opcode);
+    EXPECT_EQ(SimFw100PassComponentTable, SimFw100FindHandler(0x070B));
     EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(13u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);

@@ -1,0 +1,416 @@
+// Moving a 40-gigabit NVM between its flat and structured forms: the bank
+// switch a flat image may ask for, the firmware-driven rearrangement of the
+// flash, the transition firmware, and the device fields carried into the new
+// layout.
+#include <vector>
+
+#include "dorv_aq_cmds.h"
+#include "dorv_flash.h"
+#include "dorv_flash_update.h"
+#include "dorv_i.h"
+#include "dorv_image_write.h"
+#include "dorv_nvm_fields.h"
+#include "dorv_nvm_update.h"
+#include "dorv_services.h"
+#include "device_priv_i.h"
+#include "kepbytes.h"
+#include "kepeeprom.h"
+#include "kepflash.h"
+#include "kepos.h"
+
+namespace {
+constexpr uint32_t kRearrangeAttempts = 3;
+constexpr uint32_t kRearrangeBudgetMs = 180000;
+constexpr uint32_t kRearrangePollMs = 100;
+constexpr uint32_t kRearrangeEventWaitMs = 2;
+constexpr uint32_t kRearrangeRetryWaitMs = 2000;
+constexpr uint16_t kRearrangeOpcode = 0x0703;
+constexpr uint16_t kControlSecondBank = 0x0020;
+constexpr uint32_t kImageETrackByte = 90;
+constexpr uint32_t kPfaDeviceWord = 0x6800;
+constexpr uint16_t kTlvEnd = 0xFFFF;
+constexpr uint16_t kTlvFeatures = 0x0000;
+constexpr uint16_t kTlvImmediate = 0x0001;
+constexpr uint16_t kTlvLanMacs = 0x000F;
+constexpr uint16_t kTlvBmcMacs = 0x0010;
+constexpr uint16_t kTlvSanMacs = 0x0011;
+
+// The TLV of a type in the PFA words (from its length word): index of its type word.
+bool FindTlv(const std::vector<uint16_t> &Pfa, uint16_t Type, uint32_t *At)
+{
+    for (uint32_t at = 1; at + 1u < Pfa.size();) {
+        if (Pfa[at] == kTlvEnd) {
+            return false;
+        }
+        if (Pfa[at] == Type) {
+            *At = at;
+            return true;
+        }
+        at += 2u + Pfa[at + 1u];
+    }
+    return false;
+}
+
+KEP_STATUS PutImmediateMac(KEP_ADAPTER_HANDLE Handle, std::vector<uint16_t> &Pfa, uint32_t Kind, uint32_t N)
+{
+    uint32_t tlv = 0;
+    if (!FindTlv(Pfa, kTlvImmediate, &tlv)) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "There is no such section in PFA.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    uint8_t mac[DORV_MAC_BYTES] = {};
+    KEP_STATUS status = _KepDorvReadMacAddressFromEepromByIndex(Handle, Kind, mac, N);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    uint32_t base = Kind == DORV_MAC_KIND_PORT ? DORV_IMMEDIATE_PORT_MAC_BASE : DORV_IMMEDIATE_SERIAL_MAC_BASE;
+    uint32_t end = tlv + 2u + Pfa[tlv + 1u];
+    for (uint32_t k = 0; k < DORV_MAC_WORDS; k++) {
+        uint16_t id = _KepDorvImmediateMacFieldId(base, N, k);
+        bool found = false;
+        for (uint32_t at = tlv + 3u; at + 1u < end && at + 1u < Pfa.size(); at += 2) {
+            if (Pfa[at] == kTlvEnd) {
+                KepDebugPrint(DORV_MODULE_DEBUG, "Immediate field area is not fully filled.\n");
+                break;
+            }
+            if (Pfa[at] == id) {
+                Pfa[at + 1u] = static_cast<uint16_t>(mac[2 * k] | mac[2 * k + 1] << 8);
+                found = true;
+                break;
+            }
+        }
+        if (!found) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Can't find apropriate Immediate Field for MAC address.\n");
+            return KEP_INVALID_PARAMETER;
+        }
+    }
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS PutMacTable(KEP_ADAPTER_HANDLE Handle, std::vector<uint16_t> &Pfa, uint16_t Type, uint32_t Kind)
+{
+    uint32_t tlv = 0;
+    if (!FindTlv(Pfa, Type, &tlv)) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "There is no such section in PFA.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    uint32_t first = 0;
+    KEP_STATUS status = _KepDorvGetMacAddressOffset(Handle, Kind, 0, &first, nullptr, nullptr, 0);
+    uint16_t length = 0;
+    if (status == KEP_SUCCESS) {
+        status = KepReadEeprom16(Handle, first - 1u, &length);
+    }
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    uint16_t words = Pfa[tlv + 1u];
+    if (words != length || tlv + 2u + words > Pfa.size()) {
+        return KEP_STATUS_EEPROM_IMAGE_BAD;
+    }
+    return words == 0 ? KEP_SUCCESS : KepReadEepromBuffer16(Handle, first, words, Pfa.data() + tlv + 2u);
+}
+} // namespace
+
+KEP_STATUS _KepDorvSwitchNvmBank(KEP_ADAPTER_HANDLE Handle)
+{
+    KEP_STATUS status = KEP_SUCCESS;
+    if (!KepIsAdapterHandleValid(Handle)) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid handle.\n");
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    uint16_t control = 0;
+    if ((status = KepReadEeprom16(Handle, DORV_SR_CONTROL_WORD, &control)) != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read NVM control word from device.\n");
+        return status;
+    }
+    if ((control & kControlSecondBank) == 0) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Correct NVM bank, we can procede with transition.\n");
+        return KEP_SUCCESS;
+    }
+    KepDebugPrint(DORV_MODULE_DEBUG, "Switching NVM banks.\n");
+    uint32_t size = 0;
+    uint32_t flash = 0;
+    if ((status = KepGetFlashModuleSize(Handle, DORV_MODULE_NVM_BANK, &size)) != KEP_SUCCESS ||
+        (status = _KepDorvGetFlashSize(Handle, &flash)) != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read NVM bank size.\n");
+    } else if (size == 0) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank size cannot be 0.\n");
+        status = KEP_STATUS_FLASH_IMAGE_BAD;
+    } else if (size > flash) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: NVM bank size 0x%X exceeds flash size 0x%X.\n", size, flash);
+        status = KEP_STATUS_FLASH_IMAGE_BAD;
+    } else {
+        std::vector<uint8_t> bank(size);
+        if ((status = KepReadFlashModule(Handle, DORV_MODULE_NVM_BANK, 0, bank.data(), size)) != KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Can't read NVM bank.\n");
+        } else if ((status = _KepDorvUpdateFlashModule(Handle, DORV_MODULE_NVM_BANK, 0, bank.data(), size)) !=
+                   KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank update failed.\n");
+        } else if ((status = KepReadEeprom16(Handle, DORV_SR_CONTROL_WORD, &control)) == KEP_SUCCESS) {
+            if ((control & kControlSecondBank) != 0) {
+                KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank, is still incorrect, can't continue transition.\n");
+                status = KEP_STATUS_FLASH_WRITE_FAILED;
+            } else {
+                KepDebugPrint(DORV_MODULE_DEBUG, "Correct NVM bank, switching bank succeeded.\n");
+            }
+        }
+    }
+    KepDebugPrint(DORV_MODULE_DEBUG, "Exiting %s - status 0x%08X\n", __func__, status);
+    return status;
+}
+
+KEP_STATUS _KepDorvRearrangeFlash(KEP_ADAPTER_HANDLE Handle, uint8_t Kind)
+{
+    struct dorv_hw *hw = _KepDorvHw(Handle);
+    uint32_t spentMs = 0;
+    KEP_STATUS status = KEP_SUCCESS;
+    for (uint32_t attempt = 0; attempt < kRearrangeAttempts; attempt++) {
+        if ((status = KepAcquireFlashOwnership(Handle, true)) != KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Can't acquire flash ownership for write.\n");
+            return status;
+        }
+        if (dorv_aq_rearrange_nvm(hw, Kind, nullptr) != DORV_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Error during execution of rearrangement command.\n");
+            (void)KepReleaseFlashOwnership(Handle);
+            return KEP_STATUS_FLASH_WRITE_FAILED;
+        }
+        bool done = false;
+        status = KEP_STATUS_TIMEOUT;
+        do {
+            KepDelayMilliseconds(kRearrangeEventWaitMs);
+            KEP_STATUS event = _KepDorvWaitForAqEvent(Handle, kRearrangeOpcode, kRearrangeEventWaitMs, nullptr, 0);
+            if (event == KEP_SUCCESS) {
+                done = true;
+                status = KEP_SUCCESS;
+                break;
+            }
+            if (event != KEP_STATUS_NO_RECEIVE_PENDING && event != KEP_STATUS_TIMEOUT) {
+                status = event;
+                break;
+            }
+            KepDelayMilliseconds(kRearrangePollMs);
+            spentMs += kRearrangePollMs;
+            uint8_t progress = 0;
+            if (dorv_aq_nvm_progress(hw, &progress, nullptr) == DORV_SUCCESS) {
+                KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangemet progress: %d%%.\n", progress);
+            } else {
+                KepDebugPrint(DORV_MODULE_DEBUG, "Can't read rearrangemet progress.\n");
+            }
+        } while (spentMs < kRearrangeBudgetMs);
+        (void)KepReleaseFlashOwnership(Handle);
+        if (done) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangement finished successfully.\n");
+            return KEP_SUCCESS;
+        }
+        KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangement failed, %d attempts left.\n", attempt);
+        if (attempt + 1u < kRearrangeAttempts) {
+            KepDelayMilliseconds(kRearrangeRetryWaitMs);
+        }
+    }
+    return status;
+}
+
+KEP_STATUS _KepDorvPreserveFieldsInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint32_t Flags, uint16_t *ImageWords,
+                                                    uint32_t ImageSize)
+{
+    if (!KepIsAdapterHandleValid(Handle)) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid handle.\n");
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    uint32_t count = ImageSize / 2u;
+    if (ImageWords == nullptr || count <= DORV_SR_PFA_POINTER) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid parameter.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    uint32_t at = ImageWords[DORV_SR_PFA_POINTER];
+    if (at >= count || at + 1u + ImageWords[at] > count) {
+        return KEP_STATUS_EEPROM_IMAGE_BAD;
+    }
+    std::vector<uint16_t> pfa(ImageWords + at, ImageWords + at + 1u + ImageWords[at]);
+    KEP_STATUS status = KEP_SUCCESS;
+    if ((Flags & DORV_FLAG_KEEP_IMAGE_MACS) == 0) {
+        if ((status = PutImmediateMac(Handle, pfa, DORV_MAC_KIND_PCIE_SERIAL, 0)) != KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Can't preserve Serial MAC address.\n");
+            return status;
+        }
+        for (uint32_t port = 0; port < DORV_MAC_PORT_COUNT; port++) {
+            if ((status = PutImmediateMac(Handle, pfa, DORV_MAC_KIND_PORT, port)) != KEP_SUCCESS) {
+                KepDebugPrint(DORV_MODULE_DEBUG, "Can't preserve Port MAC addresses.\n");
+                return status;
+            }
+        }
+        const struct {
+            uint16_t type;
+            uint32_t kind;
+            const char *error;
+        } tables[] = {{kTlvLanMacs, DORV_MAC_KIND_LAN, "Can't preserve PF MAC addresses.\n"},
+                      {kTlvBmcMacs, DORV_MAC_KIND_BMC, "Can't preserve Manageability MAC addresses.\n"},
+                      {kTlvSanMacs, DORV_MAC_KIND_SAN, "Can't preserve SAN MAC addresses.\n"}};
+        for (const auto &table : tables) {
+            if ((status = PutMacTable(Handle, pfa, table.type, table.kind)) != KEP_SUCCESS) {
+                KepDebugPrint(DORV_MODULE_DEBUG, table.error);
+                return status;
+            }
+        }
+    }
+    uint32_t features = 0;
+    if ((Flags & DORV_FLAG_KEEP_IMAGE_FEATURES) == 0 && FindTlv(pfa, kTlvFeatures, &features)) {
+        uint32_t deviceCount = 0;
+        status = _KepDorvReadFeatureConfigFromDevice(Handle, nullptr, &deviceCount);
+        if (status == KEP_SUCCESS && deviceCount != 0) {
+            std::vector<DORV_FEATURE_ENTRY> device(deviceCount);
+            status = _KepDorvReadFeatureConfigFromDevice(Handle, device.data(), &deviceCount);
+            uint32_t entries = pfa[features + 1u] / 2u >= 2u ? pfa[features + 1u] / 2u - 2u : 0u;
+            for (uint32_t i = 0; status == KEP_SUCCESS && i < entries; i++) {
+                uint32_t word = features + 2u + 2u * i;
+                for (const DORV_FEATURE_ENTRY &entry : device) {
+                    if (word + 1u < pfa.size() && pfa[word] == static_cast<uint16_t>(entry.bytes[0] << 8 | entry.bytes[1])) {
+                        pfa[word + 1u] = static_cast<uint16_t>(entry.bytes[2] << 8 | entry.bytes[3]);
+                    }
+                }
+            }
+        } else if (status == KEP_SUCCESS || status == KEP_STATUS_FEATURE_NOT_ENABLED) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "No features to preserve.\n");
+            status = KEP_SUCCESS;
+        }
+        if (status != KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Can't preserve Feature Configuration.\n");
+            return status;
+        }
+    }
+    uint16_t devicePfa = 0;
+    if ((status = KepReadEeprom16(Handle, DORV_SR_PFA_POINTER, &devicePfa)) != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read PFA offset from device.\n");
+        return status;
+    }
+    if ((status = KepWriteEepromBuffer16(Handle, kPfaDeviceWord, static_cast<uint32_t>(pfa.size()), pfa.data())) !=
+        KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Can't write PFA to Shadow RAM.\n");
+        return status;
+    }
+    if ((status = KepUpdateEepromChecksum(Handle)) != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Can't commit Shadowe RAM with PFA to flash.\n");
+    }
+    return status;
+}
+
+KEP_STATUS _KepDorvTransitionToFlatNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize, uint32_t Flags,
+                                       KEP_PROGRESS_CALLBACK Progress)
+{
+    KEP_STATUS status = KEP_SUCCESS;
+    if (_KepDorvIsTransitionFwLoaded(Handle)) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Transition to flat FW is already loaded.\n");
+    } else {
+        uint32_t bankSize = 0;
+        uint32_t pointer = 0;
+        if ((status = KepGetFlashModuleSizeFromBuffer(Handle, DORV_MODULE_NVM_BANK, Image, ImageSize, &bankSize)) !=
+                KEP_SUCCESS ||
+            (status = KepGetFlashModulePointerOffset(Handle, DORV_MODULE_NVM_BANK, &pointer)) != KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Can't read NVM bank module size from image.\n");
+            return status;
+        }
+        const uint8_t *bytes = static_cast<const uint8_t *>(Image);
+        uint32_t bankStart = (KepGetLe16(bytes + 2u * pointer) & DORV_POINTER_NOT_SET) * DORV_NVM_SECTOR_SIZE;
+        uint32_t secondCopy = bankStart + bankSize;
+        if (secondCopy + bankSize > ImageSize) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank 2 is beyond NVM size.\n");
+            return KEP_STATUS_FLASH_IMAGE_BAD;
+        }
+        uint32_t empSize = 0;
+        if ((status = KepGetFlashModuleSize(Handle, DORV_MODULE_EMP_IMAGE, &empSize)) != KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Can't read EMP image module size.\n");
+            return status;
+        }
+        uint32_t transitionFirmware = secondCopy + bankSize;
+        if (transitionFirmware + empSize > ImageSize) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank 2 is beyond NVM size.\n");
+            return KEP_STATUS_FLASH_IMAGE_BAD;
+        }
+        if ((status = _KepDorvUpdateFlashModule(Handle, DORV_MODULE_EMP_IMAGE, 0,
+                                                static_cast<uint8_t *>(Image) + transitionFirmware, empSize)) !=
+            KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Can't write transition FW during transition to flat NVM.\n");
+            return status;
+        }
+    }
+    _KepDorvReportProgress(Progress, 5);
+    bool flat = false;
+    if ((status = _KepDorvIsFlatNvm(Handle, &flat, nullptr, 0)) != KEP_SUCCESS) {
+        return status;
+    }
+    if (!flat && (status = _KepDorvRearrangeFlash(Handle, DORV_REARRANGE_TO_FLAT)) != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangement failed.\n");
+        return status;
+    }
+    _KepDorvReportProgress(Progress, 10);
+    if ((status = KepAcquireFlashOwnership(Handle, true)) != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Can't acquire flash ownership for write.\n");
+        return status;
+    }
+    std::vector<uint16_t> words = _KepDorvImageWords(Image, ImageSize);
+    if ((status = _KepDorvPreserveFieldsInTransitionToFlat(Handle, Flags, words.data(), ImageSize)) != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Can't create PFA during transition to flat.\n");
+    } else {
+        _KepDorvReportProgress(Progress, 15);
+        if ((status = _KepDorvWriteFlatFlashImage(Handle, Image, ImageSize, Flags, Progress)) != KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Can't write flat NVM during transition to flat.\n");
+        }
+    }
+    uint32_t deviceETrack = 0;
+    if (status == KEP_SUCCESS && (status = KepReadETrackId(Handle, &deviceETrack)) != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Can't read ETrack ID from device.\n");
+    }
+    if (status == KEP_SUCCESS) {
+        uint32_t imageETrack = KepGetLe32(static_cast<const uint8_t *>(Image) + kImageETrackByte);
+        KepDebugPrint(DORV_MODULE_DEBUG, "Device Etrack ID %#X, Image Etrack ID %#X.\n", deviceETrack, imageETrack);
+        if (deviceETrack != imageETrack) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Device Etrack Id doesn't mach with image ETrack Id - update failed.\n");
+            status = KEP_STATUS_FLASH_WRITE_FAILED;
+        }
+    }
+    (void)KepReleaseFlashOwnership(Handle);
+    return status;
+}
+
+KEP_STATUS _KepDorvTransitionToStructuredNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,
+                                             uint32_t Flags, KEP_PROGRESS_CALLBACK Progress)
+{
+    if (!_KepDorvIsTransitionFwLoaded(Handle)) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Error. TFW is not loaded, transition can't be completed.\n");
+        return KEP_STATUS_FLASH_IMAGE_BAD;
+    }
+    bool flat = false;
+    KEP_STATUS status = _KepDorvIsFlatNvm(Handle, &flat, nullptr, 0);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    if (flat && (status = _KepDorvRearrangeFlash(Handle, DORV_REARRANGE_TO_STRUCTURED)) != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Flash rearrangement failed in transition to structured NVM.\n");
+        return status;
+    }
+    void *shadowRam = nullptr;
+    uint32_t shadowRamSize = 0;
+    if ((Flags & DORV_FLAG_KEEP_IMAGE_MACS) == 0) {
+        status = KepGetModuleFromComboImage(Handle, DORV_MODULE_SHADOW_RAM, Image, ImageSize, &shadowRam,
+                                            &shadowRamSize);
+        if (status == KEP_SUCCESS) {
+            uint8_t *bytes = static_cast<uint8_t *>(shadowRam);
+            std::vector<uint16_t> words = _KepDorvImageWords(shadowRam, shadowRamSize);
+            status = _KepDorvPreserveFieldsInTransitionToStructured(Handle, Flags, words.data(),
+                                                                    static_cast<uint32_t>(words.size()));
+            for (uint32_t i = 0; status == KEP_SUCCESS && i < words.size(); i++) {
+                KepPutLe16(bytes + 2u * i, words[i]);
+            }
+        }
+        if (status != KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Preservation faild in transition to structured NVM.\n");
+            return status;
+        }
+    }
+    status = _KepDorvWriteStructuredFlashImage(Handle, Image, ImageSize, Flags | DORV_FLAGS_TO_STRUCTURED, Progress);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG,
+                      "Structured to structured update failed during transition to structured NVM.\n");
+    }
+    return status;
+}

@@ -1,0 +1,43 @@
+// The slots of the 100-gigabit flash operations, filled by the module's
+// operation installer: which variant fills a slot depends on the InitFlags
+// and on the flash mode (0 normal, 1 debug, 4 blank, 5 global blank).
+#include "kepflashlayer.h"
+#include "sivo_flash.h"
+
+void _KepSivoFillFlashOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode)
+{
+    t->GetFlashMode = _KepSivoGetFlashMode;
+    t->GetFlashImageType = _KepSivoGetFlashImageType;
+    t->ActivateNewFirmware = _KepSivoActivateNewFirmware;
+    t->IsPendingUpdate = _KepSivoIsPendingUpdate;
+    t->GetRequiredResetLevel = _KepSivoGetRequiredResetLevel;
+    t->IsResetRestrictionSupported = _KepSivoIsResetRestrictionSupported;
+    t->IsNvmUnifiedUpdateSupported = _KepSivoIsNvmUnifiedUpdateSupported;
+
+    if ((InitFlags & SIVO_INIT_FLAG_FLASH) == 0) {
+        return;
+    }
+    t->AcquireFlashOwnership = _KepSivoAcquireFlashOwnership;
+    t->ReleaseFlashOwnership = _KepSivoReleaseFlashOwnership;
+    t->VerifyFlash = KepGenericVerifyFlash;
+    t->ReadFlashImage = _KepSivoReadFlashImageByPages;
+    t->IsFlashModuleSupported = _KepSivoIsFlashModuleSupported;
+    t->GetFlashModuleSizeFromBuffer = _KepSivoGetFlashModuleSizeFromBuffer;
+    t->GetModuleFromComboImage = _KepSivoGetModuleFromComboImage;
+
+    t->ReadFlash8 = _KepSivoReadFlash8;
+    t->ReadFlash16 = _KepSivoReadFlash16;
+    t->ReadFlash32 = _KepSivoReadFlash32;
+
+    if (FlashMode == SIVO_FLASH_MODE_NORMAL || FlashMode == SIVO_FLASH_MODE_DEBUG) {
+        t->GetFlashModuleSize = _KepSivoGetFlashModuleSize;
+        t->GetFlashModulePointerOffset = _KepSivoGetFlashModulePointerOffset;
+        t->GetFlashModuleOffset = _KepSivoGetFlashModuleOffset;
+        t->ReadFlashModule = _KepSivoReadFlashModule;
+        t->ReadFlashBuffer = _KepSivoReadFlashBuffer;
+        t->UpdateFlashModule = _KepSivoUpdateFlashModule;
+        t->UpdateFlashModuleEx = _KepSivoUpdateFlashModuleEx;
+        t->WriteSharedFlashImageEx = _KepSivoWriteSharedFlashImageEx;
+        t->VerifyNvm = _KepSivoVerifyNvm;
+    }
+}

@@ -1,0 +1,52 @@
+// Synthetic 40-gigabit NVM images for updates and tests: the factory image of
+// sim_fw40_image.cpp with chosen versions, the structure the image claims
+// (flat or structured, immediate fields), and the device's own fields filled
+// in where the NVM keeps them (MAC addresses of each kind, the PF-to-port
+// table, the PF allocation and OEM words).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim_fw40.h"
+
+// Where the builder puts the device fields (Shadow RAM word indexes).
+#define SIM_FW40_NVM_AUTO_POINTERS 0x0A00u  // word 0x07
+#define SIM_FW40_NVM_EMP_SETTINGS 0x0780u   // word 0x48
+#define SIM_FW40_NVM_LAN_TABLE 0x0B00u      // 4 words a PF
+#define SIM_FW40_NVM_BMC_TABLE 0x0B80u      // 3 words a PF
+#define SIM_FW40_NVM_SAN_TABLE 0x0BC0u      // word 0x28 (3 words a PF after it)
+#define SIM_FW40_NVM_PF_ALLOCATION 0x0C00u
+#define SIM_FW40_NVM_SERIAL_MAC 0x0C40u
+#define SIM_FW40_NVM_PORT_MAC_FIRST 0x0C50u // words 0 and 1 of port n at + 2n
+#define SIM_FW40_NVM_PORT_MAC_SECOND 0x0C60u // word 2 of port n at + 2n
+#define SIM_FW40_NVM_PF_PORT_TABLE 0x0C80u  // 2 words a PF
+#define SIM_FW40_NVM_IMMEDIATE_FIELDS 0x0D00u // word 0x4E, when the image has them
+#define SIM_FW40_NVM_PF_ALLOCATION_WORDS 8u
+#define SIM_FW40_NVM_PFS 16u
+#define SIM_FW40_NVM_PORTS 4u
+
+using SimMac = std::array<uint8_t, 6>;
+
+struct SimFw40NvmImageSpec {
+    uint16_t deviceId = 0x1572;
+    SimFw40Versions versions;          // map version default: 0x2047 (MAP2.47)
+    bool flat = false;                 // control word bit 12
+    bool immediateFields = false;      // a module at word 0x4E with the port and serial MAC fields
+    uint8_t macSeed = 0x10;            // MAC addresses 00:AA:<seed>:<kind>:<index>:00
+    uint16_t oemWord = 0x0000;         // EMP settings + 4
+    uint16_t pfAllocationSeed = 0x0100; // PF allocation body words seed + i
+    uint8_t pfs = 4;                   // PF n on port n % ports
+    uint8_t ports = 4;
+};
+
+SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);
+// The whole flash image (SIM_FW40_FLASH_SIZE bytes).
+std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec);
+// The MAC address the builder stores for a kind (0 LAN, 1 SAN, 2 BMC,
+// 3 port, 5 PCIe serial) and index.
+SimMac SimFw40NvmImageMac(const SimFw40NvmImageSpec &spec, uint32_t kind, uint32_t index);
+// The word of the Shadow RAM of an image.
+uint16_t SimFw40ImageWord(const std::vector<uint8_t> &image, uint32_t word);

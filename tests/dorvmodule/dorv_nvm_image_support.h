@@ -1,0 +1,44 @@
+// Helpers of the 40-gigabit NVM image tests: the simulated adapter's device,
+// a synthetic image put on it, and its Shadow RAM as words.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim_device.h"
+#include "sim_fw40_nvm_image.h"
+#include "sim_host.h"
+
+constexpr uint32_t kDorvImageTestInitFlags = 0x60000000u; // Shadow RAM and flash operations
+constexpr uint32_t kDorvImageTestWords = 0x8000;
+
+inline SimDevice *DorvImageTestDevice() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
+
+// The Shadow RAM words at the start of an image.
+inline std::vector<uint16_t> DorvImageTestWords(const std::vector<uint8_t> &Image)
+{
+    std::vector<uint16_t> words(kDorvImageTestWords);
+    for (uint32_t i = 0; i < kDorvImageTestWords; i++) {
+        words[i] = SimFw40ImageWord(Image, i);
+    }
+    return words;
+}
+
+inline std::vector<uint16_t> DorvImageTestMacWords(const SimMac &Mac)
+{
+    return {static_cast<uint16_t>(Mac[0] | Mac[1] << 8), static_cast<uint16_t>(Mac[2] | Mac[3] << 8),
+            static_cast<uint16_t>(Mac[4] | Mac[5] << 8)};
+}
+
+// The device spec and the new image spec the update tests share: other MAC
+// addresses, PF allocation, NVM version and ETrack ID in the new image.
+inline void DorvImageTestSpecs(SimFw40NvmImageSpec *Device, SimFw40NvmImageSpec *New)
+{
+    *Device = SimFw40DefaultNvmImageSpec();
+    Device->oemWord = 0x0005;
+    *New = SimFw40DefaultNvmImageSpec();
+    New->macSeed = 0x20;
+    New->pfAllocationSeed = 0x0200;
+    New->versions.nvmVersion = 0x7003;
+    New->versions.etrack = 0x80004444u;
+}
