@@ -34,15 +34,22 @@
 #define DORV_BD_DESCRIPTOR_WRITE_BACK 1u
 #define DORV_BD_DESCRIPTOR_EVENT 2u
 
-// Runs Request until it answers anything but busy, under the busy retry rule.
-template <typename Request> KEP_STATUS _KepDorvBaseDriverRetryBusy(Request &&Send)
+// Runs Send until it answers anything but busy, waiting WaitUs between
+// tries, at most Retries more times.
+template <typename Request>
+KEP_STATUS _KepDorvBaseDriverRetryBusyEvery(uint32_t Retries, uint32_t WaitUs, Request &&Send)
 {
     KEP_STATUS status = Send();
-    for (uint32_t attempt = 0; status == KEP_STATUS_FLASH_BUSY && attempt < DORV_BD_BUSY_RETRIES; attempt++) {
-        KepDelayMicroseconds(DORV_BD_BUSY_WAIT_US);
+    for (uint32_t attempt = 0; status == KEP_STATUS_FLASH_BUSY && attempt < Retries; attempt++) {
+        KepDelayMicroseconds(WaitUs);
         status = Send();
     }
     return status;
+}
+// The busy retry rule of the NVM requests.
+template <typename Request> KEP_STATUS _KepDorvBaseDriverRetryBusy(Request &&Send)
+{
+    return _KepDorvBaseDriverRetryBusyEvery(DORV_BD_BUSY_RETRIES, DORV_BD_BUSY_WAIT_US, Send);
 }
 
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverGetDriverStatus(KEP_ADAPTER_HANDLE Handle);

@@ -21,12 +21,7 @@ constexpr uint32_t kReadyAfterWriteStepUs = 100000;
 
 template <typename Request> KEP_STATUS RetryAqBusy(Request &&Send)
 {
-    KEP_STATUS status = Send();
-    for (uint32_t attempt = 0; status == KEP_STATUS_FLASH_BUSY && attempt < kAqBusyRetries; attempt++) {
-        KepDelayMilliseconds(kAqBusyWaitMs);
-        status = Send();
-    }
-    return status;
+    return _KepDorvBaseDriverRetryBusyEvery(kAqBusyRetries, kAqBusyWaitMs * 1000u, Send);
 }
 
 KEP_STATUS ReadDescriptor(KEP_ADAPTER_STRUCTURE *adapter, uint16_t opcode, uint8_t *block, uint32_t length)

@@ -46,6 +46,18 @@ KEP_STATUS EepromSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     return KEP_SUCCESS;
 }
 
+// A word offset inside the Shadow RAM; Beyond is the message for one outside.
+KEP_STATUS CheckWord(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, const char *Beyond)
+{
+    uint32_t size = 0;
+    KEP_STATUS status = EepromSize(Handle, &size);
+    if (status == KEP_SUCCESS && Offset >= size) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "%s", Beyond);
+        return KEP_INVALID_PARAMETER;
+    }
+    return status;
+}
+
 // The checksum transaction: 0xBABA into the checksum word, then the driver's
 // checksum-and-end request.
 KEP_STATUS _KepDorvBaseDriverUpdateSRChecksum(KEP_ADAPTER_HANDLE Handle)
@@ -79,14 +91,9 @@ KEP_STATUS _KepDorvBaseDriverReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Of
         KepDebugPrint(DORV_MODULE_DEBUG, "Error: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
-    uint32_t size = 0;
-    KEP_STATUS status = EepromSize(Handle, &size);
+    KEP_STATUS status = CheckWord(Handle, Offset, "Error: Offset is beyond Eeprom/Shadow RAM limit.\n");
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if (Offset >= size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Offset is beyond Eeprom/Shadow RAM limit.\n");
-        return KEP_INVALID_PARAMETER;
     }
     uint8_t bytes[kWordBytes] = {};
     status = _KepDorvBaseDriverRetryBusy([&] {
@@ -128,14 +135,9 @@ KEP_STATUS _KepDorvBaseDriverReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint3
 
 KEP_STATUS _KepDorvBaseDriverWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value)
 {
-    uint32_t size = 0;
-    KEP_STATUS status = EepromSize(Handle, &size);
+    KEP_STATUS status = CheckWord(Handle, Offset, "Error: Offset is beyond Eeprom limit.\n");
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if (Offset >= size) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Offset is beyond Eeprom limit.\n");
-        return KEP_INVALID_PARAMETER;
     }
     uint8_t bytes[kWordBytes];
     KepPutLe16(bytes, Value);
