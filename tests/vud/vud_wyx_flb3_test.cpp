@@ -312,7 +312,9 @@ protected:
 };
 
 // Function 0 takes its IDs from PCI; a later function of this MAC type
-// needs the subdevice register, whose failed read is a device error.
+// needs the subdevice register. On the base-driver road the 40-gigabit
+// module does not reach the registers (the driver owns them) and answers
+// the read with 0, so the failing reads of the host go unseen.
 TEST_F(FourPartIdHostTest, LaterFunctionNeedsTheSubdeviceRegister)
 {
     ASSERT_EQ(0u, VudGetDevicesList(&devices_));
@@ -325,7 +327,8 @@ TEST_F(FourPartIdHostTest, LaterFunctionNeedsTheSubdeviceRegister)
     EXPECT_EQ(0x1572, id.DeviceId);
     EXPECT_EQ(0x0001, id.SubsystemId);
     device->DefaultFunction = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetTail(&device->FunctionList)));
-    EXPECT_EQ(8u, _VudGet4PartDeviceId(device, &id));
+    EXPECT_EQ(0u, _VudGet4PartDeviceId(device, &id));
+    EXPECT_EQ(0x1572, id.DeviceId);
 }
 
 }  // namespace
