@@ -50,6 +50,21 @@ bool IsIdEepromNode(const uint8_t *descriptor)
     return type == (kIdEepromContext & kNodeTypeMask) || type == (kIdEepromAltContext & kNodeTypeMask);
 }
 
+// The ID EEPROM and the byte range an I2C command names.
+uint16_t IdEepromRange(SimFw100Command *command, SimBoardDevices **board, uint32_t *offset, uint32_t *length)
+{
+    *board = BoardOf(command);
+    if (*board == nullptr || !IsIdEepromNode(command->descriptor)) {
+        return SIM_FW_RC_ENOENT;
+    }
+    *offset = SimFwGet16(command->descriptor, 22);
+    *length = SimFwGet8(command->descriptor, 24) & kLengthMask;
+    if (*length == 0 || *offset + *length > kIdEepromSize) {
+        return SIM_FW_RC_EINVAL;
+    }
+    return SIM_FW_RC_OK;
+}
+
 } // namespace
 
 uint16_t SimFw100GetLinkTopoPin(SimFw100Command *command)
@@ -67,14 +82,12 @@ uint16_t SimFw100GetLinkTopoPin(SimFw100Command *command)
 
 uint16_t SimFw100ReadI2c(SimFw100Command *command)
 {
-    SimBoardDevices *board = BoardOf(command);
-    if (board == nullptr || !IsIdEepromNode(command->descriptor)) {
-        return SIM_FW_RC_ENOENT;
-    }
-    const uint32_t offset = SimFwGet16(command->descriptor, 22);
-    const uint32_t length = SimFwGet8(command->descriptor, 24) & kLengthMask;
-    if (length == 0 || offset + length > kIdEepromSize) {
-        return SIM_FW_RC_EINVAL;
+    SimBoardDevices *board = nullptr;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    const uint16_t rc = IdEepromRange(command, &board, &offset, &length);
+    if (rc != SIM_FW_RC_OK) {
+        return rc;
     }
     for (uint32_t i = 0; i < length; i++) {
         SimFwPut8(command->descriptor, 16 + i, board->idEeprom[offset + i]);
@@ -84,14 +97,12 @@ uint16_t SimFw100ReadI2c(SimFw100Command *command)
 
 uint16_t SimFw100WriteI2c(SimFw100Command *command)
 {
-    SimBoardDevices *board = BoardOf(command);
-    if (board == nullptr || !IsIdEepromNode(command->descriptor)) {
-        return SIM_FW_RC_ENOENT;
-    }
-    const uint32_t offset = SimFwGet16(command->descriptor, 22);
-    const uint32_t length = SimFwGet8(command->descriptor, 24) & kLengthMask;
-    if (length == 0 || offset + length > kIdEepromSize) {
-        return SIM_FW_RC_EINVAL;
+    SimBoardDevices *board = nullptr;
+    uint32_t offset = 0;
+    uint32_t length = 0;
+    const uint16_t rc = IdEepromRange(command, &board, &offset, &length);
+    if (rc != SIM_FW_RC_OK) {
+        return rc;
     }
     if (board->writeProtect) {
         return SIM_FW_RC_EIO; // the EEPROM does not acknowledge a protected write
