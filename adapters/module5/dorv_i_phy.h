@@ -16,6 +16,12 @@
 #define DORV_EXTERNAL_PHY_QEB 31u
 #define DORV_EXTERNAL_PHY_BROADCOM_101F 39u
 
+// The adapter record's external-PHY facts.
+inline KEP_EXTERNAL_PHY_STATE &_KepDorvExternalPhy(KEP_ADAPTER_HANDLE Handle)
+{
+    return static_cast<KEP_ADAPTER_STRUCTURE *>(Handle)->ApiState.ExternalPhy;
+}
+
 // ---- PHY register access --------------------------------------------------------------
 [[nodiscard]] KEP_STATUS _KepDorvReadPhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register,
                                                      uint16_t *Value);

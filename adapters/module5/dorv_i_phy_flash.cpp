@@ -16,14 +16,12 @@ constexpr uint32_t kPhyPortMaskShift = 1;
 constexpr uint32_t kPhyPortMask = 0xFu;
 constexpr uint32_t kResetSettleMs = 500;
 
-KEP_EXTERNAL_PHY_STATE &Phy(KEP_ADAPTER_HANDLE Handle) { return _KepDorvAdapter(Handle)->ApiState.ExternalPhy; }
-
 // Runs Routine with the flash PHY selected, the current PHY restored after.
 template <typename Routine>
 KEP_STATUS OnFlashPhy(KEP_ADAPTER_HANDLE Handle, Routine Run)
 {
     uint32_t current = KepGetPhyAddress(Handle);
-    (void)KepSetPhyAddress(Handle, Phy(Handle).FlashPhyAddress);
+    (void)KepSetPhyAddress(Handle, _KepDorvExternalPhy(Handle).FlashPhyAddress);
     KEP_STATUS status = Run();
     (void)KepSetPhyAddress(Handle, current);
     if (status != KEP_SUCCESS) {
@@ -36,7 +34,7 @@ KEP_STATUS OnFlashPhy(KEP_ADAPTER_HANDLE Handle, Routine Run)
 uint32_t PhyPortAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Port)
 {
     (void)_KepDorvGetPhyAddress(Handle);
-    return Phy(Handle).PhyAddresses[Port % kPhyPorts];
+    return _KepDorvExternalPhy(Handle).PhyAddresses[Port % kPhyPorts];
 }
 } // namespace
 
@@ -86,13 +84,13 @@ KEP_STATUS _KepDorvGetPhyFlashInfo(KEP_ADAPTER_HANDLE Handle, void *)
     } else if (status != KEP_SUCCESS) {
         return status;
     } else {
-        Phy(Handle).FlashPhyAddress = current;
+        _KepDorvExternalPhy(Handle).FlashPhyAddress = current;
     }
     if (adapter->ApiState.PhyFlashInfo.Detected != 0) {
         return status;
     }
     KepDebugPrint(DORV_MODULE_DEBUG, "Searching for flash on other PHY port.\n");
-    bool upwards = Phy(Handle).PortNumber < 2;
+    bool upwards = _KepDorvExternalPhy(Handle).PortNumber < 2;
     for (uint32_t k = 0; k < kPhyPorts; k++) {
         uint32_t port = upwards ? k : kPhyPorts - 1 - k;
         uint32_t address = PhyPortAddress(Handle, port);
@@ -108,7 +106,7 @@ KEP_STATUS _KepDorvGetPhyFlashInfo(KEP_ADAPTER_HANDLE Handle, void *)
         }
         if (adapter->ApiState.PhyFlashInfo.Detected != 0) {
             KepDebugPrint(DORV_MODULE_DEBUG, "PHY flash found on port %d.\n", port);
-            Phy(Handle).FlashPhyAddress = address;
+            _KepDorvExternalPhy(Handle).FlashPhyAddress = address;
             break;
         }
     }

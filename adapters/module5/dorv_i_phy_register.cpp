@@ -24,8 +24,6 @@ constexpr uint32_t kIdHighRegister = 0x0002;
 constexpr uint32_t kIdLowRegister = 0x0003;
 constexpr uint16_t kDeviceCortina = 0x37D3;
 
-KEP_EXTERNAL_PHY_STATE &Phy(KEP_ADAPTER_HANDLE Handle) { return _KepDorvAdapter(Handle)->ApiState.ExternalPhy; }
-
 uint32_t ApiVersion(const struct dorv_hw *Hw)
 {
     return static_cast<uint32_t>(Hw->aq.api_maj_ver) << 16 | Hw->aq.api_min_ver;
@@ -65,7 +63,7 @@ KEP_STATUS FirmwareRead(KEP_ADAPTER_HANDLE Handle, uint8_t Select, uint32_t Page
         KepDebugPrint(DORV_MODULE_DEBUG, "%s", AcquireFailure);
         return status;
     }
-    uint8_t mdio = Phy(Handle).MdioInterface[Phy(Handle).CurrentPhyIndex % kPhyIndexes];
+    uint8_t mdio = _KepDorvExternalPhy(Handle).MdioInterface[_KepDorvExternalPhy(Handle).CurrentPhyIndex % kPhyIndexes];
     uint32_t value = 0;
     if (dorv_aq_get_phy_register(_KepDorvHw(Handle), Select, static_cast<uint8_t>(Page), false, SetMdio, mdio, Register,
                                  &value, nullptr) != DORV_SUCCESS) {
@@ -87,7 +85,7 @@ KEP_STATUS FirmwareWrite(KEP_ADAPTER_HANDLE Handle, uint8_t Select, uint32_t Pag
         KepDebugPrint(DORV_MODULE_DEBUG, "%s", AcquireFailure);
         return status;
     }
-    uint8_t mdio = Phy(Handle).MdioInterface[Phy(Handle).CurrentPhyIndex % kPhyIndexes];
+    uint8_t mdio = _KepDorvExternalPhy(Handle).MdioInterface[_KepDorvExternalPhy(Handle).CurrentPhyIndex % kPhyIndexes];
     if (dorv_aq_set_phy_register(_KepDorvHw(Handle), Select, static_cast<uint8_t>(Page), false, SetMdio, mdio, Register,
                                  Value, nullptr) != DORV_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: can't write PHY register via AQ command.\n");
@@ -99,6 +97,16 @@ KEP_STATUS FirmwareWrite(KEP_ADAPTER_HANDLE Handle, uint8_t Select, uint32_t Pag
 
 const char kAquireFailure[] = "ERROR: Failed to aquire Tool AQ.\n";
 
+// The module status of an MDIO access, with its failure logged.
+KEP_STATUS MdioResult(dorv_status Status, const char *Unidentified, const char *Failure)
+{
+    if (Status == DORV_SUCCESS) {
+        return KEP_SUCCESS;
+    }
+    KepDebugPrint(DORV_MODULE_DEBUG, "%s", Status == DORV_ERR_UNKNOWN_PHY ? Unidentified : Failure);
+    return KEP_STATUS_INVALID_PHY_REGISTER;
+}
+
 KEP_STATUS Exit(const char *Name, KEP_STATUS Status)
 {
     KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Exiting %s - status 0x%08X\n", Name, Status);
@@ -108,28 +116,20 @@ KEP_STATUS Exit(const char *Name, KEP_STATUS Status)
 
 KEP_STATUS _KepDorvMdioReadPhyRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t *Value)
 {
-    uint8_t address = static_cast<uint8_t>(Phy(Handle).PhyAddresses[Phy(Handle).CurrentPhyIndex % kPhyIndexes]);
+    uint8_t address = static_cast<uint8_t>(_KepDorvExternalPhy(Handle).PhyAddresses[_KepDorvExternalPhy(Handle).CurrentPhyIndex % kPhyIndexes]);
     dorv_status status = dorv_read_phy_register(_KepDorvHw(Handle), static_cast<uint8_t>(Page),
                                                 static_cast<uint16_t>(Register), address, Value);
-    if (status == DORV_ERR_UNKNOWN_PHY) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: unidentified phy access mode for read register.\n");
-    } else if (status != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: read PHY register failure.\n");
-    }
-    return status == DORV_SUCCESS ? KEP_SUCCESS : KEP_STATUS_INVALID_PHY_REGISTER;
+    return MdioResult(status, "ERROR: unidentified phy access mode for read register.\n",
+                      "ERROR: read PHY register failure.\n");
 }
 
 KEP_STATUS _KepDorvMdioWritePhyRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t Value)
 {
-    uint8_t address = static_cast<uint8_t>(Phy(Handle).PhyAddresses[Phy(Handle).CurrentPhyIndex % kPhyIndexes]);
+    uint8_t address = static_cast<uint8_t>(_KepDorvExternalPhy(Handle).PhyAddresses[_KepDorvExternalPhy(Handle).CurrentPhyIndex % kPhyIndexes]);
     dorv_status status = dorv_write_phy_register(_KepDorvHw(Handle), static_cast<uint8_t>(Page),
                                                  static_cast<uint16_t>(Register), address, Value);
-    if (status == DORV_ERR_UNKNOWN_PHY) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: unidentified phy access mode for write register.\n");
-    } else if (status != DORV_SUCCESS) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: write PHY register failure.\n");
-    }
-    return status == DORV_SUCCESS ? KEP_SUCCESS : KEP_STATUS_INVALID_PHY_REGISTER;
+    return MdioResult(status, "ERROR: unidentified phy access mode for write register.\n",
+                      "ERROR: write PHY register failure.\n");
 }
 
 KEP_STATUS _KepDorvReadPhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register, uint16_t *Value)
@@ -204,7 +204,7 @@ KEP_STATUS _KepDorvReadPhyRegisterSafe16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t P
 KEP_STATUS _KepDorvGetPhyId(KEP_ADAPTER_HANDLE Handle, uint32_t *Id)
 {
     KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering: %s\n", __func__);
-    KEP_EXTERNAL_PHY_STATE &phy = Phy(Handle);
+    KEP_EXTERNAL_PHY_STATE &phy = _KepDorvExternalPhy(Handle);
     if (phy.PhyId == 0 || phy.PhyId == KEP_PHY_ID_NOT_READ) {
         uint16_t high = 0;
         uint16_t low = 0;
@@ -230,7 +230,7 @@ KEP_STATUS _KepDorvGetPhyId(KEP_ADAPTER_HANDLE Handle, uint32_t *Id)
 
 uint32_t _KepDorvGetPhyAddress(KEP_ADAPTER_HANDLE Handle)
 {
-    KEP_EXTERNAL_PHY_STATE &phy = Phy(Handle);
+    KEP_EXTERNAL_PHY_STATE &phy = _KepDorvExternalPhy(Handle);
     if (phy.PhyAddressesFilled == 0) {
         uint32_t mdioPort = _KepDorvHw(Handle)->func_caps.mdio_port_num;
         for (uint32_t n = 0; n < kPhyIndexes; n++) {
@@ -249,7 +249,7 @@ uint32_t _KepDorvGetPhyAddress(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepDorvSetPhyAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Address)
 {
-    KEP_EXTERNAL_PHY_STATE &phy = Phy(Handle);
+    KEP_EXTERNAL_PHY_STATE &phy = _KepDorvExternalPhy(Handle);
     bool upwards = phy.CurrentPhyIndex < 2;
     for (uint32_t k = 0; k < kPhyIndexes; k++) {
         uint32_t index = upwards ? k : kPhyIndexes - 1 - k;
