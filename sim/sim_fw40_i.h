@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -92,6 +93,11 @@ struct SimFw40 {
     uint32_t mdioCommand[4] = {};
     uint32_t mdioData[4] = {};
     uint32_t mdioRegister[4] = {};
+    // What the native driver keeps of the commands it ran for the tool
+    // (sim_fw40_basedriver.cpp): the last write-back (descriptor and data)
+    // and the latest event of each opcode, until they are read.
+    std::vector<uint8_t> driverWriteBack;
+    std::map<uint16_t, std::vector<uint8_t>> driverEvents;
 };
 
 // The emulator record of a device (made by the family row's creator).
