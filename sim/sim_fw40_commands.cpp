@@ -173,6 +173,9 @@ const Command kCommands[] = {
     {kNvmProgress, UpdateInProcess},
     {kMinRollbackRevision, Accept},
     {kOemPostUpdate, NoOemStep},
+    {SIM_FW40_OPC_SET_PHY_DEBUG, SimFw40SetPhyDebug},
+    {SIM_FW40_OPC_SET_PHY_REGISTER, SimFw40PhyRegister},
+    {SIM_FW40_OPC_GET_PHY_REGISTER, SimFw40PhyRegister},
     {kDebugReadRegister, DebugReadRegister},
     {kDebugWriteRegister, DebugWriteRegister},
 };

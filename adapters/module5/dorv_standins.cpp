@@ -40,8 +40,6 @@ void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE) {}
 
 // Alternate RAM configuration.
 KEP_STATUS _KepDorvCloseAltRamConfiguration(KEP_ADAPTER_HANDLE) { return kNotSupported; }
-// External PHY facts.
-KEP_STATUS _KepDorvFillExternalPhyInfo(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 
 // Shared code: LAN host-memory cache.
 dorv_status dorv_init_lan_hmc(struct dorv_hw *, uint32_t, uint32_t) { return DORV_NOT_SUPPORTED; }
