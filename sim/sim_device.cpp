@@ -9,6 +9,7 @@
 #include "sim_device.h"
 #include "sim_device_state.h"
 #include "sim_family.h"
+#include "sim_run_stats.h"
 #include "sim_spi_flash.h"
 
 namespace {
@@ -22,6 +23,7 @@ SimDevice *CreateDevice(const SimAdapter &adapter)
 
 void ReleaseDevice(SimDevice *device)
 {
+    SimRunStatsRecord(device);
     SimDeviceStateRelease(device->state);
     delete device;
 }
