@@ -1,9 +1,8 @@
 // Methods of the own kernel access driver's stand-in. Physical memory is the
 // image a test gives; kernel memory is that image plus the blocks the driver
 // allocated; PCI functions and their configuration space are the host's
-// /proc/bus/pci files. Registers are not modelled here: register methods
-// leave their preset results (a failed access) unless they reach a
-// simulated flash window (sim_flash.h).
+// /proc/bus/pci files. The functions' memory BARs and the register methods
+// are in sim_moxregisters.cpp.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,7 +13,6 @@
 #include "kep_platform.h"
 #include "kepbytes.h"
 #include "kepstatus.h"
-#include "sim_flash.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
 #include "sim_moxstate.h"
@@ -161,10 +159,10 @@ void ServeMemory(vmk_MgmtUserHandle caller, uint64_t method, uint8_t *r)
     case 5:
         KepPutLe32(r + 16, static_cast<uint32_t>(SimMoxReferenceCounter(caller)));
         break;
-    case 25: { // identity mapping of physical memory the host has
+    case 25: { // identity mapping of physical memory the host has and of device BARs
         uint64_t physical = KepGetLe64(r + 32);
         uint32_t length = KepGetLe32(r + 40);
-        if (Resolve(physical, length) != nullptr || SimMoxMapRegisterWindow(physical, length)) {
+        if (Resolve(physical, length) != nullptr || SimMoxIsDeviceMemory(physical, length)) {
             KepPutLe64(r + 24, physical);
             KepPutLe32(r + 16, 0);
         }
@@ -301,7 +299,7 @@ void ServeDevice(uint64_t method, uint8_t *r)
             KepPutLe64(r + 44 + 12 * entry, address);
             entry++;
         }
-        KepPutLe64(r + 112, 0xD000000000000000ull | (static_cast<uint64_t>(r[24]) << 8) | r[25]);
+        KepPutLe64(r + 112, SIM_MOX_DEVICE_POINTER_TAG | (static_cast<uint64_t>(r[24]) << 8) | r[25]);
         KepPutLe32(r + 16, 0);
         break;
     }
@@ -324,11 +322,7 @@ void ServeDevice(uint64_t method, uint8_t *r)
         g_blocks.erase(KepGetLe64(r + 24));
         break;
     default:
-        // Register methods reach a simulated flash window, or the register
-        // window of a function's BAR0.
-        if (!SimFlashServeRegisterMethod(method, r)) {
-            (void)SimMoxServeRegisterMethod(method, r);
-        }
+        (void)SimMoxServeRegisterMethod(method, r);
         break;
     }
 }

@@ -1,7 +1,9 @@
-// Registers behind a simulated function's BAR0 as the own kernel access
-// driver's stand-in reaches them: a mapping of the register window (the
-// physical address serves as the mapped one) and the driver's register read
-// and write methods on it, answered by the function's register file.
+// Device memory of the own kernel access driver's stand-in: the memory BARs
+// of the host's simulated functions, which the driver maps one to one, and
+// its register methods (13-15 read, 19-21 write a byte, word or dword at a
+// mapped address). An address in the register BAR of the function the
+// device pointer names reaches that function's device model at the offset
+// from the BAR's base; the simulated flash window keeps its own answers.
 #include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_flash.h"
@@ -9,47 +11,107 @@
 #include "sim_moxstate.h"
 
 namespace {
-// The adapter whose register window (BAR0 up to its flash window) holds the
-// range, and the offset of its start.
-const SimAdapter *RegisterWindowAdapter(uint64_t address, uint64_t length, uint32_t *offset)
+
+// Each memory BAR of a simulated function decodes this many bytes: BAR0
+// (the register file) at bar0, BAR3 (flash window and MSI-X table) right
+// after it (sim_config_space.cpp).
+constexpr uint64_t kBarSize = SIM_FLASH_WINDOW_OFFSET;
+constexpr uint64_t kMemoryBarsSize = 2 * kBarSize;
+constexpr uint64_t kDevicePointerMask = 0xFFFFull; // bus << 8 | device/function byte
+
+uint8_t DeviceFunction(const SimAdapter &Adapter)
 {
+    return static_cast<uint8_t>((Adapter.device & 0x1F) | (Adapter.function << 5));
+}
+
+// The function a device pointer of method 3 names, or null.
+const SimAdapter *AdapterOfPointer(uint64_t DevicePointer)
+{
+    if ((DevicePointer & ~kDevicePointerMask) != SIM_MOX_DEVICE_POINTER_TAG) {
+        return nullptr;
+    }
+    const uint8_t bus = static_cast<uint8_t>(DevicePointer >> 8);
+    const uint8_t devfn = static_cast<uint8_t>(DevicePointer);
     for (const SimAdapter &adapter : SimHostCurrent().adapters) {
-        if (adapter.bar0 == 0 || address < adapter.bar0 || length > SIM_FLASH_WINDOW_OFFSET ||
-            address - adapter.bar0 > SIM_FLASH_WINDOW_OFFSET - length) {
-            continue;
+        if (adapter.bus == bus && DeviceFunction(adapter) == devfn) {
+            return &adapter;
         }
-        *offset = static_cast<uint32_t>(address - adapter.bar0);
-        return &adapter;
     }
     return nullptr;
 }
-} // namespace
 
-bool SimMoxMapRegisterWindow(uint64_t physical, uint32_t length)
+// True when Base .. Base + Size holds Address .. Address + Length.
+bool Within(uint64_t Base, uint64_t Size, uint64_t Address, uint64_t Length)
 {
-    uint32_t offset = 0;
-    return length != 0 && RegisterWindowAdapter(physical, length, &offset) != nullptr;
+    return Address >= Base && Length <= Size && Address - Base <= Size - Length;
 }
 
-bool SimMoxServeRegisterMethod(uint64_t method, uint8_t *record)
+// A read the device refuses completes with all ones, as on the bus.
+uint32_t Read(SimDevice *Device, uint32_t Offset, uint32_t Width)
 {
-    const bool read = method == 15;   // 32-bit register read
-    const bool write = method == 21;  // 32-bit register write
+    const uint32_t shift = Width == 4 ? 0 : (Offset & 3u) * 8;
+    uint32_t dword = 0xFFFFFFFFu;
+    if (!SimDeviceReadRegister(Device, Width == 4 ? Offset : Offset & ~3u, &dword)) {
+        dword = 0xFFFFFFFFu;
+    }
+    dword >>= shift;
+    return Width == 4 ? dword : dword & ((1u << (8 * Width)) - 1);
+}
+
+// A narrower write merges into the dword the device holds.
+bool Write(SimDevice *Device, uint32_t Offset, uint32_t Width, uint32_t Value)
+{
+    if (Width == 4) {
+        return SimDeviceWriteRegister(Device, Offset, Value);
+    }
+    const uint32_t shift = (Offset & 3u) * 8;
+    const uint32_t mask = ((1u << (8 * Width)) - 1) << shift;
+    uint32_t dword = 0;
+    if (!SimDeviceReadRegister(Device, Offset & ~3u, &dword)) {
+        return false;
+    }
+    return SimDeviceWriteRegister(Device, Offset & ~3u, (dword & ~mask) | ((Value << shift) & mask));
+}
+
+} // namespace
+
+bool SimMoxIsDeviceMemory(uint64_t PhysicalAddress, uint64_t Length)
+{
+    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
+        if (adapter.bar0 != 0 && Within(adapter.bar0, kMemoryBarsSize, PhysicalAddress, Length)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool SimMoxServeRegisterMethod(uint64_t Method, uint8_t *Record)
+{
+    const bool read = Method >= 13 && Method <= 15;
+    const bool write = Method >= 19 && Method <= 21;
     if (!read && !write) {
         return false;
     }
-    uint32_t offset = 0;
-    const SimAdapter *adapter = RegisterWindowAdapter(KepGetLe64(record + 24), 4, &offset);
-    if (adapter == nullptr) {
-        return false;
-    }
-    SimDevice *device = SimDeviceOf(*adapter);
-    if (read) {
-        uint32_t value = 0xFFFFFFFFu;
-        (void)SimDeviceReadRegister(device, offset, &value);
-        KepPutLe32(record + 16, value);
+    if (SimFlashServeRegisterMethod(Method, Record)) {
         return true;
     }
-    record[16] = SimDeviceWriteRegister(device, offset, KepGetLe32(record + 32)) ? 1 : 0;
+    const uint32_t width = read ? (1u << (Method - 13)) : (1u << (Method - 19));
+    const uint64_t address = KepGetLe64(Record + 24);
+    const SimAdapter *adapter = AdapterOfPointer(KepGetLe64(Record + (read ? 32 : 40)));
+    // A dword access names its register by its offset; a byte or word
+    // access must stay inside one dword.
+    if (adapter == nullptr || adapter->bar0 == 0 || !Within(adapter->bar0, kBarSize, address, width) ||
+        (width < 4 && (address & 3u) + width > 4)) {
+        return false;
+    }
+    const uint32_t offset = static_cast<uint32_t>(address - adapter->bar0);
+    SimDevice *device = SimDeviceOf(*adapter);
+    if (read) {
+        KepPutLe32(Record + 16, Read(device, offset, width));
+        return true;
+    }
+    const uint32_t value =
+        width == 1 ? Record[32] : (width == 2 ? KepGetLe16(Record + 32) : KepGetLe32(Record + 32));
+    Record[16] = Write(device, offset, width, value) ? 1 : 0;
     return true;
 }

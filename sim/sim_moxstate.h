@@ -15,8 +15,14 @@ int SimMoxReferenceCounter(vmk_MgmtUserHandle caller);
 // Serves one method record of a callback; the library's result.
 [[nodiscard]] int SimMoxServeMethod(vmk_MgmtUserHandle caller, uint32_t callbackId, uint8_t *record);
 void SimMoxResetMethods(void);
-// The register window of a simulated function's BAR0 (sim_moxregisters.cpp):
-// whether a physical range lies in one, and the 32-bit register methods on it
-// (false for another method or address).
-bool SimMoxMapRegisterWindow(uint64_t physical, uint32_t length);
+
+// The device pointer method 3 hands out: this tag | bus << 8 | device/function byte.
+#define SIM_MOX_DEVICE_POINTER_TAG 0xD000000000000000ull
+// Whether a physical range lies in the memory BARs of a function of the host
+// (sim_moxregisters.cpp); the driver maps such a range one to one.
+bool SimMoxIsDeviceMemory(uint64_t physicalAddress, uint64_t length);
+// Register methods 13-15 and 19-21 (sim_moxregisters.cpp): true when the
+// address reached a simulated flash window or the register BAR of the
+// function the record's device pointer names (the record then holds the
+// answer); false leaves the record's failed result.
 bool SimMoxServeRegisterMethod(uint64_t method, uint8_t *record);

@@ -65,6 +65,7 @@ void KepAdminQSetBufferAddress(KEP_ADMINQ_DESCRIPTOR *Descriptor, uint64_t Addre
 [[nodiscard]] KEP_STATUS KepReceiveAdminQEvent(KEP_ADAPTER_HANDLE Handle, void *Descriptor, uint32_t DescriptorSize, void *Buffer,
                                  uint32_t BufferLength, void *PendingEvents);
 [[nodiscard]] KEP_STATUS KepInitializeControlQ(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, uint32_t EntryCount);
+[[nodiscard]] KEP_STATUS KepShutdownControlQ(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType);
 [[nodiscard]] KEP_STATUS KepSendControlQCmd(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, void *Descriptor,
                               uint32_t DescriptorSize, void *Buffer, uint32_t BufferLength, uint32_t Flag);
 [[nodiscard]] KEP_STATUS KepReceiveControlQEvent(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType, void *Descriptor,
@@ -94,6 +95,8 @@ bool KepIsControlQSupported(KEP_ADAPTER_HANDLE Handle, uint32_t QueueType);
 [[nodiscard]] KEP_STATUS KepSetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration);
 [[nodiscard]] KEP_STATUS KepGetFwLogConfiguration(KEP_ADAPTER_HANDLE Handle, void *Configuration);
 [[nodiscard]] KEP_STATUS KepAcquireFwLogs(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length);
+[[nodiscard]] KEP_STATUS KepStartFwLogAcquisition(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepStopFwLogAcquisition(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS KepRevokeOemRotKeys(KEP_ADAPTER_HANDLE Handle, void *Keys, uint16_t Length);
 [[nodiscard]] KEP_STATUS KepReadFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FirstFuse, void *First, void *Second, uint16_t Count);
 [[nodiscard]] KEP_STATUS KepProgramFuseBits(KEP_ADAPTER_HANDLE Handle, uint32_t FirstFuse, uint32_t Argument, void *Data,

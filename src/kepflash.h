@@ -107,6 +107,9 @@ uint32_t KepGetEepromFlashSize(KEP_ADAPTER_HANDLE Handle);
                               uint32_t *MismatchOffset, KEP_MODULE_PROGRESS_CALLBACK Progress);
 [[nodiscard]] KEP_STATUS KepValidateImageForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Module, void *Image, uint32_t Size);
 [[nodiscard]] KEP_STATUS KepUpdateMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, void *Record);
+bool KepIsOptInSupported(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS KepPrepareUpdate(KEP_ADAPTER_HANDLE Handle, void *Package, uint32_t PackageSize, void *Image,
+                                         uint32_t ImageSize, uint8_t CheckImage, uint32_t Flags);
 
 [[nodiscard]] KEP_STATUS KepIsEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done);
 [[nodiscard]] KEP_STATUS KepReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *SerialNumber);

@@ -1,11 +1,9 @@
 // Services the update steps call whose own subsystems are not built yet:
 // the families' preservation handlers of a recovery image, the PHY ID NVM
-// size of the adapter record and the 100-gigabit clock-synchronizer
-// configuration query. Each answers "not supported" (100) until
+// size of the adapter record. Each answers "not supported" (100) until
 // its subsystem replaces it here, so that a step that needs one fails
 // cleanly before it writes anything.
 #include "vud_device_log.h"
-#include "vud_sivo_device.h"
 #include "vud_tesk_device.h"
 #include "vud_update_steps.h"
 
@@ -25,10 +23,4 @@ uint32_t VudTeskRecoveryMacAddress(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *
                                    VUD_PRESERVE_RECORD *)
 {
     return Handle == nullptr || Image == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
-
-// The clock-synchronizer configuration of the 100-gigabit family's images.
-uint32_t _VudSivoIsCcuConfigSupported(VUD_DEVICE *Device, bool *Supported)
-{
-    return Device == nullptr || Supported == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
 }

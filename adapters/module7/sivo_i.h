@@ -180,6 +180,10 @@ bool _KepSivoSetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
                                                         uint32_t ImageSize, void **ModuleStart,
                                                         uint32_t *ModuleSize);
 
+// Transmit/receive start and stop of the diagnostic transmit and receive.
+[[nodiscard]] KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE Handle);
+
 // Completion of NVM commands on the admin receive queue: the event of an
 // opcode, and the completion of an NVM update command (module pointer word,
 // byte offset, length, last-command flag).

@@ -2,6 +2,7 @@
 // adapter gets and the groups that depend on its InitFlags and mode.
 #include "kepbringup.h"
 #include "kepmodule.h"
+#include "sivo_adapter_ctl.h"
 #include "sivo_flash.h"
 #include "sivo_i.h"
 
@@ -52,10 +53,12 @@ KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlag
     if ((InitFlags & SIVO_INIT_FLAGS_FIRMWARE_QUEUES) != 0) {
         FillQueues(t);
     }
-    if (InitFlags != 0 && (!KepIsDriverlessMode() || hw->tools_q_in_csr != 0)) {
+    const bool altRam = InitFlags != 0 && (!KepIsDriverlessMode() || hw->tools_q_in_csr != 0);
+    if (altRam) {
         t->GetAltRamSize = _KepSivoGetAltRamSize;
     }
     _KepSivoFillServiceOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
+    _KepSivoFillControlOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), altRam);
     _KepSivoFillFlashOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
     return KEP_SUCCESS;
 }

@@ -52,6 +52,7 @@ struct sivo_link_status {
 struct sivo_port_info {
     sivo_hw *hw;
     uint8_t lport;
+    uint8_t local_fwd_mode;
     uint16_t swid;
     uint16_t pf_vf_num;
     uint8_t phys_port;

@@ -63,3 +63,7 @@ KEP_STATUS _KepSivoConfigureLenientPhyTypes(KEP_ADAPTER_HANDLE, void *, uint64_t
     return KEP_STATUS_FEATURE_NOT_SUPPORTED;
 }
 bool _KepSivoSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
+
+// Diagnostic transmit and receive: the transmit/receive part of start and stop.
+KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }

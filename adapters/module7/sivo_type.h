@@ -284,6 +284,10 @@ struct sivo_hw {
     uint8_t flash_owned;    // this adapter holds flash ownership (the firmware's NVM resource)
     uint8_t empr_accepted;  // the last activation may be completed by an EMP reset
     uint8_t empr_available; // the firmware permits the EMP reset after the activation
+    uint8_t adapter_started;       // the adapter-control start ran (cleared by every stop)
+    uint8_t dpll_fw_upgrade_done;  // a kind-9 reset saw the DPLL firmware upgrade complete
+    uint32_t offload_mode;         // offload mode bits the adapter runs with
+    uint32_t fwlog_delivery;       // firmware-log delivery: 0 events, 1 polling
     uint32_t required_reset_level; // from the last NVM write: 0 none, 1 POR, 2 PERST, 4 EMPR
     uint8_t flash_size_refreshed;  // the flash size was discovered again in debug mode
     uint64_t flash_pa;             // physical address of the flash window, 0 in protected flash mode

@@ -51,7 +51,8 @@ TEST_F(FamilyHostTest, InitializationSelectsSupportedFunctions)
     for (uint32_t i : {0u, 1u, 3u}) {
         VUD_DEVICE *device = Device(i);
         EXPECT_EQ(VUD_FLAG_SELECTED | VUD_FLAG_INITIALIZED | VUD_FLAG_NORMAL_MODE, device->Flags) << i;
-        EXPECT_STREQ("N/A", device->Pba) << i;
+        // The 100-gigabit adapter (bus 0x3b) reads the PBA of its factory flash.
+        EXPECT_STREQ(i == 1 ? "G12345-000" : "N/A", device->Pba) << i;
         EXPECT_EQ(VUD_INTERFACE_SDK, device->InterfaceKind) << i;
         EXPECT_NE(nullptr, VudGetKepAdapterHandle(device->DefaultFunction->AdapterNode)) << i;
         EXPECT_NE(nullptr, device->DefaultFunction->Phy) << i;

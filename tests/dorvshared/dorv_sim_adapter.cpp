@@ -7,8 +7,10 @@
 #include "device_i.h"
 #include "dorv_adminq.h"
 #include "dorv_common.h"
+#include "dorv_i.h"
 #include "dorv_osdep.h"
 #include "esxinmemoryaccess_i.h"
+#include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepbringup.h"
 #include "sim_device.h"
@@ -22,7 +24,7 @@ constexpr uint16_t kBufferSize = 4096;
 DorvSimAdapter::DorvSimAdapter(uint16_t DeviceId, const std::string &Faults)
 {
     FamilyAdapterSetup setup;
-    setup.Connection = TestConnection::Registers;
+    setup.Connection = TestConnection::Record;
     setup.DeviceId = DeviceId;
     setup.AdapterLines = "nvm_size = 0x800000\nproc_listed = yes\n";
     setup.MoreSections = "[host]\ndrivers = revazoza64e\n";
@@ -52,6 +54,20 @@ DorvSimAdapter::DorvSimAdapter(uint16_t DeviceId, const std::string &Faults)
         return;
     }
     record->OsContext = &m_context;
+    // The module's register window and register slots, as its bring-up
+    // gives them to the record.
+    void *mapped = nullptr;
+    uint64_t physical = 0;
+    _KepDorvGetMemoryAddress(&device, &mapped, &physical);
+    if (mapped == nullptr) {
+        m_error = "register BAR not mapped";
+        return;
+    }
+    record->MappedRegisterBase = static_cast<uint8_t *>(mapped);
+    record->RegisterPhysicalAddress = physical;
+    record->DriverlessConnection = KEP_ROUTE_MOX_DRIVER;
+    record->FunctionTable.ReadMacRegister32 = _KepDorvReadRegister32;
+    record->FunctionTable.WriteMacRegister32 = _KepDorvWriteRegister32;
     m_hw.back = record;
     m_hw.vendor_id = DORV_VENDOR_ID;
     m_hw.device_id = DeviceId;
@@ -90,4 +106,10 @@ void DorvBringUp(DorvSimAdapter &Adapter)
     ASSERT_TRUE(Adapter.Ok()) << Adapter.Error();
     ASSERT_EQ(dorv_init_shared_code(&Adapter.Hw()), DORV_SUCCESS);
     ASSERT_EQ(dorv_init_adminq(&Adapter.Hw()), DORV_SUCCESS);
+    // The queue's registers were written through the driver's dword write method.
+    bool written = false;
+    for (const auto &[callback, method] : SimMoxMethodLog()) {
+        written = written || (callback == KEP_MOX_CALLBACK_DEVICE && method == 21);
+    }
+    ASSERT_TRUE(written);
 }

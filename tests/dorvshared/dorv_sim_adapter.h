@@ -1,7 +1,8 @@
 // A 40-gigabit adapter on a simulated host for the shared code: the host's
-// own kernel access driver loaded (device DMA memory and kernel copies), the
-// record's register slots on the simulated device, the virtual clock, and a
-// family record bound to it with the sizes the module gives its queue.
+// own kernel access driver loaded (device DMA memory and kernel copies, BAR0
+// mapped by the driver), the module's register slots on the access layer's
+// register route through the driver's register methods, the virtual clock,
+// and a family record bound to it with the sizes the module gives its queue.
 #pragma once
 
 #include <cstdint>

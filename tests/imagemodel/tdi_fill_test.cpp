@@ -14,6 +14,7 @@
 #include "vud_device_list.h"
 #include "vud_eepmap.h"
 #include "vud_gen_device.h"
+#include "vud_sivo_device.h"
 #include "vud_orom.h"
 #include "vud_recovery.h"
 
@@ -104,8 +105,10 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
     // The listed devices are not opened: the 1-gigabit filler, which sorts
     // by the adapter's MAC type, answers 8 without an adapter handle and
     // stores nothing (its table by MAC type is in xol_filler_test.cpp); the
-    // other family fillers store nothing of their own yet but the VPD-area
-    // readers. Every family holds the generic defaults on every route, and
+    // 10- and 40-gigabit fillers store nothing of their own yet but the
+    // VPD-area readers; the 100-gigabit filler's own entries (its table is
+    // in sivo_filler_test.cpp) are taken from a run of it alone. Every family
+    // holds the generic defaults on every slot it does not fill itself, and
     // the 10- and 40-gigabit ones the recovery operations on the recovery
     // route.
     const struct Family {
@@ -133,7 +136,20 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
                 SCOPED_TRACE(testing::Message() << "module " << module << ", " << route.Name);
                 std::memset(&device->Tdi, 0, sizeof(device->Tdi));
                 EXPECT_EQ(_VudInitializeTdiFunctions(device, route.Flags), family.Status);
-                ExpectTable(device->Tdi, route.Flags == VUD_INIT_RECOVERY_MODE ? *family.Recovery : *family.Expected);
+                SLOT_CONTENTS expected = route.Flags == VUD_INIT_RECOVERY_MODE ? *family.Recovery : *family.Expected;
+                if (module == KEP_MODULE_ID_100G) {
+                    const VUD_TDI_FUNCTIONS filled = device->Tdi;
+                    std::memset(&device->Tdi, 0, sizeof(device->Tdi));
+                    ASSERT_EQ(_VudSivoInitializeTdiFunctions(device, route.Flags), VUD_SUCCESS);
+                    const void *const *own = reinterpret_cast<const void *const *>(&device->Tdi);
+                    for (uint32_t slot = 0; slot < VUD_TDI_SLOT_COUNT; slot++) {
+                        if (own[slot] != nullptr) {
+                            expected[slot] = {own[slot], "the 100-gigabit filler's entry"};
+                        }
+                    }
+                    device->Tdi = filled;
+                }
+                ExpectTable(device->Tdi, expected);
             }
         }
     }

@@ -1,8 +1,10 @@
-// The control-queue ring road of the module's queue engine against the
-// simulated 100-gigabit firmware: rings in the simulated kernel driver's DMA
-// memory, registers straight to the simulated device. Sends, buffer rules,
-// the two levels of busy retries, time-outs, critical errors, events and
-// the pending count, all on the virtual clock.
+// The control-queue ring road against the simulated 100-gigabit firmware,
+// with the adapter brought up through the access layer on a host whose own
+// kernel access driver is loaded: rings in the driver's DMA memory,
+// registers through the driver's mapping of BAR0 and its register methods.
+// Bring-up with the update tool's flag sets, sends, buffer rules, the two
+// levels of busy retries, time-outs, critical errors, events and the
+// pending count, all on the virtual clock.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -10,9 +12,13 @@
 #include <memory>
 
 #include "device_i.h"
+#include "device_priv_i.h"
 #include "esxinmemoryaccess_i.h"
 #include "esxinmoxdriver_i.h"
+#include "kepadminq.h"
+#include "devicegen_i.h"
 #include "kepbringup.h"
+#include "kepregister.h"
 #include "kepos.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
@@ -26,35 +32,63 @@
 #include "sivo_i.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"
-#include "test_adapter.h"
 
 namespace {
 
-// Register reads a test answers itself instead of the device.
+// Register reads a test answers itself instead of the device; the others
+// take the module's own register slot.
 std::map<uint32_t, uint32_t> g_overrides;
+KEP_STATUS (*g_moduleRead)(KEP_ADAPTER_HANDLE, uint32_t, uint32_t *) = nullptr;
 
 SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
 
-KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value)
+KEP_STATUS ReadRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
 {
     auto it = g_overrides.find(Offset);
     if (it != g_overrides.end()) {
         *Value = it->second;
         return KEP_SUCCESS;
     }
-    return SimDeviceReadRegister(Device(), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_INVALID_MAC_REGISTER;
+    return g_moduleRead(Handle, Offset, Value);
 }
 
-KEP_STATUS WriteRegister(KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value)
-{
-    return SimDeviceWriteRegister(Device(), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_INVALID_MAC_REGISTER;
-}
+// The update tool's opening for NVM and flash work.
+constexpr uint32_t kUpdateToolFlags = 0x68000020u;
 
 uint64_t NowMs() { return SimClockNow() / 1000000u; }
 
+// The device callback's register methods (reads 13-15, writes 19-21) in
+// the own driver's method log.
+uint64_t RegisterMethods()
+{
+    uint64_t count = 0;
+    for (const auto &[callback, method] : SimMoxMethodLog()) {
+        if (callback == KEP_MOX_CALLBACK_DEVICE && ((method >= 13 && method <= 15) || (method >= 19 && method <= 21))) {
+            count++;
+        }
+    }
+    return count;
+}
+
 class SivoRingRoad : public ::testing::Test {
 protected:
-    void Start(const std::string &Faults = "", bool ToolsQueue = false)
+    // Brings port0 up with InitFlags; with 0 the module starts no queue and
+    // the test drives the queue engine on the family record itself.
+    void Start(const std::string &Faults = "", bool ToolsQueue = false, uint32_t Flags = 0)
+    {
+        ASSERT_EQ(KEP_SUCCESS, Open(Faults, Flags));
+        testRings_ = Flags == 0;
+        KEP_ADAPTER_STRUCTURE *record = Record();
+        g_moduleRead = record->FunctionTable.ReadMacRegister32;
+        record->FunctionTable.ReadMacRegister32 = ReadRegister;
+        if (Flags == 0 && ToolsQueue) {
+            // The tools queue of the update tool's openings, started by the test.
+            hw_->tools_q_mode = 1;
+            record->InitFlags = kUpdateToolFlags;
+        }
+    }
+    // A fresh host and the adapter's bring-up; the bring-up's status.
+    KEP_STATUS Open(const std::string &Faults, uint32_t Flags)
     {
         std::string text = "[host]\nsysname = VMkernel\nuid = 0\ndrivers = revazoza64e\n"
                            "\n[adapter port0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\n"
@@ -63,52 +97,42 @@ protected:
             text += "\n[faults]\n" + Faults;
         }
         host_ = std::make_unique<TempSimHost>(text);
-        ASSERT_TRUE(host_->Ok()) << host_->Error();
+        EXPECT_TRUE(host_->Ok()) << host_->Error();
         KepResetLayerStateForTest();
         SimMoxReset();
         g_overrides.clear();
         std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
+        EXPECT_EQ(0u, KepInitializeOsEx(0x01000000u));
+        EXPECT_FALSE(KepIsDriverlessMode());
         SimClockUseVirtual(true);
         location_.Bus = 0x3B;
-        const KEP_DEVICE_LOCATION location = location_;
-        KEP_DEVICE device;
-        ASSERT_EQ(0u, KepGetDeviceInformation(location, &device));
-        ASSERT_EQ(0u, _KepMoxDriverRequestMemoryRegions(&context_, &location, &device));
-        adapter_ = std::make_unique<TestAdapter>(location);
-        KEP_ADAPTER_STRUCTURE *record = adapter_->Record();
-        record->OsContext = &context_;
-        record->FunctionTable.ReadMacRegister32 = ReadRegister;
-        record->FunctionTable.WriteMacRegister32 = WriteRegister;
-        record->InitFlags = 0x68000020u;
-        hw_ = static_cast<sivo_hw *>(KEP_ALLOCATE(sizeof(sivo_hw)));
-        hw_->adapter = record;
-        hw_->vendor_id = 0x8086;
-        hw_->device_id = 0x1592;
-        hw_->mac_type = 2;
-        hw_->debug_mask = SIVO_DBG_ALL;
-        hw_->tools_q_mode = ToolsQueue ? 1 : 0;
-        for (sivo_ctrlq *cq : {&hw_->adminq, &hw_->sbq, &hw_->mbxq}) {
-            cq->num_sq_entries = cq->num_rq_entries = 32;
-            cq->sq_buf_size = cq->rq_buf_size = 4096;
+        openedAtMs_ = NowMs();
+        KEP_STATUS status = KepInitializeAdapter(location_, nullptr, &handle_, Flags);
+        if (status != KEP_SUCCESS) {
+            handle_ = nullptr;
         }
-        record->AdapterInterface = hw_;
+        hw_ = handle_ != nullptr ? _KepSivoGetHw(handle_) : nullptr;
+        return status;
     }
     void TearDown() override
     {
-        if (hw_ != nullptr) {
-            sivo_shutdown_all_ctrlq(hw_, true);
-            adapter_->Record()->AdapterInterface = nullptr;
-            adapter_->Record()->OsContext = nullptr;
-            KEP_FREE(hw_);
+        if (handle_ != nullptr) {
+            // Rings the test started itself are the test's to take down.
+            if (hw_ != nullptr && testRings_) {
+                sivo_shutdown_all_ctrlq(hw_, true);
+            }
+            Record()->FunctionTable.ReadMacRegister32 = g_moduleRead;
+            EXPECT_EQ(0u, KepReleaseAdapter(handle_));
+            handle_ = nullptr;
         }
-        adapter_.reset();
-        (void)_KepMoxDriverReleaseMemoryRegions(&context_, &location_);
+        hw_ = nullptr;
+        testRings_ = false;
         ExitOsStateForTest();
         SimClockUseVirtual(false);
         SimMoxReset();
         host_.reset();
     }
+    KEP_ADAPTER_STRUCTURE *Record() const { return _KepGetAdapterStructure(handle_); }
     // A command with a buffer: read 512 bytes of the NVM's shadow RAM.
     sivo_status ReadNvm(uint16_t Size, KEP_ADMINQ_DESCRIPTOR *Writeback)
     {
@@ -121,10 +145,11 @@ protected:
     }
 
     std::unique_ptr<TempSimHost> host_;
-    std::unique_ptr<TestAdapter> adapter_;
-    KEP_OS_CONTEXT context_ = {};
     KEP_DEVICE_LOCATION location_ = {};
+    KEP_ADAPTER_HANDLE handle_ = nullptr;
     sivo_hw *hw_ = nullptr;
+    bool testRings_ = false; // the queue engine is driven by the test
+    uint64_t openedAtMs_ = 0; // virtual time when the bring-up began
 };
 
 TEST_F(SivoRingRoad, VersionCommandOverBothRegisterSets)
@@ -141,7 +166,6 @@ TEST_F(SivoRingRoad, VersionCommandOverBothRegisterSets)
         EXPECT_EQ(1u, hw_->adminq.sq.next_to_use);
         EXPECT_EQ(1u, SimFwCommandCount(Device(), 0x0001));
         TearDown();
-        hw_ = nullptr;
     }
 }
 
@@ -216,7 +240,6 @@ TEST_F(SivoRingRoad, BusyAnswersAreRetriedAtBothLevels)
         EXPECT_GE(NowMs() - before, c.Ms);
         EXPECT_LT(NowMs() - before, c.Ms + 50);
         TearDown();
-        hw_ = nullptr;
     }
 }
 
@@ -259,7 +282,6 @@ TEST_F(SivoRingRoad, CriticalErrorIsReportedAndBringUpRetriesIt)
         EXPECT_LT(NowMs() - before, failures * 1000 + waits * 100 + 200);
         EXPECT_EQ(c.Status == SIVO_SUCCESS ? 32u : 0u, hw_->adminq.sq.count);
         TearDown();
-        hw_ = nullptr;
     }
 }
 
@@ -304,7 +326,7 @@ TEST_F(SivoRingRoad, ShutdownSendsTheQueueShutdownOnlyToALiveQueue)
 TEST_F(SivoRingRoad, ToolsQueueOfAnotherAgentIsLeftAlone)
 {
     Start("port0.tools_queue_owner = foreign\n", true);
-    KEP_ADAPTER_STRUCTURE *record = adapter_->Record();
+    KEP_ADAPTER_STRUCTURE *record = Record();
     record->FunctionTable.InitializeAdminQ = _KepSivoInitializeAdminQ;
     // Starting our queue on its registers fails: its ring base does not take ours.
     EXPECT_EQ(KEP_STATUS_ADMINQ_INIT_FAILED, _KepSivoAcquireToolsAq(record));
@@ -323,7 +345,7 @@ TEST_F(SivoRingRoad, ToolsQueueOfAnotherAgentIsLeftAlone)
 TEST_F(SivoRingRoad, OwnToolsQueueIsTakenReusedAndGivenBack)
 {
     Start("", true);
-    KEP_ADAPTER_STRUCTURE *record = adapter_->Record();
+    KEP_ADAPTER_STRUCTURE *record = Record();
     record->FunctionTable.InitializeAdminQ = _KepSivoInitializeAdminQ;
     // The first hold starts the admin queue on the tools registers; the queue
     // is then ours and enabled, so no PF context is sent.
@@ -347,7 +369,7 @@ TEST_F(SivoRingRoad, OwnToolsQueueIsTakenReusedAndGivenBack)
 TEST_F(SivoRingRoad, ToolsQueueGivenBackIsReprogrammedWithAPfContext)
 {
     Start("", true);
-    KEP_ADAPTER_STRUCTURE *record = adapter_->Record();
+    KEP_ADAPTER_STRUCTURE *record = Record();
     record->FunctionTable.InitializeAdminQ = _KepSivoInitializeAdminQ;
     ASSERT_EQ(KEP_SUCCESS, _KepSivoAcquireToolsAq(record));
     ASSERT_EQ(KEP_SUCCESS, _KepSivoReleaseToolsAq(record));
@@ -356,6 +378,97 @@ TEST_F(SivoRingRoad, ToolsQueueGivenBackIsReprogrammedWithAPfContext)
     EXPECT_EQ(1, hw_->tools_q_ref_count);
     ASSERT_EQ(SIVO_SUCCESS, sivo_aq_get_fw_ver(hw_, nullptr));
     ASSERT_EQ(KEP_SUCCESS, _KepSivoReleaseToolsAq(record));
+}
+
+TEST_F(SivoRingRoad, EachFlagSetBringsTheRingRoadUpThroughTheOwnDriver)
+{
+    struct Case {
+        uint32_t Flags;
+        bool SharedCode;
+    };
+    const Case cases[] = {{0x68000020u, true}, {0x68001020u, true}, {0u, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.Flags);
+        ASSERT_EQ(KEP_SUCCESS, Open("", c.Flags));
+        ASSERT_NE(nullptr, hw_);
+        EXPECT_EQ(0, hw_->tools_q_in_csr);
+        EXPECT_EQ(c.SharedCode, hw_->tools_q_mode != 0);
+        EXPECT_EQ(c.SharedCode, hw_->adminq_running != 0);
+        EXPECT_EQ(c.SharedCode ? 32u : 0u, hw_->adminq.sq.count);
+        EXPECT_EQ(c.SharedCode ? 7 : 0, hw_->fw_major);
+        // The shared code's version query and the firmware API check's.
+        EXPECT_EQ(c.SharedCode ? 2u : 0u, SimFwCommandCount(Device(), 0x0001));
+        // Every register access went through the driver's register methods.
+        EXPECT_GT(RegisterMethods(), 0u);
+        uint32_t viaDriver = 0;
+        uint32_t onDevice = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(handle_, SIVO_TOOLSQ_SEND_LEN, &viaDriver));
+        ASSERT_TRUE(SimDeviceReadRegister(Device(), SIVO_TOOLSQ_SEND_LEN, &onDevice));
+        EXPECT_EQ(onDevice, viaDriver);
+        KEP_ADMINQ_DESCRIPTOR desc;
+        sivo_fill_default_cmd_desc(&desc, 0x0001);
+        if (c.SharedCode) {
+            ASSERT_EQ(KEP_SUCCESS, KepSendAdminQCmd(handle_, &desc, sizeof(desc), nullptr, 0, 0));
+            EXPECT_EQ(7, KepAdminQGetParameter8(&desc, 9));
+            EXPECT_EQ(3u, SimFwCommandCount(Device(), 0x0001));
+            EXPECT_EQ(0, hw_->tools_q_ref_count);
+        } else {
+            EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepSendAdminQCmd(handle_, &desc, sizeof(desc), nullptr, 0, 0));
+        }
+        TearDown();
+    }
+}
+
+TEST_F(SivoRingRoad, ForcedBaseDriverNeedsTheBaseDriverInterfacesOfADriverlessStart)
+{
+    // 0x68002020 forces the base driver's road; a start with the own driver
+    // opened none of the base drivers' interfaces, so nothing reaches the
+    // firmware.
+    EXPECT_EQ(KEP_STATUS_BASE_DRIVER_NOT_CONNECTED, Open("", 0x68002020u));
+    EXPECT_EQ(0u, SimFwCommandCount(Device(), 0x0001));
+    EXPECT_FALSE(KepIsDriverlessMode());
+}
+
+TEST_F(SivoRingRoad, ResourceAcquireAndReleaseRoundTripOverTheRings)
+{
+    ASSERT_EQ(KEP_SUCCESS, Open("", kUpdateToolFlags));
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoAcquireToolsAq(Record()));
+    const uint64_t requests = SimFwCommandCount(Device(), 0x0008);
+    const uint64_t releases = SimFwCommandCount(Device(), 0x0009);
+    const uint64_t before = NowMs();
+    EXPECT_EQ(SIVO_SUCCESS, sivo_acquire_res(hw_, SIVO_NVM_RES_ID, SIVO_RES_WRITE, 180000));
+    sivo_release_res(hw_, SIVO_NVM_RES_ID);
+    EXPECT_EQ(KEP_SUCCESS, _KepSivoReleaseToolsAq(Record()));
+    EXPECT_EQ(requests + 1, SimFwCommandCount(Device(), 0x0008));
+    EXPECT_EQ(releases + 1, SimFwCommandCount(Device(), 0x0009));
+    EXPECT_EQ(0u, NowMs() - before);
+    EXPECT_EQ(0, hw_->tools_q_in_csr);
+}
+
+TEST_F(SivoRingRoad, BringUpUnderFirmwareFaults)
+{
+    struct Case {
+        const char *Faults;
+        KEP_STATUS Status;
+        uint64_t Versions;
+        uint64_t Ms; // at least: each critical answer waits out 1 s, attempts 100 ms apart
+    };
+    const Case cases[] = {
+        // Three version queries to start the queue, then the API check's.
+        {"port0.fw_critical = 2\nport0.fw_fault_opcode = 0x0001\n", KEP_SUCCESS, 4, 2 * 1000 + 2 * 100},
+        {"port0.fw_critical = always\nport0.fw_fault_opcode = 0x0001\n", KEP_STATUS_ADAPTER_INITIALIZATION_FAILED, 11,
+         11 * 1000 + 10 * 100},
+        // Another agent's queue on the tools registers is never taken.
+        {"port0.tools_queue_owner = foreign\n", KEP_STATUS_ADAPTER_INITIALIZATION_FAILED, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Faults);
+        EXPECT_EQ(c.Status, Open(c.Faults, kUpdateToolFlags));
+        EXPECT_EQ(c.Versions, SimFwCommandCount(Device(), 0x0001));
+        EXPECT_GE(NowMs() - openedAtMs_, c.Ms);
+        EXPECT_LT(NowMs() - openedAtMs_, c.Ms + 1000);
+        TearDown();
+    }
 }
 
 } // namespace

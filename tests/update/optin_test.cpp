@@ -143,6 +143,7 @@ TEST_F(OptInTest, RecoveredDeviceRereadsItsRevisions)
     Device(0)->Security.ExtendedSupported = 1;
     Device(0)->Nvm.Action = {VUD_ACTION_DONE, 0, VUD_SUCCESS};
     // Slot 64 is empty: the revision of module 1 cannot be read.
+    Device(0)->Tdi.VudFuncReadModuleSecRev = nullptr;
     EXPECT_EQ(VUD_DEVICE_ERROR, VudOptIn(&devices_));
     EXPECT_EQ(0u, g_acceptedMask);
     EXPECT_EQ(3u, Device(0)->Security.PreviousMinSrev[1]);
@@ -152,6 +153,7 @@ TEST_F(OptInTest, DeviceWithoutOptInSupportIsDoneWithSuccess)
 {
     log_.reset();
     log_ = std::make_unique<vudtest::LogCapture>(0xFFFFFFFF);
+    Device(0)->Tdi.VudFuncIsOptInSupported = nullptr;
     Device(0)->Security.OptInAction = VUD_ACTION_UPDATE_REQUIRED;
     EXPECT_EQ(0u, _VudUpdateMinSrev(Device(0)));
     EXPECT_EQ(VUD_ACTION_DONE, Device(0)->Security.OptInAction);
@@ -174,12 +176,14 @@ TEST_F(OptInTest, ArgumentsAndLists)
     EXPECT_EQ(0u, VudUpdateVpd(&empty));
 }
 
-// The VPD rewrite runs where the VPD module waits. The devices have no VPD
-// offset operation, so the rewrite answers 100: that failure of the first
-// device stays the pass's result although the second device has nothing to
-// do.
+// The VPD rewrite runs where the VPD module waits. The devices are given no
+// VPD offset operation, so the rewrite answers 100: that failure of the
+// first device stays the pass's result although the second device has
+// nothing to do.
 TEST_F(OptInTest, VpdRewriteKeepsTheFirstFailure)
 {
+    Device(0)->Tdi.VudFuncGetVpdOffset = nullptr;
+    Device(1)->Tdi.VudFuncGetVpdOffset = nullptr;
     const struct {
         bool First;
         bool Second;

@@ -118,6 +118,9 @@ inline void InstallTestFamily(VUD_DEVICE *Device)
     Device->Tdi.VudFuncCompleteModuleUpdate = TestComplete;
     Device->Tdi.VudFuncIsPhyNvmSupported = TestPhyNvmSupported;
     Device->Tdi.VudFuncUpdatePhyNvm = TestUpdatePhyNvm;
+    // The test family has no netlist and no option ROM of its own.
+    Device->Tdi.VudFuncIsNetlistSupported = nullptr;
+    Device->Tdi.VudFuncIsOromSupported = nullptr;
 }
 
 inline uint32_t g_recoveryMode = 0;

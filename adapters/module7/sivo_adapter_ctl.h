@@ -1,0 +1,84 @@
+// Adapter control of the 100-gigabit module: start and stop, the resets
+// of each kind, the preparation of a firmware-applied update, the PCIe
+// serial number, backplane detection, the DPLL firmware upgrade check and
+// the alternate RAM.
+#pragma once
+
+#include <cstdint>
+
+#include "kepadapter.h"
+#include "kepfunctiontable.h"
+
+// Firmware-log delivery modes.
+#define SIVO_FWLOG_DELIVERY_EVENTS 0u
+#define SIVO_FWLOG_DELIVERY_POLLING 1u
+
+// Reset kinds of ResetAdapterEx as this family reads them.
+#define SIVO_RESET_KIND_EMPR 4u
+#define SIVO_RESET_KIND_GLOBR 5u
+#define SIVO_RESET_KIND_CORER 6u
+#define SIVO_RESET_KIND_PFR 7u
+#define SIVO_RESET_KIND_ACTIVATE_FW 9u
+
+// Flags of the update preparation.
+#define SIVO_PREPARE_SKIP_FIRST_ENTRY 0x4u // first entry not sent; image check without the option ROM
+#define SIVO_PREPARE_SKIP_IMAGE_CHECK 0x20u
+#define SIVO_PREPARE_SKIP_SECOND_ENTRY 0x800u
+#define SIVO_PREPARE_UNIFIED_FLOW 0x400000u
+
+// Transfer flags of the component-table command.
+#define SIVO_TRANSFER_START 1u
+#define SIVO_TRANSFER_MIDDLE 2u
+#define SIVO_TRANSFER_END 4u
+#define SIVO_TRANSFER_START_AND_END 5u
+
+#define SIVO_PREPARE_COMPONENT_COUNT 3u
+
+// The package record of the update preparation: three component entries,
+// the firmware's two answer bytes per entry, and the package data.
+struct SIVO_PREPARE_COMPONENT {
+    uint8_t *Data;
+    uint16_t Length;
+    uint8_t Selected;
+};
+struct SIVO_PREPARE_PACKAGE {
+    SIVO_PREPARE_COMPONENT Components[SIVO_PREPARE_COMPONENT_COUNT];
+    uint8_t Response[SIVO_PREPARE_COMPONENT_COUNT][2]; // component response, response code
+    uint8_t *PackageData;
+    uint16_t PackageDataLength;
+};
+// Records of 71 bytes or less are refused.
+#define SIVO_PREPARE_PACKAGE_MIN_SIZE 72u
+static_assert(sizeof(SIVO_PREPARE_PACKAGE) == SIVO_PREPARE_PACKAGE_MIN_SIZE, "the package record is 72 bytes");
+
+[[nodiscard]] KEP_STATUS _KepSivoStartAdapter(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoStopAdapter(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoResetAdapter(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoResetAdapterEx(KEP_ADAPTER_HANDLE Handle, uint32_t Kind);
+[[nodiscard]] KEP_STATUS _KepSivoPrepareUpdate(KEP_ADAPTER_HANDLE Handle, void *Package, uint32_t PackageSize,
+                                               void *Image, uint32_t ImageSize, uint8_t CheckImage,
+                                               uint32_t Flags);
+[[nodiscard]] KEP_STATUS _KepSivoReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *Serial);
+[[nodiscard]] KEP_STATUS _KepSivoIsBackplaneDevice(KEP_ADAPTER_HANDLE Handle, bool *Backplane);
+// InProgress and Completed are bool pointers.
+[[nodiscard]] KEP_STATUS _KepSivoCheckDpllFwUpgrade(KEP_ADAPTER_HANDLE Handle, void *InProgress, void *Completed);
+[[nodiscard]] KEP_STATUS _KepSivoEnableInterrupts(KEP_ADAPTER_HANDLE Handle, bool Enable);
+[[nodiscard]] KEP_STATUS _KepSivoSetWakeUpFilters(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+[[nodiscard]] KEP_STATUS _KepSivoClearWakeUpStatus(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoGetWakeUpStatus(KEP_ADAPTER_HANDLE Handle, uint32_t *Flags);
+[[nodiscard]] KEP_STATUS _KepSivoReadSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Address,
+                                                         uint32_t Destination, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoWriteSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Address,
+                                                          uint32_t Destination, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepSivoIsEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done);
+[[nodiscard]] KEP_STATUS _KepSivoSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+// Registration for firmware-log events (delivery mode 0; polling needs none).
+[[nodiscard]] KEP_STATUS _KepSivoStartFwLogAcquisition(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoStopFwLogAcquisition(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoWriteAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t Value);
+
+// The slots of adapter control and update validation; AltRam: the
+// alternate-RAM group is installed.
+void _KepSivoFillControlOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode,
+                                   bool AltRam);

@@ -1,0 +1,58 @@
+// A simulated 100-gigabit adapter brought up through the access layer with
+// the update tool's flags, on the virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "devicegen_i.h"
+#include "kepbringup.h"
+#include "kepos.h"
+#include "os_state_fixture.h"
+#include "sim_control.h"
+#include "sim_device.h"
+#include "sim_fw_common.h"
+#include "sim_host.h"
+#include "sim_host_fixture.h"
+#include "sivo_i.h"
+#include "sivo_type.h"
+
+inline constexpr uint32_t kSivoUpdateFlags = 0x68000020u;
+inline constexpr uint32_t kSivoModuleLogMask = 0x10000u;
+
+inline SimDevice *SivoSimDevice() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
+
+class SivoBroughtUp : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host_ = std::make_unique<TempSimHost>(
+            "[host]\nsysname = VMkernel\nuid = 0\n"
+            "\n[adapter port0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n"
+            "subsystem = 0x0002\n");
+        ASSERT_TRUE(host_->Ok()) << host_->Error();
+        KepResetLayerStateForTest();
+        SimClockUseVirtual(true);
+        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
+        location_.Bus = 0x3B;
+        ASSERT_EQ(0u, KepInitializeAdapter(location_, nullptr, &handle_, kSivoUpdateFlags));
+        hw_ = _KepSivoGetHw(handle_);
+        ASSERT_NE(nullptr, hw_);
+    }
+    void TearDown() override
+    {
+        if (handle_ != nullptr) {
+            (void)KepReleaseAdapter(handle_);
+        }
+        ExitOsStateForTest();
+        SimClockUseVirtual(false);
+        host_.reset();
+    }
+
+    std::unique_ptr<TempSimHost> host_;
+    KEP_DEVICE_LOCATION location_ = {};
+    KEP_ADAPTER_HANDLE handle_ = nullptr;
+    sivo_hw *hw_ = nullptr;
+};

@@ -1,0 +1,166 @@
+// The 100-gigabit update sequence (NVM, option ROM, netlist, activation,
+// PHY NVM, ID EEPROM) and its preparation, the firmware lockdown check.
+#include "kepadminq.h"
+#include "kepstatus.h"
+#include "vud_dbd.h"
+#include "vud_log.h"
+#include "vud_orom.h"
+#include "vud_sivo_device.h"
+#include "vud_sivo_log.h"
+#include "vud_update_steps.h"
+
+namespace {
+
+// The firmware's answer when it does not know the lockdown query.
+constexpr KEP_STATUS kLockdownQueryUnknown = KEP_STATUS_NOT_IMPLEMENTED;
+
+// A module the inventory skipped and whose bit is clear: its reason is
+// written once and the skip is marked as reported.
+void ReportSkipped(VUD_MODULE_ACTION &Action, const char *Format)
+{
+    if (Action.Action != VUD_ACTION_SKIP) {
+        return;
+    }
+    VudLogMessage(VUD_LOG_INFO, Format, _VudGetActionComment(Action.ActionComment));
+    Action.Action = VUD_ACTION_SKIP_REPORTED;
+}
+
+bool IsNoRestoreStatus(uint32_t Status)
+{
+    return Status == VUD_FLASH_BAD_IMAGE || Status == VUD_LOWER_SECURITY_REVISION ||
+           Status == VUD_FLASH_AUTHENTICATION_FAILED;
+}
+
+}  // namespace
+
+uint32_t _VudSivoUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *Mask, bool *Restore)
+{
+    if (Device == nullptr || Function == nullptr || Mask == nullptr || Restore == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint32_t result = VUD_SUCCESS;
+    if ((*Mask & VUD_MODULE_NVM) != 0) {
+        uint32_t status = _VudUpdateFlashModule(Device, Mask);
+        if (status != VUD_SUCCESS) {
+            VUD_SIVO_LOG_ERROR("_VudUpdateFlashModule", status);
+            if (!IsNoRestoreStatus(status)) {
+                *Restore = true;
+            }
+            result = status;
+        }
+    } else if (Device->Nvm.Action.Action == VUD_ACTION_SKIP) {
+        const bool blocked = Device->Nvm.Action.ActionComment == VUD_COMMENT_ROLLBACK_BLOCKED;
+        ReportSkipped(Device->Nvm.Action, "\tFlash: %s.\n");
+        if (blocked) {
+            result = VUD_LOWER_SECURITY_REVISION;
+        }
+    }
+
+    if ((*Mask & VUD_MODULE_OROM) != 0) {
+        uint32_t status = _VudUpdateOromModule(Device, Mask);
+        if (status != VUD_SUCCESS) {
+            VUD_SIVO_LOG_ERROR("_VudUpdateOromModule", status);
+            result = status;
+        }
+    } else {
+        ReportSkipped(Device->Orom.Action, "\tOROM: %s.\n");
+    }
+
+    if ((*Mask & VUD_MODULE_NETLIST) != 0) {
+        uint32_t status = _VudUpdateNetlistModule(Device, Mask);
+        if (status != VUD_SUCCESS) {
+            VUD_SIVO_LOG_ERROR("_VudUpdateNetlistModule", status);
+            if (status == VUD_FLASH_BAD_IMAGE) {
+                *Restore = true;
+            }
+            result = status;
+        }
+    } else {
+        ReportSkipped(Device->Netlist.Action, "\tNetlist: %s.\n");
+    }
+
+    if (Device->Activation.Action == VUD_ACTION_UPDATE_REQUIRED) {
+        uint32_t status = _VudActivateDevice(Device);
+        if (status != VUD_SUCCESS) {
+            VUD_SIVO_LOG_ERROR("_VudActivateDevice", status);
+            result = status;
+        }
+    }
+
+    if ((*Mask & VUD_MODULE_PHY_NVM) != 0) {
+        uint32_t status = _VudUpdatePhyNvmModule(Function, Mask);
+        if (status != VUD_SUCCESS) {
+            VUD_SIVO_LOG_ERROR("_VudUpdatePhyNvmModule", status);
+            *Restore = true;
+            result = status;
+        }
+    } else if (Function->Phy != nullptr && Function->Phy->Action.Action == VUD_ACTION_SKIP) {
+        ReportSkipped(Function->Phy->Action, "\tPHY NVM: %s.\n");
+        VUD_MODULE_ACTION &summary = Device->PhyNvm.Action;
+        if (summary.Action != VUD_ACTION_DONE && summary.Action != VUD_ACTION_UPDATE_REQUIRED) {
+            summary = Function->Phy->Action;
+        }
+    }
+
+    if ((*Mask & VUD_MODULE_IDEEPROM) != 0) {
+        uint32_t status = _VudUpdateIdeepromModule(Device, Mask);
+        if (status != VUD_SUCCESS) {
+            VUD_SIVO_LOG_ERROR("_VudUpdateIdeepromModule", status);
+            *Restore = true;
+            return status;
+        }
+    } else {
+        ReportSkipped(Device->Ideeprom.Action, "\tID EEPROM: %s.\n");
+    }
+    return result;
+}
+
+uint32_t _VudSivoCheckFwLockdownStatus(VUD_DEVICE *Device, bool *Locked)
+{
+    if (Device == nullptr || Locked == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    *Locked = false;
+    if (_VudDoubleBankDeviceIsInRecoveryMode(Device)) {
+        return VUD_SUCCESS;
+    }
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr) {
+        VUD_SIVO_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
+        return VUD_DEVICE_ERROR;
+    }
+    bool supported = false;
+    KEP_STATUS status = KepGetFwLockdownSupport(handle, &supported);
+    if (status == kLockdownQueryUnknown || (status == KEP_SUCCESS && !supported)) {
+        return VUD_SUCCESS;
+    }
+    if (status != KEP_SUCCESS) {
+        VUD_SIVO_LOG_ERROR("KepGetFwLockdownSupport", status);
+        return VUD_UPDATE_ERROR;
+    }
+    uint8_t locked = 0;
+    if ((status = KepGetFwLockdownStatus(handle, &locked)) != KEP_SUCCESS) {
+        VUD_SIVO_LOG_ERROR("KepGetFwLockdownStatus", status);
+        return VUD_UPDATE_ERROR;
+    }
+    *Locked = locked != 0;
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudSivoPrepareUpdateSequence(VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    bool locked = false;
+    uint32_t status = _VudSivoCheckFwLockdownStatus(Device, &locked);
+    if (status != VUD_SUCCESS) {
+        VUD_SIVO_LOG_ERROR("_VudSivoCheckFwLockdownStatus", status);
+        return VUD_UPDATE_ERROR;
+    }
+    if (locked) {
+        Device->FirmwareLockdown = 1;
+        return VUD_LOCKDOWN;
+    }
+    return VUD_SUCCESS;
+}
