@@ -27,18 +27,20 @@ while [ $# -gt 0 ]; do
     *) echo "usage: $0 [--build DIR] [--family test|100g]" >&2; exit 2 ;;
     esac
 done
-for program in flashwright flashwright_test_family simhost; do
+build=$(cd "$build" && pwd)
+for program in flashwright tests/flashwright_test_family simhost; do
     [ -x "$build/$program" ] || { echo "$build/$program is missing: build first" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+[ -n "${BENCH_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 
 # A host of N adapters of the test family, each holding an older NVM.
 make_host() {
-    local dir=$1 count=$2 description="$work/host$count.ini"
-    printf '[host]\nuid = 0\n' >"$description"
+    local dir=$1 count=$2
+    local description="$work/host$count.ini"
+    printf "[host]\nuid = 0\nvirtual_clock = yes\n" >"$description"
     for i in $(seq 0 $((count - 1))); do
         printf '[adapter port%d]\nlocation = 0000:%02x:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\nsubsystem = 0x0002\n' \
             "$i" $((i + 1)) >>"$description"
@@ -86,7 +88,7 @@ if [ "$family" = test ]; then
     nvm "$work/nvm.img" 0x80002000 b 1
     printf 'CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nVENDOR: 8086\nDEVICE: 10FB\nSUBVENDOR: 8086\nSUBDEVICE: 0002\nDEVICENAME: X520\nNVM IMAGE: nvm.img\nEND DEVICE\n' \
         >"$work/update.cfg"
-    measure "flashwright -u (64 KiB)" "$work/update" "$build/flashwright_test_family" -u -c update.cfg -l update.log
+    measure "flashwright -u (64 KiB)" "$work/update" "$build/tests/flashwright_test_family" -u -c update.cfg -l update.log
     echo "  image 64 KiB = $((0x10000 / 4096)) chunks of 4 KB"
 elif [ "$family" = 100g ]; then
     : "${BENCH_IMAGE_100G:?set BENCH_IMAGE_100G to a 16 MiB 100-gigabit image}"

@@ -23,7 +23,6 @@ SimDevice *CreateDevice(const SimAdapter &adapter)
 
 void ReleaseDevice(SimDevice *device)
 {
-    SimRunStatsRecord(device);
     SimDeviceStateRelease(device->state);
     delete device;
 }
@@ -104,10 +103,24 @@ void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *re
     }
 }
 
+namespace {
+// Records the run statistics of the devices still in use when the process
+// ends; registered after the host was loaded, so it runs while the host's
+// records still exist.
+void RecordRunStats(void)
+{
+    for (auto &[name, device] : g_devices.devices) {
+        SimRunStatsRecord(device);
+    }
+}
+} // namespace
+
 SimDevice *SimDeviceOf(const SimAdapter &adapter)
 {
     SimDevice *&slot = g_devices.devices[adapter.name];
     if (slot == nullptr) {
+        static const bool watched = SimRunStatsWanted() && std::atexit(RecordRunStats) == 0;
+        (void)watched;
         slot = CreateDevice(adapter);
     }
     slot->adapter = &adapter;

@@ -10,9 +10,11 @@
 #include "sim_device_state.h"
 #include "sim_fw_common.h"
 
+bool SimRunStatsWanted(void) { return std::getenv(SIM_RUN_STATS_VARIABLE) != nullptr; }
+
 void SimRunStatsRecord(SimDevice *device)
 {
-    if (std::getenv(SIM_RUN_STATS_VARIABLE) == nullptr) {
+    if (!SimRunStatsWanted()) {
         return;
     }
     uint64_t commands = 0;
