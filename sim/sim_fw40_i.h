@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,11 @@ struct SimFw40 {
     // Erases and module writes of this process (the Nth-event fault switches).
     uint64_t erases = 0;
     uint64_t writes = 0;
+    // What the native driver keeps of the commands it ran for the tool
+    // (sim_fw40_basedriver.cpp): the last write-back (descriptor and data)
+    // and the latest event of each opcode, until they are read.
+    std::vector<uint8_t> driverWriteBack;
+    std::map<uint16_t, std::vector<uint8_t>> driverEvents;
 };
 
 // The emulator record of a device (made by the family row's creator).

@@ -16,12 +16,6 @@ namespace {
 constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED);
 } // namespace
 
-// Base-driver route of one admin command.
-KEP_STATUS _KepDorvBaseDriverExecuteAqCommand(KEP_ADAPTER_HANDLE, KEP_ADMINQ_DESCRIPTOR *, void *, uint32_t *, bool)
-{
-    return kNotSupported;
-}
-
 // Receive-control registers.
 void dorv_write_rx_ctl(struct dorv_hw *, uint32_t, uint32_t) {}
 uint32_t dorv_read_rx_ctl(struct dorv_hw *, uint32_t) { return 0; }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "devicegen_ops_i.h"
+#include "dorv_basedriver.h"
 #include "dorv_flash.h"
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
@@ -202,6 +203,15 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&baseZero, 14, nullptr}, {&baseZero, 19, nullptr}, {&baseZero, 20, nullptr},
         {&baseZero, 404, nullptr},
         {&baseTool, 175, Address(_KepGenericVerifyNvmModule)},
+        {&baseTool, 102, Address(_KepDorvBaseDriverReadEeprom16)},
+        {&baseTool, 105, Address(_KepDorvBaseDriverWriteShadowRamBuffer16)},
+        {&baseTool, 107, Address(_KepDorvBaseDriverVerifyShadowRamSwChecksum)},
+        {&baseTool, 122, Address(_KepDorvBaseDriverGetFlashSize)},
+        {&baseTool, 144, Address(_KepDorvBaseDriverReadFlash32)},
+        {&baseTool, 149, Address(_KepDorvBaseDriverReadFlashModule)},
+        {&baseTool, 169, Address(_KepDorvBaseDriverAcquireFlashOwnership)},
+        {&baseTool, 395, Address(_KepDorvBaseDriverGetDriverFeatures)},
+        {&baseTool, 157, nullptr},
         {&baseTool, 22, Address(_KepDorvReadRegister32)},
         {&baseFlag, 22, Address(_KepDorvReadRegister32Stub)},
         {&baseFlag, 25, Address(_KepDorvWriteRegister32Stub)},
@@ -323,7 +333,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(136u, built);
+    EXPECT_EQ(151u, built);
 }
 
 } // namespace
