@@ -9,6 +9,7 @@
 #include "sim_device.h"
 #include "sim_device_state.h"
 #include "sim_family.h"
+#include "sim_run_stats.h"
 #include "sim_spi_flash.h"
 
 namespace {
@@ -102,10 +103,24 @@ void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *re
     }
 }
 
+namespace {
+// Records the run statistics of the devices still in use when the process
+// ends; registered after the host was loaded, so it runs while the host's
+// records still exist.
+void RecordRunStats(void)
+{
+    for (auto &[name, device] : g_devices.devices) {
+        SimRunStatsRecord(device);
+    }
+}
+} // namespace
+
 SimDevice *SimDeviceOf(const SimAdapter &adapter)
 {
     SimDevice *&slot = g_devices.devices[adapter.name];
     if (slot == nullptr) {
+        static const bool watched = SimRunStatsWanted() && std::atexit(RecordRunStats) == 0;
+        (void)watched;
         slot = CreateDevice(adapter);
     }
     slot->adapter = &adapter;

@@ -93,6 +93,7 @@ int32_t AccessAdmin(SimDevice *device, const SimNvmRequest &request, uint32_t co
 
 int32_t SimNvmServe(SimDevice *device, const SimNvmRequest &request, uint8_t *data, uint32_t *length)
 {
+    device->nvmRequests++;
     if (request.command != SIM_NVM_READ && request.command != SIM_NVM_WRITE) {
         return -EINVAL;
     }

@@ -2,6 +2,7 @@
 //   simhost create DIR [--description FILE]
 //   simhost list DIR
 //   simhost fault DIR NAME VALUE
+//   simhost stats DIR
 //   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--etrack N] [--flat]
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "sim_control.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
+#include "sim_run_stats.h"
 
 namespace {
 const int kExitDone = 0;
@@ -23,6 +25,7 @@ int Usage(void)
     std::fprintf(stderr, "usage: simhost create DIR [--description FILE]\n"
                          "       simhost list DIR\n"
                          "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n"
+                         "       simhost stats DIR   (what the runs with KEP_SIMHOST_STATS set sent)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
                          " [--etrack N] [--flat]\n");
     return kExitUsage;
@@ -125,6 +128,15 @@ int main(int argc, char **argv)
     if (command == "fault" && argc == 5) {
         std::string error;
         return SimHostSetFault(argv[2], argv[3], argv[4], &error) ? kExitDone : Fail(error);
+    }
+    if (command == "stats" && argc == 3) {
+        std::string listing;
+        std::string error;
+        if (!SimRunStatsList(argv[2], &listing, &error)) {
+            return Fail(error);
+        }
+        std::fputs(listing.c_str(), stdout);
+        return kExitDone;
     }
     if (command == "image40") {
         return Image40(argc, argv);

@@ -42,6 +42,8 @@ public:
     // Reads standard output until it holds Text or TimeoutMilliseconds pass.
     bool WaitForOutput(const std::string &Text, int TimeoutMilliseconds);
     void CloseInput();
+    // The process id, for a test that signals the program itself.
+    int Pid() const { return m_pid; }
     // Closes the input, collects the rest of the output and the exit code.
     ProgramRun Finish();
 
