@@ -673,14 +673,16 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(22u, kSimFw100CommandCount);
+    EXPECT_EQ(24u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x06EA, kSimFw100Commands[10].opcode);
     EXPECT_EQ(SimFw100SetPortOption, SimFw100FindHandler(0x06EB));
     EXPECT_EQ(kReadNvm, kSimFw100Commands[12].opcode);
     EXPECT_EQ(SimFw100ReadNvm, SimFw100FindHandler(kReadNvm));
-    EXPECT_EQ(0x070A, kSimFw100Commands[19].opcode);
+    EXPECT_EQ(0x0704, kSimFw100Commands[15].opcode);
+    EXPECT_EQ(SimFw100WriteNvmConfig, SimFw100FindHandler(0x0705));
+    EXPECT_EQ(0x070A, kSimFw100Commands[21].opcode);
     EXPECT_EQ(SimFw100PassComponentTable, SimFw100FindHandler(0x070B));
     EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(11u, kSimFwFaultCount);
