@@ -2,7 +2,7 @@
 // adapter: the console shows the banner only and the run ends with 0; the
 // text inventory in the log and the XML report (-o) show the NVM version,
 // ETrack ID, part number and LAN MAC address the emulator's factory flash
-// holds.
+// holds. The default host's adapter is inventoried the same way.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +53,22 @@ TEST(SivoInventoryRun, CleanInventoryShowsTheFactoryFlash)
         SCOPED_TRACE(line);
         EXPECT_NE(std::string::npos, report.find(line)) << report;
     }
+}
+
+// The README's first command on a fresh default host: its 100-gigabit
+// adapter is inventoried cleanly.
+TEST(SivoInventoryRun, DefaultHostInventoriesItsAdapter)
+{
+    TempDirectory work;
+    ProgramOptions options = FlashwrightOptions(work.Path());
+    options.UnsetVariables.push_back("KEP_SIMHOST");
+    options.SetVariables.push_back({"XDG_STATE_HOME", work.Path() + "/state"});
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "run.log"}, options);
+    EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
+    EXPECT_EQ(kBanner, run.Out);
+    const std::string log = work.Read("run.log");
+    EXPECT_NE(std::string::npos, log.find("[00:059:00:00]: 100 Gigabit Ethernet Controller W26 (1592)\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("\tETrackId               : 8001A2B3\n")) << log;
 }
 
 } // namespace
