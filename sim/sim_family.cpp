@@ -9,7 +9,8 @@ namespace {
 const SimFamilyModel kFamilies[] = {
     {"1g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
     {"10g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
-    {"40g", SimFw40ReadRegister, SimFw40WriteRegister, nullptr, nullptr, nullptr, SimFw40CreateState,
+    {"40g", SimFw40ReadRegister, SimFw40WriteRegister, SimFw40DriverNvm, SimFw40DriverCommand, SimFw40DriverRead,
+     SimFw40CreateState,
      SimFw40ReleaseState, 0},
     {"100g", SimFw100ReadRegister, SimFw100WriteRegister, nullptr, nullptr, nullptr, SimFw100CreateState,
      SimFw100ReleaseState, SIM_FW100_REGISTER_SPACE},

@@ -211,6 +211,9 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (SimFw40RingRead(fw, offset, value)) {
         return true;
     }
+    if (SimFw40PhyReadRegister(fw, offset, value)) {
+        return true;
+    }
     uint32_t stored = SimDeviceStoredRegister(device, offset);
     if (offset >= kPortDisable && offset < kPortDisable + 16 && offset % 4 == 0) {
         *value = (offset - kPortDisable) / 4 < SimFw40PortCount(fw) ? 0u : 1u;
@@ -269,7 +272,7 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (fw->pendingResets != 0 && !fw->inCommand) {
         SimFw40RunResets(fw);
     }
-    if (SimFw40RingWrite(fw, offset, value)) {
+    if (SimFw40RingWrite(fw, offset, value) || SimFw40PhyWriteRegister(fw, offset, value)) {
         return true;
     }
     switch (offset) {

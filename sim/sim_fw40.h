@@ -56,3 +56,9 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 void *SimFw40CreateState(SimDevice *device);
 void SimFw40ReleaseState(void *state);
+// The native driver's admin channel and NVM requests on the tool's
+// driverless road (sim_fw40_basedriver.cpp; the family model's hooks).
+int32_t SimFw40DriverCommand(SimDevice *device, uint16_t opcode, uint8_t *data, uint32_t *length);
+int32_t SimFw40DriverRead(SimDevice *device, uint16_t opcode, bool event, uint8_t *data, uint32_t *length);
+bool SimFw40DriverNvm(SimDevice *device, const SimNvmRequest &request, uint8_t *data, uint32_t *length,
+                      int32_t *status);

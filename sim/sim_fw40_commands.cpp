@@ -128,8 +128,11 @@ uint16_t DebugReadRegister(SimFw40 *fw, SimFw40Call *call)
 {
     uint8_t *d = call->descriptor;
     uint32_t value = 0;
-    if (!SimDeviceReadRegister(fw->device, SimFwGet32(d, 20), &value)) {
-        return SIM_FW_RC_EIO;
+    // The firmware reads its own register file: a host that fails the
+    // driver's register reads does not fail these.
+    const uint32_t offset = SimFwGet32(d, 20);
+    if (!SimFw40ReadRegister(fw->device, offset, &value)) {
+        value = SimDeviceStoredRegister(fw->device, offset);
     }
     SimFwPut32(d, 24, 0);
     SimFwPut32(d, 28, value);
@@ -170,6 +173,9 @@ const Command kCommands[] = {
     {kNvmProgress, UpdateInProcess},
     {kMinRollbackRevision, Accept},
     {kOemPostUpdate, NoOemStep},
+    {SIM_FW40_OPC_SET_PHY_DEBUG, SimFw40SetPhyDebug},
+    {SIM_FW40_OPC_SET_PHY_REGISTER, SimFw40PhyRegister},
+    {SIM_FW40_OPC_GET_PHY_REGISTER, SimFw40PhyRegister},
     {kDebugReadRegister, DebugReadRegister},
     {kDebugWriteRegister, DebugWriteRegister},
 };

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -86,6 +87,17 @@ struct SimFw40 {
     // Erases and module writes of this process (the Nth-event fault switches).
     uint64_t erases = 0;
     uint64_t writes = 0;
+    // External PHY (sim_fw40_phy.cpp): the last PHY-debug byte (0 = link
+    // management on) and the MDIO command, data and address registers.
+    uint8_t phyDebug = 0;
+    uint32_t mdioCommand[4] = {};
+    uint32_t mdioData[4] = {};
+    uint32_t mdioRegister[4] = {};
+    // What the native driver keeps of the commands it ran for the tool
+    // (sim_fw40_basedriver.cpp): the last write-back (descriptor and data)
+    // and the latest event of each opcode, until they are read.
+    std::vector<uint8_t> driverWriteBack;
+    std::map<uint16_t, std::vector<uint8_t>> driverEvents;
 };
 
 // The emulator record of a device (made by the family row's creator).
@@ -129,6 +141,15 @@ uint16_t SimFw40NvmConfigWrite(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40RequestResource(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40ReleaseResource(SimFw40 *fw, SimFw40Call *call);
 bool SimFw40HoldsWriteLock(SimFw40 *fw);
+
+// External PHY commands and registers (sim_fw40_phy.cpp).
+#define SIM_FW40_OPC_SET_PHY_DEBUG 0x0622u
+#define SIM_FW40_OPC_SET_PHY_REGISTER 0x0628u
+#define SIM_FW40_OPC_GET_PHY_REGISTER 0x0629u
+uint16_t SimFw40SetPhyDebug(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call);
+bool SimFw40PhyReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40PhyWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 
 // Flash bytes (the adapter's NVM file); false when the range leaves the flash.
 bool SimFw40FlashRead(SimFw40 *fw, uint32_t offset, uint8_t *data, uint32_t length);

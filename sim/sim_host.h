@@ -37,6 +37,7 @@ struct SimAdapter {
     uint32_t phyAddress = 0;   // MDIO address of a Cortina PHY, or its I2C address
     uint32_t phyFlashId = 0xEF4013; // JEDEC ID of the NVR PHY's flash (manufacturer, type, capacity)
     uint16_t phyFirmware = 0x0100;  // the PHY's firmware version word
+    bool phyIdEeprom = false;   // a 100g board's PHY ID EEPROM with its write-protect GPIO (sim_fw100_boarddev.cpp)
     uint32_t flashJedec = 0;    // serial flash: JEDEC manufacturer, type, capacity bytes (0 = none)
     uint16_t flashLegacyId = 0; // serial flash answering only the legacy ID commands (0 = none)
 };

@@ -148,6 +148,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "phy_address") return SetNumber(value, &a->phyAddress) && a->phyAddress <= 0xFF;
     if (key == "phy_flash_id") return SetNumber(value, &a->phyFlashId) && a->phyFlashId <= 0xFFFFFF;
     if (key == "phy_firmware") return SetNumber(value, &a->phyFirmware);
+    if (key == "phy_id_eeprom") return ParseBool(value, &a->phyIdEeprom);
     if (key == "family") {
         a->family = value;
         return value == "1g" || value == "10g" || value == "40g" || value == "100g";

@@ -1,12 +1,14 @@
 // The files a host's description implies, created when missing: existing
 // files are kept, so edits made by tests and state written by earlier runs
 // survive a reload.
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sys/stat.h>
 
 #include "sim_device.h"
 #include "sim_fw100.h"
+#include "sim_fw40.h"
 #include "sim_host.h"
 
 namespace {
@@ -35,7 +37,18 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &path, std::string
     if (Exists(path)) {
         return true;
     }
-    return WriteIfMissing(path, a.family == "100g" ? SimFw100BuildFlash(a) : std::string(a.nvmSize, '\xFF'), error);
+    if (a.family == "100g") {
+        return WriteIfMissing(path, SimFw100BuildFlash(a), error);
+    }
+    std::string image(a.nvmSize, '\xFF');
+    // The 40-gigabit factory image, which its firmware would write at its
+    // first use anyway: a run that only reads the adapter leaves it as it was.
+    if (a.family == "40g" && SimFw40MacType(a.deviceId) != 0) {
+        std::vector<uint8_t> factory = SimFw40BuildImage(SimFw40MacType(a.deviceId), SimFw40Versions());
+        image.replace(0, std::min(image.size(), factory.size()),
+                      reinterpret_cast<const char *>(factory.data()), std::min(image.size(), factory.size()));
+    }
+    return WriteIfMissing(path, image, error);
 }
 
 // esx.conf names each function's vmnic on a line with its location in

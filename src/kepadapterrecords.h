@@ -189,6 +189,23 @@ typedef struct {
     void *Context;
 } KEP_EVENT_CALLBACK_ENTRY;
 
+// External-PHY facts a family module keeps for its PHY operations: the
+// PHY kind, the cached PHY ID, the MDIO addresses of the PHYs by PHY index,
+// the current PHY index, the MDIO interface number of each PHY index, and
+// the MDIO address of the PHY whose flash was found.
+#define KEP_PHY_ID_NOT_READ 0xDEADBEAFu
+typedef struct {
+    uint32_t ExternalPhyType;
+    uint32_t PhyId;               // 0 or KEP_PHY_ID_NOT_READ until read
+    uint32_t PhyAddresses[4];
+    uint8_t PhyAddressesFilled;
+    uint8_t CurrentPhyIndex;
+    uint8_t MdioInterface[4];
+    uint8_t PortNumber;
+    uint8_t InfoValid;
+    uint32_t FlashPhyAddress;
+} KEP_EXTERNAL_PHY_STATE;
+
 // What the entry points keep per adapter (zero after initialization).
 typedef struct {
     uint32_t SupportedOffloads;   // filled by the family's InitOffloadCapabilities
@@ -203,6 +220,7 @@ typedef struct {
     KEP_PHY_FLASH_INFO PhyFlashInfo;
     KEP_PHY_EEPROM_INFO PhyEepromInfo;
     uint32_t ExternalPhyAddress;  // MDIO or I2C address of the external PHY, filled by its detection
+    KEP_EXTERNAL_PHY_STATE ExternalPhy;
     KEP_OTP_INFO OtpInfo;
     uint8_t PhyFlashOwned;
     uint8_t PhyInterfaceHeld;

@@ -13,3 +13,13 @@ typedef struct {
     uint8_t SizeKnown;     // set by the family when it filled the size
     uint8_t KindKnown;     // set by the family when it filled the kind
 } KEP_EEPROM_INFO;
+
+// Records a shadow RAM of Words words as the adapter's EEPROM (the families
+// whose EEPROM is the firmware's shadow RAM fill it from their size query).
+inline void KepSetShadowRamEepromInfo(KEP_EEPROM_INFO *Info, uint32_t Words)
+{
+    Info->SizeInWords = Words;
+    Info->Kind = KEP_EEPROM_KIND_SHADOW_RAM;
+    Info->SizeKnown = 1;
+    Info->KindKnown = 1;
+}

@@ -60,7 +60,10 @@ dorv_status dorv_aq_send_cmd(struct dorv_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, vo
     if (KepIsDriverlessMode()) {
         uint32_t length = buff_size;
         KEP_STATUS status = _KepDorvBaseDriverExecuteAqCommand(hw->back, desc, buff, &length, IsNvmWrite(opcode));
-        return status == KEP_SUCCESS ? DORV_SUCCESS : DORV_ERR_ADMIN_QUEUE_ERROR;
+        // The write-back's return value is the command's answer, as on the queue.
+        hw->aq.asq_last_status = static_cast<uint8_t>(KepAdminQGetReturnValue(desc) & 0xFFu);
+        return status == KEP_SUCCESS && hw->aq.asq_last_status == DORV_AQ_RC_OK ? DORV_SUCCESS
+                                                                               : DORV_ERR_ADMIN_QUEUE_ERROR;
     }
     if (!hw->use_tools_aq) {
         return dorv_aq_send_locked(hw, desc, buff, buff_size, details);

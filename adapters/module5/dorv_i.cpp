@@ -241,11 +241,11 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
         KepDebugPrint(DORV_MODULE_DEBUG, "Switch to Tools AQ for EEPROM/NVM access\n");
         hw->use_tools_aq = true;
     }
-    dorv_status shared = dorv_init_shared_code(hw);
-    if (shared != DORV_SUCCESS) {
-        if (shared == DORV_ERR_DEVICE_NOT_SUPPORTED) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "Device not supported by SharedCode.\n");
-        }
+    // Only a device the shared code does not know ends the bring-up: an NVM
+    // it could not size (blank, or registers that read as zero through a
+    // base driver) is looked at again by the steps below.
+    if (dorv_init_shared_code(hw) == DORV_ERR_DEVICE_NOT_SUPPORTED) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Device not supported by SharedCode.\n");
         return KEP_STATUS_ADAPTER_INITIALIZATION_FAILED;
     }
     hw->debug_firmware = (KepReadMacRegister32Value(Adapter, DORV_GLGEN_FPGA_CTRL) & 1u) != 0;
@@ -344,14 +344,6 @@ KEP_STATUS _KepDorvInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
     if (adapter == nullptr) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Invalid adapter handle\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    // The driverless road reaches the firmware only through the base driver's
-    // admin-command route, which this module does not drive yet: until it
-    // does, a driverless adapter keeps the family's earlier answer (the MAC
-    // type stored, every operation slot empty).
-    if (KepIsDriverlessMode()) {
-        return _KepModuleInitializeWithoutOperations(__func__, Location, Device, Handle, InitFlags,
-                                                     _KepDorvGetMacTypeFromPci);
     }
     uint32_t flags = InitFlags;
     if (Device->DeviceId == DORV_DEVICE_ID_LOW_FLAGS_ONLY) {

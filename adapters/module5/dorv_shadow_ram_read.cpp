@@ -38,10 +38,7 @@ KEP_STATUS _KepDorvGetShadowRamSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
         return KEP_SUCCESS;
     }
     *Size = _KepDorvHw(Handle)->nvm.sr_size;
-    adapter->EepromInfo.SizeInWords = *Size;
-    adapter->EepromInfo.Kind = KEP_EEPROM_KIND_SHADOW_RAM;
-    adapter->EepromInfo.SizeKnown = 1;
-    adapter->EepromInfo.KindKnown = 1;
+    KepSetShadowRamEepromInfo(&adapter->EepromInfo, *Size);
     return KEP_SUCCESS;
 }
 

@@ -16,12 +16,6 @@ namespace {
 constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED);
 } // namespace
 
-// Base-driver route of one admin command.
-KEP_STATUS _KepDorvBaseDriverExecuteAqCommand(KEP_ADAPTER_HANDLE, KEP_ADMINQ_DESCRIPTOR *, void *, uint32_t *, bool)
-{
-    return kNotSupported;
-}
-
 // Receive-control registers.
 void dorv_write_rx_ctl(struct dorv_hw *, uint32_t, uint32_t) {}
 uint32_t dorv_read_rx_ctl(struct dorv_hw *, uint32_t) { return 0; }
@@ -46,8 +40,6 @@ void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE) {}
 
 // Alternate RAM configuration.
 KEP_STATUS _KepDorvCloseAltRamConfiguration(KEP_ADAPTER_HANDLE) { return kNotSupported; }
-// External PHY facts.
-KEP_STATUS _KepDorvFillExternalPhyInfo(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 
 // Shared code: LAN host-memory cache.
 dorv_status dorv_init_lan_hmc(struct dorv_hw *, uint32_t, uint32_t) { return DORV_NOT_SUPPORTED; }

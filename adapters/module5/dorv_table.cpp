@@ -4,7 +4,9 @@
 #include "dorv_table.h"
 
 #include "devicegen_ops_i.h"
+#include "dorv_basedriver.h"
 #include "dorv_i.h"
+#include "dorv_i_phy.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_update.h"

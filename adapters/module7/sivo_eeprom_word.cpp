@@ -67,10 +67,7 @@ KEP_STATUS _KepSivoGetShadowRamSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
         return KEP_SUCCESS;
     }
     *Size = hw->flash.sr_words;
-    adapter->EepromInfo.SizeInWords = *Size;
-    adapter->EepromInfo.Kind = KEP_EEPROM_KIND_SHADOW_RAM;
-    adapter->EepromInfo.SizeKnown = 1;
-    adapter->EepromInfo.KindKnown = 1;
+    KepSetShadowRamEepromInfo(&adapter->EepromInfo, *Size);
     return KEP_SUCCESS;
 }
 

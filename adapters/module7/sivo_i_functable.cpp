@@ -5,6 +5,7 @@
 #include "sivo_adapter_ctl.h"
 #include "sivo_flash.h"
 #include "sivo_i.h"
+#include "sivo_phy.h"
 
 namespace {
 // Operations every adapter of the family gets.
@@ -60,5 +61,6 @@ KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlag
     _KepSivoFillServiceOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
     _KepSivoFillControlOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), altRam);
     _KepSivoFillFlashOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
+    _KepSivoFillPhyOperations(t);
     return KEP_SUCCESS;
 }

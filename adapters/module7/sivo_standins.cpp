@@ -44,16 +44,10 @@ KEP_STATUS _KepSivoDiscoverPhyHandle(KEP_ADAPTER_STRUCTURE *, uint8_t, uint8_t, 
 // Transmit/receive bring-up.
 KEP_STATUS _KepSivoInitializeAdapterTxRx(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
 
-// Link helpers: link status, register link speed, media type, lenient mode, PHY types, loopback.
+// Link helpers: link status, register link speed, media type, PHY-type restriction, loopback.
 uint32_t _KepSivoGetLinkStatus(KEP_ADAPTER_HANDLE) { return 0; }
 uint32_t _KepSivoGetLinkSpeedFromRegister(KEP_ADAPTER_HANDLE, void *) { return 0; }
 uint32_t _KepSivoGetMediaType(KEP_ADAPTER_HANDLE) { return 0xFFFF; }
-KEP_STATUS _KepSivoGetLenientMode(KEP_ADAPTER_HANDLE, bool *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-void _KepSivoSpeedsToPhyTypes(KEP_ADAPTER_HANDLE, uint64_t *PhyTypes, uint32_t)
-{
-    PhyTypes[0] = 0;
-    PhyTypes[1] = 0;
-}
 KEP_STATUS _KepSivoConfigureLenientAndStrictPhyTypes(KEP_ADAPTER_HANDLE, void *, uint64_t *, const uint64_t *)
 {
     return KEP_STATUS_FEATURE_NOT_SUPPORTED;

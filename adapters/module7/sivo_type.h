@@ -303,6 +303,14 @@ struct sivo_hw {
     uint64_t registers_pa;    // physical address of the register window
     uint8_t registers_via_base_driver; // registers go through the base driver
     uint8_t phy_node_part_number;      // found by PHY discovery at bring-up
+    uint8_t phy_node_port;             // logical port, index and handle of that PHY node (MDIO address)
+    uint8_t phy_node_index;
+    uint16_t phy_node_handle;
+    uint16_t phy_id_handle;            // the PHY ID EEPROM's topology handle and size
+    uint32_t phy_id_size;
+    uint8_t phy_id_supported;          // PHY ID NVM present; alternate node context; handle found
+    uint8_t phy_id_alt_context;
+    uint8_t phy_id_found;
 
     // NVM and flash facts.
     sivo_flash_info flash;

@@ -30,7 +30,7 @@ void DorvModuleTest::StartHost(uint16_t DeviceId, const std::string &Faults)
     std::snprintf(device, sizeof(device), "0x%04X", DeviceId);
     std::string text = std::string("[host]\nuid = 0\nvirtual_clock = yes\ndrivers = revazoza64e\n") +
                        "[adapter port0]\nfamily = 40g\nlocation = 0000:3b:00.0\ndevice = " + device +
-                       "\ndriver = dorvn\nnvm_size = 0x800000\nproc_listed = yes\n";
+                       "\ndriver = dorvn\nnvm_size = 0x800000\nproc_listed = yes\n" + AdapterLines();
     if (!Faults.empty()) {
         text += "[faults]\n" + Faults;
     }

@@ -20,6 +20,8 @@ protected:
     // The host's device ID and fault lines (the plain adapter by default).
     virtual uint16_t DeviceId() const { return 0x1572; }
     virtual std::string Faults() const { return std::string(); }
+    // Further lines of the adapter's section ("external_phy = nvr\n").
+    virtual std::string AdapterLines() const { return std::string(); }
     void TearDown() override;
 
     // Initializes the adapter with InitFlags; the handle is Handle() after.

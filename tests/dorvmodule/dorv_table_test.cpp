@@ -10,9 +10,11 @@
 #include <string>
 
 #include "devicegen_ops_i.h"
+#include "dorv_basedriver.h"
 #include "dorv_flash.h"
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
+#include "dorv_i_phy.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_nvm_update.h"
@@ -202,6 +204,15 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&baseZero, 14, nullptr}, {&baseZero, 19, nullptr}, {&baseZero, 20, nullptr},
         {&baseZero, 404, nullptr},
         {&baseTool, 175, Address(_KepGenericVerifyNvmModule)},
+        {&baseTool, 102, Address(_KepDorvBaseDriverReadEeprom16)},
+        {&baseTool, 105, Address(_KepDorvBaseDriverWriteShadowRamBuffer16)},
+        {&baseTool, 107, Address(_KepDorvBaseDriverVerifyShadowRamSwChecksum)},
+        {&baseTool, 122, Address(_KepDorvBaseDriverGetFlashSize)},
+        {&baseTool, 144, Address(_KepDorvBaseDriverReadFlash32)},
+        {&baseTool, 149, Address(_KepDorvBaseDriverReadFlashModule)},
+        {&baseTool, 169, Address(_KepDorvBaseDriverAcquireFlashOwnership)},
+        {&baseTool, 395, Address(_KepDorvBaseDriverGetDriverFeatures)},
+        {&baseTool, 157, nullptr},
         {&baseTool, 22, Address(_KepDorvReadRegister32)},
         {&baseFlag, 22, Address(_KepDorvReadRegister32Stub)},
         {&baseFlag, 25, Address(_KepDorvWriteRegister32Stub)},
@@ -219,19 +230,19 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&debugGen2, 152, nullptr},
         // By device.
         {&dev37D1Zero, 358, Address(_KepDorvAcquirePhyFlashOwnershipStub)},
-        {&dev37D1, 358, nullptr},
-        {&dev37D1, 359, nullptr},
+        {&dev37D1, 358, Address(_KepDorvAcquirePhyFlashOwnership)},
+        {&dev37D1, 359, Address(_KepDorvReleasePhyFlashOwnership)},
         {&dev37D3, 32, Address(_KepCortinaGetPhyAddress)},
         {&dev37D3, 44, Address(_KepCortinaGetPhyFirmwareVersion)},
         {&dev37D3, 45, Address(_KepCortinaGetPhyFirmwareVersionEx)},
         {&dev37D3, 46, Address(_KepCortinaGetPhyFirmwareVersionExString)},
         {&dev37D3, 377, Address(_KepCortinaErasePhyEeprom)},
-        {&dev37D3, 358, nullptr},
+        {&dev37D3, 358, Address(_KepDorvAcquirePhyFlashOwnership)},
         {&ownZero, 44, Address(_KepAquantiaGetExternalPhyFirmwareVersion)},
         {&ownZero, 45, nullptr},
         {&dev1586, 361, Address(_KepWritePhyFlash16)},
         {&dev1586, 366, Address(_KepReadPhyFlash32)},
-        {&dev1586, 358, nullptr},
+        {&dev1586, 358, Address(_KepDorvAqantiaAcquirePhyFlashOwnership)},
         {&ownZero, 361, nullptr},
         {&dev158A, 373, Address(_KepQebWritePhyEepromByte)},
         {&dev158A, 375, Address(_KepQebReadPhyEepromByte)},
@@ -323,7 +334,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(136u, built);
+    EXPECT_EQ(182u, built);
 }
 
 } // namespace

@@ -35,7 +35,8 @@ const std::string kNoMatch =
     Config("BEGIN DEVICE\nDEVICENAME: Other\nVENDOR: 8086\nDEVICE: 1234\nSUBVENDOR: 8086\nSUBDEVICE: 0001\n"
            "END DEVICE\n");
 // Both entries match the adapter equally; the later one is applied. Its NVM
-// image is refused for an adapter with a physical EEPROM.
+// image is checked against the adapter's Shadow RAM and refused: it holds no
+// valid bank.
 const std::string kAmbiguous = Config(std::string(kEntryHead) + "DEVICENAME: X710 first\nEND DEVICE\n" + kEntryHead +
                                       "DEVICENAME: X710 second\nNVM IMAGE: image.bin\nEND DEVICE\n");
 const std::string kAmbiguousReversed = Config(std::string(kEntryHead) +
@@ -87,11 +88,11 @@ TEST_F(InventoryRun, InventoryModeWritesTheTextInventoryToTheLog)
         int ExitCode;
         const char *ExpectedLog;
     } cases[] = {
-        {{"-i", "-l", "inventory.log"}, 20, "inventory_noconfig.log"},
-        {{"-i", "-l", "inventory.log", "-c", "match.cfg"}, 20, "inventory_match.log"},
+        {{"-i", "-l", "inventory.log"}, 3, "inventory_noconfig.log"},
+        {{"-i", "-l", "inventory.log", "-c", "match.cfg"}, 3, "inventory_match.log"},
         {{"-i", "-l", "inventory.log", "-c", "nomatch.cfg"}, 19, "inventory_nomatch.log"},
-        {{"-i", "-l", "inventory.log", "-c", "reversed.cfg"}, 20, "inventory_match.log"},
-        {{"-i", "-l", "inventory.log", "-c", "ambiguous.cfg"}, 2, "inventory_ambiguous.log"},
+        {{"-i", "-l", "inventory.log", "-c", "reversed.cfg"}, 3, "inventory_match.log"},
+        {{"-i", "-l", "inventory.log", "-c", "ambiguous.cfg"}, 1, "inventory_ambiguous.log"},
         {{"-i", "-l", "inventory.log", "-c", "hicr.cfg"}, 2, "inventory_hicr.log"},
     };
     for (const Case &c : cases) {
@@ -132,7 +133,7 @@ TEST_F(InventoryRun, OptionRomImageOfTheEntryIsValidated)
 TEST_F(InventoryRun, InventoryModeWithoutLogPrintsOnlyTheBanner)
 {
     ProgramRun run = Run({"-i", "-c", "match.cfg"});
-    EXPECT_EQ(run.ExitCode, 20);
+    EXPECT_EQ(run.ExitCode, 3);
     EXPECT_EQ(run.Out, Expected("banner.txt"));
 }
 
@@ -143,10 +144,10 @@ TEST_F(InventoryRun, InteractiveModeShowsTheTable)
         int ExitCode;
         const char *ExpectedTable;
     } cases[] = {
-        {{"-c", "match.cfg"}, 20, "interactive_match.txt"},
+        {{"-c", "match.cfg"}, 3, "interactive_match.txt"},
         {{"-c", "nomatch.cfg"}, 19, "interactive_nomatch.txt"},
-        {{"-c", "reversed.cfg"}, 20, "interactive_match.txt"},
-        {{"-c", "ambiguous.cfg"}, 2, "interactive_ambiguous.txt"},
+        {{"-c", "reversed.cfg"}, 3, "interactive_match.txt"},
+        {{"-c", "ambiguous.cfg"}, 1, "interactive_ambiguous.txt"},
     };
     for (const Case &c : cases) {
         // Nothing can be updated, so the mode asks nothing: the answer on
@@ -167,7 +168,7 @@ TEST_F(InventoryRun, InteractiveModeReadsTheDefaultConfigurationFile)
     EXPECT_EQ(run.Out.find("Num Description"), std::string::npos);
     Write("romsmith.cfg", kMatch);
     run = Run({});
-    EXPECT_EQ(run.ExitCode, 20);
+    EXPECT_EQ(run.ExitCode, 3);
     EXPECT_EQ(TableOrEnd(run.Out), Expected("interactive_match.txt"));
 }
 
@@ -220,7 +221,7 @@ TEST_F(InventoryRun, InteractiveModeUnderATerminalWaitsForAKey)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 20);
+    EXPECT_EQ(WEXITSTATUS(status), 3);
     EXPECT_TRUE(keySent);
     std::string text;
     for (char c : out) {

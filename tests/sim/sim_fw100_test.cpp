@@ -673,21 +673,25 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(24u, kSimFw100CommandCount);
+    EXPECT_EQ(32u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
-    EXPECT_EQ(0x06EA, kSimFw100Commands[10].opcode);
+    EXPECT_EQ(0x06EA, kSimFw100Commands[15].opcode);
+    EXPECT_EQ(SimFw100ReadMdio, kSimFw100Commands[13].handler);
+    EXPECT_EQ(SimFw100GetGpio, SimFw100FindHandler(0x06ED));
+    EXPECT_EQ(SimFw100SffEeprom, SimFw100FindHandler(0x06EE));
     EXPECT_EQ(SimFw100SetPortOption, SimFw100FindHandler(0x06EB));
-    EXPECT_EQ(kReadNvm, kSimFw100Commands[12].opcode);
+    EXPECT_EQ(kReadNvm, kSimFw100Commands[20].opcode);
     EXPECT_EQ(SimFw100ReadNvm, SimFw100FindHandler(kReadNvm));
-    EXPECT_EQ(0x0704, kSimFw100Commands[15].opcode);
+    EXPECT_EQ(0x0704, kSimFw100Commands[23].opcode);
     EXPECT_EQ(SimFw100WriteNvmConfig, SimFw100FindHandler(0x0705));
-    EXPECT_EQ(0x070A, kSimFw100Commands[21].opcode);
+    EXPECT_EQ(0x070A, kSimFw100Commands[29].opcode);
     EXPECT_EQ(SimFw100PassComponentTable, SimFw100FindHandler(0x070B));
     EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(11u, kSimFwFaultCount);
+    EXPECT_EQ(13u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
-    EXPECT_STREQ("power_cut_write", kSimFwFaults[kSimFwFaultCount - 1].name);
+    EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
+    EXPECT_STREQ("driver_error", kSimFwFaults[kSimFwFaultCount - 1].name);
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
     EXPECT_EQ(SIM_FW_FAULT_CHOICE, SimFwFindFault("csr_owner")->kind);
     EXPECT_EQ(nullptr, SimFwFindFault("nvm_busy"));

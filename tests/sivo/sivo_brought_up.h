@@ -31,7 +31,8 @@ protected:
         host_ = std::make_unique<TempSimHost>(
             "[host]\nsysname = VMkernel\nuid = 0\n"
             "\n[adapter port0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n"
-            "subsystem = 0x0002\n");
+            "subsystem = 0x0002\n" +
+            ExtraAdapterKeys());
         ASSERT_TRUE(host_->Ok()) << host_->Error();
         KepResetLayerStateForTest();
         SimClockUseVirtual(true);
@@ -41,6 +42,8 @@ protected:
         hw_ = _KepSivoGetHw(handle_);
         ASSERT_NE(nullptr, hw_);
     }
+    // More "key = value" lines of the adapter's section.
+    virtual std::string ExtraAdapterKeys() const { return std::string(); }
     void TearDown() override
     {
         if (handle_ != nullptr) {

@@ -299,9 +299,11 @@ TEST_F(RecoveryDeviceTest, InventoryOfTheNvm)
         EXPECT_EQ(log, log_->Text());
     }
 
-    // Without the flash size nothing else is read.
+    // Without the flash size nothing else is read (neither the slot nor the
+    // flash part the adapter identified at bring-up gives one).
     NewLog();
     g_flashSize = 0;
+    _KepGetAdapterStructure(_VudGetDeviceAdapterHandle(device_))->FlashInfo.FlashId = 0;
     EXPECT_EQ(VUD_INVENTORY_ERROR, device_->Tdi.VudFuncInventoryNvm(device_, nullptr));
     EXPECT_EQ("Error:   \tCan't read flash size.\n", log_->Text());
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "device_priv_i.h"
 #include "devicemodel_fixture.h"
 #include "kepbytes.h"
 #include "vud_test_support.h"
@@ -312,7 +313,10 @@ protected:
 };
 
 // Function 0 takes its IDs from PCI; a later function of this MAC type
-// needs the subdevice register, whose failed read is a device error.
+// needs the subdevice register, whose failed read is a device error. On the
+// base-driver road the 40-gigabit module answers register reads with 0 (the
+// driver owns the registers), so the test fails the later function's read
+// in its operation table.
 TEST_F(FourPartIdHostTest, LaterFunctionNeedsTheSubdeviceRegister)
 {
     ASSERT_EQ(0u, VudGetDevicesList(&devices_));
@@ -325,6 +329,9 @@ TEST_F(FourPartIdHostTest, LaterFunctionNeedsTheSubdeviceRegister)
     EXPECT_EQ(0x1572, id.DeviceId);
     EXPECT_EQ(0x0001, id.SubsystemId);
     device->DefaultFunction = static_cast<VUD_FUNCTION *>(VudListGetItemData(VudListGetTail(&device->FunctionList)));
+    EXPECT_EQ(0u, _VudGet4PartDeviceId(device, &id));
+    _KepGetAdapterStructure(_VudGetDeviceAdapterHandle(device))->FunctionTable.ReadMacRegister32 =
+        [](KEP_ADAPTER_HANDLE, uint32_t, uint32_t *) -> KEP_STATUS { return KEP_STATUS_NOT_IMPLEMENTED; };
     EXPECT_EQ(8u, _VudGet4PartDeviceId(device, &id));
 }
 

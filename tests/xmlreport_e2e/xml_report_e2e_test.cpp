@@ -98,8 +98,8 @@ TEST_F(XmlReportRun, InventoryAndUpdateReports)
     RunCases({
         // The inventory ends with the base-driver error of the simulated
         // 40-gigabit driver; the report still lists both ports.
-        {{"-i", "-o", "report.xml", "-c", "match.cfg"}, 20, "inventory_match.xml"},
-        {{"-i", "-o", "report.xml"}, 20, "inventory_match.xml"},
+        {{"-i", "-o", "report.xml", "-c", "match.cfg"}, 3, "inventory_match.xml"},
+        {{"-i", "-o", "report.xml"}, 3, "inventory_match.xml"},
         {{"-i", "-o", "report.xml", "-c", "nomatch.cfg"}, 19, "no_devices.xml"},
         {{"-u", "-o", "report.xml", "-c", "nomatch.cfg"}, 19, "no_devices.xml"},
     });
@@ -113,7 +113,7 @@ TEST_F(XmlReportRun, InventoryAndUpdateReports)
 TEST_F(XmlReportRun, ReportWithoutFileNameGoesToStandardOutput)
 {
     ProgramRun run = Run({"-i", "-c", "match.cfg", "-o"});
-    EXPECT_EQ(run.ExitCode, 20);
+    EXPECT_EQ(run.ExitCode, 3);
     EXPECT_NE(run.Out.find(Expected("inventory_match.xml")), std::string::npos) << run.Out;
 }
 
@@ -123,7 +123,7 @@ TEST_F(XmlReportRun, ReportWithoutFileNameGoesToStandardOutput)
 TEST_F(XmlReportRun, OemFlowThreeReport)
 {
     RunCases({
-        {{"-oem", "d", "-i", "-o", "report.xml", "-c", "match.cfg"}, 20, "oem3_inventory_error.xml"},
+        {{"-oem", "d", "-i", "-o", "report.xml", "-c", "match.cfg"}, 3, "oem3_inventory_error.xml"},
         {{"-oem", "d", "-i", "-o", "report.xml", "-c", "nomatch.cfg"}, 0, "oem3_no_devices.xml"},
         {{"-oem", "d", "-u", "-o", "report.xml", "-c", "nomatch.cfg"}, 0, "oem3_no_devices.xml"},
     });
@@ -131,7 +131,7 @@ TEST_F(XmlReportRun, OemFlowThreeReport)
 
 TEST_F(XmlReportRun, OemFlowOneDiscoveryAndItsInput)
 {
-    RunCases({{{"-d", "discovery.xml", "-c", "match.cfg", "-oem", "h"}, 20, "oem1_discovery.xml"}}, "discovery.xml");
+    RunCases({{{"-d", "discovery.xml", "-c", "match.cfg", "-oem", "h"}, 3, "oem1_discovery.xml"}}, "discovery.xml");
     // Without a selected device there is no discovery; the 19 of the
     // generic flow counts as 0.
     std::remove((m_work.Path() + "/discovery.xml").c_str());
@@ -142,8 +142,8 @@ TEST_F(XmlReportRun, OemFlowOneDiscoveryAndItsInput)
     EXPECT_EQ(Run({"-i", "-c", "nomatch.cfg"}).ExitCode, 19);
     Write("image.eep", std::string(4096, '\xFF'));
     // An input of another root version is refused whole; an accepted input
-    // gives its device the EEPROM image, which is then validated (and
-    // refused: the file is no EEPROM image).
+    // gives its device the EEPROM image, which is then checked (and refused:
+    // the adapter keeps its NVM in a Shadow RAM, not in an EEPROM).
     Write("refused.xml", InputFrom(Expected("oem1_discovery.xml"), "2.0.0.1"));
     Write("input.xml", InputFrom(Expected("oem1_discovery.xml"), "2.0.0.0"));
     EXPECT_TRUE(XmlWellFormed(m_work.Path() + "/input.xml"));
@@ -151,10 +151,11 @@ TEST_F(XmlReportRun, OemFlowOneDiscoveryAndItsInput)
     EXPECT_EQ(refused.ExitCode, 4);
     EXPECT_EQ(m_work.Read("refused.log").find("Inventory file read."), std::string::npos);
     ProgramRun accepted = Run({"-u", "input.xml", "-oem", "h", "-c", "match.cfg", "-l", "input.log"});
-    EXPECT_EQ(accepted.ExitCode, 1);
+    EXPECT_EQ(accepted.ExitCode, 2);
     std::string log = m_work.Read("input.log");
     EXPECT_NE(log.find("Inventory file read.\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("Error:   Failed to load image.eep. Please verify if the file is valid.\n"), std::string::npos)
+    EXPECT_NE(log.find("Error:   EEPROM image is not allowed for device '40 Gigabit Ethernet Controller Z35 (1572)'.\n"),
+              std::string::npos)
         << log;
 }
 

@@ -1,0 +1,70 @@
+// Link, PHY and pluggable-module operations of the 100-gigabit module: link
+// capabilities and their speed bits, the link-mode name, SFP type and PHY
+// kind, MDIO access to the external PHY and byte access to the pluggable
+// module's EEPROM and the I2C devices of the link topology.
+#pragma once
+
+#include <cstdint>
+
+#include "kepadapter.h"
+#include "kephandle.h"
+#include "kepfunctiontable.h"
+#include "kepstatus.h"
+
+// Access-layer speed bits.
+inline constexpr uint32_t kSivoSpeed100M = 0x8;
+inline constexpr uint32_t kSivoSpeed1G = 0x20;
+inline constexpr uint32_t kSivoSpeed2500M = 0x400;
+inline constexpr uint32_t kSivoSpeed5G = 0x800;
+inline constexpr uint32_t kSivoSpeed10G = 0x80;
+inline constexpr uint32_t kSivoSpeed25G = 0x1000;
+inline constexpr uint32_t kSivoSpeed40G = 0x200;
+inline constexpr uint32_t kSivoSpeed50G = 0x2000;
+inline constexpr uint32_t kSivoSpeed100G = 0x4000;
+inline constexpr uint32_t kSivoSpeed200G = 0x8000;
+// What an FPGA device answers for its link capabilities.
+inline constexpr uint32_t kSivoFpgaLinkCapabilities = 0x28;
+
+// Link capabilities and PHY types.
+[[nodiscard]] KEP_STATUS _KepSivoGetLinkCapabilities(KEP_ADAPTER_HANDLE Handle, void *Capabilities);
+void _KepSivoMaskMinSupportedSpeeds(KEP_ADAPTER_HANDLE Handle, uint32_t *Capabilities);
+bool _KepSivoPhyTypesIntersect(const uint64_t *First, const uint64_t *Second);
+bool _KepSivoIsCopperOnlyPhy(KEP_ADAPTER_HANDLE Handle);
+// The link-mode code of a port's PHY type pair (exactly one bit) and its text.
+uint32_t _KepSivoLinkModeOfPhyType(uint64_t PhyTypeLow, uint64_t PhyTypeHigh, const char **Text);
+uint32_t _KepSivoGetLinkMode(KEP_ADAPTER_HANDLE Handle);
+uint32_t _KepSivoGetSfpType(KEP_ADAPTER_HANDLE Handle);
+uint32_t _KepSivoGetPhyType(KEP_ADAPTER_HANDLE Handle);
+
+// MDIO and I2C.
+[[nodiscard]] KEP_STATUS _KepSivoReadPhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t MdioDevice, uint32_t Register,
+                                                     uint16_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoReadPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoWritePhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t MdioDevice,
+                                                      uint32_t Register, uint16_t Value);
+[[nodiscard]] KEP_STATUS _KepSivoWritePhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t Value);
+[[nodiscard]] KEP_STATUS _KepSivoReadI2CByte(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t BusAddress,
+                                             uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoWriteI2CByte(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t BusAddress,
+                                              uint8_t Value);
+[[nodiscard]] KEP_STATUS _KepSivoReadI2CEeprom8(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoWriteI2CEeprom8(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t Value);
+
+// Fills the link, PHY and module slots of an adapter's operation table.
+void _KepSivoFillPhyOperations(KEP_ADAPTER_FUNCTION_TABLE *Table);
+
+// GPIO pins of topology nodes.
+[[nodiscard]] KEP_STATUS _KepSivoGetGpioNode(KEP_ADAPTER_HANDLE Handle, uint16_t NodeHandle, uint8_t NodeTypeContext,
+                                             uint8_t IoFunction, void *ControllerHandle, void *Pin);
+[[nodiscard]] KEP_STATUS _KepSivoGetGpioPinValue(KEP_ADAPTER_HANDLE Handle, uint16_t ControllerHandle, uint8_t Pin,
+                                                 bool *Value);
+[[nodiscard]] KEP_STATUS _KepSivoSetGpioPinValue(KEP_ADAPTER_HANDLE Handle, uint16_t ControllerHandle, uint8_t Pin,
+                                                 uint8_t Value);
+
+// The PHY ID NVM (the ID EEPROM of an external PHY's board).
+[[nodiscard]] KEP_STATUS _KepSivoReadPhyIdNvmImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Count,
+                                                   KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepSivoWritePhyIdNvmImage(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t Count,
+                                                    KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepSivoReadPhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoWritePhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);

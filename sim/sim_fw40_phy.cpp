@@ -1,0 +1,115 @@
+// The 40-gigabit firmware's view of the adapter's external PHY: the
+// PHY-debug command (link management off while the tool drives the PHY),
+// the PHY-register commands for the external PHY, the MDIO/I2C select
+// registers that tell where the PHY sits on the MDIO bus, and the MDIO
+// command and data registers (clause 45). The PHY itself is the model of
+// sim_phy.h behind the adapter's "external_phy".
+#include "sim_fw40_i.h"
+#include "sim_phy.h"
+
+namespace {
+constexpr uint8_t kSelectExternal = 1;
+constexpr uint32_t kMdioCommand = 0x8818Cu;
+constexpr uint32_t kMdioData = 0x8819Cu;
+constexpr uint32_t kMdioSelect = 0x881C0u;
+constexpr uint32_t kPorts = 4;
+constexpr uint32_t kBusy = 0x40000000u;
+constexpr uint32_t kPhyPort0Wired = 0x2u; // bits 4..1: PHY ports on this MDIO bus
+constexpr uint32_t kAddressBits = 0x1Fu;
+constexpr uint32_t kOpMask = 0xFFu << 24;
+constexpr uint32_t kOpAddress = 0xC0u << 24;
+constexpr uint32_t kOpRead = 0xCCu << 24;
+constexpr uint32_t kOpWrite = 0xC4u << 24;
+
+SimPhy *PhyOf(SimFw40 *fw) { return SimPhyOf(*fw->device->adapter); }
+
+bool InRange(uint32_t offset, uint32_t base) { return offset >= base && offset < base + 4 * kPorts && offset % 4 == 0; }
+} // namespace
+
+uint16_t SimFw40SetPhyDebug(SimFw40 *fw, SimFw40Call *call)
+{
+    fw->phyDebug = call->descriptor[16];
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t *d = call->descriptor;
+    SimPhy *phy = PhyOf(fw);
+    if (d[16] != kSelectExternal) {
+        return SIM_FW_RC_NOT_SUPPORTED;
+    }
+    if (phy == nullptr) {
+        return SIM_FW_RC_EIO;
+    }
+    uint32_t address = fw->device->adapter->phyAddress;
+    uint32_t device = d[17];
+    uint32_t reg = SimFwGet32(d, 20);
+    if (SimFwDescOpcode(d) == SIM_FW40_OPC_SET_PHY_REGISTER) {
+        return SimPhyMdioWrite(phy, address, device, reg, static_cast<uint16_t>(SimFwGet32(d, 24))) ? SIM_FW_RC_OK
+                                                                                                    : SIM_FW_RC_EIO;
+    }
+    uint16_t value = 0;
+    if (!SimPhyMdioRead(phy, address, device, reg, &value)) {
+        return SIM_FW_RC_EIO;
+    }
+    SimFwPut32(d, 24, value);
+    return SIM_FW_RC_OK;
+}
+
+bool SimFw40PhyReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value)
+{
+    if (InRange(offset, kMdioSelect)) {
+        // Each port's MDIO bus carries this adapter's PHY as PHY port 0.
+        *value = PhyOf(fw) == nullptr ? 0u
+                                      : kPhyPort0Wired | ((fw->device->adapter->phyAddress & kAddressBits) << 5);
+        return true;
+    }
+    if (InRange(offset, kMdioCommand)) {
+        *value = fw->mdioCommand[(offset - kMdioCommand) / 4] & ~kBusy;
+        return true;
+    }
+    if (InRange(offset, kMdioData)) {
+        *value = fw->mdioData[(offset - kMdioData) / 4];
+        return true;
+    }
+    return false;
+}
+
+bool SimFw40PhyWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value)
+{
+    if (InRange(offset, kMdioData)) {
+        fw->mdioData[(offset - kMdioData) / 4] = value;
+        return true;
+    }
+    if (!InRange(offset, kMdioCommand)) {
+        return false;
+    }
+    uint32_t port = (offset - kMdioCommand) / 4;
+    fw->mdioCommand[port] = value;
+    uint32_t address = (value >> 21) & kAddressBits;
+    uint32_t device = (value >> 16) & kAddressBits;
+    SimPhy *phy = PhyOf(fw);
+    switch (value & kOpMask) {
+    case kOpAddress:
+        fw->mdioRegister[port] = value & 0xFFFFu;
+        break;
+    case kOpRead: {
+        uint16_t data = 0xFFFF;
+        if (phy == nullptr || !SimPhyMdioRead(phy, address, device, fw->mdioRegister[port], &data)) {
+            data = 0xFFFF;
+        }
+        fw->mdioData[port] = static_cast<uint32_t>(data) << 16;
+        break;
+    }
+    case kOpWrite:
+        if (phy != nullptr) {
+            (void)SimPhyMdioWrite(phy, address, device, fw->mdioRegister[port],
+                                  static_cast<uint16_t>(fw->mdioData[port]));
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
