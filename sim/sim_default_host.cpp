@@ -15,6 +15,7 @@ struct DefaultAdapter {
 
 // One row per family; a family adds its row when its adapters are simulated.
 const std::vector<DefaultAdapter> kDefaultAdapters = {
+    {"sivo0", "100g", "0000:3b:00.0", "0x1592", "sivon"},
 };
 } // namespace
 

@@ -54,6 +54,10 @@ void SimFw100ReloadShadowRam(SimFw100 *firmware);
 std::vector<uint16_t> SimFw100WordsOf(const std::vector<uint8_t> &bytes);
 std::vector<uint8_t> SimFw100BytesOf(const std::vector<uint16_t> &words);
 
+// The factory LAN MAC address of the adapter's PF pf: 00:A0:C9, then the
+// bus, device and function numbers, the last raised by pf.
+void SimFw100LanMacAddress(const SimAdapter &adapter, uint32_t pf, uint8_t address[6]);
+
 // A pointer word as a byte offset: bit 15 set counts 4 KiB units, else words.
 uint32_t SimFw100PointerBytes(uint16_t pointer);
 

@@ -1,7 +1,7 @@
 // The synthetic valid flash a new 100g adapter starts with: the two shadow
-// RAM copies (the first valid), the PFA with the PBA and the minimum
-// security revisions, and the NVM, option-ROM and netlist modules in both
-// banks, each with its security header.
+// RAM copies (the first valid), the PFA with the PBA, the minimum security
+// revisions and the LAN MAC table, and the NVM, option-ROM and netlist
+// modules in both banks, each with its security header.
 #include <cstring>
 #include <vector>
 
@@ -58,6 +58,16 @@ void BuildPfa(Words *sr, const SimAdapter &adapter)
     uint64_t serial = adapter.serialNumber;
     add(SIM_FW100_TLV_SERIAL, {static_cast<uint16_t>(serial), static_cast<uint16_t>(serial >> 16),
                                static_cast<uint16_t>(serial >> 32), static_cast<uint16_t>(serial >> 48)});
+    Words lanMacs;
+    for (uint32_t pf = 0; pf < SIM_FW100_LAN_MAC_ENTRIES; pf++) {
+        uint8_t address[6];
+        SimFw100LanMacAddress(adapter, pf, address);
+        for (uint32_t i = 0; i < 6; i += 2) {
+            lanMacs.push_back(static_cast<uint16_t>(address[i] | address[i + 1] << 8));
+        }
+        lanMacs.push_back(0);
+    }
+    add(SIM_FW100_TLV_LAN_MAC, lanMacs);
     pfa[0] = static_cast<uint16_t>(pfa.size());
     std::copy(pfa.begin(), pfa.end(), sr->begin() + SIM_FW100_PFA_AREA);
 }
@@ -152,6 +162,15 @@ void PutNetlistBank(std::string *flash, uint32_t base, uint16_t minor, uint16_t 
     PutSecurityHeader(flash, base + size - SIM_FW100_CSS_SIZE, size, kModuleNetlist, deviceId);
 }
 } // namespace
+
+void SimFw100LanMacAddress(const SimAdapter &adapter, uint32_t pf, uint8_t address[6])
+{
+    const uint8_t prefix[3] = {0x00, 0xA0, 0xC9};
+    std::memcpy(address, prefix, sizeof prefix);
+    address[3] = adapter.bus;
+    address[4] = adapter.device;
+    address[5] = static_cast<uint8_t>(adapter.function + pf);
+}
 
 uint16_t SimFw100ShadowRamChecksum(const std::vector<uint16_t> &sr)
 {

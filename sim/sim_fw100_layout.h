@@ -36,6 +36,10 @@
 #define SIM_FW100_TLV_MIN_SREV 0x130u
 #define SIM_FW100_TLV_SERIAL 0x133u
 #define SIM_FW100_TLV_MIN_SREV_FACTORY 0x146u
+#define SIM_FW100_TLV_LAN_MAC 0x10Fu
+// The LAN MAC table: one entry per PF, three address words and a reserved word.
+#define SIM_FW100_LAN_MAC_ENTRIES 8u
+#define SIM_FW100_LAN_MAC_ENTRY_WORDS 4u
 
 // Versions of the synthetic image (the first banks), and of the older image
 // in the second banks.

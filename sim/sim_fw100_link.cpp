@@ -51,8 +51,8 @@ uint16_t SimFw100ReadMac(SimFw100Command *command)
     if (command->buffer.size() < 2 * kMacEntrySize) {
         return SIM_FW_RC_EINVAL;
     }
-    const SimAdapter &adapter = *command->device->adapter;
-    const uint8_t address[6] = {0x00, 0xA0, 0xC9, adapter.bus, adapter.device, adapter.function};
+    uint8_t address[6];
+    SimFw100LanMacAddress(*command->device->adapter, 0, address);
     uint8_t *entry = command->buffer.data();
     SimFwPut8(entry, 0, 0);
     SimFwPut8(entry, 1, kMacTypeLan);

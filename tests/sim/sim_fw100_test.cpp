@@ -673,7 +673,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(30u, kSimFw100CommandCount);
+    EXPECT_EQ(32u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x06EA, kSimFw100Commands[15].opcode);
@@ -683,7 +683,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortOption, SimFw100FindHandler(0x06EB));
     EXPECT_EQ(kReadNvm, kSimFw100Commands[20].opcode);
     EXPECT_EQ(SimFw100ReadNvm, SimFw100FindHandler(kReadNvm));
-    EXPECT_EQ(0x070A, kSimFw100Commands[27].opcode);
+    EXPECT_EQ(0x0704, kSimFw100Commands[23].opcode);
+    EXPECT_EQ(SimFw100WriteNvmConfig, SimFw100FindHandler(0x0705));
+    EXPECT_EQ(0x070A, kSimFw100Commands[29].opcode);
     EXPECT_EQ(SimFw100PassComponentTable, SimFw100FindHandler(0x070B));
     EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(13u, kSimFwFaultCount);

@@ -2,6 +2,7 @@
 // firmware: words and buffers with their busy retries, an image written in
 // chunks with its read-only word kept, the checksum updated and validated,
 // MAC addresses by type and index, and the factory-settings save.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -41,11 +42,24 @@ std::vector<uint8_t> MacOf(uint8_t First, uint32_t Index)
     return {0x02, First, static_cast<uint8_t>(Index), 0x33, 0x44, 0x55};
 }
 
-// The device's shadow RAM with the MAC tables appended to its PFA.
+// The device's shadow RAM with the MAC tables in its PFA: its own tables of
+// these types are dropped, the others kept, and these appended.
 std::vector<uint16_t> ImageWithMacTables(std::vector<uint16_t> Image)
 {
     const uint32_t pfa = Image[kPfaPointerWord];
-    uint32_t end = pfa + Image[pfa];
+    const uint32_t pfaEnd = pfa + Image[pfa];
+    std::vector<uint16_t> kept;
+    for (uint32_t at = pfa + 1; at + 1 < pfaEnd; at += 2u + Image[at + 1]) {
+        bool replaced = false;
+        for (const MacTlv &table : kMacTlvs) {
+            replaced = replaced || Image[at] == table.Tlv;
+        }
+        if (!replaced) {
+            kept.insert(kept.end(), Image.begin() + at, Image.begin() + at + 2 + Image[at + 1]);
+        }
+    }
+    std::copy(kept.begin(), kept.end(), Image.begin() + pfa + 1);
+    uint32_t end = pfa + 1 + static_cast<uint32_t>(kept.size());
     for (const MacTlv &table : kMacTlvs) {
         Image[end++] = table.Tlv;
         Image[end++] = static_cast<uint16_t>(table.Entries * table.WordsPerEntry);
@@ -358,9 +372,10 @@ TEST(SivoPfa, DeviceTlvsByTypeSizeAndList)
     uint32_t count = 0;
     uint32_t types[8] = {};
     ASSERT_EQ(KEP_SUCCESS, _KepSivoGetPfaSubmoduleList(device.Handle(), nullptr, 0, &count, types));
-    ASSERT_EQ(4u, count);
+    ASSERT_EQ(5u, count);
     EXPECT_EQ(0x16u, types[0]);
     EXPECT_EQ(0x133u, types[3]);
+    EXPECT_EQ(0x10Fu, types[4]);
 
     uint16_t pfaLength = 0;
     std::vector<uint16_t> words(sr[pfa]);

@@ -354,7 +354,7 @@ uint32_t _VudSivoIsOromEnabled(VUD_DEVICE *Device, bool *Enabled)
     }
     uint16_t fields[3] = {};
     uint16_t result = 0;
-    KEP_STATUS read = KepReadNvmFeatureConfig(handle, (index << 8) + kOromFeature, fields, 3, &result);
+    KEP_STATUS read = KepReadNvmFeatureConfig(handle, (index << 8) + kOromFeature, fields, sizeof fields, &result);
     if (read != KEP_SUCCESS) {
         VUD_SIVO_LOG_ERROR("KepReadNvmFeatureConfig", read);
         return VUD_DEVICE_ERROR;
