@@ -26,7 +26,7 @@ std::vector<uint16_t> WordsOf(const std::vector<uint8_t> &Image) { return DorvIm
 
 class DorvNvmFieldsTest : public DorvModuleTest {
 protected:
-    // The adapter holds a synthetic image of the spec.
+    // The adapter holds a synthetic image built from the given image description.
     void OpenWith(const SimFw40NvmImageSpec &Spec)
     {
         m_spec = Spec;
