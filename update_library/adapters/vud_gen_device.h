@@ -118,6 +118,10 @@ bool _VudGenTrue(VUD_DEVICE *Device);
 #define VUD_GEN_LOM_BIT_WITH_OROM 107u
 
 [[nodiscard]] uint32_t _VudGenUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *Mask, bool *Failed);
+// A module the inventory skipped and whose bit is clear in an update
+// sequence: its reason is written once (Format holds one %s) and the skip is
+// marked as reported. A rollback that is blocked gives 25, else 0.
+uint32_t _VudGenReportSkippedModule(VUD_MODULE_ACTION &Action, const char *Format);
 [[nodiscard]] uint32_t _VudGenCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudGenInventoryNvm(VUD_DEVICE *Device, VUD_LIST *MapList);
 [[nodiscard]] uint32_t _VudGenInventoryEeprom(VUD_DEVICE *Device, VUD_LIST *MapList);

@@ -17,19 +17,6 @@ namespace {
 // The flash write was refused because the image's authentication failed.
 constexpr uint32_t kAuthenticationFailed = 121;
 
-// A module the inventory skipped and whose bit is clear: its reason is
-// written once and the skip is marked as reported. A rollback that is
-// blocked gives 25.
-uint32_t ReportSkipped(VUD_MODULE_ACTION &Action, const char *Format)
-{
-    if (Action.Action != VUD_ACTION_SKIP) {
-        return VUD_SUCCESS;
-    }
-    VudLogMessage(VUD_LOG_INFO, Format, _VudGetActionComment(Action.ActionComment));
-    Action.Action = VUD_ACTION_SKIP_REPORTED;
-    return Action.ActionComment == VUD_COMMENT_ROLLBACK_BLOCKED ? VUD_LOWER_SECURITY_REVISION : VUD_SUCCESS;
-}
-
 void Replace(uint32_t *Result, uint32_t Status)
 {
     if (Status != VUD_SUCCESS) {
@@ -38,6 +25,16 @@ void Replace(uint32_t *Result, uint32_t Status)
 }
 
 }  // namespace
+
+uint32_t _VudGenReportSkippedModule(VUD_MODULE_ACTION &Action, const char *Format)
+{
+    if (Action.Action != VUD_ACTION_SKIP) {
+        return VUD_SUCCESS;
+    }
+    VudLogMessage(VUD_LOG_INFO, Format, _VudGetActionComment(Action.ActionComment));
+    Action.Action = VUD_ACTION_SKIP_REPORTED;
+    return Action.ActionComment == VUD_COMMENT_ROLLBACK_BLOCKED ? VUD_LOWER_SECURITY_REVISION : VUD_SUCCESS;
+}
 
 uint32_t _VudGenUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *Mask, bool *Failed)
 {
@@ -56,7 +53,7 @@ uint32_t _VudGenUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint3
             result = status;
         }
     } else {
-        Replace(&result, ReportSkipped(Device->Nvm.Action, "\tFlash: %s.\n"));
+        Replace(&result, _VudGenReportSkippedModule(Device->Nvm.Action, "\tFlash: %s.\n"));
     }
 
     if ((*Mask & VUD_MODULE_EEPROM) != 0) {
@@ -66,7 +63,7 @@ uint32_t _VudGenUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint3
             result = status;
         }
     } else {
-        Replace(&result, ReportSkipped(Device->Eeprom.Action, "\tEEPROM: %s.\n"));
+        Replace(&result, _VudGenReportSkippedModule(Device->Eeprom.Action, "\tEEPROM: %s.\n"));
     }
 
     if ((*Mask & VUD_MODULE_OROM) != 0) {
@@ -76,7 +73,7 @@ uint32_t _VudGenUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint3
             result = status;
         }
     } else {
-        (void)ReportSkipped(Device->Orom.Action, "\tOROM: %s.\n");
+        (void)_VudGenReportSkippedModule(Device->Orom.Action, "\tOROM: %s.\n");
     }
 
     if ((*Mask & VUD_MODULE_PHY_NVM) != 0) {
@@ -87,7 +84,7 @@ uint32_t _VudGenUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint3
             result = status;
         }
     } else if (Function->Phy != nullptr && Function->Phy->Action.Action == VUD_ACTION_SKIP) {
-        (void)ReportSkipped(Function->Phy->Action, "\tPHY NVM: %s.\n");
+        (void)_VudGenReportSkippedModule(Function->Phy->Action, "\tPHY NVM: %s.\n");
         VUD_MODULE_ACTION &summary = Device->PhyNvm.Action;
         if (summary.Action != VUD_ACTION_DONE && summary.Action != VUD_ACTION_UPDATE_REQUIRED) {
             summary.Action = Function->Phy->Action.Action;

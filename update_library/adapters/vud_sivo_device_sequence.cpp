@@ -3,6 +3,7 @@
 #include "kepadminq.h"
 #include "kepstatus.h"
 #include "vud_dbd.h"
+#include "vud_gen_device.h"
 #include "vud_log.h"
 #include "vud_orom.h"
 #include "vud_sivo_device.h"
@@ -14,17 +15,7 @@ namespace {
 // The firmware's answer when it does not know the lockdown query.
 constexpr KEP_STATUS kLockdownQueryUnknown = KEP_STATUS_NOT_IMPLEMENTED;
 
-// A module the inventory skipped and whose bit is clear: its reason is
-// written once and the skip is marked as reported.
-void ReportSkipped(VUD_MODULE_ACTION &Action, const char *Format)
-{
-    if (Action.Action != VUD_ACTION_SKIP) {
-        return;
-    }
-    VudLogMessage(VUD_LOG_INFO, Format, _VudGetActionComment(Action.ActionComment));
-    Action.Action = VUD_ACTION_SKIP_REPORTED;
-}
-
+// Failures after which the device is not restored from its backup.
 bool IsNoRestoreStatus(uint32_t Status)
 {
     return Status == VUD_FLASH_BAD_IMAGE || Status == VUD_LOWER_SECURITY_REVISION ||
@@ -49,10 +40,9 @@ uint32_t _VudSivoUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint
             result = status;
         }
     } else if (Device->Nvm.Action.Action == VUD_ACTION_SKIP) {
-        const bool blocked = Device->Nvm.Action.ActionComment == VUD_COMMENT_ROLLBACK_BLOCKED;
-        ReportSkipped(Device->Nvm.Action, "\tFlash: %s.\n");
-        if (blocked) {
-            result = VUD_LOWER_SECURITY_REVISION;
+        uint32_t status = _VudGenReportSkippedModule(Device->Nvm.Action, "\tFlash: %s.\n");
+        if (status != VUD_SUCCESS) {
+            result = status;
         }
     }
 
@@ -63,7 +53,7 @@ uint32_t _VudSivoUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint
             result = status;
         }
     } else {
-        ReportSkipped(Device->Orom.Action, "\tOROM: %s.\n");
+        (void)_VudGenReportSkippedModule(Device->Orom.Action, "\tOROM: %s.\n");
     }
 
     if ((*Mask & VUD_MODULE_NETLIST) != 0) {
@@ -76,7 +66,7 @@ uint32_t _VudSivoUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint
             result = status;
         }
     } else {
-        ReportSkipped(Device->Netlist.Action, "\tNetlist: %s.\n");
+        (void)_VudGenReportSkippedModule(Device->Netlist.Action, "\tNetlist: %s.\n");
     }
 
     if (Device->Activation.Action == VUD_ACTION_UPDATE_REQUIRED) {
@@ -95,7 +85,7 @@ uint32_t _VudSivoUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint
             result = status;
         }
     } else if (Function->Phy != nullptr && Function->Phy->Action.Action == VUD_ACTION_SKIP) {
-        ReportSkipped(Function->Phy->Action, "\tPHY NVM: %s.\n");
+        (void)_VudGenReportSkippedModule(Function->Phy->Action, "\tPHY NVM: %s.\n");
         VUD_MODULE_ACTION &summary = Device->PhyNvm.Action;
         if (summary.Action != VUD_ACTION_DONE && summary.Action != VUD_ACTION_UPDATE_REQUIRED) {
             summary = Function->Phy->Action;
@@ -110,7 +100,7 @@ uint32_t _VudSivoUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint
             return status;
         }
     } else {
-        ReportSkipped(Device->Ideeprom.Action, "\tID EEPROM: %s.\n");
+        (void)_VudGenReportSkippedModule(Device->Ideeprom.Action, "\tID EEPROM: %s.\n");
     }
     return result;
 }
