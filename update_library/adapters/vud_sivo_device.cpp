@@ -40,17 +40,6 @@ constexpr uint32_t kCssWordsOther = 330;
 // Modules of slot 78 and 80.
 constexpr uint32_t kModuleOrom = 4;
 
-typedef struct {
-    uint32_t Module;
-    VUD_NVM_MODULE_DESCRIPTOR Descriptor;
-} MODULE_ROW;
-
-constexpr MODULE_ROW kModuleRows[] = {
-    {VUD_DBD_MODULE_OROM, {0x44, 0x45, 0x08}},
-    {VUD_DBD_MODULE_NETLIST, {0x46, 0x47, 0x10}},
-    {VUD_DBD_MODULE_NVM, {0x42, 0x43, 0x20}},
-};
-
 uint32_t GetPfaParameter(VUD_DEVICE *Device, uint32_t *Value)
 {
     if (Device == nullptr || Value == nullptr) {
@@ -205,13 +194,7 @@ uint32_t _VudSivoGetNvmModuleDescriptor(VUD_DEVICE *Device, uint32_t Module, voi
     if (Device == nullptr || Descriptor == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    for (const MODULE_ROW &row : kModuleRows) {
-        if (row.Module == Module) {
-            *static_cast<VUD_NVM_MODULE_DESCRIPTOR *>(Descriptor) = row.Descriptor;
-            return VUD_SUCCESS;
-        }
-    }
-    return VUD_INVALID_PARAMETER;
+    return _VudDoubleBankDeviceGetModuleWords(Module, static_cast<VUD_NVM_MODULE_DESCRIPTOR *>(Descriptor));
 }
 
 bool _VudSivoIsPhyUtilityFwRequired(VUD_DEVICE *Device)

@@ -15,6 +15,7 @@
 #include "pldm_package.h"
 #include "pldm_package_data.h"
 #include "vud_device.h"
+#include "vud_nvm_layout.h"
 #include "vud_settings_file.h"
 
 // Two-bank modules by flash module id.
@@ -38,6 +39,9 @@
                                                                    uint32_t *WordOffset);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceReadShadowRamPointer(VUD_DEVICE *Device, uint32_t WordIndex,
                                                                 uint32_t *WordOffset);
+// The pointer word, size word and second-bank bit of module 7, 13 or 14;
+// VUD_INVALID_PARAMETER for any other module.
+[[nodiscard]] uint32_t _VudDoubleBankDeviceGetModuleWords(uint32_t Module, VUD_NVM_MODULE_DESCRIPTOR *Words);
 // Byte offsets of the active and the other bank of module 7, 13 or 14, read
 // from the image when one is given, else from the device. Other may be null.
 [[nodiscard]] uint32_t _VudDoubleBankDeviceGetModuleOffset(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image,

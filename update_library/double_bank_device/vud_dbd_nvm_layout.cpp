@@ -12,22 +12,20 @@ constexpr uint32_t kBankUnit = 4096;
 
 typedef struct {
     uint32_t Module;
-    uint16_t PointerWord;
-    uint16_t SizeWord;
-    uint16_t BankBit;
+    VUD_NVM_MODULE_DESCRIPTOR Words;
 } BANK_WORDS;
 
 constexpr BANK_WORDS kBankWords[] = {
-    {VUD_DBD_MODULE_OROM, 0x44, 0x45, 0x08},
-    {VUD_DBD_MODULE_NETLIST, 0x46, 0x47, 0x10},
-    {VUD_DBD_MODULE_NVM, 0x42, 0x43, 0x20},
+    {VUD_DBD_MODULE_OROM, {0x44, 0x45, 0x08}},
+    {VUD_DBD_MODULE_NETLIST, {0x46, 0x47, 0x10}},
+    {VUD_DBD_MODULE_NVM, {0x42, 0x43, 0x20}},
 };
 
-const BANK_WORDS *FindBankWords(uint32_t Module)
+const VUD_NVM_MODULE_DESCRIPTOR *FindBankWords(uint32_t Module)
 {
     for (const BANK_WORDS &row : kBankWords) {
         if (row.Module == Module) {
-            return &row;
+            return &row.Words;
         }
     }
     return nullptr;
@@ -55,10 +53,20 @@ uint32_t _VudDoubleBankDeviceReadShadowRamPointer(VUD_DEVICE *Device, uint32_t W
     return _VudReadShadowRamPointer(Device, WordIndex, WordOffset);
 }
 
+uint32_t _VudDoubleBankDeviceGetModuleWords(uint32_t Module, VUD_NVM_MODULE_DESCRIPTOR *Words)
+{
+    const VUD_NVM_MODULE_DESCRIPTOR *words = FindBankWords(Module);
+    if (words == nullptr || Words == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    *Words = *words;
+    return VUD_SUCCESS;
+}
+
 uint32_t _VudDoubleBankDeviceGetModuleOffset(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image, uint32_t Module,
                                              uint32_t *Active, uint32_t *Other)
 {
-    const BANK_WORDS *words = FindBankWords(Module);
+    const VUD_NVM_MODULE_DESCRIPTOR *words = FindBankWords(Module);
     if (words == nullptr || Active == nullptr || (Device == nullptr && Image == nullptr)) {
         return VUD_INVALID_PARAMETER;
     }
@@ -80,7 +88,7 @@ uint32_t _VudDoubleBankDeviceGetModuleOffset(VUD_DEVICE *Device, const VUD_IMAGE
     }
     const uint32_t first = 2 * pointer;
     const uint32_t second = first + size * kBankUnit;
-    const bool secondActive = (control & words->BankBit) != 0;
+    const bool secondActive = (control & words->SecondBankMask) != 0;
     *Active = secondActive ? second : first;
     if (Other != nullptr) {
         *Other = secondActive ? first : second;
