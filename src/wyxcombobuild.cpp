@@ -18,6 +18,7 @@
 #include "wyxcombo_i.h"
 #include "wyxcombobuild_i.h"
 #include "wyxflb_i.h"
+#include "wyxorom_i.h"
 #include "wyxstatus.h"
 
 namespace {
@@ -99,9 +100,9 @@ KEP_STATUS WyxFinish(WYX_COMBO_BUILD *Build, const WYX_4PART_DEVICE_ID *DeviceId
         (void)WyxMarkOromLastImage(work, Build->Length);
     }
     WyxStampOromDeviceIdBounded(DeviceId, work, Build->Length);
-    if (Build->Directory.Present) {
-        WyxUpdateOromChecksum(work, (uint32_t)work[WYX_OROM_HEADER_SIZE_UNITS] * WYX_OROM_BLOCK_SIZE,
-                              WYX_OROM_HEADER_CHECKSUM);
+    uint32_t span = (uint32_t)work[WYX_OROM_HEADER_SIZE_UNITS] * WYX_OROM_BLOCK_SIZE;
+    if (Build->Directory.Present && _WyxFits(Build->Length, 0, span)) {
+        WyxUpdateOromChecksum(work, span, WYX_OROM_HEADER_CHECKSUM);
     }
     return KEP_SUCCESS;
 }

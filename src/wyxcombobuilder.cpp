@@ -69,7 +69,7 @@ void Finish(uint8_t *Image, uint32_t Size, uint32_t Available, uint16_t Device)
     KepPutLe16(pcir + WYX_PCIR_DEVICE_ID, Device);
     KepPutLe16(pcir + WYX_PCIR_IMAGE_LENGTH, (uint16_t)(Size / 512u));
     if (!WyxIsEfiOromImage(Image) && _WyxChecksumSpansFit(Image, Available)) {
-        _WyxFixImageChecksums(Image);
+        _WyxFixImageChecksums(Image, Available);
     }
 }
 
@@ -80,7 +80,7 @@ void SetDirectorySlot(uint8_t *Output, uint32_t Capacity, uint32_t Offset, uint3
     KepPutLe32(Output + Slot, Offset);
     Output[Slot + 4] = (uint8_t)(Size / 512u);
     if (_WyxChecksumSpansFit(Output, Capacity)) {
-        _WyxFixImageChecksums(Output);
+        _WyxFixImageChecksums(Output, Capacity);
     }
 }
 

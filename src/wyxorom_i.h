@@ -33,4 +33,4 @@ bool _WyxHasText(const uint8_t *Image, uint32_t Available, uint32_t Offset, cons
 // offset 7) and of its PnP header lie inside Available.
 bool _WyxChecksumSpansFit(const uint8_t *Image, uint32_t Available);
 // Fixes the PnP and image checksums of an image whose spans fit.
-void _WyxFixImageChecksums(uint8_t *Image);
+void _WyxFixImageChecksums(uint8_t *Image, uint32_t Available);

@@ -68,10 +68,16 @@ bool _WyxChecksumSpansFit(const uint8_t *Image, uint32_t Available)
            _WyxFits(Available, pnp, (uint64_t)Image[pnp + WYX_PNP_LENGTH] * 16u);
 }
 
-void _WyxFixImageChecksums(uint8_t *Image)
+// The spans are measured again here: a data structure may overlap the
+// length bytes they are measured by, so a change made since the caller's
+// check (a stamped ID, a last-image mark) can have moved them.
+void _WyxFixImageChecksums(uint8_t *Image, uint32_t Available)
 {
-    WyxUpdatePnpChecksum(Image);
-    WyxUpdateOromChecksum(Image, (uint32_t)Image[WYX_OROM_HEADER_SIZE_UNITS] * 512u, WYX_OROM_HEADER_CHECKSUM);
+    (void)WyxUpdatePnpChecksumBounded(Image, Available);
+    uint32_t span = (uint32_t)Image[WYX_OROM_HEADER_SIZE_UNITS] * 512u;
+    if (_WyxFits(Available, 0, span)) {
+        WyxUpdateOromChecksum(Image, span, WYX_OROM_HEADER_CHECKSUM);
+    }
 }
 
 // ---- Image tests and sizes --------------------------------------------------------------
@@ -219,7 +225,7 @@ bool WyxSetOromLastImageBounded(uint8_t *Image, uint32_t Available, bool Last)
         pcir[WYX_PCIR_INDICATOR] = (uint8_t)(pcir[WYX_PCIR_INDICATOR] & ~WYX_PCIR_LAST_IMAGE);
     }
     if (checksummed) {
-        _WyxFixImageChecksums(Image);
+        _WyxFixImageChecksums(Image, Available);
     }
     return true;
 }
@@ -282,7 +288,7 @@ void WyxStampOromDeviceIdBounded(const WYX_4PART_DEVICE_ID *DeviceId, uint8_t *C
             }
             KepPutLe16(pcir + WYX_PCIR_VENDOR_ID, WYX_FLB_VENDOR_ID);
             if (checksummed) {
-                _WyxFixImageChecksums(image);
+                _WyxFixImageChecksums(image, available);
             }
         }
         uint32_t step = PcirLengthBytes(pcir);

@@ -229,6 +229,28 @@ TEST(OromImage, StampStopsOnZeroLengthAndAtTheBufferEnd)
     EXPECT_EQ(0x1572, Le16(&cut[kPcirAt + 6]));
 }
 
+// A PnP header laid over the PCIR so that its length byte is the low byte
+// of the PCIR's device ID: stamping the ID stretches the PnP span past the
+// buffer, and the checksum fix must measure it again rather than read on.
+TEST(OromImage, StampOverlappingPnpLengthStaysInside)
+{
+    const WYX_4PART_DEVICE_ID device = {0x8086, 0x15FF, 0x8086, 0x0001};
+    std::vector<uint8_t> rom(512, 0);
+    PutLe16(&rom[0], 0xAA55);
+    rom[2] = 1;
+    const uint32_t pcir = 0x40;
+    PutLe16(&rom[0x18], (uint16_t)pcir);
+    PutLe16(&rom[0x1A], (uint16_t)(pcir + 1));  // PnP length byte = PCIR device ID low byte
+    std::memcpy(&rom[pcir], "PCIR", 4);
+    PutLe16(&rom[pcir + 4], 0x8086);
+    PutLe16(&rom[pcir + 6], 0x0001);  // PnP length 1 (16 bytes) before the stamp
+    PutLe16(&rom[pcir + 0x10], 1);
+    rom[pcir + 0x15] = 0x80;
+    WyxStampOromDeviceIdBounded(&device, rom.data(), (uint32_t)rom.size());
+    EXPECT_EQ(0x15FF, Le16(&rom[pcir + 6]));
+    EXPECT_EQ(0, ByteSum(rom.data(), 512));
+}
+
 TEST(OromCss, SizeFindAndCopy)
 {
     struct {
