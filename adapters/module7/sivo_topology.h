@@ -104,5 +104,5 @@ inline constexpr uint8_t kSivoPhyVersioningNoEntry = 255;
 // NVM operations always, the PHY operations by the PHY node's part number,
 // and the MAC address operations of the Shadow RAM in blank-flash mode 4
 // with Shadow RAM access, those of the admin queue otherwise.
-void _KepSivoFillTopologyOperations(KEP_ADAPTER_FUNCTION_TABLE *Table, uint8_t PhyPartNumber, uint32_t InitFlags,
+void _KepSivoFillTopologyOperations(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t PhyPartNumber, uint32_t InitFlags,
                                     uint32_t FlashMode);
