@@ -35,25 +35,65 @@ KEP_STATUS ReadSections(KEP_ADAPTER_HANDLE Handle, uint16_t *Sections)
 // Stores a version byte in a record field, which keeps its own bit 31.
 void PutVersionField(uint32_t *Field, uint32_t Byte) { *Field = (*Field & kVersionFieldFlag) | Byte; }
 
+// The checks in front of an image operation: the handle, the image and its
+// size limit, each with its text; the status of the first that fails.
+KEP_STATUS CheckImage(KEP_ADAPTER_HANDLE Handle, const void *Image, uint32_t Size, uint32_t Max,
+                      const char *NullText, const char *TooLargeText)
+{
+    if (_KepSivoGetHw(Handle) == nullptr) {
+        KepDebugPrint(kSivoMtdLog, "ERROR: Adapter handle is invalid\n");
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (Image == nullptr) {
+        KepDebugPrint(kSivoMtdLog, "%s", NullText);
+        return KEP_INVALID_PARAMETER;
+    }
+    if (Size > Max) {
+        KepDebugPrint(kSivoMtdLog, "%s", TooLargeText);
+        return KEP_INVALID_PARAMETER;
+    }
+    return KEP_SUCCESS;
+}
+
+// The checks in front of a version read: the handle and the output.
+KEP_STATUS CheckVersionRead(KEP_ADAPTER_HANDLE Handle, const void *Version)
+{
+    if (_KepSivoGetHw(Handle) == nullptr) {
+        KepDebugPrint(kSivoMtdLog, "ERROR: Invalid adapter handle\n");
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (Version == nullptr) {
+        KepDebugPrint(kSivoMtdLog, "ERROR: Invalid parameter, variable is NULL.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    return KEP_SUCCESS;
+}
+
+// Reads a version register with its failure text.
+KEP_STATUS ReadVersionWord(KEP_ADAPTER_HANDLE Handle, uint16_t Register, uint16_t *Word, const char *FailureText)
+{
+    KEP_STATUS status = _KepSivoReadPhyRegister16Ex(Handle, kSivoMtdDevPma, Register, Word);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(kSivoMtdLog, "%s", FailureText);
+    }
+    return status;
+}
+
+constexpr char kVersionReadFailed[] = "ERROR: Failed to read PHY register for PHY versioning.\n";
+
 } // namespace
 
 KEP_STATUS _KepSivoMrvlProgramPhyHelperImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size,
                                              KEP_PROGRESS_CALLBACK)
 {
     KepDebugPrint(kSivoMtdLog, "Entering %s\n", "_KepSivoMrvlProgramPhyHelperImage");
-    if (_KepSivoGetHw(Handle) == nullptr) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Adapter handle is invalid\n");
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    KEP_STATUS status = CheckImage(Handle, Image, Size, kSivoMtdHelperImageMax,
+                                   "ERROR: Invalid parameter, variable is NULL.\n",
+                                   "ERROR: Helper image is size is too large.\n");
+    if (status != KEP_SUCCESS) {
+        return status;
     }
-    if (Image == nullptr) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Invalid parameter, variable is NULL.\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    if (Size > kSivoMtdHelperImageMax) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Helper image is size is too large.\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_STATUS status = _KepSivoMtdMdioRamDownload(Handle, static_cast<const uint8_t *>(Image), Size);
+    status = _KepSivoMtdMdioRamDownload(Handle, static_cast<const uint8_t *>(Image), Size);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kSivoMtdLog, "ERROR: Failed to write helper code to PHY RAM.\n");
         return status;
@@ -70,19 +110,13 @@ KEP_STATUS _KepSivoMrvlWritePhyFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image
                                           KEP_PROGRESS_CALLBACK Progress)
 {
     KepDebugPrint(kSivoMtdLog, "Entering %s\n", "_KepSivoMrvlWritePhyFlashImage");
-    if (_KepSivoGetHw(Handle) == nullptr) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Adapter handle is invalid\n");
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    KEP_STATUS status = CheckImage(Handle, Image, Size, kSivoMtdFlashImageMax,
+                                   "ERROR: Invalid parameter, Image variable is NULL.\n",
+                                   "ERROR: PHY Image size is too large.\n");
+    if (status != KEP_SUCCESS) {
+        return status;
     }
-    if (Image == nullptr) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Invalid parameter, Image variable is NULL.\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    if (Size > kSivoMtdFlashImageMax) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: PHY Image size is too large.\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_STATUS status = _KepSivoMtdUpdatePhyFlash(Handle, static_cast<const uint8_t *>(Image), Size, Progress);
+    status = _KepSivoMtdUpdatePhyFlash(Handle, static_cast<const uint8_t *>(Image), Size, Progress);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kSivoMtdLog, "ERROR: Failed to write PHY flash image.\n");
         return status;
@@ -141,18 +175,12 @@ KEP_STATUS _KepSivoMrvlGetPhyFlashInfo(KEP_ADAPTER_HANDLE Handle, void *)
 
 KEP_STATUS _KepSivoMrvlGetPhyFwVersion(KEP_ADAPTER_HANDLE Handle, void *Version)
 {
-    if (_KepSivoGetHw(Handle) == nullptr) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Invalid adapter handle\n");
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Version == nullptr) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Invalid parameter, variable is NULL.\n");
-        return KEP_INVALID_PARAMETER;
+    KEP_STATUS status = CheckVersionRead(Handle, Version);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
     uint16_t *version = static_cast<uint16_t *>(Version);
-    KEP_STATUS status = _KepSivoReadPhyRegister16Ex(Handle, kSivoMtdDevPma, kSivoMtdRegVersion1, version);
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Failed to read PHY register for PHY versioning.\n");
+    if ((status = ReadVersionWord(Handle, kSivoMtdRegVersion1, version, kVersionReadFailed)) != KEP_SUCCESS) {
         return status;
     }
     KepDebugPrint(kSivoMtdLog, "PHY FW version from device: %d\n", *version);
@@ -161,13 +189,9 @@ KEP_STATUS _KepSivoMrvlGetPhyFwVersion(KEP_ADAPTER_HANDLE Handle, void *Version)
 
 KEP_STATUS _KepSivoMrvlGetPhyFwVersionEx(KEP_ADAPTER_HANDLE Handle, uint32_t Module, void *Version)
 {
-    if (_KepSivoGetHw(Handle) == nullptr) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Invalid adapter handle\n");
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Version == nullptr) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Invalid parameter, variable is NULL.\n");
-        return KEP_INVALID_PARAMETER;
+    KEP_STATUS status = CheckVersionRead(Handle, Version);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
     if (Module != 0) {
         KepDebugPrint(kSivoMtdLog, "ERROR: Invalid module type\n");
@@ -175,14 +199,10 @@ KEP_STATUS _KepSivoMrvlGetPhyFwVersionEx(KEP_ADAPTER_HANDLE Handle, uint32_t Mod
     }
     uint16_t first = 0;
     uint16_t second = 0;
-    KEP_STATUS status = _KepSivoReadPhyRegister16Ex(Handle, kSivoMtdDevPma, kSivoMtdRegVersion1, &first);
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Failed to read PHY register for PHY versioning.\n");
-        return status;
-    }
-    status = _KepSivoReadPhyRegister16Ex(Handle, kSivoMtdDevPma, kSivoMtdRegVersion2, &second);
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(kSivoMtdLog, "ERROR: Failed to read PHY register for 2nd part PHY versioning.\n");
+    if ((status = ReadVersionWord(Handle, kSivoMtdRegVersion1, &first, kVersionReadFailed)) != KEP_SUCCESS ||
+        (status = ReadVersionWord(Handle, kSivoMtdRegVersion2, &second,
+                                  "ERROR: Failed to read PHY register for 2nd part PHY versioning.\n")) !=
+            KEP_SUCCESS) {
         return status;
     }
     if (first == 0 && second == 0) {
