@@ -53,8 +53,17 @@ void BuildPfa(Words *sr, const SimAdapter &adapter)
         pbaBlock.push_back(static_cast<uint16_t>(static_cast<uint8_t>(pba[i]) << 8 | static_cast<uint8_t>(pba[i + 1])));
     }
     add(SIM_FW100_TLV_PBA, pbaBlock);
-    add(SIM_FW100_TLV_MIN_SREV, {0x3, 1, 0, 1, 0});
+    const uint32_t minSrev = adapter.minSrev;
+    const uint16_t minLow = static_cast<uint16_t>(minSrev), minHigh = static_cast<uint16_t>(minSrev >> 16);
+    add(SIM_FW100_TLV_MIN_SREV, {0x3, minLow, minHigh, minLow, minHigh});
     add(SIM_FW100_TLV_MIN_SREV_FACTORY, {0, 0, 0});
+    if (adapter.rotRevocation) {
+        Words revocation(SIM_FW100_ROT_REVOCATION_WORDS);
+        for (size_t i = 0; i < revocation.size(); i++) {
+            revocation[i] = static_cast<uint16_t>(0x5200 + i);
+        }
+        add(SIM_FW100_TLV_ROT_REVOCATION, revocation);
+    }
     uint64_t serial = adapter.serialNumber;
     add(SIM_FW100_TLV_SERIAL, {static_cast<uint16_t>(serial), static_cast<uint16_t>(serial >> 16),
                                static_cast<uint16_t>(serial >> 32), static_cast<uint16_t>(serial >> 48)});

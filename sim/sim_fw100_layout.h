@@ -37,6 +37,9 @@
 #define SIM_FW100_TLV_SERIAL 0x133u
 #define SIM_FW100_TLV_MIN_SREV_FACTORY 0x146u
 #define SIM_FW100_TLV_LAN_MAC 0x10Fu
+// The signing root-of-trust revocation structure (38 bytes) of an NVM that carries one.
+#define SIM_FW100_TLV_ROT_REVOCATION 0x150u
+#define SIM_FW100_ROT_REVOCATION_WORDS 19u
 // The LAN MAC table: one entry per PF, three address words and a reserved word.
 #define SIM_FW100_LAN_MAC_ENTRIES 8u
 #define SIM_FW100_LAN_MAC_ENTRY_WORDS 4u
