@@ -1,6 +1,7 @@
 // flashwright -i -o end to end on a simulated 100-gigabit adapter, field by
-// field against what the adapter holds: the option ROM's CIVD of the active
-// bank, the VPD the PFA keeps (state, size and every field in the XML), the
+// field against what the adapter holds: the ETrack ID of the active NVM
+// bank's shadow RAM copy, the option ROM's CIVD of the active bank, the VPD
+// the PFA keeps (state, size and every field in the XML), the
 // serial number of the PCI Express capability, and the alternate and SAN
 // addresses that the family does not keep (zero, and left out of the XML).
 // The expected values are read from the adapter's flash file itself; each
@@ -30,8 +31,12 @@ constexpr uint32_t kVpdPointer = 0x2F;
 constexpr uint32_t kAltPointer = 0x3E;
 constexpr uint32_t kChecksumWord = 0x3F;
 constexpr uint32_t kPfaPointer = 0x40;
+constexpr uint32_t kNvmPointer = 0x42;
 constexpr uint32_t kOromPointer = 0x44;
+constexpr uint16_t kNvmBankBit = 0x20;
 constexpr uint16_t kOromBankBit = 0x08;
+constexpr uint32_t kCssLengthByte = 4;  // security header length in dwords
+constexpr uint32_t kCopyETrackByte = 90; // ETrack ID in a bank's shadow RAM copy, low word first
 constexpr uint32_t kShadowRamWords = 0x8000;
 constexpr uint32_t kSkippedWords = 512;
 constexpr uint16_t kChecksumTarget = 0xBABA;
@@ -97,6 +102,26 @@ std::string ActiveCivd(const std::string &Flash)
         }
     }
     return std::string();
+}
+
+// The byte offset of the ETrack ID in the shadow RAM copy of the active NVM
+// bank: after the bank's security header, on a 64-byte boundary.
+uint32_t BankETrackOffset(const std::string &Flash)
+{
+    uint32_t bank = PointerBytes(Word(Flash, 2 * kNvmPointer));
+    if (Word(Flash, 2 * kControlWord) & kNvmBankBit) {
+        bank += Word(Flash, 2 * (kNvmPointer + 1)) * 0x1000u;
+    }
+    const uint32_t headerWords = 2u * Word(Flash, bank + kCssLengthByte) + 8;
+    return bank + ((2 * headerWords + 62) & ~63u) + kCopyETrackByte;
+}
+
+std::string BankETrack(const std::string &Flash)
+{
+    const uint32_t at = BankETrackOffset(Flash);
+    char text[9];
+    std::snprintf(text, sizeof text, "%04X%04X", Word(Flash, at + 2), Word(Flash, at));
+    return text;
 }
 
 // The byte offset of the VPD TLV's type word in the PFA; 0 when none.
@@ -198,6 +223,10 @@ TEST(SivoInventoryFields, InventoryShowsWhatTheFlashHolds)
              ChangeVpdField(f, "EC", "B07");
          },
          "Valid"},
+        // The ETrack ID comes from the NVM bank's copy, not from the
+        // running shadow RAM's words.
+        {"another ETrack ID in the bank's copy", [](std::string *f) { PutWord(f, BankETrackOffset(*f), 0xC0DE); },
+         "Valid"},
         {"no VPD in the PFA", [](std::string *f) { PutWord(f, VpdTlv(*f), 0x7FF0); }, "Not set"},
         {"damaged VPD", [](std::string *f) { (*f)[VpdTlv(*f) + 4] = 0x11; }, "Corrupted"},
     };
@@ -222,13 +251,14 @@ TEST(SivoInventoryFields, InventoryShowsWhatTheFlashHolds)
         const std::string log = work.Read("run.log");
         const std::string report = work.Read("report.xml");
         const std::string civd = ActiveCivd(flash);
+        const std::string etrack = BankETrack(flash);
         const ShownVpd vpd = ParseVpd(flash);
         ASSERT_FALSE(civd.empty());
         ASSERT_EQ(std::string(c.VpdStatus) == "Valid", !vpd.XmlLines.empty());
 
         const std::string shown = std::string(c.VpdStatus) == "Valid" ? std::to_string(vpd.Size) : "0";
         for (const std::string &line :
-             {"\t  CIVD                 : " + civd + "\n", "\tVPD status             : " + std::string(c.VpdStatus) + "\n",
+             {"\t  CIVD                 : " + civd + "\n", "\tETrackId               : " + etrack + "\n", "\tVPD status             : " + std::string(c.VpdStatus) + "\n",
               "\tVPD size               : " + shown + "\n", std::string("\tSerialNumber           : 1122334455667788\n"),
               std::string("\tAlt MAC                : 000000000000\n"),
               std::string("\tSAN MAC                : 000000000000\n")}) {
@@ -251,6 +281,11 @@ TEST(SivoInventoryFields, InventoryShowsWhatTheFlashHolds)
         } else {
             EXPECT_EQ(std::string::npos, report.find("<VPD>")) << report;
         }
+        // A VPD that is not valid asks for the NVM to be written again.
+        const char *update = std::string(c.VpdStatus) == "Corrupted" ? "1" : "0";
+        EXPECT_NE(std::string::npos,
+                  report.find("\t\t<Module type=\"NVM\" version=\"" + etrack + "\" update=\"" + update + "\">\n"))
+            << report;
         EXPECT_NE(std::string::npos, report.find("\t\t<MACAddresses>\n\t\t\t<MAC address=\"00A0C93B0000\">\n"
                                                  "\t\t\t</MAC>\n\t\t</MACAddresses>\n"))
             << report;
