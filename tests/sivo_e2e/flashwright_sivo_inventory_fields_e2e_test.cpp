@@ -1,12 +1,12 @@
 // flashwright -i -o end to end on a simulated 100-gigabit adapter, field by
 // field against what the adapter holds: the ETrack ID of the active NVM
-// bank's shadow RAM copy, the option ROM's CIVD of the active bank, the VPD
-// the PFA keeps (state, size and every field in the XML), the
-// serial number of the PCI Express capability, and the alternate and SAN
-// addresses that the family does not keep (zero, and left out of the XML).
-// The expected values are read from the adapter's flash file itself; each
-// case first changes that flash the way another board or firmware state
-// would have it.
+// bank's shadow RAM copy, the option ROM's CIVD of the active bank and its
+// enable field, the VPD the PFA keeps (state, size and every field in the
+// XML), the serial number of the PCI Express capability, and the alternate
+// and SAN addresses that the family does not keep (zero, and left out of
+// the XML). The expected values are read from the adapter's flash file
+// itself; each case first changes that flash (or the firmware's NVM
+// configuration) the way another board or firmware state would have it.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -211,6 +211,8 @@ struct Case {
     const char *Name;
     std::function<void(std::string *)> Change;
     const char *VpdStatus;
+    // The firmware's NVM configuration fields, when not the factory ones.
+    const char *NvmConfig = nullptr;
 };
 
 TEST(SivoInventoryFields, InventoryShowsWhatTheFlashHolds)
@@ -229,6 +231,8 @@ TEST(SivoInventoryFields, InventoryShowsWhatTheFlashHolds)
          "Valid"},
         {"no VPD in the PFA", [](std::string *f) { PutWord(f, VpdTlv(*f), 0x7FF0); }, "Not set"},
         {"damaged VPD", [](std::string *f) { (*f)[VpdTlv(*f) + 4] = 0x11; }, "Corrupted"},
+        // With the option ROM disabled for the PF its CIVD is not read.
+        {"option ROM disabled", [](std::string *) {}, "Valid", "feature_0017 = 2\n"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -245,15 +249,18 @@ TEST(SivoInventoryFields, InventoryShowsWhatTheFlashHolds)
         FixChecksum(&flash);
         WriteAll(nvm, flash);
         std::remove((host.Directory() + "/state/nic0/shadow_ram.bin").c_str());
+        if (c.NvmConfig != nullptr) {
+            WriteAll(host.Directory() + "/state/nic0/nvm_config.txt", c.NvmConfig);
+        }
 
         ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "run.log", "-o", "report.xml"}, options);
         EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
         const std::string log = work.Read("run.log");
         const std::string report = work.Read("report.xml");
-        const std::string civd = ActiveCivd(flash);
+        const std::string civd = c.NvmConfig == nullptr ? ActiveCivd(flash) : "0.0.0";
         const std::string etrack = BankETrack(flash);
         const ShownVpd vpd = ParseVpd(flash);
-        ASSERT_FALSE(civd.empty());
+        ASSERT_FALSE(ActiveCivd(flash).empty());
         ASSERT_EQ(std::string(c.VpdStatus) == "Valid", !vpd.XmlLines.empty());
 
         const std::string shown = std::string(c.VpdStatus) == "Valid" ? std::to_string(vpd.Size) : "0";
