@@ -19,6 +19,7 @@
 
 #include "program_runner.h"
 #include "sim_host_fixture.h"
+#include "xml_lint.h"
 
 namespace {
 
@@ -257,6 +258,7 @@ TEST(SivoInventoryFields, InventoryShowsWhatTheFlashHolds)
         EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
         const std::string log = work.Read("run.log");
         const std::string report = work.Read("report.xml");
+        EXPECT_TRUE(XmlWellFormed(work.Path() + "/report.xml"));
         const std::string civd = c.NvmConfig == nullptr ? ActiveCivd(flash) : "0.0.0";
         const std::string etrack = BankETrack(flash);
         const ShownVpd vpd = ParseVpd(flash);
