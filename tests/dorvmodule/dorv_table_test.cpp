@@ -14,6 +14,7 @@
 #include "dorv_flash.h"
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
+#include "dorv_i2c_bitbang.h"
 #include "dorv_i_phy.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
@@ -249,6 +250,9 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&dev158A, 377, Address(_KepQebErasePhyEeprom)},
         {&dev158A, 94, nullptr}, {&dev158A, 390, nullptr},
         {&ownZero, 373, nullptr}, {&ownZero, 94, nullptr},
+        // The bit-banged I2C register transactions: always.
+        {&ownZero, 50, Address(_KepDorvReadI2CCombined)},
+        {&ownZero, 53, Address(_KepDorvWriteI2CCombined)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.When->Name) + ", slot " + std::to_string(row.Slot));
@@ -334,7 +338,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(182u, built);
+    EXPECT_EQ(184u, built);
 }
 
 } // namespace
