@@ -5,6 +5,8 @@
 #include "device_i.h"
 #include "kepdrivers.h"
 #include "kepeeprom.h"
+#include "kepfunctiontable.h"
+#include "kepmodule.h"
 #include "kepoffload.h"
 #include "kord_log.h"
 #include "kord_sivo_device.h"
@@ -78,6 +80,15 @@ KORD_STATUS _KordSivoInitializeTdiFunctions(KORD_DEVICE *Device)
     operations.GetPortSpeed = _KordSivoGetPortSpeed;
     operations.GetQuadCount = _KordSivoGetQuadCount;
     operations.GetLanesPerPfCount = _KordSivoGetLanesPerPfCount;
+    operations.GetTxbalancingData = _KordSivoGetTxbalancing;
+    operations.SetTxbalancing = _KordSivoSetTxbalancing;
+    const uint64_t macType = KepGetMacTypeFromDeviceLocation(&location);
+    if (macType == KEP_MAC_TYPE_100G_W26 || macType == KEP_MAC_TYPE_100G_W26_2) {
+        operations.GetSiovMode = _KordSivoGetSiovMode;
+        operations.SetSiovMode = _KordSivoSetSiovMode;
+    }
+    operations.GetMaxPowerData = _KordSivoGetMaxPowerData;
+    operations.SetMaxPower = _KordSivoSetMaxPower;
     return KORD_SUCCESS;
 }
 
@@ -231,6 +242,25 @@ KORD_STATUS _KordSivoCommitShadowRam(KORD_DEVICE *Device)
     if (kep != KEP_SUCCESS) {
         KORD_LOG_FAILURE("KepUpdateEepromChecksum status", kep);
         return KORD_ADAPTER_ACCESS_FAILED;
+    }
+    return KORD_SUCCESS;
+}
+
+KORD_STATUS _KordSivoCheckPendingUpdate(KORD_DEVICE *Device)
+{
+    KEP_ADAPTER_HANDLE handle = _KordGetMainHandle(Device);
+    if (handle == nullptr) {
+        return KORD_ADAPTER_ACCESS_FAILED;
+    }
+    uint32_t pending = 0;
+    KEP_STATUS kep = KepIsPendingUpdate(handle, &pending);
+    if (kep != KEP_SUCCESS) {
+        KORD_LOG_FAILURE("KepIsPendingUpdate status", kep);
+        return KORD_ADAPTER_ACCESS_FAILED;
+    }
+    if ((pending & KORD_SIVO_PENDING_NVM_UPDATE) != 0) {
+        KORD_LOG_NOTE("Pending updates is detected.\n");
+        return KORD_PENDING_REBOOT;
     }
     return KORD_SUCCESS;
 }

@@ -29,6 +29,7 @@ enum : uint16_t {
     kCapLogicalPorts = 114,
     kCapResetRestrict = 119,
     kCapSecurity = 128,
+    kCapTxSchedTopology = 133,
     kCapOromRecovery = 144,
     kCapNextCluster = 150,
     kCapLockdown = 242,
@@ -59,6 +60,9 @@ std::vector<Element> Elements(SimFw100 *firmware, bool device)
     };
     if (device) {
         elements.push_back({kCapLogicalPorts, 1, 0x1, 0});
+    }
+    if (firmware->device->adapter->txSchedTopology) {
+        elements.push_back({kCapTxSchedTopology, 1, 0, 0});
     }
     return elements;
 }

@@ -40,6 +40,19 @@ struct SimAdapter {
     bool phyIdEeprom = false;   // a 100g board's PHY ID EEPROM with its write-protect GPIO (sim_fw100_boarddev.cpp)
     uint32_t flashJedec = 0;    // serial flash: JEDEC manufacturer, type, capacity bytes (0 = none)
     uint16_t flashLegacyId = 0; // serial flash answering only the legacy ID commands (0 = none)
+    // 100g board settings (sim_fw100_board.cpp): the part numbers of the
+    // module cages (topology nodes of type 6, index = position), the board
+    // power limit in half-watts, the transmit-balancing TLV ("enabled",
+    // "disabled" or "absent") with the transmit scheduler topology
+    // capability, and the factory S-IOV fields ("enabled", "disabled" or
+    // "absent").
+    std::vector<uint8_t> cages = {0x11, 0x11};
+    uint8_t boardPowerLimit = 40;
+    std::string txBalancing = "disabled";
+    bool txSchedTopology = true;
+    std::string siov = "enabled";
+    // A 40g adapter's NVM with the QSFP+ link-mode structures (sim_fw40_linkmodes.h).
+    bool qsfpLinkModes = false;
 };
 
 struct SimHost {
