@@ -96,6 +96,10 @@ template <typename Request> KEP_STATUS _KepDorvBaseDriverRetryBusy(Request &&Sen
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverUpdateFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId,
                                                              uint32_t Offset, void *Data, uint32_t Length);
 // (_KepDorvBaseDriverUpdateFlashModuleEx: dorv_nvm_update.h.)
+// The module update of the road the adapter is on: slot 157 of the base-driver
+// table in driverless mode, of the own-driver table otherwise.
+[[nodiscard]] KEP_STATUS _KepDorvUpdateFlashModuleOfRoad(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId,
+                                                         uint32_t Offset, void *Data, uint32_t Length);
 // 0 or KEP_STATUS_FLASH_NOT_ERASED.
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId);
 // Whole modules only: Size must be the module's size.
