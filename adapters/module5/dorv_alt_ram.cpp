@@ -24,18 +24,22 @@ template <typename Command> bool OnToolsAq(KEP_ADAPTER_HANDLE Handle, Command &&
     return sent;
 }
 
-// Count words from Address in blocks of one admin-queue buffer.
-template <typename Command> bool InBlocks(uint32_t Address, uint32_t Count, void *Buffer, Command &&Send)
+// Count words from Address in blocks of one admin-queue buffer, on the Tools
+// AQ; Indirect is the shared code's read or write command.
+template <typename Command> bool InBlocks(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t Count, void *Buffer,
+                                          Command Indirect)
 {
     auto *words = static_cast<uint32_t *>(Buffer);
-    for (uint32_t done = 0; done < Count;) {
-        const uint32_t piece = Count - done < kBlockWords ? Count - done : kBlockWords;
-        if (Send(Address + done, piece, words + done) != DORV_SUCCESS) {
-            return false;
+    return OnToolsAq(Handle, [&](struct dorv_hw *Hw) {
+        for (uint32_t done = 0; done < Count;) {
+            const uint32_t piece = Count - done < kBlockWords ? Count - done : kBlockWords;
+            if (Indirect(Hw, Address + done, piece, words + done, nullptr) != DORV_SUCCESS) {
+                return DORV_ERR_ADMIN_QUEUE_ERROR;
+            }
+            done += piece;
         }
-        done += piece;
-    }
-    return true;
+        return DORV_SUCCESS;
+    });
 }
 } // namespace
 
@@ -70,14 +74,7 @@ KEP_STATUS _KepDorvReadAltRam(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint3
     if (Buffer == nullptr || Count == 0) {
         return KEP_INVALID_PARAMETER;
     }
-    if (!OnToolsAq(Handle, [&](struct dorv_hw *Hw) {
-            return InBlocks(Address, Count, Buffer,
-                            [&](uint32_t At, uint32_t Words, uint32_t *Into) {
-                                return dorv_aq_alternate_read_indirect(Hw, At, Words, Into, nullptr);
-                            })
-                       ? DORV_SUCCESS
-                       : DORV_ERR_ADMIN_QUEUE_ERROR;
-        })) {
+    if (!InBlocks(Handle, Address, Count, Buffer, dorv_aq_alternate_read_indirect)) {
         KepDebugPrint(DORV_DEBUG_ALT_RAM, "_KepDorvReadAltRam: read failed at address: %x", Address);
         return KEP_STATUS_ALTRAM_READ_FAILED;
     }
@@ -89,17 +86,8 @@ KEP_STATUS _KepDorvWriteAltRam(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint
     if (Buffer == nullptr || Count == 0) {
         return KEP_INVALID_PARAMETER;
     }
-    if (!OnToolsAq(Handle, [&](struct dorv_hw *Hw) {
-            return InBlocks(Address, Count, Buffer,
-                            [&](uint32_t At, uint32_t Words, uint32_t *From) {
-                                return dorv_aq_alternate_write_indirect(Hw, At, Words, From, nullptr);
-                            })
-                       ? DORV_SUCCESS
-                       : DORV_ERR_ADMIN_QUEUE_ERROR;
-        })) {
-        return KEP_STATUS_ALTRAM_WRITE_FAILED;
-    }
-    return KEP_SUCCESS;
+    return InBlocks(Handle, Address, Count, Buffer, dorv_aq_alternate_write_indirect) ? KEP_SUCCESS
+                                                                                     : KEP_STATUS_ALTRAM_WRITE_FAILED;
 }
 
 KEP_STATUS _KepDorvGetAltRamSize(KEP_ADAPTER_HANDLE, uint32_t *Size)
