@@ -173,12 +173,18 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     }
     if (key == "external_phy") {
         a->externalPhy = value;
-        return value == "nvr" || value == "cortina" || value == "cortina_i2c" || value == "qeb";
+        return value == "nvr" || value == "cortina" || value == "cortina_i2c" || value == "qeb" || value == "mrvl";
     }
     if (key == "phy_address") return SetNumber(value, &a->phyAddress) && a->phyAddress <= 0xFF;
     if (key == "phy_flash_id") return SetNumber(value, &a->phyFlashId) && a->phyFlashId <= 0xFFFFFF;
     if (key == "phy_firmware") return SetNumber(value, &a->phyFirmware);
     if (key == "phy_id_eeprom") return ParseBool(value, &a->phyIdEeprom);
+    if (key == "min_srev") return SetNumber(value, &a->minSrev);
+    if (key == "srev_location") {
+        a->srevInFuses = value == "fuses";
+        return value == "fuses" || value == "nvm";
+    }
+    if (key == "rot_revocation") return ParseBool(value, &a->rotRevocation);
     if (key == "cages") return ParseCages(value, &a->cages);
     if (key == "board_power_limit") return SetNumber(value, &a->boardPowerLimit);
     if (key == "tx_balancing") {

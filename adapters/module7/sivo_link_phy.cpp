@@ -78,6 +78,15 @@ KEP_STATUS CheckRestriction(KEP_ADAPTER_HANDLE Handle, const void *Settings, con
     return KEP_SUCCESS;
 }
 
+KEP_STATUS ReadLenientMode(KEP_ADAPTER_HANDLE Handle, bool *Lenient)
+{
+    const KEP_STATUS status = _KepSivoGetLenientMode(Handle, Lenient);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(kSivoModuleLog, "Could not get lenient mode: 0x%X\n", status);
+    }
+    return status;
+}
+
 } // namespace
 
 uint32_t _KepSivoGetLinkStatus(KEP_ADAPTER_HANDLE Handle)
@@ -199,9 +208,8 @@ KEP_STATUS _KepSivoConfigureLenientAndStrictPhyTypes(KEP_ADAPTER_HANDLE Handle, 
         return KEP_SUCCESS;
     }
     bool lenient = false;
-    status = _KepSivoGetLenientMode(Handle, &lenient);
+    status = ReadLenientMode(Handle, &lenient);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kSivoModuleLog, "Could not get lenient mode: 0x%X\n", status);
         return status;
     }
     uint64_t caps[2] = {};
@@ -222,9 +230,8 @@ KEP_STATUS _KepSivoConfigureLenientPhyTypes(KEP_ADAPTER_HANDLE Handle, void *Set
         return status;
     }
     bool lenient = false;
-    status = _KepSivoGetLenientMode(Handle, &lenient);
+    status = ReadLenientMode(Handle, &lenient);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kSivoModuleLog, "Could not get lenient mode: 0x%X\n", status);
         return status;
     }
     if (!lenient) {

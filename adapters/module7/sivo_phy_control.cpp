@@ -32,6 +32,22 @@ constexpr uint16_t kDeviceAlwaysProgrammable = 0x579F;
 constexpr uint16_t kOpcodeLinkStatusEvent = 0x0607;
 constexpr uint32_t kPhyKindNone = 0;
 
+// Takes (the firmware's link management stands aside) or gives back the PHY
+// interface through the PHY debug mode.
+KEP_STATUS SwitchPhyInterface(KEP_ADAPTER_HANDLE Handle, bool Take, const char *Caller)
+{
+    KepDebugPrint(kSivoModuleLog, "Entering %s.\n", Caller);
+    const KEP_STATUS status = _KepSivoSetPhyDebugMode(Handle, false, Take);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(kSivoModuleLog,
+                      Take ? "Failed to enable PHY debug mode - error 0x%X (%s)\n"
+                           : "Failed to disable PHY debug mode - error 0x%X (%s)\n",
+                      status, KepGetStatusCodeText(status));
+    }
+    KepDebugPrint(kSivoModuleLog, "Exiting %s with status 0x%X.\n", Caller, status);
+    return status;
+}
+
 } // namespace
 
 KEP_STATUS _KepSivoSetPhyDebugMode(KEP_ADAPTER_HANDLE Handle, bool A, bool B)
@@ -51,26 +67,12 @@ KEP_STATUS _KepSivoSetPhyDebugMode(KEP_ADAPTER_HANDLE Handle, bool A, bool B)
 
 KEP_STATUS _KepSivoAcquirePhyInterface(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kSivoModuleLog, "Entering %s.\n", __func__);
-    const KEP_STATUS status = _KepSivoSetPhyDebugMode(Handle, false, true);
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(kSivoModuleLog, "Failed to enable PHY debug mode - error 0x%X (%s)\n", status,
-                      KepGetStatusCodeText(status));
-    }
-    KepDebugPrint(kSivoModuleLog, "Exiting %s with status 0x%X.\n", __func__, status);
-    return status;
+    return SwitchPhyInterface(Handle, true, __func__);
 }
 
 KEP_STATUS _KepSivoReleasePhyInterface(KEP_ADAPTER_HANDLE Handle)
 {
-    KepDebugPrint(kSivoModuleLog, "Entering %s.\n", __func__);
-    const KEP_STATUS status = _KepSivoSetPhyDebugMode(Handle, false, false);
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(kSivoModuleLog, "Failed to disable PHY debug mode - error 0x%X (%s)\n", status,
-                      KepGetStatusCodeText(status));
-    }
-    KepDebugPrint(kSivoModuleLog, "Exiting %s with status 0x%X.\n", __func__, status);
-    return status;
+    return SwitchPhyInterface(Handle, false, __func__);
 }
 
 KEP_STATUS _KepSivoAcquirePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle)
