@@ -78,7 +78,17 @@ KORD_STATUS ReadWord(const KORD_DORV_NVM *Nvm, uint32_t Address, uint16_t *Value
                                                                              : KORD_ADAPTER_ACCESS_FAILED;
 }
 
-// Reads a pointer word and converts it; 4 with Text logged when it leads nowhere.
+// 4 with Text logged when a converted pointer leads nowhere.
+KORD_STATUS CheckPointer(const KORD_DORV_NVM *Nvm, uint32_t Pointer, const char *Text)
+{
+    if (!_KordDorvIsNvmPointerValid(Pointer, Nvm->FlashSize)) {
+        KORD_LOG_FAILURE(Text, KORD_INVALID_IMAGE);
+        return KORD_INVALID_IMAGE;
+    }
+    return KORD_SUCCESS;
+}
+
+// Reads a pointer word and converts it.
 KORD_STATUS ReadPointer(const KORD_DORV_NVM *Nvm, uint32_t Address, const char *Text, uint32_t *Pointer)
 {
     uint16_t word = 0;
@@ -87,11 +97,7 @@ KORD_STATUS ReadPointer(const KORD_DORV_NVM *Nvm, uint32_t Address, const char *
         return status;
     }
     *Pointer = _KordDorvNvmPointerToWordOffset(word);
-    if (!_KordDorvIsNvmPointerValid(*Pointer, Nvm->FlashSize)) {
-        KORD_LOG_FAILURE(Text, KORD_INVALID_IMAGE);
-        return KORD_INVALID_IMAGE;
-    }
-    return KORD_SUCCESS;
+    return CheckPointer(Nvm, *Pointer, Text);
 }
 
 // Reads an offset word and checks Base + offset as a pointer.
@@ -104,11 +110,7 @@ KORD_STATUS ReadRelativePointer(const KORD_DORV_NVM *Nvm, uint32_t Address, uint
         return status;
     }
     *Pointer = Base + offset;
-    if (!_KordDorvIsNvmPointerValid(*Pointer, Nvm->FlashSize)) {
-        KORD_LOG_FAILURE(Text, KORD_INVALID_IMAGE);
-        return KORD_INVALID_IMAGE;
-    }
-    return KORD_SUCCESS;
+    return CheckPointer(Nvm, *Pointer, Text);
 }
 
 // Reads a length or count word; 4 with Text logged when it is not inside the flash.

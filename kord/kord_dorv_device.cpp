@@ -82,19 +82,10 @@ KORD_STATUS _KordDorvCheckBaseDriverCapability(KORD_DEVICE *Device)
     int wanted[KORD_VERSION_PARTS];
     (void)ParseVersion(minimum, wanted);
     char version[KORD_DRIVER_VERSION_SIZE] = {};
-    KEP_STATUS kep = KepGetBaseDriverVersionByLocation(&location, version, sizeof(version));
-    if (kep == KEP_STATUS_NOT_IMPLEMENTED) {
-        KORD_LOG_FAILURE("Base driver version is not available", kep);
-        return KORD_SUCCESS;
-    }
-    if (kep != KEP_SUCCESS) {
-        KORD_LOG_FAILURE("KepGetBaseDriverVersionByLocation status", kep);
-        if (kep == KEP_STATUS_BASE_DRIVER_NOT_FOUND) {
-            Device->Status = KORD_DEVICE_NO_DRIVER;
-            return KORD_BASE_DRIVER_MISSING;
-        }
-        Device->Status = KORD_DEVICE_DRIVER_UNSUPPORTED;
-        return KORD_BASE_DRIVER_TOO_OLD;
+    bool known = false;
+    status = _KordGetBaseDriverVersion(Device, &location, version, sizeof(version), &known);
+    if (status != KORD_SUCCESS || !known) {
+        return status;
     }
     if (KordIsNativeDriverLocation(&location)) {
         return KORD_SUCCESS;
@@ -121,15 +112,10 @@ KORD_STATUS _KordDorvCheckBaseDriverCapability(KORD_DEVICE *Device)
 KORD_STATUS _KordDorvCheckFwRecoveryMode(KORD_DEVICE *Device)
 {
     KORD_TRACE_ENTRY();
-    KEP_ADAPTER_HANDLE handle = _KordGetMainHandle(Device);
-    if (handle == nullptr) {
-        return KORD_INVALID_PARAMETER;
-    }
     uint32_t mode = 0;
-    KEP_STATUS kep = KepGetFirmwareRecoveryMode(handle, &mode);
-    if (kep != KEP_SUCCESS) {
-        KORD_LOG_FAILURE("KepGetFirmwareRecoveryMode status", kep);
-        return KORD_ADAPTER_ACCESS_FAILED;
+    KORD_STATUS status = _KordGetFwRecoveryMode(Device, &mode);
+    if (status != KORD_SUCCESS) {
+        return status;
     }
     for (uint32_t recovery : kRecoveryModes) {
         if (mode == recovery) {

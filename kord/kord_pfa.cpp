@@ -9,6 +9,16 @@ namespace {
 
 constexpr uint16_t KORD_TLV_HEADER_WORDS = 2u;
 
+// A shadow-RAM word read with its failure logged.
+KORD_STATUS ReadWord(KORD_DEVICE *Device, uint32_t Address, uint16_t *Value)
+{
+    KORD_STATUS status = _KordReadShadowram16(Device, Address, Value);
+    if (status != KORD_SUCCESS) {
+        KORD_LOG_FAILURE("_KordReadShadowram16 status", status);
+    }
+    return status;
+}
+
 }  // namespace
 
 KORD_STATUS _KordGetTlvOffset(KORD_DEVICE *Device, uint16_t PfaAddress, uint16_t Type, uint16_t *TlvAddress)
@@ -18,18 +28,16 @@ KORD_STATUS _KordGetTlvOffset(KORD_DEVICE *Device, uint16_t PfaAddress, uint16_t
         return KORD_INVALID_PARAMETER;
     }
     uint16_t areaLength = 0;
-    KORD_STATUS status = _KordReadShadowram16(Device, PfaAddress, &areaLength);
+    KORD_STATUS status = ReadWord(Device, PfaAddress, &areaLength);
     if (status != KORD_SUCCESS) {
-        KORD_LOG_FAILURE("_KordReadShadowram16 status", status);
         return status;
     }
     const uint16_t end = static_cast<uint16_t>(PfaAddress + areaLength - 1u);
     uint32_t at = PfaAddress + 1u;
     while (at < end) {
         uint16_t type = 0;
-        status = _KordReadShadowram16(Device, at, &type);
+        status = ReadWord(Device, at, &type);
         if (status != KORD_SUCCESS) {
-            KORD_LOG_FAILURE("_KordReadShadowram16 status", status);
             return status;
         }
         if (type == Type) {
@@ -37,9 +45,8 @@ KORD_STATUS _KordGetTlvOffset(KORD_DEVICE *Device, uint16_t PfaAddress, uint16_t
             return KORD_SUCCESS;
         }
         uint16_t length = 0;
-        status = _KordReadShadowram16(Device, at + 1u, &length);
+        status = ReadWord(Device, at + 1u, &length);
         if (status != KORD_SUCCESS) {
-            KORD_LOG_FAILURE("_KordReadShadowram16 status", status);
             return status;
         }
         at += length + KORD_TLV_HEADER_WORDS;
@@ -66,11 +73,7 @@ KORD_STATUS _KordReadTlv(KORD_DEVICE *Device, uint16_t PfaAddress, uint16_t Type
             return status;
         }
     }
-    status = _KordReadShadowram16(Device, tlv + 1u, Length);
-    if (status != KORD_SUCCESS) {
-        KORD_LOG_FAILURE("_KordReadShadowram16 status", status);
-    }
-    return status;
+    return ReadWord(Device, tlv + 1u, Length);
 }
 
 KORD_STATUS _KordModifyTlv(KORD_DEVICE *Device, uint16_t PfaAddress, uint16_t Type, const uint16_t *Data,
@@ -87,9 +90,8 @@ KORD_STATUS _KordModifyTlv(KORD_DEVICE *Device, uint16_t PfaAddress, uint16_t Ty
         return status;
     }
     uint16_t length = 0;
-    status = _KordReadShadowram16(Device, tlv + 1u, &length);
+    status = ReadWord(Device, tlv + 1u, &length);
     if (status != KORD_SUCCESS) {
-        KORD_LOG_FAILURE("_KordReadShadowram16 status", status);
         return status;
     }
     if (length < Count) {

@@ -63,6 +63,12 @@ KORD_STATUS _KordSivoCommitShadowRam(KORD_DEVICE *Device);
 // The first step of every change: 3 without an adapter handle or when the
 // query fails, 24 while an NVM update waits for activation.
 KORD_STATUS _KordSivoCheckPendingUpdate(KORD_DEVICE *Device);
+// A change of transmit balancing or S-IOV: the pending-update guard, the
+// check of the request (any non-zero result is returned, the setting
+// already in effect included), the write and the commit.
+typedef KORD_STATUS (*KORD_SIVO_SETTING_STEP)(KORD_DEVICE *Device, uint32_t Mode);
+KORD_STATUS _KordSivoChangeSetting(KORD_DEVICE *Device, uint32_t Mode, KORD_SIVO_SETTING_STEP Validate,
+                                   KORD_SIVO_SETTING_STEP Switch);
 
 // Texts and codes of lane speeds.
 uint32_t _KordSivoSpeedFromFirmware(uint8_t LaneSpeed);

@@ -93,24 +93,5 @@ KORD_STATUS _KordSivoSwitchSiovInDevice(KORD_DEVICE *Device, uint32_t Mode)
 KORD_STATUS _KordSivoSetSiovMode(KORD_DEVICE *Device, uint32_t Mode)
 {
     KORD_TRACE_ENTRY();
-    if (Device == nullptr) {
-        return KORD_INVALID_PARAMETER;
-    }
-    KORD_STATUS status = _KordSivoCheckPendingUpdate(Device);
-    if (status != KORD_SUCCESS) {
-        return status;
-    }
-    status = _KordSivoValidateSiovRequest(Device, Mode);
-    if (status != KORD_SUCCESS) {
-        return status;
-    }
-    status = _KordSivoSwitchSiovInDevice(Device, Mode);
-    if (status != KORD_SUCCESS) {
-        return status;
-    }
-    status = _KordSivoCommitShadowRam(Device);
-    if (status != KORD_SUCCESS) {
-        KORD_LOG_FAILURE("_KordSivoCommitShadowRam status", status);
-    }
-    return status;
+    return _KordSivoChangeSetting(Device, Mode, _KordSivoValidateSiovRequest, _KordSivoSwitchSiovInDevice);
 }

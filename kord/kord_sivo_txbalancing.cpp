@@ -127,24 +127,5 @@ KORD_STATUS _KordSivoSwitchTxbalancingInDevice(KORD_DEVICE *Device, uint32_t Mod
 KORD_STATUS _KordSivoSetTxbalancing(KORD_DEVICE *Device, uint32_t Mode)
 {
     KORD_TRACE_ENTRY();
-    if (Device == nullptr) {
-        return KORD_INVALID_PARAMETER;
-    }
-    KORD_STATUS status = _KordSivoCheckPendingUpdate(Device);
-    if (status != KORD_SUCCESS) {
-        return status;
-    }
-    status = _KordSivoValidateTxbalancingRequest(Device, Mode);
-    if (status != KORD_SUCCESS) {
-        return status;
-    }
-    status = _KordSivoSwitchTxbalancingInDevice(Device, Mode);
-    if (status != KORD_SUCCESS) {
-        return status;
-    }
-    status = _KordSivoCommitShadowRam(Device);
-    if (status != KORD_SUCCESS) {
-        KORD_LOG_FAILURE("_KordSivoCommitShadowRam status", status);
-    }
-    return status;
+    return _KordSivoChangeSetting(Device, Mode, _KordSivoValidateTxbalancingRequest, _KordSivoSwitchTxbalancingInDevice);
 }

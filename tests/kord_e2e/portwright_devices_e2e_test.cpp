@@ -80,15 +80,7 @@ protected:
 
     ProgramRun Run(const std::vector<std::string> &Arguments, bool DebugLog = false) const
     {
-        ProgramOptions options;
-        options.WorkingDirectory = m_work.Path();
-        options.UnsetVariables = {"MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
-        if (DebugLog) {
-            options.SetVariables = {{"KORD_DEBUG_LOG", "0xFF"}};
-        } else {
-            options.UnsetVariables.push_back("KORD_DEBUG_LOG");
-        }
-        return RunProgram(KEP_TEST_PORTWRIGHT, Arguments, options);
+        return RunPortwright(m_work, Arguments, DebugLog);
     }
 
     // What the run printed after the banner and its notice line.
