@@ -673,19 +673,24 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(32u, kSimFw100CommandCount);
+    EXPECT_EQ(39u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
-    EXPECT_EQ(0x06EA, kSimFw100Commands[15].opcode);
-    EXPECT_EQ(SimFw100ReadMdio, kSimFw100Commands[13].handler);
+    EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
+    EXPECT_EQ(SimFw100GetLinkTopo, kSimFw100Commands[13].handler);
+    EXPECT_EQ(0x06EA, kSimFw100Commands[20].opcode);
+    EXPECT_EQ(SimFw100ReadMdio, kSimFw100Commands[17].handler);
+    EXPECT_EQ(SimFw100ExternalPhyControl, SimFw100FindHandler(0x0622));
+    EXPECT_EQ(SimFw100ProgramTopologyDeviceNvm, kSimFw100Commands[25].handler);
+    EXPECT_EQ(SimFw100ReadTopologyDeviceNvm, SimFw100FindHandler(0x06F3));
     EXPECT_EQ(SimFw100GetGpio, SimFw100FindHandler(0x06ED));
     EXPECT_EQ(SimFw100SffEeprom, SimFw100FindHandler(0x06EE));
     EXPECT_EQ(SimFw100SetPortOption, SimFw100FindHandler(0x06EB));
-    EXPECT_EQ(kReadNvm, kSimFw100Commands[20].opcode);
+    EXPECT_EQ(kReadNvm, kSimFw100Commands[27].opcode);
     EXPECT_EQ(SimFw100ReadNvm, SimFw100FindHandler(kReadNvm));
-    EXPECT_EQ(0x0704, kSimFw100Commands[23].opcode);
+    EXPECT_EQ(0x0704, kSimFw100Commands[30].opcode);
     EXPECT_EQ(SimFw100WriteNvmConfig, SimFw100FindHandler(0x0705));
-    EXPECT_EQ(0x070A, kSimFw100Commands[29].opcode);
+    EXPECT_EQ(0x070A, kSimFw100Commands[36].opcode);
     EXPECT_EQ(SimFw100PassComponentTable, SimFw100FindHandler(0x070B));
     EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(13u, kSimFwFaultCount);
