@@ -7,6 +7,8 @@
 #include "sivo_i.h"
 #include "sivo_phy.h"
 #include "sivo_topology.h"
+#include "sivo_phyfw.h"
+#include "sivo_srev.h"
 
 namespace {
 // Operations every adapter of the family gets.
@@ -67,5 +69,9 @@ KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlag
         t->HasLinkChanged = _KepSivoHasLinkChanged;
     }
     _KepSivoFillTopologyOperations(adapter, hw->phy_node_part_number, InitFlags, _KepSivoGetFlashModeOfHw(hw));
+    _KepSivoFillSecurityOperations(t, adapter->MacType);
+    if (hw->phy_node_part_number == kSivoMtdPhyPartNumber) {
+        _KepSivoFillMrvlPhyOperations(adapter);
+    }
     return KEP_SUCCESS;
 }

@@ -176,7 +176,7 @@ TEST_F(Fw100Test, CsrMailboxAnswersTheVersionAndCountsTheRoundTrip)
 
 TEST_F(Fw100Test, CommandsWithoutAHandlerAnswerNotSupported)
 {
-    for (uint16_t opcode : {0x0002, 0x0C93, 0xDD00, 0xFF32, 0xFF12}) {
+    for (uint16_t opcode : {0x0002, 0x0C94, 0xDD10, 0xFF32, 0xFF12}) {
         SCOPED_TRACE(opcode);
         uint8_t d[32];
         Fw100Descriptor(d, opcode);
@@ -185,7 +185,7 @@ TEST_F(Fw100Test, CommandsWithoutAHandlerAnswerNotSupported)
         EXPECT_EQ(SIM_FW_RC_NOT_SUPPORTED, Fw100Code(answer));
         EXPECT_NE(0, KepGetLe16(answer.descriptor) & SIM_FW_FLAG_ERR);
     }
-    EXPECT_EQ(nullptr, SimFw100FindHandler(0x0C93));
+    EXPECT_EQ(nullptr, SimFw100FindHandler(0x0C94));
     EXPECT_NE(nullptr, SimFw100FindHandler(kReadNvm));
 }
 
@@ -692,7 +692,11 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100WriteNvmConfig, SimFw100FindHandler(0x0705));
     EXPECT_EQ(0x070A, kSimFw100Commands[36].opcode);
     EXPECT_EQ(SimFw100PassComponentTable, SimFw100FindHandler(0x070B));
-    EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
+    EXPECT_EQ(0x070C, kSimFw100Commands[31].opcode);
+    EXPECT_EQ(0x0C93, kSimFw100Commands[32].opcode);
+    EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
+    EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
+    EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(13u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
