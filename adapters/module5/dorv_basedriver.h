@@ -30,6 +30,15 @@
 #define DORV_BD_BUSY_RETRIES 1800u
 #define DORV_BD_BUSY_WAIT_US 100000u
 
+// Pieces of the NVM requests and the readiness waits between them: after a
+// module, a word or a checksum; between 4 KB pages; in word-by-word writing.
+#define DORV_BD_PAGE_BYTES 4096u
+#define DORV_BD_LONG_WAIT_MS 180000u
+#define DORV_BD_LONG_STEP_US 100000u
+#define DORV_BD_PAGE_WAIT_MS 4000u
+#define DORV_BD_PAGE_STEP_US 20000u
+#define DORV_BD_WORD_STEP_US 1000u
+
 // Descriptor kinds of _KepDorvBaseDriverGetDescriptor.
 #define DORV_BD_DESCRIPTOR_WRITE_BACK 1u
 #define DORV_BD_DESCRIPTOR_EVENT 2u

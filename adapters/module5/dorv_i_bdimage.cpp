@@ -16,13 +16,9 @@
 #include "library/esxinbasedriver_i.h"
 
 namespace {
-constexpr uint32_t kPageBytes = 4096;
 constexpr uint32_t kWordBytes = 2;
 constexpr uint32_t kWordModePage = 0xF000;
 constexpr uint32_t kFirmwareVersionOffset = 968;
-constexpr uint32_t kPageWaitMs = 4000;
-constexpr uint32_t kPageStepUs = 20000;
-constexpr uint32_t kWordStepUs = 1000;
 
 // The running firmware's version as the EMP module holds it, halves swapped.
 KEP_STATUS FirmwareVersionFromFlash(KEP_ADAPTER_HANDLE Handle, uint32_t *Version)
@@ -41,7 +37,10 @@ KEP_STATUS FirmwareVersionFromFlash(KEP_ADAPTER_HANDLE Handle, uint32_t *Version
 }
 
 // Pages that always go word by word.
-bool WordModePage(uint32_t Offset) { return Offset < kPageBytes || Offset / kPageBytes == kWordModePage / kPageBytes; }
+bool WordModePage(uint32_t Offset)
+{
+    return Offset < DORV_BD_PAGE_BYTES || Offset / DORV_BD_PAGE_BYTES == kWordModePage / DORV_BD_PAGE_BYTES;
+}
 
 // A word the write passes over: unchanged against the device copy, or a module pointer.
 bool SkippedWord(KEP_ADAPTER_HANDLE Handle, uint32_t FirmwareVersion, const uint16_t *ImageWords,
@@ -85,7 +84,7 @@ KEP_STATUS _KepDorvBaseDriverWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, u
     bool readOnlySeen = false; // word mode for the rest of the page after a read-only refusal
     bool opened = false;
     for (uint32_t at = 0; at < total;) {
-        if (at % kPageBytes == 0) {
+        if (at % DORV_BD_PAGE_BYTES == 0) {
             readOnlySeen = false;
         }
         const bool wordMode = readOnlySeen || WordModePage(at);
@@ -96,7 +95,7 @@ KEP_STATUS _KepDorvBaseDriverWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, u
                 continue;
             }
         } else {
-            piece = kPageBytes - at % kPageBytes;
+            piece = DORV_BD_PAGE_BYTES - at % DORV_BD_PAGE_BYTES;
             piece = piece < total - at ? piece : total - at;
         }
         KepDebugPrint(DORV_MODULE_DEBUG, "Write offset: 0x%X, data size %d.\n", at, piece);
@@ -117,8 +116,8 @@ KEP_STATUS _KepDorvBaseDriverWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, u
         }
         if (status == KEP_SUCCESS) {
             opened = true;
-            status =
-                _KepDorvBaseDriverWaitForDriverReadiness(Handle, kPageWaitMs, wordMode ? kWordStepUs : kPageStepUs);
+            status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_PAGE_WAIT_MS,
+                                                              wordMode ? DORV_BD_WORD_STEP_US : DORV_BD_PAGE_STEP_US);
         }
         if (status != KEP_SUCCESS) {
             (void)_KepDorvBaseDriverStopTransaction(Handle, DORV_MODULE_SHADOW_RAM);

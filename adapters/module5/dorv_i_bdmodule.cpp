@@ -15,11 +15,6 @@
 #include "library/esxinbasedriver_i.h"
 
 namespace {
-constexpr uint32_t kPageBytes = 4096;
-constexpr uint32_t kPageWaitMs = 4000;
-constexpr uint32_t kPageStepUs = 20000;
-constexpr uint32_t kLongWaitMs = 180000;
-constexpr uint32_t kLongStepUs = 100000;
 constexpr uint32_t kEmpResetFallbackMs = 5000;
 constexpr uint32_t kEventFlagsByte = 16;
 constexpr uint8_t kResetFlagPowerOn = 0;
@@ -42,7 +37,7 @@ uint32_t PreservationBits(uint32_t Preservation)
 
 uint32_t PageType(uint32_t Offset, uint32_t Size)
 {
-    if (Offset + kPageBytes >= Size) {
+    if (Offset + DORV_BD_PAGE_BYTES >= Size) {
         return DORV_BD_TRANSACTION_END;
     }
     return Offset == 0 ? DORV_BD_TRANSACTION_START : DORV_BD_TRANSACTION_CONTINUE;
@@ -77,7 +72,7 @@ KEP_STATUS FinishEmpImage(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId)
         KepDebugPrint(DORV_MODULE_DEBUG, "EMP reset is finished.\n");
     }
     KepDebugPrint(DORV_MODULE_DEBUG, "Waiting for update module %d completion.\n", ModuleId);
-    KEP_STATUS status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kLongWaitMs, kLongStepUs);
+    KEP_STATUS status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US);
     if (dorv_aq_get_fw_ver(hw, &hw->aq.fw_maj_ver, &hw->aq.fw_min_ver, &hw->aq.fw_build, &hw->aq.api_maj_ver,
                            &hw->aq.api_min_ver, nullptr) != DORV_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Failed to fetch firmware version in base driver mode\n");
@@ -101,7 +96,7 @@ KEP_STATUS FinishEmpImage(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId)
 KEP_STATUS FinishModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId)
 {
     KepDebugPrint(DORV_MODULE_DEBUG, "Waiting for update module %d completion.\n", ModuleId);
-    KEP_STATUS status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kLongWaitMs, kLongStepUs);
+    KEP_STATUS status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US);
     if (status == KEP_STATUS_TIMEOUT) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Error: Waiting for completion timeout.\n");
         return KEP_STATUS_TIMEOUT;
@@ -140,11 +135,11 @@ KEP_STATUS _KepDorvBaseDriverEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint
     } else if ((status = _KepDorvGetFlashModulePointerOffset(Handle, fpa, &pointer)) != KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not retrieve module pointer for specified FPA.\n");
     } else {
-        const uint32_t pages = (size + kPageBytes - 1) / kPageBytes;
+        const uint32_t pages = (size + DORV_BD_PAGE_BYTES - 1) / DORV_BD_PAGE_BYTES;
         status =
             _KepDorvBaseDriverRetryBusy([&] { return _KepBaseDriverEraseNvmModule(Adapter(Handle), pointer, pages); });
         if (status == KEP_SUCCESS) {
-            status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kLongWaitMs, kLongStepUs);
+            status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US);
             if (status != KEP_SUCCESS) {
                 KepDebugPrint(DORV_MODULE_DEBUG, "Error: Timeout waiting for erase completion.\n");
             }
@@ -196,8 +191,8 @@ KEP_STATUS _KepDorvBaseDriverWriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_
         return Failed(__func__, KEP_STATUS_RESOURCE_UNAVAILABLE);
     }
     const auto *bytes = static_cast<const uint8_t *>(Data);
-    for (uint32_t at = 0; at < Size; at += kPageBytes) {
-        const uint32_t piece = Size - at < kPageBytes ? Size - at : kPageBytes;
+    for (uint32_t at = 0; at < Size; at += DORV_BD_PAGE_BYTES) {
+        const uint32_t piece = Size - at < DORV_BD_PAGE_BYTES ? Size - at : DORV_BD_PAGE_BYTES;
         const uint32_t type = PageType(at, Size);
         KepDebugPrint(DORV_MODULE_DEBUG, "Write offset: 0x%X, data size %d.\n", at, piece);
         KEP_STATUS status = _KepDorvBaseDriverRetryBusy([&] {
@@ -212,7 +207,7 @@ KEP_STATUS _KepDorvBaseDriverWriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_
         if (type == DORV_BD_TRANSACTION_END) {
             break;
         }
-        status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kPageWaitMs, kPageStepUs);
+        status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_PAGE_WAIT_MS, DORV_BD_PAGE_STEP_US);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "Error: Base driver is not ready, status %X.\n", status);
             return Failed(__func__, KEP_STATUS_FLASH_WRITE_FAILED);
@@ -251,7 +246,7 @@ KEP_STATUS _KepDorvBaseDriverUpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint
         UpdateFailed(ModuleId, KEP_INVALID_PARAMETER);
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kPageWaitMs, kPageStepUs);
+    KEP_STATUS status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_PAGE_WAIT_MS, DORV_BD_PAGE_STEP_US);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Waiting for driver readiness failed, "
                                          "probably driver is not supporting "

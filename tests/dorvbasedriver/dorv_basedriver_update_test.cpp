@@ -144,6 +144,8 @@ TEST_F(DorvBaseDriverUpdate, DriverAndFirmwareAnswersGiveTheRoadsStatuses)
     } rows[] = {
         {"driver busy, waited out", {{"driver_busy", "5"}}, KEP_SUCCESS, true},
         {"firmware busy on the pages, retried", {{"fw_busy", "3"}, {"fw_fault_opcode", "0x0703"}}, KEP_SUCCESS, true},
+        {"firmware busy on the pages for good", {{"fw_busy", "always"}, {"fw_fault_opcode", "0x0703"}},
+         KEP_STATUS_FLASH_WRITE_FAILED, false},
         {"driver reports an error", {{"driver_error", "1"}}, KEP_STATUS_FLASH_AUTHENTICATION_FAILED, false},
         {"erase refused", {{"erase_fail", "1"}}, KEP_STATUS_FLASH_NOT_ERASED, false},
         {"second page refused", {{"write_fail", "2"}}, KEP_STATUS_FLASH_WRITE_FAILED, false},
