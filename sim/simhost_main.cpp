@@ -6,6 +6,7 @@
 //   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--etrack N] [--flat]
 //   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
 //                    [--etrack N] [--orom-civd N] [--netlist-minor N] [--srev N] [--damaged-css]
+//   simhost sample DIR   (the sample configuration romsmith.cfg and its images for the default host)
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
 #include <cstdlib>
@@ -33,7 +34,8 @@ int Usage(void)
                          " [--etrack N] [--flat]\n"
                          "       simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID]\n"
                          "                        [--nvm-version W] [--etrack N] [--orom-civd N] [--netlist-minor N]"
-                         " [--srev N] [--damaged-css]\n");
+                         " [--srev N] [--damaged-css]\n"
+                         "       simhost sample DIR\n");
     return kExitUsage;
 }
 
@@ -197,6 +199,27 @@ int Image100(int argc, char **argv)
     }
     return kExitDone;
 }
+// The sample for the built-in default host: romsmith.cfg with an entry for
+// its 100-gigabit adapter, and the newer image the entry names.
+int Sample(const std::string &directory)
+{
+    SimAdapter adapter;
+    std::string error;
+    if (!Adapter100("", "", &adapter, &error)) {
+        return Fail(error);
+    }
+    SimFw100ImageSpec spec;
+    std::vector<uint8_t> package;
+    const std::string image = adapter.name + "_" + SimFw100NvmVersionText(spec.nvmVersion) + ".bin";
+    if (!SimMakeDirectories(directory) || !SimFw100BuildUpdatePackage(adapter, spec, &package, &error)) {
+        return Fail(error.empty() ? "cannot create " + directory : error);
+    }
+    if (!SimWriteFile(directory + "/" + image, std::string(package.begin(), package.end())) ||
+        !SimWriteFile(directory + "/romsmith.cfg", SimFw100ConfigEntry(adapter, spec, image))) {
+        return Fail("cannot write the sample into " + directory);
+    }
+    return kExitDone;
+}
 } // namespace
 
 int main(int argc, char **argv)
@@ -229,6 +252,9 @@ int main(int argc, char **argv)
     }
     if (command == "image100") {
         return Image100(argc, argv);
+    }
+    if (command == "sample" && argc == 3) {
+        return Sample(argv[2]);
     }
     return Usage();
 }

@@ -140,6 +140,26 @@ TEST_F(SivoUpdateRun, UpdateWithBackupAndTheNextInventory)
     EXPECT_TRUE(updated == Flash());
 }
 
+// The README's sample on a fresh default host: the inventory table offers
+// the sample image for the 100-gigabit adapter.
+TEST(SivoSampleRun, DefaultHostOffersTheSampleImage)
+{
+    TempDirectory work;
+    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
+    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    ExpectLines(work.Read("sample/romsmith.cfg"), {"DEVICE: 1592\n", "NVM IMAGE: sivo0_4.50.bin\n"});
+    ProgramOptions options = FlashwrightOptions(work.Path(), false);
+    options.UnsetVariables.push_back("KEP_SIMHOST");
+    options.SetVariables.push_back({"XDG_STATE_HOME", work.Path() + "/state"});
+    options.Input = "X\n\n";
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", work.Path() + "/sample/"}, options);
+    EXPECT_EQ(51, run.ExitCode) << run.Out << run.Err;
+    ExpectLines(run.Out, {"01) 100 Gigabit Ethernet Controller     4.40(4.28)   1592 00:059 Update        \n",
+                          "    W26 (1592)                                                   available     \n",
+                          "Tool execution completed with the following status: Update available for one or more "
+                          "adapters.\n"});
+}
+
 // Images the adapter must refuse are refused before anything is written:
 // the flash stays as it was, byte for byte.
 TEST_F(SivoUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
