@@ -197,6 +197,7 @@ struct FaultCase {
     const char *name;
     const char *fault;
     uint32_t at;
+    const char *opcode = nullptr; // the one command the fault applies to, when it is a command-road fault
 };
 
 class SivoUpdateFault : public SivoUpdateRun, public ::testing::WithParamInterface<FaultCase> {};
@@ -206,6 +207,9 @@ TEST_P(SivoUpdateFault, LeavesTheRunningImage)
     const FaultCase &c = GetParam();
     MakeImage({});
     const std::string before = RunningImage(Flash());
+    if (c.opcode != nullptr) {
+        ASSERT_TRUE(m_host.SetFault("nic0.fw_fault_opcode", c.opcode));
+    }
     ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + c.fault, std::to_string(c.at)));
     ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
     EXPECT_NE(0, run.ExitCode) << run.Out << run.Err;
@@ -223,7 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Writes, SivoUpdateFault,
                                            FaultCase{"PowerCutAtMiddleWrite", "power_cut_write", kUpdateWrites / 2},
                                            FaultCase{"PowerCutAtLastWrite", "power_cut_write", kUpdateWrites},
                                            FaultCase{"FirstEraseFails", "erase_fail", 1},
-                                           FaultCase{"LastEraseFails", "erase_fail", 3}),
+                                           FaultCase{"LastEraseFails", "erase_fail", 3},
+                                           FaultCase{"FirmwareBusyOnEveryWrite", "fw_busy", 100000, "0x0703"}),
                          [](const ::testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
 
 } // namespace
