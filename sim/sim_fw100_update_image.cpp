@@ -13,6 +13,7 @@
 #include "sim_fw100.h"
 #include "sim_fw100_i.h"
 #include "sim_fw100_layout.h"
+#include "sim_fw_common.h"
 #include "sim_pldm_package.h"
 
 namespace {
@@ -34,21 +35,20 @@ const uint16_t kComponentOrom = 5;
 const uint16_t kComponentNvm = 6;
 const uint16_t kComponentNetlist = 8;
 
+// Little-endian fields of the flash held in a string.
 uint16_t Word(const std::string &flash, uint32_t offset)
 {
-    return static_cast<uint16_t>(static_cast<uint8_t>(flash[offset]) | static_cast<uint8_t>(flash[offset + 1]) << 8);
+    return SimFwGet16(reinterpret_cast<const uint8_t *>(flash.data()), offset);
 }
 
 void PutWord(std::string *flash, uint32_t offset, uint16_t value)
 {
-    (*flash)[offset] = static_cast<char>(value & 0xFF);
-    (*flash)[offset + 1] = static_cast<char>(value >> 8);
+    SimFwPut16(reinterpret_cast<uint8_t *>(flash->data()), offset, value);
 }
 
 void PutDword(std::string *flash, uint32_t offset, uint32_t value)
 {
-    PutWord(flash, offset, static_cast<uint16_t>(value));
-    PutWord(flash, offset + 2, static_cast<uint16_t>(value >> 16));
+    SimFwPut32(reinterpret_cast<uint8_t *>(flash->data()), offset, value);
 }
 
 // The versions and the GFID section of a shadow RAM copy at offset, with
