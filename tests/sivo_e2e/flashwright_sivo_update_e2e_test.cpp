@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -199,6 +200,8 @@ struct FaultCase {
     uint32_t at;
     const char *opcode = nullptr; // the one command the fault applies to, when it is a command-road fault
 };
+
+void PrintTo(const FaultCase &Case, std::ostream *Out) { *Out << Case.name; }
 
 class SivoUpdateFault : public SivoUpdateRun, public ::testing::WithParamInterface<FaultCase> {};
 
