@@ -21,6 +21,7 @@ const uint16_t kModuleNetlist = 8;
 const uint16_t kNetlistId = 0x011B;
 const uint32_t kCivdSize = 74;
 const uint32_t kCivdOffset = 0x400;
+const uint16_t kUndiOffset = 0x40;
 
 void PutWord(std::string *flash, uint32_t offset, uint16_t value)
 {
@@ -173,8 +174,9 @@ void PutNvmBank(std::string *flash, uint32_t base, const Words &sr, uint16_t dev
     PutWords(flash, base + SIM_FW100_BANK_SR_COPY, sr);
 }
 
-// An option ROM: an expansion-ROM header with its PCIR record, a CIVD
-// record on a 512-byte boundary, and the security header at the module end.
+// An option ROM (a PXE image): an expansion-ROM header with its PCIR record
+// and UNDI structure, a CIVD record on a 512-byte boundary, and the security
+// header at the module end.
 void PutOromBank(std::string *flash, uint32_t base, uint32_t civd, uint16_t vendorId, uint16_t deviceId)
 {
     const uint32_t size = SIM_FW100_OROM_SIZE * 0x1000u;
@@ -186,6 +188,9 @@ void PutOromBank(std::string *flash, uint32_t base, uint32_t civd, uint16_t vend
     PutWord(flash, base + 0x1C + 6, deviceId);
     PutWord(flash, base + 0x1C + 0x10, 2); // two 512-byte units
     (*flash)[base + 0x1C + 0x15] = static_cast<char>(0x80); // last image
+    // A PXE image: the header names its UNDI structure.
+    PutWord(flash, base + 0x16, kUndiOffset);
+    std::memcpy(flash->data() + base + kUndiOffset, "UNDI", 4);
     uint32_t record = base + kCivdOffset;
     std::memcpy(flash->data() + record, "$CIV", 4);
     PutDword(flash, record + 5, civd);
