@@ -201,6 +201,7 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter)
     spec.deviceId = adapter.deviceId;
     spec.macSeed = adapter.bus;
     spec.macTail = adapter.device;
+    spec.versions.structureWord = SIM_FW40_NVM_TABLE_STRUCTURE;
     spec.secureArea = true;
     char serial[16];
     std::snprintf(serial, sizeof serial, "AA%02X%02X%02X", adapter.bus, adapter.device, adapter.function);

@@ -28,6 +28,10 @@
 #define SIM_FW40_NVM_SECURE_AREA 0x0E00u // word 0x59, when the image has one
 #define SIM_FW40_NVM_VPD 0x0400u         // word 0x2F: the VPD area of the layout
 #define SIM_FW40_NVM_PF_ALLOCATION_WORDS 8u
+// The newest NVM structure (word 0x2B) of the first generation whose fields
+// the update tool finds by its own tables, without a Preservation Rules
+// module: the structure of the factory flash.
+#define SIM_FW40_NVM_TABLE_STRUCTURE 0x4002u
 #define SIM_FW40_NVM_PFS 16u
 #define SIM_FW40_NVM_PORTS 4u
 
@@ -57,8 +61,9 @@ struct SimFw40NvmImageSpec {
 
 SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);
 // What an adapter's flash carries from the factory: the default image of its
-// device ID with MAC addresses of its own (seed = its bus, tail = its PCI
-// device number).
+// device ID in the structure SIM_FW40_NVM_TABLE_STRUCTURE, with MAC
+// addresses of its own (seed = its bus, tail = its PCI device number), its
+// secure area and a VPD with its serial number.
 SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter);
 // The whole flash image (SIM_FW40_FLASH_SIZE bytes).
 std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec);

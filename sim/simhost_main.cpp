@@ -3,7 +3,8 @@
 //   simhost list DIR
 //   simhost fault DIR NAME VALUE
 //   simhost stats DIR
-//   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--etrack N] [--flat]
+//   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--structure W] [--etrack N]
+//                   [--flat]
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
 #include <cstdlib>
@@ -27,7 +28,7 @@ int Usage(void)
                          "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n"
                          "       simhost stats DIR   (what the runs with KEP_SIMHOST_STATS set sent)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
-                         " [--etrack N] [--flat]\n");
+                         " [--structure W] [--etrack N] [--flat]\n");
     return kExitUsage;
 }
 
@@ -99,6 +100,8 @@ int Image40(int argc, char **argv)
             spec.versions.nvmVersion = static_cast<uint16_t>(value);
         } else if (option == "--map-version" && ParseNumber(text, 0xFFFF, &value)) {
             spec.versions.mapVersion = static_cast<uint16_t>(value);
+        } else if (option == "--structure" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.versions.structureWord = static_cast<uint16_t>(value);
         } else if (option == "--etrack" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
             spec.versions.etrack = value;
         } else {
