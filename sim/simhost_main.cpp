@@ -3,7 +3,8 @@
 //   simhost list DIR
 //   simhost fault DIR NAME VALUE
 //   simhost stats DIR
-//   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--etrack N] [--flat]
+//   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--structure W] [--etrack N]
+//                   [--flat]
 //   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
 //                    [--etrack N] [--orom-civd N] [--netlist-minor N] [--srev N] [--damaged-css]
 //   simhost sample DIR   (the sample configuration romsmith.cfg and its images for the default host)
@@ -31,7 +32,7 @@ int Usage(void)
                          "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n"
                          "       simhost stats DIR   (what the runs with KEP_SIMHOST_STATS set sent)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
-                         " [--etrack N] [--flat]\n"
+                         " [--structure W] [--etrack N] [--flat]\n"
                          "       simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID]\n"
                          "                        [--nvm-version W] [--etrack N] [--orom-civd N] [--netlist-minor N]"
                          " [--srev N] [--damaged-css]\n"
@@ -107,6 +108,8 @@ int Image40(int argc, char **argv)
             spec.versions.nvmVersion = static_cast<uint16_t>(value);
         } else if (option == "--map-version" && ParseNumber(text, 0xFFFF, &value)) {
             spec.versions.mapVersion = static_cast<uint16_t>(value);
+        } else if (option == "--structure" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.versions.structureWord = static_cast<uint16_t>(value);
         } else if (option == "--etrack" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
             spec.versions.etrack = value;
         } else {
