@@ -33,7 +33,7 @@
 
 // Where an adapter's flash lives; false when it has none.
 struct SimFlashLayout {
-    uint32_t pinRegister = 0;
+    uint32_t pinRegister = 0; // 0: the lines are driven by the family's emulator
     bool flashSoftware = false;
     uint32_t windowOffset = 0; // register offset of the flash window (0: none)
     uint32_t base = 0; // NVM image offset of flash byte 0

@@ -60,7 +60,7 @@ KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlag
     }
     _KepSivoFillServiceOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
     _KepSivoFillControlOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), altRam);
-    _KepSivoFillFlashOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
+    _KepSivoFillFlashOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), adapter->FlashInfo.WindowBase != nullptr);
     _KepSivoFillPhyOperations(t);
     return KEP_SUCCESS;
 }
