@@ -121,8 +121,6 @@ uint32_t _KepSivoSpiWaitWhileBusy(KEP_ADAPTER_HANDLE Handle, uint32_t TimeoutUs,
 [[nodiscard]] KEP_STATUS _KepSivoSpiUpdateChecksum(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoSpiWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint8_t *Mac,
                                                           uint32_t Index);
-// PHY debug mode around whole-flash writes (both false: off).
-[[nodiscard]] KEP_STATUS _KepSivoSetPhyDebugMode(KEP_ADAPTER_HANDLE Handle, bool A, bool B);
 
 // The one valid shadow-RAM bank (0 or 0x10000) by a 16-bit flash reader.
 using SivoFlashRead16 = KEP_STATUS (*)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);

@@ -2,19 +2,17 @@
 // erase of the whole flash, the whole-image write (erased 64-byte blocks
 // skipped, MAC addresses of a valid flash carried into the image), the
 // shadow-RAM checksum and MAC address written in place by sector
-// read-modify-write, and the PHY debug mode the firmware keeps around such
-// a write.
+// read-modify-write.
 #include <cstring>
 #include <vector>
 
 #include "kepadminq.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "keplink.h"
 #include "sivo_eeprom.h"
 #include "sivo_flash.h"
 #include "sivo_nvm.h"
-#include "sivo_port_cmds.h"
+#include "sivo_phy.h"
 #include "sivo_svc_i.h"
 
 namespace {
@@ -26,9 +24,6 @@ constexpr uint32_t kAltPointerByte = 0x7C;
 constexpr uint32_t kChecksumByte = 0x7E;
 constexpr uint32_t kSkippedBytes = 1024;
 constexpr uint16_t kChecksumTarget = 0xBABA;
-constexpr uint8_t kPhyDebugBoth = 24;
-constexpr uint8_t kPhyDebugB = 16;
-constexpr uint8_t kPhyDebugA = 8;
 constexpr uint32_t kMacBytes = 6;
 
 bool AllErased(const uint8_t *Bytes, uint32_t Length)
@@ -336,24 +331,4 @@ KEP_STATUS _KepSivoSpiWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t
         }
     }
     return KEP_SUCCESS;
-}
-
-KEP_STATUS _KepSivoSetPhyDebugMode(KEP_ADAPTER_HANDLE Handle, bool A, bool B)
-{
-    sivo_hw *hw = _KepSivoGetHw(Handle);
-    if (hw == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_STATUS status = _KepSivoAcquireToolsAq(hw->adapter);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    const uint8_t flag = A && B ? kPhyDebugBoth : (B ? kPhyDebugB : (A ? kPhyDebugA : 0));
-    const uint8_t index = hw->phy_node_part_number != 0 ? hw->phy_node_index : 0;
-    const uint8_t port = static_cast<uint8_t>(KepGetPortNumber(Handle));
-    if (sivo_aq_set_phy_control(hw, port, flag, index, nullptr) != SIVO_SUCCESS) {
-        status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
-    }
-    (void)_KepSivoReleaseToolsAq(hw->adapter);
-    return status;
 }

@@ -110,9 +110,6 @@ constexpr uint16_t SIVO_AQC_OPC_0632 = 0x0632;
 
 [[nodiscard]] sivo_status sivo_aq_ext_phy_ctrl(sivo_port_info *pi, uint8_t value18, uint8_t value19,
                                                sivo_cmd_details *cd);
-// flag: 24, 16, 8 or 0 the PHY debug mode, 1 an external PHY reset.
-[[nodiscard]] sivo_status sivo_aq_set_phy_control(sivo_hw *hw, uint8_t lport, uint8_t flag, uint8_t phy_index,
-                                                  sivo_cmd_details *cd);
 // out: answer bytes 16-23.
 [[nodiscard]] sivo_status sivo_aq_opcode_0632(sivo_hw *hw, uint8_t value16, uint8_t value17, uint8_t *out);
 

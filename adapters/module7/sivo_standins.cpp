@@ -10,7 +10,7 @@
 #include "sivo_vsi.h"
 #include "sivo_link.h"
 #include "sivo_i.h"
-#include "sivo_flash.h"
+#include "sivo_phy.h"
 
 // MAC configuration command.
 sivo_status sivo_aq_set_mac_cfg(sivo_hw *, uint16_t, bool, sivo_cmd_details *) { return SIVO_ERR_NOT_SUPPORTED; }
@@ -63,5 +63,5 @@ bool _KepSivoSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
 KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
 KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
 
-// Checksum of the shadow RAM inside an NVM image.
-KEP_STATUS _KepSivoUpdateChecksumInBuffer(KEP_ADAPTER_HANDLE, void *, uint32_t) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
+// PHY debug mode (external PHY control command).
+KEP_STATUS _KepSivoSetPhyDebugMode(KEP_ADAPTER_HANDLE, bool, bool) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }

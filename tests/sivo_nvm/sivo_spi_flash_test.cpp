@@ -264,6 +264,11 @@ TEST_F(SivoSpiFlashTest, ABlankFlashWhoseControllerWorksIsModeFour)
     ASSERT_EQ(0u, KepUpdateEepromChecksum(handle_));
     EXPECT_EQ(good, Flash(2 * SIM_FW100_SR_CHECKSUM, 2));
 
+    // SAN addresses are not written by this road.
+    uint8_t mac[6] = {0x00, 0xA0, 0xC9, 0x01, 0x02, 0x03};
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepWriteMacAddressByIndex(handle_, 1, mac, 0));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepWriteMacAddressByIndex(handle_, 8, mac, 0));
+
     // Every bit-banged operation belongs to mode 5 only.
     std::vector<uint8_t> image(kSector, 0x11);
     uint32_t length = kFlashSize;
@@ -380,6 +385,52 @@ TEST_F(SivoSpiFlashTest, ABlankAdapterIsProgrammedAndThenStartsWithTheImagesVers
         EXPECT_EQ(static_cast<uint16_t>(image[2 * SIM_FW100_SR_NVM_VERSION] |
                                         image[2 * SIM_FW100_SR_NVM_VERSION + 1] << 8),
                   nvmVersion);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The checksum TLV of an image's PFA is made good after the image was changed.
+TEST_F(SivoSpiFlashTest, ImageChecksumTlvFollowsThePfa)
+{
+    Open();
+    // The shadow-RAM layer checks PFA lengths against the size it reported.
+    uint32_t words = 0;
+    ASSERT_EQ(0u, KepGetEepromSize(handle_, &words));
+    constexpr uint32_t kPfaWord = 0x100;
+    struct Case {
+        const char *Name;
+        uint16_t Pointer;
+        std::vector<uint16_t> Pfa;
+        KEP_STATUS Status;
+        uint16_t Checksum; // stored at the checksum TLV's data word
+    };
+    const std::vector<uint16_t> pfa = {8, 0x20, 2, 0x1111, 0x2222, 0x3F, 1, 0xDEAD};
+    const uint16_t sum = static_cast<uint16_t>(8 + 0x20 + 2 + 0x1111 + 0x2222 + 0x3F + 1);
+    const Case cases[] = {
+        {"checksum TLV present", kPfaWord, pfa, KEP_SUCCESS, static_cast<uint16_t>(0xBABA - sum)},
+        {"no checksum TLV", kPfaWord, {6, 0x20, 2, 0x1111, 0x2222, 0x0000}, KEP_STATUS_EEPROM_IMAGE_BAD, 0},
+        {"PFA pointer not set", 0, pfa, KEP_STATUS_EEPROM_IMAGE_BAD, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<uint8_t> image(0x20000, 0xFF);
+        auto put = [&image](uint32_t Word, uint16_t Value) {
+            image[2 * Word] = static_cast<uint8_t>(Value);
+            image[2 * Word + 1] = static_cast<uint8_t>(Value >> 8);
+        };
+        put(0, 0x0040); // the first shadow-RAM bank is the valid one
+        put(0x40, c.Pointer);
+        for (uint32_t i = 0; i < c.Pfa.size(); i++) {
+            put(kPfaWord + i, c.Pfa[i]);
+        }
+        EXPECT_EQ(c.Status, _KepSivoUpdateChecksumInBuffer(handle_, image.data(), image.size()));
+        if (c.Status == KEP_SUCCESS) {
+            const uint32_t at = kPfaWord + 7;
+            EXPECT_EQ(c.Checksum, static_cast<uint16_t>(image[2 * at] | image[2 * at + 1] << 8));
+        }
     }
 }
 
