@@ -53,7 +53,10 @@ struct BitBangLines {
     KEP_STATUS (*Read)(KEP_ADAPTER_HANDLE Handle, uint32_t *Value);
 };
 
-KEP_STATUS RdaLinesWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Value) { return _KepSivoWriteBitBangRegister(Handle, Value); }
+KEP_STATUS RdaLinesWrite(KEP_ADAPTER_HANDLE Handle, uint32_t Value)
+{
+    return _KepSivoWriteBitBangRegister(Handle, Value);
+}
 
 KEP_STATUS RdaLinesRead(KEP_ADAPTER_HANDLE Handle, uint32_t *Value)
 {

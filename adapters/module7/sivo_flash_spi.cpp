@@ -146,10 +146,22 @@ KEP_STATUS WriteTrial(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, const uint8_t 
     return KEP_SUCCESS;
 }
 
-// The aligned dword holding a value, read through the controller.
-KEP_STATUS ReadAlignedDword(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t (&Bytes)[4])
+// The little-endian value of Width bytes at Offset (a multiple of Width),
+// picked from the aligned dword that holds it; nothing is read otherwise.
+KEP_STATUS ReadWithinDword(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Width, uint32_t *Value)
 {
-    return _KepSivoSpiReadFlashDwords(Handle, Offset & ~3u, Bytes, sizeof(Bytes));
+    if (Offset % Width != 0) {
+        return KEP_INVALID_PARAMETER;
+    }
+    uint8_t bytes[4] = {};
+    KEP_STATUS status = _KepSivoSpiReadFlashDwords(Handle, Offset & ~3u, bytes, sizeof(bytes));
+    if (status == KEP_SUCCESS) {
+        *Value = 0;
+        for (uint32_t i = 0; i < Width; i++) {
+            *Value |= static_cast<uint32_t>(bytes[Offset % 4 + i]) << (8 * i);
+        }
+    }
+    return status;
 }
 
 } // namespace
@@ -215,42 +227,29 @@ KEP_STATUS _KepSivoSpiWriteFlashDwords(KEP_ADAPTER_HANDLE Handle, uint32_t Offse
 
 KEP_STATUS _KepSivoSpiReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value)
 {
-    uint8_t bytes[4] = {};
-    if (Value == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_STATUS status = ReadAlignedDword(Handle, Offset, bytes);
+    uint32_t value = 0;
+    KEP_STATUS status =
+        Value != nullptr ? ReadWithinDword(Handle, Offset, sizeof(*Value), &value) : KEP_INVALID_PARAMETER;
     if (status == KEP_SUCCESS) {
-        *Value = bytes[Offset % 4];
+        *Value = static_cast<uint8_t>(value);
     }
     return status;
 }
 
 KEP_STATUS _KepSivoSpiReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
 {
-    uint8_t bytes[4] = {};
-    if (Value == nullptr || Offset % 2 != 0) {
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_STATUS status = ReadAlignedDword(Handle, Offset, bytes);
+    uint32_t value = 0;
+    KEP_STATUS status =
+        Value != nullptr ? ReadWithinDword(Handle, Offset, sizeof(*Value), &value) : KEP_INVALID_PARAMETER;
     if (status == KEP_SUCCESS) {
-        *Value = static_cast<uint16_t>(bytes[Offset % 4] | bytes[Offset % 4 + 1] << 8);
+        *Value = static_cast<uint16_t>(value);
     }
     return status;
 }
 
 KEP_STATUS _KepSivoSpiReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
 {
-    uint8_t bytes[4] = {};
-    if (Value == nullptr || Offset % 4 != 0) {
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_STATUS status = ReadAlignedDword(Handle, Offset, bytes);
-    if (status == KEP_SUCCESS) {
-        *Value = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
-                 static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-    }
-    return status;
+    return Value != nullptr ? ReadWithinDword(Handle, Offset, sizeof(*Value), Value) : KEP_INVALID_PARAMETER;
 }
 
 KEP_STATUS _KepSivoSpiEraseFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector)

@@ -57,7 +57,8 @@ KEP_STATUS PreserveMacAddresses(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t
     KepDebugPrint(kSivoModuleLog, "Valid image found in flash - preserve MAC addresses");
     void *sr = nullptr;
     uint32_t srSize = 0;
-    KEP_STATUS status = _KepSivoGetModuleFromComboImage(Handle, SIVO_FLASH_MODULE_SHADOW_RAM, Image, Size, &sr, &srSize);
+    KEP_STATUS status =
+        _KepSivoGetModuleFromComboImage(Handle, SIVO_FLASH_MODULE_SHADOW_RAM, Image, Size, &sr, &srSize);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Problem getting SR module pointer");
         return status;
