@@ -1,7 +1,8 @@
 // Configuration space of a simulated function: a type 0 header of a network
 // controller with memory BARs, a capability chain MSI -> MSI-X -> PCI
 // Express, and in the extended space AER at 0x100 followed by the Device
-// Serial Number capability at 0x140.
+// Serial Number capability: at 0x140, on a 100g adapter at 0x150, where the
+// 100-gigabit controllers place it.
 #include "kepbytes.h"
 #include "sim_device.h"
 
@@ -11,6 +12,7 @@ const uint32_t kMsiX = 0x50;
 const uint32_t kPciExpress = 0xA0;
 const uint32_t kAer = 0x100;
 const uint32_t kSerialNumber = 0x140;
+const uint32_t kSerialNumber100g = 0x150;
 
 void PutBar(uint8_t *space, uint32_t offset, uint64_t address, bool is64)
 {
@@ -40,12 +42,12 @@ void PutCapabilities(uint8_t *space)
     KepPutLe16(space + kPciExpress + 0x12, 0x1083);  // trained at 8 GT/s x8
 }
 
-void PutExtendedCapabilities(uint8_t *space, uint64_t serialNumber)
+void PutExtendedCapabilities(uint8_t *space, uint64_t serialNumber, uint32_t serialOffset)
 {
-    KepPutLe32(space + kAer, 0x00020001u | (kSerialNumber << 20));
-    KepPutLe32(space + kSerialNumber, 0x00010003u);
-    KepPutLe32(space + kSerialNumber + 4, static_cast<uint32_t>(serialNumber));
-    KepPutLe32(space + kSerialNumber + 8, static_cast<uint32_t>(serialNumber >> 32));
+    KepPutLe32(space + kAer, 0x00020001u | (serialOffset << 20));
+    KepPutLe32(space + serialOffset, 0x00010003u);
+    KepPutLe32(space + serialOffset + 4, static_cast<uint32_t>(serialNumber));
+    KepPutLe32(space + serialOffset + 8, static_cast<uint32_t>(serialNumber >> 32));
 }
 } // namespace
 
@@ -68,6 +70,6 @@ std::string SimConfigSpaceBuild(const SimAdapter &a)
     space[0x3C] = a.interruptLine;
     space[0x3D] = 0x01;
     PutCapabilities(space);
-    PutExtendedCapabilities(space, a.serialNumber);
+    PutExtendedCapabilities(space, a.serialNumber, a.family == "100g" ? kSerialNumber100g : kSerialNumber);
     return bytes;
 }

@@ -5,6 +5,7 @@
 #include "sim_device.h"
 #include "sim_fw100_i.h"
 #include "sim_fw100_layout.h"
+#include "sim_fw100_topology.h"
 
 namespace {
 const uint32_t kElementSize = 32;
@@ -29,6 +30,7 @@ enum : uint16_t {
     kCapLogicalPorts = 114,
     kCapResetRestrict = 119,
     kCapSecurity = 128,
+    kCapTopologyImage0 = 129,
     kCapOromRecovery = 144,
     kCapNextCluster = 150,
     kCapLockdown = 242,
@@ -59,6 +61,10 @@ std::vector<Element> Elements(SimFw100 *firmware, bool device)
     };
     if (device) {
         elements.push_back({kCapLogicalPorts, 1, 0x1, 0});
+    }
+    Element image = {kCapTopologyImage0, 0, 0, 0};
+    if (SimFw100TopologyImageElement(*firmware->device->adapter, &image.number, &image.logical, &image.physical)) {
+        elements.push_back(image);
     }
     return elements;
 }

@@ -57,6 +57,9 @@ std::vector<uint8_t> SimFw100BytesOf(const std::vector<uint16_t> &words);
 // The factory LAN MAC address of the adapter's PF pf: 00:A0:C9, then the
 // bus, device and function numbers, the last raised by pf.
 void SimFw100LanMacAddress(const SimAdapter &adapter, uint32_t pf, uint8_t address[6]);
+// The LAN address the port answers with: the last one written over the
+// admin queue, else the factory address of PF 0.
+void SimFw100CurrentLanAddress(const SimAdapter &adapter, uint8_t address[6]);
 
 // A pointer word as a byte offset: bit 15 set counts 4 KiB units, else words.
 uint32_t SimFw100PointerBytes(uint16_t pointer);

@@ -1,8 +1,10 @@
 // The synthetic valid flash a new 100g adapter starts with: the two shadow
-// RAM copies (the first valid), the PFA with the PBA, the minimum security
-// revisions and the LAN MAC table, and the NVM, option-ROM and netlist
+// RAM copies (the first valid), the PFA with the PBA, the VPD, the minimum
+// security revisions and the LAN MAC table, and the NVM, option-ROM and netlist
 // modules in both banks, each with its security header.
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "sim_fw100_i.h"
@@ -38,6 +40,44 @@ void PutWords(std::string *flash, uint32_t offset, const Words &words)
     }
 }
 
+// The VPD in the PCI VPD format: the name string, a read-only section with
+// the part number, engineering change level, serial number, family version
+// and the checksum that makes the bytes up to it sum to 0, and the end tag;
+// as words, low byte first.
+Words BuildVpd(const SimAdapter &adapter)
+{
+    std::string bytes;
+    auto resource = [&bytes](uint8_t tag, const std::string &data) {
+        bytes.push_back(static_cast<char>(tag));
+        bytes.push_back(static_cast<char>(data.size() & 0xFF));
+        bytes.push_back(static_cast<char>(data.size() >> 8));
+        bytes += data;
+    };
+    auto field = [](const char *keyword, const std::string &value) {
+        return std::string(keyword, 2) + static_cast<char>(value.size()) + value;
+    };
+    char serial[17];
+    std::snprintf(serial, sizeof serial, "%016llX", static_cast<unsigned long long>(adapter.serialNumber));
+    resource(0x82, SIM_FW100_VPD_NAME);
+    std::string readOnly = field("PN", SIM_FW100_PBA) + field("EC", SIM_FW100_VPD_EC) + field("SN", serial) +
+                           field("V0", SIM_FW100_VPD_FAMILY) + field("RV", std::string(1, '\0'));
+    resource(0x90, readOnly);
+    uint8_t sum = 0;
+    for (char c : bytes) {
+        sum = static_cast<uint8_t>(sum + static_cast<uint8_t>(c));
+    }
+    bytes.back() = static_cast<char>(static_cast<uint8_t>(0x100 - sum));
+    bytes.push_back(0x78);
+    if (bytes.size() % 2 != 0) {
+        bytes.push_back(0);
+    }
+    Words words;
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        words.push_back(static_cast<uint16_t>(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8));
+    }
+    return words;
+}
+
 // The PFA: its length word, then TLVs {type, length in words, value}.
 void BuildPfa(Words *sr, const SimAdapter &adapter)
 {
@@ -53,8 +93,17 @@ void BuildPfa(Words *sr, const SimAdapter &adapter)
         pbaBlock.push_back(static_cast<uint16_t>(static_cast<uint8_t>(pba[i]) << 8 | static_cast<uint8_t>(pba[i + 1])));
     }
     add(SIM_FW100_TLV_PBA, pbaBlock);
-    add(SIM_FW100_TLV_MIN_SREV, {0x3, 1, 0, 1, 0});
+    const uint32_t minSrev = adapter.minSrev;
+    const uint16_t minLow = static_cast<uint16_t>(minSrev), minHigh = static_cast<uint16_t>(minSrev >> 16);
+    add(SIM_FW100_TLV_MIN_SREV, {0x3, minLow, minHigh, minLow, minHigh});
     add(SIM_FW100_TLV_MIN_SREV_FACTORY, {0, 0, 0});
+    if (adapter.rotRevocation) {
+        Words revocation(SIM_FW100_ROT_REVOCATION_WORDS);
+        for (size_t i = 0; i < revocation.size(); i++) {
+            revocation[i] = static_cast<uint16_t>(0x5200 + i);
+        }
+        add(SIM_FW100_TLV_ROT_REVOCATION, revocation);
+    }
     uint64_t serial = adapter.serialNumber;
     add(SIM_FW100_TLV_SERIAL, {static_cast<uint16_t>(serial), static_cast<uint16_t>(serial >> 16),
                                static_cast<uint16_t>(serial >> 32), static_cast<uint16_t>(serial >> 48)});
@@ -68,6 +117,7 @@ void BuildPfa(Words *sr, const SimAdapter &adapter)
         lanMacs.push_back(0);
     }
     add(SIM_FW100_TLV_LAN_MAC, lanMacs);
+    add(SIM_FW100_TLV_VPD, BuildVpd(adapter));
     pfa[0] = static_cast<uint16_t>(pfa.size());
     std::copy(pfa.begin(), pfa.end(), sr->begin() + SIM_FW100_PFA_AREA);
 }

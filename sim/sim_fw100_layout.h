@@ -37,6 +37,10 @@
 #define SIM_FW100_TLV_SERIAL 0x133u
 #define SIM_FW100_TLV_MIN_SREV_FACTORY 0x146u
 #define SIM_FW100_TLV_LAN_MAC 0x10Fu
+// The signing root-of-trust revocation structure (38 bytes) of an NVM that carries one.
+#define SIM_FW100_TLV_ROT_REVOCATION 0x150u
+#define SIM_FW100_ROT_REVOCATION_WORDS 19u
+#define SIM_FW100_TLV_VPD 0x2Fu
 // The LAN MAC table: one entry per PF, three address words and a reserved word.
 #define SIM_FW100_LAN_MAC_ENTRIES 8u
 #define SIM_FW100_LAN_MAC_ENTRY_WORDS 4u
@@ -49,3 +53,9 @@
 #define SIM_FW100_OLD_ETRACK 0x80019F00u
 #define SIM_FW100_OROM_CIVD 0x02012C01u // 2.300.1
 #define SIM_FW100_PBA "G12345-000"
+// The board's VPD (in the PFA): its name, engineering change level and
+// family version; the part number is the PBA, the serial number the
+// adapter's, as sixteen hexadecimal digits.
+#define SIM_FW100_VPD_NAME "Tarvo(R) Ethernet Network Adapter W26"
+#define SIM_FW100_VPD_EC "A12"
+#define SIM_FW100_VPD_FAMILY "FFV4.40.0"

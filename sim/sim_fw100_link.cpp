@@ -1,13 +1,16 @@
 // Port commands of the simulated 100-gigabit firmware that bring-up sends:
 // PHY capabilities, link information (the link is up) and the MAC address
-// read (one LAN address per function).
+// read (one LAN address per function), with the external PHY's firmware
+// version in the capabilities.
 #include "sim_device.h"
 #include "sim_fw100_i.h"
+#include "sim_fw100_topology.h"
 
 namespace {
 const uint32_t kPhyCapsSize = 560;
 const uint64_t kPhyTypesLow = 0x4000;
 const uint8_t kPhyCapsByte = 0x08;
+const uint32_t kPhyFirmwareVersion = 26; // 8 bytes: the external PHY's firmware
 const uint32_t kLinkInfoSize = 32;
 const uint8_t kLinkUp = 0x41;
 const uint8_t kAutoNegotiationDone = 0x01;
@@ -26,6 +29,12 @@ uint16_t SimFw100GetPhyCaps(SimFw100Command *command)
     }
     SimFwPut64(command->buffer.data(), 0, kPhyTypesLow);
     SimFwPut8(command->buffer.data(), 16, kPhyCapsByte);
+    uint8_t phyVersion[8];
+    if (SimFw100PhyFirmwareVersion(*command->device->adapter, phyVersion)) {
+        for (uint32_t i = 0; i < 8; i++) {
+            SimFwPut8(command->buffer.data(), kPhyFirmwareVersion + i, phyVersion[i]);
+        }
+    }
     command->answerLength = kPhyCapsSize;
     return SIM_FW_RC_OK;
 }
@@ -52,7 +61,7 @@ uint16_t SimFw100ReadMac(SimFw100Command *command)
         return SIM_FW_RC_EINVAL;
     }
     uint8_t address[6];
-    SimFw100LanMacAddress(*command->device->adapter, 0, address);
+    SimFw100CurrentLanAddress(*command->device->adapter, address);
     uint8_t *entry = command->buffer.data();
     SimFwPut8(entry, 0, 0);
     SimFwPut8(entry, 1, kMacTypeLan);

@@ -104,7 +104,9 @@ void PostEvent(SimFw100Ring *receive, const SimFw100Command &command)
     }
     uint16_t flags = SimFwDescFlags(slot) | SIM_FW_FLAG_DD | SIM_FW_FLAG_CMP;
     uint16_t code = SimFwDescReturnValue(command.descriptor);
-    std::memcpy(slot + SIM_FW_DESC_OPCODE, command.descriptor + SIM_FW_DESC_OPCODE, SIM_FW_DESC_ADDR_HIGH - 2);
+    // An event without data carries parameters in the buffer address words too.
+    const uint32_t copied = (buffer != nullptr ? SIM_FW_DESC_ADDR_HIGH : SIM_FW_DESC_SIZE) - SIM_FW_DESC_OPCODE;
+    std::memcpy(slot + SIM_FW_DESC_OPCODE, command.descriptor + SIM_FW_DESC_OPCODE, copied);
     SimFwDescSetFlags(slot, code != SIM_FW_RC_OK ? flags | SIM_FW_FLAG_ERR : flags);
     SimFwDescSetDataLength(slot, static_cast<uint16_t>(buffer != nullptr ? length : 0));
     receive->head = (receive->head + 1) % count;

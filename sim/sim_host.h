@@ -40,6 +40,9 @@ struct SimAdapter {
     bool phyIdEeprom = false;   // a 100g board's PHY ID EEPROM with its write-protect GPIO (sim_fw100_boarddev.cpp)
     uint32_t flashJedec = 0;    // serial flash: JEDEC manufacturer, type, capacity bytes (0 = none)
     uint16_t flashLegacyId = 0; // serial flash answering only the legacy ID commands (0 = none)
+    uint32_t minSrev = 1;           // 100g: minimal security revision of the factory NVM, OROM and netlist
+    bool srevInFuses = false;       // 100g: minimal security revisions kept in fuses instead of the NVM
+    bool rotRevocation = false;     // 100g: the NVM holds a root-of-trust revocation structure
 };
 
 struct SimHost {

@@ -143,12 +143,18 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     }
     if (key == "external_phy") {
         a->externalPhy = value;
-        return value == "nvr" || value == "cortina" || value == "cortina_i2c" || value == "qeb";
+        return value == "nvr" || value == "cortina" || value == "cortina_i2c" || value == "qeb" || value == "mrvl";
     }
     if (key == "phy_address") return SetNumber(value, &a->phyAddress) && a->phyAddress <= 0xFF;
     if (key == "phy_flash_id") return SetNumber(value, &a->phyFlashId) && a->phyFlashId <= 0xFFFFFF;
     if (key == "phy_firmware") return SetNumber(value, &a->phyFirmware);
     if (key == "phy_id_eeprom") return ParseBool(value, &a->phyIdEeprom);
+    if (key == "min_srev") return SetNumber(value, &a->minSrev);
+    if (key == "srev_location") {
+        a->srevInFuses = value == "fuses";
+        return value == "fuses" || value == "nvm";
+    }
+    if (key == "rot_revocation") return ParseBool(value, &a->rotRevocation);
     if (key == "family") {
         a->family = value;
         return value == "1g" || value == "10g" || value == "40g" || value == "100g";

@@ -20,6 +20,9 @@ uint32_t NvmSizeOf(const SimAdapter &adapter)
     if (adapter.externalPhy == SIM_PHY_NVR) {
         return SimPhyNvrFlashSize(adapter);
     }
+    if (adapter.externalPhy == SIM_PHY_MRVL) {
+        return SIM_PHY_MRVL_FLASH_SIZE;
+    }
     return adapter.externalPhy == SIM_PHY_QEB ? kQebEepromBytes : kCortinaEepromBytes;
 }
 
@@ -57,7 +60,7 @@ bool AnswersAt(const SimPhy *phy, uint32_t address)
     if (kind == SIM_PHY_CORTINA) {
         return address == phy->adapter->phyAddress;
     }
-    return kind == SIM_PHY_NVR || kind == SIM_PHY_QEB;
+    return kind == SIM_PHY_NVR || kind == SIM_PHY_QEB || kind == SIM_PHY_MRVL;
 }
 } // namespace
 
@@ -129,6 +132,9 @@ uint16_t ModelRead(SimPhy *phy, uint32_t device, uint32_t reg)
     if (kind == SIM_PHY_QEB) {
         return SimPhyQebRead(phy, device, reg);
     }
+    if (kind == SIM_PHY_MRVL) {
+        return SimPhyMrvlRead(phy, device, reg);
+    }
     return SimPhyEepromRead(phy, device, reg);
 }
 
@@ -139,6 +145,8 @@ void ModelWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value)
         SimPhyNvrWrite(phy, device, reg, value);
     } else if (kind == SIM_PHY_QEB) {
         SimPhyQebWrite(phy, device, reg, value);
+    } else if (kind == SIM_PHY_MRVL) {
+        SimPhyMrvlWrite(phy, device, reg, value);
     } else {
         SimPhyEepromWrite(phy, device, reg, value);
     }

@@ -18,6 +18,12 @@
 #define SIM_PHY_CORTINA "cortina"
 #define SIM_PHY_CORTINA_I2C "cortina_i2c"
 #define SIM_PHY_QEB "qeb"
+#define SIM_PHY_MRVL "mrvl"
+
+// The firmware of the MDIO-download PHY ("mrvl"): the flash holds its
+// version words at this byte offset (0xFFFF words: the phy_firmware value).
+#define SIM_PHY_MRVL_VERSION_OFFSET 0x10u
+#define SIM_PHY_MRVL_FLASH_SIZE 0x80000u
 
 // State of the NVR interface and its SPI flash.
 struct SimPhyNvr {
@@ -28,6 +34,22 @@ struct SimPhyNvr {
     uint32_t cursor = 0;         // flash address of the next data byte
 };
 
+// State of the MDIO-download PHY: its boot state, RAM and helper program.
+struct SimPhyMrvl {
+    bool downloadMode = false;  // came out of its last reset in MDIO download mode
+    bool helperRunning = false; // the downloaded code was started
+    bool ramWritten = false;
+    uint32_t ramAddress = 0;
+    uint16_t ramChecksum = 0;   // bytes written since it was last read
+    std::map<uint32_t, uint8_t> ram;
+    uint16_t reply = 0;
+    uint32_t flashTarget = 0;
+    uint16_t bufferWords = 0;
+    uint16_t wordsWritten = 0;
+    uint16_t writtenChecksum = 0;
+    uint16_t buffersWritten = 0; // since the last erase
+};
+
 // Per-process state of one adapter's PHY, kept in its device's state and
 // released with it when the host is reloaded.
 struct SimPhy {
@@ -35,6 +57,7 @@ struct SimPhy {
     std::map<uint32_t, uint16_t> registers; // (device << 16 | register) -> value
     std::map<uint32_t, uint32_t> sbus;      // SBus (receiver << 8 | register) -> value
     SimPhyNvr nvr;
+    SimPhyMrvl mrvl;
     uint64_t busyAnswers = 0;               // answers given under the phy_busy fault
     int nvmDescriptor = -1;                 // open phy_nvm.bin
     uint32_t nvmSize = 0;
@@ -76,3 +99,5 @@ uint16_t SimPhyEepromRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyEepromWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
 uint16_t SimPhyQebRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyQebWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
+uint16_t SimPhyMrvlRead(SimPhy *phy, uint32_t device, uint32_t reg);
+void SimPhyMrvlWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);

@@ -52,8 +52,9 @@ uint32_t _VudInventoryVpd(VUD_DEVICE *Device)
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    uint32_t offset = 0;
-    uint32_t status = _VudGetVpdOffset(Device, nullptr, &offset);
+    // Room for the largest location a family answers (a kind and an offset).
+    uint32_t location[2] = {};
+    uint32_t status = _VudGetVpdOffset(Device, nullptr, location);
     if (status != VUD_SUCCESS) {
         VUD_INVENTORY_LOG_ERROR("_VudGetVpdOffset", status);
         VudDebugPrint("VPD pointer is incorrect. Skipping update.\n");

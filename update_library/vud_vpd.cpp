@@ -8,6 +8,7 @@
 #include "kepos.h"
 #include "vud_device_image.h"
 #include "vud_eepmap.h"
+#include "vud_eeprom.h"
 #include "vud_pfa.h"
 #include "vud_pfa_log.h"
 
@@ -81,18 +82,24 @@ uint32_t VerifyAgainstImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, const V
 
 }  // namespace
 
+VUD_VPD_MODULE_DESCRIPTOR _VudDecodeVpdModuleDescriptor(uint32_t Value)
+{
+    return {static_cast<uint16_t>(Value & 0xFFFFu), Value >> 16};
+}
+
 uint32_t _VudLoadVpdFromPfa(VUD_DEVICE *Device, VPD_IMAGE *Vpd)
 {
-    VUD_VPD_MODULE_DESCRIPTOR descriptor = {};
     KEP_ADAPTER_HANDLE adapter = _VudGetDeviceAdapterHandle(Device);
     if (Vpd == nullptr || adapter == nullptr) {
         return VUD_VPD_INVALID;
     }
-    uint32_t status = _VudPfaGetVpdModuleDescriptor(Device, &descriptor);
+    uint32_t value = 0;
+    uint32_t status = _VudPfaGetVpdModuleDescriptor(Device, &value);
     if (status != VUD_SUCCESS) {
         VUD_VPD_LOG_ERROR("_VudPfaGetVpdModuleDescriptor", status);
         return VUD_VPD_INVALID;
     }
+    const VUD_VPD_MODULE_DESCRIPTOR descriptor = _VudDecodeVpdModuleDescriptor(value);
     VUD_TLV tlv = {descriptor.TlvType, 0, nullptr};
     uint32_t offset = 0;
     status = _VudSearchTlv(Device, &tlv, &offset);
@@ -134,15 +141,19 @@ uint32_t _VudInventoryVpdFromPfa(VUD_DEVICE *Device)
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
+    // The load state is also the device's VPD state that the inventory shows.
     Device->VpdLoadState = _VudLoadVpdFromPfa(Device, &Device->Eeprom.Vpd);
     switch (Device->VpdLoadState) {
     case VUD_VPD_NOT_FOUND:
+        Device->Eeprom.VpdState = VUD_EEPROM_VPD_NONE;
         VudDebugPrint("VPD was not found");
         return VUD_SUCCESS;
     case VUD_VPD_INVALID:
+        Device->Eeprom.VpdState = VUD_EEPROM_VPD_NOT_VALID;
         VudLogMessage(VUD_LOG_WARNING, "VPD is not valid.\n");
         return VUD_SUCCESS;
     default:
+        Device->Eeprom.VpdState = VUD_EEPROM_VPD_VALID;
         return _VudReadFamilyVersion(&Device->Eeprom);
     }
 }

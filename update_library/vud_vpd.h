@@ -11,11 +11,13 @@
 #include "vud_list.h"
 #include "wyxvpd.h"
 
-// What slot 83 describes: the PFA TLV type of the VPD and its largest size.
+// What slot 83 describes, as one 32-bit value: the PFA TLV type of the VPD
+// in bits 15-0 and its largest size in words in bits 31-16.
 typedef struct {
     uint16_t TlvType;
     uint32_t MaxWords;
 } VUD_VPD_MODULE_DESCRIPTOR;
+VUD_VPD_MODULE_DESCRIPTOR _VudDecodeVpdModuleDescriptor(uint32_t Value);
 
 // Load states of the VPD kept in the PFA.
 #define VUD_VPD_NOT_FOUND 0u

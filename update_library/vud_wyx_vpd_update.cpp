@@ -70,8 +70,9 @@ uint32_t ReadFlb(VUD_DEVICE *Device, FlbVpdData *D)
 
 uint32_t UpdateVpd(VUD_DEVICE *Device)
 {
-    uint32_t vpdOffset = 0;
-    uint32_t status = _VudGetVpdOffset(Device, nullptr, &vpdOffset);
+    // Room for the largest location a family answers (a kind and an offset).
+    uint32_t location[2] = {};
+    uint32_t status = _VudGetVpdOffset(Device, nullptr, location);
     if (status != VUD_SUCCESS) {
         VUD_VPD_LOG_ERROR("_VudGetVpdOffset", status);
         VudDebugPrint("VPD pointer is incorrect.\n");

@@ -532,6 +532,8 @@ void _KepSivoFillControlOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitF
     t->StartFwLogAcquisition = _KepSivoStartFwLogAcquisition;
     t->StopFwLogAcquisition = _KepSivoStopFwLogAcquisition;
     t->SetOffloadMode = _KepSivoSetOffloadMode;
+    t->UpdatePacketContextInfo = _KepSivoUpdatePacketContextInfo;
+    t->GetCguInputName = _KepSivoGetCguInputName;
     t->ReadSerialNumber = _KepSivoReadSerialNumber;
     t->IsBackplaneDevice = _KepSivoIsBackplaneDevice;
     t->CheckDpllFwUpgrade = _KepSivoCheckDpllFwUpgrade;

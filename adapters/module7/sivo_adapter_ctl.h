@@ -72,6 +72,14 @@ static_assert(sizeof(SIVO_PREPARE_PACKAGE) == SIVO_PREPARE_PACKAGE_MIN_SIZE, "th
                                                           uint32_t Destination, uint32_t Value);
 [[nodiscard]] KEP_STATUS _KepSivoIsEomDone(KEP_ADAPTER_HANDLE Handle, bool *Done);
 [[nodiscard]] KEP_STATUS _KepSivoSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+// Keeps the caller's 36-byte packet-context record; a change outside the
+// fields the firmware does not look at marks the kept record (byte 29).
+[[nodiscard]] KEP_STATUS _KepSivoUpdatePacketContextInfo(KEP_ADAPTER_HANDLE Handle, char *Context);
+// The name of a CGU input (index, the buffer's length, buffer).
+[[nodiscard]] KEP_STATUS _KepSivoGetCguInputName(KEP_ADAPTER_HANDLE Handle, uint8_t Index, uint8_t Length,
+                                                 char *Name);
+// The fixed name of a CGU input pin 0-9 ("invalid" above).
+const char *sivo_get_cgu_input_pin_name(uint8_t pin);
 // Registration for firmware-log events (delivery mode 0; polling needs none).
 [[nodiscard]] KEP_STATUS _KepSivoStartFwLogAcquisition(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoStopFwLogAcquisition(KEP_ADAPTER_HANDLE Handle);

@@ -44,6 +44,8 @@ constexpr uint16_t kEomDonePassword = 0x454D;
 
 constexpr uint32_t kOffloadModeBits = 0x0120200Du;
 constexpr uint32_t kOffloadSettleMs = 100;
+// The flag byte of the packet-context record that marks a change.
+constexpr uint32_t kPacketContextFlag = 29;
 
 void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
@@ -213,5 +215,32 @@ KEP_STATUS _KepSivoSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
     }
     hw->offload_mode |= added;
     KepDelayMilliseconds(kOffloadSettleMs);
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepSivoUpdatePacketContextInfo(KEP_ADAPTER_HANDLE Handle, char *Context)
+{
+    Log("Entering %s\n", __func__);
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
+    if (adapter == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (Context == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    // Bytes that do not count as a change: the first 16-bit field, the
+    // 16-bit fields at bytes 6 and 24 and the flag byte itself.
+    const auto ignored = [](uint32_t Byte) {
+        return Byte < 2 || Byte == 6 || Byte == 7 || Byte == 24 || Byte == 25 || Byte == kPacketContextFlag;
+    };
+    bool changed = false;
+    for (uint32_t i = 0; i < KEP_PACKET_CONTEXT_SIZE; i++) {
+        const uint8_t byte = static_cast<uint8_t>(Context[i]);
+        changed = changed || (!ignored(i) && adapter->PacketContext[i] != byte);
+        adapter->PacketContext[i] = byte;
+    }
+    if (changed) {
+        adapter->PacketContext[kPacketContextFlag] = 1;
+    }
     return KEP_SUCCESS;
 }

@@ -6,6 +6,9 @@
 #include "sivo_flash.h"
 #include "sivo_i.h"
 #include "sivo_phy.h"
+#include "sivo_topology.h"
+#include "sivo_phyfw.h"
+#include "sivo_srev.h"
 
 namespace {
 // Operations every adapter of the family gets.
@@ -62,5 +65,13 @@ KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlag
     _KepSivoFillControlOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), altRam);
     _KepSivoFillFlashOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), adapter->FlashInfo.WindowBase != nullptr);
     _KepSivoFillPhyOperations(t);
+    if ((InitFlags & SIVO_INIT_FLAG_TXRX) != 0) {
+        t->HasLinkChanged = _KepSivoHasLinkChanged;
+    }
+    _KepSivoFillTopologyOperations(adapter, hw->phy_node_part_number, InitFlags, _KepSivoGetFlashModeOfHw(hw));
+    _KepSivoFillSecurityOperations(t, adapter->MacType);
+    if (hw->phy_node_part_number == kSivoMtdPhyPartNumber) {
+        _KepSivoFillMrvlPhyOperations(adapter);
+    }
     return KEP_SUCCESS;
 }

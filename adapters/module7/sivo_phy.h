@@ -1,7 +1,8 @@
 // Link, PHY and pluggable-module operations of the 100-gigabit module: link
 // capabilities and their speed bits, the link-mode name, SFP type and PHY
 // kind, MDIO access to the external PHY and byte access to the pluggable
-// module's EEPROM and the I2C devices of the link topology.
+// module's EEPROM and the I2C devices of the link topology, the PHY
+// interface and PHY flash ownership, the LED, MAC loopback and link events.
 #pragma once
 
 #include <cstdint>
@@ -49,6 +50,25 @@ uint32_t _KepSivoGetPhyType(KEP_ADAPTER_HANDLE Handle);
                                               uint8_t Value);
 [[nodiscard]] KEP_STATUS _KepSivoReadI2CEeprom8(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t *Value);
 [[nodiscard]] KEP_STATUS _KepSivoWriteI2CEeprom8(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t Value);
+
+// The PHY interface (the firmware's link management stands aside while it
+// is held) and the PHY debug mode behind it: flag 24 for (A, B), 16 for B
+// alone, 8 for A alone, 0 for neither.
+[[nodiscard]] KEP_STATUS _KepSivoSetPhyDebugMode(KEP_ADAPTER_HANDLE Handle, bool A, bool B);
+[[nodiscard]] KEP_STATUS _KepSivoAcquirePhyInterface(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoReleasePhyInterface(KEP_ADAPTER_HANDLE Handle);
+// PHY flash ownership: the tools queue, flash write ownership and the PHY interface.
+[[nodiscard]] KEP_STATUS _KepSivoAcquirePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoReleasePhyFlashOwnership(KEP_ADAPTER_HANDLE Handle);
+// Programmable when an external topology device image of the PHY node's
+// part number may be programmed; Programmable is left alone otherwise.
+[[nodiscard]] KEP_STATUS _KepSivoIsPhyProgrammable(KEP_ADAPTER_HANDLE Handle, bool *Programmable);
+bool _KepSivoCanUpdatePhyFirmware(KEP_ADAPTER_HANDLE Handle);
+uint32_t _KepSivoGetPortNumber(KEP_ADAPTER_HANDLE Handle);
+// Blinks the port identification LED for Seconds (the period is not used).
+[[nodiscard]] KEP_STATUS _KepSivoBlinkAdapterLed(KEP_ADAPTER_HANDLE Handle, uint32_t Seconds, uint32_t Period);
+[[nodiscard]] KEP_STATUS _KepSivoSetMacLoopback(KEP_ADAPTER_HANDLE Handle, bool Enable);
+bool _KepSivoHasLinkChanged(KEP_ADAPTER_HANDLE Handle);
 
 // Fills the link, PHY and module slots of an adapter's operation table.
 void _KepSivoFillPhyOperations(KEP_ADAPTER_FUNCTION_TABLE *Table);

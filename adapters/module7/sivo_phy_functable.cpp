@@ -1,4 +1,5 @@
 // The link, PHY and pluggable-module slots of a 100-gigabit adapter.
+#include "sivo_i.h"
 #include "sivo_phy.h"
 
 void _KepSivoFillPhyOperations(KEP_ADAPTER_FUNCTION_TABLE *Table)
@@ -22,4 +23,14 @@ void _KepSivoFillPhyOperations(KEP_ADAPTER_FUNCTION_TABLE *Table)
     Table->WritePhyIdNvmImage = _KepSivoWritePhyIdNvmImage;
     Table->ReadPhyIdNvm8 = _KepSivoReadPhyIdNvm8;
     Table->WritePhyIdNvm8 = _KepSivoWritePhyIdNvm8;
+    Table->IsPhyIdNvmSupported = _KepSivoIsPhyIdNvmSupported;
+    Table->AcquirePhyInterface = _KepSivoAcquirePhyInterface;
+    Table->ReleasePhyInterface = _KepSivoReleasePhyInterface;
+    Table->AcquirePhyFlashOwnership = _KepSivoAcquirePhyFlashOwnership;
+    Table->ReleasePhyFlashOwnership = _KepSivoReleasePhyFlashOwnership;
+    Table->IsPhyProgrammable = _KepSivoIsPhyProgrammable;
+    Table->CanUpdatePhyFirmware = _KepSivoCanUpdatePhyFirmware;
+    Table->GetPortNumber = _KepSivoGetPortNumber;
+    Table->BlinkAdapterLed = _KepSivoBlinkAdapterLed;
+    Table->BlinkAdapterLedEx = _KepSivoBlinkAdapterLed;
 }

@@ -9,6 +9,7 @@
 #include "sivo_phy.h"
 #include "sivo_port_cmds.h"
 #include "sivo_svc_i.h"
+#include "sivo_topology.h"
 #include "sivo_type.h"
 
 namespace {
@@ -23,6 +24,7 @@ constexpr uint8_t kI2cOneByteWideOffset = 1;
 constexpr uint32_t kByteWaitMs = 5;
 constexpr uint8_t kWriteProtectFunction = 11;
 constexpr uint32_t kProgressEveryByteBelow = 20;
+constexpr uint32_t kIdEepromSize = 4096;
 
 // Runs Work under the tools queue and the PHY interface.
 template <typename Step>
@@ -34,16 +36,13 @@ KEP_STATUS UnderPhyIdAccess(KEP_ADAPTER_HANDLE Handle, Step Work)
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     KEP_STATUS status = KepAcquirePhyInterface(Handle);
-    if (status != KEP_SUCCESS && status != KEP_STATUS_NOT_IMPLEMENTED) {
+    if (status != KEP_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Failed to acquire PHY NVM ownership\n");
         (void)_KepSivoReleaseToolsAq(adapter);
         return status;
     }
-    const bool interfaceTaken = status == KEP_SUCCESS;
     status = Work();
-    if (interfaceTaken) {
-        (void)KepReleasePhyInterface(Handle);
-    }
+    (void)KepReleasePhyInterface(Handle);
     (void)_KepSivoReleaseToolsAq(adapter);
     return status;
 }
@@ -244,4 +243,59 @@ KEP_STATUS _KepSivoWritePhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, ui
         }
         return KEP_SUCCESS;
     });
+}
+
+bool _KepSivoIsPhyIdNvmSupported(KEP_ADAPTER_HANDLE Handle)
+{
+    KepDebugPrint(kSivoModuleLog, "Entering %s.\n", __func__);
+    KepDebugPrint(kSivoModuleLog,
+                  "The next part of adapter initialization is dedicated to CEI configuration\nTool will try to "
+                  "recognize support for ID EEPROM\nIf not applicable for your setup, please ignore errors\n");
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
+    if (adapter == nullptr) {
+        KepDebugPrint(kSivoModuleLog, "ERROR: Invalid handle\n");
+        return false;
+    }
+    sivo_hw *hw = _KepSivoGetHw(Handle);
+    if (hw == nullptr) {
+        KepDebugPrint(kSivoModuleLog, "ERROR: Invalid adapter structure\n");
+        return false;
+    }
+    (void)UnderPhyIdAccess(Handle, [&] {
+        if (hw->phy_id_found != 0) {
+            KepDebugPrint(kSivoModuleLog, "Phy Id handle already found.\n");
+            return KEP_SUCCESS;
+        }
+        KEP_STATUS status = _KepSivoDiscoverPhyHandle(adapter, kSivoPartIdEeprom, kSivoNodeTypeIdEeprom, true);
+        if (status == KEP_SUCCESS) {
+            KepDebugPrint(kSivoModuleLog, "PHY Id is programmed!\n");
+            hw->phy_id_supported = 1;
+            hw->phy_id_alt_context = 1;
+        } else if (status == KEP_STATUS_LINK_TOPOLOGY_UNKNOWN) {
+            KepDebugPrint(kSivoModuleLog, "Could not discover PHY handle.\nProbably PHY ID is not present.\n");
+            hw->phy_id_alt_context = 0;
+            status = _KepSivoDiscoverPhyHandle(adapter, kSivoPartIdEepromAlt, kSivoNodeTypeGpioController, true);
+            if (status == KEP_SUCCESS) {
+                hw->phy_id_supported = 1;
+            } else {
+                KepDebugPrint(kSivoModuleLog,
+                              "Could not discover PHY handle 2nd time with %X.\nProbably NETLIST in board NVM is "
+                              "improper.\n",
+                              status);
+                hw->phy_id_supported = 0;
+            }
+        } else {
+            KepDebugPrint(kSivoModuleLog, "Discovering PHY handle failed.\n");
+            hw->phy_id_alt_context = 0;
+        }
+        if (hw->phy_id_supported != 0) {
+            hw->phy_id_size = kIdEepromSize;
+            hw->phy_id_found = 1;
+        }
+        return KEP_SUCCESS;
+    });
+    const bool supported = hw->phy_id_supported != 0;
+    KepDebugPrint(kSivoModuleLog, "Exiting %s with value of %s\n", __func__,
+                  supported ? "PhyID NVM supported" : "No PhyID NVM support");
+    return supported;
 }

@@ -467,18 +467,33 @@ int sivo_get_nth_enabled_port(sivo_hw *hw, uint8_t n)
     return -1;
 }
 
+namespace {
+sivo_status SendExtPhyCtrl(sivo_hw *hw, uint8_t lport, uint8_t value18, uint8_t value19, sivo_cmd_details *cd)
+{
+    KEP_ADMINQ_DESCRIPTOR desc;
+    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_EXT_PHY_CTRL);
+    sivo_desc_set8(&desc, 16, lport);
+    sivo_desc_set8(&desc, 17, hw->switch_mode != 0 ? 1 : 0);
+    sivo_desc_set8(&desc, 18, value18);
+    sivo_desc_set8(&desc, 19, value19);
+    return SendPlain(hw, &desc, cd);
+}
+} // namespace
+
 sivo_status sivo_aq_ext_phy_ctrl(sivo_port_info *pi, uint8_t value18, uint8_t value19, sivo_cmd_details *cd)
 {
     if (pi == nullptr || pi->hw == nullptr) {
         return SIVO_ERR_PARAM;
     }
-    KEP_ADMINQ_DESCRIPTOR desc;
-    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_EXT_PHY_CTRL);
-    sivo_desc_set8(&desc, 16, pi->lport);
-    sivo_desc_set8(&desc, 17, pi->hw->switch_mode != 0 ? 1 : 0);
-    sivo_desc_set8(&desc, 18, value18);
-    sivo_desc_set8(&desc, 19, value19);
-    return SendPlain(pi->hw, &desc, cd);
+    return SendExtPhyCtrl(pi->hw, pi->lport, value18, value19, cd);
+}
+
+sivo_status sivo_aq_set_phy_control(sivo_hw *hw, uint8_t lport, uint8_t flag, uint8_t phy_index)
+{
+    if (hw == nullptr) {
+        return SIVO_ERR_PARAM;
+    }
+    return SendExtPhyCtrl(hw, lport, phy_index, flag, nullptr);
 }
 
 sivo_status sivo_aq_opcode_0632(sivo_hw *hw, uint8_t value16, uint8_t value17, uint8_t *out)

@@ -110,6 +110,9 @@ constexpr uint16_t SIVO_AQC_OPC_0632 = 0x0632;
 
 [[nodiscard]] sivo_status sivo_aq_ext_phy_ctrl(sivo_port_info *pi, uint8_t value18, uint8_t value19,
                                                sivo_cmd_details *cd);
+// The external PHY control of a port: flag 24, 16, 8 or 0 switches the
+// PHY debug mode, 1 resets the PHY of that external PHY index.
+[[nodiscard]] sivo_status sivo_aq_set_phy_control(sivo_hw *hw, uint8_t lport, uint8_t flag, uint8_t phy_index);
 // out: answer bytes 16-23.
 [[nodiscard]] sivo_status sivo_aq_opcode_0632(sivo_hw *hw, uint8_t value16, uint8_t value17, uint8_t *out);
 
@@ -120,6 +123,26 @@ bool sivo_has_node_type_9(sivo_hw *hw);
 // MAC type 2 only (-8 elsewhere): on device 0x1592 the multiplexer node's
 // handle 2 selects 0 and 3 selects 1; other devices 0.
 [[nodiscard]] sivo_status sivo_get_mux_select(sivo_hw *hw, uint8_t *select);
+
+// A port's link default override (PFA TLV 0x134, ten words per port).
+struct sivo_link_override {
+    uint8_t options;      // bits 5-0 of the options word
+    uint8_t phy_config;   // bits 15-14 and 9-8 of the options word (mask 0xC3 of its high byte)
+    uint16_t fec_options; // the FEC and PHY configuration word
+    uint64_t phy_type_low;
+    uint64_t phy_type_high;
+};
+[[nodiscard]] sivo_status sivo_read_link_override(sivo_hw *hw, sivo_link_override *ldo, uint8_t port);
+
+// Sets the pause bits of the port's PHY configuration for its requested
+// flow-control mode (0 none, 1 receive, 2 transmit, 3 both, 4 as the
+// topology capabilities say); aq_failures gives the failing stage: 1 the
+// capabilities, 2 the configuration, 3 the link refresh.
+[[nodiscard]] sivo_status sivo_apply_flow_control(sivo_port_info *pi, uint8_t *aq_failures, bool ena_auto_link_update);
+struct sivo_aqc_set_phy_cfg_data;
+// True when a configuration record has caps bit 0x10 or any of bits 0x0E of byte 17.
+bool sivo_phy_cfg_check_bits(const sivo_aqc_set_phy_cfg_data *cfg);
+void sivo_dump_port_info(sivo_port_info *pi);
 
 // Port lookups over ena_lports.
 int sivo_find_port_index(sivo_hw *hw, uint8_t lport);

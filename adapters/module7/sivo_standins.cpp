@@ -33,31 +33,8 @@ void sivo_free_replay_rules(sivo_hw *, sivo_switch_info *) {}
 // the tree yet. Where bring-up cannot go on without an answer, each answers
 // as a device without the feature would; otherwise "not supported".
 
-// PHY ID NVM: not present.
-bool _KepSivoIsPhyIdNvmSupported(KEP_ADAPTER_HANDLE) { return false; }
-
-// PHY discovery in the link topology: nothing found.
-KEP_STATUS _KepSivoDiscoverPhyHandle(KEP_ADAPTER_STRUCTURE *, uint8_t, uint8_t, bool)
-{
-    return KEP_STATUS_LINK_TOPOLOGY_UNKNOWN;
-}
-
 // Transmit/receive bring-up.
 KEP_STATUS _KepSivoInitializeAdapterTxRx(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-
-// Link helpers: link status, register link speed, media type, PHY-type restriction, loopback.
-uint32_t _KepSivoGetLinkStatus(KEP_ADAPTER_HANDLE) { return 0; }
-uint32_t _KepSivoGetLinkSpeedFromRegister(KEP_ADAPTER_HANDLE, void *) { return 0; }
-uint32_t _KepSivoGetMediaType(KEP_ADAPTER_HANDLE) { return 0xFFFF; }
-KEP_STATUS _KepSivoConfigureLenientAndStrictPhyTypes(KEP_ADAPTER_HANDLE, void *, uint64_t *, const uint64_t *)
-{
-    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
-}
-KEP_STATUS _KepSivoConfigureLenientPhyTypes(KEP_ADAPTER_HANDLE, void *, uint64_t *, const uint64_t *)
-{
-    return KEP_STATUS_FEATURE_NOT_SUPPORTED;
-}
-bool _KepSivoSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
 
 // Diagnostic transmit and receive: the transmit/receive part of start and stop.
 KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }

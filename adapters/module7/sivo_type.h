@@ -311,6 +311,7 @@ struct sivo_hw {
     uint8_t phy_id_supported;          // PHY ID NVM present; alternate node context; handle found
     uint8_t phy_id_alt_context;
     uint8_t phy_id_found;
+    uint8_t qeb_eeprom_access;         // the QEB PHY's EEPROM access is open
 
     // NVM and flash facts.
     sivo_flash_info flash;

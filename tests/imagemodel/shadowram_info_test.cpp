@@ -44,7 +44,7 @@ TEST(ShadowRamInfo, ChecksumVpdSerialNumberAndVersion)
         return g_versionStatus;
     };
     device->Tdi.VudFuncPfaGetVpdModuleDescriptor = [](VUD_DEVICE *, void *Out) {
-        const VUD_VPD_MODULE_DESCRIPTOR descriptor = {0x2F, 0x100};
+        const uint32_t descriptor = 0x0100002Fu; // TLV 0x2F, up to 0x100 words
         std::memcpy(Out, &descriptor, sizeof(descriptor));
         return 0u;
     };

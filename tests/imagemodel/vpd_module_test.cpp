@@ -219,7 +219,7 @@ TEST_F(VpdModule, VpdDataVersionsAccepted)
     }
 }
 
-VUD_VPD_MODULE_DESCRIPTOR g_descriptor = {0x2F, 0x100};
+uint32_t g_descriptor = 0x0100002Fu; // TLV 0x2F, up to 0x100 words
 
 TEST_F(VpdModule, VpdKeptInThePfa)
 {
@@ -256,15 +256,16 @@ TEST_F(VpdModule, VpdKeptInThePfa)
         device_->Eeprom.FamilyVersion[0] = 0;
         EXPECT_EQ(_VudInventoryVpdFromPfa(device_), 0u);
         EXPECT_EQ(device_->VpdLoadState, c.State);
+        EXPECT_EQ(device_->Eeprom.VpdState, c.State);  // the state the inventory shows
         if (c.State == VUD_VPD_LOADED) {
             EXPECT_EQ(Field(&device_->Eeprom.Vpd, VPD_TYPE_VPDR_KEY, "PN"), "OLD-PN");
             EXPECT_EQ(device_->Eeprom.FamilyVersion[0], 1);
             EXPECT_EQ(device_->Eeprom.FamilyVersion[2], 3);
         }
     }
-    g_descriptor.MaxWords = 2;
+    g_descriptor = 0x0002002Fu;
     EXPECT_EQ(_VudLoadVpdFromPfa(device_, vpd_.get()), VUD_VPD_INVALID);  // larger than the descriptor allows
-    g_descriptor.MaxWords = 0x100;
+    g_descriptor = 0x0100002Fu;
     device_->Tdi.VudFuncPfaGetVpdModuleDescriptor = nullptr;
     EXPECT_EQ(_VudLoadVpdFromPfa(device_, vpd_.get()), VUD_VPD_INVALID);
 }

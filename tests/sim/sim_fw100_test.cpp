@@ -176,7 +176,7 @@ TEST_F(Fw100Test, CsrMailboxAnswersTheVersionAndCountsTheRoundTrip)
 
 TEST_F(Fw100Test, CommandsWithoutAHandlerAnswerNotSupported)
 {
-    for (uint16_t opcode : {0x0002, 0x0C93, 0xDD00, 0xFF32, 0xFF12}) {
+    for (uint16_t opcode : {0x0002, 0x0C94, 0xDD10, 0xFF32, 0xFF12}) {
         SCOPED_TRACE(opcode);
         uint8_t d[32];
         Fw100Descriptor(d, opcode);
@@ -185,7 +185,7 @@ TEST_F(Fw100Test, CommandsWithoutAHandlerAnswerNotSupported)
         EXPECT_EQ(SIM_FW_RC_NOT_SUPPORTED, Fw100Code(answer));
         EXPECT_NE(0, KepGetLe16(answer.descriptor) & SIM_FW_FLAG_ERR);
     }
-    EXPECT_EQ(nullptr, SimFw100FindHandler(0x0C93));
+    EXPECT_EQ(nullptr, SimFw100FindHandler(0x0C94));
     EXPECT_NE(nullptr, SimFw100FindHandler(kReadNvm));
 }
 
@@ -673,21 +673,30 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(32u, kSimFw100CommandCount);
+    EXPECT_EQ(39u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
-    EXPECT_EQ(0x06EA, kSimFw100Commands[15].opcode);
-    EXPECT_EQ(SimFw100ReadMdio, kSimFw100Commands[13].handler);
+    EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
+    EXPECT_EQ(SimFw100GetLinkTopo, kSimFw100Commands[13].handler);
+    EXPECT_EQ(0x06EA, kSimFw100Commands[20].opcode);
+    EXPECT_EQ(SimFw100ReadMdio, kSimFw100Commands[17].handler);
+    EXPECT_EQ(SimFw100ExternalPhyControl, SimFw100FindHandler(0x0622));
+    EXPECT_EQ(SimFw100ProgramTopologyDeviceNvm, kSimFw100Commands[25].handler);
+    EXPECT_EQ(SimFw100ReadTopologyDeviceNvm, SimFw100FindHandler(0x06F3));
     EXPECT_EQ(SimFw100GetGpio, SimFw100FindHandler(0x06ED));
     EXPECT_EQ(SimFw100SffEeprom, SimFw100FindHandler(0x06EE));
     EXPECT_EQ(SimFw100SetPortOption, SimFw100FindHandler(0x06EB));
-    EXPECT_EQ(kReadNvm, kSimFw100Commands[20].opcode);
+    EXPECT_EQ(kReadNvm, kSimFw100Commands[27].opcode);
     EXPECT_EQ(SimFw100ReadNvm, SimFw100FindHandler(kReadNvm));
-    EXPECT_EQ(0x0704, kSimFw100Commands[23].opcode);
+    EXPECT_EQ(0x0704, kSimFw100Commands[30].opcode);
     EXPECT_EQ(SimFw100WriteNvmConfig, SimFw100FindHandler(0x0705));
-    EXPECT_EQ(0x070A, kSimFw100Commands[29].opcode);
+    EXPECT_EQ(0x070A, kSimFw100Commands[36].opcode);
     EXPECT_EQ(SimFw100PassComponentTable, SimFw100FindHandler(0x070B));
-    EXPECT_EQ(0x070C, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
+    EXPECT_EQ(0x070C, kSimFw100Commands[31].opcode);
+    EXPECT_EQ(0x0C93, kSimFw100Commands[32].opcode);
+    EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
+    EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
+    EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(14u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);

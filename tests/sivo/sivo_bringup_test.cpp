@@ -25,6 +25,8 @@
 #include "sivo_controlq.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"
+#include "sivo_srev.h"
+#include "sivo_update_check.h"
 #include "sivo_type.h"
 
 namespace {
@@ -135,6 +137,36 @@ TEST_F(SivoBringUp, EachFlagSetBringsTheCsrRoadUp)
             // Opened without flags: no queue operations.
             EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, SendVersion(handle_, &desc));
         }
+        Close();
+    }
+}
+
+// The capability and SPDM slots are every adapter's; the revision, fuse and
+// key operations only a W27's, whose minimal revisions go by command.
+TEST_F(SivoBringUp, SecuritySlotsFollowTheMacType)
+{
+    struct Case {
+        const char *Name;
+        const char *Device;
+        bool W27;
+    } cases[] = {{"W26", "0x1592", false}, {"W27", "0x12D1", true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Open(std::string("[host]\nsysname = VMkernel\nuid = 0\n\n[adapter port0]\nfamily = 100g\n"
+                         "location = 0000:3b:00.0\ndriver = sivon\ndevice = ") +
+             c.Device + "\n");
+        ASSERT_EQ(0u, Initialize(0x68000020u));
+        const KEP_ADAPTER_FUNCTION_TABLE &t = _KepGetAdapterStructure(handle_)->FunctionTable;
+        EXPECT_EQ(&_KepSivoGetDeviceCapability, t.GetDeviceCapability);
+        EXPECT_EQ(&_KepSivoProgramSpdmCert, t.ProgramSpdmCert);
+        EXPECT_EQ(c.W27, t.RevokeSigRotKeys == &_KepSivoRevokeSigRotKeys);
+        EXPECT_EQ(c.W27, t.PerformFuseEom == &_KepSivoPerformFuseEom);
+        EXPECT_EQ(c.W27 ? &_KepSivoUpdateMinimalSecurityRevisionAq : &_KepSivoUpdateMinimalSecurityRevision,
+                  t.UpdateMinimalSecurityRevision);
+        uint32_t current = 0;
+        EXPECT_EQ(c.W27 ? KEP_SUCCESS : KEP_STATUS_NOT_IMPLEMENTED,
+                  KepGetSecurityRevisionInfo(handle_, kSivoSrevModuleNvm, &current, nullptr, nullptr));
+        EXPECT_EQ(c.W27 ? 1u : 0u, current);
         Close();
     }
 }

@@ -372,10 +372,11 @@ TEST(SivoPfa, DeviceTlvsByTypeSizeAndList)
     uint32_t count = 0;
     uint32_t types[8] = {};
     ASSERT_EQ(KEP_SUCCESS, _KepSivoGetPfaSubmoduleList(device.Handle(), nullptr, 0, &count, types));
-    ASSERT_EQ(5u, count);
+    ASSERT_EQ(6u, count);
     EXPECT_EQ(0x16u, types[0]);
     EXPECT_EQ(0x133u, types[3]);
     EXPECT_EQ(0x10Fu, types[4]);
+    EXPECT_EQ(0x2Fu, types[5]);
 
     uint16_t pfaLength = 0;
     std::vector<uint16_t> words(sr[pfa]);

@@ -32,6 +32,7 @@
 #include "sivo_i.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"
+#include "sivo_srev.h"
 
 namespace {
 
@@ -443,6 +444,27 @@ TEST_F(SivoRingRoad, ResourceAcquireAndReleaseRoundTripOverTheRings)
     EXPECT_EQ(releases + 1, SimFwCommandCount(Device(), 0x0009));
     EXPECT_EQ(0u, NowMs() - before);
     EXPECT_EQ(0, hw_->tools_q_in_csr);
+}
+
+// Over the rings the revision control command completes with an event on
+// the receive queue, and the read takes its values from it.
+TEST_F(SivoRingRoad, SecurityRevisionReadWaitsForItsEvent)
+{
+    ASSERT_EQ(KEP_SUCCESS, Open("", kUpdateToolFlags));
+    ASSERT_EQ(0, hw_->tools_q_in_csr);
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoAcquireToolsAq(Record()));
+    uint32_t current = 0, minimal = 0xEEEE, inNvm = 0;
+    const uint64_t before = NowMs();
+    EXPECT_EQ(KEP_SUCCESS, _KepSivoGetSecurityRevisionInfo(handle_, kSivoSrevModuleNvm, &current, &minimal, &inNvm));
+    EXPECT_EQ(1u, current);
+    EXPECT_EQ(1u, minimal);
+    EXPECT_EQ(1u, inNvm);
+    EXPECT_EQ(1u, SimFwCommandCount(Device(), 0x0C93));
+    EXPECT_LT(NowMs() - before, 5u);
+    // Nothing answers the wait without a command: it gives up.
+    uint8_t location = 0;
+    EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, _KepSivoWaitForCtrlSrevCompletion(handle_, &location, nullptr, nullptr));
+    EXPECT_EQ(KEP_SUCCESS, _KepSivoReleaseToolsAq(Record()));
 }
 
 TEST_F(SivoRingRoad, BringUpUnderFirmwareFaults)

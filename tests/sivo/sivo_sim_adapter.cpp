@@ -49,11 +49,12 @@ KEP_STATUS ReleaseOwnership(KEP_ADAPTER_HANDLE Handle)
 
 } // namespace
 
-SivoSimAdapter::SivoSimAdapter(const std::string &MoreSections)
+SivoSimAdapter::SivoSimAdapter(const std::string &MoreSections, const std::string &AdapterLines)
     : m_adapter(TestFamily::Gigabit100, [&] {
           FamilyAdapterSetup setup;
           setup.Connection = TestConnection::Registers;
           setup.MoreSections = MoreSections;
+          setup.AdapterLines = AdapterLines;
           return setup;
       }())
 {

@@ -13,7 +13,9 @@
 
 class SivoSimAdapter {
 public:
-    explicit SivoSimAdapter(const std::string &MoreSections = std::string());
+    // AdapterLines: more keys of the adapter's section ("min_srev = 0\n").
+    explicit SivoSimAdapter(const std::string &MoreSections = std::string(),
+                            const std::string &AdapterLines = std::string());
     ~SivoSimAdapter();
     SivoSimAdapter(const SivoSimAdapter &) = delete;
     SivoSimAdapter &operator=(const SivoSimAdapter &) = delete;

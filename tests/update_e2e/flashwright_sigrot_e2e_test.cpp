@@ -1,10 +1,9 @@
 // flashwright signature root-of-trust key revocation end to end on
 // throw-away simulated hosts: which devices the option and the
 // configuration entry send to the revocation, the lines of the log, the
-// exit code, and the adapters' NVM left as it was. The 100-gigabit family
-// module does not fill the revocation slot yet, so a W27 device's request
-// ends with "not implemented" and its revocation fails; the successful
-// revocation is covered in the library (tests/vud).
+// exit code, and the adapters' NVM left as it was. The W27 adapter's NVM
+// here holds no revocation structure, so the firmware refuses its
+// revocation; the successful one is covered in tests/sivo_e2e.
 #include <gtest/gtest.h>
 
 #include <fstream>

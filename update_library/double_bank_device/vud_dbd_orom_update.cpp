@@ -1,6 +1,5 @@
 // The option ROM of a two-bank device: its inventory from the banks and its
 // update from the configured FLB file.
-#include "kepbytes.h"
 #include "kepflash.h"
 #include "kepos.h"
 #include "vud_dbd.h"
@@ -112,10 +111,11 @@ uint32_t _VudDoubleBankDeviceInventoryOromCombo(VUD_DEVICE *Device)
         return VUD_OUT_OF_MEMORY;
     }
     status = InventoryBank(Device, 0, buffer, size, &Device->Orom.CivdRecord);
+    Device->Orom.SecondVersion = WyxGetCivdVersion(&Device->Orom.CivdRecord);
     if (status == VUD_SUCCESS && Device->Orom.UpdatePending != 0) {
         WYX_CIVD pending = {};
         status = InventoryBank(Device, 1, buffer, size, &pending);
-        Device->Orom.PendingCivd = KepGetLe32(pending.Bytes + WYX_CIVD_OFFSET_VERSION);
+        Device->Orom.PendingCivd = WyxGetCivdVersion(&pending);
     }
     KEP_FREE(buffer);
     return status;

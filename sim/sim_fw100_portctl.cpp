@@ -1,0 +1,54 @@
+// Port controls of the simulated 100-gigabit firmware: the LAN address
+// written over the admin queue (it replaces the factory address in the
+// answers of the MAC read until the process ends, as the running address of
+// a real port does until the next reset), the port identification LED and
+// MAC loopback.
+#include <array>
+#include <map>
+#include <string>
+
+#include "sim_device.h"
+#include "sim_fw100_i.h"
+
+namespace {
+
+// The written address is sent as its 16-bit and 32-bit parts, each in
+// network order: b1 b0 at bytes 18-19, b5 b4 b3 b2 at bytes 20-23.
+constexpr uint32_t kAddressOrder[6] = {19, 18, 23, 22, 21, 20};
+
+std::map<std::string, std::array<uint8_t, 6>> &Written()
+{
+    static std::map<std::string, std::array<uint8_t, 6>> written;
+    return written;
+}
+
+} // namespace
+
+void SimFw100CurrentLanAddress(const SimAdapter &adapter, uint8_t address[6])
+{
+    const auto found = Written().find(adapter.name);
+    if (found == Written().end()) {
+        SimFw100LanMacAddress(adapter, 0, address);
+        return;
+    }
+    for (uint32_t i = 0; i < 6; i++) {
+        address[i] = found->second[i];
+    }
+}
+
+uint16_t SimFw100WriteMac(SimFw100Command *command)
+{
+    std::array<uint8_t, 6> address{};
+    for (uint32_t i = 0; i < 6; i++) {
+        address[i] = SimFwGet8(command->descriptor, kAddressOrder[i]);
+    }
+    if ((address[0] & 0x01) != 0) {
+        return SIM_FW_RC_EINVAL; // a group address is no LAN address
+    }
+    Written()[command->device->adapter->name] = address;
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw100SetPortIdLed(SimFw100Command *) { return SIM_FW_RC_OK; }
+
+uint16_t SimFw100SetMacLoopback(SimFw100Command *) { return SIM_FW_RC_OK; }
