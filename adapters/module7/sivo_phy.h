@@ -88,7 +88,3 @@ void _KepSivoFillPhyOperations(KEP_ADAPTER_FUNCTION_TABLE *Table);
                                                     KEP_PROGRESS_CALLBACK Progress);
 [[nodiscard]] KEP_STATUS _KepSivoReadPhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
 [[nodiscard]] KEP_STATUS _KepSivoWritePhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
-
-// The PHY debug mode a whole-flash write switches on around itself: flag 24
-// for (A, B), 16 for B alone, 8 for A alone, 0 for neither.
-[[nodiscard]] KEP_STATUS _KepSivoSetPhyDebugMode(KEP_ADAPTER_HANDLE Handle, bool A, bool B);

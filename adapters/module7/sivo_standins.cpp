@@ -10,7 +10,6 @@
 #include "sivo_vsi.h"
 #include "sivo_link.h"
 #include "sivo_i.h"
-#include "sivo_phy.h"
 
 // MAC configuration command.
 sivo_status sivo_aq_set_mac_cfg(sivo_hw *, uint16_t, bool, sivo_cmd_details *) { return SIVO_ERR_NOT_SUPPORTED; }
@@ -39,6 +38,3 @@ KEP_STATUS _KepSivoInitializeAdapterTxRx(KEP_ADAPTER_STRUCTURE *) { return KEP_S
 // Diagnostic transmit and receive: the transmit/receive part of start and stop.
 KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
 KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-
-// PHY debug mode (external PHY control command).
-KEP_STATUS _KepSivoSetPhyDebugMode(KEP_ADAPTER_HANDLE, bool, bool) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }

@@ -32,6 +32,7 @@ constexpr uint32_t kDebugRegister = 0x75750u;
 constexpr uint32_t kSpiAddressRegister = 0xB70F8u;
 constexpr uint16_t kW26Device = 0x1592;
 constexpr uint16_t kW27Device = 0x12D3;
+constexpr uint16_t kPhyControl = 0x0622;
 
 std::vector<uint8_t> Pattern(uint32_t Length, uint8_t Seed)
 {
@@ -165,6 +166,14 @@ TEST_F(SivoSpiFlashTest, DebugModeReadsAndWritesTheFlashThroughTheSpiController)
     const std::vector<uint8_t> after = Flash(0, kFlashSize);
     EXPECT_TRUE(std::equal(before.begin(), before.begin() + orom, after.begin()));
     EXPECT_TRUE(std::equal(before.begin() + orom + 2 * kSector, before.end(), after.begin() + orom + 2 * kSector));
+
+    // The whole image written back through the controller, with the
+    // running firmware's PHY debug mode switched on and off around it.
+    const uint64_t phyControls = SimFwCommandCount(Device(), kPhyControl);
+    std::vector<uint8_t> image = before;
+    ASSERT_EQ(0u, KepWriteFlashImage(handle_, image.data(), kFlashSize, nullptr));
+    EXPECT_EQ(before, Flash(0, kFlashSize));
+    EXPECT_EQ(phyControls + 2, SimFwCommandCount(Device(), kPhyControl));
 }
 
 TEST_F(SivoSpiFlashTest, TransfersOutsideTheControllersRulesAreRefusedUntouched)
