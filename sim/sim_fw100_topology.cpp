@@ -55,7 +55,7 @@ uint8_t SimFw100PhyNodePart(const SimAdapter &adapter)
     if (adapter.externalPhy == SIM_PHY_NVR) {
         return kPartTamsker;
     }
-    if (adapter.externalPhy == SIM_PHY_CORTINA || adapter.externalPhy == SIM_PHY_CORTINA_I2C) {
+    if (adapter.externalPhy == SIM_PHY_MRVL) {
         return kPartMdioDownload;
     }
     return 0;

@@ -9,6 +9,7 @@
 #include "vud_eepmap.h"
 #include "vud_image_access.h"
 #include "vud_pfa_log.h"
+#include "vud_vpd.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ uint32_t _VudCopyVpdFromNvmImage(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Ima
         return VUD_INVALID_PARAMETER;
     }
     uint32_t offset = 0;
-    uint32_t status = _VudGetVpdOffsetFromBuffer(Device, const_cast<VUD_IMAGE_HANDLE *>(Image), &offset);
+    uint32_t status = _VudGetImageVpdWordOffset(Device, const_cast<VUD_IMAGE_HANDLE *>(Image), &offset);
     if (status != VUD_SUCCESS) {
         return status;
     }
@@ -175,7 +176,7 @@ uint32_t _VudCopyVpdToNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, VPD_
         return VUD_DEVICE_ERROR;
     }
     uint32_t offset = 0;
-    status = _VudGetVpdOffsetFromBuffer(Device, Image, &offset);
+    status = _VudGetImageVpdWordOffset(Device, Image, &offset);
     if (status == VUD_SUCCESS && Image->Kind != VUD_IMAGE_EEPROM && Image->Kind != VUD_IMAGE_SHADOW_RAM) {
         status = VUD_INVALID_PARAMETER;
     }

@@ -10,6 +10,7 @@
 #include "vud_image_access.h"
 #include "vud_pfa.h"
 #include "vud_pfa_log.h"
+#include "vud_vpd.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ uint32_t RewriteFlatVpd(VUD_DEVICE *Device, FlatVpdState *S, VUD_IMAGE_HANDLE *D
         return status;
     }
     uint32_t vpdOffset = 0;
-    if ((status = _VudGetVpdOffsetFromBuffer(Device, NewImage, &vpdOffset)) != VUD_SUCCESS) {
+    if ((status = _VudGetImageVpdWordOffset(Device, NewImage, &vpdOffset)) != VUD_SUCCESS) {
         VUD_PFA_LOG_ERROR("_VudGetVpdOffsetFromBuffer", status);
         return status;
     }

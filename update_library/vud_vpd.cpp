@@ -210,3 +210,18 @@ uint32_t _VudVerifyVpd(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDLE *
     KEP_FREE(entries);
     return status;
 }
+
+uint32_t _VudGetImageVpdWordOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset)
+{
+    if (Offset == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    // A family that answers the offset alone leaves the second value as it is.
+    constexpr uint32_t kUnset = 0xFFFFFFFFu;
+    uint32_t location[2] = {0, kUnset};
+    uint32_t status = _VudGetVpdOffsetFromBuffer(Device, Image, location);
+    if (status == VUD_SUCCESS) {
+        *Offset = location[1] != kUnset ? location[1] : location[0];
+    }
+    return status;
+}

@@ -19,6 +19,12 @@ typedef struct {
 } VUD_VPD_MODULE_DESCRIPTOR;
 VUD_VPD_MODULE_DESCRIPTOR _VudDecodeVpdModuleDescriptor(uint32_t Value);
 
+// The VPD word offset of an image (slot 19). Families that keep the VPD in
+// their PFA answer a location (a kind, then the TLV's word offset), the
+// others the word offset alone; this gives the offset either way and has
+// room for the longer answer.
+[[nodiscard]] uint32_t _VudGetImageVpdWordOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset);
+
 // Load states of the VPD kept in the PFA.
 #define VUD_VPD_NOT_FOUND 0u
 #define VUD_VPD_LOADED 1u

@@ -11,7 +11,6 @@
 namespace {
 
 // The access layer's PHY kind of a PHY with its own flash.
-constexpr uint32_t kPhyKindFlash = 2;
 
 void FillAlways(KEP_ADAPTER_FUNCTION_TABLE *t)
 {
@@ -71,7 +70,7 @@ void _KepSivoFillTopologyOperations(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t PhyP
         }
     }
     if (PhyPartNumber == kSivoPartTamsker) {
-        Adapter->ApiState.ExternalPhy.ExternalPhyType = kPhyKindFlash;
+        Adapter->ApiState.PhyNvmKind = KEP_PHY_NVM_FLASH;
         FillFlashPhy(t);
     } else if (PhyPartNumber == kSivoPartQeb) {
         FillQebPhy(t);

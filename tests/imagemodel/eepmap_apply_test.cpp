@@ -266,6 +266,26 @@ TEST_F(EepromMapApply, VpdAreaIsCopiedOutOfAnImage)
     _VudFreeImageHandle(&image);
 }
 
+// A family that keeps its VPD in the PFA answers a location (kind 1, then
+// the word offset): the copy takes the offset from it and nothing past the
+// caller's room is written.
+TEST_F(EepromMapApply, VpdAreaIsCopiedAtTheOffsetOfALocationAnswer)
+{
+    device_->Tdi.VudFuncGetVpdOffsetFromBuffer = [](VUD_DEVICE *, VUD_IMAGE_HANDLE *, uint32_t *Location) {
+        Location[0] = 1;
+        Location[1] = kVpdWord;
+        return 0u;
+    };
+    Words vpd = DeviceVpd().Words();
+    Words nvm(kImageWords, 0);
+    std::copy(vpd.begin(), vpd.end(), nvm.begin() + kVpdWord);
+    VUD_IMAGE_HANDLE image = EepromImage(nvm);
+    Words out(vpd.size());
+    EXPECT_EQ(_VudCopyVpdFromNvmImage(device_, &image, out.data(), static_cast<uint32_t>(out.size())), 0u);
+    EXPECT_EQ(out, vpd);
+    _VudFreeImageHandle(&image);
+}
+
 TEST_F(EepromMapApply, VpdOverwriteOfAnImage)
 {
     uint32_t maxBytes = 0;

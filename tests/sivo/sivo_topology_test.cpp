@@ -72,7 +72,7 @@ TEST_P(SivoPhyDiscovery, BringUpRecordsThePortsPhyNodeAndItsOperations)
 INSTANTIATE_TEST_SUITE_P(Kinds, SivoPhyDiscovery,
                          ::testing::Values(DiscoveryRow{"", 0, 0}, DiscoveryRow{"qeb", kSivoPartQeb, 1},
                                            DiscoveryRow{"nvr", kSivoPartTamsker, 2},
-                                           DiscoveryRow{"cortina", kSivoPartPhyDownload, 3}));
+                                           DiscoveryRow{"mrvl", kSivoPartPhyDownload, 3}));
 
 TEST_F(SivoWithPhy, TopologyQueriesRefuseBadArgumentsAndStopTheMezzanineSearchOnAMainBoardPhy)
 {
