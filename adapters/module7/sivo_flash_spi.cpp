@@ -164,6 +164,20 @@ KEP_STATUS ReadWithinDword(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t 
     return status;
 }
 
+// A byte or word read through ReadWithinDword.
+template <typename T> KEP_STATUS ReadNarrow(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, T *Value)
+{
+    if (Value == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    uint32_t value = 0;
+    KEP_STATUS status = ReadWithinDword(Handle, Offset, sizeof(T), &value);
+    if (status == KEP_SUCCESS) {
+        *Value = static_cast<T>(value);
+    }
+    return status;
+}
+
 } // namespace
 
 uint32_t _KepSivoSpiWaitWhileBusy(KEP_ADAPTER_HANDLE Handle, uint32_t TimeoutUs, uint32_t StepUs)
@@ -227,24 +241,12 @@ KEP_STATUS _KepSivoSpiWriteFlashDwords(KEP_ADAPTER_HANDLE Handle, uint32_t Offse
 
 KEP_STATUS _KepSivoSpiReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value)
 {
-    uint32_t value = 0;
-    KEP_STATUS status =
-        Value != nullptr ? ReadWithinDword(Handle, Offset, sizeof(*Value), &value) : KEP_INVALID_PARAMETER;
-    if (status == KEP_SUCCESS) {
-        *Value = static_cast<uint8_t>(value);
-    }
-    return status;
+    return ReadNarrow(Handle, Offset, Value);
 }
 
 KEP_STATUS _KepSivoSpiReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
 {
-    uint32_t value = 0;
-    KEP_STATUS status =
-        Value != nullptr ? ReadWithinDword(Handle, Offset, sizeof(*Value), &value) : KEP_INVALID_PARAMETER;
-    if (status == KEP_SUCCESS) {
-        *Value = static_cast<uint16_t>(value);
-    }
-    return status;
+    return ReadNarrow(Handle, Offset, Value);
 }
 
 KEP_STATUS _KepSivoSpiReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
