@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_fw100_board.h"
 #include "sim_fw100_i.h"
 #include "sim_fw100_layout.h"
 #include "sim_host.h"
@@ -118,6 +119,9 @@ void BuildPfa(Words *sr, const SimAdapter &adapter)
     }
     add(SIM_FW100_TLV_LAN_MAC, lanMacs);
     add(SIM_FW100_TLV_VPD, BuildVpd(adapter));
+    for (const auto &[type, value] : SimFw100BoardTlvs(adapter)) {
+        add(type, value);
+    }
     pfa[0] = static_cast<uint16_t>(pfa.size());
     std::copy(pfa.begin(), pfa.end(), sr->begin() + SIM_FW100_PFA_AREA);
 }
@@ -126,6 +130,7 @@ Words BuildShadowRam(const SimAdapter &adapter, uint16_t nvmVersion, uint32_t et
 {
     Words sr(SIM_FW100_SR_WORDS, 0);
     sr[SIM_FW100_SR_CONTROL] = SIM_FW100_SR_VALID;
+    sr[SIM_FW100_SR_BOARD_DATA] = SimFw100BoardDataPointer();
     sr[0x03] = SIM_FW100_GFID_AREA;
     sr[SIM_FW100_GFID_AREA] = 18;
     sr[SIM_FW100_SR_NVM_VERSION] = nvmVersion;
@@ -253,5 +258,6 @@ std::string SimFw100BuildFlash(const SimAdapter &adapter)
                 adapter.deviceId);
     PutNetlistBank(&flash, netlist, 1, adapter.deviceId);
     PutNetlistBank(&flash, netlist + SIM_FW100_NETLIST_SIZE * 0x1000u, 0, adapter.deviceId);
+    SimFw100PutBoardData(&flash, adapter);
     return flash;
 }

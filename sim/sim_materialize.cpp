@@ -9,6 +9,7 @@
 #include "sim_device.h"
 #include "sim_fw100.h"
 #include "sim_fw40.h"
+#include "sim_fw40_linkmodes.h"
 #include "sim_host.h"
 
 namespace {
@@ -45,6 +46,7 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &path, std::string
     // first use anyway: a run that only reads the adapter leaves it as it was.
     if (a.family == "40g" && SimFw40MacType(a.deviceId) != 0) {
         std::vector<uint8_t> factory = SimFw40BuildImage(SimFw40MacType(a.deviceId), SimFw40Versions());
+        SimFw40PutLinkModeStructures(a, &factory);
         image.replace(0, std::min(image.size(), factory.size()),
                       reinterpret_cast<const char *>(factory.data()), std::min(image.size(), factory.size()));
     }
