@@ -5,6 +5,7 @@
 
 #include "devicegen_ops_i.h"
 #include "dorv_basedriver.h"
+#include "dorv_data_services.h"
 #include "dorv_i.h"
 #include "dorv_ext_phy.h"
 #include "dorv_i2c_bitbang.h"
