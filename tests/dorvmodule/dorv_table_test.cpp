@@ -288,6 +288,11 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&dev15FF, 6, Address(_KepDorvBcmResetPhy)},
         {&dev15FF, 370, Address(_KepDorvBcmUploadFirmwareModule)},
         {&dev1586, 45, nullptr},
+        // The Cortina PHY's EEPROM image and reset.
+        {&dev37D3, 374, Address(_KepDorvCortinaWritePhyEepromImage)},
+        {&dev37D3, 376, Address(_KepDorvCortinaReadPhyEepromImage)},
+        {&dev37D3, 6, Address(_KepDorvCortinaResetPhy)},
+        {&dev37D3, 378, nullptr},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.When->Name) + ", slot " + std::to_string(row.Slot));
@@ -373,7 +378,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(209u, built);
+    EXPECT_EQ(212u, built);
 }
 
 } // namespace
