@@ -332,6 +332,23 @@ KEP_STATUS WriteAttempt(Bus &bus, uint8_t Device, const uint8_t Request[5])
     return KEP_SUCCESS;
 }
 
+// Up to three attempts with a bus clear before each retry; Attempt
+// receives the number of failed attempts before the one that succeeded.
+template <typename Operation> KEP_STATUS WithAttempts(Bus &bus, Operation Run, uint32_t *Attempt)
+{
+    KEP_STATUS status = KEP_SUCCESS;
+    for (*Attempt = 0; *Attempt < kAttempts; (*Attempt)++) {
+        if (*Attempt != 0) {
+            BusClear(bus);
+        }
+        status = Run();
+        if (status == KEP_SUCCESS) {
+            return KEP_SUCCESS;
+        }
+    }
+    return status;
+}
+
 // Runs the locked form of an operation: under the PHY interface, taken
 // here unless the caller already holds it.
 template <typename Operation> KEP_STATUS UnderPhyInterface(KEP_ADAPTER_HANDLE Handle, Operation Run)
@@ -371,16 +388,10 @@ KEP_STATUS _KepDorvReadI2CCombinedUnlocked(KEP_ADAPTER_HANDLE Handle, uint16_t R
     uint8_t request[3] = {RegisterHigh(Register, true), static_cast<uint8_t>(Register & 0xFFu), 0};
     request[2] = _KepDorvI2CChecksum(request, 2);
     Bus bus = OpenBus(Handle, kDebugRead);
-    KEP_STATUS status = KEP_SUCCESS;
-    for (uint32_t attempt = 0; attempt < kAttempts; attempt++) {
-        if (attempt != 0) {
-            BusClear(bus);
-        }
-        status = ReadAttempt(bus, DeviceAddress, request, Value);
-        if (status == KEP_SUCCESS) {
-            KepDebugPrint(kDebugRead, "I2C read: success - 0x%X (atempt %d)\n", *Value, static_cast<int>(attempt));
-            return KEP_SUCCESS;
-        }
+    uint32_t attempt = 0;
+    KEP_STATUS status = WithAttempts(bus, [&] { return ReadAttempt(bus, DeviceAddress, request, Value); }, &attempt);
+    if (status == KEP_SUCCESS) {
+        KepDebugPrint(kDebugRead, "I2C read: success - 0x%X (atempt %d)\n", *Value, static_cast<int>(attempt));
     }
     return status;
 }
@@ -393,16 +404,10 @@ KEP_STATUS _KepDorvWriteI2CCombinedUnlocked(KEP_ADAPTER_HANDLE Handle, uint16_t 
                           static_cast<uint8_t>(Value >> 8), static_cast<uint8_t>(Value & 0xFFu), 0};
     request[4] = _KepDorvI2CChecksum(request, 4);
     Bus bus = OpenBus(Handle, kDebugWrite);
-    KEP_STATUS status = KEP_SUCCESS;
-    for (uint32_t attempt = 0; attempt < kAttempts; attempt++) {
-        if (attempt != 0) {
-            BusClear(bus);
-        }
-        status = WriteAttempt(bus, DeviceAddress, request);
-        if (status == KEP_SUCCESS) {
-            KepDebugPrint(kDebugWrite, "I2C write: success (atempt %d)\n", static_cast<int>(attempt));
-            return KEP_SUCCESS;
-        }
+    uint32_t attempt = 0;
+    KEP_STATUS status = WithAttempts(bus, [&] { return WriteAttempt(bus, DeviceAddress, request); }, &attempt);
+    if (status == KEP_SUCCESS) {
+        KepDebugPrint(kDebugWrite, "I2C write: success (atempt %d)\n", static_cast<int>(attempt));
     }
     return status;
 }

@@ -32,6 +32,19 @@ void ReportProgress(KEP_PROGRESS_CALLBACK Progress, uint32_t Done, uint32_t Tota
         Progress(static_cast<uint32_t>(static_cast<uint64_t>(Done) * 100 / Total));
     }
 }
+// Up to a hundred tries 100 ms apart; the time-out when none succeeded.
+template <typename Access> KEP_STATUS Retried(Access Try)
+{
+    for (uint32_t i = 0; i < kTries; i++) {
+        if (i != 0) {
+            KepDelayMilliseconds(100);
+        }
+        if (Try() == KEP_SUCCESS) {
+            return KEP_SUCCESS;
+        }
+    }
+    return KEP_STATUS_TIMEOUT;
+}
 } // namespace
 
 KEP_STATUS _KepDorvCortinaDetectI2CPhyEeprom(KEP_ADAPTER_HANDLE Handle)
@@ -87,13 +100,7 @@ KEP_STATUS _KepDorvCortinaWritePhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *I
     if (status != KEP_SUCCESS) {
         return status;
     }
-    status = KEP_STATUS_TIMEOUT;
-    for (uint32_t i = 0; i < kTries && status != KEP_SUCCESS; i++) {
-        if (i != 0) {
-            KepDelayMilliseconds(100);
-        }
-        status = KepWritePhyRegister16(Handle, kImageWriteMode, 1) == KEP_SUCCESS ? KEP_SUCCESS : KEP_STATUS_TIMEOUT;
-    }
+    status = Retried([&] { return KepWritePhyRegister16(Handle, kImageWriteMode, 1); });
     if (status == KEP_SUCCESS) {
         status = _KepCortinaWritePhyEeprom8Unlocked(Handle, 0, 0);
     }
@@ -128,15 +135,8 @@ KEP_STATUS _KepDorvCortinaReadPhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *Bu
     if (status != KEP_SUCCESS) {
         return status;
     }
-    status = KEP_STATUS_TIMEOUT;
-    for (uint32_t i = 0; i < kTries && status != KEP_SUCCESS; i++) {
-        if (i != 0) {
-            KepDelayMilliseconds(100);
-        }
-        uint8_t first = 0;
-        status = _KepCortinaReadPhyEeprom8Unlocked(Handle, 0, &first) == KEP_SUCCESS ? KEP_SUCCESS
-                                                                                     : KEP_STATUS_TIMEOUT;
-    }
+    uint8_t first = 0;
+    status = Retried([&] { return _KepCortinaReadPhyEeprom8Unlocked(Handle, 0, &first); });
     for (uint32_t i = 0; i < Length && status == KEP_SUCCESS; i++) {
         if ((i & 0xFFu) == 0) {
             ReportProgress(Progress, i, Length);
