@@ -25,8 +25,6 @@ KEP_STATUS _KepDorvBaseDriverUpdateFlashModuleEx(KEP_ADAPTER_HANDLE, uint32_t, u
 {
     return kNotSupported;
 }
-// Blank-flash programming: a Shadow RAM word read from the flash.
-KEP_STATUS _KepDorvBlankFlashReadShadowRamWord(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return kNotSupported; }
 
 // Diagnostic transmit and receive queues and data paths.
 KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }
