@@ -20,12 +20,6 @@ constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED)
 void dorv_write_rx_ctl(struct dorv_hw *, uint32_t, uint32_t) {}
 uint32_t dorv_read_rx_ctl(struct dorv_hw *, uint32_t) { return 0; }
 
-// NVM access through the base driver: a module update.
-KEP_STATUS _KepDorvBaseDriverUpdateFlashModuleEx(KEP_ADAPTER_HANDLE, uint32_t, uint32_t, uint32_t, void *, uint32_t)
-{
-    return kNotSupported;
-}
-
 // Diagnostic transmit and receive queues and data paths.
 KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE, KEP_LINK_SETTINGS *) { return kNotSupported; }
@@ -35,9 +29,6 @@ bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
 // Switch configuration (success: no switch elements are known until it lands).
 KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }
 void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE) {}
-
-// Alternate RAM configuration.
-KEP_STATUS _KepDorvCloseAltRamConfiguration(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 
 // Shared code: LAN host-memory cache.
 dorv_status dorv_init_lan_hmc(struct dorv_hw *, uint32_t, uint32_t) { return DORV_NOT_SUPPORTED; }
