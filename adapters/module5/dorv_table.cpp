@@ -15,6 +15,7 @@
 #include "dorv_nvm_update.h"
 #include "dorv_services.h"
 #include "dorv_flash.h"
+#include "dorv_flash_program.h"
 #include "dorv_flash_update.h"
 #include "dorv_nvm_layout.h"
 #include "dorv_shadow_ram.h"

@@ -13,6 +13,7 @@
 #include "dorv_basedriver.h"
 #include "dorv_data_services.h"
 #include "dorv_flash.h"
+#include "dorv_flash_program.h"
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
 #include "dorv_ext_phy.h"
@@ -258,6 +259,16 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&blank, 379, Address(_KepDorvIsAnvmSupportedByFw)},
         {&debugGen2, 175, Address(_KepGenericVerifyNvmModule)},
         {&debugGen2, 152, nullptr},
+        {&blank, 144, Address(_KepDorvSerialReadFlash32)},
+        {&blank, 146, Address(_KepDorvSerialReadFlash8)},
+        {&blank, 106, Address(_KepDorvBlankFlashUpdateChecksum)},
+        {&blank, 154, Address(_KepDorvEmpWriteFlash8)},
+        {&blank, 155, Address(_KepDorvEraseFlashImage)},
+        {&blank, 160, Address(_KepDorvWriteFlashImage)},
+        {&blank, 166, Address(_KepDorvWriteFlashImageEx)},
+        {&debugGen2, 122, Address(_KepYthGetFlashSize)},
+        {&debugGen2, 155, Address(_KepYthEraseFlashImage)},
+        {&debugGen2, 161, Address(_KepYthWriteFlashImageEx)},
         // By device.
         {&dev37D1Zero, 358, Address(_KepDorvAcquirePhyFlashOwnershipStub)},
         {&dev37D1, 358, Address(_KepDorvAcquirePhyFlashOwnership)},
@@ -378,7 +389,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(212u, built);
+    EXPECT_EQ(228u, built);
 }
 
 } // namespace
