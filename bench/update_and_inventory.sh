@@ -8,7 +8,7 @@
 # time (user + system), the wall time and the peak resident memory measured by
 # /usr/bin/time -v, and the firmware commands and base-driver NVM requests the
 # simulated adapter received (simhost stats); then the same figures for
-# flashwright -i on hosts of 1, 8 and 64 adapters.
+# flashwright -i on hosts of 1, 8 and 64 adapters of the same family.
 #
 # --family test (the default) updates an adapter of the test family through
 # flashwright_test_family (its flat 64 KiB NVM). --family 100g updates a
@@ -112,8 +112,26 @@ else
     exit 2
 fi
 
-echo "Inventory (flashwright -i):"
+# A host of N simulated 100-gigabit adapters (8 MiB flash each).
+make_host100() {
+    local dir=$1 count=$2
+    local description="$work/host100_$count.ini"
+    printf "[host]\nuid = 0\nvirtual_clock = yes\n" >"$description"
+    for i in $(seq 0 $((count - 1))); do
+        printf '[adapter nic%d]\nfamily = 100g\nlocation = 0000:%02x:00.0\ndevice = 0x1592\ndriver = sivon\nnvm_size = 0x800000\n' \
+            "$i" $((i + 1)) >>"$description"
+    done
+    "$build/simhost" create "$dir" --description "$description" >/dev/null
+}
+
+echo "Inventory (flashwright -i, $family):"
 for count in 1 8 64; do
-    make_host "$work/inventory$count" "$count"
-    measure "$count adapter(s)" "$work/inventory$count" "$build/flashwright" -i
+    if [ "$family" = test ]; then
+        make_host "$work/inventory$count" "$count"
+        measure "$count adapter(s)" "$work/inventory$count" "$build/tests/flashwright_test_family" -i
+    else
+        make_host100 "$work/inventory$count" "$count"
+        measure "$count adapter(s)" "$work/inventory$count" "$build/flashwright" -i
+    fi
+    rm -rf "$work/inventory$count"
 done
