@@ -37,16 +37,21 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench.XXXXXX")
 [ -n "${BENCH_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 
-# A host of N adapters of the test family, each holding an older NVM.
+# A host of N adapters of a family (test: the test family, each holding an
+# older NVM; 100g: simulated 100-gigabit adapters with 8 MiB of flash).
 make_host() {
-    local dir=$1 count=$2
-    local description="$work/host$count.ini"
+    local dir=$1 count=$2 kind=${3:-test}
+    local description="$work/host${kind}_$count.ini"
+    local section='[adapter port%d]\nlocation = 0000:%02x:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\nsubsystem = 0x0002\n'
+    [ "$kind" = test ] ||
+        section='[adapter port%d]\nlocation = 0000:%02x:00.0\ndevice = 0x1592\ndriver = sivon\nfamily = 100g\nnvm_size = 0x800000\n'
     printf "[host]\nuid = 0\nvirtual_clock = yes\n" >"$description"
     for i in $(seq 0 $((count - 1))); do
-        printf '[adapter port%d]\nlocation = 0000:%02x:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\nsubsystem = 0x0002\n' \
-            "$i" $((i + 1)) >>"$description"
+        # shellcheck disable=SC2059
+        printf "$section" "$i" $((i + 1)) >>"$description"
     done
     "$build/simhost" create "$dir" --description "$description" >/dev/null
+    [ "$kind" = test ] || return 0
     for i in $(seq 0 $((count - 1))); do
         mkdir -p "$dir/state/port$i"
         nvm "$dir/state/port$i/nvm.bin" 0x80001000 a $((i + 1))
@@ -112,26 +117,11 @@ else
     exit 2
 fi
 
-# A host of N simulated 100-gigabit adapters (8 MiB flash each).
-make_host100() {
-    local dir=$1 count=$2
-    local description="$work/host100_$count.ini"
-    printf "[host]\nuid = 0\nvirtual_clock = yes\n" >"$description"
-    for i in $(seq 0 $((count - 1))); do
-        printf '[adapter nic%d]\nfamily = 100g\nlocation = 0000:%02x:00.0\ndevice = 0x1592\ndriver = sivon\nnvm_size = 0x800000\n' \
-            "$i" $((i + 1)) >>"$description"
-    done
-    "$build/simhost" create "$dir" --description "$description" >/dev/null
-}
-
 echo "Inventory (flashwright -i, $family):"
 for count in 1 8 64; do
-    if [ "$family" = test ]; then
-        make_host "$work/inventory$count" "$count"
-        measure "$count adapter(s)" "$work/inventory$count" "$build/tests/flashwright_test_family" -i
-    else
-        make_host100 "$work/inventory$count" "$count"
-        measure "$count adapter(s)" "$work/inventory$count" "$build/flashwright" -i
-    fi
+    make_host "$work/inventory$count" "$count" "$family"
+    program=$build/flashwright
+    [ "$family" != test ] || program=$build/tests/flashwright_test_family
+    measure "$count adapter(s)" "$work/inventory$count" "$program" -i
     rm -rf "$work/inventory$count"
 done
