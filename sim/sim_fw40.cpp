@@ -211,6 +211,9 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (SimFw40RingRead(fw, offset, value)) {
         return true;
     }
+    if (SimFw40I2cReadRegister(fw, offset, value)) {
+        return true;
+    }
     if (SimFw40PhyReadRegister(fw, offset, value)) {
         return true;
     }
@@ -272,7 +275,8 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (fw->pendingResets != 0 && !fw->inCommand) {
         SimFw40RunResets(fw);
     }
-    if (SimFw40RingWrite(fw, offset, value) || SimFw40PhyWriteRegister(fw, offset, value)) {
+    if (SimFw40RingWrite(fw, offset, value) || SimFw40PhyWriteRegister(fw, offset, value) ||
+        SimFw40I2cWriteRegister(fw, offset, value)) {
         return true;
     }
     switch (offset) {

@@ -176,6 +176,7 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_SET_PHY_DEBUG, SimFw40SetPhyDebug},
     {SIM_FW40_OPC_SET_PHY_REGISTER, SimFw40PhyRegister},
     {SIM_FW40_OPC_GET_PHY_REGISTER, SimFw40PhyRegister},
+    {SIM_FW40_OPC_GET_LINK_INFO, SimFw40GetLinkInfo},
     {kDebugReadRegister, DebugReadRegister},
     {kDebugWriteRegister, DebugWriteRegister},
 };

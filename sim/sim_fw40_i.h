@@ -93,6 +93,14 @@ struct SimFw40 {
     uint32_t mdioCommand[4] = {};
     uint32_t mdioData[4] = {};
     uint32_t mdioRegister[4] = {};
+    // Pluggable module and sideband bus (sim_fw40_i2c.cpp): the module's
+    // EEPROM (filled on first use), the I2C command registers and the
+    // sideband command, data and target registers.
+    std::vector<uint8_t> moduleEeprom;
+    uint32_t i2cCommand[4] = {};
+    uint32_t sidebandCommand = 0;
+    uint32_t sidebandData = 0;
+    std::map<uint32_t, uint32_t> sidebandRegisters;
     // What the native driver keeps of the commands it ran for the tool
     // (sim_fw40_basedriver.cpp): the last write-back (descriptor and data)
     // and the latest event of each opcode, until they are read.
@@ -150,6 +158,13 @@ uint16_t SimFw40SetPhyDebug(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call);
 bool SimFw40PhyReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40PhyWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// The pluggable module behind the I2C command registers and PHY select 2,
+// the sideband bus registers, and the link status (sim_fw40_i2c.cpp).
+uint16_t SimFw40ModuleRegister(SimFw40 *fw, SimFw40Call *call);
+bool SimFw40I2cReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40I2cWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+#define SIM_FW40_OPC_GET_LINK_INFO 0x0607u
+uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call);
 
 // Flash bytes (the adapter's NVM file); false when the range leaves the flash.
 bool SimFw40FlashRead(SimFw40 *fw, uint32_t offset, uint8_t *data, uint32_t length);

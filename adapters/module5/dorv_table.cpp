@@ -6,6 +6,7 @@
 #include "devicegen_ops_i.h"
 #include "dorv_basedriver.h"
 #include "dorv_i.h"
+#include "dorv_i_i2c.h"
 #include "dorv_i_phy.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_image_write.h"
