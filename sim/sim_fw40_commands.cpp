@@ -177,6 +177,8 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_SET_PHY_REGISTER, SimFw40PhyRegister},
     {SIM_FW40_OPC_GET_PHY_REGISTER, SimFw40PhyRegister},
     {SIM_FW40_OPC_GET_LINK_INFO, SimFw40GetLinkInfo},
+    {SIM_FW40_OPC_GET_PHY_CAPABILITIES, SimFw40GetPhyCapabilities},
+    {SIM_FW40_OPC_SET_PHY_CONFIG, SimFw40SetPhyConfig},
     {kDebugReadRegister, DebugReadRegister},
     {kDebugWriteRegister, DebugWriteRegister},
 };

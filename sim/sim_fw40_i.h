@@ -101,6 +101,9 @@ struct SimFw40 {
     uint32_t sidebandCommand = 0;
     uint32_t sidebandData = 0;
     std::map<uint32_t, uint32_t> sidebandRegisters;
+    // PHY configuration (sim_fw40_i2c.cpp): the abilities byte the last
+    // set-PHY-configuration left.
+    uint8_t phyAbilities = 0x1F;
     // What the native driver keeps of the commands it ran for the tool
     // (sim_fw40_basedriver.cpp): the last write-back (descriptor and data)
     // and the latest event of each opcode, until they are read.
@@ -165,6 +168,10 @@ bool SimFw40I2cReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40I2cWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 #define SIM_FW40_OPC_GET_LINK_INFO 0x0607u
 uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call);
+#define SIM_FW40_OPC_GET_PHY_CAPABILITIES 0x0600u
+#define SIM_FW40_OPC_SET_PHY_CONFIG 0x0601u
+uint16_t SimFw40GetPhyCapabilities(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40SetPhyConfig(SimFw40 *fw, SimFw40Call *call);
 
 // Flash bytes (the adapter's NVM file); false when the range leaves the flash.
 bool SimFw40FlashRead(SimFw40 *fw, uint32_t offset, uint8_t *data, uint32_t length);

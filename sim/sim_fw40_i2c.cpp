@@ -1,8 +1,8 @@
 // The 40-gigabit firmware's view of the port's pluggable module and of the
 // on-chip sideband bus: the module EEPROM (device 0xA0) behind the I2C
 // command registers and behind the PHY-register commands for PHY select 2,
-// the sideband command/status and data registers, and the link status the
-// firmware reports for the module (get link information).
+// the sideband command/status and data registers, and the link status and
+// PHY capabilities and configuration the firmware reports for the port.
 #include "sim_fw40_i.h"
 
 namespace {
@@ -121,5 +121,27 @@ uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call)
     d[18] = module ? kPhyType40GCr4 : 0;
     d[19] = module ? kSpeed40G : 0;
     d[20] = module ? kLinkUpWithMedia : 0;
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw40GetPhyCapabilities(SimFw40 *fw, SimFw40Call *call)
+{
+    constexpr uint32_t kRecordSize = 536;
+    constexpr uint16_t kEeeCapability = 0x0006;
+    if (call->buffer == nullptr || call->bufferSize < kRecordSize) {
+        return SIM_FW_RC_EINVAL;
+    }
+    uint8_t *b = call->buffer;
+    SimFwPut32(b, 0, 1u << kPhyType40GCr4);
+    b[4] = kSpeed40G;
+    b[5] = fw->phyAbilities;
+    b[6] = static_cast<uint8_t>(kEeeCapability);
+    b[7] = static_cast<uint8_t>(kEeeCapability >> 8);
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw40SetPhyConfig(SimFw40 *fw, SimFw40Call *call)
+{
+    fw->phyAbilities = static_cast<uint8_t>(call->descriptor[21] & ~0x20u); // the atomic-link bit is a request
     return SIM_FW_RC_OK;
 }
