@@ -11,10 +11,11 @@
 # flashwright -i on hosts of 1, 8 and 64 adapters.
 #
 # --family test (the default) updates an adapter of the test family through
-# flashwright_test_family (its flat 64 KiB NVM). --family 100g is the switch
-# for a 100-gigabit adapter with a 16 MiB image, for when its whole update
-# works on the simulated host: it needs a 100-gigabit image, given as
-# BENCH_IMAGE_100G with its configuration entry as BENCH_CONFIG_100G.
+# flashwright_test_family (its flat 64 KiB NVM). --family 100g updates a
+# simulated 100-gigabit adapter with a 16 MiB update package that simhost
+# image100 builds for it (or the image given as BENCH_IMAGE_100G with its
+# configuration entry as BENCH_CONFIG_100G). Its wall time includes the
+# waits for the firmware reset that activates the new image.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -91,13 +92,21 @@ if [ "$family" = test ]; then
     measure "flashwright -u (64 KiB)" "$work/update" "$build/tests/flashwright_test_family" -u -c update.cfg -l update.log
     echo "  image 64 KiB = $((0x10000 / 4096)) chunks of 4 KB"
 elif [ "$family" = 100g ]; then
-    : "${BENCH_IMAGE_100G:?set BENCH_IMAGE_100G to a 16 MiB 100-gigabit image}"
-    : "${BENCH_CONFIG_100G:?set BENCH_CONFIG_100G to its configuration entry}"
-    "$build/simhost" create "$work/update" >/dev/null
-    cp "$BENCH_IMAGE_100G" "$BENCH_CONFIG_100G" "$work/"
-    measure "flashwright -u (100g)" "$work/update" "$build/flashwright" -u -c "$(basename "$BENCH_CONFIG_100G")" \
-        -l update.log
-    echo "  image $(stat -c %s "$BENCH_IMAGE_100G") bytes = $(( $(stat -c %s "$BENCH_IMAGE_100G") / 4096 )) chunks of 4 KB"
+    printf '[host]\nuid = 0\n[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n' \
+        >"$work/host100.ini"
+    "$build/simhost" create "$work/update" --description "$work/host100.ini" >/dev/null
+    if [ -n "${BENCH_IMAGE_100G:-}" ]; then
+        : "${BENCH_CONFIG_100G:?set BENCH_CONFIG_100G to the configuration entry of BENCH_IMAGE_100G}"
+        cp "$BENCH_IMAGE_100G" "$BENCH_CONFIG_100G" "$work/"
+        image=$work/$(basename "$BENCH_IMAGE_100G")
+        config=$(basename "$BENCH_CONFIG_100G")
+    else
+        image=$work/sivo.bin
+        config=update.cfg
+        "$build/simhost" image100 "$image" --host "$work/update" --config "$work/$config"
+    fi
+    measure "flashwright -u (100g)" "$work/update" "$build/flashwright" -u -c "$config" -l update.log
+    echo "  image $(stat -c %s "$image") bytes = $(( $(stat -c %s "$image") / 4096 )) chunks of 4 KB"
 else
     echo "unknown family $family" >&2
     exit 2

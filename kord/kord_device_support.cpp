@@ -3,6 +3,8 @@
 // the mode texts.
 #include <cstdio>
 
+#include "kepadminq.h"
+#include "kepdrivers.h"
 #include "kepmodule.h"
 #include "kord_devices.h"
 #include "kord_log.h"
@@ -228,4 +230,40 @@ KORD_STATUS _KordCheckDeviceReachable(KORD_DEVICE *Device)
         KORD_LOG_FAILURE("KordCheckFwRecoveryMode status", status);
     }
     return status;
+}
+
+KORD_STATUS _KordGetFwRecoveryMode(KORD_DEVICE *Device, uint32_t *Mode)
+{
+    KEP_ADAPTER_HANDLE handle = _KordGetMainHandle(Device);
+    if (handle == nullptr) {
+        return KORD_INVALID_PARAMETER;
+    }
+    KEP_STATUS kep = KepGetFirmwareRecoveryMode(handle, Mode);
+    if (kep != KEP_SUCCESS) {
+        KORD_LOG_FAILURE("KepGetFirmwareRecoveryMode status", kep);
+        return KORD_ADAPTER_ACCESS_FAILED;
+    }
+    return KORD_SUCCESS;
+}
+
+KORD_STATUS _KordGetBaseDriverVersion(KORD_DEVICE *Device, const KEP_DEVICE_LOCATION *Location, char *Version,
+                                      uint32_t Size, bool *Known)
+{
+    *Known = false;
+    KEP_STATUS kep = KepGetBaseDriverVersionByLocation(Location, Version, Size);
+    if (kep == KEP_SUCCESS) {
+        *Known = true;
+        return KORD_SUCCESS;
+    }
+    if (kep == KEP_STATUS_NOT_IMPLEMENTED) {
+        KORD_LOG_FAILURE("Base driver version is not available", kep);
+        return KORD_SUCCESS;
+    }
+    KORD_LOG_FAILURE("KepGetBaseDriverVersionByLocation status", kep);
+    if (kep == KEP_STATUS_BASE_DRIVER_NOT_FOUND) {
+        Device->Status = KORD_DEVICE_NO_DRIVER;
+        return KORD_BASE_DRIVER_MISSING;
+    }
+    Device->Status = KORD_DEVICE_DRIVER_UNSUPPORTED;
+    return KORD_BASE_DRIVER_TOO_OLD;
 }

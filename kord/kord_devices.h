@@ -178,6 +178,15 @@ KORD_STATUS _KordGetLoggedPciLocation(const KORD_DEVICE *Device, KEP_DEVICE_LOCA
 KORD_STATUS _KordCheckDeviceReachable(KORD_DEVICE *Device);
 // The access-layer handle of the device's main adapter, or null.
 KEP_ADAPTER_HANDLE _KordGetMainHandle(const KORD_DEVICE *Device);
+// The firmware recovery mode of the device's main adapter: 1 without an
+// adapter handle, 3 when it cannot be read.
+KORD_STATUS _KordGetFwRecoveryMode(KORD_DEVICE *Device, uint32_t *Mode);
+// The version text of the base driver that serves Location (Size
+// characters). *Known is false when the access layer cannot tell (0 is
+// returned then); without a base driver the device status becomes 4 and the
+// result 14, after another failure 5 and 15.
+KORD_STATUS _KordGetBaseDriverVersion(KORD_DEVICE *Device, const KEP_DEVICE_LOCATION *Location, char *Version,
+                                      uint32_t Size, bool *Known);
 
 // The family back ends' table fillers.
 KORD_STATUS _KordDorvInitializeTdiFunctions(KORD_DEVICE *Device);

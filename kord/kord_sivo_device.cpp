@@ -5,6 +5,8 @@
 #include "device_i.h"
 #include "kepdrivers.h"
 #include "kepeeprom.h"
+#include "kepfunctiontable.h"
+#include "kepmodule.h"
 #include "kepoffload.h"
 #include "kord_log.h"
 #include "kord_sivo_device.h"
@@ -78,6 +80,15 @@ KORD_STATUS _KordSivoInitializeTdiFunctions(KORD_DEVICE *Device)
     operations.GetPortSpeed = _KordSivoGetPortSpeed;
     operations.GetQuadCount = _KordSivoGetQuadCount;
     operations.GetLanesPerPfCount = _KordSivoGetLanesPerPfCount;
+    operations.GetTxbalancingData = _KordSivoGetTxbalancing;
+    operations.SetTxbalancing = _KordSivoSetTxbalancing;
+    const uint64_t macType = KepGetMacTypeFromDeviceLocation(&location);
+    if (macType == KEP_MAC_TYPE_100G_W26 || macType == KEP_MAC_TYPE_100G_W26_2) {
+        operations.GetSiovMode = _KordSivoGetSiovMode;
+        operations.SetSiovMode = _KordSivoSetSiovMode;
+    }
+    operations.GetMaxPowerData = _KordSivoGetMaxPowerData;
+    operations.SetMaxPower = _KordSivoSetMaxPower;
     return KORD_SUCCESS;
 }
 
@@ -90,35 +101,17 @@ KORD_STATUS _KordSivoCheckBaseDriverCapability(KORD_DEVICE *Device)
         return status;
     }
     char version[KORD_DRIVER_VERSION_SIZE] = {};
-    KEP_STATUS kep = KepGetBaseDriverVersionByLocation(&location, version, sizeof(version));
-    if (kep == KEP_SUCCESS) {
-        return KORD_SUCCESS;
-    }
-    if (kep == KEP_STATUS_NOT_IMPLEMENTED) {
-        KORD_LOG_FAILURE("Base driver version is not available", kep);
-        return KORD_SUCCESS;
-    }
-    KORD_LOG_FAILURE("KepGetBaseDriverVersionByLocation status", kep);
-    if (kep == KEP_STATUS_BASE_DRIVER_NOT_FOUND) {
-        Device->Status = KORD_DEVICE_NO_DRIVER;
-        return KORD_BASE_DRIVER_MISSING;
-    }
-    Device->Status = KORD_DEVICE_DRIVER_UNSUPPORTED;
-    return KORD_BASE_DRIVER_TOO_OLD;
+    bool known = false;
+    return _KordGetBaseDriverVersion(Device, &location, version, sizeof(version), &known);
 }
 
 KORD_STATUS _KordSivoCheckFwRecoveryMode(KORD_DEVICE *Device)
 {
     KORD_TRACE_ENTRY();
-    KEP_ADAPTER_HANDLE handle = _KordGetMainHandle(Device);
-    if (handle == nullptr) {
-        return KORD_INVALID_PARAMETER;
-    }
     uint32_t mode = 0;
-    KEP_STATUS kep = KepGetFirmwareRecoveryMode(handle, &mode);
-    if (kep != KEP_SUCCESS) {
-        KORD_LOG_FAILURE("KepGetFirmwareRecoveryMode status", kep);
-        return KORD_ADAPTER_ACCESS_FAILED;
+    KORD_STATUS status = _KordGetFwRecoveryMode(Device, &mode);
+    if (status != KORD_SUCCESS) {
+        return status;
     }
     return mode == KORD_SIVO_RECOVERY_MODE ? KORD_RECOVERY_MODE : KORD_SUCCESS;
 }
@@ -233,4 +226,48 @@ KORD_STATUS _KordSivoCommitShadowRam(KORD_DEVICE *Device)
         return KORD_ADAPTER_ACCESS_FAILED;
     }
     return KORD_SUCCESS;
+}
+
+KORD_STATUS _KordSivoCheckPendingUpdate(KORD_DEVICE *Device)
+{
+    KEP_ADAPTER_HANDLE handle = _KordGetMainHandle(Device);
+    if (handle == nullptr) {
+        return KORD_ADAPTER_ACCESS_FAILED;
+    }
+    uint32_t pending = 0;
+    KEP_STATUS kep = KepIsPendingUpdate(handle, &pending);
+    if (kep != KEP_SUCCESS) {
+        KORD_LOG_FAILURE("KepIsPendingUpdate status", kep);
+        return KORD_ADAPTER_ACCESS_FAILED;
+    }
+    if ((pending & KORD_SIVO_PENDING_NVM_UPDATE) != 0) {
+        KORD_LOG_NOTE("Pending updates is detected.\n");
+        return KORD_PENDING_REBOOT;
+    }
+    return KORD_SUCCESS;
+}
+
+KORD_STATUS _KordSivoChangeSetting(KORD_DEVICE *Device, uint32_t Mode, KORD_SIVO_SETTING_STEP Validate,
+                                   KORD_SIVO_SETTING_STEP Switch)
+{
+    if (Device == nullptr) {
+        return KORD_INVALID_PARAMETER;
+    }
+    KORD_STATUS status = _KordSivoCheckPendingUpdate(Device);
+    if (status != KORD_SUCCESS) {
+        return status;
+    }
+    status = Validate(Device, Mode);
+    if (status != KORD_SUCCESS) {
+        return status;
+    }
+    status = Switch(Device, Mode);
+    if (status != KORD_SUCCESS) {
+        return status;
+    }
+    status = _KordSivoCommitShadowRam(Device);
+    if (status != KORD_SUCCESS) {
+        KORD_LOG_FAILURE("_KordSivoCommitShadowRam status", status);
+    }
+    return status;
 }

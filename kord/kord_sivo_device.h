@@ -49,8 +49,26 @@ const char *_KordSivoGetPortSpeed(KORD_DEVICE *Device, uint32_t PortIndex);
 const char *_KordSivoGetQuadCount(KORD_DEVICE *Device);
 const char *_KordSivoGetLanesPerPfCount(KORD_DEVICE *Device, uint32_t PortIndex);
 
+// Slots 10 to 15: transmit balancing, S-IOV (only MAC types 0x70001 and
+// 0x70002) and the power of the module cages.
+KORD_STATUS _KordSivoGetTxbalancing(KORD_DEVICE *Device);
+KORD_STATUS _KordSivoSetTxbalancing(KORD_DEVICE *Device, uint32_t Mode);
+KORD_STATUS _KordSivoGetSiovMode(KORD_DEVICE *Device);
+KORD_STATUS _KordSivoSetSiovMode(KORD_DEVICE *Device, uint32_t Mode);
+KORD_STATUS _KordSivoGetMaxPowerData(KORD_DEVICE *Device);
+KORD_STATUS _KordSivoSetMaxPower(KORD_DEVICE *Device, const char *Power, uint32_t CageIndex);
+
 KORD_STATUS _KordSivoGetLaneNumber(const KORD_DEVICE *Device, uint32_t PortIndex, uint32_t *Lane);
 KORD_STATUS _KordSivoCommitShadowRam(KORD_DEVICE *Device);
+// The first step of every change: 3 without an adapter handle or when the
+// query fails, 24 while an NVM update waits for activation.
+KORD_STATUS _KordSivoCheckPendingUpdate(KORD_DEVICE *Device);
+// A change of transmit balancing or S-IOV: the pending-update guard, the
+// check of the request (any non-zero result is returned, the setting
+// already in effect included), the write and the commit.
+typedef KORD_STATUS (*KORD_SIVO_SETTING_STEP)(KORD_DEVICE *Device, uint32_t Mode);
+KORD_STATUS _KordSivoChangeSetting(KORD_DEVICE *Device, uint32_t Mode, KORD_SIVO_SETTING_STEP Validate,
+                                   KORD_SIVO_SETTING_STEP Switch);
 
 // Texts and codes of lane speeds.
 uint32_t _KordSivoSpeedFromFirmware(uint8_t LaneSpeed);

@@ -369,15 +369,9 @@ KORD_STATUS _KordSivoSetPortOption(KORD_DEVICE *Device, const char *Option)
     if (handle == nullptr || Option == nullptr) {
         return KORD_INVALID_PARAMETER;
     }
-    uint32_t pending = 0;
-    KEP_STATUS kep = KepIsPendingUpdate(handle, &pending);
-    if (kep != KEP_SUCCESS) {
-        KORD_LOG_FAILURE("KepIsPendingUpdate status", kep);
-        return KORD_ADAPTER_ACCESS_FAILED;
-    }
-    if ((pending & KORD_SIVO_PENDING_NVM_UPDATE) != 0) {
-        KORD_LOG_NOTE("Pending updates is detected.\n");
-        return KORD_PENDING_REBOOT;
+    KORD_STATUS pending = _KordSivoCheckPendingUpdate(Device);
+    if (pending != KORD_SUCCESS) {
+        return pending;
     }
     uint32_t index = 0;
     if (Option[0] == 'o') {
@@ -408,7 +402,7 @@ KORD_STATUS _KordSivoSetPortOption(KORD_DEVICE *Device, const char *Option)
     KepAdminQSetParameter8(&descriptor, KORD_SIVO_PARAM_LPORT, 0);
     KepAdminQSetParameter8(&descriptor, KORD_SIVO_PARAM_LPORT_VALID, 1);
     KepAdminQSetParameter8(&descriptor, KORD_SIVO_PARAM_OPTION_COUNT, static_cast<uint8_t>(index));
-    kep = KepSendAdminQCmd(handle, &descriptor, KEP_ADMINQ_DESCRIPTOR_SIZE, nullptr, 0, 0);
+    KEP_STATUS kep = KepSendAdminQCmd(handle, &descriptor, KEP_ADMINQ_DESCRIPTOR_SIZE, nullptr, 0, 0);
     LogCommand("Set Port Option AQC\n", &descriptor);
     KordDebugPrint(KORD_DEBUG_COMMAND_DUMP, "selected_port_option: 0x%X\n",
                    KepAdminQGetParameter8(&descriptor, KORD_SIVO_PARAM_OPTION_COUNT));

@@ -16,6 +16,7 @@ struct DefaultAdapter {
 // One row per family; a family adds its row when its adapters are simulated.
 const std::vector<DefaultAdapter> kDefaultAdapters = {
     {"sivo0", "100g", "0000:3b:00.0", "0x1592", "sivon"},
+    {"dorv0", "40g", "0000:5e:00.0", "0x1572", "dorvn"},
 };
 } // namespace
 

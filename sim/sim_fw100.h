@@ -72,6 +72,33 @@ extern const SimFw100QueueRegisters kSimFw100ToolsQueue; // 0x80040 ... (tools q
 #define SIM_FW100_REG_FLASH_EXPOSED 0x9DE74u // bit 3 flash exposed in the BAR (kept clear)
 #define SIM_FW100_READY_VALUE 0x3FFu        // all ready bits (covers the reset-done bits 0x33B)
 
+// Register SPI flash controller: transfers of up to 64 bytes in whole
+// dwords, never across 64 bytes, and 4 KiB sector erases
+#define SIM_FW100_REG_SPI_CONTROL 0xB7020u // bit 31 busy; 0x80000003 | dwords << 8 reads, 0xC0000003 writes or erases
+#define SIM_FW100_REG_SPI_RESULT 0xB7024u  // bit 31 SPI error, bit 30 data size mismatch
+#define SIM_FW100_REG_SPI_COMMAND 0xB70F4u // 0x11000 read, 0x21000 write, 0x41000 sector erase
+#define SIM_FW100_REG_SPI_ADDRESS 0xB70F8u
+#define SIM_FW100_REG_SPI_COUNT 0xB70FCu
+#define SIM_FW100_REG_SPI_WRITE_DATA 0xB7100u
+#define SIM_FW100_REG_SPI_READ_DATA 0xB7300u
+#define SIM_FW100_SPI_MAX_TRANSFER 64u
+
+// Bit-banged lines of the flash chip: bit 0 enable, bit 1 chip-enable
+// release, bit 3 clock, bit 5 data to the chip, bit 7 (read) data from it.
+// A register of its own on W27 devices (0x12D0-0x12DE), a 64-bit value
+// behind the remote data access (RDA) mailbox on the others.
+#define SIM_FW100_REG_BIT_BANG 0x83110u
+#define SIM_FW100_REG_RDA_COMMAND 0xB6820u // bit 31 busy
+#define SIM_FW100_REG_RDA_STATUS 0xB6824u  // bit 31 error, bit 30 bad length
+#define SIM_FW100_REG_RDA_SETUP0 0xB68F4u
+#define SIM_FW100_REG_RDA_SETUP1 0xB68F8u
+#define SIM_FW100_REG_RDA_SETUP2 0xB68FCu
+#define SIM_FW100_REG_RDA_WRITE_LOW 0xB6900u
+#define SIM_FW100_REG_RDA_WRITE_HIGH 0xB6904u
+#define SIM_FW100_REG_RDA_ERROR 0xB6AFCu // error code in bits 29-27
+#define SIM_FW100_REG_RDA_READ_LOW 0xB6B00u
+#define SIM_FW100_REG_RDA_READ_HIGH 0xB6B04u
+
 // ---- Flash and shadow RAM -----------------------------------------------------------
 #define SIM_FW100_FLASH_SIZE 0x1000000u // default flash of a 100g adapter (16 MiB)
 #define SIM_FW100_SR_COPY_SIZE 0x10000u // each of the two shadow RAM copies at 0 and 0x10000
@@ -127,6 +154,25 @@ enum SimFw100Road : uint32_t {
 #define SIM_FW100_ACCESS_READ 1u
 #define SIM_FW100_ACCESS_WRITE 2u
 
+// The register SPI controller's transfer being set up and its result.
+struct SimFw100Spi {
+    uint32_t command = 0, address = 0, count = 0;
+    std::vector<uint32_t> writeData; // dwords written to the write data register
+    uint32_t readData[SIM_FW100_SPI_MAX_TRANSFER / 4] = {};
+    uint32_t readIndex = 0;
+    uint32_t result = 0;
+    uint64_t busyLeft = 0; // control reads that still show busy
+    bool busyForever = false;
+};
+
+// The remote data access mailbox and the bit-bang lines behind it.
+struct SimFw100Rda {
+    uint32_t setup[3] = {};
+    uint32_t writeLow = 0, writeHigh = 0;
+    uint32_t readLow = 0, readHigh = 0;
+    uint32_t status = 0, error = 0;
+};
+
 struct SimFw100 {
     SimDevice *device = nullptr;
     // CSR mailbox
@@ -157,6 +203,15 @@ struct SimFw100 {
     bool critical = false;
     uint64_t erases = 0, writes = 0;
     bool powerCut = false;
+    // The flash controllers: the register SPI controller, which the boot code
+    // sets up from the flash's first sector (so it does not work from a
+    // power-on with that sector erased until the sector holds data), and the
+    // bit-bang lines.
+    SimFw100Spi spi;
+    SimFw100Rda rda;
+    bool powerOnSeen = false;
+    bool startErasedAtPowerOn = false;
+    uint32_t bitBang = 0x2; // chip-enable released
 };
 
 // The record of a 100g device (made by the family model with the device).
@@ -203,6 +258,12 @@ std::string SimFw100BuildFlash(const SimAdapter &adapter);
 // The checksum word a shadow RAM needs: 0xBABA minus the sum of every word
 // but the checksum and the 512 words at each of the VPD and ALT pointers.
 uint16_t SimFw100ShadowRamChecksum(const std::vector<uint16_t> &shadowRam);
+
+// The flash controllers' registers (true when the offset is theirs).
+bool SimFw100SpiRead(SimFw100 *firmware, uint32_t offset, uint32_t *value);
+bool SimFw100SpiWrite(SimFw100 *firmware, uint32_t offset, uint32_t value);
+// Whether the register SPI controller works (see SimFw100).
+bool SimFw100SpiControllerUp(SimFw100 *firmware);
 
 // The family model's hooks (sim_family.h).
 bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);

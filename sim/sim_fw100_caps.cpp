@@ -31,6 +31,7 @@ enum : uint16_t {
     kCapResetRestrict = 119,
     kCapSecurity = 128,
     kCapTopologyImage0 = 129,
+    kCapTxSchedTopology = 133,
     kCapOromRecovery = 144,
     kCapNextCluster = 150,
     kCapLockdown = 242,
@@ -65,6 +66,9 @@ std::vector<Element> Elements(SimFw100 *firmware, bool device)
     Element image = {kCapTopologyImage0, 0, 0, 0};
     if (SimFw100TopologyImageElement(*firmware->device->adapter, &image.number, &image.logical, &image.physical)) {
         elements.push_back(image);
+    }
+    if (firmware->device->adapter->txSchedTopology) {
+        elements.push_back({kCapTxSchedTopology, 1, 0, 0});
     }
     return elements;
 }

@@ -33,10 +33,32 @@ uint32_t NvmGeneral(SimFw100 *firmware)
     return copy == 1 ? value | kSecondSrValid : value;
 }
 
+// The firmware starts from a valid shadow RAM copy and the code in the
+// active bank of the NVM module it points to; without either the flash
+// counts as blank.
+bool FirmwareStarts(SimFw100 *firmware)
+{
+    if (!firmware->shadowRamDirty) {
+        firmware->flashLoaded = false; // the shadow RAM follows the flash
+    }
+    if (!SimFw100LoadFlash(firmware) || SimFw100ValidSrCopy(firmware) < 0) {
+        return false;
+    }
+    SimFw100Module module;
+    uint8_t code[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+    return SimFw100FindModule(firmware, SIM_FW100_SR_NVM_MODULE, &module) &&
+           SimFw100FlashRead(firmware, module.active, code, sizeof code) &&
+           !(code[0] == 0xFF && code[1] == 0xFF && code[2] == 0xFF && code[3] == 0xFF);
+}
+
+// Bit 6 set: the flash is not blank; bit 7 set: not globally blank (the
+// register SPI controller works).
 uint32_t NvmStatus(SimFw100 *firmware)
 {
-    bool blank = !SimFw100LoadFlash(firmware) || SimFw100ValidSrCopy(firmware) < 0;
-    return blank ? 0 : kNotBlank | kNotGlobalBlank;
+    if (FirmwareStarts(firmware)) {
+        return kNotBlank | kNotGlobalBlank;
+    }
+    return SimFw100SpiControllerUp(firmware) ? kNotGlobalBlank : 0;
 }
 } // namespace
 
@@ -85,7 +107,8 @@ bool SimFw100SaveState(const SimFw100 *firmware)
 bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 {
     SimFw100 *firmware = FirmwareOf(device);
-    if (SimFw100CsrRead(firmware, offset, value) || SimFw100RingRead(firmware, offset, value)) {
+    if (SimFw100CsrRead(firmware, offset, value) || SimFw100RingRead(firmware, offset, value) ||
+        SimFw100SpiRead(firmware, offset, value)) {
         return true;
     }
     const uint32_t pf = device->adapter->function & 7u;
@@ -138,7 +161,8 @@ bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
 {
     SimFw100 *firmware = FirmwareOf(device);
-    if (SimFw100CsrWrite(firmware, offset, value) || SimFw100RingWrite(firmware, offset, value)) {
+    if (SimFw100CsrWrite(firmware, offset, value) || SimFw100RingWrite(firmware, offset, value) ||
+        SimFw100SpiWrite(firmware, offset, value)) {
         return true;
     }
     switch (offset) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_fw100_board.h"
 #include "sim_fw100_i.h"
 #include "sim_fw100_layout.h"
 #include "sim_host.h"
@@ -20,6 +21,7 @@ const uint16_t kModuleNetlist = 8;
 const uint16_t kNetlistId = 0x011B;
 const uint32_t kCivdSize = 74;
 const uint32_t kCivdOffset = 0x400;
+const uint16_t kUndiOffset = 0x40;
 
 void PutWord(std::string *flash, uint32_t offset, uint16_t value)
 {
@@ -118,6 +120,9 @@ void BuildPfa(Words *sr, const SimAdapter &adapter)
     }
     add(SIM_FW100_TLV_LAN_MAC, lanMacs);
     add(SIM_FW100_TLV_VPD, BuildVpd(adapter));
+    for (const auto &[type, value] : SimFw100BoardTlvs(adapter)) {
+        add(type, value);
+    }
     pfa[0] = static_cast<uint16_t>(pfa.size());
     std::copy(pfa.begin(), pfa.end(), sr->begin() + SIM_FW100_PFA_AREA);
 }
@@ -126,6 +131,7 @@ Words BuildShadowRam(const SimAdapter &adapter, uint16_t nvmVersion, uint32_t et
 {
     Words sr(SIM_FW100_SR_WORDS, 0);
     sr[SIM_FW100_SR_CONTROL] = SIM_FW100_SR_VALID;
+    sr[SIM_FW100_SR_BOARD_DATA] = SimFw100BoardDataPointer();
     sr[0x03] = SIM_FW100_GFID_AREA;
     sr[SIM_FW100_GFID_AREA] = 18;
     sr[SIM_FW100_SR_NVM_VERSION] = nvmVersion;
@@ -168,8 +174,9 @@ void PutNvmBank(std::string *flash, uint32_t base, const Words &sr, uint16_t dev
     PutWords(flash, base + SIM_FW100_BANK_SR_COPY, sr);
 }
 
-// An option ROM: an expansion-ROM header with its PCIR record, a CIVD
-// record on a 512-byte boundary, and the security header at the module end.
+// An option ROM (a PXE image): an expansion-ROM header with its PCIR record
+// and UNDI structure, a CIVD record on a 512-byte boundary, and the security
+// header at the module end.
 void PutOromBank(std::string *flash, uint32_t base, uint32_t civd, uint16_t vendorId, uint16_t deviceId)
 {
     const uint32_t size = SIM_FW100_OROM_SIZE * 0x1000u;
@@ -181,6 +188,9 @@ void PutOromBank(std::string *flash, uint32_t base, uint32_t civd, uint16_t vend
     PutWord(flash, base + 0x1C + 6, deviceId);
     PutWord(flash, base + 0x1C + 0x10, 2); // two 512-byte units
     (*flash)[base + 0x1C + 0x15] = static_cast<char>(0x80); // last image
+    // A PXE image: the header names its UNDI structure.
+    PutWord(flash, base + 0x16, kUndiOffset);
+    std::memcpy(flash->data() + base + kUndiOffset, "UNDI", 4);
     uint32_t record = base + kCivdOffset;
     std::memcpy(flash->data() + record, "$CIV", 4);
     PutDword(flash, record + 5, civd);
@@ -253,5 +263,6 @@ std::string SimFw100BuildFlash(const SimAdapter &adapter)
                 adapter.deviceId);
     PutNetlistBank(&flash, netlist, 1, adapter.deviceId);
     PutNetlistBank(&flash, netlist + SIM_FW100_NETLIST_SIZE * 0x1000u, 0, adapter.deviceId);
+    SimFw100PutBoardData(&flash, adapter);
     return flash;
 }

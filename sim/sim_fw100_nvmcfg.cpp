@@ -4,12 +4,15 @@
 // options (0), 16-bit value}. The fields are kept in the adapter's state
 // file "nvm_config.txt" so that a write is seen by the next process; a
 // device without the file holds the factory fields: the option ROM enabled
-// for every PF (feature (PF << 8) + 0x17 = 1).
+// for every PF (feature (PF << 8) + 0x17 = 1) and the S-IOV fields of its
+// description (sim_fw100_board.h).
 #include <cstdio>
 #include <map>
 #include <string>
 
+#include "sim_device.h"
 #include "sim_fw100.h"
+#include "sim_fw100_board.h"
 
 namespace {
 
@@ -44,9 +47,10 @@ std::string Key(const char *kind, uint16_t id)
     return key;
 }
 
-NvmConfig FactoryConfig()
+NvmConfig FactoryConfig(const SimDevice *device)
 {
     NvmConfig config;
+    SimFw100AddFactorySiovFields(*device->adapter, &config.feature);
     for (uint32_t pf = 0; pf < kFactoryPfs; pf++) {
         config.feature[static_cast<uint16_t>((pf << 8) + kOromFeature)] = kOromEnabled;
     }
@@ -57,7 +61,7 @@ NvmConfig LoadConfig(const SimDevice *device)
 {
     std::map<std::string, std::string> values = SimFwLoadState(device, kStateFile);
     if (values.empty()) {
-        return FactoryConfig();
+        return FactoryConfig(device);
     }
     NvmConfig config;
     for (const auto &[key, text] : values) {

@@ -1,6 +1,7 @@
 // The simulated 100-gigabit firmware's link topology: the nodes its
 // adapter's description lists (the external PHY of "external_phy" as the
-// port's PHY node, the PHY ID EEPROM of "phy_id_eeprom"), the topology
+// port's PHY node, the PHY ID EEPROM of "phy_id_eeprom", the module cages
+// of "cages"), the topology
 // device NVM of that PHY (the firmware programs the PHY's NVM from the
 // external topology device image it carries, and reads it back 1 to 8
 // bytes at a time), and the external PHY control command. The PHY's NVM is
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "sim_device.h"
+#include "sim_fw100_board.h"
 #include "sim_fw100_i.h"
 #include "sim_fw100_topology.h"
 #include "sim_phy.h"
@@ -114,6 +116,8 @@ uint16_t SimFw100GetLinkTopo(SimFw100Command *command)
     } else if (adapter.phyIdEeprom && OnPort(d, 16) && SimFwGet8(d, 18) == kIdEepromNode && SimFwGet8(d, 19) == 0) {
         handle = kIdEepromHandle;
         part = kPartIdEeprom;
+    } else if (OnPort(d, 16) && SimFw100CageNode(adapter, SimFwGet8(d, 18), SimFwGet8(d, 19), &handle, &part)) {
+        // a module cage of the board (sim_fw100_board.h)
     } else {
         return SIM_FW_RC_ENOENT;
     }

@@ -5,6 +5,8 @@
 #include "kepbytes.h"
 #include "sim_device_state.h"
 #include "sim_fw40_i.h"
+#include "sim_fw40_linkmodes.h"
+#include "sim_fw40_nvm_image.h"
 
 namespace {
 // Registers with a meaning (offsets in BAR0).
@@ -106,7 +108,8 @@ void SimFw40Boot(SimFw40 *fw)
     }
     fw->booted = true;
     if (FlashBlank(fw)) {
-        std::vector<uint8_t> image = SimFw40BuildImage(fw->macType, SimFw40Versions());
+        std::vector<uint8_t> image = SimFw40BuildNvmImage(SimFw40FactoryNvmImageSpec(*fw->device->adapter));
+        SimFw40PutLinkModeStructures(*fw->device->adapter, &image);
         uint32_t size = SimFw40FlashSize(fw) < image.size() ? SimFw40FlashSize(fw) : static_cast<uint32_t>(image.size());
         (void)SimFw40FlashWrite(fw, 0, image.data(), size);
     }

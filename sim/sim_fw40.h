@@ -42,10 +42,11 @@ uint16_t SimFw40MacType(uint16_t deviceId);
 // The firmware API minor version the firmware of a MAC type reports.
 uint16_t SimFw40ApiMinor(uint16_t macType);
 
-// Builds the factory flash image (SIM_FW40_FLASH_SIZE bytes): Shadow RAM
-// banks at 0 and 0x10000 with their pointer words, PBA, protected blocks and
-// checksum, the module regions of the module map, the EMP image with its
-// version at byte 968.
+// Builds the flash layout every image starts from (SIM_FW40_FLASH_SIZE
+// bytes): Shadow RAM banks at 0 and 0x10000 with their pointer words, PBA,
+// protected blocks and checksum, the module regions of the module map, the
+// EMP image with its version at byte 968. The factory image of an adapter
+// adds its own fields to it (sim_fw40_nvm_image.h).
 std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &versions);
 // The Shadow RAM checksum of a bank (0xBABA minus the sum of every word but
 // word 0x3F and the 512-word areas at words 0x2F and 0x3E).

@@ -181,6 +181,12 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_SET_PHY_CONFIG, SimFw40SetPhyConfig},
     {kDebugReadRegister, DebugReadRegister},
     {kDebugWriteRegister, DebugWriteRegister},
+    {SIM_FW40_OPC_ALT_RAM_WRITE, SimFw40AltRamWrite},
+    {SIM_FW40_OPC_ALT_RAM_WRITE_INDIRECT, SimFw40AltRamIndirect},
+    {SIM_FW40_OPC_ALT_RAM_READ, SimFw40AltRamRead},
+    {SIM_FW40_OPC_ALT_RAM_READ_INDIRECT, SimFw40AltRamIndirect},
+    {SIM_FW40_OPC_ALT_RAM_DONE, SimFw40AltRamDone},
+    {SIM_FW40_OPC_DEBUG_DUMP, SimFw40DebugDump},
 };
 } // namespace
 

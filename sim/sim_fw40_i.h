@@ -109,6 +109,8 @@ struct SimFw40 {
     // and the latest event of each opcode, until they are read.
     std::vector<uint8_t> driverWriteBack;
     std::map<uint16_t, std::vector<uint8_t>> driverEvents;
+    // The port's alternate RAM (sim_fw40_data.cpp), sized on first use.
+    std::vector<uint32_t> altRam;
 };
 
 // The emulator record of a device (made by the family row's creator).
@@ -153,6 +155,18 @@ uint16_t SimFw40RequestResource(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40ReleaseResource(SimFw40 *fw, SimFw40Call *call);
 bool SimFw40HoldsWriteLock(SimFw40 *fw);
 
+// Alternate RAM and the internal-state dump (sim_fw40_data.cpp).
+#define SIM_FW40_OPC_ALT_RAM_WRITE 0x0900u
+#define SIM_FW40_OPC_ALT_RAM_WRITE_INDIRECT 0x0901u
+#define SIM_FW40_OPC_ALT_RAM_READ 0x0902u
+#define SIM_FW40_OPC_ALT_RAM_READ_INDIRECT 0x0903u
+#define SIM_FW40_OPC_ALT_RAM_DONE 0x0904u
+#define SIM_FW40_OPC_DEBUG_DUMP 0xFF08u
+uint16_t SimFw40AltRamWrite(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40AltRamRead(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40AltRamIndirect(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40AltRamDone(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40DebugDump(SimFw40 *fw, SimFw40Call *call);
 // External PHY commands and registers (sim_fw40_phy.cpp).
 #define SIM_FW40_OPC_SET_PHY_DEBUG 0x0622u
 #define SIM_FW40_OPC_SET_PHY_REGISTER 0x0628u

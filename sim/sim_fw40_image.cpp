@@ -1,5 +1,5 @@
-// The 40-gigabit flash layout: the factory image the firmware writes into a
-// blank NVM, and the module regions it knows by Shadow RAM pointer word.
+// The 40-gigabit flash layout: the image every NVM image of the emulator
+// starts from, and the module regions it knows by Shadow RAM pointer word.
 //
 // Flash (8 MiB):
 //   0x000000 Shadow RAM bank 1, 0x010000 bank 2 (a copy)
@@ -40,7 +40,7 @@ const Area kAreas[] = {
     {0x46, 0x060000, 0x10},  {0x50, 0x131000, 0x01}, {0x71, 0x131000, 0x01},
 };
 
-// Shadow RAM words of the factory image (pointer words of modules and areas
+// Shadow RAM words of the layout (pointer words of modules and areas
 // come from the two tables).
 struct Word {
     uint16_t index;

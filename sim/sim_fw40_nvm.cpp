@@ -7,6 +7,7 @@
 #include <map>
 
 #include "sim_fw40_i.h"
+#include "sim_fw40_linkmodes.h"
 
 namespace {
 constexpr uint16_t kEraseEvent = 0x0702;
@@ -260,6 +261,9 @@ uint16_t SimFw40NvmConfigWrite(SimFw40 *fw, SimFw40Call *call)
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t *element = call->buffer + i * kConfigElement;
         store[kind << 16 | SimFwGet16(element, 0)] = SimFwGet16(element, 4);
+        if (kind == 0) {
+            SimFw40StoreFeatureField(fw, SimFwGet16(element, 0), SimFwGet16(element, 4));
+        }
     }
     return SaveConfig(fw, store) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }

@@ -2,6 +2,7 @@
 // the update carries from the device into a new image.
 #include "sim_fw40_nvm_image.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "kepbytes.h"
@@ -27,6 +28,93 @@ void PutMac(uint8_t *bank, uint32_t word, const SimMac &mac)
 uint16_t MacWord(const SimMac &mac, uint32_t k) { return static_cast<uint16_t>(mac[2 * k] | mac[2 * k + 1] << 8); }
 
 uint16_t FieldId(uint16_t base, uint32_t n, uint32_t k) { return static_cast<uint16_t>(((n * 10 + 2 - k) << 8) | base); }
+
+// The secure area: word 1 the header (device identification, image
+// version, PBA, port and manageability MAC addresses present), words 2 and 3
+// the ETrack ID, words 4-8 the PBA text, and the LAN MAC address of PCI
+// device d, function f at word 10 + 24 d + 3 f.
+void BuildSecureArea(uint8_t *bank, const SimFw40NvmImageSpec &spec)
+{
+    const uint32_t area = SIM_FW40_NVM_SECURE_AREA;
+    const uint16_t pba[] = {0x4835, 0x3839, 0x3230, 0x2D30, 0x3035}; // "H58920-005", as in the PBA block
+    Put(bank, 0x59, area);
+    Put(bank, area, 10 + 3 * SIM_FW40_NVM_PFS);
+    Put(bank, area + 1, 0x001F);
+    Put(bank, area + 2, static_cast<uint16_t>(spec.versions.etrack));
+    Put(bank, area + 3, static_cast<uint16_t>(spec.versions.etrack >> 16));
+    for (uint32_t i = 0; i < sizeof pba / sizeof pba[0]; i++) {
+        Put(bank, area + 4 + i, pba[i]);
+    }
+    for (uint32_t pf = 0; pf < SIM_FW40_NVM_PFS; pf++) {
+        PutMac(bank, area + 10 + 24 * (pf / 8) + 3 * (pf % 8), SimFw40NvmImageMac(spec, 0, pf));
+    }
+}
+
+// A VPD: the identifier string, the read-only part (part number, EC level,
+// serial number, checksum) and the end tag, byte k of the area in the low
+// byte of word k / 2.
+void BuildVpd(uint8_t *bank, const std::string &serial)
+{
+    std::vector<uint8_t> bytes;
+    const std::string name = "Tarvo(R) Ethernet Converged Network Adapter";
+    auto field = [&bytes](const char *key, const std::string &value) {
+        bytes.push_back(static_cast<uint8_t>(key[0]));
+        bytes.push_back(static_cast<uint8_t>(key[1]));
+        bytes.push_back(static_cast<uint8_t>(value.size()));
+        bytes.insert(bytes.end(), value.begin(), value.end());
+    };
+    bytes = {0x82, static_cast<uint8_t>(name.size()), 0x00};
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    const size_t tag = bytes.size();
+    bytes.insert(bytes.end(), {0x90, 0x00, 0x00});
+    field("PN", "H58920-005");
+    field("EC", "A-1");
+    field("SN", serial);
+    bytes.insert(bytes.end(), {'R', 'V', 0x01, 0x00});
+    const size_t length = bytes.size() - tag - 3;
+    bytes[tag + 1] = static_cast<uint8_t>(length);
+    bytes[tag + 2] = static_cast<uint8_t>(length >> 8);
+    uint8_t sum = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i++) {
+        sum = static_cast<uint8_t>(sum + bytes[i]);
+    }
+    bytes.back() = static_cast<uint8_t>(0u - sum);
+    bytes.push_back(0x78);
+    if (bytes.size() % 2 != 0) {
+        bytes.push_back(0x00);
+    }
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        Put(bank, SIM_FW40_NVM_VPD + static_cast<uint32_t>(i / 2),
+            static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8));
+    }
+}
+
+// The option ROM: header 0xAA55, the PCIR record at 0x1C with the vendor
+// and device IDs and a length of two 512-byte units, and the 74-byte CIVD
+// record at 0x400 whose bytes sum to zero.
+void BuildOptionRom(uint8_t *rom, uint16_t deviceId, uint32_t civd)
+{
+    constexpr uint32_t kCivd = 0x400;
+    constexpr uint32_t kCivdSize = 74;
+    std::memset(rom, 0, kCivd + kCivdSize);
+    KepPutLe16(rom, 0xAA55);
+    KepPutLe16(rom + 0x18, 0x1C);
+    std::memcpy(rom + 0x1C, "PCIR", 4);
+    KepPutLe16(rom + 0x1C + 4, 0x8086);
+    KepPutLe16(rom + 0x1C + 6, deviceId);
+    KepPutLe16(rom + 0x1C + 0x10, 2);
+    rom[0x1C + 0x15] = 0x80; // last image
+    uint8_t *record = rom + kCivd;
+    std::memcpy(record, "$CIV", 4);
+    KepPutLe32(record + 5, civd);
+    record[9] = 4;
+    std::memcpy(record + 10, "SIM4", 4);
+    uint8_t sum = 0;
+    for (uint32_t i = 0; i + 1 < kCivdSize; i++) {
+        sum = static_cast<uint8_t>(sum + record[i]);
+    }
+    record[kCivdSize - 1] = static_cast<uint8_t>(0x100 - sum);
+}
 
 void BuildFields(uint8_t *bank, const SimFw40NvmImageSpec &spec)
 {
@@ -91,6 +179,12 @@ void BuildFields(uint8_t *bank, const SimFw40NvmImageSpec &spec)
         Put(bank, SIM_FW40_NVM_IMMEDIATE_FIELDS, static_cast<uint16_t>(at - SIM_FW40_NVM_IMMEDIATE_FIELDS - 1));
         Put(bank, 0x4E, SIM_FW40_NVM_IMMEDIATE_FIELDS);
     }
+    if (spec.secureArea) {
+        BuildSecureArea(bank, spec);
+    }
+    if (!spec.vpdSerial.empty()) {
+        BuildVpd(bank, spec.vpdSerial);
+    }
 }
 } // namespace
 
@@ -101,9 +195,23 @@ SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void)
     return spec;
 }
 
+SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter)
+{
+    SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
+    spec.deviceId = adapter.deviceId;
+    spec.macSeed = adapter.bus;
+    spec.macTail = adapter.device;
+    spec.versions.structureWord = SIM_FW40_NVM_TABLE_STRUCTURE;
+    spec.secureArea = true;
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "AA%02X%02X%02X", adapter.bus, adapter.device, adapter.function);
+    spec.vpdSerial = serial;
+    return spec;
+}
+
 SimMac SimFw40NvmImageMac(const SimFw40NvmImageSpec &spec, uint32_t kind, uint32_t index)
 {
-    return SimMac{0x00, 0xAA, spec.macSeed, static_cast<uint8_t>(kind), static_cast<uint8_t>(index), 0x00};
+    return SimMac{0x00, 0xAA, spec.macSeed, static_cast<uint8_t>(kind), static_cast<uint8_t>(index), spec.macTail};
 }
 
 std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec)
@@ -111,6 +219,10 @@ std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec)
     std::vector<uint8_t> image = SimFw40BuildImage(SimFw40MacType(spec.deviceId), spec.versions);
     uint8_t *bank = image.data();
     BuildFields(bank, spec);
+    const uint16_t oromPointer = SimFw40ImageWord(image, 0x05);
+    if (spec.oromCivd != 0 && (oromPointer & 0x8000) != 0) {
+        BuildOptionRom(image.data() + (oromPointer & 0x7FFFu) * 0x1000u, spec.deviceId, spec.oromCivd);
+    }
     Put(bank, 0x3F, SimFw40Checksum(bank));
     std::memcpy(image.data() + SIM_FW40_SR_BANK_SIZE, bank, SIM_FW40_SR_BANK_SIZE);
     return image;

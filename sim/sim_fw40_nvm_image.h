@@ -1,4 +1,4 @@
-// Synthetic 40-gigabit NVM images for updates and tests: the factory image of
+// Synthetic 40-gigabit NVM images for updates and tests: the flash layout of
 // sim_fw40_image.cpp with chosen versions, the structure the image claims
 // (flat or structured, immediate fields), and the device's own fields filled
 // in where the NVM keeps them (MAC addresses of each kind, the PF-to-port
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "sim_fw40.h"
+#include "sim_host.h"
 
 // Where the builder puts the device fields (Shadow RAM word indexes).
 #define SIM_FW40_NVM_AUTO_POINTERS 0x0A00u  // word 0x07
@@ -24,7 +25,13 @@
 #define SIM_FW40_NVM_PORT_MAC_SECOND 0x0C60u // word 2 of port n at + 2n
 #define SIM_FW40_NVM_PF_PORT_TABLE 0x0C80u  // 2 words a PF
 #define SIM_FW40_NVM_IMMEDIATE_FIELDS 0x0D00u // word 0x4E, when the image has them
+#define SIM_FW40_NVM_SECURE_AREA 0x0E00u // word 0x59, when the image has one
+#define SIM_FW40_NVM_VPD 0x0400u         // word 0x2F: the VPD area of the layout
 #define SIM_FW40_NVM_PF_ALLOCATION_WORDS 8u
+// The newest NVM structure (word 0x2B) of the first generation whose fields
+// the update tool finds by its own tables, without a Preservation Rules
+// module: the structure of the factory flash.
+#define SIM_FW40_NVM_TABLE_STRUCTURE 0x4002u
 #define SIM_FW40_NVM_PFS 16u
 #define SIM_FW40_NVM_PORTS 4u
 
@@ -35,14 +42,29 @@ struct SimFw40NvmImageSpec {
     SimFw40Versions versions;          // map version default: 0x2047 (MAP2.47)
     bool flat = false;                 // control word bit 12
     bool immediateFields = false;      // a module at word 0x4E with the port and serial MAC fields
-    uint8_t macSeed = 0x10;            // MAC addresses 00:AA:<seed>:<kind>:<index>:00
+    uint8_t macSeed = 0x10;            // MAC addresses 00:AA:<seed>:<kind>:<index>:<tail>
+    uint8_t macTail = 0x00;
     uint16_t oemWord = 0x0000;         // EMP settings + 4
     uint16_t pfAllocationSeed = 0x0100; // PF allocation body words seed + i
     uint8_t pfs = 4;                   // PF n on port n % ports
     uint8_t ports = 4;
+    // What only an adapter's own flash carries: the secure area with its
+    // manufacturing data (header, ETrack ID, PBA, the MAC address of each
+    // PCI function) and a VPD with this serial number (none when empty).
+    bool secureArea = false;
+    std::string vpdSerial;
+    // The option ROM at the start of its module (pointer word 0x05): an
+    // expansion-ROM header, its PCIR record and a CIVD record with this
+    // version (combo version, 0 for none).
+    uint32_t oromCivd = 0x01000203u; // 1.2.3
 };
 
 SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);
+// What an adapter's flash carries from the factory: the default image of its
+// device ID in the structure SIM_FW40_NVM_TABLE_STRUCTURE, with MAC
+// addresses of its own (seed = its bus, tail = its PCI device number), its
+// secure area and a VPD with its serial number.
+SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter);
 // The whole flash image (SIM_FW40_FLASH_SIZE bytes).
 std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec);
 // The MAC address the builder stores for a kind (0 LAN, 1 SAN, 2 BMC,

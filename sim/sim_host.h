@@ -44,6 +44,19 @@ struct SimAdapter {
     uint32_t minSrev = 1;           // 100g: minimal security revision of the factory NVM, OROM and netlist
     bool srevInFuses = false;       // 100g: minimal security revisions kept in fuses instead of the NVM
     bool rotRevocation = false;     // 100g: the NVM holds a root-of-trust revocation structure
+    // 100g board settings (sim_fw100_board.cpp): the part numbers of the
+    // module cages (topology nodes of type 6, index = position), the board
+    // power limit in half-watts, the transmit-balancing TLV ("enabled",
+    // "disabled" or "absent") with the transmit scheduler topology
+    // capability, and the factory S-IOV fields ("enabled", "disabled" or
+    // "absent").
+    std::vector<uint8_t> cages = {0x11, 0x11};
+    uint8_t boardPowerLimit = 40;
+    std::string txBalancing = "disabled";
+    bool txSchedTopology = true;
+    std::string siov = "enabled";
+    // A 40g adapter's NVM with the QSFP+ link-mode structures (sim_fw40_linkmodes.h).
+    bool qsfpLinkModes = false;
 };
 
 struct SimHost {

@@ -105,6 +105,36 @@ template <typename T> bool SetNumber(const std::string &value, T *field)
     return true;
 }
 
+// A list of cage part numbers ("0x11, 0x13"), or "none".
+bool ParseCages(const std::string &value, std::vector<uint8_t> *cages)
+{
+    cages->clear();
+    if (value == "none") {
+        return true;
+    }
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t comma = value.find(',', start);
+        std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        while (!item.empty() && item.front() == ' ') {
+            item.erase(0, 1);
+        }
+        while (!item.empty() && item.back() == ' ') {
+            item.pop_back();
+        }
+        uint8_t part = 0;
+        if (!SetNumber(item, &part) || cages->size() == 8) {
+            return false;
+        }
+        cages->push_back(part);
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return !cages->empty();
+}
+
 // One key of an [adapter] section; false for a bad value or unknown key.
 bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &value, bool *known)
 {
@@ -156,6 +186,18 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         return value == "fuses" || value == "nvm";
     }
     if (key == "rot_revocation") return ParseBool(value, &a->rotRevocation);
+    if (key == "cages") return ParseCages(value, &a->cages);
+    if (key == "board_power_limit") return SetNumber(value, &a->boardPowerLimit);
+    if (key == "tx_balancing") {
+        a->txBalancing = value;
+        return value == "enabled" || value == "disabled" || value == "absent";
+    }
+    if (key == "tx_sched_topology") return ParseBool(value, &a->txSchedTopology);
+    if (key == "qsfp_link_modes") return ParseBool(value, &a->qsfpLinkModes);
+    if (key == "siov") {
+        a->siov = value;
+        return value == "enabled" || value == "disabled" || value == "absent";
+    }
     if (key == "family") {
         a->family = value;
         return value == "1g" || value == "10g" || value == "40g" || value == "100g";

@@ -9,6 +9,8 @@
 #include "sim_device.h"
 #include "sim_fw100.h"
 #include "sim_fw40.h"
+#include "sim_fw40_linkmodes.h"
+#include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
 
 namespace {
@@ -44,7 +46,8 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &path, std::string
     // The 40-gigabit factory image, which its firmware would write at its
     // first use anyway: a run that only reads the adapter leaves it as it was.
     if (a.family == "40g" && SimFw40MacType(a.deviceId) != 0) {
-        std::vector<uint8_t> factory = SimFw40BuildImage(SimFw40MacType(a.deviceId), SimFw40Versions());
+        std::vector<uint8_t> factory = SimFw40BuildNvmImage(SimFw40FactoryNvmImageSpec(a));
+        SimFw40PutLinkModeStructures(a, &factory);
         image.replace(0, std::min(image.size(), factory.size()),
                       reinterpret_cast<const char *>(factory.data()), std::min(image.size(), factory.size()));
     }

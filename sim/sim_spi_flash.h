@@ -3,7 +3,8 @@
 // the flash-software (FLSW) controller and a flash window in the register
 // space in front of the same chip. A chip is
 // present when the adapter's description names its ID (flash_jedec or
-// flash_legacy_id). Its contents are the adapter's NVM image from the flash
+// flash_legacy_id), and on every 100-gigabit adapter, whose emulator drives
+// its lines. Its contents are the adapter's NVM image from the flash
 // base on: 0x20000 on 1- and 10-gigabit adapters (where the base driver's
 // NVM space places the flash), 0 on the others; the flash size is the rest
 // of the image.
@@ -33,7 +34,7 @@
 
 // Where an adapter's flash lives; false when it has none.
 struct SimFlashLayout {
-    uint32_t pinRegister = 0;
+    uint32_t pinRegister = 0; // 0: the lines are driven by the family's emulator
     bool flashSoftware = false;
     uint32_t windowOffset = 0; // register offset of the flash window (0: none)
     uint32_t base = 0; // NVM image offset of flash byte 0

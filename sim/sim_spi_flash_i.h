@@ -44,6 +44,10 @@ struct SimFlashChip {
 SimFlashChip *SimFlashChipOf(SimDevice *device);
 void SimFlashChipRelease(SimFlashChip *chip);
 
+// Drives the chip's lines: chip select (true: selected), clock and the
+// host-to-chip data line; the chip's output line is chip->dataOut.
+void SimFlashChipDrive(SimDevice *device, SimFlashChip *chip, bool select, bool clock, bool dataIn);
+
 // Flash bytes (ranges beyond the flash read 0xFF and are not written).
 void SimFlashReadBytes(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length);
 // Programs bytes: bits can only go from 1 to 0, as on a real part.

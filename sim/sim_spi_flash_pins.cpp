@@ -35,9 +35,9 @@ void Deselect(SimDevice *device, SimFlashChip *chip)
     SimFlashChipEnd(device, chip);
 }
 
-void RisingEdge(SimFlashChip *chip, uint32_t value)
+void RisingEdge(SimFlashChip *chip, bool dataIn)
 {
-    chip->shift = static_cast<uint8_t>((chip->shift << 1) | ((value & SIM_FLASH_PIN_DATA_IN) != 0 ? 1 : 0));
+    chip->shift = static_cast<uint8_t>((chip->shift << 1) | (dataIn ? 1 : 0));
     chip->edges++;
     if (chip->edges % 8 == 0) {
         chip->bytes.push_back(chip->shift);
@@ -55,21 +55,8 @@ void FallingEdge(SimDevice *device, SimFlashChip *chip)
 
 void WritePins(SimDevice *device, SimFlashChip *chip, uint32_t value)
 {
-    bool select = (value & SIM_FLASH_PIN_SELECT) == 0;
-    bool clock = (value & SIM_FLASH_PIN_CLOCK) != 0;
-    if (select && !chip->selected) {
-        Select(chip);
-    } else if (!select && chip->selected) {
-        Deselect(device, chip);
-    }
-    if (chip->selected && clock != chip->clock) {
-        if (clock) {
-            RisingEdge(chip, value);
-        } else {
-            FallingEdge(device, chip);
-        }
-    }
-    chip->clock = clock;
+    SimFlashChipDrive(device, chip, (value & SIM_FLASH_PIN_SELECT) == 0, (value & SIM_FLASH_PIN_CLOCK) != 0,
+                      (value & SIM_FLASH_PIN_DATA_IN) != 0);
     chip->latch = value;
 }
 bool InWindow(const SimFlashLayout &layout, uint32_t offset)
@@ -78,8 +65,32 @@ bool InWindow(const SimFlashLayout &layout, uint32_t offset)
 }
 } // namespace
 
+void SimFlashChipDrive(SimDevice *device, SimFlashChip *chip, bool select, bool clock, bool dataIn)
+{
+    if (select && !chip->selected) {
+        Select(chip);
+    } else if (!select && chip->selected) {
+        Deselect(device, chip);
+    }
+    if (chip->selected && clock != chip->clock) {
+        if (clock) {
+            RisingEdge(chip, dataIn);
+        } else {
+            FallingEdge(device, chip);
+        }
+    }
+    chip->clock = clock;
+}
+
 bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
 {
+    // The 100-gigabit firmware's flash is a serial chip holding the whole NVM
+    // image; its emulator drives the chip's lines from its own registers.
+    if (adapter.family == "100g") {
+        layout->base = 0;
+        layout->size = adapter.nvmSize;
+        return true;
+    }
     if (adapter.flashJedec == 0 && adapter.flashLegacyId == 0) {
         return false;
     }
@@ -167,7 +178,7 @@ bool SimFlashReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (chip == nullptr) {
         return false;
     }
-    if (offset == chip->layout.pinRegister) {
+    if (chip->layout.pinRegister != 0 && offset == chip->layout.pinRegister) {
         if (!chip->latchLoaded) {
             chip->latch = SimDeviceStoredRegister(device, offset) | SIM_FLASH_PIN_SELECT;
             chip->latchLoaded = true;
@@ -194,7 +205,7 @@ bool SimFlashWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (chip == nullptr) {
         return false;
     }
-    if (offset == chip->layout.pinRegister) {
+    if (chip->layout.pinRegister != 0 && offset == chip->layout.pinRegister) {
         chip->latchLoaded = true;
         WritePins(device, chip, value);
         return true;

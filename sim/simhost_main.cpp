@@ -3,7 +3,11 @@
 //   simhost list DIR
 //   simhost fault DIR NAME VALUE
 //   simhost stats DIR
-//   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--etrack N] [--flat]
+//   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--structure W] [--etrack N]
+//                   [--flat]
+//   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
+//                    [--etrack N] [--orom-civd N] [--netlist-minor N] [--srev N] [--damaged-css]
+//   simhost sample DIR   (the sample configuration romsmith.cfg and its images for the default host)
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +15,7 @@
 #include <string>
 
 #include "sim_control.h"
+#include "sim_fw100_update_image.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
 #include "sim_run_stats.h"
@@ -27,7 +32,11 @@ int Usage(void)
                          "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n"
                          "       simhost stats DIR   (what the runs with KEP_SIMHOST_STATS set sent)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
-                         " [--etrack N] [--flat]\n");
+                         " [--structure W] [--etrack N] [--flat]\n"
+                         "       simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID]\n"
+                         "                        [--nvm-version W] [--etrack N] [--orom-civd N] [--netlist-minor N]"
+                         " [--srev N] [--damaged-css]\n"
+                         "       simhost sample DIR\n");
     return kExitUsage;
 }
 
@@ -99,6 +108,8 @@ int Image40(int argc, char **argv)
             spec.versions.nvmVersion = static_cast<uint16_t>(value);
         } else if (option == "--map-version" && ParseNumber(text, 0xFFFF, &value)) {
             spec.versions.mapVersion = static_cast<uint16_t>(value);
+        } else if (option == "--structure" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.versions.structureWord = static_cast<uint16_t>(value);
         } else if (option == "--etrack" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
             spec.versions.etrack = value;
         } else {
@@ -108,6 +119,107 @@ int Image40(int argc, char **argv)
     std::vector<uint8_t> image = SimFw40BuildNvmImage(spec);
     if (!SimWriteFile(argv[2], std::string(image.begin(), image.end()))) {
         return Fail(std::string("cannot write ") + argv[2]);
+    }
+    return kExitDone;
+}
+// The 100-gigabit adapter an image is made for: the named one (or the
+// first of family 100g) of a host, or of the built-in default host.
+bool Adapter100(const std::string &directory, const std::string &name, SimAdapter *adapter, std::string *error)
+{
+    SimHost host;
+    bool read = directory.empty() ? SimHostParseDescription(SimHostDefaultDescriptionText(), &host, error)
+                                  : SimHostReadDescription(directory, &host, error);
+    if (!read) {
+        return false;
+    }
+    for (const SimAdapter &a : host.adapters) {
+        if (a.family == "100g" && (name.empty() || a.name == name)) {
+            *adapter = a;
+            return true;
+        }
+    }
+    *error = name.empty() ? "the host has no adapter of family 100g" : "the host has no 100g adapter " + name;
+    return false;
+}
+
+// A synthetic 100-gigabit update package for an adapter, with chosen
+// versions, and optionally the configuration entry that names it.
+int Image100(int argc, char **argv)
+{
+    SimFw100ImageSpec spec;
+    std::string directory, name, config;
+    for (int i = 3; i < argc; i++) {
+        std::string option = argv[i];
+        uint32_t value = 0;
+        if (option == "--damaged-css") {
+            spec.damagedCss = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return Usage();
+        }
+        const char *text = argv[++i];
+        if (option == "--host") {
+            directory = text;
+        } else if (option == "--adapter") {
+            name = text;
+        } else if (option == "--config") {
+            config = text;
+        } else if (option == "--device" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
+            spec.deviceId = static_cast<uint16_t>(value);
+        } else if (option == "--nvm-version" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.nvmVersion = static_cast<uint16_t>(value);
+        } else if (option == "--etrack" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
+            spec.etrack = value;
+        } else if (option == "--orom-civd" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
+            spec.oromCivd = value;
+        } else if (option == "--netlist-minor" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.netlistMinor = static_cast<uint16_t>(value);
+        } else if (option == "--srev" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
+            spec.securityRevision = value;
+        } else {
+            return Usage();
+        }
+    }
+    SimAdapter adapter;
+    std::string error;
+    if (!Adapter100(directory, name, &adapter, &error)) {
+        return Fail(error);
+    }
+    std::vector<uint8_t> package;
+    if (!SimFw100BuildUpdatePackage(adapter, spec, &package, &error)) {
+        return Fail(error);
+    }
+    if (!SimWriteFile(argv[2], std::string(package.begin(), package.end()))) {
+        return Fail(std::string("cannot write ") + argv[2]);
+    }
+    // The entry names the image by its file name: the tool reads it beside
+    // the configuration file.
+    std::string image = argv[2];
+    image = image.substr(image.find_last_of('/') == std::string::npos ? 0 : image.find_last_of('/') + 1);
+    if (!config.empty() && !SimWriteFile(config, SimFw100ConfigEntry(adapter, spec, image))) {
+        return Fail("cannot write " + config);
+    }
+    return kExitDone;
+}
+// The sample for the built-in default host: romsmith.cfg with an entry for
+// its 100-gigabit adapter, and the newer image the entry names.
+int Sample(const std::string &directory)
+{
+    SimAdapter adapter;
+    std::string error;
+    if (!Adapter100("", "", &adapter, &error)) {
+        return Fail(error);
+    }
+    SimFw100ImageSpec spec;
+    std::vector<uint8_t> package;
+    const std::string image = adapter.name + "_" + SimFw100NvmVersionText(spec.nvmVersion) + ".bin";
+    if (!SimMakeDirectories(directory) || !SimFw100BuildUpdatePackage(adapter, spec, &package, &error)) {
+        return Fail(error.empty() ? "cannot create " + directory : error);
+    }
+    if (!SimWriteFile(directory + "/" + image, std::string(package.begin(), package.end())) ||
+        !SimWriteFile(directory + "/romsmith.cfg", SimFw100ConfigEntry(adapter, spec, image))) {
+        return Fail("cannot write the sample into " + directory);
     }
     return kExitDone;
 }
@@ -140,6 +252,12 @@ int main(int argc, char **argv)
     }
     if (command == "image40") {
         return Image40(argc, argv);
+    }
+    if (command == "image100") {
+        return Image100(argc, argv);
+    }
+    if (command == "sample" && argc == 3) {
+        return Sample(argv[2]);
     }
     return Usage();
 }

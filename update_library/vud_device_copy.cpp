@@ -176,6 +176,12 @@ uint32_t _VudCopyDeviceInformation(VUD_DEVICE *Target, VUD_DEVICE *Source, bool 
         VUD_DEVICE_LOG_ERROR("_VudCopyFunctionListAndPhyListInformation", status);
         return status;
     }
+    // The default function comes before the images: a banked image finds its
+    // active bank through the device's adapter handle.
+    if ((status = CopyDefaultFunctionInformation(Target, Source)) != VUD_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_VudCopyDefaultFunctionInformation", status);
+        return status;
+    }
     if ((status = _VudCopyFlashTypeImages(Target, &Target->Eeprom.Image, &Source->Eeprom.Image, CopyImages)) != 0) {
         VUD_DEVICE_LOG_ERROR("_VudCopyEepromInformation", status);
         return status;
@@ -195,10 +201,6 @@ uint32_t _VudCopyDeviceInformation(VUD_DEVICE *Target, VUD_DEVICE *Source, bool 
     }
     if ((status = _VudCopyFlashTypeImages(Target, &Target->Ro.Image, &Source->Ro.Image, CopyImages)) != 0) {
         VUD_DEVICE_LOG_ERROR("_VudCopyRoModuleInformation", status);
-        return status;
-    }
-    if ((status = CopyDefaultFunctionInformation(Target, Source)) != VUD_SUCCESS) {
-        VUD_DEVICE_LOG_ERROR("_VudCopyDefaultFunctionInformation", status);
         return status;
     }
     return VUD_SUCCESS;

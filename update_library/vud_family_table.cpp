@@ -9,24 +9,6 @@
 namespace {
 // The 1-gigabit filler takes no initialization flags.
 uint32_t FillXol(VUD_DEVICE *Device, uint32_t) { return _VudXolInitializeTdiFunctions(Device); }
-// The 40-gigabit operations of _VudDorvInitializeTdiFunctions read the
-// shadow RAM, the secure area and the NVM structure of the adapter, which
-// the simulated 40-gigabit adapter does not answer yet. Until the
-// 40-gigabit adapter module does, a 40-gigabit device gets the generic
-// recovery operations in recovery mode and the generic VPD-area readers
-// (the device's own only outside recovery mode).
-uint32_t FillDorvBeforeAdapterModule(VUD_DEVICE *Device, uint32_t InitFlags)
-{
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    _VudGenInstallRecoveryOperations(Device, InitFlags);
-    if ((InitFlags & VUD_INIT_RECOVERY_MODE) == 0) {
-        Device->Tdi.VudFuncGetVpdOffset = _VudGenGetVpdOffset;
-    }
-    Device->Tdi.VudFuncGetVpdOffsetFromBuffer = _VudGenGetVpdOffsetFromBuffer;
-    return VUD_SUCCESS;
-}
 // The 40-gigabit family is driven through the generic interface.
 uint32_t GenericInterface(VUD_DEVICE *, uint32_t *Kind) { return _VudGenDetermineDeviceInterface(Kind); }
 }  // namespace
@@ -34,7 +16,7 @@ uint32_t GenericInterface(VUD_DEVICE *, uint32_t *Kind) { return _VudGenDetermin
 const VUD_FAMILY_FILLER_ROW VudFamilyFillerTable[] = {
     {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface},
     {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface},
-    {KEP_MODULE_ID_40G, FillDorvBeforeAdapterModule, GenericInterface},
+    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface},
     {KEP_MODULE_ID_100G, _VudSivoInitializeTdiFunctions, _VudSivoDetermineDeviceInterface},
 };
 

@@ -30,6 +30,15 @@
 #define DORV_BD_BUSY_RETRIES 1800u
 #define DORV_BD_BUSY_WAIT_US 100000u
 
+// Pieces of the NVM requests and the readiness waits between them: after a
+// module, a word or a checksum; between 4 KB pages; in word-by-word writing.
+#define DORV_BD_PAGE_BYTES 4096u
+#define DORV_BD_LONG_WAIT_MS 180000u
+#define DORV_BD_LONG_STEP_US 100000u
+#define DORV_BD_PAGE_WAIT_MS 4000u
+#define DORV_BD_PAGE_STEP_US 20000u
+#define DORV_BD_WORD_STEP_US 1000u
+
 // Descriptor kinds of _KepDorvBaseDriverGetDescriptor.
 #define DORV_BD_DESCRIPTOR_WRITE_BACK 1u
 #define DORV_BD_DESCRIPTOR_EVENT 2u
@@ -85,3 +94,24 @@ template <typename Request> KEP_STATUS _KepDorvBaseDriverRetryBusy(Request &&Sen
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverStopTransaction(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId);
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverAcquireFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool Write);
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverReleaseFlashOwnership(KEP_ADAPTER_HANDLE Handle);
+
+// ---- Writes: the Shadow RAM image and flash modules (slots 113, 157) ---------------------
+// Slot 113: DoNotCarryMacs keeps the image's MAC addresses; the second flag
+// is the slot's pointer-carry flag, which this road does not use.
+[[nodiscard]] KEP_STATUS _KepDorvBaseDriverWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords,
+                                                                  uint32_t WordCount, uint8_t DoNotCarryMacs,
+                                                                  uint8_t DoNotCarryPointers, uint16_t *DeviceCopy);
+// Slot 157: the update with preservation mode 2.
+[[nodiscard]] KEP_STATUS _KepDorvBaseDriverUpdateFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId,
+                                                             uint32_t Offset, void *Data, uint32_t Length);
+// (_KepDorvBaseDriverUpdateFlashModuleEx: dorv_nvm_update.h.)
+// The module update of the road the adapter is on: slot 157 of the base-driver
+// table in driverless mode, of the own-driver table otherwise.
+[[nodiscard]] KEP_STATUS _KepDorvUpdateFlashModuleOfRoad(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId,
+                                                         uint32_t Offset, void *Data, uint32_t Length);
+// 0 or KEP_STATUS_FLASH_NOT_ERASED.
+[[nodiscard]] KEP_STATUS _KepDorvBaseDriverEraseFlashModuleFpa(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId);
+// Whole modules only: Size must be the module's size.
+[[nodiscard]] KEP_STATUS _KepDorvBaseDriverWriteFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId,
+                                                            uint32_t Preservation, uint32_t Offset, void *Data,
+                                                            uint32_t Size);

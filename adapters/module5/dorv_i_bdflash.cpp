@@ -15,7 +15,6 @@
 #include "library/esxinbasedriver_i.h"
 
 namespace {
-constexpr uint32_t kPageBytes = 4096;
 constexpr uint32_t kProbeSizes[] = {0x800000u, 0x400000u, 0x200000u};
 constexpr uint32_t kPercent = 100;
 
@@ -39,7 +38,7 @@ KEP_STATUS ReadFlashBytes(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *D
     if (_KepDorvBaseDriverGetFlashSize(Handle, &size) != KEP_SUCCESS || Offset >= size || Length > size - Offset) {
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
-    if (Offset / kPageBytes != (Offset + Length - 1) / kPageBytes) {
+    if (Offset / DORV_BD_PAGE_BYTES != (Offset + Length - 1) / DORV_BD_PAGE_BYTES) {
         for (uint32_t i = 0; i < Length; i++) {
             KEP_STATUS status = ReadPiece(Handle, 0, Offset + i, Data + i, 1);
             if (status != KEP_SUCCESS) {
@@ -125,12 +124,12 @@ KEP_STATUS _KepDorvBaseDriverReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buf
         return KEP_STATUS_NOT_ENOUGH_SPACE;
     }
     auto *bytes = static_cast<uint8_t *>(Buffer);
-    const uint32_t pages = size / kPageBytes;
+    const uint32_t pages = size / DORV_BD_PAGE_BYTES;
     for (uint32_t page = 0; page < pages; page++) {
-        status = ReadPiece(Handle, 0, page * kPageBytes, bytes + page * kPageBytes, kPageBytes);
+        status = ReadPiece(Handle, 0, page * DORV_BD_PAGE_BYTES, bytes + page * DORV_BD_PAGE_BYTES, DORV_BD_PAGE_BYTES);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not read Flash page %d (offset: %d).\n", page,
-                          page * kPageBytes);
+                          page * DORV_BD_PAGE_BYTES);
             return status;
         }
         if (Progress != nullptr) {
@@ -172,12 +171,12 @@ KEP_STATUS _KepDorvBaseDriverReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t
     std::memset(bytes, 0xFF, Length);
     for (uint32_t done = 0; done < Length;) {
         const uint32_t at = Offset + done;
-        uint32_t piece = kPageBytes - at % kPageBytes;
+        uint32_t piece = DORV_BD_PAGE_BYTES - at % DORV_BD_PAGE_BYTES;
         piece = piece < Length - done ? piece : Length - done;
         status = ReadPiece(Handle, pointer, at, bytes + done, piece);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can not read Flash Module %d, page %d (offset: %d).\n", ModuleId,
-                          at / kPageBytes, at);
+                          at / DORV_BD_PAGE_BYTES, at);
             return status;
         }
         done += piece;

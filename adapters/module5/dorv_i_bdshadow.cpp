@@ -14,18 +14,12 @@
 #include "library/esxinbasedriver_i.h"
 
 namespace {
-constexpr uint32_t kPageBytes = 4096;
 constexpr uint32_t kWordBytes = 2;
 constexpr uint32_t kChecksumWord = 0x3F;
 constexpr uint32_t kSkipWord1 = 0x2F;
 constexpr uint32_t kSkipWord2 = 0x3E;
 constexpr uint32_t kSkipWords = 512;
 constexpr uint16_t kChecksumBase = 0xBABA;
-constexpr uint32_t kLongWaitMs = 180000;
-constexpr uint32_t kLongStepUs = 100000;
-constexpr uint32_t kPageWaitMs = 4000;
-constexpr uint32_t kPageStepUs = 20000;
-constexpr uint32_t kWordStepUs = 1000;
 
 KEP_ADAPTER_STRUCTURE *Adapter(KEP_ADAPTER_HANDLE Handle) { return static_cast<KEP_ADAPTER_STRUCTURE *>(Handle); }
 
@@ -69,7 +63,8 @@ KEP_STATUS _KepDorvBaseDriverUpdateSRChecksum(KEP_ADAPTER_HANDLE Handle)
         KepDebugPrint(DORV_MODULE_DEBUG, "Error: Timeout while sending IOCLT.\n");
         return status;
     }
-    if ((status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kLongWaitMs, kLongStepUs)) != KEP_SUCCESS) {
+    if ((status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US)) !=
+        KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Error: Waiting for completion timeout.\n");
         return status;
     }
@@ -78,7 +73,8 @@ KEP_STATUS _KepDorvBaseDriverUpdateSRChecksum(KEP_ADAPTER_HANDLE Handle)
         KepDebugPrint(DORV_MODULE_DEBUG, "Error: Can't update EEPROM checksum.\n");
         return status;
     }
-    if ((status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kLongWaitMs, kLongStepUs)) != KEP_SUCCESS) {
+    if ((status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US)) !=
+        KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Error: Waiting for checksum update completion timeout.\n");
     }
     return status;
@@ -152,7 +148,7 @@ KEP_STATUS _KepDorvBaseDriverWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t O
     if (status != KEP_SUCCESS) {
         return status;
     }
-    status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kLongWaitMs, kLongStepUs);
+    status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_LONG_WAIT_MS, DORV_BD_LONG_STEP_US);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Error: Waiting for completion timeout. Status = %08X\n", status);
     }
@@ -182,10 +178,10 @@ KEP_STATUS _KepDorvBaseDriverWriteShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, u
     const uint32_t total = Count * kWordBytes;
     const uint32_t start = Offset * kWordBytes;
     KEP_STATUS status = KEP_SUCCESS;
-    if (total <= kPageBytes) {
+    if (total <= DORV_BD_PAGE_BYTES) {
         status = WritePiece(Handle, DORV_BD_TRANSACTION_SINGLE, start, bytes, total);
         if (status == KEP_SUCCESS) {
-            status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kPageWaitMs, kPageStepUs);
+            status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_PAGE_WAIT_MS, DORV_BD_PAGE_STEP_US);
         }
         KEP_FREE(bytes);
         return status;
@@ -193,7 +189,7 @@ KEP_STATUS _KepDorvBaseDriverWriteShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, u
     bool wordMode = false;
     for (uint32_t done = 0; done < total && status == KEP_SUCCESS;) {
         const uint32_t at = start + done;
-        uint32_t piece = wordMode ? kWordBytes : kPageBytes - at % kPageBytes;
+        uint32_t piece = wordMode ? kWordBytes : DORV_BD_PAGE_BYTES - at % DORV_BD_PAGE_BYTES;
         piece = piece < total - done ? piece : total - done;
         const bool last = done + piece == total;
         status = WritePiece(Handle, last ? DORV_BD_TRANSACTION_END : DORV_BD_TRANSACTION_CONTINUE, at, bytes + done,
@@ -210,10 +206,11 @@ KEP_STATUS _KepDorvBaseDriverWriteShadowRamBuffer16(KEP_ADAPTER_HANDLE Handle, u
                 continue;
             }
         } else if (status == KEP_SUCCESS) {
-            status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, kPageWaitMs, wordMode ? kWordStepUs : kPageStepUs);
+            status = _KepDorvBaseDriverWaitForDriverReadiness(Handle, DORV_BD_PAGE_WAIT_MS,
+                                                              wordMode ? DORV_BD_WORD_STEP_US : DORV_BD_PAGE_STEP_US);
         }
         done += piece;
-        if (wordMode && (start + done) % kPageBytes == 0) {
+        if (wordMode && (start + done) % DORV_BD_PAGE_BYTES == 0) {
             wordMode = false;
         }
     }

@@ -6,6 +6,7 @@
 #include "device_priv_i.h"
 #include "dorv_flash.h"
 #include "dorv_flash_update.h"
+#include "dorv_basedriver.h"
 #include "dorv_i.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
@@ -95,7 +96,7 @@ KEP_STATUS WriteStructuredModules(KEP_ADAPTER_HANDLE Handle, void *Image, uint32
         if (module == DORV_MODULE_SHADOW_RAM) {
             status = WriteShadowRamModule(Handle, start, size, Flags, Image, Progress);
         } else {
-            status = _KepDorvUpdateFlashModule(Handle, module, 0, start, size);
+            status = _KepDorvUpdateFlashModuleOfRoad(Handle, module, 0, start, size);
         }
         if (status != KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Failed updating module %d\n", status, module);
@@ -287,7 +288,7 @@ KEP_STATUS _KepDorvPreUpdateEmpImage(KEP_ADAPTER_HANDLE Handle, void *Image, uin
         KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Module size 0x%X exceeds flash size 0x%X\n", size, flash);
         return KEP_STATUS_FLASH_IMAGE_BAD;
     }
-    if ((status = _KepDorvUpdateFlashModule(Handle, DORV_MODULE_EMP_IMAGE, 0, start, size)) != KEP_SUCCESS) {
+    if ((status = _KepDorvUpdateFlashModuleOfRoad(Handle, DORV_MODULE_EMP_IMAGE, 0, start, size)) != KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Cannot pre-update (DCR185) EMP Image.\n", status);
     }
     return status;
@@ -330,7 +331,7 @@ KEP_STATUS _KepDorvDowngradePreservationRulesModule(KEP_ADAPTER_HANDLE Handle, v
     KepDebugPrint(DORV_MODULE_DEBUG, "Overwriting the Preservation Rules module with zeros for downgrade.\n");
     std::vector<uint8_t> zeros(moduleSize, 0);
     if (moduleSize == 0 ||
-        _KepDorvUpdateFlashModule(Handle, DORV_MODULE_PRESERVATION_RULES, 0, zeros.data(), moduleSize) !=
+        _KepDorvUpdateFlashModuleOfRoad(Handle, DORV_MODULE_PRESERVATION_RULES, 0, zeros.data(), moduleSize) !=
             KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Failed to cleanup Preservation Rules Module\n",
                       DORV_STATUS_PRESERVATION_RULES_FAILED);
@@ -357,7 +358,7 @@ KEP_STATUS _KepDorvUpdatePreservationRulesModuleAfterEmpr(KEP_ADAPTER_HANDLE Han
                       DORV_MODULE_PRESERVATION_RULES);
         return status;
     }
-    return _KepDorvUpdateFlashModule(Handle, DORV_MODULE_PRESERVATION_RULES, 0, start, size);
+    return _KepDorvUpdateFlashModuleOfRoad(Handle, DORV_MODULE_PRESERVATION_RULES, 0, start, size);
 }
 
 KEP_STATUS _KepDorvWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,

@@ -7,6 +7,7 @@
 #include "dorv_aq_cmds.h"
 #include "dorv_flash.h"
 #include "dorv_flash_update.h"
+#include "dorv_basedriver.h"
 #include "dorv_i.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
@@ -143,7 +144,7 @@ KEP_STATUS _KepDorvSwitchNvmBank(KEP_ADAPTER_HANDLE Handle)
         std::vector<uint8_t> bank(size);
         if ((status = KepReadFlashModule(Handle, DORV_MODULE_NVM_BANK, 0, bank.data(), size)) != KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "Can't read NVM bank.\n");
-        } else if ((status = _KepDorvUpdateFlashModule(Handle, DORV_MODULE_NVM_BANK, 0, bank.data(), size)) !=
+        } else if ((status = _KepDorvUpdateFlashModuleOfRoad(Handle, DORV_MODULE_NVM_BANK, 0, bank.data(), size)) !=
                    KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank update failed.\n");
         } else if ((status = KepReadEeprom16(Handle, DORV_SR_CONTROL_WORD, &control)) == KEP_SUCCESS) {
@@ -326,8 +327,8 @@ KEP_STATUS _KepDorvTransitionToFlatNvm(KEP_ADAPTER_HANDLE Handle, void *Image, u
             KepDebugPrint(DORV_MODULE_DEBUG, "NVM bank 2 is beyond NVM size.\n");
             return KEP_STATUS_FLASH_IMAGE_BAD;
         }
-        if ((status = _KepDorvUpdateFlashModule(Handle, DORV_MODULE_EMP_IMAGE, 0,
-                                                static_cast<uint8_t *>(Image) + transitionFirmware, empSize)) !=
+        if ((status = _KepDorvUpdateFlashModuleOfRoad(Handle, DORV_MODULE_EMP_IMAGE, 0,
+                                           static_cast<uint8_t *>(Image) + transitionFirmware, empSize)) !=
             KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "Can't write transition FW during transition to flat NVM.\n");
             return status;

@@ -20,11 +20,6 @@ constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED)
 void dorv_write_rx_ctl(struct dorv_hw *, uint32_t, uint32_t) {}
 uint32_t dorv_read_rx_ctl(struct dorv_hw *, uint32_t) { return 0; }
 
-// NVM access through the base driver: a module update.
-KEP_STATUS _KepDorvBaseDriverUpdateFlashModuleEx(KEP_ADAPTER_HANDLE, uint32_t, uint32_t, uint32_t, void *, uint32_t)
-{
-    return kNotSupported;
-}
 // Blank-flash programming: a Shadow RAM word read from the flash.
 KEP_STATUS _KepDorvBlankFlashReadShadowRamWord(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return kNotSupported; }
 
@@ -37,9 +32,6 @@ bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
 // Switch configuration (success: no switch elements are known until it lands).
 KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }
 void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE) {}
-
-// Alternate RAM configuration.
-KEP_STATUS _KepDorvCloseAltRamConfiguration(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 
 // Shared code: LAN host-memory cache.
 dorv_status dorv_init_lan_hmc(struct dorv_hw *, uint32_t, uint32_t) { return DORV_NOT_SUPPORTED; }

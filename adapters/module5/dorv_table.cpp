@@ -5,6 +5,7 @@
 
 #include "devicegen_ops_i.h"
 #include "dorv_basedriver.h"
+#include "dorv_data_services.h"
 #include "dorv_i.h"
 #include "dorv_i_i2c.h"
 #include "dorv_i_phy.h"

@@ -69,7 +69,8 @@
 // ---- Operation slots ------------------------------------------------------------------
 
 // Fills the flash slots for the adapter's InitFlags and flash mode.
-void _KepSivoFillFlashOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode);
+void _KepSivoFillFlashOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode,
+                                 bool WindowMapped);
 
 // ---- Ownership, mode, size and single reads ---------------------------------------------
 
@@ -85,6 +86,47 @@ uint32_t _KepSivoGetFlashMode(KEP_ADAPTER_HANDLE Handle);
 // invalid handle gives 0xC86A2001.
 [[nodiscard]] KEP_STATUS _KepSivoTakeToolsQueueOf(KEP_ADAPTER_HANDLE Handle, sivo_hw **Hw);
 
+// ---- Register SPI road (debug mode and blank flash) -------------------------------------
+
+// The SPI controller moves at most this many bytes per transfer.
+#define SIVO_SPI_MAX_TRANSFER 64u
+// Whole-flash write flags: keep the flash as it is (no erase first), and
+// write the image as it is (no MAC addresses carried over).
+#define SIVO_SPI_WRITE_FLAG_NO_ERASE 0x1u
+#define SIVO_SPI_WRITE_FLAG_NO_PRESERVE 0x200u
+
+// 1 while the controller is still busy after the timeout (0 and 0: 500 ms in
+// steps of 10 ms).
+uint32_t _KepSivoSpiWaitWhileBusy(KEP_ADAPTER_HANDLE Handle, uint32_t TimeoutUs, uint32_t StepUs);
+[[nodiscard]] KEP_STATUS _KepSivoSpiReadFlashDwords(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *Buffer,
+                                                   uint32_t Count);
+[[nodiscard]] KEP_STATUS _KepSivoSpiWriteFlashDwords(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, const void *Buffer,
+                                                    uint32_t Count);
+[[nodiscard]] KEP_STATUS _KepSivoSpiReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoSpiReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoSpiReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoSpiEraseFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector);
+[[nodiscard]] KEP_STATUS _KepSivoSpiReadFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, uint8_t *Buffer,
+                                                   uint32_t *Length);
+[[nodiscard]] KEP_STATUS _KepSivoSpiWriteFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector,
+                                                    const uint8_t *Buffer, uint32_t Length);
+[[nodiscard]] KEP_STATUS _KepSivoSpiGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+[[nodiscard]] KEP_STATUS _KepSivoSpiGetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE Handle, uint32_t *Offset);
+[[nodiscard]] KEP_STATUS _KepSivoSpiEraseFlashImage(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoSpiWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size,
+                                                     uint32_t Flags, KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepSivoSpiWriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size,
+                                                   KEP_PROGRESS_CALLBACK Progress);
+[[nodiscard]] KEP_STATUS _KepSivoSpiCalculateChecksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Checksum);
+[[nodiscard]] KEP_STATUS _KepSivoSpiUpdateChecksum(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoSpiWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint8_t *Mac,
+                                                          uint32_t Index);
+
+// The one valid shadow-RAM bank (0 or 0x10000) by a 16-bit flash reader.
+using SivoFlashRead16 = KEP_STATUS (*)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
+[[nodiscard]] KEP_STATUS _KepSivoFindValidShadowRamBank(KEP_ADAPTER_HANDLE Handle, SivoFlashRead16 Read,
+                                                       uint32_t *Offset);
+
 // ---- Module layout ----------------------------------------------------------------------
 
 bool _KepSivoIsFlashModuleSupported(KEP_ADAPTER_HANDLE Handle, uint32_t Module);
@@ -95,6 +137,7 @@ bool _KepSivoIsFlashModuleSupported(KEP_ADAPTER_HANDLE Handle, uint32_t Module);
                                                               uint32_t ImageSize, uint32_t *Size);
 [[nodiscard]] KEP_STATUS _KepSivoGetShadowRamValidBankOffsetFromImage(const void *Image, uint32_t ImageSize,
                                                                       uint32_t *Offset);
+[[nodiscard]] KEP_STATUS _KepSivoUpdateChecksumInBuffer(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize);
 [[nodiscard]] KEP_STATUS _KepSivoGetFlashModuleOffsetFromImage(KEP_ADAPTER_HANDLE Handle, const void *Image,
                                                                uint32_t ImageSize, uint32_t Module, uint32_t *Offset);
 // Flash offset of a pointer word's module: bit 15 counts 4 KB sectors, else words.

@@ -220,9 +220,9 @@ KEP_STATUS _KepSivoReadDebugFlashInfo(KEP_ADAPTER_STRUCTURE *Adapter)
         fs.global_blank_flash = (value & 0x80u) == 0;
     } else if (fs.blank_flash) {
         // A blank flash whose SPI controller cannot read either is reached
-        // only bit by bit; the register SPI road is not part of this module
-        // yet, so such a flash counts as globally blank.
-        fs.global_blank_flash = 1;
+        // only bit by bit.
+        uint8_t probe[4] = {};
+        fs.global_blank_flash = _KepSivoSpiReadFlashDwords(Adapter, 0, probe, sizeof(probe)) != KEP_SUCCESS;
     }
     KepDebugPrint(kSivoModuleLog, "Global Blank Flash Detected  : %s", YesNo(fs.global_blank_flash));
     return KEP_SUCCESS;
@@ -293,12 +293,14 @@ KEP_STATUS _KepSivoDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     if (_KepSivoTakeFlashOwnership(Handle, true, &taken) != KEP_SUCCESS) {
         return KEP_SUCCESS;
     }
+    const auto read = _KepSivoGetFlashModeOfHw(hw) == SIVO_FLASH_MODE_BLANK ? _KepSivoSpiReadFlash32
+                                                                          : _KepSivoReadFlash32;
     uint32_t offset = kProbeStart;
     uint32_t step = kProbeStep;
     bool good = false;
     for (uint32_t probe = 0; probe < kProbeCount; probe++) {
         uint32_t value = 0;
-        KEP_STATUS status = _KepSivoReadFlash32(Handle, offset, &value);
+        KEP_STATUS status = read(Handle, offset, &value);
         good = status == KEP_SUCCESS;
         KepDebugPrint(kSivoModuleLog, "%s (0x%X) 0x%X/0x%X", "_KepSivoDiscoverFlashSize", offset, step, status);
         if (probe + 1 == kProbeCount) {
@@ -345,16 +347,21 @@ KEP_STATUS _KepSivoReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint3
 
 KEP_STATUS _KepSivoGetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE Handle, uint32_t *Offset)
 {
+    return _KepSivoFindValidShadowRamBank(Handle, KepReadFlash16, Offset);
+}
+
+KEP_STATUS _KepSivoFindValidShadowRamBank(KEP_ADAPTER_HANDLE Handle, SivoFlashRead16 Read, uint32_t *Offset)
+{
     if (Offset == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     uint16_t first = 0;
     uint16_t second = 0;
-    if (KepReadFlash16(Handle, 0, &first) != KEP_SUCCESS) {
+    if (Read(Handle, 0, &first) != KEP_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Flash read failed");
         return KEP_STATUS_FLASH_READ_FAILED;
     }
-    if (KepReadFlash16(Handle, SIVO_SHADOW_RAM_SECOND_BANK, &second) != KEP_SUCCESS) {
+    if (Read(Handle, SIVO_SHADOW_RAM_SECOND_BANK, &second) != KEP_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "ERROR: flash read failed");
         return KEP_STATUS_FLASH_READ_FAILED;
     }

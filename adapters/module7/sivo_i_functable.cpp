@@ -63,7 +63,7 @@ KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlag
     }
     _KepSivoFillServiceOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
     _KepSivoFillControlOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), altRam);
-    _KepSivoFillFlashOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
+    _KepSivoFillFlashOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), adapter->FlashInfo.WindowBase != nullptr);
     _KepSivoFillPhyOperations(t);
     if ((InitFlags & SIVO_INIT_FLAG_TXRX) != 0) {
         t->HasLinkChanged = _KepSivoHasLinkChanged;

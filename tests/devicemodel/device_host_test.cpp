@@ -51,8 +51,10 @@ TEST_F(FamilyHostTest, InitializationSelectsSupportedFunctions)
     for (uint32_t i : {0u, 1u, 3u}) {
         VUD_DEVICE *device = Device(i);
         EXPECT_EQ(VUD_FLAG_SELECTED | VUD_FLAG_INITIALIZED | VUD_FLAG_NORMAL_MODE, device->Flags) << i;
-        // The 100-gigabit adapter (bus 0x3b) reads the PBA of its factory flash.
-        EXPECT_STREQ(i == 1 ? "G12345-000" : "N/A", device->Pba) << i;
+        // The 40-gigabit (bus 0x18) and 100-gigabit (bus 0x3b) adapters read
+        // the PBA of their factory flash.
+        const char *const pba[] = {"H58920-005", "G12345-000", "N/A", "N/A"};
+        EXPECT_STREQ(pba[i], device->Pba) << i;
         EXPECT_EQ(VUD_INTERFACE_SDK, device->InterfaceKind) << i;
         EXPECT_NE(nullptr, VudGetKepAdapterHandle(device->DefaultFunction->AdapterNode)) << i;
         EXPECT_NE(nullptr, device->DefaultFunction->Phy) << i;

@@ -1,5 +1,7 @@
 #include "dorv_basedriver_fixture.h"
 
+#include <fstream>
+
 #include "device_i.h"
 #include "devicegen_i.h"
 #include "esxinosstate_i.h"
@@ -9,6 +11,7 @@
 #include "sim_device.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
+#include "sim_moxdriver.h"
 
 namespace {
 KEP_DEVICE_LOCATION AdapterLocation()
@@ -39,10 +42,28 @@ void DorvBaseDriverTest::StartHost(const std::string &Faults)
     ASSERT_TRUE(KepIsDriverlessMode());
 }
 
+void DorvBaseDriverTest::StartOwnDriverHost()
+{
+    Close();
+    m_host.reset();
+    m_host = std::make_unique<TempSimHost>(
+        "[host]\nuid = 0\nvirtual_clock = yes\ndrivers = revazoza64e\n"
+        "[adapter port0]\nfamily = 40g\nlocation = 0000:3b:00.0\ndevice = 0x1572\n"
+        "driver = dorvn\nnvm_size = 0x800000\nproc_listed = yes\n");
+    ASSERT_TRUE(m_host->Ok()) << m_host->Error();
+    ExitOsStateForTest();
+    SimMoxReset();
+    SimShellClearAnswers();
+    std::ofstream(m_host->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
+    ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
+    ASSERT_FALSE(KepIsDriverlessMode());
+}
+
 void DorvBaseDriverTest::TearDown()
 {
     Close();
     ExitOsStateForTest();
+    SimMoxReset();
     m_host.reset();
 }
 

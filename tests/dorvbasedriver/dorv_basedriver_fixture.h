@@ -17,6 +17,9 @@ class DorvBaseDriverTest : public ::testing::Test {
 protected:
     // Faults: "[faults]" lines without the header ("port0.nvm_busy = 2\n").
     void StartHost(const std::string &Faults = std::string());
+    // The same adapter on a host where the tool's own kernel access driver
+    // reaches it (the own-driver road), for comparing both roads.
+    void StartOwnDriverHost();
     void SetUp() override { StartHost(); }
     void TearDown() override;
 

@@ -11,6 +11,7 @@
 
 #include "devicegen_ops_i.h"
 #include "dorv_basedriver.h"
+#include "dorv_data_services.h"
 #include "dorv_flash.h"
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
@@ -201,7 +202,29 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&ownTool, 144, Address(_KepDorvAqReadFlash32)},
         {&ownTool, 157, Address(_KepDorvUpdateFlashModule)},
         {&ownTool, 126, Address(_KepDorvGetFlashMode)},
-        {&ownTool, 87, nullptr}, {&ownTool, 353, nullptr},
+        {&ownTool, 87, nullptr},
+        // Firmware data services: the dump always, alternate RAM and the NVM
+        // configuration elements where the firmware is reached, on the Tools
+        // AQ in own-driver mode and through the base driver in driverless mode.
+        {&ownZero, 417, Address(_KepDorvIsFwDebugDumpClusterAvailable)},
+        {&ownZero, 418, Address(_KepDorvInitializeFwDebugDump)},
+        {&ownZero, 419, Address(_KepDorvAcquireFwDebugDump)},
+        {&ownZero, 353, nullptr},
+        {&ownTool, 353, Address(_KepDorvReadAltRam32)},
+        {&ownTool, 356, Address(_KepDorvWriteAltRam)},
+        {&ownTool, 357, Address(_KepDorvGetAltRamSize)},
+        {&baseZero, 354, Address(_KepDorvWriteAltRam32)},
+        {&ownTool, 380, Address(_KepDorvReadNvmImmediateFields)},
+        {&ownTool, 381, Address(_KepDorvWriteNvmImmediateFields)},
+        {&ownTool, 382, Address(_KepDorvWriteNvmFeatureConfig)},
+        {&ownTool, 383, Address(_KepDorvReadNvmFeatureConfig)},
+        {&baseZero, 380, Address(_KepDorvBaseDriverReadNvmImmediateFields)},
+        {&baseZero, 381, Address(_KepDorvBaseDriverWriteNvmImmediateFields)},
+        {&baseZero, 382, Address(_KepDorvBaseDriverWriteNvmFeatureConfig)},
+        {&baseZero, 383, Address(_KepDorvBaseDriverReadNvmFeatureConfig)},
+        {&ownTool, 118, Address(_KepDorvReadPartNumberString)},
+        {&baseTool, 118, Address(_KepDorvReadPartNumberString)},
+        {&ownZero, 118, nullptr},
         {&ownTool, 294, Address(_KepDorvGetNvmVersionString)},
         {&ownTool, 176, Address(_KepDorvValidateImageForUpdate)},
         {&ownTool, 166, Address(_KepDorvWriteSharedFlashImageEx)},
@@ -223,7 +246,9 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&baseTool, 149, Address(_KepDorvBaseDriverReadFlashModule)},
         {&baseTool, 169, Address(_KepDorvBaseDriverAcquireFlashOwnership)},
         {&baseTool, 395, Address(_KepDorvBaseDriverGetDriverFeatures)},
-        {&baseTool, 157, nullptr},
+        {&baseTool, 157, Address(_KepDorvBaseDriverUpdateFlashModule)},
+        {&baseTool, 113, Address(_KepDorvBaseDriverWriteSharedEepromImage)},
+        {&ownTool, 113, Address(_KepDorvWriteSharedShadowRamImage)},
         {&baseTool, 22, Address(_KepDorvReadRegister32)},
         {&baseFlag, 22, Address(_KepDorvReadRegister32Stub)},
         {&baseFlag, 25, Address(_KepDorvWriteRegister32Stub)},
@@ -345,7 +370,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(190u, built);
+    EXPECT_EQ(209u, built);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "vud_device_init.h"
 #include "vud_device_list.h"
 #include "vud_eepmap.h"
+#include "vud_dorv_device.h"
 #include "vud_gen_device.h"
 #include "vud_sivo_device.h"
 #include "vud_orom.h"
@@ -63,13 +64,11 @@ SLOT_CONTENTS With(SLOT_CONTENTS Contents, const SLOT_CONTENTS &More)
     return Contents;
 }
 
-// The 10- and 40-gigabit fillers store the generic VPD-area readers; the
-// 40-gigabit family keeps slot 18 empty in recovery mode.
-const SLOT_CONTENTS kVpdBuffer = {SLOT(VudFuncGetVpdOffsetFromBuffer, _VudGenGetVpdOffsetFromBuffer)};
-const SLOT_CONTENTS kVpd = With(kVpdBuffer, {SLOT(VudFuncGetVpdOffset, _VudGenGetVpdOffset)});
+// The 10-gigabit filler stores the generic VPD-area readers.
+const SLOT_CONTENTS kVpd = {SLOT(VudFuncGetVpdOffsetFromBuffer, _VudGenGetVpdOffsetFromBuffer),
+                            SLOT(VudFuncGetVpdOffset, _VudGenGetVpdOffset)};
 const SLOT_CONTENTS kTenGigabit = With(kGenericDefaults, kVpd);
 const SLOT_CONTENTS kTenGigabitRecovery = With(kGenericWithRecovery, kVpd);
-const SLOT_CONTENTS kFortyGigabitRecovery = With(kGenericWithRecovery, kVpdBuffer);
 
 void ExpectTable(const VUD_TDI_FUNCTIONS &Table, const SLOT_CONTENTS &Expected)
 {
@@ -104,23 +103,30 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
     };
     // The listed devices are not opened: the 1-gigabit filler, which sorts
     // by the adapter's MAC type, answers 8 without an adapter handle and
-    // stores nothing (its table by MAC type is in xol_filler_test.cpp); the
-    // 10- and 40-gigabit fillers store nothing of their own yet but the
-    // VPD-area readers; the 100-gigabit filler's own entries (its table is
-    // in sivo_filler_test.cpp) are taken from a run of it alone. Every family
+    // stores nothing (its table by MAC type is in xol_filler_test.cpp); so
+    // does the 40-gigabit filler outside recovery mode, while in recovery
+    // mode it needs no handle; the 10-gigabit filler stores nothing of its
+    // own yet but the VPD-area readers. The own entries of the 40- and
+    // 100-gigabit fillers (their tables are in dorv_filler_test.cpp and
+    // sivo_filler_test.cpp) are taken from a run of each alone. Every family
     // holds the generic defaults on every slot it does not fill itself, and
-    // the 10- and 40-gigabit ones the recovery operations on the recovery
-    // route.
+    // the 10- and 40-gigabit ones the generic recovery operations on the
+    // recovery route.
+    typedef uint32_t (*FILLER)(VUD_DEVICE *, uint32_t);
     const struct Family {
         KEP_MODULE_ID Module;
         const SLOT_CONTENTS *Expected;
         const SLOT_CONTENTS *Recovery;
         uint32_t Status;
+        uint32_t RecoveryStatus;
+        FILLER Own;
     } families[] = {
-        {KEP_MODULE_ID_1G, &kGenericDefaults, &kGenericDefaults, VUD_DEVICE_ERROR},
-        {KEP_MODULE_ID_10G, &kTenGigabit, &kTenGigabitRecovery, VUD_SUCCESS},
-        {KEP_MODULE_ID_40G, &kTenGigabit, &kFortyGigabitRecovery, VUD_SUCCESS},
-        {KEP_MODULE_ID_100G, &kGenericDefaults, &kGenericDefaults, VUD_SUCCESS},
+        {KEP_MODULE_ID_1G, &kGenericDefaults, &kGenericDefaults, VUD_DEVICE_ERROR, VUD_DEVICE_ERROR, nullptr},
+        {KEP_MODULE_ID_10G, &kTenGigabit, &kTenGigabitRecovery, VUD_SUCCESS, VUD_SUCCESS, nullptr},
+        {KEP_MODULE_ID_40G, &kGenericDefaults, &kGenericWithRecovery, VUD_DEVICE_ERROR, VUD_SUCCESS,
+         _VudDorvInitializeTdiFunctions},
+        {KEP_MODULE_ID_100G, &kGenericDefaults, &kGenericDefaults, VUD_SUCCESS, VUD_SUCCESS,
+         _VudSivoInitializeTdiFunctions},
     };
     uint32_t seen = 0;
     for (uint32_t i = 0; i < VudListGetSize(&devices_); i++) {
@@ -135,16 +141,18 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
             for (const Route &route : routes) {
                 SCOPED_TRACE(testing::Message() << "module " << module << ", " << route.Name);
                 std::memset(&device->Tdi, 0, sizeof(device->Tdi));
-                EXPECT_EQ(_VudInitializeTdiFunctions(device, route.Flags), family.Status);
-                SLOT_CONTENTS expected = route.Flags == VUD_INIT_RECOVERY_MODE ? *family.Recovery : *family.Expected;
-                if (module == KEP_MODULE_ID_100G) {
+                const bool recovery = route.Flags == VUD_INIT_RECOVERY_MODE;
+                const uint32_t status = recovery ? family.RecoveryStatus : family.Status;
+                EXPECT_EQ(_VudInitializeTdiFunctions(device, route.Flags), status);
+                SLOT_CONTENTS expected = recovery ? *family.Recovery : *family.Expected;
+                if (family.Own != nullptr) {
                     const VUD_TDI_FUNCTIONS filled = device->Tdi;
                     std::memset(&device->Tdi, 0, sizeof(device->Tdi));
-                    ASSERT_EQ(_VudSivoInitializeTdiFunctions(device, route.Flags), VUD_SUCCESS);
+                    ASSERT_EQ(family.Own(device, route.Flags), status);
                     const void *const *own = reinterpret_cast<const void *const *>(&device->Tdi);
                     for (uint32_t slot = 0; slot < VUD_TDI_SLOT_COUNT; slot++) {
                         if (own[slot] != nullptr) {
-                            expected[slot] = {own[slot], "the 100-gigabit filler's entry"};
+                            expected[slot] = {own[slot], "the family filler's own entry"};
                         }
                     }
                     device->Tdi = filled;

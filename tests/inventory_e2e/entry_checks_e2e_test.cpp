@@ -86,7 +86,7 @@ TEST_F(EntryCheckRun, NetlistAndPhyEntriesThatDoNotFit)
         {"netlist of another version",
          Entry("NETLIST IMAGE: netlist.bin\nNETLIST TYPE: 5\nNETLIST VERSION: 1.2.48.5\n"), 2,
          "entry_netlist_version.log"},
-        {"netlist that fits", Entry("NETLIST IMAGE: netlist.bin\nNETLIST TYPE: 5\nNETLIST VERSION: 1.2.48.4\n"), 3,
+        {"netlist that fits", Entry("NETLIST IMAGE: netlist.bin\nNETLIST TYPE: 5\nNETLIST VERSION: 1.2.48.4\n"), 0,
          "inventory_match.log"},
         {"PHY section on an adapter without PHY NVM", Entry("BEGIN PHY\nIMAGE: phy.bin\nEND PHY\n"), 2,
          "entry_phy_unsupported.log"},

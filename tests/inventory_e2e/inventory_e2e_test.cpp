@@ -88,10 +88,10 @@ TEST_F(InventoryRun, InventoryModeWritesTheTextInventoryToTheLog)
         int ExitCode;
         const char *ExpectedLog;
     } cases[] = {
-        {{"-i", "-l", "inventory.log"}, 3, "inventory_noconfig.log"},
-        {{"-i", "-l", "inventory.log", "-c", "match.cfg"}, 3, "inventory_match.log"},
+        {{"-i", "-l", "inventory.log"}, 0, "inventory_noconfig.log"},
+        {{"-i", "-l", "inventory.log", "-c", "match.cfg"}, 0, "inventory_match.log"},
         {{"-i", "-l", "inventory.log", "-c", "nomatch.cfg"}, 19, "inventory_nomatch.log"},
-        {{"-i", "-l", "inventory.log", "-c", "reversed.cfg"}, 3, "inventory_match.log"},
+        {{"-i", "-l", "inventory.log", "-c", "reversed.cfg"}, 0, "inventory_match.log"},
         {{"-i", "-l", "inventory.log", "-c", "ambiguous.cfg"}, 1, "inventory_ambiguous.log"},
         {{"-i", "-l", "inventory.log", "-c", "hicr.cfg"}, 2, "inventory_hicr.log"},
     };
@@ -102,22 +102,24 @@ TEST_F(InventoryRun, InventoryModeWritesTheTextInventoryToTheLog)
     }
 }
 
-// An entry's OROM IMAGE is validated against the adapter before the entry
-// is applied: a name with an apostrophe and an adapter without option ROM
-// each stop the run with the configuration-file error. A file that cannot
-// be opened is already refused by the configuration reader.
+// An entry's OROM IMAGE is validated before the entry is applied: a name
+// with an apostrophe stops the run with the configuration-file error; on
+// this adapter, whose flash holds an option ROM, a file that is no FLB
+// image is loaded and refused with the general error. A file that cannot be
+// opened is already refused by the configuration reader.
 TEST_F(InventoryRun, OptionRomImageOfTheEntryIsValidated)
 {
     Write("boot.flb", std::string(4096, '\0'));
     Write("boot'.flb", std::string(4096, '\0'));
     struct Case {
         const char *Image;
+        int ExitCode;
         const char *Expected;
     } cases[] = {
-        {"boot.flb", "\nConfig file read.\nError:   OROM image is not allowed for device 'X710'.\n"},
-        {"boot'.flb",
+        {"boot.flb", 1, "\nConfig file read.\nError:   Failed to load boot.flb. Please verify if the file is valid.\n"},
+        {"boot'.flb", 2,
          "\nConfig file read.\nError:   Invalid characters detected in OROM image file name [boot'.flb].\n"},
-        {"missing.flb",
+        {"missing.flb", 2,
          "\nError:   Config file line 8: File does not exist: 'missing.flb'\nError:   Cannot parse CONFIG VERSION "
          "parameter due to the mistakes in configuration file.\n"},
     };
@@ -125,7 +127,7 @@ TEST_F(InventoryRun, OptionRomImageOfTheEntryIsValidated)
         Write("orom.cfg",
               Config(std::string(kEntryHead) + "DEVICENAME: X710\nOROM IMAGE: " + c.Image + "\nEND DEVICE\n"));
         ProgramRun run = Run({"-i", "-l", "inventory.log", "-c", "orom.cfg"});
-        EXPECT_EQ(run.ExitCode, 2) << c.Image;
+        EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Image;
         EXPECT_EQ(LogBody(m_work.Read("inventory.log")), c.Expected) << c.Image;
     }
 }
@@ -133,7 +135,7 @@ TEST_F(InventoryRun, OptionRomImageOfTheEntryIsValidated)
 TEST_F(InventoryRun, InventoryModeWithoutLogPrintsOnlyTheBanner)
 {
     ProgramRun run = Run({"-i", "-c", "match.cfg"});
-    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Out, Expected("banner.txt"));
 }
 
@@ -144,9 +146,9 @@ TEST_F(InventoryRun, InteractiveModeShowsTheTable)
         int ExitCode;
         const char *ExpectedTable;
     } cases[] = {
-        {{"-c", "match.cfg"}, 3, "interactive_match.txt"},
+        {{"-c", "match.cfg"}, 0, "interactive_match.txt"},
         {{"-c", "nomatch.cfg"}, 19, "interactive_nomatch.txt"},
-        {{"-c", "reversed.cfg"}, 3, "interactive_match.txt"},
+        {{"-c", "reversed.cfg"}, 0, "interactive_match.txt"},
         {{"-c", "ambiguous.cfg"}, 1, "interactive_ambiguous.txt"},
     };
     for (const Case &c : cases) {
@@ -168,7 +170,7 @@ TEST_F(InventoryRun, InteractiveModeReadsTheDefaultConfigurationFile)
     EXPECT_EQ(run.Out.find("Num Description"), std::string::npos);
     Write("romsmith.cfg", kMatch);
     run = Run({});
-    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(TableOrEnd(run.Out), Expected("interactive_match.txt"));
 }
 
@@ -221,7 +223,7 @@ TEST_F(InventoryRun, InteractiveModeUnderATerminalWaitsForAKey)
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(keySent);
     std::string text;
     for (char c : out) {

@@ -74,11 +74,15 @@ TEST(KordDevices, EmptySlotsAndNullDevices)
     EXPECT_EQ(KordSetMaxPower(nullptr, "12", 0), KORD_NOT_IMPLEMENTED);
     EXPECT_STREQ(KordGetConnectorType(&device, 0), "Function not implemented");
     EXPECT_STREQ(KordGetQuadCount(nullptr), "Function not implemented");
+    // The 40-gigabit family has no transmit balancing, S-IOV or cage power:
+    // its filler leaves slots 10 to 15 empty.
     EXPECT_EQ(_KordDorvInitializeTdiFunctions(&device), KORD_SUCCESS);
     const void *const *slots = reinterpret_cast<const void *const *>(&device.Operations);
     for (uint32_t slot = 0; slot < KORD_TDI_SLOT_COUNT; slot++) {
-        EXPECT_EQ(slots[slot], nullptr) << slot;
+        EXPECT_EQ(slots[slot] == nullptr, slot >= 10) << slot;
     }
+    EXPECT_EQ(KordGetTxbalancingData(&device), KORD_NOT_IMPLEMENTED);
+    EXPECT_EQ(KordSetMaxPower(&device, "12", 0), KORD_NOT_IMPLEMENTED);
 }
 
 TEST(KordDevices, ModeTextsAndActiveOptionValidity)

@@ -3,9 +3,8 @@
 // the entry checks, each view of -devices, -get by -nic and by -location,
 // and -set of a new option (then pending), of the active one, of one
 // already pending, of an unknown one and while an NVM update waits for
-// activation. The 40-gigabit back end has no operations yet, so its device
-// answers "Function not implemented" in the views and the runs that list
-// it end with that status.
+// activation. The 40-gigabit device offers its QSFP+ link modes; it has no
+// transmit balancing or S-IOV, which its rows of those views show as "N/A".
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -20,8 +19,8 @@ namespace {
 
 const char kHost[] =
     "[host]\nuid = 0\nvirtual_clock = yes\n"
-    "[adapter dorv0]\nlocation = 0000:18:00.0\ndevice = 0x1583\ndriver = dorvn\nfamily = 40g\n"
-    "[adapter dorv1]\nlocation = 0000:18:00.1\ndevice = 0x1583\ndriver = dorvn\nfamily = 40g\n"
+    "[adapter dorv0]\nlocation = 0000:18:00.0\ndevice = 0x1583\ndriver = dorvn\nfamily = 40g\nqsfp_link_modes = yes\n"
+    "[adapter dorv1]\nlocation = 0000:18:00.1\ndevice = 0x1583\ndriver = dorvn\nfamily = 40g\nqsfp_link_modes = yes\n"
     "[adapter qsfp0]\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\nfamily = 100g\n"
     "[adapter qsfp1]\nlocation = 0000:3b:00.1\ndevice = 0x1592\ndriver = sivon\nfamily = 100g\n"
     "[adapter sfp0]\nlocation = 0000:5e:00.0\ndevice = 0x159b\ndriver = sivon\nfamily = 100g\n";
@@ -31,14 +30,10 @@ const char kWarning[] =
     "\nWarning: Any changes to the port option configuration will require a reboot before the device will function "
     "correctly.\n";
 const char kSucceeded[] = "\nAll actions succeeded.\n";
-const char kNotImplemented[] = "\nError: Function not implemented.\n";
-constexpr int kNotImplementedExit = 100;
 
-// The 40-gigabit device's row of the default view: every text of its empty
-// operation table.
-const char kDorvDefaultRow[] =
-    " 1) 000:024:00-01 8086-1583 Function not implemented 2     Function not implemented Gbps Function not "
-    "implemented Function not implemented\n";
+// The 40-gigabit device's row of the default view: its two ports run the
+// active link mode 1x40.
+const char kDorvDefaultRow[] = " 1) 000:024:00-01 8086-1583 QSFP      2     40  Gbps -      -\n";
 
 const char kOptionHeader[] =
     "Available Port Options:\n"
@@ -85,15 +80,7 @@ protected:
 
     ProgramRun Run(const std::vector<std::string> &Arguments, bool DebugLog = false) const
     {
-        ProgramOptions options;
-        options.WorkingDirectory = m_work.Path();
-        options.UnsetVariables = {"MOX_DEBUG_LOG", "MOX_DEBUG_SYSLOG"};
-        if (DebugLog) {
-            options.SetVariables = {{"KORD_DEBUG_LOG", "0xFF"}};
-        } else {
-            options.UnsetVariables.push_back("KORD_DEBUG_LOG");
-        }
-        return RunProgram(KEP_TEST_PORTWRIGHT, Arguments, options);
+        return RunPortwright(m_work, Arguments, DebugLog);
     }
 
     // What the run printed after the banner and its notice line.
@@ -185,29 +172,30 @@ TEST_F(PortwrightDevices, NicAboveTheDeviceCountIsRefusedBeforeAnyDeviceOpens)
     EXPECT_EQ(run.ExitCode, 6);
 }
 
-// Neither device family has the feature operations yet: every row shows
-// "N/A" and a feature that no device supports is not an error.
+// The 40-gigabit device has neither feature: its row shows "N/A", and that
+// one device lacks a feature is not an error of the view.
 TEST_F(PortwrightDevices, FeatureViewsOfTheDeviceList)
 {
     const struct {
         const char *Argument;
         const char *View;
+        const char *Mode;  // of the 100-gigabit devices as they leave the factory
     } cases[] = {
         {"siov",
          "NIC Seg:Bus:Fun   Ven-Dev   S-IOV\n"
-         "=== ============= ========= ========\n"},
+         "=== ============= ========= ========\n",
+         "Enabled"},
         {"tx_balancing",
          "NIC Seg:Bus:Fun   Ven-Dev   tx_balancing\n"
-         "=== ============= ========= ==============\n"},
+         "=== ============= ========= ==============\n",
+         "Disabled"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Argument);
         ProgramRun run = Run({"-devices", c.Argument});
-        EXPECT_EQ(AfterBanner(run), std::string(c.View) +
-                                        " 1) 000:024:00-01 8086-1583 N/A\n"
-                                        " 2) 000:059:00-01 8086-1592 N/A\n"
-                                        " 3) 000:094:00-00 8086-159B N/A\n" +
-                                        kSucceeded);
+        EXPECT_EQ(AfterBanner(run), std::string(c.View) + " 1) 000:024:00-01 8086-1583 N/A\n" +
+                                        " 2) 000:059:00-01 8086-1592 " + c.Mode + "\n" +
+                                        " 3) 000:094:00-00 8086-159B " + c.Mode + "\n" + kSucceeded);
         EXPECT_EQ(run.ExitCode, 0);
     }
 }
@@ -220,8 +208,8 @@ TEST_F(PortwrightSivoDevices, DefaultView)
                                     kDorvDefaultRow +
                                     " 2) 000:059:00-01 8086-1592 QSFP      2     100 Gbps Dual   4\n"
                                     " 3) 000:094:00    8086-159B SFP       1     100 Gbps Dual   4\n" +
-                                    kWarning + kNotImplemented);
-    EXPECT_EQ(run.ExitCode, kNotImplementedExit);
+                                    kWarning + kSucceeded);
+    EXPECT_EQ(run.ExitCode, 0);
 }
 
 TEST_F(PortwrightSivoDevices, BrandingView)
@@ -230,11 +218,11 @@ TEST_F(PortwrightSivoDevices, BrandingView)
     EXPECT_EQ(AfterBanner(run),
               std::string("NIC Seg:Bus Ven-Dev   Mode        Adapter Name\n"
                           "=== ======= ========= =========== =============================================\n"
-                          " 1) 000:024 8086-1583 N/A         40 Gigabit Ethernet Controller Z35 (1583)    \n"
+                          " 1) 000:024 8086-1583 1x40        40 Gigabit Ethernet Controller Z35 (1583)    \n"
                           " 2) 000:059 8086-1592 2x1x100     100 Gigabit Ethernet Controller W26 (1592)   \n"
                           " 3) 000:094 8086-159B 2x1x100     100 Gigabit Ethernet Controller W26 (159B)   \n") +
-                  kWarning + kNotImplemented);
-    EXPECT_EQ(run.ExitCode, kNotImplementedExit);
+                  kWarning + kSucceeded);
+    EXPECT_EQ(run.ExitCode, 0);
 }
 
 TEST_F(PortwrightSivoDevices, GetByNicAndByLocation)

@@ -370,13 +370,15 @@ TEST(SivoPfa, DeviceTlvsByTypeSizeAndList)
     EXPECT_EQ(KEP_STATUS_EEPROM_IMAGE_BAD, _KepSivoFindPfaSubmoduleOffset(device.Handle(), 0x99, nullptr, 0, &offset));
 
     uint32_t count = 0;
-    uint32_t types[8] = {};
+    uint32_t types[16] = {};
     ASSERT_EQ(KEP_SUCCESS, _KepSivoGetPfaSubmoduleList(device.Handle(), nullptr, 0, &count, types));
-    ASSERT_EQ(6u, count);
+    ASSERT_EQ(8u, count);
     EXPECT_EQ(0x16u, types[0]);
     EXPECT_EQ(0x133u, types[3]);
     EXPECT_EQ(0x10Fu, types[4]);
     EXPECT_EQ(0x2Fu, types[5]);
+    EXPECT_EQ(0x14Bu, types[6]); // transmit balancing
+    EXPECT_EQ(0x153u, types[7]); // cage power overrides
 
     uint16_t pfaLength = 0;
     std::vector<uint16_t> words(sr[pfa]);

@@ -85,8 +85,19 @@ TEST(SivoDeviceFlags, LockdownAndTransmitTopologyFromTheCapabilities)
     EXPECT_EQ(0, status);
     bool enabled = false;
     ASSERT_EQ(KEP_SUCCESS, _KepSivoIsTxTopoSchedEnabled(device.Handle(), &enabled));
-    EXPECT_FALSE(enabled);
+    EXPECT_TRUE(enabled);
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepSivoIsTxTopoSchedEnabled(device.Handle(), nullptr));
+}
+
+// Firmware that does not report the transmit scheduler topology (an adapter
+// line of the description).
+TEST(SivoDeviceFlags, TransmitTopologyAbsentFromTheCapabilities)
+{
+    SivoSimAdapter device("tx_sched_topology = no\n");
+    ASSERT_TRUE(device.Ok()) << device.Error();
+    bool enabled = false; // the caller clears it; only a reported capability sets it
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoIsTxTopoSchedEnabled(device.Handle(), &enabled));
+    EXPECT_FALSE(enabled);
 }
 
 TEST(SivoDeviceFlags, ReportModeFourFollowsTheApiVersion)

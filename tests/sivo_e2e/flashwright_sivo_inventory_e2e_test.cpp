@@ -60,10 +60,8 @@ TEST(SivoInventoryRun, CleanInventoryShowsTheFactoryFlash)
 TEST(SivoInventoryRun, DefaultHostInventoriesItsAdapter)
 {
     TempDirectory work;
-    ProgramOptions options = FlashwrightOptions(work.Path());
-    options.UnsetVariables.push_back("KEP_SIMHOST");
-    options.SetVariables.push_back({"XDG_STATE_HOME", work.Path() + "/state"});
-    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "run.log"}, options);
+    ProgramRun run =
+        RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "run.log"}, DefaultHostFlashwrightOptions(work.Path()));
     EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
     EXPECT_EQ(kBanner, run.Out);
     const std::string log = work.Read("run.log");

@@ -123,6 +123,14 @@ ProgramOptions FlashwrightOptions(const std::string &WorkingDirectory, bool Beha
     return options;
 }
 
+ProgramOptions DefaultHostFlashwrightOptions(const std::string &WorkingDirectory)
+{
+    ProgramOptions options = FlashwrightOptions(WorkingDirectory);
+    options.UnsetVariables.push_back("KEP_SIMHOST");
+    options.SetVariables.push_back({"XDG_STATE_HOME", WorkingDirectory + "/state"});
+    return options;
+}
+
 ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,
                       const ProgramOptions &Options)
 {

@@ -24,6 +24,10 @@ struct ProgramOptions {
 // removed, so a developer's environment does not change what it prints; with
 // BehaviourWord the behaviour word YUK_CONFIG is 1.
 ProgramOptions FlashwrightOptions(const std::string &WorkingDirectory, bool BehaviourWord = true);
+// The same run on a fresh default host: KEP_SIMHOST removed and the host's
+// state kept in WorkingDirectory/state (XDG_STATE_HOME), so that the host
+// is created as a newcomer's first run creates it.
+ProgramOptions DefaultHostFlashwrightOptions(const std::string &WorkingDirectory);
 
 // Argument 0 is the program path itself.
 ProgramRun RunProgram(const std::string &Program, const std::vector<std::string> &Arguments,

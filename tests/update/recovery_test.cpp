@@ -193,6 +193,11 @@ protected:
         g_words.assign(0x800, 0);
         g_words[0x40] = 0x1234;
         g_words[0x41] = 0x8000;
+        // The secure area (pointer word 0x59) holds its manufacturing device
+        // identification and image version (header bits 0 and 1), so that the
+        // family's check of the manufacturing data lets an image build go on.
+        g_words[0x59] = 0x0100;
+        g_words[0x0101] = 0x0003;
         _BroxSetKepInitializeAdapterForTest(InRecovery);
         ASSERT_EQ(0u, VudGetDevicesList(&devices_));
         ASSERT_EQ(0u, VudFilterDevicesByPciSegmentBus(&devices_, "00:024"));

@@ -57,9 +57,9 @@ TEST(SigRotRun, RevocationOfTheMarkedDevicesAndItsExitCode)
         {"option, 40G and another 100G", std::string(kDorv) + kW26, {"-FusesRevokeSigROT", "-l", "run.log"}, 0, ""},
         {"entry marks another 100G", std::string(kDorv) + kW26, {"-i", "-l", "run.log", "-c", "revoke.cfg"}, 44,
          FailedBlock("100 Gigabit Ethernet Controller W26 (1592)")},
-        // The W27's shadow RAM answers through flash ownership; its MAC
-        // address and VPD reads are not in the module yet: inventory error.
-        {"inventory alone", std::string(kW27) + kDorv, {"-i", "-l", "run.log"}, 3, ""},
+        // The inventory alone revokes nothing; both adapters are inventoried
+        // cleanly.
+        {"inventory alone", std::string(kW27) + kDorv, {"-i", "-l", "run.log"}, 0, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);

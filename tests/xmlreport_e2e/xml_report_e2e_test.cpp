@@ -96,10 +96,9 @@ protected:
 TEST_F(XmlReportRun, InventoryAndUpdateReports)
 {
     RunCases({
-        // The inventory ends with the base-driver error of the simulated
-        // 40-gigabit driver; the report still lists both ports.
-        {{"-i", "-o", "report.xml", "-c", "match.cfg"}, 3, "inventory_match.xml"},
-        {{"-i", "-o", "report.xml"}, 3, "inventory_match.xml"},
+        // The report lists both ports with what their NVM holds.
+        {{"-i", "-o", "report.xml", "-c", "match.cfg"}, 0, "inventory_match.xml"},
+        {{"-i", "-o", "report.xml"}, 0, "inventory_match.xml"},
         {{"-i", "-o", "report.xml", "-c", "nomatch.cfg"}, 19, "no_devices.xml"},
         {{"-u", "-o", "report.xml", "-c", "nomatch.cfg"}, 19, "no_devices.xml"},
     });
@@ -113,25 +112,29 @@ TEST_F(XmlReportRun, InventoryAndUpdateReports)
 TEST_F(XmlReportRun, ReportWithoutFileNameGoesToStandardOutput)
 {
     ProgramRun run = Run({"-i", "-c", "match.cfg", "-o"});
-    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(run.ExitCode, 0);
     EXPECT_NE(run.Out.find(Expected("inventory_match.xml")), std::string::npos) << run.Out;
 }
 
-// OEM flow 3 reports the inventory error of the run instead of the devices,
-// and a run that finds no device ends with 0 where the generic flow ends
-// with 19.
+// OEM flow 3 lists the devices of a clean run; it reports the error of a
+// run that failed instead of the devices (here the first port's base driver
+// answers every NVM request busy, so that port cannot be initialized), and a
+// run that finds no device ends with 0 where the generic flow ends with 19.
 TEST_F(XmlReportRun, OemFlowThreeReport)
 {
     RunCases({
-        {{"-oem", "d", "-i", "-o", "report.xml", "-c", "match.cfg"}, 3, "oem3_inventory_error.xml"},
+        {{"-oem", "d", "-i", "-o", "report.xml", "-c", "match.cfg"}, 0, "oem3_inventory.xml"},
         {{"-oem", "d", "-i", "-o", "report.xml", "-c", "nomatch.cfg"}, 0, "oem3_no_devices.xml"},
         {{"-oem", "d", "-u", "-o", "report.xml", "-c", "nomatch.cfg"}, 0, "oem3_no_devices.xml"},
     });
+    std::string error;
+    ASSERT_TRUE(m_host.SetFault("port0.nvm_busy", "always", &error)) << error;
+    RunCases({{{"-oem", "d", "-i", "-o", "report.xml", "-c", "match.cfg"}, 8, "oem3_inventory_error.xml"}});
 }
 
 TEST_F(XmlReportRun, OemFlowOneDiscoveryAndItsInput)
 {
-    RunCases({{{"-d", "discovery.xml", "-c", "match.cfg", "-oem", "h"}, 3, "oem1_discovery.xml"}}, "discovery.xml");
+    RunCases({{{"-d", "discovery.xml", "-c", "match.cfg", "-oem", "h"}, 0, "oem1_discovery.xml"}}, "discovery.xml");
     // Without a selected device there is no discovery; the 19 of the
     // generic flow counts as 0.
     std::remove((m_work.Path() + "/discovery.xml").c_str());

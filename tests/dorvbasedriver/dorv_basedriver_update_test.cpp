@@ -1,0 +1,203 @@
+// Writes of a 40-gigabit NVM through the base driver against the simulated
+// firmware: the whole-image update leaves the same NVM bytes as on the
+// own-driver road; module updates with the driver's busy answers, its
+// status byte and a refused transaction give the road's statuses; the
+// Shadow RAM image write lands.
+#include "dorv_basedriver_fixture.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "../dorvmodule/dorv_nvm_image_support.h"
+#include "debug_capture.h"
+#include "dorv_basedriver.h"
+#include "dorv_nvm_fields.h"
+#include "dorv_nvm_layout.h"
+#include "dorv_nvm_update.h"
+#include "kepadapter.h"
+#include "kepbytes.h"
+#include "kepeeprom.h"
+#include "kepflash.h"
+#include "sim_fw_common.h"
+
+namespace {
+constexpr uint32_t kFlashSize = 0x800000;
+constexpr uint32_t kModule3Offset = 0x074000; // 8 KB: two pages
+constexpr uint32_t kModule3 = 3;
+constexpr uint32_t kModule3Size = 0x2000;
+
+std::vector<uint8_t> Nvm()
+{
+    std::vector<uint8_t> bytes(kFlashSize);
+    EXPECT_TRUE(SimDeviceReadNvm(DorvImageTestDevice(), 0, bytes.data(), kFlashSize));
+    return bytes;
+}
+
+class DorvBaseDriverUpdate : public DorvBaseDriverTest {
+protected:
+    void SetUp() override
+    {
+        DorvImageTestSpecs(&m_device, &m_new);
+        m_before = SimFw40BuildNvmImage(m_device);
+        m_image = SimFw40BuildNvmImage(m_new);
+        for (uint32_t i = 0; i < 0x100; i++) {
+            m_image[kModule3Offset + i] = static_cast<uint8_t>(0xC3 ^ i);
+        }
+        StartAndOpen();
+    }
+    // Faults: "[faults]" lines of the adapter ({"driver_busy", "5"}). Counted
+    // switches start counting once the adapter is open, so that the bring-up
+    // does not use them up.
+    void StartAndOpen(std::vector<std::pair<std::string, std::string>> Faults = {}, bool OwnDriver = false)
+    {
+        std::string lines;
+        for (const auto &[name, value] : Faults) {
+            lines += "port0." + name + " = " + value + "\n";
+        }
+        if (OwnDriver) {
+            StartOwnDriverHost();
+        } else {
+            StartHost(lines);
+        }
+        ASSERT_TRUE(SimDeviceWriteNvm(DorvImageTestDevice(), 0, m_before.data(), kFlashSize));
+        auto &counts = SimFwCommonOf(DorvImageTestDevice())->faultCounts;
+        for (const auto &fault : Faults) {
+            counts[fault.first] = UINT64_MAX;
+        }
+        ASSERT_EQ(0u, Open(kDorvImageTestInitFlags));
+        counts.clear();
+    }
+    // The whole-image update as the update library starts it.
+    KEP_STATUS WriteImage()
+    {
+        std::vector<uint8_t> image = m_image;
+        return static_cast<KEP_ADAPTER_STRUCTURE *>(Handle())->FunctionTable.WriteSharedFlashImageEx(
+            Handle(), image.data(), static_cast<uint32_t>(image.size()), 0, nullptr);
+    }
+    std::vector<uint8_t> Module3(uint8_t Seed)
+    {
+        std::vector<uint8_t> module(kModule3Size);
+        for (uint32_t i = 0; i < module.size(); i++) {
+            module[i] = static_cast<uint8_t>(Seed + i * 7);
+        }
+        return module;
+    }
+    SimFw40NvmImageSpec m_device;
+    SimFw40NvmImageSpec m_new;
+    std::vector<uint8_t> m_before;
+    std::vector<uint8_t> m_image;
+};
+
+TEST_F(DorvBaseDriverUpdate, WholeImageUpdateLeavesTheSameNvmOnBothRoads)
+{
+    DebugCapture capture(0xFFFFFFFFu);
+    ASSERT_EQ(0u, WriteImage()) << capture.Text();
+    Close();
+    const std::vector<uint8_t> throughDriver = Nvm();
+    EXPECT_EQ(0x7003u, KepGetLe16(throughDriver.data() + 2 * DORV_SR_NVM_VERSION));
+    EXPECT_EQ(
+        std::vector<uint8_t>(m_image.begin() + kModule3Offset, m_image.begin() + kModule3Offset + 0x100),
+        std::vector<uint8_t>(throughDriver.begin() + kModule3Offset, throughDriver.begin() + kModule3Offset + 0x100));
+
+    StartAndOpen({}, true);
+    DebugCapture own(0x00400000u);
+    ASSERT_EQ(0u, WriteImage()) << own.Text();
+    Close();
+    const std::vector<uint8_t> ownDriver = Nvm();
+    ASSERT_EQ(ownDriver.size(), throughDriver.size());
+    uint32_t first = 0;
+    while (first < ownDriver.size() && ownDriver[first] == throughDriver[first]) {
+        first++;
+    }
+    EXPECT_EQ(ownDriver.size(), first) << "first difference at 0x" << std::hex << first;
+}
+
+TEST_F(DorvBaseDriverUpdate, ModuleUpdateWritesTheWholeModule)
+{
+    std::vector<uint8_t> module = Module3(0x11);
+    ASSERT_EQ(0u, KepUpdateFlashModule(Handle(), kModule3, module.data(), kModule3Size));
+    std::vector<uint8_t> after = Nvm();
+    EXPECT_EQ(module,
+              std::vector<uint8_t>(after.begin() + kModule3Offset, after.begin() + kModule3Offset + kModule3Size));
+    // The road writes whole modules only.
+    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED,
+              _KepDorvBaseDriverUpdateFlashModuleEx(Handle(), kModule3, 2, 0, module.data(), kModule3Size - 0x1000));
+    EXPECT_EQ(KEP_STATUS_FLASH_IMAGE_BAD,
+              _KepDorvBaseDriverWriteFlashModule(Handle(), kModule3, 2, 0, module.data(), kModule3Size - 0x1000));
+    EXPECT_EQ(KEP_INVALID_PARAMETER,
+              _KepDorvBaseDriverWriteFlashModule(Handle(), DORV_MODULE_SHADOW_RAM, 2, 0, module.data(), 2));
+    EXPECT_EQ(KEP_STATUS_NOT_SUPPORTED_IN_MODE,
+              _KepDorvBaseDriverWriteFlashModule(Handle(), DORV_MODULE_RO_UPDATE, 2, 0x1000, module.data(), 2));
+}
+
+TEST_F(DorvBaseDriverUpdate, DriverAndFirmwareAnswersGiveTheRoadsStatuses)
+{
+    using Faults = std::vector<std::pair<std::string, std::string>>;
+    const struct {
+        const char *Case;
+        Faults Switches;
+        KEP_STATUS Update; // of the module update
+        bool Written;      // the new module is in the NVM afterwards
+    } rows[] = {
+        {"driver busy, waited out", {{"driver_busy", "5"}}, KEP_SUCCESS, true},
+        {"firmware busy on the pages, retried", {{"fw_busy", "3"}, {"fw_fault_opcode", "0x0703"}}, KEP_SUCCESS, true},
+        {"firmware busy on the pages for good", {{"fw_busy", "always"}, {"fw_fault_opcode", "0x0703"}},
+         KEP_STATUS_FLASH_WRITE_FAILED, false},
+        {"driver reports an error", {{"driver_error", "1"}}, KEP_STATUS_FLASH_AUTHENTICATION_FAILED, false},
+        {"erase refused", {{"erase_fail", "1"}}, KEP_STATUS_FLASH_NOT_ERASED, false},
+        {"second page refused", {{"write_fail", "2"}}, KEP_STATUS_FLASH_WRITE_FAILED, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Case);
+        StartAndOpen(row.Switches);
+        std::vector<uint8_t> module = Module3(0x5A);
+        EXPECT_EQ(row.Update, KepUpdateFlashModule(Handle(), kModule3, module.data(), kModule3Size));
+        std::vector<uint8_t> after = Nvm();
+        EXPECT_EQ(row.Written, std::equal(module.begin(), module.end(), after.begin() + kModule3Offset));
+        Close();
+    }
+}
+
+TEST_F(DorvBaseDriverUpdate, DriverStatusByteMeanings)
+{
+    const struct {
+        const char *Fault;
+        KEP_STATUS Status;
+    } rows[] = {
+        {nullptr, KEP_SUCCESS},
+        {"driver_busy", KEP_STATUS_FLASH_BUSY},
+        {"driver_error", KEP_STATUS_FLASH_AUTHENTICATION_FAILED},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Fault == nullptr ? "none" : row.Fault);
+        if (row.Fault == nullptr) {
+            StartAndOpen();
+        } else {
+            StartAndOpen({{row.Fault, "2"}}); // the query and the first poll of the wait
+        }
+        EXPECT_EQ(row.Status, _KepDorvBaseDriverGetDriverStatus(Handle()));
+        // The wait ends at the first answer that is not busy.
+        EXPECT_EQ(row.Status == KEP_STATUS_FLASH_BUSY ? KEP_SUCCESS : row.Status,
+                  _KepDorvBaseDriverWaitForDriverReadiness(Handle(), 4000, 20000));
+        Close();
+    }
+}
+
+TEST_F(DorvBaseDriverUpdate, ShadowRamImageWriteLandsWordForWord)
+{
+    std::vector<uint16_t> words = DorvImageTestWords(m_image);
+    std::vector<uint16_t> device = DorvImageTestWords(m_before);
+    ASSERT_EQ(0u, KepWriteSharedEepromImage(Handle(), words.data(), static_cast<uint32_t>(words.size()), 1, 1,
+                                            device.data()));
+    EXPECT_EQ(0u, KepValidateEepromChecksum(Handle()));
+    for (uint32_t word : {0x10u, 0x800u, 0x1234u, 0x7810u, 0x7FFEu}) {
+        SCOPED_TRACE(word);
+        if (!_KepDorvIsFlashModulePointer(Handle(), 0, word)) {
+            EXPECT_EQ(words[word], DeviceWord(word));
+        }
+    }
+}
+} // namespace

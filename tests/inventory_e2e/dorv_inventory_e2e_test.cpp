@@ -1,0 +1,201 @@
+// flashwright -i end to end on a simulated 40-gigabit adapter: the run ends
+// with 0 and prints only the banner, and every field of the text inventory
+// and of the XML report is what the adapter's NVM bytes hold, read here from
+// its NVM file by the layout's own rules (LAN and SAN address tables, ETrack
+// ID, NVM version, PBA block, VPD, option-ROM CIVD record). The default host
+// shows its 40-gigabit adapter the same way.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "sim_host_fixture.h"
+
+namespace {
+
+const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                     "[adapter nic0]\nfamily = 40g\nlocation = 0000:5e:00.0\ndevice = 0x1572\ndriver = dorvn\n";
+
+const char kBanner[] = "\nTarvo(R) Ethernet Romsmith Tool\nRomsmith version 1.43.8.0\n"
+                       "Copyright (C) Tarvo Corporation. All rights reserved.\n\n";
+
+std::string ReadFile(const std::string &Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The adapter's NVM as the layout reads it.
+class Nvm {
+public:
+    explicit Nvm(const std::string &Bytes) : m_bytes(Bytes) {}
+    uint16_t Word(uint32_t Index) const
+    {
+        if (2 * Index + 1 >= m_bytes.size()) {
+            return 0xFFFF;
+        }
+        return static_cast<uint16_t>(Byte(2 * Index) | Byte(2 * Index + 1) << 8);
+    }
+    uint8_t Byte(uint32_t Offset) const { return static_cast<uint8_t>(m_bytes[Offset]); }
+    // Three words from First, each word's low byte first, as 12 hex digits.
+    std::string Mac(uint32_t First) const
+    {
+        std::string text;
+        for (uint32_t k = 0; k < 3; k++) {
+            text += Hex(Word(First + k) & 0xFF, 2) + Hex(Word(First + k) >> 8, 2);
+        }
+        return text;
+    }
+    // PF 0's LAN address: EMP settings (word 0x48) + 24 holds the table's
+    // relative pointer; its first address follows the table's length word.
+    std::string Lan() const
+    {
+        uint32_t at = Word(0x48) + 24u;
+        return Mac(at + Word(at) + 1u);
+    }
+    // PF 0's SAN address: after the length word at word 0x28's pointer.
+    std::string San() const { return Mac(Word(0x28) + 1u); }
+    std::string ETrack() const { return Hex(static_cast<uint32_t>(Word(0x2E)) << 16 | Word(0x2D), 8); }
+    std::string Version() const
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%X.%02X", Word(0x18) >> 12, Word(0x18) & 0xFF);
+        return text;
+    }
+    // The PBA block (word 0x16; word 0x15 marks it): a length word, then two
+    // characters a word, high byte first.
+    std::string Pba() const
+    {
+        if (Word(0x15) != 0xFAFA) {
+            return "";
+        }
+        uint32_t block = Word(0x16);
+        std::string text;
+        for (uint32_t i = 1; i < Word(block); i++) {
+            text += static_cast<char>(Word(block + i) >> 8);
+            text += static_cast<char>(Word(block + i) & 0xFF);
+        }
+        return text;
+    }
+    // The value of a VPD read-only keyword (VPD area at word 0x2F).
+    std::string VpdField(const std::string &Key) const
+    {
+        uint32_t at = 2u * Word(0x2F);
+        at += 3u + (Byte(at + 1) | Byte(at + 2) << 8); // the identifier string
+        uint32_t end = at + 3u + (Byte(at + 1) | Byte(at + 2) << 8);
+        for (at += 3; at + 3 <= end; at += 3u + Byte(at + 2)) {
+            if (Byte(at) == static_cast<uint8_t>(Key[0]) && Byte(at + 1) == static_cast<uint8_t>(Key[1])) {
+                return m_bytes.substr(at + 3, Byte(at + 2));
+            }
+        }
+        return "";
+    }
+    // The CIVD record of the option ROM (module pointer word 0x05, in 4 KiB
+    // units): major, minor (16 bits) and build as the inventory prints them.
+    std::string Civd() const
+    {
+        uint32_t rom = (Word(0x05) & 0x7FFFu) * 0x1000u;
+        size_t record = m_bytes.find("$CIV", rom);
+        if (record == std::string::npos) {
+            return "";
+        }
+        uint32_t at = static_cast<uint32_t>(record);
+        char text[32];
+        std::snprintf(text, sizeof text, "%u.%u.%u", Byte(at + 8), Byte(at + 7) << 8 | Byte(at + 6), Byte(at + 5));
+        return text;
+    }
+
+private:
+    static std::string Hex(uint32_t Value, int Digits)
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%0*X", Digits, Value);
+        return text;
+    }
+    std::string m_bytes;
+};
+
+TEST(DorvInventoryRun, EveryFieldIsWhatTheNvmHolds)
+{
+    TempSimHost host(kHost);
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    TempDirectory work;
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "run.log", "-o", "report.xml"},
+                                FlashwrightOptions(work.Path()));
+    EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
+    EXPECT_EQ(kBanner, run.Out);
+
+    const Nvm nvm(ReadFile(host.Directory() + "/state/nic0/nvm.bin"));
+    ASSERT_EQ(12u, nvm.Lan().size());
+    // The factory flash holds an address of its own in each table, a PBA, a
+    // VPD and an option ROM; none of them is blank.
+    for (const std::string &value : {nvm.Lan(), nvm.San()}) {
+        EXPECT_NE("000000000000", value);
+        EXPECT_NE("FFFFFFFFFFFF", value);
+    }
+    ASSERT_FALSE(nvm.Pba().empty());
+    ASSERT_FALSE(nvm.VpdField("SN").empty());
+    ASSERT_FALSE(nvm.Civd().empty());
+
+    const std::string log = work.Read("run.log");
+    EXPECT_EQ(std::string::npos, log.find("failed")) << log;
+    const std::string lines[] = {
+        "[00:094:00:00]: 40 Gigabit Ethernet Controller Z35 (1572)\n",
+        "\tLAN MAC                : " + nvm.Lan() + "\n",
+        "\tAlt MAC                : 000000000000\n",
+        "\tSAN MAC                : " + nvm.San() + "\n",
+        "\tETrackId               : " + nvm.ETrack() + "\n",
+        "\tNVM Version            : " + nvm.Version() + "(" + nvm.Version() + ")\n",
+        "\tPBA                    : " + nvm.Pba() + "\n",
+        "\tVPD status             : Valid\n",
+        "\t  checksum             : Valid\n",
+        "\t  CIVD                 : " + nvm.Civd() + "\n",
+    };
+    for (const std::string &line : lines) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(std::string::npos, log.find(line)) << log;
+    }
+
+    const std::string report = work.Read("report.xml");
+    const std::string elements[] = {
+        "\t<Instance vendor=\"8086\" device=\"1572\" subdevice=\"0000\" subvendor=\"8086\" bus=\"94\" dev=\"0\" "
+        "func=\"0\" PBA=\"" +
+            nvm.Pba() + "\" port_id=\"Port 1 of 1\" display=\"40 Gigabit Ethernet Controller Z35 (1572)\">\n",
+        "\t\t<Module type=\"NVM\" version=\"" + nvm.ETrack() + "\" update=\"0\">\n",
+        "\t\t\t<VPDField type=\"Readable\" key=\"PN\">" + nvm.VpdField("PN") + "</VPDField>\n",
+        "\t\t\t<VPDField type=\"Readable\" key=\"SN\">" + nvm.VpdField("SN") + "</VPDField>\n",
+        "\t\t\t<MAC address=\"" + nvm.Lan() + "\">\n",
+        "\t\t\t<SAN address=\"" + nvm.San() + "\">\n",
+    };
+    for (const std::string &element : elements) {
+        SCOPED_TRACE(element);
+        EXPECT_NE(std::string::npos, report.find(element)) << report;
+    }
+}
+
+// The README's first command on a fresh default host inventories its
+// 40-gigabit adapter beside the 100-gigabit one, and the run ends with 0.
+TEST(DorvInventoryRun, DefaultHostInventoriesItsFortyGigabitAdapter)
+{
+    TempDirectory work;
+    ProgramRun run =
+        RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "run.log"}, DefaultHostFlashwrightOptions(work.Path()));
+    EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
+    const Nvm nvm(work.Read("state/kep-simhost/state/dorv0/nvm.bin"));
+    const std::string log = work.Read("run.log");
+    for (const std::string &line : {std::string("[00:094:00:00]: 40 Gigabit Ethernet Controller Z35 (1572)\n"),
+                                    "\tLAN MAC                : " + nvm.Lan() + "\n",
+                                    "\tETrackId               : " + nvm.ETrack() + "\n"}) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(std::string::npos, log.find(line)) << log;
+    }
+}
+
+} // namespace

@@ -1,0 +1,237 @@
+// flashwright -u end to end on a simulated 100-gigabit adapter, with update
+// packages that simhost image100 builds for the adapter: the inventory
+// offers the configured image, the update with backup writes it into the
+// inactive banks and activates it, the next inventory shows the new
+// versions; images the adapter must refuse, and faults of the firmware
+// during the writes, leave the image the adapter runs as it was.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "program_runner.h"
+#include "sim_fw100_layout.h"
+#include "sim_host_fixture.h"
+
+namespace {
+
+const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                     "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n";
+const char kMac[] = "00A0C93B0000";
+const char kAdapterLine[] = "[00:059:00:00]: 100 Gigabit Ethernet Controller W26 (1592)\n";
+
+// Flash writes of a whole update: every page of the NVM, option-ROM and
+// netlist banks.
+constexpr uint32_t kUpdateWrites = SIM_FW100_NVM_SIZE + SIM_FW100_OROM_SIZE + SIM_FW100_NETLIST_SIZE;
+
+std::string ReadFile(const std::string &Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// What the adapter runs: both shadow RAM copies and the first bank of each
+// module (the factory flash runs its first banks).
+std::string RunningImage(const std::string &Flash)
+{
+    std::string image = Flash.substr(0, 0x20000);
+    for (const auto &[pointer, sectors] : {std::pair{SIM_FW100_NVM_POINTER, SIM_FW100_NVM_SIZE},
+                                           std::pair{SIM_FW100_OROM_POINTER, SIM_FW100_OROM_SIZE},
+                                           std::pair{SIM_FW100_NETLIST_POINTER, SIM_FW100_NETLIST_SIZE}}) {
+        image += Flash.substr((pointer & 0x7FFFu) * 0x1000u, sectors * 0x1000u);
+    }
+    return image;
+}
+
+class SivoUpdateRun : public ::testing::Test {
+protected:
+    SivoUpdateRun() : m_host(kHost) {}
+    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
+
+    // simhost image100 for the host's adapter into the work folder, with
+    // the configuration entry "update.cfg".
+    void MakeImage(const std::vector<std::string> &Options)
+    {
+        std::vector<std::string> arguments = {"image100", m_work.Path() + "/sivo.bin", "--host", m_host.Directory(),
+                                              "--config", m_work.Path() + "/update.cfg"};
+        arguments.insert(arguments.end(), Options.begin(), Options.end());
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+    }
+    ProgramRun Run(const std::vector<std::string> &Arguments)
+    {
+        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
+    }
+    std::string Flash() const { return ReadFile(m_host.Directory() + "/state/nic0/nvm.bin"); }
+    // Runs an inventory and gives its log.
+    std::string Inventory(int ExpectedExit)
+    {
+        ProgramRun run = Run({"-i", "-c", "update.cfg", "-l", "inventory.log"});
+        EXPECT_EQ(ExpectedExit, run.ExitCode) << run.Out << run.Err;
+        return m_work.Read("inventory.log");
+    }
+
+    TempSimHost m_host;
+    TempDirectory m_work;
+};
+
+void ExpectLines(const std::string &Text, const std::vector<std::string> &Lines)
+{
+    for (const std::string &line : Lines) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(std::string::npos, Text.find(line)) << Text;
+    }
+}
+
+// The configured image is offered, written with a backup, activated and
+// inventoried; the next run shows its versions and offers nothing more.
+TEST_F(SivoUpdateRun, UpdateWithBackupAndTheNextInventory)
+{
+    MakeImage({});
+    ProgramRun offered = Run({"-i", "-c", "update.cfg", "-l", "before.log", "-o", "before.xml"});
+    EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;  // update available
+    ExpectLines(m_work.Read("before.log"), {kAdapterLine, "\tETrackId               : 8001A2B3\n",
+                                            "\tNVM Version            : 4.40(4.28)\n",
+                                            "\tNVM update             : Update Required\n",
+                                            "\t  ETrackID             : 8001B2C3\n"});
+    ExpectLines(m_work.Read("before.xml"), {"<DeviceInventory lang=\"en\">\n",
+                                            "\t\t<Module type=\"NVM\" version=\"8001A2B3\" update=\"1\">\n",
+                                            "\t\t<Module type=\"Netlist\" version=\"4.1.7.2\" update=\"0\">\n"});
+
+    ProgramRun update = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+    EXPECT_EQ(0, update.ExitCode) << update.Out << update.Err;
+    EXPECT_EQ(std::string::npos, update.Err.find("Sanitizer")) << update.Err;
+    const std::string log = m_work.Read("update.log");
+    ExpectLines(log, {std::string("\tCreating backup images in directory: ") + kMac + ".\n", "\tBackup images created.\n",
+                      "\tFlash update started.\n", "\tFlash update successful.\n",
+                      "  Updated from 8001A2B3 to 8001B2C3\n", "\tDevice update successful.\n",
+                      "Post update inventory\n"});
+    for (const char *name : {"00A0C93B0000/00A0C93B0000.bin", "00A0C93B0000/00A0C93B0000.flb",
+                             "00A0C93B0000/00A0C93B0000_netlist.bin"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(m_work.Exists(name));
+    }
+    // The backup is the flash the adapter held before the update.
+    EXPECT_EQ(0x1000000u, m_work.Read("00A0C93B0000/00A0C93B0000.bin").size());
+    ExpectLines(m_work.Read("update.xml"),
+                {"<DeviceUpdate lang=\"en\">\n",
+                 "\t\t<Module type=\"NVM\" version=\"8001B2C3\" previous_version=\"8001A2B3\">\n",
+                 "\t\t<Module type=\"Netlist\" version=\"4.2.7.2\" previous_version=\"4.1.7.2\">\n",
+                 "\t\t\t<Status result=\"Success\" id=\"0\">All operations completed successfully.</Status>\n"});
+
+    ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log", "-o", "after.xml"});
+    EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
+    ExpectLines(m_work.Read("after.log"), {"\tETrackId               : 8001B2C3\n",
+                                           "\tNVM Version            : 4.50(4.32)\n",
+                                           "\tNVM update             : Update Not Available\n",
+                                           "\t  checksum             : Valid\n", "\t  Netlist version      : 4.2.7\n",
+                                           "\tLAN MAC                : 00A0C93B0000\n"});
+    ExpectLines(m_work.Read("after.xml"), {"\t\t<Module type=\"NVM\" version=\"8001B2C3\" update=\"0\">\n"});
+
+    // The family keeps no rollback configuration (its firmware keeps the
+    // previous image in the other banks): -r refuses and changes nothing.
+    const std::string updated = Flash();
+    ProgramRun rollback = Run({"-r", "-m", kMac, "-l", "rollback.log"});
+    EXPECT_NE(0, rollback.ExitCode);
+    EXPECT_TRUE(updated == Flash());
+}
+
+// The README's sample on a fresh default host: the inventory table offers
+// the sample image for the 100-gigabit adapter.
+TEST(SivoSampleRun, DefaultHostOffersTheSampleImage)
+{
+    TempDirectory work;
+    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
+    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    ExpectLines(work.Read("sample/romsmith.cfg"), {"DEVICE: 1592\n", "NVM IMAGE: sivo0_4.50.bin\n"});
+    ProgramOptions options = FlashwrightOptions(work.Path(), false);
+    options.UnsetVariables.push_back("KEP_SIMHOST");
+    options.SetVariables.push_back({"XDG_STATE_HOME", work.Path() + "/state"});
+    options.Input = "X\n\n";
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", work.Path() + "/sample/"}, options);
+    EXPECT_EQ(51, run.ExitCode) << run.Out << run.Err;
+    ExpectLines(run.Out, {"01) 100 Gigabit Ethernet Controller     4.40(4.28)   1592 00:059 Update        \n",
+                          "    W26 (1592)                                                   available     \n",
+                          "Tool execution completed with the following status: Update available for one or more "
+                          "adapters.\n"});
+}
+
+// Images the adapter must refuse are refused before anything is written:
+// the flash stays as it was, byte for byte.
+TEST_F(SivoUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
+{
+    // The inventory names the reason by its exit code: 23 the image cannot
+    // be applied over the device's NVM, 25 the security revision is lower.
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        int inventoryExit;
+    } cases[] = {
+        {"image of another device", {"--device", "0x1593"}, 23},
+        {"lower security revision", {"--srev", "0"}, 25},
+        {"damaged security header", {"--damaged-css"}, 23},
+    };
+    const std::string before = Flash();
+    ASSERT_EQ(0x1000000u, before.size());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeImage(c.options);
+        ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_NE(std::string::npos, run.Out.find("Tarvo(R) Ethernet Romsmith Tool")) << run.Out << run.Err;
+        const std::string log = m_work.Read("update.log");
+        EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
+        EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
+        EXPECT_TRUE(before == Flash());
+        ExpectLines(Inventory(c.inventoryExit), {"\tETrackId               : 8001A2B3\n"});
+    }
+}
+
+// A firmware fault during the writes stops the update before anything is
+// activated: the adapter keeps running its image, and the next inventory
+// still shows it with a valid checksum.
+struct FaultCase {
+    const char *name;
+    const char *fault;
+    uint32_t at;
+    const char *opcode = nullptr; // the one command the fault applies to, when it is a command-road fault
+};
+
+void PrintTo(const FaultCase &Case, std::ostream *Out) { *Out << Case.name; }
+
+class SivoUpdateFault : public SivoUpdateRun, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SivoUpdateFault, LeavesTheRunningImage)
+{
+    const FaultCase &c = GetParam();
+    MakeImage({});
+    const std::string before = RunningImage(Flash());
+    if (c.opcode != nullptr) {
+        ASSERT_TRUE(m_host.SetFault("nic0.fw_fault_opcode", c.opcode));
+    }
+    ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + c.fault, std::to_string(c.at)));
+    ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_NE(0, run.ExitCode) << run.Out << run.Err;
+    EXPECT_EQ(std::string::npos, m_work.Read("update.log").find("Updated from")) << m_work.Read("update.log");
+    ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + c.fault, "off"));
+    EXPECT_TRUE(before == RunningImage(Flash()));
+    ExpectLines(Inventory(51), {"\tETrackId               : 8001A2B3\n", "\t  checksum             : Valid\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, SivoUpdateFault,
+                         ::testing::Values(FaultCase{"FirstWriteFails", "write_fail", 1},
+                                           FaultCase{"MiddleWriteFails", "write_fail", kUpdateWrites / 2},
+                                           FaultCase{"LastWriteFails", "write_fail", kUpdateWrites},
+                                           FaultCase{"PowerCutAtFirstWrite", "power_cut_write", 1},
+                                           FaultCase{"PowerCutAtMiddleWrite", "power_cut_write", kUpdateWrites / 2},
+                                           FaultCase{"PowerCutAtLastWrite", "power_cut_write", kUpdateWrites},
+                                           FaultCase{"FirstEraseFails", "erase_fail", 1},
+                                           FaultCase{"LastEraseFails", "erase_fail", 3},
+                                           FaultCase{"FirmwareBusyOnEveryWrite", "fw_busy", 100000, "0x0703"}),
+                         [](const ::testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
+
+} // namespace
