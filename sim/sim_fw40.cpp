@@ -217,7 +217,7 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (SimFw40I2cReadRegister(fw, offset, value)) {
         return true;
     }
-    if (SimFw40PhyReadRegister(fw, offset, value)) {
+    if (SimFw40PhyReadRegister(fw, offset, value) || SimFw40I2cLinesRead(fw, offset, value)) {
         return true;
     }
     uint32_t stored = SimDeviceStoredRegister(device, offset);
@@ -279,7 +279,7 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         SimFw40RunResets(fw);
     }
     if (SimFw40RingWrite(fw, offset, value) || SimFw40PhyWriteRegister(fw, offset, value) ||
-        SimFw40I2cWriteRegister(fw, offset, value)) {
+        SimFw40I2cWriteRegister(fw, offset, value) || SimFw40I2cLinesWrite(fw, offset, value)) {
         return true;
     }
     switch (offset) {

@@ -14,6 +14,7 @@
 
 #include "sim_device.h"
 #include "sim_fw40.h"
+#include "sim_fw40_i2c_lines.h"
 #include "sim_fw_common.h"
 
 #define SIM_FW40_SECTOR 0x1000u
@@ -104,6 +105,8 @@ struct SimFw40 {
     // PHY configuration (sim_fw40_i2c.cpp): the abilities byte the last
     // set-PHY-configuration left.
     uint8_t phyAbilities = 0x1F;
+    // Bit-banged I2C lines of each port (sim_fw40_i2c_lines.cpp).
+    SimFw40I2cLines i2cLines[SIM_FW40_I2C_PORTS];
     // What the native driver keeps of the commands it ran for the tool
     // (sim_fw40_basedriver.cpp): the last write-back (descriptor and data)
     // and the latest event of each opcode, until they are read.

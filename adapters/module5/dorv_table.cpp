@@ -7,6 +7,8 @@
 #include "dorv_basedriver.h"
 #include "dorv_data_services.h"
 #include "dorv_i.h"
+#include "dorv_ext_phy.h"
+#include "dorv_i2c_bitbang.h"
 #include "dorv_i_i2c.h"
 #include "dorv_i_phy.h"
 #include "dorv_nvm_fields.h"
