@@ -225,6 +225,9 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (SimFw40RingRead(fw, offset, value)) {
         return true;
     }
+    if (SimFw40I2cReadRegister(fw, offset, value)) {
+        return true;
+    }
     if (SimFw40PhyReadRegister(fw, offset, value) || SimFw40I2cLinesRead(fw, offset, value) ||
         SimFw40FlashRegisterRead(fw, offset, value)) {
         return true;
@@ -285,7 +288,8 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         SimFw40RunResets(fw);
     }
     if (SimFw40RingWrite(fw, offset, value) || SimFw40PhyWriteRegister(fw, offset, value) ||
-        SimFw40I2cLinesWrite(fw, offset, value) || SimFw40FlashRegisterWrite(fw, offset, value)) {
+        SimFw40I2cWriteRegister(fw, offset, value) || SimFw40I2cLinesWrite(fw, offset, value) ||
+        SimFw40FlashRegisterWrite(fw, offset, value)) {
         return true;
     }
     switch (offset) {

@@ -115,6 +115,17 @@ struct SimFw40 {
     uint32_t mdioCommand[4] = {};
     uint32_t mdioData[4] = {};
     uint32_t mdioRegister[4] = {};
+    // Pluggable module and sideband bus (sim_fw40_i2c.cpp): the module's
+    // EEPROM (filled on first use), the I2C command registers and the
+    // sideband command, data and target registers.
+    std::vector<uint8_t> moduleEeprom;
+    uint32_t i2cCommand[4] = {};
+    uint32_t sidebandCommand = 0;
+    uint32_t sidebandData = 0;
+    std::map<uint32_t, uint32_t> sidebandRegisters;
+    // PHY configuration (sim_fw40_i2c.cpp): the abilities byte the last
+    // set-PHY-configuration left.
+    uint8_t phyAbilities = 0x1F;
     // Bit-banged I2C lines of each port (sim_fw40_i2c_lines.cpp).
     SimFw40I2cLines i2cLines[SIM_FW40_I2C_PORTS];
     // What the native driver keeps of the commands it ran for the tool
@@ -188,6 +199,17 @@ uint16_t SimFw40SetPhyDebug(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call);
 bool SimFw40PhyReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40PhyWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// The pluggable module behind the I2C command registers and PHY select 2,
+// the sideband bus registers, and the link status (sim_fw40_i2c.cpp).
+uint16_t SimFw40ModuleRegister(SimFw40 *fw, SimFw40Call *call);
+bool SimFw40I2cReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40I2cWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+#define SIM_FW40_OPC_GET_LINK_INFO 0x0607u
+uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call);
+#define SIM_FW40_OPC_GET_PHY_CAPABILITIES 0x0600u
+#define SIM_FW40_OPC_SET_PHY_CONFIG 0x0601u
+uint16_t SimFw40GetPhyCapabilities(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40SetPhyConfig(SimFw40 *fw, SimFw40Call *call);
 
 // The flash hardware's registers: true when the offset is theirs.
 bool SimFw40FlashRegisterRead(SimFw40 *fw, uint32_t offset, uint32_t *value);

@@ -9,6 +9,7 @@
 
 namespace {
 constexpr uint8_t kSelectExternal = 1;
+constexpr uint8_t kSelectModule = 2;
 constexpr uint32_t kMdioCommand = 0x8818Cu;
 constexpr uint32_t kMdioData = 0x8819Cu;
 constexpr uint32_t kMdioSelect = 0x881C0u;
@@ -36,6 +37,9 @@ uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call)
 {
     uint8_t *d = call->descriptor;
     SimPhy *phy = PhyOf(fw);
+    if (d[16] == kSelectModule) {
+        return SimFw40ModuleRegister(fw, call);
+    }
     if (d[16] != kSelectExternal) {
         return SIM_FW_RC_NOT_SUPPORTED;
     }

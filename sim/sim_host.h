@@ -35,6 +35,7 @@ struct SimAdapter {
     uint64_t deviceHandle = 0; // the native driver's handle for this function
     std::string externalPhy;   // "", "nvr", "cortina", "cortina_i2c", "qeb", "mrvl", "bcm" (sim_phy.h)
     uint32_t phyAddress = 0;   // MDIO address of a Cortina PHY, or its I2C address
+    uint32_t moduleIdentifier = 0; // byte 0 of the pluggable module's EEPROM (0x03 SFP, 0x0D QSFP+); 0 none
     uint32_t phyFlashId = 0xEF4013; // JEDEC ID of the NVR PHY's flash (manufacturer, type, capacity)
     uint16_t phyFirmware = 0x0100;  // the PHY's firmware version word
     bool phyIdEeprom = false;   // a 100g board's PHY ID EEPROM with its write-protect GPIO (sim_fw100_boarddev.cpp)

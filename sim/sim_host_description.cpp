@@ -177,6 +177,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
                value == "bcm";
     }
     if (key == "phy_address") return SetNumber(value, &a->phyAddress) && a->phyAddress <= 0xFF;
+    if (key == "module_identifier") return SetNumber(value, &a->moduleIdentifier) && a->moduleIdentifier <= 0xFF;
     if (key == "phy_flash_id") return SetNumber(value, &a->phyFlashId) && a->phyFlashId <= 0xFFFFFF;
     if (key == "phy_firmware") return SetNumber(value, &a->phyFirmware);
     if (key == "phy_id_eeprom") return ParseBool(value, &a->phyIdEeprom);

@@ -55,13 +55,3 @@ dorv_status dorv_aq_set_port_parameters(struct dorv_hw *, uint16_t, bool, bool, 
 {
     return DORV_NOT_SUPPORTED;
 }
-// Shared code: link and PHY commands.
-dorv_status dorv_aq_set_mac_config(struct dorv_hw *, uint16_t, bool, uint16_t, bool, struct dorv_asq_cmd_details *)
-{
-    return DORV_NOT_SUPPORTED;
-}
-dorv_status dorv_aq_set_phy_int_mask(struct dorv_hw *, uint16_t, struct dorv_asq_cmd_details *)
-{
-    return DORV_NOT_SUPPORTED;
-}
-

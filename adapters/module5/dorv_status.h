@@ -43,5 +43,7 @@ typedef int32_t dorv_status;
 #define DORV_AQ_RC_EPERM 1u
 #define DORV_AQ_RC_ENOENT 2u
 #define DORV_AQ_RC_ENOSYS 3u // bad opcode
+#define DORV_AQ_RC_EIO 5u
+#define DORV_AQ_RC_EAGAIN 8u
 #define DORV_AQ_RC_EACCES 10u
 #define DORV_AQ_RC_EBUSY 12u

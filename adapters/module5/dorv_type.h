@@ -224,6 +224,36 @@ struct dorv_vsi_info {
     uint16_t tc_mapping[8];
 };
 
+// ---- Link ------------------------------------------------------------------------------
+
+// The link status the firmware reports (get link information).
+struct dorv_link_status {
+    uint32_t phy_type;
+    uint32_t link_speed;
+    uint8_t link_info; // bit 0 link up, bit 6 media available
+    uint8_t an_info;
+    uint8_t req_fec_info;
+    uint8_t fec_info;
+    uint8_t ext_info;
+    uint8_t loopback;
+    uint8_t lse_enable;
+    uint16_t max_frame_size;
+    uint8_t crc_enable;
+    uint8_t pacing;
+    uint8_t module_type[3];
+};
+
+// Flow-control modes.
+#define DORV_FC_NONE 0u
+#define DORV_FC_RX_PAUSE 1u
+#define DORV_FC_TX_PAUSE 2u
+#define DORV_FC_FULL 3u
+
+struct dorv_fc_info {
+    uint32_t current_mode;   // DORV_FC_*
+    uint32_t requested_mode; // DORV_FC_*
+};
+
 // ---- The family record ---------------------------------------------------------------------
 
 // Required reset levels after an NVM update.
@@ -235,14 +265,12 @@ struct dorv_hw {
     // The shared code's part.
     uint8_t *hw_addr;          // mapped register window (BAR 0); null in register-less modes
     KEP_ADAPTER_HANDLE back;   // the owning adapter record, through which registers, delays and memory are reached
-    uint32_t phy_type;
-    uint32_t link_speed;
-    uint8_t link_info;
-    uint8_t an_info;
-    uint8_t loopback;
+    struct dorv_link_status link_info;     // the last link status the firmware reported
+    struct dorv_link_status link_info_old; // the one before it
     bool get_link_info;        // re-read the link from the firmware on the next get-link-status
-    uint32_t media_type;
-    uint64_t phy_types;
+    uint32_t media_type;       // DORV_MEDIA_TYPE_*
+    uint64_t phy_types;        // PHY-type mask
+    struct dorv_fc_info fc;
     uint32_t mac_type;         // DORV_MAC_GENERATION_1 ... DORV_MAC_GENERIC
     bool fpga_platform;        // slow (FPGA emulation) platform: sends wait 10 ms before the tail
     struct dorv_bus_info bus;

@@ -18,6 +18,7 @@
 #include "dorv_i.h"
 #include "dorv_ext_phy.h"
 #include "dorv_i2c_bitbang.h"
+#include "dorv_i_i2c.h"
 #include "dorv_i_phy.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
@@ -167,6 +168,16 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&ownZero, 358, Address(_KepDorvAcquirePhyFlashOwnershipStub)},
         {&ownZero, 359, Address(_KepDorvReleasePhyFlashOwnershipStub)},
         {&ownZero, 408, Address(_KepGenericReadSerialNumber)},
+        // I2C and the module kind: always; the sideband bus on the second generation only.
+        {&ownZero, 47, Address(_KepDorvReadI2CEeprom8)},
+        {&ownZero, 48, Address(_KepDorvWriteI2CEeprom8)},
+        {&ownZero, 49, Address(_KepDorvReadI2CByte)},
+        {&ownZero, 51, Address(_KepDorvReadI2CByteByMdioPort)},
+        {&ownZero, 52, Address(_KepDorvWriteI2CByte)},
+        {&ownZero, 199, Address(_KepDorvGetSfpType)},
+        {&ownZero, 180, nullptr},
+        {&debugGen2, 180, Address(_KepDorvReadSidebandBusRegister)},
+        {&debugGen2, 181, Address(_KepDorvWriteSidebandBusRegister)},
         // InitFlags 0 in own-driver mode: no admin queue, alternate RAM,
         // update bracket or lockdown operations.
         {&ownZero, 10, nullptr}, {&ownZero, 12, nullptr}, {&ownZero, 20, nullptr},
@@ -389,7 +400,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(228u, built);
+    EXPECT_EQ(236u, built);
 }
 
 } // namespace

@@ -1,0 +1,147 @@
+// The 40-gigabit firmware's view of the port's pluggable module and of the
+// on-chip sideband bus: the module EEPROM (device 0xA0) behind the I2C
+// command registers and behind the PHY-register commands for PHY select 2,
+// the sideband command/status and data registers, and the link status and
+// PHY capabilities and configuration the firmware reports for the port.
+#include "sim_fw40_i.h"
+
+namespace {
+constexpr uint32_t kI2cCommand = 0x881E0u;
+constexpr uint32_t kPorts = 4;
+constexpr uint32_t kEepromSize = 256;
+constexpr uint32_t kModuleDevice = 0xA0;
+constexpr uint32_t kRead = 1u << 27;
+constexpr uint32_t kReady = 1u << 29;
+constexpr uint32_t kError = 1u << 31;
+constexpr uint32_t kSidebandCommand = 0xBE708u;
+constexpr uint32_t kSidebandData = 0xBE70Cu;
+constexpr uint32_t kSidebandError = 0x3u << 18;
+constexpr uint8_t kLinkUpWithMedia = 0x41;
+constexpr uint8_t kPhyType40GCr4 = 0x06; // outside both lists of the module-kind query
+constexpr uint8_t kSpeed40G = 0x10;
+
+bool HasModule(SimFw40 *fw) { return fw->device->adapter->moduleIdentifier != 0; }
+
+std::vector<uint8_t> &Eeprom(SimFw40 *fw)
+{
+    if (fw->moduleEeprom.empty()) {
+        fw->moduleEeprom.assign(kEepromSize, 0);
+        fw->moduleEeprom[0] = static_cast<uint8_t>(fw->device->adapter->moduleIdentifier);
+        for (uint32_t i = 1; i < kEepromSize; i++) {
+            fw->moduleEeprom[i] = static_cast<uint8_t>(i ^ 0x5A);
+        }
+    }
+    return fw->moduleEeprom;
+}
+
+// The EEPROM answers device 0xA0, and device 0 for a QSFP's upper pages.
+bool ModuleDevice(uint32_t device) { return device == kModuleDevice || device == 0; }
+
+void RunI2cCommand(SimFw40 *fw, uint32_t port, uint32_t value)
+{
+    uint32_t device = ((value >> 24) & 0x7u) << 1 | 0xA0u;
+    uint32_t offset = (value >> 16) & 0xFFu;
+    bool ok = HasModule(fw) && device == kModuleDevice;
+    uint32_t answer = value & ~(kReady | kError);
+    if (ok && (value & kRead) != 0) {
+        std::vector<uint8_t> &eeprom = Eeprom(fw);
+        answer = (answer & ~0xFFFFu) | eeprom[offset] | static_cast<uint32_t>(eeprom[(offset + 1) % kEepromSize]) << 8;
+    } else if (ok) {
+        std::vector<uint8_t> &eeprom = Eeprom(fw);
+        eeprom[offset] = static_cast<uint8_t>(value);
+        eeprom[(offset + 1) % kEepromSize] = static_cast<uint8_t>(value >> 8);
+    }
+    fw->i2cCommand[port] = answer | kReady | (ok ? 0u : kError);
+}
+} // namespace
+
+uint16_t SimFw40ModuleRegister(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t *d = call->descriptor;
+    if (!HasModule(fw) || !ModuleDevice(d[17])) {
+        return SIM_FW_RC_EIO;
+    }
+    uint32_t offset = SimFwGet32(d, 20);
+    if (offset >= kEepromSize) {
+        return SIM_FW_RC_EIO;
+    }
+    if (SimFwDescOpcode(d) == SIM_FW40_OPC_SET_PHY_REGISTER) {
+        Eeprom(fw)[offset] = static_cast<uint8_t>(SimFwGet32(d, 24));
+    } else {
+        SimFwPut32(d, 24, Eeprom(fw)[offset]);
+    }
+    return SIM_FW_RC_OK;
+}
+
+bool SimFw40I2cReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value)
+{
+    if (offset >= kI2cCommand && offset < kI2cCommand + 4 * kPorts && offset % 4 == 0) {
+        *value = fw->i2cCommand[(offset - kI2cCommand) / 4];
+        return true;
+    }
+    if (offset == kSidebandCommand) {
+        *value = fw->sidebandCommand;
+        return true;
+    }
+    if (offset == kSidebandData) {
+        *value = fw->sidebandData;
+        return true;
+    }
+    return false;
+}
+
+bool SimFw40I2cWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value)
+{
+    if (offset >= kI2cCommand && offset < kI2cCommand + 4 * kPorts && offset % 4 == 0) {
+        RunI2cCommand(fw, (offset - kI2cCommand) / 4, value);
+        return true;
+    }
+    if (offset == kSidebandCommand) {
+        // A command is taken at once; destination 7 has no target and reports an error.
+        uint32_t key = value & 0x7001FFFFu;
+        bool error = ((value >> 28) & 7u) == 7u;
+        fw->sidebandCommand = (value & 0x7FF3FFFFu) | (error ? kSidebandError : 0u);
+        if (!error) {
+            fw->sidebandData = fw->sidebandRegisters[key];
+        }
+        return true;
+    }
+    if (offset == kSidebandData) {
+        fw->sidebandData = value;
+        fw->sidebandRegisters[fw->sidebandCommand & 0x7001FFFFu] = value;
+        return true;
+    }
+    return false;
+}
+
+uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t *d = call->descriptor;
+    bool module = HasModule(fw);
+    d[18] = module ? kPhyType40GCr4 : 0;
+    d[19] = module ? kSpeed40G : 0;
+    d[20] = module ? kLinkUpWithMedia : 0;
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw40GetPhyCapabilities(SimFw40 *fw, SimFw40Call *call)
+{
+    constexpr uint32_t kRecordSize = 536;
+    constexpr uint16_t kEeeCapability = 0x0006;
+    if (call->buffer == nullptr || call->bufferSize < kRecordSize) {
+        return SIM_FW_RC_EINVAL;
+    }
+    uint8_t *b = call->buffer;
+    SimFwPut32(b, 0, 1u << kPhyType40GCr4);
+    b[4] = kSpeed40G;
+    b[5] = fw->phyAbilities;
+    b[6] = static_cast<uint8_t>(kEeeCapability);
+    b[7] = static_cast<uint8_t>(kEeeCapability >> 8);
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw40SetPhyConfig(SimFw40 *fw, SimFw40Call *call)
+{
+    fw->phyAbilities = static_cast<uint8_t>(call->descriptor[21] & ~0x20u); // the atomic-link bit is a request
+    return SIM_FW_RC_OK;
+}
