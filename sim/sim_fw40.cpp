@@ -27,9 +27,6 @@ enum : uint32_t {
     kPortDisable = 0xB8120,    // four registers: bit 0 set for a port the device does not have
 };
 
-constexpr uint32_t kNvmValid = 0x40;
-constexpr uint32_t kFlashRequest = 0x10;
-constexpr uint32_t kFlashGrant = 0x20;
 constexpr uint32_t kSrDone = 0x80000000u;
 constexpr uint32_t kSrStart = 0x40000000u;
 constexpr uint32_t kSrWrite = 0x20000000u;
@@ -38,12 +35,7 @@ constexpr uint64_t kResetUs = 150000; // how long a reset keeps the status busy
 constexpr uint32_t kResetTriggers = 7;  // 4 EMP, 2 global, 1 core
 constexpr uint32_t kPfResetPending = 0x100;
 
-bool FlashBlank(SimFw40 *fw)
-{
-    uint8_t words[4] = {};
-    return SimFw40FlashRead(fw, 0, words, 2) && SimFw40FlashRead(fw, SIM_FW40_SR_BANK_SIZE, words + 2, 2) &&
-           KepGetLe16(words) == 0xFFFF && KepGetLe16(words + 2) == 0xFFFF;
-}
+bool FlashBlank(SimFw40 *fw) { return SimFw40FlashBlank(fw); }
 
 bool Resetting(const SimFw40 *fw) { return SimFw40NowUs() < fw->resetUntilUs; }
 
@@ -92,7 +84,18 @@ void *SimFw40CreateState(SimDevice *device)
     return fw;
 }
 
-void SimFw40ReleaseState(void *state) { delete static_cast<SimFw40 *>(state); }
+void SimFw40ReleaseState(void *state)
+{
+    SimFw40FlashFlush(static_cast<SimFw40 *>(state));
+    delete static_cast<SimFw40 *>(state);
+}
+
+bool SimFw40FlashBlank(SimFw40 *fw)
+{
+    uint8_t words[4] = {};
+    return SimFw40FlashRead(fw, 0, words, 2) && SimFw40FlashRead(fw, SIM_FW40_SR_BANK_SIZE, words + 2, 2) &&
+           KepGetLe16(words) == 0xFFFF && KepGetLe16(words + 2) == 0xFFFF;
+}
 
 uint64_t SimFw40NowUs(void)
 {
@@ -107,6 +110,11 @@ void SimFw40Boot(SimFw40 *fw)
         return;
     }
     fw->booted = true;
+    // A serial chip of the description comes blank: no firmware runs from it.
+    fw->stopped = FlashBlank(fw) && fw->device->adapter->flashJedec != 0;
+    if (fw->stopped) {
+        return;
+    }
     if (FlashBlank(fw)) {
         std::vector<uint8_t> image = SimFw40BuildNvmImage(SimFw40FactoryNvmImageSpec(*fw->device->adapter));
         SimFw40PutLinkModeStructures(*fw->device->adapter, &image);
@@ -165,11 +173,13 @@ uint32_t SimFw40FlashSize(const SimFw40 *fw) { return fw->device->adapter->nvmSi
 
 bool SimFw40FlashRead(SimFw40 *fw, uint32_t offset, uint8_t *data, uint32_t length)
 {
+    SimFw40FlashFlush(fw);
     return SimDeviceReadNvm(fw->device, offset, data, length);
 }
 
 bool SimFw40FlashWrite(SimFw40 *fw, uint32_t offset, const uint8_t *data, uint32_t length)
 {
+    SimFw40FlashFlush(fw);
     return SimDeviceWriteNvm(fw->device, offset, data, length);
 }
 
@@ -199,6 +209,7 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (fw == nullptr) {
         return false;
     }
+    SimFw40FlashSettle(fw, offset);
     SimFw40Boot(fw);
     if (fw->pendingResets != 0) {
         // A command's reset runs once the tool has read the answer's head.
@@ -214,7 +225,8 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (SimFw40RingRead(fw, offset, value)) {
         return true;
     }
-    if (SimFw40PhyReadRegister(fw, offset, value)) {
+    if (SimFw40PhyReadRegister(fw, offset, value) || SimFw40I2cLinesRead(fw, offset, value) ||
+        SimFw40FlashRegisterRead(fw, offset, value)) {
         return true;
     }
     uint32_t stored = SimDeviceStoredRegister(device, offset);
@@ -237,10 +249,6 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return true;
     case kFlashId:
         *value = 0xBB20; // Numonyx N25Q064A, 8 MiB
-        return true;
-    case kFlashControl:
-        *value = (stored & ~(kFlashGrant | kNvmValid)) | ((stored & kFlashRequest) != 0 ? kFlashGrant : 0) |
-                 (FlashBlank(fw) ? 0 : kNvmValid);
         return true;
     case kSrControl:
         *value = fw->shadowControl;
@@ -271,11 +279,13 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (fw == nullptr) {
         return false;
     }
+    SimFw40FlashSettle(fw, offset);
     SimFw40Boot(fw);
     if (fw->pendingResets != 0 && !fw->inCommand) {
         SimFw40RunResets(fw);
     }
-    if (SimFw40RingWrite(fw, offset, value) || SimFw40PhyWriteRegister(fw, offset, value)) {
+    if (SimFw40RingWrite(fw, offset, value) || SimFw40PhyWriteRegister(fw, offset, value) ||
+        SimFw40I2cLinesWrite(fw, offset, value) || SimFw40FlashRegisterWrite(fw, offset, value)) {
         return true;
     }
     switch (offset) {

@@ -14,6 +14,7 @@
 
 #include "sim_device.h"
 #include "sim_fw40.h"
+#include "sim_fw40_i2c_lines.h"
 #include "sim_fw_common.h"
 
 #define SIM_FW40_SECTOR 0x1000u
@@ -67,6 +68,16 @@ struct SimFw40Lock {
     uint64_t foreignUntilUs = 0; // foreign holder (fault), until this timer value
 };
 
+// The SPI flash controller of the second generation (sim_fw40_flash.cpp).
+struct SimFw40SpiController {
+    uint32_t command = 0;
+    uint32_t offset = 0;
+    uint32_t count = 0;
+    uint32_t status = 0;
+    uint32_t writeData[16] = {};
+    uint32_t readData[16] = {};
+};
+
 struct SimFw40 {
     SimDevice *device = nullptr;
     uint16_t macType = SIM_FW40_MAC_FIRST; // shared-code MAC type (1 or 3)
@@ -79,6 +90,17 @@ struct SimFw40 {
     uint32_t firmwareVersion = 0; // major << 16 | minor, read from the EMP image at boot
     bool booted = false;          // the factory image and the version were looked at
     SimFw40Lock lock;
+    // Flash hardware (sim_fw40_flash.cpp): the firmware did not start (a
+    // serial chip was blank at boot), the access bits of the flash control
+    // register without a chip, the byte-programming registers, the SPI
+    // flash controller.
+    bool stopped = false;
+    uint32_t flashPins = 0;
+    uint32_t programControl = 0;
+    uint32_t programData = 0;
+    uint32_t programStart = 0;         // a run of programmed bytes not yet in the NVM file:
+    std::vector<uint8_t> programRun;   // flushed before anything else looks at the flash
+    SimFw40SpiController spi;
     bool updateInProcess = false;     // 0x0706 bracket opened
     std::set<uint32_t> armedAreas;     // flash offsets of free provision areas erased for an update
     std::set<uint32_t> erasedModules;  // module regions erased for the writes that follow
@@ -93,6 +115,8 @@ struct SimFw40 {
     uint32_t mdioCommand[4] = {};
     uint32_t mdioData[4] = {};
     uint32_t mdioRegister[4] = {};
+    // Bit-banged I2C lines of each port (sim_fw40_i2c_lines.cpp).
+    SimFw40I2cLines i2cLines[SIM_FW40_I2C_PORTS];
     // What the native driver keeps of the commands it ran for the tool
     // (sim_fw40_basedriver.cpp): the last write-back (descriptor and data)
     // and the latest event of each opcode, until they are read.
@@ -164,6 +188,16 @@ uint16_t SimFw40SetPhyDebug(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call);
 bool SimFw40PhyReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40PhyWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+
+// The flash hardware's registers: true when the offset is theirs.
+bool SimFw40FlashRegisterRead(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40FlashRegisterWrite(SimFw40 *fw, uint32_t offset, uint32_t value);
+// Writes the bytes programmed one at a time into the NVM file; the register
+// entry points call it for every register but the byte-programming pair.
+void SimFw40FlashFlush(SimFw40 *fw);
+void SimFw40FlashSettle(SimFw40 *fw, uint32_t offset);
+// Both Shadow RAM banks' control words read erased.
+bool SimFw40FlashBlank(SimFw40 *fw);
 
 // Flash bytes (the adapter's NVM file); false when the range leaves the flash.
 bool SimFw40FlashRead(SimFw40 *fw, uint32_t offset, uint8_t *data, uint32_t length);

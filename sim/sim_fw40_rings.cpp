@@ -98,7 +98,7 @@ void ProcessSend(SimFw40 *fw, int set)
         ring[SIM_FW40_SEND_TAIL] >= count) {
         return;
     }
-    while (!fw->powerCut && ring[SIM_FW40_SEND_HEAD] != ring[SIM_FW40_SEND_TAIL]) {
+    while (!fw->powerCut && !fw->stopped && ring[SIM_FW40_SEND_HEAD] != ring[SIM_FW40_SEND_TAIL]) {
         uint32_t head = ring[SIM_FW40_SEND_HEAD];
         if (head >= count) {
             return;

@@ -196,6 +196,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"spi_error", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
     {"driver_busy", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
     {"driver_error", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
+    {"i2c_bad_xsum", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -33,7 +33,7 @@ struct SimAdapter {
     bool esxcliListed = true; // has a line in "esxcli network nic list"
     std::string linkStatus = "Up";
     uint64_t deviceHandle = 0; // the native driver's handle for this function
-    std::string externalPhy;   // "", "nvr", "cortina", "cortina_i2c", "qeb" (sim_phy.h)
+    std::string externalPhy;   // "", "nvr", "cortina", "cortina_i2c", "qeb", "mrvl", "bcm" (sim_phy.h)
     uint32_t phyAddress = 0;   // MDIO address of a Cortina PHY, or its I2C address
     uint32_t phyFlashId = 0xEF4013; // JEDEC ID of the NVR PHY's flash (manufacturer, type, capacity)
     uint16_t phyFirmware = 0x0100;  // the PHY's firmware version word

@@ -173,7 +173,8 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     }
     if (key == "external_phy") {
         a->externalPhy = value;
-        return value == "nvr" || value == "cortina" || value == "cortina_i2c" || value == "qeb" || value == "mrvl";
+        return value == "nvr" || value == "cortina" || value == "cortina_i2c" || value == "qeb" || value == "mrvl" ||
+               value == "bcm";
     }
     if (key == "phy_address") return SetNumber(value, &a->phyAddress) && a->phyAddress <= 0xFF;
     if (key == "phy_flash_id") return SetNumber(value, &a->phyFlashId) && a->phyFlashId <= 0xFFFFFF;

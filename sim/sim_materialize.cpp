@@ -45,7 +45,8 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &path, std::string
     std::string image(a.nvmSize, '\xFF');
     // The 40-gigabit factory image, which its firmware would write at its
     // first use anyway: a run that only reads the adapter leaves it as it was.
-    if (a.family == "40g" && SimFw40MacType(a.deviceId) != 0) {
+    // A serial chip named in the description comes blank.
+    if (a.family == "40g" && SimFw40MacType(a.deviceId) != 0 && a.flashJedec == 0) {
         std::vector<uint8_t> factory = SimFw40BuildNvmImage(SimFw40FactoryNvmImageSpec(a));
         SimFw40PutLinkModeStructures(a, &factory);
         image.replace(0, std::min(image.size(), factory.size()),

@@ -60,7 +60,7 @@ bool AnswersAt(const SimPhy *phy, uint32_t address)
     if (kind == SIM_PHY_CORTINA) {
         return address == phy->adapter->phyAddress;
     }
-    return kind == SIM_PHY_NVR || kind == SIM_PHY_QEB || kind == SIM_PHY_MRVL;
+    return kind == SIM_PHY_NVR || kind == SIM_PHY_QEB || kind == SIM_PHY_MRVL || kind == SIM_PHY_BCM;
 }
 } // namespace
 
@@ -135,6 +135,9 @@ uint16_t ModelRead(SimPhy *phy, uint32_t device, uint32_t reg)
     if (kind == SIM_PHY_MRVL) {
         return SimPhyMrvlRead(phy, device, reg);
     }
+    if (kind == SIM_PHY_BCM) {
+        return SimPhyBcmRead(phy, device, reg);
+    }
     return SimPhyEepromRead(phy, device, reg);
 }
 
@@ -147,6 +150,8 @@ void ModelWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value)
         SimPhyQebWrite(phy, device, reg, value);
     } else if (kind == SIM_PHY_MRVL) {
         SimPhyMrvlWrite(phy, device, reg, value);
+    } else if (kind == SIM_PHY_BCM) {
+        SimPhyBcmWrite(phy, device, reg, value);
     } else {
         SimPhyEepromWrite(phy, device, reg, value);
     }

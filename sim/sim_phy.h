@@ -19,6 +19,7 @@
 #define SIM_PHY_CORTINA_I2C "cortina_i2c"
 #define SIM_PHY_QEB "qeb"
 #define SIM_PHY_MRVL "mrvl"
+#define SIM_PHY_BCM "bcm"
 
 // The firmware of the MDIO-download PHY ("mrvl"): the flash holds its
 // version words at this byte offset (0xFFFF words: the phy_firmware value).
@@ -50,6 +51,15 @@ struct SimPhyMrvl {
     uint16_t buffersWritten = 0; // since the last erase
 };
 
+// State of the RAM-booted PHY ("bcm"): the words its loader took and
+// whether its processor runs.
+struct SimPhyBcm {
+    bool loading = false;        // the RAM window is open for the image
+    bool running = false;
+    uint32_t imageSum = 0;       // 32-bit sum of the words loaded
+    uint32_t imageWords = 0;
+};
+
 // Per-process state of one adapter's PHY, kept in its device's state and
 // released with it when the host is reloaded.
 struct SimPhy {
@@ -58,6 +68,7 @@ struct SimPhy {
     std::map<uint32_t, uint32_t> sbus;      // SBus (receiver << 8 | register) -> value
     SimPhyNvr nvr;
     SimPhyMrvl mrvl;
+    SimPhyBcm bcm;
     uint64_t busyAnswers = 0;               // answers given under the phy_busy fault
     int nvmDescriptor = -1;                 // open phy_nvm.bin
     uint32_t nvmSize = 0;
@@ -101,3 +112,5 @@ uint16_t SimPhyQebRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyQebWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
 uint16_t SimPhyMrvlRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyMrvlWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
+uint16_t SimPhyBcmRead(SimPhy *phy, uint32_t device, uint32_t reg);
+void SimPhyBcmWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);

@@ -37,6 +37,7 @@ struct SimFlashLayout {
     uint32_t pinRegister = 0; // 0: the lines are driven by the family's emulator
     bool flashSoftware = false;
     uint32_t windowOffset = 0; // register offset of the flash window (0: none)
+    bool familyPins = false; // the pin register belongs to the family model (SimFlashPins*)
     uint32_t base = 0; // NVM image offset of flash byte 0
     uint32_t size = 0;
 };
@@ -45,6 +46,13 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout);
 // Register access of the flash models: true when the offset is theirs.
 bool SimFlashReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFlashWriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
+
+// The pin lines of a chip whose pin register the family model keeps (the
+// 40-gigabit flash control register also holds erase and status bits): the
+// model hands over the pin bits written and ORs in the pins read. False when
+// the device has no such chip.
+bool SimFlashPinsRead(SimDevice *device, uint32_t *pins);
+bool SimFlashPinsWrite(SimDevice *device, uint32_t pins);
 
 // For tests: the first bytes (at most 4) of every SPI transaction the chip
 // saw since the last clear, and the chip's status register.

@@ -11,6 +11,7 @@
 namespace {
 const size_t kTransactionLogLimit = 200000;
 const uint32_t kFlashBase = 0x20000;
+const uint32_t k40gFlashControl = 0xB6108; // its pins are bits 5-0
 
 void Select(SimFlashChip *chip)
 {
@@ -59,6 +60,18 @@ void WritePins(SimDevice *device, SimFlashChip *chip, uint32_t value)
                       (value & SIM_FLASH_PIN_DATA_IN) != 0);
     chip->latch = value;
 }
+uint32_t ReadPins(SimDevice *device, SimFlashChip *chip)
+{
+    if (!chip->latchLoaded) {
+        chip->latch = SimDeviceStoredRegister(device, chip->layout.pinRegister) | SIM_FLASH_PIN_SELECT;
+        chip->latchLoaded = true;
+    }
+    uint32_t pins = chip->latch & ~(SIM_FLASH_PIN_DATA_OUT | SIM_FLASH_PIN_GRANT);
+    pins |= chip->dataOut ? SIM_FLASH_PIN_DATA_OUT : 0;
+    pins |= (chip->latch & SIM_FLASH_PIN_REQUEST) != 0 ? SIM_FLASH_PIN_GRANT : 0;
+    return pins;
+}
+
 bool InWindow(const SimFlashLayout &layout, uint32_t offset)
 {
     return layout.windowOffset != 0 && offset >= layout.windowOffset && offset - layout.windowOffset < layout.size;
@@ -100,10 +113,13 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
         layout->windowOffset = SIM_FLASH_WINDOW_REGISTER;
     } else if (adapter.family == "10g") {
         layout->pinRegister = 0x1001C;
+    } else if (adapter.family == "40g") {
+        layout->pinRegister = k40gFlashControl;
+        layout->familyPins = true;
     } else {
         return false;
     }
-    layout->base = kFlashBase;
+    layout->base = adapter.family == "40g" ? 0 : kFlashBase;
     if (adapter.nvmSize <= layout->base) {
         return false;
     }
@@ -178,15 +194,8 @@ bool SimFlashReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (chip == nullptr) {
         return false;
     }
-    if (chip->layout.pinRegister != 0 && offset == chip->layout.pinRegister) {
-        if (!chip->latchLoaded) {
-            chip->latch = SimDeviceStoredRegister(device, offset) | SIM_FLASH_PIN_SELECT;
-            chip->latchLoaded = true;
-        }
-        uint32_t pins = chip->latch & ~(SIM_FLASH_PIN_DATA_OUT | SIM_FLASH_PIN_GRANT);
-        pins |= chip->dataOut ? SIM_FLASH_PIN_DATA_OUT : 0;
-        pins |= (chip->latch & SIM_FLASH_PIN_REQUEST) != 0 ? SIM_FLASH_PIN_GRANT : 0;
-        *value = pins;
+    if (chip->layout.pinRegister != 0 && offset == chip->layout.pinRegister && !chip->layout.familyPins) {
+        *value = ReadPins(device, chip);
         return true;
     }
     if (InWindow(chip->layout, offset)) {
@@ -205,7 +214,7 @@ bool SimFlashWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (chip == nullptr) {
         return false;
     }
-    if (chip->layout.pinRegister != 0 && offset == chip->layout.pinRegister) {
+    if (chip->layout.pinRegister != 0 && offset == chip->layout.pinRegister && !chip->layout.familyPins) {
         chip->latchLoaded = true;
         WritePins(device, chip, value);
         return true;
@@ -217,6 +226,27 @@ bool SimFlashWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return true;
     }
     return chip->layout.flashSoftware && SimFlswWrite(device, chip, offset, value);
+}
+
+bool SimFlashPinsRead(SimDevice *device, uint32_t *pins)
+{
+    SimFlashChip *chip = SimFlashChipOf(device);
+    if (chip == nullptr || !chip->layout.familyPins) {
+        return false;
+    }
+    *pins = ReadPins(device, chip);
+    return true;
+}
+
+bool SimFlashPinsWrite(SimDevice *device, uint32_t pins)
+{
+    SimFlashChip *chip = SimFlashChipOf(device);
+    if (chip == nullptr || !chip->layout.familyPins) {
+        return false;
+    }
+    chip->latchLoaded = true;
+    WritePins(device, chip, pins);
+    return true;
 }
 
 std::vector<std::vector<uint8_t>> SimFlashTransactions(SimDevice *device)

@@ -4,6 +4,7 @@
 // InitFlags ask for, and the teardown in reverse.
 #include "devicegen_ops_i.h"
 #include "dorv_i.h"
+#include "dorv_flash_program.h"
 
 #include <cstring>
 
@@ -260,6 +261,7 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
     }
     _KepDorvFillFunctionTable(Adapter, Adapter->InitFlags);
     if ((flags & DORV_INIT_FLASH) != 0) {
+        _KepDorvSetSerialFlashInterface(Adapter); // the blank-mode identification runs over it
         _KepDorvStoreFlashAddress(Adapter);
         status = _KepDorvMapAndIdFlash(Adapter);
         if (status != KEP_SUCCESS) {

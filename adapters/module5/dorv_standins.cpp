@@ -20,9 +20,6 @@ constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED)
 void dorv_write_rx_ctl(struct dorv_hw *, uint32_t, uint32_t) {}
 uint32_t dorv_read_rx_ctl(struct dorv_hw *, uint32_t) { return 0; }
 
-// Blank-flash programming: a Shadow RAM word read from the flash.
-KEP_STATUS _KepDorvBlankFlashReadShadowRamWord(KEP_ADAPTER_HANDLE, uint32_t, uint16_t *) { return kNotSupported; }
-
 // Diagnostic transmit and receive queues and data paths.
 KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE, KEP_LINK_SETTINGS *) { return kNotSupported; }

@@ -258,6 +258,7 @@ struct dorv_hw {
     uint16_t subsystem_vendor_id;
     uint8_t revision_id;
     uint8_t port;
+    uint8_t cortina_port;      // port whose I2C lines lead to the Cortina PHY (0-3)
     uint8_t pf_id;
     bool adapter_stopped;
     struct dorv_hw_capabilities dev_caps;

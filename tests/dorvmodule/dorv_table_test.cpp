@@ -13,8 +13,11 @@
 #include "dorv_basedriver.h"
 #include "dorv_data_services.h"
 #include "dorv_flash.h"
+#include "dorv_flash_program.h"
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
+#include "dorv_ext_phy.h"
+#include "dorv_i2c_bitbang.h"
 #include "dorv_i_phy.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
@@ -130,6 +133,9 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
     const Facts dev37D3{"device 0x37D3", false, device(0x37D3, 0x10000000u), 0};
     const Facts dev1586{"device 0x1586", false, device(0x1586, 0x10000000u), 0};
     const Facts dev158A{"device 0x158A", false, device(0x158A, 0x10000000u), 0};
+    const Facts dev1589{"device 0x1589", false, device(0x1589, 0x10000000u), 0};
+    const Facts dev37D2{"device 0x37D2", false, device(0x37D2, 0x10000000u), 0};
+    const Facts dev15FF{"device 0x15FF", false, device(0x15FF, 0x10000000u), 0};
 
     const struct {
         const Facts *When;
@@ -253,6 +259,16 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&blank, 379, Address(_KepDorvIsAnvmSupportedByFw)},
         {&debugGen2, 175, Address(_KepGenericVerifyNvmModule)},
         {&debugGen2, 152, nullptr},
+        {&blank, 144, Address(_KepDorvSerialReadFlash32)},
+        {&blank, 146, Address(_KepDorvSerialReadFlash8)},
+        {&blank, 106, Address(_KepDorvBlankFlashUpdateChecksum)},
+        {&blank, 154, Address(_KepDorvEmpWriteFlash8)},
+        {&blank, 155, Address(_KepDorvEraseFlashImage)},
+        {&blank, 160, Address(_KepDorvWriteFlashImage)},
+        {&blank, 166, Address(_KepDorvWriteFlashImageEx)},
+        {&debugGen2, 122, Address(_KepYthGetFlashSize)},
+        {&debugGen2, 155, Address(_KepYthEraseFlashImage)},
+        {&debugGen2, 161, Address(_KepYthWriteFlashImageEx)},
         // By device.
         {&dev37D1Zero, 358, Address(_KepDorvAcquirePhyFlashOwnershipStub)},
         {&dev37D1, 358, Address(_KepDorvAcquirePhyFlashOwnership)},
@@ -274,6 +290,20 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&dev158A, 377, Address(_KepQebErasePhyEeprom)},
         {&dev158A, 94, nullptr}, {&dev158A, 390, nullptr},
         {&ownZero, 373, nullptr}, {&ownZero, 94, nullptr},
+        // The bit-banged I2C register transactions: always.
+        {&ownZero, 50, Address(_KepDorvReadI2CCombined)},
+        {&ownZero, 53, Address(_KepDorvWriteI2CCombined)},
+        // The Tamsker version and the Broadcom PHY.
+        {&dev1589, 45, Address(_KepDorvTamskerGetPhyFirmwareVersionEx)},
+        {&dev37D2, 46, Address(_KepDorvTamskerGetPhyFirmwareVersionExString)},
+        {&dev15FF, 6, Address(_KepDorvBcmResetPhy)},
+        {&dev15FF, 370, Address(_KepDorvBcmUploadFirmwareModule)},
+        {&dev1586, 45, nullptr},
+        // The Cortina PHY's EEPROM image and reset.
+        {&dev37D3, 374, Address(_KepDorvCortinaWritePhyEepromImage)},
+        {&dev37D3, 376, Address(_KepDorvCortinaReadPhyEepromImage)},
+        {&dev37D3, 6, Address(_KepDorvCortinaResetPhy)},
+        {&dev37D3, 378, nullptr},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.When->Name) + ", slot " + std::to_string(row.Slot));
@@ -359,7 +389,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(201u, built);
+    EXPECT_EQ(228u, built);
 }
 
 } // namespace

@@ -1,0 +1,24 @@
+// Bit-banged I2C of the 40-gigabit module: the register protocol of the
+// Cortina PHY and its kin (15-bit register, 16-bit value, one checksum byte
+// per transaction) driven on the clock and data lines of one port's I2C
+// parameter register, with three attempts and a bus clear between them.
+#pragma once
+
+#include <cstdint>
+
+#include "kephandle.h"
+#include "kepstatus.h"
+
+// The 8-bit ones'-complement sum of the bytes, complemented.
+uint8_t _KepDorvI2CChecksum(const uint8_t *Bytes, uint32_t Count);
+
+// Device address in its 8-bit write form. The locked forms take the PHY
+// interface (firmware link management off) unless the caller holds it.
+[[nodiscard]] KEP_STATUS _KepDorvReadI2CCombined(KEP_ADAPTER_HANDLE Handle, uint16_t Register, uint16_t *Value,
+                                                 uint8_t DeviceAddress);
+[[nodiscard]] KEP_STATUS _KepDorvWriteI2CCombined(KEP_ADAPTER_HANDLE Handle, uint16_t Register, uint16_t Value,
+                                                  uint8_t DeviceAddress);
+[[nodiscard]] KEP_STATUS _KepDorvReadI2CCombinedUnlocked(KEP_ADAPTER_HANDLE Handle, uint16_t Register, uint16_t *Value,
+                                                         uint8_t DeviceAddress);
+[[nodiscard]] KEP_STATUS _KepDorvWriteI2CCombinedUnlocked(KEP_ADAPTER_HANDLE Handle, uint16_t Register,
+                                                          uint16_t Value, uint8_t DeviceAddress);
