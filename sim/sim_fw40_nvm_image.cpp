@@ -89,8 +89,9 @@ void BuildVpd(uint8_t *bank, const std::string &serial)
     }
 }
 
-// The option ROM: header 0xAA55, the PCIR record at 0x1C with the vendor
-// and device IDs and a length of two 512-byte units, and the 74-byte CIVD
+// The option ROM, a PXE image: header 0xAA55, the PCIR record at 0x1C with
+// the vendor and device IDs and a length of two 512-byte units, the UNDI
+// structure the header names, and the 74-byte CIVD
 // record at 0x400 whose bytes sum to zero.
 void BuildOptionRom(uint8_t *rom, uint16_t deviceId, uint32_t civd)
 {
@@ -104,6 +105,10 @@ void BuildOptionRom(uint8_t *rom, uint16_t deviceId, uint32_t civd)
     KepPutLe16(rom + 0x1C + 6, deviceId);
     KepPutLe16(rom + 0x1C + 0x10, 2);
     rom[0x1C + 0x15] = 0x80; // last image
+    // A PXE image: the header names its UNDI structure.
+    constexpr uint32_t kUndi = 0x40;
+    KepPutLe16(rom + 0x16, kUndi);
+    std::memcpy(rom + kUndi, "UNDI", 4);
     uint8_t *record = rom + kCivd;
     std::memcpy(record, "$CIV", 4);
     KepPutLe32(record + 5, civd);
