@@ -8,7 +8,7 @@
 # time (user + system), the wall time and the peak resident memory measured by
 # /usr/bin/time -v, and the firmware commands and base-driver NVM requests the
 # simulated adapter received (simhost stats); then the same figures for
-# flashwright -i on hosts of 1, 8 and 64 adapters.
+# flashwright -i on hosts of 1, 8 and 64 adapters of the same family.
 #
 # --family test (the default) updates an adapter of the test family through
 # flashwright_test_family (its flat 64 KiB NVM). --family 100g updates a
@@ -37,16 +37,21 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench.XXXXXX")
 [ -n "${BENCH_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
 
-# A host of N adapters of the test family, each holding an older NVM.
+# A host of N adapters of a family (test: the test family, each holding an
+# older NVM; 100g: simulated 100-gigabit adapters with 8 MiB of flash).
 make_host() {
-    local dir=$1 count=$2
-    local description="$work/host$count.ini"
+    local dir=$1 count=$2 kind=${3:-test}
+    local description="$work/host${kind}_$count.ini"
+    local section='[adapter port%d]\nlocation = 0000:%02x:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\nsubsystem = 0x0002\n'
+    [ "$kind" = test ] ||
+        section='[adapter port%d]\nlocation = 0000:%02x:00.0\ndevice = 0x1592\ndriver = sivon\nfamily = 100g\nnvm_size = 0x800000\n'
     printf "[host]\nuid = 0\nvirtual_clock = yes\n" >"$description"
     for i in $(seq 0 $((count - 1))); do
-        printf '[adapter port%d]\nlocation = 0000:%02x:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\nsubsystem = 0x0002\n' \
-            "$i" $((i + 1)) >>"$description"
+        # shellcheck disable=SC2059
+        printf "$section" "$i" $((i + 1)) >>"$description"
     done
     "$build/simhost" create "$dir" --description "$description" >/dev/null
+    [ "$kind" = test ] || return 0
     for i in $(seq 0 $((count - 1))); do
         mkdir -p "$dir/state/port$i"
         nvm "$dir/state/port$i/nvm.bin" 0x80001000 a $((i + 1))
@@ -112,8 +117,11 @@ else
     exit 2
 fi
 
-echo "Inventory (flashwright -i):"
+echo "Inventory (flashwright -i, $family):"
 for count in 1 8 64; do
-    make_host "$work/inventory$count" "$count"
-    measure "$count adapter(s)" "$work/inventory$count" "$build/flashwright" -i
+    make_host "$work/inventory$count" "$count" "$family"
+    program=$build/flashwright
+    [ "$family" != test ] || program=$build/tests/flashwright_test_family
+    measure "$count adapter(s)" "$work/inventory$count" "$program" -i
+    rm -rf "$work/inventory$count"
 done

@@ -129,8 +129,11 @@ SimDevice *SimDeviceOf(const SimAdapter &adapter)
 
 const SimAdapter *SimDeviceFindByHandle(const std::string &driver, uint64_t handle)
 {
+    // Every register access of a native driver comes here: the handle is
+    // compared first, so the other adapters of a large host cost no string
+    // comparison.
     for (const auto &adapter : SimHostCurrent().adapters) {
-        if (adapter.driver == driver && adapter.deviceHandle == handle) {
+        if (adapter.deviceHandle == handle && adapter.driver == driver) {
             return &adapter;
         }
     }

@@ -204,6 +204,11 @@ void sivo_debug_array(sivo_hw *hw, uint64_t, uint32_t row_width, uint32_t, const
     if (hw == nullptr || data == nullptr || length == 0 || row_width == 0) {
         return;
     }
+    // Every command buffer passes here: format its rows only when they are
+    // printed (the formatting cost most of an update's processor time).
+    if ((SIVO_KEP_DEBUG_CATEGORY & (KepGetDebugMask() | _KepGetSdkMask())) == 0) {
+        return;
+    }
     const auto *bytes = static_cast<const uint8_t *>(data);
     for (uint32_t row = 0; row < length; row += row_width) {
         char line[kArrayLineSize];

@@ -6,87 +6,17 @@
 // during the writes, leave the image the adapter runs as it was.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "program_runner.h"
-#include "sim_fw100_layout.h"
-#include "sim_host_fixture.h"
+#include "sivo_update_host.h"
 
 namespace {
 
-const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                     "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n";
-const char kMac[] = "00A0C93B0000";
+using namespace sivoupdate;
+
 const char kAdapterLine[] = "[00:059:00:00]: 100 Gigabit Ethernet Controller W26 (1592)\n";
-
-// Flash writes of a whole update: every page of the NVM, option-ROM and
-// netlist banks.
-constexpr uint32_t kUpdateWrites = SIM_FW100_NVM_SIZE + SIM_FW100_OROM_SIZE + SIM_FW100_NETLIST_SIZE;
-
-std::string ReadFile(const std::string &Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-// What the adapter runs: both shadow RAM copies and the first bank of each
-// module (the factory flash runs its first banks).
-std::string RunningImage(const std::string &Flash)
-{
-    std::string image = Flash.substr(0, 0x20000);
-    for (const auto &[pointer, sectors] : {std::pair{SIM_FW100_NVM_POINTER, SIM_FW100_NVM_SIZE},
-                                           std::pair{SIM_FW100_OROM_POINTER, SIM_FW100_OROM_SIZE},
-                                           std::pair{SIM_FW100_NETLIST_POINTER, SIM_FW100_NETLIST_SIZE}}) {
-        image += Flash.substr((pointer & 0x7FFFu) * 0x1000u, sectors * 0x1000u);
-    }
-    return image;
-}
-
-class SivoUpdateRun : public ::testing::Test {
-protected:
-    SivoUpdateRun() : m_host(kHost) {}
-    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
-
-    // simhost image100 for the host's adapter into the work folder, with
-    // the configuration entry "update.cfg".
-    void MakeImage(const std::vector<std::string> &Options)
-    {
-        std::vector<std::string> arguments = {"image100", m_work.Path() + "/sivo.bin", "--host", m_host.Directory(),
-                                              "--config", m_work.Path() + "/update.cfg"};
-        arguments.insert(arguments.end(), Options.begin(), Options.end());
-        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
-        ASSERT_EQ(0, made.ExitCode) << made.Err;
-    }
-    ProgramRun Run(const std::vector<std::string> &Arguments)
-    {
-        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
-    }
-    std::string Flash() const { return ReadFile(m_host.Directory() + "/state/nic0/nvm.bin"); }
-    // Runs an inventory and gives its log.
-    std::string Inventory(int ExpectedExit)
-    {
-        ProgramRun run = Run({"-i", "-c", "update.cfg", "-l", "inventory.log"});
-        EXPECT_EQ(ExpectedExit, run.ExitCode) << run.Out << run.Err;
-        return m_work.Read("inventory.log");
-    }
-
-    TempSimHost m_host;
-    TempDirectory m_work;
-};
-
-void ExpectLines(const std::string &Text, const std::vector<std::string> &Lines)
-{
-    for (const std::string &line : Lines) {
-        SCOPED_TRACE(line);
-        EXPECT_NE(std::string::npos, Text.find(line)) << Text;
-    }
-}
 
 // The configured image is offered, written with a backup, activated and
 // inventoried; the next run shows its versions and offers nothing more.
@@ -230,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Writes, SivoUpdateFault,
                                            FaultCase{"PowerCutAtMiddleWrite", "power_cut_write", kUpdateWrites / 2},
                                            FaultCase{"PowerCutAtLastWrite", "power_cut_write", kUpdateWrites},
                                            FaultCase{"FirstEraseFails", "erase_fail", 1},
-                                           FaultCase{"LastEraseFails", "erase_fail", 3},
+                                           FaultCase{"LastEraseFails", "erase_fail", kUpdateErases},
                                            FaultCase{"FirmwareBusyOnEveryWrite", "fw_busy", 100000, "0x0703"}),
                          [](const ::testing::TestParamInfo<FaultCase> &info) { return info.param.name; });
 

@@ -1,0 +1,92 @@
+// What the 100-gigabit update runs share: a host of one simulated
+// 100-gigabit adapter, the update package simhost image100 builds for it,
+// the flash file and what of it the adapter runs.
+#pragma once
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "program_runner.h"
+#include "sim_fw100_layout.h"
+#include "sim_host_fixture.h"
+
+namespace sivoupdate {
+
+const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                     "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n";
+const char kMac[] = "00A0C93B0000";
+
+// Flash writes of a whole update: every page of the NVM, option-ROM and
+// netlist banks.
+constexpr uint32_t kUpdateWrites = SIM_FW100_NVM_SIZE + SIM_FW100_OROM_SIZE + SIM_FW100_NETLIST_SIZE;
+// Erases of a whole update: one inactive bank per module.
+constexpr uint32_t kUpdateErases = 3;
+
+inline std::string ReadFile(const std::string &Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// What the adapter runs: both shadow RAM copies and the first bank of each
+// module (the factory flash runs its first banks).
+inline std::string RunningImage(const std::string &Flash)
+{
+    std::string image = Flash.substr(0, 0x20000);
+    for (const auto &[pointer, sectors] : {std::pair{SIM_FW100_NVM_POINTER, SIM_FW100_NVM_SIZE},
+                                           std::pair{SIM_FW100_OROM_POINTER, SIM_FW100_OROM_SIZE},
+                                           std::pair{SIM_FW100_NETLIST_POINTER, SIM_FW100_NETLIST_SIZE}}) {
+        image += Flash.substr((pointer & 0x7FFFu) * 0x1000u, sectors * 0x1000u);
+    }
+    return image;
+}
+
+inline void ExpectLines(const std::string &Text, const std::vector<std::string> &Lines)
+{
+    for (const std::string &line : Lines) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(std::string::npos, Text.find(line)) << Text;
+    }
+}
+
+class SivoUpdateRun : public ::testing::Test {
+protected:
+    SivoUpdateRun() : m_host(kHost) {}
+    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
+
+    // simhost image100 for the host's adapter into the work folder, with
+    // the configuration entry "update.cfg".
+    void MakeImage(const std::vector<std::string> &Options)
+    {
+        std::vector<std::string> arguments = {"image100", m_work.Path() + "/sivo.bin", "--host", m_host.Directory(),
+                                              "--config", m_work.Path() + "/update.cfg"};
+        arguments.insert(arguments.end(), Options.begin(), Options.end());
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+    }
+    ProgramRun Run(const std::vector<std::string> &Arguments)
+    {
+        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
+    }
+    std::string Flash() const { return ReadFile(m_host.Directory() + "/state/nic0/nvm.bin"); }
+    // Runs an inventory and gives its log.
+    std::string Inventory(int ExpectedExit)
+    {
+        ProgramRun run = Run({"-i", "-c", "update.cfg", "-l", "inventory.log"});
+        EXPECT_EQ(ExpectedExit, run.ExitCode) << run.Out << run.Err;
+        return m_work.Read("inventory.log");
+    }
+
+    TempSimHost m_host;
+    TempDirectory m_work;
+};
+
+}  // namespace sivoupdate
