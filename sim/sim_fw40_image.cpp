@@ -52,7 +52,7 @@ const Word kWords[] = {
     {0x10, 0x0000}, // no bank switch wanted
     {0x15, 0xFAFA}, // PBA flags
     {0x16, 0x0200}, // PBA block
-    {0x17, 0x0300}, // device block (protected, kind 0x80)
+    {0x17, 0x1000}, // iSCSI boot configuration block (protected, kind 0x80)
     {0x2F, 0x0400}, // VPD area
     {0x30, 0x0700}, // protected blocks of kind 0x40
     {0x31, 0x0710},
@@ -66,8 +66,41 @@ const Word kWords[] = {
 
 // Blocks the pointers above name: first word, then its contents.
 const uint16_t kPbaBlock[] = {0x0006, 0x4835, 0x3839, 0x3230, 0x2D30, 0x3035}; // "H58920-005"
-const uint16_t kDeviceBlockBytes = 0x0200;                                       // at 0x300 + 1
 const uint16_t kOemVersion[] = {0x0001, 0x0203};                                 // words p + 0x83, p + 0x84
+
+// The iSCSI boot configuration block at word 0x17: the signature, its length
+// in bytes (the form with two port records), then the default contents.
+constexpr uint32_t kIscsiBlock = 0x1000;
+constexpr uint16_t kIscsiSignature = 0x5369;
+constexpr uint16_t kIscsiBytes = 1504;
+struct IscsiByte {
+    uint16_t byte;
+    uint16_t value;
+};
+const IscsiByte kIscsiDefaults[] = {{4, 0x0001}, {296, 0x3D03}, {316, 0x0CBC}, {900, 0x3D03}, {920, 0x0CBC}};
+
+// Areas of the auto-generated pointers section (word 0x07): the section
+// word at each offset and the next one add up to the area's first word;
+// the three words before it are the area's header, the last of them its
+// attribute (length in 2-word units in bits 15-5).
+const uint8_t kSectionAreas[] = {0x01, 0x09, 0x1B, 0x1D, 0x25, 0x27, 0x2F, 0x31,
+                                 0x33, 0x35, 0x39, 0x3B, 0x3D, 0x3F, 0x41};
+constexpr uint32_t kSectionAreaBase = 0x1400;
+constexpr uint32_t kSectionAreaStride = 8;
+constexpr uint16_t kSectionAreaUnits = 2;
+constexpr uint32_t kAutoPointersSection = 0x0A00;
+
+// Modules 0x0E and 0x0F hold sections by relative pointer: the word at a
+// header offset plus its own index gives the section, whose first word is
+// its length in words.
+struct ModuleSections {
+    uint8_t pointer;
+    uint8_t first; // first header word with a section pointer
+    uint8_t count;
+};
+const ModuleSections kModuleSections[] = {{0x0E, 0x03, 6}, {0x0F, 0x06, 1}};
+constexpr uint32_t kModuleSectionStart = 0x20; // words from the module's start
+constexpr uint16_t kModuleSectionWords = 15;
 
 void PutWord(uint8_t *bank, uint32_t word, uint16_t value) { KepPutLe16(bank + 2 * word, value); }
 
@@ -103,9 +136,22 @@ void BuildShadowRam(uint8_t *bank, const SimFw40Versions &versions)
     for (uint32_t i = 0; i < sizeof kPbaBlock / sizeof kPbaBlock[0]; i++) {
         PutWord(bank, 0x200 + i, kPbaBlock[i]);
     }
-    PutWord(bank, 0x301, kDeviceBlockBytes);
-    PutWord(bank, 0x300 + 0x83, kOemVersion[0]);
-    PutWord(bank, 0x300 + 0x84, kOemVersion[1]);
+    PutWord(bank, kIscsiBlock, kIscsiSignature);
+    PutWord(bank, kIscsiBlock + 1, kIscsiBytes);
+    for (const IscsiByte &field : kIscsiDefaults) {
+        PutWord(bank, kIscsiBlock + field.byte / 2u, field.value);
+    }
+    PutWord(bank, kIscsiBlock + 0x83, kOemVersion[0]);
+    PutWord(bank, kIscsiBlock + 0x84, kOemVersion[1]);
+    for (uint32_t i = 0; i < sizeof kSectionAreas; i++) {
+        const uint32_t data = kSectionAreaBase + kSectionAreaStride * i + 3;
+        PutWord(bank, kAutoPointersSection + kSectionAreas[i], static_cast<uint16_t>(data));
+        PutWord(bank, kAutoPointersSection + kSectionAreas[i] + 1u, 0);
+        PutWord(bank, data - 1, static_cast<uint16_t>(kSectionAreaUnits << 5));
+        for (uint32_t k = 0; k < 2u * kSectionAreaUnits; k++) {
+            PutWord(bank, data + k, static_cast<uint16_t>(kSectionAreas[i] << 8 | k));
+        }
+    }
     PutWord(bank, 0x700, 7); // block lengths (words after the length word)
     PutWord(bank, 0x710, 3);
     PutWord(bank, 0x720, 5);
@@ -155,6 +201,15 @@ std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &
             BuildEmpImage(image.data() + region.offset, size, macType, versions);
         } else {
             FillModule(image.data(), region.offset, size, region.pointer);
+        }
+    }
+    for (const ModuleSections &module : kModuleSections) {
+        uint8_t *start = image.data() + SimFw40FindRegion(module.pointer)->offset;
+        for (uint32_t k = 0; k < module.count; k++) {
+            const uint32_t header = module.first + k;
+            const uint32_t section = kModuleSectionStart + 16 * k;
+            KepPutLe16(start + 2 * header, static_cast<uint16_t>(section - header));
+            KepPutLe16(start + 2 * section, kModuleSectionWords);
         }
     }
     // The NVM bank's second copy.

@@ -89,8 +89,9 @@ void BuildVpd(uint8_t *bank, const std::string &serial)
     }
 }
 
-// The option ROM: header 0xAA55, the PCIR record at 0x1C with the vendor
-// and device IDs and a length of two 512-byte units, and the 74-byte CIVD
+// The option ROM, a PXE image: header 0xAA55, the PCIR record at 0x1C with
+// the vendor and device IDs and a length of two 512-byte units, the UNDI
+// structure the header names, and the 74-byte CIVD
 // record at 0x400 whose bytes sum to zero.
 void BuildOptionRom(uint8_t *rom, uint16_t deviceId, uint32_t civd)
 {
@@ -104,6 +105,10 @@ void BuildOptionRom(uint8_t *rom, uint16_t deviceId, uint32_t civd)
     KepPutLe16(rom + 0x1C + 6, deviceId);
     KepPutLe16(rom + 0x1C + 0x10, 2);
     rom[0x1C + 0x15] = 0x80; // last image
+    // A PXE image: the header names its UNDI structure.
+    constexpr uint32_t kUndi = 0x40;
+    KepPutLe16(rom + 0x16, kUndi);
+    std::memcpy(rom + kUndi, "UNDI", 4);
     uint8_t *record = rom + kCivd;
     std::memcpy(record, "$CIV", 4);
     KepPutLe32(record + 5, civd);
@@ -207,6 +212,34 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter)
     std::snprintf(serial, sizeof serial, "AA%02X%02X%02X", adapter.bus, adapter.device, adapter.function);
     spec.vpdSerial = serial;
     return spec;
+}
+
+SimFw40NvmImageSpec SimFw40SampleNvmImageSpec(const SimAdapter &adapter)
+{
+    SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
+    spec.deviceId = adapter.deviceId;
+    spec.versions.structureWord = SIM_FW40_NVM_TABLE_STRUCTURE;
+    spec.versions.nvmVersion = static_cast<uint16_t>(spec.versions.nvmVersion + 1);
+    spec.versions.etrack = spec.versions.etrack + 0x15;
+    return spec;
+}
+
+std::string SimFw40ConfigEntry(const SimAdapter &adapter, const SimFw40NvmImageSpec &spec, const std::string &image)
+{
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "BEGIN DEVICE\n"
+                  "DEVICENAME: 40 Gigabit Ethernet Controller (%04X)\n"
+                  "VENDOR: %04X\n"
+                  "DEVICE: %04X\n"
+                  "SUBVENDOR: %04X\n"
+                  "SUBDEVICE: %04X\n"
+                  "NVM IMAGE: %s\n"
+                  "EEPID: %08X\n"
+                  "END DEVICE\n",
+                  adapter.deviceId, adapter.vendorId, spec.deviceId, adapter.subsystemVendorId, adapter.subsystemId,
+                  image.c_str(), spec.versions.etrack);
+    return text;
 }
 
 SimMac SimFw40NvmImageMac(const SimFw40NvmImageSpec &spec, uint32_t kind, uint32_t index)

@@ -1,0 +1,96 @@
+// flashwright end to end on a simulated 40-gigabit adapter, with NVM
+// images that simhost image40 builds: the inventory offers the configured
+// image, and the default host's sample configuration offers its 40-gigabit
+// adapter an image the same way.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dorv_nvm_reader.h"
+#include "program_runner.h"
+#include "sim_host_fixture.h"
+
+namespace {
+
+const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                     "[adapter nic0]\nfamily = 40g\nlocation = 0000:5e:00.0\ndevice = 0x1572\ndriver = dorvn\n";
+const char kAdapterLine[] = "[00:094:00:00]: 40 Gigabit Ethernet Controller Z35 (1572)\n";
+
+void ExpectLines(const std::string &Text, const std::vector<std::string> &Lines)
+{
+    for (const std::string &line : Lines) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(std::string::npos, Text.find(line)) << Text;
+    }
+}
+
+class DorvUpdateRun : public ::testing::Test {
+protected:
+    DorvUpdateRun() : m_host(kHost) {}
+    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
+
+    // simhost image40 into the work folder and the configuration entry
+    // "update.cfg" naming it with the ETrack ID it carries.
+    void MakeImage(const std::vector<std::string> &Options, uint32_t ETrack)
+    {
+        std::vector<std::string> arguments = {"image40", m_work.Path() + "/dorv.bin", "--etrack",
+                                              std::to_string(ETrack)};
+        arguments.insert(arguments.end(), Options.begin(), Options.end());
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+        char entry[512];
+        std::snprintf(entry, sizeof entry,
+                      "CONFIG VERSION: 1.26.0\n\nBEGIN DEVICE\nDEVICENAME: 40 Gigabit Ethernet Controller\n"
+                      "VENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 8086\nSUBDEVICE: 0000\nNVM IMAGE: dorv.bin\n"
+                      "EEPID: %08X\nEND DEVICE\n",
+                      ETrack);
+        std::ofstream(m_work.Path() + "/update.cfg", std::ios::binary) << entry;
+    }
+    ProgramRun Run(const std::vector<std::string> &Arguments)
+    {
+        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
+    }
+    std::string Flash() const { return ReadFile(m_host.Directory() + "/state/nic0/nvm.bin"); }
+
+    TempSimHost m_host;
+    TempDirectory m_work;
+};
+
+// A configured image of the factory's structure is offered: the
+// preservation records of that structure all resolve against the adapter's
+// NVM, so the Shadow RAM inventory finishes and names the image's ETrack ID.
+TEST_F(DorvUpdateRun, ConfiguredImageIsOffered)
+{
+    const Nvm before(Flash());
+    MakeImage({"--structure", "0x4002", "--nvm-version", "0x6002"}, 0x80003A40u);
+    ProgramRun offered = Run({"-i", "-c", "update.cfg", "-l", "before.log"});
+    EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err; // update available
+    const std::string log = m_work.Read("before.log");
+    EXPECT_EQ(std::string::npos, log.find("failed")) << log;
+    ExpectLines(log, {kAdapterLine, "\tShadow RAM inventory finished.\n",
+                      "\tETrackId               : " + before.ETrack() + "\n",
+                      "\tNVM update             : Update Required\n", "\t  ETrackID             : 80003A40\n"});
+    EXPECT_TRUE(before.Lan() == Nvm(Flash()).Lan());
+}
+
+// The README's sample on a fresh default host offers the 40-gigabit
+// adapter its newer image beside the 100-gigabit one.
+TEST(DorvSampleRun, DefaultHostOffersTheSampleImage)
+{
+    TempDirectory work;
+    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
+    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    ExpectLines(work.Read("sample/romsmith.cfg"), {"DEVICE: 1572\n", "NVM IMAGE: dorv0_6.02.bin\n"});
+    ProgramOptions options = FlashwrightOptions(work.Path(), false);
+    options.UnsetVariables.push_back("KEP_SIMHOST");
+    options.SetVariables.push_back({"XDG_STATE_HOME", work.Path() + "/state"});
+    options.Input = "X\n\n";
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", work.Path() + "/sample/"}, options);
+    ExpectLines(run.Out, {"02) 40 Gigabit Ethernet Controller Z35  6.01(6.01)   1572 00:094 Update        \n",
+                          "    (1572)                                                       available     \n"});
+}
+
+} // namespace
