@@ -214,34 +214,6 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter)
     return spec;
 }
 
-SimFw40NvmImageSpec SimFw40SampleNvmImageSpec(const SimAdapter &adapter)
-{
-    SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
-    spec.deviceId = adapter.deviceId;
-    spec.versions.structureWord = SIM_FW40_NVM_TABLE_STRUCTURE;
-    spec.versions.nvmVersion = static_cast<uint16_t>(spec.versions.nvmVersion + 1);
-    spec.versions.etrack = spec.versions.etrack + 0x15;
-    return spec;
-}
-
-std::string SimFw40ConfigEntry(const SimAdapter &adapter, const SimFw40NvmImageSpec &spec, const std::string &image)
-{
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  "BEGIN DEVICE\n"
-                  "DEVICENAME: 40 Gigabit Ethernet Controller (%04X)\n"
-                  "VENDOR: %04X\n"
-                  "DEVICE: %04X\n"
-                  "SUBVENDOR: %04X\n"
-                  "SUBDEVICE: %04X\n"
-                  "NVM IMAGE: %s\n"
-                  "EEPID: %08X\n"
-                  "END DEVICE\n",
-                  adapter.deviceId, adapter.vendorId, spec.deviceId, adapter.subsystemVendorId, adapter.subsystemId,
-                  image.c_str(), spec.versions.etrack);
-    return text;
-}
-
 SimMac SimFw40NvmImageMac(const SimFw40NvmImageSpec &spec, uint32_t kind, uint32_t index)
 {
     return SimMac{0x00, 0xAA, spec.macSeed, static_cast<uint8_t>(kind), static_cast<uint8_t>(index), spec.macTail};

@@ -65,12 +65,6 @@ SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);
 // addresses of its own (seed = its bus, tail = its PCI device number), its
 // secure area and a VPD with its serial number.
 SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter);
-// The image the sample configuration offers an adapter: its factory layout
-// one NVM version and ETrack ID newer, without the adapter's own fields.
-SimFw40NvmImageSpec SimFw40SampleNvmImageSpec(const SimAdapter &adapter);
-// The configuration file's device entry naming Image (a file beside the
-// configuration file) for the adapter.
-std::string SimFw40ConfigEntry(const SimAdapter &adapter, const SimFw40NvmImageSpec &spec, const std::string &image);
 // The whole flash image (SIM_FW40_FLASH_SIZE bytes).
 std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec);
 // The MAC address the builder stores for a kind (0 LAN, 1 SAN, 2 BMC,

@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "sim_control.h"
 #include "sim_fw100_update_image.h"
@@ -123,10 +122,9 @@ int Image40(int argc, char **argv)
     }
     return kExitDone;
 }
-// The adapter of a family an image is made for: the named one (or the
-// first of the family) of a host, or of the built-in default host.
-bool AdapterOf(const std::string &family, const std::string &directory, const std::string &name,
-               SimAdapter *adapter, std::string *error)
+// The 100-gigabit adapter an image is made for: the named one (or the
+// first of family 100g) of a host, or of the built-in default host.
+bool Adapter100(const std::string &directory, const std::string &name, SimAdapter *adapter, std::string *error)
 {
     SimHost host;
     bool read = directory.empty() ? SimHostParseDescription(SimHostDefaultDescriptionText(), &host, error)
@@ -135,19 +133,13 @@ bool AdapterOf(const std::string &family, const std::string &directory, const st
         return false;
     }
     for (const SimAdapter &a : host.adapters) {
-        if (a.family == family && (name.empty() || a.name == name)) {
+        if (a.family == "100g" && (name.empty() || a.name == name)) {
             *adapter = a;
             return true;
         }
     }
-    *error = name.empty() ? "the host has no adapter of family " + family
-                          : "the host has no " + family + " adapter " + name;
+    *error = name.empty() ? "the host has no adapter of family 100g" : "the host has no 100g adapter " + name;
     return false;
-}
-
-bool Adapter100(const std::string &directory, const std::string &name, SimAdapter *adapter, std::string *error)
-{
-    return AdapterOf("100g", directory, name, adapter, error);
 }
 
 // A synthetic 100-gigabit update package for an adapter, with chosen
@@ -225,20 +217,8 @@ int Sample(const std::string &directory)
     if (!SimMakeDirectories(directory) || !SimFw100BuildUpdatePackage(adapter, spec, &package, &error)) {
         return Fail(error.empty() ? "cannot create " + directory : error);
     }
-    // The 40-gigabit adapter's entry follows, with its newer NVM image.
-    SimAdapter adapter40;
-    if (!AdapterOf("40g", "", "", &adapter40, &error)) {
-        return Fail(error);
-    }
-    const SimFw40NvmImageSpec spec40 = SimFw40SampleNvmImageSpec(adapter40);
-    const std::vector<uint8_t> nvm40 = SimFw40BuildNvmImage(spec40);
-    char image40[64];
-    std::snprintf(image40, sizeof image40, "%s_%X.%02X.bin", adapter40.name.c_str(), spec40.versions.nvmVersion >> 12,
-                  spec40.versions.nvmVersion & 0xFFu);
     if (!SimWriteFile(directory + "/" + image, std::string(package.begin(), package.end())) ||
-        !SimWriteFile(directory + "/" + image40, std::string(nvm40.begin(), nvm40.end())) ||
-        !SimWriteFile(directory + "/romsmith.cfg",
-                      SimFw100ConfigEntry(adapter, spec, image) + "\n" + SimFw40ConfigEntry(adapter40, spec40, image40))) {
+        !SimWriteFile(directory + "/romsmith.cfg", SimFw100ConfigEntry(adapter, spec, image))) {
         return Fail("cannot write the sample into " + directory);
     }
     return kExitDone;

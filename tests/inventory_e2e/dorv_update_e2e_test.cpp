@@ -1,7 +1,6 @@
 // flashwright end to end on a simulated 40-gigabit adapter, with NVM
 // images that simhost image40 builds: the inventory offers the configured
-// image, and the default host's sample configuration offers its 40-gigabit
-// adapter an image the same way.
+// image.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -74,23 +73,6 @@ TEST_F(DorvUpdateRun, ConfiguredImageIsOffered)
                       "\tETrackId               : " + before.ETrack() + "\n",
                       "\tNVM update             : Update Required\n", "\t  ETrackID             : 80003A40\n"});
     EXPECT_TRUE(before.Lan() == Nvm(Flash()).Lan());
-}
-
-// The README's sample on a fresh default host offers the 40-gigabit
-// adapter its newer image beside the 100-gigabit one.
-TEST(DorvSampleRun, DefaultHostOffersTheSampleImage)
-{
-    TempDirectory work;
-    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
-    ASSERT_EQ(0, made.ExitCode) << made.Err;
-    ExpectLines(work.Read("sample/romsmith.cfg"), {"DEVICE: 1572\n", "NVM IMAGE: dorv0_6.02.bin\n"});
-    ProgramOptions options = FlashwrightOptions(work.Path(), false);
-    options.UnsetVariables.push_back("KEP_SIMHOST");
-    options.SetVariables.push_back({"XDG_STATE_HOME", work.Path() + "/state"});
-    options.Input = "X\n\n";
-    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", work.Path() + "/sample/"}, options);
-    ExpectLines(run.Out, {"02) 40 Gigabit Ethernet Controller Z35  6.01(6.01)   1572 00:094 Update        \n",
-                          "    (1572)                                                       available     \n"});
 }
 
 } // namespace
