@@ -60,6 +60,14 @@ bool _KepDorvIsTransitionFwLoaded(KEP_ADAPTER_HANDLE Handle);
                                                          void *Data, uint32_t Size);
 [[nodiscard]] KEP_STATUS _KepDorvGetMinimalSecurityRevision(KEP_ADAPTER_HANDLE Handle, uint32_t Module,
                                                             uint32_t *Revision);
+// Slot 174: the supported modules 1 to 27 against the image's copies.
+[[nodiscard]] KEP_STATUS _KepDorvVerifyNvm(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,
+                                           uint32_t *FailedModule, uint32_t *MismatchOffset,
+                                           KEP_PROGRESS_CALLBACK Progress);
+// Whether the image and the device each carry an adaptive NVM (map above
+// 2.23 and none of the three configuration pointers unset).
+[[nodiscard]] KEP_STATUS _KepDorvIsAdaptiveNvmEnabled(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,
+                                                      bool *ImageEnabled, bool *DeviceEnabled);
 // Slot 177.
 bool _KepDorvIsOptInSupported(KEP_ADAPTER_HANDLE Handle);
 // Slot 179: Mask points to the 32-bit module mask.

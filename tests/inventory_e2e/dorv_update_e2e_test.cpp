@@ -75,4 +75,21 @@ TEST_F(DorvUpdateRun, ConfiguredImageIsOffered)
     EXPECT_TRUE(before.Lan() == Nvm(Flash()).Lan());
 }
 
+// The offered image is written: the update verifies the modules the
+// device supports against the image (the Shadow RAM, where the kept words
+// and the recomputed checksum live, is not compared) and the next inventory
+// names the new ETrack ID with nothing left to update.
+TEST_F(DorvUpdateRun, UpdateRunsToTheEnd)
+{
+    MakeImage({"--structure", "0x4002", "--nvm-version", "0x6002"}, 0x80003A40u);
+    ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
+    ExpectLines(m_work.Read("update.log"), {"\tFlash verification finished.\n", "\tFlash update successful.\n",
+                                             "  Updated from 80003A2B to 80003A40\n"});
+    ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log"});
+    EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
+    ExpectLines(m_work.Read("after.log"), {"\tETrackId               : 80003A40\n",
+                                            "\tNVM update             : Update Not Available\n"});
+}
+
 } // namespace
