@@ -400,7 +400,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(239u, built);
+    EXPECT_EQ(244u, built);
 }
 
 } // namespace
