@@ -77,7 +77,6 @@ struct SimPhyQeb {
     std::vector<uint16_t> nimbRam; // 0x8000 words
     uint32_t nimbPointer = 0;
     bool nimbWritten = false;      // words written since the last boot
-    uint16_t nimbVersion = 0;      // version register 1F.0000 of the code running
     uint32_t nimbWords = 0;        // words written before the last boot
     SimPhyQebCore sbus;
     SimPhyQebCore serdes;

@@ -64,7 +64,9 @@ SimPhyQeb &Qeb(SimPhy *phy)
     if (!qeb.started) {
         qeb.started = true;
         qeb.nimbRam.assign(kNimbWords, 0);
-        qeb.nimbVersion = phy->adapter->phyFirmware;
+        if (phy->registers.count(kQebDevice << 16 | kNimbVersion) == 0) {
+            SimPhyStore(phy, kQebDevice, kNimbVersion, phy->adapter->phyFirmware);
+        }
         qeb.sbus.version = phy->adapter->phyFirmware;
         qeb.serdes.version = phy->adapter->phyFirmware;
     }
@@ -146,6 +148,7 @@ uint16_t Reply(SimPhyQebCore &core, uint32_t what)
 
 bool SimPhyQebFirmwareRead(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t *value)
 {
+    (void)Qeb(phy);
     if (IsFecAbility(device, reg)) {
         bool written = phy->registers.count(device << 16 | reg) != 0;
         *value = written ? SimPhyStored(phy, device, reg) : kFecBothKinds;
@@ -157,10 +160,6 @@ bool SimPhyQebFirmwareRead(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t 
     }
     if (device != kQebDevice) {
         return false;
-    }
-    if (reg == kNimbVersion) {
-        *value = Qeb(phy).nimbVersion;
-        return true;
     }
     if (reg == kNimbCommand) {
         *value = static_cast<uint16_t>(SimPhyStored(phy, device, reg) & ~0x2u); // never busy
@@ -183,7 +182,7 @@ void SimPhyQebFirmwareWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t
         bool wasHeld = (SimPhyStored(phy, device, reg) & kNimbReset) != 0;
         if (wasHeld && (value & kNimbReset) == 0 && qeb.nimbWritten) {
             qeb.nimbWritten = false;
-            qeb.nimbVersion = qeb.nimbRam[0];
+            SimPhyStore(phy, device, kNimbVersion, qeb.nimbRam[0]);
             SimPhyStore(phy, device, kNimbStatus, 1);
         }
     } else if (reg == kNimbStart) {

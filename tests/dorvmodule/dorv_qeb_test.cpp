@@ -5,6 +5,7 @@
 // temperature and threshold, the line loopback and the FEC settings.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -387,5 +388,31 @@ TEST_F(DorvQebTest, LaneStatusAndKrTrainingLog)
     }
     EXPECT_EQ(0xD002u, Phy()->sbus[0x0200 | 3] & 0xFFFF); // asked of receiver lane + 1
     EXPECT_EQ(1u, _KepDorvQebGetKrTrainingLogs(Handle(), 5, &log));
+}
+TEST_F(DorvQebTest, PcsLoopbackOnAndOff)
+{
+    SimPhyStore(Phy(), 4, 0xF085, 0x8001);
+    SimPhyStore(Phy(), 0x1F, 0xF003, 0x4041);
+    SimPhyStore(Phy(), 4, 0x2600, 0x0801);
+    SimPhyStore(Phy(), 3, 0x3600, 0x0001);
+    ASSERT_EQ(1u, _KepDorvQebSetPcsLoopback(Handle(), true));
+    const struct {
+        uint32_t Device;
+        uint32_t Register;
+        uint16_t Value;
+    } prepared[] = {{4, 0xF085, 0x0001}, {0x1F, 0xF003, 0x0001}, {4, 0x2600, 0x0001}, {7, 0x1011, 0x0100},
+                    {7, 0x0000, 0x0000},  {3, 0xF000, 0x8024},   {7, 0x1000, 0x1200}, {3, 0x3600, 0x4001}};
+    for (const auto &row : prepared) {
+        SCOPED_TRACE(std::to_string(row.Device) + "." + std::to_string(row.Register));
+        EXPECT_EQ(row.Value, SimPhyStored(Phy(), row.Device, row.Register));
+    }
+    EXPECT_EQ(0xA0080002u, Register(0x8C260 + 4u * Hw()->port) & ~0xFF48FFFCu);
+    for (uint32_t block : {0x0000u, 0x1000u, 0x2000u, 0x2200u, 0x2400u, 0x2600u, 0x3000u, 0x3200u, 0x3400u}) {
+        SCOPED_TRACE(block);
+        EXPECT_EQ(0x4000u, SimPhyStored(Phy(), 3, block) & 0x4000u);
+    }
+    ASSERT_EQ(1u, _KepDorvQebSetPcsLoopback(Handle(), false));
+    EXPECT_EQ(0x0001u, SimPhyStored(Phy(), 3, 0x3600));
+    EXPECT_EQ(0u, SimPhyStored(Phy(), 3, 0x0000) & 0x4000u);
 }
 } // namespace
