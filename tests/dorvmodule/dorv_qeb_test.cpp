@@ -406,7 +406,7 @@ TEST_F(DorvQebTest, PcsLoopbackOnAndOff)
         SCOPED_TRACE(std::to_string(row.Device) + "." + std::to_string(row.Register));
         EXPECT_EQ(row.Value, SimPhyStored(Phy(), row.Device, row.Register));
     }
-    EXPECT_EQ(0xA0080002u, Register(0x8C260 + 4u * Hw()->port) & ~0xFF48FFFCu);
+    EXPECT_EQ(0xA0000002u, Register(0x8C260 + 4u * Hw()->port) & 0xA0000003u); // the MAC side of the loop
     for (uint32_t block : {0x0000u, 0x1000u, 0x2000u, 0x2200u, 0x2400u, 0x2600u, 0x3000u, 0x3200u, 0x3400u}) {
         SCOPED_TRACE(block);
         EXPECT_EQ(0x4000u, SimPhyStored(Phy(), 3, block) & 0x4000u);
