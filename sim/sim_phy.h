@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "sim_host.h"
 
@@ -25,6 +26,12 @@
 // version words at this byte offset (0xFFFF words: the phy_firmware value).
 #define SIM_PHY_MRVL_VERSION_OFFSET 0x10u
 #define SIM_PHY_MRVL_FLASH_SIZE 0x80000u
+
+// Files of an update of that PHY (sim_phy_mrvl_image.cpp): the helper
+// program downloaded into its RAM, and a firmware image for its flash with
+// the version major, minor, build, patch.
+std::vector<uint8_t> SimPhyMrvlHelperImage(void);
+std::vector<uint8_t> SimPhyMrvlFirmwareImage(const uint8_t version[4]);
 
 // State of the NVR interface and its SPI flash.
 struct SimPhyNvr {

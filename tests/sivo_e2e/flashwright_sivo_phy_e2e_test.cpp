@@ -1,0 +1,121 @@
+// flashwright end to end on a simulated 100-gigabit adapter with an external
+// PHY programmed by the firmware and a PHY ID EEPROM: the update package
+// carries a newer PHY firmware module and the configuration entry names an
+// ID EEPROM image; the inventory offers both, -u programs the PHY after the
+// new NVM is active and writes the ID EEPROM, and the next inventory shows
+// their new versions. An update whose NVM is not written leaves the PHY and
+// the ID EEPROM as they were.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sivo_update_host.h"
+
+namespace {
+
+using namespace sivoupdate;
+
+const char kPhyHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                        "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n"
+                        "external_phy = nvr\nphy_id_eeprom = yes\n";
+
+class SivoPhyRun : public ::testing::Test {
+protected:
+    SivoPhyRun() : m_host(kPhyHost) {}
+    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
+
+    // The package and its entry, with an ID EEPROM image "idee.bin".
+    void MakeImage(const std::vector<std::string> &Options)
+    {
+        std::vector<std::string> arguments = {"image100", m_work.Path() + "/sivo.bin", "--host", m_host.Directory(),
+                                              "--config", m_work.Path() + "/update.cfg",
+                                              "--ideeprom", m_work.Path() + "/idee.bin"};
+        arguments.insert(arguments.end(), Options.begin(), Options.end());
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+    }
+    ProgramRun Run(const std::vector<std::string> &Arguments)
+    {
+        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
+    }
+    std::string State(const char *Name) const { return ReadFile(m_host.Directory() + "/state/nic0/" + Name); }
+
+    TempSimHost m_host;
+    TempDirectory m_work;
+};
+
+TEST_F(SivoPhyRun, PhyNvmAndIdEepromUpdatedAndShownByTheNextInventory)
+{
+    MakeImage({"--phy-version", "3.4.0.0", "--ideeprom-version", "1.2.5.4"});
+    ProgramRun offered = Run({"-i", "-c", "update.cfg", "-l", "before.log"});
+    EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;
+    // The PHY is still blank; the ID EEPROM holds the board's factory image.
+    ExpectLines(m_work.Read("before.log"), {"\tPHY NVM update         : Update Required\n",
+                                            "\t  version              : 0.0.0\n",
+                                            "\tID EEPROM update       : Update Required\n",
+                                            "\t  ID EEPROM version    : 1.2.3.4.0\n", "\t  PHY NVM              : 3.4.0\n",
+                                            "\t  ID EEPROM Version    : 1.2.5.4.0\n"});
+
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(0, update.ExitCode) << update.Out << update.Err;
+    const std::string log = m_work.Read("update.log");
+    ExpectLines(log, {"\tFlash update successful.\n", "\tPHY NVM update started.\n", "\tPHY NVM update successful.\n",
+                      "\tID EEPROM update successful.\n", "  Updated from 1.2.3.4 to 1.2.5.4\n",
+                      "\tDevice update successful.\n"});
+    // The PHY is programmed after the NVM that carries its firmware.
+    EXPECT_LT(log.find("\tFlash update successful.\n"), log.find("\tPHY NVM update started.\n"));
+
+    // The PHY holds the firmware module: its version words at bytes 4-11.
+    const std::string phy = State("phy_nvm.bin");
+    ASSERT_LE(12u, phy.size());
+    EXPECT_EQ(std::string("\x04\x00\x03\x00\x00\x00\x00\x00", 8), phy.substr(4, 8));
+    EXPECT_EQ(m_work.Read("idee.bin"), State("id_eeprom.bin"));
+
+    ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log"});
+    EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
+    ExpectLines(m_work.Read("after.log"), {"\tPHY NVM update         : Update Not Available\n",
+                                           "\t  version              : 3.4.0\n",
+                                           "\tID EEPROM update       : Update Not Available\n",
+                                           "\t  ID EEPROM version    : 1.2.5.4.0\n"});
+}
+
+// The PHY is programmed only over an NVM written and activated in the same
+// run: when the NVM is refused or already the image's, the PHY step fails,
+// the ID EEPROM step is skipped, and nothing of the adapter changes.
+TEST_F(SivoPhyRun, WithoutANewNvmThePhyAndTheIdEepromStayAsTheyWere)
+{
+    struct Case {
+        const char *Name;
+        std::vector<std::string> Options;
+        const char *FlashLine;
+        const char *Log;
+    } cases[] = {
+        {"the NVM the adapter runs", {"--nvm-version", "0x4028", "--etrack", "0x8001A2B3"},
+         "\tFlash: Requested image is same as on the NIC - skipping update.\n", "same.log"},
+        {"an image of another device", {"--device", "0x1593"}, "\tFlash: Image validation failed for this device.\n",
+         "other.log"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> options = c.Options;
+        options.insert(options.end(), {"--phy-version", "3.4.0.0"});
+        MakeImage(options);
+        ProgramRun inventory = Run({"-i", "-c", "update.cfg", "-l", "before.log"});
+        EXPECT_NE(0, inventory.ExitCode);
+        const std::string flash = State("nvm.bin");
+        const std::string phy = State("phy_nvm.bin");
+        const std::string idEeprom = State("id_eeprom.bin");
+
+        ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", c.Log});
+        EXPECT_EQ(6, update.ExitCode) << update.Out << update.Err;
+        ExpectLines(m_work.Read(c.Log),
+                    {c.FlashLine, "Error:   \tPHY NVM update failed.\n",
+                     "\tID EEPROM: One of the module updates failed - skipping update.\n", "\tDevice update failed.\n"});
+        EXPECT_TRUE(flash == State("nvm.bin"));
+        EXPECT_TRUE(phy == State("phy_nvm.bin"));
+        EXPECT_TRUE(idEeprom == State("id_eeprom.bin"));
+    }
+}
+
+}  // namespace
