@@ -12,7 +12,7 @@
 namespace {
 
 const uint32_t kSectionHeaderSize = 32;
-const uint32_t kHelperCodeSize = 64;
+const uint32_t kHelperCodeSize = 480; // the tool refuses helper files of 256 bytes or less
 const uint32_t kHelperRamAddress = 0x1000;
 const uint32_t kFirmwareImageSize = 0x2000;
 const uint32_t kSecondHeader = 0x800;

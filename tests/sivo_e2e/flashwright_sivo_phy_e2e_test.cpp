@@ -1,12 +1,15 @@
-// flashwright end to end on a simulated 100-gigabit adapter with an external
+// flashwright end to end on simulated 100-gigabit adapters with an external
 // PHY programmed by the firmware and a PHY ID EEPROM: the update package
 // carries a newer PHY firmware module and the configuration entry names an
 // ID EEPROM image; the inventory offers both, -u programs the PHY after the
 // new NVM is active and writes the ID EEPROM, and the next inventory shows
 // their new versions. An update whose NVM is not written leaves the PHY and
-// the ID EEPROM as they were.
+// the ID EEPROM as they were. On an adapter whose PHY firmware is
+// downloaded over MDIO the configuration names the firmware image and its
+// helper program, and the tool writes them whether or not the NVM changes.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -116,6 +119,104 @@ TEST_F(SivoPhyRun, WithoutANewNvmThePhyAndTheIdEepromStayAsTheyWere)
         EXPECT_TRUE(phy == State("phy_nvm.bin"));
         EXPECT_TRUE(idEeprom == State("id_eeprom.bin"));
     }
+}
+
+const char kMrvlHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                         "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n"
+                         "external_phy = mrvl\n";
+
+// An adapter whose PHY firmware is downloaded over MDIO: the configuration
+// names the PHY firmware image and the helper program; the tool downloads
+// the helper into the PHY's RAM, writes the firmware into the PHY's flash
+// through it, and the next inventory reads the new version back.
+class SivoMrvlRun : public ::testing::Test {
+protected:
+    SivoMrvlRun() : m_host(kMrvlHost) {}
+    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
+
+    void MakeImage(const std::vector<std::string> &Options)
+    {
+        std::vector<std::string> arguments = {"image100",     m_work.Path() + "/sivo.bin",   "--host",
+                                              m_host.Directory(), "--config",             m_work.Path() + "/update.cfg",
+                                              "--mrvl-image", m_work.Path() + "/mrvl.bin", "--mrvl-helper",
+                                              m_work.Path() + "/helper.bin"};
+        arguments.insert(arguments.end(), Options.begin(), Options.end());
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+    }
+    ProgramRun Run(const std::vector<std::string> &Arguments)
+    {
+        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
+    }
+    std::string PhyFlash() const { return ReadFile(m_host.Directory() + "/state/nic0/phy_nvm.bin"); }
+
+    TempSimHost m_host;
+    TempDirectory m_work;
+};
+
+TEST_F(SivoMrvlRun, FirmwareDownloadedAndItsVersionReadBack)
+{
+    // The second run goes on from the first one's PHY firmware.
+    struct Case {
+        const char *Name;
+        std::vector<std::string> Options;
+        const char *FlashLine;
+        const char *Before;
+        const char *After;
+    } cases[] = {
+        {"with a new NVM", {"--mrvl-version", "1.2.3.4"}, "\tFlash update successful.\n", "1.0.0", "1.2.3"},
+        // The PHY firmware does not travel in the NVM: it is written even
+        // when the NVM is the one the adapter runs.
+        {"alone", {"--mrvl-version", "1.3.0.0", "--nvm-version", "0x4032", "--etrack", "0x8001B2C3"},
+         "\tFlash: Requested image is same as on the NIC - skipping update.\n", "1.2.3", "1.3.0"},
+    };
+    const std::string version = "\t  version              : ";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        MakeImage(c.Options);
+        const std::string suffix = std::string(c.After) + ".log";
+        ProgramRun offered = Run({"-i", "-c", "update.cfg", "-l", "before" + suffix});
+        EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;
+        ExpectLines(m_work.Read("before" + suffix),
+                    {"\tPHY NVM update         : Update Required\n", version + c.Before + "\n",
+                     std::string("\t  PHY NVM              : ") + c.After + "\n"});
+
+        ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update" + suffix});
+        EXPECT_EQ(0, update.ExitCode) << update.Out << update.Err;
+        ExpectLines(m_work.Read("update" + suffix),
+                    {c.FlashLine, "\tPHY NVM update started.\n", "Start writing helper FW\n",
+                     "\tPHY NVM verification skipped.\n", "\tPHY NVM update successful.\n",
+                     "\tDevice update successful.\n"});
+        // The PHY's flash holds the firmware image.
+        const std::string written = m_work.Read("mrvl.bin");
+        EXPECT_TRUE(written == PhyFlash().substr(0, written.size()));
+
+        ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after" + suffix});
+        EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
+        ExpectLines(m_work.Read("after" + suffix),
+                    {"\tPHY NVM update         : Update Not Available\n",
+                     version + c.After + "\n"});
+    }
+}
+
+// A helper program the PHY refuses (its section header is damaged) stops the
+// PHY update before the PHY's flash is erased.
+TEST_F(SivoMrvlRun, DamagedHelperLeavesThePhyFlashAsItWas)
+{
+    MakeImage({"--nvm-version", "0x4028", "--etrack", "0x8001A2B3"});
+    std::string helper = m_work.Read("helper.bin");
+    helper[16] = static_cast<char>(helper[16] + 1);
+    std::ofstream(m_work.Path() + "/helper.bin", std::ios::binary | std::ios::trunc) << helper;
+    ProgramRun offered = Run({"-i", "-c", "update.cfg", "-l", "before.log"});
+    EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;
+    const std::string phy = PhyFlash();
+
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_NE(0, update.ExitCode);
+    ExpectLines(m_work.Read("update.log"), {"Start writing helper FW\n", "Error:   \tPHY NVM update failed.\n"});
+    EXPECT_TRUE(phy == PhyFlash());
+    ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log"});
+    ExpectLines(m_work.Read("after.log"), {"\t  version              : 1.0.0\n"});
 }
 
 }  // namespace
