@@ -47,5 +47,6 @@ struct SimFw100;
 // 15-8 with the load and program bits); false without a PHY node or image.
 bool SimFw100TopologyImageElement(SimFw100 *firmware, uint32_t *number, uint32_t *logical, uint32_t *physical);
 // The 8 version bytes of the firmware in the PHY's NVM (its bytes 4-11,
-// zero while it is erased); false without a PHY node.
+// zero while it is erased; for the MDIO-download PHY its running firmware's
+// version words: patch, build, minor, major); false without a PHY node.
 bool SimFw100PhyFirmwareVersion(const SimAdapter &adapter, uint8_t version[8]);

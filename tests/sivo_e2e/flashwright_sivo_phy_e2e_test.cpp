@@ -23,29 +23,15 @@ const char kPhyHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
                         "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n"
                         "external_phy = nvr\nphy_id_eeprom = yes\n";
 
-class SivoPhyRun : public ::testing::Test {
+class SivoPhyRun : public SivoUpdateRun {
 protected:
-    SivoPhyRun() : m_host(kPhyHost) {}
-    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
-
+    SivoPhyRun() : SivoUpdateRun(kPhyHost) {}
     // The package and its entry, with an ID EEPROM image "idee.bin".
-    void MakeImage(const std::vector<std::string> &Options)
+    void MakeImage(std::vector<std::string> Options)
     {
-        std::vector<std::string> arguments = {"image100", m_work.Path() + "/sivo.bin", "--host", m_host.Directory(),
-                                              "--config", m_work.Path() + "/update.cfg",
-                                              "--ideeprom", m_work.Path() + "/idee.bin"};
-        arguments.insert(arguments.end(), Options.begin(), Options.end());
-        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
-        ASSERT_EQ(0, made.ExitCode) << made.Err;
+        Options.insert(Options.end(), {"--ideeprom", m_work.Path() + "/idee.bin"});
+        SivoUpdateRun::MakeImage(Options);
     }
-    ProgramRun Run(const std::vector<std::string> &Arguments)
-    {
-        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
-    }
-    std::string State(const char *Name) const { return ReadFile(m_host.Directory() + "/state/nic0/" + Name); }
-
-    TempSimHost m_host;
-    TempDirectory m_work;
 };
 
 TEST_F(SivoPhyRun, PhyNvmAndIdEepromUpdatedAndShownByTheNextInventory)
@@ -129,29 +115,16 @@ const char kMrvlHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
 // names the PHY firmware image and the helper program; the tool downloads
 // the helper into the PHY's RAM, writes the firmware into the PHY's flash
 // through it, and the next inventory reads the new version back.
-class SivoMrvlRun : public ::testing::Test {
+class SivoMrvlRun : public SivoUpdateRun {
 protected:
-    SivoMrvlRun() : m_host(kMrvlHost) {}
-    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
-
-    void MakeImage(const std::vector<std::string> &Options)
+    SivoMrvlRun() : SivoUpdateRun(kMrvlHost) {}
+    void MakeImage(std::vector<std::string> Options)
     {
-        std::vector<std::string> arguments = {"image100",     m_work.Path() + "/sivo.bin",   "--host",
-                                              m_host.Directory(), "--config",             m_work.Path() + "/update.cfg",
-                                              "--mrvl-image", m_work.Path() + "/mrvl.bin", "--mrvl-helper",
-                                              m_work.Path() + "/helper.bin"};
-        arguments.insert(arguments.end(), Options.begin(), Options.end());
-        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
-        ASSERT_EQ(0, made.ExitCode) << made.Err;
+        Options.insert(Options.end(), {"--mrvl-image", m_work.Path() + "/mrvl.bin", "--mrvl-helper",
+                                       m_work.Path() + "/helper.bin"});
+        SivoUpdateRun::MakeImage(Options);
     }
-    ProgramRun Run(const std::vector<std::string> &Arguments)
-    {
-        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
-    }
-    std::string PhyFlash() const { return ReadFile(m_host.Directory() + "/state/nic0/phy_nvm.bin"); }
-
-    TempSimHost m_host;
-    TempDirectory m_work;
+    std::string PhyFlash() const { return State("phy_nvm.bin"); }
 };
 
 TEST_F(SivoMrvlRun, FirmwareDownloadedAndItsVersionReadBack)
