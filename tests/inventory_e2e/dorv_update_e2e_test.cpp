@@ -149,3 +149,48 @@ TEST_F(DorvUpdateRun, UpdateRunsToTheEnd)
 }
 
 } // namespace
+
+namespace {
+
+// The README's sample on a fresh default host: the table offers both
+// adapters their newer images, one update run writes both, and the table
+// then shows both up to date with the new versions.
+TEST(DorvSampleRun, DefaultHostUpdatesBothAdaptersFromTheSample)
+{
+    TempDirectory work;
+    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
+    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    ExpectLines(work.Read("sample/romsmith.cfg"), {"DEVICE: 1592\n", "NVM IMAGE: sivo0_4.50.bin\n", "DEVICE: 1572\n",
+                                                   "NVM IMAGE: dorv0_6.02.bin\n", "EEPID: 80003A40\n"});
+    ProgramOptions options = FlashwrightOptions(work.Path(), false);
+    options.UnsetVariables.push_back("KEP_SIMHOST");
+    options.SetVariables.push_back({"XDG_STATE_HOME", work.Path() + "/state"});
+    options.Input = "X\n\n";
+    const std::string sample = work.Path() + "/sample/";
+    ProgramRun offered = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
+    EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;
+    ExpectLines(offered.Out, {"02) 40 Gigabit Ethernet Controller Z35  6.01(6.01)   1572 00:094 Update        \n",
+                              "    (1572)                                                       available     \n"});
+
+    // The first run created the default host; its waits run on the virtual
+    // clock from here on, so that the update takes no minutes of real time.
+    const std::string description = work.Path() + "/state/kep-simhost/host.ini";
+    std::string text = work.Read("state/kep-simhost/host.ini");
+    ASSERT_NE(std::string::npos, text.find("[host]\n"));
+    text.replace(text.find("[host]\n"), 7, "[host]\nvirtual_clock = yes\n");
+    std::ofstream(description, std::ios::binary) << text;
+
+    options.Input.clear();
+    ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-b", "-a", sample}, options);
+    EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
+
+    options.Input = "X\n\n";
+    ProgramRun next = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
+    EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
+    ExpectLines(next.Out, {"01) 100 Gigabit Ethernet Controller     4.50(4.32)   1592 00:059 Up to date    \n",
+                           "02) 40 Gigabit Ethernet Controller Z35  6.02(6.02)   1572 00:094 Up to date    \n",
+                           "Tool execution completed with the following status: All operations completed "
+                           "successfully.\n"});
+}
+
+} // namespace
