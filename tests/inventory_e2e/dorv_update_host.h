@@ -14,6 +14,7 @@
 #include "dorv_nvm_reader.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
+#include "sim_update_run.h"
 
 namespace {
 
@@ -33,10 +34,9 @@ inline void ExpectLines(const std::string &Text, const std::vector<std::string> 
     }
 }
 
-class DorvUpdateRun : public ::testing::Test {
+class DorvUpdateRun : public SimUpdateRun {
 protected:
-    DorvUpdateRun() : m_host(kHost) {}
-    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
+    DorvUpdateRun() : SimUpdateRun(kHost) {}
 
     // simhost image40 into the work folder and the configuration entry
     // "update.cfg" naming it with the ETrack ID it carries.
@@ -56,21 +56,6 @@ protected:
     }
     std::string ImagePath() const { return m_work.Path() + "/dorv.bin"; }
     std::string Image() const { return ReadFile(ImagePath()); }
-    ProgramRun Run(const std::vector<std::string> &Arguments)
-    {
-        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
-    }
-    std::string Flash() const { return ReadFile(m_host.Directory() + "/state/nic0/nvm.bin"); }
-    // Runs an inventory with the configuration and gives its log.
-    std::string Inventory(int ExpectedExit)
-    {
-        ProgramRun run = Run({"-i", "-c", "update.cfg", "-l", "inventory.log"});
-        EXPECT_EQ(ExpectedExit, run.ExitCode) << run.Out << run.Err;
-        return m_work.Read("inventory.log");
-    }
-
-    TempSimHost m_host;
-    TempDirectory m_work;
 };
 
 } // namespace
