@@ -26,14 +26,6 @@ const char kAdapterLine[] = "[00:094:00:00]: 40 Gigabit Ethernet Controller Z35 
 const std::vector<std::string> kNewerImage = {"--structure", "0x4002", "--nvm-version", "0x6002"};
 constexpr uint32_t kNewerETrack = 0x80003A40u;
 
-inline void ExpectLines(const std::string &Text, const std::vector<std::string> &Lines)
-{
-    for (const std::string &line : Lines) {
-        SCOPED_TRACE(line);
-        EXPECT_NE(std::string::npos, Text.find(line)) << Text;
-    }
-}
-
 class DorvUpdateRun : public SimUpdateRun {
 protected:
     DorvUpdateRun() : SimUpdateRun(kHost) {}

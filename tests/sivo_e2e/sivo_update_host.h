@@ -50,14 +50,6 @@ inline std::string RunningImage(const std::string &Flash)
     return image;
 }
 
-inline void ExpectLines(const std::string &Text, const std::vector<std::string> &Lines)
-{
-    for (const std::string &line : Lines) {
-        SCOPED_TRACE(line);
-        EXPECT_NE(std::string::npos, Text.find(line)) << Text;
-    }
-}
-
 class SivoUpdateRun : public SimUpdateRun {
 protected:
     SivoUpdateRun() : SimUpdateRun(kHost) {}

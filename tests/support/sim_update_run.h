@@ -14,6 +14,15 @@
 #include "program_runner.h"
 #include "sim_host_fixture.h"
 
+// Expects every one of Lines in Text.
+inline void ExpectLines(const std::string &Text, const std::vector<std::string> &Lines)
+{
+    for (const std::string &line : Lines) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(std::string::npos, Text.find(line)) << Text;
+    }
+}
+
 class SimUpdateRun : public ::testing::Test {
 protected:
     explicit SimUpdateRun(const char *Host) : m_host(Host) {}
