@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim_config_entry.h"
 #include "sim_fw100.h"
 #include "sim_fw100_i.h"
 #include "sim_fw100_layout.h"
@@ -220,19 +221,5 @@ std::string SimFw100PhySection(const std::string &image, const std::string &help
 std::string SimFw100ConfigEntry(const SimAdapter &adapter, const SimFw100ImageSpec &spec, const std::string &image,
                                 const std::string &sections)
 {
-    char text[1024];
-    std::snprintf(text, sizeof text,
-                  "BEGIN DEVICE\n"
-                  "DEVICENAME: 100 Gigabit Ethernet Controller (%04X)\n"
-                  "VENDOR: %04X\n"
-                  "DEVICE: %04X\n"
-                  "SUBVENDOR: %04X\n"
-                  "SUBDEVICE: %04X\n"
-                  "NVM IMAGE: %s\n"
-                  "EEPID: %08X\n"
-                  "%s"
-                  "END DEVICE\n",
-                  adapter.deviceId, adapter.vendorId, adapter.deviceId, adapter.subsystemVendorId,
-                  adapter.subsystemId, image.c_str(), spec.etrack, sections.c_str());
-    return std::string("CONFIG VERSION: 1.26.0\n\n") + text;
+    return SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", image, spec.etrack, sections)});
 }

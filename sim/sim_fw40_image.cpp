@@ -102,6 +102,14 @@ const ModuleSections kModuleSections[] = {{0x0E, 0x03, 6}, {0x0F, 0x06, 1}};
 constexpr uint32_t kModuleSectionStart = 0x20; // words from the module's start
 constexpr uint16_t kModuleSectionWords = 15;
 
+// Areas the firmware checks by CRC: modules 0x09 and 0x0E start with one of
+// kModuleHeadWords words, and every section above is one. An area's first
+// word is its length N in words (itself included); the low byte of the word
+// after it holds the CRC-8 (polynomial 0x07, initial 0) of its words, each
+// fed low byte first.
+const uint8_t kHeadAreaModules[] = {0x09, 0x0E};
+constexpr uint16_t kModuleHeadWords = 0x10;
+
 void PutWord(uint8_t *bank, uint32_t word, uint16_t value) { KepPutLe16(bank + 2 * word, value); }
 
 uint16_t PointerOf(uint32_t offset) { return static_cast<uint16_t>(0x8000u | (offset / SIM_FW40_SECTOR)); }
@@ -111,6 +119,26 @@ void FillModule(uint8_t *image, uint32_t offset, uint32_t size, uint8_t seed)
     for (uint32_t i = 0; i < size; i++) {
         image[offset + i] = static_cast<uint8_t>(seed + i * 7u + (i >> 8));
     }
+}
+
+uint8_t Crc8(const uint8_t *words, uint32_t count)
+{
+    uint8_t crc = 0;
+    for (uint32_t i = 0; i < 2 * count; i++) {
+        crc ^= words[i];
+        for (int bit = 0; bit < 8; bit++) {
+            crc = static_cast<uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+        }
+    }
+    return crc;
+}
+
+// Gives the area at Area its length word and its CRC, keeping the high byte
+// of the CRC word.
+void SealArea(uint8_t *area, uint16_t words)
+{
+    KepPutLe16(area, words);
+    area[2u * words] = Crc8(area, words);
 }
 
 void BuildShadowRam(uint8_t *bank, const SimFw40Versions &versions)
@@ -209,8 +237,11 @@ std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &
             const uint32_t header = module.first + k;
             const uint32_t section = kModuleSectionStart + 16 * k;
             KepPutLe16(start + 2 * header, static_cast<uint16_t>(section - header));
-            KepPutLe16(start + 2 * section, kModuleSectionWords);
+            SealArea(start + 2 * section, kModuleSectionWords);
         }
+    }
+    for (uint8_t pointer : kHeadAreaModules) {
+        SealArea(image.data() + SimFw40FindRegion(pointer)->offset, kModuleHeadWords);
     }
     // The NVM bank's second copy.
     FillModule(image.data(), 0x040000, 0x20000, 0x42 + 1);

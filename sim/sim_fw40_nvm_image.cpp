@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "kepbytes.h"
+#include "sim_fw40_i.h"
 
 namespace {
 constexpr uint16_t kControlFlat = 0x1000;
@@ -15,6 +16,10 @@ constexpr uint32_t kOemWord = 4;
 constexpr uint32_t kPfAllocationPointerWord = 5;
 constexpr uint16_t kPortMacBase = 60;
 constexpr uint16_t kSerialMacBase = 70;
+// The EMP image (pointer word 0x0B) starts with its signed header.
+constexpr uint8_t kEmpPointer = 0x0B;
+constexpr uint32_t kHeaderSecurityRevision = 40;
+constexpr uint32_t kHeaderDeviceId = 644;
 
 void Put(uint8_t *bank, uint32_t word, uint16_t value) { KepPutLe16(bank + 2 * word, value); }
 
@@ -214,6 +219,16 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter)
     return spec;
 }
 
+SimFw40NvmImageSpec SimFw40SampleNvmImageSpec(const SimAdapter &adapter)
+{
+    SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
+    spec.deviceId = adapter.deviceId;
+    spec.versions.structureWord = SIM_FW40_NVM_TABLE_STRUCTURE;
+    spec.versions.nvmVersion = static_cast<uint16_t>(spec.versions.nvmVersion + 1);
+    spec.versions.etrack = spec.versions.etrack + 0x15;
+    return spec;
+}
+
 SimMac SimFw40NvmImageMac(const SimFw40NvmImageSpec &spec, uint32_t kind, uint32_t index)
 {
     return SimMac{0x00, 0xAA, spec.macSeed, static_cast<uint8_t>(kind), static_cast<uint8_t>(index), spec.macTail};
@@ -224,6 +239,9 @@ std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec)
     std::vector<uint8_t> image = SimFw40BuildImage(SimFw40MacType(spec.deviceId), spec.versions);
     uint8_t *bank = image.data();
     BuildFields(bank, spec);
+    uint8_t *empHeader = image.data() + SimFw40FindRegion(kEmpPointer)->offset;
+    KepPutLe32(empHeader + kHeaderSecurityRevision, spec.securityRevision);
+    KepPutLe16(empHeader + kHeaderDeviceId, spec.deviceId);
     const uint16_t oromPointer = SimFw40ImageWord(image, 0x05);
     if (spec.oromCivd != 0 && (oromPointer & 0x8000) != 0) {
         BuildOptionRom(image.data() + (oromPointer & 0x7FFFu) * 0x1000u, spec.deviceId, spec.oromCivd);

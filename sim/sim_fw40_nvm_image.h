@@ -57,6 +57,9 @@ struct SimFw40NvmImageSpec {
     // expansion-ROM header, its PCIR record and a CIVD record with this
     // version (combo version, 0 for none).
     uint32_t oromCivd = 0x01000203u; // 1.2.3
+    // The security revision in the EMP image's signed header (its device ID
+    // there is deviceId).
+    uint32_t securityRevision = 1;
 };
 
 SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);
@@ -65,6 +68,9 @@ SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);
 // addresses of its own (seed = its bus, tail = its PCI device number), its
 // secure area and a VPD with its serial number.
 SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter);
+// The image the sample configuration offers an adapter: its factory layout
+// one NVM version and ETrack ID newer, without the adapter's own fields.
+SimFw40NvmImageSpec SimFw40SampleNvmImageSpec(const SimAdapter &adapter);
 // The whole flash image (SIM_FW40_FLASH_SIZE bytes).
 std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec);
 // The MAC address the builder stores for a kind (0 LAN, 1 SAN, 2 BMC,

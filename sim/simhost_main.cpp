@@ -4,7 +4,7 @@
 //   simhost fault DIR NAME VALUE
 //   simhost stats DIR
 //   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--structure W] [--etrack N]
-//                   [--flat]
+//                   [--srev N] [--flat]
 //   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
 //                    [--etrack N] [--orom-civd N] [--netlist-minor N] [--srev N] [--damaged-css]
 //                    [--phy-version H.H.H.H] [--ideeprom FILE [--ideeprom-version D.D.D.D]]
@@ -15,7 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "sim_config_entry.h"
 #include "sim_control.h"
 #include "sim_fw100_board.h"
 #include "sim_fw100_update_image.h"
@@ -36,7 +38,7 @@ int Usage(void)
                          "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n"
                          "       simhost stats DIR   (what the runs with KEP_SIMHOST_STATS set sent)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
-                         " [--structure W] [--etrack N] [--flat]\n"
+                         " [--structure W] [--etrack N] [--srev N] [--flat]\n"
                          "       simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID]\n"
                          "                        [--nvm-version W] [--etrack N] [--orom-civd N] [--netlist-minor N]"
                          " [--srev N] [--damaged-css]\n"
@@ -135,6 +137,8 @@ int Image40(int argc, char **argv)
             spec.versions.structureWord = static_cast<uint16_t>(value);
         } else if (option == "--etrack" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
             spec.versions.etrack = value;
+        } else if (option == "--srev" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
+            spec.securityRevision = value;
         } else {
             return Usage();
         }
@@ -145,9 +149,10 @@ int Image40(int argc, char **argv)
     }
     return kExitDone;
 }
-// The 100-gigabit adapter an image is made for: the named one (or the
-// first of family 100g) of a host, or of the built-in default host.
-bool Adapter100(const std::string &directory, const std::string &name, SimAdapter *adapter, std::string *error)
+// The adapter of a family an image is made for: the named one (or the
+// first of the family) of a host, or of the built-in default host.
+bool AdapterOf(const std::string &family, const std::string &directory, const std::string &name,
+               SimAdapter *adapter, std::string *error)
 {
     SimHost host;
     bool read = directory.empty() ? SimHostParseDescription(SimHostDefaultDescriptionText(), &host, error)
@@ -156,12 +161,13 @@ bool Adapter100(const std::string &directory, const std::string &name, SimAdapte
         return false;
     }
     for (const SimAdapter &a : host.adapters) {
-        if (a.family == "100g" && (name.empty() || a.name == name)) {
+        if (a.family == family && (name.empty() || a.name == name)) {
             *adapter = a;
             return true;
         }
     }
-    *error = name.empty() ? "the host has no adapter of family 100g" : "the host has no 100g adapter " + name;
+    *error = name.empty() ? "the host has no adapter of family " + family
+                          : "the host has no " + family + " adapter " + name;
     return false;
 }
 
@@ -175,6 +181,11 @@ std::string BaseName(const std::string &path)
 bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes)
 {
     return SimWriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
+bool Adapter100(const std::string &directory, const std::string &name, SimAdapter *adapter, std::string *error)
+{
+    return AdapterOf("100g", directory, name, adapter, error);
 }
 
 // A synthetic 100-gigabit update package for an adapter, with chosen
@@ -272,12 +283,14 @@ int Image100(int argc, char **argv)
     return kExitDone;
 }
 // The sample for the built-in default host: romsmith.cfg with an entry for
-// its 100-gigabit adapter, and the newer image the entry names.
+// its 100-gigabit and its 40-gigabit adapter, and the newer images the
+// entries name.
 int Sample(const std::string &directory)
 {
     SimAdapter adapter;
+    SimAdapter adapter40;
     std::string error;
-    if (!Adapter100("", "", &adapter, &error)) {
+    if (!Adapter100("", "", &adapter, &error) || !AdapterOf("40g", "", "", &adapter40, &error)) {
         return Fail(error);
     }
     SimFw100ImageSpec spec;
@@ -286,8 +299,17 @@ int Sample(const std::string &directory)
     if (!SimMakeDirectories(directory) || !SimFw100BuildUpdatePackage(adapter, spec, &package, &error)) {
         return Fail(error.empty() ? "cannot create " + directory : error);
     }
+    const SimFw40NvmImageSpec spec40 = SimFw40SampleNvmImageSpec(adapter40);
+    const std::vector<uint8_t> nvm40 = SimFw40BuildNvmImage(spec40);
+    char image40[64];
+    std::snprintf(image40, sizeof image40, "%s_%X.%02X.bin", adapter40.name.c_str(), spec40.versions.nvmVersion >> 12,
+                  spec40.versions.nvmVersion & 0xFFu);
+    const std::string config =
+        SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", image, spec.etrack),
+                       SimConfigEntry(adapter40, "40 Gigabit Ethernet Controller", image40, spec40.versions.etrack)});
     if (!SimWriteFile(directory + "/" + image, std::string(package.begin(), package.end())) ||
-        !SimWriteFile(directory + "/romsmith.cfg", SimFw100ConfigEntry(adapter, spec, image))) {
+        !SimWriteFile(directory + "/" + image40, std::string(nvm40.begin(), nvm40.end())) ||
+        !SimWriteFile(directory + "/romsmith.cfg", config)) {
         return Fail("cannot write the sample into " + directory);
     }
     return kExitDone;

@@ -99,13 +99,14 @@ public:
         return text;
     }
 
-private:
     static std::string Hex(uint32_t Value, int Digits)
     {
         char text[16];
         std::snprintf(text, sizeof text, "%0*X", Digits, Value);
         return text;
     }
+
+private:
     std::string m_bytes;
 };
 

@@ -1,62 +1,9 @@
 // flashwright end to end on a simulated 40-gigabit adapter, with NVM
 // images that simhost image40 builds: the inventory offers the configured
 // image.
-#include <gtest/gtest.h>
-
-#include <cstdio>
-#include <fstream>
-#include <string>
-#include <vector>
-
-#include "dorv_nvm_reader.h"
-#include "program_runner.h"
-#include "sim_host_fixture.h"
+#include "dorv_update_host.h"
 
 namespace {
-
-const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                     "[adapter nic0]\nfamily = 40g\nlocation = 0000:5e:00.0\ndevice = 0x1572\ndriver = dorvn\n";
-const char kAdapterLine[] = "[00:094:00:00]: 40 Gigabit Ethernet Controller Z35 (1572)\n";
-
-void ExpectLines(const std::string &Text, const std::vector<std::string> &Lines)
-{
-    for (const std::string &line : Lines) {
-        SCOPED_TRACE(line);
-        EXPECT_NE(std::string::npos, Text.find(line)) << Text;
-    }
-}
-
-class DorvUpdateRun : public ::testing::Test {
-protected:
-    DorvUpdateRun() : m_host(kHost) {}
-    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
-
-    // simhost image40 into the work folder and the configuration entry
-    // "update.cfg" naming it with the ETrack ID it carries.
-    void MakeImage(const std::vector<std::string> &Options, uint32_t ETrack)
-    {
-        std::vector<std::string> arguments = {"image40", m_work.Path() + "/dorv.bin", "--etrack",
-                                              std::to_string(ETrack)};
-        arguments.insert(arguments.end(), Options.begin(), Options.end());
-        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
-        ASSERT_EQ(0, made.ExitCode) << made.Err;
-        char entry[512];
-        std::snprintf(entry, sizeof entry,
-                      "CONFIG VERSION: 1.26.0\n\nBEGIN DEVICE\nDEVICENAME: 40 Gigabit Ethernet Controller\n"
-                      "VENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 8086\nSUBDEVICE: 0000\nNVM IMAGE: dorv.bin\n"
-                      "EEPID: %08X\nEND DEVICE\n",
-                      ETrack);
-        std::ofstream(m_work.Path() + "/update.cfg", std::ios::binary) << entry;
-    }
-    ProgramRun Run(const std::vector<std::string> &Arguments)
-    {
-        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
-    }
-    std::string Flash() const { return ReadFile(m_host.Directory() + "/state/nic0/nvm.bin"); }
-
-    TempSimHost m_host;
-    TempDirectory m_work;
-};
 
 // A configured image of the factory's structure is offered: the
 // preservation records of that structure all resolve against the adapter's
@@ -64,7 +11,7 @@ protected:
 TEST_F(DorvUpdateRun, ConfiguredImageIsOffered)
 {
     const Nvm before(Flash());
-    MakeImage({"--structure", "0x4002", "--nvm-version", "0x6002"}, 0x80003A40u);
+    MakeImage(kNewerImage, kNewerETrack);
     ProgramRun offered = Run({"-i", "-c", "update.cfg", "-l", "before.log"});
     EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err; // update available
     const std::string log = m_work.Read("before.log");
@@ -75,13 +22,122 @@ TEST_F(DorvUpdateRun, ConfiguredImageIsOffered)
     EXPECT_TRUE(before.Lan() == Nvm(Flash()).Lan());
 }
 
+// Every word of the flash after an update either is the image's or is one
+// the update keeps from the device (its own MAC addresses, PBA, VPD, PF
+// allocation and the like): the word it held before. Two kinds of Shadow
+// RAM word (of either copy) are neither: the checksum (word 0x3F),
+// recomputed over the merged words, and the original ETrack ID (words 0x34
+// and 0x35), which a factory NVM leaves 0 and the first update fills with
+// the ETrack ID the device ran. Gives the byte offsets that break the rule.
+constexpr uint32_t kChecksumWord = 0x3F;
+constexpr uint32_t kOriginalETrackWord = 0x34;
+constexpr uint32_t kShadowRamBank = 0x10000;
+
+std::vector<uint32_t> WordsNeitherImageNorKept(const std::string &Image, const std::string &Before,
+                                               const std::string &After)
+{
+    std::vector<uint32_t> offending;
+    for (uint32_t at = 0; at + 1 < After.size(); at += 2) {
+        const bool image = After.compare(at, 2, Image, at, 2) == 0;
+        const bool kept = After.compare(at, 2, Before, at, 2) == 0;
+        const uint32_t word = at % kShadowRamBank / 2;
+        const bool derived = at < 2 * kShadowRamBank &&
+                             (word == kChecksumWord || word == kOriginalETrackWord || word == kOriginalETrackWord + 1);
+        if (!image && !kept && !derived) {
+            offending.push_back(at);
+        }
+    }
+    return offending;
+}
+
+std::string Hex(const std::vector<uint32_t> &Offsets)
+{
+    std::string text;
+    for (size_t i = 0; i < Offsets.size() && i < 16; i++) {
+        char one[16];
+        std::snprintf(one, sizeof one, " 0x%06X", Offsets[i]);
+        text += one;
+    }
+    return text;
+}
+
+// The offered image is written with a backup: the next inventory (log and
+// XML report) shows the image's versions and the adapter's own MAC
+// addresses, PBA and VPD, which the NVM still holds; every other word of the
+// flash is the image's. -r restores the adapter from the backup.
+TEST_F(DorvUpdateRun, UpdateKeepsTheAdaptersFieldsAndRollsBack)
+{
+    MakeImage(kNewerImage, kNewerETrack);
+    const std::string before = Flash();
+    const Nvm old(before);
+    ASSERT_EQ(before.size(), Image().size());
+    ProgramRun inventoried = Run({"-i", "-c", "update.cfg", "-l", "before.log", "-o", "before.xml"});
+    EXPECT_EQ(51, inventoried.ExitCode) << inventoried.Out << inventoried.Err;
+    ExpectLines(m_work.Read("before.xml"),
+                {"\t\t<Module type=\"NVM\" version=\"" + old.ETrack() + "\" update=\"1\">\n"});
+
+    ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+    ASSERT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
+    ExpectLines(m_work.Read("update.log"),
+                {"\tCreating backup images in directory: " + old.Lan() + ".\n", "\tBackup images created.\n",
+                 "  Updated from " + old.ETrack() + " to 80003A40\n"});
+    ExpectLines(m_work.Read("update.xml"),
+                {"\t\t<Module type=\"NVM\" version=\"80003A40\" previous_version=\"" + old.ETrack() + "\">\n"});
+    EXPECT_TRUE(before == m_work.Read(old.Lan() + "/" + old.Lan() + ".bin")) << "the backup is the old flash";
+
+    const std::string after = Flash();
+    const Nvm now(after);
+    EXPECT_EQ("6.02", now.Version());
+    EXPECT_EQ("80003A40", now.ETrack());
+    EXPECT_EQ(0u, old.Word(kOriginalETrackWord) | old.Word(kOriginalETrackWord + 1));
+    EXPECT_EQ(old.ETrack(), Nvm::Hex(static_cast<uint32_t>(now.Word(kOriginalETrackWord + 1)) << 16 |
+                                         now.Word(kOriginalETrackWord),
+                                     8));
+    const struct {
+        const char *name;
+        std::string before, after;
+    } kept[] = {
+        {"LAN MAC", old.Lan(), now.Lan()},          {"SAN MAC", old.San(), now.San()},
+        {"PBA", old.Pba(), now.Pba()},              {"VPD PN", old.VpdField("PN"), now.VpdField("PN")},
+        {"VPD SN", old.VpdField("SN"), now.VpdField("SN")},
+    };
+    for (const auto &field : kept) {
+        SCOPED_TRACE(field.name);
+        EXPECT_FALSE(field.before.empty());
+        EXPECT_EQ(field.before, field.after);
+    }
+    const std::vector<uint32_t> offending = WordsNeitherImageNorKept(Image(), before, after);
+    EXPECT_TRUE(offending.empty()) << offending.size() << " words:" << Hex(offending);
+
+    ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log", "-o", "after.xml"});
+    EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
+    ExpectLines(m_work.Read("after.log"),
+                {kAdapterLine, "\tLAN MAC                : " + old.Lan() + "\n",
+                 "\tAlt MAC                : 000000000000\n", "\tSAN MAC                : " + old.San() + "\n",
+                 "\tETrackId               : 80003A40\n", "\tNVM Version            : 6.02(6.02)\n",
+                 "\tPBA                    : " + old.Pba() + "\n", "\tVPD status             : Valid\n",
+                 "\t  checksum             : Valid\n", "\tNVM update             : Update Not Available\n"});
+    ExpectLines(m_work.Read("after.xml"),
+                {"\t\t<Module type=\"NVM\" version=\"80003A40\" update=\"0\">\n",
+                 "\t\t\t<VPDField type=\"Readable\" key=\"SN\">" + old.VpdField("SN") + "</VPDField>\n",
+                 "\t\t\t<MAC address=\"" + old.Lan() + "\">\n", "\t\t\t<SAN address=\"" + old.San() + "\">\n",
+                 "PBA=\"" + old.Pba() + "\""});
+
+    ProgramRun rollback = Run({"-r", "-m", old.Lan(), "-l", "rollback.log"});
+    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err;
+    ExpectLines(m_work.Read("rollback.log"), {"  Updated from 80003A40 to " + old.ETrack() + "\n"});
+    const std::string restored = Flash();
+    EXPECT_TRUE(before == restored) << "restored words differing:"
+                                    << Hex(WordsNeitherImageNorKept(before, before, restored));
+}
+
 // The offered image is written: the update verifies the modules the
 // device supports against the image (the Shadow RAM, where the kept words
 // and the recomputed checksum live, is not compared) and the next inventory
 // names the new ETrack ID with nothing left to update.
 TEST_F(DorvUpdateRun, UpdateRunsToTheEnd)
 {
-    MakeImage({"--structure", "0x4002", "--nvm-version", "0x6002"}, 0x80003A40u);
+    MakeImage(kNewerImage, kNewerETrack);
     ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
     EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
     ExpectLines(m_work.Read("update.log"), {"\tFlash verification finished.\n", "\tFlash update successful.\n",
@@ -90,6 +146,51 @@ TEST_F(DorvUpdateRun, UpdateRunsToTheEnd)
     EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
     ExpectLines(m_work.Read("after.log"), {"\tETrackId               : 80003A40\n",
                                             "\tNVM update             : Update Not Available\n"});
+}
+
+} // namespace
+
+namespace {
+
+// The README's sample on a fresh default host: the table offers both
+// adapters their newer images, one update run writes both, and the table
+// then shows both up to date with the new versions.
+TEST(DorvSampleRun, DefaultHostUpdatesBothAdaptersFromTheSample)
+{
+    TempDirectory work;
+    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
+    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    ExpectLines(work.Read("sample/romsmith.cfg"), {"DEVICE: 1592\n", "NVM IMAGE: sivo0_4.50.bin\n", "DEVICE: 1572\n",
+                                                   "NVM IMAGE: dorv0_6.02.bin\n", "EEPID: 80003A40\n"});
+    ProgramOptions options = FlashwrightOptions(work.Path(), false);
+    options.UnsetVariables.push_back("KEP_SIMHOST");
+    options.SetVariables.push_back({"XDG_STATE_HOME", work.Path() + "/state"});
+    options.Input = "X\n\n";
+    const std::string sample = work.Path() + "/sample/";
+    ProgramRun offered = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
+    EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;
+    ExpectLines(offered.Out, {"02) 40 Gigabit Ethernet Controller Z35  6.01(6.01)   1572 00:094 Update        \n",
+                              "    (1572)                                                       available     \n"});
+
+    // The first run created the default host; its waits run on the virtual
+    // clock from here on, so that the update takes no minutes of real time.
+    const std::string description = work.Path() + "/state/kep-simhost/host.ini";
+    std::string text = work.Read("state/kep-simhost/host.ini");
+    ASSERT_NE(std::string::npos, text.find("[host]\n"));
+    text.replace(text.find("[host]\n"), 7, "[host]\nvirtual_clock = yes\n");
+    std::ofstream(description, std::ios::binary) << text;
+
+    options.Input.clear();
+    ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-b", "-a", sample}, options);
+    EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
+
+    options.Input = "X\n\n";
+    ProgramRun next = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
+    EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
+    ExpectLines(next.Out, {"01) 100 Gigabit Ethernet Controller     4.50(4.32)   1592 00:059 Up to date    \n",
+                           "02) 40 Gigabit Ethernet Controller Z35  6.02(6.02)   1572 00:094 Up to date    \n",
+                           "Tool execution completed with the following status: All operations completed "
+                           "successfully.\n"});
 }
 
 } // namespace

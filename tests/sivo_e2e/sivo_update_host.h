@@ -15,6 +15,7 @@
 #include "program_runner.h"
 #include "sim_fw100_layout.h"
 #include "sim_host_fixture.h"
+#include "sim_update_run.h"
 
 namespace sivoupdate {
 
@@ -49,19 +50,10 @@ inline std::string RunningImage(const std::string &Flash)
     return image;
 }
 
-inline void ExpectLines(const std::string &Text, const std::vector<std::string> &Lines)
-{
-    for (const std::string &line : Lines) {
-        SCOPED_TRACE(line);
-        EXPECT_NE(std::string::npos, Text.find(line)) << Text;
-    }
-}
-
-class SivoUpdateRun : public ::testing::Test {
+class SivoUpdateRun : public SimUpdateRun {
 protected:
     SivoUpdateRun() : SivoUpdateRun(kHost) {}
-    explicit SivoUpdateRun(const char *Host) : m_host(Host) {}
-    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
+    explicit SivoUpdateRun(const char *Host) : SimUpdateRun(Host) {}
 
     // simhost image100 for the host's adapter into the work folder, with
     // the configuration entry "update.cfg".
@@ -73,23 +65,6 @@ protected:
         ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
         ASSERT_EQ(0, made.ExitCode) << made.Err;
     }
-    ProgramRun Run(const std::vector<std::string> &Arguments)
-    {
-        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
-    }
-    std::string Flash() const { return State("nvm.bin"); }
-    // A file of the adapter's state.
-    std::string State(const char *Name) const { return ReadFile(m_host.Directory() + "/state/nic0/" + Name); }
-    // Runs an inventory and gives its log.
-    std::string Inventory(int ExpectedExit)
-    {
-        ProgramRun run = Run({"-i", "-c", "update.cfg", "-l", "inventory.log"});
-        EXPECT_EQ(ExpectedExit, run.ExitCode) << run.Out << run.Err;
-        return m_work.Read("inventory.log");
-    }
-
-    TempSimHost m_host;
-    TempDirectory m_work;
 };
 
 }  // namespace sivoupdate

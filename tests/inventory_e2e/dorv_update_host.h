@@ -1,0 +1,53 @@
+// What the 40-gigabit update runs share: a host of one simulated
+// 40-gigabit adapter, the NVM image simhost image40 builds and the
+// configuration entry naming it, the flash file before and after a run.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "dorv_nvm_reader.h"
+#include "program_runner.h"
+#include "sim_host_fixture.h"
+#include "sim_update_run.h"
+
+namespace {
+
+const char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                     "[adapter nic0]\nfamily = 40g\nlocation = 0000:5e:00.0\ndevice = 0x1572\ndriver = dorvn\n";
+const char kAdapterLine[] = "[00:094:00:00]: 40 Gigabit Ethernet Controller Z35 (1572)\n";
+// The image the runs offer: the factory's structure, one NVM version and
+// its ETrack ID newer.
+const std::vector<std::string> kNewerImage = {"--structure", "0x4002", "--nvm-version", "0x6002"};
+constexpr uint32_t kNewerETrack = 0x80003A40u;
+
+class DorvUpdateRun : public SimUpdateRun {
+protected:
+    DorvUpdateRun() : SimUpdateRun(kHost) {}
+
+    // simhost image40 into the work folder and the configuration entry
+    // "update.cfg" naming it with the ETrack ID it carries.
+    void MakeImage(const std::vector<std::string> &Options, uint32_t ETrack)
+    {
+        std::vector<std::string> arguments = {"image40", ImagePath(), "--etrack", std::to_string(ETrack)};
+        arguments.insert(arguments.end(), Options.begin(), Options.end());
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+        char entry[512];
+        std::snprintf(entry, sizeof entry,
+                      "CONFIG VERSION: 1.26.0\n\nBEGIN DEVICE\nDEVICENAME: 40 Gigabit Ethernet Controller\n"
+                      "VENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 8086\nSUBDEVICE: 0000\nNVM IMAGE: dorv.bin\n"
+                      "EEPID: %08X\nEND DEVICE\n",
+                      ETrack);
+        std::ofstream(m_work.Path() + "/update.cfg", std::ios::binary) << entry;
+    }
+    std::string ImagePath() const { return m_work.Path() + "/dorv.bin"; }
+    std::string Image() const { return ReadFile(ImagePath()); }
+};
+
+} // namespace
