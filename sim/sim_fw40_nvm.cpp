@@ -187,6 +187,11 @@ uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call)
         return SIM_FW_RC_EIO;
     }
     fw->armedAreas.insert(area);
+    if (SimFwFaultNth(fw->device, "power_cut_erase", fw->erases)) {
+        fw->powerCut = true; // the area stays erased; nothing answers any more
+        call->noAnswer = true;
+        return SIM_FW_RC_OK;
+    }
     Event(fw, call, kEraseEvent, piece.flags, piece.pointer, piece);
     return SIM_FW_RC_OK;
 }

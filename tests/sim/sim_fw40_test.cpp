@@ -645,6 +645,19 @@ TEST_F(SimFw40Test, WriteFaultsLeaveTheFlashAsTheyFindIt)
         TearDown();
     }
 }
+
+// A power cut right after an erase: the erase lands whole (the area reads
+// erased), its answer never comes and nothing answers after it.
+TEST_F(SimFw40Test, PowerCutAfterAnEraseLeavesTheAreaErased)
+{
+    Start("port0.power_cut_erase = 1\n");
+    uint32_t nvmBank = (KepGetLe16(Flash(2 * 0x42, 2).data()) & 0x7FFFu) * 4096u;
+    ASSERT_NE(Flash(nvmBank, 4096), std::vector<uint8_t>(4096, 0xFF));
+    ASSERT_EQ(TakeLock(), 0);
+    EXPECT_FALSE(m_queue->Send(0x0702, NvmParams(1, 0x42, 0xFFFF, 0)).completed);
+    EXPECT_EQ(Flash(nvmBank, 4096), std::vector<uint8_t>(4096, 0xFF));
+    EXPECT_FALSE(m_queue->Send(0x0001, {}).completed);
+}
 } // namespace
 
 namespace {
@@ -667,6 +680,7 @@ TEST(SimFw40Faults, SwitchesOfA40gAdapterAreChecked)
         {"port0.tools_queue_owner", "foreign", true},
         {"port0.erase_fail", "1", true},
         {"port0.power_cut_write", "0", false},
+        {"port0.power_cut_erase", "3", true},
         {"port0.csr_owner", "foreign", false}, // the 100-gigabit mailbox only
     };
     for (const Row &row : rows) {
