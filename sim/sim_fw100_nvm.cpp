@@ -277,6 +277,8 @@ uint16_t SimFw100EraseNvm(SimFw100Command *command)
     firmware->erasedBanks |= 1u << module.index;
     bool stored = SimFw100FlashWrite(firmware, module.inactive, erased.data(), module.size) &&
                   SimFw100SaveState(firmware);
+    // A power cut after this erase: the bank stays erased, nothing answers.
+    firmware->powerCut = firmware->powerCut || SimFwFaultNth(command->device, "power_cut_erase", firmware->erases);
     return stored ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }
 

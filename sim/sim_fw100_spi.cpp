@@ -83,9 +83,11 @@ uint32_t Transfer(SimFw100 *firmware, uint32_t control)
             return kSpiError;
         }
         std::vector<uint8_t> blank(SIM_FW100_SECTOR, 0xFF);
-        return SimFw100FlashWrite(firmware, spi.address & ~(SIM_FW100_SECTOR - 1), blank.data(), SIM_FW100_SECTOR)
-                   ? 0
-                   : kSpiError;
+        const bool erased =
+            SimFw100FlashWrite(firmware, spi.address & ~(SIM_FW100_SECTOR - 1), blank.data(), SIM_FW100_SECTOR);
+        // A power cut after this erase: the controller never shows idle again.
+        firmware->powerCut = firmware->powerCut || SimFwFaultNth(device, "power_cut_erase", firmware->erases);
+        return erased ? 0 : kSpiError;
     }
     const bool shapeGood = spi.count > 0 && spi.count <= SIM_FW100_SPI_MAX_TRANSFER && spi.count % 4 == 0 &&
                            spi.address % SIM_FW100_SPI_MAX_TRANSFER + spi.count <= SIM_FW100_SPI_MAX_TRANSFER;

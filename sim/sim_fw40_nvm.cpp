@@ -93,6 +93,20 @@ bool Program(SimFw40 *fw, uint32_t offset, const uint8_t *data, uint32_t length)
     return SimFw40FlashWrite(fw, offset, current.data(), length);
 }
 
+// The last piece of a staged module: the firmware puts the module in its
+// place and frees the area again.
+bool Commit(SimFw40 *fw, uint32_t area, uint32_t areaSize, uint32_t base, uint32_t size)
+{
+    std::vector<uint8_t> module(size);
+    return SimFw40FlashRead(fw, area, module.data(), size) && SimFw40FlashWrite(fw, base, module.data(), size) &&
+           Fill(fw, area, areaSize);
+}
+
+// A module whose free provision area holds it whole is staged there, piece
+// by piece, and only its last piece puts it in place: an update stopped
+// half way leaves the module as it was, and after a failed piece the area
+// takes no more pieces until it is erased again. A module that is its own
+// area, or larger than it, is written in place after a first erase.
 uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t *eventPointer)
 {
     const SimFw40Region *region = SimFw40FindRegion(piece.pointer);
@@ -106,14 +120,18 @@ uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t
     if (fw->armedAreas.count(area) == 0) {
         return SIM_FW_RC_EPERM; // no erase of the module's free provision area came first
     }
-    if (fw->erasedModules.insert(base).second && base != area && !Fill(fw, base, region->size)) {
+    const bool staged = base != area && region->size <= areaSize;
+    if (!staged && fw->erasedModules.insert(base).second && base != area && !Fill(fw, base, region->size)) {
         return SIM_FW_RC_EIO;
     }
     fw->writes++;
     if (SimFwFaultNth(fw->device, "write_fail", fw->writes)) {
+        if (staged) {
+            fw->armedAreas.erase(area); // a module that lost a piece is never put in place
+        }
         return SIM_FW_RC_EIO;
     }
-    if (!Program(fw, base + piece.offset, call->buffer, piece.length)) {
+    if (!Program(fw, (staged ? area : base) + piece.offset, call->buffer, piece.length)) {
         return SIM_FW_RC_EINVAL;
     }
     if (SimFwFaultNth(fw->device, "power_cut_write", fw->writes)) {
@@ -122,6 +140,9 @@ uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t
         return SIM_FW_RC_OK;
     }
     if ((piece.flags & kLastCommand) != 0) {
+        if (staged && !Commit(fw, area, areaSize, base, region->size)) {
+            return SIM_FW_RC_EIO;
+        }
         fw->armedAreas.erase(area);
         fw->erasedModules.erase(base);
     }
@@ -187,6 +208,11 @@ uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call)
         return SIM_FW_RC_EIO;
     }
     fw->armedAreas.insert(area);
+    if (SimFwFaultNth(fw->device, "power_cut_erase", fw->erases)) {
+        fw->powerCut = true; // the area stays erased; nothing answers any more
+        call->noAnswer = true;
+        return SIM_FW_RC_OK;
+    }
     Event(fw, call, kEraseEvent, piece.flags, piece.pointer, piece);
     return SIM_FW_RC_OK;
 }

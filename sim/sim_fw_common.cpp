@@ -193,6 +193,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"write_fail", SIM_FW_FAULT_NTH, nullptr, "100g|40g"},
     {"no_completion_event", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g"},
     {"power_cut_write", SIM_FW_FAULT_NTH, nullptr, "100g|40g"},
+    {"power_cut_erase", SIM_FW_FAULT_NTH, nullptr, "100g|40g"},
     {"spi_error", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
     {"driver_busy", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
     {"driver_error", SIM_FW_FAULT_COUNTED, nullptr, "40g"},

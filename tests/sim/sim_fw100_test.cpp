@@ -586,6 +586,21 @@ TEST_F(Fw100Test, WriteRoadFaultSwitches)
         const uint32_t netlistBank2 = 0x6A0000;
         EXPECT_EQ(page, Flash(netlistBank2, 4096)); // the flash keeps what landed
     }
+    {
+        SCOPED_TRACE("power cut after the first erase");
+        ASSERT_TRUE(SetFault("power_cut_write", "off"));
+        ASSERT_TRUE(SetFault("power_cut_erase", "1"));
+        ASSERT_EQ(0u, CsrTakeNvm(Device()));
+        const uint32_t netlistBank2 = 0x6A0000;
+        ASSERT_EQ(page, Flash(netlistBank2, 4096)); // what the power cut above left
+        uint8_t erase[32];
+        NvmDescriptor(erase, kEraseNvm, SIM_FW100_SR_NETLIST_MODULE, 0, SIM_FW100_NETLIST_SIZE, 0);
+        EXPECT_FALSE(Fw100CsrSend(Device(), erase).answered);
+        uint8_t version[32];
+        Fw100Descriptor(version, kGetVersion);
+        EXPECT_FALSE(Fw100Ring(Device(), kSimFw100ToolsQueue).Send(version).answered);
+        EXPECT_EQ(std::vector<uint8_t>(4096, 0xFF), Flash(netlistBank2, 4096)); // the bank stays erased
+    }
 }
 
 TEST(Fw100Description, FlashSizeOfA100gAdapter)
@@ -634,6 +649,7 @@ TEST(Fw100Description, FirmwareFaultSwitchesAreChecked)
         {"fast.nvm_owner", "0", false},        {"fast.erase_fail", "2", true},
         {"fast.write_fail", "always", false},  {"fast.no_completion_event", "always", true},
         {"fast.power_cut_write", "7", true},   {"old.fw_busy", "3", false},
+        {"fast.power_cut_erase", "1", true},   {"fast.power_cut_erase", "0", false},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.name) + " = " + row.value);
@@ -697,11 +713,12 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(15u, kSimFwFaultCount);
+    EXPECT_EQ(16u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
-    EXPECT_STREQ("spi_error", kSimFwFaults[11].name);
-    EXPECT_STREQ("driver_error", kSimFwFaults[13].name);
+    EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
+    EXPECT_STREQ("spi_error", kSimFwFaults[12].name);
+    EXPECT_STREQ("driver_error", kSimFwFaults[14].name);
     EXPECT_STREQ("i2c_bad_xsum", kSimFwFaults[kSimFwFaultCount - 1].name);
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
     EXPECT_EQ(SIM_FW_FAULT_CHOICE, SimFwFindFault("csr_owner")->kind);

@@ -645,6 +645,52 @@ TEST_F(SimFw40Test, WriteFaultsLeaveTheFlashAsTheyFindIt)
         TearDown();
     }
 }
+
+// A small module is staged in its free provision area (pointer 0x46) and
+// put in place only by its last piece; a failed piece drops the staging, so
+// the closing piece that follows it changes nothing.
+TEST_F(SimFw40Test, ModulesStagedInTheirAreaLandWithTheirLastPiece)
+{
+    const struct {
+        const char *faults;
+        uint16_t lastCode;
+        bool moduleNew;
+    } rows[] = {{"", 0, true}, {"port0.write_fail = 1\n", 1, false}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.faults);
+        Start(row.faults);
+        const uint32_t module = (KepGetLe16(Flash(2 * 0x03, 2).data()) & 0x7FFFu) * 4096u;
+        const uint32_t area = (KepGetLe16(Flash(2 * 0x46, 2).data()) & 0x7FFFu) * 4096u;
+        const std::vector<uint8_t> before = Flash(module, 2 * 4096);
+        std::vector<uint8_t> pieces(2 * 4096);
+        for (size_t i = 0; i < pieces.size(); i++) {
+            pieces[i] = static_cast<uint8_t>(i * 7 + 1);
+        }
+        ASSERT_EQ(TakeLock(), 0);
+        ASSERT_EQ(m_queue->Send(0x0702, NvmParams(1, 0x46, 0xFFFF, 0)).Code(), 0);
+        std::vector<uint8_t> first(pieces.begin(), pieces.begin() + 4096);
+        std::vector<uint8_t> second(pieces.begin() + 4096, pieces.end());
+        m_queue->Send(0x0703, NvmParams(0, 0x03, 4096, 0), first, true);
+        EXPECT_EQ(Flash(module, 2 * 4096), before); // nothing in place before the last piece
+        EXPECT_EQ(m_queue->Send(0x0703, NvmParams(1, 0x03, 4096, 4096), second, true).Code(), row.lastCode);
+        EXPECT_EQ(Flash(module, 2 * 4096), row.moduleNew ? pieces : before);
+        EXPECT_EQ(Flash(area, 2 * 4096), std::vector<uint8_t>(2 * 4096, 0xFF)); // the area is free again
+        TearDown();
+    }
+}
+
+// A power cut right after an erase: the erase lands whole (the area reads
+// erased), its answer never comes and nothing answers after it.
+TEST_F(SimFw40Test, PowerCutAfterAnEraseLeavesTheAreaErased)
+{
+    Start("port0.power_cut_erase = 1\n");
+    uint32_t nvmBank = (KepGetLe16(Flash(2 * 0x42, 2).data()) & 0x7FFFu) * 4096u;
+    ASSERT_NE(Flash(nvmBank, 4096), std::vector<uint8_t>(4096, 0xFF));
+    ASSERT_EQ(TakeLock(), 0);
+    EXPECT_FALSE(m_queue->Send(0x0702, NvmParams(1, 0x42, 0xFFFF, 0)).completed);
+    EXPECT_EQ(Flash(nvmBank, 4096), std::vector<uint8_t>(4096, 0xFF));
+    EXPECT_FALSE(m_queue->Send(0x0001, {}).completed);
+}
 } // namespace
 
 namespace {
@@ -667,6 +713,7 @@ TEST(SimFw40Faults, SwitchesOfA40gAdapterAreChecked)
         {"port0.tools_queue_owner", "foreign", true},
         {"port0.erase_fail", "1", true},
         {"port0.power_cut_write", "0", false},
+        {"port0.power_cut_erase", "3", true},
         {"port0.csr_owner", "foreign", false}, // the 100-gigabit mailbox only
     };
     for (const Row &row : rows) {

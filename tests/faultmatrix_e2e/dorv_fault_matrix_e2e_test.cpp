@@ -1,0 +1,117 @@
+// The fault matrix of flashwright -u -b on a simulated 40-gigabit adapter:
+// one whole update per fault point, the fault injected at one erase of a
+// free provision area or one module write of the update. The family's NVM
+// has a single bank written in place (the Shadow RAM image first, then the
+// modules), so a stopped update leaves a partly written flash; the proof is
+// that flashwright -r -m MAC brings the old flash back byte for byte from
+// the backup the update made, after which the inventory reads the old
+// image with a valid checksum and offers the update again. The failed run
+// names the failure: a refused erase or write is a failed module update
+// (exit code 6); a power cut leaves a device that no longer answers
+// (exit code 8).
+//
+// Which points: every erase of the update and, of its module writes, the
+// spread set of fault_points.h; each tried with a failure of that command
+// and with a power cut right after it lands.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "../inventory_e2e/dorv_update_host.h"
+#include "fault_points.h"
+
+namespace {
+
+using faultmatrix::FaultPoint;
+
+// Erases of a whole update of the factory flash (one free provision area
+// per module written) and its module writes (4 KiB each; the Shadow RAM
+// image goes through its own command and is not counted).
+constexpr uint32_t kUpdateErases = 8;
+constexpr uint32_t kUpdateWrites = 592;
+constexpr uint32_t kWriteStrata = 6;
+
+struct Outcome {
+    const char *kind;
+    int exitCode;
+};
+const Outcome kOutcomes[] = {
+    {"erase_fail", 6},      // an error occurred when updating a firmware module
+    {"write_fail", 6},      //
+    {"power_cut_erase", 8}, // an error occurred accessing the device
+    {"power_cut_write", 8}, //
+};
+
+const Outcome &OutcomeOf(const FaultPoint &Point)
+{
+    for (const Outcome &outcome : kOutcomes) {
+        if (std::string(outcome.kind) == Point.kind) {
+            return outcome;
+        }
+    }
+    ADD_FAILURE() << "no outcome for " << Point.kind;
+    return kOutcomes[0];
+}
+
+class DorvFaultMatrix : public DorvUpdateRun, public ::testing::WithParamInterface<FaultPoint> {};
+
+TEST_P(DorvFaultMatrix, RestoresTheOldFlashAndNamesTheFailure)
+{
+    const FaultPoint &point = GetParam();
+    const Outcome &outcome = OutcomeOf(point);
+    MakeImage(kNewerImage, kNewerETrack);
+    const std::string before = Flash();
+    const std::string mac = Nvm(before).Lan();
+    ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + point.kind, std::to_string(point.step)));
+
+    ProgramRun run = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(outcome.exitCode, run.ExitCode) << run.Out << run.Err;
+    EXPECT_EQ(std::string::npos, run.Err.find("Sanitizer")) << run.Err;
+    const std::string log = m_work.Read("update.log");
+    ExpectLines(log, {"\tBackup images created.\n", "\tFlash update started.\n", "Error:   \tFlash update failed.\n",
+                      "\tDevice update failed.\n"});
+    EXPECT_EQ(std::string::npos, log.find("\tDevice update successful.\n")) << log;
+    // The backup holds the flash as it was before the run.
+    EXPECT_TRUE(before == m_work.Read(mac + "/" + mac + ".bin"));
+
+    ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + point.kind, "off"));
+    ProgramRun rollback = Run({"-r", "-m", mac, "-l", "rollback.log"});
+    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
+    EXPECT_TRUE(before == Flash());
+    ExpectLines(Inventory(51), {"\tETrackId               : 80003A2B\n", "\t  checksum             : Valid\n",
+                                "\tNVM update             : Update Required\n"});
+}
+
+using faultmatrix::EveryStep;
+using faultmatrix::PointName;
+using faultmatrix::SpreadSteps;
+
+INSTANTIATE_TEST_SUITE_P(Erases, DorvFaultMatrix, ::testing::ValuesIn(EveryStep("erase_fail", kUpdateErases)),
+                         PointName);
+INSTANTIATE_TEST_SUITE_P(FailedWrites, DorvFaultMatrix,
+                         ::testing::ValuesIn(SpreadSteps("write_fail", kUpdateWrites, kWriteStrata)), PointName);
+INSTANTIATE_TEST_SUITE_P(PowerCuts, DorvFaultMatrix,
+                         ::testing::ValuesIn(SpreadSteps("power_cut_write", kUpdateWrites, kWriteStrata)), PointName);
+INSTANTIATE_TEST_SUITE_P(ErasePowerCuts, DorvFaultMatrix,
+                         ::testing::ValuesIn(EveryStep("power_cut_erase", kUpdateErases)), PointName);
+
+// The counts above are the update's: a fault one step past its last erase
+// or write is never reached and the update runs to the end.
+class DorvFaultPastTheEnd : public DorvUpdateRun, public ::testing::WithParamInterface<FaultPoint> {};
+
+TEST_P(DorvFaultPastTheEnd, IsNeverReached)
+{
+    MakeImage(kNewerImage, kNewerETrack);
+    ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + GetParam().kind, std::to_string(GetParam().step)));
+    ProgramRun run = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
+    ExpectLines(m_work.Read("update.log"), {"  Updated from 80003A2B to 80003A40\n"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Counts, DorvFaultPastTheEnd,
+                         ::testing::Values(FaultPoint{"erase_fail", kUpdateErases + 1},
+                                           FaultPoint{"write_fail", kUpdateWrites + 1}),
+                         PointName);
+
+} // namespace
