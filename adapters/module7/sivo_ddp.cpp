@@ -155,37 +155,6 @@ sivo_status TakeLockForDownload(sivo_hw *hw, bool *taken, bool *already)
     return sivo_pkg_error_from_aq(hw);
 }
 
-// Whether the segment's format fits the package held in the NVM: 0, -5 or -14.
-sivo_status CheckNvmCompatibility(sivo_hw *hw)
-{
-    auto *list = static_cast<uint8_t *>(sivo_malloc(hw, SIVO_PKG_INFO_LIST_SIZE));
-    if (list == nullptr) {
-        return SIVO_PKG_LOAD_FAILED;
-    }
-    if (sivo_aq_pkg_info_list(hw, list) != SIVO_SUCCESS) {
-        sivo_free(hw, list);
-        return SIVO_PKG_LOAD_FAILED;
-    }
-    uint32_t count = KepGetLe32(list);
-    if (count > SIVO_PKG_INFO_MAX_ENTRIES) {
-        count = SIVO_PKG_INFO_MAX_ENTRIES;
-    }
-    sivo_status status = SIVO_SUCCESS;
-    for (uint32_t i = 0; i < count; i++) {
-        const uint8_t *entry = list + kCountSize + SIVO_PKG_INFO_ENTRY_SIZE * i;
-        if (entry[SIVO_PKG_INFO_IN_NVM_OFFSET] == 0) {
-            continue;
-        }
-        if (entry[0] != hw->file_seg_fmt_ver.major || hw->file_seg_fmt_ver.minor > entry[1]) {
-            sivo_debug_print(hw, SIVO_DBG_ALL, "OS package is not compatible with NVM.\n");
-            status = SIVO_PKG_NVM_INCOMPATIBLE;
-        }
-        break;
-    }
-    sivo_free(hw, list);
-    return status;
-}
-
 // Downloads the package in the form it has; *fresh or *already tell what
 // happened when the result is 0.
 sivo_status Download(sivo_hw *hw, uint8_t *pkg, uint8_t *seg, bool *taken, bool *already)
@@ -271,7 +240,7 @@ sivo_status sivo_load_pkg(sivo_hw *hw, uint8_t *buf, uint32_t len)
         sivo_debug_print(hw, SIVO_DBG_ALL, "no sivo segment in package.\n");
         return SIVO_PKG_BAD;
     }
-    state = CheckNvmCompatibility(hw);
+    state = sivo_check_pkg_nvm_compat(hw);
     if (state != SIVO_SUCCESS) {
         return state;
     }

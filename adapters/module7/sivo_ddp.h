@@ -136,5 +136,9 @@ sivo_status sivo_pkg_error_from_aq(sivo_hw *hw);
 [[nodiscard]] sivo_status sivo_load_pkg(sivo_hw *hw, uint8_t *buf, uint32_t len);
 void sivo_free_pkg_copy(sivo_hw *hw);
 bool sivo_pkg_load_succeeded(sivo_status state);
+// Whether the configuration segment's format version fits the first package
+// the NVM holds (same first byte, second byte not greater): 0, -5, or -14
+// when the list cannot be had.
+[[nodiscard]] sivo_status sivo_check_pkg_nvm_compat(sivo_hw *hw);
 // Queries the package info list and records the active package; 0 or -14.
 [[nodiscard]] sivo_status sivo_get_pkg_info(sivo_hw *hw);

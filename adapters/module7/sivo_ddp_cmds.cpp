@@ -1,7 +1,8 @@
 // The package admin commands of the 100-gigabit shared code (download a
 // package buffer, upload sections, get the package info list), the buffer
-// download run, the global configuration lock and the change lock, and the
-// query of the package the device runs.
+// download run, the global configuration lock and the change lock, the
+// query of the package the device runs and the check of a package's format
+// against the package its NVM holds.
 #include <cstring>
 
 #include "kepadminq.h"
@@ -58,6 +59,25 @@ sivo_status DownloadOneBuffer(sivo_hw *hw, uint8_t *buf, bool last)
         sivo_debug_print(hw, SIVO_DBG_ALL, "Pkg download failed: err %d off %d inf %d\n", status, offset, info);
     }
     return status;
+}
+
+// The package info list in a new block (freed by the caller) with the
+// number of its entries that lie inside it; null when it cannot be had.
+uint8_t *QueryInfoList(sivo_hw *hw, uint32_t *count)
+{
+    auto *list = static_cast<uint8_t *>(sivo_malloc(hw, SIVO_PKG_INFO_LIST_SIZE));
+    if (list == nullptr) {
+        return nullptr;
+    }
+    if (sivo_aq_pkg_info_list(hw, list) != SIVO_SUCCESS) {
+        sivo_free(hw, list);
+        return nullptr;
+    }
+    *count = KepGetLe32(list + kListCountField);
+    if (*count > SIVO_PKG_INFO_MAX_ENTRIES) {
+        *count = SIVO_PKG_INFO_MAX_ENTRIES;
+    }
+    return list;
 }
 
 } // namespace
@@ -133,19 +153,35 @@ sivo_status sivo_take_change_lock(sivo_hw *hw, uint16_t access)
 
 void sivo_give_change_lock(sivo_hw *hw) { sivo_release_res(hw, SIVO_CHANGE_LOCK_RES_ID); }
 
-sivo_status sivo_get_pkg_info(sivo_hw *hw)
+sivo_status sivo_check_pkg_nvm_compat(sivo_hw *hw)
 {
-    auto *list = static_cast<uint8_t *>(sivo_malloc(hw, SIVO_PKG_INFO_LIST_SIZE));
+    uint32_t count = 0;
+    uint8_t *list = QueryInfoList(hw, &count);
     if (list == nullptr) {
         return SIVO_PKG_LOAD_FAILED;
     }
-    if (sivo_aq_pkg_info_list(hw, list) != SIVO_SUCCESS) {
-        sivo_free(hw, list);
-        return SIVO_PKG_LOAD_FAILED;
+    sivo_status status = SIVO_SUCCESS;
+    for (uint32_t i = 0; i < count; i++) {
+        const uint8_t *entry = list + kListEntries + SIVO_PKG_INFO_ENTRY_SIZE * i;
+        if (entry[SIVO_PKG_INFO_IN_NVM_OFFSET] == 0) {
+            continue;
+        }
+        if (entry[0] != hw->file_seg_fmt_ver.major || hw->file_seg_fmt_ver.minor > entry[1]) {
+            sivo_debug_print(hw, SIVO_DBG_ALL, "OS package is not compatible with NVM.\n");
+            status = SIVO_PKG_NVM_INCOMPATIBLE;
+        }
+        break;
     }
-    uint32_t count = KepGetLe32(list + kListCountField);
-    if (count > SIVO_PKG_INFO_MAX_ENTRIES) {
-        count = SIVO_PKG_INFO_MAX_ENTRIES; // only the entries inside the buffer
+    sivo_free(hw, list);
+    return status;
+}
+
+sivo_status sivo_get_pkg_info(sivo_hw *hw)
+{
+    uint32_t count = 0;
+    uint8_t *list = QueryInfoList(hw, &count);
+    if (list == nullptr) {
+        return SIVO_PKG_LOAD_FAILED;
     }
     for (uint32_t i = 0; i < count; i++) {
         const uint8_t *entry = list + kListEntries + SIVO_PKG_INFO_ENTRY_SIZE * i;
