@@ -154,6 +154,17 @@ enum SimFw100Road : uint32_t {
 #define SIM_FW100_ACCESS_READ 1u
 #define SIM_FW100_ACCESS_WRITE 2u
 
+// The DDP package the firmware runs (firmware memory: gone with an EMP
+// reset): the buffers of a download in progress, and the buffers, version
+// and name of the package downloaded last.
+struct SimFw100Ddp {
+    std::vector<uint8_t> pending; // 4096-byte buffers of the download in progress
+    std::vector<uint8_t> active;  // the buffers of the downloaded package
+    bool loaded = false;          // a download completed: the global configuration lock has no work
+    uint8_t version[4] = {};
+    uint8_t name[28] = {};
+};
+
 // The register SPI controller's transfer being set up and its result.
 struct SimFw100Spi {
     uint32_t command = 0, address = 0, count = 0;
@@ -184,6 +195,7 @@ struct SimFw100 {
     SimFw100Queue pfQueue, toolsQueue;
     // Resources
     SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
+    SimFw100Ddp ddp;
     bool foreignOwnerApplied = false; // the nvm_owner switch took the NVM once
     // Flash (the adapter's NVM file) and the running shadow RAM, loaded on
     // first use; while it does not differ from the flash (not dirty) it is

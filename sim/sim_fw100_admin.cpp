@@ -9,6 +9,10 @@ const uint8_t kFirmwareVersion[4] = {0, 7, 3, 4}; // branch, major, minor, patch
 const uint8_t kApiVersion[4] = {0, 1, 7, 9};
 
 const uint32_t kDefaultHoldMs = 180000;
+// Status word of a global configuration lock request.
+const uint16_t kGlobalLockGranted = 0;
+const uint16_t kGlobalLockInProgress = 1;
+const uint16_t kGlobalLockDone = 2;
 const uint32_t kForeignHolder = 0xFF; // holder of a resource another agent took (nvm_owner switch)
 
 // The remaining hold time of a resource, 0 when it is free or has aged out.
@@ -75,6 +79,20 @@ uint16_t SimFw100RequestResource(SimFw100Command *command)
     }
     uint32_t holder = static_cast<uint32_t>(command->road) + 1;
     uint64_t remaining = Remaining(&resource);
+    if (id == SIM_FW100_RESOURCE_GLOBAL_CONFIG) {
+        // The global configuration lock answers in its status word: a package
+        // already downloaded leaves no work, another holder's download is in
+        // progress for the rest of its hold time.
+        if (command->firmware->ddp.loaded) {
+            SimFwPut16(command->descriptor, 28, kGlobalLockDone);
+            return SIM_FW_RC_OK;
+        }
+        if (resource.holder != 0 && resource.holder != holder) {
+            SimFwPut32(command->descriptor, 20, static_cast<uint32_t>(remaining));
+            SimFwPut16(command->descriptor, 28, kGlobalLockInProgress);
+            return SIM_FW_RC_OK;
+        }
+    }
     if (resource.holder != 0 && resource.holder != holder) {
         SimFwPut32(command->descriptor, 20, static_cast<uint32_t>(remaining));
         return SIM_FW_RC_EBUSY;
@@ -84,7 +102,7 @@ uint16_t SimFw100RequestResource(SimFw100Command *command)
     resource.access = access;
     resource.deadline = SimFw100NowMilliseconds() + granted;
     SimFwPut32(command->descriptor, 20, granted);
-    SimFwPut16(command->descriptor, 28, 0); // global configuration lock: not done yet
+    SimFwPut16(command->descriptor, 28, kGlobalLockGranted);
     return SIM_FW_RC_OK;
 }
 
@@ -98,6 +116,9 @@ uint16_t SimFw100ReleaseResource(SimFw100Command *command)
     uint32_t holder = static_cast<uint32_t>(command->road) + 1;
     if (Remaining(&resource) > 0 && resource.holder != holder) {
         return SIM_FW_RC_EPERM; // only the holder gives a resource back
+    }
+    if (id == SIM_FW100_RESOURCE_GLOBAL_CONFIG) {
+        command->firmware->ddp.pending.clear(); // a download left without its last buffer is dropped
     }
     resource = SimFw100Resource();
     return SIM_FW_RC_OK;

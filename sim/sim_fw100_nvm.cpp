@@ -390,6 +390,7 @@ void SimFw100EmpReset(SimFw100 *firmware)
     for (auto &resource : firmware->resources) {
         resource = SimFw100Resource();
     }
+    firmware->ddp = SimFw100Ddp(); // the downloaded package is gone: the NVM's package runs
     firmware->resetBusyReads = SIM_FW100_RESET_BUSY_READS;
     std::fill(std::begin(firmware->csrWindow), std::end(firmware->csrWindow), 0u);
     firmware->csrWindow[0] = SIM_FW100_CSR_FREE;

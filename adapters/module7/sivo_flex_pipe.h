@@ -57,3 +57,5 @@ struct sivo_vsi_group {
 
 sivo_status sivo_init_pipe_tables(sivo_hw *hw);
 void sivo_free_pipe_tables(sivo_hw *hw);
+// Copies the loaded package's tables into the shadow and builds the group lists.
+void sivo_fill_pipe_tables(sivo_hw *hw);

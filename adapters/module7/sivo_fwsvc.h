@@ -30,3 +30,22 @@ inline constexpr uint8_t SIVO_SUPPORTED_API_MAJOR = 1;
                                                      uint16_t EntryCount, uint16_t *Length);
 [[nodiscard]] KEP_STATUS _KepSivoReadNvmImmediateField(KEP_ADAPTER_HANDLE Handle, uint32_t FieldId, void *Entries,
                                                       uint16_t EntryCount, uint16_t *Length);
+
+// ---- DDP packages ----------------------------------------------------------------------
+// Package information: the four version bytes, the name and the 32-bit
+// value that follows it.
+struct SIVO_DDP_PACKAGE_INFO {
+    uint8_t Major;
+    uint8_t Minor;
+    uint8_t Update;
+    uint8_t Draft;
+    char Name[32];
+    uint32_t Value;
+};
+
+[[nodiscard]] KEP_STATUS _KepSivoWriteDdpPackage(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepSivoReadDdpPackageSelected(KEP_ADAPTER_HANDLE Handle, void *Package, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepSivoTestDdpPackage(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepSivoGetDdpPackageInfo(KEP_ADAPTER_HANDLE Handle, void *Info);
+[[nodiscard]] KEP_STATUS _KepSivoGetDdpPackageInfoFromBuffer(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Size,
+                                                             void *Info);

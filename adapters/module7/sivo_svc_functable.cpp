@@ -8,6 +8,11 @@
 void _KepSivoFillServiceOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode)
 {
     t->GetFirmwareVersion = _KepSivoGetFirmwareVersion;
+    t->WriteDdpPackage = _KepSivoWriteDdpPackage;
+    t->ReadDdpPackageSelected = _KepSivoReadDdpPackageSelected;
+    t->GetDdpPackageInfo = _KepSivoGetDdpPackageInfo;
+    t->GetDdpPackageInfoFromBuffer = _KepSivoGetDdpPackageInfoFromBuffer;
+    t->TestDdpPackage = _KepSivoTestDdpPackage;
 
     t->ResetLink = _KepSivoResetLink;
     t->GetLinkState = _KepSivoGetLinkState;

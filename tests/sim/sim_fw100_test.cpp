@@ -689,7 +689,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(46u, kSimFw100CommandCount);
+    EXPECT_EQ(49u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -709,7 +709,10 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(0x070A, kSimFw100Commands[36].opcode);
     EXPECT_EQ(SimFw100PassComponentTable, SimFw100FindHandler(0x070B));
     EXPECT_EQ(0x070C, kSimFw100Commands[38].opcode);
-    EXPECT_EQ(0x0C93, kSimFw100Commands[39].opcode);
+    EXPECT_EQ(0x0C40, kSimFw100Commands[39].opcode);
+    EXPECT_EQ(SimFw100UploadSection, SimFw100FindHandler(0x0C41));
+    EXPECT_EQ(SimFw100GetPackageInfoList, kSimFw100Commands[41].handler);
+    EXPECT_EQ(0x0C93, kSimFw100Commands[42].opcode);
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);

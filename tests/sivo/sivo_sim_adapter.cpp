@@ -7,6 +7,7 @@
 #include "sim_fw100.h"
 #include "sim_fw_common.h"
 #include "sivo_common.h"
+#include "sivo_ddp.h"
 #include "sivo_i.h"
 #include "sivo_nvm.h"
 #include "sivo_port.h"
@@ -100,6 +101,7 @@ SivoSimAdapter::SivoSimAdapter(const std::string &MoreSections, const std::strin
 SivoSimAdapter::~SivoSimAdapter()
 {
     if (m_hw != nullptr) {
+        sivo_free_pkg_copy(m_hw);
         m_adapter.Record()->AdapterInterface = nullptr;
         KEP_FREE(m_hw->port_info);
         KEP_FREE(m_hw);

@@ -1,0 +1,130 @@
+// DDP packages built by the tests: buffers of sections, configuration and
+// signing segments, and the package around them.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "kepbytes.h"
+
+namespace ddptest {
+
+constexpr uint32_t kBufferSize = 4096;
+constexpr uint32_t kMetadata = 1;
+
+struct Section {
+    uint32_t Type;
+    std::vector<uint8_t> Data;
+};
+
+// A section of count bytes counting up from first.
+inline Section Table(uint32_t Type, uint32_t Count, uint8_t First)
+{
+    Section section{Type, std::vector<uint8_t>(Count)};
+    for (uint32_t i = 0; i < Count; i++) {
+        section.Data[i] = static_cast<uint8_t>(First + i);
+    }
+    return section;
+}
+
+// The metadata section: version, 32-byte name, the 32-bit value behind it.
+inline Section Metadata(const uint8_t (&Version)[4], const std::string &Name, uint32_t Value = 0)
+{
+    Section section{kMetadata, std::vector<uint8_t>(40)};
+    std::memcpy(section.Data.data(), Version, 4);
+    std::memcpy(section.Data.data() + 4, Name.data(), Name.size() < 32 ? Name.size() : 32);
+    KepPutLe32(section.Data.data() + 36, Value);
+    return section;
+}
+
+// One 4096-byte buffer: section count, data end, entries, data on 4-byte
+// boundaries.
+inline std::vector<uint8_t> Buffer(const std::vector<Section> &Sections)
+{
+    std::vector<uint8_t> buffer(kBufferSize);
+    KepPutLe16(buffer.data(), static_cast<uint16_t>(Sections.size()));
+    uint32_t end = 4 + 8 * static_cast<uint32_t>(Sections.size());
+    for (size_t i = 0; i < Sections.size(); i++) {
+        end = (end + 3) & ~3u;
+        uint8_t *entry = buffer.data() + 4 + 8 * i;
+        KepPutLe32(entry, Sections[i].Type);
+        KepPutLe16(entry + 4, static_cast<uint16_t>(end));
+        KepPutLe16(entry + 6, static_cast<uint16_t>(Sections[i].Data.size()));
+        std::memcpy(buffer.data() + end, Sections[i].Data.data(), Sections[i].Data.size());
+        end += static_cast<uint32_t>(Sections[i].Data.size());
+    }
+    KepPutLe16(buffer.data() + 2, static_cast<uint16_t>(end < 12 ? 12 : end));
+    return buffer;
+}
+
+inline std::vector<uint8_t> Header(uint32_t Type, const uint8_t (&Format)[4], const std::string &Name)
+{
+    std::vector<uint8_t> header(44);
+    KepPutLe32(header.data(), Type);
+    std::memcpy(header.data() + 4, Format, 4);
+    std::memcpy(header.data() + 12, Name.data(), Name.size() < 32 ? Name.size() : 32);
+    return header;
+}
+
+inline void Finish(std::vector<uint8_t> *Segment)
+{
+    KepPutLe32(Segment->data() + 8, static_cast<uint32_t>(Segment->size()));
+}
+
+inline void AppendBuffers(std::vector<uint8_t> *Segment, const std::vector<std::vector<uint8_t>> &Buffers)
+{
+    std::vector<uint8_t> count(4);
+    KepPutLe32(count.data(), static_cast<uint32_t>(Buffers.size()));
+    Segment->insert(Segment->end(), count.begin(), count.end());
+    for (const auto &buffer : Buffers) {
+        Segment->insert(Segment->end(), buffer.begin(), buffer.end());
+    }
+}
+
+// A configuration segment with empty device and NVM tables.
+inline std::vector<uint8_t> ConfigSegment(uint32_t Type, const uint8_t (&Format)[4],
+                                          const std::vector<std::vector<uint8_t>> &Buffers)
+{
+    std::vector<uint8_t> segment = Header(Type, Format, "sivo segment");
+    segment.resize(segment.size() + 8); // device table count 0, NVM table count 0
+    AppendBuffers(&segment, Buffers);
+    Finish(&segment);
+    return segment;
+}
+
+struct Signing {
+    uint32_t SegmentType, SignatureType, SignedIndex, First, Count, Flags;
+};
+
+inline std::vector<uint8_t> SigningSegment(const Signing &Sign, const std::vector<std::vector<uint8_t>> &Buffers)
+{
+    const uint8_t format[4] = {1, 0, 0, 0};
+    std::vector<uint8_t> segment = Header(0x1001, format, "signing");
+    segment.resize(108);
+    KepPutLe32(segment.data() + 44, Sign.SegmentType);
+    KepPutLe32(segment.data() + 48, Sign.SignatureType);
+    KepPutLe32(segment.data() + 52, Sign.SignedIndex);
+    KepPutLe32(segment.data() + 56, Sign.First);
+    KepPutLe32(segment.data() + 60, Sign.Count);
+    KepPutLe32(segment.data() + 64, Sign.Flags);
+    AppendBuffers(&segment, Buffers);
+    Finish(&segment);
+    return segment;
+}
+
+// The package: format version 1.0.0.0, the segment offsets, the segments.
+inline std::vector<uint8_t> Package(const std::vector<std::vector<uint8_t>> &Segments)
+{
+    std::vector<uint8_t> pkg(8 + 4 * Segments.size());
+    pkg[0] = 1;
+    KepPutLe32(pkg.data() + 4, static_cast<uint32_t>(Segments.size()));
+    for (size_t i = 0; i < Segments.size(); i++) {
+        KepPutLe32(pkg.data() + 8 + 4 * i, static_cast<uint32_t>(pkg.size()));
+        pkg.insert(pkg.end(), Segments[i].begin(), Segments[i].end());
+    }
+    return pkg;
+}
+
+} // namespace ddptest
