@@ -34,3 +34,19 @@ bool SimFw100CageNode(const SimAdapter &adapter, uint8_t typeContext, uint8_t in
                       uint8_t *part);
 // Adds the factory S-IOV fields of the adapter to a field map.
 void SimFw100AddFactorySiovFields(const SimAdapter &adapter, std::map<uint16_t, uint16_t> *fields);
+
+// The PHY ID EEPROM of a board with "phy_id_eeprom = yes" (4096 bytes,
+// kept in the adapter's state as id_eeprom.bin): its identifier in bytes
+// 4-5, then at byte 32 a netlist-style identifier block (entry count 0,
+// map version 2) whose ID block at byte 40 holds the version (words 2, 4,
+// 8 and 47: major, minor, build, revision).
+#define SIM_FW100_ID_EEPROM_SIZE 4096u
+#define SIM_FW100_ID_EEPROM_IDENTIFIER 0x4B31u
+
+struct SimFw100IdEepromVersion {
+    uint16_t major, minor, build, revision;
+};
+extern const SimFw100IdEepromVersion kSimFw100FactoryIdEepromVersion;
+
+// A whole ID EEPROM image with that version (unused bytes 0xFF).
+std::vector<uint8_t> SimFw100BuildIdEepromImage(const SimFw100IdEepromVersion &version);

@@ -1,20 +1,31 @@
 // The simulated 100-gigabit firmware's board devices reached over I2C and
 // GPIO: a PHY ID EEPROM (4096 bytes, 16-bit offsets, at node type 7 or 8)
 // whose writes a write-protect GPIO pin blocks, on adapters whose
-// description says "phy_id_eeprom = yes". The EEPROM and the pin live for
-// the life of the process; the pin starts set (protected).
+// description says "phy_id_eeprom = yes". The EEPROM's bytes are kept in
+// the adapter's state (a new board's EEPROM holds the factory image), so
+// one run's writes are seen by the next; the pin lives for the life of the
+// process and starts set (protected).
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "sim_device.h"
 #include "sim_fw100.h"
+#include "sim_fw100_board.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 
 namespace {
 
-constexpr uint32_t kIdEepromSize = 4096;
+constexpr uint32_t kIdEepromSize = SIM_FW100_ID_EEPROM_SIZE;
+constexpr char kIdEepromFile[] = "id_eeprom.bin";
+constexpr uint32_t kIdentifierOffset = 4;
+constexpr uint32_t kNetlistOffset = 32;
+constexpr uint32_t kMapVersionByte = 5;
+constexpr uint8_t kMapVersion = 2;
+constexpr uint32_t kIdBlockOffset = 8;
+constexpr uint32_t kIdBlockBytes = 96;
 constexpr uint8_t kIdEepromContext = 0x47;
 constexpr uint8_t kIdEepromAltContext = 0x48;
 constexpr uint8_t kNodeTypeMask = 0x0F;
@@ -26,7 +37,7 @@ constexpr uint16_t kGpioControllerHandle = 0x0120;
 constexpr uint8_t kWriteProtectPin = 3;
 
 struct SimBoardDevices {
-    std::vector<uint8_t> idEeprom;
+    std::vector<uint8_t> idEeprom; // as the adapter's state holds it
     bool writeProtect = true;
 };
 
@@ -38,8 +49,9 @@ SimBoardDevices *BoardOf(SimFw100Command *command)
     }
     static std::map<std::string, SimBoardDevices> boards;
     SimBoardDevices &board = boards[adapter.name];
-    if (board.idEeprom.empty()) {
-        board.idEeprom.assign(kIdEepromSize, 0xFF);
+    if (!SimFwReadStateBytes(command->device, kIdEepromFile, &board.idEeprom) ||
+        board.idEeprom.size() != kIdEepromSize) {
+        board.idEeprom = SimFw100BuildIdEepromImage(kSimFw100FactoryIdEepromVersion);
     }
     return &board;
 }
@@ -66,6 +78,22 @@ uint16_t IdEepromRange(SimFw100Command *command, SimBoardDevices **board, uint32
 }
 
 } // namespace
+
+const SimFw100IdEepromVersion kSimFw100FactoryIdEepromVersion = {1, 2, 3, 4};
+
+std::vector<uint8_t> SimFw100BuildIdEepromImage(const SimFw100IdEepromVersion &version)
+{
+    std::vector<uint8_t> image(kIdEepromSize, 0xFF);
+    std::fill(image.begin(), image.begin() + kNetlistOffset + kIdBlockOffset + kIdBlockBytes, 0);
+    SimFwPut16(image.data(), kIdentifierOffset, SIM_FW100_ID_EEPROM_IDENTIFIER);
+    SimFwPut8(image.data(), kNetlistOffset + kMapVersionByte, kMapVersion);
+    const uint32_t block = kNetlistOffset + kIdBlockOffset;
+    SimFwPut16(image.data(), block + 2 * 2, version.major);
+    SimFwPut16(image.data(), block + 2 * 4, version.minor);
+    SimFwPut16(image.data(), block + 2 * 8, version.build);
+    SimFwPut16(image.data(), block + 2 * 47, version.revision);
+    return image;
+}
 
 uint16_t SimFw100GetLinkTopoPin(SimFw100Command *command)
 {
@@ -110,7 +138,7 @@ uint16_t SimFw100WriteI2c(SimFw100Command *command)
     for (uint32_t i = 0; i < length; i++) {
         board->idEeprom[offset + i] = SimFwGet8(command->descriptor, 28 + i);
     }
-    return SIM_FW_RC_OK;
+    return SimFwWriteStateBytes(command->device, kIdEepromFile, board->idEeprom) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }
 
 uint16_t SimFw100SetGpio(SimFw100Command *command)

@@ -64,7 +64,7 @@ std::vector<Element> Elements(SimFw100 *firmware, bool device)
         elements.push_back({kCapLogicalPorts, 1, 0x1, 0});
     }
     Element image = {kCapTopologyImage0, 0, 0, 0};
-    if (SimFw100TopologyImageElement(*firmware->device->adapter, &image.number, &image.logical, &image.physical)) {
+    if (SimFw100TopologyImageElement(firmware, &image.number, &image.logical, &image.physical)) {
         elements.push_back(image);
     }
     if (firmware->device->adapter->txSchedTopology) {

@@ -10,6 +10,7 @@
 #include "sim_fw100_board.h"
 #include "sim_fw100_i.h"
 #include "sim_fw100_layout.h"
+#include "sim_fw100_topology.h"
 #include "sim_host.h"
 
 namespace {
@@ -148,6 +149,7 @@ Words BuildShadowRam(const SimAdapter &adapter, uint16_t nvmVersion, uint32_t et
     sr[SIM_FW100_SR_NETLIST_MODULE] = SIM_FW100_NETLIST_POINTER;
     sr[SIM_FW100_SR_NETLIST_MODULE + 1] = SIM_FW100_NETLIST_SIZE;
     BuildPfa(&sr, adapter);
+    SimFw100PutPhyModule(&sr, adapter, kSimFw100FactoryPhyVersion);
     sr[SIM_FW100_SR_CHECKSUM] = SimFw100ShadowRamChecksum(sr);
     return sr;
 }

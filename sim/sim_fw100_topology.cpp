@@ -6,6 +6,7 @@
 // external topology device image it carries, and reads it back 1 to 8
 // bytes at a time), and the external PHY control command. The PHY's NVM is
 // the PHY model's (sim_phy.h), so a programmed PHY stays programmed.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -26,11 +27,13 @@ constexpr uint8_t kPartQeb = 0x31;
 constexpr uint8_t kPartTamsker = 0x32;
 constexpr uint8_t kPartMdioDownload = 0x2F;
 constexpr uint32_t kTopoReadMax = 8;
-// The external topology device image the firmware carries: its version
-// (ver_high, ver_low) in its first 8 bytes, then a fixed pattern.
-constexpr uint32_t kImageSize = 0x1000;
-constexpr uint32_t kImageVersionHigh = 0x00030002;
-constexpr uint32_t kImageVersionLow = 0x00000011;
+constexpr uint32_t kPhyModulePartByte = 13;
+constexpr uint32_t kPhyPointers = 4; // words 0x68 to 0x6B
+constexpr uint16_t kPointerValueMask = 0x7FFF;
+// The version words of the MDIO-download PHY's running firmware.
+constexpr uint32_t kMrvlVersionDevice = 1;
+constexpr uint32_t kMrvlVersionHigh = 0xC011;
+constexpr uint32_t kMrvlVersionLow = 0xC012;
 // Capability element bits of an external topology device image.
 constexpr uint32_t kImageLoadEnable = 0x1;
 constexpr uint32_t kImageProgramEnable = 0x2;
@@ -63,25 +66,74 @@ uint8_t SimFw100PhyNodePart(const SimAdapter &adapter)
     return 0;
 }
 
-std::vector<uint8_t> SimFw100TopologyImage(void)
+const SimFw100PhyVersion kSimFw100FactoryPhyVersion = {{0x0003, 0x0002, 0x0011, 0x0000}};
+
+std::vector<uint8_t> SimFw100BuildPhyModule(uint8_t part, const SimFw100PhyVersion &version)
 {
-    std::vector<uint8_t> image(kImageSize);
-    SimFwPut32(image.data(), 0, kImageVersionHigh);
-    SimFwPut32(image.data(), 4, kImageVersionLow);
-    for (uint32_t i = 8; i < kImageSize; i++) {
-        image[i] = static_cast<uint8_t>(i * 13 + 5);
+    std::vector<uint8_t> module(SIM_FW100_PHY_MODULE_BYTES);
+    for (uint32_t i = 0; i < SIM_FW100_PHY_MODULE_BYTES; i++) {
+        module[i] = static_cast<uint8_t>(i * 13 + 5 + part);
     }
-    return image;
+    SimFwPut32(module.data(), 0, SIM_FW100_PHY_MODULE_BYTES / 2);
+    SimFwPut16(module.data(), 6, version.field[0]);
+    SimFwPut16(module.data(), 4, version.field[1]);
+    SimFwPut16(module.data(), 10, version.field[2]);
+    SimFwPut16(module.data(), 8, version.field[3]);
+    SimFwPut8(module.data(), 12, 0);
+    SimFwPut8(module.data(), kPhyModulePartByte, part);
+    return module;
 }
 
-bool SimFw100TopologyImageElement(const SimAdapter &adapter, uint32_t *number, uint32_t *logical, uint32_t *physical)
+void SimFw100PutPhyModule(std::vector<uint16_t> *shadowRam, const SimAdapter &adapter,
+                          const SimFw100PhyVersion &version)
 {
     const uint8_t part = SimFw100PhyNodePart(adapter);
-    if (part == 0) {
+    if (part == 0 || shadowRam->size() < SIM_FW100_PHY_MODULE_AREA + SIM_FW100_PHY_MODULE_BYTES / 2) {
+        return;
+    }
+    const std::vector<uint8_t> module = SimFw100BuildPhyModule(part, version);
+    for (uint32_t i = 0; i < SIM_FW100_PHY_MODULE_BYTES / 2; i++) {
+        (*shadowRam)[SIM_FW100_PHY_MODULE_AREA + i] = SimFwGet16(module.data(), 2 * i);
+    }
+    (*shadowRam)[SIM_FW100_SR_PHY_MODULE] = SIM_FW100_PHY_MODULE_AREA;
+}
+
+std::vector<uint8_t> SimFw100PhyModuleOf(const std::vector<uint16_t> &shadowRam, uint8_t part)
+{
+    for (uint32_t pointer = 0; pointer < kPhyPointers && SIM_FW100_SR_PHY_MODULE + pointer < shadowRam.size();
+         pointer++) {
+        const uint32_t start = shadowRam[SIM_FW100_SR_PHY_MODULE + pointer] & kPointerValueMask;
+        if (start == 0 || start == kPointerValueMask) {
+            break;
+        }
+        if (start + 7 > shadowRam.size() || (shadowRam[start + 6] >> 8) != part) {
+            continue;
+        }
+        const uint32_t words = shadowRam[start] | static_cast<uint32_t>(shadowRam[start + 1]) << 16;
+        if (start + words > shadowRam.size()) {
+            continue;
+        }
+        std::vector<uint8_t> module(2u * words);
+        for (uint32_t i = 0; i < words; i++) {
+            SimFwPut16(module.data(), 2 * i, shadowRam[start + i]);
+        }
+        return module;
+    }
+    return {};
+}
+
+bool SimFw100TopologyImageElement(SimFw100 *firmware, uint32_t *number, uint32_t *logical, uint32_t *physical)
+{
+    const uint8_t part = SimFw100PhyNodePart(*firmware->device->adapter);
+    if (part == 0 || !SimFw100LoadFlash(firmware)) {
         return false;
     }
-    *number = kImageVersionHigh;
-    *logical = kImageVersionLow;
+    const std::vector<uint8_t> image = SimFw100PhyModuleOf(firmware->shadowRam, part);
+    if (image.size() < SIM_FW100_PHY_VERSION_OFFSET + 8) {
+        return false;
+    }
+    *number = SimFwGet32(image.data(), SIM_FW100_PHY_VERSION_OFFSET);
+    *logical = SimFwGet32(image.data(), SIM_FW100_PHY_VERSION_OFFSET + 4);
     *physical = static_cast<uint32_t>(part) << 8 | kImageLoadEnable | kImageProgramEnable;
     return true;
 }
@@ -89,7 +141,17 @@ bool SimFw100TopologyImageElement(const SimAdapter &adapter, uint32_t *number, u
 bool SimFw100PhyFirmwareVersion(const SimAdapter &adapter, uint8_t version[8])
 {
     SimPhy *phy = SimFw100PhyNodePart(adapter) != 0 ? SimPhyOf(adapter) : nullptr;
-    if (phy == nullptr || !SimPhyReadNvm(phy, 0, version, 8)) {
+    if (phy != nullptr && adapter.externalPhy == SIM_PHY_MRVL) {
+        // The firmware asks the running PHY firmware for its version words:
+        // patch, build, minor, major in the record's first four bytes.
+        const uint16_t high = SimPhyMrvlRead(phy, kMrvlVersionDevice, kMrvlVersionHigh);
+        const uint16_t low = SimPhyMrvlRead(phy, kMrvlVersionDevice, kMrvlVersionLow);
+        const uint8_t record[8] = {static_cast<uint8_t>(low), static_cast<uint8_t>(low >> 8),
+                                   static_cast<uint8_t>(high), static_cast<uint8_t>(high >> 8)};
+        std::copy(record, record + 8, version);
+        return true;
+    }
+    if (phy == nullptr || !SimPhyReadNvm(phy, SIM_FW100_PHY_VERSION_OFFSET, version, 8)) {
         return false;
     }
     bool erased = true;
@@ -133,7 +195,14 @@ uint16_t SimFw100ProgramTopologyDeviceNvm(SimFw100Command *command)
         return SIM_FW_RC_ENOENT;
     }
     SimPhy *phy = SimPhyOf(adapter);
-    const std::vector<uint8_t> image = SimFw100TopologyImage();
+    // The firmware programs the image its running NVM carries.
+    const std::vector<uint8_t> image = SimFw100LoadFlash(command->firmware)
+                                           ? SimFw100PhyModuleOf(command->firmware->shadowRam,
+                                                                 SimFw100PhyNodePart(adapter))
+                                           : std::vector<uint8_t>();
+    if (image.empty()) {
+        return SIM_FW_RC_ENOENT;
+    }
     if (phy == nullptr || !SimPhyWriteNvm(phy, 0, image.data(), static_cast<uint32_t>(image.size()))) {
         return SIM_FW_RC_EIO;
     }

@@ -51,11 +51,12 @@ void PutDword(std::string *flash, uint32_t offset, uint32_t value)
     SimFwPut32(reinterpret_cast<uint8_t *>(flash->data()), offset, value);
 }
 
-// The versions and the GFID section of a shadow RAM copy at offset, with
+// The versions, the PHY module and the GFID section of a shadow RAM copy at offset, with
 // its checksum made right. The GFID names the board (the adapter's device ID), so
 // that the update tool finds an image of the same board.
-void SetShadowRam(std::string *flash, uint32_t offset, uint16_t board, const SimFw100ImageSpec &spec)
+void SetShadowRam(std::string *flash, uint32_t offset, const SimAdapter &adapter, const SimFw100ImageSpec &spec)
 {
+    const uint16_t board = adapter.deviceId;
     std::vector<uint16_t> sr(SIM_FW100_SR_WORDS);
     for (uint32_t word = 0; word < SIM_FW100_SR_WORDS; word++) {
         sr[word] = Word(*flash, offset + 2 * word);
@@ -69,6 +70,7 @@ void SetShadowRam(std::string *flash, uint32_t offset, uint16_t board, const Sim
         sr[gfid] = kGfidWords;
         std::copy(words, words + kGfidWords, sr.begin() + gfid + 1);
     }
+    SimFw100PutPhyModule(&sr, adapter, spec.phyVersion);
     sr[SIM_FW100_SR_CHECKSUM] = SimFw100ShadowRamChecksum(sr);
     for (uint32_t word = 0; word < SIM_FW100_SR_WORDS; word++) {
         PutWord(flash, offset + 2 * word, sr[word]);
@@ -154,9 +156,9 @@ std::string SimFw100BuildVersionedFlash(const SimAdapter &adapter, const SimFw10
 {
     std::string flash = SimFw100BuildFlash(adapter);
     const uint16_t deviceId = DeviceIdOf(adapter, spec);
-    SetShadowRam(&flash, 0, adapter.deviceId, spec);
+    SetShadowRam(&flash, 0, adapter, spec);
     const Bank nvm = ActiveBank(flash, SIM_FW100_SR_NVM_MODULE, SIM_FW100_BANK_NVM);
-    SetShadowRam(&flash, nvm.active + SIM_FW100_BANK_SR_COPY, adapter.deviceId, spec);
+    SetShadowRam(&flash, nvm.active + SIM_FW100_BANK_SR_COPY, adapter, spec);
     SetSecurityHeader(&flash, nvm.active, deviceId, spec, spec.damagedCss);
     const Bank orom = ActiveBank(flash, SIM_FW100_SR_OROM_MODULE, SIM_FW100_BANK_OROM);
     SetCivd(&flash, orom.active, orom.size, spec.oromCivd);
@@ -204,9 +206,21 @@ bool SimFw100BuildUpdatePackage(const SimAdapter &adapter, const SimFw100ImageSp
     return SimBuildPldmPackage(package, bytes, error);
 }
 
-std::string SimFw100ConfigEntry(const SimAdapter &adapter, const SimFw100ImageSpec &spec, const std::string &image)
+std::string SimFw100IdEepromSection(const std::string &image)
 {
-    char text[512];
+    return "BEGIN IDEEPROM\nIMAGE: " + image + "\nEND IDEEPROM\n";
+}
+
+std::string SimFw100PhySection(const std::string &image, const std::string &helper)
+{
+    // The synthetic NVM leaves its PHY family word 0.
+    return "BEGIN PHY: ID=FFFFFFFF, FAMILY=0\nIMAGE: " + image + "\nUTILITY IMAGE: " + helper + "\nEND PHY\n";
+}
+
+std::string SimFw100ConfigEntry(const SimAdapter &adapter, const SimFw100ImageSpec &spec, const std::string &image,
+                                const std::string &sections)
+{
+    char text[1024];
     std::snprintf(text, sizeof text,
                   "BEGIN DEVICE\n"
                   "DEVICENAME: 100 Gigabit Ethernet Controller (%04X)\n"
@@ -216,8 +230,9 @@ std::string SimFw100ConfigEntry(const SimAdapter &adapter, const SimFw100ImageSp
                   "SUBDEVICE: %04X\n"
                   "NVM IMAGE: %s\n"
                   "EEPID: %08X\n"
+                  "%s"
                   "END DEVICE\n",
                   adapter.deviceId, adapter.vendorId, adapter.deviceId, adapter.subsystemVendorId,
-                  adapter.subsystemId, image.c_str(), spec.etrack);
+                  adapter.subsystemId, image.c_str(), spec.etrack, sections.c_str());
     return std::string("CONFIG VERSION: 1.26.0\n\n") + text;
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_fw100_topology.h"
 #include "sim_host.h"
 
 struct SimFw100ImageSpec {
@@ -20,6 +21,8 @@ struct SimFw100ImageSpec {
     uint16_t netlistMinor = 2;     // netlist version 4.<minor>.7 of the identity block
     uint32_t securityRevision = 1; // every module's header
     bool damagedCss = false;       // the NVM module's header carries a signing key that is not the device's
+    // The PHY firmware module the NVM carries for the adapter's PHY node.
+    SimFw100PhyVersion phyVersion = {{0x0003, 0x0004, 0x0000, 0x0000}};
 };
 
 // The shadow RAM, NVM-bank, option-ROM and netlist versions a flash holds
@@ -32,8 +35,15 @@ bool SimFw100BuildUpdatePackage(const SimAdapter &adapter, const SimFw100ImageSp
                                 std::vector<uint8_t> *bytes, std::string *error);
 
 // "CONFIG VERSION" and one "BEGIN DEVICE" ... "END DEVICE" entry that
-// matches the adapter and names the image file.
-std::string SimFw100ConfigEntry(const SimAdapter &adapter, const SimFw100ImageSpec &spec, const std::string &image);
+// matches the adapter and names the image file, with the sections given
+// (lines of "BEGIN IDEEPROM" or "BEGIN PHY" sections) before its end.
+std::string SimFw100ConfigEntry(const SimAdapter &adapter, const SimFw100ImageSpec &spec, const std::string &image,
+                                const std::string &sections = std::string());
+// The "BEGIN IDEEPROM" section naming an ID EEPROM image file.
+std::string SimFw100IdEepromSection(const std::string &image);
+// The "BEGIN PHY" section of any PHY of the family the NVM names, with its
+// firmware image and the helper image its update needs.
+std::string SimFw100PhySection(const std::string &image, const std::string &helper);
 
 // The NVM version word as "major.minor" ("4.50" for 0x4032).
 std::string SimFw100NvmVersionText(uint16_t version);

@@ -36,6 +36,12 @@
 #define SIM_PHY_VERSION_OFFSET 0x10u
 #define SIM_PHY_NVR_VERSION_WORDS 3u
 
+// Files of an update of that PHY (sim_phy_mrvl_image.cpp): the helper
+// program downloaded into its RAM, and a firmware image for its flash with
+// the version major, minor, build, patch.
+std::vector<uint8_t> SimPhyMrvlHelperImage(void);
+std::vector<uint8_t> SimPhyMrvlFirmwareImage(const uint8_t version[4]);
+
 // State of the NVR interface and its SPI flash.
 struct SimPhyNvr {
     bool hostHolds = false;      // the host took the flash (else the PHY's processor has it)

@@ -7,6 +7,8 @@
 //                   [--flat]
 //   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
 //                    [--etrack N] [--orom-civd N] [--netlist-minor N] [--srev N] [--damaged-css]
+//                    [--phy-version H.H.H.H] [--ideeprom FILE [--ideeprom-version D.D.D.D]]
+//                    [--mrvl-image FILE --mrvl-helper FILE [--mrvl-version D.D.D.D]]
 //   simhost sample DIR   (the sample configuration romsmith.cfg and its images for the default host)
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
@@ -15,9 +17,11 @@
 #include <string>
 
 #include "sim_control.h"
+#include "sim_fw100_board.h"
 #include "sim_fw100_update_image.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
+#include "sim_phy.h"
 #include "sim_run_stats.h"
 
 namespace {
@@ -36,6 +40,9 @@ int Usage(void)
                          "       simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID]\n"
                          "                        [--nvm-version W] [--etrack N] [--orom-civd N] [--netlist-minor N]"
                          " [--srev N] [--damaged-css]\n"
+                         "                        [--phy-version H.H.H.H] [--ideeprom FILE"
+                         " [--ideeprom-version D.D.D.D]]\n"
+                         "                        [--mrvl-image FILE --mrvl-helper FILE [--mrvl-version D.D.D.D]]\n"
                          "       simhost sample DIR\n");
     return kExitUsage;
 }
@@ -84,6 +91,22 @@ bool ParseNumber(const char *text, uint32_t limit, uint32_t *value)
         return false;
     }
     *value = static_cast<uint32_t>(number);
+    return true;
+}
+
+// Four fields of that base separated by dots ("3.4.0.0").
+bool ParseVersionFields(const char *text, int base, uint16_t fields[4])
+{
+    const char *at = text;
+    for (int i = 0; i < 4; i++) {
+        char *end = nullptr;
+        unsigned long number = std::strtoul(at, &end, base);
+        if (end == at || number > 0xFFFF || *end != (i == 3 ? '\0' : '.')) {
+            return false;
+        }
+        fields[i] = static_cast<uint16_t>(number);
+        at = end + 1;
+    }
     return true;
 }
 
@@ -142,12 +165,28 @@ bool Adapter100(const std::string &directory, const std::string &name, SimAdapte
     return false;
 }
 
+// The file name of a path (the configuration names files beside it).
+std::string BaseName(const std::string &path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes)
+{
+    return SimWriteFile(path, std::string(bytes.begin(), bytes.end()));
+}
+
 // A synthetic 100-gigabit update package for an adapter, with chosen
 // versions, and optionally the configuration entry that names it.
 int Image100(int argc, char **argv)
 {
     SimFw100ImageSpec spec;
-    std::string directory, name, config;
+    std::string directory, name, config, idEepromFile, mrvlImageFile, mrvlHelperFile;
+    uint16_t mrvlFields[4] = {1, 1, 0, 0};
+    const SimFw100IdEepromVersion &factory = kSimFw100FactoryIdEepromVersion;
+    uint16_t idEepromFields[4] = {factory.major, factory.minor, static_cast<uint16_t>(factory.build + 1),
+                                  factory.revision};
     for (int i = 3; i < argc; i++) {
         std::string option = argv[i];
         uint32_t value = 0;
@@ -177,9 +216,22 @@ int Image100(int argc, char **argv)
             spec.netlistMinor = static_cast<uint16_t>(value);
         } else if (option == "--srev" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
             spec.securityRevision = value;
+        } else if (option == "--phy-version" && ParseVersionFields(text, 16, spec.phyVersion.field)) {
+        } else if (option == "--ideeprom") {
+            idEepromFile = text;
+        } else if (option == "--mrvl-image") {
+            mrvlImageFile = text;
+        } else if (option == "--mrvl-helper") {
+            mrvlHelperFile = text;
+        } else if (option == "--mrvl-version" && ParseVersionFields(text, 10, mrvlFields) && mrvlFields[0] < 256 &&
+                   mrvlFields[1] < 256 && mrvlFields[2] < 256 && mrvlFields[3] < 256) {
+        } else if (option == "--ideeprom-version" && ParseVersionFields(text, 10, idEepromFields)) {
         } else {
             return Usage();
         }
+    }
+    if (mrvlImageFile.empty() != mrvlHelperFile.empty()) {
+        return Usage();
     }
     SimAdapter adapter;
     std::string error;
@@ -195,9 +247,26 @@ int Image100(int argc, char **argv)
     }
     // The entry names the image by its file name: the tool reads it beside
     // the configuration file.
-    std::string image = argv[2];
-    image = image.substr(image.find_last_of('/') == std::string::npos ? 0 : image.find_last_of('/') + 1);
-    if (!config.empty() && !SimWriteFile(config, SimFw100ConfigEntry(adapter, spec, image))) {
+    const std::string image = BaseName(argv[2]);
+    std::string sections;
+    if (!idEepromFile.empty()) {
+        const std::vector<uint8_t> bytes = SimFw100BuildIdEepromImage(
+            {idEepromFields[0], idEepromFields[1], idEepromFields[2], idEepromFields[3]});
+        if (!WriteBytes(idEepromFile, bytes)) {
+            return Fail("cannot write " + idEepromFile);
+        }
+        sections += SimFw100IdEepromSection(BaseName(idEepromFile));
+    }
+    if (!mrvlImageFile.empty()) {
+        const uint8_t version[4] = {static_cast<uint8_t>(mrvlFields[0]), static_cast<uint8_t>(mrvlFields[1]),
+                                    static_cast<uint8_t>(mrvlFields[2]), static_cast<uint8_t>(mrvlFields[3])};
+        if (!WriteBytes(mrvlImageFile, SimPhyMrvlFirmwareImage(version)) ||
+            !WriteBytes(mrvlHelperFile, SimPhyMrvlHelperImage())) {
+            return Fail("cannot write " + mrvlImageFile + " and " + mrvlHelperFile);
+        }
+        sections += SimFw100PhySection(BaseName(mrvlImageFile), BaseName(mrvlHelperFile));
+    }
+    if (!config.empty() && !SimWriteFile(config, SimFw100ConfigEntry(adapter, spec, image, sections))) {
         return Fail("cannot write " + config);
     }
     return kExitDone;

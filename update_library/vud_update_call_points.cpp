@@ -1,16 +1,10 @@
 // Services the update steps call whose own subsystems are not built yet:
-// the families' preservation handlers of a recovery image, the PHY ID NVM
-// size of the adapter record. Each answers "not supported" (100) until
-// its subsystem replaces it here, so that a step that needs one fails
-// cleanly before it writes anything.
+// the families' preservation handlers of a recovery image. Each answers
+// "not supported" (100) until its subsystem replaces it here, so that a
+// step that needs one fails cleanly before it writes anything.
 #include "vud_device_log.h"
 #include "vud_tesk_device.h"
 #include "vud_update_steps.h"
-
-uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
-{
-    return Handle == nullptr || Size == nullptr ? VUD_INVALID_PARAMETER : VUD_NOT_SUPPORTED;
-}
 
 // The 10-gigabit preservation handler of the recovery image.
 uint32_t VudTeskRecoverySanMacAddresses(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image, VUD_PRESERVE_RECORD *,

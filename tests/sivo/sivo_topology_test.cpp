@@ -133,7 +133,8 @@ protected:
 
 TEST_P(SivoTopologyNvm, ProgrammedNvmReadsBackAsTheFirmwaresImage)
 {
-    const std::vector<uint8_t> image = SimFw100TopologyImage();
+    // The image the factory NVM carries for the PHY node; its version at bytes 4-11.
+    const std::vector<uint8_t> image = SimFw100BuildPhyModule(hw_->phy_node_part_number, kSimFw100FactoryPhyVersion);
     uint8_t version[kSivoPhyFwVersionSize] = {};
     ASSERT_EQ(KEP_SUCCESS, KepGetPhyFwVersion(handle_, version, kSivoPhyFwVersionSize));
     EXPECT_EQ(std::vector<uint8_t>(8, 0), std::vector<uint8_t>(version, version + 8)) << "erased PHY";
@@ -145,7 +146,7 @@ TEST_P(SivoTopologyNvm, ProgrammedNvmReadsBackAsTheFirmwaresImage)
     EXPECT_LE(500ull * 1000000ull, SimClockNow() - start);
     // The PHY's version is read back only where it is verified.
     ASSERT_EQ(KEP_SUCCESS, KepGetPhyFwVersion(handle_, version, kSivoPhyFwVersionSize));
-    EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 8), std::vector<uint8_t>(version, version + 8));
+    EXPECT_EQ(std::vector<uint8_t>(image.begin() + 4, image.begin() + 12), std::vector<uint8_t>(version, version + 8));
 
     // 8-byte blocks and a shorter rest, from the start of the device's NVM.
     std::vector<uint8_t> back(37, 0);
@@ -186,13 +187,14 @@ TEST_F(SivoWithPhy, ImageEntriesOfTheNvmBankGiveVersionsOnlyForProgramming)
         {kSivoPartTamsker, 0, KEP_STATUS_LINK_TOPOLOGY_UNKNOWN}, // loading selection found, still refused
         {kSivoPartQeb, 1, KEP_STATUS_LINK_TOPOLOGY_UNKNOWN},     // no entry for that part number
     };
-    const std::vector<uint8_t> image = SimFw100TopologyImage();
+    const std::vector<uint8_t> image = SimFw100BuildPhyModule(kSivoPartTamsker, kSimFw100FactoryPhyVersion);
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "part " << int(row.part) << " selection " << row.selection);
         uint8_t version[8] = {};
         EXPECT_EQ(row.status, KepGetPhyFwVersionFromNvmBank(handle_, version, 8, row.part, row.selection));
         if (row.status == KEP_SUCCESS) {
-            EXPECT_EQ(std::vector<uint8_t>(image.begin(), image.begin() + 8), std::vector<uint8_t>(version, version + 8));
+            EXPECT_EQ(std::vector<uint8_t>(image.begin() + 4, image.begin() + 12),
+                      std::vector<uint8_t>(version, version + 8));
         }
     }
     uint8_t versioning = 0;

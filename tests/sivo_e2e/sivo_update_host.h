@@ -59,7 +59,8 @@ inline void ExpectLines(const std::string &Text, const std::vector<std::string> 
 
 class SivoUpdateRun : public ::testing::Test {
 protected:
-    SivoUpdateRun() : m_host(kHost) {}
+    SivoUpdateRun() : SivoUpdateRun(kHost) {}
+    explicit SivoUpdateRun(const char *Host) : m_host(Host) {}
     void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
 
     // simhost image100 for the host's adapter into the work folder, with
@@ -76,7 +77,9 @@ protected:
     {
         return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
     }
-    std::string Flash() const { return ReadFile(m_host.Directory() + "/state/nic0/nvm.bin"); }
+    std::string Flash() const { return State("nvm.bin"); }
+    // A file of the adapter's state.
+    std::string State(const char *Name) const { return ReadFile(m_host.Directory() + "/state/nic0/" + Name); }
     // Runs an inventory and gives its log.
     std::string Inventory(int ExpectedExit)
     {

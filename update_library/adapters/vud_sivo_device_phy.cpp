@@ -13,6 +13,7 @@
 #include "vud_netlist.h"
 #include "vud_netlist_validate.h"
 #include "vud_nvm_layout.h"
+#include "vud_nvm_location.h"
 #include "vud_phy_nvm.h"
 #include "vud_phy_validate.h"
 #include "vud_sivo_device.h"
@@ -77,7 +78,7 @@ uint8_t _VudSivoGetPhyPartCode(KEP_ADAPTER_HANDLE Handle)
 bool _VudSivoIsPhyNvmSupported(VUD_DEVICE *Device)
 {
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    return handle != nullptr && KepGetPhyNvmType(handle) != KEP_PHY_NVM_NONE;
+    return handle != nullptr && KepGetPhyType(handle) != 0 && KepCanUpdatePhyFirmware(handle);
 }
 
 uint32_t _VudSivoCheckNumberOfPhys(VUD_FUNCTION *Function)
@@ -206,7 +207,7 @@ uint32_t _VudSivoCreatePhyImage(VUD_FUNCTION *Function, VUD_IMAGE_HANDLE *Image)
     const uint8_t code = _VudSivoGetPhyPartCode(_VudGetFunctionAdapterHandle(Function));
     for (uint32_t pointerWord = VUD_SIVO_PHY_POINTER_FIRST; pointerWord <= VUD_SIVO_PHY_POINTER_LAST; ++pointerWord) {
         uint32_t module = 0;
-        status = _VudReadNvmPointerFromImage(&nvm, pointerWord, &module);
+        status = _VudReadNvmPointerFromBuffer(_VudGetFunctionAdapterHandle(Function), &nvm, pointerWord, true, &module);
         if (status == VUD_POINTER_NOT_SET) {
             break;
         }
@@ -310,6 +311,22 @@ uint32_t _VudSivoInventoryPhyNvm(VUD_FUNCTION *Function)
     _VudSetDevicePhyNvmAction(Function);
     _VudFreeImageHandle(&image);
     return status;
+}
+
+// The PHY ID NVM size the adapter record keeps; only the 100-gigabit
+// family's adapters carry a PHY ID NVM.
+uint32_t _VudGetPhyIdNvmSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
+{
+    if (Handle == nullptr || Size == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    const auto *hw = KepIsPhyIdNvmSupported(Handle) ? static_cast<const sivo_hw *>(KepGetAdapterInterface(Handle))
+                                                    : nullptr;
+    if (hw == nullptr || hw->phy_id_size == 0) {
+        return VUD_NOT_SUPPORTED;
+    }
+    *Size = hw->phy_id_size;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudSivoReadIdeepromVersion(VUD_DEVICE *Device, uint32_t *Version)
