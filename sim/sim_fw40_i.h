@@ -119,6 +119,7 @@ struct SimFw40 {
     // EEPROM (filled on first use), the I2C command registers and the
     // sideband command, data and target registers.
     std::vector<uint8_t> moduleEeprom;
+    std::vector<uint8_t> phyIdNvm; // an OCP board's PHY ID NVM (device 0xA8), erased on first use
     uint32_t i2cCommand[4] = {};
     uint32_t sidebandCommand = 0;
     uint32_t sidebandData = 0;

@@ -1,6 +1,8 @@
 // The 40-gigabit firmware's view of the port's pluggable module and of the
 // on-chip sideband bus: the module EEPROM (device 0xA0) behind the I2C
 // command registers and behind the PHY-register commands for PHY select 2,
+// an OCP board's PHY ID NVM (device 0xA8 on the port "phy_id_nvm_port" names)
+// behind the I2C command register of its port,
 // the sideband command/status and data registers, and the link status and
 // PHY capabilities and configuration the firmware reports for the port.
 #include "sim_fw40_i.h"
@@ -10,6 +12,7 @@ constexpr uint32_t kI2cCommand = 0x881E0u;
 constexpr uint32_t kPorts = 4;
 constexpr uint32_t kEepromSize = 256;
 constexpr uint32_t kModuleDevice = 0xA0;
+constexpr uint32_t kPhyIdNvmDevice = 0xA8;
 constexpr uint32_t kRead = 1u << 27;
 constexpr uint32_t kReady = 1u << 29;
 constexpr uint32_t kError = 1u << 31;
@@ -37,17 +40,33 @@ std::vector<uint8_t> &Eeprom(SimFw40 *fw)
 // The EEPROM answers device 0xA0, and device 0 for a QSFP's upper pages.
 bool ModuleDevice(uint32_t device) { return device == kModuleDevice || device == 0; }
 
+// The I2C part that answers a device address on a port, or null.
+std::vector<uint8_t> *PartAt(SimFw40 *fw, uint32_t port, uint32_t device)
+{
+    if (device == kModuleDevice && HasModule(fw)) {
+        return &Eeprom(fw);
+    }
+    if (device == kPhyIdNvmDevice && static_cast<int32_t>(port) == fw->device->adapter->phyIdNvmPort) {
+        if (fw->phyIdNvm.empty()) {
+            fw->phyIdNvm.assign(kEepromSize, 0xFF);
+        }
+        return &fw->phyIdNvm;
+    }
+    return nullptr;
+}
+
 void RunI2cCommand(SimFw40 *fw, uint32_t port, uint32_t value)
 {
     uint32_t device = ((value >> 24) & 0x7u) << 1 | 0xA0u;
     uint32_t offset = (value >> 16) & 0xFFu;
-    bool ok = HasModule(fw) && device == kModuleDevice;
+    std::vector<uint8_t> *part = PartAt(fw, port, device);
+    bool ok = part != nullptr;
     uint32_t answer = value & ~(kReady | kError);
     if (ok && (value & kRead) != 0) {
-        std::vector<uint8_t> &eeprom = Eeprom(fw);
+        std::vector<uint8_t> &eeprom = *part;
         answer = (answer & ~0xFFFFu) | eeprom[offset] | static_cast<uint32_t>(eeprom[(offset + 1) % kEepromSize]) << 8;
     } else if (ok) {
-        std::vector<uint8_t> &eeprom = Eeprom(fw);
+        std::vector<uint8_t> &eeprom = *part;
         eeprom[offset] = static_cast<uint8_t>(value);
         eeprom[(offset + 1) % kEepromSize] = static_cast<uint8_t>(value >> 8);
     }

@@ -1,6 +1,7 @@
 // The 40-gigabit firmware's view of the adapter's external PHY: the
 // PHY-debug command (link management off while the tool drives the PHY),
-// the PHY-register commands for the external PHY, the MDIO/I2C select
+// the PHY-register commands for the external PHY (over MDIO, or the
+// Cortina PHY over I2C), the MDIO/I2C select
 // registers that tell where the PHY sits on the MDIO bus, and the MDIO
 // command and data registers (clause 45). The PHY itself is the model of
 // sim_phy.h behind the adapter's "external_phy".
@@ -10,11 +11,13 @@
 namespace {
 constexpr uint8_t kSelectExternal = 1;
 constexpr uint8_t kSelectModule = 2;
+constexpr uint8_t kSelectCortina = 3; // the Cortina PHY the firmware reaches over I2C
 constexpr uint32_t kMdioCommand = 0x8818Cu;
 constexpr uint32_t kMdioData = 0x8819Cu;
 constexpr uint32_t kMdioSelect = 0x881C0u;
 constexpr uint32_t kPorts = 4;
 constexpr uint32_t kBusy = 0x40000000u;
+constexpr uint32_t kI2cSelect = 0x1u;
 constexpr uint32_t kPhyPort0Wired = 0x2u; // bits 4..1: PHY ports on this MDIO bus
 constexpr uint32_t kAddressBits = 0x1Fu;
 constexpr uint32_t kOpMask = 0xFFu << 24;
@@ -40,7 +43,7 @@ uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call)
     if (d[16] == kSelectModule) {
         return SimFw40ModuleRegister(fw, call);
     }
-    if (d[16] != kSelectExternal) {
+    if (d[16] != kSelectExternal && d[16] != kSelectCortina) {
         return SIM_FW_RC_NOT_SUPPORTED;
     }
     if (phy == nullptr) {
@@ -49,7 +52,16 @@ uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call)
     uint32_t address = fw->device->adapter->phyAddress;
     uint32_t device = d[17];
     uint32_t reg = SimFwGet32(d, 20);
-    if (SimFwDescOpcode(d) == SIM_FW40_OPC_SET_PHY_REGISTER) {
+    bool write = SimFwDescOpcode(d) == SIM_FW40_OPC_SET_PHY_REGISTER;
+    if (d[16] == kSelectCortina) {
+        uint16_t word = static_cast<uint16_t>(SimFwGet32(d, 24));
+        if (write ? !SimPhyI2cWrite(phy, address, reg, word) : !SimPhyI2cRead(phy, address, reg, &word)) {
+            return SIM_FW_RC_EIO;
+        }
+        SimFwPut32(d, 24, word);
+        return SIM_FW_RC_OK;
+    }
+    if (write) {
         return SimPhyMdioWrite(phy, address, device, reg, static_cast<uint16_t>(SimFwGet32(d, 24))) ? SIM_FW_RC_OK
                                                                                                     : SIM_FW_RC_EIO;
     }
@@ -64,9 +76,14 @@ uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call)
 bool SimFw40PhyReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value)
 {
     if (InRange(offset, kMdioSelect)) {
-        // Each port's MDIO bus carries this adapter's PHY as PHY port 0.
-        *value = PhyOf(fw) == nullptr ? 0u
-                                      : kPhyPort0Wired | ((fw->device->adapter->phyAddress & kAddressBits) << 5);
+        // Each port's MDIO bus carries this adapter's PHY as PHY port 0; the
+        // I2C select bit marks the port whose I2C lines lead to a Cortina PHY.
+        const SimAdapter &adapter = *fw->device->adapter;
+        *value = PhyOf(fw) == nullptr ? 0u : kPhyPort0Wired | ((adapter.phyAddress & kAddressBits) << 5);
+        if (PhyOf(fw) != nullptr && adapter.externalPhy == SIM_PHY_CORTINA_I2C &&
+            static_cast<int32_t>((offset - kMdioSelect) / 4) == adapter.phyI2cPort) {
+            *value |= kI2cSelect;
+        }
         return true;
     }
     if (InRange(offset, kMdioCommand)) {

@@ -38,6 +38,11 @@ struct SimAdapter {
     uint32_t moduleIdentifier = 0; // byte 0 of the pluggable module's EEPROM (0x03 SFP, 0x0D QSFP+); 0 none
     uint32_t phyFlashId = 0xEF4013; // JEDEC ID of the NVR PHY's flash (manufacturer, type, capacity)
     uint16_t phyFirmware = 0x0100;  // the PHY's firmware version word
+    // 40g: the port (0-3) whose I2C lines lead to a cortina_i2c PHY (its
+    // MDIO/I2C select bit set), and the port of an OCP board's PHY ID NVM
+    // (I2C device 0xA8); -1 none.
+    int32_t phyI2cPort = -1;
+    int32_t phyIdNvmPort = -1;
     bool phyIdEeprom = false;   // a 100g board's PHY ID EEPROM with its write-protect GPIO (sim_fw100_boarddev.cpp)
     uint32_t flashJedec = 0;    // serial flash: JEDEC manufacturer, type, capacity bytes (0 = none)
     uint16_t flashLegacyId = 0; // serial flash answering only the legacy ID commands (0 = none)

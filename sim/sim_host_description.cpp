@@ -181,6 +181,14 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "phy_flash_id") return SetNumber(value, &a->phyFlashId) && a->phyFlashId <= 0xFFFFFF;
     if (key == "phy_firmware") return SetNumber(value, &a->phyFirmware);
     if (key == "phy_id_eeprom") return ParseBool(value, &a->phyIdEeprom);
+    if (key == "phy_i2c_port" || key == "phy_id_nvm_port") {
+        uint32_t port = 0;
+        if (!SetNumber(value, &port) || port > 3) {
+            return false;
+        }
+        (key == "phy_i2c_port" ? a->phyI2cPort : a->phyIdNvmPort) = static_cast<int32_t>(port);
+        return true;
+    }
     if (key == "min_srev") return SetNumber(value, &a->minSrev);
     if (key == "srev_location") {
         a->srevInFuses = value == "fuses";

@@ -26,6 +26,15 @@
 // version words at this byte offset (0xFFFF words: the phy_firmware value).
 #define SIM_PHY_MRVL_VERSION_OFFSET 0x10u
 #define SIM_PHY_MRVL_FLASH_SIZE 0x80000u
+// The NVR PHY's firmware ("nvr") and the Cortina PHY's EEPROM image carry
+// the version their PHY reports at this byte offset, as little-endian
+// words: nvr the registers 1E.0020, 1E.C885 and 1E.C88F, Cortina register
+// 0x24. A PHY takes them when its processor starts from its NVM (first use,
+// the NVR hand-back, the Cortina reload); erased words (0xFFFF) leave the
+// phy_firmware value and the registers as they are. A Cortina image counts
+// only when its byte 0 is neither 0x00 nor 0xFF.
+#define SIM_PHY_VERSION_OFFSET 0x10u
+#define SIM_PHY_NVR_VERSION_WORDS 3u
 
 // Files of an update of that PHY (sim_phy_mrvl_image.cpp): the helper
 // program downloaded into its RAM, and a firmware image for its flash with
@@ -40,6 +49,9 @@ struct SimPhyNvr {
     bool writeEnabled = false;   // the flash's write-enable latch
     bool powerOfTwoPages = true; // DataFlash page-size bit
     uint32_t cursor = 0;         // flash address of the next data byte
+    bool versionLoaded = false;  // the running firmware's version words were taken from the flash
+    uint16_t version[SIM_PHY_NVR_VERSION_WORDS] = {};
+    bool versionStored[SIM_PHY_NVR_VERSION_WORDS] = {};
 };
 
 // State of the MDIO-download PHY: its boot state, RAM and helper program.
@@ -99,6 +111,8 @@ struct SimPhy {
     SimPhyMrvl mrvl;
     SimPhyBcm bcm;
     SimPhyQeb qeb;
+    bool eepromVersionLoaded = false; // Cortina: the version taken at the last EEPROM load
+    uint16_t eepromVersion = 0;
     uint64_t busyAnswers = 0;               // answers given under the phy_busy fault
     int nvmDescriptor = -1;                 // open phy_nvm.bin
     uint32_t nvmSize = 0;

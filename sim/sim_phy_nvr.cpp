@@ -161,10 +161,42 @@ uint32_t SimPhyNvrFlashSize(const SimAdapter &adapter)
     return JedecSize(Manufacturer(adapter), MemoryType(adapter), Capacity(adapter));
 }
 
+namespace {
+constexpr uint16_t kVersionRegisters[SIM_PHY_NVR_VERSION_WORDS] = {kFirmwareVersion, 0xC885, 0xC88F};
+
+// The version words of the firmware the processor started from the flash.
+void LoadVersion(SimPhy *phy)
+{
+    SimPhyNvr &nvr = phy->nvr;
+    nvr.versionLoaded = true;
+    for (uint32_t i = 0; i < SIM_PHY_NVR_VERSION_WORDS; i++) {
+        uint8_t bytes[2] = {0xFF, 0xFF};
+        (void)SimPhyReadNvm(phy, SIM_PHY_VERSION_OFFSET + 2 * i, bytes, sizeof bytes);
+        nvr.version[i] = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+        nvr.versionStored[i] = nvr.version[i] != 0xFFFF;
+    }
+}
+
+// The running firmware's version register i: from the flash image, else
+// phy_firmware (register 0x0020) or the plain register.
+uint16_t Version(SimPhy *phy, uint32_t i)
+{
+    if (!phy->nvr.versionLoaded) {
+        LoadVersion(phy);
+    }
+    if (phy->nvr.versionStored[i]) {
+        return phy->nvr.version[i];
+    }
+    return i == 0 ? phy->adapter->phyFirmware : SimPhyStored(phy, kDevice, kVersionRegisters[i]);
+}
+} // namespace
+
 uint16_t SimPhyNvrRead(SimPhy *phy, uint32_t device, uint32_t reg)
 {
-    if (device == kDevice && reg == kFirmwareVersion) {
-        return phy->adapter->phyFirmware;
+    for (uint32_t i = 0; device == kDevice && i < SIM_PHY_NVR_VERSION_WORDS; i++) {
+        if (reg == kVersionRegisters[i]) {
+            return Version(phy, i);
+        }
     }
     if (device == kDevice && reg == kNvrControl) {
         uint16_t control = static_cast<uint16_t>(SimPhyStored(phy, kDevice, kNvrControl) & ~(kStart | kBusy));
@@ -186,6 +218,7 @@ void SimPhyNvrWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value)
     switch (reg) {
     case kProvisioning3:
         if (value != 3) {
+            nvr.versionLoaded = nvr.versionLoaded && !nvr.hostHolds; // the processor restarts from its flash
             nvr.hostHolds = false;
         }
         break;
@@ -197,6 +230,7 @@ void SimPhyNvrWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value)
     case kGlobalControl2:
         if ((value & 0x8000) != 0) {
             nvr.hostHolds = false; // the processor restarts from its flash
+            nvr.versionLoaded = false;
         }
         break;
     case kAddressHigh:

@@ -206,6 +206,16 @@ typedef struct {
     uint32_t FlashPhyAddress;
 } KEP_EXTERNAL_PHY_STATE;
 
+// The PHY ID NVM of a board: a small I2C EEPROM behind one port's I2C
+// command register, found by the family module.
+typedef struct {
+    uint8_t DeviceAddress;
+    uint8_t Port;
+    uint16_t SizeInBytes;
+    uint8_t Supported;
+    uint8_t Reserved[3];
+} KEP_PHY_ID_NVM_CONFIG;
+
 // What the entry points keep per adapter (zero after initialization).
 typedef struct {
     uint32_t SupportedOffloads;   // filled by the family's InitOffloadCapabilities
@@ -219,6 +229,7 @@ typedef struct {
     uint32_t PhyNvmKind;          // KEP_PHY_NVM_*
     KEP_PHY_FLASH_INFO PhyFlashInfo;
     KEP_PHY_EEPROM_INFO PhyEepromInfo;
+    KEP_PHY_ID_NVM_CONFIG PhyIdNvm;
     uint32_t ExternalPhyAddress;  // MDIO or I2C address of the external PHY, filled by its detection
     KEP_EXTERNAL_PHY_STATE ExternalPhy;
     KEP_OTP_INFO OtpInfo;

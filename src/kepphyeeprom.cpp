@@ -141,6 +141,16 @@ KEP_STATUS _KepCortinaWritePhyEeprom8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset
     return First(status, _KepGivePhyOwnership(Handle, taken));
 }
 
+KEP_STATUS _KepCortinaReadPhyEepromByte(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value)
+{
+    return _KepCortinaReadPhyEeprom8(Handle, Offset, Value);
+}
+
+KEP_STATUS _KepCortinaWritePhyEepromByte(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value)
+{
+    return _KepCortinaWritePhyEeprom8(Handle, Offset, Value);
+}
+
 KEP_STATUS _KepCortinaReloadPhyEeprom(KEP_ADAPTER_HANDLE Handle)
 {
     KepDebugPrint(kMaskEntry, "Entering: %s\n", __func__);

@@ -41,6 +41,10 @@ typedef struct {
 [[nodiscard]] KEP_STATUS _KepCortinaWritePhyEeprom8Unlocked(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
 [[nodiscard]] KEP_STATUS _KepCortinaReadPhyEeprom8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
 [[nodiscard]] KEP_STATUS _KepCortinaWritePhyEeprom8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
+// The byte operations of the Cortina EEPROM slots: one byte between the
+// PHY flash ownership's take and release.
+[[nodiscard]] KEP_STATUS _KepCortinaReadPhyEepromByte(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepCortinaWritePhyEepromByte(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t Value);
 // Makes the PHY load its EEPROM again (also the ResetPhy operation).
 [[nodiscard]] KEP_STATUS _KepCortinaReloadPhyEeprom(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepCortinaErasePhyEeprom(KEP_ADAPTER_HANDLE Handle);

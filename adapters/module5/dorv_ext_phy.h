@@ -27,6 +27,9 @@
 // Finds the port whose I2C lines lead to the Cortina PHY and detects its
 // EEPROM there (skipped when an earlier detection stands).
 [[nodiscard]] KEP_STATUS _KepDorvCortinaDetectI2CPhyEeprom(KEP_ADAPTER_HANDLE Handle);
+// Slot 378: the detection, then the EEPROM facts it found into a
+// KEP_PHY_EEPROM_INFO (when given).
+[[nodiscard]] KEP_STATUS _KepDorvCortinaDetectI2CPhyEepromSlot(KEP_ADAPTER_HANDLE Handle, void *Information);
 // Byte 0 is written 0 first and its real value last, so an interrupted
 // write leaves an image the PHY does not load. Every byte is written, so
 // the slot's erase-first flag changes nothing.

@@ -425,3 +425,21 @@ KEP_STATUS _KepDorvWriteI2CCombined(KEP_ADAPTER_HANDLE Handle, uint16_t Register
     return UnderPhyInterface(Handle,
                              [&] { return _KepDorvWriteI2CCombinedUnlocked(Handle, Register, Value, DeviceAddress); });
 }
+
+// The access layer's combined I2C operations put the device address first
+// and carry the register in the value (read) or beside an 8-bit value
+// (write).
+KEP_STATUS _KepDorvReadI2CCombinedSlot(KEP_ADAPTER_HANDLE Handle, uint16_t DeviceAddress, uint16_t *Value,
+                                       uint8_t)
+{
+    if (Value == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    return _KepDorvReadI2CCombined(Handle, *Value, Value, static_cast<uint8_t>(DeviceAddress));
+}
+
+KEP_STATUS _KepDorvWriteI2CCombinedSlot(KEP_ADAPTER_HANDLE Handle, uint16_t DeviceAddress, uint16_t Register,
+                                        uint8_t Value)
+{
+    return _KepDorvWriteI2CCombined(Handle, Register, Value, static_cast<uint8_t>(DeviceAddress));
+}

@@ -18,6 +18,12 @@ uint8_t _KepDorvI2CChecksum(const uint8_t *Bytes, uint32_t Count);
                                                  uint8_t DeviceAddress);
 [[nodiscard]] KEP_STATUS _KepDorvWriteI2CCombined(KEP_ADAPTER_HANDLE Handle, uint16_t Register, uint16_t Value,
                                                   uint8_t DeviceAddress);
+// Slots 50 and 53 in the access layer's argument order (device address
+// first; the read's register comes in through *Value).
+[[nodiscard]] KEP_STATUS _KepDorvReadI2CCombinedSlot(KEP_ADAPTER_HANDLE Handle, uint16_t DeviceAddress,
+                                                     uint16_t *Value, uint8_t Flags);
+[[nodiscard]] KEP_STATUS _KepDorvWriteI2CCombinedSlot(KEP_ADAPTER_HANDLE Handle, uint16_t DeviceAddress,
+                                                      uint16_t Register, uint8_t Value);
 [[nodiscard]] KEP_STATUS _KepDorvReadI2CCombinedUnlocked(KEP_ADAPTER_HANDLE Handle, uint16_t Register, uint16_t *Value,
                                                          uint8_t DeviceAddress);
 [[nodiscard]] KEP_STATUS _KepDorvWriteI2CCombinedUnlocked(KEP_ADAPTER_HANDLE Handle, uint16_t Register,

@@ -35,6 +35,16 @@ inline KEP_EXTERNAL_PHY_STATE &_KepDorvExternalPhy(KEP_ADAPTER_HANDLE Handle)
                                                      uint16_t *Value);
 [[nodiscard]] KEP_STATUS _KepDorvMdioWritePhyRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register,
                                                       uint16_t Value);
+// The Cortina PHY (device 0x37D3): I2C up to firmware API 1.8, else the
+// firmware's PHY-register commands; the plain forms use page 1.
+[[nodiscard]] KEP_STATUS _KepDorvCortinaReadPhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page,
+                                                            uint32_t Register, uint16_t *Value);
+[[nodiscard]] KEP_STATUS _KepDorvCortinaReadPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register,
+                                                          uint16_t *Value);
+[[nodiscard]] KEP_STATUS _KepDorvCortinaWritePhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page,
+                                                             uint32_t Register, uint16_t Value);
+[[nodiscard]] KEP_STATUS _KepDorvCortinaWritePhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register,
+                                                           uint16_t Value);
 [[nodiscard]] KEP_STATUS _KepDorvGetPhyId(KEP_ADAPTER_HANDLE Handle, uint32_t *Id);
 uint32_t _KepDorvGetPhyAddress(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepDorvSetPhyAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Address);

@@ -1,6 +1,7 @@
 // PHY register access of the 40-gigabit module: the firmware's PHY-register
 // commands or the MAC's MDIO registers, chosen by firmware API and version,
-// MAC type and device; the PHY ID and the MDIO addresses of the PHYs.
+// MAC type and device; the PHY ID and the MDIO addresses of the PHYs; the
+// Cortina PHY's registers over I2C or the firmware.
 #include "dorv_common.h"
 #include "dorv_i.h"
 #include "dorv_i_phy.h"
@@ -9,6 +10,7 @@
 #include "dorv_phy.h"
 #include "kepmactypes.h"
 #include "kepos.h"
+#include "kepphyeeprom.h"
 #include "kepregister.h"
 
 namespace {
@@ -96,6 +98,7 @@ KEP_STATUS FirmwareWrite(KEP_ADAPTER_HANDLE Handle, uint8_t Select, uint32_t Pag
 }
 
 const char kAquireFailure[] = "ERROR: Failed to aquire Tool AQ.\n";
+const char kAcquireFailure[] = "ERROR: Failed to acquire Tool AQ.\n";
 
 // The module status of an MDIO access, with its failure logged.
 KEP_STATUS MdioResult(dorv_status Status, const char *Unidentified, const char *Failure)
@@ -259,4 +262,43 @@ KEP_STATUS _KepDorvSetPhyAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Address)
         }
     }
     return 1;
+}
+
+// The Cortina PHY of device 0x37D3 sits behind I2C: older firmware leaves
+// the I2C transfers to the tool (the page is not used), newer firmware
+// reaches the PHY with its PHY-register commands.
+KEP_STATUS _KepDorvCortinaReadPhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register,
+                                              uint16_t *Value)
+{
+    KEP_STATUS status = KEP_SUCCESS;
+    if (ApiVersion(_KepDorvHw(Handle)) <= kApi18) {
+        status = _KepReadPhyRegister16ViaI2c(Handle, Register, Value);
+        if (status == KEP_SUCCESS) {
+            LogRead(Page, Register, *Value);
+        }
+    } else {
+        status = FirmwareRead(Handle, DORV_PHY_SELECT_CORTINA, Page, Register, false, Value, kAcquireFailure);
+    }
+    return Exit(__func__, status);
+}
+
+KEP_STATUS _KepDorvCortinaReadPhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t *Value)
+{
+    return _KepDorvCortinaReadPhyRegister16Ex(Handle, kDefaultPage, Register, Value);
+}
+
+KEP_STATUS _KepDorvCortinaWritePhyRegister16Ex(KEP_ADAPTER_HANDLE Handle, uint32_t Page, uint32_t Register,
+                                               uint16_t Value)
+{
+    KepDebugPrint(DORV_MODULE_DEBUG, "PHY register write: %02X.%04X = %04X\n", Page, Register, Value);
+    KEP_STATUS status = ApiVersion(_KepDorvHw(Handle)) <= kApi18
+                            ? _KepWritePhyRegister16ViaI2c(Handle, Register, Value)
+                            : FirmwareWrite(Handle, DORV_PHY_SELECT_CORTINA, Page, Register, false, Value,
+                                            kAcquireFailure);
+    return Exit(__func__, status);
+}
+
+KEP_STATUS _KepDorvCortinaWritePhyRegister16(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint16_t Value)
+{
+    return _KepDorvCortinaWritePhyRegister16Ex(Handle, kDefaultPage, Register, Value);
 }

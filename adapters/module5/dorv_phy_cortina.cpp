@@ -89,6 +89,15 @@ KEP_STATUS _KepDorvCortinaDetectI2CPhyEeprom(KEP_ADAPTER_HANDLE Handle)
     return status;
 }
 
+KEP_STATUS _KepDorvCortinaDetectI2CPhyEepromSlot(KEP_ADAPTER_HANDLE Handle, void *Information)
+{
+    KEP_STATUS status = _KepDorvCortinaDetectI2CPhyEeprom(Handle);
+    if (status == KEP_SUCCESS && Information != nullptr) {
+        *static_cast<KEP_PHY_EEPROM_INFO *>(Information) = State(Handle).PhyEepromInfo;
+    }
+    return status;
+}
+
 KEP_STATUS _KepDorvCortinaWritePhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Length, uint8_t,
                                               KEP_PROGRESS_CALLBACK Progress)
 {

@@ -20,6 +20,7 @@
 #include "dorv_flash_program.h"
 #include "dorv_flash_update.h"
 #include "dorv_nvm_layout.h"
+#include "dorv_phy_id_nvm.h"
 #include "dorv_shadow_ram.h"
 #include "kepbringup.h"
 #include "kepflash.h"

@@ -82,12 +82,15 @@ TEST_F(DorvI2cBitBangTest, ChecksumOfOnesComplementSums)
 TEST_F(DorvI2cBitBangTest, RegistersReadAndWrittenThroughTheSlots)
 {
     ASSERT_EQ(0u, Open(kAdminQueueFlags));
-    uint16_t value = 0;
-    ASSERT_EQ(0u, KepReadI2CCombined(Handle(), kIdentifierRegister, &value, kCortina));
+    // The access layer's order: the device address first, the register in
+    // the value a read fills, an 8-bit value beside the register of a write.
+    uint16_t value = kIdentifierRegister;
+    ASSERT_EQ(0u, KepReadI2CCombined(Handle(), kCortina, &value, 0));
     EXPECT_EQ(kCortinaIdentifier, value);
-    ASSERT_EQ(0u, KepWriteI2CCombined(Handle(), kScratchRegister, 0x1357, kCortina));
-    ASSERT_EQ(0u, KepReadI2CCombined(Handle(), kScratchRegister, &value, kCortina));
-    EXPECT_EQ(0x1357u, value);
+    ASSERT_EQ(0u, KepWriteI2CCombined(Handle(), kCortina, kScratchRegister, 0x57));
+    value = kScratchRegister;
+    ASSERT_EQ(0u, KepReadI2CCombined(Handle(), kCortina, &value, 0));
+    EXPECT_EQ(0x57u, value);
     // Both lines are released and bit-bang mode is off between transactions.
     EXPECT_EQ(0x2800u, Register(0x881ACu) & 0x2900u);
 }

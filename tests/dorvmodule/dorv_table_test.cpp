@@ -21,6 +21,7 @@
 #include "dorv_i2c_bitbang.h"
 #include "dorv_i_i2c.h"
 #include "dorv_i_phy.h"
+#include "dorv_phy_id_nvm.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_nvm_update.h"
@@ -313,9 +314,10 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&dev158A, 45, Address(_KepDorvQebGetFirmwareVersionEx)},
         {&dev158A, 46, Address(_KepDorvQebGetFirmwareVersionExString)},
         {&ownZero, 373, nullptr}, {&ownZero, 94, nullptr},
-        // The bit-banged I2C register transactions: always.
-        {&ownZero, 50, Address(_KepDorvReadI2CCombined)},
-        {&ownZero, 53, Address(_KepDorvWriteI2CCombined)},
+        // The bit-banged I2C register transactions: always, in the access
+        // layer's argument order.
+        {&ownZero, 50, Address(_KepDorvReadI2CCombinedSlot)},
+        {&ownZero, 53, Address(_KepDorvWriteI2CCombinedSlot)},
         // The Tamsker version and the Broadcom PHY.
         {&dev1589, 45, Address(_KepDorvTamskerGetPhyFirmwareVersionEx)},
         {&dev37D2, 46, Address(_KepDorvTamskerGetPhyFirmwareVersionExString)},
@@ -326,7 +328,22 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&dev37D3, 374, Address(_KepDorvCortinaWritePhyEepromImage)},
         {&dev37D3, 376, Address(_KepDorvCortinaReadPhyEepromImage)},
         {&dev37D3, 6, Address(_KepDorvCortinaResetPhy)},
-        {&dev37D3, 378, nullptr},
+        {&dev37D3, 378, Address(_KepDorvCortinaDetectI2CPhyEepromSlot)},
+        {&dev37D3, 373, Address(_KepCortinaWritePhyEepromByte)},
+        {&dev37D3, 375, Address(_KepCortinaReadPhyEepromByte)},
+        // The Cortina PHY's registers; the other devices keep the MDIO or
+        // firmware path.
+        {&dev37D3, 37, Address(_KepDorvCortinaReadPhyRegister16)},
+        {&dev37D3, 38, Address(_KepDorvCortinaReadPhyRegister16Ex)},
+        {&dev37D3, 39, Address(_KepDorvCortinaWritePhyRegister16)},
+        {&dev37D3, 40, Address(_KepDorvCortinaWritePhyRegister16Ex)},
+        {&dev1589, 38, Address(_KepDorvReadPhyRegister16Ex)},
+        // The PHY ID NVM: always.
+        {&ownZero, 385, Address(_KepDorvIsPhyIdNvmSupported)},
+        {&ownZero, 386, Address(_KepDorvWritePhyIdNvm8)},
+        {&ownZero, 387, Address(_KepDorvReadPhyIdNvm8)},
+        {&ownZero, 388, Address(_KepDorvWritePhyIdNvmImage)},
+        {&ownZero, 389, Address(_KepDorvReadPhyIdNvmImage)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.When->Name) + ", slot " + std::to_string(row.Slot));
@@ -412,7 +429,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(256u, built);
+    EXPECT_EQ(268u, built);
 }
 
 } // namespace
