@@ -48,6 +48,12 @@ KEP_STATUS ReadLow(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, T *Value)
     return status;
 }
 
+// A 4-byte controller read as the size search's probe.
+bool ControllerAnswers(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *)
+{
+    uint32_t dword = 0;
+    return _KepYthReadFlash(Handle, Offset, &dword, 4) == KEP_SUCCESS;
+}
 } // namespace
 
 KEP_STATUS _KepYthReadFlash(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Dwords, uint32_t Count)
@@ -203,21 +209,39 @@ KEP_STATUS _KepYthWriteFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, c
     return KEP_SUCCESS;
 }
 
-KEP_STATUS _KepYthDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
+uint32_t _KepYthSearchFlashSize(KEP_ADAPTER_HANDLE Handle, DORV_FLASH_SIZE_PROBE Probe, void *Context)
 {
     uint32_t probe = kSearchStart;
     uint32_t step = kSearchStep;
     bool found = false;
     for (uint32_t i = 0; i < kSearchProbes; i++) {
-        uint32_t dword = 0;
-        found = _KepYthReadFlash(Handle, probe, &dword, 4) == KEP_SUCCESS;
+        found = Probe(Handle, probe, Context);
         if (i + 1 == kSearchProbes) {
             break;
         }
         probe = found ? probe + step : probe - step;
         step /= 2;
     }
-    *Size = found ? probe + DORV_FLASH_SECTOR : (probe == DORV_FLASH_SECTOR ? 0 : probe);
+    return found ? probe + DORV_FLASH_SECTOR : (probe == DORV_FLASH_SECTOR ? 0 : probe);
+}
+
+void _KepYthTakeDebugFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t Size, const char *Caller)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
+    adapter->FlashInfo.FlashSize = Size;
+    _KepDorvHw(Handle)->debug_flash_size_discovered = true;
+    KepDebugPrint(DORV_MODULE_DEBUG, "Flash size updated to: 0x%X (debug mode ON).\n", Size);
+    if (adapter->FlashInfo.WindowBase != nullptr) {
+        (void)KepUnmapAddress(adapter->FlashInfo.WindowBase, 0, adapter->FlashInfo.WindowSize);
+        adapter->FlashInfo.WindowBase = nullptr;
+        (void)_KepDorvMapAndIdFlash(Handle);
+        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Flash was re-mapped.\n", Caller);
+    }
+}
+
+KEP_STATUS _KepYthDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
+{
+    *Size = _KepYthSearchFlashSize(Handle, ControllerAnswers, nullptr);
     return KEP_SUCCESS;
 }
 
@@ -226,21 +250,11 @@ KEP_STATUS _KepYthGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     if (Size == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
-    struct dorv_hw *hw = _KepDorvHw(Handle);
-    if (_KepDorvGetFlashMode(Handle) != DORV_FLASH_MODE_NORMAL && !hw->debug_flash_size_discovered) {
+    if (_KepDorvGetFlashMode(Handle) != DORV_FLASH_MODE_NORMAL && !_KepDorvHw(Handle)->debug_flash_size_discovered) {
         uint32_t size = 0;
         (void)_KepYthDiscoverFlashSize(Handle, &size);
-        adapter->FlashInfo.FlashSize = size;
-        hw->debug_flash_size_discovered = true;
-        KepDebugPrint(DORV_MODULE_DEBUG, "Flash size updated to: 0x%X (debug mode ON).\n", size);
-        if (adapter->FlashInfo.WindowBase != nullptr) {
-            (void)KepUnmapAddress(adapter->FlashInfo.WindowBase, 0, adapter->FlashInfo.WindowSize);
-            adapter->FlashInfo.WindowBase = nullptr;
-            (void)_KepDorvMapAndIdFlash(Handle);
-            KepDebugPrint(DORV_MODULE_DEBUG, "%s: Flash was re-mapped.\n", "_KepYthGetFlashSize");
-        }
+        _KepYthTakeDebugFlashSize(Handle, size, "_KepYthGetFlashSize");
     }
-    *Size = adapter->FlashInfo.FlashSize;
+    *Size = _KepDorvAdapter(Handle)->FlashInfo.FlashSize;
     return KEP_SUCCESS;
 }
