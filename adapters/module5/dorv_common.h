@@ -30,3 +30,6 @@ void dorv_clear_hw(struct dorv_hw *hw);
 void dorv_set_pci_config_data(struct dorv_hw *hw, uint16_t link_status);
 void dorv_pre_tx_queue_cfg(struct dorv_hw *hw, uint32_t queue, bool enable);
 [[nodiscard]] dorv_status dorv_validate_mac_addr(const uint8_t *mac_addr);
+// Logs every entry of the receive packet-type table whose low 8 bits are
+// not its own index.
+void dorv_internally_validate_ptype_table(void);

@@ -64,7 +64,11 @@ TEST_F(DorvModuleTest, EmpResetWaitWithoutRegistersGivesUpAfterTwoSeconds)
     Record()->FunctionTable.ReadMacRegister32 = _KepDorvReadRegister32Stub;
     const uint64_t start = NowMs();
     EXPECT_EQ(KEP_STATUS_TIMEOUT, _KepDorvWaitForEmpReset(Handle()));
-    EXPECT_EQ(2000u, NowMs() - start);
+    // Every virtual wait ends a nanosecond past its target, so the two
+    // seconds can cross one more millisecond boundary.
+    const uint64_t spent = NowMs() - start;
+    EXPECT_GE(spent, 2000u);
+    EXPECT_LE(spent, 2001u);
 }
 
 TEST_F(DorvModuleTest, RecoveryModeFromTheFirmwareState)
