@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "sim_host.h"
 
@@ -60,6 +61,28 @@ struct SimPhyBcm {
     uint32_t imageWords = 0;
 };
 
+// State of the QEB PHY's firmware (sim_phy_qeb_fw.cpp): the NIMB RAM and
+// the code its microcontroller runs, and the SBus controller's and the
+// SerDes' instruction memories with the code their SPICOs run.
+struct SimPhyQebCore {
+    bool loading = false;          // the instruction memory takes burst words
+    std::vector<uint32_t> burst;   // words taken since loading began
+    bool loaded = false;           // a burst was loaded and started
+    bool intact = true;            // the code running passed its CRC
+    uint16_t version = 0;          // firmware and build version of the code running
+    uint16_t build = 0;
+};
+struct SimPhyQeb {
+    bool started = false;          // versions taken from phy_firmware
+    std::vector<uint16_t> nimbRam; // 0x8000 words
+    uint32_t nimbPointer = 0;
+    bool nimbWritten = false;      // words written since the last boot
+    uint32_t nimbWords = 0;        // words written before the last boot
+    SimPhyQebCore sbus;
+    SimPhyQebCore serdes;
+    int32_t temperature = 40;      // degrees Celsius the sensor measures
+};
+
 // Per-process state of one adapter's PHY, kept in its device's state and
 // released with it when the host is reloaded.
 struct SimPhy {
@@ -69,6 +92,7 @@ struct SimPhy {
     SimPhyNvr nvr;
     SimPhyMrvl mrvl;
     SimPhyBcm bcm;
+    SimPhyQeb qeb;
     uint64_t busyAnswers = 0;               // answers given under the phy_busy fault
     int nvmDescriptor = -1;                 // open phy_nvm.bin
     uint32_t nvmSize = 0;
@@ -109,6 +133,12 @@ uint32_t SimPhyNvrFlashSize(const SimAdapter &adapter);
 uint16_t SimPhyEepromRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyEepromWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
 uint16_t SimPhyQebRead(SimPhy *phy, uint32_t device, uint32_t reg);
+// The QEB PHY's firmware side: true when the register belongs to it (read
+// answers in *value); a write is seen before it is stored. An SBus write
+// to a receiver register: true when the firmware answered it.
+bool SimPhyQebFirmwareRead(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t *value);
+void SimPhyQebFirmwareWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
+bool SimPhyQebSbusWritten(SimPhy *phy, uint32_t key, uint32_t value);
 void SimPhyQebWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
 uint16_t SimPhyMrvlRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyMrvlWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);

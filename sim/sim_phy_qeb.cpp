@@ -5,7 +5,8 @@
 // 32-bit store, except the interrupt registers: writing register 2 of a
 // receiver answers in its register 8 with the data (bits 31-16 of the word
 // written), register 3 answers in register 4 with bits 15-0 of the word
-// written, both with their busy bits clear.
+// written, both with their busy bits clear. The PHY's firmware
+// (sim_phy_qeb_fw.cpp) answers the interrupts of the receivers it knows.
 #include "sim_phy.h"
 
 namespace {
@@ -43,6 +44,9 @@ void RunSbus(SimPhy *phy)
                          SimPhyStored(phy, kSbusDevice, kSbusWriteLow);
         phy->sbus[key] = value;
         uint32_t receiver = key & 0xFF00;
+        if (SimPhyQebSbusWritten(phy, key, value)) {
+            return; // the firmware answered
+        }
         if ((key & 0xFF) == 2) {
             phy->sbus[receiver | 8] = value & 0xFFFF0000u;
         } else if ((key & 0xFF) == 3) {
@@ -67,11 +71,16 @@ uint16_t SimPhyQebRead(SimPhy *phy, uint32_t device, uint32_t reg)
     if (device == kSbusDevice && reg == kSbusExecute) {
         return 0; // commands finish at once
     }
+    uint16_t value = 0;
+    if (SimPhyQebFirmwareRead(phy, device, reg, &value)) {
+        return value;
+    }
     return SimPhyStored(phy, device, reg);
 }
 
 void SimPhyQebWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value)
 {
+    SimPhyQebFirmwareWrite(phy, device, reg, value);
     SimPhyStore(phy, device, reg, value);
     if (device == kBridgeDevice && reg == kCommand) {
         RunBridge(phy, value);

@@ -9,6 +9,7 @@
 #include "dorv_i.h"
 #include "dorv_ext_phy.h"
 #include "dorv_i2c_bitbang.h"
+#include "dorv_phy_qeb.h"
 #include "dorv_i_i2c.h"
 #include "dorv_i_phy.h"
 #include "dorv_nvm_fields.h"

@@ -341,4 +341,6 @@ struct dorv_hw {
     uint8_t flash_access_mode;     // 0 normal (firmware owns the flash); blank mode reads as 4
     bool debug_flash_size_discovered;
     uint64_t flash_physical_address; // flash window behind BAR0; 0 when not exposed
+    uint16_t qeb_eeprom_control;     // QEB PHY: 1F.F418 as it was before the EEPROM was taken
+    uint64_t qeb_counters[5];        // QEB PHY: accumulated 48-bit counters (two line side, three host side)
 };

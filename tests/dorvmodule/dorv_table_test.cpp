@@ -17,6 +17,7 @@
 #include "dorv_flash_update.h"
 #include "dorv_i.h"
 #include "dorv_ext_phy.h"
+#include "dorv_phy_qeb.h"
 #include "dorv_i2c_bitbang.h"
 #include "dorv_i_i2c.h"
 #include "dorv_i_phy.h"
@@ -307,7 +308,18 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&dev158A, 373, Address(_KepQebWritePhyEepromByte)},
         {&dev158A, 375, Address(_KepQebReadPhyEepromByte)},
         {&dev158A, 377, Address(_KepQebErasePhyEeprom)},
-        {&dev158A, 94, nullptr}, {&dev158A, 390, nullptr},
+        {&dev158A, 94, Address(_KepDorvQebGetFecMode)}, {&dev158A, 390, nullptr},
+        {&dev158A, 95, Address(_KepDorvQebSetFecMode)},
+        {&dev158A, 6, Address(_KepDorvQebResetPhy)},
+        {&dev158A, 370, Address(_KepDorvQebUploadFirmwareModule)},
+        {&dev158A, 346, Address(_KepDorvQebReadThermalData)},
+        {&dev158A, 266, Address(_KepDorvQebSetLineLoopback)},
+        {&dev158A, 374, Address(_KepDorvQebWritePhyEepromImage)},
+        {&dev158A, 378, Address(_KepQebGetPhyEepromInfo)},
+        {&dev158A, 358, Address(_KepDorvQebPrepareEepromAccess)},
+        {&dev158A, 359, Address(_KepDorvQebReleaseEepromAccess)},
+        {&dev158A, 45, Address(_KepDorvQebGetFirmwareVersionEx)},
+        {&dev158A, 46, Address(_KepDorvQebGetFirmwareVersionExString)},
         {&ownZero, 373, nullptr}, {&ownZero, 94, nullptr},
         // The bit-banged I2C register transactions: always.
         {&ownZero, 50, Address(_KepDorvReadI2CCombined)},
@@ -408,7 +420,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(240u, built);
+    EXPECT_EQ(252u, built);
 }
 
 } // namespace
