@@ -10,7 +10,6 @@
 #include "dorv_flash_program.h"
 #include "dorv_i.h"
 #include "dorv_nvm_layout.h"
-#include "dorv_services.h"
 #include "kepadapter.h"
 #include "kepbytes.h"
 #include "kepflash.h"
@@ -130,16 +129,7 @@ KEP_STATUS _KepYthBaseDriverDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_
 
 KEP_STATUS _KepYthBaseDriverGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
-    if (Size == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    if (_KepDorvGetFlashMode(Handle) != DORV_FLASH_MODE_NORMAL && !_KepDorvHw(Handle)->debug_flash_size_discovered) {
-        uint32_t size = 0;
-        (void)_KepYthBaseDriverDiscoverFlashSize(Handle, &size);
-        _KepYthTakeDebugFlashSize(Handle, size, "_KepYthBaseDriverGetFlashSize");
-    }
-    *Size = Adapter(Handle)->FlashInfo.FlashSize;
-    return KEP_SUCCESS;
+    return _KepYthAnswerFlashSize(Handle, Size, _KepYthBaseDriverDiscoverFlashSize, "_KepYthBaseDriverGetFlashSize");
 }
 
 KEP_STATUS _KepDorvBaseDriverReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length,

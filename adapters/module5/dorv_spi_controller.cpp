@@ -225,18 +225,29 @@ uint32_t _KepYthSearchFlashSize(KEP_ADAPTER_HANDLE Handle, DORV_FLASH_SIZE_PROBE
     return found ? probe + DORV_FLASH_SECTOR : (probe == DORV_FLASH_SECTOR ? 0 : probe);
 }
 
-void _KepYthTakeDebugFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t Size, const char *Caller)
+KEP_STATUS _KepYthAnswerFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size, DORV_FLASH_SIZE_DISCOVERY Discover,
+                                  const char *Caller)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
-    adapter->FlashInfo.FlashSize = Size;
-    _KepDorvHw(Handle)->debug_flash_size_discovered = true;
-    KepDebugPrint(DORV_MODULE_DEBUG, "Flash size updated to: 0x%X (debug mode ON).\n", Size);
-    if (adapter->FlashInfo.WindowBase != nullptr) {
-        (void)KepUnmapAddress(adapter->FlashInfo.WindowBase, 0, adapter->FlashInfo.WindowSize);
-        adapter->FlashInfo.WindowBase = nullptr;
-        (void)_KepDorvMapAndIdFlash(Handle);
-        KepDebugPrint(DORV_MODULE_DEBUG, "%s: Flash was re-mapped.\n", Caller);
+    if (Size == nullptr) {
+        return KEP_INVALID_PARAMETER;
     }
+    KEP_ADAPTER_STRUCTURE *adapter = _KepDorvAdapter(Handle);
+    struct dorv_hw *hw = _KepDorvHw(Handle);
+    if (_KepDorvGetFlashMode(Handle) != DORV_FLASH_MODE_NORMAL && !hw->debug_flash_size_discovered) {
+        uint32_t size = 0;
+        (void)Discover(Handle, &size);
+        adapter->FlashInfo.FlashSize = size;
+        hw->debug_flash_size_discovered = true;
+        KepDebugPrint(DORV_MODULE_DEBUG, "Flash size updated to: 0x%X (debug mode ON).\n", size);
+        if (adapter->FlashInfo.WindowBase != nullptr) {
+            (void)KepUnmapAddress(adapter->FlashInfo.WindowBase, 0, adapter->FlashInfo.WindowSize);
+            adapter->FlashInfo.WindowBase = nullptr;
+            (void)_KepDorvMapAndIdFlash(Handle);
+            KepDebugPrint(DORV_MODULE_DEBUG, "%s: Flash was re-mapped.\n", Caller);
+        }
+    }
+    *Size = adapter->FlashInfo.FlashSize;
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepYthDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
@@ -247,14 +258,5 @@ KEP_STATUS _KepYthDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 
 KEP_STATUS _KepYthGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
 {
-    if (Size == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    if (_KepDorvGetFlashMode(Handle) != DORV_FLASH_MODE_NORMAL && !_KepDorvHw(Handle)->debug_flash_size_discovered) {
-        uint32_t size = 0;
-        (void)_KepYthDiscoverFlashSize(Handle, &size);
-        _KepYthTakeDebugFlashSize(Handle, size, "_KepYthGetFlashSize");
-    }
-    *Size = _KepDorvAdapter(Handle)->FlashInfo.FlashSize;
-    return KEP_SUCCESS;
+    return _KepYthAnswerFlashSize(Handle, Size, _KepYthDiscoverFlashSize, "_KepYthGetFlashSize");
 }

@@ -5,12 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "../inventory_e2e/dorv_nvm_reader.h"
+#include "dorv_update_entry.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
 
@@ -56,17 +55,10 @@ protected:
 
     void MakeImage(uint32_t ETrack)
     {
-        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"image40", m_work.Path() + "/dorv.bin", "--etrack",
-                                                        std::to_string(ETrack), "--structure", "0x4002",
-                                                        "--nvm-version", "0x6002"});
-        ASSERT_EQ(0, made.ExitCode) << made.Err;
-        char entry[512];
-        std::snprintf(entry, sizeof entry,
-                      "CONFIG VERSION: 1.26.0\n\nBEGIN DEVICE\nDEVICENAME: 40 Gigabit Ethernet Controller\n"
-                      "VENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 8086\nSUBDEVICE: 0001\nNVM IMAGE: dorv.bin\n"
-                      "EEPID: %08X\nEND DEVICE\n",
-                      ETrack);
-        std::ofstream(m_work.Path() + "/update.cfg", std::ios::binary) << entry;
+        std::string error;
+        ASSERT_TRUE(MakeDorvUpdate(m_work.Path(), ETrack, {"--structure", "0x4002", "--nvm-version", "0x6002"},
+                                   "0001", &error))
+            << error;
     }
     // A run that counts what the adapter received (KEP_SIMHOST_STATS).
     ProgramRun Run(const std::vector<std::string> &Arguments)
