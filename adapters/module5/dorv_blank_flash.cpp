@@ -7,7 +7,6 @@
 #include "dorv_nvm_fields.h"
 #include "dorv_services.h"
 #include "kepflash.h"
-#include "kepmactypes.h"
 #include "kepos.h"
 
 namespace {
@@ -182,9 +181,7 @@ KEP_STATUS _KepDorvBlankFlashUpdateChecksum(KEP_ADAPTER_HANDLE Handle)
     }
     data[at % DORV_FLASH_SECTOR] = static_cast<uint8_t>(checksum);
     data[at % DORV_FLASH_SECTOR + 1] = static_cast<uint8_t>(checksum >> 8);
-    status = _KepDorvAdapter(Handle)->MacType > KEP_MAC_TYPE_40G_GENERATION_1
-                 ? _KepYthWriteFlashSector(Handle, sector, data, length)
-                 : _KepDorvWriteFlashSector(Handle, sector, data, length);
+    status = _KepDorvBlankFlashWriteSector(Handle, sector, data, length);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to write new checksum\n");
     }

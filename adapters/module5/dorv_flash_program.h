@@ -95,6 +95,29 @@ typedef KEP_STATUS (*DORV_FLASH_SIZE_DISCOVERY)(KEP_ADAPTER_HANDLE Handle, uint3
                                                                 uint32_t *Sector);
 [[nodiscard]] KEP_STATUS _KepDorvBlankFlashCalculateChecksum(KEP_ADAPTER_HANDLE Handle, uint16_t *Checksum);
 [[nodiscard]] KEP_STATUS _KepDorvBlankFlashUpdateChecksum(KEP_ADAPTER_HANDLE Handle);
+// Rewrites a whole 4 KB sector (erase, then program) by the adapter's kind of flash programming.
+[[nodiscard]] KEP_STATUS _KepDorvBlankFlashWriteSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector,
+                                                       const uint8_t *Data, uint32_t Length);
+// Count Shadow RAM words from Word on, read from the valid bank in the flash.
+[[nodiscard]] KEP_STATUS _KepDorvBlankFlashReadShadowRamBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Word,
+                                                               uint32_t Count, uint16_t *Words);
+// The value of an immediate field in the flash (0xC86A0007 when the flash has none).
+[[nodiscard]] KEP_STATUS _KepDorvBlankFlashWriteImmediateField(KEP_ADAPTER_HANDLE Handle, uint16_t FieldId,
+                                                               uint16_t Value);
+// Slot 291 in blank mode.
+[[nodiscard]] KEP_STATUS _KepDorvBlankFlashWriteMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Kind,
+                                                                  uint8_t *MacAddress, uint32_t Index);
+
+// ---- Flash regions (slots 156, 164, 165) and the whole flash through the window (147) ----
+[[nodiscard]] KEP_STATUS _KepDorvEraseFlashRegion(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepDorvWriteFlashRegion(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t Length,
+                                                  uint32_t Offset, KEP_PROGRESS_CALLBACK Progress);
+// Flags: bit 0 leaves the region unerased before programming.
+[[nodiscard]] KEP_STATUS _KepDorvWriteFlashRegionEx(KEP_ADAPTER_HANDLE Handle, void *Data, uint32_t Length,
+                                                    uint32_t Offset, uint32_t Flags, KEP_PROGRESS_CALLBACK Progress);
+// Length: in the buffer's size, out the flash size when it is too small.
+[[nodiscard]] KEP_STATUS _KepDorvReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length,
+                                                KEP_PROGRESS_CALLBACK Progress);
 
 // ---- Whole-image writers (slots 160, 161, 166) ----------------------------------------------
 [[nodiscard]] KEP_STATUS _KepDorvWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size,

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "device_priv_i.h"
+#include "dorv_flash_program.h"
 #include "dorv_i.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
@@ -82,7 +83,10 @@ KEP_STATUS MacArea(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Start, 
     return status;
 }
 
-KEP_STATUS _KepDorvCopyLanMacArea(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *ImageWords, uint32_t WordCount)
+// One 40Gb MAC area from the device into the image; in blank mode the
+// device's words come from the flash of the valid Shadow RAM bank.
+KEP_STATUS CopyMacArea(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *ImageWords, uint32_t WordCount,
+                       bool FromFlash)
 {
     uint32_t deviceStart = 0;
     uint32_t deviceLength = 0;
@@ -99,7 +103,11 @@ KEP_STATUS _KepDorvCopyLanMacArea(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, ui
     if (imageStart + words > WordCount) {
         return KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED;
     }
-    return words == 0 ? KEP_SUCCESS : KepReadEepromBuffer16(Handle, deviceStart, words, ImageWords + imageStart);
+    if (words == 0) {
+        return KEP_SUCCESS;
+    }
+    return FromFlash ? _KepDorvBlankFlashReadShadowRamBuffer(Handle, deviceStart, words, ImageWords + imageStart)
+                     : KepReadEepromBuffer16(Handle, deviceStart, words, ImageWords + imageStart);
 }
 
 // Relative pointer at Word: the word's index plus its value.
@@ -121,6 +129,17 @@ KEP_STATUS PfAllocationStart(KEP_ADAPTER_HANDLE Handle, uint32_t Settings, uint3
     return KEP_SUCCESS;
 }
 } // namespace
+
+KEP_STATUS _KepDorvCopyLanMacArea(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *ImageWords, uint32_t WordCount)
+{
+    return CopyMacArea(Handle, Offset, ImageWords, WordCount, false);
+}
+
+KEP_STATUS _KepDorvBlankFlashCopyLanMacArea(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *ImageWords,
+                                            uint32_t WordCount)
+{
+    return CopyMacArea(Handle, Offset, ImageWords, WordCount, true);
+}
 
 void _KepDorvWritePointersToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, uint32_t WordCount)
 {
@@ -234,7 +253,9 @@ KEP_STATUS _KepDorvPreserve40GbMacAddresses(KEP_ADAPTER_HANDLE Handle, uint16_t 
         return KEP_SUCCESS;
     }
     for (uint32_t area = 0; area < sizeof kMacAreaOffsets / sizeof kMacAreaOffsets[0]; area++) {
-        KEP_STATUS status = _KepDorvCopyLanMacArea(Handle, kMacAreaOffsets[area], ImageWords, WordCount);
+        KEP_STATUS status = _KepDorvHw(Handle)->nvm.blank_nvm_mode
+                                ? _KepDorvBlankFlashCopyLanMacArea(Handle, kMacAreaOffsets[area], ImageWords, WordCount)
+                                : _KepDorvCopyLanMacArea(Handle, kMacAreaOffsets[area], ImageWords, WordCount);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: failed to preserve 40Gb MAC filed %d.\n", area);
             return status;

@@ -32,6 +32,12 @@ void _KepDorvWritePointersToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWord
                                                         uint32_t WordCount);
 [[nodiscard]] KEP_STATUS _KepDorvPreserve40GbMacAddresses(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords,
                                                           uint32_t WordCount);
+// One 40Gb MAC area (Offset in the auto-generated pointers section) from the
+// device into the image; the blank-mode twin reads the device from the flash.
+[[nodiscard]] KEP_STATUS _KepDorvCopyLanMacArea(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *ImageWords,
+                                                uint32_t WordCount);
+[[nodiscard]] KEP_STATUS _KepDorvBlankFlashCopyLanMacArea(KEP_ADAPTER_HANDLE Handle, uint32_t Offset,
+                                                          uint16_t *ImageWords, uint32_t WordCount);
 [[nodiscard]] KEP_STATUS _KepDorvPreservePfAllocation(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords,
                                                       uint32_t WordCount, void *WholeImage, uint32_t Enable);
 // Private slot 27.

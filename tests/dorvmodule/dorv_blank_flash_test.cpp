@@ -34,23 +34,6 @@ std::vector<uint8_t> DeviceBytes(uint32_t Offset, uint32_t Length)
     return bytes;
 }
 
-// A whole image whose module bodies are erased but for the firmware's
-// version (byte programming of every module byte takes minutes under the
-// sanitizers): both Shadow RAM banks and the EMP image's version stay.
-std::vector<uint8_t> ShortImage(const SimFw40NvmImageSpec &Spec)
-{
-    std::vector<uint8_t> image = SimFw40BuildNvmImage(Spec);
-    const uint16_t pointer = SimFw40ImageWord(image, 0x0B);
-    const uint32_t emp = (pointer & 0x8000u) != 0 ? (pointer & 0x7FFFu) * 4096u : pointer * 2u;
-    const uint32_t version = emp + 968;
-    for (uint32_t i = 2 * SIM_FW40_SR_BANK_SIZE; i < image.size(); i++) {
-        if (i < version || i >= version + 4) {
-            image[i] = 0xFF;
-        }
-    }
-    return image;
-}
-
 class DorvBlankFlashTest : public DorvModuleTest {
 protected:
     std::string AdapterLines() const override { return "flash_jedec = 0x20BB17\n"; }
@@ -69,7 +52,7 @@ TEST_F(DorvBlankFlashTest, BlankAdapterIsProgrammedAndComesUpWithTheImageVersion
     SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
     spec.versions.nvmVersion = 0x7003;
     spec.versions.etrack = 0x80004444u;
-    std::vector<uint8_t> image = ShortImage(spec);
+    std::vector<uint8_t> image = DorvImageTestShortImage(spec);
     std::vector<uint32_t> progress;
     static std::vector<uint32_t> *seen;
     seen = &progress;
@@ -156,6 +139,51 @@ TEST_F(DorvBlankFlashTest, ShadowRamBankComesFromTheFlash)
     EXPECT_EQ(SimFw40DefaultNvmImageSpec().versions.nvmVersion, version);
 }
 
+// A region that does not start on a sector of the serial chip, or leaves
+// the flash, is refused before anything is erased.
+TEST_F(DorvBlankFlashTest, BadRegionsAreRefusedUntouched)
+{
+    std::vector<uint8_t> data(0x2000);
+    for (uint32_t i = 0; i < data.size(); i++) {
+        data[i] = static_cast<uint8_t>(i * 7 + 1);
+    }
+    ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0x3000, data.data(), static_cast<uint32_t>(data.size())));
+    const std::vector<uint8_t> kept = DeviceBytes(0x3000, 0x2000);
+    std::vector<uint8_t> ones(data.size(), 0xFF);
+    const struct {
+        const char *Name;
+        uint32_t Offset;
+        uint32_t Length;
+        uint32_t Flags;
+        KEP_STATUS Status;
+    } refused[] = {
+        {"not on a sector", 0x3100, 0x100, 0, KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE},
+        {"not on a sector, unerased", 0x3100, 0x100, 1, KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE},
+        {"beyond the flash", 0x800000 - 0x1000, 0x2000, 0, KEP_STATUS_FLASH_IMAGE_BAD},
+        {"past the end", 0x801000, 0x100, 0, KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE},
+    };
+    for (const auto &r : refused) {
+        SCOPED_TRACE(r.Name);
+        EXPECT_EQ(r.Status, KepWriteFlashRegionEx(Handle(), ones.data(), r.Length, r.Offset, r.Flags, nullptr));
+        if (r.Flags == 0) {
+            EXPECT_EQ(r.Status, KepWriteFlashRegion(Handle(), ones.data(), r.Length, r.Offset, nullptr));
+        }
+        EXPECT_TRUE(DeviceBytes(0x3000, 0x2000) == kept);
+    }
+}
+
+// The whole flash is read through a BAR0 window only; without one (this
+// adapter exposes none, and the own driver maps nothing) the flash size is
+// not known and nothing is read.
+TEST_F(DorvBlankFlashTest, WholeFlashReadNeedsTheWindow)
+{
+    std::vector<uint8_t> buffer(0x800000, 0x5A);
+    uint32_t length = static_cast<uint32_t>(buffer.size());
+    EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST, KepReadFlashImage(Handle(), buffer.data(), &length, nullptr));
+    EXPECT_EQ(0x800000u, length);
+    EXPECT_TRUE(buffer == std::vector<uint8_t>(0x800000, 0x5A));
+}
+
 // The second generation: the SPI flash controller.
 class DorvSpiControllerTest : public DorvBlankFlashTest {
 protected:
@@ -197,7 +225,7 @@ TEST_F(DorvSpiControllerTest, BlankAdapterIsProgrammedThroughTheController)
     SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
     spec.deviceId = 0x37D0;
     spec.versions.nvmVersion = 0x7003;
-    std::vector<uint8_t> image = ShortImage(spec);
+    std::vector<uint8_t> image = DorvImageTestShortImage(spec);
     ASSERT_EQ(0u, KepWriteFlashImage(Handle(), image.data(), static_cast<uint32_t>(image.size()), nullptr));
     Close();
     SimDeviceReset();

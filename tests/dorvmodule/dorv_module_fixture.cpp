@@ -22,6 +22,8 @@ KEP_DEVICE_LOCATION AdapterLocation()
 
 void DorvModuleTest::SetUp() { StartHost(DeviceId(), Faults()); }
 
+const std::string &DorvModuleTest::HostDirectory() const { return m_host->Directory(); }
+
 void DorvModuleTest::StartHost(uint16_t DeviceId, const std::string &Faults)
 {
     Close();

@@ -33,6 +33,8 @@ protected:
     // A register of the simulated device as the firmware sees it.
     uint32_t Register(uint32_t Offset);
     void SetRegister(uint32_t Offset, uint32_t Value);
+    // The host directory, for the programs run against the same host.
+    const std::string &HostDirectory() const;
     // Virtual milliseconds since the host started.
     uint64_t NowMs() const;
 

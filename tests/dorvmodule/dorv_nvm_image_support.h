@@ -24,6 +24,23 @@ inline std::vector<uint16_t> DorvImageTestWords(const std::vector<uint8_t> &Imag
     return words;
 }
 
+// A whole image whose module bodies are erased but for the firmware's
+// version (byte programming of every module byte takes minutes under the
+// sanitizers): both Shadow RAM banks and the EMP image's version stay.
+inline std::vector<uint8_t> DorvImageTestShortImage(const SimFw40NvmImageSpec &Spec)
+{
+    std::vector<uint8_t> image = SimFw40BuildNvmImage(Spec);
+    const uint16_t pointer = SimFw40ImageWord(image, 0x0B);
+    const uint32_t emp = (pointer & 0x8000u) != 0 ? (pointer & 0x7FFFu) * 4096u : pointer * 2u;
+    const uint32_t version = emp + 968;
+    for (uint32_t i = 2 * SIM_FW40_SR_BANK_SIZE; i < image.size(); i++) {
+        if (i < version || i >= version + 4) {
+            image[i] = 0xFF;
+        }
+    }
+    return image;
+}
+
 inline std::vector<uint16_t> DorvImageTestMacWords(const SimMac &Mac)
 {
     return {static_cast<uint16_t>(Mac[0] | Mac[1] << 8), static_cast<uint16_t>(Mac[2] | Mac[3] << 8),
