@@ -57,6 +57,9 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 void *SimFw40CreateState(SimDevice *device);
 void SimFw40ReleaseState(void *state);
+// The command flags (byte 16) of the last NVM update the firmware wrote, for
+// tests that check what a road asked of it; 0 before any.
+uint8_t SimFw40LastUpdateFlags(SimDevice *device);
 // The native driver's admin channel and NVM requests on the tool's
 // driverless road (sim_fw40_basedriver.cpp; the family model's hooks).
 int32_t SimFw40DriverCommand(SimDevice *device, uint16_t opcode, uint8_t *data, uint32_t *length);

@@ -37,8 +37,16 @@ constexpr uint32_t kCodeErase = 0x4;
 constexpr uint32_t kCodeCloseChecksum = 0xA;
 
 constexpr uint8_t kLastCommand = 0x01;
+// The tool's preservation choice (request bits 13-12) becomes the command
+// flags of the firmware's NVM update as the driver's shared code sets them:
+// on the second generation only, choice 1 as 0x06 and choice 2 as 0x02;
+// other choices add nothing.
 constexpr uint32_t kPreservationShift = 12;
 constexpr uint32_t kPreservationMask = 0x3;
+constexpr uint32_t kPreservationChoice1 = 1;
+constexpr uint32_t kPreservationChoice2 = 2;
+constexpr uint8_t kPreservationChoice1Flags = 0x06;
+constexpr uint8_t kPreservationChoice2Flags = 0x02;
 constexpr uint32_t kChecksumWord = 0x3F;
 
 void KeepEvents(SimFw40 *fw, const SimFw40Call &call)
@@ -160,6 +168,21 @@ uint16_t UpdateChecksum(SimFw40 *fw)
     return Command(fw, kNvmUpdate, kLastCommand, 0, kChecksumWord * 2, word, sizeof word, true);
 }
 
+uint8_t PreservationFlags(const SimFw40 *fw, const SimNvmRequest &request)
+{
+    if (fw->macType != SIM_FW40_MAC_SECOND) {
+        return 0;
+    }
+    switch ((request.configuration >> kPreservationShift) & kPreservationMask) {
+    case kPreservationChoice1:
+        return kPreservationChoice1Flags;
+    case kPreservationChoice2:
+        return kPreservationChoice2Flags;
+    default:
+        return 0;
+    }
+}
+
 uint16_t Serve(SimFw40 *fw, const SimNvmRequest &request, uint8_t *data, uint32_t length)
 {
     const uint32_t code = (request.configuration >> 8) & 0xF;
@@ -173,11 +196,10 @@ uint16_t Serve(SimFw40 *fw, const SimNvmRequest &request, uint8_t *data, uint32_
     if (code == kCodeCloseChecksum) {
         return UpdateChecksum(fw);
     }
-    const auto preservation = static_cast<uint8_t>((request.configuration >> kPreservationShift) & kPreservationMask);
     // Only the closing piece of a transaction (or a single request) is the
     // firmware's last command of the write.
     const bool last = code == kCodeClose || code == kCodeStandAlone;
-    const uint8_t flags = static_cast<uint8_t>((preservation << 1) | (last ? kLastCommand : 0));
+    const uint8_t flags = static_cast<uint8_t>(PreservationFlags(fw, request) | (last ? kLastCommand : 0));
     return Write(fw, flags, pointer, request.offset, data, length);
 }
 } // namespace

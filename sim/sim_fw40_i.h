@@ -102,6 +102,7 @@ struct SimFw40 {
     std::vector<uint8_t> programRun;   // flushed before anything else looks at the flash
     SimFw40SpiController spi;
     bool updateInProcess = false;     // 0x0706 bracket opened
+    uint8_t lastUpdateFlags = 0;       // command flags (byte 16) of the last NVM update written
     std::set<uint32_t> armedAreas;     // flash offsets of free provision areas erased for an update
     std::set<uint32_t> erasedModules;  // module regions erased for the writes that follow
     uint64_t resetUntilUs = 0;         // a reset runs until this timer value

@@ -217,6 +217,12 @@ uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call)
     return SIM_FW_RC_OK;
 }
 
+uint8_t SimFw40LastUpdateFlags(SimDevice *device)
+{
+    const SimFw40 *fw = SimFw40Of(device);
+    return fw != nullptr ? fw->lastUpdateFlags : 0;
+}
+
 uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
 {
     Piece piece = PieceOf(call->descriptor);
@@ -242,6 +248,7 @@ uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
             return code;
         }
     }
+    fw->lastUpdateFlags = piece.flags;
     // The NVM bank's completion asks for a power-on reset (flags 0).
     Event(fw, call, kUpdateEvent, 0, eventPointer, piece);
     if (piece.pointer == kEmpPointer && (piece.flags & kLastCommand) != 0) {

@@ -56,10 +56,11 @@
 #define DORV_AQ_NVM_LAST_CMD 0x01u
 // Highest byte offset of the NVM commands.
 #define DORV_AQ_NVM_MAX_OFFSET 0xFFFFFFu
-// Preservation choices of dorv_aq_update_nvm (second generation).
+// Preservation choices of dorv_aq_update_nvm (second generation), the
+// numbers of the module's preservation modes: selected fields 1, all 2.
 #define DORV_NVM_PRESERVATION_NONE 0u
-#define DORV_NVM_PRESERVATION_ALL 1u
-#define DORV_NVM_PRESERVATION_SELECTED 2u
+#define DORV_NVM_PRESERVATION_SELECTED 1u
+#define DORV_NVM_PRESERVATION_ALL 2u
 // Flags of dorv_aq_rearrange_nvm.
 #define DORV_AQ_NVM_REARRANGE_TO_FLAT 0x20u
 #define DORV_AQ_NVM_REARRANGE_TO_STRUCT 0x40u

@@ -6,8 +6,10 @@
 #include "dorv_osdep.h"
 
 namespace {
-constexpr uint8_t kPreserveAllBits = 0x06;
-constexpr uint8_t kPreserveSelectedBits = 0x02;
+// The firmware's preservation field (bits 2-1 of byte 16): 3 for choice 1
+// (selected fields), 1 for choice 2 (all).
+constexpr uint8_t kPreserveSelectedBits = 0x06;
+constexpr uint8_t kPreserveAllBits = 0x02;
 constexpr uint8_t kRearrangeMask = DORV_AQ_NVM_REARRANGE_TO_FLAT | DORV_AQ_NVM_REARRANGE_TO_STRUCT;
 constexpr uint8_t kConfigReadHighId = 0x02;
 

@@ -86,6 +86,10 @@ template <typename Request> KEP_STATUS _KepDorvBaseDriverRetryBusy(Request &&Sen
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverReadFlash16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverReadFlash32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+// Slot 122 on SPI-controller devices: in debug flash mode the size is found
+// once by the halving search of 1-byte reads through the driver.
+[[nodiscard]] KEP_STATUS _KepYthBaseDriverDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+[[nodiscard]] KEP_STATUS _KepYthBaseDriverGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length,
                                                           KEP_PROGRESS_CALLBACK Progress);
 [[nodiscard]] KEP_STATUS _KepDorvBaseDriverReadFlashModule(KEP_ADAPTER_HANDLE Handle, uint32_t ModuleId,

@@ -69,6 +69,18 @@ void _KepDorvSetSerialFlashInterface(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepYthEraseFlashImage(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepYthWriteFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, const uint8_t *Data,
                                                  uint32_t Length);
+// The halving search of the flash size (11 probes from 0x400000, up after a
+// probe the flash answers, down after one it does not); Probe reads at an
+// offset and tells whether the flash answered.
+typedef bool (*DORV_FLASH_SIZE_PROBE)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *Context);
+[[nodiscard]] uint32_t _KepYthSearchFlashSize(KEP_ADAPTER_HANDLE Handle, DORV_FLASH_SIZE_PROBE Probe, void *Context);
+// The flash size of an SPI-controller device: in debug flash mode, once,
+// Discover finds it, it becomes the adapter's and the flash window is mapped
+// again with it (Caller names the operation in the log); then the adapter's
+// size.
+typedef KEP_STATUS (*DORV_FLASH_SIZE_DISCOVERY)(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+[[nodiscard]] KEP_STATUS _KepYthAnswerFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size,
+                                                DORV_FLASH_SIZE_DISCOVERY Discover, const char *Caller);
 [[nodiscard]] KEP_STATUS _KepYthDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 [[nodiscard]] KEP_STATUS _KepYthGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 

@@ -1,11 +1,13 @@
 // Flash access through the host's base driver in driverless mode: byte,
 // word and dword reads of the flash as a whole, the flash size found by
-// probing, the whole-image read, module reads in pieces that stay inside a
-// 4 KB page, and the end of an open write transaction. Flash ownership is
-// the driver's business on this road.
+// probing (on SPI-controller devices in debug flash mode by the halving
+// search of 1-byte reads), the whole-image read, module reads in pieces
+// that stay inside a 4 KB page, and the end of an open write transaction.
+// Flash ownership is the driver's business on this road.
 #include <cstring>
 
 #include "dorv_basedriver.h"
+#include "dorv_flash_program.h"
 #include "dorv_i.h"
 #include "dorv_nvm_layout.h"
 #include "kepadapter.h"
@@ -48,6 +50,23 @@ KEP_STATUS ReadFlashBytes(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *D
         return KEP_SUCCESS;
     }
     return ReadPiece(Handle, 0, Offset, Data, Length);
+}
+
+// The size search's probe: a 1-byte read of the flash as a whole. Busy
+// answers are waited out from one budget for the whole search (the busy
+// retry rule's 180 seconds); once it is spent a busy probe counts as no
+// answer.
+bool DriverAnswers(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *Context)
+{
+    auto *retriesLeft = static_cast<uint32_t *>(Context);
+    uint8_t byte = 0;
+    KEP_STATUS status = _KepOsSpecReadNvmViaBaseDriver(Adapter(Handle), DORV_BD_TRANSACTION_SINGLE, 0, Offset, &byte, 1);
+    while (status == KEP_STATUS_FLASH_BUSY && *retriesLeft > 0) {
+        (*retriesLeft)--;
+        KepDelayMicroseconds(DORV_BD_BUSY_WAIT_US);
+        status = _KepOsSpecReadNvmViaBaseDriver(Adapter(Handle), DORV_BD_TRANSACTION_SINGLE, 0, Offset, &byte, 1);
+    }
+    return status == KEP_SUCCESS;
 }
 } // namespace
 
@@ -99,6 +118,18 @@ KEP_STATUS _KepDorvBaseDriverGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *S
     KepDebugPrint(DORV_MODULE_DEBUG, "Error. Flash doesn't exist.\n");
     *Size = 0;
     return KEP_STATUS_FLASH_DOES_NOT_EXIST;
+}
+
+KEP_STATUS _KepYthBaseDriverDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
+{
+    uint32_t retriesLeft = DORV_BD_BUSY_RETRIES;
+    *Size = _KepYthSearchFlashSize(Handle, DriverAnswers, &retriesLeft);
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepYthBaseDriverGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
+{
+    return _KepYthAnswerFlashSize(Handle, Size, _KepYthBaseDriverDiscoverFlashSize, "_KepYthBaseDriverGetFlashSize");
 }
 
 KEP_STATUS _KepDorvBaseDriverReadFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t *Length,

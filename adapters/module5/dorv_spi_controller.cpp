@@ -48,6 +48,12 @@ KEP_STATUS ReadLow(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, T *Value)
     return status;
 }
 
+// A 4-byte controller read as the size search's probe.
+bool ControllerAnswers(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, void *)
+{
+    uint32_t dword = 0;
+    return _KepYthReadFlash(Handle, Offset, &dword, 4) == KEP_SUCCESS;
+}
 } // namespace
 
 KEP_STATUS _KepYthReadFlash(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Dwords, uint32_t Count)
@@ -203,25 +209,24 @@ KEP_STATUS _KepYthWriteFlashSector(KEP_ADAPTER_HANDLE Handle, uint32_t Sector, c
     return KEP_SUCCESS;
 }
 
-KEP_STATUS _KepYthDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
+uint32_t _KepYthSearchFlashSize(KEP_ADAPTER_HANDLE Handle, DORV_FLASH_SIZE_PROBE Probe, void *Context)
 {
     uint32_t probe = kSearchStart;
     uint32_t step = kSearchStep;
     bool found = false;
     for (uint32_t i = 0; i < kSearchProbes; i++) {
-        uint32_t dword = 0;
-        found = _KepYthReadFlash(Handle, probe, &dword, 4) == KEP_SUCCESS;
+        found = Probe(Handle, probe, Context);
         if (i + 1 == kSearchProbes) {
             break;
         }
         probe = found ? probe + step : probe - step;
         step /= 2;
     }
-    *Size = found ? probe + DORV_FLASH_SECTOR : (probe == DORV_FLASH_SECTOR ? 0 : probe);
-    return KEP_SUCCESS;
+    return found ? probe + DORV_FLASH_SECTOR : (probe == DORV_FLASH_SECTOR ? 0 : probe);
 }
 
-KEP_STATUS _KepYthGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
+KEP_STATUS _KepYthAnswerFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size, DORV_FLASH_SIZE_DISCOVERY Discover,
+                                  const char *Caller)
 {
     if (Size == nullptr) {
         return KEP_INVALID_PARAMETER;
@@ -230,7 +235,7 @@ KEP_STATUS _KepYthGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     struct dorv_hw *hw = _KepDorvHw(Handle);
     if (_KepDorvGetFlashMode(Handle) != DORV_FLASH_MODE_NORMAL && !hw->debug_flash_size_discovered) {
         uint32_t size = 0;
-        (void)_KepYthDiscoverFlashSize(Handle, &size);
+        (void)Discover(Handle, &size);
         adapter->FlashInfo.FlashSize = size;
         hw->debug_flash_size_discovered = true;
         KepDebugPrint(DORV_MODULE_DEBUG, "Flash size updated to: 0x%X (debug mode ON).\n", size);
@@ -238,9 +243,20 @@ KEP_STATUS _KepYthGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
             (void)KepUnmapAddress(adapter->FlashInfo.WindowBase, 0, adapter->FlashInfo.WindowSize);
             adapter->FlashInfo.WindowBase = nullptr;
             (void)_KepDorvMapAndIdFlash(Handle);
-            KepDebugPrint(DORV_MODULE_DEBUG, "%s: Flash was re-mapped.\n", "_KepYthGetFlashSize");
+            KepDebugPrint(DORV_MODULE_DEBUG, "%s: Flash was re-mapped.\n", Caller);
         }
     }
     *Size = adapter->FlashInfo.FlashSize;
     return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepYthDiscoverFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
+{
+    *Size = _KepYthSearchFlashSize(Handle, ControllerAnswers, nullptr);
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepYthGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
+{
+    return _KepYthAnswerFlashSize(Handle, Size, _KepYthDiscoverFlashSize, "_KepYthGetFlashSize");
 }

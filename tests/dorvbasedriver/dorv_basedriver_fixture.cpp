@@ -9,6 +9,7 @@
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"
+#include "sim_fw40.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
@@ -24,13 +25,13 @@ KEP_DEVICE_LOCATION AdapterLocation()
 SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
 } // namespace
 
-void DorvBaseDriverTest::StartHost(const std::string &Faults)
+void DorvBaseDriverTest::StartHost(const std::string &Faults, const std::string &Adapter)
 {
     Close();
     m_host.reset();
     std::string text = "[host]\nsysname = VMkernel\nvirtual_clock = yes\n"
-                       "[adapter port0]\nfamily = 40g\nlocation = 0000:3b:00.0\ndevice = 0x1572\n"
-                       "driver = dorvn\nnvm_size = 0x800000\n";
+                       "[adapter port0]\nfamily = 40g\nlocation = 0000:3b:00.0\ndriver = dorvn\n" +
+                       Adapter;
     if (!Faults.empty()) {
         text += "[faults]\n" + Faults;
     }
@@ -42,14 +43,14 @@ void DorvBaseDriverTest::StartHost(const std::string &Faults)
     ASSERT_TRUE(KepIsDriverlessMode());
 }
 
-void DorvBaseDriverTest::StartOwnDriverHost()
+void DorvBaseDriverTest::StartOwnDriverHost(const std::string &Adapter)
 {
     Close();
     m_host.reset();
-    m_host = std::make_unique<TempSimHost>(
-        "[host]\nuid = 0\nvirtual_clock = yes\ndrivers = revazoza64e\n"
-        "[adapter port0]\nfamily = 40g\nlocation = 0000:3b:00.0\ndevice = 0x1572\n"
-        "driver = dorvn\nnvm_size = 0x800000\nproc_listed = yes\n");
+    m_host = std::make_unique<TempSimHost>("[host]\nuid = 0\nvirtual_clock = yes\ndrivers = revazoza64e\n"
+                                           "[adapter port0]\nfamily = 40g\nlocation = 0000:3b:00.0\n"
+                                           "driver = dorvn\nproc_listed = yes\n" +
+                                           Adapter);
     ASSERT_TRUE(m_host->Ok()) << m_host->Error();
     ExitOsStateForTest();
     SimMoxReset();
@@ -92,3 +93,7 @@ uint32_t DorvBaseDriverTest::Commands(uint16_t Opcode)
 {
     return static_cast<uint32_t>(SimFwCommandCount(Device(), Opcode));
 }
+
+uint64_t DorvBaseDriverTest::NvmRequests() { return Device()->nvmRequests; }
+
+uint8_t DorvBaseDriverTest::LastUpdateFlags() { return SimFw40LastUpdateFlags(Device()); }

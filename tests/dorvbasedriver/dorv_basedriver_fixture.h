@@ -15,11 +15,13 @@
 
 class DorvBaseDriverTest : public ::testing::Test {
 protected:
-    // Faults: "[faults]" lines without the header ("port0.nvm_busy = 2\n").
-    void StartHost(const std::string &Faults = std::string());
+    // Faults: "[faults]" lines without the header ("port0.nvm_busy = 2\n");
+    // Adapter: the adapter's device and NVM lines.
+    void StartHost(const std::string &Faults = std::string(),
+                   const std::string &Adapter = "device = 0x1572\nnvm_size = 0x800000\n");
     // The same adapter on a host where the tool's own kernel access driver
     // reaches it (the own-driver road), for comparing both roads.
-    void StartOwnDriverHost();
+    void StartOwnDriverHost(const std::string &Adapter = "device = 0x1572\nnvm_size = 0x800000\n");
     void SetUp() override { StartHost(); }
     void TearDown() override;
 
@@ -31,6 +33,10 @@ protected:
     uint16_t DeviceWord(uint32_t Word);
     // Opcodes the firmware received since the host started.
     uint32_t Commands(uint16_t Opcode);
+    // NVM requests the driver served since the host started.
+    uint64_t NvmRequests();
+    // The command flags of the last NVM update the firmware wrote.
+    uint8_t LastUpdateFlags();
 
 private:
     std::unique_ptr<TempSimHost> m_host;

@@ -8,8 +8,11 @@
 
 #include "debug_capture.h"
 #include "dorv_basedriver.h"
+#include "dorv_nvm.h"
+#include "kepadapter.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "library/esxinbasedriver_i.h"
 
 namespace {
 constexpr uint32_t kUpdateToolFlags = 0x68001020u;
@@ -70,6 +73,39 @@ TEST_F(DorvBaseDriverNvm, FlashReadsAndSize)
     ASSERT_EQ(0u, KepReadFlash32(Handle(), 0xFFE, &dword)); // across a 4 KB boundary
     EXPECT_EQ(static_cast<uint32_t>(DeviceWord(0x7FF) | DeviceWord(0x800) << 16), dword);
     EXPECT_EQ(KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE, KepReadFlash32(Handle(), 0x7FFFFE, &dword));
+}
+
+// The part number lives in the Shadow RAM's PBA block, which the module
+// reads with the shared code's word reads: on the second generation these
+// go to the firmware's NVM read through the driver.
+TEST_F(DorvBaseDriverNvm, PartNumberIsReadThroughTheDriver)
+{
+    StartHost(std::string(), "device = 0x37D0\nnvm_size = 0x800000\n");
+    ASSERT_EQ(0u, Open(kUpdateToolFlags));
+    DebugCapture capture(0xFFFFFFFFu);
+    char text[32] = {};
+    uint32_t size = sizeof text;
+    ASSERT_EQ(0u, KepReadPartNumberString(Handle(), text, &size)) << capture.Text();
+    EXPECT_STREQ("H58920-005", text);
+}
+
+// The driver's register road (management callback 16) serves the Shadow
+// RAM control and data registers as the adapter does: a word read through
+// them is the device's word. (The module itself does not use them on this
+// road: with the base-driver flag its register operations are the
+// register-less forms.)
+TEST_F(DorvBaseDriverNvm, DriverServesTheShadowRamRegisters)
+{
+    auto *adapter = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle());
+    uint8_t *base = adapter->MappedRegisterBase;
+    for (uint32_t word : {0x15u, 0x18u, 0x2Du, 0x200u}) {
+        SCOPED_TRACE(word);
+        ASSERT_NE(0u, _KepOsSpecReadRegisterViaBaseDriver(adapter, base + DORV_GLNVM_SRCTL, 4) & DORV_GLNVM_SRCTL_DONE);
+        ASSERT_TRUE(_KepOsSpecWriteRegisterViaBaseDriver(
+            adapter, base + DORV_GLNVM_SRCTL, word << DORV_GLNVM_SRCTL_ADDR_SHIFT | DORV_GLNVM_SRCTL_START, 4));
+        ASSERT_NE(0u, _KepOsSpecReadRegisterViaBaseDriver(adapter, base + DORV_GLNVM_SRCTL, 4) & DORV_GLNVM_SRCTL_DONE);
+        EXPECT_EQ(DeviceWord(word), _KepOsSpecReadRegisterViaBaseDriver(adapter, base + DORV_GLNVM_SRDATA, 4) >> 16);
+    }
 }
 
 TEST_F(DorvBaseDriverNvm, DriverStatusByteAndFeatures)

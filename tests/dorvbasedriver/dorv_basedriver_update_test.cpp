@@ -14,6 +14,7 @@
 #include "../dorvmodule/dorv_nvm_image_support.h"
 #include "debug_capture.h"
 #include "dorv_basedriver.h"
+#include "dorv_flash_update.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_nvm_layout.h"
 #include "dorv_nvm_update.h"
@@ -131,6 +132,34 @@ TEST_F(DorvBaseDriverUpdate, ModuleUpdateWritesTheWholeModule)
               _KepDorvBaseDriverWriteFlashModule(Handle(), DORV_MODULE_SHADOW_RAM, 2, 0, module.data(), 2));
     EXPECT_EQ(KEP_STATUS_NOT_SUPPORTED_IN_MODE,
               _KepDorvBaseDriverWriteFlashModule(Handle(), DORV_MODULE_RO_UPDATE, 2, 0x1000, module.data(), 2));
+}
+
+// The NVM bank (module 14) written through the driver: the reset level the
+// update needs comes from the command flags of the firmware's completion
+// event, which the driver keeps for the module (0 there: a power-on reset).
+TEST_F(DorvBaseDriverUpdate, NvmBankUpdateTakesTheResetLevelFromItsEvent)
+{
+    // The NVM bank is a module of the second generation's flat NVMs.
+    StartHost(std::string(), "device = 0x37D0\nnvm_size = 0x800000\n");
+    m_device.deviceId = 0x37D0;
+    m_device.flat = true;
+    ASSERT_TRUE(SimDeviceWriteNvm(DorvImageTestDevice(), 0, SimFw40BuildNvmImage(m_device).data(), kFlashSize));
+    ASSERT_EQ(0u, Open(kDorvImageTestInitFlags));
+    uint32_t size = 0;
+    ASSERT_EQ(0u, _KepDorvGetFlashModuleSize(Handle(), DORV_MODULE_NVM_BANK, &size));
+    std::vector<uint8_t> module(size);
+    for (uint32_t i = 0; i < size; i++) {
+        module[i] = static_cast<uint8_t>(0x3C + i * 5);
+    }
+    DebugCapture capture(0xFFFFFFFFu);
+    ASSERT_EQ(0u, KepUpdateFlashModule(Handle(), DORV_MODULE_NVM_BANK, module.data(), size)) << capture.Text();
+    EXPECT_NE(std::string::npos, capture.Text().find("Waiting for update module 14 completion.")) << capture.Text();
+    uint32_t level = 0;
+    ASSERT_EQ(0u, _KepDorvGetRequiredResetLevel(Handle(), &level));
+    EXPECT_EQ(1u, level);
+    std::vector<uint8_t> module14(size);
+    ASSERT_EQ(0u, KepReadFlashModule(Handle(), DORV_MODULE_NVM_BANK, 0, module14.data(), size));
+    EXPECT_EQ(module, module14);
 }
 
 TEST_F(DorvBaseDriverUpdate, DriverAndFirmwareAnswersGiveTheRoadsStatuses)

@@ -109,6 +109,13 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
                              R.Adapter->BaseDriverConnected = 1;
                          },
                          0};
+    const Facts baseGen2{"base driver, update tool, second generation", true,
+                         [](Record &R) {
+                             Own(R, 0x68001020u);
+                             R.Adapter->BaseDriverDescriptor = 1;
+                             R.Adapter->MacType = KEP_MAC_TYPE_40G_GENERATION_2;
+                         },
+                         0};
     const Facts pciIo{"CSR by PCI I/O", false, [](Record &R) { Own(R, 0x10000002u); }, 0x10000002u};
     const Facts registerLess{"register-less after PCI I/O", false, [](Record &R) { Own(R, 0x10002002u); },
                              0x10002002u};
@@ -250,6 +257,7 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&baseTool, 105, Address(_KepDorvBaseDriverWriteShadowRamBuffer16)},
         {&baseTool, 107, Address(_KepDorvBaseDriverVerifyShadowRamSwChecksum)},
         {&baseTool, 122, Address(_KepDorvBaseDriverGetFlashSize)},
+        {&baseGen2, 122, Address(_KepYthBaseDriverGetFlashSize)},
         {&baseTool, 144, Address(_KepDorvBaseDriverReadFlash32)},
         {&baseTool, 149, Address(_KepDorvBaseDriverReadFlashModule)},
         {&baseTool, 169, Address(_KepDorvBaseDriverAcquireFlashOwnership)},
@@ -429,7 +437,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(268u, built);
+    EXPECT_EQ(269u, built);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dorv_nvm_reader.h"
+#include "dorv_update_entry.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
 #include "sim_update_run.h"
@@ -34,17 +35,8 @@ protected:
     // "update.cfg" naming it with the ETrack ID it carries.
     void MakeImage(const std::vector<std::string> &Options, uint32_t ETrack)
     {
-        std::vector<std::string> arguments = {"image40", ImagePath(), "--etrack", std::to_string(ETrack)};
-        arguments.insert(arguments.end(), Options.begin(), Options.end());
-        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
-        ASSERT_EQ(0, made.ExitCode) << made.Err;
-        char entry[512];
-        std::snprintf(entry, sizeof entry,
-                      "CONFIG VERSION: 1.26.0\n\nBEGIN DEVICE\nDEVICENAME: 40 Gigabit Ethernet Controller\n"
-                      "VENDOR: 8086\nDEVICE: 1572\nSUBVENDOR: 8086\nSUBDEVICE: 0000\nNVM IMAGE: dorv.bin\n"
-                      "EEPID: %08X\nEND DEVICE\n",
-                      ETrack);
-        std::ofstream(m_work.Path() + "/update.cfg", std::ios::binary) << entry;
+        std::string error;
+        ASSERT_TRUE(MakeDorvUpdate(m_work.Path(), ETrack, Options, "0000", &error)) << error;
     }
     std::string ImagePath() const { return m_work.Path() + "/dorv.bin"; }
     std::string Image() const { return ReadFile(ImagePath()); }
