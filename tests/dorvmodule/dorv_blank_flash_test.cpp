@@ -27,12 +27,7 @@ constexpr uint32_t kInitNvm = DORV_INIT_NVM_ANY;
 
 SimDevice *Device() { return DorvImageTestDevice(); }
 
-std::vector<uint8_t> DeviceBytes(uint32_t Offset, uint32_t Length)
-{
-    std::vector<uint8_t> bytes(Length);
-    EXPECT_TRUE(SimDeviceReadNvm(Device(), Offset, bytes.data(), Length));
-    return bytes;
-}
+std::vector<uint8_t> DeviceBytes(uint32_t Offset, uint32_t Length) { return DorvImageTestDeviceBytes(Offset, Length); }
 
 class DorvBlankFlashTest : public DorvModuleTest {
 protected:

@@ -2,6 +2,8 @@
 // a synthetic image put on it, and its Shadow RAM as words.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +15,14 @@ constexpr uint32_t kDorvImageTestInitFlags = 0x60000000u; // Shadow RAM and flas
 constexpr uint32_t kDorvImageTestWords = 0x8000;
 
 inline SimDevice *DorvImageTestDevice() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
+
+// Length bytes of the adapter's NVM at Offset.
+inline std::vector<uint8_t> DorvImageTestDeviceBytes(uint32_t Offset, uint32_t Length)
+{
+    std::vector<uint8_t> bytes(Length);
+    EXPECT_TRUE(SimDeviceReadNvm(DorvImageTestDevice(), Offset, bytes.data(), Length));
+    return bytes;
+}
 
 // The Shadow RAM words at the start of an image.
 inline std::vector<uint16_t> DorvImageTestWords(const std::vector<uint8_t> &Image)
