@@ -45,11 +45,16 @@ KEP_STATUS FlashHoldsImage(KEP_ADAPTER_HANDLE Handle, bool *Holds)
     return KEP_SUCCESS;
 }
 
-// The image to write: the caller's, or a copy whose Shadow RAM carries the
-// device's MAC addresses when the flash holds an image and the flags allow.
+// The image to write (*Bytes): the caller's, or a copy (kept in *Copy) whose
+// Shadow RAM carries the device's MAC addresses when the flash holds an image
+// and the flags allow.
 KEP_STATUS ImageToWrite(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t Flags, bool *Holds,
-                        std::vector<uint8_t> *Copy, const char *NoModuleText)
+                        std::vector<uint8_t> *Copy, const uint8_t **Bytes, const char *NoModuleText)
 {
+    if (Image == nullptr || Size == 0) {
+        return KEP_INVALID_PARAMETER;
+    }
+    *Bytes = static_cast<const uint8_t *>(Image);
     KEP_STATUS status = FlashHoldsImage(Handle, Holds);
     if (status != KEP_SUCCESS || !*Holds || (Flags & DORV_IMAGE_NO_DEVICE_FIELDS) != 0) {
         return status;
@@ -70,6 +75,7 @@ KEP_STATUS ImageToWrite(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, u
         return status;
     }
     std::memcpy(module, words.data(), words.size() * 2);
+    *Bytes = Copy->data();
     return KEP_SUCCESS;
 }
 
@@ -89,17 +95,14 @@ KEP_STATUS UpdateChecksumAfterWrite(KEP_ADAPTER_HANDLE Handle, bool Holds, uint3
 KEP_STATUS _KepDorvWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t Flags,
                                      KEP_PROGRESS_CALLBACK Progress)
 {
-    if (Image == nullptr || Size == 0) {
-        return KEP_INVALID_PARAMETER;
-    }
     bool holds = false;
     std::vector<uint8_t> copy;
+    const uint8_t *bytes = nullptr;
     KEP_STATUS status =
-        ImageToWrite(Handle, Image, Size, Flags, &holds, &copy, "ERROR: Problem geting SR module pointer");
+        ImageToWrite(Handle, Image, Size, Flags, &holds, &copy, &bytes, "ERROR: Problem geting SR module pointer");
     if (status != KEP_SUCCESS) {
         return status;
     }
-    const uint8_t *bytes = copy.empty() ? static_cast<const uint8_t *>(Image) : copy.data();
     if (_KepDorvAdapter(Handle)->MacType == KEP_MAC_TYPE_40G_GENERATION_1) {
         _KepDorvPrepareFlashWrite(Handle);
     }
@@ -139,20 +142,17 @@ KEP_STATUS _KepDorvWriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint3
 KEP_STATUS _KepYthWriteFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t Flags,
                                     KEP_PROGRESS_CALLBACK Progress)
 {
-    if (Image == nullptr || Size == 0) {
-        return KEP_INVALID_PARAMETER;
-    }
     bool holds = false;
     std::vector<uint8_t> copy;
+    const uint8_t *bytes = nullptr;
     KEP_STATUS status =
-        ImageToWrite(Handle, Image, Size, Flags, &holds, &copy, "ERROR: Problem getting SR module pointer");
+        ImageToWrite(Handle, Image, Size, Flags, &holds, &copy, &bytes, "ERROR: Problem getting SR module pointer");
     if (status != KEP_SUCCESS) {
         return status;
     }
     if (holds && (Flags & DORV_IMAGE_NO_DEVICE_FIELDS) == 0) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Valid image found in flash - preserve MAC addresses\n");
     }
-    const uint8_t *bytes = copy.empty() ? static_cast<const uint8_t *>(Image) : copy.data();
     const bool owned = _KepDorvAdapter(Handle)->FlashInfo.WriteOwnershipHeld != 0;
     if (!owned && KepAcquireFlashOwnership(Handle, true) != KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Failed to acquire flash ownership\n");
