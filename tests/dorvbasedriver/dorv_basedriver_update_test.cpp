@@ -140,14 +140,7 @@ TEST_F(DorvBaseDriverUpdate, ModuleUpdateWritesTheWholeModule)
 // an adapter whose firmware asks for it: a PCI Express reset).
 TEST_F(DorvBaseDriverUpdate, NvmBankUpdateTakesTheResetLevelFromItsEvent)
 {
-    const struct {
-        const char *BankReset;
-        uint32_t Level;
-    } rows[] = {
-        {"power_on", DORV_RESET_LEVEL_POWER_ON},
-        {"pcie", DORV_RESET_LEVEL_PCI_EXPRESS},
-    };
-    for (const auto &row : rows) {
+    for (const DorvBankResetRow &row : kDorvBankResetRows) {
         SCOPED_TRACE(row.BankReset);
         // The NVM bank is a module of the second generation's flat NVMs.
         StartHost(std::string(), std::string("device = 0x37D0\nnvm_size = 0x800000\nbank_reset = ") + row.BankReset +

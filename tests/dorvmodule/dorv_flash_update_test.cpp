@@ -12,6 +12,7 @@
 
 #include "dorv_aq_cmds.h"
 #include "dorv_module_fixture.h"
+#include "dorv_nvm_image_support.h"
 #include "dorv_nvm_layout.h"
 #include "dorv_services.h"
 #include "dorv_shadow_ram.h"
@@ -171,14 +172,7 @@ TEST_F(DorvFlatNvmTest, OnlyTheShadowRamOptionRomAndNvmBankAreModules)
 // reset.
 TEST_F(DorvFlatNvmTest, NvmBankCompletionSetsTheRequiredResetLevel)
 {
-    const struct {
-        const char *BankReset;
-        uint32_t Level;
-    } rows[] = {
-        {"power_on", DORV_RESET_LEVEL_POWER_ON},
-        {"pcie", DORV_RESET_LEVEL_PCI_EXPRESS},
-    };
-    for (const auto &row : rows) {
+    for (const DorvBankResetRow &row : kDorvBankResetRows) {
         SCOPED_TRACE(row.BankReset);
         m_adapterLines = std::string("bank_reset = ") + row.BankReset + "\n";
         TearDown();
