@@ -65,28 +65,7 @@ protected:
 
         std::vector<uint16_t> after = DorvImageTestWords(DorvImageTestDeviceBytes(0, 2 * kDorvImageTestWords));
         EXPECT_EQ(0x7003u, after[DORV_SR_NVM_VERSION]);
-        const struct {
-            const char *Name;
-            uint32_t Kind, Word, Step, Count;
-        } tables[] = {{"LAN", 0, SIM_FW40_NVM_LAN_TABLE, 4, SIM_FW40_NVM_PFS},
-                      {"BMC", 2, SIM_FW40_NVM_BMC_TABLE, 3, SIM_FW40_NVM_PFS},
-                      {"SAN", 1, SIM_FW40_NVM_SAN_TABLE + 1, 3, SIM_FW40_NVM_PFS},
-                      {"PCIe serial", 5, SIM_FW40_NVM_SERIAL_MAC, 0, 1}};
-        for (const auto &table : tables) {
-            for (uint32_t i = 0; i < table.Count; i++) {
-                SCOPED_TRACE(std::string(table.Name) + " index " + std::to_string(i));
-                const uint32_t at = table.Word + table.Step * i;
-                EXPECT_EQ(DorvImageTestMacWords(SimFw40NvmImageMac(m_device, table.Kind, i)),
-                          std::vector<uint16_t>(after.begin() + at, after.begin() + at + 3));
-            }
-        }
-        for (uint32_t port = 0; port < SIM_FW40_NVM_PORTS; port++) {
-            SCOPED_TRACE("port " + std::to_string(port));
-            std::vector<uint16_t> expected = DorvImageTestMacWords(SimFw40NvmImageMac(m_device, 3, port));
-            EXPECT_EQ(expected[0], after[SIM_FW40_NVM_PORT_MAC_FIRST + 2 * port]);
-            EXPECT_EQ(expected[1], after[SIM_FW40_NVM_PORT_MAC_FIRST + 2 * port + 1]);
-            EXPECT_EQ(expected[2], after[SIM_FW40_NVM_PORT_MAC_SECOND + 2 * port]);
-        }
+        DorvImageTestExpectDeviceMacs(after, m_device);
         // The Shadow RAM checksum was stored again over the carried words.
         std::vector<uint8_t> bank = DorvImageTestDeviceBytes(0, SIM_FW40_SR_BANK_SIZE);
         EXPECT_EQ(SimFw40Checksum(bank.data()), after[0x3F]);
