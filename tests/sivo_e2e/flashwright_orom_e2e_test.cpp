@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -33,9 +34,10 @@ const uint32_t kSecondBank = kFirstBank + kBankBytes;
 // an activation left pending.
 const uint32_t kEmpResetTrigger = 0x4;
 
-class OromRun : public SivoUpdateRun {
+// A host of one 100-gigabit adapter with a combo option ROM.
+class OromHostRun : public SivoUpdateRun {
 protected:
-    OromRun() : SivoUpdateRun(kOromHost) {}
+    explicit OromHostRun(const char *Host) : SivoUpdateRun(Host) {}
 
     // simhost orom100 for the adapter: "orom.flb" and the entry "update.cfg".
     void MakeFlb(const std::vector<std::string> &Options)
@@ -56,6 +58,11 @@ protected:
         ASSERT_TRUE(SimDeviceWriteRegister(device, SIM_FW100_REG_RESET_TRIGGER, kEmpResetTrigger));
         SimHostReload();
     }
+};
+
+class OromRun : public OromHostRun {
+protected:
+    OromRun() : OromHostRun(kOromHost) {}
 };
 
 // What both banks of the factory flash and the FLB's combination hold.
@@ -143,5 +150,50 @@ TEST_F(OromRun, CombinationPastTheModuleIsRefused)
     EXPECT_EQ(std::string::npos, log.find("OROM update started")) << log;
     EXPECT_TRUE(before == Flash());
 }
+
+// Firmware in recovery mode (its state register's bit 1) on MAC type
+// 0x70002: the firmware's capability 144 decides whether the entry's option
+// ROM (with its component versions and the NVM image the recovery needs) is
+// to be written or reported as not updatable.
+struct RecoveryCase {
+    const char *Name;
+    const char *Capability;  // orom_recovery_update
+    const char *OromLine;
+};
+
+class OromRecoveryRun : public OromHostRun, public ::testing::WithParamInterface<RecoveryCase> {
+protected:
+    OromRecoveryRun() : OromHostRun(HostText(GetParam()).c_str()) {}
+    static const std::string &HostText(const RecoveryCase &Case)
+    {
+        static std::string text;
+        text = std::string(kOromHost) + "orom_recovery_update = " + Case.Capability + "\n";
+        return text;
+    }
+};
+
+TEST_P(OromRecoveryRun, OptionRomFollowsTheRecoveryCapability)
+{
+    const RecoveryCase &c = GetParam();
+    SCOPED_TRACE(c.Name);
+    MakeImage({});
+    MakeFlb({});
+    std::string config = m_work.Read("update.cfg");
+    config.insert(config.find("END DEVICE"), "NVM IMAGE: sivo.bin\nPXE: 2.2.5\nEFI: 2.2.5\nISCSI: 2.2.5\nSMCLP: 2.2.5\n");
+    std::ofstream(m_work.Path() + "/update.cfg") << config;
+    std::ofstream(m_host.Directory() + "/state/nic0/registers.txt", std::ios::app) << "0x000b6134 = 0x00000002\n";
+    ProgramRun run = Run({"-i", "-c", "update.cfg", "-l", "inventory.log"});
+    EXPECT_EQ(51, run.ExitCode) << run.Out << run.Err;  // the NVM is to be recovered in either case
+    ExpectLines(m_work.Read("inventory.log"),
+                {"DEVICE IS IN RECOVERY MODE!\n", "\tNVM update             : Update Required\n", c.OromLine});
+}
+
+INSTANTIATE_TEST_SUITE_P(Capability, OromRecoveryRun,
+                         ::testing::Values(RecoveryCase{"taken", "yes", "\tOROM update            : Update Required\n"},
+                                           RecoveryCase{"not taken", "no",
+                                                        "\tOROM update            : Update Not Available\n"}),
+                         [](const ::testing::TestParamInfo<RecoveryCase> &Info) {
+                             return std::string(Info.param.Capability);
+                         });
 
 }  // namespace
