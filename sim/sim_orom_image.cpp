@@ -8,6 +8,7 @@
 
 #include "sim_config_entry.h"
 #include "sim_fw100_layout.h"
+#include "sim_fw_common.h"
 
 const SimOromSpec kSimOromFactory = {{2, 1, 16}, 0x02012C01u, 1}; // 2.300.1
 const SimOromSpec kSimOromUpdate = {{2, 2, 5}, 0x02013201u, 1};   // 2.306.1
@@ -84,14 +85,12 @@ constexpr uint32_t kRuleMask = 8;
 
 void Put16(std::string *bytes, uint32_t at, uint16_t value)
 {
-    (*bytes)[at] = static_cast<char>(value & 0xFF);
-    (*bytes)[at + 1] = static_cast<char>(value >> 8);
+    SimFwPut16(reinterpret_cast<uint8_t *>(bytes->data()), at, value);
 }
 
 void Put32(std::string *bytes, uint32_t at, uint32_t value)
 {
-    Put16(bytes, at, static_cast<uint16_t>(value));
-    Put16(bytes, at + 2, static_cast<uint16_t>(value >> 16));
+    SimFwPut32(reinterpret_cast<uint8_t *>(bytes->data()), at, value);
 }
 
 // Sets the byte at At so that Length bytes from First sum to 0.

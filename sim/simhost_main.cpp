@@ -188,6 +188,19 @@ bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes)
     return SimWriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// The options naming the host, its adapter and the configuration file to write.
+bool TakeAdapterOption(const std::string &option, const char *text, std::string *directory, std::string *name,
+                       std::string *config)
+{
+    std::string *target = option == "--host" ? directory : option == "--adapter" ? name
+                                                         : option == "--config"  ? config
+                                                                                 : nullptr;
+    if (target != nullptr) {
+        *target = text;
+    }
+    return target != nullptr;
+}
+
 bool Adapter100(const std::string &directory, const std::string &name, SimAdapter *adapter, std::string *error)
 {
     return AdapterOf("100g", directory, name, adapter, error);
@@ -214,12 +227,7 @@ int Image100(int argc, char **argv)
             return Usage();
         }
         const char *text = argv[++i];
-        if (option == "--host") {
-            directory = text;
-        } else if (option == "--adapter") {
-            name = text;
-        } else if (option == "--config") {
-            config = text;
+        if (TakeAdapterOption(option, text, &directory, &name, &config)) {
         } else if (option == "--device" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
             spec.deviceId = static_cast<uint16_t>(value);
         } else if (option == "--nvm-version" && ParseNumber(text, 0xFFFF, &value)) {
@@ -303,12 +311,7 @@ int Orom100(int argc, char **argv)
         }
         const char *text = argv[++i];
         const std::string version = std::string(text) + ".0";
-        if (option == "--host") {
-            directory = text;
-        } else if (option == "--adapter") {
-            name = text;
-        } else if (option == "--config") {
-            config = text;
+        if (TakeAdapterOption(option, text, &directory, &name, &config)) {
         } else if (option == "--version" && ParseVersionFields(version.c_str(), 10, fields) && fields[0] < 16 &&
                    fields[1] < 16 && fields[2] < 100) {
             spec.version = {static_cast<uint8_t>(fields[0]), static_cast<uint8_t>(fields[1]),

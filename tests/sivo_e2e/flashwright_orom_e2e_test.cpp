@@ -40,14 +40,7 @@ protected:
     explicit OromHostRun(const char *Host) : SivoUpdateRun(Host) {}
 
     // simhost orom100 for the adapter: "orom.flb" and the entry "update.cfg".
-    void MakeFlb(const std::vector<std::string> &Options)
-    {
-        std::vector<std::string> arguments = {"orom100", m_work.Path() + "/orom.flb", "--host", m_host.Directory(),
-                                              "--config", m_work.Path() + "/update.cfg"};
-        arguments.insert(arguments.end(), Options.begin(), Options.end());
-        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
-        ASSERT_EQ(0, made.ExitCode) << made.Err;
-    }
+    void MakeFlb(const std::vector<std::string> &Options) { MakeFile("orom100", "orom.flb", Options); }
 
     // The reset the adapter's firmware runs its pending banks at.
     void ResetFirmware()
