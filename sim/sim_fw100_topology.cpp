@@ -4,8 +4,9 @@
 // of "cages"), the topology
 // device NVM of that PHY (the firmware programs the PHY's NVM from the
 // external topology device image it carries, and reads it back 1 to 8
-// bytes at a time), and the external PHY control command. The PHY's NVM is
-// the PHY model's (sim_phy.h), so a programmed PHY stays programmed.
+// bytes at a time), and the external PHY control command (whose debug mode
+// hands an NVR PHY's flash interface to the host). The PHY's NVM is the PHY
+// model's (sim_phy.h), so a programmed PHY stays programmed.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -27,6 +28,9 @@ constexpr uint8_t kPartQeb = 0x31;
 constexpr uint8_t kPartTamsker = 0x32;
 constexpr uint8_t kPartMdioDownload = 0x2F;
 constexpr uint32_t kTopoReadMax = 8;
+// Flags of the external PHY control command.
+constexpr uint8_t kPhyDebugModeOff = 0;
+constexpr uint8_t kPhyControlReset = 1;
 constexpr uint32_t kPhyModulePartByte = 13;
 constexpr uint32_t kPhyPointers = 4; // words 0x68 to 0x6B
 constexpr uint16_t kPointerValueMask = 0x7FFF;
@@ -231,9 +235,17 @@ uint16_t SimFw100ReadTopologyDeviceNvm(SimFw100Command *command)
 uint16_t SimFw100ExternalPhyControl(SimFw100Command *command)
 {
     // Debug mode (flags 8, 16, 24, 0) and the reset of the external PHY
-    // (flag 1) need a PHY node behind the port; there is nothing more to model.
-    if (SimFw100PhyNodePart(*command->device->adapter) == 0 && SimFwGet8(command->descriptor, 19) == 1) {
+    // (flag 1) need a PHY node behind the port for the reset. The debug
+    // mode stands the firmware's link management aside: an NVR PHY's
+    // processor stops and the host holds its NVR interface until the mode
+    // is switched off again.
+    const SimAdapter &adapter = *command->device->adapter;
+    const uint8_t flag = SimFwGet8(command->descriptor, 19);
+    if (SimFw100PhyNodePart(adapter) == 0 && flag == kPhyControlReset) {
         return SIM_FW_RC_ENOENT;
+    }
+    if (adapter.externalPhy == SIM_PHY_NVR && flag != kPhyControlReset) {
+        SimPhyNvrHandOver(SimPhyOf(adapter), flag != kPhyDebugModeOff);
     }
     return SIM_FW_RC_OK;
 }

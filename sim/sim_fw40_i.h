@@ -117,7 +117,7 @@ struct SimFw40 {
     std::set<uint32_t> erasedModules;  // module regions erased for the writes that follow
     uint64_t resetUntilUs = 0;         // a reset runs until this timer value
     bool powerCut = false;             // the firmware answers nothing any more
-    // Erases and module writes of this process (the Nth-event fault switches).
+    // Erases and writes (Shadow RAM and modules) of this process (the Nth-event fault switches).
     uint64_t erases = 0;
     uint64_t writes = 0;
     // External PHY (sim_fw40_phy.cpp): the last PHY-debug byte (0 = link

@@ -95,6 +95,26 @@ bool Program(SimFw40 *fw, uint32_t offset, const uint8_t *data, uint32_t length)
     return SimFw40FlashWrite(fw, offset, current.data(), length);
 }
 
+// One more write for the write faults, counted across the Shadow RAM and
+// the modules: true when write_fail refuses it (it lands nothing).
+bool WriteRefused(SimFw40 *fw)
+{
+    fw->writes++;
+    return SimFwFaultNth(fw->device, "write_fail", fw->writes);
+}
+
+// After a write landed: whether power_cut_write cuts the power there (the
+// write stays; nothing answers any more).
+bool PowerCutAfterWrite(SimFw40 *fw, SimFw40Call *call)
+{
+    if (!SimFwFaultNth(fw->device, "power_cut_write", fw->writes)) {
+        return false;
+    }
+    fw->powerCut = true;
+    call->noAnswer = true;
+    return true;
+}
+
 // The last piece of a staged module: the firmware puts the module in its
 // place and frees the area again.
 bool Commit(SimFw40 *fw, uint32_t area, uint32_t areaSize, uint32_t base, uint32_t size)
@@ -126,8 +146,7 @@ uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t
     if (!staged && fw->erasedModules.insert(base).second && base != area && !Fill(fw, base, region->size)) {
         return SIM_FW_RC_EIO;
     }
-    fw->writes++;
-    if (SimFwFaultNth(fw->device, "write_fail", fw->writes)) {
+    if (WriteRefused(fw)) {
         if (staged) {
             fw->armedAreas.erase(area); // a module that lost a piece is never put in place
         }
@@ -136,9 +155,7 @@ uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t
     if (!Program(fw, (staged ? area : base) + piece.offset, call->buffer, piece.length)) {
         return SIM_FW_RC_EINVAL;
     }
-    if (SimFwFaultNth(fw->device, "power_cut_write", fw->writes)) {
-        fw->powerCut = true; // the write landed; nothing answers any more
-        call->noAnswer = true;
+    if (PowerCutAfterWrite(fw, call)) {
         return SIM_FW_RC_OK;
     }
     if ((piece.flags & kLastCommand) != 0) {
@@ -240,9 +257,17 @@ uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
     uint8_t eventPointer = 0;
     if (piece.pointer == 0) {
         uint32_t offset = 0;
-        if (piece.offset + piece.length > SIM_FW40_SR_BANK_SIZE || !FlashOffsetOf(fw, piece, &offset) ||
-            !SimFw40FlashWrite(fw, offset, call->buffer, piece.length)) {
+        if (piece.offset + piece.length > SIM_FW40_SR_BANK_SIZE || !FlashOffsetOf(fw, piece, &offset)) {
             return SIM_FW_RC_EINVAL;
+        }
+        if (WriteRefused(fw)) {
+            return SIM_FW_RC_EIO;
+        }
+        if (!SimFw40FlashWrite(fw, offset, call->buffer, piece.length)) {
+            return SIM_FW_RC_EINVAL;
+        }
+        if (PowerCutAfterWrite(fw, call)) {
+            return SIM_FW_RC_OK;
         }
     } else {
         uint16_t code = WriteModule(fw, call, piece, &eventPointer);

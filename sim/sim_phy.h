@@ -150,6 +150,11 @@ bool SimPhyBusyAnswer(SimPhy *phy);
 uint16_t SimPhyNvrRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyNvrWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
 uint32_t SimPhyNvrFlashSize(const SimAdapter &adapter);
+// The NVR interface handed over by the adapter's firmware (the 100-gigabit
+// PHY debug mode stops the PHY's processor for the host, and leaving it
+// restarts the processor from its flash), without the host's own take
+// sequence.
+void SimPhyNvrHandOver(SimPhy *phy, bool toHost);
 uint16_t SimPhyEepromRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyEepromWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
 uint16_t SimPhyQebRead(SimPhy *phy, uint32_t device, uint32_t reg);

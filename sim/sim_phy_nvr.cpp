@@ -208,6 +208,15 @@ uint16_t SimPhyNvrRead(SimPhy *phy, uint32_t device, uint32_t reg)
     return SimPhyStored(phy, device, reg);
 }
 
+void SimPhyNvrHandOver(SimPhy *phy, bool toHost)
+{
+    SimPhyNvr &nvr = phy->nvr;
+    if (!toHost && nvr.hostHolds) {
+        nvr.versionLoaded = false; // the processor restarts from its flash
+    }
+    nvr.hostHolds = toHost;
+}
+
 void SimPhyNvrWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value)
 {
     SimPhyStore(phy, device, reg, value);

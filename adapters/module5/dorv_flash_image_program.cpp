@@ -69,7 +69,7 @@ KEP_STATUS ImageToWrite(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, u
     }
     std::vector<uint16_t> words(moduleSize / 2);
     std::memcpy(words.data(), module, words.size() * 2);
-    status = _KepDorvPreserve40GbMacAddresses(Handle, words.data(), static_cast<uint32_t>(words.size()));
+    status = _KepDorvWriteMacAddressToImage(Handle, words.data(), static_cast<uint32_t>(words.size()));
     if (status != KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Can not update image to write\n");
         return status;

@@ -57,27 +57,7 @@ TEST_F(DorvImageWriteTest, NewShadowRamKeepsTheDeviceFields)
     EXPECT_EQ(0x7003u, after[DORV_SR_NVM_VERSION]);
     EXPECT_EQ(0x4444u, after[DORV_SR_ETRACK_LOW]);
     EXPECT_EQ(WordsOf(SimFw40BuildNvmImage(m_device))[0x09], after[0x09]);
-    const struct {
-        uint32_t kind, index, word, step;
-    } tables[] = {{0, 0, SIM_FW40_NVM_LAN_TABLE, 4},
-                  {2, 0, SIM_FW40_NVM_BMC_TABLE, 3},
-                  {1, 0, SIM_FW40_NVM_SAN_TABLE + 1, 3},
-                  {5, 0, SIM_FW40_NVM_SERIAL_MAC, 0}};
-    for (const auto &table : tables) {
-        for (uint32_t i = 0; i < (table.step == 0 ? 1u : SIM_FW40_NVM_PFS); i++) {
-            SCOPED_TRACE("kind " + std::to_string(table.kind) + " index " + std::to_string(i));
-            std::vector<uint16_t> expected = MacWords(SimFw40NvmImageMac(m_device, table.kind, i));
-            uint32_t at = table.word + table.step * i;
-            EXPECT_EQ(expected, std::vector<uint16_t>(after.begin() + at, after.begin() + at + 3));
-        }
-    }
-    for (uint32_t port = 0; port < SIM_FW40_NVM_PORTS; port++) {
-        SCOPED_TRACE("port " + std::to_string(port));
-        std::vector<uint16_t> expected = MacWords(SimFw40NvmImageMac(m_device, 3, port));
-        EXPECT_EQ(expected[0], after[SIM_FW40_NVM_PORT_MAC_FIRST + 2 * port]);
-        EXPECT_EQ(expected[1], after[SIM_FW40_NVM_PORT_MAC_FIRST + 2 * port + 1]);
-        EXPECT_EQ(expected[2], after[SIM_FW40_NVM_PORT_MAC_SECOND + 2 * port]);
-    }
+    DorvImageTestExpectDeviceMacs(after, m_device);
     for (uint32_t i = 0; i < SIM_FW40_NVM_PF_ALLOCATION_WORDS; i++) {
         EXPECT_EQ(0x0100u + i, after[SIM_FW40_NVM_PF_ALLOCATION + 1 + i]);
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "dorv_type.h"
@@ -56,6 +57,34 @@ inline std::vector<uint16_t> DorvImageTestMacWords(const SimMac &Mac)
 {
     return {static_cast<uint16_t>(Mac[0] | Mac[1] << 8), static_cast<uint16_t>(Mac[2] | Mac[3] << 8),
             static_cast<uint16_t>(Mac[4] | Mac[5] << 8)};
+}
+
+// Expects the device's MAC addresses of every kind at the builder's places
+// in Shadow RAM words: LAN, BMC and SAN of each PF, the PCIe serial and each
+// port's address.
+inline void DorvImageTestExpectDeviceMacs(const std::vector<uint16_t> &Words, const SimFw40NvmImageSpec &Device)
+{
+    const struct {
+        uint32_t kind, index, word, step;
+    } tables[] = {{0, 0, SIM_FW40_NVM_LAN_TABLE, 4},
+                  {2, 0, SIM_FW40_NVM_BMC_TABLE, 3},
+                  {1, 0, SIM_FW40_NVM_SAN_TABLE + 1, 3},
+                  {5, 0, SIM_FW40_NVM_SERIAL_MAC, 0}};
+    for (const auto &table : tables) {
+        for (uint32_t i = 0; i < (table.step == 0 ? 1u : SIM_FW40_NVM_PFS); i++) {
+            SCOPED_TRACE("kind " + std::to_string(table.kind) + " index " + std::to_string(i));
+            std::vector<uint16_t> expected = DorvImageTestMacWords(SimFw40NvmImageMac(Device, table.kind, i));
+            uint32_t at = table.word + table.step * i;
+            EXPECT_EQ(expected, std::vector<uint16_t>(Words.begin() + at, Words.begin() + at + 3));
+        }
+    }
+    for (uint32_t port = 0; port < SIM_FW40_NVM_PORTS; port++) {
+        SCOPED_TRACE("port " + std::to_string(port));
+        std::vector<uint16_t> expected = DorvImageTestMacWords(SimFw40NvmImageMac(Device, 3, port));
+        EXPECT_EQ(expected[0], Words[SIM_FW40_NVM_PORT_MAC_FIRST + 2 * port]);
+        EXPECT_EQ(expected[1], Words[SIM_FW40_NVM_PORT_MAC_FIRST + 2 * port + 1]);
+        EXPECT_EQ(expected[2], Words[SIM_FW40_NVM_PORT_MAC_SECOND + 2 * port]);
+    }
 }
 
 // The device spec and the new image spec the update tests share: other MAC

@@ -12,11 +12,13 @@
 //
 // Which points: every erase of the update and, of its module writes, the
 // spread set of fault_points.h; each tried with a failure of that command
-// and with a power cut right after it lands.
+// and with a power cut right after it lands. Of the Shadow RAM writes that
+// come first, a spread set is tried with a power cut right after each.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "../inventory_e2e/dorv_update_host.h"
 #include "fault_points.h"
@@ -26,11 +28,11 @@ namespace {
 using faultmatrix::FaultPoint;
 
 // Erases of a whole update of the factory flash (one free provision area
-// per module written) and its module writes (4 KiB each; the Shadow RAM
-// image goes through its own command and is not counted).
+// per module written); its writes (kUpdateWrites: the Shadow RAM image's
+// first, then the modules') are the update host's.
 constexpr uint32_t kUpdateErases = 8;
-constexpr uint32_t kUpdateWrites = 592;
 constexpr uint32_t kWriteStrata = 6;
+constexpr uint32_t kShadowRamStrata = 3;
 
 struct Outcome {
     const char *kind;
@@ -89,10 +91,21 @@ using faultmatrix::SpreadSteps;
 
 INSTANTIATE_TEST_SUITE_P(Erases, DorvFaultMatrix, ::testing::ValuesIn(EveryStep("erase_fail", kUpdateErases)),
                          PointName);
-INSTANTIATE_TEST_SUITE_P(FailedWrites, DorvFaultMatrix,
-                         ::testing::ValuesIn(SpreadSteps("write_fail", kUpdateWrites, kWriteStrata)), PointName);
-INSTANTIATE_TEST_SUITE_P(PowerCuts, DorvFaultMatrix,
-                         ::testing::ValuesIn(SpreadSteps("power_cut_write", kUpdateWrites, kWriteStrata)), PointName);
+// The spread set of the module writes, counted after the Shadow RAM writes.
+std::vector<FaultPoint> ModuleWrites(const char *Kind)
+{
+    std::vector<FaultPoint> points = SpreadSteps(Kind, kModuleWrites, kWriteStrata);
+    for (FaultPoint &point : points) {
+        point.step += kShadowRamWrites;
+    }
+    return points;
+}
+
+INSTANTIATE_TEST_SUITE_P(FailedWrites, DorvFaultMatrix, ::testing::ValuesIn(ModuleWrites("write_fail")), PointName);
+INSTANTIATE_TEST_SUITE_P(PowerCuts, DorvFaultMatrix, ::testing::ValuesIn(ModuleWrites("power_cut_write")), PointName);
+INSTANTIATE_TEST_SUITE_P(ShadowRamPowerCuts, DorvFaultMatrix,
+                         ::testing::ValuesIn(SpreadSteps("power_cut_write", kShadowRamWrites, kShadowRamStrata)),
+                         PointName);
 INSTANTIATE_TEST_SUITE_P(ErasePowerCuts, DorvFaultMatrix,
                          ::testing::ValuesIn(EveryStep("power_cut_erase", kUpdateErases)), PointName);
 

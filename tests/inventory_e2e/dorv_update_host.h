@@ -26,6 +26,12 @@ const char kAdapterLine[] = "[00:094:00:00]: 40 Gigabit Ethernet Controller Z35 
 // its ETrack ID newer.
 const std::vector<std::string> kNewerImage = {"--structure", "0x4002", "--nvm-version", "0x6002"};
 constexpr uint32_t kNewerETrack = 0x80003A40u;
+// Writes of a whole update of the factory flash, as the write fault switches
+// count them: the Shadow RAM image's commands first, then the module writes
+// (4 KiB each).
+constexpr uint32_t kShadowRamWrites = 22;
+constexpr uint32_t kModuleWrites = 592;
+constexpr uint32_t kUpdateWrites = kShadowRamWrites + kModuleWrites;
 
 class DorvUpdateRun : public SimUpdateRun {
 protected:

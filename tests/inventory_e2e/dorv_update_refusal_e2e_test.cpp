@@ -92,10 +92,6 @@ TEST_F(DorvRefusal, EqualSecurityRevisionIsWritten)
     ExpectLines(m_work.Read("update.log"), {"  Updated from 80003A2B to 80003A40\n"});
 }
 
-// Module writes of a whole update of the factory flash (the Shadow RAM
-// goes first, through its own command, and is not counted).
-constexpr uint32_t kUpdateWrites = 592;
-
 struct FaultCase {
     const char *name;
     const char *fault;

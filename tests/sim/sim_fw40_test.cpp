@@ -677,6 +677,41 @@ TEST_F(SimFw40Test, WriteFaultsLeaveTheFlashAsTheyFindIt)
     }
 }
 
+// Shadow RAM pieces (module 0) are writes like any other for the write
+// faults, counted in one sequence with the module writes: a failed piece
+// lands nothing; a power cut comes right after the piece landed.
+TEST_F(SimFw40Test, ShadowRamPiecesCountForTheWriteFaults)
+{
+    const struct {
+        const char *fault;
+        bool answered;
+        uint16_t code;
+        bool landed;
+    } rows[] = {
+        {"", true, 0, true},
+        {"port0.write_fail = 2\n", true, 5, false},
+        {"port0.power_cut_write = 2\n", false, 0, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.fault);
+        Start(row.fault);
+        const std::vector<uint8_t> before = Flash(4096, 4096);
+        const std::vector<uint8_t> piece(4096, 0x5A);
+        ASSERT_EQ(TakeLock(), 0);
+        EXPECT_EQ(m_queue->Send(0x0703, NvmParams(0, 0, 4096, 0), piece, true).Code(), 0);
+        EXPECT_EQ(Flash(0, 4096), piece);
+        Answer second = m_queue->Send(0x0703, NvmParams(0, 0, 4096, 4096), piece, true);
+        EXPECT_EQ(second.completed, row.answered);
+        if (row.answered) {
+            EXPECT_EQ(second.Code(), row.code);
+        } else {
+            EXPECT_FALSE(m_queue->Send(0x0001, {}).completed); // the power stays off
+        }
+        EXPECT_EQ(Flash(4096, 4096), row.landed ? piece : before);
+        TearDown();
+    }
+}
+
 // A small module is staged in its free provision area (pointer 0x46) and
 // put in place only by its last piece; a failed piece drops the staging, so
 // the closing piece that follows it changes nothing.

@@ -26,6 +26,7 @@ const char kPhyHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
 class SivoPhyRun : public SivoUpdateRun {
 protected:
     SivoPhyRun() : SivoUpdateRun(kPhyHost) {}
+    explicit SivoPhyRun(const char *Host) : SivoUpdateRun(Host) {}
     // The package and its entry, with an ID EEPROM image "idee.bin".
     void MakeImage(std::vector<std::string> Options)
     {
@@ -67,6 +68,40 @@ TEST_F(SivoPhyRun, PhyNvmAndIdEepromUpdatedAndShownByTheNextInventory)
                                            "\t  version              : 3.4.0\n",
                                            "\tID EEPROM update       : Update Not Available\n",
                                            "\t  ID EEPROM version    : 1.2.5.4.0\n"});
+}
+
+// With -b the update first backs up the PHY's flash whole, as it was, beside
+// the NVM backup (the adapter has two PHYs, so the file is named for the
+// function); the update then runs as without it. The PHY's flash is the
+// smallest the detection knows (256 KiB): it is read four bytes a command.
+const std::string kPhyBackupHost = std::string(kPhyHost) + "phy_flash_id = 0x1F0300\n";
+
+class SivoPhyBackupRun : public SivoPhyRun {
+protected:
+    SivoPhyBackupRun() : SivoPhyRun(kPhyBackupHost.c_str()) {}
+};
+
+TEST_F(SivoPhyBackupRun, BackupHoldsTheOldPhyFlashAndTheUpdateGoesOn)
+{
+    MakeImage({"--phy-version", "3.4.0.0", "--ideeprom-version", "1.2.5.4"});
+    ProgramRun offered = Run({"-i", "-c", "update.cfg", "-l", "before.log"});
+    EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;
+    const std::string oldPhy = State("phy_nvm.bin");
+    ASSERT_FALSE(oldPhy.empty());
+
+    ProgramRun update = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(0, update.ExitCode) << update.Out << update.Err;
+    EXPECT_EQ(std::string::npos, update.Err.find("Sanitizer")) << update.Err;
+    ExpectLines(m_work.Read("update.log"),
+                {std::string("\tCreating backup images in directory: ") + kMac + ".\n", "\tBackup images created.\n",
+                 "\tFlash update successful.\n", "\tPHY NVM update successful.\n", "\tDevice update successful.\n"});
+    const std::string backup = std::string(kMac) + "/" + kMac + "_phy0.bin";
+    ASSERT_TRUE(m_work.Exists(backup));
+    EXPECT_TRUE(oldPhy == m_work.Read(backup));
+    // The PHY holds the new firmware module afterwards.
+    const std::string phy = State("phy_nvm.bin");
+    ASSERT_LE(12u, phy.size());
+    EXPECT_EQ(std::string("\x04\x00\x03\x00\x00\x00\x00\x00", 8), phy.substr(4, 8));
 }
 
 // The PHY is programmed only over an NVM written and activated in the same
