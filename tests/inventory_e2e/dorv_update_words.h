@@ -1,11 +1,16 @@
 // What the 40-gigabit update runs check in the flash after an update: the
-// words that are neither the image's nor kept from the device.
+// adapter's own fields kept, and the words that are neither the image's nor
+// kept from the device.
 #pragma once
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "dorv_nvm_reader.h"
 
 namespace {
 
@@ -46,6 +51,29 @@ std::string Hex(const std::vector<uint32_t> &Offsets)
         text += one;
     }
     return text;
+}
+
+// The adapter's MAC addresses, PBA and VPD fields that Before held are in
+// After, and every other word of After is the image's (or derived).
+void ExpectFieldsKeptAndTheRestTheImages(const std::string &Image, const std::string &Before, const std::string &After)
+{
+    const Nvm old(Before);
+    const Nvm now(After);
+    const struct {
+        const char *name;
+        std::string before, after;
+    } kept[] = {
+        {"LAN MAC", old.Lan(), now.Lan()},          {"SAN MAC", old.San(), now.San()},
+        {"PBA", old.Pba(), now.Pba()},              {"VPD PN", old.VpdField("PN"), now.VpdField("PN")},
+        {"VPD SN", old.VpdField("SN"), now.VpdField("SN")},
+    };
+    for (const auto &field : kept) {
+        SCOPED_TRACE(field.name);
+        EXPECT_FALSE(field.before.empty());
+        EXPECT_EQ(field.before, field.after);
+    }
+    const std::vector<uint32_t> offending = WordsNeitherImageNorKept(Image, Before, After);
+    EXPECT_TRUE(offending.empty()) << offending.size() << " words:" << Hex(offending);
 }
 
 } // namespace

@@ -71,21 +71,7 @@ TEST_F(DorvYthRun, UpdateKeepsTheAdaptersFieldsAndRollsBack)
     const Nvm now(after);
     EXPECT_EQ("6.02", now.Version());
     EXPECT_EQ("80003A40", now.ETrack());
-    const struct {
-        const char *name;
-        std::string before, after;
-    } kept[] = {
-        {"LAN MAC", old.Lan(), now.Lan()},          {"SAN MAC", old.San(), now.San()},
-        {"PBA", old.Pba(), now.Pba()},              {"VPD PN", old.VpdField("PN"), now.VpdField("PN")},
-        {"VPD SN", old.VpdField("SN"), now.VpdField("SN")},
-    };
-    for (const auto &field : kept) {
-        SCOPED_TRACE(field.name);
-        EXPECT_FALSE(field.before.empty());
-        EXPECT_EQ(field.before, field.after);
-    }
-    const std::vector<uint32_t> offending = WordsNeitherImageNorKept(Image(), before, after);
-    EXPECT_TRUE(offending.empty()) << offending.size() << " words:" << Hex(offending);
+    ExpectFieldsKeptAndTheRestTheImages(Image(), before, after);
 
     ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log"});
     EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
