@@ -2,7 +2,6 @@
 // images that simhost image40 builds: the inventory offers the configured
 // image.
 #include "dorv_update_host.h"
-#include "dorv_update_words.h"
 
 namespace {
 
@@ -71,12 +70,7 @@ TEST_F(DorvUpdateRun, UpdateKeepsTheAdaptersFieldsAndRollsBack)
                  "\t\t\t<MAC address=\"" + old.Lan() + "\">\n", "\t\t\t<SAN address=\"" + old.San() + "\">\n",
                  "PBA=\"" + old.Pba() + "\""});
 
-    ProgramRun rollback = Run({"-r", "-m", old.Lan(), "-l", "rollback.log"});
-    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err;
-    ExpectLines(m_work.Read("rollback.log"), {"  Updated from 80003A40 to " + old.ETrack() + "\n"});
-    const std::string restored = Flash();
-    EXPECT_TRUE(before == restored) << "restored words differing:"
-                                    << Hex(WordsNeitherImageNorKept(before, before, restored));
+    RollBackAndExpect(old.Lan(), "80003A40", old.ETrack(), before);
 }
 
 // The offered image is written: the update verifies the modules the

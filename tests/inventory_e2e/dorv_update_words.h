@@ -25,8 +25,8 @@ constexpr uint32_t kChecksumWord = 0x3F;
 constexpr uint32_t kOriginalETrackWord = 0x34;
 constexpr uint32_t kShadowRamBank = 0x10000;
 
-std::vector<uint32_t> WordsNeitherImageNorKept(const std::string &Image, const std::string &Before,
-                                               const std::string &After)
+inline std::vector<uint32_t> WordsNeitherImageNorKept(const std::string &Image, const std::string &Before,
+                                                      const std::string &After)
 {
     std::vector<uint32_t> offending;
     for (uint32_t at = 0; at + 1 < After.size(); at += 2) {
@@ -42,7 +42,7 @@ std::vector<uint32_t> WordsNeitherImageNorKept(const std::string &Image, const s
     return offending;
 }
 
-std::string Hex(const std::vector<uint32_t> &Offsets)
+inline std::string Hex(const std::vector<uint32_t> &Offsets)
 {
     std::string text;
     for (size_t i = 0; i < Offsets.size() && i < 16; i++) {
@@ -55,7 +55,8 @@ std::string Hex(const std::vector<uint32_t> &Offsets)
 
 // The adapter's MAC addresses, PBA and VPD fields that Before held are in
 // After, and every other word of After is the image's (or derived).
-void ExpectFieldsKeptAndTheRestTheImages(const std::string &Image, const std::string &Before, const std::string &After)
+inline void ExpectFieldsKeptAndTheRestTheImages(const std::string &Image, const std::string &Before,
+                                                const std::string &After)
 {
     const Nvm old(Before);
     const Nvm now(After);

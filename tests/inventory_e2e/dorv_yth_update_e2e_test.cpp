@@ -3,7 +3,6 @@
 // update: the inventory, an update with a backup that keeps the adapter's
 // own fields, the next inventory, the rollback, and a refused image.
 #include "dorv_update_host.h"
-#include "dorv_update_words.h"
 
 namespace {
 
@@ -15,16 +14,9 @@ const char kYthAdapterLine[] = "[00:094:00:00]: 40 Gigabit Ethernet Controller Z
 const std::vector<std::string> kYthNewerImage = {"--device", "0x37D0", "--structure", "0x1004", "--nvm-version",
                                                  "0x6002"};
 
-class DorvYthRun : public SimUpdateRun {
+class DorvYthRun : public DorvUpdateRun {
 protected:
-    DorvYthRun() : SimUpdateRun(kYthHost) {}
-
-    void MakeImage(const std::vector<std::string> &Options, uint32_t ETrack)
-    {
-        std::string error;
-        ASSERT_TRUE(MakeDorvUpdate(m_work.Path(), ETrack, Options, "0000", &error, "37D0")) << error;
-    }
-    std::string Image() const { return ReadFile(m_work.Path() + "/dorv.bin"); }
+    DorvYthRun() : DorvUpdateRun(kYthHost, "37D0") {}
 };
 
 // The plain inventory finds the flash (its size comes from probing through
@@ -82,12 +74,7 @@ TEST_F(DorvYthRun, UpdateKeepsTheAdaptersFieldsAndRollsBack)
                  "\tVPD status             : Valid\n", "\t  checksum             : Valid\n",
                  "\tNVM update             : Update Not Available\n"});
 
-    ProgramRun rollback = Run({"-r", "-m", old.Lan(), "-l", "rollback.log"});
-    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err;
-    ExpectLines(m_work.Read("rollback.log"), {"  Updated from 80003A40 to " + old.ETrack() + "\n"});
-    const std::string restored = Flash();
-    EXPECT_TRUE(before == restored) << "restored words differing:"
-                                    << Hex(WordsNeitherImageNorKept(before, before, restored));
+    RollBackAndExpect(old.Lan(), "80003A40", old.ETrack(), before);
 }
 
 // Images the adapter must refuse leave the flash as it was, byte for byte:
