@@ -147,14 +147,8 @@ void BuildShadowRam(uint8_t *bank, const SimFw40Versions &versions)
     for (const Word &word : kWords) {
         PutWord(bank, word.index, word.value);
     }
-    for (const SimFw40Region &region : kRegions) {
-        if (region.pointer > 0x01) {
-            PutWord(bank, region.pointer, PointerOf(region.offset));
-        }
-    }
-    for (const Area &area : kAreas) {
-        PutWord(bank, area.pointer, PointerOf(area.offset));
-        PutWord(bank, area.pointer + 1u, area.pages);
+    for (const SimFw40WordValue &word : SimFw40LayoutPointerWords()) {
+        PutWord(bank, word.index, word.value);
     }
     PutWord(bank, 0x18, versions.nvmVersion);
     PutWord(bank, 0x29, versions.mapVersion);
@@ -250,6 +244,21 @@ std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &
     return image;
 }
 
+std::vector<SimFw40WordValue> SimFw40LayoutPointerWords(void)
+{
+    std::vector<SimFw40WordValue> words;
+    for (const SimFw40Region &region : kRegions) {
+        if (region.pointer > 0x01) {
+            words.push_back({region.pointer, PointerOf(region.offset)});
+        }
+    }
+    for (const Area &area : kAreas) {
+        words.push_back({area.pointer, PointerOf(area.offset)});
+        words.push_back({static_cast<uint16_t>(area.pointer + 1u), area.pages});
+    }
+    return words;
+}
+
 const SimFw40Region *SimFw40FindRegion(uint8_t pointer)
 {
     for (const SimFw40Region &region : kRegions) {
@@ -276,6 +285,9 @@ bool SimFw40ModuleOffset(SimFw40 *fw, uint8_t pointer, uint32_t *offset)
 
 bool SimFw40AreaOf(SimFw40 *fw, uint8_t pointer, uint32_t *offset, uint32_t *size)
 {
+    if (SimFw40FlatBankStage(fw, pointer, offset, size)) {
+        return true;
+    }
     bool known = false;
     for (const Area &area : kAreas) {
         known = known || area.pointer == pointer;

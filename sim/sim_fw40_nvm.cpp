@@ -14,6 +14,7 @@ constexpr uint16_t kEraseEvent = 0x0702;
 constexpr uint16_t kUpdateEvent = 0x0703;
 constexpr uint8_t kLastCommand = 0x01;
 constexpr uint8_t kEmpPointer = 0x0B;
+constexpr uint8_t kNvmBankPointer = 0x42;
 constexpr uint32_t kMaxOffset = 0xFFFFFF;
 
 struct Piece {
@@ -109,7 +110,9 @@ bool Commit(SimFw40 *fw, uint32_t area, uint32_t areaSize, uint32_t base, uint32
 // area, or larger than it, is written in place after a first erase.
 uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t *eventPointer)
 {
-    const SimFw40Region *region = SimFw40FindRegion(piece.pointer);
+    SimFw40Region flatRegion = {};
+    const SimFw40Region *region =
+        SimFw40FlatRegion(fw, piece.pointer, &flatRegion) ? &flatRegion : SimFw40FindRegion(piece.pointer);
     uint32_t area = 0;
     uint32_t areaSize = 0;
     uint32_t base = 0;
@@ -145,6 +148,9 @@ uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t
         }
         fw->armedAreas.erase(area);
         fw->erasedModules.erase(base);
+        if (piece.pointer == kNvmBankPointer) {
+            SimFw40FlatBankWritten(fw);
+        }
     }
     *eventPointer = region->fpaPointer;
     return SIM_FW_RC_OK;
@@ -227,7 +233,7 @@ uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
 {
     Piece piece = PieceOf(call->descriptor);
     if (call->buffer == nullptr) {
-        return SIM_FW_RC_NOT_SUPPORTED; // the flat/structured rearrangement is not modelled
+        return SimFw40Rearrange(fw, call); // no buffer: the flat/structured rearrangement
     }
     if (call->bufferSize < piece.length || !InOneSector(piece)) {
         return SIM_FW_RC_EINVAL;
