@@ -32,6 +32,9 @@
 // the update tool finds by its own tables, without a Preservation Rules
 // module: the structure of the factory flash.
 #define SIM_FW40_NVM_TABLE_STRUCTURE 0x4002u
+// The same for the second generation (MAC type 3): the newest structure its
+// tables know.
+#define SIM_FW40_NVM_TABLE_STRUCTURE_SECOND 0x1004u
 #define SIM_FW40_NVM_PFS 16u
 #define SIM_FW40_NVM_PORTS 4u
 
@@ -64,8 +67,12 @@ struct SimFw40NvmImageSpec {
 };
 
 SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);
+// The table structure of a device's generation: SIM_FW40_NVM_TABLE_STRUCTURE
+// or, on the second generation, SIM_FW40_NVM_TABLE_STRUCTURE_SECOND.
+uint16_t SimFw40TableStructure(uint16_t deviceId);
 // What an adapter's flash carries from the factory: the default image of its
-// device ID in the structure SIM_FW40_NVM_TABLE_STRUCTURE, with MAC
+// device ID in the table structure of its generation
+// (SimFw40TableStructure), with MAC
 // addresses of its own (seed = its bus, tail = its PCI device number), its
 // secure area and a VPD with its serial number.
 SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter);
