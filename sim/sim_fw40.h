@@ -38,12 +38,13 @@ struct SimFw40Versions {
 
 // The flat layout (sim_fw40_transition.cpp): the NVM bank at the flash
 // start holds both Shadow RAM banks, its second copy follows it, and the
-// transition firmware of a flat image lies behind that copy; the option ROM
-// has its own area (words 0x44/0x45).
+// firmware (in a flat image the transition firmware) lies behind that copy
+// (word 0x0B); the option ROM has its own area (words 0x44/0x45).
 #define SIM_FW40_FLAT_BANK_SIZE 0x20000u
 #define SIM_FW40_FLAT_TFW_OFFSET (2u * SIM_FW40_FLAT_BANK_SIZE)
 #define SIM_FW40_FLAT_OPTION_ROM 0x200000u
 #define SIM_FW40_FLAT_OPTION_ROM_SIZE 0x40000u
+#define SIM_FW40_EMP_SIZE 0x138000u // the EMP image of the second generation (the only one with a flat NVM)
 // The mark of a transition firmware in its EMP image: "TFW" at byte 972,
 // then the rearrangement it performs (0x20 to flat, 0x40 to structured).
 #define SIM_FW40_TFW_MARK "TFW"

@@ -166,7 +166,7 @@ void BuildShadowRam(uint8_t *bank, uint16_t macType, const SimFw40Versions &vers
     for (const Word &word : kWords) {
         PutWord(bank, word.index, word.value);
     }
-    for (const SimFw40WordValue &word : SimFw40LayoutPointerWords()) {
+    for (const SimFw40WordValue &word : SimFw40LayoutPointerWords(macType)) {
         PutWord(bank, word.index, word.value);
     }
     PutWord(bank, 0x18, versions.nvmVersion);
@@ -263,12 +263,13 @@ std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &
     return image;
 }
 
-std::vector<SimFw40WordValue> SimFw40LayoutPointerWords(void)
+std::vector<SimFw40WordValue> SimFw40LayoutPointerWords(uint16_t macType)
 {
     std::vector<SimFw40WordValue> words;
     for (const SimFw40Region &region : kRegions) {
         if (region.pointer > 0x01) {
-            words.push_back({region.pointer, PointerOf(region.offset)});
+            const bool none = macType == SIM_FW40_MAC_SECOND && region.pointer == kModule9Pointer;
+            words.push_back({region.pointer, none ? kNoPointer : PointerOf(region.offset)});
         }
     }
     for (const Area &area : kAreas) {

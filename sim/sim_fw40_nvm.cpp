@@ -14,7 +14,6 @@ constexpr uint16_t kEraseEvent = 0x0702;
 constexpr uint16_t kUpdateEvent = 0x0703;
 constexpr uint8_t kLastCommand = 0x01;
 constexpr uint8_t kEmpPointer = 0x0B;
-constexpr uint8_t kNvmBankPointer = 0x42;
 constexpr uint32_t kMaxOffset = 0xFFFFFF;
 
 struct Piece {
@@ -148,9 +147,6 @@ uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t
         }
         fw->armedAreas.erase(area);
         fw->erasedModules.erase(base);
-        if (piece.pointer == kNvmBankPointer) {
-            SimFw40FlatBankWritten(fw);
-        }
     }
     *eventPointer = region->fpaPointer;
     return SIM_FW_RC_OK;

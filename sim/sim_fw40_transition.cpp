@@ -5,10 +5,11 @@
 // answer (0x0706), and the rearrangement of the flash between the two
 // layouts (0x0703 without a buffer).
 //
-// The transition firmware runs while the EMP image carries its mark ("TFW"
-// at byte 972, then the kind of rearrangement it performs), and on a flat
-// NVM whose Shadow RAM asks for a bank switch (word 0x10 bit 15: the bank's
-// firmware is the one that moves the flash to the structured layout).
+// On a structured NVM the transition firmware runs while the EMP image
+// carries its mark ("TFW" at byte 972, then the kind of rearrangement it
+// performs); on a flat NVM the bank's firmware runs, and it is a transition
+// firmware when the Shadow RAM asks for a bank switch (word 0x10 bit 15:
+// the firmware that moves the flash to the structured layout).
 #include <cstring>
 #include <vector>
 
@@ -79,8 +80,9 @@ void SetEmpMark(SimFw40 *fw, uint8_t kind)
     (void)SimFw40FlashWrite(fw, offset, mark, sizeof mark);
 }
 
-// Moves Size bytes of the option ROM between its two places.
-void MoveOptionRom(SimFw40 *fw, uint32_t from, uint32_t to, uint32_t size)
+// Moves Size bytes of a module (option ROM, EMP image) between its places
+// in the two layouts.
+void MoveModule(SimFw40 *fw, uint32_t from, uint32_t to, uint32_t size)
 {
     std::vector<uint8_t> bytes(size);
     if (SimFw40FlashRead(fw, from, bytes.data(), size)) {
@@ -90,9 +92,15 @@ void MoveOptionRom(SimFw40 *fw, uint32_t from, uint32_t to, uint32_t size)
 
 void RearrangeToFlat(SimFw40 *fw)
 {
+    // The EMP image first: the option ROM's flat place lies in its
+    // structured one.
+    uint32_t emp = 0;
+    if (SimFw40ModuleOffset(fw, kEmpPointer, &emp)) {
+        MoveModule(fw, emp, SIM_FW40_FLAT_TFW_OFFSET, SIM_FW40_EMP_SIZE);
+    }
     uint32_t rom = 0;
     if (SimFw40ModuleOffset(fw, kOptionRomPointer, &rom)) {
-        MoveOptionRom(fw, rom, SIM_FW40_FLAT_OPTION_ROM, SIM_FW40_FLAT_OPTION_ROM_SIZE);
+        MoveModule(fw, rom, SIM_FW40_FLAT_OPTION_ROM, SIM_FW40_FLAT_OPTION_ROM_SIZE);
     }
     for (const SimFw40WordValue &word : SimFw40FlatPointerWords()) {
         PutBoth(fw, word.index, word.value);
@@ -105,7 +113,9 @@ void RearrangeToStructured(SimFw40 *fw)
 {
     uint32_t rom = 0;
     const bool hadRom = SimFw40ModuleOffset(fw, kFlatOptionRomPointer, &rom);
-    for (const SimFw40WordValue &word : SimFw40LayoutPointerWords()) {
+    uint32_t emp = 0;
+    const bool hadEmp = SimFw40ModuleOffset(fw, kEmpPointer, &emp);
+    for (const SimFw40WordValue &word : SimFw40LayoutPointerWords(fw->macType)) {
         PutBoth(fw, word.index, word.value);
     }
     PutBoth(fw, 0, static_cast<uint16_t>(SimFw40ShadowWord(fw, 0) & ~kControlFlat));
@@ -113,7 +123,11 @@ void RearrangeToStructured(SimFw40 *fw)
     SealBoth(fw);
     uint32_t structuredRom = 0;
     if (hadRom && SimFw40ModuleOffset(fw, kOptionRomPointer, &structuredRom)) {
-        MoveOptionRom(fw, rom, structuredRom, SIM_FW40_FLAT_OPTION_ROM_SIZE);
+        MoveModule(fw, rom, structuredRom, SIM_FW40_FLAT_OPTION_ROM_SIZE);
+    }
+    uint32_t structuredEmp = 0;
+    if (hadEmp && SimFw40ModuleOffset(fw, kEmpPointer, &structuredEmp)) {
+        MoveModule(fw, emp, structuredEmp, SIM_FW40_EMP_SIZE);
     }
     // The transition firmware moves into the EMP image's place and runs on
     // until the structured image brings its own EMP image.
@@ -124,7 +138,8 @@ void RearrangeToStructured(SimFw40 *fw)
 std::vector<SimFw40WordValue> SimFw40FlatPointerWords(void)
 {
     const auto pointer = [](uint32_t offset) { return static_cast<uint16_t>(0x8000u | offset / SIM_FW40_SECTOR); };
-    return {{kNvmBankPointer, pointer(0)},
+    return {{kEmpPointer, pointer(SIM_FW40_FLAT_TFW_OFFSET)},
+            {kNvmBankPointer, pointer(0)},
             {kNvmBankPointer + 1, SIM_FW40_FLAT_BANK_SIZE / SIM_FW40_SECTOR},
             {kFlatOptionRomPointer, pointer(SIM_FW40_FLAT_OPTION_ROM)},
             {kFlatOptionRomPointer + 1, SIM_FW40_FLAT_OPTION_ROM_SIZE / SIM_FW40_SECTOR}};
@@ -134,8 +149,8 @@ bool SimFw40FlatNvm(SimFw40 *fw) { return (SimFw40ShadowWord(fw, 0) & kControlFl
 
 bool SimFw40TransitionFirmwareRuns(SimFw40 *fw)
 {
-    if (SimFw40FlatNvm(fw) && (SimFw40ShadowWord(fw, kBankSwitchWord) & kBankSwitchWanted) != 0) {
-        return true;
+    if (SimFw40FlatNvm(fw)) {
+        return (SimFw40ShadowWord(fw, kBankSwitchWord) & kBankSwitchWanted) != 0;
     }
     return EmpMarked(fw);
 }
@@ -198,13 +213,4 @@ bool SimFw40FlatRegion(SimFw40 *fw, uint8_t pointer, SimFw40Region *region)
     }
     *region = {pointer, pointer, offset, SimFw40ShadowWord(fw, pointer + 1u) * SIM_FW40_SECTOR};
     return region->size != 0;
-}
-
-void SimFw40FlatBankWritten(SimFw40 *fw)
-{
-    // The new bank brings its own firmware: a transition firmware that was
-    // running from the EMP image's place stops.
-    if (SimFw40FlatNvm(fw) && EmpMarked(fw)) {
-        SetEmpMark(fw, 0);
-    }
 }

@@ -17,6 +17,7 @@
 #include "dorv_nvm_image_support.h"
 #include "dorv_nvm_update.h"
 #include "kepbytes.h"
+#include "kepflash.h"
 #include "sim_device.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
@@ -163,5 +164,20 @@ TEST_F(DorvImageTransitionTest, TransitionsTheFirmwareStateForbidsLeaveTheFlashU
         Close();
         EXPECT_TRUE(Nvm() == m_before);
     }
+}
+// Before a transition the tool checks a flat image against the structured
+// device's signed modules, and cuts the option ROM from the copy the image's
+// word 0x05 names (the first: the one the structured map points at).
+TEST_F(DorvImageTransitionTest, FlatImagePassesTheChecksOfAStructuredDevice)
+{
+    Start(Spec(false, 0x6001, 0x80003A2Bu));
+    std::vector<uint8_t> image = SimFw40BuildNvmImage(Spec(true, 0x7003, 0x80004444u));
+    EXPECT_EQ(0u, KepValidateImageForUpdate(Handle(), DORV_CHECK_ALL, image.data(), kFlashSize));
+    void *module = nullptr;
+    uint32_t size = 0;
+    ASSERT_EQ(0u, KepGetModuleFromComboImage(Handle(), DORV_MODULE_OPTION_ROM, image.data(), kFlashSize, &module,
+                                             &size));
+    const uint16_t pointer = Word(image, 0x05);
+    EXPECT_EQ(image.data() + (pointer & 0x7FFFu) * 0x1000u, module);
 }
 } // namespace
