@@ -166,14 +166,8 @@ void BuildShadowRam(uint8_t *bank, uint16_t macType, const SimFw40Versions &vers
     for (const Word &word : kWords) {
         PutWord(bank, word.index, word.value);
     }
-    for (const SimFw40Region &region : kRegions) {
-        if (region.pointer > 0x01) {
-            PutWord(bank, region.pointer, PointerOf(region.offset));
-        }
-    }
-    for (const Area &area : kAreas) {
-        PutWord(bank, area.pointer, PointerOf(area.offset));
-        PutWord(bank, area.pointer + 1u, area.pages);
+    for (const SimFw40WordValue &word : SimFw40LayoutPointerWords(macType)) {
+        PutWord(bank, word.index, word.value);
     }
     PutWord(bank, 0x18, versions.nvmVersion);
     PutWord(bank, 0x29, versions.mapVersion);
@@ -269,6 +263,22 @@ std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &
     return image;
 }
 
+std::vector<SimFw40WordValue> SimFw40LayoutPointerWords(uint16_t macType)
+{
+    std::vector<SimFw40WordValue> words;
+    for (const SimFw40Region &region : kRegions) {
+        if (region.pointer > 0x01) {
+            const bool none = macType == SIM_FW40_MAC_SECOND && region.pointer == kModule9Pointer;
+            words.push_back({region.pointer, none ? kNoPointer : PointerOf(region.offset)});
+        }
+    }
+    for (const Area &area : kAreas) {
+        words.push_back({area.pointer, PointerOf(area.offset)});
+        words.push_back({static_cast<uint16_t>(area.pointer + 1u), area.pages});
+    }
+    return words;
+}
+
 const SimFw40Region *SimFw40FindRegion(uint8_t pointer)
 {
     for (const SimFw40Region &region : kRegions) {
@@ -295,6 +305,9 @@ bool SimFw40ModuleOffset(SimFw40 *fw, uint8_t pointer, uint32_t *offset)
 
 bool SimFw40AreaOf(SimFw40 *fw, uint8_t pointer, uint32_t *offset, uint32_t *size)
 {
+    if (SimFw40FlatBankStage(fw, pointer, offset, size)) {
+        return true;
+    }
     bool known = false;
     for (const Area &area : kAreas) {
         known = known || area.pointer == pointer;

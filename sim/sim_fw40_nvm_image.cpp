@@ -254,6 +254,9 @@ std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec)
     }
     Put(bank, 0x3F, SimFw40Checksum(bank));
     std::memcpy(image.data() + SIM_FW40_SR_BANK_SIZE, bank, SIM_FW40_SR_BANK_SIZE);
+    if (spec.flat) {
+        SimFw40LayOutFlat(&image, spec);
+    }
     return image;
 }
 

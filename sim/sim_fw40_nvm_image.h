@@ -43,7 +43,8 @@ using SimMac = std::array<uint8_t, 6>;
 struct SimFw40NvmImageSpec {
     uint16_t deviceId = 0x1572;
     SimFw40Versions versions;          // map version default: 0x2047 (MAP2.47)
-    bool flat = false;                 // control word bit 12
+    bool flat = false;                 // control word bit 12, the flat layout (SimFw40LayOutFlat)
+    bool tfwToStructured = false;      // flat: word 0x10 bit 15, the bank's firmware moves to structured
     bool immediateFields = false;      // a module at word 0x4E with the port and serial MAC fields
     uint8_t macSeed = 0x10;            // MAC addresses 00:AA:<seed>:<kind>:<index>:<tail>
     uint8_t macTail = 0x00;
@@ -80,6 +81,9 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter);
 SimFw40NvmImageSpec SimFw40SampleNvmImageSpec(const SimAdapter &adapter);
 // The whole flash image (SIM_FW40_FLASH_SIZE bytes).
 std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec);
+// Turns a built image into the flat layout (called by SimFw40BuildNvmImage
+// for a flat spec).
+void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &spec);
 // The MAC address the builder stores for a kind (0 LAN, 1 SAN, 2 BMC,
 // 3 port, 5 PCIe serial) and index.
 SimMac SimFw40NvmImageMac(const SimFw40NvmImageSpec &spec, uint32_t kind, uint32_t index);

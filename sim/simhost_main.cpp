@@ -4,7 +4,7 @@
 //   simhost fault DIR NAME VALUE
 //   simhost stats DIR
 //   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--structure W] [--etrack N]
-//                   [--srev N] [--flat]
+//                   [--srev N] [--flat [--tfw-to-structured]]
 //   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
 //                    [--etrack N] [--orom-civd N] [--netlist-minor N] [--srev N] [--damaged-css]
 //                    [--phy-version H.H.H.H] [--ideeprom FILE [--ideeprom-version D.D.D.D]]
@@ -41,7 +41,7 @@ int Usage(void)
                          "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n"
                          "       simhost stats DIR   (what the runs with KEP_SIMHOST_STATS set sent)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
-                         " [--structure W] [--etrack N] [--srev N] [--flat]\n"
+                          " [--structure W] [--etrack N] [--srev N] [--flat [--tfw-to-structured]]\n"
                          "       simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID]\n"
                          "                        [--nvm-version W] [--etrack N] [--orom-civd N] [--netlist-minor N]"
                          " [--srev N] [--damaged-css]\n"
@@ -128,6 +128,10 @@ int Image40(int argc, char **argv)
             spec.flat = true;
             continue;
         }
+        if (option == "--tfw-to-structured") { // the flat bank's firmware moves the flash to structured
+            spec.tfwToStructured = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return Usage();
         }
@@ -147,6 +151,9 @@ int Image40(int argc, char **argv)
         } else {
             return Usage();
         }
+    }
+    if (spec.tfwToStructured && !spec.flat) {
+        return Usage(); // only a flat bank brings a transition firmware
     }
     std::vector<uint8_t> image = SimFw40BuildNvmImage(spec);
     if (!SimWriteFile(argv[2], std::string(image.begin(), image.end()))) {
