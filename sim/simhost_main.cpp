@@ -194,12 +194,36 @@ bool Adapter100(const std::string &directory, const std::string &name, SimAdapte
     return AdapterOf("100g", directory, name, adapter, error);
 }
 
+// The options of the 100-gigabit image commands that name the host, its
+// adapter and the configuration file to write.
+struct ImageTarget {
+    std::string directory;
+    std::string name;
+    std::string config;
+};
+
+// Takes --host, --adapter or --config with its value; false for any other
+// option.
+bool TakeTargetOption(const std::string &option, const char *text, ImageTarget *target)
+{
+    std::string *field = option == "--host"      ? &target->directory
+                         : option == "--adapter" ? &target->name
+                         : option == "--config"  ? &target->config
+                                                 : nullptr;
+    if (field == nullptr) {
+        return false;
+    }
+    *field = text;
+    return true;
+}
+
 // A synthetic 100-gigabit update package for an adapter, with chosen
 // versions, and optionally the configuration entry that names it.
 int Image100(int argc, char **argv)
 {
     SimFw100ImageSpec spec;
-    std::string directory, name, config, idEepromFile, mrvlImageFile, mrvlHelperFile;
+    ImageTarget target;
+    std::string idEepromFile, mrvlImageFile, mrvlHelperFile;
     uint16_t mrvlFields[4] = {1, 1, 0, 0};
     const SimFw100IdEepromVersion &factory = kSimFw100FactoryIdEepromVersion;
     uint16_t idEepromFields[4] = {factory.major, factory.minor, static_cast<uint16_t>(factory.build + 1),
@@ -215,12 +239,7 @@ int Image100(int argc, char **argv)
             return Usage();
         }
         const char *text = argv[++i];
-        if (option == "--host") {
-            directory = text;
-        } else if (option == "--adapter") {
-            name = text;
-        } else if (option == "--config") {
-            config = text;
+        if (TakeTargetOption(option, text, &target)) {
         } else if (option == "--device" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
             spec.deviceId = static_cast<uint16_t>(value);
         } else if (option == "--nvm-version" && ParseNumber(text, 0xFFFF, &value)) {
@@ -252,7 +271,7 @@ int Image100(int argc, char **argv)
     }
     SimAdapter adapter;
     std::string error;
-    if (!Adapter100(directory, name, &adapter, &error)) {
+    if (!Adapter100(target.directory, target.name, &adapter, &error)) {
         return Fail(error);
     }
     std::vector<uint8_t> package;
@@ -283,8 +302,9 @@ int Image100(int argc, char **argv)
         }
         sections += SimFw100PhySection(BaseName(mrvlImageFile), BaseName(mrvlHelperFile));
     }
-    if (!config.empty() && !SimWriteFile(config, SimFw100ConfigEntry(adapter, spec, image, sections))) {
-        return Fail("cannot write " + config);
+    if (!target.config.empty() &&
+        !SimWriteFile(target.config, SimFw100ConfigEntry(adapter, spec, image, sections))) {
+        return Fail("cannot write " + target.config);
     }
     return kExitDone;
 }
@@ -295,7 +315,8 @@ int Image100(int argc, char **argv)
 int Netlist100(int argc, char **argv)
 {
     SimFw100ImageSpec spec;
-    std::string directory, name, config, entryVersion;
+    ImageTarget target;
+    std::string entryVersion;
     std::string entryType = std::to_string(SIM_FW100_NETLIST_TYPE);
     for (int i = 3; i < argc; i++) {
         std::string option = argv[i];
@@ -304,12 +325,7 @@ int Netlist100(int argc, char **argv)
             return Usage();
         }
         const char *text = argv[++i];
-        if (option == "--host") {
-            directory = text;
-        } else if (option == "--adapter") {
-            name = text;
-        } else if (option == "--config") {
-            config = text;
+        if (TakeTargetOption(option, text, &target)) {
         } else if (option == "--netlist-minor" && ParseNumber(text, 0xFFFF, &value)) {
             spec.netlistMinor = static_cast<uint16_t>(value);
         } else if (option == "--srev" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
@@ -324,17 +340,17 @@ int Netlist100(int argc, char **argv)
     }
     SimAdapter adapter;
     std::string error;
-    if (!Adapter100(directory, name, &adapter, &error)) {
+    if (!Adapter100(target.directory, target.name, &adapter, &error)) {
         return Fail(error);
     }
     if (!SimWriteFile(argv[2], SimFw100BuildNetlistImage(adapter, spec))) {
         return Fail(std::string("cannot write ") + argv[2]);
     }
     const std::string lines = SimConfigNetlistLines(BaseName(argv[2]), entryType, entryVersion);
-    if (!config.empty() &&
-        !SimWriteFile(config, SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", "", 0,
-                                                            lines)}))) {
-        return Fail("cannot write " + config);
+    if (!target.config.empty() &&
+        !SimWriteFile(target.config,
+                      SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", "", 0, lines)}))) {
+        return Fail("cannot write " + target.config);
     }
     return kExitDone;
 }
