@@ -11,6 +11,8 @@
 //                    [--mrvl-image FILE --mrvl-helper FILE [--mrvl-version D.D.D.D]]
 //   simhost netlist100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--netlist-minor N] [--srev N]
 //                      [--entry-type TEXT] [--entry-version TEXT]
+//   simhost orom100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version M.m.b] [--civd N]
+//                   [--iscsi-blocks N]   (an FLB file of a combo option ROM for the adapter)
 //   simhost sample DIR   (the sample configuration romsmith.cfg and its images for the default host)
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
@@ -26,6 +28,7 @@
 #include "sim_fw100_update_image.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
+#include "sim_orom_image.h"
 #include "sim_phy.h"
 #include "sim_run_stats.h"
 
@@ -51,6 +54,8 @@ int Usage(void)
                          "       simhost netlist100 FILE [--host DIR] [--adapter NAME] [--config FILE]"
                          " [--netlist-minor N] [--srev N]\n"
                          "                          [--entry-type TEXT] [--entry-version TEXT]\n"
+                         "       simhost orom100 FILE [--host DIR] [--adapter NAME] [--config FILE]"
+                         " [--version M.m.b] [--civd N] [--iscsi-blocks N]\n"
                          "       simhost sample DIR\n");
     return kExitUsage;
 }
@@ -189,32 +194,22 @@ bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes)
     return SimWriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// The options naming the host, its adapter and the configuration file to write.
+bool TakeAdapterOption(const std::string &option, const char *text, std::string *directory, std::string *name,
+                       std::string *config)
+{
+    std::string *target = option == "--host" ? directory : option == "--adapter" ? name
+                                                         : option == "--config"  ? config
+                                                                                 : nullptr;
+    if (target != nullptr) {
+        *target = text;
+    }
+    return target != nullptr;
+}
+
 bool Adapter100(const std::string &directory, const std::string &name, SimAdapter *adapter, std::string *error)
 {
     return AdapterOf("100g", directory, name, adapter, error);
-}
-
-// The options of the 100-gigabit image commands that name the host, its
-// adapter and the configuration file to write.
-struct ImageTarget {
-    std::string directory;
-    std::string name;
-    std::string config;
-};
-
-// Takes --host, --adapter or --config with its value; false for any other
-// option.
-bool TakeTargetOption(const std::string &option, const char *text, ImageTarget *target)
-{
-    std::string *field = option == "--host"      ? &target->directory
-                         : option == "--adapter" ? &target->name
-                         : option == "--config"  ? &target->config
-                                                 : nullptr;
-    if (field == nullptr) {
-        return false;
-    }
-    *field = text;
-    return true;
 }
 
 // A synthetic 100-gigabit update package for an adapter, with chosen
@@ -222,8 +217,7 @@ bool TakeTargetOption(const std::string &option, const char *text, ImageTarget *
 int Image100(int argc, char **argv)
 {
     SimFw100ImageSpec spec;
-    ImageTarget target;
-    std::string idEepromFile, mrvlImageFile, mrvlHelperFile;
+    std::string directory, name, config, idEepromFile, mrvlImageFile, mrvlHelperFile;
     uint16_t mrvlFields[4] = {1, 1, 0, 0};
     const SimFw100IdEepromVersion &factory = kSimFw100FactoryIdEepromVersion;
     uint16_t idEepromFields[4] = {factory.major, factory.minor, static_cast<uint16_t>(factory.build + 1),
@@ -239,7 +233,7 @@ int Image100(int argc, char **argv)
             return Usage();
         }
         const char *text = argv[++i];
-        if (TakeTargetOption(option, text, &target)) {
+        if (TakeAdapterOption(option, text, &directory, &name, &config)) {
         } else if (option == "--device" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
             spec.deviceId = static_cast<uint16_t>(value);
         } else if (option == "--nvm-version" && ParseNumber(text, 0xFFFF, &value)) {
@@ -271,7 +265,7 @@ int Image100(int argc, char **argv)
     }
     SimAdapter adapter;
     std::string error;
-    if (!Adapter100(target.directory, target.name, &adapter, &error)) {
+    if (!Adapter100(directory, name, &adapter, &error)) {
         return Fail(error);
     }
     std::vector<uint8_t> package;
@@ -302,9 +296,8 @@ int Image100(int argc, char **argv)
         }
         sections += SimFw100PhySection(BaseName(mrvlImageFile), BaseName(mrvlHelperFile));
     }
-    if (!target.config.empty() &&
-        !SimWriteFile(target.config, SimFw100ConfigEntry(adapter, spec, image, sections))) {
-        return Fail("cannot write " + target.config);
+    if (!config.empty() && !SimWriteFile(config, SimFw100ConfigEntry(adapter, spec, image, sections))) {
+        return Fail("cannot write " + config);
     }
     return kExitDone;
 }
@@ -315,8 +308,7 @@ int Image100(int argc, char **argv)
 int Netlist100(int argc, char **argv)
 {
     SimFw100ImageSpec spec;
-    ImageTarget target;
-    std::string entryVersion;
+    std::string directory, name, config, entryVersion;
     std::string entryType = std::to_string(SIM_FW100_NETLIST_TYPE);
     for (int i = 3; i < argc; i++) {
         std::string option = argv[i];
@@ -325,7 +317,7 @@ int Netlist100(int argc, char **argv)
             return Usage();
         }
         const char *text = argv[++i];
-        if (TakeTargetOption(option, text, &target)) {
+        if (TakeAdapterOption(option, text, &directory, &name, &config)) {
         } else if (option == "--netlist-minor" && ParseNumber(text, 0xFFFF, &value)) {
             spec.netlistMinor = static_cast<uint16_t>(value);
         } else if (option == "--srev" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
@@ -340,20 +332,63 @@ int Netlist100(int argc, char **argv)
     }
     SimAdapter adapter;
     std::string error;
-    if (!Adapter100(target.directory, target.name, &adapter, &error)) {
+    if (!Adapter100(directory, name, &adapter, &error)) {
         return Fail(error);
     }
     if (!SimWriteFile(argv[2], SimFw100BuildNetlistImage(adapter, spec))) {
         return Fail(std::string("cannot write ") + argv[2]);
     }
     const std::string lines = SimConfigNetlistLines(BaseName(argv[2]), entryType, entryVersion);
-    if (!target.config.empty() &&
-        !SimWriteFile(target.config,
+    if (!config.empty() &&
+        !SimWriteFile(config,
                       SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", "", 0, lines)}))) {
-        return Fail("cannot write " + target.config);
+        return Fail("cannot write " + config);
     }
     return kExitDone;
 }
+// The FLB file of a combo option ROM for a 100-gigabit adapter, and the
+// configuration entry naming it. A large --iscsi-blocks makes a combination
+// that does not fit the adapter's option-ROM module.
+int Orom100(int argc, char **argv)
+{
+    SimOromSpec spec = kSimOromUpdate;
+    std::string directory, name, config;
+    for (int i = 3; i < argc; i++) {
+        std::string option = argv[i];
+        uint32_t value = 0;
+        uint16_t fields[4] = {};
+        if (i + 1 >= argc) {
+            return Usage();
+        }
+        const char *text = argv[++i];
+        const std::string version = std::string(text) + ".0";
+        if (TakeAdapterOption(option, text, &directory, &name, &config)) {
+        } else if (option == "--version" && ParseVersionFields(version.c_str(), 10, fields) && fields[0] < 16 &&
+                   fields[1] < 16 && fields[2] < 100) {
+            spec.version = {static_cast<uint8_t>(fields[0]), static_cast<uint8_t>(fields[1]),
+                            static_cast<uint8_t>(fields[2])};
+        } else if (option == "--civd" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
+            spec.civd = value;
+        } else if (option == "--iscsi-blocks" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
+            spec.iscsiBlocks = value;
+        } else {
+            return Usage();
+        }
+    }
+    SimAdapter adapter;
+    std::string error;
+    if (!Adapter100(directory, name, &adapter, &error)) {
+        return Fail(error);
+    }
+    if (!SimWriteFile(argv[2], SimBuildOromFlb(adapter, spec))) {
+        return Fail(std::string("cannot write ") + argv[2]);
+    }
+    if (!config.empty() && !SimWriteFile(config, SimOromConfigEntry(adapter, BaseName(argv[2])))) {
+        return Fail("cannot write " + config);
+    }
+    return kExitDone;
+}
+
 // The sample for the built-in default host: romsmith.cfg with an entry for
 // its 100-gigabit and its 40-gigabit adapter, and the newer images the
 // entries name.
@@ -421,6 +456,9 @@ int main(int argc, char **argv)
     }
     if (command == "netlist100") {
         return Netlist100(argc, argv);
+    }
+    if (command == "orom100") {
+        return Orom100(argc, argv);
     }
     if (command == "sample" && argc == 3) {
         return Sample(argv[2]);
