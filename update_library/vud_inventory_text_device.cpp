@@ -10,6 +10,7 @@
 #include "vud_device_list.h"
 #include "vud_device_runflags.h"
 #include "vud_inventory_text.h"
+#include "vud_netlist_validate.h"
 #include "vud_optin.h"
 #include "vud_orom.h"
 
@@ -145,10 +146,12 @@ void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_
     B->OromUpdate = Updates(Device->Orom.Action, Device->Orom.ImagePath);
     B->ImageCivd = Device->Orom.Civd;
     B->NetlistUpdate = Updates(Device->Netlist.Action, Device->Netlist.ImagePath);
-    B->ImageNetlistMajor = Device->Netlist.EntryVersion.Words[0];
-    B->ImageNetlistMinor = Device->Netlist.EntryVersion.Words[1];
-    B->ImageNetlistBuild = Device->Netlist.EntryVersion.Words[2];
-    B->ImageNetlistCustomer = Device->Netlist.EntryVersion.Words[3];
+    // The version read from the netlist image (an entry need not give its
+    // NETLIST VERSION; when it does, it matches the image).
+    B->ImageNetlistMajor = Device->Netlist.ImageVersion.Words[VUD_NETLIST_MAJOR];
+    B->ImageNetlistMinor = Device->Netlist.ImageVersion.Words[VUD_NETLIST_MINOR];
+    B->ImageNetlistBuild = Device->Netlist.ImageVersion.Words[VUD_NETLIST_BUILD];
+    B->ImageNetlistCustomer = Device->Netlist.ImageVersion.Words[VUD_NETLIST_REVISION];
     B->IdEepromUpdate = Updates(Device->Ideeprom.Action, Device->Ideeprom.ImagePath);
     std::memcpy(B->ImageIdEepromVersion, Device->Ideeprom.ImageVersion, sizeof(B->ImageIdEepromVersion));
     B->RoUpdate = Device->Ro.Action.Action == VUD_ACTION_UPDATE_REQUIRED;
