@@ -25,14 +25,15 @@ struct PhyBoard {
     uint32_t NvmSize;        // bytes of the PHY's NVM
     uint32_t ImageSize;
     std::vector<uint16_t> OldWords, NewWords; // version words at SIM_PHY_VERSION_OFFSET
-    // The inventory text shows the first three version parts.
+    // The inventory text shows the version in the family's format: all
+    // five parts (the copper PHY's version, build and patch registers).
     const char *OldText, *NewText, *NewConfigVersion;
 };
 
 const PhyBoard kBoards[] = {
     {"copper PHY with an SPI flash", "1589",
      "device = 0x1589\nexternal_phy = nvr\nphy_flash_id = 0xEF4013\n", 0x80000, 0x2000, {0x0312, 0x00A7, 0x0034},
-     {0x0313, 0x0012, 0x0001}, "3.18.10", "3.19.1", "3.19.1.2.1"},
+     {0x0313, 0x0012, 0x0001}, "3.18.10.7.52", "3.19.1.2.1", "3.19.1.2.1"},
 };
 
 // An image of Size bytes with the version words at their offset; byte 0
