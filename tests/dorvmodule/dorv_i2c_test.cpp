@@ -32,15 +32,17 @@ struct Road {
     uint16_t firmwareMajor;
     bool firmwareCommands;
 };
+// The firmware's PHY-register commands from firmware 7 on, the I2C command
+// register before.
+const Road kRoads[] = {
+    {"firmware 7: PHY-register commands", 7, true},
+    {"firmware 5: I2C command register", 5, false},
+};
 
 TEST_F(DorvI2cTest, ModuleEepromReadWrittenAndReadBackOnBothRoads)
 {
     ASSERT_EQ(0u, Open(kFullFlags));
-    const Road roads[] = {
-        {"firmware 7: PHY-register commands", 7, true},
-        {"firmware 5: I2C command register", 5, false},
-    };
-    for (const Road &road : roads) {
+    for (const Road &road : kRoads) {
         SCOPED_TRACE(road.name);
         Hw()->aq.fw_maj_ver = road.firmwareMajor;
         SimFwClearCommandLog(Device());
@@ -85,11 +87,7 @@ TEST_F(DorvI2cTest, ByteWriteByMdioPortReplacesHalfOfTheWord)
 TEST_F(DorvI2cTest, ByteOperationsTakeTheAccessLayersArgumentOrder)
 {
     ASSERT_EQ(0u, Open(kFullFlags));
-    const Road roads[] = {
-        {"firmware 7: PHY-register commands", 7, true},
-        {"firmware 5: I2C command register", 5, false},
-    };
-    for (const Road &road : roads) {
+    for (const Road &road : kRoads) {
         SCOPED_TRACE(road.name);
         Hw()->aq.fw_maj_ver = road.firmwareMajor;
         const uint8_t value = static_cast<uint8_t>(0x40 + road.firmwareMajor);
