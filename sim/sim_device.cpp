@@ -223,6 +223,7 @@ bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, 
     if (offset > size || length > size - offset) {
         return false;
     }
+    device->nvmGeneration++;
     return length == 0 || AccessFile(SimDeviceStateFile(*device->adapter, "nvm.bin"), true, offset,
                                      const_cast<uint8_t *>(data), length);
 }

@@ -24,6 +24,7 @@ struct SimDeviceState {
     SimFlashChip *serialFlash = nullptr;
     SimPhy *phy = nullptr;
     SimParallelFlash *parallelFlash = nullptr;
+    bool noParallelFlash = false; // the host's files were looked at and hold no part
     SimFwCommon *firmware = nullptr;
 };
 

@@ -62,14 +62,17 @@ bool PageProgrammed(uint16_t id) { return id == 0x1F35 || id == 0x1FBA || id == 
 // device's state; null when the adapter has no flash part.
 Chip *ChipOf(const SimAdapter &adapter)
 {
-    Chip *&slot = SimDeviceOf(adapter)->state->parallelFlash;
-    if (slot != nullptr) {
+    SimDeviceState *state = SimDeviceOf(adapter)->state;
+    Chip *&slot = state->parallelFlash;
+    if (slot != nullptr || state->noParallelFlash) {
         return slot;
     }
     std::string part;
     std::string contents;
     if (!SimReadFile(StateFile(adapter.name, "flash_part.txt"), &part) ||
         !SimReadFile(StateFile(adapter.name, "flash.bin"), &contents)) {
+        // Register methods ask on every access: look once per process.
+        state->noParallelFlash = true;
         return nullptr;
     }
     slot = new Chip();
@@ -202,6 +205,7 @@ bool SimFlashAttachParallel(const std::string &adapter, uint16_t flashId, uint32
     }
     char part[16];
     std::snprintf(part, sizeof(part), "0x%04X\n", flashId);
+    SimDeviceOf(*found)->state->noParallelFlash = false;
     return SimWriteFile(StateFile(adapter, "flash.bin"), std::string(size, '\xFF')) &&
            SimWriteFile(StateFile(adapter, "flash_part.txt"), part);
 }
@@ -231,6 +235,7 @@ void SimFlashReset(void)
         SimParallelFlash *&slot = SimDeviceOf(adapter)->state->parallelFlash;
         SimParallelFlashRelease(slot);
         slot = nullptr;
+        SimDeviceOf(adapter)->state->noParallelFlash = false;
     }
 }
 

@@ -23,7 +23,6 @@ enum : uint32_t {
     kResetTrigger = 0xB8190,   // 4 EMP, 2 global, 1 core
     kLoadStatus = 0xB6008,     // bits 4 and 3: ready
     kPfReset = 0x92400,        // bit 0: PF reset, self-clearing
-    kFlashWindow = 0xBE484,    // bit 3 exposed (never here), bits 8-6 window size
     kPortDisable = 0xB8120,    // four registers: bit 0 set for a port the device does not have
 };
 
@@ -92,9 +91,18 @@ void SimFw40ReleaseState(void *state)
 
 bool SimFw40FlashBlank(SimFw40 *fw)
 {
+    // The flash control register asks at every poll: look again only after
+    // an NVM write.
+    SimFw40FlashFlush(fw);
+    if (fw->blankKnown && fw->blankGeneration == fw->device->nvmGeneration) {
+        return fw->blank;
+    }
     uint8_t words[4] = {};
-    return SimFw40FlashRead(fw, 0, words, 2) && SimFw40FlashRead(fw, SIM_FW40_SR_BANK_SIZE, words + 2, 2) &&
-           KepGetLe16(words) == 0xFFFF && KepGetLe16(words + 2) == 0xFFFF;
+    fw->blank = SimFw40FlashRead(fw, 0, words, 2) && SimFw40FlashRead(fw, SIM_FW40_SR_BANK_SIZE, words + 2, 2) &&
+                KepGetLe16(words) == 0xFFFF && KepGetLe16(words + 2) == 0xFFFF;
+    fw->blankKnown = true;
+    fw->blankGeneration = fw->device->nvmGeneration;
+    return fw->blank;
 }
 
 uint64_t SimFw40NowUs(void)
@@ -267,9 +275,6 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return true;
     case kPfReset:
         *value = stored & ~1u;
-        return true;
-    case kFlashWindow:
-        *value = (stored & ~0x1F8u) | (7u << 6); // not exposed through BAR0; 8 MiB window
         return true;
     default:
         return false;

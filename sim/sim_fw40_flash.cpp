@@ -2,10 +2,12 @@
 // control register (whole-flash and sector erase, the software access
 // handshake and, with a serial chip on the adapter, its bit-banged pins),
 // the byte-programming registers, and the SPI flash controller of the second
-// generation (a command block moving at most 64 bytes). An adapter that
-// names a serial chip (flash_jedec) starts with it blank, and its firmware
-// does not start while the flash holds no image.
+// generation (a command block moving at most 64 bytes), and the memory
+// window through which BAR0 exposes the flash. An adapter that names a
+// serial chip (flash_jedec) starts with it blank, and its firmware does not
+// start while the flash holds no image.
 
+#include <cstring>
 #include <vector>
 
 #include "kepbytes.h"
@@ -24,6 +26,7 @@ enum : uint32_t {
     kSpiStatus = 0xB7024,     // 31 SPI error, 30 data size mismatch
     kSpiWriteData = 0xB7100,
     kSpiReadData = 0xB7300,
+    kBarControl = 0xBE484, // 3 flash exposed, 5-4 and 8-6 place and size the window
 };
 
 constexpr uint32_t kEraseAll = 0x80000000u;
@@ -46,6 +49,16 @@ constexpr uint32_t kSpiMismatch = 0x40000000u;
 constexpr uint32_t kSpiError = 0x80000000u;
 constexpr uint32_t kSpiEraseCount = 16;
 constexpr uint32_t kSpiMaxBytes = 64;
+constexpr uint32_t kBarExposed = 0x8;
+constexpr uint32_t kBarPlaceShift = 4;
+constexpr uint32_t kBarPlaceMask = 0x3u << kBarPlaceShift;
+constexpr uint32_t kBarPlaceFar = 2;
+constexpr uint32_t kBarSizeShift = 6;
+constexpr uint32_t kBarSizeMask = 0x7u << kBarSizeShift;
+constexpr uint32_t kBarSizeLargest = 7;
+constexpr uint32_t kWindowNear = 0x400000;
+constexpr uint32_t kWindowFar = 0x800000;
+constexpr uint32_t kWindowUnit = 0x10000;
 
 void EraseRange(SimFw40 *fw, uint32_t offset, uint32_t length)
 {
@@ -160,6 +173,65 @@ void RunSpiCommand(SimFw40 *fw, uint32_t control)
     }
 }
 
+uint32_t BarControl(SimFw40 *fw)
+{
+    const uint32_t exposed = fw->device->adapter->flashWindow ? kBarExposed : 0;
+    return (SimDeviceStoredRegister(fw->device, kBarControl) & ~(kBarSizeMask | kBarExposed)) |
+           (fw->windowSizeField << kBarSizeShift) | exposed;
+}
+
+// Where BAR0 decodes the flash window (register offsets) and its length;
+// false when the flash is not exposed.
+bool Window(SimFw40 *fw, uint32_t *base, uint32_t *size)
+{
+    const uint32_t bar = BarControl(fw);
+    if ((bar & kBarExposed) == 0) {
+        return false;
+    }
+    const uint32_t field = (bar & kBarSizeMask) >> kBarSizeShift;
+    const bool far = field == kBarSizeLargest || (bar & kBarPlaceMask) >> kBarPlaceShift == kBarPlaceFar;
+    *base = far ? kWindowFar : kWindowNear;
+    *size = kWindowUnit << field;
+    return true;
+}
+
+bool InWindow(SimFw40 *fw, uint32_t offset, uint32_t *flashOffset)
+{
+    uint32_t base = 0;
+    uint32_t size = 0;
+    if (!Window(fw, &base, &size) || offset < base || offset - base >= size) {
+        return false;
+    }
+    *flashOffset = offset - base;
+    return true;
+}
+
+constexpr uint32_t kWindowCacheBytes = 0x10000;
+
+// Flash bytes for a window read, from the stretch read last when it holds
+// them and no NVM write came since.
+void WindowBytes(SimFw40 *fw, uint32_t offset, uint8_t *bytes, uint32_t length)
+{
+    SimFw40FlashFlush(fw);
+    std::vector<uint8_t> &cache = fw->windowCache;
+    const bool hit = !cache.empty() && fw->windowCacheGeneration == fw->device->nvmGeneration &&
+                     offset >= fw->windowCacheStart && offset - fw->windowCacheStart + length <= cache.size();
+    if (!hit) {
+        const uint32_t size = SimFw40FlashSize(fw);
+        const uint32_t start = offset / kWindowCacheBytes * kWindowCacheBytes;
+        const uint32_t stretch = size - start < 2 * kWindowCacheBytes ? size - start : 2 * kWindowCacheBytes;
+        cache.assign(stretch, 0xFF);
+        if (!SimDeviceReadNvm(fw->device, start, cache.data(), stretch)) {
+            cache.clear();
+            (void)SimDeviceReadNvm(fw->device, offset, bytes, length);
+            return;
+        }
+        fw->windowCacheStart = start;
+        fw->windowCacheGeneration = fw->device->nvmGeneration;
+    }
+    std::memcpy(bytes, cache.data() + (offset - fw->windowCacheStart), length);
+}
+
 bool InBlock(uint32_t offset, uint32_t base)
 {
     return offset >= base && offset < base + kSpiMaxBytes && offset % 4 == 0;
@@ -185,7 +257,22 @@ void SimFw40FlashSettle(SimFw40 *fw, uint32_t offset)
 bool SimFw40FlashRegisterRead(SimFw40 *fw, uint32_t offset, uint32_t *value)
 {
     SimFw40SpiController &spi = fw->spi;
+    uint32_t flashOffset = 0;
+    if (InWindow(fw, offset, &flashOffset)) {
+        // The flash bytes from that address on; all ones past the part.
+        uint8_t bytes[4] = {0xFF, 0xFF, 0xFF, 0xFF};
+        const uint32_t size = SimFw40FlashSize(fw);
+        const uint32_t at = flashOffset;
+        if (at < size) {
+            WindowBytes(fw, at, bytes, size - at < 4 ? size - at : 4);
+        }
+        *value = KepGetLe32(bytes);
+        return true;
+    }
     switch (offset) {
+    case kBarControl:
+        *value = BarControl(fw);
+        return true;
     case kFlashControl:
         *value = ReadFlashControl(fw);
         return true;
@@ -227,7 +314,26 @@ bool SimFw40FlashRegisterRead(SimFw40 *fw, uint32_t offset, uint32_t *value)
 bool SimFw40FlashRegisterWrite(SimFw40 *fw, uint32_t offset, uint32_t value)
 {
     SimFw40SpiController &spi = fw->spi;
+    uint32_t flashOffset = 0;
+    if (InWindow(fw, offset, &flashOffset)) {
+        // While no firmware runs, a write through the window programs the
+        // value's bytes from that address on (clearing bits only); the
+        // running firmware owns the flash and such writes change nothing.
+        const uint32_t at = flashOffset;
+        if (fw->stopped && at < SimFw40FlashSize(fw)) {
+            uint8_t bytes[4];
+            KepPutLe32(bytes, value);
+            const uint32_t left = SimFw40FlashSize(fw) - at;
+            Program(fw, at, bytes, left < 4 ? left : 4);
+        }
+        return true;
+    }
     switch (offset) {
+    case kBarControl:
+        // The window's size field is writable; the exposure comes from the
+        // NVM the device loaded.
+        fw->windowSizeField = (value & kBarSizeMask) >> kBarSizeShift;
+        return SimDeviceStoreRegister(fw->device, offset, value & ~(kBarSizeMask | kBarExposed));
     case kFlashControl:
         WriteFlashControl(fw, value);
         return true;

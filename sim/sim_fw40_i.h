@@ -101,6 +101,16 @@ struct SimFw40 {
     uint32_t programStart = 0;         // a run of programmed bytes not yet in the NVM file:
     std::vector<uint8_t> programRun;   // flushed before anything else looks at the flash
     SimFw40SpiController spi;
+    uint32_t windowSizeField = 7;      // bits 8-6 of the BAR control register 0xBE484 (8 MiB window)
+    // The stretch of flash the window read last (a whole-flash read goes a
+    // dword at a time), valid while the device's NVM generation is unchanged.
+    std::vector<uint8_t> windowCache;
+    uint32_t windowCacheStart = 0;
+    uint64_t windowCacheGeneration = 0;
+    // Whether both Shadow RAM banks read erased, at that NVM generation.
+    bool blankKnown = false;
+    bool blank = false;
+    uint64_t blankGeneration = 0;
     bool updateInProcess = false;     // 0x0706 bracket opened
     uint8_t lastUpdateFlags = 0;       // command flags (byte 16) of the last NVM update written
     std::set<uint32_t> armedAreas;     // flash offsets of free provision areas erased for an update

@@ -14,6 +14,8 @@ constexpr uint16_t kEraseEvent = 0x0702;
 constexpr uint16_t kUpdateEvent = 0x0703;
 constexpr uint8_t kLastCommand = 0x01;
 constexpr uint8_t kEmpPointer = 0x0B;
+constexpr uint8_t kBankPointer = 0x42;   // the NVM bank (module 14)
+constexpr uint8_t kBankResetPcie = 0x01; // completion flags of a bank that needs a PCI Express reset
 constexpr uint32_t kMaxOffset = 0xFFFFFF;
 
 struct Piece {
@@ -249,8 +251,10 @@ uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
         }
     }
     fw->lastUpdateFlags = piece.flags;
-    // The NVM bank's completion asks for a power-on reset (flags 0).
-    Event(fw, call, kUpdateEvent, 0, eventPointer, piece);
+    // The NVM bank's completion names the reset its new contents need in
+    // its command flags: 0 a power-on reset, 1 a PCI Express reset.
+    const bool pcie = piece.pointer == kBankPointer && fw->device->adapter->bankResetPcie;
+    Event(fw, call, kUpdateEvent, pcie ? kBankResetPcie : 0, eventPointer, piece);
     if (piece.pointer == kEmpPointer && (piece.flags & kLastCommand) != 0) {
         SimFw40EmpRestart(fw);
     }

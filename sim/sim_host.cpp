@@ -148,6 +148,9 @@ bool SimHostDriverLoaded(const std::string &driver)
 std::string SimHostFault(const std::string &adapter, const std::string &fault)
 {
     const SimHost &host = SimHostCurrent();
+    if (host.faults.empty()) {
+        return std::string(); // the common case, asked at every register read
+    }
     auto found = host.faults.find(adapter + "." + fault);
     return found == host.faults.end() ? std::string() : found->second;
 }

@@ -62,6 +62,11 @@ struct SimAdapter {
     std::string siov = "enabled";
     // A 40g adapter's NVM with the QSFP+ link-mode structures (sim_fw40_linkmodes.h).
     bool qsfpLinkModes = false;
+    // 40g: BAR0 exposes the flash through a memory window (register 0xBE484
+    // bit 3), and the NVM bank update's completion asks for a PCI Express
+    // reset instead of a power-on reset.
+    bool flashWindow = true;
+    bool bankResetPcie = false;
 };
 
 struct SimHost {

@@ -203,6 +203,11 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     }
     if (key == "tx_sched_topology") return ParseBool(value, &a->txSchedTopology);
     if (key == "qsfp_link_modes") return ParseBool(value, &a->qsfpLinkModes);
+    if (key == "flash_window") return ParseBool(value, &a->flashWindow);
+    if (key == "bank_reset") {
+        a->bankResetPcie = value == "pcie";
+        return value == "pcie" || value == "power_on";
+    }
     if (key == "siov") {
         a->siov = value;
         return value == "enabled" || value == "disabled" || value == "absent";

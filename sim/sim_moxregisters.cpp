@@ -3,7 +3,10 @@
 // its register methods (13-15 read, 19-21 write a byte, word or dword at a
 // mapped address). An address in the register BAR of the function the
 // device pointer names reaches that function's device model at the offset
-// from the BAR's base; the simulated flash window keeps its own answers.
+// from the BAR's base; the simulated flash window keeps its own answers. A
+// 40g function's BAR0 decodes 16 MB: the flash window its register 0xBE484
+// places follows the 8 MB of registers, over the range the other families
+// give to BAR3.
 #include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_flash.h"
@@ -39,6 +42,8 @@ const SimAdapter *AdapterOfPointer(uint64_t DevicePointer)
     }
     return nullptr;
 }
+
+uint64_t Bar0Size(const SimAdapter &Adapter) { return Adapter.family == "40g" ? kMemoryBarsSize : kBarSize; }
 
 // True when Base .. Base + Size holds Address .. Address + Length.
 bool Within(uint64_t Base, uint64_t Size, uint64_t Address, uint64_t Length)
@@ -100,7 +105,7 @@ bool SimMoxServeRegisterMethod(uint64_t Method, uint8_t *Record)
     const SimAdapter *adapter = AdapterOfPointer(KepGetLe64(Record + (read ? 32 : 40)));
     // A dword access names its register by its offset; a byte or word
     // access must stay inside one dword.
-    if (adapter == nullptr || adapter->bar0 == 0 || !Within(adapter->bar0, kBarSize, address, width) ||
+    if (adapter == nullptr || adapter->bar0 == 0 || !Within(adapter->bar0, Bar0Size(*adapter), address, width) ||
         (width < 4 && (address & 3u) + width > 4)) {
         return false;
     }

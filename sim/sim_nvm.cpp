@@ -125,8 +125,10 @@ int32_t SimNvmServe(SimDevice *device, const SimNvmRequest &request, uint8_t *da
         if (!open && code != kCodeCloseChecksum) {
             return -EINVAL; // no transaction to continue or close
         }
+        // A closing request ends the transaction even when its piece is
+        // refused: the driver keeps nothing of it.
         int32_t status = AccessModule(device, request, data, length, false);
-        if (status == 0 && code != kCodeContinue) {
+        if (code != kCodeContinue) {
             open = false;
         }
         return status;

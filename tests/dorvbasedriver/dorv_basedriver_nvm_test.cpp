@@ -4,6 +4,7 @@
 // byte, a refused transaction, and the descriptor read's length rule.
 #include "dorv_basedriver_fixture.h"
 
+#include <string>
 #include <vector>
 
 #include "debug_capture.h"
@@ -13,6 +14,8 @@
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "library/esxinbasedriver_i.h"
+#include "sim_device.h"
+#include "sim_host.h"
 
 namespace {
 constexpr uint32_t kUpdateToolFlags = 0x68001020u;
@@ -161,6 +164,31 @@ TEST_F(DorvBaseDriverBusy, BusyAnswersAreWaitedOut)
     uint16_t value = 0;
     EXPECT_EQ(0u, KepReadEeprom16(Handle(), 0x18, &value));
     EXPECT_EQ(DeviceWord(0x18), value);
+}
+
+// Busy answers are waited out 100 ms apart, 1,800 times: a request that
+// meets 1,800 of them still succeeds on its last try; one more and it fails
+// with the busy status.
+TEST_F(DorvBaseDriverBusy, BusyRetriesEndAfterTheirCount)
+{
+    const struct {
+        uint64_t Busy;
+        KEP_STATUS Status;
+    } rows[] = {{1800, KEP_SUCCESS}, {1801, KEP_STATUS_FLASH_BUSY}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Busy);
+        StartHost("port0.nvm_busy = " + std::to_string(row.Busy) + "\n");
+        SimDevice *device = SimDeviceOf(SimHostCurrent().adapters.at(0));
+        device->busyAnswers = row.Busy; // the bring-up sees none of them
+        ASSERT_EQ(0u, Open(kUpdateToolFlags));
+        device->busyAnswers = 0;
+        const uint64_t before = NvmRequests();
+        uint16_t value = 0x1234;
+        EXPECT_EQ(row.Status, KepReadEeprom16(Handle(), 0x18, &value));
+        EXPECT_EQ(1801u, NvmRequests() - before);
+        EXPECT_EQ(row.Status == KEP_SUCCESS ? DeviceWord(0x18) : 0x1234u, value);
+        Close();
+    }
 }
 
 TEST_F(DorvBaseDriverBusy, CommandsWaitWhileTheDriverStatusIsBusy)

@@ -136,30 +136,36 @@ TEST_F(DorvBaseDriverUpdate, ModuleUpdateWritesTheWholeModule)
 
 // The NVM bank (module 14) written through the driver: the reset level the
 // update needs comes from the command flags of the firmware's completion
-// event, which the driver keeps for the module (0 there: a power-on reset).
+// event, which the driver keeps for the module (0: a power-on reset; 1, on
+// an adapter whose firmware asks for it: a PCI Express reset).
 TEST_F(DorvBaseDriverUpdate, NvmBankUpdateTakesTheResetLevelFromItsEvent)
 {
-    // The NVM bank is a module of the second generation's flat NVMs.
-    StartHost(std::string(), "device = 0x37D0\nnvm_size = 0x800000\n");
-    m_device.deviceId = 0x37D0;
-    m_device.flat = true;
-    ASSERT_TRUE(SimDeviceWriteNvm(DorvImageTestDevice(), 0, SimFw40BuildNvmImage(m_device).data(), kFlashSize));
-    ASSERT_EQ(0u, Open(kDorvImageTestInitFlags));
-    uint32_t size = 0;
-    ASSERT_EQ(0u, _KepDorvGetFlashModuleSize(Handle(), DORV_MODULE_NVM_BANK, &size));
-    std::vector<uint8_t> module(size);
-    for (uint32_t i = 0; i < size; i++) {
-        module[i] = static_cast<uint8_t>(0x3C + i * 5);
+    for (const DorvBankResetRow &row : kDorvBankResetRows) {
+        SCOPED_TRACE(row.BankReset);
+        // The NVM bank is a module of the second generation's flat NVMs.
+        StartHost(std::string(), std::string("device = 0x37D0\nnvm_size = 0x800000\nbank_reset = ") + row.BankReset +
+                                     "\n");
+        m_device.deviceId = 0x37D0;
+        m_device.flat = true;
+        ASSERT_TRUE(SimDeviceWriteNvm(DorvImageTestDevice(), 0, SimFw40BuildNvmImage(m_device).data(), kFlashSize));
+        ASSERT_EQ(0u, Open(kDorvImageTestInitFlags));
+        uint32_t size = 0;
+        ASSERT_EQ(0u, _KepDorvGetFlashModuleSize(Handle(), DORV_MODULE_NVM_BANK, &size));
+        std::vector<uint8_t> module(size);
+        for (uint32_t i = 0; i < size; i++) {
+            module[i] = static_cast<uint8_t>(0x3C + i * 5);
+        }
+        DebugCapture capture(0xFFFFFFFFu);
+        ASSERT_EQ(0u, KepUpdateFlashModule(Handle(), DORV_MODULE_NVM_BANK, module.data(), size)) << capture.Text();
+        EXPECT_NE(std::string::npos, capture.Text().find("Waiting for update module 14 completion."))
+            << capture.Text();
+        uint32_t level = 0;
+        ASSERT_EQ(0u, _KepDorvGetRequiredResetLevel(Handle(), &level));
+        EXPECT_EQ(row.Level, level);
+        std::vector<uint8_t> module14(size);
+        ASSERT_EQ(0u, KepReadFlashModule(Handle(), DORV_MODULE_NVM_BANK, 0, module14.data(), size));
+        EXPECT_EQ(module, module14);
     }
-    DebugCapture capture(0xFFFFFFFFu);
-    ASSERT_EQ(0u, KepUpdateFlashModule(Handle(), DORV_MODULE_NVM_BANK, module.data(), size)) << capture.Text();
-    EXPECT_NE(std::string::npos, capture.Text().find("Waiting for update module 14 completion.")) << capture.Text();
-    uint32_t level = 0;
-    ASSERT_EQ(0u, _KepDorvGetRequiredResetLevel(Handle(), &level));
-    EXPECT_EQ(1u, level);
-    std::vector<uint8_t> module14(size);
-    ASSERT_EQ(0u, KepReadFlashModule(Handle(), DORV_MODULE_NVM_BANK, 0, module14.data(), size));
-    EXPECT_EQ(module, module14);
 }
 
 TEST_F(DorvBaseDriverUpdate, DriverAndFirmwareAnswersGiveTheRoadsStatuses)
@@ -188,6 +194,22 @@ TEST_F(DorvBaseDriverUpdate, DriverAndFirmwareAnswersGiveTheRoadsStatuses)
         EXPECT_EQ(row.Written, std::equal(module.begin(), module.end(), after.begin() + kModule3Offset));
         Close();
     }
+}
+
+// A page the firmware refuses ends the driver's open transaction: nothing
+// stays open behind the failed update, and the next update of the module
+// runs as a fresh transaction to the end.
+TEST_F(DorvBaseDriverUpdate, RefusedPageEndsTheDriversTransaction)
+{
+    StartAndOpen({{"write_fail", "2"}});
+    SimDevice *device = DorvImageTestDevice();
+    std::vector<uint8_t> module = Module3(0x6B);
+    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED, KepUpdateFlashModule(Handle(), kModule3, module.data(), kModule3Size));
+    EXPECT_FALSE(device->transactionOpen[1]);
+    EXPECT_EQ(KEP_SUCCESS, KepUpdateFlashModule(Handle(), kModule3, module.data(), kModule3Size));
+    EXPECT_FALSE(device->transactionOpen[1]);
+    std::vector<uint8_t> after = Nvm();
+    EXPECT_TRUE(std::equal(module.begin(), module.end(), after.begin() + kModule3Offset));
 }
 
 TEST_F(DorvBaseDriverUpdate, DriverStatusByteMeanings)

@@ -44,10 +44,10 @@ void PutDeviceWord(uint32_t Offset, uint16_t Value)
 
 // A second-generation adapter: its sectors are rewritten through the SPI
 // flash controller, which keeps the tests quick; every read still goes over
-// the bit-banged lines.
+// the bit-banged lines (BAR0 exposes no flash window).
 class DorvBlankFieldsTest : public DorvModuleTest {
 protected:
-    std::string AdapterLines() const override { return "flash_jedec = 0x20BB17\n"; }
+    std::string AdapterLines() const override { return "flash_jedec = 0x20BB17\nflash_window = no\n"; }
     uint16_t DeviceId() const override { return 0x37D0; }
     virtual SimFw40NvmImageSpec Spec() const
     {

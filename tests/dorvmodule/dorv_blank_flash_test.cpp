@@ -3,10 +3,12 @@
 // is programmed with a whole image through the byte-programming registers
 // and, after a power cycle, comes up on the firmware with the image's
 // versions; the register and bit-banged roads keep their byte orders; the
-// blank-mode Shadow RAM bank comes from the flash; the second
-// generation's SPI flash controller moves dwords.
+// blank-mode Shadow RAM bank comes from the flash; with the flash window of
+// BAR0, regions are erased and written and the whole flash is read; the
+// second generation's SPI flash controller moves dwords.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "dorv_services.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "kepflashimage.h"
 #include "sim_device.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
@@ -29,9 +32,11 @@ SimDevice *Device() { return DorvImageTestDevice(); }
 
 std::vector<uint8_t> DeviceBytes(uint32_t Offset, uint32_t Length) { return DorvImageTestDeviceBytes(Offset, Length); }
 
+// The adapter's BAR0 does not expose the flash: reads go over the
+// bit-banged lines.
 class DorvBlankFlashTest : public DorvModuleTest {
 protected:
-    std::string AdapterLines() const override { return "flash_jedec = 0x20BB17\n"; }
+    std::string AdapterLines() const override { return "flash_jedec = 0x20BB17\nflash_window = no\n"; }
     void SetUp() override
     {
         DorvModuleTest::SetUp();
@@ -177,6 +182,91 @@ TEST_F(DorvBlankFlashTest, WholeFlashReadNeedsTheWindow)
     EXPECT_EQ(KEP_STATUS_FLASH_DOES_NOT_EXIST, KepReadFlashImage(Handle(), buffer.data(), &length, nullptr));
     EXPECT_EQ(0x800000u, length);
     EXPECT_TRUE(buffer == std::vector<uint8_t>(0x800000, 0x5A));
+}
+
+// A blank adapter whose BAR0 exposes the flash: reads go through the
+// window, and so do the byte writes of the region writer.
+class DorvBlankWindowTest : public DorvBlankFlashTest {
+protected:
+    std::string AdapterLines() const override { return "flash_jedec = 0x20BB17\n"; }
+};
+
+std::vector<uint8_t> Pattern(uint32_t Length, uint8_t Seed)
+{
+    std::vector<uint8_t> bytes(Length);
+    for (uint32_t i = 0; i < Length; i++) {
+        bytes[i] = static_cast<uint8_t>(Seed + i * 11u + (i >> 8));
+    }
+    return bytes;
+}
+
+TEST_F(DorvBlankWindowTest, RegionsAreErasedAndWrittenThroughTheWindow)
+{
+    ASSERT_NE(nullptr, Record()->FlashInfo.WindowBase);
+    constexpr uint32_t kFrom = 0x2000;
+    constexpr uint32_t kSpan = 0x6000; // the sectors the cases touch, and one on each side
+    const struct {
+        const char *Name;
+        uint32_t Offset;
+        uint32_t Length;
+        bool Ex;        // slot 165 with the flags, else slot 164
+        uint32_t Flags; // KEP_FLASH_WRITE_NO_ERASE: the region is erased by slot 156 first
+    } cases[] = {
+        {"one sector", 0x3000, 0x1000, false, 0},
+        {"two sectors and a part of a third", 0x3000, 0x2800, false, 0},
+        {"flags, erased first", 0x4000, 0x1800, true, 0},
+        {"flags, no erase after a region erase", 0x3000, 0x1000, true, KEP_FLASH_WRITE_NO_ERASE},
+    };
+    uint8_t seed = 0x21;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Whatever the sectors held before: programming alone would only
+        // clear bits of it.
+        const std::vector<uint8_t> before = Pattern(kSpan, seed++);
+        ASSERT_TRUE(SimDeviceWriteNvm(Device(), kFrom, before.data(), kSpan));
+        if ((c.Flags & KEP_FLASH_WRITE_NO_ERASE) != 0) {
+            ASSERT_EQ(0u, KepEraseFlashRegion(Handle(), c.Offset, c.Length));
+            EXPECT_EQ(std::vector<uint8_t>(c.Length, 0xFF), DeviceBytes(c.Offset, c.Length));
+        }
+        std::vector<uint8_t> data = Pattern(c.Length, seed++);
+        std::vector<uint8_t> sent = data;
+        EXPECT_EQ(0u, c.Ex ? KepWriteFlashRegionEx(Handle(), sent.data(), c.Length, c.Offset, c.Flags, nullptr)
+                           : KepWriteFlashRegion(Handle(), sent.data(), c.Length, c.Offset, nullptr));
+        std::vector<uint8_t> after = DeviceBytes(kFrom, kSpan);
+        const uint32_t start = c.Offset - kFrom;
+        EXPECT_TRUE(std::equal(data.begin(), data.end(), after.begin() + start));
+        // Outside the region's sectors nothing moved; the rest of its last
+        // sector is erased.
+        const uint32_t end = start + c.Length;
+        const uint32_t sectorEnd = (end + 0xFFF) / 0x1000 * 0x1000;
+        EXPECT_TRUE(std::equal(before.begin(), before.begin() + start, after.begin()));
+        EXPECT_TRUE(std::equal(before.begin() + sectorEnd, before.end(), after.begin() + sectorEnd));
+        EXPECT_TRUE(std::all_of(after.begin() + end, after.begin() + sectorEnd, [](uint8_t b) { return b == 0xFF; }));
+    }
+}
+
+// The whole flash through the window: every byte of the adapter's NVM, the
+// progress from 0 on, and a buffer too small refused with the size needed.
+TEST_F(DorvBlankWindowTest, WholeFlashReadGivesEveryByte)
+{
+    const std::vector<uint8_t> pattern = Pattern(0x10000, 0x5C);
+    ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0x7F0000, pattern.data(), 0x10000));
+    std::vector<uint8_t> small(0x1000, 0x5A);
+    uint32_t length = static_cast<uint32_t>(small.size());
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepReadFlashImage(Handle(), small.data(), &length, nullptr));
+    EXPECT_EQ(0x800000u, length);
+    EXPECT_TRUE(small == std::vector<uint8_t>(0x1000, 0x5A));
+
+    std::vector<uint8_t> buffer(0x800000, 0x5A);
+    length = static_cast<uint32_t>(buffer.size());
+    static std::vector<uint32_t> *seen;
+    std::vector<uint32_t> progress;
+    seen = &progress;
+    ASSERT_EQ(0u, KepReadFlashImage(Handle(), buffer.data(), &length, [](uint32_t Percent) { seen->push_back(Percent); }));
+    EXPECT_TRUE(buffer == DeviceBytes(0, 0x800000));
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(0u, progress.front());
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
 }
 
 // The second generation: the SPI flash controller.

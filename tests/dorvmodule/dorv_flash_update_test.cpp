@@ -12,6 +12,7 @@
 
 #include "dorv_aq_cmds.h"
 #include "dorv_module_fixture.h"
+#include "dorv_nvm_image_support.h"
 #include "dorv_nvm_layout.h"
 #include "dorv_services.h"
 #include "dorv_shadow_ram.h"
@@ -141,6 +142,8 @@ TEST_F(DorvFlashUpdateTest, RangeChecksRefuseBeforeAnythingIsSent)
 class DorvFlatNvmTest : public DorvFlashUpdateTest {
 protected:
     uint16_t DeviceId() const override { return 0x37D0; }
+    std::string AdapterLines() const override { return m_adapterLines; }
+    std::string m_adapterLines;
     void OpenFlat()
     {
         OpenFlash();
@@ -164,22 +167,31 @@ TEST_F(DorvFlatNvmTest, OnlyTheShadowRamOptionRomAndNvmBankAreModules)
     EXPECT_EQ(0x44u, pointer);
 }
 
+// The firmware names the reset the new NVM bank needs in its completion's
+// command flags (host key bank_reset): 0 a power-on reset, 1 a PCI Express
+// reset.
 TEST_F(DorvFlatNvmTest, NvmBankCompletionSetsTheRequiredResetLevel)
 {
-    OpenFlat();
-    uint32_t size = 0;
-    ASSERT_EQ(0u, KepGetFlashModuleSize(Handle(), DORV_MODULE_NVM_BANK, &size));
-    ASSERT_EQ(0x20000u, size);
-    std::vector<uint8_t> data = Pattern(size, 0x14);
-    uint32_t level = 7;
-    ASSERT_EQ(0u, KepGetRequiredResetLevel(Handle(), &level));
-    EXPECT_EQ(DORV_RESET_LEVEL_NONE, level);
-    ASSERT_EQ(0u, UpdateSlot(DORV_MODULE_NVM_BANK, 0, data.data(), size));
-    ASSERT_EQ(0u, KepGetRequiredResetLevel(Handle(), &level));
-    EXPECT_EQ(DORV_RESET_LEVEL_POWER_ON, level); // the firmware's event carries flags 0
-    std::vector<uint8_t> read(size);
-    ASSERT_EQ(0u, KepReadFlashModule(Handle(), DORV_MODULE_NVM_BANK, 0, read.data(), size));
-    EXPECT_EQ(data, read);
+    for (const DorvBankResetRow &row : kDorvBankResetRows) {
+        SCOPED_TRACE(row.BankReset);
+        m_adapterLines = std::string("bank_reset = ") + row.BankReset + "\n";
+        TearDown();
+        StartHost(DeviceId(), Faults());
+        OpenFlat();
+        uint32_t size = 0;
+        ASSERT_EQ(0u, KepGetFlashModuleSize(Handle(), DORV_MODULE_NVM_BANK, &size));
+        ASSERT_EQ(0x20000u, size);
+        std::vector<uint8_t> data = Pattern(size, 0x14);
+        uint32_t level = 7;
+        ASSERT_EQ(0u, KepGetRequiredResetLevel(Handle(), &level));
+        EXPECT_EQ(DORV_RESET_LEVEL_NONE, level);
+        ASSERT_EQ(0u, UpdateSlot(DORV_MODULE_NVM_BANK, 0, data.data(), size));
+        ASSERT_EQ(0u, KepGetRequiredResetLevel(Handle(), &level));
+        EXPECT_EQ(row.Level, level);
+        std::vector<uint8_t> read(size);
+        ASSERT_EQ(0u, KepReadFlashModule(Handle(), DORV_MODULE_NVM_BANK, 0, read.data(), size));
+        EXPECT_EQ(data, read);
+    }
 }
 
 TEST_F(DorvFlashUpdateTest, ComboImageWhoseModuleRunsPastItsEndIsRefusedWithNothingWritten)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "dorv_type.h"
 #include "sim_device.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
@@ -69,3 +70,14 @@ inline void DorvImageTestSpecs(SimFw40NvmImageSpec *Device, SimFw40NvmImageSpec 
     New->versions.nvmVersion = 0x7003;
     New->versions.etrack = 0x80004444u;
 }
+
+// The reset an NVM bank update needs, as the adapter's firmware names it in
+// the bank's completion (host key bank_reset), and the level it gives.
+struct DorvBankResetRow {
+    const char *BankReset;
+    uint32_t Level;
+};
+inline constexpr DorvBankResetRow kDorvBankResetRows[] = {
+    {"power_on", DORV_RESET_LEVEL_POWER_ON},
+    {"pcie", DORV_RESET_LEVEL_PCI_EXPRESS},
+};

@@ -250,7 +250,7 @@ TEST_F(SimFw40Test, RegistersAnswerAsTheBringUpReadsThem)
         {0xB6108, 0x40, 0x40},     // NVM valid
         {0xB6008, 0x18, 0x18},     // ready after reset
         {0xB8188, 0x3, 0},         // no reset running
-        {0xBE484, 0x8, 0},         // flash not exposed through BAR0
+        {0xBE484, 0x1C8, 0x1C8},   // flash exposed through BAR0 in an 8 MiB window
         {0xB6104, 0xFFFF, 0xBB20}, // FLASHID of an 8 MiB part
         {0xB8120, 0x1, 0},         // one port present
         {0xB8124, 0x1, 1},
@@ -266,6 +266,37 @@ TEST_F(SimFw40Test, RegistersAnswerAsTheBringUpReadsThem)
     // PF reset bit self-clears.
     m_queue->Write(0x92400, 1);
     EXPECT_EQ(m_queue->Read(0x92400) & 1u, 0u);
+}
+
+// The flash window of BAR0: where the size field of 0xBE484 places it, its
+// dwords are the flash bytes; writes change nothing while the firmware runs.
+TEST_F(SimFw40Test, FlashWindowShowsTheFlash)
+{
+    Start();
+    const struct {
+        const char *Name;
+        uint32_t SizeField; // bits 8-6 of 0xBE484
+        uint32_t Base;      // BAR0 offset of the window
+        uint32_t Size;
+    } rows[] = {
+        {"8 MiB, after the registers' 8 MiB", 7, 0x800000, 0x800000},
+        {"4 MiB, after the first 4 MiB", 6, 0x400000, 0x400000},
+        {"2 MiB", 5, 0x400000, 0x200000},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        m_queue->Write(0xBE484, row.SizeField << 6);
+        EXPECT_EQ(row.SizeField << 6 | 0x8u, m_queue->Read(0xBE484) & 0x1F8u);
+        for (uint32_t at : {0u, 0x1234u, row.Size - 4}) {
+            SCOPED_TRACE(at);
+            EXPECT_EQ(KepGetLe32(Flash(at, 4).data()), m_queue->Read(row.Base + at));
+        }
+        // A read at any address gives the bytes from there on.
+        EXPECT_EQ(KepGetLe32(Flash(0x1236, 4).data()), m_queue->Read(row.Base + 0x1236));
+        const std::vector<uint8_t> before = Flash(0x2000, 4);
+        m_queue->Write(row.Base + 0x2000, 0);
+        EXPECT_EQ(before, Flash(0x2000, 4));
+    }
 }
 
 TEST_F(SimFw40Test, ShadowRamRegistersReadAndWriteWords)
