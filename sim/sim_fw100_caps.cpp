@@ -56,7 +56,7 @@ std::vector<Element> Elements(SimFw100 *firmware, bool device)
         {(pending & SIM_FW100_BANK_NETLIST) != 0 ? kCapNetlistPending : kCapNetlist, 4, kNetlistType, kNetlistIana},
         {kCapResetRestrict, 1, 0, 0},
         {kCapSecurity, kSecurityUnifiedUpdate, 0, 0},
-        {kCapOromRecovery, 1, 0, 0},
+        {kCapOromRecovery, firmware->device->adapter->oromRecoveryUpdate ? 1u : 0u, 0, 0},
         {kCapNextCluster, 1, 0, 0},
         {kCapLockdown, 0, 0x1, 0},
     };

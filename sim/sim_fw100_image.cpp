@@ -12,6 +12,7 @@
 #include "sim_fw100_layout.h"
 #include "sim_fw100_topology.h"
 #include "sim_host.h"
+#include "sim_orom_image.h"
 
 namespace {
 using Words = std::vector<uint16_t>;
@@ -124,6 +125,11 @@ void BuildPfa(Words *sr, const SimAdapter &adapter)
     for (const auto &[type, value] : SimFw100BoardTlvs(adapter)) {
         add(type, value);
     }
+    if (adapter.oromCombo) {
+        for (const auto &[type, value] : SimOromPfaTlvs(kSimOromFactory)) {
+            add(type, value);
+        }
+    }
     pfa[0] = static_cast<uint16_t>(pfa.size());
     std::copy(pfa.begin(), pfa.end(), sr->begin() + SIM_FW100_PFA_AREA);
 }
@@ -178,11 +184,20 @@ void PutNvmBank(std::string *flash, uint32_t base, const Words &sr, uint16_t dev
 
 // An option ROM (a PXE image): an expansion-ROM header with its PCIR record
 // and UNDI structure, a CIVD record on a 512-byte boundary, and the security
-// header at the module end.
-void PutOromBank(std::string *flash, uint32_t base, uint32_t civd, uint16_t vendorId, uint16_t deviceId)
+// header at the module end; or the combo chain of an adapter that carries one.
+void PutOromBank(std::string *flash, uint32_t base, uint32_t civd, const SimAdapter &adapter)
 {
+    const uint16_t vendorId = adapter.vendorId, deviceId = adapter.deviceId;
     const uint32_t size = SIM_FW100_OROM_SIZE * 0x1000u;
     std::memset(flash->data() + base, 0, size);
+    if (adapter.oromCombo) {
+        SimOromSpec spec = kSimOromFactory;
+        spec.civd = civd;
+        const std::string chain = SimBuildOromChain(spec, vendorId, deviceId);
+        flash->replace(base, chain.size(), chain);
+        PutSecurityHeader(flash, base + size - SIM_FW100_CSS_SIZE, size, kModuleOrom, deviceId);
+        return;
+    }
     PutWord(flash, base, 0xAA55);
     PutWord(flash, base + 0x18, 0x1C);
     std::memcpy(flash->data() + base + 0x1C, "PCIR", 4);
@@ -260,9 +275,8 @@ std::string SimFw100BuildFlash(const SimAdapter &adapter)
     const uint32_t netlist = SimFw100PointerBytes(SIM_FW100_NETLIST_POINTER);
     PutNvmBank(&flash, nvm, sr, adapter.deviceId);
     PutNvmBank(&flash, nvm + SIM_FW100_NVM_SIZE * 0x1000u, old, adapter.deviceId);
-    PutOromBank(&flash, orom, SIM_FW100_OROM_CIVD, adapter.vendorId, adapter.deviceId);
-    PutOromBank(&flash, orom + SIM_FW100_OROM_SIZE * 0x1000u, SIM_FW100_OROM_CIVD - 1, adapter.vendorId,
-                adapter.deviceId);
+    PutOromBank(&flash, orom, SIM_FW100_OROM_CIVD, adapter);
+    PutOromBank(&flash, orom + SIM_FW100_OROM_SIZE * 0x1000u, SIM_FW100_OROM_CIVD - 1, adapter);
     PutNetlistBank(&flash, netlist, 1, adapter.deviceId);
     PutNetlistBank(&flash, netlist + SIM_FW100_NETLIST_SIZE * 0x1000u, 0, adapter.deviceId);
     SimFw100PutBoardData(&flash, adapter);

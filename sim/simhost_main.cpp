@@ -9,6 +9,8 @@
 //                    [--etrack N] [--orom-civd N] [--netlist-minor N] [--srev N] [--damaged-css]
 //                    [--phy-version H.H.H.H] [--ideeprom FILE [--ideeprom-version D.D.D.D]]
 //                    [--mrvl-image FILE --mrvl-helper FILE [--mrvl-version D.D.D.D]]
+//   simhost orom100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version M.m.b] [--civd N]
+//                   [--iscsi-blocks N]   (an FLB file of a combo option ROM for the adapter)
 //   simhost sample DIR   (the sample configuration romsmith.cfg and its images for the default host)
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
@@ -23,6 +25,7 @@
 #include "sim_fw100_update_image.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
+#include "sim_orom_image.h"
 #include "sim_phy.h"
 #include "sim_run_stats.h"
 
@@ -45,6 +48,8 @@ int Usage(void)
                          "                        [--phy-version H.H.H.H] [--ideeprom FILE"
                          " [--ideeprom-version D.D.D.D]]\n"
                          "                        [--mrvl-image FILE --mrvl-helper FILE [--mrvl-version D.D.D.D]]\n"
+                         "       simhost orom100 FILE [--host DIR] [--adapter NAME] [--config FILE]"
+                         " [--version M.m.b] [--civd N] [--iscsi-blocks N]\n"
                          "       simhost sample DIR\n");
     return kExitUsage;
 }
@@ -183,6 +188,19 @@ bool WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes)
     return SimWriteFile(path, std::string(bytes.begin(), bytes.end()));
 }
 
+// The options naming the host, its adapter and the configuration file to write.
+bool TakeAdapterOption(const std::string &option, const char *text, std::string *directory, std::string *name,
+                       std::string *config)
+{
+    std::string *target = option == "--host" ? directory : option == "--adapter" ? name
+                                                         : option == "--config"  ? config
+                                                                                 : nullptr;
+    if (target != nullptr) {
+        *target = text;
+    }
+    return target != nullptr;
+}
+
 bool Adapter100(const std::string &directory, const std::string &name, SimAdapter *adapter, std::string *error)
 {
     return AdapterOf("100g", directory, name, adapter, error);
@@ -209,12 +227,7 @@ int Image100(int argc, char **argv)
             return Usage();
         }
         const char *text = argv[++i];
-        if (option == "--host") {
-            directory = text;
-        } else if (option == "--adapter") {
-            name = text;
-        } else if (option == "--config") {
-            config = text;
+        if (TakeAdapterOption(option, text, &directory, &name, &config)) {
         } else if (option == "--device" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
             spec.deviceId = static_cast<uint16_t>(value);
         } else if (option == "--nvm-version" && ParseNumber(text, 0xFFFF, &value)) {
@@ -282,6 +295,49 @@ int Image100(int argc, char **argv)
     }
     return kExitDone;
 }
+// The FLB file of a combo option ROM for a 100-gigabit adapter, and the
+// configuration entry naming it. A large --iscsi-blocks makes a combination
+// that does not fit the adapter's option-ROM module.
+int Orom100(int argc, char **argv)
+{
+    SimOromSpec spec = kSimOromUpdate;
+    std::string directory, name, config;
+    for (int i = 3; i < argc; i++) {
+        std::string option = argv[i];
+        uint32_t value = 0;
+        uint16_t fields[4] = {};
+        if (i + 1 >= argc) {
+            return Usage();
+        }
+        const char *text = argv[++i];
+        const std::string version = std::string(text) + ".0";
+        if (TakeAdapterOption(option, text, &directory, &name, &config)) {
+        } else if (option == "--version" && ParseVersionFields(version.c_str(), 10, fields) && fields[0] < 16 &&
+                   fields[1] < 16 && fields[2] < 100) {
+            spec.version = {static_cast<uint8_t>(fields[0]), static_cast<uint8_t>(fields[1]),
+                            static_cast<uint8_t>(fields[2])};
+        } else if (option == "--civd" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
+            spec.civd = value;
+        } else if (option == "--iscsi-blocks" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
+            spec.iscsiBlocks = value;
+        } else {
+            return Usage();
+        }
+    }
+    SimAdapter adapter;
+    std::string error;
+    if (!Adapter100(directory, name, &adapter, &error)) {
+        return Fail(error);
+    }
+    if (!SimWriteFile(argv[2], SimBuildOromFlb(adapter, spec))) {
+        return Fail(std::string("cannot write ") + argv[2]);
+    }
+    if (!config.empty() && !SimWriteFile(config, SimOromConfigEntry(adapter, BaseName(argv[2])))) {
+        return Fail("cannot write " + config);
+    }
+    return kExitDone;
+}
+
 // The sample for the built-in default host: romsmith.cfg with an entry for
 // its 100-gigabit and its 40-gigabit adapter, and the newer images the
 // entries name.
@@ -346,6 +402,9 @@ int main(int argc, char **argv)
     }
     if (command == "image100") {
         return Image100(argc, argv);
+    }
+    if (command == "orom100") {
+        return Orom100(argc, argv);
     }
     if (command == "sample" && argc == 3) {
         return Sample(argv[2]);

@@ -57,9 +57,13 @@ protected:
 
     // simhost image100 for the host's adapter into the work folder, with
     // the configuration entry "update.cfg".
-    void MakeImage(const std::vector<std::string> &Options)
+    void MakeImage(const std::vector<std::string> &Options) { MakeFile("image100", "sivo.bin", Options); }
+
+    // simhost Command for the host's adapter, writing File into the work
+    // folder and the configuration entry "update.cfg" that names it.
+    void MakeFile(const char *Command, const char *File, const std::vector<std::string> &Options)
     {
-        std::vector<std::string> arguments = {"image100", m_work.Path() + "/sivo.bin", "--host", m_host.Directory(),
+        std::vector<std::string> arguments = {Command, m_work.Path() + "/" + File, "--host", m_host.Directory(),
                                               "--config", m_work.Path() + "/update.cfg"};
         arguments.insert(arguments.end(), Options.begin(), Options.end());
         ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);

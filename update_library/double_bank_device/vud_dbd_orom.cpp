@@ -5,6 +5,9 @@
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepos.h"
+#include "sivo_caps.h"
+#include "sivo_status.h"
+#include "sivo_type.h"
 #include "vud_dbd.h"
 #include "vud_dbd_log.h"
 #include "vud_dbd_orom.h"
@@ -149,10 +152,17 @@ bool _VudDoubleBankDeviceIsOromUpdateSupported(VUD_DEVICE *Device)
         return false;
     }
     const uint64_t mac = KepGetMacType(handle);
-    // The 100-gigabit family's recovery capability is read from its shared
-    // code's device capabilities, which this build does not discover yet:
-    // a discovery that cannot be made answers false.
-    return mac != KEP_MAC_TYPE_100G_W26 && mac != KEP_MAC_TYPE_100G_W26_2;
+    if (mac != KEP_MAC_TYPE_100G_W26 && mac != KEP_MAC_TYPE_100G_W26_2) {
+        return true;
+    }
+    // These firmwares say in their device capabilities whether they take an
+    // option ROM while in recovery mode; a discovery that fails answers no.
+    auto *hw = static_cast<sivo_hw *>(KepGetAdapterInterface(handle));
+    if (hw == nullptr || sivo_get_caps(hw) != SIVO_SUCCESS) {
+        VudDebugPrint("Cannot discover device capabilities.\n");
+        return false;
+    }
+    return hw->dev_caps.common_cap.orom_recovery_update != 0;
 }
 
 uint32_t _VudDoubleBankDeviceGetOromOffset(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t *Offset)
