@@ -13,6 +13,7 @@
 #include "vud_netlist_validate.h"
 #include "vud_optin.h"
 #include "vud_orom.h"
+#include "vud_phy_nvm.h"
 
 namespace {
 
@@ -106,10 +107,9 @@ void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_
     const VUD_PHY *phy = Function->Phy != nullptr ? Function->Phy : &Device->PhyNvm;
     if (B->PhyNvmSupported) {
         B->PhyUpdateText = _VudGetModuleUpdateText(VUD_TEXT_MODULE_PHY_NVM, phy->Action.Action, Named(phy->ImagePath));
-        std::snprintf(PhyText, PhyTextSize, "%u.%u.%u", phy->DeviceVersion[0], phy->DeviceVersion[1],
-                      phy->DeviceVersion[2]);
-        std::snprintf(ImagePhyText, PhyTextSize, "%u.%u.%u", phy->ImageVersion[0], phy->ImageVersion[1],
-                      phy->ImageVersion[2]);
+        // The version texts in the PHY type's format (the family's for type 0).
+        (void)_VudGetPhyNvmVersionString(Function, phy->DeviceVersion, PhyText, PhyTextSize);
+        (void)_VudGetPhyNvmVersionString(Function, phy->ImageVersion, ImagePhyText, PhyTextSize);
         B->PhyVersionText = PhyText;
         B->ImagePhyVersionText = ImagePhyText;
     }

@@ -28,14 +28,15 @@ struct PhyBoard {
     uint32_t BackupSize;     // bytes of it the backup holds: the size the PHY's detection reports
     uint32_t ImageSize;
     std::vector<uint16_t> OldWords, NewWords; // version words at SIM_PHY_VERSION_OFFSET
-    // The inventory text shows the first three version parts.
+    // The inventory text shows the version in the family's format: all
+    // five parts (the copper PHY's version, build and patch registers).
     const char *OldText, *NewText, *NewConfigVersion;
 };
 
 const PhyBoard kBoards[] = {
     {"copper PHY with an SPI flash", "1589",
      "device = 0x1589\nexternal_phy = nvr\nphy_flash_id = 0xEF4013\n", 0x80000, 0x80000, 0x2000,
-     {0x0312, 0x00A7, 0x0034}, {0x0313, 0x0012, 0x0001}, "3.18.10", "3.19.1", "3.19.1.2.1"},
+     {0x0312, 0x00A7, 0x0034}, {0x0313, 0x0012, 0x0001}, "3.18.10.7.52", "3.19.1.2.1", "3.19.1.2.1"},
     {"Cortina PHY with an I2C EEPROM behind port 2", "37D3",
      "device = 0x37D3\nexternal_phy = cortina_i2c\nphy_address = 0xBE\nphy_i2c_port = 2\n", 0x10000, 0xFFFF, 0x300,
      {0x1203}, {0x1305}, "1.2.3", "1.3.5", "1.3.5"},
