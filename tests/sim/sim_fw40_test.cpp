@@ -712,6 +712,25 @@ TEST_F(SimFw40Test, ShadowRamPiecesCountForTheWriteFaults)
     }
 }
 
+// Bytes programmed one at a time through the flash program registers are
+// kept in the emulator until the next flash access; a reload of the host
+// (as at the end of every test) lands them before the adapters go away.
+TEST_F(SimFw40Test, ProgrammedBytesLandWhenTheHostIsReloaded)
+{
+    constexpr uint32_t kProgramControl = 0xB6120;
+    constexpr uint32_t kProgramData = 0xB6124;
+    constexpr uint32_t kProgramStart = 0x5000000;
+    constexpr uint32_t kOffset = 0x20000;
+    Start();
+    const uint8_t before = Flash(kOffset, 1)[0];
+    ASSERT_TRUE(SimDeviceWriteRegister(m_device, kProgramData, 0x12));
+    ASSERT_TRUE(SimDeviceWriteRegister(m_device, kProgramControl, kProgramStart | kOffset));
+    m_queue.reset();
+    m_host->Reload();
+    m_device = SimDeviceOf(SimHostCurrent().adapters.at(0));
+    EXPECT_EQ(Flash(kOffset, 1)[0], before & 0x12);
+}
+
 // The bank-valid bits (7-6) of the Shadow RAM control word are the
 // firmware's: a write over them, such as the one-byte request that ends a
 // refused write transaction, lands its other bits and leaves the first bank
