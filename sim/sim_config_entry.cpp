@@ -13,14 +13,24 @@ std::string SimConfigEntry(const SimAdapter &adapter, const std::string &deviceN
                   "VENDOR: %04X\n"
                   "DEVICE: %04X\n"
                   "SUBVENDOR: %04X\n"
-                  "SUBDEVICE: %04X\n"
-                  "NVM IMAGE: %s\n"
-                  "EEPID: %08X\n"
-                  "%s"
-                  "END DEVICE\n",
+                  "SUBDEVICE: %04X\n",
                   deviceName.c_str(), adapter.deviceId, adapter.vendorId, adapter.deviceId,
-                  adapter.subsystemVendorId, adapter.subsystemId, image.c_str(), etrack, sections.c_str());
-    return text;
+                  adapter.subsystemVendorId, adapter.subsystemId);
+    std::string entry = text;
+    if (!image.empty()) {
+        std::snprintf(text, sizeof text, "NVM IMAGE: %s\nEEPID: %08X\n", image.c_str(), etrack);
+        entry += text;
+    }
+    return entry + sections + "END DEVICE\n";
+}
+
+std::string SimConfigNetlistLines(const std::string &image, const std::string &type, const std::string &version)
+{
+    std::string lines = "NETLIST IMAGE: " + image + "\nNETLIST TYPE: " + type + "\n";
+    if (!version.empty()) {
+        lines += "NETLIST VERSION: " + version + "\n";
+    }
+    return lines;
 }
 
 std::string SimConfigFile(const std::vector<std::string> &entries)

@@ -232,7 +232,7 @@ void PutNetlistBank(std::string *flash, uint32_t base, uint16_t minor, uint16_t 
     PutWord(flash, base + 6, nodes);
     PutWord(flash, base + 8, 0x0200); // map version 2
     uint32_t id = base + 12 + 4 * nodes;
-    const Words identity = {0, 0, 4, 0, minor, 0, 0x15, 0, 7, 0};
+    const Words identity = {0, 0, 4, 0, minor, 0, SIM_FW100_NETLIST_TYPE_WORD, 0, 7, 0};
     PutWords(flash, id, identity);
     PutDword(flash, id + 48, 0x12345678); // hash, words 24/25
     PutWord(flash, id + 94, 2);          // customization version, word 47

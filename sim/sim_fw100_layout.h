@@ -11,6 +11,10 @@
 #define SIM_FW100_OROM_SIZE 0x100u     // 1 MiB per bank
 #define SIM_FW100_NETLIST_POINTER 0x8620u // 0x620000
 #define SIM_FW100_NETLIST_SIZE 0x80u      // 512 KiB per bank
+// The netlist type of every netlist the emulator builds: identity-block
+// word 6 holds its four decimal digits.
+#define SIM_FW100_NETLIST_TYPE_WORD 0x0015u
+#define SIM_FW100_NETLIST_TYPE 15u
 
 // Shadow RAM areas (word offsets).
 #define SIM_FW100_GFID_AREA 0x0800u

@@ -171,6 +171,13 @@ std::string SimFw100BuildVersionedFlash(const SimAdapter &adapter, const SimFw10
     return flash;
 }
 
+std::string SimFw100BuildNetlistImage(const SimAdapter &adapter, const SimFw100ImageSpec &spec)
+{
+    const std::string flash = SimFw100BuildVersionedFlash(adapter, spec);
+    const Bank netlist = ActiveBank(flash, SIM_FW100_SR_NETLIST_MODULE, SIM_FW100_BANK_NETLIST);
+    return flash.substr(netlist.active, netlist.size);
+}
+
 bool SimFw100BuildUpdatePackage(const SimAdapter &adapter, const SimFw100ImageSpec &spec,
                                 std::vector<uint8_t> *bytes, std::string *error)
 {

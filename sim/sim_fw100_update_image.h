@@ -30,6 +30,12 @@ struct SimFw100ImageSpec {
 // the emulator's factory flash has it.
 std::string SimFw100BuildVersionedFlash(const SimAdapter &adapter, const SimFw100ImageSpec &spec);
 
+// The netlist image file of a versioned flash: its active netlist bank (TLV
+// header, identity block with version 4.<netlistMinor>.7.2 and type
+// SIM_FW100_NETLIST_TYPE, security header), as the update tool writes it
+// into the adapter's netlist module.
+std::string SimFw100BuildNetlistImage(const SimAdapter &adapter, const SimFw100ImageSpec &spec);
+
 // The package bytes of a versioned flash (sizes as the adapter's flash).
 bool SimFw100BuildUpdatePackage(const SimAdapter &adapter, const SimFw100ImageSpec &spec,
                                 std::vector<uint8_t> *bytes, std::string *error);

@@ -36,6 +36,23 @@ struct SimFw40Versions {
 #define SIM_FW40_FLASH_SIZE 0x800000u // the layout's flash; smaller NVM files hold what fits
 #define SIM_FW40_CHECKSUM_BASE 0xBABAu
 
+// The flat layout (sim_fw40_transition.cpp): the NVM bank at the flash
+// start holds both Shadow RAM banks, its second copy follows it, and the
+// firmware (in a flat image the transition firmware) lies behind that copy
+// (word 0x0B); the option ROM has its own area (words 0x44/0x45).
+#define SIM_FW40_FLAT_BANK_SIZE 0x20000u
+#define SIM_FW40_FLAT_TFW_OFFSET (2u * SIM_FW40_FLAT_BANK_SIZE)
+#define SIM_FW40_FLAT_OPTION_ROM 0x200000u
+#define SIM_FW40_FLAT_OPTION_ROM_SIZE 0x40000u
+#define SIM_FW40_EMP_SIZE 0x138000u // the EMP image of the second generation (the only one with a flat NVM)
+// The mark of a transition firmware in its EMP image: "TFW" at byte 972,
+// then the rearrangement it performs (0x20 to flat, 0x40 to structured).
+#define SIM_FW40_TFW_MARK "TFW"
+#define SIM_FW40_TFW_MARK_BYTE 972u
+#define SIM_FW40_TFW_MARK_SIZE 4u
+#define SIM_FW40_REARRANGE_TO_FLAT 0x20u
+#define SIM_FW40_REARRANGE_TO_STRUCTURED 0x40u
+
 // The shared-code MAC type of a device ID (1 first generation, 3 second,
 // 0 for a device this firmware does not run on).
 uint16_t SimFw40MacType(uint16_t deviceId);

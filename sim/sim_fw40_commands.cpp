@@ -109,7 +109,7 @@ uint16_t DiscoverCapabilities(SimFw40 *fw, SimFw40Call *call)
 
 // 0x0706 with byte 16 = 1 opens the firmware's update state and 0 closes
 // it; 0 with no update open asks for the progress of a transition
-// firmware, which this firmware is not.
+// firmware, which only a transition firmware answers.
 uint16_t UpdateInProcess(SimFw40 *fw, SimFw40Call *call)
 {
     uint8_t open = call->descriptor[16];
@@ -121,7 +121,7 @@ uint16_t UpdateInProcess(SimFw40 *fw, SimFw40Call *call)
         fw->updateInProcess = false;
         return SIM_FW_RC_OK;
     }
-    return SIM_FW_RC_NOT_SUPPORTED;
+    return open == 0 ? SimFw40NvmProgress(fw, call) : SIM_FW_RC_NOT_SUPPORTED;
 }
 
 uint16_t DebugReadRegister(SimFw40 *fw, SimFw40Call *call)

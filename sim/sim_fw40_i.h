@@ -256,3 +256,25 @@ bool SimFw40ModuleOffset(SimFw40 *fw, uint8_t pointer, uint32_t *offset);
 // A free provision area named by its pointer word: start and size (the
 // next Shadow RAM word, in 4 KB units); false for a word that names none.
 bool SimFw40AreaOf(SimFw40 *fw, uint8_t pointer, uint32_t *offset, uint32_t *size);
+
+// One Shadow RAM word of a layout.
+struct SimFw40WordValue {
+    uint16_t index;
+    uint16_t value;
+};
+// The pointer and size words of the structured layout's modules and areas
+// on the firmware of a MAC type.
+std::vector<SimFw40WordValue> SimFw40LayoutPointerWords(uint16_t macType);
+
+// The NVM structure transition (sim_fw40_transition.cpp): the flat layout's
+// pointer words, whether the NVM is flat and whether the transition
+// firmware runs, the progress (0x0706 outside an update) and rearrangement
+// (0x0703 without a buffer) commands, the staging area of a flat NVM bank
+// write (its second copy) and the flat option ROM's region.
+std::vector<SimFw40WordValue> SimFw40FlatPointerWords(void);
+bool SimFw40FlatNvm(SimFw40 *fw);
+bool SimFw40TransitionFirmwareRuns(SimFw40 *fw);
+uint16_t SimFw40NvmProgress(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40Rearrange(SimFw40 *fw, SimFw40Call *call);
+bool SimFw40FlatBankStage(SimFw40 *fw, uint8_t pointer, uint32_t *offset, uint32_t *size);
+bool SimFw40FlatRegion(SimFw40 *fw, uint8_t pointer, SimFw40Region *region);

@@ -85,6 +85,12 @@ const IscsiByte kIscsiDefaults[] = {{4, 0x0001}, {296, 0x3D03}, {316, 0x0CBC}, {
 // attribute (length in 2-word units in bits 15-5).
 const uint8_t kSectionAreas[] = {0x01, 0x09, 0x1B, 0x1D, 0x25, 0x27, 0x2F, 0x31,
                                  0x33, 0x35, 0x39, 0x3B, 0x3D, 0x3F, 0x41};
+// The second generation keeps one more area there, at offset 0x37 (placed
+// after the first generation's areas in the Shadow RAM), and has no module
+// 9: its word 0x4F names no flash module.
+const uint8_t kSecondSectionAreas[] = {0x37};
+constexpr uint32_t kModule9Pointer = 0x4F;
+constexpr uint16_t kNoPointer = 0x7FFF;
 constexpr uint32_t kSectionAreaBase = 0x1400;
 constexpr uint32_t kSectionAreaStride = 8;
 constexpr uint16_t kSectionAreaUnits = 2;
@@ -141,20 +147,27 @@ void SealArea(uint8_t *area, uint16_t words)
     area[2u * words] = Crc8(area, words);
 }
 
-void BuildShadowRam(uint8_t *bank, const SimFw40Versions &versions)
+// Puts area number Index of the auto-generated pointers section at Offset
+// of the section.
+void PutSectionArea(uint8_t *bank, uint32_t Index, uint8_t Offset)
+{
+    const uint32_t data = kSectionAreaBase + kSectionAreaStride * Index + 3;
+    PutWord(bank, kAutoPointersSection + Offset, static_cast<uint16_t>(data));
+    PutWord(bank, kAutoPointersSection + Offset + 1u, 0);
+    PutWord(bank, data - 1, static_cast<uint16_t>(kSectionAreaUnits << 5));
+    for (uint32_t k = 0; k < 2u * kSectionAreaUnits; k++) {
+        PutWord(bank, data + k, static_cast<uint16_t>(Offset << 8 | k));
+    }
+}
+
+void BuildShadowRam(uint8_t *bank, uint16_t macType, const SimFw40Versions &versions)
 {
     std::memset(bank, 0, SIM_FW40_SR_BANK_SIZE);
     for (const Word &word : kWords) {
         PutWord(bank, word.index, word.value);
     }
-    for (const SimFw40Region &region : kRegions) {
-        if (region.pointer > 0x01) {
-            PutWord(bank, region.pointer, PointerOf(region.offset));
-        }
-    }
-    for (const Area &area : kAreas) {
-        PutWord(bank, area.pointer, PointerOf(area.offset));
-        PutWord(bank, area.pointer + 1u, area.pages);
+    for (const SimFw40WordValue &word : SimFw40LayoutPointerWords(macType)) {
+        PutWord(bank, word.index, word.value);
     }
     PutWord(bank, 0x18, versions.nvmVersion);
     PutWord(bank, 0x29, versions.mapVersion);
@@ -172,12 +185,12 @@ void BuildShadowRam(uint8_t *bank, const SimFw40Versions &versions)
     PutWord(bank, kIscsiBlock + 0x83, kOemVersion[0]);
     PutWord(bank, kIscsiBlock + 0x84, kOemVersion[1]);
     for (uint32_t i = 0; i < sizeof kSectionAreas; i++) {
-        const uint32_t data = kSectionAreaBase + kSectionAreaStride * i + 3;
-        PutWord(bank, kAutoPointersSection + kSectionAreas[i], static_cast<uint16_t>(data));
-        PutWord(bank, kAutoPointersSection + kSectionAreas[i] + 1u, 0);
-        PutWord(bank, data - 1, static_cast<uint16_t>(kSectionAreaUnits << 5));
-        for (uint32_t k = 0; k < 2u * kSectionAreaUnits; k++) {
-            PutWord(bank, data + k, static_cast<uint16_t>(kSectionAreas[i] << 8 | k));
+        PutSectionArea(bank, i, kSectionAreas[i]);
+    }
+    if (macType == SIM_FW40_MAC_SECOND) {
+        PutWord(bank, kModule9Pointer, kNoPointer);
+        for (uint32_t i = 0; i < sizeof kSecondSectionAreas; i++) {
+            PutSectionArea(bank, static_cast<uint32_t>(sizeof kSectionAreas) + i, kSecondSectionAreas[i]);
         }
     }
     PutWord(bank, 0x700, 7); // block lengths (words after the length word)
@@ -245,9 +258,25 @@ std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &
     }
     // The NVM bank's second copy.
     FillModule(image.data(), 0x040000, 0x20000, 0x42 + 1);
-    BuildShadowRam(image.data(), versions);
+    BuildShadowRam(image.data(), macType, versions);
     std::memcpy(image.data() + SIM_FW40_SR_BANK_SIZE, image.data(), SIM_FW40_SR_BANK_SIZE);
     return image;
+}
+
+std::vector<SimFw40WordValue> SimFw40LayoutPointerWords(uint16_t macType)
+{
+    std::vector<SimFw40WordValue> words;
+    for (const SimFw40Region &region : kRegions) {
+        if (region.pointer > 0x01) {
+            const bool none = macType == SIM_FW40_MAC_SECOND && region.pointer == kModule9Pointer;
+            words.push_back({region.pointer, none ? kNoPointer : PointerOf(region.offset)});
+        }
+    }
+    for (const Area &area : kAreas) {
+        words.push_back({area.pointer, PointerOf(area.offset)});
+        words.push_back({static_cast<uint16_t>(area.pointer + 1u), area.pages});
+    }
+    return words;
 }
 
 const SimFw40Region *SimFw40FindRegion(uint8_t pointer)
@@ -276,6 +305,9 @@ bool SimFw40ModuleOffset(SimFw40 *fw, uint8_t pointer, uint32_t *offset)
 
 bool SimFw40AreaOf(SimFw40 *fw, uint8_t pointer, uint32_t *offset, uint32_t *size)
 {
+    if (SimFw40FlatBankStage(fw, pointer, offset, size)) {
+        return true;
+    }
     bool known = false;
     for (const Area &area : kAreas) {
         known = known || area.pointer == pointer;

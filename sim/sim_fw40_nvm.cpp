@@ -149,7 +149,9 @@ bool Commit(SimFw40 *fw, uint32_t area, uint32_t areaSize, uint32_t base, uint32
 // area, or larger than it, is written in place after a first erase.
 uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t *eventPointer)
 {
-    const SimFw40Region *region = SimFw40FindRegion(piece.pointer);
+    SimFw40Region flatRegion = {};
+    const SimFw40Region *region =
+        SimFw40FlatRegion(fw, piece.pointer, &flatRegion) ? &flatRegion : SimFw40FindRegion(piece.pointer);
     uint32_t area = 0;
     uint32_t areaSize = 0;
     uint32_t base = 0;
@@ -264,7 +266,7 @@ uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
 {
     Piece piece = PieceOf(call->descriptor);
     if (call->buffer == nullptr) {
-        return SIM_FW_RC_NOT_SUPPORTED; // the flat/structured rearrangement is not modelled
+        return SimFw40Rearrange(fw, call); // no buffer: the flat/structured rearrangement
     }
     if (call->bufferSize < piece.length || !InOneSector(piece)) {
         return SIM_FW_RC_EINVAL;

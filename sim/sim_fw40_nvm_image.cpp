@@ -205,13 +205,19 @@ SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void)
     return spec;
 }
 
+uint16_t SimFw40TableStructure(uint16_t deviceId)
+{
+    return SimFw40MacType(deviceId) == SIM_FW40_MAC_SECOND ? SIM_FW40_NVM_TABLE_STRUCTURE_SECOND
+                                                           : SIM_FW40_NVM_TABLE_STRUCTURE;
+}
+
 SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter)
 {
     SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
     spec.deviceId = adapter.deviceId;
     spec.macSeed = adapter.bus;
     spec.macTail = adapter.device;
-    spec.versions.structureWord = SIM_FW40_NVM_TABLE_STRUCTURE;
+    spec.versions.structureWord = SimFw40TableStructure(adapter.deviceId);
     spec.secureArea = true;
     char serial[16];
     std::snprintf(serial, sizeof serial, "AA%02X%02X%02X", adapter.bus, adapter.device, adapter.function);
@@ -223,7 +229,7 @@ SimFw40NvmImageSpec SimFw40SampleNvmImageSpec(const SimAdapter &adapter)
 {
     SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
     spec.deviceId = adapter.deviceId;
-    spec.versions.structureWord = SIM_FW40_NVM_TABLE_STRUCTURE;
+    spec.versions.structureWord = SimFw40TableStructure(adapter.deviceId);
     spec.versions.nvmVersion = static_cast<uint16_t>(spec.versions.nvmVersion + 1);
     spec.versions.etrack = spec.versions.etrack + 0x15;
     return spec;
@@ -248,6 +254,9 @@ std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec)
     }
     Put(bank, 0x3F, SimFw40Checksum(bank));
     std::memcpy(image.data() + SIM_FW40_SR_BANK_SIZE, bank, SIM_FW40_SR_BANK_SIZE);
+    if (spec.flat) {
+        SimFw40LayOutFlat(&image, spec);
+    }
     return image;
 }
 

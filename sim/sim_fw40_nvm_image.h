@@ -32,6 +32,9 @@
 // the update tool finds by its own tables, without a Preservation Rules
 // module: the structure of the factory flash.
 #define SIM_FW40_NVM_TABLE_STRUCTURE 0x4002u
+// The same for the second generation (MAC type 3): the newest structure its
+// tables know.
+#define SIM_FW40_NVM_TABLE_STRUCTURE_SECOND 0x1004u
 #define SIM_FW40_NVM_PFS 16u
 #define SIM_FW40_NVM_PORTS 4u
 
@@ -40,7 +43,8 @@ using SimMac = std::array<uint8_t, 6>;
 struct SimFw40NvmImageSpec {
     uint16_t deviceId = 0x1572;
     SimFw40Versions versions;          // map version default: 0x2047 (MAP2.47)
-    bool flat = false;                 // control word bit 12
+    bool flat = false;                 // control word bit 12, the flat layout (SimFw40LayOutFlat)
+    bool tfwToStructured = false;      // flat: word 0x10 bit 15, the bank's firmware moves to structured
     bool immediateFields = false;      // a module at word 0x4E with the port and serial MAC fields
     uint8_t macSeed = 0x10;            // MAC addresses 00:AA:<seed>:<kind>:<index>:<tail>
     uint8_t macTail = 0x00;
@@ -63,8 +67,12 @@ struct SimFw40NvmImageSpec {
 };
 
 SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);
+// The table structure of a device's generation: SIM_FW40_NVM_TABLE_STRUCTURE
+// or, on the second generation, SIM_FW40_NVM_TABLE_STRUCTURE_SECOND.
+uint16_t SimFw40TableStructure(uint16_t deviceId);
 // What an adapter's flash carries from the factory: the default image of its
-// device ID in the structure SIM_FW40_NVM_TABLE_STRUCTURE, with MAC
+// device ID in the table structure of its generation
+// (SimFw40TableStructure), with MAC
 // addresses of its own (seed = its bus, tail = its PCI device number), its
 // secure area and a VPD with its serial number.
 SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter);
@@ -73,6 +81,9 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter);
 SimFw40NvmImageSpec SimFw40SampleNvmImageSpec(const SimAdapter &adapter);
 // The whole flash image (SIM_FW40_FLASH_SIZE bytes).
 std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec);
+// Turns a built image into the flat layout (called by SimFw40BuildNvmImage
+// for a flat spec).
+void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &spec);
 // The MAC address the builder stores for a kind (0 LAN, 1 SAN, 2 BMC,
 // 3 port, 5 PCIe serial) and index.
 SimMac SimFw40NvmImageMac(const SimFw40NvmImageSpec &spec, uint32_t kind, uint32_t index);

@@ -3,8 +3,9 @@
 // the PHY-register commands for the external PHY (over MDIO, or the
 // Cortina PHY over I2C), the MDIO/I2C select
 // registers that tell where the PHY sits on the MDIO bus, and the MDIO
-// command and data registers (clause 45). The PHY itself is the model of
-// sim_phy.h behind the adapter's "external_phy".
+// command and data registers (clause 45), and the MAC's link status as the
+// PHY lets it see a link. The PHY itself is the model of sim_phy.h behind
+// the adapter's "external_phy".
 #include "sim_fw40_i.h"
 #include "sim_phy.h"
 
@@ -15,6 +16,14 @@ constexpr uint8_t kSelectCortina = 3; // the Cortina PHY the firmware reaches ov
 constexpr uint32_t kMdioCommand = 0x8818Cu;
 constexpr uint32_t kMdioData = 0x8819Cu;
 constexpr uint32_t kMdioSelect = 0x881C0u;
+// MAC link status: bit 30 link up, bits 29-27 the speed (40 gigabit: 2 on
+// the first MAC generation, 4 on the second).
+constexpr uint32_t kMacLinkStatus = 0x1E2420u;
+constexpr uint32_t kMacLinkUp = 0x40000000u;
+constexpr uint32_t kMacLinkSpeedBits = 0x38000000u;
+constexpr uint32_t kMacLinkSpeedShift = 27;
+constexpr uint32_t kMacSpeed40GFirst = 2;
+constexpr uint32_t kMacSpeed40GSecond = 4;
 constexpr uint32_t kPorts = 4;
 constexpr uint32_t kBusy = 0x40000000u;
 constexpr uint32_t kI2cSelect = 0x1u;
@@ -75,6 +84,19 @@ uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call)
 
 bool SimFw40PhyReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value)
 {
+    if (InRange(offset, kMacLinkStatus)) {
+        // The MAC has link with a module plugged in, or while a QEB PHY
+        // loops its signal back at the PMA.
+        SimPhy *phy = PhyOf(fw);
+        const SimAdapter &adapter = *fw->device->adapter;
+        bool up = adapter.moduleIdentifier != 0 ||
+                  (phy != nullptr && adapter.externalPhy == SIM_PHY_QEB && SimPhyQebPmaLoopClosed(phy));
+        uint32_t speed = SimFw40MacType(adapter.deviceId) == SIM_FW40_MAC_SECOND ? kMacSpeed40GSecond
+                                                                                : kMacSpeed40GFirst;
+        *value = (SimDeviceStoredRegister(fw->device, offset) & ~(kMacLinkUp | kMacLinkSpeedBits)) |
+                 (up ? kMacLinkUp | speed << kMacLinkSpeedShift : 0u);
+        return true;
+    }
     if (InRange(offset, kMdioSelect)) {
         // Each port's MDIO bus carries this adapter's PHY as PHY port 0; the
         // I2C select bit marks the port whose I2C lines lead to a Cortina PHY.

@@ -165,6 +165,10 @@ bool SimPhyQebFirmwareRead(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t 
 void SimPhyQebFirmwareWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
 bool SimPhyQebSbusWritten(SimPhy *phy, uint32_t key, uint32_t value);
 void SimPhyQebWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
+// The QEB PHY loops the MAC's signal back at its PMA: the loopback bit (bit
+// 0) set and low power (bit 11) clear in the PMA control of all four lanes
+// (1.0000, 1.2000, 1.4000, 1.6000).
+bool SimPhyQebPmaLoopClosed(const SimPhy *phy);
 uint16_t SimPhyMrvlRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyMrvlWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
 uint16_t SimPhyBcmRead(SimPhy *phy, uint32_t device, uint32_t reg);

@@ -24,6 +24,10 @@ constexpr uint16_t kSbusWriteLow = 0xF444;
 constexpr uint16_t kSbusWriteHigh = 0xF445;
 constexpr uint16_t kSbusReadLow = 0xF448;
 constexpr uint16_t kSbusReadHigh = 0xF449;
+constexpr uint32_t kPmaDevice = 1;
+constexpr uint16_t kPmaLanes[] = {0x0000, 0x2000, 0x4000, 0x6000};
+constexpr uint16_t kPmaLoopback = 0x0001;
+constexpr uint16_t kPmaLowPower = 0x0800;
 
 void RunBridge(SimPhy *phy, uint16_t command)
 {
@@ -87,4 +91,15 @@ void SimPhyQebWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value)
     } else if (device == kSbusDevice && reg == kSbusExecute && (value & 1) != 0) {
         RunSbus(phy);
     }
+}
+
+bool SimPhyQebPmaLoopClosed(const SimPhy *phy)
+{
+    for (uint16_t lane : kPmaLanes) {
+        uint16_t control = SimPhyStored(phy, kPmaDevice, lane);
+        if ((control & kPmaLoopback) == 0 || (control & kPmaLowPower) != 0) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -4,11 +4,13 @@
 //   simhost fault DIR NAME VALUE
 //   simhost stats DIR
 //   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--structure W] [--etrack N]
-//                   [--srev N] [--flat]
+//                   [--srev N] [--flat [--tfw-to-structured]]
 //   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
 //                    [--etrack N] [--orom-civd N] [--netlist-minor N] [--srev N] [--damaged-css]
 //                    [--phy-version H.H.H.H] [--ideeprom FILE [--ideeprom-version D.D.D.D]]
 //                    [--mrvl-image FILE --mrvl-helper FILE [--mrvl-version D.D.D.D]]
+//   simhost netlist100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--netlist-minor N] [--srev N]
+//                      [--entry-type TEXT] [--entry-version TEXT]
 //   simhost orom100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version M.m.b] [--civd N]
 //                   [--iscsi-blocks N]   (an FLB file of a combo option ROM for the adapter)
 //   simhost sample DIR   (the sample configuration romsmith.cfg and its images for the default host)
@@ -22,6 +24,7 @@
 #include "sim_config_entry.h"
 #include "sim_control.h"
 #include "sim_fw100_board.h"
+#include "sim_fw100_layout.h"
 #include "sim_fw100_update_image.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_host.h"
@@ -41,13 +44,16 @@ int Usage(void)
                          "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n"
                          "       simhost stats DIR   (what the runs with KEP_SIMHOST_STATS set sent)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
-                         " [--structure W] [--etrack N] [--srev N] [--flat]\n"
+                          " [--structure W] [--etrack N] [--srev N] [--flat [--tfw-to-structured]]\n"
                          "       simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID]\n"
                          "                        [--nvm-version W] [--etrack N] [--orom-civd N] [--netlist-minor N]"
                          " [--srev N] [--damaged-css]\n"
                          "                        [--phy-version H.H.H.H] [--ideeprom FILE"
                          " [--ideeprom-version D.D.D.D]]\n"
                          "                        [--mrvl-image FILE --mrvl-helper FILE [--mrvl-version D.D.D.D]]\n"
+                         "       simhost netlist100 FILE [--host DIR] [--adapter NAME] [--config FILE]"
+                         " [--netlist-minor N] [--srev N]\n"
+                         "                          [--entry-type TEXT] [--entry-version TEXT]\n"
                          "       simhost orom100 FILE [--host DIR] [--adapter NAME] [--config FILE]"
                          " [--version M.m.b] [--civd N] [--iscsi-blocks N]\n"
                          "       simhost sample DIR\n");
@@ -128,6 +134,10 @@ int Image40(int argc, char **argv)
             spec.flat = true;
             continue;
         }
+        if (option == "--tfw-to-structured") { // the flat bank's firmware moves the flash to structured
+            spec.tfwToStructured = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return Usage();
         }
@@ -147,6 +157,9 @@ int Image40(int argc, char **argv)
         } else {
             return Usage();
         }
+    }
+    if (spec.tfwToStructured && !spec.flat) {
+        return Usage(); // only a flat bank brings a transition firmware
     }
     std::vector<uint8_t> image = SimFw40BuildNvmImage(spec);
     if (!SimWriteFile(argv[2], std::string(image.begin(), image.end()))) {
@@ -295,6 +308,51 @@ int Image100(int argc, char **argv)
     }
     return kExitDone;
 }
+// A synthetic 100-gigabit netlist image for an adapter (its netlist module
+// with version 4.<minor>.7.2), and optionally the configuration entry that
+// names it alone. The entry's NETLIST TYPE is the image's unless
+// --entry-type gives another; --entry-version adds a NETLIST VERSION.
+int Netlist100(int argc, char **argv)
+{
+    SimFw100ImageSpec spec;
+    std::string directory, name, config, entryVersion;
+    std::string entryType = std::to_string(SIM_FW100_NETLIST_TYPE);
+    for (int i = 3; i < argc; i++) {
+        std::string option = argv[i];
+        uint32_t value = 0;
+        if (i + 1 >= argc) {
+            return Usage();
+        }
+        const char *text = argv[++i];
+        if (TakeAdapterOption(option, text, &directory, &name, &config)) {
+        } else if (option == "--netlist-minor" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.netlistMinor = static_cast<uint16_t>(value);
+        } else if (option == "--srev" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
+            spec.securityRevision = value;
+        } else if (option == "--entry-type") {
+            entryType = text;
+        } else if (option == "--entry-version") {
+            entryVersion = text;
+        } else {
+            return Usage();
+        }
+    }
+    SimAdapter adapter;
+    std::string error;
+    if (!Adapter100(directory, name, &adapter, &error)) {
+        return Fail(error);
+    }
+    if (!SimWriteFile(argv[2], SimFw100BuildNetlistImage(adapter, spec))) {
+        return Fail(std::string("cannot write ") + argv[2]);
+    }
+    const std::string lines = SimConfigNetlistLines(BaseName(argv[2]), entryType, entryVersion);
+    if (!config.empty() &&
+        !SimWriteFile(config,
+                      SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", "", 0, lines)}))) {
+        return Fail("cannot write " + config);
+    }
+    return kExitDone;
+}
 // The FLB file of a combo option ROM for a 100-gigabit adapter, and the
 // configuration entry naming it. A large --iscsi-blocks makes a combination
 // that does not fit the adapter's option-ROM module.
@@ -402,6 +460,9 @@ int main(int argc, char **argv)
     }
     if (command == "image100") {
         return Image100(argc, argv);
+    }
+    if (command == "netlist100") {
+        return Netlist100(argc, argv);
     }
     if (command == "orom100") {
         return Orom100(argc, argv);

@@ -12,6 +12,7 @@
 #include "vud_device_image.h"
 #include "vud_device_inventory.h"
 #include "vud_device_update.h"
+#include "vud_netlist.h"
 
 namespace {
 
@@ -242,11 +243,15 @@ uint32_t _VudDetermineUpdateAvailability(VUD_LIST *DeviceList)
             return status;
         }
         bool nvm = _VudCheckNvmUpdateAvailability(device);
-        // Option ROM and netlist availability belong to the image model: a
-        // module it has not decided on offers nothing.
+        // Option ROM availability belongs to the image model: a module it
+        // has not decided on offers nothing.
         bool orom = false;
         bool netlist = false;
         bool phy = false;
+        if ((status = _VudCheckNetlistUpdateAvailability(device, &netlist)) != VUD_SUCCESS) {
+            VUD_INVENTORY_LOG_ERROR("_VudCheckNetlistUpdateAvailability", status);
+            return status;
+        }
         if ((status = _VudCheckPhyUpdateAvailability(device, &phy)) != VUD_SUCCESS) {
             VUD_INVENTORY_LOG_ERROR("_VudCheckPhyUpdateAvailability", status);
             return status;

@@ -10,8 +10,10 @@
 #include "vud_device_list.h"
 #include "vud_device_runflags.h"
 #include "vud_inventory_text.h"
+#include "vud_netlist_validate.h"
 #include "vud_optin.h"
 #include "vud_orom.h"
+#include "vud_phy_nvm.h"
 
 namespace {
 
@@ -105,10 +107,9 @@ void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_
     const VUD_PHY *phy = Function->Phy != nullptr ? Function->Phy : &Device->PhyNvm;
     if (B->PhyNvmSupported) {
         B->PhyUpdateText = _VudGetModuleUpdateText(VUD_TEXT_MODULE_PHY_NVM, phy->Action.Action, Named(phy->ImagePath));
-        std::snprintf(PhyText, PhyTextSize, "%u.%u.%u", phy->DeviceVersion[0], phy->DeviceVersion[1],
-                      phy->DeviceVersion[2]);
-        std::snprintf(ImagePhyText, PhyTextSize, "%u.%u.%u", phy->ImageVersion[0], phy->ImageVersion[1],
-                      phy->ImageVersion[2]);
+        // The version texts in the PHY type's format (the family's for type 0).
+        (void)_VudGetPhyNvmVersionString(Function, phy->DeviceVersion, PhyText, PhyTextSize);
+        (void)_VudGetPhyNvmVersionString(Function, phy->ImageVersion, ImagePhyText, PhyTextSize);
         B->PhyVersionText = PhyText;
         B->ImagePhyVersionText = ImagePhyText;
     }
@@ -145,10 +146,12 @@ void FillModules(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_TEXT_INVENTORY_
     B->OromUpdate = Updates(Device->Orom.Action, Device->Orom.ImagePath);
     B->ImageCivd = Device->Orom.Civd;
     B->NetlistUpdate = Updates(Device->Netlist.Action, Device->Netlist.ImagePath);
-    B->ImageNetlistMajor = Device->Netlist.EntryVersion.Words[0];
-    B->ImageNetlistMinor = Device->Netlist.EntryVersion.Words[1];
-    B->ImageNetlistBuild = Device->Netlist.EntryVersion.Words[2];
-    B->ImageNetlistCustomer = Device->Netlist.EntryVersion.Words[3];
+    // The version read from the netlist image (an entry need not give its
+    // NETLIST VERSION; when it does, it matches the image).
+    B->ImageNetlistMajor = Device->Netlist.ImageVersion.Words[VUD_NETLIST_MAJOR];
+    B->ImageNetlistMinor = Device->Netlist.ImageVersion.Words[VUD_NETLIST_MINOR];
+    B->ImageNetlistBuild = Device->Netlist.ImageVersion.Words[VUD_NETLIST_BUILD];
+    B->ImageNetlistCustomer = Device->Netlist.ImageVersion.Words[VUD_NETLIST_REVISION];
     B->IdEepromUpdate = Updates(Device->Ideeprom.Action, Device->Ideeprom.ImagePath);
     std::memcpy(B->ImageIdEepromVersion, Device->Ideeprom.ImageVersion, sizeof(B->ImageIdEepromVersion));
     B->RoUpdate = Device->Ro.Action.Action == VUD_ACTION_UPDATE_REQUIRED;

@@ -84,7 +84,7 @@ const STEP_KIND kNetlistStep = {
     [](VUD_DEVICE *D, VUD_FUNCTION *) { return _VudUpdateNetlist(D); },
     "_VudUpdateNetlist error", false, 0, "%s",
     [](const VUD_DEVICE *D, char *Buffer, size_t Size) {
-        FourPartVersion(Buffer, Size, D->Netlist.DeviceVersion.Words, D->Netlist.EntryVersion.Words);
+        FourPartVersion(Buffer, Size, D->Netlist.DeviceVersion.Words, D->Netlist.ImageVersion.Words);
     }};
 
 const STEP_KIND kIdeepromStep = {

@@ -3,6 +3,8 @@
 // reads and byte writes.
 #include "dorv_flash.h"
 
+#include "dorv_basedriver.h"
+#include "dorv_flash_program.h"
 #include "dorv_i.h"
 #include "dorv_nvm.h"
 #include "dorv_services.h"
@@ -96,6 +98,16 @@ KEP_STATUS _KepDorvMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
     }
     const bool baseDriver = BaseDriverFlash(Handle);
     if (adapter->MacType == KEP_MAC_TYPE_40G_GENERATION_2) {
+        // The size comes from probing: through base-driver reads without
+        // our own driver, through the SPI controller on a blank flash.
+        uint32_t size = 0;
+        if (KepIsDriverlessMode()) {
+            (void)_KepYthBaseDriverDiscoverFlashSize(Handle, &size);
+            info.FlashSize = size;
+        } else if (_KepDorvGetFlashMode(Handle) == DORV_FLASH_MODE_BLANK) {
+            (void)_KepYthDiscoverFlashSize(Handle, &size);
+            info.FlashSize = size;
+        }
         info.FlashId = DORV_FLASH_ID_GENERIC;
         KepDebugPrint(DORV_MODULE_DEBUG, "Flash ID: 0x%04X Size: 0x%08X; read using SPI controller.\n", info.FlashId,
                       info.FlashSize);

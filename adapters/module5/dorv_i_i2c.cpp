@@ -154,11 +154,12 @@ KEP_STATUS FirmwareByte(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t Devic
     return status;
 }
 
-// The adapter's own ReadI2CByte operation (the slot a later fill may change).
+// The adapter's own ReadI2CByte operation (the slot a later fill may
+// change), called in the access layer's order.
 KEP_STATUS ReadByteOperation(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t DeviceAddress, uint8_t *Value)
 {
     auto read = _KepDorvAdapter(Handle)->FunctionTable.ReadI2CByte;
-    return read != nullptr ? read(Handle, Offset, DeviceAddress, Value) : KEP_STATUS_NOT_IMPLEMENTED;
+    return read != nullptr ? read(Handle, DeviceAddress, Offset, Value) : KEP_STATUS_NOT_IMPLEMENTED;
 }
 
 KEP_STATUS RegisterWriteByte(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t DeviceAddress, uint8_t Value)
@@ -291,6 +292,24 @@ KEP_STATUS _KepDorvWriteI2CByte(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8
         return RegisterWriteByte(Handle, Offset, DeviceAddress, Value);
     }
     return FirmwareByte(Handle, Offset, DeviceAddress, nullptr, Value);
+}
+
+// The access layer's byte operations put the device address before the
+// offset, and the port before both.
+KEP_STATUS _KepDorvReadI2CByteSlot(KEP_ADAPTER_HANDLE Handle, uint8_t DeviceAddress, uint8_t Offset, uint8_t *Value)
+{
+    return _KepDorvReadI2CByte(Handle, Offset, DeviceAddress, Value);
+}
+
+KEP_STATUS _KepDorvReadI2CByteByMdioPortSlot(KEP_ADAPTER_HANDLE Handle, uint8_t Port, uint8_t DeviceAddress,
+                                             uint8_t Offset, uint8_t *Value)
+{
+    return _KepDorvReadI2CByteByMdioPort(Handle, Offset, DeviceAddress, Port, Value);
+}
+
+KEP_STATUS _KepDorvWriteI2CByteSlot(KEP_ADAPTER_HANDLE Handle, uint8_t DeviceAddress, uint8_t Offset, uint8_t Value)
+{
+    return _KepDorvWriteI2CByte(Handle, Offset, DeviceAddress, Value);
 }
 
 KEP_STATUS _KepDorvReadI2CEeprom8(KEP_ADAPTER_HANDLE Handle, uint8_t Offset, uint8_t *Value)

@@ -24,6 +24,14 @@
                                                        uint8_t DeviceAddress, uint8_t Port, uint16_t *Value);
 [[nodiscard]] KEP_STATUS _KepDorvWriteI2CWordByMdioPort(KEP_ADAPTER_HANDLE Handle, uint8_t Offset,
                                                         uint8_t DeviceAddress, uint8_t Port, uint16_t Value);
+// Slots 49, 51 and 52 in the access layer's argument order (device address
+// first; the port before both in 51).
+[[nodiscard]] KEP_STATUS _KepDorvReadI2CByteSlot(KEP_ADAPTER_HANDLE Handle, uint8_t DeviceAddress, uint8_t Offset,
+                                                 uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepDorvReadI2CByteByMdioPortSlot(KEP_ADAPTER_HANDLE Handle, uint8_t Port,
+                                                           uint8_t DeviceAddress, uint8_t Offset, uint8_t *Value);
+[[nodiscard]] KEP_STATUS _KepDorvWriteI2CByteSlot(KEP_ADAPTER_HANDLE Handle, uint8_t DeviceAddress, uint8_t Offset,
+                                                  uint8_t Value);
 [[nodiscard]] KEP_STATUS _KepDorvWaitForI2CCommand(KEP_ADAPTER_HANDLE Handle, uint32_t Port);
 [[nodiscard]] KEP_STATUS _KepDorvPollI2CCommandDone(KEP_ADAPTER_HANDLE Handle);
 bool _KepDorvIsQsfpModule(KEP_ADAPTER_HANDLE Handle);

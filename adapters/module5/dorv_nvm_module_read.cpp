@@ -169,7 +169,7 @@ KEP_STATUS _KepDorvGetModuleFromComboImage(KEP_ADAPTER_HANDLE Handle, uint32_t M
             bool flat = false;
             (void)_KepDorvIsFlatNvm(Handle, &flat, Image, ImageSize);
             if ((ModuleId == DORV_MODULE_NVM_BANK && (control & DORV_NVM_CONTROL_SECOND_BANK) != 0) ||
-                (ModuleId == DORV_MODULE_OPTION_ROM && flat && ImageWord(image, bank, kSecondCopyWord) != pointer)) {
+                (ModuleId == DORV_MODULE_OPTION_ROM && flat && ImageWord(image, bank, kSecondCopyWord) != word)) {
                 offset += size;
             }
         }

@@ -87,6 +87,8 @@
 [[nodiscard]] KEP_STATUS _KepDorvQebSetLineLoopback(KEP_ADAPTER_HANDLE Handle, bool Enable);
 // 1 done, 0 failed.
 uint32_t _KepDorvQebSetPcsLoopback(KEP_ADAPTER_HANDLE Handle, bool Enable);
+// 1 done, 0 failed; turned on, it waits up to 200 x 200 ms for the MAC link.
+uint32_t _KepDorvQebSetPmaLoopback(KEP_ADAPTER_HANDLE Handle, bool Enable);
 [[nodiscard]] KEP_STATUS _KepDorvQebPrepareLoopback(KEP_ADAPTER_HANDLE Handle);
 // Side: DORV_QEB_SIDE_HOST or DORV_QEB_SIDE_LINE; Flags points to a u32.
 [[nodiscard]] KEP_STATUS _KepDorvQebSetFecMode(KEP_ADAPTER_HANDLE Handle, uint8_t Lane, uint8_t Side, uint32_t Flags);

@@ -29,6 +29,8 @@ void _KepDorvStoreFlashAddress(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SETTINGS *Settings);
 // Loopback mode of the port; true when set.
 bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+// The loopback mode in use on the port.
+[[nodiscard]] KEP_STATUS _KepDorvGetLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode);
 
 // ---- Switch configuration and filters --------------------------------------------------------
 [[nodiscard]] KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE Handle);

@@ -25,6 +25,7 @@ KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE, KEP_LINK_SETTINGS *) { return kNotSupported; }
 // Loopback modes.
 bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
+KEP_STATUS _KepDorvGetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t *) { return kNotSupported; }
 
 // Switch configuration (success: no switch elements are known until it lands).
 KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }

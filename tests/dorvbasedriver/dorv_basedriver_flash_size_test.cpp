@@ -76,6 +76,29 @@ TEST_F(DorvBaseDriverYthFlashSize, DebugModeFindsTheSizeOnceByProbing)
     }
 }
 
+// The bring-up finds the flash size of this adapter by the same probing
+// through the driver, so that outside debug mode the size the adapter
+// record holds is the flash's own (the firmware's NVM locations and the
+// option ROM area are checked against it).
+TEST_F(DorvBaseDriverYthFlashSize, BringUpFindsTheSizeByProbing)
+{
+    const struct {
+        const char *Case;
+        uint32_t Size;
+    } rows[] = {{"8 MB", 0x800000}, {"4 MB", 0x400000}, {"2 MB", 0x200000}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Case);
+        OpenInDebugMode(row.Size);
+        Hw()->flash_access_mode = 0;
+        const uint64_t before = NvmRequests();
+        uint32_t size = 0;
+        ASSERT_EQ(0u, KepGetFlashSize(Handle(), &size));
+        EXPECT_EQ(row.Size, size);
+        EXPECT_EQ(before, NvmRequests());
+        Close();
+    }
+}
+
 // Outside debug mode the size is the one the adapter record holds: no probe.
 TEST_F(DorvBaseDriverYthFlashSize, NormalModeSendsNoProbe)
 {

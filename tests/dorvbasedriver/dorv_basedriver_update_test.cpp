@@ -151,9 +151,15 @@ TEST_F(DorvBaseDriverUpdate, NvmBankUpdateTakesTheResetLevelFromItsEvent)
         ASSERT_EQ(0u, Open(kDorvImageTestInitFlags));
         uint32_t size = 0;
         ASSERT_EQ(0u, _KepDorvGetFlashModuleSize(Handle(), DORV_MODULE_NVM_BANK, &size));
+        // A flat NVM bank holds both Shadow RAM banks: the new bank keeps
+        // their lower halves (control and pointer words) and brings new
+        // upper halves.
         std::vector<uint8_t> module(size);
+        ASSERT_EQ(0u, KepReadFlashModule(Handle(), DORV_MODULE_NVM_BANK, 0, module.data(), size));
         for (uint32_t i = 0; i < size; i++) {
-            module[i] = static_cast<uint8_t>(0x3C + i * 5);
+            if (i % SIM_FW40_SR_BANK_SIZE >= SIM_FW40_SR_BANK_SIZE / 2) {
+                module[i] = static_cast<uint8_t>(0x3C + i * 5);
+            }
         }
         DebugCapture capture(0xFFFFFFFFu);
         ASSERT_EQ(0u, KepUpdateFlashModule(Handle(), DORV_MODULE_NVM_BANK, module.data(), size)) << capture.Text();

@@ -7,6 +7,7 @@
 #include "dorv_i_i2c.h"
 #include "dorv_module_fixture.h"
 #include "dorv_phy.h"
+#include "kepfunctiontable.h"
 #include "kepregister.h"
 #include "sim_device.h"
 #include "sim_fw_common.h"
@@ -31,15 +32,17 @@ struct Road {
     uint16_t firmwareMajor;
     bool firmwareCommands;
 };
+// The firmware's PHY-register commands from firmware 7 on, the I2C command
+// register before.
+const Road kRoads[] = {
+    {"firmware 7: PHY-register commands", 7, true},
+    {"firmware 5: I2C command register", 5, false},
+};
 
 TEST_F(DorvI2cTest, ModuleEepromReadWrittenAndReadBackOnBothRoads)
 {
     ASSERT_EQ(0u, Open(kFullFlags));
-    const Road roads[] = {
-        {"firmware 7: PHY-register commands", 7, true},
-        {"firmware 5: I2C command register", 5, false},
-    };
-    for (const Road &road : roads) {
+    for (const Road &road : kRoads) {
         SCOPED_TRACE(road.name);
         Hw()->aq.fw_maj_ver = road.firmwareMajor;
         SimFwClearCommandLog(Device());
@@ -72,10 +75,36 @@ TEST_F(DorvI2cTest, ByteWriteByMdioPortReplacesHalfOfTheWord)
     ASSERT_EQ(0u, _KepDorvReadI2CWordByMdioPort(Handle(), 4, 0xA0, 0, &after));
     EXPECT_EQ(static_cast<uint16_t>((word & 0x00FF) | 0x7700), after);
 
+    // The access layer's order: port, device address, offset.
     uint8_t byte = 0;
-    EXPECT_EQ(1u, _KepDorvReadI2CByteByMdioPort(Handle(), 0, 0xA0, 4, &byte)); // port 4 does not exist
+    EXPECT_EQ(1u, KepReadI2CByteByMdioPort(Handle(), 4, 0xA0, 0, &byte)); // port 4 does not exist
     // No device answers at 0xA2 on this port: the command register's error bit.
-    EXPECT_EQ(0xC86A8002u, _KepDorvReadI2CByteByMdioPort(Handle(), 0, 0xA2, 0, &byte));
+    EXPECT_EQ(0xC86A8002u, KepReadI2CByteByMdioPort(Handle(), 0, 0xA2, 0, &byte));
+}
+
+// The byte operations through the access layer's entry points, device
+// address before offset, on both roads; the port road reads what they wrote.
+TEST_F(DorvI2cTest, ByteOperationsTakeTheAccessLayersArgumentOrder)
+{
+    ASSERT_EQ(0u, Open(kFullFlags));
+    for (const Road &road : kRoads) {
+        SCOPED_TRACE(road.name);
+        Hw()->aq.fw_maj_ver = road.firmwareMajor;
+        const uint8_t value = static_cast<uint8_t>(0x40 + road.firmwareMajor);
+        ASSERT_EQ(0u, KepWriteI2CByte(Handle(), 0xA0, 0x31, value));
+        uint8_t back = 0;
+        ASSERT_EQ(0u, KepReadI2CByte(Handle(), 0xA0, 0x31, &back));
+        EXPECT_EQ(value, back);
+        back = 0;
+        ASSERT_EQ(0u, KepReadI2CByteByMdioPort(Handle(), 0, 0xA0, 0x31, &back));
+        EXPECT_EQ(value, back);
+        // Read the other way round, nothing answers at device 0x31 (the
+        // firmware takes the whole address; the register road carries only
+        // two of its bits).
+        if (road.firmwareCommands) {
+            EXPECT_NE(0u, KepReadI2CByte(Handle(), 0x31, 0xA0, &back));
+        }
+    }
 }
 
 TEST_F(DorvI2cTest, ModuleKindFromLinkTypeOrIdentifier)

@@ -2,7 +2,8 @@
 // access layer: firmware uploaded into each of its microcontrollers and its
 // versions read back, code whose CRC the PHY rejects, images refused before
 // the PHY is touched, the EEPROM taken, written and given back, the resets,
-// temperature and threshold, the line loopback and the FEC settings.
+// temperature and threshold, the line, PCS and PMA loopbacks and the FEC
+// settings.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -10,8 +11,10 @@
 #include <vector>
 
 #include "devicegen_i.h"
+#include "dorv_i_link.h"
 #include "dorv_module_fixture.h"
 #include "dorv_phy_qeb.h"
+#include "kepbytes.h"
 #include "kepflash.h"
 #include "kepphyeeprom.h"
 #include "kepphynvm.h"
@@ -414,5 +417,59 @@ TEST_F(DorvQebTest, PcsLoopbackOnAndOff)
     ASSERT_EQ(1u, _KepDorvQebSetPcsLoopback(Handle(), false));
     EXPECT_EQ(0x0001u, SimPhyStored(Phy(), 3, 0x3600));
     EXPECT_EQ(0u, SimPhyStored(Phy(), 3, 0x0000) & 0x4000u);
+}
+
+// The PMA loopback closes the loop on all four lanes and waits for the MAC
+// to see its own signal; turned off, the lanes keep their other bits.
+TEST_F(DorvQebTest, PmaLoopbackOnAndOff)
+{
+    SimPhyStore(Phy(), 1, 0x4000, 0x0042);
+    uint8_t state[DORV_LINK_STATE_SIZE] = {};
+    ASSERT_EQ(0u, _KepDorvGetLinkStateFromRegisters(Handle(), state));
+    EXPECT_EQ(0u, KepGetLe32(state + DORV_LINK_STATE_OFFSET_LINK_UP)); // no module, no loop
+    EXPECT_EQ(DORV_LINK_STATE_SIZE, KepGetLe32(state + DORV_LINK_STATE_OFFSET_SIZE));
+
+    const uint64_t before = NowMs();
+    ASSERT_EQ(1u, _KepDorvQebSetPmaLoopback(Handle(), true));
+    EXPECT_LT(NowMs() - before, 200u); // the link was there at the first read
+    for (uint32_t lane : {0x0000u, 0x2000u, 0x4000u, 0x6000u}) {
+        SCOPED_TRACE(lane);
+        EXPECT_EQ(1u, SimPhyStored(Phy(), 1, lane) & 1u);
+    }
+    EXPECT_EQ(0x0043u, SimPhyStored(Phy(), 1, 0x4000));
+    EXPECT_EQ(0xA0000002u, Register(0x8C260 + 4u * Hw()->port) & 0xA0000003u); // the MAC side prepared too
+    EXPECT_EQ(0u, SimPhyStored(Phy(), 3, 0x0000) & 0x4000u);                   // no PCS loopback
+    ASSERT_EQ(0u, _KepDorvGetLinkStateFromRegisters(Handle(), state));
+    EXPECT_EQ(1u, KepGetLe32(state + DORV_LINK_STATE_OFFSET_LINK_UP));
+    EXPECT_EQ(1u, KepGetLe32(state + DORV_LINK_STATE_OFFSET_LINK_INDICATOR));
+    EXPECT_EQ(0x80u, KepGetLe32(state + DORV_LINK_STATE_OFFSET_SPEED)); // 40 gigabit
+
+    ASSERT_EQ(1u, _KepDorvQebSetPmaLoopback(Handle(), false));
+    EXPECT_EQ(0x0042u, SimPhyStored(Phy(), 1, 0x4000));
+    EXPECT_EQ(0u, SimPhyStored(Phy(), 1, 0x6000) & 1u);
+    ASSERT_EQ(0u, _KepDorvGetLinkStateFromRegisters(Handle(), state));
+    EXPECT_EQ(0u, KepGetLe32(state + DORV_LINK_STATE_OFFSET_LINK_UP));
+}
+
+// A lane left in low power does not loop back: the MAC link never comes up,
+// and the loopback gives up after 200 reads 200 ms apart.
+TEST_F(DorvQebTest, PmaLoopbackWithoutMacLink)
+{
+    ASSERT_EQ(1u, _KepDorvQebSetPmaLoopback(Handle(), true));
+    ASSERT_EQ(1u, _KepDorvQebSetPmaLoopback(Handle(), false));
+    uint64_t start = NowMs();
+    ASSERT_EQ(1u, _KepDorvQebSetPmaLoopback(Handle(), true));
+    const uint64_t linked = NowMs() - start;
+    ASSERT_EQ(1u, _KepDorvQebSetPmaLoopback(Handle(), false));
+
+    SimPhyStore(Phy(), 1, 0x6000, 0x0800);
+    start = NowMs();
+    EXPECT_EQ(0u, _KepDorvQebSetPmaLoopback(Handle(), true));
+    const uint64_t waited = NowMs() - start - linked;
+    EXPECT_GE(waited, 199u * 200u);
+    EXPECT_LT(waited, 200u * 200u);
+    uint8_t state[DORV_LINK_STATE_SIZE] = {};
+    ASSERT_EQ(0u, _KepDorvGetLinkStateFromRegisters(Handle(), state));
+    EXPECT_EQ(0u, KepGetLe32(state + DORV_LINK_STATE_OFFSET_LINK_UP));
 }
 } // namespace

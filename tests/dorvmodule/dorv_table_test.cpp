@@ -177,12 +177,13 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&ownZero, 358, Address(_KepDorvAcquirePhyFlashOwnershipStub)},
         {&ownZero, 359, Address(_KepDorvReleasePhyFlashOwnershipStub)},
         {&ownZero, 408, Address(_KepGenericReadSerialNumber)},
-        // I2C and the module kind: always; the sideband bus on the second generation only.
+        // I2C and the module kind: always, the byte operations in the access layer's
+        // argument order; the sideband bus on the second generation only.
         {&ownZero, 47, Address(_KepDorvReadI2CEeprom8)},
         {&ownZero, 48, Address(_KepDorvWriteI2CEeprom8)},
-        {&ownZero, 49, Address(_KepDorvReadI2CByte)},
-        {&ownZero, 51, Address(_KepDorvReadI2CByteByMdioPort)},
-        {&ownZero, 52, Address(_KepDorvWriteI2CByte)},
+        {&ownZero, 49, Address(_KepDorvReadI2CByteSlot)},
+        {&ownZero, 51, Address(_KepDorvReadI2CByteByMdioPortSlot)},
+        {&ownZero, 52, Address(_KepDorvWriteI2CByteSlot)},
         {&ownZero, 199, Address(_KepDorvGetSfpType)},
         {&ownZero, 180, nullptr},
         {&debugGen2, 180, Address(_KepDorvReadSidebandBusRegister)},

@@ -48,7 +48,13 @@ TEST(DorvNvmSim, BothRoadsReadTheSameShadowRam)
     ASSERT_EQ(dorv_read_nvm_buffer(&hw, 1000, &words, byCommands.data()), DORV_SUCCESS);
     EXPECT_EQ(words, 4096);
     EXPECT_EQ(Reads(adapter) - before, 3u);
-    // The factory images of both generations carry the same words here.
+    // The factory images of both generations carry the same words here, but
+    // for the entry of the auto-generated pointers section (word 0x07 names
+    // it at 0x0A00) that only the second generation fills: its area at 0x37.
+    constexpr uint32_t kSecondGenerationEntry = 0x0A00 + 0x37 - 1000;
+    EXPECT_EQ(byRegisters[kSecondGenerationEntry], 0u);
+    EXPECT_NE(byCommands[kSecondGenerationEntry], 0u);
+    byCommands[kSecondGenerationEntry] = byRegisters[kSecondGenerationEntry];
     EXPECT_EQ(byCommands, byRegisters);
     uint16_t word = 0;
     ASSERT_EQ(dorv_acquire_nvm(&hw, DORV_RESOURCE_READ), DORV_SUCCESS);

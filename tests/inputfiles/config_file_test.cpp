@@ -158,6 +158,30 @@ TEST_F(ConfigFileTest, NewestVersionIsReadFieldByField)
     EXPECT_EQ(std::memcmp(second.CurrentFamily, family, 4), 0);
 }
 
+// A PHY section needs no utility image: the section is read and kept, and
+// its absence is only noted as information.
+TEST_F(ConfigFileTest, PlainPhySectionNeedsNoUtilityImage)
+{
+    std::string log;
+    ASSERT_EQ(Read("CONFIG VERSION: 1.26.0\n" + Device("VENDOR: 8086\nDEVICE: 1589\nSUBVENDOR: 8086\nSUBDEVICE: 0\n"
+                                                        "BEGIN PHY\nIMAGE: phy.bin\nVERSION: 3.19.1.2.1\nEND PHY\n"),
+                   &log),
+              0u)
+        << log;
+    ASSERT_EQ(VudListGetSize(&list_), 1u);
+    const VUD_CONFIG_DEVICE &e = Entry();
+    ASSERT_EQ(VudListGetSize(&e.PhyList), 1u);
+    const VUD_CONFIG_PHY &section = Phy(e.PhyList, 0);
+    EXPECT_EQ(std::string(section.ImagePath), Path("phy.bin"));
+    EXPECT_EQ(std::string(section.UtilityImagePath), "");
+    EXPECT_EQ(section.Defined, 1);
+    EXPECT_EQ(section.Id, 0xFFFFFFFFu);
+    EXPECT_EQ(std::vector<uint32_t>(section.Version, section.Version + VUD_CONFIG_PHY_VERSION_PARTS),
+              (std::vector<uint32_t>{3, 19, 1, 2, 1}));
+    EXPECT_NE(log.find("Config file line 10: UTILITY is not defined in PHY section.\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Error:"), std::string::npos) << log;
+}
+
 TEST_F(ConfigFileTest, OlderVersionsAreRead)
 {
     std::string log;

@@ -1,7 +1,9 @@
 // flashwright end to end on simulated 40-gigabit adapters with an external
 // PHY: the inventory shows the version of the firmware the PHY runs, and a
 // configured PHY image is backed up, written, verified and reported by the
-// next inventory. The copper PHY keeps its firmware in an SPI flash.
+// next inventory. The copper PHY keeps its firmware in an SPI flash, the
+// Cortina PHY of a second-generation adapter in an EEPROM that the adapter
+// reaches over the I2C lines of one of its ports.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -23,16 +25,21 @@ struct PhyBoard {
     const char *Device;      // PCI device ID as the configuration entry writes it
     const char *AdapterKeys; // the adapter's host.ini lines past the common ones
     uint32_t NvmSize;        // bytes of the PHY's NVM
+    uint32_t BackupSize;     // bytes of it the backup holds: the size the PHY's detection reports
     uint32_t ImageSize;
     std::vector<uint16_t> OldWords, NewWords; // version words at SIM_PHY_VERSION_OFFSET
-    // The inventory text shows the first three version parts.
+    // The inventory text shows the version in the family's format: all
+    // five parts (the copper PHY's version, build and patch registers).
     const char *OldText, *NewText, *NewConfigVersion;
 };
 
 const PhyBoard kBoards[] = {
     {"copper PHY with an SPI flash", "1589",
-     "device = 0x1589\nexternal_phy = nvr\nphy_flash_id = 0xEF4013\n", 0x80000, 0x2000, {0x0312, 0x00A7, 0x0034},
-     {0x0313, 0x0012, 0x0001}, "3.18.10", "3.19.1", "3.19.1.2.1"},
+     "device = 0x1589\nexternal_phy = nvr\nphy_flash_id = 0xEF4013\n", 0x80000, 0x80000, 0x2000,
+     {0x0312, 0x00A7, 0x0034}, {0x0313, 0x0012, 0x0001}, "3.18.10.7.52", "3.19.1.2.1", "3.19.1.2.1"},
+    {"Cortina PHY with an I2C EEPROM behind port 2", "37D3",
+     "device = 0x37D3\nexternal_phy = cortina_i2c\nphy_address = 0xBE\nphy_i2c_port = 2\n", 0x10000, 0xFFFF, 0x300,
+     {0x1203}, {0x1305}, "1.2.3", "1.3.5", "1.3.5"},
 };
 
 // An image of Size bytes with the version words at their offset; byte 0
@@ -131,7 +138,7 @@ TEST_P(DorvPhyRun, UpdateBacksUpWritesAndTheNextInventoryShowsTheNewVersion)
                  "\tPHY NVM update successful.\n"});
     EXPECT_EQ(std::string::npos, m_work.Read("update.log").find("failed"));
     EXPECT_TRUE(m_work.Exists("00AA5E000000/00AA5E000000_phy.bin"));
-    EXPECT_TRUE(m_work.Read("00AA5E000000/00AA5E000000_phy.bin") == m_old.substr(0, GetParam().NvmSize));
+    EXPECT_TRUE(m_work.Read("00AA5E000000/00AA5E000000_phy.bin") == m_old.substr(0, GetParam().BackupSize));
     const std::string nvm = PhyNvm();
     ASSERT_GE(nvm.size(), m_new.size());
     EXPECT_TRUE(nvm.compare(0, m_new.size(), m_new) == 0);

@@ -22,45 +22,6 @@ TEST_F(DorvUpdateRun, ConfiguredImageIsOffered)
     EXPECT_TRUE(before.Lan() == Nvm(Flash()).Lan());
 }
 
-// Every word of the flash after an update either is the image's or is one
-// the update keeps from the device (its own MAC addresses, PBA, VPD, PF
-// allocation and the like): the word it held before. Two kinds of Shadow
-// RAM word (of either copy) are neither: the checksum (word 0x3F),
-// recomputed over the merged words, and the original ETrack ID (words 0x34
-// and 0x35), which a factory NVM leaves 0 and the first update fills with
-// the ETrack ID the device ran. Gives the byte offsets that break the rule.
-constexpr uint32_t kChecksumWord = 0x3F;
-constexpr uint32_t kOriginalETrackWord = 0x34;
-constexpr uint32_t kShadowRamBank = 0x10000;
-
-std::vector<uint32_t> WordsNeitherImageNorKept(const std::string &Image, const std::string &Before,
-                                               const std::string &After)
-{
-    std::vector<uint32_t> offending;
-    for (uint32_t at = 0; at + 1 < After.size(); at += 2) {
-        const bool image = After.compare(at, 2, Image, at, 2) == 0;
-        const bool kept = After.compare(at, 2, Before, at, 2) == 0;
-        const uint32_t word = at % kShadowRamBank / 2;
-        const bool derived = at < 2 * kShadowRamBank &&
-                             (word == kChecksumWord || word == kOriginalETrackWord || word == kOriginalETrackWord + 1);
-        if (!image && !kept && !derived) {
-            offending.push_back(at);
-        }
-    }
-    return offending;
-}
-
-std::string Hex(const std::vector<uint32_t> &Offsets)
-{
-    std::string text;
-    for (size_t i = 0; i < Offsets.size() && i < 16; i++) {
-        char one[16];
-        std::snprintf(one, sizeof one, " 0x%06X", Offsets[i]);
-        text += one;
-    }
-    return text;
-}
-
 // The offered image is written with a backup: the next inventory (log and
 // XML report) shows the image's versions and the adapter's own MAC
 // addresses, PBA and VPD, which the NVM still holds; every other word of the
@@ -93,21 +54,7 @@ TEST_F(DorvUpdateRun, UpdateKeepsTheAdaptersFieldsAndRollsBack)
     EXPECT_EQ(old.ETrack(), Nvm::Hex(static_cast<uint32_t>(now.Word(kOriginalETrackWord + 1)) << 16 |
                                          now.Word(kOriginalETrackWord),
                                      8));
-    const struct {
-        const char *name;
-        std::string before, after;
-    } kept[] = {
-        {"LAN MAC", old.Lan(), now.Lan()},          {"SAN MAC", old.San(), now.San()},
-        {"PBA", old.Pba(), now.Pba()},              {"VPD PN", old.VpdField("PN"), now.VpdField("PN")},
-        {"VPD SN", old.VpdField("SN"), now.VpdField("SN")},
-    };
-    for (const auto &field : kept) {
-        SCOPED_TRACE(field.name);
-        EXPECT_FALSE(field.before.empty());
-        EXPECT_EQ(field.before, field.after);
-    }
-    const std::vector<uint32_t> offending = WordsNeitherImageNorKept(Image(), before, after);
-    EXPECT_TRUE(offending.empty()) << offending.size() << " words:" << Hex(offending);
+    ExpectFieldsKeptAndTheRestTheImages(Image(), before, after);
 
     ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log", "-o", "after.xml"});
     EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
@@ -123,12 +70,7 @@ TEST_F(DorvUpdateRun, UpdateKeepsTheAdaptersFieldsAndRollsBack)
                  "\t\t\t<MAC address=\"" + old.Lan() + "\">\n", "\t\t\t<SAN address=\"" + old.San() + "\">\n",
                  "PBA=\"" + old.Pba() + "\""});
 
-    ProgramRun rollback = Run({"-r", "-m", old.Lan(), "-l", "rollback.log"});
-    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err;
-    ExpectLines(m_work.Read("rollback.log"), {"  Updated from 80003A40 to " + old.ETrack() + "\n"});
-    const std::string restored = Flash();
-    EXPECT_TRUE(before == restored) << "restored words differing:"
-                                    << Hex(WordsNeitherImageNorKept(before, before, restored));
+    RollBackAndExpect(old.Lan(), "80003A40", old.ETrack(), before);
 }
 
 // The offered image is written: the update verifies the modules the

@@ -13,6 +13,7 @@
 
 #include "dorv_nvm_reader.h"
 #include "dorv_update_entry.h"
+#include "dorv_update_words.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
 #include "sim_update_run.h"
@@ -35,17 +36,37 @@ constexpr uint32_t kUpdateWrites = kShadowRamWrites + kModuleWrites;
 
 class DorvUpdateRun : public SimUpdateRun {
 protected:
-    DorvUpdateRun() : SimUpdateRun(kHost) {}
+    // A host of the given description whose adapter has the PCI device ID
+    // Device (as the configuration entry writes it).
+    explicit DorvUpdateRun(const char *Host = kHost, const char *Device = "1572")
+        : SimUpdateRun(Host), m_device(Device)
+    {
+    }
 
     // simhost image40 into the work folder and the configuration entry
     // "update.cfg" naming it with the ETrack ID it carries.
     void MakeImage(const std::vector<std::string> &Options, uint32_t ETrack)
     {
         std::string error;
-        ASSERT_TRUE(MakeDorvUpdate(m_work.Path(), ETrack, Options, "0000", &error)) << error;
+        ASSERT_TRUE(MakeDorvUpdate(m_work.Path(), ETrack, Options, "0000", &error, m_device)) << error;
     }
     std::string ImagePath() const { return m_work.Path() + "/dorv.bin"; }
     std::string Image() const { return ReadFile(ImagePath()); }
+
+    // -r -m Mac rolls the update from ETrack ID From back to To: the flash
+    // is Before again, byte for byte.
+    void RollBackAndExpect(const std::string &Mac, const std::string &From, const std::string &To,
+                           const std::string &Before)
+    {
+        ProgramRun rollback = Run({"-r", "-m", Mac, "-l", "rollback.log"});
+        EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err;
+        ExpectLines(m_work.Read("rollback.log"), {"  Updated from " + From + " to " + To + "\n"});
+        const std::string restored = Flash();
+        EXPECT_TRUE(Before == restored) << "restored words differing:"
+                                        << Hex(WordsNeitherImageNorKept(Before, Before, restored));
+    }
+
+    const char *m_device;
 };
 
 } // namespace

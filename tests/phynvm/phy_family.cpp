@@ -1,6 +1,8 @@
 // The test family module of the external-PHY NVM tests.
 #include "phy_family.h"
 
+#include <cstdio>
+
 #include "kepphyeeprom.h"
 #include "kepphyflash.h"
 #include "kepqeb.h"
@@ -148,11 +150,12 @@ void FillQebSlots(KEP_ADAPTER_FUNCTION_TABLE &t)
 }
 } // namespace
 
-std::string PhyHostDescription(const std::string &Kind, const std::string &Extra)
+std::string PhyHostDescription(const std::string &Kind, const std::string &Extra, uint16_t DeviceId)
 {
-    return "[host]\nvirtual_clock = yes\n\n[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x1572\n"
-           "driver = dorvn\nfamily = 10g\nexternal_phy = " +
-           Kind + "\n" + Extra;
+    char device[8];
+    std::snprintf(device, sizeof(device), "0x%04X", DeviceId);
+    return std::string("[host]\nvirtual_clock = yes\n\n[adapter port0]\nlocation = 0000:3b:00.0\ndevice = ") +
+           device + "\ndriver = dorvn\nfamily = 10g\nexternal_phy = " + Kind + "\n" + Extra;
 }
 
 PhyAdapter::PhyAdapter(const std::string &Kind)

@@ -16,9 +16,11 @@
 #include "sim_host_fixture.h"
 #include "sim_phy.h"
 
-// A simulated host with one adapter "port0" carrying the given external
-// PHY; Extra lines go into its [adapter] section. Its clock is virtual.
-std::string PhyHostDescription(const std::string &Kind, const std::string &Extra = std::string());
+// A simulated host with one adapter "port0" (PCI device DeviceId) carrying
+// the given external PHY; Extra lines go into its [adapter] section. Its
+// clock is virtual.
+std::string PhyHostDescription(const std::string &Kind, const std::string &Extra = std::string(),
+                               uint16_t DeviceId = 0x1572);
 
 struct PhyFamilyState {
     std::string AdapterName = "port0";            // looked up at each access (reloads drop models)

@@ -54,9 +54,13 @@ uint32_t FirmwareVersion(VUD_FUNCTION *Function, uint32_t *Version)
     return VUD_SUCCESS;
 }
 
+// The 40-gigabit board with the Cortina PHY: its PCI device ID gives the PHY
+// type that shows the version as major.minor.build.
+constexpr uint16_t kCortinaBoard = 0x37D3;
+
 class PhyModule : public ::testing::Test {
 protected:
-    PhyModule() : host_(PhyHostDescription("cortina", "phy_firmware = 0x1203\n")) {}
+    PhyModule() : host_(PhyHostDescription("cortina", "phy_firmware = 0x1203\nproc_listed = yes\n", kCortinaBoard)) {}
 
     void SetUp() override
     {
@@ -64,7 +68,7 @@ protected:
         VudResetLayerStateForTest();
         adapter_ = std::make_unique<PhyAdapter>(SIM_PHY_CORTINA);
         adapter_->Adapter().Record()->ApiState.PhyNvmKind = KEP_PHY_NVM_EEPROM;
-        function_ = devices_.Add("0000:3b:00.0", 0x1572);
+        function_ = devices_.Add("0000:3b:00.0", kCortinaBoard);
         ASSERT_NE(function_, nullptr);
         function_->AdapterNode->AdapterHandle = adapter_->Handle();
         function_->Flags |= VUD_FLAG_SELECTED;

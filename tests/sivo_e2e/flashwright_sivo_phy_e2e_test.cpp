@@ -40,11 +40,13 @@ TEST_F(SivoPhyRun, PhyNvmAndIdEepromUpdatedAndShownByTheNextInventory)
     MakeImage({"--phy-version", "3.4.0.0", "--ideeprom-version", "1.2.5.4"});
     ProgramRun offered = Run({"-i", "-c", "update.cfg", "-l", "before.log"});
     EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;
-    // The PHY is still blank; the ID EEPROM holds the board's factory image.
+    // The PHY is still blank (no version: "N/A"); the ID EEPROM holds the
+    // board's factory image. PHY versions show in the family's four hex words.
     ExpectLines(m_work.Read("before.log"), {"\tPHY NVM update         : Update Required\n",
-                                            "\t  version              : 0.0.0\n",
+                                            "\t  version              : N/A\n",
                                             "\tID EEPROM update       : Update Required\n",
-                                            "\t  ID EEPROM version    : 1.2.3.4.0\n", "\t  PHY NVM              : 3.4.0\n",
+                                            "\t  ID EEPROM version    : 1.2.3.4.0\n",
+                                            "\t  PHY NVM              : 0003.0004.0000.0000\n",
                                             "\t  ID EEPROM Version    : 1.2.5.4.0\n"});
 
     ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
@@ -65,7 +67,7 @@ TEST_F(SivoPhyRun, PhyNvmAndIdEepromUpdatedAndShownByTheNextInventory)
     ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log"});
     EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
     ExpectLines(m_work.Read("after.log"), {"\tPHY NVM update         : Update Not Available\n",
-                                           "\t  version              : 3.4.0\n",
+                                           "\t  version              : 0003.0004.0000.0000\n",
                                            "\tID EEPROM update       : Update Not Available\n",
                                            "\t  ID EEPROM version    : 1.2.5.4.0\n"});
 }
@@ -164,7 +166,8 @@ protected:
 
 TEST_F(SivoMrvlRun, FirmwareDownloadedAndItsVersionReadBack)
 {
-    // The second run goes on from the first one's PHY firmware.
+    // The second run goes on from the first one's PHY firmware. Marvell
+    // PHYs show their version as four decimal parts.
     struct Case {
         const char *Name;
         std::vector<std::string> Options;
@@ -172,11 +175,11 @@ TEST_F(SivoMrvlRun, FirmwareDownloadedAndItsVersionReadBack)
         const char *Before;
         const char *After;
     } cases[] = {
-        {"with a new NVM", {"--mrvl-version", "1.2.3.4"}, "\tFlash update successful.\n", "1.0.0", "1.2.3"},
+        {"with a new NVM", {"--mrvl-version", "1.2.3.4"}, "\tFlash update successful.\n", "1.0.0.0", "1.2.3.4"},
         // The PHY firmware does not travel in the NVM: it is written even
         // when the NVM is the one the adapter runs.
         {"alone", {"--mrvl-version", "1.3.0.0", "--nvm-version", "0x4032", "--etrack", "0x8001B2C3"},
-         "\tFlash: Requested image is same as on the NIC - skipping update.\n", "1.2.3", "1.3.0"},
+         "\tFlash: Requested image is same as on the NIC - skipping update.\n", "1.2.3.4", "1.3.0.0"},
     };
     const std::string version = "\t  version              : ";
     for (const Case &c : cases) {
@@ -224,7 +227,7 @@ TEST_F(SivoMrvlRun, DamagedHelperLeavesThePhyFlashAsItWas)
     ExpectLines(m_work.Read("update.log"), {"Start writing helper FW\n", "Error:   \tPHY NVM update failed.\n"});
     EXPECT_TRUE(phy == PhyFlash());
     ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log"});
-    ExpectLines(m_work.Read("after.log"), {"\t  version              : 1.0.0\n"});
+    ExpectLines(m_work.Read("after.log"), {"\t  version              : 1.0.0.0\n"});
 }
 
 }  // namespace

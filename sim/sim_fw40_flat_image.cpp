@@ -1,0 +1,72 @@
+// The flat form of a synthetic 40-gigabit NVM image: the NVM bank at the
+// flash start holds both Shadow RAM banks, its second copy follows it, the
+// transition firmware (an EMP image with the transition mark) lies behind
+// that copy, the option ROM sits in its own area (two copies), and word 0x40
+// names a PFA that carries no fields.
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "kepbytes.h"
+#include "sim_fw40_i.h"
+#include "sim_fw40_nvm_image.h"
+
+namespace {
+constexpr uint32_t kPfaPointerWord = 0x40;
+constexpr uint16_t kPfaWord = 0x0F80;
+constexpr uint16_t kPfaEnd = 0xFFFF;
+constexpr uint32_t kBankSwitchWord = 0x10;
+constexpr uint16_t kBankSwitchWanted = 0x8000;
+constexpr uint32_t kSignedHeaderSize = 660;
+// Modules of the structured layout behind the flat bank's second copy.
+const uint8_t kCoveredModules[] = {0x03, 0x04, 0x09, 0x0E, 0x0F, 0x53, 0x3D, 0x54, 0x56, 0x57, 0x4D, 0x4F, 0x70};
+
+uint32_t OffsetOf(const std::vector<uint8_t> &image, uint32_t word)
+{
+    const uint16_t pointer = SimFw40ImageWord(image, word);
+    return (pointer & 0x8000u) != 0 ? (pointer & 0x7FFFu) * SIM_FW40_SECTOR : 2u * pointer;
+}
+
+void Put(std::vector<uint8_t> *image, uint32_t word, uint16_t value) { KepPutLe16(image->data() + 2 * word, value); }
+} // namespace
+
+void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &spec)
+{
+    // The option ROM and the EMP image move to their flat places first (the
+    // structured pointer words still name them).
+    const std::vector<uint8_t> rom(image->begin() + OffsetOf(*image, 0x05),
+                                   image->begin() + OffsetOf(*image, 0x05) + SIM_FW40_FLAT_OPTION_ROM_SIZE);
+    std::vector<uint8_t> tfw(image->begin() + OffsetOf(*image, 0x0B), image->begin() + OffsetOf(*image, 0x0B) + SIM_FW40_EMP_SIZE);
+    std::memcpy(tfw.data() + SIM_FW40_TFW_MARK_BYTE, SIM_FW40_TFW_MARK, 3);
+    tfw[SIM_FW40_TFW_MARK_BYTE + 3] = SIM_FW40_REARRANGE_TO_FLAT;
+    // Both copies of the option ROM hold it: the one word 0x05 names is the
+    // one the tool reads from the image.
+    std::memcpy(image->data() + SIM_FW40_FLAT_OPTION_ROM, rom.data(), rom.size());
+    std::memcpy(image->data() + SIM_FW40_FLAT_OPTION_ROM + rom.size(), rom.data(), rom.size());
+    // The signed headers at the ends of the structured modules that the
+    // transition firmware covers stay in place: a tool checks an image
+    // against a structured device's modules before it starts the transition.
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> headers;
+    for (uint8_t pointer : kCoveredModules) {
+        const SimFw40Region *region = SimFw40FindRegion(pointer);
+        const uint32_t header = region->offset + region->size - kSignedHeaderSize;
+        headers.push_back({header, std::vector<uint8_t>(image->begin() + header,
+                                                         image->begin() + header + kSignedHeaderSize)});
+    }
+    std::memcpy(image->data() + SIM_FW40_FLAT_TFW_OFFSET, tfw.data(), tfw.size());
+    for (const auto &[header, bytes] : headers) {
+        std::memcpy(image->data() + header, bytes.data(), bytes.size());
+    }
+    for (const SimFw40WordValue &word : SimFw40FlatPointerWords()) {
+        Put(image, word.index, word.value);
+    }
+    Put(image, kPfaPointerWord, kPfaWord);
+    Put(image, kPfaWord, 1);
+    Put(image, kPfaWord + 1u, kPfaEnd);
+    if (spec.tfwToStructured) {
+        Put(image, kBankSwitchWord, static_cast<uint16_t>(SimFw40ImageWord(*image, kBankSwitchWord) | kBankSwitchWanted));
+    }
+    Put(image, 0x3F, SimFw40Checksum(image->data()));
+    std::memcpy(image->data() + SIM_FW40_SR_BANK_SIZE, image->data(), SIM_FW40_SR_BANK_SIZE);
+    std::memcpy(image->data() + SIM_FW40_FLAT_BANK_SIZE, image->data(), SIM_FW40_FLAT_BANK_SIZE);
+}
