@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -219,6 +220,27 @@ bool Adapter100(const std::string &directory, const std::string &name, SimAdapte
     return AdapterOf("100g", directory, name, adapter, error);
 }
 
+// The tail of an image command for one module of a 100-gigabit adapter:
+// the adapter named by Directory and Name, the file File that Build makes
+// for it and, when Config names a file, the configuration Entry gives.
+int WriteImage100(const std::string &Directory, const std::string &Name, const std::string &Config, const char *File,
+                  const std::function<std::string(const SimAdapter &)> &Build,
+                  const std::function<std::string(const SimAdapter &)> &Entry)
+{
+    SimAdapter adapter;
+    std::string error;
+    if (!Adapter100(Directory, Name, &adapter, &error)) {
+        return Fail(error);
+    }
+    if (!SimWriteFile(File, Build(adapter))) {
+        return Fail(std::string("cannot write ") + File);
+    }
+    if (!Config.empty() && !SimWriteFile(Config, Entry(adapter))) {
+        return Fail("cannot write " + Config);
+    }
+    return kExitDone;
+}
+
 // A synthetic 100-gigabit update package for an adapter, with chosen
 // versions, and optionally the configuration entry that names it.
 int Image100(int argc, char **argv)
@@ -337,21 +359,12 @@ int Netlist100(int argc, char **argv)
             return Usage();
         }
     }
-    SimAdapter adapter;
-    std::string error;
-    if (!Adapter100(directory, name, &adapter, &error)) {
-        return Fail(error);
-    }
-    if (!SimWriteFile(argv[2], SimFw100BuildNetlistImage(adapter, spec))) {
-        return Fail(std::string("cannot write ") + argv[2]);
-    }
-    const std::string lines = SimConfigNetlistLines(BaseName(argv[2]), entryType, entryVersion);
-    if (!config.empty() &&
-        !SimWriteFile(config,
-                      SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", "", 0, lines)}))) {
-        return Fail("cannot write " + config);
-    }
-    return kExitDone;
+    return WriteImage100(
+        directory, name, config, argv[2], [&](const SimAdapter &adapter) { return SimFw100BuildNetlistImage(adapter, spec); },
+        [&](const SimAdapter &adapter) {
+            const std::string lines = SimConfigNetlistLines(BaseName(argv[2]), entryType, entryVersion);
+            return SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", "", 0, lines)});
+        });
 }
 // The FLB file of a combo option ROM for a 100-gigabit adapter, and the
 // configuration entry naming it. A large --iscsi-blocks makes a combination
@@ -382,18 +395,9 @@ int Orom100(int argc, char **argv)
             return Usage();
         }
     }
-    SimAdapter adapter;
-    std::string error;
-    if (!Adapter100(directory, name, &adapter, &error)) {
-        return Fail(error);
-    }
-    if (!SimWriteFile(argv[2], SimBuildOromFlb(adapter, spec))) {
-        return Fail(std::string("cannot write ") + argv[2]);
-    }
-    if (!config.empty() && !SimWriteFile(config, SimOromConfigEntry(adapter, BaseName(argv[2])))) {
-        return Fail("cannot write " + config);
-    }
-    return kExitDone;
+    return WriteImage100(
+        directory, name, config, argv[2], [&](const SimAdapter &adapter) { return SimBuildOromFlb(adapter, spec); },
+        [&](const SimAdapter &adapter) { return SimOromConfigEntry(adapter, BaseName(argv[2])); });
 }
 
 // The sample for the built-in default host: romsmith.cfg with an entry for

@@ -37,14 +37,10 @@ TEST_F(DorvUpdateRun, UpdateKeepsTheAdaptersFieldsAndRollsBack)
     ExpectLines(m_work.Read("before.xml"),
                 {"\t\t<Module type=\"NVM\" version=\"" + old.ETrack() + "\" update=\"1\">\n"});
 
-    ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
-    ASSERT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
-    ExpectLines(m_work.Read("update.log"),
-                {"\tCreating backup images in directory: " + old.Lan() + ".\n", "\tBackup images created.\n",
-                 "  Updated from " + old.ETrack() + " to 80003A40\n"});
-    ExpectLines(m_work.Read("update.xml"),
-                {"\t\t<Module type=\"NVM\" version=\"80003A40\" previous_version=\"" + old.ETrack() + "\">\n"});
-    EXPECT_TRUE(before == m_work.Read(old.Lan() + "/" + old.Lan() + ".bin")) << "the backup is the old flash";
+    UpdateWithBackupAndExpect(old, before);
+    if (HasFatalFailure()) {
+        return;
+    }
 
     const std::string after = Flash();
     const Nvm now(after);

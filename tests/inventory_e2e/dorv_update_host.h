@@ -53,6 +53,22 @@ protected:
     std::string ImagePath() const { return m_work.Path() + "/dorv.bin"; }
     std::string Image() const { return ReadFile(ImagePath()); }
 
+    // -u -b with "update.cfg" to the image of ETrack ID 80003A40 on the
+    // adapter whose flash was Before (Old read from it): the log names the
+    // backup and the update, the XML report the new and previous version,
+    // and the backup file is the old flash byte for byte.
+    void UpdateWithBackupAndExpect(const Nvm &Old, const std::string &Before)
+    {
+        ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+        ASSERT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
+        ExpectLines(m_work.Read("update.log"),
+                    {"\tCreating backup images in directory: " + Old.Lan() + ".\n", "\tBackup images created.\n",
+                     "  Updated from " + Old.ETrack() + " to 80003A40\n"});
+        ExpectLines(m_work.Read("update.xml"),
+                    {"\t\t<Module type=\"NVM\" version=\"80003A40\" previous_version=\"" + Old.ETrack() + "\">\n"});
+        EXPECT_TRUE(Before == m_work.Read(Old.Lan() + "/" + Old.Lan() + ".bin")) << "the backup is the old flash";
+    }
+
     // -r -m Mac rolls the update from ETrack ID From back to To: the flash
     // is Before again, byte for byte.
     void RollBackAndExpect(const std::string &Mac, const std::string &From, const std::string &To,

@@ -50,14 +50,11 @@ TEST_F(DorvYthRun, UpdateKeepsTheAdaptersFieldsAndRollsBack)
     ExpectLines(offered, {kYthAdapterLine, "\tNVM update             : Update Required\n",
                           "\t  ETrackID             : 80003A40\n"});
 
-    ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
-    ASSERT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
-    ExpectLines(m_work.Read("update.log"),
-                {"\tCreating backup images in directory: " + old.Lan() + ".\n", "\tBackup images created.\n",
-                 "\tFlash update successful.\n", "  Updated from " + old.ETrack() + " to 80003A40\n"});
-    ExpectLines(m_work.Read("update.xml"),
-                {"\t\t<Module type=\"NVM\" version=\"80003A40\" previous_version=\"" + old.ETrack() + "\">\n"});
-    EXPECT_TRUE(before == m_work.Read(old.Lan() + "/" + old.Lan() + ".bin")) << "the backup is the old flash";
+    UpdateWithBackupAndExpect(old, before);
+    if (HasFatalFailure()) {
+        return;
+    }
+    ExpectLines(m_work.Read("update.log"), {"\tFlash update successful.\n"});
 
     const std::string after = Flash();
     const Nvm now(after);
