@@ -28,7 +28,8 @@ void ReleaseDevice(SimDevice *device)
 }
 
 // The devices of the current host by adapter name; those left at the end of
-// the process are released with the table.
+// the process are released with the table, which is made on first use so
+// that it goes before the host description its devices point into.
 struct DeviceTable {
     std::map<std::string, SimDevice *> devices;
     void Clear()
@@ -40,7 +41,11 @@ struct DeviceTable {
     }
     ~DeviceTable() { Clear(); }
 };
-DeviceTable g_devices;
+DeviceTable &Devices()
+{
+    static DeviceTable table;
+    return table;
+}
 
 // Reads or writes a byte range of a state file in place.
 bool AccessFile(const std::string &path, bool write, uint32_t offset, uint8_t *data, uint32_t length)
@@ -109,7 +114,7 @@ namespace {
 // records still exist.
 void RecordRunStats(void)
 {
-    for (auto &[name, device] : g_devices.devices) {
+    for (auto &[name, device] : Devices().devices) {
         SimRunStatsRecord(device);
     }
 }
@@ -117,7 +122,7 @@ void RecordRunStats(void)
 
 SimDevice *SimDeviceOf(const SimAdapter &adapter)
 {
-    SimDevice *&slot = g_devices.devices[adapter.name];
+    SimDevice *&slot = Devices().devices[adapter.name];
     if (slot == nullptr) {
         static const bool watched = SimRunStatsWanted() && std::atexit(RecordRunStats) == 0;
         (void)watched;
@@ -140,7 +145,7 @@ const SimAdapter *SimDeviceFindByHandle(const std::string &driver, uint64_t hand
     return nullptr;
 }
 
-void SimDeviceReset(void) { g_devices.Clear(); }
+void SimDeviceReset(void) { Devices().Clear(); }
 
 std::string SimDeviceStateFile(const SimAdapter &adapter, const char *name)
 {

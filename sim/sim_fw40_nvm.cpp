@@ -17,6 +17,7 @@ constexpr uint8_t kEmpPointer = 0x0B;
 constexpr uint8_t kBankPointer = 0x42;   // the NVM bank (module 14)
 constexpr uint8_t kBankResetPcie = 0x01; // completion flags of a bank that needs a PCI Express reset
 constexpr uint32_t kMaxOffset = 0xFFFFFF;
+constexpr uint8_t kBankValidMask = 0xC0; // the control word's bank-valid bits
 
 struct Piece {
     uint8_t flags;
@@ -93,6 +94,23 @@ bool Program(SimFw40 *fw, uint32_t offset, const uint8_t *data, uint32_t length)
         current[i] &= data[i];
     }
     return SimFw40FlashWrite(fw, offset, current.data(), length);
+}
+
+// A write to the valid Shadow RAM bank. The bank's validity bits (bits 7-6
+// of its control word) are the firmware's own: a write that covers them
+// keeps them as they are, so that no write leaves the device without a
+// valid bank.
+bool WriteShadowRam(SimFw40 *fw, uint32_t offset, const uint8_t *data, uint32_t length)
+{
+    std::vector<uint8_t> bytes(data, data + length);
+    uint8_t control = 0;
+    if (offset == SimFw40ShadowBank(fw)) {
+        if (!SimFw40FlashRead(fw, offset, &control, 1)) {
+            return false;
+        }
+        bytes[0] = static_cast<uint8_t>((bytes[0] & ~kBankValidMask) | (control & kBankValidMask));
+    }
+    return SimFw40FlashWrite(fw, offset, bytes.data(), length);
 }
 
 // One more write for the write faults, counted across the Shadow RAM and
@@ -265,7 +283,7 @@ uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
         if (WriteRefused(fw)) {
             return SIM_FW_RC_EIO;
         }
-        if (!SimFw40FlashWrite(fw, offset, call->buffer, piece.length)) {
+        if (!WriteShadowRam(fw, offset, call->buffer, piece.length)) {
             return SIM_FW_RC_EINVAL;
         }
         if (PowerCutAfterWrite(fw, call)) {

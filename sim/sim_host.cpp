@@ -239,10 +239,12 @@ bool SimHostSetFault(const std::string &directory, const std::string &name, cons
 
 void SimHostReload(void)
 {
+    // The devices go first: releasing one may still write its flash, which
+    // needs its adapter of the host description.
+    SimDeviceReset();
     g_loaded = false;
     g_host = SimHost();
     SimShellHostReset();
-    SimDeviceReset();
     SimMgmtReset();
     SimLegacyReset();
     SimMoxReset();

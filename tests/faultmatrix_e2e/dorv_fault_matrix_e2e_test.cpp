@@ -13,7 +13,8 @@
 // Which points: every erase of the update and, of its module writes, the
 // spread set of fault_points.h; each tried with a failure of that command
 // and with a power cut right after it lands. Of the Shadow RAM writes that
-// come first, a spread set is tried with a power cut right after each.
+// come first, a spread set is tried with a failure of that write and with a
+// power cut right after it lands.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -105,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(FailedWrites, DorvFaultMatrix, ::testing::ValuesIn(Modu
 INSTANTIATE_TEST_SUITE_P(PowerCuts, DorvFaultMatrix, ::testing::ValuesIn(ModuleWrites("power_cut_write")), PointName);
 INSTANTIATE_TEST_SUITE_P(ShadowRamPowerCuts, DorvFaultMatrix,
                          ::testing::ValuesIn(SpreadSteps("power_cut_write", kShadowRamWrites, kShadowRamStrata)),
+                         PointName);
+INSTANTIATE_TEST_SUITE_P(ShadowRamFailedWrites, DorvFaultMatrix,
+                         ::testing::ValuesIn(SpreadSteps("write_fail", kShadowRamWrites, kShadowRamStrata)),
                          PointName);
 INSTANTIATE_TEST_SUITE_P(ErasePowerCuts, DorvFaultMatrix,
                          ::testing::ValuesIn(EveryStep("power_cut_erase", kUpdateErases)), PointName);

@@ -712,6 +712,57 @@ TEST_F(SimFw40Test, ShadowRamPiecesCountForTheWriteFaults)
     }
 }
 
+// Bytes programmed one at a time through the flash program registers are
+// kept in the emulator until the next flash access; a reload of the host
+// (as at the end of every test) lands them before the adapters go away.
+TEST_F(SimFw40Test, ProgrammedBytesLandWhenTheHostIsReloaded)
+{
+    constexpr uint32_t kProgramControl = 0xB6120;
+    constexpr uint32_t kProgramData = 0xB6124;
+    constexpr uint32_t kProgramStart = 0x5000000;
+    constexpr uint32_t kOffset = 0x20000;
+    Start();
+    const uint8_t before = Flash(kOffset, 1)[0];
+    ASSERT_TRUE(SimDeviceWriteRegister(m_device, kProgramData, 0x12));
+    ASSERT_TRUE(SimDeviceWriteRegister(m_device, kProgramControl, kProgramStart | kOffset));
+    m_queue.reset();
+    m_host->Reload();
+    m_device = SimDeviceOf(SimHostCurrent().adapters.at(0));
+    EXPECT_EQ(Flash(kOffset, 1)[0], before & 0x12);
+}
+
+// The bank-valid bits (7-6) of the Shadow RAM control word are the
+// firmware's: a write over them, such as the one-byte request that ends a
+// refused write transaction, lands its other bits and leaves the first bank
+// the valid one, so that the device's Shadow RAM stays where a restore
+// writes it.
+TEST_F(SimFw40Test, ShadowRamWritesKeepTheBankValidBits)
+{
+    const struct {
+        std::vector<uint8_t> bytes;
+        uint8_t control;
+    } rows[] = {
+        {{0x00}, 0x40},
+        {{0x80}, 0x40},
+        {{0xFF, 0x12}, 0x7F},
+        {{0x65, 0x10}, 0x65},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.bytes[0]));
+        Start();
+        const std::vector<uint8_t> second = Flash(0x10000, 2);
+        ASSERT_EQ(TakeLock(), 0);
+        const auto length = static_cast<uint16_t>(row.bytes.size());
+        EXPECT_EQ(m_queue->Send(0x0703, NvmParams(1, 0, length, 0), row.bytes, true).Code(), 0);
+        std::vector<uint8_t> landed = row.bytes;
+        landed[0] = row.control;
+        EXPECT_EQ(Flash(0, length), landed);
+        EXPECT_EQ(ReadNvm(0, 0, length).data, landed); // the first bank is still the valid one
+        EXPECT_EQ(Flash(0x10000, 2), second);
+        TearDown();
+    }
+}
+
 // A small module is staged in its free provision area (pointer 0x46) and
 // put in place only by its last piece; a failed piece drops the staging, so
 // the closing piece that follows it changes nothing.
