@@ -220,6 +220,36 @@ TEST_F(NetlistRun, UpdateWithBackupAndTheNextInventory)
     ExpectLines(m_work.Read("after.xml"), {"\t\t<Module type=\"Netlist\" version=\"4.2.7.2\" update=\"0\">\n"});
 }
 
+// An image without its TLV header is written into the second bank after
+// the active bank's 4-byte header, and that buffer passes the firmware's
+// signature check. The check afterwards compares the file alone, without
+// the header put in front of it: on this adapter, whose netlist is signed,
+// the file must then be as long as the whole module, so the update ends
+// with the size difference (exit 6) although the bank holds what was
+// written.
+TEST_F(NetlistRun, ImageWithoutItsTlvHeaderIsWrittenAfterTheActiveHeader)
+{
+    MakeNetlist({"--netlist-minor", "2"});
+    const std::string file = m_work.Read("netlist.bin").substr(4);
+    std::ofstream(m_work.Path() + "/netlist.bin", std::ios::binary) << file;
+    const std::string before = Flash();
+    const uint32_t first = (SIM_FW100_NETLIST_POINTER & 0x7FFFu) * 0x1000u;
+    const uint32_t size = SIM_FW100_NETLIST_SIZE * 0x1000u;
+
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+    EXPECT_EQ(6, update.ExitCode) << update.Out << update.Err;
+    EXPECT_EQ(std::string::npos, update.Err.find("Sanitizer")) << update.Err;
+    const std::string log = m_work.Read("update.log");
+    ExpectLines(log, {"\tNetlist update started.\n", "\tNetlist verification started.\n",
+                      "Netlist and buffer image size verification error (Device=" + std::to_string(size) +
+                          ", Buffer=" + std::to_string(size - 4) + ").\n",
+                      "\tNetlist update failed.\n"});
+    EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
+    const std::string after = Flash();
+    EXPECT_TRUE(after.substr(first + size, size) == before.substr(first, 4) + file);
+    EXPECT_TRUE(after.substr(first, size) == before.substr(first, size));
+}
+
 // A newer netlist while the last one written waits for the reset that
 // activates it: the update skips it and changes nothing, and the check for
 // the next run finds the netlist update still available.
