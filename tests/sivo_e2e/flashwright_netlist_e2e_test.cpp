@@ -200,7 +200,11 @@ TEST_F(NetlistRun, UpdateWithBackupAndTheNextInventory)
     ExpectLines(m_work.Read("update.xml"),
                 {"<DeviceUpdate lang=\"en\">\n",
                  "\t\t<Module type=\"Netlist\" version=\"4.2.7.2\" previous_version=\"4.1.7.2\">\n",
-                 "\t\t\t<Status result=\"Success\" id=\"0\">All operations completed successfully.</Status>\n"});
+                 "\t\t\t<Status result=\"Success\" id=\"0\">All operations completed successfully.</Status>\n",
+                 "\t<RebootRequired> 0 </RebootRequired>\n"});
+    // Only the NVM module's completion carries the reset level the firmware
+    // needs: the netlist alone asks for no reset (it runs after the next one).
+    EXPECT_EQ(std::string::npos, m_work.Read("update.log").find("required to complete the update process"));
     // The backup is the netlist module the adapter ran.
     const std::string backup = std::string(kMac) + "/" + kMac + "_netlist.bin";
     ASSERT_TRUE(m_work.Exists(backup));
