@@ -305,6 +305,12 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
             return false;
         }
     }
+    // A 40-gigabit board reaches its Cortina PHY over a port's I2C lines
+    // only; one on the MDIO bus is a board the family's module never looks at.
+    if (adapter->family == "40g" && adapter->externalPhy == "cortina") {
+        *error = where + " is of family 40g, whose Cortina PHY is reached over I2C (external_phy = cortina_i2c)";
+        return false;
+    }
     // The 40-gigabit firmware's flash is 8 MiB unless given otherwise.
     if (adapter->family == "40g" && SimIniGet(section, "nvm_size") == nullptr) {
         adapter->nvmSize = 0x800000;

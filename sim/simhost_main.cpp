@@ -128,6 +128,7 @@ bool ParseVersionFields(const char *text, int base, uint16_t fields[4])
 int Image40(int argc, char **argv)
 {
     SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
+    bool structureGiven = false;
     for (int i = 3; i < argc; i++) {
         std::string option = argv[i];
         uint32_t value = 0;
@@ -151,6 +152,7 @@ int Image40(int argc, char **argv)
             spec.versions.mapVersion = static_cast<uint16_t>(value);
         } else if (option == "--structure" && ParseNumber(text, 0xFFFF, &value)) {
             spec.versions.structureWord = static_cast<uint16_t>(value);
+            structureGiven = true;
         } else if (option == "--etrack" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
             spec.versions.etrack = value;
         } else if (option == "--srev" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
@@ -161,6 +163,11 @@ int Image40(int argc, char **argv)
     }
     if (spec.tfwToStructured && !spec.flat) {
         return Usage(); // only a flat bank brings a transition firmware
+    }
+    // Without --structure the image has the structure the device's own
+    // generation keeps in its NVM.
+    if (!structureGiven) {
+        spec.versions.structureWord = SimFw40TableStructure(spec.deviceId);
     }
     std::vector<uint8_t> image = SimFw40BuildNvmImage(spec);
     if (!SimWriteFile(argv[2], std::string(image.begin(), image.end()))) {

@@ -4,7 +4,11 @@
 // the control-queue forms of the admin queue.
 #include "dorv_module_fixture.h"
 
+#include <cstring>
+
 #include "dorv_common.h"
+#include "dorv_i_link.h"
+#include "kepbytes.h"
 #include "kepregister.h"
 
 namespace {
@@ -77,6 +81,33 @@ TEST_F(DorvUnreadableTest, AccessProbeWaitsLongerBeforeEachOfItsElevenReads)
     EXPECT_EQ(KEP_STATUS_CANNOT_ACCESS_REGISTERS, _KepDorvTestRegisterAccess(Handle()));
     // 0 + 10 + 40 + 90 + ... + 1000 ms.
     EXPECT_EQ(3850u, NowMs() - start);
+}
+
+// A register road that fails every read of the MAC link status register,
+// leaving all ones behind as a dead device reads.
+KEP_STATUS LinkStatusUnreadable(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
+{
+    if (Offset == DORV_MAC_LINK_STATUS) {
+        *Value = 0xFFFFFFFFu;
+        return KEP_STATUS_CANNOT_ACCESS_REGISTERS;
+    }
+    return _KepDorvReadRegister32(Handle, Offset, Value);
+}
+
+// The link state from the registers when the MAC link status register
+// cannot be read: the call succeeds and shows the link down at no known
+// speed, whatever the failed read left in its value.
+TEST_F(DorvModuleTest, LinkStateFromRegistersWhenTheLinkStatusCannotBeRead)
+{
+    ASSERT_EQ(0u, Open(kUpdateToolFlags));
+    Record()->FunctionTable.ReadMacRegister32 = LinkStatusUnreadable;
+    uint8_t state[DORV_LINK_STATE_SIZE];
+    std::memset(state, 0xA5, sizeof state);
+    EXPECT_EQ(0u, _KepDorvGetLinkStateFromRegisters(Handle(), state));
+    EXPECT_EQ(DORV_LINK_STATE_SIZE, KepGetLe32(state + DORV_LINK_STATE_OFFSET_SIZE));
+    EXPECT_EQ(0u, KepGetLe32(state + DORV_LINK_STATE_OFFSET_LINK_UP));
+    EXPECT_EQ(0u, KepGetLe32(state + DORV_LINK_STATE_OFFSET_LINK_INDICATOR));
+    EXPECT_EQ(0u, KepGetLe32(state + DORV_LINK_STATE_OFFSET_SPEED));
 }
 
 TEST_F(DorvModuleTest, ControlQueueFormsServeTheAdminQueueOnly)

@@ -74,6 +74,16 @@ TEST_F(DorvYthRun, UpdateKeepsTheAdaptersFieldsAndRollsBack)
     RollBackAndExpect(old.Lan(), "80003A40", old.ETrack(), before);
 }
 
+// An image made for this device without naming a structure has the
+// structure of its generation, as the adapter's own NVM, and is offered.
+TEST_F(DorvYthRun, ImageWithoutAStructureHasTheGenerationsOwn)
+{
+    MakeImage({"--device", "0x37D0", "--nvm-version", "0x6002"}, kNewerETrack);
+    EXPECT_EQ(Nvm(Flash()).Word(0x2B), Nvm(Image()).Word(0x2B));
+    EXPECT_EQ(0x1004u, Nvm(Image()).Word(0x2B));
+    ExpectLines(Inventory(51), {kYthAdapterLine, "\tNVM update             : Update Required\n"});
+}
+
 // Images the adapter must refuse leave the flash as it was, byte for byte:
 // an image of another device (exit 23) and an image of a structure the
 // tool has no rules for on this generation, the first generation's (21).

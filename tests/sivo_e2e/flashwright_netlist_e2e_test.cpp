@@ -200,7 +200,11 @@ TEST_F(NetlistRun, UpdateWithBackupAndTheNextInventory)
     ExpectLines(m_work.Read("update.xml"),
                 {"<DeviceUpdate lang=\"en\">\n",
                  "\t\t<Module type=\"Netlist\" version=\"4.2.7.2\" previous_version=\"4.1.7.2\">\n",
-                 "\t\t\t<Status result=\"Success\" id=\"0\">All operations completed successfully.</Status>\n"});
+                 "\t\t\t<Status result=\"Success\" id=\"0\">All operations completed successfully.</Status>\n",
+                 "\t<RebootRequired> 0 </RebootRequired>\n"});
+    // Only the NVM module's completion carries the reset level the firmware
+    // needs: the netlist alone asks for no reset (it runs after the next one).
+    EXPECT_EQ(std::string::npos, m_work.Read("update.log").find("required to complete the update process"));
     // The backup is the netlist module the adapter ran.
     const std::string backup = std::string(kMac) + "/" + kMac + "_netlist.bin";
     ASSERT_TRUE(m_work.Exists(backup));
@@ -218,6 +222,39 @@ TEST_F(NetlistRun, UpdateWithBackupAndTheNextInventory)
     ExpectLines(m_work.Read("after.log"), {kAdapterLine, "\tNetlist update         : Update Not Available\n",
                                            "\t  Netlist version      : 4.2.7\n"});
     ExpectLines(m_work.Read("after.xml"), {"\t\t<Module type=\"Netlist\" version=\"4.2.7.2\" update=\"0\">\n"});
+}
+
+// A netlist file without its TLV header is written after the active bank's
+// header and checked over the same bytes: the check afterwards compares the
+// file with the bank behind that header and counts the header in the signed
+// module's size, so the update succeeds and the next inventory shows the
+// new netlist waiting for its reset, as with a file that has its header.
+TEST_F(NetlistRun, ImageWithoutItsTlvHeaderIsWrittenAfterTheActiveHeader)
+{
+    MakeNetlist({"--netlist-minor", "2"});
+    const std::string file = m_work.Read("netlist.bin").substr(4);
+    std::ofstream(m_work.Path() + "/netlist.bin", std::ios::binary) << file;
+    const std::string before = Flash();
+    const uint32_t first = (SIM_FW100_NETLIST_POINTER & 0x7FFFu) * 0x1000u;
+    const uint32_t size = SIM_FW100_NETLIST_SIZE * 0x1000u;
+
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+    EXPECT_EQ(0, update.ExitCode) << update.Out << update.Err;
+    EXPECT_EQ(std::string::npos, update.Err.find("Sanitizer")) << update.Err;
+    const std::string log = m_work.Read("update.log");
+    ExpectLines(log, {"\tNetlist update started.\n", "\tNetlist verification started.\n",
+                      "\tNetlist verification finished.\n"});
+    EXPECT_EQ(std::string::npos, log.find("size verification error")) << log;
+    EXPECT_EQ(std::string::npos, log.find("\tNetlist update failed.\n")) << log;
+    const std::string after = Flash();
+    EXPECT_TRUE(after.substr(first + size, size) == before.substr(first, 4) + file);
+    EXPECT_TRUE(after.substr(first, size) == before.substr(first, size));
+
+    ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "next.log"});
+    EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
+    const std::string nextLog = m_work.Read("next.log");
+    ExpectLines(nextLog, {"\tNetlist update         : Update Not Available\n", "\t  Netlist version      : 4.2.7\n"});
+    EXPECT_EQ(std::string::npos, nextLog.find("size verification error")) << nextLog;
 }
 
 // A newer netlist while the last one written waits for the reset that

@@ -4,13 +4,16 @@
 // the inventory lists the chain's components and versions and offers the
 // FLB's, the update writes the combination built from the FLB into the
 // inactive option-ROM bank and nothing else, the firmware runs it after its
-// reset; a combination too large for the option-ROM module is refused and
-// nothing is written.
+// reset, and the PFA TLVs describe it; a combination too large for the
+// option-ROM module is refused and nothing is written. On an adapter whose
+// firmware runs in recovery mode the banks are written but the PFA is not.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "sim_control.h"
@@ -41,6 +44,59 @@ protected:
 
     // simhost orom100 for the adapter: "orom.flb" and the entry "update.cfg".
     void MakeFlb(const std::vector<std::string> &Options) { MakeFile("orom100", "orom.flb", Options); }
+
+    // An entry that names the NVM image and the FLB with the component
+    // versions to take from it, for the adapter with its firmware in
+    // recovery mode (its state register's bit 1).
+    void MakeRecoveryEntry()
+    {
+        MakeImage({});
+        MakeFlb({});
+        std::string config = m_work.Read("update.cfg");
+        config.insert(config.find("END DEVICE"),
+                      "NVM IMAGE: sivo.bin\nPXE: 2.2.5\nEFI: 2.2.5\nISCSI: 2.2.5\nSMCLP: 2.2.5\n");
+        std::ofstream(m_work.Path() + "/update.cfg") << config;
+        std::ofstream(m_host.Directory() + "/state/nic0/registers.txt", std::ios::app) << "0x000b6134 = 0x00000002\n";
+    }
+
+    // The words of PFA TLV Type in the shadow RAM the firmware runs: the one
+    // it keeps in its state, else the valid copy at the start of the flash.
+    std::vector<uint16_t> PfaTlv(uint16_t Type) const
+    {
+        std::string bytes = State("shadow_ram.bin");
+        if (bytes.empty()) {
+            const std::string flash = Flash();
+            const uint32_t copy = (flash.at(0) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID ? 0 : 0x10000;
+            bytes = flash.substr(copy, SIM_FW100_SR_WORDS * 2);
+        }
+        auto word = [&bytes](uint32_t Index) {
+            return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(2 * Index)) |
+                                         static_cast<uint8_t>(bytes.at(2 * Index + 1)) << 8);
+        };
+        const uint32_t pfa = word(SIM_FW100_SR_PFA_POINTER);
+        for (uint32_t at = pfa + 1; at + 1 < pfa + word(pfa);) {
+            const uint16_t length = word(at + 1);
+            if (word(at) == Type) {
+                std::vector<uint16_t> value;
+                for (uint32_t i = 0; i < length; i++) {
+                    value.push_back(word(at + 2 + i));
+                }
+                return value;
+            }
+            at += 2u + length;
+        }
+        return {};
+    }
+
+    // Expects the option ROM's three PFA TLVs to hold Words (in the order
+    // SimOromPfaTlvs gives them).
+    void ExpectOromTlvs(const std::vector<std::pair<uint16_t, std::vector<uint16_t>>> &Words) const
+    {
+        for (const auto &[type, value] : Words) {
+            SCOPED_TRACE(type);
+            EXPECT_EQ(value, PfaTlv(type));
+        }
+    }
 
     // The reset the adapter's firmware runs its pending banks at.
     void ResetFirmware()
@@ -169,12 +225,7 @@ TEST_P(OromRecoveryRun, OptionRomFollowsTheRecoveryCapability)
 {
     const RecoveryCase &c = GetParam();
     SCOPED_TRACE(c.Name);
-    MakeImage({});
-    MakeFlb({});
-    std::string config = m_work.Read("update.cfg");
-    config.insert(config.find("END DEVICE"), "NVM IMAGE: sivo.bin\nPXE: 2.2.5\nEFI: 2.2.5\nISCSI: 2.2.5\nSMCLP: 2.2.5\n");
-    std::ofstream(m_work.Path() + "/update.cfg") << config;
-    std::ofstream(m_host.Directory() + "/state/nic0/registers.txt", std::ios::app) << "0x000b6134 = 0x00000002\n";
+    MakeRecoveryEntry();
     ProgramRun run = Run({"-i", "-c", "update.cfg", "-l", "inventory.log"});
     EXPECT_EQ(51, run.ExitCode) << run.Out << run.Err;  // the NVM is to be recovered in either case
     ExpectLines(m_work.Read("inventory.log"),
@@ -188,5 +239,65 @@ INSTANTIATE_TEST_SUITE_P(Capability, OromRecoveryRun,
                          [](const ::testing::TestParamInfo<RecoveryCase> &Info) {
                              return std::string(Info.param.Capability);
                          });
+
+// The option ROM written alone: the PFA then describes it. The combo image
+// version TLV takes the CIVD of the chain just written, the boot
+// capabilities stay (the same components), and the PXE version word comes
+// from the versions read from the flash, those of the bank the adapter runs
+// until its reset, so it keeps the old option ROM's version. No reset is
+// asked for: only the NVM module's completion carries the reset level the
+// firmware needs, and a device with only its option ROM updated does not
+// count for the closing message.
+TEST_F(OromRun, OptionRomAloneRewritesItsPfaTlvsAndAsksNoReset)
+{
+    MakeFlb({});
+    const auto factory = SimOromPfaTlvs(kSimOromFactory);
+    const auto written = SimOromPfaTlvs(kSimOromUpdate);
+    ExpectOromTlvs(factory);
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+    EXPECT_EQ(0, update.ExitCode) << update.Out << update.Err;
+    ExpectOromTlvs({written[0], factory[1], factory[2]});
+    const std::string log = m_work.Read("update.log");
+    EXPECT_EQ(std::string::npos, log.find("required to complete the update process")) << log;
+    EXPECT_EQ(std::string::npos, update.Out.find("required to complete the update process")) << update.Out;
+    ExpectLines(m_work.Read("update.xml"),
+                {"\t<RebootRequired> 0 </RebootRequired>\n", "\t<PowerCycleRequired> 0 </PowerCycleRequired>\n"});
+}
+
+// The recovery of an adapter whose firmware runs in recovery mode and takes
+// an option ROM there (capability 144), with the NVM image and the FLB: the
+// NVM and the option ROM go into their other banks, but the access layer
+// refuses every Shadow RAM word write in recovery mode, so the option ROM's
+// PFA TLVs cannot follow. The option-ROM step fails (exit code 24) and the
+// PFA keeps what it held. The next inventory, still in recovery mode, finds
+// the NVM waiting for the reset and offers the option ROM again.
+TEST_F(OromRun, RecoveryWritesTheBanksAndLeavesThePfa)
+{
+    MakeRecoveryEntry();
+    const std::string before = Flash();
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(24, update.ExitCode) << update.Out << update.Err;
+    EXPECT_EQ(std::string::npos, update.Err.find("Sanitizer")) << update.Err;
+    const std::string log = m_work.Read("update.log");
+    ExpectLines(log, {"\tFlash update successful.\n", "\tOROM update started.\n", "\tOROM update failed.\n"});
+    EXPECT_EQ(std::string::npos, log.find("OROM update successful")) << log;
+
+    const std::string after = Flash();
+    ASSERT_EQ(before.size(), after.size());
+    const std::string chain = Chain(kSimOromUpdate);
+    EXPECT_TRUE(after.substr(kSecondBank, chain.size()) == chain);
+    EXPECT_TRUE(after.substr(kFirstBank, kBankBytes) == before.substr(kFirstBank, kBankBytes));
+    const uint32_t nvmBank = SIM_FW100_NVM_SIZE * 0x1000u;
+    const uint32_t nvmFirst = (SIM_FW100_NVM_POINTER & 0x7FFFu) * 0x1000u;
+    EXPECT_TRUE(after.substr(nvmFirst, nvmBank) == before.substr(nvmFirst, nvmBank));
+    EXPECT_FALSE(after.substr(nvmFirst + nvmBank, nvmBank) == before.substr(nvmFirst + nvmBank, nvmBank));
+    ExpectOromTlvs(SimOromPfaTlvs(kSimOromFactory));
+
+    ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log"});
+    EXPECT_EQ(51, next.ExitCode) << next.Out << next.Err;
+    ExpectLines(m_work.Read("after.log"), {"DEVICE IS IN RECOVERY MODE!\n",
+                                           "\tNVM update             : Update Not Available\n",
+                                           "\tOROM update            : Update Required\n"});
+}
 
 }  // namespace

@@ -87,10 +87,13 @@ uint32_t Compare(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, const uint8_t *N
     if (status != VUD_SUCCESS) {
         return status;
     }
+    const uint32_t skip = StartsWithTlvHeader(Netlist, Length) ? kNetlistHeaderSize : 0;
     uint32_t deviceLength = moduleSize;
     bool fits = false;
     if (KepIsFlashModuleSigned(Handle, VUD_DBD_MODULE_NETLIST)) {
-        fits = Length == moduleSize;
+        // A file without its own TLV header is written after the active
+        // bank's header, so it fills the signed module less those bytes.
+        fits = Length + (kNetlistHeaderSize - skip) == moduleSize;
     } else {
         uint16_t words = 0;
         if ((kep = KepReadFlash16(Handle, bank + kNetlistHeaderSize, &words)) != KEP_SUCCESS) {
@@ -105,7 +108,6 @@ uint32_t Compare(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, const uint8_t *N
                       static_cast<int>(deviceLength), static_cast<int>(Length));
         return VUD_DIFFERENCE_FOUND;
     }
-    const uint32_t skip = StartsWithTlvHeader(Netlist, Length) ? kNetlistHeaderSize : 0;
     const uint32_t compared = Length - skip;
     auto *read = static_cast<uint8_t *>(KEP_ALLOCATE(compared == 0 ? 1 : compared));
     if (read == nullptr) {
