@@ -215,7 +215,25 @@ int32_t SimFw40DriverCommand(SimDevice *device, uint16_t opcode, uint8_t *data, 
     }
     std::vector<uint8_t> block(data, data + *length);
     fw->driverWriteBack.clear();
-    if (!Run(fw, block.data(), block.data() + SIM_FW_DESC_SIZE, *length - SIM_FW_DESC_SIZE)) {
+    // An NVM write the tool waits for: only this command's event answers it,
+    // and the driver holds the NVM resource for writing around it (the tool
+    // owns no lock on this road) unless the tool took it itself.
+    const bool nvmWrite = opcode != 0;
+    bool locked = false;
+    if (nvmWrite) {
+        fw->driverEvents.erase(opcode);
+        if (!SimFw40HoldsWriteLock(fw)) {
+            if (Resource(fw, kRequestResource, kAccessWrite) != SIM_FW_RC_OK) {
+                return -EBUSY; // another agent writes the NVM
+            }
+            locked = true;
+        }
+    }
+    const bool answered = Run(fw, block.data(), block.data() + SIM_FW_DESC_SIZE, *length - SIM_FW_DESC_SIZE);
+    if (locked) {
+        (void)Resource(fw, kReleaseResource, 0);
+    }
+    if (!answered) {
         return -EIO;
     }
     fw->driverWriteBack = block;

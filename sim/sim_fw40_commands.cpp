@@ -28,6 +28,7 @@ enum : uint16_t {
 };
 
 constexpr uint32_t kCapabilitySize = 32;
+constexpr uint16_t kFlatApiMinor = 10;
 
 uint16_t Version(SimFw40 *fw, SimFw40Call *call)
 {
@@ -36,7 +37,9 @@ uint16_t Version(SimFw40 *fw, SimFw40Call *call)
     SimFwPut16(d, 24, static_cast<uint16_t>(fw->firmwareVersion >> 16));
     SimFwPut16(d, 26, static_cast<uint16_t>(fw->firmwareVersion));
     SimFwPut16(d, 28, SIM_FW40_API_MAJOR);
-    SimFwPut16(d, 30, SimFw40ApiMinor(fw->macType));
+    // A flat NVM runs its bank's firmware, of an API without the minimal
+    // security revisions in the Shadow RAM (the bank has no words for its own).
+    SimFwPut16(d, 30, SimFw40FlatNvm(fw) ? kFlatApiMinor : SimFw40ApiMinor(fw->macType));
     return SIM_FW_RC_OK;
 }
 

@@ -18,6 +18,11 @@ constexpr uint16_t kPfaEnd = 0xFFFF;
 constexpr uint32_t kBankSwitchWord = 0x10;
 constexpr uint16_t kBankSwitchWanted = 0x8000;
 constexpr uint32_t kSignedHeaderSize = 660;
+// The PHY analog modules have no place in a flat NVM: the flat bank's second
+// copy and the transition firmware lie where they were, so their pointer
+// words name no module.
+const uint8_t kAbsentModulePointers[] = {0x0E, 0x0F};
+constexpr uint16_t kNoModule = 0x7FFF;
 // Modules of the structured layout behind the flat bank's second copy.
 const uint8_t kCoveredModules[] = {0x03, 0x04, 0x09, 0x0E, 0x0F, 0x53, 0x3D, 0x54, 0x56, 0x57, 0x4D, 0x4F, 0x70};
 
@@ -59,6 +64,9 @@ void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &s
     }
     for (const SimFw40WordValue &word : SimFw40FlatPointerWords()) {
         Put(image, word.index, word.value);
+    }
+    for (uint8_t pointer : kAbsentModulePointers) {
+        Put(image, pointer, kNoModule);
     }
     Put(image, kPfaPointerWord, kPfaWord);
     Put(image, kPfaWord, 1);

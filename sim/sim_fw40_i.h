@@ -278,3 +278,11 @@ uint16_t SimFw40NvmProgress(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40Rearrange(SimFw40 *fw, SimFw40Call *call);
 bool SimFw40FlatBankStage(SimFw40 *fw, uint8_t pointer, uint32_t *offset, uint32_t *size);
 bool SimFw40FlatRegion(SimFw40 *fw, uint8_t pointer, SimFw40Region *region);
+// The Shadow RAM a flat NVM's firmware answers reads of module 0 with
+// (length bytes from byte offset, read from the flash into data): its copy
+// of the bank, whose checksum word the firmware keeps fitting the words.
+void SimFw40FlatShadowRamView(SimFw40 *fw, uint32_t offset, uint8_t *data, uint32_t length);
+// A flat NVM's immediate fields live in its Shadow RAM area of word 0x4E
+// (a length word, then id/value pairs): reads (write false) or writes the
+// value of field id; false when the area has no such field.
+bool SimFw40FlatImmediateField(SimFw40 *fw, uint16_t id, uint16_t *value, bool write);

@@ -228,7 +228,13 @@ uint16_t SimFw40NvmRead(SimFw40 *fw, SimFw40Call *call)
         !FlashOffsetOf(fw, piece, &offset)) {
         return SIM_FW_RC_EINVAL;
     }
-    return SimFw40FlashRead(fw, offset, call->buffer, piece.length) ? SIM_FW_RC_OK : SIM_FW_RC_EINVAL;
+    if (!SimFw40FlashRead(fw, offset, call->buffer, piece.length)) {
+        return SIM_FW_RC_EINVAL;
+    }
+    if (piece.pointer == 0 && piece.offset < SIM_FW40_SR_BANK_SIZE) {
+        SimFw40FlatShadowRamView(fw, piece.offset, call->buffer, piece.length);
+    }
+    return SIM_FW_RC_OK;
 }
 
 uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call)
@@ -312,6 +318,20 @@ uint16_t SimFw40NvmConfigRead(SimFw40 *fw, SimFw40Call *call)
     uint32_t kind = (d[16] & kConfigImmediate) != 0 ? 1u : 0u;
     bool all = (d[16] & kConfigAll) != 0;
     uint16_t id = SimFwGet16(d, 20);
+    if (kind == 1 && !all && SimFw40FlatNvm(fw)) {
+        uint16_t value = 0;
+        if (!SimFw40FlatImmediateField(fw, id, &value, false)) {
+            return SIM_FW_RC_ENOENT;
+        }
+        if (call->buffer == nullptr || call->bufferSize < kConfigElement) {
+            return SIM_FW_RC_ENOSPC;
+        }
+        SimFwPut16(call->buffer, 0, id);
+        SimFwPut16(call->buffer, 2, 0);
+        SimFwPut16(call->buffer, 4, value);
+        SimFwPut16(d, 18, 1);
+        return SIM_FW_RC_OK;
+    }
     ConfigStore store = LoadConfig(fw);
     uint32_t count = 0;
     for (const auto &[key, value] : store) {
@@ -338,6 +358,16 @@ uint16_t SimFw40NvmConfigWrite(SimFw40 *fw, SimFw40Call *call)
     uint32_t count = SimFwGet16(d, 18);
     if (call->buffer == nullptr || count * kConfigElement > call->bufferSize) {
         return SIM_FW_RC_EINVAL;
+    }
+    if (kind == 1 && SimFw40FlatNvm(fw)) {
+        for (uint32_t i = 0; i < count; i++) {
+            const uint8_t *element = call->buffer + i * kConfigElement;
+            uint16_t value = SimFwGet16(element, 4);
+            if (!SimFw40FlatImmediateField(fw, SimFwGet16(element, 0), &value, true)) {
+                return SIM_FW_RC_ENOENT;
+            }
+        }
+        return SIM_FW_RC_OK;
     }
     ConfigStore store = LoadConfig(fw);
     for (uint32_t i = 0; i < count; i++) {

@@ -171,9 +171,12 @@ void BuildFields(uint8_t *bank, const SimFw40NvmImageSpec &spec)
         Put(bank, SIM_FW40_NVM_PF_PORT_TABLE + 2 * pf, static_cast<uint16_t>(port));
         Put(bank, SIM_FW40_NVM_PF_PORT_TABLE + 2 * pf + 1, static_cast<uint16_t>(port >> 16));
     }
-    // Immediate fields: the ids of the port and serial MAC words with the builder's addresses.
-    if (spec.immediateFields) {
-        uint32_t at = SIM_FW40_NVM_IMMEDIATE_FIELDS + 1;
+    // Immediate fields: the ids of the port and serial MAC words with the
+    // builder's addresses (a flat NVM keeps its port and serial addresses
+    // there only).
+    if (spec.immediateFields || spec.flat) {
+        const uint32_t area = spec.flat ? SIM_FW40_FLAT_IMMEDIATE_FIELDS : SIM_FW40_NVM_IMMEDIATE_FIELDS;
+        uint32_t at = area + 1;
         for (uint32_t port = 0; port < SIM_FW40_NVM_PORTS; port++) {
             SimMac mac = SimFw40NvmImageMac(spec, 3, port);
             for (uint32_t k = 0; k < 3; k++) {
@@ -186,8 +189,8 @@ void BuildFields(uint8_t *bank, const SimFw40NvmImageSpec &spec)
             Put(bank, at++, FieldId(kSerialMacBase, 0, k));
             Put(bank, at++, MacWord(serial, k));
         }
-        Put(bank, SIM_FW40_NVM_IMMEDIATE_FIELDS, static_cast<uint16_t>(at - SIM_FW40_NVM_IMMEDIATE_FIELDS - 1));
-        Put(bank, 0x4E, SIM_FW40_NVM_IMMEDIATE_FIELDS);
+        Put(bank, area, static_cast<uint16_t>(at - area - 1));
+        Put(bank, 0x4E, static_cast<uint16_t>(area));
     }
     if (spec.secureArea) {
         BuildSecureArea(bank, spec);

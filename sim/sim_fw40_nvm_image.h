@@ -25,6 +25,7 @@
 #define SIM_FW40_NVM_PORT_MAC_SECOND 0x0C60u // word 2 of port n at + 2n
 #define SIM_FW40_NVM_PF_PORT_TABLE 0x0C80u  // 2 words a PF
 #define SIM_FW40_NVM_IMMEDIATE_FIELDS 0x0D00u // word 0x4E, when the image has them
+#define SIM_FW40_FLAT_IMMEDIATE_FIELDS 0x6000u // word 0x4E of a flat image (beyond the structured fields)
 #define SIM_FW40_NVM_SECURE_AREA 0x0E00u // word 0x59, when the image has one
 #define SIM_FW40_NVM_VPD 0x0400u         // word 0x2F: the VPD area of the layout
 #define SIM_FW40_NVM_PF_ALLOCATION_WORDS 8u

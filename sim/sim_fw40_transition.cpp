@@ -9,7 +9,9 @@
 // carries its mark ("TFW" at byte 972, then the kind of rearrangement it
 // performs); on a flat NVM the bank's firmware runs, and it is a transition
 // firmware when the Shadow RAM asks for a bank switch (word 0x10 bit 15:
-// the firmware that moves the flash to the structured layout).
+// the firmware that moves the flash to the structured layout). A flat NVM
+// keeps its immediate fields in its Shadow RAM area of word 0x4E, and its
+// firmware's Shadow RAM copy carries a checksum word that fits its words.
 #include <cstring>
 #include <vector>
 
@@ -24,6 +26,10 @@ constexpr uint8_t kEmpPointer = 0x0B;
 constexpr uint8_t kOptionRomPointer = 0x05;
 constexpr uint8_t kNvmBankPointer = 0x42;
 constexpr uint8_t kFlatOptionRomPointer = 0x44;
+constexpr uint8_t kImmediateFieldsPointer = 0x4E;
+constexpr uint16_t kPointerNotSet = 0x7FFF;
+constexpr uint16_t kPointerIn4kUnits = 0x8000;
+constexpr uint32_t kChecksumWord = 0x3F;
 constexpr uint16_t kRearrangeEvent = 0x0703;
 constexpr uint8_t kProgressDone = 100;
 
@@ -43,7 +49,7 @@ void SealBoth(SimFw40 *fw)
     if (!SimFw40FlashRead(fw, SimFw40ShadowBank(fw), bank.data(), SIM_FW40_SR_BANK_SIZE)) {
         return;
     }
-    KepPutLe16(bank.data() + 2 * 0x3F, SimFw40Checksum(bank.data()));
+    KepPutLe16(bank.data() + 2 * kChecksumWord, SimFw40Checksum(bank.data()));
     (void)SimFw40FlashWrite(fw, 0, bank.data(), SIM_FW40_SR_BANK_SIZE);
     (void)SimFw40FlashWrite(fw, SIM_FW40_SR_BANK_SIZE, bank.data(), SIM_FW40_SR_BANK_SIZE);
 }
@@ -213,4 +219,41 @@ bool SimFw40FlatRegion(SimFw40 *fw, uint8_t pointer, SimFw40Region *region)
     }
     *region = {pointer, pointer, offset, SimFw40ShadowWord(fw, pointer + 1u) * SIM_FW40_SECTOR};
     return region->size != 0;
+}
+
+void SimFw40FlatShadowRamView(SimFw40 *fw, uint32_t offset, uint8_t *data, uint32_t length)
+{
+    // A flat NVM's bank comes from an image the tool may have changed (its
+    // own fields carried into it): the flash keeps the checksum word as
+    // written, the firmware's copy has the one that fits.
+    constexpr uint32_t kChecksumByte = 2 * kChecksumWord;
+    if (!SimFw40FlatNvm(fw) || offset > kChecksumByte || offset + length < kChecksumByte + 2) {
+        return;
+    }
+    std::vector<uint8_t> bank(SIM_FW40_SR_BANK_SIZE);
+    if (SimFw40FlashRead(fw, SimFw40ShadowBank(fw), bank.data(), SIM_FW40_SR_BANK_SIZE)) {
+        KepPutLe16(data + (kChecksumByte - offset), SimFw40Checksum(bank.data()));
+    }
+}
+
+bool SimFw40FlatImmediateField(SimFw40 *fw, uint16_t id, uint16_t *value, bool write)
+{
+    const uint16_t area = SimFw40ShadowWord(fw, kImmediateFieldsPointer);
+    if ((area & kPointerNotSet) == kPointerNotSet || (area & kPointerIn4kUnits) != 0) {
+        return false;
+    }
+    const uint32_t length = SimFw40ShadowWord(fw, area);
+    for (uint32_t pair = area + 1u; pair + 1u <= area + length && pair + 1u < SIM_FW40_SR_WORDS; pair += 2) {
+        if (SimFw40ShadowWord(fw, pair) != id) {
+            continue;
+        }
+        if (!write) {
+            *value = SimFw40ShadowWord(fw, pair + 1u);
+            return true;
+        }
+        uint8_t bytes[2];
+        KepPutLe16(bytes, *value);
+        return SimFw40FlashWrite(fw, SimFw40ShadowBank(fw) + 2u * (pair + 1u), bytes, sizeof bytes);
+    }
+    return false;
 }

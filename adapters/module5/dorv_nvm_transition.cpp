@@ -178,8 +178,18 @@ KEP_STATUS _KepDorvRearrangeFlash(KEP_ADAPTER_HANDLE Handle, uint8_t Kind)
         bool done = false;
         status = KEP_STATUS_TIMEOUT;
         do {
-            KepDelayMilliseconds(kRearrangeEventWaitMs);
-            KEP_STATUS event = _KepDorvWaitForAqEvent(Handle, kRearrangeOpcode, kRearrangeEventWaitMs, nullptr, 0);
+            // Through the base driver the driver's status tells the end of
+            // the rearrangement; otherwise its completion event does.
+            KEP_STATUS event = KEP_SUCCESS;
+            if (_KepDorvIsBaseDriverMode(Handle)) {
+                event = _KepDorvBaseDriverGetDriverStatus(Handle);
+                if (event == KEP_STATUS_FLASH_BUSY) {
+                    event = KEP_STATUS_NO_RECEIVE_PENDING;
+                }
+            } else {
+                KepDelayMilliseconds(kRearrangeEventWaitMs);
+                event = _KepDorvWaitForAqEvent(Handle, kRearrangeOpcode, kRearrangeEventWaitMs, nullptr, 0);
+            }
             if (event == KEP_SUCCESS) {
                 done = true;
                 status = KEP_SUCCESS;
