@@ -13,6 +13,7 @@
 #include "vud_device_inventory.h"
 #include "vud_device_update.h"
 #include "vud_netlist.h"
+#include "vud_orom.h"
 
 namespace {
 
@@ -243,11 +244,13 @@ uint32_t _VudDetermineUpdateAvailability(VUD_LIST *DeviceList)
             return status;
         }
         bool nvm = _VudCheckNvmUpdateAvailability(device);
-        // Option ROM availability belongs to the image model: a module it
-        // has not decided on offers nothing.
         bool orom = false;
         bool netlist = false;
         bool phy = false;
+        if ((status = _VudCheckOromUpdateAvailability(device, &orom)) != VUD_SUCCESS) {
+            VUD_INVENTORY_LOG_ERROR("_VudCheckOromUpdateAvailability", status);
+            return status;
+        }
         if ((status = _VudCheckNetlistUpdateAvailability(device, &netlist)) != VUD_SUCCESS) {
             VUD_INVENTORY_LOG_ERROR("_VudCheckNetlistUpdateAvailability", status);
             return status;

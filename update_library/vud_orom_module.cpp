@@ -72,8 +72,10 @@ uint32_t _VudCheckOromUpdateAvailability(VUD_DEVICE *Device, bool *Available)
         *Available = true;
         return VUD_SUCCESS;
     }
+    // A device without an option-ROM reader answers "not supported": there is
+    // nothing to read, and the decision goes on with what the record holds.
     uint32_t status = _VudInventoryDeviceOrom(Device);
-    if (status != VUD_SUCCESS) {
+    if (status != VUD_SUCCESS && status != VUD_NOT_SUPPORTED) {
         VUD_LOG_CALL_ERROR("_VudInventoryDeviceOrom", status);
         return status;
     }

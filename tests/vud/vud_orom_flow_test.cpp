@@ -20,6 +20,7 @@
 #include "test_adapter.h"
 #include "vud_device_runflags.h"
 #include "vud_gen_device.h"
+#include "vud_inventory.h"
 #include "vud_inventory_text.h"
 #include "vud_orom.h"
 #include "vud_test_support.h"
@@ -291,6 +292,61 @@ TEST_F(OromFlow, DecisionByCivdAndComponents)
         EXPECT_EQ(_VudGenDetermineOromAction(device_, true), c.Expected);
     }
     _VudResetRunFlagsStateForTest();
+}
+
+// The availability check of the next run over the device list: the
+// option ROM alone makes a device's update available, a device that has no
+// option ROM to read offers nothing without failing the check, and a reader
+// that fails ends it.
+TEST_F(OromFlow, NextRunAvailabilityByTheOptionRom)
+{
+    using Reader = uint32_t (*)(VUD_DEVICE *);
+    const Reader failing = [](VUD_DEVICE *) -> uint32_t { return VUD_INVENTORY_ERROR; };
+    const struct {
+        const char *Name;
+        bool Supported;  // the family's option-ROM support answer
+        Reader Read;     // the device's option-ROM reader, none when null
+        bool Flb;        // the entry names an FLB
+        std::vector<std::pair<uint32_t, std::vector<uint8_t>>> Image;
+        uint32_t Civd;
+        uint32_t Status;
+        bool Available;
+    } cases[] = {
+        {"newer FLB", true, _VudGenInventoryOromCombo, true, {{1, {1, 3, 0}}, {7, {2, 0, 16}}}, kImageCivd, 0, true},
+        {"FLB as on the device", true, _VudGenInventoryOromCombo, true,
+         {{1, {1, 2, 3}}, {7, {2, 0, 15}}, {3, {3, 1, 5}}}, kDeviceCivd, 0, false},
+        {"adapter without option ROM", false, _VudGenInventoryOromCombo, true, {{1, {1, 3, 0}}}, kImageCivd, 0, false},
+        {"no option-ROM reader, no FLB", true, nullptr, false, {}, 0, 0, false},
+        {"entry without FLB", true, _VudGenInventoryOromCombo, false, {}, 0, 0, false},
+        {"reader fails", true, failing, true, {{1, {1, 3, 0}}}, kImageCivd, VUD_INVENTORY_ERROR, false},
+    };
+    device_->Tdi.VudFuncReadETrackId = [](VUD_DEVICE *, uint32_t) -> uint32_t { return 0; };
+    device_->Tdi.VudFuncGetNvmVersion = [](VUD_DEVICE *) -> uint32_t { return 0; };
+    device_->Flags |= VUD_FLAG_MATCHED;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        (void)VudListFree(&device_->Orom.Components);
+        device_->Orom.SecondVersion = 0;
+        device_->Orom.ImagePath[0] = '\0';
+        device_->Tdi.VudFuncIsOromSupported = c.Supported ? OromSupported : nullptr;
+        device_->Tdi.VudFuncInventoryDeviceOrom = c.Read;
+        if (c.Flb) {
+            WriteFlb();
+        }
+        WYX_COMBO_VERSIONS versions = {};
+        for (const auto &w : c.Image) {
+            std::memcpy(versions.Slot[WyxGetVersionIndexForImageType(w.first)], w.second.data(), 3);
+        }
+        ASSERT_EQ(_VudSetOromVersions(device_, &versions), 0u);
+        device_->Orom.Civd = c.Civd;
+        device_->UpdateAvailable = c.Available ? 0 : 1;
+        vudtest::LogCapture log(0xFFFFFFFF);
+        EXPECT_EQ(_VudDetermineUpdateAvailability(devices_.List()), c.Status);
+        if (c.Status == 0) {
+            EXPECT_EQ(device_->UpdateAvailable, c.Available ? 1u : 0u);
+        }
+        EXPECT_EQ(log.Contains("Update available for: Orom \n"), c.Available) << log.Text();
+    }
 }
 
 TEST_F(OromFlow, UpdateFromFlbWritesTheNewComboAndVerifiesIt)
