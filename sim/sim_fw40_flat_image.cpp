@@ -1,8 +1,9 @@
 // The flat form of a synthetic 40-gigabit NVM image: the NVM bank at the
-// flash start holds both Shadow RAM banks, its second copy follows it, the
-// transition firmware (an EMP image with the transition mark) lies behind
-// that copy, the option ROM sits in its own area (two copies), and word 0x40
-// names a PFA that carries no fields.
+// flash start holds both Shadow RAM banks (its signed header in their last
+// bytes), its second copy follows it, the transition firmware (an EMP image
+// with the transition mark) lies behind that copy, the option ROM sits in
+// its own area (two copies), and word 0x40 names a PFA that carries no
+// fields.
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -17,7 +18,10 @@ constexpr uint16_t kPfaWord = 0x0F80;
 constexpr uint16_t kPfaEnd = 0xFFFF;
 constexpr uint32_t kBankSwitchWord = 0x10;
 constexpr uint16_t kBankSwitchWanted = 0x8000;
-constexpr uint32_t kSignedHeaderSize = 660;
+constexpr uint32_t kSignedHeaderSize = SIM_FW40_SIGNED_HEADER_SIZE;
+// The NVM bank (module 14) holds both Shadow RAM banks: its signed header
+// lies in the last bytes of the Shadow RAM (both copies), checksum included.
+constexpr uint32_t kNvmBankModule = 14;
 // The PHY analog modules have no place in a flat NVM: the flat bank's second
 // copy and the transition firmware lie where they were, so their pointer
 // words name no module.
@@ -37,10 +41,10 @@ void Put(std::vector<uint8_t> *image, uint32_t word, uint16_t value) { KepPutLe1
 
 void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &spec)
 {
-    // The option ROM and the EMP image move to their flat places first (the
-    // structured pointer words still name them).
-    const std::vector<uint8_t> rom(image->begin() + OffsetOf(*image, 0x05),
-                                   image->begin() + OffsetOf(*image, 0x05) + SIM_FW40_FLAT_OPTION_ROM_SIZE);
+    // The option ROM (in its flat form, with its signed header) and the EMP
+    // image move to their flat places first (the structured pointer words
+    // still name them).
+    const std::vector<uint8_t> rom = SimFw40FlatOptionRom(*image, spec.deviceId);
     std::vector<uint8_t> tfw(image->begin() + OffsetOf(*image, 0x0B), image->begin() + OffsetOf(*image, 0x0B) + SIM_FW40_EMP_SIZE);
     std::memcpy(tfw.data() + SIM_FW40_TFW_MARK_BYTE, SIM_FW40_TFW_MARK, 3);
     tfw[SIM_FW40_TFW_MARK_BYTE + 3] = SIM_FW40_REARRANGE_TO_FLAT;
@@ -74,6 +78,8 @@ void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &s
     if (spec.tfwToStructured) {
         Put(image, kBankSwitchWord, static_cast<uint16_t>(SimFw40ImageWord(*image, kBankSwitchWord) | kBankSwitchWanted));
     }
+    SimFw40PutSignedHeader(image->data() + SIM_FW40_SR_BANK_SIZE - kSignedHeaderSize, SIM_FW40_FLAT_BANK_SIZE,
+                           kNvmBankModule, spec.deviceId);
     Put(image, 0x3F, SimFw40Checksum(image->data()));
     std::memcpy(image->data() + SIM_FW40_SR_BANK_SIZE, image->data(), SIM_FW40_SR_BANK_SIZE);
     std::memcpy(image->data() + SIM_FW40_FLAT_BANK_SIZE, image->data(), SIM_FW40_FLAT_BANK_SIZE);

@@ -18,8 +18,20 @@ constexpr uint16_t kPortMacBase = 60;
 constexpr uint16_t kSerialMacBase = 70;
 // The EMP image (pointer word 0x0B) starts with its signed header.
 constexpr uint8_t kEmpPointer = 0x0B;
+constexpr uint32_t kHeaderModuleSize = 24;
 constexpr uint32_t kHeaderSecurityRevision = 40;
+constexpr uint32_t kHeaderModuleId = 60;
+constexpr uint32_t kHeaderKey = 128;
+constexpr uint32_t kHeaderKeySize = 260;
 constexpr uint32_t kHeaderDeviceId = 644;
+// Signed modules a flat NVM holds, by their pointer words in either layout:
+// the NVM bank (module 14, and its second copy one bank further) and the
+// option ROM (module 7) in the flat form, at the area word 0x44 names.
+constexpr uint8_t kNvmBankPointer = 0x42;
+constexpr uint32_t kNvmBankModule = 14;
+constexpr uint32_t kFlatOptionRomPointer = 0x44;
+constexpr uint32_t kOptionRomModule = 7;
+constexpr uint32_t kOptionRomPointer = 0x05;
 
 void Put(uint8_t *bank, uint32_t word, uint16_t value) { KepPutLe16(bank + 2 * word, value); }
 
@@ -126,6 +138,25 @@ void BuildOptionRom(uint8_t *rom, uint16_t deviceId, uint32_t civd)
     record[kCivdSize - 1] = static_cast<uint8_t>(0x100 - sum);
 }
 
+// A structured image of the second generation (the one that can be flat)
+// carries what a flat NVM's signed modules carry, so that a flat device's
+// modules and the image agree on their signed headers: the NVM bank's
+// header in both copies, and, when the spec asks for it, the option ROM in
+// its flat form in the area word 0x44 names (where a flat NVM keeps it).
+void BuildFlatSignedModules(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &spec)
+{
+    const SimFw40Region *bank = SimFw40FindRegion(kNvmBankPointer);
+    for (uint32_t copy = 0; copy < 2; copy++) {
+        SimFw40PutSignedHeader(image->data() + bank->offset + (copy + 1) * bank->size - SIM_FW40_SIGNED_HEADER_SIZE,
+                               bank->size, kNvmBankModule, spec.deviceId);
+    }
+    if (spec.flatOptionRom) {
+        const std::vector<uint8_t> rom = SimFw40FlatOptionRom(*image, spec.deviceId);
+        const uint32_t area = (SimFw40ImageWord(*image, kFlatOptionRomPointer) & 0x7FFFu) * SIM_FW40_SECTOR;
+        std::memcpy(image->data() + area, rom.data(), rom.size());
+    }
+}
+
 void BuildFields(uint8_t *bank, const SimFw40NvmImageSpec &spec)
 {
     Put(bank, 0x00, static_cast<uint16_t>(0x0040 | (spec.flat ? kControlFlat : 0)));
@@ -222,6 +253,7 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter)
     spec.macTail = adapter.device;
     spec.versions.structureWord = SimFw40TableStructure(adapter.deviceId);
     spec.secureArea = true;
+    spec.flatOptionRom = false;
     char serial[16];
     std::snprintf(serial, sizeof serial, "AA%02X%02X%02X", adapter.bus, adapter.device, adapter.function);
     spec.vpdSerial = serial;
@@ -257,10 +289,32 @@ std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec)
     }
     Put(bank, 0x3F, SimFw40Checksum(bank));
     std::memcpy(image.data() + SIM_FW40_SR_BANK_SIZE, bank, SIM_FW40_SR_BANK_SIZE);
+    if (SimFw40MacType(spec.deviceId) == SIM_FW40_MAC_SECOND) {
+        BuildFlatSignedModules(&image, spec);
+    }
     if (spec.flat) {
         SimFw40LayOutFlat(&image, spec);
     }
     return image;
+}
+
+std::vector<uint8_t> SimFw40FlatOptionRom(const std::vector<uint8_t> &image, uint16_t deviceId)
+{
+    const uint32_t rom = (SimFw40ImageWord(image, kOptionRomPointer) & 0x7FFFu) * SIM_FW40_SECTOR;
+    std::vector<uint8_t> flat(image.begin() + rom, image.begin() + rom + SIM_FW40_FLAT_OPTION_ROM_SIZE);
+    SimFw40PutSignedHeader(flat.data() + flat.size() - SIM_FW40_SIGNED_HEADER_SIZE, SIM_FW40_FLAT_OPTION_ROM_SIZE,
+                           kOptionRomModule, deviceId);
+    return flat;
+}
+
+void SimFw40PutSignedHeader(uint8_t *header, uint32_t moduleSize, uint32_t moduleId, uint16_t deviceId)
+{
+    KepPutLe32(header + kHeaderModuleSize, moduleSize);
+    KepPutLe32(header + kHeaderModuleId, moduleId);
+    for (uint32_t i = 0; i < kHeaderKeySize; i++) {
+        header[kHeaderKey + i] = static_cast<uint8_t>(deviceId + 29u * i);
+    }
+    KepPutLe16(header + kHeaderDeviceId, deviceId);
 }
 
 uint16_t SimFw40ImageWord(const std::vector<uint8_t> &image, uint32_t word)

@@ -62,6 +62,12 @@ struct SimFw40NvmImageSpec {
     // expansion-ROM header, its PCIR record and a CIVD record with this
     // version (combo version, 0 for none).
     uint32_t oromCivd = 0x01000203u; // 1.2.3
+    // A structured image of the second generation carries the option ROM
+    // in its flat form (SimFw40FlatOptionRom) in the free provision area
+    // word 0x44 names, where a flat NVM keeps its option ROM. An adapter's
+    // own flash keeps that area erased, as the firmware leaves it after a
+    // module update.
+    bool flatOptionRom = true;
     // The security revision in the EMP image's signed header (its device ID
     // there is deviceId).
     uint32_t securityRevision = 1;
@@ -82,6 +88,17 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter);
 SimFw40NvmImageSpec SimFw40SampleNvmImageSpec(const SimAdapter &adapter);
 // The whole flash image (SIM_FW40_FLASH_SIZE bytes).
 std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec);
+// The signed header a module carries in its last
+// SIM_FW40_SIGNED_HEADER_SIZE bytes (the EMP image in its first): its size,
+// module id, device ID and the maker's key block, which an update compares
+// between the device's module and the image's.
+#define SIM_FW40_SIGNED_HEADER_SIZE 660u
+void SimFw40PutSignedHeader(uint8_t *header, uint32_t moduleSize, uint32_t moduleId, uint16_t deviceId);
+// The option ROM as a flat NVM keeps it (module 7): the first
+// SIM_FW40_FLAT_OPTION_ROM_SIZE bytes of the image's option ROM (word 0x05)
+// with the module's signed header at their end.
+std::vector<uint8_t> SimFw40FlatOptionRom(const std::vector<uint8_t> &image, uint16_t deviceId);
+
 // Turns a built image into the flat layout (called by SimFw40BuildNvmImage
 // for a flat spec).
 void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &spec);

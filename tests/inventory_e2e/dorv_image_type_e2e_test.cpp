@@ -37,6 +37,11 @@ const Step kFlatWithFirmwareToStructured = {"flat bank with the firmware to stru
                                             "6.04",
                                             true,
                                             true};
+// The bank's firmware rearranges the flat NVM and the structured image is
+// written over it; a structured image after that is an ordinary update.
+const Step kFlatToStructured = {"structured onto flat", {"--nvm-version", "0x6005"}, 0x80003A43u, "6.05", false, false};
+const Step kStructuredOntoStructured = {
+    "structured onto structured", {"--nvm-version", "0x6006"}, 0x80003A44u, "6.06", false, false};
 
 std::string ETrackText(uint32_t ETrack)
 {
@@ -115,9 +120,25 @@ TEST_F(DorvImageTypeRun, FlatNvmTakesFlatImages)
     }
 }
 
+// A flat NVM whose bank brings the firmware of the way back takes a
+// structured image: the NVM is structured again with the adapter's own
+// fields, and takes structured images from then on.
+TEST_F(DorvImageTypeRun, StructuredImageMovesTheFlatNvmBackToStructured)
+{
+    const Nvm factory(Flash());
+    for (const Step *step : {&kToFlat, &kFlatWithFirmwareToStructured, &kFlatToStructured, &kStructuredOntoStructured}) {
+        Update(*step, factory);
+        if (HasFatalFailure()) {
+            return;
+        }
+    }
+}
+
 // A structured image for the flat NVM, whose bank brings no transition
-// firmware, is refused as a bad image (23) before anything is written: the
-// flash is the same, byte for byte.
+// firmware, is refused as a bad image (23) before anything is written: its
+// signed modules agree with the device's, but no firmware runs that could
+// move the flash to structured, so the flash update fails and the flash is
+// the same, byte for byte.
 TEST_F(DorvImageTypeRun, StructuredImageOntoTheFlatNvmIsRefusedWithTheFlashUnchanged)
 {
     const Nvm factory(Flash());
@@ -131,6 +152,7 @@ TEST_F(DorvImageTypeRun, StructuredImageOntoTheFlatNvmIsRefusedWithTheFlashUncha
     EXPECT_EQ(23, run.ExitCode) << run.Out << run.Err;
     const std::string log = m_work.Read("update.log");
     EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
+    EXPECT_NE(std::string::npos, log.find("\tFlash update failed.\n")) << log;
     EXPECT_TRUE(before == Flash());
 }
 
