@@ -18,7 +18,6 @@ constexpr uint16_t kPfaWord = 0x0F80;
 constexpr uint16_t kPfaEnd = 0xFFFF;
 constexpr uint32_t kBankSwitchWord = 0x10;
 constexpr uint16_t kBankSwitchWanted = 0x8000;
-constexpr uint32_t kSignedHeaderSize = SIM_FW40_SIGNED_HEADER_SIZE;
 // The NVM bank (module 14) holds both Shadow RAM banks: its signed header
 // lies in the last bytes of the Shadow RAM (both copies), checksum included.
 constexpr uint32_t kNvmBankModule = 14;
@@ -58,9 +57,9 @@ void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &s
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> headers;
     for (uint8_t pointer : kCoveredModules) {
         const SimFw40Region *region = SimFw40FindRegion(pointer);
-        const uint32_t header = region->offset + region->size - kSignedHeaderSize;
+        const uint32_t header = region->offset + region->size - SIM_FW40_SIGNED_HEADER_SIZE;
         headers.push_back({header, std::vector<uint8_t>(image->begin() + header,
-                                                         image->begin() + header + kSignedHeaderSize)});
+                                                         image->begin() + header + SIM_FW40_SIGNED_HEADER_SIZE)});
     }
     std::memcpy(image->data() + SIM_FW40_FLAT_TFW_OFFSET, tfw.data(), tfw.size());
     for (const auto &[header, bytes] : headers) {
@@ -78,7 +77,7 @@ void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &s
     if (spec.tfwToStructured) {
         Put(image, kBankSwitchWord, static_cast<uint16_t>(SimFw40ImageWord(*image, kBankSwitchWord) | kBankSwitchWanted));
     }
-    SimFw40PutSignedHeader(image->data() + SIM_FW40_SR_BANK_SIZE - kSignedHeaderSize, SIM_FW40_FLAT_BANK_SIZE,
+    SimFw40PutSignedHeader(image->data() + SIM_FW40_SR_BANK_SIZE - SIM_FW40_SIGNED_HEADER_SIZE, SIM_FW40_FLAT_BANK_SIZE,
                            kNvmBankModule, spec.deviceId);
     Put(image, 0x3F, SimFw40Checksum(image->data()));
     std::memcpy(image->data() + SIM_FW40_SR_BANK_SIZE, image->data(), SIM_FW40_SR_BANK_SIZE);

@@ -19,6 +19,17 @@
 
 #define SIM_FW40_SECTOR 0x1000u
 
+// The signed header of a module (at its end; at the start of the EMP image)
+// and the byte offsets of the fields an update compares between the
+// device's module and the image's.
+#define SIM_FW40_SIGNED_HEADER_SIZE 660u
+#define SIM_FW40_HEADER_MODULE_SIZE 24u
+#define SIM_FW40_HEADER_SECURITY_REVISION 40u
+#define SIM_FW40_HEADER_MODULE_ID 60u
+#define SIM_FW40_HEADER_KEY 128u
+#define SIM_FW40_HEADER_KEY_SIZE 260u
+#define SIM_FW40_HEADER_DEVICE_ID 644u
+
 // The three admin queue register sets.
 enum SimFw40Set { SIM_FW40_SET_PF = 0, SIM_FW40_SET_TOOLS = 1, SIM_FW40_SET_VF = 2, SIM_FW40_SETS = 3 };
 

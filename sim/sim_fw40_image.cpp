@@ -200,16 +200,16 @@ void BuildShadowRam(uint8_t *bank, uint16_t macType, const SimFw40Versions &vers
     PutWord(bank, 0x3F, SimFw40Checksum(bank));
 }
 
-// The EMP image: a 660-byte signature header at its start, the firmware
-// version at byte 968 (major in the first half).
+// The EMP image: its signed header at its start, the firmware version at
+// byte 968 (major in the first half).
 void BuildEmpImage(uint8_t *module, uint32_t size, uint16_t macType, const SimFw40Versions &versions)
 {
     FillModule(module, 0, size, 0x21);
-    std::memset(module, 0, 660);
-    KepPutLe32(module + 24, size);
-    KepPutLe32(module + 40, 1);  // security revision
-    KepPutLe32(module + 60, 21); // module ID
-    KepPutLe16(module + 644, macType == SIM_FW40_MAC_SECOND ? 0x37D0 : 0x1572);
+    std::memset(module, 0, SIM_FW40_SIGNED_HEADER_SIZE);
+    KepPutLe32(module + SIM_FW40_HEADER_MODULE_SIZE, size);
+    KepPutLe32(module + SIM_FW40_HEADER_SECURITY_REVISION, 1);
+    KepPutLe32(module + SIM_FW40_HEADER_MODULE_ID, 21);
+    KepPutLe16(module + SIM_FW40_HEADER_DEVICE_ID, macType == SIM_FW40_MAC_SECOND ? 0x37D0 : 0x1572);
     KepPutLe16(module + 968, versions.firmwareMajor);
     KepPutLe16(module + 970, versions.firmwareMinor);
 }

@@ -18,12 +18,6 @@ constexpr uint16_t kPortMacBase = 60;
 constexpr uint16_t kSerialMacBase = 70;
 // The EMP image (pointer word 0x0B) starts with its signed header.
 constexpr uint8_t kEmpPointer = 0x0B;
-constexpr uint32_t kHeaderModuleSize = 24;
-constexpr uint32_t kHeaderSecurityRevision = 40;
-constexpr uint32_t kHeaderModuleId = 60;
-constexpr uint32_t kHeaderKey = 128;
-constexpr uint32_t kHeaderKeySize = 260;
-constexpr uint32_t kHeaderDeviceId = 644;
 // Signed modules a flat NVM holds, by their pointer words in either layout:
 // the NVM bank (module 14, and its second copy one bank further) and the
 // option ROM (module 7) in the flat form, at the area word 0x44 names.
@@ -141,7 +135,7 @@ void BuildOptionRom(uint8_t *rom, uint16_t deviceId, uint32_t civd)
 // A structured image of the second generation (the one that can be flat)
 // carries what a flat NVM's signed modules carry, so that a flat device's
 // modules and the image agree on their signed headers: the NVM bank's
-// header in both copies, and, when the spec asks for it, the option ROM in
+// header in both copies, and, when the image description asks for it, the option ROM in
 // its flat form in the area word 0x44 names (where a flat NVM keeps it).
 void BuildFlatSignedModules(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &spec)
 {
@@ -281,8 +275,8 @@ std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec)
     uint8_t *bank = image.data();
     BuildFields(bank, spec);
     uint8_t *empHeader = image.data() + SimFw40FindRegion(kEmpPointer)->offset;
-    KepPutLe32(empHeader + kHeaderSecurityRevision, spec.securityRevision);
-    KepPutLe16(empHeader + kHeaderDeviceId, spec.deviceId);
+    KepPutLe32(empHeader + SIM_FW40_HEADER_SECURITY_REVISION, spec.securityRevision);
+    KepPutLe16(empHeader + SIM_FW40_HEADER_DEVICE_ID, spec.deviceId);
     const uint16_t oromPointer = SimFw40ImageWord(image, 0x05);
     if (spec.oromCivd != 0 && (oromPointer & 0x8000) != 0) {
         BuildOptionRom(image.data() + (oromPointer & 0x7FFFu) * 0x1000u, spec.deviceId, spec.oromCivd);
@@ -309,12 +303,12 @@ std::vector<uint8_t> SimFw40FlatOptionRom(const std::vector<uint8_t> &image, uin
 
 void SimFw40PutSignedHeader(uint8_t *header, uint32_t moduleSize, uint32_t moduleId, uint16_t deviceId)
 {
-    KepPutLe32(header + kHeaderModuleSize, moduleSize);
-    KepPutLe32(header + kHeaderModuleId, moduleId);
-    for (uint32_t i = 0; i < kHeaderKeySize; i++) {
-        header[kHeaderKey + i] = static_cast<uint8_t>(deviceId + 29u * i);
+    KepPutLe32(header + SIM_FW40_HEADER_MODULE_SIZE, moduleSize);
+    KepPutLe32(header + SIM_FW40_HEADER_MODULE_ID, moduleId);
+    for (uint32_t i = 0; i < SIM_FW40_HEADER_KEY_SIZE; i++) {
+        header[SIM_FW40_HEADER_KEY + i] = static_cast<uint8_t>(deviceId + 29u * i);
     }
-    KepPutLe16(header + kHeaderDeviceId, deviceId);
+    KepPutLe16(header + SIM_FW40_HEADER_DEVICE_ID, deviceId);
 }
 
 uint16_t SimFw40ImageWord(const std::vector<uint8_t> &image, uint32_t word)

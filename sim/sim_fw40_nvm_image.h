@@ -92,7 +92,6 @@ std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec);
 // SIM_FW40_SIGNED_HEADER_SIZE bytes (the EMP image in its first): its size,
 // module id, device ID and the maker's key block, which an update compares
 // between the device's module and the image's.
-#define SIM_FW40_SIGNED_HEADER_SIZE 660u
 void SimFw40PutSignedHeader(uint8_t *header, uint32_t moduleSize, uint32_t moduleId, uint16_t deviceId);
 // The option ROM as a flat NVM keeps it (module 7): the first
 // SIM_FW40_FLAT_OPTION_ROM_SIZE bytes of the image's option ROM (word 0x05)
@@ -100,7 +99,7 @@ void SimFw40PutSignedHeader(uint8_t *header, uint32_t moduleSize, uint32_t modul
 std::vector<uint8_t> SimFw40FlatOptionRom(const std::vector<uint8_t> &image, uint16_t deviceId);
 
 // Turns a built image into the flat layout (called by SimFw40BuildNvmImage
-// for a flat spec).
+// for a flat image description).
 void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &spec);
 // The MAC address the builder stores for a kind (0 LAN, 1 SAN, 2 BMC,
 // 3 port, 5 PCIe serial) and index.

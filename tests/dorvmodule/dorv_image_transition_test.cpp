@@ -49,7 +49,7 @@ SimFw40NvmImageSpec Spec(bool Flat, uint16_t NvmVersion, uint32_t ETrack)
 class DorvImageTransitionTest : public DorvModuleTest {
 protected:
     uint16_t DeviceId() const override { return 0x37D0; }
-    // Puts an image of Spec on the adapter and opens it.
+    // Puts the image Device describes on the adapter and opens it.
     void Start(const SimFw40NvmImageSpec &Device)
     {
         m_before = SimFw40BuildNvmImage(Device);
