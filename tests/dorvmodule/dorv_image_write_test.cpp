@@ -4,12 +4,14 @@
 // MAC addresses of every kind, its pointer words, PF allocation and OEM word.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "dorv_image_write.h"
 #include "dorv_module_fixture.h"
 #include "dorv_nvm_fields.h"
+#include "dorv_nvm.h"
 #include "dorv_nvm_image_support.h"
 #include "kepeeprom.h"
 #include "sim_device.h"
@@ -111,5 +113,116 @@ TEST_F(DorvImageWriteTest, PfAllocationOfAnotherLengthStaysTheImages)
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepDorvPreservePfAllocation(Handle(), words.data(), kWords, newImage.data(), 0));
     // No feature configuration on the device: nothing to carry.
     EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, _KepDorvPreserveFeatureConfig(Handle(), words.data(), kWords, nullptr));
+}
+} // namespace
+
+namespace {
+// Protected blocks of the simulated image: VPD-kind blocks behind the
+// pointer words 0x30 (at 0x700) and 0x31 (at 0x710) and the single word
+// 0x33, a PCIe-kind block behind 0x37 (at 0x720).
+constexpr uint32_t kVpdKind = 0x40;
+constexpr uint32_t kVpdFirst = 0x701;
+constexpr uint32_t kVpdSecond = 0x711;
+constexpr uint32_t kVpdWord = 0x33;
+constexpr uint32_t kPcie = 0x721;
+constexpr uint16_t kImageValue = 0xDEAD;
+
+void PutWord(std::vector<uint8_t> *Image, uint32_t Word, uint16_t Value)
+{
+    (*Image)[2 * Word] = static_cast<uint8_t>(Value);
+    (*Image)[2 * Word + 1] = static_cast<uint8_t>(Value >> 8);
+}
+
+// The adapter's blocks hold words of their own; the new image has other
+// words in every block.
+class DorvKeepConfigTest : public DorvModuleTest {
+protected:
+    void SetUp() override
+    {
+        DorvModuleTest::SetUp();
+        DorvImageTestSpecs(&m_deviceSpec, &m_newSpec);
+        std::vector<uint8_t> image = SimFw40BuildNvmImage(m_deviceSpec);
+        for (uint32_t bank : {0u, SIM_FW40_SR_BANK_SIZE}) {
+            PutWord(&image, bank / 2 + kVpdFirst, 0x0A01);
+            PutWord(&image, bank / 2 + kVpdSecond, 0x0A11);
+            PutWord(&image, bank / 2 + kPcie, 0x0A21);
+            PutWord(&image, bank / 2 + 0x3F, SimFw40Checksum(image.data() + bank));
+        }
+        ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0, image.data(), static_cast<uint32_t>(image.size())));
+        ASSERT_EQ(0u, Open(kInitShadowRamAndFlash));
+        m_before = DeviceWords();
+        m_words = WordsOf(SimFw40BuildNvmImage(m_newSpec));
+        for (uint32_t word : {kVpdFirst, kVpdSecond, kVpdWord, kPcie}) {
+            m_words[word] = kImageValue;
+        }
+    }
+    std::vector<uint16_t> DeviceWords()
+    {
+        std::vector<uint8_t> bytes(2 * kWords);
+        EXPECT_TRUE(SimDeviceReadNvm(Device(), 0, bytes.data(), static_cast<uint32_t>(bytes.size())));
+        return WordsOf(bytes);
+    }
+    SimFw40NvmImageSpec m_deviceSpec;
+    SimFw40NvmImageSpec m_newSpec;
+    std::vector<uint16_t> m_before;
+    std::vector<uint16_t> m_words;
+};
+
+TEST_F(DorvKeepConfigTest, TheDevicesProtectedBlocksGoIntoTheImage)
+{
+    struct Case {
+        const char *Name;
+        bool FromDeviceCopy;
+        std::vector<dorv_protected_block> Given;
+        uint16_t FirstLength;  // of the new image's first VPD block, as a change
+        uint16_t SecondLength; // of its second
+        KEP_STATUS Expected;
+        std::vector<uint32_t> Kept; // words that take the device's value; the others keep the image's
+    };
+    const dorv_protected_block secondVpd = {0x31, kVpdKind, true, 0, 0, 0xFFFF, nullptr};
+    const std::vector<uint32_t> all = {kVpdFirst, kVpdSecond, kVpdWord, kPcie};
+    const std::vector<Case> cases = {
+        {"every block, from the device copy", true, {}, 0, 0, KEP_SUCCESS, all},
+        {"every block, read from the device itself", false, {}, 0, 0, KEP_SUCCESS, all},
+        {"the caller's list", true, {secondVpd}, 0, 0, KEP_SUCCESS, {kVpdSecond}},
+        {"a block longer in the new image", true, {}, 1, 0, KEP_STATUS_CANNOT_MERGE_EEPROM_IMAGES, {}},
+        {"a listed block shorter in the new image", true, {secondVpd}, 0, 0xFFFF,
+         KEP_STATUS_CANNOT_MERGE_EEPROM_IMAGES, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<uint16_t> words = m_words;
+        words[0x700] = static_cast<uint16_t>(words[0x700] + c.FirstLength);
+        words[0x710] = static_cast<uint16_t>(words[0x710] + c.SecondLength);
+        std::vector<dorv_protected_block> given = c.Given;
+        std::vector<uint16_t> copy = m_before;
+        EXPECT_EQ(c.Expected, KepWriteEepromImageKeepConfig(Handle(), words.data(), kWords, 0,
+                                                            c.FromDeviceCopy ? copy.data() : nullptr, 0,
+                                                            given.empty() ? nullptr : given.data(),
+                                                            static_cast<uint16_t>(given.size())));
+        for (uint32_t word : all) {
+            SCOPED_TRACE("word " + std::to_string(word));
+            const bool kept = std::find(c.Kept.begin(), c.Kept.end(), word) != c.Kept.end();
+            EXPECT_EQ(kept ? m_before[word] : kImageValue, words[word]);
+        }
+        EXPECT_EQ(m_before, DeviceWords()) << "nothing is written without being asked";
+    }
+}
+
+TEST_F(DorvKeepConfigTest, WrittenAfterwardsTheDeviceHasTheNewImageWithItsOwnBlocks)
+{
+    std::vector<uint16_t> copy = m_before;
+    ASSERT_EQ(0u, KepWriteEepromImageKeepConfig(Handle(), m_words.data(), kWords, 1, copy.data(), 0, nullptr, 0));
+    Close();
+    std::vector<uint16_t> after = DeviceWords();
+    EXPECT_EQ(0x7003u, after[DORV_SR_NVM_VERSION]);
+    EXPECT_EQ(0x4444u, after[DORV_SR_ETRACK_LOW]);
+    for (uint32_t word : {kVpdFirst, kVpdSecond, kVpdWord, kPcie}) {
+        EXPECT_EQ(m_before[word], after[word]) << word;
+    }
+    DorvImageTestExpectDeviceMacs(after, m_deviceSpec);
+    std::vector<uint8_t> bank(0x10000);
+    ASSERT_TRUE(SimDeviceReadNvm(Device(), 0, bank.data(), 0x10000));
+    EXPECT_EQ(SimFw40Checksum(bank.data()), after[0x3F]);
 }
 } // namespace
