@@ -13,6 +13,7 @@
 #include "dorv_nvm_fields.h"
 #include "dorv_nvm.h"
 #include "dorv_nvm_image_support.h"
+#include "dorv_nvm_update.h"
 #include "kepeeprom.h"
 #include "sim_device.h"
 #include "sim_fw40_nvm_image.h"
@@ -224,5 +225,95 @@ TEST_F(DorvKeepConfigTest, WrittenAfterwardsTheDeviceHasTheNewImageWithItsOwnBlo
     std::vector<uint8_t> bank(0x10000);
     ASSERT_TRUE(SimDeviceReadNvm(Device(), 0, bank.data(), 0x10000));
     EXPECT_EQ(SimFw40Checksum(bank.data()), after[0x3F]);
+}
+} // namespace
+
+namespace {
+constexpr uint16_t kDevicePxeVersion = 0x0305;
+constexpr uint16_t kImagePxeVersion = 0x1111;
+constexpr uint16_t kImageWoz = 0x2222;
+
+SimFw40NvmImageSpec SecondGenerationSpec(bool Flat)
+{
+    SimFw40NvmImageSpec spec = SimFw40DefaultNvmImageSpec();
+    spec.deviceId = 0x37D0;
+    spec.flat = Flat;
+    return spec;
+}
+
+// A second-generation adapter, whose NVM can move between its flat and
+// structured forms, and the Shadow RAM of a flat image whose PFA carries the
+// PXE version and WOZ capability immediate fields.
+class DorvKeepConfigToFlatTest : public DorvModuleTest {
+protected:
+    uint16_t DeviceId() const override { return 0x37D0; }
+    void Start(bool DeviceFlat)
+    {
+        std::vector<uint8_t> image = SimFw40BuildNvmImage(SecondGenerationSpec(DeviceFlat));
+        for (uint32_t bank : {0u, SIM_FW40_SR_BANK_SIZE}) {
+            PutWord(&image, bank / 2 + DORV_SR_PXE_VERSION, kDevicePxeVersion);
+            PutWord(&image, bank / 2 + 0x3F, SimFw40Checksum(image.data() + bank));
+        }
+        ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0, image.data(), static_cast<uint32_t>(image.size())));
+        ASSERT_EQ(0u, Open(kInitShadowRamAndFlash));
+        m_device = DorvImageTestDeviceBytes(0, static_cast<uint32_t>(image.size()));
+        m_deviceWords = WordsOf(m_device);
+        m_words = WordsOf(SimFw40BuildNvmImage(SecondGenerationSpec(true)));
+        const uint16_t pfa[] = {8, 0x0001, 5, 4, DORV_IMMEDIATE_PXE_VERSION, kImagePxeVersion,
+                                DORV_IMMEDIATE_WOZ_CAPABILITIES, kImageWoz, 0xFFFF};
+        m_pfa = m_words[DORV_SR_PFA_POINTER];
+        std::copy(std::begin(pfa), std::end(pfa), m_words.begin() + m_pfa);
+    }
+    std::vector<uint8_t> m_device;
+    std::vector<uint16_t> m_deviceWords;
+    std::vector<uint16_t> m_words;
+    uint32_t m_pfa = 0;
+};
+
+TEST_F(DorvKeepConfigToFlatTest, TheDevicesPxeAndWozWordsGoIntoTheFlatImagesPfa)
+{
+    Start(false);
+    struct Case {
+        const char *Name;
+        uint32_t Flags;
+        bool FromDeviceCopy;
+        uint16_t TlvType;
+        KEP_STATUS Expected;
+        uint16_t Pxe, Woz;
+    };
+    const uint16_t deviceWoz = m_deviceWords[DORV_SR_WOZ_CAPABILITIES];
+    const Case cases[] = {
+        {"flag 0x40, from the device copy", DORV_FLAG_KEEP_PXE_WOZ, true, 0x0001, KEP_SUCCESS, kDevicePxeVersion,
+         deviceWoz},
+        {"flag 0x40, read from the device", DORV_FLAG_KEEP_PXE_WOZ, false, 0x0001, KEP_SUCCESS, kDevicePxeVersion,
+         deviceWoz},
+        {"without flag 0x40 the image's words stay", 0, true, 0x0001, KEP_SUCCESS, kImagePxeVersion, kImageWoz},
+        {"a PFA without immediate fields", DORV_FLAG_KEEP_PXE_WOZ, true, 0x0010, KEP_INVALID_PARAMETER,
+         kImagePxeVersion, kImageWoz},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<uint16_t> words = m_words;
+        words[m_pfa + 1] = c.TlvType;
+        std::vector<uint16_t> copy = m_deviceWords;
+        EXPECT_EQ(c.Expected, KepWriteEepromImageKeepConfig(Handle(), words.data(), kWords, 1,
+                                                            c.FromDeviceCopy ? copy.data() : nullptr, c.Flags,
+                                                            nullptr, 0));
+        EXPECT_EQ(c.Pxe, words[m_pfa + 5]);
+        EXPECT_EQ(c.Woz, words[m_pfa + 7]);
+        EXPECT_EQ(m_device, DorvImageTestDeviceBytes(0, static_cast<uint32_t>(m_device.size())))
+            << "a move to a flat NVM writes nothing here";
+    }
+}
+
+TEST_F(DorvKeepConfigToFlatTest, AFlatImageOntoAFlatNvmNeedsNothing)
+{
+    Start(true);
+    std::vector<uint16_t> words = m_words;
+    std::vector<uint16_t> copy = m_deviceWords;
+    EXPECT_EQ(0u, KepWriteEepromImageKeepConfig(Handle(), words.data(), kWords, 1, copy.data(),
+                                                DORV_FLAG_KEEP_PXE_WOZ, nullptr, 0));
+    EXPECT_EQ(m_words, words);
+    EXPECT_EQ(m_device, DorvImageTestDeviceBytes(0, static_cast<uint32_t>(m_device.size())));
 }
 } // namespace
