@@ -265,7 +265,8 @@ KEP_STATUS KepPreserveFeatureConfiguration(KEP_ADAPTER_HANDLE Handle, uint16_t *
     return table->PreserveFeatureConfiguration(Handle, ImageWords, Length, Object);
 }
 
-KEP_STATUS _KepPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, uint32_t WordCount, void *DeviceRecord)
+KEP_STATUS _KepPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, uint32_t WordCount,
+                                     void *DeviceRecord)
 {
     return KepPreserveFeatureConfiguration(Adapter, Words, WordCount, DeviceRecord);
 }

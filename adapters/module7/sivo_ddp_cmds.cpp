@@ -1,8 +1,9 @@
 // The package admin commands of the 100-gigabit shared code (download a
 // package buffer, upload sections, update the package, get the package info
-// list), the buffer download and package update runs, the global configuration lock and the change lock, the
-// query of the package the device runs and the check of a package's format
-// against the package its NVM holds.
+// list), the buffer download and package update runs, the global
+// configuration lock and the change lock, the query of the package the
+// device runs and the check of a package's format against the package its
+// NVM holds.
 #include <cstring>
 
 #include "kepadminq.h"

@@ -320,7 +320,8 @@ TEST(AdapterRecord, ConnectionModeNamesTheCallersPlaceForAnInvalidRecord)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, c.Status);
-        const std::string place = std::string(__FILE__) + ":" + std::to_string(c.Line) + " ERROR - Adapter handle is not valid";
+        const std::string place =
+            std::string(__FILE__) + ":" + std::to_string(c.Line) + " ERROR - Adapter handle is not valid";
         EXPECT_NE(std::string::npos, text.find(place)) << text;
     }
 }
