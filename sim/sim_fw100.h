@@ -149,6 +149,7 @@ enum SimFw100Road : uint32_t {
 };
 
 #define SIM_FW100_RESOURCE_NVM 1u
+#define SIM_FW100_RESOURCE_CHANGE 3u
 #define SIM_FW100_RESOURCE_GLOBAL_CONFIG 4u
 #define SIM_FW100_RESOURCE_COUNT 8u
 #define SIM_FW100_ACCESS_READ 1u
@@ -163,6 +164,8 @@ struct SimFw100Ddp {
     bool loaded = false;          // a download completed: the global configuration lock has no work
     uint8_t version[4] = {};
     uint8_t name[28] = {};
+    uint32_t updateBuffers = 0; // package-update buffers taken
+    uint32_t updateRuns = 0;    // package updates ended by their last buffer
 };
 
 // The register SPI controller's transfer being set up and its result.

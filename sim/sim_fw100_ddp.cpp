@@ -1,7 +1,8 @@
 // DDP packages in the simulated 100-gigabit firmware: the download of a
-// package buffer by buffer under the global configuration lock, the upload
-// of the running package's sections, and the package info list (the
-// package held in the NVM and the one downloaded last).
+// package buffer by buffer under the global configuration lock, package
+// updates (table changes) under the change lock, the upload of the running
+// package's sections, and the package info list (the package held in the
+// NVM and the one downloaded last).
 #include <cstring>
 
 #include "sim_fw100.h"
@@ -171,6 +172,37 @@ uint16_t SimFw100DownloadPackage(SimFw100Command *command)
     ddp.active.swap(ddp.pending);
     ddp.pending.clear();
     ddp.loaded = true;
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw100UpdatePackage(SimFw100Command *command)
+{
+    SimFw100 *firmware = command->firmware;
+    const SimFw100Resource &lock = firmware->resources[SIM_FW100_RESOURCE_CHANGE];
+    const uint32_t holder = static_cast<uint32_t>(command->road) + 1;
+    if (lock.holder != holder || lock.access != SIM_FW100_ACCESS_WRITE ||
+        lock.deadline <= SimFw100NowMilliseconds()) {
+        return SIM_FW_RC_EPERM; // a package change needs the change lock
+    }
+    std::vector<uint8_t> &request = command->buffer;
+    if (request.size() < kMinDataEnd || request.size() > kBufferSize) {
+        return SIM_FW_RC_EINVAL;
+    }
+    // The command carries its buffer up to the data end, no more, no less.
+    uint32_t error = CheckBuffer(request.data());
+    if (error == 0 && SimFwGet16(request.data(), 2) != request.size()) {
+        error = kErrorBadDataEnd;
+    }
+    if (error != 0) {
+        SimFwPut32(request.data(), kErrorOffsetField, 0);
+        SimFwPut32(request.data(), kErrorInfoField, error);
+        command->answerLength = kErrorInfoSize;
+        return SIM_FW_RC_EINVAL;
+    }
+    firmware->ddp.updateBuffers++;
+    if ((SimFwGet8(command->descriptor, 16) & kLastBuffer) != 0) {
+        firmware->ddp.updateRuns++;
+    }
     return SIM_FW_RC_OK;
 }
 

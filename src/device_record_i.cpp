@@ -95,7 +95,7 @@ void *KepGetAdapterInterface(KEP_ADAPTER_HANDLE Handle)
     return record == nullptr ? nullptr : record->AdapterInterface;
 }
 
-KEP_STATUS _KepGetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode, const char *File, int Line)
+KEP_STATUS KepGetAdapterConnectionMode(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode, const char *File, int Line)
 {
     KEP_ADAPTER_STRUCTURE *record = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
     if (!KepIsAdapterStructureValid(record, File, Line)) {
@@ -108,7 +108,7 @@ KEP_STATUS _KepGetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t *M
     return KEP_SUCCESS;
 }
 
-KEP_STATUS _KepSetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t Mode, const char *File, int Line)
+KEP_STATUS KepSetAdapterConnectionMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode, const char *File, int Line)
 {
     KEP_ADAPTER_STRUCTURE *record = static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
     if (!KepIsAdapterStructureValid(record, File, Line)) {

@@ -36,11 +36,12 @@ uint8_t KepGetAdapterVariantFlag(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS KepGetAdapterInitFlags(KEP_ADAPTER_HANDLE Handle, uint32_t *InitFlags);
 void *KepGetAdapterInterface(KEP_ADAPTER_HANDLE Handle);
 // The connection-mode pair checks the record itself (its marker) rather
-// than the handle table, and names the caller's place when it is not valid.
-[[nodiscard]] KEP_STATUS _KepGetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode, const char *File, int Line);
-[[nodiscard]] KEP_STATUS _KepSetAdapterConnectionModeAt(KEP_ADAPTER_HANDLE Handle, uint32_t Mode, const char *File, int Line);
-#define KepGetAdapterConnectionMode(Handle, Mode) _KepGetAdapterConnectionModeAt((Handle), (Mode), __FILE__, __LINE__)
-#define KepSetAdapterConnectionMode(Handle, Mode) _KepSetAdapterConnectionModeAt((Handle), (Mode), __FILE__, __LINE__)
+// than the handle table, and names the caller's place when it is not valid;
+// the place defaults to the call site.
+[[nodiscard]] KEP_STATUS KepGetAdapterConnectionMode(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode,
+                                                     const char *File = __builtin_FILE(), int Line = __builtin_LINE());
+[[nodiscard]] KEP_STATUS KepSetAdapterConnectionMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode,
+                                                     const char *File = __builtin_FILE(), int Line = __builtin_LINE());
 void KepSetAdapterOptionByte(KEP_ADAPTER_HANDLE Handle, uint8_t Value);
 
 // ---- Events, user context and waits ---------------------------------------------

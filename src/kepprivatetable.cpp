@@ -265,6 +265,12 @@ KEP_STATUS KepPreserveFeatureConfiguration(KEP_ADAPTER_HANDLE Handle, uint16_t *
     return table->PreserveFeatureConfiguration(Handle, ImageWords, Length, Object);
 }
 
+KEP_STATUS _KepPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, uint32_t WordCount,
+                                     void *DeviceRecord)
+{
+    return KepPreserveFeatureConfiguration(Adapter, Words, WordCount, DeviceRecord);
+}
+
 KEP_STATUS KepWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, uint8_t *Data, uint32_t Page, uint32_t Length)
 {
     KEP_PRIVATE_FUNCTION_TABLE *table = TableOfValidatedHandle(Handle);

@@ -117,3 +117,10 @@ static_assert(sizeof(struct _KEP_PRIVATE_FUNCTION_TABLE) == KEP_PRIVATE_FUNCTION
 [[nodiscard]] KEP_STATUS KepPreserveFeatureConfiguration(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, uint32_t Length,
                                            void *Object);
 [[nodiscard]] KEP_STATUS KepWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, uint8_t *Data, uint32_t Page, uint32_t Length);
+
+// The family's private operation that carries the device's feature
+// configuration into a word image (slot 27) as the image builders call it:
+// the device-side preserve record goes through untouched; 0xC86A0003 when
+// the family has none.
+[[nodiscard]] KEP_STATUS _KepPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, uint32_t WordCount,
+                                                   void *DeviceRecord);

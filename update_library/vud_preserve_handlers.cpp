@@ -573,7 +573,7 @@ uint32_t _VudPreserveFeatureConfig(KEP_ADAPTER_HANDLE Adapter, uint16_t *Words, 
         return VUD_INVALID_PARAMETER;
     }
     uint32_t result = VUD_SUCCESS;
-    KEP_STATUS status = KepPreserveFeatureConfiguration(Adapter, Words, WordCount, DeviceRecord);
+    KEP_STATUS status = _KepPreserveFeatureConfig(Adapter, Words, WordCount, DeviceRecord);
     if (status != KEP_SUCCESS && status != KEP_STATUS_FEATURE_NOT_ENABLED) {
         VUD_PRESERVE_LOG_ERROR("_KepPreserveFeatureConfig", status);
         result = VUD_FLASH_BAD_IMAGE;

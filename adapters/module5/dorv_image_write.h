@@ -27,6 +27,19 @@ typedef struct {
 [[nodiscard]] KEP_STATUS _KepDorvWriteShadowRamImageToBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords,
                                                              uint32_t WordCount, uint8_t DoNotCarryMacs,
                                                              uint16_t *Destination, uint32_t DestinationCount);
+// Slot 112: the device's protected blocks (all of them, or the caller's
+// list) carried into the new image, which is written afterwards when asked
+// and no NVM structure transition is under way; Flags as the whole-image
+// update's (bit 6: keep the PXE version and WOZ capabilities in a flat image).
+[[nodiscard]] KEP_STATUS _KepDorvWriteShadowRamImageKeepConfig(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords,
+                                                               uint32_t WordCount, uint8_t WriteAfterwards,
+                                                               uint16_t *DeviceCopy, uint32_t Flags, void *Blocks,
+                                                               uint16_t BlockCount);
+// With flag 0x40, the device's PXE version and WOZ capability words go into
+// the immediate fields of the flat image's PFA.
+[[nodiscard]] KEP_STATUS _KepDorvKeepConfigInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint32_t Flags,
+                                                              uint16_t *ImageWords, uint32_t WordCount,
+                                                              const uint16_t *DeviceCopy);
 void _KepDorvWritePointersToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, uint32_t WordCount);
 [[nodiscard]] KEP_STATUS _KepDorvWriteMacAddressToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords,
                                                         uint32_t WordCount);

@@ -52,6 +52,9 @@
 #define DORV_IMMEDIATE_SERIAL_MAC_BASE 70u
 #define DORV_IMMEDIATE_PXE_VERSION 0x4846u
 #define DORV_IMMEDIATE_WOZ_CAPABILITIES 0x5246u
+// The Shadow RAM words those two immediate fields carry.
+#define DORV_SR_PXE_VERSION 0x32u
+#define DORV_SR_WOZ_CAPABILITIES 0x33u
 
 // Map versions the Parts compare against.
 #define DORV_MAP_VERSION_1_16 0x100016u

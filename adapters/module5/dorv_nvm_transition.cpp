@@ -2,6 +2,7 @@
 // switch a flat image may ask for, the firmware-driven rearrangement of the
 // flash, the transition firmware, and the device fields carried into the new
 // layout.
+#include <algorithm>
 #include <vector>
 
 #include "dorv_aq_cmds.h"
@@ -424,4 +425,56 @@ KEP_STATUS _KepDorvTransitionToStructuredNvm(KEP_ADAPTER_HANDLE Handle, void *Im
                       "Structured to structured update failed during transition to structured NVM.\n");
     }
     return status;
+}
+
+KEP_STATUS _KepDorvKeepConfigInTransitionToFlat(KEP_ADAPTER_HANDLE Handle, uint32_t Flags, uint16_t *ImageWords,
+                                                uint32_t WordCount, const uint16_t *DeviceCopy)
+{
+    if ((Flags & DORV_FLAG_KEEP_PXE_WOZ) == 0) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Don't preserve PXE version and WOZ capabilities.\n");
+        return KEP_SUCCESS;
+    }
+    if (ImageWords == nullptr || WordCount <= DORV_SR_PFA_POINTER) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid parameter.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    uint32_t at = ImageWords[DORV_SR_PFA_POINTER];
+    if (at >= WordCount || at + 1u + ImageWords[at] > WordCount) {
+        return KEP_STATUS_EEPROM_IMAGE_BAD;
+    }
+    std::vector<uint16_t> pfa(ImageWords + at, ImageWords + at + 1u + ImageWords[at]);
+    uint32_t tlv = 0;
+    if (!FindTlv(pfa, kTlvImmediate, &tlv)) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Can't find Immediate field in specified PFA module.\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    const struct {
+        uint16_t id;
+        uint32_t word;
+        const char *error;
+    } fields[] = {{DORV_IMMEDIATE_PXE_VERSION, DORV_SR_PXE_VERSION, "Can't read PXE version from device.\n"},
+                  {DORV_IMMEDIATE_WOZ_CAPABILITIES, DORV_SR_WOZ_CAPABILITIES,
+                   "Can't read WOZ capabilities from device.\n"}};
+    const uint32_t end = std::min<uint32_t>(tlv + 2u + pfa[tlv + 1u], static_cast<uint32_t>(pfa.size()));
+    for (const auto &field : fields) {
+        uint16_t value = 0;
+        if (DeviceCopy != nullptr) {
+            value = DeviceCopy[field.word];
+        } else {
+            KEP_STATUS status = KepReadEeprom16(Handle, field.word, &value);
+            if (status != KEP_SUCCESS) {
+                KepDebugPrint(DORV_MODULE_DEBUG, field.error);
+                return status;
+            }
+        }
+        // An id the image does not carry is left out.
+        for (uint32_t pair = tlv + 3u; pair + 1u < end && pfa[pair] != kTlvEnd; pair += 2) {
+            if (pfa[pair] == field.id) {
+                pfa[pair + 1u] = value;
+                break;
+            }
+        }
+    }
+    std::copy(pfa.begin(), pfa.end(), ImageWords + at);
+    return KEP_SUCCESS;
 }

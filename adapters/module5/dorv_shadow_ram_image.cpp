@@ -1,7 +1,8 @@
 // Writing a whole Shadow RAM image to a 40-gigabit device: the device's own
 // fields carried into it first, then pieces of 2048 words through the NVM
 // update command (word by word when the firmware refuses a piece), and one
-// checksum update at the end.
+// checksum update at the end. The keep-configuration writer carries the
+// device's protected blocks into the new image before it is written.
 #include <algorithm>
 #include <vector>
 
@@ -10,7 +11,9 @@
 #include "dorv_i.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
+#include "dorv_nvm.h"
 #include "dorv_nvm_layout.h"
+#include "dorv_nvm_update.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos.h"
@@ -18,6 +21,8 @@
 namespace {
 constexpr uint8_t kShadowRamModule = 0;
 constexpr uint8_t kNoPreservation = 0;
+// The keep-configuration write keeps every kind of protected block.
+constexpr uint32_t kAllProtectedKinds = 0xFFFFFFFFu;
 
 // One piece through the firmware; false when the firmware refused it.
 KEP_STATUS WritePiece(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint32_t Words, uint16_t *Staging, bool *Refused)
@@ -57,6 +62,113 @@ KEP_STATUS WriteWordByWord(KEP_ADAPTER_HANDLE Handle, uint32_t Word, uint32_t Wo
         if (status != KEP_SUCCESS && status != KEP_STATUS_RO_WORD_WRITE_FAILED) {
             return status;
         }
+    }
+    return KEP_SUCCESS;
+}
+
+// Protected blocks with buffers of their own, as long as the list lives.
+struct ProtectedBlocks {
+    std::vector<struct dorv_protected_block> blocks;
+    std::vector<std::vector<uint16_t>> buffers;
+
+    uint16_t Count() const { return static_cast<uint16_t>(blocks.size()); }
+    struct dorv_protected_block *Data() { return blocks.data(); }
+    // A buffer for each block's size (one word at least, so that an empty
+    // block still has one).
+    void GiveBuffers()
+    {
+        buffers.resize(blocks.size());
+        for (size_t i = 0; i < blocks.size(); i++) {
+            buffers[i].assign(std::max<uint32_t>(blocks[i].size, 1u), 0);
+            blocks[i].data = buffers[i].data();
+        }
+    }
+};
+
+// The protected blocks of the kinds in Kinds, sized in the given words (the
+// device when none): false when they cannot be listed.
+bool ListBlocks(struct dorv_hw *hw, uint32_t Kinds, const uint16_t *Words, uint32_t WordCount,
+                ProtectedBlocks *List)
+{
+    uint16_t count = 0;
+    if (dorv_get_protected_blocks(hw, nullptr, &count, Kinds, Words, WordCount) != DORV_SUCCESS) {
+        return false;
+    }
+    List->blocks.assign(count, {});
+    return count == 0 ||
+           dorv_get_protected_blocks(hw, List->Data(), &count, Kinds, Words, WordCount) == DORV_SUCCESS;
+}
+
+// A caller's list of blocks, sized in the given words where the caller left
+// the size to be computed; Fresh: the sizes of pointer blocks are computed
+// anew.
+bool CopyBlocks(struct dorv_hw *hw, const struct dorv_protected_block *Given, uint16_t Count, bool Fresh,
+                const uint16_t *Words, uint32_t WordCount, ProtectedBlocks *List)
+{
+    List->blocks.assign(Given, Given + Count);
+    for (struct dorv_protected_block &block : List->blocks) {
+        block.data = nullptr;
+        if (Fresh && block.is_pointer) {
+            block.size = 0;
+        }
+        if (dorv_get_protected_block_size(hw, &block, Words, WordCount) != DORV_SUCCESS) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Carries the device's protected blocks into the new image; flash ownership
+// is held by the caller.
+KEP_STATUS KeepProtectedBlocks(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, uint32_t WordCount,
+                               const uint16_t *DeviceCopy, uint32_t DeviceWords, uint32_t Kinds,
+                               const struct dorv_protected_block *Given, uint16_t GivenCount)
+{
+    struct dorv_hw *hw = _KepDorvHw(Handle);
+    ProtectedBlocks current;
+    ProtectedBlocks fresh;
+    if (Given != nullptr) {
+        if (!CopyBlocks(hw, Given, GivenCount, false, DeviceCopy, DeviceWords, &current)) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read current EEPROM blocks content!\n");
+            return KEP_STATUS_EEPROM_READ_FAILED;
+        }
+        if (!CopyBlocks(hw, Given, GivenCount, true, ImageWords, WordCount, &fresh)) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read new EEPROM blocks!\n");
+            return KEP_STATUS_EEPROM_READ_FAILED;
+        }
+    } else {
+        if (!ListBlocks(hw, Kinds, ImageWords, WordCount, &fresh)) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read new EEPROM blocks!\n");
+            return KEP_STATUS_EEPROM_READ_FAILED;
+        }
+        if (!ListBlocks(hw, Kinds, DeviceCopy, DeviceWords, &current)) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read current EEPROM blocks!\n");
+            return KEP_STATUS_EEPROM_READ_FAILED;
+        }
+        if (current.Count() != fresh.Count()) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Cannot merge config data with new EEPROM image!\n");
+            return KEP_STATUS_CANNOT_MERGE_EEPROM_IMAGES;
+        }
+        if (current.Count() == 0) {
+            return KEP_STATUS_NOT_IMPLEMENTED;
+        }
+    }
+    // A block the new image holds at another size cannot take the device's
+    // words without overwriting what follows it.
+    for (uint16_t i = 0; i < current.Count(); i++) {
+        if (current.blocks[i].size != fresh.blocks[i].size) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "Block size mismatch at block %d!\n", static_cast<int>(i));
+            return KEP_STATUS_CANNOT_MERGE_EEPROM_IMAGES;
+        }
+    }
+    current.GiveBuffers();
+    if (dorv_read_protected_blocks(hw, current.Data(), current.Count(), DeviceCopy, DeviceWords) != DORV_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot read current EEPROM blocks content!\n");
+        return KEP_STATUS_EEPROM_READ_FAILED;
+    }
+    if (dorv_write_protected_blocks(hw, current.Data(), current.Count(), ImageWords, WordCount) != DORV_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Error: Cannot write current EEPROM blocks content!\n");
+        return KEP_STATUS_EEPROM_WRITE_FAILED;
     }
     return KEP_SUCCESS;
 }
@@ -126,4 +238,50 @@ KEP_STATUS _KepDorvWriteShadowRamImageToBuffer(KEP_ADAPTER_HANDLE Handle, uint16
     }
     std::copy(ImageWords, ImageWords + std::min(DestinationCount, WordCount), Destination);
     return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepDorvWriteShadowRamImageKeepConfig(KEP_ADAPTER_HANDLE Handle, uint16_t *ImageWords, uint32_t WordCount,
+                                                 uint8_t WriteAfterwards, uint16_t *DeviceCopy, uint32_t Flags,
+                                                 void *Blocks, uint16_t BlockCount)
+{
+    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    // The update type is read from the image's bytes as a file holds them.
+    std::vector<uint8_t> bytes(2u * static_cast<size_t>(WordCount));
+    for (uint32_t i = 0; i < WordCount; i++) {
+        bytes[2 * i] = static_cast<uint8_t>(ImageWords[i]);
+        bytes[2 * i + 1] = static_cast<uint8_t>(ImageWords[i] >> 8);
+    }
+    uint32_t type = 0;
+    KEP_STATUS status = _KepDorvGetRequiredUpdateType(Handle, &type, bytes.data(), static_cast<uint32_t>(bytes.size()));
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "Can't retrieve required update type.\n");
+        return status;
+    }
+    if (type == DORV_UPDATE_FLAT_TO_FLAT) {
+        return KEP_SUCCESS;
+    }
+    // A device copy is the device's whole Shadow RAM.
+    uint32_t deviceWords = 0;
+    if (DeviceCopy != nullptr && (status = KepGetEepromSize(Handle, &deviceWords)) != KEP_SUCCESS) {
+        return status;
+    }
+    if ((status = KepAcquireFlashOwnership(Handle, true)) != KEP_SUCCESS) {
+        return status;
+    }
+    status = KeepProtectedBlocks(Handle, ImageWords, WordCount, DeviceCopy, deviceWords, kAllProtectedKinds,
+                                 static_cast<const struct dorv_protected_block *>(Blocks), BlockCount);
+    (void)KepReleaseFlashOwnership(Handle);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    if (type == DORV_UPDATE_STRUCTURED_TO_FLAT) {
+        status = _KepDorvKeepConfigInTransitionToFlat(Handle, Flags, ImageWords, WordCount, DeviceCopy);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
+    }
+    if (WriteAfterwards == 0 || type == DORV_UPDATE_STRUCTURED_TO_FLAT || type == DORV_UPDATE_FLAT_TO_STRUCTURED) {
+        return KEP_SUCCESS;
+    }
+    return KepWriteSharedEepromImage(Handle, ImageWords, WordCount, 0, 1, DeviceCopy);
 }

@@ -198,6 +198,16 @@ bool sivo_pkg_load_succeeded(sivo_status state)
     return state == SIVO_SUCCESS || state == SIVO_PKG_ALREADY_LOADED || state == SIVO_PKG_OTHER_ACTIVE;
 }
 
+sivo_status sivo_set_vlan_mode_after_download(sivo_hw *hw)
+{
+    const sivo_status vlan = sivo_set_vlan_mode(hw);
+    if (vlan != SIVO_SUCCESS) {
+        sivo_debug_print(hw, SIVO_DBG_ALL, "Failed to set VLAN mode: err %d\n", vlan);
+        return SIVO_PKG_LOAD_FAILED;
+    }
+    return SIVO_SUCCESS;
+}
+
 sivo_status sivo_load_pkg(sivo_hw *hw, uint8_t *buf, uint32_t len)
 {
     if (buf == nullptr || len == 0) {
@@ -253,11 +263,7 @@ sivo_status sivo_load_pkg(sivo_hw *hw, uint8_t *buf, uint32_t len)
     bool already = false;
     state = Download(hw, buf, seg, &taken, &already);
     if (state == SIVO_SUCCESS && !already) {
-        const sivo_status vlan = sivo_set_vlan_mode(hw);
-        if (vlan != SIVO_SUCCESS) {
-            sivo_debug_print(hw, SIVO_DBG_ALL, "Failed to set VLAN mode: err %d\n", vlan);
-            state = SIVO_PKG_LOAD_FAILED;
-        }
+        state = sivo_set_vlan_mode_after_download(hw);
     }
     if (taken) {
         sivo_give_global_cfg_lock(hw);

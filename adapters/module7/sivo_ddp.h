@@ -111,6 +111,13 @@ const uint8_t *sivo_pkg_next_section_of_type(const uint8_t *seg, sivo_pkg_iter *
 // result (-9 .. -13 for a security refusal, -14 for any other failure).
 [[nodiscard]] sivo_status sivo_download_buffers(sivo_hw *hw, uint8_t *bufs, uint32_t start, uint32_t count,
                                                 bool indicate_last);
+// Sends count 4096-byte command buffers as package updates, each up to its
+// data end, the last one flagged: 0, or the send status of the first buffer
+// the firmware refuses (nothing after it is sent).
+[[nodiscard]] sivo_status sivo_send_update_buffers(sivo_hw *hw, uint8_t *bufs, uint32_t count);
+// The same under the change lock taken for writing; the lock's status when
+// it cannot be taken.
+[[nodiscard]] sivo_status sivo_update_pkg_locked(sivo_hw *hw, uint8_t *bufs, uint32_t count);
 [[nodiscard]] sivo_status sivo_take_global_cfg_lock(sivo_hw *hw, uint16_t access);
 void sivo_give_global_cfg_lock(sivo_hw *hw);
 [[nodiscard]] sivo_status sivo_take_change_lock(sivo_hw *hw, uint16_t access);
@@ -135,6 +142,9 @@ sivo_status sivo_pkg_error_from_aq(sivo_hw *hw);
 [[nodiscard]] sivo_status sivo_load_pkg_copy(sivo_hw *hw, const uint8_t *buf, uint32_t len);
 [[nodiscard]] sivo_status sivo_load_pkg(sivo_hw *hw, uint8_t *buf, uint32_t len);
 void sivo_free_pkg_copy(sivo_hw *hw);
+// Sets the VLAN mode the newly downloaded package supports: 0, or -14 when
+// it cannot be set.
+[[nodiscard]] sivo_status sivo_set_vlan_mode_after_download(sivo_hw *hw);
 bool sivo_pkg_load_succeeded(sivo_status state);
 // Whether the configuration segment's format version fits the first package
 // the NVM holds (same first byte, second byte not greater): 0, -5, or -14

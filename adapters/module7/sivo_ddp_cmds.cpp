@@ -1,8 +1,9 @@
 // The package admin commands of the 100-gigabit shared code (download a
-// package buffer, upload sections, get the package info list), the buffer
-// download run, the global configuration lock and the change lock, the
-// query of the package the device runs and the check of a package's format
-// against the package its NVM holds.
+// package buffer, upload sections, update the package, get the package info
+// list), the buffer download and package update runs, the global
+// configuration lock and the change lock, the query of the package the
+// device runs and the check of a package's format against the package its
+// NVM holds.
 #include <cstring>
 
 #include "kepadminq.h"
@@ -21,6 +22,8 @@ constexpr uint32_t kPkgFlagsParameter = 16;
 // What the firmware writes into a refused buffer.
 constexpr uint32_t kErrorOffsetField = 0;
 constexpr uint32_t kErrorInfoField = 4;
+// The data end of a command buffer: the first free byte after its sections.
+constexpr uint32_t kBufDataEndField = 2;
 constexpr uint32_t kListCountField = 0;
 constexpr uint32_t kListEntries = 4;
 
@@ -130,6 +133,52 @@ sivo_status sivo_download_buffers(sivo_hw *hw, uint8_t *bufs, uint32_t start, ui
         }
     }
     return SIVO_SUCCESS;
+}
+
+sivo_status sivo_send_update_buffers(sivo_hw *hw, uint8_t *bufs, uint32_t count)
+{
+    if (bufs == nullptr && count != 0) {
+        return SIVO_ERR_PARAM;
+    }
+    for (uint32_t i = 0; i < count; i++) {
+        uint8_t *buf = bufs + static_cast<uint64_t>(SIVO_PKG_BUF_SIZE) * i;
+        KEP_ADMINQ_DESCRIPTOR desc;
+        sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_UPDATE_PKG);
+        SetPackageBufferFlags(hw, &desc, true);
+        if (i + 1 == count) {
+            sivo_desc_set8(&desc, kPkgFlagsParameter, SIVO_PKG_LAST_BUF);
+        }
+        // The command carries the buffer up to its data end, which a buffer
+        // of its own builder keeps inside it.
+        const uint16_t length = KepGetLe16(buf + kBufDataEndField);
+        if (length > SIVO_PKG_BUF_SIZE) {
+            sivo_debug_print(hw, SIVO_DBG_ALL, "Update pkg failed: err %d off %d inf %d\n", SIVO_ERR_PARAM, 0, 0);
+            return SIVO_ERR_PARAM;
+        }
+        const sivo_status status = sivo_aq_send_cmd(hw, &desc, buf, length, nullptr);
+        if (status != SIVO_SUCCESS) {
+            uint32_t offset = 0;
+            uint32_t info = 0;
+            if (status == SIVO_ERR_AQ_ERROR) {
+                offset = KepGetLe32(buf + kErrorOffsetField);
+                info = KepGetLe32(buf + kErrorInfoField);
+            }
+            sivo_debug_print(hw, SIVO_DBG_ALL, "Update pkg failed: err %d off %d inf %d\n", status, offset, info);
+            return status;
+        }
+    }
+    return SIVO_SUCCESS;
+}
+
+sivo_status sivo_update_pkg_locked(sivo_hw *hw, uint8_t *bufs, uint32_t count)
+{
+    const sivo_status lock = sivo_take_change_lock(hw, SIVO_RES_WRITE);
+    if (lock != SIVO_SUCCESS) {
+        return lock;
+    }
+    const sivo_status status = sivo_send_update_buffers(hw, bufs, count);
+    sivo_give_change_lock(hw);
+    return status;
 }
 
 sivo_status sivo_take_global_cfg_lock(sivo_hw *hw, uint16_t access)

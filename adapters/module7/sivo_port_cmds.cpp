@@ -403,7 +403,7 @@ sivo_status sivo_aq_sff_eeprom(sivo_hw *hw, uint16_t lport, uint8_t bus_addr, ui
     return sivo_aq_send_cmd(hw, &desc, data, length, cd);
 }
 
-sivo_status sivo_aq_prog_topo_dev_nvm(sivo_hw *hw, const uint8_t *node_ctx, sivo_cmd_details *cd)
+sivo_status sivo_aq_program_topology_device_nvm(sivo_hw *hw, const uint8_t *node_ctx, sivo_cmd_details *cd)
 {
     if (node_ctx == nullptr) {
         return SIVO_ERR_PARAM;
@@ -416,8 +416,8 @@ sivo_status sivo_aq_prog_topo_dev_nvm(sivo_hw *hw, const uint8_t *node_ctx, sivo
     return SendPlain(hw, &desc, cd);
 }
 
-sivo_status sivo_aq_read_topo_dev_nvm(sivo_hw *hw, const uint8_t *node_ctx, uint32_t start_address, uint8_t *data,
-                                      uint32_t data_size, sivo_cmd_details *cd)
+sivo_status sivo_aq_read_topology_device_nvm(sivo_hw *hw, const uint8_t *node_ctx, uint32_t start_address,
+                                             uint8_t *data, uint32_t data_size, sivo_cmd_details *cd)
 {
     if (node_ctx == nullptr || data == nullptr || data_size == 0 || data_size > SIVO_AQC_TOPO_NVM_READ_MAX) {
         return SIVO_ERR_PARAM;

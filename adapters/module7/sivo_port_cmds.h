@@ -101,9 +101,11 @@ struct sivo_aqc_link_topo_addr {
 [[nodiscard]] sivo_status sivo_aq_sff_eeprom(sivo_hw *hw, uint16_t lport, uint8_t bus_addr, uint16_t mem_addr,
                                              uint8_t page, uint8_t set_page, uint8_t *data, uint8_t length,
                                              bool write, sivo_cmd_details *cd);
-[[nodiscard]] sivo_status sivo_aq_prog_topo_dev_nvm(sivo_hw *hw, const uint8_t *node_ctx, sivo_cmd_details *cd);
-[[nodiscard]] sivo_status sivo_aq_read_topo_dev_nvm(sivo_hw *hw, const uint8_t *node_ctx, uint32_t start_address,
-                                                    uint8_t *data, uint32_t data_size, sivo_cmd_details *cd);
+[[nodiscard]] sivo_status sivo_aq_program_topology_device_nvm(sivo_hw *hw, const uint8_t *node_ctx,
+                                                              sivo_cmd_details *cd);
+[[nodiscard]] sivo_status sivo_aq_read_topology_device_nvm(sivo_hw *hw, const uint8_t *node_ctx,
+                                                           uint32_t start_address, uint8_t *data, uint32_t data_size,
+                                                           sivo_cmd_details *cd);
 
 constexpr uint16_t SIVO_AQC_OPC_EXT_PHY_CTRL = 0x0622;
 constexpr uint16_t SIVO_AQC_OPC_0632 = 0x0632;

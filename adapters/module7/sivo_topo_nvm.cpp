@@ -104,7 +104,7 @@ KEP_STATUS _KepSivoProgramTopologyDeviceNvm(KEP_ADAPTER_HANDLE Handle)
         }
         uint8_t context[4];
         PhyNodeContext(hw, context);
-        if (sivo_aq_prog_topo_dev_nvm(hw, context, nullptr) != SIVO_SUCCESS) {
+        if (sivo_aq_program_topology_device_nvm(hw, context, nullptr) != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "Error in programming topology device.");
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
@@ -148,7 +148,7 @@ KEP_STATUS _KepSivoReadDataFromTopologyDevice(KEP_ADAPTER_HANDLE Handle, void *B
     uint8_t context[4];
     PhyNodeContext(hw, context);
     KEP_STATUS status = KEP_SUCCESS;
-    if (sivo_aq_read_topo_dev_nvm(hw, context, StartAddress, static_cast<uint8_t *>(Buffer), Size, nullptr) !=
+    if (sivo_aq_read_topology_device_nvm(hw, context, StartAddress, static_cast<uint8_t *>(Buffer), Size, nullptr) !=
         SIVO_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Cannot read PHY FW.");
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;

@@ -36,6 +36,7 @@ TEST(PrivateTable, EmptyTableAnswersNotImplemented)
         {"VfFreeRx", KepVfFreeReceiveResourcesPerQueue(va, 0)},
         {"Constant", KepGetPrivateFamilyConstant(adapter.Handle(), &queue)},
         {"Preserve", KepPreserveFeatureConfiguration(adapter.Handle(), nullptr, 0, nullptr)},
+        {"_KepPreserveFeatureConfig", _KepPreserveFeatureConfig(adapter.Handle(), nullptr, 0, nullptr)},
         {"PhyFlashPage", KepWritePhyFlashPage(adapter.Handle(), message, 0, 4)},
     };
     for (const auto &r : rows) {
@@ -66,6 +67,46 @@ TEST(PrivateTable, InvalidObjects)
     KEP_VIRTUAL_ADAPTER placeholder = {nullptr, adapter.Handle()};
     EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepVfSendMessageToPf(&placeholder, nullptr, 4));
     EXPECT_EQ(0u, KepVfSendMessageToPf(&placeholder, message, 4));
+}
+
+// What the feature-configuration slot was handed.
+struct PreserveCall {
+    KEP_ADAPTER_HANDLE Handle;
+    uint16_t *Words;
+    uint32_t Count;
+    void *Record;
+};
+PreserveCall g_preserve;
+
+TEST(PrivateTable, FeatureConfigPreservationReachesTheFamilySlotWithItsArguments)
+{
+    TestAdapter adapter;
+    adapter.Private().PreserveFeatureConfiguration = [](KEP_ADAPTER_HANDLE h, uint16_t *w, uint32_t n,
+                                                        void *r) -> KEP_STATUS {
+        g_preserve = {h, w, n, r};
+        return w != nullptr && n > 0 ? w[0] : KEP_STATUS_FEATURE_NOT_ENABLED;
+    };
+    uint16_t words[3] = {0x0042, 0, 0};
+    int record = 0;
+    struct Case {
+        const char *Name;
+        uint16_t *Words;
+        uint32_t Count;
+        KEP_STATUS Expected;
+    };
+    const Case cases[] = {
+        {"words given", words, 3, 0x42},
+        {"no words: the family's own answer", nullptr, 0, KEP_STATUS_FEATURE_NOT_ENABLED},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        g_preserve = {};
+        EXPECT_EQ(c.Expected, _KepPreserveFeatureConfig(adapter.Handle(), c.Words, c.Count, &record));
+        EXPECT_EQ(adapter.Handle(), g_preserve.Handle);
+        EXPECT_EQ(c.Words, g_preserve.Words);
+        EXPECT_EQ(c.Count, g_preserve.Count);
+        EXPECT_EQ(static_cast<void *>(&record), g_preserve.Record);
+    }
 }
 
 uint32_t g_seenQueue;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "api2_support.h"
+#include "debug_capture.h"
 #include "kepadapter.h"
 #include "kepoffload.h"
 
@@ -299,6 +300,30 @@ TEST(AdapterRecord, ConnectionModeChecksTheRecordMarkerAndItsValues)
     EXPECT_EQ(1u, KepSetAdapterConnectionMode(adapter.Handle(), 2));
     EXPECT_EQ(3u, record->DriverlessConnection);
     EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepSetAdapterConnectionMode(nullptr, 1));
+}
+
+TEST(AdapterRecord, ConnectionModeNamesTheCallersPlaceForAnInvalidRecord)
+{
+    TestAdapter adapter; // no marker: not a valid record
+    struct Case {
+        const char *Name;
+        KEP_STATUS Status;
+        int Line;
+    };
+    uint32_t mode = 0;
+    DebugCapture capture(0x800000);
+    const Case cases[] = {
+        {"get", KepGetAdapterConnectionMode(adapter.Handle(), &mode), __LINE__},
+        {"set", KepSetAdapterConnectionMode(adapter.Handle(), 1), __LINE__},
+    };
+    const std::string text = capture.Text();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, c.Status);
+        const std::string place =
+            std::string(__FILE__) + ":" + std::to_string(c.Line) + " ERROR - Adapter handle is not valid";
+        EXPECT_NE(std::string::npos, text.find(place)) << text;
+    }
 }
 
 TEST(AdapterRecord, SmallRecordsAreCopiedWhole)

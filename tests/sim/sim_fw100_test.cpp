@@ -689,7 +689,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(49u, kSimFw100CommandCount);
+    EXPECT_EQ(50u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -711,8 +711,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(0x070C, kSimFw100Commands[38].opcode);
     EXPECT_EQ(0x0C40, kSimFw100Commands[39].opcode);
     EXPECT_EQ(SimFw100UploadSection, SimFw100FindHandler(0x0C41));
-    EXPECT_EQ(SimFw100GetPackageInfoList, kSimFw100Commands[41].handler);
-    EXPECT_EQ(0x0C93, kSimFw100Commands[42].opcode);
+    EXPECT_EQ(SimFw100UpdatePackage, kSimFw100Commands[41].handler);
+    EXPECT_EQ(SimFw100GetPackageInfoList, kSimFw100Commands[42].handler);
+    EXPECT_EQ(0x0C93, kSimFw100Commands[43].opcode);
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);

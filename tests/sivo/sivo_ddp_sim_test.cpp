@@ -355,3 +355,104 @@ TEST(SivoDdpPackage, PackageInformationFromAFile)
                                                                  static_cast<uint32_t>(c.Pkg.size()), &info));
     }
 }
+
+namespace {
+
+constexpr uint16_t kUpdate = 0x0C42;
+
+SimFw100Resource &ChangeLock(SivoSimAdapter &Device)
+{
+    return SimFw100Of(Device.Adapter().Device())->resources[SIM_FW100_RESOURCE_CHANGE];
+}
+
+const SimFw100Ddp &Ddp(SivoSimAdapter &Device) { return SimFw100Of(Device.Adapter().Device())->ddp; }
+
+// Table-change command buffers, one after the other as the update sends them.
+std::vector<uint8_t> ChangeBuffers(const std::vector<std::vector<uint8_t>> &Buffers)
+{
+    std::vector<uint8_t> all;
+    for (const std::vector<uint8_t> &buffer : Buffers) {
+        all.insert(all.end(), buffer.begin(), buffer.end());
+    }
+    return all;
+}
+
+} // namespace
+
+TEST(SivoDdpPackage, TableChangesGoAsPackageUpdatesUnderTheChangeLock)
+{
+    const std::vector<uint8_t> tcam = Buffer({Table(56, 15, 3)});
+    const std::vector<uint8_t> vsi = Buffer({Table(30, 6, 9), Table(30, 6, 1)});
+    std::vector<uint8_t> noSections = Buffer({Table(56, 15, 3)});
+    KepPutLe16(noSections.data(), 0);
+    std::vector<uint8_t> pastEnd = Buffer({Table(56, 15, 3)});
+    KepPutLe16(pastEnd.data() + 2, 4097);
+    struct Case {
+        const char *Name;
+        std::vector<uint8_t> Buffers;
+        uint32_t Count;
+        sivo_status Expected;
+        uint64_t Sent;
+        uint32_t Taken;
+        uint32_t Runs;
+        const char *Line;
+    };
+    const std::vector<Case> cases = {
+        {"one buffer, flagged last", ChangeBuffers({tcam}), 1, SIVO_SUCCESS, 1, 1, 1, nullptr},
+        {"two buffers, only the second flagged last", ChangeBuffers({tcam, vsi}), 2, SIVO_SUCCESS, 2, 2, 1,
+         nullptr},
+        {"nothing to send", {}, 0, SIVO_SUCCESS, 0, 0, 0, nullptr},
+        {"a refused buffer ends the run", ChangeBuffers({noSections, vsi}), 2, SIVO_ERR_AQ_ERROR, 1, 0, 0,
+         "Update pkg failed: err -100 off "},
+        {"a refused second buffer leaves the first one taken", ChangeBuffers({tcam, noSections}), 2,
+         SIVO_ERR_AQ_ERROR, 2, 1, 0, "Update pkg failed: err -100 off "},
+        {"a data end beyond the buffer is not sent", ChangeBuffers({pastEnd}), 1, SIVO_ERR_PARAM, 0, 0, 0,
+         "Update pkg failed: err -1 off 0 inf 0\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SivoSimAdapter device;
+        ASSERT_TRUE(device.Ok()) << device.Error();
+        std::vector<uint8_t> buffers = c.Buffers;
+        DebugCapture capture(kSharedCodeLog);
+        EXPECT_EQ(c.Expected, sivo_update_pkg_locked(device.Hw(), buffers.empty() ? nullptr : buffers.data(), c.Count));
+        EXPECT_EQ(c.Sent, device.Commands(kUpdate));
+        EXPECT_EQ(c.Taken, Ddp(device).updateBuffers) << "each buffer carried up to its data end";
+        EXPECT_EQ(c.Runs, Ddp(device).updateRuns);
+        EXPECT_EQ(0u, ChangeLock(device).holder) << "the change lock is given back";
+        if (c.Line != nullptr) {
+            EXPECT_NE(std::string::npos, capture.Text().find(c.Line)) << capture.Text();
+        }
+    }
+}
+
+TEST(SivoDdpPackage, PackageUpdateRefusals)
+{
+    {
+        SCOPED_TRACE("the change lock cannot be had");
+        SivoSimAdapter device;
+        ASSERT_TRUE(device.Ok()) << device.Error();
+        ASSERT_TRUE(device.SetFault("fw_fault_opcode", "0x0008"));
+        ASSERT_TRUE(device.SetFault("fw_busy", "always"));
+        std::vector<uint8_t> buffers = Buffer({Table(56, 15, 3)});
+        EXPECT_NE(SIVO_SUCCESS, sivo_update_pkg_locked(device.Hw(), buffers.data(), 1));
+        EXPECT_EQ(0u, device.Commands(kUpdate)) << "nothing is sent without the lock";
+        EXPECT_EQ(0u, ChangeLock(device).holder);
+    }
+    {
+        SCOPED_TRACE("without the change lock the firmware refuses the change");
+        SivoSimAdapter device;
+        ASSERT_TRUE(device.Ok()) << device.Error();
+        std::vector<uint8_t> buffers = Buffer({Table(56, 15, 3)});
+        EXPECT_EQ(SIVO_ERR_AQ_ERROR, sivo_send_update_buffers(device.Hw(), buffers.data(), 1));
+        EXPECT_EQ(0u, Ddp(device).updateBuffers);
+    }
+    {
+        SCOPED_TRACE("buffers missing");
+        SivoSimAdapter device;
+        ASSERT_TRUE(device.Ok()) << device.Error();
+        EXPECT_EQ(SIVO_ERR_PARAM, sivo_update_pkg_locked(device.Hw(), nullptr, 1));
+        EXPECT_EQ(0u, device.Commands(kUpdate));
+        EXPECT_EQ(0u, ChangeLock(device).holder);
+    }
+}

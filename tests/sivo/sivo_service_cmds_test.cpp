@@ -61,7 +61,7 @@ TEST(SivoServiceCmds, WrongSizesAreRefusedBeforeSending)
         {"I2C read of 16 bytes", sivo_aq_read_i2c(fw.Hw(), addr, 0x50, 0, 16, data, nullptr)},
         {"MDIO device 32", sivo_aq_read_mdio(fw.Hw(), addr, 32, true, 0, &value)},
         {"module EEPROM address 0x100", sivo_aq_sff_eeprom(fw.Hw(), 0, 0xA0, 0x100, 0, 0, data, 1, false, nullptr)},
-        {"topology NVM read of 9 bytes", sivo_aq_read_topo_dev_nvm(fw.Hw(), data, 0, data, 9, nullptr)},
+        {"topology NVM read of 9 bytes", sivo_aq_read_topology_device_nvm(fw.Hw(), data, 0, data, 9, nullptr)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
