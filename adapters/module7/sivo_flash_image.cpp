@@ -155,6 +155,7 @@ KEP_STATUS _KepSivoWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Imag
         }
     }
     hw->required_reset_level = SIVO_RESET_LEVEL_NONE;
+    hw->empr_announced = 0;
     KEP_STATUS status = RefreshCaps(hw);
     if (status != KEP_SUCCESS) {
         return status;

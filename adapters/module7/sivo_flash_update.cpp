@@ -25,6 +25,7 @@ constexpr uint32_t kWriteBusyDelayUs = 50;
 constexpr uint32_t kParamFlags = 3;
 constexpr uint32_t kParamModule = 4;
 constexpr uint8_t kResetLevelMask = 0x3u;
+constexpr uint8_t kResetLevelBitsEmpr = 0x2u; // reset-level bits of a completion that an EMP reset satisfies
 constexpr uint8_t kEmprEnabledBit = 0x1u;
 // Register whose bit 0 is set while a debug-mode write runs over the CSR mailbox.
 constexpr uint32_t kRegDebugWrite = 0xB6138u;
@@ -138,6 +139,9 @@ KEP_STATUS _KepSivoCheckResetLevel(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_ADM
         if (KepAdminQGetParameter16(Event, kParamModule) != nvmWord) {
             return KEP_SUCCESS;
         }
+        // Kept whatever this write's flags were: a later write-activate that
+        // asks for the EMP reset then takes the EMPR level the firmware named.
+        hw->empr_announced = (flags & kResetLevelMask) == kResetLevelBitsEmpr;
         switch (flags & kResetLevelMask) {
         case 0:
             hw->required_reset_level = SIVO_RESET_LEVEL_POR;
@@ -147,7 +151,7 @@ KEP_STATUS _KepSivoCheckResetLevel(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_ADM
             hw->required_reset_level = SIVO_RESET_LEVEL_PERST;
             KepDebugPrint(kSivoModuleLog, "Required reset type from AQ 0x0703: PERST");
             break;
-        case 2:
+        case kResetLevelBitsEmpr:
             if (hw->empr_accepted) {
                 hw->required_reset_level = SIVO_RESET_LEVEL_EMPR;
                 KepDebugPrint(kSivoModuleLog, "Required reset type from AQ 0x0703: EMPR");
@@ -163,6 +167,14 @@ KEP_STATUS _KepSivoCheckResetLevel(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_ADM
         return KEP_SUCCESS;
     }
     if (opcode == SIVO_AQC_OPC_NVM_WRITE_ACTIVATE) {
+        // A whole-image write leaves the activation to its caller and so
+        // records PERST for an image the firmware would start by an EMP
+        // reset; the write-activate that asks for that reset (flag 0x80)
+        // makes EMPR the level, which the EMP reset then completes.
+        if (hw->empr_accepted && hw->empr_announced && hw->required_reset_level == SIVO_RESET_LEVEL_PERST) {
+            hw->required_reset_level = SIVO_RESET_LEVEL_EMPR;
+            KepDebugPrint(kSivoModuleLog, "Required reset type from AQ 0x0703: EMPR");
+        }
         if (!hw->dev_caps.common_cap.reset_restrict_support) {
             KepDebugPrint(kSivoModuleLog, "Post update reset restriction is not supported");
             return KEP_SUCCESS;
@@ -307,6 +319,7 @@ KEP_STATUS _KepSivoUpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint32_t Modul
     }
     if (status == KEP_SUCCESS && Module == SIVO_FLASH_MODULE_NVM) {
         hw->required_reset_level = SIVO_RESET_LEVEL_NONE;
+        hw->empr_announced = 0;
     }
     std::vector<uint8_t> whole;
     uint8_t *data = static_cast<uint8_t *>(Data);

@@ -289,6 +289,7 @@ struct sivo_hw {
     uint32_t offload_mode;         // offload mode bits the adapter runs with
     uint32_t fwlog_delivery;       // firmware-log delivery: 0 events, 1 polling
     uint32_t required_reset_level; // from the last NVM write: 0 none, 1 POR, 2 PERST, 4 EMPR
+    uint8_t empr_announced;        // the last NVM write's completion named the EMP reset as enough
     uint8_t flash_size_refreshed;  // the flash size was discovered again in debug mode
     uint64_t flash_pa;             // physical address of the flash window, 0 in protected flash mode
 

@@ -303,6 +303,45 @@ TEST(TwoBankActivation, EmpResetAndResetLevel)
     }
 }
 
+// The reset the host is left with after the activation, for each level the
+// firmware asks for and an EMP reset that ran or that the firmware refused:
+// the word loses every reset bit it held and gets at most one.
+TEST(TwoBankActivation, ResetBitsAfterTheEmpResetRanOrNot)
+{
+    struct Case {
+        const char *Name;
+        uint32_t Level;
+        KEP_STATUS Empr;
+        uint32_t ResetAfter;
+    };
+    const KEP_STATUS refused = 0x886A205Eu;
+    const Case cases[] = {
+        {"level 4, EMP reset ran", 4, 0, 0},
+        {"level 4, EMP reset refused", 4, refused, VUD_RESET_FLAG_REBOOT},
+        {"level 2, EMP reset ran", 2, 0, VUD_RESET_FLAG_REBOOT},
+        {"level 2, EMP reset refused", 2, refused, VUD_RESET_FLAG_REBOOT},
+        {"level 1, EMP reset ran", 1, 0, VUD_RESET_FLAG_POWER},
+        {"level 1, EMP reset refused", 1, refused, VUD_RESET_FLAG_POWER},
+        {"level 0, EMP reset ran", 0, 0, 0},
+        {"level 0, EMP reset refused", 0, refused, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TwoBankDevice t;
+        VUD_DEVICE *device = t.device;
+        device->ResetType = VUD_RESET_FLAG_PHY | VUD_RESET_FLAG_REBOOT | VUD_RESET_FLAG_POWER;
+        device->Nvm.Action.Action = VUD_ACTION_DONE;
+        t.adapter.ResetRestriction = true;
+        t.adapter.RequiredResetLevel = c.Level;
+        t.adapter.EmprAnswer = c.Empr;
+        t.adapter.PendingBits = VUD_DBD_PENDING_NVM;
+        EXPECT_EQ(_VudDoubleBankDeviceActivateDevice(device), 0u);
+        EXPECT_EQ(t.adapter.Emprs, 1u);
+        EXPECT_EQ(device->Activation.Result, c.Empr == 0 ? 0u : 127u);
+        EXPECT_EQ(device->ResetType, c.ResetAfter);
+    }
+}
+
 TEST(TwoBankActivation, DpllUpgradeNeedsPowerCycle)
 {
     TwoBankDevice t;

@@ -6,6 +6,7 @@
 // during the writes, leave the image the adapter runs as it was.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -69,6 +70,58 @@ TEST_F(SivoUpdateRun, UpdateWithBackupAndTheNextInventory)
     ProgramRun rollback = Run({"-r", "-m", kMac, "-l", "rollback.log"});
     EXPECT_NE(0, rollback.ExitCode);
     EXPECT_TRUE(updated == Flash());
+}
+
+// The EMP reset at the end of the update starts the new image: the report
+// and the log ask for no reboot. With DELAYED_REBOOT configured no EMP reset
+// runs, and the reboot the firmware asks for is reported.
+TEST(SivoUpdateReset, EmpResetLeavesNoRebootToAskFor)
+{
+    struct Case {
+        const char *Name;
+        const char *ConfigLine; // added to the device's entry
+        int ExitCode;
+        const char *Reboot;     // the report's RebootRequired line
+        bool AsksForReboot;     // the closing line and the debug line of the log
+    };
+    const Case cases[] = {
+        {"EMP reset ran", "", 0, "\t<RebootRequired> 0 </RebootRequired>\n", false},
+        // The adapter still runs its image: the next update waits for the reboot.
+        {"DELAYED_REBOOT: no EMP reset", "RESET TYPE: DELAYED_REBOOT\n", 50,
+         "\t<RebootRequired> 1 </RebootRequired>\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempSimHost host(kHost);
+        ASSERT_TRUE(host.Ok()) << host.Error();
+        TempDirectory work;
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"image100", work.Path() + "/sivo.bin", "--host",
+                                                        host.Directory(), "--config", work.Path() + "/update.cfg"});
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+        std::string config = work.Read("update.cfg");
+        const size_t end = config.find("END DEVICE");
+        ASSERT_NE(std::string::npos, end) << config;
+        config.insert(end, c.ConfigLine);
+        {
+            std::ofstream out(work.Path() + "/update.cfg", std::ios::binary | std::ios::trunc);
+            out << config;
+        }
+        // With debug lines: the device that needs a reset is named in one.
+        ProgramOptions options = FlashwrightOptions(work.Path(), false);
+        options.SetVariables.push_back({"VUD_DEBUGLOG", "1"});
+        ProgramRun update = RunProgram(KEP_TEST_FLASHWRIGHT,
+                                       {"-u", "-c", "update.cfg", "-l", "update.log", "-o", "report.xml"}, options);
+        EXPECT_EQ(c.ExitCode, update.ExitCode) << update.Out << update.Err;
+        EXPECT_EQ(std::string::npos, update.Err.find("Sanitizer")) << update.Err;
+        const std::string log = work.Read("update.log");
+        ExpectLines(log, {"\tFlash update successful.\n", "  Updated from 8001A2B3 to 8001B2C3\n",
+                          "\tDevice update successful.\n"});
+        ExpectLines(work.Read("report.xml"),
+                    {"<DeviceUpdate lang=\"en\">\n", c.Reboot, "\t<PowerCycleRequired> 0 </PowerCycleRequired>\n"});
+        EXPECT_EQ(c.AsksForReboot, log.find("] device requires reboot\n") != std::string::npos) << log;
+        EXPECT_EQ(c.AsksForReboot, log.find("Please reboot your system now") != std::string::npos) << log;
+        EXPECT_EQ(std::string::npos, log.find("A reboot is required")) << log;
+    }
 }
 
 // The README's sample on a fresh default host: the inventory table offers

@@ -17,6 +17,7 @@
 #include "kepflashquery.h"
 #include "sim_fw100.h"
 #include "sim_fw100_layout.h"
+#include "sivo_eeprom.h"
 #include "sivo_flash.h"
 #include "sivo_nvm_fixture.h"
 
@@ -450,6 +451,105 @@ TEST_F(SivoFlashTest, ResetLevelOfCompletionsAndActivationAnswers)
             EXPECT_EQ(s.Level, hw.required_reset_level);
             EXPECT_EQ(s.EmprAvailable, hw.empr_available);
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The road of a two-bank update on the simulated firmware: the NVM module
+// written with the update library's flags (no activation, no EMP reset, as
+// the whole-image writer passes them to every module), then the library's
+// own write-activate and EMP reset. The firmware names the EMP reset as
+// enough for the new NVM; the level the host is told follows the
+// write-activate: one that asks for the EMP reset (0x80) makes it EMPR,
+// any other leaves the PCI reset the write recorded.
+TEST_F(SivoFlashTest, TwoBankRoadTakesTheResetLevelFromTheWriteActivate)
+{
+    constexpr uint32_t kTwoBankWriteFlags = SIVO_ACTIVATE_FLAG_SKIP | SIVO_UPDATE_FLAG_NO_EMPR;
+    struct Case {
+        const char *Name;
+        uint32_t ActivationWord;
+        const char *Faults;            // fault switches of the host
+        uint32_t LevelAfterActivation; // KepGetRequiredResetLevel after the write-activate
+        KEP_STATUS Empr;               // KepActivateNewFirmware
+    };
+    const Case cases[] = {
+        {"all modules, keep settings, EMP reset", 0x7080, "", SIVO_RESET_LEVEL_EMPR, KEP_SUCCESS},
+        {"EMP reset command fails", 0x1080, "port0.fw_busy = always\nport0.fw_fault_opcode = 0x0709\n",
+         SIVO_RESET_LEVEL_EMPR, KEP_STATUS_ADMINQ_COMMAND_FAILED},
+        {"defaults preserved: no EMP reset asked", 0x7100, "", SIVO_RESET_LEVEL_PERST, KEP_SUCCESS},
+        {"no preservation: no EMP reset asked", 0x7200, "", SIVO_RESET_LEVEL_PERST, KEP_SUCCESS},
+        // Without the NVM activation the firmware's answer is not read:
+        // the NVM written stays unactivated and the EMP reset not permitted.
+        {"option ROM activated alone", 0x2080, "", SIVO_RESET_LEVEL_PERST, KEP_STATUS_EMPR_NOT_POSSIBLE},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TearDown();
+        Open(0x1592, std::string("\n[faults]\n") + c.Faults);
+        std::vector<uint8_t> data = Pattern(4 * kPage, 0x66);
+        ASSERT_EQ(0u, KepUpdateFlashModuleEx(handle_, SIVO_FLASH_MODULE_NVM, data.data(), data.size(),
+                                             kTwoBankWriteFlags));
+        EXPECT_EQ(0u, Count(kOpActivate));
+        uint32_t level = 0;
+        ASSERT_EQ(0u, KepGetRequiredResetLevel(handle_, &level));
+        EXPECT_EQ(SIVO_RESET_LEVEL_PERST, level);
+
+        ASSERT_EQ(0u, KepWriteActivate(handle_, c.ActivationWord)) << Debug();
+        ASSERT_EQ(0u, KepGetRequiredResetLevel(handle_, &level));
+        EXPECT_EQ(c.LevelAfterActivation, level);
+
+        EXPECT_EQ(c.Empr, KepActivateNewFirmware(handle_)) << Debug();
+        // The level stays for the library to read after the reset.
+        ASSERT_EQ(0u, KepGetRequiredResetLevel(handle_, &level));
+        EXPECT_EQ(c.LevelAfterActivation, level);
+    }
+}
+
+// The level a write's completion recorded is raised only by a write-activate
+// that asks for the EMP reset, and only when the firmware named it.
+TEST_F(SivoFlashTest, WriteActivateAskingForTheEmpResetRaisesTheRecordedLevel)
+{
+    struct Case {
+        const char *Name;
+        uint8_t CompletionLevelBits; // reset-level bits of the last NVM write's completion
+        uint8_t Restricted;
+        uint8_t ActivationAsksEmpr;  // the write-activate carried 0x80
+        uint8_t Answer;              // byte 19 of the write-activate answer
+        uint32_t Level;
+        uint8_t EmprAvailable;
+    };
+    const Case cases[] = {
+        {"EMPR named, asked, permitted", 0x02, 1, 1, 0x01, SIVO_RESET_LEVEL_EMPR, 1},
+        {"EMPR named, asked, not permitted", 0x02, 1, 1, 0x00, SIVO_RESET_LEVEL_PERST, 0},
+        {"EMPR named, asked, no restriction support", 0x02, 0, 1, 0x00, SIVO_RESET_LEVEL_EMPR, 0},
+        {"EMPR named, not asked", 0x02, 1, 0, 0x01, SIVO_RESET_LEVEL_PERST, 1},
+        {"PERST named, asked", 0x01, 1, 1, 0x01, SIVO_RESET_LEVEL_PERST, 1},
+        {"POR named, asked", 0x00, 1, 1, 0x01, SIVO_RESET_LEVEL_POR, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        sivo_hw &hw = *hw_;
+        hw.required_reset_level = SIVO_RESET_LEVEL_NONE;
+        hw.empr_available = 0;
+        hw.dev_caps.common_cap.reset_restrict_support = c.Restricted;
+        // The whole-image write carries no 0x80.
+        hw.empr_accepted = 0;
+        KEP_ADMINQ_DESCRIPTOR completion = {};
+        KepAdminQSetOpcode(&completion, 0x0703);
+        KepAdminQSetParameter8(&completion, 3, c.CompletionLevelBits);
+        KepAdminQSetParameter16(&completion, 4, 0x42);
+        ASSERT_EQ(0u, _KepSivoCheckResetLevel(static_cast<KEP_ADAPTER_STRUCTURE *>(handle_), &completion));
+        // The library's write-activate.
+        hw.empr_accepted = c.ActivationAsksEmpr;
+        KEP_ADMINQ_DESCRIPTOR answer = {};
+        KepAdminQSetOpcode(&answer, 0x0707);
+        KepAdminQSetParameter8(&answer, 3, c.Answer);
+        ASSERT_EQ(0u, _KepSivoCheckResetLevel(static_cast<KEP_ADAPTER_STRUCTURE *>(handle_), &answer));
+        EXPECT_EQ(c.Level, hw.required_reset_level);
+        EXPECT_EQ(c.EmprAvailable, hw.empr_available);
     }
 }
 
