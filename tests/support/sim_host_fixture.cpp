@@ -6,12 +6,23 @@
 #include <ftw.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "sim_control.h"
 
 namespace {
 int RemoveEntry(const char *path, const struct stat *, int, struct FTW *)
 {
     return std::remove(path);
+}
+
+// The hosts of this process that were created and are still alive, oldest
+// first; KEP_SIMHOST names the last one.
+std::vector<const TempSimHost *> &LiveHosts()
+{
+    static std::vector<const TempSimHost *> hosts;
+    return hosts;
 }
 } // namespace
 
@@ -32,9 +43,6 @@ void RemoveTree(const std::string &path)
 
 TempSimHost::TempSimHost(const std::string &description)
 {
-    const char *previous = std::getenv("KEP_SIMHOST");
-    m_hadPrevious = previous != nullptr;
-    m_previous = m_hadPrevious ? previous : "";
     m_base = MakeTempDirectory("kep-simhost-test-");
     if (m_base.empty()) {
         m_error = "cannot make a temporary directory";
@@ -44,6 +52,7 @@ TempSimHost::TempSimHost(const std::string &description)
     if (!SimHostCreate(m_directory, description.empty() ? "[host]\n" : description, &m_error)) {
         return;
     }
+    LiveHosts().push_back(this);
     setenv("KEP_SIMHOST", m_directory.c_str(), 1);
     SimHostUse("");
     SimHostReload();
@@ -51,12 +60,20 @@ TempSimHost::TempSimHost(const std::string &description)
 
 TempSimHost::~TempSimHost()
 {
-    if (m_hadPrevious) {
-        setenv("KEP_SIMHOST", m_previous.c_str(), 1);
-    } else {
-        unsetenv("KEP_SIMHOST");
+    std::vector<const TempSimHost *> &hosts = LiveHosts();
+    auto found = std::find(hosts.begin(), hosts.end(), this);
+    if (found != hosts.end()) {
+        const bool inUse = found + 1 == hosts.end();
+        hosts.erase(found);
+        if (inUse) {
+            if (hosts.empty()) {
+                unsetenv("KEP_SIMHOST");
+            } else {
+                setenv("KEP_SIMHOST", hosts.back()->Directory().c_str(), 1);
+            }
+            SimHostReload();
+        }
     }
-    SimHostReload();
     RemoveTree(m_base);
 }
 

@@ -1,8 +1,13 @@
 // A throw-away simulated host for tests: makes a private temporary directory,
 // creates a host in it from a description, points KEP_SIMHOST at it (so the
 // seam in this process and programs the test starts both use it) and
-// reloads the simulation. The destructor restores KEP_SIMHOST, reloads and
-// removes the directory.
+// reloads the simulation. KEP_SIMHOST always names the newest host still
+// alive: the destructor of that host points it at the next newest one and
+// reloads (unsets it when none is left, as every test starts without one), so
+// replacing a host (host_ = std::make_unique<TempSimHost>(...), which makes
+// the new one before the old one goes) keeps the new one in use. The
+// destructor of an older host changes nothing but its own directory, which
+// it removes.
 #pragma once
 
 #include <string>
@@ -34,8 +39,6 @@ private:
     std::string m_base;
     std::string m_directory;
     std::string m_error;
-    std::string m_previous;
-    bool m_hadPrevious = false;
 };
 
 // Removes a directory tree without following symbolic links.
