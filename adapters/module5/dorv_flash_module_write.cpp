@@ -25,6 +25,22 @@ constexpr uint8_t kResetFlagPciExpress = 1;
 
 uint32_t Timer(KEP_ADAPTER_HANDLE Handle) { return _KepDorvReadRegisterOrZero(Handle, DORV_GLVFGEN_TIMER); }
 
+// True when the firmware's NVM grant must be taken again before the next
+// piece: fewer than 80 s left, the deadline already passed, or no deadline
+// at all (0, left by an acquire that gave up). The timer is a wrapping
+// 32-bit microsecond counter, so the time left is the difference taken
+// modulo 2^32 and read as signed: a passed deadline is negative, not a
+// huge time left.
+bool GrantRunningOut(const struct dorv_hw *hw, uint32_t Now)
+{
+    const uint32_t deadline = hw->nvm.hw_semaphore_timeout;
+    if (deadline == 0) {
+        return true;
+    }
+    const int32_t left = static_cast<int32_t>(deadline - Now);
+    return left < static_cast<int32_t>(DORV_NVM_SEMAPHORE_REFRESH_US);
+}
+
 uint8_t SharedPreservation(uint32_t Mode)
 {
     return Mode == DORV_PRESERVE_SELECTED ? DORV_NVM_PRESERVATION_SELECTED
@@ -51,7 +67,7 @@ KEP_STATUS SendPiece(KEP_ADAPTER_HANDLE Handle, uint8_t Pointer, uint32_t Offset
     struct dorv_hw *hw = _KepDorvHw(Handle);
     uint32_t busyMs = 0;
     for (;;) {
-        if (hw->nvm.hw_semaphore_timeout - Timer(Handle) < DORV_NVM_SEMAPHORE_REFRESH_US) {
+        if (GrantRunningOut(hw, Timer(Handle))) {
             (void)KepReleaseFlashOwnership(Handle);
             if (KepAcquireFlashOwnership(Handle, true) != KEP_SUCCESS) {
                 if (busyMs != 0) {

@@ -1,6 +1,7 @@
 // The whole-flash operations of a 100-gigabit adapter in global blank-flash
-// mode, on the bit-banged SPI road: write (erase, then 32-byte pages with
-// their erased bytes left alone), read, erase, verify and the shared write.
+// mode, on the bit-banged SPI road: write (an image that fits the flash;
+// erase, then 32-byte pages with their erased bytes left alone), read,
+// erase, verify and the shared write.
 #include <cstring>
 
 #include "kepflash.h"
@@ -45,6 +46,13 @@ KEP_STATUS _KepSivoBitBangWriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image
         KepDebugPrint(kSivoModuleLog, "ERROR: Failed to getting Flash Size");
         return status;
     }
+    // Without firmware the flash size is not known beyond its first sector;
+    // an image longer than that is refused before anything is erased rather
+    // than cut to the size and reported written.
+    if (Length > flashSize) {
+        KepDebugPrint(kSivoModuleLog, "ERROR: Flash size is too small to fit image.");
+        return KEP_STATUS_FLASH_TOO_SMALL;
+    }
     status = KepEraseFlashImage(Handle);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kSivoModuleLog, "ERROR: Could not erase the flash");
@@ -54,9 +62,8 @@ KEP_STATUS _KepSivoBitBangWriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image
         Progress(0);
     }
     const uint8_t *bytes = static_cast<const uint8_t *>(Image);
-    const uint32_t total = Length < flashSize ? Length : flashSize;
-    for (uint32_t offset = 0; offset < total; offset += kPage) {
-        const uint32_t page = total - offset < kPage ? total - offset : kPage;
+    for (uint32_t offset = 0; offset < Length; offset += kPage) {
+        const uint32_t page = Length - offset < kPage ? Length - offset : kPage;
         status = _KepSivoBitBangProgramBlank(Handle, offset, bytes + offset, page);
         if (status != KEP_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "ERROR while programming the page at offset: 0x%X", offset);

@@ -7,17 +7,22 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "dorv_aq_cmds.h"
+#include "dorv_flash_update.h"
+#include "dorv_module_aq.h"
 #include "dorv_module_fixture.h"
 #include "dorv_nvm_image_support.h"
+#include "dorv_nvm.h"
 #include "dorv_nvm_layout.h"
 #include "dorv_services.h"
 #include "dorv_shadow_ram.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "kepos.h"
 #include "sim_device.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
@@ -399,4 +404,128 @@ TEST_F(DorvFlashUpdateTest, FlashSizeFoundByProbingReads)
     EXPECT_EQ(kFlashSize, size);
     EXPECT_EQ(kFlashSize, Record()->FlashInfo.FlashSize);
 }
+} // namespace
+
+namespace {
+// The firmware's NVM grant during a module write: taken again before a piece
+// when fewer than 80 s of it are left, when its deadline has passed (the
+// firmware then refuses pieces) and when there is no deadline at all; kept
+// while 80 s or more are left, also across the wrap of the 32-bit timer.
+struct GrantCase {
+    const char *name;
+    uint32_t timerBelowWrapS; // the timer this far below its wrap before the write (0: where it is)
+    uint32_t stallMs;         // virtual time between the write's acquire and its first piece
+    enum Deadline { kAsGranted, kLeft, kZero } deadline;
+    uint32_t leftUs; // with kLeft: the deadline this far after the timer
+    bool refreshed;
+};
+
+// The write's own acquire of the grant, through the adapter's ownership
+// slot, followed by what the row does to it; the command log starts there.
+struct GrantShaping {
+    const GrantCase *row = nullptr; // armed until the next write acquire
+    KEP_STATUS (*acquire)(KEP_ADAPTER_HANDLE, bool) = nullptr;
+};
+GrantShaping g_shaping;
+
+uint32_t TimerRegister()
+{
+    uint32_t value = 0;
+    EXPECT_TRUE(SimDeviceReadRegister(Device(), DORV_GLVFGEN_TIMER, &value));
+    return value;
+}
+
+KEP_STATUS AcquireAndShapeTheGrant(KEP_ADAPTER_HANDLE Handle, bool WriteAccess)
+{
+    const KEP_STATUS status = g_shaping.acquire(Handle, WriteAccess);
+    const GrantCase *row = g_shaping.row;
+    if (!WriteAccess || row == nullptr || status != KEP_SUCCESS) {
+        return status;
+    }
+    g_shaping.row = nullptr;
+    if (row->stallMs != 0) {
+        KepDelayMilliseconds(row->stallMs);
+    }
+    if (row->deadline == GrantCase::kLeft) {
+        _KepDorvHw(Handle)->nvm.hw_semaphore_timeout = TimerRegister() + row->leftUs;
+    } else if (row->deadline == GrantCase::kZero) {
+        _KepDorvHw(Handle)->nvm.hw_semaphore_timeout = 0;
+    }
+    SimFwClearCommandLog(Device());
+    return status;
+}
+
+void PrintTo(const GrantCase &Case, std::ostream *Out) { *Out << Case.name; }
+
+class DorvFlashGrantTest : public DorvFlashUpdateTest, public ::testing::WithParamInterface<GrantCase> {};
+
+// The opcodes of the NVM resource sent before the first piece.
+std::vector<uint16_t> ResourceCommandsBeforeTheFirstPiece(const std::vector<uint16_t> &Order)
+{
+    std::vector<uint16_t> before;
+    for (uint16_t opcode : Order) {
+        if (opcode == DORV_AQC_OPC_NVM_UPDATE) {
+            break;
+        }
+        if (opcode == DORV_AQC_OPC_REQUEST_RESOURCE || opcode == DORV_AQC_OPC_RELEASE_RESOURCE) {
+            before.push_back(opcode);
+        }
+    }
+    return before;
+}
+
+TEST_P(DorvFlashGrantTest, GrantIsTakenAgainWhenFewerThan80SecondsAreLeft)
+{
+    const GrantCase &c = GetParam();
+    SCOPED_TRACE(c.name);
+    OpenFlash();
+    if (c.timerBelowWrapS != 0) {
+        // Forward to the reading, modulo the timer's 32 bits.
+        const uint32_t target = 0u - c.timerBelowWrapS * 1000000u;
+        KepDelayMilliseconds((target - TimerRegister()) / 1000u);
+    }
+    std::vector<uint8_t> data = Pattern(kModuleSize, 0x5C);
+    ASSERT_EQ(0u, _KepDorvAcquireToolsAq(Handle(), true));
+    ASSERT_EQ(0u, _KepDorvStartNvmUpdate(Handle()));
+    ASSERT_EQ(0u, _KepDorvEraseFlashModuleFpa(Handle(), kModule));
+
+    KEP_ADAPTER_FUNCTION_TABLE &table = Record()->FunctionTable;
+    g_shaping.acquire = table.AcquireFlashOwnership;
+    g_shaping.row = &c;
+    table.AcquireFlashOwnership = AcquireAndShapeTheGrant;
+    uint32_t length = kModuleSize;
+    EXPECT_EQ(0u, _KepDorvWriteFlashModule(Handle(), kModule, DORV_PRESERVE_ALL, data.data(), &length));
+    table.AcquireFlashOwnership = g_shaping.acquire;
+    EXPECT_EQ(nullptr, g_shaping.row); // the write took the grant
+
+    EXPECT_EQ(2u, SimFwCommandCount(Device(), DORV_AQC_OPC_NVM_UPDATE));
+    const std::vector<uint16_t> refresh = {DORV_AQC_OPC_RELEASE_RESOURCE, DORV_AQC_OPC_REQUEST_RESOURCE};
+    EXPECT_EQ(c.refreshed ? refresh : std::vector<uint16_t>(),
+              ResourceCommandsBeforeTheFirstPiece(SimFwCommandOrder(Device())));
+    EXPECT_EQ(0u, _KepDorvEndNvmUpdate(Handle()));
+    (void)_KepDorvReleaseToolsAq(Handle());
+    EXPECT_EQ(0u, Record()->FlashInfo.ReadOwnershipHeld + Record()->FlashInfo.WriteOwnershipHeld);
+
+    std::vector<uint8_t> read(kModuleSize);
+    ASSERT_EQ(0u, KepReadFlashModule(Handle(), kModule, 0, read.data(), kModuleSize));
+    EXPECT_EQ(data, read);
+}
+
+constexpr uint32_t kSecondUs = 1000000u;
+// One second past the firmware's 180 s write grant.
+constexpr uint32_t kPastTheGrantMs = 181000u;
+
+INSTANTIATE_TEST_SUITE_P(
+    Grant, DorvFlashGrantTest,
+    ::testing::Values(GrantCase{"81 s left", 0, 0, GrantCase::kLeft, 81 * kSecondUs, false},
+                      GrantCase{"80 s left", 0, 0, GrantCase::kLeft, 80 * kSecondUs, false},
+                      GrantCase{"just under 80 s left", 0, 0, GrantCase::kLeft, 80 * kSecondUs - 1, true},
+                      GrantCase{"81 s left across the timer's wrap", 40, 0, GrantCase::kLeft, 81 * kSecondUs, false},
+                      GrantCase{"79 s left across the timer's wrap", 40, 0, GrantCase::kLeft, 79 * kSecondUs, true},
+                      GrantCase{"deadline passed", 0, kPastTheGrantMs, GrantCase::kAsGranted, 0, true},
+                      GrantCase{"deadline passed across the timer's wrap", 100, kPastTheGrantMs,
+                                GrantCase::kAsGranted, 0, true},
+                      GrantCase{"no deadline", 0, 0, GrantCase::kZero, 0, true},
+                      // Read as signed, 0 minus this timer would look like 30 minutes left.
+                      GrantCase{"no deadline with the timer past 2^31 us", 1800, 0, GrantCase::kZero, 0, true}));
 } // namespace

@@ -360,8 +360,48 @@ TEST_F(SivoSpiFlashTest, BitBangedVerifyFindsTheFirstDifference)
     EXPECT_EQ(kSector, length);
 }
 
+// Without firmware the bit-banged road knows the flash only up to its first
+// sector: a longer image is refused as too large for the flash before
+// anything is erased or programmed (the plain and the shared write alike),
+// where it used to be cut to that sector and reported written; the
+// sector itself still lands byte for byte.
+TEST_F(SivoSpiFlashTest, BitBangedWriteRefusesAnImageLongerThanTheFlashUntouched)
+{
+    struct Case {
+        uint16_t device;
+        bool shared;
+    };
+    for (const Case &c : {Case{kW26Device, false}, Case{kW26Device, true}, Case{kW27Device, false},
+                          Case{kW27Device, true}}) {
+        SCOPED_TRACE(std::to_string(c.device) + (c.shared ? " shared write" : " write"));
+        TearDown();
+        OpenBlank(c.device);
+        debug_.reset();
+        ASSERT_EQ(SIVO_FLASH_MODE_GLOBAL_BLANK, KepGetFlashMode(handle_));
+        std::vector<uint8_t> image = ImageWithETrack(SimHostCurrent().adapters.at(0), 0x8004C0DEu);
+        ASSERT_EQ(kFlashSize, image.size());
+        auto write = [&](uint32_t Length) {
+            return c.shared ? KepWriteSharedFlashImageEx(handle_, image.data(), Length, 0, nullptr)
+                            : KepWriteFlashImage(handle_, image.data(), Length, nullptr);
+        };
+        for (uint32_t length : {kFlashSize, kSector + 1}) {
+            SCOPED_TRACE(length);
+            SimFlashClearTransactions(Device());
+            EXPECT_EQ(KEP_STATUS_FLASH_TOO_SMALL, write(length));
+            EXPECT_TRUE(Transactions().empty()); // no erase, no program
+        }
+        const std::vector<uint8_t> erased(kFlashSize, 0xFF);
+        EXPECT_TRUE(Flash(0, kFlashSize) == erased);
+
+        ASSERT_EQ(0u, write(kSector));
+        EXPECT_TRUE(std::equal(image.begin(), image.begin() + kSector, Flash(0, kSector).begin()));
+        EXPECT_TRUE(Flash(kSector, kFlashSize - kSector) == std::vector<uint8_t>(kFlashSize - kSector, 0xFF));
+    }
+}
+
 // A blank adapter brought back with an image: the first sector by
-// bit-banged SPI (all the bare chip allows), which lets the SPI controller
+// bit-banged SPI (all the bare chip allows; the whole image is refused
+// there), which lets the SPI controller
 // come up at the next start; then the whole image through the controller;
 // then the adapter starts normally and reports the image's versions.
 TEST_F(SivoSpiFlashTest, ABlankAdapterIsProgrammedAndThenStartsWithTheImagesVersions)
@@ -375,7 +415,8 @@ TEST_F(SivoSpiFlashTest, ABlankAdapterIsProgrammedAndThenStartsWithTheImagesVers
         std::vector<uint8_t> image = ImageWithETrack(SimHostCurrent().adapters.at(0), kETrack);
         ASSERT_EQ(kFlashSize, image.size());
         ASSERT_EQ(SIVO_FLASH_MODE_GLOBAL_BLANK, KepGetFlashMode(handle_));
-        ASSERT_EQ(0u, KepWriteFlashImage(handle_, image.data(), kFlashSize, nullptr));
+        EXPECT_EQ(KEP_STATUS_FLASH_TOO_SMALL, KepWriteFlashImage(handle_, image.data(), kFlashSize, nullptr));
+        ASSERT_EQ(0u, KepWriteFlashImage(handle_, image.data(), kSector, nullptr));
         EXPECT_TRUE(std::equal(image.begin(), image.begin() + kSector, Flash(0, kSector).begin()));
 
         Reopen();
