@@ -24,7 +24,7 @@ bool IndexOfData(const VUD_LIST *List, const void *Data, uint32_t *Index)
     return false;
 }
 
-uint32_t CopyPhyImages(VUD_DEVICE *Target, VUD_DEVICE *Source, bool CopyImages)
+uint32_t _VudCopyPhyImages(VUD_DEVICE *Target, VUD_DEVICE *Source, bool CopyImages)
 {
     VUD_LIST_NODE *target = VudListGetHead(&Target->PhyList);
     for (VUD_LIST_NODE *source = VudListGetHead(&Source->PhyList); source != nullptr && target != nullptr;
@@ -56,7 +56,7 @@ uint32_t CopyPhyImages(VUD_DEVICE *Target, VUD_DEVICE *Source, bool CopyImages)
     return VUD_SUCCESS;
 }
 
-uint32_t CopyFunctionListAndPhyListInformation(VUD_DEVICE *Target, VUD_DEVICE *Source, bool CopyImages)
+uint32_t _VudCopyFunctionListAndPhyListInformation(VUD_DEVICE *Target, VUD_DEVICE *Source, bool CopyImages)
 {
     VudListInitialize(&Target->FunctionList);
     VudListInitialize(&Target->PhyList);
@@ -68,7 +68,7 @@ uint32_t CopyFunctionListAndPhyListInformation(VUD_DEVICE *Target, VUD_DEVICE *S
         VUD_DEVICE_LOG_ERROR("VudListAdd", status);
         return status;
     }
-    if ((status = CopyPhyImages(Target, Source, CopyImages)) != VUD_SUCCESS) {
+    if ((status = _VudCopyPhyImages(Target, Source, CopyImages)) != VUD_SUCCESS) {
         VUD_DEVICE_LOG_ERROR("_VudCopyPhyImages", status);
         return status;
     }
@@ -101,7 +101,7 @@ uint32_t CopyFunctionListAndPhyListInformation(VUD_DEVICE *Target, VUD_DEVICE *S
     return VUD_SUCCESS;
 }
 
-uint32_t CopyOromInformation(VUD_DEVICE *Target, VUD_DEVICE *Source)
+uint32_t _VudCopyOromInformation(VUD_DEVICE *Target, VUD_DEVICE *Source)
 {
     Target->Orom = Source->Orom;
     VudListInitialize(&Target->Orom.Components);
@@ -112,7 +112,7 @@ uint32_t CopyOromInformation(VUD_DEVICE *Target, VUD_DEVICE *Source)
     return status;
 }
 
-uint32_t CopyDefaultFunctionInformation(VUD_DEVICE *Target, VUD_DEVICE *Source)
+uint32_t _VudCopyDefaultFunctionInformation(VUD_DEVICE *Target, VUD_DEVICE *Source)
 {
     Target->DefaultFunction = nullptr;
     if (Source->DefaultFunction == nullptr) {
@@ -171,14 +171,14 @@ uint32_t _VudCopyDeviceInformation(VUD_DEVICE *Target, VUD_DEVICE *Source, bool 
     std::memset(&Target->Ideeprom.Image, 0, sizeof(Target->Ideeprom.Image));
     std::memset(&Target->Ro.Image, 0, sizeof(Target->Ro.Image));
     Target->DefaultFunction = nullptr;
-    uint32_t status = CopyFunctionListAndPhyListInformation(Target, Source, CopyImages);
+    uint32_t status = _VudCopyFunctionListAndPhyListInformation(Target, Source, CopyImages);
     if (status != VUD_SUCCESS) {
         VUD_DEVICE_LOG_ERROR("_VudCopyFunctionListAndPhyListInformation", status);
         return status;
     }
     // The default function comes before the images: a banked image finds its
     // active bank through the device's adapter handle.
-    if ((status = CopyDefaultFunctionInformation(Target, Source)) != VUD_SUCCESS) {
+    if ((status = _VudCopyDefaultFunctionInformation(Target, Source)) != VUD_SUCCESS) {
         VUD_DEVICE_LOG_ERROR("_VudCopyDefaultFunctionInformation", status);
         return status;
     }
@@ -190,7 +190,7 @@ uint32_t _VudCopyDeviceInformation(VUD_DEVICE *Target, VUD_DEVICE *Source, bool 
         VUD_DEVICE_LOG_ERROR("_VudCopyFlashInformation", status);
         return status;
     }
-    if ((status = CopyOromInformation(Target, Source)) != VUD_SUCCESS) {
+    if ((status = _VudCopyOromInformation(Target, Source)) != VUD_SUCCESS) {
         VUD_DEVICE_LOG_ERROR("_VudCopyOromInformation", status);
         return status;
     }

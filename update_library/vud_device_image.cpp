@@ -120,6 +120,30 @@ uint32_t _VudGetNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
     return status;
 }
 
+uint32_t _VudSaveNvmImage(VUD_DEVICE *Device, const char *FileName)
+{
+    if (Device == nullptr || FileName == nullptr || FileName[0] == '\0') {
+        return VUD_INVALID_PARAMETER;
+    }
+    VUD_IMAGE_HANDLE image = {};
+    uint32_t status = _VudGetNvmImage(Device, &image);
+    if (status != VUD_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_VudGetNvmImage", status);
+        return status;
+    }
+    if (image.Data == nullptr) {
+        VUD_DEVICE_LOG_ERROR("_VudGetNvmImage", VUD_INVALID_PARAMETER);
+        return VUD_INVALID_PARAMETER;
+    }
+    // An EEPROM image counts its size in words.
+    const uint32_t bytes = image.Kind == VUD_IMAGE_EEPROM ? image.DataSize * sizeof(uint16_t) : image.DataSize;
+    status = _VudSaveImage(FileName, image.Data, bytes);
+    if (status != VUD_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_VudSaveImage", status);
+    }
+    return status;
+}
+
 uint32_t _VudCreateRoImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
 {
     if (Device == nullptr || Image == nullptr) {

@@ -9,6 +9,12 @@
 #include "wyxdeviceid.h"
 
 [[nodiscard]] uint32_t _VudGetNvmImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
+// Writes the device's NVM image (the one _VudGetNvmImage gives: the EEPROM
+// image when an EEPROM path is set, else the NVM image) into the file and
+// makes the file read-only. 101 for a null device or an empty name; the
+// failure of _VudGetNvmImage (113 without an image path); 104 or the
+// attribute status of _VudSaveImage.
+[[nodiscard]] uint32_t _VudSaveNvmImage(VUD_DEVICE *Device, const char *FileName);
 [[nodiscard]] uint32_t _VudCreateRoImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image);
 // Reads an image file of the kind into a new buffer set up in the handle.
 [[nodiscard]] uint32_t _VudReadImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind,

@@ -393,3 +393,42 @@ uint32_t _VudInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags)
         _VudFindFamilyFillers(location == nullptr ? KEP_MODULE_ID_NONE : ModuleOf(location));
     return family != nullptr ? family->Fill(Device, InitFlags) : VUD_NO_OPERATION_TABLE;
 }
+
+uint32_t _VudForceAccessToFlashByRegisters(VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    // The 40- and 100-gigabit families reach their flash through firmware.
+    const KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
+    const KEP_MODULE_ID module = location == nullptr ? KEP_MODULE_ID_NONE : ModuleOf(location);
+    if (module > KEP_MODULE_ID_10G) {
+        return VUD_SUCCESS;
+    }
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr) {
+        VUD_DEVICE_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
+        return VUD_DEVICE_ERROR;
+    }
+    uint32_t status = _VudUnloadDriver(Device);
+    if (status != VUD_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_VudUnloadDriver", status);
+    }
+    // The node keeps no access word of its own: register access is asked for.
+    const KEP_STATUS kep = _KepForceAccessToFlashByRegisters(handle, true);
+    if (kep == KEP_STATUS_FLASH_DOES_NOT_EXIST) {
+        return VUD_SUCCESS;
+    }
+    if (kep != KEP_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_KepForceAccessToFlashByRegisters", kep);
+        return VUD_DEVICE_ERROR;
+    }
+    // The access layer replaced its flash operations; the device's table
+    // is filled again on top of them.
+    status = _VudInitializeTdiFunctions(Device, Device->InitFlags);
+    if (status != VUD_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("_VudInitializeTdiFunctions", status);
+        return VUD_GENERIC_ERROR;
+    }
+    return VUD_SUCCESS;
+}

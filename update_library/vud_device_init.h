@@ -19,6 +19,13 @@ bool _VudIsVfDeviceId(uint16_t DeviceId);
 [[nodiscard]] uint32_t _VudCheckFirmwareMode(VUD_DEVICE *Device, uint32_t *InitFlags, uint32_t *FunctionFlags);
 [[nodiscard]] uint32_t _VudInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags);
 [[nodiscard]] uint32_t _VudValidateBaseDriverVersion(VUD_DEVICE *Device);
+// Switches the flash access of a 1- or 10-gigabit adapter to registers: the
+// base driver is unloaded, the access layer told, and the operation table
+// filled again with the device's stored init flags. 0 (also for the other
+// families, and when the adapter has no flash); 101 for a null device; 8
+// without an adapter handle or when the switch fails; 1 when the table
+// cannot be filled again.
+[[nodiscard]] uint32_t _VudForceAccessToFlashByRegisters(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudReadPbaFromDevice(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudGetBaseDriverStatus(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudInitializeDeviceStruct(VUD_DEVICE *Device);

@@ -45,5 +45,13 @@ bool _VudIsNvmVersionEqual(VUD_DEVICE *Device);
 bool _VudIsImageOlder(VUD_DEVICE *Device);
 bool _VudIsRollbackBlocked(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudCheckPhyUpdateAvailability(VUD_DEVICE *Device, bool *Available);
+// The version decision of a PHY record or of the ID EEPROM (five version
+// words each, the first difference deciding): a newer image is an update
+// (action 2); the same version is an update with -f (2, comment 2), a skip
+// with -sv (3, comment 2) and otherwise a content comparison (1, comment
+// 2); an older image is an update with downgrade allowed (2, comment 3),
+// else a skip (3, comment 3). Action and comment as one 64-bit value.
+uint64_t _VudDeterminePhyNvmAction(const uint32_t *ImageVersion, const uint32_t *DeviceVersion,
+                                   uint8_t DowngradeAllowed);
 uint64_t _VudDetermineModuleAction(VUD_MODULE *Module);
 uint8_t _VudIsModuleUpdatePending(VUD_DEVICE *Device);

@@ -110,7 +110,16 @@ uint64_t _VudDetermineModuleAction(VUD_MODULE *Module)
         Module->Action.ActionComment = VUD_COMMENT_NOT_REQUESTED;
         return previous;
     }
-    int order = _VudCompareVersions(Module->ImageVersion, Module->DeviceVersion);
+    return _VudDeterminePhyNvmAction(Module->ImageVersion, Module->DeviceVersion, Module->DowngradeAllowed);
+}
+
+uint64_t _VudDeterminePhyNvmAction(const uint32_t *ImageVersion, const uint32_t *DeviceVersion,
+                                   uint8_t DowngradeAllowed)
+{
+    if (ImageVersion == nullptr || DeviceVersion == nullptr) {
+        return 0;
+    }
+    int order = _VudCompareVersions(ImageVersion, DeviceVersion);
     if (order > 0) {
         return VUD_ACTION_AND_COMMENT(VUD_ACTION_UPDATE_REQUIRED, 0);
     }
@@ -123,8 +132,8 @@ uint64_t _VudDetermineModuleAction(VUD_MODULE *Module)
         }
         return VUD_ACTION_AND_COMMENT(VUD_ACTION_SAME_VERSION, VUD_COMMENT_SAME_IMAGE);
     }
-    return Module->DowngradeAllowed != 0 ? VUD_ACTION_AND_COMMENT(VUD_ACTION_UPDATE_REQUIRED, VUD_COMMENT_OLDER_IMAGE)
-                                         : VUD_ACTION_AND_COMMENT(VUD_ACTION_SKIP, VUD_COMMENT_OLDER_IMAGE);
+    return DowngradeAllowed != 0 ? VUD_ACTION_AND_COMMENT(VUD_ACTION_UPDATE_REQUIRED, VUD_COMMENT_OLDER_IMAGE)
+                                 : VUD_ACTION_AND_COMMENT(VUD_ACTION_SKIP, VUD_COMMENT_OLDER_IMAGE);
 }
 
 uint8_t _VudIsModuleUpdatePending(VUD_DEVICE *Device)

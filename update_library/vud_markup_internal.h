@@ -32,3 +32,8 @@ void _VudClearMarkupTable(VUD_MARKUP *Table);
 // The analyzers of the XML modes.
 [[nodiscard]] uint32_t _VudAnalyzeXmlFile(FILE *File, VUD_LIST *SectionStack, uint32_t *LineCounter, VUD_MARKUP **Record);
 [[nodiscard]] uint32_t _VudAnalyzeXmlFileNew(FILE *File, VUD_LIST *SectionStack);
+// Whether Element ends the skipped element named Skipped (its name with the
+// leading "<", without a trailing ">" or "/"): an XML declaration ends at an
+// element ending "?>", a "<!" element at the next element ending ">", any
+// other at its own self-closing element or at its closing element.
+[[nodiscard]] bool _VudIsSkippedSectionEnd(const char *Skipped, const char *Element);

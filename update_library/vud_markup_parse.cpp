@@ -95,7 +95,7 @@ uint32_t ReadConfigValue(FILE *File, VUD_MARKUP *Record, uint32_t Type, const ch
 
 // The line-keyword analyzer of the messages and configuration files: reads
 // the whole file and answers 132 at its normal end.
-uint32_t ParseConfigFile(FILE *File, VUD_LIST *SectionStack, uint32_t Mode)
+uint32_t _VudParseConfigFile(FILE *File, VUD_LIST *SectionStack, uint32_t Mode)
 {
     _VudResetScanner();
     const char *keywordDelimiters = kKeywordDelimiters;
@@ -190,7 +190,7 @@ uint32_t ParseConfigFile(FILE *File, VUD_LIST *SectionStack, uint32_t Mode)
 
 // The raw-line analyzer of the EEPROM map and NVM settings files: one
 // matched record per call, 132 at the end of the file.
-uint32_t AnalyzeNvmMapFile(FILE *File, VUD_LIST *SectionStack, uint32_t *LineCounter, VUD_MARKUP **Matched)
+uint32_t _VudAnalyzeNvmMapFile(FILE *File, VUD_LIST *SectionStack, uint32_t *LineCounter, VUD_MARKUP **Matched)
 {
     if (*LineCounter == 0) {
         _VudResetScanner();
@@ -275,7 +275,7 @@ uint32_t _VudParseMarkupFile(FILE *File, VUD_MARKUP *TopTable, uint32_t Mode)
         switch (Mode) {
         case VUD_MARKUP_MODE_MESSAGES:
         case VUD_MARKUP_MODE_CONFIG:
-            status = ParseConfigFile(File, &stack, Mode);
+            status = _VudParseConfigFile(File, &stack, Mode);
             if (status != VUD_MARKUP_END_OF_FILE) {
                 VUD_LOG_CALL_ERROR("_VudAnalyzeConfigFile", status);
             }
@@ -283,7 +283,7 @@ uint32_t _VudParseMarkupFile(FILE *File, VUD_MARKUP *TopTable, uint32_t Mode)
         case VUD_MARKUP_MODE_NVM_MAP:
         case VUD_MARKUP_MODE_OEM_XML:
             for (;;) {
-                status = Mode == VUD_MARKUP_MODE_NVM_MAP ? AnalyzeNvmMapFile(File, &stack, &lineCounter, &record)
+                status = Mode == VUD_MARKUP_MODE_NVM_MAP ? _VudAnalyzeNvmMapFile(File, &stack, &lineCounter, &record)
                                                          : _VudAnalyzeXmlFile(File, &stack, &lineCounter, &record);
                 if (status != 0) {
                     if (status != VUD_MARKUP_END_OF_FILE) {

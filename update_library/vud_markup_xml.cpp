@@ -81,25 +81,6 @@ uint32_t PopSection(VUD_LIST *SectionStack)
     return status;
 }
 
-// Whether the element ends the skipped element of the given name.
-bool IsSkippedSectionEnd(const std::string &Name, const std::string &Element)
-{
-    if (Name.compare(0, 2, "<?") == 0) {
-        return EndsWith(Element, "?>");
-    }
-    if (Name.size() > 1 && Name[1] == '!') {
-        return EndsWith(Element, ">");
-    }
-    std::string first = Element.substr(0, Element.find_first_of(" \t\r\n"));
-    if (EndsWith(first, "/>")) {
-        first.resize(first.size() - 2);
-    }
-    if (first == Name && EndsWith(Element, "/>")) {
-        return true;
-    }
-    return Element == "</" + Name.substr(1) + ">";
-}
-
 // Handles the words of one element of the component version file. Sets
 // Skipped to the name of an element the tables do not list.
 uint32_t AnalyzeElement(const char *Element, VUD_LIST *SectionStack, std::string &Skipped)
@@ -223,6 +204,29 @@ uint32_t _VudAnalyzeXmlFile(FILE *File, VUD_LIST *SectionStack, uint32_t *LineCo
     return StoreXmlValue(record, g_xmlValue);
 }
 
+bool _VudIsSkippedSectionEnd(const char *Skipped, const char *Element)
+{
+    if (Skipped == nullptr || Element == nullptr || Skipped[0] == '\0') {
+        return false;
+    }
+    const std::string name = Skipped;
+    const std::string element = Element;
+    if (name.compare(0, 2, "<?") == 0) {
+        return EndsWith(element, "?>");
+    }
+    if (name.size() > 1 && name[1] == '!') {
+        return EndsWith(element, ">");
+    }
+    std::string first = element.substr(0, element.find_first_of(" \t\r\n"));
+    if (EndsWith(first, "/>")) {
+        first.resize(first.size() - 2);
+    }
+    if (first == name && EndsWith(element, "/>")) {
+        return true;
+    }
+    return element == "</" + name.substr(1) + ">";
+}
+
 uint32_t _VudAnalyzeXmlFileNew(FILE *File, VUD_LIST *SectionStack)
 {
     _VudResetScanner();
@@ -243,7 +247,7 @@ uint32_t _VudAnalyzeXmlFileNew(FILE *File, VUD_LIST *SectionStack)
                 return status;
             }
         }
-        if (!skipped.empty() && IsSkippedSectionEnd(skipped, copy)) {
+        if (!skipped.empty() && _VudIsSkippedSectionEnd(skipped.c_str(), copy.c_str())) {
             VudDebugPrint("Skipped section '%s'\n", skipped.c_str());
             skipped.clear();
         }

@@ -37,7 +37,7 @@
 [[nodiscard]] uint32_t _VudCheckNetlistUpdateAvailability(VUD_DEVICE *Device, bool *Available);
 // The netlist inventory after an update (slot 9 of the families that have
 // a netlist). 0; 3 when the version cannot be read.
-[[nodiscard]] uint32_t _VudReportNetlistAfterUpdate(VUD_DEVICE *Device);
+[[nodiscard]] uint32_t _VudInventoryDeviceNetlistPostUpdate(VUD_DEVICE *Device);
 // Saves the device's netlist module (flash module 13) into the file (slot
 // 67). 0; 8 for a failed read; 22 for a module too small or a failed save;
 // 103.

@@ -192,7 +192,7 @@ uint32_t _VudCheckNetlistUpdateAvailability(VUD_DEVICE *Device, bool *Available)
     return VUD_SUCCESS;
 }
 
-uint32_t _VudReportNetlistAfterUpdate(VUD_DEVICE *Device)
+uint32_t _VudInventoryDeviceNetlistPostUpdate(VUD_DEVICE *Device)
 {
     if (Device == nullptr) {
         return VUD_INVALID_PARAMETER;

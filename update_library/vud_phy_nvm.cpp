@@ -313,9 +313,7 @@ char *_VudGetPhyNvmVersionString(VUD_FUNCTION *Function, const uint32_t *Version
     }
     switch (_VudGetPhyType(Function)) {
     case VUD_PHY_TYPE_FAMILY:
-        if (Function->Device != nullptr && Function->Device->Tdi.VudFuncFormatPhyNvmVersion != nullptr) {
-            return Function->Device->Tdi.VudFuncFormatPhyNvmVersion(Function, Version, Buffer, Size);
-        }
+        (void)_VudGetFamilyPhyVersionString(Function, Version, Buffer, Size);
         break;
     case VUD_PHY_TYPE_DOTTED3:
         std::snprintf(Buffer, Size, "%u.%u.%u", Version[0], Version[1], Version[2]);

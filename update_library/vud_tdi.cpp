@@ -134,6 +134,15 @@ uint32_t _VudIsOromEnabled(VUD_DEVICE *Device, bool *Enabled)
     return VUD_TDI_EMPTY_VudFuncIsOromEnabled;
 }
 
+uint32_t _VudGetFamilyPhyVersionString(VUD_FUNCTION *Function, const uint32_t *Version, char *Buffer, uint32_t Size)
+{
+    VUD_DEVICE *device = Owner(Function);
+    if (device != nullptr && device->Tdi.VudFuncFormatPhyNvmVersion != nullptr) {
+        (void)device->Tdi.VudFuncFormatPhyNvmVersion(Function, Version, Buffer, Size);
+    }
+    return VUD_TDI_EMPTY_VudFuncFormatPhyNvmVersion;
+}
+
 bool _VudIsPhyNvmSupported(VUD_FUNCTION *Function)
 {
     return CallSlot<&VUD_TDI_FUNCTIONS::VudFuncIsPhyNvmSupported, bool>(

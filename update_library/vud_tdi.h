@@ -96,6 +96,11 @@ enum VUD_TDI_SLOT_INDEX : uint32_t {
 // 62: true when the entry (a VUD_CONFIG_DEVICE) names no NVM image, or when
 // the slot is empty.
 [[nodiscard]] bool _VudDoesGfidMatch(VUD_DEVICE *Device, const void *Entry);
+// 79: the family's text of a PHY version, written into Buffer by the slot;
+// success, with Buffer untouched when the slot is empty or there is no
+// device.
+[[nodiscard]] uint32_t _VudGetFamilyPhyVersionString(VUD_FUNCTION *Function, const uint32_t *Version, char *Buffer,
+                                                     uint32_t Size);
 // 65: the slot's mask through Mask, success; not supported when empty.
 [[nodiscard]] uint32_t _VudGetMaskForExtendedSecurityModule(VUD_DEVICE *Device, uint32_t Module, uint64_t *Mask);
 // 77: the value cut to 16 bits.

@@ -3,8 +3,10 @@
 // function, the PCI identity and the NVM image write with its debug copy.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -85,6 +87,54 @@ TEST_F(NvmImageTest, WithoutImagePathGives113)
     EXPECT_EQ(101u, _VudGetNvmImage(nullptr, &image));
     EXPECT_EQ(101u, _VudGetNvmImage(device_, nullptr));
     EXPECT_EQ(0u, g_builds);
+}
+
+// The saved file holds the image's bytes (words of an EEPROM image twice
+// over) and is read-only; a refusal writes no file.
+TEST_F(NvmImageTest, SavedIntoAReadOnlyFile)
+{
+    TempDirectory work;
+    const std::string path = work.Path() + "/saved.bin";
+    uint16_t words[2] = {0x4241, 0x4443};
+    struct Case {
+        const char *Name;
+        const char *NvmPath;
+        bool EepromCached;
+        const char *FileName;
+        bool NullDevice;
+        uint32_t Status;
+        std::string Content;
+    };
+    const Case cases[] = {
+        {"built NVM image", "image.bin", false, path.c_str(), false, 0, "NVM!"},
+        {"cached EEPROM image counts words", "", true, path.c_str(), false, 0, "ABCD"},
+        {"no image path", "", false, path.c_str(), false, 113, ""},
+        {"empty name", "image.bin", false, "", false, 101, ""},
+        {"null name", "image.bin", false, nullptr, false, 101, ""},
+        {"null device", "image.bin", false, path.c_str(), true, 101, ""},
+        {"missing directory", "image.bin", false, "/nonexistent-dir/saved.bin", false, 104, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::remove(path.c_str());
+        _VudFreeImageHandle(&device_->Nvm.Image);
+        std::memset(&device_->Eeprom.Image, 0, sizeof(device_->Eeprom.Image));
+        std::strcpy(device_->Nvm.ImagePath, c.NvmPath);
+        device_->Eeprom.ImagePath[0] = '\0';
+        if (c.EepromCached) {
+            std::strcpy(device_->Eeprom.ImagePath, "eeprom.eep");
+            device_->Eeprom.Image.Kind = VUD_IMAGE_EEPROM;
+            device_->Eeprom.Image.Data = reinterpret_cast<uint8_t *>(words);
+            device_->Eeprom.Image.DataSize = 2;
+        }
+        EXPECT_EQ(c.Status, _VudSaveNvmImage(c.NullDevice ? nullptr : device_, c.FileName));
+        EXPECT_EQ(c.Content, work.Read("saved.bin"));
+        struct stat info = {};
+        if (c.Status == 0 && stat(path.c_str(), &info) == 0) {
+            EXPECT_EQ(0400u, info.st_mode & 0777u);
+        }
+    }
+    std::memset(&device_->Eeprom.Image, 0, sizeof(device_->Eeprom.Image));
 }
 
 // A VPD image whose only field is "V0" with the text.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -72,7 +73,7 @@ TEST(OperationTable, SlotListHasEightyNineLinesNumberedInOrder)
     EXPECT_EQ(78u, VUD_TDI_SLOT_VudFuncIsModuleUpdateAllowed);
     EXPECT_EQ(102u, VUD_TDI_EMPTY_VudFuncReadNetlistVersion);
     EXPECT_TRUE(VUD_TDI_EMPTY_VudFuncDoesGfidMatch);
-    EXPECT_EQ(nullptr, VUD_TDI_EMPTY_VudFuncFormatPhyNvmVersion);
+    EXPECT_EQ(0u, VUD_TDI_EMPTY_VudFuncFormatPhyNvmVersion);
 }
 
 TEST(OperationTable, EmptySlotsGiveTheirOwnAnswers)
@@ -195,6 +196,44 @@ TEST(OperationTable, FilledSlotsGetTheArgumentsAndGiveTheirResults)
 
     // A failing query still answers the flag the slot left.
     EXPECT_TRUE(_VudIsFlashSupported(d));
+}
+
+const uint32_t *g_formattedVersion = nullptr;
+char *FormatTwoParts(VUD_FUNCTION *, const uint32_t *Version, char *Buffer, uint32_t Size)
+{
+    g_formattedVersion = Version;
+    std::snprintf(Buffer, Size, "%u-%u", Version[0], Version[1]);
+    return Buffer;
+}
+
+TEST(OperationTable, FamilyPhyVersionTextComesFromSlot79OrLeavesTheBuffer)
+{
+    auto device = NewDevice();
+    VUD_FUNCTION function = {};
+    function.Device = device.get();
+    VUD_FUNCTION orphan = {};
+    const uint32_t version[5] = {3, 14, 0, 0, 0};
+    struct Case {
+        const char *Name;
+        VUD_FUNCTION *Function;
+        bool Filled;
+        const char *Text;
+    };
+    const Case cases[] = {
+        {"empty slot", &function, false, "untouched"},
+        {"null function", nullptr, true, "untouched"},
+        {"function without device", &orphan, true, "untouched"},
+        {"filled slot", &function, true, "3-14"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        device->Tdi.VudFuncFormatPhyNvmVersion = c.Filled ? FormatTwoParts : nullptr;
+        g_formattedVersion = nullptr;
+        char text[16] = "untouched";
+        EXPECT_EQ(0u, _VudGetFamilyPhyVersionString(c.Function, version, text, sizeof(text)));
+        EXPECT_STREQ(c.Text, text);
+        EXPECT_EQ(c.Function == &function && c.Filled ? version : nullptr, g_formattedVersion);
+    }
 }
 
 TEST(DeviceRecord, FreshRecordReadsAllZero)

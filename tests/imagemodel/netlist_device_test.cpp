@@ -225,13 +225,13 @@ TEST_F(NetlistDevice, UpdateAvailability)
 
 TEST_F(NetlistDevice, ReportAfterUpdateAndBackup)
 {
-    EXPECT_EQ(_VudReportNetlistAfterUpdate(device_), VUD_INVENTORY_ERROR);  // no reader
+    EXPECT_EQ(_VudInventoryDeviceNetlistPostUpdate(device_), VUD_INVENTORY_ERROR);  // no reader
     device_->Tdi.VudFuncReadNetlistVersion = [](VUD_DEVICE *, VUD_NETLIST_VERSION *V) {
         *V = g_deviceVersion;
         return g_readStatus;
     };
     g_deviceVersion = Version(5, 6, 7, 8);
-    EXPECT_EQ(_VudReportNetlistAfterUpdate(device_), 0u);
+    EXPECT_EQ(_VudInventoryDeviceNetlistPostUpdate(device_), 0u);
     EXPECT_EQ(device_->Netlist.DeviceVersion.Words[VUD_NETLIST_MAJOR], 5u);
 
     vudtest::TempFile file("", "netlist.bin");

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "devicemodel_fixture.h"
+#include "kepstatus.h"
 #include "kepmodule.h"
 #include "vud_device_init.h"
 #include "vud_device_list.h"
@@ -18,6 +19,7 @@
 #include "vud_sivo_device.h"
 #include "vud_orom.h"
 #include "vud_recovery.h"
+#include "test_adapter.h"
 
 namespace {
 
@@ -193,6 +195,75 @@ TEST(TdiFill, FillingAgainClearsNothing)
     EXPECT_EQ(_VudReadNetlistVersion(device, nullptr), VUD_NO_OPERATION_TABLE);
     EXPECT_FALSE(_VudIsBackupSupported(device));
     EXPECT_TRUE(_VudCanDetermineModuleUpdate(device, VUD_MODULE_OROM));
+}
+
+}  // namespace
+
+namespace {
+
+uint32_t g_forcedCalls = 0;
+bool g_forcedOn = false;
+KEP_STATUS g_forcedAnswer = KEP_SUCCESS;
+
+KEP_STATUS ForceRegisterFlash(KEP_ADAPTER_HANDLE, bool On)
+{
+    g_forcedCalls++;
+    g_forcedOn = On;
+    return g_forcedAnswer;
+}
+
+// The 40- and 100-gigabit devices are left alone; a 10-gigabit device asks
+// the access layer for register access and has its table filled again
+// unless the switch failed or found no flash.
+TEST_F(TdiFillTest, ForcedRegisterFlashAccessRefillsTheTableOfTheOlderFamilies)
+{
+    ASSERT_EQ(0u, VudGetDevicesList(&devices_));
+    ASSERT_EQ(4u, VudListGetSize(&devices_));
+    TestAdapter adapter;
+    adapter.Table().ForceAccessToFlashByRegisters = ForceRegisterFlash;
+    struct Case {
+        const char *Name;
+        KEP_MODULE_ID Module;
+        bool Handle;
+        KEP_STATUS Answer;
+        uint32_t Status;
+        uint32_t Calls;
+        bool Refilled;
+    };
+    const Case cases[] = {
+        {"40-gigabit", KEP_MODULE_ID_40G, true, KEP_SUCCESS, VUD_SUCCESS, 0, false},
+        {"100-gigabit", KEP_MODULE_ID_100G, true, KEP_SUCCESS, VUD_SUCCESS, 0, false},
+        {"10-gigabit without a handle", KEP_MODULE_ID_10G, false, KEP_SUCCESS, VUD_DEVICE_ERROR, 0, false},
+        {"10-gigabit switched", KEP_MODULE_ID_10G, true, KEP_SUCCESS, VUD_SUCCESS, 1, true},
+        {"10-gigabit without flash", KEP_MODULE_ID_10G, true, KEP_STATUS_FLASH_DOES_NOT_EXIST, VUD_SUCCESS, 1,
+         false},
+        {"10-gigabit switch failed", KEP_MODULE_ID_10G, true, KEP_STATUS_NOT_IMPLEMENTED, VUD_DEVICE_ERROR, 1,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        VUD_DEVICE *device = nullptr;
+        for (uint32_t i = 0; i < VudListGetSize(&devices_) && device == nullptr; i++) {
+            KEP_MODULE_ID module = KEP_MODULE_ID_NONE;
+            if (KepFindModuleForDevice(_VudGetDeviceLocation(Device(i)), &module) && module == c.Module) {
+                device = Device(i);
+            }
+        }
+        ASSERT_NE(nullptr, device);
+        BROX_ADAPTER_NODE *node = device->DefaultFunction->AdapterNode;
+        node->AdapterHandle = c.Handle ? adapter.Handle() : nullptr;
+        std::memset(&device->Tdi, 0, sizeof(device->Tdi));
+        g_forcedCalls = 0;
+        g_forcedOn = false;
+        g_forcedAnswer = c.Answer;
+        EXPECT_EQ(c.Status, _VudForceAccessToFlashByRegisters(device));
+        node->AdapterHandle = nullptr;
+        EXPECT_EQ(c.Calls, g_forcedCalls);
+        EXPECT_EQ(c.Calls != 0, g_forcedOn);
+        EXPECT_EQ(c.Refilled ? reinterpret_cast<const void *>(_VudGenUpdateSequence) : nullptr,
+                  reinterpret_cast<const void *>(device->Tdi.VudFuncUpdateSequence));
+    }
+    EXPECT_EQ(VUD_INVALID_PARAMETER, _VudForceAccessToFlashByRegisters(nullptr));
 }
 
 }  // namespace

@@ -154,6 +154,40 @@ TEST_F(NvmActionTest, ModuleRecords)
     EXPECT_EQ(_VudDetermineModuleAction(nullptr), 0u);
 }
 
+// The decision the 100-gigabit PHY and ID EEPROM inventories take: the
+// first differing word decides, and -f and -sv only act on equal versions.
+TEST_F(NvmActionTest, PhyNvmVersionDecision)
+{
+    struct Case {
+        const char *Name;
+        uint32_t Image[5];
+        uint32_t Device[5];
+        uint32_t RunFlags;
+        uint8_t Downgrade;
+        uint64_t Expected;
+    } cases[] = {
+        {"newer in the last word", {1, 2, 3, 4, 6}, {1, 2, 3, 4, 5}, 0, 0, VUD_ACTION_AND_COMMENT(2, 0)},
+        {"first word decides", {1, 0, 0, 0, 9}, {2, 0, 0, 0, 0}, 0, 0, VUD_ACTION_AND_COMMENT(3, 3)},
+        {"unsigned words", {0x80000000u, 0, 0, 0, 0}, {1, 0, 0, 0, 0}, 0, 0, VUD_ACTION_AND_COMMENT(2, 0)},
+        {"same", {3, 1, 0, 0, 0}, {3, 1, 0, 0, 0}, 0, 0, VUD_ACTION_AND_COMMENT(1, 2)},
+        {"same, -f", {3, 1, 0, 0, 0}, {3, 1, 0, 0, 0}, 0x1, 0, VUD_ACTION_AND_COMMENT(2, 2)},
+        {"same, -sv", {3, 1, 0, 0, 0}, {3, 1, 0, 0, 0}, 0x20, 0, VUD_ACTION_AND_COMMENT(3, 2)},
+        {"newer, -sv", {3, 2, 0, 0, 0}, {3, 1, 0, 0, 0}, 0x20, 0, VUD_ACTION_AND_COMMENT(2, 0)},
+        {"older, -f", {3, 0, 0, 0, 0}, {3, 1, 0, 0, 0}, 0x1, 0, VUD_ACTION_AND_COMMENT(3, 3)},
+        {"older, downgrade", {3, 0, 0, 0, 0}, {3, 1, 0, 0, 0}, 0, 1, VUD_ACTION_AND_COMMENT(2, 3)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        _VudResetRunFlagsStateForTest();
+        VudSetFlag(c.RunFlags);
+        EXPECT_EQ(_VudDeterminePhyNvmAction(c.Image, c.Device, c.Downgrade), c.Expected);
+    }
+    _VudResetRunFlagsStateForTest();
+    const uint32_t version[5] = {};
+    EXPECT_EQ(_VudDeterminePhyNvmAction(nullptr, version, 0), 0u);
+    EXPECT_EQ(_VudDeterminePhyNvmAction(version, nullptr, 0), 0u);
+}
+
 TEST_F(NvmActionTest, PhyAvailabilityNeedsPendingOrDevlinkSkip)
 {
     HandMadeDeviceList list;

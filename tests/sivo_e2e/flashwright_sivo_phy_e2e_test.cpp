@@ -72,6 +72,26 @@ TEST_F(SivoPhyRun, PhyNvmAndIdEepromUpdatedAndShownByTheNextInventory)
                                            "\t  ID EEPROM version    : 1.2.5.4.0\n"});
 }
 
+// The PHY and the ID EEPROM follow the version rules of the other modules:
+// once they hold the package's versions, -f writes them again and -sv skips
+// them without reading the ID EEPROM back.
+TEST_F(SivoPhyRun, SameVersionsAreWrittenAgainWithForceAndSkippedWithSkipVerify)
+{
+    MakeImage({"--phy-version", "3.4.0.0", "--ideeprom-version", "1.2.5.4"});
+    ProgramRun first = Run({"-u", "-c", "update.cfg", "-l", "first.log"});
+    ASSERT_EQ(0, first.ExitCode) << first.Out << first.Err;
+
+    ProgramRun skipped = Run({"-i", "-sv", "-c", "update.cfg", "-l", "skipped.log"});
+    EXPECT_EQ(0, skipped.ExitCode) << skipped.Out << skipped.Err;
+    ExpectLines(m_work.Read("skipped.log"), {"\tPHY NVM update         : Update Not Available\n",
+                                             "\tID EEPROM update       : Update Not Available\n"});
+
+    ProgramRun forced = Run({"-u", "-f", "-c", "update.cfg", "-l", "forced.log"});
+    EXPECT_EQ(0, forced.ExitCode) << forced.Out << forced.Err;
+    ExpectLines(m_work.Read("forced.log"), {"\tPHY NVM update successful.\n", "\tID EEPROM update successful.\n"});
+    EXPECT_EQ(m_work.Read("idee.bin"), State("id_eeprom.bin"));
+}
+
 // With -b the update first backs up the PHY's flash whole, as it was, beside
 // the NVM backup (the adapter has two PHYs, so the file is named for the
 // function); the update then runs as without it. The PHY's flash is the

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "vud_markup_internal.h"
 #include "vud_markup_tables.h"
 
 namespace {
@@ -217,6 +218,38 @@ TEST_F(MarkupComponentXmlTest, UnlistedElementsAreSkippedToTheirEnd)
               0u);
     EXPECT_EQ(names_, (std::vector<std::string>{"fw", "orom"}));
     EXPECT_STREQ(version_, "");
+}
+
+// Where the skip of an element the component tables do not list ends.
+TEST(MarkupSkippedSection, EndsAtItsOwnClosingOrSelfClosingElement)
+{
+    struct Case {
+        const char *Skipped;
+        const char *Element;
+        bool Ends;
+    };
+    const Case cases[] = {
+        {"<?xml", "<?xml version=\"1.0\"?>", true},
+        {"<?xml", "<Components>", false},
+        {"<!--", "<!-- a comment -->", true},
+        {"<!DOCTYPE", "<Other>", true},  // any element ending in ">"
+        {"<Unknown", "<Unknown a=\"1\"/>", true},
+        {"<Unknown", "<Unknown/>", true},
+        {"<Unknown", "<Unknown a=\"1\">", false},
+        {"<Unknown", "</Unknown>", true},
+        {"<Unknown", "</Unknown >", false},
+        {"<Unknown", "</UnknownMore>", false},
+        {"<Unknown", "<UnknownMore/>", false},
+        {"<Unknown", "<Component name=\"x\"/>", false},
+        {"", "</>", false},
+        {nullptr, "</Unknown>", false},
+        {"<Unknown", nullptr, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.Skipped ? c.Skipped : "(null)") << " / "
+                                        << (c.Element ? c.Element : "(null)"));
+        EXPECT_EQ(c.Ends, _VudIsSkippedSectionEnd(c.Skipped, c.Element));
+    }
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ void FillNormal(VUD_TDI_FUNCTIONS &Tdi)
     Tdi.VudFuncInventoryOrom = _VudDoubleBankDeviceInventoryOrom;
     Tdi.VudFuncInventoryDeviceOrom = _VudDoubleBankDeviceInventoryOromCombo;
     Tdi.VudFuncInventoryNetlist = _VudDoubleBankDeviceInventoryNetlist;
-    Tdi.VudFuncInventoryNetlistPostUpdate = _VudReportNetlistAfterUpdate;
+    Tdi.VudFuncInventoryNetlistPostUpdate = _VudInventoryDeviceNetlistPostUpdate;
     Tdi.VudFuncInventoryPhyNvm = _VudSivoInventoryPhyNvm;
     Tdi.VudFuncInventoryIdeeprom = _VudSivoInventoryIdeeprom;
     Tdi.VudFuncInventoryVpdPostUpdate = _VudInventoryVpdFromPfa;

@@ -68,6 +68,19 @@ typedef struct {
 [[nodiscard]] uint32_t _VudSivoReadNvmBankSize(KEP_ADAPTER_HANDLE Handle, uint32_t ShadowRamOffset,
                                                uint32_t *BankSize);
 
+// The firmware and admin-queue API versions the adapter reports.
+typedef struct {
+    uint32_t FirmwareMajor;
+    uint32_t FirmwareMinor;
+    uint32_t ApiMajor;
+    uint32_t ApiMinor;
+} VUD_SIVO_FIRMWARE_VERSION;
+// Asks the firmware for its version (KepGetFirmwareVersion) and takes the
+// numbers from the family's hardware record. 0; 101 for a null argument; 8
+// without an adapter handle, when the firmware does not answer or without
+// a hardware record.
+[[nodiscard]] uint32_t _VudSivoGetFirmwareVersion(VUD_DEVICE *Device, VUD_SIVO_FIRMWARE_VERSION *Version);
+
 // ---- VPD in the PFA (slots 18, 19) ----------------------------------------------------------
 // Location: a VUD_SIVO_VPD_LOCATION.
 [[nodiscard]] uint32_t _VudSivoGetVpdOffset(VUD_DEVICE *Device, void *, uint32_t *Location);

@@ -3,6 +3,7 @@
 // MAC address, the bank helpers over the flash's two shadow-RAM copies,
 // the VPD kept in the PFA, the option-ROM state and the recovery-mode
 // variants.
+#include "kepadminq.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepoffload.h"
@@ -52,6 +53,8 @@ constexpr uint32_t kImageKindPfa = 10;
 constexpr uint32_t kTlvNotFound = 160;
 // Address kind of the port MAC address.
 constexpr uint32_t kMacKindPort = 0;
+// The text KepGetFirmwareVersion writes.
+constexpr uint32_t kFirmwareVersionTextSize = 64;
 
 KEP_ADAPTER_HANDLE DeviceHandle(VUD_DEVICE *Device)
 {
@@ -283,6 +286,35 @@ uint32_t _VudSivoReadNvmBankSize(KEP_ADAPTER_HANDLE Handle, uint32_t ShadowRamOf
         return VUD_DEVICE_ERROR;
     }
     *BankSize = word * kSectorSize;
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudSivoGetFirmwareVersion(VUD_DEVICE *Device, VUD_SIVO_FIRMWARE_VERSION *Version)
+{
+    if (Device == nullptr || Version == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    KEP_ADAPTER_HANDLE handle = DeviceHandle(Device);
+    if (handle == nullptr) {
+        return VUD_DEVICE_ERROR;
+    }
+    // The call refreshes the versions the hardware record keeps; its text
+    // is not needed.
+    char text[kFirmwareVersionTextSize] = {};
+    KEP_STATUS status = KepGetFirmwareVersion(handle, text);
+    if (status != KEP_SUCCESS) {
+        VUD_SIVO_LOG_ERROR("KepGetFirmwareVersion", status);
+        return VUD_DEVICE_ERROR;
+    }
+    const auto *hw = static_cast<const sivo_hw *>(KepGetAdapterInterface(handle));
+    if (hw == nullptr) {
+        VUD_SIVO_LOG_ERROR("KepGetAdapterInterface", VUD_DEVICE_ERROR);
+        return VUD_DEVICE_ERROR;
+    }
+    Version->FirmwareMajor = hw->fw_major;
+    Version->FirmwareMinor = hw->fw_minor;
+    Version->ApiMajor = hw->api_major;
+    Version->ApiMinor = hw->api_minor;
     return VUD_SUCCESS;
 }
 

@@ -8,6 +8,7 @@
 #include "sivo_type.h"
 #include "vud_device_image.h"
 #include "vud_image_access.h"
+#include "vud_inventory.h"
 #include "vud_log.h"
 #include "vud_module.h"
 #include "vud_netlist.h"
@@ -38,8 +39,9 @@ void SetAction(VUD_MODULE_ACTION &Action, uint32_t Value, uint32_t Comment)
     Action.ActionComment = Comment;
 }
 
-// The comparison of an image version with the device's: 1 when they are
-// the same, and the action block set for an update or a skip.
+// The library's version decision into the action block; 1 when the
+// versions are the same (the block is then left to the caller), 0
+// otherwise. Without an image there is nothing to do.
 uint32_t DecideAction(const uint32_t *Image, const uint32_t *Device, uint8_t DowngradeAllowed, bool HasImage,
                       VUD_MODULE_ACTION &Action)
 {
@@ -47,16 +49,13 @@ uint32_t DecideAction(const uint32_t *Image, const uint32_t *Device, uint8_t Dow
         SetAction(Action, VUD_ACTION_NONE, 0);
         return 0;
     }
-    const int order = _VudCompareVersions(Image, Device);
-    if (order > 0 || (order < 0 && DowngradeAllowed != 0)) {
-        SetAction(Action, VUD_ACTION_UPDATE_REQUIRED, 0);
-        return 0;
+    const uint64_t decided = _VudDeterminePhyNvmAction(Image, Device, DowngradeAllowed);
+    const auto action = static_cast<uint32_t>(decided);
+    if (action == VUD_ACTION_SAME_VERSION) {
+        return 1;
     }
-    if (order < 0) {
-        SetAction(Action, VUD_ACTION_SKIP, VUD_COMMENT_OLDER_IMAGE);
-        return 0;
-    }
-    return 1;
+    SetAction(Action, action, static_cast<uint32_t>(decided >> 32));
+    return 0;
 }
 
 void VersionFromIdentifier(const VUD_NETLIST_VERSION &Identifier, uint32_t *Version)
