@@ -21,8 +21,10 @@ void WriteIdentification(const VUD_ROLLBACK_FACTS &Facts, FILE *File)
 {
     bool nvmDone = Updated(Facts.NvmAction);
     bool eepromDone = Updated(Facts.EepromAction);
-    if ((nvmDone && Facts.NvmAction.Result != 0) || (eepromDone && Facts.EepromAction.Result != 0)) {
-        // A failed update: the device may run anything, so match it by its subsystem IDs.
+    if (Facts.BeforeUpdate != 0 || (nvmDone && Facts.NvmAction.Result != 0) ||
+        (eepromDone && Facts.EepromAction.Result != 0)) {
+        // A failed update, or one that may yet be cut short: the device may
+        // run anything, so match it by its subsystem IDs.
         std::fprintf(File, "\tSUBVENDOR: %X\n", Facts.SubVendorId);
         std::fprintf(File, "\tSUBDEVICE: %X\n", Facts.SubDeviceId);
     } else if (nvmDone || eepromDone) {

@@ -403,4 +403,42 @@ TEST_F(TestFamilyBackup, LinkAtTheTemporaryNameIsNotFollowed)
     EXPECT_EQ(image, Device(0));
 }
 
+// -r writes a flash backup back only when it holds exactly the device's
+// flash: one cut short or grown is refused as an incorrect image before
+// anything is written, and the device keeps what it holds.
+TEST_F(TestFamilyBackup, RollbackRefusesABackupOfTheWrongSize)
+{
+    const std::string image = Nvm(0x80002000, 'b');
+    Image(image, 0x80002000, 'b');
+    ASSERT_EQ(0, Backup().ExitCode) << Log();
+    const std::string file = m_work.Path() + "/" + BackupFile(kFirstMac);
+    const struct {
+        const char *Name;
+        size_t Size;
+    } rows[] = {
+        {"cut short", kNvmSize / 2},
+        {"one byte short", kNvmSize - 1},
+        {"one byte too many", kNvmSize + 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::string bytes = before0_;
+        bytes.resize(row.Size, 'z');
+        ASSERT_EQ(0, chmod(file.c_str(), S_IRUSR | S_IWUSR));
+        WriteFile(file, bytes);
+        ProgramRun restore = RunWith({"-r", "-m", kFirstMac, "-l", "restore.log"});
+        const std::string log = m_work.Read("restore.log");
+        EXPECT_NE(0, restore.ExitCode) << log;
+        EXPECT_NE(std::string::npos, log.find("Error:   Incorrect image " + BackupFile(kFirstMac) + ".\n")) << log;
+        EXPECT_EQ(std::string::npos, log.find("\tFlash update started.\n")) << log;
+        EXPECT_EQ(image, Device(0));
+    }
+    // The whole backup is taken.
+    ASSERT_EQ(0, chmod(file.c_str(), S_IRUSR | S_IWUSR));
+    WriteFile(file, before0_);
+    ProgramRun restore = RunWith({"-r", "-m", kFirstMac, "-l", "restore.log"});
+    EXPECT_EQ(0, restore.ExitCode) << m_work.Read("restore.log");
+    EXPECT_EQ(before0_, Device(0));
+}
+
 }  // namespace
