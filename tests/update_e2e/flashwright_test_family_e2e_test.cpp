@@ -428,7 +428,7 @@ TEST_F(TestFamilyBackup, RollbackRefusesABackupOfTheWrongSize)
         WriteFile(file, bytes);
         ProgramRun restore = RunWith({"-r", "-m", kFirstMac, "-l", "restore.log"});
         const std::string log = m_work.Read("restore.log");
-        EXPECT_NE(0, restore.ExitCode) << log;
+        EXPECT_EQ(23, restore.ExitCode) << log;
         EXPECT_NE(std::string::npos, log.find("Error:   Incorrect image " + BackupFile(kFirstMac) + ".\n")) << log;
         EXPECT_EQ(std::string::npos, log.find("\tFlash update started.\n")) << log;
         EXPECT_EQ(image, Device(0));
