@@ -1,5 +1,8 @@
 // Host paths: the host's system folders live under <host>/root, so a run
 // never touches the machine's own /proc, /etc, /var or /dev/char.
+#include <cerrno>
+#include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 #include "kep_platform.h"
@@ -76,3 +79,16 @@ std::string KepPlatHostPath(const char *path)
     std::string root = SimHostFile("root");
     return root.empty() ? std::string() : root + normalized;
 }
+
+int KepPlatRenameFile(const char *from, const char *to)
+{
+    if (from == nullptr || to == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    // Both names go through the host's mapping; a name refused by the
+    // mapping ("") makes rename fail without touching anything.
+    return rename(KepPlatHostPath(from).c_str(), KepPlatHostPath(to).c_str());
+}
+
+int KepPlatSyncFile(int descriptor) { return fsync(descriptor); }

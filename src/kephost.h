@@ -21,6 +21,15 @@ std::string KepGetHostPath(const char *Path);
 int KepRemoveFile(const char *Path);
 int KepRemoveDirectory(const char *Path);
 int KepChangeFileMode(const char *Path, uint32_t Mode);
+// Like rename(2) on host paths: the file at From takes the name To in one
+// step, replacing what To named, so a reader sees the old file or the new
+// one and never a part; a symbolic link at To is replaced, never followed.
+// 0, or -1 with errno set.
+int KepRenameFile(const char *From, const char *To);
+// Whether a new file may take the host path's name: nothing is there, or a
+// regular file of this user with a single link (not a symbolic link, a
+// directory, a FIFO or a device, and not a second name of another file).
+bool KepIsReplaceableFile(const char *Path);
 // Whether the host path names a directory itself, not a symbolic link to one
 // or anything else.
 bool KepIsPlainDirectory(const char *Path);

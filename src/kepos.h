@@ -75,6 +75,10 @@ bool _KepStringEndsWith(const char *Text, const char *Ending);
 FILE *KepOpenFile(const char *Path, const char *Mode);
 int KepScanFormattedFile(FILE *Stream, const char *Format, ...);
 int KepCloseFile(FILE *Stream);
+// Writes what the stream holds through to storage (its buffer, then the
+// file's data, like fflush(3) and fsync(2)), so that the file can be put in
+// place of another knowing its content is there. 0, or -1 with errno set.
+int KepSyncFile(FILE *Stream);
 const char *KepGetEnvironmentVariable(const char *Name, char *Buffer, size_t Size);
 bool _KepIsEsxcliCheckEnabled(void);
 

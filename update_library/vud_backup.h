@@ -2,14 +2,16 @@
 // (NVM as EEPROM text or whole flash, option ROM as an FLB file, netlist, ID
 // EEPROM, PHY NVMs) is saved into the device's backup directory, each file
 // read-only. A backup is written whole or not at all: a read or write that
-// fails or comes short fails it, and an existing backup file is never
-// replaced (it may be the only good copy), so that the update of the device
-// is not taken. The rollback routines point a device's image paths at the
-// backup files.
+// fails or comes short fails it, so that the update of the device is not
+// taken. A later backup of the same device replaces the earlier files only
+// once each new one is whole, so a failed backup leaves the earlier one as
+// it was. The rollback routines point a device's image paths at the backup
+// files.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "kepfunctiontable.h"
 #include "vud_device.h"
@@ -36,6 +38,8 @@
 #define VUD_BACKUP_SUFFIX_EEPROM ".eep"
 #define VUD_BACKUP_SUFFIX_FLASH ".bin"
 #define VUD_BACKUP_SUFFIX_FLB ".flb"
+// Added to a backup file's name while it is being written.
+#define VUD_BACKUP_TEMPORARY_SUFFIX ".tmp"
 
 // Which NVM backup the adapter takes: the flash image of a Shadow RAM, or
 // the EEPROM text of a physical EEPROM (neither when it has no EEPROM).
@@ -67,14 +71,25 @@ void _VudSetPhyImagesToRollback(VUD_DEVICE *Device, const char *PhyPrefix);
 
 // ---- The backup files ----------------------------------------------------------
 
-// Opens a new backup file for writing ("w" text or "wb" binary): never an
-// existing name, a symbolic link or anything but a regular file. Null (after
-// a debug line naming the file) when it cannot be created.
+// The name a backup file is written under until it is whole: the final
+// name with VUD_BACKUP_TEMPORARY_SUFFIX.
+std::string _VudBackupTemporaryPath(const char *Path);
+// Opens the backup file for Path for writing ("w" text or "wb" binary): a
+// new file under the temporary name, created without following a symbolic
+// link. Null (after a debug line naming the file) when the final name holds
+// anything but nothing or a regular file of this user with one link, or the
+// temporary file cannot be created.
 FILE *_VudCreateBackupFile(const char *Path, const char *Mode);
-// Closes a backup file and makes it read-only for its owner. 0 when the
-// file was written whole (Whole, and nothing failed in the stream or at the
-// close) and made read-only, else 22; a file not written whole is removed.
+// Closes a backup file of _VudCreateBackupFile and puts it in place. 0 when
+// it was written whole (Whole, and nothing failed in the stream, on its way
+// to storage or at the close), made read-only for its owner and given the
+// final name, replacing an earlier backup there; else 22, the temporary
+// file removed and what the final name held left as it was.
 [[nodiscard]] uint32_t _VudFinishBackupFile(FILE *File, const char *Path, bool Whole);
+// Puts a closed temporary backup file, already on storage, in place of
+// Path: read-only for its owner, then renamed over Path when Path may be
+// replaced. 0, or 22 with the temporary file removed.
+[[nodiscard]] uint32_t _VudPublishBackupFile(const char *Path);
 // Creates the backup directory when it is missing and checks that it is a
 // plain directory (not a symbolic link). 0 or 22.
 [[nodiscard]] uint32_t _VudPrepareBackupDirectory(const char *Path);

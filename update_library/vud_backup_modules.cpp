@@ -1,6 +1,7 @@
 // Backups of the modules beside the NVM: the option ROM repackaged as an FLB
 // file, the netlist (dumped by the family) and the ID EEPROM.
 #include <cstdio>
+#include <string>
 
 #include "kepflash.h"
 #include "kephost.h"
@@ -95,21 +96,28 @@ uint32_t _VudBackupNetlist(VUD_DEVICE *Device, const char *Path)
     if (Device->Tdi.VudFuncBackupNetlist == nullptr) {
         return VUD_NOT_SUPPORTED;
     }
-    // The name is taken first, so that the family's dump can never replace
-    // an earlier backup.
+    // The family dumps into a new temporary file, which takes the final
+    // name only once the dump is whole and on storage: a failed dump leaves
+    // an earlier backup as it was.
     FILE *file = _VudCreateBackupFile(Path, "wb");
     if (file == nullptr || KepCloseFile(file) != 0) {
         return VUD_BACKUP_COPY_FAILED;
     }
-    uint32_t status = VudFuncBackupNetlist(Device, Path);
-    if (status != VUD_SUCCESS) {
+    std::string temporary = _VudBackupTemporaryPath(Path);
+    uint32_t status = VudFuncBackupNetlist(Device, temporary.c_str());
+    FILE *dumped = status == VUD_SUCCESS ? KepOpenFile(temporary.c_str(), "rb") : nullptr;
+    bool synced = dumped != nullptr && KepSyncFile(dumped) == 0;
+    if (dumped != nullptr) {
+        (void)KepCloseFile(dumped);
+    }
+    if (!synced) {
         VUD_LOG_CALL_ERROR("VudFuncBackupNetlist", status);
-        if (KepRemoveFile(Path) != 0) {
+        if (KepRemoveFile(temporary.c_str()) != 0) {
             VudDebugPrint("Remove error - failed to delete the file.\n");
         }
         return VUD_BACKUP_COPY_FAILED;
     }
-    return _VudSetFileAttributes(Path) == VUD_SUCCESS ? VUD_SUCCESS : VUD_BACKUP_COPY_FAILED;
+    return _VudPublishBackupFile(Path);
 }
 
 uint32_t _VudBackupIdeeprom(VUD_DEVICE *Device, const char *Path)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kepos.h"
+#include "vud_backup.h"
 #include "vud_log.h"
 #include "vud_path.h"
 #include "vud_platform.h"
@@ -20,8 +21,10 @@ void WriteIdentification(const VUD_ROLLBACK_FACTS &Facts, FILE *File)
 {
     bool nvmDone = Updated(Facts.NvmAction);
     bool eepromDone = Updated(Facts.EepromAction);
-    if ((nvmDone && Facts.NvmAction.Result != 0) || (eepromDone && Facts.EepromAction.Result != 0)) {
-        // A failed update: the device may run anything, so match it by its subsystem IDs.
+    if (Facts.BeforeUpdate != 0 || (nvmDone && Facts.NvmAction.Result != 0) ||
+        (eepromDone && Facts.EepromAction.Result != 0)) {
+        // A failed update, or one that may yet be cut short: the device may
+        // run anything, so match it by its subsystem IDs.
         std::fprintf(File, "\tSUBVENDOR: %X\n", Facts.SubVendorId);
         std::fprintf(File, "\tSUBDEVICE: %X\n", Facts.SubDeviceId);
     } else if (nvmDone || eepromDone) {
@@ -178,21 +181,22 @@ uint32_t _VudSaveRollbackConfigFile(const VUD_ROLLBACK_FACTS *Facts, const char 
     char mac[13];
     _VudFormatBackupDirectoryName(Facts->MacAddress, mac, sizeof(mac));
     std::string path = std::string(_VudGetArchivePath()) + mac + "/" + Name;
-    FILE *file = KepOpenFile(path.c_str(), "w");
+    // Written like the backup files beside it: the new configuration takes
+    // the name only once it is whole and on storage, so an earlier one is
+    // replaced in one step and never left cut short.
+    FILE *file = _VudCreateBackupFile(path.c_str(), "w");
     if (file == nullptr) {
         VudLogMessage(VUD_LOG_ERROR, "Can't create config file '%s'.\n", Name);
         return VUD_RESULTANT_FILE_ERROR;
     }
     uint32_t written = _VudWriteRollbackConfig(Facts, file, mac);
-    // A buffered write that fails shows at the close.
-    if (std::ferror(file) != 0) {
-        written = written != 0 ? written : VUD_FILE_ACCESS_FAILED;
-    }
-    if (KepCloseFile(file) != 0 && written == 0) {
-        written = VUD_FILE_ACCESS_FAILED;
-    }
-    uint32_t status = _VudSetFileAttributes(path.c_str());
+    // A buffered write that fails shows in the stream, on its way to
+    // storage or at the close; the earlier file then stays.
+    uint32_t status = _VudFinishBackupFile(file, path.c_str(), true);
     // A rollback configuration that could not be written whole is a failure
-    // even when the file itself could be made read-only.
-    return written != 0 ? written : status;
+    // even when the file itself could be put in place.
+    if (written != 0) {
+        return written;
+    }
+    return status == VUD_SUCCESS ? VUD_SUCCESS : VUD_FILE_ACCESS_FAILED;
 }

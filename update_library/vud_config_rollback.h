@@ -50,6 +50,7 @@ typedef struct {
     uint8_t PhysicalEeprom;
     uint8_t OromSupported;
     uint8_t SinglePhy;
+    uint8_t BeforeUpdate;     // written before the device is written: a run cut short may leave it running anything
     uint8_t MacAddress[6];    // the LAN MAC address
     uint32_t OromComponentCount;
     VUD_ROLLBACK_OROM_COMPONENT OromComponents[VUD_ROLLBACK_MAX_OROM_COMPONENTS];
@@ -86,6 +87,12 @@ void _VudFormatBackupDirectoryName(const uint8_t *MacAddress, char *Name, size_t
 // (MAC: the device's LAN MAC address) and makes it read-only; the results
 // of _VudSaveRollbackConfigFile.
 [[nodiscard]] uint32_t _VudSaveConfigFile(VUD_DEVICE *Device, const char *Name);
+
+// Writes the device's rollback configuration like _VudSaveConfigFile, before
+// the device is written: the device is matched by its subsystem IDs, as
+// after a failed update, so that the configuration still finds it when the
+// run is cut short part way through the write. The same results.
+[[nodiscard]] uint32_t _VudSaveConfigFileBeforeUpdate(VUD_DEVICE *Device, const char *Name);
 
 // The name of the option-ROM component type in a configuration file, or null.
 const char *_VudOromComponentKeyword(uint32_t Type);

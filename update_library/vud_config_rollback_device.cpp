@@ -145,7 +145,9 @@ uint32_t _VudCreateConfigFile(VUD_DEVICE *Device, FILE *File, const char *ImageN
     return status;
 }
 
-uint32_t _VudSaveConfigFile(VUD_DEVICE *Device, const char *Name)
+namespace {
+
+uint32_t SaveConfigFile(VUD_DEVICE *Device, const char *Name, bool BeforeUpdate)
 {
     if (Device == nullptr || Name == nullptr || Name[0] == '\0') {
         return VUD_INVALID_PARAMETER;
@@ -161,8 +163,18 @@ uint32_t _VudSaveConfigFile(VUD_DEVICE *Device, const char *Name)
     }
     uint32_t status = _VudGetRollbackFacts(Device, mac, facts);
     if (status == VUD_SUCCESS) {
+        facts->BeforeUpdate = BeforeUpdate ? 1 : 0;
         status = _VudSaveRollbackConfigFile(facts, Name);
     }
     KEP_FREE(facts);
     return status;
+}
+
+}  // namespace
+
+uint32_t _VudSaveConfigFile(VUD_DEVICE *Device, const char *Name) { return SaveConfigFile(Device, Name, false); }
+
+uint32_t _VudSaveConfigFileBeforeUpdate(VUD_DEVICE *Device, const char *Name)
+{
+    return SaveConfigFile(Device, Name, true);
 }

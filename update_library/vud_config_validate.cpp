@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "kepbytes.h"
+#include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepos.h"
+#include "vud_backup.h"
 #include "vud_config_match.h"
 #include "vud_config_reject.h"
 #include "vud_device_facts.h"
 #include "vud_device_image.h"
+#include "vud_device_runflags.h"
 #include "vud_device_log.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
@@ -82,6 +85,39 @@ uint32_t CheckNvmImage(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, VUD_IMAGE_H
         return status;
     }
     return _VudCompareGfid(Device, Entry, Image);
+}
+
+// A rollback run (-r) writes a flash backup back whole: a backup that does
+// not hold exactly the device's flash (cut short, or taken of another
+// adapter) is refused before anything is written. Only the flash backup of
+// a Shadow RAM device has a size to hold to; the checks of the image
+// itself follow as for any update.
+uint32_t CheckBackupFitsFlash(VUD_DEVICE *Device, const VUD_CONFIG_DEVICE *Entry)
+{
+    if (!VudIsFlagSet(VUD_RUN_ROLLBACK)) {
+        return VUD_SUCCESS;
+    }
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr || !_VudChooseNvmBackup(handle).Flash) {
+        return VUD_SUCCESS;
+    }
+    uint32_t flashSize = 0;
+    KEP_STATUS kep = KepGetFlashSize(handle, &flashSize);
+    if (kep != KEP_SUCCESS) {
+        VUD_DEVICE_LOG_ERROR("KepGetFlashSize", kep);
+        return VUD_DEVICE_ERROR;
+    }
+    uint32_t imageSize = 0;
+    uint32_t status = _VudReadImageFromFile(Device, Entry->NvmImagePath, VUD_IMAGE_KIND_NVM, nullptr, &imageSize);
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    if (imageSize != flashSize) {
+        VudDebugPrint("Backup image size 0x%X does not match the flash size 0x%X.\n", imageSize, flashSize);
+        VudLogMessage(VUD_LOG_ERROR, "Incorrect image %s.\n", Entry->NvmImagePath);
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    return VUD_SUCCESS;
 }
 
 // Runs one named check; its failure is logged with its name.
@@ -168,6 +204,10 @@ uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entr
     }
     if (!CanOpen(Entry->NvmImagePath)) {
         return RejectUnreadable("NVM", Entry->NvmImagePath);
+    }
+    uint32_t fits = CheckBackupFitsFlash(Device, Entry);
+    if (fits != VUD_SUCCESS) {
+        return fits;
     }
     VUD_IMAGE_HANDLE image{};
     uint32_t status = _VudReadNvmImageFile(Device, Entry->NvmImagePath, &image);

@@ -176,8 +176,8 @@ uint32_t _VudBackupSinglePhyNvm(KEP_ADAPTER_HANDLE Handle, const char *FilePath)
         status = VUD_NOT_SUPPORTED;
     }
     if (status == VUD_SUCCESS) {
-        // A new file like every backup: an earlier backup is never replaced,
-        // and one not written whole is removed and fails the backup.
+        // Like every backup: it replaces an earlier one only once written
+        // whole, and one not written whole fails the backup.
         FILE *file = _VudCreateBackupFile(FilePath, "wb");
         if (file == nullptr) {
             VudLogMessage(VUD_LOG_ERROR, "\tCannot open PHY NVM backup file '%s'.\n", FilePath);

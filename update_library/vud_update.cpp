@@ -274,6 +274,17 @@ uint32_t _VudBackupSequence(VUD_DEVICE *Device, uint32_t Mask, char BackupDirect
     if (status != VUD_SUCCESS) {
         VUD_UPDATE_LOG_ERROR("_VudBackupDeviceContent", status);
         VudLogMessage(VUD_LOG_ERROR, "Creation of image backup copy failed, update not taken.\n");
+        return status;
+    }
+    // The rollback configuration goes with the backup, before the first
+    // write, so that a run cut short part way can still be rolled back with
+    // -r; the end of the pass writes it again with the outcome. A backup
+    // that -r could not find is no backup: the update is not taken.
+    if (VudIsFlagSet(VUD_RUN_BACKUP) && _VudIsBackupSupported(Device) && BackupDirectoryNamed(BackupDirectory) &&
+        _VudSaveConfigFileBeforeUpdate(Device, VUD_ROLLBACK_CONFIG_NAME) == VUD_RESULTANT_FILE_ERROR) {
+        VudDebugPrint("_VudSaveConfigFile error - cannot create config file.");
+        VudLogMessage(VUD_LOG_ERROR, "Creation of image backup copy failed, update not taken.\n");
+        return VUD_BACKUP_COPY_FAILED;
     }
     return status;
 }

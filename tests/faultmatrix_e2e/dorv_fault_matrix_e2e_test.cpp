@@ -17,6 +17,9 @@
 // power cut right after it lands.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -130,5 +133,34 @@ INSTANTIATE_TEST_SUITE_P(Counts, DorvFaultPastTheEnd,
                          ::testing::Values(FaultPoint{"erase_fail", kUpdateErases + 1},
                                            FaultPoint{"write_fail", kUpdateWrites + 1}),
                          PointName);
+
+// A -u -b run killed as soon as its first write changed the flash has left
+// the rollback configuration beside its whole backup already: -r -m MAC
+// finds the adapter and brings the old flash back byte for byte.
+class DorvKilledRun : public DorvUpdateRun {};
+
+TEST_F(DorvKilledRun, RollbackRestoresTheOldFlash)
+{
+    MakeImage(kNewerImage, kNewerETrack);
+    const std::string before = Flash();
+    const std::string mac = Nvm(before).Lan();
+    {
+        RunningProgram killed(KEP_TEST_FLASHWRIGHT, {"-u", "-b", "-c", "update.cfg", "-l", "killed.log"},
+                              FlashwrightOptions(m_work.Path(), false));
+        const auto start = std::chrono::steady_clock::now();
+        while (kill(killed.Pid(), 0) == 0 && Flash() == before &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        }
+        kill(killed.Pid(), SIGKILL);
+        killed.Finish();
+    }
+    ASSERT_NE(before, Flash()) << "the first write never came";
+    ASSERT_TRUE(before == m_work.Read(mac + "/" + mac + ".bin")) << "no whole backup";
+    ASSERT_TRUE(m_work.Exists(mac + "/.rollback.cfg")) << m_work.Read("killed.log");
+
+    ProgramRun rollback = Run({"-r", "-m", mac, "-l", "rollback.log"});
+    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
+    EXPECT_TRUE(before == Flash());
+}
 
 } // namespace

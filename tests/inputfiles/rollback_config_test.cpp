@@ -100,6 +100,34 @@ TEST_F(RollbackConfigTest, WrittenConfigurationReadsBackToTheSameEntry)
     EXPECT_EQ(entry.ResetType, 0x20u);
 }
 
+// Written before the device is written, the configuration matches the
+// device by its subsystem IDs whatever the module outcomes say, so that it
+// still finds a device a cut-short run left part way; written again after
+// the update, it replaces that file in one step with the usual content.
+TEST_F(RollbackConfigTest, ConfigurationBeforeTheUpdateMatchesBySubsystemIds)
+{
+    const struct {
+        const char *Name;
+        uint8_t BeforeUpdate;
+        const char *Identification;
+    } rows[] = {
+        {"before the update", 1, "\tSUBVENDOR: 8086\n\tSUBDEVICE: 2\n\tNVM IMAGE: "},
+        {"after it", 0, "\tREPLACES: 80001234\n\tEEPID: 80000ABC\n\tNVM IMAGE: "},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        VUD_ROLLBACK_FACTS facts = facts_;
+        facts.BeforeUpdate = row.BeforeUpdate;
+        ASSERT_EQ(_VudSaveRollbackConfigFile(&facts, VUD_ROLLBACK_CONFIG_NAME), 0u);
+        const std::string text = inputtest::ReadAll(Backup(".rollback.cfg"));
+        EXPECT_NE(text.find(std::string("\tDEVICE: 1592\n") + row.Identification), std::string::npos) << text;
+        struct stat info = {};
+        ASSERT_EQ(stat(Backup(".rollback.cfg").c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0400u);
+        EXPECT_FALSE(dir_.Exists(std::string(kMac) + "/.rollback.cfg.tmp"));
+    }
+}
+
 TEST_F(RollbackConfigTest, EepromDeviceWithOptionRomAndPhys)
 {
     facts_.PhysicalEeprom = 1;

@@ -143,5 +143,34 @@ TEST_P(InterruptedUpdate, KilledRunLeavesEveryAdapterUsableAndTheNextRunGoesOn)
 
 INSTANTIATE_TEST_SUITE_P(Shards, InterruptedUpdate, ::testing::Range(0, kShards));
 
+// A run killed as soon as its first write reached the adapter has left the
+// rollback configuration beside its whole backup already: it matches the
+// device whatever part of the new image it holds, and -r -m MAC puts the old
+// NVM back byte for byte.
+class KilledAtTheFirstWrite : public InterruptedUpdate {};
+
+TEST_F(KilledAtTheFirstWrite, RollbackRestoresTheOldNvm)
+{
+    const std::string mac = kMac;
+    {
+        RunningProgram killed(KEP_TEST_FLASHWRIGHT_FAMILY, UpdateArguments("killed.log", true), Options());
+        AwaitFirstWrite(killed.Pid());
+        kill(killed.Pid(), SIGKILL);
+        killed.Finish();
+    }
+    ASSERT_NE(Old(), Device(0)) << "the first write never came";
+    ASSERT_NE(kLeftUnusable, What()) << "a byte of neither image";
+    ASSERT_EQ(Old(), m_work.Read(mac + "/" + mac + ".bin"));
+    const std::string rollback = m_work.Read(mac + "/.rollback.cfg");
+    ASSERT_FALSE(rollback.empty()) << "no rollback configuration after the kill";
+    if (Device(0) != New()) {
+        // Cut part way: the device is matched by its subsystem IDs.
+        EXPECT_NE(std::string::npos, rollback.find("\tSUBVENDOR: 8086\n\tSUBDEVICE: 2\n")) << rollback;
+    }
+    ProgramRun restore = RunProgram(KEP_TEST_FLASHWRIGHT_FAMILY, {"-r", "-m", mac, "-l", "restore.log"}, Options());
+    EXPECT_EQ(0, restore.ExitCode) << restore.Out << m_work.Read("restore.log");
+    EXPECT_EQ(Old(), Device(0));
+}
+
 }  // namespace
 }  // namespace updateruns

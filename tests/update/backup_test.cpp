@@ -4,7 +4,8 @@
 // against what the device held, and a fault of the simulated host
 // (simhost fault) fails the read. A backup that cannot be written whole
 // stops the device's update with 22 before anything is written and leaves
-// no rollback configuration; an earlier backup is never replaced.
+// no rollback configuration; a later backup replaces an earlier one only
+// once it is whole.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -268,25 +269,42 @@ TEST_F(BackupLoopTest, BackupIntoAReadOnlyFolderStopsTheUpdate)
     EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/" + kMacText + ".bin"));
 }
 
-TEST_F(BackupLoopTest, SecondBackupKeepsTheFirst)
+TEST_F(BackupLoopTest, SecondBackupReplacesTheFirst)
 {
     NvmPending(0);
     ASSERT_EQ(0u, Run().Status);
-    const std::string first = work_.Read(std::string(kMacText) + "/" + kMacText + ".bin");
-    ASSERT_EQ(held_, Bytes(first));
-    const std::string rollback = work_.Read(std::string(kMacText) + "/.rollback.cfg");
+    ASSERT_EQ(held_, Bytes(work_.Read(std::string(kMacText) + "/" + kMacText + ".bin")));
 
-    // The device now holds something else; a second -b run must not take the
-    // first backup's place (it may be the only good copy).
+    // The device now holds something else; a second -b run backs that up in
+    // the same folder and goes on with the update.
     std::vector<uint8_t> later(held_.size(), 0x5A);
     Hold(later);
-    held_ = later;
     NewLog();
     g_plans.clear();
     NvmPending(0);
+    Outcome outcome = Run();
+    EXPECT_EQ(0u, outcome.Status);
+    EXPECT_EQ(1u, g_plans[Device(0)].FlashWrites);
+    EXPECT_EQ(later, Bytes(work_.Read(std::string(kMacText) + "/" + kMacText + ".bin")));
+    EXPECT_EQ(static_cast<mode_t>(S_IFREG | S_IRUSR), Mode(File(".bin")));
+    EXPECT_EQ(static_cast<mode_t>(S_IFREG | S_IRUSR), Mode(Directory() + "/.rollback.cfg"));
+    EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/" + kMacText + ".bin.tmp"));
+    EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/.rollback.cfg.tmp"));
+}
+
+// A backup whose device read fails leaves the earlier backup and rollback
+// configuration in the folder as they were, and no part of an image.
+TEST_F(FailingReadBackupTest, EarlierBackupStaysWhenTheNextOneFails)
+{
+    ASSERT_EQ(0, mkdir(Directory().c_str(), 0700));
+    { std::ofstream(File(".bin"), std::ios::binary) << "earlier"; }
+    { std::ofstream(Directory() + "/.rollback.cfg") << "earlier configuration"; }
+    ASSERT_EQ(0, chmod(File(".bin").c_str(), S_IRUSR));
+    NvmPending(0);
     ExpectStopped("\tCreating backup images in directory: " + Directory() + ".\n", true);
-    EXPECT_EQ(first, work_.Read(std::string(kMacText) + "/" + kMacText + ".bin"));
-    EXPECT_EQ(rollback, work_.Read(std::string(kMacText) + "/.rollback.cfg"));
+    EXPECT_EQ("earlier", work_.Read(std::string(kMacText) + "/" + kMacText + ".bin"));
+    EXPECT_EQ("earlier configuration", work_.Read(std::string(kMacText) + "/.rollback.cfg"));
+    EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/" + kMacText + ".bin.tmp"));
 }
 
 TEST_F(BackupLoopTest, ArchivePathTooLongStopsBeforeAnythingIsCreated)
@@ -319,9 +337,13 @@ TEST_F(BackupLoopTest, SingleBackupByImageType)
     EXPECT_EQ(VUD_NO_OPERATION_TABLE, VudBackupImage(Device(0), path.c_str(), 2));
     EXPECT_EQ(VUD_INVALID_PARAMETER, VudBackupImage(nullptr, path.c_str(), VUD_BACKUP_IMAGE_FLASH));
     EXPECT_EQ(VUD_INVALID_PARAMETER, VudBackupImage(Device(0), nullptr, VUD_BACKUP_IMAGE_FLASH));
-    // The file of the first backup is kept.
-    EXPECT_EQ(VUD_BACKUP_COPY_FAILED, VudBackupImage(Device(0), path.c_str(), VUD_BACKUP_IMAGE_FLASH));
-    EXPECT_EQ(held_, Bytes(work_.Read("single.bin")));
+    // A later backup to the same file replaces it with what the device
+    // holds then, read-only again.
+    std::vector<uint8_t> later(held_.size(), 0x3C);
+    Hold(later);
+    EXPECT_EQ(0u, VudBackupImage(Device(0), path.c_str(), VUD_BACKUP_IMAGE_FLASH));
+    EXPECT_EQ(later, Bytes(work_.Read("single.bin")));
+    EXPECT_EQ(static_cast<mode_t>(S_IFREG | S_IRUSR), Mode(path));
 }
 
 // A restore points the device at the backup: the flash image that is then

@@ -242,11 +242,19 @@ TEST_F(TestFamilyBackup, BackupThatCannotBeWrittenStopsThatDevice)
              ASSERT_EQ(0, mkdir((Folder + "-elsewhere").c_str(), 0700));
              ASSERT_EQ(0, symlink((Folder + "-elsewhere").c_str(), Folder.c_str()));
          }},
-        // An earlier backup in the folder is never replaced.
-        {"earlier backup", true,
+        // The backup file's name is a second name of another file: the
+        // backup would not be the only name of its content.
+        {"hard link at the file's name", true,
          [](const std::string &Folder, const std::string &File) {
              ASSERT_EQ(0, mkdir(Folder.c_str(), 0700));
-             WriteFile(File, "earlier");
+             WriteFile(Folder + "/../linked", "linked");
+             ASSERT_EQ(0, link((Folder + "/../linked").c_str(), File.c_str()));
+         }},
+        // A directory at the backup file's name.
+        {"directory at the file's name", true,
+         [](const std::string &Folder, const std::string &File) {
+             ASSERT_EQ(0, mkdir(Folder.c_str(), 0700));
+             ASSERT_EQ(0, mkdir(File.c_str(), 0700));
          }},
     };
     std::string image = Nvm(0x80002000, 'b');
@@ -267,7 +275,7 @@ TEST_F(TestFamilyBackup, BackupThatCannotBeWrittenStopsThatDevice)
         EXPECT_FALSE(m_work.Exists(Rollback(kFirstMac)));
     }
     EXPECT_EQ("keep", m_work.Read("target"));
-    EXPECT_EQ("earlier", m_work.Read(BackupFile(kFirstMac)));
+    EXPECT_EQ("linked", m_work.Read("linked"));
 }
 
 TEST_F(TestFamilyBackup, BackupIntoAReadOnlyFolderStopsThatDevice)
@@ -287,22 +295,150 @@ TEST_F(TestFamilyBackup, BackupIntoAReadOnlyFolderStopsThatDevice)
     EXPECT_FALSE(m_work.Exists(BackupFile(kFirstMac)));
 }
 
-// A second -b run keeps the first backup (it may be the only good copy):
-// the device is not updated again and its first backup and rollback
-// configuration stay as they were.
-TEST_F(TestFamilyBackup, SecondBackupRunKeepsTheFirstBackup)
+// -u -b into the folder of an earlier backup (the next step of a two-step
+// update, a script that always passes -b): the run goes on, the backup
+// then holds the flash as it was before this run, read-only, the rollback
+// configuration follows it, no temporary file is left, and -r -m MAC puts
+// that flash back.
+TEST_F(TestFamilyBackup, SecondBackupRunReplacesTheBackup)
 {
-    std::string image = Nvm(0x80002000, 'b');
-    Image(image, 0x80002000, 'b');
-    ASSERT_EQ(0, Backup().ExitCode);
-    const std::string rollback = m_work.Read(Rollback(kFirstMac));
+    const std::string first = Nvm(0x80002000, 'b');
+    Image(first, 0x80002000, 'b');
+    ASSERT_EQ(0, Backup().ExitCode) << Log();
+    ASSERT_EQ(before0_, m_work.Read(BackupFile(kFirstMac)));
 
-    Image(Nvm(0x80003000, 'c'), 0x80003000, 'c');
+    const std::string second = Nvm(0x80003000, 'c');
+    Image(second, 0x80003000, 'c');
     ProgramRun again = Backup();
-    EXPECT_EQ(22, again.ExitCode);
+    EXPECT_EQ(0, again.ExitCode) << Log();
+    EXPECT_EQ(kBanner, again.Out);
+    EXPECT_EQ(std::string("Update\n") + kFirst + Backed(kFirstMac) + "\tBackup images created.\n" +
+                  "\tFlash update started.\n\tFlash update successful.\n"
+                  "  Updated from 80002000 to 80003000\n\tDevice update successful.\n" +
+                  kSecond,
+              UpdateSection(Log()))
+        << Log();
+    EXPECT_EQ(second, Device(0));
+    EXPECT_EQ(first, m_work.Read(BackupFile(kFirstMac)));
+    EXPECT_EQ(static_cast<mode_t>(S_IFREG | S_IRUSR), ModeOf(m_work.Path() + "/" + BackupFile(kFirstMac)));
+    EXPECT_EQ(static_cast<mode_t>(S_IFREG | S_IRUSR), ModeOf(m_work.Path() + "/" + Rollback(kFirstMac)));
+    const std::string rollback = m_work.Read(Rollback(kFirstMac));
+    EXPECT_NE(std::string::npos, rollback.find("\tEEPID: 80002000\n\tNVM IMAGE: " + BackupFile(kFirstMac) + "\n"))
+        << rollback;
+    EXPECT_FALSE(m_work.Exists(BackupFile(kFirstMac) + ".tmp"));
+    EXPECT_FALSE(m_work.Exists(Rollback(kFirstMac) + ".tmp"));
+
+    ProgramRun restore = RunWith({"-r", "-m", kFirstMac, "-l", "restore.log"});
+    EXPECT_EQ(0, restore.ExitCode) << m_work.Read("restore.log");
+    EXPECT_NE(std::string::npos, m_work.Read("restore.log").find("  Updated from 80003000 to 80002000\n"))
+        << m_work.Read("restore.log");
+    EXPECT_EQ(first, Device(0));
+}
+
+// A later backup that cannot be finished leaves the earlier one and its
+// rollback configuration as they were, and the device is not written.
+TEST_F(TestFamilyBackup, FailedLaterBackupKeepsTheEarlierBackup)
+{
+    const std::string first = Nvm(0x80002000, 'b');
+    Image(first, 0x80002000, 'b');
+    ASSERT_EQ(0, Backup().ExitCode) << Log();
+    const std::string rollback = m_work.Read(Rollback(kFirstMac));
+    const std::string temporary = Folder(kFirstMac) + "/" + kFirstMac + ".bin.tmp";
+
+    const struct {
+        const char *Name;
+        void (*Arrange)(const std::string &Temporary);
+        void (*Clear)(const std::string &Temporary);
+    } rows[] = {
+        // Something that is no file of this run holds the temporary name.
+        {"folder at the temporary name",
+         [](const std::string &Temporary) {
+             ASSERT_EQ(0, mkdir(Temporary.c_str(), 0700));
+             WriteFile(Temporary + "/inside", "inside");
+         },
+         [](const std::string &Temporary) { RemoveTree(Temporary); }},
+        // The earlier backup has gained a second name: replacing it would
+        // leave that name with the old content, so it is refused.
+        {"earlier backup with a second name",
+         [](const std::string &Temporary) {
+             const std::string file = Temporary.substr(0, Temporary.size() - 4);
+             ASSERT_EQ(0, link(file.c_str(), (file + ".second").c_str()));
+         },
+         [](const std::string &Temporary) {
+             ASSERT_EQ(0, unlink((Temporary.substr(0, Temporary.size() - 4) + ".second").c_str()));
+         }},
+    };
+    Image(Nvm(0x80003000, 'c'), 0x80003000, 'c');
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        row.Arrange(temporary);
+        ProgramRun run = Backup();
+        EXPECT_EQ(22, run.ExitCode);
+        EXPECT_EQ(std::string("Update\n") + kFirst + Backed(kFirstMac) +
+                      "Error:   Creation of image backup copy failed, update not taken.\n" + kSecond,
+                  UpdateSection(Log()))
+            << Log();
+        EXPECT_EQ(first, Device(0));
+        EXPECT_EQ(before0_, m_work.Read(BackupFile(kFirstMac)));
+        EXPECT_EQ(rollback, m_work.Read(Rollback(kFirstMac)));
+        row.Clear(temporary);
+    }
+}
+
+// What a stopped run left under the temporary name is no backup: a link
+// planted there is removed, not followed, and the backup is written new.
+TEST_F(TestFamilyBackup, LinkAtTheTemporaryNameIsNotFollowed)
+{
+    ASSERT_EQ(0, mkdir(Folder(kFirstMac).c_str(), 0700));
+    WriteFile(m_work.Path() + "/target", "keep");
+    const std::string temporary = Folder(kFirstMac) + "/" + kFirstMac + ".bin.tmp";
+    ASSERT_EQ(0, symlink((m_work.Path() + "/target").c_str(), temporary.c_str()));
+    const std::string image = Nvm(0x80002000, 'b');
+    Image(image, 0x80002000, 'b');
+    ProgramRun run = Backup();
+    EXPECT_EQ(0, run.ExitCode) << Log();
+    EXPECT_EQ("keep", m_work.Read("target"));
     EXPECT_EQ(before0_, m_work.Read(BackupFile(kFirstMac)));
-    EXPECT_EQ(rollback, m_work.Read(Rollback(kFirstMac)));
+    EXPECT_EQ(0u, ModeOf(temporary));
     EXPECT_EQ(image, Device(0));
+}
+
+// -r writes a flash backup back only when it holds exactly the device's
+// flash: one cut short or grown is refused as an incorrect image before
+// anything is written, and the device keeps what it holds.
+TEST_F(TestFamilyBackup, RollbackRefusesABackupOfTheWrongSize)
+{
+    const std::string image = Nvm(0x80002000, 'b');
+    Image(image, 0x80002000, 'b');
+    ASSERT_EQ(0, Backup().ExitCode) << Log();
+    const std::string file = m_work.Path() + "/" + BackupFile(kFirstMac);
+    const struct {
+        const char *Name;
+        size_t Size;
+    } rows[] = {
+        {"cut short", kNvmSize / 2},
+        {"one byte short", kNvmSize - 1},
+        {"one byte too many", kNvmSize + 1},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        std::string bytes = before0_;
+        bytes.resize(row.Size, 'z');
+        ASSERT_EQ(0, chmod(file.c_str(), S_IRUSR | S_IWUSR));
+        WriteFile(file, bytes);
+        ProgramRun restore = RunWith({"-r", "-m", kFirstMac, "-l", "restore.log"});
+        const std::string log = m_work.Read("restore.log");
+        EXPECT_EQ(23, restore.ExitCode) << log;
+        EXPECT_NE(std::string::npos, log.find("Error:   Incorrect image " + BackupFile(kFirstMac) + ".\n")) << log;
+        EXPECT_EQ(std::string::npos, log.find("\tFlash update started.\n")) << log;
+        EXPECT_EQ(image, Device(0));
+    }
+    // The whole backup is taken.
+    ASSERT_EQ(0, chmod(file.c_str(), S_IRUSR | S_IWUSR));
+    WriteFile(file, before0_);
+    ProgramRun restore = RunWith({"-r", "-m", kFirstMac, "-l", "restore.log"});
+    EXPECT_EQ(0, restore.ExitCode) << m_work.Read("restore.log");
+    EXPECT_EQ(before0_, Device(0));
 }
 
 }  // namespace

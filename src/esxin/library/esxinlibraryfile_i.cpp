@@ -112,6 +112,18 @@ int KepCloseFile(FILE *Stream)
     return std::fclose(Stream);
 }
 
+int KepSyncFile(FILE *Stream)
+{
+    if (Stream == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    if (std::fflush(Stream) != 0) {
+        return -1;
+    }
+    return KepPlatSyncFile(fileno(Stream));
+}
+
 const char *KepGetEnvironmentVariable(const char *Name, char *Buffer, size_t Size)
 {
     const char *value = Name == nullptr ? nullptr : std::getenv(Name);

@@ -1,4 +1,5 @@
 // The host services of the access layer on ESXi, through the platform seam.
+#include <cerrno>
 #include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,27 @@ int KepRemoveDirectory(const char *Path) { return rmdir(KepPlatHostPath(Path).c_
 int KepChangeFileMode(const char *Path, uint32_t Mode)
 {
     return chmod(KepPlatHostPath(Path).c_str(), static_cast<mode_t>(Mode));
+}
+
+int KepRenameFile(const char *From, const char *To)
+{
+    if (From == nullptr || To == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return KepPlatRenameFile(From, To);
+}
+
+bool KepIsReplaceableFile(const char *Path)
+{
+    if (Path == nullptr) {
+        return false;
+    }
+    struct stat info = {};
+    if (lstat(KepPlatHostPath(Path).c_str(), &info) != 0) {
+        return errno == ENOENT;
+    }
+    return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid();
 }
 
 bool KepIsPlainDirectory(const char *Path)

@@ -52,6 +52,17 @@ int KepPlatCloseCommand(FILE *stream) { return stream == nullptr ? -1 : pclose(s
 
 std::string KepPlatHostPath(const char *path) { return path == nullptr ? std::string() : std::string(path); }
 
+int KepPlatRenameFile(const char *from, const char *to)
+{
+    if (from == nullptr || to == nullptr) {
+        errno = EINVAL;
+        return -1;
+    }
+    return rename(from, to);
+}
+
+int KepPlatSyncFile(int descriptor) { return fsync(descriptor); }
+
 int KepPlatOpenDevice(const char *path, int flags) { return open(path, flags); }
 
 int KepPlatDeviceIoctl(int descriptor, unsigned long request, void *argument)

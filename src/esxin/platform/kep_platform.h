@@ -59,6 +59,18 @@ int KepPlatCloseCommand(FILE *stream);
 // paths outside the host's system folders are returned unchanged.
 std::string KepPlatHostPath(const char *path);
 
+// Renames the file at host path from to host path to (both mapped as
+// KepPlatHostPath maps them), like rename(2): a file already at to is
+// replaced in one step, so a reader sees either the old file or the new one,
+// never a part; a symbolic link at either name is renamed or replaced
+// itself, never followed. 0 on success, -1 with errno set.
+int KepPlatRenameFile(const char *from, const char *to);
+
+// Writes the data of an open file descriptor through to storage, like
+// fsync(2), so that a rename after it never publishes a file whose content
+// is still only in memory. 0 on success, -1 with errno set.
+int KepPlatSyncFile(int descriptor);
+
 // Character devices of the legacy drivers (/dev/char/vmkdriver/<name>).
 // Open returns a descriptor > 0, or -1 with errno set.
 int KepPlatOpenDevice(const char *path, int flags);
