@@ -249,6 +249,11 @@ uint32_t _VudDorvUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progre
     } else if ((status = _VudGenUpdateNvmImage(Device, Progress, &copy)) != VUD_SUCCESS) {
         VUD_DORV_LOG_ERROR("_VudGenUpdateNvmImage", status);
     } else {
+        // The verification that follows the write holds the device against
+        // the caller's image: give it the bytes written, the device's
+        // read-only words included, so that a correct write is not taken for
+        // a difference.
+        std::memcpy(Image->Data, copy.Data, Image->DataSize);
         KepDelayMilliseconds(kSettleMilliseconds);
     }
     KEP_FREE(copy.Data);
