@@ -75,3 +75,51 @@ TEST_F(DorvReadOnlyUpdateRun, UpdateKeepsTheDevicesReadOnlyWordsAndVerifiesThem)
 }
 
 } // namespace
+
+namespace {
+
+// After that update, the inventory compares the device with the image as
+// an update would write it (the versions no longer decide): the same image,
+// or one whose read-only words are again other ones, leaves nothing to
+// update; an image of the same versions that differs in a word the update
+// writes still asks for an update.
+TEST_F(DorvReadOnlyUpdateRun, InventoryAfterTheUpdateComparesWithTheImageAsWritten)
+{
+    MakeImage(kImageWithOtherReadOnlyWords, kNewerETrack);
+    ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    ASSERT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
+
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        int exit;
+        const char *action;
+        const char *difference; // the first word the comparison finds, if any
+    } cases[] = {
+        {"the image written", kImageWithOtherReadOnlyWords, 0, "Update Not Available", nullptr},
+        {"other read-only words",
+         {"--structure", "0x4002", "--nvm-version", "0x6002", "--read-only-seed", "0x5A5A"},
+         0,
+         "Update Not Available",
+         nullptr},
+        {"another map version",
+         {"--structure", "0x4002", "--nvm-version", "0x6002", "--read-only-seed", "0x3C07", "--map-version", "0x2048"},
+         51,
+         "Update Required",
+         "Difference found at offset 0x29 ["},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeImage(c.options, kNewerETrack);
+        const std::string log = Inventory(c.exit);
+        ExpectLines(log, {"\tETrackId               : 80003A40\n",
+                          std::string("\tNVM update             : ") + c.action + "\n"});
+        if (c.difference != nullptr) {
+            ExpectLines(log, {c.difference});
+        } else {
+            EXPECT_EQ(std::string::npos, log.find("Difference found")) << log;
+        }
+    }
+}
+
+} // namespace
