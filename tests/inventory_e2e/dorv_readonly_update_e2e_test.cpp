@@ -64,7 +64,7 @@ TEST_F(DorvReadOnlyUpdateRun, UpdateKeepsTheDevicesReadOnlyWordsAndVerifiesThem)
     uint32_t differing = 0;
     for (uint32_t bank : {0u, kShadowRamBank / 2}) {
         for (uint32_t word : ReadOnlyWords(old)) {
-            SCOPED_TRACE(testing::Message() << "bank word 0x" << std::hex << bank << ", word 0x" << word);
+            SCOPED_TRACE(testing::Message() << "bank at word 0x" << std::hex << bank << ", word 0x" << word);
             EXPECT_EQ(old.Word(bank + word), now.Word(bank + word));
             differing += old.Word(bank + word) != image.Word(bank + word) ? 1u : 0u;
         }
