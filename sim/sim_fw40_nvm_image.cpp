@@ -26,6 +26,8 @@ constexpr uint32_t kNvmBankModule = 14;
 constexpr uint32_t kFlatOptionRomPointer = 0x44;
 constexpr uint32_t kOptionRomModule = 7;
 constexpr uint32_t kOptionRomPointer = 0x05;
+// The PCIe alternate area's pointer word (the layout places the area).
+constexpr uint32_t kPcieAlternatePointer = 0x3E;
 
 void Put(uint8_t *bank, uint32_t word, uint16_t value) { KepPutLe16(bank + 2 * word, value); }
 
@@ -217,6 +219,17 @@ void BuildFields(uint8_t *bank, const SimFw40NvmImageSpec &spec)
         Put(bank, area, static_cast<uint16_t>(at - area - 1));
         Put(bank, 0x4E, static_cast<uint16_t>(area));
     }
+    // Words 1 and 2 and the PCIe alternate area: what an update keeps as
+    // the device has it. The area's length word counts the words after it.
+    if (spec.readOnlySeed != 0) {
+        Put(bank, 0x01, spec.readOnlySeed);
+        Put(bank, 0x02, static_cast<uint16_t>(~spec.readOnlySeed));
+        const uint32_t alternate = KepGetLe16(bank + 2 * kPcieAlternatePointer);
+        Put(bank, alternate, SIM_FW40_NVM_READ_ONLY_AREA_WORDS);
+        for (uint32_t i = 1; i <= SIM_FW40_NVM_READ_ONLY_AREA_WORDS; i++) {
+            Put(bank, alternate + i, static_cast<uint16_t>(spec.readOnlySeed + 0x0101u * i));
+        }
+    }
     if (spec.secureArea) {
         BuildSecureArea(bank, spec);
     }
@@ -248,6 +261,7 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter)
     spec.versions.structureWord = SimFw40TableStructure(adapter.deviceId);
     spec.secureArea = true;
     spec.flatOptionRom = false;
+    spec.readOnlySeed = adapter.readOnlySeed;
     char serial[16];
     std::snprintf(serial, sizeof serial, "AA%02X%02X%02X", adapter.bus, adapter.device, adapter.function);
     spec.vpdSerial = serial;

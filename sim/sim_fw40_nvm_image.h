@@ -29,6 +29,7 @@
 #define SIM_FW40_NVM_SECURE_AREA 0x0E00u // word 0x59, when the image has one
 #define SIM_FW40_NVM_VPD 0x0400u         // word 0x2F: the VPD area of the layout
 #define SIM_FW40_NVM_PF_ALLOCATION_WORDS 8u
+#define SIM_FW40_NVM_READ_ONLY_AREA_WORDS 8u // the PCIe alternate area of a readOnlySeed (after its length word)
 // The newest NVM structure (word 0x2B) of the first generation whose fields
 // the update tool finds by its own tables, without a Preservation Rules
 // module: the structure of the factory flash.
@@ -71,6 +72,11 @@ struct SimFw40NvmImageSpec {
     // The security revision in the EMP image's signed header (its device ID
     // there is deviceId).
     uint32_t securityRevision = 1;
+    // The words an update keeps as the device has them: when non-zero,
+    // words 1 and 2 and the body of an area of SIM_FW40_NVM_READ_ONLY_AREA_WORDS
+    // words at the PCIe alternate area (word 0x3E) hold values of this seed;
+    // 0 leaves them blank, as the layout has them.
+    uint16_t readOnlySeed = 0;
 };
 
 SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);

@@ -69,6 +69,9 @@ struct SimAdapter {
     // reset instead of a power-on reset.
     bool flashWindow = true;
     bool bankResetPcie = false;
+    // 40g: the factory values of the words an update keeps from the device
+    // as they are (SimFw40NvmImageSpec::readOnlySeed); 0 leaves them blank.
+    uint16_t readOnlySeed = 0;
 };
 
 struct SimHost {

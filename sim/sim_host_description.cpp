@@ -206,6 +206,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "tx_sched_topology") return ParseBool(value, &a->txSchedTopology);
     if (key == "qsfp_link_modes") return ParseBool(value, &a->qsfpLinkModes);
     if (key == "flash_window") return ParseBool(value, &a->flashWindow);
+    if (key == "read_only_seed") return SetNumber(value, &a->readOnlySeed);
     if (key == "bank_reset") {
         a->bankResetPcie = value == "pcie";
         return value == "pcie" || value == "power_on";

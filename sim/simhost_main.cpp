@@ -4,7 +4,7 @@
 //   simhost fault DIR NAME VALUE
 //   simhost stats DIR
 //   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--structure W] [--etrack N]
-//                   [--srev N] [--flat [--tfw-to-structured]]
+//                   [--srev N] [--read-only-seed N] [--flat [--tfw-to-structured]]
 //   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
 //                    [--etrack N] [--orom-civd N] [--netlist-minor N] [--srev N] [--damaged-css]
 //                    [--phy-version H.H.H.H] [--ideeprom FILE [--ideeprom-version D.D.D.D]]
@@ -45,7 +45,8 @@ int Usage(void)
                          "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n"
                          "       simhost stats DIR   (what the runs with KEP_SIMHOST_STATS set sent)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
-                          " [--structure W] [--etrack N] [--srev N] [--flat [--tfw-to-structured]]\n"
+                          " [--structure W] [--etrack N] [--srev N] [--read-only-seed N]\n"
+                         "                       [--flat [--tfw-to-structured]]\n"
                          "       simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID]\n"
                          "                        [--nvm-version W] [--etrack N] [--orom-civd N] [--netlist-minor N]"
                          " [--srev N] [--damaged-css]\n"
@@ -157,6 +158,8 @@ int Image40(int argc, char **argv)
             spec.versions.etrack = value;
         } else if (option == "--srev" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
             spec.securityRevision = value;
+        } else if (option == "--read-only-seed" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.readOnlySeed = static_cast<uint16_t>(value);
         } else {
             return Usage();
         }

@@ -158,6 +158,35 @@ uint32_t WriteYthFlash(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_PRESERVE_RECOR
     return status;
 }
 
+// Points Image at a private copy of its bytes with the device's read-only
+// words in place, as the NVM image write (_VudDorvUpdateNvmImage) writes
+// it, so that a device holding exactly what an update would write is found
+// up to date; *Copy is the buffer to free. When the words cannot be taken
+// from the device, Image stays as it is (the update reports why it
+// cannot write). 103 when memory runs out, 8 without an adapter handle.
+uint32_t CopyAsWritten(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint8_t **Copy)
+{
+    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
+    if (handle == nullptr) {
+        return VUD_DEVICE_ERROR;
+    }
+    VUD_IMAGE_HANDLE copy = *Image;
+    copy.Data = static_cast<uint8_t *>(KEP_ALLOCATE(Image->DataSize));
+    if (copy.Data == nullptr) {
+        return VUD_OUT_OF_MEMORY;
+    }
+    std::memcpy(copy.Data, Image->Data, Image->DataSize);
+    uint32_t status = _VudDorvPreserveReadOnlyWords(handle, &copy);
+    if (status != VUD_SUCCESS) {
+        VUD_DORV_LOG_ERROR("_VudDorvPreserveReadOnlyWords", status);
+        KEP_FREE(copy.Data);
+        return VUD_SUCCESS;
+    }
+    *Image = copy;
+    *Copy = copy.Data;
+    return VUD_SUCCESS;
+}
+
 }  // namespace
 
 uint32_t _VudDorvVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList)
@@ -178,15 +207,22 @@ uint32_t _VudDorvVerifyNvm(VUD_DEVICE *Device, VUD_LIST *MapList)
             VUD_DORV_LOG_ERROR("_VudSaveImage", saved);
         }
     }
+    uint8_t *written = nullptr;
+    if (Device->Tdi.VudFuncUpdateNvmImage == _VudDorvUpdateNvmImage &&
+        (status = CopyAsWritten(Device, &image, &written)) != VUD_SUCCESS) {
+        return status;
+    }
     if ((status = _VudVerifyEeprom(Device, MapList, &image)) != VUD_SUCCESS) {
         VUD_DORV_LOG_ERROR("_VudVerifyEeprom", status);
+        KEP_FREE(written);
         return status == VUD_DIFFERENCE_FOUND ? VUD_SUCCESS : status;
     }
     KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
-    }
-    return _VudGenCompareFlashWithImage(Device, handle, MapList, &image, VUD_DORV_LOG_TAG, __func__);
+    status = handle == nullptr
+                 ? VUD_DEVICE_ERROR
+                 : _VudGenCompareFlashWithImage(Device, handle, MapList, &image, VUD_DORV_LOG_TAG, __func__);
+    KEP_FREE(written);
+    return status;
 }
 
 uint32_t _VudYthInventoryNvm(VUD_DEVICE *Device, VUD_LIST *MapList)
@@ -249,6 +285,11 @@ uint32_t _VudDorvUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progre
     } else if ((status = _VudGenUpdateNvmImage(Device, Progress, &copy)) != VUD_SUCCESS) {
         VUD_DORV_LOG_ERROR("_VudGenUpdateNvmImage", status);
     } else {
+        // The verification that follows the write holds the device against
+        // the caller's image: give it the bytes written, the device's
+        // read-only words included, so that a correct write is not taken for
+        // a difference.
+        std::memcpy(Image->Data, copy.Data, Image->DataSize);
         KepDelayMilliseconds(kSettleMilliseconds);
     }
     KEP_FREE(copy.Data);
