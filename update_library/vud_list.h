@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "vud_status.h"
+
 typedef struct VUD_LIST_NODE {
     void *Data;
     uint32_t DataSize;  // 0 when the data is not owned
@@ -21,11 +23,8 @@ typedef struct VUD_LIST {
     uint32_t Count;
 } VUD_LIST;
 
-// Statuses of the list operations.
-#define VUD_LIST_SUCCESS 0u
-#define VUD_LIST_INVALID_PARAMETER 101u
-#define VUD_LIST_OUT_OF_MEMORY 103u
-#define VUD_LIST_NODE_NOT_FOUND 150u
+// The list operations answer VUD_SUCCESS, VUD_INVALID_PARAMETER,
+// VUD_OUT_OF_MEMORY or VUD_LIST_ITEM_NOT_FOUND.
 
 // Results of a best-match callback.
 #define VUD_LIST_FULL_MATCH 141u

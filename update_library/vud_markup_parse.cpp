@@ -260,7 +260,7 @@ uint32_t _VudParseMarkupFile(FILE *File, VUD_MARKUP *TopTable, uint32_t Mode)
 {
     if (File == nullptr || TopTable == nullptr || Mode < VUD_MARKUP_MODE_MESSAGES ||
         Mode > VUD_MARKUP_MODE_COMPONENT_XML) {
-        return VUD_MARKUP_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     bool lineKeywords = Mode <= VUD_MARKUP_MODE_NVM_MAP;
     _VudSetMarkupMode(Mode);

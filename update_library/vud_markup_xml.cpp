@@ -254,7 +254,7 @@ uint32_t _VudMatchXmlMarkupInSection(const char *Word, VUD_LIST *SectionStack, V
 {
     VUD_MARKUP *table = nullptr;
     const uint32_t begun = _VudMarkupTableToSearch(Word, Record, SectionStack, &table);
-    if (begun != VUD_MARKUP_SUCCESS) {
+    if (begun != VUD_SUCCESS) {
         return begun;
     }
     for (VUD_MARKUP *record = table; record->Kind != VUD_MARKUP_KIND_END; record++) {
@@ -295,7 +295,7 @@ uint32_t _VudMatchXmlMarkupInSection(const char *Word, VUD_LIST *SectionStack, V
             return status;
         }
         default:
-            return VUD_MARKUP_SUCCESS;
+            return VUD_SUCCESS;
         }
     }
     return VUD_MARKUP_NOT_FOUND;

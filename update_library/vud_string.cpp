@@ -76,7 +76,7 @@ void _VudCutAtLineEnd(char *Text)
 uint32_t _VudCutAtCharacter(char *Text, char Character)
 {
     if (Text == nullptr) {
-        return VUD_TEXT_INVALID;
+        return VUD_INVALID_PARAMETER;
     }
     char *found = std::strchr(Text, Character);
     if (found == nullptr) {
@@ -254,16 +254,16 @@ uint32_t _VudConvertHexStringToUint32(const char *Text, uint32_t *Value)
         return 0;
     }
     if (Value == nullptr) {
-        return VUD_TEXT_INVALID;
+        return VUD_INVALID_PARAMETER;
     }
     const char *digits = QelHasHexPrefix(Text) ? Text + 2 : Text;
     if (std::strlen(digits) > 8) {
-        return VUD_TEXT_INVALID;
+        return VUD_INVALID_PARAMETER;
     }
     uint32_t value = 0;
     for (; *digits != '\0'; digits++) {
         if (!QelIsHexDigit(*digits)) {
-            return VUD_TEXT_INVALID;
+            return VUD_INVALID_PARAMETER;
         }
         char upper = QelToUpper(*digits);
         value = value * 16 + static_cast<uint32_t>(upper <= '9' ? upper - '0' : upper - 'A' + 10);
@@ -275,14 +275,14 @@ uint32_t _VudConvertHexStringToUint32(const char *Text, uint32_t *Value)
 uint32_t _VudParseHexWord(char *Text, uint16_t *Value)
 {
     if (Text == nullptr || Value == nullptr || Text[0] == '\0') {
-        return VUD_TEXT_INVALID;
+        return VUD_INVALID_PARAMETER;
     }
     (void)_VudToUpperText(Text);
     uint32_t value = 0;
     for (size_t i = 0; Text[i] != '\0'; i++) {
         if (!QelIsHexDigit(Text[i])) {
             VudDebugPrint("%d: char = %d\n", static_cast<int>(i), static_cast<int>(Text[i]));
-            return VUD_TEXT_INVALID;
+            return VUD_INVALID_PARAMETER;
         }
         value = value * 16 + static_cast<uint32_t>(Text[i] <= '9' ? Text[i] - '0' : Text[i] - 'A' + 10);
     }
@@ -342,7 +342,7 @@ size_t _VudConvertToUtf8(const char *Text, char *Output)
 uint32_t _VudToUpperText(char *Text)
 {
     if (Text == nullptr) {
-        return VUD_TEXT_INVALID;
+        return VUD_INVALID_PARAMETER;
     }
     for (; *Text != '\0'; Text++) {
         *Text = QelToUpper(*Text);

@@ -7,9 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
-// Statuses of the text utilities.
+#include "vud_status.h"
+
+// Statuses of the text utilities, besides VUD_INVALID_PARAMETER.
 #define VUD_TEXT_BAD_VERSION 2u
-#define VUD_TEXT_INVALID 101u
 #define VUD_TEXT_CUT_AT_START 105u
 #define VUD_TEXT_SYNTAX_ERROR 131u
 
