@@ -176,9 +176,9 @@ VUD_LIST_NODE *VudListFindBestMatch(const VUD_LIST *List, const void *Key, VUD_L
     VUD_LIST_NODE *partial = nullptr;
     for (VUD_LIST_NODE *walk = List->Head; walk != nullptr; walk = walk->Next) {
         uint32_t result = Compare(Key, walk->Data);
-        if (result == VUD_LIST_FULL_MATCH) {
+        if (result == VUD_MATCH_FULL) {
             full = walk;
-        } else if (result == VUD_LIST_PARTIAL_MATCH) {
+        } else if (result == VUD_MATCH_PARTIAL) {
             partial = walk;
         }
     }

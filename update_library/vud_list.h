@@ -24,11 +24,8 @@ typedef struct VUD_LIST {
 } VUD_LIST;
 
 // The list operations answer VUD_SUCCESS, VUD_INVALID_PARAMETER,
-// VUD_OUT_OF_MEMORY or VUD_LIST_ITEM_NOT_FOUND.
-
-// Results of a best-match callback.
-#define VUD_LIST_FULL_MATCH 141u
-#define VUD_LIST_PARTIAL_MATCH 142u
+// VUD_OUT_OF_MEMORY or VUD_LIST_ITEM_NOT_FOUND; a best-match callback
+// answers VUD_MATCH_FULL or VUD_MATCH_PARTIAL.
 
 // compare(key, node data): 0 when equal (find), or 141/142 (best match).
 typedef uint32_t (*VUD_LIST_COMPARE)(const void *Key, const void *Data);

@@ -136,7 +136,7 @@ uint32_t _VudMarkupTableToSearch(const char *Word, VUD_MARKUP **Record, const VU
     }
     *Table = _VudMarkupCurrentTable(SectionStack);
     if (*Table == nullptr) {
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     if ((*Table)->Kind == VUD_MARKUP_KIND_END) {
         return VUD_MARKUP_NOT_FOUND;
@@ -212,7 +212,7 @@ uint32_t _VudProcessMarkupWord(VUD_MARKUP *Record, const char *Word, char *Value
     }
     if (Record->Destination == nullptr) {
         VudLogMessage(VUD_LOG_ERROR, "Value record for keyword '%s' is NULL.\n", _VudMarkupKeywordText(Record));
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     size_t start = std::strspn(Word, " \t");
     size_t length = std::strlen(Word + start);
@@ -232,14 +232,14 @@ uint32_t _VudStoreMarkupValue(VUD_MARKUP *Record, const char *Text, bool CaseFre
     const char *keyword = _VudMarkupKeywordText(Record);
     if (Record->Destination == nullptr) {
         VudLogMessage(VUD_LOG_ERROR, "Value record for keyword '%s' is NULL.\n", keyword);
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     if (Record->ValueType == VUD_MARKUP_TYPE_BOOL) {
         bool isTrue = CaseFreeBool ? strcasecmp(Text, "true") == 0 : std::strcmp(Text, "TRUE") == 0;
         bool isFalse = CaseFreeBool ? strcasecmp(Text, "false") == 0 : std::strcmp(Text, "FALSE") == 0;
         if (!isTrue && !isFalse) {
             VudLogMessage(VUD_LOG_ERROR, "Incorrect value record for keyword '%s'.\n", keyword);
-            return VUD_MARKUP_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         *static_cast<uint8_t *>(Record->Destination) = isTrue ? 1 : 0;
         return VUD_SUCCESS;
@@ -320,7 +320,7 @@ uint32_t _VudMatchMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_
             auto *section = static_cast<VUD_MARKUP *>(record->Destination);
             if (section == nullptr) {
                 VudLogMessage(VUD_LOG_ERROR, "Value record for keyword '%s' is NULL.\n", Word);
-                return VUD_MARKUP_SYNTAX_ERROR;
+                return VUD_SYNTAX_ERROR;
             }
             _VudClearMarkupTable(section);
             uint32_t status = _VudMarkupPush(SectionStack, section);
@@ -333,7 +333,7 @@ uint32_t _VudMatchMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_
             }
             auto *attributes = static_cast<VUD_MARKUP *>(header->Destination);
             if (attributes == nullptr) {
-                return VUD_MARKUP_SYNTAX_ERROR;
+                return VUD_SYNTAX_ERROR;
             }
             *Record = header;
             _VudClearMarkupTable(attributes);
@@ -361,7 +361,7 @@ uint32_t _VudCloseHeaderSection(VUD_LIST *SectionStack, const char *Text)
 {
     VUD_MARKUP *table = _VudMarkupCurrentTable(SectionStack);
     if (table == nullptr || Text == nullptr) {
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     for (VUD_MARKUP *record = table; record->Kind != VUD_MARKUP_KIND_END; record++) {
         if (record->ValueType != VUD_MARKUP_TYPE_CLOSE_SECTION) {
@@ -477,12 +477,12 @@ uint32_t _VudHandleCloseSection(VUD_MARKUP *Table)
     if (subVendor != subDevice) {
         VudLogMessage(VUD_LOG_ERROR, "SUBVENDOR and SUBDEVICE are required both to be present or both to be "
                                      "removed from config file.\n");
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     if (!subVendor && !replaces) {
         VudLogMessage(VUD_LOG_ERROR, "Config file should contain REPLACES keyword or combination of SUBVENDOR and "
                                      "SUBDEVICE keywords.\n");
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     return VUD_SUCCESS;
 }

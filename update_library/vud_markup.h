@@ -82,15 +82,13 @@ static_assert(sizeof(void *) != 8 || offsetof(VUD_MARKUP, ValuePresent) == 113, 
 #define VUD_MARKUP_MODE_OEM_XML 4u
 #define VUD_MARKUP_MODE_COMPONENT_XML 5u
 
-// Statuses of the engine, besides VUD_SUCCESS and VUD_INVALID_PARAMETER.
+// Statuses of the engine, besides VUD_SUCCESS, VUD_INVALID_PARAMETER,
+// VUD_SYNTAX_ERROR, VUD_END_OF_FILE and VUD_BUFFER_TOO_SMALL.
 #define VUD_MARKUP_INVALID_VERSION 2u
 #define VUD_MARKUP_UNCLOSED_SECTION 104u
 #define VUD_MARKUP_NOT_FOUND 130u
-#define VUD_MARKUP_SYNTAX_ERROR 131u
-#define VUD_MARKUP_END_OF_FILE 132u
 #define VUD_MARKUP_REQUIRED_MISSING 133u
 #define VUD_MARKUP_RAW_LINE 134u
-#define VUD_MARKUP_BUFFER_TOO_SMALL 137u
 #define VUD_MARKUP_NO_SECTION 150u
 
 // The size of the analyzers' value buffers.

@@ -100,7 +100,7 @@ int DigitValue(char Character)
 uint32_t _VudScanNumber(const char **Text, uint32_t Base, int64_t Minimum, int64_t Maximum, int64_t *Value)
 {
     if (Text == nullptr || *Text == nullptr || Value == nullptr || (Base != 0 && Base != 10 && Base != 16)) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     const char *walk = *Text;
     while (*walk != '\0' && std::strchr(" \t\n\v\f\r", *walk) != nullptr) {
@@ -119,7 +119,7 @@ uint32_t _VudScanNumber(const char **Text, uint32_t Base, int64_t Minimum, int64
         base = walk[0] == '0' ? 8 : 10;
     }
     if (DigitValue(*walk) >= static_cast<int>(base)) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     // Past 2^40 the value is out of every range a caller asks for; the
     // remaining digits are still consumed so that they are not read again.
@@ -133,7 +133,7 @@ uint32_t _VudScanNumber(const char **Text, uint32_t Base, int64_t Minimum, int64
     }
     int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     if (tooLarge || value < Minimum || value > Maximum) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     *Value = value;
     *Text = walk;
@@ -144,12 +144,12 @@ uint32_t _VudScanDottedNumbers(const char **Text, uint32_t Base, const VUD_NUMBE
                                int64_t *Values)
 {
     if (Text == nullptr || *Text == nullptr || Ranges == nullptr || Values == nullptr) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     const char *walk = *Text;
     for (uint32_t i = 0; i < Count; i++) {
         if (i > 0 && *walk++ != '.') {
-            return VUD_TEXT_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         uint32_t status = _VudScanNumber(&walk, Base, Ranges[i].Minimum, Ranges[i].Maximum, &Values[i]);
         if (status != 0) {
@@ -221,28 +221,28 @@ uint32_t _VudParseDottedDecimal(const char *Text, uint32_t *Parts, uint32_t Coun
 uint32_t _VudParseNumberInRange(const char *Text, uint32_t Base, int64_t Minimum, int64_t Maximum, int64_t *Value)
 {
     if (Text == nullptr || Value == nullptr) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     if (Base == 16) {
         if (!QelIsHexString(Text)) {
-            return VUD_TEXT_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
     } else if (Base == 10) {
         const char *digits = Text[0] == '-' ? Text + 1 : Text;
         if (digits[0] == '\0') {
-            return VUD_TEXT_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         for (; *digits != '\0'; digits++) {
             if (!QelIsDigit(*digits)) {
-                return VUD_TEXT_SYNTAX_ERROR;
+                return VUD_SYNTAX_ERROR;
             }
         }
     } else {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     int64_t value = _VudStringToInt64(Text, nullptr, static_cast<int>(Base));
     if (errno == ERANGE || value < Minimum || value > Maximum) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     *Value = value;
     return 0;

@@ -34,7 +34,7 @@ uint32_t NamesOfValue(uint32_t Value)
 
 TEST(StatusNames, TableHoldsItsRowsInValueOrder)
 {
-    EXPECT_EQ(63u, VUD_STATUS_NAME_COUNT);
+    EXPECT_EQ(69u, VUD_STATUS_NAME_COUNT);
     for (size_t i = 1; i < VUD_STATUS_NAME_COUNT; ++i) {
         SCOPED_TRACE(VudStatusNames[i].Name);
         EXPECT_LT(VudStatusNames[i - 1].Value, VudStatusNames[i].Value);
@@ -61,6 +61,14 @@ TEST(StatusNames, SampleRowsHaveTheirValues)
         {"VUD_VPD_DIFFERENCE", 111},
         {"VUD_DIFFERENCE_FOUND", 115},
         {"VUD_FLASH_AUTHENTICATION_FAILED", 121},
+        // The scanner, the markup engine and the text utilities share these.
+        {"VUD_SYNTAX_ERROR", 131},
+        {"VUD_END_OF_FILE", 132},
+        {"VUD_BUFFER_TOO_SMALL", 137},
+        // Configuration matching and the list's best-match search share these.
+        {"VUD_MATCH_NONE", 140},
+        {"VUD_MATCH_FULL", 141},
+        {"VUD_MATCH_PARTIAL", 142},
         {"VUD_LIST_ITEM_NOT_FOUND", 150},
         {"VUD_LIST_ITEM_EMPTY", 151},
     };
