@@ -61,7 +61,7 @@ void ApplyTemplates(const uint8_t *Data, size_t Size)
     std::strcpy(device->Pba, "N/A");
     uint32_t status = VudModifyVpdByTemplates(device.get(), Data, static_cast<uint32_t>(Size), versions, vpd.get());
     Require(status == VUD_SUCCESS || status == VUD_FLASH_BAD_IMAGE || status == VUD_DEVICE_ERROR ||
-            status == VUD_VPD_TEMPLATE_MODIFY_FAILED || status == VUD_VPD_TEMPLATE_ADD_FAILED ||
+            status == VUD_IMAGE_NOT_USABLE || status == VUD_VPD_DIFFERENCE ||
             status == VUD_INVALID_PARAMETER);
 }
 

@@ -39,6 +39,10 @@ typedef uint32_t KEP_STATUS;
 #undef KEP_STATUS_TEXT_AGAIN
 #undef KEP_STATUS_MADE_ROW
 
+// A module update of a flash write failed: this base plus (ORed with) the
+// module number; every family that writes flash modules answers it.
+inline constexpr KEP_STATUS KEP_STATUS_MODULE_UPDATE_FAILED_BASE = 0xC86A2F00u;
+
 // Builds severity << 30 | KEP_STATUS_FACILITY | component << 16 | code (0
 // when both severity and code are 0) and registers the text the first time
 // the status is made. The text is kept by pointer and must live as long as

@@ -5,8 +5,6 @@
 
 namespace {
 
-// The bare "not found" answer for a request that can find nothing.
-constexpr KEP_STATUS kNothingToFind = 1u;
 constexpr uint16_t kEndOfRecords = 0xFFFFu;
 constexpr uint32_t kFirstRecordWord = 1u;
 constexpr uint32_t kRecordHeaderWords = 2u;
@@ -15,8 +13,9 @@ constexpr uint32_t kRecordHeaderWords = 2u;
 
 KEP_STATUS _WyxFindTlvRecord(uint16_t Id, const uint16_t *Array, uint32_t ArrayWords, uint32_t *Offset)
 {
+    // A request that can find nothing gets the bare "not found" answer.
     if (Id == kEndOfRecords || Array == nullptr || ArrayWords == 0 || Offset == nullptr) {
-        return kNothingToFind;
+        return KEP_INVALID_PARAMETER;
     }
     uint32_t offset = kFirstRecordWord;
     // A record counts only when its id, its length and its data lie inside the array.
@@ -39,7 +38,7 @@ KEP_STATUS WyxGetTlvRecord(uint16_t Id, const uint16_t *Array, uint32_t ArrayWor
                            uint16_t *Length)
 {
     if (Data == nullptr || Length == nullptr) {
-        return kNothingToFind;
+        return KEP_INVALID_PARAMETER;
     }
     uint32_t offset = 0;
     KEP_STATUS status = _WyxFindTlvRecord(Id, Array, ArrayWords, &offset);

@@ -280,7 +280,7 @@ uint32_t _VudPreserveAnvmConfig(KEP_ADAPTER_HANDLE Adapter, VUD_IMAGE_HANDLE *Im
         KepGetModuleFromComboImage(Adapter, VUD_ANVM_METADATA_MODULE, Image->Data, Image->DataSize, &start, &size);
     if (found != KEP_SUCCESS || start == nullptr) {
         VUD_PRESERVE_LOG_ERROR("KepGetModuleFromComboImage", found);
-        return VUD_IMAGE_NOT_ADDRESSABLE;
+        return VUD_IMAGE_NOT_USABLE;
     }
     const auto *imageBytes = static_cast<const uint8_t *>(start);
     std::vector<VUD_ANVM_FEATURE_WORD> imageWords;

@@ -59,7 +59,7 @@ uint32_t Get4PartIdElements(const char *Value, uint16_t *Ids, uint32_t *Count, c
         uint32_t id = 0;
         if (word.size() > 4 || !HexValue(word, &id)) {
             VudLogMessage(VUD_LOG_ERROR, "Config file line %d: Incorrect format of '%s'.\n", Line(), Keyword);
-            return VUD_MARKUP_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         if (*Count >= 1 && _VudConfigFileVersionNumber() < 1015000u) {
             uint32_t major = 0, minor = 0, build = 0;
@@ -68,7 +68,7 @@ uint32_t Get4PartIdElements(const char *Value, uint16_t *Ids, uint32_t *Count, c
                           "This file version (%d.%d.%d) does not support more than one entry in VENDOR, DEVICE, "
                           "SUBVENDOR and SUBDEVICE keywords.\n",
                           (int)major, (int)minor, (int)build);
-            return VUD_MARKUP_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         if (*Count < VUD_CONFIG_MAX_IDS) {
             Ids[(*Count)++] = static_cast<uint16_t>(id);
@@ -125,7 +125,7 @@ uint32_t AddPhy(VUD_LIST *List, const std::string &Path, uint16_t Family, uint8_
     }
     uint32_t status = VudListAddItemData(List, phy, sizeof(VUD_CONFIG_PHY));
     KEP_FREE(phy);
-    return status == 0 ? 0 : VUD_MARKUP_SYNTAX_ERROR;
+    return status == 0 ? 0 : VUD_SYNTAX_ERROR;
 }
 
 // A PHY version of five or three dot-separated decimal parts of at most 255.
@@ -236,7 +236,7 @@ uint32_t _GetGfid(char **Value, uint32_t, void *Destination)
             !_VudIsHexDigits(part.c_str(), static_cast<uint16_t>(part.size())) ||
             _VudConvertHexStringToUint32(part.c_str(), &number) != 0) {
             VudLogMessage(VUD_LOG_ERROR, "Config file line %d: GFID value incorrect.\n", Line());
-            return VUD_MARKUP_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         gfid->Groups[group++] = static_cast<uint16_t>(number);
         if (end == std::string::npos) {
@@ -255,7 +255,7 @@ uint32_t _GetPhyImage(char **Value, uint32_t, void *)
     if (words.empty() || words.size() > 2 ||
         (words.size() == 2 && _VudParseNumberInRange(words[1].c_str(), 16, 0, 0xFFFF, &family) != 0)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: PHY IMAGE value incorrect.\n", Line());
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     uint32_t status = CheckFile(words[0].c_str());
     if (status != 0) {
@@ -308,7 +308,7 @@ uint32_t _GetIdeepromVersion(char **Value, uint32_t, void *)
     int64_t parts[4] = {};
     if (!ParseIntegers(Text(Value), ranges, parts, 4)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: ID EEPROM VERSION value incorrect.\n", Line());
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     for (int i = 0; i < 4; i++) {
         g_configIdEepromStaging.Version[i] = static_cast<uint32_t>(parts[i]);
@@ -376,7 +376,7 @@ uint32_t _GetNetlistVersion(char **Value, uint32_t, void *)
     int64_t parts[4] = {};
     if (!ParseIntegers(Text(Value), ranges, parts, 4)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: NETLIST VERSION value incorrect.\n", Line());
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     g_configStaging.NetlistVersionMajor = static_cast<uint32_t>(parts[0]);
     g_configStaging.NetlistVersionMinor = static_cast<uint32_t>(parts[1]);
@@ -390,7 +390,7 @@ uint32_t _GetNetlistType(char **Value, uint32_t, void *)
     int64_t type = 0;
     if (!ParseIntegers(Text(Value), &VUD_INT_FIELD, &type, 1)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: NETLIST TYPE value incorrect.\n", Line());
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     g_configStaging.NetlistType = static_cast<uint32_t>(type);
     g_configStaging.NetlistTypeSet = 1;

@@ -8,10 +8,8 @@
 #include "vud_config_file.h"
 #include "vud_device.h"
 
-// Results of the match routines.
-#define VUD_MATCH_NONE 140u
-#define VUD_MATCH_FULL 141u
-#define VUD_MATCH_PARTIAL 142u
+// Results of the match routines: VUD_MATCH_NONE, VUD_MATCH_FULL or
+// VUD_MATCH_PARTIAL (vud_status.h).
 
 // Keep flags of _VudUpdateDeviceStruct (fields left as they are).
 #define VUD_KEEP_REBUILD_OROM_COMPONENTS 0x1u

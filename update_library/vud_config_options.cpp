@@ -164,10 +164,10 @@ uint32_t _GetFeatures(char **Value, uint32_t, void *)
                       "Config file line %d: 'FEATURES' value is incorrect for this configuration file version "
                       "(%d.%d.%d).\n",
                       Line(), (int)major, (int)minor, (int)build);
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     VudLogMessage(VUD_LOG_ERROR, "Config file line %d: 'FEATURES' value incorrect.\n", Line());
-    return VUD_MARKUP_SYNTAX_ERROR;
+    return VUD_SYNTAX_ERROR;
 }
 
 uint32_t _GetEepLayout(char **Value, uint32_t, void *)
@@ -187,7 +187,7 @@ uint32_t _GetPreservation(char **Value, uint32_t, void *)
     uint32_t mode = 0;
     if (!LookUp(kPreservations, Text(Value), &mode)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: 'PRESERVATION' value incorrect.\n", Line());
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     g_configStaging.Preservation = mode;
     return 0;
@@ -198,7 +198,7 @@ uint32_t _GetVersionCompare(char **Value, uint32_t, void *)
     if (std::strcmp(Text(Value), "FW") != 0) {
         VudLogMessage(VUD_LOG_ERROR,
                       "Config file line %d: 'VERSION COMPARE' value incorrect. Allowed values: FW\n", Line());
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     g_configStaging.VersionCompare = VUD_CONFIG_VERSION_COMPARE_FW;
     return 0;

@@ -72,7 +72,7 @@ uint32_t AppendSectionRecord(VUD_LIST *List, VUD_CONFIG_PHY *Record)
 {
     Record->Defined = 1;
     if (VudListAddItemData(List, Record, sizeof(VUD_CONFIG_PHY)) != 0) {
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     return 0;
 }
@@ -169,7 +169,7 @@ uint32_t _HandleCloseSection(char **, uint32_t, void *)
     }
     // The copy takes over the PHY lists.
     if (VudListAddItemData(&g_configCollected, &entry, sizeof(entry)) != 0) {
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     VudListInitialize(&entry.PhyList);
     VudListInitialize(&entry.IdEepromList);

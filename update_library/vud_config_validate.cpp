@@ -70,15 +70,15 @@ uint32_t CheckNvmImage(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, VUD_IMAGE_H
     status = _VudGetETrackIdFromBuffer(Device, Image, &etrackId);
     if (status == VUD_VALUE_FORMAT_ERROR) {
         VudLogMessage(VUD_LOG_ERROR, "Invalid EETrackID read from the NVM image.\n");
-        return VUD_FLB_IMAGE_NOT_FOUND;
+        return VUD_IMAGE_NOT_USABLE;
     }
     if (status != VUD_SUCCESS) {
         VUD_DEVICE_LOG_ERROR("_VudGetETrackIdFromBuffer", status);
-        return VUD_FLB_IMAGE_NOT_FOUND;
+        return VUD_IMAGE_NOT_USABLE;
     }
     if (etrackId == 0) {
         VudLogMessage(VUD_LOG_ERROR, "Cannot determine ETrackId value.\n");
-        return VUD_FLB_IMAGE_NOT_FOUND;
+        return VUD_IMAGE_NOT_USABLE;
     }
     status = TakeETrackId(&Entry->ETrackId, etrackId, "NVM");
     if (status != VUD_SUCCESS || (Entry->CurrentGfid.Set == 0 && Entry->OriginalGfid.Set == 0)) {

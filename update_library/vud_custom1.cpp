@@ -102,7 +102,7 @@ uint32_t _HandleCloseDeviceSection(char **, uint32_t, void *)
     // The copy takes over the PHY list.
     if (VudListAddItemData(&g_configCollected, &g_configStaging, sizeof(g_configStaging)) != 0) {
         VudLogMessage(VUD_LOG_ERROR, "Can't add item to list.\n");
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     VudListInitialize(&g_configStaging.PhyList);
     VudListInitialize(&g_configStaging.IdEepromList);
@@ -114,7 +114,7 @@ uint32_t _ParseMacAddress(char **Value, uint32_t, void *)
     uint8_t bytes[6] = {};
     if (!_VudParseMacAddressText(ValueOf(Value), bytes)) {
         VudLogMessage(VUD_LOG_ERROR, "Mac Address value incorrect.\n");
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     std::memcpy(g_configStaging.MacAddress, bytes, sizeof(bytes));
     VudDebugPrint("MacAddress: %02X%02X%02X%02X%02X%02X\n", bytes[0], bytes[1], bytes[2], bytes[3], bytes[4],
@@ -208,7 +208,7 @@ uint32_t _HandleCloseFlashSection(char **, uint32_t, void *)
         entry.PhyAction = g_item.Action;
         if (VudListAddItemData(&entry.PhyList, &phy, sizeof(phy)) != 0) {
             VudLogMessage(VUD_LOG_ERROR, "Can't add item to list.\n");
-            return VUD_MARKUP_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
     } else {
         VudDebugPrint("Invalid Firmware Item type\n");

@@ -14,12 +14,12 @@
 #include "vud_image.h"
 #include "vud_list.h"
 #include "vud_preserve.h"
+#include "vud_status.h"
 #include "wyxvpd.h"
 
-// A VPD field is in neither area, or could not be added.
-#define VUD_VPD_FIELD_FAILED 111u
-// Changing a VPD field, or the NVM words, failed.
-#define VUD_MAP_APPLY_FAILED 107u
+// A VPD field in neither area, or one that could not be added, gives
+// VUD_VPD_DIFFERENCE; a change of a VPD field or of the NVM words that
+// failed gives VUD_IMAGE_NOT_USABLE.
 
 // Extracted VPD entries: copies of the VPD body (the value text stays the
 // list's).

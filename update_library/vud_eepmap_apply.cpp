@@ -90,11 +90,11 @@ uint32_t OverwriteOne(KEP_ADAPTER_HANDLE Adapter, const VUD_PRESERVE_RECORD *Rec
     if (status == VUD_INDEX_OUT_OF_RANGE) {
         VudLogMessage(VUD_LOG_ERROR, "Calculated offset is bigger than image size (offset=0x%X, image size=0x%X).",
                       target.Offset, ImageBytes(Target));
-        return VUD_MAP_APPLY_FAILED;
+        return VUD_IMAGE_NOT_USABLE;
     }
     if (status != VUD_SUCCESS) {
         VUD_EEPMAP_LOG_ERROR("_VudGetNvmLocationFromBuffer", status);
-        return VUD_MAP_APPLY_FAILED;
+        return VUD_IMAGE_NOT_USABLE;
     }
     uint16_t value = Record->Value;
     if (Record->HasValue == 0) {
@@ -172,7 +172,7 @@ uint32_t _VudOverwriteNvm(KEP_ADAPTER_HANDLE Adapter, const VUD_LIST *List, cons
     uint32_t status = _VudGetEepromOffsetsFromList(List, VUD_NVMMAP_ID_OVERWRITE, &records, &count);
     if (status != VUD_SUCCESS) {
         VUD_EEPMAP_LOG_ERROR("_VudGetEepromOffsetsFromList", status);
-        return VUD_MAP_APPLY_FAILED;
+        return VUD_IMAGE_NOT_USABLE;
     }
     for (uint32_t i = 0; i < count; i++) {
         bool stop = false;

@@ -60,7 +60,7 @@ void FillLocation(VUD_NVMMAP_NVM_BODY *Body, uint32_t Kind, const uint32_t *Offs
 uint32_t LocationError(uint32_t Kind)
 {
     VudLogMessage(VUD_LOG_ERROR, "EEPROM map file line %d: '%s' value incorrect.\n", Line(), kLocationNames[Kind]);
-    return VUD_MARKUP_SYNTAX_ERROR;
+    return VUD_SYNTAX_ERROR;
 }
 
 bool IsBlanks(const std::string &Text) { return Text.find_first_not_of(" \t") == std::string::npos; }
@@ -114,7 +114,7 @@ uint32_t _VudParseNvmMapVpd(const char *Text, VUD_NVMMAP_ITEM *Item)
     }
     if (length != 2) {
         VudLogMessage(VUD_LOG_ERROR, "EEPROM map file line %d: VPD value incorrect.\n", Line());
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     std::memcpy(Item->Body.Vpd.Keyword, Text, 2);
     return 0;
@@ -128,10 +128,10 @@ uint32_t _VudParseNvmMapVpdValue(const char *Text, VUD_NVMMAP_ITEM *Item)
     // A VPD keyword is two characters; a shorter one names no field.
     if (head.size() < 2 || head[0] == ' ' || head[0] == '\t' || head[1] == ' ' || head[1] == '\t') {
         VudLogMessage(VUD_LOG_ERROR, "EEPROM map file line %d: VPD value incorrect.\n", Line());
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     if (!IsBlanks(head.substr(2))) {
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     std::memcpy(Item->Body.Vpd.Keyword, head.data(), 2);
     std::string value = colon == std::string::npos ? std::string() : TrimLeft(line.substr(colon + 1));
@@ -152,7 +152,7 @@ uint32_t _VudParseNvmMapTlvPreserve(const char *Text, VUD_NVMMAP_ITEM *Item)
     uint32_t type = 0;
     if (!ParseNumbers(Text, 1, false, &type) || type > 0xFFFF) {
         VudLogMessage(VUD_LOG_ERROR, "EEPROM map file line %d: Incorrect value.\n", Line());
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     Item->Body.Tlv.Type = static_cast<uint16_t>(type);
     return 0;
@@ -166,7 +166,7 @@ uint32_t _VudParseNvmMapTlvOverwrite(const char *Text, VUD_NVMMAP_ITEM *Item)
     if (colon == std::string::npos || !ParseNumbers(line.substr(0, colon), 2, false, head) || head[0] > 0xFFFF ||
         head[1] > 0xFFFF) {
         VudLogMessage(VUD_LOG_ERROR, "EEPROM map file line %d: Incorrect value.\n", Line());
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     std::string values = TrimLeft(line.substr(colon + 1));
     uint32_t count = 0;
@@ -177,11 +177,11 @@ uint32_t _VudParseNvmMapTlvOverwrite(const char *Text, VUD_NVMMAP_ITEM *Item)
         uint32_t value = 0;
         if (!QelIsHexString(word.c_str()) || _VudConvertHexStringToUint32(word.c_str(), &value) != 0) {
             VudLogMessage(VUD_LOG_ERROR, "EEPROM map file line %d: Incorrect value in buffer to write.\n", Line());
-            return VUD_MARKUP_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         if (count == VUD_NVMMAP_TLV_VALUES) {
             VudLogMessage(VUD_LOG_ERROR, "EEPROM map file line %d: Too many values to write to TLV.\n", Line());
-            return VUD_MARKUP_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         Item->Body.Tlv.Values[count++] = static_cast<uint16_t>(value);
         if (end == std::string::npos) {

@@ -103,7 +103,7 @@ uint32_t ApplyEntries(VUD_DEVICE *Device, const VUD_VPD_WORDS *Entries, uint32_t
         VudLogMessage(VUD_LOG_WARNING,
                       "Modified VPD image exceeds allowed VPD size [VPD block size: %d bytes, max size: %d Bytes].",
                       static_cast<int>(working.End), static_cast<int>(MaxBytes));
-        return VUD_MAP_APPLY_FAILED;
+        return VUD_IMAGE_NOT_USABLE;
     }
     if ((status = _VudCopyVpdToNvmImage(Device, Target, &working)) != VUD_SUCCESS) {
         VUD_EEPMAP_LOG_ERROR("_VudCopyVpdToNvmImage", status);
@@ -209,11 +209,11 @@ uint32_t _VudModifyVpdField(VPD_IMAGE *Vpd, VPD_IMAGE *Reference, uint32_t Field
         uint16_t found = Reference == nullptr ? VPD_ERROR_INTERNAL : FindVPDField(Reference, FieldType, key, &field);
         if (found == VPD_NO_ERROR_END) {
             VudLogMessage(VUD_LOG_PLAIN, "Cannot find VPD field '%c%c'.\n", Keyword[0], Keyword[1]);
-            return VUD_VPD_FIELD_FAILED;
+            return VUD_VPD_DIFFERENCE;
         }
         if (found != VPD_SUCCESS) {
             VUD_EEPMAP_LOG_ERROR("FindVPDField", found);
-            return VUD_MAP_APPLY_FAILED;
+            return VUD_IMAGE_NOT_USABLE;
         }
     }
     uint16_t result = ModifyVPDField(Vpd, &field);
@@ -232,14 +232,14 @@ uint32_t _VudModifyVpdField(VPD_IMAGE *Vpd, VPD_IMAGE *Reference, uint32_t Field
         } else {
             VudLogMessage(VUD_LOG_PLAIN, "\tFailed to add new VPD field '%c%c'.\n", Keyword[0], Keyword[1]);
         }
-        return VUD_VPD_FIELD_FAILED;
+        return VUD_VPD_DIFFERENCE;
     }
     if (result == VPD_ERROR_NO_SPACE) {
         VudLogMessage(VUD_LOG_PLAIN, "\tFailed to modify VPD field '%c%c' - not enough space.\n", Keyword[0],
                       Keyword[1]);
     }
     VUD_EEPMAP_LOG_ERROR("ModifyVPDField", result);
-    return VUD_MAP_APPLY_FAILED;
+    return VUD_IMAGE_NOT_USABLE;
 }
 
 uint32_t _VudModifyVpd(const VUD_VPD_WORDS *Entry, const char *Value, VPD_IMAGE *Vpd, VPD_IMAGE *Reference)
@@ -273,7 +273,7 @@ uint32_t _VudModifyVpd(const VUD_VPD_WORDS *Entry, const char *Value, VPD_IMAGE 
         }
         if (!found) {
             VudLogMessage(VUD_LOG_WARNING, "Cannot find VPD field '%c%c'.", Entry->Keyword[0], Entry->Keyword[1]);
-            return VUD_VPD_FIELD_FAILED;
+            return VUD_VPD_DIFFERENCE;
         }
         return VUD_SUCCESS;
     }

@@ -20,8 +20,6 @@ namespace {
 
 // The reset masks below which a changed EEPROM size asks for a reboot.
 constexpr uint32_t kResetMaskLimit = 7;
-// _VudVerifyVpd: a VPD field of the device differs from the image's.
-constexpr uint32_t kVpdDifference = 111;
 // KepWriteEepromImage: write the whole image.
 constexpr uint8_t kWriteWholeImage = 1;
 
@@ -152,7 +150,7 @@ uint32_t _VudVerifyEeprom(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_HANDL
         return status;
     }
     uint32_t vpd = _VudVerifyVpd(Device, MapList, Image);
-    if (vpd == kVpdDifference) {
+    if (vpd == VUD_VPD_DIFFERENCE) {
         VUD_EEPROM_LOG_ERROR("_VudVerifyVpd", vpd);
         action.Action = VUD_ACTION_UPDATE_REQUIRED;
     } else if (vpd != VUD_SUCCESS) {

@@ -149,7 +149,7 @@ uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_
             status = _VudReadImageFromBin(FileName, Buffer, Size);
         } else if (reader == 'f') {
             status = _VudReadImageFromFlb(Device, FileName, Kind, 0, Buffer, Size);
-            if (status == VUD_FLB_IMAGE_NOT_FOUND) {
+            if (status == VUD_IMAGE_NOT_USABLE) {
                 VudLogMessage(VUD_LOG_ERROR, "FLB file doesn't contain NVM image for specified device.\n");
             }
         }

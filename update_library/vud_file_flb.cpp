@@ -38,14 +38,14 @@ uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision
     if (read != flbSize) {
         VudLogMessage(VUD_LOG_ERROR, "Read [0x%lX] bytes, but FLB is [0x%X] bytes size.\n", (unsigned long)read,
                       flbSize);
-        status = VUD_FLB_IMAGE_NOT_FOUND;
+        status = VUD_IMAGE_NOT_USABLE;
     } else if (Kind == VUD_IMAGE_KIND_EEPROM || Kind == VUD_IMAGE_KIND_NVM) {
         uint32_t size = WyxGetNvmImageSize(Identity, Revision, flb, flbSize);
         if (size == 0) {
-            VUD_LOG_CALL_ERROR("WyxGetNvmImageSize", VUD_FLB_IMAGE_NOT_FOUND);
-            status = VUD_FLB_IMAGE_NOT_FOUND;
+            VUD_LOG_CALL_ERROR("WyxGetNvmImageSize", VUD_IMAGE_NOT_USABLE);
+            status = VUD_IMAGE_NOT_USABLE;
         } else if (Buffer != nullptr && WyxReadNvmFromFlb(Identity, Revision, flb, flbSize, Buffer, *Size) != 0) {
-            status = VUD_FLB_IMAGE_NOT_FOUND;
+            status = VUD_IMAGE_NOT_USABLE;
         } else {
             *Size = Buffer != nullptr && *Size < size ? *Size : size;
         }
@@ -53,11 +53,11 @@ uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision
         uint16_t family = PhyFamily;
         uint32_t size = WyxGetPhyNvmImageSize(Identity, Revision, &family, flb, flbSize);
         if (size == 0) {
-            VUD_LOG_CALL_ERROR("WyxGetPhyNvmImageSize", VUD_FLB_IMAGE_NOT_FOUND);
-            status = VUD_FLB_IMAGE_NOT_FOUND;
+            VUD_LOG_CALL_ERROR("WyxGetPhyNvmImageSize", VUD_IMAGE_NOT_USABLE);
+            status = VUD_IMAGE_NOT_USABLE;
         } else if (Buffer != nullptr &&
                    WyxReadPhyNvmFromFlb(Identity, Revision, &family, flb, flbSize, Buffer, *Size) != 0) {
-            status = VUD_FLB_IMAGE_NOT_FOUND;
+            status = VUD_IMAGE_NOT_USABLE;
         } else {
             *Size = Buffer != nullptr && *Size < size ? *Size : size;
         }

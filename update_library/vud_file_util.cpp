@@ -137,7 +137,7 @@ uint32_t _VudReadUserSettingsFromFile(const char *FileName, VUD_USER_SETTING *En
         }
         uint16_t parsedOffset = 0;
         uint16_t parsedValue = 0;
-        status = offset.empty() || colon == std::string::npos ? VUD_TEXT_INVALID
+        status = offset.empty() || colon == std::string::npos ? VUD_INVALID_PARAMETER
                                                                : _VudParseHexWord(offset.data(), &parsedOffset);
         if (status == 0) {
             status = _VudParseHexWord(value.data(), &parsedValue);

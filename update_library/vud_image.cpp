@@ -239,7 +239,7 @@ uint32_t _VudGetOffsetToActiveEepromBank(VUD_DEVICE *Device, const uint8_t *Data
             return VUD_SUCCESS;
         }
         VudLogMessage(VUD_LOG_ERROR, "No valid Shadow RAM bank found in image!\n");
-        return VUD_IMAGE_NOT_ADDRESSABLE;
+        return VUD_IMAGE_NOT_USABLE;
     }
     return VUD_INVALID_PARAMETER;
 }

@@ -21,10 +21,6 @@
 
 namespace {
 
-// The module inventory's answer for NVM contents that disagree with the
-// EEPROM map.
-constexpr uint32_t kNvmMapMismatch = 111;
-
 constexpr uint32_t kModulesClearedOnSecurity = VUD_MODULE_EEPROM | VUD_MODULE_NVM | VUD_MODULE_OROM |
                                                VUD_MODULE_PHY_NVM | VUD_MODULE_RO | VUD_MODULE_MIN_SREV;
 
@@ -82,7 +78,9 @@ void InventoryModules(ModuleWalk &W)
     uint32_t status;
     if (_VudIsPhysicalEepromSupported(device)) {
         status = _VudInventoryEeprom(device, W.MapList);
-        if (status == kNvmMapMismatch) {
+        // A VPD field the EEPROM map names that the NVM does not match is
+        // the map file's fault.
+        if (status == VUD_VPD_DIFFERENCE) {
             W.Result = VUD_NVMMAP_FILE_ERROR;
         } else if (status == VUD_LOWER_SECURITY_REVISION) {
             W.Answered25 |= VUD_MODULE_EEPROM;
@@ -91,7 +89,7 @@ void InventoryModules(ModuleWalk &W)
         }
     }
     status = _VudInventoryFlash(device, W.MapList);
-    if (status == kNvmMapMismatch) {
+    if (status == VUD_VPD_DIFFERENCE) {
         W.Result = VUD_NVMMAP_FILE_ERROR;
     } else if (status == VUD_LOWER_SECURITY_REVISION) {
         W.Answered25 |= VUD_MODULE_NVM;

@@ -72,39 +72,39 @@ static bool ContainsNode(const VUD_LIST *List, const VUD_LIST_NODE *Node)
 uint32_t VudListAddItem(VUD_LIST *List, void *Data)
 {
     if (List == nullptr) {
-        return VUD_LIST_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     auto *node = static_cast<VUD_LIST_NODE *>(KEP_ALLOCATE(sizeof(VUD_LIST_NODE)));
     if (node == nullptr) {
-        VUD_LOG_CALL_ERROR("KepAllocateMemory", VUD_LIST_OUT_OF_MEMORY);
-        return VUD_LIST_OUT_OF_MEMORY;
+        VUD_LOG_CALL_ERROR("KepAllocateMemory", VUD_OUT_OF_MEMORY);
+        return VUD_OUT_OF_MEMORY;
     }
     node->Data = Data;
     node->DataSize = 0;
     node->OwnsData = 0;
     AppendNode(List, node);
-    return VUD_LIST_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t VudListAddItemData(VUD_LIST *List, const void *Data, uint32_t Size)
 {
     if (List == nullptr || Data == nullptr || Size == 0) {
-        return VUD_LIST_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     void *copy = KEP_ALLOCATE(Size);
     if (copy == nullptr) {
-        VUD_LOG_CALL_ERROR("KepAllocateMemory", VUD_LIST_OUT_OF_MEMORY);
-        return VUD_LIST_OUT_OF_MEMORY;
+        VUD_LOG_CALL_ERROR("KepAllocateMemory", VUD_OUT_OF_MEMORY);
+        return VUD_OUT_OF_MEMORY;
     }
     KepMemoryCopySafe(copy, Size, Data, Size);
     uint32_t status = VudListAddItem(List, copy);
-    if (status != VUD_LIST_SUCCESS) {
+    if (status != VUD_SUCCESS) {
         KEP_FREE(copy);
         return status;
     }
     List->Tail->OwnsData = 1;
     List->Tail->DataSize = Size;
-    return VUD_LIST_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 // Unlinks a node known to be in the list and frees it with its owned data.
@@ -120,25 +120,25 @@ static void FreeNode(VUD_LIST *List, VUD_LIST_NODE *Node)
 uint32_t VudListRemoveItem(VUD_LIST *List, VUD_LIST_NODE *Node)
 {
     if (List == nullptr || Node == nullptr || !ContainsNode(List, Node)) {
-        return VUD_LIST_NODE_NOT_FOUND;
+        return VUD_LIST_ITEM_NOT_FOUND;
     }
     FreeNode(List, Node);
-    return VUD_LIST_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t VudListGetItemIndex(const VUD_LIST *List, const VUD_LIST_NODE *Node, uint32_t *Index)
 {
     if (List == nullptr || Node == nullptr || Index == nullptr) {
-        return VUD_LIST_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     uint32_t position = 0;
     for (const VUD_LIST_NODE *walk = List->Head; walk != nullptr; walk = walk->Next, position++) {
         if (walk == Node) {
             *Index = position;
-            return VUD_LIST_SUCCESS;
+            return VUD_SUCCESS;
         }
     }
-    return VUD_LIST_NODE_NOT_FOUND;
+    return VUD_LIST_ITEM_NOT_FOUND;
 }
 
 VUD_LIST_NODE *VudListGetNthItem(const VUD_LIST *List, uint32_t Index)
@@ -176,9 +176,9 @@ VUD_LIST_NODE *VudListFindBestMatch(const VUD_LIST *List, const void *Key, VUD_L
     VUD_LIST_NODE *partial = nullptr;
     for (VUD_LIST_NODE *walk = List->Head; walk != nullptr; walk = walk->Next) {
         uint32_t result = Compare(Key, walk->Data);
-        if (result == VUD_LIST_FULL_MATCH) {
+        if (result == VUD_MATCH_FULL) {
             full = walk;
-        } else if (result == VUD_LIST_PARTIAL_MATCH) {
+        } else if (result == VUD_MATCH_PARTIAL) {
             partial = walk;
         }
     }
@@ -189,7 +189,7 @@ uint32_t VudListFilterByList(VUD_LIST *List, const VUD_LIST *Other, VUD_LIST *Re
                              bool RemoveMatched)
 {
     if (List == nullptr || Other == nullptr || Compare == nullptr) {
-        return VUD_LIST_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     VUD_LIST_NODE *next = nullptr;
     for (VUD_LIST_NODE *walk = List->Head; walk != nullptr && Other->Count != 0; walk = next) {
@@ -200,43 +200,43 @@ uint32_t VudListFilterByList(VUD_LIST *List, const VUD_LIST *Other, VUD_LIST *Re
         }
         if (Removed != nullptr) {
             uint32_t status = VudListMoveItem(Removed, List, walk);
-            if (status != VUD_LIST_SUCCESS) {
+            if (status != VUD_SUCCESS) {
                 return status;
             }
         } else {
             uint32_t status = VudListRemoveItem(List, walk);
-            if (status != VUD_LIST_SUCCESS) {
+            if (status != VUD_SUCCESS) {
                 VUD_LOG_CALL_ERROR("VudListRemoveItem", status);
                 return status;
             }
         }
     }
-    return VUD_LIST_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t VudListMoveItem(VUD_LIST *Destination, VUD_LIST *Source, VUD_LIST_NODE *Node)
 {
     if (Destination == nullptr || Source == nullptr || Node == nullptr) {
-        return VUD_LIST_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     if (Source->Count == 0) {
-        return VUD_LIST_SUCCESS;
+        return VUD_SUCCESS;
     }
     if (!ContainsNode(Source, Node)) {
-        return VUD_LIST_NODE_NOT_FOUND;
+        return VUD_LIST_ITEM_NOT_FOUND;
     }
     UnlinkNode(Source, Node);
     AppendNode(Destination, Node);
-    return VUD_LIST_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t VudListAppendList(VUD_LIST *List, VUD_LIST *Other)
 {
     if (List == nullptr || Other == nullptr) {
-        return VUD_LIST_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     if (Other->Count == 0 || List == Other) {
-        return VUD_LIST_SUCCESS;
+        return VUD_SUCCESS;
     }
     if (List->Count == 0) {
         List->Head = Other->Head;
@@ -247,30 +247,30 @@ uint32_t VudListAppendList(VUD_LIST *List, VUD_LIST *Other)
     List->Tail = Other->Tail;
     List->Count += Other->Count;
     VudListInitialize(Other);
-    return VUD_LIST_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t VudListCopyList(VUD_LIST *List, const VUD_LIST *Other)
 {
     if (List == nullptr || Other == nullptr) {
-        return VUD_LIST_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     // The number of nodes is taken first so that copying a list onto itself ends.
     uint32_t remaining = Other->Count;
     for (VUD_LIST_NODE *walk = Other->Head; walk != nullptr && remaining > 0; walk = walk->Next, remaining--) {
         uint32_t status = walk->OwnsData != 0 ? VudListAddItemData(List, walk->Data, walk->DataSize)
                                               : VudListAddItem(List, walk->Data);
-        if (status != VUD_LIST_SUCCESS) {
+        if (status != VUD_SUCCESS) {
             return status;
         }
     }
-    return VUD_LIST_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t VudListCompareLists(const VUD_LIST *List, const VUD_LIST *Other, VUD_LIST_COMPARE Compare)
 {
     if (List == nullptr || Other == nullptr || Compare == nullptr) {
-        return VUD_LIST_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     const VUD_LIST_NODE *left = List->Head;
     const VUD_LIST_NODE *right = Other->Head;
@@ -286,7 +286,7 @@ uint32_t VudListCompareLists(const VUD_LIST *List, const VUD_LIST *Other, VUD_LI
 uint32_t VudListSort(VUD_LIST *List, VUD_LIST_ORDER Order)
 {
     if (List == nullptr || Order == nullptr) {
-        return VUD_LIST_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     VUD_LIST_NODE *next = nullptr;
     for (VUD_LIST_NODE *node = List->Head != nullptr ? List->Head->Next : nullptr; node != nullptr; node = next) {
@@ -311,18 +311,18 @@ uint32_t VudListSort(VUD_LIST *List, VUD_LIST_ORDER Order)
             after->Next = node;
         }
     }
-    return VUD_LIST_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t VudListFree(VUD_LIST *List)
 {
     if (List == nullptr) {
-        return VUD_LIST_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     // The tail is always in the list: no search from the head for each node.
     while (List->Tail != nullptr) {
         FreeNode(List, List->Tail);
     }
     VudListInitialize(List);
-    return VUD_LIST_SUCCESS;
+    return VUD_SUCCESS;
 }

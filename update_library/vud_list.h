@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "vud_status.h"
+
 typedef struct VUD_LIST_NODE {
     void *Data;
     uint32_t DataSize;  // 0 when the data is not owned
@@ -21,15 +23,9 @@ typedef struct VUD_LIST {
     uint32_t Count;
 } VUD_LIST;
 
-// Statuses of the list operations.
-#define VUD_LIST_SUCCESS 0u
-#define VUD_LIST_INVALID_PARAMETER 101u
-#define VUD_LIST_OUT_OF_MEMORY 103u
-#define VUD_LIST_NODE_NOT_FOUND 150u
-
-// Results of a best-match callback.
-#define VUD_LIST_FULL_MATCH 141u
-#define VUD_LIST_PARTIAL_MATCH 142u
+// The list operations answer VUD_SUCCESS, VUD_INVALID_PARAMETER,
+// VUD_OUT_OF_MEMORY or VUD_LIST_ITEM_NOT_FOUND; a best-match callback
+// answers VUD_MATCH_FULL or VUD_MATCH_PARTIAL.
 
 // compare(key, node data): 0 when equal (find), or 141/142 (best match).
 typedef uint32_t (*VUD_LIST_COMPARE)(const void *Key, const void *Data);

@@ -132,16 +132,16 @@ uint32_t _VudMarkupTableToSearch(const char *Word, VUD_MARKUP **Record, const VU
                                  VUD_MARKUP **Table)
 {
     if (Word == nullptr || Record == nullptr) {
-        return VUD_MARKUP_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     *Table = _VudMarkupCurrentTable(SectionStack);
     if (*Table == nullptr) {
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     if ((*Table)->Kind == VUD_MARKUP_KIND_END) {
         return VUD_MARKUP_NOT_FOUND;
     }
-    return VUD_MARKUP_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudMarkupPush(VUD_LIST *SectionStack, VUD_MARKUP *Table) { return VudListAddItem(SectionStack, Table); }
@@ -173,7 +173,7 @@ void _VudClearMarkupFlags(VUD_MARKUP *Table)
 uint32_t _VudProcessMarkupRecord(VUD_MARKUP *Record)
 {
     if (Record == nullptr) {
-        return VUD_MARKUP_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     std::string line = std::string("Markup: [") + _VudMarkupKeywordText(Record) + "]";
     char value[VUD_MARKUP_VALUE_SIZE + 32] = "";
@@ -200,7 +200,7 @@ uint32_t _VudProcessMarkupRecord(VUD_MARKUP *Record)
     }
     VudDebugPrint("%s%s\n", line.c_str(), value);
     if (Record->Handler == nullptr) {
-        return VUD_MARKUP_SUCCESS;
+        return VUD_SUCCESS;
     }
     return Record->Handler(&Record->ValueText, 1, Record->Destination);
 }
@@ -208,11 +208,11 @@ uint32_t _VudProcessMarkupRecord(VUD_MARKUP *Record)
 uint32_t _VudProcessMarkupWord(VUD_MARKUP *Record, const char *Word, char *ValueBuffer)
 {
     if (Record == nullptr || Word == nullptr || ValueBuffer == nullptr) {
-        return VUD_MARKUP_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     if (Record->Destination == nullptr) {
         VudLogMessage(VUD_LOG_ERROR, "Value record for keyword '%s' is NULL.\n", _VudMarkupKeywordText(Record));
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     size_t start = std::strspn(Word, " \t");
     size_t length = std::strlen(Word + start);
@@ -224,7 +224,7 @@ uint32_t _VudProcessMarkupWord(VUD_MARKUP *Record, const char *Word, char *Value
     }
     std::memcpy(ValueBuffer, Word + start, length);
     ValueBuffer[length] = '\0';
-    return VUD_MARKUP_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudStoreMarkupValue(VUD_MARKUP *Record, const char *Text, bool CaseFreeBool)
@@ -232,24 +232,24 @@ uint32_t _VudStoreMarkupValue(VUD_MARKUP *Record, const char *Text, bool CaseFre
     const char *keyword = _VudMarkupKeywordText(Record);
     if (Record->Destination == nullptr) {
         VudLogMessage(VUD_LOG_ERROR, "Value record for keyword '%s' is NULL.\n", keyword);
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     if (Record->ValueType == VUD_MARKUP_TYPE_BOOL) {
         bool isTrue = CaseFreeBool ? strcasecmp(Text, "true") == 0 : std::strcmp(Text, "TRUE") == 0;
         bool isFalse = CaseFreeBool ? strcasecmp(Text, "false") == 0 : std::strcmp(Text, "FALSE") == 0;
         if (!isTrue && !isFalse) {
             VudLogMessage(VUD_LOG_ERROR, "Incorrect value record for keyword '%s'.\n", keyword);
-            return VUD_MARKUP_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         *static_cast<uint8_t *>(Record->Destination) = isTrue ? 1 : 0;
-        return VUD_MARKUP_SUCCESS;
+        return VUD_SUCCESS;
     }
     if (Record->ValueType == VUD_MARKUP_TYPE_TEXT) {
         if (Record->Size == 0) {
-            return VUD_MARKUP_SUCCESS;
+            return VUD_SUCCESS;
         }
         _VudCopyText(static_cast<char *>(Record->Destination), Record->Size, Text);
-        return VUD_MARKUP_SUCCESS;
+        return VUD_SUCCESS;
     }
     struct Conversion {
         uint32_t Type;
@@ -287,16 +287,16 @@ uint32_t _VudStoreMarkupValue(VUD_MARKUP *Record, const char *Text, bool CaseFre
             *static_cast<uint8_t *>(Record->Destination) = static_cast<uint8_t>(value);
             break;
         }
-        return VUD_MARKUP_SUCCESS;
+        return VUD_SUCCESS;
     }
-    return VUD_MARKUP_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudMatchMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_MARKUP **Record)
 {
     VUD_MARKUP *table = nullptr;
     const uint32_t begun = _VudMarkupTableToSearch(Word, Record, SectionStack, &table);
-    if (begun != VUD_MARKUP_SUCCESS) {
+    if (begun != VUD_SUCCESS) {
         return begun;
     }
     VUD_MARKUP *rawLine = nullptr;
@@ -320,7 +320,7 @@ uint32_t _VudMatchMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_
             auto *section = static_cast<VUD_MARKUP *>(record->Destination);
             if (section == nullptr) {
                 VudLogMessage(VUD_LOG_ERROR, "Value record for keyword '%s' is NULL.\n", Word);
-                return VUD_MARKUP_SYNTAX_ERROR;
+                return VUD_SYNTAX_ERROR;
             }
             _VudClearMarkupTable(section);
             uint32_t status = _VudMarkupPush(SectionStack, section);
@@ -329,11 +329,11 @@ uint32_t _VudMatchMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_
             }
             VUD_MARKUP *header = FindHeaderRecord(section);
             if (header == nullptr) {
-                return VUD_MARKUP_SUCCESS;
+                return VUD_SUCCESS;
             }
             auto *attributes = static_cast<VUD_MARKUP *>(header->Destination);
             if (attributes == nullptr) {
-                return VUD_MARKUP_SYNTAX_ERROR;
+                return VUD_SYNTAX_ERROR;
             }
             *Record = header;
             _VudClearMarkupTable(attributes);
@@ -341,14 +341,14 @@ uint32_t _VudMatchMarkupInSection(const char *Word, VUD_LIST *SectionStack, VUD_
             if (status != 0) {
                 return status;
             }
-            return record->Handler == nullptr ? VUD_MARKUP_SUCCESS : record->Handler(nullptr, 0, nullptr);
+            return record->Handler == nullptr ? VUD_SUCCESS : record->Handler(nullptr, 0, nullptr);
         }
         if (record->ValueType == VUD_MARKUP_TYPE_CLOSE_SECTION) {
             uint32_t validation = _VudHandleCloseSection(table);
             uint32_t status = _VudMarkupPop(SectionStack);
             return status != 0 ? status : validation;
         }
-        return VUD_MARKUP_SUCCESS;
+        return VUD_SUCCESS;
     }
     if (rawLine != nullptr) {
         *Record = rawLine;
@@ -361,7 +361,7 @@ uint32_t _VudCloseHeaderSection(VUD_LIST *SectionStack, const char *Text)
 {
     VUD_MARKUP *table = _VudMarkupCurrentTable(SectionStack);
     if (table == nullptr || Text == nullptr) {
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     for (VUD_MARKUP *record = table; record->Kind != VUD_MARKUP_KIND_END; record++) {
         if (record->ValueType != VUD_MARKUP_TYPE_CLOSE_SECTION) {
@@ -379,7 +379,7 @@ uint32_t _VudCloseHeaderSection(VUD_LIST *SectionStack, const char *Text)
 uint32_t _VudCheckMarkupVersion(const VUD_MARKUP *Record)
 {
     if (Record == nullptr) {
-        return VUD_MARKUP_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     const uint32_t *version = ActiveStore().Version;
     uint64_t number = VersionNumber(version);
@@ -393,13 +393,13 @@ uint32_t _VudCheckMarkupVersion(const VUD_MARKUP *Record)
                           Record->ValidFrom[1], Record->ValidFrom[2]);
             return VUD_MARKUP_INVALID_VERSION;
         }
-        return VUD_MARKUP_SUCCESS;
+        return VUD_SUCCESS;
     }
     if (valid && InRange(number, Record->RequiredFrom, Record->RequiredTo)) {
         VudLogMessage(VUD_LOG_ERROR, "Keyword '%s' is required.\n", _VudMarkupKeywordText(Record));
         return VUD_MARKUP_REQUIRED_MISSING;
     }
-    return VUD_MARKUP_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 void _VudCheckMarkupRequires(VUD_MARKUP *Table, uint32_t Index)
@@ -440,10 +440,10 @@ void _VudCheckMarkupRequires(VUD_MARKUP *Table, uint32_t Index)
 uint32_t _VudHandleCloseSection(VUD_MARKUP *Table)
 {
     if (Table == nullptr || Table->Kind == VUD_MARKUP_KIND_END) {
-        return VUD_MARKUP_SUCCESS;
+        return VUD_SUCCESS;
     }
     bool pass = VersionPassOn();
-    uint32_t result = VUD_MARKUP_SUCCESS;
+    uint32_t result = VUD_SUCCESS;
     bool subVendor = false, subDevice = false, replaces = false, hasDeviceName = false;
     for (uint32_t i = 0; Table[i].Kind != VUD_MARKUP_KIND_END; i++) {
         VUD_MARKUP *record = &Table[i];
@@ -471,26 +471,26 @@ uint32_t _VudHandleCloseSection(VUD_MARKUP *Table)
             hasDeviceName = hasDeviceName || std::strcmp(keyword, "DEVICENAME") == 0;
         }
     }
-    if (pass || result != VUD_MARKUP_SUCCESS || !hasDeviceName) {
+    if (pass || result != VUD_SUCCESS || !hasDeviceName) {
         return result;
     }
     if (subVendor != subDevice) {
         VudLogMessage(VUD_LOG_ERROR, "SUBVENDOR and SUBDEVICE are required both to be present or both to be "
                                      "removed from config file.\n");
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     if (!subVendor && !replaces) {
         VudLogMessage(VUD_LOG_ERROR, "Config file should contain REPLACES keyword or combination of SUBVENDOR and "
                                      "SUBDEVICE keywords.\n");
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
-    return VUD_MARKUP_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudMarkupAddressRemoveItems(VUD_LIST *SectionStack, VUD_LIST_NODE *Node)
 {
     if (SectionStack == nullptr || Node == nullptr) {
-        return VUD_MARKUP_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     while (VudListGetTail(SectionStack) != nullptr && VudListGetTail(SectionStack) != Node) {
         uint32_t status = _VudMarkupPop(SectionStack);
@@ -499,5 +499,5 @@ uint32_t _VudMarkupAddressRemoveItems(VUD_LIST *SectionStack, VUD_LIST_NODE *Nod
             return status;
         }
     }
-    return VUD_MARKUP_SUCCESS;
+    return VUD_SUCCESS;
 }

@@ -14,6 +14,7 @@
 #include <cstdio>
 
 #include "vud_list.h"
+#include "vud_status.h"
 
 // Called after a value has been stored: (reference to the value text, count
 // 1, destination). A header-attribute section's opening handler is called
@@ -81,17 +82,13 @@ static_assert(sizeof(void *) != 8 || offsetof(VUD_MARKUP, ValuePresent) == 113, 
 #define VUD_MARKUP_MODE_OEM_XML 4u
 #define VUD_MARKUP_MODE_COMPONENT_XML 5u
 
-// Statuses of the engine.
-#define VUD_MARKUP_SUCCESS 0u
+// Statuses of the engine, besides VUD_SUCCESS, VUD_INVALID_PARAMETER,
+// VUD_SYNTAX_ERROR, VUD_END_OF_FILE and VUD_BUFFER_TOO_SMALL.
 #define VUD_MARKUP_INVALID_VERSION 2u
-#define VUD_MARKUP_INVALID_PARAMETER 101u
 #define VUD_MARKUP_UNCLOSED_SECTION 104u
 #define VUD_MARKUP_NOT_FOUND 130u
-#define VUD_MARKUP_SYNTAX_ERROR 131u
-#define VUD_MARKUP_END_OF_FILE 132u
 #define VUD_MARKUP_REQUIRED_MISSING 133u
 #define VUD_MARKUP_RAW_LINE 134u
-#define VUD_MARKUP_BUFFER_TOO_SMALL 137u
 #define VUD_MARKUP_NO_SECTION 150u
 
 // The size of the analyzers' value buffers.

@@ -30,8 +30,8 @@ void Trim(char *Text)
 uint32_t ReadValue(FILE *File, const char *Delimiters, char *Value, uint32_t Size, char *Delimiter)
 {
     uint32_t status = _VudGetWord(File, Delimiters, Value, Size, nullptr, Delimiter, false);
-    if (status == VUD_SCAN_END_OF_FILE) {
-        status = VUD_MARKUP_SYNTAX_ERROR;
+    if (status == VUD_END_OF_FILE) {
+        status = VUD_SYNTAX_ERROR;
     }
     if (status != 0) {
         VUD_LOG_CALL_ERROR("_VudGetWord", status);
@@ -53,7 +53,7 @@ uint32_t CloseAtEndOfFile(VUD_LIST *SectionStack)
         return VUD_MARKUP_NO_SECTION;
     }
     uint32_t status = _VudHandleCloseSection(table);
-    return status != 0 ? status : VUD_MARKUP_END_OF_FILE;
+    return status != 0 ? status : VUD_END_OF_FILE;
 }
 
 // Reads and stores the value of one matched record of a configuration or
@@ -107,12 +107,12 @@ uint32_t _VudParseConfigFile(FILE *File, VUD_LIST *SectionStack, uint32_t Mode)
         char word[kConfigWordSize];
         char delimiter = '\0';
         uint32_t status = _VudGetWord(File, keywordDelimiters, word, sizeof(word), &lineCounter, &delimiter, false);
-        if (status == VUD_SCAN_END_OF_FILE) {
+        if (status == VUD_END_OF_FILE) {
             // Every configuration file ends with the end of a section.
             if (Mode == VUD_MARKUP_MODE_CONFIG && lastType != VUD_MARKUP_TYPE_CLOSE_SECTION) {
                 VudLogMessage(VUD_LOG_ERROR, "Missing end of section declaration.\n");
                 VudDebugPrint("Last keyword incorrect - last section was not closed\n");
-                return VUD_MARKUP_SYNTAX_ERROR;
+                return VUD_SYNTAX_ERROR;
             }
             return CloseAtEndOfFile(SectionStack);
         }
@@ -199,9 +199,9 @@ uint32_t _VudAnalyzeNvmMapFile(FILE *File, VUD_LIST *SectionStack, uint32_t *Lin
     std::string raw;
     for (;;) {
         uint32_t status = _VudGetWord(File, kKeywordDelimiters, word, sizeof(word), LineCounter, nullptr, false);
-        if (status == VUD_SCAN_END_OF_FILE) {
+        if (status == VUD_END_OF_FILE) {
             status = CloseAtEndOfFile(SectionStack);
-            if (status != VUD_MARKUP_END_OF_FILE) {
+            if (status != VUD_END_OF_FILE) {
                 VUD_LOG_CALL_ERROR("_VudHandleCloseSection", status);
             }
             return status;
@@ -260,7 +260,7 @@ uint32_t _VudParseMarkupFile(FILE *File, VUD_MARKUP *TopTable, uint32_t Mode)
 {
     if (File == nullptr || TopTable == nullptr || Mode < VUD_MARKUP_MODE_MESSAGES ||
         Mode > VUD_MARKUP_MODE_COMPONENT_XML) {
-        return VUD_MARKUP_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     bool lineKeywords = Mode <= VUD_MARKUP_MODE_NVM_MAP;
     _VudSetMarkupMode(Mode);
@@ -276,7 +276,7 @@ uint32_t _VudParseMarkupFile(FILE *File, VUD_MARKUP *TopTable, uint32_t Mode)
         case VUD_MARKUP_MODE_MESSAGES:
         case VUD_MARKUP_MODE_CONFIG:
             status = _VudParseConfigFile(File, &stack, Mode);
-            if (status != VUD_MARKUP_END_OF_FILE) {
+            if (status != VUD_END_OF_FILE) {
                 VUD_LOG_CALL_ERROR("_VudAnalyzeConfigFile", status);
             }
             break;
@@ -286,7 +286,7 @@ uint32_t _VudParseMarkupFile(FILE *File, VUD_MARKUP *TopTable, uint32_t Mode)
                 status = Mode == VUD_MARKUP_MODE_NVM_MAP ? _VudAnalyzeNvmMapFile(File, &stack, &lineCounter, &record)
                                                          : _VudAnalyzeXmlFile(File, &stack, &lineCounter, &record);
                 if (status != 0) {
-                    if (status != VUD_MARKUP_END_OF_FILE) {
+                    if (status != VUD_END_OF_FILE) {
                         VUD_LOG_CALL_ERROR(Mode == VUD_MARKUP_MODE_NVM_MAP ? "_VudAnalyzeNvmMapFile"
                                                                            : "_VudAnalyzeXmlFile",
                                            status);
@@ -302,13 +302,13 @@ uint32_t _VudParseMarkupFile(FILE *File, VUD_MARKUP *TopTable, uint32_t Mode)
             break;
         default:
             status = _VudAnalyzeXmlFileNew(File, &stack);
-            if (status != VUD_MARKUP_END_OF_FILE && status != 0) {
+            if (status != VUD_END_OF_FILE && status != 0) {
                 VUD_LOG_CALL_ERROR("_VudAnalyzeXmlFileNew", status);
             }
             break;
         }
     }
-    if (status == VUD_MARKUP_END_OF_FILE || (status == 0 && !lineKeywords)) {
+    if (status == VUD_END_OF_FILE || (status == 0 && !lineKeywords)) {
         status = 0;
         if (lineKeywords && _VudMarkupCurrentTable(&stack) != TopTable) {
             VudLogMessage(VUD_LOG_ERROR, "Section closed incorrectly.\n");

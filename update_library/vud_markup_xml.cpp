@@ -40,14 +40,14 @@ uint32_t StoreXmlValue(VUD_MARKUP *Record, const char *Value)
     }
     if (Record->Destination == nullptr) {
         VudLogMessage(VUD_LOG_ERROR, "Value record for keyword '%s' is NULL.\n", _VudMarkupKeywordText(Record));
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     if (numeric && type != VUD_MARKUP_TYPE_INT32 && !QelIsHexString(Value)) {
         VudLogMessage(VUD_LOG_ERROR, "Value record for keyword '%s' is incorrect.\n", _VudMarkupKeywordText(Record));
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     uint32_t status = _VudStoreMarkupValue(Record, Value, false);
-    return numeric && status != 0 ? VUD_MARKUP_SYNTAX_ERROR : status;
+    return numeric && status != 0 ? VUD_SYNTAX_ERROR : status;
 }
 
 // Searches a word among the keyword records of one table.
@@ -157,7 +157,7 @@ uint32_t _VudAnalyzeXmlFile(FILE *File, VUD_LIST *SectionStack, uint32_t *LineCo
     char word[VUD_MARKUP_VALUE_SIZE];
     for (;;) {
         uint32_t status = _VudGetWord(File, " =\n", word, sizeof(word), LineCounter, nullptr, true);
-        if (status == VUD_SCAN_END_OF_FILE) {
+        if (status == VUD_END_OF_FILE) {
             return status;
         }
         if (status != 0) {
@@ -187,7 +187,7 @@ uint32_t _VudAnalyzeXmlFile(FILE *File, VUD_LIST *SectionStack, uint32_t *LineCo
     status = _VudGetWord(File, ">", rest, sizeof(rest), LineCounter, nullptr, true);
     if (status != 0) {
         VUD_LOG_CALL_ERROR("_VudGetWord", status);
-        return status == VUD_SCAN_END_OF_FILE ? VUD_MARKUP_SYNTAX_ERROR : status;
+        return status == VUD_END_OF_FILE ? VUD_SYNTAX_ERROR : status;
     }
     _VudTrimLeft(rest, " \t");
     _VudTrimRight(rest, "/?");
@@ -234,10 +234,10 @@ uint32_t _VudAnalyzeXmlFileNew(FILE *File, VUD_LIST *SectionStack)
     for (;;) {
         char element[VUD_SCAN_LINE_SIZE];
         uint32_t status = _VudGetXmlTag(File, element, sizeof(element));
-        if (status == VUD_SCAN_END_OF_FILE) {
+        if (status == VUD_END_OF_FILE) {
             return status;
         }
-        if (status != 0 && status != VUD_SCAN_BUFFER_TOO_SMALL) {
+        if (status != 0 && status != VUD_BUFFER_TOO_SMALL) {
             return status;
         }
         std::string copy = element;
@@ -258,7 +258,7 @@ uint32_t _VudMatchXmlMarkupInSection(const char *Word, VUD_LIST *SectionStack, V
 {
     VUD_MARKUP *table = nullptr;
     const uint32_t begun = _VudMarkupTableToSearch(Word, Record, SectionStack, &table);
-    if (begun != VUD_MARKUP_SUCCESS) {
+    if (begun != VUD_SUCCESS) {
         return begun;
     }
     for (VUD_MARKUP *record = table; record->Kind != VUD_MARKUP_KIND_END; record++) {
@@ -282,7 +282,7 @@ uint32_t _VudMatchXmlMarkupInSection(const char *Word, VUD_LIST *SectionStack, V
         *Record = record;
         switch (record->ValueType) {
         case VUD_MARKUP_TYPE_OPEN_SECTION:
-            return record->Destination == nullptr ? VUD_MARKUP_SYNTAX_ERROR
+            return record->Destination == nullptr ? VUD_SYNTAX_ERROR
                                                   : PushSection(SectionStack, static_cast<VUD_MARKUP *>(record->Destination));
         case VUD_MARKUP_TYPE_CLOSE_SECTION:
             return PopSection(SectionStack);
@@ -299,7 +299,7 @@ uint32_t _VudMatchXmlMarkupInSection(const char *Word, VUD_LIST *SectionStack, V
             return status;
         }
         default:
-            return VUD_MARKUP_SUCCESS;
+            return VUD_SUCCESS;
         }
     }
     return VUD_MARKUP_NOT_FOUND;

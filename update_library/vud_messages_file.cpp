@@ -278,7 +278,7 @@ uint32_t VudLoadMessagesFromFile(const char *FileName, uint32_t Kind)
         return VUD_INVALID_PARAMETER;
     }
     if (Kind != VUD_MESSAGES_FILE_TEXT) {
-        return 1;
+        return VUD_GENERIC_ERROR;
     }
     auto *statuses = static_cast<VUD_CUSTOM_STATUS_MESSAGES *>(KEP_ALLOCATE(sizeof(VUD_CUSTOM_STATUS_MESSAGES)));
     auto *errors = static_cast<VUD_CUSTOM_ERROR_MESSAGES *>(KEP_ALLOCATE(sizeof(VUD_CUSTOM_ERROR_MESSAGES)));

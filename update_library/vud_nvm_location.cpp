@@ -278,7 +278,7 @@ uint32_t _VudGetNvmLocationFromBuffer(KEP_ADAPTER_HANDLE Adapter, const VUD_IMAG
         bound = Image->DataSize;
     } else {
         VUD_PRESERVE_LOG_ERROR("Image kind", Image->Kind);
-        return VUD_IMAGE_NOT_ADDRESSABLE;
+        return VUD_IMAGE_NOT_USABLE;
     }
     return Resolve({Adapter, Image}, bound, Offset, Location);
 }

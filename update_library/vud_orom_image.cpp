@@ -148,7 +148,7 @@ uint32_t _VudCreateOromImage(VUD_DEVICE *Device, const uint8_t *Flb, uint32_t Fl
     KEP_STATUS kepStatus = WyxGet4PartDeviceId(adapter, &id);
     if (kepStatus != KEP_SUCCESS) {
         VUD_LOG_CALL_ERROR("WyxGet4PartDeviceId", kepStatus);
-        return VUD_FLB_IMAGE_NOT_FOUND;
+        return VUD_IMAGE_NOT_USABLE;
     }
     for (VUD_LIST_NODE *node = VudListGetHead(&Device->Orom.Components); node != nullptr;
          node = VudListGetNext(node)) {
@@ -159,7 +159,7 @@ uint32_t _VudCreateOromImage(VUD_DEVICE *Device, const uint8_t *Flb, uint32_t Fl
     }
     if (!WyxIsComboAllowed(&id, Flb, FlbSize, Combo)) {
         VudLogMessage(VUD_LOG_ERROR, "Unsupported OROM Combo Image.\n");
-        return VUD_FLB_IMAGE_NOT_FOUND;
+        return VUD_IMAGE_NOT_USABLE;
     }
     // The signed variant of the shared image: 40-gigabit parts whose NVM
     // word 0 asks for it.
@@ -167,7 +167,7 @@ uint32_t _VudCreateOromImage(VUD_DEVICE *Device, const uint8_t *Flb, uint32_t Fl
     kepStatus = WyxKepBuildOpromFromFlb(adapter, Flb, FlbSize, Image, ImageSize, Combo, 0, variant);
     if (kepStatus != KEP_SUCCESS) {
         VUD_LOG_CALL_ERROR("WyxKepBuildOpromFromFlb", kepStatus);
-        return VUD_FLB_IMAGE_NOT_FOUND;
+        return VUD_IMAGE_NOT_USABLE;
     }
     return VUD_SUCCESS;
 }

@@ -270,7 +270,7 @@ uint32_t _VudVerifyComboTypes(VUD_DEVICE *Device, const uint8_t *Flb, uint32_t F
     KEP_STATUS kepStatus = WyxGetAllowedImageTypesFromFlb(&id, Flb, FlbSize, allowed, &count);
     if (kepStatus != KEP_SUCCESS) {
         VUD_LOG_CALL_ERROR("WyxGetAllowedImageTypesFromFlb", kepStatus);
-        return VUD_FLB_IMAGE_NOT_FOUND;
+        return VUD_IMAGE_NOT_USABLE;
     }
     if (count == 0) {
         VudLogMessage(VUD_LOG_WARNING, "No allowed OROM Combo Image.\n");

@@ -106,12 +106,12 @@ const char *_VudGetFileName(const char *Path)
 uint32_t _VudGetDirectoryName(const char *Path, char *Buffer, size_t Size)
 {
     if (Path == nullptr || Buffer == nullptr || Size == 0) {
-        return VUD_PLATFORM_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     const char *slash = std::strrchr(Path, '/');
     size_t length = slash == nullptr ? 0 : static_cast<size_t>(slash - Path) + 1;
     if (length >= Size) {
-        return VUD_PLATFORM_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     std::memcpy(Buffer, Path, length);
     Buffer[length] = '\0';
@@ -122,7 +122,7 @@ uint32_t _VudSplitFilePathName(const char *Path, char *Directory, size_t Directo
                                size_t NameSize)
 {
     if (Path == nullptr || Directory == nullptr || DirectorySize == 0 || Name == nullptr || NameSize == 0) {
-        return VUD_PLATFORM_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     char absolute[VUD_ARCHIVE_PATH_SIZE] = "";
     uint32_t status = _VudGetAbsoluteFilePathToFile(Path, absolute);
@@ -140,7 +140,7 @@ uint32_t _VudSplitFilePathName(const char *Path, char *Directory, size_t Directo
 uint32_t _VudCreateFilePathName(const char *Directory, const char *Name, bool TimeStamp, char *Buffer, size_t Size)
 {
     if (Buffer == nullptr || Size == 0 || Name == nullptr) {
-        return VUD_PLATFORM_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     std::string path;
     if (Directory != nullptr) {
@@ -206,17 +206,17 @@ bool _VudIsDecimalDigits(const char *Text, uint16_t Length)
 uint32_t _VudHexTextToByte(const char *Text, uint8_t *Byte)
 {
     if (Text == nullptr || Byte == nullptr) {
-        return VUD_PLATFORM_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     size_t length = std::strlen(Text);
     if (length == 0 || length > 2) {
-        return VUD_PLATFORM_INVALID_PARAMETER;
+        return VUD_INVALID_PARAMETER;
     }
     uint32_t value = 0;
     for (size_t i = 0; i < length; i++) {
         int digit = HexValue(Text[i]);
         if (digit < 0) {
-            return VUD_PLATFORM_INVALID_PARAMETER;
+            return VUD_INVALID_PARAMETER;
         }
         value = value * 16 + static_cast<uint32_t>(digit);
     }

@@ -9,13 +9,12 @@
 #include <cstdio>
 #include <ctime>
 
+#include "vud_status.h"
+
 struct VUD_DEVICE;
 
-// Statuses used by this layer.
-#define VUD_PLATFORM_NOT_SUPPORTED 100u
-#define VUD_PLATFORM_INVALID_PARAMETER 101u
-#define VUD_PLATFORM_FILE_ACCESS_FAILED 104u
-#define VUD_PLATFORM_DEVLINK_NOT_SUPPORTED 41u
+// This layer answers VUD_SUCCESS, VUD_NOT_SUPPORTED, VUD_INVALID_PARAMETER,
+// VUD_FILE_ACCESS_FAILED and VUD_BASE_DRIVER_FEATURE_UNSUPPORTED.
 
 [[nodiscard]] uint32_t _VudCheckRootPrivileges(bool *RestoreFlag);
 uint32_t _VudGetProcessId(void);

@@ -76,7 +76,7 @@ uint32_t _VudGetWord(FILE *File, const char *Delimiters, char *Word, uint32_t Wo
                      char *DelimiterOut, bool AllowLeadingColon)
 {
     if (File == nullptr || Delimiters == nullptr || Word == nullptr || WordSize == 0) {
-        return VUD_SCAN_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     size_t delimiterCount = strnlen(Delimiters, 3);
     for (;;) {
@@ -96,24 +96,24 @@ uint32_t _VudGetWord(FILE *File, const char *Delimiters, char *Word, uint32_t Wo
                     *DelimiterOut = Delimiters[d];
                 }
                 g_scanner.Position = i + 1;
-                return VUD_SCAN_SUCCESS;
+                return VUD_SUCCESS;
             }
         }
         if (!ReadLine(File)) {
-            return VUD_SCAN_END_OF_FILE;
+            return VUD_END_OF_FILE;
         }
         if (LineCounter != nullptr) {
             (*LineCounter)++;
         }
         if (g_scanner.Line[0] == '\0') {
-            return VUD_SCAN_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         PrepareLine();
         if (!AllowLeadingColon && g_scanner.Line[0] == ':') {
             if (LineCounter != nullptr) {
                 VudLogMessage(VUD_LOG_ERROR, "Read config file error. Incorrect line %d.\n", *LineCounter);
             }
-            return VUD_SCAN_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
     }
 }
@@ -122,21 +122,21 @@ uint32_t _VudUngetWord(const char *Word)
 {
     uint32_t position = g_scanner.Position;
     if (Word == nullptr || position == 0) {
-        return VUD_SCAN_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     size_t length = std::strlen(Word);
     uint32_t end = position - 1;  // the delimiter that ended the word
     if (length > end || std::memcmp(g_scanner.Line + end - length, Word, length) != 0) {
-        return VUD_SCAN_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     g_scanner.Position = end - static_cast<uint32_t>(length);
-    return VUD_SCAN_SUCCESS;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudGetXmlTag(FILE *File, char *Tag, uint32_t TagSize)
 {
     if (File == nullptr || Tag == nullptr || TagSize == 0) {
-        return VUD_SCAN_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     Tag[0] = '\0';
     std::string element;
@@ -166,7 +166,7 @@ uint32_t _VudGetXmlTag(FILE *File, char *Tag, uint32_t TagSize)
                 if (element.size() + 1 < TagSize) {
                     std::memcpy(Tag, element.c_str(), element.size() + 1);
                     g_scanner.Position = i + 1;
-                    return skipped ? VUD_SCAN_BUFFER_TOO_SMALL : VUD_SCAN_SUCCESS;
+                    return skipped ? VUD_BUFFER_TOO_SMALL : VUD_SUCCESS;
                 }
                 // Too large for the caller: the element and the rest of its line go.
                 size_t keep = TagSize < 10 ? 1 : 9;
@@ -184,7 +184,7 @@ uint32_t _VudGetXmlTag(FILE *File, char *Tag, uint32_t TagSize)
             start = 0;
         }
         if (!ReadLine(File)) {
-            return VUD_SCAN_END_OF_FILE;
+            return VUD_END_OF_FILE;
         }
     }
 }
@@ -216,7 +216,7 @@ uint32_t _VudGetWordFromString(const char *Text, const char *StartCharacters, co
         searchFrom = found + 1;
     }
     const char *end = cursor + std::strlen(cursor);
-    uint32_t result = VUD_SCAN_SUCCESS;
+    uint32_t result = VUD_SUCCESS;
     const char *next = end;
     if (EndCharacters != nullptr) {
         const char *found = std::strpbrk(searchFrom, EndCharacters);
@@ -230,7 +230,7 @@ uint32_t _VudGetWordFromString(const char *Text, const char *StartCharacters, co
     g_scanner.Cursor = next;
     size_t length = end > begin ? static_cast<size_t>(end - begin) : 0;
     if (Word == nullptr || WordSize < 2 || length > WordSize - 2) {
-        return VUD_SCAN_BUFFER_TOO_SMALL;
+        return VUD_BUFFER_TOO_SMALL;
     }
     std::memcpy(Word, begin, length);
     Word[length] = '\0';

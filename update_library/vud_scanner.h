@@ -7,15 +7,14 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "vud_status.h"
+
 #define VUD_SCAN_LINE_SIZE 1076u
 
-// Statuses of the scanner.
-#define VUD_SCAN_SUCCESS 0u
-#define VUD_SCAN_SYNTAX_ERROR 131u
-#define VUD_SCAN_END_OF_FILE 132u
+// Statuses of the scanner, besides VUD_SUCCESS, VUD_SYNTAX_ERROR,
+// VUD_END_OF_FILE and VUD_BUFFER_TOO_SMALL.
 #define VUD_SCAN_NO_WORD 135u
 #define VUD_SCAN_UNTERMINATED 136u
-#define VUD_SCAN_BUFFER_TOO_SMALL 137u
 
 // Bit of the keep argument of _VudGetWordFromString.
 #define VUD_SCAN_KEEP_DELIMITERS 0x1u

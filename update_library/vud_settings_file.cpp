@@ -51,7 +51,7 @@ uint32_t _GetNvmSettingsTlvOverwrite(char **Value, uint32_t, void *)
     }
     if (VudListAddItemData(&g_settings, &item, sizeof(item)) != 0) {
         KEP_FREE(item.Values);
-        return VUD_MARKUP_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     return 0;
 }
@@ -127,7 +127,7 @@ uint32_t _VudReadNvmSettingsStream(FILE *File, VUD_LIST **List)
     } else {
         _VudClearMarkupFlags(top);
         if (_VudParseMarkupFile(File, top, VUD_MARKUP_MODE_NVM_MAP) != 0) {
-            status = VUD_MARKUP_SYNTAX_ERROR;
+            status = VUD_SYNTAX_ERROR;
         }
         *List = &g_settings;
         VudDumpNvmSettingsList(&g_settings);

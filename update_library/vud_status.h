@@ -1,70 +1,43 @@
 // Statuses of the update library: one unsigned 32-bit value. 0 success; 1 to
 // 51 the error codes, which are also the update tool's exit codes and have
 // texts in the error table (vud_messages.h); 100 and above are internal and
-// become an exit code only through a fallback of the calling step.
+// become an exit code only through a fallback of the calling step. The rows
+// are in vud_statuses.inc.
 #pragma once
 
-#define VUD_SUCCESS 0u
-#define VUD_GENERIC_ERROR 1u
-#define VUD_CONFIG_FILE_ERROR 2u
-#define VUD_INVENTORY_ERROR 3u
-#define VUD_RESULTANT_FILE_ERROR 4u
-#define VUD_BAD_COMMAND_PARAMETER 5u
-#define VUD_UPDATE_ERROR 6u
-#define VUD_LOG_FILE_ERROR 7u
-#define VUD_DEVICE_ERROR 8u
-#define VUD_NVMMAP_FILE_ERROR 12u
-#define VUD_LOCK_INSTANCE_ERROR 15u
-#define VUD_RESET_ERROR 18u
-#define VUD_DEVICE_NOT_FOUND 19u
-#define VUD_BASE_DRIVER_ERROR 20u
-#define VUD_UNSUPPORTED_NVM 21u
-#define VUD_BACKUP_COPY_FAILED 22u
-#define VUD_FLASH_BAD_IMAGE 23u
-#define VUD_RECOVERY_ERROR 24u
-#define VUD_LOWER_SECURITY_REVISION 25u
-#define VUD_IOMEM_STRICT_ERROR 26u
-#define VUD_CUSTOM_MESSAGES_ERROR 27u
-#define VUD_NVM_IMAGE_NOT_COMPATIBLE 28u
-#define VUD_LOCKDOWN 29u
-#define VUD_NVM_OPTIN_ERROR 30u
-#define VUD_NVM_PREREQUISITE_ERROR 31u
-#define VUD_DOWNGRADE_SKIPPED_ERROR 34u
-#define VUD_PRESERVATION_RULES_DEVICE_ERROR 35u
-#define VUD_UNSUPPORTED_PARALLEL_EXECUTING 36u
-#define VUD_NONCOMPLIANT_IMAGE 37u
-#define VUD_UNSUPPORTED_MODULE_UPDATE 40u
-#define VUD_BASE_DRIVER_FEATURE_UNSUPPORTED 41u
-#define VUD_NVM_SETTINGS_IMAGE_FORMAT_ERROR 42u
-#define VUD_NVM_SETTINGS_APPLY_ERROR 43u
-#define VUD_FUSE_REVOCATION_ERROR 44u
-#define VUD_RECOVERY_MODE_UNSUPPORTED 46u
-#define VUD_NEXT_UPDATE_AVAILABLE 50u
-#define VUD_UPDATE_AVAILABLE 51u
+#include <cstddef>
+#include <cstdint>
 
-#define VUD_NOT_SUPPORTED 100u
-#define VUD_INVALID_PARAMETER 101u
-#define VUD_NO_OPERATION_TABLE 102u
-#define VUD_OUT_OF_MEMORY 103u
-#define VUD_FILE_ACCESS_FAILED 104u
-#define VUD_IMAGE_SIZE_MISMATCH 106u
-#define VUD_FLB_IMAGE_NOT_FOUND 107u
-#define VUD_IMAGE_NOT_ADDRESSABLE 107u  // no NVM location in this image kind; no valid shadow-RAM bank
-#define VUD_NVM_READ_FAILED 108u
-#define VUD_INDEX_OUT_OF_RANGE 109u
-#define VUD_POINTER_NOT_SET 110u
-#define VUD_VALUE_FORMAT_ERROR 112u
-#define VUD_NO_IMAGE_FILE 113u
-#define VUD_NO_UPDATE_FILE 114u
-#define VUD_DIFFERENCE_FOUND 115u
-#define VUD_SIZE_MISMATCH 116u
-#define VUD_MODULE_HEADERS_DIFFER 117u
-#define VUD_VPD_INTEGRITY_WARNING 119u
-#define VUD_DEVICE_RESTORED 120u
-#define VUD_FLASH_AUTHENTICATION_FAILED 121u
-#define VUD_PHY_NOT_AVAILABLE 123u
-#define VUD_NO_MANUFACTURING_DATA 124u  // manufacturing data not available for recovery
-#define VUD_MESSAGE_TOO_LONG 125u
-#define VUD_PHY_ID_READ_FAILED 128u
-#define VUD_LIST_ITEM_NOT_FOUND 150u
-#define VUD_LIST_ITEM_EMPTY 151u
+#define VUD_STATUS_ROW(Name, Value) inline constexpr uint32_t Name = Value;
+#include "vud_statuses.inc"
+#undef VUD_STATUS_ROW
+
+// Every status with its name, in row order: for the compile-time check below
+// and for tests.
+struct VUD_STATUS_NAME {
+    const char *Name;
+    uint32_t Value;
+};
+
+#define VUD_STATUS_ROW(Name, Value) {#Name, Value},
+inline constexpr VUD_STATUS_NAME VudStatusNames[] = {
+#include "vud_statuses.inc"
+};
+#undef VUD_STATUS_ROW
+
+inline constexpr size_t VUD_STATUS_NAME_COUNT = sizeof(VudStatusNames) / sizeof(VudStatusNames[0]);
+
+// A caller compares a status with one name; two names of one value would let
+// two callers disagree about what the value means.
+constexpr bool VudNoStatusValueIsNamedTwice()
+{
+    for (size_t i = 0; i < VUD_STATUS_NAME_COUNT; ++i) {
+        for (size_t j = i + 1; j < VUD_STATUS_NAME_COUNT; ++j) {
+            if (VudStatusNames[i].Value == VudStatusNames[j].Value) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(VudNoStatusValueIsNamedTwice(), "two update-library status names share one value");

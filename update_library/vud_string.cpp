@@ -76,7 +76,7 @@ void _VudCutAtLineEnd(char *Text)
 uint32_t _VudCutAtCharacter(char *Text, char Character)
 {
     if (Text == nullptr) {
-        return VUD_TEXT_INVALID;
+        return VUD_INVALID_PARAMETER;
     }
     char *found = std::strchr(Text, Character);
     if (found == nullptr) {
@@ -100,7 +100,7 @@ int DigitValue(char Character)
 uint32_t _VudScanNumber(const char **Text, uint32_t Base, int64_t Minimum, int64_t Maximum, int64_t *Value)
 {
     if (Text == nullptr || *Text == nullptr || Value == nullptr || (Base != 0 && Base != 10 && Base != 16)) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     const char *walk = *Text;
     while (*walk != '\0' && std::strchr(" \t\n\v\f\r", *walk) != nullptr) {
@@ -119,7 +119,7 @@ uint32_t _VudScanNumber(const char **Text, uint32_t Base, int64_t Minimum, int64
         base = walk[0] == '0' ? 8 : 10;
     }
     if (DigitValue(*walk) >= static_cast<int>(base)) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     // Past 2^40 the value is out of every range a caller asks for; the
     // remaining digits are still consumed so that they are not read again.
@@ -133,7 +133,7 @@ uint32_t _VudScanNumber(const char **Text, uint32_t Base, int64_t Minimum, int64
     }
     int64_t value = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
     if (tooLarge || value < Minimum || value > Maximum) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     *Value = value;
     *Text = walk;
@@ -144,12 +144,12 @@ uint32_t _VudScanDottedNumbers(const char **Text, uint32_t Base, const VUD_NUMBE
                                int64_t *Values)
 {
     if (Text == nullptr || *Text == nullptr || Ranges == nullptr || Values == nullptr) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     const char *walk = *Text;
     for (uint32_t i = 0; i < Count; i++) {
         if (i > 0 && *walk++ != '.') {
-            return VUD_TEXT_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         uint32_t status = _VudScanNumber(&walk, Base, Ranges[i].Minimum, Ranges[i].Maximum, &Values[i]);
         if (status != 0) {
@@ -221,28 +221,28 @@ uint32_t _VudParseDottedDecimal(const char *Text, uint32_t *Parts, uint32_t Coun
 uint32_t _VudParseNumberInRange(const char *Text, uint32_t Base, int64_t Minimum, int64_t Maximum, int64_t *Value)
 {
     if (Text == nullptr || Value == nullptr) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     if (Base == 16) {
         if (!QelIsHexString(Text)) {
-            return VUD_TEXT_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
     } else if (Base == 10) {
         const char *digits = Text[0] == '-' ? Text + 1 : Text;
         if (digits[0] == '\0') {
-            return VUD_TEXT_SYNTAX_ERROR;
+            return VUD_SYNTAX_ERROR;
         }
         for (; *digits != '\0'; digits++) {
             if (!QelIsDigit(*digits)) {
-                return VUD_TEXT_SYNTAX_ERROR;
+                return VUD_SYNTAX_ERROR;
             }
         }
     } else {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     int64_t value = _VudStringToInt64(Text, nullptr, static_cast<int>(Base));
     if (errno == ERANGE || value < Minimum || value > Maximum) {
-        return VUD_TEXT_SYNTAX_ERROR;
+        return VUD_SYNTAX_ERROR;
     }
     *Value = value;
     return 0;
@@ -254,16 +254,16 @@ uint32_t _VudConvertHexStringToUint32(const char *Text, uint32_t *Value)
         return 0;
     }
     if (Value == nullptr) {
-        return VUD_TEXT_INVALID;
+        return VUD_INVALID_PARAMETER;
     }
     const char *digits = QelHasHexPrefix(Text) ? Text + 2 : Text;
     if (std::strlen(digits) > 8) {
-        return VUD_TEXT_INVALID;
+        return VUD_INVALID_PARAMETER;
     }
     uint32_t value = 0;
     for (; *digits != '\0'; digits++) {
         if (!QelIsHexDigit(*digits)) {
-            return VUD_TEXT_INVALID;
+            return VUD_INVALID_PARAMETER;
         }
         char upper = QelToUpper(*digits);
         value = value * 16 + static_cast<uint32_t>(upper <= '9' ? upper - '0' : upper - 'A' + 10);
@@ -275,14 +275,14 @@ uint32_t _VudConvertHexStringToUint32(const char *Text, uint32_t *Value)
 uint32_t _VudParseHexWord(char *Text, uint16_t *Value)
 {
     if (Text == nullptr || Value == nullptr || Text[0] == '\0') {
-        return VUD_TEXT_INVALID;
+        return VUD_INVALID_PARAMETER;
     }
     (void)_VudToUpperText(Text);
     uint32_t value = 0;
     for (size_t i = 0; Text[i] != '\0'; i++) {
         if (!QelIsHexDigit(Text[i])) {
             VudDebugPrint("%d: char = %d\n", static_cast<int>(i), static_cast<int>(Text[i]));
-            return VUD_TEXT_INVALID;
+            return VUD_INVALID_PARAMETER;
         }
         value = value * 16 + static_cast<uint32_t>(Text[i] <= '9' ? Text[i] - '0' : Text[i] - 'A' + 10);
     }
@@ -342,7 +342,7 @@ size_t _VudConvertToUtf8(const char *Text, char *Output)
 uint32_t _VudToUpperText(char *Text)
 {
     if (Text == nullptr) {
-        return VUD_TEXT_INVALID;
+        return VUD_INVALID_PARAMETER;
     }
     for (; *Text != '\0'; Text++) {
         *Text = QelToUpper(*Text);

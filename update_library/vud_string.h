@@ -7,11 +7,12 @@
 #include <cstddef>
 #include <cstdint>
 
-// Statuses of the text utilities.
+#include "vud_status.h"
+
+// Statuses of the text utilities, besides VUD_INVALID_PARAMETER and
+// VUD_SYNTAX_ERROR.
 #define VUD_TEXT_BAD_VERSION 2u
-#define VUD_TEXT_INVALID 101u
 #define VUD_TEXT_CUT_AT_START 105u
-#define VUD_TEXT_SYNTAX_ERROR 131u
 
 // Longest text the utilities keep after a trim (the scanner's line size - 1).
 #define VUD_TEXT_MAX_LENGTH 1075u

@@ -20,7 +20,7 @@ uint32_t VerifyEntry(VPD_IMAGE *DeviceVpd, VPD_IMAGE *ImageVpd, const VUD_VPD_WO
     if (Entry.Access == VUD_VPD_READ || Entry.Access == VUD_VPD_WRITE) {
         uint32_t type = Entry.Access == VUD_VPD_READ ? VPD_TYPE_VPDR_KEY : VPD_TYPE_VPDW_KEY;
         uint32_t status = _VudVerifyVpdField(DeviceVpd, ImageVpd, type, keyword);
-        if (status == VUD_VPD_FIELD_FAILED) {
+        if (status == VUD_VPD_DIFFERENCE) {
             VudLogMessage(VUD_LOG_ERROR, "Cannot find VPD field '%c%c'.\n", keyword[0], keyword[1]);
         } else if (status != VUD_SUCCESS) {
             VUD_VPD_LOG_ERROR("_VudVerifyVpdField", status);
@@ -35,14 +35,14 @@ uint32_t VerifyEntry(VPD_IMAGE *DeviceVpd, VPD_IMAGE *ImageVpd, const VUD_VPD_WO
         uint32_t status = _VudVerifyVpdField(DeviceVpd, ImageVpd, type, keyword);
         if (status == VUD_SUCCESS) {
             found = true;
-        } else if (status != VUD_VPD_FIELD_FAILED) {
+        } else if (status != VUD_VPD_DIFFERENCE) {
             VUD_VPD_LOG_ERROR("_VudVerifyVpdField", status);
             return status;
         }
     }
     if (!found) {
         VudLogMessage(VUD_LOG_WARNING, "Cannot find VPD field '%c%c'.\n", keyword[0], keyword[1]);
-        return VUD_VPD_IMAGE_UNREADABLE;
+        return VUD_NO_IMAGE_FILE;
     }
     return VUD_SUCCESS;
 }
@@ -168,11 +168,11 @@ uint32_t _VudVerifyVpdField(VPD_IMAGE *DeviceVpd, VPD_IMAGE *ImageVpd, uint32_t 
     VPD_FIELD image = {};
     uint16_t result = FindVPDField(DeviceVpd, FieldType, key, &device);
     if (result != VPD_SUCCESS) {
-        return result == VPD_NO_ERROR_END ? VUD_VPD_FIELD_FAILED : VUD_DEVICE_ERROR;
+        return result == VPD_NO_ERROR_END ? VUD_VPD_DIFFERENCE : VUD_DEVICE_ERROR;
     }
     result = FindVPDField(ImageVpd, FieldType, key, &image);
     if (result != VPD_SUCCESS) {
-        return result == VPD_NO_ERROR_END ? VUD_VPD_FIELD_FAILED : VUD_VPD_IMAGE_UNREADABLE;
+        return result == VPD_NO_ERROR_END ? VUD_VPD_DIFFERENCE : VUD_NO_IMAGE_FILE;
     }
     if (device.Length != image.Length || std::memcmp(device.Data, image.Data, device.Length) != 0) {
         VudLogMessage(VUD_LOG_ERROR,

@@ -30,8 +30,8 @@ VUD_VPD_MODULE_DESCRIPTOR _VudDecodeVpdModuleDescriptor(uint32_t Value);
 #define VUD_VPD_LOADED 1u
 #define VUD_VPD_INVALID 2u
 
-// A VPD field differs, or the image's VPD cannot be read.
-#define VUD_VPD_IMAGE_UNREADABLE 113u
+// A VPD field that is missing gives VUD_VPD_DIFFERENCE; an image whose VPD
+// cannot be read gives VUD_NO_IMAGE_FILE.
 
 // Loads the VPD TLV of the device's PFA into Vpd: 0 not found (or blank),
 // 1 loaded, 2 invalid.

@@ -130,9 +130,6 @@ uint32_t _VudFindFlb3Component(const uint8_t *Buffer, uint32_t Length, uint32_t 
 #define VUD_VPD_TEMPLATE_MODIFY 0u
 #define VUD_VPD_TEMPLATE_ADD 1u
 #define VUD_VPD_TEMPLATE_MODIFY_OR_ADD 2u
-// Statuses of a template walk whose field could not be changed or added.
-#define VUD_VPD_TEMPLATE_MODIFY_FAILED 107u
-#define VUD_VPD_TEMPLATE_ADD_FAILED 111u
 
 // Applies the template records to the VPD record. 0; 23 for a malformed
 // record or template; 107 when a field could not be modified; 111 when one

@@ -33,7 +33,7 @@ uint32_t VudCheckOromIdentifier(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, boo
         return status;
     }
     if (offset == 0) {
-        return VUD_FLB_IMAGE_NOT_FOUND;
+        return VUD_IMAGE_NOT_USABLE;
     }
     uint16_t word = 0;
     if (Image != nullptr && Image->Data != nullptr) {

@@ -461,7 +461,7 @@ void ApplyField(VPD_IMAGE *Vpd, uint8_t Mode, uint8_t Type, const char *Keyword,
             VUD_VPD_LOG_ERROR("ModifyVPDField", result);
             add = Mode == VUD_VPD_TEMPLATE_MODIFY_OR_ADD;
             if (!add) {
-                *Final = VUD_VPD_TEMPLATE_MODIFY_FAILED;
+                *Final = VUD_IMAGE_NOT_USABLE;
             }
         }
     }
@@ -476,7 +476,7 @@ void ApplyField(VPD_IMAGE *Vpd, uint8_t Mode, uint8_t Type, const char *Keyword,
         VudLogMessage(VUD_LOG_PLAIN, "\tFailed to add new VPD field '%c%c'.\n", Keyword[0], Keyword[1]);
     }
     if (result != VPD_SUCCESS) {
-        *Final = VUD_VPD_TEMPLATE_ADD_FAILED;
+        *Final = VUD_VPD_DIFFERENCE;
     }
 }
 

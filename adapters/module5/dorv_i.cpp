@@ -26,8 +26,6 @@
 
 namespace {
 constexpr uint32_t kCapabilityBufferSize = 1536;
-// What initialization answers for InitFlags 0x4, before allocating anything.
-constexpr KEP_STATUS kReturnedAtOnce = 1;
 constexpr uint32_t kMemoryBar = 2;  // BAR kind of a memory window
 constexpr uint32_t kRegisterBarIndex = 0;
 constexpr uint32_t kMsixBarIndex = 1;
@@ -353,7 +351,8 @@ KEP_STATUS _KepDorvInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
     }
     adapter->InitFlags = flags;
     if ((flags & DORV_INIT_RETURN_AT_ONCE) != 0) {
-        return kReturnedAtOnce;
+        // Answered before anything is allocated.
+        return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status = AllocateAdapterInterface(adapter);
     if (status == KEP_SUCCESS) {

@@ -15,7 +15,6 @@
 
 namespace {
 constexpr uint32_t kPorts = 4;
-constexpr KEP_STATUS kInvalidPort = 1;
 constexpr uint32_t kData = 0xFFFFu;
 constexpr uint32_t kOffsetShift = 16;
 constexpr uint32_t kDeviceShift = 24;
@@ -91,7 +90,7 @@ KEP_STATUS WordTransaction(KEP_ADAPTER_HANDLE Handle, uint32_t Command, uint32_t
 {
     if (Port >= kPorts) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Invalid port number\n");
-        return kInvalidPort;
+        return KEP_INVALID_PARAMETER;
     }
     bool took = !InterfaceHeld(Handle);
     if (took) {

@@ -23,7 +23,6 @@ constexpr uint32_t kAddressBits = 0x1Fu;
 constexpr uint32_t kI2cParameter = 0x881ACu;
 constexpr uint32_t kI2cReadTime = 0xE0u; // bits 7..5
 constexpr uint32_t kMdioPortModeI2c = 2;
-constexpr KEP_STATUS kInvalidArgument = 1;
 
 struct PhyTypeRow {
     uint16_t DeviceId;
@@ -143,7 +142,7 @@ KEP_STATUS _KepDorvReleasePhyInterface(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepDorvGetExternalPhyAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Port, uint32_t Index, uint32_t *Address)
 {
     if (Port >= kPorts || Index >= kPorts || Address == nullptr) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint32_t value = 0;
     KEP_STATUS status = ReadRegister(Handle, DORV_MDIO_ADDRESS_SELECT(Port), &value);
@@ -162,7 +161,7 @@ KEP_STATUS _KepDorvGetExternalPhyType(KEP_ADAPTER_HANDLE Handle, uint32_t *Type)
             return KEP_SUCCESS;
         }
     }
-    return kInvalidArgument;
+    return KEP_INVALID_PARAMETER;
 }
 
 KEP_STATUS _KepDorvFillExternalPhyInfo(KEP_ADAPTER_HANDLE Handle)

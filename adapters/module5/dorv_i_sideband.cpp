@@ -16,7 +16,6 @@ constexpr uint32_t kMaxDestination = 7;
 constexpr uint32_t kMaxOffset = 0xFFFF;
 constexpr uint32_t kPolls = 1000;
 constexpr uint32_t kPollUs = 10;
-constexpr KEP_STATUS kInvalidArgument = 1;
 
 KEP_STATUS WaitIdle(KEP_ADAPTER_HANDLE Handle, uint32_t *Last)
 {
@@ -42,7 +41,7 @@ KEP_STATUS _KepDorvReadSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t O
                                            uint32_t *Value)
 {
     if (Destination > kMaxDestination || Offset > kMaxOffset || Value == nullptr) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint32_t last = 0;
     KEP_STATUS status = WaitIdle(Handle, &last);
@@ -69,7 +68,7 @@ KEP_STATUS _KepDorvWriteSidebandBusRegister(KEP_ADAPTER_HANDLE Handle, uint32_t 
                                             uint32_t Value)
 {
     if (Destination > kMaxDestination || Offset > kMaxOffset) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint32_t last = 0;
     KEP_STATUS status = WaitIdle(Handle, &last);

@@ -100,7 +100,7 @@ KEP_STATUS WriteStructuredModules(KEP_ADAPTER_HANDLE Handle, void *Image, uint32
         }
         if (status != KEP_SUCCESS) {
             KepDebugPrint(DORV_MODULE_DEBUG, "ERROR 0x%X: Failed updating module %d\n", status, module);
-            return DORV_STATUS_MODULE_UPDATE_FAILED | module;
+            return KEP_STATUS_MODULE_UPDATE_FAILED_BASE | module;
         }
         _KepDorvReportProgress(Progress, (i + 1u) * kAllPercent / static_cast<uint32_t>(modules.size()));
     }

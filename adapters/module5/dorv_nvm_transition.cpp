@@ -26,7 +26,6 @@ constexpr uint32_t kRearrangeBudgetMs = 180000;
 constexpr uint32_t kRearrangePollMs = 100;
 constexpr uint32_t kRearrangeEventWaitMs = 2;
 constexpr uint32_t kRearrangeRetryWaitMs = 2000;
-constexpr uint16_t kRearrangeOpcode = 0x0703;
 constexpr uint16_t kControlSecondBank = 0x0020;
 constexpr uint32_t kImageETrackByte = 90;
 constexpr uint32_t kPfaDeviceWord = 0x6800;
@@ -189,7 +188,7 @@ KEP_STATUS _KepDorvRearrangeFlash(KEP_ADAPTER_HANDLE Handle, uint8_t Kind)
                 }
             } else {
                 KepDelayMilliseconds(kRearrangeEventWaitMs);
-                event = _KepDorvWaitForAqEvent(Handle, kRearrangeOpcode, kRearrangeEventWaitMs, nullptr, 0);
+                event = _KepDorvWaitForAqEvent(Handle, DORV_AQC_OPC_NVM_UPDATE, kRearrangeEventWaitMs, nullptr, 0);
             }
             if (event == KEP_SUCCESS) {
                 done = true;

@@ -85,9 +85,9 @@ bool _KepDorvIsOptInSupported(KEP_ADAPTER_HANDLE Handle);
 #define DORV_FLAGS_RECOVERY 0x8000004Au
 #define DORV_FLAGS_TO_STRUCTURED 0x8000000Au
 
-// Statuses of the whole-image update: a module write failed (ORed with the
-// module id); the Preservation Rules module is missing or not cleaned up.
-#define DORV_STATUS_MODULE_UPDATE_FAILED 0xC86A2F00u
+// Statuses of the whole-image update besides a failed module write
+// (KEP_STATUS_MODULE_UPDATE_FAILED_BASE ORed with the module id): the
+// Preservation Rules module is missing or not cleaned up.
 #define DORV_STATUS_PRESERVATION_RULES_FAILED 0xC86A2F14u
 
 // Rearrangement kinds.

@@ -10,7 +10,6 @@
 
 namespace {
 constexpr uint32_t kDebug = 0x180;
-constexpr KEP_STATUS kInvalidArgument = 1;
 constexpr uint16_t kRunning = 0x2040;
 constexpr uint32_t kStatePolls = 2000;
 constexpr uint16_t kImageCheckMask = 0xC000;
@@ -111,7 +110,7 @@ KEP_STATUS _KepDorvBcmUploadFirmware(KEP_ADAPTER_HANDLE Handle, const uint8_t *I
                                      KEP_PROGRESS_CALLBACK Progress)
 {
     if (Image == nullptr || Length == 0) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     if (Length % 4 != 0) {
         return KEP_STATUS_FLASH_IMAGE_BAD;
@@ -157,7 +156,7 @@ KEP_STATUS _KepDorvBcmUploadFirmwareModule(KEP_ADAPTER_HANDLE Handle, uint32_t K
         KepDebugPrint(kDebug, "Can't disable link management.\n");
         return status;
     }
-    status = Kind != 0 ? kInvalidArgument
+    status = Kind != 0 ? KEP_INVALID_PARAMETER
                        : _KepDorvBcmUploadFirmware(Handle, static_cast<const uint8_t *>(Image), Length, Progress);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebug, "Can't upload PHY FW module.\n");

@@ -20,7 +20,6 @@ constexpr uint32_t kImageWriteMode = 0x0011;
 constexpr uint32_t kImageDone = 0x0014;
 constexpr uint16_t kImageDoneValue = 0xD232;
 constexpr uint32_t kTries = 100;
-constexpr KEP_STATUS kInvalidArgument = 1;
 
 KEP_ADAPTER_API_STATE &State(KEP_ADAPTER_HANDLE Handle) { return _KepGetAdapterStructure(Handle)->ApiState; }
 
@@ -102,7 +101,7 @@ KEP_STATUS _KepDorvCortinaWritePhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *I
                                               KEP_PROGRESS_CALLBACK Progress)
 {
     if (Image == nullptr || Length == 0) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     const uint8_t *bytes = static_cast<const uint8_t *>(Image);
     KEP_STATUS status = KepAcquirePhyFlashOwnership(Handle);
@@ -137,7 +136,7 @@ KEP_STATUS _KepDorvCortinaReadPhyEepromImage(KEP_ADAPTER_HANDLE Handle, void *Bu
                                              KEP_PROGRESS_CALLBACK Progress)
 {
     if (Buffer == nullptr || Length == 0) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint8_t *bytes = static_cast<uint8_t *>(Buffer);
     KEP_STATUS status = KepAcquirePhyFlashOwnership(Handle);

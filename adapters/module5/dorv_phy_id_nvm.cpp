@@ -16,8 +16,6 @@ constexpr uint8_t kDeviceAddress = 0xA8;
 constexpr uint8_t kFirstPort = 1;
 constexpr uint8_t kSecondPort = 3;
 constexpr uint16_t kSize = 256;
-constexpr KEP_STATUS kNotThisDevice = 1;
-constexpr KEP_STATUS kInvalidArgument = 1;
 constexpr uint32_t kBitBangEnable = 1u << 8;
 constexpr uint32_t kWordWaitMs = 10;
 constexpr uint32_t kProgressParts = 10;
@@ -67,7 +65,7 @@ KEP_STATUS _KepDorvGetPhyIdNvmConfiguration(KEP_ADAPTER_HANDLE Handle)
     config.Supported = 0;
     if (_KepDorvAdapter(Handle)->MacType != KEP_MAC_TYPE_40G_GENERATION_2) {
         KepDebugPrint(DORV_MODULE_DEBUG, "INFO: Skip getting PHY ID NVMR configuration for this device.\n");
-        return kNotThisDevice;
+        return KEP_INVALID_PARAMETER;
     }
     config.DeviceAddress = kDeviceAddress;
     config.Port = kFirstPort;
@@ -100,7 +98,7 @@ KEP_STATUS _KepDorvReadPhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uin
 {
     const KEP_PHY_ID_NVM_CONFIG &config = Config(Handle);
     if (Value == nullptr || Offset >= kSize) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status =
         _KepDorvReadI2CByteByMdioPort(Handle, static_cast<uint8_t>(Offset), config.DeviceAddress, config.Port, Value);
@@ -114,7 +112,7 @@ KEP_STATUS _KepDorvWritePhyIdNvm8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, ui
 {
     const KEP_PHY_ID_NVM_CONFIG &config = Config(Handle);
     if (Offset >= kSize) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     KEP_STATUS status =
         _KepDorvWriteI2CByteByMdioPort(Handle, static_cast<uint8_t>(Offset), config.DeviceAddress, config.Port, Value);
@@ -128,7 +126,7 @@ KEP_STATUS _KepDorvWritePhyIdNvmImage(KEP_ADAPTER_HANDLE Handle, void *Image, ui
                                       KEP_PROGRESS_CALLBACK Progress)
 {
     if (!Fits(Image, Length)) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     const uint8_t *bytes = static_cast<const uint8_t *>(Image);
     const KEP_PHY_ID_NVM_CONFIG &config = Config(Handle);
@@ -144,7 +142,7 @@ KEP_STATUS _KepDorvReadPhyIdNvmImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, ui
                                      KEP_PROGRESS_CALLBACK Progress)
 {
     if (!Fits(Buffer, Length)) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint8_t *bytes = static_cast<uint8_t *>(Buffer);
     const KEP_PHY_ID_NVM_CONFIG &config = Config(Handle);

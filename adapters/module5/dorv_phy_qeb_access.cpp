@@ -19,7 +19,6 @@ constexpr uint16_t kEepromResetRun = 0x2000;
 constexpr uint16_t kResetPart1 = 0x4000;
 constexpr uint16_t kResetPart2 = 0x8000;
 constexpr uint16_t kResetPart3 = 0x2000;
-constexpr KEP_STATUS kNothingToDo = 1;
 constexpr uint32_t kGpioControl = 0x88100;
 constexpr uint32_t kGpioStatus = 0x8817C;
 constexpr uint32_t kGpioSet = 0x88184;
@@ -144,7 +143,7 @@ KEP_STATUS _KepDorvQebResetPhyEx(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
     if (value != 0) {
         return _KepDorvQebWrite(Handle, DORV_QEB_RESET_CONTROL, value);
     }
-    return (Flags & DORV_QEB_RESET_HARDWARE) != 0 ? HardwareReset(Handle) : kNothingToDo;
+    return (Flags & DORV_QEB_RESET_HARDWARE) != 0 ? HardwareReset(Handle) : KEP_INVALID_PARAMETER;
 }
 
 KEP_STATUS _KepDorvQebResetPhy(KEP_ADAPTER_HANDLE Handle)

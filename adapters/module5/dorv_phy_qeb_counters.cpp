@@ -5,7 +5,6 @@
 #include "kepqeb.h"
 
 namespace {
-constexpr KEP_STATUS kInvalidArgument = 1;
 constexpr uint32_t kPcsDevice = 3;
 constexpr uint32_t kLineDevice = 4;
 constexpr uint16_t kBlockReset = 0x4040;
@@ -155,7 +154,7 @@ uint64_t _KepDorvQebGetLaneStatusBits(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS _KepDorvQebGetKrTrainingLogs(KEP_ADAPTER_HANDLE Handle, uint32_t Lane, DORV_QEB_KR_TRAINING_LOG *Log)
 {
     if (Log == nullptr || Lane >= DORV_QEB_FEC_LANES) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint32_t n = 0;
     auto read = [&](uint16_t Address) {

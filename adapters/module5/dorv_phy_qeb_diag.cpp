@@ -4,7 +4,6 @@
 #include "dorv_phy_qeb_i.h"
 
 namespace {
-constexpr KEP_STATUS kInvalidArgument = 1;
 constexpr uint16_t kReadingEnable = 0x8000;
 constexpr uint16_t kModeKeep = 0x3FFF;
 constexpr uint16_t kModeReading = 0x8000;
@@ -62,7 +61,7 @@ uint16_t FecBase(uint8_t Lane, bool Host) { return static_cast<uint16_t>(Lane <<
 KEP_STATUS _KepDorvQebGetPhyTemperature(KEP_ADAPTER_HANDLE Handle, int8_t *Celsius)
 {
     if (Celsius == nullptr) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint16_t reading = 0;
     KEP_STATUS status = Measure(Handle, &reading);
@@ -75,7 +74,7 @@ KEP_STATUS _KepDorvQebGetPhyTemperature(KEP_ADAPTER_HANDLE Handle, int8_t *Celsi
 KEP_STATUS _KepDorvQebGetPhyTemperatureThreshold(KEP_ADAPTER_HANDLE Handle, int8_t *Celsius)
 {
     if (Celsius == nullptr) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint16_t value = 0;
     KEP_STATUS status = _KepDorvQebFail(_KepDorvQebRead(Handle, DORV_QEB_TEMPERATURE, &value), "Can't read threshold.\n");
@@ -88,7 +87,7 @@ KEP_STATUS _KepDorvQebGetPhyTemperatureThreshold(KEP_ADAPTER_HANDLE Handle, int8
 KEP_STATUS _KepDorvQebSetPhyTemperatureThreshold(KEP_ADAPTER_HANDLE Handle, int32_t Celsius)
 {
     if (Celsius < kLowestDegrees || Celsius > kHighestDegrees) {
-        return kInvalidArgument; // the register holds degrees + 75 in one byte
+        return KEP_INVALID_PARAMETER; // the register holds degrees + 75 in one byte
     }
     uint16_t value = 0;
     KEP_STATUS status = _KepDorvQebRead(Handle, DORV_QEB_TEMPERATURE, &value);
@@ -102,7 +101,7 @@ KEP_STATUS _KepDorvQebSetPhyTemperatureThreshold(KEP_ADAPTER_HANDLE Handle, int3
 KEP_STATUS _KepDorvQebReadThermalData(KEP_ADAPTER_HANDLE Handle, void *Record)
 {
     if (Record == nullptr) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     int8_t temperature = 0;
     KEP_STATUS status = _KepDorvQebFail(_KepDorvQebGetPhyTemperature(Handle, &temperature),
@@ -131,7 +130,7 @@ KEP_STATUS _KepDorvQebSetLineLoopback(KEP_ADAPTER_HANDLE Handle, bool Enable)
 KEP_STATUS _KepDorvQebSetFecMode(KEP_ADAPTER_HANDLE Handle, uint8_t Lane, uint8_t Side, uint32_t Flags)
 {
     if (Lane >= DORV_QEB_FEC_LANES) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     bool host = Side != DORV_QEB_SIDE_LINE;
     uint16_t base = FecBase(Lane, host);
@@ -162,7 +161,7 @@ KEP_STATUS _KepDorvQebSetFecMode(KEP_ADAPTER_HANDLE Handle, uint8_t Lane, uint8_
 KEP_STATUS _KepDorvQebGetFecMode(KEP_ADAPTER_HANDLE Handle, uint8_t Lane, uint8_t Side, void *Flags)
 {
     if (Lane >= DORV_QEB_FEC_LANES || Flags == nullptr) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint16_t base = FecBase(Lane, Side != DORV_QEB_SIDE_LINE);
     uint16_t a = 0;

@@ -12,7 +12,6 @@
 #include "kepregister.h"
 
 namespace {
-constexpr KEP_STATUS kInvalidArgument = 1;
 constexpr uint32_t kUcodeModule = 9;
 constexpr uint16_t kNimbReadCommand = 1;
 constexpr uint16_t kNimbWriteCommand = 2;
@@ -131,7 +130,7 @@ KEP_STATUS _KepDorvQebGetUcodeModuleFromBuffer(uint32_t Kind, const uint16_t *Wo
                                                const uint16_t **Module, uint32_t *ModuleWords)
 {
     if (Kind < DORV_QEB_MODULE_SBUS || Kind > DORV_QEB_MODULE_NIMB || Words == nullptr || WordCount <= Kind) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint32_t headerWords = Kind == DORV_QEB_MODULE_NIMB ? 2 : 3;
     uint32_t header = Kind + Words[Kind];
@@ -151,7 +150,7 @@ KEP_STATUS _KepDorvQebUploadNimbFirmware(KEP_ADAPTER_HANDLE Handle, const uint16
                                          KEP_PROGRESS_CALLBACK Progress)
 {
     if (Words == nullptr || Count == 0) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     if (Count > DORV_QEB_NIMB_WORDS) {
         return KEP_STATUS_FLASH_IMAGE_BAD;
@@ -194,7 +193,7 @@ KEP_STATUS _KepDorvQebUploadFirmwareIndirect(KEP_ADAPTER_HANDLE Handle, uint32_t
                                              uint32_t Count, KEP_PROGRESS_CALLBACK Progress)
 {
     if ((Kind != DORV_QEB_MODULE_SBUS && Kind != DORV_QEB_MODULE_SERDES) || Words == nullptr || Count < 2) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     bool sbus = Kind == DORV_QEB_MODULE_SBUS;
     KEP_STATUS status = sbus ? RunSteps(Handle, kSbusPrepare) : RunSteps(Handle, kSerdesPrepare);
@@ -236,7 +235,7 @@ KEP_STATUS _KepDorvQebUploadFirmwareModule(KEP_ADAPTER_HANDLE Handle, uint32_t K
                                            KEP_PROGRESS_CALLBACK Progress)
 {
     if (Image == nullptr || Size < 2) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint32_t moduleSize = 0;
     KEP_STATUS status = KepGetFlashModuleSize(Handle, kUcodeModule, &moduleSize);
@@ -266,7 +265,7 @@ KEP_STATUS _KepDorvQebUploadFirmwareModule(KEP_ADAPTER_HANDLE Handle, uint32_t K
     } else if (Kind == DORV_QEB_MODULE_NIMB) {
         status = _KepDorvQebUploadNimbFirmware(Handle, words, count, true, Progress);
     } else {
-        status = kInvalidArgument;
+        status = KEP_INVALID_PARAMETER;
     }
     if (status != KEP_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Can't upload PHY FW module.\n");
@@ -278,7 +277,7 @@ KEP_STATUS _KepDorvQebUploadFirmwareModule(KEP_ADAPTER_HANDLE Handle, uint32_t K
 KEP_STATUS _KepDorvQebDownloadNimbFirmware(KEP_ADAPTER_HANDLE Handle, uint16_t *Words, uint32_t *Count)
 {
     if (Words == nullptr || Count == nullptr) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     *Count = DORV_QEB_NIMB_WORDS;
     KEP_STATUS status = _KepDorvQebModify(Handle, DORV_QEB_DEVICE, DORV_QEB_NIMB_CONTROL, 0, kNimbReadIncrement);

@@ -9,7 +9,6 @@
 #include "kepqeb.h"
 
 namespace {
-constexpr KEP_STATUS kInvalidArgument = 1;
 constexpr uint32_t kSbusController = 0xFD;
 constexpr uint32_t kFirstSerdes = 1;
 
@@ -51,10 +50,10 @@ KEP_STATUS AskVersions(KEP_ADAPTER_HANDLE Handle, const VersionQuery &Query, KEP
 KEP_STATUS _KepDorvQebGetFirmwareVersionEx(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, void *Record)
 {
     if (Record == nullptr) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     KEP_PHY_FIRMWARE_VERSION version = {};
-    KEP_STATUS status = kInvalidArgument;
+    KEP_STATUS status = KEP_INVALID_PARAMETER;
     if (Kind == DORV_QEB_MODULE_SBUS) {
         status = AskVersions(Handle, kSbus, &version);
     } else if (Kind == DORV_QEB_MODULE_SERDES) {
@@ -78,7 +77,7 @@ KEP_STATUS _KepDorvQebGetFirmwareVersionExString(KEP_ADAPTER_HANDLE Handle, uint
     }
     if (Text == nullptr || Size == 0) {
         KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Invalid parameter.\n");
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     KEP_PHY_FIRMWARE_VERSION version = {};
     KEP_STATUS status = _KepDorvQebGetFirmwareVersionEx(Handle, Kind, &version);

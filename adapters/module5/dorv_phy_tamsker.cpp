@@ -12,7 +12,6 @@ namespace {
 constexpr uint32_t kDevice = 0x1E;
 constexpr uint32_t kVersionRegisters[3] = {0x0020, 0xC885, 0xC88F};
 constexpr uint32_t kDebugFail = 0x180;
-constexpr KEP_STATUS kInvalidArgument = 1;
 
 uint32_t Present(uint32_t Value) { return KEP_PHY_VERSION_PRESENT | Value; }
 } // namespace
@@ -20,7 +19,7 @@ uint32_t Present(uint32_t Value) { return KEP_PHY_VERSION_PRESENT | Value; }
 KEP_STATUS _KepDorvTamskerGetPhyFirmwareVersionEx(KEP_ADAPTER_HANDLE Handle, uint32_t Kind, void *Record)
 {
     if (Kind != 0 || Record == nullptr) {
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     uint16_t r[3] = {};
     for (uint32_t i = 0; i < 3; i++) {
@@ -47,7 +46,7 @@ KEP_STATUS _KepDorvTamskerGetPhyFirmwareVersionExString(KEP_ADAPTER_HANDLE Handl
     }
     if (Text == nullptr || Size == 0) {
         KepDebugPrint(kDebugFail, "ERROR: Invalid parameter.\n");
-        return kInvalidArgument;
+        return KEP_INVALID_PARAMETER;
     }
     KEP_PHY_FIRMWARE_VERSION version = {};
     KEP_STATUS status = _KepDorvTamskerGetPhyFirmwareVersionEx(Handle, Kind, &version);

@@ -167,5 +167,5 @@ uint32_t _KepSivoDecodeModulePointer(uint16_t PointerWord);
 [[nodiscard]] KEP_STATUS _KepSivoIsResetRestrictionSupported(KEP_ADAPTER_HANDLE Handle, bool *Supported);
 [[nodiscard]] KEP_STATUS _KepSivoIsNvmUnifiedUpdateSupported(KEP_ADAPTER_HANDLE Handle, bool *Supported);
 
-// Module update failure: the base plus the module number.
-#define SIVO_MODULE_UPDATE_FAILED_BASE 0xC86A2F00u
+// Module update failure: KEP_STATUS_MODULE_UPDATE_FAILED_BASE plus the
+// module number.

@@ -117,7 +117,7 @@ KEP_STATUS CopyFact(KEP_ADAPTER_HANDLE Handle, Value *Out, Fact Read)
 KEP_STATUS ModuleUpdateFailed(uint32_t Module, KEP_STATUS Cause)
 {
     KepDebugPrint(kSivoModuleLog, "ERROR: NVM Module (0x%X) update failed (0x%X).", Module, Cause);
-    return SIVO_MODULE_UPDATE_FAILED_BASE + Module;
+    return KEP_STATUS_MODULE_UPDATE_FAILED_BASE + Module;
 }
 
 } // namespace

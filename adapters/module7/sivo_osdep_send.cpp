@@ -3,18 +3,16 @@
 #include <cstring>
 
 #include "kepos.h"
+#include "sivo_common.h"
 #include "sivo_controlq.h"
 #include "sivo_i.h"
+#include "sivo_nvm.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"
 
 namespace {
 constexpr uint32_t kSendAttempts = 10;
 constexpr uint32_t kBusyRetryWaitMs = 100;
-constexpr uint16_t kNvmWriteOpcode = 0x0703;
-constexpr uint16_t kWriteActivateOpcode = 0x0707;
-constexpr uint16_t kEmpResetOpcode = 0x0709;
-constexpr uint16_t kGetVersionOpcode = 0x0001;
 // Descriptor byte 19 (parameter byte 3): the last-command flag of an NVM
 // write and the activation flag of a write-activate.
 constexpr uint32_t kCommandFlagsParameter = 3;
@@ -31,7 +29,7 @@ constexpr uint32_t kCookieLowDword = 3; // holds the owner time stamp: never wri
 
 bool IsActivation(const KEP_ADMINQ_DESCRIPTOR *desc)
 {
-    return KepAdminQGetOpcode(desc) == kWriteActivateOpcode &&
+    return KepAdminQGetOpcode(desc) == SIVO_AQC_OPC_NVM_WRITE_ACTIVATE &&
            (KepAdminQGetParameter8(desc, kCommandFlagsParameter) & kActivateNvm) != 0;
 }
 
@@ -106,8 +104,8 @@ sivo_status CsrExchange(sivo_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *buf, uin
 
     const uint16_t opcode = KepAdminQGetOpcode(desc);
     const uint8_t commandFlags = KepAdminQGetParameter8(desc, kCommandFlagsParameter);
-    const bool nvmWriteLast = opcode == kNvmWriteOpcode && (commandFlags & kNvmWriteLastCommand) != 0;
-    const bool activation = opcode == kWriteActivateOpcode && (commandFlags & kActivateNvm) != 0;
+    const bool nvmWriteLast = opcode == SIVO_AQC_OPC_NVM_WRITE && (commandFlags & kNvmWriteLastCommand) != 0;
+    const bool activation = opcode == SIVO_AQC_OPC_NVM_WRITE_ACTIVATE && (commandFlags & kActivateNvm) != 0;
 
     sivo_cq_debug(hw, &hw->adminq, desc, buf, buf_size, false);
     for (uint32_t n = 0; n < kDescriptorDwords; n++) {
@@ -121,7 +119,7 @@ sivo_status CsrExchange(sivo_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *buf, uin
     sivo_wr32(hw, SIVO_CSR_CONTROL, control);
 
     const uint32_t limit =
-        opcode == kGetVersionOpcode && hw->device_id == kSlowVersionDeviceId ? kCsrPollLimitVersionOn1888 : kCsrPollLimit;
+        opcode == SIVO_AQC_OPC_GET_VER && hw->device_id == kSlowVersionDeviceId ? kCsrPollLimitVersionOn1888 : kCsrPollLimit;
     control = sivo_rd32(hw, SIVO_CSR_CONTROL);
     for (uint32_t polls = 0; (control & SIVO_CSR_CONTROL_PENDING) != 0 && (control & SIVO_CSR_CONTROL_RESPONSE1) == 0 &&
                              polls < limit;
@@ -158,7 +156,7 @@ sivo_status CsrExchange(sivo_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *buf, uin
         return SIVO_ERR_AQ_TIMEOUT;
     }
     if ((control & (SIVO_CSR_CONTROL_RESPONSE1 | SIVO_CSR_CONTROL_RESPONSE2)) == 0) {
-        if (opcode == kEmpResetOpcode) {
+        if (opcode == SIVO_AQC_OPC_NVM_UPDATE_EMPR) {
             // The EMP reset takes the firmware away before it answers.
             sivo_debug_print(hw, SIVO_DBG_ALL, "Invalid state of HICR register for AQ 0x%04X, continuing\n", opcode);
             return SIVO_SUCCESS;

@@ -13,6 +13,7 @@
 #include "sivo_common.h"
 #include "sivo_controlq.h"
 #include "sivo_i.h"
+#include "sivo_link.h"
 #include "sivo_phy.h"
 #include "sivo_port_cmds.h"
 #include "sivo_status.h"
@@ -29,7 +30,6 @@ constexpr uint32_t kPortNumberRegister = 0x1D2400;
 constexpr uint32_t kPortNumberMask = 0x7;
 // The device whose PHY is programmable whatever its capabilities say.
 constexpr uint16_t kDeviceAlwaysProgrammable = 0x579F;
-constexpr uint16_t kOpcodeLinkStatusEvent = 0x0607;
 constexpr uint32_t kPhyKindNone = 0;
 
 // Takes (the firmware's link management stands aside) or gives back the PHY
@@ -248,7 +248,7 @@ bool _KepSivoHasLinkChanged(KEP_ADAPTER_HANDLE Handle)
         if (sivo_receive_rq_event(hw, &hw->adminq, &event, &pending) != SIVO_SUCCESS) {
             break;
         }
-        changed = changed || KepAdminQGetOpcode(&event.desc) == kOpcodeLinkStatusEvent;
+        changed = changed || KepAdminQGetOpcode(&event.desc) == SIVO_AQC_OPC_GET_LINK_STATUS;
         if (pending == 0) {
             break;
         }

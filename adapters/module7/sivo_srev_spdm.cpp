@@ -15,8 +15,6 @@ namespace {
 
 constexpr uint32_t kCapsBufferSize = 4096;
 constexpr uint32_t kCapsElements = 128;
-constexpr uint16_t kDeviceCapsOpcode = 0x000B;
-constexpr uint16_t kFunctionCapsOpcode = 0x000A;
 
 uint16_t Le16(const uint8_t *Bytes) { return static_cast<uint16_t>(Bytes[0] | Bytes[1] << 8); }
 
@@ -70,7 +68,7 @@ KEP_STATUS _KepSivoGetDeviceCapability(KEP_ADAPTER_HANDLE Handle, uint16_t Id, v
         return status;
     }
     bool found = false;
-    for (uint16_t opcode : {kDeviceCapsOpcode, kFunctionCapsOpcode}) {
+    for (uint16_t opcode : {SIVO_AQC_OPC_LIST_DEV_CAPS, SIVO_AQC_OPC_LIST_FUNC_CAPS}) {
         if (status == KEP_SUCCESS && !found) {
             status = SearchList(hw, opcode, Id, buffer, static_cast<uint8_t *>(Element), &found);
         }

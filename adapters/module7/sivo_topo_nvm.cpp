@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint16_t kOpcodeProgramTopologyDevice = 0x06F2;
 constexpr uint32_t kReadBlock = 8;
 // A read of size 0 covers 8191 blocks and 7 bytes (65,535 bytes).
 constexpr uint32_t kWholeReadBlocks = 8191;
@@ -110,7 +109,7 @@ KEP_STATUS _KepSivoProgramTopologyDeviceNvm(KEP_ADAPTER_HANDLE Handle)
         }
         KEP_STATUS status = KEP_SUCCESS;
         if (!_KepSivoIsToolsQInCsrs(adapter)) {
-            status = _KepSivoWaitForEventCompletion(Handle, kOpcodeProgramTopologyDevice);
+            status = _KepSivoWaitForEventCompletion(Handle, SIVO_AQC_OPC_PROG_TOPO_DEV_NVM);
             if (status != KEP_SUCCESS) {
                 KepDebugPrint(kSivoModuleLog, "ERROR: %s %x", __func__, status);
                 return status;

@@ -13,13 +13,13 @@
 #include "sivo_i.h"
 #include "sivo_osdep.h"
 #include "sivo_phy.h"
+#include "sivo_port_cmds.h"
 #include "sivo_svc_i.h"
 #include "sivo_topology.h"
 #include "sivo_type.h"
 
 namespace {
 
-constexpr uint16_t kOpcodeGetTopologyHandle = 0x06E0;
 // The device that sends its node queries without the port-valid flag.
 constexpr uint16_t kDeviceNoPortValid = 0x579F;
 // Devices whose ID EEPROM may sit on a mezzanine board.
@@ -99,7 +99,7 @@ KEP_STATUS _KepSivoSendGetTopologyHandleCommand(KEP_ADAPTER_HANDLE Handle, uint8
     if (hw == nullptr || Descriptor == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    sivo_fill_default_cmd_desc(Descriptor, kOpcodeGetTopologyHandle);
+    sivo_fill_default_cmd_desc(Descriptor, SIVO_AQC_OPC_GET_LINK_TOPO);
     sivo_desc_set8(Descriptor, 16, Port);
     sivo_desc_set8(Descriptor, 17, hw->device_id == kDeviceNoPortValid ? 0 : 1);
     sivo_desc_set8(Descriptor, 18,

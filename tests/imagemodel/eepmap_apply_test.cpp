@@ -168,7 +168,7 @@ TEST_F(EepromMapApply, OverwriteEntriesWriteOneWordEach)
          0, {{0x30, 5}}},
         {"a location beyond the image stops the walk",
          "BEGIN OVERWRITE\n  BEGIN DIRECT\n    23 : 6\n    300 : 1\n    22 : 5\n  END DIRECT\nEND OVERWRITE\n",
-         VUD_MAP_APPLY_FAILED, {{0x23, 6}}},
+         VUD_IMAGE_NOT_USABLE, {{0x23, 6}}},
         {"no overwrite entries", "BEGIN PRESERVE\n  BEGIN DIRECT\n    20 FFFF 1\n  END DIRECT\nEND PRESERVE\n", 0, {}},
     };
     for (const Case &c : cases) {
@@ -229,10 +229,10 @@ TEST_F(EepromMapApply, VpdEntriesChangeRestoreAndCreateFields)
         {"read-only field missing is added", VUD_VPD_READ, "EC", "A2", 0, VPD_TYPE_VPDR_KEY, "A2"},
         {"either area changes where the keyword is", VUD_VPD_READ_WRITE, "V1", "xy", 0, VPD_TYPE_VPDW_KEY, "xy"},
         {"either area leaves the other area alone", VUD_VPD_READ_WRITE, "V1", "xy", 0, VPD_TYPE_VPDR_KEY, "<none>"},
-        {"either area with the keyword in neither", VUD_VPD_READ_WRITE, "ZZ", "1", VUD_VPD_FIELD_FAILED,
+        {"either area with the keyword in neither", VUD_VPD_READ_WRITE, "ZZ", "1", VUD_VPD_DIFFERENCE,
          VPD_TYPE_VPDR_KEY, "<none>"},
         {"an empty value restores the reference's field", VUD_VPD_READ, "PN", "", 0, VPD_TYPE_VPDR_KEY, "REF-PN"},
-        {"an empty value for a field the reference lacks", VUD_VPD_WRITE, "V9", "", VUD_VPD_FIELD_FAILED,
+        {"an empty value for a field the reference lacks", VUD_VPD_WRITE, "V9", "", VUD_VPD_DIFFERENCE,
          VPD_TYPE_VPDW_KEY, "<none>"},
         {"the whole VPD changes nothing here", VUD_VPD_ALL, "PN", "x", 0, VPD_TYPE_VPDR_KEY, "OLD-PN"},
     };
@@ -315,7 +315,7 @@ TEST_F(EepromMapApply, VpdOverwriteOfAnImage)
          "BEGIN OVERWRITE\n BEGIN VPD\n  ALL\n END VPD\nEND OVERWRITE\n", 0, "PN", "REF-PN"},
         {"growing past the VPD area fails and changes nothing",
          "BEGIN OVERWRITE\n BEGIN VPD\n  BEGIN READ\n   SN: " + tooLong + "\n  END READ\n END VPD\nEND OVERWRITE\n",
-         VUD_MAP_APPLY_FAILED, "SN", "1234"},
+         VUD_IMAGE_NOT_USABLE, "SN", "1234"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);

@@ -184,9 +184,9 @@ TEST_F(VpdModule, TemplateModes)
     };
     const Case cases[] = {
         {"modify an existing field", VUD_VPD_TEMPLATE_MODIFY, "PN", 0, "new"},
-        {"modify a missing field", VUD_VPD_TEMPLATE_MODIFY, "EC", VUD_VPD_TEMPLATE_MODIFY_FAILED, "<none>"},
+        {"modify a missing field", VUD_VPD_TEMPLATE_MODIFY, "EC", VUD_IMAGE_NOT_USABLE, "<none>"},
         {"add a new field", VUD_VPD_TEMPLATE_ADD, "EC", 0, "new"},
-        {"add an existing field", VUD_VPD_TEMPLATE_ADD, "PN", VUD_VPD_TEMPLATE_ADD_FAILED, "OLD-PN"},
+        {"add an existing field", VUD_VPD_TEMPLATE_ADD, "PN", VUD_VPD_DIFFERENCE, "OLD-PN"},
         {"modify or add a missing field", VUD_VPD_TEMPLATE_MODIFY_OR_ADD, "EC", 0, "new"},
         {"another mode changes nothing", 7, "PN", 0, "OLD-PN"},
     };
@@ -200,7 +200,7 @@ TEST_F(VpdModule, TemplateModes)
     Bytes two = Template(VUD_VPD_TEMPLATE_MODIFY, VPD_TYPE_VPDR_KEY, "EC", "\"a\"");
     Bytes second = Template(VUD_VPD_TEMPLATE_MODIFY, VPD_TYPE_VPDW_KEY, "V1", "\"b\"");
     two.insert(two.end(), second.begin(), second.end());
-    EXPECT_EQ(Apply(two), VUD_VPD_TEMPLATE_MODIFY_FAILED);
+    EXPECT_EQ(Apply(two), VUD_IMAGE_NOT_USABLE);
     EXPECT_EQ(Field(vpd_.get(), VPD_TYPE_VPDW_KEY, "V1"), "b");
 }
 
@@ -323,7 +323,7 @@ TEST_F(VpdModule, OptionRomSignatureAndPresence)
     adapter_->FailingFlashBytes = {0x201};
     EXPECT_EQ(VudCheckOromIdentifier(device_, nullptr, &present), VUD_DEVICE_ERROR);
     device_->Tdi.VudFuncGetOromOffset = nullptr;
-    EXPECT_EQ(VudCheckOromIdentifier(device_, &image, &present), VUD_FLB_IMAGE_NOT_FOUND);
+    EXPECT_EQ(VudCheckOromIdentifier(device_, &image, &present), VUD_IMAGE_NOT_USABLE);
 
     for (uint16_t word : {uint16_t(0x0000), uint16_t(0x0800), uint16_t(0xF7FF)}) {
         SCOPED_TRACE(word);

@@ -120,7 +120,7 @@ TEST_F(DeviceFilesTest, FlbImagesAreFoundByTheDevicesIdentity)
     EXPECT_EQ(128u, size);
 
     inputtest::Log log(Path("log.txt"));
-    EXPECT_EQ(VUD_FLB_IMAGE_NOT_FOUND, _VudReadImageFromFlb(device_, foreign.c_str(), VUD_IMAGE_KIND_NVM, 0,
+    EXPECT_EQ(VUD_IMAGE_NOT_USABLE, _VudReadImageFromFlb(device_, foreign.c_str(), VUD_IMAGE_KIND_NVM, 0,
                                                             nullptr, &size));
     EXPECT_EQ(VUD_FILE_ACCESS_FAILED,
               _VudReadImageFromFile(device_, foreign.c_str(), VUD_IMAGE_KIND_NVM, nullptr, &size));

@@ -271,7 +271,7 @@ TEST_F(SivoFlashTest, PartialUpdateKeepsTheRestOfTheModule)
     EXPECT_EQ(kOromSize / kPage, Count(kOpUpdate));
     EXPECT_EQ(0u, Count(kOpActivate));
     // A range beyond the module's end, module 0, an unsupported module.
-    EXPECT_EQ(SIVO_MODULE_UPDATE_FAILED_BASE + SIVO_FLASH_MODULE_OROM,
+    EXPECT_EQ(KEP_STATUS_MODULE_UPDATE_FAILED_BASE + SIVO_FLASH_MODULE_OROM,
               _KepSivoUpdateFlashModuleEx(handle_, SIVO_FLASH_MODULE_OROM, kOromSize - 10, patch.data(), patch.size(), 0));
     const uint64_t updates = Count(kOpUpdate);
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepSivoUpdateFlashModuleEx(handle_, 0, 0, patch.data(), patch.size(), 0));
@@ -366,7 +366,7 @@ TEST_F(SivoFlashTest, EachFaultOfTheWriteRoadFailsTheModuleAndLeavesTheActiveBan
         KEP_STATUS Status;
         bool Answers; // the firmware still answers afterwards
     };
-    const KEP_STATUS failed = SIVO_MODULE_UPDATE_FAILED_BASE + SIVO_FLASH_MODULE_NVM;
+    const KEP_STATUS failed = KEP_STATUS_MODULE_UPDATE_FAILED_BASE + SIVO_FLASH_MODULE_NVM;
     const Case cases[] = {
         {"erase_fail", "1", failed, true},
         {"write_fail", "3", failed, true},

@@ -113,9 +113,9 @@ bool _VudGenTrue(VUD_DEVICE *Device);
 
 // ---- Update sequence and NVM module flows of single-bank devices ----------------
 // Slots 13, 1, 2, 3, 17, 14, 24, 31, 33, 48, 49 and 64.
-// _VudGenValidateImageForUpdate: the LAN-on-motherboard bit of the image is
-// set and an option ROM stands at its option-ROM offset.
-#define VUD_GEN_LOM_BIT_WITH_OROM 107u
+// _VudGenValidateImageForUpdate gives VUD_IMAGE_NOT_USABLE when the
+// LAN-on-motherboard bit of the image is set and an option ROM stands at its
+// option-ROM offset.
 
 [[nodiscard]] uint32_t _VudGenUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *Mask, bool *Failed);
 // A module the inventory skipped and whose bit is clear in an update

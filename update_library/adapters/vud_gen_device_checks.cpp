@@ -151,7 +151,7 @@ uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Ima
     }
     bool orom = false;
     if (lomBit && VudCheckOromIdentifier(Device, Image, &orom) == VUD_SUCCESS && orom) {
-        return VUD_GEN_LOM_BIT_WITH_OROM;
+        return VUD_IMAGE_NOT_USABLE;
     }
     return VUD_SUCCESS;
 }

@@ -23,8 +23,6 @@ namespace {
 // or written from its own image, or written from the NVM image.
 constexpr uint32_t kWriteKeepOrom = 0x8000000Eu;
 constexpr uint32_t kWriteWithOrom = 0x8000000Au;
-// The flash write was refused because the image's authentication failed.
-constexpr uint32_t kAuthenticationFailed = 121;
 
 uint32_t MapWriteStatus(VUD_DEVICE *Device, KEP_STATUS Written)
 {
@@ -37,7 +35,7 @@ uint32_t MapWriteStatus(VUD_DEVICE *Device, KEP_STATUS Written)
         status = VUD_FLASH_BAD_IMAGE;
         break;
     case KEP_STATUS_FLASH_AUTHENTICATION_FAILED:
-        status = kAuthenticationFailed;
+        status = VUD_FLASH_AUTHENTICATION_FAILED;
         break;
     case KEP_STATUS_LOWER_SECURITY_REVISION:
         VudLogMessage(VUD_LOG_ERROR, recovery ? "Security Revision mismatch. Aborting recovery.\n"

@@ -139,7 +139,7 @@ uint32_t _VudGenCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_IMAGE_
         VudLogMessage(VUD_LOG_ERROR, "Incorrect image %s.\n", Device->Nvm.ImagePath);
         return VUD_FLASH_BAD_IMAGE;
     }
-    if (status == VUD_GEN_LOM_BIT_WITH_OROM) {
+    if (status == VUD_IMAGE_NOT_USABLE) {
         VudLogMessage(VUD_LOG_WARNING, "Probably incorrect image - LomBit is set and Pointer to OROM is VALID!\n");
     }
     if (VudIsFlagSet(VUD_RUN_ROLLBACK)) {

@@ -21,7 +21,6 @@ namespace {
 constexpr uint32_t kOromFlashModule = 7;
 constexpr uint32_t kOromWriteFlags = 8192;
 constexpr uint32_t kBuildCapacity = 0x138000;
-constexpr KEP_STATUS kLowerSecurityRevision = 0xC86A205Au;
 
 struct Buffer {
     uint8_t *Data = nullptr;
@@ -185,7 +184,7 @@ uint32_t _VudGenValidateOromSignature(VUD_DEVICE *Device)
         return status;
     }
     KEP_STATUS kepStatus = KepValidateModuleForUpdate(handle, kOromFlashModule, 1, image.Data, size);
-    if (kepStatus == kLowerSecurityRevision) {
+    if (kepStatus == KEP_STATUS_LOWER_SECURITY_REVISION) {
         VUD_GEN_LOG_ERROR("KepValidateModuleForUpdate", kepStatus);
         return VUD_LOWER_SECURITY_REVISION;
     }

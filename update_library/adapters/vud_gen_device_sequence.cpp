@@ -14,9 +14,6 @@
 
 namespace {
 
-// The flash write was refused because the image's authentication failed.
-constexpr uint32_t kAuthenticationFailed = 121;
-
 void Replace(uint32_t *Result, uint32_t Status)
 {
     if (Status != VUD_SUCCESS) {
@@ -47,7 +44,7 @@ uint32_t _VudGenUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint3
         if (status != VUD_SUCCESS) {
             VUD_GEN_LOG_ERROR("_VudUpdateFlashModule", status);
             if (status != VUD_FLASH_BAD_IMAGE && status != VUD_LOWER_SECURITY_REVISION &&
-                status != kAuthenticationFailed) {
+                status != VUD_FLASH_AUTHENTICATION_FAILED) {
                 *Failed = true;
             }
             result = status;
@@ -104,9 +101,6 @@ uint32_t _VudGenUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint3
 
 namespace {
 
-// The EEPROM restore counts a VPD that differs from the backup's as restored.
-constexpr uint32_t kVpdDifference = 111;
-
 uint32_t RestoreModules(VUD_DEVICE *Copy, VUD_FUNCTION *Function)
 {
     if (Copy->Nvm.Action.Action == VUD_ACTION_UPDATE_REQUIRED) {
@@ -120,7 +114,7 @@ uint32_t RestoreModules(VUD_DEVICE *Copy, VUD_FUNCTION *Function)
     }
     if (Copy->Eeprom.Action.Action == VUD_ACTION_UPDATE_REQUIRED) {
         uint32_t status = _VudUpdateEeprom(Copy);
-        if (status != VUD_SUCCESS && status != kVpdDifference) {
+        if (status != VUD_SUCCESS && status != VUD_VPD_DIFFERENCE) {
             VUD_GEN_LOG_ERROR("_VudUpdateEeprom", status);
             return status;
         }

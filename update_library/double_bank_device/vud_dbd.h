@@ -174,13 +174,6 @@ uint32_t _VudDoubleBankDeviceGetActivationWord(VUD_DEVICE *Device);
                                                          bool PowerCycleRequired);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceGetPendingUpdateCapabilities(VUD_DEVICE *Device, uint32_t *Unused);
 
-// Firmware answers of the image and module checks and writes.
-#define VUD_DBD_KEP_LOWER_SECURITY_REVISION 0xC86A205Au
-#define VUD_DBD_KEP_UNSIGNED_MODULE 0xC86A205Fu
-#define VUD_DBD_KEP_MODULE_UPDATE_FAILED 0xC86A2FFFu
-#define VUD_DBD_KEP_NETLIST_SIGNATURE_UNKNOWN 0x886A2060u
-#define VUD_DBD_KEP_FLASH_IMAGE_BAD 0xC86A2010u
-
 // The library status of a failed signature check (image or netlist): 25
 // for a lower or missing security revision, and for a netlist signature the
 // firmware could not check when the device's own netlist is signed (0 when

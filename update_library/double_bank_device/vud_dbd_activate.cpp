@@ -20,8 +20,6 @@ constexpr uint32_t kActivateNvm = 0x1000;
 constexpr uint32_t kActivateOrom = 0x2000;
 constexpr uint32_t kActivateNetlist = 0x4000;
 
-constexpr KEP_STATUS kEmprNotAllowed = 0x886A205Eu;
-
 // Reset levels the firmware asks for.
 constexpr uint32_t kResetLevelNone = 0;
 constexpr uint32_t kResetLevelPowerCycle = 1;
@@ -100,7 +98,7 @@ uint32_t _VudDoubleBankDeviceRequestEmpr(VUD_DEVICE *Device)
         return VUD_DBD_NO_EMPR;
     }
     kep = KepActivateNewFirmware(handle);
-    if (kep == kEmprNotAllowed) {
+    if (kep == KEP_STATUS_EMPR_NOT_POSSIBLE) {
         VudDebugPrint("EMPR is not allowed and wasn't performed.\n");
         return VUD_DBD_NO_EMPR;
     }

@@ -250,7 +250,7 @@ uint32_t _VudDoubleBankDeviceUpdateNetlist(VUD_DEVICE *Device)
         KEP_STATUS kep = KepUpdateFlashModuleEx(handle, VUD_DBD_MODULE_NETLIST, buffer, length, flags);
         if (kep != KEP_SUCCESS) {
             VUD_DBD_LOG_ERROR("KepUpdateFlashModuleEx", kep);
-            status = kep == VUD_DBD_KEP_FLASH_IMAGE_BAD ? VUD_FLASH_BAD_IMAGE : VUD_UPDATE_ERROR;
+            status = kep == KEP_STATUS_FLASH_IMAGE_BAD ? VUD_FLASH_BAD_IMAGE : VUD_UPDATE_ERROR;
         } else {
             VudShowProgress(kProgressSteps);
         }

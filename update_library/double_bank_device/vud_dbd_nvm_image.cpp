@@ -81,11 +81,11 @@ uint32_t _VudDoubleBankDeviceValidateImageSignature(VUD_DEVICE *Device)
 
 uint32_t _VudDoubleBankDeviceSignatureResult(KEP_ADAPTER_HANDLE Handle, KEP_STATUS Status)
 {
-    if (Status == VUD_DBD_KEP_LOWER_SECURITY_REVISION || Status == VUD_DBD_KEP_UNSIGNED_MODULE ||
-        Status == VUD_DBD_KEP_MODULE_UPDATE_FAILED) {
+    if (Status == KEP_STATUS_LOWER_SECURITY_REVISION || Status == KEP_STATUS_UNSIGNED_MODULE ||
+        Status == KEP_STATUS_NVM_UPDATE_FAILED) {
         return VUD_LOWER_SECURITY_REVISION;
     }
-    if (Status == VUD_DBD_KEP_NETLIST_SIGNATURE_UNKNOWN) {
+    if (Status == KEP_STATUS_NETLIST_SIGNATURE_UNKNOWN) {
         // The device's own netlist decides whether an unchecked netlist
         // signature may pass.
         return KepIsFlashModuleSigned(Handle, VUD_DBD_MODULE_NETLIST) ? VUD_LOWER_SECURITY_REVISION : VUD_SUCCESS;
@@ -129,7 +129,7 @@ uint32_t _VudDoubleBankDeviceValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAG
     }
     bool present = false;
     status = VudCheckOromIdentifier(Device, Image, &present);
-    return status == VUD_SUCCESS && present ? VUD_IMAGE_NOT_ADDRESSABLE : VUD_SUCCESS;
+    return status == VUD_SUCCESS && present ? VUD_IMAGE_NOT_USABLE : VUD_SUCCESS;
 }
 
 uint32_t _VudDoubleBankDeviceCreateNvmImage(VUD_DEVICE *Device, VUD_LIST *, VUD_IMAGE_HANDLE *Image)

@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr KEP_STATUS kAuthenticationFailed = 0xC86A2039u;
-
 // Preservation levels.
 constexpr uint32_t kPreserveDefaults = 1;
 constexpr uint32_t kPreserveRecovery = 2;
@@ -138,8 +136,8 @@ uint32_t _VudDoubleBankDeviceUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CAL
     VudEndProgressLine();
     if (kep != KEP_SUCCESS) {
         VUD_DBD_LOG_ERROR("KepWriteSharedFlashImageEx", kep);
-        status = kep == VUD_DBD_KEP_FLASH_IMAGE_BAD ? VUD_FLASH_BAD_IMAGE
-                 : kep == kAuthenticationFailed ? VUD_FLASH_AUTHENTICATION_FAILED
+        status = kep == KEP_STATUS_FLASH_IMAGE_BAD ? VUD_FLASH_BAD_IMAGE
+                 : kep == KEP_STATUS_FLASH_AUTHENTICATION_FAILED ? VUD_FLASH_AUTHENTICATION_FAILED
                                                 : VUD_UPDATE_ERROR;
         return _VudDoubleBankDeviceRecoveryResult(Device, status);
     }

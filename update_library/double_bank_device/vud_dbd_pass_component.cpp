@@ -102,10 +102,10 @@ uint32_t MapPrepareStatus(KEP_STATUS Status)
         return VUD_SUCCESS;
     }
     VUD_DBD_LOG_ERROR("KepPrepareUpdate", Status);
-    if (Status == VUD_DBD_KEP_LOWER_SECURITY_REVISION) {
+    if (Status == KEP_STATUS_LOWER_SECURITY_REVISION) {
         return VUD_LOWER_SECURITY_REVISION;
     }
-    return Status == VUD_DBD_KEP_FLASH_IMAGE_BAD ? VUD_FLASH_BAD_IMAGE : VUD_UPDATE_ERROR;
+    return Status == KEP_STATUS_FLASH_IMAGE_BAD ? VUD_FLASH_BAD_IMAGE : VUD_UPDATE_ERROR;
 }
 
 // The package data and the entries of the package's components.
