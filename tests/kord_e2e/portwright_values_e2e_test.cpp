@@ -1,7 +1,10 @@
 // portwright end to end on the numbers it reads and on a change that was cut
 // short. A number too long for the field it is read into is refused, never
 // cut to whatever its low bits say (4294967308 W is not 12 W, option 257 is
-// not option 1, driver 1.3.4294967317 is not 1.3.21).
+// not option 1, driver 1.3.4294967317 is not 1.3.21). And a 40-gigabit
+// link-mode change whose run lost power after the field was written but
+// before its checksum is finished by the same -set run again, which writes
+// the checksum instead of saying no change is needed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -165,7 +168,7 @@ TEST_F(PortwrightSivoValues, RawOptionIndexTooLargeForItsByteIsNotSent)
     EXPECT_NE(PortwrightAfterBanner(Run({"-nic", "1", "-get"})), before);
 }
 
-// ---- 40 gigabit: the base driver's version ----------------------------------
+// ---- 40 gigabit: the base driver's version and an interrupted change ---------
 
 const char kDorvAdapter[] = "[adapter dorv0]\nlocation = 0000:18:00.0\ndevice = 0x1583\nfamily = 40g\n"
                             "qsfp_link_modes = yes\n";
@@ -200,6 +203,46 @@ TEST(PortwrightDorvValues, DriverVersionTooLongForItsFieldIsRefused)
               "newer driver version.\n");
     EXPECT_EQ(run.ExitCode, 4);
     EXPECT_EQ(QsfpField(ShadowRam(host, "dorv0")), 0x0103);
+}
+
+// A power cut right after the field's write: the field holds the new mode,
+// the checksum does not cover it and the run fails. The same -set once the
+// power is back writes the change again with its checksum, and only then
+// does a further one find nothing to do. Both roads to the shadow RAM: the
+// native driver's and the kernel access driver's.
+TEST(PortwrightDorvValues, ChangeCutShortIsFinishedByTheSameSetAgain)
+{
+    const char changed[] = "\nChanging the configuration...Done.\n"
+                           "New configuration was set: 4x10\nRestart the system to apply the changes.\n"
+                           "\nThe port options have changed for this device. You must reboot for the device to "
+                           "function correctly.\n";
+    for (const char *extra : {"driver = dorvn\n", "driver = net-dorv\ndriver_version = 1.3.21\n"}) {
+        SCOPED_TRACE(extra);
+        TempDirectory work;
+        TempSimHost host(DorvHost(extra));
+        ASSERT_TRUE(host.Ok()) << host.Error();
+        ASSERT_TRUE(ChecksumValid(ShadowRam(host, "dorv0")));
+
+        ASSERT_TRUE(host.SetFault("dorv0.power_cut_write", "1"));
+        ProgramRun cut = RunPortwright(work, {"-nic", "1", "-set", "4x10"});
+        EXPECT_EQ(PortwrightAfterBanner(cut), "\nChanging the configuration...\nError: Cannot access the adapter.\n");
+        EXPECT_EQ(cut.ExitCode, 10);
+        EXPECT_EQ(QsfpField(ShadowRam(host, "dorv0")), 0x0501);
+        EXPECT_FALSE(ChecksumValid(ShadowRam(host, "dorv0")));
+
+        ASSERT_TRUE(host.SetFault("dorv0.power_cut_write", "off"));
+        ProgramRun again = RunPortwright(work, {"-nic", "1", "-set", "4x10"});
+        EXPECT_EQ(PortwrightAfterBanner(again), std::string(changed) + kSucceeded);
+        EXPECT_EQ(again.ExitCode, 0);
+        EXPECT_EQ(QsfpField(ShadowRam(host, "dorv0")), 0x0501);
+        EXPECT_TRUE(ChecksumValid(ShadowRam(host, "dorv0")));
+
+        ProgramRun same = RunPortwright(work, {"-nic", "1", "-set", "4x10"});
+        EXPECT_EQ(PortwrightAfterBanner(same),
+                  std::string("The same port option has been selected - no change is needed.\n") + kSucceeded);
+        EXPECT_EQ(same.ExitCode, 0);
+        EXPECT_TRUE(ChecksumValid(ShadowRam(host, "dorv0")));
+    }
 }
 
 }  // namespace
