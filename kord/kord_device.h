@@ -67,5 +67,10 @@ uint32_t _KordGetDebugMask(void);
 // Numbers as -set max_pwr takes them: digits, one leading "-", one "." not
 // first; a null or empty text counts as a number.
 bool KordIsNumber(const char *Text);
+// Whether each of the first RunCount runs of decimal digits in the text
+// stands for a number not above Maximum (leading zeros do not count). A
+// scan of the text into fixed-size fields would silently cut a longer
+// number, so callers refuse a text that fails this.
+bool _KordDecimalRunsFit(const char *Text, uint32_t RunCount, uint64_t Maximum);
 // Removes trailing white space in place.
 void KordTrimTrailingSpaces(char *Text);

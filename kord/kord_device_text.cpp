@@ -27,6 +27,30 @@ bool KordIsNumber(const char *Text)
     return true;
 }
 
+bool _KordDecimalRunsFit(const char *Text, uint32_t RunCount, uint64_t Maximum)
+{
+    if (Text == nullptr) {
+        return true;
+    }
+    uint32_t runs = 0;
+    for (const char *walk = Text; *walk != '\0' && runs < RunCount;) {
+        if (*walk < '0' || *walk > '9') {
+            walk++;
+            continue;
+        }
+        uint64_t value = 0;
+        for (; *walk >= '0' && *walk <= '9'; walk++) {
+            const uint64_t digit = static_cast<uint64_t>(*walk - '0');
+            if (digit > Maximum || value > (Maximum - digit) / 10u) {
+                return false;
+            }
+            value = value * 10u + digit;
+        }
+        runs++;
+    }
+    return true;
+}
+
 void KordTrimTrailingSpaces(char *Text)
 {
     if (Text == nullptr) {

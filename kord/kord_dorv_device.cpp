@@ -1,5 +1,6 @@
 // The 40-gigabit back end's operation table, the base-driver and recovery
 // checks, the firmware version and the per-port texts of the device view.
+#include <cstdint>
 #include <cstring>
 
 #include "kepadminq.h"
@@ -36,7 +37,9 @@ bool ParseVersion(const char *Text, int Parts[KORD_VERSION_PARTS])
         Parts[i] = 0;
     }
     int numbers = KepScanFormattedString(Text, "%d.%d.%d.%d", &Parts[0], &Parts[1], &Parts[2], &Parts[3]);
-    return numbers == 3 || numbers == 4;
+    // A number too long for its field would be cut by the scan and could
+    // pass the minimum as some other version: such a text is unparsable.
+    return (numbers == 3 || numbers == 4) && _KordDecimalRunsFit(Text, KORD_VERSION_PARTS, INT32_MAX);
 }
 
 }  // namespace

@@ -59,6 +59,22 @@ void ReleaseOwnership(KEP_ADAPTER_HANDLE Handle)
     }
 }
 
+// Whether the adapter reports its shadow RAM checksum wrong. Any other
+// failure of the check (not offered on this road, for one) counts as no:
+// nothing is known to be wrong.
+bool IsChecksumKnownWrong(KEP_ADAPTER_HANDLE Handle)
+{
+    if (Handle == nullptr) {
+        return false;
+    }
+    KEP_STATUS kep = KepValidateEepromChecksum(Handle);
+    if (kep == KEP_SUCCESS) {
+        return false;
+    }
+    KORD_LOG_NOTE("Error: KepValidateEepromChecksum - %s\n", KepGetStatusCodeText(kep));
+    return kep == KEP_STATUS_EEPROM_CRC_COMPUTATION_FAILED;
+}
+
 }  // namespace
 
 const char *_KordDorvGetCurrentLinkModeString(KORD_DEVICE *Device)
@@ -126,10 +142,13 @@ KORD_STATUS _KordDorvSetLinkMode(KORD_DEVICE *Device, const char *Mode)
     if (wanted == nullptr) {
         return KORD_CONFIGURATION_NOT_SUPPORTED;
     }
-    if (wanted->Value == state.CurrentMode) {
+    KEP_ADAPTER_HANDLE handle = _KordGetMainHandle(Device);
+    // The mode in effect needs no change, unless an earlier change wrote the
+    // field but not its checksum (its run was cut short): then the change is
+    // made once more, which writes the checksum.
+    if (wanted->Value == state.CurrentMode && !IsChecksumKnownWrong(handle)) {
         return KORD_SAME_SETTING_ACTIVE;
     }
-    KEP_ADAPTER_HANDLE handle = _KordGetMainHandle(Device);
     if (handle == nullptr) {
         KORD_LOG_NOTE("Error: BroxGetAdapterHandle\n");
         return KORD_ADAPTER_ACCESS_FAILED;

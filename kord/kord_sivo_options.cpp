@@ -2,6 +2,7 @@
 // get-port-options command, checked for consistent lane counts, described
 // ("4x25", "2x50", "100-2x25"), printed as the option table, and selected
 // with the set-port-option command.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -375,7 +376,14 @@ KORD_STATUS _KordSivoSetPortOption(KORD_DEVICE *Device, const char *Option)
     }
     uint32_t index = 0;
     if (Option[0] == 'o') {
-        // "o" and an index selects that option as it is, unchecked.
+        // "o" and an index selects that option as it is, unchecked; but an
+        // index too large for the command's one-byte field (or a negative
+        // one) would select another option than the one asked for, so it
+        // is not sent.
+        if (std::strchr(Option + 1, '-') != nullptr || !_KordDecimalRunsFit(Option + 1, 1u, UINT8_MAX)) {
+            KORD_LOG_NOTE("Specified port option is not available for the device.\n");
+            return KORD_CONFIGURATION_NOT_SUPPORTED;
+        }
         index = static_cast<uint32_t>(std::strtoul(Option + 1, nullptr, 10));
     } else {
         KORD_STATUS status = _KordSivoGetPortOptions(Device);

@@ -2,6 +2,8 @@
 // are the topology nodes of type 6, their part numbers set their minimum
 // power, the board power limit in the board data bounds their maximum, and
 // a PFA TLV holds one override word per cage. Powers are in half-watts.
+#include <cstdint>
+
 #include "kepadminq.h"
 #include "kepos.h"
 #include "kord_hw_i.h"
@@ -18,6 +20,8 @@ constexpr uint8_t KORD_SIVO_PART_LOW_POWER_2 = 0x12u;
 constexpr uint8_t KORD_SIVO_PART_HIGH_POWER_1 = 0x13u;
 constexpr uint8_t KORD_SIVO_PART_HIGH_POWER_2 = 0x14u;
 constexpr int KORD_SIVO_HALF_WATT_DIGIT = 5;
+// The whole part and the part after the point.
+constexpr uint32_t KORD_SIVO_POWER_TEXT_FIELDS = 2u;
 
 KEP_DEVICE_LOCATION Location(const KORD_DEVICE *Device)
 {
@@ -268,6 +272,10 @@ KORD_STATUS _KordSivoTranslateMaxPowerValueToUint(KORD_DEVICE *Device, const cha
     if (!valid) {
         KORD_LOG_NOTE("KepScanFormattedString error\n");
     }
+    // A whole part or a part after the point too long for its field would
+    // come out of the scan cut to some small number (4294967308 as 12):
+    // such a text is refused like any other it cannot convert.
+    valid = valid && _KordDecimalRunsFit(Text, KORD_SIVO_POWER_TEXT_FIELDS, INT32_MAX);
     if (numbers < 2) {
         fraction = 0;
     }

@@ -1,7 +1,9 @@
-// The port tool's text routines: numbers of -set max_pwr, trailing white
-// space and the -location syntax.
+// The port tool's text routines: numbers of -set max_pwr, the check of
+// numbers against their fields, trailing white space and the -location
+// syntax.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "kord_cmdline.h"
@@ -23,6 +25,40 @@ TEST(KordText, IsNumber)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Text);
         EXPECT_EQ(KordIsNumber(c.Text), c.Number);
+    }
+}
+
+// The overflow check that keeps a scan from cutting a long number: the
+// bounds themselves, leading zeros, and only the runs asked about count.
+TEST(KordText, DecimalRunsFit)
+{
+    const struct {
+        const char *Text;
+        uint32_t Runs;
+        uint64_t Maximum;
+        bool Fit;
+    } cases[] = {
+        {"2147483647", 1, INT32_MAX, true},
+        {"2147483648", 1, INT32_MAX, false},
+        {"4294967308", 1, INT32_MAX, false},
+        {"18446744073709551615", 1, UINT64_MAX, true},
+        {"18446744073709551616", 1, UINT64_MAX, false},
+        {"000000000000000000000000012", 1, 12, true},
+        {"13", 1, 12, false},
+        {"12.4294967301", 2, INT32_MAX, false},
+        {"12.4294967301", 1, INT32_MAX, true},
+        {"1.3.21.4294967296", 4, INT32_MAX, false},
+        {"1.3.21", 4, INT32_MAX, true},
+        {"-255", 1, UINT8_MAX, true},
+        {"256", 1, UINT8_MAX, false},
+        {"", 1, 0, true},
+        {"x", 1, 0, true},
+        {"9", 1, 8, false},
+    };
+    EXPECT_TRUE(_KordDecimalRunsFit(nullptr, 1, 0));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Text) + " " + std::to_string(c.Runs) + " " + std::to_string(c.Maximum));
+        EXPECT_EQ(_KordDecimalRunsFit(c.Text, c.Runs, c.Maximum), c.Fit);
     }
 }
 
