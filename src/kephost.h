@@ -21,6 +21,9 @@ std::string KepGetHostPath(const char *Path);
 int KepRemoveFile(const char *Path);
 int KepRemoveDirectory(const char *Path);
 int KepChangeFileMode(const char *Path, uint32_t Mode);
+// Whether the host path names something that exists and that the process
+// may read (access(2) with R_OK); says nothing about what kind of file it is.
+bool KepIsPathReadable(const char *Path);
 // Whether the host path names a directory itself, not a symbolic link to one
 // or anything else.
 bool KepIsPlainDirectory(const char *Path);

@@ -21,6 +21,11 @@ int KepChangeFileMode(const char *Path, uint32_t Mode)
     return chmod(KepPlatHostPath(Path).c_str(), static_cast<mode_t>(Mode));
 }
 
+bool KepIsPathReadable(const char *Path)
+{
+    return Path != nullptr && access(KepPlatHostPath(Path).c_str(), R_OK) == 0;
+}
+
 bool KepIsPlainDirectory(const char *Path)
 {
     struct stat info = {};

@@ -59,6 +59,13 @@ int KepPlatCloseCommand(FILE *stream);
 // paths outside the host's system folders are returned unchanged.
 std::string KepPlatHostPath(const char *path);
 
+// Hands over a stream just opened for writing on path; the caller writes
+// through the stream returned (and closes that one), which may be another
+// stream over the same file. The real system returns the stream unchanged;
+// the simulated host may put a full-disk fault between the writes and the
+// file.
+FILE *KepPlatAdoptWrittenFile(FILE *stream, const char *path);
+
 // Character devices of the legacy drivers (/dev/char/vmkdriver/<name>).
 // Open returns a descriptor > 0, or -1 with errno set.
 int KepPlatOpenDevice(const char *path, int flags);
