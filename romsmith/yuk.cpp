@@ -387,16 +387,18 @@ uint32_t Finish(RomsmithRun &Run)
     return result;
 }
 
-// Step 34: release in order, whatever happened before.
-void Release(RomsmithRun &Run)
+// Step 34: release in order, whatever happened before. The status of the
+// log's close: 7 when the log could not be written whole.
+uint32_t Release(RomsmithRun &Run)
 {
     VudFreeConfigList(&Run.Configs);
     VudFreeDevicesList(&Run.Devices, true);
     VudFreeAdapterList();
     VudFreeCustomMessages();
     (void)JupUnlockInstance();
-    (void)VudCloseLogFile();
+    uint32_t log = VudCloseLogFile();
     QelInstallInterruptHook(false);
+    return log;
 }
 
 }  // namespace
@@ -415,6 +417,11 @@ uint32_t RomsmithMain(uint32_t ArgumentCount, char **Arguments)
         AfterAction(run);
     }
     uint32_t result = Finish(run);
-    Release(run);
+    // A log that lost its lines (a full disk) must not pass for a good run;
+    // a run that failed on its own keeps its own code.
+    uint32_t log = Release(run);
+    if (log != 0 && (result == VUD_SUCCESS || result == VUD_NEXT_UPDATE_AVAILABLE || result == VUD_UPDATE_AVAILABLE)) {
+        result = VUD_LOG_FILE_ERROR;
+    }
     return result;
 }

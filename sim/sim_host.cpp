@@ -119,6 +119,8 @@ const SimHost &SimHostCurrent(void)
     return g_host;
 }
 
+const SimHost *SimHostIfLoaded(void) { return g_loaded ? &g_host : nullptr; }
+
 std::string SimHostFile(const std::string &relative)
 {
     const std::string &directory = SimHostCurrent().directory;

@@ -89,13 +89,17 @@ struct SimHost {
 bool SimHostParseDescription(const std::string &text, SimHost *host, std::string *error);
 
 // Checks a fault switch name and value against a host: "driver.<driver>"
-// (loaded/unloaded) or "<adapter>.<fault>".
+// (loaded/unloaded), "file.<file name>" (the write that fails as on a full
+// disk) or "<adapter>.<fault>".
 bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::string &value, std::string *error);
 
 // The host in use, loaded on first use from KEP_SIMHOST or the default
 // host. A host that cannot be loaded is empty (no adapters) and its reason
 // is printed once on standard error.
 const SimHost &SimHostCurrent(void);
+// The host in use when it has been loaded already, else null (nothing is
+// loaded or created).
+const SimHost *SimHostIfLoaded(void);
 
 // Whether a driver is loaded on the current host (it owns an adapter or is
 // listed in [host] drivers, and no fault unloads it).

@@ -373,6 +373,15 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
         }
         return true;
     }
+    if (scope == "file") {
+        // file.<name> = N: the Nth write to a file of that name fails as on a full disk
+        if (!IsName(fault, "._-", 255) || fault == "." || fault == ".." || !ParseUnsigned(value, 1000000, &number) ||
+            number == 0) {
+            *error = "fault " + name + ": expected file.<file name> = <write that fails, from 1>";
+            return false;
+        }
+        return true;
+    }
     const SimAdapter *adapter = nullptr;
     for (const auto &candidate : host.adapters) {
         if (candidate.name == scope) {

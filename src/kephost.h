@@ -30,6 +30,10 @@ int KepRenameFile(const char *From, const char *To);
 // regular file of this user with a single link (not a symbolic link, a
 // directory, a FIFO or a device, and not a second name of another file).
 bool KepIsReplaceableFile(const char *Path);
+
+// Whether the host path names something that exists and that the process
+// may read (access(2) with R_OK); says nothing about what kind of file it is.
+bool KepIsPathReadable(const char *Path);
 // Whether the host path names a directory itself, not a symbolic link to one
 // or anything else.
 bool KepIsPlainDirectory(const char *Path);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kephost.h"
 #include "kepos.h"
 #include "qelhelper_i.h"
 #include "vud_config_internal.h"
@@ -83,14 +84,17 @@ bool PrefixedPath(const char *Path, char *Buffer, size_t Size)
     return _VudCopyFilePath(Path, Buffer, Size);
 }
 
-// The image file check: an empty path passes.
+// The image file check: an empty path passes. Only whether the file is
+// there and readable is asked here; a directory, FIFO or device named as an
+// image is refused later, when the entry is validated, with the image's
+// "Can't open" message.
 uint32_t CheckFile(const char *Path)
 {
     if (Path[0] == '\0') {
         return 0;
     }
     char path[VUD_CONFIG_PATH_SIZE];
-    if (!PrefixedPath(Path, path, sizeof(path)) || !_VudIsFileReadable(path)) {
+    if (!PrefixedPath(Path, path, sizeof(path)) || !KepIsPathReadable(path)) {
         VudLogMessage(VUD_LOG_ERROR, "Config file line %d: File does not exist: '%s'\n", Line(), path);
         return VUD_CONFIG_FILE_ERROR;
     }

@@ -63,7 +63,11 @@ uint32_t CheckNvmImage(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, VUD_IMAGE_H
 {
     uint32_t status = _VudValidateImageForUpdate(Device, Image, kValidateAllModules);
     if (status != VUD_SUCCESS) {
-        VudLogMessage(VUD_LOG_ERROR, "Incorrect image %s.\n", Entry->NvmImagePath);
+        // A device that could not be read says so itself; only a verdict
+        // on the image blames the image.
+        if (status != VUD_DEVICE_ERROR) {
+            VudLogMessage(VUD_LOG_ERROR, "Incorrect image %s.\n", Entry->NvmImagePath);
+        }
         return status;
     }
     uint32_t etrackId = 0;

@@ -264,7 +264,10 @@ uint32_t VudCloseLogFile(void)
     if (stream == nullptr || stream == stdout) {
         return 0;
     }
-    if (std::fclose(stream) != 0) {
+    // A write that failed (a full disk) left the log incomplete: reported
+    // like a close that failed.
+    bool failed = std::ferror(stream) != 0;
+    if (std::fclose(stream) != 0 || failed) {
         std::printf("Can't close log file.\n");
         return 7;
     }

@@ -1,6 +1,7 @@
 // Opening and closing the file of an XML report.
 #include "vud_xml_report_file.h"
 
+#include "kephost.h"
 #include "kepos.h"
 #include "vud_log.h"
 #include "vud_status.h"
@@ -8,6 +9,7 @@
 uint32_t _VudOpenXmlReport(const char *Path, const char *OpenError, VUD_XML_REPORT_FILE *Report)
 {
     Report->Named = Path != nullptr && Path[0] != '\0';
+    Report->Path = Path;
     Report->File = Report->Named ? KepOpenFile(Path, "w") : stdout;
     if (Report->File == nullptr) {
         VudLogMessage(VUD_LOG_ERROR, OpenError, Path);
@@ -22,8 +24,12 @@ uint32_t _VudCloseXmlReport(VUD_XML_REPORT_FILE *Report, const char *CloseError,
         std::fflush(Report->File);
         return Status;
     }
-    if (KepCloseFile(Report->File) != 0) {
+    bool failed = std::ferror(Report->File) != 0;
+    if (KepCloseFile(Report->File) != 0 || failed) {
         VudLogMessage(VUD_LOG_ERROR, "%s", CloseError);
+        if (KepRemoveFile(Report->Path) != 0) {
+            VudDebugPrint("KepRemoveFile error\n");
+        }
         return VUD_RESULTANT_FILE_ERROR;
     }
     return Status;

@@ -1,6 +1,8 @@
 // The simulated host's identity, description checks, default host and log.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -8,7 +10,10 @@
 #include <unistd.h>
 
 #include "kep_platform.h"
+#include "kepos.h"
+#include "program_runner.h"
 #include "sim_control.h"
+#include "sim_host.h"
 #include "sim_host_fixture.h"
 
 namespace {
@@ -239,4 +244,64 @@ TEST(SimHostUse, PinsADirectoryAndReportsAHostThatCannotLoad)
     ASSERT_EQ(0, KepPlatGetSystemName(name, sizeof name));
     EXPECT_STREQ("Pinned", name);
     SimHostUse("");
+}
+
+TEST(SimHostFileFault, NameAndValueAreChecked)
+{
+    SimHost host;
+    std::string error;
+    const struct {
+        const char *name;
+        const char *value;
+        bool good;
+    } rows[] = {
+        {"file.update.log", "1", true},     {"file.result.xml", "250", true}, {"file.a-b_c", "3", true},
+        {"file.update.log", "0", false},    {"file.update.log", "x", false},  {"file.update.log", "always", false},
+        {"file.", "1", false},              {"file", "1", false},             {"file..", "1", false},
+        {"file.dir/update.log", "1", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " = " + row.value);
+        EXPECT_EQ(row.good, SimHostCheckFault(host, row.name, row.value, &error)) << error;
+    }
+}
+
+// The Nth write to a file of the switch's name fails as on a full disk, and
+// so does every later one; what was written before stays, and files of
+// other names are not touched.
+TEST(SimHostFileFault, TheNthWriteOfTheNamedFileFailsWithNoSpace)
+{
+    TempSimHost host("[host]\n[faults]\nfile.full.txt = 2\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    (void)SimHostCurrent();
+    TempDirectory work;
+    const std::string full = work.Path() + "/full.txt";
+    FILE *stream = KepOpenFile(full.c_str(), "w");
+    ASSERT_NE(nullptr, stream);
+    EXPECT_GE(std::fputs("first\n", stream), 0);
+    EXPECT_EQ(0, std::fflush(stream));
+    EXPECT_GE(std::fputs("second\n", stream), 0);
+    errno = 0;
+    EXPECT_NE(0, std::fflush(stream));
+    EXPECT_EQ(ENOSPC, errno);
+    EXPECT_NE(0, std::ferror(stream));
+    std::fclose(stream);
+    EXPECT_EQ("first\n", ReadText(full));
+
+    const std::string other = work.Path() + "/other.txt";
+    stream = KepOpenFile(other.c_str(), "w");
+    ASSERT_NE(nullptr, stream);
+    EXPECT_GE(std::fputs("first\n", stream), 0);
+    EXPECT_EQ(0, std::fflush(stream));
+    EXPECT_GE(std::fputs("second\n", stream), 0);
+    EXPECT_EQ(0, std::fclose(stream));
+    EXPECT_EQ("first\nsecond\n", ReadText(other));
+
+    // Reading the named file is not affected.
+    stream = KepOpenFile(full.c_str(), "r");
+    ASSERT_NE(nullptr, stream);
+    char line[16] = {};
+    EXPECT_NE(nullptr, std::fgets(line, sizeof(line), stream));
+    EXPECT_STREQ("first\n", line);
+    std::fclose(stream);
 }

@@ -101,6 +101,18 @@ uint32_t _VudGenCheckVpdIntegrity(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
     return VUD_SUCCESS;
 }
 
+namespace {
+// Statuses of an NVM the check could not read: held or refused by another
+// agent (the driver's EBUSY/EAGAIN and EPERM/EACCES answers), or not
+// answering in time.
+bool IsNvmUnreachable(KEP_STATUS Status)
+{
+    return Status == KEP_STATUS_FLASH_BUSY || Status == KEP_STATUS_RESOURCE_BUSY ||
+           Status == KEP_STATUS_FLASH_REGION_PROTECTED || Status == KEP_STATUS_ACCESS_DENIED ||
+           Status == KEP_STATUS_TIMEOUT || Status == KEP_STATUS_ADMINQ_COMMAND_TIMEOUT;
+}
+}  // namespace
+
 uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask)
 {
     KEP_ADAPTER_HANDLE handle = nullptr;
@@ -109,6 +121,13 @@ uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Ima
         return ready;
     }
     KEP_STATUS valid = KepValidateImageForUpdate(handle, Mask, Image->Data, Image->DataSize);
+    if (IsNvmUnreachable(valid)) {
+        // The check never got to compare the image with the device: the
+        // image is not to blame.
+        VudLogMessage(VUD_LOG_ERROR, "Cannot access the device NVM - it is busy or owned by another agent.\n");
+        VUD_GEN_LOG_ERROR("KepValidateImageForUpdate", valid);
+        return VUD_DEVICE_ERROR;
+    }
     if (valid != KEP_SUCCESS && valid != KEP_STATUS_NOT_IMPLEMENTED) {
         if (valid == KEP_STATUS_FLASH_IMAGE_BAD) {
             VudLogMessage(VUD_LOG_INFO, "Image has incorrect content.\n");

@@ -87,8 +87,9 @@ FILE *KepOpenFile(const char *Path, const char *Mode)
         if (refused) {
             errno = EINVAL;
         }
+        return nullptr;
     }
-    return stream;
+    return writes ? KepPlatAdoptWrittenFile(stream, Path) : stream;
 }
 
 int KepScanFormattedFile(FILE *Stream, const char *Format, ...)

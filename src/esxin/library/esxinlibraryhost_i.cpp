@@ -43,6 +43,11 @@ bool KepIsReplaceableFile(const char *Path)
     return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid();
 }
 
+bool KepIsPathReadable(const char *Path)
+{
+    return Path != nullptr && access(KepPlatHostPath(Path).c_str(), R_OK) == 0;
+}
+
 bool KepIsPlainDirectory(const char *Path)
 {
     struct stat info = {};

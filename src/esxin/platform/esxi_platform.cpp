@@ -72,6 +72,8 @@ int KepPlatDeviceIoctl(int descriptor, unsigned long request, void *argument)
 
 int KepPlatCloseDevice(int descriptor) { return close(descriptor); }
 
+FILE *KepPlatAdoptWrittenFile(FILE *stream, const char *) { return stream; }
+
 void KepPlatOpenSystemLog(const char *ident, int option, int facility) { openlog(ident, option, facility); }
 
 void KepPlatWriteSystemLog(int priority, const char *text) { syslog(priority, "%s", text); }

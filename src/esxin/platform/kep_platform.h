@@ -71,6 +71,13 @@ int KepPlatRenameFile(const char *from, const char *to);
 // is still only in memory. 0 on success, -1 with errno set.
 int KepPlatSyncFile(int descriptor);
 
+// Hands over a stream just opened for writing on path; the caller writes
+// through the stream returned (and closes that one), which may be another
+// stream over the same file. The real system returns the stream unchanged;
+// the simulated host may put a full-disk fault between the writes and the
+// file.
+FILE *KepPlatAdoptWrittenFile(FILE *stream, const char *path);
+
 // Character devices of the legacy drivers (/dev/char/vmkdriver/<name>).
 // Open returns a descriptor > 0, or -1 with errno set.
 int KepPlatOpenDevice(const char *path, int flags);
