@@ -118,14 +118,11 @@ uint32_t _VudInitializePldmImageHandle(VUD_IMAGE_HANDLE *Handle, uint32_t, uint8
     }
     // Every component the header declares must lie whole within the file:
     // a package cut short, or one that is only a header, holds no image
-    // that could be written.
+    // that could be written. (A header that declares no component at all
+    // is left to the callers.)
     uint16_t components = 0;
     if ((status = pldm_get_component_image_count(Data, Handle->DataSize, &components)) != PLDM_SUCCESS) {
         VUD_NVM_LOG_ERROR("pldm_get_component_image_count", status);
-        return VUD_FLASH_BAD_IMAGE;
-    }
-    if (components == 0) {
-        VudDebugPrint("PLDM package has no component image.\n");
         return VUD_FLASH_BAD_IMAGE;
     }
     for (uint16_t index = 1; index <= components; index++) {

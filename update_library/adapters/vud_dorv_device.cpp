@@ -44,7 +44,7 @@ void FillYth(VUD_TDI_FUNCTIONS &Tdi)
     Tdi.VudFuncCheckNumberOfPhys = _VudGenCheckNumberOfPhys;
     Tdi.VudFuncIsRoModuleSupported = _VudGenFalse;
     Tdi.VudFuncUpdateFlash = _VudYthUpdateFlash;
-    Tdi.VudFuncValidateImageForUpdate = _VudDorvValidateImageForUpdate;
+    Tdi.VudFuncValidateImageForUpdate = _VudGenValidateImageForUpdate;
     Tdi.VudFuncGetMaskForExtendedSecurityModule = _VudYthGetMaskForExtendedSecurityModule;
     Tdi.VudFuncIsSamePhy = _VudYthIsSamePhy;
 }
@@ -56,7 +56,7 @@ void FillOtherMacTypes(VUD_TDI_FUNCTIONS &Tdi)
     Tdi.VudFuncCheckNumberOfPhys = _VudGenCheckNumberOfPhysOne;
     Tdi.VudFuncIsRoModuleSupported = _VudDorvIsRoModuleSupported;
     Tdi.VudFuncUpdateFlash = _VudGenUpdateFlash;
-    Tdi.VudFuncValidateImageForUpdate = _VudDorvValidateImageForUpdate;
+    Tdi.VudFuncValidateImageForUpdate = _VudGenValidateImageForUpdate;
     Tdi.VudFuncGetMaskForExtendedSecurityModule = _VudDorvGetMaskForExtendedSecurityModule;
     Tdi.VudFuncPrepareModuleUpdate = _VudDorvPrepareUpdateSequence;
     Tdi.VudFuncCompleteModuleUpdate = _VudDorvCompleteUpdateSequence;

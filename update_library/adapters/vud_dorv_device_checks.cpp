@@ -17,7 +17,6 @@
 #include "vud_device_init.h"
 #include "vud_dorv_device.h"
 #include "vud_file.h"
-#include "vud_gen_device.h"
 #include "vud_image_access.h"
 #include "vud_log.h"
 #include "vud_nvm_location.h"
@@ -259,9 +258,18 @@ uint32_t _VudDorvValidateDeviceUpdateReadiness(VUD_DEVICE *Device)
         return status;
     }
     status = _VudValidateNvmStructureVersion(_VudGetDeviceAdapterHandle(Device), &image);
-    _VudFreeImageHandle(&image);
     if (status != VUD_SUCCESS) {
+        _VudFreeImageHandle(&image);
         VudLogMessage(VUD_LOG_WARNING, "NVM structure version not supported. Skipping update.\n");
+        return status;
+    }
+    // An image that is not whole and consistent is never written.
+    status = _VudDorvCheckImageConsistency(Device, &image);
+    _VudFreeImageHandle(&image);
+    if (status == VUD_FLASH_BAD_IMAGE) {
+        VudLogMessage(VUD_LOG_ERROR, "Incorrect image %s.\n", Device->Nvm.ImagePath);
+    }
+    if (status != VUD_SUCCESS) {
         return status;
     }
     if ((status = _VudGetBaseDriverStatus(Device)) != VUD_SUCCESS) {
@@ -368,7 +376,7 @@ uint32_t _VudDorvSetUpdateActionForLimitedPhy(VUD_FUNCTION *Function)
     return status;
 }
 
-uint32_t _VudDorvValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask)
+uint32_t _VudDorvCheckImageConsistency(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image)
 {
     if (Device == nullptr || Image == nullptr || Image->Data == nullptr) {
         return VUD_INVALID_PARAMETER;
@@ -400,9 +408,5 @@ uint32_t _VudDorvValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Im
         VudDebugPrint("Image Shadow RAM checksum is wrong.\n");
         return VUD_FLASH_BAD_IMAGE;
     }
-    const uint32_t status = CheckKeptAreas(handle, ram);
-    if (status != VUD_SUCCESS) {
-        return status;
-    }
-    return _VudGenValidateImageForUpdate(Device, Image, Mask);
+    return CheckKeptAreas(handle, ram);
 }
