@@ -217,6 +217,10 @@ uint32_t _VudValidateNvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entr
     uint32_t status = _VudReadNvmImageFile(Device, Entry->NvmImagePath, &image);
     if (status == VUD_SUCCESS) {
         status = CheckNvmImage(Device, Entry, &image);
+    } else if (status == VUD_FLASH_BAD_IMAGE) {
+        // A file whose own format is broken (a package cut short) is named,
+        // not silently dropped.
+        VudLogMessage(VUD_LOG_ERROR, "Incorrect image %s.\n", Entry->NvmImagePath);
     }
     _VudFreeImageHandle(&image);
     return status;

@@ -116,6 +116,28 @@ uint32_t _VudInitializePldmImageHandle(VUD_IMAGE_HANDLE *Handle, uint32_t, uint8
         VudLogMessage(VUD_LOG_ERROR, "Incorrect PLDM header.\n");
         return VUD_FLASH_BAD_IMAGE;
     }
+    // Every component the header declares must lie whole within the file:
+    // a package cut short, or one that is only a header, holds no image
+    // that could be written. (A header that declares no component at all
+    // is left to the callers.)
+    uint16_t components = 0;
+    if ((status = pldm_get_component_image_count(Data, Handle->DataSize, &components)) != PLDM_SUCCESS) {
+        VUD_NVM_LOG_ERROR("pldm_get_component_image_count", status);
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    for (uint16_t index = 1; index <= components; index++) {
+        uint32_t location = 0;
+        uint32_t size = 0;
+        uint16_t identifier = 0;
+        if ((status = pldm_get_component_location(Data, Handle->DataSize, index, &location, &size, &identifier)) !=
+                PLDM_SUCCESS ||
+            size == 0 || location < headerSize) {
+            VUD_NVM_LOG_ERROR("pldm_get_component_location", status);
+            VudDebugPrint("PLDM component %u does not lie within the package of 0x%X bytes.\n",
+                          static_cast<unsigned>(index), Handle->DataSize);
+            return VUD_FLASH_BAD_IMAGE;
+        }
+    }
     Handle->PldmPackageSize = Handle->DataSize;
     Handle->PldmHeader = Data;
     Handle->PldmHeaderSize = headerSize;

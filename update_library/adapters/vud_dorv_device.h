@@ -28,6 +28,11 @@
 // pointers in the shadow RAM require. 0, 8, 103 or 6.
 [[nodiscard]] uint32_t _VudDorvPrepareSafeModuleConfiguration(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudDorvValidateDeviceUpdateReadiness(VUD_DEVICE *Device);
+// The image's own consistency, checked before anything is written: a size
+// in whole words no longer than the device's flash, the Shadow RAM
+// checksum, and a usable place for the VPD area and PBA block the device
+// keeps. VUD_FLASH_BAD_IMAGE when the image fails.
+[[nodiscard]] uint32_t _VudDorvCheckImageConsistency(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);
 [[nodiscard]] uint32_t _VudDorvValidateBaseDriverVersion(VUD_DEVICE *Device, uint64_t);
 
 // ---- Update bracket (slots 69, 70) ----------------------------------------------

@@ -5,7 +5,10 @@
 #include <cstdio>
 
 #include "kepdrivers.h"
+#include "kepbytes.h"
 #include "kepdevicelocation.h"
+#include "kepeeprom.h"
+#include "kepflash.h"
 #include "kepoffload.h"
 #include "kepos.h"
 #include "kepregister.h"
@@ -19,6 +22,7 @@
 #include "vud_nvm_location.h"
 #include "vud_phy_validate.h"
 #include "vud_preserve.h"
+#include "vud_update_steps.h"
 
 namespace {
 
@@ -50,6 +54,99 @@ bool ParseVersion(const char *Text, VERSION *Version)
     Version->Count = std::sscanf(Text, "%d.%d.%d.%d", &Version->Parts[0], &Version->Parts[1], &Version->Parts[2],
                                  &Version->Parts[3]);
     return Version->Count == 3 || Version->Count == 4;
+}
+
+// The Shadow RAM words an image must keep consistent before it may be
+// written: the software checksum (0xBABA less the sum of every other word,
+// the two areas at the words 0x2F and 0x3E left out), the VPD area and the
+// PBA block the update carries over from the device.
+constexpr uint32_t kChecksumWord = 0x3F;
+constexpr uint16_t kChecksumBase = 0xBABA;
+constexpr uint32_t kVpdPointerWord = 0x2F;
+constexpr uint32_t kSecondSkippedPointerWord = 0x3E;
+constexpr uint32_t kSkippedAreaWords = 512;
+constexpr uint32_t kPbaFlagsWord = 0x15;
+constexpr uint32_t kPbaBlockPointerWord = 0x16;
+constexpr uint16_t kPbaBlockPresent = 0xFAFA;
+// Pointer values that name no area.
+constexpr uint16_t kPointerNotSetLow = 0x0000;
+constexpr uint16_t kPointerNotSetHigh = 0xFFFF;
+// The Shadow RAM's own fixed words, where no area may start.
+constexpr uint32_t kFixedWords = 0x40;
+
+bool PointerSet(uint16_t Pointer) { return Pointer != kPointerNotSetLow && Pointer != kPointerNotSetHigh; }
+
+// Whether an area of Words words at Pointer lies inside a Shadow RAM of
+// Count words, beyond its fixed words.
+bool AreaFits(uint16_t Pointer, uint32_t Words, uint32_t Count)
+{
+    return Pointer >= kFixedWords && Words != 0 && static_cast<uint32_t>(Pointer) + Words <= Count;
+}
+
+struct SHADOW_RAM_VIEW {
+    const uint8_t *Bytes;
+    uint32_t Words;
+    uint16_t Word(uint32_t Index) const { return Index < Words ? KepGetLe16(Bytes + 2 * Index) : 0; }
+};
+
+bool ChecksumMatches(const SHADOW_RAM_VIEW &Ram)
+{
+    const uint16_t vpd = Ram.Word(kVpdPointerWord);
+    const uint16_t second = Ram.Word(kSecondSkippedPointerWord);
+    uint16_t sum = 0;
+    for (uint32_t word = 0; word < Ram.Words; word++) {
+        const bool skipped = word == kChecksumWord || (word >= vpd && word < vpd + kSkippedAreaWords) ||
+                             (word >= second && word < second + kSkippedAreaWords);
+        if (!skipped) {
+            sum = static_cast<uint16_t>(sum + Ram.Word(word));
+        }
+    }
+    return static_cast<uint16_t>(kChecksumBase - sum) == Ram.Word(kChecksumWord);
+}
+
+// Whether the device keeps a VPD area and a PBA block the image has no
+// usable place for: either would be lost by writing the image.
+uint32_t CheckKeptAreas(KEP_ADAPTER_HANDLE Handle, const SHADOW_RAM_VIEW &Image)
+{
+    uint32_t deviceWords = 0;
+    uint16_t deviceVpd = kPointerNotSetLow;
+    uint16_t devicePbaFlags = 0;
+    uint16_t devicePba = kPointerNotSetLow;
+    uint16_t devicePbaLength = 0;
+    if (KepGetEepromSize(Handle, &deviceWords) != KEP_SUCCESS ||
+        KepReadEeprom16(Handle, kVpdPointerWord, &deviceVpd) != KEP_SUCCESS ||
+        KepReadEeprom16(Handle, kPbaFlagsWord, &devicePbaFlags) != KEP_SUCCESS ||
+        KepReadEeprom16(Handle, kPbaBlockPointerWord, &devicePba) != KEP_SUCCESS) {
+        VudDebugPrint("Cannot read the device's VPD and PBA pointers.\n");
+        return VUD_DEVICE_ERROR;
+    }
+    const bool deviceHasPba = devicePbaFlags == kPbaBlockPresent && PointerSet(devicePba) &&
+                              KepReadEeprom16(Handle, devicePba, &devicePbaLength) == KEP_SUCCESS &&
+                              AreaFits(devicePba, devicePbaLength, deviceWords);
+    const bool deviceHasVpd = PointerSet(deviceVpd) && AreaFits(deviceVpd, kSkippedAreaWords, deviceWords);
+    const uint16_t imageVpd = Image.Word(kVpdPointerWord);
+    if ((deviceHasVpd || PointerSet(imageVpd)) && !AreaFits(imageVpd, kSkippedAreaWords, Image.Words)) {
+        VudDebugPrint("Image VPD pointer 0x%X is unusable.\n", imageVpd);
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    // The VPD is carried to where the image's pointer names it, while the
+    // device keeps its own pointer word: another place would lose the VPD.
+    if (deviceHasVpd && imageVpd != deviceVpd) {
+        VudDebugPrint("Image VPD pointer 0x%X differs from the device's 0x%X.\n", imageVpd, deviceVpd);
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    const bool imagePbaBlock = Image.Word(kPbaFlagsWord) == kPbaBlockPresent;
+    const uint16_t imagePba = Image.Word(kPbaBlockPointerWord);
+    if (imagePbaBlock || deviceHasPba) {
+        const bool usable = imagePbaBlock && PointerSet(imagePba) && imagePba < Image.Words &&
+                            AreaFits(imagePba, Image.Word(imagePba), Image.Words);
+        // The device's block is carried into the image's: it must be as long.
+        if (!usable || (deviceHasPba && Image.Word(imagePba) != devicePbaLength)) {
+            VudDebugPrint("Image PBA block pointer 0x%X is unusable.\n", imagePba);
+            return VUD_FLASH_BAD_IMAGE;
+        }
+    }
+    return VUD_SUCCESS;
 }
 
 bool ApiAbove(unsigned short Major, unsigned short Minor)
@@ -161,9 +258,18 @@ uint32_t _VudDorvValidateDeviceUpdateReadiness(VUD_DEVICE *Device)
         return status;
     }
     status = _VudValidateNvmStructureVersion(_VudGetDeviceAdapterHandle(Device), &image);
-    _VudFreeImageHandle(&image);
     if (status != VUD_SUCCESS) {
+        _VudFreeImageHandle(&image);
         VudLogMessage(VUD_LOG_WARNING, "NVM structure version not supported. Skipping update.\n");
+        return status;
+    }
+    // An image that is not whole and consistent is never written.
+    status = _VudDorvCheckImageConsistency(Device, &image);
+    _VudFreeImageHandle(&image);
+    if (status == VUD_FLASH_BAD_IMAGE) {
+        VudLogMessage(VUD_LOG_ERROR, "Incorrect image %s.\n", Device->Nvm.ImagePath);
+    }
+    if (status != VUD_SUCCESS) {
         return status;
     }
     if ((status = _VudGetBaseDriverStatus(Device)) != VUD_SUCCESS) {
@@ -268,4 +374,39 @@ uint32_t _VudDorvSetUpdateActionForLimitedPhy(VUD_FUNCTION *Function)
     const bool withImage = newer && Function->Phy->ImagePath[0] != '\0';
     Function->Phy->Action.Action = withImage ? VUD_UPDATE_PENDING : VUD_UPDATE_PENDING_LIMITED;
     return status;
+}
+
+uint32_t _VudDorvCheckImageConsistency(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image)
+{
+    if (Device == nullptr || Image == nullptr || Image->Data == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
+    if (handle == nullptr) {
+        return VUD_DEVICE_ERROR;
+    }
+    // A flash image is whole words and no longer than the device's flash.
+    uint32_t flashSize = 0;
+    if (Image->DataSize % 2 != 0) {
+        VudDebugPrint("Image size 0x%X is not a whole number of words.\n", Image->DataSize);
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    if (KepGetFlashSize(handle, &flashSize) == KEP_SUCCESS && Image->DataSize > flashSize) {
+        VudDebugPrint("Image size 0x%X exceeds the flash size 0x%X.\n", Image->DataSize, flashSize);
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    void *start = nullptr;
+    uint32_t size = 0;
+    KEP_STATUS cut = KepGetModuleFromComboImage(handle, VUD_FLASH_MODULE_SHADOW_RAM, Image->Data, Image->DataSize,
+                                                &start, &size);
+    if (cut != KEP_SUCCESS || start == nullptr || size < 2 * (kChecksumWord + 1)) {
+        VudDebugPrint("Cannot find the Shadow RAM in the image [0x%X].\n", cut);
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    const SHADOW_RAM_VIEW ram = {static_cast<const uint8_t *>(start), size / 2};
+    if (!ChecksumMatches(ram)) {
+        VudDebugPrint("Image Shadow RAM checksum is wrong.\n");
+        return VUD_FLASH_BAD_IMAGE;
+    }
+    return CheckKeptAreas(handle, ram);
 }

@@ -139,6 +139,13 @@ bool _VudDoubleBankDeviceDoesGfidMatch(VUD_DEVICE *Device, const void *Entry)
             VudDebugPrint("GFID was not found in Image.\n");
             status = VUD_DEVICE_ERROR;
         }
+        if (status == VUD_FLASH_BAD_IMAGE) {
+            // A broken image says nothing about the device it is for: the
+            // entry is taken, and its validation names the image and
+            // refuses it, instead of the device silently having no entry.
+            _VudFreeImageHandle(&image);
+            return true;
+        }
         if (status != VUD_SUCCESS) {
             _VudFreeImageHandle(&image);
             return false;
