@@ -5,13 +5,16 @@
 // a grant left by a process that ended runs out and is then taken. A
 // transmit-balancing setting made before an update survives the update
 // that asks the firmware to keep the settings, and is reset by one that
-// asks for the defaults.
+// asks for the defaults, and a setting portwright reports as made while an
+// update runs is there after the update.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <chrono>
 #include <ctime>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../kord_e2e/portwright_e2e_support.h"
@@ -41,6 +44,9 @@ std::string TxBalancingView(const char *Mode)
 
 class SivoNvmOwnerRun : public SivoUpdateRun {
 protected:
+    SivoNvmOwnerRun() = default;
+    explicit SivoNvmOwnerRun(const char *Host) : SivoUpdateRun(Host) {}
+
     ProgramRun Portwright(const std::vector<std::string> &Arguments) const
     {
         return RunPortwright(m_work, Arguments);
@@ -172,6 +178,46 @@ TEST_F(SivoNvmOwnerRun, SettingMadeBeforeAnUpdateSurvivesItUnlessDefaultsAreAske
         EXPECT_EQ(0, get.ExitCode) << get.Out;
         EXPECT_EQ(TxBalancingView(c.Mode), PortwrightAfterBanner(get));
         EXPECT_EQ(std::vector<uint16_t>{c.Word}, PfaTlv(SIM_FW100_TLV_TX_BALANCING));
+    }
+}
+
+// The same host on the real clock, so that the two programs' grants and
+// waits run on one time.
+const char kRealClockHost[] = "[host]\nuid = 0\n"
+                              "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\n"
+                              "driver = sivon\n";
+
+class SivoTwoToolsRun : public SivoNvmOwnerRun {
+protected:
+    SivoTwoToolsRun() : SivoNvmOwnerRun(kRealClockHost) {}
+};
+
+// portwright -set while flashwright -u writes the same adapter: the port
+// tool waits for the NVM (or fails and says so); the update succeeds; and a
+// setting the port tool reports as made is there after the update.
+TEST_F(SivoTwoToolsRun, SettingMadeDuringAnUpdateIsNotLost)
+{
+    MakeImage({});
+    RunningProgram update(KEP_TEST_FLASHWRIGHT, {"-u", "-c", "update.cfg", "-l", "update.log"},
+                          FlashwrightOptions(m_work.Path(), false));
+    // Start the port tool once the update holds the NVM.
+    for (int wait = 0; wait < 2000 && State("nvm_owner.txt").empty(); wait++) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ProgramRun set = Portwright({"-nic", "1", "-set", "tx_balancing enable"});
+    ProgramRun updated = update.Finish();
+    EXPECT_EQ(0, updated.ExitCode) << updated.Out << m_work.Read("update.log");
+    ExpectLines(m_work.Read("update.log"), {"  Updated from 8001A2B3 to 8001B2C3\n"});
+
+    ProgramRun get = Portwright({"-nic", "1", "-get", "tx_balancing"});
+    if (set.ExitCode == 0) {
+        EXPECT_EQ(std::string(kSetDone) + kSucceeded, PortwrightAfterBanner(set));
+        EXPECT_EQ(TxBalancingView("Enabled"), PortwrightAfterBanner(get));
+        EXPECT_EQ(std::vector<uint16_t>{kTxBalancingEnabled}, PfaTlv(SIM_FW100_TLV_TX_BALANCING));
+    } else {
+        EXPECT_EQ(std::string::npos, set.Out.find("All actions succeeded.")) << set.Out;
+        EXPECT_EQ(TxBalancingView("Disabled"), PortwrightAfterBanner(get));
+        EXPECT_EQ(std::vector<uint16_t>{0}, PfaTlv(SIM_FW100_TLV_TX_BALANCING));
     }
 }
 
