@@ -1,8 +1,10 @@
 // The NVM owner of a simulated adapter, shared by the processes of a host:
 // "agent = ...", "access = read|write", "granted_ms = ...", "hold_ms = ..."
-// and "renews = yes|no" lines in the adapter's nvm_owner.txt. A request or
-// release reads and writes the file under an exclusive lock of
-// nvm_owner.lock, so that two processes never both take a free NVM.
+// and "renews = yes|no" lines in the adapter's nvm_owner.txt, replaced whole
+// (by a rename) at each change, so that a read needs no lock. A request,
+// release or reset changes it under an exclusive lock of the adapter's state
+// folder, so that two processes never both take a free NVM; no other file is
+// left in the state.
 #include "sim_fw_nvm_owner.h"
 
 #include <fcntl.h>
@@ -18,19 +20,17 @@
 
 namespace {
 const char kOwnerFile[] = "nvm_owner.txt";
-const char kLockFile[] = "nvm_owner.lock";
 
-// The adapter's owner lock, held while the object lives.
+// The adapter's owner lock (on its state folder), held while the object lives.
 class OwnerLock {
 public:
     explicit OwnerLock(const SimAdapter &adapter)
     {
-        const std::string path = SimDeviceStateFile(adapter, kLockFile);
-        const size_t slash = path.rfind('/');
-        if (slash != std::string::npos && slash > 0) {
-            (void)SimMakeDirectories(path.substr(0, slash));
-        }
-        m_descriptor = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const std::string file = SimDeviceStateFile(adapter, kOwnerFile);
+        const size_t slash = file.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
+        (void)SimMakeDirectories(folder);
+        m_descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (m_descriptor >= 0 && flock(m_descriptor, LOCK_EX) != 0) {
             close(m_descriptor);
             m_descriptor = -1;
@@ -144,11 +144,14 @@ uint64_t SimFwNvmOwnerLeft(const SimFwNvmOwner &owner, uint64_t nowMs)
     return passed < owner.holdMs ? owner.holdMs - passed : 0;
 }
 
-SimFwNvmOwner SimFwLoadNvmOwner(const SimAdapter &adapter, uint64_t nowMs)
+SimFwNvmOwner SimFwLoadNvmOwner(const SimAdapter &adapter, uint64_t nowMs) { return Current(adapter, nowMs); }
+
+namespace {
+bool OwnerKept(const SimAdapter &adapter)
 {
-    OwnerLock lock(adapter);
-    return Current(adapter, nowMs);
+    return access(SimDeviceStateFile(adapter, kOwnerFile).c_str(), F_OK) == 0;
 }
+} // namespace
 
 SimFwNvmRequest SimFwRequestNvmOwner(const SimAdapter &adapter, const std::string &agent, bool write, uint64_t holdMs,
                                      uint64_t nowMs, uint64_t *leftMs)
@@ -176,6 +179,9 @@ SimFwNvmRequest SimFwRequestNvmOwner(const SimAdapter &adapter, const std::strin
 
 bool SimFwReleaseNvmOwner(const SimAdapter &adapter, const std::string &agent, uint64_t nowMs)
 {
+    if (!OwnerKept(adapter)) {
+        return true; // nobody holds it
+    }
     OwnerLock lock(adapter);
     SimFwNvmOwner owner = Current(adapter, nowMs);
     if (!owner.agent.empty() && owner.agent != agent) {
@@ -192,6 +198,9 @@ bool SimFwNvmHeldBy(const SimAdapter &adapter, const std::string &agent, bool wr
 
 bool SimFwDropNvmOwner(const SimAdapter &adapter)
 {
+    if (!OwnerKept(adapter)) {
+        return true; // nobody holds it
+    }
     OwnerLock lock(adapter);
     return WriteOwner(adapter, SimFwNvmOwner());
 }
