@@ -197,13 +197,14 @@ struct SimFw100 {
     // Control queues
     SimFw100Queue pfQueue, toolsQueue;
     // Resources
+    // (the NVM's owner is kept for the whole host, sim_fw_nvm_owner.h; its
+    // slot here holds only the foreign owner of the nvm_owner switch)
     SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
     SimFw100Ddp ddp;
     bool foreignOwnerApplied = false; // the nvm_owner switch took the NVM once
-    // Flash (the adapter's NVM file) and the running shadow RAM, loaded on
-    // first use; while it does not differ from the flash (not dirty) it is
-    // loaded again for each command, so that writes to the NVM file by other
-    // roads are seen
+    // Flash (the adapter's NVM file) and the running shadow RAM (its saved
+    // copy while it differs from the flash, dirty), loaded again for each
+    // command, so that writes by other roads and other processes are seen
     bool flashLoaded = false;
     bool shadowRamDirty = false;
     std::vector<uint16_t> shadowRam;
@@ -212,6 +213,7 @@ struct SimFw100 {
     // Pending activation (persisted): control-word bank bits to flip at the next EMP reset
     uint32_t pendingBanks = 0;
     uint32_t resetLevel = 0;     // reset level the last module write announced
+    uint32_t preservation = 0;   // (persisted) preservation value of the last activation of modules
     uint32_t resetBusyReads = 0; // reads of 0xB8188 left that show a reset in progress
     // Fault state: a critical error shown in the ring length registers, the
     // write road's counters, and a power cut (per process, like every fault)

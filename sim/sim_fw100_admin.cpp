@@ -1,6 +1,12 @@
 // Identity and arbitration commands of the simulated 100-gigabit firmware:
 // get version, queue shutdown, PF context and the firmware resources.
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
 #include "sim_fw100_i.h"
+#include "sim_device.h"
+#include "sim_fw_nvm_owner.h"
 
 namespace {
 // The firmware and API versions the emulator reports.
@@ -42,6 +48,35 @@ void ApplyForeignOwner(SimFw100Command *command, SimFw100Resource *resource)
         resource->deadline = SimFw100NowMilliseconds() + hold;
     }
 }
+
+// The NVM resource as the firmware keeps it for every process of the host:
+// a road of this process asks for it; another agent's grant answers busy
+// with its time left, the holder's own request renews its grant.
+uint16_t RequestSharedNvm(SimFw100Command *command, uint16_t access, uint32_t timeout)
+{
+    const SimAdapter &adapter = *command->device->adapter;
+    const std::string agent = SimFwAgentName(static_cast<uint32_t>(command->road));
+    const bool write = access == SIM_FW100_ACCESS_WRITE;
+    const uint64_t now = SimFw100NowMilliseconds();
+    const uint32_t granted = timeout == 0 ? kDefaultHoldMs : timeout;
+    uint64_t left = 0;
+    SimFwNvmRequest answer = SimFwRequestNvmOwner(adapter, agent, write, granted, now, &left);
+    if (answer == SIM_FW_NVM_HELD_BY_SELF) {
+        SimFwNvmOwner renewed;
+        renewed.agent = agent;
+        renewed.write = write;
+        renewed.grantedMs = now;
+        renewed.holdMs = granted;
+        answer = SimFwStoreNvmOwner(adapter, renewed) ? SIM_FW_NVM_GRANTED : SIM_FW_NVM_HELD_BY_OTHER;
+    }
+    if (answer != SIM_FW_NVM_GRANTED) {
+        SimFwPut32(command->descriptor, 20, static_cast<uint32_t>(std::min<uint64_t>(left, UINT32_MAX)));
+        return SIM_FW_RC_EBUSY;
+    }
+    SimFwPut32(command->descriptor, 20, granted);
+    SimFwPut16(command->descriptor, 28, kGlobalLockGranted);
+    return SIM_FW_RC_OK;
+}
 } // namespace
 
 uint16_t SimFw100GetVersion(SimFw100Command *command)
@@ -76,6 +111,12 @@ uint16_t SimFw100RequestResource(SimFw100Command *command)
         if (SimFwFaultValue(command->device, "nvm_owner") == "refuse") {
             return SIM_FW_RC_EPERM;
         }
+        const uint64_t foreign = Remaining(&resource);
+        if (foreign > 0) {
+            SimFwPut32(command->descriptor, 20, static_cast<uint32_t>(foreign));
+            return SIM_FW_RC_EBUSY;
+        }
+        return RequestSharedNvm(command, access, timeout);
     }
     uint32_t holder = static_cast<uint32_t>(command->road) + 1;
     uint64_t remaining = Remaining(&resource);
@@ -116,6 +157,12 @@ uint16_t SimFw100ReleaseResource(SimFw100Command *command)
     uint32_t holder = static_cast<uint32_t>(command->road) + 1;
     if (Remaining(&resource) > 0 && resource.holder != holder) {
         return SIM_FW_RC_EPERM; // only the holder gives a resource back
+    }
+    if (id == SIM_FW100_RESOURCE_NVM) {
+        const std::string agent = SimFwAgentName(static_cast<uint32_t>(command->road));
+        if (!SimFwReleaseNvmOwner(*command->device->adapter, agent, SimFw100NowMilliseconds())) {
+            return SIM_FW_RC_EPERM;
+        }
     }
     if (id == SIM_FW100_RESOURCE_GLOBAL_CONFIG) {
         command->firmware->ddp.pending.clear(); // a download left without its last buffer is dropped

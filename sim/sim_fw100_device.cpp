@@ -93,6 +93,7 @@ void SimFw100LoadState(SimFw100 *firmware)
     firmware->pendingBanks = static_cast<uint32_t>(SimFwStateNumber(values, "pending_banks", 0));
     firmware->resetLevel = static_cast<uint32_t>(SimFwStateNumber(values, "reset_level", 0));
     firmware->erasedBanks = static_cast<uint32_t>(SimFwStateNumber(values, "erased_banks", 0));
+    firmware->preservation = static_cast<uint32_t>(SimFwStateNumber(values, "preservation", 0));
 }
 
 bool SimFw100SaveState(const SimFw100 *firmware)
@@ -101,6 +102,7 @@ bool SimFw100SaveState(const SimFw100 *firmware)
     SimFwSetStateNumber(&values, "pending_banks", firmware->pendingBanks);
     SimFwSetStateNumber(&values, "reset_level", firmware->resetLevel);
     SimFwSetStateNumber(&values, "erased_banks", firmware->erasedBanks);
+    SimFwSetStateNumber(&values, "preservation", firmware->preservation);
     return SimFwSaveState(firmware->device, kStateFile, values);
 }
 

@@ -53,9 +53,11 @@ bool SimFw100Dispatch(SimFw100Command *command)
     if (firmware->powerCut) {
         return false;
     }
-    if (!firmware->shadowRamDirty) {
-        firmware->flashLoaded = false; // the shadow RAM follows the flash
-    }
+    // The running shadow RAM and the pending-update state are the adapter's,
+    // not this process's: another process may have changed them since the
+    // last command, so each command starts from what the host holds.
+    firmware->flashLoaded = false;
+    SimFw100LoadState(firmware);
     uint16_t code = SIM_FW_RC_OK;
     bool handled = false;
     if (FaultApplies(device, opcode)) {

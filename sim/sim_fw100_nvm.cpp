@@ -6,10 +6,14 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
+#include "sim_fw100_board.h"
 #include "sim_fw100_i.h"
 #include "sim_fw100_portopt.h"
 #include "sim_fw100_layout.h"
+#include "sim_device.h"
+#include "sim_fw_nvm_owner.h"
 
 namespace {
 const uint8_t kFlashOnly = 0x80;
@@ -26,6 +30,18 @@ const uint8_t kSanitizeClean = 1;
 const uint8_t kSanitizeDone = 0x03; // done and succeeded
 const uint8_t kChecksumVerify = 1;
 const uint8_t kChecksumRecalculate = 2;
+// The preservation value of a write activate (bits 2-1 of its flags): what
+// the EMP reset that switches to a new NVM bank keeps of the device's own
+// settings. Only "keep the settings", which an update asks for when nothing
+// calls for a reset of the settings, carries them into the new bank; the
+// other values (no preservation, the values of a recovery, a reset of the
+// settings to their defaults) start from what the new bank holds.
+const uint16_t kPreservationMask = 0x06;
+const uint16_t kPreserveSettings = 2;
+// The PFA TLVs of the settings the port tool changes (transmit balancing,
+// the cage power overrides): kept when the new bank has the same TLV with
+// the same length.
+const uint16_t kSettingTlvs[] = {SIM_FW100_TLV_TX_BALANCING, SIM_FW100_TLV_CAGE_POWER};
 
 // Shadow RAM words the firmware keeps to itself (pointers and device
 // words): a write that touches one is refused with "operation not permitted".
@@ -63,11 +79,13 @@ bool Fits(uint32_t offset, uint32_t length, uint32_t size)
            offset <= size && length <= size - offset;
 }
 
+// Whether the command's road holds the NVM for writing now: its grant is
+// kept for the whole host, and another process may have taken the NVM once
+// the grant ran out.
 bool HoldsNvmForWrite(SimFw100Command *command)
 {
-    const SimFw100Resource &resource = command->firmware->resources[SIM_FW100_RESOURCE_NVM];
-    return resource.holder == static_cast<uint32_t>(command->road) + 1 && resource.access == SIM_FW100_ACCESS_WRITE &&
-           resource.deadline > SimFw100NowMilliseconds();
+    return SimFwNvmHeldBy(*command->device->adapter, SimFwAgentName(static_cast<uint32_t>(command->road)), true,
+                          SimFw100NowMilliseconds());
 }
 
 // Bytes of a PFA module (0x130, 0x146): from the TLV's length word on.
@@ -160,6 +178,7 @@ uint16_t UpdateModule(SimFw100Command *command, const Request &request, const Si
     }
     if (SimFwFaultNth(command->device, "power_cut_write", firmware->writes)) {
         firmware->powerCut = true;
+        (void)SimFwDropNvmOwner(*command->device->adapter); // the firmware that kept the grant lost its power
         return SIM_FW_RC_OK;
     }
     if ((request.flags & kLastCommand) != 0 && request.module == SIM_FW100_SR_NVM_MODULE) {
@@ -182,14 +201,45 @@ bool BankShadowRam(SimFw100 *firmware, uint32_t bank, std::vector<uint16_t> *sr)
     return true;
 }
 
+// The data words of the setting TLVs the running shadow RAM holds.
+std::vector<std::pair<uint16_t, std::vector<uint16_t>>> DeviceSettings(SimFw100 *firmware)
+{
+    std::vector<std::pair<uint16_t, std::vector<uint16_t>>> settings;
+    for (uint16_t type : kSettingTlvs) {
+        uint32_t word = 0, length = 0;
+        if (SimFw100FindTlv(firmware, type, &word, &length) && word + 2 + length <= firmware->shadowRam.size()) {
+            auto first = firmware->shadowRam.begin() + word + 2;
+            settings.push_back({type, std::vector<uint16_t>(first, first + length)});
+        }
+    }
+    return settings;
+}
+
+// Puts the device's settings into the running shadow RAM where it has the
+// same TLV with the same length.
+void KeepSettings(SimFw100 *firmware, const std::vector<std::pair<uint16_t, std::vector<uint16_t>>> &settings)
+{
+    for (const auto &[type, data] : settings) {
+        uint32_t word = 0, length = 0;
+        if (SimFw100FindTlv(firmware, type, &word, &length) && length == data.size() &&
+            word + 2 + length <= firmware->shadowRam.size()) {
+            std::copy(data.begin(), data.end(), firmware->shadowRam.begin() + word + 2);
+        }
+    }
+}
+
 // The EMP reset's bank switch: the running shadow RAM starts again from the
 // flash; when the NVM bank switches, from the shadow RAM copy the new NVM
-// bank carries (with the device's module layout). The activated bank bits
-// flip, the checksum is made right, and the result is the valid flash copy.
+// bank carries (with the device's module layout, and the device's settings
+// when the activation asked to keep them). The activated bank bits flip, the
+// checksum is made right, and the result is the valid flash copy.
 void SwitchBanks(SimFw100 *firmware)
 {
     SimFw100Module nvm;
     bool nvmFound = SimFw100FindModule(firmware, SIM_FW100_SR_NVM_MODULE, &nvm);
+    // The settings as the device runs them, before the reset drops what was
+    // not committed to the flash.
+    const auto settings = DeviceSettings(firmware);
     SimFw100ReloadShadowRam(firmware);
     if (SimFw100ValidSrCopy(firmware) < 0 || firmware->pendingBanks == 0) {
         return;
@@ -202,6 +252,9 @@ void SwitchBanks(SimFw100 *firmware)
     if (nvmSwitches && BankShadowRam(firmware, nvm.inactive, &fresh)) {
         sr = fresh;
         std::copy(layout.begin(), layout.end(), sr.begin() + SIM_FW100_SR_NVM_MODULE);
+        if (firmware->preservation == kPreserveSettings) {
+            KeepSettings(firmware, settings);
+        }
     }
     sr[SIM_FW100_SR_CONTROL] = control;
     sr[SIM_FW100_SR_CHECKSUM] = SimFw100ShadowRamChecksum(sr);
@@ -278,7 +331,10 @@ uint16_t SimFw100EraseNvm(SimFw100Command *command)
     bool stored = SimFw100FlashWrite(firmware, module.inactive, erased.data(), module.size) &&
                   SimFw100SaveState(firmware);
     // A power cut after this erase: the bank stays erased, nothing answers.
-    firmware->powerCut = firmware->powerCut || SimFwFaultNth(command->device, "power_cut_erase", firmware->erases);
+    if (!firmware->powerCut && SimFwFaultNth(command->device, "power_cut_erase", firmware->erases)) {
+        firmware->powerCut = true;
+        (void)SimFwDropNvmOwner(*command->device->adapter);
+    }
     return stored ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }
 
@@ -344,6 +400,9 @@ uint16_t SimFw100WriteActivate(SimFw100Command *command)
     if (commit && !SimFw100CommitShadowRam(firmware)) {
         return SIM_FW_RC_EIO;
     }
+    if ((flags & moduleBits) != 0) {
+        firmware->preservation = flags & kPreservationMask;
+    }
     if ((flags & kActivateRevert) != 0) {
         firmware->pendingBanks = 0;
     } else {
@@ -384,12 +443,14 @@ void SimFw100EmpReset(SimFw100 *firmware)
     firmware->erasedBanks = 0;
     firmware->pendingBanks = 0;
     firmware->resetLevel = 0;
+    firmware->preservation = 0;
     SimFw100SaveState(firmware);
     // The reset also applies the firmware's pending port configuration.
     SimFw100ApplyPendingPortOption(firmware->device);
     for (auto &resource : firmware->resources) {
         resource = SimFw100Resource();
     }
+    (void)SimFwDropNvmOwner(*firmware->device->adapter); // the reset ends every agent's NVM grant
     firmware->ddp = SimFw100Ddp(); // the downloaded package is gone: the NVM's package runs
     firmware->resetBusyReads = SIM_FW100_RESET_BUSY_READS;
     std::fill(std::begin(firmware->csrWindow), std::end(firmware->csrWindow), 0u);

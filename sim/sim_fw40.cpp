@@ -138,7 +138,7 @@ void SimFw40Boot(SimFw40 *fw)
 
 void SimFw40EmpRestart(SimFw40 *fw)
 {
-    fw->lock.held = false;
+    SimFw40DropLock(fw);
     fw->updateInProcess = false;
     fw->armedAreas.clear();
     fw->erasedModules.clear();

@@ -71,10 +71,9 @@ struct SimFw40Call {
 };
 
 // The NVM resource (id 1) as the firmware arbitrates it.
+// The grant itself is kept for the whole host (sim_fw_nvm_owner.h); here
+// only the foreign holder of the nvm_owner switch.
 struct SimFw40Lock {
-    bool held = false;       // held by this function
-    bool write = false;      // for writing
-    uint64_t deadlineUs = 0; // the grant ends at this timer value
     bool foreignStarted = false;
     uint64_t foreignUntilUs = 0; // foreign holder (fault), until this timer value
 };
@@ -201,6 +200,8 @@ uint16_t SimFw40NvmConfigWrite(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40RequestResource(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40ReleaseResource(SimFw40 *fw, SimFw40Call *call);
 bool SimFw40HoldsWriteLock(SimFw40 *fw);
+// A reset or a loss of power ends every agent's grant.
+void SimFw40DropLock(SimFw40 *fw);
 
 // Alternate RAM and the internal-state dump (sim_fw40_data.cpp).
 #define SIM_FW40_OPC_ALT_RAM_WRITE 0x0900u

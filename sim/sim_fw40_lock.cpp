@@ -1,23 +1,25 @@
 // The NVM resource (id 1) of the 40-gigabit firmware: granted to one agent
 // at a time for a limited time, which the firmware reports in milliseconds
 // (descriptor byte 20) with the grant and with a busy answer.
+// The grant itself is kept for the whole host (sim_fw_nvm_owner.h), so that
+// a process meets the grant another process holds.
 #include <cstdlib>
+#include <string>
 
+#include "sim_device.h"
 #include "sim_fw40_i.h"
+#include "sim_fw_nvm_owner.h"
 
 namespace {
 constexpr uint16_t kNvmResource = 1;
 constexpr uint16_t kAccessWrite = 2;
 constexpr uint32_t kReadGrantMs = 3000;
 constexpr uint32_t kWriteGrantMs = 180000;
+constexpr uint32_t kAdminQueueRoad = 0; // the function's one agent: its admin queues
 
-// Drops this function's grant once its time has run out.
-void Expire(SimFw40 *fw, uint64_t now)
-{
-    if (fw->lock.held && now >= fw->lock.deadlineUs) {
-        fw->lock.held = false;
-    }
-}
+std::string Agent() { return SimFwAgentName(kAdminQueueRoad); }
+
+uint64_t NowMs(void) { return SimFw40NowUs() / 1000u; }
 
 // Time left of a foreign holder (fault "nvm_owner" = milliseconds from the
 // first request), 0 when there is none.
@@ -47,22 +49,26 @@ uint16_t SimFw40RequestResource(SimFw40 *fw, SimFw40Call *call)
         return SIM_FW_RC_EPERM; // the firmware refuses the resource outright
     }
     uint64_t now = SimFw40NowUs();
-    Expire(fw, now);
     uint64_t foreign = ForeignLeftUs(fw, now);
     if (foreign != 0) {
         SimFwPut32(d, 20, Milliseconds(foreign));
         return SIM_FW_RC_EBUSY;
     }
-    if (fw->lock.held) {
-        SimFwPut32(d, 20, Milliseconds(fw->lock.deadlineUs - now));
+    const bool write = SimFwGet16(d, 18) == kAccessWrite;
+    const uint32_t grant = write ? kWriteGrantMs : kReadGrantMs;
+    uint64_t left = 0;
+    switch (SimFwRequestNvmOwner(*fw->device->adapter, Agent(), write, grant, now / 1000u, &left)) {
+    case SIM_FW_NVM_GRANTED:
+        SimFwPut32(d, 20, grant);
+        return SIM_FW_RC_OK;
+    case SIM_FW_NVM_HELD_BY_SELF:
+        SimFwPut32(d, 20, static_cast<uint32_t>(left));
         return SIM_FW_RC_EACCES;
+    case SIM_FW_NVM_HELD_BY_OTHER:
+        break;
     }
-    uint32_t grant = SimFwGet16(d, 18) == kAccessWrite ? kWriteGrantMs : kReadGrantMs;
-    fw->lock.held = true;
-    fw->lock.write = SimFwGet16(d, 18) == kAccessWrite;
-    fw->lock.deadlineUs = now + static_cast<uint64_t>(grant) * 1000u;
-    SimFwPut32(d, 20, grant);
-    return SIM_FW_RC_OK;
+    SimFwPut32(d, 20, static_cast<uint32_t>(left)); // another agent's grant
+    return SIM_FW_RC_EBUSY;
 }
 
 uint16_t SimFw40ReleaseResource(SimFw40 *fw, SimFw40Call *call)
@@ -70,12 +76,14 @@ uint16_t SimFw40ReleaseResource(SimFw40 *fw, SimFw40Call *call)
     if (SimFwGet16(call->descriptor, 16) != kNvmResource) {
         return SIM_FW_RC_ENOENT;
     }
-    fw->lock.held = false; // releasing what is not held changes nothing
+    // Releasing what is not held (or another agent holds) changes nothing.
+    (void)SimFwReleaseNvmOwner(*fw->device->adapter, Agent(), NowMs());
     return SIM_FW_RC_OK;
 }
 
 bool SimFw40HoldsWriteLock(SimFw40 *fw)
 {
-    Expire(fw, SimFw40NowUs());
-    return fw->lock.held && fw->lock.write;
+    return SimFwNvmHeldBy(*fw->device->adapter, Agent(), true, NowMs());
 }
+
+void SimFw40DropLock(SimFw40 *fw) { (void)SimFwDropNvmOwner(*fw->device->adapter); }

@@ -129,6 +129,7 @@ bool PowerCutAfterWrite(SimFw40 *fw, SimFw40Call *call)
         return false;
     }
     fw->powerCut = true;
+    SimFw40DropLock(fw); // the firmware that kept the grant lost its power
     call->noAnswer = true;
     return true;
 }
@@ -255,6 +256,7 @@ uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call)
     fw->armedAreas.insert(area);
     if (SimFwFaultNth(fw->device, "power_cut_erase", fw->erases)) {
         fw->powerCut = true; // the area stays erased; nothing answers any more
+        SimFw40DropLock(fw);
         call->noAnswer = true;
         return SIM_FW_RC_OK;
     }

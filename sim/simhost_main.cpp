@@ -3,6 +3,7 @@
 //   simhost list DIR
 //   simhost fault DIR NAME VALUE
 //   simhost stats DIR
+//   simhost hold DIR ADAPTER MS|off   (another agent keeps the adapter's NVM, renewing its MS grant, until off)
 //   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--structure W] [--etrack N]
 //                   [--srev N] [--read-only-seed N] [--flat [--tfw-to-structured]]
 //   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
@@ -22,12 +23,14 @@
 #include <string>
 #include <vector>
 
+#include "kep_platform.h"
 #include "sim_config_entry.h"
 #include "sim_control.h"
 #include "sim_fw100_board.h"
 #include "sim_fw100_layout.h"
 #include "sim_fw100_update_image.h"
 #include "sim_fw40_nvm_image.h"
+#include "sim_fw_nvm_owner.h"
 #include "sim_host.h"
 #include "sim_orom_image.h"
 #include "sim_phy.h"
@@ -44,6 +47,8 @@ int Usage(void)
                          "       simhost list DIR\n"
                          "       simhost fault DIR NAME VALUE   (VALUE \"off\" removes the switch)\n"
                          "       simhost stats DIR   (what the runs with KEP_SIMHOST_STATS set sent)\n"
+                         "       simhost hold DIR ADAPTER MS|off   (another agent keeps the adapter's NVM,"
+                         " renewing an MS grant, until off)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
                           " [--structure W] [--etrack N] [--srev N] [--read-only-seed N]\n"
                          "                       [--flat [--tfw-to-structured]]\n"
@@ -98,6 +103,43 @@ int List(const char *directory)
     }
     return kExitDone;
 }
+// simhost hold: another agent (not a process of the host) takes the
+// adapter's NVM and keeps it, taking it again each time its grant of
+// Milliseconds runs out, until "off" gives it back. Any grant then kept,
+// also a tool's, ends with "off".
+int Hold(const char *Directory, const std::string &Adapter, const std::string &Milliseconds)
+{
+    std::string error;
+    if (!SimHostUse(Directory, &error)) {
+        return Fail(error);
+    }
+    const SimAdapter *adapter = nullptr;
+    for (const SimAdapter &a : SimHostCurrent().adapters) {
+        if (a.name == Adapter) {
+            adapter = &a;
+        }
+    }
+    if (adapter == nullptr) {
+        return Fail("no adapter " + Adapter);
+    }
+    SimFwNvmOwner owner;
+    if (Milliseconds != "off") {
+        char *end = nullptr;
+        const unsigned long long hold = std::strtoull(Milliseconds.c_str(), &end, 10);
+        uint64_t now = 0;
+        if (Milliseconds.empty() || *end != '\0' || hold == 0 || hold > 0xFFFFFFFFull ||
+            KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now) != 0) {
+            return Fail("bad hold time " + Milliseconds + " (milliseconds 1-4294967295, or off)");
+        }
+        owner.agent = "simhost hold";
+        owner.write = true;
+        owner.grantedMs = now / 1000000u;
+        owner.holdMs = hold;
+        owner.renews = true;
+    }
+    return SimFwStoreNvmOwner(*adapter, owner) ? kExitDone : Fail("cannot keep the NVM owner of " + Adapter);
+}
+
 bool ParseNumber(const char *text, uint32_t limit, uint32_t *value)
 {
     char *end = nullptr;
@@ -459,6 +501,9 @@ int main(int argc, char **argv)
     if (command == "fault" && argc == 5) {
         std::string error;
         return SimHostSetFault(argv[2], argv[3], argv[4], &error) ? kExitDone : Fail(error);
+    }
+    if (command == "hold" && argc == 5) {
+        return Hold(argv[2], argv[3], argv[4]);
     }
     if (command == "stats" && argc == 3) {
         std::string listing;

@@ -85,6 +85,13 @@ uint16_t CsrTakeNvm(SimDevice *device)
     return Fw100Code(Fw100CsrSend(device, d));
 }
 
+uint16_t CsrReleaseNvm(SimDevice *device)
+{
+    uint8_t d[32];
+    ResourceDescriptor(d, kReleaseResource, SIM_FW100_RESOURCE_NVM, 0, 0);
+    return Fw100Code(Fw100CsrSend(device, d));
+}
+
 uint16_t CsrErase(SimDevice *device, uint16_t module, uint16_t size)
 {
     uint8_t d[32];
@@ -563,6 +570,9 @@ TEST_F(Fw100Test, WriteRoadFaultSwitches)
     {
         SCOPED_TRACE("no completion event");
         ASSERT_TRUE(SetFault("no_completion_event", "always"));
+        // The firmware keeps the CSR road's grant for the whole host, across
+        // the reload: that agent gives it back before the tools queue asks.
+        ASSERT_EQ(0u, CsrReleaseNvm(Device()));
         Fw100Ring ring(Device(), kSimFw100ToolsQueue);
         uint8_t d[32];
         ResourceDescriptor(d, kRequestResource, SIM_FW100_RESOURCE_NVM, 2, 180000);
@@ -571,6 +581,8 @@ TEST_F(Fw100Test, WriteRoadFaultSwitches)
         EXPECT_EQ(0u, Fw100Code(ring.Send(d)));
         Fw100Answer event;
         EXPECT_FALSE(ring.NextEvent(&event));
+        ResourceDescriptor(d, kReleaseResource, SIM_FW100_RESOURCE_NVM, 0, 0);
+        EXPECT_EQ(0u, Fw100Code(ring.Send(d)));
         ASSERT_TRUE(SetFault("no_completion_event", "off"));
     }
     {
