@@ -43,15 +43,18 @@ uint32_t LockTimeout(const sivo_hw *hw, uint32_t normal, uint32_t haps)
     return hw->platform_type == SIVO_PLATFORM_HAPS ? haps : normal;
 }
 
-sivo_status DownloadOneBuffer(sivo_hw *hw, uint8_t *buf, bool last)
+// Sends one package buffer of length bytes with opcode, the last-buffer
+// flag on the last one; a refusal is logged as "<what> failed" with the
+// error offset and information the firmware wrote into the buffer.
+sivo_status SendPackageBuffer(sivo_hw *hw, uint16_t opcode, uint8_t *buf, uint16_t length, bool last, const char *what)
 {
     KEP_ADMINQ_DESCRIPTOR desc;
-    sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_DOWNLOAD_PKG);
+    sivo_fill_default_cmd_desc(&desc, opcode);
     SetPackageBufferFlags(hw, &desc, true);
     if (last) {
         sivo_desc_set8(&desc, kPkgFlagsParameter, SIVO_PKG_LAST_BUF);
     }
-    const sivo_status status = sivo_aq_send_cmd(hw, &desc, buf, SIVO_PKG_BUF_SIZE, nullptr);
+    const sivo_status status = sivo_aq_send_cmd(hw, &desc, buf, length, nullptr);
     if (status != SIVO_SUCCESS) {
         uint32_t offset = 0;
         uint32_t info = 0;
@@ -59,9 +62,14 @@ sivo_status DownloadOneBuffer(sivo_hw *hw, uint8_t *buf, bool last)
             offset = KepGetLe32(buf + kErrorOffsetField);
             info = KepGetLe32(buf + kErrorInfoField);
         }
-        sivo_debug_print(hw, SIVO_DBG_ALL, "Pkg download failed: err %d off %d inf %d\n", status, offset, info);
+        sivo_debug_print(hw, SIVO_DBG_ALL, "%s failed: err %d off %d inf %d\n", what, status, offset, info);
     }
     return status;
+}
+
+sivo_status DownloadOneBuffer(sivo_hw *hw, uint8_t *buf, bool last)
+{
+    return SendPackageBuffer(hw, SIVO_AQC_OPC_DOWNLOAD_PKG, buf, SIVO_PKG_BUF_SIZE, last, "Pkg download");
 }
 
 // The package info list in a new block (freed by the caller) with the
@@ -142,12 +150,6 @@ sivo_status sivo_send_update_buffers(sivo_hw *hw, uint8_t *bufs, uint32_t count)
     }
     for (uint32_t i = 0; i < count; i++) {
         uint8_t *buf = bufs + static_cast<uint64_t>(SIVO_PKG_BUF_SIZE) * i;
-        KEP_ADMINQ_DESCRIPTOR desc;
-        sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_UPDATE_PKG);
-        SetPackageBufferFlags(hw, &desc, true);
-        if (i + 1 == count) {
-            sivo_desc_set8(&desc, kPkgFlagsParameter, SIVO_PKG_LAST_BUF);
-        }
         // The command carries the buffer up to its data end, which a buffer
         // of its own builder keeps inside it.
         const uint16_t length = KepGetLe16(buf + kBufDataEndField);
@@ -155,15 +157,8 @@ sivo_status sivo_send_update_buffers(sivo_hw *hw, uint8_t *bufs, uint32_t count)
             sivo_debug_print(hw, SIVO_DBG_ALL, "Update pkg failed: err %d off %d inf %d\n", SIVO_ERR_PARAM, 0, 0);
             return SIVO_ERR_PARAM;
         }
-        const sivo_status status = sivo_aq_send_cmd(hw, &desc, buf, length, nullptr);
+        const sivo_status status = SendPackageBuffer(hw, SIVO_AQC_OPC_UPDATE_PKG, buf, length, i + 1 == count, "Update pkg");
         if (status != SIVO_SUCCESS) {
-            uint32_t offset = 0;
-            uint32_t info = 0;
-            if (status == SIVO_ERR_AQ_ERROR) {
-                offset = KepGetLe32(buf + kErrorOffsetField);
-                info = KepGetLe32(buf + kErrorInfoField);
-            }
-            sivo_debug_print(hw, SIVO_DBG_ALL, "Update pkg failed: err %d off %d inf %d\n", status, offset, info);
             return status;
         }
     }

@@ -59,35 +59,6 @@ protected:
         std::ofstream(m_host.Directory() + "/state/nic0/registers.txt", std::ios::app) << "0x000b6134 = 0x00000002\n";
     }
 
-    // The words of PFA TLV Type in the shadow RAM the firmware runs: the one
-    // it keeps in its state, else the valid copy at the start of the flash.
-    std::vector<uint16_t> PfaTlv(uint16_t Type) const
-    {
-        std::string bytes = State("shadow_ram.bin");
-        if (bytes.empty()) {
-            const std::string flash = Flash();
-            const uint32_t copy = (flash.at(0) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID ? 0 : 0x10000;
-            bytes = flash.substr(copy, SIM_FW100_SR_WORDS * 2);
-        }
-        auto word = [&bytes](uint32_t Index) {
-            return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(2 * Index)) |
-                                         static_cast<uint8_t>(bytes.at(2 * Index + 1)) << 8);
-        };
-        const uint32_t pfa = word(SIM_FW100_SR_PFA_POINTER);
-        for (uint32_t at = pfa + 1; at + 1 < pfa + word(pfa);) {
-            const uint16_t length = word(at + 1);
-            if (word(at) == Type) {
-                std::vector<uint16_t> value;
-                for (uint32_t i = 0; i < length; i++) {
-                    value.push_back(word(at + 2 + i));
-                }
-                return value;
-            }
-            at += 2u + length;
-        }
-        return {};
-    }
-
     // Expects the option ROM's three PFA TLVs to hold Words (in the order
     // SimOromPfaTlvs gives them).
     void ExpectOromTlvs(const std::vector<std::pair<uint16_t, std::vector<uint16_t>>> &Words) const

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "program_runner.h"
+#include "sim_fw100.h"
 #include "sim_fw100_layout.h"
 #include "sim_host_fixture.h"
 #include "sim_update_run.h"
@@ -68,6 +69,36 @@ protected:
         arguments.insert(arguments.end(), Options.begin(), Options.end());
         ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
         ASSERT_EQ(0, made.ExitCode) << made.Err;
+    }
+
+    // The data words of PFA TLV Type in the shadow RAM the firmware runs:
+    // the copy it keeps in its state while that differs from the flash, else
+    // the flash's valid copy.
+    std::vector<uint16_t> PfaTlv(uint16_t Type) const
+    {
+        std::string bytes = State("shadow_ram.bin");
+        if (bytes.empty()) {
+            const std::string flash = Flash();
+            const uint32_t copy = (flash.at(0) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID ? 0 : 0x10000;
+            bytes = flash.substr(copy, SIM_FW100_SR_WORDS * 2);
+        }
+        auto word = [&bytes](uint32_t Index) {
+            return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(2 * Index)) |
+                                         static_cast<uint8_t>(bytes.at(2 * Index + 1)) << 8);
+        };
+        const uint32_t pfa = word(SIM_FW100_SR_PFA_POINTER);
+        for (uint32_t at = pfa + 1; at + 1 < pfa + word(pfa);) {
+            const uint16_t length = word(at + 1);
+            if (word(at) == Type) {
+                std::vector<uint16_t> value;
+                for (uint32_t i = 0; i < length; i++) {
+                    value.push_back(word(at + 2 + i));
+                }
+                return value;
+            }
+            at += 2u + length;
+        }
+        return {};
     }
 };
 

@@ -158,6 +158,27 @@ uint32_t WriteYthFlash(VUD_DEVICE *Device, VUD_LIST *MapList, VUD_PRESERVE_RECOR
     return status;
 }
 
+// Makes Copy a private copy of Image's bytes with the device's read-only
+// words in place, as the NVM image write writes them; Copy->Data is the
+// caller's to free on success and is freed here on a failure. 103 when
+// memory runs out; a failure of the preservation is logged and returned.
+uint32_t PreservedCopy(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image, VUD_IMAGE_HANDLE *Copy)
+{
+    *Copy = *Image;
+    Copy->Data = static_cast<uint8_t *>(KEP_ALLOCATE(Image->DataSize));
+    if (Copy->Data == nullptr) {
+        return VUD_OUT_OF_MEMORY;
+    }
+    std::memcpy(Copy->Data, Image->Data, Image->DataSize);
+    uint32_t status = _VudDorvPreserveReadOnlyWords(Handle, Copy);
+    if (status != VUD_SUCCESS) {
+        VUD_DORV_LOG_ERROR("_VudDorvPreserveReadOnlyWords", status);
+        KEP_FREE(Copy->Data);
+        Copy->Data = nullptr;
+    }
+    return status;
+}
+
 // Points Image at a private copy of its bytes with the device's read-only
 // words in place, as the NVM image write (_VudDorvUpdateNvmImage) writes
 // it, so that a device holding exactly what an update would write is found
@@ -170,16 +191,12 @@ uint32_t CopyAsWritten(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint8_t **Co
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    VUD_IMAGE_HANDLE copy = *Image;
-    copy.Data = static_cast<uint8_t *>(KEP_ALLOCATE(Image->DataSize));
-    if (copy.Data == nullptr) {
-        return VUD_OUT_OF_MEMORY;
+    VUD_IMAGE_HANDLE copy = {};
+    uint32_t status = PreservedCopy(handle, Image, &copy);
+    if (status == VUD_OUT_OF_MEMORY) {
+        return status;
     }
-    std::memcpy(copy.Data, Image->Data, Image->DataSize);
-    uint32_t status = _VudDorvPreserveReadOnlyWords(handle, &copy);
     if (status != VUD_SUCCESS) {
-        VUD_DORV_LOG_ERROR("_VudDorvPreserveReadOnlyWords", status);
-        KEP_FREE(copy.Data);
         return VUD_SUCCESS;
     }
     *Image = copy;
@@ -271,16 +288,12 @@ uint32_t _VudDorvUpdateNvmImage(VUD_DEVICE *Device, KEP_PROGRESS_CALLBACK Progre
     if (handle == nullptr) {
         return VUD_DEVICE_ERROR;
     }
-    VUD_IMAGE_HANDLE copy = *Image;
-    copy.Data = static_cast<uint8_t *>(KEP_ALLOCATE(Image->DataSize));
-    if (copy.Data == nullptr) {
-        return VUD_OUT_OF_MEMORY;
-    }
-    std::memcpy(copy.Data, Image->Data, Image->DataSize);
-    uint32_t status = _VudDorvPreserveReadOnlyWords(handle, &copy);
+    VUD_IMAGE_HANDLE copy = {};
+    uint32_t status = PreservedCopy(handle, Image, &copy);
     if (status != VUD_SUCCESS) {
-        VUD_DORV_LOG_ERROR("_VudDorvPreserveReadOnlyWords", status);
-    } else if ((status = _VudDorvPrepareSafeModuleConfiguration(Device)) != VUD_SUCCESS) {
+        return status;
+    }
+    if ((status = _VudDorvPrepareSafeModuleConfiguration(Device)) != VUD_SUCCESS) {
         VUD_DORV_LOG_ERROR("_VudDorvPrepareSafeModuleConfiguration", status);
     } else if ((status = _VudGenUpdateNvmImage(Device, Progress, &copy)) != VUD_SUCCESS) {
         VUD_DORV_LOG_ERROR("_VudGenUpdateNvmImage", status);
