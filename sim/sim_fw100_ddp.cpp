@@ -140,15 +140,22 @@ void PutEntry(uint8_t *entry, const uint8_t *version, const uint8_t *name, size_
     entry[kEntryActiveNext] = activeNext ? 1 : 0;
 }
 
+// Whether the road that sent Command holds Resource for writing, within its
+// grant.
+bool HoldsForWrite(const SimFw100Command *command, uint32_t resource)
+{
+    const SimFw100Resource &lock = command->firmware->resources[resource];
+    const uint32_t holder = static_cast<uint32_t>(command->road) + 1;
+    return lock.holder == holder && lock.access == SIM_FW100_ACCESS_WRITE &&
+           lock.deadline > SimFw100NowMilliseconds();
+}
+
 } // namespace
 
 uint16_t SimFw100DownloadPackage(SimFw100Command *command)
 {
     SimFw100 *firmware = command->firmware;
-    const SimFw100Resource &lock = firmware->resources[SIM_FW100_RESOURCE_GLOBAL_CONFIG];
-    const uint32_t holder = static_cast<uint32_t>(command->road) + 1;
-    if (lock.holder != holder || lock.access != SIM_FW100_ACCESS_WRITE ||
-        lock.deadline <= SimFw100NowMilliseconds()) {
+    if (!HoldsForWrite(command, SIM_FW100_RESOURCE_GLOBAL_CONFIG)) {
         return SIM_FW_RC_EPERM; // a download needs the global configuration lock
     }
     if (command->buffer.size() != kBufferSize) {
@@ -178,10 +185,7 @@ uint16_t SimFw100DownloadPackage(SimFw100Command *command)
 uint16_t SimFw100UpdatePackage(SimFw100Command *command)
 {
     SimFw100 *firmware = command->firmware;
-    const SimFw100Resource &lock = firmware->resources[SIM_FW100_RESOURCE_CHANGE];
-    const uint32_t holder = static_cast<uint32_t>(command->road) + 1;
-    if (lock.holder != holder || lock.access != SIM_FW100_ACCESS_WRITE ||
-        lock.deadline <= SimFw100NowMilliseconds()) {
+    if (!HoldsForWrite(command, SIM_FW100_RESOURCE_CHANGE)) {
         return SIM_FW_RC_EPERM; // a package change needs the change lock
     }
     std::vector<uint8_t> &request = command->buffer;
