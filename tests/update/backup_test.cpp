@@ -174,6 +174,16 @@ protected:
     FailingReadBackupTest() : BackupLoopTest(kFailingReads.c_str()) {}
 };
 
+// The same host with a full disk under the rollback configuration being
+// written.
+std::string FullDiskConfig() { return std::string(kTwoAdapters) + "\n[faults]\nfile..rollback.cfg.tmp = 1\n"; }
+const std::string kFullDiskConfig = FullDiskConfig();
+
+class FullDiskConfigBackupTest : public BackupLoopTest {
+protected:
+    FullDiskConfigBackupTest() : BackupLoopTest(kFullDiskConfig.c_str()) {}
+};
+
 TEST_F(BackupLoopTest, UpdateWithBackupSavesTheFlashAndTheRollbackConfiguration)
 {
     NvmPending(0);
@@ -379,6 +389,19 @@ TEST_F(BackupLoopTest, BackupOfSeveralFilesIsTakenWholeOrNotAtAll)
         }
         EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/.rollback.cfg.tmp"));
     }
+}
+
+// A rollback configuration that cannot be written whole is no rollback
+// configuration: the backup it belongs to is not taken either, and the
+// device is not written.
+TEST_F(FullDiskConfigBackupTest, RollbackConfigurationNotWrittenWholeStopsTheUpdate)
+{
+    NvmPending(0);
+    ExpectStopped("\tCreating backup images in directory: " + Directory() + ".\n\tBackup images created.\n");
+    for (const char *left : {".bin", ".bin.tmp"}) {
+        EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/" + kMacText + left)) << left;
+    }
+    EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/.rollback.cfg.tmp"));
 }
 
 TEST_F(BackupLoopTest, ArchivePathTooLongStopsBeforeAnythingIsCreated)
