@@ -90,7 +90,8 @@ bool SimHostParseDescription(const std::string &text, SimHost *host, std::string
 
 // Checks a fault switch name and value against a host: "driver.<driver>"
 // (loaded/unloaded), "file.<file name>" (the write that fails as on a full
-// disk) or "<adapter>.<fault>".
+// disk), "rename.<file name>" (before|after: the process is killed at a
+// rename onto a file of that name) or "<adapter>.<fault>".
 bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::string &value, std::string *error);
 
 // The host in use, loaded on first use from KEP_SIMHOST or the default

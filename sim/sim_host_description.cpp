@@ -382,6 +382,14 @@ bool SimHostCheckFault(const SimHost &host, const std::string &name, const std::
         }
         return true;
     }
+    if (scope == "rename") {
+        // rename.<name> = before|after: the process is killed at a rename onto a file of that name
+        if (!IsName(fault, "._-", 255) || fault == "." || fault == ".." || (value != "before" && value != "after")) {
+            *error = "fault " + name + ": expected rename.<file name> = before|after";
+            return false;
+        }
+        return true;
+    }
     const SimAdapter *adapter = nullptr;
     for (const auto &candidate : host.adapters) {
         if (candidate.name == scope) {

@@ -1,7 +1,9 @@
 // Host paths: the host's system folders live under <host>/root, so a run
 // never touches the machine's own /proc, /etc, /var or /dev/char.
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <unistd.h>
 #include <vector>
 
@@ -80,15 +82,48 @@ std::string KepPlatHostPath(const char *path)
     return root.empty() ? std::string() : root + normalized;
 }
 
+namespace {
+// The kill point the switch "rename.<name>" sets for a rename onto a file
+// whose last path component is <name>: "before" or "after", empty when
+// none is set. Only a host already loaded is asked.
+std::string RenameKillPoint(const char *to)
+{
+    const SimHost *host = SimHostIfLoaded();
+    if (host == nullptr || host->faults.empty()) {
+        return std::string();
+    }
+    const char *slash = std::strrchr(to, '/');
+    auto found = host->faults.find(std::string("rename.") + (slash == nullptr ? to : slash + 1));
+    return found == host->faults.end() ? std::string() : found->second;
+}
+
+// Ends the process as SIGKILL would from outside: no handler, no flush.
+[[noreturn]] void KilledHere()
+{
+    kill(getpid(), SIGKILL);
+    _exit(137);
+}
+} // namespace
+
 int KepPlatRenameFile(const char *from, const char *to)
 {
     if (from == nullptr || to == nullptr) {
         errno = EINVAL;
         return -1;
     }
+    // A run killed at a chosen rename, so that what a stop between two
+    // renames leaves on disk can be looked at.
+    const std::string killPoint = RenameKillPoint(to);
+    if (killPoint == "before") {
+        KilledHere();
+    }
     // Both names go through the host's mapping; a name refused by the
     // mapping ("") makes rename fail without touching anything.
-    return rename(KepPlatHostPath(from).c_str(), KepPlatHostPath(to).c_str());
+    int result = rename(KepPlatHostPath(from).c_str(), KepPlatHostPath(to).c_str());
+    if (killPoint == "after" && result == 0) {
+        KilledHere();
+    }
+    return result;
 }
 
 int KepPlatSyncFile(int descriptor) { return fsync(descriptor); }

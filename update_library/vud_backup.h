@@ -4,7 +4,7 @@
 // read-only. A backup is written whole or not at all: a read or write that
 // fails or comes short fails it, so that the update of the device is not
 // taken. A later backup of the same device replaces the earlier files only
-// once each new one is whole, so a failed backup leaves the earlier one as
+// once the new backup is whole, so a failed backup leaves the earlier one as
 // it was. The rollback routines point a device's image paths at the backup
 // files.
 #pragma once
@@ -83,13 +83,26 @@ FILE *_VudCreateBackupFile(const char *Path, const char *Mode);
 // Closes a backup file of _VudCreateBackupFile and puts it in place. 0 when
 // it was written whole (Whole, and nothing failed in the stream, on its way
 // to storage or at the close), made read-only for its owner and given the
-// final name, replacing an earlier backup there; else 22, the temporary
-// file removed and what the final name held left as it was.
+// final name, replacing an earlier backup there (within a backup set, see
+// below, the name waits for the set); else 22, the temporary file removed
+// and what the final name held left as it was.
 [[nodiscard]] uint32_t _VudFinishBackupFile(FILE *File, const char *Path, bool Whole);
 // Puts a closed temporary backup file, already on storage, in place of
 // Path: read-only for its owner, then renamed over Path when Path may be
-// replaced. 0, or 22 with the temporary file removed.
+// replaced (within a backup set, once the set is placed). 0, or 22 with
+// the temporary file removed.
 [[nodiscard]] uint32_t _VudPublishBackupFile(const char *Path);
+// A backup taken as one set. After _VudBeginBackupSet, a backup file that
+// _VudFinishBackupFile or _VudPublishBackupFile completes is made read-only
+// and checked as usual but keeps its temporary name; _VudPlaceBackupSet then
+// renames the whole set into place (0, or 22 when a rename failed, the
+// files not yet renamed removed), and _VudDropBackupSet removes it (every
+// final name left as it was). Either ends the set; a new set drops what an
+// earlier one left.
+void _VudBeginBackupSet(void);
+[[nodiscard]] uint32_t _VudPlaceBackupSet(void);
+void _VudDropBackupSet(void);
+void _VudResetBackupSetStateForTest(void);
 // Creates the backup directory when it is missing and checks that it is a
 // plain directory (not a symbolic link). 0 or 22.
 [[nodiscard]] uint32_t _VudPrepareBackupDirectory(const char *Path);

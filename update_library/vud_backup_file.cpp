@@ -5,17 +5,31 @@
 // fails part way leaves the earlier backup as it was. The final name must
 // hold nothing or a regular file of this user with one link; the backup
 // directory must be a plain directory.
+//
+// The backup of a device before its update is taken as one set: its files
+// and its rollback configuration all stay under their temporary names until
+// the last of them is whole, and only then take their real names, so that
+// a run stopped part way never leaves some real-named files of a backup it
+// did not finish, nor a whole backup that the rollback cannot find.
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "kephost.h"
 #include "kepos.h"
 #include "qelos_i.h"
 #include "vud_backup.h"
+#include "vud_config_rollback.h"
 #include "vud_log.h"
 #include "vud_platform.h"
 
 namespace {
+
+// The backup set being collected: the final names of its files, in the
+// order they were completed.
+bool g_collecting = false;
+std::vector<std::string> g_set;
 
 // Removes the temporary file of a backup that is not taken.
 void DropTemporary(const std::string &Temporary)
@@ -33,6 +47,29 @@ bool MayReplace(const char *Path)
     }
     VudDebugPrint("Cannot create backup file %s: it is not a regular file with one link.\n", Path);
     return false;
+}
+
+// Whether Path names the rollback configuration of its folder.
+bool IsRollbackConfig(const std::string &Path)
+{
+    const size_t slash = Path.rfind('/');
+    return Path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, VUD_ROLLBACK_CONFIG_NAME) == 0;
+}
+
+// Gives a completed temporary file its final name. 0 or 22.
+uint32_t RenameIntoPlace(const char *Path)
+{
+    std::string temporary = _VudBackupTemporaryPath(Path);
+    if (!MayReplace(Path)) {
+        DropTemporary(temporary);
+        return VUD_BACKUP_COPY_FAILED;
+    }
+    if (KepRenameFile(temporary.c_str(), Path) != 0) {
+        VudDebugPrint("Rename error - failed to put backup file %s in place.\n", Path);
+        DropTemporary(temporary);
+        return VUD_BACKUP_COPY_FAILED;
+    }
+    return VUD_SUCCESS;
 }
 
 }  // namespace
@@ -77,12 +114,84 @@ uint32_t _VudPublishBackupFile(const char *Path)
         DropTemporary(temporary);
         return VUD_BACKUP_COPY_FAILED;
     }
-    if (KepRenameFile(temporary.c_str(), Path) != 0) {
-        VudDebugPrint("Rename error - failed to put backup file %s in place.\n", Path);
-        DropTemporary(temporary);
-        return VUD_BACKUP_COPY_FAILED;
+    if (g_collecting) {
+        // Its final name waits for the rest of the set.
+        if (std::find(g_set.begin(), g_set.end(), Path) == g_set.end()) {
+            g_set.emplace_back(Path);
+        }
+        return VUD_SUCCESS;
     }
-    return VUD_SUCCESS;
+    return RenameIntoPlace(Path);
+}
+
+void _VudBeginBackupSet(void)
+{
+    _VudDropBackupSet();
+    g_collecting = true;
+}
+
+uint32_t _VudPlaceBackupSet(void)
+{
+    // The rollback configuration takes its name first, then the images in
+    // the reverse order of their writing, so that the NVM image, written
+    // first, comes last. A run stopped between two of these renames thus
+    // never leaves a backup without the configuration that -r reads:
+    // before the configuration's rename nothing of this set shows under a
+    // real name (an earlier backup, if any, is as it was); from then on the
+    // configuration is there, beside the images renamed so far and, for
+    // the rest, the earlier backup's or none (which a -r run names as
+    // missing), on a device that has not been written yet. The
+    // configuration last would leave, for a moment, a whole backup that -r
+    // cannot find.
+    std::vector<std::string> order;
+    for (const std::string &path : g_set) {
+        if (IsRollbackConfig(path)) {
+            order.push_back(path);
+        }
+    }
+    for (auto path = g_set.rbegin(); path != g_set.rend(); ++path) {
+        if (!IsRollbackConfig(*path)) {
+            order.push_back(*path);
+        }
+    }
+    // A final name taken over while the set was written (a link or a
+    // directory planted there) stops the set before any of it is renamed.
+    uint32_t status = VUD_SUCCESS;
+    for (const std::string &path : order) {
+        if (!MayReplace(path.c_str())) {
+            status = VUD_BACKUP_COPY_FAILED;
+        }
+    }
+    if (status != VUD_SUCCESS) {
+        _VudDropBackupSet();
+        return status;
+    }
+    g_set.clear();
+    g_collecting = false;
+    for (const std::string &path : order) {
+        if (status != VUD_SUCCESS) {
+            // A rename that failed stops the set: the rest is not taken.
+            DropTemporary(_VudBackupTemporaryPath(path.c_str()));
+            continue;
+        }
+        status = RenameIntoPlace(path.c_str());
+    }
+    return status;
+}
+
+void _VudDropBackupSet(void)
+{
+    for (const std::string &path : g_set) {
+        DropTemporary(_VudBackupTemporaryPath(path.c_str()));
+    }
+    g_set.clear();
+    g_collecting = false;
+}
+
+void _VudResetBackupSetStateForTest(void)
+{
+    g_set.clear();
+    g_collecting = false;
 }
 
 uint32_t _VudFinishBackupFile(FILE *File, const char *Path, bool Whole)

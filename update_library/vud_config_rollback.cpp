@@ -193,10 +193,12 @@ uint32_t _VudSaveRollbackConfigFile(const VUD_ROLLBACK_FACTS *Facts, const char 
     // A buffered write that fails shows in the stream, on its way to
     // storage or at the close; the earlier file then stays.
     uint32_t status = _VudFinishBackupFile(file, path.c_str(), true);
-    // A rollback configuration that could not be written whole is a failure
-    // even when the file itself could be put in place.
-    if (written != 0) {
-        return written;
+    // A file that is not in place is the first thing a caller must know:
+    // no configuration stands beside the backup. A rollback configuration
+    // whose facts could not all be written is a failure even when the file
+    // itself could be put in place.
+    if (status != VUD_SUCCESS) {
+        return VUD_FILE_ACCESS_FAILED;
     }
-    return status == VUD_SUCCESS ? VUD_SUCCESS : VUD_FILE_ACCESS_FAILED;
+    return written;
 }

@@ -1,6 +1,7 @@
 // The test reset of the whole update library.
 #include "vud_layer_reset.h"
 
+#include "vud_backup.h"
 #include "vud_config_file.h"
 #include "vud_device_list.h"
 #include "vud_device_runflags.h"
@@ -23,4 +24,5 @@ void VudResetLayerStateForTest(void)
     _VudResetDeviceListStateForTest();
     _VudResetUpdateStateForTest();
     _VudResetPhyNvmStateForTest();
+    _VudResetBackupSetStateForTest();
 }

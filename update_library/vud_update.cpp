@@ -5,6 +5,7 @@
 // run status keeps the last error of any device.
 #include <cstring>
 
+#include "vud_backup.h"
 #include "vud_config_rollback.h"
 #include "vud_device.h"
 #include "vud_device_facts.h"
@@ -49,6 +50,12 @@ void Visit(VUD_DEVICE *Device, VUD_MODULE_ACTION &Block, uint32_t Bit, bool Fail
 }
 
 bool BackupDirectoryNamed(const char *BackupDirectory) { return BackupDirectory[0] != '\0'; }
+
+// Whether a rollback configuration write left no configuration in place.
+bool RollbackConfigMissing(uint32_t Status)
+{
+    return Status == VUD_RESULTANT_FILE_ERROR || Status == VUD_FILE_ACCESS_FAILED;
+}
 
 // The state of one device's pass.
 struct DevicePass {
@@ -270,8 +277,12 @@ uint32_t _VudBackupSequence(VUD_DEVICE *Device, uint32_t Mask, char BackupDirect
     if (Mask == 0 || (Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0 || !wanted) {
         return VUD_SUCCESS;
     }
+    // The backup files and the rollback configuration take their real names
+    // together, once all of them are whole (see _VudPlaceBackupSet).
+    _VudBeginBackupSet();
     uint32_t status = _VudBackupDeviceContent(Device, BackupDirectory);
     if (status != VUD_SUCCESS) {
+        _VudDropBackupSet();
         VUD_UPDATE_LOG_ERROR("_VudBackupDeviceContent", status);
         VudLogMessage(VUD_LOG_ERROR, "Creation of image backup copy failed, update not taken.\n");
         return status;
@@ -280,9 +291,16 @@ uint32_t _VudBackupSequence(VUD_DEVICE *Device, uint32_t Mask, char BackupDirect
     // write, so that a run cut short part way can still be rolled back with
     // -r; the end of the pass writes it again with the outcome. A backup
     // that -r could not find is no backup: the update is not taken.
+    // One that could not be created or not be written whole and put in its
+    // set is missing.
     if (VudIsFlagSet(VUD_RUN_BACKUP) && _VudIsBackupSupported(Device) && BackupDirectoryNamed(BackupDirectory) &&
-        _VudSaveConfigFileBeforeUpdate(Device, VUD_ROLLBACK_CONFIG_NAME) == VUD_RESULTANT_FILE_ERROR) {
+        RollbackConfigMissing(_VudSaveConfigFileBeforeUpdate(Device, VUD_ROLLBACK_CONFIG_NAME))) {
+        _VudDropBackupSet();
         VudDebugPrint("_VudSaveConfigFile error - cannot create config file.");
+        VudLogMessage(VUD_LOG_ERROR, "Creation of image backup copy failed, update not taken.\n");
+        return VUD_BACKUP_COPY_FAILED;
+    }
+    if (_VudPlaceBackupSet() != VUD_SUCCESS) {
         VudLogMessage(VUD_LOG_ERROR, "Creation of image backup copy failed, update not taken.\n");
         return VUD_BACKUP_COPY_FAILED;
     }

@@ -1,6 +1,7 @@
 // flashwright -u -b on a simulated 40-gigabit adapter stopped at the points
 // where an administrator's run is most often cut short: killed with SIGKILL
-// while the backup is still being written, at the first write to the flash,
+// while the backup is still being written, right after it was written and
+// while its files take their real names, at the first write to the flash,
 // part way and near the end of the writes, and once every write landed; and
 // power cuts right after a chosen write.
 //
@@ -8,12 +9,16 @@
 // - a backup under its real name is always whole (the old flash byte for
 //   byte) and has the rollback configuration beside it, so -r finds it;
 // - a flash the run changed comes back byte for byte with -r -m MAC;
-// - a run stopped before its first write left the flash untouched.
+// - a run stopped before its first write left the flash untouched;
+// - a rollback configuration left without its backup makes -r refuse and
+//   change nothing.
 //
 // A kill is timed by watching the files the run leaves: the backup's
 // temporary name, and how many bytes of the flash already differ from the
 // old flash, against what a whole update changes (measured once with a
-// reference run on a host of its own).
+// reference run on a host of its own); or by the simulated host itself,
+// which kills the run at the rename of a chosen file (simhost fault
+// rename.<file name>).
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -33,6 +38,13 @@ enum Trigger {
     kBackupBeingWritten,  // the backup's temporary file exists
     kChangedBytes,        // this share (per mille) of the update's changed bytes differ
     kNoKill,              // a power cut stops the run by itself
+    kRenameKill,          // the simulated host kills the run at a rename
+};
+
+// What the row's run must leave under the backup's real name.
+enum BackupLeft {
+    kNone,
+    kWhole,
 };
 
 struct InterruptRow {
@@ -41,19 +53,39 @@ struct InterruptRow {
     uint32_t perMille;      // kChangedBytes: the share of changed bytes; 0 is the first changed byte
     const char *powerCut;   // power cut fault switch, or nullptr
     uint32_t step;          // the erase or write the power cut follows
+    const char *renamed;    // kRenameKill: the file ("MAC" stands for the adapter's MAC address)
+    const char *killPoint;  // kRenameKill: "before" or "after" its rename
     bool flashUntouched;    // the run cannot have written yet
+    BackupLeft backup;
 };
 
+// The 40-gigabit backup is the flash image (MAC.bin) and the option ROM's
+// FLB (MAC.flb), then the rollback configuration.
 const InterruptRow kRows[] = {
-    {"killed during the backup", kBackupBeingWritten, 0, nullptr, 0, true},
-    {"killed at the first write", kChangedBytes, 0, nullptr, 0, false},
-    {"killed at a middle write", kChangedBytes, 500, nullptr, 0, false},
-    {"killed at a late write", kChangedBytes, 950, nullptr, 0, false},
-    {"killed once every write landed", kChangedBytes, 1000, nullptr, 0, false},
-    {"power cut after the first write", kNoKill, 0, "power_cut_write", 1, false},
-    {"power cut after a middle write", kNoKill, 0, "power_cut_write", kShadowRamWrites + kModuleWrites / 2, false},
-    {"power cut after the last write", kNoKill, 0, "power_cut_write", kUpdateWrites, false},
+    {"killed during the backup", kBackupBeingWritten, 0, nullptr, 0, nullptr, nullptr, true, kNone},
+    {"killed right after the backup", kRenameKill, 0, nullptr, 0, ".rollback.cfg", "before", true, kNone},
+    {"killed once the rollback configuration took its name", kRenameKill, 0, nullptr, 0, ".rollback.cfg", "after",
+     true, kNone},
+    {"killed between two backup files", kRenameKill, 0, nullptr, 0, "MAC.flb", "after", true, kNone},
+    {"killed once the backup took its name", kRenameKill, 0, nullptr, 0, "MAC.bin", "after", true, kWhole},
+    {"killed at the first write", kChangedBytes, 0, nullptr, 0, nullptr, nullptr, false, kWhole},
+    {"killed at a middle write", kChangedBytes, 500, nullptr, 0, nullptr, nullptr, false, kWhole},
+    {"killed at a late write", kChangedBytes, 950, nullptr, 0, nullptr, nullptr, false, kWhole},
+    {"killed once every write landed", kChangedBytes, 1000, nullptr, 0, nullptr, nullptr, false, kWhole},
+    {"power cut after the first write", kNoKill, 0, "power_cut_write", 1, nullptr, nullptr, false, kWhole},
+    {"power cut after a middle write", kNoKill, 0, "power_cut_write", kShadowRamWrites + kModuleWrites / 2, nullptr,
+     nullptr, false, kWhole},
+    {"power cut after the last write", kNoKill, 0, "power_cut_write", kUpdateWrites, nullptr, nullptr, false,
+     kWhole},
 };
+
+// The row's file name with the adapter's MAC address in it.
+std::string RenamedFile(const InterruptRow &Row, const std::string &Mac)
+{
+    std::string name = Row.renamed;
+    const size_t at = name.find("MAC");
+    return at == std::string::npos ? name : name.replace(at, 3, Mac);
+}
 
 constexpr auto kTriggerWait = std::chrono::seconds(60);
 constexpr useconds_t kFlashPollRest = 2000;
@@ -109,6 +141,7 @@ bool AwaitTrigger(const InterruptRow &Row, const UpdateHost &Host, const std::st
             usleep(kFlashPollRest);
             break;
         case kNoKill:
+        case kRenameKill:
             return true;
         }
     }
@@ -141,10 +174,14 @@ TEST(DorvInterruptedUpdate, LeavesAWholeBackupTheRollbackFindsOrAnUntouchedFlash
         if (row.powerCut != nullptr) {
             ASSERT_TRUE(host->host.SetFault(std::string("nic0.") + row.powerCut, std::to_string(row.step)));
         }
+        const std::string renameFault = row.renamed != nullptr ? "rename." + RenamedFile(row, mac) : "";
+        if (row.trigger == kRenameKill) {
+            ASSERT_TRUE(host->host.SetFault(renameFault, row.killPoint));
+        }
         {
             RunningProgram run(KEP_TEST_FLASHWRIGHT, kUpdate, host->Options());
             const bool reached = AwaitTrigger(row, *host, backup, before, updateChanges, run.Pid());
-            if (row.trigger != kNoKill) {
+            if (row.trigger != kNoKill && row.trigger != kRenameKill) {
                 kill(run.Pid(), SIGKILL);
             }
             ProgramRun ended = run.Finish();
@@ -152,10 +189,17 @@ TEST(DorvInterruptedUpdate, LeavesAWholeBackupTheRollbackFindsOrAnUntouchedFlash
             if (row.trigger == kNoKill) {
                 EXPECT_EQ(8, ended.ExitCode) << ended.Out << ended.Err;
             }
+            if (row.trigger == kRenameKill) {
+                EXPECT_EQ(-1, ended.ExitCode) << "the run was not killed at the rename: " << ended.Out
+                                              << host->work.Read("update.log");
+            }
             EXPECT_EQ(std::string::npos, ended.Err.find("Sanitizer")) << ended.Err;
         }
         if (row.powerCut != nullptr) {
             ASSERT_TRUE(host->host.SetFault(std::string("nic0.") + row.powerCut, "off"));
+        }
+        if (row.trigger == kRenameKill) {
+            ASSERT_TRUE(host->host.SetFault(renameFault, "off"));
         }
 
         const bool haveBackup = host->work.Exists(backup);
@@ -163,8 +207,11 @@ TEST(DorvInterruptedUpdate, LeavesAWholeBackupTheRollbackFindsOrAnUntouchedFlash
             EXPECT_TRUE(before == host->work.Read(backup)) << "a partial file under the backup's name";
             EXPECT_TRUE(host->work.Exists(mac + "/.rollback.cfg")) << "a backup without its rollback configuration";
         }
-        if (row.trigger == kBackupBeingWritten) {
-            EXPECT_FALSE(haveBackup) << "the backup was complete before the kill";
+        if (row.backup == kNone) {
+            EXPECT_FALSE(haveBackup) << "a backup under its real name before it was complete";
+        }
+        if (row.backup == kWhole) {
+            EXPECT_TRUE(haveBackup) << "no backup under its real name";
         }
         if (row.flashUntouched) {
             EXPECT_TRUE(before == host->Flash()) << "the flash was written before the backup was complete";
@@ -177,6 +224,17 @@ TEST(DorvInterruptedUpdate, LeavesAWholeBackupTheRollbackFindsOrAnUntouchedFlash
                                              host->Options());
             EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << host->work.Read("rollback.log");
             EXPECT_TRUE(before == host->Flash()) << "the rollback did not restore the old flash";
+        } else if (host->work.Exists(mac + "/.rollback.cfg")) {
+            // The configuration alone: -r says which image it misses and
+            // writes nothing.
+            ProgramRun rollback = RunProgram(KEP_TEST_FLASHWRIGHT, {"-r", "-m", mac, "-l", "rollback.log"},
+                                             host->Options());
+            EXPECT_EQ(2, rollback.ExitCode) << rollback.Out << rollback.Err;
+            EXPECT_NE(std::string::npos, host->work.Read("rollback.log")
+                                             .find("Error:   Config file line 10: File does not exist: '" + backup +
+                                                   "'\n"))
+                << host->work.Read("rollback.log");
+            EXPECT_TRUE(before == host->Flash()) << "a rollback without its backup wrote the flash";
         }
     }
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -263,6 +264,60 @@ TEST(SimHostFileFault, NameAndValueAreChecked)
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.name) + " = " + row.value);
         EXPECT_EQ(row.good, SimHostCheckFault(host, row.name, row.value, &error)) << error;
+    }
+}
+
+TEST(SimHostRenameFault, NameAndValueAreChecked)
+{
+    SimHost host;
+    std::string error;
+    const struct {
+        const char *name;
+        const char *value;
+        bool good;
+    } rows[] = {
+        {"rename..rollback.cfg", "before", true}, {"rename.00AA5E000000.bin", "after", true},
+        {"rename.a-b_c", "after", true},          {"rename..rollback.cfg", "1", false},
+        {"rename..rollback.cfg", "", false},      {"rename..rollback.cfg", "After", false},
+        {"rename.", "before", false},             {"rename", "before", false},
+        {"rename..", "before", false},            {"rename.dir/x.bin", "before", false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " = " + row.value);
+        EXPECT_EQ(row.good, SimHostCheckFault(host, row.name, row.value, &error)) << error;
+    }
+}
+
+// A rename onto a file of the switch's name kills the process, before the
+// rename or once it is done; renames onto other names go through.
+TEST(SimHostRenameFaultDeathTest, KillsTheProcessAtTheRenameOfTheNamedFile)
+{
+    const struct {
+        const char *point;
+        bool renamed;  // the file holds its new name after the kill
+    } rows[] = {{"before", false}, {"after", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.point);
+        TempSimHost host(std::string("[host]\n[faults]\nrename.kept.bin = ") + row.point + "\n");
+        ASSERT_TRUE(host.Ok()) << host.Error();
+        TempDirectory work;
+        const std::string kept = work.Path() + "/kept.bin";
+        const std::string other = work.Path() + "/other.bin";
+        { std::ofstream(kept + ".tmp") << "kept"; }
+        { std::ofstream(other + ".tmp") << "other"; }
+        EXPECT_EXIT(
+            {
+                (void)SimHostCurrent();
+                if (KepPlatRenameFile((other + ".tmp").c_str(), other.c_str()) != 0) {
+                    std::exit(1);
+                }
+                (void)KepPlatRenameFile((kept + ".tmp").c_str(), kept.c_str());
+                std::exit(0);
+            },
+            testing::KilledBySignal(SIGKILL), "");
+        EXPECT_EQ("other", ReadText(other));
+        EXPECT_EQ(row.renamed ? "kept" : "", ReadText(kept));
+        EXPECT_EQ(row.renamed ? "" : "kept", ReadText(kept + ".tmp"));
     }
 }
 

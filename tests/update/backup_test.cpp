@@ -174,6 +174,16 @@ protected:
     FailingReadBackupTest() : BackupLoopTest(kFailingReads.c_str()) {}
 };
 
+// The same host with a full disk under the rollback configuration being
+// written.
+std::string FullDiskConfig() { return std::string(kTwoAdapters) + "\n[faults]\nfile..rollback.cfg.tmp = 1\n"; }
+const std::string kFullDiskConfig = FullDiskConfig();
+
+class FullDiskConfigBackupTest : public BackupLoopTest {
+protected:
+    FullDiskConfigBackupTest() : BackupLoopTest(kFullDiskConfig.c_str()) {}
+};
+
 TEST_F(BackupLoopTest, UpdateWithBackupSavesTheFlashAndTheRollbackConfiguration)
 {
     NvmPending(0);
@@ -305,6 +315,93 @@ TEST_F(FailingReadBackupTest, EarlierBackupStaysWhenTheNextOneFails)
     EXPECT_EQ("earlier", work_.Read(std::string(kMacText) + "/" + kMacText + ".bin"));
     EXPECT_EQ("earlier configuration", work_.Read(std::string(kMacText) + "/.rollback.cfg"));
     EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/" + kMacText + ".bin.tmp"));
+}
+
+// A backup of several files is taken whole or not at all: when a later
+// file of it fails, or a final name is taken over while the backup is being
+// written, the update is not taken, no file of the new backup shows under
+// its real name and the earlier rollback configuration stays as it was.
+struct NetlistDumpRow {
+    const char *name;
+    bool dumped;       // the family's dump succeeds
+    bool linkAtFlash;  // the dump plants a symbolic link at the flash backup's final name
+};
+
+const char *g_linkAt = nullptr;
+bool g_dumped = true;
+
+uint32_t DumpNetlist(VUD_DEVICE *, const char *Path)
+{
+    if (!g_dumped) {
+        return VUD_DEVICE_ERROR;
+    }
+    if (g_linkAt != nullptr && symlink("elsewhere", g_linkAt) != 0) {
+        return VUD_DEVICE_ERROR;
+    }
+    std::ofstream(Path, std::ios::binary) << "netlist";
+    return VUD_SUCCESS;
+}
+
+TEST_F(BackupLoopTest, BackupOfSeveralFilesIsTakenWholeOrNotAtAll)
+{
+    const NetlistDumpRow rows[] = {
+        {"the netlist dump fails", false, false},
+        {"the flash backup's final name is taken over", true, true},
+    };
+    for (const NetlistDumpRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveTree(Directory());
+        NewLog();
+        g_plans.clear();
+        ASSERT_EQ(0, mkdir(Directory().c_str(), 0700));
+        { std::ofstream(File(".bin"), std::ios::binary) << "earlier"; }
+        { std::ofstream(Directory() + "/.rollback.cfg") << "earlier configuration"; }
+        ASSERT_EQ(0, chmod(File(".bin").c_str(), S_IRUSR));
+        const std::string flash = File(".bin");
+        g_dumped = row.dumped;
+        g_linkAt = nullptr;
+        if (row.linkAtFlash) {
+            ASSERT_EQ(0, unlink(flash.c_str()));
+            g_linkAt = flash.c_str();
+        }
+        Device(0)->Tdi.VudFuncIsNetlistSupported = [](VUD_DEVICE *) { return true; };
+        Device(0)->Tdi.VudFuncBackupNetlist = DumpNetlist;
+        NvmPending(0);
+        const std::string created = "\tCreating backup images in directory: " + Directory() + ".\n";
+        ExpectStopped(row.dumped ? created + "\tBackup images created.\n" : created, true);
+        Device(0)->Tdi.VudFuncIsNetlistSupported = nullptr;
+        Device(0)->Tdi.VudFuncBackupNetlist = nullptr;
+        g_linkAt = nullptr;
+        g_dumped = true;
+
+        EXPECT_EQ("earlier configuration", work_.Read(std::string(kMacText) + "/.rollback.cfg"));
+        EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/" + kMacText + "_netlist.bin"));
+        if (row.linkAtFlash) {
+            // The link is left alone, and nothing was written through it.
+            EXPECT_TRUE(S_ISLNK(Mode(flash)));
+            EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/elsewhere"));
+        } else {
+            EXPECT_TRUE("earlier" == work_.Read(std::string(kMacText) + "/" + kMacText + ".bin"))
+                << "the earlier flash backup was replaced";
+        }
+        for (const char *left : {".bin.tmp", "_netlist.bin.tmp"}) {
+            EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/" + kMacText + left)) << left;
+        }
+        EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/.rollback.cfg.tmp"));
+    }
+}
+
+// A rollback configuration that cannot be written whole is no rollback
+// configuration: the backup it belongs to is not taken either, and the
+// device is not written.
+TEST_F(FullDiskConfigBackupTest, RollbackConfigurationNotWrittenWholeStopsTheUpdate)
+{
+    NvmPending(0);
+    ExpectStopped("\tCreating backup images in directory: " + Directory() + ".\n\tBackup images created.\n");
+    for (const char *left : {".bin", ".bin.tmp"}) {
+        EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/" + kMacText + left)) << left;
+    }
+    EXPECT_FALSE(work_.Exists(std::string(kMacText) + "/.rollback.cfg.tmp"));
 }
 
 TEST_F(BackupLoopTest, ArchivePathTooLongStopsBeforeAnythingIsCreated)
