@@ -5,6 +5,7 @@
 #include "vud_device_list.h"
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"
+#include "vud_image_cache.h"
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_path.h"
@@ -23,4 +24,5 @@ void VudResetLayerStateForTest(void)
     _VudResetDeviceListStateForTest();
     _VudResetUpdateStateForTest();
     _VudResetPhyNvmStateForTest();
+    VudReleaseImageFileCache();
 }
