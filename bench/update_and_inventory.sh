@@ -1,31 +1,41 @@
 #!/usr/bin/env bash
 # What an update and an inventory cost on the simulated host: run by hand,
-# not in CI, on a build without sanitizers (cmake --preset default).
+# not in CI, on the optimized build (cmake --preset release, a release
+# build with debug information; it says which build it measured).
 #
-#   bench/update_and_inventory.sh [--build DIR] [--family test|100g]
+#   bench/update_and_inventory.sh [--build DIR] [--family 100g|test]
 #
-# Prints, for a whole update with its verification (flashwright -u), the CPU
-# time (user + system), the wall time and the peak resident memory measured by
-# /usr/bin/time -v, and the firmware commands and base-driver NVM requests the
-# simulated adapter received (simhost stats); then the same figures for
-# flashwright -i on hosts of 1, 8 and 64 adapters of the same family.
+# Prints, for a whole update with its backup and verification
+# (flashwright -u -b), the CPU time (user + system: the time the program
+# computes, outside the waits it sleeps through), the wall time and the peak
+# resident memory measured by /usr/bin/time -v, and the firmware commands and
+# base-driver NVM requests the simulated adapter received (simhost stats).
+# After a 100-gigabit update it prints, in the same run, the data-work limit:
+# the cost of the same data work done plainly on the same files (read the
+# package and the adapter's 16 MiB NVM, compare them, write 16 MiB;
+# bench/data_work.cpp), the update's ratio to it, and its peak memory above
+# the program's own base (the peak of an inventory of the same host). Then the same figures for flashwright -i on hosts
+# of 1, 8 and 64 adapters of the family, and for one flashwright -i on a host
+# of 128 adapters of mixed families (100g and 40g in turn) against 128 runs on
+# hosts of one adapter each (their CPU and wall times summed, the largest
+# peak).
 #
-# --family test (the default) updates an adapter of the test family through
-# flashwright_test_family (its flat 64 KiB NVM). --family 100g updates a
-# simulated 100-gigabit adapter with a 16 MiB update package that simhost
-# image100 builds for it (or the image given as BENCH_IMAGE_100G with its
-# configuration entry as BENCH_CONFIG_100G). Its wall time includes the
-# waits for the firmware reset that activates the new image.
+# --family 100g (the default) updates a simulated 100-gigabit adapter with
+# the 16 MiB update package that simhost image100 builds for it (or the
+# image given as BENCH_IMAGE_100G with its configuration entry as
+# BENCH_CONFIG_100G). Its wall time includes the waits for the firmware
+# reset that activates the new image. --family test updates an adapter of
+# the test family through flashwright_test_family (its flat 64 KiB NVM).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build="$root/build/default"
-family=test
+build="$root/build/release"
+family=100g
 while [ $# -gt 0 ]; do
     case "$1" in
     --build) build=$2; shift 2 ;;
     --family) family=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--family test|100g]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--build DIR] [--family 100g|test]" >&2; exit 2 ;;
     esac
 done
 build=$(cd "$build" && pwd)
@@ -33,6 +43,21 @@ for program in flashwright tests/flashwright_test_family simhost; do
     [ -x "$build/$program" ] || { echo "$build/$program is missing: build first" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing" >&2; exit 1; }
+
+# The build measured: its type and whether the sanitizers are in.
+cache_value() {
+    sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt" 2>/dev/null | head -n 1
+}
+build_type=$(cache_value CMAKE_BUILD_TYPE)
+sanitized=$(cache_value KEP_SANITIZE)
+echo "Build: $build (${build_type:-unknown build type}, sanitizers ${sanitized:-OFF})"
+case "$build_type" in
+RelWithDebInfo | Release) ;;
+*) echo "  not an optimized build: the figures below overstate the cost (cmake --preset release)" ;;
+esac
+case "$sanitized" in
+ON | on | 1 | TRUE | true | YES | yes) echo "  sanitizers on: the figures below are those of the sanitizers" ;;
+esac
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/bench.XXXXXX")
 [ -n "${BENCH_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
@@ -86,6 +111,28 @@ measure() {
         END {split(stats, s, " ");
              printf "%-28s cpu %6.3f s  wall %s  peak %6d KiB  fw commands %s  nvm requests %s  exit %s\n",
                     label, user + sys, wall, rss, s[1], s[2], code}' "$work/time.txt"
+    seconds_of "$work/time.txt" >"$work/last.txt"
+}
+
+# "cpu wall peak" of a /usr/bin/time -v report: CPU and wall in seconds,
+# peak in KiB.
+seconds_of() {
+    awk -F': ' '
+        /User time/ {user = $2} /System time/ {sys = $2} /Maximum resident/ {rss = $2}
+        /Elapsed/ {n = split($2, t, ":"); wall = 0; for (i = 1; i <= n; i++) wall = wall * 60 + t[i]}
+        END {printf "%.3f %.3f %d\n", user + sys, wall, rss}' "$1"
+}
+
+# The cost of the update's data work done plainly on the same files, by
+# bench/data_work.cpp (built here with the system compiler, -O2): read the
+# package and the adapter's NVM as it was whole, compare every byte, write
+# 16 MiB to a new file.
+data_work_limit() {
+    local image=$1 nvm=$2
+    "${CXX:-c++}" -std=c++17 -O2 -o "$work/data_work" "$root/bench/data_work.cpp"
+    /usr/bin/time -v -o "$work/limit.txt" "$work/data_work" "$image" "$nvm" "$work/limit.bin" 0x1000000 >/dev/null
+    rm -f "$work/limit.bin"
+    seconds_of "$work/limit.txt"
 }
 
 echo "Update with verify ($family):"
@@ -110,8 +157,27 @@ elif [ "$family" = 100g ]; then
         config=update.cfg
         "$build/simhost" image100 "$image" --host "$work/update" --config "$work/$config"
     fi
-    measure "flashwright -u (100g)" "$work/update" "$build/flashwright" -u -c "$config" -l update.log
-    echo "  image $(stat -c %s "$image") bytes = $(( $(stat -c %s "$image") / 4096 )) chunks of 4 KB"
+    # The program's own base: its peak in an inventory of the same host
+    # without a configuration (which also makes the simulated NVM, made on
+    # first use, so that the data-work limit reads the NVM the update found).
+    measure "flashwright -i (base)" "$work/update" "$build/flashwright" -i
+    read -r _ _ base <"$work/last.txt"
+    cp "$work/update/state/nic0/nvm.bin" "$work/nvm_before.bin"
+    measure "flashwright -u -b (100g)" "$work/update" "$build/flashwright" -u -b -c "$config" -l update.log
+    read -r cpu wall peak <"$work/last.txt"
+    size=$(stat -c %s "$image")
+    echo "  image $size bytes = $((size / 4096)) chunks of 4 KB"
+    awk -v peak="$peak" -v base="$base" -v size="$size" \
+        'BEGIN {printf "  peak above the base = %.2f x the image\n", (peak - base) * 1024 / size}'
+    read -r limit_cpu limit_wall limit_peak < <(data_work_limit "$image" "$work/nvm_before.bin")
+    printf '%-28s cpu %6.3f s  wall %.3f s  peak %6d KiB\n' "data-work limit" "$limit_cpu" "$limit_wall" \
+        "$limit_peak"
+    # CPU time is what the update computes: its sleeps (the firmware
+    # reset's settling among them) take none.
+    awk -v cpu="$cpu" -v limit="$limit_cpu" 'BEGIN {
+        if (limit > 0) printf "  update cpu / data-work limit cpu = %.1f\n", cpu / limit;
+        else printf "  update cpu / data-work limit cpu: the limit took less than 10 ms\n"}'
+
 else
     echo "unknown family $family" >&2
     exit 2
@@ -125,3 +191,37 @@ for count in 1 8 64; do
     measure "$count adapter(s)" "$work/inventory$count" "$program" -i
     rm -rf "$work/inventory$count"
 done
+
+# One inventory of a host of 128 adapters of mixed families against 128
+# inventories of a host of one adapter each (the same adapters).
+mixed_section() {
+    local index=$1 bus=$2
+    if [ $((index % 2)) -eq 0 ]; then
+        printf '[adapter sivo%d]\nlocation = 0000:%02x:00.0\ndevice = 0x1592\ndriver = sivon\nfamily = 100g\nnvm_size = 0x800000\n' \
+            "$index" "$bus"
+    else
+        printf '[adapter dorv%d]\nlocation = 0000:%02x:00.0\ndevice = 0x1572\ndriver = dorvn\nfamily = 40g\n' "$index" "$bus"
+    fi
+}
+mixed=128
+printf "[host]\nuid = 0\nvirtual_clock = yes\n" >"$work/mixed.ini"
+for i in $(seq 0 $((mixed - 1))); do
+    mixed_section "$i" $((i + 1)) >>"$work/mixed.ini"
+done
+"$build/simhost" create "$work/mixed" --description "$work/mixed.ini" >/dev/null
+echo "Inventory (flashwright -i) of $mixed adapters of mixed families (100g and 40g in turn):"
+measure "one run, $mixed adapters" "$work/mixed" "$build/flashwright" -i
+rm -rf "$work/mixed"
+total_cpu=0 total_wall=0 largest=0
+for i in $(seq 0 $((mixed - 1))); do
+    { printf "[host]\nuid = 0\nvirtual_clock = yes\n"; mixed_section "$i" $((i + 1)); } >"$work/single.ini"
+    "$build/simhost" create "$work/single" --description "$work/single.ini" >/dev/null
+    (cd "$work" && KEP_SIMHOST=$work/single /usr/bin/time -v -o "$work/time.txt" "$build/flashwright" -i \
+        >"$work/out.txt" 2>&1) || true
+    read -r cpu wall peak < <(seconds_of "$work/time.txt")
+    read -r total_cpu total_wall largest < <(awk -v c="$total_cpu" -v w="$total_wall" -v l="$largest" \
+        -v cpu="$cpu" -v wall="$wall" -v peak="$peak" 'BEGIN {printf "%.3f %.3f %d\n", c + cpu, w + wall, (peak > l ? peak : l)}')
+    rm -rf "$work/single"
+done
+printf '%-28s cpu %6.3f s  wall %.2f s  peak %6d KiB (largest)\n' "$mixed runs, 1 adapter each" "$total_cpu" \
+    "$total_wall" "$largest"

@@ -23,6 +23,7 @@
 #include "vud_device_optin.h"
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"
+#include "vud_image_cache.h"
 #include "vud_messages.h"
 #include "vud_path.h"
 #include "vud_platform.h"
@@ -393,6 +394,7 @@ uint32_t Release(RomsmithRun &Run)
 {
     VudFreeConfigList(&Run.Configs);
     VudFreeDevicesList(&Run.Devices, true);
+    VudReleaseImageFileCache();
     VudFreeAdapterList();
     VudFreeCustomMessages();
     (void)JupUnlockInstance();

@@ -1,6 +1,8 @@
 // Deep copy of a device record and of a device list, for the availability
 // check that works on a copy of the list. A copy owns its lists and image
-// buffers and shares no node, buffer or function record with its source.
+// buffers and shares no node, buffer or function record with its source,
+// except the run's read-only copy of an image file's bytes, which it holds
+// a reference on.
 #include <cstring>
 
 #include "kepos.h"
@@ -8,6 +10,7 @@
 #include "vud_device.h"
 #include "vud_device_list.h"
 #include "vud_device_log.h"
+#include "vud_image_cache.h"
 
 namespace {
 
@@ -143,6 +146,11 @@ uint32_t _VudCopyFlashTypeImages(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Target, c
     if (Source->Data == nullptr || !CopyImages) {
         std::memset(Target, 0, sizeof(*Target));
         return VUD_SUCCESS;
+    }
+    if (_VudRetainImageFileBytes(Source->Buffer)) {
+        // A handle over the run's shared copy of a file's bytes only reads
+        // them: the copy shares them too, with a reference of its own.
+        return _VudInitializeImageHandle(Device, Source->Kind, Source->Buffer, Source->BufferSize, Target);
     }
     const uint8_t *from = Source->Buffer != nullptr ? Source->Buffer : Source->Data;
     const uint32_t size = Source->Buffer != nullptr ? Source->BufferSize : Source->DataSize;

@@ -24,15 +24,34 @@
 
 namespace {
 
-// The file read as Kind into a handle of HandleKind.
+// The file read as Kind into a handle of HandleKind: its size first, then
+// its bytes (with Shared, the run's shared copy of them when there is one).
 uint32_t ReadImageAsKind(VUD_DEVICE *Device, const char *Path, uint32_t Kind, uint32_t HandleKind,
-                         VUD_IMAGE_HANDLE *Image)
+                         VUD_IMAGE_HANDLE *Image, bool Shared = false)
 {
     uint32_t size = 0;
     uint32_t status = _VudReadImageFromFile(Device, Path, Kind, nullptr, &size);
     if (status != VUD_SUCCESS) {
         VUD_DEVICE_LOG_ERROR("_VudReadImageFromFile", status);
         return status;
+    }
+    if (Shared) {
+        // The same second step, served from the run's shared copy when the
+        // binary reader reads the file.
+        const uint8_t *bytes = nullptr;
+        if ((status = _VudReadSharedImageFromFile(Device, Path, Kind, &bytes, &size)) != VUD_SUCCESS) {
+            VUD_DEVICE_LOG_ERROR("_VudReadImageFromFile", status);
+            return status;
+        }
+        if (bytes != nullptr) {
+            // The handle only reads the bytes; its release gives them back.
+            status = _VudInitializeImageHandle(Device, HandleKind, const_cast<uint8_t *>(bytes), size, Image);
+            if (status != VUD_SUCCESS) {
+                VUD_DEVICE_LOG_ERROR("_VudInitializeImageHandle", status);
+                _VudFreeImageHandle(Image);
+            }
+            return status;
+        }
     }
     auto *buffer = static_cast<uint8_t *>(KEP_ALLOCATE(size == 0 ? 1 : size));
     if (buffer == nullptr) {
@@ -56,6 +75,11 @@ uint32_t ReadImageAsKind(VUD_DEVICE *Device, const char *Path, uint32_t Kind, ui
 uint32_t _VudReadImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind, VUD_IMAGE_HANDLE *Image)
 {
     return ReadImageAsKind(Device, Path, Kind, Kind, Image);
+}
+
+uint32_t _VudReadSharedImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind, VUD_IMAGE_HANDLE *Image)
+{
+    return ReadImageAsKind(Device, Path, Kind, Kind, Image, true);
 }
 
 uint32_t _VudReadNvmImageFile(VUD_DEVICE *Device, const char *Path, VUD_IMAGE_HANDLE *Image)

@@ -19,6 +19,11 @@
 // Reads an image file of the kind into a new buffer set up in the handle.
 [[nodiscard]] uint32_t _VudReadImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind,
                                                VUD_IMAGE_HANDLE *Image);
+// The same over the run's shared copy of the file's bytes when the binary
+// reader reads the file (see _VudCreateSharedImage): the handle only reads
+// them. Any other file is read into a buffer of the handle's own.
+[[nodiscard]] uint32_t _VudReadSharedImageIntoHandle(VUD_DEVICE *Device, const char *Path, uint32_t Kind,
+                                                     VUD_IMAGE_HANDLE *Image);
 // Reads an NVM image file into a handle of the kind of the device's NVM
 // (_VudGetImageType: banked shadow RAM or a plain flash image).
 [[nodiscard]] uint32_t _VudReadNvmImageFile(VUD_DEVICE *Device, const char *Path, VUD_IMAGE_HANDLE *Image);

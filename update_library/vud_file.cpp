@@ -12,6 +12,7 @@
 #include "vud_custom1.h"
 #include "vud_device.h"
 #include "vud_device_image.h"
+#include "vud_image_cache.h"
 #include "vud_log.h"
 #include "vud_status.h"
 #include "vud_string.h"
@@ -130,8 +131,14 @@ uint32_t VudDetermineFileType(const char *FileName)
     return type;
 }
 
-uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, void *Buffer,
-                               uint32_t *Size)
+namespace {
+
+// Reads the image of the kind with the reader the file's type chooses.
+// With Shared, a file the binary reader reads is not copied into Buffer:
+// *Shared receives the run's shared copy of its bytes (and *Size their
+// count); a file another reader reads leaves *Shared null and is not read.
+uint32_t ReadImageOfKind(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, void *Buffer, uint32_t *Size,
+                         const uint8_t **Shared)
 {
     if (FileName == nullptr || FileName[0] == '\0' || Size == nullptr || Kind == 0) {
         VudDebugPrint("Incorrect function arguments (%s).\n", FileName == nullptr ? "" : FileName);
@@ -143,7 +150,11 @@ uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_
         VudDebugPrint("Unknown type of image file\n");
     } else {
         char reader = ChooseReader(type, Kind, FileName);
-        if (reader == 'e') {
+        if (Shared != nullptr && reader == 'b') {
+            status = _VudAcquireImageFileBytes(FileName, Shared, Size);
+        } else if (Shared != nullptr && reader != 0) {
+            return 0;
+        } else if (reader == 'e') {
             status = _VudReadImageFromEep(FileName, Buffer, Size);
         } else if (reader == 'b') {
             status = _VudReadImageFromBin(FileName, Buffer, Size);
@@ -159,6 +170,24 @@ uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_
         return VUD_FILE_ACCESS_FAILED;
     }
     return 0;
+}
+
+}  // namespace
+
+uint32_t _VudReadImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, void *Buffer,
+                               uint32_t *Size)
+{
+    return ReadImageOfKind(Device, FileName, Kind, Buffer, Size, nullptr);
+}
+
+uint32_t _VudReadSharedImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, const uint8_t **Bytes,
+                                     uint32_t *Size)
+{
+    if (Bytes == nullptr) {
+        return VUD_FILE_ACCESS_FAILED;
+    }
+    *Bytes = nullptr;
+    return ReadImageOfKind(Device, FileName, Kind, nullptr, Size, Bytes);
 }
 
 uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size)
@@ -286,4 +315,13 @@ uint32_t _VudCreateImage(VUD_DEVICE *Device, const char *FileName, uint32_t Kind
     // Size first, then the image into a buffer of that size, which the
     // handle takes over.
     return _VudReadImageIntoHandle(Device, FileName, Kind, Image);
+}
+
+uint32_t _VudCreateSharedImage(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, VUD_IMAGE_HANDLE *Image)
+{
+    if (Image == nullptr || Image->Buffer != nullptr || FileName == nullptr || FileName[0] == '\0') {
+        VUD_LOG_CALL_ERROR("_VudCreateImage arguments", VUD_INVALID_PARAMETER);
+        return VUD_INVALID_PARAMETER;
+    }
+    return _VudReadSharedImageIntoHandle(Device, FileName, Kind, Image);
 }

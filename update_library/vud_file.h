@@ -67,6 +67,20 @@ typedef struct {
 // takes over. 0; 101 for a handle that already holds a buffer, no handle or
 // no name; 103; or the failure of the read or of the handle set-up.
 [[nodiscard]] uint32_t _VudCreateImage(VUD_DEVICE *Device, const char *FileName, uint32_t Kind, VUD_IMAGE_HANDLE *Image);
+// Like _VudCreateImage, but a file the binary reader reads (an NVM or flash
+// image file, not an EEPROM text or an FLB container) is not copied: the
+// handle is set up over the run's shared copy of its bytes
+// (vud_image_cache.h), which it only reads, and _VudFreeImageHandle gives
+// that copy back. Statuses and messages those of _VudCreateImage.
+[[nodiscard]] uint32_t _VudCreateSharedImage(VUD_DEVICE *Device, const char *FileName, uint32_t Kind,
+                                             VUD_IMAGE_HANDLE *Image);
+// The second step of _VudReadImageFromFile with a shared copy: for a file
+// the binary reader reads, *Bytes receives the run's shared copy of its
+// bytes with a reference (*Size their count); for a file another reader
+// reads, *Bytes is null and 0 is returned without reading. Failures and
+// their messages are those of _VudReadImageFromFile.
+[[nodiscard]] uint32_t _VudReadSharedImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind,
+                                                   const uint8_t **Bytes, uint32_t *Size);
 [[nodiscard]] uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size);
 [[nodiscard]] uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size);
 

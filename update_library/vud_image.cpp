@@ -14,6 +14,7 @@
 #include "kepoffload.h"
 #include "kepos.h"
 #include "vud_device.h"
+#include "vud_image_cache.h"
 #include "vud_log.h"
 #include "vud_nvm_log.h"
 #include "pldm_package.h"
@@ -219,7 +220,11 @@ void _VudFreeImageHandle(VUD_IMAGE_HANDLE *Handle)
     if (Handle == nullptr) {
         return;
     }
-    KEP_FREE(Handle->Buffer);
+    // A handle over the run's shared copy of a file gives its reference
+    // back; any other buffer is the handle's own.
+    if (!_VudReleaseImageFileBytes(Handle->Buffer)) {
+        KEP_FREE(Handle->Buffer);
+    }
     std::memset(Handle, 0, sizeof(*Handle));
 }
 

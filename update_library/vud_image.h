@@ -1,6 +1,8 @@
 // The image handle of the update library: one record for every image the
 // library reads, builds, compares or writes. Handles are plain values; the
-// buffer belongs to the handle and is freed with _VudFreeImageHandle. The
+// buffer belongs to the handle and is freed with _VudFreeImageHandle (a
+// handle made by _VudCreateSharedImage only reads the run's shared copy of
+// a file's bytes, vud_image_cache.h, and gives it back there). The
 // handle takes off a PLDM package header and a 4096-byte SPI flash header
 // in front of the image proper and finds the active shadow-RAM bank of an
 // NVM image whose flash carries the shadow RAM in two banks. Its word and
@@ -52,7 +54,8 @@ static_assert(sizeof(VUD_IMAGE_HANDLE) == 72, "the handle is copied as one 72-by
 [[nodiscard]] uint32_t _VudInitializePldmImageHandle(VUD_IMAGE_HANDLE *Handle, uint32_t Kind, uint8_t *Data);
 [[nodiscard]] uint32_t _VudInitializeSpiImageHandle(VUD_IMAGE_HANDLE *Handle);
 [[nodiscard]] uint32_t _VudInitializeShadowRamImageHandle(VUD_DEVICE *Device, uint32_t Kind, VUD_IMAGE_HANDLE *Handle);
-// Frees the buffer and clears every field; null is ignored.
+// Frees the buffer (or, for a handle over the run's shared copy of a file's
+// bytes, gives its reference back) and clears every field; null is ignored.
 void _VudFreeImageHandle(VUD_IMAGE_HANDLE *Handle);
 // True when the handle carries a PLDM package header.
 bool _VudIsPldmImage(const VUD_IMAGE_HANDLE *Handle);

@@ -6,6 +6,7 @@
 #include "vud_device_list.h"
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"
+#include "vud_image_cache.h"
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_path.h"
@@ -25,4 +26,5 @@ void VudResetLayerStateForTest(void)
     _VudResetUpdateStateForTest();
     _VudResetPhyNvmStateForTest();
     _VudResetBackupSetStateForTest();
+    VudReleaseImageFileCache();
 }

@@ -131,7 +131,8 @@ bool _VudDoubleBankDeviceDoesGfidMatch(VUD_DEVICE *Device, const void *Entry)
     bool match = false;
     if (!ConfiguredGfid(entry, &expected)) {
         VudDebugPrint("GFID was not found in Config File.\n");
-        uint32_t status = _VudCreateImage(Device, entry->NvmImagePath, VUD_IMAGE_BANKED_NVM, &image);
+        // Only read here: the handle shares the run's copy of the file.
+        uint32_t status = _VudCreateSharedImage(Device, entry->NvmImagePath, VUD_IMAGE_BANKED_NVM, &image);
         if (status == VUD_SUCCESS) {
             status = _VudDoubleBankDeviceReadGfid(Device, &image, &expected);
         }

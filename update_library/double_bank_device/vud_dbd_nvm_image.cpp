@@ -31,13 +31,16 @@ void SetSkip(VUD_MODULE_ACTION &Action, uint32_t Comment)
     Action.ActionComment = Comment;
 }
 
-// Loads the device's NVM image file into an empty handle.
+// Loads the device's NVM image file into an empty handle. The handle shares
+// the run's copy of the file's bytes: the image of this family is only read
+// (its firmware takes the bytes as they are), and the NVM settings put a new
+// header in front of it in a buffer of the handle's own.
 uint32_t LoadImage(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
 {
     if (Image->Buffer != nullptr) {
         return VUD_SUCCESS;
     }
-    uint32_t status = _VudCreateImage(Device, Device->Nvm.ImagePath, VUD_IMAGE_BANKED_NVM, Image);
+    uint32_t status = _VudCreateSharedImage(Device, Device->Nvm.ImagePath, VUD_IMAGE_BANKED_NVM, Image);
     if (status != VUD_SUCCESS) {
         VUD_DBD_LOG_ERROR("_VudCreateImage", status);
     }
