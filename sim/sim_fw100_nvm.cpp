@@ -323,18 +323,24 @@ uint16_t SimFw100EraseNvm(SimFw100Command *command)
     }
     AnnounceCompletion(command);
     firmware->erases++;
+    // A refused erase leaves the bank as it was.
     if (SimFwFaultNth(command->device, "erase_fail", firmware->erases)) {
         return SIM_FW_RC_EIO;
     }
     std::vector<uint8_t> erased(module.size, 0xFF);
+    // A power cut during the erase leaves the bank partly erased (its first
+    // half of sectors), not open for writes, and nothing answers any more.
+    if (!firmware->powerCut && SimFwFaultNth(command->device, "power_cut_erase", firmware->erases)) {
+        const uint32_t sectors = module.size / SIM_FW100_SECTOR;
+        const uint32_t part = sectors > 1 ? sectors / 2 * SIM_FW100_SECTOR : module.size / 2;
+        (void)SimFw100FlashWrite(firmware, module.inactive, erased.data(), part);
+        firmware->powerCut = true;
+        (void)SimFwDropNvmOwner(*command->device->adapter);
+        return SIM_FW_RC_OK;
+    }
     firmware->erasedBanks |= 1u << module.index;
     bool stored = SimFw100FlashWrite(firmware, module.inactive, erased.data(), module.size) &&
                   SimFw100SaveState(firmware);
-    // A power cut after this erase: the bank stays erased, nothing answers.
-    if (!firmware->powerCut && SimFwFaultNth(command->device, "power_cut_erase", firmware->erases)) {
-        firmware->powerCut = true;
-        (void)SimFwDropNvmOwner(*command->device->adapter);
-    }
     return stored ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }
 

@@ -83,11 +83,15 @@ uint32_t Transfer(SimFw100 *firmware, uint32_t control)
             return kSpiError;
         }
         std::vector<uint8_t> blank(SIM_FW100_SECTOR, 0xFF);
-        const bool erased =
-            SimFw100FlashWrite(firmware, spi.address & ~(SIM_FW100_SECTOR - 1), blank.data(), SIM_FW100_SECTOR);
-        // A power cut after this erase: the controller never shows idle again.
-        firmware->powerCut = firmware->powerCut || SimFwFaultNth(device, "power_cut_erase", firmware->erases);
-        return erased ? 0 : kSpiError;
+        const uint32_t sector = spi.address & ~(SIM_FW100_SECTOR - 1);
+        // A power cut during this erase leaves the sector partly erased (its
+        // first half); the controller never shows idle again.
+        if (SimFwFaultNth(device, "power_cut_erase", firmware->erases)) {
+            firmware->powerCut = true;
+            (void)SimFw100FlashWrite(firmware, sector, blank.data(), SIM_FW100_SECTOR / 2);
+            return 0;
+        }
+        return SimFw100FlashWrite(firmware, sector, blank.data(), SIM_FW100_SECTOR) ? 0 : kSpiError;
     }
     const bool shapeGood = spi.count > 0 && spi.count <= SIM_FW100_SPI_MAX_TRANSFER && spi.count % 4 == 0 &&
                            spi.address % SIM_FW100_SPI_MAX_TRANSFER + spi.count <= SIM_FW100_SPI_MAX_TRANSFER;

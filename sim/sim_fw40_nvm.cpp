@@ -250,16 +250,24 @@ uint16_t SimFw40NvmErase(SimFw40 *fw, SimFw40Call *call)
         return SIM_FW_RC_EINVAL;
     }
     fw->erases++;
-    if (SimFwFaultNth(fw->device, "erase_fail", fw->erases) || !Fill(fw, area, size)) {
+    // A refused erase leaves the area as it was.
+    if (SimFwFaultNth(fw->device, "erase_fail", fw->erases)) {
         return SIM_FW_RC_EIO;
     }
-    fw->armedAreas.insert(area);
+    // A power cut during the erase leaves the area partly erased (its first
+    // half of sectors), takes no module writes, and nothing answers any more.
     if (SimFwFaultNth(fw->device, "power_cut_erase", fw->erases)) {
-        fw->powerCut = true; // the area stays erased; nothing answers any more
+        const uint32_t sectors = size / SIM_FW40_SECTOR;
+        (void)Fill(fw, area, sectors > 1 ? sectors / 2 * SIM_FW40_SECTOR : size / 2);
+        fw->powerCut = true;
         SimFw40DropLock(fw);
         call->noAnswer = true;
         return SIM_FW_RC_OK;
     }
+    if (!Fill(fw, area, size)) {
+        return SIM_FW_RC_EIO;
+    }
+    fw->armedAreas.insert(area);
     Event(fw, call, kEraseEvent, piece.flags, piece.pointer, piece);
     return SIM_FW_RC_OK;
 }

@@ -210,6 +210,7 @@ typedef struct VUD_DEVICE {
     uint8_t UpdateAvailable;
     uint8_t SigRotRevocationRequested;
     uint8_t FirmwareLockdown;  // NVM/firmware lockdown is on: nothing may be written
+    uint8_t NvmHeldElsewhere;  // a read found the NVM kept by another agent past its wait
     uint32_t ResetError;       // the failed reset after the update
     uint32_t UpdateError;      // the error code of a failed RO module write
     VUD_PFA_INFO Pfa;

@@ -154,6 +154,18 @@ bool InitializeFunction(VUD_DEVICE *Device, VUD_FUNCTION *Function, VUD_FUNCTION
         }
         if (_VudReadPbaFromDevice(Device) != VUD_SUCCESS) {
             *DeviceStatus = VUD_DEVICE_ERROR;
+            if (Device->NvmHeldElsewhere != 0) {
+                // Another agent kept the NVM past the read's wait. Its later
+                // reads and writes could get through once the agent lets go,
+                // and the run would then report an update made under a
+                // failing status: the device takes no part in this run.
+                VudLogMessage(VUD_LOG_ERROR,
+                              "Cannot access the device NVM - it is busy or owned by another agent.\n");
+                ReportPort(location, name);
+                Function->Flags |= VUD_FLAG_INIT_FAILED;
+                Function->Status = VUD_DEVICE_ERROR;
+                return true;
+            }
         }
     }
     Device->InitFlags = initFlags;

@@ -37,6 +37,7 @@ using faultmatrix::FaultPoint;
 constexpr uint32_t kUpdateErases = 8;
 constexpr uint32_t kWriteStrata = 6;
 constexpr uint32_t kShadowRamStrata = 3;
+constexpr size_t kShadowRamBanks = 0x20000; // the two 64 KiB Shadow RAM banks at the start of the flash
 
 struct Outcome {
     const char *kind;
@@ -82,6 +83,18 @@ TEST_P(DorvFaultMatrix, RestoresTheOldFlashAndNamesTheFailure)
     EXPECT_TRUE(before == m_work.Read(mac + "/" + mac + ".bin"));
 
     ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + point.kind, "off"));
+    if (std::string(point.kind) == "erase_fail" || std::string(point.kind) == "power_cut_erase") {
+        // An erase refused or cut short touched only a free provision area,
+        // and no module was written past it: beyond the two Shadow RAM banks
+        // the flash is the old one byte for byte. The Shadow RAM, written
+        // first, holds the new versions with a valid checksum, and the next
+        // inventory reports what the flash holds.
+        const std::string after = Flash();
+        EXPECT_TRUE(before.substr(kShadowRamBanks) == after.substr(kShadowRamBanks)) << "a module changed";
+        EXPECT_TRUE(Image().substr(kShadowRamBanks) == after.substr(kShadowRamBanks));
+        ExpectLines(Inventory(0), {"\tETrackId               : " + Nvm(after).ETrack() + "\n",
+                                   "\t  checksum             : Valid\n"});
+    }
     ProgramRun rollback = Run({"-r", "-m", mac, "-l", "rollback.log"});
     EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
     EXPECT_TRUE(before == Flash());

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <iterator>
 #include <string>
+#include <utility>
 
 #include "../sivo_e2e/sivo_update_host.h"
 #include "fault_points.h"
@@ -29,6 +31,36 @@ using namespace faultmatrix;
 using namespace sivoupdate;
 
 constexpr uint32_t kWriteStrata = 10;
+
+bool IsErase(const FaultPoint &Point)
+{
+    return std::string(Point.kind) == "erase_fail" || std::string(Point.kind) == "power_cut_erase";
+}
+
+// The inactive banks after an erase fault at Point, in the order the update
+// erases them (option ROM, netlist, NVM; each right behind the bank the
+// factory flash runs): the bank whose erase was refused
+// is as it was, the one whose erase the power cut stopped is partly erased
+// (its first half blank, the rest as it was), and no later bank changed.
+void ExpectInactiveBanksAfterEraseFault(const FaultPoint &Point, const std::string &Before, const std::string &After)
+{
+    const std::pair<uint32_t, uint32_t> banks[] = {{SIM_FW100_OROM_POINTER, SIM_FW100_OROM_SIZE},
+                                                   {SIM_FW100_NETLIST_POINTER, SIM_FW100_NETLIST_SIZE},
+                                                   {SIM_FW100_NVM_POINTER, SIM_FW100_NVM_SIZE}};
+    ASSERT_LE(Point.step, std::size(banks));
+    for (uint32_t index = Point.step - 1; index < std::size(banks); index++) {
+        SCOPED_TRACE("bank erased " + std::to_string(index + 1) + ". in the update");
+        const uint32_t size = banks[index].second * 0x1000u;
+        const uint32_t inactive = (banks[index].first & 0x7FFFu) * 0x1000u + size;
+        if (index == Point.step - 1 && std::string(Point.kind) == "power_cut_erase") {
+            EXPECT_TRUE(std::string(size / 2, '\xFF') == After.substr(inactive, size / 2)) << "first half not erased";
+            EXPECT_TRUE(Before.substr(inactive + size / 2, size / 2) == After.substr(inactive + size / 2, size / 2))
+                << "the power cut erased the whole bank";
+        } else {
+            EXPECT_TRUE(Before.substr(inactive, size) == After.substr(inactive, size)) << "bank changed";
+        }
+    }
+}
 
 class SivoFaultMatrix : public SivoUpdateRun, public ::testing::WithParamInterface<FaultPoint> {};
 
@@ -52,7 +84,11 @@ TEST_P(SivoFaultMatrix, KeepsTheOldImageAndNamesTheFailure)
     EXPECT_TRUE(flash == m_work.Read(std::string(kMac) + "/" + kMac + ".bin"));
 
     ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + point.kind, "off"));
-    EXPECT_TRUE(before == RunningImage(Flash()));
+    const std::string after = Flash();
+    EXPECT_TRUE(before == RunningImage(after));
+    if (IsErase(point)) {
+        ExpectInactiveBanksAfterEraseFault(point, flash, after);
+    }
     ExpectLines(Inventory(51), {"\tETrackId               : 8001A2B3\n", "\t  checksum             : Valid\n",
                                 "\tNVM update             : Update Required\n"});
 }

@@ -599,19 +599,24 @@ TEST_F(Fw100Test, WriteRoadFaultSwitches)
         EXPECT_EQ(page, Flash(netlistBank2, 4096)); // the flash keeps what landed
     }
     {
-        SCOPED_TRACE("power cut after the first erase");
+        SCOPED_TRACE("power cut during the first erase");
         ASSERT_TRUE(SetFault("power_cut_write", "off"));
         ASSERT_TRUE(SetFault("power_cut_erase", "1"));
         ASSERT_EQ(0u, CsrTakeNvm(Device()));
         const uint32_t netlistBank2 = 0x6A0000;
         ASSERT_EQ(page, Flash(netlistBank2, 4096)); // what the power cut above left
+        const uint32_t lastSector = netlistBank2 + SIM_FW100_NETLIST_SIZE * 0x1000u - 0x1000u;
+        const std::vector<uint8_t> lastBefore = Flash(lastSector, 4096);
         uint8_t erase[32];
         NvmDescriptor(erase, kEraseNvm, SIM_FW100_SR_NETLIST_MODULE, 0, SIM_FW100_NETLIST_SIZE, 0);
         EXPECT_FALSE(Fw100CsrSend(Device(), erase).answered);
         uint8_t version[32];
         Fw100Descriptor(version, kGetVersion);
         EXPECT_FALSE(Fw100Ring(Device(), kSimFw100ToolsQueue).Send(version).answered);
-        EXPECT_EQ(std::vector<uint8_t>(4096, 0xFF), Flash(netlistBank2, 4096)); // the bank stays erased
+        // The power cut came during the erase: the bank's first half is
+        // erased, its last sector is as it was.
+        EXPECT_EQ(std::vector<uint8_t>(4096, 0xFF), Flash(netlistBank2, 4096));
+        EXPECT_EQ(lastBefore, Flash(lastSector, 4096));
     }
 }
 

@@ -796,16 +796,22 @@ TEST_F(SimFw40Test, ModulesStagedInTheirAreaLandWithTheirLastPiece)
     }
 }
 
-// A power cut right after an erase: the erase lands whole (the area reads
-// erased), its answer never comes and nothing answers after it.
-TEST_F(SimFw40Test, PowerCutAfterAnEraseLeavesTheAreaErased)
+// A power cut during an erase: the area is left partly erased (its first
+// sector reads erased, its last one as it was), the erase's answer never
+// comes and nothing answers after it.
+TEST_F(SimFw40Test, PowerCutDuringAnEraseLeavesTheAreaPartlyErased)
 {
     Start("port0.power_cut_erase = 1\n");
     uint32_t nvmBank = (KepGetLe16(Flash(2 * 0x42, 2).data()) & 0x7FFFu) * 4096u;
+    uint32_t size = KepGetLe16(Flash(2 * 0x43, 2).data()) * 4096u;
+    ASSERT_GT(size, 4096u);
+    const std::vector<uint8_t> last = Flash(nvmBank + size - 4096, 4096);
     ASSERT_NE(Flash(nvmBank, 4096), std::vector<uint8_t>(4096, 0xFF));
+    ASSERT_NE(last, std::vector<uint8_t>(4096, 0xFF));
     ASSERT_EQ(TakeLock(), 0);
     EXPECT_FALSE(m_queue->Send(0x0702, NvmParams(1, 0x42, 0xFFFF, 0)).completed);
     EXPECT_EQ(Flash(nvmBank, 4096), std::vector<uint8_t>(4096, 0xFF));
+    EXPECT_EQ(last, Flash(nvmBank + size - 4096, 4096));
     EXPECT_FALSE(m_queue->Send(0x0001, {}).completed);
 }
 } // namespace

@@ -110,6 +110,10 @@ bool _VudGenTrue(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudGenReadPbaFromDevice(VUD_DEVICE *Device, VUD_NVM_LOCATION Location);
 [[nodiscard]] uint32_t _VudGenReadLegacyPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, char *Text);
 [[nodiscard]] uint32_t _VudGenReadNewPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, uint32_t Count, char *Text);
+// Whether a read or check failed because the NVM could not be reached: held
+// or refused by another agent (the driver's EBUSY/EAGAIN and EPERM/EACCES
+// answers), or not answering in time.
+[[nodiscard]] bool _VudGenIsNvmUnreachable(KEP_STATUS Status);
 
 // ---- Update sequence and NVM module flows of single-bank devices ----------------
 // Slots 13, 1, 2, 3, 17, 14, 24, 31, 33, 48, 49 and 64.

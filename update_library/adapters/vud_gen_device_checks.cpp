@@ -101,17 +101,12 @@ uint32_t _VudGenCheckVpdIntegrity(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image)
     return VUD_SUCCESS;
 }
 
-namespace {
-// Statuses of an NVM the check could not read: held or refused by another
-// agent (the driver's EBUSY/EAGAIN and EPERM/EACCES answers), or not
-// answering in time.
-bool IsNvmUnreachable(KEP_STATUS Status)
+bool _VudGenIsNvmUnreachable(KEP_STATUS Status)
 {
     return Status == KEP_STATUS_FLASH_BUSY || Status == KEP_STATUS_RESOURCE_BUSY ||
            Status == KEP_STATUS_FLASH_REGION_PROTECTED || Status == KEP_STATUS_ACCESS_DENIED ||
            Status == KEP_STATUS_TIMEOUT || Status == KEP_STATUS_ADMINQ_COMMAND_TIMEOUT;
 }
-}  // namespace
 
 uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask)
 {
@@ -121,7 +116,7 @@ uint32_t _VudGenValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Ima
         return ready;
     }
     KEP_STATUS valid = KepValidateImageForUpdate(handle, Mask, Image->Data, Image->DataSize);
-    if (IsNvmUnreachable(valid)) {
+    if (_VudGenIsNvmUnreachable(valid)) {
         // The check never got to compare the image with the device: the
         // image is not to blame.
         VudLogMessage(VUD_LOG_ERROR, "Cannot access the device NVM - it is busy or owned by another agent.\n");

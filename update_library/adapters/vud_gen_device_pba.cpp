@@ -16,6 +16,17 @@ constexpr uint16_t kNewPbaMark = 0xFAFA;
 constexpr uint16_t kNoPbaWord = 0xFFFF;
 constexpr uint32_t kNewPbaMaxWords = 5;
 
+// A failed read of the PBA words; notes on the device when another agent
+// kept the NVM past the read's wait, so that initialization can say so.
+uint32_t ReadFailed(VUD_DEVICE *Device, KEP_STATUS Status)
+{
+    VUD_GEN_LOG_ERROR("KepReadEeprom16", Status);
+    if (_VudGenIsNvmUnreachable(Status)) {
+        Device->NvmHeldElsewhere = 1;
+    }
+    return VUD_DEVICE_ERROR;
+}
+
 }  // namespace
 
 uint32_t _VudGenReadLegacyPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, char *Text)
@@ -32,8 +43,7 @@ uint32_t _VudGenReadLegacyPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset,
         status = KepReadEeprom16(handle, WordOffset + 1, &w1);
     }
     if (status != KEP_SUCCESS) {
-        VUD_GEN_LOG_ERROR("KepReadEeprom16", status);
-        return VUD_DEVICE_ERROR;
+        return ReadFailed(Device, status);
     }
     if ((w0 & w1) == kNoPbaWord) {
         return VUD_NO_OPERATION_TABLE;
@@ -53,8 +63,7 @@ uint32_t _VudGenReadNewPbaFromDevice(VUD_DEVICE *Device, uint32_t WordOffset, ui
         uint16_t word = 0;
         KEP_STATUS status = KepReadEeprom16(handle, WordOffset + i, &word);
         if (status != KEP_SUCCESS) {
-            VUD_GEN_LOG_ERROR("KepReadEeprom16", status);
-            return VUD_DEVICE_ERROR;
+            return ReadFailed(Device, status);
         }
         Text[2 * i] = static_cast<char>(word >> 8);
         Text[2 * i + 1] = static_cast<char>(word & 0xFFu);
@@ -73,8 +82,7 @@ uint32_t _VudGenReadPbaFromDevice(VUD_DEVICE *Device, VUD_NVM_LOCATION Location)
     uint16_t mark = 0;
     KEP_STATUS read = KepReadEeprom16(handle, Location.Offset1, &mark);
     if (read != KEP_SUCCESS) {
-        VUD_GEN_LOG_ERROR("KepReadEeprom16", read);
-        return VUD_DEVICE_ERROR;
+        return ReadFailed(Device, read);
     }
     char text[VUD_PBA_SIZE] = {};
     if (mark != kNewPbaMark) {
@@ -99,8 +107,7 @@ uint32_t _VudGenReadPbaFromDevice(VUD_DEVICE *Device, VUD_NVM_LOCATION Location)
         }
         uint16_t length = 0;
         if ((read = KepReadEeprom16(handle, resolved.Offset, &length)) != KEP_SUCCESS) {
-            VUD_GEN_LOG_ERROR("KepReadEeprom16", read);
-            return VUD_DEVICE_ERROR;
+            return ReadFailed(Device, read);
         }
         if (length == 0 ||
             (status = _VudGenReadNewPbaFromDevice(Device, resolved.Offset + 1, length - 1u, text)) != VUD_SUCCESS) {
