@@ -122,7 +122,7 @@ TEST(SivoSecurityRun, APackageBelowTheFusedMinimalRevisionIsRefusedByTheFirmware
         int ExitCode;
         const char *Ending; // of the device's update block
     } cases[] = {
-        {"revision 0, below the fused minimum", "0", 6, "\tFlash update failed.\n\tDevice update failed.\n"},
+        {"revision 0, below the fused minimum", "0", 6, "Error:   \tFlash update failed.\n\tDevice update failed.\n"},
         {"revision 1, at the fused minimum", "1", 0, "\tFlash update successful.\n"},
     };
     const size_t kShadowRam = 0x10000;
