@@ -76,6 +76,14 @@ struct SimFw100Module {
 };
 bool SimFw100FindModule(SimFw100 *firmware, uint16_t module, SimFw100Module *found);
 
+// The firmware's security revision check of the bank an update writes (the
+// inactive bank) of a module named by its pointer word: SIM_FW_RC_OK when
+// the revision in the bank's security header is not below the device's
+// minimal revision for the module (kept in the NVM or in fuses), or for a
+// module the firmware does not check; SIM_FW_RC_SVN_PROHIBITED when it is
+// below; SIM_FW_RC_EIO when the bank cannot be read.
+uint16_t SimFw100CheckUpdateRevision(SimFw100 *firmware, uint16_t module);
+
 // A PFA TLV of the running shadow RAM: the word offset of its type word and
 // its length in words.
 bool SimFw100FindTlv(SimFw100 *firmware, uint16_t type, uint32_t *word, uint32_t *length);

@@ -1,8 +1,10 @@
 // NVM commands of the simulated 100-gigabit firmware: reads of the shadow
 // RAM, the flat flash, module banks and PFA modules; erase and update of a
-// module's inactive bank (a write lands only after its erase); shadow RAM
-// updates with read-only words refused; the checksum; write activate with
-// the pending banks; the EMP reset that switches them; sanitize.
+// module's inactive bank (a write lands only after its erase), whose last
+// piece, like the write activate, is refused when the bank's security
+// revision is below the device's minimal one; shadow RAM updates with
+// read-only words refused; the checksum; write activate with the pending
+// banks; the EMP reset that switches them; sanitize.
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -23,6 +25,10 @@ const uint16_t kActivateNvm = 0x08;
 const uint16_t kActivateOrom = 0x10;
 const uint16_t kActivateNetlist = 0x20;
 const uint16_t kActivateRevert = 0x40;
+// The module each activation bit names, by its pointer word.
+const std::pair<uint16_t, uint16_t> kActivatedModules[] = {{kActivateNvm, SIM_FW100_SR_NVM_MODULE},
+                                                           {kActivateOrom, SIM_FW100_SR_OROM_MODULE},
+                                                           {kActivateNetlist, SIM_FW100_SR_NETLIST_MODULE}};
 const uint8_t kResponseEmprEnabled = 0x01;
 const uint8_t kResetLevelEmpr = 2;
 const uint32_t kResetLevelMask = 0x3; // bits 1-0 of the update's flags byte
@@ -180,6 +186,14 @@ uint16_t UpdateModule(SimFw100Command *command, const Request &request, const Si
         firmware->powerCut = true;
         (void)SimFwDropNvmOwner(*command->device->adapter); // the firmware that kept the grant lost its power
         return SIM_FW_RC_OK;
+    }
+    // With its last piece the bank is whole: the firmware checks its security
+    // revision before it takes it as the module's update.
+    if ((request.flags & kLastCommand) != 0) {
+        const uint16_t revision = SimFw100CheckUpdateRevision(firmware, request.module);
+        if (revision != SIM_FW_RC_OK) {
+            return revision;
+        }
     }
     if ((request.flags & kLastCommand) != 0 && request.module == SIM_FW100_SR_NVM_MODULE) {
         firmware->resetLevel = kResetLevelEmpr;
@@ -402,6 +416,17 @@ uint16_t SimFw100WriteActivate(SimFw100Command *command)
     // The shadow RAM reaches the flash on its own activation value, and on an
     // activation that names no module.
     const uint16_t moduleBits = kActivateNvm | kActivateOrom | kActivateNetlist | kActivateRevert;
+    // A bank whose security revision the device refuses is not activated,
+    // and neither is anything else the activation names.
+    if ((flags & kActivateRevert) == 0) {
+        for (const auto &[bit, module] : kActivatedModules) {
+            const uint16_t revision =
+                (flags & bit) != 0 ? SimFw100CheckUpdateRevision(firmware, module) : SIM_FW_RC_OK;
+            if (revision != SIM_FW_RC_OK) {
+                return revision;
+            }
+        }
+    }
     bool commit = (flags & kActivateSrCommit) != 0 || (flags & moduleBits) == 0;
     if (commit && !SimFw100CommitShadowRam(firmware)) {
         return SIM_FW_RC_EIO;

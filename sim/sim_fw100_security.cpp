@@ -54,12 +54,16 @@ struct SrevModule {
     uint16_t tlv;        // TLV of its minimal revision in the NVM
     uint16_t validFlag;  // flag word bit of that minimal revision
     uint32_t valueWord;  // first of its two words in the TLV
+    bool checkedOnUpdate; // an update's bank below the minimal revision is refused
 };
 
+// The firmware checks a netlist's revision only with netlist authentication,
+// which its capabilities do not report; its revision check is never turned
+// off (the security capability does not report it disabled).
 const SrevModule kModules[] = {
-    {"fuse_min_nvm", SIM_FW100_SR_NVM_MODULE, false, SIM_FW100_TLV_MIN_SREV, 0x1, 1},
-    {"fuse_min_orom", SIM_FW100_SR_OROM_MODULE, true, SIM_FW100_TLV_MIN_SREV, 0x2, 3},
-    {"fuse_min_netlist", SIM_FW100_SR_NETLIST_MODULE, true, SIM_FW100_TLV_MIN_SREV_FACTORY, 0x1, 1},
+    {"fuse_min_nvm", SIM_FW100_SR_NVM_MODULE, false, SIM_FW100_TLV_MIN_SREV, 0x1, 1, true},
+    {"fuse_min_orom", SIM_FW100_SR_OROM_MODULE, true, SIM_FW100_TLV_MIN_SREV, 0x2, 3, true},
+    {"fuse_min_netlist", SIM_FW100_SR_NETLIST_MODULE, true, SIM_FW100_TLV_MIN_SREV_FACTORY, 0x1, 1, false},
 };
 
 // Module field of the flags: 1 NVM, 2 option ROM, 3 netlist.
@@ -69,20 +73,23 @@ const SrevModule *ModuleOf(uint8_t flags)
     return field == 0 ? nullptr : &kModules[field - 1];
 }
 
-// The current revision: the security header's revision of the active bank.
-bool CurrentSrev(SimFw100 *firmware, const SrevModule &m, uint32_t *srev)
+// The revision in the security header of a bank of the module.
+bool BankSrev(SimFw100 *firmware, const SrevModule &m, const SimFw100Module &module, uint32_t bank, uint32_t *srev)
 {
-    SimFw100Module module;
-    if (!SimFw100FindModule(firmware, m.pointer, &module)) {
-        return false;
-    }
-    uint32_t header = m.cssAtEnd ? module.active + module.size - SIM_FW100_CSS_SIZE : module.active;
+    uint32_t header = m.cssAtEnd ? bank + module.size - SIM_FW100_CSS_SIZE : bank;
     uint8_t bytes[4] = {};
     if (!SimFw100FlashRead(firmware, header + SIM_FW100_CSS_SREV, bytes, sizeof bytes)) {
         return false;
     }
     *srev = SimFwGet32(bytes, 0);
     return true;
+}
+
+// The current revision: the security header's revision of the active bank.
+bool CurrentSrev(SimFw100 *firmware, const SrevModule &m, uint32_t *srev)
+{
+    SimFw100Module module;
+    return SimFw100FindModule(firmware, m.pointer, &module) && BankSrev(firmware, m, module, module.active, srev);
 }
 
 // The minimal revision kept in the NVM (0 while its TLV does not mark it valid).
@@ -187,6 +194,30 @@ uint16_t SimFw100CtrlSrev(SimFw100Command *command)
     SimFwPut32(command->descriptor, 24, current);
     command->completionEvent = true;
     return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw100CheckUpdateRevision(SimFw100 *firmware, uint16_t moduleId)
+{
+    const SrevModule *m = nullptr;
+    for (const SrevModule &candidate : kModules) {
+        m = candidate.pointer == moduleId && candidate.checkedOnUpdate ? &candidate : m;
+    }
+    SimFw100Module module;
+    if (m == nullptr || !SimFw100FindModule(firmware, moduleId, &module)) {
+        return SIM_FW_RC_OK;
+    }
+    uint32_t srev = 0;
+    if (!BankSrev(firmware, *m, module, module.inactive, &srev)) {
+        return SIM_FW_RC_EIO;
+    }
+    uint32_t minimal = 0;
+    uint32_t tlvWord = 0;
+    if (firmware->device->adapter->srevInFuses) {
+        minimal = static_cast<uint32_t>(SimFwStateNumber(SimFwLoadState(firmware->device, kStateFile), m->key, 0));
+    } else if (!NvmMinimal(firmware, *m, &minimal, &tlvWord)) {
+        minimal = 0; // an NVM without the TLV keeps no minimal revision
+    }
+    return srev < minimal ? SIM_FW_RC_SVN_PROHIBITED : SIM_FW_RC_OK;
 }
 
 uint16_t SimFw100OemRotRevocation(SimFw100Command *command)

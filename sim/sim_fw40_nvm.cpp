@@ -1,7 +1,9 @@
 // NVM commands of the 40-gigabit firmware: reads of the flash, the Shadow
 // RAM and the modules (never across a 4 KiB sector, never past the end of
 // the flash), the erase of a free provision area and the module writes it
-// allows, with their completion events, and the NVM configuration store.
+// allows, with their completion events (an EMP image whose security
+// revision is below the device's minimal one is refused with its last
+// piece and never put in place), and the NVM configuration store.
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -18,6 +20,9 @@ constexpr uint8_t kBankPointer = 0x42;   // the NVM bank (module 14)
 constexpr uint8_t kBankResetPcie = 0x01; // completion flags of a bank that needs a PCI Express reset
 constexpr uint32_t kMaxOffset = 0xFFFFFF;
 constexpr uint8_t kBankValidMask = 0xC0; // the control word's bank-valid bits
+// The Shadow RAM words of the EMP image's minimal security revision.
+constexpr uint32_t kEmpMinimalSrevLow = 0x66;
+constexpr uint32_t kEmpMinimalSrevHigh = 0x67;
 
 struct Piece {
     uint8_t flags;
@@ -143,6 +148,21 @@ bool Commit(SimFw40 *fw, uint32_t area, uint32_t areaSize, uint32_t base, uint32
            Fill(fw, area, areaSize);
 }
 
+// The firmware's security revision check of an EMP image staged whole in
+// its area (its signed header starts it): a revision below the minimal one
+// the Shadow RAM keeps for the image is refused. The firmware never turns
+// the check off (its capabilities do not report it disabled).
+uint16_t CheckStagedEmpRevision(SimFw40 *fw, uint32_t area)
+{
+    uint8_t bytes[4] = {};
+    if (!SimFw40FlashRead(fw, area + SIM_FW40_HEADER_SECURITY_REVISION, bytes, sizeof bytes)) {
+        return SIM_FW_RC_EIO;
+    }
+    const uint32_t minimal = static_cast<uint32_t>(SimFw40ShadowWord(fw, kEmpMinimalSrevHigh)) << 16 |
+                             SimFw40ShadowWord(fw, kEmpMinimalSrevLow);
+    return SimFwGet32(bytes, 0) < minimal ? SIM_FW_RC_SVN_PROHIBITED : SIM_FW_RC_OK;
+}
+
 // A module whose free provision area holds it whole is staged there, piece
 // by piece, and only its last piece puts it in place: an update stopped
 // half way leaves the module as it was, and after a failed piece the area
@@ -180,6 +200,12 @@ uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t
         return SIM_FW_RC_OK;
     }
     if ((piece.flags & kLastCommand) != 0) {
+        const uint16_t revision =
+            staged && piece.pointer == kEmpPointer ? CheckStagedEmpRevision(fw, area) : SIM_FW_RC_OK;
+        if (revision != SIM_FW_RC_OK) {
+            fw->armedAreas.erase(area); // the refused image stays in its area, never in place
+            return revision;
+        }
         if (staged && !Commit(fw, area, areaSize, base, region->size)) {
             return SIM_FW_RC_EIO;
         }

@@ -49,6 +49,7 @@ struct SimDevice;
 #define SIM_FW_RC_ENOSYS 17u
 #define SIM_FW_RC_ERANGE 18u
 #define SIM_FW_RC_EMODE 21u
+#define SIM_FW_RC_SVN_PROHIBITED 26u // the module's security revision is below the device's minimal one
 // The answer to a command the emulator does not model.
 #define SIM_FW_RC_NOT_SUPPORTED SIM_FW_RC_BAD_OPCODE
 

@@ -783,3 +783,111 @@ TEST_F(Fw100Test, FlashWrittenByAnotherRoadIsSeenByTheNextCommand)
     ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0, blank, 2));
     EXPECT_EQ(0u, Reg(SIM_FW100_REG_NVM_STATUS) & 0x40);
 }
+
+namespace {
+// One page of an erased module bank that holds a security header, with
+// Srev at the header's revision field (the header starts the NVM bank and
+// ends the option-ROM and netlist banks, so the page is the bank's first
+// or last).
+struct RevisionPage {
+    uint32_t offset; // in the module
+    std::vector<uint8_t> bytes;
+};
+
+RevisionPage PageWithRevision(uint16_t module, uint32_t moduleBytes, uint32_t srev)
+{
+    RevisionPage page{0, std::vector<uint8_t>(4096, 0xFF)};
+    uint32_t header = 0;
+    if (module != SIM_FW100_SR_NVM_MODULE) {
+        page.offset = moduleBytes - 4096;
+        header = 4096 - SIM_FW100_CSS_SIZE;
+    }
+    KepPutLe32(page.bytes.data() + header + SIM_FW100_CSS_SREV, srev);
+    return page;
+}
+
+const uint16_t kCtrlSrev = 0x0C93;
+const uint8_t kRaiseNvmMinimal = 0x0B; // module field 1 (NVM), operation 3 (raise to the current revision)
+} // namespace
+
+// The last piece of a module bank whose security revision is below the
+// device's minimal one (1, from the NVM's TLV) is refused, the bank is not
+// activated, and the EMP reset leaves the running bank in place; a revision
+// at the minimum passes, and the netlist's revision is not checked.
+TEST(Fw100UpdateRevision, BanksBelowTheMinimalSecurityRevisionAreRefusedAndNeverActivated)
+{
+    const struct {
+        const char *name;
+        uint16_t module;
+        uint32_t pages; // of a bank
+        uint16_t bankBit;
+        uint8_t activate; // write activate flags, byte 19
+        uint32_t srev;
+        uint16_t code;
+    } cases[] = {
+        {"NVM below the minimum", SIM_FW100_SR_NVM_MODULE, SIM_FW100_NVM_SIZE, SIM_FW100_BANK_NVM, 0x08, 0,
+         SIM_FW_RC_SVN_PROHIBITED},
+        {"NVM at the minimum", SIM_FW100_SR_NVM_MODULE, SIM_FW100_NVM_SIZE, SIM_FW100_BANK_NVM, 0x08, 1, SIM_FW_RC_OK},
+        {"option ROM below the minimum", SIM_FW100_SR_OROM_MODULE, SIM_FW100_OROM_SIZE, SIM_FW100_BANK_OROM, 0x10, 0,
+         SIM_FW_RC_SVN_PROHIBITED},
+        {"option ROM above the minimum", SIM_FW100_SR_OROM_MODULE, SIM_FW100_OROM_SIZE, SIM_FW100_BANK_OROM, 0x10, 7,
+         SIM_FW_RC_OK},
+        {"netlist without netlist authentication", SIM_FW100_SR_NETLIST_MODULE, SIM_FW100_NETLIST_SIZE,
+         SIM_FW100_BANK_NETLIST, 0x20, 0, SIM_FW_RC_OK},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempSimHost host(kHost);
+        ASSERT_TRUE(host.Ok()) << host.Error();
+        SimDevice *device = SimDeviceOf(SimHostCurrent().adapters.at(0));
+        ASSERT_NE(nullptr, device);
+        auto flash = [device](uint32_t offset, uint32_t length) {
+            std::vector<uint8_t> bytes(length);
+            EXPECT_TRUE(SimDeviceReadNvm(device, offset, bytes.data(), length));
+            return bytes;
+        };
+        const uint32_t bankBytes = c.pages * 0x1000u;
+        const uint16_t pointer = KepGetLe16(flash(2u * c.module, 2).data());
+        const uint32_t firstBank = (pointer & 0x7FFFu) * 0x1000u;
+        const std::vector<uint8_t> running = flash(firstBank, bankBytes);
+        const uint8_t control = flash(0, 1)[0];
+        ASSERT_EQ(0, control & c.bankBit); // the first bank runs
+        const RevisionPage page = PageWithRevision(c.module, bankBytes, c.srev);
+
+        ASSERT_EQ(0u, CsrTakeNvm(device));
+        ASSERT_EQ(0u, CsrErase(device, c.module, static_cast<uint16_t>(c.pages)));
+        EXPECT_EQ(c.code, Fw100Code(CsrWrite(device, c.module, page.offset, page.bytes, 1)));
+        EXPECT_EQ(page.bytes, flash(firstBank + bankBytes + page.offset, 4096)); // the bank holds what came
+        EXPECT_EQ(c.code, Fw100Code(CsrSimple(device, kWriteActivate, 0, 0, c.activate)));
+        EXPECT_EQ(c.code == SIM_FW_RC_OK ? c.bankBit : 0u, SimFw100Of(device)->pendingBanks);
+        EXPECT_EQ(0u, CsrReleaseNvm(device));
+        if (c.code != SIM_FW_RC_OK) {
+            EXPECT_EQ(0u, Fw100Code(CsrSimple(device, kEmpReset)));
+            EXPECT_EQ(control, flash(0, 1)[0]);
+            EXPECT_TRUE(running == flash(firstBank, bankBytes)) << "the running bank changed";
+        }
+    }
+    SimClockUseVirtual(false);
+}
+
+// With its minimal revisions in fuses the device takes any revision until
+// the fused minimum is raised (to the running revision, 1).
+TEST(Fw100FusedRevision, TheFusedMinimumRefusesLowerBanks)
+{
+    TempSimHost host(std::string(kHost) + "srev_location = fuses\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    SimDevice *device = SimDeviceOf(SimHostCurrent().adapters.at(0));
+    ASSERT_NE(nullptr, device);
+    const RevisionPage page = PageWithRevision(SIM_FW100_SR_NVM_MODULE, SIM_FW100_NVM_SIZE * 0x1000u, 0);
+    ASSERT_EQ(0u, CsrTakeNvm(device));
+    ASSERT_EQ(0u, CsrErase(device, SIM_FW100_SR_NVM_MODULE, SIM_FW100_NVM_SIZE));
+    EXPECT_EQ(SIM_FW_RC_OK, Fw100Code(CsrWrite(device, SIM_FW100_SR_NVM_MODULE, 0, page.bytes, 1)));
+
+    ASSERT_EQ(0u, Fw100Code(CsrSimple(device, kCtrlSrev, kRaiseNvmMinimal)));
+    ASSERT_EQ(0u, CsrErase(device, SIM_FW100_SR_NVM_MODULE, SIM_FW100_NVM_SIZE));
+    EXPECT_EQ(SIM_FW_RC_SVN_PROHIBITED, Fw100Code(CsrWrite(device, SIM_FW100_SR_NVM_MODULE, 0, page.bytes, 1)));
+    EXPECT_EQ(SIM_FW_RC_SVN_PROHIBITED, Fw100Code(CsrSimple(device, kWriteActivate, 0, 0, 0x08)));
+    EXPECT_EQ(0u, SimFw100Of(device)->pendingBanks);
+    EXPECT_EQ(0u, CsrReleaseNvm(device));
+    SimClockUseVirtual(false);
+}

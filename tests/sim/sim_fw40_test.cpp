@@ -522,6 +522,53 @@ TEST_F(SimFw40Test, EmpImageWriteStagesInItsAreaAndRestartsTheFirmware)
     EXPECT_EQ(KepGetLe16(version.descriptor + 26), 1);
 }
 
+// The EMP image's last piece is refused when its security revision is
+// below the minimal one the Shadow RAM keeps for it (words 0x66 and 0x67):
+// the image is never put in place and the firmware does not restart.
+TEST_F(SimFw40Test, EmpImageBelowTheMinimalSecurityRevisionIsNeverPutInPlace)
+{
+    const uint32_t kHeaderSecurityRevision = 40; // of the signed header that starts the image
+    const struct {
+        const char *name;
+        uint32_t minimal; // 0: the factory Shadow RAM's
+        uint32_t srev;
+        uint16_t code;
+    } rows[] = {
+        {"factory minimum", 0, 1, SIM_FW_RC_OK},
+        {"below a raised minimum", 2, 1, SIM_FW_RC_SVN_PROHIBITED},
+        {"at a raised minimum", 2, 2, SIM_FW_RC_OK},
+        {"far below a high word minimum", 0x10000, 0xFFFF, SIM_FW_RC_SVN_PROHIBITED},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        Start();
+        uint8_t event[32];
+        ASSERT_EQ(TakeLock(), 0);
+        if (row.minimal != 0) {
+            std::vector<uint8_t> words(4);
+            KepPutLe16(words.data(), static_cast<uint16_t>(row.minimal));
+            KepPutLe16(words.data() + 2, static_cast<uint16_t>(row.minimal >> 16));
+            ASSERT_EQ(m_queue->Send(0x0703, NvmParams(0, 0, 4, 2 * 0x66), words, true).Code(), 0);
+            ASSERT_TRUE(m_queue->Event(event));
+        }
+        const uint32_t emp = (KepGetLe16(Flash(2 * 0x0B, 2).data()) & 0x7FFFu) * 4096u;
+        const std::vector<uint8_t> before = Flash(emp, 4096);
+        ASSERT_EQ(m_queue->Send(0x0702, NvmParams(1, 0x40, 0xFFFF, 0)).Code(), 0);
+        ASSERT_TRUE(m_queue->Event(event));
+        std::vector<uint8_t> header = ReadNvm(0x0B, 0, 4096).data;
+        KepPutLe32(header.data() + kHeaderSecurityRevision, row.srev);
+        EXPECT_EQ(m_queue->Send(0x0703, NvmParams(1, 0x0B, 4096, 0), header, true).Code(), row.code);
+        const bool refused = row.code != SIM_FW_RC_OK;
+        EXPECT_EQ(Flash(emp, 4096), refused ? before : header);
+        EXPECT_EQ(m_queue->Read(0xB8188) & 3u, refused ? 0u : 1u); // the EMP reset runs only for an image put in place
+        if (refused) {
+            // The area takes no more pieces until it is erased again.
+            EXPECT_EQ(m_queue->Send(0x0703, NvmParams(1, 0x0B, 4096, 0), header, true).Code(), SIM_FW_RC_EPERM);
+        }
+        TearDown();
+    }
+}
+
 TEST_F(SimFw40Test, ShadowRamWritesAndConfigurationPersistAcrossDeviceReset)
 {
     Start();

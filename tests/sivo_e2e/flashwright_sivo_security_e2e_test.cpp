@@ -107,4 +107,73 @@ TEST(SivoSecurityRun, SigningKeysAreRevokedOnceWhereTheNvmHoldsTheStructure)
     }
 }
 
+// Minimal revisions kept in fuses, raised by the opt-in to the running
+// revision 1, while the NVM's own minimal-revision record still says 0: the
+// update tool compares an image with that record and lets a package of
+// revision 0 through, and the firmware refuses the first module of it it
+// is given whole (the option ROM). The update fails, nothing is activated
+// and the banks the adapter runs stay as they were, byte for byte; a
+// package of revision 1 updates the same adapter.
+TEST(SivoSecurityRun, APackageBelowTheFusedMinimalRevisionIsRefusedByTheFirmware)
+{
+    struct Case {
+        const char *Name;
+        const char *Srev;
+        int ExitCode;
+        const char *Ending; // of the device's update block
+    } cases[] = {
+        {"revision 0, below the fused minimum", "0", 6, "Error:   \tFlash update failed.\n\tDevice update failed.\n"},
+        {"revision 1, at the fused minimum", "1", 0, "\tFlash update successful.\n"},
+    };
+    const size_t kShadowRam = 0x10000;
+    const struct {
+        const char *Name;
+        size_t First; // the first bank, which the adapter runs
+        size_t Bytes;
+    } running[] = {{"NVM", 0x20000, 0x200000}, {"option ROM", 0x420000, 0x100000}, {"netlist", 0x620000, 0x80000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TempSimHost host(std::string(kHead) + "min_srev = 0\nsrev_location = fuses\n");
+        ASSERT_TRUE(host.Ok()) << host.Error();
+        TempDirectory work;
+        std::ofstream(work.Path() + "/w27.cfg", std::ios::binary) << kEntry;
+        ProgramOptions options = FlashwrightOptions(work.Path());
+        ProgramRun optin = RunProgram(KEP_TEST_FLASHWRIGHT, {"-optinminsrev", "-c", "w27.cfg", "-l", "optin.log"}, options);
+        ASSERT_EQ(0, optin.ExitCode) << optin.Out << optin.Err;
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"image100", work.Path() + "/sivo.bin", "--host", host.Directory(),
+                                                        "--config", work.Path() + "/update.cfg", "--srev", c.Srev,
+                                                        "--etrack", "0x8001B2C4"});
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+
+        const std::string nvm = host.Directory() + "/state/sivo/nvm.bin";
+        const std::string before = ReadFile(nvm);
+        ASSERT_GT(before.size(), 0x6A0000u);
+        ProgramRun update = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-c", "update.cfg", "-l", "update.log"}, options);
+        EXPECT_EQ(c.ExitCode, update.ExitCode) << update.Out << update.Err;
+        EXPECT_EQ(std::string::npos, update.Err.find("Sanitizer")) << update.Err;
+        const std::string log = work.Read("update.log");
+        EXPECT_NE(std::string::npos,
+                  log.find("Update\n[00:059:00:00]: 100 Gigabit Ethernet Controller W27 (12D1)\n"
+                           "\tFlash update started.\n"))
+            << log;
+        EXPECT_NE(std::string::npos, log.find(c.Ending)) << log;
+
+        const std::string after = ReadFile(nvm);
+        ASSERT_EQ(before.size(), after.size());
+        if (c.ExitCode == 0) {
+            EXPECT_NE(before.substr(0, kShadowRam), after.substr(0, kShadowRam)); // the new banks run
+            continue;
+        }
+        EXPECT_TRUE(before.substr(0, kShadowRam) == after.substr(0, kShadowRam)) << "the shadow RAM changed";
+        for (const auto &bank : running) {
+            SCOPED_TRACE(bank.Name);
+            EXPECT_TRUE(before.substr(bank.First, bank.Bytes) == after.substr(bank.First, bank.Bytes))
+                << "the running bank changed";
+        }
+        // The next run finds the update still to do.
+        ProgramRun inventory = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-c", "update.cfg", "-l", "after.log"}, options);
+        EXPECT_NE(std::string::npos, work.Read("after.log").find("8001A2B3")) << work.Read("after.log");
+    }
+}
+
 } // namespace
