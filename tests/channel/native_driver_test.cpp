@@ -287,8 +287,8 @@ TEST_F(AlwaysReconfiguring, GivesUpAfter120AttemptsAnd119Waits)
     const uint64_t waitsBefore = SimClockWaitCount();
     const uint64_t before = SimClockNow();
     EXPECT_EQ(KEP_STATUS_POST_RESET_RECONFIGURATION, _KepBaseDriverReadNvm(&forty_->record, 0, 0, data, sizeof(data)));
-    // Each 500 ms wait is 500 millisecond steps on the virtual clock.
-    EXPECT_EQ(119u * 500u, SimClockWaitCount() - waitsBefore);
+    // Each 500 ms wait is one step of the virtual clock.
+    EXPECT_EQ(119u, SimClockWaitCount() - waitsBefore);
     EXPECT_GE(SimClockNow() - before, 119ull * 500ull * 1000000ull);
     EXPECT_LT(SimClockNow() - before, 120ull * 500ull * 1000000ull);
     std::string log = Log();
@@ -302,7 +302,7 @@ TEST_F(ReconfiguringThrice, SucceedsOnceTheDriverIsReady)
     uint8_t data[16] = {};
     const uint64_t waitsBefore = SimClockWaitCount();
     EXPECT_EQ(0u, _KepBaseDriverReadNvm(&forty_->record, 0, 0, data, sizeof(data)));
-    EXPECT_EQ(3u * 500u, SimClockWaitCount() - waitsBefore);
+    EXPECT_EQ(3u, SimClockWaitCount() - waitsBefore);
     EXPECT_EQ(3u, CountOf(Log(), "OS driver post-reset reconfiguration is in progress\n"));
 }
 

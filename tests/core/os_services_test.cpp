@@ -320,16 +320,20 @@ TEST_F(OsServices, DelaysWaitThroughTheClockAndCalibrationIsCached)
     uint64_t start = SimClockNow();
     KepDelayMicroseconds(5000000); // 5e9 ns taken modulo 2^32
     EXPECT_EQ(705032704ull + 1, SimClockNow() - start);
+    start = SimClockNow();
     KepDelayMilliseconds(0);
     EXPECT_EQ(1u, SimClockWaitCount());
+    EXPECT_EQ(start, SimClockNow());
+    // A millisecond wait is one step of the clock, to one deadline.
     KepDelayMilliseconds(3);
-    EXPECT_EQ(4u, SimClockWaitCount());
+    EXPECT_EQ(2u, SimClockWaitCount());
+    EXPECT_EQ(3000000ull + 1, SimClockNow() - start);
 
     EXPECT_EQ(1000000u, KepGetTimeStampsPerMillisecond());
     uint64_t waits = SimClockWaitCount();
     EXPECT_EQ(1000000u, KepGetTimeStampsPerMillisecond());
     EXPECT_EQ(1000u, KepGetTimeStampsPerMicrosecond());
-    EXPECT_EQ(waits + 100, SimClockWaitCount());
+    EXPECT_EQ(waits + 1, SimClockWaitCount());
     EXPECT_EQ(SimClockNow(), KepGetTimeStamp());
 }
 
@@ -377,8 +381,10 @@ TEST_F(OsServices, TimerSlotsShareTheProcessTimer)
 
     // Unregistering frees slot 0 first and waits its 500 ms part + 11 ms.
     uint64_t waits = SimClockWaitCount();
+    uint64_t start = SimClockNow();
     EXPECT_EQ(KEP_SUCCESS, KepUnregisterTimerCallback(1));
-    EXPECT_EQ(waits + 511, SimClockWaitCount());
+    EXPECT_EQ(waits + 1, SimClockWaitCount());
+    EXPECT_EQ(511000000ull + 1, SimClockNow() - start);
     EXPECT_EQ(0, ProcessTimer().it_value.tv_sec);
     EXPECT_EQ(0, ProcessTimer().it_value.tv_usec);
     raise(SIGALRM); // the empty handler takes it
@@ -387,8 +393,10 @@ TEST_F(OsServices, TimerSlotsShareTheProcessTimer)
     EXPECT_EQ(KEP_STATUS_TIMER_CALLBACK_FAILED, KepUnregisterTimerCallback(0));
     EXPECT_EQ(KEP_STATUS_TIMER_CALLBACK_FAILED, KepUnregisterTimerCallback(2));
     waits = SimClockWaitCount();
+    start = SimClockNow();
     EXPECT_EQ(KEP_SUCCESS, KepUnregisterTimerCallback(1));
-    EXPECT_EQ(waits + 261, SimClockWaitCount());
+    EXPECT_EQ(waits + 1, SimClockWaitCount());
+    EXPECT_EQ(261000000ull + 1, SimClockNow() - start);
     EXPECT_EQ(KEP_STATUS_TIMER_CALLBACK_FAILED, KepUnregisterTimerCallback(1));
 }
 

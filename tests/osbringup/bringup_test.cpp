@@ -169,6 +169,40 @@ TEST_F(BringUp, OwnDriverModeLoadsConnectsAndUnloadsTheDriver)
     EXPECT_TRUE(loadedFromInstalledPath);
 }
 
+TEST_F(BringUp, OwnDriverMillisecondWaitsAskTheDriverAsFewTimesAsTheLongestDelayAllows)
+{
+    TempSimHost host(RootHost());
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    InstallMoxModule(host);
+    ASSERT_EQ(0u, KepInitializeOsEx(kOwnDriver));
+    ASSERT_TRUE(_KepIsMoxDriverConnected());
+    // The driver's kernel wait is served by the host's clock: virtual here,
+    // so the length waited shows as the distance the clock moved.
+    SimClockUseVirtual(true);
+    struct Case {
+        uint32_t milliseconds;
+        size_t driverWaits; // one delay expresses at most 4,294,967 us
+    };
+    const Case cases[] = {
+        {0, 0}, {1, 1}, {20, 1}, {4294, 1}, {4295, 2}, {10000, 3}, {240000, 56},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.milliseconds << " ms");
+        size_t before = SimMoxMethodLog().size();
+        uint64_t start = SimClockNow();
+        KepDelayMilliseconds(c.milliseconds);
+        auto log = SimMoxMethodLog();
+        ASSERT_EQ(before + c.driverWaits, log.size());
+        for (size_t i = before; i < log.size(); i++) {
+            EXPECT_EQ(36u, log[i].second);
+        }
+        // The whole length, each driver wait ending one nanosecond past its
+        // deadline on the virtual clock.
+        EXPECT_EQ(uint64_t{c.milliseconds} * 1000000u + c.driverWaits, SimClockNow() - start);
+    }
+    SimClockUseVirtual(false);
+}
+
 TEST_F(BringUp, DriverVersionChecks)
 {
     struct VersionCase {

@@ -1,4 +1,4 @@
-// Time stamps and busy delays on the monotonic clock, with the cached
+// Time stamps and delays on the monotonic clock, with the cached
 // calibration of time-stamp units per millisecond and per microsecond.
 // Every wait goes through the platform seam so a virtual clock can serve it.
 #include "esxinlibrary_i.h"
@@ -24,10 +24,18 @@ uint64_t KepGetTimeStamp(void)
     return 0;
 }
 
+namespace {
+// The longest wait one microsecond delay can express: its nanosecond count
+// is taken modulo 2^32.
+constexpr uint32_t kLongestMicrosecondDelay = 4294967u;
+
+// In own-driver mode the kernel access driver does the waiting.
+bool KernelDriverWaits(void) { return !_KepOsSpecIsDriverlessMode() && _KepIsMoxDriverConnected(); }
+} // namespace
+
 void KepDelayMicroseconds(uint32_t Microseconds)
 {
-    // In own-driver mode the kernel access driver does the waiting.
-    if (!_KepOsSpecIsDriverlessMode() && _KepIsMoxDriverConnected()) {
+    if (KernelDriverWaits()) {
         _KepMoxDelayMicroseconds(Microseconds);
         return;
     }
@@ -39,9 +47,26 @@ void KepDelayMicroseconds(uint32_t Microseconds)
 
 void KepDelayMilliseconds(uint32_t Milliseconds)
 {
-    for (uint32_t i = 0; i < Milliseconds; i++) {
-        KepDelayMicroseconds(1000);
+    if (Milliseconds == 0) {
+        return;
     }
+    uint64_t microseconds = static_cast<uint64_t>(Milliseconds) * 1000u;
+    if (KernelDriverWaits()) {
+        // The driver is asked as few times as the longest microsecond delay
+        // allows, so a long wait still lasts its whole length.
+        while (microseconds > 0) {
+            uint32_t step = microseconds < kLongestMicrosecondDelay ? static_cast<uint32_t>(microseconds)
+                                                                    : kLongestMicrosecondDelay;
+            _KepMoxDelayMicroseconds(step);
+            microseconds -= step;
+        }
+        return;
+    }
+    // One deadline, 64 bits wide so no length wraps, and one wait for it:
+    // the process sleeps once instead of waking every millisecond, and the
+    // lateness of each wake-up is paid once instead of per millisecond.
+    uint64_t entry = KepGetTimeStamp();
+    KepPlatWaitUntil(entry + microseconds * 1000u);
 }
 
 uint64_t KepGetTimeStampsPerMillisecond(void)

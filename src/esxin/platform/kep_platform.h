@@ -30,9 +30,10 @@ int32_t KepPlatGetProcessId(void);
 #define KEP_PLAT_CLOCK_REALTIME 1
 int KepPlatGetClock(int clock, uint64_t *nanoseconds);
 
-// Waits until the monotonic clock reads more than targetNanoseconds. A busy
-// wait on the real system; advances a virtual clock at once when one is in
-// force.
+// Waits until the monotonic clock reads more than targetNanoseconds. On a
+// real clock it sleeps to the target (only the last stretch, under 100
+// microseconds, polls); it advances a virtual clock at once, in one step,
+// when one is in force.
 void KepPlatWaitUntil(uint64_t targetNanoseconds);
 
 // Wall-clock seconds since the epoch (time()).

@@ -1,10 +1,10 @@
 // The wait on the real monotonic clock that both implementations of the
 // seam use. The programs run on hypervisor hosts whose processors belong to
-// virtual machines, and their callers wait for seconds at a time, often as
-// loops of one-millisecond waits. A wait sleeps until its target on the
-// monotonic clock while more than 100 microseconds are left (a millisecond
-// asked for a moment ago has a little less than that left when it starts);
-// only the last stretch of a wait spins.
+// virtual machines, and their callers wait for seconds at a time. A wait
+// sleeps until its target on the monotonic clock, in one sleep, while more
+// than 100 microseconds are left (a millisecond asked for a moment ago has a
+// little less than that left when it starts); only a wait with less left
+// than that (a short poll, or the rest after an interrupted sleep) spins.
 #pragma once
 
 #include <cstdint>
