@@ -2,6 +2,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <sstream>
@@ -53,6 +54,8 @@ struct DeviceTable {
     std::vector<SimDevice *> byPosition;
     std::unordered_multimap<uint64_t, const SimAdapter *> byHandle;
     bool handlesIndexed = false;
+    const SimAdapter *lastFound = nullptr; // the adapter the last handle lookup found
+    SimDevice *lastDevice = nullptr;       // the device the last lookup by record found
     void Clear()
     {
         for (auto &[name, device] : devices) {
@@ -62,6 +65,8 @@ struct DeviceTable {
         byPosition.clear();
         byHandle.clear();
         handlesIndexed = false;
+        lastFound = nullptr;
+        lastDevice = nullptr;
     }
     ~DeviceTable() { Clear(); }
 };
@@ -136,6 +141,9 @@ bool SaveRegisters(SimDevice *device)
 
 bool RegisterReadFails(const SimDevice *device, uint32_t offset)
 {
+    if (SimHostCurrent().faults.empty()) {
+        return false; // the common case, asked at every register read
+    }
     std::string fault = SimHostFault(device->adapter->name, "register_read_fail");
     if (fault.empty()) {
         return false;
@@ -180,10 +188,14 @@ SimDevice *SimDeviceOf(const SimAdapter &adapter)
     // its device by its position in the list; another record, and the first
     // access, by name.
     DeviceTable &table = Devices();
+    if (table.lastDevice != nullptr && table.lastDevice->adapter == &adapter) {
+        return table.lastDevice; // the same device as at the access before
+    }
     const long position = PositionInHost(adapter);
     const size_t index = static_cast<size_t>(position);
     if (position >= 0 && index < table.byPosition.size() && table.byPosition[index] != nullptr) {
-        return table.byPosition[index];
+        table.lastDevice = table.byPosition[index];
+        return table.lastDevice;
     }
     SimDevice *&slot = table.devices[adapter.name];
     if (slot == nullptr) {
@@ -198,6 +210,9 @@ SimDevice *SimDeviceOf(const SimAdapter &adapter)
         }
         table.byPosition[index] = slot;
     }
+    // Only a record of the host stays where it is: another one may be gone
+    // (and its place reused) by the next access.
+    table.lastDevice = position >= 0 ? slot : nullptr;
     return slot;
 }
 
@@ -205,6 +220,10 @@ const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
 {
     // Every register access of a native driver comes here.
     DeviceTable &table = Devices();
+    if (table.lastFound != nullptr && table.lastFound->deviceHandle == handle && driver != nullptr &&
+        std::strcmp(table.lastFound->driver.c_str(), driver) == 0) {
+        return table.lastFound; // the same adapter as at the access before
+    }
     if (!table.handlesIndexed) {
         for (const auto &adapter : SimHostCurrent().adapters) {
             table.byHandle.emplace(adapter.deviceHandle, &adapter);
@@ -214,6 +233,7 @@ const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
     auto [first, last] = table.byHandle.equal_range(handle);
     for (auto found = first; driver != nullptr && found != last; ++found) {
         if (found->second->driver == driver) {
+            table.lastFound = found->second;
             return found->second;
         }
     }
