@@ -2,9 +2,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
+#include <unordered_map>
+#include <vector>
 
 #include "sim_device.h"
 #include "sim_device_state.h"
@@ -21,23 +25,48 @@ SimDevice *CreateDevice(const SimAdapter &adapter)
     return device;
 }
 
+void CloseDescriptor(int *descriptor)
+{
+    if (*descriptor >= 0) {
+        close(*descriptor);
+        *descriptor = -1;
+    }
+}
+
 void ReleaseDevice(SimDevice *device)
 {
+    // The state goes first: releasing a family's record may still write its
+    // flash through the open NVM file.
     SimDeviceStateRelease(device->state);
+    CloseDescriptor(&device->nvmDescriptor);
+    CloseDescriptor(&device->configDescriptor);
     delete device;
 }
 
 // The devices of the current host by adapter name; those left at the end of
 // the process are released with the table, which is made on first use so
-// that it goes before the host description its devices point into.
+// that it goes before the host description its devices point into. The
+// indexes by position in the host's adapter list and by native device
+// handle belong to the host loaded when they were first needed and are
+// dropped with the devices (SimHostReload drops them before the host).
 struct DeviceTable {
     std::map<std::string, SimDevice *> devices;
+    std::vector<SimDevice *> byPosition;
+    std::unordered_multimap<uint64_t, const SimAdapter *> byHandle;
+    bool handlesIndexed = false;
+    const SimAdapter *lastFound = nullptr; // the adapter the last handle lookup found
+    SimDevice *lastDevice = nullptr;       // the device the last lookup by record found
     void Clear()
     {
         for (auto &[name, device] : devices) {
             ReleaseDevice(device);
         }
         devices.clear();
+        byPosition.clear();
+        byHandle.clear();
+        handlesIndexed = false;
+        lastFound = nullptr;
+        lastDevice = nullptr;
     }
     ~DeviceTable() { Clear(); }
 };
@@ -47,16 +76,46 @@ DeviceTable &Devices()
     return table;
 }
 
-// Reads or writes a byte range of a state file in place.
-bool AccessFile(const std::string &path, bool write, uint32_t offset, uint8_t *data, uint32_t length)
+// The position of an adapter record in the loaded host's list, or -1 for a
+// record that is not one of them.
+long PositionInHost(const SimAdapter &adapter)
 {
-    int descriptor = open(path.c_str(), (write ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) {
-        return false;
+    const SimHost *host = SimHostIfLoaded();
+    if (host == nullptr || host->adapters.empty()) {
+        return -1;
     }
-    ssize_t done = write ? pwrite(descriptor, data, length, offset) : pread(descriptor, data, length, offset);
-    close(descriptor);
+    const SimAdapter *first = host->adapters.data();
+    const std::less<const SimAdapter *> before;
+    if (before(&adapter, first) || !before(&adapter, first + host->adapters.size())) {
+        return -1;
+    }
+    return static_cast<long>(&adapter - first);
+}
+
+// Reads or writes a byte range of a state file in place through the
+// descriptor kept in *descriptor: opened read-write on first use (read-only
+// where writing is refused, so that a write then fails as its open would),
+// and tried again at the next access when the open failed.
+bool AccessFile(int *descriptor, const std::string &path, bool write, uint32_t offset, uint8_t *data,
+                uint32_t length)
+{
+    if (*descriptor < 0) {
+        *descriptor = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (*descriptor < 0 && !write && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+            *descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (*descriptor < 0) {
+            return false;
+        }
+    }
+    ssize_t done = write ? pwrite(*descriptor, data, length, offset) : pread(*descriptor, data, length, offset);
     return done == static_cast<ssize_t>(length);
+}
+
+// The family model of a device, found once when its state was made.
+const SimFamilyModel *ModelOf(const SimDevice *device)
+{
+    return device->state != nullptr ? device->state->model : SimFamilyFind(device->adapter->family.c_str());
 }
 
 void LoadRegisters(SimDevice *device)
@@ -82,6 +141,9 @@ bool SaveRegisters(SimDevice *device)
 
 bool RegisterReadFails(const SimDevice *device, uint32_t offset)
 {
+    if (SimHostCurrent().faults.empty()) {
+        return false; // the common case, asked at every register read
+    }
     std::string fault = SimHostFault(device->adapter->name, "register_read_fail");
     if (fault.empty()) {
         return false;
@@ -91,7 +153,7 @@ bool RegisterReadFails(const SimDevice *device, uint32_t offset)
 // An offset beyond the register map the device's family decodes.
 bool OutsideRegisterSpace(const SimDevice *device, uint32_t offset)
 {
-    const SimFamilyModel *model = SimFamilyFind(device->adapter->family.c_str());
+    const SimFamilyModel *model = ModelOf(device);
     return model != nullptr && model->registerSpace != 0 && offset >= model->registerSpace;
 }
 } // namespace
@@ -122,24 +184,57 @@ void RecordRunStats(void)
 
 SimDevice *SimDeviceOf(const SimAdapter &adapter)
 {
-    SimDevice *&slot = Devices().devices[adapter.name];
+    // Every register access comes here: an adapter of the loaded host finds
+    // its device by its position in the list; another record, and the first
+    // access, by name.
+    DeviceTable &table = Devices();
+    if (table.lastDevice != nullptr && table.lastDevice->adapter == &adapter) {
+        return table.lastDevice; // the same device as at the access before
+    }
+    const long position = PositionInHost(adapter);
+    const size_t index = static_cast<size_t>(position);
+    if (position >= 0 && index < table.byPosition.size() && table.byPosition[index] != nullptr) {
+        table.lastDevice = table.byPosition[index];
+        return table.lastDevice;
+    }
+    SimDevice *&slot = table.devices[adapter.name];
     if (slot == nullptr) {
         static const bool watched = SimRunStatsWanted() && std::atexit(RecordRunStats) == 0;
         (void)watched;
         slot = CreateDevice(adapter);
     }
     slot->adapter = &adapter;
+    if (position >= 0) {
+        if (table.byPosition.size() <= index) {
+            table.byPosition.resize(SimHostIfLoaded()->adapters.size(), nullptr);
+        }
+        table.byPosition[index] = slot;
+    }
+    // Only a record of the host stays where it is: another one may be gone
+    // (and its place reused) by the next access.
+    table.lastDevice = position >= 0 ? slot : nullptr;
     return slot;
 }
 
-const SimAdapter *SimDeviceFindByHandle(const std::string &driver, uint64_t handle)
+const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
 {
-    // Every register access of a native driver comes here: the handle is
-    // compared first, so the other adapters of a large host cost no string
-    // comparison.
-    for (const auto &adapter : SimHostCurrent().adapters) {
-        if (adapter.deviceHandle == handle && adapter.driver == driver) {
-            return &adapter;
+    // Every register access of a native driver comes here.
+    DeviceTable &table = Devices();
+    if (table.lastFound != nullptr && table.lastFound->deviceHandle == handle && driver != nullptr &&
+        std::strcmp(table.lastFound->driver.c_str(), driver) == 0) {
+        return table.lastFound; // the same adapter as at the access before
+    }
+    if (!table.handlesIndexed) {
+        for (const auto &adapter : SimHostCurrent().adapters) {
+            table.byHandle.emplace(adapter.deviceHandle, &adapter);
+        }
+        table.handlesIndexed = true;
+    }
+    auto [first, last] = table.byHandle.equal_range(handle);
+    for (auto found = first; driver != nullptr && found != last; ++found) {
+        if (found->second->driver == driver) {
+            table.lastFound = found->second;
+            return found->second;
         }
     }
     return nullptr;
@@ -157,7 +252,8 @@ bool SimDeviceReadConfig(SimDevice *device, uint32_t offset, uint8_t *data, uint
     if (offset > SIM_CONFIG_SPACE_SIZE || length > SIM_CONFIG_SPACE_SIZE - offset) {
         return false;
     }
-    return AccessFile(SimDeviceStateFile(*device->adapter, "config.bin"), false, offset, data, length);
+    return AccessFile(&device->configDescriptor, SimDeviceStateFile(*device->adapter, "config.bin"), false, offset,
+                      data, length);
 }
 
 uint32_t SimDeviceStoredRegister(SimDevice *device, uint32_t offset)
@@ -190,7 +286,7 @@ bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (SimFlashReadRegister(device, offset, value)) {
         return true;
     }
-    const SimFamilyModel *model = SimFamilyFind(device->adapter->family.c_str());
+    const SimFamilyModel *model = ModelOf(device);
     if (model != nullptr && model->readRegister != nullptr && model->readRegister(device, offset, value)) {
         return true;
     }
@@ -206,7 +302,7 @@ bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (SimFlashWriteRegister(device, offset, value)) {
         return true;
     }
-    const SimFamilyModel *model = SimFamilyFind(device->adapter->family.c_str());
+    const SimFamilyModel *model = ModelOf(device);
     if (model != nullptr && model->writeRegister != nullptr && model->writeRegister(device, offset, value)) {
         return true;
     }
@@ -219,7 +315,8 @@ bool SimDeviceReadNvm(SimDevice *device, uint32_t offset, uint8_t *data, uint32_
     if (offset > size || length > size - offset) {
         return false;
     }
-    return length == 0 || AccessFile(SimDeviceStateFile(*device->adapter, "nvm.bin"), false, offset, data, length);
+    return length == 0 || AccessFile(&device->nvmDescriptor, SimDeviceStateFile(*device->adapter, "nvm.bin"), false,
+                                     offset, data, length);
 }
 
 bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, uint32_t length)
@@ -229,6 +326,6 @@ bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, 
         return false;
     }
     device->nvmGeneration++;
-    return length == 0 || AccessFile(SimDeviceStateFile(*device->adapter, "nvm.bin"), true, offset,
-                                     const_cast<uint8_t *>(data), length);
+    return length == 0 || AccessFile(&device->nvmDescriptor, SimDeviceStateFile(*device->adapter, "nvm.bin"), true,
+                                     offset, const_cast<uint8_t *>(data), length);
 }

@@ -26,14 +26,21 @@ struct SimDevice {
     uint64_t nvmRequests = 0;          // NVM requests of the base driver served (run statistics)
     uint64_t nvmGeneration = 0;        // bumped by every NVM image write of this process (for read caches)
     SimDeviceState *state = nullptr;   // the models' and the family's state (sim_device_state.h)
+    // The NVM image and configuration space files, opened on first use and
+    // kept open until the device is released. Every access is a pread or a
+    // pwrite of the file itself, so what another process writes is seen at
+    // once and what this one writes is on disk when the access returns.
+    int nvmDescriptor = -1;
+    int configDescriptor = -1;
 };
 
 // The device of an adapter of the current host (created on first use, with
 // its state; released with every other device by SimDeviceReset).
 SimDevice *SimDeviceOf(const SimAdapter &adapter);
 // The adapter whose driver is `driver` and whose native device handle is
-// `handle`, or null.
-const SimAdapter *SimDeviceFindByHandle(const std::string &driver, uint64_t handle);
+// `handle`, or null. Both lookups take constant time on a host of many
+// adapters: the devices and the handles are indexed once per loaded host.
+const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle);
 void SimDeviceReset(void);
 
 // Configuration space built from the description (4096 bytes).

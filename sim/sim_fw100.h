@@ -208,6 +208,7 @@ struct SimFw100 {
     bool flashLoaded = false;
     bool shadowRamDirty = false;
     std::vector<uint16_t> shadowRam;
+    std::vector<uint8_t> shadowRamBytes; // what the shadow RAM was last loaded from
     // Module banks erased since their last activation (pointer words 0x42/0x44/0x46 as bits 0-2)
     uint32_t erasedBanks = 0;
     // Pending activation (persisted): control-word bank bits to flip at the next EMP reset

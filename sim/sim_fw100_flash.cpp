@@ -4,6 +4,7 @@
 // running shadow RAM (loaded on first use and kept in a state file while it
 // differs from the flash, since the firmware keeps running between runs of
 // the tools); and the banks of the modules.
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -21,15 +22,36 @@ uint16_t FlashWord(const SimFw100 *firmware, uint32_t offset)
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
+// Whether the words already hold what the little-endian bytes say.
+bool SameWords(const std::vector<uint16_t> &words, const std::vector<uint8_t> &bytes)
+{
+    if (words.size() * 2 != bytes.size()) {
+        return false;
+    }
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::memcmp(words.data(), bytes.data(), bytes.size()) == 0;
+    }
+    for (size_t word = 0; word < words.size(); word++) {
+        if (words[word] != static_cast<uint16_t>(bytes[2 * word] | bytes[2 * word + 1] << 8)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The running shadow RAM: its saved copy while it differs from the flash,
+// else the flash's valid copy, else all ones. Another process may have
+// changed either since the last load, so both are read again each time; the
+// words are rebuilt only when what was read differs from what they hold.
 void LoadShadowRam(SimFw100 *firmware)
 {
-    std::vector<uint8_t> bytes;
-    firmware->shadowRam.assign(SIM_FW100_SR_WORDS, 0xFFFF);
+    std::vector<uint8_t> &bytes = firmware->shadowRamBytes;
     bool saved = SimFwReadStateBytes(firmware->device, kShadowRamFile, &bytes) &&
                  bytes.size() == SIM_FW100_SR_WORDS * 2;
     firmware->shadowRamDirty = saved;
     int copy = SimFw100ValidSrCopy(firmware);
     if (!saved && copy < 0) {
+        firmware->shadowRam.assign(SIM_FW100_SR_WORDS, 0xFFFF);
         return;
     }
     if (!saved) {
@@ -37,7 +59,9 @@ void LoadShadowRam(SimFw100 *firmware)
         (void)SimFw100FlashRead(firmware, static_cast<uint32_t>(copy) * SIM_FW100_SR_COPY_SIZE, bytes.data(),
                                 SIM_FW100_SR_WORDS * 2);
     }
-    firmware->shadowRam = SimFw100WordsOf(bytes);
+    if (!SameWords(firmware->shadowRam, bytes)) {
+        firmware->shadowRam = SimFw100WordsOf(bytes);
+    }
 }
 } // namespace
 

@@ -56,7 +56,7 @@ int32_t InjectedFault(SimDevice *device, const SimNvmRequest &request)
 // Module access of the generic model: module 0 is the flat NVM image.
 int32_t AccessModule(SimDevice *device, const SimNvmRequest &request, uint8_t *data, uint32_t *length, bool erase)
 {
-    const SimFamilyModel *model = SimFamilyFind(device->adapter->family.c_str());
+    const SimFamilyModel *model = device->state->model; // found once, when the device was made
     int32_t status = 0;
     if (model != nullptr && model->nvmAccess != nullptr && model->nvmAccess(device, request, data, length, &status)) {
         return status;
@@ -75,7 +75,7 @@ int32_t AccessModule(SimDevice *device, const SimNvmRequest &request, uint8_t *d
 
 int32_t AccessAdmin(SimDevice *device, const SimNvmRequest &request, uint32_t code, uint8_t *data, uint32_t *length)
 {
-    const SimFamilyModel *model = SimFamilyFind(device->adapter->family.c_str());
+    const SimFamilyModel *model = device->state->model; // found once, when the device was made
     uint16_t opcode = static_cast<uint16_t>(request.offset);
     bool read = request.command == SIM_NVM_READ;
     if (code == kCodeAdminEvent && !read) {
