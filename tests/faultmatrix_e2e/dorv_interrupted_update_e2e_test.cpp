@@ -21,15 +21,13 @@
 // rename.<file name>).
 #include <gtest/gtest.h>
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
 
 #include "../inventory_e2e/dorv_update_host.h"
+#include "interrupted_run.h"
 
 namespace {
 
@@ -90,15 +88,6 @@ std::string RenamedFile(const InterruptRow &Row, const std::string &Mac)
 constexpr auto kTriggerWait = std::chrono::seconds(60);
 constexpr useconds_t kFlashPollRest = 2000;
 
-size_t DifferingBytes(const std::string &A, const std::string &B)
-{
-    size_t count = A.size() > B.size() ? A.size() - B.size() : B.size() - A.size();
-    for (size_t i = 0; i < A.size() && i < B.size(); i++) {
-        count += A[i] != B[i] ? 1 : 0;
-    }
-    return count;
-}
-
 // One adapter's host, the work folder runs start in and the update image.
 struct UpdateHost {
     UpdateHost() : host(kHost) {}
@@ -119,31 +108,18 @@ struct UpdateHost {
 
 const std::vector<std::string> kUpdate = {"-u", "-b", "-c", "update.cfg", "-l", "update.log"};
 
-// Whether the row's point came while the run was still going.
-bool AwaitTrigger(const InterruptRow &Row, const UpdateHost &Host, const std::string &Backup, const std::string &Before,
-                  size_t UpdateChanges, int Pid)
+// Whether the row's point has come.
+bool PointReached(const InterruptRow &Row, const UpdateHost &Host, const std::string &Backup,
+                  const std::string &Before, size_t UpdateChanges)
 {
-    const size_t wanted = Row.perMille == 0 ? 1 : UpdateChanges * Row.perMille / 1000;
-    const auto start = std::chrono::steady_clock::now();
-    while (kill(Pid, 0) == 0 && std::chrono::steady_clock::now() - start < kTriggerWait) {
-        switch (Row.trigger) {
-        case kBackupBeingWritten:
-            if (Host.work.Exists(Backup + ".tmp")) {
-                return true;
-            }
-            break;
-        case kChangedBytes:
-            if (DifferingBytes(Before, Host.Flash()) >= wanted) {
-                return true;
-            }
-            // Reading the whole flash is slow next to a write: a short rest
-            // leaves the run the processor without missing many writes.
-            usleep(kFlashPollRest);
-            break;
-        case kNoKill:
-        case kRenameKill:
-            return true;
-        }
+    switch (Row.trigger) {
+    case kBackupBeingWritten:
+        return Host.work.Exists(Backup + ".tmp");
+    case kChangedBytes:
+        return DifferingBytes(Before, Host.Flash()) >= (Row.perMille == 0 ? 1 : UpdateChanges * Row.perMille / 1000);
+    case kNoKill:
+    case kRenameKill:
+        return true;
     }
     return false;
 }
@@ -179,13 +155,16 @@ TEST(DorvInterruptedUpdate, LeavesAWholeBackupTheRollbackFindsOrAnUntouchedFlash
             ASSERT_TRUE(host->host.SetFault(renameFault, row.killPoint));
         }
         {
-            RunningProgram run(KEP_TEST_FLASHWRIGHT, kUpdate, host->Options());
-            const bool reached = AwaitTrigger(row, *host, backup, before, updateChanges, run.Pid());
-            if (row.trigger != kNoKill && row.trigger != kRenameKill) {
-                kill(run.Pid(), SIGKILL);
-            }
-            ProgramRun ended = run.Finish();
-            ASSERT_TRUE(reached) << "the run ended first: " << ended.Out << host->work.Read("update.log");
+            WatchedRun run;
+            run.Program = std::make_unique<RunningProgram>(KEP_TEST_FLASHWRIGHT, kUpdate, host->Options());
+            run.Reached = [&] { return PointReached(row, *host, backup, before, updateChanges); };
+            run.KillAtPoint = row.trigger != kNoKill && row.trigger != kRenameKill;
+            // Reading the whole flash is slow next to a write: a short rest
+            // leaves the run the processor without missing many writes.
+            run.Rest = row.trigger == kChangedBytes ? kFlashPollRest : 0;
+            WatchRuns({&run}, kTriggerWait);
+            ProgramRun ended = run.Program->Finish();
+            ASSERT_TRUE(run.PointReached) << "the run ended first: " << ended.Out << host->work.Read("update.log");
             if (row.trigger == kNoKill) {
                 EXPECT_EQ(8, ended.ExitCode) << ended.Out << ended.Err;
             }
