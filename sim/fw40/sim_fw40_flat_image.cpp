@@ -4,6 +4,7 @@
 // with the transition mark) lies behind that copy, the option ROM sits in
 // its own area (two copies), and word 0x40 names a PFA that carries no
 // fields.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -45,7 +46,7 @@ void SimFw40LayOutFlat(std::vector<uint8_t> *image, const SimFw40NvmImageSpec &s
     // still name them).
     const std::vector<uint8_t> rom = SimFw40FlatOptionRom(*image, spec.deviceId);
     std::vector<uint8_t> tfw(image->begin() + OffsetOf(*image, 0x0B), image->begin() + OffsetOf(*image, 0x0B) + SIM_FW40_EMP_SIZE);
-    std::memcpy(tfw.data() + SIM_FW40_TFW_MARK_BYTE, SIM_FW40_TFW_MARK, 3);
+    std::copy_n(SIM_FW40_TFW_MARK, 3, tfw.begin() + SIM_FW40_TFW_MARK_BYTE);
     tfw[SIM_FW40_TFW_MARK_BYTE + 3] = SIM_FW40_REARRANGE_TO_FLAT;
     // Both copies of the option ROM hold it: the one word 0x05 names is the
     // one the tool reads from the image.

@@ -1,6 +1,7 @@
 // Test drivers of the simulated 100-gigabit firmware's command roads.
 #include "sim_fw100_roads.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "kepbytes.h"
@@ -60,7 +61,7 @@ Fw100Answer Fw100CsrSend(SimDevice *device, const uint8_t *command, std::vector<
         KepPutLe16(descriptor + 4, static_cast<uint16_t>(buffer.size()));
         if (toFirmware) {
             std::vector<uint8_t> padded((buffer.size() + 3) / 4 * 4, 0xFF);
-            std::memcpy(padded.data(), buffer.data(), buffer.size());
+            std::copy(buffer.begin(), buffer.end(), padded.begin());
             for (size_t i = 0; i < padded.size(); i += 4) {
                 Write(device, SIM_FW100_CSR_DATA + static_cast<uint32_t>(i), KepGetLe32(padded.data() + i));
             }

@@ -291,7 +291,9 @@ uint32_t _VudSivoInventoryPhyNvm(VUD_FUNCTION *Function)
     const char *path = Function->Device->Nvm.ImagePath;
     bool hasImage = false;
     if (status == VUD_SUCCESS && path[0] != '\0') {
-        std::strncpy(phy->ImagePath, path, sizeof(phy->ImagePath) - 1);
+        const size_t length = strnlen(path, sizeof(phy->ImagePath) - 1);
+        std::memcpy(phy->ImagePath, path, length);
+        phy->ImagePath[length] = '\0';
         status = _VudSivoCreatePhyImage(Function, &image);
         if (status != VUD_SUCCESS) {
             SetAction(phy->Action, VUD_ACTION_SKIP, VUD_COMMENT_CANNOT_PREPARE);
