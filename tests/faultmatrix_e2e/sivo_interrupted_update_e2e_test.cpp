@@ -257,6 +257,11 @@ TEST(SivoInterruptedUpdate, LeavesTheOldImageRunningAndOnlyWholeBackups)
             EXPECT_EQ(std::string::npos, ended.Err.find("Sanitizer")) << ended.Err;
             if (row.trigger == kNoKill) {
                 EXPECT_EQ(6, ended.ExitCode) << ended.Out << ended.Err;  // the update of a device failed
+                // The update log agrees with the exit code and the flash: the
+                // adapter still runs its old image.
+                const std::string log = host.work.Read("update.log");
+                ExpectLines(log, {"\tDevice update failed.\n"});
+                EXPECT_EQ(std::string::npos, log.find("\tDevice update successful.\n")) << log;
             }
             for (const char *fault : {"fw_fault_opcode", "fw_no_answer", "power_cut_write"}) {
                 ASSERT_TRUE(host.SetFault(fault, "off"));

@@ -205,6 +205,27 @@ TEST_P(SivoUpdateFault, LeavesTheRunningImage)
     ExpectLines(Inventory(51), {"\tETrackId               : 8001A2B3\n", "\t  checksum             : Valid\n"});
 }
 
+// Every write lands but the firmware never answers the write activate: the
+// written banks never become the running ones, so the adapter keeps its
+// image and the run must not tell the administrator the device was updated.
+TEST_F(SivoUpdateRun, UnansweredActivationEndsInAFailedDeviceUpdate)
+{
+    MakeImage({});
+    const std::string before = RunningImage(Flash());
+    ASSERT_TRUE(m_host.SetFault("nic0.fw_fault_opcode", "0x0707"));
+    ASSERT_TRUE(m_host.SetFault("nic0.fw_no_answer", "always"));
+    ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+    EXPECT_EQ(6, run.ExitCode) << run.Out << run.Err;
+    EXPECT_EQ(std::string::npos, run.Err.find("Sanitizer")) << run.Err;
+    const std::string log = m_work.Read("update.log");
+    ExpectLines(log, {"\tFlash update successful.\n", "\tDevice update failed.\n"});
+    EXPECT_EQ(std::string::npos, log.find("\tDevice update successful.\n")) << log;
+    ASSERT_TRUE(m_host.SetFault("nic0.fw_no_answer", "off"));
+    ASSERT_TRUE(m_host.SetFault("nic0.fw_fault_opcode", "off"));
+    EXPECT_TRUE(before == RunningImage(Flash()));
+    ExpectLines(Inventory(51), {"\tETrackId               : 8001A2B3\n", "\t  checksum             : Valid\n"});
+}
+
 INSTANTIATE_TEST_SUITE_P(Writes, SivoUpdateFault,
                          ::testing::Values(FaultCase{"FirstWriteFails", "write_fail", 1},
                                            FaultCase{"MiddleWriteFails", "write_fail", kUpdateWrites / 2},

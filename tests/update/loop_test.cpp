@@ -59,6 +59,43 @@ TEST_F(UpdateLoopTest, VpdIntegrityWarningOfTheWriterCountsAsSuccess)
     EXPECT_NE(std::string::npos, Log().find("\tDevice update successful.\n"));
 }
 
+// After a successful flash write, the device's activation decides its
+// outcome line: a failed one leaves the old image running, so the device is
+// reported failed and the run keeps the activation's status.
+TEST_F(UpdateLoopTest, ActivationDecidesTheDeviceOutcome)
+{
+    const struct {
+        const char *Name;
+        uint32_t Activation;
+        uint32_t Status;
+        const char *Outcome;
+    } rows[] = {
+        {"activated", VUD_SUCCESS, VUD_SUCCESS, "\tDevice update successful.\n"},
+        {"activated, EMP reset left to a reboot", VUD_DBD_NO_EMPR, VUD_SUCCESS, "\tDevice update successful.\n"},
+        {"activation failed", VUD_UPDATE_ERROR, VUD_UPDATE_ERROR, "\tDevice update failed.\n"},
+        {"no handle for the activation", VUD_DEVICE_ERROR, VUD_DEVICE_ERROR, "\tDevice update failed.\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        g_plans.clear();
+        NewLog();
+        NvmPending(0);
+        g_plans[Device(0)].Activates = true;
+        g_plans[Device(0)].Activation = row.Activation;
+        Device(1)->Nvm.Action = {};
+        Device(1)->Activation = {};
+        EXPECT_EQ(row.Status, VudUpdateDevices(&devices_));
+        EXPECT_EQ(std::string("Update\n") + kFirstLine +
+                      "\tFlash update started.\n"
+                      "\tFlash update successful.\n"
+                      "  Updated from 80001000 to 80002000\n" +
+                      row.Outcome + kSecondLine,
+                  Log());
+        EXPECT_EQ(VUD_ACTION_DONE, Device(0)->Nvm.Action.Action);
+        EXPECT_EQ(0u, Device(0)->Nvm.Action.Result);
+    }
+}
+
 // A failed flash write: the pending EEPROM is skipped and never written,
 // the device is reported failed and the status is the step's.
 TEST_F(UpdateLoopTest, FailedStepSkipsTheRestOfTheDevice)

@@ -15,6 +15,7 @@
 #include "device_priv_i.h"
 #include "devicemodel_fixture.h"
 #include "kepadapter.h"
+#include "vud_dbd.h"
 #include "vud_device_init.h"
 #include "vud_device_list.h"
 #include "vud_device_runflags.h"
@@ -39,6 +40,10 @@ struct Plan {
     uint32_t Completions = 0;
     std::vector<uint32_t> Masks;  // the mask each sequence was given
     uint32_t PhyWrites = 0;
+    // A two-bank activation after the modules: whether the device has one
+    // and the result it records.
+    bool Activates = false;
+    uint32_t Activation = VUD_SUCCESS;
 };
 
 inline std::map<VUD_DEVICE *, Plan> g_plans;
@@ -102,6 +107,14 @@ inline uint32_t TestSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_
            [&] { return _VudUpdateFlashModule(Device, Mask); });
     Module(VUD_MODULE_EEPROM, Device->Eeprom.Action, "EEPROM", Mask, Failed, &last,
            [&] { return _VudUpdateEepromModule(Device, Mask); });
+    if (const Plan &plan = g_plans[Device]; plan.Activates) {
+        // As a family activation does: a failure is the sequence's result but
+        // does not mark the device failed; "no EMP reset" is not a failure.
+        Device->Activation = {VUD_ACTION_DONE, 0, plan.Activation};
+        if (plan.Activation != VUD_SUCCESS && plan.Activation != VUD_DBD_NO_EMPR) {
+            last = plan.Activation;
+        }
+    }
     if (Function->Phy != nullptr) {
         Module(VUD_MODULE_PHY_NVM, Function->Phy->Action, "PHY NVM", Mask, Failed, &last,
                [&] { return _VudUpdatePhyNvmModule(Function, Mask); });

@@ -7,6 +7,7 @@
 
 #include "vud_backup.h"
 #include "vud_config_rollback.h"
+#include "vud_dbd.h"
 #include "vud_device.h"
 #include "vud_device_facts.h"
 #include "vud_device_log.h"
@@ -173,6 +174,18 @@ bool FunctionPass(DevicePass &Pass, VUD_FUNCTION *Function, uint32_t *RunStatus)
     return true;
 }
 
+// Whether the device's two-bank activation finished with a failure. The
+// written banks then never become the running ones: the adapter keeps its
+// old image, so the device was not updated even though every module write
+// succeeded. An activation that only left the EMP reset to a later reboot
+// is not a failure.
+bool ActivationFailed(const VUD_DEVICE *Device)
+{
+    const VUD_MODULE_ACTION &activation = Device->Activation;
+    return activation.Action == VUD_ACTION_DONE && activation.Result != VUD_SUCCESS &&
+           activation.Result != VUD_DBD_NO_EMPR;
+}
+
 // The pass of one device over its functions, ending with the device's
 // outcome line.
 void DevicePassOver(VUD_DEVICE *Device, uint32_t *RunStatus)
@@ -203,7 +216,7 @@ void DevicePassOver(VUD_DEVICE *Device, uint32_t *RunStatus)
     if (*RunStatus != VUD_SUCCESS && (pass.FirmwareMode & VUD_FLAG_RECOVERY_MODE) != 0) {
         *RunStatus = VUD_RECOVERY_ERROR;
     }
-    if (pass.Failed) {
+    if (pass.Failed || ActivationFailed(Device)) {
         VudLogMessage(VUD_LOG_INFO, "\tDevice update failed.\n");
     } else if (_VudIsAnyModuleUpdated(Device)) {
         VudLogMessage(VUD_LOG_INFO, "\tDevice update successful.\n");
