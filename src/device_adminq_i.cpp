@@ -114,7 +114,8 @@ KEP_STATUS KepGetFirmwareRecoveryMode(KEP_ADAPTER_HANDLE Handle, uint32_t *Recov
     // itself: its query fills the adapter's empty slot.
     if (KepIsAdapterHandleValid(Handle)) {
         KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
-        if (adapter->FunctionTable.GetFirmwareRecoveryMode == nullptr) {
+        if (adapter->FunctionTable.GetFirmwareRecoveryMode == nullptr &&
+            KepAnyFamilyGives(&KEP_FAMILY_ROW::GetFirmwareRecoveryMode)) {
             const KEP_FAMILY_ROW *family = KepFindFamilyOfDevice(&adapter->DeviceLocation);
             if (family != nullptr && family->GetFirmwareRecoveryMode != nullptr) {
                 adapter->FunctionTable.GetFirmwareRecoveryMode = family->GetFirmwareRecoveryMode;

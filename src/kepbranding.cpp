@@ -171,7 +171,8 @@ KEP_STATUS KepGetDeviceBrandingString(const KEP_DEVICE_LOCATION *Location, char 
         return KEP_INVALID_PARAMETER;
     }
     // A family may name a device itself; otherwise its module names it.
-    const KEP_FAMILY_ROW *family = KepFindFamilyOfDevice(Location);
+    const KEP_FAMILY_ROW *family =
+        KepAnyFamilyGives(&KEP_FAMILY_ROW::GetBrandingName) ? KepFindFamilyOfDevice(Location) : nullptr;
     if (family != nullptr && family->GetBrandingName != nullptr) {
         uint32_t nameLength = 0;
         const char *name = family->GetBrandingName(Location, &nameLength);

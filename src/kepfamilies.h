@@ -64,6 +64,22 @@ const KEP_FAMILY_ROW *KepGetFamilies(uint32_t *RowCount);
 const KEP_FAMILY_ROW *KepFindFamily(KEP_MODULE_ID ModuleId);
 // The family in use whose module supports the device, or null.
 const KEP_FAMILY_ROW *KepFindFamilyOfDevice(const KEP_DEVICE_LOCATION *Location);
+
+// Whether any family in use gives the answer of the row member Hook; the
+// access layer probes a device's family for it only then, so a program whose
+// families give none asks its modules nothing more.
+template <typename HOOK>
+bool KepAnyFamilyGives(HOOK KEP_FAMILY_ROW::*Hook)
+{
+    uint32_t count = 0;
+    const KEP_FAMILY_ROW *rows = KepGetFamilies(&count);
+    for (uint32_t i = 0; i < count; i++) {
+        if (rows[i].*Hook != nullptr) {
+            return true;
+        }
+    }
+    return false;
+}
 // The MAC type the family of the module id gives a configuration image; 0
 // when no family has that number or the family does not know the device.
 uint64_t KepGetFamilyMacTypeFromPci(KEP_MODULE_ID ModuleId, const PCI_DEVICE *Image);

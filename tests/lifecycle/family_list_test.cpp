@@ -85,6 +85,20 @@ TEST_F(FamilyListTest, TheTreeTablesAreInUseUntilAProgramComposesItsList)
     }
 }
 
+TEST_F(FamilyListTest, OnlyAComposedRowGivesItsOwnAnswers)
+{
+    EXPECT_FALSE(KepAnyFamilyGives(&KEP_FAMILY_ROW::GetBrandingName));
+    EXPECT_FALSE(KepAnyFamilyGives(&KEP_FAMILY_ROW::GetFirmwareRecoveryMode));
+    UseFamiliesWithAnswers();
+    EXPECT_TRUE(KepAnyFamilyGives(&KEP_FAMILY_ROW::GetBrandingName));
+    EXPECT_TRUE(KepAnyFamilyGives(&KEP_FAMILY_ROW::GetFirmwareRecoveryMode));
+    for (KEP_FAMILY_ROW &row : rows_) {
+        row.GetBrandingName = nullptr;
+    }
+    EXPECT_FALSE(KepAnyFamilyGives(&KEP_FAMILY_ROW::GetBrandingName));
+    EXPECT_TRUE(KepAnyFamilyGives(&KEP_FAMILY_ROW::GetFirmwareRecoveryMode));
+}
+
 TEST_F(FamilyListTest, AListWithoutAFamilyDoesNotReachItsDevices)
 {
     // Only the 40- and 100-gigabit families.
