@@ -6,6 +6,7 @@
 #include "kepbringup.h"
 #include "kephost.h"
 #include "kord.h"
+#include "portwright_families.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ int ReportBringUpFailure(KEP_STATUS Status)
 
 int main(int argc, char **argv)
 {
+    PortwrightComposeFamilies();
     if (KordPreInitialize() != 0) {
         return KORD_EXIT_PRE_START_FAILED;
     }

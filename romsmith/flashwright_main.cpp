@@ -2,6 +2,7 @@
 // around the main routine and maps a failed start to exit code 1.
 #include <cstdio>
 
+#include "flashwright_families.h"
 #include "kepbringup.h"
 #include "kepos.h"
 #include "vud_log.h"
@@ -21,6 +22,7 @@ int StopAndExit(int Code)
 
 int main(int argc, char **argv)
 {
+    FlashwrightComposeFamilies();
     if (_VudPlatformStartHook() != 0) {
         (void)KepExitOs();
         return 1;

@@ -2,6 +2,7 @@
 // their arguments and forward to the family, which owns the command formats.
 #include "device_entry_i.h"
 #include "kepadminq.h"
+#include "kepfamilies.h"
 #include "kepos.h"
 
 namespace {
@@ -109,6 +110,18 @@ KEP_STATUS KepGetFirmwareStatus(KEP_ADAPTER_HANDLE Handle, void *Status)
 
 KEP_STATUS KepGetFirmwareRecoveryMode(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode)
 {
+    // A family whose module installs no recovery-mode query may answer it
+    // itself: its query fills the adapter's empty slot.
+    if (KepIsAdapterHandleValid(Handle)) {
+        KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
+        if (adapter->FunctionTable.GetFirmwareRecoveryMode == nullptr &&
+            KepAnyFamilyGives(&KEP_FAMILY_ROW::GetFirmwareRecoveryMode)) {
+            const KEP_FAMILY_ROW *family = KepFindFamilyOfDevice(&adapter->DeviceLocation);
+            if (family != nullptr && family->GetFirmwareRecoveryMode != nullptr) {
+                adapter->FunctionTable.GetFirmwareRecoveryMode = family->GetFirmwareRecoveryMode;
+            }
+        }
+    }
     return ReadFirmwareValue<KEP_SLOT_OF(GetFirmwareRecoveryMode)>(Handle, RecoveryMode, "recovery mode", ".");
 }
 

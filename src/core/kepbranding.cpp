@@ -6,6 +6,7 @@
 
 #include "device_priv_i.h"
 #include "kepdrivers.h"
+#include "kepfamilies.h"
 #include "kepmodule.h"
 #include "kepos.h"
 #include "pci_i.h"
@@ -148,7 +149,9 @@ KEP_STATUS _KepGetBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, 
     return _KepCopyBrandingName(name, nameLength, Buffer, Length);
 }
 
-KEP_STATUS KepGetDeviceBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length)
+namespace {
+// The name the module of the device gives it, or the generic table's.
+KEP_STATUS ModuleBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length)
 {
     if (Location == nullptr || Buffer == nullptr || Length == nullptr) {
         return KEP_INVALID_PARAMETER;
@@ -159,6 +162,25 @@ KEP_STATUS KepGetDeviceBrandingString(const KEP_DEVICE_LOCATION *Location, char 
     }
     return _KepGetBrandingStringByLocation(Location, Buffer, Length, _KepGenericBrandingTable,
                                            _KepGenericBrandingTableRowCount);
+}
+}  // namespace
+
+KEP_STATUS KepGetDeviceBrandingString(const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length)
+{
+    if (Location == nullptr || Buffer == nullptr || Length == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    // A family may name a device itself; otherwise its module names it.
+    const KEP_FAMILY_ROW *family =
+        KepAnyFamilyGives(&KEP_FAMILY_ROW::GetBrandingName) ? KepFindFamilyOfDevice(Location) : nullptr;
+    if (family != nullptr && family->GetBrandingName != nullptr) {
+        uint32_t nameLength = 0;
+        const char *name = family->GetBrandingName(Location, &nameLength);
+        if (name != nullptr) {
+            return _KepCopyBrandingName(name, nameLength, Buffer, Length);
+        }
+    }
+    return ModuleBrandingString(Location, Buffer, Length);
 }
 
 KEP_STATUS KepGetDeviceBrandingStringFromIds(const KEP_VENDOR_INFORMATION *Identity, char *Buffer, uint32_t *Length)
@@ -186,7 +208,7 @@ KEP_STATUS KepGetBrandingStringFromPciDevice(const PCI_DEVICE *Image, char *Buff
     if (status != KEP_SUCCESS) {
         return status;
     }
-    return KepGetDeviceBrandingString(&location, Buffer, Length);
+    return ModuleBrandingString(&location, Buffer, Length);
 }
 
 KEP_STATUS KepGetAdapterBrandingString(KEP_ADAPTER_HANDLE Handle, char *Buffer, uint32_t *Length)
@@ -196,7 +218,7 @@ KEP_STATUS KepGetAdapterBrandingString(KEP_ADAPTER_HANDLE Handle, char *Buffer, 
     }
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(Handle);
     const uint32_t size = *Length;
-    KEP_STATUS status = KepGetDeviceBrandingString(&adapter->DeviceLocation, Buffer, Length);
+    KEP_STATUS status = ModuleBrandingString(&adapter->DeviceLocation, Buffer, Length);
     if (status == KEP_SUCCESS) {
         ApplyOemOverride(adapter, Buffer, size, Length);
     }

@@ -53,8 +53,10 @@ KEP_STATUS _BroxInitializeFunctionTable(const KEP_DEVICE_LOCATION *Location, BRO
         return KEP_INVALID_PARAMETER;
     }
     _BroxClearFunctionTable(Node);
-    for (uint32_t i = 0; i < KepFamilyTableRowCount; i++) {
-        if (InstallFamilyHooks(Location, Node, &KepFamilyTable[i]) == KEP_SUCCESS) {
+    uint32_t count = 0;
+    const KEP_FAMILY_ROW *families = KepGetFamilies(&count);
+    for (uint32_t i = 0; i < count; i++) {
+        if (InstallFamilyHooks(Location, Node, &families[i]) == KEP_SUCCESS) {
             return KEP_SUCCESS;
         }
     }

@@ -1,4 +1,5 @@
-// The family registration table, one family per row.
+// The family registration table, one family per row, and the list of the
+// families the running program carries.
 #include "kepfamilies.h"
 
 #include "dorv_d.h"
@@ -20,18 +21,47 @@ uint64_t OlviMacTypeFromPci(const PCI_DEVICE *Image) { return _KepOlviGetMacIdFr
 
 // clang-format off
 const KEP_FAMILY_ROW KepFamilyTable[] = {
-    {KEP_MODULE_ID_1G,   "Olvi", KEP_MODULE0_SIGNATURE, &_KepModule0EntryInterface, olvi_find_device_id, OlviMacTypeFromPci,        _BroxOlviFillFunctionTable},
-    {KEP_MODULE_ID_10G,  "Tesk", KEP_MODULE3_SIGNATURE, &_KepModule3EntryInterface, tesk_find_device_id, _KepTeskGetMacTypeFromPci, _BroxTeskFillFunctionTable},
-    {KEP_MODULE_ID_40G,  "Dorv", KEP_MODULE5_SIGNATURE, &_KepModule5EntryInterface, dorv_find_device_id, _KepDorvGetMacTypeFromPci, _BroxDorvFillFunctionTable},
-    {KEP_MODULE_ID_100G, "Sivo", KEP_MODULE7_SIGNATURE, &_KepModule7EntryInterface, sivo_find_device_id, _KepSivoGetMacTypeFromPci, _BroxSivoFillFunctionTable},
+    {KEP_MODULE_ID_1G,   "Olvi", KEP_MODULE0_SIGNATURE, &_KepModule0EntryInterface, olvi_find_device_id, OlviMacTypeFromPci,        _BroxOlviFillFunctionTable, nullptr, nullptr},
+    {KEP_MODULE_ID_10G,  "Tesk", KEP_MODULE3_SIGNATURE, &_KepModule3EntryInterface, tesk_find_device_id, _KepTeskGetMacTypeFromPci, _BroxTeskFillFunctionTable, nullptr, nullptr},
+    {KEP_MODULE_ID_40G,  "Dorv", KEP_MODULE5_SIGNATURE, &_KepModule5EntryInterface, dorv_find_device_id, _KepDorvGetMacTypeFromPci, _BroxDorvFillFunctionTable, nullptr, nullptr},
+    {KEP_MODULE_ID_100G, "Sivo", KEP_MODULE7_SIGNATURE, &_KepModule7EntryInterface, sivo_find_device_id, _KepSivoGetMacTypeFromPci, _BroxSivoFillFunctionTable, nullptr, nullptr},
 };
 // clang-format on
 
 const uint32_t KepFamilyTableRowCount = sizeof(KepFamilyTable) / sizeof(KepFamilyTable[0]);
 
+namespace {
+const KEP_FAMILY_ROW *g_families = KepFamilyTable;
+uint32_t g_familyCount = KepFamilyTableRowCount;
+}  // namespace
+
+void KepUseFamilies(const KEP_FAMILY_ROW *Rows, uint32_t RowCount)
+{
+    if (Rows == nullptr || RowCount == 0) {
+        Rows = KepFamilyTable;
+        RowCount = KepFamilyTableRowCount;
+    }
+    g_families = Rows;
+    g_familyCount = RowCount;
+}
+
+const KEP_FAMILY_ROW *KepGetFamilies(uint32_t *RowCount)
+{
+    if (RowCount != nullptr) {
+        *RowCount = g_familyCount;
+    }
+    return g_families;
+}
+
 const KEP_FAMILY_ROW *KepFindFamily(KEP_MODULE_ID ModuleId)
 {
-    return KepFindRowOfModule(KepFamilyTable, KepFamilyTableRowCount, ModuleId);
+    return KepFindRowOfModule(g_families, g_familyCount, ModuleId);
+}
+
+const KEP_FAMILY_ROW *KepFindFamilyOfDevice(const KEP_DEVICE_LOCATION *Location)
+{
+    KEP_MODULE_ID id = KEP_MODULE_ID_NONE;
+    return KepFindModuleForDevice(Location, &id) ? KepFindFamily(id) : nullptr;
 }
 
 uint64_t KepGetFamilyMacTypeFromPci(KEP_MODULE_ID ModuleId, const PCI_DEVICE *Image)

@@ -1,9 +1,11 @@
-// A test family behind the update library's family table, for the
-// test-only build of flashwright (flashwright_test_family). It is linked
-// with --wrap of the table lookup: for the 10-gigabit module id the lookup
-// answers a row whose filler runs the family's own filler and then sets the
-// slots of a simple flat-NVM family; every other module id gets its real
-// row. Nothing of this is in the flashwright program itself.
+// A test family, for the test-only build of flashwright
+// (flashwright_test_family): the program links this list of its families in
+// place of the one of flashwright. The list is the program's, with the row
+// of the 10-gigabit module id taken by the test family: in the update
+// library its filler runs the module's own filler and then sets the slots of
+// a simple flat-NVM family, and in the access layer its row adds the
+// family's recovery-mode query and branding name to the module's. Nothing of
+// this is in the flashwright program itself.
 //
 // The test family's NVM is the simulated adapter's whole flat NVM image,
 // read and written through the access layer's base-driver NVM requests:
@@ -25,9 +27,9 @@
 // - byte 0x0A of the device is the firmware mode the family's recovery-mode
 //   query answers (0 normal operation, 1 recovery mode). The 10-gigabit
 //   module installs no such query on its adapters, and the library asks it
-//   before the family filler runs, so the program also wraps the access
-//   layer's query: on an adapter of this family it installs the family's
-//   answer in the adapter's slot first;
+//   before the family filler runs, so the family's access-layer row carries
+//   the query: the access layer installs it in the empty slot of an adapter
+//   of this family;
 // - a device in recovery mode keeps the recovery operations the real filler
 //   installs (inventory, version, signature check, recovery image), and its
 //   flash write writes the image the library builds for it;
@@ -42,13 +44,15 @@
 //   does not write it (an FLB file can be named for its VPD templates); the
 //   VPD area is at word 0x4000;
 // - an adapter of this family on bus 0x77 is branded with a name that holds
-//   every character XML must escape (the program wraps the branding lookup
-//   for it), so that the reports can be checked for well-formedness.
+//   every character XML must escape (the family's access-layer row names
+//   it), so that the reports can be checked for well-formedness.
 #include <cstring>
 
 #include "device_priv_i.h"
 #include "esxinbasedriver_i.h"
+#include "flashwright_families.h"
 #include "kepeeprom.h"
+#include "kepfamilies.h"
 #include "kepbranding.h"
 #include "kepbytes.h"
 #include "kepmactypes.h"
@@ -63,15 +67,6 @@
 #include "vud_recovery.h"
 #include "vud_update_steps.h"
 
-extern "C" const VUD_FAMILY_FILLER_ROW *__real__Z21_VudFindFamilyFillersj(KEP_MODULE_ID ModuleId);
-extern "C" const VUD_FAMILY_FILLER_ROW *__wrap__Z21_VudFindFamilyFillersj(KEP_MODULE_ID ModuleId);
-extern "C" KEP_STATUS __real__Z26KepGetFirmwareRecoveryModePvPj(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode);
-extern "C" KEP_STATUS __wrap__Z26KepGetFirmwareRecoveryModePvPj(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode);
-extern "C" KEP_STATUS __real__Z26KepGetDeviceBrandingStringPK19KEP_DEVICE_LOCATIONPcPj(
-    const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
-extern "C" KEP_STATUS __wrap__Z26KepGetDeviceBrandingStringPK19KEP_DEVICE_LOCATIONPcPj(
-    const KEP_DEVICE_LOCATION *Location, char *Buffer, uint32_t *Length);
-
 namespace {
 
 constexpr uint32_t kTestModule = KEP_MODULE_ID_10G;
@@ -82,7 +77,11 @@ constexpr uint32_t kStandAloneRequest = 9;
 constexpr uint32_t kFlatNvmModule = 0;
 const char kMark[4] = {'T', 'F', 'A', 'M'};
 
-const VUD_FAMILY_FILLER_ROW *g_realRow = nullptr;
+// The module's own fillers, which the test family's run first.
+const VUD_FAMILY_FILLER_ROW *RealRow()
+{
+    return KepFindRowOfModule(VudFamilyFillerTable, VudFamilyFillerTableRowCount, kTestModule);
+}
 
 KEP_ADAPTER_STRUCTURE *Adapter(VUD_DEVICE *Device)
 {
@@ -425,7 +424,7 @@ uint32_t GetVpdOffset(VUD_DEVICE *, void *, uint32_t *Offset)
 
 uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
 {
-    uint32_t status = g_realRow != nullptr ? g_realRow->Fill(Device, InitFlags) : VUD_SUCCESS;
+    uint32_t status = RealRow() != nullptr ? RealRow()->Fill(Device, InitFlags) : VUD_SUCCESS;
     if (status != VUD_SUCCESS) {
         return status;
     }
@@ -470,41 +469,47 @@ uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
 
 uint32_t RealInterface(VUD_DEVICE *Device, uint32_t *Kind)
 {
-    return g_realRow != nullptr ? g_realRow->DetermineInterface(Device, Kind) : VUD_NOT_SUPPORTED;
+    return RealRow() != nullptr ? RealRow()->DetermineInterface(Device, Kind) : VUD_NOT_SUPPORTED;
 }
 
-const VUD_FAMILY_FILLER_ROW kTestRow = {kTestModule, FillTestFamily, RealInterface};
-
-}  // namespace
-
-const VUD_FAMILY_FILLER_ROW *__wrap__Z21_VudFindFamilyFillersj(KEP_MODULE_ID ModuleId)
-{
-    const VUD_FAMILY_FILLER_ROW *row = __real__Z21_VudFindFamilyFillersj(ModuleId);
-    if (ModuleId != kTestModule) {
-        return row;
-    }
-    g_realRow = row;
-    return &kTestRow;
-}
-
-KEP_STATUS __wrap__Z26KepGetFirmwareRecoveryModePvPj(KEP_ADAPTER_HANDLE Handle, uint32_t *RecoveryMode)
-{
-    KEP_ADAPTER_STRUCTURE *adapter = Handle == nullptr ? nullptr : _KepGetAdapterStructure(Handle);
-    if (adapter != nullptr && adapter->FunctionTable.GetFirmwareRecoveryMode == nullptr &&
-        KepIsDeviceSupportedByModule(&adapter->DeviceLocation, kTestModule)) {
-        adapter->FunctionTable.GetFirmwareRecoveryMode = FirmwareRecoveryMode;
-    }
-    return __real__Z26KepGetFirmwareRecoveryModePvPj(Handle, RecoveryMode);
-}
-
-KEP_STATUS __wrap__Z26KepGetDeviceBrandingStringPK19KEP_DEVICE_LOCATIONPcPj(const KEP_DEVICE_LOCATION *Location,
-                                                                             char *Buffer, uint32_t *Length)
+// An adapter of this family on bus 0x77 is named with every character XML
+// must escape; the others keep the module's name.
+const char *MarkupBrandingName(const KEP_DEVICE_LOCATION *Location, uint32_t *Length)
 {
     static const char kMarkupName[] = "Test & <Adapter> \"One\" 'Two'";
     constexpr uint8_t kMarkupNameBus = 0x77;
-    if (Location != nullptr && Buffer != nullptr && Length != nullptr && Location->Bus == kMarkupNameBus &&
-        KepIsDeviceSupportedByModule(Location, kTestModule)) {
-        return _KepCopyBrandingName(kMarkupName, sizeof(kMarkupName) - 1, Buffer, Length);
+    if (Location->Bus != kMarkupNameBus) {
+        return nullptr;
     }
-    return __real__Z26KepGetDeviceBrandingStringPK19KEP_DEVICE_LOCATIONPcPj(Location, Buffer, Length);
+    *Length = sizeof(kMarkupName) - 1;
+    return kMarkupName;
+}
+
+// The program's families with the test family in the row of its module id.
+KEP_FAMILY_ROW g_families[KEP_MODULE_NUMBER_COUNT];
+VUD_FAMILY_FILLER_ROW g_fillers[KEP_MODULE_NUMBER_COUNT];
+
+}  // namespace
+
+void FlashwrightComposeFamilies(void)
+{
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < KepFamilyTableRowCount && count < KEP_MODULE_NUMBER_COUNT; i++) {
+        g_families[count] = KepFamilyTable[i];
+        if (g_families[count].ModuleId == kTestModule) {
+            g_families[count].GetFirmwareRecoveryMode = FirmwareRecoveryMode;
+            g_families[count].GetBrandingName = MarkupBrandingName;
+        }
+        count++;
+    }
+    KepUseFamilies(g_families, count);
+    uint32_t fillers = 0;
+    for (uint32_t i = 0; i < VudFamilyFillerTableRowCount && fillers < KEP_MODULE_NUMBER_COUNT; i++) {
+        g_fillers[fillers] = VudFamilyFillerTable[i];
+        if (g_fillers[fillers].ModuleId == kTestModule) {
+            g_fillers[fillers] = {kTestModule, FillTestFamily, RealInterface};
+        }
+        fillers++;
+    }
+    VudUseFamilyFillers(g_fillers, fillers);
 }

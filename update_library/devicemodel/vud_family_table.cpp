@@ -22,7 +22,22 @@ const VUD_FAMILY_FILLER_ROW VudFamilyFillerTable[] = {
 
 const uint32_t VudFamilyFillerTableRowCount = sizeof(VudFamilyFillerTable) / sizeof(VudFamilyFillerTable[0]);
 
+namespace {
+const VUD_FAMILY_FILLER_ROW *g_fillers = VudFamilyFillerTable;
+uint32_t g_fillerCount = VudFamilyFillerTableRowCount;
+}  // namespace
+
+void VudUseFamilyFillers(const VUD_FAMILY_FILLER_ROW *Rows, uint32_t RowCount)
+{
+    if (Rows == nullptr || RowCount == 0) {
+        Rows = VudFamilyFillerTable;
+        RowCount = VudFamilyFillerTableRowCount;
+    }
+    g_fillers = Rows;
+    g_fillerCount = RowCount;
+}
+
 const VUD_FAMILY_FILLER_ROW *_VudFindFamilyFillers(KEP_MODULE_ID ModuleId)
 {
-    return KepFindRowOfModule(VudFamilyFillerTable, VudFamilyFillerTableRowCount, ModuleId);
+    return KepFindRowOfModule(g_fillers, g_fillerCount, ModuleId);
 }

@@ -16,8 +16,15 @@ typedef struct {
     uint32_t (*DetermineInterface)(VUD_DEVICE *Device, uint32_t *Kind);
 } VUD_FAMILY_FILLER_ROW;
 
+// The fillers of the families this tree has.
 extern const VUD_FAMILY_FILLER_ROW VudFamilyFillerTable[];
 extern const uint32_t VudFamilyFillerTableRowCount;
 
-// The row of the family with the module id, or null.
+// The fillers of the families the program carries, composed at its start
+// beside the access layer's list (KepUseFamilies): until a program says
+// otherwise, and after a call with no rows, the rows of
+// VudFamilyFillerTable. The rows must outlive their use.
+void VudUseFamilyFillers(const VUD_FAMILY_FILLER_ROW *Rows, uint32_t RowCount);
+
+// The row of the family with the module id among those in use, or null.
 const VUD_FAMILY_FILLER_ROW *_VudFindFamilyFillers(KEP_MODULE_ID ModuleId);

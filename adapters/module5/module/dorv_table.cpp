@@ -1,6 +1,6 @@
 // The 40-gigabit operation table: the filler and its conditions over the
-// rows of dorv_slots.inc, and the operations that exist only as table
-// entries.
+// rows of dorv_slots.inc (expanded with kepslotlist.h), and the operations
+// that exist only as table entries.
 #include "dorv_table.h"
 
 #include "devicegen_ops_i.h"
@@ -78,37 +78,10 @@ bool FlashNotBlank(const DORV_FILL_FACTS *F) { return Flash(F) && F->FlashMode !
 bool FlashBaseDriver(const DORV_FILL_FACTS *F) { return Flash(F) && F->BaseDriver; }
 bool FlashBaseDriverGeneration2(const DORV_FILL_FACTS *F) { return FlashBaseDriver(F) && MacGeneration2(F); }
 
-// ---- Writers ---------------------------------------------------------------------------
-
-// Stores an implementation; the assignment checks its type against the slot's.
-template <auto Member, auto Function>
-void Put(KEP_ADAPTER_STRUCTURE *Adapter)
-{
-    Adapter->FunctionTable.*Member = Function;
-}
-template <auto Member>
-void Empty(KEP_ADAPTER_STRUCTURE *Adapter)
-{
-    Adapter->FunctionTable.*Member = nullptr;
-}
-template <auto Member, auto Function>
-void PutPrivate(KEP_PRIVATE_FUNCTION_TABLE *Table)
-{
-    Table->*Member = Function;
-}
-template <auto Member>
-void EmptyPrivate(KEP_PRIVATE_FUNCTION_TABLE *Table)
-{
-    Table->*Member = nullptr;
-}
-
 // Each row's index is its operation's slot number.
-#define DORV_SLOT(Index, Operation, Condition, Implementation) \
-    static_assert((Index) == KEP_SLOT_##Operation, #Operation " is not slot " #Index);
+#define DORV_SLOT(Index, Operation, Condition, Implementation) KEP_SLOT_LIST_CHECK(Index, Operation)
 #define DORV_SLOT_EMPTY DORV_SLOT
-#define DORV_PRIVATE_SLOT(Index, Operation, Implementation)                                             \
-    static_assert(offsetof(KEP_PRIVATE_FUNCTION_TABLE, Operation) == (Index) * sizeof(void *), \
-                  #Operation " is not private slot " #Index);
+#define DORV_PRIVATE_SLOT(Index, Operation, Implementation) KEP_PRIVATE_SLOT_LIST_CHECK(Index, Operation)
 #define DORV_PRIVATE_SLOT_EMPTY DORV_PRIVATE_SLOT
 #include "dorv_slots.inc"
 #undef DORV_SLOT
@@ -131,10 +104,8 @@ constexpr PhyKindRow kPhyKinds[] = {
 } // namespace
 
 const DORV_FILL_ROW _KepDorvFillRows[] = {
-#define DORV_SLOT(Index, Operation, Condition, Implementation) \
-    {Index, Condition, Put<&KEP_ADAPTER_FUNCTION_TABLE::Operation, Implementation>, true, #Implementation},
-#define DORV_SLOT_EMPTY(Index, Operation, Condition, Implementation) \
-    {Index, Condition, Empty<&KEP_ADAPTER_FUNCTION_TABLE::Operation>, false, #Implementation},
+#define DORV_SLOT KEP_SLOT_LIST_ROW_OF
+#define DORV_SLOT_EMPTY KEP_SLOT_LIST_EMPTY_ROW_OF
 #define DORV_PRIVATE_SLOT(Index, Operation, Implementation)
 #define DORV_PRIVATE_SLOT_EMPTY(Index, Operation, Implementation)
 #include "dorv_slots.inc"
@@ -149,9 +120,9 @@ const DORV_PRIVATE_FILL_ROW _KepDorvPrivateFillRows[] = {
 #define DORV_SLOT(Index, Operation, Condition, Implementation)
 #define DORV_SLOT_EMPTY(Index, Operation, Condition, Implementation)
 #define DORV_PRIVATE_SLOT(Index, Operation, Implementation) \
-    {Index, PutPrivate<&KEP_PRIVATE_FUNCTION_TABLE::Operation, Implementation>, true, #Implementation},
+    {Index, KepSlotListPutPrivate<&KEP_PRIVATE_FUNCTION_TABLE::Operation, Implementation>, true, #Implementation},
 #define DORV_PRIVATE_SLOT_EMPTY(Index, Operation, Implementation) \
-    {Index, EmptyPrivate<&KEP_PRIVATE_FUNCTION_TABLE::Operation>, false, #Implementation},
+    {Index, KepSlotListEmptyPrivate<&KEP_PRIVATE_FUNCTION_TABLE::Operation>, false, #Implementation},
 #include "dorv_slots.inc"
 #undef DORV_SLOT
 #undef DORV_SLOT_EMPTY
@@ -184,11 +155,7 @@ void _KepDorvFillFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlag
             Adapter->ApiState.PhyNvmKind = row.Kind;
         }
     }
-    for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
-        if (_KepDorvFillRows[i].Condition(&facts)) {
-            _KepDorvFillRows[i].Write(Adapter);
-        }
-    }
+    KepRunSlotList(_KepDorvFillRows, _KepDorvFillRowCount, &facts, Adapter);
     if (Adapter->PrivateFunctionTable != nullptr) {
         for (uint32_t i = 0; i < _KepDorvPrivateFillRowCount; i++) {
             _KepDorvPrivateFillRows[i].Write(Adapter->PrivateFunctionTable);

@@ -9,6 +9,7 @@
 #include "kepadapter.h"
 #include "kephandle.h"
 #include "kepprivatetable.h"
+#include "kepslotlist.h"
 #include "kepstatus.h"
 
 // What the filler's conditions read, gathered at the start of each run.
@@ -29,13 +30,7 @@ typedef bool DORV_FILL_CONDITION(const DORV_FILL_FACTS *Facts);
 
 // One row: the slot it writes, when, and the writer (which stores the
 // implementation, or empties the slot for an implementation not built).
-typedef struct {
-    uint32_t Slot;
-    DORV_FILL_CONDITION *Condition;
-    void (*Write)(KEP_ADAPTER_STRUCTURE *Adapter);
-    bool Built;
-    const char *Implementation;
-} DORV_FILL_ROW;
+typedef KEP_SLOT_LIST_ROW<DORV_FILL_FACTS> DORV_FILL_ROW;
 
 typedef struct {
     uint32_t Slot;

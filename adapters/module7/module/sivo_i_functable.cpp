@@ -1,7 +1,9 @@
-// The operation installer of the 100-gigabit module: the slots every
-// adapter gets and the groups that depend on its InitFlags and mode.
+// The operation installer of the 100-gigabit module: its own slots from the
+// rows of sivo_slots.inc (expanded with kepslotlist.h), then the groups of
+// the module's other parts, which depend on its InitFlags and mode.
 #include "kepbringup.h"
 #include "kepmodule.h"
+#include "kepslotlist.h"
 #include "sivo_adapter_ctl.h"
 #include "sivo_flash.h"
 #include "sivo_i.h"
@@ -11,38 +13,27 @@
 #include "sivo_srev.h"
 
 namespace {
-// Operations every adapter of the family gets.
-void FillBase(KEP_ADAPTER_FUNCTION_TABLE *t)
-{
-    t->InitializeAdapter = _KepModule7EntryInterface.InitializeAdapter;
-    t->ReleaseAdapter = _KepSivoReleaseAdapter;
-    t->FillOperationTable = _KepSivoSetFunctionTable;
-    t->GetAdapterModuleId = _KepSivoGetAdapterModuleId;
-    t->GetFirmwareStatus = _KepSivoGetFirmwareStatus;
-    t->GetFirmwareRecoveryMode = _KepSivoGetFirmwareRecoveryMode;
-    t->GetRegisterSetAddress = _KepSivoGetRegisterSetAddress;
-    t->IsCguConfigSupported = _KepSivoIsCguConfigSupported;
-    t->GetLinkSettings = _KepSivoGetLinkSettings;
-    t->InitOffloadCapabilities = _KepSivoInitOffloadCapabilities;
-    t->ReadMacRegister32 = _KepSivoReadMacRegister32;
-    t->WriteMacRegister32 = _KepSivoWriteMacRegister32;
-}
+// What the list's conditions read, gathered at the start of each run.
+struct SivoFillFacts {
+    uint32_t InitFlags;
+    bool AltRam;  // InitFlags non-zero, and the firmware reachable
+};
 
-// The admin and control queues, for adapters opened with any of bits 28-31.
-void FillQueues(KEP_ADAPTER_FUNCTION_TABLE *t)
-{
-    t->InitializeAdminQ = _KepSivoInitializeAdminQ;
-    t->ShutdownAdminQ = _KepSivoShutdownAdminQ;
-    t->SendAdminQCmd = _KepSivoSendAdminQCmd;
-    t->ServiceAdminQ = _KepSivoCleanAdminQ;
-    t->ReceiveAdminQEvent = _KepSivoReceiveAdminQEvent;
-    t->InitializeControlQ = _KepSivoInitializeControlQ;
-    t->ShutdownControlQ = _KepSivoShutdownControlQ;
-    t->SendControlQCmd = _KepSivoSendControlQCmd;
-    t->ServiceControlQ = _KepSivoCleanControlQ;
-    t->ReceiveControlQEvent = _KepSivoReceiveControlQEvent;
-    t->IsControlQSupported = _KepSivoIsControlQSupported;
-}
+bool Always(const SivoFillFacts *) { return true; }
+bool FirmwareQueues(const SivoFillFacts *F) { return (F->InitFlags & SIVO_INIT_FLAGS_FIRMWARE_QUEUES) != 0; }
+bool AltRam(const SivoFillFacts *F) { return F->AltRam; }
+bool TxRx(const SivoFillFacts *F) { return (F->InitFlags & SIVO_INIT_FLAG_TXRX) != 0; }
+
+#define SIVO_SLOT(Index, Operation, Condition, Implementation) KEP_SLOT_LIST_CHECK(Index, Operation)
+#include "sivo_slots.inc"
+#undef SIVO_SLOT
+
+const KEP_SLOT_LIST_ROW<SivoFillFacts> kSivoFillRows[] = {
+#define SIVO_SLOT KEP_SLOT_LIST_ROW_OF
+#include "sivo_slots.inc"
+#undef SIVO_SLOT
+};
+constexpr uint32_t kSivoFillRowCount = sizeof(kSivoFillRows) / sizeof(kSivoFillRows[0]);
 } // namespace
 
 KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlags)
@@ -53,21 +44,14 @@ KEP_STATUS _KepSivoSetFunctionTable(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlag
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     KEP_ADAPTER_FUNCTION_TABLE *t = &adapter->FunctionTable;
-    FillBase(t);
-    if ((InitFlags & SIVO_INIT_FLAGS_FIRMWARE_QUEUES) != 0) {
-        FillQueues(t);
-    }
     const bool altRam = InitFlags != 0 && (!KepIsDriverlessMode() || hw->tools_q_in_csr != 0);
-    if (altRam) {
-        t->GetAltRamSize = _KepSivoGetAltRamSize;
-    }
+    const SivoFillFacts facts = {InitFlags, altRam};
+    t->InitializeAdapter = _KepModule7EntryInterface.InitializeAdapter;
+    KepRunSlotList(kSivoFillRows, kSivoFillRowCount, &facts, adapter);
     _KepSivoFillServiceOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw));
     _KepSivoFillControlOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), altRam);
     _KepSivoFillFlashOperations(t, InitFlags, _KepSivoGetFlashModeOfHw(hw), adapter->FlashInfo.WindowBase != nullptr);
     _KepSivoFillPhyOperations(t);
-    if ((InitFlags & SIVO_INIT_FLAG_TXRX) != 0) {
-        t->HasLinkChanged = _KepSivoHasLinkChanged;
-    }
     _KepSivoFillTopologyOperations(adapter, hw->phy_node_part_number, InitFlags, _KepSivoGetFlashModeOfHw(hw));
     _KepSivoFillSecurityOperations(t, adapter->MacType);
     if (hw->phy_node_part_number == kSivoMtdPhyPartNumber) {
