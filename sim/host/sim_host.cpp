@@ -147,13 +147,16 @@ bool SimHostDriverLoaded(const std::string &driver)
     return false;
 }
 
-std::string SimHostFault(const std::string &adapter, const std::string &fault)
+std::string SimHostFault(std::string_view adapter, std::string_view fault)
 {
     const SimHost &host = SimHostCurrent();
     if (host.faults.empty()) {
         return std::string(); // the common case, asked at every register read
     }
-    auto found = host.faults.find(adapter + "." + fault);
+    std::string key;
+    key.reserve(adapter.size() + 1 + fault.size());
+    key.append(adapter).append(".").append(fault);
+    auto found = host.faults.find(key);
     return found == host.faults.end() ? std::string() : found->second;
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One PCI function of the host, from an "[adapter NAME]" section.
@@ -106,8 +107,9 @@ const SimHost *SimHostIfLoaded(void);
 // listed in [host] drivers, and no fault unloads it).
 bool SimHostDriverLoaded(const std::string &driver);
 
-// A fault switch's value, or empty when not set.
-std::string SimHostFault(const std::string &adapter, const std::string &fault);
+// A fault switch's value, or empty when not set. Asked at every register
+// access: the names are views, so a literal name costs no allocation.
+std::string SimHostFault(std::string_view adapter, std::string_view fault);
 
 // File of the host under its directory ("<host>/<relative>").
 std::string SimHostFile(const std::string &relative);

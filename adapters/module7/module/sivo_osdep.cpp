@@ -18,8 +18,13 @@ constexpr uint32_t kDmaAlignment = 4096;
 constexpr size_t kPrintLineSize = 500;
 constexpr size_t kArrayLineSize = 128;
 
+// The shared code prints a few lines for every command it sends: format
+// them only when the category is printed.
 void PrintLine(const char *format, va_list arguments)
 {
+    if ((SIVO_KEP_DEBUG_CATEGORY & (KepGetDebugMask() | _KepGetSdkMask())) == 0) {
+        return;
+    }
     char line[kPrintLineSize];
     vsnprintf(line, sizeof(line), format, arguments);
     KepDebugPrint(SIVO_KEP_DEBUG_CATEGORY, "%s", line);
