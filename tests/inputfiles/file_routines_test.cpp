@@ -21,18 +21,7 @@ namespace {
 using inputtest::BuildFlb;
 using inputtest::Write;
 
-class FileRoutinesTest : public ::testing::Test {
-protected:
-    void SetUp() override { inputtest::ResetLibrary(); }
-    void TearDown() override { inputtest::ResetLibrary(); }
-    std::string Path(const std::string &Name) const { return dir_.Path() + "/" + Name; }
-    std::string Make(const std::string &Name, const std::string &Content) const
-    {
-        Write(Path(Name), Content);
-        return Path(Name);
-    }
-    TempDirectory dir_;
-};
+class FileRoutinesTest : public inputtest::FileTest {};
 
 std::string Binary(size_t Size, char Fill = 'A') { return std::string(Size, Fill); }
 

@@ -22,18 +22,7 @@ namespace {
 
 using inputtest::Write;
 
-class ImageFileCacheTest : public ::testing::Test {
-protected:
-    void SetUp() override { inputtest::ResetLibrary(); }
-    void TearDown() override { inputtest::ResetLibrary(); }
-    std::string Path(const std::string &Name) const { return dir_.Path() + "/" + Name; }
-    std::string Make(const std::string &Name, const std::string &Content) const
-    {
-        Write(Path(Name), Content);
-        return Path(Name);
-    }
-    TempDirectory dir_;
-};
+class ImageFileCacheTest : public inputtest::FileTest {};
 
 // A binary flash image: no package or SPI header, read whole.
 std::string Flash(size_t Size, char Fill) { return std::string(Size, Fill); }

@@ -32,6 +32,21 @@ inline std::string ReadAll(const std::string &Path)
 
 inline void ResetLibrary() { VudResetLayerStateForTest(); }
 
+// A test of files in a directory of its own, with the library reset before
+// and after: Make writes a file there and gives its path.
+class FileTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetLibrary(); }
+    void TearDown() override { ResetLibrary(); }
+    std::string Path(const std::string &Name) const { return dir_.Path() + "/" + Name; }
+    std::string Make(const std::string &Name, const std::string &Content) const
+    {
+        Write(Path(Name), Content);
+        return Path(Name);
+    }
+    TempDirectory dir_;
+};
+
 // The library's log on a file of the directory, with the tool's prefixes.
 class Log {
 public:
