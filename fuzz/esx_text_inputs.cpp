@@ -12,7 +12,7 @@
 #include "esxindrivernames_i.h"
 #include "fuzz_require.h"
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_shell.h"
 #include "sim_control.h"
 
 namespace {

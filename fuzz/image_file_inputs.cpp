@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "fuzz_require.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_file.h"
 #include "vud_status.h"
 #include "wyxdeviceid.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "fuzz_require.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device.h"
 #include "vud_netlist_validate.h"
 #include "vud_phy_validate.h"

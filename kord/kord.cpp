@@ -7,7 +7,8 @@
 #include <cstring>
 
 #include "kepbringup.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_util.h"
 #include "kord_cmdline.h"
 #include "kord_devices.h"
 #include "kord_log.h"

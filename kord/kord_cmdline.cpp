@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_string.h"
 #include "kord_cmdline_table.h"
 #include "kord_device.h"
 #include "qelstatus.h"

@@ -3,7 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
 #include "kord_device.h"
 
 namespace {

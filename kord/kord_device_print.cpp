@@ -3,7 +3,7 @@
 // is printed once per output line, until no column has text left.
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_string.h"
 #include "kord_device.h"
 
 namespace {

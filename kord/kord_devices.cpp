@@ -5,6 +5,7 @@
 
 #include "kepbranding.h"
 #include "kepmodule.h"
+#include "kepos_memory.h"
 #include "kord_cmdline.h"
 #include "kord_devices.h"
 #include "kord_log.h"

@@ -8,6 +8,7 @@
 
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "kepos_memory.h"
 #include "kepstatus.h"
 #include "kord_dorv_device.h"
 #include "kord_log.h"

@@ -8,7 +8,7 @@
 #include "kepfunctiontable.h"
 #include "kepmactypes.h"
 #include "kepmodule.h"
-#include "kepos.h"
+#include "kepos_string.h"
 #include "kord_dorv_device.h"
 #include "kord_log.h"
 

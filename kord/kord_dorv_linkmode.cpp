@@ -9,7 +9,7 @@
 #include "device_i.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "kepstatus.h"
 #include "kord_dorv_device.h"
 #include "kord_log.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // text and the status in hexadecimal and decimal.
 #pragma once
 
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kord_device.h"
 
 // The file name without its folders.

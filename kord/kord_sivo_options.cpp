@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "kepfunctiontable.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kord_log.h"
 #include "kord_sivo_device.h"
 

@@ -5,7 +5,8 @@
 #include <cstdint>
 
 #include "kepadminq.h"
-#include "kepos.h"
+#include "kepos_memory.h"
+#include "kepos_string.h"
 #include "kord_hw_i.h"
 #include "kord_log.h"
 #include "kord_pfa.h"

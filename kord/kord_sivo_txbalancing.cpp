@@ -1,7 +1,7 @@
 // Transmit balancing of 100-gigabit devices: bit 4 of the first data word
 // of a PFA TLV, offered only when the firmware reports the transmit
 // scheduler topology capability. A change takes effect at the next reboot.
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kord_log.h"
 #include "kord_pfa.h"
 #include "kord_sivo_device.h"

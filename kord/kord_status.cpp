@@ -1,7 +1,7 @@
 // Status messages and exit codes of the port tool, searched by value.
 #include "kord_status.h"
 
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kord_device.h"
 
 namespace {

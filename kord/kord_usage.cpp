@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kord_cmdline.h"
 #include "kord_device.h"
 

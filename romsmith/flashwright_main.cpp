@@ -4,7 +4,7 @@
 
 #include "flashwright_families.h"
 #include "kepbringup.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "vud_log.h"
 #include "vud_platform.h"
 #include "yuk.h"

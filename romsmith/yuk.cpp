@@ -10,7 +10,6 @@
 #include "cmdparse.h"
 #include "jup.h"
 #include "kepbringup.h"
-#include "kepos.h"
 #include "qelos_i.h"
 #include "vud_log.h"
 #include "vud_config_file.h"

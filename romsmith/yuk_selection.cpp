@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "kepos.h"
 #include "qelhelper_i.h"
 #include "vud_log.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "cmdparse.h"
-#include "kepos.h"
+#include "kepos_file.h"
 #include "qelhelper_i.h"
 #include "vud_log.h"
 #include "vud_device.h"

@@ -4,7 +4,7 @@
 #include "module0.h"
 
 #include "kepmoduleentry.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "olvi_devids.h"
 
 namespace {

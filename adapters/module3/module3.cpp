@@ -4,7 +4,7 @@
 #include "module3.h"
 
 #include "kepmoduleentry.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "tesk_devids.h"
 
 uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType)

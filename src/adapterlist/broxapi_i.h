@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "broxapi.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 
 // A zero-filled node image, freed with the access layer's allocator.
 struct BroxNodeImageDeleter {

@@ -4,7 +4,7 @@
 
 #include "broxapi.h"
 #include "broxapi_i.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepusercontext.h"
 
 BROX_ADAPTER_NODE *_BroxAppendAdapterNode(BROX_ADAPTER_LIST *List, const BROX_ADAPTER_NODE *Image)

@@ -1,7 +1,7 @@
 // Node accessors, the periodic test callback and the node's random
 // permutation of byte values.
 #include "broxapi.h"
-#include "kepos.h"
+#include "kepos_util.h"
 
 KEP_ADAPTER_HANDLE VudGetKepAdapterHandle(const BROX_ADAPTER_NODE *Node)
 {

@@ -8,7 +8,9 @@
 #include "devicegen_i.h"
 #include "kepeeprom.h"
 #include "kepfunctiontable.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_string.h"
 #include "kepusercontext.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include "broxapi.h"
 #include "broxapi_i.h"
 #include "kepmodule.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "pci_i.h"
 
 namespace {

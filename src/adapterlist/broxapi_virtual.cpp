@@ -3,7 +3,8 @@
 #include "broxapi.h"
 #include "broxapi_i.h"
 #include "kepfunctiontable.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "kepvirtualdevicelocations.h"
 
 void _BroxScanForVirtualAdapters(KEP_ADAPTER_HANDLE Handle, BROX_ADAPTER_LIST *List)

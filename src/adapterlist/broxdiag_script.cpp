@@ -1,7 +1,8 @@
 // The register-script list of an adapter node.
 #include "broxdiag_script.h"
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 
 KEP_STATUS _BroxAddRegisterScriptLine(BROX_ADAPTER_NODE *Node, uint32_t Operation, uint32_t MemoryKind,
                                       uint32_t Offset, uint32_t Value, uint32_t Mask, uint32_t LineNumber)

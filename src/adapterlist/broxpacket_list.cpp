@@ -1,7 +1,7 @@
 // Allocation and release of an adapter node's test-packet header list.
 #include "broxpacket_list.h"
 
-#include "kepos.h"
+#include "kepos_memory.h"
 
 KEP_STATUS _BroxAllocatePacketHeaderList(BROX_ADAPTER_NODE *Node)
 {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_string.h"
 #include "qelhelper_i.h"
 
 namespace {

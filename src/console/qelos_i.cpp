@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "qelesxin_i.h"
 #include "qelhelper_i.h"
 

@@ -3,7 +3,7 @@
 #include "device_entry_i.h"
 #include "kepadminq.h"
 #include "kepfamilies.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint32_t kDebugEntry = 0x10000;

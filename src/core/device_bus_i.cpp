@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "device_entry_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kepregister.h"
 
 namespace {

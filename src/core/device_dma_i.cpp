@@ -1,7 +1,7 @@
 // Device DMA memory with its allocation trace, and the interrupt entry
 // points of the own kernel access driver.
 #include "device_entry_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "keposspec.h"
 #include "keptxrx.h"
 

@@ -4,7 +4,7 @@
 #include "device_priv_i.h"
 #include "kepadapter.h"
 #include "kepeeprom.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 

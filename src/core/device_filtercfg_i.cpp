@@ -7,7 +7,7 @@
 #include "device_entry_i.h"
 #include "device_records_i.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 
 namespace {
 constexpr KEP_STATUS kRefused = KEP_INVALID_PARAMETER;

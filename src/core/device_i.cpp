@@ -6,7 +6,7 @@
 #include "device_i.h"
 #include "kepbytes.h"
 #include "kepmodule.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "keposspec.h"
 
 #define KEP_PCI_DEBUG 0x400000u

@@ -5,7 +5,9 @@
 
 #include "device_entry_i.h"
 #include "keplink.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint32_t kDebugResetDelay = 0x1000;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "device_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "keposspec.h"
 
 #define KEP_PCI_DEBUG 0x400000u

@@ -2,7 +2,7 @@
 // and the offload words kept in the adapter record.
 #include "device_entry_i.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint32_t kDebugEntry = 0x10000;

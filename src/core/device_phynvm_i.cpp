@@ -5,7 +5,7 @@
 
 #include "device_entry_i.h"
 #include "kepadminq.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kepphynvm.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "device_records_i.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 
 namespace {
 constexpr uint32_t kIndexSize = 2 * KEP_ADAPTER_HANDLE_TABLE_SIZE; // a power of two

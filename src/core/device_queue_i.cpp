@@ -2,7 +2,7 @@
 // callbacks, queue records with their queue-0 fallback, current-queue
 // selection, packet loading and blast transmission, statistics.
 #include "device_entry_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kepoffload.h"
 #include "kepregister.h"
 #include "keptxrx.h"

@@ -3,7 +3,8 @@
 // value through the data register, and the enable bit is cleared again.
 #include "device_priv_i.h"
 #include "devicegen_ops_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_thread.h"
 #include "pciexp_i.h"
 
 namespace {

@@ -5,7 +5,9 @@
 
 #include "kepbringup.h"
 #include "kepmodule.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_thread.h"
+#include "kepos_time.h"
 #include "keposspec.h"
 
 namespace {

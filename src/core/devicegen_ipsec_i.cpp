@@ -5,7 +5,7 @@
 
 #include "devicegen_ops_i.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 
 namespace {
 

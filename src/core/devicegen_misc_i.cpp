@@ -4,7 +4,6 @@
 #include "devicegen_ops_i.h"
 #include "device_priv_i.h"
 #include "kepeeprom.h"
-#include "kepos.h"
 
 #include <cstring>
 

@@ -7,7 +7,7 @@
 #include "devicegen_ops_i.h"
 #include "kepbytes.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "pci_i.h"
 #include "pciexp_i.h"
 

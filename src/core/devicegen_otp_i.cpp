@@ -7,7 +7,8 @@
 
 #include "device_entry_i.h"
 #include "devicegen_ops_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "kepphynvm.h"
 
 namespace {

@@ -4,7 +4,9 @@
 
 #include "device_priv_i.h"
 #include "devicegen_ops_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_thread.h"
 #include "keposspec.h"
 
 namespace {

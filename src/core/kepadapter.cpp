@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint64_t kAdapterMarkerPattern = 0x4B455041u;

@@ -10,7 +10,7 @@
 #include "kepflashinfo.h"
 #include "kepfunctiontable.h"
 #include "kepadapterrecords.h"
-#include "kepos.h"
+#include "kepos_thread.h"
 
 typedef struct _KEP_BASE_DRIVER_INTERFACE KEP_BASE_DRIVER_INTERFACE;
 // The private operation table (29 slots), allocated with each record.

@@ -7,7 +7,8 @@
 #include "kepbios_i.h"
 #include "kepbytes.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "keposspec.h"
 
 #define KEP_PCI_DEBUG 0x400000u

@@ -6,7 +6,8 @@
 #include "kepbios_i.h"
 #include "kepbytes.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 
 #define KEP_PCI_DEBUG 0x400000u
 

@@ -8,7 +8,7 @@
 #include "kepdrivers.h"
 #include "kepfamilies.h"
 #include "kepmodule.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "pci_i.h"
 
 namespace {

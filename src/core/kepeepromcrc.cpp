@@ -8,7 +8,7 @@
 #include "device_priv_i.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 

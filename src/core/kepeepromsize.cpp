@@ -4,7 +4,7 @@
 // addresses.
 #include "kepeepromcrc.h"
 #include "kepeeprom.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The process-wide link-mode name registry: 128 entries taken in order from
 // the first and never removed, so the used entries form a prefix.
 #include "keplink.h"
-#include "kepos.h"
+#include "kepos_string.h"
 
 namespace {
 struct LinkModeEntry {

@@ -6,7 +6,8 @@
 
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "pci_i.h"
 
 namespace {

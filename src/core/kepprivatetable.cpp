@@ -6,7 +6,7 @@
 
 #include "device_priv_i.h"
 #include "kepadapter.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 // The SerDes bus (SBus) of the QEB PHY, reached through MDIO device 31:
 // command execution, data words, receiver register reads and writes, and
 // interrupts with their answer check.
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepphyroute_i.h"
 #include "kepqeb.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "keposspec.h"
 
 namespace {

@@ -3,7 +3,8 @@
 #include <vector>
 
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "pci_i.h"
 #include "pciexp_i.h"
 #include "pcislot_i.h"

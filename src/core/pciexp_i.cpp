@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "keposspec.h"
 #include "pci_i.h"
 

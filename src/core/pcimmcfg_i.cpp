@@ -5,7 +5,7 @@
 
 #include "kepbios.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "keposspec.h"
 #include "pciexp_i.h"
 

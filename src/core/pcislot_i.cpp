@@ -4,7 +4,8 @@
 #include <vector>
 
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "pci_i.h"
 #include "pcislot_i.h"
 

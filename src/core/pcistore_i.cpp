@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "pci_i.h"
 #include "pciexp_i.h"
 #include "pcislot_i.h"

@@ -4,7 +4,6 @@
 #include "kepmodule.h"
 
 #include "kepfamilies.h"
-#include "kepos.h"
 
 namespace {
 // The signature expected of a number no family has: a value no module

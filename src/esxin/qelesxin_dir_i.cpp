@@ -3,7 +3,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
-#include "kepos.h"
+#include "kepos_memory.h"
+#include "kepos_string.h"
 #include "qelesxin_i.h"
 
 static void ClearEntry(QelDir *Walk)

@@ -8,7 +8,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
+#include "kepos_string.h"
+#include "kepos_time.h"
 #include "qelesxin_i.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "kepeepromcrc.h"
 #include "kepflash.h"
 #include "kepflashlayer.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 

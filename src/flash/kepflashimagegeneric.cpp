@@ -4,7 +4,8 @@
 #include "kepflashimage.h"
 #include "kepflashlayer.h"
 #include "kepflashspi.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 #define KEP_FLASH_DEBUG 0x80000u
 

@@ -5,7 +5,8 @@
 #include "kepflashimage.h"
 #include "kepflashlayer.h"
 #include "kepflashspi.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 #define KEP_FLASH_DEBUG 0x80000u
 #define KEP_FLASH_ERROR_DEBUG 0x880000u

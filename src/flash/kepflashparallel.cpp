@@ -6,7 +6,8 @@
 #include "kepadapter.h"
 #include "kepflash.h"
 #include "kepflashlayer.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 

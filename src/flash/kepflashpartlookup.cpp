@@ -5,7 +5,8 @@
 #include <cstring>
 
 #include "kepflashparts.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 
 #define KEP_FLASH_DEBUG 0x80000u
 #define KEP_ENTRY_DEBUG 0x10000u

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "kepflashparts.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
+#include "kepos_string.h"
 
 #define KEP_FLASH_ERROR_DEBUG 0x880000u
 #define KEP_FLASH_PART_FIELDS 13

@@ -1,7 +1,8 @@
 // Reads and writes of a serial flash over the bit-banged lines: single
 // bytes, ranges, and the page and word programmers.
 #include "kepflashspi.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 #define KEP_FLASH_DEBUG 0x80000u
 

@@ -2,7 +2,7 @@
 // data out and data in in the data register (both named by the adapter's
 // flash description). Every clock edge is followed by a 1 µs wait.
 #include "kepflashspi.h"
-#include "kepos.h"
+#include "kepos_time.h"
 
 namespace {
 uint32_t ReadRegister(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Offset)

@@ -1,7 +1,8 @@
 // Sector and chip erase of a serial flash, and its status-register write.
 // An erase that is still busy when its time is up is reported as failed.
 #include "kepflashspi.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 #define KEP_FLASH_DEBUG 0x80000u
 #define KEP_FLASH_ENTRY_DEBUG 0x10200u

@@ -1,7 +1,6 @@
 // Identification of a serial flash: the JEDEC ID first, then the three
 // legacy ID commands; the part found is applied to the flash description.
 #include "kepflashspi.h"
-#include "kepos.h"
 
 namespace {
 const uint8_t kLegacyIdWithAddress[] = {0x90, 0xAB};

@@ -5,7 +5,8 @@
 
 #include "device_priv_i.h"
 #include "kepregister.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 #define KEP_FLASH_DEBUG 0x80000u
 

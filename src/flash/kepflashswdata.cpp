@@ -4,7 +4,8 @@
 #include "device_priv_i.h"
 #include "kepregister.h"
 #include "kepflashsw.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 #define KEP_FLASH_DEBUG 0x80000u
 #define KEP_FLASH_ERROR_DEBUG 0x880000u

@@ -7,7 +7,8 @@
 #include "kepflash.h"
 #include "kepflashlayer.h"
 #include "kepflashspi.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 
 namespace {
 

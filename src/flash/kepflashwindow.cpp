@@ -5,7 +5,7 @@
 #include "kepflash.h"
 #include "kepflashlayer.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_time.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "wyxeeprom.h"
 
 #include "kepmactypefacts.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom_i.h"
 #include "wyxstatus.h"

@@ -1,7 +1,7 @@
 // The adapter's 4-part device ID, the option ROM's enable state, the flash
 // firmware access check and the EEPROM-control handshake.
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepmactypes.h"
 #include "wyxaccess_i.h"
 #include "wyxeeprom.h"

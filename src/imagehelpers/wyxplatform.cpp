@@ -1,7 +1,7 @@
 // Adapter checks from a 4-part device ID, answered by the 100-gigabit family
 // through the family table.
 #include "device_i.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepfamilies.h"
 #include "kepmactypes.h"
 #include "wyxplatform.h"

@@ -2,7 +2,7 @@
 // layer's EEPROM word and flash operations.
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "wyxvpd_i.h"
 
 static const VPD_EEPROM_ACCESS VpdAccessLayerEeprom = {

@@ -3,7 +3,8 @@
 // ownership, and the PHY's detection over MDIO or I2C.
 #include "device_priv_i.h"
 #include "kepadapter.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepphyeeprom.h"
 #include "kepphyflash.h"
 #include "kepphynvm.h"

@@ -1,7 +1,8 @@
 // The NVR interface of an external PHY's flash: configuration, busy tests,
 // the flash status, taking the interface from the PHY's processor and giving
 // it back, write enable and the DataFlash page size.
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepphyflash_i.h"
 #include "kepphyroute_i.h"
 

@@ -3,7 +3,8 @@
 // and dword accessors, the firmware version, and the ownership helpers the
 // external-PHY NVM layers share.
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepphyflash_i.h"
 #include "kepphynvm.h"
 #include "kepphyroute_i.h"

@@ -2,7 +2,9 @@
 // and Tamsker PHY firmware versions, and the external PHY reset.
 #include "device_priv_i.h"
 #include "kepadapter.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_string.h"
+#include "kepos_time.h"
 #include "kepphyeeprom.h"
 #include "kepphyroute_i.h"
 

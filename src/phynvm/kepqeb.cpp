@@ -1,7 +1,8 @@
 // The QEB PHY's EEPROM behind its I2C-over-MDIO bridge (MDIO device 30).
 #include "device_priv_i.h"
 #include "kepadapter.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepphyflash.h"
 #include "kepphyroute_i.h"
 #include "kepqeb.h"

@@ -17,7 +17,7 @@
 #include "esxinosstate_i.h"
 #include "kepflash.h"
 #include "kepflashlayer.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "sim_control.h"
 #include "sim_flash.h"
 #include "os_state_fixture.h"

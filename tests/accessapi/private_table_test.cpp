@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "kepprivatetable.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "test_adapter.h"
 
 namespace {

@@ -4,7 +4,6 @@
 
 #include "api2_support.h"
 #include "kepadminq.h"
-#include "kepos.h"
 
 namespace {
 uint8_t g_bytes[64];

@@ -6,7 +6,6 @@
 #include "api2_support.h"
 #include "kepadapter.h"
 #include "keplink.h"
-#include "kepos.h"
 #include "sim_control.h"
 
 namespace {

@@ -10,7 +10,6 @@
 
 #include "broxapi.h"
 #include "broxdiag_script.h"
-#include "kepos.h"
 
 namespace {
 

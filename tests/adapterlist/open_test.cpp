@@ -12,6 +12,7 @@
 #include "broxpacket_list.h"
 #include "devicegen_i.h"
 #include "kepfunctiontable.h"
+#include "kepos_debug.h"
 #include "kepusercontext.h"
 
 namespace {

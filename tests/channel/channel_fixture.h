@@ -17,7 +17,8 @@
 #include "esxinbasedriver_i.h"
 #include "esxindrivernames_i.h"
 #include "kepadapter.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_system.h"
 #include "sim_control.h"
 #include "sim_host_fixture.h"
 

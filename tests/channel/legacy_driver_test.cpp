@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "channel_fixture.h"
+#include "kepos_shell.h"
 
 namespace {
 

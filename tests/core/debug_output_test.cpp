@@ -8,7 +8,14 @@
 #include <string>
 #include <unistd.h>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
+#include "kepos_io.h"
+#include "kepos_shell.h"
+#include "kepos_string.h"
+#include "kepos_system.h"
+#include "kepos_time.h"
+#include "kepos_util.h"
 #include "sim_control.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "device_priv_i.h"
 #include "keplink.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "kepstatus.h"
 
 TEST(AccessLayerReset, OneCallPutsEveryRegistryBack)

@@ -12,7 +12,14 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#include "kepos.h"
+#include "kepos_file.h"
+#include "kepos_io.h"
+#include "kepos_memory.h"
+#include "kepos_shell.h"
+#include "kepos_string.h"
+#include "kepos_system.h"
+#include "kepos_thread.h"
+#include "kepos_time.h"
 #include "sim_control.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <sys/resource.h>
 
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "sim_control.h"
 
 TEST(SimulatedClock, VirtualWaitsAdvanceAtOnce)

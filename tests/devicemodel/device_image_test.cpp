@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "devicemodel_fixture.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "program_runner.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "devicemodel_fixture.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_list.h"
 
 namespace {

@@ -1,4 +1,5 @@
 #include "dorv_basedriver_fixture.h"
+#include "kepos_system.h"
 
 #include <fstream>
 

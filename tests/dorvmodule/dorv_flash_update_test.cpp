@@ -22,7 +22,7 @@
 #include "dorv_shadow_ram.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "sim_device.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"

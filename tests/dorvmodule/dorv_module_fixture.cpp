@@ -1,5 +1,6 @@
 #include "dorv_module_fixture.h"
 
+#include <cstdio>
 #include <fstream>
 
 #include "device_i.h"

@@ -14,7 +14,6 @@
 #include "family_adapter_fixture.h"
 #include "flash_test_adapter.h"
 #include "kepflashquery.h"
-#include "kepos.h"
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_host.h"

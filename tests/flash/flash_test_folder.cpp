@@ -6,7 +6,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_system.h"
 
 FlashTestFolder::FlashTestFolder()
 {

@@ -11,7 +11,7 @@
 
 #include "fake_device_test.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_eepmap.h"
 #include "../imagehelpers/vpd_fixture.h"
 #include "../vud/vud_test_support.h"

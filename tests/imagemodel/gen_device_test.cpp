@@ -11,6 +11,7 @@
 #include "devicemodel_fixture.h"
 #include "kepmactypes.h"
 #include "nvm_fake_adapter.h"
+#include "kepos_memory.h"
 #include "vud_gen_device.h"
 #include "../vud/vud_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 
 namespace imagetest {
 

@@ -11,7 +11,6 @@
 #include "kepflash.h"
 #include "fake_device_test.h"
 #include "kepmactypes.h"
-#include "kepos.h"
 #include "vud_netlist.h"
 #include "../vud/vud_test_support.h"
 

@@ -10,7 +10,7 @@
 
 #include "fake_device_test.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_pfa.h"
 #include "../vud/vud_test_support.h"
 

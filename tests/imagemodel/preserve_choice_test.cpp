@@ -6,6 +6,7 @@
 
 #include "kepmactypes.h"
 #include "preserve_rig.h"
+#include "kepos_memory.h"
 #include "vud_device_runflags.h"
 #include "vud_eepmap_file.h"
 #include "vud_gen_preserve.h"

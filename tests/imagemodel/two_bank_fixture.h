@@ -12,7 +12,7 @@
 
 #include "devicemodel_fixture.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "sim_pldm_package.h"
 #include "two_bank_fake_adapter.h"
 #include "vud_dbd.h"

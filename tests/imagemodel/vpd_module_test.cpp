@@ -11,7 +11,6 @@
 
 #include "fake_device_test.h"
 #include "kepmactypes.h"
-#include "kepos.h"
 #include "vud_vpd.h"
 #include "vud_wyx.h"
 #include "../imagehelpers/vpd_fixture.h"

@@ -12,7 +12,7 @@
 #include "devicemodel_fixture.h"
 #include "kepbranding.h"
 #include "inputfiles_support.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "program_runner.h"
 #include "vud_config_file.h"
 #include "vud_config_rollback.h"

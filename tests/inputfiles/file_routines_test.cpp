@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "inputfiles_support.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device.h"
 #include "vud_device_runflags.h"
 #include "vud_file.h"

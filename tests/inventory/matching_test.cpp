@@ -10,7 +10,7 @@
 #include "esxinbasedriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepmodule.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "sim_control.h"
 #include "os_state_fixture.h"
 #include "sim_host_fixture.h"

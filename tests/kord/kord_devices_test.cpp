@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kord_devices.h"
 #include "kord_views.h"
 

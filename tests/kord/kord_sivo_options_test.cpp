@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "kepadminq.h"
-#include "kepos.h"
 #include "kord_sivo_test_device.h"
 
 namespace {

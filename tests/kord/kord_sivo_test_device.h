@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kord_sivo_device.h"
 #include "test_adapter.h"
 

@@ -7,7 +7,8 @@
 
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "osbringup_host.h"
 #include "sim_control.h"
 #include "sim_moxdriver.h"

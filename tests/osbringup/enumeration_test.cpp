@@ -11,7 +11,6 @@
 #include "device_i.h"
 #include "esxindevice_i.h"
 #include "esxinosstate_i.h"
-#include "kepos.h"
 #include "osbringup_host.h"
 #include "sim_moxdriver.h"
 

@@ -11,7 +11,7 @@
 #include "esxinosstate_i.h"
 #include "kepbios.h"
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "osbringup_host.h"
 #include "sim_moxdriver.h"
 

@@ -13,7 +13,7 @@
 #include "esxinmemoryaccess_i.h"
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "osbringup_host.h"
 #include "sim_moxdriver.h"
 

@@ -7,7 +7,7 @@
 #include "esxinbasedriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "sim_control.h"
 #include "sim_moxdriver.h"
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_file.h"
 #include "program_runner.h"
 #include "sim_control.h"
 #include "sim_host.h"

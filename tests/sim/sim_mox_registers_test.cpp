@@ -9,7 +9,7 @@
 #include "device_i.h"
 #include "esxinmemoryaccess_i.h"
 #include "esxinmoxdriver_i.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"

@@ -12,7 +12,7 @@
 #include "device_priv_i.h"
 #include "kepadminq.h"
 #include "kepbringup.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"

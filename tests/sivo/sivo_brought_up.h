@@ -9,7 +9,7 @@
 
 #include "devicegen_i.h"
 #include "kepbringup.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_time.h"
 #include "sivo_common.h"
 #include "sivo_controlq.h"
 #include "sivo_fake_csr.h"

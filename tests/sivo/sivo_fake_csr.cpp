@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "sim_control.h"
 #include "sivo_i.h"
 #include "sivo_osdep.h"

@@ -5,6 +5,7 @@
 // Bring-up with the update tool's flag sets, sends, buffer rules, the two
 // levels of busy retries, time-outs, critical errors, events and the
 // pending count, all on the virtual clock.
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -19,7 +20,7 @@
 #include "devicegen_i.h"
 #include "kepbringup.h"
 #include "kepregister.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"

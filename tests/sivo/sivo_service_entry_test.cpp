@@ -11,7 +11,7 @@
 #include "kepbytes.h"
 #include "kepeeprom.h"
 #include "keplink.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_host_fixture.h"

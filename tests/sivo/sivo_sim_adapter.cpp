@@ -2,7 +2,7 @@
 #include "sivo_sim_adapter.h"
 
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "sim_control.h"
 #include "sim_fw100.h"
 #include "sim_fw_common.h"

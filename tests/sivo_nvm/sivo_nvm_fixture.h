@@ -4,6 +4,7 @@
 // code's debug lines are captured.
 #pragma once
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,7 +16,7 @@
 #include "device_i.h"
 #include "devicegen_i.h"
 #include "esxinosstate_i.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_system.h"
 
 DebugCapture::DebugCapture(uint32_t Mask)
 {

@@ -5,7 +5,7 @@
 #include "device_priv_i.h"
 #include "esxinbasedriver_i.h"
 #include "esxinosstate_i.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "sim_control.h"
 #include "os_state_fixture.h"
 #include "sim_host_fixture.h"

@@ -2,7 +2,7 @@
 
 #include "device_priv_i.h"
 #include "esxinosstate_i.h"
-#include "kepos.h"
+#include "kepos_system.h"
 
 void ExitOsStateForTest()
 {

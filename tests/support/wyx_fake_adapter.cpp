@@ -1,9 +1,10 @@
 // The in-memory adapter of the image helpers and of the tests that reach them.
 #include "wyx_fake_adapter.h"
 
+#include <cstdio>
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 
 namespace {
 

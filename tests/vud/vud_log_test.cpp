@@ -6,7 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "vud_log.h"
 #include "vud_test_support.h"
 

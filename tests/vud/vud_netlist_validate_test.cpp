@@ -9,6 +9,7 @@
 
 #include "devicemodel_fixture.h"
 #include "kepbytes.h"
+#include "kepos_memory.h"
 #include "vud_config_validate.h"
 #include "vud_netlist_validate.h"
 #include "vud_test_support.h"

@@ -13,7 +13,7 @@
 
 #include "device_priv_i.h"
 #include "devicemodel_fixture.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "test_adapter.h"
 #include "vud_gen_device.h"
 #include "vud_orom.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "kepos.h"
+#include "kepos_system.h"
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_path.h"

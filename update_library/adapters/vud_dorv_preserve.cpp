@@ -6,7 +6,7 @@
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepflashquery.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepstatus.h"
 #include "vud_device_runflags.h"
 #include "vud_image_access.h"

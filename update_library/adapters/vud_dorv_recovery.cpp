@@ -6,7 +6,7 @@
 #include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "vud_device_runflags.h"
 #include "vud_dorv_recovery.h"
 #include "vud_gen_device.h"

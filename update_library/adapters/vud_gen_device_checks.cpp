@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepstatus.h"
 #include "vud_eepmap.h"
 #include "vud_gen_device.h"

@@ -2,7 +2,7 @@
 // flags (slot 14) and the update-flash step around it (slot 24), which
 // builds the image, writes it and verifies the device against it.
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepstatus.h"
 #include "vud_device_image.h"
 #include "vud_device_init.h"

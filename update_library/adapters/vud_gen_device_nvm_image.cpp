@@ -4,7 +4,6 @@
 // CRCs. The preservation works on the shadow-RAM module inside the image,
 // on 40-gigabit devices on the whole image.
 #include "kepflash.h"
-#include "kepos.h"
 #include "vud_device_image.h"
 #include "vud_device_list.h"
 #include "vud_device_runflags.h"

@@ -4,7 +4,7 @@
 // image when the versions do not decide (slot 17, in full or, for limited
 // flash access, the shadow RAM only).
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
 #include "vud_eeprom.h"

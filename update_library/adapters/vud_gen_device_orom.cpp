@@ -5,7 +5,7 @@
 
 #include "kepbytes.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
 #include "vud_file.h"

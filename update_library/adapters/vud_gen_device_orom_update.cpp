@@ -2,7 +2,7 @@
 // (slot 29) and the signature check of the new option ROM (slot 50).
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"
 #include "vud_file.h"

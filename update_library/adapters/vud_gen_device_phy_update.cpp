@@ -2,7 +2,7 @@
 // utility firmware.
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_time.h"
 #include "kepphynvm.h"
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"

@@ -3,7 +3,7 @@
 // module, each run when its bit is in the mask; a module skipped by the
 // inventory is reported once. And the rollback of a device from its
 // backup images (slot 31).
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_list.h"
 #include "vud_backup.h"
 #include "vud_device_runflags.h"

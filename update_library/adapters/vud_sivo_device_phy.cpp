@@ -20,7 +20,7 @@
 #include "vud_sivo_device.h"
 #include "vud_sivo_log.h"
 #include "vud_update_steps.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 
 namespace {
 

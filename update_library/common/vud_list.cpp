@@ -1,7 +1,8 @@
 // The update library's doubly linked list.
 #include "vud_list.h"
 
-#include "kepos.h"
+#include "kepos_memory.h"
+#include "kepos_string.h"
 #include "vud_log.h"
 
 void VudListInitialize(VUD_LIST *List)

@@ -7,7 +7,9 @@
 #include <syslog.h>
 
 #include "kephost.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
+#include "kepos_time.h"
 #include "vud_platform.h"
 #include "vud_string.h"
 

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_log.h"
 
 namespace {

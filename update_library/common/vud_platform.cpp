@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "kephost.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "vud_log.h"
 
 uint32_t _VudCheckRootPrivileges(bool *RestoreFlag)

@@ -5,7 +5,7 @@
 // a reference on.
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 
 #include "vud_device.h"
 #include "vud_device_list.h"

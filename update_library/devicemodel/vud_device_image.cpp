@@ -9,7 +9,7 @@
 #include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device.h"
 #include "vud_device_image.h"
 #include "vud_device_log.h"

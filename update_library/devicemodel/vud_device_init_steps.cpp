@@ -8,7 +8,7 @@
 #include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepmodule.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "vud_device.h"
 #include "vud_device_log.h"
 #include "vud_file.h"

@@ -4,7 +4,7 @@
 // the release of the list and the mode actions.
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 
 #include "kepmodule.h"
 #include "vud_device.h"

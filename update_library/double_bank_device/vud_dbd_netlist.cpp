@@ -6,7 +6,7 @@
 
 #include "kepbytes.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_dbd.h"
 #include "vud_dbd_log.h"
 #include "vud_dbd_netlist.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_dbd.h"
 #include "vud_dbd_log.h"
 #include "vud_device_image.h"

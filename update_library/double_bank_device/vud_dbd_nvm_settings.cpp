@@ -7,7 +7,7 @@
 
 #include "kepbytes.h"
 #include "kepeeprom.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_dbd.h"
 #include "vud_dbd_log.h"
 #include "vud_gen_device_handle.h"

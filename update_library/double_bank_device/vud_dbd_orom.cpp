@@ -4,7 +4,7 @@
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "sivo_caps.h"
 #include "sivo_status.h"
 #include "sivo_type.h"

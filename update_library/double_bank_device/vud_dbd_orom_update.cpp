@@ -1,7 +1,7 @@
 // The option ROM of a two-bank device: its inventory from the banks and its
 // update from the configured FLB file.
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_dbd.h"
 #include "vud_dbd_log.h"
 #include "vud_dbd_orom.h"

@@ -5,7 +5,7 @@
 
 #include "kepbytes.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_dbd.h"
 #include "vud_dbd_log.h"
 #include "vud_dbd_orom.h"

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "kepflash.h"
-#include "kepos.h"
 #include "kepstatus.h"
 #include "vud_image_access.h"
 #include "vud_nvm_location.h"

@@ -4,7 +4,7 @@
 
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "kepstatus.h"
 #include "vud_log.h"
 #include "vud_pfa.h"

@@ -7,7 +7,7 @@
 
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_runflags.h"
 #include "vud_eeprom.h"
 #include "vud_image_access.h"

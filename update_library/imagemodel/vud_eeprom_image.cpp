@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_runflags.h"
 #include "vud_eepmap_file.h"
 #include "vud_eepmap.h"

@@ -3,7 +3,7 @@
 // compared with the device outside the words that are meant to differ.
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
 #include "vud_device_update.h"

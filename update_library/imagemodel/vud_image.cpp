@@ -12,7 +12,7 @@
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device.h"
 #include "vud_image_cache.h"
 #include "vud_log.h"

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "kepos.h"
+#include "kepos_file.h"
+#include "kepos_memory.h"
 #include "vud_log.h"
 #include "vud_status.h"
 

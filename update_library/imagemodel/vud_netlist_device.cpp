@@ -6,7 +6,7 @@
 
 #include "kepbytes.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepphynvm.h"
 #include "vud_device.h"
 #include "vud_file.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device.h"
 #include "vud_file.h"
 #include "vud_image_access.h"

@@ -8,7 +8,7 @@
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepstatus.h"
 #include "vud_image_access.h"
 #include "vud_nvm_log.h"

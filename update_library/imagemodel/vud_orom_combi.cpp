@@ -1,6 +1,6 @@
 // The generic option-ROM combination of a device (operation slot 40): the
 // option-ROM area read whole and parsed by the image helpers.
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_log.h"
 #include "vud_orom.h"
 #include "wyxorom.h"

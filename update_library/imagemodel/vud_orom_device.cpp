@@ -6,7 +6,7 @@
 
 #include "kepflash.h"
 #include "kepflashspi.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_image.h"
 #include "vud_log.h"
 #include "vud_orom.h"

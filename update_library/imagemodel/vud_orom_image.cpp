@@ -6,7 +6,7 @@
 
 #include "kepflash.h"
 #include "kepflashspi.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_file.h"
 #include "vud_image_access.h"
 #include "vud_log.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_config_reject.h"
 #include "vud_device_image.h"
 #include "vud_file.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_eepmap.h"
 #include "vud_image_access.h"
 #include "vud_pfa.h"

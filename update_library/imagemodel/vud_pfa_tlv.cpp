@@ -3,7 +3,7 @@
 #include "vud_pfa.h"
 
 #include "kepeeprom.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_image_access.h"
 #include "vud_log.h"
 #include "vud_pfa_log.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepphynvm.h"
 #include "kepstatus.h"
 #include "vud_backup.h"

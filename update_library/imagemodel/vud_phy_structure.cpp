@@ -2,7 +2,7 @@
 // the function before it sits on the same PHY.
 #include "vud_phy_structure.h"
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_log.h"
 
 uint32_t _VudDeterminePhysStructure(VUD_FUNCTION *Function, VUD_FUNCTION *Previous)

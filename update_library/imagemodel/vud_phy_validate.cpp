@@ -7,7 +7,7 @@
 
 #include "device_i.h"
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepphynvm.h"
 #include "vud_config_match.h"
 #include "vud_config_reject.h"

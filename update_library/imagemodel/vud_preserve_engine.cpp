@@ -6,7 +6,7 @@
 
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepstatus.h"
 #include "vud_image_access.h"
 #include "vud_nvm_excluded.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kepeeprom.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepprivatetable.h"
 #include "kepstatus.h"
 #include "vud_device_image.h"

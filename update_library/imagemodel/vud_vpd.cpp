@@ -5,7 +5,7 @@
 #include <initializer_list>
 
 #include "kepeeprom.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_image.h"
 #include "vud_eepmap.h"
 #include "vud_eeprom.h"

@@ -6,7 +6,7 @@
 #include "kepbytes.h"
 #include "kepdevicelocation.h"
 #include "kepmactypefacts.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepregister.h"
 #include "vud_device_facts.h"
 #include "vud_device_image.h"

@@ -1,6 +1,6 @@
 // The update of a device's PCI VPD from the VPD templates that the FLB file
 // named as its option-ROM image carries.
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_device_update.h"
 #include "vud_file.h"
 #include "vud_pfa_log.h"

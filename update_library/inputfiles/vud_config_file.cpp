@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_file.h"
 #include "vud_config_internal.h"
 #include "vud_log.h"
 #include "vud_log_dump.h"

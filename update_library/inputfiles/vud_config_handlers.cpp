@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kephost.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "qelhelper_i.h"
 #include "vud_config_internal.h"
 #include "vud_file.h"

@@ -9,7 +9,7 @@
 #include "kepmactypes.h"
 #include "kepmodule.h"
 #include "kepphynvm.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_config_validate.h"
 #include "vud_device_log.h"
 #include "vud_orom.h"

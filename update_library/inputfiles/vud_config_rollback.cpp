@@ -3,7 +3,6 @@
 
 #include <string>
 
-#include "kepos.h"
 #include "vud_backup.h"
 #include "vud_log.h"
 #include "vud_path.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kepbranding.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_config_rollback.h"
 #include "vud_device_image.h"
 #include "vud_device_list.h"

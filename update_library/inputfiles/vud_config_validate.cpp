@@ -6,7 +6,7 @@
 #include "kepbytes.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_file.h"
 #include "vud_backup.h"
 #include "vud_config_match.h"
 #include "vud_config_reject.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_file.h"
 #include "vud_config_internal.h"
 #include "vud_device.h"
 #include "vud_device_filter.h"

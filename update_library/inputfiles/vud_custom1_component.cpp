@@ -4,7 +4,7 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "kepos.h"
+#include "kepos_file.h"
 #include "vud_inventory_xml.h"
 #include "vud_log.h"
 #include "vud_markup.h"

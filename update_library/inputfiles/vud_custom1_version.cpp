@@ -6,11 +6,10 @@
 
 #include "kepdevicelocation.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
-#include "kepos.h"
 #include "vud_file.h"
 #include "vud_image.h"
 #include "vud_image_access.h"

@@ -3,7 +3,7 @@
 // recovery mode.
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_eepmap.h"
 #include "vud_image_access.h"
 #include "vud_nvm_location.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "qelhelper_i.h"
 #include "vud_eepmap_internal.h"
 #include "vud_log.h"

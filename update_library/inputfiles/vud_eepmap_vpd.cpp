@@ -5,7 +5,7 @@
 
 #include "kepmactypes.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_eepmap.h"
 #include "vud_image_access.h"
 #include "vud_pfa_log.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "kepos.h"
+#include "kepos_file.h"
 #include "vud_config_file.h"
 #include "vud_custom1.h"
 #include "vud_device.h"

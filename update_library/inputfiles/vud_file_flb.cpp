@@ -2,7 +2,8 @@
 // the image helpers search it for the image of a device.
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_file.h"
+#include "kepos_memory.h"
 #include "vud_device.h"
 #include "vud_device_image.h"
 #include "vud_file.h"

@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include "kephost.h"
-#include "kepos.h"
+#include "kepos_file.h"
+#include "kepos_memory.h"
 #include "qelos_i.h"
 #include "vud_device.h"
 #include "vud_device_runflags.h"

@@ -5,7 +5,8 @@
 
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_file.h"
+#include "kepos_memory.h"
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_scanner.h"

@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "kepos.h"
+#include "kepos_time.h"
 #include "vud_log.h"
 #include "vud_platform.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "qelhelper_i.h"
 #include "vud_log.h"
 #include "vud_path.h"

@@ -4,7 +4,8 @@
 
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_file.h"
+#include "kepos_memory.h"
 #include "vud_log.h"
 #include "vud_log_dump.h"
 #include "vud_markup_rows.h"

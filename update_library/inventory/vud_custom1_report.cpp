@@ -1,6 +1,7 @@
 // OEM flow 1's discovery report: one <device> element per adapter with its
 // identification and one <fw_item> per firmware module (EEPROM, NVM, option
 // ROM, PHY NVM) with the image and device versions and the proposed action.
+#include <cstdarg>
 #include <cstring>
 #include <string>
 
@@ -8,7 +9,6 @@
 #include "kepbranding.h"
 #include "kepdrivers.h"
 #include "kepmodule.h"
-#include "kepos.h"
 #include "vud_os_name.h"
 #include "vud_device_facts.h"
 #include "vud_device_image.h"

@@ -5,7 +5,6 @@
 #include <initializer_list>
 
 #include "kepdevicelocation.h"
-#include "kepos.h"
 #include "vud_device_facts.h"
 #include "vud_device_list.h"
 #include "vud_inventory_xml.h"

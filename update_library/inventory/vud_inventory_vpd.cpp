@@ -1,7 +1,7 @@
 // The inventory's decision on the VPD module: updated from the VPD data
 // component of the FLB file named as the option-ROM image, when that
 // component is there for the device.
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_file.h"
 #include "vud_inventory.h"
 #include "vud_inventory_log.h"

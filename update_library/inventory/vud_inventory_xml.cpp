@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "kepdevicelocation.h"
-#include "kepos.h"
 #include "pci_i.h"
 #include "vud_device_facts.h"
 #include "vud_device_list.h"

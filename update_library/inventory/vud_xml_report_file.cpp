@@ -2,7 +2,7 @@
 #include "vud_xml_report_file.h"
 
 #include "kephost.h"
-#include "kepos.h"
+#include "kepos_file.h"
 #include "vud_log.h"
 #include "vud_status.h"
 

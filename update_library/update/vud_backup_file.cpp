@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "kephost.h"
-#include "kepos.h"
+#include "kepos_file.h"
 #include "qelos_i.h"
 #include "vud_backup.h"
 #include "vud_config_rollback.h"

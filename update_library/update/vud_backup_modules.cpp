@@ -5,7 +5,8 @@
 
 #include "kepflash.h"
 #include "kephost.h"
-#include "kepos.h"
+#include "kepos_file.h"
+#include "kepos_memory.h"
 #include "kepphynvm.h"
 #include "vud_backup.h"
 #include "vud_log.h"

@@ -5,7 +5,7 @@
 
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_backup.h"
 #include "vud_log.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "vud_eepmap.h"
 #include "vud_file.h"
 #include "vud_image_access.h"

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "kepflash.h"
-#include "kepos.h"
 #include "vud_device_image.h"
 #include "vud_eepmap.h"
 #include "vud_file.h"

@@ -4,7 +4,7 @@
 #include <initializer_list>
 
 #include "devicegen_i.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "kepregister.h"
 #include "vud_device_facts.h"
 #include "vud_log.h"

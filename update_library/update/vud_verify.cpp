@@ -7,7 +7,7 @@
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
-#include "kepos.h"
+#include "kepos_memory.h"
 #include "kepphynvm.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"

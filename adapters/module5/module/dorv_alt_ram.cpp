@@ -6,7 +6,7 @@
 #include "dorv_data_services.h"
 #include "dorv_i.h"
 #include "dorv_services.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 // Words one indirect command carries: an admin-queue buffer.

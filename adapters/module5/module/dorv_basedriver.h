@@ -8,7 +8,7 @@
 
 #include "kepadminq.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "kephandle.h"
 #include "kepstatus.h"
 

@@ -10,7 +10,7 @@
 #include "device_priv_i.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint32_t kSectionImmediateFields = 33;

@@ -7,7 +7,7 @@
 #include "dorv_nvm_fields.h"
 #include "dorv_services.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint32_t kSecondBank = 0x10000;

@@ -4,7 +4,7 @@
 #include "dorv_aq_cmds.h"
 #include "dorv_data_services.h"
 #include "dorv_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 // The cluster of a type: the same number for 0-10. False when the type has none.

@@ -10,7 +10,7 @@
 #include "dorv_nvm_fields.h"
 #include "dorv_shadow_ram.h"
 #include "kepeeprom.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 uint32_t ModuleStart(uint16_t Pointer)

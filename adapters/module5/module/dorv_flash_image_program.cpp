@@ -12,7 +12,8 @@
 #include "dorv_services.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint32_t kImageProbeBytes = 10;

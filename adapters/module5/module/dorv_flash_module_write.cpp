@@ -13,7 +13,8 @@
 #include "kepadminq.h"
 #include "kepbringup.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint8_t kEventFlagsByte = 16;

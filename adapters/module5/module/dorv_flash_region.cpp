@@ -9,7 +9,7 @@
 #include "kepflashimage.h"
 #include "kepflashspi.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint32_t kProgressStep = 10000;

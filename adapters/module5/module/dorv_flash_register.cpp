@@ -9,7 +9,8 @@
 #include "kepflash.h"
 #include "kepflashspi.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint32_t kProgramDone = 0x80000000u;

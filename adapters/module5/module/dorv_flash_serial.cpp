@@ -6,7 +6,8 @@
 #include "dorv_nvm.h"
 #include "dorv_services.h"
 #include "kepflashspi.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint32_t kGrantPolls = 10;

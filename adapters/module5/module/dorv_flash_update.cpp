@@ -8,7 +8,8 @@
 #include "dorv_i.h"
 #include "dorv_nvm_layout.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 
 namespace {
 constexpr uint8_t kErasedByte = 0xFF;

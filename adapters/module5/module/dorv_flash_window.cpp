@@ -14,7 +14,8 @@
 #include "kepflashspi.h"
 #include "kepmactypes.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint32_t kWindowAllSet = 7;

@@ -20,7 +20,9 @@
 #include "keplink.h"
 #include "kepmactypes.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_thread.h"
 #include "kepregister.h"
 #include "module5.h"
 

@@ -5,7 +5,8 @@
 
 #include "device_priv_i.h"
 #include "dorv_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepregister.h"
 
 namespace {

@@ -9,7 +9,9 @@
 #include "dorv_i.h"
 #include "kepadminq.h"
 #include "kepbringup.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_time.h"
 #include "kepregister.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "dorv_aq_cmds.h"
 #include "dorv_common.h"
 #include "dorv_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint32_t kGlnvmFla = 0xB6108u;     // bit 6 clear: the NVM is blank

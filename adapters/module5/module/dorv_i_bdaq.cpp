@@ -7,7 +7,8 @@
 #include "dorv_i.h"
 #include "kepadapter.h"
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "library/esxinbasedriver_i.h"
 
 namespace {

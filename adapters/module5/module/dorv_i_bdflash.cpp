@@ -13,7 +13,8 @@
 #include "kepadapter.h"
 #include "kepbytes.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "library/esxinbasedriver_i.h"
 
 namespace {

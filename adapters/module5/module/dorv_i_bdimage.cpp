@@ -12,7 +12,7 @@
 #include "kepadapter.h"
 #include "kepbytes.h"
 #include "kepeeprom.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "library/esxinbasedriver_i.h"
 
 namespace {

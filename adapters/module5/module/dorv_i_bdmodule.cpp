@@ -11,7 +11,8 @@
 #include "dorv_nvm_layout.h"
 #include "dorv_nvm_update.h"
 #include "kepadapter.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "library/esxinbasedriver_i.h"
 
 namespace {

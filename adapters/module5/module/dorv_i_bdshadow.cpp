@@ -10,7 +10,8 @@
 #include "kepadapter.h"
 #include "kepbytes.h"
 #include "kepeeprom.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "library/esxinbasedriver_i.h"
 
 namespace {

@@ -5,7 +5,8 @@
 #include "dorv_basedriver.h"
 #include "dorv_i.h"
 #include "kepadapter.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "library/esxinbasedriver_i.h"
 
 namespace {

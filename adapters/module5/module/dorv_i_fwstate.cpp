@@ -13,7 +13,7 @@
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kepregister.h"
 
 namespace {

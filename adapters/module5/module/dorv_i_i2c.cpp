@@ -9,7 +9,8 @@
 #include "dorv_phy.h"
 #include "keplink.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepphynvm.h"
 #include "kepregister.h"
 

@@ -9,7 +9,7 @@
 #include "dorv_services.h"
 #include "kepbytes.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kepregister.h"
 
 namespace {

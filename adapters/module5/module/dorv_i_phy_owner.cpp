@@ -11,6 +11,7 @@
 #include "dorv_services.h"
 #include "kepflash.h"
 #include "keplink.h"
+#include "kepos_debug.h"
 #include "kepphyflash.h"
 #include "kepregister.h"
 

@@ -9,7 +9,8 @@
 #include "dorv_nvm_fields.h"
 #include "dorv_phy.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepphyeeprom.h"
 #include "kepregister.h"
 

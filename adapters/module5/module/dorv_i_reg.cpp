@@ -11,7 +11,8 @@
 #include "device_priv_i.h"
 #include "kepbringup.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "keposspec.h"
 #include "kepregister.h"
 

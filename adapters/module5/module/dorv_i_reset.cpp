@@ -9,7 +9,8 @@
 #include "kepbringup.h"
 #include "keptxrx.h"
 #include "devicegen_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepregister.h"
 
 namespace {

@@ -2,7 +2,8 @@
 // (second generation): a command/status register and a data register.
 #include "dorv_i.h"
 #include "dorv_i_i2c.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepregister.h"
 
 namespace {

@@ -2,7 +2,6 @@
 #include "dorv_aq_cmds.h"
 #include "dorv_common.h"
 #include "dorv_i.h"
-#include "kepos.h"
 
 namespace {
 

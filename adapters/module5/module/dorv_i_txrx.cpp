@@ -11,7 +11,8 @@
 #include "dorv_services.h"
 #include "kepbringup.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "kepregister.h"
 #include "keptimesync.h"
 

@@ -12,7 +12,7 @@
 #include "dorv_services.h"
 #include "kepeeprom.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint16_t kCarriedPointers[] = {0x03, 0x04, 0x05, 0x09, 0x0B, 0x0C, 0x0E, 0x0F, 0x40, 0x46, 0x70, 0x71};

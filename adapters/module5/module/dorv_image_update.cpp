@@ -17,7 +17,8 @@
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint32_t kAllPercent = 100;

@@ -11,7 +11,7 @@
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint32_t kApiWithShadowRevisionsOf16To19 = 0x1000B;

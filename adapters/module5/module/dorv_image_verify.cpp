@@ -8,7 +8,7 @@
 #include "dorv_services.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 

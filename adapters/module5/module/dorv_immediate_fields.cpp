@@ -8,7 +8,7 @@
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint16_t kImagePortMacStep = 16;  // image fields base, base + 16, base + 32

@@ -6,7 +6,7 @@
 #include "dorv_services.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 void WordsOf(const uint8_t *Mac, uint16_t *Words)

@@ -5,7 +5,7 @@
 #include "dorv_services.h"
 #include "kepmactypes.h"
 #include "device_priv_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 // Words of the auto-generated pointers section.

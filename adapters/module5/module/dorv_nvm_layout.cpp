@@ -9,6 +9,7 @@
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint32_t kControlWord = 0;

@@ -6,6 +6,7 @@
 #include "dorv_nvm_layout.h"
 #include "dorv_services.h"
 #include "kepmactypes.h"
+#include "kepos_debug.h"
 
 namespace {
 

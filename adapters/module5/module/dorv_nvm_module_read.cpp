@@ -9,7 +9,8 @@
 #include "dorv_services.h"
 #include "kepbytes.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint8_t kErasedByte = 0xFF;

@@ -18,7 +18,8 @@
 #include "kepbytes.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint32_t kRearrangeAttempts = 3;

@@ -5,7 +5,7 @@
 #include "dorv_i.h"
 #include "dorv_nvm_fields.h"
 #include "dorv_services.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kepeeprom.h"
 
 namespace {

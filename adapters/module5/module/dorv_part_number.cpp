@@ -4,7 +4,7 @@
 #include "dorv_data_services.h"
 #include "dorv_flash.h"
 #include "dorv_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 KEP_STATUS _KepDorvReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Text, uint32_t *Size)
 {

@@ -5,7 +5,8 @@
 #include "dorv_ext_phy.h"
 
 #include "dorv_i_phy.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepregister.h"
 
 namespace {

@@ -7,7 +7,8 @@
 #include "dorv_i.h"
 #include "dorv_i_i2c.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepphynvm.h"
 #include "kepregister.h"
 

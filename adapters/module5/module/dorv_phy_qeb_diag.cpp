@@ -2,6 +2,7 @@
 // and the FEC settings of its lanes on the host and the line side.
 #include "dorv_phy_qeb.h"
 #include "dorv_phy_qeb_i.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint16_t kReadingEnable = 0x8000;

@@ -6,7 +6,7 @@
 
 #include "dorv_i.h"
 #include "dorv_i_phy.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 #define DORV_QEB_DEVICE 0x1Fu
 #define DORV_QEB_RESET_CONTROL 0xF404u

@@ -11,7 +11,8 @@
 #include "kepadapter.h"
 #include "kepbytes.h"
 #include "keplink.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint32_t kDone = 1;

@@ -8,6 +8,7 @@
 #include "dorv_phy_qeb.h"
 #include "dorv_phy_qeb_i.h"
 #include "kepflash.h"
+#include "kepos_time.h"
 #include "kepqeb.h"
 #include "kepregister.h"
 

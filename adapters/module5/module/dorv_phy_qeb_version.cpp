@@ -5,6 +5,7 @@
 #include "device_priv_i.h"
 #include "dorv_phy_qeb.h"
 #include "dorv_phy_qeb_i.h"
+#include "kepos_string.h"
 #include "kepphyeeprom.h"
 #include "kepqeb.h"
 

@@ -4,7 +4,8 @@
 
 #include "device_priv_i.h"
 #include "dorv_i_phy.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_string.h"
 #include "kepphyeeprom.h"
 #include "kepregister.h"
 

@@ -7,7 +7,7 @@
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 // Module, high word, low word of its minimal security revision.

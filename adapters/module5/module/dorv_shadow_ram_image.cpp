@@ -16,7 +16,7 @@
 #include "dorv_nvm_update.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint8_t kShadowRamModule = 0;

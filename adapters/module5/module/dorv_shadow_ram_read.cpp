@@ -6,6 +6,7 @@
 #include "dorv_nvm.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint32_t kSharedNotSupported = static_cast<uint32_t>(DORV_NOT_SUPPORTED);

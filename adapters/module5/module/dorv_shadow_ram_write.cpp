@@ -12,7 +12,9 @@
 #include "dorv_shadow_ram.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint8_t kShadowRamPointer = 0;

@@ -9,7 +9,7 @@
 #include "dorv_services.h"
 #include "kepflashlayer.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 constexpr uint32_t kCommandRead = 0x11000;

@@ -8,7 +8,7 @@
 #include "kepbytes.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 bool _KepDorvIsTransitionFwLoaded(KEP_ADAPTER_HANDLE Handle)
 {

@@ -6,7 +6,7 @@
 #include "dorv_hmc.h"
 #include "dorv_i.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 KEP_STATUS _KepDorvReadHmcPage(KEP_ADAPTER_HANDLE Handle, uint32_t SegmentIndex, uint32_t PageIndex,
                                struct dorv_hmc_page *Page)

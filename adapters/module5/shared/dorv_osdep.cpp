@@ -8,7 +8,9 @@
 #include <cstring>
 
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_time.h"
 #include "kepregister.h"
 #include "keptxrx.h"
 

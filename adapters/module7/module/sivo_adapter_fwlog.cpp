@@ -1,7 +1,8 @@
 // Registration of the 100-gigabit module for firmware-log events.
 #include "sivo_adapter_ctl.h"
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "sivo_fwlog.h"
 #include "sivo_i.h"
 #include "sivo_svc_i.h"

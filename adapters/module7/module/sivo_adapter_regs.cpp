@@ -4,7 +4,8 @@
 #include "sivo_adapter_ctl.h"
 
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "keposspec.h"
 #include "sivo_eeprom.h"
 #include "sivo_i.h"

@@ -3,7 +3,8 @@
 // the bit-bang value, the bit-bang register of W27 devices, byte shifting
 // (most significant bit first, the chip sampling on the rising clock) and
 // one chip-select transfer. Each SPI bit costs two writes and a read.
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepmactypes.h"
 #include "kepregister.h"
 #include "sivo_bit_bang.h"

@@ -5,7 +5,9 @@
 #include <cstring>
 
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_time.h"
 #include "sivo_bit_bang.h"
 #include "sivo_svc_i.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kepflash.h"
+#include "kepos_debug.h"
 #include "sivo_bit_bang.h"
 #include "sivo_i.h"
 #include "sivo_svc_i.h"

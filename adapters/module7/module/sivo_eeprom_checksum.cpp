@@ -1,7 +1,7 @@
 // Shadow-RAM checksums, write-activate and the dump of the shadow RAM to
 // flash of the 100-gigabit family.
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "sivo_eeprom.h"
 #include "sivo_i.h"
 #include "sivo_nvm.h"

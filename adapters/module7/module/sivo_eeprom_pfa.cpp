@@ -5,7 +5,7 @@
 
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "sivo_eeprom.h"
 #include "sivo_i.h"
 #include "sivo_nvm.h"

@@ -1,7 +1,8 @@
 // Shadow-RAM size, single words and runs of words of the 100-gigabit family.
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "sivo_eeprom.h"
 #include "sivo_i.h"
 #include "sivo_nvm.h"

@@ -4,6 +4,7 @@
 // words.
 #include <vector>
 
+#include "kepos_debug.h"
 #include "sivo_eeprom.h"
 #include "sivo_flash.h"
 #include "sivo_svc_i.h"

@@ -5,7 +5,7 @@
 // the device (through its shadow RAM) and to a whole NVM image in a buffer.
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "sivo_flash.h"
 #include "sivo_nvm.h"
 #include "sivo_svc_i.h"

@@ -6,7 +6,7 @@
 
 #include "kepflash.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "sivo_flash.h"
 #include "sivo_nvm.h"
 #include "sivo_status.h"

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "sivo_flash.h"
 #include "sivo_nvm.h"
 #include "sivo_status.h"

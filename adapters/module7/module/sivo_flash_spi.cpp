@@ -6,7 +6,8 @@
 // shadow-RAM bank as this road sees them.
 #include "kepflash.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepregister.h"
 #include "sivo_flash.h"
 #include "sivo_nvm.h"

@@ -9,6 +9,7 @@
 #include "kepadminq.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "kepos_debug.h"
 #include "sivo_eeprom.h"
 #include "sivo_flash.h"
 #include "sivo_nvm.h"

@@ -2,7 +2,7 @@
 // signing and OEM root-of-trust keys, fuse bits read and programmed by
 // address, and the end-of-manufacturing step. The firmware owns the contents
 // of the revocation structures; they pass through unchanged.
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "sivo_i.h"
 #include "sivo_nvm.h"
 #include "sivo_sendpolicy.h"

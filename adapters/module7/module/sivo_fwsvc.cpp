@@ -5,7 +5,8 @@
 #include <cstdio>
 
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "sivo_caps.h"
 #include "sivo_common.h"
 #include "sivo_i.h"

@@ -4,7 +4,8 @@
 #include <cstring>
 
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "sivo_ddp.h"
 #include "sivo_fwsvc.h"
 #include "sivo_i.h"

@@ -1,6 +1,6 @@
 // GPIO pins of the link topology's nodes for the 100-gigabit module: the
 // controller and pin behind a node's I/O function, and a pin's value.
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "sivo_i.h"
 #include "sivo_phy.h"
 #include "sivo_port_cmds.h"

@@ -2,7 +2,8 @@
 // 100-gigabit module, over the shared code's control queues.
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "sivo_controlq.h"
 #include "sivo_i.h"
 #include "sivo_osdep.h"

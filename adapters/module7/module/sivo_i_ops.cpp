@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kepadapter.h"
+#include "kepos_debug.h"
 #include "kepmemoryaccess.h"
 #include "kepmactypes.h"
 #include "sivo_i.h"

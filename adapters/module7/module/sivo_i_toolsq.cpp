@@ -3,7 +3,8 @@
 // acquire and release, with the owner marker and time stamp that other
 // processes respect on the mailbox.
 #include "kepadminq.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "sivo_controlq.h"
 #include "sivo_i.h"
 #include "sivo_osdep.h"

@@ -3,7 +3,7 @@
 // test of the 100-gigabit family.
 #include "kepadminq.h"
 #include "kepmactypes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kepregister.h"
 #include "sivo_altram_cmd.h"
 #include "sivo_caps.h"

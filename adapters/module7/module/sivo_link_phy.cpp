@@ -5,7 +5,7 @@
 // modes, and the loopback mode.
 #include "device_priv_i.h"
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "sivo_common.h"
 #include "sivo_i.h"
 #include "sivo_link.h"

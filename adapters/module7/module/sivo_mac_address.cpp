@@ -2,7 +2,8 @@
 // queue (the firmware's LAN address of the port), or in the Shadow RAM
 // (index 0 of the MAC address words) where the admin queue cannot serve.
 #include "kepeeprom.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "sivo_common.h"
 #include "sivo_i.h"
 #include "sivo_port.h"

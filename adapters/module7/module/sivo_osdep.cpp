@@ -8,7 +8,8 @@
 
 #include "devicegen_ops_i.h"
 #include "kepmemoryaccess.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "kepregister.h"
 #include "keptxrx.h"
 

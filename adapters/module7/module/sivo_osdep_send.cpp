@@ -2,7 +2,7 @@
 // the tool's CSR mailbox and the admin queue, and the CSR mailbox send.
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_time.h"
 #include "sivo_common.h"
 #include "sivo_controlq.h"
 #include "sivo_i.h"

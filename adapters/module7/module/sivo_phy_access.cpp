@@ -1,7 +1,7 @@
 // MDIO access to the external PHY and byte access to the pluggable module's
 // EEPROM and the I2C devices of the link topology, for the 100-gigabit
 // module. Each operation runs under the tools queue.
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kepregister.h"
 #include "sivo_i.h"
 #include "sivo_phy.h"

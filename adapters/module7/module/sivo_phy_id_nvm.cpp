@@ -3,7 +3,8 @@
 // topology handle, with its write-protect GPIO pin lifted for a write and
 // restored afterwards.
 #include "kepadminq.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepregister.h"
 #include "sivo_i.h"
 #include "sivo_phy.h"

@@ -2,7 +2,7 @@
 // the 100-gigabit module.
 #include <bit>
 
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "keplink.h"
 #include "sivo_common.h"
 #include "sivo_i.h"

@@ -2,7 +2,8 @@
 // MDIO: the helper program, the flash image write with its verification and
 // the return to normal operation, the flash information and the firmware
 // versions.
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "sivo_i.h"
 #include "sivo_phy.h"
 #include "sivo_phyfw.h"

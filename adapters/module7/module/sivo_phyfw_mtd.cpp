@@ -2,7 +2,8 @@
 // program written section by section into the PHY's RAM and started, and the
 // PHY flash erased and written buffer by buffer through the helper's
 // command register.
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "sivo_phy.h"
 #include "sivo_phyfw.h"
 

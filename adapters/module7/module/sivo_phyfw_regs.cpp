@@ -4,7 +4,8 @@
 // section headers of a helper image.
 #include <initializer_list>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "sivo_phy.h"
 #include "sivo_phyfw.h"
 

@@ -6,7 +6,8 @@
 #include <cstdio>
 
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "kepphynvm.h"
 #include "kepqeb.h"
 #include "keplink.h"

@@ -8,7 +8,8 @@
 #include <initializer_list>
 
 #include "kepadminq.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "sivo_aq_desc.h"
 #include "sivo_controlq.h"
 #include "sivo_i.h"

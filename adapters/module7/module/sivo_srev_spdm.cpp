@@ -4,7 +4,8 @@
 #include "kepmactypes.h"
 #include <initializer_list>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "sivo_caps.h"
 #include "sivo_i.h"
 #include "sivo_nvm.h"

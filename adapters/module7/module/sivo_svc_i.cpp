@@ -3,7 +3,7 @@
 #include "sivo_svc_i.h"
 
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "sivo_link.h"
 
 KEP_STATUS _KepSivoTakeFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool WriteAccess, bool *Taken)

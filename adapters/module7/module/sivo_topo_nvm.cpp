@@ -4,7 +4,9 @@
 // PHY firmware versions (running, and of the image entries in the NVM bank).
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_time.h"
 #include "sivo_caps.h"
 #include "sivo_i.h"
 #include "sivo_link.h"

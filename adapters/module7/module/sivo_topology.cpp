@@ -3,7 +3,7 @@
 // EEPROM on the devices that carry one), the search of a PHY node by its
 // part number, the external PHY's ID and its flash detection.
 #include "kepadminq.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "kepphyflash.h"
 #include "kepphynvm.h"
 #include "kepregister.h"

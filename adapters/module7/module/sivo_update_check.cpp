@@ -7,7 +7,7 @@
 
 #include "kepeeprom.h"
 #include "kepflash.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "sivo_common.h"
 #include "sivo_eeprom.h"
 #include "sivo_fwsvc.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "kepadapter.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 #include "sivo_adapter_ctl.h"
 #include "sivo_i.h"
 #include "sivo_svc_i.h"

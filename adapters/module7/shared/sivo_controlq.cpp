@@ -5,7 +5,7 @@
 // sivo_memset; registers only through the access layer.
 #include "sivo_controlq.h"
 
-#include "kepos.h"
+#include "kepos_time.h"
 #include "sivo_osdep.h"
 #include "sivo_common.h"
 

@@ -1,7 +1,8 @@
 // Flow control of a port in the 100-gigabit shared code: the pause bits of
 // the PHY configuration for a requested mode, the check of a configuration
 // record's bits, and the print of a port record.
-#include "kepos.h"
+#include "kepos_memory.h"
+#include "kepos_time.h"
 #include "sivo_link.h"
 #include "sivo_osdep.h"
 #include "sivo_port.h"

@@ -2,7 +2,8 @@
 // receive queue. Through the CSR mailbox the answer descriptor is the
 // completion, so nothing is waited for.
 #include "kepadminq.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 #include "sivo_controlq.h"
 #include "sivo_i.h"
 #include "sivo_nvm.h"

@@ -1,7 +1,7 @@
 // Device resets of the 100-gigabit shared code: core, global and EMP resets
 // through the reset trigger, the PF software reset, and the wait for a
 // device reset to finish. Every wait goes through the access layer's delay.
-#include "kepos.h"
+#include "kepos_time.h"
 #include "sivo_common.h"
 #include "sivo_controlq.h"
 #include "sivo_osdep.h"

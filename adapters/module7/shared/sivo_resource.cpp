@@ -2,7 +2,7 @@
 // release with retries, and the allocation and release of hardware
 // resources by type.
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_time.h"
 #include "sivo_controlq.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"

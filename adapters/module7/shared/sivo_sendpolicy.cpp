@@ -3,7 +3,7 @@
 // set of opcodes, then the admin queue's send ring.
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_time.h"
 #include "sivo_controlq.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"

@@ -10,7 +10,8 @@
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
 #include "pci_i.h"
 
 namespace {

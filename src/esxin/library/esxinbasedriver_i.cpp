@@ -10,7 +10,8 @@
 #include "esxindrivernames_i.h"
 #include "kep_platform.h"
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_string.h"
 
 namespace {
 

@@ -10,7 +10,9 @@
 #include "esxinbasedriverrecord_i.h"
 #include "kep_platform.h"
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_time.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "esxinbasedriverrecord_i.h"
 #include "kep_platform.h"
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 namespace {
 

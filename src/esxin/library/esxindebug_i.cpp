@@ -5,7 +5,10 @@
 #include <cstring>
 
 #include "esxinlibrary_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
+#include "kepos_thread.h"
+#include "kepos_time.h"
 
 namespace {
 constexpr uint32_t kStackLevels = 256;

@@ -4,7 +4,8 @@
 
 #include "esxinlibrary_i.h"
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
 
 namespace {
 constexpr uint32_t kAllCategories = 0xFFFFFFFFu;

@@ -6,7 +6,8 @@
 
 #include "esxinlibrary_i.h"
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
 
 namespace {
 constexpr char kOsLogPath[] = "/var/log/revazoza.log";

@@ -11,7 +11,8 @@
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_string.h"
 
 #define KEP_OS_DEBUG 0x4000u
 

@@ -6,7 +6,10 @@
 
 #include "esxinbasedriver_i.h"
 #include "esxindrivernames_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
+#include "kepos_shell.h"
+#include "kepos_string.h"
 
 namespace {
 

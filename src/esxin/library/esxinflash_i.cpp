@@ -5,7 +5,8 @@
 
 #include "device_priv_i.h"
 #include "esxinbasedriver_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 const uint32_t kStandAlone = 9;

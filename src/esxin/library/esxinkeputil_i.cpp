@@ -5,7 +5,8 @@
 
 #include "esxinlibrary_i.h"
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_time.h"
+#include "kepos_util.h"
 
 namespace {
 constexpr uint64_t kInitialState = 0x5555555555ull;

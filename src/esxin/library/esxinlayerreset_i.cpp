@@ -4,7 +4,7 @@
 #include "esxinbasedriver_i.h"
 #include "esxinosstate_i.h"
 #include "keplink.h"
-#include "kepos.h"
+#include "kepos_system.h"
 #include "kepstatus.h"
 #include "keptxrx.h"
 #include "pcislot_i.h"

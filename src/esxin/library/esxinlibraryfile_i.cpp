@@ -14,7 +14,9 @@
 
 #include "esxinlibrary_i.h"
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
+#include "kepos_string.h"
 
 namespace {
 // open(2) flags of an fopen mode, or -1 for a mode fopen would refuse.

@@ -1,10 +1,12 @@
 // The program-wide allocator and the bounded string, memory and formatting
 // helpers. None of them writes more than the sizes its caller states.
 #include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "kepos.h"
+#include "kepos_memory.h"
+#include "kepos_string.h"
 
 void *KepAllocateMemory(uint32_t Size, const char *, int)
 {

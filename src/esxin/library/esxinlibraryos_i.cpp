@@ -8,7 +8,10 @@
 
 #include "esxinlibrary_i.h"
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_io.h"
+#include "kepos_system.h"
+#include "kepos_thread.h"
 
 namespace {
 constexpr uint32_t kConsoleCapabilities = 27;

@@ -8,7 +8,10 @@
 
 #include "esxinlibrary_i.h"
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_memory.h"
+#include "kepos_shell.h"
+#include "kepos_string.h"
 
 namespace {
 constexpr char kTcsh[] = "/bin/tcsh";

@@ -5,7 +5,7 @@
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kep_platform.h"
-#include "kepos.h"
+#include "kepos_time.h"
 
 namespace {
 uint64_t g_stampsPerMillisecond = 0;

@@ -7,7 +7,8 @@
 #include <sys/time.h>
 
 #include "esxinlibrary_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
 
 namespace {
 struct TimerSlot {

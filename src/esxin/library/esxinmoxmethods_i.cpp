@@ -8,7 +8,6 @@
 
 #include "esxinmoxdriver_i.h"
 #include "kepbytes.h"
-#include "kepos.h"
 
 namespace {
 

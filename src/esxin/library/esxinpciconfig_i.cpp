@@ -9,7 +9,9 @@
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
 #include "kepbytes.h"
-#include "kepos.h"
+#include "kepos_debug.h"
+#include "kepos_file.h"
+#include "kepos_string.h"
 
 #define KEP_OS_DEBUG 0x4000u
 

@@ -4,7 +4,7 @@
 #include "esxinmemoryaccess_i.h"
 #include "esxinmoxdriver_i.h"
 #include "esxinosstate_i.h"
-#include "kepos.h"
+#include "kepos_debug.h"
 
 #define KEP_OS_DEBUG 0x4000u
 
