@@ -224,6 +224,23 @@ TEST_F(SivoUpdateRun, UnansweredActivationEndsInAFailedDeviceUpdate)
     ASSERT_TRUE(m_host.SetFault("nic0.fw_fault_opcode", "off"));
     EXPECT_TRUE(before == RunningImage(Flash()));
     ExpectLines(Inventory(51), {"\tETrackId               : 8001A2B3\n", "\t  checksum             : Valid\n"});
+    // The report agrees: the modules the activation would have made the
+    // running ones fail as a failed write does, and the NVM shows the image
+    // the adapter still runs.
+    const std::string xml = m_work.Read("update.xml");
+    const char *const modules[] = {
+        "\t\t<Module type=\"Netlist\" version=\"4.1.7.2\" previous_version=\"4.1.7.2\">\n"
+        "\t\t\t<Status result=\"Fail\" id=\"6\">An error occurred when updating a firmware module.</Status>\n"
+        "\t\t</Module>\n",
+        "\t\t<Module type=\"NVM\" version=\"8001A2B3\" previous_version=\"8001A2B3\">\n"
+        "\t\t\t<Status result=\"Fail\" id=\"6\">An error occurred when updating a firmware module.</Status>\n"
+        "\t\t</Module>\n",
+    };
+    for (const char *module : modules) {
+        EXPECT_NE(std::string::npos, xml.find(module)) << xml;
+    }
+    EXPECT_EQ(std::string::npos, xml.find("result=\"Success\"")) << xml;
+    EXPECT_EQ(std::string::npos, xml.find("version=\"00000000\"")) << xml;
 }
 
 INSTANTIATE_TEST_SUITE_P(Writes, SivoUpdateFault,

@@ -75,6 +75,18 @@ const char *Previous(bool Shown, const VersionText &Text) { return Shown ? Text.
 bool Done(const VUD_MODULE_ACTION &Action) { return Action.Action == VUD_ACTION_DONE; }
 bool Required(const VUD_MODULE_ACTION &Action) { return Action.Action == VUD_ACTION_UPDATE_REQUIRED; }
 
+// A module action as the report shows it: writes that landed in banks a
+// failed activation never made the running ones did not update the device,
+// so they report the failed update the console and the exit code report.
+VUD_MODULE_ACTION Outcome(VUD_DEVICE *Device, const VUD_MODULE_ACTION &Action)
+{
+    VUD_MODULE_ACTION shown = Action;
+    if (Done(Action) && Action.Result == VUD_SUCCESS && _VudIsActivationFailed(Device)) {
+        shown.Result = VUD_UPDATE_ERROR;
+    }
+    return shown;
+}
+
 // A module whose own action is done shows its result and previous version;
 // otherwise whether its update is available.
 void LogOwnModule(FILE *File, const char *Type, const VersionText &Version, const VersionText &PreviousVersion,
@@ -93,9 +105,9 @@ void LogNetlist(FILE *File, VUD_DEVICE *Device)
     // outcome.
     if (!Done(n.Action) && Done(Device->Nvm.Action) && n.Skip == 0) {
         _VudLogInventoryXmlModule(File, false, "Netlist", version.Text, previous.Text, Device->Nvm.Action.Action,
-                                  Device->Nvm.Action.Result, false);
+                                  Outcome(Device, Device->Nvm.Action).Result, false);
     } else {
-        LogOwnModule(File, "Netlist", version, previous, n.Action);
+        LogOwnModule(File, "Netlist", version, previous, Outcome(Device, n.Action));
     }
 }
 
@@ -274,14 +286,14 @@ void _VudLogOromComponentsXml(FILE *File, VUD_DEVICE *Device)
     if (Done(orom)) {
         previous = true;
         action = VUD_ACTION_DONE;
-        result = orom.Result;
+        result = Outcome(Device, orom).Result;
     } else if (!Done(nvm) || _VudIsPhysicalEepromSupported(Device) || VudIsFlagSet(VUD_RUN_KEEP_OROM) ||
                Device->Orom.Skip != 0) {
         update = Required(orom);
     } else {
         previous = true;
         action = nvm.Action;
-        result = nvm.Result;
+        result = Outcome(Device, nvm).Result;
     }
     for (VUD_LIST_NODE *node = VudListGetHead(&Device->Orom.Components); node != nullptr;
          node = VudListGetNext(node)) {
@@ -341,8 +353,11 @@ uint32_t _VudLogInventoryXmlForDevice(FILE *File, VUD_FUNCTION *Function, bool *
                      IdeepromText(device->Previous.Ideeprom), device->Ideeprom.Action);
     }
     if (!physical && _VudIsNvmModuleSupported(device)) {
-        LogOwnModule(File, "NVM", ETrackText(v.DeviceETrackId), ETrackText(device->Previous.ETrackId),
-                     device->Nvm.Action);
+        // After a failed activation the device still runs the previous
+        // image, whose ETrack ID the firmware may no longer be able to tell.
+        const uint32_t running = _VudIsActivationFailed(device) ? device->Previous.ETrackId : v.DeviceETrackId;
+        LogOwnModule(File, "NVM", ETrackText(running), ETrackText(device->Previous.ETrackId),
+                     Outcome(device, device->Nvm.Action));
     }
     if (_VudIsMinSrevUpdateSupported(device)) {
         LogSrev(File, device);

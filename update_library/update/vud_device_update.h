@@ -15,6 +15,10 @@ const char *VudGetExitResetAction(VUD_LIST *DeviceList);
 #define VUD_REPORT_MODE_INVENTORY 0u
 #define VUD_REPORT_MODE_UPDATE 1u
 void _VudSetReportMode(uint32_t Mode);
+struct VUD_DEVICE;
+// Whether the device's two-bank activation finished with a failure, leaving
+// the old image running.
+bool _VudIsActivationFailed(const VUD_DEVICE *Device);
 uint32_t _VudGetReportMode(void);
 // Test support: the report mode as at start.
 void _VudResetUpdateStateForTest(void);

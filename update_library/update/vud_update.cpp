@@ -174,18 +174,6 @@ bool FunctionPass(DevicePass &Pass, VUD_FUNCTION *Function, uint32_t *RunStatus)
     return true;
 }
 
-// Whether the device's two-bank activation finished with a failure. The
-// written banks then never become the running ones: the adapter keeps its
-// old image, so the device was not updated even though every module write
-// succeeded. An activation that only left the EMP reset to a later reboot
-// is not a failure.
-bool ActivationFailed(const VUD_DEVICE *Device)
-{
-    const VUD_MODULE_ACTION &activation = Device->Activation;
-    return activation.Action == VUD_ACTION_DONE && activation.Result != VUD_SUCCESS &&
-           activation.Result != VUD_DBD_NO_EMPR;
-}
-
 // The pass of one device over its functions, ending with the device's
 // outcome line.
 void DevicePassOver(VUD_DEVICE *Device, uint32_t *RunStatus)
@@ -216,7 +204,7 @@ void DevicePassOver(VUD_DEVICE *Device, uint32_t *RunStatus)
     if (*RunStatus != VUD_SUCCESS && (pass.FirmwareMode & VUD_FLAG_RECOVERY_MODE) != 0) {
         *RunStatus = VUD_RECOVERY_ERROR;
     }
-    if (pass.Failed || ActivationFailed(Device)) {
+    if (pass.Failed || _VudIsActivationFailed(Device)) {
         VudLogMessage(VUD_LOG_INFO, "\tDevice update failed.\n");
     } else if (_VudIsAnyModuleUpdated(Device)) {
         VudLogMessage(VUD_LOG_INFO, "\tDevice update successful.\n");
@@ -234,6 +222,20 @@ void _VudLogFunctionLine(VUD_DEVICE *Device, VUD_FUNCTION *Function)
     _VudDeviceBrandingName(Device, Function, branding, sizeof(branding));
     const KEP_DEVICE_LOCATION *location = &Function->AdapterNode->DeviceLocation;
     VudLogMessage(VUD_LOG_INFO, "[" VUD_LOCATION_FORMAT "]: %s\n", VUD_LOCATION_ARGS(location), branding);
+}
+
+// The written banks never become the running ones after a failed
+// activation: the adapter keeps its old image, so the device was not updated
+// even though every module write succeeded. An activation that only left the
+// EMP reset to a later reboot is not a failure.
+bool _VudIsActivationFailed(const VUD_DEVICE *Device)
+{
+    if (Device == nullptr) {
+        return false;
+    }
+    const VUD_MODULE_ACTION &activation = Device->Activation;
+    return activation.Action == VUD_ACTION_DONE && activation.Result != VUD_SUCCESS &&
+           activation.Result != VUD_DBD_NO_EMPR;
 }
 
 void _VudSetReportMode(uint32_t Mode) { g_reportMode = Mode; }
