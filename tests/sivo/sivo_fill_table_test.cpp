@@ -10,20 +10,329 @@
 #include <vector>
 
 #include "kepbringup.h"
+#include "kepflashlayer.h"
 #include "kepmactypes.h"
+#include "kepphyflash.h"
+#include "kepqeb.h"
 #include "module7.h"
 #include "sivo_adapter_ctl.h"
+#include "sivo_bit_bang.h"
+#include "sivo_eeprom.h"
 #include "sivo_fake_csr.h"
 #include "sivo_flash.h"
+#include "sivo_fwsvc.h"
 #include "sivo_i.h"
+#include "sivo_link_ops.h"
 #include "sivo_phy.h"
 #include "sivo_phyfw.h"
 #include "sivo_srev.h"
 #include "sivo_topology.h"
+#include "sivo_update_check.h"
 
 namespace {
 
-// The installer as it was written before its own slots became a list.
+// The group fillers as they were written before their slots became lists,
+// each in the fixed order the installer ran them.
+void ReferenceServiceGroup(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode)
+{
+    t->GetFirmwareVersion = _KepSivoGetFirmwareVersion;
+    t->WriteDdpPackage = _KepSivoWriteDdpPackage;
+    t->ReadDdpPackageSelected = _KepSivoReadDdpPackageSelected;
+    t->GetDdpPackageInfo = _KepSivoGetDdpPackageInfo;
+    t->GetDdpPackageInfoFromBuffer = _KepSivoGetDdpPackageInfoFromBuffer;
+    t->TestDdpPackage = _KepSivoTestDdpPackage;
+
+    t->ResetLink = _KepSivoResetLink;
+    t->GetLinkState = _KepSivoGetLinkState;
+    t->GetFecCapabilities = _KepSivoGetFecCapabilities;
+    t->GetFecMode = _KepSivoGetFecMode;
+    t->SetFecMode = _KepSivoSetFecMode;
+    t->GetFwLockdownSupport = _KepSivoGetFwLockdownSupport;
+    t->GetFwLockdownStatus = _KepSivoGetFwLockdownStatus;
+    t->IsTxTopoSchedEnabled = _KepSivoIsTxTopoSchedEnabled;
+
+    t->FindPfaSubmoduleOffsetInBuffer = _KepSivoFindPfaSubmoduleOffsetInBuffer;
+    t->FindPfaSubmoduleOffset = _KepSivoFindPfaSubmoduleOffset;
+    t->GetPfaSubmoduleSize = _KepSivoGetPfaSubmoduleSize;
+    t->ScanPfaModule = _KepSivoGetPfaSubmoduleList;
+    t->FindPfaSubmoduleInBuffer = _KepSivoFindPfaSubmoduleInBuffer;
+    t->ReadPfaModule = _KepSivoReadPfa;
+    t->WriteActivate = _KepSivoWriteActivate;
+
+    if ((InitFlags & SIVO_INIT_FLAGS_FIRMWARE_QUEUES) != 0) {
+        t->WriteNvmFeatureConfig = _KepSivoWriteNvmFeatureConfig;
+        t->ReadNvmFeatureConfig = _KepSivoReadNvmFeatureConfig;
+        t->WriteNvmImmediateFields = _KepSivoWriteNvmImmediateFields;
+        t->ReadNvmImmediateFields = _KepSivoReadNvmImmediateField;
+        t->CheckFwApiSupport = _KepSivoCheckFwApiSupport;
+    }
+
+    if ((InitFlags & SIVO_INIT_FLAG_SHADOW_RAM) != 0) {
+        t->GetEepromSize = _KepSivoGetShadowRamSize;
+        t->GetNvmVersionString = _KepSivoGetNvmVersionString;
+        t->GetNvmMapVersionString = _KepSivoGetNvmVersionStringFromImage;
+        t->GetNetlistVersion = _KepSivoGetNetlistVersion;
+        t->IsNvmWordProtected = _KepSivoIsShadowRamWordReadOnly;
+        t->ReadPartNumberString = _KepSivoReadPartNumberString;
+        t->ReadETrackId = _KepSivoReadETrackId;
+        t->WriteETrackId = _KepSivoWriteETrackId;
+        t->ReadEeprom16 = _KepSivoReadShadowRam16;
+        t->ReadEepromBuffer16 = _KepSivoReadShadowRamBuffer16;
+        t->WriteEeprom16 = _KepSivoWriteShadowRam16;
+        t->ValidateEepromChecksum = _KepSivoVerifyShadowRamSwChecksum;
+        t->CalculateEepromChecksum = _KepSivoCalculateShadowRamSwChecksum;
+        t->WriteEepromImage = _KepSivoWriteShadowRamImage;
+        t->WriteSharedEepromImage = _KepSivoWriteSharedShadowRamImage;
+        t->ReadMacAddressFromEeprom = _KepSivoReadMacAddressFromEeprom;
+        t->WriteMacAddressToEeprom = _KepSivoWriteMacAddressToEeprom;
+        t->ReadMacAddressFromEepromByIndex = _KepSivoReadMacAddressFromEepromByIndex;
+        t->GetPortIndex = _KepSivoGetPortIndex;
+        // In blank-flash mode these two go through the register SPI path instead.
+        if (FlashMode != SIVO_FLASH_MODE_BLANK) {
+            t->UpdateEepromChecksum = _KepSivoUpdateShadowRamSwChecksum;
+            t->WriteMacAddressByIndex = _KepSivoWriteMacAddressByIndex;
+        }
+    }
+}
+
+void ReferenceControlGroup(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode,
+                                   bool AltRam)
+{
+    t->StartAdapter = _KepSivoStartAdapter;
+    t->StopAdapter = _KepSivoStopAdapter;
+    t->ResetAdapter = _KepSivoResetAdapter;
+    t->ResetAdapterEx = _KepSivoResetAdapterEx;
+    t->PrepareUpdate = _KepSivoPrepareUpdate;
+    t->EnableInterrupts = _KepSivoEnableInterrupts;
+    t->SetWakeUpFilters = _KepSivoSetWakeUpFilters;
+    t->ClearWakeUpStatus = _KepSivoClearWakeUpStatus;
+    t->GetWakeUpStatus = _KepSivoGetWakeUpStatus;
+    t->ReadSidebandBusRegister = _KepSivoReadSidebandBusRegister;
+    t->WriteSidebandBusRegister = _KepSivoWriteSidebandBusRegister;
+    t->IsEomDone = _KepSivoIsEomDone;
+    t->StartFwLogAcquisition = _KepSivoStartFwLogAcquisition;
+    t->StopFwLogAcquisition = _KepSivoStopFwLogAcquisition;
+    t->SetOffloadMode = _KepSivoSetOffloadMode;
+    t->UpdatePacketContextInfo = _KepSivoUpdatePacketContextInfo;
+    t->GetCguInputName = _KepSivoGetCguInputName;
+    t->ReadSerialNumber = _KepSivoReadSerialNumber;
+    t->IsBackplaneDevice = _KepSivoIsBackplaneDevice;
+    t->CheckDpllFwUpgrade = _KepSivoCheckDpllFwUpgrade;
+    t->ValidateImageForUpdate = _KepSivoValidateImageForUpdate;
+    t->ValidateModuleForUpdate = _KepSivoValidateModuleForUpdate;
+    t->IsOptInSupported = _KepSivoIsOptInSupported;
+    t->UpdateMinimalSecurityRevision = _KepSivoUpdateMinimalSecurityRevision;
+    t->IsSecurityCheckDisabled = _KepSivoIsSecurityCheckDisabled;
+    if ((InitFlags & SIVO_INIT_FLAG_FLASH) != 0) {
+        t->IsFlashModuleSigned = _KepSivoIsFlashModuleSigned;
+        if (FlashMode == SIVO_FLASH_MODE_NORMAL || FlashMode == SIVO_FLASH_MODE_DEBUG) {
+            t->SanitizeOperate = _KepSivoSanitizeOperate;
+        }
+    }
+    if (AltRam) {
+        t->ReadAltRam32 = _KepSivoReadAltRam32;
+        t->WriteAltRam32 = _KepSivoWriteAltRam32;
+    }
+}
+
+bool ReferenceRegisterSpiMode(uint32_t FlashMode)
+{
+    return FlashMode == SIVO_FLASH_MODE_DEBUG || FlashMode == SIVO_FLASH_MODE_BLANK;
+}
+
+void ReferenceWholeFlashGroup(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t FlashMode)
+{
+    if (ReferenceRegisterSpiMode(FlashMode)) {
+        t->GetFlashSize = _KepSivoSpiGetFlashSize;
+        t->EraseFlashImage = _KepSivoSpiEraseFlashImage;
+        t->WriteFlashImage = _KepSivoSpiWriteFlashImage;
+        t->WriteFlashImageEx = _KepSivoSpiWriteFlashImageEx;
+    } else if (FlashMode == SIVO_FLASH_MODE_GLOBAL_BLANK) {
+        t->ReadFlashImage = _KepSivoBitBangReadFlashImage;
+        t->VerifyFlash = _KepSivoBitBangVerifyFlash;
+        t->EraseFlashImage = _KepSivoBitBangEraseFlashImage;
+        t->WriteFlashImage = _KepSivoBitBangWriteFlashImage;
+        t->WriteSharedFlashImageEx = _KepSivoBitBangWriteSharedFlashImageEx;
+    }
+}
+
+void ReferenceFlashGroup(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode,
+                                 bool WindowMapped)
+{
+    t->GetFlashMode = _KepSivoGetFlashMode;
+    t->GetFlashImageType = _KepSivoGetFlashImageType;
+    t->ActivateNewFirmware = _KepSivoActivateNewFirmware;
+    t->IsPendingUpdate = _KepSivoIsPendingUpdate;
+    t->GetRequiredResetLevel = _KepSivoGetRequiredResetLevel;
+    t->IsResetRestrictionSupported = _KepSivoIsResetRestrictionSupported;
+    t->IsNvmUnifiedUpdateSupported = _KepSivoIsNvmUnifiedUpdateSupported;
+
+    if ((InitFlags & SIVO_INIT_FLAG_SHADOW_RAM) != 0 && FlashMode == SIVO_FLASH_MODE_BLANK) {
+        t->UpdateEepromChecksum = _KepSivoSpiUpdateChecksum;
+        t->WriteMacAddressByIndex = _KepSivoSpiWriteMacAddressByIndex;
+        t->WriteSharedFlashImageEx = _KepSivoSpiWriteFlashImageEx;
+    }
+    if ((InitFlags & SIVO_INIT_FLAG_FLASH) == 0) {
+        return;
+    }
+    t->AcquireFlashOwnership = _KepSivoAcquireFlashOwnership;
+    t->ReleaseFlashOwnership = _KepSivoReleaseFlashOwnership;
+    t->VerifyFlash = KepGenericVerifyFlash;
+    t->ReadFlashImage = _KepSivoReadFlashImageByPages;
+    t->IsFlashModuleSupported = _KepSivoIsFlashModuleSupported;
+    t->GetFlashModuleSizeFromBuffer = _KepSivoGetFlashModuleSizeFromBuffer;
+    t->GetModuleFromComboImage = _KepSivoGetModuleFromComboImage;
+
+    if (!WindowMapped && ReferenceRegisterSpiMode(FlashMode)) {
+        t->ReadFlash8 = _KepSivoSpiReadFlash8;
+        t->ReadFlash16 = _KepSivoSpiReadFlash16;
+        t->ReadFlash32 = _KepSivoSpiReadFlash32;
+    } else {
+        t->ReadFlash8 = _KepSivoReadFlash8;
+        t->ReadFlash16 = _KepSivoReadFlash16;
+        t->ReadFlash32 = _KepSivoReadFlash32;
+    }
+    ReferenceWholeFlashGroup(t, FlashMode);
+
+    if (FlashMode == SIVO_FLASH_MODE_NORMAL || FlashMode == SIVO_FLASH_MODE_DEBUG) {
+        t->GetFlashModuleSize = _KepSivoGetFlashModuleSize;
+        t->GetFlashModulePointerOffset = _KepSivoGetFlashModulePointerOffset;
+        t->GetFlashModuleOffset = _KepSivoGetFlashModuleOffset;
+        t->ReadFlashModule = _KepSivoReadFlashModule;
+        t->ReadFlashBuffer = _KepSivoReadFlashBuffer;
+        t->UpdateFlashModule = _KepSivoUpdateFlashModule;
+        t->UpdateFlashModuleEx = _KepSivoUpdateFlashModuleEx;
+        t->WriteSharedFlashImageEx = _KepSivoWriteSharedFlashImageEx;
+        t->VerifyNvm = _KepSivoVerifyNvm;
+    }
+}
+
+void ReferencePhyGroup(KEP_ADAPTER_FUNCTION_TABLE *Table)
+{
+    Table->GetLinkCapabilities = _KepSivoGetLinkCapabilities;
+    Table->GetLinkMode = _KepSivoGetLinkMode;
+    Table->GetSfpType = _KepSivoGetSfpType;
+    Table->GetPhyType = _KepSivoGetPhyType;
+    Table->ReadPhyRegister16 = _KepSivoReadPhyRegister16;
+    Table->ReadPhyRegister16Ex = _KepSivoReadPhyRegister16Ex;
+    Table->WritePhyRegister16 = _KepSivoWritePhyRegister16;
+    Table->WritePhyRegister16Ex = _KepSivoWritePhyRegister16Ex;
+    Table->ReadI2CByte = _KepSivoReadI2CByte;
+    Table->WriteI2CByte = _KepSivoWriteI2CByte;
+    Table->ReadI2CEeprom8 = _KepSivoReadI2CEeprom8;
+    Table->WriteI2CEeprom8 = _KepSivoWriteI2CEeprom8;
+    Table->GetGpioNode = _KepSivoGetGpioNode;
+    Table->GetGpioPinValue = _KepSivoGetGpioPinValue;
+    Table->SetGpioPinValue = _KepSivoSetGpioPinValue;
+    Table->ReadPhyIdNvmImage = _KepSivoReadPhyIdNvmImage;
+    Table->WritePhyIdNvmImage = _KepSivoWritePhyIdNvmImage;
+    Table->ReadPhyIdNvm8 = _KepSivoReadPhyIdNvm8;
+    Table->WritePhyIdNvm8 = _KepSivoWritePhyIdNvm8;
+    Table->IsPhyIdNvmSupported = _KepSivoIsPhyIdNvmSupported;
+    Table->AcquirePhyInterface = _KepSivoAcquirePhyInterface;
+    Table->ReleasePhyInterface = _KepSivoReleasePhyInterface;
+    Table->AcquirePhyFlashOwnership = _KepSivoAcquirePhyFlashOwnership;
+    Table->ReleasePhyFlashOwnership = _KepSivoReleasePhyFlashOwnership;
+    Table->IsPhyProgrammable = _KepSivoIsPhyProgrammable;
+    Table->CanUpdatePhyFirmware = _KepSivoCanUpdatePhyFirmware;
+    Table->GetPortNumber = _KepSivoGetPortNumber;
+    Table->BlinkAdapterLed = _KepSivoBlinkAdapterLed;
+    Table->BlinkAdapterLedEx = _KepSivoBlinkAdapterLed;
+}
+
+void ReferenceTopologyAlways(KEP_ADAPTER_FUNCTION_TABLE *t)
+{
+    t->GetTopologyHandle = _KepSivoGetTopologyHandle;
+    t->GetPhyId = _KepSivoGetPhyId;
+    t->ProgramTopologyDeviceNvm = _KepSivoProgramTopologyDeviceNvm;
+    t->ReadTopologyDeviceNvm = _KepSivoReadTopologyDeviceNvm;
+    t->ReadDataFromTopologyDevice = _KepSivoReadDataFromTopologyDevice;
+    t->GetPhyFwVersion = _KepSivoGetPhyFwVersion;
+    t->GetPhyFwVersionFromNvmBank = _KepSivoGetPhyFwVersionFromNvmBank;
+    t->GetPhyFwVersioning = _KepSivoGetPhyFwVersioning;
+}
+
+void ReferenceFlashPhyGroup(KEP_ADAPTER_FUNCTION_TABLE *t)
+{
+    t->GetPhyFlashInfo = _KepSivoDiscoverPhyNvmHandle;
+    t->WritePhyFlash8 = _KepAquantiaWritePhyFlash8;
+    t->ReadPhyFlash8 = _KepAquantiaReadPhyFlash8;
+    t->WritePhyFlashImage = _KepAquantiaWritePhyFlashImage;
+    t->ReadPhyFlashImage = _KepAquantiaReadPhyFlashImage;
+    t->ErasePhyFlash = _KepAquantiaErasePhyFlash;
+    t->GetPhyFirmwareVersion = _KepAquantiaGetExternalPhyFirmwareVersion;
+    t->WritePhyFlash16 = _KepWritePhyFlash16;
+    t->WritePhyFlash32 = _KepWritePhyFlash32;
+    t->ReadPhyFlash16 = _KepReadPhyFlash16;
+    t->ReadPhyFlash32 = _KepReadPhyFlash32;
+}
+
+void ReferenceQebPhyGroup(KEP_ADAPTER_FUNCTION_TABLE *t)
+{
+    t->ResetPhy = _KepSivoQebResetPhy;
+    t->AcquirePhyFlashOwnership = _KepSivoQebPrepareEepromAccess;
+    t->ReleasePhyFlashOwnership = _KepSivoQebReleaseEepromAccess;
+    t->GetPhyFirmwareVersionEx = _KepSivoQebGetFirmwareVersionEx;
+    t->GetPhyFirmwareVersionExString = _KepSivoQebGetFirmwareVersionExString;
+    t->ReadPhyEeprom8 = _KepQebReadPhyEeprom8;
+    t->WritePhyEeprom8 = _KepQebWritePhyEeprom8;
+    t->ReadPhyEepromImage = _KepQebReadPhyEepromImage;
+    t->ErasePhyEeprom = _KepQebErasePhyEeprom;
+}
+
+void ReferenceTopologyGroup(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t PhyPartNumber, uint32_t InitFlags,
+                                    uint32_t FlashMode)
+{
+    KEP_ADAPTER_FUNCTION_TABLE *t = &Adapter->FunctionTable;
+    ReferenceTopologyAlways(t);
+    if ((InitFlags & SIVO_INIT_FLAGS_FIRMWARE_QUEUES) != 0) {
+        if (FlashMode != SIVO_FLASH_MODE_BLANK) {
+            t->ReadAdapterMacAddress = _KepSivoReadAdapterMacAddressAq;
+            t->SetMacAddress = _KepSivoSetAdapterMacAddressAq;
+        } else if ((InitFlags & SIVO_INIT_FLAG_SHADOW_RAM) != 0) {
+            t->ReadAdapterMacAddress = _KepSivoReadAdapterMacAddress;
+            t->SetMacAddress = _KepSivoSetAdapterMacAddress;
+        }
+    }
+    if (PhyPartNumber == kSivoPartTamsker) {
+        Adapter->ApiState.PhyNvmKind = KEP_PHY_NVM_FLASH;
+        ReferenceFlashPhyGroup(t);
+    } else if (PhyPartNumber == kSivoPartQeb) {
+        ReferenceQebPhyGroup(t);
+    }
+}
+
+void ReferenceSecurityGroup(KEP_ADAPTER_FUNCTION_TABLE *Table, uint64_t MacType)
+{
+    Table->GetDeviceCapability = _KepSivoGetDeviceCapability;
+    Table->GetSpdmUrl = _KepSivoGetSpdmUrl;
+    Table->ProgramSpdmCert = _KepSivoProgramSpdmCert;
+    if (MacType != KEP_MAC_TYPE_100G_W27) {
+        return;
+    }
+    Table->GetSecurityRevisionInfo = _KepSivoGetSecurityRevisionInfo;
+    Table->UpdateMinimalSecurityRevision = _KepSivoUpdateMinimalSecurityRevisionAq;
+    Table->RevokeSigRotKeys = _KepSivoRevokeSigRotKeys;
+    Table->RevokeOemRotKeys = _KepSivoRevokeOemRotKeys;
+    Table->SetSrevFuses = _KepSivoSetSrevFuses;
+    Table->ReadFuseBits = _KepSivoReadFuseBits;
+    Table->ProgramFuseBits = _KepSivoProgramFuseBits;
+    Table->IsFuseEomDone = _KepSivoIsFuseEomDone;
+    Table->PerformFuseEom = _KepSivoPerformFuseEom;
+}
+
+void ReferenceMrvlPhyGroup(KEP_ADAPTER_STRUCTURE *Adapter)
+{
+    KEP_ADAPTER_FUNCTION_TABLE *t = &Adapter->FunctionTable;
+    Adapter->ApiState.PhyNvmKind = KEP_PHY_NVM_FLASH;
+    t->ProgramPhyHelperImage = _KepSivoMrvlProgramPhyHelperImage;
+    t->WritePhyFlashImage = _KepSivoMrvlWritePhyFlashImage;
+    t->GetPhyFlashInfo = _KepSivoMrvlGetPhyFlashInfo;
+    t->GetPhyFirmwareVersion = _KepSivoMrvlGetPhyFwVersion;
+    t->GetPhyFirmwareVersionEx = _KepSivoMrvlGetPhyFwVersionEx;
+}
+
+// The installer as it was written before its slots became lists.
 void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFlags)
 {
     KEP_ADAPTER_FUNCTION_TABLE *t = &adapter->FunctionTable;
@@ -57,17 +366,17 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
         t->GetAltRamSize = _KepSivoGetAltRamSize;
     }
     const uint32_t mode = _KepSivoGetFlashModeOfHw(hw);
-    _KepSivoFillServiceOperations(t, InitFlags, mode);
-    _KepSivoFillControlOperations(t, InitFlags, mode, altRam);
-    _KepSivoFillFlashOperations(t, InitFlags, mode, adapter->FlashInfo.WindowBase != nullptr);
-    _KepSivoFillPhyOperations(t);
+    ReferenceServiceGroup(t, InitFlags, mode);
+    ReferenceControlGroup(t, InitFlags, mode, altRam);
+    ReferenceFlashGroup(t, InitFlags, mode, adapter->FlashInfo.WindowBase != nullptr);
+    ReferencePhyGroup(t);
     if ((InitFlags & SIVO_INIT_FLAG_TXRX) != 0) {
         t->HasLinkChanged = _KepSivoHasLinkChanged;
     }
-    _KepSivoFillTopologyOperations(adapter, hw->phy_node_part_number, InitFlags, mode);
-    _KepSivoFillSecurityOperations(t, adapter->MacType);
+    ReferenceTopologyGroup(adapter, hw->phy_node_part_number, InitFlags, mode);
+    ReferenceSecurityGroup(t, adapter->MacType);
     if (hw->phy_node_part_number == kSivoMtdPhyPartNumber) {
-        _KepSivoFillMrvlPhyOperations(adapter);
+        ReferenceMrvlPhyGroup(adapter);
     }
 }
 
@@ -185,6 +494,36 @@ TEST(SivoFillTable, QueuesAndLinkChangesOnlyForTheirInitFlags)
         EXPECT_EQ(c.linkChanges, adapter->FunctionTable.HasLinkChanged == _KepSivoHasLinkChanged);
     }
     adapter->FunctionTable = saved;
+}
+
+// The service group on its own, as the simulated adapters of the update tests
+// fill a bare table with it: the same slots as the group it replaces, and a
+// slot it does not write keeps what the table held.
+TEST(SivoFillTable, ServiceGroupOnABareTableMatchesTheReferenceGroup)
+{
+    const uint32_t initFlags[] = {0, SIVO_INIT_FLAG_REGULAR_ADMINQ, SIVO_INIT_FLAG_SHADOW_RAM,
+                                  SIVO_INIT_FLAG_SHADOW_RAM | SIVO_INIT_FLAGS_FIRMWARE_QUEUES};
+    const uint32_t flashModes[] = {SIVO_FLASH_MODE_NORMAL, SIVO_FLASH_MODE_DEBUG, SIVO_FLASH_MODE_BLANK,
+                                   SIVO_FLASH_MODE_GLOBAL_BLANK};
+    for (uint32_t flags : initFlags) {
+        for (uint32_t mode : flashModes) {
+            for (int held : {0, 0x5A}) {
+                SCOPED_TRACE(testing::Message() << "InitFlags 0x" << std::hex << flags << std::dec << ", flash mode "
+                                                << mode << ", held 0x" << std::hex << held);
+                KEP_ADAPTER_FUNCTION_TABLE expected;
+                std::memset(&expected, held, sizeof(expected));
+                ReferenceServiceGroup(&expected, flags, mode);
+                KEP_ADAPTER_FUNCTION_TABLE actual;
+                std::memset(&actual, held, sizeof(actual));
+                _KepSivoFillServiceOperations(&actual, flags, mode);
+                const std::vector<void *> want = Slots(expected);
+                const std::vector<void *> got = Slots(actual);
+                for (size_t slot = 0; slot < kSlotCount; slot++) {
+                    EXPECT_EQ(want[slot], got[slot]) << "slot " << slot;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -86,7 +86,3 @@ const char *sivo_get_cgu_input_pin_name(uint8_t pin);
 [[nodiscard]] KEP_STATUS _KepSivoReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t *Value);
 [[nodiscard]] KEP_STATUS _KepSivoWriteAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint32_t Value);
 
-// The slots of adapter control and update validation; AltRam: the
-// alternate-RAM group is installed.
-void _KepSivoFillControlOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode,
-                                   bool AltRam);

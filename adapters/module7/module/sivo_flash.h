@@ -68,9 +68,6 @@
 
 // ---- Operation slots ------------------------------------------------------------------
 
-// Fills the flash slots for the adapter's InitFlags and flash mode.
-void _KepSivoFillFlashOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode,
-                                 bool WindowMapped);
 
 // ---- Ownership, mode, size and single reads ---------------------------------------------
 

@@ -70,8 +70,6 @@ uint32_t _KepSivoGetPortNumber(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoSetMacLoopback(KEP_ADAPTER_HANDLE Handle, bool Enable);
 bool _KepSivoHasLinkChanged(KEP_ADAPTER_HANDLE Handle);
 
-// Fills the link, PHY and module slots of an adapter's operation table.
-void _KepSivoFillPhyOperations(KEP_ADAPTER_FUNCTION_TABLE *Table);
 
 // GPIO pins of topology nodes.
 [[nodiscard]] KEP_STATUS _KepSivoGetGpioNode(KEP_ADAPTER_HANDLE Handle, uint16_t NodeHandle, uint8_t NodeTypeContext,

@@ -219,14 +219,3 @@ KEP_STATUS _KepSivoMrvlGetPhyFwVersionEx(KEP_ADAPTER_HANDLE Handle, uint32_t Mod
                   record->Field[1] & 0xFF, record->Field[2] & 0xFF, record->Field[3] & 0xFF);
     return KEP_SUCCESS;
 }
-
-void _KepSivoFillMrvlPhyOperations(KEP_ADAPTER_STRUCTURE *Adapter)
-{
-    KEP_ADAPTER_FUNCTION_TABLE *t = &Adapter->FunctionTable;
-    Adapter->ApiState.PhyNvmKind = KEP_PHY_NVM_FLASH;
-    t->ProgramPhyHelperImage = _KepSivoMrvlProgramPhyHelperImage;
-    t->WritePhyFlashImage = _KepSivoMrvlWritePhyFlashImage;
-    t->GetPhyFlashInfo = _KepSivoMrvlGetPhyFlashInfo;
-    t->GetPhyFirmwareVersion = _KepSivoMrvlGetPhyFwVersion;
-    t->GetPhyFirmwareVersionEx = _KepSivoMrvlGetPhyFwVersionEx;
-}

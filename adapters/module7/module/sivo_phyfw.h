@@ -125,5 +125,3 @@ uint32_t _KepSivoMtdParseSectionHeader(const uint8_t *Bytes, uint32_t Available,
 // Version: a SIVO_MTD_PHY_VERSION output.
 [[nodiscard]] KEP_STATUS _KepSivoMrvlGetPhyFwVersionEx(KEP_ADAPTER_HANDLE Handle, uint32_t Module, void *Version);
 
-// The PHY kind and slots of an adapter whose link topology holds this PHY.
-void _KepSivoFillMrvlPhyOperations(KEP_ADAPTER_STRUCTURE *Adapter);

@@ -52,6 +52,3 @@ inline constexpr uint8_t kSivoCapabilityElementSize = 32;
 [[nodiscard]] KEP_STATUS _KepSivoProgramSpdmCert(KEP_ADAPTER_HANDLE Handle, void *Certificate, uint32_t Size,
                                                  uint8_t Slot);
 
-// Stores the operations above in the slots: the capability and SPDM ones for
-// every adapter, the others only for W27 adapters.
-void _KepSivoFillSecurityOperations(KEP_ADAPTER_FUNCTION_TABLE *Table, uint64_t MacType);

@@ -150,22 +150,3 @@ KEP_STATUS _KepSivoProgramSpdmCert(KEP_ADAPTER_HANDLE Handle, void *Certificate,
     (void)_KepSivoReleaseToolsAq(_KepSivoGetAdapter(Handle));
     return status;
 }
-
-void _KepSivoFillSecurityOperations(KEP_ADAPTER_FUNCTION_TABLE *Table, uint64_t MacType)
-{
-    Table->GetDeviceCapability = _KepSivoGetDeviceCapability;
-    Table->GetSpdmUrl = _KepSivoGetSpdmUrl;
-    Table->ProgramSpdmCert = _KepSivoProgramSpdmCert;
-    if (MacType != KEP_MAC_TYPE_100G_W27) {
-        return;
-    }
-    Table->GetSecurityRevisionInfo = _KepSivoGetSecurityRevisionInfo;
-    Table->UpdateMinimalSecurityRevision = _KepSivoUpdateMinimalSecurityRevisionAq;
-    Table->RevokeSigRotKeys = _KepSivoRevokeSigRotKeys;
-    Table->RevokeOemRotKeys = _KepSivoRevokeOemRotKeys;
-    Table->SetSrevFuses = _KepSivoSetSrevFuses;
-    Table->ReadFuseBits = _KepSivoReadFuseBits;
-    Table->ProgramFuseBits = _KepSivoProgramFuseBits;
-    Table->IsFuseEomDone = _KepSivoIsFuseEomDone;
-    Table->PerformFuseEom = _KepSivoPerformFuseEom;
-}

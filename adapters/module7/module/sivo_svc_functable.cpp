@@ -1,68 +1,43 @@
-// The slots of the 100-gigabit firmware-service, link and shadow-RAM
-// operations, filled by the module's operation installer.
+// The firmware-service, link and Shadow RAM slots of a 100-gigabit adapter
+// on their own: the rows of sivo_svc_slots.inc, which the operation
+// installer also runs among its lists.
+#include <cstring>
+
+#include "kepslotlist.h"
 #include "sivo_eeprom.h"
 #include "sivo_fwsvc.h"
 #include "sivo_i.h"
 #include "sivo_link_ops.h"
+#include "sivo_slot_facts.h"
+
+namespace {
+using namespace sivo_slot_conditions;
+
+#define SIVO_SLOT(Index, Operation, Condition, Implementation) KEP_SLOT_LIST_CHECK(Index, Operation)
+#include "sivo_svc_slots.inc"
+#undef SIVO_SLOT
+
+const KEP_SLOT_LIST_ROW<SIVO_FILL_FACTS> kSivoServiceRows[] = {
+#define SIVO_SLOT KEP_SLOT_LIST_ROW_OF
+#include "sivo_svc_slots.inc"
+#undef SIVO_SLOT
+};
+constexpr uint32_t kSivoServiceRowCount = sizeof(kSivoServiceRows) / sizeof(kSivoServiceRows[0]);
+} // namespace
 
 void _KepSivoFillServiceOperations(KEP_ADAPTER_FUNCTION_TABLE *t, uint32_t InitFlags, uint32_t FlashMode)
 {
-    t->GetFirmwareVersion = _KepSivoGetFirmwareVersion;
-    t->WriteDdpPackage = _KepSivoWriteDdpPackage;
-    t->ReadDdpPackageSelected = _KepSivoReadDdpPackageSelected;
-    t->GetDdpPackageInfo = _KepSivoGetDdpPackageInfo;
-    t->GetDdpPackageInfoFromBuffer = _KepSivoGetDdpPackageInfoFromBuffer;
-    t->TestDdpPackage = _KepSivoTestDdpPackage;
-
-    t->ResetLink = _KepSivoResetLink;
-    t->GetLinkState = _KepSivoGetLinkState;
-    t->GetFecCapabilities = _KepSivoGetFecCapabilities;
-    t->GetFecMode = _KepSivoGetFecMode;
-    t->SetFecMode = _KepSivoSetFecMode;
-    t->GetFwLockdownSupport = _KepSivoGetFwLockdownSupport;
-    t->GetFwLockdownStatus = _KepSivoGetFwLockdownStatus;
-    t->IsTxTopoSchedEnabled = _KepSivoIsTxTopoSchedEnabled;
-
-    t->FindPfaSubmoduleOffsetInBuffer = _KepSivoFindPfaSubmoduleOffsetInBuffer;
-    t->FindPfaSubmoduleOffset = _KepSivoFindPfaSubmoduleOffset;
-    t->GetPfaSubmoduleSize = _KepSivoGetPfaSubmoduleSize;
-    t->ScanPfaModule = _KepSivoGetPfaSubmoduleList;
-    t->FindPfaSubmoduleInBuffer = _KepSivoFindPfaSubmoduleInBuffer;
-    t->ReadPfaModule = _KepSivoReadPfa;
-    t->WriteActivate = _KepSivoWriteActivate;
-
-    if ((InitFlags & SIVO_INIT_FLAGS_FIRMWARE_QUEUES) != 0) {
-        t->WriteNvmFeatureConfig = _KepSivoWriteNvmFeatureConfig;
-        t->ReadNvmFeatureConfig = _KepSivoReadNvmFeatureConfig;
-        t->WriteNvmImmediateFields = _KepSivoWriteNvmImmediateFields;
-        t->ReadNvmImmediateFields = _KepSivoReadNvmImmediateField;
-        t->CheckFwApiSupport = _KepSivoCheckFwApiSupport;
+    if (t == nullptr) {
+        return;
     }
-
-    if ((InitFlags & SIVO_INIT_FLAG_SHADOW_RAM) != 0) {
-        t->GetEepromSize = _KepSivoGetShadowRamSize;
-        t->GetNvmVersionString = _KepSivoGetNvmVersionString;
-        t->GetNvmMapVersionString = _KepSivoGetNvmVersionStringFromImage;
-        t->GetNetlistVersion = _KepSivoGetNetlistVersion;
-        t->IsNvmWordProtected = _KepSivoIsShadowRamWordReadOnly;
-        t->ReadPartNumberString = _KepSivoReadPartNumberString;
-        t->ReadETrackId = _KepSivoReadETrackId;
-        t->WriteETrackId = _KepSivoWriteETrackId;
-        t->ReadEeprom16 = _KepSivoReadShadowRam16;
-        t->ReadEepromBuffer16 = _KepSivoReadShadowRamBuffer16;
-        t->WriteEeprom16 = _KepSivoWriteShadowRam16;
-        t->ValidateEepromChecksum = _KepSivoVerifyShadowRamSwChecksum;
-        t->CalculateEepromChecksum = _KepSivoCalculateShadowRamSwChecksum;
-        t->WriteEepromImage = _KepSivoWriteShadowRamImage;
-        t->WriteSharedEepromImage = _KepSivoWriteSharedShadowRamImage;
-        t->ReadMacAddressFromEeprom = _KepSivoReadMacAddressFromEeprom;
-        t->WriteMacAddressToEeprom = _KepSivoWriteMacAddressToEeprom;
-        t->ReadMacAddressFromEepromByIndex = _KepSivoReadMacAddressFromEepromByIndex;
-        t->GetPortIndex = _KepSivoGetPortIndex;
-        // In blank-flash mode these two go through the register SPI path instead.
-        if (FlashMode != SIVO_FLASH_MODE_BLANK) {
-            t->UpdateEepromChecksum = _KepSivoUpdateShadowRamSwChecksum;
-            t->WriteMacAddressByIndex = _KepSivoWriteMacAddressByIndex;
-        }
-    }
+    SIVO_FILL_FACTS facts = {};
+    facts.InitFlags = InitFlags;
+    facts.FlashMode = FlashMode;
+    // The rows write an adapter's table: run them on a scratch record that
+    // holds a copy of this table, and copy the result back.
+    KEP_ADAPTER_STRUCTURE scratch;
+    std::memset(&scratch, 0, sizeof(scratch));
+    scratch.FunctionTable = *t;
+    KepRunSlotList(kSivoServiceRows, kSivoServiceRowCount, &facts, &scratch);
+    *t = scratch.FunctionTable;
 }

@@ -100,9 +100,3 @@ inline constexpr uint8_t kSivoPhyVersioningNoEntry = 255;
 [[nodiscard]] KEP_STATUS _KepSivoSetAdapterMacAddressAq(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *Mac);
 [[nodiscard]] KEP_STATUS _KepSivoSetAdapterMacAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *Mac);
 
-// Fills the topology, external PHY and MAC address slots: the topology-device
-// NVM operations always, the PHY operations by the PHY node's part number,
-// and the MAC address operations of the Shadow RAM in blank-flash mode 4
-// with Shadow RAM access, those of the admin queue otherwise.
-void _KepSivoFillTopologyOperations(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t PhyPartNumber, uint32_t InitFlags,
-                                    uint32_t FlashMode);
