@@ -310,6 +310,8 @@ struct tesk_mbx_operations {
 #define TESK_MAX_VF_MAILBOXES 64u
 // The module type before a module is identified.
 #define TESK_SFP_TYPE_NOT_PRESENT 0xFFFFu
+// A PHY type that is not yet identified.
+#define TESK_PHY_TYPE_UNKNOWN 0u
 // Link checks that wait poll every 100 ms up to this many times.
 #define TESK_MAX_LINK_UP_POLLS 90u
 
