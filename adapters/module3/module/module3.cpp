@@ -10,7 +10,7 @@
 
 uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType)
 {
-    // Indexed by the shared-code MAC type (TESK_MAC_*).
+    // Indexed by the shared-code MAC type (tesk_mac_type).
     static const uint64_t kMacTypes[] = {
         KEP_MAC_TYPE_NONE,        // unknown
         KEP_MAC_TYPE_10G_J21,     // J21
