@@ -7,9 +7,12 @@
 #include "tesk_i.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstring>
 
-#include "device_i.h"
+#include "devicegen_i.h"
+#include "devicegen_ops_i.h"
+#include "library/esxinmemoryaccess_i.h"
 #include "kepbringup.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"

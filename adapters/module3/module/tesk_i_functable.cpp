@@ -9,6 +9,8 @@
 #include "kepflashimage.h"
 #include "kepflashlayer.h"
 #include "kepflashspi.h"
+#include "kepbringup.h"
+#include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepphyeeprom.h"
 #include "kepphyflash.h"
@@ -252,7 +254,19 @@ KEP_STATUS _KepTeskInitializeAdapterSlot(KEP_DEVICE_LOCATION Location, KEP_DEVIC
 
 KEP_STATUS _KepTeskNoOperation(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }
 
-KEP_STATUS _KepTeskReadNvmFeatureConfigNotImplemented(KEP_ADAPTER_HANDLE, uint16_t, void *, uint32_t, uint16_t *)
+KEP_STATUS _KepTeskReadNvmFeatureConfigNotImplemented(KEP_ADAPTER_HANDLE, uint32_t, void *, uint16_t, uint16_t *)
 {
     return KEP_STATUS_NOT_IMPLEMENTED;
+}
+
+KEP_STATUS _KepTeskForceAccessToFlashByRegistersSlot(KEP_ADAPTER_HANDLE Handle, bool)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
+    return _KepTeskForceAccessToFlashByRegisters(Handle, adapter != nullptr ? adapter->InitFlags : 0);
+}
+
+KEP_STATUS _KepTeskGenericWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize,
+                                                  uint32_t Flags, KEP_PROGRESS_CALLBACK Progress)
+{
+    return KepGenericWriteSharedFlashImageEx(Handle, static_cast<uint8_t *>(Image), ImageSize, Flags, Progress);
 }

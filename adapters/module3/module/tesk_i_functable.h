@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "kepflash.h"
 #include "kepslotlist.h"
 #include "tesk_slot_facts.h"
 
@@ -36,5 +37,11 @@ void _KepTeskFillFunctionTableWithFacts(KEP_ADAPTER_STRUCTURE *Adapter, const TE
 [[nodiscard]] KEP_STATUS _KepTeskInitializeAdapterSlot(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device,
                                                        KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
 KEP_STATUS _KepTeskNoOperation(KEP_ADAPTER_HANDLE Handle);
-KEP_STATUS _KepTeskReadNvmFeatureConfigNotImplemented(KEP_ADAPTER_HANDLE Handle, uint16_t FieldId, void *Buffer,
-                                                      uint32_t BufferSize, uint16_t *Count);
+KEP_STATUS _KepTeskReadNvmFeatureConfigNotImplemented(KEP_ADAPTER_HANDLE Handle, uint32_t FieldId, void *Buffer,
+                                                      uint16_t BufferSize, uint16_t *Count);
+// The slot forms of the forced register road (with the adapter's own
+// flags) and of the generic shared-image write.
+[[nodiscard]] KEP_STATUS _KepTeskForceAccessToFlashByRegistersSlot(KEP_ADAPTER_HANDLE Handle, bool Force);
+[[nodiscard]] KEP_STATUS _KepTeskGenericWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image,
+                                                                uint32_t ImageSize, uint32_t Flags,
+                                                                KEP_PROGRESS_CALLBACK Progress);
