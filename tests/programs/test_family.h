@@ -51,6 +51,8 @@ extern const VUD_FAMILY_FILLER_ROW TestFamilyFillerRow;
 
 // Composes the families of the running program or test: every family of
 // the tree (KepFamilyTable, VudFamilyFillerTable) followed by the test
-// family. KepUseFamilies(nullptr, 0) and VudUseFamilyFillers(nullptr, 0)
-// go back to the tree's families alone.
+// family.
 void TestFamilyComposeFamilies(void);
+// Goes back to the tree's families alone, in the access layer and in the
+// update library (what a test that composed the test family does at its end).
+void TestFamilyUseTreeFamilies(void);

@@ -127,3 +127,9 @@ void TestFamilyComposeFamilies(void)
     g_fillers[fillers++] = TestFamilyFillerRow;
     VudUseFamilyFillers(g_fillers, fillers);
 }
+
+void TestFamilyUseTreeFamilies(void)
+{
+    KepUseFamilies(nullptr, 0);
+    VudUseFamilyFillers(nullptr, 0);
+}
