@@ -309,6 +309,9 @@ TEST_F(TeskHostTest, EachGenerationOpensWithItsWindowAndReleasesEverything)
         EXPECT_EQ(adapter->MappedRegisterBase, hw->csr_base);
         EXPECT_EQ(adapter->DeviceId, hw->device_id);
         EXPECT_TRUE(hw->adapter_stopped);
+        // The shared code was initialized for the generation.
+        EXPECT_EQ(g.MacType, _KepTeskMacTypeFromSharedMacType(hw->mac.type));
+        EXPECT_NE(nullptr, hw->reg_values);
         EXPECT_TRUE(hw->mac.fc.fc_autoneg_disabled);
         EXPECT_EQ(2u, hw->phy.smart_speed);
         EXPECT_TRUE(hw->force_full_reset);

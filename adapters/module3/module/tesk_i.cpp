@@ -209,7 +209,7 @@ KEP_STATUS StartJ63(KEP_ADAPTER_STRUCTURE *Adapter, TESK_ADAPTER_INTERFACE *Inte
         }
     }
     uint32_t size = 0;
-    if (_KepTeskReadMacRegister32(Adapter, TESK_REG_J63_FLASH_SIZE, &size) == KEP_SUCCESS) {
+    if (KepReadMacRegister32(Adapter, TESK_REG_J63_FLASH_SIZE, &size) == KEP_SUCCESS) {
         Interface->State.J63Nvm.FlashSizeBit = (size & 0x2u) != 0;
     }
     bool mappable = true;
@@ -241,13 +241,13 @@ void PrepareFlash(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Device, TESK_ADAPT
     if ((Flags & TESK_INIT_FLASH) != 0) {
         if (Adapter->MacType == KEP_MAC_TYPE_10G_J46) {
             uint32_t saved = 0;
-            if (_KepTeskReadMacRegister32(Adapter, TESK_REG_J46_SEMAPHORE_PROBE, &saved) == KEP_SUCCESS) {
-                (void)_KepTeskWriteMacRegister32(Adapter, TESK_REG_J46_SEMAPHORE_PROBE, ~saved);
+            if (KepReadMacRegister32(Adapter, TESK_REG_J46_SEMAPHORE_PROBE, &saved) == KEP_SUCCESS) {
+                (void)KepWriteMacRegister32(Adapter, TESK_REG_J46_SEMAPHORE_PROBE, ~saved);
                 uint32_t readBack = saved;
-                (void)_KepTeskReadMacRegister32(Adapter, TESK_REG_J46_SEMAPHORE_PROBE, &readBack);
+                (void)KepReadMacRegister32(Adapter, TESK_REG_J46_SEMAPHORE_PROBE, &readBack);
                 if (readBack != saved) {
                     hw->mac.semaphore_register_writable = true;
-                    (void)_KepTeskWriteMacRegister32(Adapter, TESK_REG_J46_SEMAPHORE_PROBE, saved);
+                    (void)KepWriteMacRegister32(Adapter, TESK_REG_J46_SEMAPHORE_PROBE, saved);
                 }
             }
         }
@@ -480,21 +480,21 @@ KEP_STATUS _KepTeskStoreFlashAddress(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_D
         address = KepGetDeviceBarAddress(Device, kFlashBarIndexJ21, kResourceMemory);
         status = address != 0 ? KEP_SUCCESS : KEP_STATUS_FLASH_DOES_NOT_EXIST;
     } else if (mac == KEP_MAC_TYPE_10G_J23 || mac == KEP_MAC_TYPE_10G_J46) {
-        (void)_KepTeskReadMacRegister32(Adapter, TESK_REG_FLASH_FACTS_J23_J46, &facts);
+        (void)KepReadMacRegister32(Adapter, TESK_REG_FLASH_FACTS_J23_J46, &facts);
         if ((facts & TESK_FLASH_PRESENT_BITS_J23_J46) != 0) {
             address = Adapter->RegisterPhysicalAddress + TESK_FLASH_OFFSET_J23_J46;
         } else {
             status = KEP_STATUS_FLASH_DOES_NOT_EXIST;
         }
     } else if (mac == KEP_MAC_TYPE_10G_J47 || mac == KEP_MAC_TYPE_10G_J47EM_X || mac == KEP_MAC_TYPE_10G_J47EM_A) {
-        (void)_KepTeskReadMacRegister32(Adapter, TESK_REG_FLASH_FACTS_J47, &facts);
+        (void)KepReadMacRegister32(Adapter, TESK_REG_FLASH_FACTS_J47, &facts);
         if ((facts & TESK_FLASH_PRESENT_BITS_J47) != 0) {
             address = Adapter->RegisterPhysicalAddress + TESK_FLASH_OFFSET_J47;
         } else {
             status = KEP_STATUS_FLASH_DOES_NOT_EXIST;
         }
     } else if (mac == KEP_MAC_TYPE_10G_J63) {
-        (void)_KepTeskReadMacRegister32(Adapter, TESK_REG_FLASH_FACTS_J47, &facts);
+        (void)KepReadMacRegister32(Adapter, TESK_REG_FLASH_FACTS_J47, &facts);
         if ((facts & TESK_J63_FLASH_EXPOSED_BIT) == 0) {
             KepDebugPrint(kDebugFlashAddress, "Flash Physical Address: 00000000'00000000 - we are in Protected Flash "
                                               "mode and Flash is not exposed via BAR0/1.\n");
@@ -540,7 +540,7 @@ KEP_STATUS _KepJ63ReadDebugFlashInfo(KEP_ADAPTER_HANDLE Handle)
     }
     TESK_J63_NVM_FACTS &facts = interface->State.J63Nvm;
     uint32_t value = 0;
-    KEP_STATUS status = _KepTeskReadMacRegister32(Handle, TESK_REG_J63_FLASH_STATUS, &value);
+    KEP_STATUS status = KepReadMacRegister32(Handle, TESK_REG_J63_FLASH_STATUS, &value);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugInit, "Cannot read flash status register: %X\n", status);
         return status;
@@ -555,7 +555,7 @@ KEP_STATUS _KepJ63ReadDebugFlashInfo(KEP_ADAPTER_HANDLE Handle)
     KepDebugPrint(kDebugDetail, "Bank 1 Valid                 : %s\n", YesNo(facts.Bank1Valid));
     KepDebugPrint(kDebugDetail, "ALT Structure Enabled        : %s\n", YesNo(facts.AltStructureEnabled));
     KepDebugPrint(kDebugDetail, "Shadow RAM Ready             : %s\n", YesNo(facts.ShadowRamReady));
-    status = _KepTeskReadMacRegister32(Handle, TESK_REG_J63_FLASH_ACCESS, &value);
+    status = KepReadMacRegister32(Handle, TESK_REG_J63_FLASH_ACCESS, &value);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugInit, "Cannot read flash access register: %X\n", status);
         return status;
@@ -611,10 +611,6 @@ KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
     if ((flags & TESK_INIT_ENABLE_PCI_COMMAND) != 0) {
         (void)KepEnablePciCommandRegister(&adapter->DeviceLocation, true);
     }
-    // The register reads of the bring-up go through the window until the
-    // filler has chosen the route.
-    adapter->FunctionTable.ReadMacRegister32 = _KepTeskReadMacRegister32;
-    adapter->FunctionTable.WriteMacRegister32 = _KepTeskWriteMacRegister32;
     // Steps 6 to 8.
     _KepTeskMapRegisters(adapter, Device, nullptr, nullptr);
     _KepTeskMapMsixTable(adapter, Device);
