@@ -7,6 +7,7 @@
 
 uint8_t tesk_calculate_checksum(const uint8_t *buffer, uint32_t length)
 {
+    TESK_DEBUG_ENTER();
     if (buffer == nullptr || length == 0) {
         return 0;
     }
@@ -19,6 +20,7 @@ uint8_t tesk_calculate_checksum(const uint8_t *buffer, uint32_t length)
 
 int32_t tesk_get_hi_status(tesk_hw *hw, uint8_t *status)
 {
+    TESK_DEBUG_ENTER();
     const uint8_t value = static_cast<uint8_t>((tesk_read_reg(hw, TESK_FLEX_MNG) >> 16) & 0xFFu);
     if (status != nullptr) {
         *status = value;

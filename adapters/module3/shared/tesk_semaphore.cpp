@@ -240,6 +240,7 @@ void tesk_init_swfw_sync_J46(tesk_hw *hw)
 
 void tesk_set_i2c_mux_sdp1(tesk_hw *hw, bool on)
 {
+    TESK_DEBUG_ENTER();
     if (hw->bus.lan_id == 0) {
         return;
     }
