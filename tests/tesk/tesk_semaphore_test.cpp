@@ -363,9 +363,18 @@ TEST(TeskSwFwSyncJ47a, PhyTokenThroughTheFirmware)
         if (c.Line != nullptr) {
             EXPECT_TRUE(Contains(capture.Text(), c.Line));
         }
+        // The ordinary bits are taken before the token is asked for.
+        const uint32_t ordinary = c.Mask & ~TESK_GSSR_TOKEN_SM;
+        for (uint32_t sync : d.SyncAtCommand) {
+            EXPECT_EQ(ordinary, sync & ordinary);
+        }
         if (c.Expected == TESK_SUCCESS) {
             tesk_release_swfw_semaphore(d.Hw(), c.Mask);
             EXPECT_EQ((c.Mask & TESK_GSSR_TOKEN_SM) != 0 ? 1u : 0u, TokenRequests(d, TESK_PHY_TOKEN_PUT));
+            // ... and given back after the token.
+            if ((c.Mask & TESK_GSSR_TOKEN_SM) != 0) {
+                EXPECT_EQ(ordinary, d.SyncAtCommand.back() & ordinary);
+            }
             EXPECT_EQ(0u, d.Sync());
         }
         EXPECT_EQ(0u, d.Swsm() & TESK_SWSM_SMBI);
