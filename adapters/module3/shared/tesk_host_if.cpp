@@ -7,6 +7,7 @@
 
 uint8_t tesk_calculate_checksum(const uint8_t *buffer, uint32_t length)
 {
+    TESK_DEBUG_ENTER();
     if (buffer == nullptr || length == 0) {
         return 0;
     }
@@ -19,6 +20,7 @@ uint8_t tesk_calculate_checksum(const uint8_t *buffer, uint32_t length)
 
 int32_t tesk_get_hi_status(tesk_hw *hw, uint8_t *status)
 {
+    TESK_DEBUG_ENTER();
     const uint8_t value = static_cast<uint8_t>((tesk_read_reg(hw, TESK_FLEX_MNG) >> 16) & 0xFFu);
     if (status != nullptr) {
         *status = value;
@@ -33,7 +35,7 @@ int32_t tesk_get_hi_status(tesk_hw *hw, uint8_t *status)
 namespace {
 bool LengthFits(uint32_t length) { return length >= 1 && length <= TESK_HI_MAX_BLOCK_BYTE_LENGTH; }
 
-uint8_t CommandCode(const uint32_t *buffer) { return static_cast<uint8_t>(buffer[0] & 0xFFu); }
+uint8_t CommandCode(const uint32_t *buffer) { return tesk_hi_get_byte(buffer, TESK_HI_HDR_CMD); }
 } // namespace
 
 int32_t tesk_hic_unlocked(tesk_hw *hw, uint32_t *buffer, uint32_t length, uint32_t timeout)
@@ -98,21 +100,23 @@ int32_t tesk_host_interface_command(tesk_hw *hw, uint32_t *buffer, uint32_t leng
     status = tesk_hic_unlocked(hw, buffer, length, timeout);
     if (status == TESK_SUCCESS && return_data) {
         buffer[0] = tesk_read_reg(hw, TESK_FLEX_MNG);
-        const uint8_t *bytes = reinterpret_cast<const uint8_t *>(buffer);
-        uint32_t header = 4;
-        uint32_t reply_length = bytes[1];
-        const uint8_t code = bytes[0];
+        uint32_t header = TESK_HI_HDR_SIZE;
+        uint32_t reply_length = tesk_hi_get_byte(buffer, TESK_HI_HDR_BUF_LEN);
+        const uint8_t code = CommandCode(buffer);
         if (code == TESK_HI_CMD_FLASH_READ || code == TESK_HI_CMD_SHADOW_RAM_READ) {
             // The read replies carry a 12-byte header and a 12-bit length
             // whose high bits sit in bits 5-7 of the status byte.
-            if (length < 12) {
+            if (length < TESK_HI_READ_HDR_SIZE) {
                 KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Buffer not large enough for reply message.\n", __func__);
                 status = TESK_ERR_HOST_INTERFACE_COMMAND;
             } else {
                 buffer[1] = tesk_read_reg(hw, TESK_FLEX_MNG + 4);
                 buffer[2] = tesk_read_reg(hw, TESK_FLEX_MNG + 8);
-                header = 12;
-                reply_length = bytes[1] | ((static_cast<uint32_t>(bytes[2]) << 3) & 0xF00u);
+                header = TESK_HI_READ_HDR_SIZE;
+                reply_length = tesk_hi_get_byte(buffer, TESK_HI_HDR_BUF_LEN) |
+                               ((static_cast<uint32_t>(tesk_hi_get_byte(buffer, TESK_HI_HDR_STATUS))
+                                 << TESK_HI_READ_LEN_HIGH_SHIFT) &
+                                TESK_HI_READ_LEN_HIGH_MASK);
             }
         }
         if (status == TESK_SUCCESS && reply_length != 0) {

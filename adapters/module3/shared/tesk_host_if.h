@@ -17,6 +17,19 @@
 #define TESK_HI_MAX_BLOCK_BYTE_LENGTH 1792u
 #define TESK_HI_COMMAND_TIMEOUT_MS 500u
 
+// The 4-byte header of a command and of its reply (the read replies of
+// commands 0x30 and 0x31 have 12 bytes, the last 8 counted in their length).
+#define TESK_HI_HDR_CMD 0u
+#define TESK_HI_HDR_BUF_LEN 1u
+#define TESK_HI_HDR_STATUS 2u // 0 on the way in; the firmware's status on the way out
+#define TESK_HI_HDR_CHECKSUM 3u
+#define TESK_HI_HDR_SIZE 4u
+#define TESK_HI_READ_HDR_SIZE 12u
+// Bits 5-7 of a read reply's status byte, shifted left by 3, are bits 8-10
+// of its length.
+#define TESK_HI_READ_LEN_HIGH_SHIFT 3u
+#define TESK_HI_READ_LEN_HIGH_MASK 0xF00u
+
 // Command codes and statuses the shared code knows.
 #define TESK_HI_CMD_PHY_TOKEN 0x0Au
 #define TESK_HI_CMD_FLASH_READ 0x30u
@@ -27,6 +40,17 @@
 #define TESK_HI_STATUS_TOKEN_RETRY 0x80u
 #define TESK_PHY_TOKEN_GET 0u
 #define TESK_PHY_TOKEN_PUT 1u
+
+// Byte i of a command buffer of little-endian dwords.
+inline uint8_t tesk_hi_get_byte(const uint32_t *buffer, uint32_t i)
+{
+    return static_cast<uint8_t>((buffer[i / 4] >> (8 * (i % 4))) & 0xFFu);
+}
+inline void tesk_hi_set_byte(uint32_t *buffer, uint32_t i, uint8_t value)
+{
+    const uint32_t shift = 8 * (i % 4);
+    buffer[i / 4] = (buffer[i / 4] & ~(0xFFu << shift)) | (static_cast<uint32_t>(value) << shift);
+}
 
 // The negated 8-bit sum of the bytes: 0 for a null buffer or a length of 0.
 uint8_t tesk_calculate_checksum(const uint8_t *buffer, uint32_t length);

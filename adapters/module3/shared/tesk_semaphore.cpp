@@ -240,6 +240,7 @@ void tesk_init_swfw_sync_J46(tesk_hw *hw)
 
 void tesk_set_i2c_mux_sdp1(tesk_hw *hw, bool on)
 {
+    TESK_DEBUG_ENTER();
     if (hw->bus.lan_id == 0) {
         return;
     }
@@ -325,16 +326,17 @@ namespace {
 // then the port and the request.
 int32_t SendPhyTokenRequest(tesk_hw *hw, uint8_t request, uint8_t *reply_status)
 {
+    constexpr uint32_t kLanIdByte = 4;
+    constexpr uint32_t kRequestByte = 5;
     uint32_t buffer[2] = {};
-    uint8_t *bytes = reinterpret_cast<uint8_t *>(buffer);
-    bytes[0] = TESK_HI_CMD_PHY_TOKEN;
-    bytes[1] = 2;
-    bytes[2] = 0;
-    bytes[3] = TESK_HI_CHECKSUM_NONE;
-    bytes[4] = hw->bus.lan_id;
-    bytes[5] = request;
+    tesk_hi_set_byte(buffer, TESK_HI_HDR_CMD, TESK_HI_CMD_PHY_TOKEN);
+    tesk_hi_set_byte(buffer, TESK_HI_HDR_BUF_LEN, 2);
+    tesk_hi_set_byte(buffer, TESK_HI_HDR_STATUS, 0);
+    tesk_hi_set_byte(buffer, TESK_HI_HDR_CHECKSUM, TESK_HI_CHECKSUM_NONE);
+    tesk_hi_set_byte(buffer, kLanIdByte, hw->bus.lan_id);
+    tesk_hi_set_byte(buffer, kRequestByte, request);
     int32_t status = tesk_host_interface_command(hw, buffer, sizeof(buffer), TESK_HI_COMMAND_TIMEOUT_MS, true);
-    *reply_status = bytes[2];
+    *reply_status = tesk_hi_get_byte(buffer, TESK_HI_HDR_STATUS);
     return status;
 }
 } // namespace

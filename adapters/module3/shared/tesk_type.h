@@ -374,7 +374,6 @@ struct tesk_phy_info {
     uint32_t eee_speeds_advertised;
     bool smart_speed_active;
     bool reset_if_overtemp;
-    bool qsfp_shared_i2c_bus;
     uint32_t nw_mng_if_sel;
 };
 
@@ -390,7 +389,6 @@ struct tesk_eeprom_info {
     uint16_t semaphore_delay;  // ms
     uint16_t address_bits;
     uint16_t word_page_size;
-    uint16_t ctrl_word_3;
 };
 
 struct tesk_bus_info {
@@ -399,7 +397,6 @@ struct tesk_bus_info {
     uint32_t type;
     uint16_t func;    // PCI function of this port (the J63 PF context)
     uint8_t lan_id;   // port number, 0 or 1
-    uint16_t instance_id;
 };
 
 struct tesk_mbx_stats {
