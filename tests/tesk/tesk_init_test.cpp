@@ -376,7 +376,17 @@ TEST_F(TeskHostTest, J63ReadsItsNvmFactsAndFillsTheTableAgain)
     const std::string log = capture.Text();
     EXPECT_NE(std::string::npos, log.find("NVM Present                  : ")) << log;
     EXPECT_NE(std::string::npos, log.find("Blank Flash Detected         : ")) << log;
-    EXPECT_NE(0u, interface->State.J63Nvm.ShadowRamSize);
+    // The facts decode the flash status register: present, ready, and a
+    // shadow RAM of 1024 << 6 bytes; the log says the same.
+    EXPECT_TRUE(interface->State.J63Nvm.NvmPresent);
+    EXPECT_TRUE(interface->State.J63Nvm.ShadowRamReady);
+    EXPECT_EQ(1024u << 6, interface->State.J63Nvm.ShadowRamSize);
+    EXPECT_NE(std::string::npos, log.find("NVM Present                  : YES\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Shadow RAM Size              : 65536 Bytes\n")) << log;
+    const bool blank = interface->State.J63Nvm.BlankFlashDetected;
+    EXPECT_NE(std::string::npos,
+              log.find(std::string("Blank Flash Detected         : ") + (blank ? "YES" : "NO") + "\n"))
+        << log;
     // J63-only rows are in the table.
     EXPECT_EQ(reinterpret_cast<void *>(_KepTeskReleaseAdapter),
               reinterpret_cast<void *>(_KepGetAdapterStructure(handle)->FunctionTable.ReleaseAdapter));
