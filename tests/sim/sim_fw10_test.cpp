@@ -134,11 +134,11 @@ TEST(SimFw10Facts, EveryDeviceIdOfTheFamilyHasItsGenerationsRegisterMap)
         uint32_t macType;
         uint32_t window;
     } windows[] = {
-        {TESK_MAC_J21, 0x20000},        {TESK_MAC_J23, 0x20000},         {TESK_MAC_J23_VF, 0x40000},
-        {TESK_MAC_J46, 0x20000},        {TESK_MAC_J46_VF, 0x40000},      {TESK_MAC_J47, 0x40000},
-        {TESK_MAC_J47EM_X, 0x40000},    {TESK_MAC_J47EM_A, 0x40000},     {TESK_MAC_J47_VF, 0x40000},
-        {TESK_MAC_J47EM_X_VF, 0x40000}, {TESK_MAC_J47EM_A_VF, 0x40000}, {TESK_MAC_J63, 0x100000},
-        {TESK_MAC_J63_VF, 0x40000},
+        {tesk_mac_J21, 0x20000},        {tesk_mac_J23, 0x20000},         {tesk_mac_J23_vf, 0x40000},
+        {tesk_mac_J46, 0x20000},        {tesk_mac_J46_vf, 0x40000},      {tesk_mac_J47, 0x40000},
+        {tesk_mac_J47EM_x, 0x40000},    {tesk_mac_J47EM_a, 0x40000},     {tesk_mac_J47_vf, 0x40000},
+        {tesk_mac_J47EM_x_vf, 0x40000}, {tesk_mac_J47EM_a_vf, 0x40000}, {tesk_mac_J63, 0x100000},
+        {tesk_mac_J63_vf, 0x40000},
     };
     for (uint32_t i = 0; i < tesk_device_id_count; i++) {
         const KEP_FAMILY_DEVICE_ID_ROW &row = tesk_device_id_table[i];
@@ -154,8 +154,8 @@ TEST(SimFw10Facts, EveryDeviceIdOfTheFamilyHasItsGenerationsRegisterMap)
         EXPECT_NE(expected, 0u);
         EXPECT_EQ(SimFw10Window(macType), expected);
     }
-    EXPECT_EQ(SimFw10MacType(0x1509), TESK_MAC_UNKNOWN); // inside the ID range, not listed
-    EXPECT_EQ(SimFw10Window(TESK_MAC_UNKNOWN), 0u);
+    EXPECT_EQ(SimFw10MacType(0x1509), tesk_mac_unknown); // inside the ID range, not listed
+    EXPECT_EQ(SimFw10Window(tesk_mac_unknown), 0u);
 }
 
 TEST_F(SimFw10Test, AccessesPastTheGenerationsWindowAreRefused)
