@@ -105,7 +105,7 @@ struct SimFw10Registers {
 #define SIM_FW10_HI_STATUS_TOKEN_RETRY 0x80u   // the PHY token is held elsewhere: ask again
 
 // The shared-code MAC type of a device ID (the family's device-ID table;
-// TESK_MAC_UNKNOWN for a device this firmware does not run on).
+// tesk_mac_unknown for a device this firmware does not run on).
 uint32_t SimFw10MacType(uint16_t deviceId);
 // Bytes of a MAC type's register map (0 for an unknown type).
 uint32_t SimFw10Window(uint32_t macType);
