@@ -67,7 +67,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/bench.XXXXXX")
 make_host() {
     local dir=$1 count=$2 kind=${3:-test}
     local description="$work/host${kind}_$count.ini"
-    local section='[adapter port%d]\nlocation = 0000:%02x:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\nsubsystem = 0x0002\n'
+    local section='[adapter port%d]\nlocation = 0000:%02x:00.0\ndevice = 0x7E50\ndriver = teskn\nfamily = test\nsubsystem = 0x0002\n'
     [ "$kind" = test ] ||
         section='[adapter port%d]\nlocation = 0000:%02x:00.0\ndevice = 0x1592\ndriver = sivon\nfamily = 100g\nnvm_size = 0x800000\n'
     printf "[host]\nuid = 0\nvirtual_clock = yes\n" >"$description"
@@ -139,7 +139,7 @@ echo "Update with verify ($family):"
 if [ "$family" = test ]; then
     make_host "$work/update" 1
     nvm "$work/nvm.img" 0x80002000 b 1
-    printf 'CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nVENDOR: 8086\nDEVICE: 10FB\nSUBVENDOR: 8086\nSUBDEVICE: 0002\nDEVICENAME: X520\nNVM IMAGE: nvm.img\nEND DEVICE\n' \
+    printf 'CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nVENDOR: 8086\nDEVICE: 7E50\nSUBVENDOR: 8086\nSUBDEVICE: 0002\nDEVICENAME: T1\nNVM IMAGE: nvm.img\nEND DEVICE\n' \
         >"$work/update.cfg"
     measure "flashwright -u (64 KiB)" "$work/update" "$build/tests/flashwright_test_family" -u -c update.cfg -l update.log
     echo "  image 64 KiB = $((0x10000 / 4096)) chunks of 4 KB"

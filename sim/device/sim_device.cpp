@@ -153,6 +153,9 @@ bool RegisterReadFails(const SimDevice *device, uint32_t offset)
 // An offset beyond the register map the device's family decodes.
 bool OutsideRegisterSpace(const SimDevice *device, uint32_t offset)
 {
+    if (device->state != nullptr && device->state->registerSpace != 0) {
+        return offset >= device->state->registerSpace;
+    }
     const SimFamilyModel *model = ModelOf(device);
     return model != nullptr && model->registerSpace != 0 && offset >= model->registerSpace;
 }
@@ -263,6 +266,14 @@ uint32_t SimDeviceStoredRegister(SimDevice *device, uint32_t offset)
     }
     auto found = device->registers.find(offset);
     return found == device->registers.end() ? 0 : found->second;
+}
+
+bool SimDeviceHasStoredRegister(SimDevice *device, uint32_t offset)
+{
+    if (!device->registersLoaded) {
+        LoadRegisters(device);
+    }
+    return device->registers.count(offset) != 0;
 }
 
 bool SimDeviceStoreRegister(SimDevice *device, uint32_t offset, uint32_t value)

@@ -56,6 +56,10 @@ bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 // The stored register file, without the family model.
 uint32_t SimDeviceStoredRegister(SimDevice *device, uint32_t offset);
 bool SimDeviceStoreRegister(SimDevice *device, uint32_t offset, uint32_t value);
+// Whether the stored register file holds the offset (written once, or
+// present in registers.txt): a firmware model answers its power-on value
+// for a register the file does not hold.
+bool SimDeviceHasStoredRegister(SimDevice *device, uint32_t offset);
 // Adds the "0xOFFSET = 0xVALUE" lines of a registers.txt text to registers;
 // other lines are skipped.
 void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *registers);

@@ -12,6 +12,7 @@ SimDeviceState *SimDeviceStateCreate(SimDevice *device)
 {
     auto *state = new SimDeviceState();
     state->model = SimFamilyFind(device->adapter->family.c_str());
+    device->state = state; // the family's creator may set the device's facts in it
     if (state->model != nullptr && state->model->createState != nullptr) {
         state->family = state->model->createState(device);
     }

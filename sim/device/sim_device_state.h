@@ -6,6 +6,8 @@
 // each model writes to the device's state files (<host>/state/<adapter>/).
 #pragma once
 
+#include <cstdint>
+
 struct SimDevice;
 struct SimFlashChip;     // serial flash and flash-software controller (sim_spi_flash_i.h)
 struct SimPhy;           // external PHY (sim_phy.h)
@@ -26,6 +28,10 @@ struct SimDeviceState {
     SimParallelFlash *parallelFlash = nullptr;
     bool noParallelFlash = false; // the host's files were looked at and hold no part
     SimFwCommon *firmware = nullptr;
+    // Bytes of this device's own register map, for a family whose map size
+    // differs between its devices (set by the family's createState); 0: the
+    // family model's registerSpace.
+    uint32_t registerSpace = 0;
 };
 
 // Makes the state of a device whose adapter is set, with its family's own

@@ -2,13 +2,17 @@
 #include <cstring>
 
 #include "sim_family.h"
+#include "sim_fw10.h"
 #include "sim_fw100.h"
 #include "sim_fw40.h"
 
 namespace {
 const SimFamilyModel kFamilies[] = {
     {"1g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
-    {"10g", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0},
+    // The 10-gigabit register map's size differs by generation: the model
+    // sets each device's own (SimDeviceState::registerSpace).
+    {"10g", SimFw10ReadRegister, SimFw10WriteRegister, nullptr, nullptr, nullptr, SimFw10CreateState,
+     SimFw10ReleaseState, 0},
     {"40g", SimFw40ReadRegister, SimFw40WriteRegister, SimFw40DriverNvm, SimFw40DriverCommand, SimFw40DriverRead,
      SimFw40CreateState,
      SimFw40ReleaseState, 0},

@@ -2,7 +2,8 @@
 // meaning of NVM modules a family's firmware gives them. A null entry (or a
 // family without a model) leaves the generic device model's answer: the
 // stored register file, module 0 as the flat NVM image, and "not supported"
-// (-EOPNOTSUPP) for admin commands and other modules.
+// (-EOPNOTSUPP) for admin commands and other modules. A "test" adapter is
+// of no family model: it always has the generic one.
 #pragma once
 
 #include <cstdint>

@@ -197,6 +197,14 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"spi_error", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
     {"driver_busy", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
     {"driver_error", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
+    {"hi_busy", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
+    {"hi_no_answer", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
+    {"smbi_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
+    {"swesmbi_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
+    {"regsmp_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
+    {"swfw_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
+    {"swfw_held_mask", SIM_FW_FAULT_MASK, nullptr, "10g"},
+    {"phy_token_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
     {"i2c_bad_xsum", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
@@ -243,6 +251,8 @@ bool SimFwFaultValueGood(const SimFwFaultRow &row, const std::string &value)
         return InList(row.choices, value);
     case SIM_FW_FAULT_MS_OR_CHOICE:
         return InList(row.choices, value) || (ParseNumber(value, 100000000, &number) && number > 0);
+    case SIM_FW_FAULT_MASK:
+        return ParseNumber(value, 0xFFFFFFFFu, &number) && number > 0;
     }
     return false;
 }

@@ -134,6 +134,7 @@ enum SimFwFaultKind {
     SIM_FW_FAULT_OPCODE,  // an opcode 0-0xFFFF
     SIM_FW_FAULT_CHOICE,  // one of the words of the row's choices, separated by '|'
     SIM_FW_FAULT_MS_OR_CHOICE, // milliseconds (1 and up) or one of the choices
+    SIM_FW_FAULT_MASK,         // a bit mask 1-0xFFFFFFFF
 };
 struct SimFwFaultRow {
     const char *name;

@@ -24,7 +24,7 @@ struct SimAdapter {
     bool legacy = false; // the driver's name starts with "net-"
     std::string vmnic;
     std::string driverVersion = "1.0.0";
-    std::string family;  // "1g", "10g", "40g", "100g" or empty
+    std::string family;  // "1g", "10g", "40g", "100g", "test" or empty
     uint32_t nvmSize = 0x10000;
     uint64_t bar0 = 0;
     bool bar0Is64 = true;

@@ -1,6 +1,8 @@
 // Configuration matching on a simulated host: the four-part pre-match, the
 // full match with subsystem IDs, PBA, REPLACES and MODE, the best-match
-// rule, the not-listed mark and the copy into the device records.
+// rule, the not-listed mark and the copy into the device records. Beside
+// the 40-gigabit adapter the host has one of the test family, which no entry
+// names.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "sim_control.h"
 #include "os_state_fixture.h"
 #include "sim_host_fixture.h"
+#include "test_family.h"
 #include "vud_config_file.h"
 #include "vud_config_match.h"
 #include "vud_device.h"
@@ -29,7 +32,7 @@ const char kHost[] = "[host]\nsysname = VMkernel\nuid = 0\n"
                      "subsystem = 0x0001\nrevision = 0x02\n"
                      "\n[adapter dorv1]\nfamily = 40g\nlocation = 0000:18:00.1\ndevice = 0x1572\ndriver = dorvn\n"
                      "subsystem = 0x0001\nrevision = 0x02\n"
-                     "\n[adapter tesk]\nfamily = 10g\nlocation = 0000:af:00.0\ndevice = 0x1563\ndriver = teskn\n";
+                     "\n[adapter other]\nfamily = test\nlocation = 0000:af:00.0\ndevice = 0x7E50\ndriver = teskn\n";
 
 constexpr uint32_t kRunningETrackId = 0x80001234;
 
@@ -67,6 +70,7 @@ protected:
         VudResetLayerStateForTest();
         SimShellClearAnswers();
         SimClockUseVirtual(true);
+        TestFamilyComposeFamilies();
         VudListInitialize(&m_devices);
         VudListInitialize(&m_configs);
         ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
@@ -84,10 +88,11 @@ protected:
         ExitOsStateForTest();
         VudResetLayerStateForTest();
         SimClockUseVirtual(false);
+        TestFamilyUseTreeFamilies();
         m_host.reset();
     }
     VUD_DEVICE *Forty() { return DeviceAt(0); }
-    VUD_DEVICE *Ten() { return DeviceAt(1); }
+    VUD_DEVICE *Other() { return DeviceAt(1); }
     VUD_DEVICE *DeviceAt(uint32_t Index)
     {
         return static_cast<VUD_DEVICE *>(VudListGetItemData(VudListGetNthItem(&m_devices, Index)));
@@ -122,7 +127,7 @@ TEST_F(MatchingTest, FourPartPreMatch)
     EXPECT_EQ(_VudMatchConfigFile4PartId(function, entry.get()), VUD_MATCH_NONE);
     entry->Revision = 0x02;
     EXPECT_EQ(_VudMatchConfigFile4PartId(function, entry.get()), VUD_MATCH_FULL);
-    EXPECT_EQ(_VudMatchConfigFile4PartId(FunctionOf(Ten(), 0), entry.get()), VUD_MATCH_NONE);
+    EXPECT_EQ(_VudMatchConfigFile4PartId(FunctionOf(Other(), 0), entry.get()), VUD_MATCH_NONE);
     EXPECT_EQ(_VudMatchConfigFile4PartId(nullptr, entry.get()), VUD_INVALID_PARAMETER);
 }
 
@@ -210,7 +215,7 @@ TEST_F(MatchingTest, UnlistedFunctionsAreMarked)
     EXPECT_EQ(VudMarkFunctionsShouldNotBeInitialized(&m_devices, &m_configs), 0u);
     EXPECT_EQ(FunctionOf(Forty(), 0)->Flags & VUD_FLAG_NOT_LISTED, 0u);
     EXPECT_EQ(FunctionOf(Forty(), 1)->Flags & VUD_FLAG_NOT_LISTED, 0u);
-    EXPECT_NE(FunctionOf(Ten(), 0)->Flags & VUD_FLAG_NOT_LISTED, 0u);
+    EXPECT_NE(FunctionOf(Other(), 0)->Flags & VUD_FLAG_NOT_LISTED, 0u);
 }
 
 TEST_F(MatchingTest, UpdateCopiesTheEntryAndDeselectsUnmatchedFunctions)
@@ -238,9 +243,9 @@ TEST_F(MatchingTest, UpdateCopiesTheEntryAndDeselectsUnmatchedFunctions)
     EXPECT_EQ(forty->ResetType, 0x08u);
     EXPECT_EQ(forty->Features, 0x40u);
     EXPECT_EQ(forty->VersionCompareMode, 1u);
-    VUD_DEVICE *ten = Ten();
-    EXPECT_EQ(FunctionOf(ten, 0)->Flags & VUD_FLAG_SELECTED, 0u);
-    EXPECT_EQ(ten->Flags & VUD_FLAG_SELECTED, 0u);
+    VUD_DEVICE *other = Other();
+    EXPECT_EQ(FunctionOf(other, 0)->Flags & VUD_FLAG_SELECTED, 0u);
+    EXPECT_EQ(other->Flags & VUD_FLAG_SELECTED, 0u);
     EXPECT_EQ(VudUpdateDevicesList(nullptr, &m_configs, 1), VUD_GENERIC_ERROR);
 }
 

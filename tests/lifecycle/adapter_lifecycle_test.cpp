@@ -15,13 +15,19 @@ struct FamilyCase {
     KEP_MODULE_ID module;
     uint16_t deviceId;
     uint64_t macType;
+    // The record's link settings after the open: the access core's
+    // defaults, or what the family's initializer put there (the 10-gigabit
+    // module clears the loopback mode and, without autonegotiation, forces
+    // the speeds its link capabilities give, none on the simulated host).
+    uint32_t forcedSpeed;
+    uint32_t loopbackMode;
 };
 
 const FamilyCase kFamilies[] = {
-    {0x10, 7, 0x1592, 0x70002},
-    {0x20, 5, 0x1572, 0x50001},
-    {0x30, 3, 0x1563, 0x30004},
-    {0x40, 0, 0x1EB0, 60},
+    {0x10, 7, 0x1592, 0x70002, 0xFFFFFFFFu, 0xFFFFu},
+    {0x20, 5, 0x1572, 0x50001, 0xFFFFFFFFu, 0xFFFFu},
+    {0x30, 3, 0x1563, 0x30004, 0u, 0u},
+    {0x40, 0, 0x1EB0, 60, 0xFFFFFFFFu, 0xFFFFu},
 };
 
 TEST_F(LifecycleTest, EveryFamilyAdapterOpensWithItsModuleAndReleases)
@@ -44,8 +50,8 @@ TEST_F(LifecycleTest, EveryFamilyAdapterOpensWithItsModuleAndReleases)
         ASSERT_NE(nullptr, adapter->OsContext);
         EXPECT_NE(nullptr, adapter->OsContext->BaseDriverInterface);
         EXPECT_EQ(36u, adapter->LinkSettings.Size);
-        EXPECT_EQ(0xFFFFFFFFu, adapter->LinkSettings.ForcedSpeedDuplex);
-        EXPECT_EQ(0xFFFFu, adapter->LinkSettings.LoopbackMode);
+        EXPECT_EQ(family.forcedSpeed, adapter->LinkSettings.ForcedSpeedDuplex);
+        EXPECT_EQ(family.loopbackMode, adapter->LinkSettings.LoopbackMode);
         EXPECT_EQ(1u, _KepGetAdapterHandleCountForTest());
 
         EXPECT_EQ(0u, KepReleaseAdapter(handle));
@@ -248,7 +254,8 @@ namespace {
 TEST_F(LifecycleTest, NewRecordIsMarkedAndHasNoOperations)
 {
     KEP_ADAPTER_HANDLE handle = nullptr;
-    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x30), nullptr, &handle, 0x20000020u));
+    // The 1-gigabit module still opens an adapter without operations.
+    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x40), nullptr, &handle, 0x20000020u));
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(handle);
     EXPECT_TRUE(KEP_IS_ADAPTER_VALID(adapter));
     EXPECT_EQ(0x20000020u, adapter->InitFlags);

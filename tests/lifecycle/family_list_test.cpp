@@ -1,7 +1,10 @@
 // The families a program composes: the dispatcher, the branding lookup and
 // the recovery-mode query see only the rows in use, a row's own answers go
 // before its module's, and a call with no rows brings back the tree's
-// tables, in the access layer and in the update library alike.
+// tables, in the access layer and in the update library alike. The row that
+// gives answers of its own is the test family's (tests/programs/test_family.h),
+// whose module installs no recovery-mode query, on an adapter of that family
+// added to the life-cycle host.
 #include "lifecycle_fixture.h"
 
 #include <cstring>
@@ -10,6 +13,7 @@
 #include "kepadminq.h"
 #include "kepbranding.h"
 #include "kepfamilies.h"
+#include "test_family.h"
 #include "vud_family_table.h"
 
 namespace {
@@ -17,6 +21,7 @@ namespace {
 constexpr uint8_t kSivoBus = 0x10;
 constexpr uint8_t kDorvBus = 0x20;
 constexpr uint8_t kTeskBus = 0x30;
+constexpr uint8_t kTestBus = 0x60;
 constexpr uint32_t kFamilyRecoveryMode = 7;
 const char kFamilyName[] = "Family & <Name>";
 
@@ -26,11 +31,11 @@ KEP_STATUS FamilyRecoveryMode(KEP_ADAPTER_HANDLE, uint32_t *Mode)
     return KEP_SUCCESS;
 }
 
-// Names only the adapter on the 10-gigabit bus; the others keep the
+// Names only the adapter on the test family's bus; the others keep the
 // module's name.
 const char *FamilyName(const KEP_DEVICE_LOCATION *Location, uint32_t *Length)
 {
-    if (Location->Bus != kTeskBus) {
+    if (Location->Bus != kTestBus) {
         return nullptr;
     }
     *Length = sizeof(kFamilyName) - 1;
@@ -39,6 +44,12 @@ const char *FamilyName(const KEP_DEVICE_LOCATION *Location, uint32_t *Length)
 
 class FamilyListTest : public LifecycleTest {
 protected:
+    std::string Description() const override
+    {
+        return LifecycleHostDescription() +
+               "\n[adapter test]\nfamily = test\nlocation = 0000:60:00.0\ndevice = 0x7E50\ndriver = teskn\n";
+    }
+
     void TearDown() override
     {
         KepUseFamilies(nullptr, 0);
@@ -46,18 +57,22 @@ protected:
         LifecycleTest::TearDown();
     }
 
-    // The tree's families with the 10-gigabit row given the answers above.
-    void UseFamiliesWithAnswers()
+    // The tree's families and the test family's row, which gives the
+    // recovery mode and name of the caller's choice (none: the row answers
+    // nothing over its module).
+    void UseTestFamilyAnswering(decltype(KEP_FAMILY_ROW::GetFirmwareRecoveryMode) RecoveryMode,
+                                decltype(KEP_FAMILY_ROW::GetBrandingName) Name)
     {
         for (uint32_t i = 0; i < KepFamilyTableRowCount; i++) {
             rows_[i] = KepFamilyTable[i];
-            if (rows_[i].ModuleId == KEP_MODULE_ID_10G) {
-                rows_[i].GetFirmwareRecoveryMode = FamilyRecoveryMode;
-                rows_[i].GetBrandingName = FamilyName;
-            }
         }
-        KepUseFamilies(rows_, KepFamilyTableRowCount);
+        rows_[KepFamilyTableRowCount] = TestFamilyAccessRow;
+        rows_[KepFamilyTableRowCount].GetFirmwareRecoveryMode = RecoveryMode;
+        rows_[KepFamilyTableRowCount].GetBrandingName = Name;
+        KepUseFamilies(rows_, KepFamilyTableRowCount + 1);
     }
+    // The tree's families with the test family's row given the answers above.
+    void UseFamiliesWithAnswers() { UseTestFamilyAnswering(FamilyRecoveryMode, FamilyName); }
 
     std::string DeviceName(uint8_t Bus)
     {
@@ -134,23 +149,24 @@ TEST_F(FamilyListTest, AListWithoutAFamilyDoesNotReachItsDevices)
 
 TEST_F(FamilyListTest, AFamilyNameGoesBeforeTheModuleName)
 {
-    const std::string teskName = DeviceName(kTeskBus);
+    UseTestFamilyAnswering(nullptr, nullptr);
+    const std::string moduleName = DeviceName(kTestBus);
     const std::string dorvName = DeviceName(kDorvBus);
-    ASSERT_NE(kFamilyName, teskName);
+    ASSERT_EQ(TEST_FAMILY_BRANDING_NAME, moduleName);
 
     UseFamiliesWithAnswers();
-    EXPECT_EQ(kFamilyName, DeviceName(kTeskBus));
+    EXPECT_EQ(kFamilyName, DeviceName(kTestBus));
     EXPECT_EQ(dorvName, DeviceName(kDorvBus));
 
     // The family's name is bounded by the buffer like the module's.
     char shortBuffer[7] = {};
     uint32_t length = sizeof(shortBuffer);
-    KEP_DEVICE_LOCATION location = LocationOnBus(kTeskBus);
+    KEP_DEVICE_LOCATION location = LocationOnBus(kTestBus);
     EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetDeviceBrandingString(&location, shortBuffer, &length));
     EXPECT_EQ(1u, KepGetDeviceBrandingString(&location, nullptr, &length));
 
-    KepUseFamilies(nullptr, 0);
-    EXPECT_EQ(teskName, DeviceName(kTeskBus));
+    UseTestFamilyAnswering(nullptr, nullptr);
+    EXPECT_EQ(moduleName, DeviceName(kTestBus));
 }
 
 TEST_F(FamilyListTest, AFamilyRecoveryModeFillsOnlyAnEmptySlot)
@@ -159,7 +175,7 @@ TEST_F(FamilyListTest, AFamilyRecoveryModeFillsOnlyAnEmptySlot)
     const struct {
         uint8_t bus;
         bool familyAnswers;
-    } cases[] = {{kTeskBus, true}, {kDorvBus, false}, {kSivoBus, false}};
+    } cases[] = {{kTestBus, true}, {kDorvBus, false}, {kSivoBus, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.bus);
         KEP_ADAPTER_HANDLE handle = nullptr;
@@ -178,10 +194,10 @@ TEST_F(FamilyListTest, AFamilyRecoveryModeFillsOnlyAnEmptySlot)
         }
         EXPECT_EQ(KEP_SUCCESS, KepReleaseAdapter(handle));
     }
-    // Without the family's row the module's empty slot answers as before.
-    KepUseFamilies(nullptr, 0);
+    // Without the row's answer the module's empty slot answers as before.
+    UseTestFamilyAnswering(nullptr, nullptr);
     KEP_ADAPTER_HANDLE handle = nullptr;
-    ASSERT_EQ(KEP_SUCCESS, KepInitializeAdapter(PlainLocation(kTeskBus), nullptr, &handle, 0));
+    ASSERT_EQ(KEP_SUCCESS, KepInitializeAdapter(PlainLocation(kTestBus), nullptr, &handle, 0));
     uint32_t mode = 0;
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetFirmwareRecoveryMode(handle, &mode));
     EXPECT_EQ(nullptr, _KepGetAdapterStructure(handle)->FunctionTable.GetFirmwareRecoveryMode);

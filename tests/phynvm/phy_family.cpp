@@ -155,7 +155,7 @@ std::string PhyHostDescription(const std::string &Kind, const std::string &Extra
     char device[8];
     std::snprintf(device, sizeof(device), "0x%04X", DeviceId);
     return std::string("[host]\nvirtual_clock = yes\n\n[adapter port0]\nlocation = 0000:3b:00.0\ndevice = ") +
-           device + "\ndriver = dorvn\nfamily = 10g\nexternal_phy = " + Kind + "\n" + Extra;
+           device + "\ndriver = dorvn\nfamily = test\nexternal_phy = " + Kind + "\n" + Extra;
 }
 
 PhyAdapter::PhyAdapter(const std::string &Kind)

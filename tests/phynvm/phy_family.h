@@ -17,8 +17,9 @@
 #include "sim_phy.h"
 
 // A simulated host with one adapter "port0" (PCI device DeviceId) carrying
-// the given external PHY; Extra lines go into its [adapter] section. Its
-// clock is virtual.
+// the given external PHY; Extra lines go into its [adapter] section. The
+// adapter has the generic device model (family = test), so that only the
+// PHY answers what the test family module asks. Its clock is virtual.
 std::string PhyHostDescription(const std::string &Kind, const std::string &Extra = std::string(),
                                uint16_t DeviceId = 0x1572);
 

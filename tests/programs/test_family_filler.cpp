@@ -1,11 +1,7 @@
-// A test family, for the test-only build of flashwright
-// (flashwright_test_family): the program links this list of its families in
-// place of the one of flashwright. The list is the program's, with the row
-// of the 10-gigabit module id taken by the test family: in the update
-// library its filler runs the module's own filler and then sets the slots of
-// a simple flat-NVM family, and in the access layer its row adds the
-// family's recovery-mode query and branding name to the module's. Nothing of
-// this is in the flashwright program itself.
+// The test family's filler of a device's operation table in the update
+// library (the family itself: test_family.h). It sets the slots of a simple
+// flat-NVM family over the simulated adapter's base-driver NVM, and the
+// recovery operations and VPD-area readers of the generic device.
 //
 // The test family's NVM is the simulated adapter's whole flat NVM image,
 // read and written through the access layer's base-driver NVM requests:
@@ -25,14 +21,14 @@
 //   address of port 0 from bytes 0x04-0x09; the family keeps backups, and a
 //   rollback asks for no reset;
 // - byte 0x0A of the device is the firmware mode the family's recovery-mode
-//   query answers (0 normal operation, 1 recovery mode). The 10-gigabit
-//   module installs no such query on its adapters, and the library asks it
-//   before the family filler runs, so the family's access-layer row carries
-//   the query: the access layer installs it in the empty slot of an adapter
-//   of this family;
-// - a device in recovery mode keeps the recovery operations the real filler
-//   installs (inventory, version, signature check, recovery image), and its
-//   flash write writes the image the library builds for it;
+//   query answers (0 normal operation, 1 recovery mode). The family's module
+//   installs no such query on its adapters, and the library asks it before
+//   the family filler runs, so the family's access-layer row carries the
+//   query: the access layer installs it in the empty slot of an adapter of
+//   this family;
+// - a device in recovery mode gets the generic recovery operations
+//   (inventory, version, signature check, recovery image), and its flash
+//   write writes the image the library builds for it;
 // - its secure area (the manufacturing copy a device in recovery mode is
 //   read from) is the device's own bytes: the MAC address at word 2 and the
 //   ETrackId at word 8;
@@ -50,17 +46,15 @@
 
 #include "device_priv_i.h"
 #include "esxinbasedriver_i.h"
-#include "flashwright_families.h"
 #include "kepeeprom.h"
-#include "kepfamilies.h"
-#include "kepbranding.h"
 #include "kepbytes.h"
 #include "kepmactypes.h"
-#include "kepmodule.h"
+#include "test_family.h"
 #include "vud_device.h"
 #include "vud_device_image.h"
+#include "vud_device_runflags.h"
 #include "vud_device_update.h"
-#include "vud_family_table.h"
+#include "vud_gen_device.h"
 #include "vud_image.h"
 #include "vud_log.h"
 #include "vud_nvm_location.h"
@@ -69,19 +63,12 @@
 
 namespace {
 
-constexpr uint32_t kTestModule = KEP_MODULE_ID_10G;
 constexpr uint32_t kDeviceOwnBytes = 0x10;
 constexpr uint32_t kETrackOffset = 0x10;
 constexpr uint32_t kChunk = 0x1000;
 constexpr uint32_t kStandAloneRequest = 9;
 constexpr uint32_t kFlatNvmModule = 0;
 const char kMark[4] = {'T', 'F', 'A', 'M'};
-
-// The module's own fillers, which the test family's run first.
-const VUD_FAMILY_FILLER_ROW *RealRow()
-{
-    return KepFindRowOfModule(VudFamilyFillerTable, VudFamilyFillerTableRowCount, kTestModule);
-}
 
 KEP_ADAPTER_STRUCTURE *Adapter(VUD_DEVICE *Device)
 {
@@ -165,20 +152,8 @@ KEP_STATUS MacFromEeprom(KEP_ADAPTER_HANDLE Handle, uint32_t Port, uint8_t *Addr
 }
 
 // The device's own bytes that the family reads its state from.
-constexpr uint32_t kFirmwareModeOffset = 0x0A;
 constexpr uint32_t kMinSrevOffset = 0x0B;
 constexpr uint32_t kSrevOffset = 0x0C;
-
-KEP_STATUS FirmwareRecoveryMode(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode)
-{
-    uint8_t mode = 0;
-    KEP_STATUS status =
-        _KepBaseDriverReadNvm(_KepGetAdapterStructure(Handle), kFlatNvmModule, kFirmwareModeOffset, &mode, 1);
-    if (status == KEP_SUCCESS) {
-        *Mode = mode;
-    }
-    return status;
-}
 
 bool IsBackupSupported(VUD_DEVICE *) { return true; }
 
@@ -424,10 +399,14 @@ uint32_t GetVpdOffset(VUD_DEVICE *, void *, uint32_t *Offset)
 
 uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
 {
-    uint32_t status = RealRow() != nullptr ? RealRow()->Fill(Device, InitFlags) : VUD_SUCCESS;
-    if (status != VUD_SUCCESS) {
-        return status;
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
     }
+    // A device whose firmware runs in recovery mode is inventoried and
+    // written by the generic recovery operations; the VPD area is read the
+    // generic way.
+    _VudGenInstallRecoveryOperations(Device, InitFlags);
+    Device->Tdi.VudFuncGetVpdOffsetFromBuffer = _VudGenGetVpdOffsetFromBuffer;
     // The adapter keeps its words in a shadow RAM of the flash (its NVM is
     // updated as a flash image) and reads them through the base driver.
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
@@ -439,7 +418,7 @@ uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
     _KepGetAdapterStructure(handle)->FunctionTable.GetFlashSize = FlashSize;
     _KepGetAdapterStructure(handle)->FunctionTable.ReadFlashImage = ReadFlashImage;
     _KepGetAdapterStructure(handle)->FunctionTable.ReadMacAddressFromEeprom = MacFromEeprom;
-    _KepGetAdapterStructure(handle)->FunctionTable.GetFirmwareRecoveryMode = FirmwareRecoveryMode;
+    _KepGetAdapterStructure(handle)->FunctionTable.GetFirmwareRecoveryMode = TestFamilyAccessRow.GetFirmwareRecoveryMode;
     VUD_TDI_FUNCTIONS &tdi = Device->Tdi;
     tdi.VudFuncIsFlashSupported = IsFlashSupported;
     tdi.VudFuncIsRoModuleSupported = IsRoSupported;
@@ -467,49 +446,21 @@ uint32_t FillTestFamily(VUD_DEVICE *Device, uint32_t InitFlags)
     return VUD_SUCCESS;
 }
 
-uint32_t RealInterface(VUD_DEVICE *Device, uint32_t *Kind)
+// The family is driven through the maker's SDK interface, which a run
+// through the kernel's device-link interface cannot use.
+uint32_t DetermineInterface(VUD_DEVICE *Device, uint32_t *Kind)
 {
-    return RealRow() != nullptr ? RealRow()->DetermineInterface(Device, Kind) : VUD_NOT_SUPPORTED;
-}
-
-// An adapter of this family on bus 0x77 is named with every character XML
-// must escape; the others keep the module's name.
-const char *MarkupBrandingName(const KEP_DEVICE_LOCATION *Location, uint32_t *Length)
-{
-    static const char kMarkupName[] = "Test & <Adapter> \"One\" 'Two'";
-    constexpr uint8_t kMarkupNameBus = 0x77;
-    if (Location->Bus != kMarkupNameBus) {
-        return nullptr;
+    if (Device == nullptr || Kind == nullptr) {
+        return VUD_INVALID_PARAMETER;
     }
-    *Length = sizeof(kMarkupName) - 1;
-    return kMarkupName;
+    if (VudIsFlagSet(VUD_RUN_IF_DEVLINK)) {
+        *Kind = 0;
+        return VUD_BASE_DRIVER_FEATURE_UNSUPPORTED;
+    }
+    *Kind = VUD_INTERFACE_SDK;
+    return VUD_SUCCESS;
 }
-
-// The program's families with the test family in the row of its module id.
-KEP_FAMILY_ROW g_families[KEP_MODULE_NUMBER_COUNT];
-VUD_FAMILY_FILLER_ROW g_fillers[KEP_MODULE_NUMBER_COUNT];
 
 }  // namespace
 
-void FlashwrightComposeFamilies(void)
-{
-    uint32_t count = 0;
-    for (uint32_t i = 0; i < KepFamilyTableRowCount && count < KEP_MODULE_NUMBER_COUNT; i++) {
-        g_families[count] = KepFamilyTable[i];
-        if (g_families[count].ModuleId == kTestModule) {
-            g_families[count].GetFirmwareRecoveryMode = FirmwareRecoveryMode;
-            g_families[count].GetBrandingName = MarkupBrandingName;
-        }
-        count++;
-    }
-    KepUseFamilies(g_families, count);
-    uint32_t fillers = 0;
-    for (uint32_t i = 0; i < VudFamilyFillerTableRowCount && fillers < KEP_MODULE_NUMBER_COUNT; i++) {
-        g_fillers[fillers] = VudFamilyFillerTable[i];
-        if (g_fillers[fillers].ModuleId == kTestModule) {
-            g_fillers[fillers] = {kTestModule, FillTestFamily, RealInterface};
-        }
-        fillers++;
-    }
-    VudUseFamilyFillers(g_fillers, fillers);
-}
+const VUD_FAMILY_FILLER_ROW TestFamilyFillerRow = {KEP_MODULE_ID_TEST, FillTestFamily, DetermineInterface};

@@ -25,7 +25,7 @@ constexpr uint32_t kNewETrack = 0x80002000;
 constexpr size_t kDeviceOwnBytes = 0x10;
 const char kMac[] = "00A0C9000001";
 const char kOneAdapter[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                           "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\n"
+                           "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x7E50\ndriver = teskn\nfamily = test\n"
                            "subsystem = 0x0002\n";
 
 // Rounds of a test: 100, or fewer when KEP_TEST_UPDATE_ROUNDS says so (for

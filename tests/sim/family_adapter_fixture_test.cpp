@@ -19,6 +19,7 @@ const FamilyCase kCases[] = {
     {TestFamily::Gigabit10, "10g"},
     {TestFamily::Gigabit40, "40g"},
     {TestFamily::Gigabit100, "100g"},
+    {TestFamily::Test, "test"},
 };
 } // namespace
 
@@ -55,7 +56,7 @@ TEST(FamilyAdapterFixture, AFaultReloadsTheDeviceTheSlotsReach)
 {
     FamilyAdapterSetup setup;
     setup.Connection = TestConnection::Registers;
-    FamilyAdapter adapter(TestFamily::Gigabit10, setup);
+    FamilyAdapter adapter(TestFamily::Test, setup);
     ASSERT_TRUE(adapter.Ok()) << adapter.Error();
     uint32_t value = 0;
     ASSERT_TRUE(adapter.SetFault("register_read_fail", "all"));

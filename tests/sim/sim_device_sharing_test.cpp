@@ -47,14 +47,15 @@ bool InAnotherProcess(const std::function<bool(SimDevice *)> &Change)
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A host of Count adapters behind two native drivers, alternating.
+// A host of Count adapters of the generic device model behind two native
+// drivers, alternating.
 std::string ManyAdapters(unsigned count)
 {
     std::string text = "[host]\nvirtual_clock = yes\n";
     for (unsigned i = 0; i < count; i++) {
         char section[160];
         std::snprintf(section, sizeof section,
-                      "[adapter nic%u]\nlocation = 0000:%02x:00.0\ndevice = 0x10FB\ndriver = %s\nfamily = 10g\n", i,
+                      "[adapter nic%u]\nlocation = 0000:%02x:00.0\ndevice = 0x7E50\ndriver = %s\nfamily = test\n", i,
                       i + 1, i % 2 == 0 ? "teskn" : "xoln");
         text += section;
     }

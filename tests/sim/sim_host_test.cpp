@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -14,6 +15,8 @@
 #include "kepos_file.h"
 #include "program_runner.h"
 #include "sim_control.h"
+#include "sim_device.h"
+#include "sim_family.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
 
@@ -133,6 +136,38 @@ TEST(SimHostDescription, RefusesMalformedDescriptionsWithAReason)
         EXPECT_FALSE(host.Ok()) << c.what;
         EXPECT_NE(std::string::npos, host.Error().find(c.reason)) << c.what << ": " << host.Error();
     }
+}
+
+// "family = test" names the generic device model: no family model, every
+// register stored as written, module 0 the flat NVM image; a family name
+// the host does not know is refused.
+TEST(SimHostDescription, TestFamilyIsTheGenericDeviceModel)
+{
+    TempSimHost host("[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x7E50\ndriver = teskn\nfamily = test\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    ASSERT_EQ(1u, SimHostCurrent().adapters.size());
+    EXPECT_EQ("test", SimHostCurrent().adapters[0].family);
+    EXPECT_EQ(nullptr, SimFamilyFind("test"));
+    SimDevice *device = SimDeviceOf(SimHostCurrent().adapters[0]);
+    ASSERT_NE(nullptr, device);
+    const uint32_t offsets[] = {0x0, 0x8, 0x10148, 0x15F00, 0x1001C};
+    for (uint32_t offset : offsets) {
+        SCOPED_TRACE(offset);
+        uint32_t value = 0;
+        EXPECT_TRUE(SimDeviceWriteRegister(device, offset, 0xA5A50000u | offset));
+        EXPECT_TRUE(SimDeviceReadRegister(device, offset, &value));
+        EXPECT_EQ(0xA5A50000u | offset, value);
+    }
+    const uint8_t bytes[4] = {'T', 'F', 'A', 'M'};
+    uint8_t back[4] = {};
+    EXPECT_TRUE(SimDeviceWriteNvm(device, 0, bytes, sizeof(bytes)));
+    EXPECT_TRUE(SimDeviceReadNvm(device, 0, back, sizeof(back)));
+    EXPECT_EQ(0, std::memcmp(bytes, back, sizeof(bytes)));
+
+    TempSimHost unknown("[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x7E50\ndriver = teskn\nfamily = tests\n");
+    EXPECT_FALSE(unknown.Ok());
+    EXPECT_NE(std::string::npos, unknown.Error().find("line 5: [adapter a] has a bad value 'tests' for family"))
+        << unknown.Error();
 }
 
 TEST(SimHostDescription, FaultSwitchEditKeepsTheRestOfTheFile)

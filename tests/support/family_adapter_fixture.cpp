@@ -7,6 +7,7 @@
 #include "esxinbasedriver_i.h"
 #include "sim_control.h"
 #include "sim_host.h"
+#include "test_family.h"
 
 namespace {
 struct FamilyRow {
@@ -20,6 +21,7 @@ const FamilyRow kFamilies[] = {
     {TestFamily::Gigabit10, "10g", 0x10FB, "teskn"},
     {TestFamily::Gigabit40, "40g", 0x1572, "dorvn"},
     {TestFamily::Gigabit100, "100g", 0x1592, "sivon"},
+    {TestFamily::Test, "test", TEST_FAMILY_DEVICE_ID, "teskn"},
 };
 
 const FamilyRow &RowOf(TestFamily Family)

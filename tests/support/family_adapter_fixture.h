@@ -19,7 +19,9 @@
 #include "sim_host_fixture.h"
 #include "test_adapter.h"
 
-enum class TestFamily { Gigabit1, Gigabit10, Gigabit40, Gigabit100 };
+// The families of the tree, and the test family (tests/programs/test_family.h):
+// its adapter has the generic device model, stored registers and a flat NVM.
+enum class TestFamily { Gigabit1, Gigabit10, Gigabit40, Gigabit100, Test };
 
 // How far the adapter's record is brought up.
 enum class TestConnection {

@@ -1,5 +1,7 @@
-// The resets the library performs after an update, on 10-gigabit adapters
-// of a simulated host whose register slots play the adapter's firmware: an
+// The resets the library performs after an update, on test-family adapters
+// of the two MAC types of the HICR table, one with a restart counter and one
+// without (tests/programs/test_family.h), whose register slots play the
+// adapter's firmware: an
 // HICR reset restarts it, and it comes back (counter moved on, firmware
 // valid) after a time of the virtual clock. The register trace records when
 // each access happened, so the number and length of the waits between them
@@ -15,6 +17,7 @@
 #include "devicemodel_fixture.h"
 #include "kepmactypes.h"
 #include "sim_control.h"
+#include "test_family.h"
 #include "vud_device_facts.h"
 #include "vud_device_init.h"
 #include "vud_device_list.h"
@@ -23,10 +26,10 @@
 
 namespace {
 
-const char kTenGigabitHost[] =
+const char kHicrHost[] =
     "[host]\nsysname = VMkernel\nuid = 0\n"
-    "\n[adapter counted]\nfamily = 10g\nlocation = 0000:af:00.0\ndevice = 0x1563\ndriver = teskn\n"
-    "\n[adapter plain]\nfamily = 10g\nlocation = 0000:b0:00.0\ndevice = 0x10F8\ndriver = teskn\n";
+    "\n[adapter counted]\nfamily = test\nlocation = 0000:af:00.0\ndevice = 0x7E51\ndriver = teskn\n"
+    "\n[adapter plain]\nfamily = test\nlocation = 0000:b0:00.0\ndevice = 0x7E50\ndriver = teskn\n";
 
 constexpr uint32_t kNever = 0xFFFFFFFFu;
 
@@ -86,9 +89,10 @@ bool ResetSupported(VUD_FUNCTION *, uint32_t) { return g_resetSupported; }
 
 class ResetTest : public DeviceHostTest {
 protected:
-    ResetTest() : DeviceHostTest(kTenGigabitHost) {}
+    ResetTest() : DeviceHostTest(kHicrHost) {}
     void SetUp() override
     {
+        TestFamilyComposeFamilies();
         DeviceHostTest::SetUp();
         g_firmware = Firmware();
         g_phyAnswer = KEP_SUCCESS;
@@ -114,6 +118,7 @@ protected:
     {
         log_.reset();
         DeviceHostTest::TearDown();
+        TestFamilyUseTreeFamilies();
     }
     VUD_DEVICE *Counted() { return Device(0); }
     VUD_DEVICE *Plain() { return Device(1); }

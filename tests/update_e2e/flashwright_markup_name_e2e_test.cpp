@@ -16,9 +16,9 @@ namespace {
 using namespace testfamily;
 
 const char kMarkupHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                           "[adapter port0]\nlocation = 0000:77:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\n"
+                           "[adapter port0]\nlocation = 0000:77:00.0\ndevice = 0x7E50\ndriver = teskn\nfamily = test\n"
                            "subsystem = 0x0002\n"
-                           "[adapter port1]\nlocation = 0000:5e:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\n"
+                           "[adapter port1]\nlocation = 0000:5e:00.0\ndevice = 0x7E50\ndriver = teskn\nfamily = test\n"
                            "subsystem = 0x0002\n";
 
 const char kEscapedName[] = "display=\"Test &amp; &lt;Adapter&gt; &quot;One&quot; &apos;Two&apos;\"";

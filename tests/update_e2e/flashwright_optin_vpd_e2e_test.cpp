@@ -53,7 +53,7 @@ std::string VpdSection(const std::string &Log)
     return Log.substr(from, to == std::string::npos ? std::string::npos : to - from);
 }
 
-const WYX_4PART_DEVICE_ID kX520 = {0x8086, 0x10FB, 0x8086, 0x0002};
+const WYX_4PART_DEVICE_ID kT1 = {TEST_FAMILY_VENDOR_ID, TEST_FAMILY_DEVICE_ID, 0x8086, 0x0002};
 
 // An FLB file without an option-ROM combination: a PXE component for the
 // test family's adapters and a VPD data component for the devices given.
@@ -63,7 +63,7 @@ std::string FlbWithVpdData(const std::vector<WYX_4PART_DEVICE_ID> &Devices)
     flbfixture::Component vpd = {WYX_IMAGE_TYPE_PXE, Devices, "vpd"};
     vpd.MaskOverride = kVpdDataType;
     std::vector<uint8_t> flb =
-        flbfixture::BuildFlb({{WYX_IMAGE_TYPE_PXE, {kX520}, "pxe"}, vpd});
+        flbfixture::BuildFlb({{WYX_IMAGE_TYPE_PXE, {kT1}, "pxe"}, vpd});
     return std::string(flb.begin(), flb.end());
 }
 
@@ -137,7 +137,7 @@ const char kVpdFailed[] = "\tVPD update with VPD template started.\n"
 TEST_F(AfterUpdate, FailedVpdUpdateEndsTheRunWith23)
 {
     const std::string before = WithSrevs(Nvm(0x80001000, 'a'), 1, 2);
-    WriteFile(m_work.Path() + "/vpd.flb", FlbWithVpdData({kX520}));
+    WriteFile(m_work.Path() + "/vpd.flb", FlbWithVpdData({kT1}));
     const struct {
         const char *Name;
         const char *OromLine;

@@ -6,10 +6,11 @@
 // -RecoveryDevices and -UpdateDevices, the messages and exit codes, and
 // each adapter's NVM afterwards.
 //
-// The recovery image carries the manufacturing data over with the
-// 10-gigabit family's recovery handlers, which do not exist yet: the
-// carry-over fails, so does the write of the recovery device, and its NVM
-// must stay as it was.
+// The second adapter's MAC type is one that has a recovery record (see
+// tests/programs/test_family.h). The recovery image carries the
+// manufacturing data over with recovery handlers that do not exist for the
+// family: the carry-over fails, so does the write of the recovery device,
+// and its NVM must stay as it was.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -22,15 +23,16 @@ namespace {
 
 using namespace testfamily;
 
-// The second adapter is of a 10-gigabit MAC type that has a recovery table
-// and a banked Shadow RAM layout, which the recovery image check reads.
+// The second adapter is of the test family's device ID whose MAC type has a
+// recovery record and a banked Shadow RAM layout, which the recovery image
+// check reads.
 const char kRecoveryHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                             "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x10FB\ndriver = teskn\n"
-                             "family = 10g\nsubsystem = 0x0002\n"
-                             "[adapter port1]\nlocation = 0000:5e:00.0\ndevice = 0x1563\ndriver = teskn\n"
-                             "family = 10g\nsubsystem = 0x0002\n";
+                             "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x7E50\ndriver = teskn\n"
+                             "family = test\nsubsystem = 0x0002\n"
+                             "[adapter port1]\nlocation = 0000:5e:00.0\ndevice = 0x7E51\ndriver = teskn\n"
+                             "family = test\nsubsystem = 0x0002\n";
 
-const char kRecoveryDevice[] = "[00:094:00:00]: 10 Gigabit Ethernet Controller J47 (1563)\n";
+const char kRecoveryDevice[] = "[00:094:00:00]: " TEST_FAMILY_BRANDING_NAME_2 "\n";
 const char kRecoveryMac[] = "00A0C9000002";
 const char kNormalMac[] = "00A0C9000001";
 
@@ -62,7 +64,7 @@ protected:
         // One entry per adapter, both naming the same image.
         std::string entry = kEntry;
         std::string second = entry.substr(entry.find("BEGIN DEVICE"));
-        second.replace(second.find("10FB"), 4, "1563");
+        second.replace(second.find("7E50"), 4, "7E51");
         WriteFile(m_work.Path() + "/update.cfg", entry + "END DEVICE\n" + second + "END DEVICE\n");
     }
 
@@ -239,10 +241,10 @@ std::string TableRows(const char *Normal1, const char *Normal2, const char *Reco
 {
     char rows[1024];
     std::snprintf(rows, sizeof(rows),
-                  "01) 10 Gigabit Ethernet Controller J23    N/A(N/A)   10FB 00:059 %-14s\n"
-                  "    (10FB)                                                       %-14s\n"
-                  "02) 10 Gigabit Ethernet Controller J47    N/A(N/A)   1563 00:094 %-14s\n"
-                  "    (1563)                                                       %-14s\n",
+                  "01) Test Family Ethernet Controller T1    N/A(N/A)   7E50 00:059 %-14s\n"
+                  "    (7E50)                                                       %-14s\n"
+                  "02) Test Family Ethernet Controller T2    N/A(N/A)   7E51 00:094 %-14s\n"
+                  "    (7E51)                                                       %-14s\n",
                   Normal1, Normal2, Recovery1, Recovery2);
     return rows;
 }

@@ -1,14 +1,14 @@
 // flashwright -u -c FILE -l LOG end to end with modules actually written:
 // the test-only build of the program (flashwright_test_family, see
-// tests/programs/test_family_filler.cpp) puts a flat-NVM test family behind
-// the update library's table for the 10-gigabit adapters of a simulated
-// host. The runs compare what the user sees (console, log, exit code) and
+// tests/programs/test_family.h) carries a flat-NVM test family of its own
+// for the "family = test" adapters of a simulated host. The runs compare what the user sees (console, log, exit code) and
 // what each adapter's NVM holds afterwards.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -439,6 +439,50 @@ TEST_F(TestFamilyBackup, RollbackRefusesABackupOfTheWrongSize)
     ProgramRun restore = RunWith({"-r", "-m", kFirstMac, "-l", "restore.log"});
     EXPECT_EQ(0, restore.ExitCode) << m_work.Read("restore.log");
     EXPECT_EQ(before0_, Device(0));
+}
+
+}  // namespace
+
+namespace {
+
+// The programs users get carry no test family: flashwright finds nothing to
+// update or inventory on a host of test-family adapters and writes nothing,
+// and portwright lists no adapter; the test-only build serves the same host.
+TEST_F(TestFamilyUpdate, ProgramsUsersGetDoNotClaimTheTestFamily)
+{
+    Configure(Nvm(0x80002000, 'b'));
+    const std::string before0 = Device(0), before1 = Device(1);
+    const ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
+    struct Case {
+        const char *Name;
+        std::vector<std::string> Arguments;
+        int ExitCode;
+        const char *Logged;
+    };
+    const Case cases[] = {
+        {"update", {"-u", "-c", "update.cfg", "-l", "update.log"}, 19, "No devices to update.\n"},
+        {"inventory", {"-i", "-c", "update.cfg", "-l", "update.log"}, 19, "No devices to inventory.\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::remove((m_work.Path() + "/update.log").c_str());
+        ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, c.Arguments, options);
+        EXPECT_EQ(c.ExitCode, run.ExitCode) << run.Out << run.Err;
+        const std::string log = Log();
+        EXPECT_NE(std::string::npos, log.find(c.Logged)) << log;
+        EXPECT_EQ(std::string::npos, (run.Out + log).find(TEST_FAMILY_BRANDING_NAME)) << run.Out << log;
+        EXPECT_EQ(before0, Device(0));
+        EXPECT_EQ(before1, Device(1));
+    }
+    ProgramRun listed = RunProgram(KEP_TEST_PORTWRIGHT, {"-devices"}, options);
+    EXPECT_EQ(1, listed.ExitCode);
+    EXPECT_NE(std::string::npos, listed.Out.find("No supported adapters found.\n")) << listed.Out;
+
+    ProgramRun inventory = RunConfigured({"-i"});
+    EXPECT_EQ(51, inventory.ExitCode) << inventory.Out << inventory.Err;
+    EXPECT_EQ(std::string::npos, Log().find("No devices to inventory.")) << Log();
+    EXPECT_NE(std::string::npos, Log().find(kFirst)) << Log();
+    EXPECT_NE(std::string::npos, Log().find(kSecond)) << Log();
 }
 
 }  // namespace

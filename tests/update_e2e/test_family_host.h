@@ -1,6 +1,6 @@
-// The simulated host of the test family's end-to-end runs: two 10-gigabit
-// adapters that flashwright_test_family (tests/programs/test_family_filler.cpp)
-// serves with its flat-NVM family, their NVM contents, the configuration
+// The simulated host of the test family's end-to-end runs: two adapters of
+// the test family (tests/programs/test_family.h) that flashwright_test_family
+// serves with its flat-NVM filler, their NVM contents, the configuration
 // entry that names the image, and the fixture that runs the program.
 #pragma once
 
@@ -15,20 +15,21 @@
 
 #include "program_runner.h"
 #include "sim_host_fixture.h"
+#include "test_family.h"
 
 namespace testfamily {
 
 const char kAdapters[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
-                         "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\n"
+                         "[adapter port0]\nlocation = 0000:3b:00.0\ndevice = 0x7E50\ndriver = teskn\nfamily = test\n"
                          "subsystem = 0x0002\n"
-                         "[adapter port1]\nlocation = 0000:5e:00.0\ndevice = 0x10FB\ndriver = teskn\nfamily = 10g\n"
+                         "[adapter port1]\nlocation = 0000:5e:00.0\ndevice = 0x7E50\ndriver = teskn\nfamily = test\n"
                          "subsystem = 0x0002\n";
 
-const char kEntry[] = "CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nVENDOR: 8086\nDEVICE: 10FB\nSUBVENDOR: 8086\n"
-                      "SUBDEVICE: 0002\nDEVICENAME: X520\nNVM IMAGE: nvm.img\n";
+const char kEntry[] = "CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nVENDOR: 8086\nDEVICE: 7E50\nSUBVENDOR: 8086\n"
+                      "SUBDEVICE: 0002\nDEVICENAME: T1\nNVM IMAGE: nvm.img\n";
 
-const char kFirst[] = "[00:059:00:00]: 10 Gigabit Ethernet Controller J23 (10FB)\n";
-const char kSecond[] = "[00:094:00:00]: 10 Gigabit Ethernet Controller J23 (10FB)\n";
+const char kFirst[] = "[00:059:00:00]: " TEST_FAMILY_BRANDING_NAME "\n";
+const char kSecond[] = "[00:094:00:00]: " TEST_FAMILY_BRANDING_NAME "\n";
 
 constexpr size_t kNvmSize = 0x10000;
 

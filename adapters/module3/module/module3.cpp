@@ -1,15 +1,16 @@
 // The 10-gigabit family module: its identity services and its
 // descriptor, over which the ten entry functions the access core reaches it
-// through are built.
+// through are built; the initializer is tesk_i.cpp's.
 #include "module3.h"
 
 #include "kepmoduleentry.h"
 #include "kepos_debug.h"
 #include "tesk_devids.h"
+#include "tesk_i.h"
 
 uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType)
 {
-    // Indexed by the shared-code MAC type (TESK_MAC_*).
+    // Indexed by the shared-code MAC type (tesk_mac_type).
     static const uint64_t kMacTypes[] = {
         KEP_MAC_TYPE_NONE,        // unknown
         KEP_MAC_TYPE_10G_J21,     // J21
@@ -29,27 +30,11 @@ uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType)
     return SharedMacType < sizeof(kMacTypes) / sizeof(kMacTypes[0]) ? kMacTypes[SharedMacType] : 0;
 }
 
-uint64_t _KepTeskGetMacTypeFromPci(const PCI_DEVICE *Image)
-{
-    KepDebugPrint(0x10000, "Entering _KepTeskGetMacTypeFromPci\n");
-    if (Image == nullptr) {
-        return 0;
-    }
-    return _KepTeskMacTypeFromSharedMacType(tesk_mac_type_for_device_id(Image->VendorId, Image->DeviceId));
-}
-
 bool _KepTeskIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepTeskGetMacTypeFromPci(Image) != 0; }
 
 uint8_t _KepTeskIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)
 {
     return _KepModuleVirtualFunctionOfLocation(Location);
-}
-
-KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
-                                     KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
-{
-    return _KepModuleInitializeWithoutOperations("_KepTeskInitializeAdapter", Location, Device, Handle, InitFlags,
-                                                 _KepTeskGetMacTypeFromPci);
 }
 
 KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,

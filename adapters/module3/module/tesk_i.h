@@ -1,0 +1,181 @@
+// The 10-gigabit module's adapter interface (the family's
+// KEP_ADAPTER_INTERFACE: the shared code's hardware record first, then the
+// module's own state), its initializer and release, and register access
+// through the CSR window and the I/O ports.
+#pragma once
+
+#include <cstdint>
+
+#include "kepadapter.h"
+#include "kepdevicelocation.h"
+#include "kephandle.h"
+#include "kepmactypes.h"
+#include "kepstatus.h"
+#include "tesk_type.h"
+
+// Init flags as the module reads them.
+#define TESK_INIT_ROUTE_PCI_IO 0x00000002u         // registers through the PCI I/O configuration window
+#define TESK_INIT_ROUTE_IO_PORTS 0x00000004u       // registers through I/O ports
+#define TESK_INIT_ROUTE_MASK 0x00000006u
+#define TESK_INIT_FW_API_MISMATCH_WARNS 0x00000020u
+#define TESK_INIT_BASE_DRIVER 0x00002000u          // registers and NVM through the base driver, always
+#define TESK_INIT_BASE_DRIVER_IF_NATIVE 0x00004000u // the same when reached through a native driver
+#define TESK_INIT_ENABLE_PCI_COMMAND 0x08000000u
+#define TESK_INIT_KEEP_DIRECT_NVM 0x10000000u      // J63: no switch to the Tools ACI
+#define TESK_INIT_EEPROM 0x20000000u
+#define TESK_INIT_FLASH 0x40000000u
+#define TESK_INIT_NVM_MASK (TESK_INIT_EEPROM | TESK_INIT_FLASH)
+#define TESK_INIT_START 0x80000000u
+// A virtual function keeps only these bits.
+#define TESK_INIT_VF_KEPT_BITS 0x000000FFu
+
+// Register windows by generation.
+#define TESK_CSR_WINDOW_SIZE_J21_J46 0x20000u
+#define TESK_CSR_WINDOW_SIZE_J47 0x40000u
+#define TESK_CSR_WINDOW_SIZE_J63 0x100000u
+#define TESK_MSIX_WINDOW_SIZE 0x4000u
+
+// Registers the module reads itself.
+#define TESK_REG_STATUS 0x00008u
+#define TESK_REG_CTRL_EXT 0x00018u
+#define TESK_CTRL_EXT_BIT28 0x10000000u
+#define TESK_REG_J46_SEMAPHORE_PROBE 0x05010u
+#define TESK_REG_FLASH_FACTS_J23_J46 0x110F4u
+#define TESK_REG_FLASH_FACTS_J47 0x11048u
+#define TESK_FLASH_PRESENT_BITS_J23_J46 0x2700u
+#define TESK_FLASH_PRESENT_BITS_J47 0x1C4u
+#define TESK_J63_FLASH_EXPOSED_BIT 0x8u
+#define TESK_REG_J63_FLASH_STATUS 0xB6100u
+#define TESK_REG_J63_FLASH_ACCESS 0xB6108u
+#define TESK_REG_J63_FLASH_SIZE 0xB6138u
+
+// Offsets of the flash window past the register BAR, by generation.
+#define TESK_FLASH_OFFSET_J23_J46 0x20000u
+#define TESK_FLASH_OFFSET_J47 0x40000u
+#define TESK_FLASH_OFFSET_J63 0x100000u
+
+#define TESK_LARGEST_RECEIVE_BUFFER 16384u
+#define TESK_TX_PACKET_BUFFER_J21 0x50000u
+#define TESK_TX_PACKET_BUFFER 0x28000u
+#define TESK_RX_PACKET_BUFFER_J46_AND_LATER 0x60000u
+#define TESK_QUEUE_MEMORY_PER_QUEUE_J21 1024u
+#define TESK_TX_QUEUE_MEMORY 0x14000u
+#define TESK_RX_QUEUE_MEMORY 0x870u
+
+// The J63 NVM facts read at start.
+struct TESK_J63_NVM_FACTS {
+    bool NvmPresent;
+    bool Bank1Valid;
+    bool AltStructureEnabled;
+    uint32_t ShadowRamSize; // bytes
+    bool ShadowRamReady;
+    bool BlankFlashDetected;
+    bool GlobalBlankFlashDetected;
+    bool FlashSizeBit;
+    bool FlashMayBeMappedThroughBar;
+};
+
+// The module state, cleared at each initialization.
+struct TESK_MODULE_STATE {
+    TESK_J63_NVM_FACTS J63Nvm;
+    bool RecoveryMode;
+    uint32_t FirmwareUpdateStatus; // of the last tools command
+    uint32_t ToolsAciNesting;
+    uint64_t ToolsAciTimestamp;
+    uint32_t LargestReceiveBuffer; // bytes
+};
+
+// One queue's record; the transmit/receive code fills it.
+struct TESK_QUEUE_RECORD {
+    void *Ring;
+    uint32_t Count;
+    uint32_t Next;
+};
+
+// The family's adapter interface, hung in the adapter record.
+struct TESK_ADAPTER_INTERFACE {
+    tesk_hw Hw;
+    uint32_t TxQueueCount;
+    uint32_t RxQueueCount;
+    uint32_t TxFifoLayout;
+    uint32_t RxFifoLayout;
+    uint32_t TxPacketBufferSize;
+    uint32_t RxPacketBufferSize;
+    uint32_t TxQueueMemorySize;
+    uint32_t RxQueueMemorySize;
+    TESK_QUEUE_RECORD *TxQueues;
+    TESK_QUEUE_RECORD *RxQueues;
+    TESK_MODULE_STATE State;
+};
+
+// The record and interface of a handle, or null.
+KEP_ADAPTER_STRUCTURE *_KepTeskGetAdapter(KEP_ADAPTER_HANDLE Handle);
+TESK_ADAPTER_INTERFACE *_KepTeskGetInterface(KEP_ADAPTER_HANDLE Handle);
+tesk_hw *_KepTeskGetHw(KEP_ADAPTER_HANDLE Handle);
+
+// The register window of a MAC type: 0x100000 on J63, 0x40000 on the J47
+// family and virtual functions, 0x20000 below.
+uint32_t _KepTeskGetCsrWindowSize(uint64_t MacType);
+// True for a virtual-function device ID of the family.
+bool _KepTeskIsVfDeviceId(uint16_t DeviceId);
+
+// MAC types.
+uint64_t _KepTeskGetMacTypeFromSharedCode(tesk_hw *Hw);
+bool _KepTeskSetMacTypeFromIds(KEP_ADAPTER_STRUCTURE *Adapter);
+
+// Initialization steps.
+void _KepTeskMapRegisters(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE *Device, uint8_t **MappedBase,
+                          uint64_t *PhysicalAddress);
+[[nodiscard]] KEP_STATUS _KepTeskTestRegisterAccess(KEP_ADAPTER_STRUCTURE *Adapter);
+void _KepTeskMapMsixTable(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE *Device);
+void _KepTeskInitializeLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SETTINGS *Settings);
+[[nodiscard]] KEP_STATUS _KepTeskStoreFlashAddress(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE *Device,
+                                                   uint64_t *FlashPhysicalAddress);
+void _KepTeskSetExtendedControlBit28(KEP_ADAPTER_HANDLE Handle, bool On);
+[[nodiscard]] KEP_STATUS _KepJ63ReadDebugFlashInfo(KEP_ADAPTER_HANDLE Handle);
+
+// Slot InitializeAdapter (through the module entry) and slot ReleaseAdapter.
+[[nodiscard]] KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
+                                                   KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
+KEP_STATUS _KepTeskReleaseAdapter(KEP_ADAPTER_HANDLE Handle);
+
+// Register access of the physical functions.
+[[nodiscard]] KEP_STATUS _KepTeskReadMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepTeskWriteMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
+[[nodiscard]] KEP_STATUS _KepTeskReadIoRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
+[[nodiscard]] KEP_STATUS _KepTeskWriteIoRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
+// Mode 1: the I/O-port pair; any other mode: the CSR-window pair.
+// 0xC86A0003 when the second flag is 1, else 0.
+[[nodiscard]] KEP_STATUS _KepTeskSelectRegisterAccess(KEP_ADAPTER_HANDLE Handle, uint32_t Mode, uint32_t Flag);
+void *_KepTeskGetRegisterSetAddress(KEP_ADAPTER_HANDLE Handle, uint64_t *PhysicalAddress);
+uint16_t _KepTeskGetIoPortAddress(KEP_ADAPTER_HANDLE Handle);
+uint32_t _KepTeskGetMsixTableSize(KEP_ADAPTER_HANDLE Handle);
+uint32_t _KepTeskGetAdapterModuleId(KEP_ADAPTER_HANDLE Handle);
+
+// The operation table.
+void _KepTeskFillFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlags);
+[[nodiscard]] KEP_STATUS _KepTeskFillFunctionTableSlot(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlags);
+void _KepTeskFillFlashFunctionsJ47(KEP_ADAPTER_STRUCTURE *Adapter);
+void _KepTeskFillFlashFunctionsJ63(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepTeskForceAccessToFlashByRegisters(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlags);
+KEP_STATUS _KepTeskGetPrivateCount(uint32_t *Count);
+
+// Routines of the start-up and release sequences that belong to features
+// not built yet (firmware command interface, capabilities, flash mapping,
+// default capabilities and offloads, bypass defaults). Each answers
+// KEP_STATUS_NOT_IMPLEMENTED, or does nothing, from tesk_i_pending.cpp.
+[[nodiscard]] KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE Handle, bool *RecoveryMode);
+[[nodiscard]] KEP_STATUS _KepTeskInitAci(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepTeskCheckFwApiSupport(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepTeskGetCaps(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepTeskShutdownAci(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepTeskMapAndIdFlash(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepTeskReadGlobalBlankFlash(KEP_ADAPTER_HANDLE Handle, bool *GlobalBlank);
+void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *Adapter);
+void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *Adapter);
+void _KepTeskSetDefaultOffloadConfigurations(KEP_ADAPTER_STRUCTURE *Adapter);
+void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *Adapter);
+void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *Adapter);
+void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *Adapter);

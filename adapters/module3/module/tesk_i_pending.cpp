@@ -1,0 +1,50 @@
+// The steps of the 10-gigabit start-up and release that belong to features
+// not built yet: the J63 firmware command interface and its version check,
+// capability discovery and firmware logs, recovery mode, the flash mapping
+// and identification, the default capabilities and offloads, the bypass
+// defaults and the transmit/receive and IPsec resources. Each one answers
+// "Not Implemented" (or does nothing) here, in one place, so that the
+// bring-up runs its steps in order and a later feature replaces its entry.
+#include "tesk_i.h"
+
+KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE, bool *RecoveryMode)
+{
+    if (RecoveryMode != nullptr) {
+        *RecoveryMode = false;
+    }
+    return KEP_STATUS_NOT_IMPLEMENTED;
+}
+
+KEP_STATUS _KepTeskInitAci(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
+
+KEP_STATUS _KepTeskCheckFwApiSupport(KEP_ADAPTER_HANDLE) { return KEP_STATUS_NOT_IMPLEMENTED; }
+
+KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
+
+KEP_STATUS _KepTeskGetCaps(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
+
+KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
+
+KEP_STATUS _KepTeskShutdownAci(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
+
+KEP_STATUS _KepTeskMapAndIdFlash(KEP_ADAPTER_HANDLE) { return KEP_STATUS_NOT_IMPLEMENTED; }
+
+KEP_STATUS _KepTeskReadGlobalBlankFlash(KEP_ADAPTER_HANDLE, bool *GlobalBlank)
+{
+    if (GlobalBlank != nullptr) {
+        *GlobalBlank = false;
+    }
+    return KEP_STATUS_NOT_IMPLEMENTED;
+}
+
+void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *) {}
+
+void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *) {}
+
+void _KepTeskSetDefaultOffloadConfigurations(KEP_ADAPTER_STRUCTURE *) {}
+
+void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *) {}
+
+void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *) {}
+
+void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *) {}

@@ -1,0 +1,15 @@
+// What every routine of the 10-gigabit shared code uses: its debug
+// categories and its register access through the owning adapter record.
+#pragma once
+
+#include <cstdint>
+
+#include "kepos_debug.h"
+#include "kepos_time.h"
+#include "tesk_api.h"
+
+// Routine entries ("Entering %s\n") and the shared code's messages.
+#define TESK_DEBUG_ENTRY 0x10000u
+#define TESK_DEBUG_MESSAGE 0x40u
+
+#define TESK_DEBUG_ENTER() KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__)

@@ -1,0 +1,438 @@
+// The 10-gigabit family's hardware record tesk_hw, which the family module
+// allocates as the first part of its adapter interface and every routine of
+// the shared code works on; the shared code's statuses, MAC types and the
+// per-generation register-value table; and the tables of operations that
+// differ by MAC generation (MAC, PHY, link, EEPROM, mailbox), each a record
+// of function pointers whose empty slots the dispatch layer (tesk_api.h)
+// answers with its defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "kepadapter.h"
+#include "tesk_devids.h"
+#include "tesk_mac_type.h"
+
+// ---- Statuses ----------------------------------------------------------------------
+// Every routine of the shared code returns a signed 32-bit status: 0 is
+// success, small negative numbers are errors, TESK_NOT_IMPLEMENTED means
+// that the MAC type does not provide the operation. They are never mapped
+// to KEP_STATUS here; the module maps them where it calls the shared code.
+
+#define TESK_SUCCESS 0
+// A semaphore (the inter-driver SMBI/SWESMBI pair) was not granted.
+#define TESK_ERR_EEPROM (-1)
+// A PHY register command did not complete.
+#define TESK_ERR_PHY (-3)
+// Foreign vendor ID or unlisted device ID.
+#define TESK_ERR_DEVICE_NOT_SUPPORTED (-11)
+// A software/firmware resource stayed busy.
+#define TESK_ERR_SWFW_SYNC (-16)
+// A null pointer, a bad length or another bad argument.
+#define TESK_ERR_INVALID_ARGUMENT (-32)
+// The host-interface command failed (length, interface disabled, no
+// status, reply too large or an error status).
+#define TESK_ERR_HOST_INTERFACE_COMMAND (-33)
+// The firmware answered with a status the command does not define.
+#define TESK_ERR_FW_RESP_INVALID (-39)
+// The firmware refused the PHY token for now: try again.
+#define TESK_ERR_TOKEN_RETRY (-40)
+// The MAC type does not provide the operation (an empty slot).
+#define TESK_NOT_IMPLEMENTED 0x7FFFFFFF
+
+// ---- Register values that moved between generations ---------------------------------
+
+// Register addresses and bit masks that differ between generations; a
+// record points to one of the five constant instances below.
+struct tesk_reg_values {
+    uint32_t eec;            // EEPROM/flash control register
+    uint32_t fla;            // flash access register
+    uint32_t grc;            // general control register
+    uint32_t factps_ctrl;    // control register whose bit 6 the flash code pulses
+    uint32_t factps;         // factory/port status register (LAN ID)
+    uint32_t swsm;           // software semaphore register
+    uint32_t sw_fw_sync;     // software/firmware synchronization register
+    uint32_t fwsm;           // firmware status register
+    uint32_t sdp0_gpien;     // interrupt-enable bits of the software-definable pins 0-2
+    uint32_t sdp1_gpien;
+    uint32_t sdp2_gpien;
+    uint32_t sdp0_cause;     // interrupt-cause bits of the same pins
+    uint32_t sdp1_cause;
+    uint32_t sdp2_cause;
+    uint32_t ciaa;           // indirect PCI configuration address register
+    uint32_t ciad;           // indirect PCI configuration data register
+    uint32_t i2c_clk_in;     // I2C bit-bang bits
+    uint32_t i2c_clk_out;
+    uint32_t i2c_data_in;
+    uint32_t i2c_data_out;
+    uint32_t i2c_data_oe_n_en;
+    uint32_t i2c_bb_en;
+    uint32_t i2c_clk_oe_n_en;
+    uint32_t i2cctl;         // I2C control register
+};
+
+#define TESK_REG_VALUES_ENTRY_COUNT 24u
+
+extern const tesk_reg_values tesk_reg_values_base;
+extern const tesk_reg_values tesk_reg_values_J46;
+extern const tesk_reg_values tesk_reg_values_J47;
+extern const tesk_reg_values tesk_reg_values_J47EM_x;
+extern const tesk_reg_values tesk_reg_values_J47EM_a;
+
+// ---- Software/firmware resources ---------------------------------------------------
+// Resource mask of every acquire and release of a software/firmware
+// semaphore.
+
+#define TESK_GSSR_EEP_SM 0x0001u       // EEPROM/NVM
+#define TESK_GSSR_PHY0_SM 0x0002u      // PHY of port 0
+#define TESK_GSSR_PHY1_SM 0x0004u      // PHY of port 1
+#define TESK_GSSR_MAC_CSR_SM 0x0008u   // MAC registers
+#define TESK_GSSR_SW_MNG_SM 0x0400u    // management firmware (host interface)
+#define TESK_GSSR_I2C0_SM 0x0800u      // I2C resource 0
+#define TESK_GSSR_I2C1_SM 0x1000u      // I2C resource 1
+#define TESK_GSSR_I2C_MASK 0x1800u     // both I2C resources
+#define TESK_GSSR_TOKEN_SM 0x40000000u // the J47EM_a PHY token (never a SW_FW_SYNC bit)
+// The resources of an SFP-based J47 port: both I2C resources and both PHYs.
+#define TESK_GSSR_SFP_PORT_MASK 0x1806u
+// Firmware's bits of SW_FW_SYNC sit this many positions above software's.
+#define TESK_GSSR_FW_SHIFT 5u
+
+// ---- Link speeds and flow control ---------------------------------------------------
+
+#define TESK_LINK_SPEED_UNKNOWN 0u
+#define TESK_LINK_SPEED_10_FULL 0x0002u
+#define TESK_LINK_SPEED_100_FULL 0x0008u
+#define TESK_LINK_SPEED_1GB_FULL 0x0020u
+#define TESK_LINK_SPEED_10GB_FULL 0x0080u
+#define TESK_LINK_SPEED_2_5GB_FULL 0x0400u
+#define TESK_LINK_SPEED_5GB_FULL 0x0800u
+
+#define TESK_FC_NONE 0u
+#define TESK_FC_RX_PAUSE 1u
+#define TESK_FC_TX_PAUSE 2u
+#define TESK_FC_FULL 3u
+#define TESK_FC_DEFAULT 6u // treated as full
+
+// ---- The hardware record ----------------------------------------------------------
+
+struct tesk_hw;
+// The record by which image writes keep configuration words; declared with
+// the protected-block code.
+struct tesk_protected_block;
+
+// Walks a caller's address list: returns the next address and its pool.
+typedef uint8_t *(*tesk_mc_addr_itr)(tesk_hw *hw, uint8_t **mc_addr_ptr, uint32_t *vmdq);
+
+// MAC operations, in slot order (88 slots; each may be empty).
+struct tesk_mac_operations {
+    int32_t (*init_hw)(tesk_hw *hw);
+    int32_t (*reset_hw)(tesk_hw *hw);
+    int32_t (*start_hw)(tesk_hw *hw);
+    int32_t (*clear_hw_cntrs)(tesk_hw *hw);
+    void (*enable_relaxed_ordering)(tesk_hw *hw);
+    uint32_t (*get_media_type)(tesk_hw *hw);
+    uint64_t (*get_supported_physical_layer)(tesk_hw *hw);
+    int32_t (*get_mac_addr)(tesk_hw *hw, uint8_t *mac_addr);
+    int32_t (*get_san_mac_addr)(tesk_hw *hw, uint8_t *san_mac_addr);
+    int32_t (*set_san_mac_addr)(tesk_hw *hw, uint8_t *san_mac_addr);
+    int32_t (*get_device_caps)(tesk_hw *hw, uint16_t *device_caps);
+    int32_t (*get_wwn_prefix)(tesk_hw *hw, uint16_t *wwnn_prefix, uint16_t *wwpn_prefix);
+    int32_t (*get_fcoe_boot_status)(tesk_hw *hw, uint16_t *bs);
+    int32_t (*stop_adapter)(tesk_hw *hw);
+    int32_t (*get_bus_info)(tesk_hw *hw);
+    void (*set_lan_id)(tesk_hw *hw);
+    int32_t (*read_analog_reg8)(tesk_hw *hw, uint32_t reg, uint8_t *val);
+    int32_t (*write_analog_reg8)(tesk_hw *hw, uint32_t reg, uint8_t val);
+    int32_t (*setup_sfp)(tesk_hw *hw);
+    int32_t (*enable_rx_dma)(tesk_hw *hw, uint32_t regval);
+    int32_t (*disable_sec_rx_path)(tesk_hw *hw);
+    int32_t (*enable_sec_rx_path)(tesk_hw *hw);
+    int32_t (*acquire_swfw_sync)(tesk_hw *hw, uint32_t mask);
+    void (*release_swfw_sync)(tesk_hw *hw, uint32_t mask);
+    void (*init_sw_fw_semaphores)(tesk_hw *hw);
+    int32_t (*read_link_control)(tesk_hw *hw, bool *locked, uint32_t *value);
+    int32_t (*write_link_control)(tesk_hw *hw, uint32_t value, bool locked);
+    void (*disable_tx_laser)(tesk_hw *hw);
+    void (*enable_tx_laser)(tesk_hw *hw);
+    void (*flap_tx_laser)(tesk_hw *hw);
+    int32_t (*setup_link)(tesk_hw *hw, uint32_t speed, bool autoneg_wait_to_complete);
+    int32_t (*setup_mac_link)(tesk_hw *hw, uint32_t speed, bool autoneg_wait_to_complete);
+    int32_t (*check_link)(tesk_hw *hw, uint32_t *speed, bool *link_up, bool link_up_wait_to_complete);
+    int32_t (*get_link_capabilities)(tesk_hw *hw, uint32_t *speed, bool *autoneg);
+    void (*set_rate_select_speed)(tesk_hw *hw, uint32_t speed);
+    void (*setup_rx_packet_buffers)(tesk_hw *hw, uint32_t num_pb, uint32_t headroom, int32_t strategy);
+    int32_t (*led_on)(tesk_hw *hw, uint32_t index);
+    int32_t (*led_off)(tesk_hw *hw, uint32_t index);
+    int32_t (*blink_led_start)(tesk_hw *hw, uint32_t index);
+    int32_t (*blink_led_stop)(tesk_hw *hw, uint32_t index);
+    int32_t (*find_link_activity_led)(tesk_hw *hw);
+    int32_t (*set_rar)(tesk_hw *hw, uint32_t index, uint8_t *addr, uint32_t vmdq, uint32_t enable_addr);
+    int32_t (*set_unicast_address)(tesk_hw *hw, uint8_t *addr);
+    int32_t (*clear_rar)(tesk_hw *hw, uint32_t index);
+    int32_t (*insert_mac_addr)(tesk_hw *hw, uint8_t *addr, uint32_t vmdq);
+    int32_t (*set_qorvix)(tesk_hw *hw, uint32_t rar, uint32_t vmdq);
+    int32_t (*set_qorvix_san_mac)(tesk_hw *hw, uint32_t vmdq);
+    int32_t (*clear_qorvix)(tesk_hw *hw, uint32_t rar, uint32_t vmdq);
+    int32_t (*init_rx_addrs)(tesk_hw *hw);
+    int32_t (*update_uc_addr_list)(tesk_hw *hw, uint8_t *addr_list, uint32_t addr_count, tesk_mc_addr_itr next);
+    int32_t (*update_mc_addr_list)(tesk_hw *hw, uint8_t *mc_addr_list, uint32_t mc_addr_count, tesk_mc_addr_itr next,
+                                   bool clear);
+    int32_t (*enable_mc)(tesk_hw *hw);
+    int32_t (*disable_mc)(tesk_hw *hw);
+    int32_t (*clear_vfta)(tesk_hw *hw);
+    int32_t (*set_vfta)(tesk_hw *hw, uint32_t vlan, uint32_t vind, bool vlan_on, bool vlvf_bypass);
+    int32_t (*set_vlvf)(tesk_hw *hw, uint32_t vlan, uint32_t vind, bool vlan_on, uint32_t *vfta_delta, uint32_t vfta,
+                        bool vlvf_bypass);
+    int32_t (*init_uta_tables)(tesk_hw *hw);
+    void (*set_pool_mac_spoof_check)(tesk_hw *hw, bool enable, uint32_t pool);
+    void (*set_pool_vlan_spoof_check)(tesk_hw *hw, bool enable, uint32_t pool);
+    int32_t (*cycle_pool_tx_queues)(tesk_hw *hw, uint32_t pool);
+    int32_t (*fc_enable)(tesk_hw *hw);
+    int32_t (*setup_fc)(tesk_hw *hw);
+    void (*fc_autoneg)(tesk_hw *hw);
+    // The driver version as four bytes, with the version string the J47
+    // form sends (the generic form ignores it).
+    int32_t (*set_fw_drv_ver)(tesk_hw *hw, uint8_t maj, uint8_t min, uint8_t build, uint8_t sub, uint16_t len,
+                              const char *driver_ver);
+    int32_t (*get_thermal_sensor_data)(tesk_hw *hw);
+    int32_t (*init_thermal_sensor_thresh)(tesk_hw *hw);
+    int32_t (*bypass_rw)(tesk_hw *hw, uint32_t cmd, uint32_t *status);
+    bool (*bypass_valid_rd)(uint32_t in_reg, uint32_t out_reg);
+    int32_t (*bypass_set)(tesk_hw *hw, uint32_t cmd, uint32_t event, uint32_t action);
+    int32_t (*bypass_rd_eep)(tesk_hw *hw, uint32_t addr, uint8_t *value);
+    void (*get_priority_to_tc_map)(tesk_hw *hw, uint8_t *map);
+    void (*disable_rx)(tesk_hw *hw);
+    void (*enable_rx)(tesk_hw *hw);
+    void (*set_pool_source_filter)(tesk_hw *hw, bool enable, uint32_t pool);
+    void (*set_ethertype_anti_spoofing)(tesk_hw *hw, bool enable, uint32_t pool);
+    int32_t (*dmac_update_tcs)(tesk_hw *hw);
+    int32_t (*dmac_config_tcs)(tesk_hw *hw);
+    int32_t (*dmac_config)(tesk_hw *hw);
+    int32_t (*setup_eee)(tesk_hw *hw, bool enable_eee);
+    int32_t (*read_kwbx_sb_reg)(tesk_hw *hw, uint32_t reg_addr, uint32_t device_type, uint32_t *data);
+    int32_t (*write_kwbx_sb_reg)(tesk_hw *hw, uint32_t reg_addr, uint32_t device_type, uint32_t data);
+    void (*disable_mdd)(tesk_hw *hw);
+    void (*enable_mdd)(tesk_hw *hw);
+    void (*mdd_event)(tesk_hw *hw, uint32_t *vf_bitmap);
+    void (*restore_mdd_vf)(tesk_hw *hw, uint32_t vf);
+    bool (*get_fw_state_bit)(tesk_hw *hw);
+    int32_t (*get_fw_ver)(tesk_hw *hw);
+    int32_t (*get_nvm_ver)(tesk_hw *hw);
+};
+
+#define TESK_MAC_OPERATION_SLOTS 88u
+static_assert(sizeof(tesk_mac_operations) == TESK_MAC_OPERATION_SLOTS * sizeof(void (*)()), "one function pointer a slot");
+
+// PHY operations, in slot order (25 slots).
+struct tesk_phy_operations {
+    int32_t (*identify)(tesk_hw *hw);
+    int32_t (*identify_module)(tesk_hw *hw);
+    int32_t (*init)(tesk_hw *hw);
+    int32_t (*reset)(tesk_hw *hw);
+    int32_t (*read_reg)(tesk_hw *hw, uint32_t reg_addr, uint32_t device_type, uint16_t *phy_data);
+    int32_t (*write_reg)(tesk_hw *hw, uint32_t reg_addr, uint32_t device_type, uint16_t phy_data);
+    int32_t (*read_reg_mdi)(tesk_hw *hw, uint32_t reg_addr, uint32_t device_type, uint16_t *phy_data);
+    int32_t (*write_reg_mdi)(tesk_hw *hw, uint32_t reg_addr, uint32_t device_type, uint16_t phy_data);
+    int32_t (*setup_link)(tesk_hw *hw);
+    int32_t (*setup_internal_link)(tesk_hw *hw);
+    int32_t (*setup_link_speed)(tesk_hw *hw, uint32_t speed, bool autoneg_wait_to_complete);
+    int32_t (*check_link)(tesk_hw *hw, uint32_t *speed, bool *link_up);
+    int32_t (*get_firmware_version)(tesk_hw *hw, uint16_t *firmware_version);
+    int32_t (*read_i2c_byte)(tesk_hw *hw, uint8_t byte_offset, uint8_t dev_addr, uint8_t *data);
+    int32_t (*write_i2c_byte)(tesk_hw *hw, uint8_t byte_offset, uint8_t dev_addr, uint8_t data);
+    int32_t (*read_i2c_sff8472)(tesk_hw *hw, uint8_t byte_offset, uint8_t *sff8472_data);
+    int32_t (*read_i2c_eeprom)(tesk_hw *hw, uint8_t byte_offset, uint8_t *eeprom_data);
+    int32_t (*write_i2c_eeprom)(tesk_hw *hw, uint8_t byte_offset, uint8_t eeprom_data);
+    void (*i2c_bus_clear)(tesk_hw *hw);
+    int32_t (*check_overtemp)(tesk_hw *hw);
+    int32_t (*set_phy_power)(tesk_hw *hw, bool on);
+    int32_t (*enter_low_power_link)(tesk_hw *hw);
+    int32_t (*handle_ext_phy_alarms)(tesk_hw *hw);
+    int32_t (*read_i2c_byte_unlocked)(tesk_hw *hw, uint8_t byte_offset, uint8_t dev_addr, uint8_t *data);
+    int32_t (*write_i2c_byte_unlocked)(tesk_hw *hw, uint8_t byte_offset, uint8_t dev_addr, uint8_t data);
+};
+
+#define TESK_PHY_OPERATION_SLOTS 25u
+static_assert(sizeof(tesk_phy_operations) == TESK_PHY_OPERATION_SLOTS * sizeof(void (*)()), "one function pointer a slot");
+
+// Link-device operations: a register of the link device over combined I2C,
+// with and without the semaphore.
+struct tesk_link_operations {
+    int32_t (*read_link)(tesk_hw *hw, uint8_t addr, uint16_t reg, uint16_t *val);
+    int32_t (*read_link_unlocked)(tesk_hw *hw, uint8_t addr, uint16_t reg, uint16_t *val);
+    int32_t (*write_link)(tesk_hw *hw, uint8_t addr, uint16_t reg, uint16_t val);
+    int32_t (*write_link_unlocked)(tesk_hw *hw, uint8_t addr, uint16_t reg, uint16_t val);
+};
+
+#define TESK_LINK_OPERATION_SLOTS 4u
+static_assert(sizeof(tesk_link_operations) == TESK_LINK_OPERATION_SLOTS * sizeof(void (*)()), "one function pointer a slot");
+
+// EEPROM operations, in slot order (13 slots). Offsets and counts are in
+// 16-bit words.
+struct tesk_eeprom_operations {
+    int32_t (*init_params)(tesk_hw *hw);
+    int32_t (*read)(tesk_hw *hw, uint16_t offset, uint16_t *data);
+    int32_t (*read_buffer)(tesk_hw *hw, uint16_t offset, uint16_t words, uint16_t *data);
+    int32_t (*write)(tesk_hw *hw, uint16_t offset, uint16_t data);
+    int32_t (*write_buffer)(tesk_hw *hw, uint16_t offset, uint16_t words, uint16_t *data);
+    int32_t (*validate_checksum)(tesk_hw *hw, uint16_t *checksum_val);
+    int32_t (*update_checksum)(tesk_hw *hw);
+    // The checksum word (0 to 0xFFFF), or a negative status.
+    int32_t (*calc_checksum)(tesk_hw *hw);
+    int32_t (*get_protected_block_size)(tesk_hw *hw, tesk_protected_block *entry, uint16_t *image,
+                                        uint32_t image_size);
+    int32_t (*get_protected_blocks)(tesk_hw *hw, tesk_protected_block *list, uint32_t *count, uint32_t category_filter,
+                                    uint16_t *image, uint32_t image_size);
+    int32_t (*read_protected_blocks)(tesk_hw *hw, tesk_protected_block *list, uint32_t list_length, uint16_t *image,
+                                     uint32_t image_size);
+    int32_t (*write_protected_blocks)(tesk_hw *hw, tesk_protected_block *list, uint32_t list_length, uint16_t *image,
+                                      uint32_t image_size);
+    int32_t (*read_pba_string)(tesk_hw *hw, uint8_t *pba_num, uint32_t pba_num_size);
+};
+
+#define TESK_EEPROM_OPERATION_SLOTS 13u
+static_assert(sizeof(tesk_eeprom_operations) == TESK_EEPROM_OPERATION_SLOTS * sizeof(void (*)()), "one function pointer a slot");
+
+// Mailbox operations of one virtual function's record; the first slot is
+// the record's parameter initializer.
+struct tesk_mbx_operations {
+    void (*init_params)(tesk_hw *hw);
+    int32_t (*read)(tesk_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_id);
+    int32_t (*write)(tesk_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_id);
+    int32_t (*read_posted)(tesk_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_id);
+    int32_t (*write_posted)(tesk_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_id);
+    int32_t (*check_for_msg)(tesk_hw *hw, uint16_t mbx_id);
+    int32_t (*check_for_ack)(tesk_hw *hw, uint16_t mbx_id);
+    int32_t (*check_for_rst)(tesk_hw *hw, uint16_t mbx_id);
+};
+
+#define TESK_ETH_LENGTH_OF_ADDRESS 6u
+#define TESK_MAX_VF_MAILBOXES 64u
+// The module type before a module is identified.
+#define TESK_SFP_TYPE_NOT_PRESENT 0xFFFFu
+// A PHY type that is not yet identified.
+#define TESK_PHY_TYPE_UNKNOWN 0u
+// Link checks that wait poll every 100 ms up to this many times.
+#define TESK_MAX_LINK_UP_POLLS 90u
+
+// Flow-control settings of the MAC part.
+struct tesk_fc_info {
+    bool fc_autoneg_disabled; // skip flow-control autonegotiation
+    uint32_t high_water[8];
+    uint32_t low_water[8];
+    uint16_t pause_time;
+    uint16_t refresh_time;
+    bool send_xon;
+    bool strict_ieee;
+    bool fc_was_autonegged;
+    uint32_t current_mode;   // TESK_FC_*
+    uint32_t requested_mode; // TESK_FC_*
+};
+
+struct tesk_mac_info {
+    tesk_mac_operations ops;
+    tesk_mac_type type;
+    uint8_t perm_addr[TESK_ETH_LENGTH_OF_ADDRESS];
+    uint8_t addr[TESK_ETH_LENGTH_OF_ADDRESS];
+    uint8_t san_addr[TESK_ETH_LENGTH_OF_ADDRESS];
+    uint32_t mcft_size;    // multicast table, in 32-bit registers
+    uint32_t vft_size;     // VLAN filter table, in 32-bit registers
+    uint32_t num_rar_entries;
+    uint32_t rar_highwater; // receive-address entries in use
+    uint32_t rx_pb_size;    // receive packet buffer, KB
+    uint32_t max_tx_queues;
+    uint32_t max_rx_queues;
+    uint32_t max_msix_vectors;
+    bool fw_manageability_present;
+    bool semaphore_register_writable; // no SMBI/SWESMBI handshake: it always counts as granted
+    bool fpga_platform;               // emulated (FPGA) platform
+    uint32_t saved_link_control;      // the saved link-control words, with their saved flag
+    uint32_t saved_link_control_2;
+    bool saved_link_control_valid;
+    uint32_t max_link_up_polls;
+    uint8_t led_link_act;      // LED showing link activity
+    tesk_fc_info fc;
+    uint32_t san_mac_rar_index; // receive-address entry reserved for the SAN address
+};
+
+struct tesk_phy_info {
+    tesk_phy_operations ops;
+    uint32_t type;        // PHY type; 0 unknown
+    uint32_t id;          // PHY identifier; 0 until identified
+    uint32_t sfp_type;    // module type; TESK_SFP_TYPE_NOT_PRESENT until identified
+    uint32_t media_type;
+    uint32_t smart_speed; // 0 automatic, 1 on, 2 off
+    bool multispeed_fiber;
+    uint32_t addr;        // MDIO address
+    bool sfp_setup_needed;
+    uint32_t revision;
+    uint32_t phy_semaphore_mask;
+    bool reset_disable;
+    uint32_t autoneg_advertised;
+    uint32_t speeds_supported;
+    uint32_t eee_speeds_supported;
+    uint32_t eee_speeds_advertised;
+    bool smart_speed_active;
+    bool reset_if_overtemp;
+    uint32_t nw_mng_if_sel;
+};
+
+struct tesk_link_info {
+    tesk_link_operations ops;
+    uint8_t addr; // the link device's I2C address
+};
+
+struct tesk_eeprom_info {
+    tesk_eeprom_operations ops;
+    uint32_t type;             // EEPROM type; 0 unknown
+    uint16_t word_size;        // size in 16-bit words
+    uint16_t semaphore_delay;  // ms
+    uint16_t address_bits;
+    uint16_t word_page_size;
+};
+
+struct tesk_bus_info {
+    uint32_t speed;
+    uint32_t width;
+    uint32_t type;
+    uint16_t func;    // PCI function of this port (the J63 PF context)
+    uint8_t lan_id;   // port number, 0 or 1
+};
+
+struct tesk_mbx_stats {
+    uint32_t msgs_tx;
+    uint32_t msgs_rx;
+    uint32_t acks;
+    uint32_t reqs;
+    uint32_t rsts;
+};
+
+struct tesk_mbx_info {
+    tesk_mbx_operations ops;
+    tesk_mbx_stats stats;
+    uint32_t timeout;
+    uint32_t udelay;
+    uint32_t vf_mailbox;
+    uint16_t size;
+};
+
+struct tesk_hw {
+    uint8_t *csr_base;              // mapped register window; null on the I/O routes
+    KEP_ADAPTER_STRUCTURE *back;    // the owning adapter record: every register access goes through it
+    tesk_mac_info mac;
+    tesk_phy_info phy;
+    tesk_link_info link;
+    tesk_eeprom_info eeprom;
+    tesk_bus_info bus;
+    tesk_mbx_info mbx[TESK_MAX_VF_MAILBOXES];
+    const tesk_reg_values *reg_values;
+    uint16_t device_id;
+    uint16_t vendor_id;
+    uint16_t subsystem_device_id;
+    uint16_t subsystem_vendor_id;
+    uint8_t revision_id;
+    bool adapter_stopped;
+    bool force_full_reset;          // reset with the link-reset bit even when the link is up
+    bool allow_untested_modules;    // accept unlisted optical modules, with a warning
+    bool tools_aci_mode;            // J63: command traffic goes through the tools' register window
+};

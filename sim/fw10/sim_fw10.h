@@ -1,0 +1,126 @@
+// The simulated 10-gigabit adapter behind a "10g" adapter's BAR0: a register
+// file with side effects for what every generation's initialization and
+// arbitration reads (device control and status, the EEPROM/flash control
+// register with the EERD/EEWR word access, the software semaphore register,
+// SW_FW_SYNC with its software and firmware halves, the firmware status
+// register, the flash presence registers and the newest generation's NVM
+// facts), and the management firmware's host interface (HICR, its mailbox
+// RAM and the commands the firmware answers). The generation comes from the
+// PCI device ID through the family's one device-ID table; the register map's
+// size follows it and accesses past it are refused. Registers the model does
+// not decode keep the stored-register behaviour of every simulated device.
+#pragma once
+
+#include <cstdint>
+
+#include "sim_device.h"
+
+// ---- Register map sizes --------------------------------------------------------------
+#define SIM_FW10_WINDOW_SMALL 0x20000u  // J21, J23, J46
+#define SIM_FW10_WINDOW_MIDDLE 0x40000u // the J47 family and the virtual functions
+#define SIM_FW10_WINDOW_LARGE 0x100000u // J63
+
+// ---- Registers every generation has at the same offset --------------------------------
+#define SIM_FW10_CTRL 0x0u
+#define SIM_FW10_STATUS 0x8u
+#define SIM_FW10_EERD 0x10014u
+#define SIM_FW10_EEWR 0x10018u
+#define SIM_FW10_FLOP 0x1013Cu
+#define SIM_FW10_FLASH_INFO_J23 0x110F4u // J23, J46: flash presence and size
+#define SIM_FW10_FLASH_INFO_J47 0x11048u // the J47 family and J63
+#define SIM_FW10_NW_MNG_IF_SEL 0x11178u
+// Host interface (J23, J46 and the J47 family).
+#define SIM_FW10_HI_RAM 0x15800u
+#define SIM_FW10_HI_RAM_SIZE 1792u
+#define SIM_FW10_HICR 0x15F00u
+#define SIM_FW10_HI_FW_STATUS 0x15F0Cu
+// J63 NVM facts.
+#define SIM_FW10_J63_FLASH_STATUS 0xB6100u
+#define SIM_FW10_J63_FLASH_ACCESS 0xB6108u
+#define SIM_FW10_J63_FLASH_MODE 0xB6138u
+
+// ---- Registers that moved between generations -----------------------------------------
+// The EEPROM/flash control, flash access, software semaphore, SW_FW_SYNC and
+// firmware status registers of a MAC type.
+struct SimFw10Registers {
+    uint32_t eec;
+    uint32_t fla;
+    uint32_t swsm;
+    uint32_t swFwSync;
+    uint32_t fwsm;
+};
+
+// ---- Register bits --------------------------------------------------------------------
+#define SIM_FW10_CTRL_LINK_RESET 0x8u
+#define SIM_FW10_CTRL_RESET 0x4000000u
+#define SIM_FW10_STATUS_LAN_ID_SHIFT 2u // bits 3-2
+#define SIM_FW10_STATUS_LINK_UP 0x80u
+#define SIM_FW10_STATUS_PCIE_PRIMARY_ENABLE 0x80000u
+#define SIM_FW10_EEC_REQUEST 0x40u
+#define SIM_FW10_EEC_GRANT 0x80u
+#define SIM_FW10_EEC_PRESENT 0x100u
+#define SIM_FW10_EEC_AUTO_READ_DONE 0x200u
+#define SIM_FW10_EEC_SIZE_SHIFT 11u // bits 14-11
+#define SIM_FW10_EEC_SIZE_MASK 0x7800u
+#define SIM_FW10_EEC_FLASH_UPDATE 0x800000u
+#define SIM_FW10_EEC_SECTOR1_VALID 0x2000000u
+#define SIM_FW10_EEC_FLASH_UPDATE_DONE 0x4000000u
+#define SIM_FW10_EERD_START 0x1u
+#define SIM_FW10_EERD_DONE 0x2u
+#define SIM_FW10_EERD_ADDRESS_SHIFT 2u
+#define SIM_FW10_EERD_DATA_SHIFT 16u
+#define SIM_FW10_SWSM_SMBI 0x1u
+#define SIM_FW10_SWSM_SWESMBI 0x2u
+#define SIM_FW10_SWFW_REGSMP 0x80000000u
+#define SIM_FW10_FWSM_VALID 0x8000u
+#define SIM_FW10_HICR_ENABLE 0x1u
+#define SIM_FW10_HICR_COMMAND 0x2u
+#define SIM_FW10_HICR_STATUS_VALID 0x4u
+#define SIM_FW10_J63_NVM_PRESENT 0x1u
+#define SIM_FW10_J63_SR_SIZE_SHIFT 5u // bits 7-5: 1024 << n bytes
+#define SIM_FW10_J63_BANK1_VALID 0x100u
+#define SIM_FW10_J63_SR_READY 0x2000000u
+#define SIM_FW10_J63_NVM_ACCESS 0x40u // clear: blank flash
+
+// ---- Host-interface commands ------------------------------------------------------------
+// Header: byte 0 command, byte 1 data length (bytes after the header),
+// byte 2 status (0 on the way in, the firmware's answer on the way out),
+// byte 3 checksum (the negated byte sum of header and data, or 0xFF for
+// none).
+#define SIM_FW10_HI_HEADER 4u
+#define SIM_FW10_HI_BYTE_COMMAND 0u
+#define SIM_FW10_HI_BYTE_LENGTH 1u
+#define SIM_FW10_HI_BYTE_STATUS 2u
+#define SIM_FW10_HI_BYTE_CHECKSUM 3u
+#define SIM_FW10_HI_NO_CHECKSUM 0xFFu
+#define SIM_FW10_HI_CMD_PHY_TOKEN 0x0Au
+#define SIM_FW10_HI_CMD_DRIVER_INFO 0xDDu
+// PHY token request (byte 5).
+#define SIM_FW10_HI_TOKEN_GET 0u
+#define SIM_FW10_HI_TOKEN_PUT 1u
+// Answers in the status byte.
+#define SIM_FW10_HI_STATUS_OK 0x01u
+#define SIM_FW10_HI_STATUS_FAILED 0x02u        // a command the firmware refuses or does not know
+#define SIM_FW10_HI_STATUS_BAD_CHECKSUM 0x03u  // the command's checksum does not sum to 0
+#define SIM_FW10_HI_STATUS_TOKEN_RETRY 0x80u   // the PHY token is held elsewhere: ask again
+
+// The shared-code MAC type of a device ID (the family's device-ID table;
+// tesk_mac_unknown for a device this firmware does not run on).
+uint32_t SimFw10MacType(uint16_t deviceId);
+// Bytes of a MAC type's register map (0 for an unknown type).
+uint32_t SimFw10Window(uint32_t macType);
+// The moved registers of a MAC type.
+const SimFw10Registers &SimFw10RegistersOf(uint32_t macType);
+// The negated 8-bit sum of the bytes, so that bytes and checksum sum to 0.
+uint8_t SimFw10Checksum(const uint8_t *bytes, uint32_t length);
+
+// What a register holds, without the side effects of a read (the semaphore
+// bits a read takes): the semaphore registers as the host left them, other
+// offsets as stored. For tests that check what a road gave back.
+uint32_t SimFw10Peek(SimDevice *device, uint32_t offset);
+
+// The family row's entries (sim_family.cpp).
+bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
+bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
+void *SimFw10CreateState(SimDevice *device);
+void SimFw10ReleaseState(void *state);

@@ -1,0 +1,186 @@
+// The management firmware's host interface: the host writes a command into
+// the mailbox RAM and sets HICR's command bit; the firmware takes it at once
+// (in the same register access), checks its checksum, answers in the RAM
+// with the reply header (command, reply length, status, checksum) and its
+// data, clears the command bit and sets status valid. A command it does not
+// model, or one this generation's firmware does not take, is answered with
+// the firmware's failure status, never with a made-up success.
+// Fault switches: "hi_busy" (the next N looks at a command find the
+// firmware busy: the command bit stays set), "hi_no_answer" (the next N
+// commands are never answered) and "phy_token_held" (another agent holds
+// the PHY token, for N ms or always).
+#include <cstring>
+
+#include "kepbytes.h"
+#include "sim_fw10_i.h"
+#include "sim_fw_common.h"
+
+namespace {
+const char *const kBusy = "hi_busy";
+const char *const kNoAnswer = "hi_no_answer";
+const char *const kTokenHeld = "phy_token_held";
+constexpr uint32_t kHicrBits = SIM_FW10_HICR_ENABLE | SIM_FW10_HICR_COMMAND | SIM_FW10_HICR_STATUS_VALID;
+constexpr uint32_t kDriverInfoMinimum = 5; // function and four version bytes
+
+struct Reply {
+    uint8_t status = SIM_FW10_HI_STATUS_FAILED;
+    uint8_t length = 0; // data bytes after the header
+    uint8_t data[SIM_FW10_HI_RAM_SIZE - SIM_FW10_HI_HEADER] = {};
+};
+
+// The PHY token: byte 4 the LAN id, byte 5 get (0) or put (1).
+void PhyToken(SimFw10 *fw, const uint8_t *command, uint32_t length, Reply *reply)
+{
+    if (length < 2) {
+        return;
+    }
+    std::memcpy(reply->data, command + SIM_FW10_HI_HEADER, 2);
+    reply->length = 2;
+    switch (command[SIM_FW10_HI_HEADER + 1]) {
+    case SIM_FW10_HI_TOKEN_GET:
+        if (SimFw10Held(fw, kTokenHeld)) {
+            reply->status = SIM_FW10_HI_STATUS_TOKEN_RETRY;
+            return;
+        }
+        fw->tokenHeld = true;
+        reply->status = SIM_FW10_HI_STATUS_OK;
+        return;
+    case SIM_FW10_HI_TOKEN_PUT:
+        fw->tokenHeld = false;
+        reply->status = SIM_FW10_HI_STATUS_OK;
+        return;
+    default:
+        return;
+    }
+}
+
+// Driver information: the function number and the driver's version (and on
+// J47 its name); the firmware keeps nothing of it the host can see.
+void DriverInfo(SimFw10 *, const uint8_t *, uint32_t length, Reply *reply)
+{
+    if (length >= kDriverInfoMinimum) {
+        reply->status = SIM_FW10_HI_STATUS_OK;
+    }
+}
+
+struct Command {
+    uint8_t code;
+    bool SimFw10Facts::*taken; // the generations whose firmware takes it
+    void (*answer)(SimFw10 *fw, const uint8_t *command, uint32_t length, Reply *reply);
+};
+constexpr Command kCommands[] = {
+    {SIM_FW10_HI_CMD_PHY_TOKEN, &SimFw10Facts::phyToken, PhyToken},
+    {SIM_FW10_HI_CMD_DRIVER_INFO, &SimFw10Facts::driverInfo, DriverInfo},
+};
+
+constexpr bool NoRepeatedCode()
+{
+    for (size_t i = 0; i < sizeof kCommands / sizeof kCommands[0]; i++) {
+        for (size_t j = i + 1; j < sizeof kCommands / sizeof kCommands[0]; j++) {
+            if (kCommands[i].code == kCommands[j].code) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(NoRepeatedCode(), "a host-interface command is listed twice");
+
+bool FirmwareRunning(SimFw10 *fw)
+{
+    uint32_t fwsm = 0;
+    return SimFw10ReadRegister(fw->device, fw->facts->registers->fwsm, &fwsm) && (fwsm & SIM_FW10_FWSM_VALID) != 0;
+}
+
+void Answer(SimFw10 *fw)
+{
+    uint8_t command[SIM_FW10_HI_RAM_SIZE];
+    for (uint32_t i = 0; i < SIM_FW10_HI_RAM_SIZE / 4; i++) {
+        KepPutLe32(command + 4 * i, fw->ram[i]);
+    }
+    const uint8_t code = command[SIM_FW10_HI_BYTE_COMMAND];
+    const uint32_t length = command[SIM_FW10_HI_BYTE_LENGTH];
+    SimFwLogCommand(fw->device, code);
+    Reply reply;
+    if (command[SIM_FW10_HI_BYTE_CHECKSUM] != SIM_FW10_HI_NO_CHECKSUM &&
+        SimFw10Checksum(command, SIM_FW10_HI_HEADER + length) != 0) {
+        reply.status = SIM_FW10_HI_STATUS_BAD_CHECKSUM;
+    } else {
+        for (const Command &row : kCommands) {
+            if (row.code == code && fw->facts->*row.taken) {
+                row.answer(fw, command, length, &reply);
+                break;
+            }
+        }
+    }
+    uint8_t answer[SIM_FW10_HI_RAM_SIZE] = {};
+    answer[SIM_FW10_HI_BYTE_COMMAND] = code;
+    answer[SIM_FW10_HI_BYTE_LENGTH] = reply.length;
+    answer[SIM_FW10_HI_BYTE_STATUS] = reply.status;
+    std::memcpy(answer + SIM_FW10_HI_HEADER, reply.data, reply.length);
+    const uint32_t total = SIM_FW10_HI_HEADER + reply.length;
+    answer[SIM_FW10_HI_BYTE_CHECKSUM] = SimFw10Checksum(answer, total);
+    for (uint32_t i = 0; i < (total + 3) / 4; i++) {
+        fw->ram[i] = KepGetLe32(answer + 4 * i);
+    }
+}
+
+// The firmware looks at a pending command: answered unless it is busy or
+// will never answer.
+void Look(SimFw10 *fw)
+{
+    if (!fw->commandPending || fw->commandDropped || SimFwFaultCounted(fw->device, kBusy)) {
+        return;
+    }
+    Answer(fw);
+    fw->commandPending = false;
+    fw->statusValid = true;
+}
+
+bool InRam(uint32_t offset)
+{
+    return offset >= SIM_FW10_HI_RAM && offset < SIM_FW10_HI_RAM + SIM_FW10_HI_RAM_SIZE && offset % 4 == 0;
+}
+} // namespace
+
+bool SimFw10HostIfRead(SimFw10 *fw, uint32_t offset, uint32_t *value)
+{
+    if (InRam(offset)) {
+        *value = fw->ram[(offset - SIM_FW10_HI_RAM) / 4];
+        return true;
+    }
+    if (offset != SIM_FW10_HICR) {
+        return false;
+    }
+    Look(fw);
+    uint32_t hicr = SimDeviceStoredRegister(fw->device, offset) & ~kHicrBits;
+    if (FirmwareRunning(fw)) {
+        hicr |= SIM_FW10_HICR_ENABLE;
+    }
+    if (fw->commandPending) {
+        hicr |= SIM_FW10_HICR_COMMAND;
+    }
+    if (fw->statusValid) {
+        hicr |= SIM_FW10_HICR_STATUS_VALID;
+    }
+    *value = hicr;
+    return true;
+}
+
+bool SimFw10HostIfWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
+{
+    if (InRam(offset)) {
+        fw->ram[(offset - SIM_FW10_HI_RAM) / 4] = value;
+        return true;
+    }
+    if (offset != SIM_FW10_HICR) {
+        return false;
+    }
+    if ((value & SIM_FW10_HICR_COMMAND) != 0) {
+        fw->commandPending = true;
+        fw->statusValid = false;
+        fw->commandDropped = !FirmwareRunning(fw) || SimFwFaultCounted(fw->device, kNoAnswer);
+        Look(fw);
+    }
+    return SimDeviceStoreRegister(fw->device, offset, value & ~kHicrBits);
+}

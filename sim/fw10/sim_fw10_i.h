@@ -1,0 +1,85 @@
+// Inside the 10-gigabit firmware emulator: the facts of each MAC type, the
+// per-device record and the parts the register dispatcher reaches.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "sim_device.h"
+#include "sim_fw10.h"
+
+// How a generation tells the size of the flash behind its BAR.
+enum class SimFw10FlashInfo : uint8_t {
+    None, // no flash presence register
+    J23,  // 0x110F4: size code in bits 10-8, bit 13 "no window taken off"
+    J47,  // 0x11048: size code in bits 8-6, bit 2 "no window taken off"
+    J63,  // 0x11048 as J47, bit 3 "exposed through the BAR"
+};
+
+// What differs between the MAC types, one row each.
+struct SimFw10Facts {
+    uint32_t macType;
+    uint32_t window; // register map bytes
+    const SimFw10Registers *registers;
+    bool physical;            // a physical function (the register file below is decoded)
+    bool eeprom;              // EEC and EERD/EEWR
+    uint8_t eepromExponent;   // EEC bits 14-11: 64 << n words
+    bool wideAddressing;      // EEC bit 10: a serial EEPROM with 16-bit addresses
+    bool registerSemaphore;   // SW_FW_SYNC bit 31 and the second generation's firmware bits
+    bool hostInterface;       // HICR and its mailbox RAM
+    bool phyToken;            // the firmware grants the PHY token (command 0x0A)
+    bool driverInfo;          // the firmware takes the driver-information command (0xDD)
+    SimFw10FlashInfo flashInfo;
+    bool nvmFacts;            // the J63 NVM registers 0xB6100/0xB6108
+};
+
+// A firmware hold set by a fault switch: started at the first look while
+// the switch is set, over when its milliseconds have passed or the host
+// took the bits away.
+struct SimFw10Hold {
+    bool started = false;
+    bool ended = false;
+    uint64_t untilUs = 0;
+};
+
+struct SimFw10 {
+    SimDevice *device = nullptr;
+    const SimFw10Facts *facts = nullptr;
+    // EERD/EEWR as the host last left them (done bit and data).
+    uint32_t eerd = 0;
+    uint32_t eewr = 0;
+    // Host interface: the mailbox RAM and the command in progress.
+    uint32_t ram[SIM_FW10_HI_RAM_SIZE / 4] = {};
+    bool commandPending = false;
+    bool commandDropped = false; // the firmware will never answer it
+    bool statusValid = false;
+    // The software semaphore register and SW_FW_SYNC (without the bits the
+    // firmware holds under a fault switch).
+    uint32_t swsm = 0;
+    uint32_t swFwSync = 0;
+    // PHY token: granted to this port.
+    bool tokenHeld = false;
+    std::map<std::string, SimFw10Hold> holds;
+};
+
+SimFw10 *SimFw10Of(SimDevice *device);
+uint64_t SimFw10NowUs(void);
+// Whether the fault switch `name` (milliseconds or "always") holds now.
+bool SimFw10Held(SimFw10 *fw, const char *name);
+// The host took the held bits away: the hold is over.
+void SimFw10EndHold(SimFw10 *fw, const char *name);
+
+// Semaphore registers (sim_fw10_semaphores.cpp): true when the offset is one.
+bool SimFw10SemaphoreRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10SemaphoreWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+// The two registers from the stored register file, and back to it.
+void SimFw10SemaphoresLoad(SimFw10 *fw);
+void SimFw10SemaphoresSave(SimFw10 *fw);
+// The firmware half of SW_FW_SYNC for a software resource mask.
+uint32_t SimFw10FirmwareBits(const SimFw10Facts &facts, uint32_t mask);
+
+// Host interface (sim_fw10_host_if.cpp): true when the offset is HICR or in
+// the mailbox RAM.
+bool SimFw10HostIfRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10HostIfWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
