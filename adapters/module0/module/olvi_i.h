@@ -9,7 +9,7 @@
 #include "kephandle.h"
 #include "kepmactypes.h"
 #include "kepstatus.h"
-#include "olvi_hw_record.h"
+#include "fumo_hw.h"
 
 // ---- Init flags ------------------------------------------------------------------------------
 
@@ -104,6 +104,7 @@ typedef struct {
     uint8_t PciXMode;
     uint8_t RuntimeD3;
     uint8_t PciIoWindowConfigured;
+    uint8_t PhyMediaFlag;      // 1 copper, 2 fibre, as the PHY mode check found it
     uint16_t IoBase;
     uint32_t *SavedExtendedControl;  // MAC id 40 only
     uint32_t LargestBuffer;
@@ -147,6 +148,8 @@ KEP_STATUS _KepOlviReadBusInfo(KEP_ADAPTER_HANDLE Handle, uint32_t Ignored);
 // The supported-offload mask of a MAC id (0xC86A0003 below MAC id 20).
 [[nodiscard]] KEP_STATUS _KepOlviOffloadMaskOf(uint64_t MacId, uint32_t Current, uint32_t *Mask);
 [[nodiscard]] KEP_STATUS _KepOlviInitOffloadCapabilities(KEP_ADAPTER_HANDLE Handle);
+// Mode 2 or 3 of MAC id 69's PHY: the media from PHY page 1; 1 for another mode.
+[[nodiscard]] KEP_STATUS _KepOlviCheckPhyMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
 // Bring-up steps built by later work answer "Not Implemented" here.
 [[nodiscard]] KEP_STATUS _KepOlviStepNotBuilt(const char *Step);
 
