@@ -11,6 +11,7 @@
 
 #include "fumo_hw.h"
 #include "kephandle.h"
+#include "kepstatus.h"
 
 // LOM extended configuration control and its software flag.
 #define FUMO_EXTCNF_CTRL 0x00F00u
@@ -27,11 +28,13 @@ void fumo_write_pci_cfg(fumo_hw *hw, uint32_t reg, uint16_t *value);
 // Offsets above 256 leave *value untouched.
 void fumo_read_pci_cfg(fumo_hw *hw, uint32_t reg, uint16_t *value);
 
-// The module's I/O-window register route; 0 for an invalid handle.
+// The module's I/O-window register route: the register's value (0 for an
+// invalid handle or a failed read), the module's status of the write (0 for
+// an invalid handle).
 uint32_t fumo_read_reg_io(KEP_ADAPTER_HANDLE handle, uint32_t reg);
-int32_t fumo_write_reg_io(KEP_ADAPTER_HANDLE handle, uint32_t reg, uint32_t value);
+KEP_STATUS fumo_write_reg_io(KEP_ADAPTER_HANDLE handle, uint32_t reg, uint32_t value);
 
-// Raw port I/O at io_base + port; nothing with a zero base.
+// Raw port I/O on the port; nothing (0) while the adapter has no I/O base.
 void fumo_io_write_port32(uint32_t io_base, uint32_t port, uint32_t value);
 uint32_t fumo_io_read_port32(uint32_t io_base, uint32_t port);
 
