@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "devicegen_i.h"
+#include "kepbringup.h"
+#include "kepflashspi.h"
 #include "kepmactypes.h"
 #include "kepregister.h"
 #include "olvi_i.h"
@@ -380,7 +383,13 @@ TEST(OlviSlots, RegisterAccessSelectionSwitchesTheRoute)
     EXPECT_EQ(KEP_STATUS_IO_FAILURE, KepReadMacRegister32(adapter.Handle(), 0x8, &value));
     EXPECT_EQ(KEP_SUCCESS, adapter.Table().SelectRegisterAccess(adapter.Handle(), 0, 1));
     EXPECT_EQ(_KepOlviReadMacRegister, adapter.Table().ReadMacRegister32);
-    EXPECT_EQ(nullptr, adapter.Table().ReadFlash32) << "the I/O-port flash access is not built yet";
+    // The I/O-port flash access is not built yet; driverless mode reaches the
+    // flash serially whatever the route.
+    if (KepIsDriverlessMode()) {
+        EXPECT_EQ(KepSerialReadFlash32, adapter.Table().ReadFlash32);
+    } else {
+        EXPECT_EQ(nullptr, adapter.Table().ReadFlash32);
+    }
     EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepOlviSelectRegisterAccess(UnregisteredHandle(), 0, 0));
 }
 

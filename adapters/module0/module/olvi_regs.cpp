@@ -5,6 +5,7 @@
 // register and MSI-X windows.
 #include <cstddef>
 
+#include "device_entry_i.h"
 #include "devicegen_ops_i.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
@@ -94,8 +95,7 @@ KEP_STATUS IndirectAccess(KEP_ADAPTER_HANDLE Handle, uint32_t Command)
 
 KEP_ADAPTER_STRUCTURE *_KepOlviValidAdapter(KEP_ADAPTER_HANDLE Handle)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepOlviAdapter(Handle);
-    return KEP_IS_ADAPTER_VALID(adapter) ? adapter : nullptr;
+    return _KepRegisteredRecord(Handle);
 }
 
 uint32_t _KepOlviTranslateOffsetQ17(uint32_t Offset)
