@@ -15,10 +15,16 @@
 #include <vector>
 
 #include "devicegen_i.h"
+#include "esxinosstate_i.h"
+#include "kepos_system.h"
+#include "os_state_fixture.h"
+#include "sim_control.h"
 #include "device_priv_i.h"
 #include "fumo_hw.h"
 #include "kepbringup.h"
 #include "kepmactypes.h"
+#include "kepoffload.h"
+#include "kepregister.h"
 #include "module0.h"
 #include "olvi_devids.h"
 #include "olvi_i.h"
@@ -138,9 +144,13 @@ protected:
         ASSERT_NE(0u, m_generation.DeviceId);
         m_host = std::make_unique<TempSimHost>(HostDescription({m_generation}));
         ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-        uint32_t count = 16;
-        KEP_DEVICE_LOCATION locations[16] = {};
-        ASSERT_EQ(KEP_SUCCESS, KepScanForDevices(locations, &count));
+        KepResetLayerStateForTest();
+        SimClockUseVirtual(true);
+        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
+        m_osUp = true;
+        uint32_t count = KepGetDeviceCount();
+        std::vector<KEP_DEVICE_LOCATION> locations(count != 0 ? count : 1);
+        ASSERT_EQ(KEP_SUCCESS, KepScanForDevices(locations.data(), &count));
         for (uint32_t i = 0; i < count; i++) {
             if (locations[i].Bus == m_generation.Bus) {
                 m_location = locations[i];
@@ -149,12 +159,20 @@ protected:
         }
         ASSERT_TRUE(m_found);
     }
-    void TearDown() override { m_host.reset(); }
+    void TearDown() override
+    {
+        if (m_osUp) {
+            ExitOsStateForTest();
+        }
+        SimClockUseVirtual(false);
+        m_host.reset();
+    }
 
     Generation m_generation = {};
     std::unique_ptr<TempSimHost> m_host;
     KEP_DEVICE_LOCATION m_location = {};
     bool m_found = false;
+    bool m_osUp = false;
 };
 
 TEST_P(OlviOpen, OpensWithTheUpdateFlagsAndReleaseGivesEverythingBack)
