@@ -205,6 +205,33 @@ TEST(OlviOsGlue, TheFlashWindowNeedsAValidHandleAndABase)
     }
 }
 
+TEST(OlviOsGlue, TheIoWindowGlueReachesTheModulesRouteOnlyForAValidHandle)
+{
+    TestAdapter adapter;
+    struct Case {
+        const char *Name;
+        KEP_ADAPTER_HANDLE Handle;
+        uint64_t IoBase;
+        KEP_STATUS WriteStatus;
+        bool PortsUsed;
+    };
+    const Case cases[] = {
+        {"invalid handle", UnregisteredHandle(), 0xE000, KEP_SUCCESS, false},
+        {"no I/O base", adapter.Handle(), 0, KEP_STATUS_IO_FAILURE, false},
+        // Port I/O is not offered on this OS: the route writes nothing and reads 0.
+        {"an I/O base", adapter.Handle(), 0xE000, KEP_SUCCESS, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        adapter.Record()->IoBase = c.IoBase;
+        DebugCapture debug(kAllDebug);
+        EXPECT_EQ(0u, fumo_read_reg_io(c.Handle, 0x0008));
+        EXPECT_EQ(c.WriteStatus, fumo_write_reg_io(c.Handle, 0x0000, 0x04000000));
+        EXPECT_EQ(c.PortsUsed, debug.Text().find("KepWritePort32: Function is not supported in the OS\n") !=
+                                   std::string::npos);
+    }
+}
+
 // ---- Tolerant LOM software flag -------------------------------------------------------
 
 class OlviSwFlagTest : public ::testing::Test {
