@@ -25,7 +25,7 @@ public:
         };
         m_adapter.Table().WriteMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value) -> KEP_STATUS {
             s_current->m_writes.emplace_back(Offset, Value);
-            s_current->m_registers[Offset] = Value;
+            s_current->m_registers[Offset] = Value & ~s_current->m_dropped[Offset];
             return KEP_SUCCESS;
         };
         m_hw.back = m_adapter.Record();
@@ -40,6 +40,8 @@ public:
     uint32_t &Register(uint32_t Offset) { return m_registers[Offset]; }
     const std::vector<uint32_t> &Reads() const { return m_reads; }
     const std::vector<std::pair<uint32_t, uint32_t>> &Writes() const { return m_writes; }
+    // Bits that writes to the register cannot set (hardware that ignores them).
+    void DropWrittenBits(uint32_t Offset, uint32_t Bits) { m_dropped[Offset] = Bits; }
     void ClearLog()
     {
         m_reads.clear();
@@ -52,6 +54,7 @@ private:
     fumo_hw m_hw{};
     uint8_t m_window[4] = {};
     std::map<uint32_t, uint32_t> m_registers;
+    std::map<uint32_t, uint32_t> m_dropped;
     std::vector<uint32_t> m_reads;
     std::vector<std::pair<uint32_t, uint32_t>> m_writes;
 };

@@ -5,6 +5,7 @@
 #include "fumo_generic.h"
 
 #include "fumo_api.h"
+#include "fumo_mbx.h"
 
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -215,8 +216,7 @@ void fumo_reload_nvm_generic(fumo_hw *hw)
 
 // ---- Generic default tables -----------------------------------------------------------
 // Slots whose generic routine belongs to code not built yet stay empty and
-// get their dispatch function's empty answer: the protected-block routines
-// and the posted mailbox transfers.
+// get their dispatch function's empty answer: the protected-block routines.
 
 void fumo_init_mac_ops_generic(fumo_hw *hw)
 {
@@ -314,8 +314,8 @@ void fumo_init_mbx_ops_generic(fumo_hw *hw)
     mbx.init_mbx_params = fumo_null_ops_generic;
     mbx.read = fumo_null_mbx_transact;
     mbx.write = fumo_null_mbx_transact;
-    mbx.read_posted = nullptr;
-    mbx.write_posted = nullptr;
+    mbx.read_posted = fumo_read_posted_mbx;
+    mbx.write_posted = fumo_write_posted_mbx;
     mbx.check_for_msg = fumo_null_mbx_check_for_flag;
     mbx.check_for_ack = fumo_null_mbx_check_for_flag;
     mbx.check_for_rst = fumo_null_mbx_check_for_flag;

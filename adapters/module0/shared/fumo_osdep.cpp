@@ -9,10 +9,6 @@
 #include "kepos_time.h"
 #include "pci_i.h"
 
-// The module's I/O-window register routes.
-[[nodiscard]] KEP_STATUS _KepOlviReadMacRegisterIo(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
-[[nodiscard]] KEP_STATUS _KepOlviWriteMacRegisterIo(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value);
-
 namespace {
 
 // Bytes 0-1 and bytes 2-3 of a configuration dword.
@@ -86,24 +82,7 @@ void fumo_pci_clear_mwi(fumo_hw *hw)
     WriteCommandWord(hw, static_cast<uint16_t>(hw->bus.pci_cmd_word & ~FUMO_PCI_COMMAND_MWI));
 }
 
-// ---- Register window through the PCI I/O space, raw ports ------------------------------
-
-uint32_t fumo_read_reg_io(KEP_ADAPTER_HANDLE handle, uint32_t reg)
-{
-    if (!KepIsAdapterHandleValid(handle)) {
-        return 0;
-    }
-    uint32_t value = 0;
-    return _KepOlviReadMacRegisterIo(handle, reg, &value) == KEP_SUCCESS ? value : 0;
-}
-
-KEP_STATUS fumo_write_reg_io(KEP_ADAPTER_HANDLE handle, uint32_t reg, uint32_t value)
-{
-    if (!KepIsAdapterHandleValid(handle)) {
-        return KEP_SUCCESS;
-    }
-    return _KepOlviWriteMacRegisterIo(handle, reg, value);
-}
+// ---- Raw ports ----------------------------------------------------------------------------
 
 void fumo_io_write_port32(uint32_t io_base, uint32_t port, uint32_t value)
 {
