@@ -4,7 +4,9 @@
 // mask by MAC id, and what release undoes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "device_i.h"
 #include "fumo_hw.h"
@@ -13,6 +15,7 @@
 #include "module0.h"
 #include "olvi_devids.h"
 #include "olvi_i.h"
+#include "debug_capture.h"
 #include "test_adapter.h"
 
 namespace {
@@ -312,6 +315,48 @@ TEST(OlviRelease, StopsOnlyTxRxAdaptersAndFreesEverything)
         EXPECT_EQ(nullptr, adapter.Record()->MsixTableMapping);
         EXPECT_EQ(nullptr, adapter.Record()->FlashInfo.WindowBase);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Only PHY modes 2 and 3 are checked; any other mode is refused.
+TEST(OlviPhyMode, OnlyModesTwoAndThree)
+{
+    TestAdapter adapter;
+    Attach(adapter);
+    adapter.Record()->MacType = KEP_MAC_TYPE_1G_69;
+    for (uint32_t mode : {0u, 1u, 4u, 7u}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        DebugCapture capture(OLVI_DEBUG_INIT);
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviCheckPhyMode(adapter.Handle(), mode));
+        EXPECT_NE(std::string::npos, capture.Text().find("Incorrect PHY mode.\n"));
+    }
+    for (uint32_t mode : {2u, 3u}) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode);
+        EXPECT_EQ(KEP_SUCCESS, _KepOlviCheckPhyMode(adapter.Handle(), mode));
+    }
+    EXPECT_EQ(KEP_SUCCESS, _KepOlviReleaseAdapter(adapter.Handle()));
+}
+
+// The forced flash access answers a missing handle at once and otherwise
+// always ends with its closing log line.
+TEST(OlviForcedFlashAccess, ArgumentsAndClosingLine)
+{
+    {
+        DebugCapture capture(OLVI_DEBUG_INIT);
+        EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviForceAccessToFlashByRegisters(nullptr, false));
+        EXPECT_NE(std::string::npos, capture.Text().find("Returning early, parameter invalid\n"));
+    }
+    TestAdapter adapter;
+    adapter.Record()->MacType = KEP_MAC_TYPE_1G_63;
+    DebugCapture capture(OLVI_DEBUG_INIT);
+    const KEP_STATUS status = _KepOlviForceAccessToFlashByRegisters(adapter.Handle(), false);
+    EXPECT_NE(KEP_SUCCESS, status) << "the flash cannot be identified yet";
+    char closing[64];
+    std::snprintf(closing, sizeof(closing), "_KepReInitializeAdapter returning %08x\n", status);
+    EXPECT_NE(std::string::npos, capture.Text().find(closing)) << capture.Text();
 }
 
 } // namespace
