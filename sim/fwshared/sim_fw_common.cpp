@@ -198,6 +198,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"driver_busy", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
     {"driver_error", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
     {"i2c_bad_xsum", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
+    {"d3_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"indirect_no_done", SIM_FW_FAULT_COUNTED, nullptr, "1g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 
