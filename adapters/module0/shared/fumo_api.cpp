@@ -5,7 +5,6 @@
 
 #include "devicegen_ops_i.h"
 #include "kepos_debug.h"
-#include "kepos_time.h"
 #include "kepregister.h"
 #include "olvi_devids.h"
 

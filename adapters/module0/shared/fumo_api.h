@@ -23,8 +23,8 @@
 // translated to the oldest register layout first.
 
 // The offset in the oldest MAC's register layout; offsets it does not move
-// come back unchanged. The module's own register routines for that MAC use
-// the same translation.
+// come back unchanged. No moved offset is itself moved again, so a register
+// the module's routines translate once more still lands in the same place.
 uint32_t fumo_translate_legacy_register(uint32_t reg);
 // 0 when the access layer's read fails.
 uint32_t fumo_read_reg(fumo_hw *hw, uint32_t reg);
