@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fumo_mac_type.h"
 #include "sim_device.h"
 
 // ---- Registers the model gives a meaning to ------------------------------------------
@@ -57,15 +58,9 @@
 #define SIM_FW1_MSIX_BAR_INDEX 3u
 #define SIM_FW1_SRIOV_CAPABILITY 0x160u
 
-// Shared-code MAC types the model names: the parents of virtual functions
-// and their virtual functions.
-#define SIM_FW1_MAC_TYPE_Q61 32u
-#define SIM_FW1_MAC_TYPE_Q73 34u
-#define SIM_FW1_MAC_TYPE_Q61_VF 39u
-#define SIM_FW1_MAC_TYPE_Q73_VF 40u
-
-// One generation of the family: the shared-code MAC types it spans and what
-// its hardware has.
+// One generation of the family: the shared-code MAC types it spans
+// (fumo_mac_type.h, the names of the family's device-ID table) and what its
+// hardware has.
 struct SimFw1Generation {
     uint8_t firstMacType;
     uint8_t lastMacType;

@@ -85,10 +85,10 @@ uint16_t FirstDeviceIdOf(uint32_t macType)
 // The virtual functions' MAC type of a parent MAC type (Q61 and Q73).
 uint32_t VirtualFunctionMacType(uint32_t macType)
 {
-    if (macType == SIM_FW1_MAC_TYPE_Q61) {
-        return SIM_FW1_MAC_TYPE_Q61_VF;
+    if (macType == fumo_Q61) {
+        return fumo_Q61_vf;
     }
-    return macType == SIM_FW1_MAC_TYPE_Q73 ? SIM_FW1_MAC_TYPE_Q73_VF : 0;
+    return macType == fumo_Q73 ? static_cast<uint32_t>(fumo_Q73_vf) : 0u;
 }
 
 void PutExtendedCapabilities(uint8_t *space, const SimAdapter &adapter, uint32_t macType, bool sriov)
