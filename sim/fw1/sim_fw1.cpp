@@ -195,6 +195,9 @@ void *SimFw1CreateState(SimDevice *device)
     if (pm != 0 && SimFw1ReadConfigImage(device, pm, &dword)) {
         fw->powerState = dword & SIM_FW1_PM_STATE_MASK;
     }
+    for (uint32_t vector = 0; vector < SIM_FW1_MSIX_VECTORS; vector++) {
+        fw->msix[(vector * SIM_FW1_MSIX_ENTRY_SIZE + SIM_FW1_MSIX_VECTOR_CONTROL) / 4] = 1; // masked
+    }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
         fw->windowAddress = dword;
@@ -261,6 +264,33 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return true;
     }
     return false;
+}
+
+bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)
+{
+    SimFw1 *fw = Modelled(device);
+    if (fw == nullptr || !fw->generation->msix || offset >= SIM_FW1_MSIX_WINDOW || (offset & 3u) != 0) {
+        return false;
+    }
+    if (fw->powerState != 0) {
+        *value = SIM_FW1_DEAD_WINDOW;
+        return true;
+    }
+    const uint32_t tableEnd = SIM_FW1_MSIX_VECTORS * SIM_FW1_MSIX_ENTRY_SIZE;
+    if (offset >= tableEnd) {
+        if (!write) {
+            *value = 0; // nothing pending: the model raises no interrupt
+        }
+        return true;
+    }
+    uint32_t &dword = fw->msix[offset / 4];
+    if (write) {
+        const bool control = offset % SIM_FW1_MSIX_ENTRY_SIZE == SIM_FW1_MSIX_VECTOR_CONTROL;
+        dword = control ? (*value & 1u) : *value;
+    } else {
+        *value = dword;
+    }
+    return true;
 }
 
 uint32_t SimFw1PowerState(SimDevice *device)

@@ -359,6 +359,42 @@ TEST_F(SimFw1Test, ConfigurationWindowReachesTheRegisterFile)
     }
 }
 
+// ---- MSI-X table -------------------------------------------------------------------------
+
+TEST_F(SimFw1Test, MsixTableInBar3OfTheGenerationsThatHaveOne)
+{
+    Start(Adapter(0, kQ60) + Adapter(1, kQ39) + Adapter(2, kLomLate) + Adapter(3, kQ71, "power_state = d3\n"));
+    struct Case {
+        uint32_t index;
+        bool table;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.index);
+        const uint64_t bar3 = kFirstBar0 + kBarSpacing * c.index + 0x800000ull;
+        uint64_t mapped = 0;
+        ASSERT_EQ(0u, _KepMoxMapAddress(bar3, SIM_FW1_MSIX_WINDOW, &mapped, nullptr));
+        const uint64_t pointer = Pointer(c.index);
+        const uint64_t last = bar3 + (SIM_FW1_MSIX_VECTORS - 1) * SIM_FW1_MSIX_ENTRY_SIZE;
+        // Every vector starts masked.
+        EXPECT_EQ(c.table ? 1u : 0u, _KepMoxReadRegister(pointer, last + SIM_FW1_MSIX_VECTOR_CONTROL, 4));
+        EXPECT_EQ(c.table ? 1 : 0, _KepMoxWriteRegister(pointer, last, 0xFEE00000u, 4));
+        EXPECT_EQ(c.table ? 1 : 0, _KepMoxWriteRegister(pointer, last + 8, 0x4021u, 4));
+        EXPECT_EQ(c.table ? 1 : 0, _KepMoxWriteRegister(pointer, last + SIM_FW1_MSIX_VECTOR_CONTROL, 0xFFFFFFFEu, 4));
+        EXPECT_EQ(c.table ? 0xFEE00000u : 0u, _KepMoxReadRegister(pointer, last, 4));
+        EXPECT_EQ(c.table ? 0x4021u : 0u, _KepMoxReadRegister(pointer, last + 8, 4));
+        // Only the mask bit of the vector control is writable.
+        EXPECT_EQ(0u, _KepMoxReadRegister(pointer, last + SIM_FW1_MSIX_VECTOR_CONTROL, 4));
+        // Past the table and in the pending bits: 0, no write lands.
+        EXPECT_EQ(c.table ? 1 : 0, _KepMoxWriteRegister(pointer, bar3 + SIM_FW1_MSIX_PENDING, 0xFFFFFFFFu, 4));
+        EXPECT_EQ(0u, _KepMoxReadRegister(pointer, bar3 + SIM_FW1_MSIX_PENDING, 4));
+        EXPECT_EQ(0u, _KepMoxReadRegister(pointer, last + SIM_FW1_MSIX_ENTRY_SIZE, 4));
+        // The vectors are the table's, not the register file's.
+        EXPECT_EQ(0u, SimDeviceStoredRegister(Device(c.index), 0x800000u + (last - bar3)));
+    }
+    // A function in D3 answers its MSI-X BAR with all ones.
+    EXPECT_EQ(SIM_FW1_DEAD_WINDOW, _KepMoxReadRegister(Pointer(3), kFirstBar0 + kBarSpacing * 3 + 0x800000ull, 4));
+}
+
 // ---- Power state ------------------------------------------------------------------------
 
 TEST_F(SimFw1Test, AFunctionInD3AnswersNoMemoryAccessUntilMovedToD0)
