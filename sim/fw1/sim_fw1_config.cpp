@@ -3,6 +3,9 @@
 // Express, and SR-IOV on the parents of virtual functions), and what the
 // device does with configuration writes: the power state of the PM
 // control/status register and the PCI I/O configuration window.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "kepbytes.h"
 #include "olvi_devids.h"
 #include "sim_fw1_i.h"
@@ -110,6 +113,26 @@ void PutExtendedCapabilities(uint8_t *space, const SimAdapter &adapter, uint32_t
     KepPutLe16(cap + 0x1A, FirstDeviceIdOf(VirtualFunctionMacType(macType)));
 }
 
+// The function has one configuration space, of which the host keeps two
+// images: the /proc/bus/pci file the kernel access driver reads and writes,
+// and the state's config.bin the native base driver reads. A power state
+// change written to the first goes to the second in place (so that a
+// descriptor the device keeps open sees it).
+void MirrorToStateImage(const SimDevice *device, uint32_t index, uint32_t value)
+{
+    const std::string path = SimDeviceStateFile(*device->adapter, "config.bin");
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    uint8_t bytes[4];
+    KepPutLe32(bytes, value);
+    if (pwrite(descriptor, bytes, sizeof bytes, static_cast<off_t>(index) * 4) != static_cast<ssize_t>(sizeof bytes)) {
+        // The register model holds the state either way; the native road then reads the old one.
+    }
+    close(descriptor);
+}
+
 // The dword index of the PM control/status register, or a value no dword
 // index reaches when the generation has none.
 uint32_t PmIndex(const SimFw1 &fw)
@@ -182,6 +205,7 @@ void SimFw1WriteConfig(SimDevice *device, uint32_t index, uint32_t previous, uin
             *value = (*value & ~SIM_FW1_PM_STATE_MASK) | (previous & SIM_FW1_PM_STATE_MASK);
         }
         fw->powerState = *value & SIM_FW1_PM_STATE_MASK;
+        MirrorToStateImage(device, index, *value);
         return;
     }
     if (!fw->generation->configWindow) {

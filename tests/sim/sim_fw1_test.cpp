@@ -416,6 +416,10 @@ TEST_F(SimFw1Test, AFunctionInD3AnswersNoMemoryAccessUntilMovedToD0)
         WriteConfig(c.index, c.pmControl, pm & ~SIM_FW1_PM_STATE_MASK);
         EXPECT_EQ(0u, ReadConfig(c.index, c.pmControl) & SIM_FW1_PM_STATE_MASK);
         EXPECT_EQ(0u, SimFw1PowerState(Device(c.index)));
+        // The native base driver's image of the configuration space agrees.
+        uint8_t image[4] = {};
+        ASSERT_TRUE(SimDeviceReadConfig(Device(c.index), c.pmControl, image, sizeof image));
+        EXPECT_EQ(0u, image[0] & SIM_FW1_PM_STATE_MASK);
         EXPECT_EQ(kStatusUp, Read(c.index, SIM_FW1_STATUS));
         EXPECT_TRUE(Write(c.index, kScratch, 0x77));
         EXPECT_EQ(0x77u, Read(c.index, kScratch));
