@@ -135,10 +135,9 @@ class OlviOpen : public ::testing::TestWithParam<uint32_t> {
 protected:
     void SetUp() override
     {
-        const std::vector<Generation> all = Generations();
-        for (const Generation &generation : all) {
-            if (_KepOlviMacIdFromSharedMacType(GetParam()) == generation.MacId) {
-                m_generation = generation;
+        for (uint32_t i = 0; i < olvi_device_id_count && m_generation.DeviceId == 0; i++) {
+            if (olvi_device_id_table[i].MacType == GetParam()) {
+                m_generation = {olvi_device_id_table[i].DeviceId, _KepOlviMacIdFromSharedMacType(GetParam()), 0x40};
             }
         }
         ASSERT_NE(0u, m_generation.DeviceId);
@@ -219,3 +218,4 @@ std::string GenerationName(const ::testing::TestParamInfo<uint32_t> &Info)
 INSTANTIATE_TEST_SUITE_P(Generations, OlviOpen, ::testing::ValuesIn(kGenerations), GenerationName);
 
 } // namespace
+

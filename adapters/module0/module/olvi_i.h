@@ -27,6 +27,10 @@
 #define OLVI_INIT_FLASH 0x40000000u          // identify and map the flash
 #define OLVI_INIT_TXRX 0x80000000u           // prepare transmit and receive
 
+// Arguments of the register-route switch (slot 7): register type and flash kind.
+#define OLVI_REGISTER_TYPE_PORT_IO 1u
+#define OLVI_FLASH_KIND_PORT_IO 1u
+
 // ---- Windows -------------------------------------------------------------------------------
 
 #define OLVI_REGISTER_WINDOW_SIZE 0x20000u

@@ -42,6 +42,23 @@ constexpr uint32_t kPhyModeRegister = 16;
 constexpr uint32_t kPhyControlPage = 0;
 constexpr uint32_t kPhyControlRegister = 0;
 constexpr uint16_t kPhyControlPowerDown = 1u << 11;
+constexpr uint32_t kPhyModeShift = 7;            // bits 9:7 of page 2 register 16
+constexpr uint32_t kPhyModeMask = 0x7u;
+constexpr uint32_t kPhyModeUnsupported = 1;
+constexpr uint32_t kPhyModeCopperCheck = 2;      // page 1 register 5, bit 15
+constexpr uint32_t kPhyModeFiberCheck = 3;       // page 1 register 17, bit 10
+constexpr uint32_t kPhyMediaPage = 1;
+constexpr uint32_t kPhyMediaRegisterMode2 = 5;
+constexpr uint32_t kPhyMediaRegisterMode3 = 17;
+constexpr uint16_t kPhyMediaBitMode2 = 1u << 15;
+constexpr uint16_t kPhyMediaBitMode3 = 1u << 10;
+constexpr uint8_t kPhyMediaCopper = 1;
+constexpr uint8_t kPhyMediaOther = 2;
+// The second queue pair of MAC ids 50 and 51 shows in a PHY register.
+constexpr uint32_t kPhyTypeWithoutSecondQueue = 7;
+constexpr uint32_t kQueuePairPage = 776;
+constexpr uint32_t kQueuePairRegister = 19;
+constexpr uint16_t kQueuePairValues[] = {0x3C7, 0x1FF};
 
 bool Listed(const uint16_t *Ids, size_t Count, uint16_t DeviceId)
 {
@@ -218,11 +235,11 @@ KEP_STATUS CheckQ74PhyMode(KEP_ADAPTER_STRUCTURE *Adapter)
     if (KepReadPhyRegister16Ex(Adapter, kPhyModePage, kPhyModeRegister, &value) != KEP_SUCCESS) {
         return KEP_SUCCESS;
     }
-    const uint32_t mode = (value >> 7) & 0x7u;
-    if (mode == 2 || mode == 3) {
+    const uint32_t mode = (value >> kPhyModeShift) & kPhyModeMask;
+    if (mode == kPhyModeCopperCheck || mode == kPhyModeFiberCheck) {
         return _KepOlviCheckPhyMode(Adapter, mode);
     }
-    return mode == 1 ? KEP_STATUS_PHY_MODE_NOT_SUPPORTED : KEP_SUCCESS;
+    return mode == kPhyModeUnsupported ? KEP_STATUS_PHY_MODE_NOT_SUPPORTED : KEP_SUCCESS;
 }
 
 // Step 11: the shared-code set-up and the flash, by the init flags.
@@ -559,10 +576,10 @@ void _KepOlviSetQueueCounts(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlags)
     uint32_t tx = 1;
     uint32_t rx = 1;
     if (macId == KEP_MAC_TYPE_1G_50 || macId == KEP_MAC_TYPE_1G_51) {
-        constexpr uint32_t kPhyTypeWithoutSecondQueue = 7;
         if ((InitFlags & OLVI_INIT_TXRX) != 0 && interface->Hw.phy.type != kPhyTypeWithoutSecondQueue) {
             uint16_t value = 0;
-            if (KepReadPhyRegister16Ex(Adapter, 776, 19, &value) == KEP_SUCCESS && (value == 0x3C7 || value == 0x1FF)) {
+            if (KepReadPhyRegister16Ex(Adapter, kQueuePairPage, kQueuePairRegister, &value) == KEP_SUCCESS &&
+                (value == kQueuePairValues[0] || value == kQueuePairValues[1])) {
                 tx = 2;
                 rx = 2;
             }
@@ -654,16 +671,16 @@ KEP_STATUS _KepOlviCheckPhyMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviAdapter(Handle);
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(adapter);
-    if (Mode != 2 && Mode != 3) {
+    if (Mode != kPhyModeCopperCheck && Mode != kPhyModeFiberCheck) {
         KepDebugPrint(OLVI_DEBUG_INIT, "Incorrect PHY mode.\n");
         return KEP_INVALID_PARAMETER;
     }
     uint16_t value = 0;
-    const uint32_t reg = Mode == 2 ? 5 : 17;
-    const uint16_t bit = Mode == 2 ? (1u << 15) : (1u << 10);
-    if (KepReadPhyRegister16Ex(Handle, 1, reg, &value) != KEP_SUCCESS) {
+    const uint32_t reg = Mode == kPhyModeCopperCheck ? kPhyMediaRegisterMode2 : kPhyMediaRegisterMode3;
+    const uint16_t bit = Mode == kPhyModeCopperCheck ? kPhyMediaBitMode2 : kPhyMediaBitMode3;
+    if (KepReadPhyRegister16Ex(Handle, kPhyMediaPage, reg, &value) != KEP_SUCCESS) {
         return KEP_SUCCESS;
     }
-    interface->PhyMediaFlag = (value & bit) == 0 ? 1 : 2;
+    interface->PhyMediaFlag = (value & bit) == 0 ? kPhyMediaCopper : kPhyMediaOther;
     return KEP_SUCCESS;
 }

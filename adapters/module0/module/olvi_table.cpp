@@ -125,8 +125,8 @@ KEP_STATUS _KepOlviSelectRegisterAccess(KEP_ADAPTER_HANDLE Handle, uint32_t Regi
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    uint32_t flags = RegisterType == 1 ? OLVI_INIT_ROUTE_PORT_IO : OLVI_INIT_ROUTE_MEMORY;
-    if (FlashKind == 1) {
+    uint32_t flags = RegisterType == OLVI_REGISTER_TYPE_PORT_IO ? OLVI_INIT_ROUTE_PORT_IO : OLVI_INIT_ROUTE_MEMORY;
+    if (FlashKind == OLVI_FLASH_KIND_PORT_IO) {
         flags |= OLVI_INIT_FLASH_BY_PORT_IO;
     }
     _KepOlviSetupFunctionMappings(adapter, flags);
