@@ -18,30 +18,29 @@
 // The family's generations by shared-code MAC type. The PM capability sits
 // at 0xC8 up to the LOM chipsets and at 0x40 from the server family on; the
 // two oldest generations decode nothing in 0x5800-0xFFFF; MSI-X comes with
-// the Q36 generation's MAC type 16 and the server family on; the PCI I/O
-// configuration window with the later LOM chipsets and the server family
-// from MAC type 33 on.
+// the Q39 and the server family on; the PCI I/O configuration window with
+// the later LOM chipsets and the server family from the Q64 on.
 const SimFw1Generation kSimFw1Generations[] = {
     // first, last, name, PM, hole, oldest, PCIe, MSI-X, SR-IOV, config window, indirect window
-    {1, 1, "Q17", SIM_FW1_PM_CAPABILITY_OLD, true, true, false, false, false, false, false},
-    {2, 2, "Q19", SIM_FW1_PM_CAPABILITY_OLD, true, false, false, false, false, false, false},
-    {3, 3, "Q30", SIM_FW1_PM_CAPABILITY_OLD, false, false, false, false, false, false, false},
-    {4, 8, "Q13", SIM_FW1_PM_CAPABILITY_OLD, false, false, false, false, false, false, false},
-    {9, 12, "Q16", SIM_FW1_PM_CAPABILITY_OLD, false, false, false, false, false, false, false},
-    {13, 15, "Q36", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, false},
-    {16, 16, "Q39", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, true, false, false, false},
-    {17, 17, "Q36 late", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, false},
-    {18, 18, "Q66lan", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, false},
-    {19, 22, "LOM", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, true},
-    {23, 30, "LOM late", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, true, true},
-    {31, 31, "Q60", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, false, false},
-    {32, 32, "Q61", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, true, false, false},
-    {33, 33, "Q64", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
-    {34, 34, "Q73", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, true, true, false},
-    {35, 35, "Q74", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
-    {36, 37, "Q70", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
-    {38, 38, "Q71", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
-    {39, 40, "VF", 0, false, false, true, true, false, false, false},
+    {fumo_Q17, fumo_Q17, "Q17", SIM_FW1_PM_CAPABILITY_OLD, true, true, false, false, false, false, false},
+    {fumo_Q19, fumo_Q19, "Q19", SIM_FW1_PM_CAPABILITY_OLD, true, false, false, false, false, false, false},
+    {fumo_Q30, fumo_Q30, "Q30", SIM_FW1_PM_CAPABILITY_OLD, false, false, false, false, false, false, false},
+    {fumo_Q13, fumo_Q32_rev2, "Q13", SIM_FW1_PM_CAPABILITY_OLD, false, false, false, false, false, false, false},
+    {fumo_Q16, fumo_Q33_rev2, "Q16", SIM_FW1_PM_CAPABILITY_OLD, false, false, false, false, false, false, false},
+    {fumo_Q36, fumo_Q38, "Q36", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, false},
+    {fumo_Q39, fumo_Q39, "Q39", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, true, false, false, false},
+    {fumo_Q39_sibling, fumo_Q39_sibling, "Q39 sibling", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, false},
+    {fumo_Q66lan, fumo_Q66lan, "Q66lan", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, false},
+    {fumo_rux8lan, fumo_voglan, "LOM", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, true},
+    {fumo_vog2lan, fumo_vog_30, "LOM late", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, true, true},
+    {fumo_Q60, fumo_Q60, "Q60", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, false, false},
+    {fumo_Q61, fumo_Q61, "Q61", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, true, false, false},
+    {fumo_Q64, fumo_Q64, "Q64", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
+    {fumo_Q73, fumo_Q73, "Q73", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, true, true, false},
+    {fumo_Q74, fumo_Q74, "Q74", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
+    {fumo_Q70, fumo_Q70_flashless, "Q70", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
+    {fumo_Q71, fumo_Q71, "Q71", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
+    {fumo_Q61_vf, fumo_Q73_vf, "VF", 0, false, false, true, true, false, false, false},
 };
 const uint32_t kSimFw1GenerationCount = sizeof kSimFw1Generations / sizeof kSimFw1Generations[0];
 
@@ -196,6 +195,9 @@ void *SimFw1CreateState(SimDevice *device)
     if (pm != 0 && SimFw1ReadConfigImage(device, pm, &dword)) {
         fw->powerState = dword & SIM_FW1_PM_STATE_MASK;
     }
+    for (uint32_t vector = 0; vector < SIM_FW1_MSIX_VECTORS; vector++) {
+        fw->msix[(vector * SIM_FW1_MSIX_ENTRY_SIZE + SIM_FW1_MSIX_VECTOR_CONTROL) / 4] = 1; // masked
+    }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
         fw->windowAddress = dword;
@@ -262,6 +264,33 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return true;
     }
     return false;
+}
+
+bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)
+{
+    SimFw1 *fw = Modelled(device);
+    if (fw == nullptr || !fw->generation->msix || offset >= SIM_FW1_MSIX_WINDOW || (offset & 3u) != 0) {
+        return false;
+    }
+    if (fw->powerState != 0) {
+        *value = SIM_FW1_DEAD_WINDOW;
+        return true;
+    }
+    const uint32_t tableEnd = SIM_FW1_MSIX_VECTORS * SIM_FW1_MSIX_ENTRY_SIZE;
+    if (offset >= tableEnd) {
+        if (!write) {
+            *value = 0; // nothing pending: the model raises no interrupt
+        }
+        return true;
+    }
+    uint32_t &dword = fw->msix[offset / 4];
+    if (write) {
+        const bool control = offset % SIM_FW1_MSIX_ENTRY_SIZE == SIM_FW1_MSIX_VECTOR_CONTROL;
+        dword = control ? (*value & 1u) : *value;
+    } else {
+        *value = dword;
+    }
+    return true;
 }
 
 uint32_t SimFw1PowerState(SimDevice *device)

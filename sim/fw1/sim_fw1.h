@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "fumo_mac_type.h"
 #include "sim_device.h"
 
 // ---- Registers the model gives a meaning to ------------------------------------------
@@ -53,19 +54,20 @@
 #define SIM_FW1_PM_STATE_MASK 0x3u     // power state bits: 0 D0 ... 3 D3hot
 #define SIM_FW1_PM_STATE_D3 0x3u
 // The BAR of the MSI-X table of the generations with MSI-X: BAR3, the
-// function's second memory BAR, from its start (16 KB).
+// function's second memory BAR, from its start: 16 KB, the table (16 bytes
+// a vector: address low, address high, data, vector control with the mask
+// in bit 0, masked at reset) at 0 and the pending bits at 0x2000.
 #define SIM_FW1_MSIX_BAR_INDEX 3u
+#define SIM_FW1_MSIX_WINDOW 0x4000u
+#define SIM_FW1_MSIX_VECTORS 10u
+#define SIM_FW1_MSIX_ENTRY_SIZE 16u
+#define SIM_FW1_MSIX_VECTOR_CONTROL 12u
+#define SIM_FW1_MSIX_PENDING 0x2000u
 #define SIM_FW1_SRIOV_CAPABILITY 0x160u
 
-// Shared-code MAC types the model names: the parents of virtual functions
-// and their virtual functions.
-#define SIM_FW1_MAC_TYPE_Q61 32u
-#define SIM_FW1_MAC_TYPE_Q73 34u
-#define SIM_FW1_MAC_TYPE_Q61_VF 39u
-#define SIM_FW1_MAC_TYPE_Q73_VF 40u
-
-// One generation of the family: the shared-code MAC types it spans and what
-// its hardware has.
+// One generation of the family: the shared-code MAC types it spans
+// (fumo_mac_type.h, the names of the family's device-ID table) and what its
+// hardware has.
 struct SimFw1Generation {
     uint8_t firstMacType;
     uint8_t lastMacType;
@@ -92,6 +94,12 @@ extern const uint32_t kSimFw1GenerationCount;
 // 0x34 on, and the extended capabilities from 0x100), by the generation of its device ID. False (nothing written) for a device ID
 // the family does not list, which keeps the common layout.
 bool SimFw1BuildConfigSpace(const SimAdapter &adapter, uint8_t *space);
+
+// A dword of the MSI-X table window (offset from the start of BAR3): false
+// when the function has no MSI-X table or the offset lies outside it or is
+// not a dword's. Offsets of the window the table and the pending bits leave
+// read 0 and take no write; a function out of D0 reads all ones.
+bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value);
 
 // The family row's entries (sim_family.cpp).
 bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);

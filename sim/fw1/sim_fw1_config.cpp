@@ -3,6 +3,9 @@
 // Express, and SR-IOV on the parents of virtual functions), and what the
 // device does with configuration writes: the power state of the PM
 // control/status register and the PCI I/O configuration window.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "kepbytes.h"
 #include "olvi_devids.h"
 #include "sim_fw1_i.h"
@@ -85,10 +88,10 @@ uint16_t FirstDeviceIdOf(uint32_t macType)
 // The virtual functions' MAC type of a parent MAC type (Q61 and Q73).
 uint32_t VirtualFunctionMacType(uint32_t macType)
 {
-    if (macType == SIM_FW1_MAC_TYPE_Q61) {
-        return SIM_FW1_MAC_TYPE_Q61_VF;
+    if (macType == fumo_Q61) {
+        return fumo_Q61_vf;
     }
-    return macType == SIM_FW1_MAC_TYPE_Q73 ? SIM_FW1_MAC_TYPE_Q73_VF : 0;
+    return macType == fumo_Q73 ? static_cast<uint32_t>(fumo_Q73_vf) : 0u;
 }
 
 void PutExtendedCapabilities(uint8_t *space, const SimAdapter &adapter, uint32_t macType, bool sriov)
@@ -108,6 +111,26 @@ void PutExtendedCapabilities(uint8_t *space, const SimAdapter &adapter, uint32_t
     KepPutLe16(cap + 0x14, kSriovFirstVfOffset);
     KepPutLe16(cap + 0x16, kSriovVfStride);
     KepPutLe16(cap + 0x1A, FirstDeviceIdOf(VirtualFunctionMacType(macType)));
+}
+
+// The function has one configuration space, of which the host keeps two
+// images: the /proc/bus/pci file the kernel access driver reads and writes,
+// and the state's config.bin the native base driver reads. A power state
+// change written to the first goes to the second in place (so that a
+// descriptor the device keeps open sees it).
+void MirrorToStateImage(const SimDevice *device, uint32_t index, uint32_t value)
+{
+    const std::string path = SimDeviceStateFile(*device->adapter, "config.bin");
+    const int descriptor = open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (descriptor < 0) {
+        return;
+    }
+    uint8_t bytes[4];
+    KepPutLe32(bytes, value);
+    if (pwrite(descriptor, bytes, sizeof bytes, static_cast<off_t>(index) * 4) != static_cast<ssize_t>(sizeof bytes)) {
+        // The register model holds the state either way; the native road then reads the old one.
+    }
+    close(descriptor);
 }
 
 // The dword index of the PM control/status register, or a value no dword
@@ -182,6 +205,7 @@ void SimFw1WriteConfig(SimDevice *device, uint32_t index, uint32_t previous, uin
             *value = (*value & ~SIM_FW1_PM_STATE_MASK) | (previous & SIM_FW1_PM_STATE_MASK);
         }
         fw->powerState = *value & SIM_FW1_PM_STATE_MASK;
+        MirrorToStateImage(device, index, *value);
         return;
     }
     if (!fw->generation->configWindow) {

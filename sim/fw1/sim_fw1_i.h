@@ -22,6 +22,8 @@ struct SimFw1 {
     bool throughConfigWindow = false;
     // The LOM indirect window's command register (its done bit included).
     uint32_t indirectCommand = 0;
+    // The MSI-X table, per process (a function reset clears it on the hardware).
+    uint32_t msix[SIM_FW1_MSIX_VECTORS * SIM_FW1_MSIX_ENTRY_SIZE / 4] = {};
     bool logWrites = false;
     std::vector<SimFw1RegisterWrite> writes;
     int logDescriptor = -1; // register_writes.txt, opened for appending on the first write

@@ -32,14 +32,14 @@ constexpr uint32_t kStatusUp = SIM_FW1_STATUS_FULL_DUPLEX | SIM_FW1_STATUS_LINK_
                                SIM_FW1_STATUS_GIO_MASTER;
 
 // Shared-code MAC types the cases use.
-constexpr uint32_t kQ17 = 1;
-constexpr uint32_t kQ19 = 2;
-constexpr uint32_t kQ30 = 3;
-constexpr uint32_t kQ39 = 16;
-constexpr uint32_t kRux8 = 19;
-constexpr uint32_t kLomLate = 28;
-constexpr uint32_t kQ60 = 31;
-constexpr uint32_t kQ71 = 38;
+constexpr uint32_t kQ17 = fumo_Q17;
+constexpr uint32_t kQ19 = fumo_Q19;
+constexpr uint32_t kQ30 = fumo_Q30;
+constexpr uint32_t kQ39 = fumo_Q39;
+constexpr uint32_t kRux8 = fumo_rux8lan;
+constexpr uint32_t kLomLate = fumo_vog_28;
+constexpr uint32_t kQ60 = fumo_Q60;
+constexpr uint32_t kQ71 = fumo_Q71;
 
 // The first device ID the family's table lists for a MAC type.
 uint16_t DeviceIdOf(uint32_t macType)
@@ -143,16 +143,16 @@ protected:
 TEST(SimFw1Generations, EveryMacTypeAndEveryListedDeviceHasOneGeneration)
 {
     ASSERT_EQ(19u, kSimFw1GenerationCount);
-    uint32_t next = 1;
+    uint32_t next = fumo_Q17;
     for (uint32_t i = 0; i < kSimFw1GenerationCount; i++) {
         SCOPED_TRACE(kSimFw1Generations[i].name);
         EXPECT_EQ(next, kSimFw1Generations[i].firstMacType);
         EXPECT_LE(kSimFw1Generations[i].firstMacType, kSimFw1Generations[i].lastMacType);
         next = kSimFw1Generations[i].lastMacType + 1u;
     }
-    EXPECT_EQ(41u, next);
-    EXPECT_EQ(nullptr, SimFw1GenerationOf(0));
-    EXPECT_EQ(nullptr, SimFw1GenerationOf(41));
+    EXPECT_EQ(static_cast<uint32_t>(fumo_num_macs), next);
+    EXPECT_EQ(nullptr, SimFw1GenerationOf(fumo_undefined));
+    EXPECT_EQ(nullptr, SimFw1GenerationOf(fumo_num_macs));
     for (uint32_t i = 0; i < olvi_device_id_count; i++) {
         SCOPED_TRACE(testing::Message() << std::hex << olvi_device_id_table[i].DeviceId);
         EXPECT_NE(nullptr, SimFw1GenerationOf(SimFw1MacType(olvi_device_id_table[i].DeviceId)));
@@ -208,9 +208,9 @@ TEST(SimFw1ConfigSpace, CapabilitiesByGeneration)
     const Case cases[] = {
         {kQ17, 0xC8, true, 0, false, 0},   {kQ19, 0xC8, true, 0, false, 0},   {kQ30, 0xC8, true, 0, false, 0},
         {kQ39, 0xC8, true, 0xA0, true, 0}, {kRux8, 0xC8, true, 0, true, 0},   {kLomLate, 0xC8, true, 0, true, 0},
-        {kQ60, 0x40, true, 0x70, true, 0}, {SIM_FW1_MAC_TYPE_Q61, 0x40, true, 0x70, true, SIM_FW1_MAC_TYPE_Q61_VF},
-        {SIM_FW1_MAC_TYPE_Q73, 0x40, true, 0x70, true, SIM_FW1_MAC_TYPE_Q73_VF},
-        {kQ71, 0x40, true, 0x70, true, 0}, {SIM_FW1_MAC_TYPE_Q61_VF, 0, false, 0x70, true, 0},
+        {kQ60, 0x40, true, 0x70, true, 0}, {fumo_Q61, 0x40, true, 0x70, true, fumo_Q61_vf},
+        {fumo_Q73, 0x40, true, 0x70, true, fumo_Q73_vf},
+        {kQ71, 0x40, true, 0x70, true, 0}, {fumo_Q61_vf, 0, false, 0x70, true, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "MAC type " << c.macType);
@@ -359,6 +359,42 @@ TEST_F(SimFw1Test, ConfigurationWindowReachesTheRegisterFile)
     }
 }
 
+// ---- MSI-X table -------------------------------------------------------------------------
+
+TEST_F(SimFw1Test, MsixTableInBar3OfTheGenerationsThatHaveOne)
+{
+    Start(Adapter(0, kQ60) + Adapter(1, kQ39) + Adapter(2, kLomLate) + Adapter(3, kQ71, "power_state = d3\n"));
+    struct Case {
+        uint32_t index;
+        bool table;
+    };
+    for (const Case c : {Case{0, true}, Case{1, true}, Case{2, false}}) {
+        SCOPED_TRACE(c.index);
+        const uint64_t bar3 = kFirstBar0 + kBarSpacing * c.index + 0x800000ull;
+        uint64_t mapped = 0;
+        ASSERT_EQ(0u, _KepMoxMapAddress(bar3, SIM_FW1_MSIX_WINDOW, &mapped, nullptr));
+        const uint64_t pointer = Pointer(c.index);
+        const uint64_t last = bar3 + (SIM_FW1_MSIX_VECTORS - 1) * SIM_FW1_MSIX_ENTRY_SIZE;
+        // Every vector starts masked.
+        EXPECT_EQ(c.table ? 1u : 0u, _KepMoxReadRegister(pointer, last + SIM_FW1_MSIX_VECTOR_CONTROL, 4));
+        EXPECT_EQ(c.table ? 1 : 0, _KepMoxWriteRegister(pointer, last, 0xFEE00000u, 4));
+        EXPECT_EQ(c.table ? 1 : 0, _KepMoxWriteRegister(pointer, last + 8, 0x4021u, 4));
+        EXPECT_EQ(c.table ? 1 : 0, _KepMoxWriteRegister(pointer, last + SIM_FW1_MSIX_VECTOR_CONTROL, 0xFFFFFFFEu, 4));
+        EXPECT_EQ(c.table ? 0xFEE00000u : 0u, _KepMoxReadRegister(pointer, last, 4));
+        EXPECT_EQ(c.table ? 0x4021u : 0u, _KepMoxReadRegister(pointer, last + 8, 4));
+        // Only the mask bit of the vector control is writable.
+        EXPECT_EQ(0u, _KepMoxReadRegister(pointer, last + SIM_FW1_MSIX_VECTOR_CONTROL, 4));
+        // Past the table and in the pending bits: 0, no write lands.
+        EXPECT_EQ(c.table ? 1 : 0, _KepMoxWriteRegister(pointer, bar3 + SIM_FW1_MSIX_PENDING, 0xFFFFFFFFu, 4));
+        EXPECT_EQ(0u, _KepMoxReadRegister(pointer, bar3 + SIM_FW1_MSIX_PENDING, 4));
+        EXPECT_EQ(0u, _KepMoxReadRegister(pointer, last + SIM_FW1_MSIX_ENTRY_SIZE, 4));
+        // The vectors are the table's, not the register file's.
+        EXPECT_EQ(0u, SimDeviceStoredRegister(Device(c.index), 0x800000u + (last - bar3)));
+    }
+    // A function in D3 answers its MSI-X BAR with all ones.
+    EXPECT_EQ(SIM_FW1_DEAD_WINDOW, _KepMoxReadRegister(Pointer(3), kFirstBar0 + kBarSpacing * 3 + 0x800000ull, 4));
+}
+
 // ---- Power state ------------------------------------------------------------------------
 
 TEST_F(SimFw1Test, AFunctionInD3AnswersNoMemoryAccessUntilMovedToD0)
@@ -380,6 +416,10 @@ TEST_F(SimFw1Test, AFunctionInD3AnswersNoMemoryAccessUntilMovedToD0)
         WriteConfig(c.index, c.pmControl, pm & ~SIM_FW1_PM_STATE_MASK);
         EXPECT_EQ(0u, ReadConfig(c.index, c.pmControl) & SIM_FW1_PM_STATE_MASK);
         EXPECT_EQ(0u, SimFw1PowerState(Device(c.index)));
+        // The native base driver's image of the configuration space agrees.
+        uint8_t image[4] = {};
+        ASSERT_TRUE(SimDeviceReadConfig(Device(c.index), c.pmControl, image, sizeof image));
+        EXPECT_EQ(0u, image[0] & SIM_FW1_PM_STATE_MASK);
         EXPECT_EQ(kStatusUp, Read(c.index, SIM_FW1_STATUS));
         EXPECT_TRUE(Write(c.index, kScratch, 0x77));
         EXPECT_EQ(0x77u, Read(c.index, kScratch));
