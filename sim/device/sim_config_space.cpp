@@ -2,9 +2,11 @@
 // controller with memory BARs, a capability chain MSI -> MSI-X -> PCI
 // Express, and in the extended space AER at 0x100 followed by the Device
 // Serial Number capability: at 0x140, on a 100g adapter at 0x150, where the
-// 100-gigabit controllers place it.
+// 100-gigabit controllers place it. A 1-gigabit function has the chain of its
+// generation (sim_fw1_config.cpp).
 #include "kepbytes.h"
 #include "sim_device.h"
+#include "sim_fw1.h"
 
 namespace {
 const uint32_t kMsi = 0x40;
@@ -69,6 +71,10 @@ std::string SimConfigSpaceBuild(const SimAdapter &a)
     KepPutLe16(space + 0x2E, a.subsystemId);
     space[0x3C] = a.interruptLine;
     space[0x3D] = 0x01;
+    // A 1-gigabit function of a listed device ID has its generation's chain.
+    if (a.family == "1g" && SimFw1BuildConfigSpace(a, space)) {
+        return bytes;
+    }
     PutCapabilities(space);
     PutExtendedCapabilities(space, a.serialNumber, a.family == "100g" ? kSerialNumber100g : kSerialNumber);
     return bytes;

@@ -294,10 +294,15 @@ bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (RegisterReadFails(device, offset) || OutsideRegisterSpace(device, offset)) {
         return false;
     }
+    const SimFamilyModel *model = ModelOf(device);
+    if (model != nullptr && model->admitRegisterAccess != nullptr &&
+        !model->admitRegisterAccess(device, offset, nullptr)) {
+        *value = 0xFFFFFFFFu; // the read completes with all ones, as on the bus
+        return true;
+    }
     if (SimFlashReadRegister(device, offset, value)) {
         return true;
     }
-    const SimFamilyModel *model = ModelOf(device);
     if (model != nullptr && model->readRegister != nullptr && model->readRegister(device, offset, value)) {
         return true;
     }
@@ -310,10 +315,14 @@ bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (OutsideRegisterSpace(device, offset)) {
         return false;
     }
+    const SimFamilyModel *model = ModelOf(device);
+    if (model != nullptr && model->admitRegisterAccess != nullptr &&
+        !model->admitRegisterAccess(device, offset, &value)) {
+        return true; // a posted write the device does not take is lost
+    }
     if (SimFlashWriteRegister(device, offset, value)) {
         return true;
     }
-    const SimFamilyModel *model = ModelOf(device);
     if (model != nullptr && model->writeRegister != nullptr && model->writeRegister(device, offset, value)) {
         return true;
     }
@@ -339,4 +348,19 @@ bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, 
     device->nvmGeneration++;
     return length == 0 || AccessFile(&device->nvmDescriptor, SimDeviceStateFile(*device->adapter, "nvm.bin"), true,
                                      offset, const_cast<uint8_t *>(data), length);
+}
+
+bool SimDeviceConfigRead(SimDevice *device, uint32_t index, uint32_t *value)
+{
+    const SimFamilyModel *model = ModelOf(device);
+    return model != nullptr && model->readConfig != nullptr && model->readConfig(device, index, value);
+}
+
+uint32_t SimDeviceConfigWrite(SimDevice *device, uint32_t index, uint32_t previous, uint32_t value)
+{
+    const SimFamilyModel *model = ModelOf(device);
+    if (model != nullptr && model->writeConfig != nullptr) {
+        model->writeConfig(device, index, previous, &value);
+    }
+    return value;
 }

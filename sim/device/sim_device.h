@@ -49,8 +49,17 @@ std::string SimConfigSpaceBuild(const SimAdapter &adapter);
 // range leaves the 4096 bytes or the state cannot be read.
 bool SimDeviceReadConfig(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length);
 
+// A configuration dword (index = offset / 4) the host reads through the
+// kernel access driver: true with the family's own answer (a register
+// window), false when the stored image answers. A write, merged into the
+// stored dword previous: the dword to store, as the family leaves it.
+bool SimDeviceConfigRead(SimDevice *device, uint32_t index, uint32_t *value);
+uint32_t SimDeviceConfigWrite(SimDevice *device, uint32_t index, uint32_t previous, uint32_t value);
+
 // Register file: the family model's answer, else the stored value (0 when
-// never written). Reads fail under the register_read_fail fault.
+// never written). Reads fail under the register_read_fail fault. While the
+// family's device takes no memory access (sim_family.h) a read gives all
+// ones and a write is dropped.
 bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 // The stored register file, without the family model.

@@ -35,6 +35,18 @@ struct SimFamilyModel {
     // Bytes of the register map the family decodes: register reads and
     // writes at or beyond it are refused. 0: no limit.
     uint32_t registerSpace;
+    // Sees every register access (written: the value of a write, null for a
+    // read) before any model answers it: false when the device takes no
+    // memory access now, so that a read completes with all ones and a write
+    // is dropped. Null: every access goes on.
+    bool (*admitRegisterAccess)(SimDevice *device, uint32_t offset, const uint32_t *written);
+    // Configuration space dwords (index = offset / 4) the host reads and
+    // writes through the kernel access driver: readConfig answers a dword
+    // the device gives itself (true), else the stored image's is read;
+    // writeConfig sees a write, merged into the stored dword previous, and
+    // may change *value, which is then stored.
+    bool (*readConfig)(SimDevice *device, uint32_t index, uint32_t *value);
+    void (*writeConfig)(SimDevice *device, uint32_t index, uint32_t previous, uint32_t *value);
 };
 
 // The model of a family, or null.

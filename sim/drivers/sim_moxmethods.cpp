@@ -13,6 +13,7 @@
 #include "kep_platform.h"
 #include "kepbytes.h"
 #include "kepstatus.h"
+#include "sim_device.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
 #include "sim_moxstate.h"
@@ -81,6 +82,19 @@ bool ReadConfig(const uint8_t *location, uint8_t *bytes)
     return read >= 64;
 }
 
+// The simulated device at a location (bus, device/function byte), or null
+// for a function the host has no adapter for.
+SimDevice *DeviceAt(const uint8_t *location)
+{
+    for (const SimAdapter &adapter : SimHostCurrent().adapters) {
+        if (adapter.bus == location[0] &&
+            static_cast<uint8_t>((adapter.device & 0x1F) | (adapter.function << 5)) == location[1]) {
+            return SimDeviceOf(adapter);
+        }
+    }
+    return nullptr;
+}
+
 bool WriteConfigDword(const uint8_t *location, uint32_t index, uint32_t value, uint8_t mask)
 {
     uint8_t bytes[kConfigSize];
@@ -93,10 +107,16 @@ bool WriteConfigDword(const uint8_t *location, uint32_t index, uint32_t value, u
     }
     uint8_t dword[4];
     KepPutLe32(dword, value);
+    const uint32_t previous = KepGetLe32(bytes + index * 4);
     for (uint32_t i = 0; i < 4; i++) {
         if ((mask >> i) & 1u) {
             bytes[index * 4 + i] = dword[i];
         }
+    }
+    // The device sees the write and may keep bits of its own (a power state
+    // it cannot leave) or take it as a register access.
+    if (SimDevice *device = DeviceAt(location)) {
+        KepPutLe32(bytes + index * 4, SimDeviceConfigWrite(device, index, previous, KepGetLe32(bytes + index * 4)));
     }
     bool ok = std::fseek(file, static_cast<long>(index * 4), SEEK_SET) == 0 &&
               std::fwrite(bytes + index * 4, 1, 4, file) == 4;
@@ -253,6 +273,11 @@ void ServePci(uint64_t method, uint8_t *r)
         KepPutLe32(r + 16, ok ? 0 : KEP_STATUS_INVALID_PCI_SLOT);
         if (ok) {
             std::memcpy(r + 44, config + index * 4, 4);
+            SimDevice *device = DeviceAt(r + 24);
+            uint32_t answer = 0;
+            if (device != nullptr && SimDeviceConfigRead(device, index, &answer)) {
+                KepPutLe32(r + 44, answer);
+            }
         }
         break;
     }

@@ -10,6 +10,7 @@
 #include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_flash.h"
+#include "sim_fw1.h"
 #include "sim_host.h"
 #include "sim_moxstate.h"
 
@@ -103,6 +104,19 @@ bool SimMoxServeRegisterMethod(uint64_t Method, uint8_t *Record)
     const uint32_t width = read ? (1u << (Method - 13)) : (1u << (Method - 19));
     const uint64_t address = KepGetLe64(Record + 24);
     const SimAdapter *adapter = AdapterOfPointer(KepGetLe64(Record + (read ? 32 : 40)));
+    if (adapter != nullptr && adapter->bar0 != 0 && width == 4 &&
+        Within(adapter->bar0 + kBarSize, SIM_FW1_MSIX_WINDOW, address, width)) {
+        uint32_t value = KepGetLe32(Record + 32);
+        if (SimFw1MsixAccess(SimDeviceOf(*adapter), static_cast<uint32_t>(address - adapter->bar0 - kBarSize), write,
+                             &value)) {
+            if (read) {
+                KepPutLe32(Record + 16, value);
+            } else {
+                Record[16] = 1;
+            }
+            return true;
+        }
+    }
     // A dword access names its register by its offset; a byte or word
     // access must stay inside one dword.
     if (adapter == nullptr || adapter->bar0 == 0 || !Within(adapter->bar0, Bar0Size(*adapter), address, width) ||

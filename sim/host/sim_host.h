@@ -73,6 +73,13 @@ struct SimAdapter {
     // 40g: the factory values of the words an update keeps from the device
     // as they are (SimFw40NvmImageSpec::readOnlySeed); 0 leaves them blank.
     uint16_t readOnlySeed = 0;
+    // 1g: the register window answers every read with all ones (a BAR that
+    // reaches no device), the power state (0 D0, 3 D3hot) the function's PM
+    // control/status register starts in, and a log of the register writes
+    // the device takes (sim_fw1.h).
+    bool deadWindow = false;
+    uint8_t powerState = 0;
+    bool registerWriteLog = false;
 };
 
 struct SimHost {

@@ -207,6 +207,12 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "qsfp_link_modes") return ParseBool(value, &a->qsfpLinkModes);
     if (key == "flash_window") return ParseBool(value, &a->flashWindow);
     if (key == "read_only_seed") return SetNumber(value, &a->readOnlySeed);
+    if (key == "dead_window") return ParseBool(value, &a->deadWindow);
+    if (key == "register_write_log") return ParseBool(value, &a->registerWriteLog);
+    if (key == "power_state") {
+        a->powerState = value == "d3" ? 3 : 0;
+        return value == "d0" || value == "d3";
+    }
     if (key == "bank_reset") {
         a->bankResetPcie = value == "pcie";
         return value == "pcie" || value == "power_on";

@@ -26,9 +26,12 @@ class SimulatedAdapterTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A 40-gigabit function has the common capability chain (MSI at
+        // 0x40, MSI-X at 0x50 with its table in the 64-bit BAR3); a
+        // 1-gigabit one has its generation's.
         host_ = std::make_unique<TempSimHost>("[host]\nsysname = VMkernel\n"
-                                              "\n[adapter olvi]\nfamily = 1g\nlocation = 0000:40:00.0\n"
-                                              "device = 0x1EB0\ndriver = xoln\nserial = 0x0011223344556677\n"
+                                              "\n[adapter dorv]\nfamily = 40g\nlocation = 0000:40:00.0\n"
+                                              "device = 0x1572\ndriver = dorvn\nserial = 0x0011223344556677\n"
                                               "bar0 = 0xF0000000\n");
         ASSERT_TRUE(host_->Ok()) << host_->Error();
         KepResetLayerStateForTest();
@@ -78,7 +81,7 @@ TEST_F(SimulatedAdapterTest, MsiMsixAndSerialNumberFromConfigurationSpace)
 TEST_F(SimulatedAdapterTest, ConfigurationWordBackend)
 {
     EXPECT_EQ(0x8086, KepReadPciExConfigWord(handle_, 0));
-    EXPECT_EQ(0x1EB0, KepReadPciExConfigWord(handle_, 2));
+    EXPECT_EQ(0x1572, KepReadPciExConfigWord(handle_, 2));
     EXPECT_EQ(0, KepReadPciExConfigWord(UnregisteredHandle(), 0));
 }
 

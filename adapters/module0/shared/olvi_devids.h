@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "fumo_mac_type.h"
 #include "kepfamilydevids.h"
 
 #define OLVI_VENDOR_ID 0x8086u

@@ -1,0 +1,32 @@
+// The stand-ins of the bring-up and release steps built by later parts of
+// the module: each logs its name once per call and answers "Not
+// Implemented" through _KepOlviStepNotBuilt.
+#include "olvi_standins.h"
+
+#include "kepos_debug.h"
+#include "olvi_i.h"
+
+KEP_STATUS _KepOlviStepNotBuilt(const char *Step)
+{
+    KepDebugPrint(OLVI_DEBUG_INIT, "%s: not available for this adapter yet\n", Step);
+    return KEP_STATUS_NOT_IMPLEMENTED;
+}
+
+KEP_STATUS _KepOlviMapAndIdFlash(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetSerialFlashPins(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetFlswRegisters(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviGetFlashSize(KEP_ADAPTER_HANDLE, uint32_t *) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepQ70InstallFlashOperations(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepQ71InstallFlashOperations(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetupPhyOps(KEP_ADAPTER_STRUCTURE *) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviInstallFamilyFunctionPointers(KEP_ADAPTER_STRUCTURE *) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviMarkAdapterTaken(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetPacketBufferAllocation(KEP_ADAPTER_HANDLE, uint32_t) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetMphyGbeMode(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviFreeQueueResources(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetDefaultQuellbindConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetDefaultTimesyncConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }

@@ -1,0 +1,31 @@
+// Bring-up and release steps whose routines belong to later parts of the
+// module (flash and EEPROM identification, PHY and link set-up, packet
+// buffer, start/stop/reset, queue resources, feature defaults). Until those
+// are built each answers KEP_STATUS_NOT_IMPLEMENTED from one place
+// (_KepOlviStepNotBuilt), and initialization goes on without the step.
+#pragma once
+
+#include <cstdint>
+
+#include "kepadapter.h"
+#include "kephandle.h"
+#include "kepstatus.h"
+
+[[nodiscard]] KEP_STATUS _KepOlviMapAndIdFlash(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviSetSerialFlashPins(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviSetFlswRegisters(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+[[nodiscard]] KEP_STATUS _KepQ70InstallFlashOperations(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepQ71InstallFlashOperations(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviSetupPhyOps(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOlviInstallFamilyFunctionPointers(KEP_ADAPTER_STRUCTURE *Adapter);
+[[nodiscard]] KEP_STATUS _KepOlviMarkAdapterTaken(KEP_ADAPTER_HANDLE Handle, bool Taken);
+[[nodiscard]] KEP_STATUS _KepOlviSetPacketBufferAllocation(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+[[nodiscard]] KEP_STATUS _KepOlviSetMphyGbeMode(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviFreeQueueResources(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviSetDefaultQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepOlviSetDefaultTimesyncConfiguration(KEP_ADAPTER_HANDLE Handle);

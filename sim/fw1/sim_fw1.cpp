@@ -1,0 +1,322 @@
+// The simulated 1-gigabit controller's register file: its generation, the
+// registers it answers itself, the ranges it does not decode, the gate of a
+// dead window or a function out of D0, the LOM indirect window and the
+// register write log. Offsets no rule here names are the device's stored
+// register file (sim_device.h), as for a device without a model.
+#include <cstdio>
+#include <fcntl.h>
+#include <sstream>
+#include <unistd.h>
+
+#include "kep_platform.h"
+#include "olvi_devids.h"
+#include "sim_device_state.h"
+#include "sim_fw1_i.h"
+#include "sim_fw_common.h"
+#include "sim_host.h"
+
+// The family's generations by shared-code MAC type. The PM capability sits
+// at 0xC8 up to the LOM chipsets and at 0x40 from the server family on; the
+// two oldest generations decode nothing in 0x5800-0xFFFF; MSI-X comes with
+// the Q39 and the server family on; the PCI I/O configuration window with
+// the later LOM chipsets and the server family from the Q64 on.
+const SimFw1Generation kSimFw1Generations[] = {
+    // first, last, name, PM, hole, oldest, PCIe, MSI-X, SR-IOV, config window, indirect window
+    {fumo_Q17, fumo_Q17, "Q17", SIM_FW1_PM_CAPABILITY_OLD, true, true, false, false, false, false, false},
+    {fumo_Q19, fumo_Q19, "Q19", SIM_FW1_PM_CAPABILITY_OLD, true, false, false, false, false, false, false},
+    {fumo_Q30, fumo_Q30, "Q30", SIM_FW1_PM_CAPABILITY_OLD, false, false, false, false, false, false, false},
+    {fumo_Q13, fumo_Q32_rev2, "Q13", SIM_FW1_PM_CAPABILITY_OLD, false, false, false, false, false, false, false},
+    {fumo_Q16, fumo_Q33_rev2, "Q16", SIM_FW1_PM_CAPABILITY_OLD, false, false, false, false, false, false, false},
+    {fumo_Q36, fumo_Q38, "Q36", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, false},
+    {fumo_Q39, fumo_Q39, "Q39", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, true, false, false, false},
+    {fumo_Q39_sibling, fumo_Q39_sibling, "Q39 sibling", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, false},
+    {fumo_Q66lan, fumo_Q66lan, "Q66lan", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, false},
+    {fumo_rux8lan, fumo_voglan, "LOM", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, false, true},
+    {fumo_vog2lan, fumo_vog_30, "LOM late", SIM_FW1_PM_CAPABILITY_OLD, false, false, true, false, false, true, true},
+    {fumo_Q60, fumo_Q60, "Q60", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, false, false},
+    {fumo_Q61, fumo_Q61, "Q61", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, true, false, false},
+    {fumo_Q64, fumo_Q64, "Q64", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
+    {fumo_Q73, fumo_Q73, "Q73", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, true, true, false},
+    {fumo_Q74, fumo_Q74, "Q74", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
+    {fumo_Q70, fumo_Q70_flashless, "Q70", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
+    {fumo_Q71, fumo_Q71, "Q71", SIM_FW1_PM_CAPABILITY_NEW, false, false, true, true, false, true, false},
+    {fumo_Q61_vf, fumo_Q73_vf, "VF", 0, false, false, true, true, false, false, false},
+};
+const uint32_t kSimFw1GenerationCount = sizeof kSimFw1Generations / sizeof kSimFw1Generations[0];
+
+namespace {
+// The register offsets of the newer layout that the oldest MAC keeps
+// elsewhere (its receive addresses at 0x40, its multicast table at 0x200,
+// its receive and transmit descriptor rings below 0x450, ...): on that MAC
+// they reach nothing.
+const uint32_t kNewerLayoutOffsets[] = {
+    0x2160, 0x2168, 0x2410, 0x2418, 0x2800, 0x2804, 0x2808, 0x2810, 0x2818, 0x2820, 0x2900, 0x2904, 0x2908,
+    0x2910, 0x2918, 0x3410, 0x3418, 0x3800, 0x3804, 0x3808, 0x3810, 0x3818, 0x3820, 0x5200, 0x5400, 0x5600,
+};
+
+bool NotDecoded(const SimFw1Generation &generation, uint32_t offset)
+{
+    if (offset >= SIM_FW1_REGISTER_WINDOW) {
+        return true;
+    }
+    if (generation.legacyHole && offset >= SIM_FW1_LEGACY_HOLE_FIRST && offset <= SIM_FW1_LEGACY_HOLE_LAST) {
+        return true;
+    }
+    if (generation.oldestLayout) {
+        for (uint32_t newer : kNewerLayoutOffsets) {
+            if (newer == offset) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+uint32_t StatusValue(const SimAdapter &adapter)
+{
+    uint32_t status = SIM_FW1_STATUS_FULL_DUPLEX | SIM_FW1_STATUS_SPEED_1000 | SIM_FW1_STATUS_GIO_MASTER |
+                      (static_cast<uint32_t>(adapter.function & 0x3u) << SIM_FW1_STATUS_LAN_ID_SHIFT);
+    if (adapter.linkStatus == "Up") {
+        status |= SIM_FW1_STATUS_LINK_UP;
+    }
+    return status;
+}
+
+// A fw1 record only for devices whose ID the family lists: any other keeps
+// the generic register file.
+SimFw1 *Modelled(SimDevice *device)
+{
+    SimFw1 *fw = SimFw1Of(device);
+    return fw != nullptr && fw->generation != nullptr ? fw : nullptr;
+}
+
+void LogWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
+{
+    if (!fw->logWrites) {
+        return;
+    }
+    fw->writes.push_back({offset, value, fw->throughConfigWindow});
+    if (fw->logDescriptor < 0) {
+        const std::string path = SimDeviceStateFile(*fw->device->adapter, "register_writes.txt");
+        fw->logDescriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
+    if (fw->logDescriptor >= 0) {
+        char line[48];
+        const int length = std::snprintf(line, sizeof line, "0x%08x 0x%08x%s\n", offset, value,
+                                         fw->throughConfigWindow ? " window" : "");
+        if (write(fw->logDescriptor, line, static_cast<size_t>(length)) != length) {
+            // The in-process log keeps the entry; the file is for programs a test runs.
+        }
+    }
+}
+
+// The LOM indirect window's command: the device reads or writes the
+// register the address register names and raises the done bit, unless the
+// indirect_no_done switch holds it down.
+void RunIndirectCommand(SimFw1 *fw, uint32_t command)
+{
+    SimDevice *device = fw->device;
+    fw->indirectCommand = command & ~SIM_FW1_INDIRECT_DONE;
+    const uint32_t kind = command & 0x3u;
+    if (kind != SIM_FW1_INDIRECT_READ && kind != SIM_FW1_INDIRECT_WRITE) {
+        return;
+    }
+    if (SimFwFaultCounted(device, "indirect_no_done")) {
+        return;
+    }
+    const uint32_t target = SimDeviceStoredRegister(device, SIM_FW1_INDIRECT_ADDRESS);
+    if (kind == SIM_FW1_INDIRECT_READ) {
+        uint32_t value = 0;
+        (void)SimDeviceReadRegister(device, target, &value);
+        (void)SimDeviceStoreRegister(device, SIM_FW1_INDIRECT_READ_DATA, value);
+    } else {
+        (void)SimDeviceWriteRegister(device, target, SimDeviceStoredRegister(device, SIM_FW1_INDIRECT_WRITE_DATA));
+    }
+    fw->indirectCommand |= SIM_FW1_INDIRECT_DONE;
+}
+} // namespace
+
+uint32_t SimFw1MacType(uint16_t deviceId) { return olvi_mac_type_for_device_id(olvi_identify_device_id(deviceId)); }
+
+const SimFw1Generation *SimFw1GenerationOf(uint32_t macType)
+{
+    for (const auto &generation : kSimFw1Generations) {
+        if (macType >= generation.firstMacType && macType <= generation.lastMacType) {
+            return &generation;
+        }
+    }
+    return nullptr;
+}
+
+SimFw1 *SimFw1Of(SimDevice *device)
+{
+    if (device == nullptr || device->state == nullptr || device->adapter == nullptr ||
+        device->adapter->family != "1g") {
+        return nullptr;
+    }
+    return static_cast<SimFw1 *>(device->state->family);
+}
+
+uint32_t SimFw1PmControlOffset(const SimFw1 &fw)
+{
+    return fw.generation != nullptr && fw.generation->pmCapability != 0
+               ? fw.generation->pmCapability + SIM_FW1_PM_CONTROL
+               : 0;
+}
+
+bool SimFw1ReadConfigImage(const SimDevice *device, uint32_t offset, uint32_t *value)
+{
+    const SimAdapter &adapter = *device->adapter;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/bus/pci/%02x/%02x.%x", adapter.bus, adapter.device, adapter.function);
+    std::string bytes;
+    if (!SimReadFile(KepPlatHostPath(path), &bytes) &&
+        !SimReadFile(SimDeviceStateFile(adapter, "config.bin"), &bytes)) {
+        return false;
+    }
+    if (offset + 4 > bytes.size()) {
+        return false;
+    }
+    const auto *at = reinterpret_cast<const uint8_t *>(bytes.data()) + offset;
+    *value = static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 | static_cast<uint32_t>(at[2]) << 16 |
+             static_cast<uint32_t>(at[3]) << 24;
+    return true;
+}
+
+void *SimFw1CreateState(SimDevice *device)
+{
+    auto *fw = new SimFw1();
+    fw->device = device;
+    fw->macType = SimFw1MacType(device->adapter->deviceId);
+    fw->generation = SimFw1GenerationOf(fw->macType);
+    fw->logWrites = device->adapter->registerWriteLog;
+    uint32_t dword = 0;
+    const uint32_t pm = SimFw1PmControlOffset(*fw);
+    if (pm != 0 && SimFw1ReadConfigImage(device, pm, &dword)) {
+        fw->powerState = dword & SIM_FW1_PM_STATE_MASK;
+    }
+    for (uint32_t vector = 0; vector < SIM_FW1_MSIX_VECTORS; vector++) {
+        fw->msix[(vector * SIM_FW1_MSIX_ENTRY_SIZE + SIM_FW1_MSIX_VECTOR_CONTROL) / 4] = 1; // masked
+    }
+    if (fw->generation != nullptr && fw->generation->configWindow &&
+        SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
+        fw->windowAddress = dword;
+    }
+    return fw;
+}
+
+void SimFw1ReleaseState(void *state)
+{
+    auto *fw = static_cast<SimFw1 *>(state);
+    if (fw != nullptr && fw->logDescriptor >= 0) {
+        close(fw->logDescriptor);
+    }
+    delete fw;
+}
+
+bool SimFw1AdmitRegisterAccess(SimDevice *device, uint32_t offset, const uint32_t *written)
+{
+    SimFw1 *fw = Modelled(device);
+    if (fw == nullptr) {
+        return true;
+    }
+    // The configuration window reaches the registers over configuration
+    // cycles, which a dead memory window or a function in D3 still takes.
+    const bool open = fw->throughConfigWindow || (!device->adapter->deadWindow && fw->powerState == 0);
+    if (open && written != nullptr) {
+        LogWrite(fw, offset, *written);
+    }
+    return open;
+}
+
+bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
+{
+    SimFw1 *fw = Modelled(device);
+    if (fw == nullptr) {
+        return false;
+    }
+    if (offset == SIM_FW1_STATUS) {
+        *value = StatusValue(*device->adapter);
+        return true;
+    }
+    if (NotDecoded(*fw->generation, offset)) {
+        *value = 0;
+        return true;
+    }
+    if (fw->generation->indirectWindow && offset == SIM_FW1_INDIRECT_COMMAND) {
+        *value = fw->indirectCommand;
+        return true;
+    }
+    return false;
+}
+
+bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
+{
+    SimFw1 *fw = Modelled(device);
+    if (fw == nullptr) {
+        return false;
+    }
+    if (offset == SIM_FW1_STATUS || NotDecoded(*fw->generation, offset)) {
+        return true; // read-only or not decoded: the write goes nowhere
+    }
+    if (fw->generation->indirectWindow && offset == SIM_FW1_INDIRECT_COMMAND) {
+        RunIndirectCommand(fw, value);
+        return true;
+    }
+    return false;
+}
+
+bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)
+{
+    SimFw1 *fw = Modelled(device);
+    if (fw == nullptr || !fw->generation->msix || offset >= SIM_FW1_MSIX_WINDOW || (offset & 3u) != 0) {
+        return false;
+    }
+    if (fw->powerState != 0) {
+        *value = SIM_FW1_DEAD_WINDOW;
+        return true;
+    }
+    const uint32_t tableEnd = SIM_FW1_MSIX_VECTORS * SIM_FW1_MSIX_ENTRY_SIZE;
+    if (offset >= tableEnd) {
+        if (!write) {
+            *value = 0; // nothing pending: the model raises no interrupt
+        }
+        return true;
+    }
+    uint32_t &dword = fw->msix[offset / 4];
+    if (write) {
+        const bool control = offset % SIM_FW1_MSIX_ENTRY_SIZE == SIM_FW1_MSIX_VECTOR_CONTROL;
+        dword = control ? (*value & 1u) : *value;
+    } else {
+        *value = dword;
+    }
+    return true;
+}
+
+uint32_t SimFw1PowerState(SimDevice *device)
+{
+    SimFw1 *fw = SimFw1Of(device);
+    return fw != nullptr ? fw->powerState : 0;
+}
+
+std::vector<SimFw1RegisterWrite> SimFw1RegisterWrites(SimDevice *device)
+{
+    SimFw1 *fw = SimFw1Of(device);
+    return fw != nullptr ? fw->writes : std::vector<SimFw1RegisterWrite>();
+}
+
+std::vector<SimFw1RegisterWrite> SimFw1ParseRegisterWrites(const std::string &text)
+{
+    std::vector<SimFw1RegisterWrite> writes;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        unsigned offset = 0, value = 0;
+        char road[8] = {};
+        const int fields = std::sscanf(line.c_str(), "%x %x %7s", &offset, &value, road);
+        if (fields >= 2) {
+            writes.push_back({offset, value, fields == 3 && std::string(road) == "window"});
+        }
+    }
+    return writes;
+}

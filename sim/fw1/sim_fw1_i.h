@@ -1,0 +1,40 @@
+// The per-device record of the simulated 1-gigabit controller (the
+// device's state->family) and what its files share.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim_fw1.h"
+
+struct SimFw1 {
+    SimDevice *device = nullptr;
+    uint32_t macType = 0;                          // 0: a device ID the family does not list
+    const SimFw1Generation *generation = nullptr;  // null with macType 0
+    // The power state bits of the PM control/status register, read from the
+    // configuration image when the record is made and kept by every
+    // configuration write that reaches it.
+    uint32_t powerState = 0;
+    // The PCI I/O configuration window's address register as last written.
+    uint32_t windowAddress = 0;
+    // A register access through the configuration window is in progress: it
+    // reaches the register file whatever the memory window does.
+    bool throughConfigWindow = false;
+    // The LOM indirect window's command register (its done bit included).
+    uint32_t indirectCommand = 0;
+    // The MSI-X table, per process (a function reset clears it on the hardware).
+    uint32_t msix[SIM_FW1_MSIX_VECTORS * SIM_FW1_MSIX_ENTRY_SIZE / 4] = {};
+    bool logWrites = false;
+    std::vector<SimFw1RegisterWrite> writes;
+    int logDescriptor = -1; // register_writes.txt, opened for appending on the first write
+};
+
+// The device's record, or null for a device of another family.
+SimFw1 *SimFw1Of(SimDevice *device);
+// The configuration image's offset of the PM control/status register, 0 when
+// the generation has none.
+uint32_t SimFw1PmControlOffset(const SimFw1 &fw);
+// Reads a configuration dword of the image the host's configuration reads
+// and writes reach (the function's /proc/bus/pci file when the host lists it,
+// else its state's config.bin); false when it cannot be read.
+bool SimFw1ReadConfigImage(const SimDevice *device, uint32_t offset, uint32_t *value);
