@@ -100,6 +100,17 @@ bool _KepModuleIsVirtualFunctionLocation(const KEP_DEVICE_LOCATION *Location)
     return _KepModuleVirtualFunctionOfLocation(Location) != 0;
 }
 
+void *_KepModuleRegisterSetAddress(const KEP_ADAPTER_STRUCTURE *Adapter, uint64_t *PhysicalAddress)
+{
+    if (Adapter == nullptr) {
+        return nullptr;
+    }
+    if (PhysicalAddress != nullptr) {
+        *PhysicalAddress = Adapter->RegisterPhysicalAddress;
+    }
+    return Adapter->MappedRegisterBase;
+}
+
 KEP_STATUS _KepModuleInitializeAdapter(KEP_DEVICE_LOCATION Location, KEP_DEVICE *Device, KEP_ADAPTER_HANDLE *Handle,
                                        uint32_t InitFlags, bool (*IsSupported)(const KEP_DEVICE_LOCATION *),
                                        KEP_FAMILY_INITIALIZER PfInitializer, KEP_FAMILY_INITIALIZER VfInitializer)

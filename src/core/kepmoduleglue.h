@@ -53,6 +53,9 @@ bool _KepModuleIsClassDevice(const KEP_DEVICE_LOCATION *Location, const uint16_t
 uint8_t _KepModuleVirtualFunctionOfLocation(const KEP_DEVICE_LOCATION *Location);
 // True for a location the access layer built for a virtual function.
 bool _KepModuleIsVirtualFunctionLocation(const KEP_DEVICE_LOCATION *Location);
+// The mapped register window of an adapter record and its physical address
+// (through PhysicalAddress when not null); null for a null record.
+void *_KepModuleRegisterSetAddress(const KEP_ADAPTER_STRUCTURE *Adapter, uint64_t *PhysicalAddress);
 // The identity fields of an image.
 void _KepModuleGetImageIdentity(const PCI_DEVICE *Image, KEP_VENDOR_INFORMATION *Identity);
 

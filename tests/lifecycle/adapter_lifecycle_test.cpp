@@ -6,6 +6,7 @@
 #include "esxinadapteros_i.h"
 #include "kepbranding.h"
 #include "kepmodule.h"
+#include "test_family.h"
 
 #include <cstring>
 
@@ -251,11 +252,31 @@ TEST_F(FailingOpenTest, FailedOpenGivesItsEntryBack)
 } // namespace
 
 namespace {
-TEST_F(LifecycleTest, NewRecordIsMarkedAndHasNoOperations)
+// The lifecycle host with an adapter of the test family on bus 0x70, whose
+// module opens an adapter without filling any operation.
+class TestFamilyLifecycleTest : public LifecycleTest {
+protected:
+    std::string Description() const override
+    {
+        return LifecycleHostDescription() +
+               "\n[adapter testfamily]\nfamily = test\nlocation = 0000:70:00.0\ndevice = 0x7E50\ndriver = teskn\n";
+    }
+    void SetUp() override
+    {
+        TestFamilyComposeFamilies();
+        LifecycleTest::SetUp();
+    }
+    void TearDown() override
+    {
+        LifecycleTest::TearDown();
+        TestFamilyUseTreeFamilies();
+    }
+};
+
+TEST_F(TestFamilyLifecycleTest, NewRecordIsMarkedAndHasNoOperations)
 {
     KEP_ADAPTER_HANDLE handle = nullptr;
-    // The 1-gigabit module still opens an adapter without operations.
-    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x40), nullptr, &handle, 0x20000020u));
+    ASSERT_EQ(0u, KepInitializeAdapter(PlainLocation(0x70), nullptr, &handle, 0x20000020u));
     KEP_ADAPTER_STRUCTURE *adapter = _KepGetAdapterStructure(handle);
     EXPECT_TRUE(KEP_IS_ADAPTER_VALID(adapter));
     EXPECT_EQ(0x20000020u, adapter->InitFlags);

@@ -6,12 +6,14 @@
 #include <cstddef>
 
 #include "device_entry_i.h"
+#include "fumo_api.h"
 #include "devicegen_ops_i.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_io.h"
 #include "kepos_thread.h"
 #include "kepos_time.h"
+#include "kepmoduleglue.h"
 #include "kepregister.h"
 #include "olvi_i.h"
 
@@ -20,41 +22,6 @@ constexpr uint32_t kMemoryBar = 2;  // BAR kind of a memory window
 constexpr uint32_t kRegisterBarIndex = 0;
 constexpr uint32_t kMsixBarIndex = 2;
 constexpr uint32_t kMsixBarFallbackIndex = 1;
-
-// The oldest MAC's register layout, one row a line: the offset in the newer
-// layout and where the oldest MAC keeps that register.
-struct Q17_TRANSLATION_ROW {
-    uint32_t Offset;
-    uint32_t Becomes;
-};
-constexpr Q17_TRANSLATION_ROW kQ17Translation[] = {
-    {0x2160, 0x168},
-    {0x2168, 0x160},
-    {0x2410, 0x8000},
-    {0x2418, 0x8008},
-    {0x2800, 0x110},
-    {0x2804, 0x114},
-    {0x2808, 0x118},
-    {0x2810, 0x120},
-    {0x2818, 0x128},
-    {0x2820, 0x108},
-    {0x2900, 0x138},
-    {0x2904, 0x13C},
-    {0x2908, 0x140},
-    {0x2910, 0x148},
-    {0x2918, 0x150},
-    {0x3410, 0x8010},
-    {0x3418, 0x8018},
-    {0x3800, 0x420},
-    {0x3804, 0x424},
-    {0x3808, 0x428},
-    {0x3810, 0x430},
-    {0x3818, 0x438},
-    {0x3820, 0x440},
-    {0x5200, 0x200},
-    {0x5400, 0x40},
-    {0x5600, 0x600},
-};
 
 bool IsPciIoWindowMac(uint64_t MacId)
 {
@@ -98,15 +65,9 @@ KEP_ADAPTER_STRUCTURE *_KepOlviValidAdapter(KEP_ADAPTER_HANDLE Handle)
     return _KepRegisteredRecord(Handle);
 }
 
-uint32_t _KepOlviTranslateOffsetQ17(uint32_t Offset)
-{
-    for (const Q17_TRANSLATION_ROW &row : kQ17Translation) {
-        if (row.Offset == Offset) {
-            return row.Becomes;
-        }
-    }
-    return Offset;
-}
+// The shared code keeps the oldest MAC's register layout: one table serves
+// both.
+uint32_t _KepOlviTranslateOffsetQ17(uint32_t Offset) { return fumo_translate_legacy_register(Offset); }
 
 uint32_t _KepOlviTranslateRegisterQ17(KEP_ADAPTER_HANDLE, uint32_t Offset) { return _KepOlviTranslateOffsetQ17(Offset); }
 
@@ -357,14 +318,7 @@ KEP_STATUS _KepOlviTestRegisterPortIoAccess(KEP_ADAPTER_HANDLE Handle)
 
 void *_KepOlviGetRegisterSetAddress(KEP_ADAPTER_HANDLE Handle, uint64_t *BarAddress)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
-    if (adapter == nullptr) {
-        return nullptr;
-    }
-    if (BarAddress != nullptr) {
-        *BarAddress = adapter->RegisterPhysicalAddress;
-    }
-    return adapter->MappedRegisterBase;
+    return _KepModuleRegisterSetAddress(_KepOlviValidAdapter(Handle), BarAddress);
 }
 
 uint16_t _KepOlviGetIoPortBase(KEP_ADAPTER_HANDLE Handle)

@@ -5,6 +5,7 @@
 // for.
 #include "kepmemoryaccess.h"
 #include "kepos_io.h"
+#include "kepmoduleglue.h"
 #include "kepregister.h"
 #include "tesk_i.h"
 
@@ -105,14 +106,7 @@ KEP_STATUS _KepTeskSelectRegisterAccess(KEP_ADAPTER_HANDLE Handle, uint32_t Mode
 
 void *_KepTeskGetRegisterSetAddress(KEP_ADAPTER_HANDLE Handle, uint64_t *PhysicalAddress)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
-    if (adapter == nullptr) {
-        return nullptr;
-    }
-    if (PhysicalAddress != nullptr) {
-        *PhysicalAddress = adapter->RegisterPhysicalAddress;
-    }
-    return adapter->MappedRegisterBase;
+    return _KepModuleRegisterSetAddress(_KepTeskGetAdapter(Handle), PhysicalAddress);
 }
 
 uint16_t _KepTeskGetIoPortAddress(KEP_ADAPTER_HANDLE Handle)
