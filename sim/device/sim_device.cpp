@@ -70,11 +70,16 @@ struct DeviceTable {
     }
     ~DeviceTable() { Clear(); }
 };
-DeviceTable &Devices()
+// Every register access looks the table up (twice): after the first call
+// the pointer to it answers without the guard of the local static.
+DeviceTable *g_devices = nullptr;
+DeviceTable &MakeDevices()
 {
     static DeviceTable table;
+    g_devices = &table;
     return table;
 }
+inline DeviceTable &Devices() { return g_devices != nullptr ? *g_devices : MakeDevices(); }
 
 // The position of an adapter record in the loaded host's list, or -1 for a
 // record that is not one of them.
