@@ -199,6 +199,54 @@ TEST(SimHostDefault, NeverFollowsASymbolicLinkInPlaceOfTheDirectory)
     SimHostReload();
 }
 
+// State writes check the host's own folder and those above it once, but a
+// folder removed while the process runs is made again, and a folder below
+// the host's one replaced by a symbolic link is never written through, at
+// any write.
+TEST(SimHostStateWrites, RemakeRemovedFoldersAndNeverFollowALinkedFolder)
+{
+    TempSimHost host;
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    const std::string file = SimHostFile("state/nic9/owner.txt");
+    ASSERT_TRUE(SimWriteFile(file, "first\n"));
+    EXPECT_EQ("first\n", ReadText(file));
+
+    struct Case {
+        const char *name;
+        std::string removed; // the tree removed before the write
+    };
+    const Case removals[] = {
+        {"the adapter's state folder", host.Directory() + "/state/nic9"},
+        {"the state folder", host.Directory() + "/state"},
+        {"the host's own folder", host.Directory()},
+    };
+    for (const Case &c : removals) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(c.removed);
+        EXPECT_TRUE(SimWriteFile(file, std::string(c.name) + "\n"));
+        EXPECT_EQ(std::string(c.name) + "\n", ReadText(file));
+    }
+
+    const std::string elsewhere = host.Directory() + "/../elsewhere";
+    ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0700));
+    const Case linked[] = {
+        {"the adapter's state folder", host.Directory() + "/state/nic9"},
+        {"the state folder", host.Directory() + "/state"},
+    };
+    for (const Case &c : linked) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SimWriteFile(file, "before\n"));
+        RemoveTree(c.removed);
+        ASSERT_EQ(0, symlink(elsewhere.c_str(), c.removed.c_str()));
+        EXPECT_FALSE(SimWriteFile(file, "through the link\n"));
+        struct stat info = {};
+        EXPECT_NE(0, lstat((elsewhere + "/owner.txt").c_str(), &info));
+        EXPECT_NE(0, lstat((elsewhere + "/nic9/owner.txt").c_str(), &info));
+        ASSERT_EQ(0, unlink(c.removed.c_str()));
+    }
+    RemoveTree(elsewhere);
+}
+
 TEST(SimHostSyslog, WritesToTheHostsLogFile)
 {
     TempSimHost host;
