@@ -184,6 +184,7 @@ void RecordRunStats(void)
     for (auto &[name, device] : Devices().devices) {
         SimRunStatsRecord(device);
     }
+    SimRunStatsRecordWaits();
 }
 } // namespace
 

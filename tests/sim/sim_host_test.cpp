@@ -16,6 +16,7 @@
 #include "sim_control.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
+#include "sim_run_stats.h"
 
 namespace {
 std::string ReadText(const std::string &path)
@@ -245,6 +246,20 @@ TEST(SimHostStateWrites, RemakeRemovedFoldersAndNeverFollowALinkedFolder)
         ASSERT_EQ(0, unlink(c.removed.c_str()));
     }
     RemoveTree(elsewhere);
+}
+
+// simhost stats: one line per adapter, and a last line with the runs'
+// real-clock waits only when runs recorded them.
+TEST(SimHostRunStats, ListsTheWaitsOfTheRunsOnALastLine)
+{
+    TempSimHost host("[host]\n[adapter nic0]\nfamily = 10g\nlocation = 0000:03:00.0\ndevice = 0x10FB\ndriver = teskn\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    std::string listing, error;
+    ASSERT_TRUE(SimRunStatsList(host.Directory(), &listing, &error)) << error;
+    EXPECT_EQ("nic0 runs 0 fw_commands 0 nvm_requests 0\n", listing);
+    ASSERT_TRUE(SimWriteFile(host.Directory() + "/state/" SIM_RUN_WAITS_FILE, "5\n7000\n"));
+    ASSERT_TRUE(SimRunStatsList(host.Directory(), &listing, &error)) << error;
+    EXPECT_EQ("nic0 runs 0 fw_commands 0 nvm_requests 0\nhost runs 2 waited_ms 7005\n", listing);
 }
 
 TEST(SimHostSyslog, WritesToTheHostsLogFile)
