@@ -107,14 +107,18 @@ int vmk_MgmtUserInit(vmk_MgmtApiSignature *signature, uint64_t, vmk_MgmtUserHand
 int vmk_MgmtUserCallbackInvokeInt(vmk_MgmtUserHandle handle, uint64_t, uint32_t callbackId, uint32_t paramCount,
                                   ...)
 {
-    if (SimMoxOwnsHandle(handle)) {
+    // The interface of the invocation before answers first: the own
+    // driver's connections are numbered apart from the native interfaces,
+    // so a handle found there is not one of them.
+    const bool sameAsLast = g_lastRegistration != nullptr && handle == g_lastHandle;
+    if (!sameAsLast && SimMoxOwnsHandle(handle)) {
         va_list arguments;
         va_start(arguments, paramCount);
         void *record = va_arg(arguments, void *);
         va_end(arguments);
         return SimMoxInvoke(handle, callbackId, paramCount, record);
     }
-    const Registration *open = OpenRegistration(handle);
+    const Registration *open = sameAsLast ? g_lastRegistration : OpenRegistration(handle);
     if (open == nullptr) {
         errno = EBADF;
         return -1;
