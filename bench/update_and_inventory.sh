@@ -8,7 +8,9 @@
 # Prints, for a whole update with its backup and verification
 # (flashwright -u -b), the CPU time (user + system: the time the program
 # computes, outside the waits it sleeps through), the wall time and the peak
-# resident memory measured by /usr/bin/time -v, and the firmware commands and
+# resident memory measured by /usr/bin/time -v, the wall time outside the
+# sleeps the run asked for (the simulated host counts the real-clock waits
+# of a run made with KEP_SIMHOST_STATS), and the firmware commands and
 # base-driver NVM requests the simulated adapter received (simhost stats).
 # After a 100-gigabit update it prints, in the same run, the data-work limit:
 # the cost of the same data work done plainly on the same files (read the
@@ -96,22 +98,28 @@ open(path, "wb").write(data)
 PY
 }
 
-# Runs a program under /usr/bin/time -v in the work folder and prints one line.
+# Runs a program under /usr/bin/time -v in the work folder and prints one
+# line: its CPU, wall and peak, the wall time outside the waits it asked the
+# simulated host's real clock for (its required sleeps, counted by the
+# simulated host), and the firmware commands and NVM requests the adapters
+# received.
 measure() {
     local label=$1 host=$2
     shift 2
-    rm -f "$host"/state/*/run_stats.txt
+    rm -f "$host"/state/*/run_stats.txt "$host"/state/run_waits.txt
     (cd "$work" && KEP_SIMHOST=$host KEP_SIMHOST_STATS=1 /usr/bin/time -v -o "$work/time.txt" "$@" \
         >"$work/out.txt" 2>&1) || true
     local stats
-    stats=$("$build/simhost" stats "$host" | awk '{c += $5; n += $7} END {print c, n}')
+    stats=$("$build/simhost" stats "$host" | awk '/ fw_commands / {c += $5; n += $7} / waited_ms / {w += $5}
+        END {print c + 0, n + 0, w + 0}')
     awk -v label="$label" -v stats="$stats" -F': ' '
-        /User time/ {user = $2} /System time/ {sys = $2} /Elapsed/ {wall = $2}
-        /Maximum resident/ {rss = $2} /Exit status/ {code = $2}
+        /User time/ {user = $2} /System time/ {sys = $2} /Maximum resident/ {rss = $2} /Exit status/ {code = $2}
+        /Elapsed/ {n = split($2, t, ":"); wall = 0; for (i = 1; i <= n; i++) wall = wall * 60 + t[i]}
         END {split(stats, s, " ");
-             printf "%-28s cpu %6.3f s  wall %s  peak %6d KiB  fw commands %s  nvm requests %s  exit %s\n",
-                    label, user + sys, wall, rss, s[1], s[2], code}' "$work/time.txt"
+             printf "%-28s cpu %6.3f s  wall %7.3f s (outside waits %6.3f s)  peak %6d KiB  fw commands %s  nvm requests %s  exit %s\n",
+                    label, user + sys, wall, wall - s[3] / 1000, rss, s[1], s[2], code}' "$work/time.txt"
     seconds_of "$work/time.txt" >"$work/last.txt"
+    awk -v stats="$stats" 'BEGIN {split(stats, s, " "); printf "%.3f\n", s[3] / 1000}' >"$work/waited.txt"
 }
 
 # "cpu wall peak" of a /usr/bin/time -v report: CPU and wall in seconds,
@@ -165,6 +173,7 @@ elif [ "$family" = 100g ]; then
     cp "$work/update/state/nic0/nvm.bin" "$work/nvm_before.bin"
     measure "flashwright -u -b (100g)" "$work/update" "$build/flashwright" -u -b -c "$config" -l update.log
     read -r cpu wall peak <"$work/last.txt"
+    read -r waited <"$work/waited.txt"
     size=$(stat -c %s "$image")
     echo "  image $size bytes = $((size / 4096)) chunks of 4 KB"
     awk -v peak="$peak" -v base="$base" -v size="$size" \
@@ -177,6 +186,10 @@ elif [ "$family" = 100g ]; then
     awk -v cpu="$cpu" -v limit="$limit_cpu" 'BEGIN {
         if (limit > 0) printf "  update cpu / data-work limit cpu = %.1f\n", cpu / limit;
         else printf "  update cpu / data-work limit cpu: the limit took less than 10 ms\n"}'
+    # The wall time the update took beyond the sleeps it asked for (the
+    # firmware reset's settling among them).
+    awk -v wall="$wall" -v waited="$waited" 'BEGIN {
+        printf "  update wall %.3f s - waits asked for %.3f s = %.3f s outside the waits\n", wall, waited, wall - waited}'
 
 else
     echo "unknown family $family" >&2

@@ -70,11 +70,16 @@ struct DeviceTable {
     }
     ~DeviceTable() { Clear(); }
 };
-DeviceTable &Devices()
+// Every register access looks the table up (twice): after the first call
+// the pointer to it answers without the guard of the local static.
+DeviceTable *g_devices = nullptr;
+DeviceTable &MakeDevices()
 {
     static DeviceTable table;
+    g_devices = &table;
     return table;
 }
+inline DeviceTable &Devices() { return g_devices != nullptr ? *g_devices : MakeDevices(); }
 
 // The position of an adapter record in the loaded host's list, or -1 for a
 // record that is not one of them.
@@ -182,18 +187,18 @@ void RecordRunStats(void)
     for (auto &[name, device] : Devices().devices) {
         SimRunStatsRecord(device);
     }
+    SimRunStatsRecordWaits();
 }
 } // namespace
 
-SimDevice *SimDeviceOf(const SimAdapter &adapter)
+namespace {
+// The lookups below answer nearly every access from the entry the access
+// before found; these are their slow paths, kept out of line so that the
+// quick answers stay small.
+[[gnu::noinline]] SimDevice *FindDevice(DeviceTable &table, const SimAdapter &adapter)
 {
-    // Every register access comes here: an adapter of the loaded host finds
-    // its device by its position in the list; another record, and the first
-    // access, by name.
-    DeviceTable &table = Devices();
-    if (table.lastDevice != nullptr && table.lastDevice->adapter == &adapter) {
-        return table.lastDevice; // the same device as at the access before
-    }
+    // An adapter of the loaded host finds its device by its position in the
+    // list; another record, and the first access, by name.
     const long position = PositionInHost(adapter);
     const size_t index = static_cast<size_t>(position);
     if (position >= 0 && index < table.byPosition.size() && table.byPosition[index] != nullptr) {
@@ -219,14 +224,8 @@ SimDevice *SimDeviceOf(const SimAdapter &adapter)
     return slot;
 }
 
-const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
+[[gnu::noinline]] const SimAdapter *FindAdapterByHandle(DeviceTable &table, const char *driver, uint64_t handle)
 {
-    // Every register access of a native driver comes here.
-    DeviceTable &table = Devices();
-    if (table.lastFound != nullptr && table.lastFound->deviceHandle == handle && driver != nullptr &&
-        std::strcmp(table.lastFound->driver.c_str(), driver) == 0) {
-        return table.lastFound; // the same adapter as at the access before
-    }
     if (!table.handlesIndexed) {
         for (const auto &adapter : SimHostCurrent().adapters) {
             table.byHandle.emplace(adapter.deviceHandle, &adapter);
@@ -241,6 +240,28 @@ const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
         }
     }
     return nullptr;
+}
+} // namespace
+
+SimDevice *SimDeviceOf(const SimAdapter &adapter)
+{
+    // Every register access comes here.
+    DeviceTable &table = Devices();
+    if (table.lastDevice != nullptr && table.lastDevice->adapter == &adapter) {
+        return table.lastDevice; // the same device as at the access before
+    }
+    return FindDevice(table, adapter);
+}
+
+const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
+{
+    // Every register access of a native driver comes here.
+    DeviceTable &table = Devices();
+    if (table.lastFound != nullptr && table.lastFound->deviceHandle == handle && driver != nullptr &&
+        std::strcmp(table.lastFound->driver.c_str(), driver) == 0) {
+        return table.lastFound; // the same adapter as at the access before
+    }
+    return FindAdapterByHandle(table, driver, handle);
 }
 
 void SimDeviceReset(void) { Devices().Clear(); }

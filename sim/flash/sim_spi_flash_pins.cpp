@@ -127,19 +127,26 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
     return true;
 }
 
-SimFlashChip *SimFlashChipOf(SimDevice *device)
+namespace {
+// The chip of a device's first flash access, or none for a device without
+// one; out of line so that the lookup of every later access stays small.
+[[gnu::noinline]] SimFlashChip *MakeFlashChip(SimDevice *device)
 {
-    SimFlashChip *&chip = device->state->serialFlash;
-    if (chip != nullptr) {
-        return chip;
-    }
     SimFlashLayout layout;
     if (!SimFlashLayoutOf(*device->adapter, &layout)) {
         return nullptr;
     }
-    chip = new SimFlashChip();
+    SimFlashChip *chip = new SimFlashChip();
     chip->layout = layout;
+    device->state->serialFlash = chip;
     return chip;
+}
+} // namespace
+
+SimFlashChip *SimFlashChipOf(SimDevice *device)
+{
+    SimFlashChip *chip = device->state->serialFlash;
+    return chip != nullptr ? chip : MakeFlashChip(device);
 }
 
 void SimFlashChipRelease(SimFlashChip *chip) { delete chip; }

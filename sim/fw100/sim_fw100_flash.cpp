@@ -55,9 +55,14 @@ void LoadShadowRam(SimFw100 *firmware)
         return;
     }
     if (!saved) {
-        bytes.assign(SIM_FW100_SR_WORDS * 2, 0xFF);
-        (void)SimFw100FlashRead(firmware, static_cast<uint32_t>(copy) * SIM_FW100_SR_COPY_SIZE, bytes.data(),
-                                SIM_FW100_SR_WORDS * 2);
+        // Read straight over what the vector held; only a read that fails
+        // leaves ones where it did not get to.
+        const uint32_t at = static_cast<uint32_t>(copy) * SIM_FW100_SR_COPY_SIZE;
+        bytes.resize(SIM_FW100_SR_WORDS * 2);
+        if (!SimFw100FlashRead(firmware, at, bytes.data(), SIM_FW100_SR_WORDS * 2)) {
+            bytes.assign(SIM_FW100_SR_WORDS * 2, 0xFF);
+            (void)SimFw100FlashRead(firmware, at, bytes.data(), SIM_FW100_SR_WORDS * 2);
+        }
     }
     if (!SameWords(firmware->shadowRam, bytes)) {
         firmware->shadowRam = SimFw100WordsOf(bytes);

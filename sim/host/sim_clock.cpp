@@ -10,6 +10,7 @@ namespace {
 bool g_virtual = false;
 uint64_t g_virtualNow = 0;
 uint64_t g_waits = 0;
+uint64_t g_realWaitNanoseconds = 0;
 } // namespace
 
 void SimClockUseVirtual(bool on)
@@ -34,6 +35,8 @@ bool SimClockIsVirtual(void) { return g_virtual; }
 uint64_t SimClockNow(void) { return g_virtualNow; }
 
 uint64_t SimClockWaitCount(void) { return g_waits; }
+
+uint64_t SimClockRealWaitNanoseconds(void) { return g_realWaitNanoseconds; }
 
 int KepPlatGetClock(int clock, uint64_t *nanoseconds)
 {
@@ -60,6 +63,10 @@ void KepPlatWaitUntil(uint64_t targetNanoseconds)
             g_virtualNow = targetNanoseconds + 1;
         }
         return;
+    }
+    uint64_t now = 0;
+    if (KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now) == 0 && now < targetNanoseconds) {
+        g_realWaitNanoseconds += targetNanoseconds - now;
     }
     KepPlatWaitOnMonotonicClock(targetNanoseconds);
 }

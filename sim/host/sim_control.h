@@ -13,6 +13,9 @@ bool SimClockIsVirtual(void);
 uint64_t SimClockNow(void);
 // Number of waits served since the virtual clock was switched on.
 uint64_t SimClockWaitCount(void);
+// Nanoseconds the process was asked to sleep on the real clock: the sum,
+// over its waits, of the time from the start of each wait to its deadline.
+uint64_t SimClockRealWaitNanoseconds(void);
 
 // Scripted shell: a command whose text equals `command` exits with
 // `exitStatus` (the exit code, not a wait status) and prints `output`.

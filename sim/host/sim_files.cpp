@@ -2,6 +2,7 @@
 // that never follow symbolic links, and private directory creation.
 #include <cerrno>
 #include <fcntl.h>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +20,53 @@ bool MakeOneDirectory(const std::string &path)
     }
     struct stat info = {};
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The loaded host's folder and the folders above it that this process has
+// already found to be real folders (made, or not links): every state write
+// goes through them, so each is checked once per host rather than at every
+// write. The folders below the host's one (its state folders) are checked at
+// every write, and a write that finds a folder gone checks them all again.
+struct CheckedFolders {
+    std::string host; // the host folder they belong to
+    std::set<std::string> above;
+};
+
+CheckedFolders &Checked()
+{
+    static CheckedFolders checked;
+    return checked;
+}
+
+// Whether a folder is the loaded host's folder or one above it.
+bool AtOrAboveHost(const std::string &host, const std::string &folder)
+{
+    return !host.empty() && host.compare(0, folder.size(), folder) == 0 &&
+           (host.size() == folder.size() || host[folder.size()] == '/');
+}
+
+bool MakeCheckedDirectory(const std::string &path)
+{
+    const SimHost *loaded = SimHostIfLoaded();
+    if (loaded == nullptr) {
+        return MakeOneDirectory(path);
+    }
+    CheckedFolders &checked = Checked();
+    if (checked.host != loaded->directory) {
+        checked.host = loaded->directory;
+        checked.above.clear();
+    }
+    if (!AtOrAboveHost(checked.host, path)) {
+        return MakeOneDirectory(path);
+    }
+    if (checked.above.count(path) != 0) {
+        return true;
+    }
+    if (!MakeOneDirectory(path)) {
+        return false;
+    }
+    checked.above.insert(path);
+    return true;
 }
 
 bool WriteAll(int descriptor, const std::string &content)
@@ -43,12 +91,27 @@ bool SimMakeDirectories(const std::string &path)
     if (path.empty()) {
         return false;
     }
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1)) {
-        if (!MakeOneDirectory(path.substr(0, slash))) {
-            return false;
+    // Twice at most: when a folder below one checked before cannot be made,
+    // the one checked before may be gone, so all are checked again.
+    for (int attempt = 0; attempt < 2; attempt++) {
+        const bool remembered = !Checked().above.empty();
+        bool made = true;
+        for (size_t slash = path.find('/', 1); made && slash != std::string::npos; slash = path.find('/', slash + 1)) {
+            made = MakeCheckedDirectory(path.substr(0, slash));
         }
+        made = made && (path.back() == '/' || MakeCheckedDirectory(path));
+        if (made || !remembered) {
+            return made;
+        }
+        SimForgetCheckedFolders();
     }
-    return path.back() == '/' || MakeOneDirectory(path);
+    return false;
+}
+
+void SimForgetCheckedFolders(void)
+{
+    Checked().host.clear();
+    Checked().above.clear();
 }
 
 bool SimWriteFile(const std::string &path, const std::string &content)
@@ -60,6 +123,14 @@ bool SimWriteFile(const std::string &path, const std::string &content)
     std::string temporary = path + ".tmp" + std::to_string(getpid());
     unlink(temporary.c_str());
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0 && errno == ENOENT && slash != std::string::npos && slash > 0) {
+        // A folder checked before is gone: check and make them all again.
+        SimForgetCheckedFolders();
+        if (!SimMakeDirectories(path.substr(0, slash))) {
+            return false;
+        }
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
     if (descriptor < 0) {
         return false;
     }

@@ -253,6 +253,7 @@ void SimHostReload(void)
     SimMgmtReset();
     SimLegacyReset();
     SimMoxReset();
+    SimForgetCheckedFolders();
 }
 
 std::string SimHostDirectory(void) { return SimHostCurrent().directory; }

@@ -133,6 +133,9 @@ std::string SimAbsolutePath(const std::string &path);
 // Creates a directory and its missing parents with mode 0700; an existing
 // one must be a real directory (not a symbolic link).
 bool SimMakeDirectories(const std::string &path);
+// Drops what SimMakeDirectories remembers of the folders it checked (the
+// host's folder and those above it are checked once per host).
+void SimForgetCheckedFolders(void);
 
 // Creates the files derived from the description that are missing (the
 // host's /proc, /etc, /var and per-adapter state). Existing files are kept,

@@ -8,7 +8,9 @@
 
 #include "sim_device.h"
 #include "sim_device_state.h"
+#include "sim_control.h"
 #include "sim_fw_common.h"
+#include "sim_host.h"
 
 bool SimRunStatsWanted(void) { return std::getenv(SIM_RUN_STATS_VARIABLE) != nullptr; }
 
@@ -27,6 +29,19 @@ void SimRunStatsRecord(SimDevice *device)
     FILE *file = std::fopen(path.c_str(), "a");
     if (file != nullptr) {
         std::fprintf(file, "%" PRIu64 " %" PRIu64 "\n", commands, device->nvmRequests);
+        std::fclose(file);
+    }
+}
+
+void SimRunStatsRecordWaits(void)
+{
+    if (!SimRunStatsWanted() || SimHostIfLoaded() == nullptr) {
+        return;
+    }
+    const std::string path = SimHostFile(std::string("state/") + SIM_RUN_WAITS_FILE);
+    FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    if (file != nullptr) {
+        std::fprintf(file, "%" PRIu64 "\n", SimClockRealWaitNanoseconds() / 1000000u);
         std::fclose(file);
     }
 }
@@ -50,6 +65,16 @@ bool SimRunStatsList(const std::string &directory, std::string *listing, std::st
         }
         out << adapter.name << " runs " << runs << " fw_commands " << commands << " nvm_requests " << requests
             << "\n";
+    }
+    std::string waits;
+    if (SimReadFile(directory + "/state/" + SIM_RUN_WAITS_FILE, &waits)) {
+        std::istringstream lines(waits);
+        uint64_t runs = 0, milliseconds = 0, w = 0;
+        while (lines >> w) {
+            runs++;
+            milliseconds += w;
+        }
+        out << "host runs " << runs << " waited_ms " << milliseconds << "\n";
     }
     *listing = out.str();
     return true;

@@ -3,7 +3,11 @@
 // environment, each device still in use at the end of the run adds one
 // line to <host>/state/<adapter>/run_stats.txt with the firmware commands
 // and the base-driver NVM requests it received. `simhost stats DIR` sums
-// them per adapter. Without the variable nothing is recorded.
+// them per adapter. Each such run also adds one line to
+// <host>/state/run_waits.txt with the milliseconds it was asked to sleep on
+// the real clock, which `simhost stats` sums on a last "host" line (so that
+// what a run costs outside the waits it must sleep through can be told).
+// Without the variable nothing is recorded.
 #pragma once
 
 #include <string>
@@ -12,12 +16,16 @@ struct SimDevice;
 
 #define SIM_RUN_STATS_VARIABLE "KEP_SIMHOST_STATS"
 #define SIM_RUN_STATS_FILE "run_stats.txt"
+#define SIM_RUN_WAITS_FILE "run_waits.txt"
 
 // Whether the variable is set.
 bool SimRunStatsWanted(void);
 // Adds the device's line when the variable is set.
 void SimRunStatsRecord(SimDevice *device);
+// Adds the process's line of real-clock waits when the variable is set.
+void SimRunStatsRecordWaits(void);
 // One line per adapter of the host in directory: "NAME runs R
-// fw_commands C nvm_requests N"; false (with the reason) when the host
+// fw_commands C nvm_requests N", then, when runs recorded their waits,
+// "host runs R waited_ms W"; false (with the reason) when the host
 // description cannot be read.
 bool SimRunStatsList(const std::string &directory, std::string *listing, std::string *error);

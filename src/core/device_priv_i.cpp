@@ -39,16 +39,25 @@ void PrepareIndex()
     }
 }
 
+// The slot the last lookup found: every register access checks the same
+// handle two or three times, and the slot itself says whether it still
+// holds that record's entry.
+uint32_t g_lastSlot = 0;
+
 // The slot holding Record's entry, or kIndexSize when it has none.
 uint32_t FindSlot(const void *Record)
 {
     PrepareIndex();
+    if (g_index[g_lastSlot] != kIndexEmpty && g_handles[g_index[g_lastSlot]] == Record) {
+        return g_lastSlot;
+    }
     for (uint32_t slot = HomeSlot(Record), probes = 0; probes < kIndexSize;
          slot = (slot + 1) & (kIndexSize - 1), probes++) {
         if (g_index[slot] == kIndexEmpty) {
             return kIndexSize;
         }
         if (g_handles[g_index[slot]] == Record) {
+            g_lastSlot = slot;
             return slot;
         }
     }

@@ -27,7 +27,7 @@ KEP_STATUS ReadMac(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, Value *Out, const
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     KEP_STATUS status = function(Handle, Offset, Out);
-    if (status == KEP_SUCCESS) {
+    if (status == KEP_SUCCESS && KepDebugEnabled(kDebugMacRead)) {
         KepDebugPrint(kDebugMacRead, Line, Offset, static_cast<uint32_t>(*Out));
     }
     return status;
@@ -44,7 +44,7 @@ KEP_STATUS WriteMac(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, Value In, const 
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     KEP_STATUS status = function(Handle, Offset, In);
-    if (status == KEP_SUCCESS) {
+    if (status == KEP_SUCCESS && KepDebugEnabled(kDebugMacWrite)) {
         KepDebugPrint(kDebugMacWrite, Line, Offset, static_cast<uint32_t>(In));
     }
     return status;

@@ -13,6 +13,12 @@ KEP_STATUS KepDebugPrintWithLocation(uint32_t Mask, const char *File, int Line, 
     __attribute__((format(printf, 4, 5)));
 KEP_STATUS KepDebugPrintRaw(const char *Format, ...) __attribute__((format(printf, 1, 2)));
 
+// The categories a debug print passes: the current mask joined with the SDK
+// log's, kept up to date by every change of either. Hot paths test it before
+// a print so that a category that is off costs no call and no formatting.
+extern uint32_t _KepDebugActiveMask;
+inline bool KepDebugEnabled(uint32_t Mask) { return (Mask & _KepDebugActiveMask) != 0; }
+
 void KepInitializeDebugPrint(uint32_t Mask);
 uint32_t KepGetDebugMask(void);
 [[nodiscard]] KEP_STATUS _KepPushDebugMask(uint32_t Mask);

@@ -126,6 +126,40 @@ TEST_F(DebugOutput, MaskStackHolds255PushesAndPopStopsAtLevelZero)
     EXPECT_EQ(0x8u, KepGetDebugMask());
 }
 
+// The quick category test of the hot paths answers as the print does after
+// every change of the current mask (set, push, pop, reset) or the SDK mask.
+TEST_F(DebugOutput, QuickCategoryTestFollowsEveryMaskChange)
+{
+    struct Step {
+        const char *what;
+        void (*apply)();
+        uint32_t on;
+        uint32_t off;
+    };
+    const Step steps[] = {
+        {"after the reset", [] {}, 0, 0x2 | 0x40 | 0x80},
+        {"initialized", [] { KepInitializeDebugPrint(0x2); }, 0x2, 0x4},
+        {"pushed", [] { ASSERT_EQ(KEP_SUCCESS, _KepPushDebugMask(0x4)); }, 0x4, 0x2},
+        {"popped", [] { (void)_KepPopDebugMask(); }, 0x2, 0x4},
+        {"SDK mask", [] { _KepEnableSdkLog(0x40); }, 0x2 | 0x40, 0x80},
+        {"pushed zero", [] { ASSERT_EQ(KEP_SUCCESS, _KepPushDebugMask(0)); }, 0x40, 0x2},
+        {"reset", [] { _KepResetOsServicesStateForTest(); }, 0, 0x2 | 0x40},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.apply();
+        for (uint32_t bit = 1; bit != 0; bit <<= 1) {
+            if ((step.on & bit) != 0) {
+                EXPECT_TRUE(KepDebugEnabled(bit)) << std::hex << bit;
+            }
+            if ((step.off & bit) != 0) {
+                EXPECT_FALSE(KepDebugEnabled(bit)) << std::hex << bit;
+            }
+        }
+    }
+    _KepSetDebugSyslog(true);
+}
+
 TEST_F(DebugOutput, PushAndPopIfEnabledCheckTheRequiredBits)
 {
     KepInitializeDebugPrint(0x800);

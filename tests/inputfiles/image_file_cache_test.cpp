@@ -232,4 +232,29 @@ TEST_F(ImageFileCacheTest, TheRunsEndLetsHoldersKeepTheirBytes)
     EXPECT_FALSE(_VudRetainImageFileBytes(nullptr));
 }
 
+// A reader that only checks an image takes the run's copy when an earlier
+// step read the file through the cache, and reads its own otherwise: the
+// question is answered by what the run holds, not by the file.
+TEST_F(ImageFileCacheTest, TellsWhetherTheRunHoldsACopyOfAFile)
+{
+    const std::string path = Make("nvm.bin", Flash(4096, 'C'));
+    const std::string other = Make("other.bin", Flash(4096, 'O'));
+    EXPECT_FALSE(_VudIsImageFileCached(path.c_str())) << "nothing read yet";
+    EXPECT_FALSE(_VudIsImageFileCached(nullptr));
+
+    VUD_IMAGE_HANDLE plain = {};
+    ASSERT_EQ(VUD_SUCCESS, _VudCreateImage(nullptr, path.c_str(), VUD_IMAGE_KIND_MODULE, &plain));
+    EXPECT_FALSE(_VudIsImageFileCached(path.c_str())) << "a private copy is not the run's";
+    _VudFreeImageHandle(&plain);
+
+    VUD_IMAGE_HANDLE shared = {};
+    ASSERT_EQ(VUD_SUCCESS, _VudCreateSharedImage(nullptr, path.c_str(), VUD_IMAGE_KIND_MODULE, &shared));
+    _VudFreeImageHandle(&shared);
+    EXPECT_TRUE(_VudIsImageFileCached(path.c_str())) << "kept for the next reader after its holder let go";
+    EXPECT_FALSE(_VudIsImageFileCached(other.c_str()));
+
+    VudReleaseImageFileCache();
+    EXPECT_FALSE(_VudIsImageFileCached(path.c_str())) << "the run's end drops the copies";
+}
+
 }  // namespace

@@ -62,3 +62,34 @@ TEST(SimClockRealWait, LoopsOfOneMillisecondWaitsSleep)
     EXPECT_GE(elapsed, waits * 1000000ull);
     EXPECT_LT(cpu, elapsed / 4) << "processor time " << cpu << " ns of " << elapsed << " ns";
 }
+
+// The real-clock waits a run asked for are what the bench takes off its
+// wall time: each wait adds the time from its start to its deadline, a
+// deadline already passed adds nothing, and virtual waits are not real ones.
+TEST(SimClockRealWait, CountsTheTimeEachWaitWasAskedFor)
+{
+    struct Case {
+        const char *name;
+        bool virtualClock;
+        int64_t deadlineFromNowNs; // negative: already passed
+        uint64_t leastAddedNs;
+        uint64_t mostAddedNs;
+    };
+    const Case cases[] = {
+        {"a 20 ms wait", false, 20000000, 19000000, 20000000},
+        {"a deadline passed", false, -1000000, 0, 0},
+        {"a virtual 5 s wait", true, 5000000000, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimClockUseVirtual(c.virtualClock);
+        const uint64_t before = SimClockRealWaitNanoseconds();
+        uint64_t now = 0;
+        ASSERT_EQ(0, KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now));
+        KepPlatWaitUntil(static_cast<uint64_t>(static_cast<int64_t>(now) + c.deadlineFromNowNs));
+        const uint64_t added = SimClockRealWaitNanoseconds() - before;
+        EXPECT_GE(added, c.leastAddedNs);
+        EXPECT_LE(added, c.mostAddedNs);
+    }
+    SimClockUseVirtual(false);
+}

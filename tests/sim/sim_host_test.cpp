@@ -19,6 +19,7 @@
 #include "sim_family.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
+#include "sim_run_stats.h"
 
 namespace {
 std::string ReadText(const std::string &path)
@@ -232,6 +233,68 @@ TEST(SimHostDefault, NeverFollowsASymbolicLinkInPlaceOfTheDirectory)
     struct stat info = {};
     EXPECT_NE(0, lstat((target + "/host.ini").c_str(), &info));
     SimHostReload();
+}
+
+// State writes check the host's own folder and those above it once, but a
+// folder removed while the process runs is made again, and a folder below
+// the host's one replaced by a symbolic link is never written through, at
+// any write.
+TEST(SimHostStateWrites, RemakeRemovedFoldersAndNeverFollowALinkedFolder)
+{
+    TempSimHost host;
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    const std::string file = SimHostFile("state/nic9/owner.txt");
+    ASSERT_TRUE(SimWriteFile(file, "first\n"));
+    EXPECT_EQ("first\n", ReadText(file));
+
+    struct Case {
+        const char *name;
+        std::string removed; // the tree removed before the write
+    };
+    const Case removals[] = {
+        {"the adapter's state folder", host.Directory() + "/state/nic9"},
+        {"the state folder", host.Directory() + "/state"},
+        {"the host's own folder", host.Directory()},
+    };
+    for (const Case &c : removals) {
+        SCOPED_TRACE(c.name);
+        RemoveTree(c.removed);
+        EXPECT_TRUE(SimWriteFile(file, std::string(c.name) + "\n"));
+        EXPECT_EQ(std::string(c.name) + "\n", ReadText(file));
+    }
+
+    const std::string elsewhere = host.Directory() + "/../elsewhere";
+    ASSERT_EQ(0, mkdir(elsewhere.c_str(), 0700));
+    const Case linked[] = {
+        {"the adapter's state folder", host.Directory() + "/state/nic9"},
+        {"the state folder", host.Directory() + "/state"},
+    };
+    for (const Case &c : linked) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(SimWriteFile(file, "before\n"));
+        RemoveTree(c.removed);
+        ASSERT_EQ(0, symlink(elsewhere.c_str(), c.removed.c_str()));
+        EXPECT_FALSE(SimWriteFile(file, "through the link\n"));
+        struct stat info = {};
+        EXPECT_NE(0, lstat((elsewhere + "/owner.txt").c_str(), &info));
+        EXPECT_NE(0, lstat((elsewhere + "/nic9/owner.txt").c_str(), &info));
+        ASSERT_EQ(0, unlink(c.removed.c_str()));
+    }
+    RemoveTree(elsewhere);
+}
+
+// simhost stats: one line per adapter, and a last line with the runs'
+// real-clock waits only when runs recorded them.
+TEST(SimHostRunStats, ListsTheWaitsOfTheRunsOnALastLine)
+{
+    TempSimHost host("[host]\n[adapter nic0]\nfamily = 10g\nlocation = 0000:03:00.0\ndevice = 0x10FB\ndriver = teskn\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    std::string listing, error;
+    ASSERT_TRUE(SimRunStatsList(host.Directory(), &listing, &error)) << error;
+    EXPECT_EQ("nic0 runs 0 fw_commands 0 nvm_requests 0\n", listing);
+    ASSERT_TRUE(SimWriteFile(host.Directory() + "/state/" SIM_RUN_WAITS_FILE, "5\n7000\n"));
+    ASSERT_TRUE(SimRunStatsList(host.Directory(), &listing, &error)) << error;
+    EXPECT_EQ("nic0 runs 0 fw_commands 0 nvm_requests 0\nhost runs 2 waited_ms 7005\n", listing);
 }
 
 TEST(SimHostSyslog, WritesToTheHostsLogFile)

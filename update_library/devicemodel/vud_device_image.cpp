@@ -16,6 +16,7 @@
 #include "vud_device_runflags.h"
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
+#include "vud_image_cache.h"
 #include "vud_platform_device.h"
 #include "vud_string.h"
 #include "wyxflash.h"
@@ -84,7 +85,11 @@ uint32_t _VudReadSharedImageIntoHandle(VUD_DEVICE *Device, const char *Path, uin
 
 uint32_t _VudReadNvmImageFile(VUD_DEVICE *Device, const char *Path, VUD_IMAGE_HANDLE *Image)
 {
-    return ReadImageAsKind(Device, Path, VUD_IMAGE_KIND_NVM, _VudGetImageType(Device), Image);
+    // The checks only read the image: when an earlier step of the run read
+    // the file into the run's shared copy (the configuration match of a
+    // two-bank device), they read that copy instead of a second one.
+    return ReadImageAsKind(Device, Path, VUD_IMAGE_KIND_NVM, _VudGetImageType(Device), Image,
+                           _VudIsImageFileCached(Path));
 }
 
 namespace {

@@ -156,6 +156,11 @@ uint32_t _VudAcquireImageFileBytes(const char *FileName, const uint8_t **Bytes, 
     return VUD_SUCCESS;
 }
 
+bool _VudIsImageFileCached(const char *FileName)
+{
+    return FileName != nullptr && CurrentEntryOfPath(FileName) != nullptr;
+}
+
 bool _VudRetainImageFileBytes(const uint8_t *Bytes)
 {
     CacheEntry *entry = EntryOfBytes(Bytes);

@@ -19,6 +19,10 @@
 // "Can't open file <name>." like the binary image reader) or its size
 // cannot be read or does not fit 32 bits; 103 without memory.
 [[nodiscard]] uint32_t _VudAcquireImageFileBytes(const char *FileName, const uint8_t **Bytes, uint32_t *Size);
+// Whether the run holds a current copy of the file's bytes (read through
+// the cache by an earlier step and not seen changed since): a step that
+// reads the file then takes that copy rather than reading one of its own.
+bool _VudIsImageFileCached(const char *FileName);
 // Takes another reference on bytes the cache handed out. False (and
 // nothing taken) for bytes that are not the cache's.
 bool _VudRetainImageFileBytes(const uint8_t *Bytes);

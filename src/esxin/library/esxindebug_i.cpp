@@ -10,6 +10,8 @@
 #include "kepos_thread.h"
 #include "kepos_time.h"
 
+uint32_t _KepDebugActiveMask = 0;
+
 namespace {
 constexpr uint32_t kStackLevels = 256;
 constexpr size_t kLineSize = 550;
@@ -59,6 +61,9 @@ void WriteMarkerIfRequested(uint32_t mask)
 }
 
 bool IsEnabled(uint32_t mask) { return (mask & (g_debug.CurrentMask | g_debug.SdkMask)) != 0; }
+
+// Called after every change of the current or the SDK mask.
+void RefreshActiveMask() { _KepDebugActiveMask = g_debug.CurrentMask | g_debug.SdkMask; }
 
 KEP_STATUS PrintLine(uint32_t mask, const char *format, va_list args)
 {
@@ -138,6 +143,7 @@ KEP_STATUS KepDebugPrintRaw(const char *Format, ...)
 void KepInitializeDebugPrint(uint32_t Mask)
 {
     g_debug.CurrentMask = Mask;
+    RefreshActiveMask();
     std::memset(g_debug.Stack, 0, sizeof(g_debug.Stack));
     g_debug.Level = 0;
     g_debug.Stack[0] = Mask;
@@ -155,6 +161,7 @@ KEP_STATUS _KepPushDebugMask(uint32_t Mask)
     g_debug.Level++;
     g_debug.Stack[g_debug.Level] = Mask;
     g_debug.CurrentMask = Mask;
+    RefreshActiveMask();
     return KEP_SUCCESS;
 }
 
@@ -177,6 +184,7 @@ uint32_t _KepPopDebugMask(void)
     if (g_debug.Level > 0) {
         g_debug.Level--;
         g_debug.CurrentMask = g_debug.Stack[g_debug.Level];
+        RefreshActiveMask();
     }
     return before;
 }
@@ -239,6 +247,7 @@ KEP_STATUS _KepOpenSdkLog(void)
 void _KepEnableSdkLog(uint32_t Mask)
 {
     g_debug.SdkMask = Mask;
+    RefreshActiveMask();
     WriteMarkerIfRequested(Mask);
     g_debug.SdkLogOn = 1;
     KepInitializeMutex(&g_debugMutex);
@@ -266,6 +275,7 @@ void _KepApplyDebugEnvironment(void)
     }
     if (_KepIsDebugSyslogRequested()) {
         g_debug.SdkMask = mask;
+        RefreshActiveMask();
         _KepSetDebugSyslog(true);
     } else {
         // Without the SDK log file the debug output still reaches the other sinks.
@@ -284,6 +294,7 @@ void _KepResetDebugPrintStateForTest(void)
         std::fclose(g_debug.SdkLog);
     }
     g_debug = DebugState{};
+    RefreshActiveMask();
     pthread_mutex_destroy(&g_debugMutex);
     pthread_mutex_init(&g_debugMutex, nullptr);
 }
