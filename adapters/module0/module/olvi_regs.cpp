@@ -71,24 +71,43 @@ uint32_t _KepOlviTranslateOffsetQ17(uint32_t Offset) { return fumo_translate_leg
 
 uint32_t _KepOlviTranslateRegisterQ17(KEP_ADAPTER_HANDLE, uint32_t Offset) { return _KepOlviTranslateOffsetQ17(Offset); }
 
-KEP_STATUS _KepOlviReadMacRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
+namespace {
+// The mapped register an access through the memory window reaches: the
+// adapter's record and the offset (translated on the oldest MAC), or the
+// status that refuses the access.
+KEP_STATUS MemoryWindowTarget(KEP_ADAPTER_HANDLE Handle, uint32_t *Offset, KEP_ADAPTER_STRUCTURE **Adapter)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    if (Value == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
     if (adapter->MacType == KEP_MAC_TYPE_1G_1) {
-        Offset = _KepOlviTranslateRegisterQ17(Handle, Offset);
+        *Offset = _KepOlviTranslateRegisterQ17(Handle, *Offset);
     }
-    KEP_STATUS status = CheckMemoryOffset(adapter->MacType, Offset);
+    KEP_STATUS status = CheckMemoryOffset(adapter->MacType, *Offset);
     if (status != KEP_SUCCESS) {
         return status;
     }
     if (adapter->MappedRegisterBase == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
+    }
+    *Adapter = adapter;
+    return KEP_SUCCESS;
+}
+} // namespace
+
+KEP_STATUS _KepOlviReadMacRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
+{
+    if (_KepOlviValidAdapter(Handle) == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (Value == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
+    KEP_STATUS status = MemoryWindowTarget(Handle, &Offset, &adapter);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
     *Value = KepReadRegister32Ex(adapter, adapter->MappedRegisterBase + Offset);
     return KEP_SUCCESS;
@@ -96,19 +115,10 @@ KEP_STATUS _KepOlviReadMacRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, u
 
 KEP_STATUS _KepOlviWriteMacRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
-    if (adapter == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (adapter->MacType == KEP_MAC_TYPE_1G_1) {
-        Offset = _KepOlviTranslateRegisterQ17(Handle, Offset);
-    }
-    KEP_STATUS status = CheckMemoryOffset(adapter->MacType, Offset);
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
+    KEP_STATUS status = MemoryWindowTarget(Handle, &Offset, &adapter);
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if (adapter->MappedRegisterBase == nullptr) {
-        return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     (void)KepWriteRegister32Ex(adapter, adapter->MappedRegisterBase + Offset, Value);
     return KEP_SUCCESS;

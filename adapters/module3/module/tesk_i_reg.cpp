@@ -18,12 +18,13 @@ bool InWindow(const KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Offset)
 {
     return Offset < _KepTeskGetCsrWindowSize(Adapter->MacType);
 }
-} // namespace
 
-KEP_STATUS _KepTeskReadMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
+// The adapter record of an access through the CSR window, or the status
+// that refuses it.
+KEP_STATUS CsrTarget(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, KEP_ADAPTER_STRUCTURE **Adapter)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
-    if (adapter == nullptr || Value == nullptr) {
+    if (adapter == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     if (!InWindow(adapter, Offset)) {
@@ -31,6 +32,40 @@ KEP_STATUS _KepTeskReadMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset,
     }
     if (adapter->MappedRegisterBase == nullptr) {
         return KEP_STATUS_IO_FAILURE;
+    }
+    *Adapter = adapter;
+    return KEP_SUCCESS;
+}
+
+// The I/O port an access through the I/O ports starts at, with the register
+// offset already written to it, or the status that refuses the access.
+KEP_STATUS SelectIoRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Port)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
+    if (adapter == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    if (adapter->IoBase == 0) {
+        return KEP_STATUS_IO_FAILURE;
+    }
+    if (!InWindow(adapter, Offset)) {
+        return KEP_STATUS_INVALID_MAC_REGISTER;
+    }
+    *Port = static_cast<uint32_t>(adapter->IoBase);
+    KepWritePort32(*Port, Offset);
+    return KEP_SUCCESS;
+}
+} // namespace
+
+KEP_STATUS _KepTeskReadMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
+{
+    if (Value == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
+    KEP_STATUS status = CsrTarget(Handle, Offset, &adapter);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
     *Value = KepReadRegister32Ex(adapter, adapter->MappedRegisterBase + Offset);
     return KEP_SUCCESS;
@@ -38,15 +73,10 @@ KEP_STATUS _KepTeskReadMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset,
 
 KEP_STATUS _KepTeskWriteMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
-    if (adapter == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    if (!InWindow(adapter, Offset)) {
-        return KEP_STATUS_INVALID_MAC_REGISTER;
-    }
-    if (adapter->MappedRegisterBase == nullptr) {
-        return KEP_STATUS_IO_FAILURE;
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
+    KEP_STATUS status = CsrTarget(Handle, Offset, &adapter);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
     (void)KepWriteRegister32Ex(adapter, adapter->MappedRegisterBase + Offset, Value);
     return KEP_SUCCESS;
@@ -54,36 +84,25 @@ KEP_STATUS _KepTeskWriteMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset
 
 KEP_STATUS _KepTeskReadIoRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
-    if (adapter == nullptr || Value == nullptr) {
+    if (Value == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    if (adapter->IoBase == 0) {
-        return KEP_STATUS_IO_FAILURE;
+    uint32_t port = 0;
+    KEP_STATUS status = SelectIoRegister(Handle, Offset, &port);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
-    if (!InWindow(adapter, Offset)) {
-        return KEP_STATUS_INVALID_MAC_REGISTER;
-    }
-    const auto port = static_cast<uint32_t>(adapter->IoBase);
-    KepWritePort32(port, Offset);
     *Value = KepReadPort32(port + kIoDataOffset);
     return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepTeskWriteIoRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
-    if (adapter == nullptr) {
-        return KEP_INVALID_PARAMETER;
+    uint32_t port = 0;
+    KEP_STATUS status = SelectIoRegister(Handle, Offset, &port);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
-    if (adapter->IoBase == 0) {
-        return KEP_STATUS_IO_FAILURE;
-    }
-    if (!InWindow(adapter, Offset)) {
-        return KEP_STATUS_INVALID_MAC_REGISTER;
-    }
-    const auto port = static_cast<uint32_t>(adapter->IoBase);
-    KepWritePort32(port, Offset);
     KepWritePort32(port + kIoDataOffset, Value);
     return KEP_SUCCESS;
 }
