@@ -65,6 +65,33 @@ struct KEP_SLOT_LIST_ROW {
 #define KEP_SLOT_LIST_EMPTY_ROW_OF(Index, Operation, Condition, Implementation) \
     {Index, Condition, KepSlotListEmpty<&KEP_ADAPTER_FUNCTION_TABLE::Operation>, false, #Implementation},
 
+// One fill row of the private operation table, which a family writes at
+// every run: the row of a list line KEP_PRIVATE_SLOT_LIST_ROW_OF(index,
+// operation, implementation), and the row that empties its slot.
+struct KEP_PRIVATE_SLOT_LIST_ROW {
+    uint32_t Slot;
+    void (*Write)(KEP_PRIVATE_FUNCTION_TABLE *Table);
+    bool Built;
+    const char *Implementation;
+};
+#define KEP_PRIVATE_SLOT_LIST_ROW_OF(Index, Operation, Implementation) \
+    {Index, KepSlotListPutPrivate<&KEP_PRIVATE_FUNCTION_TABLE::Operation, Implementation>, true, #Implementation},
+#define KEP_PRIVATE_SLOT_LIST_EMPTY_ROW_OF(Index, Operation, Implementation) \
+    {Index, KepSlotListEmptyPrivate<&KEP_PRIVATE_FUNCTION_TABLE::Operation>, false, #Implementation},
+
+// Writes every private row into the adapter's private table, when it has
+// one.
+inline void KepRunPrivateSlotList(const KEP_PRIVATE_SLOT_LIST_ROW *Rows, uint32_t Count,
+                                  KEP_ADAPTER_STRUCTURE *Adapter)
+{
+    if (Adapter->PrivateFunctionTable == nullptr) {
+        return;
+    }
+    for (uint32_t i = 0; i < Count; i++) {
+        Rows[i].Write(Adapter->PrivateFunctionTable);
+    }
+}
+
 // Runs the rows in order over the facts of one run.
 template <typename FACTS>
 void KepRunSlotList(const KEP_SLOT_LIST_ROW<FACTS> *Rows, uint32_t Count, const FACTS *Facts,

@@ -52,8 +52,7 @@ const OLVI_PRIVATE_FILL_ROW _KepOlviPrivateFillRows[] = {
 #define OLVI_SLOT(Index, Operation, Condition, Implementation)
 #define OLVI_SLOT_EMPTY OLVI_SLOT
 #define OLVI_SLOT_CLEARED(Index, Operation, Condition)
-#define OLVI_PRIVATE_SLOT(Index, Operation, Implementation) \
-    {Index, KepSlotListPutPrivate<&KEP_PRIVATE_FUNCTION_TABLE::Operation, Implementation>, true, #Implementation},
+#define OLVI_PRIVATE_SLOT KEP_PRIVATE_SLOT_LIST_ROW_OF
 #include "olvi_slots.inc"
 #undef OLVI_SLOT
 #undef OLVI_SLOT_EMPTY
@@ -102,11 +101,7 @@ void _KepOlviSetupFunctionMappings(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Init
     // named row of its own.
     Adapter->FunctionTable.InitializeAdapter = _KepOlviInitializeAdapterSlot;
     KepRunSlotList(_KepOlviFillRows, _KepOlviFillRowCount, &facts, Adapter);
-    if (Adapter->PrivateFunctionTable != nullptr) {
-        for (uint32_t i = 0; i < _KepOlviPrivateFillRowCount; i++) {
-            _KepOlviPrivateFillRows[i].Write(Adapter->PrivateFunctionTable);
-        }
-    }
+    KepRunPrivateSlotList(_KepOlviPrivateFillRows, _KepOlviPrivateFillRowCount, Adapter);
 }
 
 KEP_STATUS _KepOlviSetupFunctionMappingsSlot(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlags)

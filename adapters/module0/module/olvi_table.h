@@ -14,12 +14,7 @@
 
 typedef KEP_SLOT_LIST_ROW<OLVI_FILL_FACTS> OLVI_FILL_ROW;
 
-typedef struct {
-    uint32_t Slot;
-    void (*Write)(KEP_PRIVATE_FUNCTION_TABLE *Table);
-    bool Built;
-    const char *Implementation;
-} OLVI_PRIVATE_FILL_ROW;
+typedef KEP_PRIVATE_SLOT_LIST_ROW OLVI_PRIVATE_FILL_ROW;
 
 // The name a row that empties its slot on purpose carries.
 #define OLVI_SLOT_CLEARED_NAME "cleared"

@@ -119,10 +119,8 @@ const uint32_t _KepDorvFillRowCount = sizeof(_KepDorvFillRows) / sizeof(_KepDorv
 const DORV_PRIVATE_FILL_ROW _KepDorvPrivateFillRows[] = {
 #define DORV_SLOT(Index, Operation, Condition, Implementation)
 #define DORV_SLOT_EMPTY(Index, Operation, Condition, Implementation)
-#define DORV_PRIVATE_SLOT(Index, Operation, Implementation) \
-    {Index, KepSlotListPutPrivate<&KEP_PRIVATE_FUNCTION_TABLE::Operation, Implementation>, true, #Implementation},
-#define DORV_PRIVATE_SLOT_EMPTY(Index, Operation, Implementation) \
-    {Index, KepSlotListEmptyPrivate<&KEP_PRIVATE_FUNCTION_TABLE::Operation>, false, #Implementation},
+#define DORV_PRIVATE_SLOT KEP_PRIVATE_SLOT_LIST_ROW_OF
+#define DORV_PRIVATE_SLOT_EMPTY KEP_PRIVATE_SLOT_LIST_EMPTY_ROW_OF
 #include "dorv_slots.inc"
 #undef DORV_SLOT
 #undef DORV_SLOT_EMPTY
@@ -156,11 +154,7 @@ void _KepDorvFillFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlag
         }
     }
     KepRunSlotList(_KepDorvFillRows, _KepDorvFillRowCount, &facts, Adapter);
-    if (Adapter->PrivateFunctionTable != nullptr) {
-        for (uint32_t i = 0; i < _KepDorvPrivateFillRowCount; i++) {
-            _KepDorvPrivateFillRows[i].Write(Adapter->PrivateFunctionTable);
-        }
-    }
+    KepRunPrivateSlotList(_KepDorvPrivateFillRows, _KepDorvPrivateFillRowCount, Adapter);
 }
 
 KEP_STATUS _KepDorvFillFunctionTableSlot(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlags)

@@ -32,12 +32,7 @@ typedef bool DORV_FILL_CONDITION(const DORV_FILL_FACTS *Facts);
 // implementation, or empties the slot for an implementation not built).
 typedef KEP_SLOT_LIST_ROW<DORV_FILL_FACTS> DORV_FILL_ROW;
 
-typedef struct {
-    uint32_t Slot;
-    void (*Write)(KEP_PRIVATE_FUNCTION_TABLE *Table);
-    bool Built;
-    const char *Implementation;
-} DORV_PRIVATE_FILL_ROW;
+typedef KEP_PRIVATE_SLOT_LIST_ROW DORV_PRIVATE_FILL_ROW;
 
 extern const DORV_FILL_ROW _KepDorvFillRows[];
 extern const uint32_t _KepDorvFillRowCount;
