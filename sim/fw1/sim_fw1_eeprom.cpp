@@ -72,13 +72,20 @@ bool PowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 
 bool ResolveShape(const SimAdapter &adapter, SimFw1EepromShape *shape, std::string *why)
 {
     *shape = SimFw1EepromShape();
-    if (adapter.family != "1g" || adapter.eepromKind == "none") {
+    const bool sized = adapter.eepromWords != 0 || adapter.eepromAddressBits != 0 || adapter.eepromPageBytes != 0 ||
+                       !adapter.eepromImage.empty();
+    const bool described = sized || !adapter.eepromKind.empty();
+    if (adapter.family != "1g") {
+        return false;
+    }
+    if (adapter.eepromKind == "none") {
+        if (sized) {
+            *why = "eeprom = none takes no size, address bits, page or image";
+        }
         return false;
     }
     const uint32_t macType = SimFw1MacType(adapter.deviceId);
     const GenerationPart *row = PartOfGeneration(macType);
-    const bool described = !adapter.eepromKind.empty() || adapter.eepromWords != 0 || adapter.eepromAddressBits != 0 ||
-                           adapter.eepromPageBytes != 0 || !adapter.eepromImage.empty();
     if (row == nullptr) {
         if (described) {
             *why = "its generation has no serial EEPROM";
@@ -161,6 +168,7 @@ bool ResolveShape(const SimAdapter &adapter, SimFw1EepromShape *shape, std::stri
     shape->writeEngine = macType >= fumo_Q38 && macType <= fumo_Q39_sibling;
     shape->addressSizeBits = row->addressSizeBits;
     shape->patchResponder = row->patchResponder;
+    shape->errorBits = macType >= fumo_Q60 && macType <= fumo_Q74;
     return true;
 }
 
@@ -358,6 +366,9 @@ uint32_t ReadEecd(const SimFw1Eeprom &eeprom)
         value |= Granted(eeprom) ? SIM_FW1_EECD_GNT : 0;
     }
     value |= eeprom.present ? SIM_FW1_EECD_PRESENT : 0;
+    if (shape.errorBits) {
+        value &= ~SIM_FW1_EECD_ERRORS; // the model's bit-banging never fails; the clear bit reads 0
+    }
     switch (shape.layout) {
     case SIM_FW1_EEPROM_LAYOUT_SIZE_BIT:
         value &= ~SIM_FW1_EECD_AUTO_RD;

@@ -43,6 +43,7 @@ struct SimFw1;
 #define SIM_FW1_EECD_SPI 0x2000u            // Q16 generation: the part is SPI
 #define SIM_FW1_EECD_ADDR_8 0x8000u         // Q36 generation and the server chipset LAN: 8 address bits
 #define SIM_FW1_EECD_ADDR_16 0x10000u       // ... 16 address bits
+#define SIM_FW1_EECD_ERRORS 0x78000u        // server family: bit-bang error flags 15-17 and their clear bit 18
 
 #define SIM_FW1_CTRL_EXT_NVM_RELOAD 0x2000u
 #define SIM_FW1_SWSM_PATCH 0x4u   // software asks the firmware to apply its patch
@@ -74,6 +75,7 @@ struct SimFw1EepromShape {
     bool readEngine = false;        // EERD at 0x14
     bool writeEngine = false;       // EEWR at 0x102C
     bool addressSizeBits = false;   // EECD bits 15/16 report the address width
+    bool errorBits = false;         // EECD bits 15-17 are bit-bang error flags (none ever raised), 18 clears them
     bool patchResponder = false;    // the firmware applies the word-0x12 patch
 };
 

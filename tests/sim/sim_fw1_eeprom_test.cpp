@@ -253,6 +253,10 @@ TEST_F(SimFw1EepromTest, ControlRegisterReportsThePartTheWayEachGenerationReadsI
         EXPECT_EQ(c.reported, Fw1Eeprom::Read(SIM_FW1_EECD) & kReportedBits);
         RemoveTree(directory);
     }
+    // The server family's error flags never read set, whatever software writes to clear them.
+    Start(Adapter(fumo_Q73));
+    Fw1Eeprom::Write(SIM_FW1_EECD, Fw1Eeprom::Read(SIM_FW1_EECD) | SIM_FW1_EECD_ERRORS);
+    EXPECT_EQ(0u, Fw1Eeprom::Read(SIM_FW1_EECD) & SIM_FW1_EECD_ERRORS);
     // A generation without a serial EEPROM leaves the register as the stored file has it.
     Start(Adapter(fumo_rux8lan));
     EXPECT_EQ(nullptr, SimFw1EepromPart(Fw1Eeprom::Device()));
@@ -484,6 +488,7 @@ TEST_F(SimFw1EepromTest, DescriptionRefusesAPartTheAdapterCannotCarry)
         {"SPI with 6 address bits", fumo_Q60, "eeprom_address_bits = 6\n", "8 or 16 address bits"},
         {"a page that is no power of two", fumo_Q60, "eeprom_page = 24\n", "eeprom_page"},
         {"larger than the NVM image", fumo_Q60, "nvm_size = 0x4000\neeprom_words = 16384\n", "does not fit"},
+        {"no part, yet a size", fumo_Q60, "eeprom = none\neeprom_words = 64\n", "eeprom = none"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
