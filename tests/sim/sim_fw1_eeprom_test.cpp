@@ -597,6 +597,32 @@ TEST_F(SimFw1EepromTest, APartThatStopsAnsweringAnswersNothing)
     }
 }
 
+TEST_F(SimFw1EepromTest, EepromFaultSwitchesTakeTheirValuesOnOneGigabitAdaptersOnly)
+{
+    Start(Adapter(fumo_Q60));
+    struct Case {
+        const char *name;
+        const char *value;
+        bool good;
+    };
+    const Case cases[] = {
+        {"a0.eeprom_silent", "high", true},        {"a0.eeprom_silent", "low", true},
+        {"a0.eeprom_silent", "yes", false},        {"a0.eeprom_grant_held", "yes", true},
+        {"a0.eeprom_grant_held", "3", false},      {"a0.eeprom_patch_stuck", "yes", true},
+        {"a0.eeprom_patch_stuck", "always", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + c.value);
+        std::string error;
+        EXPECT_EQ(c.good, host_->SetFault(c.name, c.value, &error)) << error;
+    }
+    TempSimHost other("[host]\n[adapter x]\nfamily = 10g\nlocation = 0000:10:00.0\ndevice = 0x10FB\ndriver = teskn\n");
+    ASSERT_TRUE(other.Ok()) << other.Error();
+    std::string error;
+    EXPECT_FALSE(other.SetFault("x.eeprom_silent", "high", &error));
+    EXPECT_NE(std::string::npos, error.find("families 1g")) << error;
+}
+
 // ---- Across processes -------------------------------------------------------------------------
 bool InAnotherProcess(const std::function<bool()> &Change)
 {
