@@ -326,7 +326,7 @@ struct fumo_mbx_part {
 // its own member.
 
 struct fumo_dev_spec_Q17 {
-    uint8_t reserved;
+    uint8_t dma_fairness;                  // set the DMA fairness bit of CTRL at init
 };
 struct fumo_dev_spec_Q19 {
     uint8_t reserved;
