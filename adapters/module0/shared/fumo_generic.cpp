@@ -6,6 +6,7 @@
 
 #include "fumo_api.h"
 #include "fumo_mbx.h"
+#include "fumo_nvm.h"
 
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -215,8 +216,6 @@ void fumo_reload_nvm_generic(fumo_hw *hw)
 }
 
 // ---- Generic default tables -----------------------------------------------------------
-// Slots whose generic routine belongs to code not built yet stay empty and
-// get their dispatch function's empty answer: the protected-block routines.
 
 void fumo_init_mac_ops_generic(fumo_hw *hw)
 {
@@ -301,10 +300,11 @@ void fumo_init_nvm_ops_generic(fumo_hw *hw)
     nvm.valid_led_default = fumo_null_led_default;
     nvm.validate = fumo_null_ops_generic;
     nvm.write = fumo_null_write_nvm;
-    nvm.get_protected_block_size = nullptr;
+    nvm.get_protected_block_size = fumo_get_protected_block_size_generic;
+    // The generations that keep blocks install their own table.
     nvm.get_protected_blocks = nullptr;
-    nvm.read_protected_blocks = nullptr;
-    nvm.write_protected_blocks = nullptr;
+    nvm.read_protected_blocks = fumo_read_protected_blocks_generic;
+    nvm.write_protected_blocks = fumo_write_protected_blocks_generic;
 }
 
 void fumo_init_mbx_ops_generic(fumo_hw *hw)
