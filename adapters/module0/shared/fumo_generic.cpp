@@ -5,6 +5,7 @@
 #include "fumo_generic.h"
 
 #include "fumo_api.h"
+#include "fumo_mac.h"
 #include "fumo_mbx.h"
 #include "fumo_nvm.h"
 
@@ -32,10 +33,11 @@ constexpr uint8_t kMdiX = 2;
 
 void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
 
-// Receive-address register pair of an entry.
-uint32_t RarLow(uint32_t Index)
+// Receive-address register pair of an entry; the table's base is moved in
+// the oldest register layout.
+uint32_t RarLow(const fumo_hw *hw, uint32_t Index)
 {
-    return Index < kRarLowEntries ? kRal0 + 8 * Index : kRarHighBase + 8 * Index;
+    return Index < kRarLowEntries ? fumo_array_register_base(hw, kRal0) + 8 * Index : kRarHighBase + 8 * Index;
 }
 
 } // namespace
@@ -173,9 +175,9 @@ int32_t fumo_rar_set_generic(fumo_hw *hw, uint8_t *addr, uint32_t index)
     if (low != 0 || high != 0) {
         high |= kRahAddressValid;
     }
-    fumo_write_reg(hw, RarLow(index), low);
+    fumo_write_reg(hw, RarLow(hw, index), low);
     fumo_write_flush(hw);
-    fumo_write_reg(hw, RarLow(index) + 4, high);
+    fumo_write_reg(hw, RarLow(hw, index) + 4, high);
     fumo_write_flush(hw);
     return FUMO_SUCCESS;
 }
