@@ -19,8 +19,8 @@ constexpr uint16_t kPbaBlockLengthInvalid = 0xFFFF;
 constexpr uint16_t kEtrackFormatMask = 0xF000;
 constexpr uint16_t kEtrackHighFirst = 0x8000;   // word 0x43 holds the ETrack ID's upper half
 constexpr uint16_t kEtrackAbsentBit = 0x8000;
-constexpr uint16_t kOromPointerNone = 0xFFFF;
-constexpr uint16_t kOromVersionHighOffset = FUMO_NVM_COMB_VER_OFF + 1;
+constexpr uint16_t kNvmWordErased = 0xFFFF;
+constexpr uint16_t kOromVersionPatchOffset = FUMO_NVM_COMB_VER_OFF + 1;  // patch and build low byte
 constexpr uint16_t kVersionMinorHighDigits = 0x0F00;
 
 void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
@@ -69,10 +69,13 @@ int32_t ReadPbaBlockLength(fumo_hw *hw, uint16_t Pointer, uint16_t *Length, cons
     return FUMO_SUCCESS;
 }
 
-uint16_t ReadWordUnchecked(fumo_hw *hw, uint16_t Offset, uint16_t Word)
+// The version words are read without a check: a failed read leaves the
+// word 0, as it was.
+uint16_t ReadWordUnchecked(fumo_hw *hw, uint16_t Offset)
 {
-    static_cast<void>(fumo_read_nvm(hw, Offset, 1, &Word));
-    return Word;
+    uint16_t word = 0;
+    static_cast<void>(fumo_read_nvm(hw, Offset, 1, &word));
+    return word;
 }
 
 } // namespace
@@ -335,7 +338,7 @@ void fumo_get_fw_version(fumo_hw *hw, fumo_fw_version *fw_vers)
     std::memset(fw_vers, 0, sizeof(*fw_vers));
     const uint32_t type = hw->mac.type;
     if (type < fumo_Q60 || type > fumo_Q71) {
-        static_cast<void>(ReadWordUnchecked(hw, FUMO_NVM_ETRACK_HIWORD, 0));
+        static_cast<void>(ReadWordUnchecked(hw, FUMO_NVM_ETRACK_HIWORD));
         return;
     }
     if (type == fumo_Q70_flashless || (type == fumo_Q70 && IsFlashlessIntegratedNvm(hw))) {
@@ -346,24 +349,26 @@ void fumo_get_fw_version(fumo_hw *hw, fumo_fw_version *fw_vers)
     }
     bool decimalMinor = false;
     if (type == fumo_Q73 || type == fumo_Q70 || type == fumo_Q71) {
-        static_cast<void>(ReadWordUnchecked(hw, FUMO_NVM_ETRACK_HIWORD, 0));
-        const uint16_t pointer = ReadWordUnchecked(hw, FUMO_NVM_COMB_VER_PTR, 0);
-        if (pointer != 0 && pointer != kOromPointerNone) {
-            const uint16_t high = ReadWordUnchecked(hw, static_cast<uint16_t>(pointer + kOromVersionHighOffset), 0);
-            const uint16_t low = ReadWordUnchecked(hw, static_cast<uint16_t>(pointer + FUMO_NVM_COMB_VER_OFF), 0);
-            if (high != 0 && high != kOromPointerNone && low != 0 && low != kOromPointerNone) {
+        static_cast<void>(ReadWordUnchecked(hw, FUMO_NVM_ETRACK_HIWORD));
+        // The option ROM's version: major and build high byte in the word at
+        // pointer + 0x83, build low byte and patch in the one after it.
+        const uint16_t pointer = ReadWordUnchecked(hw, FUMO_NVM_COMB_VER_PTR);
+        if (pointer != 0 && pointer != kNvmWordErased) {
+            const uint16_t patchWord = ReadWordUnchecked(hw, static_cast<uint16_t>(pointer + kOromVersionPatchOffset));
+            const uint16_t majorWord = ReadWordUnchecked(hw, static_cast<uint16_t>(pointer + FUMO_NVM_COMB_VER_OFF));
+            if (patchWord != 0 && patchWord != kNvmWordErased && majorWord != 0 && majorWord != kNvmWordErased) {
                 fw_vers->or_valid = 1;
-                fw_vers->or_major = static_cast<uint16_t>(low >> 8);
-                fw_vers->or_build = static_cast<uint16_t>(((low & 0xFF) << 8) | (high >> 8));
-                fw_vers->or_patch = static_cast<uint16_t>(high & 0xFF);
+                fw_vers->or_major = static_cast<uint16_t>(majorWord >> 8);
+                fw_vers->or_build = static_cast<uint16_t>(((majorWord & 0xFF) << 8) | (patchWord >> 8));
+                fw_vers->or_patch = static_cast<uint16_t>(patchWord & 0xFF);
             }
         }
         decimalMinor = true;
     } else {
-        const uint16_t etrackHigh = ReadWordUnchecked(hw, FUMO_NVM_ETRACK_HIWORD, 0);
+        const uint16_t etrackHigh = ReadWordUnchecked(hw, FUMO_NVM_ETRACK_HIWORD);
         decimalMinor = (etrackHigh & kEtrackFormatMask) == kEtrackHighFirst;
     }
-    const uint16_t version = ReadWordUnchecked(hw, FUMO_NVM_VERSION, 0);
+    const uint16_t version = ReadWordUnchecked(hw, FUMO_NVM_VERSION);
     fw_vers->eep_major = static_cast<uint16_t>(version >> 12);
     if (decimalMinor) {
         // The minor byte holds two decimal digits.
@@ -375,8 +380,8 @@ void fumo_get_fw_version(fumo_hw *hw, fumo_fw_version *fw_vers)
         fw_vers->eep_minor = static_cast<uint16_t>((version >> 4) & 0xFF);
         fw_vers->eep_build = static_cast<uint16_t>(version & 0xF);
     }
-    const uint16_t etrackLow = ReadWordUnchecked(hw, FUMO_NVM_ETRACK_WORD, 0);
-    const uint16_t etrackHigh = ReadWordUnchecked(hw, FUMO_NVM_ETRACK_HIWORD, 0);
+    const uint16_t etrackLow = ReadWordUnchecked(hw, FUMO_NVM_ETRACK_WORD);
+    const uint16_t etrackHigh = ReadWordUnchecked(hw, FUMO_NVM_ETRACK_HIWORD);
     if ((etrackHigh & kEtrackFormatMask) == kEtrackHighFirst) {
         fw_vers->etrack_id = (static_cast<uint32_t>(etrackHigh) << 16) | etrackLow;
     } else if ((etrackHigh & kEtrackAbsentBit) == 0) {
