@@ -256,7 +256,8 @@ TEST_F(OlviNvmSimEepromTest, APartThatStopsAnsweringFailsAndTheGrantIsGivenBack)
         part.Part().fault = c.Fault;
         DebugCapture debug(FUMO_DBG_INFO);
         uint16_t data[2] = {0x1111, 0x2222};
-        const int32_t status = c.Write ? fumo_write_nvm(&part.Hw(), 10, 2, data) : fumo_read_nvm(&part.Hw(), 10, 2, data);
+        const int32_t status =
+            c.Write ? fumo_write_nvm(&part.Hw(), 10, 2, data) : fumo_read_nvm(&part.Hw(), 10, 2, data);
         EXPECT_EQ(FUMO_ERR_NVM, status);
         EXPECT_NE(std::string::npos, debug.Text().find(c.Message));
         EXPECT_FALSE(part.Requested());

@@ -136,7 +136,8 @@ TEST_F(OlviNvmWordsTest, TheUpdateWritesOnlyTheChecksumWordAndNothingAfterAFaile
         const char *Message;
     };
     const Case cases[] = {
-        {"read of word 0x20 fails", true, "fumo_update_nvm_checksum_generic: NVM Read Error while updating checksum.\n"},
+        {"read of word 0x20 fails", true,
+         "fumo_update_nvm_checksum_generic: NVM Read Error while updating checksum.\n"},
         {"write fails", false, "fumo_update_nvm_checksum_generic: NVM Write Error while updating checksum.\n"},
     };
     for (const Case &c : cases) {
@@ -307,8 +308,10 @@ TEST_F(OlviNvmWordsTest, RawPbaCopiesCheckTheImageAndTheBlockBeforeTheyTouchAnyt
     EXPECT_EQ(FUMO_NVM_PBA_PTR_GUARD, record.word[0]);
     EXPECT_EQ(0x20, record.word[1]);
     EXPECT_EQ(0, std::memcmp(buffer, block, sizeof(block)));
-    EXPECT_EQ(FUMO_ERR_PARAM, fumo_read_pba_raw(&hw(), image.data(), 0x40, 3, &record)) << "block longer than the buffer";
-    EXPECT_EQ(FUMO_ERR_PARAM, fumo_read_pba_raw(&hw(), image.data(), 0x24, 8, &record)) << "block ends at the image end";
+    EXPECT_EQ(FUMO_ERR_PARAM, fumo_read_pba_raw(&hw(), image.data(), 0x40, 3, &record))
+        << "block longer than the buffer";
+    EXPECT_EQ(FUMO_ERR_PARAM, fumo_read_pba_raw(&hw(), image.data(), 0x24, 8, &record))
+        << "block ends at the image end";
     fumo_pba_record noBuffer{{0, 0}, nullptr};
     EXPECT_EQ(FUMO_ERR_PARAM, fumo_read_pba_raw(&hw(), image.data(), 0x40, 8, &noBuffer));
     EXPECT_EQ(FUMO_ERR_PARAM, fumo_read_pba_raw(&hw(), image.data(), 0x40, 8, nullptr));
