@@ -630,6 +630,22 @@ TEST_F(OlviNvmWordsTest, TheTableWalkKeepsPresentValidBlocksOfTheWantedTypes)
         << "two blocks for room for one";
 }
 
+TEST_F(OlviNvmWordsTest, Q73BlocksAreNotHandledAsGenericOnes)
+{
+    // Q73 keeps its blocks its own way; the generic routines refuse them
+    // rather than read or merge the wrong words.
+    hw().mac.type = fumo_Q73;
+    Word(0x300) = 0x1234;
+    uint16_t saved[2] = {0xFFFF, 0xFFFF};
+    fumo_protected_block block = Block(0x300, 0x0001, false, 0, 2, 0xFFFF, saved);
+    store_.Reads = 0;
+    EXPECT_EQ(FUMO_NOT_IMPLEMENTED, fumo_read_protected_blocks(&hw(), &block, 1, nullptr, 0));
+    EXPECT_EQ(FUMO_NOT_IMPLEMENTED, fumo_write_protected_blocks(&hw(), &block, 1, nullptr, 0));
+    EXPECT_EQ(0u, store_.Reads);
+    EXPECT_TRUE(store_.Written.empty());
+    EXPECT_EQ(0xFFFF, saved[0]);
+}
+
 TEST_F(OlviNvmWordsTest, TheDefaultTableCarriesTheGenericProtectedBlockRoutines)
 {
     fumo_hw fresh{};
