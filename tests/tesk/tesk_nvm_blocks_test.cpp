@@ -305,6 +305,54 @@ TEST(TeskProtectedBlocksJ47, FiltersResolveToEntriesWithTheirSizes)
     }
 }
 
+TEST(TeskProtectedBlocksJ47, EveryRowWhenEverySectionExists)
+{
+    TeskNvmRig rig(Kilo());
+    const struct {
+        uint16_t Word;
+        uint16_t Section;
+    } pointers[] = {{0x06, 0x100}, {0x07, 0x140}, {0x08, 0x150}, {0x09, 0x160}, {0x0A, 0x170}, {0x17, 0x180},
+                    {0x20, 0x1C0}, {0x27, 0x1F0}, {0x28, 0x1FA}, {0x2F, 0x200}, {0x37, 0x0C0}};
+    for (const auto &p : pointers) {
+        rig.Nvm.SetWord(p.Word, p.Section);
+    }
+    rig.Nvm.SetWord(0x180, 9);
+    rig.Nvm.SetWord(0x1C0, 0x4C56);
+    const Resolved r = Resolve(rig.Hw(), 0xFFFFFFFFu);
+    ASSERT_EQ(TESK_SUCCESS, r.Status);
+    ASSERT_EQ(TESK_PROTECTED_BLOCKS_J47_COUNT, r.Count);
+    const struct {
+        size_t Row;
+        uint32_t Index;
+        uint32_t Category;
+        bool Pointer;
+        uint32_t Offset;
+        uint32_t Size;
+        uint16_t Mask;
+    } rows[] = {
+        {0, 0x09, 0x1, true, 0x01, 3, 0xFFFF},       {2, 0x17, 0x80, true, 0x00, 5, 0xFFFF},
+        {5, 0x30, 0x40, false, 0x00, 7, 0xFFFF},     {7, 0x38, 0x20, false, 0x00, 1, 0x01EF},
+        {8, 0x20, 0x1000, true, 0x00, 38, 0xFFFF},   {9, 0x01, 0x20, false, 0x00, 1, 0x8F0A},
+        {13, 0x07, 0x8000, true, 0x02, 1, 0x0008},   {21, 0x2F, 0x100000, true, 0x00, 512, 0xFFFF},
+        {22, 0x06, 0x200000, true, 0x08, 1, 0x0001}, {23, 0x06, 0x2000, true, 0x0A, 1, 0x0020},
+        {30, 0x25, 0x20, false, 0x00, 2, 0xFFFF},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE("row " + std::to_string(row.Row));
+        const tesk_protected_block &b = r.List[row.Row];
+        EXPECT_EQ(row.Index, b.index);
+        EXPECT_EQ(row.Category, b.category);
+        EXPECT_EQ(row.Pointer, b.pointer);
+        EXPECT_EQ(row.Offset, b.offset);
+        EXPECT_EQ(row.Size, b.size);
+        EXPECT_EQ(row.Mask, b.word_mask);
+    }
+    // A device that stops answering fails the resolution with its status.
+    rig.Nvm.EerdCompletions = 0;
+    uint32_t count = 0;
+    EXPECT_EQ(TESK_ERR_EEPROM, tesk_get_protected_blocks_J47(rig.Hw(), nullptr, &count, 0x1, nullptr, 0));
+}
+
 TEST(TeskProtectedBlocksJ47, MacAddressBlocksReadFromTheDevice)
 {
     TeskNvmRig rig(Kilo());
