@@ -80,6 +80,23 @@ struct SimAdapter {
     bool deadWindow = false;
     uint8_t powerState = 0;
     bool registerWriteLog = false;
+    // 1g: the serial EEPROM (sim_fw1_eeprom.h): its kind ("" the part the
+    // generation comes with, "spi", "microwire" or "none"), size in words,
+    // address bits and SPI page bytes (0: from the kind and size), the
+    // programming time of a write, an image file of its words, and what
+    // the words built without one hold: the MAC address (default
+    // 00:1B:21:<bus>:<device>:<function << 4>), the PBA, the version word
+    // 5 and the ETrack ID.
+    std::string eepromKind;
+    uint32_t eepromWords = 0;
+    uint32_t eepromAddressBits = 0;
+    uint32_t eepromPageBytes = 0;
+    uint32_t eepromWriteMicroseconds = 0;
+    std::string eepromImage;
+    uint8_t macAddress[6] = {0x00, 0x1B, 0x21, 0, 0, 0};
+    std::string eepromPba = "123456-0AB";
+    uint16_t eepromVersion = 0x2010;
+    uint32_t eepromEtrack = 0x80000A5C;
 };
 
 struct SimHost {

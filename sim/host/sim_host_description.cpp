@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "sim_fw1_eeprom.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_ini.h"
@@ -135,6 +136,31 @@ bool ParseCages(const std::string &value, std::vector<uint8_t> *cages)
     return !cages->empty();
 }
 
+// "xx:xx:xx:xx:xx:xx" in hexadecimal.
+bool ParseMacAddress(const std::string &text, uint8_t *mac)
+{
+    unsigned bytes[6] = {};
+    char tail = 0;
+    if (text.size() != 17 || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &bytes[0], &bytes[1], &bytes[2],
+                                         &bytes[3], &bytes[4], &bytes[5], &tail) != 6) {
+        return false;
+    }
+    for (int i = 0; i < 6; i++) {
+        if ((i < 5 && text[3 * i + 2] != ':') || !std::isxdigit(static_cast<unsigned char>(text[3 * i])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[3 * i + 1]))) {
+            return false;
+        }
+        mac[i] = static_cast<uint8_t>(bytes[i]);
+    }
+    return true;
+}
+
+// A file of the host: letters, digits, '.', '_', '-' and '/', no "..".
+bool IsHostFileName(const std::string &text)
+{
+    return IsName(text, "._-/", 255) && text.find("..") == std::string::npos;
+}
+
 // One key of an [adapter] section; false for a bad value or unknown key.
 bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &value, bool *known)
 {
@@ -209,6 +235,27 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "read_only_seed") return SetNumber(value, &a->readOnlySeed);
     if (key == "dead_window") return ParseBool(value, &a->deadWindow);
     if (key == "register_write_log") return ParseBool(value, &a->registerWriteLog);
+    if (key == "eeprom") {
+        a->eepromKind = value;
+        return value == "spi" || value == "microwire" || value == "none";
+    }
+    if (key == "eeprom_words") return SetNumber(value, &a->eepromWords) && a->eepromWords != 0;
+    if (key == "eeprom_address_bits") return SetNumber(value, &a->eepromAddressBits) && a->eepromAddressBits != 0;
+    if (key == "eeprom_page") return SetNumber(value, &a->eepromPageBytes) && a->eepromPageBytes != 0;
+    if (key == "eeprom_write_us") {
+        return SetNumber(value, &a->eepromWriteMicroseconds) && a->eepromWriteMicroseconds <= 1000000;
+    }
+    if (key == "eeprom_image") {
+        a->eepromImage = value;
+        return IsHostFileName(value);
+    }
+    if (key == "eeprom_pba") {
+        a->eepromPba = value;
+        return IsName(value, "-", 20);
+    }
+    if (key == "eeprom_version") return SetNumber(value, &a->eepromVersion);
+    if (key == "eeprom_etrack") return SetNumber(value, &a->eepromEtrack);
+    if (key == "mac_address") return ParseMacAddress(value, a->macAddress);
     if (key == "power_state") {
         a->powerState = value == "d3" ? 3 : 0;
         return value == "d0" || value == "d3";
@@ -330,6 +377,18 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     }
     if (!procGiven) {
         adapter->procListed = adapter->legacy;
+    }
+    if (SimIniGet(section, "mac_address") == nullptr) {
+        adapter->macAddress[3] = adapter->bus;
+        adapter->macAddress[4] = adapter->device;
+        adapter->macAddress[5] = static_cast<uint8_t>(adapter->function << 4);
+    }
+    if (adapter->family == "1g") {
+        const std::string why = SimFw1EepromCheck(*adapter);
+        if (!why.empty()) {
+            *error = where + " has an EEPROM it cannot carry: " + why;
+            return false;
+        }
     }
     uint64_t devfn = static_cast<uint64_t>(adapter->device) | (static_cast<uint64_t>(adapter->function) << 5);
     if (SimIniGet(section, "serial") == nullptr) {

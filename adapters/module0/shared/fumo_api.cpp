@@ -3,6 +3,8 @@
 // its register access.
 #include "fumo_api.h"
 
+#include "fumo_q17.h"
+
 #include "devicegen_ops_i.h"
 #include "kepos_debug.h"
 #include "kepregister.h"
@@ -29,14 +31,14 @@ constexpr LegacyRegisterRow kLegacyRegisters[] = {
 };
 
 // The generation initializer that fumo_setup_init_funcs runs for a MAC type:
-// it fills the first slot of each part for the generation. The generations'
-// code is not built yet, so every row is empty and the set-up leaves the
-// generic defaults in place.
+// it fills the first slot of each part for the generation. Rows of
+// generations whose code is not built yet are empty, and the set-up leaves
+// the generic defaults in place for them.
 typedef void (*FumoGenerationInitializer)(fumo_hw *hw);
 
 constexpr FumoGenerationInitializer kGenerationInitializers[fumo_num_macs] = {
     nullptr, // fumo_undefined
-    nullptr, // fumo_Q17: fumo_init_function_pointers_Q17
+    fumo_init_function_pointers_Q17, // fumo_Q17
     nullptr, // fumo_Q19: fumo_init_function_pointers_Q19
     nullptr, // fumo_Q30: fumo_init_function_pointers_Q19
     nullptr, // fumo_Q13: fumo_init_function_pointers_Q13

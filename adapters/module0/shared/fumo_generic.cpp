@@ -5,7 +5,9 @@
 #include "fumo_generic.h"
 
 #include "fumo_api.h"
+#include "fumo_mac.h"
 #include "fumo_mbx.h"
+#include "fumo_nvm.h"
 
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -31,10 +33,11 @@ constexpr uint8_t kMdiX = 2;
 
 void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
 
-// Receive-address register pair of an entry.
-uint32_t RarLow(uint32_t Index)
+// Receive-address register pair of an entry; the table's base is moved in
+// the oldest register layout.
+uint32_t RarLow(const fumo_hw *hw, uint32_t Index)
 {
-    return Index < kRarLowEntries ? kRal0 + 8 * Index : kRarHighBase + 8 * Index;
+    return Index < kRarLowEntries ? fumo_array_register_base(hw, kRal0) + 8 * Index : kRarHighBase + 8 * Index;
 }
 
 } // namespace
@@ -172,9 +175,9 @@ int32_t fumo_rar_set_generic(fumo_hw *hw, uint8_t *addr, uint32_t index)
     if (low != 0 || high != 0) {
         high |= kRahAddressValid;
     }
-    fumo_write_reg(hw, RarLow(index), low);
+    fumo_write_reg(hw, RarLow(hw, index), low);
     fumo_write_flush(hw);
-    fumo_write_reg(hw, RarLow(index) + 4, high);
+    fumo_write_reg(hw, RarLow(hw, index) + 4, high);
     fumo_write_flush(hw);
     return FUMO_SUCCESS;
 }
@@ -215,8 +218,6 @@ void fumo_reload_nvm_generic(fumo_hw *hw)
 }
 
 // ---- Generic default tables -----------------------------------------------------------
-// Slots whose generic routine belongs to code not built yet stay empty and
-// get their dispatch function's empty answer: the protected-block routines.
 
 void fumo_init_mac_ops_generic(fumo_hw *hw)
 {
@@ -301,10 +302,11 @@ void fumo_init_nvm_ops_generic(fumo_hw *hw)
     nvm.valid_led_default = fumo_null_led_default;
     nvm.validate = fumo_null_ops_generic;
     nvm.write = fumo_null_write_nvm;
-    nvm.get_protected_block_size = nullptr;
+    nvm.get_protected_block_size = fumo_get_protected_block_size_generic;
+    // The generations that keep blocks install their own table.
     nvm.get_protected_blocks = nullptr;
-    nvm.read_protected_blocks = nullptr;
-    nvm.write_protected_blocks = nullptr;
+    nvm.read_protected_blocks = fumo_read_protected_blocks_generic;
+    nvm.write_protected_blocks = fumo_write_protected_blocks_generic;
 }
 
 void fumo_init_mbx_ops_generic(fumo_hw *hw)

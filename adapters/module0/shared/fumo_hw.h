@@ -54,6 +54,12 @@
 #define FUMO_MEDIA_TYPE_FIBER 2u
 #define FUMO_MEDIA_TYPE_INTERNAL_SERDES 3u
 
+// fumo_phy_part.type
+#define FUMO_PHY_TYPE_NONE 1u
+
+// fumo_bus_part.type
+#define FUMO_BUS_TYPE_PCI 1u
+
 // fumo_nvm_part.type
 #define FUMO_NVM_UNKNOWN 0u
 #define FUMO_NVM_NONE 1u
