@@ -404,6 +404,55 @@ TEST_F(OlviEeprom, TrialOnAWordHoldingThePatternWritesTheOtherOne)
     EXPECT_EQ(std::make_pair(63u, uint16_t{0xA5A5}), m_part.WriteLog.back());
 }
 
+// Choosing an SPI type brings the address-size bits of EECD in line on the
+// MACs that have them, and leaves EECD alone elsewhere.
+TEST_F(OlviEeprom, SpiChoiceSyncsTheEecdAddressSize)
+{
+    struct Row {
+        uint64_t MacId;
+        OLVI_EEPROM_TYPE Type;
+        uint32_t Before;
+        uint32_t After;
+    };
+    const uint32_t other = OLVI_EECD_PRESENT;
+    const Row rows[] = {
+        {KEP_MAC_TYPE_1G_64, OLVI_EEPROM_SPI_16, other | OLVI_EECD_ADDRESS_8, other | OLVI_EECD_ADDRESS_16},
+        {KEP_MAC_TYPE_1G_64, OLVI_EEPROM_SPI_8, other | OLVI_EECD_ADDRESS_16, other | OLVI_EECD_ADDRESS_8},
+        {KEP_MAC_TYPE_1G_40, OLVI_EEPROM_SPI_16, OLVI_EECD_ADDRESS_8, OLVI_EECD_ADDRESS_16},
+        {KEP_MAC_TYPE_1G_64, OLVI_EEPROM_SPI_16, other | OLVI_EECD_ADDRESS_16, other | OLVI_EECD_ADDRESS_16},
+        {KEP_MAC_TYPE_1G_64, OLVI_EEPROM_SPI_16, OLVI_EECD_ADDRESS_8 | OLVI_EECD_ADDRESS_16,
+         OLVI_EECD_ADDRESS_8 | OLVI_EECD_ADDRESS_16},
+        {KEP_MAC_TYPE_1G_20, OLVI_EEPROM_SPI_16, OLVI_EECD_ADDRESS_8, OLVI_EECD_ADDRESS_8},
+        {KEP_MAC_TYPE_1G_13, OLVI_EEPROM_MICROWIRE_8, OLVI_EECD_ADDRESS_16, OLVI_EECD_ADDRESS_16},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(::testing::Message() << "MAC id " << row.MacId << " type " << row.Type << std::hex
+                                          << " EECD 0x" << row.Before);
+        Open(row.MacId, fumo_Q61);
+        m_registers[OLVI_REGISTER_EECD] = row.Before;
+        _KepOlviSetEepromType(m_adapter.Record(), row.Type);
+        EXPECT_EQ(row.After, m_registers[OLVI_REGISTER_EECD]);
+    }
+    // The settings both records take from the choice.
+    _KepOlviSetEepromType(m_adapter.Record(), OLVI_EEPROM_SPI_16);
+    EXPECT_EQ(FUMO_NVM_EEPROM_SPI, Hw().nvm.type);
+    EXPECT_EQ(0x4000u, Hw().nvm.word_size);
+    EXPECT_EQ(32u, Hw().nvm.page_size);
+    EXPECT_EQ(8u, Hw().nvm.opcode_bits);
+    EXPECT_EQ(1u, Hw().nvm.delay_usec);
+    EXPECT_EQ(KEP_EEPROM_KIND_SPI, Info().Kind);
+    EXPECT_EQ(32u, Info().PageSize);
+    _KepOlviSetEepromType(m_adapter.Record(), OLVI_EEPROM_SPI_8);
+    EXPECT_EQ(8u, Hw().nvm.opcode_bits) << "kept from the SPI 16 choice";
+    EXPECT_EQ(256u, Hw().nvm.word_size);
+    _KepOlviSetEepromType(m_adapter.Record(), OLVI_EEPROM_MICROWIRE_6);
+    EXPECT_EQ(FUMO_NVM_EEPROM_MICROWIRE, Hw().nvm.type);
+    EXPECT_EQ(64u, Info().SizeInWords);
+    EXPECT_EQ(8u, Info().PageSize) << "kept";
+    EXPECT_EQ(50u, Hw().nvm.delay_usec);
+    EXPECT_EQ(3u, Hw().nvm.opcode_bits);
+}
+
 // ---- Words ----------------------------------------------------------------------------------
 
 TEST_F(OlviEeprom, WordAndBufferAccessStayInsideThePart)
