@@ -80,9 +80,10 @@ bool _KepOlviIsEepromWord12Locked(KEP_ADAPTER_HANDLE Handle);
 
 // ---- Detection ----------------------------------------------------------------------------
 
-// Fills the EEPROM description; Forced runs the trial search even when the
-// stored settings work. Always 0: a detection that finds nothing leaves the
-// last type tried in the record.
+// Fills the EEPROM description; Forced goes to the type search without
+// first trusting the stored settings. 0 for every outcome (a detection that
+// finds nothing leaves the last type tried in the record); only a foreign
+// handle is refused.
 KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE Handle, bool Forced);
 bool _KepOlviAreStoredSettingsWorkable(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepOlviDetermineEepromType(KEP_ADAPTER_STRUCTURE *Adapter);
