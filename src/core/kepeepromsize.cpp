@@ -47,8 +47,14 @@ KEP_STATUS _KepGenericDetectEepromSize(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t 
         }
         // The kept word goes back to the word that was marked, also when
         // the marker did not read back there.
+        // The family's word write may refuse an index beyond the record's
+        // size, which already holds the size found: the candidate size
+        // stays in force for the write-back.
         if (markedWord) {
+            const uint32_t found = info.SizeInWords;
+            info.SizeInWords = candidate;
             (void)KepWriteEeprom16(handle, marked, kept);
+            info.SizeInWords = found;
         }
         if (info.SizeInWords <= candidate) {
             break;

@@ -20,6 +20,7 @@
 #include "kepphynvm.h"
 #include "kepregister.h"
 #include "module0.h"
+#include "olvi_eeprom.h"
 #include "olvi_i.h"
 #include "olvi_standins.h"
 #include "olvi_table.h"
@@ -555,7 +556,7 @@ KEP_STATUS _KepOlviSetupSharedCode(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Init
         }
         (void)fumo_init_mac_params(hw);
         if ((InitFlags & OLVI_INIT_NVM) != 0) {
-            (void)Tolerated(_KepOlviDetectAndIdEeprom(Adapter));
+            (void)_KepOlviDetectAndIdEeprom(Adapter, false);
         }
         if (!OlviIsLom(macId)) {
             (void)Tolerated(_KepOlviSetupPhyOps(Adapter));

@@ -18,7 +18,6 @@ KEP_STATUS _KepOlviSetFlswRegisters(KEP_ADAPTER_HANDLE) { return _KepOlviStepNot
 KEP_STATUS _KepOlviGetFlashSize(KEP_ADAPTER_HANDLE, uint32_t *) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepQ70InstallFlashOperations(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepQ71InstallFlashOperations(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetupPhyOps(KEP_ADAPTER_STRUCTURE *) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviInstallFamilyFunctionPointers(KEP_ADAPTER_STRUCTURE *) { return _KepOlviStepNotBuilt(__func__); }

@@ -1,5 +1,5 @@
 // Bring-up and release steps whose routines belong to later parts of the
-// module (flash and EEPROM identification, PHY and link set-up, packet
+// module (flash identification, PHY and link set-up, packet
 // buffer, start/stop/reset, queue resources, feature defaults). Until those
 // are built each answers KEP_STATUS_NOT_IMPLEMENTED from one place
 // (_KepOlviStepNotBuilt), and initialization goes on without the step.
@@ -17,7 +17,6 @@
 [[nodiscard]] KEP_STATUS _KepOlviGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 [[nodiscard]] KEP_STATUS _KepQ70InstallFlashOperations(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepQ71InstallFlashOperations(KEP_ADAPTER_HANDLE Handle);
-[[nodiscard]] KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviSetupPhyOps(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepOlviInstallFamilyFunctionPointers(KEP_ADAPTER_STRUCTURE *Adapter);

@@ -14,6 +14,7 @@
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "module0.h"
+#include "olvi_eeprom.h"
 #include "olvi_i.h"
 #include "olvi_standins.h"
 
