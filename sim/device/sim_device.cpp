@@ -371,6 +371,20 @@ bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, 
                                      offset, const_cast<uint8_t *>(data), length);
 }
 
+void SimDeviceStampNvm(SimDevice *device, SimNvmStamp *stamp)
+{
+    stamp->generation = device->nvmGeneration;
+    // The file is opened by the first access; until then nothing is stamped.
+    if (!SimStampDescriptor(device->nvmDescriptor, &stamp->file)) {
+        stamp->file = SimFileStamp();
+    }
+}
+
+bool SimDeviceNvmUnchanged(const SimDevice *device, const SimNvmStamp &stamp)
+{
+    return stamp.generation == device->nvmGeneration && SimDescriptorUnchanged(device->nvmDescriptor, stamp.file);
+}
+
 bool SimDeviceConfigRead(SimDevice *device, uint32_t index, uint32_t *value)
 {
     const SimFamilyModel *model = ModelOf(device);

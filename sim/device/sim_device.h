@@ -77,6 +77,17 @@ void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *re
 // range leaves the image.
 bool SimDeviceReadNvm(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length);
 bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, uint32_t length);
+// What the NVM image was like at a moment: this process's write count and
+// the open file's stamp. Taken before reading what depends on the image;
+// the image is unchanged since when neither this process nor another one
+// has written it (SimFileUnchanged's rule: an unsettled stamp proves no
+// such thing).
+struct SimNvmStamp {
+    uint64_t generation = 0;
+    SimFileStamp file;
+};
+void SimDeviceStampNvm(SimDevice *device, SimNvmStamp *stamp);
+bool SimDeviceNvmUnchanged(const SimDevice *device, const SimNvmStamp &stamp);
 
 // State file of the adapter ("<host>/state/<adapter>/<name>").
 std::string SimDeviceStateFile(const SimAdapter &adapter, const char *name);
