@@ -55,6 +55,7 @@ struct DeviceTable {
     std::unordered_multimap<uint64_t, const SimAdapter *> byHandle;
     bool handlesIndexed = false;
     const SimAdapter *lastFound = nullptr; // the adapter the last handle lookup found
+    const char *lastDriver = nullptr;      // the driver name that lookup was given
     SimDevice *lastDevice = nullptr;       // the device the last lookup by record found
     void Clear()
     {
@@ -66,6 +67,7 @@ struct DeviceTable {
         byHandle.clear();
         handlesIndexed = false;
         lastFound = nullptr;
+        lastDriver = nullptr;
         lastDevice = nullptr;
     }
     ~DeviceTable() { Clear(); }
@@ -236,6 +238,7 @@ namespace {
     for (auto found = first; driver != nullptr && found != last; ++found) {
         if (found->second->driver == driver) {
             table.lastFound = found->second;
+            table.lastDriver = driver;
             return found->second;
         }
     }
@@ -257,8 +260,11 @@ const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
 {
     // Every register access of a native driver comes here.
     DeviceTable &table = Devices();
+    // The same driver name as at the access before is nearly always the same
+    // text in the same place (a registration's): only another place is compared.
     if (table.lastFound != nullptr && table.lastFound->deviceHandle == handle && driver != nullptr &&
-        std::strcmp(table.lastFound->driver.c_str(), driver) == 0) {
+        (driver == table.lastDriver || std::strcmp(table.lastFound->driver.c_str(), driver) == 0)) {
+        table.lastDriver = driver;
         return table.lastFound; // the same adapter as at the access before
     }
     return FindAdapterByHandle(table, driver, handle);

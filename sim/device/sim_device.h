@@ -40,6 +40,9 @@ SimDevice *SimDeviceOf(const SimAdapter &adapter);
 // The adapter whose driver is `driver` and whose native device handle is
 // `handle`, or null. Both lookups take constant time on a host of many
 // adapters: the devices and the handles are indexed once per loaded host.
+// The name is known again by its address, so the text at an address given
+// once must not change while the host is loaded (a literal, a
+// registration's or an adapter's name).
 const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle);
 void SimDeviceReset(void);
 
