@@ -146,25 +146,38 @@ bool SaveRegisters(SimDevice *device)
     return SimWriteFile(SimDeviceStateFile(*device->adapter, "registers.txt"), text);
 }
 
-bool RegisterReadFails(const SimDevice *device, uint32_t offset)
+// The register_read_fail switch of a host with fault switches, out of line
+// (asked at every register read).
+[[gnu::noinline]] bool SwitchFailsRead(const SimDevice *device, uint32_t offset)
 {
-    if (SimHostCurrent().faults.empty()) {
-        return false; // the common case, asked at every register read
-    }
     std::string fault = SimHostFault(device->adapter->name, "register_read_fail");
     if (fault.empty()) {
         return false;
     }
     return fault == "all" || std::strtoul(fault.c_str(), nullptr, 0) == offset;
 }
+
+inline bool RegisterReadFails(const SimDevice *device, uint32_t offset)
+{
+    if (SimHostCurrent().faults.empty()) {
+        return false; // the common case
+    }
+    return SwitchFailsRead(device, offset);
+}
+
+[[gnu::noinline]] bool OutsideModelSpace(const SimDevice *device, uint32_t offset)
+{
+    const SimFamilyModel *model = ModelOf(device);
+    return model != nullptr && model->registerSpace != 0 && offset >= model->registerSpace;
+}
+
 // An offset beyond the register map the device's family decodes.
-bool OutsideRegisterSpace(const SimDevice *device, uint32_t offset)
+inline bool OutsideRegisterSpace(const SimDevice *device, uint32_t offset)
 {
     if (device->state != nullptr && device->state->registerSpace != 0) {
         return offset >= device->state->registerSpace;
     }
-    const SimFamilyModel *model = ModelOf(device);
-    return model != nullptr && model->registerSpace != 0 && offset >= model->registerSpace;
+    return OutsideModelSpace(device, offset);
 }
 } // namespace
 
