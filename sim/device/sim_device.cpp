@@ -174,10 +174,15 @@ inline bool RegisterReadFails(const SimDevice *device, uint32_t offset)
 // An offset beyond the register map the device's family decodes.
 inline bool OutsideRegisterSpace(const SimDevice *device, uint32_t offset)
 {
-    if (device->state != nullptr && device->state->registerSpace != 0) {
-        return offset >= device->state->registerSpace;
+    const SimDeviceState *state = device->state;
+    if (state == nullptr) {
+        return OutsideModelSpace(device, offset);
     }
-    return OutsideModelSpace(device, offset);
+    uint32_t space = state->registerSpace;
+    if (space == 0 && state->model != nullptr) {
+        space = state->model->registerSpace;
+    }
+    return space != 0 && offset >= space;
 }
 } // namespace
 
