@@ -274,18 +274,31 @@ SimDevice *SimDeviceOf(const SimAdapter &adapter)
     return FindDevice(table, adapter);
 }
 
-const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
+namespace {
+// The same handle as at the access before, with the driver's name from
+// another place: the name's text decides.
+[[gnu::noinline]] const SimAdapter *FindByNameText(DeviceTable &table, const char *driver, uint64_t handle)
 {
-    // Every register access of a native driver comes here.
-    DeviceTable &table = Devices();
-    // The same driver name as at the access before is nearly always the same
-    // text in the same place (a registration's): only another place is compared.
     if (table.lastFound != nullptr && table.lastFound->deviceHandle == handle && driver != nullptr &&
-        (driver == table.lastDriver || std::strcmp(table.lastFound->driver.c_str(), driver) == 0)) {
+        std::strcmp(table.lastFound->driver.c_str(), driver) == 0) {
         table.lastDriver = driver;
-        return table.lastFound; // the same adapter as at the access before
+        return table.lastFound;
     }
     return FindAdapterByHandle(table, driver, handle);
+}
+} // namespace
+
+const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
+{
+    // Every register access of a native driver comes here. The same driver
+    // name as at the access before is nearly always the same text in the
+    // same place (a registration's): only another place is compared.
+    DeviceTable &table = Devices();
+    if (table.lastFound != nullptr && table.lastFound->deviceHandle == handle && driver != nullptr &&
+        driver == table.lastDriver) {
+        return table.lastFound; // the same adapter as at the access before
+    }
+    return FindByNameText(table, driver, handle);
 }
 
 void SimDeviceReset(void) { Devices().Clear(); }
