@@ -12,15 +12,25 @@
 #include "sim_host.h"
 
 namespace {
+// A folder that is there must be a real folder (not a link); one that is
+// not is made. Looked at before it is made: nearly every folder asked for
+// is there already (the state folders are asked for at every state write).
 bool MakeOneDirectory(const std::string &path)
 {
+    struct stat info = {};
+    if (lstat(path.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode);
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
     if (mkdir(path.c_str(), 0700) == 0) {
         return true;
     }
     if (errno != EEXIST) {
         return false;
     }
-    struct stat info = {};
+    // Made by another process in between.
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
