@@ -55,6 +55,7 @@ struct DeviceTable {
     std::unordered_multimap<uint64_t, const SimAdapter *> byHandle;
     bool handlesIndexed = false;
     const SimAdapter *lastFound = nullptr; // the adapter the last handle lookup found
+    const char *lastDriver = nullptr;      // the driver name that lookup was given
     SimDevice *lastDevice = nullptr;       // the device the last lookup by record found
     void Clear()
     {
@@ -66,6 +67,7 @@ struct DeviceTable {
         byHandle.clear();
         handlesIndexed = false;
         lastFound = nullptr;
+        lastDriver = nullptr;
         lastDevice = nullptr;
     }
     ~DeviceTable() { Clear(); }
@@ -144,25 +146,43 @@ bool SaveRegisters(SimDevice *device)
     return SimWriteFile(SimDeviceStateFile(*device->adapter, "registers.txt"), text);
 }
 
-bool RegisterReadFails(const SimDevice *device, uint32_t offset)
+// The register_read_fail switch of a host with fault switches, out of line
+// (asked at every register read).
+[[gnu::noinline]] bool SwitchFailsRead(const SimDevice *device, uint32_t offset)
 {
-    if (SimHostCurrent().faults.empty()) {
-        return false; // the common case, asked at every register read
-    }
     std::string fault = SimHostFault(device->adapter->name, "register_read_fail");
     if (fault.empty()) {
         return false;
     }
     return fault == "all" || std::strtoul(fault.c_str(), nullptr, 0) == offset;
 }
-// An offset beyond the register map the device's family decodes.
-bool OutsideRegisterSpace(const SimDevice *device, uint32_t offset)
+
+inline bool RegisterReadFails(const SimDevice *device, uint32_t offset)
 {
-    if (device->state != nullptr && device->state->registerSpace != 0) {
-        return offset >= device->state->registerSpace;
+    if (SimHostCurrent().faults.empty()) {
+        return false; // the common case
     }
+    return SwitchFailsRead(device, offset);
+}
+
+[[gnu::noinline]] bool OutsideModelSpace(const SimDevice *device, uint32_t offset)
+{
     const SimFamilyModel *model = ModelOf(device);
     return model != nullptr && model->registerSpace != 0 && offset >= model->registerSpace;
+}
+
+// An offset beyond the register map the device's family decodes.
+inline bool OutsideRegisterSpace(const SimDevice *device, uint32_t offset)
+{
+    const SimDeviceState *state = device->state;
+    if (state == nullptr) {
+        return OutsideModelSpace(device, offset);
+    }
+    uint32_t space = state->registerSpace;
+    if (space == 0 && state->model != nullptr) {
+        space = state->model->registerSpace;
+    }
+    return space != 0 && offset >= space;
 }
 } // namespace
 
@@ -236,6 +256,7 @@ namespace {
     for (auto found = first; driver != nullptr && found != last; ++found) {
         if (found->second->driver == driver) {
             table.lastFound = found->second;
+            table.lastDriver = driver;
             return found->second;
         }
     }
@@ -253,15 +274,31 @@ SimDevice *SimDeviceOf(const SimAdapter &adapter)
     return FindDevice(table, adapter);
 }
 
-const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
+namespace {
+// The same handle as at the access before, with the driver's name from
+// another place: the name's text decides.
+[[gnu::noinline]] const SimAdapter *FindByNameText(DeviceTable &table, const char *driver, uint64_t handle)
 {
-    // Every register access of a native driver comes here.
-    DeviceTable &table = Devices();
     if (table.lastFound != nullptr && table.lastFound->deviceHandle == handle && driver != nullptr &&
         std::strcmp(table.lastFound->driver.c_str(), driver) == 0) {
-        return table.lastFound; // the same adapter as at the access before
+        table.lastDriver = driver;
+        return table.lastFound;
     }
     return FindAdapterByHandle(table, driver, handle);
+}
+} // namespace
+
+const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
+{
+    // Every register access of a native driver comes here. The same driver
+    // name as at the access before is nearly always the same text in the
+    // same place (a registration's): only another place is compared.
+    DeviceTable &table = Devices();
+    if (table.lastFound != nullptr && table.lastFound->deviceHandle == handle && driver != nullptr &&
+        driver == table.lastDriver) {
+        return table.lastFound; // the same adapter as at the access before
+    }
+    return FindByNameText(table, driver, handle);
 }
 
 void SimDeviceReset(void) { Devices().Clear(); }
@@ -369,6 +406,20 @@ bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, 
     device->nvmGeneration++;
     return length == 0 || AccessFile(&device->nvmDescriptor, SimDeviceStateFile(*device->adapter, "nvm.bin"), true,
                                      offset, const_cast<uint8_t *>(data), length);
+}
+
+void SimDeviceStampNvm(SimDevice *device, SimNvmStamp *stamp)
+{
+    stamp->generation = device->nvmGeneration;
+    // The file is opened by the first access; until then nothing is stamped.
+    if (!SimStampDescriptor(device->nvmDescriptor, &stamp->file)) {
+        stamp->file = SimFileStamp();
+    }
+}
+
+bool SimDeviceNvmUnchanged(const SimDevice *device, const SimNvmStamp &stamp)
+{
+    return stamp.generation == device->nvmGeneration && SimDescriptorUnchanged(device->nvmDescriptor, stamp.file);
 }
 
 bool SimDeviceConfigRead(SimDevice *device, uint32_t index, uint32_t *value)

@@ -40,6 +40,9 @@ SimDevice *SimDeviceOf(const SimAdapter &adapter);
 // The adapter whose driver is `driver` and whose native device handle is
 // `handle`, or null. Both lookups take constant time on a host of many
 // adapters: the devices and the handles are indexed once per loaded host.
+// The name is known again by its address, so the text at an address given
+// once must not change while the host is loaded (a literal, a
+// registration's or an adapter's name).
 const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle);
 void SimDeviceReset(void);
 
@@ -77,6 +80,17 @@ void SimParseRegisters(const std::string &text, std::map<uint32_t, uint32_t> *re
 // range leaves the image.
 bool SimDeviceReadNvm(SimDevice *device, uint32_t offset, uint8_t *data, uint32_t length);
 bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, uint32_t length);
+// What the NVM image was like at a moment: this process's write count and
+// the open file's stamp. Taken before reading what depends on the image;
+// the image is unchanged since when neither this process nor another one
+// has written it (SimFileUnchanged's rule: an unsettled stamp proves no
+// such thing).
+struct SimNvmStamp {
+    uint64_t generation = 0;
+    SimFileStamp file;
+};
+void SimDeviceStampNvm(SimDevice *device, SimNvmStamp *stamp);
+bool SimDeviceNvmUnchanged(const SimDevice *device, const SimNvmStamp &stamp);
 
 // State file of the adapter ("<host>/state/<adapter>/<name>").
 std::string SimDeviceStateFile(const SimAdapter &adapter, const char *name);

@@ -39,7 +39,7 @@ int32_t RegisterAccess(SimDevice *device, uint8_t *record)
     return -EINVAL;
 }
 
-int32_t PciData(SimDevice *device, uint8_t *record)
+[[gnu::noinline]] int32_t PciData(SimDevice *device, uint8_t *record)
 {
     uint32_t offset = KepGetLe16(record + 4);
     uint32_t count = record[6];
@@ -118,16 +118,12 @@ int32_t Callback19(SimDevice *device, uint8_t *record)
     }
     return status;
 }
-} // namespace
 
-bool SimNativeDriverCallback(const char *driver, uint32_t callbackId, const uint8_t *deviceHandle, uint8_t *record)
+// The callbacks other than register access, out of line: nearly every
+// callback is a register access.
+[[gnu::noinline]] bool OtherCallback(const char *driver, uint32_t callbackId, SimDevice *device, uint8_t *record)
 {
-    const SimAdapter *adapter = SimDeviceFindByHandle(driver, KepGetLe64(deviceHandle));
-    SimDevice *device = adapter == nullptr ? nullptr : SimDeviceOf(*adapter);
     switch (callbackId) {
-    case SIM_CB_REGISTER:
-        SetStatus(record, kRegisterStatus, device == nullptr ? -ENODEV : Callback16(device, record));
-        return true;
     case SIM_CB_DEVICE_INFO:
         SetStatus(record, kInfoStatus, Callback17(driver, device, record));
         return true;
@@ -140,4 +136,16 @@ bool SimNativeDriverCallback(const char *driver, uint32_t callbackId, const uint
     default:
         return false;
     }
+}
+} // namespace
+
+bool SimNativeDriverCallback(const char *driver, uint32_t callbackId, const uint8_t *deviceHandle, uint8_t *record)
+{
+    const SimAdapter *adapter = SimDeviceFindByHandle(driver, KepGetLe64(deviceHandle));
+    SimDevice *device = adapter == nullptr ? nullptr : SimDeviceOf(*adapter);
+    if (callbackId == SIM_CB_REGISTER) {
+        SetStatus(record, kRegisterStatus, device == nullptr ? -ENODEV : Callback16(device, record));
+        return true;
+    }
+    return OtherCallback(driver, callbackId, device, record);
 }

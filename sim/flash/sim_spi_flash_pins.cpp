@@ -195,12 +195,17 @@ bool SimFlashStartBusy(SimDevice *device, const char *fault, uint64_t *left, boo
     return !*forever;
 }
 
-bool SimFlashReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
+namespace {
+// Whether the flash answers any register of the device: its pin register,
+// a window onto its bytes or the flash-software controller. A chip the
+// family drives from its own registers answers none (on every access).
+inline bool AnswersRegisters(const SimFlashLayout &layout)
 {
-    SimFlashChip *chip = SimFlashChipOf(device);
-    if (chip == nullptr) {
-        return false;
-    }
+    return (layout.pinRegister != 0 && !layout.familyPins) || layout.windowOffset != 0 || layout.flashSoftware;
+}
+
+[[gnu::noinline]] bool ReadChipRegister(SimDevice *device, SimFlashChip *chip, uint32_t offset, uint32_t *value)
+{
     if (chip->layout.pinRegister != 0 && offset == chip->layout.pinRegister && !chip->layout.familyPins) {
         *value = ReadPins(device, chip);
         return true;
@@ -215,12 +220,8 @@ bool SimFlashReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     return chip->layout.flashSoftware && SimFlswRead(device, chip, offset, value);
 }
 
-bool SimFlashWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
+[[gnu::noinline]] bool WriteChipRegister(SimDevice *device, SimFlashChip *chip, uint32_t offset, uint32_t value)
 {
-    SimFlashChip *chip = SimFlashChipOf(device);
-    if (chip == nullptr) {
-        return false;
-    }
     if (chip->layout.pinRegister != 0 && offset == chip->layout.pinRegister && !chip->layout.familyPins) {
         chip->latchLoaded = true;
         WritePins(device, chip, value);
@@ -233,6 +234,19 @@ bool SimFlashWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return true;
     }
     return chip->layout.flashSoftware && SimFlswWrite(device, chip, offset, value);
+}
+} // namespace
+
+bool SimFlashReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
+{
+    SimFlashChip *chip = SimFlashChipOf(device);
+    return chip != nullptr && AnswersRegisters(chip->layout) && ReadChipRegister(device, chip, offset, value);
+}
+
+bool SimFlashWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
+{
+    SimFlashChip *chip = SimFlashChipOf(device);
+    return chip != nullptr && AnswersRegisters(chip->layout) && WriteChipRegister(device, chip, offset, value);
 }
 
 bool SimFlashPinsRead(SimDevice *device, uint32_t *pins)

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "sim_device.h"
 #include "sim_fw_common.h"
 
 struct SimDevice;
@@ -209,6 +210,10 @@ struct SimFw100 {
     bool shadowRamDirty = false;
     std::vector<uint16_t> shadowRam;
     std::vector<uint8_t> shadowRamBytes; // what the shadow RAM was last loaded from
+    // Whether shadowRamBytes are the flash's copy (or its all ones) as the
+    // NVM image was when stamped, so that an unchanged image is not read again
+    bool shadowRamFromFlash = false;
+    SimNvmStamp shadowRamFlashStamp;
     // Module banks erased since their last activation (pointer words 0x42/0x44/0x46 as bits 0-2)
     uint32_t erasedBanks = 0;
     // Pending activation (persisted): control-word bank bits to flip at the next EMP reset

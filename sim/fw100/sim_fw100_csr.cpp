@@ -23,7 +23,7 @@ uint32_t Window(const SimFw100 *firmware, uint32_t offset)
 // What a stale or foreign owner left in window 1 (the csr_owner switch):
 // its marker, and a zero stamp (foreign: the mailbox is busy) or one far in
 // the future of any clock (stale: it counts as aged out).
-bool OwnerFault(const SimFw100 *firmware, uint32_t offset, uint32_t *value)
+[[gnu::noinline]] bool OwnerFault(const SimFw100 *firmware, uint32_t offset, uint32_t *value)
 {
     std::string owner = SimFwFaultValue(firmware->device, "csr_owner");
     if (owner.empty() || firmware->csrWindow[0] != SIM_FW100_CSR_FREE) {

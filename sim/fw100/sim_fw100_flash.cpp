@@ -41,20 +41,39 @@ bool SameWords(const std::vector<uint16_t> &words, const std::vector<uint8_t> &b
 
 // The running shadow RAM: its saved copy while it differs from the flash,
 // else the flash's valid copy, else all ones. Another process may have
-// changed either since the last load, so both are read again each time; the
-// words are rebuilt only when what was read differs from what they hold.
+// changed either since the last load, so the saved copy is read again each
+// time and the flash's copies unless the flash is unchanged since they were
+// read (its stamp); the words are rebuilt only when they differ from what
+// was read.
 void LoadShadowRam(SimFw100 *firmware)
 {
     std::vector<uint8_t> &bytes = firmware->shadowRamBytes;
-    bool saved = SimFwReadStateBytes(firmware->device, kShadowRamFile, &bytes) &&
-                 bytes.size() == SIM_FW100_SR_WORDS * 2;
+    const bool found = SimFwReadStateBytes(firmware->device, kShadowRamFile, &bytes);
+    const bool saved = found && bytes.size() == SIM_FW100_SR_WORDS * 2;
     firmware->shadowRamDirty = saved;
+    if (found) {
+        firmware->shadowRamFromFlash = false; // the bytes read are the saved file's
+    }
+    if (!saved && firmware->shadowRamFromFlash &&
+        SimDeviceNvmUnchanged(firmware->device, firmware->shadowRamFlashStamp)) {
+        if (!SameWords(firmware->shadowRam, bytes)) {
+            firmware->shadowRam = SimFw100WordsOf(bytes);
+        }
+        return;
+    }
+    firmware->shadowRamFromFlash = false;
+    if (!saved) {
+        SimDeviceStampNvm(firmware->device, &firmware->shadowRamFlashStamp);
+    }
     int copy = SimFw100ValidSrCopy(firmware);
     if (!saved && copy < 0) {
         firmware->shadowRam.assign(SIM_FW100_SR_WORDS, 0xFFFF);
+        bytes.assign(SIM_FW100_SR_WORDS * 2, 0xFF);
+        firmware->shadowRamFromFlash = true;
         return;
     }
     if (!saved) {
+        firmware->shadowRamFromFlash = true;
         // Read straight over what the vector held; only a read that fails
         // leaves ones where it did not get to.
         const uint32_t at = static_cast<uint32_t>(copy) * SIM_FW100_SR_COPY_SIZE;

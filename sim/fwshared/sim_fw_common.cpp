@@ -55,13 +55,18 @@ void SimFwDescSetReturnValue(uint8_t *descriptor, uint16_t value)
     SimFwPut16(descriptor, SIM_FW_DESC_RETURN_VALUE, value);
 }
 
-SimFwCommon *SimFwCommonOf(SimDevice *device)
+namespace {
+// The record belongs to the device's state, not to the device record itself.
+SimFwCommon *CommonOf(const SimDevice *device)
 {
     if (device->state->firmware == nullptr) {
         device->state->firmware = new SimFwCommon();
     }
     return device->state->firmware;
 }
+} // namespace
+
+SimFwCommon *SimFwCommonOf(SimDevice *device) { return CommonOf(device); }
 
 void SimFwCommonRelease(SimFwCommon *common) { delete common; }
 
@@ -127,9 +132,23 @@ std::string SimFwStatePath(const SimDevice *device, const char *name)
 
 std::map<std::string, std::string> SimFwLoadState(const SimDevice *device, const char *name)
 {
+    // Every process of the host shares the file: it is read again unless a
+    // stat shows it is still the one read last (a firmware loads its state
+    // at every command).
+    const std::string path = SimFwStatePath(device, name);
+    SimFwCommon::StateFile *cached = nullptr;
+    if (device->state != nullptr) {
+        cached = &CommonOf(device)->stateFiles[name];
+        if (SimFileUnchanged(path, cached->stamp)) {
+            return cached->values;
+        }
+        cached->stamp = SimFileStamp();
+        cached->values.clear();
+    }
     std::map<std::string, std::string> values;
     std::string text;
-    if (!SimReadFile(SimFwStatePath(device, name), &text)) {
+    SimFileStamp stamp;
+    if (!SimReadFileStamped(path, &text, &stamp)) {
         return values;
     }
     std::istringstream lines(text);
@@ -139,6 +158,10 @@ std::map<std::string, std::string> SimFwLoadState(const SimDevice *device, const
         if (equals != std::string::npos && equals > 0) {
             values[line.substr(0, equals)] = line.substr(equals + 3);
         }
+    }
+    if (cached != nullptr && stamp.settled) {
+        cached->stamp = stamp;
+        cached->values = values;
     }
     return values;
 }

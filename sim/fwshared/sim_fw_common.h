@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "sim_host.h"
+
 struct SimDevice;
 
 // ---- Admin descriptor ---------------------------------------------------------
@@ -83,6 +85,13 @@ struct SimFwCommon {
     std::map<uint16_t, uint64_t> commandCounts; // commands received, by opcode
     std::vector<uint16_t> commandOrder;          // opcodes in the order received
     std::map<std::string, uint64_t> faultCounts; // answers given under counted faults
+    // The state files as last read, by name, with the stamp that tells
+    // whether the file still holds what was read.
+    struct StateFile {
+        SimFileStamp stamp;
+        std::map<std::string, std::string> values;
+    };
+    std::map<std::string, StateFile> stateFiles;
 };
 
 // The device's record (made on first use).

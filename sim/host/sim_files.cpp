@@ -1,6 +1,8 @@
 // File helpers of the simulated host: whole-file reads and atomic writes
 // that never follow symbolic links, and private directory creation.
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <fcntl.h>
 #include <set>
 #include <string>
@@ -10,15 +12,25 @@
 #include "sim_host.h"
 
 namespace {
+// A folder that is there must be a real folder (not a link); one that is
+// not is made. Looked at before it is made: nearly every folder asked for
+// is there already (the state folders are asked for at every state write).
 bool MakeOneDirectory(const std::string &path)
 {
+    struct stat info = {};
+    if (lstat(path.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode);
+    }
+    if (errno != ENOENT) {
+        return false;
+    }
     if (mkdir(path.c_str(), 0700) == 0) {
         return true;
     }
     if (errno != EEXIST) {
         return false;
     }
-    struct stat info = {};
+    // Made by another process in between.
     return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
@@ -147,7 +159,48 @@ bool SimWriteFile(const std::string &path, const std::string &content)
     return good;
 }
 
-bool SimReadFile(const std::string &path, std::string *content)
+namespace {
+// A file's times step by the kernel's clock tick (a few milliseconds) on
+// the usual file systems; where they carry no nanoseconds they may step by
+// whole seconds (two on the coarsest).
+constexpr int64_t kFineSettle = 100000000;     // 100 ms, in nanoseconds
+constexpr int64_t kCoarseSettle = 3000000000;  // 3 s
+
+int64_t Nanoseconds(const int64_t time[2]) { return time[0] * 1000000000 + time[1]; }
+
+// The stamp of a stat taken after the wall-clock moment now (nanoseconds).
+void StampOf(const struct stat &info, int64_t now, SimFileStamp *stamp)
+{
+    stamp->device = static_cast<uint64_t>(info.st_dev);
+    stamp->inode = static_cast<uint64_t>(info.st_ino);
+    stamp->size = static_cast<int64_t>(info.st_size);
+    stamp->modified[0] = info.st_mtim.tv_sec;
+    stamp->modified[1] = info.st_mtim.tv_nsec;
+    stamp->changed[0] = info.st_ctim.tv_sec;
+    stamp->changed[1] = info.st_ctim.tv_nsec;
+    const int64_t settle = info.st_mtim.tv_nsec == 0 && info.st_ctim.tv_nsec == 0 ? kCoarseSettle : kFineSettle;
+    const int64_t latest = std::max(Nanoseconds(stamp->modified), Nanoseconds(stamp->changed));
+    stamp->settled = now > 0 && latest < now - settle;
+}
+
+int64_t WallNow()
+{
+    struct timespec now = {};
+    if (clock_gettime(CLOCK_REALTIME, &now) != 0) {
+        return 0; // no moment: the stamp stays unsettled
+    }
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+bool SameFile(const struct stat &info, const SimFileStamp &stamp)
+{
+    return stamp.settled && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_dev) == stamp.device &&
+           static_cast<uint64_t>(info.st_ino) == stamp.inode && static_cast<int64_t>(info.st_size) == stamp.size &&
+           info.st_mtim.tv_sec == stamp.modified[0] && info.st_mtim.tv_nsec == stamp.modified[1] &&
+           info.st_ctim.tv_sec == stamp.changed[0] && info.st_ctim.tv_nsec == stamp.changed[1];
+}
+
+bool ReadOpenFile(const std::string &path, std::string *content, SimFileStamp *stamp)
 {
     // Without blocking: a FIFO or a device named as a file is refused, not
     // waited on.
@@ -155,11 +208,15 @@ bool SimReadFile(const std::string &path, std::string *content)
     if (descriptor < 0) {
         return false;
     }
+    const int64_t now = stamp != nullptr ? WallNow() : 0;
     struct stat info = {};
     if (fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
         close(descriptor);
         errno = EINVAL;
         return false;
+    }
+    if (stamp != nullptr) {
+        StampOf(info, now, stamp);
     }
     content->clear();
     char buffer[65536];
@@ -179,6 +236,43 @@ bool SimReadFile(const std::string &path, std::string *content)
     }
     close(descriptor);
     return true;
+}
+} // namespace
+
+bool SimReadFile(const std::string &path, std::string *content) { return ReadOpenFile(path, content, nullptr); }
+
+bool SimReadFileStamped(const std::string &path, std::string *content, SimFileStamp *stamp)
+{
+    *stamp = SimFileStamp();
+    if (!ReadOpenFile(path, content, stamp)) {
+        *stamp = SimFileStamp();
+        return false;
+    }
+    return true;
+}
+
+bool SimStampDescriptor(int descriptor, SimFileStamp *stamp)
+{
+    *stamp = SimFileStamp();
+    const int64_t now = WallNow();
+    struct stat info = {};
+    if (descriptor < 0 || fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        return false;
+    }
+    StampOf(info, now, stamp);
+    return true;
+}
+
+bool SimFileUnchanged(const std::string &path, const SimFileStamp &stamp)
+{
+    struct stat info = {};
+    return stamp.settled && lstat(path.c_str(), &info) == 0 && SameFile(info, stamp);
+}
+
+bool SimDescriptorUnchanged(int descriptor, const SimFileStamp &stamp)
+{
+    struct stat info = {};
+    return stamp.settled && descriptor >= 0 && fstat(descriptor, &info) == 0 && SameFile(info, stamp);
 }
 
 std::string SimAbsolutePath(const std::string &path)

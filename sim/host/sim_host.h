@@ -144,6 +144,29 @@ std::string SimHostFile(const std::string &relative);
 bool SimWriteFile(const std::string &path, const std::string &content);
 // Reads a whole file without following a final symbolic link.
 bool SimReadFile(const std::string &path, std::string *content);
+
+// What a file was like when it was read: its identity, size and times. A
+// stamp is settled when those times lay well before the moment it was
+// taken (further than the file system's clock steps): any later change of
+// the file then gives it other times, so a stat that finds the same fields
+// proves the content unchanged. An unsettled stamp proves nothing.
+struct SimFileStamp {
+    bool settled = false;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    int64_t size = 0;
+    int64_t modified[2] = {0, 0}; // seconds, nanoseconds
+    int64_t changed[2] = {0, 0};
+};
+// SimReadFile that also stamps what it read (from the open file, before
+// reading it, so that a change during the read shows at the next check).
+bool SimReadFileStamped(const std::string &path, std::string *content, SimFileStamp *stamp);
+// Stamps an open file as it is now.
+bool SimStampDescriptor(int descriptor, SimFileStamp *stamp);
+// Whether the file at path (not following a final link), or the open file,
+// is still the one stamped, unchanged: false for an unsettled stamp.
+bool SimFileUnchanged(const std::string &path, const SimFileStamp &stamp);
+bool SimDescriptorUnchanged(int descriptor, const SimFileStamp &stamp);
 // A path relative to the working directory made absolute (lexically, so
 // that a later change of directory leaves it meaning the same place).
 std::string SimAbsolutePath(const std::string &path);

@@ -95,14 +95,15 @@ void UnindexSlot(uint32_t Slot)
 }
 } // namespace
 
-KEP_ADAPTER_STRUCTURE *_KepGetAdapterStructure(KEP_ADAPTER_HANDLE Handle)
-{
-    return static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
-}
+KEP_ADAPTER_HANDLE _KepLastFoundAdapterHandle = nullptr;
 
-bool KepIsAdapterHandleValid(KEP_ADAPTER_HANDLE Handle)
+bool _KepIsAdapterHandleInTable(KEP_ADAPTER_HANDLE Handle)
 {
-    return Handle != nullptr && FindSlot(Handle) != kIndexSize;
+    if (FindSlot(Handle) == kIndexSize) {
+        return false;
+    }
+    _KepLastFoundAdapterHandle = Handle;
+    return true;
 }
 
 KEP_STATUS _KepCreateAdapterHandle(const KEP_DEVICE_LOCATION *Location, KEP_ADAPTER_STRUCTURE **Adapter)
@@ -126,6 +127,9 @@ KEP_STATUS _KepCreateAdapterHandle(const KEP_DEVICE_LOCATION *Location, KEP_ADAP
     record->PrivateFunctionTable = static_cast<KEP_PRIVATE_FUNCTION_TABLE *>(
         KEP_ALLOCATE(KEP_PRIVATE_FUNCTION_SLOT_COUNT * sizeof(void *)));
     if (record->PrivateFunctionTable == nullptr) {
+        if (_KepLastFoundAdapterHandle == record) {
+            _KepLastFoundAdapterHandle = nullptr;
+        }
         UnindexSlot(FindSlot(record));
         g_handles[index] = nullptr;
         KEP_FREE(record);
@@ -142,6 +146,9 @@ void _KepDestroyAdapterHandle(KEP_ADAPTER_STRUCTURE *Adapter)
         return;
     }
     const uint32_t slot = FindSlot(Adapter);
+    if (_KepLastFoundAdapterHandle == Adapter) {
+        _KepLastFoundAdapterHandle = nullptr; // the entry goes now
+    }
     if (slot != kIndexSize) {
         g_handles[g_index[slot]] = nullptr;
         UnindexSlot(slot);

@@ -14,10 +14,22 @@
 #define KEP_NO_SLOT_AVAILABLE 0xFFFFFFFFu
 
 // The record of a handle (the handle is the record's address).
-KEP_ADAPTER_STRUCTURE *_KepGetAdapterStructure(KEP_ADAPTER_HANDLE Handle);
+inline KEP_ADAPTER_STRUCTURE *_KepGetAdapterStructure(KEP_ADAPTER_HANDLE Handle)
+{
+    return static_cast<KEP_ADAPTER_STRUCTURE *>(Handle);
+}
+
+// The handle the table's lookup found last, or null once its entry is
+// emptied: every register access checks the same handle two or three times.
+extern KEP_ADAPTER_HANDLE _KepLastFoundAdapterHandle;
+// The table's lookup of a non-null handle.
+bool _KepIsAdapterHandleInTable(KEP_ADAPTER_HANDLE Handle);
 
 // True when the handle is non-null and one of the table's entries.
-bool KepIsAdapterHandleValid(KEP_ADAPTER_HANDLE Handle);
+inline bool KepIsAdapterHandleValid(KEP_ADAPTER_HANDLE Handle)
+{
+    return Handle != nullptr && (Handle == _KepLastFoundAdapterHandle || _KepIsAdapterHandleInTable(Handle));
+}
 
 // Takes the lowest empty entry and puts a new zero-filled record with its
 // private operation table into it, with the location stored.

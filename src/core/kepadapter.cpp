@@ -6,7 +6,7 @@
 #include "kepos_debug.h"
 
 namespace {
-constexpr uint64_t kAdapterMarkerPattern = 0x4B455041u;
+constexpr uint64_t kAdapterMarkerPattern = KEP_ADAPTER_MARKER_PATTERN;
 }
 
 uint64_t _KepGetAdapterMarker(const KEP_ADAPTER_STRUCTURE *Adapter)

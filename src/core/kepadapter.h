@@ -97,10 +97,23 @@ typedef struct {
 } KEP_ADAPTER_STRUCTURE;
 
 // The record's marker: its address OR a fixed pattern; 0 for null.
+inline constexpr uint64_t KEP_ADAPTER_MARKER_PATTERN = 0x4B455041u;
 uint64_t _KepGetAdapterMarker(const KEP_ADAPTER_STRUCTURE *Adapter);
 
 // True when the record is non-null and carries its marker; otherwise logs
 // "<file>:<line> ERROR - Adapter handle is not valid" with the caller's place.
 bool KepIsAdapterStructureValid(const KEP_ADAPTER_STRUCTURE *Adapter, const char *File, int Line);
 
-#define KEP_IS_ADAPTER_VALID(adapter) KepIsAdapterStructureValid((adapter), __FILE__, __LINE__)
+// The check of KEP_IS_ADAPTER_VALID, asked on every register access: a
+// record that carries its marker is answered here, any other goes to
+// KepIsAdapterStructureValid, which logs it.
+inline bool _KepIsAdapterValidAt(const KEP_ADAPTER_STRUCTURE *Adapter, const char *File, int Line)
+{
+    if (Adapter != nullptr &&
+        Adapter->Marker == (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(Adapter)) | KEP_ADAPTER_MARKER_PATTERN)) {
+        return true;
+    }
+    return KepIsAdapterStructureValid(Adapter, File, Line);
+}
+
+#define KEP_IS_ADAPTER_VALID(adapter) _KepIsAdapterValidAt((adapter), __FILE__, __LINE__)

@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kepbytes.h"
@@ -199,15 +201,26 @@ TEST(SimDeviceSharing, AnotherProcessesChangesReachAHeldFlashAndRunningShadowRam
         const uint16_t before = RunningWord(device);
         std::vector<uint8_t> far(4);
         ASSERT_TRUE(SimDeviceReadNvm(device, 0x700000, far.data(), 4)); // the flash file is open now
-        for (uint16_t value : {static_cast<uint16_t>(before ^ 0x5AA5), static_cast<uint16_t>(before ^ 0x0FF0)}) {
-            SCOPED_TRACE(value);
-            ASSERT_TRUE(InAnotherProcess([&](SimDevice *other) {
-                return row.change(other, value) && PutFlashWord(other, 0x700000, value);
-            }));
-            EXPECT_EQ(value, RunningWord(device)) << "the running shadow RAM";
-            uint8_t bytes[2] = {};
-            ASSERT_TRUE(SimDeviceReadNvm(device, 0x700000, bytes, 2));
-            EXPECT_EQ(value, KepGetLe16(bytes)) << "a flash byte beyond the shadow RAM";
+        uint16_t running = before;
+        // Changed a moment after the last load, and changed once the flash
+        // file's times lay well before that load (a load then trusts a stat).
+        for (bool settled : {false, true}) {
+            SCOPED_TRACE(settled ? "the flash's times settled" : "the flash written a moment ago");
+            for (uint16_t value : {static_cast<uint16_t>(before ^ 0x5AA5), static_cast<uint16_t>(before ^ 0x0FF0)}) {
+                SCOPED_TRACE(value);
+                if (settled) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                    EXPECT_EQ(running, RunningWord(device)) << "the running shadow RAM before the change";
+                }
+                ASSERT_TRUE(InAnotherProcess([&](SimDevice *other) {
+                    return row.change(other, value) && PutFlashWord(other, 0x700000, value);
+                }));
+                EXPECT_EQ(value, RunningWord(device)) << "the running shadow RAM";
+                running = value;
+                uint8_t bytes[2] = {};
+                ASSERT_TRUE(SimDeviceReadNvm(device, 0x700000, bytes, 2));
+                EXPECT_EQ(value, KepGetLe16(bytes)) << "a flash byte beyond the shadow RAM";
+            }
         }
     }
 }

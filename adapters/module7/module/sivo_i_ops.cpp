@@ -94,6 +94,22 @@ KEP_STATUS _KepSivoGetLinkSettings(KEP_ADAPTER_HANDLE Handle, void *Settings)
     return KEP_SUCCESS;
 }
 
+namespace {
+// A MAC register read refused (an offset out of the window) or answered
+// with the bad-register value: its log lines, out of line.
+[[gnu::cold, gnu::noinline]] KEP_STATUS MacReadRefused(uint32_t Offset, bool OutOfRange)
+{
+    if (OutOfRange) {
+        KepDebugPrint(kDebugSivo, "Register offset 0x%08X is out of the range\n", Offset);
+    } else {
+        KepDebugPrint(kDebugSivo, "Register at offset 0x%08X returned 0xDEADBEEF value\n", Offset);
+    }
+    const KEP_STATUS status = KEP_STATUS_INVALID_MAC_REGISTER;
+    KepDebugPrint(kDebugSivo, "Cannot read register at offset 0x%08X - operation status 0x%08X\n", Offset, status);
+    return status;
+}
+} // namespace
+
 KEP_STATUS _KepSivoReadMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
 {
     if (Value == nullptr) {
@@ -103,21 +119,14 @@ KEP_STATUS _KepSivoReadMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset,
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    KEP_STATUS status = KEP_SUCCESS;
     if (Offset >= SIVO_REGISTER_WINDOW_SIZE) {
-        KepDebugPrint(kDebugSivo, "Register offset 0x%08X is out of the range\n", Offset);
-        status = KEP_STATUS_INVALID_MAC_REGISTER;
-    } else {
-        *Value = KepReadRegister32Ex(adapter, adapter->MappedRegisterBase + Offset);
-        if (*Value == kBadRegisterValue) {
-            KepDebugPrint(kDebugSivo, "Register at offset 0x%08X returned 0xDEADBEEF value\n", Offset);
-            status = KEP_STATUS_INVALID_MAC_REGISTER;
-        }
+        return MacReadRefused(Offset, true);
     }
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugSivo, "Cannot read register at offset 0x%08X - operation status 0x%08X\n", Offset, status);
+    *Value = KepReadRegister32Ex(adapter, adapter->MappedRegisterBase + Offset);
+    if (*Value == kBadRegisterValue) {
+        return MacReadRefused(Offset, false);
     }
-    return status;
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepSivoWriteMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)

@@ -40,7 +40,8 @@ struct TailAccess {
     bool inTail;
 };
 
-TailAccess ApplyFlashWindowTail(const KEP_ADAPTER_STRUCTURE *adapter, uint8_t *address)
+[[gnu::always_inline]] inline TailAccess ApplyFlashWindowTail(const KEP_ADAPTER_STRUCTURE *adapter,
+                                                               uint8_t *address)
 {
     TailAccess access = {address, 0, false};
     const uintptr_t base = reinterpret_cast<uintptr_t>(adapter->FlashInfo.WindowBase);
@@ -65,17 +66,25 @@ uint32_t RegisterOffset(const KEP_ADAPTER_STRUCTURE *adapter, const uint8_t *add
                                  reinterpret_cast<uintptr_t>(adapter->MappedRegisterBase));
 }
 
+// The log line of a native access refused before it was sent, out of line:
+// every register access passes these checks.
+[[gnu::cold, gnu::noinline]] void LogRefused(const char *format, const char *operation)
+{
+    KepDebugPrint(kDebugOs, format, operation);
+}
+
 // Checks shared by the native register accesses; logs and fails when the
 // adapter cannot reach a native driver.
-KEP_OS_CONTEXT *NativeContext(KEP_ADAPTER_STRUCTURE *adapter, const uint8_t *address, const char *operation)
+[[gnu::always_inline]] inline KEP_OS_CONTEXT *NativeContext(KEP_ADAPTER_STRUCTURE *adapter, const uint8_t *address,
+                                                            const char *operation)
 {
     if (!KEP_IS_ADAPTER_VALID(adapter) || address == nullptr) {
-        KepDebugPrint(kDebugOs, "%s: Invalid parameter\n", operation);
+        LogRefused("%s: Invalid parameter\n", operation);
         return nullptr;
     }
     KEP_OS_CONTEXT *context = adapter->OsContext;
     if (context == nullptr || context->BaseDriverInterface == nullptr) {
-        KepDebugPrint(kDebugOs, "%s: Base driver interface is not bound\n", operation);
+        LogRefused("%s: Base driver interface is not bound\n", operation);
         return nullptr;
     }
     return context;
@@ -127,6 +136,20 @@ KEP_STATUS SendToNativeTarget(const KEP_DEVICE_LOCATION *location, uint32_t call
     return KEP_SUCCESS;
 }
 
+// A native read the driver did not serve: noted for the caller and logged;
+// the read gives 0.
+[[gnu::cold, gnu::noinline]] uint32_t ReadFailed(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, int result,
+                                                 int32_t requestStatus)
+{
+    _KepOsSpecRegisterAccessStatus = KEP_STATUS_CANNOT_ACCESS_REGISTERS;
+    const KEP_DEVICE_LOCATION *location = &Adapter->DeviceLocation;
+    KepDebugPrint(kDebugOs,
+                  "%s: Cannot read from %p address from the adapter %d/%d/%d. VMK Result = %d, Req Status = %d\n",
+                  "_KepOsSpecReadRegisterViaNativeBaseDriver", static_cast<void *>(Address), location->Bus,
+                  KepLocationDevice(location), KepLocationFunction(location), result, requestStatus);
+    return 0;
+}
+
 } // namespace
 
 uint32_t _KepOsSpecReadRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address)
@@ -142,13 +165,7 @@ uint32_t _KepOsSpecReadRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapte
     int result = InvokeRegisterRecord(context, KEP_BD_REGISTER_READ, RegisterOffset(Adapter, access.address), &value,
                                       &requestStatus);
     if (result != 0 || requestStatus != 0) {
-        _KepOsSpecRegisterAccessStatus = KEP_STATUS_CANNOT_ACCESS_REGISTERS;
-        const KEP_DEVICE_LOCATION *location = &Adapter->DeviceLocation;
-        KepDebugPrint(kDebugOs,
-                      "%s: Cannot read from %p address from the adapter %d/%d/%d. VMK Result = %d, Req Status = %d\n",
-                      "_KepOsSpecReadRegisterViaNativeBaseDriver", static_cast<void *>(Address), location->Bus,
-                      KepLocationDevice(location), KepLocationFunction(location), result, requestStatus);
-        return 0;
+        return ReadFailed(Adapter, Address, result, requestStatus);
     }
     return (value & mask) >> access.shift;
 }

@@ -15,55 +15,69 @@ uint64_t DevicePointer(const KEP_ADAPTER_STRUCTURE *Adapter)
     return Adapter != nullptr && Adapter->OsContext != nullptr ? Adapter->OsContext->OwnDriverDevicePointer : 0;
 }
 
-// Reads Width bytes (1, 2 or 4) along the adapter's route; 0 on failure.
-uint32_t ReadRouted(const char *Name, KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, uint32_t Width)
+// The log lines of a routed access that cannot be made, out of line: every
+// register access of the tools passes the routes' checks.
+[[gnu::cold, gnu::noinline]] void LogRouteFault(const char *Format, const char *Name)
+{
+    KepDebugPrint(KEP_OS_DEBUG, Format, Name);
+}
+
+constexpr char kMoxNotConnected[] = "%s: Mox Driver is not connected!\n";
+constexpr char kBaseNotConnected[] = "%s: Base Driver is not connected!\n";
+constexpr char kNoDrivers[] = "%s: Read/Write register is not possible without drivers in the system!\n";
+
+// Reads Width bytes (1, 2 or 4) along the adapter's route; 0 on failure. A
+// dword through the base driver is its read's own answer (a tail call).
+template <uint32_t Width>
+inline uint32_t ReadRouted(const char *Name, KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address)
 {
     uint32_t route = Adapter != nullptr ? Adapter->DriverlessConnection : 0xFFFFFFFFu;
-    if (route == KEP_ROUTE_MOX_DRIVER) {
-        if (!_KepIsMoxDriverConnected()) {
-            KepDebugPrint(KEP_OS_DEBUG, "%s: Mox Driver is not connected!\n", Name);
-            return 0;
-        }
-        return _KepMoxReadRegister(DevicePointer(Adapter), reinterpret_cast<uintptr_t>(Address), Width);
-    }
     if (route == KEP_ROUTE_BASE_DRIVER) {
         if (Adapter->BaseDriverDescriptor <= 0) {
-            KepDebugPrint(KEP_OS_DEBUG, "%s: Base Driver is not connected!\n", Name);
+            LogRouteFault(kBaseNotConnected, Name);
             return 0;
         }
         uint32_t value = _KepOsSpecReadRegisterViaBaseDriver(Adapter, Address, Width);
         return Width == 1 ? (value & 0xFFu) : (Width == 2 ? (value & 0xFFFFu) : value);
     }
-    KepDebugPrint(KEP_OS_DEBUG, "%s: Read/Write register is not possible without drivers in the system!\n", Name);
+    if (route == KEP_ROUTE_MOX_DRIVER) {
+        if (!_KepIsMoxDriverConnected()) {
+            LogRouteFault(kMoxNotConnected, Name);
+            return 0;
+        }
+        return _KepMoxReadRegister(DevicePointer(Adapter), reinterpret_cast<uintptr_t>(Address), Width);
+    }
+    LogRouteFault(kNoDrivers, Name);
     return 0;
 }
 
 // Writes Width bytes along the adapter's route. The base driver always
 // writes a dword, so narrower writes merge into the dword read first.
-bool WriteRouted(const char *Name, KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, uint32_t Value, uint32_t Width)
+template <uint32_t Width>
+inline bool WriteRouted(const char *Name, KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, uint32_t Value)
 {
     uint32_t route = Adapter != nullptr ? Adapter->DriverlessConnection : 0xFFFFFFFFu;
-    if (route == KEP_ROUTE_MOX_DRIVER) {
-        if (!_KepIsMoxDriverConnected()) {
-            KepDebugPrint(KEP_OS_DEBUG, "%s: Mox Driver is not connected!\n", Name);
-            return false;
-        }
-        return _KepMoxWriteRegister(DevicePointer(Adapter), reinterpret_cast<uintptr_t>(Address), Value, Width) != 0;
-    }
     if (route == KEP_ROUTE_BASE_DRIVER) {
         if (Adapter->BaseDriverDescriptor <= 0) {
-            KepDebugPrint(KEP_OS_DEBUG, "%s: Base Driver is not connected!\n", Name);
+            LogRouteFault(kBaseNotConnected, Name);
             return false;
         }
         uint32_t value = Value;
-        if (Width < 4) {
+        if constexpr (Width < 4) {
             uint32_t mask = Width == 1 ? 0xFFu : 0xFFFFu;
             uint32_t old = _KepOsSpecReadRegisterViaBaseDriver(Adapter, Address, Width);
             value = (Value & mask) | (old & ~mask);
         }
         return _KepOsSpecWriteRegisterViaBaseDriver(Adapter, Address, value, Width);
     }
-    KepDebugPrint(KEP_OS_DEBUG, "%s: Read/Write register is not possible without drivers in the system!\n", Name);
+    if (route == KEP_ROUTE_MOX_DRIVER) {
+        if (!_KepIsMoxDriverConnected()) {
+            LogRouteFault(kMoxNotConnected, Name);
+            return false;
+        }
+        return _KepMoxWriteRegister(DevicePointer(Adapter), reinterpret_cast<uintptr_t>(Address), Value, Width) != 0;
+    }
+    LogRouteFault(kNoDrivers, Name);
     return false;
 }
 
@@ -125,32 +139,32 @@ uint64_t KepGetPhysicalMemoryAddress(void *Address)
 
 uint8_t KepReadRegister8Ex(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address)
 {
-    return static_cast<uint8_t>(ReadRouted("KepReadRegister8Ex", Adapter, Address, 1));
+    return static_cast<uint8_t>(ReadRouted<1>("KepReadRegister8Ex", Adapter, Address));
 }
 
 uint16_t KepReadRegister16Ex(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address)
 {
-    return static_cast<uint16_t>(ReadRouted("KepReadRegister16Ex", Adapter, Address, 2));
+    return static_cast<uint16_t>(ReadRouted<2>("KepReadRegister16Ex", Adapter, Address));
 }
 
 uint32_t KepReadRegister32Ex(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address)
 {
-    return ReadRouted("KepReadRegister32Ex", Adapter, Address, 4);
+    return ReadRouted<4>("KepReadRegister32Ex", Adapter, Address);
 }
 
 bool KepWriteRegister8Ex(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, uint8_t Value)
 {
-    return WriteRouted("KepWriteRegister8Ex", Adapter, Address, Value, 1);
+    return WriteRouted<1>("KepWriteRegister8Ex", Adapter, Address, Value);
 }
 
 bool KepWriteRegister16Ex(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, uint16_t Value)
 {
-    return WriteRouted("KepWriteRegister16Ex", Adapter, Address, Value, 2);
+    return WriteRouted<2>("KepWriteRegister16Ex", Adapter, Address, Value);
 }
 
 bool KepWriteRegister32Ex(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, uint32_t Value)
 {
-    return WriteRouted("KepWriteRegister32Ex", Adapter, Address, Value, 4);
+    return WriteRouted<4>("KepWriteRegister32Ex", Adapter, Address, Value);
 }
 
 uint8_t KepReadRegister8(uint8_t *) { return static_cast<uint8_t>(Unusable("KepReadRegister8")); }
