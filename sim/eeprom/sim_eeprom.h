@@ -21,16 +21,30 @@
 #include <vector>
 
 // ---- Word store ---------------------------------------------------------------------
-// The words of a part, addressed modulo their count (a power of two).
+// Where the words of a store live when the family keeps them outside the
+// model (in the adapter's state files, so that every process sees the same
+// part): one word read and one word write, addresses already reduced.
+struct SimEepromBacking {
+    uint16_t (*read)(void *context, uint32_t address);
+    void (*write)(void *context, uint32_t address, uint16_t value);
+};
+
+// The words of a part, addressed modulo their count (a power of two): in
+// `words`, or through a backing.
 struct SimEepromWords {
     std::vector<uint16_t> words;
-    uint64_t writes = 0; // words written since the store was made: the owner saves when it moves
+    uint64_t writes = 0; // word or byte stores since the store was made
+    const SimEepromBacking *backing = nullptr;
+    void *context = nullptr;
+    uint32_t backedCount = 0; // words behind the backing
 };
 
 // Makes a store of wordCount words (a power of two, 1 and up) from contents:
 // missing words read 0xFFFF (an erased part), extra ones are dropped. False
 // (store untouched) for a count that is not a power of two.
 bool SimEepromWordsInit(SimEepromWords *store, uint32_t wordCount, const std::vector<uint16_t> &contents);
+// Makes a store whose wordCount words (a power of two) live behind a backing.
+bool SimEepromWordsAttach(SimEepromWords *store, uint32_t wordCount, const SimEepromBacking *backing, void *context);
 uint32_t SimEepromWordCount(const SimEepromWords &store);
 uint16_t SimEepromWordsRead(const SimEepromWords &store, uint32_t address);
 void SimEepromWordsWrite(SimEepromWords *store, uint32_t address, uint16_t value);
@@ -124,6 +138,9 @@ struct SimEeprom {
 // (part untouched) otherwise.
 bool SimEepromInit(SimEeprom *part, const SimEepromParams &params, uint32_t wordCount,
                    const std::vector<uint16_t> &contents);
+// The same for a part whose words live behind a backing.
+bool SimEepromInitBacked(SimEeprom *part, const SimEepromParams &params, uint32_t wordCount,
+                         const SimEepromBacking *backing, void *context);
 
 // One register access of the pins: the new state of chip select (true: the
 // part is selected; the family maps its own polarity), clock and data in,
