@@ -37,9 +37,13 @@
 struct SimFw10Nvm {
     SimFw10NvmGeometry geometry;
     bool commitSilent = false; // a commit the firmware never finished
-    // The serial EEPROM of J21 and J23, its words in the NVM file.
+    // The serial EEPROM of J21 and J23, its words in the NVM file, and the
+    // clock, chip select and data lines as the host last drove them (kept
+    // here, not in the stored register file, which a bit-banged transfer
+    // would rewrite at every edge).
     SimEeprom part;
     bool partMade = false;
+    uint32_t lines = 0;
 };
 
 namespace {
@@ -62,6 +66,7 @@ void BackingWrite(void *context, uint32_t address, uint16_t value)
 }
 
 const SimEepromBacking kBacking = {BackingRead, BackingWrite};
+constexpr uint32_t kLineBits = SIM_FW10_EEC_SK | SIM_FW10_EEC_CS | SIM_FW10_EEC_DI;
 
 uint64_t NowNanoseconds(void) { return SimFw10NowUs() * 1000u; }
 
@@ -214,7 +219,7 @@ uint32_t SimFw10EepromControl(SimFw10 *fw, uint32_t value)
     SimFw10Nvm *nvm = NvmOf(fw);
     const SimFw10NvmGeometry &geometry = nvm->geometry;
     if (geometry.kind == SimFw10NvmKind::SerialEeprom) {
-        value = (value & ~(SIM_FW10_EEC_SIZE_MASK | SIM_FW10_EEC_ADDR16 | SIM_FW10_EEC_DO)) |
+        value = (value & ~(SIM_FW10_EEC_SIZE_MASK | SIM_FW10_EEC_ADDR16 | SIM_FW10_EEC_DO | kLineBits)) | nvm->lines |
                 (geometry.exponent << SIM_FW10_EEC_SIZE_SHIFT) |
                 (geometry.addressBits == 16 ? SIM_FW10_EEC_ADDR16 : 0u);
         // The part's data line, while the host holds the lines.
@@ -236,7 +241,11 @@ uint32_t SimFw10EepromControl(SimFw10 *fw, uint32_t value)
 uint32_t SimFw10EepromControlWritten(SimFw10 *fw, uint32_t kept, uint32_t value)
 {
     SimFw10Nvm *nvm = NvmOf(fw);
-    DriveLines(fw, value);
+    if (nvm->geometry.kind == SimFw10NvmKind::SerialEeprom) {
+        DriveLines(fw, value);
+        nvm->lines = value & kLineBits;
+        return kept & ~kLineBits;
+    }
     if (nvm->geometry.kind == SimFw10NvmKind::ShadowRam && (value & SIM_FW10_EEC_FLASH_UPDATE) != 0 &&
         !nvm->commitSilent) {
         if (SimFwFaultCounted(fw->device, kNoAnswer)) {
