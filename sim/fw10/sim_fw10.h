@@ -181,7 +181,18 @@ SimFw10NvmGeometry SimFw10NvmGeometryOf(const SimAdapter &adapter);
 // Shadow RAM generations the same words in the first flash bank. Other
 // adapters get an erased file. False with a reason for an image file that
 // cannot be read or does not fit.
-bool SimFw10BuildNvm(const SimAdapter &adapter, std::string *image, std::string *error);
+// The image file is named relative to hostDirectory.
+bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory, std::string *image,
+                     std::string *error);
+// Why the host description's NVM keys do not fit this adapter ("" when
+// they do): the serial EEPROM has 8 or 16 address bits and a page of a
+// power of two from 2 to 256 bytes, and the 1-gigabit part's keys (kind,
+// size, write time) have no meaning here.
+std::string SimFw10NvmCheck(const SimAdapter &adapter);
+// The serial EEPROM's address bits and page size, the description's or the
+// family's (16 bits, 64-byte pages).
+uint32_t SimFw10EepromAddressBits(const SimAdapter &adapter);
+uint32_t SimFw10EepromPageBytes(const SimAdapter &adapter);
 // The generated words alone (the EEPROM's or the Shadow RAM's).
 std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter);
 

@@ -18,11 +18,11 @@
 // small flash) is kept in the file alone and a commit has nothing to write.
 // Everything is read from and written to the NVM file at each access, so
 // another process's change is seen at once and survives this one.
-// Fault switch "eeprom_no_answer" (counted): that many accesses find the
-// NVM not answering: an EERD/EEWR start never completes (nothing is
-// written), a serial EEPROM transaction (one chip select) finds the part's
-// data line stuck high (its status reads busy, its words all ones) and
-// executes nothing, a commit never ends (bit 26 stays clear in this process)
+// Fault switch "eeprom_silent" (high or low): the NVM stops answering: an
+// EERD/EEWR start never completes (nothing is written), a serial EEPROM
+// transaction (one chip select) finds the part's data line stuck at that
+// level (high: its status reads busy, its words all ones) and executes
+// nothing, a commit never ends (bit 26 stays clear in this process)
 // and a Shadow RAM command of the host interface is never answered.
 #include <algorithm>
 #include <cstring>
@@ -47,7 +47,7 @@ struct SimFw10Nvm {
 };
 
 namespace {
-const char *const kNoAnswer = "eeprom_no_answer";
+const char *const kSilent = "eeprom_silent";
 constexpr uint64_t kEepromWriteNanoseconds = 5000000; // a page's programming time
 constexpr SimEepromEngineLayout kEngineLayout = {0, 1, SIM_FW10_EERD_ADDRESS_SHIFT, 0x3FFF, SIM_FW10_EERD_DATA_SHIFT};
 
@@ -70,6 +70,13 @@ constexpr uint32_t kLineBits = SIM_FW10_EEC_SK | SIM_FW10_EEC_CS | SIM_FW10_EEC_
 
 uint64_t NowNanoseconds(void) { return SimFw10NowUs() * 1000u; }
 
+// How the serial part's data line reads under the stop-answering switch.
+SimEepromFault SilentFault(SimFw10 *fw)
+{
+    const std::string value = SimFwFaultValue(fw->device, kSilent);
+    return value == "high" ? SIM_EEPROM_STUCK_HIGH : value == "low" ? SIM_EEPROM_STUCK_LOW : SIM_EEPROM_ANSWERS;
+}
+
 SimFw10Nvm *NvmOf(SimFw10 *fw)
 {
     if (fw->nvm == nullptr) {
@@ -80,7 +87,7 @@ SimFw10Nvm *NvmOf(SimFw10 *fw)
             SimEepromParams params;
             params.kind = SIM_EEPROM_SPI;
             params.addressBits = nvm->geometry.addressBits;
-            params.pageBytes = fw->device->adapter->eepromPageBytes;
+            params.pageBytes = SimFw10EepromPageBytes(*fw->device->adapter);
             params.writeNanoseconds = kEepromWriteNanoseconds;
             nvm->partMade = SimEepromInitBacked(&nvm->part, params, nvm->geometry.words, &kBacking, fw);
         }
@@ -103,7 +110,7 @@ void DriveLines(SimFw10 *fw, uint32_t value)
     }
     const bool select = (value & SIM_FW10_EEC_REQUEST) != 0 && (value & SIM_FW10_EEC_CS) == 0;
     if (select && !part->selected) {
-        part->fault = SimFwFaultCounted(fw->device, kNoAnswer) ? SIM_EEPROM_STUCK_HIGH : SIM_EEPROM_ANSWERS;
+        part->fault = SilentFault(fw);
     }
     (void)SimEepromStep(part, select, (value & SIM_FW10_EEC_SK) != 0, (value & SIM_FW10_EEC_DI) != 0,
                         NowNanoseconds());
@@ -255,7 +262,7 @@ uint32_t SimFw10EepromControlWritten(SimFw10 *fw, uint32_t kept, uint32_t value)
     }
     if (nvm->geometry.kind == SimFw10NvmKind::ShadowRam && (value & SIM_FW10_EEC_FLASH_UPDATE) != 0 &&
         !nvm->commitSilent) {
-        if (SimFwFaultCounted(fw->device, kNoAnswer)) {
+        if (SimFwFaultSet(fw->device, kSilent)) {
             nvm->commitSilent = true;
         } else {
             (void)Commit(fw);
@@ -269,7 +276,7 @@ bool SimFw10EepromRead(SimFw10 *fw, uint32_t command, uint32_t *eerd)
     if (NvmOf(fw)->geometry.kind == SimFw10NvmKind::None || (command & SIM_FW10_EERD_START) == 0) {
         return false;
     }
-    if (SimFwFaultCounted(fw->device, kNoAnswer)) {
+    if (SimFwFaultSet(fw->device, kSilent)) {
         *eerd = command & ~SIM_FW10_EERD_START & 0xFFFFu; // never done
         return true;
     }
@@ -286,7 +293,7 @@ bool SimFw10EepromWrite(SimFw10 *fw, uint32_t command, uint32_t *eewr)
     if (NvmOf(fw)->geometry.kind == SimFw10NvmKind::None || (command & SIM_FW10_EERD_START) == 0) {
         return false;
     }
-    if (SimFwFaultCounted(fw->device, kNoAnswer)) {
+    if (SimFwFaultSet(fw->device, kSilent)) {
         *eewr = command & ~SIM_FW10_EERD_START; // never done, nothing written
         return true;
     }
@@ -312,7 +319,7 @@ bool SimFw10ShadowRamCommand(const SimFw10 *fw, uint8_t code)
 
 bool SimFw10ShadowRamSilent(SimFw10 *fw, uint8_t code)
 {
-    return SimFw10ShadowRamCommand(fw, code) && SimFwFaultCounted(fw->device, kNoAnswer);
+    return SimFw10ShadowRamCommand(fw, code) && SimFwFaultSet(fw->device, kSilent);
 }
 
 uint8_t SimFw10ShadowRamAnswer(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *reply,

@@ -56,6 +56,12 @@ constexpr uint16_t kJ46FirmwareDate = 0x1507;
 constexpr uint16_t kJ46FirmwareDay = 0x0011;
 constexpr uint16_t kJ46FirmwareRevision = 0x0203;
 
+// The serial EEPROM's address bits and page size, and the ETrack ID, when
+// the description gives none.
+constexpr uint32_t kEepromAddressBits = 16;
+constexpr uint32_t kEepromPageBytes = 64;
+constexpr uint32_t kDefaultEtrack = 0x80001A2Bu;
+
 // The NVM version a generation shows when the description gives none.
 constexpr uint32_t kGenericVersion = 0x00020010; // words 41 and 42: "0002.0010"
 constexpr uint16_t kJ46Version = 0x1380;         // "1.38.0"
@@ -259,16 +265,17 @@ uint16_t FlashSizeCode(uint32_t flashBytes)
     return code;
 }
 
-bool ReadImageFile(const SimAdapter &adapter, const SimFw10NvmGeometry &geometry, std::vector<uint16_t> *words,
-                   std::string *error)
+bool ReadImageFile(const SimAdapter &adapter, const std::string &hostDirectory, const SimFw10NvmGeometry &geometry,
+                   std::vector<uint16_t> *words, std::string *error)
 {
+    const std::string path = hostDirectory + "/" + adapter.eepromImage;
     std::string bytes;
-    if (!SimReadFile(adapter.eepromImage, &bytes)) {
-        *error = "adapter " + adapter.name + ": cannot read eeprom_image " + adapter.eepromImage;
+    if (!SimReadFile(path, &bytes)) {
+        *error = "adapter " + adapter.name + ": cannot read eeprom_image " + path;
         return false;
     }
     if (bytes.empty() || bytes.size() % 2 != 0 || bytes.size() > 2ull * geometry.words) {
-        *error = "adapter " + adapter.name + ": eeprom_image " + adapter.eepromImage + " holds " +
+        *error = "adapter " + adapter.name + ": eeprom_image " + path + " holds " +
                  std::to_string(bytes.size()) + " bytes, not 2 to " + std::to_string(2 * geometry.words) +
                  " in whole words";
         return false;
@@ -355,19 +362,21 @@ std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter)
             words[lan[port] + i] = 0;
         }
     }
-    PutPba(&words, adapter.pba);
+    PutPba(&words, adapter.eepromPba);
     if (layout == Layout::Generic) {
-        const uint32_t version = adapter.nvmVersion != 0 ? adapter.nvmVersion : kGenericVersion;
+        const uint32_t version = adapter.eepromVersion != 0 ? adapter.eepromVersion : kGenericVersion;
         words[SIM_FW10_NVM_VERSION_HIGH_WORD] = static_cast<uint16_t>(version >> 16);
         words[SIM_FW10_NVM_VERSION_LOW_WORD] = static_cast<uint16_t>(version);
     } else {
         const uint16_t fallback = layout == Layout::J46 ? kJ46Version : kJ47Version;
-        words[SIM_FW10_NVM_VERSION_WORD] = adapter.nvmVersion != 0 ? static_cast<uint16_t>(adapter.nvmVersion) : fallback;
+        words[SIM_FW10_NVM_VERSION_WORD] =
+            adapter.eepromVersion != 0 ? static_cast<uint16_t>(adapter.eepromVersion) : fallback;
         words[SIM_FW10_NVM_VERSION_HIGH_WORD] = 0;
         words[SIM_FW10_NVM_VERSION_LOW_WORD] = 0;
     }
-    words[SIM_FW10_NVM_ETRACK_LOW_WORD] = static_cast<uint16_t>(adapter.etrack);
-    words[SIM_FW10_NVM_ETRACK_HIGH_WORD] = static_cast<uint16_t>(adapter.etrack >> 16);
+    const uint32_t etrack = adapter.eepromEtrack != 0 ? adapter.eepromEtrack : kDefaultEtrack;
+    words[SIM_FW10_NVM_ETRACK_LOW_WORD] = static_cast<uint16_t>(etrack);
+    words[SIM_FW10_NVM_ETRACK_HIGH_WORD] = static_cast<uint16_t>(etrack >> 16);
     PutManageability(&words, layout, geometry);
 
     uint16_t checksum = SimFw10NvmChecksum(macType, words);
@@ -378,7 +387,34 @@ std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter)
     return words;
 }
 
-bool SimFw10BuildNvm(const SimAdapter &adapter, std::string *image, std::string *error)
+std::string SimFw10NvmCheck(const SimAdapter &adapter)
+{
+    if (!adapter.eepromKind.empty() || adapter.eepromWords != 0 || adapter.eepromWriteMicroseconds != 0) {
+        return "eeprom, eeprom_words and eeprom_write_us describe a 1-gigabit part";
+    }
+    const uint32_t bits = adapter.eepromAddressBits;
+    if (bits != 0 && bits != 8 && bits != 16) {
+        return "its serial EEPROM has 8 or 16 address bits";
+    }
+    const uint32_t page = adapter.eepromPageBytes;
+    if (page != 0 && (page < 2 || page > 256 || (page & (page - 1)) != 0)) {
+        return "eeprom_page must be a power of two from 2 to 256 bytes";
+    }
+    return std::string();
+}
+
+uint32_t SimFw10EepromAddressBits(const SimAdapter &adapter)
+{
+    return adapter.eepromAddressBits != 0 ? adapter.eepromAddressBits : kEepromAddressBits;
+}
+
+uint32_t SimFw10EepromPageBytes(const SimAdapter &adapter)
+{
+    return adapter.eepromPageBytes != 0 ? adapter.eepromPageBytes : kEepromPageBytes;
+}
+
+bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory, std::string *image,
+                     std::string *error)
 {
     image->assign(adapter.nvmSize, '\xFF');
     const SimFw10NvmGeometry geometry = SimFw10NvmGeometryOf(adapter);
@@ -387,7 +423,7 @@ bool SimFw10BuildNvm(const SimAdapter &adapter, std::string *image, std::string 
     }
     std::vector<uint16_t> words;
     if (!adapter.eepromImage.empty()) {
-        if (!ReadImageFile(adapter, geometry, &words, error)) {
+        if (!ReadImageFile(adapter, hostDirectory, geometry, &words, error)) {
             return false;
         }
     } else {

@@ -80,25 +80,37 @@ struct SimAdapter {
     bool deadWindow = false;
     uint8_t powerState = 0;
     bool registerWriteLog = false;
-    // 10g, the generations with an EEPROM or a Shadow RAM (J21 to the J47
-    // family, sim_fw10.h): the NVM words the adapter is made with. An image
-    // file of little-endian words taken as it is (absolute path; empty: the
-    // generated content below), the serial EEPROM's address bits (J21 and
-    // J23: 8 or 16) and page size in bytes, the LAN MAC addresses of ports 0
-    // and 1 (empty: 00:AA:<bus>:00:<port>:<device>), the PBA ("" the
-    // default string, a "0x" number the legacy two-word form), the NVM
-    // version (0: the generation's default), the ETrack ID and a checksum
-    // word that does not add up.
+    // The NVM words of an adapter with a serial EEPROM or a Shadow RAM (the
+    // 1-gigabit EEPROM, sim_fw1_eeprom.h; the 10-gigabit generations J21 to
+    // the J47 family, sim_fw10.h). One set of fields for both families;
+    // each family reads the ones it has and keeps its own defaults and word
+    // layout. 0 or "" below: the family's default.
+    //   eepromKind: 1g only: "spi", "microwire" or "none".
+    //   eepromWords: 1g only: the part's size in words.
+    //   eepromAddressBits, eepromPageBytes: the serial part's address bits
+    //     and page size in bytes.
+    //   eepromWriteMicroseconds: 1g only: the programming time of a write.
+    //   eepromImage: a file of little-endian words, relative to the host
+    //     directory, taken as it is instead of the generated words below.
+    //   macAddresses: one address or one per port (0, 1, ...); 1g takes its
+    //     function's entry, or the first when the list has none for it;
+    //     10g takes ports 0 and 1.
+    //   eepromPba: a string, or "0x" and the legacy number.
+    //   eepromVersion, eepromEtrack: the version and ETrack ID words.
+    //   eepromChecksumBroken: the checksum word does not add up.
+    //   eepromValid: no: the part reads as absent (the present / valid bit
+    //     clear) while it still answers.
+    std::string eepromKind;
+    uint32_t eepromWords = 0;
+    uint32_t eepromAddressBits = 0;
+    uint32_t eepromPageBytes = 0;
+    uint32_t eepromWriteMicroseconds = 0;
     std::string eepromImage;
-    uint32_t eepromAddressBits = 16;
-    uint32_t eepromPageBytes = 64;
     std::vector<std::vector<uint8_t>> macAddresses;
-    std::string pba;
-    uint32_t nvmVersion = 0;
-    uint32_t etrack = 0x80001A2Bu;
+    std::string eepromPba;
+    uint32_t eepromVersion = 0;
+    uint32_t eepromEtrack = 0;
     bool eepromChecksumBroken = false;
-    // EEC bit 8 (the EEPROM, or the flash, found present and valid at
-    // power-on); no: it reads clear while the part still answers.
     bool eepromValid = true;
 };
 

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "sim_fw10.h"
+#include "sim_fw1_eeprom.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_ini.h"
@@ -153,9 +155,11 @@ bool ParseMac(const std::string &text, std::vector<uint8_t> *mac)
     return true;
 }
 
-// The LAN MAC addresses of ports 0 and 1: one or two, separated by a comma.
+// The MAC addresses of an adapter's ports 0, 1, ...: one address, or up to
+// eight separated by commas.
 bool ParseMacList(const std::string &value, std::vector<std::vector<uint8_t>> *macs)
 {
+    constexpr size_t kMostPorts = 8;
     macs->clear();
     size_t start = 0;
     while (true) {
@@ -168,7 +172,7 @@ bool ParseMacList(const std::string &value, std::vector<std::vector<uint8_t>> *m
             item.pop_back();
         }
         std::vector<uint8_t> mac;
-        if (!ParseMac(item, &mac) || macs->size() == 2) {
+        if (!ParseMac(item, &mac) || macs->size() == kMostPorts) {
             return false;
         }
         macs->push_back(mac);
@@ -188,6 +192,12 @@ bool IsPba(const std::string &value)
         return value.size() > 2 && ParseUnsigned(value, 0xFFFFFFFFu, &number);
     }
     return IsName(value, "-", 20);
+}
+
+// A file of the host: letters, digits, '.', '_', '-' and '/', no "..".
+bool IsHostFileName(const std::string &text)
+{
+    return IsName(text, "._-/", 255) && text.find("..") == std::string::npos;
 }
 
 // One key of an [adapter] section; false for a bad value or unknown key.
@@ -264,29 +274,34 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "read_only_seed") return SetNumber(value, &a->readOnlySeed);
     if (key == "dead_window") return ParseBool(value, &a->deadWindow);
     if (key == "register_write_log") return ParseBool(value, &a->registerWriteLog);
+    // The NVM words of the families with a serial EEPROM or a Shadow RAM;
+    // what a family cannot carry is refused when the adapter is loaded.
+    if (key == "eeprom") {
+        a->eepromKind = value;
+        return value == "spi" || value == "microwire" || value == "none";
+    }
+    if (key == "eeprom_words") return SetNumber(value, &a->eepromWords) && a->eepromWords != 0;
+    if (key == "eeprom_address_bits") return SetNumber(value, &a->eepromAddressBits) && a->eepromAddressBits != 0;
+    if (key == "eeprom_page") return SetNumber(value, &a->eepromPageBytes) && a->eepromPageBytes != 0;
+    if (key == "eeprom_write_us") {
+        return SetNumber(value, &a->eepromWriteMicroseconds) && a->eepromWriteMicroseconds <= 1000000;
+    }
     if (key == "eeprom_image") {
         a->eepromImage = value;
-        return value.size() > 1 && value[0] == '/';
+        return IsHostFileName(value);
     }
-    if (key == "eeprom_address_bits") {
-        return SetNumber(value, &a->eepromAddressBits) && (a->eepromAddressBits == 8 || a->eepromAddressBits == 16);
-    }
-    if (key == "eeprom_page_bytes") {
-        return SetNumber(value, &a->eepromPageBytes) && a->eepromPageBytes >= 2 && a->eepromPageBytes <= 256 &&
-               (a->eepromPageBytes & (a->eepromPageBytes - 1)) == 0;
-    }
-    if (key == "mac_addresses") return ParseMacList(value, &a->macAddresses);
-    if (key == "pba") {
-        a->pba = value;
+    if (key == "mac_address") return ParseMacList(value, &a->macAddresses);
+    if (key == "eeprom_pba") {
+        a->eepromPba = value;
         return IsPba(value);
     }
-    if (key == "nvm_version") return SetNumber(value, &a->nvmVersion);
-    if (key == "etrack") return SetNumber(value, &a->etrack);
-    if (key == "eeprom_valid") return ParseBool(value, &a->eepromValid);
+    if (key == "eeprom_version") return SetNumber(value, &a->eepromVersion);
+    if (key == "eeprom_etrack") return SetNumber(value, &a->eepromEtrack);
     if (key == "eeprom_checksum") {
         a->eepromChecksumBroken = value == "broken";
         return value == "valid" || value == "broken";
     }
+    if (key == "eeprom_valid") return ParseBool(value, &a->eepromValid);
     if (key == "power_state") {
         a->powerState = value == "d3" ? 3 : 0;
         return value == "d0" || value == "d3";
@@ -408,6 +423,13 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     }
     if (!procGiven) {
         adapter->procListed = adapter->legacy;
+    }
+    if (adapter->family == "1g" || adapter->family == "10g") {
+        const std::string why = adapter->family == "1g" ? SimFw1EepromCheck(*adapter) : SimFw10NvmCheck(*adapter);
+        if (!why.empty()) {
+            *error = where + " has an EEPROM it cannot carry: " + why;
+            return false;
+        }
     }
     uint64_t devfn = static_cast<uint64_t>(adapter->device) | (static_cast<uint64_t>(adapter->function) << 5);
     if (SimIniGet(section, "serial") == nullptr) {
