@@ -20,14 +20,24 @@
 // to KEP_STATUS here; the module maps them where it calls the shared code.
 
 #define TESK_SUCCESS 0
-// A semaphore (the inter-driver SMBI/SWESMBI pair) was not granted.
+// A semaphore (the inter-driver SMBI/SWESMBI pair) was not granted, or an
+// EEPROM access failed (timeout, bad offset, grant not given).
 #define TESK_ERR_EEPROM (-1)
+// The NVM checksum word does not match the computed checksum.
+#define TESK_ERR_EEPROM_CHECKSUM (-2)
 // A PHY register command did not complete.
 #define TESK_ERR_PHY (-3)
+// A bad argument of the routines that work on raw PBA words or an image
+// that is too short.
+#define TESK_ERR_PARAM (-5)
 // Foreign vendor ID or unlisted device ID.
 #define TESK_ERR_DEVICE_NOT_SUPPORTED (-11)
 // A software/firmware resource stayed busy.
 #define TESK_ERR_SWFW_SYNC (-16)
+// A caller's buffer or list is too small.
+#define TESK_ERR_NO_SPACE (-25)
+// The NVM's PBA section has an invalid length.
+#define TESK_ERR_PBA_SECTION (-31)
 // A null pointer, a bad length or another bad argument.
 #define TESK_ERR_INVALID_ARGUMENT (-32)
 // The host-interface command failed (length, interface disabled, no
