@@ -14,18 +14,13 @@
 #include "kepmactypes.h"
 #include "kepos_debug.h"
 #include "tesk_api.h"
+#include "tesk_eeprom.h"
 #include "tesk_i.h"
 
 namespace {
 
 constexpr uint32_t kDebugEntry = 0x10000u;
 constexpr uint32_t kDebugDetail = 0x80000u;
-
-// The shared code's EEPROM types.
-constexpr uint32_t kSharedTypeUnknown = 0;
-constexpr uint32_t kSharedTypeSpi = 1;
-constexpr uint32_t kSharedTypeFlash = 2;
-constexpr uint32_t kSharedTypeNone = 3;
 
 // The shared-code result of a buffer write that counts as done.
 constexpr int32_t kSharedBufferWriteDone = -37;
@@ -35,7 +30,6 @@ constexpr uint32_t kLargestEepromWords = 0x8000;
 constexpr uint32_t kSmallEepromWords = 256;
 constexpr uint16_t kWideAddressBits = 16;
 constexpr uint16_t kNarrowAddressBits = 8;
-constexpr uint16_t kSemaphoreDelayWorking = 10;
 
 // The size word: bits 8-11 hold log2(size in words) - 6.
 constexpr uint32_t kSizeWordOffset = 0;
@@ -221,7 +215,7 @@ KEP_STATUS _KepTeskGetEepromSize(KEP_ADAPTER_HANDLE Handle, uint32_t *SizeInWord
     if (adapter->EepromInfo.SettingsKnown == 0) {
         _KepTeskFillEepromInfo(adapter);
         const uint32_t type = HwOf(adapter)->eeprom.type;
-        if (type == kSharedTypeUnknown || type == kSharedTypeNone) {
+        if (type == TESK_EEPROM_TYPE_UNKNOWN || type == TESK_EEPROM_TYPE_NONE) {
             // A detection that fails leaves the information as it found
             // it: the size the caller gets says what is usable.
             (void)_KepTeskInitializeEepromSettings(adapter);
@@ -347,13 +341,13 @@ void _KepTeskFillEepromInfo(KEP_ADAPTER_STRUCTURE *Adapter)
     KepDebugPrint(kDebugEntry, "Entering _KepTeskFillEepromInfo\n");
     const tesk_eeprom_info &shared = HwOf(Adapter)->eeprom;
     KEP_EEPROM_INFO &info = Adapter->EepromInfo;
-    if (shared.type == kSharedTypeSpi) {
+    if (shared.type == TESK_EEPROM_TYPE_SPI) {
         info.Kind = KEP_EEPROM_KIND_SPI;
         info.Present = 1;
         info.ContentsUsable = 1;
         info.SizeInWords = shared.word_size;
         info.AddressBits = shared.address_bits;
-    } else if (shared.type == kSharedTypeFlash) {
+    } else if (shared.type == TESK_EEPROM_TYPE_FLASH) {
         info.Kind = KEP_EEPROM_KIND_SHADOW_RAM;
         info.Present = 1;
         info.ContentsUsable = 1;
@@ -392,7 +386,7 @@ void _KepTeskSetEepromMode(KEP_ADAPTER_STRUCTURE *Adapter, uint16_t AddressBits)
     tesk_hw *hw = HwOf(Adapter);
     KEP_EEPROM_INFO &info = Adapter->EepromInfo;
     info.Kind = KEP_EEPROM_KIND_SPI;
-    hw->eeprom.type = kSharedTypeSpi;
+    hw->eeprom.type = TESK_EEPROM_TYPE_SPI;
     info.AddressBits = AddressBits;
     hw->eeprom.address_bits = AddressBits;
     const uint32_t size = AddressBits == kWideAddressBits ? kLargestEepromWords : kSmallEepromWords;
@@ -435,7 +429,7 @@ void _KepTeskDetermineEepromType(KEP_ADAPTER_STRUCTURE *Adapter)
     KepDebugPrint(kDebugEntry, "Entering _KepTeskDetermineEepromType\n");
     tesk_hw *hw = HwOf(Adapter);
     if (_KepTeskAreStoredSettingsWorkable(Adapter)) {
-        if (hw->eeprom.type == kSharedTypeNone) {
+        if (hw->eeprom.type == TESK_EEPROM_TYPE_NONE) {
             _KepTeskSetEepromMode(Adapter, hw->eeprom.address_bits);
         }
         KepDebugPrint(kDebugDetail, "Initial settings for EEPROM addressing works, usiing %d bit addressing.\n",
@@ -498,7 +492,7 @@ KEP_STATUS _KepTeskInitializeEepromSettings(KEP_ADAPTER_HANDLE Handle)
     }
     hw->eeprom.semaphore_delay = 0;
     KEP_STATUS status = KEP_SUCCESS;
-    if (hw->eeprom.type == kSharedTypeNone) {
+    if (hw->eeprom.type == TESK_EEPROM_TYPE_NONE) {
         KepDebugPrint(kDebugDetail,
                       "Manually detecting EEPROM settings because EEPROM image and EEC is invalid\n");
         status = _KepTeskManuallyDetectEeprom(adapter);
@@ -507,7 +501,7 @@ KEP_STATUS _KepTeskInitializeEepromSettings(KEP_ADAPTER_HANDLE Handle)
         _KepTeskFillEepromInfo(adapter);
         KepDebugPrint(kDebugDetail, "Validating EEPROM settings work\n");
         if (_KepTeskAreStoredSettingsWorkable(adapter)) {
-            hw->eeprom.semaphore_delay = kSemaphoreDelayWorking;
+            hw->eeprom.semaphore_delay = TESK_EEPROM_SEMAPHORE_DELAY_MS;
             return KEP_SUCCESS;
         }
         if (adapter->MacType > KEP_MAC_TYPE_10G_J23) {
