@@ -6,6 +6,7 @@
 #include "devicegen_ops_i.h"
 #include "kepregister.h"
 #include "tesk_common.h"
+#include "tesk_nvm_blocks.h"
 
 // ---- Register access ------------------------------------------------------------------
 
@@ -134,14 +135,7 @@ bool tesk_bypass_valid_rd(tesk_hw *hw, uint32_t in_reg, uint32_t out_reg)
     return op != nullptr ? op(in_reg, out_reg) : true;
 }
 
-int32_t tesk_read_pba_num(tesk_hw *hw, uint32_t *pba_num)
-{
-    // The generic PBA-number reader comes with the PBA code; until then the
-    // answer is that of an operation the MAC type does not provide.
-    (void)hw;
-    (void)pba_num;
-    return TESK_NOT_IMPLEMENTED;
-}
+int32_t tesk_read_pba_num(tesk_hw *hw, uint32_t *pba_num) { return tesk_read_pba_num_generic(hw, pba_num); }
 
 // Every other operation: the slot when it is filled, else the default.
 int32_t tesk_init_hw(tesk_hw *hw)

@@ -5,6 +5,8 @@
 // routines are not built stay empty, and the dispatch layer answers them
 // with its defaults.
 #include "tesk_common.h"
+#include "tesk_eeprom.h"
+#include "tesk_nvm_blocks.h"
 #include "tesk_semaphore.h"
 
 namespace {
@@ -31,6 +33,28 @@ int32_t tesk_init_ops_generic(tesk_hw *hw)
     TESK_DEBUG_ENTER();
     hw->mac.ops.acquire_swfw_sync = tesk_acquire_swfw_sync;
     hw->mac.ops.release_swfw_sync = tesk_release_swfw_sync;
+
+    // EEPROM: word reads through EERD when EEC says an EEPROM is present
+    // and valid (read once, here), else by bit-banging the SPI EEPROM;
+    // writes always by bit-banging.
+    tesk_eeprom_operations *eeprom = &hw->eeprom.ops;
+    eeprom->init_params = tesk_init_eeprom_params_generic;
+    if ((tesk_read_reg(hw, hw->reg_values->eec) & TESK_EEC_PRES) != 0) {
+        eeprom->read = tesk_read_eerd_word;
+        eeprom->read_buffer = tesk_read_eerd_buffer_generic;
+    } else {
+        eeprom->read = tesk_read_eeprom_bit_bang_generic;
+        eeprom->read_buffer = tesk_read_eeprom_buffer_bit_bang_generic;
+    }
+    eeprom->write = tesk_write_eeprom_generic;
+    eeprom->write_buffer = tesk_write_eeprom_buffer_bit_bang_generic;
+    eeprom->validate_checksum = tesk_validate_eeprom_checksum_generic;
+    eeprom->update_checksum = tesk_update_eeprom_checksum_generic;
+    eeprom->calc_checksum = tesk_calc_eeprom_checksum_generic;
+    eeprom->get_protected_block_size = tesk_get_protected_block_size_generic;
+    eeprom->read_protected_blocks = tesk_read_protected_blocks_generic;
+    eeprom->write_protected_blocks = tesk_write_protected_blocks_generic;
+    eeprom->read_pba_string = tesk_read_pba_string_generic;
     return TESK_SUCCESS;
 }
 
