@@ -205,6 +205,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"swfw_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
     {"swfw_held_mask", SIM_FW_FAULT_MASK, nullptr, "10g"},
     {"phy_token_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
+    {"eeprom_no_answer", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
     {"i2c_bad_xsum", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
     {"d3_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"indirect_no_done", SIM_FW_FAULT_COUNTED, nullptr, "1g"},

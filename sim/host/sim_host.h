@@ -80,6 +80,23 @@ struct SimAdapter {
     bool deadWindow = false;
     uint8_t powerState = 0;
     bool registerWriteLog = false;
+    // 10g, the generations with an EEPROM or a Shadow RAM (J21 to the J47
+    // family, sim_fw10.h): the NVM words the adapter is made with. An image
+    // file of little-endian words taken as it is (absolute path; empty: the
+    // generated content below), the serial EEPROM's address bits (J21 and
+    // J23: 8 or 16) and page size in bytes, the LAN MAC addresses of ports 0
+    // and 1 (empty: 00:AA:<bus>:00:<port>:<device>), the PBA ("" the
+    // default string, a "0x" number the legacy two-word form), the NVM
+    // version (0: the generation's default), the ETrack ID and a checksum
+    // word that does not add up.
+    std::string eepromImage;
+    uint32_t eepromAddressBits = 16;
+    uint32_t eepromPageBytes = 64;
+    std::vector<std::vector<uint8_t>> macAddresses;
+    std::string pba;
+    uint32_t nvmVersion = 0;
+    uint32_t etrack = 0x80001A2Bu;
+    bool eepromChecksumBroken = false;
 };
 
 struct SimHost {

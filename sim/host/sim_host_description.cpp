@@ -135,6 +135,61 @@ bool ParseCages(const std::string &value, std::vector<uint8_t> *cages)
     return !cages->empty();
 }
 
+// "xx:xx:xx:xx:xx:xx" in hexadecimal.
+bool ParseMac(const std::string &text, std::vector<uint8_t> *mac)
+{
+    if (text.size() != 17) {
+        return false;
+    }
+    mac->clear();
+    for (size_t i = 0; i < 6; i++) {
+        const std::string pair = text.substr(3 * i, 2);
+        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])) ||
+            (i < 5 && text[3 * i + 2] != ':')) {
+            return false;
+        }
+        mac->push_back(static_cast<uint8_t>(std::strtoul(pair.c_str(), nullptr, 16)));
+    }
+    return true;
+}
+
+// The LAN MAC addresses of ports 0 and 1: one or two, separated by a comma.
+bool ParseMacList(const std::string &value, std::vector<std::vector<uint8_t>> *macs)
+{
+    macs->clear();
+    size_t start = 0;
+    while (true) {
+        size_t comma = value.find(',', start);
+        std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        while (!item.empty() && item.front() == ' ') {
+            item.erase(0, 1);
+        }
+        while (!item.empty() && item.back() == ' ') {
+            item.pop_back();
+        }
+        std::vector<uint8_t> mac;
+        if (!ParseMac(item, &mac) || macs->size() == 2) {
+            return false;
+        }
+        macs->push_back(mac);
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
+// A PBA: "0x" and up to eight hexadecimal digits (the legacy number), or a
+// string of up to 20 letters, digits and '-'.
+bool IsPba(const std::string &value)
+{
+    if (value.rfind("0x", 0) == 0) {
+        uint64_t number = 0;
+        return value.size() > 2 && ParseUnsigned(value, 0xFFFFFFFFu, &number);
+    }
+    return IsName(value, "-", 20);
+}
+
 // One key of an [adapter] section; false for a bad value or unknown key.
 bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &value, bool *known)
 {
@@ -209,6 +264,28 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "read_only_seed") return SetNumber(value, &a->readOnlySeed);
     if (key == "dead_window") return ParseBool(value, &a->deadWindow);
     if (key == "register_write_log") return ParseBool(value, &a->registerWriteLog);
+    if (key == "eeprom_image") {
+        a->eepromImage = value;
+        return value.size() > 1 && value[0] == '/';
+    }
+    if (key == "eeprom_address_bits") {
+        return SetNumber(value, &a->eepromAddressBits) && (a->eepromAddressBits == 8 || a->eepromAddressBits == 16);
+    }
+    if (key == "eeprom_page_bytes") {
+        return SetNumber(value, &a->eepromPageBytes) && a->eepromPageBytes >= 2 && a->eepromPageBytes <= 256 &&
+               (a->eepromPageBytes & (a->eepromPageBytes - 1)) == 0;
+    }
+    if (key == "mac_addresses") return ParseMacList(value, &a->macAddresses);
+    if (key == "pba") {
+        a->pba = value;
+        return IsPba(value);
+    }
+    if (key == "nvm_version") return SetNumber(value, &a->nvmVersion);
+    if (key == "etrack") return SetNumber(value, &a->etrack);
+    if (key == "eeprom_checksum") {
+        a->eepromChecksumBroken = value == "broken";
+        return value == "valid" || value == "broken";
+    }
     if (key == "power_state") {
         a->powerState = value == "d3" ? 3 : 0;
         return value == "d0" || value == "d3";

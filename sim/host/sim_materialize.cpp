@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "sim_device.h"
+#include "sim_fw10.h"
 #include "sim_fw100.h"
 #include "sim_fw40.h"
 #include "sim_fw40_linkmodes.h"
@@ -41,6 +42,10 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &path, std::string
     }
     if (a.family == "100g") {
         return WriteIfMissing(path, SimFw100BuildFlash(a), error);
+    }
+    if (a.family == "10g") {
+        std::string content;
+        return SimFw10BuildNvm(a, &content, error) && WriteIfMissing(path, content, error);
     }
     std::string image(a.nvmSize, '\xFF');
     // The 40-gigabit factory image, which its firmware would write at its
