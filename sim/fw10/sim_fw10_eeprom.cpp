@@ -1,5 +1,11 @@
 // The NVM side of the simulated 10-gigabit adapter of the older
-// generations. J46 and the J47 family keep their words in a Shadow RAM: the
+// generations. J21 and J23 have a serial (SPI) EEPROM behind EEC: while the
+// host holds the request bit (the grant follows it) bits 0-2 drive the
+// part's clock, chip select (1 deselects) and data in, and bit 3 reads its
+// data out; EERD and EEWR reach the same words through the one-word engine.
+// The part (sim_eeprom.h) keeps its words in the NVM file, so every process
+// sees the same EEPROM; its write-in-progress time runs on the seam's clock.
+// J46 and the J47 family keep their words in a Shadow RAM: the
 // NVM file's first words, which EERD/EEWR (and on the J47 family the
 // host-interface commands 0x31 and 0x33) read and write; the firmware backs
 // it with two banks at the start of the flash (the NVM file from
@@ -14,13 +20,16 @@
 // another process's change is seen at once and survives this one.
 // Fault switch "eeprom_no_answer" (counted): that many accesses find the
 // NVM not answering: an EERD/EEWR start never completes (nothing is
-// written), a commit never ends (bit 26 stays clear in this process) and a
-// Shadow RAM command of the host interface is never answered.
+// written), a serial EEPROM transaction (one chip select) finds the part's
+// data line stuck high (its status reads busy, its words all ones) and
+// executes nothing, a commit never ends (bit 26 stays clear in this process)
+// and a Shadow RAM command of the host interface is never answered.
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "kepbytes.h"
+#include "sim_eeprom.h"
 #include "sim_fw10_i.h"
 #include "sim_fw_common.h"
 #include "tesk_devids.h"
@@ -28,18 +37,76 @@
 struct SimFw10Nvm {
     SimFw10NvmGeometry geometry;
     bool commitSilent = false; // a commit the firmware never finished
+    // The serial EEPROM of J21 and J23, its words in the NVM file, and the
+    // clock, chip select and data lines as the host last drove them (kept
+    // here, not in the stored register file, which a bit-banged transfer
+    // would rewrite at every edge).
+    SimEeprom part;
+    bool partMade = false;
+    uint32_t lines = 0;
 };
 
 namespace {
 const char *const kNoAnswer = "eeprom_no_answer";
+constexpr uint64_t kEepromWriteNanoseconds = 5000000; // a page's programming time
+constexpr SimEepromEngineLayout kEngineLayout = {0, 1, SIM_FW10_EERD_ADDRESS_SHIFT, 0x3FFF, SIM_FW10_EERD_DATA_SHIFT};
+
+uint16_t BackingRead(void *context, uint32_t address)
+{
+    uint8_t bytes[2] = {0xFF, 0xFF};
+    (void)SimDeviceReadNvm(static_cast<SimFw10 *>(context)->device, 2 * address, bytes, 2);
+    return KepGetLe16(bytes);
+}
+
+void BackingWrite(void *context, uint32_t address, uint16_t value)
+{
+    uint8_t bytes[2];
+    KepPutLe16(bytes, value);
+    (void)SimDeviceWriteNvm(static_cast<SimFw10 *>(context)->device, 2 * address, bytes, 2);
+}
+
+const SimEepromBacking kBacking = {BackingRead, BackingWrite};
+constexpr uint32_t kLineBits = SIM_FW10_EEC_SK | SIM_FW10_EEC_CS | SIM_FW10_EEC_DI;
+
+uint64_t NowNanoseconds(void) { return SimFw10NowUs() * 1000u; }
 
 SimFw10Nvm *NvmOf(SimFw10 *fw)
 {
     if (fw->nvm == nullptr) {
         fw->nvm = new SimFw10Nvm();
-        fw->nvm->geometry = SimFw10NvmGeometryOf(*fw->device->adapter);
+        SimFw10Nvm *nvm = fw->nvm;
+        nvm->geometry = SimFw10NvmGeometryOf(*fw->device->adapter);
+        if (nvm->geometry.kind == SimFw10NvmKind::SerialEeprom) {
+            SimEepromParams params;
+            params.kind = SIM_EEPROM_SPI;
+            params.addressBits = nvm->geometry.addressBits;
+            params.pageBytes = fw->device->adapter->eepromPageBytes;
+            params.writeNanoseconds = kEepromWriteNanoseconds;
+            nvm->partMade = SimEepromInitBacked(&nvm->part, params, nvm->geometry.words, &kBacking, fw);
+        }
     }
     return fw->nvm;
+}
+
+SimEeprom *PartOf(SimFw10 *fw)
+{
+    SimFw10Nvm *nvm = NvmOf(fw);
+    return nvm->partMade ? &nvm->part : nullptr;
+}
+
+// The host's EEC lines reach the part while it holds the request.
+void DriveLines(SimFw10 *fw, uint32_t value)
+{
+    SimEeprom *part = PartOf(fw);
+    if (part == nullptr) {
+        return;
+    }
+    const bool select = (value & SIM_FW10_EEC_REQUEST) != 0 && (value & SIM_FW10_EEC_CS) == 0;
+    if (select && !part->selected) {
+        part->fault = SimFwFaultCounted(fw->device, kNoAnswer) ? SIM_EEPROM_STUCK_HIGH : SIM_EEPROM_ANSWERS;
+    }
+    (void)SimEepromStep(part, select, (value & SIM_FW10_EEC_SK) != 0, (value & SIM_FW10_EEC_DI) != 0,
+                        NowNanoseconds());
 }
 
 bool HasBanks(const SimFw10NvmGeometry &geometry)
@@ -151,6 +218,15 @@ uint32_t SimFw10EepromControl(SimFw10 *fw, uint32_t value)
 {
     SimFw10Nvm *nvm = NvmOf(fw);
     const SimFw10NvmGeometry &geometry = nvm->geometry;
+    if (geometry.kind == SimFw10NvmKind::SerialEeprom) {
+        value = (value & ~(SIM_FW10_EEC_SIZE_MASK | SIM_FW10_EEC_ADDR16 | SIM_FW10_EEC_DO | kLineBits)) | nvm->lines |
+                (geometry.exponent << SIM_FW10_EEC_SIZE_SHIFT) |
+                (geometry.addressBits == 16 ? SIM_FW10_EEC_ADDR16 : 0u);
+        // The part's data line, while the host holds the lines.
+        if (nvm->partMade && (value & SIM_FW10_EEC_REQUEST) != 0 && SimEepromDataOut(nvm->part, NowNanoseconds())) {
+            value |= SIM_FW10_EEC_DO;
+        }
+    }
     if (geometry.kind == SimFw10NvmKind::ShadowRam) {
         if (BankValid(fw, geometry, 1)) {
             value |= SIM_FW10_EEC_SECTOR1_VALID;
@@ -165,6 +241,11 @@ uint32_t SimFw10EepromControl(SimFw10 *fw, uint32_t value)
 uint32_t SimFw10EepromControlWritten(SimFw10 *fw, uint32_t kept, uint32_t value)
 {
     SimFw10Nvm *nvm = NvmOf(fw);
+    if (nvm->geometry.kind == SimFw10NvmKind::SerialEeprom) {
+        DriveLines(fw, value);
+        nvm->lines = value & kLineBits;
+        return kept & ~kLineBits;
+    }
     if (nvm->geometry.kind == SimFw10NvmKind::ShadowRam && (value & SIM_FW10_EEC_FLASH_UPDATE) != 0 &&
         !nvm->commitSilent) {
         if (SimFwFaultCounted(fw->device, kNoAnswer)) {
@@ -178,21 +259,35 @@ uint32_t SimFw10EepromControlWritten(SimFw10 *fw, uint32_t kept, uint32_t value)
 
 bool SimFw10EepromRead(SimFw10 *fw, uint32_t command, uint32_t *eerd)
 {
-    if (NvmOf(fw)->geometry.kind == SimFw10NvmKind::None || (command & SIM_FW10_EERD_START) == 0 ||
-        !SimFwFaultCounted(fw->device, kNoAnswer)) {
+    if (NvmOf(fw)->geometry.kind == SimFw10NvmKind::None || (command & SIM_FW10_EERD_START) == 0) {
         return false;
     }
-    *eerd = command & ~SIM_FW10_EERD_START & 0xFFFFu; // never done
+    if (SimFwFaultCounted(fw->device, kNoAnswer)) {
+        *eerd = command & ~SIM_FW10_EERD_START & 0xFFFFu; // never done
+        return true;
+    }
+    SimEeprom *part = PartOf(fw);
+    if (part == nullptr) {
+        return false; // the Shadow RAM: the flat file answers
+    }
+    *eerd = SimEepromEngineRead(part, kEngineLayout, command) & ~SIM_FW10_EERD_START;
     return true;
 }
 
 bool SimFw10EepromWrite(SimFw10 *fw, uint32_t command, uint32_t *eewr)
 {
-    if (NvmOf(fw)->geometry.kind == SimFw10NvmKind::None || (command & SIM_FW10_EERD_START) == 0 ||
-        !SimFwFaultCounted(fw->device, kNoAnswer)) {
+    if (NvmOf(fw)->geometry.kind == SimFw10NvmKind::None || (command & SIM_FW10_EERD_START) == 0) {
         return false;
     }
-    *eewr = command & ~SIM_FW10_EERD_START; // never done, nothing written
+    if (SimFwFaultCounted(fw->device, kNoAnswer)) {
+        *eewr = command & ~SIM_FW10_EERD_START; // never done, nothing written
+        return true;
+    }
+    SimEeprom *part = PartOf(fw);
+    if (part == nullptr) {
+        return false;
+    }
+    *eewr = SimEepromEngineWrite(part, kEngineLayout, command) & ~SIM_FW10_EERD_START;
     return true;
 }
 

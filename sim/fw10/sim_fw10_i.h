@@ -49,9 +49,10 @@ struct SimFw10Nvm; // the EEPROM or Shadow RAM side (sim_fw10_eeprom.cpp)
 struct SimFw10 {
     SimDevice *device = nullptr;
     const SimFw10Facts *facts = nullptr;
-    // EERD/EEWR as the host last left them (done bit and data).
-    uint32_t eerd = 0;
-    uint32_t eewr = 0;
+    // EERD/EEWR as the host last left them (done bit and data); an idle
+    // engine reads done.
+    uint32_t eerd = SIM_FW10_EERD_DONE;
+    uint32_t eewr = SIM_FW10_EERD_DONE;
     // Host interface: the mailbox RAM and the command in progress.
     uint32_t ram[SIM_FW10_HI_RAM_SIZE / 4] = {};
     bool commandPending = false;

@@ -417,6 +417,238 @@ TEST(SimFw10NvmKeys, BadValuesOfTheNvmKeysAreRefusedWithTheirLine)
     }
 }
 
+// ---- J21 and J23: the serial EEPROM behind EEC ------------------------------------------------
+
+// The host's side of the EEPROM lines, moved the way the family's code
+// moves them: request and grant, chip select, clock and data one register
+// write at a time, most significant bit first.
+struct SpiLines {
+    SimDevice *device;
+    uint32_t eec = 0;
+
+    void Put() { EXPECT_TRUE(SimDeviceWriteRegister(device, kEec, eec)); }
+    uint32_t Get()
+    {
+        uint32_t value = 0;
+        EXPECT_TRUE(SimDeviceReadRegister(device, kEec, &value));
+        return value;
+    }
+    bool Acquire()
+    {
+        eec = Get() | SIM_FW10_EEC_REQUEST;
+        Put();
+        if ((Get() & SIM_FW10_EEC_GRANT) == 0) {
+            return false;
+        }
+        eec &= ~(SIM_FW10_EEC_SK | SIM_FW10_EEC_CS);
+        Put();
+        return true;
+    }
+    void Release()
+    {
+        eec = (eec | SIM_FW10_EEC_CS) & ~SIM_FW10_EEC_SK;
+        Put();
+        eec &= ~SIM_FW10_EEC_REQUEST;
+        Put();
+    }
+    void Standby()
+    {
+        eec |= SIM_FW10_EEC_CS;
+        Put();
+        eec &= ~SIM_FW10_EEC_CS;
+        Put();
+    }
+    void Out(uint32_t data, int count)
+    {
+        for (int bit = count - 1; bit >= 0; bit--) {
+            eec = ((data >> bit) & 1u) != 0 ? eec | SIM_FW10_EEC_DI : eec & ~SIM_FW10_EEC_DI;
+            Put();
+            eec |= SIM_FW10_EEC_SK;
+            Put();
+            eec &= ~SIM_FW10_EEC_SK;
+            Put();
+        }
+        eec &= ~SIM_FW10_EEC_DI;
+        Put();
+    }
+    uint32_t In(int count)
+    {
+        uint32_t value = 0;
+        eec &= ~(SIM_FW10_EEC_DI | SIM_FW10_EEC_DO);
+        for (int bit = 0; bit < count; bit++) {
+            eec |= SIM_FW10_EEC_SK;
+            Put();
+            value = (value << 1) | ((Get() & SIM_FW10_EEC_DO) != 0 ? 1u : 0u);
+            eec &= ~SIM_FW10_EEC_SK;
+            Put();
+        }
+        return value;
+    }
+    uint8_t Status()
+    {
+        Standby();
+        Out(0x05, 8);
+        return static_cast<uint8_t>(In(8));
+    }
+    // Words from a word address; with 8 address bits the opcode carries
+    // byte address bit 8 (0x0B).
+    std::vector<uint16_t> ReadWords(uint32_t word, uint32_t count, uint32_t addressBits, uint8_t opcode = 0)
+    {
+        Standby();
+        const uint32_t byte = 2 * word;
+        Out(opcode != 0 ? opcode : (addressBits == 8 && byte >= 0x100 ? 0x0B : 0x03), 8);
+        Out(byte & (addressBits == 8 ? 0xFFu : 0xFFFFu), static_cast<int>(addressBits));
+        std::vector<uint16_t> words;
+        for (uint32_t i = 0; i < count; i++) {
+            const uint32_t swapped = In(16);
+            words.push_back(static_cast<uint16_t>((swapped >> 8) | ((swapped & 0xFF) << 8)));
+        }
+        return words;
+    }
+    // One write command of several words; with enable false no WREN first.
+    void WriteWords(uint32_t word, const std::vector<uint16_t> &words, uint32_t addressBits, bool enable = true)
+    {
+        if (enable) {
+            Standby();
+            Out(0x06, 8);
+        }
+        Standby();
+        const uint32_t byte = 2 * word;
+        Out(addressBits == 8 && byte >= 0x100 ? 0x0A : 0x02, 8);
+        Out(byte & (addressBits == 8 ? 0xFFu : 0xFFFFu), static_cast<int>(addressBits));
+        for (uint16_t w : words) {
+            Out(static_cast<uint32_t>((w >> 8) | ((w & 0xFF) << 8)), 16);
+        }
+        Standby(); // the write is programmed when the part is deselected
+    }
+};
+
+TEST_F(SimFw10NvmTest, SerialEepromReadsEitherAddressWidthAndItsSizeShowsInEec)
+{
+    Start(Adapter("wide", 0x10C6, 0x70) + Adapter("narrow", 0x10FB, 0x71, "eeprom_address_bits = 8\n"));
+    const struct {
+        const char *name;
+        uint32_t addressBits;
+        uint32_t eecSize; // EEC bits 14-11 and 10
+        std::vector<uint32_t> firstWords;
+    } rows[] = {
+        {"wide", 16, (8u << 11) | SIM_FW10_EEC_ADDR16, {0, 9, 0x79, 0x3FFE}},
+        {"narrow", 8, 2u << 11, {0, 9, 126, 127, 128, 0xB8, 254}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        SimDevice *device = Device(row.name);
+        SpiLines lines{device};
+        EXPECT_EQ(Read(device, kEec) & (SIM_FW10_EEC_SIZE_MASK | SIM_FW10_EEC_ADDR16), row.eecSize);
+        ASSERT_TRUE(lines.Acquire());
+        EXPECT_EQ(lines.Status() & 1u, 0u);
+        for (uint32_t first : row.firstWords) {
+            const std::vector<uint16_t> words = lines.ReadWords(first, 2, row.addressBits);
+            for (uint32_t i = 0; i < 2; i++) {
+                const uint32_t word = (first + i) % (64u << ((row.eecSize >> 11) & 0xF));
+                EXPECT_EQ(words[i], FileWord(device, 2 * word)) << "word " << first + i;
+            }
+        }
+        lines.Release();
+    }
+    // With 8 address bits, byte address bit 8 is the opcode's bit 3: the
+    // plain opcode at byte 0 reads word 0, the A8 one word 128.
+    SimDevice *narrow = Device("narrow");
+    ASSERT_TRUE(SimDeviceWriteNvm(narrow, 0, std::vector<uint8_t>{0x11, 0x22}.data(), 2));
+    ASSERT_TRUE(SimDeviceWriteNvm(narrow, 256, std::vector<uint8_t>{0x33, 0x44}.data(), 2));
+    SpiLines lines{narrow};
+    ASSERT_TRUE(lines.Acquire());
+    EXPECT_EQ(lines.ReadWords(0, 1, 8, 0x03)[0], 0x2211);
+    EXPECT_EQ(lines.ReadWords(0, 1, 8, 0x0B)[0], 0x4433);
+    lines.Release();
+}
+
+TEST_F(SimFw10NvmTest, SerialEepromWritesNeedWriteEnableWrapInTheirPageAndKeepThePartBusy)
+{
+    Start(Adapter("j21", 0x10C6, 0x72, "eeprom_page_bytes = 16\n") +
+          Adapter("j23", 0x10FB, 0x73, "eeprom_address_bits = 8\neeprom_page_bytes = 8\n"));
+    const struct {
+        const char *name;
+        uint32_t addressBits;
+        uint32_t pageWords;
+        uint32_t first; // the last word of a page
+    } rows[] = {
+        {"j21", 16, 8, 0x207},
+        {"j23", 8, 4, 0x83}, // above word 128: the A8 opcode
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        SimDevice *device = Device(row.name);
+        SpiLines lines{device};
+        ASSERT_TRUE(lines.Acquire());
+        const uint32_t pageStart = row.first - (row.first % row.pageWords);
+        std::vector<uint16_t> before;
+        for (uint32_t i = 0; i < row.pageWords; i++) {
+            before.push_back(FileWord(device, 2 * (pageStart + i)));
+        }
+        // Without write enable nothing is written.
+        lines.WriteWords(row.first, {0xDEAD}, row.addressBits, false);
+        EXPECT_EQ(FileWord(device, 2 * row.first), before[row.pageWords - 1]);
+        EXPECT_EQ(lines.Status() & 1u, 0u) << "a refused write keeps the part ready";
+        // Three words from the last word of a page: the two after it wrap to
+        // the page's start; nothing beyond the page changes.
+        const uint16_t after = FileWord(device, 2 * (pageStart + row.pageWords));
+        lines.WriteWords(row.first, {0xA001, 0xA002, 0xA003}, row.addressBits);
+        EXPECT_EQ(FileWord(device, 2 * row.first), 0xA001);
+        EXPECT_EQ(FileWord(device, 2 * pageStart), 0xA002);
+        EXPECT_EQ(FileWord(device, 2 * (pageStart + 1)), 0xA003);
+        EXPECT_EQ(FileWord(device, 2 * (pageStart + row.pageWords)), after);
+        // Busy until the write time has passed on the seam's clock; a write
+        // sent meanwhile is dropped, and the write enable fell with the write.
+        EXPECT_EQ(lines.Status() & 1u, 1u);
+        lines.WriteWords(row.first, {0xBEEF}, row.addressBits);
+        AdvanceUs(4000);
+        EXPECT_EQ(lines.Status() & 1u, 1u);
+        AdvanceUs(1500);
+        EXPECT_EQ(lines.Status(), 0u) << "ready, write enable clear";
+        EXPECT_EQ(FileWord(device, 2 * row.first), 0xA001);
+        lines.WriteWords(row.first, {0xBEEF}, row.addressBits, false);
+        EXPECT_EQ(FileWord(device, 2 * row.first), 0xA001);
+        lines.Release();
+    }
+}
+
+TEST_F(SimFw10NvmTest, SerialEepromAndItsWordEnginesShareTheWordsAcrossProcesses)
+{
+    Start(Adapter("j23", 0x10FB, 0x74) + Adapter("dead", 0x10C6, 0x75) +
+          "[faults]\ndead.eeprom_no_answer = always\n");
+    SimDevice *device = Device("j23");
+    SpiLines lines{device};
+    ASSERT_TRUE(EewrWord(device, 0x200, 0x1357));
+    ASSERT_TRUE(lines.Acquire());
+    EXPECT_EQ(lines.ReadWords(0x200, 1, 16)[0], 0x1357);
+    lines.WriteWords(0x201, {0x2468}, 16);
+    lines.Release();
+    EXPECT_EQ(EerdWord(device, 0x201), 0x2468);
+    // Without the request the lines reach nothing.
+    lines.eec = SIM_FW10_EEC_CS;
+    lines.Put();
+    lines.Standby();
+    lines.Out(0x05, 8);
+    EXPECT_EQ(lines.In(8), 0u);
+    m_host->Reload();
+    device = Device("j23");
+    EXPECT_EQ(EerdWord(device, 0x200), 0x1357);
+    EXPECT_EQ(EerdWord(device, 0x201), 0x2468);
+    // A part that stops answering: its status reads all ones (busy for
+    // ever), a read all ones, and a write lands nowhere.
+    SimDevice *dead = Device("dead");
+    SpiLines deadLines{dead};
+    ASSERT_TRUE(deadLines.Acquire());
+    EXPECT_EQ(deadLines.Status(), 0xFFu);
+    EXPECT_EQ(deadLines.ReadWords(9, 1, 16)[0], 0xFFFF);
+    const uint16_t before = FileWord(dead, 2 * 0x30);
+    deadLines.WriteWords(0x30, {static_cast<uint16_t>(~before)}, 16);
+    deadLines.Release();
+    EXPECT_EQ(FileWord(dead, 2 * 0x30), before);
+    EXPECT_EQ(EerdWord(dead, 0x30), -1);
+}
+
 // ---- J46: the Shadow RAM committed into the flash -------------------------------------------
 
 TEST_F(SimFw10NvmTest, J46CommitWritesTheShadowRamIntoTheOtherBankAndSurvivesANewProcess)

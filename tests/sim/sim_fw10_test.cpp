@@ -256,9 +256,13 @@ TEST_F(SimFw10Test, EepromControlShowsAPresentEepromOfTheGenerationsSize)
         }
         EXPECT_EQ(Read(device, eec), row.eec);
         // The host's bits stay; the firmware's do not move; the grant
-        // follows the request; a flash update is over at once.
+        // follows the request; a flash update is over at once. The serial
+        // EEPROM's data line (bit 3) reads high, not driven, while the host
+        // holds the lines of J21 and J23.
+        const bool serial = std::string(row.name) == "j21" || std::string(row.name) == "j23";
         Write(device, eec, SIM_FW10_EEC_REQUEST | 0x30u | SIM_FW10_EEC_FLASH_UPDATE);
-        EXPECT_EQ(Read(device, eec), row.eec | SIM_FW10_EEC_REQUEST | SIM_FW10_EEC_GRANT | 0x30u);
+        EXPECT_EQ(Read(device, eec), row.eec | SIM_FW10_EEC_REQUEST | SIM_FW10_EEC_GRANT | 0x30u |
+                                         (serial ? SIM_FW10_EEC_DO : 0u));
         Write(device, eec, 0);
         EXPECT_EQ(Read(device, eec), row.eec);
     }

@@ -53,10 +53,13 @@ TeskFakeShadowRam::~TeskFakeShadowRam()
 void TeskFakeShadowRam::OnWrite(uint32_t Offset, uint32_t Value)
 {
     if (Offset == TESK_EERD && (Value & TESK_EEPROM_RW_REG_START) != 0) {
+        SyncAtWordAccess.push_back(m_device.Sync());
         const uint32_t word = (Value >> TESK_EEPROM_RW_ADDR_SHIFT) & kWordAddressMask;
         const uint16_t data = word < Words.size() ? Words[word] : 0xFFFF;
-        m_device.SetReg(TESK_EERD, (uint32_t{data} << TESK_EEPROM_RW_REG_DATA_SHIFT) | TESK_EEPROM_RW_REG_DONE);
+        m_device.SetReg(TESK_EERD, (uint32_t{data} << TESK_EEPROM_RW_REG_DATA_SHIFT) |
+                                       (EerdStuck ? 0 : TESK_EEPROM_RW_REG_DONE));
     } else if (Offset == TESK_EEWR && (Value & TESK_EEPROM_RW_REG_START) != 0) {
+        SyncAtWordAccess.push_back(m_device.Sync());
         const uint32_t word = (Value >> TESK_EEPROM_RW_ADDR_SHIFT) & kWordAddressMask;
         if (word < Words.size()) {
             Words[word] = static_cast<uint16_t>(Value >> TESK_EEPROM_RW_REG_DATA_SHIFT);

@@ -24,6 +24,10 @@ public:
     // updates started through it, and an update that never finishes.
     uint32_t FlashUpdates = 0;
     bool FlashStuck = false;
+    // EERD never reports a read done.
+    bool EerdStuck = false;
+    // SW_FW_SYNC when each EERD or EEWR access began.
+    std::vector<uint32_t> SyncAtWordAccess;
 
     // J47: one decoded command as the firmware received it.
     struct HostCommand {

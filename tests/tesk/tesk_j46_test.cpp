@@ -5,7 +5,10 @@
 // initializer leaves to the later generations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -16,6 +19,8 @@
 #include "tesk_eeprom.h"
 #include "tesk_fake_device.h"
 #include "tesk_fake_shadow_ram.h"
+#include "tesk_nvm_blocks.h"
+#include "tesk_semaphore.h"
 
 namespace {
 
@@ -309,6 +314,9 @@ TEST(TeskJ46Operations, WhatEachGenerationKeepsOfTheJ46Set)
         EXPECT_EQ(c.Thermal, hw->mac.ops.get_thermal_sensor_data != nullptr);
         EXPECT_EQ(c.Thermal, hw->mac.ops.init_thermal_sensor_thresh != nullptr);
         EXPECT_EQ(c.ReadEeprom == TESK_NOT_IMPLEMENTED, hw->eeprom.ops.init_params == nullptr);
+        EXPECT_EQ(c.ReadEeprom == TESK_NOT_IMPLEMENTED, hw->eeprom.ops.read == nullptr);
+        EXPECT_EQ(c.ReadEeprom == TESK_NOT_IMPLEMENTED, hw->eeprom.ops.calc_checksum == nullptr);
+        EXPECT_NE(nullptr, hw->eeprom.ops.get_protected_blocks);
         // The J46 limits hold for every generation built on it.
         EXPECT_EQ(128u, hw->mac.mcft_size);
         EXPECT_EQ(128u, hw->mac.vft_size);
@@ -344,6 +352,352 @@ TEST(TeskJ46Operations, ManageabilityFirmwareFromTheFirmwareMode)
         d.SetReg(d.Hw()->reg_values->fwsm, c.Fwsm);
         ASSERT_EQ(TESK_SUCCESS, tesk_init_shared_code(d.Hw()));
         EXPECT_EQ(c.Expected, d.Hw()->mac.fw_manageability_present);
+    }
+}
+
+// A J46 with a 0x4000-word shadow RAM of distinct words (word i = 0x2000 + i).
+struct J46 {
+    TeskFakeDevice Device;
+    TeskFakeShadowRam Ram;
+    explicit J46(uint16_t DeviceId = kJ46) : Device(DeviceId), Ram(Device, 0x4000)
+    {
+        Device.SetReg(Device.Hw()->reg_values->eec, (8u << TESK_EEC_SIZE_SHIFT) | TESK_EEC_FLUDONE);
+        for (size_t i = 0; i < Ram.Words.size(); i++) {
+            Ram.Words[i] = static_cast<uint16_t>(0x2000 + i);
+        }
+    }
+    tesk_hw *Hw() { return Device.Hw(); }
+};
+
+TEST(TeskJ46ShadowRam, WordsMoveUnderTheNvmResource)
+{
+    struct Case {
+        const char *Name;
+        std::function<int32_t(tesk_hw *)> Call;
+        std::vector<std::pair<uint32_t, uint16_t>> WordsAfter;
+        size_t Accesses;
+    };
+    static uint16_t read_word;
+    static uint16_t read_words[3];
+    static uint16_t write_words[3] = {0xA1, 0xA2, 0xA3};
+    const Case cases[] = {
+        {"read a word", [](tesk_hw *hw) { return tesk_read_eeprom(hw, 0x123, &read_word); }, {}, 1},
+        {"read three words", [](tesk_hw *hw) { return tesk_read_eeprom_buffer(hw, 0x3FFD, 3, read_words); }, {}, 3},
+        {"write a word", [](tesk_hw *hw) { return tesk_write_eeprom(hw, 0x45, 0xBEEF); }, {{0x45, 0xBEEF}}, 1},
+        {"write three words", [](tesk_hw *hw) { return tesk_write_eeprom_buffer(hw, 0x100, 3, write_words); },
+         {{0x100, 0xA1}, {0x101, 0xA2}, {0x102, 0xA3}, {0x103, 0x2103}}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        J46 d;
+        EXPECT_EQ(TESK_SUCCESS, c.Call(d.Hw()));
+        for (const auto &[at, value] : c.WordsAfter) {
+            EXPECT_EQ(value, d.Ram.Words[at]) << "word " << at;
+        }
+        ASSERT_EQ(c.Accesses, d.Ram.SyncAtWordAccess.size());
+        for (uint32_t sync : d.Ram.SyncAtWordAccess) {
+            EXPECT_EQ(TESK_GSSR_EEP_SM, sync & TESK_GSSR_EEP_SM);
+        }
+        EXPECT_EQ(0u, d.Device.Sync() & TESK_GSSR_EEP_SM);
+    }
+    EXPECT_EQ(0x2123, read_word);
+    EXPECT_EQ(0x5FFD, read_words[0]);
+    EXPECT_EQ(0x5FFF, read_words[2]);
+}
+
+TEST(TeskJ46ShadowRam, WhoHoldsTheNvmBit)
+{
+    struct Case {
+        const char *Name;
+        uint32_t HeldBits;
+        int32_t Expected;
+        uint64_t MinMs, MaxMs;
+        size_t Accesses;
+    };
+    const Case cases[] = {
+        // 200 tries 5 ms apart; firmware that holds its NVM bit that long
+        // is taken to have stopped, and the read goes ahead.
+        {"firmware bit 0x10 held for ever", 0x10, TESK_SUCCESS, 1000, 1010, 1},
+        {"firmware bit 0x20 held for ever", 0x20, TESK_SUCCESS, 1000, 1010, 1},
+        // Another software owner's bit is not overridden.
+        {"software bit held for ever", TESK_GSSR_EEP_SM, TESK_ERR_SWFW_SYNC, 1000, 1010, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        J46 d;
+        d.Device.HoldSyncBits(c.HeldBits, kHoldForever);
+        uint16_t word = 0;
+        EXPECT_EQ(c.Expected, tesk_read_eeprom(d.Hw(), 0x10, &word));
+        EXPECT_GE(d.Device.ElapsedMs(), c.MinMs);
+        EXPECT_LE(d.Device.ElapsedMs(), c.MaxMs);
+        EXPECT_EQ(c.Accesses, d.Ram.SyncAtWordAccess.size());
+        if (c.Expected == TESK_SUCCESS) {
+            EXPECT_EQ(0x2010, word);
+        }
+    }
+}
+
+// Shadow-RAM words 0-62 all 1, pointer words 3-14 zero, the rest 0.
+void PlainWords(J46 &d)
+{
+    std::fill(d.Ram.Words.begin(), d.Ram.Words.end(), 0);
+    for (uint32_t i = 0; i < TESK_EEPROM_CHECKSUM; i++) {
+        d.Ram.Words[i] = (i >= TESK_J46_FIRST_POINTER && i <= TESK_J46_LAST_POINTER) ? 0 : 1;
+    }
+}
+// Words 0-62 less the twelve pointer words.
+constexpr uint16_t kPlainSumJ46 = 63 - 12;
+
+TEST(TeskJ46Checksum, WordsAndSectionsCovered)
+{
+    struct Case {
+        const char *Name;
+        std::vector<std::pair<uint32_t, uint16_t>> Set;
+        int32_t Extra; // what the covered words add beyond the plain words; or a status
+    };
+    constexpr int32_t kFails = -1000000;
+    const Case cases[] = {
+        {"plain words", {}, 0},
+        {"word 62 counts, the checksum word does not", {{62, 0x101}, {63, 0x7777}}, 0x100},
+        {"words 0-2 count", {{0, 0x11}, {2, 0x21}}, 0x10 + 0x20},
+        {"section of pointer word 3", {{3, 0x100}, {0x100, 2}, {0x101, 5}, {0x102, 6}, {0x103, 0x40}}, 0x100 + 11},
+        {"section of pointer word 14", {{14, 0x100}, {0x100, 1}, {0x101, 5}}, 0x100 + 5},
+        {"a 300-word section", {{9, 0x1000}, {0x1000, 300}}, 0x1000 + 300 * 0},
+        {"pointer word 0xFFFF", {{7, 0xFFFF}}, 0xFFFF},
+        {"words 4 and 5 are never followed", {{4, 0x100}, {5, 0x100}, {0x100, 1}, {0x101, 9}}, 0x200},
+        {"word 15 is not a pointer", {{15, 0x101}, {0x101, 1}, {0x102, 9}}, 0x100},
+        {"pointer at the word size", {{8, 0x4000}}, 0x4000},
+        {"length 0", {{8, 0x100}, {0x100, 0}, {0x101, 9}}, 0x100},
+        {"length 0xFFFF", {{8, 0x100}, {0x100, 0xFFFF}}, 0x100},
+        {"a section reaching the word size", {{8, 0x3FF0}, {0x3FF0, 0x10}, {0x3FFF, 9}}, 0x3FF0},
+        {"a section ending at the last word", {{8, 0x3FF0}, {0x3FF0, 0xF}, {0x3FFF, 9}}, 0x3FF0 + 9},
+        {"EERD never completes", {}, kFails},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        J46 d;
+        PlainWords(d);
+        for (const auto &[at, value] : c.Set) {
+            d.Ram.Words[at] = value;
+        }
+        if (std::string(c.Name) == "a 300-word section") {
+            for (uint32_t i = 1; i <= 300; i++) {
+                d.Ram.Words[0x1000 + i] = 3;
+            }
+        }
+        d.Ram.EerdStuck = c.Extra == kFails;
+        const int32_t result = tesk_calc_eeprom_checksum_J46(d.Hw());
+        if (c.Extra == kFails) {
+            EXPECT_EQ(TESK_ERR_EEPROM, result);
+            EXPECT_TRUE(Contains(capture.Text(), "tesk_calc_eeprom_checksum_J46: EEPROM read failed\n"));
+            continue;
+        }
+        const uint32_t extra = std::string(c.Name) == "a 300-word section" ? 0x1000 + 900 : c.Extra;
+        EXPECT_EQ(static_cast<uint16_t>(0xBABA - kPlainSumJ46 - extra), result);
+        // No semaphore of its own: the caller holds it.
+        for (uint32_t sync : d.Ram.SyncAtWordAccess) {
+            EXPECT_EQ(0u, sync & TESK_GSSR_EEP_SM);
+        }
+    }
+}
+
+// Sets word 63 so that the shadow RAM's checksum is valid.
+void MakeValid(J46 &d)
+{
+    PlainWords(d);
+    d.Ram.Words[9] = 0x300;
+    d.Ram.Words[0x300] = 3;
+    d.Ram.Words[0x301] = 0x1111;
+    d.Ram.Words[0x302] = 0x2222;
+    d.Ram.Words[0x303] = 0x3333;
+    const int32_t sum = tesk_calc_eeprom_checksum_J46(d.Hw());
+    ASSERT_GE(sum, 0);
+    d.Ram.Words[TESK_EEPROM_CHECKSUM] = static_cast<uint16_t>(sum);
+}
+
+TEST(TeskJ46Checksum, ValidateAndUpdate)
+{
+    struct Case {
+        const char *Name;
+        bool Break;
+        bool Update;
+        bool OutParameter;
+        int32_t Validate;
+        uint32_t Commits;
+    };
+    const Case cases[] = {
+        {"valid", false, false, true, TESK_SUCCESS, 0},
+        {"broken", true, false, true, TESK_ERR_EEPROM_CHECKSUM, 0},
+        {"broken, no out parameter", true, false, false, TESK_ERR_EEPROM_CHECKSUM, 0},
+        {"broken, then updated", true, true, true, TESK_SUCCESS, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        J46 d;
+        MakeValid(d);
+        const uint16_t right = d.Ram.Words[TESK_EEPROM_CHECKSUM];
+        if (c.Break) {
+            d.Ram.Words[0x302] = static_cast<uint16_t>(d.Ram.Words[0x302] + 5);
+        }
+        const uint16_t expected = static_cast<uint16_t>(c.Break ? right - 5 : right);
+        if (c.Update) {
+            ASSERT_EQ(TESK_SUCCESS, tesk_update_eeprom_checksum(d.Hw()));
+            EXPECT_EQ(expected, d.Ram.Words[TESK_EEPROM_CHECKSUM]);
+        }
+        uint16_t out = 0x5A5A;
+        EXPECT_EQ(c.Validate, tesk_validate_eeprom_checksum(d.Hw(), c.OutParameter ? &out : nullptr));
+        if (c.OutParameter) {
+            EXPECT_EQ(expected, out);
+        }
+        EXPECT_EQ(c.Validate == TESK_ERR_EEPROM_CHECKSUM,
+                  Contains(capture.Text(), "tesk_validate_eeprom_checksum_J46: Invalid EEPROM checksum\n"));
+        EXPECT_EQ(c.Commits, d.Ram.FlashUpdates);
+        EXPECT_EQ(0u, d.Device.Sync() & TESK_GSSR_EEP_SM);
+    }
+}
+
+TEST(TeskJ46Checksum, UpdateReportsACommitThatTimesOut)
+{
+    DebugCapture capture(TESK_DEBUG_MESSAGE);
+    J46 d;
+    MakeValid(d);
+    d.Ram.Words[TESK_EEPROM_CHECKSUM] = 0;
+    d.Ram.FlashStuck = true;
+    EXPECT_EQ(TESK_ERR_EEPROM, tesk_update_eeprom_checksum(d.Hw()));
+    EXPECT_EQ(1u, d.Ram.FlashUpdates);
+    EXPECT_TRUE(Contains(capture.Text(), "tesk_update_flash_J46: Flash update time out\n"));
+    EXPECT_EQ(0u, d.Device.Sync() & TESK_GSSR_EEP_SM);
+}
+
+TEST(TeskJ46ProtectedBlocks, TableRows)
+{
+    ASSERT_EQ(20u, TESK_PROTECTED_BLOCKS_J46_COUNT);
+    struct Row {
+        uint32_t Number; // from 1
+        tesk_protected_block Expected;
+    };
+    const Row rows[] = {
+        {1, {0x07, 0x0008, true, 0x01, 1, 0x0100, nullptr}},
+        {5, {0x09, 0x0200, true, 0x00, 0, 0xFFFF, nullptr}},
+        {10, {0x30, 0x0040, false, 0x00, 2, 0xFFFF, nullptr}},
+        {13, {0x38, 0x0020, false, 0x00, 1, 0x0003, nullptr}},
+        {14, {0x06, 0x0100, true, 0x07, 1, 0x2000, nullptr}},
+        {15, {0x00, 0x0100, false, 0x00, 1, 0x0700, nullptr}},
+        {19, {0x06, 0x0020, true, 0x11, 3, 0xFFFF, nullptr}},
+        {20, {0x20, 0x1000, true, 0x00, 0, 0xFFFF, nullptr}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.Number);
+        const tesk_protected_block &b = tesk_protected_blocks_J46[r.Number - 1];
+        EXPECT_EQ(r.Expected.index, b.index);
+        EXPECT_EQ(r.Expected.category, b.category);
+        EXPECT_EQ(r.Expected.pointer, b.pointer);
+        EXPECT_EQ(r.Expected.offset, b.offset);
+        EXPECT_EQ(r.Expected.size, b.size);
+        EXPECT_EQ(r.Expected.word_mask, b.word_mask);
+    }
+}
+
+// A J46 shadow RAM with the sections the protected blocks point into, and
+// the pointer words of the categories a test leaves out set to 0xFFFF.
+void SectionsForProtectedBlocks(J46 &d)
+{
+    std::vector<uint16_t> &w = d.Ram.Words;
+    w[0x06] = 0x100;
+    w[0x07] = 0x200;
+    w[0x08] = 0x210;
+    w[0x09] = 0x300;
+    w[0x0A] = 0x310;
+    for (uint32_t absent : {0x17u, 0x20u, 0x27u, 0x28u, 0x37u}) {
+        w[absent] = 0xFFFF;
+    }
+}
+
+TEST(TeskJ46ProtectedBlocks, ResolutionAgainstTheDevice)
+{
+    struct Case {
+        const char *Name;
+        uint32_t Filter;
+        std::vector<std::pair<uint32_t, uint32_t>> Blocks; // index, size
+    };
+    const Case cases[] = {
+        {"MAC addresses", 0x1, {{0x09, 3}, {0x0A, 3}}},
+        {"words 4, 15 and 5", 0x10, {{0x04, 1}, {0x0F, 1}, {0x05, 1}}},
+        // Sized from the section's first word: (word + 1).
+        {"length-word sections", 0x200, {{0x09, 0x2300 + 1}, {0x0A, 0x2310 + 1}}},
+        {"absent pointers leave their rows out", 0x80 | 0x800 | 0x400 | 0x2 | 0x1000, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        J46 d;
+        SectionsForProtectedBlocks(d);
+        uint32_t count = 0;
+        ASSERT_EQ(TESK_SUCCESS, tesk_get_protected_blocks(d.Hw(), nullptr, &count, c.Filter, nullptr, 0));
+        ASSERT_EQ(c.Blocks.size(), count);
+        std::vector<tesk_protected_block> list(count);
+        ASSERT_EQ(TESK_SUCCESS, tesk_get_protected_blocks(d.Hw(), list.data(), &count, c.Filter, nullptr, 0));
+        for (size_t i = 0; i < list.size(); i++) {
+            EXPECT_EQ(c.Blocks[i].first, list[i].index);
+            EXPECT_EQ(c.Blocks[i].second, list[i].size);
+        }
+    }
+    J46 d;
+    EXPECT_EQ(TESK_ERR_INVALID_ARGUMENT, tesk_get_protected_blocks_J46(d.Hw(), nullptr, nullptr, 0x1, nullptr, 0));
+    // A list one entry short.
+    SectionsForProtectedBlocks(d);
+    tesk_protected_block one[1] = {};
+    uint32_t count = 1;
+    EXPECT_EQ(TESK_ERR_NO_SPACE, tesk_get_protected_blocks(d.Hw(), one, &count, 0x1, nullptr, 0));
+}
+
+TEST(TeskJ46ProtectedBlocks, AnImageKeepsTheBoardsWords)
+{
+    J46 d;
+    SectionsForProtectedBlocks(d);
+    // The new image: every word different from the device's, the section
+    // pointers the same.
+    std::vector<uint16_t> image(d.Ram.Words.size());
+    for (size_t i = 0; i < image.size(); i++) {
+        image[i] = static_cast<uint16_t>(~d.Ram.Words[i]);
+    }
+    for (uint32_t pointer : {0x06u, 0x07u, 0x08u, 0x09u, 0x0Au, 0x17u, 0x20u, 0x27u, 0x28u, 0x37u}) {
+        image[pointer] = d.Ram.Words[pointer];
+    }
+    const std::vector<uint16_t> before = image;
+    const uint32_t filter = 0x1 | 0x8 | 0x10 | 0x20 | 0x40 | 0x100;
+    uint32_t count = 0;
+    ASSERT_EQ(TESK_SUCCESS, tesk_get_protected_blocks(d.Hw(), nullptr, &count, filter, nullptr, 0));
+    std::vector<tesk_protected_block> list(count);
+    ASSERT_EQ(TESK_SUCCESS, tesk_get_protected_blocks(d.Hw(), list.data(), &count, filter, nullptr, 0));
+    std::vector<std::unique_ptr<uint16_t[]>> buffers;
+    for (tesk_protected_block &block : list) {
+        buffers.emplace_back(new uint16_t[block.size]);
+        block.data = buffers.back().get();
+    }
+    ASSERT_EQ(TESK_SUCCESS, tesk_read_protected_blocks(d.Hw(), list.data(), count, nullptr, 0));
+    const uint32_t image_size = static_cast<uint32_t>(image.size());
+    ASSERT_EQ(TESK_SUCCESS, tesk_write_protected_blocks(d.Hw(), list.data(), count, image.data(), image_size));
+
+    // The words the board keeps, with the bits of each that are its own.
+    std::map<uint32_t, uint16_t> kept = {
+        {0x201, 0x0100}, {0x211, 0x0100},                   // pointer words 7 and 8, offset 1
+        {0x301, 0xFFFF}, {0x302, 0xFFFF}, {0x303, 0xFFFF},  // MAC address of port 0
+        {0x311, 0xFFFF}, {0x312, 0xFFFF}, {0x313, 0xFFFF},  // MAC address of port 1
+        {0x30, 0xFFFF}, {0x31, 0xFFFF},                     // words 0x30-0x31
+        {0x33, 0xFFFF}, {0x34, 0xFFFF}, {0x35, 0xFFFF},     // words 0x33-0x35
+        {0x38, 0x0003},                                     // two bits of word 0x38
+        {0x107, 0x2000},                                    // pointer word 6, offset 7
+        {0x00, 0x0700},                                     // three bits of word 0
+        {0x04, 0xFFFF}, {0x0F, 0xFFFF}, {0x05, 0xFFFF},     // words 4, 15 and 5
+        {0x111, 0xFFFF}, {0x112, 0xFFFF}, {0x113, 0xFFFF},  // pointer word 6, offset 0x11
+    };
+    for (uint32_t i = 0; i < image.size(); i++) {
+        auto it = kept.find(i);
+        const uint16_t mask = it != kept.end() ? it->second : 0;
+        const uint16_t expected = static_cast<uint16_t>((before[i] & ~mask) | (d.Ram.Words[i] & mask));
+        ASSERT_EQ(expected, image[i]) << "word 0x" << std::hex << i;
     }
 }
 

@@ -5,13 +5,19 @@
 #include "tesk_J46.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <iterator>
 
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
 #include "tesk_nvm_blocks.h"
 
 namespace {
+// Takes the NVM resource for one EERD/EEWR access.
+bool AcquireNvm(tesk_hw *hw) { return tesk_acquire_swfw_semaphore(hw, TESK_GSSR_EEP_SM) == TESK_SUCCESS; }
+void ReleaseNvm(tesk_hw *hw) { tesk_release_swfw_semaphore(hw, TESK_GSSR_EEP_SM); }
+
 uint32_t ReadEec(tesk_hw *hw) { return tesk_read_reg(hw, hw->reg_values->eec); }
 
 // Sets the flash-update start bit in EEC.
@@ -42,7 +48,7 @@ uint32_t LedBlink(uint32_t index) { return TESK_LED_BLINK_BASE << (TESK_LED_FIEL
 // The words of the board that a J46 image write keeps: index, category,
 // pointer entry, offset in the pointed section, size (0: from the NVM),
 // word mask.
-tesk_protected_block tesk_protected_blocks_J46[TESK_PROTECTED_BLOCKS_J46_COUNT] = {
+const tesk_protected_block tesk_protected_blocks_J46[TESK_PROTECTED_BLOCKS_J46_COUNT] = {
     {0x07, 0x0008, true, 0x01, 1, 0x0100, nullptr},
     {0x08, 0x0008, true, 0x01, 1, 0x0100, nullptr},
     {0x09, 0x0001, true, 0x01, 3, 0xFFFF, nullptr},
@@ -81,6 +87,155 @@ int32_t tesk_init_eeprom_params_J46(tesk_hw *hw)
     KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Eeprom params: type = %d, size = %d\n", __func__,
                   static_cast<int>(hw->eeprom.type), static_cast<int>(hw->eeprom.word_size));
     return TESK_SUCCESS;
+}
+
+int32_t tesk_read_eerd_J46(tesk_hw *hw, uint16_t offset, uint16_t *data)
+{
+    TESK_DEBUG_ENTER();
+    if (!AcquireNvm(hw)) {
+        return TESK_ERR_SWFW_SYNC;
+    }
+    const int32_t status = tesk_read_eerd_word(hw, offset, data);
+    ReleaseNvm(hw);
+    return status;
+}
+
+int32_t tesk_read_eerd_buffer_J46(tesk_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
+{
+    TESK_DEBUG_ENTER();
+    if (!AcquireNvm(hw)) {
+        return TESK_ERR_SWFW_SYNC;
+    }
+    const int32_t status = tesk_read_eerd_buffer_generic(hw, offset, words, data);
+    ReleaseNvm(hw);
+    return status;
+}
+
+int32_t tesk_write_eewr_J46(tesk_hw *hw, uint16_t offset, uint16_t data)
+{
+    TESK_DEBUG_ENTER();
+    if (!AcquireNvm(hw)) {
+        return TESK_ERR_SWFW_SYNC;
+    }
+    const int32_t status = tesk_write_eewr_word(hw, offset, data);
+    ReleaseNvm(hw);
+    return status;
+}
+
+int32_t tesk_write_eewr_buffer_J46(tesk_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
+{
+    TESK_DEBUG_ENTER();
+    if (!AcquireNvm(hw)) {
+        return TESK_ERR_SWFW_SYNC;
+    }
+    const int32_t status = tesk_write_eewr_buffer_generic(hw, offset, words, data);
+    ReleaseNvm(hw);
+    return status;
+}
+
+int32_t tesk_calc_eeprom_checksum_J46(tesk_hw *hw)
+{
+    TESK_DEBUG_ENTER();
+    // The caller holds the NVM resource (or needs none): the words are read
+    // with the unlocked EERD routines.
+    uint16_t words[TESK_EEPROM_CHECKSUM];
+    if (tesk_read_eerd_buffer_generic(hw, 0, TESK_EEPROM_CHECKSUM, words) != TESK_SUCCESS) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+        return TESK_ERR_EEPROM;
+    }
+    uint16_t checksum = 0;
+    for (uint16_t word : words) {
+        checksum = static_cast<uint16_t>(checksum + word);
+    }
+    const uint32_t size = hw->eeprom.word_size;
+    for (uint32_t i = TESK_J46_FIRST_POINTER; i <= TESK_J46_LAST_POINTER; i++) {
+        if (i == TESK_J46_PHY_POINTER || i == TESK_J46_OPTION_ROM_POINTER) {
+            continue;
+        }
+        const uint16_t pointer = words[i];
+        if (pointer == 0 || pointer == 0xFFFFu || pointer >= size) {
+            continue;
+        }
+        uint16_t length = 0;
+        if (tesk_read_eerd_word(hw, pointer, &length) != TESK_SUCCESS) {
+            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+            return TESK_ERR_EEPROM;
+        }
+        if (length == 0 || length == 0xFFFFu || static_cast<uint32_t>(pointer) + length >= size) {
+            continue;
+        }
+        uint16_t block[TESK_J46_SECTION_BLOCK_WORDS];
+        for (uint32_t done = 0; done < length;) {
+            const uint32_t n = std::min<uint32_t>(length - done, TESK_J46_SECTION_BLOCK_WORDS);
+            if (tesk_read_eerd_buffer_generic(hw, static_cast<uint16_t>(pointer + 1 + done), static_cast<uint16_t>(n),
+                                              block) != TESK_SUCCESS) {
+                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+                return TESK_ERR_EEPROM;
+            }
+            for (uint32_t j = 0; j < n; j++) {
+                checksum = static_cast<uint16_t>(checksum + block[j]);
+            }
+            done += n;
+        }
+    }
+    return static_cast<int32_t>(static_cast<uint16_t>(TESK_EEPROM_SUM - checksum));
+}
+
+int32_t tesk_validate_eeprom_checksum_J46(tesk_hw *hw, uint16_t *checksum_val)
+{
+    TESK_DEBUG_ENTER();
+    uint16_t word = 0;
+    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    if (status != TESK_SUCCESS) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+        return status;
+    }
+    if (!AcquireNvm(hw)) {
+        return TESK_ERR_SWFW_SYNC;
+    }
+    const int32_t computed = tesk_calc_eeprom_checksum_J46(hw);
+    if (computed < 0) {
+        status = computed;
+    } else {
+        uint16_t stored = 0;
+        status = tesk_read_eerd_word(hw, TESK_EEPROM_CHECKSUM, &stored);
+        if (status == TESK_SUCCESS) {
+            if (static_cast<uint16_t>(computed) != stored) {
+                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM checksum\n", __func__);
+                status = TESK_ERR_EEPROM_CHECKSUM;
+            }
+            if (checksum_val != nullptr) {
+                *checksum_val = static_cast<uint16_t>(computed);
+            }
+        }
+    }
+    ReleaseNvm(hw);
+    return status;
+}
+
+int32_t tesk_update_eeprom_checksum_J46(tesk_hw *hw)
+{
+    TESK_DEBUG_ENTER();
+    uint16_t word = 0;
+    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    if (status != TESK_SUCCESS) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
+        return status;
+    }
+    if (!AcquireNvm(hw)) {
+        return TESK_ERR_SWFW_SYNC;
+    }
+    const int32_t checksum = tesk_calc_eeprom_checksum_J46(hw);
+    if (checksum < 0) {
+        status = checksum;
+    } else {
+        status = tesk_write_eewr_word(hw, TESK_EEPROM_CHECKSUM, static_cast<uint16_t>(checksum));
+        if (status == TESK_SUCCESS) {
+            status = tesk_update_flash_J46(hw);
+        }
+    }
+    ReleaseNvm(hw);
+    return status;
 }
 
 int32_t tesk_poll_flash_update_done_J46(tesk_hw *hw)
@@ -122,6 +277,22 @@ int32_t tesk_update_flash_J46(tesk_hw *hw)
         }
     }
     return status;
+}
+
+int32_t tesk_get_protected_blocks_J46(tesk_hw *hw, tesk_protected_block *list, uint32_t *count,
+                                      uint32_t category_filter, uint16_t *image, uint32_t image_size)
+{
+    TESK_DEBUG_ENTER();
+    if (count == nullptr) {
+        return TESK_ERR_INVALID_ARGUMENT;
+    }
+    // Every resolution sizes the blocks from the NVM it is resolved
+    // against: a size computed for one adapter or image is not reused for
+    // the next.
+    std::array<tesk_protected_block, TESK_PROTECTED_BLOCKS_J46_COUNT> table;
+    std::copy(std::begin(tesk_protected_blocks_J46), std::end(tesk_protected_blocks_J46), table.begin());
+    return tesk_get_protected_blocks_from_table(hw, table.data(), static_cast<uint32_t>(table.size()), list, count,
+                                                category_filter, image, image_size);
 }
 
 // ---- Media, physical layer and link ---------------------------------------------------

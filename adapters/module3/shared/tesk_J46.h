@@ -75,10 +75,9 @@
 #define TESK_J46_MAX_TX_QUEUES 128u
 #define TESK_J46_MAX_RX_QUEUES 128u
 
-// The J46 protected-block table; resolution stores the sizes it computes
-// into its rows.
+// The J46 protected-block table; each resolution works on a copy of it.
 #define TESK_PROTECTED_BLOCKS_J46_COUNT 20u
-extern tesk_protected_block tesk_protected_blocks_J46[TESK_PROTECTED_BLOCKS_J46_COUNT];
+extern const tesk_protected_block tesk_protected_blocks_J46[TESK_PROTECTED_BLOCKS_J46_COUNT];
 
 int32_t tesk_init_eeprom_params_J46(tesk_hw *hw);
 int32_t tesk_read_eerd_J46(tesk_hw *hw, uint16_t offset, uint16_t *data);

@@ -105,6 +105,14 @@ int32_t tesk_init_ops_J46(tesk_hw *hw)
     hw->phy.ops.reset = nullptr;
     tesk_eeprom_operations &eeprom = hw->eeprom.ops;
     eeprom.init_params = tesk_init_eeprom_params_J46;
+    eeprom.read = tesk_read_eerd_J46;
+    eeprom.read_buffer = tesk_read_eerd_buffer_J46;
+    eeprom.write = tesk_write_eewr_J46;
+    eeprom.write_buffer = tesk_write_eewr_buffer_J46;
+    eeprom.validate_checksum = tesk_validate_eeprom_checksum_J46;
+    eeprom.update_checksum = tesk_update_eeprom_checksum_J46;
+    eeprom.calc_checksum = tesk_calc_eeprom_checksum_J46;
+    eeprom.get_protected_blocks = tesk_get_protected_blocks_J46;
 
     hw->mac.mcft_size = TESK_J46_MC_TBL_SIZE;
     hw->mac.vft_size = TESK_J46_VFT_TBL_SIZE;
@@ -133,6 +141,7 @@ int32_t tesk_init_ops_J47(tesk_hw *hw)
     eeprom.validate_checksum = tesk_validate_eeprom_checksum_J47;
     eeprom.update_checksum = tesk_update_eeprom_checksum_J47;
     eeprom.calc_checksum = tesk_calc_eeprom_checksum_J47;
+    eeprom.get_protected_blocks = tesk_get_protected_blocks_J47;
     return status;
 }
 
