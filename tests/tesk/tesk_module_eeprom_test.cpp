@@ -45,6 +45,7 @@ struct FakeEeprom {
     std::vector<tesk_protected_block> ImageBlocks;
     const uint16_t *NewImage = nullptr;
     uint32_t BlockWrites = 0;
+    std::vector<uint32_t> BlocksWritten; // index of each block written, in order
 };
 
 FakeEeprom *g_fake = nullptr;
@@ -157,6 +158,7 @@ int32_t FakeWriteBlocks(tesk_hw *, tesk_protected_block *List, uint32_t Length, 
 {
     for (uint32_t i = 0; i < Length; i++) {
         g_fake->BlockWrites++;
+        g_fake->BlocksWritten.push_back(List[i].index);
         for (uint32_t w = 0; w < List[i].size; w++) {
             Image[List[i].index + w] = List[i].data[w];
         }
@@ -921,25 +923,25 @@ TEST(TeskModuleEeprom, KeepConfigurationMergesProtectedBlocks)
         KEP_STATUS Expected;
         std::vector<uint32_t> KeptWords; // image words that take the device's value
         std::vector<uint32_t> NewWords;  // image words that stay the new image's
-        uint32_t BlockWrites;
+        std::vector<uint32_t> Written;   // the blocks written into the image, in order
     } rows[] = {
-        {"every block kept", {Block(0x10, 2), Block(0x20, 1)}, {Block(0x20, 1), Block(0x10, 2)}, KEP_SUCCESS,
-         {0x10, 0x11, 0x20}, {0x12, 0x21}, 2},
+        {"every block kept, in the device's order", {Block(0x10, 2), Block(0x20, 1)},
+         {Block(0x20, 1), Block(0x10, 2)}, KEP_SUCCESS, {0x10, 0x11, 0x20}, {0x12, 0x21}, {0x10, 0x20}},
         {"a block the image lacks is dropped, the others keep their order",
-         {Block(0x10, 1), Block(0x18, 1), Block(0x20, 1)},
+         {Block(0x20, 1), Block(0x18, 1), Block(0x10, 1)},
          {Block(0x10, 1), Block(0x20, 1)},
          KEP_SUCCESS,
          {0x10, 0x20},
          {0x18},
-         2},
+         {0x20, 0x10}},
         {"another size in the new image", {Block(0x10, 2)}, {Block(0x10, 3)}, KEP_STATUS_CANNOT_MERGE_EEPROM_IMAGES,
          {},
          {0x10, 0x11},
-         0},
+         {}},
         {"blocks of another category are not kept", {Block(0x10, 1, 0x2)}, {Block(0x10, 1, 0x2)}, KEP_SUCCESS,
          {},
          {0x10},
-         0},
+         {}},
         {"same index, other offset: another block",
          {Block(0x10, 1)},
          {[] {
@@ -950,7 +952,7 @@ TEST(TeskModuleEeprom, KeepConfigurationMergesProtectedBlocks)
          KEP_SUCCESS,
          {},
          {0x10},
-         0},
+         {}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
@@ -964,7 +966,7 @@ TEST(TeskModuleEeprom, KeepConfigurationMergesProtectedBlocks)
         const KEP_STATUS status =
             KepWriteEepromImageKeepConfig(a.Handle(), image.data(), 64, 1, nullptr, 0x1, nullptr, 0);
         EXPECT_EQ(row.Expected, status);
-        EXPECT_EQ(row.BlockWrites, a.Fake().BlockWrites);
+        EXPECT_EQ(row.Written, a.Fake().BlocksWritten);
         for (uint32_t w : row.KeptWords) {
             SCOPED_TRACE(w);
             EXPECT_EQ(0xDDDD, image[w]);

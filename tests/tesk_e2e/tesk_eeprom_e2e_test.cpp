@@ -298,7 +298,10 @@ TEST(TeskEepromInventory, EveryGenerationOpensForTheInventory)
     TempDirectory work;
     const ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "LOG"}, FlashwrightOptions(work.Path()));
     ASSERT_NE(-1, run.ExitCode) << run.Err;
-    EXPECT_EQ(std::string::npos, run.Out.find("Communication with base driver failed")) << run.Out;
+    // Only the banner on the console; no base-driver failure (exit 20).
+    EXPECT_EQ("\nTarvo(R) Ethernet Romsmith Tool\nRomsmith version 1.43.8.0\n"
+              "Copyright (C) Tarvo Corporation. All rights reserved.\n\n",
+              run.Out);
     EXPECT_NE(20, run.ExitCode);
     for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
         EXPECT_EQ(std::string::npos, run.Err.find(report)) << run.Err;
