@@ -859,6 +859,13 @@ TEST(TeskModuleEeprom, FailedWordWriteStopsAndLeavesTheChecksum)
     EXPECT_EQ((std::vector<uint32_t>{0, 1, 2, 3, 4}), a.Fake().WrittenWords);
     EXPECT_EQ(0u, a.Fake().ChecksumUpdates);
     EXPECT_EQ(KEP_STATUS_EEPROM_IMAGE_BAD, _KepTeskWriteSharedEepromImage(a.Handle(), nullptr, 16, 1, 1, nullptr));
+    EXPECT_EQ(KEP_STATUS_EEPROM_IMAGE_BAD, _KepTeskWriteSharedEepromImage(a.Handle(), image.data(), 0, 1, 1, nullptr));
+    // An adapter opened without EEPROM access has nothing to write to.
+    a.Record()->InitFlags = 0x40000000u;
+    const uint32_t writes = a.Fake().Writes;
+    EXPECT_EQ(KEP_STATUS_EEPROM_WRITE_FAILED, KepWriteSharedEepromImage(a.Handle(), image.data(), 16, 1, 1, nullptr));
+    EXPECT_EQ(writes, a.Fake().Writes);
+    EXPECT_EQ(0u, a.Fake().ChecksumUpdates);
 }
 
 TEST(TeskModuleEeprom, FlashPointersAndSizeFieldKeptOnShadowRam)
@@ -942,6 +949,22 @@ TEST(TeskModuleEeprom, KeepConfigurationMergesProtectedBlocks)
          {},
          {0x10},
          {}},
+        {"blocks sharing an index word are told apart by their offset",
+         {[] {
+             tesk_protected_block b = Block(0x10, 2);
+             b.offset = 4;
+             return b;
+         }()},
+         {Block(0x10, 1),
+          [] {
+              tesk_protected_block b = Block(0x10, 2);
+              b.offset = 4;
+              return b;
+          }()},
+         KEP_SUCCESS,
+         {0x10, 0x11},
+         {0x12},
+         {0x10}},
         {"same index, other offset: another block",
          {Block(0x10, 1)},
          {[] {

@@ -250,13 +250,17 @@ KEP_STATUS _KepTeskWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *I
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    if (Image == nullptr) {
+    if (Image == nullptr || Count == 0) {
         return KEP_STATUS_EEPROM_IMAGE_BAD;
     }
     uint32_t size = 0;
     KEP_STATUS status = KepGetEepromSize(Handle, &size);
     if (status != KEP_SUCCESS) {
         return status;
+    }
+    // Without an EEPROM to write, nothing may pass for written.
+    if (size == 0) {
+        return KEP_STATUS_EEPROM_WRITE_FAILED;
     }
     const uint32_t flashMode = KepGetFlashMode(Handle);
     if (SkipAddressPreservation == 0) {
@@ -268,7 +272,7 @@ KEP_STATUS _KepTeskWriteSharedEepromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *I
             _KepTeskPreserveFlashPointersInImage(adapter, Image, Count);
         }
         (void)KepUpdateEepromSizeWord(Handle, Image, 1, nullptr);
-        if (words != 0 && KepWriteEepromBuffer16(Handle, 0, words, Image) == KEP_SUCCESS) {
+        if (KepWriteEepromBuffer16(Handle, 0, words, Image) == KEP_SUCCESS) {
             return KepUpdateEepromChecksumAndCrc(Handle);
         }
     }
