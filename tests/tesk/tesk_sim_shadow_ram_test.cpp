@@ -3,7 +3,8 @@
 // registers and commands by its own account: the checksum the simulated
 // NVM was made with, the MAC addresses of the host description found
 // through the protected blocks, and a word written, its checksum updated
-// and committed, still there when the adapter is opened again.
+// and committed, still there when the adapter is opened again; a broken
+// checksum told and mended.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -91,15 +92,11 @@ const struct Generation {
     const char *Name;
     uint8_t Bus;
     uint8_t Mac[6];
-    // Whether the word write and the commit are checked: the simulated
-    // J46's EEWR does not yet read done while idle, which the write's first
-    // poll waits for.
-    bool Writes;
 } kGenerations[] = {
-    {"J46", 0x33, {0x00, 0x1B, 0x21, 0x3C, 0x4D, 0x50}, false},
-    {"J47", 0x34, {0x00, 0x1B, 0x21, 0x3C, 0x4E, 0x60}, true},
-    {"J47EM_x", 0x35, {0x00, 0x1B, 0x21, 0x3C, 0x4F, 0x70}, true},
-    {"J47EM_a", 0x36, {0x00, 0x1B, 0x21, 0x3C, 0x40, 0x80}, true},
+    {"J46", 0x33, {0x00, 0x1B, 0x21, 0x3C, 0x4D, 0x50}},
+    {"J47", 0x34, {0x00, 0x1B, 0x21, 0x3C, 0x4E, 0x60}},
+    {"J47EM_x", 0x35, {0x00, 0x1B, 0x21, 0x3C, 0x4F, 0x70}},
+    {"J47EM_a", 0x36, {0x00, 0x1B, 0x21, 0x3C, 0x40, 0x80}},
 };
 
 // A word of the checksummed area that no other test reads.
@@ -142,9 +139,6 @@ TEST_F(TeskSimShadowRamTest, ChecksumMacAddressesAndACommittedWrite)
                 EXPECT_EQ(g.Mac[2 * i] | (g.Mac[2 * i + 1] << 8), mac_words[0][i]) << "word " << i;
             }
             EXPECT_EQ(mac_words[0][2] + 0x100, mac_words[1][2]);
-            if (!g.Writes) {
-                continue;
-            }
 
             // A changed word breaks the checksum; the update mends and commits it.
             uint16_t scratch = 0;
@@ -171,8 +165,7 @@ TEST_F(TeskSimShadowRamTest, ABrokenChecksumIsToldAndMended)
     const struct {
         const char *Name;
         uint8_t Bus;
-        bool Writes;
-    } rows[] = {{"J46", 0x38, false}, {"J47", 0x39, true}};
+    } rows[] = {{"J46", 0x38}, {"J47", 0x39}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
         Opened adapter(row.Bus, kInitFlags);
@@ -184,9 +177,6 @@ TEST_F(TeskSimShadowRamTest, ABrokenChecksumIsToldAndMended)
         ASSERT_EQ(TESK_SUCCESS, tesk_read_eeprom(hw, TESK_EEPROM_CHECKSUM, &stored));
         // The simulated NVM's checksum word is one off.
         EXPECT_EQ(static_cast<uint16_t>(checksum + 1), stored);
-        if (!row.Writes) {
-            continue;
-        }
         ASSERT_EQ(TESK_SUCCESS, tesk_update_eeprom_checksum(hw));
         EXPECT_EQ(TESK_SUCCESS, tesk_validate_eeprom_checksum(hw, nullptr));
         ASSERT_EQ(TESK_SUCCESS, tesk_read_eeprom(hw, TESK_EEPROM_CHECKSUM, &stored));
