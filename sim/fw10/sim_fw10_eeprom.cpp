@@ -38,9 +38,9 @@ struct SimFw10Nvm {
     SimFw10NvmGeometry geometry;
     bool commitSilent = false; // a commit the firmware never finished
     // The serial EEPROM of J21 and J23, its words in the NVM file, and the
-    // clock, chip select and data lines as the host last drove them (kept
-    // here, not in the stored register file, which a bit-banged transfer
-    // would rewrite at every edge).
+    // request, clock, chip select and data lines as the host last drove
+    // them (kept here, per process, not in the stored register file, which
+    // a bit-banged transfer would rewrite at every edge).
     SimEeprom part;
     bool partMade = false;
     uint32_t lines = 0;
@@ -66,7 +66,7 @@ void BackingWrite(void *context, uint32_t address, uint16_t value)
 }
 
 const SimEepromBacking kBacking = {BackingRead, BackingWrite};
-constexpr uint32_t kLineBits = SIM_FW10_EEC_SK | SIM_FW10_EEC_CS | SIM_FW10_EEC_DI;
+constexpr uint32_t kLineBits = SIM_FW10_EEC_SK | SIM_FW10_EEC_CS | SIM_FW10_EEC_DI | SIM_FW10_EEC_REQUEST;
 
 uint64_t NowNanoseconds(void) { return SimFw10NowUs() * 1000u; }
 
@@ -218,10 +218,17 @@ uint32_t SimFw10EepromControl(SimFw10 *fw, uint32_t value)
 {
     SimFw10Nvm *nvm = NvmOf(fw);
     const SimFw10NvmGeometry &geometry = nvm->geometry;
+    if (geometry.kind != SimFw10NvmKind::None && !fw->device->adapter->eepromValid) {
+        value &= ~SIM_FW10_EEC_PRESENT;
+    }
     if (geometry.kind == SimFw10NvmKind::SerialEeprom) {
-        value = (value & ~(SIM_FW10_EEC_SIZE_MASK | SIM_FW10_EEC_ADDR16 | SIM_FW10_EEC_DO | kLineBits)) | nvm->lines |
-                (geometry.exponent << SIM_FW10_EEC_SIZE_SHIFT) |
+        value = (value & ~(SIM_FW10_EEC_SIZE_MASK | SIM_FW10_EEC_ADDR16 | SIM_FW10_EEC_DO | SIM_FW10_EEC_GRANT |
+                           kLineBits)) |
+                nvm->lines | (geometry.exponent << SIM_FW10_EEC_SIZE_SHIFT) |
                 (geometry.addressBits == 16 ? SIM_FW10_EEC_ADDR16 : 0u);
+        if ((nvm->lines & SIM_FW10_EEC_REQUEST) != 0) {
+            value |= SIM_FW10_EEC_GRANT; // no other agent uses the EEPROM lines
+        }
         // The part's data line, while the host holds the lines.
         if (nvm->partMade && (value & SIM_FW10_EEC_REQUEST) != 0 && SimEepromDataOut(nvm->part, NowNanoseconds())) {
             value |= SIM_FW10_EEC_DO;
@@ -244,7 +251,7 @@ uint32_t SimFw10EepromControlWritten(SimFw10 *fw, uint32_t kept, uint32_t value)
     if (nvm->geometry.kind == SimFw10NvmKind::SerialEeprom) {
         DriveLines(fw, value);
         nvm->lines = value & kLineBits;
-        return kept & ~kLineBits;
+        return kept & ~(kLineBits | SIM_FW10_EEC_DO); // data out is the part's, whatever the host wrote there
     }
     if (nvm->geometry.kind == SimFw10NvmKind::ShadowRam && (value & SIM_FW10_EEC_FLASH_UPDATE) != 0 &&
         !nvm->commitSilent) {

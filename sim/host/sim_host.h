@@ -97,6 +97,9 @@ struct SimAdapter {
     uint32_t nvmVersion = 0;
     uint32_t etrack = 0x80001A2Bu;
     bool eepromChecksumBroken = false;
+    // EEC bit 8 (the EEPROM, or the flash, found present and valid at
+    // power-on); no: it reads clear while the part still answers.
+    bool eepromValid = true;
 };
 
 struct SimHost {

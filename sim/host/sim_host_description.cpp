@@ -282,6 +282,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     }
     if (key == "nvm_version") return SetNumber(value, &a->nvmVersion);
     if (key == "etrack") return SetNumber(value, &a->etrack);
+    if (key == "eeprom_valid") return ParseBool(value, &a->eepromValid);
     if (key == "eeprom_checksum") {
         a->eepromChecksumBroken = value == "broken";
         return value == "valid" || value == "broken";

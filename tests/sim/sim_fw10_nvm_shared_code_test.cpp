@@ -190,3 +190,35 @@ TEST(SimFw10NvmSharedCode, ALargeSerialWriteDetectsThePartsPageSize)
     }
 }
 } // namespace
+
+namespace {
+// A serial EEPROM whose EEC bit 8 reads clear: the shared code reads it by
+// bit-banging with the settings the module's detection gives it.
+TEST(SimFw10NvmSharedCode, AnEepromWithoutItsPresentBitIsReadByBitBanging)
+{
+    const struct {
+        const char *lines;
+        uint16_t addressBits;
+        uint16_t words;
+    } rows[] = {
+        {"eeprom_valid = no\n", 16, 16384},
+        {"eeprom_valid = no\neeprom_address_bits = 8\n", 8, 256},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.lines);
+        SharedCodeOnNvm adapter(0x10FB, row.lines);
+        ASSERT_TRUE(adapter.Ok()) << adapter.Error();
+        ASSERT_EQ(tesk_init_eeprom_params(adapter.Hw()), 0);
+        EXPECT_EQ(adapter.Hw()->eeprom.type, 3u); // none: detection is the module's
+        adapter.Hw()->eeprom.type = 1;
+        adapter.Hw()->eeprom.address_bits = row.addressBits;
+        adapter.Hw()->eeprom.word_size = row.words;
+        std::vector<uint16_t> words(row.words);
+        ASSERT_EQ(tesk_read_eeprom_buffer(adapter.Hw(), 0, row.words, words.data()), 0);
+        for (uint32_t i = 0; i < row.words; i++) {
+            ASSERT_EQ(words[i], adapter.FileWord(2 * i)) << "word " << i;
+        }
+        EXPECT_EQ(tesk_validate_eeprom_checksum(adapter.Hw(), nullptr), 0);
+    }
+}
+} // namespace

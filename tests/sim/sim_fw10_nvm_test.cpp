@@ -10,6 +10,8 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -380,6 +382,66 @@ TEST_F(SimFw10NvmTest, AnImageFileIsTakenWordForWordAndABadOneIsRefusedWithItsRe
     RemoveTree(folder);
 }
 
+// simhost, a process of its own, makes the adapter's NVM file from the
+// image or stops with the reason.
+TEST(SimFw10NvmImage, SimhostMakesTheNvmFromTheImageOrRefusesWithTheReason)
+{
+    TempSimHost scratch;
+    ASSERT_TRUE(scratch.Ok());
+    const std::string image = scratch.Directory() + "/image.bin";
+    {
+        std::ofstream out(image, std::ios::binary);
+        for (int i = 0; i < 64; i++) {
+            out.put(static_cast<char>(0xA0 + i));
+        }
+    }
+    struct Row {
+        const char *name;
+        uint16_t deviceId;
+        std::string lines;
+        int exitCode;
+        const char *output;
+        std::vector<uint32_t> copies; // where the NVM file holds the image
+    };
+    const Row rows[] = {
+        {"J23 EEPROM", 0x10FB, "eeprom_image = " + image + "\n", 0, "", {0}},
+        {"J47 Shadow RAM and its first bank", 0x1563, "eeprom_image = " + image + "\nnvm_size = 0x40000\n", 0, "",
+         {0, SIM_FW10_FLASH_BASE}},
+        {"missing image", 0x1528, "eeprom_image = " + image + ".none\n", 1, "cannot read eeprom_image", {}},
+    };
+    int index = 0;
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string description = scratch.Directory() + "/d" + std::to_string(index) + ".ini";
+        const std::string directory = scratch.Directory() + "/h" + std::to_string(index++);
+        std::ofstream(description) << "[host]\n" + Adapter("a", row.deviceId, 0x10, row.lines);
+        const std::string command = "timeout 60 " + std::string(KEP_TEST_SIMHOST) + " create '" + directory +
+                                    "' --description '" + description + "' 2>&1";
+        FILE *pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[512];
+        size_t got = 0;
+        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+            output.append(buffer, got);
+        }
+        const int status = pclose(pipe);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), row.exitCode) << output;
+        EXPECT_NE(output.find(row.output), std::string::npos) << output;
+        std::string nvm;
+        std::ifstream in(directory + "/state/a/nvm.bin", std::ios::binary);
+        nvm.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        for (uint32_t at : row.copies) {
+            ASSERT_GE(nvm.size(), at + 66u);
+            for (int i = 0; i < 64; i++) {
+                ASSERT_EQ(static_cast<uint8_t>(nvm[at + i]), 0xA0 + i) << "byte " << at + i;
+            }
+            EXPECT_EQ(static_cast<uint8_t>(nvm[at + 64]), 0xFF) << "erased after the image";
+        }
+    }
+}
+
 TEST(SimFw10NvmKeys, BadValuesOfTheNvmKeysAreRefusedWithTheirLine)
 {
     struct Row {
@@ -532,8 +594,8 @@ TEST_F(SimFw10NvmTest, SerialEepromReadsEitherAddressWidthAndItsSizeShowsInEec)
         uint32_t eecSize; // EEC bits 14-11 and 10
         std::vector<uint32_t> firstWords;
     } rows[] = {
-        {"wide", 16, (8u << 11) | SIM_FW10_EEC_ADDR16, {0, 9, 0x79, 0x3FFE}},
-        {"narrow", 8, 2u << 11, {0, 9, 126, 127, 128, 0xB8, 254}},
+        {"wide", 16, (8u << 11) | SIM_FW10_EEC_ADDR16, {0, 9, 0x79, 0x3FFE, 0x3FFF}}, // the last wraps to word 0
+        {"narrow", 8, 2u << 11, {0, 9, 126, 127, 128, 0xB8, 254, 255}},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
