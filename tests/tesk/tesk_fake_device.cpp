@@ -111,6 +111,10 @@ uint32_t TeskFakeDevice::Read(uint32_t Offset)
 {
     m_accesses++;
     m_reads[Offset]++;
+    uint32_t hooked = 0;
+    if (ReadHook && ReadHook(Offset, &hooked)) {
+        return hooked;
+    }
     if (Offset == m_swsmReg) {
         if (m_smbiUntil != 0 && (m_smbiUntil == kHoldForever || NowMs() < m_smbiUntil)) {
             return m_swsm | TESK_SWSM_SMBI;
@@ -140,6 +144,9 @@ void TeskFakeDevice::Write(uint32_t Offset, uint32_t Value)
 {
     m_accesses++;
     m_writes.emplace_back(Offset, Value);
+    if (WriteHook && WriteHook(Offset, Value)) {
+        return;
+    }
     if (Offset == m_swsmReg) {
         m_swsm = RefuseSwesmbi ? (Value & ~TESK_SWSM_SWESMBI) : Value;
         return;

@@ -68,6 +68,12 @@ public:
     // Snapshot of SW_FW_SYNC taken when each command reached the firmware.
     std::vector<uint32_t> SyncAtCommand;
 
+    // Registers that a model of their own serves (an NVM engine): a hook
+    // answers true when it took the access; the access is counted and
+    // logged either way.
+    std::function<bool(uint32_t Offset, uint32_t *Value)> ReadHook;
+    std::function<bool(uint32_t Offset, uint32_t Value)> WriteHook;
+
     // Virtual milliseconds since the device was made.
     uint64_t ElapsedMs() const;
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -372,6 +373,34 @@ TEST(TeskJ47Checksum, UpdateDoesNotFlushWhenTheChecksumWriteFails)
     EXPECT_EQ(0u, d.Ram.Flushes);
     for (const auto &command : d.Ram.HostCommands) {
         EXPECT_NE(TESK_HI_CMD_SHADOW_RAM_FLUSH, command.Code);
+    }
+}
+
+TEST(TeskJ47Checksum, ADeviceThatDoesNotAnswerFailsTheChecksum)
+{
+    struct Case {
+        const char *Name;
+        std::function<int32_t(tesk_hw *)> Call;
+        const char *Line;
+    };
+    const Case cases[] = {
+        {"calc", [](tesk_hw *hw) { return tesk_calc_eeprom_checksum_J47(hw); },
+         "tesk_calc_checksum_J47: Failed to read EEPROM image\n"},
+        {"validate", [](tesk_hw *hw) { return tesk_validate_eeprom_checksum(hw, nullptr); },
+         "tesk_validate_eeprom_checksum_J47: EEPROM read failed\n"},
+        {"update", [](tesk_hw *hw) { return tesk_update_eeprom_checksum(hw); },
+         "tesk_update_eeprom_checksum_J47: EEPROM read failed\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        DebugCapture capture(TESK_DEBUG_MESSAGE);
+        J47 d;
+        d.Device.Silent = true;
+        EXPECT_EQ(TESK_ERR_HOST_INTERFACE_COMMAND, c.Call(d.Hw()));
+        EXPECT_TRUE(Contains(capture.Text(), c.Line)) << capture.Text();
+        // Nothing written, nothing flushed.
+        EXPECT_EQ(1u, d.Device.Commands.size());
+        EXPECT_EQ(0u, d.Device.Sync() & (TESK_GSSR_EEP_SM | TESK_GSSR_SW_MNG_SM));
     }
 }
 

@@ -432,8 +432,13 @@ int32_t tesk_write_eeprom_buffer_bit_bang_generic(tesk_hw *hw, uint16_t offset, 
         return TESK_ERR_EEPROM;
     }
     // The detection overwrites the first 128 words at the offset, which
-    // this write then replaces.
-    if (hw->eeprom.word_page_size == 0 && words > TESK_EEPROM_PAGE_SIZE_MAX) {
+    // this write then replaces. It runs only at an offset aligned to 128
+    // words: from any other offset its first command wraps within a page
+    // that begins before the offset, overwriting words this write does not
+    // restore, and may report a page larger than the EEPROM's. Such writes
+    // go out word by word.
+    if (hw->eeprom.word_page_size == 0 && words > TESK_EEPROM_PAGE_SIZE_MAX &&
+        offset % TESK_EEPROM_PAGE_SIZE_MAX == 0) {
         int32_t status = tesk_detect_eeprom_page_size_generic(hw, offset);
         if (status != TESK_SUCCESS) {
             return status;

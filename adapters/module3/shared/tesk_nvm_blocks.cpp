@@ -532,6 +532,8 @@ int32_t tesk_write_eeprom_protected_block_generic(tesk_hw *hw, tesk_protected_bl
         KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Cannot merge record %d", __func__, static_cast<int>(entry->index));
         return TESK_SUCCESS;
     }
+    // The block must also fit the EEPROM whose image it is.
+    (void)tesk_init_eeprom_params(hw);
     const uint64_t end = static_cast<uint64_t>(start) + entry->size;
     if ((image != nullptr && end > image_size) || end > hw->eeprom.word_size) {
         return TESK_ERR_INVALID_ARGUMENT;
