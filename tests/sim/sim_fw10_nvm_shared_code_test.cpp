@@ -65,13 +65,13 @@ struct Generation {
 
 const Generation kGenerations[] = {
     {"J21", 0x10C6, "", 0, "G12345-000", 16384},
-    {"J21, 8 address bits, legacy PBA", 0x10C6, "eeprom_address_bits = 8\npba = 0x12345678\n", 0, "123456-078", 256},
+    {"J21, 8 address bits, legacy PBA", 0x10C6, "eeprom_address_bits = 8\neeprom_pba = 0x12345678\n", 0, "123456-078", 256},
     {"J23, broken checksum", 0x10FB, "eeprom_checksum = broken\n", -2, "G12345-000", 16384},
-    {"J46 with its flash", 0x1528, "nvm_size = 0x30000\npba = H98765-001\n", 0, "H98765-001", 2048},
+    {"J46 with its flash", 0x1528, "nvm_size = 0x30000\neeprom_pba = H98765-001\n", 0, "H98765-001", 2048},
     {"J46, broken checksum", 0x1528, "eeprom_checksum = broken\n", -2, "G12345-000", 2048},
     {"J47 with its flash", 0x1563, "nvm_size = 0x40000\n", 0, "G12345-000", 8192},
     {"J47EM_x, broken checksum", 0x15AD, "eeprom_checksum = broken\n", -2, "G12345-000", 8192},
-    {"J47EM_a, legacy PBA", 0x15C2, "pba = 0x12345678\n", 0, "123456-078", 8192},
+    {"J47EM_a, legacy PBA", 0x15C2, "eeprom_pba = 0x12345678\n", 0, "123456-078", 8192},
 };
 
 TEST(SimFw10NvmSharedCode, GeneratedContentPassesTheGenerationsChecksumAndPbaReaders)
@@ -167,9 +167,9 @@ TEST(SimFw10NvmSharedCode, ALargeSerialWriteDetectsThePartsPageSize)
         uint16_t first;
         uint16_t pageWords;
     } rows[] = {
-        {"eeprom_page_bytes = 32\n", 0x100, 16},
-        {"eeprom_page_bytes = 64\n", 0x180, 32},
-        {"eeprom_page_bytes = 8\neeprom_address_bits = 8\n", 0, 4},
+        {"eeprom_page = 32\n", 0x100, 16},
+        {"eeprom_page = 64\n", 0x180, 32},
+        {"eeprom_page = 8\neeprom_address_bits = 8\n", 0, 4},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.lines);

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <memory>
 #include <string>
@@ -222,7 +224,7 @@ std::string PbaString(const std::vector<uint16_t> &w)
 
 TEST_F(SimFw10NvmTest, GeneratedContentHoldsTheHostsWordsWithTheGenerationsChecksum)
 {
-    const std::string macs = "mac_addresses = 00:1B:21:3C:4D:50, 00:1B:21:3C:4D:51\n";
+    const std::string macs = "mac_address = 00:1B:21:3C:4D:50, 00:1B:21:3C:4D:51\n";
     struct Row {
         const char *name;
         uint16_t deviceId;
@@ -236,28 +238,28 @@ TEST_F(SimFw10NvmTest, GeneratedContentHoldsTheHostsWordsWithTheGenerationsCheck
         bool manageability;  // a block with modules behind word 15
     };
     const Row rows[] = {
-        {"j21", 0x10C6, macs + "nvm_version = 0x01020304\n", Layout::Generic, 16384, 0x0800, true, "G12345-000",
+        {"j21", 0x10C6, macs + "eeprom_version = 0x01020304\n", Layout::Generic, 16384, 0x0800, true, "G12345-000",
          {0x0102, 0x0304}, true},
-        {"j21small", 0x10C6, macs + "eeprom_address_bits = 8\npba = 0x12345678\n", Layout::Generic, 256, 0x0200, true,
+        {"j21small", 0x10C6, macs + "eeprom_address_bits = 8\neeprom_pba = 0x12345678\n", Layout::Generic, 256, 0x0200, true,
          "", {0x0002, 0x0010}, true},
-        {"j23", 0x10FB, macs + "pba = H98765-001\n", Layout::Generic, 16384, 0x0800, true, "H98765-001",
+        {"j23", 0x10FB, macs + "eeprom_pba = H98765-001\n", Layout::Generic, 16384, 0x0800, true, "H98765-001",
          {0x0002, 0x0010}, true},
         {"j23broken", 0x10FB, macs + "eeprom_checksum = broken\n", Layout::Generic, 16384, 0x0800, false,
          "G12345-000", {0x0002, 0x0010}, true},
-        {"j46", 0x1528, macs + "nvm_version = 0x2345\n", Layout::J46, 2048, 0x0040, true, "G12345-000", {0x2345, 0},
+        {"j46", 0x1528, macs + "eeprom_version = 0x2345\n", Layout::J46, 2048, 0x0040, true, "G12345-000", {0x2345, 0},
          false},
         {"j46flash", 0x1528, macs + "nvm_size = 0x120000\n", Layout::J46, 2048, 0x0440, true, "G12345-000",
          {0x1380, 0}, false},
-        {"j47", 0x1563, macs + "nvm_version = 0x1A05\n", Layout::J47, 8192, 0x0040, true, "G12345-000", {0x1A05, 0},
+        {"j47", 0x1563, macs + "eeprom_version = 0x1A05\n", Layout::J47, 8192, 0x0040, true, "G12345-000", {0x1A05, 0},
          true},
-        {"j47emx", 0x15AD, macs + "pba = 0x12345678\n", Layout::J47, 8192, 0x0040, true, "", {0x2004, 0}, true},
+        {"j47emx", 0x15AD, macs + "eeprom_pba = 0x12345678\n", Layout::J47, 8192, 0x0040, true, "", {0x2004, 0}, true},
         {"j47ema", 0x15C2, macs + "eeprom_checksum = broken\n", Layout::J47, 8192, 0x0040, false, "G12345-000",
          {0x2004, 0}, true},
     };
     std::string description;
     unsigned bus = 0x20;
     for (const Row &row : rows) {
-        description += Adapter(row.name, row.deviceId, bus++, row.extra + "etrack = 0x8001ABCD\n");
+        description += Adapter(row.name, row.deviceId, bus++, row.extra + "eeprom_etrack = 0x8001ABCD\n");
     }
     Start(description);
     for (const Row &row : rows) {
@@ -333,17 +335,16 @@ TEST_F(SimFw10NvmTest, J46FirmwareModuleInFlashHoldsTheManageabilityPointersAndT
 
 TEST_F(SimFw10NvmTest, AnImageFileIsTakenWordForWordAndABadOneIsRefusedWithItsReason)
 {
-    const std::string folder = MakeTempDirectory("fw10image");
-    ASSERT_FALSE(folder.empty());
-    auto writeFile = [&](const char *name, size_t bytes) {
-        std::string path = folder + "/" + name;
-        std::ofstream out(path, std::ios::binary);
-        for (size_t i = 0; i < bytes; i++) {
-            out.put(static_cast<char>(i * 7 + 1));
+    // Image files in the host directory, named relative to it.
+    auto bytesOf = [](size_t count) {
+        std::string bytes;
+        for (size_t i = 0; i < count; i++) {
+            bytes += static_cast<char>(i * 7 + 1);
         }
-        return path;
+        return bytes;
     };
-    const std::string good = writeFile("good.bin", 200);
+    const std::map<std::string, std::string> files = {
+        {"good.bin", bytesOf(200)}, {"large.bin", bytesOf(514)}, {"odd.bin", bytesOf(7)}};
     struct Row {
         const char *name;
         uint16_t deviceId;
@@ -352,17 +353,17 @@ TEST_F(SimFw10NvmTest, AnImageFileIsTakenWordForWordAndABadOneIsRefusedWithItsRe
         const char *reason;
     };
     const Row rows[] = {
-        {"j23 image", 0x10FB, good, true, ""},
-        {"j47 image", 0x1563, good, true, ""},
-        {"larger than the 256-word EEPROM", 0x10FB, writeFile("large.bin", 514), false, "holds 514 bytes"},
-        {"half a word", 0x1528, writeFile("odd.bin", 7), false, "holds 7 bytes"},
-        {"missing", 0x1528, folder + "/none.bin", false, "cannot read eeprom_image"},
+        {"j23 image", 0x10FB, "good.bin", true, ""},
+        {"j47 image", 0x1563, "good.bin", true, ""},
+        {"larger than the 256-word EEPROM", 0x10FB, "large.bin", false, "holds 514 bytes"},
+        {"half a word", 0x1528, "odd.bin", false, "holds 7 bytes"},
+        {"missing", 0x1528, "none.bin", false, "cannot read eeprom_image"},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         const std::string extra = "eeprom_image = " + row.path + "\n" +
                                   (row.deviceId == 0x10FB ? "eeprom_address_bits = 8\n" : "") + "nvm_size = 0x40000\n";
-        TempSimHost host("[host]\n" + Adapter("a", row.deviceId, 0x40, extra));
+        TempSimHost host("[host]\n" + Adapter("a", row.deviceId, 0x40, extra), files);
         ASSERT_EQ(host.Ok(), row.ok) << host.Error();
         if (!row.ok) {
             EXPECT_NE(host.Error().find(row.reason), std::string::npos) << host.Error();
@@ -379,7 +380,6 @@ TEST_F(SimFw10NvmTest, AnImageFileIsTakenWordForWordAndABadOneIsRefusedWithItsRe
             EXPECT_EQ(FileWord(device, SIM_FW10_FLASH_BASE + 2), EerdWord(device, 1)); // and in the first bank
         }
     }
-    RemoveTree(folder);
 }
 
 // simhost, a process of its own, makes the adapter's NVM file from the
@@ -388,12 +388,11 @@ TEST(SimFw10NvmImage, SimhostMakesTheNvmFromTheImageOrRefusesWithTheReason)
 {
     TempSimHost scratch;
     ASSERT_TRUE(scratch.Ok());
-    const std::string image = scratch.Directory() + "/image.bin";
-    {
-        std::ofstream out(image, std::ios::binary);
-        for (int i = 0; i < 64; i++) {
-            out.put(static_cast<char>(0xA0 + i));
-        }
+    // The image lies in the host directory the command creates, named
+    // relative to it.
+    std::string image;
+    for (int i = 0; i < 64; i++) {
+        image += static_cast<char>(0xA0 + i);
     }
     struct Row {
         const char *name;
@@ -404,10 +403,11 @@ TEST(SimFw10NvmImage, SimhostMakesTheNvmFromTheImageOrRefusesWithTheReason)
         std::vector<uint32_t> copies; // where the NVM file holds the image
     };
     const Row rows[] = {
-        {"J23 EEPROM", 0x10FB, "eeprom_image = " + image + "\n", 0, "", {0}},
-        {"J47 Shadow RAM and its first bank", 0x1563, "eeprom_image = " + image + "\nnvm_size = 0x40000\n", 0, "",
+        {"J23 EEPROM", 0x10FB, "eeprom_image = image.bin\n", 0, "", {0}},
+        {"J47 Shadow RAM and its first bank", 0x1563, "eeprom_image = image.bin\nnvm_size = 0x40000\n", 0, "",
          {0, SIM_FW10_FLASH_BASE}},
-        {"missing image", 0x1528, "eeprom_image = " + image + ".none\n", 1, "cannot read eeprom_image", {}},
+        {"missing image", 0x1528, "eeprom_image = image.bin.none\n", 1, "cannot read eeprom_image", {}},
+        {"a path out of the host directory", 0x10FB, "eeprom_image = ../image.bin\n", 1, "line 7", {}},
     };
     int index = 0;
     for (const Row &row : rows) {
@@ -415,6 +415,9 @@ TEST(SimFw10NvmImage, SimhostMakesTheNvmFromTheImageOrRefusesWithTheReason)
         const std::string description = scratch.Directory() + "/d" + std::to_string(index) + ".ini";
         const std::string directory = scratch.Directory() + "/h" + std::to_string(index++);
         std::ofstream(description) << "[host]\n" + Adapter("a", row.deviceId, 0x10, row.lines);
+        ASSERT_EQ(mkdir(directory.c_str(), 0700), 0);
+        std::ofstream(directory + "/image.bin", std::ios::binary) << image;
+        std::ofstream(scratch.Directory() + "/image.bin", std::ios::binary) << image;
         const std::string command = "timeout 60 " + std::string(KEP_TEST_SIMHOST) + " create '" + directory +
                                     "' --description '" + description + "' 2>&1";
         FILE *pipe = popen(command.c_str(), "r");
@@ -447,25 +450,37 @@ TEST(SimFw10NvmKeys, BadValuesOfTheNvmKeysAreRefusedWithTheirLine)
     struct Row {
         const char *line;
         bool good;
+        // A value the parser takes but the adapter cannot carry is refused
+        // at its section's header line, with the reason.
+        const char *refusal = "line 7: ";
     };
     const Row rows[] = {
-        {"mac_addresses = 00:1B:21:3C:4D:50", true},
-        {"mac_addresses = 00:1B:21:3C:4D:50, 00:1b:21:3c:4d:51", true},
-        {"mac_addresses = 00:1B:21:3C:4D", false},
-        {"mac_addresses = 00:1B:21:3C:4D:5G", false},
-        {"mac_addresses = 00:1B:21:3C:4D:50, 00:1B:21:3C:4D:51, 00:1B:21:3C:4D:52", false},
-        {"pba = G12345-000", true},
-        {"pba = 0x12345678", true},
-        {"pba = 0x123456789", false},
-        {"pba = G12345 000", false},
+        {"mac_address = 00:1B:21:3C:4D:50", true},
+        {"mac_address = 00:1B:21:3C:4D:50, 00:1b:21:3c:4d:51", true},
+        {"mac_address = 00:1B:21:3C:4D", false},
+        {"mac_address = 00:1B:21:3C:4D:5G", false},
+        {"mac_address = 00:1B:21:3C:4D:50, 00:1B:21:3C:4D:51, 00:1B:21:3C:4D:52", true},
+        {"mac_address = 00:1B:21:3C:4D:50,", false},
+        {"eeprom_pba = G12345-000", true},
+        {"eeprom_pba = 0x12345678", true},
+        {"eeprom_pba = 0x123456789", false},
+        {"eeprom_pba = G12345 000", false},
         {"eeprom_address_bits = 8", true},
-        {"eeprom_address_bits = 12", false},
-        {"eeprom_page_bytes = 32", true},
-        {"eeprom_page_bytes = 48", false},
+        {"eeprom_address_bits = 12", false, "line 2: [adapter a] has an EEPROM it cannot carry: "},
+        {"eeprom_page = 32", true},
+        {"eeprom_page = 48", false, "line 2: [adapter a] has an EEPROM it cannot carry: "},
+        {"eeprom_page = 512", false, "line 2: [adapter a] has an EEPROM it cannot carry: "},
+        {"eeprom_words = 256", false, "line 2: [adapter a] has an EEPROM it cannot carry: "},
+        {"eeprom = spi", false, "line 2: [adapter a] has an EEPROM it cannot carry: "},
+        {"eeprom_write_us = 10", false, "line 2: [adapter a] has an EEPROM it cannot carry: "},
+        {"eeprom_valid = no", true},
+        {"eeprom_version = 0x01020304", true},
         {"eeprom_checksum = broken", true},
         {"eeprom_checksum = wrong", false},
-        {"eeprom_image = relative/path.bin", false},
-        {"etrack = 0x80001234", true},
+        {"eeprom_image = images/j23.bin", true},
+        {"eeprom_image = ../j23.bin", false},
+        {"eeprom_image = j23 image.bin", false},
+        {"eeprom_etrack = 0x80001234", true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
@@ -474,7 +489,7 @@ TEST(SimFw10NvmKeys, BadValuesOfTheNvmKeysAreRefusedWithTheirLine)
         const std::string text = "[host]\n" + Adapter("a", 0x10FB, 0x10) + row.line + "\n";
         EXPECT_EQ(SimHostParseDescription(text, &host, &error), row.good) << error;
         if (!row.good) {
-            EXPECT_EQ(error.rfind("line 7: ", 0), 0u) << error;
+            EXPECT_EQ(error.rfind(row.refusal, 0), 0u) << error;
         }
     }
 }
@@ -627,8 +642,8 @@ TEST_F(SimFw10NvmTest, SerialEepromReadsEitherAddressWidthAndItsSizeShowsInEec)
 
 TEST_F(SimFw10NvmTest, SerialEepromWritesNeedWriteEnableWrapInTheirPageAndKeepThePartBusy)
 {
-    Start(Adapter("j21", 0x10C6, 0x72, "eeprom_page_bytes = 16\n") +
-          Adapter("j23", 0x10FB, 0x73, "eeprom_address_bits = 8\neeprom_page_bytes = 8\n"));
+    Start(Adapter("j21", 0x10C6, 0x72, "eeprom_page = 16\n") +
+          Adapter("j23", 0x10FB, 0x73, "eeprom_address_bits = 8\neeprom_page = 8\n"));
     const struct {
         const char *name;
         uint32_t addressBits;
@@ -678,7 +693,7 @@ TEST_F(SimFw10NvmTest, SerialEepromWritesNeedWriteEnableWrapInTheirPageAndKeepTh
 TEST_F(SimFw10NvmTest, SerialEepromAndItsWordEnginesShareTheWordsAcrossProcesses)
 {
     Start(Adapter("j23", 0x10FB, 0x74) + Adapter("dead", 0x10C6, 0x75) +
-          "[faults]\ndead.eeprom_no_answer = always\n");
+          "[faults]\ndead.eeprom_silent = high\n");
     SimDevice *device = Device("j23");
     SpiLines lines{device};
     ASSERT_TRUE(EewrWord(device, 0x200, 0x1357));
@@ -707,6 +722,18 @@ TEST_F(SimFw10NvmTest, SerialEepromAndItsWordEnginesShareTheWordsAcrossProcesses
     const uint16_t before = FileWord(dead, 2 * 0x30);
     deadLines.WriteWords(0x30, {static_cast<uint16_t>(~before)}, 16);
     deadLines.Release();
+    EXPECT_EQ(FileWord(dead, 2 * 0x30), before);
+    EXPECT_EQ(EerdWord(dead, 0x30), -1);
+    // Stuck low instead: the status reads ready (all zeros), a read all
+    // zeros, and a write still lands nowhere.
+    ASSERT_TRUE(m_host->SetFault("dead.eeprom_silent", "low"));
+    dead = Device("dead");
+    SpiLines lowLines{dead};
+    ASSERT_TRUE(lowLines.Acquire());
+    EXPECT_EQ(lowLines.Status(), 0x00u);
+    EXPECT_EQ(lowLines.ReadWords(9, 1, 16)[0], 0x0000);
+    lowLines.WriteWords(0x30, {static_cast<uint16_t>(~before)}, 16);
+    lowLines.Release();
     EXPECT_EQ(FileWord(dead, 2 * 0x30), before);
     EXPECT_EQ(EerdWord(dead, 0x30), -1);
 }
@@ -757,7 +784,7 @@ TEST_F(SimFw10NvmTest, J46CommitWritesTheShadowRamIntoTheOtherBankAndSurvivesANe
 TEST_F(SimFw10NvmTest, AnNvmThatStopsAnsweringCompletesNothing)
 {
     Start(Adapter("j46", 0x1528, 0x58, "nvm_size = 0x30000\n") + Adapter("j47", 0x1563, 0x59) +
-          "[faults]\nj46.eeprom_no_answer = always\nj47.eeprom_no_answer = 1\n");
+          "[faults]\nj46.eeprom_silent = high\nj47.eeprom_silent = low\n");
     SimDevice *j46 = Device("j46");
     const uint16_t before = FileWord(j46, 2 * 0x30);
     EXPECT_EQ(EerdWord(j46, 0x30), -1);
@@ -770,9 +797,13 @@ TEST_F(SimFw10NvmTest, AnNvmThatStopsAnsweringCompletesNothing)
         AdvanceUs(5000);
     }
     EXPECT_EQ(FileWord(j46, SIM_FW10_FLASH_BASE + 4096), flashBefore);
-    // A counted switch: the first access goes unanswered, the next one is served.
+    // Either level stops the word engine; once the switch is off the same
+    // word is served.
     SimDevice *j47 = Device("j47");
     EXPECT_EQ(EerdWord(j47, 9), -1);
+    EXPECT_EQ(EerdWord(j47, 9), -1);
+    ASSERT_TRUE(m_host->SetFault("j47.eeprom_silent", "off"));
+    j47 = Device("j47");
     EXPECT_EQ(EerdWord(j47, 9), FileWord(j47, 2 * 9));
 }
 
@@ -885,7 +916,7 @@ TEST_F(SimFw10NvmTest, J47ShadowRamWriteAndFlushReachTheFlashBank)
 TEST_F(SimFw10NvmTest, ShadowRamCommandsOutsideTheirLimitsOrGenerationFail)
 {
     Start(Adapter("j47", 0x1563, 0x64) + Adapter("j46", 0x1528, 0x65) +
-          Adapter("j47silent", 0x15AD, 0x66) + "[faults]\nj47silent.eeprom_no_answer = always\n");
+          Adapter("j47silent", 0x15AD, 0x66) + "[faults]\nj47silent.eeprom_silent = high\n");
     const struct {
         const char *name;
         const char *adapter;

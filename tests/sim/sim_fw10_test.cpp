@@ -748,10 +748,12 @@ TEST(SimFw10Faults, SwitchesOfA10gAdapterAreChecked)
         {"j46.swfw_held_mask", "0x1800", true},
         {"j46.swfw_held_mask", "0", false},
         {"j47ema.phy_token_held", "always", true},
-        {"j21.eeprom_no_answer", "always", true},
-        {"j47.eeprom_no_answer", "2", true},
-        {"j46.eeprom_no_answer", "0", false},
-        {"other.eeprom_no_answer", "always", false}, // the 40-gigabit NVM has switches of its own
+        {"j21.eeprom_silent", "high", true},
+        {"j47.eeprom_silent", "low", true},
+        {"j46.eeprom_silent", "always", false},
+        {"j46.eeprom_silent", "2", false},
+        {"j46.eeprom_no_answer", "always", false}, // folded into eeprom_silent
+        {"other.eeprom_silent", "high", false},    // the 40-gigabit NVM has switches of its own
         {"other.smbi_held", "always", false}, // a 40-gigabit adapter has no such semaphore
         {"j47.fw_busy", "2", false},          // the admin-queue switches are not the host interface's
     };

@@ -66,7 +66,7 @@ std::string Section(const Generation &G)
     char text[512];
     std::snprintf(text, sizeof(text),
                   "[adapter %s]\nlocation = 0000:%02x:00.0\ndevice = 0x%04X\ndriver = teskn\nfamily = 10g\n"
-                  "mac_addresses = %s\nnvm_version = %s\netrack = 0x%08X\n",
+                  "mac_address = %s\neeprom_version = %s\neeprom_etrack = 0x%08X\n",
                   G.Section, G.Bus, G.DeviceId, G.Mac, G.NvmVersion, G.ETrack);
     return text;
 }
