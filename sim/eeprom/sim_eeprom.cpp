@@ -269,7 +269,8 @@ uint16_t SimEepromWordsRead(const SimEepromWords &store, uint32_t address)
     if (count == 0) {
         return 0xFFFF;
     }
-    return store.backing != nullptr ? store.backing->read(store.context, address % count) : store.words[address % count];
+    return store.backing != nullptr ? store.backing->read(store.context, address % count)
+                                    : store.words[address % count];
 }
 
 void SimEepromWordsWrite(SimEepromWords *store, uint32_t address, uint16_t value)

@@ -11,6 +11,7 @@
 #include "kep_platform.h"
 #include "olvi_devids.h"
 #include "sim_device_state.h"
+#include "sim_fw1_eeprom.h"
 #include "sim_fw1_i.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
@@ -198,6 +199,9 @@ void *SimFw1CreateState(SimDevice *device)
     for (uint32_t vector = 0; vector < SIM_FW1_MSIX_VECTORS; vector++) {
         fw->msix[(vector * SIM_FW1_MSIX_ENTRY_SIZE + SIM_FW1_MSIX_VECTOR_CONTROL) / 4] = 1; // masked
     }
+    if (fw->generation != nullptr) {
+        fw->eeprom = SimFw1EepromCreate(device);
+    }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
         fw->windowAddress = dword;
@@ -210,6 +214,9 @@ void SimFw1ReleaseState(void *state)
     auto *fw = static_cast<SimFw1 *>(state);
     if (fw != nullptr && fw->logDescriptor >= 0) {
         close(fw->logDescriptor);
+    }
+    if (fw != nullptr) {
+        SimFw1EepromRelease(fw->eeprom);
     }
     delete fw;
 }
@@ -247,7 +254,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = fw->indirectCommand;
         return true;
     }
-    return false;
+    return SimFw1EepromRead(fw, offset, value);
 }
 
 bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
@@ -263,7 +270,7 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         RunIndirectCommand(fw, value);
         return true;
     }
-    return false;
+    return SimFw1EepromWrite(fw, offset, value);
 }
 
 bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)

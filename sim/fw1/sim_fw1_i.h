@@ -7,6 +7,8 @@
 
 #include "sim_fw1.h"
 
+struct SimFw1Eeprom; // sim_fw1_eeprom.h
+
 struct SimFw1 {
     SimDevice *device = nullptr;
     uint32_t macType = 0;                          // 0: a device ID the family does not list
@@ -27,6 +29,7 @@ struct SimFw1 {
     bool logWrites = false;
     std::vector<SimFw1RegisterWrite> writes;
     int logDescriptor = -1; // register_writes.txt, opened for appending on the first write
+    SimFw1Eeprom *eeprom = nullptr; // the serial EEPROM, null for an adapter without one
 };
 
 // The device's record, or null for a device of another family.

@@ -285,8 +285,8 @@ SimFw10NvmGeometry SimFw10NvmGeometryOf(const SimAdapter &adapter)
         // A serial EEPROM: 8 address bits (and the opcode's A8 bit) reach
         // 256 words, 16 bits the generation's size.
         geometry.kind = SimFw10NvmKind::SerialEeprom;
-        geometry.addressBits = adapter.eepromAddressBits;
-        geometry.exponent = adapter.eepromAddressBits == 8 ? 2u : facts->eepromExponent;
+        geometry.addressBits = adapter.eepromAddressBits == 8 ? 8u : 16u;
+        geometry.exponent = geometry.addressBits == 8 ? 2u : facts->eepromExponent;
     } else {
         geometry.kind = SimFw10NvmKind::ShadowRam;
     }

@@ -175,13 +175,15 @@ struct SimFw10NvmGeometry {
 SimFw10NvmGeometry SimFw10NvmGeometryOf(const SimAdapter &adapter);
 
 // The NVM file a new adapter is made with (adapter.nvmSize bytes): the
-// image file the description names, or the generated content (sizes,
+// image file the description names (a relative path in the host
+// directory), or the generated content (sizes,
 // pointers, LAN and serial MAC addresses, PBA, versions, ETrack, a
 // manageability block with valid CRC-8s and the checksum word), and on the
 // Shadow RAM generations the same words in the first flash bank. Other
 // adapters get an erased file. False with a reason for an image file that
 // cannot be read or does not fit.
-bool SimFw10BuildNvm(const SimAdapter &adapter, std::string *image, std::string *error);
+bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory, std::string *image,
+                     std::string *error);
 // The generated words alone (the EEPROM's or the Shadow RAM's).
 std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter);
 

@@ -48,7 +48,8 @@ struct SimFw10Nvm {
 
 namespace {
 const char *const kNoAnswer = "eeprom_no_answer";
-constexpr uint64_t kEepromWriteNanoseconds = 5000000; // a page's programming time
+constexpr uint64_t kEepromWriteNanoseconds = 5000000; // a page's programming time unless the host gives one
+constexpr uint32_t kEepromPageBytes = 64;               // unless the host gives one
 constexpr SimEepromEngineLayout kEngineLayout = {0, 1, SIM_FW10_EERD_ADDRESS_SHIFT, 0x3FFF, SIM_FW10_EERD_DATA_SHIFT};
 
 uint16_t BackingRead(void *context, uint32_t address)
@@ -80,8 +81,11 @@ SimFw10Nvm *NvmOf(SimFw10 *fw)
             SimEepromParams params;
             params.kind = SIM_EEPROM_SPI;
             params.addressBits = nvm->geometry.addressBits;
-            params.pageBytes = fw->device->adapter->eepromPageBytes;
-            params.writeNanoseconds = kEepromWriteNanoseconds;
+            const SimAdapter &adapter = *fw->device->adapter;
+            params.pageBytes = adapter.eepromPageBytes != 0 ? adapter.eepromPageBytes : kEepromPageBytes;
+            params.writeNanoseconds = adapter.eepromWriteMicroseconds != 0
+                                          ? static_cast<uint64_t>(adapter.eepromWriteMicroseconds) * 1000u
+                                          : kEepromWriteNanoseconds;
             nvm->partMade = SimEepromInitBacked(&nvm->part, params, nvm->geometry.words, &kBacking, fw);
         }
     }

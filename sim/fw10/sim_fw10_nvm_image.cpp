@@ -8,6 +8,8 @@
 // layout. The Shadow RAM generations also find the words in their first
 // flash bank, and J46 its firmware module (the manageability pointers and
 // the firmware's version block) in the flash after the two banks.
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "kepbytes.h"
@@ -60,7 +62,6 @@ constexpr uint16_t kJ46FirmwareRevision = 0x0203;
 constexpr uint32_t kGenericVersion = 0x00020010; // words 41 and 42: "0002.0010"
 constexpr uint16_t kJ46Version = 0x1380;         // "1.38.0"
 constexpr uint16_t kJ47Version = 0x2004;         // "2.04"
-const char kDefaultPba[] = "G12345-000";
 
 Layout LayoutOf(uint32_t macType)
 {
@@ -149,19 +150,13 @@ void PutMac(std::vector<uint16_t> *words, uint32_t at, const std::vector<uint8_t
     }
 }
 
-// The LAN address of a port: from the description, else 00:AA:<bus>:00:<port>:<device>
-// (a second port without its own address takes the first one's plus one).
+// The LAN address of a port: the description's MAC address on port 0, one
+// more on port 1.
 std::vector<uint8_t> LanMac(const SimAdapter &adapter, uint32_t port)
 {
-    if (port < adapter.macAddresses.size()) {
-        return adapter.macAddresses[port];
-    }
-    if (!adapter.macAddresses.empty()) {
-        std::vector<uint8_t> mac = adapter.macAddresses[0];
-        mac[5] = static_cast<uint8_t>(mac[5] + port);
-        return mac;
-    }
-    return {0x00, 0xAA, adapter.bus, 0x00, static_cast<uint8_t>(port), adapter.device};
+    std::vector<uint8_t> mac(adapter.macAddress, adapter.macAddress + 6);
+    mac[5] = static_cast<uint8_t>(mac[5] + port);
+    return mac;
 }
 
 std::vector<uint8_t> SerialMac(const SimAdapter &adapter)
@@ -169,15 +164,32 @@ std::vector<uint8_t> SerialMac(const SimAdapter &adapter)
     return {0x00, 0xAA, adapter.bus, 0x05, 0x00, adapter.device};
 }
 
-// The PBA: a string behind word 0x16 (word 0x15 = 0xFAFA), or the legacy
-// number in words 0x15 (high half) and 0x16.
-void PutPba(std::vector<uint16_t> *words, const std::string &given)
+// The legacy form of a PBA: six hexadecimal digits, '-', '0', two more
+// (123456-078 is words 0x1234 and 0x5678).
+bool LegacyPba(const std::string &pba, uint16_t *high, uint16_t *low)
 {
-    const std::string pba = given.empty() ? kDefaultPba : given;
-    if (pba.rfind("0x", 0) == 0) {
-        const uint32_t number = static_cast<uint32_t>(std::strtoul(pba.c_str(), nullptr, 16));
-        (*words)[SIM_FW10_NVM_PBA_WORD] = static_cast<uint16_t>(number >> 16);
-        (*words)[SIM_FW10_NVM_PBA_POINTER_WORD] = static_cast<uint16_t>(number);
+    if (pba.size() != 10 || pba[6] != '-' || pba[7] != '0') {
+        return false;
+    }
+    for (size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 8u, 9u}) {
+        if (!std::isxdigit(static_cast<unsigned char>(pba[i]))) {
+            return false;
+        }
+    }
+    *high = static_cast<uint16_t>(std::strtoul(pba.substr(0, 4).c_str(), nullptr, 16));
+    *low = static_cast<uint16_t>(std::strtoul((pba.substr(4, 2) + pba.substr(8, 2)).c_str(), nullptr, 16));
+    return true;
+}
+
+// The PBA: the legacy number in words 0x15 and 0x16, or any other text as a
+// string behind word 0x16 (word 0x15 = 0xFAFA).
+void PutPba(std::vector<uint16_t> *words, const std::string &pba)
+{
+    uint16_t high = 0;
+    uint16_t low = 0;
+    if (LegacyPba(pba, &high, &low)) {
+        (*words)[SIM_FW10_NVM_PBA_WORD] = high;
+        (*words)[SIM_FW10_NVM_PBA_POINTER_WORD] = low;
         return;
     }
     (*words)[SIM_FW10_NVM_PBA_WORD] = SIM_FW10_NVM_PBA_STRING;
@@ -259,16 +271,18 @@ uint16_t FlashSizeCode(uint32_t flashBytes)
     return code;
 }
 
-bool ReadImageFile(const SimAdapter &adapter, const SimFw10NvmGeometry &geometry, std::vector<uint16_t> *words,
-                   std::string *error)
+bool ReadImageFile(const SimAdapter &adapter, const std::string &hostDirectory, const SimFw10NvmGeometry &geometry,
+                   std::vector<uint16_t> *words, std::string *error)
 {
+    const std::string path =
+        adapter.eepromImage[0] == '/' ? adapter.eepromImage : hostDirectory + "/" + adapter.eepromImage;
     std::string bytes;
-    if (!SimReadFile(adapter.eepromImage, &bytes)) {
-        *error = "adapter " + adapter.name + ": cannot read eeprom_image " + adapter.eepromImage;
+    if (!SimReadFile(path, &bytes)) {
+        *error = "adapter " + adapter.name + ": cannot read eeprom_image " + path;
         return false;
     }
     if (bytes.empty() || bytes.size() % 2 != 0 || bytes.size() > 2ull * geometry.words) {
-        *error = "adapter " + adapter.name + ": eeprom_image " + adapter.eepromImage + " holds " +
+        *error = "adapter " + adapter.name + ": eeprom_image " + path + " holds " +
                  std::to_string(bytes.size()) + " bytes, not 2 to " + std::to_string(2 * geometry.words) +
                  " in whole words";
         return false;
@@ -355,7 +369,7 @@ std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter)
             words[lan[port] + i] = 0;
         }
     }
-    PutPba(&words, adapter.pba);
+    PutPba(&words, adapter.eepromPba);
     if (layout == Layout::Generic) {
         const uint32_t version = adapter.nvmVersion != 0 ? adapter.nvmVersion : kGenericVersion;
         words[SIM_FW10_NVM_VERSION_HIGH_WORD] = static_cast<uint16_t>(version >> 16);
@@ -366,8 +380,8 @@ std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter)
         words[SIM_FW10_NVM_VERSION_HIGH_WORD] = 0;
         words[SIM_FW10_NVM_VERSION_LOW_WORD] = 0;
     }
-    words[SIM_FW10_NVM_ETRACK_LOW_WORD] = static_cast<uint16_t>(adapter.etrack);
-    words[SIM_FW10_NVM_ETRACK_HIGH_WORD] = static_cast<uint16_t>(adapter.etrack >> 16);
+    words[SIM_FW10_NVM_ETRACK_LOW_WORD] = static_cast<uint16_t>(adapter.eepromEtrack);
+    words[SIM_FW10_NVM_ETRACK_HIGH_WORD] = static_cast<uint16_t>(adapter.eepromEtrack >> 16);
     PutManageability(&words, layout, geometry);
 
     uint16_t checksum = SimFw10NvmChecksum(macType, words);
@@ -378,7 +392,8 @@ std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter)
     return words;
 }
 
-bool SimFw10BuildNvm(const SimAdapter &adapter, std::string *image, std::string *error)
+bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory, std::string *image,
+                     std::string *error)
 {
     image->assign(adapter.nvmSize, '\xFF');
     const SimFw10NvmGeometry geometry = SimFw10NvmGeometryOf(adapter);
@@ -387,7 +402,7 @@ bool SimFw10BuildNvm(const SimAdapter &adapter, std::string *image, std::string 
     }
     std::vector<uint16_t> words;
     if (!adapter.eepromImage.empty()) {
-        if (!ReadImageFile(adapter, geometry, &words, error)) {
+        if (!ReadImageFile(adapter, hostDirectory, geometry, &words, error)) {
             return false;
         }
     } else {

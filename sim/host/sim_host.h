@@ -80,25 +80,31 @@ struct SimAdapter {
     bool deadWindow = false;
     uint8_t powerState = 0;
     bool registerWriteLog = false;
-    // 10g, the generations with an EEPROM or a Shadow RAM (J21 to the J47
-    // family, sim_fw10.h): the NVM words the adapter is made with. An image
-    // file of little-endian words taken as it is (absolute path; empty: the
-    // generated content below), the serial EEPROM's address bits (J21 and
-    // J23: 8 or 16) and page size in bytes, the LAN MAC addresses of ports 0
-    // and 1 (empty: 00:AA:<bus>:00:<port>:<device>), the PBA ("" the
-    // default string, a "0x" number the legacy two-word form), the NVM
-    // version (0: the generation's default), the ETrack ID and a checksum
-    // word that does not add up.
+    // 1g: the serial EEPROM (sim_fw1_eeprom.h): its kind ("" the part the
+    // generation comes with, "spi", "microwire" or "none"), size in words,
+    // address bits and SPI page bytes (0: from the kind and size), the
+    // programming time of a write, an image file of its words, and what
+    // the words built without one hold: the MAC address (default
+    // 00:1B:21:<bus>:<device>:<function << 4>), the PBA, the version word
+    // 5 and the ETrack ID.
+    std::string eepromKind;
+    uint32_t eepromWords = 0;
+    uint32_t eepromAddressBits = 0;
+    uint32_t eepromPageBytes = 0;
+    uint32_t eepromWriteMicroseconds = 0;
     std::string eepromImage;
-    uint32_t eepromAddressBits = 16;
-    uint32_t eepromPageBytes = 64;
-    std::vector<std::vector<uint8_t>> macAddresses;
-    std::string pba;
+    uint8_t macAddress[6] = {0x00, 0x1B, 0x21, 0, 0, 0};
+    std::string eepromPba = "123456-0AB";
+    uint16_t eepromVersion = 0x2010;
+    uint32_t eepromEtrack = 0x80000A5C;
+    // 10g (J21 to the J47 family, sim_fw10.h) builds its NVM words from the
+    // fields above as well (mac_address is port 0's, port 1's is one more),
+    // and from these: the NVM version (words 41/42 on J21 and J23, word 24
+    // later; 0: the generation's default), a checksum word that does not
+    // add up, and EEC bit 8 (the EEPROM, or the flash, found present and
+    // valid at power-on), which with no reads clear while the part answers.
     uint32_t nvmVersion = 0;
-    uint32_t etrack = 0x80001A2Bu;
     bool eepromChecksumBroken = false;
-    // EEC bit 8 (the EEPROM, or the flash, found present and valid at
-    // power-on); no: it reads clear while the part still answers.
     bool eepromValid = true;
 };
 

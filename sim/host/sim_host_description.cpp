@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "sim_fw1_eeprom.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_ini.h"
@@ -136,58 +137,28 @@ bool ParseCages(const std::string &value, std::vector<uint8_t> *cages)
 }
 
 // "xx:xx:xx:xx:xx:xx" in hexadecimal.
-bool ParseMac(const std::string &text, std::vector<uint8_t> *mac)
+bool ParseMacAddress(const std::string &text, uint8_t *mac)
 {
-    if (text.size() != 17) {
+    unsigned bytes[6] = {};
+    char tail = 0;
+    if (text.size() != 17 || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &bytes[0], &bytes[1], &bytes[2],
+                                         &bytes[3], &bytes[4], &bytes[5], &tail) != 6) {
         return false;
     }
-    mac->clear();
-    for (size_t i = 0; i < 6; i++) {
-        const std::string pair = text.substr(3 * i, 2);
-        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])) ||
-            (i < 5 && text[3 * i + 2] != ':')) {
+    for (int i = 0; i < 6; i++) {
+        if ((i < 5 && text[3 * i + 2] != ':') || !std::isxdigit(static_cast<unsigned char>(text[3 * i])) ||
+            !std::isxdigit(static_cast<unsigned char>(text[3 * i + 1]))) {
             return false;
         }
-        mac->push_back(static_cast<uint8_t>(std::strtoul(pair.c_str(), nullptr, 16)));
+        mac[i] = static_cast<uint8_t>(bytes[i]);
     }
     return true;
 }
 
-// The LAN MAC addresses of ports 0 and 1: one or two, separated by a comma.
-bool ParseMacList(const std::string &value, std::vector<std::vector<uint8_t>> *macs)
+// A file of the host: letters, digits, '.', '_', '-' and '/', no "..".
+bool IsHostFileName(const std::string &text)
 {
-    macs->clear();
-    size_t start = 0;
-    while (true) {
-        size_t comma = value.find(',', start);
-        std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        while (!item.empty() && item.front() == ' ') {
-            item.erase(0, 1);
-        }
-        while (!item.empty() && item.back() == ' ') {
-            item.pop_back();
-        }
-        std::vector<uint8_t> mac;
-        if (!ParseMac(item, &mac) || macs->size() == 2) {
-            return false;
-        }
-        macs->push_back(mac);
-        if (comma == std::string::npos) {
-            return true;
-        }
-        start = comma + 1;
-    }
-}
-
-// A PBA: "0x" and up to eight hexadecimal digits (the legacy number), or a
-// string of up to 20 letters, digits and '-'.
-bool IsPba(const std::string &value)
-{
-    if (value.rfind("0x", 0) == 0) {
-        uint64_t number = 0;
-        return value.size() > 2 && ParseUnsigned(value, 0xFFFFFFFFu, &number);
-    }
-    return IsName(value, "-", 20);
+    return IsName(text, "._-/", 255) && text.find("..") == std::string::npos;
 }
 
 // One key of an [adapter] section; false for a bad value or unknown key.
@@ -264,24 +235,28 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "read_only_seed") return SetNumber(value, &a->readOnlySeed);
     if (key == "dead_window") return ParseBool(value, &a->deadWindow);
     if (key == "register_write_log") return ParseBool(value, &a->registerWriteLog);
+    if (key == "eeprom") {
+        a->eepromKind = value;
+        return value == "spi" || value == "microwire" || value == "none";
+    }
+    if (key == "eeprom_words") return SetNumber(value, &a->eepromWords) && a->eepromWords != 0;
+    if (key == "eeprom_address_bits") return SetNumber(value, &a->eepromAddressBits) && a->eepromAddressBits != 0;
+    if (key == "eeprom_page") return SetNumber(value, &a->eepromPageBytes) && a->eepromPageBytes != 0;
+    if (key == "eeprom_write_us") {
+        return SetNumber(value, &a->eepromWriteMicroseconds) && a->eepromWriteMicroseconds <= 1000000;
+    }
     if (key == "eeprom_image") {
         a->eepromImage = value;
-        return value.size() > 1 && value[0] == '/';
+        return IsHostFileName(value);
     }
-    if (key == "eeprom_address_bits") {
-        return SetNumber(value, &a->eepromAddressBits) && (a->eepromAddressBits == 8 || a->eepromAddressBits == 16);
+    if (key == "eeprom_pba") {
+        a->eepromPba = value;
+        return IsName(value, "-", 20);
     }
-    if (key == "eeprom_page_bytes") {
-        return SetNumber(value, &a->eepromPageBytes) && a->eepromPageBytes >= 2 && a->eepromPageBytes <= 256 &&
-               (a->eepromPageBytes & (a->eepromPageBytes - 1)) == 0;
-    }
-    if (key == "mac_addresses") return ParseMacList(value, &a->macAddresses);
-    if (key == "pba") {
-        a->pba = value;
-        return IsPba(value);
-    }
+    if (key == "eeprom_version") return SetNumber(value, &a->eepromVersion);
+    if (key == "eeprom_etrack") return SetNumber(value, &a->eepromEtrack);
+    if (key == "mac_address") return ParseMacAddress(value, a->macAddress);
     if (key == "nvm_version") return SetNumber(value, &a->nvmVersion);
-    if (key == "etrack") return SetNumber(value, &a->etrack);
     if (key == "eeprom_valid") return ParseBool(value, &a->eepromValid);
     if (key == "eeprom_checksum") {
         a->eepromChecksumBroken = value == "broken";
@@ -408,6 +383,27 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     }
     if (!procGiven) {
         adapter->procListed = adapter->legacy;
+    }
+    if (SimIniGet(section, "mac_address") == nullptr) {
+        adapter->macAddress[3] = adapter->bus;
+        adapter->macAddress[4] = adapter->device;
+        adapter->macAddress[5] = static_cast<uint8_t>(adapter->function << 4);
+    }
+    // A 10-gigabit serial EEPROM has 8 or 16 address bits, and pages of a
+    // power of two up to 256 bytes.
+    if (adapter->family == "10g" &&
+        ((adapter->eepromAddressBits != 0 && adapter->eepromAddressBits != 8 && adapter->eepromAddressBits != 16) ||
+         (adapter->eepromPageBytes & (adapter->eepromPageBytes - 1)) != 0 || adapter->eepromPageBytes == 1 ||
+         adapter->eepromPageBytes > 256)) {
+        *error = where + " has an EEPROM a 10-gigabit adapter cannot carry: 8 or 16 address bits, pages of 2 to 256 bytes";
+        return false;
+    }
+    if (adapter->family == "1g") {
+        const std::string why = SimFw1EepromCheck(*adapter);
+        if (!why.empty()) {
+            *error = where + " has an EEPROM it cannot carry: " + why;
+            return false;
+        }
     }
     uint64_t devfn = static_cast<uint64_t>(adapter->device) | (static_cast<uint64_t>(adapter->function) << 5);
     if (SimIniGet(section, "serial") == nullptr) {

@@ -9,6 +9,7 @@
 #include "sim_device.h"
 #include "sim_fw10.h"
 #include "sim_fw100.h"
+#include "sim_fw1_eeprom.h"
 #include "sim_fw40.h"
 #include "sim_fw40_linkmodes.h"
 #include "sim_fw40_nvm_image.h"
@@ -35,7 +36,8 @@ bool WriteIfMissing(const std::string &path, const std::string &content, std::st
 
 // The NVM image of a new adapter: erased, or the synthetic valid flash of a
 // family whose firmware emulator builds one.
-bool WriteNvmIfMissing(const SimAdapter &a, const std::string &path, std::string *error)
+bool WriteNvmIfMissing(const SimAdapter &a, const std::string &hostDirectory, const std::string &path,
+                       std::string *error)
 {
     if (Exists(path)) {
         return true;
@@ -45,7 +47,7 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &path, std::string
     }
     if (a.family == "10g") {
         std::string content;
-        return SimFw10BuildNvm(a, &content, error) && WriteIfMissing(path, content, error);
+        return SimFw10BuildNvm(a, hostDirectory, &content, error) && WriteIfMissing(path, content, error);
     }
     std::string image(a.nvmSize, '\xFF');
     // The 40-gigabit factory image, which its firmware would write at its
@@ -56,6 +58,17 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &path, std::string
         SimFw40PutLinkModeStructures(a, &factory);
         image.replace(0, std::min(image.size(), factory.size()),
                       reinterpret_cast<const char *>(factory.data()), std::min(image.size(), factory.size()));
+    }
+    // A 1-gigabit adapter's serial EEPROM: its words from the first byte on.
+    if (a.family == "1g") {
+        std::vector<uint16_t> words;
+        if (!SimFw1EepromBuildWords(a, hostDirectory, &words, error)) {
+            return false;
+        }
+        for (size_t i = 0; i < words.size() && 2 * i + 1 < image.size(); i++) {
+            image[2 * i] = static_cast<char>(words[i] & 0xFF);
+            image[2 * i + 1] = static_cast<char>(words[i] >> 8);
+        }
     }
     return WriteIfMissing(path, image, error);
 }
@@ -81,7 +94,7 @@ bool MaterializeAdapter(const SimHost &host, const SimAdapter &a, std::string *e
     const std::string state = host.directory + "/state/" + a.name;
     std::string config = SimConfigSpaceBuild(a);
     if (!SimMakeDirectories(state) || !WriteIfMissing(state + "/config.bin", config, error) ||
-        !WriteNvmIfMissing(a, state + "/nvm.bin", error)) {
+        !WriteNvmIfMissing(a, host.directory, state + "/nvm.bin", error)) {
         *error = error->empty() ? "cannot create " + state : *error;
         return false;
     }

@@ -20,7 +20,8 @@ namespace {
 const uint64_t kMillisecond = 1000000;
 
 // The host side of the pins: every change is one step of the part.
-class Host {
+class Host
+{
 public:
     Host(SimEeprom *part) : m_part(part) {}
 
@@ -94,8 +95,7 @@ void SpiWriteEnable(Host *host)
 
 // One write transaction (the words must lie in one page unless a test wants
 // them to wrap).
-void SpiWrite(Host *host, const SimEeprom &part, uint32_t word, const std::vector<uint16_t> &words,
-              bool enable = true)
+void SpiWrite(Host *host, const SimEeprom &part, uint32_t word, const std::vector<uint16_t> &words, bool enable = true)
 {
     if (enable) {
         SpiWriteEnable(host);
@@ -438,7 +438,9 @@ TEST(SimEepromAliasing, AddressesBeyondThePartWrapToItsStart)
         SimEeprom part = MakePart(c.kind, c.addressBits, c.words, 32);
         Host host(&part);
         const bool spi = c.kind == SIM_EEPROM_SPI;
-        auto read = [&](uint32_t word) { return spi ? SpiRead(&host, part, word, 1)[0] : MicrowireRead(&host, part, word); };
+        auto read = [&](uint32_t word) {
+            return spi ? SpiRead(&host, part, word, 1)[0] : MicrowireRead(&host, part, word);
+        };
         EXPECT_EQ(Pattern(c.words)[0], read(c.words)) << "word N reads word 0";
         EXPECT_EQ(Pattern(c.words)[5], read(c.words + 5));
         // The size probe: a pattern written at the last word of a larger
@@ -524,7 +526,8 @@ TEST(SimEepromFault, APartThatStopsAnsweringExecutesNothing)
         EXPECT_EQ(Pattern(256)[1], SimEepromWordsRead(part.store, 1));
         // Answering again, the part works as before.
         part.fault = SIM_EEPROM_ANSWERS;
-        EXPECT_EQ(Pattern(256)[1], c.kind == SIM_EEPROM_SPI ? SpiRead(&host, part, 1, 1)[0] : MicrowireRead(&host, part, 1));
+        EXPECT_EQ(Pattern(256)[1],
+                  c.kind == SIM_EEPROM_SPI ? SpiRead(&host, part, 1, 1)[0] : MicrowireRead(&host, part, 1));
     }
 }
 

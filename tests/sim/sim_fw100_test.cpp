@@ -734,7 +734,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(27u, kSimFwFaultCount);
+    EXPECT_EQ(30u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -745,7 +745,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SIM_FW_FAULT_MASK, SimFwFindFault("swfw_held_mask")->kind);
     EXPECT_STREQ("eeprom_no_answer", kSimFwFaults[23].name);
     EXPECT_STREQ("i2c_bad_xsum", kSimFwFaults[24].name);
-    EXPECT_STREQ("indirect_no_done", kSimFwFaults[kSimFwFaultCount - 1].name);
+    EXPECT_STREQ("indirect_no_done", kSimFwFaults[26].name);
+    EXPECT_STREQ("eeprom_silent", kSimFwFaults[27].name);
+    EXPECT_STREQ("eeprom_patch_stuck", kSimFwFaults[kSimFwFaultCount - 1].name);
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
     EXPECT_EQ(SIM_FW_FAULT_CHOICE, SimFwFindFault("csr_owner")->kind);
     EXPECT_EQ(nullptr, SimFwFindFault("nvm_busy"));

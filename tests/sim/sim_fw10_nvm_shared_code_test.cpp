@@ -64,14 +64,15 @@ struct Generation {
 };
 
 const Generation kGenerations[] = {
-    {"J21", 0x10C6, "", 0, "G12345-000", 16384},
-    {"J21, 8 address bits, legacy PBA", 0x10C6, "eeprom_address_bits = 8\npba = 0x12345678\n", 0, "123456-078", 256},
-    {"J23, broken checksum", 0x10FB, "eeprom_checksum = broken\n", -2, "G12345-000", 16384},
-    {"J46 with its flash", 0x1528, "nvm_size = 0x30000\npba = H98765-001\n", 0, "H98765-001", 2048},
-    {"J46, broken checksum", 0x1528, "eeprom_checksum = broken\n", -2, "G12345-000", 2048},
-    {"J47 with its flash", 0x1563, "nvm_size = 0x40000\n", 0, "G12345-000", 8192},
-    {"J47EM_x, broken checksum", 0x15AD, "eeprom_checksum = broken\n", -2, "G12345-000", 8192},
-    {"J47EM_a, legacy PBA", 0x15C2, "pba = 0x12345678\n", 0, "123456-078", 8192},
+    {"J21", 0x10C6, "eeprom_pba = G12345-000\n", 0, "G12345-000", 16384},
+    {"J21, 8 address bits, legacy PBA", 0x10C6, "eeprom_address_bits = 8\neeprom_pba = 123456-078\n", 0, "123456-078",
+     256},
+    {"J23, broken checksum, the default PBA", 0x10FB, "eeprom_checksum = broken\n", -2, "123456-0AB", 16384},
+    {"J46 with its flash", 0x1528, "nvm_size = 0x30000\neeprom_pba = H98765-001\n", 0, "H98765-001", 2048},
+    {"J46, broken checksum", 0x1528, "eeprom_checksum = broken\neeprom_pba = G12345-000\n", -2, "G12345-000", 2048},
+    {"J47 with its flash", 0x1563, "nvm_size = 0x40000\neeprom_pba = G12345-000\n", 0, "G12345-000", 8192},
+    {"J47EM_x, broken checksum", 0x15AD, "eeprom_checksum = broken\n", -2, "123456-0AB", 8192},
+    {"J47EM_a, legacy PBA", 0x15C2, "eeprom_pba = 123456-078\n", 0, "123456-078", 8192},
 };
 
 TEST(SimFw10NvmSharedCode, GeneratedContentPassesTheGenerationsChecksumAndPbaReaders)
@@ -95,8 +96,9 @@ TEST(SimFw10NvmSharedCode, GeneratedContentPassesTheGenerationsChecksumAndPbaRea
         uint16_t mac[3] = {};
         ASSERT_EQ(tesk_read_eeprom(adapter.Hw(), 9, &pointer), 0);
         ASSERT_EQ(tesk_read_eeprom_buffer(adapter.Hw(), static_cast<uint16_t>(pointer + 1), 3, mac), 0);
-        EXPECT_EQ(mac[0], 0xAA00);
-        EXPECT_EQ(mac[1], 0x003B);
+        // 00:1B:21:<bus>:<device>:<function << 4> of 0000:3b:00.0.
+        EXPECT_EQ(mac[0], 0x1B00);
+        EXPECT_EQ(mac[1], 0x3B21);
         EXPECT_EQ(mac[2], 0x0000);
     }
 }
@@ -167,9 +169,9 @@ TEST(SimFw10NvmSharedCode, ALargeSerialWriteDetectsThePartsPageSize)
         uint16_t first;
         uint16_t pageWords;
     } rows[] = {
-        {"eeprom_page_bytes = 32\n", 0x100, 16},
-        {"eeprom_page_bytes = 64\n", 0x180, 32},
-        {"eeprom_page_bytes = 8\neeprom_address_bits = 8\n", 0, 4},
+        {"eeprom_page = 32\n", 0x100, 16},
+        {"eeprom_page = 64\n", 0x180, 32},
+        {"eeprom_page = 8\neeprom_address_bits = 8\n", 0, 4},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.lines);

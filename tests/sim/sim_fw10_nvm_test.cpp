@@ -222,7 +222,7 @@ std::string PbaString(const std::vector<uint16_t> &w)
 
 TEST_F(SimFw10NvmTest, GeneratedContentHoldsTheHostsWordsWithTheGenerationsChecksum)
 {
-    const std::string macs = "mac_addresses = 00:1B:21:3C:4D:50, 00:1B:21:3C:4D:51\n";
+    const std::string macs = "mac_address = 00:1B:21:3C:4D:50\n";
     struct Row {
         const char *name;
         uint16_t deviceId;
@@ -236,28 +236,28 @@ TEST_F(SimFw10NvmTest, GeneratedContentHoldsTheHostsWordsWithTheGenerationsCheck
         bool manageability;  // a block with modules behind word 15
     };
     const Row rows[] = {
-        {"j21", 0x10C6, macs + "nvm_version = 0x01020304\n", Layout::Generic, 16384, 0x0800, true, "G12345-000",
+        {"j21", 0x10C6, macs + "nvm_version = 0x01020304\neeprom_pba = G12345-000\n", Layout::Generic, 16384, 0x0800, true, "G12345-000",
          {0x0102, 0x0304}, true},
-        {"j21small", 0x10C6, macs + "eeprom_address_bits = 8\npba = 0x12345678\n", Layout::Generic, 256, 0x0200, true,
+        {"j21small", 0x10C6, macs + "eeprom_address_bits = 8\neeprom_pba = 123456-078\n", Layout::Generic, 256, 0x0200, true,
          "", {0x0002, 0x0010}, true},
-        {"j23", 0x10FB, macs + "pba = H98765-001\n", Layout::Generic, 16384, 0x0800, true, "H98765-001",
+        {"j23", 0x10FB, macs + "eeprom_pba = H98765-001\n", Layout::Generic, 16384, 0x0800, true, "H98765-001",
          {0x0002, 0x0010}, true},
-        {"j23broken", 0x10FB, macs + "eeprom_checksum = broken\n", Layout::Generic, 16384, 0x0800, false,
+        {"j23broken", 0x10FB, macs + "eeprom_checksum = broken\neeprom_pba = G12345-000\n", Layout::Generic, 16384, 0x0800, false,
          "G12345-000", {0x0002, 0x0010}, true},
-        {"j46", 0x1528, macs + "nvm_version = 0x2345\n", Layout::J46, 2048, 0x0040, true, "G12345-000", {0x2345, 0},
+        {"j46", 0x1528, macs + "nvm_version = 0x2345\neeprom_pba = G12345-000\n", Layout::J46, 2048, 0x0040, true, "G12345-000", {0x2345, 0},
          false},
-        {"j46flash", 0x1528, macs + "nvm_size = 0x120000\n", Layout::J46, 2048, 0x0440, true, "G12345-000",
+        {"j46flash", 0x1528, macs + "nvm_size = 0x120000\neeprom_pba = G12345-000\n", Layout::J46, 2048, 0x0440, true, "G12345-000",
          {0x1380, 0}, false},
-        {"j47", 0x1563, macs + "nvm_version = 0x1A05\n", Layout::J47, 8192, 0x0040, true, "G12345-000", {0x1A05, 0},
+        {"j47", 0x1563, macs + "nvm_version = 0x1A05\neeprom_pba = G12345-000\n", Layout::J47, 8192, 0x0040, true, "G12345-000", {0x1A05, 0},
          true},
-        {"j47emx", 0x15AD, macs + "pba = 0x12345678\n", Layout::J47, 8192, 0x0040, true, "", {0x2004, 0}, true},
-        {"j47ema", 0x15C2, macs + "eeprom_checksum = broken\n", Layout::J47, 8192, 0x0040, false, "G12345-000",
+        {"j47emx", 0x15AD, macs + "eeprom_pba = 123456-078\n", Layout::J47, 8192, 0x0040, true, "", {0x2004, 0}, true},
+        {"j47ema", 0x15C2, macs + "eeprom_checksum = broken\neeprom_pba = G12345-000\n", Layout::J47, 8192, 0x0040, false, "G12345-000",
          {0x2004, 0}, true},
     };
     std::string description;
     unsigned bus = 0x20;
     for (const Row &row : rows) {
-        description += Adapter(row.name, row.deviceId, bus++, row.extra + "etrack = 0x8001ABCD\n");
+        description += Adapter(row.name, row.deviceId, bus++, row.extra + "eeprom_etrack = 0x8001ABCD\n");
     }
     Start(description);
     for (const Row &row : rows) {
@@ -446,35 +446,36 @@ TEST(SimFw10NvmKeys, BadValuesOfTheNvmKeysAreRefusedWithTheirLine)
 {
     struct Row {
         const char *line;
-        bool good;
+        const char *refusal; // the start of the reason, or null
     };
     const Row rows[] = {
-        {"mac_addresses = 00:1B:21:3C:4D:50", true},
-        {"mac_addresses = 00:1B:21:3C:4D:50, 00:1b:21:3c:4d:51", true},
-        {"mac_addresses = 00:1B:21:3C:4D", false},
-        {"mac_addresses = 00:1B:21:3C:4D:5G", false},
-        {"mac_addresses = 00:1B:21:3C:4D:50, 00:1B:21:3C:4D:51, 00:1B:21:3C:4D:52", false},
-        {"pba = G12345-000", true},
-        {"pba = 0x12345678", true},
-        {"pba = 0x123456789", false},
-        {"pba = G12345 000", false},
-        {"eeprom_address_bits = 8", true},
-        {"eeprom_address_bits = 12", false},
-        {"eeprom_page_bytes = 32", true},
-        {"eeprom_page_bytes = 48", false},
-        {"eeprom_checksum = broken", true},
-        {"eeprom_checksum = wrong", false},
-        {"eeprom_image = relative/path.bin", false},
-        {"etrack = 0x80001234", true},
+        {"mac_address = 00:1B:21:3C:4D:50", nullptr},
+        {"mac_address = 00:1B:21:3C:4D", "line 7: "},
+        {"mac_address = 00:1B:21:3C:4D:5G", "line 7: "},
+        {"eeprom_pba = G12345-000", nullptr},
+        {"eeprom_pba = 123456-078", nullptr},
+        {"eeprom_pba = G12345 000", "line 7: "},
+        {"eeprom_address_bits = 8", nullptr},
+        {"eeprom_address_bits = 12", "line 2: "}, // the adapter cannot carry it
+        {"eeprom_page = 32", nullptr},
+        {"eeprom_page = 48", "line 2: "},
+        {"eeprom_page = 512", "line 2: "},
+        {"eeprom_checksum = broken", nullptr},
+        {"eeprom_checksum = wrong", "line 7: "},
+        {"eeprom_valid = no", nullptr},
+        {"eeprom_valid = maybe", "line 7: "},
+        {"eeprom_image = ../up.bin", "line 7: "},
+        {"eeprom_etrack = 0x80001234", nullptr},
+        {"nvm_version = 0x1380", nullptr},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.line);
         SimHost host;
         std::string error;
         const std::string text = "[host]\n" + Adapter("a", 0x10FB, 0x10) + row.line + "\n";
-        EXPECT_EQ(SimHostParseDescription(text, &host, &error), row.good) << error;
-        if (!row.good) {
-            EXPECT_EQ(error.rfind("line 7: ", 0), 0u) << error;
+        EXPECT_EQ(SimHostParseDescription(text, &host, &error), row.refusal == nullptr) << error;
+        if (row.refusal != nullptr) {
+            EXPECT_EQ(error.rfind(row.refusal, 0), 0u) << error;
         }
     }
 }
@@ -627,8 +628,8 @@ TEST_F(SimFw10NvmTest, SerialEepromReadsEitherAddressWidthAndItsSizeShowsInEec)
 
 TEST_F(SimFw10NvmTest, SerialEepromWritesNeedWriteEnableWrapInTheirPageAndKeepThePartBusy)
 {
-    Start(Adapter("j21", 0x10C6, 0x72, "eeprom_page_bytes = 16\n") +
-          Adapter("j23", 0x10FB, 0x73, "eeprom_address_bits = 8\neeprom_page_bytes = 8\n"));
+    Start(Adapter("j21", 0x10C6, 0x72, "eeprom_page = 16\n") +
+          Adapter("j23", 0x10FB, 0x73, "eeprom_address_bits = 8\neeprom_page = 8\n"));
     const struct {
         const char *name;
         uint32_t addressBits;

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include "olvi_devids.h"
 #include "sim_host_fixture.h"
 
 namespace {
@@ -150,4 +151,60 @@ TEST(SimhostCommand, CreatesAHostInARelativeDirectoryWithoutASlash)
     ASSERT_EQ(0, system(command.c_str()));
     EXPECT_NE(std::string::npos, ReadText(scratch.Directory() + "/h/host.ini").find("sysname = VMkernel"));
     EXPECT_EQ(0, RunSimhost("list '" + scratch.Directory() + "/h'").exitCode);
+}
+
+TEST(SimhostCommand, CreatesAOneGigabitAdapterWithTheDescribedEeprom)
+{
+    TempSimHost scratch;
+    ASSERT_TRUE(scratch.Ok());
+    struct Case {
+        const char *name;
+        std::string adapter;
+        int exitCode;
+        const char *output;
+    };
+    auto device = [](uint32_t macType) {
+        for (uint32_t i = 0; i < olvi_device_id_count; i++) {
+            if (olvi_device_id_table[i].MacType == macType) {
+                char line[32];
+                std::snprintf(line, sizeof line, "device = 0x%04X\n", olvi_device_id_table[i].DeviceId);
+                return std::string(line);
+            }
+        }
+        return std::string();
+    };
+    const Case cases[] = {
+        {"SPI part with a given MAC address",
+         device(fumo_Q60) + "mac_address = 00:1b:21:12:34:56\neeprom_words = 1024\n", 0, ""},
+        {"SPI part on the oldest MAC", device(fumo_Q17) + "eeprom = spi\n", 1, "has an EEPROM it cannot carry"},
+        {"a size that is no power of two", device(fumo_Q60) + "eeprom_words = 1000\n", 1, "power of two"},
+    };
+    int index = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string description = scratch.Directory() + "/g" + std::to_string(index) + ".ini";
+        const std::string directory = scratch.Directory() + "/h" + std::to_string(index++);
+        std::ofstream(description) << "[host]\n[adapter a0]\nfamily = 1g\nlocation = 0000:40:00.0\ndriver = xoln\n" +
+                                          c.adapter;
+        CommandRun create = RunSimhost("create '" + directory + "' --description '" + description + "'");
+        EXPECT_EQ(c.exitCode, create.exitCode) << create.output;
+        EXPECT_NE(std::string::npos, create.output.find(c.output)) << create.output;
+        if (c.exitCode != 0) {
+            continue;
+        }
+        std::ifstream nvm(directory + "/state/a0/nvm.bin", std::ios::binary);
+        std::vector<unsigned char> bytes(2048);
+        nvm.read(reinterpret_cast<char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        ASSERT_TRUE(nvm.good());
+        EXPECT_EQ((std::vector<unsigned char>{0x00, 0x1B, 0x21, 0x12, 0x34, 0x56}),
+                  std::vector<unsigned char>(bytes.begin(), bytes.begin() + 6));
+        unsigned sum = 0;
+        for (int word = 0; word < 0x40; word++) {
+            sum += bytes[2 * word] | bytes[2 * word + 1] << 8;
+        }
+        EXPECT_EQ(0xBABAu, sum & 0xFFFF);
+        EXPECT_EQ(0, RunSimhost("fault '" + directory + "' a0.eeprom_silent high").exitCode);
+        EXPECT_NE(std::string::npos, ReadText(directory + "/host.ini").find("[faults]\na0.eeprom_silent = high\n"));
+        EXPECT_EQ(1, RunSimhost("fault '" + directory + "' a0.eeprom_silent sometimes").exitCode);
+    }
 }

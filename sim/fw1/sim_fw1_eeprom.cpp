@@ -1,0 +1,577 @@
+// The serial EEPROM of a simulated 1-gigabit adapter behind its registers.
+// The part is one of the bit-level models of sim/eeprom; its words are the
+// first bytes of the adapter's NVM image, read and written in place, so that
+// what one process writes the next one reads (and the base driver's NVM
+// space shows the same words).
+#include "sim_fw1_eeprom.h"
+
+#include <cstdio>
+
+#include "kep_platform.h"
+#include "sim_device.h"
+#include "sim_fw1_i.h"
+#include "sim_fw_common.h"
+
+namespace {
+
+// ---- The part of a generation --------------------------------------------------------------
+struct GenerationPart {
+    uint32_t firstMacType;
+    uint32_t lastMacType;
+    SimFw1EepromLayout layout;
+    SimEepromKind defaultKind; // SIM_EEPROM_NONE: the generation has no EEPROM
+    bool grant;
+    bool readEngine;
+    bool addressSizeBits;
+    bool patchResponder;
+};
+
+// first, last, layout, default part, grant, EERD, EECD bits 15/16, word-0x12 patch
+const GenerationPart kGenerationParts[] = {
+    {fumo_Q17, fumo_Q30, SIM_FW1_EEPROM_LAYOUT_FIXED, SIM_EEPROM_MICROWIRE, false, false, false, false},
+    {fumo_Q13, fumo_Q32_rev2, SIM_FW1_EEPROM_LAYOUT_SIZE_BIT, SIM_EEPROM_MICROWIRE, true, false, false, false},
+    {fumo_Q16, fumo_Q33_rev2, SIM_FW1_EEPROM_LAYOUT_KIND_BIT, SIM_EEPROM_SPI, true, false, false, false},
+    {fumo_Q36, fumo_Q36_sibling, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, true, true},
+    {fumo_Q38, fumo_Q39_sibling, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, true, false},
+    {fumo_Q66lan, fumo_Q66lan, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, true, false},
+    {fumo_Q60, fumo_Q74, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, false, false},
+};
+
+// The EEPROM read and write registers: start bit 0, done bit 1, word address
+// in bits 15-2, data in bits 31-16.
+const SimEepromEngineLayout kWordEngine = {0, 1, 2, 0x3FFF, 16};
+const uint32_t kEngineDone = 1u << kWordEngine.doneBit;
+
+const uint32_t kSmallestPart = 64;
+const uint32_t kLargestPart = 32768;
+const uint32_t kFlashBase = 0x20000; // the flash of an adapter with one starts here in the NVM image
+
+const GenerationPart *PartOfGeneration(uint32_t macType)
+{
+    for (const GenerationPart &row : kGenerationParts) {
+        if (macType >= row.firstMacType && macType <= row.lastMacType) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t Log2(uint32_t value)
+{
+    uint32_t bits = 0;
+    while (value > 1) {
+        value >>= 1;
+        bits++;
+    }
+    return bits;
+}
+
+bool PowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
+
+// The shape the description asks for, with the reason when it cannot be.
+bool ResolveShape(const SimAdapter &adapter, SimFw1EepromShape *shape, std::string *why)
+{
+    *shape = SimFw1EepromShape();
+    const bool sized = adapter.eepromWords != 0 || adapter.eepromAddressBits != 0 || adapter.eepromPageBytes != 0 ||
+                       !adapter.eepromImage.empty();
+    const bool described = sized || !adapter.eepromKind.empty();
+    if (adapter.family != "1g") {
+        return false;
+    }
+    if (adapter.eepromKind == "none") {
+        if (sized) {
+            *why = "eeprom = none takes no size, address bits, page or image";
+        }
+        return false;
+    }
+    const uint32_t macType = SimFw1MacType(adapter.deviceId);
+    const GenerationPart *row = PartOfGeneration(macType);
+    if (row == nullptr) {
+        if (described) {
+            *why = "its generation has no serial EEPROM";
+        }
+        return false;
+    }
+    SimEepromKind kind = row->defaultKind;
+    if (adapter.eepromKind == "spi") {
+        kind = SIM_EEPROM_SPI;
+    } else if (adapter.eepromKind == "microwire") {
+        kind = SIM_EEPROM_MICROWIRE;
+    }
+    if (kind == SIM_EEPROM_SPI &&
+        (row->layout == SIM_FW1_EEPROM_LAYOUT_FIXED || row->layout == SIM_FW1_EEPROM_LAYOUT_SIZE_BIT)) {
+        *why = "its generation has a Microwire EEPROM, not an SPI one";
+        return false;
+    }
+    if (kind == SIM_EEPROM_MICROWIRE && row->layout == SIM_FW1_EEPROM_LAYOUT_EXPONENT) {
+        *why = "its generation has an SPI EEPROM, not a Microwire one";
+        return false;
+    }
+    uint32_t words = adapter.eepromWords;
+    uint32_t addressBits = adapter.eepromAddressBits;
+    if (kind == SIM_EEPROM_MICROWIRE) {
+        if (words == 0) {
+            words = addressBits == 8 ? 256 : kSmallestPart;
+        }
+        if (addressBits == 0) {
+            addressBits = words > 64 ? 8 : 6;
+        }
+        if (addressBits != 6 && addressBits != 8) {
+            *why = "a Microwire EEPROM has 6 or 8 address bits";
+            return false;
+        }
+        if (adapter.eepromPageBytes != 0) {
+            *why = "a Microwire EEPROM has no pages";
+            return false;
+        }
+    } else {
+        if (words == 0) {
+            words = addressBits == 16 ? 16384 : 256;
+        }
+        if (addressBits == 0) {
+            addressBits = words > 256 ? 16 : 8;
+        }
+        if (addressBits != 8 && addressBits != 16) {
+            *why = "an SPI EEPROM has 8 or 16 address bits";
+            return false;
+        }
+    }
+    const uint32_t reach = kind == SIM_EEPROM_SPI ? (addressBits == 8 ? 256u : kLargestPart) : 1u << addressBits;
+    if (!PowerOfTwo(words) || words < kSmallestPart || words > reach) {
+        *why = "eeprom_words must be a power of two from 64 to " + std::to_string(reach) + " for that part";
+        return false;
+    }
+    const uint32_t room = adapter.flashJedec != 0 || adapter.flashLegacyId != 0 ? kFlashBase : adapter.nvmSize;
+    if (words * 2 > room) {
+        if (!described) {
+            return false; // an NVM image too small for the generation's part: the adapter carries none
+        }
+        *why = "its EEPROM does not fit in the first " + std::to_string(room) + " bytes of the NVM image";
+        return false;
+    }
+    uint32_t page = adapter.eepromPageBytes;
+    if (kind == SIM_EEPROM_SPI && page == 0) {
+        page = addressBits == 8 ? 8 : (words >= kLargestPart ? 128 : 32);
+    }
+    if (kind == SIM_EEPROM_SPI && (!PowerOfTwo(page) || page > 256)) {
+        *why = "eeprom_page must be a power of two up to 256 bytes";
+        return false;
+    }
+    shape->layout = row->layout;
+    shape->params.kind = kind;
+    shape->params.addressBits = addressBits;
+    shape->params.pageBytes = kind == SIM_EEPROM_SPI ? page : 0;
+    shape->params.writeNanoseconds = static_cast<uint64_t>(adapter.eepromWriteMicroseconds) * 1000;
+    shape->words = words;
+    shape->grant = row->grant;
+    shape->readEngine = row->readEngine;
+    shape->writeEngine = macType >= fumo_Q38 && macType <= fumo_Q39_sibling;
+    shape->addressSizeBits = row->addressSizeBits;
+    shape->patchResponder = row->patchResponder;
+    shape->errorBits = macType >= fumo_Q60 && macType <= fumo_Q74;
+    return true;
+}
+
+// ---- Words of a new part -------------------------------------------------------------------
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+uint16_t HexValue(const std::string &text) { return static_cast<uint16_t>(std::stoul(text, nullptr, 16)); }
+
+// The legacy PBA form: six hex digits, '-', '0', two hex digits.
+bool LegacyPba(const std::string &pba, uint16_t *word8, uint16_t *word9)
+{
+    if (pba.size() != 10 || pba[6] != '-' || pba[7] != '0') {
+        return false;
+    }
+    for (size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 8u, 9u}) {
+        if (!IsHex(pba[i])) {
+            return false;
+        }
+    }
+    *word8 = HexValue(pba.substr(0, 4));
+    *word9 = static_cast<uint16_t>(HexValue(pba.substr(4, 2)) << 8 | HexValue(pba.substr(8, 2)));
+    return true;
+}
+
+void PutSectionMac(std::vector<uint16_t> *words, uint32_t at, const uint8_t mac[6], uint8_t add)
+{
+    uint8_t bytes[6];
+    for (int i = 0; i < 6; i++) {
+        bytes[i] = mac[i];
+    }
+    bytes[5] = static_cast<uint8_t>(bytes[5] + add);
+    for (uint32_t i = 0; i < 3; i++) {
+        (*words)[at + i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    }
+}
+
+void SetSectionChecksum(std::vector<uint16_t> *words, uint32_t section)
+{
+    uint16_t sum = 0;
+    for (uint32_t i = section; i < section + SIM_FW1_CHECKSUM_WORD; i++) {
+        sum = static_cast<uint16_t>(sum + (*words)[i]);
+    }
+    (*words)[section + SIM_FW1_CHECKSUM_WORD] = static_cast<uint16_t>(0xBABA - sum);
+}
+
+std::vector<uint16_t> GeneratedWords(const SimAdapter &adapter, const SimFw1EepromShape &shape)
+{
+    std::vector<uint16_t> words(shape.words, 0xFFFF);
+    for (uint32_t i = 0; i <= SIM_FW1_CHECKSUM_WORD; i++) {
+        words[i] = 0;
+    }
+    PutSectionMac(&words, 0, adapter.macAddress, 0);
+    words[5] = adapter.eepromVersion;
+    uint16_t word8 = 0, word9 = 0;
+    if (LegacyPba(adapter.eepromPba, &word8, &word9)) {
+        words[8] = word8;
+        words[9] = word9;
+    } else {
+        // The string form: word 8 is 0xFAFA, word 9 points to a block whose
+        // first word is its length in words (itself included), two
+        // characters a word, high byte first.
+        const uint32_t block = shape.words == kSmallestPart ? 0x20 : 0x60;
+        const std::string &text = adapter.eepromPba;
+        const uint32_t length = 1 + static_cast<uint32_t>((text.size() + 1) / 2);
+        words[8] = 0xFAFA;
+        words[9] = static_cast<uint16_t>(block);
+        words[block] = static_cast<uint16_t>(length);
+        for (size_t i = 0; i < text.size(); i += 2) {
+            const uint8_t high = static_cast<uint8_t>(text[i]);
+            const uint8_t low = i + 1 < text.size() ? static_cast<uint8_t>(text[i + 1]) : 0;
+            words[block + 1 + i / 2] = static_cast<uint16_t>(high << 8 | low);
+        }
+    }
+    // Word 0x12: the signature 01 in bits 15-14 and the part's size where
+    // the generation keeps it.
+    const uint32_t n = Log2(shape.words);
+    uint16_t sizeWord = 0x4000;
+    if (shape.params.kind == SIM_EEPROM_SPI && shape.layout == SIM_FW1_EEPROM_LAYOUT_KIND_BIT) {
+        sizeWord =
+            static_cast<uint16_t>(sizeWord | (n > 7 ? n - 7 : 0) << 10 | (shape.params.addressBits == 16 ? 0x200 : 0));
+    } else if (shape.layout == SIM_FW1_EEPROM_LAYOUT_EXPONENT) {
+        sizeWord = static_cast<uint16_t>(sizeWord | (n - 6) << 10 | 0x0011);
+    }
+    words[SIM_FW1_SIZE_WORD] = sizeWord;
+    if (shape.words > 0x43) {
+        // ETrack: with 8 in its top four bits the high half is word 0x43,
+        // otherwise word 0x42.
+        const uint16_t high = static_cast<uint16_t>(adapter.eepromEtrack >> 16);
+        const uint16_t low = static_cast<uint16_t>(adapter.eepromEtrack);
+        const bool highInLast = (high >> 12) == 0x8;
+        words[0x42] = highInLast ? low : high;
+        words[0x43] = highInLast ? high : low;
+    }
+    // The other ports' MAC address sections.
+    for (uint32_t section : {0x80u, 0xC0u, 0x100u}) {
+        if (section + SIM_FW1_CHECKSUM_WORD < shape.words) {
+            for (uint32_t i = section; i <= section + SIM_FW1_CHECKSUM_WORD; i++) {
+                words[i] = 0;
+            }
+            PutSectionMac(&words, section, adapter.macAddress,
+                          static_cast<uint8_t>(section == 0x80   ? 1
+                                               : section == 0xC0 ? 2
+                                                                 : 3));
+            SetSectionChecksum(&words, section);
+        }
+    }
+    SetSectionChecksum(&words, 0);
+    return words;
+}
+
+// ---- Device side -------------------------------------------------------------------------
+uint64_t Now(void)
+{
+    uint64_t now = 0;
+    (void)KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now);
+    return now;
+}
+
+uint16_t ReadImageWord(void *context, uint32_t address)
+{
+    uint8_t bytes[2] = {0xFF, 0xFF};
+    (void)SimDeviceReadNvm(static_cast<SimDevice *>(context), address * 2, bytes, 2);
+    return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+void WriteImageWord(void *context, uint32_t address, uint16_t value)
+{
+    const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+    (void)SimDeviceWriteNvm(static_cast<SimDevice *>(context), address * 2, bytes, 2);
+}
+
+const SimEepromBacking kImageBacking = {ReadImageWord, WriteImageWord};
+} // namespace
+
+struct SimFw1Eeprom {
+    SimDevice *device = nullptr;
+    SimFw1EepromShape shape;
+    SimEeprom part;
+    uint32_t eecd = 0; // as software last wrote it (the bits the hardware drives are added on reads)
+    uint32_t eerd = 0;
+    uint32_t eewr = kEngineDone; // idle: a new word may be written
+    bool present = false;        // latched when the hardware reads the part: at power-on and on a reload
+    bool autoReadDone = false;
+    uint64_t reloads = 0;
+};
+
+namespace {
+SimEepromFault FaultOf(const SimDevice *device)
+{
+    const std::string value = SimFwFaultValue(device, "eeprom_silent");
+    return value == "high" ? SIM_EEPROM_STUCK_HIGH : value == "low" ? SIM_EEPROM_STUCK_LOW : SIM_EEPROM_ANSWERS;
+}
+
+// What the hardware reads from the part on its own: a part that answers has
+// been read; it is present when word 0x12 carries the signature 01.
+void AutoRead(SimFw1Eeprom *eeprom)
+{
+    eeprom->part.fault = FaultOf(eeprom->device);
+    eeprom->autoReadDone = eeprom->part.fault == SIM_EEPROM_ANSWERS;
+    eeprom->present =
+        eeprom->autoReadDone && (SimEepromWordsRead(eeprom->part.store, SIM_FW1_SIZE_WORD) & 0xC000u) == 0x4000u;
+}
+
+bool Granted(const SimFw1Eeprom &eeprom)
+{
+    if (!eeprom.shape.grant) {
+        return true;
+    }
+    return (eeprom.eecd & SIM_FW1_EECD_REQ) != 0 && !SimFwFaultSet(eeprom.device, "eeprom_grant_held");
+}
+
+void DrivePins(SimFw1Eeprom *eeprom)
+{
+    const bool granted = Granted(*eeprom);
+    const bool csBit = (eeprom->eecd & SIM_FW1_EECD_CS) != 0;
+    // The SPI part's select is active low, the Microwire part's active high.
+    const bool select = granted && (eeprom->shape.params.kind == SIM_EEPROM_SPI ? !csBit : csBit);
+    const bool clock = granted && (eeprom->eecd & SIM_FW1_EECD_SK) != 0;
+    const bool dataIn = granted && (eeprom->eecd & SIM_FW1_EECD_DI) != 0;
+    eeprom->part.fault = FaultOf(eeprom->device);
+    (void)SimEepromStep(&eeprom->part, select, clock, dataIn, Now());
+}
+
+uint32_t ReadEecd(const SimFw1Eeprom &eeprom)
+{
+    const SimFw1EepromShape &shape = eeprom.shape;
+    const bool spi = shape.params.kind == SIM_EEPROM_SPI;
+    const bool wide = shape.params.addressBits == 16;
+    uint32_t value = eeprom.eecd & ~(SIM_FW1_EECD_DO | SIM_FW1_EECD_PRESENT);
+    if (SimEepromDataOut(eeprom.part, Now())) {
+        value |= SIM_FW1_EECD_DO;
+    }
+    if (shape.grant) {
+        value &= ~SIM_FW1_EECD_GNT;
+        value |= Granted(eeprom) ? SIM_FW1_EECD_GNT : 0;
+    }
+    value |= eeprom.present ? SIM_FW1_EECD_PRESENT : 0;
+    if (shape.errorBits) {
+        value &= ~SIM_FW1_EECD_ERRORS; // the model's bit-banging never fails; the clear bit reads 0
+    }
+    switch (shape.layout) {
+    case SIM_FW1_EEPROM_LAYOUT_SIZE_BIT:
+        value &= ~SIM_FW1_EECD_AUTO_RD;
+        value |= shape.params.addressBits == 8 ? SIM_FW1_EECD_AUTO_RD : 0;
+        break;
+    case SIM_FW1_EEPROM_LAYOUT_KIND_BIT:
+        value &= ~(SIM_FW1_EECD_AUTO_RD | SIM_FW1_EECD_SPI | SIM_FW1_EECD_ADDRESS_WIDTH);
+        value |= eeprom.autoReadDone ? SIM_FW1_EECD_AUTO_RD : 0;
+        value |= spi ? SIM_FW1_EECD_SPI : 0;
+        value |= (spi ? wide : shape.params.addressBits == 8) ? SIM_FW1_EECD_ADDRESS_WIDTH : 0;
+        break;
+    case SIM_FW1_EEPROM_LAYOUT_EXPONENT:
+        value &= ~(SIM_FW1_EECD_AUTO_RD | SIM_FW1_EECD_ADDRESS_WIDTH | SIM_FW1_EECD_SIZE_MASK);
+        value |= eeprom.autoReadDone ? SIM_FW1_EECD_AUTO_RD : 0;
+        value |= wide ? SIM_FW1_EECD_ADDRESS_WIDTH : 0;
+        value |= (Log2(shape.words) - 6) << SIM_FW1_EECD_SIZE_SHIFT;
+        break;
+    default:
+        break;
+    }
+    return value;
+}
+
+// The firmware's word-0x12 patch: asked for by the software bit of SWSM and
+// the host interface command, it runs the code the pointer word names, which
+// copies word 0x3F into word 0x12, and drops the request. Under the
+// eeprom_patch_stuck switch it keeps its patch semaphore for ever instead.
+void RunPatch(SimFw1Eeprom *eeprom)
+{
+    SimDevice *device = eeprom->device;
+    const uint32_t swsm = SimDeviceStoredRegister(device, SIM_FW1_SWSM);
+    if ((swsm & SIM_FW1_SWSM_PATCH) == 0) {
+        return;
+    }
+    if (SimFwFaultSet(device, "eeprom_patch_stuck")) {
+        (void)SimDeviceStoreRegister(device, SIM_FW1_FWSM,
+                                     SimDeviceStoredRegister(device, SIM_FW1_FWSM) | SIM_FW1_FWSM_PATCH);
+        return;
+    }
+    SimEepromWords &store = eeprom->part.store;
+    if (eeprom->part.fault == SIM_EEPROM_ANSWERS &&
+        SimEepromWordsRead(store, SIM_FW1_PATCH_POINTER_WORD) == SIM_FW1_PATCH_AREA &&
+        SimEepromWordsRead(store, SIM_FW1_PATCH_AREA) != 0xFFFF) {
+        SimEepromWordsWrite(&store, SIM_FW1_SIZE_WORD, SimEepromWordsRead(store, SIM_FW1_CHECKSUM_WORD));
+    }
+    (void)SimDeviceStoreRegister(device, SIM_FW1_SWSM, swsm & ~SIM_FW1_SWSM_PATCH);
+}
+} // namespace
+
+bool SimFw1EepromShapeOf(const SimAdapter &adapter, SimFw1EepromShape *shape)
+{
+    std::string why;
+    return ResolveShape(adapter, shape, &why);
+}
+
+std::string SimFw1EepromCheck(const SimAdapter &adapter)
+{
+    SimFw1EepromShape shape;
+    std::string why;
+    if (!ResolveShape(adapter, &shape, &why) && !why.empty()) {
+        return why;
+    }
+    if (!adapter.eepromImage.empty() && shape.words == 0) {
+        return "eeprom_image needs an EEPROM";
+    }
+    return std::string();
+}
+
+bool SimFw1EepromBuildWords(const SimAdapter &adapter, const std::string &hostDirectory, std::vector<uint16_t> *words,
+                            std::string *error)
+{
+    SimFw1EepromShape shape;
+    if (!SimFw1EepromShapeOf(adapter, &shape)) {
+        words->clear();
+        return true;
+    }
+    if (adapter.eepromImage.empty()) {
+        *words = GeneratedWords(adapter, shape);
+        return true;
+    }
+    const std::string path =
+        adapter.eepromImage[0] == '/' ? adapter.eepromImage : hostDirectory + "/" + adapter.eepromImage;
+    std::string bytes;
+    if (!SimReadFile(path, &bytes)) {
+        *error = "adapter " + adapter.name + ": cannot read its eeprom_image " + path;
+        return false;
+    }
+    if (bytes.size() % 2 != 0 || bytes.size() > shape.words * 2u) {
+        *error = "adapter " + adapter.name + ": its eeprom_image " + path + " is not a whole number of words up to " +
+                 std::to_string(shape.words);
+        return false;
+    }
+    words->assign(shape.words, 0xFFFF);
+    for (size_t i = 0; i < bytes.size() / 2; i++) {
+        (*words)[i] =
+            static_cast<uint16_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
+    }
+    return true;
+}
+
+SimFw1Eeprom *SimFw1EepromCreate(SimDevice *device)
+{
+    SimFw1EepromShape shape;
+    if (device == nullptr || device->adapter == nullptr || !SimFw1EepromShapeOf(*device->adapter, &shape)) {
+        return nullptr;
+    }
+    auto *eeprom = new SimFw1Eeprom();
+    eeprom->device = device;
+    eeprom->shape = shape;
+    if (!SimEepromInitBacked(&eeprom->part, shape.params, shape.words, &kImageBacking, device)) {
+        delete eeprom;
+        return nullptr;
+    }
+    if (SimDeviceHasStoredRegister(device, SIM_FW1_EECD)) {
+        eeprom->eecd = SimDeviceStoredRegister(device, SIM_FW1_EECD);
+    } else {
+        // Power-on: the part deselected, the address width reported where
+        // the generation reports it.
+        eeprom->eecd = shape.params.kind == SIM_EEPROM_SPI ? SIM_FW1_EECD_CS : 0;
+        if (shape.addressSizeBits) {
+            eeprom->eecd |= shape.params.addressBits == 16 ? SIM_FW1_EECD_ADDR_16 : SIM_FW1_EECD_ADDR_8;
+        }
+    }
+    AutoRead(eeprom);
+    DrivePins(eeprom);
+    return eeprom;
+}
+
+void SimFw1EepromRelease(SimFw1Eeprom *eeprom) { delete eeprom; }
+
+bool SimFw1EepromRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
+{
+    SimFw1Eeprom *eeprom = fw->eeprom;
+    if (eeprom == nullptr) {
+        return false;
+    }
+    if (offset == SIM_FW1_EECD) {
+        *value = ReadEecd(*eeprom);
+        return true;
+    }
+    if (offset == SIM_FW1_EERD && eeprom->shape.readEngine) {
+        *value = eeprom->eerd;
+        return true;
+    }
+    if (offset == SIM_FW1_EEWR && eeprom->shape.writeEngine) {
+        *value = eeprom->eewr;
+        return true;
+    }
+    return false;
+}
+
+bool SimFw1EepromWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
+{
+    SimFw1Eeprom *eeprom = fw->eeprom;
+    if (eeprom == nullptr) {
+        return false;
+    }
+    switch (offset) {
+    case SIM_FW1_EECD:
+        eeprom->eecd = value;
+        DrivePins(eeprom);
+        return true;
+    case SIM_FW1_EERD:
+        if (!eeprom->shape.readEngine) {
+            return false;
+        }
+        eeprom->part.fault = FaultOf(eeprom->device);
+        eeprom->eerd = SimEepromEngineRead(&eeprom->part, kWordEngine, value);
+        return true;
+    case SIM_FW1_EEWR:
+        if (!eeprom->shape.writeEngine) {
+            return false;
+        }
+        eeprom->part.fault = FaultOf(eeprom->device);
+        eeprom->eewr = SimEepromEngineWrite(&eeprom->part, kWordEngine, value);
+        return true;
+    case SIM_FW1_CTRL_EXT:
+        if ((value & SIM_FW1_CTRL_EXT_NVM_RELOAD) == 0) {
+            return false;
+        }
+        // The reload bit clears itself once the hardware has read the part again.
+        eeprom->reloads++;
+        AutoRead(eeprom);
+        return SimDeviceStoreRegister(eeprom->device, offset, value & ~SIM_FW1_CTRL_EXT_NVM_RELOAD);
+    case SIM_FW1_HICR:
+        if (eeprom->shape.patchResponder && (value & SIM_FW1_HICR_PATCH) == SIM_FW1_HICR_PATCH) {
+            eeprom->part.fault = FaultOf(eeprom->device);
+            RunPatch(eeprom);
+        }
+        return false; // the register itself keeps the value
+    default:
+        return false;
+    }
+}
+
+SimEeprom *SimFw1EepromPart(SimDevice *device)
+{
+    SimFw1 *fw = SimFw1Of(device);
+    return fw != nullptr && fw->eeprom != nullptr ? &fw->eeprom->part : nullptr;
+}
+
+uint64_t SimFw1EepromReloads(SimDevice *device)
+{
+    SimFw1 *fw = SimFw1Of(device);
+    return fw != nullptr && fw->eeprom != nullptr ? fw->eeprom->reloads : 0;
+}
