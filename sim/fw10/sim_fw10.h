@@ -187,7 +187,7 @@ bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory
 // Why the host description's NVM keys do not fit this adapter ("" when
 // they do): the serial EEPROM has 8 or 16 address bits and a page of a
 // power of two from 2 to 256 bytes, and the 1-gigabit part's keys (kind,
-// size, write time) have no meaning here.
+// size) have no meaning here.
 std::string SimFw10NvmCheck(const SimAdapter &adapter);
 // The serial EEPROM's address bits and page size, the description's or the
 // family's (16 bits, 64-byte pages).

@@ -48,7 +48,7 @@ struct SimFw10Nvm {
 
 namespace {
 const char *const kSilent = "eeprom_silent";
-constexpr uint64_t kEepromWriteNanoseconds = 5000000; // a page's programming time
+constexpr uint64_t kEepromWriteNanoseconds = 5000000; // a page's programming time unless the host gives one
 constexpr SimEepromEngineLayout kEngineLayout = {0, 1, SIM_FW10_EERD_ADDRESS_SHIFT, 0x3FFF, SIM_FW10_EERD_DATA_SHIFT};
 
 uint16_t BackingRead(void *context, uint32_t address)
@@ -88,7 +88,10 @@ SimFw10Nvm *NvmOf(SimFw10 *fw)
             params.kind = SIM_EEPROM_SPI;
             params.addressBits = nvm->geometry.addressBits;
             params.pageBytes = SimFw10EepromPageBytes(*fw->device->adapter);
-            params.writeNanoseconds = kEepromWriteNanoseconds;
+            const SimAdapter &adapter = *fw->device->adapter;
+            params.writeNanoseconds = adapter.eepromWriteMicroseconds != 0
+                                          ? static_cast<uint64_t>(adapter.eepromWriteMicroseconds) * 1000u
+                                          : kEepromWriteNanoseconds;
             nvm->partMade = SimEepromInitBacked(&nvm->part, params, nvm->geometry.words, &kBacking, fw);
         }
     }

@@ -8,6 +8,8 @@
 // layout. The Shadow RAM generations also find the words in their first
 // flash bank, and J46 its firmware module (the manageability pointers and
 // the firmware's version block) in the flash after the two banks.
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 
 #include "kepbytes.h"
@@ -175,13 +177,33 @@ std::vector<uint8_t> SerialMac(const SimAdapter &adapter)
     return {0x00, 0xAA, adapter.bus, 0x05, 0x00, adapter.device};
 }
 
-// The PBA: a string behind word 0x16 (word 0x15 = 0xFAFA), or the legacy
-// number in words 0x15 (high half) and 0x16.
+// The legacy form of a PBA written out: six hexadecimal digits, '-', '0',
+// two more (123456-078 is the number 0x12345678).
+bool LegacyPbaNumber(const std::string &pba, uint32_t *number)
+{
+    if (pba.size() != 10 || pba[6] != '-' || pba[7] != '0') {
+        return false;
+    }
+    for (size_t i : {0u, 1u, 2u, 3u, 4u, 5u, 8u, 9u}) {
+        if (!std::isxdigit(static_cast<unsigned char>(pba[i]))) {
+            return false;
+        }
+    }
+    *number = static_cast<uint32_t>(std::strtoul((pba.substr(0, 6) + pba.substr(8, 2)).c_str(), nullptr, 16));
+    return true;
+}
+
+// The PBA: the legacy number in words 0x15 (high half) and 0x16, given as
+// "0x" and the number or in its written form, or any other text as a string
+// behind word 0x16 (word 0x15 = 0xFAFA).
 void PutPba(std::vector<uint16_t> *words, const std::string &given)
 {
     const std::string pba = given.empty() ? kDefaultPba : given;
-    if (pba.rfind("0x", 0) == 0) {
-        const uint32_t number = static_cast<uint32_t>(std::strtoul(pba.c_str(), nullptr, 16));
+    uint32_t number = 0;
+    if (pba.rfind("0x", 0) == 0 || LegacyPbaNumber(pba, &number)) {
+        if (pba.rfind("0x", 0) == 0) {
+            number = static_cast<uint32_t>(std::strtoul(pba.c_str(), nullptr, 16));
+        }
         (*words)[SIM_FW10_NVM_PBA_WORD] = static_cast<uint16_t>(number >> 16);
         (*words)[SIM_FW10_NVM_PBA_POINTER_WORD] = static_cast<uint16_t>(number);
         return;
@@ -389,8 +411,8 @@ std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter)
 
 std::string SimFw10NvmCheck(const SimAdapter &adapter)
 {
-    if (!adapter.eepromKind.empty() || adapter.eepromWords != 0 || adapter.eepromWriteMicroseconds != 0) {
-        return "eeprom, eeprom_words and eeprom_write_us describe a 1-gigabit part";
+    if (!adapter.eepromKind.empty() || adapter.eepromWords != 0) {
+        return "eeprom and eeprom_words describe a 1-gigabit part";
     }
     const uint32_t bits = adapter.eepromAddressBits;
     if (bits != 0 && bits != 8 && bits != 16) {

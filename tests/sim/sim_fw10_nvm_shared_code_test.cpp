@@ -72,6 +72,7 @@ const Generation kGenerations[] = {
     {"J47 with its flash", 0x1563, "nvm_size = 0x40000\n", 0, "G12345-000", 8192},
     {"J47EM_x, broken checksum", 0x15AD, "eeprom_checksum = broken\n", -2, "G12345-000", 8192},
     {"J47EM_a, legacy PBA", 0x15C2, "eeprom_pba = 0x12345678\n", 0, "123456-078", 8192},
+    {"J47EM_a, legacy PBA written out", 0x15C2, "eeprom_pba = 123456-078\n", 0, "123456-078", 8192},
 };
 
 TEST(SimFw10NvmSharedCode, GeneratedContentPassesTheGenerationsChecksumAndPbaReaders)

@@ -253,6 +253,8 @@ TEST_F(SimFw10NvmTest, GeneratedContentHoldsTheHostsWordsWithTheGenerationsCheck
         {"j47", 0x1563, macs + "eeprom_version = 0x1A05\n", Layout::J47, 8192, 0x0040, true, "G12345-000", {0x1A05, 0},
          true},
         {"j47emx", 0x15AD, macs + "eeprom_pba = 0x12345678\n", Layout::J47, 8192, 0x0040, true, "", {0x2004, 0}, true},
+        {"j47written", 0x15AD, macs + "eeprom_pba = 123456-078\n", Layout::J47, 8192, 0x0040, true, "", {0x2004, 0},
+         true},
         {"j47ema", 0x15C2, macs + "eeprom_checksum = broken\n", Layout::J47, 8192, 0x0040, false, "G12345-000",
          {0x2004, 0}, true},
     };
@@ -472,7 +474,8 @@ TEST(SimFw10NvmKeys, BadValuesOfTheNvmKeysAreRefusedWithTheirLine)
         {"eeprom_page = 512", false, "line 2: [adapter a] has an EEPROM it cannot carry: "},
         {"eeprom_words = 256", false, "line 2: [adapter a] has an EEPROM it cannot carry: "},
         {"eeprom = spi", false, "line 2: [adapter a] has an EEPROM it cannot carry: "},
-        {"eeprom_write_us = 10", false, "line 2: [adapter a] has an EEPROM it cannot carry: "},
+        {"eeprom_write_us = 10", true},
+        {"eeprom_write_us = 2000000", false},
         {"eeprom_valid = no", true},
         {"eeprom_version = 0x01020304", true},
         {"eeprom_checksum = broken", true},
@@ -643,15 +646,18 @@ TEST_F(SimFw10NvmTest, SerialEepromReadsEitherAddressWidthAndItsSizeShowsInEec)
 TEST_F(SimFw10NvmTest, SerialEepromWritesNeedWriteEnableWrapInTheirPageAndKeepThePartBusy)
 {
     Start(Adapter("j21", 0x10C6, 0x72, "eeprom_page = 16\n") +
-          Adapter("j23", 0x10FB, 0x73, "eeprom_address_bits = 8\neeprom_page = 8\n"));
+          Adapter("j23", 0x10FB, 0x73, "eeprom_address_bits = 8\neeprom_page = 8\n") +
+          Adapter("slow", 0x10C6, 0x71, "eeprom_write_us = 20000\n"));
     const struct {
         const char *name;
         uint32_t addressBits;
         uint32_t pageWords;
-        uint32_t first; // the last word of a page
+        uint32_t first;  // the last word of a page
+        uint32_t busyUs; // the programming time
     } rows[] = {
-        {"j21", 16, 8, 0x207},
-        {"j23", 8, 4, 0x83}, // above word 128: the A8 opcode
+        {"j21", 16, 8, 0x207, 5000},
+        {"j23", 8, 4, 0x83, 5000},     // above word 128: the A8 opcode
+        {"slow", 16, 32, 0x21F, 20000}, // the default 64-byte page, the host's write time
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
@@ -679,7 +685,7 @@ TEST_F(SimFw10NvmTest, SerialEepromWritesNeedWriteEnableWrapInTheirPageAndKeepTh
         // sent meanwhile is dropped, and the write enable fell with the write.
         EXPECT_EQ(lines.Status() & 1u, 1u);
         lines.WriteWords(row.first, {0xBEEF}, row.addressBits);
-        AdvanceUs(4000);
+        AdvanceUs(row.busyUs - 1000);
         EXPECT_EQ(lines.Status() & 1u, 1u);
         AdvanceUs(1500);
         EXPECT_EQ(lines.Status(), 0u) << "ready, write enable clear";
