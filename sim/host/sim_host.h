@@ -89,7 +89,8 @@ struct SimAdapter {
     //   eepromWords: 1g only: the part's size in words.
     //   eepromAddressBits, eepromPageBytes: the serial part's address bits
     //     and page size in bytes.
-    //   eepromWriteMicroseconds: 1g only: the programming time of a write.
+    //   eepromWriteMicroseconds: the serial part's programming time of a
+    //     write (1g and the 10g J21/J23 EEPROM).
     //   eepromImage: a file of little-endian words, relative to the host
     //     directory, taken as it is instead of the generated words below.
     //   macAddresses: one address or one per port (0, 1, ...); 1g takes its

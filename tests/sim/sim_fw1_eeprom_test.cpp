@@ -531,6 +531,7 @@ TEST_F(SimFw1EepromTest, DescriptionRefusesAPartTheAdapterCannotCarry)
         {"a page that is no power of two", fumo_Q60, "eeprom_page = 24\n", "eeprom_page"},
         {"larger than the NVM image", fumo_Q60, "nvm_size = 0x4000\neeprom_words = 16384\n", "does not fit"},
         {"no part, yet a size", fumo_Q60, "eeprom = none\neeprom_words = 64\n", "eeprom = none"},
+        {"a version of two words", fumo_Q60, "eeprom_version = 0x12345\n", "eeprom_version is one word"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
