@@ -6,6 +6,7 @@
 #include "sim_fw1_eeprom.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "kep_platform.h"
 #include "sim_device.h"
@@ -45,6 +46,12 @@ const uint32_t kEngineDone = 1u << kWordEngine.doneBit;
 const uint32_t kSmallestPart = 64;
 const uint32_t kLargestPart = 32768;
 const uint32_t kFlashBase = 0x20000; // the flash of an adapter with one starts here in the NVM image
+
+// What the words built without an image file hold when the description
+// gives no value: the PBA, the version word 5 and the ETrack ID.
+const char kDefaultPba[] = "123456-0AB";
+const uint16_t kDefaultVersion = 0x2010;
+const uint32_t kDefaultEtrack = 0x80000A5C;
 
 const GenerationPart *PartOfGeneration(uint32_t macType)
 {
@@ -193,7 +200,20 @@ bool LegacyPba(const std::string &pba, uint16_t *word8, uint16_t *word9)
     return true;
 }
 
-void PutSectionMac(std::vector<uint16_t> *words, uint32_t at, const uint8_t mac[6], uint8_t add)
+// The function's MAC address: its entry of the description's list, the
+// first entry when the list has none for it, else 00:1B:21:<bus>:<device>:<function << 4>.
+std::vector<uint8_t> MacOf(const SimAdapter &adapter)
+{
+    if (adapter.function < adapter.macAddresses.size()) {
+        return adapter.macAddresses[adapter.function];
+    }
+    if (!adapter.macAddresses.empty()) {
+        return adapter.macAddresses[0];
+    }
+    return {0x00, 0x1B, 0x21, adapter.bus, adapter.device, static_cast<uint8_t>(adapter.function << 4)};
+}
+
+void PutSectionMac(std::vector<uint16_t> *words, uint32_t at, const std::vector<uint8_t> &mac, uint8_t add)
 {
     uint8_t bytes[6];
     for (int i = 0; i < 6; i++) {
@@ -220,10 +240,17 @@ std::vector<uint16_t> GeneratedWords(const SimAdapter &adapter, const SimFw1Eepr
     for (uint32_t i = 0; i <= SIM_FW1_CHECKSUM_WORD; i++) {
         words[i] = 0;
     }
-    PutSectionMac(&words, 0, adapter.macAddress, 0);
-    words[5] = adapter.eepromVersion;
+    const std::vector<uint8_t> mac = MacOf(adapter);
+    PutSectionMac(&words, 0, mac, 0);
+    words[5] = adapter.eepromVersion != 0 ? static_cast<uint16_t>(adapter.eepromVersion) : kDefaultVersion;
+    const std::string pba = adapter.eepromPba.empty() ? kDefaultPba : adapter.eepromPba;
     uint16_t word8 = 0, word9 = 0;
-    if (LegacyPba(adapter.eepromPba, &word8, &word9)) {
+    if (pba.rfind("0x", 0) == 0) {
+        // The legacy number given as such: its high half in word 8.
+        const uint32_t number = static_cast<uint32_t>(std::strtoul(pba.c_str(), nullptr, 16));
+        words[8] = static_cast<uint16_t>(number >> 16);
+        words[9] = static_cast<uint16_t>(number);
+    } else if (LegacyPba(pba, &word8, &word9)) {
         words[8] = word8;
         words[9] = word9;
     } else {
@@ -231,7 +258,7 @@ std::vector<uint16_t> GeneratedWords(const SimAdapter &adapter, const SimFw1Eepr
         // first word is its length in words (itself included), two
         // characters a word, high byte first.
         const uint32_t block = shape.words == kSmallestPart ? 0x20 : 0x60;
-        const std::string &text = adapter.eepromPba;
+        const std::string &text = pba;
         const uint32_t length = 1 + static_cast<uint32_t>((text.size() + 1) / 2);
         words[8] = 0xFAFA;
         words[9] = static_cast<uint16_t>(block);
@@ -256,8 +283,9 @@ std::vector<uint16_t> GeneratedWords(const SimAdapter &adapter, const SimFw1Eepr
     if (shape.words > 0x43) {
         // ETrack: with 8 in its top four bits the high half is word 0x43,
         // otherwise word 0x42.
-        const uint16_t high = static_cast<uint16_t>(adapter.eepromEtrack >> 16);
-        const uint16_t low = static_cast<uint16_t>(adapter.eepromEtrack);
+        const uint32_t etrack = adapter.eepromEtrack != 0 ? adapter.eepromEtrack : kDefaultEtrack;
+        const uint16_t high = static_cast<uint16_t>(etrack >> 16);
+        const uint16_t low = static_cast<uint16_t>(etrack);
         const bool highInLast = (high >> 12) == 0x8;
         words[0x42] = highInLast ? low : high;
         words[0x43] = highInLast ? high : low;
@@ -268,7 +296,7 @@ std::vector<uint16_t> GeneratedWords(const SimAdapter &adapter, const SimFw1Eepr
             for (uint32_t i = section; i <= section + SIM_FW1_CHECKSUM_WORD; i++) {
                 words[i] = 0;
             }
-            PutSectionMac(&words, section, adapter.macAddress,
+            PutSectionMac(&words, section, mac,
                           static_cast<uint8_t>(section == 0x80   ? 1
                                                : section == 0xC0 ? 2
                                                                  : 3));
@@ -276,6 +304,9 @@ std::vector<uint16_t> GeneratedWords(const SimAdapter &adapter, const SimFw1Eepr
         }
     }
     SetSectionChecksum(&words, 0);
+    if (adapter.eepromChecksumBroken) {
+        words[SIM_FW1_CHECKSUM_WORD] = static_cast<uint16_t>(words[SIM_FW1_CHECKSUM_WORD] + 1);
+    }
     return words;
 }
 
@@ -323,13 +354,14 @@ SimEepromFault FaultOf(const SimDevice *device)
 }
 
 // What the hardware reads from the part on its own: a part that answers has
-// been read; it is present when word 0x12 carries the signature 01.
+// been read; it is present when word 0x12 carries the signature 01 (and the
+// description does not have it read as absent, eeprom_valid = no).
 void AutoRead(SimFw1Eeprom *eeprom)
 {
     eeprom->part.fault = FaultOf(eeprom->device);
     eeprom->autoReadDone = eeprom->part.fault == SIM_EEPROM_ANSWERS;
-    eeprom->present =
-        eeprom->autoReadDone && (SimEepromWordsRead(eeprom->part.store, SIM_FW1_SIZE_WORD) & 0xC000u) == 0x4000u;
+    eeprom->present = eeprom->autoReadDone && eeprom->device->adapter->eepromValid &&
+                      (SimEepromWordsRead(eeprom->part.store, SIM_FW1_SIZE_WORD) & 0xC000u) == 0x4000u;
 }
 
 bool Granted(const SimFw1Eeprom &eeprom)
@@ -434,6 +466,9 @@ std::string SimFw1EepromCheck(const SimAdapter &adapter)
     if (!adapter.eepromImage.empty() && shape.words == 0) {
         return "eeprom_image needs an EEPROM";
     }
+    if (adapter.eepromVersion > 0xFFFF) {
+        return "eeprom_version is one word";
+    }
     return std::string();
 }
 
@@ -449,8 +484,7 @@ bool SimFw1EepromBuildWords(const SimAdapter &adapter, const std::string &hostDi
         *words = GeneratedWords(adapter, shape);
         return true;
     }
-    const std::string path =
-        adapter.eepromImage[0] == '/' ? adapter.eepromImage : hostDirectory + "/" + adapter.eepromImage;
+    const std::string path = hostDirectory + "/" + adapter.eepromImage;
     std::string bytes;
     if (!SimReadFile(path, &bytes)) {
         *error = "adapter " + adapter.name + ": cannot read its eeprom_image " + path;

@@ -93,7 +93,8 @@ std::string SimFw1EepromCheck(const SimAdapter &adapter);
 // block), the size word 0x12 with a valid signature, the ETrack ID in words
 // 0x42/0x43 and, on parts of 256 words and more, the MAC address blocks of
 // the other ports at 0x80, 0xC0 (and 0x100) each with its own checksum; word
-// 0x3F makes words 0-0x3F add up to 0xBABA. False with a reason.
+// 0x3F makes words 0-0x3F add up to 0xBABA (one more under eeprom_checksum =
+// broken). False with a reason.
 bool SimFw1EepromBuildWords(const SimAdapter &adapter, const std::string &hostDirectory,
                             std::vector<uint16_t> *words, std::string *error);
 

@@ -163,12 +163,15 @@ uint32_t Eec(SimFw10 *fw)
     if ((stored & SIM_FW10_EEC_REQUEST) != 0) {
         value |= SIM_FW10_EEC_GRANT; // no other agent uses the EEPROM lines
     }
-    return value;
+    return SimFw10EepromControl(fw, value);
 }
 
 // EERD: a start reads the word from the adapter's NVM image.
 void StartRead(SimFw10 *fw, uint32_t value)
 {
+    if (SimFw10EepromRead(fw, value, &fw->eerd)) {
+        return;
+    }
     uint32_t word = (value >> SIM_FW10_EERD_ADDRESS_SHIFT) & kEerdWordMask;
     uint8_t bytes[2] = {0xFF, 0xFF};
     (void)SimDeviceReadNvm(fw->device, 2 * word, bytes, 2);
@@ -179,6 +182,9 @@ void StartRead(SimFw10 *fw, uint32_t value)
 // EEWR: a start writes the data word into the adapter's NVM image.
 void StartWrite(SimFw10 *fw, uint32_t value)
 {
+    if (SimFw10EepromWrite(fw, value, &fw->eewr)) {
+        return;
+    }
     uint32_t word = (value >> SIM_FW10_EERD_ADDRESS_SHIFT) & kEerdWordMask;
     uint8_t bytes[2];
     KepPutLe16(bytes, static_cast<uint16_t>(value >> SIM_FW10_EERD_DATA_SHIFT));
@@ -208,7 +214,7 @@ bool WriteEeprom(SimFw10 *fw, uint32_t offset, uint32_t value)
     if (offset == fw->facts->registers->eec) {
         // The flash update bit starts a commit the flat store has done
         // already: it reads back clear at once.
-        uint32_t kept = value & ~kEecFirmwareBits;
+        uint32_t kept = SimFw10EepromControlWritten(fw, value & ~kEecFirmwareBits, value);
         return SimDeviceStoreRegister(fw->device, offset, kept);
     }
     if (offset == SIM_FW10_EERD) {
@@ -265,6 +271,29 @@ bool FirmwareOwned(uint32_t offset, const SimFw10 *fw)
 } // namespace
 
 uint32_t SimFw10MacType(uint16_t deviceId) { return tesk_mac_type_for_device_id(TESK_VENDOR_ID, deviceId); }
+
+SimFw10NvmGeometry SimFw10NvmGeometryOf(const SimAdapter &adapter)
+{
+    SimFw10NvmGeometry geometry;
+    const SimFw10Facts *facts = FactsOf(SimFw10MacType(adapter.deviceId));
+    if (facts == nullptr || !facts->physical || !facts->eeprom) {
+        return geometry;
+    }
+    geometry.flashBytes = OlderFlashBytes(adapter);
+    geometry.exponent = facts->eepromExponent;
+    if (facts->wideAddressing) {
+        // A serial EEPROM: 8 address bits (and the opcode's A8 bit) reach
+        // 256 words, 16 bits the generation's size.
+        geometry.kind = SimFw10NvmKind::SerialEeprom;
+        geometry.addressBits = SimFw10EepromAddressBits(adapter);
+        geometry.exponent = geometry.addressBits == 8 ? 2u : facts->eepromExponent;
+    } else {
+        geometry.kind = SimFw10NvmKind::ShadowRam;
+    }
+    geometry.words = 64u << geometry.exponent;
+    geometry.bankBytes = geometry.kind == SimFw10NvmKind::ShadowRam ? 2 * geometry.words : 0;
+    return geometry;
+}
 
 uint32_t SimFw10Window(uint32_t macType)
 {
@@ -346,6 +375,7 @@ void SimFw10ReleaseState(void *state)
     if (fw->facts->physical) {
         SimFw10SemaphoresSave(fw);
     }
+    SimFw10EepromRelease(fw);
     delete fw;
 }
 

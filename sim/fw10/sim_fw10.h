@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "sim_device.h"
 
@@ -65,6 +67,13 @@ struct SimFw10Registers {
 #define SIM_FW10_EEC_FLASH_UPDATE 0x800000u
 #define SIM_FW10_EEC_SECTOR1_VALID 0x2000000u
 #define SIM_FW10_EEC_FLASH_UPDATE_DONE 0x4000000u
+// The serial EEPROM's lines (J21, J23): clock, chip select (1 deselects),
+// data to the part, data from it; and its address size.
+#define SIM_FW10_EEC_SK 0x1u
+#define SIM_FW10_EEC_CS 0x2u
+#define SIM_FW10_EEC_DI 0x4u
+#define SIM_FW10_EEC_DO 0x8u
+#define SIM_FW10_EEC_ADDR16 0x400u
 #define SIM_FW10_EERD_START 0x1u
 #define SIM_FW10_EERD_DONE 0x2u
 #define SIM_FW10_EERD_ADDRESS_SHIFT 2u
@@ -95,6 +104,19 @@ struct SimFw10Registers {
 #define SIM_FW10_HI_NO_CHECKSUM 0xFFu
 #define SIM_FW10_HI_CMD_PHY_TOKEN 0x0Au
 #define SIM_FW10_HI_CMD_DRIVER_INFO 0xDDu
+// Shadow RAM of the J47 family: read (byte 1 = 6; bytes 4-7 the byte address
+// and 8-9 the byte count, big-endian; the data in the RAM from byte 12 on,
+// after a 12-byte reply header), one-word write (byte 1 = 10; address as
+// the read, count 2 at 8-9, the word little-endian at 12-13) and the flush
+// of the Shadow RAM into the flash.
+#define SIM_FW10_HI_CMD_SR_READ 0x31u
+#define SIM_FW10_HI_CMD_SR_WRITE 0x33u
+#define SIM_FW10_HI_CMD_SR_FLUSH 0x36u
+#define SIM_FW10_HI_SR_ADDRESS 4u      // big-endian 32 bits
+#define SIM_FW10_HI_SR_COUNT 8u        // big-endian 16 bits
+#define SIM_FW10_HI_SR_WRITE_DATA 12u  // little-endian 16 bits
+#define SIM_FW10_HI_SR_READ_DATA 12u   // the read's data in the reply
+#define SIM_FW10_HI_SR_READ_MAX 1024u  // bytes one read moves
 // PHY token request (byte 5).
 #define SIM_FW10_HI_TOKEN_GET 0u
 #define SIM_FW10_HI_TOKEN_PUT 1u
@@ -113,6 +135,66 @@ uint32_t SimFw10Window(uint32_t macType);
 const SimFw10Registers &SimFw10RegistersOf(uint32_t macType);
 // The negated 8-bit sum of the bytes, so that bytes and checksum sum to 0.
 uint8_t SimFw10Checksum(const uint8_t *bytes, uint32_t length);
+
+// ---- NVM of the generations with an EEPROM or a Shadow RAM --------------------------
+// J21 and J23 keep their words in a serial EEPROM behind EEC (and the
+// EERD/EEWR engines); J46 and the J47 family in a Shadow RAM that the
+// firmware backs with two banks at the start of the flash. In the NVM file
+// the EEPROM, or the running Shadow RAM, is word n at byte 2n; the flash
+// follows from byte SIM_FW10_FLASH_BASE on.
+#define SIM_FW10_FLASH_BASE 0x20000u
+// Words of the generated content.
+#define SIM_FW10_NVM_CHECKSUM_WORD 0x3Fu
+#define SIM_FW10_NVM_CHECKSUM_TARGET 0xBABAu
+#define SIM_FW10_NVM_BLOCK6_WORD 0x06u   // the block with the serial MAC address
+#define SIM_FW10_NVM_LAN0_WORD 0x09u     // the LAN blocks of ports 0 and 1 (MAC at +1)
+#define SIM_FW10_NVM_LAN1_WORD 0x0Au
+#define SIM_FW10_NVM_MANAGEABILITY_WORD 0x0Fu
+#define SIM_FW10_NVM_PBA_WORD 0x15u      // 0xFAFA: the PBA is a string behind word 0x16
+#define SIM_FW10_NVM_PBA_POINTER_WORD 0x16u
+#define SIM_FW10_NVM_PBA_STRING 0xFAFAu
+#define SIM_FW10_NVM_VERSION_WORD 0x18u  // J46 and later
+#define SIM_FW10_NVM_VERSION_HIGH_WORD 41u // J21, J23
+#define SIM_FW10_NVM_VERSION_LOW_WORD 42u
+#define SIM_FW10_NVM_ETRACK_LOW_WORD 45u
+#define SIM_FW10_NVM_ETRACK_HIGH_WORD 46u
+#define SIM_FW10_NVM_BANK_VALID_MASK 0xC0u // bits 7-6 of a bank's word 0
+#define SIM_FW10_NVM_BANK_VALID 0x40u      // 01: the bank is valid
+
+// What the NVM of a MAC type is: a serial EEPROM (J21, J23), a Shadow RAM
+// (J46, the J47 family) or none (J63, the virtual functions, unknown IDs).
+enum class SimFw10NvmKind : uint8_t { None, SerialEeprom, ShadowRam };
+struct SimFw10NvmGeometry {
+    SimFw10NvmKind kind = SimFw10NvmKind::None;
+    uint32_t words = 0;       // EEPROM or Shadow RAM words (64 << exponent)
+    uint32_t exponent = 0;    // EEC bits 14-11
+    uint32_t addressBits = 0; // serial EEPROM: 8 or 16
+    uint32_t bankBytes = 0;   // Shadow RAM: bytes of one flash bank (its words x 2)
+    uint32_t flashBytes = 0;  // the flash behind the EEPROM area of the NVM file
+};
+SimFw10NvmGeometry SimFw10NvmGeometryOf(const SimAdapter &adapter);
+
+// The NVM file a new adapter is made with (adapter.nvmSize bytes): the
+// image file the description names, or the generated content (sizes,
+// pointers, LAN and serial MAC addresses, PBA, versions, ETrack, a
+// manageability block with valid CRC-8s and the checksum word), and on the
+// Shadow RAM generations the same words in the first flash bank. Other
+// adapters get an erased file. False with a reason for an image file that
+// cannot be read or does not fit.
+// The image file is named relative to hostDirectory.
+bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory, std::string *image,
+                     std::string *error);
+// Why the host description's NVM keys do not fit this adapter ("" when
+// they do): the serial EEPROM has 8 or 16 address bits and a page of a
+// power of two from 2 to 256 bytes, and the 1-gigabit part's keys (kind,
+// size) have no meaning here.
+std::string SimFw10NvmCheck(const SimAdapter &adapter);
+// The serial EEPROM's address bits and page size, the description's or the
+// family's (16 bits, 64-byte pages).
+uint32_t SimFw10EepromAddressBits(const SimAdapter &adapter);
+uint32_t SimFw10EepromPageBytes(const SimAdapter &adapter);
+// The generated words alone (the EEPROM's or the Shadow RAM's).
+std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter);
 
 // What a register holds, without the side effects of a read (the semaphore
 // bits a read takes): the semaphore registers as the host left them, other

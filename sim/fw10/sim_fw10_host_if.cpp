@@ -26,6 +26,10 @@ struct Reply {
     uint8_t status = SIM_FW10_HI_STATUS_FAILED;
     uint8_t length = 0; // data bytes after the header
     uint8_t data[SIM_FW10_HI_RAM_SIZE - SIM_FW10_HI_HEADER] = {};
+    // The reads' replies: a 12-byte header and a 12-bit length (the bytes
+    // after the first dword), its bits 10-8 in bits 7-5 of the status byte.
+    bool wide = false;
+    uint16_t wideLength = 0;
 };
 
 // The PHY token: byte 4 the LAN id, byte 5 get (0) or put (1).
@@ -63,6 +67,18 @@ void DriverInfo(SimFw10 *, const uint8_t *, uint32_t length, Reply *reply)
     }
 }
 
+// The J47 family's Shadow RAM: read, one-word write, flush to flash.
+void ShadowRam(SimFw10 *fw, const uint8_t *command, uint32_t length, Reply *reply)
+{
+    if (!SimFw10ShadowRamCommand(fw, command[SIM_FW10_HI_BYTE_COMMAND])) {
+        return;
+    }
+    uint32_t replyLength = 0;
+    reply->status = SimFw10ShadowRamAnswer(fw, command, length, reply->data, &replyLength);
+    reply->wide = command[SIM_FW10_HI_BYTE_COMMAND] == SIM_FW10_HI_CMD_SR_READ;
+    reply->wideLength = static_cast<uint16_t>(replyLength);
+}
+
 struct Command {
     uint8_t code;
     bool SimFw10Facts::*taken; // the generations whose firmware takes it
@@ -71,6 +87,9 @@ struct Command {
 constexpr Command kCommands[] = {
     {SIM_FW10_HI_CMD_PHY_TOKEN, &SimFw10Facts::phyToken, PhyToken},
     {SIM_FW10_HI_CMD_DRIVER_INFO, &SimFw10Facts::driverInfo, DriverInfo},
+    {SIM_FW10_HI_CMD_SR_READ, &SimFw10Facts::hostInterface, ShadowRam},
+    {SIM_FW10_HI_CMD_SR_WRITE, &SimFw10Facts::hostInterface, ShadowRam},
+    {SIM_FW10_HI_CMD_SR_FLUSH, &SimFw10Facts::hostInterface, ShadowRam},
 };
 
 constexpr bool NoRepeatedCode()
@@ -118,7 +137,13 @@ void Answer(SimFw10 *fw)
     answer[SIM_FW10_HI_BYTE_LENGTH] = reply.length;
     answer[SIM_FW10_HI_BYTE_STATUS] = reply.status;
     std::memcpy(answer + SIM_FW10_HI_HEADER, reply.data, reply.length);
-    const uint32_t total = SIM_FW10_HI_HEADER + reply.length;
+    uint32_t total = SIM_FW10_HI_HEADER + reply.length;
+    if (reply.wide) {
+        answer[SIM_FW10_HI_BYTE_LENGTH] = static_cast<uint8_t>(reply.wideLength);
+        answer[SIM_FW10_HI_BYTE_STATUS] = static_cast<uint8_t>(reply.status | ((reply.wideLength >> 3) & 0xE0u));
+        std::memcpy(answer + SIM_FW10_HI_HEADER, reply.data, reply.wideLength);
+        total = SIM_FW10_HI_HEADER + reply.wideLength;
+    }
     answer[SIM_FW10_HI_BYTE_CHECKSUM] = SimFw10Checksum(answer, total);
     for (uint32_t i = 0; i < (total + 3) / 4; i++) {
         fw->ram[i] = KepGetLe32(answer + 4 * i);
@@ -179,7 +204,8 @@ bool SimFw10HostIfWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
     if ((value & SIM_FW10_HICR_COMMAND) != 0) {
         fw->commandPending = true;
         fw->statusValid = false;
-        fw->commandDropped = !FirmwareRunning(fw) || SimFwFaultCounted(fw->device, kNoAnswer);
+        fw->commandDropped = !FirmwareRunning(fw) || SimFwFaultCounted(fw->device, kNoAnswer) ||
+                             SimFw10ShadowRamSilent(fw, static_cast<uint8_t>(fw->ram[0]));
         Look(fw);
     }
     return SimDeviceStoreRegister(fw->device, offset, value & ~kHicrBits);

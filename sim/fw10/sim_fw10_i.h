@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "sim_device.h"
 #include "sim_fw10.h"
@@ -43,12 +44,15 @@ struct SimFw10Hold {
     uint64_t untilUs = 0;
 };
 
+struct SimFw10Nvm; // the EEPROM or Shadow RAM side (sim_fw10_eeprom.cpp)
+
 struct SimFw10 {
     SimDevice *device = nullptr;
     const SimFw10Facts *facts = nullptr;
-    // EERD/EEWR as the host last left them (done bit and data).
-    uint32_t eerd = 0;
-    uint32_t eewr = 0;
+    // EERD/EEWR as the host last left them (done bit and data); an idle
+    // engine reads done.
+    uint32_t eerd = SIM_FW10_EERD_DONE;
+    uint32_t eewr = SIM_FW10_EERD_DONE;
     // Host interface: the mailbox RAM and the command in progress.
     uint32_t ram[SIM_FW10_HI_RAM_SIZE / 4] = {};
     bool commandPending = false;
@@ -61,6 +65,7 @@ struct SimFw10 {
     // PHY token: granted to this port.
     bool tokenHeld = false;
     std::map<std::string, SimFw10Hold> holds;
+    SimFw10Nvm *nvm = nullptr; // made on first use
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);
@@ -83,3 +88,24 @@ uint32_t SimFw10FirmwareBits(const SimFw10Facts &facts, uint32_t mask);
 // the mailbox RAM.
 bool SimFw10HostIfRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10HostIfWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+
+// The EEPROM or Shadow RAM behind EEC and EERD/EEWR (sim_fw10_eeprom.cpp).
+// EEC as the host reads it, from the value the register file composed.
+uint32_t SimFw10EepromControl(SimFw10 *fw, uint32_t value);
+// A host write of EEC (value) whose host bits are `kept`: what to store.
+uint32_t SimFw10EepromControlWritten(SimFw10 *fw, uint32_t kept, uint32_t value);
+// An EERD or EEWR start: true with the register's new value when the NVM
+// side answered it (false: the flat NVM file answers).
+bool SimFw10EepromRead(SimFw10 *fw, uint32_t command, uint32_t *eerd);
+bool SimFw10EepromWrite(SimFw10 *fw, uint32_t command, uint32_t *eewr);
+void SimFw10EepromRelease(SimFw10 *fw);
+// The Shadow RAM commands of the J47 family's host interface: whether the
+// firmware of this adapter takes the code, whether it stays silent on it
+// (the EEPROM that stops answering), and its answer: the status byte, and
+// the reply bytes from byte 4 on with their count.
+bool SimFw10ShadowRamCommand(const SimFw10 *fw, uint8_t code);
+bool SimFw10ShadowRamSilent(SimFw10 *fw, uint8_t code);
+uint8_t SimFw10ShadowRamAnswer(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *reply,
+                               uint32_t *replyLength);
+// The checksum word of a MAC type's layout for these words (sim_fw10_nvm_image.cpp).
+uint16_t SimFw10NvmChecksum(uint32_t macType, const std::vector<uint16_t> &words);

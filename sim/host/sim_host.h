@@ -80,23 +80,39 @@ struct SimAdapter {
     bool deadWindow = false;
     uint8_t powerState = 0;
     bool registerWriteLog = false;
-    // 1g: the serial EEPROM (sim_fw1_eeprom.h): its kind ("" the part the
-    // generation comes with, "spi", "microwire" or "none"), size in words,
-    // address bits and SPI page bytes (0: from the kind and size), the
-    // programming time of a write, an image file of its words, and what
-    // the words built without one hold: the MAC address (default
-    // 00:1B:21:<bus>:<device>:<function << 4>), the PBA, the version word
-    // 5 and the ETrack ID.
+    // The NVM words of an adapter with a serial EEPROM or a Shadow RAM (the
+    // 1-gigabit EEPROM, sim_fw1_eeprom.h; the 10-gigabit generations J21 to
+    // the J47 family, sim_fw10.h). One set of fields for both families;
+    // each family reads the ones it has and keeps its own defaults and word
+    // layout. 0 or "" below: the family's default.
+    //   eepromKind: 1g only: "spi", "microwire" or "none".
+    //   eepromWords: 1g only: the part's size in words.
+    //   eepromAddressBits, eepromPageBytes: the serial part's address bits
+    //     and page size in bytes.
+    //   eepromWriteMicroseconds: the serial part's programming time of a
+    //     write (1g and the 10g J21/J23 EEPROM).
+    //   eepromImage: a file of little-endian words, relative to the host
+    //     directory, taken as it is instead of the generated words below.
+    //   macAddresses: one address or one per port (0, 1, ...); 1g takes its
+    //     function's entry, or the first when the list has none for it;
+    //     10g takes ports 0 and 1.
+    //   eepromPba: a string, or "0x" and the legacy number.
+    //   eepromVersion, eepromEtrack: the version and ETrack ID words.
+    //   eepromChecksumBroken: the checksum word does not add up.
+    //   eepromValid: no: the part reads as absent (the present / valid bit
+    //     clear) while it still answers.
     std::string eepromKind;
     uint32_t eepromWords = 0;
     uint32_t eepromAddressBits = 0;
     uint32_t eepromPageBytes = 0;
     uint32_t eepromWriteMicroseconds = 0;
     std::string eepromImage;
-    uint8_t macAddress[6] = {0x00, 0x1B, 0x21, 0, 0, 0};
-    std::string eepromPba = "123456-0AB";
-    uint16_t eepromVersion = 0x2010;
-    uint32_t eepromEtrack = 0x80000A5C;
+    std::vector<std::vector<uint8_t>> macAddresses;
+    std::string eepromPba;
+    uint32_t eepromVersion = 0;
+    uint32_t eepromEtrack = 0;
+    bool eepromChecksumBroken = false;
+    bool eepromValid = true;
 };
 
 struct SimHost {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <set>
 
+#include "sim_fw10.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
@@ -137,22 +138,60 @@ bool ParseCages(const std::string &value, std::vector<uint8_t> *cages)
 }
 
 // "xx:xx:xx:xx:xx:xx" in hexadecimal.
-bool ParseMacAddress(const std::string &text, uint8_t *mac)
+bool ParseMac(const std::string &text, std::vector<uint8_t> *mac)
 {
-    unsigned bytes[6] = {};
-    char tail = 0;
-    if (text.size() != 17 || std::sscanf(text.c_str(), "%2x:%2x:%2x:%2x:%2x:%2x%c", &bytes[0], &bytes[1], &bytes[2],
-                                         &bytes[3], &bytes[4], &bytes[5], &tail) != 6) {
+    if (text.size() != 17) {
         return false;
     }
-    for (int i = 0; i < 6; i++) {
-        if ((i < 5 && text[3 * i + 2] != ':') || !std::isxdigit(static_cast<unsigned char>(text[3 * i])) ||
-            !std::isxdigit(static_cast<unsigned char>(text[3 * i + 1]))) {
+    mac->clear();
+    for (size_t i = 0; i < 6; i++) {
+        const std::string pair = text.substr(3 * i, 2);
+        if (!std::isxdigit(static_cast<unsigned char>(pair[0])) || !std::isxdigit(static_cast<unsigned char>(pair[1])) ||
+            (i < 5 && text[3 * i + 2] != ':')) {
             return false;
         }
-        mac[i] = static_cast<uint8_t>(bytes[i]);
+        mac->push_back(static_cast<uint8_t>(std::strtoul(pair.c_str(), nullptr, 16)));
     }
     return true;
+}
+
+// The MAC addresses of an adapter's ports 0, 1, ...: one address, or up to
+// eight separated by commas.
+bool ParseMacList(const std::string &value, std::vector<std::vector<uint8_t>> *macs)
+{
+    constexpr size_t kMostPorts = 8;
+    macs->clear();
+    size_t start = 0;
+    while (true) {
+        size_t comma = value.find(',', start);
+        std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        while (!item.empty() && item.front() == ' ') {
+            item.erase(0, 1);
+        }
+        while (!item.empty() && item.back() == ' ') {
+            item.pop_back();
+        }
+        std::vector<uint8_t> mac;
+        if (!ParseMac(item, &mac) || macs->size() == kMostPorts) {
+            return false;
+        }
+        macs->push_back(mac);
+        if (comma == std::string::npos) {
+            return true;
+        }
+        start = comma + 1;
+    }
+}
+
+// A PBA: "0x" and up to eight hexadecimal digits (the legacy number), or a
+// string of up to 20 letters, digits and '-'.
+bool IsPba(const std::string &value)
+{
+    if (value.rfind("0x", 0) == 0) {
+        uint64_t number = 0;
+        return value.size() > 2 && ParseUnsigned(value, 0xFFFFFFFFu, &number);
+    }
+    return IsName(value, "-", 20);
 }
 
 // A file of the host: letters, digits, '.', '_', '-' and '/', no "..".
@@ -235,6 +274,8 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "read_only_seed") return SetNumber(value, &a->readOnlySeed);
     if (key == "dead_window") return ParseBool(value, &a->deadWindow);
     if (key == "register_write_log") return ParseBool(value, &a->registerWriteLog);
+    // The NVM words of the families with a serial EEPROM or a Shadow RAM;
+    // what a family cannot carry is refused when the adapter is loaded.
     if (key == "eeprom") {
         a->eepromKind = value;
         return value == "spi" || value == "microwire" || value == "none";
@@ -249,13 +290,18 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         a->eepromImage = value;
         return IsHostFileName(value);
     }
+    if (key == "mac_address") return ParseMacList(value, &a->macAddresses);
     if (key == "eeprom_pba") {
         a->eepromPba = value;
-        return IsName(value, "-", 20);
+        return IsPba(value);
     }
     if (key == "eeprom_version") return SetNumber(value, &a->eepromVersion);
     if (key == "eeprom_etrack") return SetNumber(value, &a->eepromEtrack);
-    if (key == "mac_address") return ParseMacAddress(value, a->macAddress);
+    if (key == "eeprom_checksum") {
+        a->eepromChecksumBroken = value == "broken";
+        return value == "valid" || value == "broken";
+    }
+    if (key == "eeprom_valid") return ParseBool(value, &a->eepromValid);
     if (key == "power_state") {
         a->powerState = value == "d3" ? 3 : 0;
         return value == "d0" || value == "d3";
@@ -378,13 +424,8 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     if (!procGiven) {
         adapter->procListed = adapter->legacy;
     }
-    if (SimIniGet(section, "mac_address") == nullptr) {
-        adapter->macAddress[3] = adapter->bus;
-        adapter->macAddress[4] = adapter->device;
-        adapter->macAddress[5] = static_cast<uint8_t>(adapter->function << 4);
-    }
-    if (adapter->family == "1g") {
-        const std::string why = SimFw1EepromCheck(*adapter);
+    if (adapter->family == "1g" || adapter->family == "10g") {
+        const std::string why = adapter->family == "1g" ? SimFw1EepromCheck(*adapter) : SimFw10NvmCheck(*adapter);
         if (!why.empty()) {
             *error = where + " has an EEPROM it cannot carry: " + why;
             return false;

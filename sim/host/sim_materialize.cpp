@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include "sim_device.h"
+#include "sim_fw10.h"
 #include "sim_fw100.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw40.h"
@@ -43,6 +44,10 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &hostDirectory, co
     }
     if (a.family == "100g") {
         return WriteIfMissing(path, SimFw100BuildFlash(a), error);
+    }
+    if (a.family == "10g") {
+        std::string content;
+        return SimFw10BuildNvm(a, hostDirectory, &content, error) && WriteIfMissing(path, content, error);
     }
     std::string image(a.nvmSize, '\xFF');
     // The 40-gigabit factory image, which its firmware would write at its

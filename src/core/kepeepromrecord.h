@@ -20,8 +20,9 @@ typedef struct {
     // unless such a family filled them).
     uint16_t AddressBits;    // address bits of the EEPROM protocol
     uint8_t Present;         // an EEPROM or emulated EEPROM was found
-    uint8_t DetectionDone;   // detection ran; size queries answer from the record
-    uint16_t PageSize;       // SPI page size
+    uint8_t ContentsUsable;  // its contents can be used
+    uint8_t SettingsKnown;   // detection settled the settings; size queries answer from the record
+    uint16_t PageSize;       // SPI page size in words
     uint8_t TypeDetermined;  // the kind was found by trial writes
 } KEP_EEPROM_INFO;
 

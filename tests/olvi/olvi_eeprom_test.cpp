@@ -324,7 +324,7 @@ TEST_F(OlviEeprom, DetectionSettlesOnTheTypeAndSizeOfThePart)
         EXPECT_EQ(row.AddressBits, Info().AddressBits);
         EXPECT_EQ(row.ByTrial, Info().TypeDetermined);
         EXPECT_EQ(1u, Info().Present);
-        EXPECT_EQ(1u, Info().DetectionDone);
+        EXPECT_EQ(1u, Info().SettingsKnown);
         EXPECT_EQ(row.SettleMs, Hw().nvm.semaphore_delay);
         if (row.MustLog[0] != '\0') {
             EXPECT_NE(std::string::npos, text.find(row.MustLog)) << text;
@@ -376,7 +376,7 @@ TEST_F(OlviEeprom, DetectionOfPartsWithoutWordsToTry)
         EXPECT_TRUE(m_part.WriteLog.empty()) << "no trial writes";
         if (row.InitFlags == 0) {
             EXPECT_EQ(0u, m_initRuns) << "detection never ran";
-            EXPECT_EQ(0u, Info().DetectionDone);
+            EXPECT_EQ(0u, Info().SettingsKnown);
         }
         uint16_t value = 0x1234;
         if (row.Words == 0) {
@@ -600,7 +600,7 @@ TEST_F(OlviEeprom, ChecksumUpdateMarksTheLomWord)
         m_part.Words[row.Word] = 0;
         SealChecksum();
         // Detection of these MACs first maps their flash, a later step.
-        Info().DetectionDone = 1;
+        Info().SettingsKnown = 1;
         Info().SizeInWords = 256;
         Info().Kind = KEP_EEPROM_KIND_SPI;
         Hw().nvm.type = FUMO_NVM_EEPROM_SPI;
@@ -702,7 +702,7 @@ protected:
         SealChecksum();
         m_registers[OLVI_REGISTER_EECD] = Locked ? OLVI_EECD_PRESENT : 0;
         Open(KEP_MAC_TYPE_1G_20, fumo_Q36);
-        Info().DetectionDone = 1;
+        Info().SettingsKnown = 1;
         Info().Present = 1;
         Info().Kind = KEP_EEPROM_KIND_SPI;
         Info().SizeInWords = Words;

@@ -746,6 +746,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_STREQ("i2c_bad_xsum", kSimFwFaults[23].name);
     EXPECT_STREQ("indirect_no_done", kSimFwFaults[25].name);
     EXPECT_STREQ("eeprom_silent", kSimFwFaults[26].name);
+    EXPECT_EQ(SIM_FW_FAULT_CHOICE, SimFwFindFault("eeprom_silent")->kind);
+    EXPECT_EQ(nullptr, SimFwFindFault("eeprom_no_answer"));
     EXPECT_STREQ("eeprom_patch_stuck", kSimFwFaults[kSimFwFaultCount - 1].name);
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
     EXPECT_EQ(SIM_FW_FAULT_CHOICE, SimFwFindFault("csr_owner")->kind);

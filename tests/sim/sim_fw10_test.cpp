@@ -256,9 +256,13 @@ TEST_F(SimFw10Test, EepromControlShowsAPresentEepromOfTheGenerationsSize)
         }
         EXPECT_EQ(Read(device, eec), row.eec);
         // The host's bits stay; the firmware's do not move; the grant
-        // follows the request; a flash update is over at once.
+        // follows the request; a flash update is over at once. The serial
+        // EEPROM's data line (bit 3) reads high, not driven, while the host
+        // holds the lines of J21 and J23.
+        const bool serial = std::string(row.name) == "j21" || std::string(row.name) == "j23";
         Write(device, eec, SIM_FW10_EEC_REQUEST | 0x30u | SIM_FW10_EEC_FLASH_UPDATE);
-        EXPECT_EQ(Read(device, eec), row.eec | SIM_FW10_EEC_REQUEST | SIM_FW10_EEC_GRANT | 0x30u);
+        EXPECT_EQ(Read(device, eec), row.eec | SIM_FW10_EEC_REQUEST | SIM_FW10_EEC_GRANT | 0x30u |
+                                         (serial ? SIM_FW10_EEC_DO : 0u));
         Write(device, eec, 0);
         EXPECT_EQ(Read(device, eec), row.eec);
     }
@@ -744,6 +748,12 @@ TEST(SimFw10Faults, SwitchesOfA10gAdapterAreChecked)
         {"j46.swfw_held_mask", "0x1800", true},
         {"j46.swfw_held_mask", "0", false},
         {"j47ema.phy_token_held", "always", true},
+        {"j21.eeprom_silent", "high", true},
+        {"j47.eeprom_silent", "low", true},
+        {"j46.eeprom_silent", "always", false},
+        {"j46.eeprom_silent", "2", false},
+        {"j46.eeprom_no_answer", "always", false}, // folded into eeprom_silent
+        {"other.eeprom_silent", "high", false},    // the 40-gigabit NVM has switches of its own
         {"other.smbi_held", "always", false}, // a 40-gigabit adapter has no such semaphore
         {"j47.fw_busy", "2", false},          // the admin-queue switches are not the host interface's
     };

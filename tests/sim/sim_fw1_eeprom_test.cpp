@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,15 +244,11 @@ TEST_F(SimFw1EepromTest, ControlRegisterReportsThePartTheWayEachGenerationReadsI
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string directory = MakeTempDirectory("fw1eeprom");
-        std::ofstream(directory + "/blank.bin", std::ios::binary) << std::string(64, '\xFF');
         host_.reset();
-        host_ = std::make_unique<TempSimHost>(Adapter(c.macType, c.keys.find("blank.bin") != std::string::npos
-                                                                     ? "eeprom_image = " + directory + "/blank.bin\n"
-                                                                     : c.keys));
+        host_ = std::make_unique<TempSimHost>(Adapter(c.macType, c.keys),
+                                              std::map<std::string, std::string>{{"blank.bin", std::string(64, '\xFF')}});
         ASSERT_TRUE(host_->Ok()) << host_->Error();
         EXPECT_EQ(c.reported, Fw1Eeprom::Read(SIM_FW1_EECD) & kReportedBits);
-        RemoveTree(directory);
     }
     // The server family's error flags never read set, whatever software writes to clear them.
     Start(Adapter(fumo_Q73));
@@ -448,26 +445,71 @@ TEST_F(SimFw1EepromTest, NewAdapterWordsComeFromTheDescription)
 
 TEST_F(SimFw1EepromTest, AnImageFileGivesTheWords)
 {
-    const std::string directory = MakeTempDirectory("fw1image");
+    // The files lie in the host directory and are named relative to it.
     std::string bytes;
     for (uint32_t word = 0; word < 40; word++) {
         bytes += static_cast<char>(word);
         bytes += static_cast<char>(0xA0);
     }
-    std::ofstream(directory + "/part.bin", std::ios::binary) << bytes;
-    std::ofstream(directory + "/odd.bin", std::ios::binary) << "abc";
-    std::ofstream(directory + "/big.bin", std::ios::binary) << std::string(130, '\0');
-    Start(Adapter(fumo_Q17, "eeprom_image = " + directory + "/part.bin\n"));
+    const std::map<std::string, std::string> files = {
+        {"part.bin", bytes}, {"odd.bin", "abc"}, {"big.bin", std::string(130, '\0')}};
+    host_ = std::make_unique<TempSimHost>(Adapter(fumo_Q17, "eeprom_image = part.bin\n"), files);
+    ASSERT_TRUE(host_->Ok()) << host_->Error();
     EXPECT_EQ(0xA000u, ImageWord(*host_, 0));
     EXPECT_EQ(0xA027u, ImageWord(*host_, 39));
     EXPECT_EQ(0xFFFFu, ImageWord(*host_, 40)) << "beyond the file: erased";
     for (const char *bad : {"odd.bin", "big.bin", "missing.bin"}) {
         SCOPED_TRACE(bad);
-        TempSimHost refused(Adapter(fumo_Q17, "eeprom_image = " + directory + "/" + bad + "\n"));
+        TempSimHost refused(Adapter(fumo_Q17, "eeprom_image = " + std::string(bad) + "\n"), files);
         EXPECT_FALSE(refused.Ok());
         EXPECT_NE(std::string::npos, refused.Error().find("eeprom_image")) << refused.Error();
     }
-    RemoveTree(directory);
+    // The same file named by an absolute path is not the host's file.
+    TempSimHost absolute(Adapter(fumo_Q17, "eeprom_image = " + host_->Directory() + "/part.bin\n"), files);
+    EXPECT_FALSE(absolute.Ok());
+    EXPECT_NE(std::string::npos, absolute.Error().find("cannot read its eeprom_image")) << absolute.Error();
+}
+
+// The keys both families share, as the 1-gigabit part builds its words
+// from them: a MAC address list (the function's entry, else the first),
+// the legacy PBA number, a broken checksum and a part read as absent.
+TEST_F(SimFw1EepromTest, TheSharedNvmKeysReachTheBuiltWords)
+{
+    struct Case {
+        const char *name;
+        std::string location; // the function
+        std::string keys;
+        uint16_t mac0, mac1, mac2;
+        uint16_t word8, word9;
+        uint16_t sum;
+        bool present;
+    };
+    const std::string list = "mac_address = 00:1b:21:aa:bb:c0, 00:1b:21:aa:bb:d0\n";
+    const Case cases[] = {
+        {"function 0 takes the first entry", "0", list, 0x1B00, 0xAA21, 0xC0BB, 0x1234, 0x56AB, 0xBABA, true},
+        {"function 1 takes its own entry", "1", list, 0x1B00, 0xAA21, 0xD0BB, 0x1234, 0x56AB, 0xBABA, true},
+        {"function 2 has none: the first", "2", list, 0x1B00, 0xAA21, 0xC0BB, 0x1234, 0x56AB, 0xBABA, true},
+        {"the legacy PBA number", "0", "eeprom_pba = 0x87654321\n", 0x1B00, 0x4021, 0x0000, 0x8765, 0x4321,
+         0xBABA, true},
+        {"a broken checksum", "0", "eeprom_checksum = broken\n", 0x1B00, 0x4021, 0x0000, 0x1234, 0x56AB, 0xBABB,
+         true},
+        {"read as absent", "0", "eeprom_valid = no\n", 0x1B00, 0x4021, 0x0000, 0x1234, 0x56AB, 0xBABA, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.reset();
+        std::string description = Adapter(fumo_Q60, c.keys);
+        const std::string from = "location = 0000:40:00.0";
+        description.replace(description.find(from), from.size(), "location = 0000:40:00." + c.location);
+        Start(description);
+        EXPECT_EQ(c.mac0, ImageWord(*host_, 0));
+        EXPECT_EQ(c.mac1, ImageWord(*host_, 1));
+        EXPECT_EQ(c.mac2, ImageWord(*host_, 2));
+        EXPECT_EQ(c.word8, ImageWord(*host_, 8));
+        EXPECT_EQ(c.word9, ImageWord(*host_, 9));
+        EXPECT_EQ(c.sum, Sum(*host_, 0));
+        EXPECT_EQ(c.present, (Fw1Eeprom::Read(SIM_FW1_EECD) & SIM_FW1_EECD_PRESENT) != 0);
+    }
 }
 
 TEST_F(SimFw1EepromTest, DescriptionRefusesAPartTheAdapterCannotCarry)
@@ -489,6 +531,7 @@ TEST_F(SimFw1EepromTest, DescriptionRefusesAPartTheAdapterCannotCarry)
         {"a page that is no power of two", fumo_Q60, "eeprom_page = 24\n", "eeprom_page"},
         {"larger than the NVM image", fumo_Q60, "nvm_size = 0x4000\neeprom_words = 16384\n", "does not fit"},
         {"no part, yet a size", fumo_Q60, "eeprom = none\neeprom_words = 64\n", "eeprom = none"},
+        {"a version of two words", fumo_Q60, "eeprom_version = 0x12345\n", "eeprom_version is one word"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -498,7 +541,8 @@ TEST_F(SimFw1EepromTest, DescriptionRefusesAPartTheAdapterCannotCarry)
         EXPECT_NE(std::string::npos, refused.Error().find(c.reason)) << refused.Error();
     }
     for (const char *line : {"eeprom = eprom\n", "mac_address = 00:1b:21:00:00\n", "eeprom_image = ../x.bin\n",
-                             "eeprom_pba = 123 456\n"}) {
+                             "eeprom_pba = 123 456\n", "eeprom_checksum = bad\n", "eeprom_valid = maybe\n",
+                             "mac_address = 00:1b:21:00:00:01,\n"}) {
         SCOPED_TRACE(line);
         TempSimHost refused(Adapter(fumo_Q60, line));
         EXPECT_FALSE(refused.Ok());
@@ -597,7 +641,7 @@ TEST_F(SimFw1EepromTest, APartThatStopsAnsweringAnswersNothing)
     }
 }
 
-TEST_F(SimFw1EepromTest, EepromFaultSwitchesTakeTheirValuesOnOneGigabitAdaptersOnly)
+TEST_F(SimFw1EepromTest, EepromFaultSwitchesTakeTheirValuesOnTheirFamiliesOnly)
 {
     Start(Adapter(fumo_Q60));
     struct Case {
@@ -619,8 +663,11 @@ TEST_F(SimFw1EepromTest, EepromFaultSwitchesTakeTheirValuesOnOneGigabitAdaptersO
     TempSimHost other("[host]\n[adapter x]\nfamily = 10g\nlocation = 0000:10:00.0\ndevice = 0x10FB\ndriver = teskn\n");
     ASSERT_TRUE(other.Ok()) << other.Error();
     std::string error;
-    EXPECT_FALSE(other.SetFault("x.eeprom_silent", "high", &error));
+    EXPECT_FALSE(other.SetFault("x.eeprom_grant_held", "yes", &error));
     EXPECT_NE(std::string::npos, error.find("families 1g")) << error;
+    // The stop-answering switch is shared with the 10-gigabit NVM.
+    EXPECT_TRUE(other.SetFault("x.eeprom_silent", "low", &error)) << error;
+    EXPECT_FALSE(other.SetFault("x.eeprom_silent", "3", &error));
 }
 
 // ---- Across processes -------------------------------------------------------------------------

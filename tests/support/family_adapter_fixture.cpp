@@ -183,6 +183,12 @@ FamilyAdapter::~FamilyAdapter()
 
 SimDevice *FamilyAdapter::Device() const { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
 
+void FamilyAdapter::Reload()
+{
+    m_host.Reload();
+    StateOf(Record()).Device = nullptr;
+}
+
 bool FamilyAdapter::SetFault(const std::string &Name, const std::string &Value)
 {
     bool done = m_host.SetFault("port0." + Name, Value);

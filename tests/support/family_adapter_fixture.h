@@ -65,6 +65,9 @@ public:
 
     // The simulated device of "port0" on the host as loaded now.
     SimDevice *Device() const;
+    // Drops the simulation's per-process state and loads the host again, as
+    // the next process finds it; the register slots reach the new device.
+    void Reload();
     // Sets a fault of the simulated adapter (port0.<name>) and reloads it.
     bool SetFault(const std::string &Name, const std::string &Value);
     // NVM image bytes as the host directory holds them.

@@ -6,7 +6,10 @@
 #include <ftw.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <fstream>
 #include <vector>
 
 #include "sim_control.h"
@@ -41,7 +44,7 @@ void RemoveTree(const std::string &path)
     }
 }
 
-TempSimHost::TempSimHost(const std::string &description)
+TempSimHost::TempSimHost(const std::string &description, const std::map<std::string, std::string> &files)
 {
     m_base = MakeTempDirectory("kep-simhost-test-");
     if (m_base.empty()) {
@@ -49,6 +52,18 @@ TempSimHost::TempSimHost(const std::string &description)
         return;
     }
     m_directory = m_base + "/host";
+    if (!files.empty() && mkdir(m_directory.c_str(), 0700) != 0) {
+        m_error = "cannot make " + m_directory;
+        return;
+    }
+    for (const auto &file : files) {
+        std::ofstream out(m_directory + "/" + file.first, std::ios::binary);
+        out << file.second;
+        if (!out.good()) {
+            m_error = "cannot write " + file.first;
+            return;
+        }
+    }
     if (!SimHostCreate(m_directory, description.empty() ? "[host]\n" : description, &m_error)) {
         return;
     }

@@ -10,12 +10,16 @@
 // it removes.
 #pragma once
 
+#include <map>
 #include <string>
 
 class TempSimHost {
 public:
     // An empty description gives a host without adapters ("[host]" only).
-    explicit TempSimHost(const std::string &description = std::string());
+    // files: name -> bytes, written into the host directory before the host
+    // is created (the image files its description names).
+    explicit TempSimHost(const std::string &description = std::string(),
+                         const std::map<std::string, std::string> &files = {});
     ~TempSimHost();
     TempSimHost(const TempSimHost &) = delete;
     TempSimHost &operator=(const TempSimHost &) = delete;

@@ -19,6 +19,7 @@
 #include "kepprivatetable.h"
 #include "library/esxinflash_i.h"
 #include "tesk_i.h"
+#include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
 
 namespace {
@@ -193,7 +194,18 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ63, 234, "_KepTeskForceAccessToFlashByRegistersSlot", Address(_KepTeskForceAccessToFlashByRegistersSlot)},
         {&kJ21, 263, "_KepTeskGetAdapterModuleId", Address(_KepTeskGetAdapterModuleId)},
         {&kJ21, 2, "_KepTeskStartAdapter", nullptr},
-        {&kJ46, 97, "_KepTeskGetEepromSize", nullptr},
+        {&kJ46, 97, "_KepTeskGetEepromSize", Address(_KepTeskGetEepromSize)},
+        // J63 keeps the size, the buffer write and the detection of the
+        // older generations.
+        {&kJ63, 97, "_KepTeskGetEepromSize", Address(_KepTeskGetEepromSize)},
+        {&kJ63, 105, "_KepTeskWriteEepromBuffer16", Address(_KepTeskWriteEepromBuffer16)},
+        {&kJ63, 115, "_KepTeskManuallyDetectEeprom", Address(_KepTeskManuallyDetectEeprom)},
+        {&kJ21, 112, "KepTeskWriteEepromImageKeepConfig", Address(KepTeskWriteEepromImageKeepConfig)},
+        {&kJ47EmA, 298, "_KepTeskIsNvmWordReadOnly", Address(_KepTeskIsNvmWordReadOnly)},
+        {&kJ23, 110, "_KepTeskGetManageabilityCrcKind", Address(_KepTeskGetManageabilityCrcKind)},
+        {&kJ46, 196, "_KepTeskGetPortNumber", Address(_KepTeskGetPortNumber)},
+        {&kJ47EmX, 109, "_KepTeskUpdateManageabilityCrcs", Address(_KepTeskUpdateManageabilityCrcs)},
+        {&kJ63, 109, "", nullptr},
         // J21 has no IPsec, virtual devices, mailbox, time sync, wake-up or
         // tag parser; J23 has them (not built yet).
         {&kJ21, 256, "", nullptr},
@@ -209,7 +221,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         // Some generations only.
         {&kJ63, 12, "_KepTeskSendAdminQCmd", nullptr},
         {&kJ47, 12, "", nullptr},
-        {&kJ23, 99, "_KepTeskUpdateEepromSizeWord", nullptr},
+        {&kJ23, 99, "_KepTeskUpdateEepromSizeWord", Address(_KepTeskUpdateEepromSizeWord)},
         {&kJ46, 99, "", nullptr},
         {&kJ47EmA, 117, "_KepTeskReadPbaNumber", nullptr},
         {&kJ63, 117, "", nullptr},
@@ -262,7 +274,11 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ47, 408, "_KepGenericReadSerialNumber", Address(_KepGenericReadSerialNumber)},
         {&kJ63, 408, "_KepJ63ReadSerialNumber", nullptr},
         {&kJ63, 37, "_KepJ63ReadPhyRegister16", nullptr},
-        {&kJ47, 102, "_KepTeskReadEeprom16", nullptr},
+        {&kJ47, 102, "_KepTeskReadEeprom16", Address(_KepTeskReadEeprom16)},
+        {&kJ21, 294, "_KepTeskGetNvmVersionString", Address(_KepTeskGetNvmVersionString)},
+        {&kJ63, 294, "_KepJ63GetNvmVersionString", nullptr},
+        {&kJ46, 119, "_KepTeskReadETrackId", Address(_KepTeskReadETrackId)},
+        {&kJ63, 119, "_KepJ63ReadETrackId", nullptr},
         {&kJ63, 102, "_KepJ63ReadShadowRam16", nullptr},
         // Route 01 keeps the mapped registers on J21 and J23 but makes the
         // J23 and J46 flash serial; above J23 the registers go through the
@@ -517,7 +533,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(78u, built);
+    EXPECT_EQ(104u, built);
 }
 
 } // namespace

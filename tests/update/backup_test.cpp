@@ -126,7 +126,7 @@ protected:
     }
 
     KEP_EEPROM_INFO &Eeprom() { return _KepGetAdapterStructure(_VudGetDeviceAdapterHandle(Device(0)))->EepromInfo; }
-    void ShadowRam() { Eeprom() = {0x800, KEP_EEPROM_KIND_SHADOW_RAM, 1, 1, 0, 0, 0, 0, 0}; }
+    void ShadowRam() { Eeprom() = {0x800, KEP_EEPROM_KIND_SHADOW_RAM, 1, 1, 0, 0, 0, 0, 0, 0}; }
     void Hold(const std::vector<uint8_t> &Bytes)
     {
         ASSERT_TRUE(SimDeviceWriteNvm(SimDeviceOf(SimHostCurrent().adapters.at(0)), 0, Bytes.data(),
@@ -215,7 +215,7 @@ TEST_F(BackupLoopTest, EepromWordsAreSavedAsTextInFullLinesOfEight)
     for (uint32_t words : {64u, 65u, 7u}) {
         SCOPED_TRACE(words);
         RemoveTree(Directory());
-        Eeprom() = {words, 0, 1, 1, 0, 0, 0, 0, 0};
+        Eeprom() = {words, 0, 1, 1, 0, 0, 0, 0, 0, 0};
         char directory[VUD_PATH_SIZE] = "";
         ASSERT_EQ(0u, _VudBackupDeviceContent(Device(0), directory));
         EXPECT_EQ(Directory(), directory);
@@ -458,7 +458,7 @@ TEST_F(BackupLoopTest, RollbackPointsTheDeviceAtItsBackup)
 
     // A device with an EEPROM: the EEPROM text, and the FLB when it has an
     // option ROM.
-    Eeprom() = {64, 0, 1, 1, 0, 0, 0, 0, 0};
+    Eeprom() = {64, 0, 1, 1, 0, 0, 0, 0, 0, 0};
     Device(0)->Tdi.VudFuncIsOromSupported = [](VUD_DEVICE *, bool *Supported) -> uint32_t {
         *Supported = true;
         return VUD_SUCCESS;

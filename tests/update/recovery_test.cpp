@@ -211,7 +211,7 @@ protected:
         record->FunctionTable.ValidateImageForUpdate = Validate;
         record->FunctionTable.ReadEeprom16 = ReadWord;
         record->FunctionTable.GetEepromSize = EepromSize;
-        record->EepromInfo = {static_cast<uint32_t>(g_words.size()), 0, 1, 1, 0, 0, 0, 0, 0};
+        record->EepromInfo = {static_cast<uint32_t>(g_words.size()), 0, 1, 1, 0, 0, 0, 0, 0, 0};
         device_->Tdi.VudFuncReadETrackIdFromSecureArea = SecureETrackId;
         { std::ofstream(work_.Path() + "/nvm.bin", std::ios::binary) << std::string(4096, '\x5A'); }
         log_ = std::make_unique<vudtest::LogCapture>();

@@ -245,7 +245,7 @@ KEP_STATUS _KepOlviGetEepromSize(KEP_ADAPTER_HANDLE Handle, uint32_t *SizeInWord
         *SizeInWords = 0;
         return KEP_SUCCESS;
     }
-    if (adapter->EepromInfo.DetectionDone == 0) {
+    if (adapter->EepromInfo.SettingsKnown == 0) {
         uint32_t level = 0;
         (void)KepPushDebugMaskIfEnabled(OLVI_DEBUG_EEPROM, OLVI_DEBUG_EEPROM | OLVI_DEBUG_INIT, &level, true);
         if (MapsFlashBeforeDetection(adapter)) {

@@ -300,7 +300,7 @@ KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE Handle, bool Forced)
     KEP_EEPROM_INFO &info = adapter->EepromInfo;
     if (IsEmulatedKind(hw->nvm.type)) {
         info.Present = 1;
-        info.DetectionDone = 1;
+        info.SettingsKnown = 1;
         info.Kind = KEP_EEPROM_KIND_SHADOW_RAM;
         info.SizeInWords = hw->nvm.word_size;
         (void)fumo_validate_nvm_checksum(hw);
@@ -316,7 +316,7 @@ KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE Handle, bool Forced)
         // Provisionally found: the checks below read words through the
         // access layer, which must not start another detection.
         info.Present = 1;
-        info.DetectionDone = 1;
+        info.SettingsKnown = 1;
         if (!Forced && _KepOlviAreStoredSettingsWorkable(adapter)) {
             hw->nvm.semaphore_delay = kSettleDelayStoredMs;
         } else {
@@ -331,7 +331,7 @@ KEP_STATUS _KepOlviDetectAndIdEeprom(KEP_ADAPTER_HANDLE Handle, bool Forced)
         KepDebugPrint(OLVI_DEBUG_EEPROM, "EepromSize: %d\n", info.SizeInWords);
         info.Present = 1;
     }
-    info.DetectionDone = 1;
+    info.SettingsKnown = 1;
     info.SizeKnown = 1;
     info.KindKnown = 1;
     (void)KepPopDebugMaskIfEnabled(OLVI_DEBUG_EEPROM, level);

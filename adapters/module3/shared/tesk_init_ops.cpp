@@ -4,6 +4,8 @@
 // and J63 from J47, each then overriding and adding its own. Slots whose
 // routines are not built stay empty, and the dispatch layer answers them
 // with its defaults.
+#include "tesk_J46.h"
+#include "tesk_J47_eeprom.h"
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
 #include "tesk_nvm_blocks.h"
@@ -81,12 +83,45 @@ int32_t tesk_init_ops_J46(tesk_hw *hw)
     TESK_DEBUG_ENTER();
     (void)tesk_init_phy_ops_generic(hw);
     int32_t status = tesk_init_ops_generic(hw);
-    hw->mac.ops.acquire_swfw_sync = tesk_acquire_swfw_sync_J46;
-    hw->mac.ops.release_swfw_sync = tesk_release_swfw_sync_J46;
-    hw->mac.ops.init_sw_fw_semaphores = tesk_init_swfw_sync_J46;
     if (hw->device_id == kFpgaJ46) {
         hw->mac.fpga_platform = true;
     }
+    tesk_mac_operations &mac = hw->mac.ops;
+    mac.get_media_type = tesk_get_media_type_J46;
+    mac.get_supported_physical_layer = tesk_get_supported_physical_layer_J46;
+    mac.read_analog_reg8 = nullptr;
+    mac.write_analog_reg8 = nullptr;
+    mac.acquire_swfw_sync = tesk_acquire_swfw_sync_J46;
+    mac.release_swfw_sync = tesk_release_swfw_sync_J46;
+    mac.init_sw_fw_semaphores = tesk_init_swfw_sync_J46;
+    if (!hw->mac.fpga_platform) {
+        mac.setup_link = tesk_setup_mac_link_J46;
+    }
+    mac.blink_led_start = tesk_blink_led_start_J46;
+    mac.blink_led_stop = tesk_blink_led_stop_J46;
+    mac.get_thermal_sensor_data = tesk_get_thermal_sensor_data_J46;
+    mac.init_thermal_sensor_thresh = tesk_init_thermal_sensor_thresh_J46;
+    hw->phy.ops.init = tesk_init_phy_ops_generic;
+    hw->phy.ops.reset = nullptr;
+    tesk_eeprom_operations &eeprom = hw->eeprom.ops;
+    eeprom.init_params = tesk_init_eeprom_params_J46;
+    eeprom.read = tesk_read_eerd_J46;
+    eeprom.read_buffer = tesk_read_eerd_buffer_J46;
+    eeprom.write = tesk_write_eewr_J46;
+    eeprom.write_buffer = tesk_write_eewr_buffer_J46;
+    eeprom.validate_checksum = tesk_validate_eeprom_checksum_J46;
+    eeprom.update_checksum = tesk_update_eeprom_checksum_J46;
+    eeprom.calc_checksum = tesk_calc_eeprom_checksum_J46;
+    eeprom.get_protected_blocks = tesk_get_protected_blocks_J46;
+
+    hw->mac.mcft_size = TESK_J46_MC_TBL_SIZE;
+    hw->mac.vft_size = TESK_J46_VFT_TBL_SIZE;
+    hw->mac.num_rar_entries = TESK_J46_RAR_ENTRIES;
+    hw->mac.rar_highwater = 1;
+    hw->mac.rx_pb_size = TESK_J46_RX_PB_SIZE;
+    hw->mac.max_tx_queues = TESK_J46_MAX_TX_QUEUES;
+    hw->mac.max_rx_queues = TESK_J46_MAX_RX_QUEUES;
+    hw->mac.fw_manageability_present = (tesk_read_reg(hw, hw->reg_values->fwsm) & TESK_FWSM_MODE_MASK) != 0;
     return status;
 }
 
@@ -97,6 +132,16 @@ int32_t tesk_init_ops_J47(tesk_hw *hw)
     if (hw->device_id == kFpgaJ47) {
         hw->mac.fpga_platform = true;
     }
+    tesk_eeprom_operations &eeprom = hw->eeprom.ops;
+    eeprom.init_params = tesk_init_eeprom_params_J47;
+    eeprom.read = tesk_read_ee_hostif_J47;
+    eeprom.read_buffer = tesk_read_ee_hostif_buffer_J47;
+    eeprom.write = tesk_write_ee_hostif_J47;
+    eeprom.write_buffer = tesk_write_ee_hostif_buffer_J47;
+    eeprom.validate_checksum = tesk_validate_eeprom_checksum_J47;
+    eeprom.update_checksum = tesk_update_eeprom_checksum_J47;
+    eeprom.calc_checksum = tesk_calc_eeprom_checksum_J47;
+    eeprom.get_protected_blocks = tesk_get_protected_blocks_J47;
     return status;
 }
 
@@ -108,6 +153,18 @@ int32_t tesk_init_ops_J47EM(tesk_hw *hw)
     if (hw->device_id == kFpgaJ47EM_x || hw->device_id == kFpgaJ47EM_a) {
         hw->mac.fpga_platform = true;
     }
+    tesk_mac_operations &mac = hw->mac.ops;
+    mac.get_thermal_sensor_data = nullptr;
+    mac.init_thermal_sensor_thresh = nullptr;
+    // The embedded MACs answer media, physical layers and link set-up with
+    // routines of their own; until those are in, the slots stay empty
+    // rather than give the copper answers of J46.
+    mac.get_media_type = nullptr;
+    mac.get_supported_physical_layer = nullptr;
+    mac.setup_link = nullptr;
+    // The shadow RAM is that of J47, its size from the J46 rule over the
+    // MAC type's own EEC.
+    hw->eeprom.ops.init_params = tesk_init_eeprom_params_J46;
     return status;
 }
 
@@ -137,6 +194,24 @@ int32_t tesk_init_ops_J63(tesk_hw *hw)
     if (hw->device_id == kFpgaJ63) {
         hw->mac.fpga_platform = true;
     }
+    tesk_mac_operations &mac = hw->mac.ops;
+    mac.get_thermal_sensor_data = nullptr;
+    mac.init_thermal_sensor_thresh = nullptr;
+    // J63 reaches media, link and its shadow RAM through its firmware's
+    // command interface, not through the J46 answers or the J47 host
+    // interface; until its own routines are in, these slots stay empty.
+    mac.get_media_type = nullptr;
+    mac.get_supported_physical_layer = nullptr;
+    mac.setup_link = nullptr;
+    tesk_eeprom_operations &eeprom = hw->eeprom.ops;
+    eeprom.init_params = nullptr;
+    eeprom.read = nullptr;
+    eeprom.read_buffer = nullptr;
+    eeprom.write = nullptr;
+    eeprom.write_buffer = nullptr;
+    eeprom.validate_checksum = nullptr;
+    eeprom.update_checksum = nullptr;
+    eeprom.calc_checksum = nullptr;
     return status;
 }
 

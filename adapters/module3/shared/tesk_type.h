@@ -43,6 +43,9 @@
 // The host-interface command failed (length, interface disabled, no
 // status, reply too large or an error status).
 #define TESK_ERR_HOST_INTERFACE_COMMAND (-33)
+// The device does not offer the feature (a thermal sensor that the
+// firmware does not report).
+#define TESK_ERR_NOT_SUPPORTED (-36)
 // The firmware answered with a status the command does not define.
 #define TESK_ERR_FW_RESP_INVALID (-39)
 // The firmware refused the PHY token for now: try again.
@@ -325,6 +328,19 @@ struct tesk_mbx_operations {
 // Link checks that wait poll every 100 ms up to this many times.
 #define TESK_MAX_LINK_UP_POLLS 90u
 
+// The thermal sensors of the MAC part: where each sits, its last reading
+// and its two thresholds, in degrees Celsius.
+#define TESK_MAX_SENSORS 3u
+struct tesk_thermal_diode_data {
+    uint8_t location; // 0: no sensor
+    uint8_t temp;
+    uint8_t caution_thresh;
+    uint8_t max_op_thresh;
+};
+struct tesk_thermal_sensor_data {
+    tesk_thermal_diode_data sensor[TESK_MAX_SENSORS];
+};
+
 // Flow-control settings of the MAC part.
 struct tesk_fc_info {
     bool fc_autoneg_disabled; // skip flow-control autonegotiation
@@ -363,6 +379,8 @@ struct tesk_mac_info {
     uint8_t led_link_act;      // LED showing link activity
     tesk_fc_info fc;
     uint32_t san_mac_rar_index; // receive-address entry reserved for the SAN address
+    bool thermal_sensor_enabled; // the firmware reports the thermal sensor
+    tesk_thermal_sensor_data thermal_sensor_data;
 };
 
 struct tesk_phy_info {
