@@ -52,8 +52,9 @@ TEST_F(FamilyHostTest, InitializationSelectsSupportedFunctions)
         VUD_DEVICE *device = Device(i);
         EXPECT_EQ(VUD_FLAG_SELECTED | VUD_FLAG_INITIALIZED | VUD_FLAG_NORMAL_MODE, device->Flags) << i;
         // The 40-gigabit (bus 0x18) and 100-gigabit (bus 0x3b) adapters read
-        // the PBA of their factory flash.
-        const char *const pba[] = {"H58920-005", "G12345-000", "N/A", "N/A"};
+        // the PBA of their factory flash, the 10-gigabit one (bus 0xaf) that
+        // of its EEPROM.
+        const char *const pba[] = {"H58920-005", "G12345-000", "N/A", "G12345-000"};
         EXPECT_STREQ(pba[i], device->Pba) << i;
         EXPECT_EQ(VUD_INTERFACE_SDK, device->InterfaceKind) << i;
         EXPECT_NE(nullptr, VudGetKepAdapterHandle(device->DefaultFunction->AdapterNode)) << i;

@@ -15,7 +15,7 @@ namespace {
 
 const char kHost[] =
     "[host]\nuid = 0\nvirtual_clock = yes\n"
-    "\n[adapter tesk]\nfamily = 10g\nlocation = 0000:af:00.0\ndevice = 0x1563\ndriver = teskn\nproc_listed = yes\n"
+    "\n[adapter tesk]\nfamily = 10g\nlocation = 0000:af:00.0\ndevice = 0x10FB\ndriver = teskn\nproc_listed = yes\n"
     "\n[adapter dorv0]\nfamily = 40g\nlocation = 0000:18:00.0\ndevice = 0x1572\ndriver = dorvn\n"
     "\n[adapter dorv1]\nfamily = 40g\nlocation = 0000:18:00.1\ndevice = 0x1572\ndriver = dorvn\n"
     "\n[adapter sivo0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\nsubsystem = 0x0002\n"
@@ -28,7 +28,7 @@ const char kInitialized40G1[] =
 const char kInitialized100G[] =
     "Mox SDK initialization successful: [00:059:00:00] 100 Gigabit Ethernet Controller W26 (1592)\n";
 const char kInitialized10G[] =
-    "Mox SDK initialization successful: [00:175:00:00] 10 Gigabit Ethernet Controller J47 (1563)\n";
+    "Mox SDK initialization successful: [00:175:00:00] 10 Gigabit Ethernet Controller J23 (10FB)\n";
 
 class FlashwrightDevices : public ::testing::Test {
 protected:
@@ -67,7 +67,10 @@ TEST_F(FlashwrightDevices, EverySupportedFunctionIsInitialized)
     }
     EXPECT_TRUE(Logged("Unsupported device found - DeviceId: 1EB0.\n")) << log_;
     EXPECT_TRUE(Logged("First initialization attempt. InitFlags: 0x68002020\n")) << log_;  // the 100-gigabit one
-    EXPECT_TRUE(Logged("PBA is not supported in this device.\n")) << log_;
+    // Every supported device has a PBA reader; the 10-gigabit J23's reads
+    // its EEPROM.
+    EXPECT_FALSE(Logged("PBA is not supported in this device.\n")) << log_;
+    EXPECT_FALSE(Logged("Reading PBA for this device failed.\n")) << log_;
 }
 
 TEST_F(FlashwrightDevices, LocationKeepsOnlyThatDevice)
@@ -131,9 +134,9 @@ TEST_F(FlashwrightDevices, FunctionWhoseOpeningFailsIsReported)
     ProgramRun run = Run({"-i", "-location", "00:175"});
     EXPECT_EQ(8, run.ExitCode);
     EXPECT_TRUE(Logged("BroxInitializeAdapter error [0xC86B6009]\n")) << log_;
-    EXPECT_TRUE(Logged("Mox SDK initialization failed: [00:175:00:00] 10 Gigabit Ethernet Controller J47 (1563)\n"))
+    EXPECT_TRUE(Logged("Mox SDK initialization failed: [00:175:00:00] 10 Gigabit Ethernet Controller J23 (10FB)\n"))
         << log_;
-    EXPECT_TRUE(Logged("Warning: Cannot initialize port: [00:175:00:00] 10 Gigabit Ethernet Controller J47 (1563)\n"))
+    EXPECT_TRUE(Logged("Warning: Cannot initialize port: [00:175:00:00] 10 Gigabit Ethernet Controller J23 (10FB)\n"))
         << log_;
 
     // With -m the failed device is not selected, so the address is not found.

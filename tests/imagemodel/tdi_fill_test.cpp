@@ -17,6 +17,7 @@
 #include "vud_dorv_device.h"
 #include "vud_gen_device.h"
 #include "vud_sivo_device.h"
+#include "vud_tesk_device.h"
 #include "vud_orom.h"
 #include "vud_recovery.h"
 #include "test_adapter.h"
@@ -60,18 +61,6 @@ SLOT_CONTENTS WithRecovery()
 }
 const SLOT_CONTENTS kGenericWithRecovery = WithRecovery();
 
-SLOT_CONTENTS With(SLOT_CONTENTS Contents, const SLOT_CONTENTS &More)
-{
-    Contents.insert(More.begin(), More.end());
-    return Contents;
-}
-
-// The 10-gigabit filler stores the generic VPD-area readers.
-const SLOT_CONTENTS kVpd = {SLOT(VudFuncGetVpdOffsetFromBuffer, _VudGenGetVpdOffsetFromBuffer),
-                            SLOT(VudFuncGetVpdOffset, _VudGenGetVpdOffset)};
-const SLOT_CONTENTS kTenGigabit = With(kGenericDefaults, kVpd);
-const SLOT_CONTENTS kTenGigabitRecovery = With(kGenericWithRecovery, kVpd);
-
 void ExpectTable(const VUD_TDI_FUNCTIONS &Table, const SLOT_CONTENTS &Expected)
 {
     const void *const *slots = reinterpret_cast<const void *const *>(&Table);
@@ -107,10 +96,10 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
     // by the adapter's MAC type, answers 8 without an adapter handle and
     // stores nothing (its table by MAC type is in xol_filler_test.cpp); so
     // does the 40-gigabit filler outside recovery mode, while in recovery
-    // mode it needs no handle; the 10-gigabit filler stores nothing of its
-    // own yet but the VPD-area readers. The own entries of the 40- and
-    // 100-gigabit fillers (their tables are in dorv_filler_test.cpp and
-    // sivo_filler_test.cpp) are taken from a run of each alone. Every family
+    // mode it needs no handle. The own entries of the 10-, 40- and
+    // 100-gigabit fillers (their tables are in tesk_filler_test.cpp,
+    // dorv_filler_test.cpp and sivo_filler_test.cpp) are taken from a run of
+    // each alone. Every family
     // holds the generic defaults on every slot it does not fill itself, and
     // the 10- and 40-gigabit ones the generic recovery operations on the
     // recovery route.
@@ -124,7 +113,8 @@ TEST_F(TdiFillTest, EachFamilyAndRouteKeepsTheGenericDefaults)
         FILLER Own;
     } families[] = {
         {KEP_MODULE_ID_1G, &kGenericDefaults, &kGenericDefaults, VUD_DEVICE_ERROR, VUD_DEVICE_ERROR, nullptr},
-        {KEP_MODULE_ID_10G, &kTenGigabit, &kTenGigabitRecovery, VUD_SUCCESS, VUD_SUCCESS, nullptr},
+        {KEP_MODULE_ID_10G, &kGenericDefaults, &kGenericWithRecovery, VUD_SUCCESS, VUD_SUCCESS,
+         _VudTeskInitializeTdiFunctions},
         {KEP_MODULE_ID_40G, &kGenericDefaults, &kGenericWithRecovery, VUD_DEVICE_ERROR, VUD_SUCCESS,
          _VudDorvInitializeTdiFunctions},
         {KEP_MODULE_ID_100G, &kGenericDefaults, &kGenericDefaults, VUD_SUCCESS, VUD_SUCCESS,

@@ -13,9 +13,12 @@
 #include "vud_device_runflags.h"
 #include "vud_device_list.h"
 
+// The 10-gigabit adapter is a J23: the update library reads its PBA and
+// NVM words through its EEPROM, where the Shadow-RAM generations need the
+// flash size the family's module does not report yet.
 const char kFamilyHost[] =
     "[host]\nsysname = VMkernel\nuid = 0\n"
-    "\n[adapter tesk]\nfamily = 10g\nlocation = 0000:af:00.0\ndevice = 0x1563\ndriver = teskn\n"
+    "\n[adapter tesk]\nfamily = 10g\nlocation = 0000:af:00.0\ndevice = 0x10FB\ndriver = teskn\n"
     "\n[adapter dorv1]\nfamily = 40g\nlocation = 0000:18:00.1\ndevice = 0x1572\ndriver = dorvn\n"
     "\n[adapter olvi]\nfamily = 1g\nlocation = 0000:5e:00.0\ndevice = 0x1EB0\ndriver = xoln\n"
     "\n[adapter sivo0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\nsubsystem = 0x0002\n"

@@ -6,7 +6,7 @@
 // mended; an image written over it keeps the device's MAC addresses (and,
 // on J47, its protected configuration words), gets its checksum
 // recomputed, and reads back word for word after the host is loaded
-// again. flashwright's inventory of the same host opens every adapter.
+// again. flashwright's inventory of the same host shows what each NVM holds.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -48,17 +48,18 @@ struct Generation {
     const char *VersionText;  // what the access layer reports
     uint32_t ETrack;
     uint32_t Kind;            // of the EEPROM information
+    const char *Pba;          // host description value
 };
 
 const Generation kGenerations[] = {
     {"J21", "j21", 0x10C6, KEP_MAC_TYPE_10G_J21, 0x11, "00:1B:21:3C:4D:50", {0x00, 0x1B, 0x21, 0x3C, 0x4D, 0x50},
-     "0x01020304", "0102.0304", 0x80001A21u, KEP_EEPROM_KIND_SPI},
+     "0x01020304", "0102.0304", 0x80001A21u, KEP_EEPROM_KIND_SPI, "H12321-001"},
     {"J23", "j23", 0x10FB, KEP_MAC_TYPE_10G_J23, 0x12, "00:1B:21:3C:4E:50", {0x00, 0x1B, 0x21, 0x3C, 0x4E, 0x50},
-     "0x00050007", "0005.0007", 0x80001A23u, KEP_EEPROM_KIND_SPI},
+     "0x00050007", "0005.0007", 0x80001A23u, KEP_EEPROM_KIND_SPI, "H12323-001"},
     {"J46", "j46", 0x1528, KEP_MAC_TYPE_10G_J46, 0x13, "00:1B:21:3C:4F:50", {0x00, 0x1B, 0x21, 0x3C, 0x4F, 0x50},
-     "0x2345", "2.34.5", 0x80001A46u, KEP_EEPROM_KIND_SHADOW_RAM},
+     "0x2345", "2.34.5", 0x80001A46u, KEP_EEPROM_KIND_SHADOW_RAM, "H12346-001"},
     {"J47", "j47", 0x1563, KEP_MAC_TYPE_10G_J47, 0x14, "00:1B:21:3C:50:50", {0x00, 0x1B, 0x21, 0x3C, 0x50, 0x50},
-     "0x1A05", "1.05", 0x80001A47u, KEP_EEPROM_KIND_SHADOW_RAM},
+     "0x1A05", "1.05", 0x80001A47u, KEP_EEPROM_KIND_SHADOW_RAM, "H12347-001"},
 };
 
 std::string Section(const Generation &G)
@@ -66,8 +67,8 @@ std::string Section(const Generation &G)
     char text[512];
     std::snprintf(text, sizeof(text),
                   "[adapter %s]\nlocation = 0000:%02x:00.0\ndevice = 0x%04X\ndriver = teskn\nfamily = 10g\n"
-                  "mac_address = %s\neeprom_version = %s\neeprom_etrack = 0x%08X\n",
-                  G.Section, G.Bus, G.DeviceId, G.Mac, G.NvmVersion, G.ETrack);
+                  "mac_address = %s\neeprom_version = %s\neeprom_etrack = 0x%08X\neeprom_pba = %s\n",
+                  G.Section, G.Bus, G.DeviceId, G.Mac, G.NvmVersion, G.ETrack, G.Pba);
     return text;
 }
 
@@ -288,33 +289,80 @@ TEST_P(TeskKeepConfigOnSim, KeepConfigurationWriteKeepsTheProtectedWords)
 
 INSTANTIATE_TEST_SUITE_P(J47, TeskKeepConfigOnSim, ::testing::Values(kGenerations[3]), NameOf);
 
-// flashwright -i on the host of all four: every adapter opens through the
-// family's module (no base-driver failure); J21 is not a device the update
-// library serves.
-TEST(TeskEepromInventory, EveryGenerationOpensForTheInventory)
+// The block of one device in the inventory log: from its header line
+// followed by its field lines up to the next header (empty when absent).
+std::string DeviceBlock(const std::string &Log, const std::string &Header)
+{
+    const size_t start = Log.find(Header + "\tVendor");
+    if (start == std::string::npos) {
+        return std::string();
+    }
+    const size_t end = Log.find("\n[", start);
+    return Log.substr(start, end == std::string::npos ? std::string::npos : end + 1 - start);
+}
+
+// flashwright -i -l LOG on the host of all four: J21 is not a device the
+// update library serves; J23 shows its EEPROM version, ETrack ID, PBA,
+// MAC address and checksum as the host made them; J46 and J47 show their
+// MAC addresses and stop at the flash size, which the 10-gigabit module
+// cannot report yet: their NVM fields say N/A and the run ends with the
+// inventory error (3), not with a made-up version or a success.
+TEST(TeskEepromInventory, EachGenerationShowsWhatItsNvmHolds)
 {
     TempSimHost host(HostOf({std::begin(kGenerations), std::end(kGenerations)}));
     ASSERT_TRUE(host.Ok()) << host.Error();
     TempDirectory work;
     const ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "LOG"}, FlashwrightOptions(work.Path()));
     ASSERT_NE(-1, run.ExitCode) << run.Err;
-    // Only the banner on the console; no base-driver failure (exit 20).
     EXPECT_EQ("\nTarvo(R) Ethernet Romsmith Tool\nRomsmith version 1.43.8.0\n"
               "Copyright (C) Tarvo Corporation. All rights reserved.\n\n",
               run.Out);
-    EXPECT_NE(20, run.ExitCode);
+    EXPECT_EQ(3, run.ExitCode);
     for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
         EXPECT_EQ(std::string::npos, run.Err.find(report)) << run.Err;
     }
     const std::string log = work.Read("LOG");
     EXPECT_NE(std::string::npos, log.find("Unsupported device found - DeviceId: 10C6.\n")) << log;
-    for (const char *header : {"[00:018:00:00]: 10 Gigabit Ethernet Controller J23 (10FB)\n\tVendor",
-                               "[00:019:00:00]: 10 Gigabit Ethernet Controller J46 (1528)\n\tVendor",
-                               "[00:020:00:00]: 10 Gigabit Ethernet Controller J47 (1563)\n\tVendor"}) {
-        SCOPED_TRACE(header);
-        EXPECT_NE(std::string::npos, log.find(header)) << log;
-    }
     EXPECT_EQ(std::string::npos, log.find("Communication with base driver failed")) << log;
+    EXPECT_EQ(std::string::npos, log.find("J21")) << log;
+
+    // J23's version text "0005.0007" (words 41 and 42) reads as major 0x00
+    // and minor 0x05: its first two characters and the number after them.
+    const struct Row {
+        const Generation &G;
+        std::vector<std::string> Lines;     // in its device block
+        std::vector<std::string> PreUpdate; // right after its first header
+    } rows[] = {
+        {kGenerations[1],
+         {"\tLAN MAC                : 001B213C4E50\n", "\tETrackId               : 80001A23\n",
+          "\tEEPROM Version         : 0.05(0.05)\n", "\tPBA                    : H12323-001\n",
+          "\tEEPROM update          : No config file entry\n", "\t  checksum             : Valid\n"},
+         {"\tAlternate MAC address is not set.\n\tEEPROM inventory started.\n\tEEPROM inventory finished.\n"}},
+        {kGenerations[2],
+         {"\tLAN MAC                : 001B213C4F50\n", "\tNVM Version            : N/A(N/A)\n",
+          "\tPBA                    : N/A\n", "\tNVM update             : No config file entry\n",
+          "\t  checksum             : N/A\n"},
+         {"\tAlternate MAC address is not set.\nError:   \tCan't read flash size.\n"}},
+        {kGenerations[3],
+         {"\tLAN MAC                : 001B213C5050\n", "\tNVM Version            : N/A(N/A)\n",
+          "\tPBA                    : N/A\n", "\tNVM update             : No config file entry\n",
+          "\t  checksum             : N/A\n"},
+         {"\tAlternate MAC address is not set.\nError:   \tCan't read flash size.\n"}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.G.Name);
+        char header[96];
+        std::snprintf(header, sizeof(header), "[00:%03u:00:00]: 10 Gigabit Ethernet Controller %s (%04X)\n",
+                      row.G.Bus, row.G.Name, row.G.DeviceId);
+        const std::string block = DeviceBlock(log, header);
+        ASSERT_FALSE(block.empty()) << log;
+        for (const std::string &line : row.Lines) {
+            EXPECT_NE(std::string::npos, block.find(line)) << line << "\n" << block;
+        }
+        for (const std::string &lines : row.PreUpdate) {
+            EXPECT_NE(std::string::npos, log.find(header + lines)) << lines << "\n" << log;
+        }
+    }
 }
 
 } // namespace

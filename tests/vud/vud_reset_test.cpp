@@ -71,7 +71,7 @@ TEST_F(ResetTypeTest, HicrOnlyOnAdaptersOfTheTable)
         }
     }
     // The 1-gigabit adapter (0x1EB0) is not of the table; the 10-gigabit one
-    // (0x1563) is.
+    // (0x10FB) is.
     EXPECT_EQ(nullptr, _VudGetHicrRegisters(_VudDeviceMacType(Device(0))));
     EXPECT_NE(nullptr, _VudGetHicrRegisters(_VudDeviceMacType(Device(3))));
     EXPECT_EQ(101u, _VudValidateResetType(nullptr, &entry));
