@@ -63,13 +63,18 @@ bool ChecksumHolds(KEP_ADAPTER_STRUCTURE *Adapter)
 
 // ---- Word access ----------------------------------------------------------------------------
 
-KEP_STATUS _KepTeskReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
+namespace {
+
+// Resolves the shared-code handle and checks that words up to Last lie inside the EEPROM, in the
+// order every word accessor reports faults: handle, caller's parameters, size, range.
+KEP_STATUS CheckEepromTarget(KEP_ADAPTER_HANDLE Handle, bool ParametersValid, uint64_t Last, KEP_STATUS OutOfRange,
+                             tesk_hw **Hw)
 {
-    tesk_hw *hw = _KepTeskGetHw(Handle);
-    if (hw == nullptr) {
+    *Hw = _KepTeskGetHw(Handle);
+    if (*Hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    if (Value == nullptr) {
+    if (!ParametersValid) {
         return KEP_INVALID_PARAMETER;
     }
     uint32_t size = 0;
@@ -77,8 +82,27 @@ KEP_STATUS _KepTeskReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint
     if (status != KEP_SUCCESS) {
         return status;
     }
-    if (Offset >= size) {
-        return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
+    if (Last >= size) {
+        return OutOfRange;
+    }
+    return KEP_SUCCESS;
+}
+
+// The last word a buffer range touches; an empty range is refused before this is looked at.
+uint64_t LastWordOf(uint32_t First, uint32_t Count)
+{
+    return Count == 0 ? First : static_cast<uint64_t>(First) + Count - 1;
+}
+
+} // namespace
+
+KEP_STATUS _KepTeskReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
+{
+    tesk_hw *hw = nullptr;
+    const KEP_STATUS status =
+        CheckEepromTarget(Handle, Value != nullptr, Offset, KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE, &hw);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
     if (tesk_read_eeprom(hw, static_cast<uint16_t>(Offset), Value) != TESK_SUCCESS) {
         return KEP_STATUS_EEPROM_READ_FAILED;
@@ -88,20 +112,11 @@ KEP_STATUS _KepTeskReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint
 
 KEP_STATUS _KepTeskReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t First, uint32_t Count, uint16_t *Buffer)
 {
-    tesk_hw *hw = _KepTeskGetHw(Handle);
-    if (hw == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Count == 0 || Buffer == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    uint32_t size = 0;
-    KEP_STATUS status = KepGetEepromSize(Handle, &size);
+    tesk_hw *hw = nullptr;
+    const KEP_STATUS status = CheckEepromTarget(Handle, Count != 0 && Buffer != nullptr, LastWordOf(First, Count),
+                                                KEP_INVALID_PARAMETER, &hw);
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if (static_cast<uint64_t>(First) + Count - 1 >= size) {
-        return KEP_INVALID_PARAMETER;
     }
     const int32_t result =
         tesk_read_eeprom_buffer(hw, static_cast<uint16_t>(First), static_cast<uint16_t>(Count), Buffer);
@@ -113,17 +128,10 @@ KEP_STATUS _KepTeskReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t First,
 
 KEP_STATUS _KepTeskWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value)
 {
-    tesk_hw *hw = _KepTeskGetHw(Handle);
-    if (hw == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    uint32_t size = 0;
-    KEP_STATUS status = KepGetEepromSize(Handle, &size);
+    tesk_hw *hw = nullptr;
+    const KEP_STATUS status = CheckEepromTarget(Handle, true, Offset, KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE, &hw);
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if (Offset >= size) {
-        return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
     if (tesk_write_eeprom(hw, static_cast<uint16_t>(Offset), Value) != TESK_SUCCESS) {
         return KEP_STATUS_EEPROM_WRITE_FAILED;
@@ -133,20 +141,11 @@ KEP_STATUS _KepTeskWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uin
 
 KEP_STATUS _KepTeskWriteEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t First, uint32_t Count, uint16_t *Buffer)
 {
-    tesk_hw *hw = _KepTeskGetHw(Handle);
-    if (hw == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Count == 0 || Buffer == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    uint32_t size = 0;
-    KEP_STATUS status = KepGetEepromSize(Handle, &size);
+    tesk_hw *hw = nullptr;
+    const KEP_STATUS status = CheckEepromTarget(Handle, Count != 0 && Buffer != nullptr, LastWordOf(First, Count),
+                                                KEP_INVALID_PARAMETER, &hw);
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if (static_cast<uint64_t>(First) + Count - 1 >= size) {
-        return KEP_INVALID_PARAMETER;
     }
     const int32_t result =
         tesk_write_eeprom_buffer(hw, static_cast<uint16_t>(First), static_cast<uint16_t>(Count), Buffer);
