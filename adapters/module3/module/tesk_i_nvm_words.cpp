@@ -205,23 +205,38 @@ KEP_STATUS _KepTeskGetSerialMacAddressLocation(KEP_ADAPTER_STRUCTURE *Adapter, c
     return KEP_SUCCESS;
 }
 
-KEP_STATUS _KepITeskReadSerialMacAddress(KEP_ADAPTER_HANDLE Handle, uint16_t *Words)
+namespace {
+
+// Checks the handle and the caller's buffer, then finds the serial MAC block (in Image when one is
+// given, else on the part); the reader and the writer report faults the same way.
+KEP_STATUS FindSerialMacAddress(KEP_ADAPTER_HANDLE Handle, bool ParameterValid, const uint16_t *Image,
+                                uint32_t ImageWords, uint32_t *Location, bool *Found)
 {
-    KepDebugPrint(kDebugEntry, "Entering %s\n", "_KepITeskReadSerialMacAddress");
     KEP_ADAPTER_STRUCTURE *adapter = AdapterOf(Handle);
     if (adapter == nullptr) {
         KepDebugPrint(kDebugDetail, "ERROR: Invalid adapter handle.\n");
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    if (Words == nullptr) {
+    if (!ParameterValid) {
         KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter.\n");
         return KEP_INVALID_PARAMETER;
     }
-    uint32_t location = 0;
-    bool found = false;
-    KEP_STATUS status = _KepTeskGetSerialMacAddressLocation(adapter, nullptr, 0, &location, &found);
+    const KEP_STATUS status = _KepTeskGetSerialMacAddressLocation(adapter, Image, ImageWords, Location, Found);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugDetail, "ERROR: Failed to get serial MAC address location.\n");
+    }
+    return status;
+}
+
+} // namespace
+
+KEP_STATUS _KepITeskReadSerialMacAddress(KEP_ADAPTER_HANDLE Handle, uint16_t *Words)
+{
+    KepDebugPrint(kDebugEntry, "Entering %s\n", "_KepITeskReadSerialMacAddress");
+    uint32_t location = 0;
+    bool found = false;
+    KEP_STATUS status = FindSerialMacAddress(Handle, Words != nullptr, nullptr, 0, &location, &found);
+    if (status != KEP_SUCCESS) {
         return status;
     }
     // Without a serial MAC block there is no address to report.
@@ -241,20 +256,10 @@ KEP_STATUS _KepTeskWriteSerialMacAddress(KEP_ADAPTER_HANDLE Handle, uint16_t *Im
                                          const uint8_t *Address)
 {
     KepDebugPrint(kDebugEntry, "Entering %s.\n", "_KepTeskWriteSerialMacAddress");
-    KEP_ADAPTER_STRUCTURE *adapter = AdapterOf(Handle);
-    if (adapter == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid adapter handle.\n");
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Address == nullptr) {
-        KepDebugPrint(kDebugDetail, "ERROR: Invalid parameter.\n");
-        return KEP_INVALID_PARAMETER;
-    }
     uint32_t location = 0;
     bool found = false;
-    KEP_STATUS status = _KepTeskGetSerialMacAddressLocation(adapter, Image, ImageWords, &location, &found);
+    KEP_STATUS status = FindSerialMacAddress(Handle, Address != nullptr, Image, ImageWords, &location, &found);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(kDebugDetail, "ERROR: Failed to get serial MAC address location.\n");
         return status;
     }
     if (!found) {
