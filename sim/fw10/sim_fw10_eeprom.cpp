@@ -274,38 +274,44 @@ uint32_t SimFw10EepromControlWritten(SimFw10 *fw, uint32_t kept, uint32_t value)
     return kept;
 }
 
-bool SimFw10EepromRead(SimFw10 *fw, uint32_t command, uint32_t *eerd)
+namespace {
+
+// A silenced read shows back only its address field; a silenced write shows back all it was given.
+constexpr uint32_t kSilentReadKeeps = 0xFFFFu;
+constexpr uint32_t kSilentWriteKeeps = 0xFFFFFFFFu;
+
+using EngineOp = uint32_t (*)(SimEeprom *part, const SimEepromEngineLayout &layout, uint32_t command);
+
+// One access through the read or the write register. Returns false when the register is the flat
+// file's to answer (no part, or no access started); a silenced part leaves the access never done,
+// showing back the command with only silentMask's bits kept.
+bool EngineAccess(SimFw10 *fw, uint32_t command, EngineOp op, uint32_t silentMask, uint32_t *reg)
 {
     if (NvmOf(fw)->geometry.kind == SimFw10NvmKind::None || (command & SIM_FW10_EERD_START) == 0) {
         return false;
     }
     if (SimFwFaultSet(fw->device, kSilent)) {
-        *eerd = command & ~SIM_FW10_EERD_START & 0xFFFFu; // never done
+        *reg = command & ~SIM_FW10_EERD_START & silentMask; // never done; a write writes nothing
         return true;
     }
     SimEeprom *part = PartOf(fw);
     if (part == nullptr) {
         return false; // the Shadow RAM: the flat file answers
     }
-    *eerd = SimEepromEngineRead(part, kEngineLayout, command) & ~SIM_FW10_EERD_START;
+    *reg = op(part, kEngineLayout, command) & ~SIM_FW10_EERD_START;
     return true;
+}
+
+} // namespace
+
+bool SimFw10EepromRead(SimFw10 *fw, uint32_t command, uint32_t *eerd)
+{
+    return EngineAccess(fw, command, SimEepromEngineRead, kSilentReadKeeps, eerd);
 }
 
 bool SimFw10EepromWrite(SimFw10 *fw, uint32_t command, uint32_t *eewr)
 {
-    if (NvmOf(fw)->geometry.kind == SimFw10NvmKind::None || (command & SIM_FW10_EERD_START) == 0) {
-        return false;
-    }
-    if (SimFwFaultSet(fw->device, kSilent)) {
-        *eewr = command & ~SIM_FW10_EERD_START; // never done, nothing written
-        return true;
-    }
-    SimEeprom *part = PartOf(fw);
-    if (part == nullptr) {
-        return false;
-    }
-    *eewr = SimEepromEngineWrite(part, kEngineLayout, command) & ~SIM_FW10_EERD_START;
-    return true;
+    return EngineAccess(fw, command, SimEepromEngineWrite, kSilentWriteKeeps, eewr);
 }
 
 void SimFw10EepromRelease(SimFw10 *fw)
