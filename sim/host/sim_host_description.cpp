@@ -107,6 +107,20 @@ template <typename T> bool SetNumber(const std::string &value, T *field)
     return true;
 }
 
+// The item of a comma-separated list from start up to comma (or the end), without the spaces
+// around it.
+std::string ListItem(const std::string &value, size_t start, size_t comma)
+{
+    std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    while (!item.empty() && item.front() == ' ') {
+        item.erase(0, 1);
+    }
+    while (!item.empty() && item.back() == ' ') {
+        item.pop_back();
+    }
+    return item;
+}
+
 // A list of cage part numbers ("0x11, 0x13"), or "none".
 bool ParseCages(const std::string &value, std::vector<uint8_t> *cages)
 {
@@ -117,13 +131,7 @@ bool ParseCages(const std::string &value, std::vector<uint8_t> *cages)
     size_t start = 0;
     while (start <= value.size()) {
         size_t comma = value.find(',', start);
-        std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        while (!item.empty() && item.front() == ' ') {
-            item.erase(0, 1);
-        }
-        while (!item.empty() && item.back() == ' ') {
-            item.pop_back();
-        }
+        const std::string item = ListItem(value, start, comma);
         uint8_t part = 0;
         if (!SetNumber(item, &part) || cages->size() == 8) {
             return false;
@@ -164,13 +172,7 @@ bool ParseMacList(const std::string &value, std::vector<std::vector<uint8_t>> *m
     size_t start = 0;
     while (true) {
         size_t comma = value.find(',', start);
-        std::string item = value.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        while (!item.empty() && item.front() == ' ') {
-            item.erase(0, 1);
-        }
-        while (!item.empty() && item.back() == ' ') {
-            item.pop_back();
-        }
+        const std::string item = ListItem(value, start, comma);
         std::vector<uint8_t> mac;
         if (!ParseMac(item, &mac) || macs->size() == kMostPorts) {
             return false;
