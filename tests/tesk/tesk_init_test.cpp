@@ -26,6 +26,7 @@
 #include "sim_host_fixture.h"
 #include "tesk_api.h"
 #include "tesk_i.h"
+#include "tesk_init_test_host.h"
 #include "tesk_i_functable.h"
 
 namespace {
@@ -253,29 +254,9 @@ constexpr char kHost[] = "[host]\n"
                          "\n[adapter j47a]\nfamily = 10g\nlocation = 0000:36:00.0\ndevice = 0x15C4\ndriver = teskn\n"
                          "\n[adapter j63]\nfamily = 10g\nlocation = 0000:37:00.0\ndevice = 0x57AE\ndriver = teskn\n";
 
-class TeskHostTest : public ::testing::Test {
+class TeskHostTest : public TeskOnSimHost {
 protected:
-    void SetUp() override
-    {
-        host_ = std::make_unique<TempSimHost>(kHost);
-        ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetLayerStateForTest();
-        SimClockUseVirtual(true);
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-    }
-    void TearDown() override
-    {
-        ExitOsStateForTest();
-        SimClockUseVirtual(false);
-        host_.reset();
-    }
-    static KEP_DEVICE_LOCATION OnBus(uint8_t Bus)
-    {
-        KEP_DEVICE_LOCATION location = {};
-        location.Bus = Bus;
-        return location;
-    }
-    std::unique_ptr<TempSimHost> host_;
+    TeskHostTest() : TeskOnSimHost(kHost) {}
 };
 
 const struct Generation {

@@ -20,6 +20,7 @@
 #include "tesk_api.h"
 #include "tesk_eeprom.h"
 #include "tesk_i.h"
+#include "tesk_init_test_host.h"
 #include "tesk_nvm_blocks.h"
 
 namespace {
@@ -44,29 +45,9 @@ constexpr char kHost[] =
 // EEPROM and flash access.
 constexpr uint32_t kInitFlags = 0x68001020u;
 
-class TeskSimShadowRamTest : public ::testing::Test {
+class TeskSimShadowRamTest : public TeskOnSimHost {
 protected:
-    void SetUp() override
-    {
-        host_ = std::make_unique<TempSimHost>(kHost);
-        ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetLayerStateForTest();
-        SimClockUseVirtual(true);
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-    }
-    void TearDown() override
-    {
-        ExitOsStateForTest();
-        SimClockUseVirtual(false);
-        host_.reset();
-    }
-    static KEP_DEVICE_LOCATION OnBus(uint8_t Bus)
-    {
-        KEP_DEVICE_LOCATION location = {};
-        location.Bus = Bus;
-        return location;
-    }
-    std::unique_ptr<TempSimHost> host_;
+    TeskSimShadowRamTest() : TeskOnSimHost(kHost) {}
 };
 
 // An adapter opened on the host, released on every way out of a test.

@@ -1,0 +1,39 @@
+// A test on a simulated host: the host written out from its description, the access layer started
+// afresh on it with the virtual clock, and all of it stopped again after the test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "kepos_system.h"
+#include "os_state_fixture.h"
+#include "sim_control.h"
+#include "sim_host_fixture.h"
+
+class TeskOnSimHost : public ::testing::Test {
+protected:
+    explicit TeskOnSimHost(const char *HostText) : hostText_(HostText) {}
+    void SetUp() override
+    {
+        host_ = std::make_unique<TempSimHost>(hostText_);
+        ASSERT_TRUE(host_->Ok()) << host_->Error();
+        KepResetLayerStateForTest();
+        SimClockUseVirtual(true);
+        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
+    }
+    void TearDown() override
+    {
+        ExitOsStateForTest();
+        SimClockUseVirtual(false);
+        host_.reset();
+    }
+    static KEP_DEVICE_LOCATION OnBus(uint8_t Bus)
+    {
+        KEP_DEVICE_LOCATION location = {};
+        location.Bus = Bus;
+        return location;
+    }
+    const char *hostText_;
+    std::unique_ptr<TempSimHost> host_;
+};
