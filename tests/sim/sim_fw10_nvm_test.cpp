@@ -25,6 +25,7 @@
 #include "sim_fw10.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
+#include "sim_fw10_test_host.h"
 #include "sim_host_fixture.h"
 
 namespace {
@@ -39,46 +40,9 @@ std::string Adapter(const char *name, uint16_t deviceId, unsigned bus, const std
     return text + extra;
 }
 
-void AdvanceUs(uint64_t microseconds)
-{
-    uint64_t now = 0;
-    KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now);
-    KepPlatWaitUntil(now + microseconds * 1000u);
-}
-
-class SimFw10NvmTest : public ::testing::Test {
+class SimFw10NvmTest : public SimFw10HostTest {
 protected:
-    void Start(const std::string &description)
-    {
-        m_host = std::make_unique<TempSimHost>("[host]\nvirtual_clock = yes\n" + description);
-        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-        SimClockUseVirtual(true);
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        SimClockUseVirtual(false);
-    }
-    static SimDevice *Device(const std::string &name)
-    {
-        for (const SimAdapter &adapter : SimHostCurrent().adapters) {
-            if (adapter.name == name) {
-                return SimDeviceOf(adapter);
-            }
-        }
-        ADD_FAILURE() << "no adapter " << name;
-        return nullptr;
-    }
-    static uint32_t Read(SimDevice *device, uint32_t offset)
-    {
-        uint32_t value = 0xDEADBEEF;
-        EXPECT_TRUE(SimDeviceReadRegister(device, offset, &value)) << std::hex << offset;
-        return value;
-    }
-    static void Write(SimDevice *device, uint32_t offset, uint32_t value)
-    {
-        EXPECT_TRUE(SimDeviceWriteRegister(device, offset, value)) << std::hex << offset;
-    }
+    void Start(const std::string &description) { StartHost("[host]\nvirtual_clock = yes\n" + description); }
     // One word through EERD, polled as the family polls it; -1 when the
     // done bit never rises.
     static int32_t EerdWord(SimDevice *device, uint32_t word)
@@ -120,8 +84,6 @@ protected:
         EXPECT_TRUE(SimDeviceReadNvm(device, byteOffset, bytes, 2));
         return KepGetLe16(bytes);
     }
-
-    std::unique_ptr<TempSimHost> m_host;
 };
 
 // ---- Checksum layouts, as the family's code adds them up -------------------------------

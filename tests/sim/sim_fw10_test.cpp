@@ -17,6 +17,7 @@
 #include "sim_fw10.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
+#include "sim_fw10_test_host.h"
 #include "sim_host_fixture.h"
 #include "tesk_devids.h"
 
@@ -73,13 +74,6 @@ std::string ForAdapter(const std::string &adapter, const std::string &lines)
     return text;
 }
 
-void AdvanceUs(uint64_t microseconds)
-{
-    uint64_t now = 0;
-    KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now);
-    KepPlatWaitUntil(now + microseconds * 1000u);
-}
-
 uint64_t NowUs()
 {
     uint64_t now = 0;
@@ -87,41 +81,9 @@ uint64_t NowUs()
     return now / 1000u;
 }
 
-class SimFw10Test : public ::testing::Test {
+class SimFw10Test : public SimFw10HostTest {
 protected:
-    void Start(const std::string &description)
-    {
-        m_host = std::make_unique<TempSimHost>(description);
-        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-        SimClockUseVirtual(true);
-    }
-    void TearDown() override
-    {
-        m_host.reset();
-        SimClockUseVirtual(false);
-    }
-    SimDevice *Device(const std::string &name)
-    {
-        for (const SimAdapter &adapter : SimHostCurrent().adapters) {
-            if (adapter.name == name) {
-                return SimDeviceOf(adapter);
-            }
-        }
-        ADD_FAILURE() << "no adapter " << name;
-        return nullptr;
-    }
-    static uint32_t Read(SimDevice *device, uint32_t offset)
-    {
-        uint32_t value = 0xDEADBEEF;
-        EXPECT_TRUE(SimDeviceReadRegister(device, offset, &value)) << std::hex << offset;
-        return value;
-    }
-    static void Write(SimDevice *device, uint32_t offset, uint32_t value)
-    {
-        EXPECT_TRUE(SimDeviceWriteRegister(device, offset, value)) << std::hex << offset;
-    }
-
-    std::unique_ptr<TempSimHost> m_host;
+    void Start(const std::string &description) { StartHost(description); }
 };
 
 // ---- Register map ------------------------------------------------------------------------
