@@ -17,41 +17,33 @@
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw10.h"
+#include "sim_fw10_shared_code_host.h"
 #include "tesk_api.h"
 #include "tesk_type.h"
 
 namespace {
-class SharedCodeOnNvm {
-public:
-    SharedCodeOnNvm(uint16_t DeviceId, const std::string &Lines) : m_hw{}
-    {
-        FamilyAdapterSetup setup;
-        setup.Connection = TestConnection::Registers;
-        setup.DeviceId = DeviceId;
-        setup.AdapterLines = Lines;
-        m_adapter = std::make_unique<FamilyAdapter>(TestFamily::Gigabit10, setup);
-        SimClockUseVirtual(true);
-        m_hw.back = m_adapter->Record();
-        m_hw.vendor_id = TESK_VENDOR_ID;
-        m_hw.device_id = DeviceId;
-        m_initStatus = tesk_init_shared_code(&m_hw);
-    }
-    ~SharedCodeOnNvm() { SimClockUseVirtual(false); }
+// The adapter's description given the generation's own lines.
+FamilyAdapterSetup NvmSetup(uint16_t DeviceId, const std::string &Lines)
+{
+    FamilyAdapterSetup setup;
+    setup.DeviceId = DeviceId;
+    setup.AdapterLines = Lines;
+    return setup;
+}
 
-    bool Ok() const { return m_adapter->Ok() && m_initStatus == 0; }
-    std::string Error() const { return m_adapter->Error() + " init " + std::to_string(m_initStatus); }
-    tesk_hw *Hw() { return &m_hw; }
+class SharedCodeOnNvm : public SharedCodeOnFamilyAdapter {
+public:
+    SharedCodeOnNvm(uint16_t DeviceId, const std::string &Lines)
+        : SharedCodeOnFamilyAdapter(NvmSetup(DeviceId, Lines))
+    {
+    }
+
     FamilyAdapter &Adapter() { return *m_adapter; }
     uint16_t FileWord(uint32_t Byte) const
     {
         const std::vector<uint8_t> bytes = m_adapter->Nvm(Byte, 2);
         return KepGetLe16(bytes.data());
     }
-
-private:
-    std::unique_ptr<FamilyAdapter> m_adapter;
-    tesk_hw m_hw;
-    int32_t m_initStatus = 0;
 };
 
 struct Generation {

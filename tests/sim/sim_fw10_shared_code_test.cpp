@@ -12,6 +12,7 @@
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw10.h"
+#include "sim_fw10_shared_code_host.h"
 #include "sim_fw_common.h"
 #include "tesk_api.h"
 #include "tesk_devids.h"
@@ -20,38 +21,27 @@
 #include "tesk_type.h"
 
 namespace {
-// A 10-gigabit adapter of the given device ID on a fresh host, its record's
-// register slots reaching the simulated device, and a hardware record
-// brought up by the shared code's initialization.
-class SharedCodeOnSim {
-public:
-    SharedCodeOnSim(uint16_t DeviceId, const std::string &Faults) : m_hw{}
-    {
-        FamilyAdapterSetup setup;
-        setup.Connection = TestConnection::Registers;
-        setup.DeviceId = DeviceId;
-        if (!Faults.empty()) {
-            setup.MoreSections = "[faults]\n" + Faults;
-        }
-        m_adapter = std::make_unique<FamilyAdapter>(TestFamily::Gigabit10, setup);
-        SimClockUseVirtual(true);
-        m_hw.back = m_adapter->Record();
-        m_hw.vendor_id = TESK_VENDOR_ID;
-        m_hw.device_id = DeviceId;
-        m_initStatus = tesk_init_shared_code(&m_hw);
+// The adapter's description with the given faults of its port 0.
+FamilyAdapterSetup FaultSetup(uint16_t DeviceId, const std::string &Faults)
+{
+    FamilyAdapterSetup setup;
+    setup.DeviceId = DeviceId;
+    if (!Faults.empty()) {
+        setup.MoreSections = "[faults]\n" + Faults;
     }
-    ~SharedCodeOnSim() { SimClockUseVirtual(false); }
+    return setup;
+}
 
-    bool Ok() const { return m_adapter->Ok() && m_initStatus == 0; }
-    std::string Error() const { return m_adapter->Error() + " init " + std::to_string(m_initStatus); }
-    tesk_hw *Hw() { return &m_hw; }
+// A 10-gigabit adapter of the given device ID on a fresh host, brought up by the shared code.
+class SharedCodeOnSim : public SharedCodeOnFamilyAdapter {
+public:
+    SharedCodeOnSim(uint16_t DeviceId, const std::string &Faults)
+        : SharedCodeOnFamilyAdapter(FaultSetup(DeviceId, Faults))
+    {
+    }
+
     SimDevice *Device() { return m_adapter->Device(); }
     static uint64_t NowMs() { return SimClockNow() / 1000000u; }
-
-private:
-    std::unique_ptr<FamilyAdapter> m_adapter;
-    tesk_hw m_hw;
-    int32_t m_initStatus = 0;
 };
 
 std::string Faults(const char *Lines)
