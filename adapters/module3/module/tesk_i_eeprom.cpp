@@ -94,6 +94,27 @@ uint64_t LastWordOf(uint32_t First, uint32_t Count)
     return Count == 0 ? First : static_cast<uint64_t>(First) + Count - 1;
 }
 
+using BufferTransfer = int32_t (*)(tesk_hw *hw, uint16_t offset, uint16_t words, uint16_t *data);
+
+// One buffer read or write by the shared code, once the range is checked. The shared code answers
+// TESK_SUCCESS, or AlsoDone where it has its own word for a finished transfer; anything else but
+// "not implemented" is Failed.
+KEP_STATUS TransferBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t First, uint32_t Count, uint16_t *Buffer,
+                          BufferTransfer Transfer, int32_t AlsoDone, KEP_STATUS Failed)
+{
+    tesk_hw *hw = nullptr;
+    const KEP_STATUS status = CheckEepromTarget(Handle, Count != 0 && Buffer != nullptr, LastWordOf(First, Count),
+                                                KEP_INVALID_PARAMETER, &hw);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    const int32_t result = Transfer(hw, static_cast<uint16_t>(First), static_cast<uint16_t>(Count), Buffer);
+    if (result == TESK_NOT_IMPLEMENTED) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+    return result == TESK_SUCCESS || result == AlsoDone ? KEP_SUCCESS : Failed;
+}
+
 } // namespace
 
 KEP_STATUS _KepTeskReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value)
@@ -112,18 +133,8 @@ KEP_STATUS _KepTeskReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint
 
 KEP_STATUS _KepTeskReadEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t First, uint32_t Count, uint16_t *Buffer)
 {
-    tesk_hw *hw = nullptr;
-    const KEP_STATUS status = CheckEepromTarget(Handle, Count != 0 && Buffer != nullptr, LastWordOf(First, Count),
-                                                KEP_INVALID_PARAMETER, &hw);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    const int32_t result =
-        tesk_read_eeprom_buffer(hw, static_cast<uint16_t>(First), static_cast<uint16_t>(Count), Buffer);
-    if (result == TESK_NOT_IMPLEMENTED) {
-        return KEP_STATUS_NOT_IMPLEMENTED;
-    }
-    return result == TESK_SUCCESS ? KEP_SUCCESS : KEP_STATUS_EEPROM_READ_FAILED;
+    return TransferBuffer(Handle, First, Count, Buffer, tesk_read_eeprom_buffer, TESK_SUCCESS,
+                          KEP_STATUS_EEPROM_READ_FAILED);
 }
 
 KEP_STATUS _KepTeskWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t Value)
@@ -141,18 +152,8 @@ KEP_STATUS _KepTeskWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uin
 
 KEP_STATUS _KepTeskWriteEepromBuffer16(KEP_ADAPTER_HANDLE Handle, uint32_t First, uint32_t Count, uint16_t *Buffer)
 {
-    tesk_hw *hw = nullptr;
-    const KEP_STATUS status = CheckEepromTarget(Handle, Count != 0 && Buffer != nullptr, LastWordOf(First, Count),
-                                                KEP_INVALID_PARAMETER, &hw);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    const int32_t result =
-        tesk_write_eeprom_buffer(hw, static_cast<uint16_t>(First), static_cast<uint16_t>(Count), Buffer);
-    if (result == TESK_NOT_IMPLEMENTED) {
-        return KEP_STATUS_NOT_IMPLEMENTED;
-    }
-    return result == TESK_SUCCESS || result == kSharedBufferWriteDone ? KEP_SUCCESS : KEP_STATUS_EEPROM_WRITE_FAILED;
+    return TransferBuffer(Handle, First, Count, Buffer, tesk_write_eeprom_buffer, kSharedBufferWriteDone,
+                          KEP_STATUS_EEPROM_WRITE_FAILED);
 }
 
 // ---- Checksum -------------------------------------------------------------------------------
