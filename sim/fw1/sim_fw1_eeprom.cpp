@@ -448,6 +448,20 @@ void RunPatch(SimFw1Eeprom *eeprom)
     }
     (void)SimDeviceStoreRegister(device, SIM_FW1_SWSM, swsm & ~SIM_FW1_SWSM_PATCH);
 }
+
+using EngineOp = uint32_t (*)(SimEeprom *part, const SimEepromEngineLayout &layout, uint32_t command);
+
+// A command written to the part's read or write engine register, when the part has that engine:
+// the part answers as its faults have it, and the register keeps the engine's answer.
+bool EngineCommand(SimFw1Eeprom *eeprom, bool present, EngineOp op, uint32_t command, uint32_t *reg)
+{
+    if (!present) {
+        return false;
+    }
+    eeprom->part.fault = FaultOf(eeprom->device);
+    *reg = op(&eeprom->part, kWordEngine, command);
+    return true;
+}
 } // namespace
 
 bool SimFw1EepromShapeOf(const SimAdapter &adapter, SimFw1EepromShape *shape)
@@ -566,19 +580,9 @@ bool SimFw1EepromWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
         DrivePins(eeprom);
         return true;
     case SIM_FW1_EERD:
-        if (!eeprom->shape.readEngine) {
-            return false;
-        }
-        eeprom->part.fault = FaultOf(eeprom->device);
-        eeprom->eerd = SimEepromEngineRead(&eeprom->part, kWordEngine, value);
-        return true;
+        return EngineCommand(eeprom, eeprom->shape.readEngine, SimEepromEngineRead, value, &eeprom->eerd);
     case SIM_FW1_EEWR:
-        if (!eeprom->shape.writeEngine) {
-            return false;
-        }
-        eeprom->part.fault = FaultOf(eeprom->device);
-        eeprom->eewr = SimEepromEngineWrite(&eeprom->part, kWordEngine, value);
-        return true;
+        return EngineCommand(eeprom, eeprom->shape.writeEngine, SimEepromEngineWrite, value, &eeprom->eewr);
     case SIM_FW1_CTRL_EXT:
         if ((value & SIM_FW1_CTRL_EXT_NVM_RELOAD) == 0) {
             return false;
