@@ -118,6 +118,14 @@ int32_t CheckRequest(const fumo_hw *hw, uint16_t offset, uint16_t words, const u
     return FUMO_SUCCESS;
 }
 
+// The start of a bit-banged word read or write: the request checks, then
+// the interface taken and the part ready.
+int32_t BeginBitBangedAccess(fumo_hw *hw, uint16_t offset, uint16_t words, const uint16_t *data, const char *Function)
+{
+    const int32_t status = CheckRequest(hw, offset, words, data, Function);
+    return status != FUMO_SUCCESS ? status : AcquireReady(hw);
+}
+
 } // namespace
 
 // ---- Ownership ---------------------------------------------------------------------------
@@ -290,11 +298,7 @@ int32_t fumo_poll_eerd_eewr_done(fumo_hw *hw, int ee_reg)
 int32_t fumo_read_nvm_spi(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     Trace(__func__);
-    const int32_t request = CheckRequest(hw, offset, words, data, __func__);
-    if (request != FUMO_SUCCESS) {
-        return request;
-    }
-    const int32_t status = AcquireReady(hw);
+    const int32_t status = BeginBitBangedAccess(hw, offset, words, data, __func__);
     if (status != FUMO_SUCCESS) {
         return status;
     }
@@ -367,11 +371,7 @@ int32_t fumo_write_nvm_q73(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_
 int32_t fumo_read_nvm_microwire(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     Trace(__func__);
-    const int32_t request = CheckRequest(hw, offset, words, data, __func__);
-    if (request != FUMO_SUCCESS) {
-        return request;
-    }
-    const int32_t status = AcquireReady(hw);
+    const int32_t status = BeginBitBangedAccess(hw, offset, words, data, __func__);
     if (status != FUMO_SUCCESS) {
         return status;
     }
@@ -388,11 +388,7 @@ int32_t fumo_read_nvm_microwire(fumo_hw *hw, uint16_t offset, uint16_t words, ui
 int32_t fumo_write_nvm_microwire(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     Trace(__func__);
-    const int32_t request = CheckRequest(hw, offset, words, data, __func__);
-    if (request != FUMO_SUCCESS) {
-        return request;
-    }
-    const int32_t status = AcquireReady(hw);
+    const int32_t status = BeginBitBangedAccess(hw, offset, words, data, __func__);
     if (status != FUMO_SUCCESS) {
         return status;
     }
