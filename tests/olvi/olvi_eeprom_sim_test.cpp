@@ -24,6 +24,7 @@
 #include "kepeeprom.h"
 #include "kepos_system.h"
 #include "kepregister.h"
+#include "olvi_device_id_of.h"
 #include "olvi_devids.h"
 #include "olvi_eeprom.h"
 #include "olvi_i.h"
@@ -35,17 +36,6 @@ namespace {
 
 constexpr uint32_t kUpdateFlags = 0x68001020u;
 constexpr uint32_t kBus = 0x40;
-
-uint16_t DeviceIdOf(uint32_t MacType)
-{
-    for (uint32_t i = 0; i < olvi_device_id_count; i++) {
-        const uint16_t id = olvi_device_id_table[i].DeviceId;
-        if (olvi_device_id_table[i].MacType == MacType && olvi_identify_device_id(id) == id) {
-            return id;
-        }
-    }
-    return 0;
-}
 
 // The NVM settings a generation's initializer would give: kind, size,
 // address bits (0: the oldest MAC's own initializer is used).

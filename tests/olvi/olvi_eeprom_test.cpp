@@ -96,6 +96,13 @@ protected:
         }
         SealChecksum();
     }
+    // A 64-word Microwire part of 6 address bits, and the NVM settings
+    // that describe it.
+    void UseSmallMicrowire()
+    {
+        m_stored = {FUMO_NVM_EEPROM_MICROWIRE, 64, 6, 0};
+        Fill(FUMO_NVM_EEPROM_MICROWIRE, 6, 64);
+    }
     void SealChecksum()
     {
         uint16_t sum = 0;
@@ -392,8 +399,7 @@ TEST_F(OlviEeprom, TrialOnAWordHoldingThePatternWritesTheOtherOne)
 {
     // Word 63, the last of the part, is also its checksum word: holding
     // the pattern it breaks the checksum, so detection goes to the trials.
-    m_stored = {FUMO_NVM_EEPROM_MICROWIRE, 64, 6, 0};
-    Fill(FUMO_NVM_EEPROM_MICROWIRE, 6, 64);
+    UseSmallMicrowire();
     m_part.Words[63] = 0xA5A5;
     Open(KEP_MAC_TYPE_1G_13, fumo_Q33);
     uint32_t words = 0;
@@ -457,8 +463,7 @@ TEST_F(OlviEeprom, SpiChoiceSyncsTheEecdAddressSize)
 
 TEST_F(OlviEeprom, WordAndBufferAccessStayInsideThePart)
 {
-    m_stored = {FUMO_NVM_EEPROM_MICROWIRE, 64, 6, 0};
-    Fill(FUMO_NVM_EEPROM_MICROWIRE, 6, 64);
+    UseSmallMicrowire();
     Open(KEP_MAC_TYPE_1G_13, fumo_Q33);
     uint16_t value = 0;
     ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(Handle(), 63, &value));
@@ -674,8 +679,7 @@ TEST_F(OlviEeprom, SizeWordOfSpiParts)
 
 TEST_F(OlviEeprom, SizeWordOfNonSpiPartsIsLeftAlone)
 {
-    m_stored = {FUMO_NVM_EEPROM_MICROWIRE, 64, 6, 0};
-    Fill(FUMO_NVM_EEPROM_MICROWIRE, 6, 64);
+    UseSmallMicrowire();
     m_registers[OLVI_REGISTER_EECD] = OLVI_EECD_SIZE_WORD_CHECK;
     Open(KEP_MAC_TYPE_1G_13, fumo_Q33);
     uint32_t words = 0;
@@ -835,8 +839,7 @@ TEST_F(OlviEeprom, EraseOfMacId13WritesWord12Directly)
 
 TEST_F(OlviEeprom, RegisterReadAnswersOrTimesOut)
 {
-    m_stored = {FUMO_NVM_EEPROM_MICROWIRE, 64, 6, 0};
-    Fill(FUMO_NVM_EEPROM_MICROWIRE, 6, 64);
+    UseSmallMicrowire();
     Open(KEP_MAC_TYPE_1G_13, fumo_Q33);
     uint16_t value = 0;
     ASSERT_EQ(KEP_SUCCESS, _KepOlviReadEepromByRegister(Handle(), 9, &value));

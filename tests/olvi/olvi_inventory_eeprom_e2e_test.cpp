@@ -15,6 +15,7 @@
 
 #include "fumo_mac_type.h"
 #include "kepmactypes.h"
+#include "olvi_device_id_of.h"
 #include "olvi_devids.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
@@ -37,17 +38,6 @@ const Supported kSupported[] = {
     {fumo_Q70, KEP_MAC_TYPE_1G_70, ""},
     {fumo_Q71, KEP_MAC_TYPE_1G_72, ""},
 };
-
-uint16_t DeviceIdOf(uint32_t MacType)
-{
-    for (uint32_t i = 0; i < olvi_device_id_count; i++) {
-        const uint16_t id = olvi_device_id_table[i].DeviceId;
-        if (olvi_device_id_table[i].MacType == MacType && olvi_identify_device_id(id) == id) {
-            return id;
-        }
-    }
-    return 0;
-}
 
 std::string Hex4(uint32_t Value)
 {

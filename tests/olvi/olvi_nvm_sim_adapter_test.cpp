@@ -15,21 +15,11 @@
 #include "fumo_api.h"
 #include "fumo_nvm.h"
 #include "fumo_q17.h"
+#include "olvi_device_id_of.h"
 #include "olvi_devids.h"
 #include "sim_control.h"
 
 namespace {
-
-uint16_t DeviceIdOf(uint32_t MacType)
-{
-    for (uint32_t i = 0; i < olvi_device_id_count; i++) {
-        const uint16_t id = olvi_device_id_table[i].DeviceId;
-        if (olvi_device_id_table[i].MacType == MacType && olvi_identify_device_id(id) == id) {
-            return id;
-        }
-    }
-    return 0;
-}
 
 enum class Road { Q17, Spi, Microwire };
 

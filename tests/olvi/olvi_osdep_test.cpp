@@ -15,6 +15,7 @@
 #include "fumo_api.h"
 #include "fumo_osdep.h"
 #include "kepos_system.h"
+#include "olvi_os_host_fixture.h"
 #include "olvi_register_model.h"
 #include "os_state_fixture.h"
 #include "pci_i.h"
@@ -27,44 +28,14 @@ namespace {
 constexpr uint32_t kAllDebug = 0xFFFFFFFFu;
 
 // One 1-gigabit adapter at 0000:40:00.0 and the own kernel access driver.
-class OlviOsGlueTest : public ::testing::Test {
+class OlviOsGlueTest : public OlviOsHostTest {
 protected:
     void SetUp() override
     {
-        host_ = std::make_unique<TempSimHost>("[host]\nsysname = VMkernel\ndrivers = revazoza64e\n"
-                                              "\n[adapter olvi]\nfamily = 1g\nlocation = 0000:40:00.0\n"
-                                              "device = 0x1533\ndriver = xoln\nproc_listed = yes\n");
-        ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetLayerStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(true);
-        // The driver's module file, so that the driver counts as installed.
-        std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
-        location_.Bus = 0x40;
-        adapter_ = std::make_unique<TestAdapter>(location_);
+        ASSERT_NO_FATAL_FAILURE(OlviOsHostTest::SetUp());
         hw_.back = adapter_->Record();
     }
 
-    void TearDown() override
-    {
-        adapter_.reset();
-        ExitOsStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(false);
-        host_.reset();
-    }
-
-    uint16_t CommandWord()
-    {
-        uint16_t value = 0;
-        EXPECT_EQ(0u, KepReadPciConfigWord(location_, FUMO_PCI_COMMAND_REGISTER, &value));
-        return value;
-    }
-
-    std::unique_ptr<TempSimHost> host_;
-    KEP_DEVICE_LOCATION location_ = {};
-    std::unique_ptr<TestAdapter> adapter_;
     fumo_hw hw_{};
 };
 

@@ -22,6 +22,7 @@
 #include "fumo_q17.h"
 #include "kepos_system.h"
 #include "olvi_eeprom_wire.h"
+#include "olvi_os_host_fixture.h"
 #include "olvi_register_model.h"
 #include "os_state_fixture.h"
 #include "pci_i.h"
@@ -354,21 +355,11 @@ TEST(OlviQ17, TheLedIsPinZeroOfTheDeviceControlRegister)
 // A 1-gigabit adapter at 0000:40:00.0 on a simulated host with the own
 // kernel access driver (so that configuration writes land), whose record's
 // register slots reach a register map.
-class OlviQ17ErratumTest : public ::testing::Test {
+class OlviQ17ErratumTest : public OlviOsHostTest {
 protected:
     void SetUp() override
     {
-        host_ = std::make_unique<TempSimHost>("[host]\nsysname = VMkernel\ndrivers = revazoza64e\n"
-                                              "\n[adapter olvi]\nfamily = 1g\nlocation = 0000:40:00.0\n"
-                                              "device = 0x1533\ndriver = xoln\nproc_listed = yes\n");
-        ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetLayerStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(true);
-        std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
-        location_.Bus = 0x40;
-        adapter_ = std::make_unique<TestAdapter>(location_);
+        ASSERT_NO_FATAL_FAILURE(OlviOsHostTest::SetUp());
         adapter_->Record()->InitFlags = FUMO_INIT_FLAG_PCI_CONFIG_WRITES;
         s_registers = &registers_;
         adapter_->Table().ReadMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
@@ -390,25 +381,11 @@ protected:
     void TearDown() override
     {
         s_registers = nullptr;
-        adapter_.reset();
-        ExitOsStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(false);
-        host_.reset();
-    }
-
-    uint16_t CommandWord()
-    {
-        uint16_t value = 0;
-        EXPECT_EQ(0u, KepReadPciConfigWord(location_, FUMO_PCI_COMMAND_REGISTER, &value));
-        return value;
+        OlviOsHostTest::TearDown();
     }
 
     static inline std::map<uint32_t, uint32_t> *s_registers = nullptr;
     std::map<uint32_t, uint32_t> registers_;
-    std::unique_ptr<TempSimHost> host_;
-    KEP_DEVICE_LOCATION location_ = {};
-    std::unique_ptr<TestAdapter> adapter_;
     uint8_t window_[4] = {};
     fumo_hw hw_{};
 };

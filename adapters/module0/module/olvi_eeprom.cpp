@@ -270,6 +270,26 @@ KEP_STATUS _KepOlviManuallyDetectEeprom(KEP_ADAPTER_HANDLE Handle)
 
 // ---- Words -------------------------------------------------------------------------------
 
+namespace {
+
+// The word index of a single-word access must lie inside the EEPROM.
+KEP_STATUS CheckWordIndex(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset)
+{
+    uint32_t words = 0;
+    const KEP_STATUS status = KepGetEepromSize(Handle, &words);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Failed to get EEPROM size\n");
+        return status;
+    }
+    if (WordOffset >= words) {
+        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Provided WordIndex exceeds the EEPROM size\n");
+        return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
+    }
+    return KEP_SUCCESS;
+}
+
+} // namespace
+
 KEP_STATUS _KepOlviReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset, uint16_t *Value)
 {
     Context context;
@@ -285,15 +305,9 @@ KEP_STATUS _KepOlviReadEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset, 
     if (macId >= KEP_MAC_TYPE_1G_67 && macId <= KEP_MAC_TYPE_1G_69) {
         SetRegisterBits(context.Adapter, OLVI_REGISTER_EECD, OLVI_EECD_ACCESS_CLEAR);
     }
-    uint32_t words = 0;
-    KEP_STATUS status = KepGetEepromSize(Handle, &words);
+    KEP_STATUS status = CheckWordIndex(Handle, WordOffset);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Failed to get EEPROM size\n");
         return status;
-    }
-    if (WordOffset >= words) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Provided WordIndex exceeds the EEPROM size\n");
-        return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
     uint16_t word = 0;
     const int32_t result = fumo_read_nvm(context.Hw, static_cast<uint16_t>(WordOffset), 1, &word);
@@ -340,15 +354,9 @@ KEP_STATUS _KepOlviWriteEeprom16(KEP_ADAPTER_HANDLE Handle, uint32_t WordOffset,
     if (context.Adapter->MacType == KEP_MAC_TYPE_1G_67) {
         SetRegisterBits(context.Adapter, OLVI_REGISTER_EECD, OLVI_EECD_ACCESS_CLEAR);
     }
-    uint32_t words = 0;
-    KEP_STATUS status = KepGetEepromSize(Handle, &words);
+    KEP_STATUS status = CheckWordIndex(Handle, WordOffset);
     if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Failed to get EEPROM size\n");
         return status;
-    }
-    if (WordOffset >= words) {
-        KepDebugPrint(OLVI_DEBUG_EEPROM, "ERROR: Provided WordIndex exceeds the EEPROM size\n");
-        return KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE;
     }
     const uint16_t offset = static_cast<uint16_t>(WordOffset);
     uint16_t word = Value;

@@ -8,6 +8,7 @@
 #include "fumo_mac.h"
 #include "fumo_mbx.h"
 #include "fumo_nvm.h"
+#include "fumo_rar_entry.h"
 
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -27,7 +28,6 @@ constexpr uint32_t kRal0 = 0x05400;
 constexpr uint32_t kRah0 = 0x05404;
 constexpr uint32_t kRarLowEntries = 16;         // entries 16 and above sit at kRarHighBase
 constexpr uint32_t kRarHighBase = 0x05460;
-constexpr uint32_t kRahAddressValid = 0x80000000;
 constexpr uint8_t kMdi = 1;
 constexpr uint8_t kMdiX = 2;
 
@@ -168,13 +168,9 @@ int32_t fumo_rar_set_generic(fumo_hw *hw, uint8_t *addr, uint32_t index)
     if (addr == nullptr) {
         return FUMO_ERR_INVALID_ARGUMENT;
     }
-    const uint32_t low = static_cast<uint32_t>(addr[0]) | (static_cast<uint32_t>(addr[1]) << 8) |
-                         (static_cast<uint32_t>(addr[2]) << 16) | (static_cast<uint32_t>(addr[3]) << 24);
-    uint32_t high = static_cast<uint32_t>(addr[4]) | (static_cast<uint32_t>(addr[5]) << 8);
-    // An all-zero address is written without the valid bit: the entry is cleared.
-    if (low != 0 || high != 0) {
-        high |= kRahAddressValid;
-    }
+    uint32_t low = 0;
+    uint32_t high = 0;
+    fumo_rar_entry_words(addr, &low, &high);
     fumo_write_reg(hw, RarLow(hw, index), low);
     fumo_write_flush(hw);
     fumo_write_reg(hw, RarLow(hw, index) + 4, high);

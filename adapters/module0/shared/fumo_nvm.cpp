@@ -70,6 +70,21 @@ void Release(fumo_hw *hw)
     }
 }
 
+// Takes the interface and waits for the part; on failure the interface is
+// given back before the status is returned.
+int32_t AcquireReady(fumo_hw *hw)
+{
+    int32_t status = Acquire(hw);
+    if (status != FUMO_SUCCESS) {
+        return status;
+    }
+    status = fumo_ready_nvm_eeprom(hw);
+    if (status != FUMO_SUCCESS) {
+        Release(hw);
+    }
+    return status;
+}
+
 // The SPI read or write opcode for a word: on parts with 8 address bits the
 // byte address's ninth bit travels in the opcode.
 uint16_t SpiOpcode(const fumo_hw *hw, uint16_t opcode, uint32_t word)
@@ -88,6 +103,27 @@ uint16_t SwapBytes(uint16_t word) { return static_cast<uint16_t>((word >> 8) | (
 bool StartsSpiPage(const fumo_hw *hw, uint32_t byteAddress)
 {
     return hw->nvm.page_size == 0 || byteAddress % hw->nvm.page_size == 0;
+}
+
+// The checks every bit-banged or register word access makes before it
+// touches the hardware: the range, then the buffer.
+int32_t CheckRequest(const fumo_hw *hw, uint16_t offset, uint16_t words, const uint16_t *data, const char *Function)
+{
+    if (OutOfBounds(hw, offset, words, Function)) {
+        return FUMO_ERR_NVM;
+    }
+    if (data == nullptr) {
+        return FUMO_ERR_INVALID_ARGUMENT;
+    }
+    return FUMO_SUCCESS;
+}
+
+// The start of a bit-banged word read or write: the request checks, then
+// the interface taken and the part ready.
+int32_t BeginBitBangedAccess(fumo_hw *hw, uint16_t offset, uint16_t words, const uint16_t *data, const char *Function)
+{
+    const int32_t status = CheckRequest(hw, offset, words, data, Function);
+    return status != FUMO_SUCCESS ? status : AcquireReady(hw);
 }
 
 } // namespace
@@ -262,48 +298,32 @@ int32_t fumo_poll_eerd_eewr_done(fumo_hw *hw, int ee_reg)
 int32_t fumo_read_nvm_spi(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     Trace(__func__);
-    if (OutOfBounds(hw, offset, words, __func__)) {
-        return FUMO_ERR_NVM;
-    }
-    if (data == nullptr) {
-        return FUMO_ERR_INVALID_ARGUMENT;
-    }
-    int32_t status = Acquire(hw);
+    const int32_t status = BeginBitBangedAccess(hw, offset, words, data, __func__);
     if (status != FUMO_SUCCESS) {
         return status;
     }
-    status = fumo_ready_nvm_eeprom(hw);
-    if (status == FUMO_SUCCESS) {
-        fumo_standby_nvm(hw);
-        fumo_shift_out_eec_bits(hw, SpiOpcode(hw, FUMO_NVM_READ_OPCODE_SPI, offset), hw->nvm.opcode_bits);
-        fumo_shift_out_eec_bits(hw, static_cast<uint16_t>(offset * 2u), hw->nvm.address_bits);
-        // The part streams bytes from the address on: low byte of each word first.
-        for (uint16_t i = 0; i < words; i++) {
-            data[i] = SwapBytes(fumo_shift_in_eec_bits(hw, kWordBits));
-        }
+    fumo_standby_nvm(hw);
+    fumo_shift_out_eec_bits(hw, SpiOpcode(hw, FUMO_NVM_READ_OPCODE_SPI, offset), hw->nvm.opcode_bits);
+    fumo_shift_out_eec_bits(hw, static_cast<uint16_t>(offset * 2u), hw->nvm.address_bits);
+    // The part streams bytes from the address on: low byte of each word first.
+    for (uint16_t i = 0; i < words; i++) {
+        data[i] = SwapBytes(fumo_shift_in_eec_bits(hw, kWordBits));
     }
     Release(hw);
-    return status;
+    return FUMO_SUCCESS;
 }
 
 int32_t fumo_write_nvm_spi(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     Trace(__func__);
-    if (OutOfBounds(hw, offset, words, __func__)) {
-        return FUMO_ERR_NVM;
-    }
-    if (data == nullptr) {
-        return FUMO_ERR_INVALID_ARGUMENT;
+    const int32_t request = CheckRequest(hw, offset, words, data, __func__);
+    if (request != FUMO_SUCCESS) {
+        return request;
     }
     uint32_t written = 0;
     while (written < words) {
-        int32_t status = Acquire(hw);
+        const int32_t status = AcquireReady(hw);
         if (status != FUMO_SUCCESS) {
-            return status;
-        }
-        status = fumo_ready_nvm_eeprom(hw);
-        if (status != FUMO_SUCCESS) {
-            Release(hw);
             return status;
         }
         fumo_standby_nvm(hw);
@@ -351,45 +371,25 @@ int32_t fumo_write_nvm_q73(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_
 int32_t fumo_read_nvm_microwire(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     Trace(__func__);
-    if (OutOfBounds(hw, offset, words, __func__)) {
-        return FUMO_ERR_NVM;
-    }
-    if (data == nullptr) {
-        return FUMO_ERR_INVALID_ARGUMENT;
-    }
-    int32_t status = Acquire(hw);
+    const int32_t status = BeginBitBangedAccess(hw, offset, words, data, __func__);
     if (status != FUMO_SUCCESS) {
         return status;
     }
-    status = fumo_ready_nvm_eeprom(hw);
-    if (status == FUMO_SUCCESS) {
-        for (uint16_t i = 0; i < words; i++) {
-            fumo_shift_out_eec_bits(hw, FUMO_NVM_READ_OPCODE_MICROWIRE, hw->nvm.opcode_bits);
-            fumo_shift_out_eec_bits(hw, static_cast<uint16_t>(offset + i), hw->nvm.address_bits);
-            data[i] = fumo_shift_in_eec_bits(hw, kWordBits);
-            fumo_standby_nvm(hw);
-        }
+    for (uint16_t i = 0; i < words; i++) {
+        fumo_shift_out_eec_bits(hw, FUMO_NVM_READ_OPCODE_MICROWIRE, hw->nvm.opcode_bits);
+        fumo_shift_out_eec_bits(hw, static_cast<uint16_t>(offset + i), hw->nvm.address_bits);
+        data[i] = fumo_shift_in_eec_bits(hw, kWordBits);
+        fumo_standby_nvm(hw);
     }
     Release(hw);
-    return status;
+    return FUMO_SUCCESS;
 }
 
 int32_t fumo_write_nvm_microwire(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     Trace(__func__);
-    if (OutOfBounds(hw, offset, words, __func__)) {
-        return FUMO_ERR_NVM;
-    }
-    if (data == nullptr) {
-        return FUMO_ERR_INVALID_ARGUMENT;
-    }
-    int32_t status = Acquire(hw);
+    const int32_t status = BeginBitBangedAccess(hw, offset, words, data, __func__);
     if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    status = fumo_ready_nvm_eeprom(hw);
-    if (status != FUMO_SUCCESS) {
-        Release(hw);
         return status;
     }
     // Erase/write enable: two more opcode bits and a shorter zero address.
@@ -432,11 +432,9 @@ int32_t fumo_write_nvm_microwire(fumo_hw *hw, uint16_t offset, uint16_t words, u
 int32_t fumo_read_nvm_eerd(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     Trace(__func__);
-    if (OutOfBounds(hw, offset, words, __func__)) {
-        return FUMO_ERR_NVM;
-    }
-    if (data == nullptr) {
-        return FUMO_ERR_INVALID_ARGUMENT;
+    const int32_t request = CheckRequest(hw, offset, words, data, __func__);
+    if (request != FUMO_SUCCESS) {
+        return request;
     }
     int32_t status = FUMO_SUCCESS;
     uint32_t mismatches = 0;
@@ -481,18 +479,33 @@ int32_t fumo_read_nvm_eerd(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_
 
 // ---- Checksum --------------------------------------------------------------------------------
 
+namespace {
+
+// The sum of words 0 up to (not including) count, read one by one; a failed
+// read logs readError with the caller's name and ends the sum.
+int32_t SumWords(fumo_hw *hw, uint16_t count, const char *readError, const char *Function, uint16_t *sum)
+{
+    for (uint16_t i = 0; i < count; i++) {
+        uint16_t word = 0;
+        const int32_t status = fumo_read_nvm(hw, i, 1, &word);
+        if (status != FUMO_SUCCESS) {
+            KepDebugPrint(FUMO_DBG_INFO, "%s: %s\n", Function, readError);
+            return status;
+        }
+        *sum = static_cast<uint16_t>(*sum + word);
+    }
+    return FUMO_SUCCESS;
+}
+
+} // namespace
+
 int32_t fumo_validate_nvm_checksum_generic(fumo_hw *hw)
 {
     Trace(__func__);
     uint16_t sum = 0;
-    for (uint16_t i = 0; i <= FUMO_NVM_CHECKSUM_REG; i++) {
-        uint16_t word = 0;
-        const int32_t status = fumo_read_nvm(hw, i, 1, &word);
-        if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
-            return status;
-        }
-        sum = static_cast<uint16_t>(sum + word);
+    const int32_t status = SumWords(hw, static_cast<uint16_t>(FUMO_NVM_CHECKSUM_REG + 1), "NVM Read Error", __func__, &sum);
+    if (status != FUMO_SUCCESS) {
+        return status;
     }
     if (sum != FUMO_NVM_SUM) {
         KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Checksum Invalid\n", __func__);
@@ -505,14 +518,10 @@ int32_t fumo_update_nvm_checksum_generic(fumo_hw *hw)
 {
     Trace(__func__);
     uint16_t sum = 0;
-    for (uint16_t i = 0; i < FUMO_NVM_CHECKSUM_REG; i++) {
-        uint16_t word = 0;
-        const int32_t status = fumo_read_nvm(hw, i, 1, &word);
-        if (status != FUMO_SUCCESS) {
-            KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error while updating checksum.\n", __func__);
-            return status;
-        }
-        sum = static_cast<uint16_t>(sum + word);
+    const int32_t readStatus =
+        SumWords(hw, FUMO_NVM_CHECKSUM_REG, "NVM Read Error while updating checksum.", __func__, &sum);
+    if (readStatus != FUMO_SUCCESS) {
+        return readStatus;
     }
     uint16_t checksum = static_cast<uint16_t>(FUMO_NVM_SUM - sum);
     const int32_t status = fumo_write_nvm(hw, FUMO_NVM_CHECKSUM_REG, 1, &checksum);

@@ -115,10 +115,14 @@ int32_t fumo_read_protected_block_generic(fumo_hw *hw, fumo_protected_block *blo
     return ReadWords(hw, start, block->block_size, image, image_size, block->buffer);
 }
 
-int32_t fumo_read_protected_blocks_generic(fumo_hw *hw, fumo_protected_block *blocks, uint16_t block_count,
-                                           uint16_t *image, uint32_t image_size)
+namespace {
+
+// Runs one block operation over a list, after making sure that every block
+// has its buffer, and stops at the first block that fails.
+int32_t ForEachBlock(fumo_hw *hw, fumo_protected_block *blocks, uint16_t block_count, uint16_t *image,
+                     uint32_t image_size,
+                     int32_t (*blockOp)(fumo_hw *, fumo_protected_block *, uint16_t *, uint32_t))
 {
-    Trace(__func__);
     if (blocks == nullptr) {
         return FUMO_ERR_INVALID_ARGUMENT;
     }
@@ -128,12 +132,21 @@ int32_t fumo_read_protected_blocks_generic(fumo_hw *hw, fumo_protected_block *bl
         }
     }
     for (uint16_t i = 0; i < block_count; i++) {
-        const int32_t status = fumo_read_protected_block_generic(hw, &blocks[i], image, image_size);
+        const int32_t status = blockOp(hw, &blocks[i], image, image_size);
         if (status != FUMO_SUCCESS) {
             return status;
         }
     }
     return FUMO_SUCCESS;
+}
+
+} // namespace
+
+int32_t fumo_read_protected_blocks_generic(fumo_hw *hw, fumo_protected_block *blocks, uint16_t block_count,
+                                           uint16_t *image, uint32_t image_size)
+{
+    Trace(__func__);
+    return ForEachBlock(hw, blocks, block_count, image, image_size, fumo_read_protected_block_generic);
 }
 
 int32_t fumo_write_protected_block_generic(fumo_hw *hw, fumo_protected_block *block, uint16_t *image,
@@ -189,21 +202,7 @@ int32_t fumo_write_protected_blocks_generic(fumo_hw *hw, fumo_protected_block *b
                                             uint16_t *image, uint32_t image_size)
 {
     Trace(__func__);
-    if (blocks == nullptr) {
-        return FUMO_ERR_INVALID_ARGUMENT;
-    }
-    for (uint16_t i = 0; i < block_count; i++) {
-        if (blocks[i].buffer == nullptr) {
-            return FUMO_ERR_INVALID_ARGUMENT;
-        }
-    }
-    for (uint16_t i = 0; i < block_count; i++) {
-        const int32_t status = fumo_write_protected_block_generic(hw, &blocks[i], image, image_size);
-        if (status != FUMO_SUCCESS) {
-            return status;
-        }
-    }
-    return FUMO_SUCCESS;
+    return ForEachBlock(hw, blocks, block_count, image, image_size, fumo_write_protected_block_generic);
 }
 
 int32_t fumo_validate_protected_block(fumo_hw *hw, fumo_protected_block *block, uint16_t *image,

@@ -8,6 +8,7 @@
 #include "fumo_mac.h"
 #include "fumo_nvm.h"
 #include "fumo_osdep.h"
+#include "fumo_rar_entry.h"
 
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -32,7 +33,6 @@ constexpr uint32_t kTctl = 0x00400;
 constexpr uint32_t kTctlPadShortPackets = 0x00000008;
 constexpr uint32_t kMta = 0x05200;
 constexpr uint32_t kRal0 = 0x05400;
-constexpr uint32_t kRahAddressValid = 0x80000000;
 constexpr uint32_t kAllInterrupts = 0xFFFFFFFF;
 constexpr uint32_t kFlowControlAddressLow = 0x00C28001;
 constexpr uint32_t kFlowControlAddressHigh = 0x00000100;
@@ -262,13 +262,9 @@ int32_t fumo_rar_set_Q17(fumo_hw *hw, uint8_t *addr, uint32_t index)
     if (addr == nullptr) {
         return FUMO_ERR_INVALID_ARGUMENT;
     }
-    const uint32_t low = static_cast<uint32_t>(addr[0]) | (static_cast<uint32_t>(addr[1]) << 8) |
-                         (static_cast<uint32_t>(addr[2]) << 16) | (static_cast<uint32_t>(addr[3]) << 24);
-    uint32_t high = static_cast<uint32_t>(addr[4]) | (static_cast<uint32_t>(addr[5]) << 8);
-    // An all-zero address clears the entry: its high register is 0.
-    if (low != 0 || high != 0) {
-        high |= kRahAddressValid;
-    }
+    uint32_t low = 0;
+    uint32_t high = 0;
+    fumo_rar_entry_words(addr, &low, &high);
     const uint32_t entry = fumo_array_register_base(hw, kRal0) + 8 * index;
     fumo_write_reg(hw, entry, low);
     fumo_write_reg(hw, entry + 4, high);
