@@ -4,12 +4,14 @@
 // the PHY grouping of MAC type 0x50003, function support and the valid
 // bank offset.
 #include <cstdio>
+#include <iterator>
 
 #include "kepadminq.h"
 #include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "vud_dorv_device.h"
+#include "vud_family_ops.h"
 #include "vud_file.h"
 #include "vud_gen_device.h"
 #include "vud_image_access.h"
@@ -48,12 +50,7 @@ constexpr uint32_t kSecondBankOffset = 0xFC800;
 constexpr uint32_t kFirstBankOffset = 0x10000;
 
 // Shadow-RAM words of each flash module's minimum security revision.
-struct MIN_SREV_ROW {
-    uint32_t Module;
-    uint16_t LowWord;
-    uint16_t HighWord;
-};
-constexpr MIN_SREV_ROW kMinSrevWords[] = {
+constexpr VUD_MIN_SREV_WORDS kMinSrevWords[] = {
     {1, 0x60, 0x61}, {2, 0x62, 0x63}, {7, 0x64, 0x65}, {8, 0x62, 0x63}, {16, 0x68, 0x69},
     {17, 0x6A, 0x6B}, {18, 0x6C, 0x6D}, {19, 0x6E, 0x6F}, {21, 0x66, 0x67},
 };
@@ -64,11 +61,7 @@ uint64_t ModuleBit(uint32_t Module) { return uint64_t{1} << Module; }
 
 KEP_ADAPTER_HANDLE _VudDorvDeviceHandle(VUD_DEVICE *Device, const char *Routine)
 {
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        KEP_LOG_FAILURE_IN(VUD_DORV_LOG_TAG, Routine, "VudGetKepAdapterHandle", VUD_DEVICE_ERROR, VudDebugPrint);
-    }
-    return handle;
+    return _VudFamilyDeviceHandle(Device, VUD_DORV_LOG_TAG, Routine);
 }
 
 bool _VudDorvReadFirmwareApiVersion(KEP_ADAPTER_HANDLE Handle, unsigned short *Major, unsigned short *Minor)
@@ -125,35 +118,8 @@ uint32_t _VudDorvReadPbaFromDevice(VUD_DEVICE *Device)
 
 uint32_t _VudDorvReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Supported, uint32_t *Value)
 {
-    if (Device == nullptr || Supported == nullptr || Value == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    const MIN_SREV_ROW *row = nullptr;
-    for (const MIN_SREV_ROW &candidate : kMinSrevWords) {
-        if (candidate.Module == Module) {
-            row = &candidate;
-        }
-    }
-    if (row == nullptr) {
-        return VUD_NO_OPERATION_TABLE;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
-    }
-    uint16_t low = 0;
-    uint16_t high = 0;
-    KEP_STATUS read = KepReadEeprom16(handle, row->LowWord, &low);
-    if (read == KEP_SUCCESS) {
-        read = KepReadEeprom16(handle, row->HighWord, &high);
-    }
-    if (read != KEP_SUCCESS) {
-        VUD_DORV_LOG_ERROR("KepReadEeprom16", read);
-        return VUD_DEVICE_ERROR;
-    }
-    *Value = static_cast<uint32_t>(high) << 16 | low;
-    *Supported = 1;
-    return VUD_SUCCESS;
+    return _VudFamilyReadMinSrev(Device, Module, Supported, Value, kMinSrevWords, std::size(kMinSrevWords),
+                                 VUD_DORV_LOG_TAG, __func__);
 }
 
 uint64_t _VudDorvGetMaskForExtendedSecurityModule(VUD_DEVICE *, uint32_t Module)

@@ -5,12 +5,14 @@
 // type 0x30004 and the recovery-mode readers of the secure area.
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepregister.h"
+#include "vud_family_ops.h"
 #include "vud_file.h"
 #include "vud_gen_device.h"
 #include "vud_image_access.h"
@@ -47,12 +49,7 @@ constexpr uint32_t kSecureLanMacPointer = 0x37;
 constexpr uint32_t kSecureMacWords = 3;
 
 // Shadow-RAM words of each flash module's minimum security revision.
-struct MIN_SREV_ROW {
-    uint32_t Module;
-    uint16_t LowWord;
-    uint16_t HighWord;
-};
-constexpr MIN_SREV_ROW kMinSrevWords[] = {
+constexpr VUD_MIN_SREV_WORDS kMinSrevWords[] = {
     {7, 0x48, 0x49},
     {9, 0x46, 0x47},
     {21, 0x4A, 0x4B},
@@ -60,11 +57,7 @@ constexpr MIN_SREV_ROW kMinSrevWords[] = {
 
 KEP_ADAPTER_HANDLE DeviceHandle(VUD_DEVICE *Device, const char *Routine)
 {
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        KEP_LOG_FAILURE_IN(VUD_TESK_LOG_TAG, Routine, "VudGetKepAdapterHandle", VUD_DEVICE_ERROR, VudDebugPrint);
-    }
-    return handle;
+    return _VudFamilyDeviceHandle(Device, VUD_TESK_LOG_TAG, Routine);
 }
 
 // A hexadecimal number at the start of Text; false when there is none.
@@ -270,35 +263,8 @@ uint32_t _VudTeskIsSamePhy(VUD_FUNCTION *Function, VUD_FUNCTION *, bool *NewPhy)
 
 uint32_t _VudTeskReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Supported, uint32_t *Value)
 {
-    if (Device == nullptr || Supported == nullptr || Value == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    const MIN_SREV_ROW *row = nullptr;
-    for (const MIN_SREV_ROW &candidate : kMinSrevWords) {
-        if (candidate.Module == Module) {
-            row = &candidate;
-        }
-    }
-    if (row == nullptr) {
-        return VUD_NO_OPERATION_TABLE;
-    }
-    KEP_ADAPTER_HANDLE handle = DeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
-    }
-    uint16_t low = 0;
-    uint16_t high = 0;
-    KEP_STATUS read = KepReadEeprom16(handle, row->LowWord, &low);
-    if (read == KEP_SUCCESS) {
-        read = KepReadEeprom16(handle, row->HighWord, &high);
-    }
-    if (read != KEP_SUCCESS) {
-        VUD_TESK_LOG_ERROR("KepReadEeprom16", read);
-        return VUD_DEVICE_ERROR;
-    }
-    *Value = static_cast<uint32_t>(high) << 16 | low;
-    *Supported = 1;
-    return VUD_SUCCESS;
+    return _VudFamilyReadMinSrev(Device, Module, Supported, Value, kMinSrevWords, std::size(kMinSrevWords),
+                                 VUD_TESK_LOG_TAG, __func__);
 }
 
 uint32_t _VudTeskReadETrackIdFromSecureArea(VUD_DEVICE *Device)

@@ -1,0 +1,29 @@
+// Entries that two or more adapter families share but for their words and
+// the tag their failure lines carry. Each family keeps its own named entry
+// as a thin wrapper that passes its table, its words, its tag and its own
+// routine name, so that the debug lines read as before.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "vud_device.h"
+
+// Shadow-RAM words of one flash module's minimum security revision.
+struct VUD_MIN_SREV_WORDS {
+    uint32_t Module;
+    uint16_t LowWord;
+    uint16_t HighWord;
+};
+
+// The handle of the device's default function; without one the
+// "VudGetKepAdapterHandle error" line is written under Tag and Routine.
+KEP_ADAPTER_HANDLE _VudFamilyDeviceHandle(VUD_DEVICE *Device, const char *Tag, const char *Routine);
+
+// The minimum security revision of Module from its two words in Table
+// (high word first in the value): VUD_INVALID_PARAMETER for null arguments,
+// VUD_NO_OPERATION_TABLE for a module the table lacks, VUD_DEVICE_ERROR
+// without a handle or when a word cannot be read.
+[[nodiscard]] uint32_t _VudFamilyReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Supported,
+                                             uint32_t *Value, const VUD_MIN_SREV_WORDS *Table, size_t Count,
+                                             const char *Tag, const char *Routine);
