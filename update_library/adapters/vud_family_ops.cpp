@@ -4,8 +4,11 @@
 
 #include "kepeeprom.h"
 #include "keplogfailure.h"
+#include "vud_file.h"
 #include "vud_gen_device.h"
 #include "vud_log.h"
+#include "vud_orom.h"
+#include "wyxflash.h"
 
 KEP_ADAPTER_HANDLE _VudFamilyDeviceHandle(VUD_DEVICE *Device, const char *Tag, const char *Routine)
 {
@@ -47,5 +50,42 @@ uint32_t _VudFamilyReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Sup
     }
     *Value = static_cast<uint32_t>(high) << 16 | low;
     *Supported = 1;
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudFamilyIsOromSupported(VUD_DEVICE *Device, bool *Supported, uint32_t OromSupportWord, const char *Tag,
+                                   const char *Routine)
+{
+    if (Supported != nullptr) {
+        *Supported = false;
+    }
+    if (Device == nullptr || Supported == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    if ((Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0) {
+        if (Device->Nvm.ImagePath[0] == '\0') {
+            return VUD_SUCCESS;
+        }
+        VUD_IMAGE_HANDLE image = {};
+        uint32_t status = _VudCreateImage(Device, Device->Nvm.ImagePath, VUD_IMAGE_KIND_NVM, &image);
+        if (status == VUD_SUCCESS) {
+            status = _VudValidateImageOromSupport(Device, &image, OromSupportWord, Supported);
+        }
+        if (status != VUD_SUCCESS) {
+            KEP_LOG_FAILURE_IN(Tag, Routine, "_VudValidateImageOromSupport", status, VudDebugPrint);
+        }
+        _VudFreeImageHandle(&image);
+        return status;
+    }
+    KEP_ADAPTER_HANDLE handle = _VudFamilyDeviceHandle(Device, Tag, Routine);
+    if (handle == nullptr) {
+        return VUD_DEVICE_ERROR;
+    }
+    KEP_STATUS status = WyxGetFlashSupportInformation(handle, Supported);
+    if (status != KEP_SUCCESS) {
+        KEP_LOG_FAILURE_IN(Tag, Routine, "WyxGetFlashSupportInformation", status, VudDebugPrint);
+        *Supported = false;
+        return VUD_DEVICE_ERROR;
+    }
     return VUD_SUCCESS;
 }

@@ -27,3 +27,8 @@ KEP_ADAPTER_HANDLE _VudFamilyDeviceHandle(VUD_DEVICE *Device, const char *Tag, c
 [[nodiscard]] uint32_t _VudFamilyReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Supported,
                                              uint32_t *Value, const VUD_MIN_SREV_WORDS *Table, size_t Count,
                                              const char *Tag, const char *Routine);
+
+// Option-ROM support: in recovery mode from the image given (word
+// OromSupportWord), else from the device's flash support information.
+[[nodiscard]] uint32_t _VudFamilyIsOromSupported(VUD_DEVICE *Device, bool *Supported, uint32_t OromSupportWord,
+                                                 const char *Tag, const char *Routine);

@@ -149,38 +149,7 @@ uint32_t _VudTeskReadPbaFromDevice(VUD_DEVICE *Device)
 
 uint32_t _VudTeskIsOromSupported(VUD_DEVICE *Device, bool *Supported)
 {
-    if (Supported != nullptr) {
-        *Supported = false;
-    }
-    if (Device == nullptr || Supported == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    if ((Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0) {
-        if (Device->Nvm.ImagePath[0] == '\0') {
-            return VUD_SUCCESS;
-        }
-        VUD_IMAGE_HANDLE image = {};
-        uint32_t status = _VudCreateImage(Device, Device->Nvm.ImagePath, VUD_IMAGE_KIND_NVM, &image);
-        if (status == VUD_SUCCESS) {
-            status = _VudValidateImageOromSupport(Device, &image, kOromSupportWord, Supported);
-        }
-        if (status != VUD_SUCCESS) {
-            VUD_TESK_LOG_ERROR("_VudValidateImageOromSupport", status);
-        }
-        _VudFreeImageHandle(&image);
-        return status;
-    }
-    KEP_ADAPTER_HANDLE handle = DeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
-    }
-    KEP_STATUS status = WyxGetFlashSupportInformation(handle, Supported);
-    if (status != KEP_SUCCESS) {
-        VUD_TESK_LOG_ERROR("WyxGetFlashSupportInformation", status);
-        *Supported = false;
-        return VUD_DEVICE_ERROR;
-    }
-    return VUD_SUCCESS;
+    return _VudFamilyIsOromSupported(Device, Supported, kOromSupportWord, VUD_TESK_LOG_TAG, __func__);
 }
 
 bool _VudTeskIsDebugModeEnabled(VUD_DEVICE *Device)
