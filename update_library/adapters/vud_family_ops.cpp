@@ -6,6 +6,7 @@
 #include "keplogfailure.h"
 #include "vud_file.h"
 #include "vud_gen_device.h"
+#include "vud_image_access.h"
 #include "vud_log.h"
 #include "vud_orom.h"
 #include "wyxflash.h"
@@ -50,6 +51,35 @@ uint32_t _VudFamilyReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Sup
     }
     *Value = static_cast<uint32_t>(high) << 16 | low;
     *Supported = 1;
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudFamilyGetETrackIdFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t LowWord, uint32_t HighWord,
+                                         uint32_t *ETrackId, const char *Tag, const char *Routine)
+{
+    // Bits 15-12 of the high word that mark the ETrack ID kept high word first.
+    constexpr uint16_t kHighFirstMark = 0x8;
+    constexpr uint16_t kUnknownLayout = 0x8000;
+    if (Image == nullptr || ETrackId == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    uint16_t low = 0;
+    uint16_t high = 0;
+    uint32_t status = _VudGetImageValue16(Image, LowWord, &low);
+    if (status == VUD_SUCCESS) {
+        status = _VudGetImageValue16(Image, HighWord, &high);
+    }
+    if (status != VUD_SUCCESS) {
+        KEP_LOG_FAILURE_IN(Tag, Routine, "_VudGetImageValue16", status, VudDebugPrint);
+        return status;
+    }
+    if ((high >> 12) == kHighFirstMark) {
+        *ETrackId = static_cast<uint32_t>(high) << 16 | low;
+    } else if ((high & kUnknownLayout) != 0) {
+        return VUD_VALUE_FORMAT_ERROR;
+    } else {
+        *ETrackId = static_cast<uint32_t>(low) << 16 | high;
+    }
     return VUD_SUCCESS;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "vud_device.h"
+#include "vud_image.h"
 
 // Shadow-RAM words of one flash module's minimum security revision.
 struct VUD_MIN_SREV_WORDS {
@@ -27,6 +28,12 @@ KEP_ADAPTER_HANDLE _VudFamilyDeviceHandle(VUD_DEVICE *Device, const char *Tag, c
 [[nodiscard]] uint32_t _VudFamilyReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Supported,
                                              uint32_t *Value, const VUD_MIN_SREV_WORDS *Table, size_t Count,
                                              const char *Tag, const char *Routine);
+
+// The image's ETrack ID from its two words: kept high word first when bits
+// 15-12 of HighWord hold 8, an unknown layout when bit 15 is set otherwise,
+// else kept low word first.
+[[nodiscard]] uint32_t _VudFamilyGetETrackIdFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t LowWord, uint32_t HighWord,
+                                                       uint32_t *ETrackId, const char *Tag, const char *Routine);
 
 // Option-ROM support: in recovery mode from the image given (word
 // OromSupportWord), else from the device's flash support information.

@@ -29,9 +29,6 @@ namespace {
 
 constexpr uint32_t kETrackLowWord = 0x2D;
 constexpr uint32_t kETrackHighWord = 0x2E;
-// Bits 15-12 of word 0x2E that mark the ETrack ID kept high word first.
-constexpr uint16_t kETrackMark = 0x8;
-constexpr uint16_t kETrackUnknownLayout = 0x8000;
 constexpr uint32_t kPbaWord = 0x15;
 constexpr uint32_t kNvmVersionWord = 0x18;
 constexpr uint32_t kOromSupportWord = 0x10;
@@ -76,27 +73,8 @@ bool ParseHex(const char *Text, uint32_t *Value)
 
 uint32_t _VudTeskGetETrackIdFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId)
 {
-    if (Image == nullptr || ETrackId == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    uint16_t first = 0;
-    uint16_t second = 0;
-    uint32_t status = _VudGetImageValue16(Image, kETrackLowWord, &first);
-    if (status == VUD_SUCCESS) {
-        status = _VudGetImageValue16(Image, kETrackHighWord, &second);
-    }
-    if (status != VUD_SUCCESS) {
-        VUD_TESK_LOG_ERROR("_VudGetImageValue16", status);
-        return status;
-    }
-    if ((second >> 12) == kETrackMark) {
-        *ETrackId = static_cast<uint32_t>(second) << 16 | first;
-    } else if ((second & kETrackUnknownLayout) != 0) {
-        return VUD_VALUE_FORMAT_ERROR;
-    } else {
-        *ETrackId = static_cast<uint32_t>(first) << 16 | second;
-    }
-    return VUD_SUCCESS;
+    return _VudFamilyGetETrackIdFromBuffer(Image, kETrackLowWord, kETrackHighWord, ETrackId, VUD_TESK_LOG_TAG,
+                                           __func__);
 }
 
 uint32_t _VudTeskGetNvmVersion(VUD_DEVICE *Device)
