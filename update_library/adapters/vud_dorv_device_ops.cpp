@@ -98,23 +98,10 @@ uint32_t _VudDorvGetETrackIdFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t *ETrack
 
 uint32_t _VudDorvGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t, uint32_t *Version)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    return _VudGenGetNvmVersionFromImage(Device, kNvmVersionWord,
-                                         Version != nullptr ? Version : Device->Eeprom.Versions.ImageNvmVersion);
+    return _VudFamilyGetNvmVersionFromImage(Device, kNvmVersionWord, Version);
 }
 
-uint32_t _VudDorvReadPbaFromDevice(VUD_DEVICE *Device)
-{
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    VUD_NVM_LOCATION location = {};
-    location.Type = VUD_LOCATION_WORD;
-    location.Offset1 = kPbaWord;
-    return _VudGenReadPbaFromDevice(Device, location);
-}
+uint32_t _VudDorvReadPbaFromDevice(VUD_DEVICE *Device) { return _VudFamilyReadPbaFromWord(Device, kPbaWord); }
 
 uint32_t _VudDorvReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Supported, uint32_t *Value)
 {

@@ -119,3 +119,23 @@ uint32_t _VudFamilyIsOromSupported(VUD_DEVICE *Device, bool *Supported, uint32_t
     }
     return VUD_SUCCESS;
 }
+
+uint32_t _VudFamilyGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t VersionWord, uint32_t *Version)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    return _VudGenGetNvmVersionFromImage(Device, VersionWord,
+                                         Version != nullptr ? Version : Device->Eeprom.Versions.ImageNvmVersion);
+}
+
+uint32_t _VudFamilyReadPbaFromWord(VUD_DEVICE *Device, uint32_t PbaWord)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    VUD_NVM_LOCATION location = {};
+    location.Type = VUD_LOCATION_WORD;
+    location.Offset1 = PbaWord;
+    return _VudGenReadPbaFromDevice(Device, location);
+}

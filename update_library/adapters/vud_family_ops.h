@@ -39,3 +39,10 @@ KEP_ADAPTER_HANDLE _VudFamilyDeviceHandle(VUD_DEVICE *Device, const char *Tag, c
 // OromSupportWord), else from the device's flash support information.
 [[nodiscard]] uint32_t _VudFamilyIsOromSupported(VUD_DEVICE *Device, bool *Supported, uint32_t OromSupportWord,
                                                  const char *Tag, const char *Routine);
+
+// The NVM version of the image from its version word, into Version or, when
+// that is null, into the device's image NVM version.
+[[nodiscard]] uint32_t _VudFamilyGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t VersionWord, uint32_t *Version);
+
+// The device's PBA from the shadow-RAM word that points at it.
+[[nodiscard]] uint32_t _VudFamilyReadPbaFromWord(VUD_DEVICE *Device, uint32_t PbaWord);

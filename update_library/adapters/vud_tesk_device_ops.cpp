@@ -107,23 +107,10 @@ uint32_t _VudTeskGetNvmVersion(VUD_DEVICE *Device)
 
 uint32_t _VudTeskGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t, uint32_t *Version)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    return _VudGenGetNvmVersionFromImage(Device, kNvmVersionWord,
-                                         Version != nullptr ? Version : Device->Eeprom.Versions.ImageNvmVersion);
+    return _VudFamilyGetNvmVersionFromImage(Device, kNvmVersionWord, Version);
 }
 
-uint32_t _VudTeskReadPbaFromDevice(VUD_DEVICE *Device)
-{
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    VUD_NVM_LOCATION location = {};
-    location.Type = VUD_LOCATION_WORD;
-    location.Offset1 = kPbaWord;
-    return _VudGenReadPbaFromDevice(Device, location);
-}
+uint32_t _VudTeskReadPbaFromDevice(VUD_DEVICE *Device) { return _VudFamilyReadPbaFromWord(Device, kPbaWord); }
 
 uint32_t _VudTeskIsOromSupported(VUD_DEVICE *Device, bool *Supported)
 {

@@ -72,23 +72,10 @@ uint32_t _VudXolGetNvmVersion(VUD_DEVICE *Device)
 
 uint32_t _VudXolGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t, uint32_t *Version)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    return _VudGenGetNvmVersionFromImage(Device, kNvmVersionWord,
-                                         Version != nullptr ? Version : Device->Eeprom.Versions.ImageNvmVersion);
+    return _VudFamilyGetNvmVersionFromImage(Device, kNvmVersionWord, Version);
 }
 
-uint32_t _VudXolReadPbaFromDevice(VUD_DEVICE *Device)
-{
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    VUD_NVM_LOCATION location = {};
-    location.Type = VUD_LOCATION_WORD;
-    location.Offset1 = kPbaWord;
-    return _VudGenReadPbaFromDevice(Device, location);
-}
+uint32_t _VudXolReadPbaFromDevice(VUD_DEVICE *Device) { return _VudFamilyReadPbaFromWord(Device, kPbaWord); }
 
 uint32_t _VudXolIsOromSupported(VUD_DEVICE *Device, bool *Supported)
 {
