@@ -11,6 +11,7 @@
 
 #include "devicemodel_fixture.h"
 #include "kepmactypes.h"
+#include "min_srev_checks.h"
 #include "nvm_fake_adapter.h"
 #include "tdi_slot_table.h"
 #include "vud_device_runflags.h"
@@ -225,29 +226,15 @@ TEST(DorvOperations, MinimumSecurityRevisionWords)
     HandMadeDevices devices;
     devices.Add("0000:18:00.0", 0x1572)->AdapterNode->AdapterHandle = adapter.Handle();
     VUD_DEVICE *device = devices.Device(0);
-    const struct Row {
-        uint32_t Module;
-        uint32_t Status;
-        uint16_t Low, High;
-    } rows[] = {
-        {1, VUD_SUCCESS, 0x60, 0x61},  {2, VUD_SUCCESS, 0x62, 0x63},  {7, VUD_SUCCESS, 0x64, 0x65},
-        {8, VUD_SUCCESS, 0x62, 0x63},  {16, VUD_SUCCESS, 0x68, 0x69}, {17, VUD_SUCCESS, 0x6A, 0x6B},
-        {18, VUD_SUCCESS, 0x6C, 0x6D}, {19, VUD_SUCCESS, 0x6E, 0x6F}, {21, VUD_SUCCESS, 0x66, 0x67},
-        {0, VUD_NO_OPERATION_TABLE, 0, 0}, {3, VUD_NO_OPERATION_TABLE, 0, 0}, {20, VUD_NO_OPERATION_TABLE, 0, 0},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << "module " << row.Module);
-        uint8_t supported = 0;
-        uint32_t value = 0xDEAD;
-        EXPECT_EQ(_VudDorvReadMinSrev(device, row.Module, &supported, &value), row.Status);
-        if (row.Status == VUD_SUCCESS) {
-            EXPECT_EQ(supported, 1u);
-            EXPECT_EQ(value, static_cast<uint32_t>(0x1100 + row.High) << 16 | (0x1100 + row.Low));
-        } else {
-            EXPECT_EQ(supported, 0u);
-            EXPECT_EQ(value, 0xDEADu);
-        }
-    }
+    ExpectMinSrevReads(_VudDorvReadMinSrev, device, 0x1100,
+                       {
+                           {1, VUD_SUCCESS, 0x60, 0x61},      {2, VUD_SUCCESS, 0x62, 0x63},
+                           {7, VUD_SUCCESS, 0x64, 0x65},      {8, VUD_SUCCESS, 0x62, 0x63},
+                           {16, VUD_SUCCESS, 0x68, 0x69},     {17, VUD_SUCCESS, 0x6A, 0x6B},
+                           {18, VUD_SUCCESS, 0x6C, 0x6D},     {19, VUD_SUCCESS, 0x6E, 0x6F},
+                           {21, VUD_SUCCESS, 0x66, 0x67},     {0, VUD_NO_OPERATION_TABLE, 0, 0},
+                           {3, VUD_NO_OPERATION_TABLE, 0, 0}, {20, VUD_NO_OPERATION_TABLE, 0, 0},
+                       });
     adapter.FailingWords.insert(0x61);
     uint8_t supported = 0;
     uint32_t value = 0;

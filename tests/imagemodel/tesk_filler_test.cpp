@@ -17,6 +17,7 @@
 #include "devicemodel_fixture.h"
 #include "device_i.h"
 #include "kepmactypes.h"
+#include "min_srev_checks.h"
 #include "nvm_fake_adapter.h"
 #include "sim_host_fixture.h"
 #include "tdi_slot_table.h"
@@ -393,28 +394,12 @@ TEST_F(TeskEntries, MinimumSecurityRevisionWords)
     for (uint16_t word = 0x40; word <= 0x4F; word++) {
         adapter_->PutWord(word, static_cast<uint16_t>(0x2200 + word));
     }
-    const struct Row {
-        uint32_t Module;
-        uint32_t Status;
-        uint16_t Low, High;
-    } rows[] = {
-        {7, VUD_SUCCESS, 0x48, 0x49},           {9, VUD_SUCCESS, 0x46, 0x47},
-        {21, VUD_SUCCESS, 0x4A, 0x4B},          {8, VUD_NO_OPERATION_TABLE, 0, 0},
-        {1, VUD_NO_OPERATION_TABLE, 0, 0},      {22, VUD_NO_OPERATION_TABLE, 0, 0},
-    };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << "module " << row.Module);
-        uint8_t supported = 0;
-        uint32_t value = 0xDEAD;
-        EXPECT_EQ(_VudTeskReadMinSrev(device, row.Module, &supported, &value), row.Status);
-        if (row.Status == VUD_SUCCESS) {
-            EXPECT_EQ(supported, 1u);
-            EXPECT_EQ(value, static_cast<uint32_t>(0x2200 + row.High) << 16 | (0x2200 + row.Low));
-        } else {
-            EXPECT_EQ(supported, 0u);
-            EXPECT_EQ(value, 0xDEADu);
-        }
-    }
+    ExpectMinSrevReads(_VudTeskReadMinSrev, device, 0x2200,
+                       {
+                           {7, VUD_SUCCESS, 0x48, 0x49},      {9, VUD_SUCCESS, 0x46, 0x47},
+                           {21, VUD_SUCCESS, 0x4A, 0x4B},     {8, VUD_NO_OPERATION_TABLE, 0, 0},
+                           {1, VUD_NO_OPERATION_TABLE, 0, 0}, {22, VUD_NO_OPERATION_TABLE, 0, 0},
+                       });
     adapter_->FailingWords.insert(0x49);
     uint8_t supported = 0;
     uint32_t value = 0xDEAD;

@@ -4,12 +4,14 @@
 // the PHY grouping of MAC type 0x50003, function support and the valid
 // bank offset.
 #include <cstdio>
+#include <iterator>
 
 #include "kepadminq.h"
 #include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "vud_dorv_device.h"
+#include "vud_family_ops.h"
 #include "vud_file.h"
 #include "vud_gen_device.h"
 #include "vud_image_access.h"
@@ -48,12 +50,7 @@ constexpr uint32_t kSecondBankOffset = 0xFC800;
 constexpr uint32_t kFirstBankOffset = 0x10000;
 
 // Shadow-RAM words of each flash module's minimum security revision.
-struct MIN_SREV_ROW {
-    uint32_t Module;
-    uint16_t LowWord;
-    uint16_t HighWord;
-};
-constexpr MIN_SREV_ROW kMinSrevWords[] = {
+constexpr VUD_MIN_SREV_WORDS kMinSrevWords[] = {
     {1, 0x60, 0x61}, {2, 0x62, 0x63}, {7, 0x64, 0x65}, {8, 0x62, 0x63}, {16, 0x68, 0x69},
     {17, 0x6A, 0x6B}, {18, 0x6C, 0x6D}, {19, 0x6E, 0x6F}, {21, 0x66, 0x67},
 };
@@ -64,11 +61,7 @@ uint64_t ModuleBit(uint32_t Module) { return uint64_t{1} << Module; }
 
 KEP_ADAPTER_HANDLE _VudDorvDeviceHandle(VUD_DEVICE *Device, const char *Routine)
 {
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        KEP_LOG_FAILURE_IN(VUD_DORV_LOG_TAG, Routine, "VudGetKepAdapterHandle", VUD_DEVICE_ERROR, VudDebugPrint);
-    }
-    return handle;
+    return _VudFamilyDeviceHandle(Device, VUD_DORV_LOG_TAG, Routine);
 }
 
 bool _VudDorvReadFirmwareApiVersion(KEP_ADAPTER_HANDLE Handle, unsigned short *Major, unsigned short *Minor)
@@ -105,55 +98,15 @@ uint32_t _VudDorvGetETrackIdFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t *ETrack
 
 uint32_t _VudDorvGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t, uint32_t *Version)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    return _VudGenGetNvmVersionFromImage(Device, kNvmVersionWord,
-                                         Version != nullptr ? Version : Device->Eeprom.Versions.ImageNvmVersion);
+    return _VudFamilyGetNvmVersionFromImage(Device, kNvmVersionWord, Version);
 }
 
-uint32_t _VudDorvReadPbaFromDevice(VUD_DEVICE *Device)
-{
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    VUD_NVM_LOCATION location = {};
-    location.Type = VUD_LOCATION_WORD;
-    location.Offset1 = kPbaWord;
-    return _VudGenReadPbaFromDevice(Device, location);
-}
+uint32_t _VudDorvReadPbaFromDevice(VUD_DEVICE *Device) { return _VudFamilyReadPbaFromWord(Device, kPbaWord); }
 
 uint32_t _VudDorvReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Supported, uint32_t *Value)
 {
-    if (Device == nullptr || Supported == nullptr || Value == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    const MIN_SREV_ROW *row = nullptr;
-    for (const MIN_SREV_ROW &candidate : kMinSrevWords) {
-        if (candidate.Module == Module) {
-            row = &candidate;
-        }
-    }
-    if (row == nullptr) {
-        return VUD_NO_OPERATION_TABLE;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
-    }
-    uint16_t low = 0;
-    uint16_t high = 0;
-    KEP_STATUS read = KepReadEeprom16(handle, row->LowWord, &low);
-    if (read == KEP_SUCCESS) {
-        read = KepReadEeprom16(handle, row->HighWord, &high);
-    }
-    if (read != KEP_SUCCESS) {
-        VUD_DORV_LOG_ERROR("KepReadEeprom16", read);
-        return VUD_DEVICE_ERROR;
-    }
-    *Value = static_cast<uint32_t>(high) << 16 | low;
-    *Supported = 1;
-    return VUD_SUCCESS;
+    return _VudFamilyReadMinSrev(Device, Module, Supported, Value, kMinSrevWords, std::size(kMinSrevWords),
+                                 VUD_DORV_LOG_TAG, __func__);
 }
 
 uint64_t _VudDorvGetMaskForExtendedSecurityModule(VUD_DEVICE *, uint32_t Module)
@@ -223,38 +176,7 @@ uint32_t _VudDorvGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetKin
 
 uint32_t _VudDorvIsOromSupported(VUD_DEVICE *Device, bool *Supported)
 {
-    if (Supported != nullptr) {
-        *Supported = false;
-    }
-    if (Device == nullptr || Supported == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    if ((Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0) {
-        if (Device->Nvm.ImagePath[0] == '\0') {
-            return VUD_SUCCESS;
-        }
-        VUD_IMAGE_HANDLE image = {};
-        uint32_t status = _VudCreateImage(Device, Device->Nvm.ImagePath, VUD_IMAGE_KIND_NVM, &image);
-        if (status == VUD_SUCCESS) {
-            status = _VudValidateImageOromSupport(Device, &image, kOromSupportWord, Supported);
-        }
-        if (status != VUD_SUCCESS) {
-            VUD_DORV_LOG_ERROR("_VudValidateImageOromSupport", status);
-        }
-        _VudFreeImageHandle(&image);
-        return status;
-    }
-    KEP_ADAPTER_HANDLE handle = _VudDorvDeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
-    }
-    KEP_STATUS status = WyxGetFlashSupportInformation(handle, Supported);
-    if (status != KEP_SUCCESS) {
-        VUD_DORV_LOG_ERROR("WyxGetFlashSupportInformation", status);
-        *Supported = false;
-        return VUD_DEVICE_ERROR;
-    }
-    return VUD_SUCCESS;
+    return _VudFamilyIsOromSupported(Device, Supported, kOromSupportWord, VUD_DORV_LOG_TAG, __func__);
 }
 
 uint32_t _VudDorvGetNParStatus(VUD_FUNCTION *Function, uint8_t *Status)

@@ -5,12 +5,14 @@
 // type 0x30004 and the recovery-mode readers of the secure area.
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
 #include "kepregister.h"
+#include "vud_family_ops.h"
 #include "vud_file.h"
 #include "vud_gen_device.h"
 #include "vud_image_access.h"
@@ -27,9 +29,6 @@ namespace {
 
 constexpr uint32_t kETrackLowWord = 0x2D;
 constexpr uint32_t kETrackHighWord = 0x2E;
-// Bits 15-12 of word 0x2E that mark the ETrack ID kept high word first.
-constexpr uint16_t kETrackMark = 0x8;
-constexpr uint16_t kETrackUnknownLayout = 0x8000;
 constexpr uint32_t kPbaWord = 0x15;
 constexpr uint32_t kNvmVersionWord = 0x18;
 constexpr uint32_t kOromSupportWord = 0x10;
@@ -47,12 +46,7 @@ constexpr uint32_t kSecureLanMacPointer = 0x37;
 constexpr uint32_t kSecureMacWords = 3;
 
 // Shadow-RAM words of each flash module's minimum security revision.
-struct MIN_SREV_ROW {
-    uint32_t Module;
-    uint16_t LowWord;
-    uint16_t HighWord;
-};
-constexpr MIN_SREV_ROW kMinSrevWords[] = {
+constexpr VUD_MIN_SREV_WORDS kMinSrevWords[] = {
     {7, 0x48, 0x49},
     {9, 0x46, 0x47},
     {21, 0x4A, 0x4B},
@@ -60,11 +54,7 @@ constexpr MIN_SREV_ROW kMinSrevWords[] = {
 
 KEP_ADAPTER_HANDLE DeviceHandle(VUD_DEVICE *Device, const char *Routine)
 {
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        KEP_LOG_FAILURE_IN(VUD_TESK_LOG_TAG, Routine, "VudGetKepAdapterHandle", VUD_DEVICE_ERROR, VudDebugPrint);
-    }
-    return handle;
+    return _VudFamilyDeviceHandle(Device, VUD_TESK_LOG_TAG, Routine);
 }
 
 // A hexadecimal number at the start of Text; false when there is none.
@@ -83,27 +73,8 @@ bool ParseHex(const char *Text, uint32_t *Value)
 
 uint32_t _VudTeskGetETrackIdFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId)
 {
-    if (Image == nullptr || ETrackId == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    uint16_t first = 0;
-    uint16_t second = 0;
-    uint32_t status = _VudGetImageValue16(Image, kETrackLowWord, &first);
-    if (status == VUD_SUCCESS) {
-        status = _VudGetImageValue16(Image, kETrackHighWord, &second);
-    }
-    if (status != VUD_SUCCESS) {
-        VUD_TESK_LOG_ERROR("_VudGetImageValue16", status);
-        return status;
-    }
-    if ((second >> 12) == kETrackMark) {
-        *ETrackId = static_cast<uint32_t>(second) << 16 | first;
-    } else if ((second & kETrackUnknownLayout) != 0) {
-        return VUD_VALUE_FORMAT_ERROR;
-    } else {
-        *ETrackId = static_cast<uint32_t>(first) << 16 | second;
-    }
-    return VUD_SUCCESS;
+    return _VudFamilyGetETrackIdFromBuffer(Image, kETrackLowWord, kETrackHighWord, ETrackId, VUD_TESK_LOG_TAG,
+                                           __func__);
 }
 
 uint32_t _VudTeskGetNvmVersion(VUD_DEVICE *Device)
@@ -136,58 +107,14 @@ uint32_t _VudTeskGetNvmVersion(VUD_DEVICE *Device)
 
 uint32_t _VudTeskGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t, uint32_t *Version)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    return _VudGenGetNvmVersionFromImage(Device, kNvmVersionWord,
-                                         Version != nullptr ? Version : Device->Eeprom.Versions.ImageNvmVersion);
+    return _VudFamilyGetNvmVersionFromImage(Device, kNvmVersionWord, Version);
 }
 
-uint32_t _VudTeskReadPbaFromDevice(VUD_DEVICE *Device)
-{
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    VUD_NVM_LOCATION location = {};
-    location.Type = VUD_LOCATION_WORD;
-    location.Offset1 = kPbaWord;
-    return _VudGenReadPbaFromDevice(Device, location);
-}
+uint32_t _VudTeskReadPbaFromDevice(VUD_DEVICE *Device) { return _VudFamilyReadPbaFromWord(Device, kPbaWord); }
 
 uint32_t _VudTeskIsOromSupported(VUD_DEVICE *Device, bool *Supported)
 {
-    if (Supported != nullptr) {
-        *Supported = false;
-    }
-    if (Device == nullptr || Supported == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    if ((Device->Flags & VUD_FLAG_RECOVERY_MODE) != 0) {
-        if (Device->Nvm.ImagePath[0] == '\0') {
-            return VUD_SUCCESS;
-        }
-        VUD_IMAGE_HANDLE image = {};
-        uint32_t status = _VudCreateImage(Device, Device->Nvm.ImagePath, VUD_IMAGE_KIND_NVM, &image);
-        if (status == VUD_SUCCESS) {
-            status = _VudValidateImageOromSupport(Device, &image, kOromSupportWord, Supported);
-        }
-        if (status != VUD_SUCCESS) {
-            VUD_TESK_LOG_ERROR("_VudValidateImageOromSupport", status);
-        }
-        _VudFreeImageHandle(&image);
-        return status;
-    }
-    KEP_ADAPTER_HANDLE handle = DeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
-    }
-    KEP_STATUS status = WyxGetFlashSupportInformation(handle, Supported);
-    if (status != KEP_SUCCESS) {
-        VUD_TESK_LOG_ERROR("WyxGetFlashSupportInformation", status);
-        *Supported = false;
-        return VUD_DEVICE_ERROR;
-    }
-    return VUD_SUCCESS;
+    return _VudFamilyIsOromSupported(Device, Supported, kOromSupportWord, VUD_TESK_LOG_TAG, __func__);
 }
 
 bool _VudTeskIsDebugModeEnabled(VUD_DEVICE *Device)
@@ -270,35 +197,8 @@ uint32_t _VudTeskIsSamePhy(VUD_FUNCTION *Function, VUD_FUNCTION *, bool *NewPhy)
 
 uint32_t _VudTeskReadMinSrev(VUD_DEVICE *Device, uint32_t Module, uint8_t *Supported, uint32_t *Value)
 {
-    if (Device == nullptr || Supported == nullptr || Value == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    const MIN_SREV_ROW *row = nullptr;
-    for (const MIN_SREV_ROW &candidate : kMinSrevWords) {
-        if (candidate.Module == Module) {
-            row = &candidate;
-        }
-    }
-    if (row == nullptr) {
-        return VUD_NO_OPERATION_TABLE;
-    }
-    KEP_ADAPTER_HANDLE handle = DeviceHandle(Device, __func__);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
-    }
-    uint16_t low = 0;
-    uint16_t high = 0;
-    KEP_STATUS read = KepReadEeprom16(handle, row->LowWord, &low);
-    if (read == KEP_SUCCESS) {
-        read = KepReadEeprom16(handle, row->HighWord, &high);
-    }
-    if (read != KEP_SUCCESS) {
-        VUD_TESK_LOG_ERROR("KepReadEeprom16", read);
-        return VUD_DEVICE_ERROR;
-    }
-    *Value = static_cast<uint32_t>(high) << 16 | low;
-    *Supported = 1;
-    return VUD_SUCCESS;
+    return _VudFamilyReadMinSrev(Device, Module, Supported, Value, kMinSrevWords, std::size(kMinSrevWords),
+                                 VUD_TESK_LOG_TAG, __func__);
 }
 
 uint32_t _VudTeskReadETrackIdFromSecureArea(VUD_DEVICE *Device)

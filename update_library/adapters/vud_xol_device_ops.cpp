@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "kepeeprom.h"
+#include "vud_family_ops.h"
 #include "vud_gen_device.h"
 #include "vud_image_access.h"
 #include "vud_log.h"
@@ -17,9 +18,6 @@ namespace {
 
 constexpr uint32_t kETrackLowWord = 0x42;
 constexpr uint32_t kETrackHighWord = 0x43;
-// Bits 15-12 of word 0x43 that mark the swapped ETrack ID layout.
-constexpr uint16_t kETrackSwappedMark = 0x8;
-constexpr uint16_t kETrackUnknownLayout = 0x8000;
 constexpr uint32_t kNvmVersionWord = 5;
 constexpr uint32_t kPbaWord = 0x08;
 constexpr uint32_t kOromOffset = 0x2000;
@@ -32,27 +30,8 @@ constexpr uint32_t kSupportedResets =
 
 uint32_t _VudXolGetETrackIdFromBuffer(VUD_IMAGE_HANDLE *Image, uint32_t *ETrackId)
 {
-    if (Image == nullptr || ETrackId == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    uint16_t low = 0;
-    uint16_t high = 0;
-    uint32_t status = _VudGetImageValue16(Image, kETrackLowWord, &low);
-    if (status == VUD_SUCCESS) {
-        status = _VudGetImageValue16(Image, kETrackHighWord, &high);
-    }
-    if (status != VUD_SUCCESS) {
-        VUD_XOL_LOG_ERROR("_VudGetImageValue16", status);
-        return status;
-    }
-    if ((high >> 12) == kETrackSwappedMark) {
-        *ETrackId = static_cast<uint32_t>(high) << 16 | low;
-    } else if ((high & kETrackUnknownLayout) != 0) {
-        return VUD_VALUE_FORMAT_ERROR;
-    } else {
-        *ETrackId = static_cast<uint32_t>(low) << 16 | high;
-    }
-    return VUD_SUCCESS;
+    return _VudFamilyGetETrackIdFromBuffer(Image, kETrackLowWord, kETrackHighWord, ETrackId, VUD_XOL_LOG_TAG,
+                                           __func__);
 }
 
 uint32_t _VudXolGetNvmVersion(VUD_DEVICE *Device)
@@ -93,23 +72,10 @@ uint32_t _VudXolGetNvmVersion(VUD_DEVICE *Device)
 
 uint32_t _VudXolGetNvmVersionFromImage(VUD_DEVICE *Device, uint32_t, uint32_t *Version)
 {
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    return _VudGenGetNvmVersionFromImage(Device, kNvmVersionWord,
-                                         Version != nullptr ? Version : Device->Eeprom.Versions.ImageNvmVersion);
+    return _VudFamilyGetNvmVersionFromImage(Device, kNvmVersionWord, Version);
 }
 
-uint32_t _VudXolReadPbaFromDevice(VUD_DEVICE *Device)
-{
-    if (Device == nullptr) {
-        return VUD_INVALID_PARAMETER;
-    }
-    VUD_NVM_LOCATION location = {};
-    location.Type = VUD_LOCATION_WORD;
-    location.Offset1 = kPbaWord;
-    return _VudGenReadPbaFromDevice(Device, location);
-}
+uint32_t _VudXolReadPbaFromDevice(VUD_DEVICE *Device) { return _VudFamilyReadPbaFromWord(Device, kPbaWord); }
 
 uint32_t _VudXolIsOromSupported(VUD_DEVICE *Device, bool *Supported)
 {
