@@ -45,6 +45,35 @@ int32_t CalcChecksum(tesk_hw *hw)
     auto op = hw->eeprom.ops.calc_checksum;
     return op != nullptr ? op(hw) : TESK_NOT_IMPLEMENTED;
 }
+
+// Refuses an empty buffer or one that runs past the EEPROM; the messages
+// name the routine that was asked.
+int32_t CheckBufferRange(tesk_hw *hw, const char *func, uint16_t offset, uint16_t words)
+{
+    if (words == 0) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM words\n", func);
+        return TESK_ERR_INVALID_ARGUMENT;
+    }
+    if (static_cast<uint32_t>(offset) + words > hw->eeprom.word_size) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM offset\n", func);
+        return TESK_ERR_EEPROM;
+    }
+    return TESK_SUCCESS;
+}
+
+// Runs a bit-bang buffer access in commands of at most `most` words,
+// stopping at the first that fails.
+int32_t BitBangInPieces(tesk_hw *hw, uint16_t offset, uint16_t words, uint16_t *data, uint32_t most,
+                        int32_t (*access)(tesk_hw *, uint16_t, uint16_t, uint16_t *))
+{
+    int32_t status = TESK_SUCCESS;
+    for (uint32_t done = 0; done < words && status == TESK_SUCCESS;) {
+        const uint32_t count = std::min<uint32_t>(words - done, most);
+        status = access(hw, static_cast<uint16_t>(offset + done), static_cast<uint16_t>(count), data + done);
+        done += count;
+    }
+    return status;
+}
 } // namespace
 
 // ---- Parameters -------------------------------------------------------------------------
@@ -391,22 +420,11 @@ int32_t tesk_read_eeprom_buffer_bit_bang_generic(tesk_hw *hw, uint16_t offset, u
 {
     TESK_DEBUG_ENTER();
     (void)tesk_init_eeprom_params(hw);
-    if (words == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM words\n", __func__);
-        return TESK_ERR_INVALID_ARGUMENT;
+    const int32_t range = CheckBufferRange(hw, __func__, offset, words);
+    if (range != TESK_SUCCESS) {
+        return range;
     }
-    if (static_cast<uint32_t>(offset) + words > hw->eeprom.word_size) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM offset\n", __func__);
-        return TESK_ERR_EEPROM;
-    }
-    int32_t status = TESK_SUCCESS;
-    for (uint32_t done = 0; done < words && status == TESK_SUCCESS;) {
-        const uint32_t count = std::min<uint32_t>(words - done, TESK_EEPROM_RD_BUFFER_MAX_COUNT);
-        status = tesk_read_eeprom_buffer_bit_bang(hw, static_cast<uint16_t>(offset + done),
-                                                  static_cast<uint16_t>(count), data + done);
-        done += count;
-    }
-    return status;
+    return BitBangInPieces(hw, offset, words, data, TESK_EEPROM_RD_BUFFER_MAX_COUNT, tesk_read_eeprom_buffer_bit_bang);
 }
 
 int32_t tesk_read_eeprom_bit_bang_generic(tesk_hw *hw, uint16_t offset, uint16_t *data)
@@ -423,13 +441,9 @@ int32_t tesk_write_eeprom_buffer_bit_bang_generic(tesk_hw *hw, uint16_t offset, 
 {
     TESK_DEBUG_ENTER();
     (void)tesk_init_eeprom_params(hw);
-    if (words == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM words\n", __func__);
-        return TESK_ERR_INVALID_ARGUMENT;
-    }
-    if (static_cast<uint32_t>(offset) + words > hw->eeprom.word_size) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM offset\n", __func__);
-        return TESK_ERR_EEPROM;
+    const int32_t range = CheckBufferRange(hw, __func__, offset, words);
+    if (range != TESK_SUCCESS) {
+        return range;
     }
     // The detection overwrites the first 128 words at the offset, which
     // this write then replaces. It runs only at an offset aligned to 128
@@ -444,14 +458,7 @@ int32_t tesk_write_eeprom_buffer_bit_bang_generic(tesk_hw *hw, uint16_t offset, 
             return status;
         }
     }
-    int32_t status = TESK_SUCCESS;
-    for (uint32_t done = 0; done < words && status == TESK_SUCCESS;) {
-        const uint32_t count = std::min<uint32_t>(words - done, TESK_EEPROM_WR_BUFFER_MAX_COUNT);
-        status = tesk_write_eeprom_buffer_bit_bang(hw, static_cast<uint16_t>(offset + done),
-                                                   static_cast<uint16_t>(count), data + done);
-        done += count;
-    }
-    return status;
+    return BitBangInPieces(hw, offset, words, data, TESK_EEPROM_WR_BUFFER_MAX_COUNT, tesk_write_eeprom_buffer_bit_bang);
 }
 
 int32_t tesk_write_eeprom_generic(tesk_hw *hw, uint16_t offset, uint16_t data)
