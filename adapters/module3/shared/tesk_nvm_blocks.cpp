@@ -444,10 +444,13 @@ int32_t tesk_get_protected_blocks_J47(tesk_hw *hw, tesk_protected_block *list, u
 namespace {
 // The first word of an entry's block: the pointed section's word plus the
 // offset, or the entry's own word. pointer receives the pointer word's
-// value (0 for a plain entry).
+// value (0 for a plain entry). An entry without its data buffer is refused.
 int32_t BlockStart(tesk_hw *hw, const tesk_protected_block *entry, const uint16_t *image, uint32_t image_size,
                    uint32_t *start, uint16_t *pointer)
 {
+    if (entry == nullptr || entry->data == nullptr) {
+        return TESK_ERR_INVALID_ARGUMENT;
+    }
     *pointer = 0;
     if (!entry->pointer) {
         *start = entry->index;
@@ -466,9 +469,6 @@ int32_t tesk_read_eeprom_protected_block_generic(tesk_hw *hw, tesk_protected_blo
                                                  uint32_t image_size)
 {
     TESK_DEBUG_ENTER();
-    if (entry == nullptr || entry->data == nullptr) {
-        return TESK_ERR_INVALID_ARGUMENT;
-    }
     uint32_t start = 0;
     uint16_t pointer = 0;
     int32_t status = BlockStart(hw, entry, image, image_size, &start, &pointer);
@@ -519,9 +519,6 @@ int32_t tesk_write_eeprom_protected_block_generic(tesk_hw *hw, tesk_protected_bl
                                                   uint32_t image_size)
 {
     TESK_DEBUG_ENTER();
-    if (entry == nullptr || entry->data == nullptr) {
-        return TESK_ERR_INVALID_ARGUMENT;
-    }
     uint32_t start = 0;
     uint16_t pointer = 0;
     int32_t status = BlockStart(hw, entry, image, image_size, &start, &pointer);
