@@ -177,10 +177,8 @@ int32_t tesk_calc_eeprom_checksum_J46(tesk_hw *hw)
 int32_t tesk_validate_eeprom_checksum_J46(tesk_hw *hw, uint16_t *checksum_val)
 {
     TESK_DEBUG_ENTER();
-    uint16_t word = 0;
-    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    int32_t status = tesk_probe_eeprom_word0(hw, __func__);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     const char *func = __func__;
@@ -208,10 +206,8 @@ int32_t tesk_validate_eeprom_checksum_J46(tesk_hw *hw, uint16_t *checksum_val)
 int32_t tesk_update_eeprom_checksum_J46(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    uint16_t word = 0;
-    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    int32_t status = tesk_probe_eeprom_word0(hw, __func__);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     return WithNvm(hw, [&] {

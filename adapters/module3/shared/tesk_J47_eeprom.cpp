@@ -284,10 +284,8 @@ int32_t tesk_calc_eeprom_checksum_J47(tesk_hw *hw) { return tesk_calc_checksum_J
 int32_t tesk_validate_eeprom_checksum_J47(tesk_hw *hw, uint16_t *checksum_val)
 {
     TESK_DEBUG_ENTER();
-    uint16_t word = 0;
-    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    int32_t status = tesk_probe_eeprom_word0(hw, __func__);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     const int32_t computed = CalcChecksumOperation(hw);

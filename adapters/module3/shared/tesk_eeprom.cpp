@@ -516,11 +516,8 @@ int32_t tesk_calc_eeprom_checksum_generic(tesk_hw *hw)
 int32_t tesk_validate_eeprom_checksum_generic(tesk_hw *hw, uint16_t *checksum_val)
 {
     TESK_DEBUG_ENTER();
-    uint16_t word = 0;
-    // Word 0 first, to prove that the EEPROM answers at all.
-    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    int32_t status = tesk_probe_eeprom_word0(hw, __func__);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     const int32_t checksum = CalcChecksum(hw);
@@ -542,10 +539,8 @@ int32_t tesk_validate_eeprom_checksum_generic(tesk_hw *hw, uint16_t *checksum_va
 int32_t tesk_update_eeprom_checksum_generic(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    uint16_t word = 0;
-    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    int32_t status = tesk_probe_eeprom_word0(hw, __func__);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     const int32_t checksum = CalcChecksum(hw);
@@ -553,4 +548,14 @@ int32_t tesk_update_eeprom_checksum_generic(tesk_hw *hw)
         return checksum;
     }
     return tesk_write_eeprom(hw, TESK_EEPROM_CHECKSUM, static_cast<uint16_t>(checksum));
+}
+
+int32_t tesk_probe_eeprom_word0(tesk_hw *hw, const char *caller)
+{
+    uint16_t word = 0;
+    const int32_t status = tesk_read_eeprom(hw, 0, &word);
+    if (status != TESK_SUCCESS) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", caller);
+    }
+    return status;
 }
