@@ -463,6 +463,18 @@ int32_t BlockStart(tesk_hw *hw, const tesk_protected_block *entry, const uint16_
     *start = static_cast<uint32_t>(*pointer) + entry->offset;
     return TESK_SUCCESS;
 }
+
+// Runs one block routine over each entry of a checked list, stopping at
+// the first that fails.
+int32_t EachBlock(tesk_hw *hw, tesk_protected_block *list, uint32_t list_length, uint16_t *image,
+                  uint32_t image_size, int32_t (*block)(tesk_hw *, tesk_protected_block *, uint16_t *, uint32_t))
+{
+    int32_t status = CheckList(list, list_length);
+    for (uint32_t i = 0; i < list_length && status == TESK_SUCCESS; i++) {
+        status = block(hw, &list[i], image, image_size);
+    }
+    return status;
+}
 } // namespace
 
 int32_t tesk_read_eeprom_protected_block_generic(tesk_hw *hw, tesk_protected_block *entry, uint16_t *image,
@@ -508,11 +520,7 @@ int32_t tesk_read_protected_blocks_generic(tesk_hw *hw, tesk_protected_block *li
                                            uint16_t *image, uint32_t image_size)
 {
     TESK_DEBUG_ENTER();
-    int32_t status = CheckList(list, list_length);
-    for (uint32_t i = 0; i < list_length && status == TESK_SUCCESS; i++) {
-        status = tesk_read_eeprom_protected_block_generic(hw, &list[i], image, image_size);
-    }
-    return status;
+    return EachBlock(hw, list, list_length, image, image_size, tesk_read_eeprom_protected_block_generic);
 }
 
 int32_t tesk_write_eeprom_protected_block_generic(tesk_hw *hw, tesk_protected_block *entry, uint16_t *image,
@@ -564,9 +572,5 @@ int32_t tesk_write_protected_blocks_generic(tesk_hw *hw, tesk_protected_block *l
                                             uint16_t *image, uint32_t image_size)
 {
     TESK_DEBUG_ENTER();
-    int32_t status = CheckList(list, list_length);
-    for (uint32_t i = 0; i < list_length && status == TESK_SUCCESS; i++) {
-        status = tesk_write_eeprom_protected_block_generic(hw, &list[i], image, image_size);
-    }
-    return status;
+    return EachBlock(hw, list, list_length, image, image_size, tesk_write_eeprom_protected_block_generic);
 }
