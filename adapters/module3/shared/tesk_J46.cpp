@@ -188,18 +188,11 @@ int32_t tesk_validate_eeprom_checksum_J46(tesk_hw *hw, uint16_t *checksum_val)
             return computed;
         }
         uint16_t stored = 0;
-        int32_t result = tesk_read_eerd_word(hw, TESK_EEPROM_CHECKSUM, &stored);
+        const int32_t result = tesk_read_eerd_word(hw, TESK_EEPROM_CHECKSUM, &stored);
         if (result != TESK_SUCCESS) {
             return result;
         }
-        if (static_cast<uint16_t>(computed) != stored) {
-            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM checksum\n", func);
-            result = TESK_ERR_EEPROM_CHECKSUM;
-        }
-        if (checksum_val != nullptr) {
-            *checksum_val = static_cast<uint16_t>(computed);
-        }
-        return result;
+        return tesk_compare_eeprom_checksum(static_cast<uint16_t>(computed), stored, checksum_val, func);
     });
 }
 

@@ -297,14 +297,7 @@ int32_t tesk_validate_eeprom_checksum_J47(tesk_hw *hw, uint16_t *checksum_val)
     if (status != TESK_SUCCESS) {
         return status;
     }
-    if (static_cast<uint16_t>(computed) != stored) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM checksum\n", __func__);
-        status = TESK_ERR_EEPROM_CHECKSUM;
-    }
-    if (checksum_val != nullptr) {
-        *checksum_val = static_cast<uint16_t>(computed);
-    }
-    return status;
+    return tesk_compare_eeprom_checksum(static_cast<uint16_t>(computed), stored, checksum_val, __func__);
 }
 
 int32_t tesk_update_eeprom_checksum_J47(tesk_hw *hw)

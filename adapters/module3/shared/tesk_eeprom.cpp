@@ -559,3 +559,16 @@ int32_t tesk_probe_eeprom_word0(tesk_hw *hw, const char *caller)
     }
     return status;
 }
+
+int32_t tesk_compare_eeprom_checksum(uint16_t computed, uint16_t stored, uint16_t *checksum_val, const char *caller)
+{
+    int32_t status = TESK_SUCCESS;
+    if (computed != stored) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM checksum\n", caller);
+        status = TESK_ERR_EEPROM_CHECKSUM;
+    }
+    if (checksum_val != nullptr) {
+        *checksum_val = computed;
+    }
+    return status;
+}

@@ -132,3 +132,7 @@ int32_t tesk_update_eeprom_checksum_generic(tesk_hw *hw);
 // before a checksum is validated or updated; a failure is logged under
 // the caller's name and returned.
 int32_t tesk_probe_eeprom_word0(tesk_hw *hw, const char *caller);
+// Compares a computed checksum word with the stored one: 0, or
+// TESK_ERR_EEPROM_CHECKSUM logged under the caller's name. checksum_val,
+// if not null, receives the computed word either way.
+int32_t tesk_compare_eeprom_checksum(uint16_t computed, uint16_t stored, uint16_t *checksum_val, const char *caller);
