@@ -64,27 +64,23 @@ std::vector<uint16_t> TeskFakeNvm::Words(uint32_t Start, uint32_t Count) const
     return values;
 }
 
-std::vector<TeskSpiCommand> TeskFakeNvm::ReadCommands() const
+namespace {
+// The commands whose opcode passes the test, in the order they came.
+std::vector<TeskSpiCommand> CommandsWhere(const std::vector<TeskSpiCommand> &Commands, bool (*Keep)(uint8_t))
 {
     std::vector<TeskSpiCommand> found;
     for (const TeskSpiCommand &c : Commands) {
-        if (IsRead(c.Opcode)) {
+        if (Keep(c.Opcode)) {
             found.push_back(c);
         }
     }
     return found;
 }
+} // namespace
 
-std::vector<TeskSpiCommand> TeskFakeNvm::WriteCommands() const
-{
-    std::vector<TeskSpiCommand> found;
-    for (const TeskSpiCommand &c : Commands) {
-        if (IsWrite(c.Opcode)) {
-            found.push_back(c);
-        }
-    }
-    return found;
-}
+std::vector<TeskSpiCommand> TeskFakeNvm::ReadCommands() const { return CommandsWhere(Commands, IsRead); }
+
+std::vector<TeskSpiCommand> TeskFakeNvm::WriteCommands() const { return CommandsWhere(Commands, IsWrite); }
 
 bool TeskFakeNvm::Busy() const { return m_busyUntilNs != 0 && SimClockNow() < m_busyUntilNs; }
 

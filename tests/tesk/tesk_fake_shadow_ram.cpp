@@ -50,6 +50,13 @@ TeskFakeShadowRam::~TeskFakeShadowRam()
     g_ram = nullptr;
 }
 
+void TeskFakeShadowRam::FillCounting(uint16_t First)
+{
+    for (size_t i = 0; i < Words.size(); i++) {
+        Words[i] = static_cast<uint16_t>(First + i);
+    }
+}
+
 void TeskFakeShadowRam::OnWrite(uint32_t Offset, uint32_t Value)
 {
     if (Offset == TESK_EERD && (Value & TESK_EEPROM_RW_REG_START) != 0) {

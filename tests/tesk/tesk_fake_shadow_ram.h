@@ -19,6 +19,8 @@ public:
     TeskFakeShadowRam &operator=(const TeskFakeShadowRam &) = delete;
 
     std::vector<uint16_t> Words;
+    // Gives every word a value of its own: word i holds First + i.
+    void FillCounting(uint16_t First);
 
     // J46: EEC as the device holds it (size code, sector-1 bit), the flash
     // updates started through it, and an update that never finishes.

@@ -362,9 +362,7 @@ struct J46 {
     explicit J46(uint16_t DeviceId = kJ46) : Device(DeviceId), Ram(Device, 0x4000)
     {
         Device.SetReg(Device.Hw()->reg_values->eec, (8u << TESK_EEC_SIZE_SHIFT) | TESK_EEC_FLUDONE);
-        for (size_t i = 0; i < Ram.Words.size(); i++) {
-            Ram.Words[i] = static_cast<uint16_t>(0x2000 + i);
-        }
+        Ram.FillCounting(0x2000);
     }
     tesk_hw *Hw() { return Device.Hw(); }
 };

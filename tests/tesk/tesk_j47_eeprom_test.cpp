@@ -39,9 +39,7 @@ struct J47 {
     explicit J47(uint16_t DeviceId = kJ47) : Device(DeviceId), Ram(Device, kWords)
     {
         Device.SetReg(tesk_reg_values_J47.eec, kEecSize0x4000);
-        for (size_t i = 0; i < Ram.Words.size(); i++) {
-            Ram.Words[i] = static_cast<uint16_t>(0x1000 + i);
-        }
+        Ram.FillCounting(0x1000);
     }
     tesk_hw *Hw() { return Device.Hw(); }
 };

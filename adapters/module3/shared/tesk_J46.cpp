@@ -18,6 +18,19 @@ namespace {
 bool AcquireNvm(tesk_hw *hw) { return tesk_acquire_swfw_semaphore(hw, TESK_GSSR_EEP_SM) == TESK_SUCCESS; }
 void ReleaseNvm(tesk_hw *hw) { tesk_release_swfw_semaphore(hw, TESK_GSSR_EEP_SM); }
 
+// Runs one unlocked EERD/EEWR access under the NVM resource; without the
+// resource the access does not run.
+template <typename Access>
+int32_t WithNvm(tesk_hw *hw, Access access)
+{
+    if (!AcquireNvm(hw)) {
+        return TESK_ERR_SWFW_SYNC;
+    }
+    const int32_t status = access();
+    ReleaseNvm(hw);
+    return status;
+}
+
 uint32_t ReadEec(tesk_hw *hw) { return tesk_read_reg(hw, hw->reg_values->eec); }
 
 // Sets the flash-update start bit in EEC.
@@ -92,45 +105,25 @@ int32_t tesk_init_eeprom_params_J46(tesk_hw *hw)
 int32_t tesk_read_eerd_J46(tesk_hw *hw, uint16_t offset, uint16_t *data)
 {
     TESK_DEBUG_ENTER();
-    if (!AcquireNvm(hw)) {
-        return TESK_ERR_SWFW_SYNC;
-    }
-    const int32_t status = tesk_read_eerd_word(hw, offset, data);
-    ReleaseNvm(hw);
-    return status;
+    return WithNvm(hw, [&] { return tesk_read_eerd_word(hw, offset, data); });
 }
 
 int32_t tesk_read_eerd_buffer_J46(tesk_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     TESK_DEBUG_ENTER();
-    if (!AcquireNvm(hw)) {
-        return TESK_ERR_SWFW_SYNC;
-    }
-    const int32_t status = tesk_read_eerd_buffer_generic(hw, offset, words, data);
-    ReleaseNvm(hw);
-    return status;
+    return WithNvm(hw, [&] { return tesk_read_eerd_buffer_generic(hw, offset, words, data); });
 }
 
 int32_t tesk_write_eewr_J46(tesk_hw *hw, uint16_t offset, uint16_t data)
 {
     TESK_DEBUG_ENTER();
-    if (!AcquireNvm(hw)) {
-        return TESK_ERR_SWFW_SYNC;
-    }
-    const int32_t status = tesk_write_eewr_word(hw, offset, data);
-    ReleaseNvm(hw);
-    return status;
+    return WithNvm(hw, [&] { return tesk_write_eewr_word(hw, offset, data); });
 }
 
 int32_t tesk_write_eewr_buffer_J46(tesk_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     TESK_DEBUG_ENTER();
-    if (!AcquireNvm(hw)) {
-        return TESK_ERR_SWFW_SYNC;
-    }
-    const int32_t status = tesk_write_eewr_buffer_generic(hw, offset, words, data);
-    ReleaseNvm(hw);
-    return status;
+    return WithNvm(hw, [&] { return tesk_write_eewr_buffer_generic(hw, offset, words, data); });
 }
 
 int32_t tesk_calc_eeprom_checksum_J46(tesk_hw *hw)
@@ -184,58 +177,40 @@ int32_t tesk_calc_eeprom_checksum_J46(tesk_hw *hw)
 int32_t tesk_validate_eeprom_checksum_J46(tesk_hw *hw, uint16_t *checksum_val)
 {
     TESK_DEBUG_ENTER();
-    uint16_t word = 0;
-    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    int32_t status = tesk_probe_eeprom_word0(hw, __func__);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
-    if (!AcquireNvm(hw)) {
-        return TESK_ERR_SWFW_SYNC;
-    }
-    const int32_t computed = tesk_calc_eeprom_checksum_J46(hw);
-    if (computed < 0) {
-        status = computed;
-    } else {
-        uint16_t stored = 0;
-        status = tesk_read_eerd_word(hw, TESK_EEPROM_CHECKSUM, &stored);
-        if (status == TESK_SUCCESS) {
-            if (static_cast<uint16_t>(computed) != stored) {
-                KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM checksum\n", __func__);
-                status = TESK_ERR_EEPROM_CHECKSUM;
-            }
-            if (checksum_val != nullptr) {
-                *checksum_val = static_cast<uint16_t>(computed);
-            }
+    const char *func = __func__;
+    return WithNvm(hw, [&] {
+        const int32_t computed = tesk_calc_eeprom_checksum_J46(hw);
+        if (computed < 0) {
+            return computed;
         }
-    }
-    ReleaseNvm(hw);
-    return status;
+        uint16_t stored = 0;
+        const int32_t result = tesk_read_eerd_word(hw, TESK_EEPROM_CHECKSUM, &stored);
+        if (result != TESK_SUCCESS) {
+            return result;
+        }
+        return tesk_compare_eeprom_checksum(static_cast<uint16_t>(computed), stored, checksum_val, func);
+    });
 }
 
 int32_t tesk_update_eeprom_checksum_J46(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    uint16_t word = 0;
-    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    int32_t status = tesk_probe_eeprom_word0(hw, __func__);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
-    if (!AcquireNvm(hw)) {
-        return TESK_ERR_SWFW_SYNC;
-    }
-    const int32_t checksum = tesk_calc_eeprom_checksum_J46(hw);
-    if (checksum < 0) {
-        status = checksum;
-    } else {
-        status = tesk_write_eewr_word(hw, TESK_EEPROM_CHECKSUM, static_cast<uint16_t>(checksum));
-        if (status == TESK_SUCCESS) {
-            status = tesk_update_flash_J46(hw);
+    return WithNvm(hw, [&] {
+        const int32_t checksum = tesk_calc_eeprom_checksum_J46(hw);
+        if (checksum < 0) {
+            return checksum;
         }
-    }
-    ReleaseNvm(hw);
-    return status;
+        const int32_t result = tesk_write_eewr_word(hw, TESK_EEPROM_CHECKSUM, static_cast<uint16_t>(checksum));
+        return result == TESK_SUCCESS ? tesk_update_flash_J46(hw) : result;
+    });
 }
 
 int32_t tesk_poll_flash_update_done_J46(tesk_hw *hw)

@@ -284,10 +284,8 @@ int32_t tesk_calc_eeprom_checksum_J47(tesk_hw *hw) { return tesk_calc_checksum_J
 int32_t tesk_validate_eeprom_checksum_J47(tesk_hw *hw, uint16_t *checksum_val)
 {
     TESK_DEBUG_ENTER();
-    uint16_t word = 0;
-    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    int32_t status = tesk_probe_eeprom_word0(hw, __func__);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     const int32_t computed = CalcChecksumOperation(hw);
@@ -299,14 +297,7 @@ int32_t tesk_validate_eeprom_checksum_J47(tesk_hw *hw, uint16_t *checksum_val)
     if (status != TESK_SUCCESS) {
         return status;
     }
-    if (static_cast<uint16_t>(computed) != stored) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM checksum\n", __func__);
-        status = TESK_ERR_EEPROM_CHECKSUM;
-    }
-    if (checksum_val != nullptr) {
-        *checksum_val = static_cast<uint16_t>(computed);
-    }
-    return status;
+    return tesk_compare_eeprom_checksum(static_cast<uint16_t>(computed), stored, checksum_val, __func__);
 }
 
 int32_t tesk_update_eeprom_checksum_J47(tesk_hw *hw)

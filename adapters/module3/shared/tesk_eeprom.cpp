@@ -45,6 +45,35 @@ int32_t CalcChecksum(tesk_hw *hw)
     auto op = hw->eeprom.ops.calc_checksum;
     return op != nullptr ? op(hw) : TESK_NOT_IMPLEMENTED;
 }
+
+// Refuses an empty buffer or one that runs past the EEPROM; the messages
+// name the routine that was asked.
+int32_t CheckBufferRange(tesk_hw *hw, const char *func, uint16_t offset, uint16_t words)
+{
+    if (words == 0) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM words\n", func);
+        return TESK_ERR_INVALID_ARGUMENT;
+    }
+    if (static_cast<uint32_t>(offset) + words > hw->eeprom.word_size) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM offset\n", func);
+        return TESK_ERR_EEPROM;
+    }
+    return TESK_SUCCESS;
+}
+
+// Runs a bit-bang buffer access in commands of at most `most` words,
+// stopping at the first that fails.
+int32_t BitBangInPieces(tesk_hw *hw, uint16_t offset, uint16_t words, uint16_t *data, uint32_t most,
+                        int32_t (*access)(tesk_hw *, uint16_t, uint16_t, uint16_t *))
+{
+    int32_t status = TESK_SUCCESS;
+    for (uint32_t done = 0; done < words && status == TESK_SUCCESS;) {
+        const uint32_t count = std::min<uint32_t>(words - done, most);
+        status = access(hw, static_cast<uint16_t>(offset + done), static_cast<uint16_t>(count), data + done);
+        done += count;
+    }
+    return status;
+}
 } // namespace
 
 // ---- Parameters -------------------------------------------------------------------------
@@ -391,22 +420,11 @@ int32_t tesk_read_eeprom_buffer_bit_bang_generic(tesk_hw *hw, uint16_t offset, u
 {
     TESK_DEBUG_ENTER();
     (void)tesk_init_eeprom_params(hw);
-    if (words == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM words\n", __func__);
-        return TESK_ERR_INVALID_ARGUMENT;
+    const int32_t range = CheckBufferRange(hw, __func__, offset, words);
+    if (range != TESK_SUCCESS) {
+        return range;
     }
-    if (static_cast<uint32_t>(offset) + words > hw->eeprom.word_size) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM offset\n", __func__);
-        return TESK_ERR_EEPROM;
-    }
-    int32_t status = TESK_SUCCESS;
-    for (uint32_t done = 0; done < words && status == TESK_SUCCESS;) {
-        const uint32_t count = std::min<uint32_t>(words - done, TESK_EEPROM_RD_BUFFER_MAX_COUNT);
-        status = tesk_read_eeprom_buffer_bit_bang(hw, static_cast<uint16_t>(offset + done),
-                                                  static_cast<uint16_t>(count), data + done);
-        done += count;
-    }
-    return status;
+    return BitBangInPieces(hw, offset, words, data, TESK_EEPROM_RD_BUFFER_MAX_COUNT, tesk_read_eeprom_buffer_bit_bang);
 }
 
 int32_t tesk_read_eeprom_bit_bang_generic(tesk_hw *hw, uint16_t offset, uint16_t *data)
@@ -423,13 +441,9 @@ int32_t tesk_write_eeprom_buffer_bit_bang_generic(tesk_hw *hw, uint16_t offset, 
 {
     TESK_DEBUG_ENTER();
     (void)tesk_init_eeprom_params(hw);
-    if (words == 0) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM words\n", __func__);
-        return TESK_ERR_INVALID_ARGUMENT;
-    }
-    if (static_cast<uint32_t>(offset) + words > hw->eeprom.word_size) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM offset\n", __func__);
-        return TESK_ERR_EEPROM;
+    const int32_t range = CheckBufferRange(hw, __func__, offset, words);
+    if (range != TESK_SUCCESS) {
+        return range;
     }
     // The detection overwrites the first 128 words at the offset, which
     // this write then replaces. It runs only at an offset aligned to 128
@@ -444,14 +458,7 @@ int32_t tesk_write_eeprom_buffer_bit_bang_generic(tesk_hw *hw, uint16_t offset, 
             return status;
         }
     }
-    int32_t status = TESK_SUCCESS;
-    for (uint32_t done = 0; done < words && status == TESK_SUCCESS;) {
-        const uint32_t count = std::min<uint32_t>(words - done, TESK_EEPROM_WR_BUFFER_MAX_COUNT);
-        status = tesk_write_eeprom_buffer_bit_bang(hw, static_cast<uint16_t>(offset + done),
-                                                   static_cast<uint16_t>(count), data + done);
-        done += count;
-    }
-    return status;
+    return BitBangInPieces(hw, offset, words, data, TESK_EEPROM_WR_BUFFER_MAX_COUNT, tesk_write_eeprom_buffer_bit_bang);
 }
 
 int32_t tesk_write_eeprom_generic(tesk_hw *hw, uint16_t offset, uint16_t data)
@@ -509,11 +516,8 @@ int32_t tesk_calc_eeprom_checksum_generic(tesk_hw *hw)
 int32_t tesk_validate_eeprom_checksum_generic(tesk_hw *hw, uint16_t *checksum_val)
 {
     TESK_DEBUG_ENTER();
-    uint16_t word = 0;
-    // Word 0 first, to prove that the EEPROM answers at all.
-    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    int32_t status = tesk_probe_eeprom_word0(hw, __func__);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     const int32_t checksum = CalcChecksum(hw);
@@ -535,10 +539,8 @@ int32_t tesk_validate_eeprom_checksum_generic(tesk_hw *hw, uint16_t *checksum_va
 int32_t tesk_update_eeprom_checksum_generic(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    uint16_t word = 0;
-    int32_t status = tesk_read_eeprom(hw, 0, &word);
+    int32_t status = tesk_probe_eeprom_word0(hw, __func__);
     if (status != TESK_SUCCESS) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", __func__);
         return status;
     }
     const int32_t checksum = CalcChecksum(hw);
@@ -546,4 +548,27 @@ int32_t tesk_update_eeprom_checksum_generic(tesk_hw *hw)
         return checksum;
     }
     return tesk_write_eeprom(hw, TESK_EEPROM_CHECKSUM, static_cast<uint16_t>(checksum));
+}
+
+int32_t tesk_probe_eeprom_word0(tesk_hw *hw, const char *caller)
+{
+    uint16_t word = 0;
+    const int32_t status = tesk_read_eeprom(hw, 0, &word);
+    if (status != TESK_SUCCESS) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: EEPROM read failed\n", caller);
+    }
+    return status;
+}
+
+int32_t tesk_compare_eeprom_checksum(uint16_t computed, uint16_t stored, uint16_t *checksum_val, const char *caller)
+{
+    int32_t status = TESK_SUCCESS;
+    if (computed != stored) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Invalid EEPROM checksum\n", caller);
+        status = TESK_ERR_EEPROM_CHECKSUM;
+    }
+    if (checksum_val != nullptr) {
+        *checksum_val = computed;
+    }
+    return status;
 }

@@ -128,3 +128,11 @@ int32_t tesk_calc_eeprom_checksum_generic(tesk_hw *hw);
 // 0, TESK_ERR_EEPROM_CHECKSUM or a read error; checksum_val may be null.
 int32_t tesk_validate_eeprom_checksum_generic(tesk_hw *hw, uint16_t *checksum_val);
 int32_t tesk_update_eeprom_checksum_generic(tesk_hw *hw);
+// Reads word 0 through the read operation to prove that the NVM answers,
+// before a checksum is validated or updated; a failure is logged under
+// the caller's name and returned.
+int32_t tesk_probe_eeprom_word0(tesk_hw *hw, const char *caller);
+// Compares a computed checksum word with the stored one: 0, or
+// TESK_ERR_EEPROM_CHECKSUM logged under the caller's name. checksum_val,
+// if not null, receives the computed word either way.
+int32_t tesk_compare_eeprom_checksum(uint16_t computed, uint16_t stored, uint16_t *checksum_val, const char *caller);

@@ -444,10 +444,13 @@ int32_t tesk_get_protected_blocks_J47(tesk_hw *hw, tesk_protected_block *list, u
 namespace {
 // The first word of an entry's block: the pointed section's word plus the
 // offset, or the entry's own word. pointer receives the pointer word's
-// value (0 for a plain entry).
+// value (0 for a plain entry). An entry without its data buffer is refused.
 int32_t BlockStart(tesk_hw *hw, const tesk_protected_block *entry, const uint16_t *image, uint32_t image_size,
                    uint32_t *start, uint16_t *pointer)
 {
+    if (entry == nullptr || entry->data == nullptr) {
+        return TESK_ERR_INVALID_ARGUMENT;
+    }
     *pointer = 0;
     if (!entry->pointer) {
         *start = entry->index;
@@ -460,15 +463,24 @@ int32_t BlockStart(tesk_hw *hw, const tesk_protected_block *entry, const uint16_
     *start = static_cast<uint32_t>(*pointer) + entry->offset;
     return TESK_SUCCESS;
 }
+
+// Runs one block routine over each entry of a checked list, stopping at
+// the first that fails.
+int32_t EachBlock(tesk_hw *hw, tesk_protected_block *list, uint32_t list_length, uint16_t *image,
+                  uint32_t image_size, int32_t (*block)(tesk_hw *, tesk_protected_block *, uint16_t *, uint32_t))
+{
+    int32_t status = CheckList(list, list_length);
+    for (uint32_t i = 0; i < list_length && status == TESK_SUCCESS; i++) {
+        status = block(hw, &list[i], image, image_size);
+    }
+    return status;
+}
 } // namespace
 
 int32_t tesk_read_eeprom_protected_block_generic(tesk_hw *hw, tesk_protected_block *entry, uint16_t *image,
                                                  uint32_t image_size)
 {
     TESK_DEBUG_ENTER();
-    if (entry == nullptr || entry->data == nullptr) {
-        return TESK_ERR_INVALID_ARGUMENT;
-    }
     uint32_t start = 0;
     uint16_t pointer = 0;
     int32_t status = BlockStart(hw, entry, image, image_size, &start, &pointer);
@@ -508,20 +520,13 @@ int32_t tesk_read_protected_blocks_generic(tesk_hw *hw, tesk_protected_block *li
                                            uint16_t *image, uint32_t image_size)
 {
     TESK_DEBUG_ENTER();
-    int32_t status = CheckList(list, list_length);
-    for (uint32_t i = 0; i < list_length && status == TESK_SUCCESS; i++) {
-        status = tesk_read_eeprom_protected_block_generic(hw, &list[i], image, image_size);
-    }
-    return status;
+    return EachBlock(hw, list, list_length, image, image_size, tesk_read_eeprom_protected_block_generic);
 }
 
 int32_t tesk_write_eeprom_protected_block_generic(tesk_hw *hw, tesk_protected_block *entry, uint16_t *image,
                                                   uint32_t image_size)
 {
     TESK_DEBUG_ENTER();
-    if (entry == nullptr || entry->data == nullptr) {
-        return TESK_ERR_INVALID_ARGUMENT;
-    }
     uint32_t start = 0;
     uint16_t pointer = 0;
     int32_t status = BlockStart(hw, entry, image, image_size, &start, &pointer);
@@ -567,9 +572,5 @@ int32_t tesk_write_protected_blocks_generic(tesk_hw *hw, tesk_protected_block *l
                                             uint16_t *image, uint32_t image_size)
 {
     TESK_DEBUG_ENTER();
-    int32_t status = CheckList(list, list_length);
-    for (uint32_t i = 0; i < list_length && status == TESK_SUCCESS; i++) {
-        status = tesk_write_eeprom_protected_block_generic(hw, &list[i], image, image_size);
-    }
-    return status;
+    return EachBlock(hw, list, list_length, image, image_size, tesk_write_eeprom_protected_block_generic);
 }
