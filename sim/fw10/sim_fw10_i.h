@@ -109,3 +109,9 @@ uint8_t SimFw10ShadowRamAnswer(SimFw10 *fw, const uint8_t *command, uint32_t len
                                uint32_t *replyLength);
 // The checksum word of a MAC type's layout for these words (sim_fw10_nvm_image.cpp).
 uint16_t SimFw10NvmChecksum(uint32_t macType, const std::vector<uint16_t> &words);
+// The generated words of an adapter (sim_fw10_nvm_image.cpp); without its
+// identity the MAC address and PBA words are left erased.
+std::vector<uint16_t> SimFw10GeneratedWords(const SimAdapter &adapter, bool fillIdentity);
+// J46's firmware module words at a flash offset of the image: the
+// manageability pointers and the version block with that revision word.
+void SimFw10PutJ46FirmwareWords(std::string *flash, uint32_t offset, uint16_t revision);
