@@ -20,6 +20,7 @@
 #include "module3.h"
 #include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
+#include "tesk_i_fw.h"
 
 using namespace tesk_slot_conditions;
 
