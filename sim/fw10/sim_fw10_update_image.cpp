@@ -15,14 +15,18 @@ constexpr uint16_t kNewerMinor = 1;
 constexpr uint32_t kNewerEtrackStep = 0x15; // 0x80001A2B -> 0x80001A40
 
 // The factory flash of the device the spec names, with the adapter's flash
-// size and without the adapter's identity words.
+// size and the placeholder identity of a maker's image: the MAC addresses
+// of location 0000:00:00.0 and the default PBA, in the same formats and
+// sizes as a device's, so that an update keeps the device's own.
 SimFw10FlashImageSpec FactorySpec(const SimAdapter &adapter, const SimFw10ImageSpec &spec)
 {
     SimFw10FlashImageSpec flash = SimFw10FactoryFlashSpec(adapter);
     if (spec.deviceId != 0) {
         flash.deviceId = spec.deviceId;
     }
-    flash.fillIdentity = false;
+    flash.fillIdentity = true;
+    flash.bus = 0;
+    flash.device = 0;
     flash.macAddresses.clear();
     flash.pba.clear();
     flash.checksumBroken = false;

@@ -2,9 +2,9 @@
 // the emulator gives a new adapter of that device (both Shadow RAM banks and
 // the modules their pointer words locate), carrying a chosen NVM version,
 // ETrack ID, device ID and security revision; and the configuration entry
-// the update tool reads for it. Like a maker's image it carries no device's
-// identity: its MAC address and PBA words are erased, and an update keeps
-// the device's own.
+// the update tool reads for it. Like a maker's image it carries placeholder
+// identity words (the MAC addresses of location 0000:00:00.0, the default
+// PBA), which an update replaces with the device's own.
 #pragma once
 
 #include <cstdint>
