@@ -18,8 +18,8 @@
 #include "kepslotlist.h"
 #include "library/esxinflash_i.h"
 #include "module3.h"
-#include "tesk_flash.h"
 #include "tesk_i_eeprom.h"
+#include "tesk_flash.h"
 #include "tesk_i_functable.h"
 
 using namespace tesk_slot_conditions;
