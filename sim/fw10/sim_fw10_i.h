@@ -45,6 +45,7 @@ struct SimFw10Hold {
 };
 
 struct SimFw10Nvm; // the EEPROM or Shadow RAM side (sim_fw10_eeprom.cpp)
+struct SimFw10Flash; // FLA erases and the flash window (sim_fw10_flash.cpp)
 
 struct SimFw10 {
     SimDevice *device = nullptr;
@@ -66,6 +67,12 @@ struct SimFw10 {
     bool tokenHeld = false;
     std::map<std::string, SimFw10Hold> holds;
     SimFw10Nvm *nvm = nullptr; // made on first use
+    SimFw10Flash *flash = nullptr; // made on first use
+    // The flash erases and writes the fault switches count, and a power cut
+    // (nothing answers until the host is reloaded).
+    uint64_t flashErases = 0;
+    uint64_t flashWrites = 0;
+    bool powerCut = false;
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);
@@ -115,3 +122,25 @@ std::vector<uint16_t> SimFw10GeneratedWords(const SimAdapter &adapter, bool fill
 // J46's firmware module words at a flash offset of the image: the
 // manageability pointers and the version block with that revision word.
 void SimFw10PutJ46FirmwareWords(std::string *flash, uint32_t offset, uint16_t revision);
+
+// The flash side (sim_fw10_flash.cpp): FLA, whose lines reach the serial
+// chip and whose J46 erase and busy bits the model runs, and the flash
+// window behind the register map. True when the offset is one of them.
+bool SimFw10FlashRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10FlashWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+// The bytes of the flash the presence register shows (0: none), and where
+// the window onto it starts in the register space (0: no window).
+uint32_t SimFw10FlashWindowBytes(const SimFw10 *fw);
+uint32_t SimFw10FlashWindowOffset(const SimFw10 *fw);
+void SimFw10FlashRelease(SimFw10 *fw);
+
+// The J47 family's flash and module commands of the host interface
+// (sim_fw10_hostif_flash*.cpp): whether this adapter's firmware takes the
+// code, whether the command carries a 16-bit length in bytes 1-2, and its
+// answer: the status byte and the reply bytes from byte 4 on with their
+// count. A command that cuts the power sets fw->powerCut and is never
+// answered.
+bool SimFw10HostIfFlashCommand(const SimFw10 *fw, uint8_t code);
+bool SimFw10HostIfWideLength(uint8_t code);
+uint8_t SimFw10HostIfFlashAnswer(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *reply,
+                                 uint32_t *replyLength);

@@ -6,8 +6,8 @@
 // NVM version and ETrack words, a manageability block behind word 15 whose
 // modules carry valid CRC-8s, and the checksum word of the generation's
 // layout. The Shadow RAM generations also find the words in their first
-// flash bank, and J46 its firmware module (the manageability pointers and
-// the firmware's version block) in the flash after the two banks.
+// flash bank; on J46 and the J47 family the flash is the generated one of
+// sim_fw10_nvm_layout.h, whose module pointer words these words carry.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
