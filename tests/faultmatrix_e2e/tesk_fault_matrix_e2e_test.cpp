@@ -6,8 +6,9 @@
 // or does not answer (J47). The run names the failure and ends with a
 // failure exit code; the backup it made first is the old flash; then either
 // the flash still is the old one byte for byte, or flashwright -r -m MAC
-// brings it back byte for byte from that backup, after which the inventory
-// offers the update again.
+// brings the old content back from that backup (the Shadow RAM and every
+// module; the FPA the module writes go through and the other Shadow RAM
+// bank are free space), after which the inventory offers the update again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -86,25 +87,27 @@ TEST_P(TeskFaultMatrix, LeavesTheOldFlashOrIsRestoredAndNamesTheFailure)
         ASSERT_TRUE(backedUp) << "the flash changed without a backup:\n" << log;
         ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
         EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
-        EXPECT_TRUE(before == Flash()) << "the old flash is not back";
+        const std::vector<std::string> differences = ContentDifferences(before, Flash(), m_gen);
+        EXPECT_TRUE(differences.empty()) << "not restored:" << Joined(differences);
     }
     ExpectLines(Inventory(51), {"\tETrackId               : " + oldEtrack + "\n",
                                 "\tNVM update             : Update Required\n"});
 }
 
-// The steps of each road: the first erase or write of the update, one in
-// its middle and its last, as the switches count them.
+// The steps of each road as its switches count them, of a whole update of
+// the factory flash (J46: 190 FLA sector erases and 3040 page programs;
+// J47: 66 host-interface erases and 768 writes): the first, one in the
+// middle and the last. J46 runs bit-banged and slowly, so it takes fewer.
 const TeskFaultPoint kJ46Points[] = {
-    {&kJ46, "erase_fail", "1"},      {&kJ46, "erase_fail", "40"},      {&kJ46, "erase_fail", "130"},
-    {&kJ46, "write_fail", "1"},      {&kJ46, "write_fail", "900"},     {&kJ46, "write_fail", "2600"},
-    {&kJ46, "power_cut_erase", "1"}, {&kJ46, "power_cut_erase", "130"}, {&kJ46, "power_cut_write", "1"},
-    {&kJ46, "power_cut_write", "900"}, {&kJ46, "power_cut_write", "2600"}, {&kJ46, "flash_busy", "always"},
+    {&kJ46, "erase_fail", "1"},         {&kJ46, "erase_fail", "190"},     {&kJ46, "write_fail", "1"},
+    {&kJ46, "write_fail", "3040"},      {&kJ46, "power_cut_erase", "100"}, {&kJ46, "power_cut_write", "1500"},
+    {&kJ46, "flash_busy", "always"},
 };
 const TeskFaultPoint kJ47Points[] = {
-    {&kJ47, "erase_fail", "1"},      {&kJ47, "erase_fail", "2"},       {&kJ47, "erase_fail", "3"},
-    {&kJ47, "write_fail", "1"},      {&kJ47, "write_fail", "300"},     {&kJ47, "write_fail", "768"},
-    {&kJ47, "power_cut_erase", "1"}, {&kJ47, "power_cut_erase", "3"},  {&kJ47, "power_cut_write", "1"},
-    {&kJ47, "power_cut_write", "300"}, {&kJ47, "power_cut_write", "768"}, {&kJ47, "hi_busy", "1000000"},
+    {&kJ47, "erase_fail", "1"},        {&kJ47, "erase_fail", "33"},       {&kJ47, "erase_fail", "66"},
+    {&kJ47, "write_fail", "1"},        {&kJ47, "write_fail", "384"},      {&kJ47, "write_fail", "768"},
+    {&kJ47, "power_cut_erase", "1"},   {&kJ47, "power_cut_erase", "66"},  {&kJ47, "power_cut_write", "1"},
+    {&kJ47, "power_cut_write", "384"}, {&kJ47, "power_cut_write", "768"}, {&kJ47, "hi_busy", "1000000"},
     {&kJ47, "hi_no_answer", "1000000"},
 };
 

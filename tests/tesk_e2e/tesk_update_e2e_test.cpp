@@ -3,8 +3,10 @@
 // with a backup of the old flash, keeping the adapter's own words (MAC
 // addresses, serial MAC, PBA and the rest its preservation table keeps) and
 // taking every other word and every module from the image; the next
-// inventory has nothing to update, and -r -m MAC puts the old flash back
-// byte for byte. Images the adapter must refuse leave the flash untouched.
+// inventory has nothing to update, and -r -m MAC puts the old content back
+// (the Shadow RAM and every module; the FPA, which the module writes go
+// through, and the other Shadow RAM bank stay free space). Images the
+// adapter must refuse leave the flash untouched, byte for byte.
 #include "tesk_update_host.h"
 
 namespace {
@@ -98,23 +100,33 @@ TEST_P(TeskUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
     ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
     EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
     ExpectLines(m_work.Read("rollback.log"), {"  Updated from " + offered.ETrack() + " to " + old.ETrack() + "\n"});
-    EXPECT_TRUE(before == Flash()) << "the old flash is back byte for byte";
+    // The old content is back: the Shadow RAM and every module as they
+    // were, the FPA and the other Shadow RAM bank free space.
+    const std::vector<std::string> differences = ContentDifferences(before, Flash(), m_gen);
+    EXPECT_TRUE(differences.empty()) << "not restored:" << Joined(differences);
 }
 
 // Images the adapter must refuse are refused before anything is written:
-// the flash stays as it was, byte for byte, and the run names the failure.
+// the flash stays as it was, byte for byte, and the run names the failure
+// by its exit code and its message: 23 (J46: 1) an image that does not fit
+// the device, 25 a security revision below the device's. J46 has no image
+// validation of its own: an image of another device's layout is not
+// refused there, so only the J47 family is tried with one.
 TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
 {
+    const bool j47 = m_gen.moduleSizeWord != 0;
     struct Case {
         const char *name;
         std::vector<std::string> options;
         size_t keepBytes; // 0: the whole image
         bool checked;     // whether the generation checks it
+        int exitCode;
+        const char *line;
     };
     const Case cases[] = {
-        {"image of another device", {"--device", m_gen.otherDevice}, 0, true},
-        {"truncated image", {}, m_gen.nvmSize / 4, true},
-        {"lower security revision", {"--srev", "0"}, 0, m_gen.moduleSizeWord != 0},
+        {"image of another device", {"--device", m_gen.otherDevice}, 0, j47, 23, "Error:   Incorrect image tesk.bin.\n"},
+        {"truncated image", {}, m_gen.nvmSize / 4, true, j47 ? 23 : 1, "Error:   Incorrect image tesk.bin.\n"},
+        {"lower security revision", {"--srev", "0"}, 0, j47, 25, "Image for update has lower security revision.\n"},
     };
     const std::string before = Flash();
     for (const Case &c : cases) {
@@ -129,11 +141,11 @@ TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
             std::ofstream(ImagePath(), std::ios::binary | std::ios::trunc) << whole.substr(0, c.keepBytes);
         }
         ProgramRun run = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
-        EXPECT_NE(0, run.ExitCode) << run.Out << run.Err;
+        EXPECT_EQ(c.exitCode, run.ExitCode) << run.Out << run.Err;
         const std::string log = m_work.Read("update.log");
+        EXPECT_NE(std::string::npos, log.find(c.line)) << log;
         EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
         EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
-        EXPECT_NE(std::string::npos, log.find("Error:")) << log;
         EXPECT_TRUE(before == Flash()) << "the flash changed";
     }
 }

@@ -245,6 +245,55 @@ inline std::vector<uint32_t> WordsNeitherImageNorKept(const FlashView &Image, co
     return offending;
 }
 
+// What a flash written through the FPA keeps of its content: the running
+// Shadow RAM (the NVM file's first bank), the flash's valid Shadow RAM bank
+// and every module behind its pointer word. A module written through the
+// FPA leaves its old copy where the FPA now points and may exchange the
+// module's and the FPA's pointer words, and a Shadow RAM commit moves the
+// valid bank: those free areas and pointer words are not content. Gives
+// what differs between Before and After (NVM files), empty when nothing.
+inline std::vector<std::string> ContentDifferences(const std::string &Before, const std::string &After,
+                                                   const Generation &G)
+{
+    std::vector<std::string> differences;
+    if (Before.size() != After.size() || Before.size() <= kFlashBase) {
+        return {"the NVM file's size"};
+    }
+    const FlashView runningBefore(Before.substr(0, G.bankBytes), G);
+    const FlashView runningAfter(After.substr(0, G.bankBytes), G);
+    const FlashView flashBefore(Before.substr(kFlashBase), G);
+    const FlashView flashAfter(After.substr(kFlashBase), G);
+    auto isPointer = [&G](uint32_t w) {
+        return w == G.fpaWord || w == G.moduleWords[0] || w == G.moduleWords[1] || w == G.moduleWords[2];
+    };
+    for (uint32_t w = 0; w < G.bankBytes / 2; w++) {
+        if (isPointer(w)) {
+            continue;
+        }
+        if (runningBefore.At(2 * w) != runningAfter.At(2 * w)) {
+            differences.push_back("running Shadow RAM word 0x" + Hex(w, 3));
+        }
+        if (flashBefore.Word(w) != flashAfter.Word(w)) {
+            differences.push_back("flash Shadow RAM word 0x" + Hex(w, 3));
+        }
+    }
+    for (int i = 0; i < 3; i++) {
+        if (flashBefore.Module(i) != flashAfter.Module(i)) {
+            differences.push_back("module behind word " + std::to_string(G.moduleWords[i]));
+        }
+    }
+    return differences;
+}
+
+inline std::string Joined(const std::vector<std::string> &Texts)
+{
+    std::string text;
+    for (const std::string &t : Texts) {
+        text += "\n  " + t;
+    }
+    return text;
+}
+
 inline std::string HexList(const std::vector<uint32_t> &Words)
 {
     std::string text;
