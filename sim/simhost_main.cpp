@@ -504,16 +504,26 @@ int Image10(int argc, char **argv)
 }
 
 // The sample for the built-in default host: romsmith.cfg with an entry for
-// its 100-gigabit and its 40-gigabit adapter, and the newer images the
-// entries name.
+// its 100-gigabit, 40-gigabit and 10-gigabit adapter, and the newer images
+// the entries name.
 int Sample(const std::string &directory)
 {
     SimAdapter adapter;
     SimAdapter adapter40;
+    SimAdapter adapter10;
     std::string error;
-    if (!Adapter100("", "", &adapter, &error) || !AdapterOf("40g", "", "", &adapter40, &error)) {
+    if (!Adapter100("", "", &adapter, &error) || !AdapterOf("40g", "", "", &adapter40, &error) ||
+        !AdapterOf("10g", "", "", &adapter10, &error)) {
         return Fail(error);
     }
+    const SimFw10ImageSpec spec10;
+    std::vector<uint8_t> nvm10;
+    if (!SimFw10BuildUpdateImage(adapter10, spec10, &nvm10, &error)) {
+        return Fail(error);
+    }
+    const std::string image10 =
+        adapter10.name + "_" +
+        SimFw10NvmVersionText(adapter10.deviceId, SimFw10ImageNvmVersion(adapter10, spec10)) + ".bin";
     SimFw100ImageSpec spec;
     std::vector<uint8_t> package;
     const std::string image = adapter.name + "_" + SimFw100NvmVersionText(spec.nvmVersion) + ".bin";
@@ -527,9 +537,12 @@ int Sample(const std::string &directory)
                   spec40.versions.nvmVersion & 0xFFu);
     const std::string config =
         SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", image, spec.etrack),
-                       SimConfigEntry(adapter40, "40 Gigabit Ethernet Controller", image40, spec40.versions.etrack)});
+                       SimConfigEntry(adapter40, "40 Gigabit Ethernet Controller", image40, spec40.versions.etrack),
+                       SimConfigEntry(adapter10, "10 Gigabit Ethernet Controller", image10,
+                                      SimFw10ImageEtrack(adapter10, spec10))});
     if (!SimWriteFile(directory + "/" + image, std::string(package.begin(), package.end())) ||
         !SimWriteFile(directory + "/" + image40, std::string(nvm40.begin(), nvm40.end())) ||
+        !WriteBytes(directory + "/" + image10, nvm10) ||
         !SimWriteFile(directory + "/romsmith.cfg", config)) {
         return Fail("cannot write the sample into " + directory);
     }

@@ -7,10 +7,14 @@
 #include "sim_config_entry.h"
 #include "sim_fw10.h"
 #include "sim_fw10_nvm_layout.h"
+#include "tesk_mac_type.h"
 
 namespace {
 
-// What makes an image newer than the factory NVM of the same device.
+// What makes an image newer than the factory NVM of the same device: one
+// more minor version (J46 keeps it in bits 11-4 of the version word, with
+// the patch level below it; the J47 family in bits 7-0).
+constexpr uint16_t kNewerMinorJ46 = 0x10;
 constexpr uint16_t kNewerMinor = 1;
 constexpr uint32_t kNewerEtrackStep = 0x15; // 0x80001A2B -> 0x80001A40
 
@@ -33,6 +37,8 @@ SimFw10FlashImageSpec FactorySpec(const SimAdapter &adapter, const SimFw10ImageS
     return flash;
 }
 
+bool IsJ46(uint16_t deviceId) { return SimFw10MacType(deviceId) == tesk_mac_J46; }
+
 uint16_t FactoryWord(const SimFw10FlashImageSpec &flash, uint32_t index)
 {
     const std::vector<uint16_t> words = SimFw10FlashShadowRamWords(flash);
@@ -46,7 +52,9 @@ uint16_t SimFw10ImageNvmVersion(const SimAdapter &adapter, const SimFw10ImageSpe
     if (spec.nvmVersion != 0) {
         return spec.nvmVersion;
     }
-    return static_cast<uint16_t>(FactoryWord(FactorySpec(adapter, spec), SIM_FW10_NVM_VERSION_WORD) + kNewerMinor);
+    const SimFw10FlashImageSpec flash = FactorySpec(adapter, spec);
+    const uint16_t step = IsJ46(flash.deviceId) ? kNewerMinorJ46 : kNewerMinor;
+    return static_cast<uint16_t>(FactoryWord(flash, SIM_FW10_NVM_VERSION_WORD) + step);
 }
 
 uint32_t SimFw10ImageEtrack(const SimAdapter &adapter, const SimFw10ImageSpec &spec)
@@ -87,9 +95,10 @@ std::string SimFw10ConfigEntry(const SimAdapter &adapter, const SimFw10ImageSpec
         {SimConfigEntry(adapter, "10 Gigabit Ethernet Controller", image, SimFw10ImageEtrack(adapter, spec))});
 }
 
-std::string SimFw10NvmVersionText(uint16_t version)
+std::string SimFw10NvmVersionText(uint16_t deviceId, uint16_t version)
 {
+    const uint32_t minor = IsJ46(deviceId) ? (version >> 4) & 0xFFu : version & 0xFFu;
     char text[16];
-    std::snprintf(text, sizeof text, "%X.%02X", version >> 12, version & 0xFFu);
+    std::snprintf(text, sizeof text, "%X.%02X", version >> 12, minor);
     return text;
 }
