@@ -158,8 +158,12 @@ void PutModule(std::string *image, const SimFw10FlashModule &module, const SimFw
                seed);
     if (module.module == SIM_FW10_MODULE_OPTION_ROM) {
         // A real chain of expansion-ROM images with its CIVD record, which
-        // the tool reads (and backs up as an FLB file) like any other.
-        const std::string chain = SimBuildOromChain(kSimOromFactory, TESK_VENDOR_ID, spec.deviceId);
+        // the tool reads (and backs up as an FLB file) like any other; its
+        // build number follows the NVM version, so images of two versions
+        // differ in it too.
+        SimOromSpec orom = kSimOromFactory;
+        orom.version.build = static_cast<uint8_t>(nvmVersion % 100);
+        const std::string chain = SimBuildOromChain(orom, TESK_VENDOR_ID, spec.deviceId);
         image->replace(module.offset, std::min<size_t>(chain.size(), module.size), chain, 0,
                        std::min<size_t>(chain.size(), module.size));
     }

@@ -288,8 +288,10 @@ TEST(SimFw10FlashImage, UpdateImagesKeepTheLayoutAndCarryTheChosenFields)
             if (m.module == SIM_FW10_MODULE_FPA) {
                 continue;
             }
-            EXPECT_FALSE(std::equal(a.begin() + m.offset + 0x300, a.begin() + m.offset + 0x400,
-                                    b.begin() + m.offset + 0x300));
+            // The option ROM is a chain of images whose version bytes differ.
+            const uint32_t from = m.module == SIM_FW10_MODULE_OPTION_ROM ? 0 : 0x300;
+            const uint32_t to = m.module == SIM_FW10_MODULE_OPTION_ROM ? m.size : 0x400;
+            EXPECT_FALSE(std::equal(a.begin() + m.offset + from, a.begin() + m.offset + to, b.begin() + m.offset + from));
             if (m.isSigned) {
                 EXPECT_EQ(Le32(b, m.headerOffset + SIM_FW10_SIGNED_SECURITY_REVISION), 7u);
                 EXPECT_EQ(Le32(a, m.headerOffset + SIM_FW10_SIGNED_SECURITY_REVISION), 1u);
