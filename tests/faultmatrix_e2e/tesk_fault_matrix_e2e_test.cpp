@@ -95,12 +95,16 @@ TEST_P(TeskFaultMatrix, LeavesTheOldFlashOrIsRestoredAndNamesTheFailure)
 }
 
 // The steps of each road as its switches count them, of a whole update of
-// the factory flash (J46: 190 FLA sector erases and 3040 page programs;
-// J47: 66 host-interface erases and 768 writes): the first, one in the
-// middle and the last. J46 runs bit-banged and slowly, so it takes fewer.
+// the factory flash (J46: 190 FLA sector erases and 3040 page programs,
+// the option ROM's in its own area first, then the PHY module's there from
+// erase 63 and write 993 on, then the firmware module's through the FPA
+// from erase 127 and write 2017 on; J47: 66 host-interface erases and 768
+// writes). A refused erase or write must hit bytes the image changes (a
+// module's tail and the FPA are erased already), so J46, which runs
+// bit-banged and slowly, takes a module's first of each; J47 also its last.
 const TeskFaultPoint kJ46Points[] = {
-    {&kJ46, "erase_fail", "1"},         {&kJ46, "erase_fail", "190"},     {&kJ46, "write_fail", "1"},
-    {&kJ46, "write_fail", "3040"},      {&kJ46, "power_cut_erase", "100"}, {&kJ46, "power_cut_write", "1500"},
+    {&kJ46, "erase_fail", "1"},         {&kJ46, "erase_fail", "63"},       {&kJ46, "write_fail", "1"},
+    {&kJ46, "write_fail", "2017"},      {&kJ46, "power_cut_erase", "100"}, {&kJ46, "power_cut_write", "1500"},
     {&kJ46, "flash_busy", "always"},
 };
 const TeskFaultPoint kJ47Points[] = {
