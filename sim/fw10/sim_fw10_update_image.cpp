@@ -18,7 +18,7 @@ constexpr uint16_t kNewerMinorJ46 = 0x10;
 constexpr uint16_t kNewerMinor = 1;
 constexpr uint32_t kNewerEtrackStep = 0x15; // 0x80001A2B -> 0x80001A40
 
-// The factory flash of the device the spec names, with the adapter's flash
+// The factory flash of the device the options name, with the adapter's flash
 // size and the placeholder identity of a maker's image: the MAC addresses
 // of location 0000:00:00.0 and the default PBA, in the same formats and
 // sizes as a device's, so that an update keeps the device's own.

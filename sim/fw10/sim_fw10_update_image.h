@@ -22,7 +22,7 @@ struct SimFw10ImageSpec {
 };
 
 // The image bytes (the adapter's flash size) or false with a reason: the
-// adapter (or the device ID the spec gives) must be a J46 or J47-family
+// adapter (or the device ID the options give) must be a J46 or J47-family
 // device with a flash behind its Shadow RAM.
 bool SimFw10BuildUpdateImage(const SimAdapter &adapter, const SimFw10ImageSpec &spec, std::vector<uint8_t> *bytes,
                              std::string *error);
