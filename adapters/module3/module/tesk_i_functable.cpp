@@ -20,6 +20,7 @@
 #include "module3.h"
 #include "tesk_flash.h"
 #include "tesk_i_eeprom.h"
+#include "tesk_flash.h"
 #include "tesk_i_functable.h"
 
 using namespace tesk_slot_conditions;
