@@ -441,7 +441,7 @@ TEST(TeskSlotsTest, FlashFillersByFlashModeAndWindow)
         const char *Row;  // of the filler's own list
         void *Holds;
     } rows[] = {
-        {"J47 normal", KEP_MAC_TYPE_10G_J47, 0, false, 146, "_KepJ47ReadFlash8", nullptr},
+        {"J47 normal", KEP_MAC_TYPE_10G_J47, 0, false, 146, "_KepJ47ReadFlash8", Address(_KepJ47ReadFlash8)},
         {"J47 normal", KEP_MAC_TYPE_10G_J47, 0, false, 171, "KepGenericVerifyFlash", Address(KepGenericVerifyFlash)},
         {"J47 normal", KEP_MAC_TYPE_10G_J47, 0, false, 150, "_KepEnableFlashWriteNoOp",
          Address(_KepEnableFlashWriteNoOp)},
@@ -455,7 +455,8 @@ TEST(TeskSlotsTest, FlashFillersByFlashModeAndWindow)
         {"J47 debug", KEP_MAC_TYPE_10G_J47, 1, false, 171, "_KepJ47VerifyFixedFlashImage",
          Address(_KepJ47VerifyFixedFlashImage)},
         {"J47 blank", KEP_MAC_TYPE_10G_J47, 4, false, 154, "KepMemWriteFlash8", Address(KepMemWriteFlash8)},
-        {"J47EM_a debug", KEP_MAC_TYPE_10G_J47EM_A, 1, false, 146, "_KepJ47ReadFlash8", nullptr},
+        {"J47EM_a debug", KEP_MAC_TYPE_10G_J47EM_A, 1, false, 146, "_KepJ47ReadFlash8",
+         Address(_KepJ47ReadFlash8)},
         {"J47EM_a debug", KEP_MAC_TYPE_10G_J47EM_A, 1, false, 171, "KepGenericVerifyFlash",
          Address(KepGenericVerifyFlash)},
         // A J63 in blank-flash mode with a mapped window reads through the
