@@ -18,6 +18,7 @@
 #include "kepfunctiontable.h"
 #include "tesk_fake_device.h"
 #include "tesk_flash.h"
+#include "tesk_host_if.h"
 #include "tesk_i.h"
 #include "tesk_i_functable.h"
 
@@ -705,6 +706,50 @@ TEST(TeskFlashMap, TheSpiDescriptionDrivesTheFlaLines)
     EXPECT_EQ(0u, a.Device().Reg(kFlaJ46) & 0x30u);
     EXPECT_EQ(0u, a.Device().Sync() & TESK_GSSR_EEP_SM);
     a.Device().WriteHook = nullptr;
+}
+
+TEST(TeskFlashMap, J47NamesItsPartThroughTheFirmware)
+{
+    // The reply to 0x37: the flash size big-endian at byte 4, bit 7 of byte
+    // 8 says bytes 9 and 10 hold the part's ID; without it the part is the
+    // table's 0xFAFA entry, and an ID no table holds the generic one.
+    const struct {
+        const char *Name;
+        bool Answers;
+        uint8_t Flags;
+        uint16_t Id;
+        uint32_t Size;
+        uint16_t FlashId;
+        uint32_t FlashSize;
+    } rows[] = {
+        {"a known part", true, 0x80, 0xEF40, 0x00200000, 0xEF40, 0x200000},
+        {"no ID reported", true, 0x00, 0xEF40, 0x00100000, 0xFAFA, 0x100000},
+        {"an unknown part", true, 0x80, 0x1234, 0x00400000, KEP_FLASH_ID_GENERIC_JEDEC, 0x400000},
+        {"no answer", false, 0, 0, 0, 0xFAFA, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        FlashAdapter a(kJ47EmA);
+        a.Device().Silent = !row.Answers;
+        a.Device().Handler = [&row](std::vector<uint8_t> &b) {
+            b[1] = 8;
+            b[2] = TESK_HI_STATUS_SUCCESS;
+            b[4] = static_cast<uint8_t>(row.Size >> 24);
+            b[5] = static_cast<uint8_t>(row.Size >> 16);
+            b[6] = static_cast<uint8_t>(row.Size >> 8);
+            b[7] = static_cast<uint8_t>(row.Size);
+            b[8] = row.Flags;
+            b[9] = static_cast<uint8_t>(row.Id >> 8);
+            b[10] = static_cast<uint8_t>(row.Id);
+        };
+        EXPECT_EQ(KEP_SUCCESS, _KepJ47IdentifyFlash(a.Handle()));
+        EXPECT_EQ(row.FlashId, a.Record()->FlashInfo.FlashId);
+        EXPECT_EQ(row.FlashSize, a.Record()->FlashInfo.FlashSize);
+        ASSERT_EQ(1u, a.Device().Commands.size());
+        // Command 0x37, no data, no checksum.
+        EXPECT_EQ((std::vector<uint8_t>{0x37, 0x00, 0x00, 0xFF}),
+                  std::vector<uint8_t>(a.Device().Commands[0].begin(), a.Device().Commands[0].begin() + 4));
+    }
 }
 
 } // namespace
