@@ -471,6 +471,53 @@ TEST(TeskFlashFacts, J47RecoveryModeAndPhyReload)
     EXPECT_EQ((std::vector<uint32_t>{0x41, 0x1}), a.Device().WritesTo(control));
 }
 
+uint16_t g_revision = 0;
+std::vector<uint32_t> g_flashReads;
+KEP_STATUS ReadRevision(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
+{
+    g_flashReads.push_back(Offset);
+    *Value = g_revision;
+    return g_revision == 0xFFFF ? KEP_STATUS_FLASH_READ_FAILED : KEP_SUCCESS;
+}
+
+TEST(TeskFlashFacts, J47FirmwareVersionIsTheRevisionWordOfItsModule)
+{
+    const struct {
+        const char *Name;
+        uint32_t Eec;
+        uint16_t Pointer; // word 58
+        uint16_t Revision;
+        KEP_STATUS Status;
+        const char *Text;
+        const char *Logged;
+        std::vector<uint32_t> Reads;
+    } rows[] = {
+        {"REV:1.5", 0x100, 0x8010, 0x0105, KEP_SUCCESS, "REV:1.5", "", {0x10290}},
+        {"REV:18.52", 0x100, 0x0400, 0x1234, KEP_SUCCESS, "REV:18.52", "", {0x690}},
+        {"no flash", 0x0, 0x8010, 0x0105, KEP_STATUS_FLASH_DOES_NOT_EXIST, "", "Flash not present", {}},
+        {"pointer erased", 0x100, 0xFFFF, 0x0105, KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED, "", "Error reading EEPROM",
+         {}},
+        {"read fails", 0x100, 0x8010, 0xFFFF, KEP_STATUS_FLASH_READ_FAILED, "", "Error reading FLASH", {0x10290}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        FlashAdapter a(kJ47);
+        a.Record()->FunctionTable.ReadFlash16 = ReadRevision;
+        a.Device().SetReg(kEecJ46, row.Eec);
+        a.Words()[58] = row.Pointer;
+        g_revision = row.Revision;
+        g_flashReads.clear();
+        DebugCapture log(0xFFFFFFFFu);
+        char text[64] = {};
+        EXPECT_EQ(row.Status, KepGetFirmwareVersion(a.Handle(), text));
+        EXPECT_STREQ(row.Text, text);
+        EXPECT_EQ(row.Reads, g_flashReads);
+        if (*row.Logged != 0) {
+            EXPECT_NE(std::string::npos, log.Text().find(row.Logged));
+        }
+    }
+}
+
 TEST(TeskFlashFacts, FlashSizeTheNvmDeclares)
 {
     const struct {

@@ -13,6 +13,7 @@
 #include "device_priv_i.h"
 #include "devicegen_i.h"
 #include "kepbringup.h"
+#include "kepadminq.h"
 #include "kepeeprom.h"
 #include "kepregister.h"
 #include "kepflash.h"
@@ -159,6 +160,18 @@ TEST_F(TeskFlashOnSim, TheLayoutReadsTheGeneratedNvm)
         EXPECT_EQ(row.Offset == 0xC2000u, log.Text().find("Warning! OROM size decreased to 0x3e000") != std::string::npos);
         EXPECT_EQ(0u, KepReleaseAdapter(handle));
     }
+}
+
+TEST_F(TeskFlashOnSim, J47FlashFactsComeFromEecFlaAndFwsm)
+{
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    ASSERT_EQ(0u, KepInitializeAdapter(OnBus(0x13), nullptr, &handle, kFlashFlags));
+    uint32_t mode = 7;
+    EXPECT_EQ(KEP_SUCCESS, KepGetFirmwareRecoveryMode(handle, &mode));
+    EXPECT_EQ(0u, mode);
+    // EEC shows the flash, FWSM a valid firmware, FLA not the normal mode.
+    EXPECT_EQ(TESK_J47_FLASH_MODE_FIRMWARE, KepGetFlashMode(handle));
+    EXPECT_EQ(0u, KepReleaseAdapter(handle));
 }
 
 TEST_F(TeskFlashOnSim, OwnershipTakesTheSemaphoreOverFromAFirmwareThatKeepsIt)
