@@ -68,11 +68,6 @@ struct SimFw10 {
     std::map<std::string, SimFw10Hold> holds;
     SimFw10Nvm *nvm = nullptr; // made on first use
     SimFw10Flash *flash = nullptr; // made on first use
-    // The flash erases and writes the fault switches count, and a power cut
-    // (nothing answers until the host is reloaded).
-    uint64_t flashErases = 0;
-    uint64_t flashWrites = 0;
-    bool powerCut = false;
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);
