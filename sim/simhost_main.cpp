@@ -14,6 +14,8 @@
 //                      [--entry-type TEXT] [--entry-version TEXT]
 //   simhost orom100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version M.m.b] [--civd N]
 //                   [--iscsi-blocks N]   (an FLB file of a combo option ROM for the adapter)
+//   simhost image10 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W] [--etrack N] [--srev N]
+//                   [--device ID]   (the newer NVM image of a J46 or J47-family adapter)
 //   simhost sample DIR   (the sample configuration romsmith.cfg and its images for the default host)
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
@@ -29,6 +31,7 @@
 #include "sim_fw100_board.h"
 #include "sim_fw100_layout.h"
 #include "sim_fw100_update_image.h"
+#include "sim_fw10_update_image.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_fw_nvm_owner.h"
 #include "sim_host.h"
@@ -63,6 +66,8 @@ int Usage(void)
                          "                          [--entry-type TEXT] [--entry-version TEXT]\n"
                          "       simhost orom100 FILE [--host DIR] [--adapter NAME] [--config FILE]"
                          " [--version M.m.b] [--civd N] [--iscsi-blocks N]\n"
+                         "       simhost image10 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W]"
+                         " [--etrack N] [--srev N] [--device ID]\n"
                          "       simhost sample DIR\n");
     return kExitUsage;
 }
@@ -452,17 +457,73 @@ int Orom100(int argc, char **argv)
         [&](const SimAdapter &adapter) { return SimOromConfigEntry(adapter, BaseName(argv[2])); });
 }
 
+// The newer NVM image of a J46 or J47-family adapter (the whole flash, with
+// chosen versions, device ID and security revision), and optionally the
+// configuration entry that names it.
+int Image10(int argc, char **argv)
+{
+    SimFw10ImageSpec spec;
+    std::string directory, name, config;
+    for (int i = 3; i < argc; i++) {
+        std::string option = argv[i];
+        uint32_t value = 0;
+        if (i + 1 >= argc) {
+            return Usage();
+        }
+        const char *text = argv[++i];
+        if (TakeAdapterOption(option, text, &directory, &name, &config)) {
+        } else if (option == "--device" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
+            spec.deviceId = static_cast<uint16_t>(value);
+        } else if (option == "--version" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
+            spec.nvmVersion = static_cast<uint16_t>(value);
+        } else if (option == "--etrack" && ParseNumber(text, 0xFFFFFFFFu, &value) && value != 0) {
+            spec.etrack = value;
+        } else if (option == "--srev" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
+            spec.securityRevision = value;
+            spec.securityRevisionGiven = true;
+        } else {
+            return Usage();
+        }
+    }
+    SimAdapter adapter;
+    std::string error;
+    if (!AdapterOf("10g", directory, name, &adapter, &error)) {
+        return Fail(error);
+    }
+    std::vector<uint8_t> image;
+    if (!SimFw10BuildUpdateImage(adapter, spec, &image, &error)) {
+        return Fail(error);
+    }
+    if (!WriteBytes(argv[2], image)) {
+        return Fail(std::string("cannot write ") + argv[2]);
+    }
+    if (!config.empty() && !SimWriteFile(config, SimFw10ConfigEntry(adapter, spec, BaseName(argv[2])))) {
+        return Fail("cannot write " + config);
+    }
+    return kExitDone;
+}
+
 // The sample for the built-in default host: romsmith.cfg with an entry for
-// its 100-gigabit and its 40-gigabit adapter, and the newer images the
-// entries name.
+// its 100-gigabit, 40-gigabit and 10-gigabit adapter, and the newer images
+// the entries name.
 int Sample(const std::string &directory)
 {
     SimAdapter adapter;
     SimAdapter adapter40;
+    SimAdapter adapter10;
     std::string error;
-    if (!Adapter100("", "", &adapter, &error) || !AdapterOf("40g", "", "", &adapter40, &error)) {
+    if (!Adapter100("", "", &adapter, &error) || !AdapterOf("40g", "", "", &adapter40, &error) ||
+        !AdapterOf("10g", "", "", &adapter10, &error)) {
         return Fail(error);
     }
+    const SimFw10ImageSpec spec10;
+    std::vector<uint8_t> nvm10;
+    if (!SimFw10BuildUpdateImage(adapter10, spec10, &nvm10, &error)) {
+        return Fail(error);
+    }
+    const std::string image10 =
+        adapter10.name + "_" +
+        SimFw10NvmVersionText(adapter10.deviceId, SimFw10ImageNvmVersion(adapter10, spec10)) + ".bin";
     SimFw100ImageSpec spec;
     std::vector<uint8_t> package;
     const std::string image = adapter.name + "_" + SimFw100NvmVersionText(spec.nvmVersion) + ".bin";
@@ -476,9 +537,12 @@ int Sample(const std::string &directory)
                   spec40.versions.nvmVersion & 0xFFu);
     const std::string config =
         SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", image, spec.etrack),
-                       SimConfigEntry(adapter40, "40 Gigabit Ethernet Controller", image40, spec40.versions.etrack)});
+                       SimConfigEntry(adapter40, "40 Gigabit Ethernet Controller", image40, spec40.versions.etrack),
+                       SimConfigEntry(adapter10, "10 Gigabit Ethernet Controller", image10,
+                                      SimFw10ImageEtrack(adapter10, spec10))});
     if (!SimWriteFile(directory + "/" + image, std::string(package.begin(), package.end())) ||
         !SimWriteFile(directory + "/" + image40, std::string(nvm40.begin(), nvm40.end())) ||
+        !WriteBytes(directory + "/" + image10, nvm10) ||
         !SimWriteFile(directory + "/romsmith.cfg", config)) {
         return Fail("cannot write the sample into " + directory);
     }
@@ -525,6 +589,9 @@ int main(int argc, char **argv)
     }
     if (command == "orom100") {
         return Orom100(argc, argv);
+    }
+    if (command == "image10") {
+        return Image10(argc, argv);
     }
     if (command == "sample" && argc == 3) {
         return Sample(argv[2]);

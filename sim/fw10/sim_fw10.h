@@ -244,6 +244,7 @@ uint32_t SimFw10FlashPinRegister(const SimAdapter &adapter);
 #define SIM_FW10_FLA_SECTOR_MASK 0x1FF00000u // bits 28-20: the 4 KiB sector (J46)
 #define SIM_FW10_FLA_SECTOR_ERASE 0x20000000u
 #define SIM_FW10_FLA_BUSY 0x40000000u
+#define SIM_FW10_FLA_SECURE_MODE 0x40u // the J47 family: the flash runs in its normal (secure) mode
 #define SIM_FW10_FLA_DEVICE_ERASE 0x80000000u
 
 // What a register holds, without the side effects of a read (the semaphore

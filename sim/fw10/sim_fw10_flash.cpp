@@ -112,6 +112,12 @@ uint32_t ReadFla(SimFw10 *fw)
         value = SimDeviceStoredRegister(fw->device, fw->facts->registers->fla);
     }
     value &= ~kFlaFirmwareBits;
+    // The J47 family's firmware runs its flash in the normal, secure mode
+    // (bit 6 clear would be the debug mode, where no update is taken).
+    const uint32_t macType = fw->facts->macType;
+    if (macType == tesk_mac_J47 || macType == tesk_mac_J47EM_x || macType == tesk_mac_J47EM_a) {
+        value |= SIM_FW10_FLA_SECURE_MODE;
+    }
     if (!ErasesThroughFla(fw)) {
         return value;
     }

@@ -8,6 +8,7 @@
 
 #include "kepbytes.h"
 #include "sim_fw10_i.h"
+#include "sim_orom_image.h"
 #include "tesk_devids.h"
 
 namespace {
@@ -156,8 +157,11 @@ void PutModule(std::string *image, const SimFw10FlashModule &module, const SimFw
     PutPattern(image, module.offset + bodyStart, std::min(kBodyBytes, module.size - std::min(module.size, bodyStart)),
                seed);
     if (module.module == SIM_FW10_MODULE_OPTION_ROM) {
-        (*image)[module.offset] = static_cast<char>(0x55); // expansion ROM signature
-        (*image)[module.offset + 1] = static_cast<char>(0xAA);
+        // A real chain of expansion-ROM images with its CIVD record, which
+        // the tool reads (and backs up as an FLB file) like any other.
+        const std::string chain = SimBuildOromChain(kSimOromFactory, TESK_VENDOR_ID, spec.deviceId);
+        image->replace(module.offset, std::min<size_t>(chain.size(), module.size), chain, 0,
+                       std::min<size_t>(chain.size(), module.size));
     }
     if (module.module == SIM_FW10_MODULE_PHY && module.size > kPhyVersionByte + 1) {
         (*image)[module.offset + kPhyVersionByte] = 0x01;

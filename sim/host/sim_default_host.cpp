@@ -11,12 +11,15 @@ struct DefaultAdapter {
     const char *location;
     const char *device;
     const char *driver;
+    const char *extra; // further keys of the section, one "key = value" line each
 };
 
 // One row per family; a family adds its row when its adapters are simulated.
 const std::vector<DefaultAdapter> kDefaultAdapters = {
-    {"sivo0", "100g", "0000:3b:00.0", "0x1592", "sivon"},
-    {"dorv0", "40g", "0000:5e:00.0", "0x1572", "dorvn"},
+    {"sivo0", "100g", "0000:3b:00.0", "0x1592", "sivon", ""},
+    {"dorv0", "40g", "0000:5e:00.0", "0x1572", "dorvn", ""},
+    // A J46 with its 1 MiB serial flash behind the 128 KiB EEPROM area.
+    {"tesk0", "10g", "0000:af:00.0", "0x1528", "teskn", "nvm_size = 0x120000\nflash_jedec = 0xEF4014\n"},
 };
 } // namespace
 
@@ -28,7 +31,7 @@ std::string SimHostDefaultDescriptionText(void)
     for (const auto &row : kDefaultAdapters) {
         text += std::string("\n[adapter ") + row.name + "]\n" + "family = " + row.family + "\n" +
                 "location = " + row.location + "\n" + "device = " + row.device + "\n" + "driver = " + row.driver +
-                "\n";
+                "\n" + row.extra;
     }
     return text;
 }

@@ -90,16 +90,17 @@ TEST_F(DorvUpdateRun, UpdateRunsToTheEnd)
 
 namespace {
 
-// The README's sample on a fresh default host: the table offers both
-// adapters their newer images, one update run writes both, and the table
-// then shows both up to date with the new versions.
-TEST(DorvSampleRun, DefaultHostUpdatesBothAdaptersFromTheSample)
+// The README's sample on a fresh default host: the table offers its three
+// adapters their newer images, one update run writes them all, and the
+// table then shows them up to date with the new versions.
+TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
 {
     TempDirectory work;
     ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
     ASSERT_EQ(0, made.ExitCode) << made.Err;
-    ExpectLines(work.Read("sample/romsmith.cfg"), {"DEVICE: 1592\n", "NVM IMAGE: sivo0_4.50.bin\n", "DEVICE: 1572\n",
-                                                   "NVM IMAGE: dorv0_6.02.bin\n", "EEPID: 80003A40\n"});
+    ExpectLines(work.Read("sample/romsmith.cfg"),
+                {"DEVICE: 1592\n", "NVM IMAGE: sivo0_4.50.bin\n", "DEVICE: 1572\n", "NVM IMAGE: dorv0_6.02.bin\n",
+                 "EEPID: 80003A40\n", "DEVICE: 1528\n", "NVM IMAGE: tesk0_1.39.bin\n", "EEPID: 80001A40\n"});
     ProgramOptions options = FlashwrightOptions(work.Path(), false);
     options.UnsetVariables.push_back("KEP_SIMHOST");
     options.SetVariables.push_back({"XDG_STATE_HOME", work.Path() + "/state"});
@@ -108,7 +109,8 @@ TEST(DorvSampleRun, DefaultHostUpdatesBothAdaptersFromTheSample)
     ProgramRun offered = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
     EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;
     ExpectLines(offered.Out, {"02) 40 Gigabit Ethernet Controller Z35  6.01(6.01)   1572 00:094 Update        \n",
-                              "    (1572)                                                       available     \n"});
+                              "    (1572)                                                       available     \n",
+                              "03) 10 Gigabit Ethernet Controller J46  1.56(1.38)   1528 00:175 Update        \n"});
 
     // The first run created the default host; its waits run on the virtual
     // clock from here on, so that the update takes no minutes of real time.
@@ -127,6 +129,7 @@ TEST(DorvSampleRun, DefaultHostUpdatesBothAdaptersFromTheSample)
     EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
     ExpectLines(next.Out, {"01) 100 Gigabit Ethernet Controller     4.50(4.32)   1592 00:059 Up to date    \n",
                            "02) 40 Gigabit Ethernet Controller Z35  6.02(6.02)   1572 00:094 Up to date    \n",
+                           "03) 10 Gigabit Ethernet Controller J46  1.57(1.39)   1528 00:175 Up to date    \n",
                            "Tool execution completed with the following status: All operations completed "
                            "successfully.\n"});
 }

@@ -22,6 +22,7 @@
 #include "tesk_i.h"
 #include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
+#include "tesk_i_fw.h"
 
 namespace {
 
@@ -224,18 +225,34 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ47, 12, "", nullptr},
         {&kJ23, 99, "_KepTeskUpdateEepromSizeWord", Address(_KepTeskUpdateEepromSizeWord)},
         {&kJ46, 99, "", nullptr},
-        {&kJ47EmA, 117, "_KepTeskReadPbaNumber", nullptr},
+        {&kJ47EmA, 117, "_KepTeskReadPbaNumber", Address(_KepTeskReadPbaNumber)},
         {&kJ63, 117, "", nullptr},
         {&kJ46, 128, "_KepJ46IsFlashModuleSupported", Address(_KepJ46IsFlashModuleSupported)},
         {&kJ47, 128, "", nullptr},
-        {&kJ47EmX, 180, "_KepTeskReadKwbxRegister", nullptr},
+        {&kJ47EmX, 180, "_KepTeskReadKwbxRegister", Address(_KepTeskReadKwbxRegister)},
         {&kJ47, 180, "", nullptr},
-        {&kJ63, 416, "_KepTeskSendHostInterfaceCmd", nullptr},
+        {&kJ63, 416, "_KepTeskSendHostInterfaceCmd", Address(_KepTeskSendHostInterfaceCmd)},
         {&kJ46, 416, "", nullptr},
         {&kJ47, 325, "_KepTeskReloadPhyFirmware", Address(_KepTeskReloadPhyFirmware)},
         {&kJ47EmX, 325, "", nullptr},
-        {&kJ46, 329, "_KepTeskGetFirmwareStatus", nullptr},
+        {&kJ46, 329, "_KepTeskGetFirmwareStatus", Address(_KepTeskGetFirmwareStatus)},
         {&kJ23, 329, "", nullptr},
+        // The firmware identity, host-interface and sensor operations.
+        {&kJ21, 44, "_KepTeskGetPhyFirmwareVersion", Address(_KepTeskGetPhyFirmwareVersion)},
+        {&kJ46, 118, "_KepTeskReadPartNumberString", Address(_KepTeskReadPartNumberString)},
+        {&kJ63, 118, "_KepJ63ReadPartNumberString", nullptr},
+        {&kJ46, 177, "none", nullptr},
+        {&kJ47, 177, "_KepJ47IsOptInSupported", Address(_KepJ47IsOptInSupported)},
+        {&kJ47EmA, 179, "_KepJ47UpdateMinimalSecurityRevision", Address(_KepJ47UpdateMinimalSecurityRevision)},
+        {&kJ63, 179, "_KepJ63UpdateMinimalSecurityRevision", nullptr},
+        {&kJ47EmA, 181, "_KepTeskWriteKwbxRegister", Address(_KepTeskWriteKwbxRegister)},
+        {&kJ47, 416, "_KepTeskSendHostInterfaceCmd", Address(_KepTeskSendHostInterfaceCmd)},
+        {&kJ23, 333, "_KepTeskIsPhyResetBlocked", Address(_KepTeskIsPhyResetBlocked)},
+        {&kJ21, 333, "", nullptr},
+        {&kJ47EmX, 346, "_KepTeskReadThermalData", Address(_KepTeskReadThermalData)},
+        {&kJ21, 346, "", nullptr},
+        {&kJ47, 324, "_KepTeskCheckOverheating", Address(_KepTeskCheckOverheating)},
+        {&kJ47, 329, "_KepTeskGetFirmwareStatus", Address(_KepTeskGetFirmwareStatus)},
         // By generation.
         {&kJ23, 144, "KepMemReadFlash32", Address(KepMemReadFlash32)},
         {&kJ46, 144, "KepMemReadFlash32Owned", Address(KepMemReadFlash32Owned)},
@@ -261,14 +278,17 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ23, 283, "_KepTeskGetLinkMode", nullptr},
         {&kJ46, 283, "none", nullptr},
         {&kJ21, 324, "none", nullptr},
-        {&kJ46, 324, "_KepTeskCheckOverheating", nullptr},
+        {&kJ46, 324, "_KepTeskCheckOverheating", Address(_KepTeskCheckOverheating)},
         {&kJ47EmX, 324, "none", nullptr},
-        {&kJ46, 328, "_KepJ46GetFirmwareVersion", nullptr},
+        {&kJ46, 328, "_KepJ46GetFirmwareVersion", Address(_KepJ46GetFirmwareVersion)},
         {&kJ47EmA, 328, "_KepJ47GetFirmwareVersion", Address(_KepJ47GetFirmwareVersion)},
         {&kJ63, 328, "_KepTeskGetFirmwareVersion", nullptr},
-        {&kJ47EmX, 381, "none", nullptr},
-        {&kJ47EmA, 381, "_KepTeskWriteNvmImmediateFields", nullptr},
-        {&kJ47EmA, 382, "_KepTeskWriteNvmFeatureConfig", nullptr},
+        {&kJ46, 381, "none", nullptr},
+        {&kJ47, 381, "_KepTeskWriteNvmImmediateFields", Address(_KepTeskWriteNvmImmediateFields)},
+        {&kJ47EmX, 382, "_KepTeskWriteNvmFeatureConfig", Address(_KepTeskWriteNvmFeatureConfig)},
+        {&kJ47EmA, 381, "_KepTeskWriteNvmImmediateFields", Address(_KepTeskWriteNvmImmediateFields)},
+        {&kJ47EmA, 382, "_KepTeskWriteNvmFeatureConfig", Address(_KepTeskWriteNvmFeatureConfig)},
+        {&kJ63, 382, "_KepJ63WriteNvmFeatureConfig", nullptr},
         {&kJ47EmA, 383, "_KepTeskReadNvmFeatureConfigNotImplemented",
          Address(_KepTeskReadNvmFeatureConfigNotImplemented)},
         {&kJ47, 383, "none", nullptr},
@@ -323,11 +343,11 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&j63DriverlessDirect, 353, "", nullptr},
         {&j63NoFlags, 353, "", nullptr},
         // Devices.
-        {&overheat, 324, "_KepTeskCheckOverheating", nullptr},
+        {&overheat, 324, "_KepTeskCheckOverheating", Address(_KepTeskCheckOverheating)},
         {&phyFlash, 358, "_KepAquantiaPreparePhyFlash", Address(_KepAquantiaPreparePhyFlash)},
         {&phyFlash, 364, "_KepAquantiaReadPhyFlash8", Address(_KepAquantiaReadPhyFlash8)},
         {&phyFlash, 366, "_KepReadPhyFlash32", Address(_KepReadPhyFlash32)},
-        {&phyFlash, 324, "_KepJ47EmTCheckOverheating", nullptr},
+        {&phyFlash, 324, "_KepJ47EmTCheckOverheating", Address(_KepJ47EmTCheckOverheating)},
         {&phyEeprom, 6, "_KepCortinaReloadPhyEeprom", Address(_KepCortinaReloadPhyEeprom)},
         {&phyEeprom, 32, "_KepCortinaGetPhyAddress", Address(_KepCortinaGetPhyAddress)},
         {&phyEeprom, 37, "_KepReadPhyRegister16ViaI2c", Address(_KepReadPhyRegister16ViaI2c)},
@@ -387,7 +407,7 @@ TEST(TeskSlotsTest, PrivateSlotsAndPhyKind)
         record.Adapter->ApiState.PhyNvmKind = 7;
         _KepTeskFillFunctionTableWithFacts(record.Adapter.get(), &facts);
         EXPECT_EQ(Address(_KepTeskGetPrivateCount), record.PrivateSlot(26));
-        EXPECT_EQ(nullptr, record.PrivateSlot(27));
+        EXPECT_EQ(*row.Preservation != 0 ? Address(_KepTeskPreserveFeatureConfig) : nullptr, record.PrivateSlot(27));
         EXPECT_EQ(row.PhyNvmKind, record.Adapter->ApiState.PhyNvmKind);
     }
     uint32_t count = 0xFFFF;
@@ -538,7 +558,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(138u, built);
+    EXPECT_EQ(155u, built);
 }
 
 } // namespace

@@ -61,9 +61,14 @@ uint32_t TakeModule(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HAN
         VUD_GEN_LOG_ERROR("KepGetModuleFromComboImage", found);
         return VUD_NO_IMAGE_FILE;
     }
-    C.ModuleView.Kind = VUD_IMAGE_SHADOW_RAM;
-    C.ModuleView.Data = static_cast<uint8_t *>(start);
-    C.ModuleView.DataSize = size;
+    // The view looks into the image's buffer (what is preserved through it
+    // lands in the image); it owns nothing and is never freed.
+    uint32_t status =
+        _VudInitializeImageHandle(Device, VUD_IMAGE_SHADOW_RAM, static_cast<uint8_t *>(start), size, &C.ModuleView);
+    if (status != VUD_SUCCESS) {
+        VUD_GEN_LOG_ERROR("_VudInitializeImageHandle", status);
+        return status;
+    }
     if (_VudCopyFlashTypeImages(Device, &C.ModuleCopy, &C.ModuleView, true) != VUD_SUCCESS) {
         VUD_GEN_LOG_ERROR("KepAllocateMemory", VUD_OUT_OF_MEMORY);
         return VUD_OUT_OF_MEMORY;

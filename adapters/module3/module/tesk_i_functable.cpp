@@ -22,6 +22,7 @@
 #include "tesk_i_eeprom.h"
 #include "tesk_flash.h"
 #include "tesk_i_functable.h"
+#include "tesk_i_fw.h"
 
 using namespace tesk_slot_conditions;
 

@@ -1,0 +1,155 @@
+// flashwright end to end on a simulated J46 and a J47 adapter with the newer
+// NVM image simhost image10 builds: the inventory offers it; -u -b writes it
+// with a backup of the old flash, keeping the adapter's own words (MAC
+// addresses, serial MAC, PBA and the rest its preservation table keeps) and
+// taking every other word and every module from the image; the next
+// inventory has nothing to update, and -r -m MAC puts the old content back
+// (the Shadow RAM and every module; the FPA, which the module writes go
+// through, and the other Shadow RAM bank stay free space). Images the
+// adapter must refuse leave the flash untouched, byte for byte.
+#include "tesk_update_host.h"
+
+namespace {
+
+using namespace tesk_e2e;
+
+// The words an update derives rather than copies: the checksum, recomputed
+// over the merged words; the module pointers and the FPA pointer, which a
+// module written through the FPA exchanges; on the J47 family the CRC word
+// of the manageability section the CRC table covers (section 4 behind word
+// 0x0F).
+constexpr uint32_t kManageabilityWord = 0x0F;
+constexpr uint32_t kCrcSection = 4;
+
+std::vector<uint32_t> DerivedWords(const Generation &G, const std::vector<const FlashView *> &Flashes)
+{
+    std::vector<uint32_t> words = {kChecksumWord, G.fpaWord};
+    words.insert(words.end(), std::begin(G.moduleWords), std::end(G.moduleWords));
+    if (G.moduleSizeWord == 0) {
+        return words;
+    }
+    for (const FlashView *flash : Flashes) {
+        const uint32_t block = flash->Word(kManageabilityWord);
+        const uint32_t relative = flash->Word(block + kCrcSection);
+        if (block == 0 || block >= flash->Words() || relative == 0 || relative == kEmptyPointer) {
+            continue;
+        }
+        const uint32_t section = block + kCrcSection + relative;
+        words.push_back(section + flash->Word(section));
+    }
+    return words;
+}
+
+TEST_P(TeskUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
+{
+    MakeImage();
+    const std::string before = Flash();
+    const std::string image = Image();
+    const FlashView old(FlashBytes(), m_gen);
+    const FlashView offered(image, m_gen);
+    ASSERT_EQ(old.Bytes().size(), image.size()) << "the image is the whole flash";
+    // The adapter's words are its own, not the image's, so that keeping them
+    // is seen.
+    ASSERT_EQ(kPba, old.Pba());
+    ASSERT_NE(old.Lan(0), offered.Lan(0));
+    ASSERT_NE(old.SerialMac(), offered.SerialMac());
+    ASSERT_NE(old.ETrack(), offered.ETrack());
+
+    ExpectLines(Inventory(51), {m_gen.adapterLine, "\tETrackId               : " + old.ETrack() + "\n",
+                                "\tNVM update             : Update Required\n"});
+
+    ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+    ASSERT_EQ(0, updated.ExitCode) << updated.Out << updated.Err << m_work.Read("update.log");
+    ExpectLines(m_work.Read("update.log"), {"\tBackup images created.\n", "\tFlash update successful.\n",
+                                            "  Updated from " + old.ETrack() + " to " + offered.ETrack() + "\n"});
+    EXPECT_TRUE(old.Bytes() == Backup()) << "the backup is the old flash";
+
+    const FlashView now(FlashBytes(), m_gen);
+    const FlashView running(RunningShadowRam(), m_gen);
+    for (const FlashView *after : {&now, &running}) {
+        SCOPED_TRACE(after == &now ? "flash bank" : "running Shadow RAM");
+        const struct {
+            const char *name;
+            std::string kept, now;
+        } kept[] = {
+            {"port 0 MAC", old.Lan(0), after->Lan(0)},
+            {"port 1 MAC", old.Lan(1), after->Lan(1)},
+            {"serial MAC", old.SerialMac(), after->SerialMac()},
+            {"PBA", old.Pba(), after->Pba()},
+        };
+        for (const auto &field : kept) {
+            SCOPED_TRACE(field.name);
+            EXPECT_EQ(field.kept, field.now);
+        }
+        EXPECT_EQ(offered.Version(), after->Version());
+        EXPECT_EQ(offered.ETrack(), after->ETrack());
+        const std::vector<uint32_t> offending =
+            WordsNeitherImageNorKept(offered, old, *after, DerivedWords(m_gen, {&offered, &old, after}));
+        EXPECT_TRUE(offending.empty()) << offending.size() << " words:" << HexList(offending);
+    }
+    for (int i = 0; i < 3; i++) {
+        SCOPED_TRACE("module behind word " + std::to_string(m_gen.moduleWords[i]));
+        const std::string module = offered.Module(i);
+        EXPECT_FALSE(module.empty());
+        EXPECT_TRUE(module == now.Module(i)) << "the module is not the image's";
+    }
+
+    ExpectLines(Inventory(0), {m_gen.adapterLine, "\tETrackId               : " + offered.ETrack() + "\n",
+                               "\tNVM update             : Update Not Available\n"});
+
+    ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
+    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
+    ExpectLines(m_work.Read("rollback.log"), {"  Updated from " + offered.ETrack() + " to " + old.ETrack() + "\n"});
+    // The old content is back: the Shadow RAM and every module as they
+    // were, the FPA and the other Shadow RAM bank free space.
+    const std::vector<std::string> differences = ContentDifferences(before, Flash(), m_gen);
+    EXPECT_TRUE(differences.empty()) << "not restored:" << Joined(differences);
+}
+
+// Images the adapter must refuse are refused before anything is written:
+// the flash stays as it was, byte for byte, and the run names the failure
+// by its exit code and its message: 23 (J46: 1) an image that does not fit
+// the device, 25 a security revision below the device's. J46 has no image
+// validation of its own: an image of another device's layout is not
+// refused there, so only the J47 family is tried with one.
+TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
+{
+    const bool j47 = m_gen.moduleSizeWord != 0;
+    struct Case {
+        const char *name;
+        std::vector<std::string> options;
+        size_t keepBytes; // 0: the whole image
+        bool checked;     // whether the generation checks it
+        int exitCode;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"image of another device", {"--device", m_gen.otherDevice}, 0, j47, 23, "Error:   Incorrect image tesk.bin.\n"},
+        {"truncated image", {}, m_gen.nvmSize / 4, true, j47 ? 23 : 1, "Error:   Incorrect image tesk.bin.\n"},
+        {"lower security revision", {"--srev", "0"}, 0, j47, 25, "Image for update has lower security revision.\n"},
+    };
+    const std::string before = Flash();
+    for (const Case &c : cases) {
+        if (!c.checked) {
+            continue;
+        }
+        SCOPED_TRACE(c.name);
+        MakeImage(c.options);
+        if (c.keepBytes != 0) {
+            const std::string whole = Image();
+            ASSERT_GT(whole.size(), c.keepBytes);
+            std::ofstream(ImagePath(), std::ios::binary | std::ios::trunc) << whole.substr(0, c.keepBytes);
+        }
+        ProgramRun run = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_EQ(c.exitCode, run.ExitCode) << run.Out << run.Err;
+        const std::string log = m_work.Read("update.log");
+        EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+        EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
+        EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
+        EXPECT_TRUE(before == Flash()) << "the flash changed";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, TeskUpdateRun, ::testing::Values(&kJ46, &kJ47), PrintName);
+
+} // namespace
