@@ -100,7 +100,7 @@ uint32_t SimFw10DefaultFlashBytes(uint16_t deviceId);
 // The modules a flash of that size holds, in flash order (none for another
 // generation).
 std::vector<SimFw10FlashModule> SimFw10FlashModules(uint16_t deviceId, uint32_t flashBytes);
-// The spec of an adapter's own (factory) flash: its device ID, flash size
+// The parameters of an adapter's own (factory) flash: its device ID, flash size
 // (nvm_size - 0x20000), versions (eeprom_version, eeprom_etrack), security
 // revision (min_srev), MAC addresses, PBA and checksum setting.
 SimFw10FlashImageSpec SimFw10FactoryFlashSpec(const SimAdapter &adapter);

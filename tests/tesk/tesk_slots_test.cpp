@@ -20,7 +20,6 @@
 #include "library/esxinflash_i.h"
 #include "tesk_flash.h"
 #include "tesk_i.h"
-#include "tesk_flash.h"
 #include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"

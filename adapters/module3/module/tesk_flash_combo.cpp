@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kBankValidMask = 0xC0;
-constexpr uint8_t kBankValidValue = 0x40;
 constexpr uint16_t kPointerInSectors = 0x8000;
 constexpr uint16_t kPointerValueMask = 0x7FFF;
 constexpr uint32_t kSectorBytes = 4096;
@@ -38,17 +36,6 @@ KEP_STATUS Empty(const TESK_FLASH_ROAD &Road, uint32_t Module, uint32_t *ModuleS
 
 } // namespace
 
-bool _KepTeskFindValidBank(const uint8_t *Image, uint32_t BankBytes, uint32_t *BankOffset)
-{
-    for (uint32_t bank = 0; bank < 2; bank++) {
-        if ((Image[bank * BankBytes] & kBankValidMask) == kBankValidValue) {
-            *BankOffset = bank * BankBytes;
-            return true;
-        }
-    }
-    return false;
-}
-
 KEP_STATUS _KepTeskGetModuleFromComboImage(const TESK_FLASH_ROAD &Road, KEP_ADAPTER_HANDLE Handle, uint32_t Module,
                                            void *Image, uint32_t ImageSize, void **ModuleStart, uint32_t *ModuleSize)
 {
@@ -68,7 +55,7 @@ KEP_STATUS _KepTeskGetModuleFromComboImage(const TESK_FLASH_ROAD &Road, KEP_ADAP
         return Failed(Road, KEP_STATUS_FLASH_IMAGE_BAD);
     }
     uint32_t bank = 0;
-    if (!_KepTeskFindValidBank(bytes, Road.BankBytes, &bank)) {
+    if (!_KepTeskFindValidShadowRamBank(bytes, ImageSize, Road.BankBytes, &bank)) {
         KepDebugPrint(kTeskFlashLog, "No valid Shadow RAM bank found in image!\n");
         return Failed(Road, KEP_STATUS_FLASH_IMAGE_BAD);
     }

@@ -60,11 +60,6 @@ struct TESK_FLASH_ROAD {
 extern const TESK_FLASH_ROAD kTeskJ46FlashRoad;
 extern const TESK_FLASH_ROAD kTeskJ47FlashRoad;
 
-// The byte offset of the image's valid shadow RAM bank (first byte 0x40 to
-// 0x7F): the first when valid, else the second; false when neither is.
-// The image must hold both banks.
-bool _KepTeskFindValidBank(const uint8_t *Image, uint32_t BankBytes, uint32_t *BankOffset);
-
 // The module's place in a combined image.
 [[nodiscard]] KEP_STATUS _KepTeskGetModuleFromComboImage(const TESK_FLASH_ROAD &Road, KEP_ADAPTER_HANDLE Handle,
                                                          uint32_t Module, void *Image, uint32_t ImageSize,
