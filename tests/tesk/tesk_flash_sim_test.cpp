@@ -162,10 +162,14 @@ TEST_F(TeskFlashOnSim, TheLayoutReadsTheGeneratedNvm)
     }
 }
 
-TEST_F(TeskFlashOnSim, J47FlashFactsComeFromEecFlaAndFwsm)
+TEST_F(TeskFlashOnSim, J47FirmwareFactsComeFromTheFlashAndFwsm)
 {
     KEP_ADAPTER_HANDLE handle = nullptr;
     ASSERT_EQ(0u, KepInitializeAdapter(OnBus(0x13), nullptr, &handle, kFlashFlags));
+    // The host's firmware module keeps its revision word 0x0105 at byte 656.
+    char text[64] = {};
+    EXPECT_EQ(KEP_SUCCESS, KepGetFirmwareVersion(handle, text));
+    EXPECT_STREQ("REV:1.5", text);
     uint32_t mode = 7;
     EXPECT_EQ(KEP_SUCCESS, KepGetFirmwareRecoveryMode(handle, &mode));
     EXPECT_EQ(0u, mode);
