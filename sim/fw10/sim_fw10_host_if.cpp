@@ -16,6 +16,7 @@
 #include "kepbytes.h"
 #include "sim_fw10_i.h"
 #include "sim_fw_common.h"
+#include "sim_fw_flash_faults.h"
 
 namespace {
 const char *const kBusy = "hi_busy";
@@ -167,7 +168,7 @@ bool Answer(SimFw10 *fw)
             }
         }
     }
-    if (fw->powerCut) {
+    if (SimFwFlashPowerIsCut(fw->device)) {
         return false;
     }
     uint8_t answer[SIM_FW10_HI_RAM_SIZE] = {};
@@ -253,7 +254,7 @@ bool SimFw10HostIfWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
     if ((value & SIM_FW10_HICR_COMMAND) != 0) {
         fw->commandPending = true;
         fw->statusValid = false;
-        fw->commandDropped = fw->powerCut || !FirmwareRunning(fw) || SimFwFaultCounted(fw->device, kNoAnswer) ||
+        fw->commandDropped = SimFwFlashPowerIsCut(fw->device) || !FirmwareRunning(fw) || SimFwFaultCounted(fw->device, kNoAnswer) ||
                              SimFw10ShadowRamSilent(fw, static_cast<uint8_t>(fw->ram[0]));
         Look(fw);
     }

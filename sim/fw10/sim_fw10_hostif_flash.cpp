@@ -6,17 +6,15 @@
 // not of 1 or 3 whole 4 KiB sectors answers status 2 and changes nothing.
 // A write programs (clears bits only), as a flash does; the host erases
 // first.
-// Fault switches, counting the erases (0x35) and the writes (0x32) of the
-// process: "erase_fail" and "write_fail" (the Nth answers status 2 and
-// changes nothing), "power_cut_write" (the Nth write lands, then nothing
-// answers until the host is reloaded) and "power_cut_erase" (the power
-// goes during the Nth erase: the first half of its sectors are blank, the
-// rest as it was, and nothing answers).
+// The erases (0x35) and writes (0x32) count in the adapter's flash-road
+// fault counts (sim_fw_flash_faults.h): a refused one answers status 2 and
+// changes nothing; a write the power goes after lands, an erase it goes
+// during is left half done, and neither is answered.
 #include <cstring>
 #include <vector>
 
 #include "sim_fw10_hostif_flash_i.h"
-#include "sim_fw_common.h"
+#include "sim_fw_flash_faults.h"
 #include "tesk_devids.h"
 
 namespace {
@@ -52,7 +50,7 @@ uint8_t Read(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *repl
     }
     const uint32_t dataAt = SIM_FW10_HI_FLASH_DATA - SIM_FW10_HI_HEADER;
     std::memcpy(reply, command + SIM_FW10_HI_HEADER, dataAt);
-    if (!SimFw10FlashRead(fw, address, reply + dataAt, count)) {
+    if (!SimFw10FlashReadBytes(fw, address, reply + dataAt, count)) {
         return SIM_FW10_HI_STATUS_FAILED;
     }
     *replyLength = dataAt + count;
@@ -70,15 +68,11 @@ uint8_t Write(SimFw10 *fw, const uint8_t *command, uint32_t length)
     if (!CountGood(count) || length < kWriteFields + count || !SimFw10FlashInside(fw, address, count)) {
         return SIM_FW10_HI_STATUS_FAILED;
     }
-    fw->flashWrites++;
-    if (SimFwFaultNth(fw->device, "write_fail", fw->flashWrites)) {
+    // A write the power goes after lands; the command is never answered.
+    if (SimFwFlashWrite(fw->device) == SimFwFlashFault::Refuse) {
         return SIM_FW10_HI_STATUS_FAILED;
     }
-    const bool done = SimFw10FlashProgram(fw, address, command + SIM_FW10_HI_FLASH_DATA, count);
-    if (SimFwFaultNth(fw->device, "power_cut_write", fw->flashWrites)) {
-        fw->powerCut = true; // the write stays; nothing answers any more
-    }
-    return Status(done);
+    return Status(SimFw10FlashProgramBytes(fw, address, command + SIM_FW10_HI_FLASH_DATA, count));
 }
 
 // 0x35: 1 or 3 sectors from a sector boundary.
@@ -94,17 +88,16 @@ uint8_t Erase(SimFw10 *fw, const uint8_t *command, uint32_t length)
         !SimFw10FlashInside(fw, address, bytes)) {
         return SIM_FW10_HI_STATUS_FAILED;
     }
-    fw->flashErases++;
-    if (SimFwFaultNth(fw->device, "erase_fail", fw->flashErases)) {
+    switch (SimFwFlashErase(fw->device)) {
+    case SimFwFlashFault::Refuse:
         return SIM_FW10_HI_STATUS_FAILED;
+    case SimFwFlashFault::PowerCut:
+        (void)SimFw10FlashEraseBytes(fw, address, SimFwFlashHalfErased(bytes, SIM_FW10_HI_FLASH_SECTOR));
+        return SIM_FW10_HI_STATUS_FAILED; // never answered
+    case SimFwFlashFault::None:
+        break;
     }
-    if (SimFwFaultNth(fw->device, "power_cut_erase", fw->flashErases)) {
-        const uint32_t blank = sectors > 1 ? sectors / 2 * SIM_FW10_HI_FLASH_SECTOR : bytes / 2;
-        (void)SimFw10FlashErase(fw, address, blank);
-        fw->powerCut = true;
-        return SIM_FW10_HI_STATUS_FAILED;
-    }
-    return Status(SimFw10FlashErase(fw, address, bytes));
+    return Status(SimFw10FlashEraseBytes(fw, address, bytes));
 }
 
 // 0x37: the size, and the chip's ID: the JEDEC manufacturer and type, or
@@ -152,16 +145,16 @@ bool SimFw10FlashInside(const SimFw10 *fw, uint32_t offset, uint32_t length)
     return static_cast<uint64_t>(offset) + length <= SimFw10FlashBytes(fw);
 }
 
-bool SimFw10FlashRead(SimFw10 *fw, uint32_t offset, uint8_t *bytes, uint32_t length)
+bool SimFw10FlashReadBytes(SimFw10 *fw, uint32_t offset, uint8_t *bytes, uint32_t length)
 {
     return SimFw10FlashInside(fw, offset, length) &&
            SimDeviceReadNvm(fw->device, SIM_FW10_FLASH_BASE + offset, bytes, length);
 }
 
-bool SimFw10FlashProgram(SimFw10 *fw, uint32_t offset, const uint8_t *bytes, uint32_t length)
+bool SimFw10FlashProgramBytes(SimFw10 *fw, uint32_t offset, const uint8_t *bytes, uint32_t length)
 {
     std::vector<uint8_t> cells(length);
-    if (!SimFw10FlashRead(fw, offset, cells.data(), length)) {
+    if (!SimFw10FlashReadBytes(fw, offset, cells.data(), length)) {
         return false;
     }
     for (uint32_t i = 0; i < length; i++) {
@@ -170,7 +163,7 @@ bool SimFw10FlashProgram(SimFw10 *fw, uint32_t offset, const uint8_t *bytes, uin
     return SimDeviceWriteNvm(fw->device, SIM_FW10_FLASH_BASE + offset, cells.data(), length);
 }
 
-bool SimFw10FlashErase(SimFw10 *fw, uint32_t offset, uint32_t length)
+bool SimFw10FlashEraseBytes(SimFw10 *fw, uint32_t offset, uint32_t length)
 {
     const std::vector<uint8_t> erased(length, 0xFF);
     return SimFw10FlashInside(fw, offset, length) &&

@@ -13,9 +13,9 @@ uint32_t SimFw10FlashBytes(const SimFw10 *fw);
 bool SimFw10FlashInside(const SimFw10 *fw, uint32_t offset, uint32_t length);
 // Flash bytes at a flash offset; a program only clears bits (a flash cell
 // goes back to 1 only by an erase), an erase sets the bytes to 0xFF.
-bool SimFw10FlashRead(SimFw10 *fw, uint32_t offset, uint8_t *bytes, uint32_t length);
-bool SimFw10FlashProgram(SimFw10 *fw, uint32_t offset, const uint8_t *bytes, uint32_t length);
-bool SimFw10FlashErase(SimFw10 *fw, uint32_t offset, uint32_t length);
+bool SimFw10FlashReadBytes(SimFw10 *fw, uint32_t offset, uint8_t *bytes, uint32_t length);
+bool SimFw10FlashProgramBytes(SimFw10 *fw, uint32_t offset, const uint8_t *bytes, uint32_t length);
+bool SimFw10FlashEraseBytes(SimFw10 *fw, uint32_t offset, uint32_t length);
 
 // Big-endian fields of a command.
 uint32_t SimFw10GetBe32(const uint8_t *bytes);

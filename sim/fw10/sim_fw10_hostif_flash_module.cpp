@@ -21,20 +21,20 @@
 
 #include "kepbytes.h"
 #include "sim_fw10_hostif_flash_i.h"
-#include "sim_fw_common.h"
+#include "sim_fw10_nvm_layout.h"
 #include "tesk_devids.h"
 
 namespace {
-constexpr uint32_t kFpaPointerWord = 64;
-constexpr uint32_t kFpaSizeWord = 65;
-constexpr uint16_t kUnitPointer = 0x8000;  // the pointer counts 4 KiB units
+constexpr uint32_t kFpaPointerWord = SIM_FW10_WORD_J47_FPA_POINTER;
+constexpr uint32_t kFpaSizeWord = SIM_FW10_WORD_J47_FPA_SIZE;
+constexpr uint16_t kUnitPointer = SIM_FW10_POINTER_SECTORS;
 constexpr uint16_t kNoPointer = 0xFFFF;
-constexpr uint32_t kUnit = 0x1000;
-constexpr uint32_t kOromHeaderFromEnd = 660;
-constexpr uint32_t kHeaderSize = 24;
-constexpr uint32_t kHeaderRevision = 40;
-constexpr uint32_t kHeaderLadId = 60;
-constexpr uint32_t kHeaderDeviceId = 644;
+constexpr uint32_t kUnit = SIM_FW10_SECTOR_BYTES;
+constexpr uint32_t kOromHeaderFromEnd = SIM_FW10_OPTION_ROM_HEADER_FROM_END;
+constexpr uint32_t kHeaderSize = SIM_FW10_SIGNED_SIZE;
+constexpr uint32_t kHeaderRevision = SIM_FW10_SIGNED_SECURITY_REVISION;
+constexpr uint32_t kHeaderLadId = SIM_FW10_SIGNED_LAD_MODULE_ID;
+constexpr uint32_t kHeaderDeviceId = SIM_FW10_SIGNED_DEVICE_ID;
 constexpr uint32_t kHeaderBytes = kHeaderDeviceId + 2;
 constexpr uint8_t kBankValidMask = SIM_FW10_NVM_BANK_VALID_MASK;
 constexpr uint8_t kBankValid = SIM_FW10_NVM_BANK_VALID;
@@ -54,11 +54,11 @@ struct Module {
 };
 const Module kModules[] = {
     {SIM_FW10_HI_MODULE_SHADOW_RAM, 0, 0, true, true, Sign::Never, false, 0},
-    {SIM_FW10_HI_MODULE_OROM, 5, 0, true, true, Sign::Always, true, 0x48},
-    {SIM_FW10_HI_MODULE_PHY, 4, 0, true, false, Sign::J47Only, false, 0x46},
+    {SIM_FW10_HI_MODULE_OROM, SIM_FW10_WORD_OPTION_ROM_POINTER, 0, true, true, Sign::Always, true, 0x48},
+    {SIM_FW10_HI_MODULE_PHY, SIM_FW10_WORD_PHY_POINTER, 0, true, false, Sign::J47Only, false, 0x46},
     {SIM_FW10_HI_MODULE_SMALL, 77, 2048, true, false, Sign::Never, false, 0},
-    {SIM_FW10_HI_MODULE_FIRMWARE, 58, 0, true, true, Sign::Always, false, 0x4A},
-    {SIM_FW10_HI_MODULE_EM_SMALL, 64, 8192, false, true, Sign::Never, false, 0},
+    {SIM_FW10_HI_MODULE_FIRMWARE, SIM_FW10_WORD_J47_FIRMWARE_POINTER, 0, true, true, Sign::Always, false, 0x4A},
+    {SIM_FW10_HI_MODULE_EM_SMALL, SIM_FW10_WORD_J47_FPA_POINTER, 8192, false, true, Sign::Never, false, 0},
 };
 
 // The Shadow RAM's bytes, and those of each of its flash banks.
@@ -106,7 +106,7 @@ bool ReadHeader(SimFw10 *fw, uint32_t offset, uint32_t bytes, const Module &modu
 {
     header->assign(kHeaderBytes, 0xFF);
     return bytes >= (module.headerAtEnd ? kOromHeaderFromEnd : kHeaderBytes) &&
-           SimFw10FlashRead(fw, offset + HeaderAt(module, bytes), header->data(), kHeaderBytes);
+           SimFw10FlashReadBytes(fw, offset + HeaderAt(module, bytes), header->data(), kHeaderBytes);
 }
 
 uint32_t MinimalRevision(SimFw10 *fw, const Module &module)
@@ -137,7 +137,7 @@ uint8_t TakeShadowRam(SimFw10 *fw, uint32_t fpa, uint32_t bytes)
 {
     const uint32_t bankBytes = BankBytes(fw);
     std::vector<uint8_t> bank(bankBytes);
-    if (bytes < bankBytes || !SimFw10FlashRead(fw, fpa, bank.data(), bankBytes) ||
+    if (bytes < bankBytes || !SimFw10FlashReadBytes(fw, fpa, bank.data(), bankBytes) ||
         (bank[0] & kBankValidMask) != kBankValid || !SimDeviceWriteNvm(fw->device, 0, bank.data(), bankBytes)) {
         return SIM_FW10_HI_STATUS_FAILED;
     }
@@ -150,7 +150,7 @@ bool ValidBank(SimFw10 *fw, uint32_t *offset)
     const uint32_t bankBytes = BankBytes(fw);
     for (uint32_t bank = 0; bank < 2; bank++) {
         uint8_t control = 0xFF;
-        if (SimFw10FlashInside(fw, 2 * bankBytes, 0) && SimFw10FlashRead(fw, bank * bankBytes, &control, 1) &&
+        if (SimFw10FlashInside(fw, 2 * bankBytes, 0) && SimFw10FlashReadBytes(fw, bank * bankBytes, &control, 1) &&
             (control & kBankValidMask) == kBankValid) {
             *offset = bank * bankBytes;
             return true;
@@ -184,8 +184,8 @@ uint8_t SimFw10ModuleUpdate(SimFw10 *fw, const uint8_t *command, uint32_t length
         return SIM_FW10_HI_STATUS_OK; // the module's place is the area itself
     }
     std::vector<uint8_t> staged(bytes);
-    return SimFw10FlashRead(fw, fpa, staged.data(), bytes) && SimFw10FlashErase(fw, target, bytes) &&
-                   SimFw10FlashProgram(fw, target, staged.data(), bytes)
+    return SimFw10FlashReadBytes(fw, fpa, staged.data(), bytes) && SimFw10FlashEraseBytes(fw, target, bytes) &&
+                   SimFw10FlashProgramBytes(fw, target, staged.data(), bytes)
                ? SIM_FW10_HI_STATUS_OK
                : SIM_FW10_HI_STATUS_FAILED;
 }
@@ -217,7 +217,7 @@ uint8_t SimFw10ApplyFirmware(SimFw10 *fw)
     if (ValidBank(fw, &bank)) {
         const uint32_t bankBytes = BankBytes(fw);
         std::vector<uint8_t> words(bankBytes);
-        if (!SimFw10FlashRead(fw, bank, words.data(), bankBytes) ||
+        if (!SimFw10FlashReadBytes(fw, bank, words.data(), bankBytes) ||
             !SimDeviceWriteNvm(fw->device, 0, words.data(), bankBytes)) {
             return SIM_FW10_HI_STATUS_FAILED;
         }

@@ -68,11 +68,6 @@ struct SimFw10 {
     std::map<std::string, SimFw10Hold> holds;
     SimFw10Nvm *nvm = nullptr; // made on first use
     SimFw10Flash *flash = nullptr; // made on first use
-    // The flash erases and writes the fault switches count, and a power cut
-    // (nothing answers until the host is reloaded).
-    uint64_t flashErases = 0;
-    uint64_t flashWrites = 0;
-    bool powerCut = false;
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);
@@ -138,8 +133,8 @@ void SimFw10FlashRelease(SimFw10 *fw);
 // (sim_fw10_hostif_flash*.cpp): whether this adapter's firmware takes the
 // code, whether the command carries a 16-bit length in bytes 1-2, and its
 // answer: the status byte and the reply bytes from byte 4 on with their
-// count. A command that cuts the power sets fw->powerCut and is never
-// answered.
+// count. A command during which the flash loses its power (the flash-road
+// faults) is never answered.
 bool SimFw10HostIfFlashCommand(const SimFw10 *fw, uint8_t code);
 bool SimFw10HostIfWideLength(uint8_t code);
 uint8_t SimFw10HostIfFlashAnswer(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *reply,

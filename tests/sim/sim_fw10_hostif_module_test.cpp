@@ -348,3 +348,22 @@ TEST_F(SimFw10HostIfModuleTest, NvmConfigurationLandsInItsTableOrChangesNothing)
     }
 }
 } // namespace
+
+namespace {
+// SW_FW_SYNC bit 9 marks a module write in progress: a plain host bit, which
+// another agent's run leaves set in the register file for the next one.
+TEST_F(SimFw10HostIfModuleTest, ModuleWriteBitOfSwFwSyncIsTheHostsAndOutlivesTheProcess)
+{
+    constexpr uint32_t kSwFwSync = 0x10160;
+    constexpr uint32_t kModuleWrite = 0x200;
+    SimDevice *device = Start(0x1563);
+    EXPECT_EQ(Read(device, kSwFwSync) & kModuleWrite, 0u);
+    Write(device, kSwFwSync, kModuleWrite);
+    EXPECT_EQ(Read(device, kSwFwSync) & kModuleWrite, kModuleWrite);
+    m_host->Reload(); // the run ended with the bit set
+    device = Device("j47");
+    EXPECT_EQ(Read(device, kSwFwSync) & kModuleWrite, kModuleWrite);
+    Write(device, kSwFwSync, 0);
+    EXPECT_EQ(Read(device, kSwFwSync) & kModuleWrite, 0u);
+}
+} // namespace
