@@ -18,6 +18,7 @@
 #include "kepfunctiontable.h"
 #include "tesk_fake_device.h"
 #include "tesk_flash.h"
+#include "tesk_host_if.h"
 #include "tesk_i.h"
 #include "tesk_i_functable.h"
 
@@ -470,6 +471,53 @@ TEST(TeskFlashFacts, J47RecoveryModeAndPhyReload)
     EXPECT_EQ((std::vector<uint32_t>{0x41, 0x1}), a.Device().WritesTo(control));
 }
 
+uint16_t g_revision = 0;
+std::vector<uint32_t> g_flashReads;
+KEP_STATUS ReadRevision(KEP_ADAPTER_HANDLE, uint32_t Offset, uint16_t *Value)
+{
+    g_flashReads.push_back(Offset);
+    *Value = g_revision;
+    return g_revision == 0xFFFF ? KEP_STATUS_FLASH_READ_FAILED : KEP_SUCCESS;
+}
+
+TEST(TeskFlashFacts, J47FirmwareVersionIsTheRevisionWordOfItsModule)
+{
+    const struct {
+        const char *Name;
+        uint32_t Eec;
+        uint16_t Pointer; // word 58
+        uint16_t Revision;
+        KEP_STATUS Status;
+        const char *Text;
+        const char *Logged;
+        std::vector<uint32_t> Reads;
+    } rows[] = {
+        {"REV:1.5", 0x100, 0x8010, 0x0105, KEP_SUCCESS, "REV:1.5", "", {0x10290}},
+        {"REV:18.52", 0x100, 0x0400, 0x1234, KEP_SUCCESS, "REV:18.52", "", {0x690}},
+        {"no flash", 0x0, 0x8010, 0x0105, KEP_STATUS_FLASH_DOES_NOT_EXIST, "", "Flash not present", {}},
+        {"pointer erased", 0x100, 0xFFFF, 0x0105, KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED, "", "Error reading EEPROM",
+         {}},
+        {"read fails", 0x100, 0x8010, 0xFFFF, KEP_STATUS_FLASH_READ_FAILED, "", "Error reading FLASH", {0x10290}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        FlashAdapter a(kJ47);
+        a.Record()->FunctionTable.ReadFlash16 = ReadRevision;
+        a.Device().SetReg(kEecJ46, row.Eec);
+        a.Words()[58] = row.Pointer;
+        g_revision = row.Revision;
+        g_flashReads.clear();
+        DebugCapture log(0xFFFFFFFFu);
+        char text[64] = {};
+        EXPECT_EQ(row.Status, KepGetFirmwareVersion(a.Handle(), text));
+        EXPECT_STREQ(row.Text, text);
+        EXPECT_EQ(row.Reads, g_flashReads);
+        if (*row.Logged != 0) {
+            EXPECT_NE(std::string::npos, log.Text().find(row.Logged));
+        }
+    }
+}
+
 TEST(TeskFlashFacts, FlashSizeTheNvmDeclares)
 {
     const struct {
@@ -705,6 +753,50 @@ TEST(TeskFlashMap, TheSpiDescriptionDrivesTheFlaLines)
     EXPECT_EQ(0u, a.Device().Reg(kFlaJ46) & 0x30u);
     EXPECT_EQ(0u, a.Device().Sync() & TESK_GSSR_EEP_SM);
     a.Device().WriteHook = nullptr;
+}
+
+TEST(TeskFlashMap, J47NamesItsPartThroughTheFirmware)
+{
+    // The reply to 0x37: the flash size big-endian at byte 4, bit 7 of byte
+    // 8 says bytes 9 and 10 hold the part's ID; without it the part is the
+    // table's 0xFAFA entry, and an ID no table holds the generic one.
+    const struct {
+        const char *Name;
+        bool Answers;
+        uint8_t Flags;
+        uint16_t Id;
+        uint32_t Size;
+        uint16_t FlashId;
+        uint32_t FlashSize;
+    } rows[] = {
+        {"a known part", true, 0x80, 0xEF40, 0x00200000, 0xEF40, 0x200000},
+        {"no ID reported", true, 0x00, 0xEF40, 0x00100000, 0xFAFA, 0x100000},
+        {"an unknown part", true, 0x80, 0x1234, 0x00400000, KEP_FLASH_ID_GENERIC_JEDEC, 0x400000},
+        {"no answer", false, 0, 0, 0, 0xFAFA, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        FlashAdapter a(kJ47EmA);
+        a.Device().Silent = !row.Answers;
+        a.Device().Handler = [&row](std::vector<uint8_t> &b) {
+            b[1] = 8;
+            b[2] = TESK_HI_STATUS_SUCCESS;
+            b[4] = static_cast<uint8_t>(row.Size >> 24);
+            b[5] = static_cast<uint8_t>(row.Size >> 16);
+            b[6] = static_cast<uint8_t>(row.Size >> 8);
+            b[7] = static_cast<uint8_t>(row.Size);
+            b[8] = row.Flags;
+            b[9] = static_cast<uint8_t>(row.Id >> 8);
+            b[10] = static_cast<uint8_t>(row.Id);
+        };
+        EXPECT_EQ(KEP_SUCCESS, _KepJ47IdentifyFlash(a.Handle()));
+        EXPECT_EQ(row.FlashId, a.Record()->FlashInfo.FlashId);
+        EXPECT_EQ(row.FlashSize, a.Record()->FlashInfo.FlashSize);
+        ASSERT_EQ(1u, a.Device().Commands.size());
+        // Command 0x37, no data, no checksum.
+        EXPECT_EQ((std::vector<uint8_t>{0x37, 0x00, 0x00, 0xFF}),
+                  std::vector<uint8_t>(a.Device().Commands[0].begin(), a.Device().Commands[0].begin() + 4));
+    }
 }
 
 } // namespace

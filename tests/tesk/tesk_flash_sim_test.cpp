@@ -4,12 +4,16 @@
 // registers and the NVM the host generated.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "debug_capture.h"
 #include "device_priv_i.h"
 #include "devicegen_i.h"
 #include "kepbringup.h"
+#include "kepadminq.h"
 #include "kepeeprom.h"
 #include "kepregister.h"
 #include "kepflash.h"
@@ -35,7 +39,11 @@ constexpr char kHost[] = "[host]\n"
                          "nvm_size = 0x120000\nflash_jedec = 0xEF4015\n"
                          "\n[adapter j47]\nfamily = 10g\nlocation = 0000:13:00.0\ndevice = 0x1563\ndriver = teskn\n"
                          "nvm_size = 0x220000\nflash_jedec = 0xEF4015\n"
-                         "\n[faults]\nj46big.swfw_held = always\n";
+                         "\n[adapter j46slow]\nfamily = 10g\nlocation = 0000:15:00.0\ndevice = 0x1528\ndriver = teskn\n"
+                         "nvm_size = 0x120000\nflash_jedec = 0xEF4014\n"
+                         "\n[adapter j46stuck]\nfamily = 10g\nlocation = 0000:16:00.0\ndevice = 0x1528\ndriver = teskn\n"
+                         "nvm_size = 0x120000\nflash_jedec = 0xEF4014\n"
+                         "\n[faults]\nj46big.swfw_held = always\nj46slow.flash_busy = 3\nj46stuck.flash_busy = always\n";
 
 class TeskFlashOnSim : public TeskOnSimHost {
 protected:
@@ -103,9 +111,11 @@ TEST_F(TeskFlashOnSim, OpeningWithFlashAccessMapsAndIdentifiesTheFlash)
 
 TEST_F(TeskFlashOnSim, TheLayoutReadsTheGeneratedNvm)
 {
-    // The host's NVM: the shadow RAM in the first bank, on J46 a firmware
-    // module in the flash's third sector behind word 15, every other
-    // pointer and the J47 FPA size word erased.
+    // The host's flash: the shadow RAM in the first bank; on J46 the
+    // firmware in the third sector, then the FPA, the PHY firmware and the
+    // option ROM, cut at the end of the 1 MB flash; on J47 from 64 KB on the
+    // firmware, PHY firmware, option ROM and FPA, each of the 64 sectors
+    // word 65 gives; J47's module 12 pointer is erased.
     const struct {
         const char *Name;
         uint8_t Bus;
@@ -119,15 +129,15 @@ TEST_F(TeskFlashOnSim, TheLayoutReadsTheGeneratedNvm)
     } rows[] = {
         {"J46 shadow RAM", 0x12, 0, true, false, KEP_SUCCESS, 0, KEP_SUCCESS, 0x1000},
         {"J46 firmware", 0x12, 21, true, false, KEP_SUCCESS, 0x2000, KEP_SUCCESS, 0x40000},
-        {"J46 option ROM", 0x12, 7, true, false, KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED, 0,
-         KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED, 0x80000},
-        {"J46 FPA", 0x12, 30, true, false, KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED, 0, KEP_SUCCESS, 0x40000},
+        {"J46 FPA", 0x12, 30, true, false, KEP_SUCCESS, 0x42000, KEP_SUCCESS, 0x40000},
+        {"J46 PHY", 0x12, 9, true, false, KEP_SUCCESS, 0x82000, KEP_SUCCESS, 0x40000},
+        {"J46 option ROM", 0x12, 7, true, false, KEP_SUCCESS, 0xC2000, KEP_SUCCESS, 0x3E000},
         {"J46 module 12", 0x12, 12, false, false, KEP_INVALID_PARAMETER, 0, KEP_INVALID_PARAMETER, 0},
         {"J47 shadow RAM", 0x13, 0, true, false, KEP_SUCCESS, 0, KEP_SUCCESS, 0x4000},
-        {"J47 option ROM", 0x13, 7, false, false, KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED, 0,
-         KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED, 0},
-        {"J47 firmware", 0x13, 21, true, true, KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED, 0,
-         KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED, 0},
+        {"J47 firmware", 0x13, 21, true, true, KEP_SUCCESS, 0x10000, KEP_SUCCESS, 0x40000},
+        {"J47 PHY", 0x13, 9, true, true, KEP_SUCCESS, 0x50000, KEP_SUCCESS, 0x40000},
+        {"J47 option ROM", 0x13, 7, true, true, KEP_SUCCESS, 0x90000, KEP_SUCCESS, 0x40000},
+        {"J47 FPA", 0x13, 30, true, false, KEP_SUCCESS, 0xD0000, KEP_SUCCESS, 0x40000},
         {"J47 module 12", 0x13, 12, true, false, KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED, 0, KEP_SUCCESS, 2048},
     };
     for (const auto &row : rows) {
@@ -141,13 +151,27 @@ TEST_F(TeskFlashOnSim, TheLayoutReadsTheGeneratedNvm)
         if (row.OffsetStatus == KEP_SUCCESS) {
             EXPECT_EQ(row.Offset, offset);
         }
+        DebugCapture log(0xFFFFFFFFu);
         uint32_t size = 0;
         EXPECT_EQ(row.SizeStatus, KepGetFlashModuleSize(handle, row.Module, &size));
         if (row.Size != 0) {
             EXPECT_EQ(row.Size, size);
         }
+        EXPECT_EQ(row.Offset == 0xC2000u, log.Text().find("Warning! OROM size decreased to 0x3e000") != std::string::npos);
         EXPECT_EQ(0u, KepReleaseAdapter(handle));
     }
+}
+
+TEST_F(TeskFlashOnSim, J47FlashFactsComeFromEecFlaAndFwsm)
+{
+    KEP_ADAPTER_HANDLE handle = nullptr;
+    ASSERT_EQ(0u, KepInitializeAdapter(OnBus(0x13), nullptr, &handle, kFlashFlags));
+    uint32_t mode = 7;
+    EXPECT_EQ(KEP_SUCCESS, KepGetFirmwareRecoveryMode(handle, &mode));
+    EXPECT_EQ(0u, mode);
+    // EEC shows the flash, FWSM a valid firmware, FLA not the normal mode.
+    EXPECT_EQ(TESK_J47_FLASH_MODE_FIRMWARE, KepGetFlashMode(handle));
+    EXPECT_EQ(0u, KepReleaseAdapter(handle));
 }
 
 TEST_F(TeskFlashOnSim, OwnershipTakesTheSemaphoreOverFromAFirmwareThatKeepsIt)
@@ -178,6 +202,59 @@ TEST_F(TeskFlashOnSim, OwnershipTakesTheSemaphoreOverFromAFirmwareThatKeepsIt)
         EXPECT_EQ(KEP_SUCCESS, KepReadMacRegister32(handle, 0x10160, &sync));
         EXPECT_EQ(0u, sync & 0x1u);
         EXPECT_EQ(0u, KepReleaseAdapter(handle));
+    }
+}
+
+class TeskFlashOnSimState : public TeskFlashOnSim {
+protected:
+    // Bytes of an adapter's flash as its state file holds them (the flash
+    // follows the 128 KB of the shadow RAM area).
+    std::string FlashBytes(const char *Section, uint32_t From, uint32_t To)
+    {
+        std::ifstream in(host_->Directory() + "/state/" + Section + "/nvm.bin", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string all = bytes.str();
+        return all.size() >= 0x20000u + To ? all.substr(0x20000u + From, To - From) : std::string();
+    }
+};
+
+TEST_F(TeskFlashOnSimState, J46RegionEraseBlanksItsSectorsOnly)
+{
+    // Sectors 0x81 to 0x85: the end of the FPA and the start of the PHY
+    // firmware module (0x82000), which holds data; around them sectors
+    // 0x80 and 0x86.
+    constexpr uint32_t kFrom = 0x80000;
+    constexpr uint32_t kTo = 0x87000;
+    constexpr uint32_t kStart = 0x81000;
+    constexpr uint32_t kSize = 0x5000;
+    const struct {
+        const char *Name;
+        const char *Section;
+        uint8_t Bus;
+        KEP_STATUS Status;
+        bool Erased;
+    } rows[] = {
+        {"erases at once", "j46", 0x12, KEP_SUCCESS, true},
+        {"each erase busy for 3 reads", "j46slow", 0x15, KEP_SUCCESS, true},
+        {"an erase that never ends", "j46stuck", 0x16, KEP_STATUS_FLASH_WRITE_FAILED, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        KEP_ADAPTER_HANDLE handle = nullptr;
+        ASSERT_EQ(0u, KepInitializeAdapter(OnBus(row.Bus), nullptr, &handle, kFlashFlags));
+        EXPECT_EQ(0u, KepReleaseAdapter(handle));
+        const std::string before = FlashBytes(row.Section, kFrom, kTo);
+        ASSERT_EQ(kTo - kFrom, before.size());
+        std::string expected = before;
+        if (row.Erased) {
+            expected.replace(kStart - kFrom, kSize, std::string(kSize, '\xFF'));
+            ASSERT_NE(before, expected); // the sectors held data
+        }
+        ASSERT_EQ(0u, KepInitializeAdapter(OnBus(row.Bus), nullptr, &handle, kFlashFlags));
+        EXPECT_EQ(row.Status, KepEraseFlashRegion(handle, kStart, kSize));
+        EXPECT_EQ(0u, KepReleaseAdapter(handle));
+        EXPECT_EQ(expected, FlashBytes(row.Section, kFrom, kTo));
     }
 }
 

@@ -20,7 +20,6 @@
 #include "library/esxinflash_i.h"
 #include "tesk_flash.h"
 #include "tesk_i.h"
-#include "tesk_flash.h"
 #include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
 
@@ -453,7 +452,8 @@ TEST(TeskSlotsTest, FlashFillersByFlashModeAndWindow)
         {"J47 debug", KEP_MAC_TYPE_10G_J47, 1, false, 146, "KepSerialReadFlash8", Address(KepSerialReadFlash8)},
         {"J47 debug", KEP_MAC_TYPE_10G_J47, 1, false, 155, "KepSerialEraseFlashImage",
          Address(KepSerialEraseFlashImage)},
-        {"J47 debug", KEP_MAC_TYPE_10G_J47, 1, false, 171, "_KepJ47VerifyFixedFlashImage", nullptr},
+        {"J47 debug", KEP_MAC_TYPE_10G_J47, 1, false, 171, "_KepJ47VerifyFixedFlashImage",
+         Address(_KepJ47VerifyFixedFlashImage)},
         {"J47 blank", KEP_MAC_TYPE_10G_J47, 4, false, 154, "KepMemWriteFlash8", Address(KepMemWriteFlash8)},
         {"J47EM_a debug", KEP_MAC_TYPE_10G_J47EM_A, 1, false, 146, "_KepJ47ReadFlash8",
          Address(_KepJ47ReadFlash8)},
@@ -538,7 +538,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(133u, built);
+    EXPECT_EQ(138u, built);
 }
 
 } // namespace

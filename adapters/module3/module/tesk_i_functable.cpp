@@ -18,6 +18,7 @@
 #include "kepslotlist.h"
 #include "library/esxinflash_i.h"
 #include "module3.h"
+#include "tesk_flash.h"
 #include "tesk_i_eeprom.h"
 #include "tesk_flash.h"
 #include "tesk_i_functable.h"
