@@ -48,6 +48,21 @@ constexpr uint16_t kImmediatePointer = 0x0340;
 class TeskFeatureConfigTest : public TeskOnSimHost {
 protected:
     TeskFeatureConfigTest() : TeskOnSimHost(kHost) {}
+    // Sets a fault switch of an adapter and brings the access layer up
+    // afresh on the reloaded host.
+    void SetFault(const std::string &Name, const char *Value)
+    {
+        ExitOsStateForTest();
+        ASSERT_TRUE(host_->SetFault(Name, Value != nullptr ? Value : "off"));
+        Restart();
+    }
+    void Restart()
+    {
+        ExitOsStateForTest();
+        host_->Reload();
+        KepResetLayerStateForTest();
+        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
+    }
 };
 
 struct Opened {
@@ -388,7 +403,7 @@ TEST_F(TeskFeatureConfigTest, HostInterfaceWriteOfATable)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
-        ASSERT_TRUE(host_->SetFault("j47.hi_no_answer", row.Fault != nullptr ? row.Fault : "off"));
+        SetFault("j47.hi_no_answer", row.Fault);
         Opened adapter(kBusJ47);
         ASSERT_EQ(0u, adapter.Status);
         for (uint32_t i = 0; i <= row.Ram.size(); i++) {

@@ -51,6 +51,21 @@ constexpr uint32_t kInitFlags = 0x68001020u;
 class TeskFwIdentityTest : public TeskOnSimHost {
 protected:
     TeskFwIdentityTest() : TeskOnSimHost(kHost) {}
+    // Sets a fault switch of an adapter and brings the access layer up
+    // afresh on the reloaded host.
+    void SetFault(const std::string &Name, const char *Value)
+    {
+        ExitOsStateForTest();
+        ASSERT_TRUE(host_->SetFault(Name, Value != nullptr ? Value : "off"));
+        Restart();
+    }
+    void Restart()
+    {
+        ExitOsStateForTest();
+        host_->Reload();
+        KepResetLayerStateForTest();
+        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
+    }
 };
 
 struct Opened {
@@ -146,16 +161,23 @@ TEST_F(TeskFwIdentityTest, RawHostInterfaceCommand)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
-        ASSERT_TRUE(host_->SetFault("j47.hi_no_answer", row.NoAnswer != nullptr ? row.NoAnswer : "off"));
+        SetFault("j47.hi_no_answer", row.NoAnswer);
         Opened adapter(kBusJ47);
         ASSERT_EQ(0u, adapter.Status);
         ClearLastCommand(adapter.Handle);
         std::vector<uint8_t> buffer(row.Size + 1, 0);
         std::memcpy(buffer.data() + 1, driverInfo, std::min<size_t>(row.Size, sizeof(driverInfo)));
         // An odd start: the caller's bytes need no alignment.
-        EXPECT_EQ(row.Status, KepSendHostInterfaceCmd(adapter.Handle, buffer.data() + 1, row.Size));
+        EXPECT_EQ(row.Status, _KepTeskSendHostInterfaceCmd(adapter.Handle, buffer.data() + 1, row.Size));
         EXPECT_EQ(row.Sent ? 0xDDu : 0u, LastCommand(adapter.Handle));
     }
+    // The public operation reaches it on the J47 family.
+    SetFault("j47.hi_no_answer", nullptr);
+    Opened j47(kBusJ47);
+    ASSERT_EQ(0u, j47.Status);
+    uint32_t dwords[2] = {};
+    std::memcpy(dwords, driverInfo, sizeof(dwords));
+    EXPECT_EQ(KEP_SUCCESS, KepSendHostInterfaceCmd(j47.Handle, dwords, sizeof(dwords)));
     // A J46 has no raw command.
     Opened j46(kBusJ46);
     ASSERT_EQ(0u, j46.Status);
@@ -192,7 +214,7 @@ TEST_F(TeskFwIdentityTest, FirmwareStatusBit)
         if (row.Value != nullptr) {
             std::ofstream(host_->Directory() + "/state/" + row.Adapter + "/registers.txt", std::ios::app)
                 << "0x" << std::hex << row.Register << " = " << row.Value << "\n";
-            host_->Reload();
+            Restart();
         }
         Opened adapter(row.Bus);
         ASSERT_EQ(0u, adapter.Status);
