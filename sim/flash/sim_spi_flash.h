@@ -40,6 +40,9 @@ struct SimFlashLayout {
     bool familyPins = false; // the pin register belongs to the family model (SimFlashPins*)
     uint32_t base = 0; // NVM image offset of flash byte 0
     uint32_t size = 0;
+    // The chip's erases and programs count for the flash roads' fault
+    // switches (sim_fw_flash_faults.h), and a power cut silences it.
+    bool countedFaults = false;
 };
 bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout);
 

@@ -5,10 +5,12 @@
 // auto-increment (0xAD, 0xAF), sector, block and chip erase. Programs and
 // erases need the write-enable latch and no block protection; while the
 // chip is busy it answers only status reads.
+#include "sim_fw_flash_faults.h"
 #include "sim_spi_flash_i.h"
 
 namespace {
 const uint32_t kPageSize = 256;
+const uint32_t kSectorSize = 0x1000;
 
 uint32_t Address(const std::vector<uint8_t> &bytes)
 {
@@ -16,6 +18,25 @@ uint32_t Address(const std::vector<uint8_t> &bytes)
 }
 
 bool Busy(const SimFlashChip *chip) { return chip->busyForever || chip->busyLeft > 0; }
+
+// A chip whose power a fault cut answers nothing (its output line stays
+// pulled up) and takes no command.
+bool PowerCut(SimDevice *device, const SimFlashChip *chip)
+{
+    return chip->layout.countedFaults && SimFwFlashPowerIsCut(device);
+}
+
+// How a counted program or erase goes (always runs on a chip outside the
+// flash roads' fault switches).
+SimFwFlashFault WriteFault(SimDevice *device, const SimFlashChip *chip)
+{
+    return chip->layout.countedFaults ? SimFwFlashWrite(device) : SimFwFlashFault::None;
+}
+
+SimFwFlashFault EraseFault(SimDevice *device, const SimFlashChip *chip)
+{
+    return chip->layout.countedFaults ? SimFwFlashErase(device) : SimFwFlashFault::None;
+}
 
 // Bytes an erase opcode clears (0: not an erase; ~0: the whole chip).
 uint32_t EraseSize(uint8_t opcode)
@@ -58,7 +79,7 @@ void PageProgram(SimDevice *device, SimFlashChip *chip, const std::vector<uint8_
         buffer[column] = bytes[i];
         touched[column] = true;
     }
-    if (!Finish(device, chip)) {
+    if (!Finish(device, chip) || WriteFault(device, chip) == SimFwFlashFault::Refuse) {
         return;
     }
     for (uint32_t column = 0; column < kPageSize; column++) {
@@ -78,7 +99,8 @@ void WordProgram(SimDevice *device, SimFlashChip *chip, const std::vector<uint8_
         chip->autoIncrement = true;
         chip->autoAddress = Address(bytes) & ~1u;
     }
-    if (SimHostFault(device->adapter->name, "flash_busy") != "always") {
+    if (SimHostFault(device->adapter->name, "flash_busy") != "always" &&
+        WriteFault(device, chip) != SimFwFlashFault::Refuse) {
         SimFlashProgramBytes(device, chip->autoAddress, &bytes[data], 2);
     }
     chip->autoAddress += 2;
@@ -92,10 +114,17 @@ void Erase(SimDevice *device, SimFlashChip *chip, const std::vector<uint8_t> &by
     if (!Finish(device, chip)) {
         return;
     }
-    if (size == ~0u) {
-        SimFlashEraseRange(device, 0, chip->layout.size);
-    } else {
-        SimFlashEraseRange(device, Address(bytes) & ~(size - 1), size);
+    const uint32_t start = size == ~0u ? 0 : Address(bytes) & ~(size - 1);
+    const uint32_t length = size == ~0u ? chip->layout.size : size;
+    switch (EraseFault(device, chip)) {
+    case SimFwFlashFault::Refuse:
+        return;
+    case SimFwFlashFault::PowerCut:
+        SimFlashEraseRange(device, start, SimFwFlashHalfErased(length, kSectorSize));
+        return;
+    case SimFwFlashFault::None:
+        SimFlashEraseRange(device, start, length);
+        return;
     }
 }
 
@@ -112,6 +141,9 @@ uint8_t SimFlashChipResponse(SimDevice *device, SimFlashChip *chip)
     const std::vector<uint8_t> &bytes = chip->bytes;
     uint32_t period = static_cast<uint32_t>(bytes.size());
     if (period == 0) {
+        return 0xFF;
+    }
+    if (PowerCut(device, chip)) {
         return 0xFF;
     }
     uint8_t opcode = bytes[0];
@@ -153,7 +185,7 @@ uint8_t SimFlashChipResponse(SimDevice *device, SimFlashChip *chip)
 void SimFlashChipEnd(SimDevice *device, SimFlashChip *chip)
 {
     const std::vector<uint8_t> &bytes = chip->bytes;
-    if (Busy(chip)) {
+    if (Busy(chip) || PowerCut(device, chip)) {
         return;
     }
     uint8_t opcode = bytes[0];

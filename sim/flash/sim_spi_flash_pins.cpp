@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "sim_device_state.h"
+#include "sim_fw10.h"
 #include "sim_spi_flash_i.h"
 
 namespace {
@@ -112,7 +113,12 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
         layout->flashSoftware = true;
         layout->windowOffset = SIM_FLASH_WINDOW_REGISTER;
     } else if (adapter.family == "10g") {
-        layout->pinRegister = 0x1001C;
+        // The generations whose firmware model keeps the FLA register
+        // (its erase and busy bits around the lines) hand the lines over.
+        const uint32_t fla = SimFw10FlashPinRegister(adapter);
+        layout->pinRegister = fla != 0 ? fla : 0x1001C;
+        layout->familyPins = fla != 0;
+        layout->countedFaults = true;
     } else if (adapter.family == "40g") {
         layout->pinRegister = k40gFlashControl;
         layout->familyPins = true;

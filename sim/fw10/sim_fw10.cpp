@@ -270,6 +270,21 @@ bool FirmwareOwned(uint32_t offset, const SimFw10 *fw)
 }
 } // namespace
 
+uint32_t SimFw10FlashWindowBytes(const SimFw10 *fw)
+{
+    const SimAdapter &adapter = *fw->device->adapter;
+    const uint32_t bytes = OlderFlashBytes(adapter);
+    if (fw->facts->flashInfo != Info::J23 && fw->facts->flashInfo != Info::J47) {
+        return 0;
+    }
+    return bytes < kFlashUnit ? 0 : kFlashUnit << SizeCode(bytes);
+}
+
+uint32_t SimFw10FlashWindowOffset(const SimFw10 *fw)
+{
+    return fw->facts->physical && SimFw10FlashWindowBytes(fw) != 0 ? fw->facts->window : 0;
+}
+
 uint32_t SimFw10MacType(uint16_t deviceId) { return tesk_mac_type_for_device_id(TESK_VENDOR_ID, deviceId); }
 
 SimFw10NvmGeometry SimFw10NvmGeometryOf(const SimAdapter &adapter)
@@ -363,6 +378,10 @@ void *SimFw10CreateState(SimDevice *device)
     device->state->registerSpace = facts->window;
     if (facts->physical) {
         SimFw10SemaphoresLoad(fw);
+        // The flash window follows the register map.
+        if (SimFw10FlashWindowOffset(fw) != 0) {
+            device->state->registerSpace += SimFw10FlashWindowBytes(fw);
+        }
     }
     return fw;
 }
@@ -376,6 +395,7 @@ void SimFw10ReleaseState(void *state)
         SimFw10SemaphoresSave(fw);
     }
     SimFw10EepromRelease(fw);
+    SimFw10FlashRelease(fw);
     delete fw;
 }
 
@@ -400,7 +420,8 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return false;
     }
     const SimFw10Facts &facts = *fw->facts;
-    if (SimFw10SemaphoreRead(fw, offset, value) || (facts.hostInterface && SimFw10HostIfRead(fw, offset, value)) ||
+    if (SimFw10FlashRead(fw, offset, value) || SimFw10SemaphoreRead(fw, offset, value) ||
+        (facts.hostInterface && SimFw10HostIfRead(fw, offset, value)) ||
         (facts.eeprom && ReadEeprom(fw, offset, value)) || (facts.nvmFacts && ReadNvmFacts(fw, offset, value))) {
         return true;
     }
@@ -435,7 +456,8 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return false;
     }
     const SimFw10Facts &facts = *fw->facts;
-    if (SimFw10SemaphoreWrite(fw, offset, value) || (facts.hostInterface && SimFw10HostIfWrite(fw, offset, value)) ||
+    if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||
+        (facts.hostInterface && SimFw10HostIfWrite(fw, offset, value)) ||
         (facts.eeprom && WriteEeprom(fw, offset, value))) {
         return true;
     }

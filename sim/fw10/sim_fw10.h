@@ -196,6 +196,20 @@ uint32_t SimFw10EepromPageBytes(const SimAdapter &adapter);
 // The generated words alone (the EEPROM's or the Shadow RAM's).
 std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter);
 
+// The FLA register of an adapter whose model keeps it and hands its lines
+// to the serial flash chip (the physical functions J21 to the J47 family),
+// else 0 (sim_fw10_flash.cpp).
+uint32_t SimFw10FlashPinRegister(const SimAdapter &adapter);
+// The flash window of J23, J46 and the J47 family: right after the
+// register map (0x20000; 0x40000 on the J47 family), as many bytes as the
+// flash presence register shows; a dword read gives the flash bytes from
+// its offset on, lowest in bits 7-0. Writes through it change nothing.
+#define SIM_FW10_FLA_SECTOR_SHIFT 20u
+#define SIM_FW10_FLA_SECTOR_MASK 0x1FF00000u // bits 28-20: the 4 KiB sector (J46)
+#define SIM_FW10_FLA_SECTOR_ERASE 0x20000000u
+#define SIM_FW10_FLA_BUSY 0x40000000u
+#define SIM_FW10_FLA_DEVICE_ERASE 0x80000000u
+
 // What a register holds, without the side effects of a read (the semaphore
 // bits a read takes): the semaphore registers as the host left them, other
 // offsets as stored. For tests that check what a road gave back.

@@ -32,6 +32,7 @@
 #include "sim_eeprom.h"
 #include "sim_fw10_i.h"
 #include "sim_fw_common.h"
+#include "sim_fw_flash_faults.h"
 #include "tesk_devids.h"
 
 struct SimFw10Nvm {
@@ -76,6 +77,10 @@ SimEepromFault SilentFault(SimFw10 *fw)
     const std::string value = SimFwFaultValue(fw->device, kSilent);
     return value == "high" ? SIM_EEPROM_STUCK_HIGH : value == "low" ? SIM_EEPROM_STUCK_LOW : SIM_EEPROM_ANSWERS;
 }
+
+// Whether the Shadow RAM side answers nothing: the stop-answering switch,
+// or a power cut on the flash roads.
+bool Silent(SimFw10 *fw) { return SimFwFaultSet(fw->device, kSilent) || SimFwFlashPowerIsCut(fw->device); }
 
 SimFw10Nvm *NvmOf(SimFw10 *fw)
 {
@@ -265,7 +270,7 @@ uint32_t SimFw10EepromControlWritten(SimFw10 *fw, uint32_t kept, uint32_t value)
     }
     if (nvm->geometry.kind == SimFw10NvmKind::ShadowRam && (value & SIM_FW10_EEC_FLASH_UPDATE) != 0 &&
         !nvm->commitSilent) {
-        if (SimFwFaultSet(fw->device, kSilent)) {
+        if (Silent(fw)) {
             nvm->commitSilent = true;
         } else {
             (void)Commit(fw);
@@ -290,7 +295,7 @@ bool EngineAccess(SimFw10 *fw, uint32_t command, EngineOp op, uint32_t silentMas
     if (NvmOf(fw)->geometry.kind == SimFw10NvmKind::None || (command & SIM_FW10_EERD_START) == 0) {
         return false;
     }
-    if (SimFwFaultSet(fw->device, kSilent)) {
+    if (Silent(fw)) {
         *reg = command & ~SIM_FW10_EERD_START & silentMask; // never done; a write writes nothing
         return true;
     }
@@ -328,7 +333,7 @@ bool SimFw10ShadowRamCommand(const SimFw10 *fw, uint8_t code)
 
 bool SimFw10ShadowRamSilent(SimFw10 *fw, uint8_t code)
 {
-    return SimFw10ShadowRamCommand(fw, code) && SimFwFaultSet(fw->device, kSilent);
+    return SimFw10ShadowRamCommand(fw, code) && Silent(fw);
 }
 
 uint8_t SimFw10ShadowRamAnswer(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *reply,

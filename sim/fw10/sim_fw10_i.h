@@ -45,6 +45,7 @@ struct SimFw10Hold {
 };
 
 struct SimFw10Nvm; // the EEPROM or Shadow RAM side (sim_fw10_eeprom.cpp)
+struct SimFw10Flash; // FLA erases and the flash window (sim_fw10_flash.cpp)
 
 struct SimFw10 {
     SimDevice *device = nullptr;
@@ -66,6 +67,7 @@ struct SimFw10 {
     bool tokenHeld = false;
     std::map<std::string, SimFw10Hold> holds;
     SimFw10Nvm *nvm = nullptr; // made on first use
+    SimFw10Flash *flash = nullptr; // made on first use
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);
@@ -109,3 +111,20 @@ uint8_t SimFw10ShadowRamAnswer(SimFw10 *fw, const uint8_t *command, uint32_t len
                                uint32_t *replyLength);
 // The checksum word of a MAC type's layout for these words (sim_fw10_nvm_image.cpp).
 uint16_t SimFw10NvmChecksum(uint32_t macType, const std::vector<uint16_t> &words);
+// The generated words of an adapter (sim_fw10_nvm_image.cpp); without its
+// identity the MAC address and PBA words are left erased.
+std::vector<uint16_t> SimFw10GeneratedWords(const SimAdapter &adapter, bool fillIdentity);
+// J46's firmware module words at a flash offset of the image: the
+// manageability pointers and the version block with that revision word.
+void SimFw10PutJ46FirmwareWords(std::string *flash, uint32_t offset, uint16_t revision);
+
+// The flash side (sim_fw10_flash.cpp): FLA, whose lines reach the serial
+// chip and whose J46 erase and busy bits the model runs, and the flash
+// window behind the register map. True when the offset is one of them.
+bool SimFw10FlashRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10FlashWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+// The bytes of the flash the presence register shows (0: none), and where
+// the window onto it starts in the register space (0: no window).
+uint32_t SimFw10FlashWindowBytes(const SimFw10 *fw);
+uint32_t SimFw10FlashWindowOffset(const SimFw10 *fw);
+void SimFw10FlashRelease(SimFw10 *fw);

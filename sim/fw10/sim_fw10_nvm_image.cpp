@@ -6,14 +6,15 @@
 // NVM version and ETrack words, a manageability block behind word 15 whose
 // modules carry valid CRC-8s, and the checksum word of the generation's
 // layout. The Shadow RAM generations also find the words in their first
-// flash bank, and J46 its firmware module (the manageability pointers and
-// the firmware's version block) in the flash after the two banks.
+// flash bank; on J46 and the J47 family the flash is the generated one of
+// sim_fw10_nvm_layout.h, whose module pointer words these words carry.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
 
 #include "kepbytes.h"
 #include "sim_fw10_i.h"
+#include "sim_fw10_nvm_layout.h"
 #include "tesk_devids.h"
 
 namespace {
@@ -56,7 +57,8 @@ constexpr uint32_t kJ46VersionOffsetWord = 4;
 constexpr uint16_t kJ46VersionOffset = 8;
 constexpr uint16_t kJ46FirmwareDate = 0x1507;
 constexpr uint16_t kJ46FirmwareDay = 0x0011;
-constexpr uint16_t kJ46FirmwareRevision = 0x0203;
+// J47 family: bit 11 of this word refuses the option ROM module.
+constexpr uint32_t kJ47OptionRomControlWord = 16;
 
 // The serial EEPROM's address bits and page size, and the ETrack ID, when
 // the description gives none.
@@ -317,21 +319,40 @@ void PutWords(std::string *image, uint32_t byteOffset, const std::vector<uint16_
     }
 }
 
-// J46's firmware module in flash: the manageability pointers and the
-// firmware's version block.
-void PutJ46FirmwareModule(std::string *image, const SimFw10NvmGeometry &geometry)
+// Module pointer words of the flash layout (sim_fw10_nvm_layout.h): each
+// placed area's sector, and on the J47 family the FPA size word; the word
+// whose bit 11 would refuse the option ROM reads 0 there.
+void PutModulePointers(std::vector<uint16_t> *words, const SimAdapter &adapter, Layout layout,
+                       const SimFw10NvmGeometry &geometry)
 {
-    if (geometry.flashBytes < (kJ46FirmwareSector + 1) * kSectorBytes) {
+    if (geometry.kind != SimFw10NvmKind::ShadowRam) {
         return;
     }
-    std::vector<uint16_t> module(kJ46VersionOffset + 8, 0);
-    module[0] = kModule0;
-    module[5] = kModule1;
-    module[kJ46VersionOffsetWord] = kJ46VersionOffset;
-    module[5 + kJ46VersionOffset] = kJ46FirmwareDate;
-    module[6 + kJ46VersionOffset] = kJ46FirmwareDay;
-    module[7 + kJ46VersionOffset] = kJ46FirmwareRevision;
-    PutWords(image, SIM_FW10_FLASH_BASE + kJ46FirmwareSector * kSectorBytes, module);
+    const std::vector<SimFw10FlashModule> modules = SimFw10FlashModules(adapter.deviceId, geometry.flashBytes);
+    for (const SimFw10FlashModule &module : modules) {
+        (*words)[module.pointerWord] = static_cast<uint16_t>(kSectorUnits | (module.offset / kSectorBytes));
+    }
+    if (layout == Layout::J47 && !modules.empty()) {
+        (*words)[SIM_FW10_WORD_J47_FPA_SIZE] = static_cast<uint16_t>(modules.front().size / kSectorBytes);
+        (*words)[kJ47OptionRomControlWord] = 0;
+    }
+}
+
+// An update image carries no device's identity: its MAC address and PBA
+// words are erased.
+void ClearIdentity(std::vector<uint16_t> *words, Layout layout)
+{
+    const uint32_t serial = layout == Layout::J47 ? kBlock6 + kSerialMacJ47 : kBlock6 + kSerialMacOlder;
+    for (uint32_t i = 0; i < 3; i++) {
+        (*words)[kLan0 + 1 + i] = kAbsent;
+        (*words)[kLan1 + 1 + i] = kAbsent;
+        (*words)[serial + i] = kAbsent;
+    }
+    for (uint32_t i = 0; i <= 10; i++) {
+        (*words)[kPbaBlock + i] = kAbsent;
+    }
+    (*words)[SIM_FW10_NVM_PBA_WORD] = kAbsent;
+    (*words)[SIM_FW10_NVM_PBA_POINTER_WORD] = kAbsent;
 }
 } // namespace
 
@@ -340,7 +361,21 @@ uint16_t SimFw10NvmChecksum(uint32_t macType, const std::vector<uint16_t> &words
     return static_cast<uint16_t>(SIM_FW10_NVM_CHECKSUM_TARGET - CoveredSum(LayoutOf(macType), words));
 }
 
-std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter)
+void SimFw10PutJ46FirmwareWords(std::string *flash, uint32_t offset, uint16_t revision)
+{
+    std::vector<uint16_t> module(kJ46VersionOffset + 8, 0);
+    module[0] = kModule0;
+    module[5] = kModule1;
+    module[kJ46VersionOffsetWord] = kJ46VersionOffset;
+    module[5 + kJ46VersionOffset] = kJ46FirmwareDate;
+    module[6 + kJ46VersionOffset] = kJ46FirmwareDay;
+    module[7 + kJ46VersionOffset] = revision;
+    PutWords(flash, offset, module);
+}
+
+std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter) { return SimFw10GeneratedWords(adapter, true); }
+
+std::vector<uint16_t> SimFw10GeneratedWords(const SimAdapter &adapter, bool fillIdentity)
 {
     const SimFw10NvmGeometry geometry = SimFw10NvmGeometryOf(adapter);
     if (geometry.kind == SimFw10NvmKind::None) {
@@ -400,6 +435,10 @@ std::vector<uint16_t> SimFw10DefaultNvmWords(const SimAdapter &adapter)
     words[SIM_FW10_NVM_ETRACK_LOW_WORD] = static_cast<uint16_t>(etrack);
     words[SIM_FW10_NVM_ETRACK_HIGH_WORD] = static_cast<uint16_t>(etrack >> 16);
     PutManageability(&words, layout, geometry);
+    PutModulePointers(&words, adapter, layout, geometry);
+    if (!fillIdentity) {
+        ClearIdentity(&words, layout);
+    }
 
     uint16_t checksum = SimFw10NvmChecksum(macType, words);
     if (adapter.eepromChecksumBroken) {
@@ -452,11 +491,20 @@ bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory
         words = SimFw10DefaultNvmWords(adapter);
     }
     PutWords(image, 0, words);
-    if (geometry.kind == SimFw10NvmKind::ShadowRam && geometry.flashBytes >= 2 * geometry.bankBytes) {
-        PutWords(image, SIM_FW10_FLASH_BASE, words);
-        if (LayoutOf(MacTypeOf(adapter)) == Layout::J46 && adapter.eepromImage.empty()) {
-            PutJ46FirmwareModule(image, geometry);
-        }
+    if (geometry.kind != SimFw10NvmKind::ShadowRam || geometry.flashBytes < 2 * geometry.bankBytes) {
+        return true;
     }
+    if (!adapter.eepromImage.empty() || !SimFw10HasFlashLayout(adapter.deviceId)) {
+        PutWords(image, SIM_FW10_FLASH_BASE, words);
+        return true;
+    }
+    // The generated flash: both banks (the first holding these words) and
+    // the modules.
+    std::string flash;
+    if (!SimFw10BuildFlashImage(SimFw10FactoryFlashSpec(adapter), &flash, error)) {
+        *error = "adapter " + adapter.name + ": " + *error;
+        return false;
+    }
+    image->replace(SIM_FW10_FLASH_BASE, flash.size(), flash);
     return true;
 }

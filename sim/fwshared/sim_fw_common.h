@@ -92,6 +92,11 @@ struct SimFwCommon {
         std::map<std::string, std::string> values;
     };
     std::map<std::string, StateFile> stateFiles;
+    // The flash roads of the 10-gigabit generations (sim_fw_flash_faults.h):
+    // erases and writes so far, and whether the power is gone.
+    uint64_t flashErases = 0;
+    uint64_t flashWrites = 0;
+    bool flashPowerCut = false;
 };
 
 // The device's record (made on first use).

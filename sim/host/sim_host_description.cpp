@@ -5,6 +5,7 @@
 #include <set>
 
 #include "sim_fw10.h"
+#include "sim_fw10_nvm_layout.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
@@ -393,6 +394,12 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
         if (key == "flash_jedec" || key == "flash_legacy_id") {
             flashLine = section.entryLines[index];
         }
+    }
+    // A J46 or J47-family adapter with a flash chip carries its generation's
+    // flash (1 MiB, 2 MiB) behind the Shadow RAM area unless nvm_size says.
+    if (adapter->family == "10g" && flashLine != 0 && SimIniGet(section, "nvm_size") == nullptr &&
+        SimFw10DefaultFlashBytes(adapter->deviceId) != 0) {
+        adapter->nvmSize = kFlashBase + SimFw10DefaultFlashBytes(adapter->deviceId);
     }
     if (flashLine != 0 && adapter->nvmSize <= kFlashBase) {
         *error = LineText(flashLine) + header + " has a flash chip, which needs an nvm_size above 0x20000";

@@ -62,6 +62,8 @@ const Generation kGenerations[] = {
     {"J46 with its flash", 0x1528, "nvm_size = 0x30000\neeprom_pba = H98765-001\n", 0, "H98765-001", 2048},
     {"J46, broken checksum", 0x1528, "eeprom_checksum = broken\n", -2, "G12345-000", 2048},
     {"J47 with its flash", 0x1563, "nvm_size = 0x40000\n", 0, "G12345-000", 8192},
+    {"J46 with the default flash and its modules", 0x1528, "flash_jedec = 0xEF4014\n", 0, "G12345-000", 2048},
+    {"J47EM_a with the default flash and its modules", 0x15C2, "flash_jedec = 0xEF4015\n", 0, "G12345-000", 8192},
     {"J47EM_x, broken checksum", 0x15AD, "eeprom_checksum = broken\n", -2, "G12345-000", 8192},
     {"J47EM_a, legacy PBA", 0x15C2, "eeprom_pba = 0x12345678\n", 0, "123456-078", 8192},
     {"J47EM_a, legacy PBA written out", 0x15C2, "eeprom_pba = 123456-078\n", 0, "123456-078", 8192},

@@ -19,6 +19,7 @@
 #include "kepprivatetable.h"
 #include "library/esxinflash_i.h"
 #include "tesk_i.h"
+#include "tesk_flash.h"
 #include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
@@ -226,13 +227,13 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ46, 99, "", nullptr},
         {&kJ47EmA, 117, "_KepTeskReadPbaNumber", Address(_KepTeskReadPbaNumber)},
         {&kJ63, 117, "", nullptr},
-        {&kJ46, 128, "_KepJ46IsFlashModuleSupported", nullptr},
+        {&kJ46, 128, "_KepJ46IsFlashModuleSupported", Address(_KepJ46IsFlashModuleSupported)},
         {&kJ47, 128, "", nullptr},
         {&kJ47EmX, 180, "_KepTeskReadKwbxRegister", Address(_KepTeskReadKwbxRegister)},
         {&kJ47, 180, "", nullptr},
         {&kJ63, 416, "_KepTeskSendHostInterfaceCmd", Address(_KepTeskSendHostInterfaceCmd)},
         {&kJ46, 416, "", nullptr},
-        {&kJ47, 325, "_KepTeskReloadPhyFirmware", nullptr},
+        {&kJ47, 325, "_KepTeskReloadPhyFirmware", Address(_KepTeskReloadPhyFirmware)},
         {&kJ47EmX, 325, "", nullptr},
         {&kJ46, 329, "_KepTeskGetFirmwareStatus", Address(_KepTeskGetFirmwareStatus)},
         {&kJ23, 329, "", nullptr},
@@ -257,20 +258,20 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ46, 144, "KepMemReadFlash32Owned", Address(KepMemReadFlash32Owned)},
         {&kJ63, 154, "KepMemWriteFlash8Owned", Address(KepMemWriteFlash8Owned)},
         {&kJ21, 154, "KepMemWriteFlash8", Address(KepMemWriteFlash8)},
-        {&kJ46, 155, "_KepJ46EraseFlashImage", nullptr},
+        {&kJ46, 155, "_KepJ46EraseFlashImage", Address(_KepJ46EraseFlashImage)},
         {&kJ47, 155, "KepSerialEraseFlashImage", Address(KepSerialEraseFlashImage)},
         {&kJ23, 156, "KepSerialEraseFlashSectors", Address(KepSerialEraseFlashSectors)},
-        {&kJ46, 156, "_KepJ46EraseFlashRegion", nullptr},
+        {&kJ46, 156, "_KepJ46EraseFlashRegion", Address(_KepJ46EraseFlashRegion)},
         {&kJ23, 166, "none", nullptr},
         {&kJ47EmA, 166, "_KepTeskGenericWriteSharedFlashImageEx", Address(_KepTeskGenericWriteSharedFlashImageEx)},
         {&kJ21, 169, "none", nullptr},
-        {&kJ23, 169, "_KepTeskAcquireFlashOwnershipNone", nullptr},
-        {&kJ47EmX, 169, "_KepTeskAcquireFlashOwnership", nullptr},
+        {&kJ23, 169, "_KepTeskAcquireFlashOwnershipNone", Address(_KepTeskAcquireFlashOwnershipNone)},
+        {&kJ47EmX, 169, "_KepTeskAcquireFlashOwnership", Address(_KepTeskAcquireFlashOwnership)},
         {&kJ63, 169, "_KepJ63AcquireFlashOwnership", nullptr},
         {&kJ47EmA, 174, "KepGenericVerifyNvm", Address(KepGenericVerifyNvm)},
         {&kJ63, 174, "_KepJ63VerifyNvm", nullptr},
         {&kJ46, 126, "none", nullptr},
-        {&kJ47EmX, 126, "_KepJ47GetFlashMode", nullptr},
+        {&kJ47EmX, 126, "_KepJ47GetFlashMode", Address(_KepJ47GetFlashMode)},
         {&kJ63, 126, "_KepJ63GetFlashMode", nullptr},
         {&kJ21, 189, "_KepTeskGetAdapterStatisticsJ21", nullptr},
         {&kJ63, 189, "_KepTeskGetAdapterStatistics", nullptr},
@@ -280,7 +281,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ46, 324, "_KepTeskCheckOverheating", Address(_KepTeskCheckOverheating)},
         {&kJ47EmX, 324, "none", nullptr},
         {&kJ46, 328, "_KepJ46GetFirmwareVersion", Address(_KepJ46GetFirmwareVersion)},
-        {&kJ47EmA, 328, "_KepJ47GetFirmwareVersion", nullptr},
+        {&kJ47EmA, 328, "_KepJ47GetFirmwareVersion", Address(_KepJ47GetFirmwareVersion)},
         {&kJ63, 328, "_KepTeskGetFirmwareVersion", nullptr},
         {&kJ46, 381, "none", nullptr},
         {&kJ47, 381, "_KepTeskWriteNvmImmediateFields", Address(_KepTeskWriteNvmImmediateFields)},
@@ -441,8 +442,8 @@ TEST(TeskSlotsTest, RefillKeepsSlotsNoRowWrites)
     EXPECT_EQ(Address(_KepTeskReadMacRegister32), record.Slot(22));
     EXPECT_EQ(Address(KepMemReadFlash32), record.Slot(144));
     EXPECT_EQ(Address(+sentinel), record.Slot(23));
-    // Every generation's row empties the verification slot again.
-    EXPECT_EQ(nullptr, record.Slot(171));
+    // Every generation's row puts the generic verification back.
+    EXPECT_EQ(Address(KepGenericVerifyFlash), record.Slot(171));
 }
 
 uint32_t g_flashMode = 0;
@@ -464,8 +465,10 @@ TEST(TeskSlotsTest, FlashFillersByFlashModeAndWindow)
         {"J47 normal", KEP_MAC_TYPE_10G_J47, 0, false, 171, "KepGenericVerifyFlash", Address(KepGenericVerifyFlash)},
         {"J47 normal", KEP_MAC_TYPE_10G_J47, 0, false, 150, "_KepEnableFlashWriteNoOp",
          Address(_KepEnableFlashWriteNoOp)},
-        {"J47 normal", KEP_MAC_TYPE_10G_J47, 0, false, 128, "_KepJ47IsFlashModuleSupported", nullptr},
-        {"J47EM_x normal", KEP_MAC_TYPE_10G_J47EM_X, 0, false, 128, "_KepJ47emIsFlashModuleSupported", nullptr},
+        {"J47 normal", KEP_MAC_TYPE_10G_J47, 0, false, 128, "_KepJ47IsFlashModuleSupported",
+         Address(_KepJ47IsFlashModuleSupported)},
+        {"J47EM_x normal", KEP_MAC_TYPE_10G_J47EM_X, 0, false, 128, "_KepJ47emIsFlashModuleSupported",
+         Address(_KepJ47emIsFlashModuleSupported)},
         {"J47 debug", KEP_MAC_TYPE_10G_J47, 1, false, 146, "KepSerialReadFlash8", Address(KepSerialReadFlash8)},
         {"J47 debug", KEP_MAC_TYPE_10G_J47, 1, false, 155, "KepSerialEraseFlashImage",
          Address(KepSerialEraseFlashImage)},
@@ -553,7 +556,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(121u, built);
+    EXPECT_EQ(150u, built);
 }
 
 } // namespace

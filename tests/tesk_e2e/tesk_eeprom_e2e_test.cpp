@@ -303,10 +303,10 @@ std::string DeviceBlock(const std::string &Log, const std::string &Header)
 
 // flashwright -i -l LOG on the host of all four: J21 is not a device the
 // update library serves; J23 shows its EEPROM version, ETrack ID, PBA,
-// MAC address and checksum as the host made them; J46 and J47 show their
-// MAC addresses and stop at the flash size, which the 10-gigabit module
-// cannot report yet: their NVM fields say N/A and the run ends with the
-// inventory error (3), not with a made-up version or a success.
+// MAC address and checksum as the host made them; J46 and J47 now get past
+// the flash size: their flash and shadow RAM inventories run and show the
+// NVM version and a valid checksum. Their PBA, which the host writes in the
+// EEPROM form, reads N/A, and the run ends with the device access error (8).
 TEST(TeskEepromInventory, EachGenerationShowsWhatItsNvmHolds)
 {
     TempSimHost host(HostOf({std::begin(kGenerations), std::end(kGenerations)}));
@@ -317,7 +317,7 @@ TEST(TeskEepromInventory, EachGenerationShowsWhatItsNvmHolds)
     EXPECT_EQ("\nTarvo(R) Ethernet Romsmith Tool\nRomsmith version 1.43.8.0\n"
               "Copyright (C) Tarvo Corporation. All rights reserved.\n\n",
               run.Out);
-    EXPECT_EQ(3, run.ExitCode);
+    EXPECT_EQ(8, run.ExitCode);
     for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
         EXPECT_EQ(std::string::npos, run.Err.find(report)) << run.Err;
     }
@@ -339,15 +339,17 @@ TEST(TeskEepromInventory, EachGenerationShowsWhatItsNvmHolds)
           "\tEEPROM update          : No config file entry\n", "\t  checksum             : Valid\n"},
          {"\tAlternate MAC address is not set.\n\tEEPROM inventory started.\n\tEEPROM inventory finished.\n"}},
         {kGenerations[2],
-         {"\tLAN MAC                : 001B213C4F50\n", "\tNVM Version            : N/A(N/A)\n",
+         {"\tLAN MAC                : 001B213C4F50\n", "\tNVM Version            : 2.52(2.34)\n",
           "\tPBA                    : N/A\n", "\tNVM update             : No config file entry\n",
-          "\t  checksum             : N/A\n"},
-         {"\tAlternate MAC address is not set.\nError:   \tCan't read flash size.\n"}},
+          "\t  checksum             : Valid\n"},
+         {"\tAlternate MAC address is not set.\n\tFlash inventory started.\n\tShadow RAM inventory started.\n"
+          "\tShadow RAM inventory finished.\n\tFlash inventory finished.\n"}},
         {kGenerations[3],
-         {"\tLAN MAC                : 001B213C5050\n", "\tNVM Version            : N/A(N/A)\n",
+         {"\tLAN MAC                : 001B213C5050\n", "\tNVM Version            : 1.05(1.05)\n",
           "\tPBA                    : N/A\n", "\tNVM update             : No config file entry\n",
-          "\t  checksum             : N/A\n"},
-         {"\tAlternate MAC address is not set.\nError:   \tCan't read flash size.\n"}},
+          "\t  checksum             : Valid\n"},
+         {"\tAlternate MAC address is not set.\n\tFlash inventory started.\n\tShadow RAM inventory started.\n"
+          "\tShadow RAM inventory finished.\n\tFlash inventory finished.\n"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.G.Name);

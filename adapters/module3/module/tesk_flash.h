@@ -76,6 +76,14 @@ uint32_t _KepTeskGetEepromFlashSize(KEP_ADAPTER_HANDLE Handle);
 // Moves the start of the generic flash verification past both shadow RAM banks.
 [[nodiscard]] KEP_STATUS _KepJ46AdjustFlashVerifyStart(KEP_ADAPTER_HANDLE Handle, uint32_t *Start);
 
+// The shadow RAM bank of a combined image that holds the valid words: the
+// first bank when the top two bits of its first byte read 01, else the
+// second when they do there. False for an image shorter than two banks or
+// without a valid bank. BankBytes: TESK_J46_SHADOW_RAM_BANK_BYTES or
+// TESK_J47_SHADOW_RAM_BANK_BYTES.
+bool _KepTeskFindValidShadowRamBank(const uint8_t *Image, uint32_t ImageSize, uint32_t BankBytes,
+                                    uint32_t *BankOffset);
+
 // ---- Flash mapping, identification and the J46 erase ----------------------------------------
 
 // Sector: the 4 KB sector number, or 0xFFFFFFFF for the whole device.

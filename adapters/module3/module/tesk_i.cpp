@@ -23,6 +23,7 @@
 #include "kepregister.h"
 #include "module3.h"
 #include "tesk_api.h"
+#include "tesk_flash.h"
 
 namespace {
 constexpr uint32_t kDebugEntry = 0x10000u;
@@ -256,6 +257,7 @@ void PrepareFlash(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Device, TESK_ADAPT
         (void)_KepTeskStoreFlashAddress(Adapter, Device, &flashAddress);
         KepDebugPrint(kDebugInit, "Mapping the flash\n");
         _KepTeskInstallFlashWindowOperations(Adapter);
+        _KepTeskInitializeFlashAccess(Adapter);
         (void)_KepTeskMapAndIdFlash(Adapter);
         return;
     }
@@ -515,6 +517,10 @@ KEP_STATUS _KepTeskStoreFlashAddress(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_D
     }
     if (FlashPhysicalAddress != nullptr) {
         *FlashPhysicalAddress = address;
+    }
+    TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Adapter);
+    if (interface != nullptr) {
+        interface->State.FlashPhysicalAddress = address;
     }
     return status;
 }

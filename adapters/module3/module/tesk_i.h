@@ -83,6 +83,8 @@ struct TESK_MODULE_STATE {
     uint32_t ToolsAciNesting;
     uint64_t ToolsAciTimestamp;
     uint32_t LargestReceiveBuffer; // bytes
+    uint64_t FlashPhysicalAddress; // the flash window's, 0 when there is none
+    bool FlashKnown;               // the flash was mapped and identified once for its size
 };
 
 // One queue's record; the transmit/receive code fills it.
@@ -158,10 +160,12 @@ void _KepTeskFillFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlag
 void _KepTeskFillFlashFunctionsJ47(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskFillFlashFunctionsJ63(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepTeskForceAccessToFlashByRegisters(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlags);
+// Maps and identifies the flash (tesk_flash_map.cpp).
+[[nodiscard]] KEP_STATUS _KepTeskMapAndIdFlash(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepTeskGetPrivateCount(uint32_t *Count);
 
 // Routines of the start-up and release sequences that belong to features
-// not built yet (firmware command interface, capabilities, flash mapping,
+// not built yet (firmware command interface, capabilities,
 // default capabilities and offloads, bypass defaults). Each answers
 // KEP_STATUS_NOT_IMPLEMENTED, or does nothing, from tesk_i_pending.cpp.
 [[nodiscard]] KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE Handle, bool *RecoveryMode);
@@ -171,7 +175,6 @@ KEP_STATUS _KepTeskGetPrivateCount(uint32_t *Count);
 [[nodiscard]] KEP_STATUS _KepTeskGetCaps(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepTeskShutdownAci(KEP_ADAPTER_STRUCTURE *Adapter);
-[[nodiscard]] KEP_STATUS _KepTeskMapAndIdFlash(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepTeskReadGlobalBlankFlash(KEP_ADAPTER_HANDLE Handle, bool *GlobalBlank);
 void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *Adapter);

@@ -19,6 +19,7 @@
 #include "library/esxinflash_i.h"
 #include "module3.h"
 #include "tesk_i_eeprom.h"
+#include "tesk_flash.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
 

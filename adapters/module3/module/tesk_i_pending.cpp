@@ -1,8 +1,8 @@
 // The steps of the 10-gigabit start-up and release that belong to features
 // not built yet: the J63 firmware command interface and its version check,
-// capability discovery and firmware logs, recovery mode, the flash mapping
-// and identification, the default capabilities and offloads, the bypass
-// defaults and the transmit/receive and IPsec resources. Each one answers
+// capability discovery and firmware logs, recovery mode, the default
+// capabilities and offloads, the bypass defaults and the transmit/receive
+// and IPsec resources. Each one answers
 // "Not Implemented" (or does nothing) here, in one place, so that the
 // bring-up runs its steps in order and a later feature replaces its entry.
 #include "tesk_i.h"
@@ -26,8 +26,6 @@ KEP_STATUS _KepTeskGetCaps(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPL
 KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
 KEP_STATUS _KepTeskShutdownAci(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
-
-KEP_STATUS _KepTeskMapAndIdFlash(KEP_ADAPTER_HANDLE) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
 KEP_STATUS _KepTeskReadGlobalBlankFlash(KEP_ADAPTER_HANDLE, bool *GlobalBlank)
 {

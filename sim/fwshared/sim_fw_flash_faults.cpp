@@ -1,0 +1,47 @@
+// The erase and write counts of a device's flash roads and the switches
+// that act on the Nth of them.
+#include "sim_fw_flash_faults.h"
+
+#include "sim_fw_common.h"
+
+namespace {
+SimFwFlashFault Decide(SimDevice *device, uint64_t count, const char *refuse, const char *cut)
+{
+    if (SimFwFaultNth(device, refuse, count)) {
+        return SimFwFlashFault::Refuse;
+    }
+    if (SimFwFaultNth(device, cut, count)) {
+        SimFwCommonOf(device)->flashPowerCut = true;
+        return SimFwFlashFault::PowerCut;
+    }
+    return SimFwFlashFault::None;
+}
+} // namespace
+
+SimFwFlashFault SimFwFlashErase(SimDevice *device)
+{
+    SimFwCommon *common = SimFwCommonOf(device);
+    if (common->flashPowerCut) {
+        return SimFwFlashFault::Refuse;
+    }
+    return Decide(device, ++common->flashErases, "erase_fail", "power_cut_erase");
+}
+
+SimFwFlashFault SimFwFlashWrite(SimDevice *device)
+{
+    SimFwCommon *common = SimFwCommonOf(device);
+    if (common->flashPowerCut) {
+        return SimFwFlashFault::Refuse;
+    }
+    return Decide(device, ++common->flashWrites, "write_fail", "power_cut_write");
+}
+
+bool SimFwFlashPowerIsCut(SimDevice *device) { return SimFwCommonOf(device)->flashPowerCut; }
+
+uint32_t SimFwFlashHalfErased(uint32_t length, uint32_t sectorBytes)
+{
+    if (sectorBytes == 0 || length <= sectorBytes) {
+        return length / 2;
+    }
+    return length / sectorBytes / 2 * sectorBytes;
+}
