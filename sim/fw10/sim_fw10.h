@@ -117,6 +117,42 @@ struct SimFw10Registers {
 #define SIM_FW10_HI_SR_WRITE_DATA 12u  // little-endian 16 bits
 #define SIM_FW10_HI_SR_READ_DATA 12u   // the read's data in the reply
 #define SIM_FW10_HI_SR_READ_MAX 1024u  // bytes one read moves
+// Flash of the J47 family: read (byte 1 = 6: address and byte count as the
+// Shadow RAM read; the reply as its reply), write (bytes 1-2 the length
+// big-endian, count + 8; address and count as the read, the data from byte
+// 12), erase (byte 1 = 5: address, byte 8 the count of 4 KiB sectors, 1 or
+// 3), authenticate and update a module (byte 4 the module id), apply the
+// firmware, read the update behaviour (reply byte 4), flash information
+// (reply bytes 4-7 the size big-endian, byte 8 bit 7 an ID in bytes 9-10).
+#define SIM_FW10_HI_CMD_FLASH_READ 0x30u
+#define SIM_FW10_HI_CMD_FLASH_WRITE 0x32u
+#define SIM_FW10_HI_CMD_MODULE_UPDATE 0x34u
+#define SIM_FW10_HI_CMD_FLASH_ERASE 0x35u
+#define SIM_FW10_HI_CMD_FLASH_INFO 0x37u
+#define SIM_FW10_HI_CMD_APPLY_FIRMWARE 0x38u
+#define SIM_FW10_HI_CMD_UPDATE_BEHAVIOR 0x39u
+// NVM feature configuration and immediate fields (bytes 1-2 the length
+// big-endian, byte 4 the kind, bytes 8-9 the data bytes big-endian, the
+// entries from byte 12), the minimum security revisions raised to the
+// running modules', and the opt-in query (reply byte 4 bit 0).
+#define SIM_FW10_HI_CMD_NVM_CONFIG 0x3Au
+#define SIM_FW10_HI_CMD_RAISE_MIN_SREV 0x3Bu
+#define SIM_FW10_HI_CMD_OPT_IN 0x3Cu
+#define SIM_FW10_HI_FLASH_ADDRESS 4u    // big-endian 32 bits
+#define SIM_FW10_HI_FLASH_COUNT 8u      // big-endian 16 bits (erase: one byte, sectors)
+#define SIM_FW10_HI_FLASH_DATA 12u      // the write's data, the read's in the reply
+#define SIM_FW10_HI_FLASH_MAX 1024u     // bytes one read or write moves
+#define SIM_FW10_HI_FLASH_SECTOR 0x1000u
+#define SIM_FW10_HI_MODULE_ID 4u
+// Module ids of the authenticate command.
+#define SIM_FW10_HI_MODULE_SHADOW_RAM 0xFFu
+#define SIM_FW10_HI_MODULE_OROM 0xFEu
+#define SIM_FW10_HI_MODULE_PHY 5u
+#define SIM_FW10_HI_MODULE_SMALL 6u     // module 12 of J47
+#define SIM_FW10_HI_MODULE_FIRMWARE 1u
+#define SIM_FW10_HI_MODULE_EM_SMALL 4u  // module 22 of the J47EM generations
+// The firmware's restart count: grows at each apply of a firmware module.
+#define SIM_FW10_FWRESETCNT 0x15F40u
 // PHY token request (byte 5).
 #define SIM_FW10_HI_TOKEN_GET 0u
 #define SIM_FW10_HI_TOKEN_PUT 1u

@@ -8,12 +8,15 @@
 // Fault switches: "hi_busy" (the next N looks at a command find the
 // firmware busy: the command bit stays set), "hi_no_answer" (the next N
 // commands are never answered) and "phy_token_held" (another agent holds
-// the PHY token, for N ms or always).
+// the PHY token, for N ms or always). After a power cut (a flash fault of
+// the J47 family's flash commands) no command is answered.
+#include <algorithm>
 #include <cstring>
 
 #include "kepbytes.h"
 #include "sim_fw10_i.h"
 #include "sim_fw_common.h"
+#include "sim_fw_flash_faults.h"
 
 namespace {
 const char *const kBusy = "hi_busy";
@@ -79,6 +82,22 @@ void ShadowRam(SimFw10 *fw, const uint8_t *command, uint32_t length, Reply *repl
     reply->wideLength = static_cast<uint16_t>(replyLength);
 }
 
+// The J47 family's flash, module and NVM configuration commands.
+void Flash(SimFw10 *fw, const uint8_t *command, uint32_t length, Reply *reply)
+{
+    const uint8_t code = command[SIM_FW10_HI_BYTE_COMMAND];
+    if (!SimFw10HostIfFlashCommand(fw, code)) {
+        return;
+    }
+    uint32_t replyLength = 0;
+    reply->status = SimFw10HostIfFlashAnswer(fw, command, length, reply->data, &replyLength);
+    reply->wide = code == SIM_FW10_HI_CMD_FLASH_READ;
+    reply->wideLength = static_cast<uint16_t>(replyLength);
+    if (!reply->wide) {
+        reply->length = static_cast<uint8_t>(replyLength);
+    }
+}
+
 struct Command {
     uint8_t code;
     bool SimFw10Facts::*taken; // the generations whose firmware takes it
@@ -90,6 +109,16 @@ constexpr Command kCommands[] = {
     {SIM_FW10_HI_CMD_SR_READ, &SimFw10Facts::hostInterface, ShadowRam},
     {SIM_FW10_HI_CMD_SR_WRITE, &SimFw10Facts::hostInterface, ShadowRam},
     {SIM_FW10_HI_CMD_SR_FLUSH, &SimFw10Facts::hostInterface, ShadowRam},
+    {SIM_FW10_HI_CMD_FLASH_READ, &SimFw10Facts::hostInterface, Flash},
+    {SIM_FW10_HI_CMD_FLASH_WRITE, &SimFw10Facts::hostInterface, Flash},
+    {SIM_FW10_HI_CMD_MODULE_UPDATE, &SimFw10Facts::hostInterface, Flash},
+    {SIM_FW10_HI_CMD_FLASH_ERASE, &SimFw10Facts::hostInterface, Flash},
+    {SIM_FW10_HI_CMD_FLASH_INFO, &SimFw10Facts::hostInterface, Flash},
+    {SIM_FW10_HI_CMD_APPLY_FIRMWARE, &SimFw10Facts::hostInterface, Flash},
+    {SIM_FW10_HI_CMD_UPDATE_BEHAVIOR, &SimFw10Facts::hostInterface, Flash},
+    {SIM_FW10_HI_CMD_NVM_CONFIG, &SimFw10Facts::hostInterface, Flash},
+    {SIM_FW10_HI_CMD_RAISE_MIN_SREV, &SimFw10Facts::hostInterface, Flash},
+    {SIM_FW10_HI_CMD_OPT_IN, &SimFw10Facts::hostInterface, Flash},
 };
 
 constexpr bool NoRepeatedCode()
@@ -111,14 +140,21 @@ bool FirmwareRunning(SimFw10 *fw)
     return SimFw10ReadRegister(fw->device, fw->facts->registers->fwsm, &fwsm) && (fwsm & SIM_FW10_FWSM_VALID) != 0;
 }
 
-void Answer(SimFw10 *fw)
+// Answers the command in the RAM; false when the firmware lost its power
+// on it and never answers.
+bool Answer(SimFw10 *fw)
 {
     uint8_t command[SIM_FW10_HI_RAM_SIZE];
     for (uint32_t i = 0; i < SIM_FW10_HI_RAM_SIZE / 4; i++) {
         KepPutLe32(command + 4 * i, fw->ram[i]);
     }
     const uint8_t code = command[SIM_FW10_HI_BYTE_COMMAND];
-    const uint32_t length = command[SIM_FW10_HI_BYTE_LENGTH];
+    // The write commands carry a 16-bit length (bytes 1-2, big-endian).
+    uint32_t length = command[SIM_FW10_HI_BYTE_LENGTH];
+    if (SimFw10HostIfWideLength(code)) {
+        length = static_cast<uint32_t>(command[SIM_FW10_HI_BYTE_LENGTH]) << 8 | command[SIM_FW10_HI_BYTE_STATUS];
+    }
+    length = std::min(length, SIM_FW10_HI_RAM_SIZE - SIM_FW10_HI_HEADER);
     SimFwLogCommand(fw->device, code);
     Reply reply;
     if (command[SIM_FW10_HI_BYTE_CHECKSUM] != SIM_FW10_HI_NO_CHECKSUM &&
@@ -131,6 +167,9 @@ void Answer(SimFw10 *fw)
                 break;
             }
         }
+    }
+    if (SimFwFlashPowerIsCut(fw->device)) {
+        return false;
     }
     uint8_t answer[SIM_FW10_HI_RAM_SIZE] = {};
     answer[SIM_FW10_HI_BYTE_COMMAND] = code;
@@ -148,6 +187,7 @@ void Answer(SimFw10 *fw)
     for (uint32_t i = 0; i < (total + 3) / 4; i++) {
         fw->ram[i] = KepGetLe32(answer + 4 * i);
     }
+    return true;
 }
 
 // The firmware looks at a pending command: answered unless it is busy or
@@ -157,7 +197,10 @@ void Look(SimFw10 *fw)
     if (!fw->commandPending || fw->commandDropped || SimFwFaultCounted(fw->device, kBusy)) {
         return;
     }
-    Answer(fw);
+    if (!Answer(fw)) {
+        fw->commandDropped = true;
+        return;
+    }
     fw->commandPending = false;
     fw->statusValid = true;
 }
@@ -172,6 +215,10 @@ bool SimFw10HostIfRead(SimFw10 *fw, uint32_t offset, uint32_t *value)
 {
     if (InRam(offset)) {
         *value = fw->ram[(offset - SIM_FW10_HI_RAM) / 4];
+        return true;
+    }
+    if (offset == SIM_FW10_FWRESETCNT && SimFw10HostIfFlashCommand(fw, SIM_FW10_HI_CMD_APPLY_FIRMWARE)) {
+        *value = SimDeviceStoredRegister(fw->device, offset); // the firmware's count, kept in the register file
         return true;
     }
     if (offset != SIM_FW10_HICR) {
@@ -198,13 +245,16 @@ bool SimFw10HostIfWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
         fw->ram[(offset - SIM_FW10_HI_RAM) / 4] = value;
         return true;
     }
+    if (offset == SIM_FW10_FWRESETCNT && SimFw10HostIfFlashCommand(fw, SIM_FW10_HI_CMD_APPLY_FIRMWARE)) {
+        return true; // the firmware's: the host cannot change it
+    }
     if (offset != SIM_FW10_HICR) {
         return false;
     }
     if ((value & SIM_FW10_HICR_COMMAND) != 0) {
         fw->commandPending = true;
         fw->statusValid = false;
-        fw->commandDropped = !FirmwareRunning(fw) || SimFwFaultCounted(fw->device, kNoAnswer) ||
+        fw->commandDropped = SimFwFlashPowerIsCut(fw->device) || !FirmwareRunning(fw) || SimFwFaultCounted(fw->device, kNoAnswer) ||
                              SimFw10ShadowRamSilent(fw, static_cast<uint8_t>(fw->ram[0]));
         Look(fw);
     }

@@ -128,3 +128,14 @@ bool SimFw10FlashWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 uint32_t SimFw10FlashWindowBytes(const SimFw10 *fw);
 uint32_t SimFw10FlashWindowOffset(const SimFw10 *fw);
 void SimFw10FlashRelease(SimFw10 *fw);
+
+// The J47 family's flash and module commands of the host interface
+// (sim_fw10_hostif_flash*.cpp): whether this adapter's firmware takes the
+// code, whether the command carries a 16-bit length in bytes 1-2, and its
+// answer: the status byte and the reply bytes from byte 4 on with their
+// count. A command during which the flash loses its power (the flash-road
+// faults) is never answered.
+bool SimFw10HostIfFlashCommand(const SimFw10 *fw, uint8_t code);
+bool SimFw10HostIfWideLength(uint8_t code);
+uint8_t SimFw10HostIfFlashAnswer(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *reply,
+                                 uint32_t *replyLength);

@@ -113,6 +113,12 @@ struct SimAdapter {
     uint32_t eepromEtrack = 0;
     bool eepromChecksumBroken = false;
     bool eepromValid = true;
+    // 10g, the J47 family: the update behaviour byte the firmware reports
+    // (command 0x39; 3 lets a module of a lower security revision in), and
+    // whether the device opted in to minimum security revisions (0x3C; the
+    // firmware then refuses a module below the minimum the Shadow RAM keeps).
+    uint8_t updateBehavior = 0;
+    bool srevOptIn = false;
 };
 
 struct SimHost {

@@ -143,7 +143,7 @@ TEST_F(SimFw10Test, RegistersTheModelDoesNotDecodeKeepTheirStoredValues)
     for (const Generation &g : kGenerations) {
         SCOPED_TRACE(g.name);
         SimDevice *device = Device(g.name);
-        for (uint32_t offset : {0x5A00u, 0x10FFCu, 0x1013Cu, 0x15F40u}) {
+        for (uint32_t offset : {0x5A00u, 0x10FFCu, 0x1013Cu, 0x15F4Cu}) {
             Write(device, offset, 0x0BADF00D ^ offset);
             EXPECT_EQ(Read(device, offset), 0x0BADF00D ^ offset) << std::hex << offset;
             EXPECT_EQ(SimDeviceStoredRegister(device, offset), 0x0BADF00D ^ offset);
