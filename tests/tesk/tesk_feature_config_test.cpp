@@ -272,7 +272,8 @@ TEST_F(TeskFeatureConfigTest, DeviceTableReader)
 TEST_F(TeskFeatureConfigTest, PreservationCarriesTheDeviceValuesIntoTheImage)
 {
     const std::vector<uint16_t> deviceTable = {4, 0x0012, 0x0001, 0x0034, 0x0005};
-    const std::vector<uint16_t> image = ImageWith(kPointerInUnits, kTableInUnits, 4, {{0x0034, 0x0000}, {0x0056, 0x0007}});
+    const std::vector<uint16_t> image =
+        ImageWith(kPointerInUnits, kTableInUnits, 4, {{0x0034, 0x0000}, {0x0056, 0x0007}});
     const struct {
         const char *Name;
         uint16_t DevicePointer;

@@ -78,7 +78,10 @@ void PutEntry(uint16_t Id, uint16_t Value, TESK_NVM_FEATURE_ENTRY *Entry)
     Entry->Bytes[3] = static_cast<uint8_t>(Value);
 }
 
-uint16_t IdOf(const TESK_NVM_FEATURE_ENTRY &Entry) { return static_cast<uint16_t>(Entry.Bytes[0] << 8 | Entry.Bytes[1]); }
+uint16_t IdOf(const TESK_NVM_FEATURE_ENTRY &Entry)
+{
+    return static_cast<uint16_t>(Entry.Bytes[0] << 8 | Entry.Bytes[1]);
+}
 uint16_t ValueOf(const TESK_NVM_FEATURE_ENTRY &Entry)
 {
     return static_cast<uint16_t>(Entry.Bytes[2] << 8 | Entry.Bytes[3]);
