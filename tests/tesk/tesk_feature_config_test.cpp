@@ -48,6 +48,21 @@ constexpr uint16_t kImmediatePointer = 0x0340;
 class TeskFeatureConfigTest : public TeskOnSimHost {
 protected:
     TeskFeatureConfigTest() : TeskOnSimHost(kHost) {}
+    // Sets a fault switch of an adapter and brings the access layer up
+    // afresh on the reloaded host.
+    void SetFault(const std::string &Name, const char *Value)
+    {
+        ExitOsStateForTest();
+        ASSERT_TRUE(host_->SetFault(Name, Value != nullptr ? Value : "off"));
+        Restart();
+    }
+    void Restart()
+    {
+        ExitOsStateForTest();
+        host_->Reload();
+        KepResetLayerStateForTest();
+        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
+    }
 };
 
 struct Opened {
@@ -257,7 +272,8 @@ TEST_F(TeskFeatureConfigTest, DeviceTableReader)
 TEST_F(TeskFeatureConfigTest, PreservationCarriesTheDeviceValuesIntoTheImage)
 {
     const std::vector<uint16_t> deviceTable = {4, 0x0012, 0x0001, 0x0034, 0x0005};
-    const std::vector<uint16_t> image = ImageWith(kPointerInUnits, kTableInUnits, 4, {{0x0034, 0x0000}, {0x0056, 0x0007}});
+    const std::vector<uint16_t> image =
+        ImageWith(kPointerInUnits, kTableInUnits, 4, {{0x0034, 0x0000}, {0x0056, 0x0007}});
     const struct {
         const char *Name;
         uint16_t DevicePointer;
@@ -357,54 +373,115 @@ TEST_F(TeskFeatureConfigTest, ImmediateFieldOnTheDeviceOrInAnImage)
     }
 }
 
-// The table goes into the host-interface RAM behind the 12-byte header,
-// little-endian a dword; a table the RAM cannot hold is refused before
-// anything is written.
+// The entries go into the host-interface RAM behind the 12-byte header,
+// little-endian a dword, the kind and the byte count in the header's
+// second and third dwords; the firmware puts the values into the table the
+// kind names. An entry the table lacks changes nothing; entries the RAM
+// cannot hold are refused before anything is written.
 TEST_F(TeskFeatureConfigTest, HostInterfaceWriteOfATable)
 {
-    constexpr uint32_t kDataRegister = TESK_FLEX_MNG + 12u;
     constexpr uint32_t kMarker = 0x5A5A5A5Au;
-    const uint8_t data[] = {0x00, 0x12, 0x00, 0x01, 0x00, 0x34, 0x00};
+    const std::vector<uint16_t> featureTable = {4, 0x0012, 0x0001, 0x0034, 0x0005};
+    const std::vector<uint16_t> immediateTable = {4, 0x0010, 0xAAAA, 0x0020, 0xBBBB};
+    const uint8_t feature[] = {0x00, 0x34, 0x00, 0x09};
+    const uint8_t immediate[] = {0x00, 0x20, 0x12, 0x34, 0x00, 0x10, 0x00, 0x01};
+    const uint8_t unknown[] = {0x00, 0x12, 0x00, 0x07, 0x00, 0x77, 0x00, 0x01};
     const std::vector<uint8_t> tooLarge(TESK_HI_MAX_BLOCK_BYTE_LENGTH - 12u + 1u, 0x11);
     const struct {
         const char *Name;
         const void *Data;
         uint32_t Size;
         uint32_t Kind;
-        const char *Fault; // the fault switch of the adapter, or null
+        const char *Fault; // hi_no_answer, or null
         KEP_STATUS Status;
         bool Sent;
-        std::vector<uint32_t> Ram; // dwords from kDataRegister on afterwards
+        std::vector<uint32_t> Ram;        // dwords from the header's second on afterwards
+        std::vector<uint16_t> FeatureAfter;
+        std::vector<uint16_t> ImmediateAfter;
     } rows[] = {
-        {"feature table", data, sizeof(data), TESK_NVM_CONFIG_KIND_FEATURE, nullptr, KEP_STATUS_FLASH_WRITE_FAILED, true,
-         {0x01001200u, 0x00003400u, kMarker}},
-        {"immediate fields", data, 4, TESK_NVM_CONFIG_KIND_IMMEDIATE, nullptr, KEP_STATUS_FLASH_WRITE_FAILED, true,
-         {0x01001200u, kMarker}},
-        {"no answer", data, sizeof(data), TESK_NVM_CONFIG_KIND_FEATURE, "1", KEP_STATUS_FLASH_WRITE_FAILED, true,
-         {0x01001200u, 0x00003400u, kMarker}},
+        {"a feature value", feature, sizeof(feature), TESK_NVM_CONFIG_KIND_FEATURE, nullptr, KEP_SUCCESS, true,
+         {0x0, 0x0400, 0x09003400u, kMarker},
+         {4, 0x0012, 0x0001, 0x0034, 0x0009},
+         immediateTable},
+        {"two immediate fields", immediate, sizeof(immediate), TESK_NVM_CONFIG_KIND_IMMEDIATE, nullptr, KEP_SUCCESS,
+         true, {0x1, 0x0800, 0x34122000u, 0x01001000u, kMarker}, featureTable, {4, 0x0010, 0x0001, 0x0020, 0x1234}},
+        {"an ID the table lacks", unknown, sizeof(unknown), TESK_NVM_CONFIG_KIND_FEATURE, nullptr,
+         KEP_STATUS_FLASH_WRITE_FAILED, true, {0x0, 0x0800, 0x07001200u, 0x01007700u, kMarker}, featureTable,
+         immediateTable},
+        {"no answer", feature, sizeof(feature), TESK_NVM_CONFIG_KIND_FEATURE, "1", KEP_STATUS_FLASH_WRITE_FAILED, true,
+         {0x0, 0x0400, 0x09003400u, kMarker}, featureTable, immediateTable},
         {"more than the RAM holds", tooLarge.data(), static_cast<uint32_t>(tooLarge.size()),
-         TESK_NVM_CONFIG_KIND_FEATURE, nullptr, KEP_INVALID_PARAMETER, false, {kMarker, kMarker}},
-        {"no data", nullptr, 4, TESK_NVM_CONFIG_KIND_FEATURE, nullptr, KEP_INVALID_PARAMETER, false, {kMarker}},
+         TESK_NVM_CONFIG_KIND_FEATURE, nullptr, KEP_INVALID_PARAMETER, false, {kMarker, kMarker, kMarker},
+         featureTable, immediateTable},
+        {"no data", nullptr, 4, TESK_NVM_CONFIG_KIND_FEATURE, nullptr, KEP_INVALID_PARAMETER, false,
+         {kMarker, kMarker, kMarker}, featureTable, immediateTable},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
-        ASSERT_TRUE(host_->SetFault("j47.hi_no_answer", row.Fault != nullptr ? row.Fault : "off"));
+        SetFault("j47.hi_no_answer", nullptr);
+        {
+            Opened adapter(kBusJ47);
+            ASSERT_EQ(0u, adapter.Status);
+            PutDeviceWords(adapter.Handle, TESK_NVM_FEATURE_CONFIG_POINTER, {kPlainPointer});
+            PutDeviceWords(adapter.Handle, TESK_NVM_IMMEDIATE_FIELDS_POINTER, {kImmediatePointer});
+            PutDeviceWords(adapter.Handle, kPlainPointer, featureTable);
+            PutDeviceWords(adapter.Handle, kImmediatePointer, immediateTable);
+        }
+        SetFault("j47.hi_no_answer", row.Fault);
         Opened adapter(kBusJ47);
         ASSERT_EQ(0u, adapter.Status);
-        for (uint32_t i = 0; i <= row.Ram.size(); i++) {
-            ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter.Handle, kDataRegister + 4 * i, kMarker));
+        for (uint32_t i = 0; i < row.Ram.size(); i++) {
+            ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter.Handle, TESK_FLEX_MNG + 4 * (i + 1), kMarker));
         }
         ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter.Handle, TESK_FLEX_MNG, 0));
         EXPECT_EQ(row.Status, _KepTeskWriteNvmConfiguration(adapter.Handle, row.Data, row.Size, row.Kind));
         for (uint32_t i = 0; i < row.Ram.size(); i++) {
             uint32_t value = 0;
-            ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(adapter.Handle, kDataRegister + 4 * i, &value));
-            EXPECT_EQ(row.Ram[i], value) << "dword " << i;
+            ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(adapter.Handle, TESK_FLEX_MNG + 4 * (i + 1), &value));
+            EXPECT_EQ(row.Ram[i], value) << "dword " << i + 1;
         }
         uint32_t first = 0;
         ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(adapter.Handle, TESK_FLEX_MNG, &first));
         EXPECT_EQ(row.Sent ? TESK_HI_CMD_FEATURE_CONFIG_WRITE : 0u, first & 0xFFu);
+        if (row.Fault == nullptr) {
+            for (uint32_t i = 0; i < featureTable.size(); i++) {
+                uint16_t word = 0;
+                ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(adapter.Handle, kPlainPointer + i, &word));
+                EXPECT_EQ(row.FeatureAfter[i], word) << "feature word " << i;
+                ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(adapter.Handle, kImmediatePointer + i, &word));
+                EXPECT_EQ(row.ImmediateAfter[i], word) << "immediate word " << i;
+            }
+        }
     }
+}
+
+// The two public operations of the J47 family pass the size and their kind.
+TEST_F(TeskFeatureConfigTest, PublicWritersOfTheJ47Family)
+{
+    Opened adapter(kBusJ47EmA);
+    ASSERT_EQ(0u, adapter.Status);
+    PutDeviceWords(adapter.Handle, TESK_NVM_FEATURE_CONFIG_POINTER, {kPlainPointer});
+    PutDeviceWords(adapter.Handle, TESK_NVM_IMMEDIATE_FIELDS_POINTER, {kImmediatePointer});
+    PutDeviceWords(adapter.Handle, kPlainPointer, {4, 0x0012, 0x0001, 0x0034, 0x0005});
+    PutDeviceWords(adapter.Handle, kImmediatePointer, {2, 0x0012, 0xAAAA});
+    uint8_t entry[] = {0x00, 0x12, 0x43, 0x21};
+    ASSERT_EQ(KEP_SUCCESS, KepWriteNvmFeatureConfig(adapter.Handle, entry, sizeof(entry), 1));
+    ASSERT_EQ(KEP_SUCCESS, KepWriteNvmImmediateFields(adapter.Handle, entry, sizeof(entry), 1));
+    const struct {
+        uint32_t Word;
+        uint16_t Value;
+    } rows[] = {{kPlainPointer + 2u, 0x4321}, {kPlainPointer + 4u, 0x0005}, {kImmediatePointer + 2u, 0x4321}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Word);
+        uint16_t word = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(adapter.Handle, row.Word, &word));
+        EXPECT_EQ(row.Value, word);
+    }
+    // J46 has neither.
+    Opened j46(0x41);
+    ASSERT_EQ(0u, j46.Status);
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepWriteNvmFeatureConfig(j46.Handle, entry, sizeof(entry), 1));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepWriteNvmImmediateFields(j46.Handle, entry, sizeof(entry), 1));
 }
 
 // Which modules count as supported and signed is the flash layout's answer;

@@ -23,6 +23,7 @@
 #include "kepregister.h"
 #include "kepadminq.h"
 #include "kepfunctiontable.h"
+#include "tesk_J47_eeprom.h"
 #include "tesk_host_if.h"
 #include "tesk_i.h"
 #include "tesk_i_fw.h"
@@ -37,7 +38,7 @@ constexpr char kHost[] =
     "\n[adapter j46]\nfamily = 10g\nlocation = 0000:51:00.0\ndevice = 0x1528\ndriver = teskn\n"
     "nvm_size = 0x120000\nflash_jedec = 0xEF4014\n"
     "\n[adapter j47]\nfamily = 10g\nlocation = 0000:52:00.0\ndevice = 0x1563\ndriver = teskn\n"
-    "nvm_size = 0x220000\nflash_jedec = 0xEF4015\n"
+    "nvm_size = 0x220000\nflash_jedec = 0xEF4015\nmin_srev = 3\nsrev_opt_in = yes\n"
     "\n[adapter j47x]\nfamily = 10g\nlocation = 0000:53:00.0\ndevice = 0x15AB\ndriver = teskn\n"
     "\n[adapter legacy]\nfamily = 10g\nlocation = 0000:54:00.0\ndevice = 0x1528\ndriver = teskn\n"
     "eeprom_pba = 0x12345678\n";
@@ -51,6 +52,24 @@ constexpr uint32_t kInitFlags = 0x68001020u;
 class TeskFwIdentityTest : public TeskOnSimHost {
 protected:
     TeskFwIdentityTest() : TeskOnSimHost(kHost) {}
+    // Sets a fault switch of an adapter and brings the access layer up
+    // afresh on the reloaded host.
+    void SetFault(const std::string &Name, const char *Value)
+    {
+        ExitOsStateForTest();
+        ASSERT_TRUE(host_->SetFault(Name, Value != nullptr ? Value : "off"));
+        Restart();
+    }
+    // The mask checks and the raise on an adapter whose minimum revisions
+    // were cleared.
+    void RaiseOnce();
+    void Restart()
+    {
+        ExitOsStateForTest();
+        host_->Reload();
+        KepResetLayerStateForTest();
+        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
+    }
 };
 
 struct Opened {
@@ -87,43 +106,77 @@ void ClearLastCommand(KEP_ADAPTER_HANDLE Handle)
 
 TEST_F(TeskFwIdentityTest, SecurityRevisionRaiseTakesTheWholeModuleSet)
 {
+    RaiseOnce();
+    // A firmware that does not answer raises nothing.
+    SetFault("j47.hi_no_answer", "1");
+    Opened again(kBusJ47);
+    ASSERT_EQ(0u, again.Status);
+    uint64_t mask = TESK_J47_SECURITY_REVISION_MODULES;
+    EXPECT_EQ(KEP_STATUS_HOST_INTERFACE_SEND_FAILED, KepUpdateMinimalSecurityRevision(again.Handle, &mask));
+}
+
+void TeskFwIdentityTest::RaiseOnce()
+{
     Opened adapter(kBusJ47);
     ASSERT_EQ(0u, adapter.Status);
+    // The minimum revisions start below the running modules' revision 3.
+    for (uint32_t word = 0x46; word <= 0x4B; word++) {
+        ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(adapter.Handle, word, 0));
+    }
+    ASSERT_EQ(KEP_SUCCESS, KepUpdateEepromChecksum(adapter.Handle));
     const struct {
         const char *Name;
         uint64_t Mask;
         KEP_STATUS Status;
         bool Sent;
+        uint32_t Minimum; // of modules 7, 9 and 21 afterwards
     } rows[] = {
-        {"one module of the set", 0x80, KEP_STATUS_NOT_IMPLEMENTED, false},
-        {"two modules of the set", 0x200080, KEP_STATUS_NOT_IMPLEMENTED, false},
-        {"the set and module 0", TESK_J47_SECURITY_REVISION_MODULES | 0x1, KEP_INVALID_PARAMETER, false},
-        {"a module beyond 32", 1ull << 40, KEP_INVALID_PARAMETER, false},
-        {"the set", TESK_J47_SECURITY_REVISION_MODULES, KEP_STATUS_HOST_INTERFACE_SEND_FAILED, true},
+        {"one module of the set", 0x80, KEP_STATUS_NOT_IMPLEMENTED, false, 0},
+        {"two modules of the set", 0x200080, KEP_STATUS_NOT_IMPLEMENTED, false, 0},
+        {"the set and module 0", TESK_J47_SECURITY_REVISION_MODULES | 0x1, KEP_INVALID_PARAMETER, false, 0},
+        {"a module beyond 32", 1ull << 40, KEP_INVALID_PARAMETER, false, 0},
+        {"the set", TESK_J47_SECURITY_REVISION_MODULES, KEP_SUCCESS, true, 3},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
         ClearLastCommand(adapter.Handle);
         uint64_t mask = row.Mask;
         EXPECT_EQ(row.Status, KepUpdateMinimalSecurityRevision(adapter.Handle, &mask));
-        EXPECT_EQ(row.Sent ? TESK_HI_CMD_MIN_SECURITY_REVISION : 0u, LastCommand(adapter.Handle));
+        // The raise ends with the checksum update, which commits the Shadow RAM.
+        EXPECT_EQ(row.Sent ? TESK_HI_CMD_SHADOW_RAM_FLUSH : 0u, LastCommand(adapter.Handle));
+        for (uint32_t module : {7u, 9u, 21u}) {
+            uint32_t revision = 0xEEEEEEEEu;
+            EXPECT_EQ(KEP_SUCCESS, _KepTeskGetMinimalRollbackRevision(adapter.Handle, module, &revision));
+            EXPECT_EQ(row.Minimum, revision) << "module " << module;
+        }
     }
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepJ47UpdateMinimalSecurityRevision(nullptr, nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepJ47UpdateMinimalSecurityRevision(adapter.Handle, nullptr));
 }
 
 TEST_F(TeskFwIdentityTest, OptInQuery)
 {
-    Opened adapter(kBusJ47);
-    ASSERT_EQ(0u, adapter.Status);
-    ClearLastCommand(adapter.Handle);
-    EXPECT_FALSE(KepIsOptInSupported(adapter.Handle));
-    EXPECT_EQ(TESK_HI_CMD_OPT_IN_QUERY, LastCommand(adapter.Handle));
-
-    // A J46 has no such query.
-    Opened j46(kBusJ46);
-    ASSERT_EQ(0u, j46.Status);
-    ClearLastCommand(j46.Handle);
-    EXPECT_FALSE(KepIsOptInSupported(j46.Handle));
-    EXPECT_EQ(0u, LastCommand(j46.Handle));
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        const char *NoAnswer;
+        bool Supported;
+        uint32_t Sent;
+    } rows[] = {
+        {"opted in", kBusJ47, nullptr, true, TESK_HI_CMD_OPT_IN_QUERY},
+        {"not opted in", kBusJ47EmX, nullptr, false, TESK_HI_CMD_OPT_IN_QUERY},
+        {"no answer", kBusJ47, "1", false, TESK_HI_CMD_OPT_IN_QUERY},
+        {"J46 has no such query", kBusJ46, nullptr, false, 0},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Name);
+        SetFault("j47.hi_no_answer", row.NoAnswer);
+        Opened adapter(row.Bus);
+        ASSERT_EQ(0u, adapter.Status);
+        ClearLastCommand(adapter.Handle);
+        EXPECT_EQ(row.Supported, KepIsOptInSupported(adapter.Handle));
+        EXPECT_EQ(row.Sent, LastCommand(adapter.Handle));
+    }
 }
 
 TEST_F(TeskFwIdentityTest, RawHostInterfaceCommand)
@@ -146,16 +199,23 @@ TEST_F(TeskFwIdentityTest, RawHostInterfaceCommand)
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
-        ASSERT_TRUE(host_->SetFault("j47.hi_no_answer", row.NoAnswer != nullptr ? row.NoAnswer : "off"));
+        SetFault("j47.hi_no_answer", row.NoAnswer);
         Opened adapter(kBusJ47);
         ASSERT_EQ(0u, adapter.Status);
         ClearLastCommand(adapter.Handle);
         std::vector<uint8_t> buffer(row.Size + 1, 0);
         std::memcpy(buffer.data() + 1, driverInfo, std::min<size_t>(row.Size, sizeof(driverInfo)));
         // An odd start: the caller's bytes need no alignment.
-        EXPECT_EQ(row.Status, KepSendHostInterfaceCmd(adapter.Handle, buffer.data() + 1, row.Size));
+        EXPECT_EQ(row.Status, _KepTeskSendHostInterfaceCmd(adapter.Handle, buffer.data() + 1, row.Size));
         EXPECT_EQ(row.Sent ? 0xDDu : 0u, LastCommand(adapter.Handle));
     }
+    // The public operation reaches it on the J47 family.
+    SetFault("j47.hi_no_answer", nullptr);
+    Opened j47(kBusJ47);
+    ASSERT_EQ(0u, j47.Status);
+    uint32_t dwords[2] = {};
+    std::memcpy(dwords, driverInfo, sizeof(dwords));
+    EXPECT_EQ(KEP_SUCCESS, KepSendHostInterfaceCmd(j47.Handle, dwords, sizeof(dwords)));
     // A J46 has no raw command.
     Opened j46(kBusJ46);
     ASSERT_EQ(0u, j46.Status);
@@ -192,7 +252,7 @@ TEST_F(TeskFwIdentityTest, FirmwareStatusBit)
         if (row.Value != nullptr) {
             std::ofstream(host_->Directory() + "/state/" + row.Adapter + "/registers.txt", std::ios::app)
                 << "0x" << std::hex << row.Register << " = " << row.Value << "\n";
-            host_->Reload();
+            Restart();
         }
         Opened adapter(row.Bus);
         ASSERT_EQ(0u, adapter.Status);

@@ -78,7 +78,10 @@ void PutEntry(uint16_t Id, uint16_t Value, TESK_NVM_FEATURE_ENTRY *Entry)
     Entry->Bytes[3] = static_cast<uint8_t>(Value);
 }
 
-uint16_t IdOf(const TESK_NVM_FEATURE_ENTRY &Entry) { return static_cast<uint16_t>(Entry.Bytes[0] << 8 | Entry.Bytes[1]); }
+uint16_t IdOf(const TESK_NVM_FEATURE_ENTRY &Entry)
+{
+    return static_cast<uint16_t>(Entry.Bytes[0] << 8 | Entry.Bytes[1]);
+}
 uint16_t ValueOf(const TESK_NVM_FEATURE_ENTRY &Entry)
 {
     return static_cast<uint16_t>(Entry.Bytes[2] << 8 | Entry.Bytes[3]);
@@ -312,16 +315,22 @@ KEP_STATUS _KepTeskWriteNvmConfiguration(KEP_ADAPTER_HANDLE Handle, const void *
         std::memcpy(&word, bytes + offset, Size - offset < sizeof(word) ? Size - offset : sizeof(word));
         sent = KepWriteMacRegister32(Handle, kDataRegister + offset, word) == KEP_SUCCESS;
     }
+    uint32_t header[kHeaderBytes / sizeof(uint32_t)] = {};
+    const uint32_t length = Size + kHeaderBytes;
+    tesk_hi_set_byte(header, TESK_HI_HDR_CMD, TESK_HI_CMD_FEATURE_CONFIG_WRITE);
+    tesk_hi_set_byte(header, kHeaderSizeHigh, static_cast<uint8_t>(length >> 8));
+    tesk_hi_set_byte(header, kHeaderSizeLow, static_cast<uint8_t>(length));
+    tesk_hi_set_byte(header, TESK_HI_HDR_CHECKSUM, TESK_HI_CHECKSUM_NONE);
+    tesk_hi_set_byte(header, kHeaderKind, static_cast<uint8_t>(Kind));
+    tesk_hi_set_byte(header, kHeaderDataSizeHigh, static_cast<uint8_t>(Size >> 8));
+    tesk_hi_set_byte(header, kHeaderDataSizeLow, static_cast<uint8_t>(Size));
+    // The command goes out with its first four bytes only; the kind and the
+    // data size behind them are placed in the RAM beside the data, where
+    // the firmware reads them.
+    for (uint32_t i = 1; i < kHeaderBytes / sizeof(uint32_t) && sent; i++) {
+        sent = KepWriteMacRegister32(Handle, TESK_FLEX_MNG + i * sizeof(uint32_t), header[i]) == KEP_SUCCESS;
+    }
     if (sent) {
-        uint32_t header[kHeaderBytes / sizeof(uint32_t)] = {};
-        const uint32_t length = Size + kHeaderBytes;
-        tesk_hi_set_byte(header, TESK_HI_HDR_CMD, TESK_HI_CMD_FEATURE_CONFIG_WRITE);
-        tesk_hi_set_byte(header, kHeaderSizeHigh, static_cast<uint8_t>(length >> 8));
-        tesk_hi_set_byte(header, kHeaderSizeLow, static_cast<uint8_t>(length));
-        tesk_hi_set_byte(header, TESK_HI_HDR_CHECKSUM, TESK_HI_CHECKSUM_NONE);
-        tesk_hi_set_byte(header, kHeaderKind, static_cast<uint8_t>(Kind));
-        tesk_hi_set_byte(header, kHeaderDataSizeHigh, static_cast<uint8_t>(Size >> 8));
-        tesk_hi_set_byte(header, kHeaderDataSizeLow, static_cast<uint8_t>(Size));
         sent = tesk_host_interface_command(hw, header, kSentHeaderBytes, TESK_HI_COMMAND_TIMEOUT_MS, false) ==
                    TESK_SUCCESS &&
                tesk_get_hi_status(hw, nullptr) == TESK_SUCCESS;
