@@ -52,7 +52,8 @@ cache_value() {
 }
 build_type=$(cache_value CMAKE_BUILD_TYPE)
 sanitized=$(cache_value KEP_SANITIZE)
-echo "Build: $build (${build_type:-unknown build type}, sanitizers ${sanitized:-OFF})"
+link_time=$(cache_value CMAKE_INTERPROCEDURAL_OPTIMIZATION)
+echo "Build: $build (${build_type:-unknown build type}, link-time optimization ${link_time:-OFF}, sanitizers ${sanitized:-OFF})"
 case "$build_type" in
 RelWithDebInfo | Release) ;;
 *) echo "  not an optimized build: the figures below overstate the cost (cmake --preset release)" ;;

@@ -103,10 +103,13 @@ long PositionInHost(const SimAdapter &adapter)
 // descriptor kept in *descriptor: opened read-write on first use (read-only
 // where writing is refused, so that a write then fails as its open would),
 // and tried again at the next access when the open failed.
-bool AccessFile(int *descriptor, const std::string &path, bool write, uint32_t offset, uint8_t *data,
-                uint32_t length)
+bool AccessFile(int *descriptor, const SimAdapter &adapter, const char *name, bool write, uint32_t offset,
+                uint8_t *data, uint32_t length)
 {
     if (*descriptor < 0) {
+        // The path is made only to open the file: every later access goes
+        // through the descriptor.
+        const std::string path = SimDeviceStateFile(adapter, name);
         *descriptor = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
         if (*descriptor < 0 && !write && (errno == EACCES || errno == EROFS || errno == EPERM)) {
             *descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
@@ -313,8 +316,7 @@ bool SimDeviceReadConfig(SimDevice *device, uint32_t offset, uint8_t *data, uint
     if (offset > SIM_CONFIG_SPACE_SIZE || length > SIM_CONFIG_SPACE_SIZE - offset) {
         return false;
     }
-    return AccessFile(&device->configDescriptor, SimDeviceStateFile(*device->adapter, "config.bin"), false, offset,
-                      data, length);
+    return AccessFile(&device->configDescriptor, *device->adapter, "config.bin", false, offset, data, length);
 }
 
 uint32_t SimDeviceStoredRegister(SimDevice *device, uint32_t offset)
@@ -393,8 +395,8 @@ bool SimDeviceReadNvm(SimDevice *device, uint32_t offset, uint8_t *data, uint32_
     if (offset > size || length > size - offset) {
         return false;
     }
-    return length == 0 || AccessFile(&device->nvmDescriptor, SimDeviceStateFile(*device->adapter, "nvm.bin"), false,
-                                     offset, data, length);
+    return length == 0 || AccessFile(&device->nvmDescriptor, *device->adapter, "nvm.bin", false, offset, data,
+                                     length);
 }
 
 bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, uint32_t length)
@@ -404,8 +406,8 @@ bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, 
         return false;
     }
     device->nvmGeneration++;
-    return length == 0 || AccessFile(&device->nvmDescriptor, SimDeviceStateFile(*device->adapter, "nvm.bin"), true,
-                                     offset, const_cast<uint8_t *>(data), length);
+    return length == 0 || AccessFile(&device->nvmDescriptor, *device->adapter, "nvm.bin", true, offset,
+                                     const_cast<uint8_t *>(data), length);
 }
 
 void SimDeviceStampNvm(SimDevice *device, SimNvmStamp *stamp)

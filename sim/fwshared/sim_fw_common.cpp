@@ -2,6 +2,7 @@
 // log, fault switch queries and the firmware's state files.
 #include "sim_fw_common.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_device_state.h"
+#include "sim_folder_watch.h"
 
 namespace {
 // A decimal or 0x number up to limit, the whole text.
@@ -130,25 +132,47 @@ std::string SimFwStatePath(const SimDevice *device, const char *name)
     return SimDeviceStateFile(*device->adapter, name);
 }
 
+namespace {
+// The generation of a state file from its folder's watch; false when the
+// folder is not watched.
+bool StateGeneration(const std::string &path, uint64_t *generation)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash != std::string::npos && slash > 0 &&
+           SimFileGeneration(path.substr(0, slash), path.substr(slash + 1), generation);
+}
+} // namespace
+
 std::map<std::string, std::string> SimFwLoadState(const SimDevice *device, const char *name)
 {
-    // Every process of the host shares the file: it is read again unless a
-    // stat shows it is still the one read last (a firmware loads its state
-    // at every command).
+    // Every process of the host shares the file: it is read again unless the
+    // folder's watch, or else a stat, shows it is still the one read last
+    // (or still missing): a firmware loads its state at every command.
     const std::string path = SimFwStatePath(device, name);
     SimFwCommon::StateFile *cached = nullptr;
+    uint64_t generation = 0;
+    bool watched = false;
     if (device->state != nullptr) {
         cached = &CommonOf(device)->stateFiles[name];
-        if (SimFileUnchanged(path, cached->stamp)) {
+        watched = StateGeneration(path, &generation);
+        if (watched && cached->watched && cached->generation == generation) {
+            return cached->values;
+        }
+        if (!watched && SimFileUnchanged(path, cached->stamp)) {
             return cached->values;
         }
         cached->stamp = SimFileStamp();
         cached->values.clear();
+        cached->watched = false;
     }
     std::map<std::string, std::string> values;
     std::string text;
     SimFileStamp stamp;
     if (!SimReadFileStamped(path, &text, &stamp)) {
+        if (cached != nullptr && watched && errno == ENOENT) {
+            cached->watched = true; // missing until its folder's watch says otherwise
+            cached->generation = generation;
+        }
         return values;
     }
     std::istringstream lines(text);
@@ -159,9 +183,11 @@ std::map<std::string, std::string> SimFwLoadState(const SimDevice *device, const
             values[line.substr(0, equals)] = line.substr(equals + 3);
         }
     }
-    if (cached != nullptr && stamp.settled) {
+    if (cached != nullptr && (watched || stamp.settled)) {
         cached->stamp = stamp;
         cached->values = values;
+        cached->watched = watched;
+        cached->generation = generation;
     }
     return values;
 }
@@ -191,12 +217,31 @@ void SimFwSetStateNumber(std::map<std::string, std::string> *values, const std::
 
 bool SimFwReadStateBytes(const SimDevice *device, const char *name, std::vector<uint8_t> *bytes)
 {
-    std::string content;
-    if (!SimReadFile(SimFwStatePath(device, name), &content)) {
-        return false;
+    // Read again unless the folder's watch shows the file is as read last
+    // (or still missing).
+    const std::string path = SimFwStatePath(device, name);
+    uint64_t generation = 0;
+    const bool watched = device->state != nullptr && StateGeneration(path, &generation);
+    SimFwCommon::StateBytes *cached = watched ? &CommonOf(device)->stateBytes[name] : nullptr;
+    if (cached != nullptr && cached->generation == generation) {
+        if (cached->found) {
+            *bytes = cached->bytes;
+        }
+        return cached->found;
     }
-    bytes->assign(content.begin(), content.end());
-    return true;
+    std::string content;
+    const bool found = SimReadFile(path, &content);
+    if (found) {
+        bytes->assign(content.begin(), content.end());
+    }
+    if (cached != nullptr) {
+        // A read that failed otherwise than on a missing file is tried again.
+        const bool known = found || errno == ENOENT;
+        cached->generation = known ? generation : 0;
+        cached->found = found;
+        cached->bytes = found ? *bytes : std::vector<uint8_t>();
+    }
+    return found;
 }
 
 bool SimFwWriteStateBytes(const SimDevice *device, const char *name, const std::vector<uint8_t> &bytes)

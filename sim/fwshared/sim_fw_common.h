@@ -90,6 +90,8 @@ struct SimFwCommon {
     struct StateFile {
         SimFileStamp stamp;
         std::map<std::string, std::string> values;
+        bool watched = false;    // read at generation (sim_folder_watch.h)
+        uint64_t generation = 0;
     };
     std::map<std::string, StateFile> stateFiles;
     // The flash roads of the 10-gigabit generations (sim_fw_flash_faults.h):
@@ -97,6 +99,14 @@ struct SimFwCommon {
     uint64_t flashErases = 0;
     uint64_t flashWrites = 0;
     bool flashPowerCut = false;
+    // The byte state files as last read, by name, while their folder is
+    // watched: whether the file was there, and its bytes.
+    struct StateBytes {
+        uint64_t generation = 0;
+        bool found = false;
+        std::vector<uint8_t> bytes;
+    };
+    std::map<std::string, StateBytes> stateBytes;
 };
 
 // The device's record (made on first use).

@@ -7,6 +7,7 @@
 // left in the state.
 #include "sim_fw_nvm_owner.h"
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -29,8 +30,11 @@ public:
         const std::string file = SimDeviceStateFile(adapter, kOwnerFile);
         const size_t slash = file.rfind('/');
         const std::string folder = slash == std::string::npos ? std::string(".") : file.substr(0, slash);
-        (void)SimMakeDirectories(folder);
+        // The folder is nearly always there: it is made only when it is not.
         m_descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (m_descriptor < 0 && errno == ENOENT && SimMakeDirectories(folder)) {
+            m_descriptor = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
         if (m_descriptor >= 0 && flock(m_descriptor, LOCK_EX) != 0) {
             close(m_descriptor);
             m_descriptor = -1;

@@ -133,8 +133,13 @@ bool SimWriteFile(const std::string &path, const std::string &content)
         return false;
     }
     std::string temporary = path + ".tmp" + std::to_string(getpid());
-    unlink(temporary.c_str());
     int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (descriptor < 0 && errno == EEXIST) {
+        // Left by an earlier process of the same id that stopped before its
+        // rename: removed, never written through.
+        unlink(temporary.c_str());
+        descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
     if (descriptor < 0 && errno == ENOENT && slash != std::string::npos && slash > 0) {
         // A folder checked before is gone: check and make them all again.
         SimForgetCheckedFolders();

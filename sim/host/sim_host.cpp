@@ -7,6 +7,7 @@
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_drivers.h"
+#include "sim_folder_watch.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
 #include "sim_ini.h"
@@ -254,6 +255,7 @@ void SimHostReload(void)
     SimLegacyReset();
     SimMoxReset();
     SimForgetCheckedFolders();
+    SimFolderWatchReset();
 }
 
 std::string SimHostDirectory(void) { return SimHostCurrent().directory; }

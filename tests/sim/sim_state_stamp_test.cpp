@@ -16,11 +16,13 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw100.h"
 #include "sim_fw100_i.h"
+#include "sim_folder_watch.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
@@ -168,6 +170,110 @@ TEST(SimFwStateFile, EveryLoadGivesWhatTheFileHoldsNowFreshOrSettled)
                 SimFw100LoadState(firmware);
                 EXPECT_EQ(value, firmware->pendingBanks);
             }
+        }
+    }
+}
+
+// A state folder's watch: a file's generation stays while nothing touches
+// it and changes with every change of the file or of a folder holding it,
+// made by this process or another one.
+TEST(SimFolderWatch, AFilesGenerationChangesWithEveryChangeOfItOrOfItsFolders)
+{
+    TempSimHost host;
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    const std::string state = host.Directory() + "/state";
+    const std::string folder = state + "/port0";
+    const std::string path = folder + "/firmware.txt";
+    struct Row {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Row rows[] = {
+        {"rewritten in place with as many bytes", [&] { WriteWhole(path, "value = 0x2\n"); }},
+        {"rewritten in place by another process", [&] {
+             ASSERT_TRUE(InAnotherProcess([&] {
+                 WriteWhole(path, "value = 0x3\n");
+                 return true;
+             }));
+         }},
+        {"replaced by a rename", [&] { ASSERT_TRUE(SimWriteFile(path, "value = 0x4\n")); }},
+        {"removed", [&] { ASSERT_EQ(0, unlink(path.c_str())); }},
+        {"its folder moved away and another one made in its place",
+         [&] {
+             ASSERT_EQ(0, rename(folder.c_str(), (state + "/moved").c_str()));
+             ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+             WriteWhole(path, "value = 0x1\n");
+         }},
+        {"the folder above it moved away and another one made in its place",
+         [&] {
+             ASSERT_EQ(0, rename(state.c_str(), (host.Directory() + "/moved").c_str()));
+             ASSERT_EQ(0, mkdir(state.c_str(), 0700));
+             ASSERT_EQ(0, mkdir(folder.c_str(), 0700));
+             WriteWhole(path, "value = 0x1\n");
+         }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        RemoveTree(host.Directory() + "/moved");
+        ASSERT_TRUE(SimMakeDirectories(folder));
+        WriteWhole(path, "value = 0x1\n");
+        uint64_t before = 0;
+        uint64_t after = 0;
+        ASSERT_TRUE(SimFileGeneration(folder, "firmware.txt", &before));
+        ASSERT_TRUE(SimFileGeneration(folder, "firmware.txt", &after));
+        EXPECT_EQ(before, after) << "nothing changed";
+        WriteWhole(folder + "/other.txt", "x\n");
+        ASSERT_TRUE(SimFileGeneration(folder, "firmware.txt", &after));
+        EXPECT_EQ(before, after) << "another file of the folder changed";
+        row.change();
+        ASSERT_TRUE(SimFileGeneration(folder, "firmware.txt", &after));
+        EXPECT_NE(before, after);
+    }
+    uint64_t generation = 0;
+    EXPECT_FALSE(SimFileGeneration(state + "/absent", "firmware.txt", &generation)) << "a folder not there";
+}
+
+// The byte state files (the 100-gigabit shadow RAM among them): a file
+// found missing, or read, once is not read again while its folder's watch
+// shows it unchanged, and every change is seen at the next read.
+TEST(SimFwStateFile, EveryByteReadGivesWhatTheFileHoldsNowOrThatItIsMissing)
+{
+    TempSimHost host(kFw100Host);
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    SimDevice *device = SimDeviceOf(SimHostCurrent().adapters.at(0));
+    ASSERT_NE(nullptr, SimFw100Of(device));
+    const std::string path = SimFwStatePath(device, "bytes.bin");
+    ASSERT_TRUE(SimMakeDirectories(path.substr(0, path.rfind('/'))));
+    std::vector<uint8_t> bytes = {9};
+    EXPECT_FALSE(SimFwReadStateBytes(device, "bytes.bin", &bytes)) << "missing";
+    EXPECT_FALSE(SimFwReadStateBytes(device, "bytes.bin", &bytes)) << "still missing";
+    struct Row {
+        const char *name;
+        std::function<void()> change;
+        const char *expected; // null: missing
+    };
+    const Row rows[] = {
+        {"made by another process",
+         [&] { ASSERT_TRUE(InAnotherProcess([&] { return SimWriteFile(path, "AB"); })); }, "AB"},
+        {"rewritten in place with as many bytes", [&] { WriteWhole(path, "CD"); }, "CD"},
+        {"written by this firmware", [&] { ASSERT_TRUE(SimFwWriteStateBytes(device, "bytes.bin", {'E', 'F'})); },
+         "EF"},
+        {"removed by another process", [&] { ASSERT_TRUE(InAnotherProcess([&] { return unlink(path.c_str()) == 0; })); },
+         nullptr},
+        {"made again in place", [&] { WriteWhole(path, "GHI"); }, "GHI"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        row.change();
+        for (int read = 0; read < 2; read++) {
+            SCOPED_TRACE(read == 0 ? "first read" : "read again");
+            bytes.assign(1, 9);
+            if (row.expected == nullptr) {
+                EXPECT_FALSE(SimFwReadStateBytes(device, "bytes.bin", &bytes));
+                continue;
+            }
+            ASSERT_TRUE(SimFwReadStateBytes(device, "bytes.bin", &bytes));
+            EXPECT_EQ(std::string(row.expected), std::string(bytes.begin(), bytes.end()));
         }
     }
 }
