@@ -275,10 +275,7 @@ TEST_F(TeskFlashRoadOnSim, J47SharedImageOfAnotherDeviceIsRefusedWithNothingWrit
     Opened adapter(kJ47Bus);
     ASSERT_EQ(KEP_SUCCESS, adapter.Status);
     // Only in the normal flash mode does the shared write validate first.
-    const uint32_t mode = KepGetFlashMode(adapter.Handle);
-    if (mode != TESK_J47_FLASH_MODE_NORMAL) {
-        GTEST_SKIP() << "the simulated J47 reports flash mode " << mode << " (FLA bit 6 clear), not the normal mode";
-    }
+    ASSERT_EQ(TESK_J47_FLASH_MODE_NORMAL, KepGetFlashMode(adapter.Handle));
     uint32_t flashSize = 0;
     ASSERT_EQ(KEP_SUCCESS, KepGetFlashSize(adapter.Handle, &flashSize));
     std::vector<uint8_t> before(flashSize);
