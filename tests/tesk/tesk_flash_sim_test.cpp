@@ -173,8 +173,8 @@ TEST_F(TeskFlashOnSim, J47FirmwareFactsComeFromTheFlashAndFwsm)
     uint32_t mode = 7;
     EXPECT_EQ(KEP_SUCCESS, KepGetFirmwareRecoveryMode(handle, &mode));
     EXPECT_EQ(0u, mode);
-    // EEC shows the flash, FWSM a valid firmware, FLA not the normal mode.
-    EXPECT_EQ(TESK_J47_FLASH_MODE_FIRMWARE, KepGetFlashMode(handle));
+    // EEC shows the flash, FWSM a valid firmware, FLA the normal mode.
+    EXPECT_EQ(TESK_J47_FLASH_MODE_NORMAL, KepGetFlashMode(handle));
     EXPECT_EQ(0u, KepReleaseAdapter(handle));
 }
 

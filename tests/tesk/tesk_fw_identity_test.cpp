@@ -107,8 +107,10 @@ void ClearLastCommand(KEP_ADAPTER_HANDLE Handle)
 TEST_F(TeskFwIdentityTest, SecurityRevisionRaiseTakesTheWholeModuleSet)
 {
     RaiseOnce();
-    // A firmware that does not answer raises nothing.
-    SetFault("j47.hi_no_answer", "1");
+    // A firmware that does not answer raises nothing. The fault holds from
+    // the open on, whose own commands (the flash information) also go
+    // unanswered.
+    SetFault("j47.hi_no_answer", "always");
     Opened again(kBusJ47);
     ASSERT_EQ(0u, again.Status);
     uint64_t mask = TESK_J47_SECURITY_REVISION_MODULES;
@@ -165,7 +167,7 @@ TEST_F(TeskFwIdentityTest, OptInQuery)
     } rows[] = {
         {"opted in", kBusJ47, nullptr, true, TESK_HI_CMD_OPT_IN_QUERY},
         {"not opted in", kBusJ47EmX, nullptr, false, TESK_HI_CMD_OPT_IN_QUERY},
-        {"no answer", kBusJ47, "1", false, TESK_HI_CMD_OPT_IN_QUERY},
+        {"no answer", kBusJ47, "always", false, TESK_HI_CMD_OPT_IN_QUERY},
         {"J46 has no such query", kBusJ46, nullptr, false, 0},
     };
     for (const auto &row : rows) {
@@ -195,7 +197,7 @@ TEST_F(TeskFwIdentityTest, RawHostInterfaceCommand)
         {"empty", 0, nullptr, KEP_STATUS_HOST_INTERFACE_SEND_FAILED, false},
         {"larger than the RAM", TESK_HI_MAX_BLOCK_BYTE_LENGTH + 4, nullptr, KEP_STATUS_HOST_INTERFACE_SEND_FAILED,
          false},
-        {"no answer", sizeof(driverInfo), "1", KEP_STATUS_HOST_INTERFACE_SEND_FAILED, true},
+        {"no answer", sizeof(driverInfo), "always", KEP_STATUS_HOST_INTERFACE_SEND_FAILED, true},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.Name);
