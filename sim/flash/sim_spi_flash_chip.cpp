@@ -72,21 +72,18 @@ void PageProgram(SimDevice *device, SimFlashChip *chip, const std::vector<uint8_
 {
     uint32_t address = Address(bytes);
     uint32_t page = address & ~(kPageSize - 1);
+    // Columns the host sent no byte for hold 0xFF, which programs nothing,
+    // so the whole page goes to the flash in one step (a byte sent twice
+    // keeps its last value, as the page buffer of a real part does).
     std::vector<uint8_t> buffer(kPageSize, 0xFF);
-    std::vector<bool> touched(kPageSize, false);
     for (size_t i = 4; i < bytes.size(); i++) {
         uint32_t column = (address + static_cast<uint32_t>(i - 4)) & (kPageSize - 1);
         buffer[column] = bytes[i];
-        touched[column] = true;
     }
     if (!Finish(device, chip) || WriteFault(device, chip) == SimFwFlashFault::Refuse) {
         return;
     }
-    for (uint32_t column = 0; column < kPageSize; column++) {
-        if (touched[column]) {
-            SimFlashProgramBytes(device, page + column, &buffer[column], 1);
-        }
-    }
+    SimFlashProgramBytes(device, page, buffer.data(), kPageSize);
 }
 
 void WordProgram(SimDevice *device, SimFlashChip *chip, const std::vector<uint8_t> &bytes)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -303,13 +304,18 @@ std::string DeviceBlock(const std::string &Log, const std::string &Header)
 
 // flashwright -i -l LOG on the host of all four: J21 is not a device the
 // update library serves; J23 shows its EEPROM version, ETrack ID, PBA,
-// MAC address and checksum as the host made them; J46 and J47 now get past
-// the flash size: their flash and shadow RAM inventories run and show the
-// NVM version and a valid checksum. Their PBA, which the host writes in the
-// EEPROM form, reads N/A, and the run ends with the device access error (8).
+// MAC address and checksum as the host made them; J46 and J47, whose boards
+// carry their Shadow RAM in a serial flash, run their flash and Shadow RAM
+// inventories and show the same fields from it.
 TEST(TeskEepromInventory, EachGenerationShowsWhatItsNvmHolds)
 {
-    TempSimHost host(HostOf({std::begin(kGenerations), std::end(kGenerations)}));
+    std::string text = HostOf({std::begin(kGenerations), std::end(kGenerations)});
+    for (const char *section : {"[adapter j46]\n", "[adapter j47]\n"}) {
+        const size_t at = text.find(section);
+        ASSERT_NE(std::string::npos, at);
+        text.insert(at + std::strlen(section), "flash_jedec = 0xEF4015\n");
+    }
+    TempSimHost host(text);
     ASSERT_TRUE(host.Ok()) << host.Error();
     TempDirectory work;
     const ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "LOG"}, FlashwrightOptions(work.Path()));
@@ -317,7 +323,7 @@ TEST(TeskEepromInventory, EachGenerationShowsWhatItsNvmHolds)
     EXPECT_EQ("\nTarvo(R) Ethernet Romsmith Tool\nRomsmith version 1.43.8.0\n"
               "Copyright (C) Tarvo Corporation. All rights reserved.\n\n",
               run.Out);
-    EXPECT_EQ(8, run.ExitCode);
+    EXPECT_EQ(0, run.ExitCode);
     for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
         EXPECT_EQ(std::string::npos, run.Err.find(report)) << run.Err;
     }
@@ -340,13 +346,15 @@ TEST(TeskEepromInventory, EachGenerationShowsWhatItsNvmHolds)
          {"\tAlternate MAC address is not set.\n\tEEPROM inventory started.\n\tEEPROM inventory finished.\n"}},
         {kGenerations[2],
          {"\tLAN MAC                : 001B213C4F50\n", "\tNVM Version            : 2.52(2.34)\n",
-          "\tPBA                    : N/A\n", "\tNVM update             : No config file entry\n",
+          "\tETrackId               : 80001A46\n",
+          "\tPBA                    : H12346-001\n", "\tNVM update             : No config file entry\n",
           "\t  checksum             : Valid\n"},
          {"\tAlternate MAC address is not set.\n\tFlash inventory started.\n\tShadow RAM inventory started.\n"
           "\tShadow RAM inventory finished.\n\tFlash inventory finished.\n"}},
         {kGenerations[3],
          {"\tLAN MAC                : 001B213C5050\n", "\tNVM Version            : 1.05(1.05)\n",
-          "\tPBA                    : N/A\n", "\tNVM update             : No config file entry\n",
+          "\tETrackId               : 80001A47\n",
+          "\tPBA                    : H12347-001\n", "\tNVM update             : No config file entry\n",
           "\t  checksum             : Valid\n"},
          {"\tAlternate MAC address is not set.\n\tFlash inventory started.\n\tShadow RAM inventory started.\n"
           "\tShadow RAM inventory finished.\n\tFlash inventory finished.\n"}},
