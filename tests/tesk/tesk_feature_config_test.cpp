@@ -23,6 +23,7 @@
 #include "tesk_i.h"
 #include "tesk_i_fw.h"
 #include "tesk_init_test_host.h"
+#include "tesk_opened_adapter.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ constexpr char kHost[] =
 
 constexpr uint8_t kBusJ47 = 0x42;
 constexpr uint8_t kBusJ47EmA = 0x43;
-constexpr uint32_t kInitFlags = 0x68001020u;
+constexpr uint32_t kInitFlags = kTeskNvmInitFlags;
 
 // Image and Shadow RAM words the tests place tables at.
 constexpr uint32_t kImageWords = 0x2000;
@@ -48,39 +49,9 @@ constexpr uint16_t kImmediatePointer = 0x0340;
 class TeskFeatureConfigTest : public TeskOnSimHost {
 protected:
     TeskFeatureConfigTest() : TeskOnSimHost(kHost) {}
-    // Sets a fault switch of an adapter and brings the access layer up
-    // afresh on the reloaded host.
-    void SetFault(const std::string &Name, const char *Value)
-    {
-        ExitOsStateForTest();
-        ASSERT_TRUE(host_->SetFault(Name, Value != nullptr ? Value : "off"));
-        Restart();
-    }
-    void Restart()
-    {
-        ExitOsStateForTest();
-        host_->Reload();
-        KepResetLayerStateForTest();
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-    }
 };
 
-struct Opened {
-    KEP_ADAPTER_HANDLE Handle = nullptr;
-    uint32_t Status;
-    explicit Opened(uint8_t Bus, uint32_t Flags = kInitFlags)
-    {
-        KEP_DEVICE_LOCATION location = {};
-        location.Bus = Bus;
-        Status = KepInitializeAdapter(location, nullptr, &Handle, Flags);
-    }
-    ~Opened()
-    {
-        if (Status == 0) {
-            (void)KepReleaseAdapter(Handle);
-        }
-    }
-};
+using Opened = TeskOpenedAdapter;
 
 using Pair = std::pair<uint16_t, uint16_t>;
 

@@ -28,6 +28,7 @@
 #include "tesk_i.h"
 #include "tesk_i_fw.h"
 #include "tesk_init_test_host.h"
+#include "tesk_opened_adapter.h"
 
 namespace {
 
@@ -47,48 +48,17 @@ constexpr uint8_t kBusJ46 = 0x51;
 constexpr uint8_t kBusJ47 = 0x52;
 constexpr uint8_t kBusJ47EmX = 0x53;
 constexpr uint8_t kBusLegacyPba = 0x54;
-constexpr uint32_t kInitFlags = 0x68001020u;
+constexpr uint32_t kInitFlags = kTeskNvmInitFlags;
 
 class TeskFwIdentityTest : public TeskOnSimHost {
 protected:
     TeskFwIdentityTest() : TeskOnSimHost(kHost) {}
-    // Sets a fault switch of an adapter and brings the access layer up
-    // afresh on the reloaded host.
-    void SetFault(const std::string &Name, const char *Value)
-    {
-        ExitOsStateForTest();
-        ASSERT_TRUE(host_->SetFault(Name, Value != nullptr ? Value : "off"));
-        Restart();
-    }
     // The mask checks and the raise on an adapter whose minimum revisions
     // were cleared.
     void RaiseOnce();
-    void Restart()
-    {
-        ExitOsStateForTest();
-        host_->Reload();
-        KepResetLayerStateForTest();
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-    }
 };
 
-struct Opened {
-    KEP_ADAPTER_HANDLE Handle = nullptr;
-    uint32_t Status;
-    explicit Opened(uint8_t Bus, uint32_t Flags = kInitFlags)
-    {
-        KEP_DEVICE_LOCATION location = {};
-        location.Bus = Bus;
-        Status = KepInitializeAdapter(location, nullptr, &Handle, Flags);
-    }
-    ~Opened()
-    {
-        if (Status == 0) {
-            (void)KepReleaseAdapter(Handle);
-        }
-    }
-    tesk_hw *Hw() const { return _KepTeskGetHw(Handle); }
-};
+using Opened = TeskOpenedAdapter;
 
 // The command byte of the host-interface RAM's first dword: what was sent
 // last (or its reply's echo).

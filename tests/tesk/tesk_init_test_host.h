@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 #include "kepos_system.h"
 #include "os_state_fixture.h"
@@ -27,6 +28,22 @@ protected:
         ExitOsStateForTest();
         SimClockUseVirtual(false);
         host_.reset();
+    }
+    // Sets a fault switch of an adapter and brings the access layer up
+    // afresh on the reloaded host.
+    void SetFault(const std::string &Name, const char *Value)
+    {
+        ExitOsStateForTest();
+        ASSERT_TRUE(host_->SetFault(Name, Value != nullptr ? Value : "off"));
+        Restart();
+    }
+    // The access layer started again on the host read back from its files.
+    void Restart()
+    {
+        ExitOsStateForTest();
+        host_->Reload();
+        KepResetLayerStateForTest();
+        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
     }
     static KEP_DEVICE_LOCATION OnBus(uint8_t Bus)
     {

@@ -21,6 +21,7 @@
 #include "tesk_eeprom.h"
 #include "tesk_i.h"
 #include "tesk_init_test_host.h"
+#include "tesk_opened_adapter.h"
 #include "tesk_nvm_blocks.h"
 
 namespace {
@@ -43,31 +44,14 @@ constexpr char kHost[] =
     "eeprom_checksum = broken\n";
 
 // EEPROM and flash access.
-constexpr uint32_t kInitFlags = 0x68001020u;
+constexpr uint32_t kInitFlags = kTeskNvmInitFlags;
 
 class TeskSimShadowRamTest : public TeskOnSimHost {
 protected:
     TeskSimShadowRamTest() : TeskOnSimHost(kHost) {}
 };
 
-// An adapter opened on the host, released on every way out of a test.
-struct Opened {
-    KEP_ADAPTER_HANDLE Handle = nullptr;
-    uint32_t Status;
-    Opened(uint8_t Bus, uint32_t Flags)
-    {
-        KEP_DEVICE_LOCATION location = {};
-        location.Bus = Bus;
-        Status = KepInitializeAdapter(location, nullptr, &Handle, Flags);
-    }
-    ~Opened()
-    {
-        if (Status == 0) {
-            (void)KepReleaseAdapter(Handle);
-        }
-    }
-    tesk_hw *Hw() const { return _KepTeskGetHw(Handle); }
-};
+using Opened = TeskOpenedAdapter;
 
 const struct Generation {
     const char *Name;
