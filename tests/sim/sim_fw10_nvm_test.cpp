@@ -23,6 +23,7 @@
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw10.h"
+#include "sim_fw10_hostif_flash_host.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_fw10_test_host.h"
@@ -777,35 +778,8 @@ TEST_F(SimFw10NvmTest, AnNvmThatStopsAnsweringCompletesNothing)
 
 // ---- J47 family: the Shadow RAM over the host interface --------------------------------------
 
-struct Mailbox {
-    bool completed = false;
-    std::vector<uint8_t> bytes; // the RAM after the command
-};
-
-Mailbox Send(SimDevice *device, std::vector<uint8_t> command, uint32_t readBytes = 16)
-{
-    command.resize((command.size() + 3) / 4 * 4, 0);
-    for (size_t i = 0; i < command.size(); i += 4) {
-        EXPECT_TRUE(SimDeviceWriteRegister(device, SIM_FW10_HI_RAM + static_cast<uint32_t>(i), KepGetLe32(&command[i])));
-    }
-    uint32_t hicr = 0;
-    EXPECT_TRUE(SimDeviceReadRegister(device, SIM_FW10_HICR, &hicr));
-    EXPECT_TRUE(SimDeviceWriteRegister(device, SIM_FW10_HICR, hicr | SIM_FW10_HICR_COMMAND));
-    Mailbox box;
-    for (int poll = 0; poll < 20 && !box.completed; poll++) {
-        EXPECT_TRUE(SimDeviceReadRegister(device, SIM_FW10_HICR, &hicr));
-        box.completed = (hicr & SIM_FW10_HICR_COMMAND) == 0 && (hicr & SIM_FW10_HICR_STATUS_VALID) != 0;
-        AdvanceUs(1000);
-    }
-    for (uint32_t i = 0; i < readBytes; i += 4) {
-        uint32_t dword = 0;
-        EXPECT_TRUE(SimDeviceReadRegister(device, SIM_FW10_HI_RAM + i, &dword));
-        uint8_t b[4];
-        KepPutLe32(b, dword);
-        box.bytes.insert(box.bytes.end(), b, b + 4);
-    }
-    return box;
-}
+using hostif_flash::Mailbox;
+using hostif_flash::Send;
 
 std::vector<uint8_t> ReadCommand(uint32_t byteAddress, uint16_t byteCount)
 {
