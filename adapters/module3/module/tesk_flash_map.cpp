@@ -245,17 +245,34 @@ KEP_STATUS _KepTeskGetFlashAddress(KEP_ADAPTER_HANDLE Handle, void *Mapped, uint
     return KEP_SUCCESS;
 }
 
+namespace {
+
+// Maps and identifies the flash and gives the adapter's flash facts, or
+// nullptr when that fails; *Status is then the failure, else whether the
+// part is a known one.
+const KEP_FLASH_INFO *IdentifiedFlash(KEP_ADAPTER_HANDLE Handle, KEP_STATUS *Status)
+{
+    *Status = _KepTeskMapAndIdFlash(Handle);
+    if (*Status != KEP_SUCCESS) {
+        return nullptr;
+    }
+    const KEP_FLASH_INFO *info = &_KepTeskGetAdapter(Handle)->FlashInfo;
+    *Status = KepGetFlashPartName(info->FlashId, nullptr);
+    return info;
+}
+
+} // namespace
+
 KEP_STATUS _KepTeskGetFlashInfo(KEP_ADAPTER_HANDLE Handle, KEP_FLASH_INFO *Info)
 {
     if (Info == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepTeskMapAndIdFlash(Handle);
-    if (status != KEP_SUCCESS) {
-        return status;
+    KEP_STATUS status = KEP_SUCCESS;
+    if (const KEP_FLASH_INFO *known = IdentifiedFlash(Handle, &status)) {
+        *Info = *known;
     }
-    *Info = _KepTeskGetAdapter(Handle)->FlashInfo;
-    return KepGetFlashPartName(Info->FlashId, nullptr);
+    return status;
 }
 
 KEP_STATUS _KepTeskGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
@@ -269,11 +286,9 @@ KEP_STATUS _KepTeskGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     }
     KEP_STATUS status = KEP_SUCCESS;
     if (!interface->State.FlashKnown) {
-        status = _KepTeskMapAndIdFlash(Handle);
-        if (status != KEP_SUCCESS) {
+        if (IdentifiedFlash(Handle, &status) == nullptr) {
             return status;
         }
-        status = KepGetFlashPartName(_KepTeskGetAdapter(Handle)->FlashInfo.FlashId, nullptr);
         interface->State.FlashKnown = true;
     }
     *Size = _KepTeskGetAdapter(Handle)->FlashInfo.WindowSize;
@@ -285,12 +300,11 @@ KEP_STATUS _KepTeskGetFlashId(KEP_ADAPTER_HANDLE Handle, uint16_t *Id)
     if (Id == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepTeskMapAndIdFlash(Handle);
-    if (status != KEP_SUCCESS) {
-        return status;
+    KEP_STATUS status = KEP_SUCCESS;
+    if (const KEP_FLASH_INFO *known = IdentifiedFlash(Handle, &status)) {
+        *Id = known->FlashId;
     }
-    *Id = _KepTeskGetAdapter(Handle)->FlashInfo.FlashId;
-    return KepGetFlashPartName(*Id, nullptr);
+    return status;
 }
 
 // ---- Opcodes and identification ------------------------------------------------------------
