@@ -352,8 +352,17 @@ struct fumo_dev_spec_Q66lan {
 struct fumo_dev_spec_rux8lan {
     uint8_t reserved;
 };
+// The server family, Q70 included.
 struct fumo_dev_spec_Q60 {
-    uint8_t reserved;
+    uint8_t sgmii_active;
+    uint8_t global_device_reset;           // a device reset was requested
+    uint8_t eee_disable;
+    uint8_t module_plugged;                // SFP module identified
+    uint8_t clear_semaphore_once;
+    uint32_t mtu;
+    uint8_t sfp_compliance;                // SFP compliance byte
+    uint8_t media_port;                    // media-swap handling: the port in use
+    uint8_t media_changed;
 };
 struct fumo_dev_spec_Q71 {
     uint8_t reserved;

@@ -32,3 +32,65 @@ int32_t fumo_set_default_fc_generic(fumo_hw *hw);
 int32_t fumo_set_fc_watermarks_generic(fumo_hw *hw);
 // 1000 Mb/s, full duplex; returns 0.
 int32_t fumo_get_speed_and_duplex_fiber_serdes_generic(fumo_hw *hw, uint16_t *speed, uint16_t *duplex);
+
+// ---- Further generic MAC routines ------------------------------------------------------
+// Installed by the generations' initializers or called by them directly.
+
+// Bus type, speed and width from the device status register, then the LAN id.
+int32_t fumo_get_bus_info_pci_generic(fumo_hw *hw);
+// LAN id 0 on a single-function device.
+void fumo_set_lan_id_single(fumo_hw *hw);
+// Multicast filter from a list of six-byte addresses.
+void fumo_update_mc_addr_list_generic(fumo_hw *hw, uint8_t *mc_addr_list, uint32_t mc_addr_count);
+uint32_t fumo_hash_mc_addr_generic(fumo_hw *hw, uint8_t *mc_addr);
+// The alternate MAC address of the port, when the NVM has one, into entry 0.
+int32_t fumo_check_alt_mac_addr_generic(fumo_hw *hw);
+void fumo_pcix_mmrbc_workaround_generic(fumo_hw *hw);
+
+// Flow control and link.
+int32_t fumo_setup_link_generic(fumo_hw *hw);
+int32_t fumo_commit_fc_settings_generic(fumo_hw *hw);
+int32_t fumo_force_mac_fc_generic(fumo_hw *hw);
+int32_t fumo_config_fc_after_link_up_generic(fumo_hw *hw);
+int32_t fumo_poll_fiber_serdes_link_generic(fumo_hw *hw);
+int32_t fumo_setup_fiber_serdes_link_generic(fumo_hw *hw);
+int32_t fumo_check_for_copper_link_generic(fumo_hw *hw);
+int32_t fumo_check_for_fiber_link_generic(fumo_hw *hw);
+int32_t fumo_check_for_serdes_link_generic(fumo_hw *hw);
+int32_t fumo_get_speed_and_duplex_copper_generic(fumo_hw *hw, uint16_t *speed, uint16_t *duplex);
+// Always 0.
+int32_t fumo_validate_mdi_setting_crossover_generic(fumo_hw *hw);
+
+// The software semaphore (SMBI, SWESMBI) and the automatic NVM read.
+int32_t fumo_get_hw_semaphore_generic(fumo_hw *hw);
+void fumo_put_hw_semaphore_generic(fumo_hw *hw);
+int32_t fumo_get_auto_rd_done_generic(fumo_hw *hw);
+
+// LEDs; fumo_valid_led_default_generic is an NVM operation.
+int32_t fumo_valid_led_default_generic(fumo_hw *hw, uint16_t *data);
+int32_t fumo_id_led_init_generic(fumo_hw *hw);
+int32_t fumo_setup_led_generic(fumo_hw *hw);
+int32_t fumo_cleanup_led_generic(fumo_hw *hw);
+int32_t fumo_blink_led_generic(fumo_hw *hw);
+int32_t fumo_led_on_generic(fumo_hw *hw);
+int32_t fumo_led_off_generic(fumo_hw *hw);
+
+// PCI Express bus-primary requests and no-snoop.
+void fumo_set_pcie_no_snoop_generic(fumo_hw *hw, uint32_t no_snoop);
+int32_t fumo_disable_pcie_primary_generic(fumo_hw *hw);
+void fumo_enable_pcie_primary_generic(fumo_hw *hw);
+
+// Adaptive inter-frame spacing.
+void fumo_reset_adaptive_generic(fumo_hw *hw);
+void fumo_update_adaptive_generic(fumo_hw *hw);
+
+// An 8-bit value through an indirect control register (register, address, data).
+int32_t fumo_write_8bit_ctrl_reg_generic(fumo_hw *hw, uint32_t reg, uint32_t offset, uint8_t data);
+// Two's complement of the byte sum; 0 for a null buffer or length 0.
+uint8_t fumo_calculate_checksum(uint8_t *buffer, uint32_t length);
+// Masks interrupts and resets the MAC once (the flag remembers it).
+int32_t fumo_stop_adapter(fumo_hw *hw, bool *adapter_stopped);
+
+// The null receive-address routines no table installs.
+int32_t fumo_null_rar_set(fumo_hw *hw, uint8_t *addr, uint32_t index);
+void fumo_null_mac_addr(fumo_hw *hw, uint8_t *mac_addr);
