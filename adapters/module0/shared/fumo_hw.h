@@ -57,8 +57,17 @@
 // fumo_phy_part.type
 #define FUMO_PHY_TYPE_NONE 1u
 
-// fumo_bus_part.type
+// fumo_bus_part.type, speed and width
 #define FUMO_BUS_TYPE_PCI 1u
+#define FUMO_BUS_TYPE_PCIX 2u
+#define FUMO_BUS_TYPE_PCI_EXPRESS 3u
+#define FUMO_BUS_SPEED_33 1u
+#define FUMO_BUS_SPEED_66 2u
+#define FUMO_BUS_SPEED_100 3u
+#define FUMO_BUS_SPEED_133 5u
+#define FUMO_BUS_SPEED_RESERVED 8u
+#define FUMO_BUS_WIDTH_32 9u
+#define FUMO_BUS_WIDTH_64 10u
 
 // fumo_nvm_part.type
 #define FUMO_NVM_UNKNOWN 0u
@@ -188,6 +197,15 @@ struct fumo_mac_part {
     uint8_t pre_silicon;                   // FPGA device
     uint32_t obff_timer;
     fumo_thermal_sensor_data thermal_sensor_data;
+    // Generic MAC state: the transmit configuration word last written (put
+    // back when a forced fiber/SerDes link sees /C/ ordered sets again), the
+    // multicast filter type (0..3, the hash's bit window), and the
+    // adaptive-IFS mode flag with the deltas its update is fed.
+    uint32_t txcw;
+    uint32_t mc_filter_type;
+    uint8_t in_ifs_mode;
+    uint32_t collision_delta;
+    uint32_t tx_packet_delta;
 };
 
 // ---- Flow-control part ----------------------------------------------------------------
