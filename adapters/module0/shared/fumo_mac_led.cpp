@@ -57,12 +57,8 @@ int32_t fumo_valid_led_default_generic(fumo_hw *hw, uint16_t *data)
     if (data == nullptr) {
         return FUMO_ERR_INVALID_ARGUMENT;
     }
-    if (fumo_read_nvm(hw, kNvmIdLedSettings, 1, data) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: NVM Read Error\n", __func__);
-        *data = kIdLedDefault;
-        return FUMO_SUCCESS;
-    }
-    if (*data == 0 || *data == kNvmBlank) {
+    // An unreadable or blank word gives the default LED settings.
+    if (fumo_read_nvm(hw, kNvmIdLedSettings, 1, data) != FUMO_SUCCESS || *data == 0 || *data == kNvmBlank) {
         *data = kIdLedDefault;
     }
     return FUMO_SUCCESS;
