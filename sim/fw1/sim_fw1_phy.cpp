@@ -10,7 +10,6 @@
 
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_i.h"
-#include "sim_fw_common.h"
 
 namespace {
 
@@ -289,9 +288,6 @@ void RunMdic(SimFw1Phy &phy, uint32_t command)
     const uint32_t reg = (command >> SIM_FW1_MDIC_REG_SHIFT) & kMdicRegMask;
     const uint32_t op = command & kMdicOpMask;
     phy.mdic = command & ~(SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR);
-    if (SimFwFaultCounted(phy.device, "mdic_no_ready")) {
-        return;
-    }
     if (!phy.onMdio || !Answers(phy, address) || (op != SIM_FW1_MDIC_OP_READ && op != SIM_FW1_MDIC_OP_WRITE)) {
         phy.mdic |= SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR;
         return;

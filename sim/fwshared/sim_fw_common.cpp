@@ -276,7 +276,6 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"i2c_bad_xsum", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
     {"d3_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"indirect_no_done", SIM_FW_FAULT_COUNTED, nullptr, "1g"},
-    {"mdic_no_ready", SIM_FW_FAULT_COUNTED, nullptr, "1g"},
     {"eeprom_silent", SIM_FW_FAULT_CHOICE, "high|low", "1g|10g"},
     {"eeprom_grant_held", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"eeprom_patch_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},

@@ -125,6 +125,29 @@ TEST(FumoPhyModel, MdicErrorBitWithAnotherRegisterLogsBoth)
     EXPECT_NE(std::string::npos, text.find("MDI Read offset error - requested 2, returned 7\n"));
 }
 
+TEST(FumoPhyModel, MdicRetryGetsThroughAfterAStuckCommand)
+{
+    Responder model;
+    model.Hw().phy.retry_count = 1;
+    static uint32_t s_commands = 0;
+    s_commands = 0;
+    // The first command never completes, the second does.
+    model.Answer(FUMO_MDIC, [](uint32_t Command) {
+        return ++s_commands == 1 ? Command : (Command & ~0xFFFFu) | 0x0141u | FUMO_MDIC_READY;
+    });
+    DebugCapture debug(FUMO_DBG_INFO);
+    const uint64_t before = SimClockNow();
+    uint16_t value = 0;
+    ASSERT_EQ(FUMO_SUCCESS, fumo_read_phy_reg_mdic(&model.Hw(), 2, &value));
+    EXPECT_EQ(0x0141u, value);
+    EXPECT_EQ(2u, s_commands);
+    // 1920 polls of 50 us, the 10 ms retry wait, one poll.
+    EXPECT_GE(SimClockNow() - before, 1921ull * 50000ull + 10000000ull);
+    const std::string text = debug.Text();
+    EXPECT_EQ(1u, Count(text, "fumo_read_phy_reg_mdic: MDI Read did not complete\n"));
+    EXPECT_EQ(1u, Count(text, "fumo_read_phy_reg_mdic: Perform retry on PHY transaction...\n"));
+}
+
 TEST(FumoPhyModel, MdicCommandWordsAndTheirData)
 {
     Responder model;

@@ -196,25 +196,21 @@ TEST_F(FumoPhySim, MdicErrorRetriesAsTheRetryCountSays)
     }
 }
 
-TEST_F(FumoPhySim, RetrySwitchAndRecoveryFromAStuckCommand)
+TEST_F(FumoPhySim, RetrySwitchSavesAndRestoresTheCount)
 {
-    Start(fumo_Q60, "", "a0.mdic_no_ready = 1\n");
-    m_hw.phy.retry_count = 1;
+    Start(fumo_Q60);
+    m_hw.phy.addr = 3;
+    m_hw.phy.retry_count = 4;
     uint32_t saved = 0;
     fumo_disable_phy_retry_mechanism(&m_hw, &saved);
-    EXPECT_EQ(1u, saved);
+    EXPECT_EQ(4u, saved);
     EXPECT_EQ(0u, m_hw.phy.retry_count);
     DebugCapture debug(FUMO_DBG_INFO);
     uint16_t value = 0;
     EXPECT_EQ(FUMO_ERR_PHY, fumo_read_phy_reg_mdic(&m_hw, 2, &value));
-    EXPECT_NE(std::string::npos, debug.Text().find("fumo_read_phy_reg_mdic: MDI Read did not complete\n"));
+    EXPECT_EQ(std::string::npos, debug.Text().find("Perform retry"));
     fumo_enable_phy_retry_mechanism(&m_hw, saved);
-    EXPECT_EQ(1u, m_hw.phy.retry_count);
-
-    Start(fumo_Q60, "", "a0.mdic_no_ready = 1\n");
-    m_hw.phy.retry_count = 1;
-    EXPECT_EQ(FUMO_SUCCESS, fumo_read_phy_reg_mdic(&m_hw, 2, &value)); // the retry gets through
-    EXPECT_EQ(SimFw1PhyDefaultId(fumo_Q60) >> 16, value);
+    EXPECT_EQ(4u, m_hw.phy.retry_count);
 }
 
 TEST_F(FumoPhySim, M88AndKytAccessorsHoldTheSemaphore)

@@ -257,14 +257,6 @@ TEST_F(SimFw1Phy, MediaSetsTheLinkModeAtResetAndThePhyOnMdio)
     EXPECT_EQ(0x00800000u, Read(SIM_FW1_CTRL_EXT));
 }
 
-TEST_F(SimFw1Phy, MdicNoReadyFaultHoldsTheReadyBitForCountedCommands)
-{
-    Start(fumo_Q60, "", "a0.mdic_no_ready = 2\n");
-    EXPECT_EQ(0u, Mdic(1, 2, true) & SIM_FW1_MDIC_READY);
-    EXPECT_EQ(0u, Mdic(1, 2, true) & SIM_FW1_MDIC_READY);
-    EXPECT_NE(0u, Mdic(1, 2, true) & SIM_FW1_MDIC_READY);
-}
-
 TEST(SimFw1PhyDescription, RefusesBadValues)
 {
     const char *bad[] = {"media = twisted\n", "sfp = qsfp\n", "phy_address = 32\n", "phy_id = 0x100000000\n"};
