@@ -387,6 +387,7 @@ SimFw1Phy *SimFw1PhyCreate(SimDevice *device, uint32_t macType)
     auto *phy = new SimFw1Phy();
     phy->device = device;
     phy->address = adapter.phyAddress;
+    phy->mdic = phy->address << SIM_FW1_MDIC_PHY_SHIFT; // the PHY address at power-on
     phy->id = adapter.phyId != 0 ? adapter.phyId : defaultId;
     const uint32_t vendor = phy->id >> 16;
     phy->m88Paging = vendor == kVendorM88;

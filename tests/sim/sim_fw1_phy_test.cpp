@@ -104,6 +104,7 @@ TEST_F(SimFw1Phy, EachGenerationAnswersItsDefaultIdentifierAtAddressOne)
 TEST_F(SimFw1Phy, DescribedIdentifierAndAddressAndErrorElsewhere)
 {
     Start(fumo_Q60, "phy_id = 0x01410DD3\nphy_address = 5\n");
+    EXPECT_EQ(5u, (Read(SIM_FW1_MDIC) >> SIM_FW1_MDIC_PHY_SHIFT) & 0x1F); // before the first command
     EXPECT_EQ(0x0141u, PhyRead(5, 2));
     EXPECT_EQ(0x0DD3u, PhyRead(5, 3));
     // Nobody answers at address 1: ready with the error bit, the command kept.
