@@ -8,6 +8,7 @@
 #include "sim_fw1.h"
 
 struct SimFw1Eeprom; // sim_fw1_eeprom.h
+struct SimFw1Phy;    // sim_fw1_phy.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -30,6 +31,7 @@ struct SimFw1 {
     std::vector<SimFw1RegisterWrite> writes;
     int logDescriptor = -1; // register_writes.txt, opened for appending on the first write
     SimFw1Eeprom *eeprom = nullptr; // the serial EEPROM, null for an adapter without one
+    SimFw1Phy *phy = nullptr;       // the PHY behind MDIC/I2CCMD and the SFP module, null for a VF
 };
 
 // The device's record, or null for a device of another family.

@@ -35,7 +35,13 @@ struct SimAdapter {
     std::string linkStatus = "Up";
     uint64_t deviceHandle = 0; // the native driver's handle for this function
     std::string externalPhy;   // "", "nvr", "cortina", "cortina_i2c", "qeb", "mrvl", "bcm" (sim_phy.h)
-    uint32_t phyAddress = 0;   // MDIO address of a Cortina PHY, or its I2C address
+    uint32_t phyAddress = 0;   // MDIO address of a Cortina PHY, or its I2C address; 1g: its PHY's (default 1)
+    // 1g: the PHY's identifier (0: the generation's default), the board's
+    // media (copper, fiber, serdes, sgmii) and the SFP module in its cage
+    // (none, sx, lx, t, fx); sim_fw1_phy.h.
+    uint32_t phyId = 0;
+    std::string media = "copper";
+    std::string sfp = "none";
     uint32_t moduleIdentifier = 0; // byte 0 of the pluggable module's EEPROM (0x03 SFP, 0x0D QSFP+); 0 none
     uint32_t phyFlashId = 0xEF4013; // JEDEC ID of the NVR PHY's flash (manufacturer, type, capacity)
     uint16_t phyFirmware = 0x0100;  // the PHY's firmware version word

@@ -245,6 +245,15 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
                value == "bcm";
     }
     if (key == "phy_address") return SetNumber(value, &a->phyAddress) && a->phyAddress <= 0xFF;
+    if (key == "phy_id") return SetNumber(value, &a->phyId);
+    if (key == "media") {
+        a->media = value;
+        return value == "copper" || value == "fiber" || value == "serdes" || value == "sgmii";
+    }
+    if (key == "sfp") {
+        a->sfp = value;
+        return value == "none" || value == "sx" || value == "lx" || value == "t" || value == "fx";
+    }
     if (key == "module_identifier") return SetNumber(value, &a->moduleIdentifier) && a->moduleIdentifier <= 0xFF;
     if (key == "phy_flash_id") return SetNumber(value, &a->phyFlashId) && a->phyFlashId <= 0xFFFFFF;
     if (key == "phy_firmware") return SetNumber(value, &a->phyFirmware);
@@ -420,6 +429,14 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     // only; one on the MDIO bus is a board the family's module never looks at.
     if (adapter->family == "40g" && adapter->externalPhy == "cortina") {
         *error = where + " is of family 40g, whose Cortina PHY is reached over I2C (external_phy = cortina_i2c)";
+        return false;
+    }
+    // A 1-gigabit PHY sits at MDIO address 1 unless given; MDIC has five address bits.
+    if (adapter->family == "1g" && SimIniGet(section, "phy_address") == nullptr) {
+        adapter->phyAddress = 1;
+    }
+    if (adapter->family == "1g" && adapter->phyAddress > 31) {
+        *error = where + " is of family 1g, whose phy_address must be 0 to 31";
         return false;
     }
     // The 40-gigabit firmware's flash is 8 MiB unless given otherwise.

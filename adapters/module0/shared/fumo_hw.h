@@ -268,6 +268,8 @@ struct fumo_phy_part {
     uint8_t polarity_correction;
     uint8_t mdix;                          // MDI setting: 0 auto, 1 MDI, 2 MDI-X
     uint8_t reset_disable;
+    // Extra MDIC attempts after a failed one (0: one attempt only).
+    uint32_t retry_count;
 };
 
 // ---- NVM part -------------------------------------------------------------------------

@@ -11,56 +11,6 @@
 #include "fumo_q71.h"
 #include "fumo_mac.h"
 
-// fumo_phy.h
-int32_t fumo_read_phy_reg_mdic(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_mdic(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_i2c(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_i2c(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_m88(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_m88(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_kyt(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_kyt(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_kyt_locked(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_kyt_locked(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_stv(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_stv(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_stv2(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_stv2(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_zbt(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_zbt(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_zbt_locked(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_zbt_locked(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_page_zbt(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_page_zbt(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_q79(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_q79(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_gpy(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_gpy(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_page_kyt(fumo_hw *, uint16_t) { return FUMO_ERR_CONFIG; }
-uint32_t fumo_stv_phy_address(uint32_t) { return 0; }
-uint32_t fumo_zbt_phy_address(uint32_t) { return 0; }
-int32_t fumo_read_trlw_reg_generic(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_trlw_reg_generic(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_trlw_reg_locked(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_trlw_reg_locked(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_mphy(fumo_hw *, uint32_t, uint32_t *, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_mphy(fumo_hw *, uint32_t, uint32_t, bool) { return FUMO_ERR_CONFIG; }
-bool fumo_is_mphy_ready(fumo_hw *) { return false; }
-int32_t fumo_read_xmdio_reg(fumo_hw *, uint16_t, uint8_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_xmdio_reg(fumo_hw *, uint16_t, uint8_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_phy_id(fumo_hw *) { return FUMO_ERR_CONFIG; }
-uint32_t fumo_phy_type_for_id(uint32_t) { return 0; }
-int32_t fumo_find_phy_address(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_check_reset_block_generic(fumo_hw *) { return FUMO_ERR_CONFIG; }
-void fumo_disable_phy_retry_mechanism(fumo_hw *, uint32_t *) {}
-void fumo_enable_phy_retry_mechanism(fumo_hw *, uint32_t) {}
-int32_t fumo_read_sfp_data_byte(fumo_hw *, uint16_t, uint8_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_sfp_data_byte(fumo_hw *, uint16_t, uint8_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_enable_phy_wakeup_reg_access_stv(fumo_hw *, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_disable_phy_wakeup_reg_access_stv(fumo_hw *, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_access_phy_wakeup_reg_stv(fumo_hw *, uint32_t, uint16_t *, bool, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_access_phy_debug_regs_zbt(fumo_hw *, uint32_t, uint16_t *, bool) { return FUMO_ERR_CONFIG; }
-
 // fumo_phy_link.h
 int32_t fumo_copper_link_setup_m88(fumo_hw *) { return FUMO_ERR_CONFIG; }
 int32_t fumo_copper_link_setup_m88_gen2(fumo_hw *) { return FUMO_ERR_CONFIG; }

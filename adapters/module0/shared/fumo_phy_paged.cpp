@@ -1,0 +1,189 @@
+// The paged PHY families on top of MDIC: m88 (no paging), KYT (register 31
+// takes the whole offset), Q79 (register 22 takes the offset's upper half)
+// and GPY (MMD for offsets with a device). The plain accessors take the PHY
+// semaphore through the acquire operation and release it.
+#include "fumo_phy.h"
+
+#include "fumo_api.h"
+
+#include "kepos_debug.h"
+
+namespace {
+
+constexpr uint32_t kQ79PageShift = 16;
+constexpr uint32_t kQ79RegMask = 0xFFFFu;
+constexpr uint32_t kGpyDeviceShift = 16;
+constexpr uint32_t kGpyDeviceMask = 0xFFu;
+constexpr uint32_t kGpyAddressMask = 0xFFFFu;
+
+void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
+
+} // namespace
+
+// ---- m88 -------------------------------------------------------------------------------
+
+int32_t fumo_read_phy_reg_m88(fumo_hw *hw, uint32_t offset, uint16_t *data)
+{
+    Trace(__func__);
+    int32_t status = fumo_acquire_phy(hw);
+    if (status != FUMO_SUCCESS) {
+        return status;
+    }
+    status = fumo_read_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data);
+    fumo_release_phy(hw);
+    return status;
+}
+
+int32_t fumo_write_phy_reg_m88(fumo_hw *hw, uint32_t offset, uint16_t data)
+{
+    Trace(__func__);
+    int32_t status = fumo_acquire_phy(hw);
+    if (status != FUMO_SUCCESS) {
+        return status;
+    }
+    status = fumo_write_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data);
+    fumo_release_phy(hw);
+    return status;
+}
+
+// ---- KYT -------------------------------------------------------------------------------
+
+int32_t fumo_set_page_kyt(fumo_hw *hw, uint16_t page)
+{
+    Trace(__func__);
+    KepDebugPrint(FUMO_DBG_INFO, "%s: Setting page %d (0x%x)\n", __func__, page >> FUMO_PHY_PAGE_SHIFT, page);
+    hw->phy.addr = 1;
+    return fumo_write_phy_reg_mdic(hw, FUMO_PHY_REG_PAGE_31, page);
+}
+
+int32_t __fumo_read_phy_reg_kyt(fumo_hw *hw, uint32_t offset, uint16_t *data, bool locked)
+{
+    Trace(__func__);
+    if (!locked) {
+        const int32_t status = fumo_acquire_phy(hw);
+        if (status != FUMO_SUCCESS) {
+            return status;
+        }
+    }
+    int32_t status = FUMO_SUCCESS;
+    if (offset > FUMO_PHY_MAX_UNPAGED_REG) {
+        status = fumo_write_phy_reg_mdic(hw, FUMO_PHY_REG_PAGE_31, static_cast<uint16_t>(offset));
+    }
+    if (status == FUMO_SUCCESS) {
+        status = fumo_read_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data);
+    }
+    if (!locked) {
+        fumo_release_phy(hw);
+    }
+    return status;
+}
+
+int32_t __fumo_write_phy_reg_kyt(fumo_hw *hw, uint32_t offset, uint16_t data, bool locked)
+{
+    Trace(__func__);
+    if (!locked) {
+        const int32_t status = fumo_acquire_phy(hw);
+        if (status != FUMO_SUCCESS) {
+            return status;
+        }
+    }
+    int32_t status = FUMO_SUCCESS;
+    if (offset > FUMO_PHY_MAX_UNPAGED_REG) {
+        status = fumo_write_phy_reg_mdic(hw, FUMO_PHY_REG_PAGE_31, static_cast<uint16_t>(offset));
+    }
+    if (status == FUMO_SUCCESS) {
+        status = fumo_write_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data);
+    }
+    if (!locked) {
+        fumo_release_phy(hw);
+    }
+    return status;
+}
+
+int32_t fumo_read_phy_reg_kyt(fumo_hw *hw, uint32_t offset, uint16_t *data)
+{
+    return __fumo_read_phy_reg_kyt(hw, offset, data, false);
+}
+
+int32_t fumo_write_phy_reg_kyt(fumo_hw *hw, uint32_t offset, uint16_t data)
+{
+    return __fumo_write_phy_reg_kyt(hw, offset, data, false);
+}
+
+int32_t fumo_read_phy_reg_kyt_locked(fumo_hw *hw, uint32_t offset, uint16_t *data)
+{
+    return __fumo_read_phy_reg_kyt(hw, offset, data, true);
+}
+
+int32_t fumo_write_phy_reg_kyt_locked(fumo_hw *hw, uint32_t offset, uint16_t data)
+{
+    return __fumo_write_phy_reg_kyt(hw, offset, data, true);
+}
+
+// ---- Q79 -------------------------------------------------------------------------------
+
+int32_t fumo_read_phy_reg_q79(fumo_hw *hw, uint32_t offset, uint16_t *data)
+{
+    Trace(__func__);
+    int32_t status = fumo_acquire_phy(hw);
+    if (status != FUMO_SUCCESS) {
+        return status;
+    }
+    status = fumo_write_phy_reg_mdic(hw, FUMO_PHY_REG_PAGE_22, static_cast<uint16_t>(offset >> kQ79PageShift));
+    if (status == FUMO_SUCCESS) {
+        status = fumo_read_phy_reg_mdic(hw, offset & kQ79RegMask, data);
+    }
+    fumo_release_phy(hw);
+    return status;
+}
+
+int32_t fumo_write_phy_reg_q79(fumo_hw *hw, uint32_t offset, uint16_t data)
+{
+    Trace(__func__);
+    int32_t status = fumo_acquire_phy(hw);
+    if (status != FUMO_SUCCESS) {
+        return status;
+    }
+    status = fumo_write_phy_reg_mdic(hw, FUMO_PHY_REG_PAGE_22, static_cast<uint16_t>(offset >> kQ79PageShift));
+    if (status == FUMO_SUCCESS) {
+        status = fumo_write_phy_reg_mdic(hw, offset & kQ79RegMask, data);
+    }
+    fumo_release_phy(hw);
+    return status;
+}
+
+// ---- GPY -------------------------------------------------------------------------------
+
+int32_t fumo_read_phy_reg_gpy(fumo_hw *hw, uint32_t offset, uint16_t *data)
+{
+    Trace(__func__);
+    const uint32_t device = (offset >> kGpyDeviceShift) & kGpyDeviceMask;
+    if (device != 0) {
+        return fumo_read_xmdio_reg(hw, static_cast<uint16_t>(offset & kGpyAddressMask), static_cast<uint8_t>(device),
+                                   data);
+    }
+    int32_t status = fumo_acquire_phy(hw);
+    if (status != FUMO_SUCCESS) {
+        return status;
+    }
+    status = fumo_read_phy_reg_mdic(hw, offset & kGpyAddressMask, data);
+    fumo_release_phy(hw);
+    return status;
+}
+
+int32_t fumo_write_phy_reg_gpy(fumo_hw *hw, uint32_t offset, uint16_t data)
+{
+    Trace(__func__);
+    const uint32_t device = (offset >> kGpyDeviceShift) & kGpyDeviceMask;
+    if (device != 0) {
+        return fumo_write_xmdio_reg(hw, static_cast<uint16_t>(offset & kGpyAddressMask), static_cast<uint8_t>(device),
+                                    data);
+    }
+    int32_t status = fumo_acquire_phy(hw);
+    if (status != FUMO_SUCCESS) {
+        return status;
+    }
+    status = fumo_write_phy_reg_mdic(hw, offset & kGpyAddressMask, data);
+    fumo_release_phy(hw);
+    return status;
+}

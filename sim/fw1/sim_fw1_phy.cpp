@@ -1,0 +1,485 @@
+// The simulated 1-gigabit PHY behind MDIC and I2CCMD, the SFP module's
+// bytes, and the link mode CTRL_EXT reads at reset (sim_fw1_phy.h). The
+// PHY's registers live for the process, as a PHY's do across a power cycle
+// of the host: nothing of them is kept in the adapter's state.
+#include "sim_fw1_phy.h"
+
+#include <cstring>
+#include <map>
+#include <tuple>
+
+#include "sim_fw1_eeprom.h"
+#include "sim_fw1_i.h"
+
+namespace {
+
+// PHY registers the model gives a meaning to.
+constexpr uint32_t kRegControl = 0;
+constexpr uint32_t kRegStatus = 1;
+constexpr uint32_t kRegId1 = 2;
+constexpr uint32_t kRegId2 = 3;
+constexpr uint32_t kRegMmdControl = 13;
+constexpr uint32_t kRegMmdData = 14;
+constexpr uint32_t kRegPage22 = 22;
+constexpr uint32_t kRegPage31 = 31;
+constexpr uint32_t kFirstPagedReg = 16;  // the maker's PHYs page registers 16..30
+constexpr uint16_t kControlReset = 0x8000;
+constexpr uint16_t kControlRestartAn = 0x0200;
+constexpr uint16_t kStatusLinkUp = 0x0004;
+constexpr uint16_t kStatusAnComplete = 0x0020;
+constexpr uint16_t kMmdFunctionMask = 0xC000;
+constexpr uint16_t kMmdDeviceMask = 0x001F;
+constexpr uint32_t kWakeupPage = 800;
+constexpr uint32_t kPortControlPage = 769;
+constexpr uint32_t kWakeupControlReg = 17;
+constexpr uint16_t kWakeupAccessEnabled = 0x0004;
+constexpr uint32_t kWakeupAddressReg = 17;
+constexpr uint32_t kWakeupDataReg = 18;
+constexpr uint32_t kDebugPhyAddress = 2;
+constexpr uint32_t kMdicPhyMask = 0x1F;
+constexpr uint32_t kMdicRegMask = 0x1F;
+constexpr uint32_t kMdicOpMask = 0x0C000000u;
+constexpr uint32_t kI2cPhyMask = 0x7;
+constexpr uint32_t kI2cRegMask = 0xFF;
+constexpr uint32_t kI2cCommandBits = 0x0FFF0000u;  // register, PHY address and opcode of a command
+
+// The makers by the vendor word of the identifier.
+constexpr uint32_t kVendorM88 = 0x0141;
+constexpr uint32_t kVendorOwn = 0x04B1;
+
+// The default identifier by MAC type: identifiers the generation's own PHY
+// set-up accepts (the m88 family and internal PHYs up to the server family,
+// the internal PHYs of the later controllers).
+struct DefaultId {
+    uint32_t firstMacType;
+    uint32_t lastMacType;
+    uint32_t id;
+};
+const DefaultId kDefaultIds[] = {
+    {fumo_Q17, fumo_Q19, 0x01410C50},
+    {fumo_Q30, fumo_Q30, 0x01410C30},
+    {fumo_Q13, fumo_Q32_rev2, 0x01410C20},
+    {fumo_Q16, fumo_Q33_rev2, 0x04B10040},
+    {fumo_Q36, fumo_Q36_sibling, 0x04B10040},
+    {fumo_Q38, fumo_Q38, 0x01410CC0},
+    {fumo_Q39, fumo_Q39_sibling, 0x04B10100},
+    {fumo_Q66lan, fumo_Q66lan, 0x04B10050},
+    {fumo_rux8lan, fumo_rux10lan, 0x04B10070},
+    {fumo_voglan, fumo_voglan, 0x04B10110},
+    {fumo_vog2lan, fumo_vog2lan, 0x04B10200},
+    {fumo_vog_dro, fumo_vog_kaw, 0x04B10400},
+    {fumo_vog_26, fumo_vog_30, 0x04B10410},
+    {fumo_Q60, fumo_Q61, 0x01410CC0},
+    {fumo_Q64, fumo_Q73, 0x01410DC0},
+    {fumo_Q74, fumo_Q74, 0x01410DF0},
+    {fumo_Q70, fumo_Q70_flashless, 0x01410C00},
+    {fumo_Q71, fumo_Q71, 0x67C9DC00},
+};
+
+// The SFP modules by `sfp`: connector byte 2, Ethernet compliance byte 6,
+// nominal rate byte 12 (100 Mb/s units).
+struct SfpKind {
+    const char *name;
+    uint8_t connector;
+    uint8_t compliance;
+    uint8_t rate;
+};
+const SfpKind kSfpKinds[] = {
+    {"sx", 0x07, 0x01, 0x0D},
+    {"lx", 0x07, 0x02, 0x0D},
+    {"t", 0x22, 0x08, 0x0D},
+    {"fx", 0x07, 0x20, 0x01},
+};
+constexpr uint8_t kSfpIdentifier = 0x03;  // byte 0: SFP
+constexpr uint8_t kSfpExtIdentifier = 0x04;
+constexpr uint32_t kSfpVendorName = 20;   // bytes 20..35, padded with spaces
+constexpr uint32_t kSfpChecksum = 63;     // sum of bytes 0..62
+
+} // namespace
+
+struct SimFw1Phy {
+    SimDevice *device = nullptr;
+    bool onMdio = false;        // copper and SGMII boards have a PHY
+    bool onI2c = false;         // an SGMII PHY answers I2CCMD too
+    uint32_t address = 1;
+    uint32_t id = 0;
+    bool m88Paging = false;     // register 22 pages every register
+    bool twoAddresses = false;  // the maker's PHYs also answer at address 2
+    uint32_t mdic = 0;
+    uint32_t i2ccmd = 0;
+    // Per PHY address: the page selects and which of them was written last.
+    std::map<uint32_t, uint16_t> page22, page31;
+    std::map<uint32_t, bool> page31Last;
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, uint16_t> registers; // address, page, register
+    std::map<uint32_t, uint16_t> mmdControl;
+    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, uint16_t> mmd;       // address, device, register
+    std::map<uint32_t, uint16_t> mmdAddress;
+    std::map<uint32_t, uint16_t> wakeup;
+    uint16_t wakeupAddress = 0;
+    std::map<uint32_t, uint16_t> debug;
+    uint16_t debugAddress = 0;
+    bool sfpPresent = false;
+    uint8_t sfp[SIM_FW1_SFP_BYTES] = {};
+    bool linkModeAtReset = false;  // the server family and later report a link mode
+    uint32_t linkMode = 0;
+};
+
+namespace {
+
+bool LinkUp(const SimFw1Phy &phy) { return phy.device->adapter->linkStatus == "Up"; }
+
+// What a register reads before anything was written to it.
+uint16_t PowerOnValue(const SimFw1Phy &phy, uint32_t reg)
+{
+    switch (reg) {
+    case kRegControl:
+        return 0x1140; // autonegotiation on, full duplex, 1000 Mb/s
+    case kRegStatus:
+        return static_cast<uint16_t>(0x7949 | (LinkUp(phy) ? kStatusLinkUp | kStatusAnComplete : 0));
+    case 4:
+        return 0x01E1; // advertising 10/100 half and full
+    case 5:
+        return LinkUp(phy) ? 0xC1E1 : 0;
+    case 9:
+        return 0x0300; // advertising 1000 full and half
+    case 10:
+        return LinkUp(phy) ? 0x3C00 : 0;
+    case 15:
+        return 0x3000;
+    default:
+        return 0;
+    }
+}
+
+bool Answers(const SimFw1Phy &phy, uint32_t address)
+{
+    return address == phy.address || (phy.twoAddresses && address == kDebugPhyAddress);
+}
+
+uint32_t PageOf(const SimFw1Phy &phy, uint32_t address, uint32_t reg)
+{
+    if (phy.m88Paging) {
+        return reg == kRegPage22 ? 0 : phy.page22.count(address) != 0 ? phy.page22.at(address) : 0;
+    }
+    if (reg < kFirstPagedReg || reg == kRegPage22 || reg == kRegPage31) {
+        return 0;
+    }
+    const auto last = phy.page31Last.find(address);
+    if (last == phy.page31Last.end()) {
+        return 0;
+    }
+    return last->second ? phy.page31.at(address) >> 5 : phy.page22.at(address);
+}
+
+uint16_t &Stored(SimFw1Phy &phy, uint32_t address, uint32_t page, uint32_t reg)
+{
+    const auto key = std::make_tuple(address, page, reg);
+    auto found = phy.registers.find(key);
+    if (found == phy.registers.end()) {
+        found = phy.registers.emplace(key, page == 0 ? PowerOnValue(phy, reg) : 0).first;
+    }
+    return found->second;
+}
+
+bool WakeupOpen(SimFw1Phy &phy)
+{
+    return (Stored(phy, 1, kPortControlPage, kWakeupControlReg) & kWakeupAccessEnabled) != 0;
+}
+
+bool DebugPort(const SimFw1Phy &phy, uint32_t address, uint32_t page, uint32_t reg, bool *data)
+{
+    if (phy.m88Paging || !phy.twoAddresses || address != kDebugPhyAddress) {
+        return false;
+    }
+    if (reg == 29 || reg == 30) {
+        *data = reg == 30;
+        return true;
+    }
+    if (page == 0 && (reg == 16 || reg == 17)) {
+        *data = reg == 17;
+        return true;
+    }
+    return false;
+}
+
+uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
+{
+    if (reg == kRegId1) {
+        return static_cast<uint16_t>(phy.id >> 16);
+    }
+    if (reg == kRegId2) {
+        return static_cast<uint16_t>(phy.id);
+    }
+    if (reg == kRegPage22 || (reg == kRegPage31 && !phy.m88Paging)) {
+        auto &selects = reg == kRegPage22 ? phy.page22 : phy.page31;
+        return selects.count(address) != 0 ? selects.at(address) : 0;
+    }
+    const uint32_t page = PageOf(phy, address, reg);
+    if (reg == kRegMmdData && page == 0) {
+        const uint16_t control = phy.mmdControl[address];
+        const uint32_t device = control & kMmdDeviceMask;
+        if ((control & kMmdFunctionMask) == 0) {
+            return phy.mmdAddress[address];
+        }
+        return phy.mmd[std::make_tuple(address, device, phy.mmdAddress[address])];
+    }
+    bool dataPort = false;
+    if (DebugPort(phy, address, page, reg, &dataPort)) {
+        return dataPort ? phy.debug[phy.debugAddress] : phy.debugAddress;
+    }
+    if (address == 1 && page == kWakeupPage && reg == kWakeupDataReg && WakeupOpen(phy)) {
+        return phy.wakeup[phy.wakeupAddress];
+    }
+    return Stored(phy, address, page, reg);
+}
+
+void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
+{
+    if (reg == kRegId1 || reg == kRegId2) {
+        return; // read only
+    }
+    if (reg == kRegPage22 || (reg == kRegPage31 && !phy.m88Paging)) {
+        (reg == kRegPage22 ? phy.page22 : phy.page31)[address] = value;
+        phy.page31Last[address] = reg == kRegPage31;
+        return;
+    }
+    const uint32_t page = PageOf(phy, address, reg);
+    if (reg == kRegMmdControl && page == 0) {
+        phy.mmdControl[address] = value;
+        return;
+    }
+    if (reg == kRegMmdData && page == 0) {
+        const uint16_t control = phy.mmdControl[address];
+        if ((control & kMmdFunctionMask) == 0) {
+            phy.mmdAddress[address] = value;
+        } else {
+            phy.mmd[std::make_tuple(address, control & kMmdDeviceMask, phy.mmdAddress[address])] = value;
+        }
+        return;
+    }
+    bool dataPort = false;
+    if (DebugPort(phy, address, page, reg, &dataPort)) {
+        if (dataPort) {
+            phy.debug[phy.debugAddress] = value;
+        } else {
+            phy.debugAddress = value;
+        }
+        return;
+    }
+    if (address == 1 && page == kWakeupPage && WakeupOpen(phy) &&
+        (reg == kWakeupAddressReg || reg == kWakeupDataReg)) {
+        if (reg == kWakeupAddressReg) {
+            phy.wakeupAddress = value;
+        } else {
+            phy.wakeup[phy.wakeupAddress] = value;
+        }
+        return;
+    }
+    if (page == 0 && reg == kRegControl) {
+        // Reset and restart of autonegotiation finish at once.
+        value = static_cast<uint16_t>(value & ~(kControlReset | kControlRestartAn));
+    }
+    Stored(phy, address, page, reg) = value;
+}
+
+void RunMdic(SimFw1Phy &phy, uint32_t command)
+{
+    const uint32_t address = (command >> SIM_FW1_MDIC_PHY_SHIFT) & kMdicPhyMask;
+    const uint32_t reg = (command >> SIM_FW1_MDIC_REG_SHIFT) & kMdicRegMask;
+    const uint32_t op = command & kMdicOpMask;
+    phy.mdic = command & ~(SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR);
+    if (!phy.onMdio || !Answers(phy, address) || (op != SIM_FW1_MDIC_OP_READ && op != SIM_FW1_MDIC_OP_WRITE)) {
+        phy.mdic |= SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR;
+        return;
+    }
+    if (op == SIM_FW1_MDIC_OP_READ) {
+        phy.mdic = (phy.mdic & ~SIM_FW1_MDIC_DATA) | ReadPhy(phy, address, reg);
+    } else {
+        WritePhy(phy, address, reg, static_cast<uint16_t>(command & SIM_FW1_MDIC_DATA));
+    }
+    phy.mdic |= SIM_FW1_MDIC_READY;
+}
+
+uint16_t Swap(uint16_t value) { return static_cast<uint16_t>((value >> 8) | (value << 8)); }
+
+void RunI2ccmd(SimFw1Phy &phy, uint32_t command)
+{
+    const uint32_t address = (command >> SIM_FW1_I2CCMD_PHY_SHIFT) & kI2cPhyMask;
+    const uint32_t reg = (command >> SIM_FW1_I2CCMD_REG_SHIFT) & kI2cRegMask;
+    const bool read = (command & SIM_FW1_I2CCMD_OP_READ) != 0;
+    const uint16_t data = static_cast<uint16_t>(command & 0xFFFF);
+    phy.i2ccmd = command & kI2cCommandBits;
+    if (phy.onI2c && address == phy.address && reg <= kMdicRegMask) {
+        // A PHY register goes high byte first on the wire.
+        if (read) {
+            phy.i2ccmd |= Swap(ReadPhy(phy, address, reg));
+        } else {
+            WritePhy(phy, address, reg, Swap(data));
+        }
+        phy.i2ccmd |= SIM_FW1_I2CCMD_READY;
+        return;
+    }
+    if (phy.sfpPresent && address <= 1) {
+        // The module moves two bytes: the addressed one in bits 7..0, the next in 15..8.
+        const uint32_t at = address * 256 + reg;
+        const uint32_t next = at + 1;
+        if (read) {
+            phy.i2ccmd |= phy.sfp[at] | (next < SIM_FW1_SFP_BYTES ? phy.sfp[next] << 8 : 0);
+        } else {
+            phy.sfp[at] = static_cast<uint8_t>(data);
+            if (next < SIM_FW1_SFP_BYTES) {
+                phy.sfp[next] = static_cast<uint8_t>(data >> 8);
+            }
+        }
+        phy.i2ccmd |= SIM_FW1_I2CCMD_READY;
+        return;
+    }
+    phy.i2ccmd |= SIM_FW1_I2CCMD_READY | SIM_FW1_I2CCMD_ERROR; // nobody acknowledged
+}
+
+void BuildSfp(SimFw1Phy &phy, const std::string &kind)
+{
+    for (const SfpKind &row : kSfpKinds) {
+        if (kind != row.name) {
+            continue;
+        }
+        phy.sfpPresent = true;
+        phy.sfp[0] = kSfpIdentifier;
+        phy.sfp[1] = kSfpExtIdentifier;
+        phy.sfp[2] = row.connector;
+        phy.sfp[6] = row.compliance;
+        phy.sfp[12] = row.rate;
+        const char name[] = "KEP SIM SFP     ";
+        std::memcpy(phy.sfp + kSfpVendorName, name, sizeof name - 1);
+        uint32_t sum = 0;
+        for (uint32_t i = 0; i < kSfpChecksum; i++) {
+            sum += phy.sfp[i];
+        }
+        phy.sfp[kSfpChecksum] = static_cast<uint8_t>(sum);
+    }
+}
+
+SimFw1Phy *PhyOf(SimDevice *device)
+{
+    SimFw1 *fw = SimFw1Of(device);
+    return fw != nullptr ? fw->phy : nullptr;
+}
+
+} // namespace
+
+uint32_t SimFw1PhyDefaultId(uint32_t macType)
+{
+    for (const DefaultId &row : kDefaultIds) {
+        if (macType >= row.firstMacType && macType <= row.lastMacType) {
+            return row.id;
+        }
+    }
+    return 0;
+}
+
+SimFw1Phy *SimFw1PhyCreate(SimDevice *device, uint32_t macType)
+{
+    const uint32_t defaultId = SimFw1PhyDefaultId(macType);
+    if (defaultId == 0) {
+        return nullptr;
+    }
+    const SimAdapter &adapter = *device->adapter;
+    auto *phy = new SimFw1Phy();
+    phy->device = device;
+    phy->address = adapter.phyAddress;
+    phy->mdic = phy->address << SIM_FW1_MDIC_PHY_SHIFT; // the PHY address at power-on
+    phy->id = adapter.phyId != 0 ? adapter.phyId : defaultId;
+    const uint32_t vendor = phy->id >> 16;
+    phy->m88Paging = vendor == kVendorM88;
+    phy->twoAddresses = vendor == kVendorOwn;
+    phy->onMdio = adapter.media == "copper" || adapter.media == "sgmii";
+    phy->onI2c = adapter.media == "sgmii";
+    BuildSfp(*phy, adapter.sfp);
+    phy->linkModeAtReset = macType >= fumo_Q60 && macType <= fumo_Q71;
+    // copper 00; SGMII 10; SerDes and fiber (a SerDes link to the module) 11.
+    phy->linkMode = adapter.media == "sgmii" ? 2u : adapter.media == "copper" ? 0u : 3u;
+    return phy;
+}
+
+void SimFw1PhyRelease(SimFw1Phy *phy) { delete phy; }
+
+bool SimFw1PhyRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
+{
+    SimFw1Phy *phy = fw->phy;
+    if (phy == nullptr) {
+        return false;
+    }
+    switch (offset) {
+    case SIM_FW1_MDIC:
+        *value = phy->mdic;
+        return true;
+    case SIM_FW1_I2CCMD:
+        *value = phy->i2ccmd;
+        return true;
+    case SIM_FW1_CTRL_EXT:
+        if (!phy->linkModeAtReset || SimDeviceHasStoredRegister(phy->device, SIM_FW1_CTRL_EXT)) {
+            return false;
+        }
+        *value = phy->linkMode << SIM_FW1_CTRL_EXT_LINK_MODE_SHIFT;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SimFw1PhyWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
+{
+    SimFw1Phy *phy = fw->phy;
+    if (phy == nullptr) {
+        return false;
+    }
+    if (offset == SIM_FW1_MDIC) {
+        RunMdic(*phy, value);
+        return true;
+    }
+    if (offset == SIM_FW1_I2CCMD) {
+        RunI2ccmd(*phy, value);
+        return true;
+    }
+    return false;
+}
+
+uint32_t SimFw1PhyId(SimDevice *device)
+{
+    SimFw1Phy *phy = PhyOf(device);
+    return phy != nullptr ? phy->id : 0;
+}
+
+bool SimFw1PhyRegister(SimDevice *device, uint32_t address, uint32_t page, uint32_t reg, uint16_t *value)
+{
+    SimFw1Phy *phy = PhyOf(device);
+    if (phy == nullptr) {
+        return false;
+    }
+    *value = Stored(*phy, address, page, reg);
+    return true;
+}
+
+uint16_t SimFw1PhyWakeupRegister(SimDevice *device, uint32_t reg)
+{
+    SimFw1Phy *phy = PhyOf(device);
+    return phy != nullptr ? phy->wakeup[reg] : 0;
+}
+
+uint16_t SimFw1PhyDebugRegister(SimDevice *device, uint32_t reg)
+{
+    SimFw1Phy *phy = PhyOf(device);
+    return phy != nullptr ? phy->debug[reg] : 0;
+}
+
+uint16_t SimFw1PhyMmdRegister(SimDevice *device, uint32_t address, uint32_t mmdDevice, uint32_t reg)
+{
+    SimFw1Phy *phy = PhyOf(device);
+    return phy != nullptr ? phy->mmd[std::make_tuple(address, mmdDevice, reg)] : 0;
+}
+
+uint8_t SimFw1SfpByte(SimDevice *device, uint32_t address)
+{
+    SimFw1Phy *phy = PhyOf(device);
+    return phy != nullptr && address < SIM_FW1_SFP_BYTES ? phy->sfp[address] : 0;
+}
