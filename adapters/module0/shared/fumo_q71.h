@@ -34,5 +34,12 @@ int32_t fumo_validate_nvm_checksum_q71(fumo_hw *hw);
 int32_t fumo_update_nvm_checksum_q71(fumo_hw *hw);
 int32_t fumo_update_flash_q71(fumo_hw *hw);
 int32_t fumo_pool_flash_update_done_q71(fumo_hw *hw);
-void fumo_set_flsw_flash_burst_counter_q71(fumo_hw *hw, uint32_t burst_counter);
+// FUMO_ERR_Q71_FLASH_COMMAND (nothing written) for a count above 4095.
+int32_t fumo_set_flsw_flash_burst_counter_q71(fumo_hw *hw, uint32_t burst_counter);
 int32_t fumo_write_erase_flash_command_q71(fumo_hw *hw, uint32_t opcode, uint32_t address);
+
+// The identifier of Q71's internal PHY as fumo_init_phy_params_q71 compares
+// it (low 10 bits cleared), and the PHY type it is given.
+#define FUMO_Q71_INTERNAL_PHY_ID 0x0F1A7C00u
+#define FUMO_Q71_PHY_ID_REVISION_BITS 0x000003FFu
+#define FUMO_Q71_PHY_TYPE_GPY 16u
