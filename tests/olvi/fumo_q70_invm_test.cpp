@@ -106,7 +106,9 @@ TEST_F(FumoQ70InvmTest, TheRecordWalkSkipsTheDwordsOfRegisterAutoloadsAndKeysAnd
     }
     // Without an end record the walk reads all 64 dwords.
     invm[15] = WordRecord(0x0F, 0);
-    invm[16] = 0x3;
+    for (uint32_t i = 16; i < 63; i++) {
+        invm[i] = 0x3;
+    }
     uint16_t value = 0;
     EXPECT_EQ(FUMO_SUCCESS, fumo_read_invm_word_q70(&chip.Hw(), 0x09, &value));
     EXPECT_EQ(0x9999, value);

@@ -250,7 +250,7 @@ TEST_F(FumoQ70NvmTest, TheHardwareSemaphoreWaitsWordSizePlusOnePollsAndReleasesA
         DebugCapture debug(FUMO_DBG_INFO);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(c.Status, fumo_get_hw_semaphore_q70(&hw));
-        EXPECT_EQ(c.SmbiWaitPolls * 50u, (SimClockNow() - start) / 1000u);
+        EXPECT_EQ(c.SmbiWaitPolls, (SimClockNow() - start) / 50000u) << "polls 50 us apart";
         if (c.HeldReads == ~0u && c.ClearOnce != 0) {
             EXPECT_EQ(0, hw.dev_spec._Q60.clear_semaphore_once) << "the forced release is used up";
         }

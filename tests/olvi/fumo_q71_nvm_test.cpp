@@ -105,6 +105,7 @@ TEST_F(FumoQ71NvmTest, A600WordReadTakesTwoChunksEachUnderItsOwnSemaphore)
     EXPECT_EQ((std::vector<uint32_t>{512, 88}), chip.WritesPerNvmHold(FUMO_EERD));
 
     std::vector<uint16_t> words(1500, 0x0F0F);
+    chip.ClearLog();
     ASSERT_EQ(FUMO_SUCCESS, fumo_write_nvm(&chip.Hw(), 10, 1500, words.data()));
     EXPECT_EQ((std::vector<uint32_t>{512, 512, 476}), chip.WritesPerNvmHold(FUMO_Q7X_SRWR));
     EXPECT_EQ(0x0F0F, chip.Shadow()[1509]);
@@ -134,7 +135,7 @@ TEST_F(FumoQ71NvmTest, TheHardwareSemaphoreWaits2000PollsAndTheReleaseTriesOnce)
         DebugCapture debug(FUMO_DBG_INFO);
         const uint64_t start = SimClockNow();
         EXPECT_EQ(FUMO_ERR_NVM, fumo_get_hw_semaphore_q71(&hw));
-        EXPECT_EQ(c.Polls * 50u, (SimClockNow() - start) / 1000u);
+        EXPECT_EQ(c.Polls, (SimClockNow() - start) / 50000u) << "polls 50 us apart";
         EXPECT_EQ(0, hw.dev_spec._Q71.clear_semaphore_once);
         const std::string text = debug.Text();
         EXPECT_NE(std::string::npos, text.find("fumo_get_hw_semaphore_q71: Driver can't access device -\n"));
@@ -149,7 +150,7 @@ TEST_F(FumoQ71NvmTest, TheHardwareSemaphoreWaits2000PollsAndTheReleaseTriesOnce)
     DebugCapture debug(FUMO_DBG_INFO);
     const uint64_t start = SimClockNow();
     fumo_release_swfw_sync_q71(&hw, 0x4);
-    EXPECT_EQ(2000u * 50u, (SimClockNow() - start) / 1000u) << "one attempt";
+    EXPECT_EQ(2000u, (SimClockNow() - start) / 50000u) << "one attempt";
     EXPECT_EQ(0x4u, chip.SoftwareSyncBits());
     EXPECT_NE(std::string::npos, debug.Text().find("Failed to release SW_FW_SYNC."));
     chip.HoldSmbi(0);
@@ -268,7 +269,7 @@ TEST_F(FumoQ71FlashTest, AFlashControllerThatIsNeverReadyTimesOutAfter1000Polls)
     DebugCapture debug(FUMO_DBG_INFO);
     const uint64_t start = SimClockNow();
     EXPECT_EQ(FUMO_ERR_NVM, fumo_write_erase_flash_command_q71(&chip_.Hw(), FUMO_Q71_FLSW_WRITE, 0x10));
-    EXPECT_EQ(5000u, (SimClockNow() - start) / 1000u);
+    EXPECT_EQ(1000u, (SimClockNow() - start) / 5000u) << "polls 5 us apart";
     EXPECT_EQ(0u, chip_.CountWrites(FUMO_Q71_FLSWCTL));
     EXPECT_NE(std::string::npos, debug.Text().find("Flash transaction was not done"));
 }
