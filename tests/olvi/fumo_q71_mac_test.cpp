@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "debug_capture.h"
 #include "fumo_api.h"
@@ -182,6 +183,48 @@ TEST_F(FumoQ71MacTest, TheConfigurationWaitOfInitializationAlwaysSucceeds)
     EXPECT_EQ(FUMO_SUCCESS, fumo_get_cfg_done_q71(&hw));
     EXPECT_EQ(100u, (SimClockNow() - start) / 1000000u);
     EXPECT_NE(std::string::npos, debug.Text().find("fumo_get_cfg_done_q71: MNG configuration cycle has not completed."));
+}
+
+TEST_F(FumoQ71MacTest, TheResetMasksInterruptsStopsTheQueuesAndIssuesTheGlobalReset)
+{
+    fumo_hw &hw = model_.Hw();
+    model_.Register(FUMO_Q7X_CTRL) = 0x00000041u;
+    DebugCapture debug(FUMO_DBG_INFO);
+    static_cast<void>(fumo_reset_hw_q71(&hw));
+    // The writes that matter, in this order, whatever else the generic steps write.
+    const std::pair<uint32_t, uint32_t> wanted[] = {
+        {FUMO_Q7X_IMC, FUMO_Q7X_IMC_ALL}, {FUMO_Q7X_RCTL, 0}, {FUMO_Q7X_TCTL, FUMO_Q7X_TCTL_PSP},
+        {FUMO_Q7X_CTRL, 0}, {FUMO_Q7X_IMC, FUMO_Q7X_IMC_ALL},
+    };
+    size_t next = 0;
+    for (const auto &w : model_.Writes()) {
+        if (next < 5 && w.first == wanted[next].first &&
+            (w.first == FUMO_Q7X_CTRL ? (w.second & FUMO_Q7X_CTRL_RST) != 0 : w.second == wanted[next].second)) {
+            next++;
+        }
+    }
+    EXPECT_EQ(5u, next);
+    EXPECT_NE(0u, model_.Register(FUMO_Q7X_CTRL) & 0x00000041u) << "the global reset keeps the other bits";
+    const std::string text = debug.Text();
+    EXPECT_NE(std::string::npos, text.find("fumo_reset_hw_q71: Masking off all interrupts"));
+    EXPECT_LT(text.find("Masking off all interrupts"), text.find("fumo_reset_hw_q71: Issuing a global reset to MAC"));
+}
+
+TEST_F(FumoQ71MacTest, InitializationInstallsItsConfigurationWait)
+{
+    fumo_hw &hw = model_.Hw();
+    static_cast<void>(fumo_init_hw_q71(&hw));
+    EXPECT_EQ(fumo_get_cfg_done_q71, hw.phy.ops.get_cfg_done);
+}
+
+TEST_F(FumoQ71MacTest, TheIntegratedNvmMacWithFlashSkipsThePllWorkaround)
+{
+    FumoQ7xChip chip(fumo_Q70);
+    fumo_hw &hw = chip.Hw();
+    static_cast<void>(fumo_init_hw_q70(&hw));
+    EXPECT_EQ(fumo_get_cfg_done_q70, hw.phy.ops.get_cfg_done);
+    EXPECT_EQ(0u, chip.CountWrites(FUMO_Q7X_EEARBC));
+    EXPECT_EQ(0u, chip.CountWrites(FUMO_Q7X_MDICNFG));
 }
 
 } // namespace
