@@ -102,7 +102,7 @@ TEST(OlviSetup, WithInitDeviceTheParameterInitializersRunAndSetTheSettleDelay)
 {
     DebugCapture debug(FUMO_DBG_TRACE);
     OlviRegisterModel model;
-    model.Hw().device_id = OlviDeviceIdOfMacType(fumo_Q70);
+    model.Hw().device_id = OlviDeviceIdOfMacType(fumo_rux8lan);
     model.Hw().nvm.semaphore_delay = 77;
     ASSERT_EQ(FUMO_SUCCESS, fumo_setup_init_funcs(&model.Hw(), true));
     EXPECT_EQ(FUMO_NVM_DEFAULT_SETTLE_DELAY_MS, model.Hw().nvm.semaphore_delay);

@@ -4,6 +4,8 @@
 #include "fumo_api.h"
 
 #include "fumo_q17.h"
+#include "fumo_q70.h"
+#include "fumo_q71.h"
 
 #include "devicegen_ops_i.h"
 #include "kepos_debug.h"
@@ -73,9 +75,9 @@ constexpr FumoGenerationInitializer kGenerationInitializers[fumo_num_macs] = {
     nullptr, // fumo_Q64
     nullptr, // fumo_Q73
     nullptr, // fumo_Q74
-    nullptr, // fumo_Q70: fumo_init_function_pointers_invm
-    nullptr, // fumo_Q70_flashless
-    nullptr, // fumo_Q71: fumo_init_function_pointers_2500mbps
+    fumo_init_function_pointers_invm, // fumo_Q70
+    fumo_init_function_pointers_invm, // fumo_Q70_flashless
+    fumo_init_function_pointers_2500mbps, // fumo_Q71
     nullptr, // fumo_Q61_vf: fumo_init_function_pointers_vf
     nullptr, // fumo_Q73_vf
 };

@@ -384,8 +384,10 @@ struct fumo_dev_spec_Q60 {
     uint8_t media_port;                    // media-swap handling: the port in use
     uint8_t media_changed;
 };
+// The 2.5-gigabit MAC.
 struct fumo_dev_spec_Q71 {
-    uint8_t reserved;
+    uint8_t eee_disable;                   // EEE advertisement and LPI kept off
+    uint8_t clear_semaphore_once;          // one forced release of a stuck SMBI allowed
 };
 struct fumo_dev_spec_vf {
     uint32_t v2p_mailbox;                  // sticky mailbox status bits

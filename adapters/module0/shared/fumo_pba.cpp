@@ -8,6 +8,7 @@
 #include "fumo_nvm.h"
 
 #include "fumo_api.h"
+#include "fumo_q70.h"
 
 #include "kepos_debug.h"
 
@@ -342,9 +343,8 @@ void fumo_get_fw_version(fumo_hw *hw, fumo_fw_version *fw_vers)
         return;
     }
     if (type == fumo_Q70_flashless || (type == fumo_Q70 && IsFlashlessIntegratedNvm(hw))) {
-        // The version of a part without flash lives in its integrated NVM,
-        // whose reader belongs to the integrated-NVM generation's code; until
-        // it is there the record stays zero.
+        // The version of a part without flash lives in its integrated NVM.
+        static_cast<void>(fumo_read_invm_version(hw, fw_vers));
         return;
     }
     bool decimalMinor = false;

@@ -1,15 +1,11 @@
 // Stand-ins for shared-code routines whose generations are being built.
 // Each answers FUMO_ERR_CONFIG (or false, 0, nothing); a routine's own file
 // replaces its line here.
-#include "fumo_phy.h"
 #include "fumo_phy_link.h"
 #include "fumo_manage.h"
 #include "fumo_q60.h"
 #include "fumo_q60_nvm.h"
 #include "fumo_q60_phy.h"
-#include "fumo_q70.h"
-#include "fumo_q71.h"
-#include "fumo_mac.h"
 
 // fumo_phy_link.h
 int32_t fumo_copper_link_setup_m88(fumo_hw *) { return FUMO_ERR_CONFIG; }
@@ -153,58 +149,3 @@ int32_t fumo_initialize_M88E1512_phy(fumo_hw *) { return FUMO_ERR_CONFIG; }
 int32_t fumo_initialize_M88E1543_phy(fumo_hw *) { return FUMO_ERR_CONFIG; }
 int32_t fumo_read_emi_reg(fumo_hw *, uint16_t, uint16_t *) { return FUMO_ERR_CONFIG; }
 int32_t __fumo_access_emi_reg(fumo_hw *, uint16_t, uint16_t *, bool) { return FUMO_ERR_CONFIG; }
-
-// fumo_q70.h
-void fumo_init_function_pointers_invm(fumo_hw *) {}
-int32_t fumo_init_nvm_params_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
-bool fumo_get_flash_presence_q70(fumo_hw *) { return false; }
-int32_t fumo_read_nvm_srrd_q70(fumo_hw *, uint16_t, uint16_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_nvm_srwr_q70(fumo_hw *, uint16_t, uint16_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_nvm_srwr(fumo_hw *, uint16_t, uint16_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_invm_q70(fumo_hw *, uint16_t, uint16_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_invm_word_q70(fumo_hw *, uint8_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_invm_version(fumo_hw *, fumo_fw_version *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_validate_nvm_checksum_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_update_nvm_checksum_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_update_flash_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_pool_flash_update_done_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_hw_semaphore_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_acquire_swfw_sync_q70(fumo_hw *, uint16_t) { return FUMO_ERR_CONFIG; }
-void fumo_release_swfw_sync_q70(fumo_hw *, uint16_t) {}
-int32_t fumo_acquire_nvm_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
-void fumo_release_nvm_q70(fumo_hw *) {}
-int32_t fumo_valid_led_default_q70(fumo_hw *, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_cfg_done_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_init_hw_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_pll_workaround_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
-
-// fumo_q71.h
-void fumo_init_function_pointers_2500mbps(fumo_hw *) {}
-int32_t fumo_init_mac_params_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_reset_hw_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_init_hw_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_setup_copper_link_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_id_led_init_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_blink_led_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_eee_q71(fumo_hw *, bool, bool, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_init_phy_params_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_d0_lplu_state_q71(fumo_hw *, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_d3_lplu_state_q71(fumo_hw *, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_cfg_done_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_hw_semaphore_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_acquire_swfw_sync_q71(fumo_hw *, uint16_t) { return FUMO_ERR_CONFIG; }
-void fumo_release_swfw_sync_q71(fumo_hw *, uint16_t) {}
-int32_t fumo_acquire_nvm_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-void fumo_release_nvm_q71(fumo_hw *) {}
-int32_t fumo_init_nvm_params_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-bool fumo_get_flash_presence_q71(fumo_hw *) { return false; }
-int32_t fumo_read_nvm_srrd_q71(fumo_hw *, uint16_t, uint16_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_nvm_srwr_q71(fumo_hw *, uint16_t, uint16_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t __fumo_write_nvm_srwr(fumo_hw *, uint16_t, uint16_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_valid_led_default_q71(fumo_hw *, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_validate_nvm_checksum_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_update_nvm_checksum_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_update_flash_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_pool_flash_update_done_q71(fumo_hw *) { return FUMO_ERR_CONFIG; }
-void fumo_set_flsw_flash_burst_counter_q71(fumo_hw *, uint32_t) {}
-int32_t fumo_write_erase_flash_command_q71(fumo_hw *, uint32_t, uint32_t) { return FUMO_ERR_CONFIG; }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "fumo_hw.h"
+#include "fumo_phy.h"
 
 void fumo_init_function_pointers_2500mbps(fumo_hw *hw);
 int32_t fumo_init_mac_params_q71(fumo_hw *hw);
@@ -34,5 +35,12 @@ int32_t fumo_validate_nvm_checksum_q71(fumo_hw *hw);
 int32_t fumo_update_nvm_checksum_q71(fumo_hw *hw);
 int32_t fumo_update_flash_q71(fumo_hw *hw);
 int32_t fumo_pool_flash_update_done_q71(fumo_hw *hw);
-void fumo_set_flsw_flash_burst_counter_q71(fumo_hw *hw, uint32_t burst_counter);
+// FUMO_ERR_Q71_FLASH_COMMAND (nothing written) for a count above 4095.
+int32_t fumo_set_flsw_flash_burst_counter_q71(fumo_hw *hw, uint32_t burst_counter);
 int32_t fumo_write_erase_flash_command_q71(fumo_hw *hw, uint32_t opcode, uint32_t address);
+
+// The identifier of Q71's internal PHY as fumo_init_phy_params_q71 compares
+// it (low 10 bits cleared), and the PHY type it is given.
+#define FUMO_Q71_INTERNAL_PHY_ID FUMO_PHY_ID_GPY
+#define FUMO_Q71_PHY_ID_REVISION_BITS 0x000003FFu
+#define FUMO_Q71_PHY_TYPE_GPY FUMO_PHY_TYPE_GPY
