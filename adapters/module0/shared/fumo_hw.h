@@ -57,6 +57,11 @@
 // fumo_phy_part.type
 #define FUMO_PHY_TYPE_NONE 1u
 
+// fumo_phy_part.smart_speed
+#define FUMO_SMART_SPEED_DEFAULT 0u
+#define FUMO_SMART_SPEED_ON 1u
+#define FUMO_SMART_SPEED_OFF 2u
+
 // fumo_bus_part.type
 #define FUMO_BUS_TYPE_PCI 1u
 
@@ -250,6 +255,7 @@ struct fumo_phy_part {
     uint8_t polarity_correction;
     uint8_t mdix;                          // MDI setting: 0 auto, 1 MDI, 2 MDI-X
     uint8_t reset_disable;
+    uint8_t smart_speed;                   // FUMO_SMART_SPEED_*
 };
 
 // ---- NVM part -------------------------------------------------------------------------

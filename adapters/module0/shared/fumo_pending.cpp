@@ -176,34 +176,6 @@ bool fumo_get_i2c_data(uint32_t *) { return false; }
 int32_t fumo_raise_i2c_clk(fumo_hw *, uint32_t *) { return FUMO_ERR_CONFIG; }
 void fumo_lower_i2c_clk(fumo_hw *, uint32_t *) {}
 
-// fumo_q60_phy.h
-int32_t fumo_init_phy_params_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_media_type_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_sfp_media_type_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-bool fumo_sgmii_active(fumo_hw *) { return false; }
-bool fumo_sgmii_uses_mdio_Q60(fumo_hw *) { return false; }
-int32_t fumo_get_phy_id_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_phy_hw_reset_sgmii_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_sgmii_Q60(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_sgmii_Q60(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_Q64(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_Q64(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_setup_copper_link_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_setup_serdes_link_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-void fumo_power_up_serdes_link_Q60(fumo_hw *) {}
-void fumo_shutdown_serdes_link_Q60(fumo_hw *) {}
-int32_t fumo_check_for_link_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_check_for_link_media_swap(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_link_up_info_Q60(fumo_hw *, uint16_t *, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_pcs_speed_and_duplex_Q60(fumo_hw *, uint16_t *, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_d0_lplu_state_Q60(fumo_hw *, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_d0_lplu_state_Q64(fumo_hw *, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_d3_lplu_state_Q64(fumo_hw *, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_initialize_M88E1512_phy(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_initialize_M88E1543_phy(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_emi_reg(fumo_hw *, uint16_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t __fumo_access_emi_reg(fumo_hw *, uint16_t, uint16_t *, bool) { return FUMO_ERR_CONFIG; }
-
 // fumo_q70.h
 void fumo_init_function_pointers_invm(fumo_hw *) {}
 int32_t fumo_init_nvm_params_q70(fumo_hw *) { return FUMO_ERR_CONFIG; }
