@@ -17,6 +17,8 @@
 
 namespace {
 
+using namespace fumo_q60_test;
+
 constexpr uint32_t kCtrl = 0x0000;
 constexpr uint32_t kStatus = 0x0008;
 constexpr uint32_t kCtrlExt = 0x0018;

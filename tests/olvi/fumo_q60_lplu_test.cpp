@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace fumo_q60_test;
+
 constexpr uint32_t kPhpm = 0x0E14;
 
 TEST(FumoQ60Lplu, TheKytPhyTogglesD0LpluAndSmartSpeedInItsOwnRegisters)

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace fumo_q60_test;
+
 constexpr uint32_t kCtrlExt = 0x0018;
 constexpr uint32_t kMdic = 0x0020;
 constexpr uint32_t kMdicnfg = 0x0E04;

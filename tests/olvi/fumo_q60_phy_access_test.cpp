@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace fumo_q60_test;
+
 using Script = std::vector<std::pair<uint32_t, uint16_t>>;
 
 const Script kM88E1512 = {

@@ -19,6 +19,8 @@
 #include "olvi_register_model.h"
 #include "sim_control.h"
 
+namespace fumo_q60_test {
+
 // ---- A PHY behind the PHY operations --------------------------------------------------
 
 struct FakePhyAccess {
@@ -261,16 +263,18 @@ inline bool PhyRoadBuilt()
     return built;
 }
 
-#define SKIP_UNLESS_PHY_ROAD()                                                                      \
-    do {                                                                                           \
-        if (!PhyRoadBuilt()) {                                                                     \
-            GTEST_SKIP() << "the MDIC and I2CCMD PHY roads are not built in this tree";            \
-        }                                                                                          \
-    } while (0)
-
 // The virtual clock for the life of a test.
 class Q60VirtualClockTest : public ::testing::Test {
 protected:
     void SetUp() override { SimClockUseVirtual(true); }
     void TearDown() override { SimClockUseVirtual(false); }
 };
+
+} // namespace fumo_q60_test
+
+#define SKIP_UNLESS_PHY_ROAD()                                                     \
+    do {                                                                          \
+        if (!fumo_q60_test::PhyRoadBuilt()) {                                     \
+            GTEST_SKIP() << "the MDIC and I2CCMD PHY roads are not built in this tree"; \
+        }                                                                         \
+    } while (0)
