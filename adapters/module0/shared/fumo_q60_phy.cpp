@@ -4,8 +4,6 @@
 // one gets.
 #include "fumo_q60_phy.h"
 
-#include <cstddef>
-
 #include "fumo_api.h"
 #include "fumo_generic.h"
 #include "fumo_phy.h"
