@@ -58,6 +58,11 @@
 #define FUMO_PHY_TYPE_NONE 1u
 
 // fumo_bus_part.type, speed and width
+// fumo_phy_part.smart_speed
+#define FUMO_SMART_SPEED_DEFAULT 0u
+#define FUMO_SMART_SPEED_ON 1u
+#define FUMO_SMART_SPEED_OFF 2u
+
 #define FUMO_BUS_TYPE_PCI 1u
 #define FUMO_BUS_TYPE_PCIX 2u
 #define FUMO_BUS_TYPE_PCI_EXPRESS 3u
@@ -270,6 +275,7 @@ struct fumo_phy_part {
     uint8_t reset_disable;
     // Extra MDIC attempts after a failed one (0: one attempt only).
     uint32_t retry_count;
+    uint8_t smart_speed;                   // FUMO_SMART_SPEED_*
 };
 
 // ---- NVM part -------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 #include "fumo_manage.h"
 #include "fumo_q60.h"
 #include "fumo_q60_nvm.h"
-#include "fumo_q60_phy.h"
 
 // fumo_phy_link.h
 int32_t fumo_copper_link_setup_m88(fumo_hw *) { return FUMO_ERR_CONFIG; }
@@ -55,7 +54,6 @@ int32_t fumo_mng_host_if_write_generic(fumo_hw *, uint8_t *, uint16_t, uint16_t,
 int32_t fumo_mng_write_dhcp_info_generic(fumo_hw *, uint8_t *, uint16_t) { return FUMO_ERR_CONFIG; }
 bool fumo_check_mng_mode_generic(fumo_hw *) { return false; }
 bool fumo_enable_tx_pkt_filtering_generic(fumo_hw *) { return false; }
-bool fumo_enable_mng_pass_thru(fumo_hw *) { return false; }
 int32_t fumo_flex_read(fumo_hw *, uint32_t, uint8_t *, uint32_t) { return FUMO_ERR_CONFIG; }
 int32_t fumo_flex_write(fumo_hw *, uint32_t, uint8_t *, uint32_t) { return FUMO_ERR_CONFIG; }
 
@@ -121,31 +119,3 @@ int32_t fumo_set_i2c_data(fumo_hw *, uint32_t *, bool) { return FUMO_ERR_CONFIG;
 bool fumo_get_i2c_data(uint32_t *) { return false; }
 int32_t fumo_raise_i2c_clk(fumo_hw *, uint32_t *) { return FUMO_ERR_CONFIG; }
 void fumo_lower_i2c_clk(fumo_hw *, uint32_t *) {}
-
-// fumo_q60_phy.h
-int32_t fumo_init_phy_params_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_media_type_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_sfp_media_type_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-bool fumo_sgmii_active(fumo_hw *) { return false; }
-bool fumo_sgmii_uses_mdio_Q60(fumo_hw *) { return false; }
-int32_t fumo_get_phy_id_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_phy_hw_reset_sgmii_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_sgmii_Q60(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_sgmii_Q60(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_phy_reg_Q64(fumo_hw *, uint32_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_phy_reg_Q64(fumo_hw *, uint32_t, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_setup_copper_link_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_setup_serdes_link_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-void fumo_power_up_serdes_link_Q60(fumo_hw *) {}
-void fumo_shutdown_serdes_link_Q60(fumo_hw *) {}
-int32_t fumo_check_for_link_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_check_for_link_media_swap(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_link_up_info_Q60(fumo_hw *, uint16_t *, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_pcs_speed_and_duplex_Q60(fumo_hw *, uint16_t *, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_d0_lplu_state_Q60(fumo_hw *, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_d0_lplu_state_Q64(fumo_hw *, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_d3_lplu_state_Q64(fumo_hw *, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_initialize_M88E1512_phy(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_initialize_M88E1543_phy(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_emi_reg(fumo_hw *, uint16_t, uint16_t *) { return FUMO_ERR_CONFIG; }
-int32_t __fumo_access_emi_reg(fumo_hw *, uint16_t, uint16_t *, bool) { return FUMO_ERR_CONFIG; }

@@ -9,6 +9,23 @@
 
 #include "fumo_hw.h"
 
+// PHY identifiers (registers 2 and 3, revision bits removed) of the PHYs the
+// server family supports.
+#define FUMO_Q60_PHY_ID_M88_INTERNAL 0x01410C00u   // m88-type PHY inside the MAC
+#define FUMO_Q60_PHY_ID_M88_SWAP 0x01410C90u       // m88 PHY with copper/fiber media swap
+#define FUMO_Q60_PHY_ID_M88_CC0 0x01410CC0u
+#define FUMO_Q60_PHY_ID_M88_CD0 0x01410CD0u
+#define FUMO_Q60_PHY_ID_M88_DC0 0x01410DC0u
+#define FUMO_Q60_PHY_ID_M88_DF0 0x01410DF0u
+#define FUMO_Q60_PHY_ID_M88E1512 0x01410DD0u
+#define FUMO_Q60_PHY_ID_M88E1543 0x01410EA0u
+#define FUMO_Q60_PHY_ID_Q64_INTERNAL 0x015403B0u   // the internal PHY of Q64 and Q73
+#define FUMO_Q60_PHY_ID_Q64_INTERNAL_2 0x015403C0u
+#define FUMO_Q60_PHY_ID_KYT 0x01540380u            // the maker's kyt gigabit PHY
+#define FUMO_Q60_PHY_ID_KYT_2 0x01540390u
+// The vendor half (register 2) of every m88 PHY, looked for on the SGMII scan.
+#define FUMO_Q60_PHY_VENDOR_M88 0x0141u
+
 int32_t fumo_init_phy_params_Q60(fumo_hw *hw);
 int32_t fumo_get_media_type_Q60(fumo_hw *hw);
 int32_t fumo_set_sfp_media_type_Q60(fumo_hw *hw);
@@ -35,3 +52,8 @@ int32_t fumo_initialize_M88E1512_phy(fumo_hw *hw);
 int32_t fumo_initialize_M88E1543_phy(fumo_hw *hw);
 int32_t fumo_read_emi_reg(fumo_hw *hw, uint16_t addr, uint16_t *data);
 int32_t __fumo_access_emi_reg(fumo_hw *hw, uint16_t address, uint16_t *data, bool read);
+
+// Installs the PHY operations of the supported PHY whose identifier the
+// record holds and runs that PHY's extra step (init script or media-swap
+// detection); -2 for an identifier the family does not support.
+int32_t fumo_install_phy_ops_by_id_Q60(fumo_hw *hw);
