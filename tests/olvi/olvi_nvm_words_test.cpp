@@ -15,6 +15,7 @@
 #include "fumo_api.h"
 #include "fumo_generic.h"
 #include "fumo_nvm.h"
+#include "fumo_q60_nvm.h"
 #include "olvi_register_model.h"
 
 namespace {
@@ -630,20 +631,32 @@ TEST_F(OlviNvmWordsTest, TheTableWalkKeepsPresentValidBlocksOfTheWantedTypes)
         << "two blocks for room for one";
 }
 
-TEST_F(OlviNvmWordsTest, Q73BlocksAreNotHandledAsGenericOnes)
+TEST_F(OlviNvmWordsTest, Q73BlocksAreHandledByTheirOwnVariant)
 {
-    // Q73 keeps its blocks its own way; the generic routines refuse them
-    // rather than read or merge the wrong words.
+    // Q73 keeps its blocks its own way: the generic routines hand them to
+    // its variant, which drops the flag bit of a settings pointer and
+    // refuses an absent pointer instead of reading from word 0xFFFF.
     hw().mac.type = fumo_Q73;
+    Word(0x2F) = 0x8300;
     Word(0x300) = 0x1234;
+    Word(0x301) = 0x5678;
     uint16_t saved[2] = {0xFFFF, 0xFFFF};
-    fumo_protected_block block = Block(0x300, 0x0001, false, 0, 2, 0xFFFF, saved);
-    store_.Reads = 0;
-    EXPECT_EQ(FUMO_NOT_IMPLEMENTED, fumo_read_protected_blocks(&hw(), &block, 1, nullptr, 0));
-    EXPECT_EQ(FUMO_NOT_IMPLEMENTED, fumo_write_protected_blocks(&hw(), &block, 1, nullptr, 0));
-    EXPECT_EQ(0u, store_.Reads);
+    fumo_protected_block block = Block(0x2F, FUMO_PROTECTED_BLOCK_Q73_POINTER, true, 0, 2, 0xFFFF, saved);
+    EXPECT_EQ(FUMO_SUCCESS, fumo_read_protected_blocks(&hw(), &block, 1, nullptr, 0));
+    EXPECT_EQ(0x1234, saved[0]);
+    EXPECT_EQ(0x5678, saved[1]);
+
+    saved[0] = 0x4321;
+    saved[1] = 0x8765;
+    EXPECT_EQ(FUMO_SUCCESS, fumo_write_protected_blocks(&hw(), &block, 1, nullptr, 0));
+    EXPECT_EQ(0x4321, Word(0x300));
+    EXPECT_EQ(0x8765, Word(0x301));
+
+    Word(0x2F) = 0xFFFF;
+    store_.Written.clear();
+    EXPECT_EQ(FUMO_ERR_NVM, fumo_read_protected_blocks(&hw(), &block, 1, nullptr, 0));
+    EXPECT_EQ(FUMO_ERR_NVM, fumo_write_protected_blocks(&hw(), &block, 1, nullptr, 0));
     EXPECT_TRUE(store_.Written.empty());
-    EXPECT_EQ(0xFFFF, saved[0]);
 }
 
 TEST_F(OlviNvmWordsTest, TheDefaultTableCarriesTheGenericProtectedBlockRoutines)

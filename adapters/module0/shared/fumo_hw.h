@@ -57,12 +57,12 @@
 // fumo_phy_part.type
 #define FUMO_PHY_TYPE_NONE 1u
 
-// fumo_bus_part.type, speed and width
 // fumo_phy_part.smart_speed
 #define FUMO_SMART_SPEED_DEFAULT 0u
 #define FUMO_SMART_SPEED_ON 1u
 #define FUMO_SMART_SPEED_OFF 2u
 
+// fumo_bus_part.type, speed and width
 #define FUMO_BUS_TYPE_PCI 1u
 #define FUMO_BUS_TYPE_PCIX 2u
 #define FUMO_BUS_TYPE_PCI_EXPRESS 3u

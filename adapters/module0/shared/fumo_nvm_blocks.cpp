@@ -8,6 +8,7 @@
 #include "fumo_nvm.h"
 
 #include "fumo_api.h"
+#include "fumo_q60_nvm.h"
 
 #include "kepos_debug.h"
 
@@ -20,8 +21,7 @@ constexpr uint32_t kSignedBlockShift = 9;   // type 0x1000: length in 512-byte u
 void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
 
 // The server family's Q73 reads and writes its protected blocks its own
-// way; until that generation's variants are built, its blocks are refused
-// rather than handled as if they were generic.
+// way (fumo_q60_nvm.h).
 bool UsesQ73Variant(const fumo_hw *hw) { return hw->mac.type == fumo_Q73; }
 
 // One word from the image (offset inside it) or from the device.
@@ -101,7 +101,7 @@ int32_t fumo_read_protected_block_generic(fumo_hw *hw, fumo_protected_block *blo
         return FUMO_ERR_INVALID_ARGUMENT;
     }
     if (UsesQ73Variant(hw)) {
-        return FUMO_NOT_IMPLEMENTED;
+        return fumo_read_protected_block_q73(hw, block, image, image_size);
     }
     uint32_t start = block->word_address;
     if (block->indirect != 0) {
@@ -157,7 +157,7 @@ int32_t fumo_write_protected_block_generic(fumo_hw *hw, fumo_protected_block *bl
         return FUMO_ERR_INVALID_ARGUMENT;
     }
     if (UsesQ73Variant(hw)) {
-        return FUMO_NOT_IMPLEMENTED;
+        return fumo_write_protected_block_q73(hw, block, image, image_size);
     }
     uint32_t start = block->word_address;
     if (block->indirect != 0) {

@@ -4,7 +4,6 @@
 #include "fumo_phy_link.h"
 #include "fumo_manage.h"
 #include "fumo_q60.h"
-#include "fumo_q60_nvm.h"
 
 // fumo_phy_link.h
 int32_t fumo_copper_link_setup_m88(fumo_hw *) { return FUMO_ERR_CONFIG; }
@@ -85,37 +84,3 @@ void fumo_set_pf_anti_spoofing(fumo_hw *, bool, int) {}
 void fumo_set_pf_loopback(fumo_hw *, bool) {}
 void fumo_set_pf_replication(fumo_hw *, bool) {}
 uint16_t fumo_rx_packet_buffer_kb_q64(uint32_t) { return 0; }
-
-// fumo_q60_nvm.h
-int32_t fumo_init_nvm_params_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_validate_nvm_checksum_with_offset(fumo_hw *, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_update_nvm_checksum_with_offset(fumo_hw *, uint16_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_validate_nvm_checksum_Q64(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_update_nvm_checksum_Q64(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_validate_nvm_checksum_q73(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_update_nvm_checksum_q73(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_protected_blocks_Q61(fumo_hw *, fumo_protected_block *, uint16_t *, uint32_t, uint16_t *, uint32_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_protected_blocks_Q64(fumo_hw *, fumo_protected_block *, uint16_t *, uint32_t, uint16_t *, uint32_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_protected_blocks_q73(fumo_hw *, fumo_protected_block *, uint16_t *, uint32_t, uint16_t *, uint32_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_protected_block_q73(fumo_hw *, fumo_protected_block *, uint16_t *, uint32_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_protected_block_q73(fumo_hw *, fumo_protected_block *, uint16_t *, uint32_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_eee_q73(fumo_hw *, bool, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_eee_q74(fumo_hw *, bool, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_eee_status_q74(fumo_hw *, bool *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_init_thermal_sensor_thresh_generic(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_thermal_sensor_data_generic(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_i2c_byte_generic(fumo_hw *, uint8_t, uint8_t, uint8_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_write_i2c_byte_generic(fumo_hw *, uint8_t, uint8_t, uint8_t) { return FUMO_ERR_CONFIG; }
-void fumo_set_i2c_bb(fumo_hw *) {}
-void fumo_i2c_start(fumo_hw *) {}
-void fumo_i2c_stop(fumo_hw *) {}
-void fumo_i2c_bus_clear(fumo_hw *) {}
-int32_t fumo_clock_out_i2c_byte(fumo_hw *, uint8_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_clock_in_i2c_byte(fumo_hw *, uint8_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_clock_out_i2c_bit(fumo_hw *, bool) { return FUMO_ERR_CONFIG; }
-int32_t fumo_clock_in_i2c_bit(fumo_hw *, bool *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_i2c_ack(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_i2c_data(fumo_hw *, uint32_t *, bool) { return FUMO_ERR_CONFIG; }
-bool fumo_get_i2c_data(uint32_t *) { return false; }
-int32_t fumo_raise_i2c_clk(fumo_hw *, uint32_t *) { return FUMO_ERR_CONFIG; }
-void fumo_lower_i2c_clk(fumo_hw *, uint32_t *) {}
