@@ -53,6 +53,7 @@ int32_t fumo_mng_host_if_write_generic(fumo_hw *, uint8_t *, uint16_t, uint16_t,
 int32_t fumo_mng_write_dhcp_info_generic(fumo_hw *, uint8_t *, uint16_t) { return FUMO_ERR_CONFIG; }
 bool fumo_check_mng_mode_generic(fumo_hw *) { return false; }
 bool fumo_enable_tx_pkt_filtering_generic(fumo_hw *) { return false; }
+bool fumo_enable_mng_pass_thru(fumo_hw *) { return false; }
 int32_t fumo_flex_read(fumo_hw *, uint32_t, uint8_t *, uint32_t) { return FUMO_ERR_CONFIG; }
 int32_t fumo_flex_write(fumo_hw *, uint32_t, uint8_t *, uint32_t) { return FUMO_ERR_CONFIG; }
 
