@@ -8,21 +8,22 @@
 #include <cstdint>
 
 #include "fumo_hw.h"
+#include "fumo_phy.h"
 
 // PHY identifiers (registers 2 and 3, revision bits removed) of the PHYs the
 // server family supports.
-#define FUMO_Q60_PHY_ID_M88_INTERNAL 0x01410C00u   // m88-type PHY inside the MAC
-#define FUMO_Q60_PHY_ID_M88_SWAP 0x01410C90u       // m88 PHY with copper/fiber media swap
-#define FUMO_Q60_PHY_ID_M88_CC0 0x01410CC0u
-#define FUMO_Q60_PHY_ID_M88_CD0 0x01410CD0u
-#define FUMO_Q60_PHY_ID_M88_DC0 0x01410DC0u
-#define FUMO_Q60_PHY_ID_M88_DF0 0x01410DF0u
-#define FUMO_Q60_PHY_ID_M88E1512 0x01410DD0u
-#define FUMO_Q60_PHY_ID_M88E1543 0x01410EA0u
-#define FUMO_Q60_PHY_ID_Q64_INTERNAL 0x015403B0u   // the internal PHY of Q64 and Q73
-#define FUMO_Q60_PHY_ID_Q64_INTERNAL_2 0x015403C0u
-#define FUMO_Q60_PHY_ID_KYT 0x01540380u            // the maker's kyt gigabit PHY
-#define FUMO_Q60_PHY_ID_KYT_2 0x01540390u
+#define FUMO_Q60_PHY_ID_M88_INTERNAL FUMO_PHY_ID_M88_INTERNAL   // m88-type PHY inside the MAC
+#define FUMO_Q60_PHY_ID_M88_SWAP FUMO_PHY_ID_M88_0C90       // m88 PHY with copper/fiber media swap
+#define FUMO_Q60_PHY_ID_M88_CC0 FUMO_PHY_ID_M88_0CC0
+#define FUMO_Q60_PHY_ID_M88_CD0 FUMO_PHY_ID_M88_0CD0
+#define FUMO_Q60_PHY_ID_M88_DC0 FUMO_PHY_ID_M88_0DC0
+#define FUMO_Q60_PHY_ID_M88_DF0 FUMO_PHY_ID_M88_0DF0
+#define FUMO_Q60_PHY_ID_M88E1512 FUMO_PHY_ID_M88E1512
+#define FUMO_Q60_PHY_ID_M88E1543 FUMO_PHY_ID_M88E1543
+#define FUMO_Q60_PHY_ID_Q64_INTERNAL FUMO_PHY_ID_Q64   // the internal PHY of Q64 and Q73
+#define FUMO_Q60_PHY_ID_Q64_INTERNAL_2 0x04B10510u  // its second identifier, a server-family one
+#define FUMO_Q60_PHY_ID_KYT FUMO_PHY_ID_KYT3            // the maker's kyt gigabit PHY
+#define FUMO_Q60_PHY_ID_KYT_2 0x04B10610u           // its second identifier, a server-family one
 // The vendor half (register 2) of every m88 PHY, looked for on the SGMII scan.
 #define FUMO_Q60_PHY_VENDOR_M88 0x0141u
 
