@@ -12,6 +12,7 @@
 #include "olvi_devids.h"
 #include "sim_device_state.h"
 #include "sim_fw1_eeprom.h"
+#include "sim_fw1_hostif.h"
 #include "sim_fw1_i.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
@@ -201,6 +202,7 @@ void *SimFw1CreateState(SimDevice *device)
     }
     if (fw->generation != nullptr) {
         fw->eeprom = SimFw1EepromCreate(device);
+        fw->hostif = SimFw1HostifCreate(device, fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -217,6 +219,7 @@ void SimFw1ReleaseState(void *state)
     }
     if (fw != nullptr) {
         SimFw1EepromRelease(fw->eeprom);
+        SimFw1HostifRelease(fw->hostif);
     }
     delete fw;
 }
@@ -254,6 +257,9 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = fw->indirectCommand;
         return true;
     }
+    if (SimFw1HostifRead(fw, offset, value)) {
+        return true;
+    }
     return SimFw1EepromRead(fw, offset, value);
 }
 
@@ -268,6 +274,9 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (fw->generation->indirectWindow && offset == SIM_FW1_INDIRECT_COMMAND) {
         RunIndirectCommand(fw, value);
+        return true;
+    }
+    if (SimFw1HostifWrite(fw, offset, value)) {
         return true;
     }
     return SimFw1EepromWrite(fw, offset, value);

@@ -8,6 +8,7 @@
 #include "sim_fw1.h"
 
 struct SimFw1Eeprom; // sim_fw1_eeprom.h
+struct SimFw1Hostif; // sim_fw1_hostif.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -30,6 +31,8 @@ struct SimFw1 {
     std::vector<SimFw1RegisterWrite> writes;
     int logDescriptor = -1; // register_writes.txt, opened for appending on the first write
     SimFw1Eeprom *eeprom = nullptr; // the serial EEPROM, null for an adapter without one
+    // The manageability firmware behind HICR and FWSM, null for a generation without it.
+    SimFw1Hostif *hostif = nullptr;
 };
 
 // The device's record, or null for a device of another family.
