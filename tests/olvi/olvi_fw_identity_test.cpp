@@ -16,6 +16,7 @@
 #include "olvi_fw.h"
 #include "olvi_fw_module_fixture.h"
 #include "olvi_slot_facts.h"
+#include "sim_control.h"
 #include "sim_fw1_hostif.h"
 
 TEST(OlviFwIdentity, AnEmptyReceiveAddressTriggersOneNvmLoadBeforeItIsReturned)
@@ -136,7 +137,7 @@ TEST(OlviFwIdentity, TheFirmwareLoadMapsTheSharedCodesStatuses)
     uint32_t image[4] = {};
     EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED, _KepOlviLoadFirmware(module.Handle(), image, 16, 0, 0, 0, 0));
     module.Hw().mac.type = fumo_Q70;
-    module.Register(0x8F00) = 0x201;
+    module.Register(OLVI_REGISTER_HOST_IF_CONTROL) = 0x201;  // enabled, loadable
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviLoadFirmware(module.Handle(), image, 6, 0, 0, 0, 0));
     // The firmware never reports the load state: a host-interface failure.
     EXPECT_EQ(KEP_STATUS_HOST_INTERFACE_COMMAND_FAILED, _KepOlviLoadFirmware(module.Handle(), image, 16, 0, 0, 0, 0));
@@ -173,4 +174,21 @@ TEST(OlviFwIdentity, ThePortIndexIsCopiedForAValidHandle)
     EXPECT_EQ(3u, value);
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviGetPortIndex(module.Handle(), 3, nullptr));
     EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepOlviGetPortIndex(UnregisteredHandle(), 3, &value));
+}
+
+TEST(OlviFwIdentity, TheMailboxReadWaitsAboutASecondForItsBit)
+{
+    OlviFwModule module(KEP_MAC_TYPE_1G_64);
+    KEP_OLVI_MAILBOX_MESSAGE message = {};
+    message.MailboxNumber = 35;
+    message.Length = 4;
+    const uint64_t before = SimClockNow();
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, _KepOlviReadMailbox(module.Handle(), &message));
+    const uint64_t waitedMs = (SimClockNow() - before) / 1000000;
+    EXPECT_GE(waitedMs, 1000u);
+    EXPECT_LT(waitedMs, 1100u);
+    // The bit of mailbox 35 is bit 3; an empty mailbox slot then fails the read.
+    module.Register(OLVI_REGISTER_MAILBOX_STATUS) = 1u << 3;
+    EXPECT_EQ(KEP_STATUS_TIMEOUT, _KepOlviReadMailbox(module.Handle(), &message));
+    EXPECT_LT((SimClockNow() - before) / 1000000, 1100u) << "no second wait";
 }
