@@ -12,6 +12,7 @@
 #include "olvi_devids.h"
 #include "sim_device_state.h"
 #include "sim_fw1_eeprom.h"
+#include "sim_fw1_hostif.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw_common.h"
@@ -203,6 +204,7 @@ void *SimFw1CreateState(SimDevice *device)
     if (fw->generation != nullptr) {
         fw->eeprom = SimFw1EepromCreate(device);
         fw->phy = SimFw1PhyCreate(device, fw->macType);
+        fw->hostif = SimFw1HostifCreate(device, fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -220,6 +222,7 @@ void SimFw1ReleaseState(void *state)
     if (fw != nullptr) {
         SimFw1EepromRelease(fw->eeprom);
         SimFw1PhyRelease(fw->phy);
+        SimFw1HostifRelease(fw->hostif);
     }
     delete fw;
 }
@@ -257,7 +260,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = fw->indirectCommand;
         return true;
     }
-    if (SimFw1PhyRead(fw, offset, value)) {
+    if (SimFw1PhyRead(fw, offset, value) || SimFw1HostifRead(fw, offset, value)) {
         return true;
     }
     return SimFw1EepromRead(fw, offset, value);
@@ -276,7 +279,7 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         RunIndirectCommand(fw, value);
         return true;
     }
-    if (SimFw1PhyWrite(fw, offset, value)) {
+    if (SimFw1PhyWrite(fw, offset, value) || SimFw1HostifWrite(fw, offset, value)) {
         return true;
     }
     return SimFw1EepromWrite(fw, offset, value);

@@ -9,6 +9,7 @@
 
 struct SimFw1Eeprom; // sim_fw1_eeprom.h
 struct SimFw1Phy;    // sim_fw1_phy.h
+struct SimFw1Hostif; // sim_fw1_hostif.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -32,6 +33,8 @@ struct SimFw1 {
     int logDescriptor = -1; // register_writes.txt, opened for appending on the first write
     SimFw1Eeprom *eeprom = nullptr; // the serial EEPROM, null for an adapter without one
     SimFw1Phy *phy = nullptr;       // the PHY behind MDIC/I2CCMD and the SFP module, null for a VF
+    // The manageability firmware behind HICR and FWSM, null for a generation without it.
+    SimFw1Hostif *hostif = nullptr;
 };
 
 // The device's record, or null for a device of another family.

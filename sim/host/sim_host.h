@@ -125,6 +125,10 @@ struct SimAdapter {
     // firmware then refuses a module below the minimum the Shadow RAM keeps).
     uint8_t updateBehavior = 0;
     bool srevOptIn = false;
+    // 1g: the manageability firmware: its mode (FWSM bits 3-1; 0 none) and
+    // whether its image is valid (FWSM bit 15).
+    uint32_t fwMode = 0;
+    bool fwValid = true;
 };
 
 struct SimHost {

@@ -316,6 +316,8 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "eeprom_valid") return ParseBool(value, &a->eepromValid);
     if (key == "update_behavior") return SetNumber(value, &a->updateBehavior);
     if (key == "srev_opt_in") return ParseBool(value, &a->srevOptIn);
+    if (key == "fw_mode") return SetNumber(value, &a->fwMode) && a->fwMode <= 7;
+    if (key == "fw_valid") return ParseBool(value, &a->fwValid);
     if (key == "power_state") {
         a->powerState = value == "d3" ? 3 : 0;
         return value == "d0" || value == "d3";

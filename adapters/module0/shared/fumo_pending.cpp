@@ -2,7 +2,6 @@
 // Each answers FUMO_ERR_CONFIG (or false, 0, nothing); a routine's own file
 // replaces its line here.
 #include "fumo_phy_link.h"
-#include "fumo_manage.h"
 #include "fumo_q60.h"
 
 // fumo_phy_link.h
@@ -43,19 +42,6 @@ int32_t fumo_phy_init_script_kyt3(fumo_hw *) { return FUMO_ERR_CONFIG; }
 void fumo_power_up_phy_copper(fumo_hw *) {}
 void fumo_power_down_phy_copper(fumo_hw *) {}
 int32_t fumo_link_stall_workaround_zbt(fumo_hw *) { return FUMO_ERR_CONFIG; }
-
-// fumo_manage.h
-int32_t fumo_host_interface_command(fumo_hw *, uint32_t *, uint32_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_load_firmware(fumo_hw *, uint32_t *, uint32_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_mng_enable_host_if_generic(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_mng_write_cmd_header_generic(fumo_hw *, uint8_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_mng_host_if_write_generic(fumo_hw *, uint8_t *, uint16_t, uint16_t, uint8_t *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_mng_write_dhcp_info_generic(fumo_hw *, uint8_t *, uint16_t) { return FUMO_ERR_CONFIG; }
-bool fumo_check_mng_mode_generic(fumo_hw *) { return false; }
-bool fumo_enable_tx_pkt_filtering_generic(fumo_hw *) { return false; }
-bool fumo_enable_mng_pass_thru(fumo_hw *) { return false; }
-int32_t fumo_flex_read(fumo_hw *, uint32_t, uint8_t *, uint32_t) { return FUMO_ERR_CONFIG; }
-int32_t fumo_flex_write(fumo_hw *, uint32_t, uint8_t *, uint32_t) { return FUMO_ERR_CONFIG; }
 
 // fumo_q60.h
 void fumo_init_function_pointers_Q60(fumo_hw *) {}
