@@ -36,7 +36,7 @@ protected:
         SimClockUseVirtual(false);
     }
     // A MAC of the type whose NVM is present and loaded, with NVM words.
-    void SetUp(OlviRegisterModel &model, uint32_t MacType)
+    void Prepare(OlviRegisterModel &model, uint32_t MacType)
     {
         SetUpServerMac(model, MacType);
         model.Register(kEecd) = kEecdPresent | kEecdAutoReadDone;
@@ -54,7 +54,7 @@ TEST_F(FumoQ60Reset, Q60AndQ61QuiesceThenIssueTheGlobalResetAndMaskInterruptsAga
     for (uint32_t type : {fumo_Q60, fumo_Q61}) {
         SCOPED_TRACE(type);
         OlviRegisterModel model;
-        SetUp(model, type);
+        Prepare(model, type);
         model.Register(kCtrl) = 0x00000040;
         DebugCapture debug(FUMO_DBG_INFO);
         const uint64_t start = SimClockNow();
@@ -97,7 +97,7 @@ TEST_F(FumoQ60Reset, TheCompletionTimeoutIsSetOnlyWhenNoneIsChosenAndResendIsAlw
     for (const Case &c : cases) {
         SCOPED_TRACE(OlviHex(c.Before));
         OlviRegisterModel model;
-        SetUp(model, fumo_Q61);
+        Prepare(model, fumo_Q61);
         model.Register(kGcr) = c.Before;
         EXPECT_EQ(FUMO_SUCCESS, fumo_set_pcie_completion_timeout_q60(&model.Hw()));
         EXPECT_EQ(c.After, model.Register(kGcr));
@@ -118,7 +118,7 @@ TEST_F(FumoQ60Reset, WithoutAnNvmQ60RunsItsInitScriptAndQ61DoesNot)
     for (uint32_t type : {fumo_Q60, fumo_Q61}) {
         SCOPED_TRACE(type);
         OlviRegisterModel model;
-        SetUp(model, type);
+        Prepare(model, type);
         model.Register(kEecd) = kEecdAutoReadDone;  // no NVM
         DebugCapture debug(FUMO_DBG_INFO);
         static_cast<void>(fumo_reset_hw(&model.Hw()));
@@ -143,7 +143,7 @@ TEST_F(FumoQ60Reset, WithoutAnNvmQ60RunsItsInitScriptAndQ61DoesNot)
     }
     // Other MAC types: nothing, 0.
     OlviRegisterModel model;
-    SetUp(model, fumo_Q73);
+    Prepare(model, fumo_Q73);
     EXPECT_EQ(FUMO_SUCCESS, fumo_reset_init_script_Q60(&model.Hw()));
     EXPECT_TRUE(model.Writes().empty());
 }
@@ -171,7 +171,7 @@ TEST_F(FumoQ60Reset, ADeviceResetRequestIsTakenOnceAndHonouredOnlyWhereItCan)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         OlviRegisterModel model;
-        SetUp(model, c.MacType);
+        Prepare(model, c.MacType);
         model.Hw().dev_spec._Q60.global_device_reset = c.Requested ? 1 : 0;
         model.Register(kStatus) = c.Status;
         model.Register(kSwFwSync) = c.SwFwSync;
@@ -202,7 +202,7 @@ TEST_F(FumoQ60Reset, OneQ64DeviceSkipsTheFlushAfterTheResetWrite)
     size_t statusReads[2] = {};
     for (int skip = 0; skip < 2; skip++) {
         OlviRegisterModel model;
-        SetUp(model, fumo_Q64);
+        Prepare(model, fumo_Q64);
         if (skip != 0) {
             model.Hw().device_id = FUMO_DEV_ID_Q64_NO_RESET_FLUSH;
         }
@@ -217,7 +217,7 @@ TEST_F(FumoQ60Reset, OneQ64DeviceSkipsTheFlushAfterTheResetWrite)
 TEST_F(FumoQ60Reset, AFailedAutomaticReadIsLoggedAndTheResetGoesOn)
 {
     OlviRegisterModel model;
-    SetUp(model, fumo_Q73);
+    Prepare(model, fumo_Q73);
     model.Register(kEecd) = kEecdPresent;  // the automatic read never completes
     DebugCapture debug(FUMO_DBG_INFO);
     const int32_t status = fumo_reset_hw(&model.Hw());
@@ -249,7 +249,7 @@ TEST_F(FumoQ60Reset, MdicnfgTakesItsMdioBitsFromThePortsNvmWordOnSgmiiQ64)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         OlviRegisterModel model;
-        SetUp(model, c.MacType);
+        Prepare(model, c.MacType);
         model.Hw().dev_spec._Q60.sgmii_active = c.Sgmii ? 1 : 0;
         model.Hw().bus.func = c.Port;
         m_nvm.ReadOffsets.clear();
@@ -273,7 +273,7 @@ TEST_F(FumoQ60Reset, MdicnfgTakesItsMdioBitsFromThePortsNvmWordOnSgmiiQ64)
 TEST_F(FumoQ60Reset, AnUnreadableMdicnfgWordIsReturnedAndLoggedByTheReset)
 {
     OlviRegisterModel model;
-    SetUp(model, fumo_Q64);
+    Prepare(model, fumo_Q64);
     model.Hw().dev_spec._Q60.sgmii_active = 1;
     m_nvm.FailingWord = 0x24;
     DebugCapture debug(FUMO_DBG_INFO);

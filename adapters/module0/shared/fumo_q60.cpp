@@ -103,15 +103,15 @@ int32_t fumo_init_mac_params_Q60(fumo_hw *hw)
     static_cast<void>(fumo_get_media_type_Q60(hw));
 
     fumo_mac_part &mac = hw->mac;
-    fumo_dev_spec_Q60 &spec = hw->dev_spec._Q60;
+    fumo_dev_spec_Q60 &server = hw->dev_spec._Q60;
     mac.mta_reg_count = kMulticastTableSize;
     mac.uta_reg_count = row->UnicastTableSize;
     mac.rar_entry_count = row->ReceiveAddresses;
     if (row->ClearsEeeDisable) {
-        spec.eee_disable = 0;
+        server.eee_disable = 0;
     }
     if (row->ClearSemaphoreOnce) {
-        spec.clear_semaphore_once = 1;
+        server.clear_semaphore_once = 1;
     }
     mac.asf_firmware_present = 1;
     mac.has_fwsm = 1;
