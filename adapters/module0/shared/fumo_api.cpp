@@ -4,6 +4,7 @@
 #include "fumo_api.h"
 
 #include "fumo_q17.h"
+#include "fumo_q60.h"
 #include "fumo_q70.h"
 #include "fumo_q71.h"
 
@@ -70,11 +71,14 @@ constexpr FumoGenerationInitializer kGenerationInitializers[fumo_num_macs] = {
     nullptr, // fumo_vog_28
     nullptr, // fumo_vog_29
     nullptr, // fumo_vog_30
-    nullptr, // fumo_Q60: fumo_init_function_pointers_Q60
-    nullptr, // fumo_Q61
-    nullptr, // fumo_Q64
-    nullptr, // fumo_Q73
-    nullptr, // fumo_Q74
+    fumo_init_function_pointers_Q60, // fumo_Q60
+    fumo_init_function_pointers_Q60, // fumo_Q61
+    fumo_init_function_pointers_Q60, // fumo_Q64
+    fumo_init_function_pointers_Q60, // fumo_Q73
+    fumo_init_function_pointers_Q60, // fumo_Q74
+    nullptr, // fumo_Q70: fumo_init_function_pointers_invm
+    nullptr, // fumo_Q70_flashless
+    nullptr, // fumo_Q71: fumo_init_function_pointers_2500mbps
     fumo_init_function_pointers_invm, // fumo_Q70
     fumo_init_function_pointers_invm, // fumo_Q70_flashless
     fumo_init_function_pointers_2500mbps, // fumo_Q71

@@ -2,7 +2,6 @@
 // Each answers FUMO_ERR_CONFIG (or false, 0, nothing); a routine's own file
 // replaces its line here.
 #include "fumo_phy_link.h"
-#include "fumo_q60.h"
 
 // fumo_phy_link.h
 int32_t fumo_copper_link_setup_m88(fumo_hw *) { return FUMO_ERR_CONFIG; }
@@ -42,32 +41,3 @@ int32_t fumo_phy_init_script_kyt3(fumo_hw *) { return FUMO_ERR_CONFIG; }
 void fumo_power_up_phy_copper(fumo_hw *) {}
 void fumo_power_down_phy_copper(fumo_hw *) {}
 int32_t fumo_link_stall_workaround_zbt(fumo_hw *) { return FUMO_ERR_CONFIG; }
-
-// fumo_q60.h
-void fumo_init_function_pointers_Q60(fumo_hw *) {}
-int32_t fumo_init_mac_params_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_acquire_swfw_sync_Q60(fumo_hw *, uint16_t) { return FUMO_ERR_CONFIG; }
-void fumo_release_swfw_sync_Q60(fumo_hw *, uint16_t) {}
-int32_t fumo_acquire_nvm_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-void fumo_release_nvm_Q60(fumo_hw *) {}
-int32_t fumo_reset_hw_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_reset_hw_Q64(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_init_hw_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_reset_init_script_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_set_pcie_completion_timeout_q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_reset_mdicnfg_Q64(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_get_cfg_done_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-int32_t fumo_read_mac_addr_Q60(fumo_hw *) { return FUMO_ERR_CONFIG; }
-void fumo_config_collision_dist_Q60(fumo_hw *) {}
-void fumo_clear_vfta_q73(fumo_hw *) {}
-void fumo_write_vfta_q73(fumo_hw *, uint32_t, uint32_t) {}
-void fumo_clear_hw_cntrs_Q60(fumo_hw *) {}
-int32_t fumo_acquire_phy_base(fumo_hw *) { return FUMO_ERR_CONFIG; }
-void fumo_release_phy_base(fumo_hw *) {}
-int32_t fumo_init_hw_base(fumo_hw *) { return FUMO_ERR_CONFIG; }
-void fumo_power_down_phy_copper_base(fumo_hw *) {}
-void fumo_rx_fifo_flush_base(fumo_hw *) {}
-void fumo_set_pf_anti_spoofing(fumo_hw *, bool, int) {}
-void fumo_set_pf_loopback(fumo_hw *, bool) {}
-void fumo_set_pf_replication(fumo_hw *, bool) {}
-uint16_t fumo_rx_packet_buffer_kb_q64(uint32_t) { return 0; }
