@@ -76,9 +76,6 @@ constexpr FumoGenerationInitializer kGenerationInitializers[fumo_num_macs] = {
     fumo_init_function_pointers_Q60, // fumo_Q64
     fumo_init_function_pointers_Q60, // fumo_Q73
     fumo_init_function_pointers_Q60, // fumo_Q74
-    nullptr, // fumo_Q70: fumo_init_function_pointers_invm
-    nullptr, // fumo_Q70_flashless
-    nullptr, // fumo_Q71: fumo_init_function_pointers_2500mbps
     fumo_init_function_pointers_invm, // fumo_Q70
     fumo_init_function_pointers_invm, // fumo_Q70_flashless
     fumo_init_function_pointers_2500mbps, // fumo_Q71
