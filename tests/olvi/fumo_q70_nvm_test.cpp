@@ -230,7 +230,7 @@ TEST_F(FumoQ70NvmTest, TheHardwareSemaphoreWaitsWordSizePlusOnePollsAndReleasesA
         uint32_t HeldReads;
         uint8_t ClearOnce;
         int32_t Status;
-        uint32_t SmbiWaitPolls;  // reads of the semaphore that saw SMBI set
+        uint32_t SmbiWaitPolls;  // waits after a read of the semaphore that saw SMBI set
         const char *Message;
     };
     const Case cases[] = {
@@ -238,7 +238,9 @@ TEST_F(FumoQ70NvmTest, TheHardwareSemaphoreWaitsWordSizePlusOnePollsAndReleasesA
          "Driver can't access device - SMBI bit is set."},
         {"held for ever, one forced release", 2048, ~0u, 1, FUMO_ERR_NVM, 2 * 2049,
          "Driver can't access device - SMBI bit is set."},
-        {"given back during the second wait", 2048, 3000, 1, FUMO_SUCCESS, 3000, nullptr},
+        // The forced release reads the register once (it keeps the other
+        // bits), which takes one of the held reads without a wait.
+        {"given back during the second wait", 2048, 3000, 1, FUMO_SUCCESS, 2999, nullptr},
         {"free", 64, 0, 1, FUMO_SUCCESS, 0, nullptr},
     };
     for (const Case &c : cases) {
