@@ -536,11 +536,14 @@ KEP_STATUS _KepOlviSetupSharedCode(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Init
     if ((InitFlags & OLVI_INIT_TXRX) != 0) {
         (void)fumo_setup_init_funcs(hw, true);
         if ((InitFlags & OLVI_INIT_ROUTE_PCI_IO) != 0 && macId > KEP_MAC_TYPE_1G_65) {
-            (void)Tolerated(_KepOlviInstallFamilyFunctionPointers(Adapter));
+            // The generic defaults go in first: installed after the family's
+            // pointers they would empty its parameter initializers, and the
+            // adapter would be left with the null NVM and PHY operations.
             fumo_init_mac_ops_generic(hw);
             fumo_init_phy_ops_generic(hw);
             fumo_init_nvm_ops_generic(hw);
             fumo_init_mbx_ops_generic(hw);
+            (void)Tolerated(_KepOlviInstallFamilyFunctionPointers(Adapter));
             (void)fumo_init_mac_params(hw);
             (void)fumo_init_nvm_params(hw);
             (void)fumo_init_phy_params(hw);

@@ -19,8 +19,6 @@ KEP_STATUS _KepOlviGetFlashSize(KEP_ADAPTER_HANDLE, uint32_t *) { return _KepOlv
 KEP_STATUS _KepQ70InstallFlashOperations(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepQ71InstallFlashOperations(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetupPhyOps(KEP_ADAPTER_STRUCTURE *) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviInstallFamilyFunctionPointers(KEP_ADAPTER_STRUCTURE *) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviMarkAdapterTaken(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetPacketBufferAllocation(KEP_ADAPTER_HANDLE, uint32_t) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetMphyGbeMode(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
