@@ -13,6 +13,9 @@
 #include "sim_device_state.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_i.h"
+#include "sim_fw1_invm.h"
+#include "sim_fw1_shadow.h"
+#include "sim_fw1_sync.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 
@@ -201,6 +204,9 @@ void *SimFw1CreateState(SimDevice *device)
     }
     if (fw->generation != nullptr) {
         fw->eeprom = SimFw1EepromCreate(device);
+        fw->sync = SimFw1SyncCreate(device, fw->macType);
+        fw->shadow = SimFw1ShadowCreate(device, fw->macType);
+        fw->invm = SimFw1InvmCreate(device, fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -217,6 +223,9 @@ void SimFw1ReleaseState(void *state)
     }
     if (fw != nullptr) {
         SimFw1EepromRelease(fw->eeprom);
+        SimFw1SyncRelease(fw->sync);
+        SimFw1ShadowRelease(fw->shadow);
+        SimFw1InvmRelease(fw->invm);
     }
     delete fw;
 }
@@ -254,7 +263,10 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = fw->indirectCommand;
         return true;
     }
-    return SimFw1EepromRead(fw, offset, value);
+    return SimFw1EepromRead(fw, offset, value) ||
+           SimFw1SyncRead(fw, offset, value) ||
+           SimFw1ShadowRead(fw, offset, value) ||
+           SimFw1InvmRead(fw, offset, value);
 }
 
 bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
@@ -270,7 +282,10 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         RunIndirectCommand(fw, value);
         return true;
     }
-    return SimFw1EepromWrite(fw, offset, value);
+    return SimFw1EepromWrite(fw, offset, value) ||
+           SimFw1SyncWrite(fw, offset, value) ||
+           SimFw1ShadowWrite(fw, offset, value) ||
+           SimFw1InvmWrite(fw, offset, value);
 }
 
 bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)

@@ -8,6 +8,9 @@
 #include "sim_fw1.h"
 
 struct SimFw1Eeprom; // sim_fw1_eeprom.h
+struct SimFw1Sync;   // sim_fw1_sync.h
+struct SimFw1Shadow; // sim_fw1_shadow.h
+struct SimFw1Invm;   // sim_fw1_invm.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -30,6 +33,12 @@ struct SimFw1 {
     std::vector<SimFw1RegisterWrite> writes;
     int logDescriptor = -1; // register_writes.txt, opened for appending on the first write
     SimFw1Eeprom *eeprom = nullptr; // the serial EEPROM, null for an adapter without one
+    // The NVM side of the server family, Q70 and Q71, each null where the
+    // generation has none: the software semaphore and SW_FW_SYNC, the Shadow
+    // RAM with its flash update, the Q70's integrated NVM records.
+    SimFw1Sync *sync = nullptr;
+    SimFw1Shadow *shadow = nullptr;
+    SimFw1Invm *invm = nullptr;
 };
 
 // The device's record, or null for a device of another family.

@@ -305,6 +305,10 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         return value == "valid" || value == "broken";
     }
     if (key == "eeprom_valid") return ParseBool(value, &a->eepromValid);
+    if (key == "flash_present") {
+        a->flashPresent = value;
+        return value == "yes" || value == "no";
+    }
     if (key == "update_behavior") return SetNumber(value, &a->updateBehavior);
     if (key == "srev_opt_in") return ParseBool(value, &a->srevOptIn);
     if (key == "power_state") {
