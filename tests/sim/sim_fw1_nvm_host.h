@@ -69,15 +69,17 @@ inline uint16_t ImageWord(const TempSimHost &host, uint32_t byteOffset)
     return static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
 }
 
-// Runs Change in a child process of its own simulation state: true when it
-// returned true.
+// Runs Change in a child process of its own simulation state, which
+// releases its devices before it ends: true when Change returned true.
 inline bool InAnotherProcess(const std::function<bool()> &Change)
 {
     std::fflush(nullptr);
     pid_t child = fork();
     if (child == 0) {
         SimHostReload();
-        _exit(Change() ? 0 : 1);
+        const bool changed = Change();
+        SimHostReload();
+        _exit(changed ? 0 : 1);
     }
     int status = -1;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;

@@ -121,7 +121,7 @@ TEST_F(SimFw1ShadowTest, ControlRegisterReportsTheShadowRamAndTheFlash)
         EXPECT_EQ(c.reported, Read(SIM_FW1_EECD) & kReported);
         // Software's own bits stay; the reported ones do not take a write.
         Write(SIM_FW1_EECD, SIM_FW1_EECD_REQ | SIM_FW1_EECD_FLASH_BANK | SIM_FW1_EECD_SIZE_MASK);
-        EXPECT_EQ(c.reported | SIM_FW1_EECD_GNT, Read(SIM_FW1_EECD) & kReported);
+        EXPECT_EQ(c.reported | SIM_FW1_EECD_GNT, Read(SIM_FW1_EECD) & (kReported | SIM_FW1_EECD_GNT));
         EXPECT_EQ(SIM_FW1_EECD_REQ, Read(SIM_FW1_EECD) & SIM_FW1_EECD_REQ);
     }
 }
@@ -179,7 +179,7 @@ TEST_F(SimFw1ShadowTest, ChunkedReadsAndWritesReachEveryWord)
     EXPECT_TRUE(WriteWord(kWords, 0x2222));
     EXPECT_EQ(0xFFFF, ReadWord(kWords));
     // Nothing reached the flash copy without an update.
-    EXPECT_EQ(0xFFFF, ImageWord(*host_, 2 * 0x100));
+    EXPECT_EQ(0xFFFF, ImageWord(*host_, 2 * 0x300));
 }
 
 TEST_F(SimFw1ShadowTest, FlashUpdateOutlivesReloadAndProcess)
