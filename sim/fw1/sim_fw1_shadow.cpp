@@ -115,7 +115,8 @@ uint32_t WordCommand(SimFw1Shadow *shadow, uint32_t command, bool write)
         return command & ~SIM_FW1_WORD_DONE;
     }
     const uint32_t address = (command >> SIM_FW1_WORD_ADDRESS_SHIFT) & SIM_FW1_WORD_ADDRESS_MASK;
-    const uint32_t kept = command & ~(SIM_FW1_WORD_START | SIM_FW1_WORD_DONE);
+    // The register keeps the command (its start bit too) and adds done.
+    const uint32_t kept = command & ~SIM_FW1_WORD_DONE;
     if (SimFwFaultSet(shadow->device, kSilent)) {
         return kept; // the Shadow RAM does not answer: done never comes
     }

@@ -439,6 +439,10 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     if (!procGiven) {
         adapter->procListed = adapter->legacy;
     }
+    if (adapter->family != "1g" && !adapter->flashPresent.empty()) {
+        *error = where + " is of family " + adapter->family + ", which takes no flash_present (1g Q70 and Q71 only)";
+        return false;
+    }
     if (adapter->family == "1g" || adapter->family == "10g") {
         const std::string why = adapter->family == "1g" ? SimFw1EepromCheck(*adapter) : SimFw10NvmCheck(*adapter);
         if (!why.empty()) {

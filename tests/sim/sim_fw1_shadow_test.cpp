@@ -135,6 +135,8 @@ TEST_F(SimFw1ShadowTest, NewAdapterStartsWithItsDescribedWords)
         EXPECT_EQ(0xAA21, ReadWord(1));
         EXPECT_EQ(0xCCBB, ReadWord(2));
         EXPECT_EQ(0x1234, ReadWord(5));
+        EXPECT_EQ(5u << 2 | SIM_FW1_WORD_START | SIM_FW1_WORD_DONE, Read(SIM_FW1_EERD) & 0xFFFF)
+            << "the register keeps the command it answered";
         EXPECT_EQ(0x4000, ReadWord(0x12) & 0xC000) << "the valid signature";
         EXPECT_EQ(0xBABA, Sum(0, 0x40));
         EXPECT_EQ(0xBABA, Sum(0x80, 0x40)) << "the next port's section";
@@ -317,6 +319,12 @@ TEST_F(SimFw1ShadowTest, DescriptionsTheAdapterCannotCarryAreRefused)
         {"no flash on Q70", fumo_Q70, "flash_present = no\n", ""},
         {"a flash chip on Q71", fumo_Q71, "flash_jedec = 0xEF4015\nnvm_size = 0x120000\n", ""},
     };
+    {
+        TempSimHost host("[host]\n[adapter x]\nfamily = 40g\nlocation = 0000:41:00.0\ndevice = 0x1572\n"
+                         "driver = dorvn\nflash_present = no\n");
+        EXPECT_FALSE(host.Ok());
+        EXPECT_NE(std::string::npos, host.Error().find("takes no flash_present")) << host.Error();
+    }
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TempSimHost host(Adapter(c.macType, c.keys), {{"x.img", std::string(4, '\0')}});
