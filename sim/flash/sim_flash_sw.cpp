@@ -7,7 +7,8 @@
 // works and bit 30 when it is done. Faults: flsw_reject (commands are not
 // accepted) and flsw_busy (each command and data access keeps the
 // controller working for that many reads of the control register, or for
-// ever, leaving the flash unchanged).
+// ever, leaving the flash unchanged); nvm_update_stuck = yes keeps it
+// working for ever the same way (the flash update never reports done).
 #include "sim_spi_flash_i.h"
 
 namespace {
@@ -18,6 +19,10 @@ const uint32_t kSectorSize = 0x1000;
 
 bool StartWork(SimDevice *device, SimFlashChip *chip)
 {
+    if (SimHostFault(device->adapter->name, "nvm_update_stuck") == "yes") {
+        chip->flswBusyForever = true;
+        return false;
+    }
     return SimFlashStartBusy(device, "flsw_busy", &chip->flswBusyLeft, &chip->flswBusyForever);
 }
 

@@ -7,6 +7,8 @@
 
 #include "sim_device_state.h"
 #include "sim_fw10.h"
+#include "sim_fw1.h"
+#include "sim_fw1_shadow.h"
 #include "sim_spi_flash_i.h"
 
 namespace {
@@ -106,7 +108,16 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
         return true;
     }
     if (adapter.flashJedec == 0 && adapter.flashLegacyId == 0) {
-        return false;
+        // Q71's flash-software controller reaches the flash copy of its
+        // Shadow RAM (sim_fw1_shadow.h), the NVM image from byte 0, without
+        // a chip the description names.
+        if (adapter.family != "1g" || SimFw1MacType(adapter.deviceId) != fumo_Q71 || !SimFw1FlashPresent(adapter)) {
+            return false;
+        }
+        layout->flashSoftware = true;
+        layout->base = 0;
+        layout->size = adapter.nvmSize;
+        return true;
     }
     if (adapter.family == "1g") {
         layout->pinRegister = 0x1C;

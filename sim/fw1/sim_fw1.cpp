@@ -14,7 +14,10 @@
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_hostif.h"
 #include "sim_fw1_i.h"
+#include "sim_fw1_invm.h"
 #include "sim_fw1_phy.h"
+#include "sim_fw1_shadow.h"
+#include "sim_fw1_sync.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 
@@ -205,6 +208,9 @@ void *SimFw1CreateState(SimDevice *device)
         fw->eeprom = SimFw1EepromCreate(device);
         fw->phy = SimFw1PhyCreate(device, fw->macType);
         fw->hostif = SimFw1HostifCreate(device, fw->macType);
+        fw->sync = SimFw1SyncCreate(device, fw->macType);
+        fw->shadow = SimFw1ShadowCreate(device, fw->macType);
+        fw->invm = SimFw1InvmCreate(device, fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -223,6 +229,9 @@ void SimFw1ReleaseState(void *state)
         SimFw1EepromRelease(fw->eeprom);
         SimFw1PhyRelease(fw->phy);
         SimFw1HostifRelease(fw->hostif);
+        SimFw1SyncRelease(fw->sync);
+        SimFw1ShadowRelease(fw->shadow);
+        SimFw1InvmRelease(fw->invm);
     }
     delete fw;
 }
@@ -263,7 +272,10 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (SimFw1PhyRead(fw, offset, value) || SimFw1HostifRead(fw, offset, value)) {
         return true;
     }
-    return SimFw1EepromRead(fw, offset, value);
+    return SimFw1EepromRead(fw, offset, value) ||
+           SimFw1SyncRead(fw, offset, value) ||
+           SimFw1ShadowRead(fw, offset, value) ||
+           SimFw1InvmRead(fw, offset, value);
 }
 
 bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
@@ -282,7 +294,10 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (SimFw1PhyWrite(fw, offset, value) || SimFw1HostifWrite(fw, offset, value)) {
         return true;
     }
-    return SimFw1EepromWrite(fw, offset, value);
+    return SimFw1EepromWrite(fw, offset, value) ||
+           SimFw1SyncWrite(fw, offset, value) ||
+           SimFw1ShadowWrite(fw, offset, value) ||
+           SimFw1InvmWrite(fw, offset, value);
 }
 
 bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)

@@ -11,6 +11,7 @@
 #include "kep_platform.h"
 #include "sim_device.h"
 #include "sim_fw1_i.h"
+#include "sim_fw1_shadow.h"
 #include "sim_fw_common.h"
 
 namespace {
@@ -50,7 +51,7 @@ const uint32_t kFlashBase = 0x20000; // the flash of an adapter with one starts 
 // What the words built without an image file hold when the description
 // gives no value: the PBA, the version word 5 and the ETrack ID.
 const char kDefaultPba[] = "123456-0AB";
-const uint16_t kDefaultVersion = 0x2010;
+const uint16_t kDefaultVersion = SIM_FW1_DEFAULT_VERSION;
 const uint32_t kDefaultEtrack = 0x80000A5C;
 
 const GenerationPart *PartOfGeneration(uint32_t macType)
@@ -200,19 +201,6 @@ bool LegacyPba(const std::string &pba, uint16_t *word8, uint16_t *word9)
     return true;
 }
 
-// The function's MAC address: its entry of the description's list, the
-// first entry when the list has none for it, else 00:1B:21:<bus>:<device>:<function << 4>.
-std::vector<uint8_t> MacOf(const SimAdapter &adapter)
-{
-    if (adapter.function < adapter.macAddresses.size()) {
-        return adapter.macAddresses[adapter.function];
-    }
-    if (!adapter.macAddresses.empty()) {
-        return adapter.macAddresses[0];
-    }
-    return {0x00, 0x1B, 0x21, adapter.bus, adapter.device, static_cast<uint8_t>(adapter.function << 4)};
-}
-
 void PutSectionMac(std::vector<uint16_t> *words, uint32_t at, const std::vector<uint8_t> &mac, uint8_t add)
 {
     uint8_t bytes[6];
@@ -240,7 +228,7 @@ std::vector<uint16_t> GeneratedWords(const SimAdapter &adapter, const SimFw1Eepr
     for (uint32_t i = 0; i <= SIM_FW1_CHECKSUM_WORD; i++) {
         words[i] = 0;
     }
-    const std::vector<uint8_t> mac = MacOf(adapter);
+    const std::vector<uint8_t> mac = SimFw1MacOf(adapter);
     PutSectionMac(&words, 0, mac, 0);
     words[5] = adapter.eepromVersion != 0 ? static_cast<uint16_t>(adapter.eepromVersion) : kDefaultVersion;
     const std::string pba = adapter.eepromPba.empty() ? kDefaultPba : adapter.eepromPba;
@@ -470,8 +458,22 @@ bool SimFw1EepromShapeOf(const SimAdapter &adapter, SimFw1EepromShape *shape)
     return ResolveShape(adapter, shape, &why);
 }
 
+std::vector<uint8_t> SimFw1MacOf(const SimAdapter &adapter)
+{
+    if (adapter.function < adapter.macAddresses.size()) {
+        return adapter.macAddresses[adapter.function];
+    }
+    if (!adapter.macAddresses.empty()) {
+        return adapter.macAddresses[0];
+    }
+    return {0x00, 0x1B, 0x21, adapter.bus, adapter.device, static_cast<uint8_t>(adapter.function << 4)};
+}
+
 std::string SimFw1EepromCheck(const SimAdapter &adapter)
 {
+    if (SimFw1HasShadowRam(SimFw1MacType(adapter.deviceId)) || !adapter.flashPresent.empty()) {
+        return SimFw1ShadowCheck(adapter);
+    }
     SimFw1EepromShape shape;
     std::string why;
     if (!ResolveShape(adapter, &shape, &why) && !why.empty()) {
@@ -490,7 +492,7 @@ bool SimFw1EepromBuildWords(const SimAdapter &adapter, const std::string &hostDi
                             std::string *error)
 {
     SimFw1EepromShape shape;
-    if (!SimFw1EepromShapeOf(adapter, &shape)) {
+    if (!SimFw1EepromShapeOf(adapter, &shape) && !SimFw1ShadowShapeOf(adapter, &shape)) {
         words->clear();
         return true;
     }

@@ -83,7 +83,8 @@ struct SimFw1EepromShape {
 bool SimFw1EepromShapeOf(const SimAdapter &adapter, SimFw1EepromShape *shape);
 
 // Why the host description's EEPROM keys do not fit the adapter's
-// generation or its NVM image (empty when they fit).
+// generation or its NVM image (empty when they fit); for Q70 and Q71 the
+// Shadow RAM's check (sim_fw1_shadow.h).
 std::string SimFw1EepromCheck(const SimAdapter &adapter);
 
 // The words a new adapter's part starts with: the image file the
@@ -94,9 +95,16 @@ std::string SimFw1EepromCheck(const SimAdapter &adapter);
 // 0x42/0x43 and, on parts of 256 words and more, the MAC address blocks of
 // the other ports at 0x80, 0xC0 (and 0x100) each with its own checksum; word
 // 0x3F makes words 0-0x3F add up to 0xBABA (one more under eeprom_checksum =
-// broken). False with a reason.
+// broken). Q70 and Q71 with a flash get the words of their flash copy the
+// same way (SimFw1NvmWordsBase gives where they go). False with a reason.
 bool SimFw1EepromBuildWords(const SimAdapter &adapter, const std::string &hostDirectory,
                             std::vector<uint16_t> *words, std::string *error);
+
+// The function's MAC address: its entry of the description's list, the
+// first entry when the list has none for it, else 00:1B:21:<bus>:<device>:<function << 4>.
+std::vector<uint8_t> SimFw1MacOf(const SimAdapter &adapter);
+// The version word 5 of built words when the description gives none.
+#define SIM_FW1_DEFAULT_VERSION 0x2010u
 
 // ---- Device side (sim_fw1.cpp) -------------------------------------------------------------
 struct SimFw1Eeprom;

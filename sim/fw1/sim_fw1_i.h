@@ -10,6 +10,9 @@
 struct SimFw1Eeprom; // sim_fw1_eeprom.h
 struct SimFw1Phy;    // sim_fw1_phy.h
 struct SimFw1Hostif; // sim_fw1_hostif.h
+struct SimFw1Sync;   // sim_fw1_sync.h
+struct SimFw1Shadow; // sim_fw1_shadow.h
+struct SimFw1Invm;   // sim_fw1_invm.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -35,6 +38,12 @@ struct SimFw1 {
     SimFw1Phy *phy = nullptr;       // the PHY behind MDIC/I2CCMD and the SFP module, null for a VF
     // The manageability firmware behind HICR and FWSM, null for a generation without it.
     SimFw1Hostif *hostif = nullptr;
+    // The NVM side of the server family, Q70 and Q71, each null where the
+    // generation has none: the software semaphore and SW_FW_SYNC, the Shadow
+    // RAM with its flash update, the Q70's integrated NVM records.
+    SimFw1Sync *sync = nullptr;
+    SimFw1Shadow *shadow = nullptr;
+    SimFw1Invm *invm = nullptr;
 };
 
 // The device's record, or null for a device of another family.

@@ -343,28 +343,9 @@ uint64_t SimFw10NowUs(void)
     return now / 1000u;
 }
 
-bool SimFw10Held(SimFw10 *fw, const char *name)
-{
-    std::string value = SimFwFaultValue(fw->device, name);
-    if (value.empty()) {
-        return false;
-    }
-    SimFw10Hold &hold = fw->holds[name];
-    if (hold.ended) {
-        return false;
-    }
-    if (value == "always") {
-        return true;
-    }
-    uint64_t now = SimFw10NowUs();
-    if (!hold.started) {
-        hold.started = true;
-        hold.untilUs = now + std::strtoull(value.c_str(), nullptr, 0) * 1000u;
-    }
-    return now < hold.untilUs;
-}
+bool SimFw10Held(SimFw10 *fw, const char *name) { return SimFwHeld(fw->device, &fw->holds, name, SimFw10NowUs()); }
 
-void SimFw10EndHold(SimFw10 *fw, const char *name) { fw->holds[name].ended = true; }
+void SimFw10EndHold(SimFw10 *fw, const char *name) { SimFwEndHold(&fw->holds, name); }
 
 void *SimFw10CreateState(SimDevice *device)
 {
@@ -404,10 +385,10 @@ uint32_t SimFw10Peek(SimDevice *device, uint32_t offset)
     SimFw10 *fw = SimFw10Of(device);
     if (fw != nullptr && fw->facts->physical) {
         if (offset == fw->facts->registers->swsm) {
-            return fw->swsm;
+            return fw->semaphores.swsm;
         }
         if (offset == fw->facts->registers->swFwSync) {
-            return fw->swFwSync;
+            return fw->semaphores.swFwSync;
         }
     }
     return SimDeviceStoredRegister(device, offset);

@@ -9,6 +9,7 @@
 
 #include "sim_device.h"
 #include "sim_fw10.h"
+#include "sim_fw_semaphores.h"
 
 // How a generation tells the size of the flash behind its BAR.
 enum class SimFw10FlashInfo : uint8_t {
@@ -35,14 +36,8 @@ struct SimFw10Facts {
     bool nvmFacts;            // the J63 NVM registers 0xB6100/0xB6108
 };
 
-// A firmware hold set by a fault switch: started at the first look while
-// the switch is set, over when its milliseconds have passed or the host
-// took the bits away.
-struct SimFw10Hold {
-    bool started = false;
-    bool ended = false;
-    uint64_t untilUs = 0;
-};
+// A firmware hold set by a fault switch (sim_fw_semaphores.h).
+using SimFw10Hold = SimFwHold;
 
 struct SimFw10Nvm; // the EEPROM or Shadow RAM side (sim_fw10_eeprom.cpp)
 struct SimFw10Flash; // FLA erases and the flash window (sim_fw10_flash.cpp)
@@ -59,13 +54,12 @@ struct SimFw10 {
     bool commandPending = false;
     bool commandDropped = false; // the firmware will never answer it
     bool statusValid = false;
-    // The software semaphore register and SW_FW_SYNC (without the bits the
-    // firmware holds under a fault switch).
-    uint32_t swsm = 0;
-    uint32_t swFwSync = 0;
+    // The software semaphore register and SW_FW_SYNC (the shared model,
+    // sim_fw_semaphores.h; set up for physical functions).
+    SimFwSemaphores semaphores;
     // PHY token: granted to this port.
     bool tokenHeld = false;
-    std::map<std::string, SimFw10Hold> holds;
+    SimFwHolds holds;
     SimFw10Nvm *nvm = nullptr; // made on first use
     SimFw10Flash *flash = nullptr; // made on first use
 };

@@ -267,11 +267,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"driver_error", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
     {"hi_busy", SIM_FW_FAULT_COUNTED, nullptr, "10g|1g"},
     {"hi_no_answer", SIM_FW_FAULT_COUNTED, nullptr, "10g|1g"},
-    {"smbi_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
-    {"swesmbi_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
+    {"smbi_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g|1g"},
+    {"swesmbi_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g|1g"},
     {"regsmp_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
-    {"swfw_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
-    {"swfw_held_mask", SIM_FW_FAULT_MASK, nullptr, "10g"},
+    {"swfw_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g|1g"},
+    {"swfw_held_mask", SIM_FW_FAULT_MASK, nullptr, "10g|1g"},
     {"phy_token_held", SIM_FW_FAULT_MS_OR_CHOICE, "always", "10g"},
     {"i2c_bad_xsum", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
     {"d3_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
@@ -279,6 +279,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"eeprom_silent", SIM_FW_FAULT_CHOICE, "high|low", "1g|10g"},
     {"eeprom_grant_held", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"eeprom_patch_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"nvm_update_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

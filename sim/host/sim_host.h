@@ -119,6 +119,10 @@ struct SimAdapter {
     uint32_t eepromEtrack = 0;
     bool eepromChecksumBroken = false;
     bool eepromValid = true;
+    // 1g Q70 and Q71 (sim_fw1_shadow.h): "yes" or "no", whether a flash sits
+    // behind the Shadow RAM ("": yes, but no on the flashless Q70 variant);
+    // without one the Q70's integrated NVM records are its NVM.
+    std::string flashPresent;
     // 10g, the J47 family: the update behaviour byte the firmware reports
     // (command 0x39; 3 lets a module of a lower security revision in), and
     // whether the device opted in to minimum security revisions (0x3C; the

@@ -314,6 +314,10 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         return value == "valid" || value == "broken";
     }
     if (key == "eeprom_valid") return ParseBool(value, &a->eepromValid);
+    if (key == "flash_present") {
+        a->flashPresent = value;
+        return value == "yes" || value == "no";
+    }
     if (key == "update_behavior") return SetNumber(value, &a->updateBehavior);
     if (key == "srev_opt_in") return ParseBool(value, &a->srevOptIn);
     if (key == "fw_mode") return SetNumber(value, &a->fwMode) && a->fwMode <= 7;
@@ -453,6 +457,10 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     }
     if (!procGiven) {
         adapter->procListed = adapter->legacy;
+    }
+    if (adapter->family != "1g" && !adapter->flashPresent.empty()) {
+        *error = where + " is of family " + adapter->family + ", which takes no flash_present (1g Q70 and Q71 only)";
+        return false;
     }
     if (adapter->family == "1g" || adapter->family == "10g") {
         const std::string why = adapter->family == "1g" ? SimFw1EepromCheck(*adapter) : SimFw10NvmCheck(*adapter);

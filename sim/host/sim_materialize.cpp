@@ -10,6 +10,7 @@
 #include "sim_fw10.h"
 #include "sim_fw100.h"
 #include "sim_fw1_eeprom.h"
+#include "sim_fw1_shadow.h"
 #include "sim_fw40.h"
 #include "sim_fw40_linkmodes.h"
 #include "sim_fw40_nvm_image.h"
@@ -59,15 +60,17 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &hostDirectory, co
         image.replace(0, std::min(image.size(), factory.size()),
                       reinterpret_cast<const char *>(factory.data()), std::min(image.size(), factory.size()));
     }
-    // A 1-gigabit adapter's serial EEPROM: its words from the first byte on.
+    // A 1-gigabit adapter's serial EEPROM: its words from the first byte on
+    // (the flash copy of a Shadow RAM: from the flash base on).
     if (a.family == "1g") {
         std::vector<uint16_t> words;
         if (!SimFw1EepromBuildWords(a, hostDirectory, &words, error)) {
             return false;
         }
-        for (size_t i = 0; i < words.size() && 2 * i + 1 < image.size(); i++) {
-            image[2 * i] = static_cast<char>(words[i] & 0xFF);
-            image[2 * i + 1] = static_cast<char>(words[i] >> 8);
+        const size_t base = SimFw1NvmWordsBase(a);
+        for (size_t i = 0; i < words.size() && base + 2 * i + 1 < image.size(); i++) {
+            image[base + 2 * i] = static_cast<char>(words[i] & 0xFF);
+            image[base + 2 * i + 1] = static_cast<char>(words[i] >> 8);
         }
     }
     return WriteIfMissing(path, image, error);

@@ -1,0 +1,84 @@
+// The Shadow RAM of the simulated Q70 (MAC types 36 and 37) and Q71 (38):
+// 2048 words inside the chip, in front of the flash that keeps their copy.
+// The chip loads it from the flash copy when the device is made (a new
+// process), on a reload (CTRL_EXT bit 13) and on a global or device reset
+// (CTRL bits 26 and 29); the host reads it through EERD (0x0014) and writes
+// it through the Shadow RAM write register (0x12018), a word each command.
+// A flash update (EECD bit 23) copies it into the flash copy, which is the
+// adapter's NVM image from the flash base on (byte 0, or 0x20000 when the
+// description names a flash chip), so it survives a reload and the next
+// process; what was not committed is gone after a reload. EECD reports the
+// size (bits 14-11: 2048 words), the flash (bit 19, with flash_present =
+// yes), the active bank (bit 25, always bank 0), and bit 26 once no update
+// runs. On Q71 the flash-software controller (sim_spi_flash.h) reaches the
+// same flash copy, so the software flash update lands where a reload finds
+// it. Faults: nvm_update_stuck (an update started with bit 23 never ends:
+// bit 26 stays clear, nothing is copied), eeprom_silent (no command of the
+// two word registers completes).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim_host.h"
+
+struct SimDevice;
+struct SimFw1;
+struct SimFw1Shadow;
+struct SimFw1EepromShape;
+
+// ---- Registers --------------------------------------------------------------------------
+#define SIM_FW1_CTRL 0x0000u
+#define SIM_FW1_CTRL_GLOBAL_RESET 0x04000000u // bit 26
+#define SIM_FW1_CTRL_DEVICE_RESET 0x20000000u // bit 29
+#define SIM_FW1_SRWR 0x12018u                 // Shadow RAM write: data 31-16, word 15-2, done 1, start 0
+
+// EECD bits of the generations with a Shadow RAM.
+#define SIM_FW1_EECD_FLASH_PRESENT 0x80000u   // bit 19
+#define SIM_FW1_EECD_FLASH_UPDATE 0x800000u   // bit 23: start a flash update
+#define SIM_FW1_EECD_FLASH_BANK 0x2000000u    // bit 25: the active flash bank
+#define SIM_FW1_EECD_FLASH_DONE 0x4000000u    // bit 26: no flash update runs
+
+// The word engines' bits (EERD and the Shadow RAM write register).
+#define SIM_FW1_WORD_START 0x1u
+#define SIM_FW1_WORD_DONE 0x2u
+#define SIM_FW1_WORD_ADDRESS_SHIFT 2u
+#define SIM_FW1_WORD_ADDRESS_MASK 0x3FFFu
+#define SIM_FW1_WORD_DATA_SHIFT 16u
+
+#define SIM_FW1_SHADOW_WORDS 2048u
+#define SIM_FW1_SHADOW_SIZE_CODE 5u // EECD bits 14-11: 2^(5 + 6) words
+
+// ---- The adapter ------------------------------------------------------------------------
+// Whether a MAC type keeps its NVM words in a Shadow RAM.
+bool SimFw1HasShadowRam(uint32_t macType);
+// Whether the adapter has a flash behind it (flash_present, else its default).
+bool SimFw1FlashPresent(const SimAdapter &adapter);
+// The NVM image offset of the flash copy's first byte.
+uint32_t SimFw1FlashCopyBase(const SimAdapter &adapter);
+// The NVM image offset where a new adapter's NVM words go (0 for the
+// generations with a serial EEPROM).
+uint32_t SimFw1NvmWordsBase(const SimAdapter &adapter);
+// The shape of the words a new adapter's flash copy starts with (false:
+// none, the adapter has no flash).
+bool SimFw1ShadowShapeOf(const SimAdapter &adapter, SimFw1EepromShape *shape);
+// Why the description does not fit a Q70 or Q71 (empty when it fits).
+std::string SimFw1ShadowCheck(const SimAdapter &adapter);
+
+// ---- Device side (sim_fw1.cpp) ----------------------------------------------------------
+SimFw1Shadow *SimFw1ShadowCreate(SimDevice *device, uint32_t macType);
+void SimFw1ShadowRelease(SimFw1Shadow *shadow);
+bool SimFw1ShadowRead(SimFw1 *fw, uint32_t offset, uint32_t *value);
+bool SimFw1ShadowWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
+
+// ---- For the other firmware models and tests --------------------------------------------
+// A Shadow RAM word (false: no Shadow RAM, or beyond it).
+bool SimFw1ShadowReadWord(SimDevice *device, uint32_t word, uint16_t *value);
+bool SimFw1ShadowWriteWord(SimDevice *device, uint32_t word, uint16_t value);
+// The firmware's flash update: the Shadow RAM into the flash copy. False
+// when the adapter has no flash or the update is stuck.
+bool SimFw1ShadowCommit(SimDevice *device);
+// Flash updates done and reloads of the Shadow RAM since the device was made.
+uint64_t SimFw1ShadowCommits(SimDevice *device);
+uint64_t SimFw1ShadowReloads(SimDevice *device);
