@@ -250,6 +250,16 @@ struct fumo_phy_part {
     uint8_t polarity_correction;
     uint8_t mdix;                          // MDI setting: 0 auto, 1 MDI, 2 MDI-X
     uint8_t reset_disable;
+    // Link set-up settings and results of the copper PHYs.
+    uint8_t disable_polarity_correction;
+    uint8_t ms_type;                       // master/slave: 1 force master, 2 force slave, 3 automatic
+    uint8_t original_ms_type;              // the master/slave setting found in the PHY
+    uint8_t smart_speed;                   // 1 on, 2 off
+    uint8_t autoneg_wait_to_complete;
+    uint8_t speed_downgraded;
+    uint8_t is_mdix;
+    uint8_t local_rx;                      // receiver status, 255 undefined
+    uint8_t remote_rx;
 };
 
 // ---- NVM part -------------------------------------------------------------------------
