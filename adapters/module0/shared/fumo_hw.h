@@ -276,6 +276,15 @@ struct fumo_phy_part {
     // Extra MDIC attempts after a failed one (0: one attempt only).
     uint32_t retry_count;
     uint8_t smart_speed;                   // FUMO_SMART_SPEED_*
+    // Link set-up settings and results of the copper PHYs.
+    uint8_t disable_polarity_correction;
+    uint8_t ms_type;                       // master/slave: 1 force master, 2 force slave, 3 automatic
+    uint8_t original_ms_type;              // the master/slave setting found in the PHY
+    uint8_t autoneg_wait_to_complete;
+    uint8_t speed_downgraded;
+    uint8_t is_mdix;
+    uint8_t local_rx;                      // receiver status, 255 undefined
+    uint8_t remote_rx;
 };
 
 // ---- NVM part -------------------------------------------------------------------------
