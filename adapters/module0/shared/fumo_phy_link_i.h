@@ -6,6 +6,7 @@
 
 #include "fumo_api.h"
 #include "fumo_hw.h"
+#include "fumo_phy.h"
 
 namespace fumo_link {
 
@@ -96,16 +97,16 @@ constexpr uint32_t kPhyTypeQ63C = 13;
 constexpr uint32_t kPhyType15 = 15;
 
 // PHY identifiers of the per-identifier branches.
-constexpr uint32_t kPhyIdGpy = 0x67C9DC00u;
-constexpr uint32_t kPhyIdInternal = 0x01410C00u;   // cable length in registers 0x10 + address and 0x15 of page 7
-constexpr uint32_t kPhyIdPage5 = 0x01410C90u;      // cable length in page 5 register 26
-constexpr uint32_t kPhyIdPage7A = 0x01410DC0u;     // the four with the page-7 cable length
-constexpr uint32_t kPhyIdPage7B = 0x01410DD0u;
-constexpr uint32_t kPhyIdPage7C = 0x01410DF0u;
-constexpr uint32_t kPhyIdPage7D = 0x01410EA0u;
-constexpr uint32_t kPhyIdType8Rev2 = 0x01410CC0u;  // the second revision of PHY type 8
-constexpr uint32_t kPhyIdType2Rev2 = 0x01410C50u;  // the type-2 PHY with its own register 20 value at revision 2
-constexpr uint32_t kPhyIdPreSilicon = 0x01410C00u; // needs register 24 set after reset on an FPGA device
+constexpr uint32_t kPhyIdGpy = FUMO_PHY_ID_GPY;
+constexpr uint32_t kPhyIdInternal = FUMO_PHY_ID_M88_INTERNAL;   // cable length in registers 0x10 + address and 0x15 of page 7
+constexpr uint32_t kPhyIdPage5 = FUMO_PHY_ID_M88_0C90;      // cable length in page 5 register 26
+constexpr uint32_t kPhyIdPage7A = FUMO_PHY_ID_M88_0DC0;     // the four with the page-7 cable length
+constexpr uint32_t kPhyIdPage7B = FUMO_PHY_ID_M88E1512;
+constexpr uint32_t kPhyIdPage7C = FUMO_PHY_ID_M88_0DF0;
+constexpr uint32_t kPhyIdPage7D = FUMO_PHY_ID_M88E1543;
+constexpr uint32_t kPhyIdType8Rev2 = FUMO_PHY_ID_M88_0CC0;  // the second revision of PHY type 8
+constexpr uint32_t kPhyIdType2Rev2 = FUMO_PHY_ID_M88_0C50;  // the type-2 PHY with its own register 20 value at revision 2
+constexpr uint32_t kPhyIdPreSilicon = FUMO_PHY_ID_M88_INTERNAL; // needs register 24 set after reset on an FPGA device
 
 // The newer PHYs of the m88 family (the GPY among them).
 bool IsNewerM88(uint32_t phy_id);
