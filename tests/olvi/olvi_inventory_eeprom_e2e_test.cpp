@@ -1,11 +1,12 @@
 // flashwright -i -l LOG end to end on a simulated host with one adapter of
 // each 1-gigabit generation the update library keeps a configuration record
-// for. Their serial EEPROMs (or shadow RAMs) answer on the simulated host,
-// but the shared code has no NVM settings for these generations yet, so the
-// module finds no EEPROM it could read: the base-driver check that reads
-// EEPROM word 0 fails, the run says so for every adapter and ends with the
-// base-driver exit code, and no EEPROM field of the inventory claims a
-// value it did not read.
+// for. The server-family generations keep their NVM in a serial EEPROM
+// (8- and 16-bit addresses, 256 to 16K words): the inventory shows the
+// EEPROM version, the ETrack ID, the PBA, the port's MAC address and the
+// checksum state the adapter carries. Q70 and Q71 keep theirs in a flash
+// behind their Shadow RAM; until their flash is mapped and sized the run
+// says it cannot read the flash size and reports no NVM version or
+// checksum it did not read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -26,17 +27,24 @@ namespace {
 struct Supported {
     uint32_t SharedMacType;
     uint64_t MacId;
-    const char *Eeprom;  // the host's EEPROM lines of the adapter
+    const char *Eeprom;   // the host's NVM lines of the adapter
+    const char *Version;  // the inventory's version line, or null: not read
 };
 
-// The generations with a configuration record, each with the EEPROM it carries.
+// One adapter of each generation, each with its own MAC address, PBA (in
+// the legacy number form) and version word, so that every field shown is the adapter's own.
 const Supported kSupported[] = {
-    {fumo_Q61, KEP_MAC_TYPE_1G_64, "eeprom = spi\neeprom_words = 16384\neeprom_address_bits = 16\n"},
-    {fumo_Q64, KEP_MAC_TYPE_1G_66, "eeprom = spi\neeprom_words = 256\n"},
-    {fumo_Q73, KEP_MAC_TYPE_1G_67, "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n"},
-    {fumo_Q74, KEP_MAC_TYPE_1G_69, "eeprom = spi\neeprom_words = 256\n"},
-    {fumo_Q70, KEP_MAC_TYPE_1G_70, ""},
-    {fumo_Q71, KEP_MAC_TYPE_1G_72, ""},
+    {fumo_Q61, KEP_MAC_TYPE_1G_64, "eeprom = spi\neeprom_words = 16384\neeprom_address_bits = 16\neeprom_version = 0x3040\n",
+     "\tEEPROM Version         : 3.04(3.04)\n"},
+    {fumo_Q64, KEP_MAC_TYPE_1G_66, "eeprom = spi\neeprom_words = 256\neeprom_version = 0x1050\n",
+     "\tEEPROM Version         : 1.05(1.05)\n"},
+    {fumo_Q73, KEP_MAC_TYPE_1G_67,
+     "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\neeprom_version = 0x1025\n",
+     "\tEEPROM Version         : 1.37(1.25)\n"},
+    {fumo_Q74, KEP_MAC_TYPE_1G_69, "eeprom = spi\neeprom_words = 256\neeprom_version = 0x2019\n",
+     "\tEEPROM Version         : 2.25(2.19)\n"},
+    {fumo_Q70, KEP_MAC_TYPE_1G_70, "", nullptr},
+    {fumo_Q71, KEP_MAC_TYPE_1G_72, "", nullptr},
 };
 
 std::string Hex4(uint32_t Value)
@@ -46,17 +54,18 @@ std::string Hex4(uint32_t Value)
     return text;
 }
 
-TEST(OlviInventoryEeprom, EveryListedGenerationReportsTheFailedEepromReadAndNothingMadeUp)
+TEST(OlviInventoryEeprom, EveryListedGenerationShowsTheNvmFieldsItCouldRead)
 {
     std::ostringstream description;
     description << "[host]\nuid = 0\nvirtual_clock = yes\n";
     uint32_t bus = 0x40;
     for (const Supported &adapter : kSupported) {
         ASSERT_TRUE(_VudHasDeviceConfigurationRecord(adapter.MacId)) << adapter.MacId;
-        char section[160];
+        char section[240];
         std::snprintf(section, sizeof(section),
-                      "[adapter a%u]\nfamily = 1g\ndriver = xoln\nlocation = 0000:%02x:00.0\ndevice = 0x%04X\n", bus, bus,
-                      DeviceIdOf(adapter.SharedMacType));
+                      "[adapter a%u]\nfamily = 1g\ndriver = xoln\nlocation = 0000:%02x:00.0\ndevice = 0x%04X\n"
+                      "mac_address = 00:aa:bb:cc:dd:%02x\neeprom_pba = 1234%02X-0%02X\n",
+                      bus, bus, DeviceIdOf(adapter.SharedMacType), bus, bus, bus - 0x3F);
         description << section << adapter.Eeprom;
         bus++;
     }
@@ -67,10 +76,8 @@ TEST(OlviInventoryEeprom, EveryListedGenerationReportsTheFailedEepromReadAndNoth
     for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error"}) {
         EXPECT_EQ(std::string::npos, run.Err.find(report)) << run.Err;
     }
-    // The base-driver failure's exit code; the console carries the banner only.
-    EXPECT_EQ(20, run.ExitCode) << run.Out << run.Err;
-    EXPECT_EQ(std::string::npos, run.Out.find("Inventory")) << run.Out;
-    EXPECT_NE(std::string::npos, run.Out.find("Romsmith version")) << run.Out;
+    // The flash-size failure of Q70 and Q71 ends the run with its code.
+    EXPECT_EQ(3, run.ExitCode) << run.Out << run.Err;
 
     const std::string log = work.Read("run.log");
     bus = 0x40;
@@ -78,22 +85,31 @@ TEST(OlviInventoryEeprom, EveryListedGenerationReportsTheFailedEepromReadAndNoth
         const uint16_t deviceId = DeviceIdOf(adapter.SharedMacType);
         SCOPED_TRACE("MAC id " + std::to_string(adapter.MacId) + " device " + Hex4(deviceId));
         char place[32];
-        std::snprintf(place, sizeof(place), "[00:%03u:00:00]: ", bus++);
+        std::snprintf(place, sizeof(place), "[00:%03u:00:00]: ", bus);
+        char mac[64];
+        std::snprintf(mac, sizeof(mac), "\tLAN MAC                : 00AABBCCDD%02X\n", bus);
+        char pba[48];
+        std::snprintf(pba, sizeof(pba), "\tPBA                    : 1234%02X-0%02X\n", bus, bus - 0x3F);
+        bus++;
         const size_t first = log.find(place);
         ASSERT_NE(std::string::npos, first) << log;
         const size_t lineEnd = log.find('\n', first);
-        EXPECT_EQ("Error:   \tCommunication with base driver failed. Please verify base driver presence.\n",
-                  log.substr(lineEnd + 1, log.find('\n', lineEnd + 1) - lineEnd))
-            << log;
-        // The device block: no NVM version, PBA, address or checksum state
-        // that was never read.
+        const std::string next = log.substr(lineEnd + 1, log.find('\n', lineEnd + 1) - lineEnd);
         const size_t at = log.rfind(place);
         const std::string block = log.substr(at, log.find("\n[", at + 1) + 1 - at);
         EXPECT_NE(std::string::npos, block.find("\tDevice                 : " + Hex4(deviceId) + "\n")) << block;
-        EXPECT_NE(std::string::npos, block.find("\tNVM Version            : N/A(N/A)\n")) << block;
-        EXPECT_NE(std::string::npos, block.find("\tPBA                    : N/A\n")) << block;
-        EXPECT_NE(std::string::npos, block.find("\t  checksum             : N/A\n")) << block;
-        EXPECT_NE(std::string::npos, block.find("\tETrackId               : 00000000\n")) << block;
+        EXPECT_NE(std::string::npos, block.find(mac)) << block;
+        EXPECT_NE(std::string::npos, block.find(pba)) << block;
+        if (adapter.Version != nullptr) {
+            EXPECT_EQ("\tEEPROM inventory started.\n", next) << log;
+            EXPECT_NE(std::string::npos, block.find(adapter.Version)) << block;
+            EXPECT_NE(std::string::npos, block.find("\tETrackId               : 80000A5C\n")) << block;
+            EXPECT_NE(std::string::npos, block.find("\t  checksum             : Valid\n")) << block;
+        } else {
+            EXPECT_EQ("Error:   \tCan't read flash size.\n", next) << log;
+            EXPECT_NE(std::string::npos, block.find("\tNVM Version            : N/A(N/A)\n")) << block;
+            EXPECT_NE(std::string::npos, block.find("\t  checksum             : N/A\n")) << block;
+        }
     }
 }
 
