@@ -17,8 +17,13 @@
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
 #include "esxinosstate_i.h"
+#include "fumo_generic.h"
 #include "fumo_hw.h"
+#include "fumo_phy.h"
+#include "fumo_q60.h"
+#include "fumo_q60_phy.h"
 #include "kepbringup.h"
+#include "kepeeprom.h"
 #include "kepmactypes.h"
 #include "kepos_system.h"
 #include "kepregister.h"
@@ -171,6 +176,59 @@ TEST_F(OlviBringUp, PowerStateAndRegisterRouteByDevice)
             EXPECT_EQ(nullptr, adapter->MsixTableMapping);
             EXPECT_EQ(KEP_SUCCESS, KepReleaseAdapter(handle));
         }
+        TearDown();
+        m_osUp = false;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The PHY road and semaphore the open installs for each generation, and the
+// NVM it reaches afterwards: with the
+// transmit/receive preparation and the configuration-window route the
+// family's pointers are installed a second time, and the NVM must still be
+// the generation's, not the null defaults.
+TEST_F(OlviBringUp, TheOpenInstallsTheGenerationsPhyRoadAndKeepsItsNvm)
+{
+    using ReadReg = int32_t (*)(fumo_hw *, uint32_t, uint16_t *);
+    struct PhyCase {
+        const char *Name;
+        uint32_t SharedMacType;
+        ReadReg Road;
+        uint32_t Flags;
+    };
+    const PhyCase cases[] = {
+        {"Q61 on MDIC", fumo_Q61, fumo_read_phy_reg_mdic, kUpdateFlags},
+        {"Q64 on its own pair", fumo_Q64, fumo_read_phy_reg_Q64, kUpdateFlags},
+        {"Q74 on the Q64 pair", fumo_Q74, fumo_read_phy_reg_Q64, kUpdateFlags},
+        {"Q64 installed again", fumo_Q64, fumo_read_phy_reg_Q64,
+         kUpdateFlags | OLVI_INIT_TXRX | OLVI_INIT_ROUTE_PCI_IO},
+    };
+    for (const PhyCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        const Case host = {c.Name, c.SharedMacType, true,
+                           "mac_address = 00:aa:bb:cc:dd:01\neeprom = spi\neeprom_words = 256\n", "",
+                           KEP_SUCCESS, 0, false};
+        Start(host);
+        if (HasFatalFailure()) {
+            return;
+        }
+        KEP_ADAPTER_HANDLE handle = nullptr;
+        ASSERT_EQ(KEP_SUCCESS, KepInitializeAdapter(m_location, nullptr, &handle, c.Flags));
+        auto *adapter = static_cast<KEP_ADAPTER_STRUCTURE *>(handle);
+        fumo_hw &hw = _KepOlviInterface(adapter)->Hw;
+        if ((c.Flags & OLVI_INIT_TXRX) == 0) {
+            EXPECT_EQ(c.Road, hw.phy.ops.read_reg);
+            EXPECT_EQ(fumo_acquire_phy_base, hw.phy.ops.acquire);
+        }
+        EXPECT_NE(fumo_null_read_nvm, hw.nvm.ops.read);
+        uint16_t word = 0;
+        EXPECT_EQ(KEP_SUCCESS, KepReadEeprom16(handle, 0, &word));
+        EXPECT_EQ(0xAA00u, word) << "the first two bytes of the port's MAC address";
+        EXPECT_EQ(KEP_SUCCESS, adapter->FunctionTable.ReleaseAdapter(handle));
+        EXPECT_EQ(KEP_SUCCESS, KepReleaseAdapter(handle));
         TearDown();
         m_osUp = false;
     }
