@@ -13,6 +13,7 @@
 #include "debug_capture.h"
 #include "fumo_api.h"
 #include "fumo_phy.h"
+#include "fumo_phy_link.h"
 #include "olvi_devids.h"
 #include "sim_control.h"
 #include "sim_device.h"
@@ -423,6 +424,42 @@ TEST_F(FumoPhySim, ResetBlockFollowsManageabilityControl)
     EXPECT_EQ(FUMO_SUCCESS, fumo_check_reset_block_generic(&m_hw));
     fumo_write_reg(&m_hw, FUMO_MANC, FUMO_MANC_BLK_PHY_RST_ON_IDE);
     EXPECT_EQ(FUMO_BLK_PHY_RESET, fumo_check_reset_block_generic(&m_hw));
+}
+
+// Link set-up and status against the simulated PHY: the advertisement the
+// set-up writes is what the PHY holds afterwards, and the link probe reads
+// the PHY's link state.
+TEST_F(FumoPhySim, AdvertisementAndLinkProbeReachThePhy)
+{
+    struct Case {
+        const char *Name;
+        uint16_t Advertised;
+        uint32_t FlowControl;
+        uint16_t Register4Bits;  // bits 11..5 of register 4
+        uint16_t Register9Bits;  // bits 9..8 of register 9
+    };
+    const Case cases[] = {
+        {"everything, full flow control", 0x2F, FUMO_FC_FULL, 0x0DE0, 0x0200},
+        {"100 full only, receive pause", 0x08, FUMO_FC_RX_PAUSE, 0x0D00, 0x0000},
+        {"1000 full only, transmit pause", 0x20, FUMO_FC_TX_PAUSE, 0x0800, 0x0200},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Start(fumo_Q60);
+        m_hw.phy.autoneg_mask = 0x2F;
+        m_hw.phy.autoneg_advertised = c.Advertised;
+        m_hw.fc.current_mode = c.FlowControl;
+        ASSERT_EQ(FUMO_SUCCESS, fumo_phy_setup_autoneg(&m_hw));
+        EXPECT_EQ(c.Register4Bits, Held(1, 0, 4) & 0x0FE0);
+        EXPECT_EQ(c.Register9Bits, Held(1, 0, 9) & 0x0300);
+    }
+    for (const char *link : {"Up", "Down"}) {
+        SCOPED_TRACE(link);
+        Start(fumo_Q60, std::string("link = ") + link + "\n");
+        bool up = false;
+        ASSERT_EQ(FUMO_SUCCESS, fumo_phy_has_link_generic(&m_hw, 1, 0, &up));
+        EXPECT_EQ(std::string(link) == "Up", up);
+    }
 }
 
 } // namespace
