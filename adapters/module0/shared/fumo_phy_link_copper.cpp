@@ -66,6 +66,19 @@ uint16_t M88MdiBits(uint8_t mdix)
     }
 }
 
+// The MDI field of a KYT or Q63 port configuration: forced MDI writes zero, forced
+// MDI-X the family's crossed value, any other setting the automatic value.
+int32_t SetMdiField(fumo_hw *hw, uint32_t reg, uint16_t mask, uint16_t mdix_forced, uint16_t automatic)
+{
+    uint16_t mdi = automatic;
+    if (hw->phy.mdix == kMdiForced) {
+        mdi = 0;
+    } else if (hw->phy.mdix == kMdiXForced) {
+        mdi = mdix_forced;
+    }
+    return Modify(hw, reg, mask, mdi);
+}
+
 uint16_t WithPolarity(const fumo_hw *hw, uint16_t value)
 {
     value = static_cast<uint16_t>(value & ~kM88PolarityReversalDisable);
@@ -219,13 +232,7 @@ int32_t fumo_copper_link_setup_kyt(fumo_hw *hw)
             return ret;
         }
     }
-    uint16_t mdi = kKytMdiAuto;
-    if (phy.mdix == kMdiForced) {
-        mdi = 0;
-    } else if (phy.mdix == kMdiXForced) {
-        mdi = kKytMdixForced;
-    }
-    ret = Modify(hw, kKytPortConfig, kKytMdiMask, mdi);
+    ret = SetMdiField(hw, kKytPortConfig, kKytMdiMask, kKytMdixForced, kKytMdiAuto);
     if (ret != 0) {
         return ret;
     }
@@ -268,13 +275,7 @@ int32_t fumo_copper_link_setup_Q63(fumo_hw *hw)
     if (ret != 0) {
         return ret;
     }
-    uint16_t mdi = kQ63MdiAuto;
-    if (phy.mdix == kMdiForced) {
-        mdi = 0;
-    } else if (phy.mdix == kMdiXForced) {
-        mdi = kQ63MdixForced;
-    }
-    ret = Modify(hw, kQ63PortConfig, kQ63MdiMask, mdi);
+    ret = SetMdiField(hw, kQ63PortConfig, kQ63MdiMask, kQ63MdixForced, kQ63MdiAuto);
     if (ret != 0) {
         return ret;
     }
