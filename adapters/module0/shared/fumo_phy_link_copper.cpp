@@ -52,6 +52,27 @@ int32_t ResetPhy(fumo_hw *hw)
     return hw->phy.ops.reset != nullptr ? hw->phy.ops.reset(hw) : fumo_phy_hw_reset_generic(hw);
 }
 
+// Commits the PHY changes; a failure is logged under the caller's name.
+int32_t CommitLogged(fumo_hw *hw, const char *func)
+{
+    const int32_t ret = Commit(hw);
+    if (ret != 0) {
+        KepDebugPrint(kDbg, kCommitError, func);
+    }
+    return ret;
+}
+
+// The m88 specific control value without CRS on transmit, committed before the
+// final value goes in.
+int32_t WriteWithoutCrsAndCommit(fumo_hw *hw, uint16_t data, const char *func)
+{
+    const int32_t ret = Write(hw, kM88SpecControl, static_cast<uint16_t>(data & ~kM88AssertCrsOnTx));
+    if (ret != 0) {
+        return ret;
+    }
+    return CommitLogged(hw, func);
+}
+
 uint16_t M88MdiBits(uint8_t mdix)
 {
     switch (mdix) {
@@ -64,6 +85,19 @@ uint16_t M88MdiBits(uint8_t mdix)
     default:
         return kM88AutoAll;
     }
+}
+
+// The MDI field of a KYT or Q63 port configuration: forced MDI writes zero, forced
+// MDI-X the family's crossed value, any other setting the automatic value.
+int32_t SetMdiField(fumo_hw *hw, uint32_t reg, uint16_t mask, uint16_t mdix_forced, uint16_t automatic)
+{
+    uint16_t mdi = automatic;
+    if (hw->phy.mdix == kMdiForced) {
+        mdi = 0;
+    } else if (hw->phy.mdix == kMdiXForced) {
+        mdi = mdix_forced;
+    }
+    return Modify(hw, reg, mask, mdi);
 }
 
 uint16_t WithPolarity(const fumo_hw *hw, uint16_t value)
@@ -96,13 +130,8 @@ int32_t fumo_copper_link_setup_m88(fumo_hw *hw)
 
     const bool type8_rev2 = phy.type == kPhyType8 && phy.id == kPhyIdType8Rev2;
     if (type8_rev2) {
-        ret = Write(hw, kM88SpecControl, static_cast<uint16_t>(data & ~kM88AssertCrsOnTx));
+        ret = WriteWithoutCrsAndCommit(hw, data, __func__);
         if (ret != 0) {
-            return ret;
-        }
-        ret = Commit(hw);
-        if (ret != 0) {
-            KepDebugPrint(kDbg, kCommitError, __func__);
             return ret;
         }
     }
@@ -139,9 +168,8 @@ int32_t fumo_copper_link_setup_m88(fumo_hw *hw)
             return ret;
         }
     }
-    ret = Commit(hw);
+    ret = CommitLogged(hw, __func__);
     if (ret != 0) {
-        KepDebugPrint(kDbg, kCommitError, __func__);
         return ret;
     }
     if (phy.type == kPhyTypeZbt) {
@@ -171,13 +199,8 @@ int32_t fumo_copper_link_setup_m88_gen2(fumo_hw *hw)
     data = WithPolarity(hw, data);
 
     if (phy.id == kPhyIdInternal) {
-        ret = Write(hw, kM88SpecControl, static_cast<uint16_t>(data & ~kM88AssertCrsOnTx));
+        ret = WriteWithoutCrsAndCommit(hw, data, __func__);
         if (ret != 0) {
-            return ret;
-        }
-        ret = Commit(hw);
-        if (ret != 0) {
-            KepDebugPrint(kDbg, kCommitError, __func__);
             return ret;
         }
     }
@@ -186,9 +209,8 @@ int32_t fumo_copper_link_setup_m88_gen2(fumo_hw *hw)
     if (ret != 0) {
         return ret;
     }
-    ret = Commit(hw);
+    ret = CommitLogged(hw, __func__);
     if (ret != 0) {
-        KepDebugPrint(kDbg, kCommitError, __func__);
         return ret;
     }
     return fumo_set_ms_mode(hw);
@@ -219,13 +241,7 @@ int32_t fumo_copper_link_setup_kyt(fumo_hw *hw)
             return ret;
         }
     }
-    uint16_t mdi = kKytMdiAuto;
-    if (phy.mdix == kMdiForced) {
-        mdi = 0;
-    } else if (phy.mdix == kMdiXForced) {
-        mdi = kKytMdixForced;
-    }
-    ret = Modify(hw, kKytPortConfig, kKytMdiMask, mdi);
+    ret = SetMdiField(hw, kKytPortConfig, kKytMdiMask, kKytMdixForced, kKytMdiAuto);
     if (ret != 0) {
         return ret;
     }
@@ -268,13 +284,7 @@ int32_t fumo_copper_link_setup_Q63(fumo_hw *hw)
     if (ret != 0) {
         return ret;
     }
-    uint16_t mdi = kQ63MdiAuto;
-    if (phy.mdix == kMdiForced) {
-        mdi = 0;
-    } else if (phy.mdix == kMdiXForced) {
-        mdi = kQ63MdixForced;
-    }
-    ret = Modify(hw, kQ63PortConfig, kQ63MdiMask, mdi);
+    ret = SetMdiField(hw, kQ63PortConfig, kQ63MdiMask, kQ63MdixForced, kQ63MdiAuto);
     if (ret != 0) {
         return ret;
     }

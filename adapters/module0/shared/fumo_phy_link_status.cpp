@@ -130,6 +130,21 @@ int32_t CableLengthOp(fumo_hw *hw)
     return hw->phy.ops.get_cable_length != nullptr ? hw->phy.ops.get_cable_length(hw) : FUMO_ERR_CONFIG;
 }
 
+// The tail every PHY's information read shares: at 1000 Mb/s the cable length and the
+// receiver status are read, at other speeds they stay undefined.
+int32_t FinishSpeedDependentInfo(fumo_hw *hw, bool gigabit)
+{
+    if (gigabit) {
+        const int32_t ret = CableLengthOp(hw);
+        if (ret != 0) {
+            return ret;
+        }
+        return ReadReceivers(hw);
+    }
+    SetUndefinedLengthAndReceivers(hw);
+    return 0;
+}
+
 // The m88 code table for a code read from the PHY.
 int32_t LengthFromM88Code(fumo_hw *hw, uint16_t code)
 {
@@ -408,15 +423,7 @@ int32_t fumo_get_phy_info_m88(fumo_hw *hw)
         return ret;
     }
     phy.is_mdix = (data & kM88StatusMdix) != 0 ? 1 : 0;
-    if ((data & kM88StatusSpeedMask) == kM88StatusSpeed1000) {
-        ret = CableLengthOp(hw);
-        if (ret != 0) {
-            return ret;
-        }
-        return ReadReceivers(hw);
-    }
-    SetUndefinedLengthAndReceivers(hw);
-    return 0;
+    return FinishSpeedDependentInfo(hw, (data & kM88StatusSpeedMask) == kM88StatusSpeed1000);
 }
 
 int32_t fumo_get_phy_info_kyt(fumo_hw *hw)
@@ -437,15 +444,7 @@ int32_t fumo_get_phy_info_kyt(fumo_hw *hw)
         return ret;
     }
     phy.is_mdix = (data & kKytMdix) != 0 ? 1 : 0;
-    if ((data & kKytStatusSpeedMask) == kKytStatusSpeed1000) {
-        ret = CableLengthOp(hw);
-        if (ret != 0) {
-            return ret;
-        }
-        return ReadReceivers(hw);
-    }
-    SetUndefinedLengthAndReceivers(hw);
-    return 0;
+    return FinishSpeedDependentInfo(hw, (data & kKytStatusSpeedMask) == kKytStatusSpeed1000);
 }
 
 int32_t fumo_get_phy_info_zav(fumo_hw *hw)
@@ -496,13 +495,5 @@ int32_t fumo_get_phy_info_Q63(fumo_hw *hw)
         return ret;
     }
     phy.is_mdix = (data & kQ63Mdix) != 0 ? 1 : 0;
-    if ((data & kQ63SpeedMask) == kQ63Speed1000) {
-        ret = CableLengthOp(hw);
-        if (ret != 0) {
-            return ret;
-        }
-        return ReadReceivers(hw);
-    }
-    SetUndefinedLengthAndReceivers(hw);
-    return 0;
+    return FinishSpeedDependentInfo(hw, (data & kQ63SpeedMask) == kQ63Speed1000);
 }

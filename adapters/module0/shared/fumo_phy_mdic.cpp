@@ -112,6 +112,22 @@ bool I2cPoll(fumo_hw *hw, uint32_t *I2ccmd)
     return false;
 }
 
+// Waits for an I2C command to finish: FUMO_ERR_PHY with the message when it does
+// not complete or the PHY flags an error, the command register otherwise.
+int32_t I2cFinish(fumo_hw *hw, bool read, const char *func, uint32_t *i2ccmd)
+{
+    if (!I2cPoll(hw, i2ccmd)) {
+        KepDebugPrint(FUMO_DBG_INFO,
+                      read ? "%s: I2CCMD Read did not complete\n" : "%s: I2CCMD Write did not complete\n", func);
+        return FUMO_ERR_PHY;
+    }
+    if ((*i2ccmd & FUMO_I2CCMD_ERROR) != 0) {
+        KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD Error bit set\n", func);
+        return FUMO_ERR_PHY;
+    }
+    return FUMO_SUCCESS;
+}
+
 // The PHY address and register fit their I2CCMD fields; a larger value
 // would land in the opcode bits.
 int32_t I2cTargetValid(fumo_hw *hw, uint32_t Offset, const char *Function)
@@ -188,13 +204,9 @@ int32_t fumo_read_phy_reg_i2c(fumo_hw *hw, uint32_t offset, uint16_t *data)
     fumo_write_reg(hw, FUMO_I2CCMD, (offset << FUMO_I2CCMD_REG_SHIFT) | (hw->phy.addr << FUMO_I2CCMD_PHY_SHIFT) |
                                         FUMO_I2CCMD_OP_READ);
     uint32_t i2ccmd = 0;
-    if (!I2cPoll(hw, &i2ccmd)) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD Read did not complete\n", __func__);
-        return FUMO_ERR_PHY;
-    }
-    if ((i2ccmd & FUMO_I2CCMD_ERROR) != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD Error bit set\n", __func__);
-        return FUMO_ERR_PHY;
+    const int32_t done = I2cFinish(hw, true, __func__, &i2ccmd);
+    if (done != FUMO_SUCCESS) {
+        return done;
     }
     // The PHY sends its register high byte first.
     *data = Swap(static_cast<uint16_t>(i2ccmd & kI2cDataMask));
@@ -211,15 +223,7 @@ int32_t fumo_write_phy_reg_i2c(fumo_hw *hw, uint32_t offset, uint16_t data)
     fumo_write_reg(hw, FUMO_I2CCMD,
                    (offset << FUMO_I2CCMD_REG_SHIFT) | (hw->phy.addr << FUMO_I2CCMD_PHY_SHIFT) | Swap(data));
     uint32_t i2ccmd = 0;
-    if (!I2cPoll(hw, &i2ccmd)) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD Write did not complete\n", __func__);
-        return FUMO_ERR_PHY;
-    }
-    if ((i2ccmd & FUMO_I2CCMD_ERROR) != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD Error bit set\n", __func__);
-        return FUMO_ERR_PHY;
-    }
-    return FUMO_SUCCESS;
+    return I2cFinish(hw, false, __func__, &i2ccmd);
 }
 
 // ---- I2CCMD: SFP module bytes ----------------------------------------------------------
@@ -236,13 +240,9 @@ int32_t fumo_read_sfp_data_byte(fumo_hw *hw, uint16_t offset, uint8_t *data)
     }
     fumo_write_reg(hw, FUMO_I2CCMD, (static_cast<uint32_t>(offset) << FUMO_I2CCMD_REG_SHIFT) | FUMO_I2CCMD_OP_READ);
     uint32_t i2ccmd = 0;
-    if (!I2cPoll(hw, &i2ccmd)) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD Read did not complete\n", __func__);
-        return FUMO_ERR_PHY;
-    }
-    if ((i2ccmd & FUMO_I2CCMD_ERROR) != 0) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: I2CCMD Error bit set\n", __func__);
-        return FUMO_ERR_PHY;
+    const int32_t done = I2cFinish(hw, true, __func__, &i2ccmd);
+    if (done != FUMO_SUCCESS) {
+        return done;
     }
     *data = static_cast<uint8_t>(i2ccmd & kSfpByteMask);
     return FUMO_SUCCESS;

@@ -18,6 +18,37 @@ constexpr uint32_t kGpyAddressMask = 0xFFFFu;
 
 void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
 
+// Runs one register access under the PHY semaphore, taking and releasing it
+// unless the caller already holds it.
+template <typename Access>
+int32_t WithPhySemaphore(fumo_hw *hw, bool held, Access access)
+{
+    if (!held) {
+        const int32_t status = fumo_acquire_phy(hw);
+        if (status != FUMO_SUCCESS) {
+            return status;
+        }
+    }
+    const int32_t status = access();
+    if (!held) {
+        fumo_release_phy(hw);
+    }
+    return status;
+}
+
+// Selects a page through its page register, then runs the access on the page.
+template <typename Access>
+int32_t AfterPageSelect(fumo_hw *hw, bool select, uint32_t page_reg, uint16_t page, Access access)
+{
+    if (select) {
+        const int32_t status = fumo_write_phy_reg_mdic(hw, page_reg, page);
+        if (status != FUMO_SUCCESS) {
+            return status;
+        }
+    }
+    return access();
+}
+
 } // namespace
 
 // ---- m88 -------------------------------------------------------------------------------
@@ -25,25 +56,13 @@ void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n"
 int32_t fumo_read_phy_reg_m88(fumo_hw *hw, uint32_t offset, uint16_t *data)
 {
     Trace(__func__);
-    int32_t status = fumo_acquire_phy(hw);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    status = fumo_read_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data);
-    fumo_release_phy(hw);
-    return status;
+    return WithPhySemaphore(hw, false, [&] { return fumo_read_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data); });
 }
 
 int32_t fumo_write_phy_reg_m88(fumo_hw *hw, uint32_t offset, uint16_t data)
 {
     Trace(__func__);
-    int32_t status = fumo_acquire_phy(hw);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    status = fumo_write_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data);
-    fumo_release_phy(hw);
-    return status;
+    return WithPhySemaphore(hw, false, [&] { return fumo_write_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data); });
 }
 
 // ---- KYT -------------------------------------------------------------------------------
@@ -59,45 +78,21 @@ int32_t fumo_set_page_kyt(fumo_hw *hw, uint16_t page)
 int32_t __fumo_read_phy_reg_kyt(fumo_hw *hw, uint32_t offset, uint16_t *data, bool locked)
 {
     Trace(__func__);
-    if (!locked) {
-        const int32_t status = fumo_acquire_phy(hw);
-        if (status != FUMO_SUCCESS) {
-            return status;
-        }
-    }
-    int32_t status = FUMO_SUCCESS;
-    if (offset > FUMO_PHY_MAX_UNPAGED_REG) {
-        status = fumo_write_phy_reg_mdic(hw, FUMO_PHY_REG_PAGE_31, static_cast<uint16_t>(offset));
-    }
-    if (status == FUMO_SUCCESS) {
-        status = fumo_read_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data);
-    }
-    if (!locked) {
-        fumo_release_phy(hw);
-    }
-    return status;
+    return WithPhySemaphore(hw, locked, [&] {
+        const bool paged = offset > FUMO_PHY_MAX_UNPAGED_REG;
+        return AfterPageSelect(hw, paged, FUMO_PHY_REG_PAGE_31, static_cast<uint16_t>(offset),
+                               [&] { return fumo_read_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data); });
+    });
 }
 
 int32_t __fumo_write_phy_reg_kyt(fumo_hw *hw, uint32_t offset, uint16_t data, bool locked)
 {
     Trace(__func__);
-    if (!locked) {
-        const int32_t status = fumo_acquire_phy(hw);
-        if (status != FUMO_SUCCESS) {
-            return status;
-        }
-    }
-    int32_t status = FUMO_SUCCESS;
-    if (offset > FUMO_PHY_MAX_UNPAGED_REG) {
-        status = fumo_write_phy_reg_mdic(hw, FUMO_PHY_REG_PAGE_31, static_cast<uint16_t>(offset));
-    }
-    if (status == FUMO_SUCCESS) {
-        status = fumo_write_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data);
-    }
-    if (!locked) {
-        fumo_release_phy(hw);
-    }
-    return status;
+    return WithPhySemaphore(hw, locked, [&] {
+        const bool paged = offset > FUMO_PHY_MAX_UNPAGED_REG;
+        return AfterPageSelect(hw, paged, FUMO_PHY_REG_PAGE_31, static_cast<uint16_t>(offset),
+                               [&] { return fumo_write_phy_reg_mdic(hw, offset & FUMO_MDIC_MAX_REG, data); });
+    });
 }
 
 int32_t fumo_read_phy_reg_kyt(fumo_hw *hw, uint32_t offset, uint16_t *data)
@@ -125,31 +120,19 @@ int32_t fumo_write_phy_reg_kyt_locked(fumo_hw *hw, uint32_t offset, uint16_t dat
 int32_t fumo_read_phy_reg_q79(fumo_hw *hw, uint32_t offset, uint16_t *data)
 {
     Trace(__func__);
-    int32_t status = fumo_acquire_phy(hw);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    status = fumo_write_phy_reg_mdic(hw, FUMO_PHY_REG_PAGE_22, static_cast<uint16_t>(offset >> kQ79PageShift));
-    if (status == FUMO_SUCCESS) {
-        status = fumo_read_phy_reg_mdic(hw, offset & kQ79RegMask, data);
-    }
-    fumo_release_phy(hw);
-    return status;
+    return WithPhySemaphore(hw, false, [&] {
+        return AfterPageSelect(hw, true, FUMO_PHY_REG_PAGE_22, static_cast<uint16_t>(offset >> kQ79PageShift),
+                               [&] { return fumo_read_phy_reg_mdic(hw, offset & kQ79RegMask, data); });
+    });
 }
 
 int32_t fumo_write_phy_reg_q79(fumo_hw *hw, uint32_t offset, uint16_t data)
 {
     Trace(__func__);
-    int32_t status = fumo_acquire_phy(hw);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    status = fumo_write_phy_reg_mdic(hw, FUMO_PHY_REG_PAGE_22, static_cast<uint16_t>(offset >> kQ79PageShift));
-    if (status == FUMO_SUCCESS) {
-        status = fumo_write_phy_reg_mdic(hw, offset & kQ79RegMask, data);
-    }
-    fumo_release_phy(hw);
-    return status;
+    return WithPhySemaphore(hw, false, [&] {
+        return AfterPageSelect(hw, true, FUMO_PHY_REG_PAGE_22, static_cast<uint16_t>(offset >> kQ79PageShift),
+                               [&] { return fumo_write_phy_reg_mdic(hw, offset & kQ79RegMask, data); });
+    });
 }
 
 // ---- GPY -------------------------------------------------------------------------------
@@ -162,13 +145,7 @@ int32_t fumo_read_phy_reg_gpy(fumo_hw *hw, uint32_t offset, uint16_t *data)
         return fumo_read_xmdio_reg(hw, static_cast<uint16_t>(offset & kGpyAddressMask), static_cast<uint8_t>(device),
                                    data);
     }
-    int32_t status = fumo_acquire_phy(hw);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    status = fumo_read_phy_reg_mdic(hw, offset & kGpyAddressMask, data);
-    fumo_release_phy(hw);
-    return status;
+    return WithPhySemaphore(hw, false, [&] { return fumo_read_phy_reg_mdic(hw, offset & kGpyAddressMask, data); });
 }
 
 int32_t fumo_write_phy_reg_gpy(fumo_hw *hw, uint32_t offset, uint16_t data)
@@ -179,11 +156,5 @@ int32_t fumo_write_phy_reg_gpy(fumo_hw *hw, uint32_t offset, uint16_t data)
         return fumo_write_xmdio_reg(hw, static_cast<uint16_t>(offset & kGpyAddressMask), static_cast<uint8_t>(device),
                                     data);
     }
-    int32_t status = fumo_acquire_phy(hw);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    status = fumo_write_phy_reg_mdic(hw, offset & kGpyAddressMask, data);
-    fumo_release_phy(hw);
-    return status;
+    return WithPhySemaphore(hw, false, [&] { return fumo_write_phy_reg_mdic(hw, offset & kGpyAddressMask, data); });
 }
