@@ -95,6 +95,22 @@ bool fumo_enable_mng_pass_thru(fumo_hw *hw)
     return (manc & (FUMO_MANC_SMBUS_EN | FUMO_MANC_ASF_EN)) == FUMO_MANC_SMBUS_EN;
 }
 
+namespace {
+
+// The bytes must lie inside the flex window and SMBus must be enabled.
+int32_t CheckFlexAccess(fumo_hw *hw, uint32_t offset, const uint8_t *data, uint32_t length)
+{
+    if (data == nullptr || length == 0 || offset > FUMO_FLEX_WINDOW_SIZE || length > FUMO_FLEX_WINDOW_SIZE - offset) {
+        return FUMO_ERR_PARAM;
+    }
+    if ((fumo_read_reg(hw, FUMO_MANC) & FUMO_MANC_SMBUS_EN) == 0) {
+        return FUMO_ERR_HOST_INTERFACE_COMMAND;
+    }
+    return FUMO_SUCCESS;
+}
+
+} // namespace
+
 int32_t fumo_flex_read(fumo_hw *hw, uint32_t offset, uint8_t *data, uint32_t length)
 {
     Trace(__func__);
@@ -105,11 +121,9 @@ int32_t fumo_flex_read(fumo_hw *hw, uint32_t offset, uint8_t *data, uint32_t len
         KepDebugPrint(FUMO_DBG_INFO, "%s: Flex Manageability registers and ARC subsystem not enabled.\n", __func__);
         return FUMO_ERR_HOST_INTERFACE_COMMAND;
     }
-    if (data == nullptr || length == 0 || offset > FUMO_FLEX_WINDOW_SIZE || length > FUMO_FLEX_WINDOW_SIZE - offset) {
-        return FUMO_ERR_PARAM;
-    }
-    if ((fumo_read_reg(hw, FUMO_MANC) & FUMO_MANC_SMBUS_EN) == 0) {
-        return FUMO_ERR_HOST_INTERFACE_COMMAND;
+    const int32_t status = CheckFlexAccess(hw, offset, data, length);
+    if (status != FUMO_SUCCESS) {
+        return status;
     }
     for (uint32_t i = 0; i < length; i++) {
         if (!WaitFlexIdle(hw)) {
@@ -127,11 +141,9 @@ int32_t fumo_flex_write(fumo_hw *hw, uint32_t offset, uint8_t *data, uint32_t le
     if (!hw->mac.asf_firmware_present) {
         return FUMO_ERR_MAC_INIT;
     }
-    if (data == nullptr || length == 0 || offset > FUMO_FLEX_WINDOW_SIZE || length > FUMO_FLEX_WINDOW_SIZE - offset) {
-        return FUMO_ERR_PARAM;
-    }
-    if ((fumo_read_reg(hw, FUMO_MANC) & FUMO_MANC_SMBUS_EN) == 0) {
-        return FUMO_ERR_HOST_INTERFACE_COMMAND;
+    const int32_t status = CheckFlexAccess(hw, offset, data, length);
+    if (status != FUMO_SUCCESS) {
+        return status;
     }
     for (uint32_t i = 0; i < length; i++) {
         if (!WaitFlexIdle(hw)) {

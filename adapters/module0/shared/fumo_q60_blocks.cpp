@@ -144,6 +144,21 @@ int32_t CheckImageBounds(const fumo_protected_block *block, uint32_t start, uint
     return FUMO_SUCCESS;
 }
 
+// A block with its buffer, where it starts and that it fits the image: the
+// common first steps of a Q73 block read and write.
+int32_t LocateBlock(fumo_hw *hw, const fumo_protected_block *block, uint16_t *image, uint32_t image_size,
+                    const char *absentMessage, const char *Function, uint32_t *start)
+{
+    if (block == nullptr || block->buffer == nullptr) {
+        return FUMO_ERR_INVALID_ARGUMENT;
+    }
+    const int32_t status = BlockStart(hw, block, image, image_size, absentMessage, Function, start);
+    if (status != FUMO_SUCCESS) {
+        return status;
+    }
+    return CheckImageBounds(block, *start, image, image_size);
+}
+
 } // namespace
 
 int32_t fumo_get_protected_blocks_Q61(fumo_hw *hw, fumo_protected_block *blocks, uint16_t *block_count,
@@ -174,16 +189,8 @@ int32_t fumo_read_protected_block_q73(fumo_hw *hw, fumo_protected_block *block, 
                                       uint32_t image_size)
 {
     Trace(__func__);
-    if (block == nullptr || block->buffer == nullptr) {
-        return FUMO_ERR_INVALID_ARGUMENT;
-    }
     uint32_t start = 0;
-    int32_t status =
-        BlockStart(hw, block, image, image_size, "%s: Error. Pointer is invalid from address %d", __func__, &start);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    status = CheckImageBounds(block, start, image, image_size);
+    int32_t status = LocateBlock(hw, block, image, image_size, "%s: Error. Pointer is invalid from address %d", __func__, &start);
     if (status != FUMO_SUCCESS) {
         return status;
     }
@@ -200,16 +207,8 @@ int32_t fumo_write_protected_block_q73(fumo_hw *hw, fumo_protected_block *block,
                                        uint32_t image_size)
 {
     Trace(__func__);
-    if (block == nullptr || block->buffer == nullptr) {
-        return FUMO_ERR_INVALID_ARGUMENT;
-    }
     uint32_t start = 0;
-    int32_t status =
-        BlockStart(hw, block, image, image_size, "%s: Error. Cannot merge record %d", __func__, &start);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    status = CheckImageBounds(block, start, image, image_size);
+    int32_t status = LocateBlock(hw, block, image, image_size, "%s: Error. Cannot merge record %d", __func__, &start);
     if (status != FUMO_SUCCESS) {
         return status;
     }

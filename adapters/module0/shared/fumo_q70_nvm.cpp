@@ -8,6 +8,7 @@
 
 #include "fumo_api.h"
 #include "fumo_q70_regs.h"
+#include "fumo_q7x_flash.h"
 
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -168,13 +169,7 @@ int32_t fumo_update_nvm_checksum_q70(fumo_hw *hw)
 int32_t fumo_pool_flash_update_done_q70(fumo_hw *hw)
 {
     Trace(__func__);
-    for (uint32_t i = 0; i < FUMO_Q7X_FLUDONE_ATTEMPTS; i++) {
-        if ((fumo_read_reg(hw, FUMO_EECD) & FUMO_Q7X_EECD_FLUDONE) != 0) {
-            return FUMO_SUCCESS;
-        }
-        KepDelayMicroseconds(FUMO_Q7X_FLUDONE_DELAY_US);
-    }
-    return FUMO_ERR_NVM;
+    return fumo_q7x::WaitFlashUpdateDone(hw);
 }
 
 int32_t fumo_update_flash_q70(fumo_hw *hw)

@@ -9,6 +9,7 @@
 #include "fumo_nvm.h"
 #include "fumo_q70.h"
 #include "fumo_q70_regs.h"
+#include "fumo_q7x_flash.h"
 
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -59,13 +60,7 @@ int32_t ProgramFlashFromShadowRam(fumo_hw *hw, const char *caller)
 int32_t fumo_pool_flash_update_done_q71(fumo_hw *hw)
 {
     Trace(__func__);
-    for (uint32_t i = 0; i < FUMO_Q7X_FLUDONE_ATTEMPTS; i++) {
-        if ((fumo_read_reg(hw, FUMO_EECD) & FUMO_Q7X_EECD_FLUDONE) != 0) {
-            return FUMO_SUCCESS;
-        }
-        KepDelayMicroseconds(FUMO_Q7X_FLUDONE_DELAY_US);
-    }
-    return FUMO_ERR_NVM;
+    return fumo_q7x::WaitFlashUpdateDone(hw);
 }
 
 int32_t fumo_update_flash_q71(fumo_hw *hw)
