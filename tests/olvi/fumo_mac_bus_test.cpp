@@ -6,6 +6,7 @@
 
 #include "debug_capture.h"
 #include "fumo_api.h"
+#include "fumo_generic_mac_fixture.h"
 #include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_mac_fakes.h"
@@ -18,19 +19,7 @@ constexpr uint32_t kPrimaryDisable = 0x4;
 constexpr uint32_t kPrimaryEnableStatus = 0x00080000;
 constexpr uint32_t kNoSnoop = 0x5B00;
 
-class FumoMacBusTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SimClockUseVirtual(true);
-        hw().mac.type = fumo_Q60;
-        fumo_init_mac_ops_generic(&hw());
-    }
-    void TearDown() override { SimClockUseVirtual(false); }
-    fumo_hw &hw() { return model_.Hw(); }
-
-    OlviRegisterModel model_;
-};
+class FumoMacBusTest : public FumoGenericMacTest {};
 
 TEST_F(FumoMacBusTest, BusInfoFromTheStatusThenTheLanId)
 {

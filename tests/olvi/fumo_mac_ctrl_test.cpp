@@ -8,6 +8,7 @@
 
 #include "debug_capture.h"
 #include "fumo_api.h"
+#include "fumo_generic_mac_fixture.h"
 #include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_mac_fakes.h"
@@ -20,19 +21,7 @@ constexpr uint32_t kAit = 0x0458;
 constexpr uint32_t kImc = 0x00D8;
 constexpr uint32_t kCtrlReg = 0x0024;
 
-class FumoMacCtrlTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SimClockUseVirtual(true);
-        hw().mac.type = fumo_Q60;
-        fumo_init_mac_ops_generic(&hw());
-    }
-    void TearDown() override { SimClockUseVirtual(false); }
-    fumo_hw &hw() { return model_.Hw(); }
-
-    OlviRegisterModel model_;
-};
+class FumoMacCtrlTest : public FumoGenericMacTest {};
 
 TEST_F(FumoMacCtrlTest, EightBitWriteWaitsForReady)
 {

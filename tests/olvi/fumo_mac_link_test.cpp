@@ -9,6 +9,7 @@
 
 #include "debug_capture.h"
 #include "fumo_api.h"
+#include "fumo_generic_mac_fixture.h"
 #include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_mac_fakes.h"
@@ -27,20 +28,14 @@ constexpr uint32_t kInvalidCodeWords = 0x08000000;
 constexpr uint32_t kTxcwAutoneg = 0x80000000;
 constexpr uint32_t kTxcwFull = 0x800001A0;
 
-class FumoMacLinkTest : public ::testing::Test {
+class FumoMacLinkTest : public FumoGenericMacTest {
 protected:
     void SetUp() override
     {
-        SimClockUseVirtual(true);
-        hw().mac.type = fumo_Q60;
-        fumo_init_mac_ops_generic(&hw());
+        FumoGenericMacTest::SetUp();
         hw().mac.txcw = kTxcwFull;
         hw().fc.current_mode = FUMO_FC_FULL;
     }
-    void TearDown() override { SimClockUseVirtual(false); }
-    fumo_hw &hw() { return model_.Hw(); }
-
-    OlviRegisterModel model_;
 };
 
 using CheckFunction = int32_t (*)(fumo_hw *);

@@ -21,17 +21,12 @@ using namespace fumo_q60_test;
 
 constexpr uint32_t kCtrl = 0x0000;
 constexpr uint32_t kStatus = 0x0008;
-constexpr uint32_t kCtrlExt = 0x0018;
 constexpr uint32_t kSerdesCtrl = 0x0024;
 constexpr uint32_t kPhpm = 0x0E14;
 constexpr uint32_t kPcsCfg = 0x4200;
 constexpr uint32_t kPcsLctl = 0x4208;
 constexpr uint32_t kPcsLstat = 0x420C;
 constexpr uint32_t kPcsAnadv = 0x4218;
-constexpr uint32_t kKxMode = 0x00400000;
-constexpr uint32_t kSgmiiMode = 0x00800000;
-constexpr uint32_t kSerdesMode = 0x00C00000;
-constexpr uint32_t kSdp3Data = 0x00000080;
 
 // NVM word 3 behind the NVM read operation, or a failing read.
 uint16_t g_word3 = 0;

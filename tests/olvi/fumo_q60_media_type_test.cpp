@@ -15,17 +15,8 @@ namespace {
 
 using namespace fumo_q60_test;
 
-constexpr uint32_t kCtrlExt = 0x0018;
-constexpr uint32_t kMdic = 0x0020;
-constexpr uint32_t kMdicnfg = 0x0E04;
 constexpr uint32_t kLinkModeMask = 0x00C00000;
 constexpr uint32_t kCopperMode = 0x00000000;
-constexpr uint32_t kKxMode = 0x00400000;
-constexpr uint32_t kSgmiiMode = 0x00800000;
-constexpr uint32_t kSerdesMode = 0x00C00000;
-constexpr uint32_t kSdp3Data = 0x00000080;
-constexpr uint32_t kI2cEnable = 0x02000000;
-constexpr uint32_t kExternalMdio = 0x80000000;
 // Other CTRL_EXT bits that must survive.
 constexpr uint32_t kOtherBits = 0x10000004;
 

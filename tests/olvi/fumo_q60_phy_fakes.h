@@ -132,9 +132,21 @@ inline void FreeSwFwSync(fumo_hw &hw)
     hw.mac.ops.release_swfw_sync = [](fumo_hw *, uint16_t) {};
 }
 
+// ---- Registers and CTRL_EXT bits the media and PHY tests look at ----------------------
+
+constexpr uint32_t kCtrlExt = 0x0018;
+constexpr uint32_t kMdic = 0x0020;
+constexpr uint32_t kMdicnfg = 0x0E04;
+constexpr uint32_t kKxMode = 0x00400000;
+constexpr uint32_t kSgmiiMode = 0x00800000;
+constexpr uint32_t kSerdesMode = 0x00C00000;
+constexpr uint32_t kSdp3Data = 0x00000080;
+constexpr uint32_t kI2cEnable = 0x02000000;
+constexpr uint32_t kExternalMdio = 0x80000000;
+
 // ---- MDIC and I2CCMD answered at the register level -----------------------------------
 
-constexpr uint32_t kBusMdic = 0x0020;
+constexpr uint32_t kBusMdic = kMdic;
 constexpr uint32_t kBusI2ccmd = 0x1028;
 
 class Q60PhyBus {

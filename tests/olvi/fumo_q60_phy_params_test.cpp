@@ -21,14 +21,6 @@ namespace {
 
 using namespace fumo_q60_test;
 
-constexpr uint32_t kCtrlExt = 0x0018;
-constexpr uint32_t kMdic = 0x0020;
-constexpr uint32_t kMdicnfg = 0x0E04;
-constexpr uint32_t kSgmiiMode = 0x00800000;
-constexpr uint32_t kSdp3Data = 0x00000080;
-constexpr uint32_t kI2cEnable = 0x02000000;
-constexpr uint32_t kExternalMdio = 0x80000000;
-
 using FumoQ60PhyParamsTest = Q60VirtualClockTest;
 
 TEST_F(FumoQ60PhyParamsTest, MediaOtherThanCopperHasNoPhyButGetsTheI2cByteRoutines)
