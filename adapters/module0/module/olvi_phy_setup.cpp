@@ -19,10 +19,6 @@
 
 namespace {
 
-// CTRL_EXT and its bit that routes the PHY's I2C lines to the SFP cage.
-constexpr uint32_t kCtrlExt = 0x0018;
-constexpr uint32_t kCtrlExtI2cEnable = 1u << 25;
-
 // Only the server family keeps an SGMII state; the family-specific area of
 // every other generation holds other fields at the same place.
 bool SgmiiActive(fumo_hw *hw)
@@ -63,13 +59,13 @@ KEP_STATUS _KepOlviSetupPhyOps(KEP_ADAPTER_STRUCTURE *Adapter)
     hw->phy.ops.release = fumo_release_phy_base;
     hw->phy.ops.commit = fumo_phy_sw_reset_generic;
     const bool sgmii = SgmiiActive(hw);
-    const uint32_t ctrlExt = fumo_read_reg(hw, kCtrlExt);
+    const uint32_t ctrlExt = fumo_read_reg(hw, FUMO_CTRL_EXT);
     if (sgmii) {
         hw->phy.ops.reset = fumo_phy_hw_reset_sgmii_Q60;
-        fumo_write_reg(hw, kCtrlExt, ctrlExt | kCtrlExtI2cEnable);
+        fumo_write_reg(hw, FUMO_CTRL_EXT, ctrlExt | FUMO_CTRL_EXT_I2C_ENA);
     } else {
         hw->phy.ops.reset = fumo_phy_hw_reset_generic;
-        fumo_write_reg(hw, kCtrlExt, ctrlExt & ~kCtrlExtI2cEnable);
+        fumo_write_reg(hw, FUMO_CTRL_EXT, ctrlExt & ~FUMO_CTRL_EXT_I2C_ENA);
     }
     if (sgmii && !fumo_sgmii_uses_mdio_Q60(hw)) {
         hw->phy.ops.read_reg = fumo_read_phy_reg_sgmii_Q60;
