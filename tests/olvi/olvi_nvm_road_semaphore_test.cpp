@@ -1,0 +1,118 @@
+// A firmware that keeps a semaphore of the server family, Q70 or Q71 while
+// the host writes an NVM word or opens the adapter: the host waits its
+// whole time-out on the virtual clock, the shared code gives up with its
+// semaphore status, the word is not written, and neither the software
+// semaphore nor a software bit of SW_FW_SYNC is left taken, so that the next
+// run and the firmware can go on once the firmware lets go.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "debug_capture.h"
+#include "fumo_api.h"
+#include "fumo_hw.h"
+#include "fumo_mac_type.h"
+#include "olvi_eeprom.h"
+#include "olvi_i.h"
+#include "olvi_nvm_road_fixture.h"
+
+namespace {
+
+struct Generation {
+    const char *Name;
+    uint32_t SharedMacType;
+    // The write status the module logs when NVM ownership is not taken:
+    // the EEPROM write passes the semaphore's -13 up, the Shadow RAM write
+    // reports its own 13.
+    int32_t WriteStatus;
+    const char *Lines;  // Q64 and Q73 keep a checksum section at word 0x100
+};
+
+const Generation kGenerations[] = {
+    {"Q60", fumo_Q60, FUMO_ERR_SWFW_SYNC, ""},
+    {"Q61", fumo_Q61, FUMO_ERR_SWFW_SYNC, ""},
+    {"Q64", fumo_Q64, FUMO_ERR_SWFW_SYNC, "eeprom = spi\neeprom_words = 512\neeprom_address_bits = 16\n"},
+    {"Q73", fumo_Q73, FUMO_ERR_SWFW_SYNC, "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n"},
+    {"Q74", fumo_Q74, FUMO_ERR_SWFW_SYNC, ""},
+    {"Q70", fumo_Q70, -FUMO_ERR_SWFW_SYNC, ""},
+    {"Q71", fumo_Q71, -FUMO_ERR_SWFW_SYNC, ""},
+};
+
+struct Hold {
+    const char *Fault;
+    const char *Message;     // the shared code's message of the time-out
+    uint64_t LeastWaitNs;    // the virtual time the acquisition waits at least
+};
+
+// SW_FW_SYNC: 200 attempts 5 ms apart. SMBI and SWESMBI: one poll series of
+// at least 50 us steps, in every attempt of one acquisition.
+const Hold kHolds[] = {
+    {"swfw_held", "Driver can't access resource, SW_FW_SYNC timeout.\n", 200ull * 5 * 1000 * 1000},
+    {"smbi_held", "SMBI bit is set.\n", 50ull * 1000},
+    {"swesmbi_held", "Driver can't access the NVM\n", 50ull * 1000},
+};
+
+std::string WriteFailure(uint32_t Word, int32_t Status)
+{
+    char text[96];
+    std::snprintf(text, sizeof(text), "ERROR: Failed to write EEPROM at offset 0x%X, write status %d\n", Word, Status);
+    return text;
+}
+
+void ExpectNothingTaken(const OlviNvmRoadHost &Host)
+{
+    uint32_t swsm = 0;
+    uint32_t sync = 0;
+    Host.Semaphores(&swsm, &sync);
+    EXPECT_EQ(0u, swsm & kNvmRoadSwsmBits) << "software semaphore 0x" << std::hex << swsm;
+    EXPECT_EQ(0u, sync & kNvmRoadSoftwareSyncBits) << "SW_FW_SYNC 0x" << std::hex << sync;
+}
+
+TEST(OlviNvmRoad, AHeldSemaphoreTimesOutOnTheVirtualClockAndIsNeverLeftTaken)
+{
+    constexpr uint32_t kWord = 0x30;
+    for (const Generation &g : kGenerations) {
+        for (const Hold &h : kHolds) {
+            SCOPED_TRACE(std::string(g.Name) + " " + h.Fault);
+            // The firmware holds the semaphore from the first look on, through
+            // the whole open.
+            OlviNvmRoadHost host;
+            host.CaptureOpen(FUMO_DBG_INFO);
+            const uint64_t realBefore = SimClockRealWaitNanoseconds();
+            const KEP_STATUS opened =
+                host.Open(DeviceIdOf(g.SharedMacType), g.Lines, std::string("port0.") + h.Fault + " = always\n");
+            ASSERT_EQ(KEP_SUCCESS, opened) << host.OpenText();
+            ExpectNothingTaken(host);
+            const std::vector<uint16_t> before = host.FileWords(0, 0x40);
+
+            DebugCapture debug(FUMO_DBG_INFO | OLVI_DEBUG_EEPROM);
+            const uint64_t start = SimClockNow();
+            EXPECT_EQ(KEP_STATUS_EEPROM_WRITE_FAILED,
+                      KepWriteEeprom16(host.Handle(), kWord, static_cast<uint16_t>(before[kWord] ^ 0xFFFF)));
+            EXPECT_GE(SimClockNow() - start, h.LeastWaitNs) << "the whole time-out on the virtual clock";
+            EXPECT_EQ(realBefore, SimClockRealWaitNanoseconds()) << "no real wait";
+            const std::string text = debug.Text();
+            EXPECT_NE(std::string::npos, text.find(h.Message)) << text;
+            EXPECT_NE(std::string::npos, text.find(WriteFailure(kWord, g.WriteStatus))) << text;
+            ExpectNothingTaken(host);
+            EXPECT_EQ(before, host.FileWords(0, 0x40));
+
+            // The checksum update (and on Q70 and Q71 its flash update) is
+            // refused the same way.
+            EXPECT_EQ(KEP_STATUS_EEPROM_WRITE_FAILED, KepUpdateEepromChecksum(host.Handle()));
+            ExpectNothingTaken(host);
+            EXPECT_EQ(before, host.FileWords(0, 0x40));
+
+            // Once the firmware lets go the next run writes.
+            host.SetFault(h.Fault, "off");
+            ASSERT_EQ(KEP_SUCCESS, host.Reopen());
+            EXPECT_EQ(KEP_SUCCESS, KepWriteEeprom16(host.Handle(), kWord, 0x1234));
+            EXPECT_EQ(KEP_SUCCESS, KepUpdateEepromChecksum(host.Handle()));
+            EXPECT_EQ(0x1234u, host.FileWords(0, 0x40)[kWord]);
+            ExpectNothingTaken(host);
+        }
+    }
+}
+
+} // namespace
