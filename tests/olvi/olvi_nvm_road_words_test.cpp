@@ -24,26 +24,30 @@ struct Generation {
     const char *Lines;    // more lines of the adapter's section
     bool ShadowRam;       // words go to the Shadow RAM and the flash copy on commit
     uint32_t Words;       // the NVM size the module detects
+    uint32_t FileBase;    // byte offset of the words in the adapter's NVM file
 };
 
-// The flash copy of Q70 and Q71 without a named flash chip starts at byte 0
-// of the NVM file; so does the serial EEPROM.
-constexpr uint32_t kFileBase = 0;
+// The serial EEPROM starts at byte 0 of the NVM file; so does the flash copy
+// of Q70 and Q71 without a named flash chip, behind one at the chip's
+// Shadow RAM area.
+constexpr uint32_t kChipCopy = 0x20000;
 // Q64: word 3 bit 15 says that every port's checksum section is in use.
 constexpr uint32_t kQ64CompatWord = 0x03;
 constexpr uint16_t kQ64AllSections = 0x8000;
 
 const Generation kGenerations[] = {
-    {"Q60, 256-word SPI EEPROM", fumo_Q60, KEP_MAC_TYPE_1G_63, "", false, 256},
+    {"Q60, 256-word SPI EEPROM", fumo_Q60, KEP_MAC_TYPE_1G_63, "", false, 256, 0},
     {"Q61, 16K-word SPI EEPROM", fumo_Q61, KEP_MAC_TYPE_1G_64,
-     "eeprom = spi\neeprom_words = 16384\neeprom_address_bits = 16\n", false, 16384},
+     "eeprom = spi\neeprom_words = 16384\neeprom_address_bits = 16\n", false, 16384, 0},
     {"Q64, 512-word SPI EEPROM with its port sections", fumo_Q64, KEP_MAC_TYPE_1G_66,
-     "eeprom = spi\neeprom_words = 512\neeprom_address_bits = 16\n", false, 512},
+     "eeprom = spi\neeprom_words = 512\neeprom_address_bits = 16\n", false, 512, 0},
     {"Q73, 1K-word SPI EEPROM with its port sections", fumo_Q73, KEP_MAC_TYPE_1G_67,
-     "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n", false, 1024},
-    {"Q74, 256-word SPI EEPROM", fumo_Q74, KEP_MAC_TYPE_1G_69, "", false, 256},
-    {"Q70 with its flash", fumo_Q70, KEP_MAC_TYPE_1G_70, "", true, 2048},
-    {"Q71 with its flash", fumo_Q71, KEP_MAC_TYPE_1G_72, "", true, 2048},
+     "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n", false, 1024, 0},
+    {"Q74, 256-word SPI EEPROM", fumo_Q74, KEP_MAC_TYPE_1G_69, "", false, 256, 0},
+    {"Q70 with its flash", fumo_Q70, KEP_MAC_TYPE_1G_70, "", true, 2048, 0},
+    {"Q71 with its flash", fumo_Q71, KEP_MAC_TYPE_1G_72, "", true, 2048, 0},
+    {"Q70 behind a named flash chip", fumo_Q70, KEP_MAC_TYPE_1G_70, "flash_jedec = 0xEF4014\nnvm_size = 0x100000\n", true, 2048, kChipCopy},
+    {"Q71 behind a named flash chip", fumo_Q71, KEP_MAC_TYPE_1G_72, "flash_jedec = 0xEF4014\nnvm_size = 0x100000\n", true, 2048, kChipCopy},
 };
 
 uint16_t SumOfChecksumRun(const std::vector<uint16_t> &Words)
@@ -67,7 +71,7 @@ TEST(OlviNvmRoad, EachGenerationOpensWithItsMacIdAndReadsTheWordsItHolds)
         ASSERT_EQ(KEP_SUCCESS, KepGetEepromSize(host.Handle(), &words));
         EXPECT_EQ(g.Words, words);
 
-        const std::vector<uint16_t> file = host.FileWords(kFileBase, 0x40);
+        const std::vector<uint16_t> file = host.FileWords(g.FileBase, 0x40);
         std::vector<uint16_t> read(0x40, 0xDEAD);
         ASSERT_EQ(KEP_SUCCESS, KepReadEepromBuffer16(host.Handle(), 0, 0x40, read.data()));
         EXPECT_EQ(file, read);
@@ -97,7 +101,7 @@ TEST(OlviNvmRoad, AWrittenWordAndTheUpdatedChecksumSurviveTheNextRun)
         SCOPED_TRACE(g.Name);
         OlviNvmRoadHost host;
         ASSERT_EQ(KEP_SUCCESS, host.Open(DeviceIdOf(g.SharedMacType), g.Lines));
-        const std::vector<uint16_t> before = host.FileWords(kFileBase, g.Words);
+        const std::vector<uint16_t> before = host.FileWords(g.FileBase, g.Words);
         const uint16_t value = static_cast<uint16_t>(before[kWord] ^ 0x5AA5);
 
         ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(host.Handle(), kWord, value));
@@ -105,12 +109,12 @@ TEST(OlviNvmRoad, AWrittenWordAndTheUpdatedChecksumSurviveTheNextRun)
         ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(host.Handle(), kWord, &back));
         EXPECT_EQ(value, back);
         // An EEPROM holds the word at once; the flash copy only after the commit.
-        EXPECT_EQ(g.ShadowRam ? before[kWord] : value, host.FileWords(kFileBase, kWord + 1)[kWord]);
+        EXPECT_EQ(g.ShadowRam ? before[kWord] : value, host.FileWords(g.FileBase, kWord + 1)[kWord]);
         EXPECT_EQ(KEP_STATUS_EEPROM_READ_FAILED, KepValidateEepromChecksum(host.Handle()));
 
         ASSERT_EQ(KEP_SUCCESS, KepUpdateEepromChecksum(host.Handle()));
         EXPECT_EQ(KEP_SUCCESS, KepValidateEepromChecksum(host.Handle()));
-        const std::vector<uint16_t> after = host.FileWords(kFileBase, g.Words);
+        const std::vector<uint16_t> after = host.FileWords(g.FileBase, g.Words);
         EXPECT_EQ(value, after[kWord]);
         EXPECT_EQ(0xBABAu, SumOfChecksumRun(after)) << "the file's checksum run adds up";
         for (uint32_t i = 0; i < g.Words; i++) {
@@ -151,13 +155,13 @@ TEST(OlviNvmRoad, AShadowRamWordNeverCommittedIsGoneInTheNextRun)
         SCOPED_TRACE(g.Name);
         OlviNvmRoadHost host;
         ASSERT_EQ(KEP_SUCCESS, host.Open(DeviceIdOf(g.SharedMacType), g.Lines));
-        const std::vector<uint16_t> before = host.FileWords(kFileBase, 0x40);
+        const std::vector<uint16_t> before = host.FileWords(g.FileBase, 0x40);
         ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(host.Handle(), 0x31, static_cast<uint16_t>(before[0x31] + 1)));
         ASSERT_EQ(KEP_SUCCESS, host.Reopen());
         uint16_t back = 0;
         ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(host.Handle(), 0x31, &back));
         EXPECT_EQ(before[0x31], back);
-        EXPECT_EQ(before, host.FileWords(kFileBase, 0x40));
+        EXPECT_EQ(before, host.FileWords(g.FileBase, 0x40));
         EXPECT_EQ(KEP_SUCCESS, KepValidateEepromChecksum(host.Handle()));
     }
 }
