@@ -7,11 +7,13 @@
 // gone after the next run's reload; words of the EEPROM land at once.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "fumo_mac_type.h"
 #include "kepmactypes.h"
+#include "olvi_devids.h"
 #include "olvi_eeprom.h"
 #include "olvi_nvm_road_fixture.h"
 
@@ -163,6 +165,79 @@ TEST(OlviNvmRoad, AShadowRamWordNeverCommittedIsGoneInTheNextRun)
         EXPECT_EQ(before[0x31], back);
         EXPECT_EQ(before, host.FileWords(g.FileBase, 0x40));
         EXPECT_EQ(KEP_SUCCESS, KepValidateEepromChecksum(host.Handle()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+struct MacIdRow {
+    uint32_t SharedMacType;
+    uint64_t MacId;
+    uint32_t Words;  // the NVM size the module finds with the host's defaults (0: none)
+};
+
+const MacIdRow kMacIds[] = {
+    {fumo_Q60, KEP_MAC_TYPE_1G_63, 256},    {fumo_Q61, KEP_MAC_TYPE_1G_64, 256},
+    {fumo_Q61_vf, KEP_MAC_TYPE_1G_65, 0},   {fumo_Q64, KEP_MAC_TYPE_1G_66, 256},
+    {fumo_Q73, KEP_MAC_TYPE_1G_67, 256},    {fumo_Q73_vf, KEP_MAC_TYPE_1G_68, 0},
+    {fumo_Q74, KEP_MAC_TYPE_1G_69, 256},    {fumo_Q70, KEP_MAC_TYPE_1G_70, 2048},
+    {fumo_Q70_flashless, KEP_MAC_TYPE_1G_71, 0}, {fumo_Q71, KEP_MAC_TYPE_1G_72, 2048},
+};
+
+const MacIdRow *RowOf(uint32_t SharedMacType)
+{
+    for (const MacIdRow &row : kMacIds) {
+        if (row.SharedMacType == SharedMacType) {
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+TEST(OlviNvmRoad, EveryDeviceIdOfTheseGenerationsOpensAsItsMacId)
+{
+    uint32_t opened = 0;
+    for (uint32_t i = 0; i < olvi_device_id_count; i++) {
+        const uint16_t id = olvi_device_id_table[i].DeviceId;
+        const MacIdRow *row = RowOf(olvi_device_id_table[i].MacType);
+        if (row == nullptr || olvi_identify_device_id(id) != id) {
+            continue;
+        }
+        char name[16];
+        std::snprintf(name, sizeof(name), "0x%04X", id);
+        SCOPED_TRACE(name);
+        OlviNvmRoadHost host;
+        ASSERT_EQ(KEP_SUCCESS, host.Open(id));
+        EXPECT_EQ(row->MacId, _KepOlviAdapter(host.Handle())->MacType);
+        uint32_t words = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepGetEepromSize(host.Handle(), &words));
+        if (row->SharedMacType != fumo_Q70_flashless) {
+            EXPECT_EQ(row->Words, words);
+        }
+        opened++;
+    }
+    EXPECT_LT(0u, opened);
+}
+
+// The virtual functions have no NVM of their own: every word access is
+// refused and nothing reports success.
+TEST(OlviNvmRoad, AVirtualFunctionRefusesEveryNvmAccess)
+{
+    for (uint32_t macType : {static_cast<uint32_t>(fumo_Q61_vf), static_cast<uint32_t>(fumo_Q73_vf)}) {
+        SCOPED_TRACE(macType);
+        OlviNvmRoadHost host;
+        ASSERT_EQ(KEP_SUCCESS, host.Open(DeviceIdOf(macType)));
+        uint32_t words = 1;
+        ASSERT_EQ(KEP_SUCCESS, KepGetEepromSize(host.Handle(), &words));
+        EXPECT_EQ(0u, words);
+        uint16_t value = 0x4321;
+        EXPECT_EQ(KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE, KepReadEeprom16(host.Handle(), 0, &value));
+        EXPECT_EQ(0x4321u, value);
+        EXPECT_EQ(KEP_STATUS_EEPROM_INDEX_OUT_OF_RANGE, KepWriteEeprom16(host.Handle(), 0, 0x1234));
+        EXPECT_NE(KEP_SUCCESS, KepValidateEepromChecksum(host.Handle()));
+        EXPECT_NE(KEP_SUCCESS, KepUpdateEepromChecksum(host.Handle()));
     }
 }
 
