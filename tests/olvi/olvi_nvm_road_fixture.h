@@ -94,6 +94,8 @@ public:
     // of each open (0: none); OpenText() is what the last open printed.
     void CaptureOpen(uint32_t Mask) { m_captureMask = Mask; }
     const std::string &OpenText() const { return m_openText; }
+    // The virtual time since the last open started its clock.
+    uint64_t ElapsedNs() const { return SimClockNow() - m_clockStart; }
 
     KEP_ADAPTER_HANDLE Handle() const { return m_handle; }
     fumo_hw &Hw() const { return _KepOlviInterface(_KepOlviAdapter(m_handle))->Hw; }
@@ -135,6 +137,7 @@ private:
     {
         KepResetLayerStateForTest();
         SimClockUseVirtual(true);
+        m_clockStart = SimClockNow();
         if (KepInitializeOsEx(0x01000001u) != 0) {
             ADD_FAILURE() << "the OS layer did not come up";
             return KEP_STATUS_ADAPTER_HANDLE_INVALID;
@@ -185,4 +188,5 @@ private:
     bool m_osUp = false;
     uint32_t m_captureMask = 0;
     std::string m_openText;
+    uint64_t m_clockStart = 0;
 };

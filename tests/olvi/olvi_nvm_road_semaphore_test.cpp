@@ -26,32 +26,41 @@ struct Generation {
     // the EEPROM write passes the semaphore's -13 up, the Shadow RAM write
     // reports its own 13.
     int32_t WriteStatus;
-    const char *Lines;  // Q64 and Q73 keep a checksum section at word 0x100
+    const char *Lines;        // Q64 and Q73 keep a checksum section at word 0x100
+    uint32_t SemaphorePolls;  // SMBI and SWESMBI polls, 50 us apart (Q70: its NVM word size + 1)
+    bool OpenReadsNvm;        // the open reads words under NVM ownership (the Shadow RAM reads)
 };
 
 const Generation kGenerations[] = {
-    {"Q60", fumo_Q60, FUMO_ERR_SWFW_SYNC, ""},
-    {"Q61", fumo_Q61, FUMO_ERR_SWFW_SYNC, ""},
-    {"Q64", fumo_Q64, FUMO_ERR_SWFW_SYNC, "eeprom = spi\neeprom_words = 512\neeprom_address_bits = 16\n"},
-    {"Q73", fumo_Q73, FUMO_ERR_SWFW_SYNC, "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n"},
-    {"Q74", fumo_Q74, FUMO_ERR_SWFW_SYNC, ""},
-    {"Q70", fumo_Q70, -FUMO_ERR_SWFW_SYNC, ""},
-    {"Q71", fumo_Q71, -FUMO_ERR_SWFW_SYNC, ""},
+    {"Q60", fumo_Q60, FUMO_ERR_SWFW_SYNC, "", 2000, false},
+    {"Q61", fumo_Q61, FUMO_ERR_SWFW_SYNC, "", 2000, false},
+    {"Q64", fumo_Q64, FUMO_ERR_SWFW_SYNC, "eeprom = spi\neeprom_words = 512\neeprom_address_bits = 16\n", 2000, false},
+    {"Q73", fumo_Q73, FUMO_ERR_SWFW_SYNC, "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n", 2000,
+     false},
+    {"Q74", fumo_Q74, FUMO_ERR_SWFW_SYNC, "", 2000, false},
+    {"Q70", fumo_Q70, -FUMO_ERR_SWFW_SYNC, "", 2049, true},
+    {"Q71", fumo_Q71, -FUMO_ERR_SWFW_SYNC, "", 2000, true},
 };
 
 struct Hold {
     const char *Fault;
-    const char *Message;     // the shared code's message of the time-out
-    uint64_t LeastWaitNs;    // the virtual time the acquisition waits at least
+    const char *Message;  // the shared code's message of the time-out
+    bool Swfw;            // the SW_FW_SYNC bit, else the hardware semaphore
 };
 
-// SW_FW_SYNC: 200 attempts 5 ms apart. SMBI and SWESMBI: one poll series of
-// at least 50 us steps, in every attempt of one acquisition.
 const Hold kHolds[] = {
-    {"swfw_held", "Driver can't access resource, SW_FW_SYNC timeout.\n", 200ull * 5 * 1000 * 1000},
-    {"smbi_held", "SMBI bit is set.\n", 50ull * 1000},
-    {"swesmbi_held", "Driver can't access the NVM\n", 50ull * 1000},
+    {"swfw_held", "Driver can't access resource, SW_FW_SYNC timeout.\n", true},
+    {"smbi_held", "SMBI bit is set.\n", false},
+    {"swesmbi_held", "Driver can't access the NVM\n", false},
 };
+
+// The virtual time one acquisition waits at least before it gives up:
+// SW_FW_SYNC 200 attempts 5 ms apart; the hardware semaphore one series of
+// polls 50 us apart (its first failure ends the acquisition).
+uint64_t LeastWaitNs(const Generation &G, const Hold &H)
+{
+    return H.Swfw ? 200ull * 5 * 1000 * 1000 : static_cast<uint64_t>(G.SemaphorePolls) * 50 * 1000;
+}
 
 std::string WriteFailure(uint32_t Word, int32_t Status)
 {
@@ -83,6 +92,9 @@ TEST(OlviNvmRoad, AHeldSemaphoreTimesOutOnTheVirtualClockAndIsNeverLeftTaken)
             const KEP_STATUS opened =
                 host.Open(DeviceIdOf(g.SharedMacType), g.Lines, std::string("port0.") + h.Fault + " = always\n");
             ASSERT_EQ(KEP_SUCCESS, opened) << host.OpenText();
+            if (g.OpenReadsNvm) {
+                EXPECT_NE(std::string::npos, host.OpenText().find(h.Message)) << "the open's reads time out";
+            }
             ExpectNothingTaken(host);
             const std::vector<uint16_t> before = host.FileWords(0, 0x40);
 
@@ -90,7 +102,7 @@ TEST(OlviNvmRoad, AHeldSemaphoreTimesOutOnTheVirtualClockAndIsNeverLeftTaken)
             const uint64_t start = SimClockNow();
             EXPECT_EQ(KEP_STATUS_EEPROM_WRITE_FAILED,
                       KepWriteEeprom16(host.Handle(), kWord, static_cast<uint16_t>(before[kWord] ^ 0xFFFF)));
-            EXPECT_GE(SimClockNow() - start, h.LeastWaitNs) << "the whole time-out on the virtual clock";
+            EXPECT_GE(SimClockNow() - start, LeastWaitNs(g, h)) << "the whole time-out on the virtual clock";
             EXPECT_EQ(realBefore, SimClockRealWaitNanoseconds()) << "no real wait";
             const std::string text = debug.Text();
             EXPECT_NE(std::string::npos, text.find(h.Message)) << text;
@@ -112,6 +124,24 @@ TEST(OlviNvmRoad, AHeldSemaphoreTimesOutOnTheVirtualClockAndIsNeverLeftTaken)
             EXPECT_EQ(0x1234u, host.FileWords(0, 0x40)[kWord]);
             ExpectNothingTaken(host);
         }
+    }
+}
+
+// A firmware that holds the NVM for 300 ms from the host's first look: the
+// host's attempts wait it out and the word lands.
+TEST(OlviNvmRoad, AWriteWaitsOutAShortFirmwareHoldAndLands)
+{
+    constexpr uint32_t kWord = 0x30;
+    constexpr uint64_t kHoldNs = 300ull * 1000 * 1000;
+    for (const Generation &g : kGenerations) {
+        SCOPED_TRACE(g.Name);
+        OlviNvmRoadHost host;
+        ASSERT_EQ(KEP_SUCCESS, host.Open(DeviceIdOf(g.SharedMacType), g.Lines, "port0.swfw_held = 300\n"));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(host.Handle(), kWord, 0x4242));
+        ASSERT_EQ(KEP_SUCCESS, KepUpdateEepromChecksum(host.Handle()));
+        EXPECT_GE(host.ElapsedNs(), kHoldNs);
+        EXPECT_EQ(0x4242u, host.FileWords(0, 0x40)[kWord]);
+        ExpectNothingTaken(host);
     }
 }
 
