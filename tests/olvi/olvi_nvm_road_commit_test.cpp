@@ -141,6 +141,16 @@ TEST(OlviNvmRoad, TheFlashlessQ70ReadsItsWordsAndVersionFromItsIntegratedNvm)
         EXPECT_EQ(DeviceIdOf(fumo_Q70_flashless), value);
         ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(host.Handle(), 0x0E, &value));
         EXPECT_EQ(0x8086u, value);
+        // Words the records do not hold read as the chip's defaults.
+        const struct {
+            uint16_t Word;
+            uint16_t Value;
+        } defaults[] = {{0x04, 0xFFFF}, {0x0F, 0x7243}, {0x13, 0x00C1}, {0x1C, 0x0184}, {0x1F, 0x200C}, {0x20, 0xFFFF}};
+        for (const auto &d : defaults) {
+            value = 0;
+            ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(host.Handle(), d.Word, &value)) << d.Word;
+            EXPECT_EQ(d.Value, value) << "word " << d.Word;
+        }
         uint8_t mac[6] = {};
         ASSERT_EQ(KEP_SUCCESS, KepReadMacAddressFromEeprom(host.Handle(), OLVI_MAC_KIND_PORT, mac));
         EXPECT_EQ(0, std::memcmp(c.Mac, mac, sizeof(mac)));
