@@ -145,4 +145,24 @@ TEST(OlviNvmRoad, AWriteWaitsOutAShortFirmwareHoldAndLands)
     }
 }
 
+// The firmware keeps the PHY of port 0 (and the I2C bus) through the whole
+// open: the open still succeeds, waits on the virtual clock only, and the
+// NVM road is not blocked by it.
+TEST(OlviNvmRoad, AnOpenWhileTheFirmwareKeepsThePhyLeavesNothingTaken)
+{
+    for (const Generation &g : kGenerations) {
+        SCOPED_TRACE(g.Name);
+        OlviNvmRoadHost host;
+        const uint64_t realBefore = SimClockRealWaitNanoseconds();
+        ASSERT_EQ(KEP_SUCCESS, host.Open(DeviceIdOf(g.SharedMacType), g.Lines,
+                                         "port0.swfw_held = always\nport0.swfw_held_mask = 0x2\n"));
+        EXPECT_EQ(realBefore, SimClockRealWaitNanoseconds()) << "no real wait";
+        ExpectNothingTaken(host);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(host.Handle(), 0x30, 0x5151));
+        ASSERT_EQ(KEP_SUCCESS, KepUpdateEepromChecksum(host.Handle()));
+        EXPECT_EQ(0x5151u, host.FileWords(0, 0x40)[0x30]);
+        ExpectNothingTaken(host);
+    }
+}
+
 } // namespace
