@@ -48,8 +48,10 @@ const Generation kGenerations[] = {
     {"Q74, 256-word SPI EEPROM", fumo_Q74, KEP_MAC_TYPE_1G_69, "", false, 256, 0},
     {"Q70 with its flash", fumo_Q70, KEP_MAC_TYPE_1G_70, "", true, 2048, 0},
     {"Q71 with its flash", fumo_Q71, KEP_MAC_TYPE_1G_72, "", true, 2048, 0},
-    {"Q70 behind a named flash chip", fumo_Q70, KEP_MAC_TYPE_1G_70, "flash_jedec = 0xEF4014\nnvm_size = 0x100000\n", true, 2048, kChipCopy},
-    {"Q71 behind a named flash chip", fumo_Q71, KEP_MAC_TYPE_1G_72, "flash_jedec = 0xEF4014\nnvm_size = 0x100000\n", true, 2048, kChipCopy},
+    {"Q70 behind a named flash chip", fumo_Q70, KEP_MAC_TYPE_1G_70, "flash_jedec = 0xEF4014\nnvm_size = 0x100000\n",
+     true, 2048, kChipCopy},
+    {"Q71 behind a named flash chip", fumo_Q71, KEP_MAC_TYPE_1G_72, "flash_jedec = 0xEF4014\nnvm_size = 0x100000\n",
+     true, 2048, kChipCopy},
 };
 
 uint16_t SumOfChecksumRun(const std::vector<uint16_t> &Words)
