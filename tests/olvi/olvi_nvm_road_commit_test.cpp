@@ -64,6 +64,8 @@ TEST(OlviNvmRoad, ACommitThatNeverEndsTimesOutAndNothingLandsInTheFlash)
         EXPECT_GE(SimClockNow() - start, c.LeastWaitNs);
         EXPECT_NE(std::string::npos, debug.Text().find(c.Message)) << debug.Text();
         EXPECT_EQ(std::string::npos, debug.Text().find("Flash update complete\n"));
+        // The shared code's own status of the commit, asked once more.
+        EXPECT_EQ(FUMO_ERR_NVM, fumo_update_nvm_checksum(&host.Hw()));
         EXPECT_EQ(before, host.FileWords(0, 0x800)) << "the flash copy is as it was";
         ExpectNothingTaken(host);
 
