@@ -43,6 +43,11 @@ public:
         };
         record->FunctionTable.WriteMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value) {
             s_current->m_registers[Offset] = Value;
+            // MAC id 20's firmware takes the value the word-0x12 patch left
+            // in word 0x3F into word 0x12.
+            if (Offset == OLVI_REGISTER_HICR && Value == OLVI_HICR_PATCH_START && s_current->m_firmwarePatches) {
+                s_current->m_store.Words[OLVI_EEPROM_SIZE_WORD] = s_current->m_store.Words[OLVI_EEPROM_CHECKSUM_WORD];
+            }
             return KEP_SUCCESS;
         };
         m_store.Attach(&hw, Words);
@@ -74,6 +79,7 @@ public:
     FumoWordStore &Store() { return m_store; }
     std::vector<uint16_t> &Words() { return m_store.Words; }
     uint32_t &Register(uint32_t Offset) { return m_registers[Offset]; }
+    void FirmwareAppliesWord12Patch(bool Applies) { m_firmwarePatches = Applies; }
     // Words 0x00..0x3F add up to 0xBABA.
     bool ChecksumValid() const
     {
@@ -101,4 +107,5 @@ private:
     FumoWordStore m_store;
     uint8_t m_window[4] = {};
     std::map<uint32_t, uint32_t> m_registers;
+    bool m_firmwarePatches = false;
 };

@@ -265,6 +265,60 @@ TEST(OlviImageWrite, AnUnreadableDeviceMacAddressStopsTheWriteBeforeAnyWord)
     EXPECT_TRUE(m.Store().Written.empty());
 }
 
+TEST(OlviImageWrite, MacId20WritesALockedWord12ThroughTheFirmwarePatchAndNotInTheLoop)
+{
+    for (bool locked : {true, false}) {
+        SCOPED_TRACE(locked ? "locked" : "not locked");
+        OlviImageModule m(KEP_MAC_TYPE_1G_20, fumo_Q36, kWords);
+        FillDevice(m);
+        m.FirmwareAppliesWord12Patch(true);
+        if (locked) {
+            m.Register(OLVI_REGISTER_EECD) = OLVI_EECD_PRESENT;
+        }
+        std::vector<uint16_t> image = NewImage(kWords);
+        image[OLVI_EEPROM_SIZE_WORD] = 0x5A5A;
+        ASSERT_EQ(KEP_SUCCESS, KepWriteEepromImage(m.Handle(), image.data(), kWords, 1, nullptr));
+        ASSERT_NE(0x1012u, image[OLVI_EEPROM_SIZE_WORD]);
+        bool loopWroteWord12 = false;
+        for (const auto &entry : m.Store().Written) {
+            loopWroteWord12 = loopWroteWord12 || (entry.first == OLVI_EEPROM_SIZE_WORD &&
+                                                  entry.second == image[OLVI_EEPROM_SIZE_WORD]);
+        }
+        EXPECT_EQ(!locked, loopWroteWord12);
+        EXPECT_EQ(locked, m.Register(OLVI_REGISTER_HICR) == OLVI_HICR_PATCH_START) << "the patch ran";
+        EXPECT_EQ(image[0x13], m.Words()[0x13]) << "the loop went on behind word 0x12";
+        EXPECT_TRUE(m.ChecksumValid());
+    }
+}
+
+TEST(OlviImageWrite, AFailedWord12PatchEndsTheWriteBeforeTheWordLoop)
+{
+    OlviImageModule m(KEP_MAC_TYPE_1G_20, fumo_Q36, kWords);
+    FillDevice(m);
+    m.Register(OLVI_REGISTER_EECD) = OLVI_EECD_PRESENT;
+    const std::vector<uint16_t> device = m.Words();
+    std::vector<uint16_t> image = NewImage(kWords);
+    EXPECT_EQ(KEP_STATUS_EEPROM_SIZE_WRITE_FAILED, KepWriteEepromImage(m.Handle(), image.data(), kWords, 1, nullptr));
+    EXPECT_EQ(device[0x13], m.Words()[0x13]);
+    EXPECT_EQ(device[0x700], m.Words()[0x700]);
+    EXPECT_EQ(device[OLVI_EEPROM_SIZE_WORD], m.Words()[OLVI_EEPROM_SIZE_WORD]);
+}
+
+TEST(OlviImageWrite, MacIds30And31WithAnEmulatedEepromClearEecdBit20)
+{
+    for (uint64_t macId : {KEP_MAC_TYPE_1G_30, KEP_MAC_TYPE_1G_31}) {
+        SCOPED_TRACE(macId);
+        OlviImageModule m(macId, macId == KEP_MAC_TYPE_1G_30 ? fumo_Q38 : fumo_Q39, kWords);
+        FillDevice(m);
+        m.Record()->EepromInfo.Kind = KEP_EEPROM_KIND_SHADOW_RAM;
+        m.Register(OLVI_REGISTER_EECD) = OLVI_EECD_EMULATION_BIT | OLVI_EECD_PRESENT;
+        std::vector<uint16_t> image = NewImage(kWords);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteEepromImage(m.Handle(), image.data(), kWords, 1, nullptr));
+        EXPECT_EQ(OLVI_EECD_PRESENT, m.Register(OLVI_REGISTER_EECD));
+        EXPECT_EQ(image[0x200], m.Words()[0x200]);
+    }
+}
+
 TEST(OlviImageWrite, TheShadowRamImageGoesIntoTheBufferAsTheShadowRamWouldTakeIt)
 {
     struct Case {
