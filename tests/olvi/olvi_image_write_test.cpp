@@ -370,7 +370,7 @@ TEST(OlviImageWrite, TheShadowRamBufferRefusesMissingArguments)
 {
     OlviImageModule m(KEP_MAC_TYPE_1G_70, fumo_Q70, kWords);
     std::vector<uint16_t> buffer(16, 0);
-    EXPECT_EQ(1u, _KepOlviWriteShadowRamImageToBuffer(nullptr, buffer.data(), 16, 0, buffer.data(), 16));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviWriteShadowRamImageToBuffer(nullptr, buffer.data(), 16, 0, buffer.data(), 16));
     EXPECT_EQ(KEP_STATUS_EEPROM_IMAGE_BAD,
               _KepOlviWriteShadowRamImageToBuffer(m.Handle(), nullptr, 16, 0, buffer.data(), 16));
     EXPECT_EQ(KEP_STATUS_EEPROM_IMAGE_BAD,
