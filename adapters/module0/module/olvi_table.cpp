@@ -17,6 +17,7 @@
 #include "olvi_eeprom.h"
 #include "olvi_fw.h"
 #include "olvi_i.h"
+#include "olvi_image.h"
 #include "olvi_standins.h"
 
 namespace {
