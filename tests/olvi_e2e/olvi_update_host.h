@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "olvi_image_writer_built.h"
 #include "program_runner.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_update_image.h"
@@ -159,32 +160,6 @@ inline std::string HexList(const std::vector<uint32_t> &Words)
         text += " 0x" + Hex(Words[i], 3);
     }
     return text;
-}
-
-// Whether the module's EEPROM image writer and manageability CRC operation
-// are built (slots with an implementation); an update of a 1-gigabit EEPROM
-// needs both.
-inline bool ImageWriterBuilt()
-{
-    struct Row {
-        uint32_t index;
-        bool filled;
-    };
-#define OLVI_SLOT(Index, Operation, Condition, Implementation) {Index, true},
-#define OLVI_SLOT_EMPTY(Index, Operation, Condition, Implementation) {Index, false},
-#define OLVI_SLOT_CLEARED(Index, Operation, Condition) {Index, false},
-    const Row rows[] = {
-#include "olvi_slots.inc"
-    };
-#undef OLVI_SLOT
-#undef OLVI_SLOT_EMPTY
-#undef OLVI_SLOT_CLEARED
-    bool writer = false, crcs = false;
-    for (const Row &row : rows) {
-        writer = writer || (row.index == 111 && row.filled);
-        crcs = crcs || (row.index == 109 && row.filled);
-    }
-    return writer && crcs;
 }
 
 // The host of one adapter of generation G, its work folder and the runs.
