@@ -26,13 +26,21 @@ using namespace olvi_e2e;
 // a changed word: every point is reached.
 enum class Step { First, Middle, LastChangedPage, Always };
 
+const char *const kStepNames[] = {"First", "Middle", "LastChangedPage", "Always"};
+
 struct OlviFaultPoint {
     const char *kind;
     Step step;
     const char *value; // for Always: the switch's value
+    int exitCode;
+    const char *line;  // the log's line that names the failure
+    bool written;      // the fault comes after the EEPROM was written to
 };
 
-void PrintTo(const OlviFaultPoint &Point, std::ostream *Out) { *Out << Point.kind << " " << static_cast<int>(Point.step); }
+void PrintTo(const OlviFaultPoint &Point, std::ostream *Out)
+{
+    *Out << Point.kind << " " << kStepNames[static_cast<int>(Point.step)];
+}
 
 std::string PointName(const ::testing::TestParamInfo<OlviFaultPoint> &Info)
 {
@@ -42,8 +50,7 @@ std::string PointName(const ::testing::TestParamInfo<OlviFaultPoint> &Info)
             name += *c;
         }
     }
-    const char *steps[] = {"First", "Middle", "LastChangedPage", "Always"};
-    return name + "_" + steps[static_cast<int>(Info.param.step)];
+    return name + "_" + kStepNames[static_cast<int>(Info.param.step)];
 }
 
 // The pages (of PageWords words) holding a word in which the two lists differ.
@@ -80,10 +87,10 @@ TEST_P(OlviFaultMatrix, LeavesTheOldEepromOrIsRestoredAndNamesTheFailure)
     ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + point.kind, value));
 
     ProgramRun run = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
-    EXPECT_NE(0, run.ExitCode) << run.Out << run.Err;
+    EXPECT_EQ(point.exitCode, run.ExitCode) << run.Out << run.Err;
     EXPECT_EQ(std::string::npos, run.Err.find("Sanitizer")) << run.Err;
     const std::string log = m_work.Read("update.log");
-    EXPECT_NE(std::string::npos, log.find("Error:")) << log;
+    EXPECT_NE(std::string::npos, log.find(point.line)) << log;
     EXPECT_EQ(std::string::npos, log.find("\tDevice update successful.\n")) << log;
     const bool backedUp = log.find("\tBackup images created.\n") != std::string::npos;
     if (backedUp) {
@@ -91,6 +98,7 @@ TEST_P(OlviFaultMatrix, LeavesTheOldEepromOrIsRestoredAndNamesTheFailure)
     }
 
     ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + point.kind, "off"));
+    EXPECT_EQ(point.written, Eeprom() != old) << "the EEPROM is " << (point.written ? "not " : "") << "changed";
     if (Eeprom() != old) {
         ASSERT_TRUE(backedUp) << "the EEPROM changed without a backup:\n" << log;
         EXPECT_NE(std::string::npos, log.find("\tEEPROM update started.\n")) << log;
@@ -102,11 +110,20 @@ TEST_P(OlviFaultMatrix, LeavesTheOldEepromOrIsRestoredAndNamesTheFailure)
     ExpectLines(Inventory(51), {"\tETrackId               : 80000A5C\n", "\tEEPROM update          : Update Required\n"});
 }
 
+// A dropped page leaves a word the verification finds different, a power
+// cut the rest of the writes unanswered: the EEPROM update fails (exit code
+// 6) with the EEPROM partly written. A part that never answers fails the
+// run when the adapter is opened (exit code 20), before any backup or write.
+constexpr char kUpdateFailed[] = "Error:   \tEEPROM update failed.\n";
+constexpr char kNoAccess[] = "Error:   \tCommunication with base driver failed. Please verify base driver presence.\n";
 const OlviFaultPoint kPoints[] = {
-    {"write_fail", Step::First, nullptr},       {"write_fail", Step::Middle, nullptr},
-    {"write_fail", Step::LastChangedPage, nullptr}, {"power_cut_write", Step::First, nullptr},
-    {"power_cut_write", Step::Middle, nullptr}, {"power_cut_write", Step::LastChangedPage, nullptr},
-    {"eeprom_silent", Step::Always, "high"},
+    {"write_fail", Step::First, nullptr, 6, kUpdateFailed, true},
+    {"write_fail", Step::Middle, nullptr, 6, kUpdateFailed, true},
+    {"write_fail", Step::LastChangedPage, nullptr, 6, kUpdateFailed, true},
+    {"power_cut_write", Step::First, nullptr, 6, kUpdateFailed, true},
+    {"power_cut_write", Step::Middle, nullptr, 6, kUpdateFailed, true},
+    {"power_cut_write", Step::LastChangedPage, nullptr, 6, kUpdateFailed, true},
+    {"eeprom_silent", Step::Always, "high", 20, kNoAccess, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Q61, OlviFaultMatrix, ::testing::ValuesIn(kPoints), PointName);

@@ -17,12 +17,14 @@ inline bool ImageWriterBuilt()
 #define OLVI_SLOT(Index, Operation, Condition, Implementation) {Index, true},
 #define OLVI_SLOT_EMPTY(Index, Operation, Condition, Implementation) {Index, false},
 #define OLVI_SLOT_CLEARED(Index, Operation, Condition) {Index, false},
+#define OLVI_PRIVATE_SLOT(Index, Operation, Implementation)
     const Row rows[] = {
 #include "olvi_slots.inc"
     };
 #undef OLVI_SLOT
 #undef OLVI_SLOT_EMPTY
 #undef OLVI_SLOT_CLEARED
+#undef OLVI_PRIVATE_SLOT
     bool writer = false, crcs = false;
     for (const Row &row : rows) {
         writer = writer || (row.index == 111 && row.filled);

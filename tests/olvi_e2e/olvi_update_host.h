@@ -109,7 +109,7 @@ inline std::vector<uint16_t> OwnWords(const Generation &G)
     for (const Kept &k : G.kept) {
         for (uint32_t w = k.word; w < k.word + k.count; w++) {
             if (w >= 3 && (w < 8 || w > 9)) { // the MAC address and the PBA are the description's
-                words[w] = static_cast<uint16_t>(0xC000 | w << 4 | 0x5);
+                words[w] = static_cast<uint16_t>(0xC000 | w << 4 | 0x0785); // with every masked bit set
             }
         }
     }
