@@ -5,7 +5,7 @@
 // recomputing the checksum and the manageability CRCs and taking every
 // other word from the image; the next inventory has nothing to update; -r
 // -m MAC puts the old EEPROM back word for word. A malformed EEPROM text
-// image is refused before anything is written.
+// image, or one too long for the part, is refused before anything is written.
 #include "olvi_update_host.h"
 
 namespace {
@@ -76,32 +76,39 @@ TEST_P(OlviUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
     EXPECT_TRUE(differences.empty()) << "not restored:" << HexList(differences);
 }
 
-// EEPROM text images the update library cannot read are refused before the
-// EEPROM is touched: the run ends with exit code 1 and names the file.
-TEST_P(OlviUpdateRun, MalformedImagesLeaveTheEepromAsItWas)
+// Images the update must refuse are refused before the EEPROM is touched,
+// the run naming the failure by its exit code and message: EEPROM text the
+// update library cannot read (exit code 1), and an image longer than the
+// part whose words above the part's size are not 0xFFFF padding (exit code
+// 6; the words would not fit, and its verification could never pass).
+TEST_P(OlviUpdateRun, RefusedImagesLeaveTheEepromAsItWas)
 {
     MakeImage();
     const std::string good = m_work.Read("olvi.eep");
     const size_t secondLine = good.find('\n') + 1;
+    const std::string loadFailed = "Error:   Failed to load olvi.eep. Please verify if the file is valid.\n";
     const struct {
         const char *name;
         std::string text;
+        int exitCode;
+        std::string line;
     } cases[] = {
-        {"a word that is not hexadecimal", "ZZZZ" + good.substr(4)},
-        {"a word of five digits", good.substr(0, secondLine) + "12345" + good.substr(secondLine + 4)},
-        {"two blanks between words", good.substr(0, 4) + "  " + good.substr(5)},
-        {"a line of text", "EEPROM image\n" + good},
+        {"a word that is not hexadecimal", "ZZZZ" + good.substr(4), 1, loadFailed},
+        {"a word of five digits", good.substr(0, secondLine) + "12345" + good.substr(secondLine + 4), 1, loadFailed},
+        {"two blanks between words", good.substr(0, 4) + "  " + good.substr(5), 1, loadFailed},
+        {"a line of text", "EEPROM image\n" + good, 1, loadFailed},
+        {"twice the part's size", good + good, 6,
+         "Error:   Verification failed: Buffer isn't padded with 0xFF's above Device EEPROM size.\n"},
     };
     const std::vector<uint16_t> before = Eeprom();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         std::ofstream(ImagePath(), std::ios::binary | std::ios::trunc) << c.text;
-        ProgramRun run = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
-        EXPECT_EQ(1, run.ExitCode) << run.Out << run.Err;
+        ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_EQ(c.exitCode, run.ExitCode) << run.Out << run.Err;
         const std::string log = m_work.Read("update.log");
-        EXPECT_NE(std::string::npos, log.find("Error:   Failed to load olvi.eep. Please verify if the file is valid.\n"))
-            << log;
-        EXPECT_EQ(std::string::npos, log.find("EEPROM update started.")) << log;
+        EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+        EXPECT_EQ(std::string::npos, log.find("EEPROM update successful.")) << log;
         EXPECT_EQ(before, Eeprom()) << "the EEPROM changed";
     }
 }
