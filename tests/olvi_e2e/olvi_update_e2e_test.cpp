@@ -50,7 +50,9 @@ TEST_P(OlviUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
     const std::vector<uint16_t> now = Eeprom();
     ASSERT_EQ(old.size(), now.size());
     // Every word is the one its rule gives: the kept bits the device's, the
-    // checksum and the module CRCs recomputed, the rest the image's.
+    // checksums recomputed, the module CRCs right (the verification compares
+    // them with the image's, so an image carries them right), the rest the
+    // image's.
     std::vector<uint16_t> expected = image;
     for (const Kept &k : m_gen.kept) {
         for (uint32_t w = k.word; w < k.word + k.count; w++) {
@@ -60,14 +62,21 @@ TEST_P(OlviUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
     expected[kSizeWord] = old[kSizeWord];
     expected[kChecksumWord] = now[kChecksumWord];
     EXPECT_EQ(kChecksumTarget, Sum(now, kChecksumWord)) << "the checksum";
+    for (uint32_t section : kPortSections) {
+        if (m_gen.portChecksums && section + kChecksumWord < now.size()) {
+            SCOPED_TRACE("the checksum of the section at 0x" + Hex(section, 3));
+            expected[section + kChecksumWord] = now[section + kChecksumWord];
+            const std::vector<uint16_t> words(now.begin() + section, now.begin() + section + kChecksumWord + 1);
+            EXPECT_EQ(kChecksumTarget, Sum(words, kChecksumWord));
+        }
+    }
     EXPECT_TRUE(SimFw1ManageabilityCrcsRight(m_gen.deviceId, now, &why)) << why;
     const std::vector<uint32_t> offending = Differences(expected, now);
     EXPECT_TRUE(offending.empty()) << offending.size() << " words:" << HexList(offending);
 
     const std::string after = Inventory(0);
     ExpectLines(after, {m_gen.adapterLine, std::string("\tETrackId               : ") + kNewEtrack + "\n",
-                        "\tEEPROM Version         : " + SimFw1VersionText(image[5]) + "(" +
-                            SimFw1VersionText(image[5]) + ")\n"});
+                        std::string("\tEEPROM Version         : ") + m_gen.newVersion + "\n"});
     EXPECT_EQ(std::string::npos, after.find("Update Required")) << after;
 
     ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
@@ -160,6 +169,6 @@ TEST_P(OlviUpdateRun, SimhostBuildsAValidNewerImage)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, OlviUpdateRun, ::testing::Values(&kQ61), PrintName);
+INSTANTIATE_TEST_SUITE_P(Generations, OlviUpdateRun, ::testing::Values(&kQ61, &kQ73), PrintName);
 
 } // namespace

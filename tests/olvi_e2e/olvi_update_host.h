@@ -47,6 +47,8 @@ struct Generation {
     uint16_t deviceId;
     const char *eepromKeys; // host.ini lines of the part
     const char *adapterLine; // the log's line of the adapter
+    const char *newVersion;  // the inventory's EEPROM version of the image
+    bool portChecksums;      // the shared code keeps a checksum in each port's section (0x80, 0xC0, 0x100)
     std::vector<Kept> kept;
 };
 
@@ -58,7 +60,35 @@ inline const Generation kQ61 = {
     0x1EF0,
     "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n",
     "[00:018:00:00]: Gigabit Ethernet Controller Q61 (1EF0)\n",
+    "2.02(2.02)",
+    false,
     {{0x00, 3, 0xFFFF}, {0x08, 2, 0xFFFF}, {0x14, 1, 0x0480}, {0x24, 1, 0x0480}, {0x30, 7, 0xFFFF}, {0x38, 4, 0xFFFF}},
+};
+
+// MAC id 67: a 1K-word part; its table keeps the MAC address blocks of the
+// four ports, the PBA words, word 0x25, the masked bits of word 0x24 of
+// each port's section and words 0x30-0x36 and 0x38-0x3B; each port's
+// section has its own checksum; its manageability CRCs are the
+// firmware-module set behind word 0x51.
+inline const Generation kQ73 = {
+    "Q73",
+    0x1F10,
+    "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n",
+    "[00:018:00:00]: Gigabit Ethernet Controller Q73 (1F10)\n",
+    "2.32(2.20)",
+    true,
+    {{0x00, 3, 0xFFFF},
+     {0x80, 3, 0xFFFF},
+     {0xC0, 3, 0xFFFF},
+     {0x100, 3, 0xFFFF},
+     {0x08, 2, 0xFFFF},
+     {0x25, 1, 0xFFFF},
+     {0x24, 1, 0x0780},
+     {0xA4, 1, 0x0780},
+     {0xE4, 1, 0x0780},
+     {0x124, 1, 0x0780},
+     {0x30, 7, 0xFFFF},
+     {0x38, 4, 0xFFFF}},
 };
 
 inline std::string PrintName(const ::testing::TestParamInfo<const Generation *> &Info) { return Info.param->name; }
@@ -91,6 +121,18 @@ inline uint16_t Sum(const std::vector<uint16_t> &Words, uint32_t Last)
     return sum;
 }
 
+// The checksum word of a port's section (its words add up to 0xBABA).
+constexpr uint32_t kPortSections[] = {0x80, 0xC0, 0x100};
+
+inline void SetSectionChecksum(std::vector<uint16_t> *Words, uint32_t Section)
+{
+    uint16_t sum = 0;
+    for (uint32_t i = Section; i < Section + kChecksumWord; i++) {
+        sum = static_cast<uint16_t>(sum + (*Words)[i]);
+    }
+    (*Words)[Section + kChecksumWord] = static_cast<uint16_t>(kChecksumTarget - sum);
+}
+
 // The adapter's own words: those the emulator builds for its description,
 // with values of its own in every kept word and in the replaced word, and a
 // valid checksum.
@@ -108,8 +150,12 @@ inline std::vector<uint16_t> OwnWords(const Generation &G)
     }
     for (const Kept &k : G.kept) {
         for (uint32_t w = k.word; w < k.word + k.count; w++) {
-            if (w >= 3 && (w < 8 || w > 9)) { // the MAC address and the PBA are the description's
+            // The MAC addresses and the PBA are the description's.
+            if (w % 0x40 >= 3 && (w < 8 || w > 9)) {
                 words[w] = static_cast<uint16_t>(0xC000 | w << 4 | 0x0785); // with every masked bit set
+                if (w >= 0x80) {
+                    SetSectionChecksum(&words, w / 0x40 * 0x40);
+                }
             }
         }
     }
