@@ -299,29 +299,27 @@ std::vector<uint32_t> SimFw1ManageabilityWords(uint16_t deviceId, const std::vec
     if (G == nullptr) {
         return list;
     }
-    if (G->modeWord != 0) {
-        list.push_back(G->modeWord);
-    }
-    if (G->firmwarePointer != 0) {
+    const uint16_t firmware = G->firmwarePointer != 0 ? WordAt(words, G->firmwarePointer) : 0;
+    if (firmware != 0 && firmware != kEmptyPointer) {
         list.push_back(G->firmwarePointer);
-        const uint16_t firmware = WordAt(words, G->firmwarePointer);
-        for (uint32_t i = 0; firmware != 0 && firmware != kEmptyPointer && i < kFirmwareModuleWords; i++) {
+        for (uint32_t i = 0; i < kFirmwareModuleWords; i++) {
             list.push_back(firmware + i);
         }
     }
     for (const ModuleRef &ref : G->modules) {
         const uint32_t pointer = PointerWordOf(*G, ref, words);
         const uint16_t at = pointer == 0 ? 0 : WordAt(words, pointer);
-        if (pointer != 0) {
-            list.push_back(pointer);
-        }
         if (at == 0 || at == kEmptyPointer) {
             continue;
         }
+        list.push_back(pointer);
         const uint32_t size = ref.kind == MODULE_CRC ? (WordAt(words, at) & 0xFFu) : WordAt(words, at) + 2u;
         for (uint32_t i = 0; i < size && at + i < words.size(); i++) {
             list.push_back(at + i);
         }
+    }
+    if (G->modeWord != 0 && !list.empty()) {
+        list.push_back(G->modeWord);
     }
     return list;
 }

@@ -55,6 +55,7 @@ uint8_t SimFw1Crc8(const std::vector<uint8_t> &bytes);
 // lists carries its right CRC (true for a generation without any). Why names
 // the first wrong one.
 bool SimFw1ManageabilityCrcsRight(uint16_t deviceId, const std::vector<uint16_t> &words, std::string *why);
-// The words a module CRC covers: the pointer words of the generation and
-// every word of the modules they designate (for the word-by-word checks of tests).
+// The manageability words of the image: every word of the modules the
+// generation's pointer words designate, those pointer words and the
+// management mode word (none when no module is present).
 std::vector<uint32_t> SimFw1ManageabilityWords(uint16_t deviceId, const std::vector<uint16_t> &words);

@@ -6,6 +6,8 @@
 // other word from the image; the next inventory has nothing to update; -r
 // -m MAC puts the old EEPROM back word for word. A malformed EEPROM text
 // image, or one too long for the part, is refused before anything is written.
+#include <algorithm>
+
 #include "olvi_update_host.h"
 
 namespace {
@@ -138,11 +140,12 @@ TEST_P(OlviUpdateRun, SimhostBuildsAValidNewerImage)
     EXPECT_TRUE(SimFw1ManageabilityCrcsRight(m_gen.deviceId, image, &why)) << why;
     ExpectLines(m_work.Read("update.cfg"),
                 {"DEVICE: " + Hex(m_gen.deviceId, 4) + "\n", "EEP IMAGE: olvi.eep\n", "EEPID: 80001234\n"});
-    // A module word changed is a CRC the checker finds wrong.
+    // A module word changed (the last word of the last module) is a CRC the
+    // checker finds wrong.
     std::vector<uint16_t> broken = image;
     const std::vector<uint32_t> covered = SimFw1ManageabilityWords(m_gen.deviceId, image);
     ASSERT_FALSE(covered.empty());
-    broken[covered.back()] ^= 0x0100;
+    broken[*std::max_element(covered.begin(), covered.end())] ^= 0x0100;
     EXPECT_FALSE(SimFw1ManageabilityCrcsRight(m_gen.deviceId, broken, &why));
 
     ProgramRun bin = RunProgram(KEP_TEST_SIMHOST, {"image1", m_work.Path() + "/olvi.bin", "--host", m_host.Directory(),
