@@ -302,7 +302,7 @@ KEP_STATUS _KepOlviWriteShadowRamImageToBuffer(KEP_ADAPTER_HANDLE Handle, uint16
                                                uint8_t Flags, uint16_t *Destination, uint32_t DestinationWords)
 {
     if (Handle == nullptr) {
-        return 1;
+        return KEP_INVALID_PARAMETER;
     }
     if (_KepOlviValidAdapter(Handle) == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
