@@ -16,6 +16,8 @@
 //                   [--iscsi-blocks N]   (an FLB file of a combo option ROM for the adapter)
 //   simhost image10 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W] [--etrack N] [--srev N]
 //                   [--device ID]   (the newer NVM image of a J46 or J47-family adapter)
+//   simhost image1 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W] [--etrack N] [--device ID]
+//                  [--bin]   (the newer EEPROM image of a 1-gigabit adapter, as EEPROM text or words)
 //   simhost sample DIR   (the sample configuration romsmith.cfg and its images for the default host)
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
@@ -32,6 +34,7 @@
 #include "sim_fw100_layout.h"
 #include "sim_fw100_update_image.h"
 #include "sim_fw10_update_image.h"
+#include "sim_fw1_update_image.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_fw_nvm_owner.h"
 #include "sim_host.h"
@@ -68,6 +71,8 @@ int Usage(void)
                          " [--version M.m.b] [--civd N] [--iscsi-blocks N]\n"
                          "       simhost image10 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W]"
                          " [--etrack N] [--srev N] [--device ID]\n"
+                         "       simhost image1 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W]"
+                         " [--etrack N] [--device ID] [--bin]\n"
                          "       simhost sample DIR\n");
     return kExitUsage;
 }
@@ -503,17 +508,69 @@ int Image10(int argc, char **argv)
     return kExitDone;
 }
 
+// The newer EEPROM image of a 1-gigabit adapter with a serial EEPROM, as
+// EEPROM text (or, with --bin, its words as bytes), and optionally the
+// configuration entry that names it.
+int Image1(int argc, char **argv)
+{
+    SimFw1ImageSpec spec;
+    std::string directory, name, config;
+    bool binary = false;
+    for (int i = 3; i < argc; i++) {
+        std::string option = argv[i];
+        uint32_t value = 0;
+        if (option == "--bin") {
+            binary = true;
+            continue;
+        }
+        if (i + 1 >= argc) {
+            return Usage();
+        }
+        const char *text = argv[++i];
+        if (TakeAdapterOption(option, text, &directory, &name, &config)) {
+        } else if (option == "--device" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
+            spec.deviceId = static_cast<uint16_t>(value);
+        } else if (option == "--version" && ParseNumber(text, 0xFFFF, &value) && value != 0) {
+            spec.nvmVersion = static_cast<uint16_t>(value);
+        } else if (option == "--etrack" && ParseNumber(text, 0xFFFFFFFFu, &value) && value != 0) {
+            spec.etrack = value;
+        } else {
+            return Usage();
+        }
+    }
+    if (binary && !config.empty()) {
+        return Usage(); // the update tool reads an EEPROM image from its text form only
+    }
+    SimAdapter adapter;
+    std::string error;
+    if (!AdapterOf("1g", directory, name, &adapter, &error)) {
+        return Fail(error);
+    }
+    std::vector<uint16_t> words;
+    if (!SimFw1BuildUpdateImage(adapter, spec, &words, &error)) {
+        return Fail(error);
+    }
+    if (!SimWriteFile(argv[2], binary ? SimFw1EepromBytes(words) : SimFw1EepText(words))) {
+        return Fail(std::string("cannot write ") + argv[2]);
+    }
+    if (!config.empty() && !SimWriteFile(config, SimFw1ConfigEntry(adapter, spec, BaseName(argv[2])))) {
+        return Fail("cannot write " + config);
+    }
+    return kExitDone;
+}
+
 // The sample for the built-in default host: romsmith.cfg with an entry for
-// its 100-gigabit, 40-gigabit and 10-gigabit adapter, and the newer images
-// the entries name.
+// its 100-gigabit, 40-gigabit, 10-gigabit and 1-gigabit adapter, and the
+// newer images the entries name.
 int Sample(const std::string &directory)
 {
     SimAdapter adapter;
     SimAdapter adapter40;
     SimAdapter adapter10;
+    SimAdapter adapter1;
     std::string error;
     if (!Adapter100("", "", &adapter, &error) || !AdapterOf("40g", "", "", &adapter40, &error) ||
-        !AdapterOf("10g", "", "", &adapter10, &error)) {
+        !AdapterOf("10g", "", "", &adapter10, &error) || !AdapterOf("1g", "", "", &adapter1, &error)) {
         return Fail(error);
     }
     const SimFw10ImageSpec spec10;
@@ -524,6 +581,12 @@ int Sample(const std::string &directory)
     const std::string image10 =
         adapter10.name + "_" +
         SimFw10NvmVersionText(adapter10.deviceId, SimFw10ImageNvmVersion(adapter10, spec10)) + ".bin";
+    const SimFw1ImageSpec spec1;
+    std::vector<uint16_t> eeprom1;
+    if (!SimFw1BuildUpdateImage(adapter1, spec1, &eeprom1, &error)) {
+        return Fail(error);
+    }
+    const std::string image1 = adapter1.name + "_" + SimFw1VersionText(SimFw1ImageVersion(adapter1, spec1)) + ".eep";
     SimFw100ImageSpec spec;
     std::vector<uint8_t> package;
     const std::string image = adapter.name + "_" + SimFw100NvmVersionText(spec.nvmVersion) + ".bin";
@@ -539,10 +602,12 @@ int Sample(const std::string &directory)
         SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", image, spec.etrack),
                        SimConfigEntry(adapter40, "40 Gigabit Ethernet Controller", image40, spec40.versions.etrack),
                        SimConfigEntry(adapter10, "10 Gigabit Ethernet Controller", image10,
-                                      SimFw10ImageEtrack(adapter10, spec10))});
+                                      SimFw10ImageEtrack(adapter10, spec10)),
+                       SimFw1ConfigDeviceEntry(adapter1, spec1, image1)});
     if (!SimWriteFile(directory + "/" + image, std::string(package.begin(), package.end())) ||
         !SimWriteFile(directory + "/" + image40, std::string(nvm40.begin(), nvm40.end())) ||
         !WriteBytes(directory + "/" + image10, nvm10) ||
+        !SimWriteFile(directory + "/" + image1, SimFw1EepText(eeprom1)) ||
         !SimWriteFile(directory + "/romsmith.cfg", config)) {
         return Fail("cannot write the sample into " + directory);
     }
@@ -592,6 +657,9 @@ int main(int argc, char **argv)
     }
     if (command == "image10") {
         return Image10(argc, argv);
+    }
+    if (command == "image1") {
+        return Image1(argc, argv);
     }
     if (command == "sample" && argc == 3) {
         return Sample(argv[2]);

@@ -123,6 +123,13 @@ void SpiDeselect(SimEeprom *part, uint64_t now)
     if (part->phase != SIM_EEPROM_PHASE_WRITE || part->pageData.empty()) {
         return;
     }
+    const SimEepromPageWrite fate =
+        part->pageGate != nullptr ? part->pageGate(part->pageGateContext) : SIM_EEPROM_PAGE_LANDS;
+    if (fate == SIM_EEPROM_PAGE_DROPPED) {
+        part->writeEnabled = false;
+        part->pageData.clear();
+        return;
+    }
     const uint32_t page = part->params.pageBytes;
     const uint32_t pageBase = part->pageStart - part->pageStart % page;
     for (size_t i = 0; i < part->pageData.size(); i++) {
@@ -133,6 +140,9 @@ void SpiDeselect(SimEeprom *part, uint64_t now)
     part->busyUntil = now + part->params.writeNanoseconds;
     part->busyStarted = true;
     part->pageData.clear();
+    if (fate == SIM_EEPROM_PAGE_LANDS_THEN_SILENT) {
+        part->fault = SIM_EEPROM_STUCK_HIGH;
+    }
 }
 
 // ---- Microwire -----------------------------------------------------------------------

@@ -108,6 +108,17 @@ enum SimEepromPhase : uint8_t {
     SIM_EEPROM_PHASE_DONE,         // instruction complete; the rest of the transaction is ignored
 };
 
+// How an SPI page write goes as the part programs it (a family's fault
+// switches decide): it lands, it is dropped (nothing of it is stored), or it
+// lands and the part then stops answering (the power is gone).
+enum SimEepromPageWrite : uint8_t {
+    SIM_EEPROM_PAGE_LANDS = 0,
+    SIM_EEPROM_PAGE_DROPPED = 1,
+    SIM_EEPROM_PAGE_LANDS_THEN_SILENT = 2,
+};
+// Asked once per page write that would be programmed; null: every write lands.
+typedef SimEepromPageWrite (*SimEepromPageGate)(void *context);
+
 struct SimEeprom {
     SimEepromParams params;
     SimEepromWords store;
@@ -131,6 +142,8 @@ struct SimEeprom {
     uint64_t busyUntil = 0;     // end of the programming time of the last write
     bool busyStarted = false;   // a write was programmed (busyUntil is meaningful)
     uint64_t refusedWrites = 0; // writes the part ignored (no write enable, or busy)
+    SimEepromPageGate pageGate = nullptr; // set by the family after the part is made
+    void *pageGateContext = nullptr;
 };
 
 // Makes a part: params must name a kind, address bits the kind has and, for

@@ -13,6 +13,7 @@
 #include "sim_fw1_i.h"
 #include "sim_fw1_shadow.h"
 #include "sim_fw_common.h"
+#include "sim_fw_flash_faults.h"
 
 namespace {
 
@@ -335,10 +336,28 @@ struct SimFw1Eeprom {
 };
 
 namespace {
-SimEepromFault FaultOf(const SimDevice *device)
+SimEepromFault FaultOf(SimDevice *device)
 {
+    if (SimFwFlashPowerIsCut(device)) {
+        return SIM_EEPROM_STUCK_HIGH; // without power the part's output floats high: busy for ever
+    }
     const std::string value = SimFwFaultValue(device, "eeprom_silent");
     return value == "high" ? SIM_EEPROM_STUCK_HIGH : value == "low" ? SIM_EEPROM_STUCK_LOW : SIM_EEPROM_ANSWERS;
+}
+
+// Each SPI page write counts as a write of the device's NVM: write_fail
+// drops the Nth (nothing of it is stored), power_cut_write lets it land and
+// then takes the power, after which the part no longer answers.
+SimEepromPageWrite PageWrite(void *context)
+{
+    switch (SimFwFlashWrite(static_cast<SimDevice *>(context))) {
+    case SimFwFlashFault::Refuse:
+        return SIM_EEPROM_PAGE_DROPPED;
+    case SimFwFlashFault::PowerCut:
+        return SIM_EEPROM_PAGE_LANDS_THEN_SILENT;
+    default:
+        return SIM_EEPROM_PAGE_LANDS;
+    }
 }
 
 // What the hardware reads from the part on its own: a part that answers has
@@ -542,6 +561,8 @@ SimFw1Eeprom *SimFw1EepromCreate(SimDevice *device)
             eeprom->eecd |= shape.params.addressBits == 16 ? SIM_FW1_EECD_ADDR_16 : SIM_FW1_EECD_ADDR_8;
         }
     }
+    eeprom->part.pageGate = PageWrite;
+    eeprom->part.pageGateContext = device;
     AutoRead(eeprom);
     DrivePins(eeprom);
     return eeprom;

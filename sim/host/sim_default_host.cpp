@@ -20,6 +20,8 @@ const std::vector<DefaultAdapter> kDefaultAdapters = {
     {"dorv0", "40g", "0000:5e:00.0", "0x1572", "dorvn", ""},
     // A J46 with its 1 MiB serial flash behind the 128 KiB EEPROM area.
     {"tesk0", "10g", "0000:af:00.0", "0x1528", "teskn", "nvm_size = 0x120000\nflash_jedec = 0xEF4014\n"},
+    // A server-family 1-gigabit controller with a 1K-word SPI EEPROM.
+    {"olvi0", "1g", "0000:d8:00.0", "0x1EF0", "xoln", "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n"},
 };
 } // namespace
 

@@ -261,6 +261,9 @@ TEST_F(EepromModule, NoWriteFromAnImageThatCannotBeBuilt)
     } rows[] = {
         {"missing file", ""},
         {"not an EEPROM text image", std::string(64, 'x') + "\n"},
+        // Longer than the device without the padding its verification
+        // requires: refused before the write.
+        {"longer and not padded", EepText(Pattern(kDeviceWords + 3, 0x2000))},
     };
     VudSetFlag(VUD_RUN_ROLLBACK);
     for (const Row &row : rows) {
@@ -278,6 +281,22 @@ TEST_F(EepromModule, NoWriteFromAnImageThatCannotBeBuilt)
         EXPECT_EQ(device_->UpdateError, device_->Eeprom.Action.Result);
     }
     EXPECT_EQ(_VudUpdateEeprom(nullptr), VUD_INVALID_PARAMETER);
+}
+
+// A longer image padded with 0xFFFF above the device's size (but its last
+// word) is written over the device's size and verifies.
+TEST_F(EepromModule, LongerPaddedImageIsWrittenOverTheDeviceSize)
+{
+    std::vector<uint16_t> words = Pattern(kDeviceWords + 3, 0x2000);
+    words[kDeviceWords] = 0xFFFF;
+    words[kDeviceWords + 1] = 0xFFFF;
+    vudtest::TempFile file(EepText(words), "long.eep");
+    std::snprintf(device_->Eeprom.ImagePath, sizeof(device_->Eeprom.ImagePath), "%s", file.Path().c_str());
+    VudSetFlag(VUD_RUN_ROLLBACK);
+    EXPECT_EQ(_VudUpdateEeprom(device_), 0u);
+    EXPECT_EQ(adapter_->ImageWrites, 1u);
+    words.resize(kDeviceWords);
+    EXPECT_EQ(DeviceWords(), words);
 }
 
 TEST_F(EepromModule, ImageConfiguredByTheKindOfEeprom)

@@ -1,6 +1,7 @@
 // flashwright end to end on a simulated 40-gigabit adapter, with NVM
 // images that simhost image40 builds: the inventory offers the configured
 // image.
+#include "../olvi_e2e/olvi_image_writer_built.h"
 #include "dorv_update_host.h"
 
 namespace {
@@ -90,9 +91,11 @@ TEST_F(DorvUpdateRun, UpdateRunsToTheEnd)
 
 namespace {
 
-// The README's sample on a fresh default host: the table offers its three
+// The README's sample on a fresh default host: the table offers its four
 // adapters their newer images, one update run writes them all, and the
-// table then shows them up to date with the new versions.
+// table then shows them up to date with the new versions. The 1-gigabit
+// adapter's EEPROM is written by the module's image writer: until that is
+// built its update fails and the run ends with the update's error.
 TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
 {
     TempDirectory work;
@@ -100,7 +103,8 @@ TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
     ASSERT_EQ(0, made.ExitCode) << made.Err;
     ExpectLines(work.Read("sample/romsmith.cfg"),
                 {"DEVICE: 1592\n", "NVM IMAGE: sivo0_4.50.bin\n", "DEVICE: 1572\n", "NVM IMAGE: dorv0_6.02.bin\n",
-                 "EEPID: 80003A40\n", "DEVICE: 1528\n", "NVM IMAGE: tesk0_1.39.bin\n", "EEPID: 80001A40\n"});
+                 "EEPID: 80003A40\n", "DEVICE: 1528\n", "NVM IMAGE: tesk0_1.39.bin\n", "EEPID: 80001A40\n",
+                 "DEVICE: 1EF0\n", "EEP IMAGE: olvi0_2.02.eep\n", "EEPID: 80000A71\n"});
     ProgramOptions options = FlashwrightOptions(work.Path(), false);
     options.UnsetVariables.push_back("KEP_SIMHOST");
     options.SetVariables.push_back({"XDG_STATE_HOME", work.Path() + "/state"});
@@ -110,7 +114,8 @@ TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
     EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;
     ExpectLines(offered.Out, {"02) 40 Gigabit Ethernet Controller Z35  6.01(6.01)   1572 00:094 Update        \n",
                               "    (1572)                                                       available     \n",
-                              "03) 10 Gigabit Ethernet Controller J46  1.56(1.38)   1528 00:175 Update        \n"});
+                              "03) 10 Gigabit Ethernet Controller J46  1.56(1.38)   1528 00:175 Update        \n",
+                              "04) Gigabit Ethernet Controller Q61     2.01(2.01)   1EF0 00:216 Update        \n"});
 
     // The first run created the default host; its waits run on the virtual
     // clock from here on, so that the update takes no minutes of real time.
@@ -121,17 +126,24 @@ TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
     std::ofstream(description, std::ios::binary) << text;
 
     options.Input.clear();
+    const bool eepromWriter = olvi_e2e::ImageWriterBuilt();
     ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-b", "-a", sample}, options);
-    EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
+    EXPECT_EQ(eepromWriter ? 0 : 6, updated.ExitCode) << updated.Out << updated.Err;
+    EXPECT_TRUE(work.Exists("sample/001B21D80000/001B21D80000.eep")) << "the old EEPROM is backed up";
 
     options.Input = "X\n\n";
     ProgramRun next = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
-    EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
+    EXPECT_EQ(eepromWriter ? 0 : 51, next.ExitCode) << next.Out << next.Err;
     ExpectLines(next.Out, {"01) 100 Gigabit Ethernet Controller     4.50(4.32)   1592 00:059 Up to date    \n",
                            "02) 40 Gigabit Ethernet Controller Z35  6.02(6.02)   1572 00:094 Up to date    \n",
-                           "03) 10 Gigabit Ethernet Controller J46  1.57(1.39)   1528 00:175 Up to date    \n",
-                           "Tool execution completed with the following status: All operations completed "
-                           "successfully.\n"});
+                           "03) 10 Gigabit Ethernet Controller J46  1.57(1.39)   1528 00:175 Up to date    \n"});
+    if (eepromWriter) {
+        ExpectLines(next.Out, {"04) Gigabit Ethernet Controller Q61     2.02(2.02)   1EF0 00:216 Up to date    \n",
+                               "Tool execution completed with the following status: All operations completed "
+                               "successfully.\n"});
+    } else {
+        ExpectLines(next.Out, {"04) Gigabit Ethernet Controller Q61     2.01(2.01)   1EF0 00:216 Update        \n"});
+    }
 }
 
 } // namespace

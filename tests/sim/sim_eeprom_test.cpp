@@ -531,6 +531,58 @@ TEST(SimEepromFault, APartThatStopsAnsweringExecutesNothing)
     }
 }
 
+// The page gate decides each SPI page write as it is programmed: the Nth of
+// a sequence lands, is dropped, or lands with the part going silent after
+// it; the writes before it land either way.
+struct GateScript {
+    uint32_t asked = 0;
+    uint32_t nth = 0;
+    SimEepromPageWrite fate = SIM_EEPROM_PAGE_LANDS;
+};
+
+SimEepromPageWrite ScriptedFate(void *context)
+{
+    auto *script = static_cast<GateScript *>(context);
+    return ++script->asked == script->nth ? script->fate : SIM_EEPROM_PAGE_LANDS;
+}
+
+TEST(SimEepromFault, PageGateDropsOrCutsTheNthPageWrite)
+{
+    const struct {
+        const char *name;
+        SimEepromPageWrite fate;
+        bool thirdLands;
+        bool silentAfter;
+    } cases[] = {
+        {"every write lands", SIM_EEPROM_PAGE_LANDS, true, false},
+        {"the third is dropped", SIM_EEPROM_PAGE_DROPPED, false, false},
+        {"the third lands, then the part is silent", SIM_EEPROM_PAGE_LANDS_THEN_SILENT, true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SimEeprom part = MakePart(SIM_EEPROM_SPI, 16, 1024, 32);
+        GateScript script;
+        script.nth = 3;
+        script.fate = c.fate;
+        part.pageGate = ScriptedFate;
+        part.pageGateContext = &script;
+        Host host(&part);
+        for (uint32_t page = 0; page < 4; page++) {
+            SpiWrite(&host, part, page * 16, {static_cast<uint16_t>(0xA000 + page), static_cast<uint16_t>(0xB000 + page)});
+        }
+        EXPECT_EQ(c.silentAfter ? 3u : 4u, script.asked) << "a silent part programs nothing more";
+        for (uint32_t page = 0; page < 4; page++) {
+            SCOPED_TRACE("page " + std::to_string(page));
+            const bool lands = page < 2 || (page == 2 && c.thirdLands) || (page == 3 && !c.silentAfter);
+            const std::vector<uint16_t> pattern = Pattern(1024);
+            EXPECT_EQ(lands ? 0xA000 + page : pattern[page * 16], SimEepromWordsRead(part.store, page * 16));
+            EXPECT_EQ(lands ? 0xB000 + page : pattern[page * 16 + 1], SimEepromWordsRead(part.store, page * 16 + 1));
+        }
+        EXPECT_EQ(c.silentAfter ? 0xFFu : 0u, SpiStatus(&host)) << "silent: busy for ever";
+        EXPECT_EQ(0u, part.refusedWrites);
+    }
+}
+
 // ---- Store -------------------------------------------------------------------------------
 TEST(SimEepromStore, ChecksumWordAndBackedWords)
 {

@@ -641,6 +641,48 @@ TEST_F(SimFw1EepromTest, APartThatStopsAnsweringAnswersNothing)
     }
 }
 
+// Each SPI page write counts as one write of the adapter's NVM: write_fail
+// drops the Nth (the part keeps its old word), power_cut_write lets the Nth
+// land and then the part answers nothing (busy for ever, the read register
+// never completes) until the host is loaded again.
+TEST_F(SimFw1EepromTest, SpiPageWritesAnswerTheWriteFaults)
+{
+    const struct {
+        const char *name;
+        const char *fault;
+        bool secondLands;
+        bool silentAfter;
+    } cases[] = {
+        {"write_fail drops the second", "write_fail", false, false},
+        {"power_cut_write lands the second, then the power is gone", "power_cut_write", true, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        host_.reset();
+        Start(Adapter(fumo_Q61, "eeprom_words = 1024\neeprom_address_bits = 16\n"));
+        ASSERT_TRUE(host_->SetFault(std::string("a0.") + c.fault, "2"));
+        const uint16_t before[3] = {ImageWord(*host_, 0x100), ImageWord(*host_, 0x110), ImageWord(*host_, 0x120)};
+        Fw1Eeprom eeprom(true);
+        ASSERT_TRUE(eeprom.Acquire());
+        for (uint32_t i = 0; i < 3; i++) {
+            eeprom.SpiWrite(16, 0x100 + 0x10 * i, static_cast<uint16_t>(0x7100 + i));
+        }
+        EXPECT_EQ(0x7100, ImageWord(*host_, 0x100)) << "the first write lands";
+        EXPECT_EQ(c.secondLands ? 0x7101 : before[1], ImageWord(*host_, 0x110));
+        EXPECT_EQ(c.silentAfter ? before[2] : 0x7102, ImageWord(*host_, 0x120));
+        EXPECT_EQ(c.silentAfter ? 0xFFu : 0u, eeprom.SpiStatus());
+        EXPECT_EQ(c.silentAfter ? -1 : static_cast<int32_t>(0x7100), Fw1Eeprom::EerdRead(0x100));
+        eeprom.Release();
+        // The next process has its power back and a fresh count.
+        ASSERT_TRUE(host_->SetFault(std::string("a0.") + c.fault, "off"));
+        ASSERT_TRUE(eeprom.Acquire());
+        EXPECT_EQ(0u, eeprom.SpiStatus());
+        eeprom.SpiWrite(16, 0x120, 0x7202);
+        EXPECT_EQ(0x7202, ImageWord(*host_, 0x120));
+        eeprom.Release();
+    }
+}
+
 TEST_F(SimFw1EepromTest, EepromFaultSwitchesTakeTheirValuesOnTheirFamiliesOnly)
 {
     Start(Adapter(fumo_Q60));

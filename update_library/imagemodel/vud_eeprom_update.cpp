@@ -66,6 +66,22 @@ uint32_t VerifyWritten(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle, EEPROM_UPD
     return status;
 }
 
+// An image longer than the device's EEPROM must carry 0xFFFF in every word
+// from the device's size up to its last word, or its verification fails.
+// Checked before the write, so that such an image is refused with the
+// EEPROM untouched instead of being written and then found different.
+bool PaddedAboveDevice(const VUD_IMAGE_HANDLE &Image, uint32_t DeviceWords)
+{
+    constexpr uint16_t kPadding = 0xFFFF;
+    const auto *words = reinterpret_cast<const uint16_t *>(Image.Data);
+    for (uint32_t i = DeviceWords; i + 1 < Image.DataSize; i++) {
+        if (words[i] != kPadding) {
+            return false;
+        }
+    }
+    return true;
+}
+
 uint32_t WriteEeprom(VUD_DEVICE *Device, EEPROM_UPDATE &U)
 {
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
@@ -84,6 +100,10 @@ uint32_t WriteEeprom(VUD_DEVICE *Device, EEPROM_UPDATE &U)
     if (kepStatus != KEP_SUCCESS) {
         VUD_EEPROM_LOG_ERROR("KepGetEepromSize", kepStatus);
         return VUD_DEVICE_ERROR;
+    }
+    if (!PaddedAboveDevice(U.Image, words)) {
+        VudLogMessage(VUD_LOG_ERROR, "Verification failed: Buffer isn't padded with 0xFF's above Device EEPROM size.\n");
+        return VUD_UPDATE_ERROR;
     }
     U.Current = static_cast<uint16_t *>(KEP_ALLOCATE((words == 0 ? 1 : words) * sizeof(uint16_t)));
     if (U.Current == nullptr) {
