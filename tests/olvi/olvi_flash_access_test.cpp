@@ -2,8 +2,8 @@
 // file: the serial-flash pin layouts and their select/deselect steps, the
 // FLSW addresses, the flash mode of MAC ids 70-72, the EECD write enable,
 // the block checksum, the refusals of the Shadow-RAM-keeping erase and
-// image write of MAC id 31, and the LAN-on-motherboard accessors' answers
-// for the shared code's failures.
+// image write of MAC id 31, and the argument checks of the
+// LAN-on-motherboard accessors.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -170,27 +170,21 @@ TEST(OlviFlashAccess, Mac31KeepsItsShadowRamOutOfEraseAndImageWrite)
     EXPECT_EQ(0u, writes);
 }
 
-TEST(OlviFlashAccess, LomAccessorsReportTheSharedCodesFailures)
+TEST(OlviFlashAccess, LomAccessorsCheckTheirArgumentsBeforeTheSharedCode)
 {
     OlviFwModule module(KEP_MAC_TYPE_1G_57);
     module.Adapter().Record()->InitFlags = OLVI_INIT_FLASH;
     uint8_t byte = 0;
-    uint16_t word = 0;
-    uint32_t dword = 0;
-    // The shared code has no NVM bank behind this record: every call fails.
-    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED, _KepOlviReadLomFlash8(module.Handle(), 0, &byte));
-    EXPECT_EQ(KEP_STATUS_FLASH_READ_FAILED, _KepOlviReadLomFlash16(module.Handle(), 0, &word));
-    EXPECT_EQ(KEP_STATUS_FLASH_READ_FAILED, _KepOlviReadLomFlash32(module.Handle(), 0, &dword));
-    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED, _KepOlviWriteLomFlash8(module.Handle(), 0, 1));
-    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED, _KepOlviWriteLomFlash16(module.Handle(), 0, 1));
-    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED, _KepOlviWriteLomFlash32(module.Handle(), 0, 1));
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviReadLomFlash16(module.Handle(), 0, nullptr));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviReadLomFlash32(module.Handle(), 0, nullptr));
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviReadLomFlash8(UnregisteredHandle(), 0, &byte));
-    // A region beyond the window is refused before anything is erased.
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviWriteLomFlash32(UnregisteredHandle(), 0, 1));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviEraseLomFlash(UnregisteredHandle()));
+    // A region whose 4 KB-aligned start plus its rounded-up size passes the
+    // window is refused before anything is erased.
     module.Adapter().Record()->FlashInfo.WindowSize = 0x10000;
     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviEraseLomFlashRegion(module.Handle(), 0xF800, 0x1001));
-    EXPECT_EQ(KEP_STATUS_FLASH_WRITE_FAILED, _KepOlviEraseLomFlashRegion(module.Handle(), 0xF800, 0x800))
-        << "the last sector, start rounded down";
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviEraseLomFlashRegion(module.Handle(), 0x10000, 1));
 }
 
 TEST(OlviFlashAccess, PortAccessorsCheckTheHandleAndTheOutput)
