@@ -8,6 +8,7 @@
 #include "sim_device_state.h"
 #include "sim_fw10.h"
 #include "sim_fw1.h"
+#include "sim_fw1_flash.h"
 #include "sim_fw1_shadow.h"
 #include "sim_spi_flash_i.h"
 
@@ -120,7 +121,10 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
         return true;
     }
     if (adapter.family == "1g") {
-        layout->pinRegister = 0x1C;
+        // The controller model keeps the pin register (FLA's erase, busy
+        // and size bits sit around the lines, sim_fw1_flash.h).
+        layout->pinRegister = SimFw1FlashPinRegister(SimFw1MacType(adapter.deviceId));
+        layout->familyPins = SimFw1MacType(adapter.deviceId) != 0;
         layout->flashSoftware = true;
         layout->windowOffset = SIM_FLASH_WINDOW_REGISTER;
     } else if (adapter.family == "10g") {

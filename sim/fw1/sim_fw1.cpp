@@ -12,6 +12,7 @@
 #include "olvi_devids.h"
 #include "sim_device_state.h"
 #include "sim_fw1_eeprom.h"
+#include "sim_fw1_flash.h"
 #include "sim_fw1_hostif.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_invm.h"
@@ -269,7 +270,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = fw->indirectCommand;
         return true;
     }
-    if (SimFw1PhyRead(fw, offset, value) || SimFw1HostifRead(fw, offset, value)) {
+    if (SimFw1FlashRead(fw, offset, value) || SimFw1PhyRead(fw, offset, value) || SimFw1HostifRead(fw, offset, value)) {
         return true;
     }
     return SimFw1EepromRead(fw, offset, value) ||
@@ -291,7 +292,8 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         RunIndirectCommand(fw, value);
         return true;
     }
-    if (SimFw1PhyWrite(fw, offset, value) || SimFw1HostifWrite(fw, offset, value)) {
+    if (SimFw1FlashWrite(fw, offset, value) || SimFw1PhyWrite(fw, offset, value) ||
+        SimFw1HostifWrite(fw, offset, value)) {
         return true;
     }
     return SimFw1EepromWrite(fw, offset, value) ||

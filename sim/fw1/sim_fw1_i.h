@@ -44,6 +44,9 @@ struct SimFw1 {
     SimFw1Sync *sync = nullptr;
     SimFw1Shadow *shadow = nullptr;
     SimFw1Invm *invm = nullptr;
+    // The flash registers around a named serial flash chip (sim_fw1_flash.h):
+    // an FLA erase the fla_erase_stuck fault keeps running for ever.
+    bool flaEraseStuck = false;
 };
 
 // The device's record, or null for a device of another family.

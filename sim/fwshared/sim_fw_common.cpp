@@ -280,6 +280,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"eeprom_grant_held", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"eeprom_patch_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"nvm_update_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"fla_erase_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -102,6 +102,12 @@ protected:
         t.EraseFlashImage = KepParallelEraseFlashImage;
         t.EraseFlashRegion = KepParallelEraseFlashRegion;
         t.VerifyFlash = KepGenericVerifyFlash;
+        // The flash size, ID and description are the record's, as the access
+        // layer answers for a family without these operations (the 1-gigabit
+        // module's own would identify a flash it was not opened to identify).
+        t.GetFlashSize = nullptr;
+        t.GetFlashId = nullptr;
+        t.GetFlashInfo = nullptr;
         return handle;
     }
 

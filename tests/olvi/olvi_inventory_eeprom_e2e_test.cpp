@@ -4,9 +4,10 @@
 // (8- and 16-bit addresses, 256 to 16K words): the inventory shows the
 // EEPROM version, the ETrack ID, the PBA, the port's MAC address and the
 // checksum state the adapter carries. Q70 and Q71 keep theirs in a flash
-// behind their Shadow RAM; until their flash is mapped and sized the run
-// says it cannot read the flash size and reports no NVM version or
-// checksum it did not read.
+// behind their Shadow RAM: with a serial flash chip the flash is mapped
+// and sized and the inventory reads their NVM the same way; without one
+// (no flash ID in the register set) the run says it cannot read the flash
+// size and reports no NVM version or checksum it did not read.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -29,22 +30,31 @@ struct Supported {
     uint64_t MacId;
     const char *Eeprom;   // the host's NVM lines of the adapter
     const char *Version;  // the inventory's version line, or null: not read
+    const char *First;    // the log line after the adapter's first line
 };
+
+const char kEepromStarted[] = "\tEEPROM inventory started.\n";
+const char kFlashStarted[] = "\tFlash inventory started.\n";
+const char kNoFlashSize[] = "Error:   \tCan't read flash size.\n";
 
 // One adapter of each generation, each with its own MAC address, PBA (in
 // the legacy number form) and version word, so that every field shown is the adapter's own.
 const Supported kSupported[] = {
     {fumo_Q61, KEP_MAC_TYPE_1G_64, "eeprom = spi\neeprom_words = 16384\neeprom_address_bits = 16\neeprom_version = 0x3040\n",
-     "\tEEPROM Version         : 3.04(3.04)\n"},
+     "\tEEPROM Version         : 3.04(3.04)\n", kEepromStarted},
     {fumo_Q64, KEP_MAC_TYPE_1G_66, "eeprom = spi\neeprom_words = 256\neeprom_version = 0x1050\n",
-     "\tEEPROM Version         : 1.05(1.05)\n"},
+     "\tEEPROM Version         : 1.05(1.05)\n", kEepromStarted},
     {fumo_Q73, KEP_MAC_TYPE_1G_67,
      "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\neeprom_version = 0x1025\n",
-     "\tEEPROM Version         : 1.37(1.25)\n"},
+     "\tEEPROM Version         : 1.37(1.25)\n", kEepromStarted},
     {fumo_Q74, KEP_MAC_TYPE_1G_69, "eeprom = spi\neeprom_words = 256\neeprom_version = 0x2019\n",
-     "\tEEPROM Version         : 2.25(2.19)\n"},
-    {fumo_Q70, KEP_MAC_TYPE_1G_70, "", nullptr},
-    {fumo_Q71, KEP_MAC_TYPE_1G_72, "", nullptr},
+     "\tEEPROM Version         : 2.25(2.19)\n", kEepromStarted},
+    {fumo_Q70, KEP_MAC_TYPE_1G_70, "", nullptr, kNoFlashSize},
+    {fumo_Q71, KEP_MAC_TYPE_1G_72, "", nullptr, kNoFlashSize},
+    {fumo_Q70, KEP_MAC_TYPE_1G_70, "flash_jedec = 0xEF4014\nnvm_size = 0x120000\neeprom_version = 0x3021\n",
+     "\tNVM Version            : 3.33(3.21)\n", kFlashStarted},
+    {fumo_Q71, KEP_MAC_TYPE_1G_72, "flash_jedec = 0xEF4013\nnvm_size = 0xA0000\neeprom_version = 0x1042\n",
+     "\tNVM Version            : 1.66(1.42)\n", kFlashStarted},
 };
 
 std::string Hex4(uint32_t Value)
@@ -76,7 +86,7 @@ TEST(OlviInventoryEeprom, EveryListedGenerationShowsTheNvmFieldsItCouldRead)
     for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error"}) {
         EXPECT_EQ(std::string::npos, run.Err.find(report)) << run.Err;
     }
-    // The flash-size failure of Q70 and Q71 ends the run with its code.
+    // The flash-size failure of Q70 and Q71 without a chip ends the run with its code.
     EXPECT_EQ(3, run.ExitCode) << run.Out << run.Err;
 
     const std::string log = work.Read("run.log");
@@ -100,13 +110,12 @@ TEST(OlviInventoryEeprom, EveryListedGenerationShowsTheNvmFieldsItCouldRead)
         EXPECT_NE(std::string::npos, block.find("\tDevice                 : " + Hex4(deviceId) + "\n")) << block;
         EXPECT_NE(std::string::npos, block.find(mac)) << block;
         EXPECT_NE(std::string::npos, block.find(pba)) << block;
+        EXPECT_EQ(adapter.First, next) << log;
         if (adapter.Version != nullptr) {
-            EXPECT_EQ("\tEEPROM inventory started.\n", next) << log;
             EXPECT_NE(std::string::npos, block.find(adapter.Version)) << block;
             EXPECT_NE(std::string::npos, block.find("\tETrackId               : 80000A5C\n")) << block;
             EXPECT_NE(std::string::npos, block.find("\t  checksum             : Valid\n")) << block;
         } else {
-            EXPECT_EQ("Error:   \tCan't read flash size.\n", next) << log;
             EXPECT_NE(std::string::npos, block.find("\tNVM Version            : N/A(N/A)\n")) << block;
             EXPECT_NE(std::string::npos, block.find("\t  checksum             : N/A\n")) << block;
         }

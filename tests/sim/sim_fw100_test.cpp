@@ -734,7 +734,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(30u, kSimFwFaultCount);
+    EXPECT_EQ(31u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -749,7 +749,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SIM_FW_FAULT_CHOICE, SimFwFindFault("eeprom_silent")->kind);
     EXPECT_EQ(nullptr, SimFwFindFault("eeprom_no_answer"));
     EXPECT_STREQ("eeprom_patch_stuck", kSimFwFaults[28].name);
-    EXPECT_STREQ("nvm_update_stuck", kSimFwFaults[kSimFwFaultCount - 1].name);
+    EXPECT_STREQ("nvm_update_stuck", kSimFwFaults[29].name);
+    EXPECT_STREQ("fla_erase_stuck", kSimFwFaults[kSimFwFaultCount - 1].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "10g"));

@@ -11,6 +11,7 @@
 #include "kepos_time.h"
 #include "kepregister.h"
 #include "olvi_eeprom.h"
+#include "olvi_flash.h"
 #include "olvi_i.h"
 #include "olvi_standins.h"
 

@@ -21,6 +21,7 @@
 #include "kepregister.h"
 #include "module0.h"
 #include "olvi_eeprom.h"
+#include "olvi_flash.h"
 #include "olvi_i.h"
 #include "olvi_standins.h"
 #include "olvi_table.h"
@@ -197,12 +198,15 @@ KEP_STATUS FlashStep(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Flags)
         (Adapter->MacType == KEP_MAC_TYPE_1G_70 || Adapter->MacType == KEP_MAC_TYPE_1G_72)) {
         status = Tolerated(_KepOlviSetFlswRegisters(Adapter));
     }
-    uint32_t size = 0;
-    if (status == KEP_SUCCESS) {
-        status = Tolerated(_KepOlviGetFlashSize(Adapter, &size));
-    }
     if (status != KEP_SUCCESS) {
         return status;
+    }
+    // An adapter without a usable flash opens all the same: the size query
+    // leaves the flash description empty and the flash slots answer for it.
+    uint32_t size = 0;
+    const KEP_STATUS sized = _KepOlviGetFlashSize(Adapter, &size);
+    if (sized != KEP_SUCCESS) {
+        KepDebugPrint(OLVI_DEBUG_INIT, "_KepOlviGetFlashSize returned %08X\n", sized);
     }
     _KepOlviSetupFunctionMappings(Adapter, Flags);
     if (Adapter->MacType == KEP_MAC_TYPE_1G_70) {
@@ -385,6 +389,7 @@ KEP_STATUS BringUp(KEP_ADAPTER_STRUCTURE *Adapter, const KEP_DEVICE_LOCATION *Lo
     }
     KepDebugPrint(OLVI_DEBUG_INIT, "Setting up default function mappings ...\n");
     _KepOlviSetupFunctionMappings(Adapter, Flags);
+    (void)_KepOlviFindFlashAddress(Adapter);
     (void)KepDetectOtp(Adapter);
 
     std::memset(interface->StatisticsTotals, 0, sizeof(interface->StatisticsTotals));

@@ -12,10 +12,6 @@ KEP_STATUS _KepOlviStepNotBuilt(const char *Step)
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
-KEP_STATUS _KepOlviMapAndIdFlash(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetSerialFlashPins(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetFlswRegisters(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviGetFlashSize(KEP_ADAPTER_HANDLE, uint32_t *) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepQ70InstallFlashOperations(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepQ71InstallFlashOperations(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }

@@ -1,5 +1,5 @@
 // Bring-up and release steps whose routines belong to later parts of the
-// module (flash identification, PHY and link set-up, packet
+// module (the flash slots of MAC ids 70 and 72, PHY and link set-up, packet
 // buffer, start/stop/reset, queue resources, feature defaults). Until those
 // are built each answers KEP_STATUS_NOT_IMPLEMENTED from one place
 // (_KepOlviStepNotBuilt), and initialization goes on without the step.
@@ -11,10 +11,6 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-[[nodiscard]] KEP_STATUS _KepOlviMapAndIdFlash(KEP_ADAPTER_HANDLE Handle);
-[[nodiscard]] KEP_STATUS _KepOlviSetSerialFlashPins(KEP_ADAPTER_HANDLE Handle);
-[[nodiscard]] KEP_STATUS _KepOlviSetFlswRegisters(KEP_ADAPTER_HANDLE Handle);
-[[nodiscard]] KEP_STATUS _KepOlviGetFlashSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
 [[nodiscard]] KEP_STATUS _KepQ70InstallFlashOperations(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepQ71InstallFlashOperations(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE Handle);

@@ -15,6 +15,7 @@
 #include "kepregister.h"
 #include "module0.h"
 #include "olvi_eeprom.h"
+#include "olvi_flash.h"
 #include "olvi_fw.h"
 #include "olvi_i.h"
 #include "olvi_image.h"
