@@ -15,7 +15,7 @@
 #include "kepregister.h"
 #include "olvi_eeprom.h"
 #include "olvi_i.h"
-#include "olvi_standins.h"
+#include "olvi_flash.h"
 
 namespace {
 
