@@ -63,13 +63,16 @@ protected:
 
     void MakeHost(const RoadCase &c)
     {
+        MakeHostOnly(c.DeviceId, c.Lines);
+        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
+    }
+    void MakeHostOnly(uint16_t DeviceId, const char *Lines)
+    {
         char section[200];
         std::snprintf(section, sizeof(section),
                       "[adapter port0]\nfamily = 1g\ndriver = xoln\nlocation = 0000:%02x:00.0\ndevice = 0x%04X\n", kBus,
-                      c.DeviceId);
-        m_host = std::make_unique<TempSimHost>(std::string("[host]\nuid = 0\nvirtual_clock = yes\n") + section +
-                                               c.Lines);
-        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
+                      DeviceId);
+        m_host = std::make_unique<TempSimHost>(std::string("[host]\nuid = 0\nvirtual_clock = yes\n") + section + Lines);
     }
     void OpenAdapter()
     {
@@ -214,6 +217,34 @@ TEST_F(OlviQ36Road, ACommitThatNeverEndsFailsTheUpdateAndLeavesTheFlashAsItWas)
     EXPECT_GE(SimClockNow() - start, 2000000000ull);
     EXPECT_EQ(before, FileWords(c.Words));
     EXPECT_EQ(0u, SemaphoreBits());
+}
+
+TEST_F(OlviQ36Road, AFlashBackedNvmIsOnlyForTheGenerationsThatHaveOne)
+{
+    struct Row {
+        const char *Name;
+        uint16_t DeviceId;
+        const char *Lines;
+        bool Good;
+    };
+    const Row rows[] = {
+        {"Q38", 0x1DE0, "eeprom = flash\n", true},
+        {"Q39 sibling", 0x1E00, "eeprom = flash\neeprom_words = 2048\n", true},
+        {"Q36", 0x1DC0, "eeprom = flash\n", false},
+        {"server family", 0x1EE0, "eeprom = flash\n", false},
+        {"server chipset LAN", 0x1E10, "eeprom = flash\n", false},
+        {"another size", 0x1DF0, "eeprom = flash\neeprom_words = 1024\n", false},
+        {"a page size", 0x1DF0, "eeprom = flash\neeprom_page = 64\n", false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Name);
+        MakeHostOnly(row.DeviceId, row.Lines);
+        EXPECT_EQ(row.Good, m_host->Ok()) << m_host->Error();
+        if (!row.Good) {
+            EXPECT_NE(std::string::npos, m_host->Error().find("eeprom")) << m_host->Error();
+        }
+        m_host.reset();
+    }
 }
 
 } // namespace
