@@ -15,6 +15,9 @@
 struct SimFw1Q36 {
     SimDevice *device = nullptr;
     uint32_t macType = 0;
+    // The inter-port semaphore of the types that share their NVM through it
+    // (13-15); on Q39 the register stays plain.
+    bool semaphore = false;
     SimFwSemaphores semaphores;
     SimFwHolds holds;
     // The flash-backed NVM: the EEPROM words the hardware read from the
@@ -125,6 +128,7 @@ SimFw1Q36 *SimFw1Q36Create(SimDevice *device, uint32_t macType, SimFw1Eeprom *ee
     auto *q36 = new SimFw1Q36();
     q36->device = device;
     q36->macType = macType;
+    q36->semaphore = macType <= fumo_Q38;
     q36->semaphores.device = device;
     q36->semaphores.layout = {SIM_FW1_SWSM, kSwFwSyncUnused, 0, NoFirmwareBits, nullptr};
     q36->semaphores.holds = &q36->holds;
@@ -146,7 +150,7 @@ bool SimFw1Q36Read(SimFw1 *fw, uint32_t offset, uint32_t *value)
     if (q36 == nullptr) {
         return false;
     }
-    if (offset == SIM_FW1_SWSM) {
+    if (offset == SIM_FW1_SWSM && q36->semaphore) {
         return SemaphoreAccess(q36, offset, false, value);
     }
     if (offset == SIM_FW1_EEMNGCTL && (q36->macType == fumo_Q36 || q36->macType == fumo_Q36_sibling)) {
@@ -169,7 +173,7 @@ bool SimFw1Q36Write(SimFw1 *fw, uint32_t offset, uint32_t value)
     }
     switch (offset) {
     case SIM_FW1_SWSM:
-        return SemaphoreAccess(q36, offset, true, &value);
+        return q36->semaphore && SemaphoreAccess(q36, offset, true, &value);
     case SIM_FW1_CTRL:
         if ((value & SIM_FW1_CTRL_GLOBAL_RESET) == 0) {
             return false;

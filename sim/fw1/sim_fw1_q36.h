@@ -1,6 +1,7 @@
 // What the simulated Q36 generation (MAC types 13-17) has beyond its serial
 // EEPROM:
-// - the inter-port software semaphore (0x5B50: SMBI bit 0 taken by the read
+// - on MAC types 13-15, which share their NVM through it, the inter-port
+//   software semaphore (0x5B50: SMBI bit 0 taken by the read
 //   that finds it clear, SWESMBI bit 1 owned when its write reads back set)
 //   on the model the 10-gigabit firmware shares (sim_fw_semaphores.h), with
 //   its smbi_held and swesmbi_held switches; the register lives in the

@@ -247,4 +247,24 @@ TEST_F(OlviQ36Road, AFlashBackedNvmIsOnlyForTheGenerationsThatHaveOne)
     }
 }
 
+TEST_F(OlviQ36Road, AnInterPortSemaphoreTheFirmwareKeepsFailsTheWriteAndIsNotLeftTaken)
+{
+    RoadCase c = kRoads[0];
+    c.Lines = "[faults]\nport0.smbi_held = always\n";
+    MakeHost(c);
+    OpenAdapter();
+    // SMBI staying set is only logged: the write still goes through.
+    ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(m_handle, 0x30, 0x2468));
+    EXPECT_EQ(0x2468, FileWords(0x31)[0x30]);
+    CloseAdapter();
+
+    c.Lines = "[faults]\nport0.swesmbi_held = always\n";
+    MakeHost(c);
+    OpenAdapter();
+    const std::vector<uint16_t> before = FileWords(c.Words);
+    EXPECT_NE(KEP_SUCCESS, KepWriteEeprom16(m_handle, 0x30, 0x1357));
+    EXPECT_EQ(before, FileWords(c.Words));
+    EXPECT_EQ(0u, SemaphoreBits());
+}
+
 } // namespace
