@@ -17,6 +17,7 @@
 #include "sim_fw1_i.h"
 #include "sim_fw1_invm.h"
 #include "sim_fw1_phy.h"
+#include "sim_fw1_q36.h"
 #include "sim_fw1_shadow.h"
 #include "sim_fw1_sync.h"
 #include "sim_fw_common.h"
@@ -212,6 +213,7 @@ void *SimFw1CreateState(SimDevice *device)
         fw->sync = SimFw1SyncCreate(device, fw->macType);
         fw->shadow = SimFw1ShadowCreate(device, fw->macType);
         fw->invm = SimFw1InvmCreate(device, fw->macType);
+        fw->q36 = SimFw1Q36Create(device, fw->macType, fw->eeprom);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -233,6 +235,7 @@ void SimFw1ReleaseState(void *state)
         SimFw1SyncRelease(fw->sync);
         SimFw1ShadowRelease(fw->shadow);
         SimFw1InvmRelease(fw->invm);
+        SimFw1Q36Release(fw->q36);
     }
     delete fw;
 }
@@ -273,7 +276,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (SimFw1FlashRead(fw, offset, value) || SimFw1PhyRead(fw, offset, value) || SimFw1HostifRead(fw, offset, value)) {
         return true;
     }
-    return SimFw1EepromRead(fw, offset, value) ||
+    return SimFw1Q36Read(fw, offset, value) || SimFw1EepromRead(fw, offset, value) ||
            SimFw1SyncRead(fw, offset, value) ||
            SimFw1ShadowRead(fw, offset, value) ||
            SimFw1InvmRead(fw, offset, value);
@@ -296,7 +299,7 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         SimFw1HostifWrite(fw, offset, value)) {
         return true;
     }
-    return SimFw1EepromWrite(fw, offset, value) ||
+    return SimFw1Q36Write(fw, offset, value) || SimFw1EepromWrite(fw, offset, value) ||
            SimFw1SyncWrite(fw, offset, value) ||
            SimFw1ShadowWrite(fw, offset, value) ||
            SimFw1InvmWrite(fw, offset, value);

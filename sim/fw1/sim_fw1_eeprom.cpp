@@ -77,6 +77,40 @@ uint32_t Log2(uint32_t value)
 
 bool PowerOfTwo(uint32_t value) { return value != 0 && (value & (value - 1)) == 0; }
 
+// The flash-backed NVM of MAC types 15-17: 2048 words with 16-bit
+// addressing, kept in the first 4 KiB of the NVM image.
+const uint32_t kFlashBackedWords = 2048;
+
+bool ResolveFlashBacked(const SimAdapter &adapter, uint32_t macType, const GenerationPart &row,
+                        SimFw1EepromShape *shape, std::string *why)
+{
+    if (macType < fumo_Q38 || macType > fumo_Q39_sibling) {
+        *why = "eeprom = flash is only for MAC types 15-17";
+        return false;
+    }
+    if ((adapter.eepromWords != 0 && adapter.eepromWords != kFlashBackedWords) ||
+        (adapter.eepromAddressBits != 0 && adapter.eepromAddressBits != 16) || adapter.eepromPageBytes != 0) {
+        *why = "eeprom = flash has 2048 words, 16 address bits and no page size to choose";
+        return false;
+    }
+    if (kFlashBackedWords * 2 > adapter.nvmSize) {
+        *why = "its flash-backed EEPROM does not fit in the NVM image";
+        return false;
+    }
+    shape->layout = row.layout;
+    shape->params.kind = SIM_EEPROM_SPI;
+    shape->params.addressBits = 16;
+    shape->params.pageBytes = 32;
+    shape->params.writeNanoseconds = static_cast<uint64_t>(adapter.eepromWriteMicroseconds) * 1000;
+    shape->words = kFlashBackedWords;
+    shape->grant = row.grant;
+    shape->readEngine = row.readEngine;
+    shape->writeEngine = true;
+    shape->addressSizeBits = row.addressSizeBits;
+    shape->flashBacked = true;
+    return true;
+}
+
 // The shape the description asks for, with the reason when it cannot be.
 bool ResolveShape(const SimAdapter &adapter, SimFw1EepromShape *shape, std::string *why)
 {
@@ -100,6 +134,9 @@ bool ResolveShape(const SimAdapter &adapter, SimFw1EepromShape *shape, std::stri
             *why = "its generation has no serial EEPROM";
         }
         return false;
+    }
+    if (adapter.eepromKind == "flash") {
+        return ResolveFlashBacked(adapter, macType, *row, shape, why);
     }
     SimEepromKind kind = row->defaultKind;
     if (adapter.eepromKind == "spi") {
@@ -560,6 +597,9 @@ SimFw1Eeprom *SimFw1EepromCreate(SimDevice *device)
         if (shape.addressSizeBits) {
             eeprom->eecd |= shape.params.addressBits == 16 ? SIM_FW1_EECD_ADDR_16 : SIM_FW1_EECD_ADDR_8;
         }
+        if (shape.flashBacked) {
+            eeprom->eecd |= SIM_FW1_EECD_ADDR_16 | SIM_FW1_EECD_ADDR_8;
+        }
     }
     eeprom->part.pageGate = PageWrite;
     eeprom->part.pageGateContext = device;
@@ -636,3 +676,7 @@ uint64_t SimFw1EepromReloads(SimDevice *device)
     SimFw1 *fw = SimFw1Of(device);
     return fw != nullptr && fw->eeprom != nullptr ? fw->eeprom->reloads : 0;
 }
+
+SimEeprom *SimFw1EepromPartOf(SimFw1Eeprom *eeprom) { return eeprom != nullptr ? &eeprom->part : nullptr; }
+
+bool SimFw1EepromFlashBacked(const SimFw1Eeprom *eeprom) { return eeprom != nullptr && eeprom->shape.flashBacked; }

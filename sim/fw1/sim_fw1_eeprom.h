@@ -77,6 +77,10 @@ struct SimFw1EepromShape {
     bool addressSizeBits = false;   // EECD bits 15/16 report the address width
     bool errorBits = false;         // EECD bits 15-17 are bit-bang error flags (none ever raised), 18 clears them
     bool patchResponder = false;    // the firmware applies the word-0x12 patch
+    // MAC types 15-17 with eeprom = flash: the words live in a flash and
+    // reach it only through the commit (sim_fw1_q36.h); EECD reports bits 16
+    // and 15 both set.
+    bool flashBacked = false;
 };
 
 // The part of an adapter of the family (false when it carries none).
@@ -117,4 +121,7 @@ bool SimFw1EepromWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
 // ---- What tests look at --------------------------------------------------------------------
 // The device's part (null without one) and the reloads it was asked for.
 SimEeprom *SimFw1EepromPart(SimDevice *device);
+// The same for a record being made, and whether its words are flash-backed.
+SimEeprom *SimFw1EepromPartOf(SimFw1Eeprom *eeprom);
+bool SimFw1EepromFlashBacked(const SimFw1Eeprom *eeprom);
 uint64_t SimFw1EepromReloads(SimDevice *device);

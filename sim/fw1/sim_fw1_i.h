@@ -13,6 +13,7 @@ struct SimFw1Hostif; // sim_fw1_hostif.h
 struct SimFw1Sync;   // sim_fw1_sync.h
 struct SimFw1Shadow; // sim_fw1_shadow.h
 struct SimFw1Invm;   // sim_fw1_invm.h
+struct SimFw1Q36;    // sim_fw1_q36.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -47,6 +48,9 @@ struct SimFw1 {
     // The flash registers around a named serial flash chip (sim_fw1_flash.h):
     // an FLA erase the fla_erase_stuck fault keeps running for ever.
     bool flaEraseStuck = false;
+    // The Q36 generation (MAC types 13-17): its inter-port semaphore, global
+    // reset and flash-backed NVM; null for other generations.
+    SimFw1Q36 *q36 = nullptr;
 };
 
 // The device's record, or null for a device of another family.

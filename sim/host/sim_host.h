@@ -91,7 +91,8 @@ struct SimAdapter {
     // the J47 family, sim_fw10.h). One set of fields for both families;
     // each family reads the ones it has and keeps its own defaults and word
     // layout. 0 or "" below: the family's default.
-    //   eepromKind: 1g only: "spi", "microwire" or "none".
+    //   eepromKind: 1g only: "spi", "microwire", "none" or "flash" (the
+    //     flash-backed NVM of MAC types 15-17, sim_fw1_q36.h).
     //   eepromWords: 1g only: the part's size in words.
     //   eepromAddressBits, eepromPageBytes: the serial part's address bits
     //     and page size in bytes.

@@ -290,7 +290,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     // what a family cannot carry is refused when the adapter is loaded.
     if (key == "eeprom") {
         a->eepromKind = value;
-        return value == "spi" || value == "microwire" || value == "none";
+        return value == "spi" || value == "microwire" || value == "none" || value == "flash";
     }
     if (key == "eeprom_words") return SetNumber(value, &a->eepromWords) && a->eepromWords != 0;
     if (key == "eeprom_address_bits") return SetNumber(value, &a->eepromAddressBits) && a->eepromAddressBits != 0;

@@ -197,8 +197,9 @@ TEST_F(OlviSimEeprom, DetectionChecksumAndBufferReadsOnEachKindOfPart)
         SCOPED_TRACE(row.Name);
         Open(row.MacType, row.Lines);
         if (row.Given.Kind != 0) {
-            // Without its generation's NVM settings the bring-up found no EEPROM.
-            EXPECT_EQ(KEP_EEPROM_KIND_NONE, Info().Kind);
+            // Without its generation's NVM settings the bring-up found no
+            // EEPROM; the Q36 generation brings its own and finds its part at once.
+            EXPECT_EQ(row.MacType == fumo_Q36 ? KEP_EEPROM_KIND_SPI : KEP_EEPROM_KIND_NONE, Info().Kind);
             Detect(row.Given);
         }
         uint32_t words = 0;

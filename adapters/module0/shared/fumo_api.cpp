@@ -4,6 +4,7 @@
 #include "fumo_api.h"
 
 #include "fumo_q17.h"
+#include "fumo_q36.h"
 #include "fumo_q60.h"
 #include "fumo_q70.h"
 #include "fumo_q71.h"
@@ -53,11 +54,11 @@ constexpr FumoGenerationInitializer kGenerationInitializers[fumo_num_macs] = {
     nullptr, // fumo_Q16_rev2
     nullptr, // fumo_Q33
     nullptr, // fumo_Q33_rev2
-    nullptr, // fumo_Q36: fumo_init_function_pointers_Q36
-    nullptr, // fumo_Q36_sibling
-    nullptr, // fumo_Q38
-    nullptr, // fumo_Q39
-    nullptr, // fumo_Q39_sibling
+    fumo_init_function_pointers_Q36, // fumo_Q36
+    fumo_init_function_pointers_Q36, // fumo_Q36_sibling
+    fumo_init_function_pointers_Q36, // fumo_Q38
+    fumo_init_function_pointers_Q36, // fumo_Q39
+    fumo_init_function_pointers_Q36, // fumo_Q39_sibling
     nullptr, // fumo_Q66lan: fumo_init_function_pointers_Q66lan
     nullptr, // fumo_rux8lan: fumo_init_function_pointers_rux8lan
     nullptr, // fumo_rux9lan

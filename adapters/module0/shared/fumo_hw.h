@@ -378,8 +378,11 @@ struct fumo_dev_spec_Q13 {
 struct fumo_dev_spec_Q16 {
     uint8_t reserved;
 };
+// MAC types 13-17.
 struct fumo_dev_spec_Q36 {
-    uint8_t reserved;
+    uint32_t serdes_link_state;            // FUMO_SERDES_LINK_* (fumo_q36.h)
+    uint32_t smbi_timeout_count;           // SMBI timeouts of the inter-port semaphore
+    uint8_t laa_is_present;                // Q36: a locally administered address is in use
 };
 struct fumo_dev_spec_Q66lan {
     uint8_t reserved;
