@@ -13,6 +13,7 @@ struct SimFw1Hostif; // sim_fw1_hostif.h
 struct SimFw1Sync;   // sim_fw1_sync.h
 struct SimFw1Shadow; // sim_fw1_shadow.h
 struct SimFw1Invm;   // sim_fw1_invm.h
+struct SimFw1Q66lan; // sim_fw1_q66lan.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -44,6 +45,9 @@ struct SimFw1 {
     SimFw1Sync *sync = nullptr;
     SimFw1Shadow *shadow = nullptr;
     SimFw1Invm *invm = nullptr;
+    // The server chipset LAN MAC's semaphores, Trallow interconnect and
+    // configuration-done register, null for another generation.
+    SimFw1Q66lan *q66lan = nullptr;
 };
 
 // The device's record, or null for a device of another family.

@@ -5,6 +5,7 @@
 
 #include "fumo_q17.h"
 #include "fumo_q60.h"
+#include "fumo_q66lan.h"
 #include "fumo_q70.h"
 #include "fumo_q71.h"
 
@@ -58,7 +59,7 @@ constexpr FumoGenerationInitializer kGenerationInitializers[fumo_num_macs] = {
     nullptr, // fumo_Q38
     nullptr, // fumo_Q39
     nullptr, // fumo_Q39_sibling
-    nullptr, // fumo_Q66lan: fumo_init_function_pointers_Q66lan
+    fumo_init_function_pointers_Q66lan, // fumo_Q66lan
     nullptr, // fumo_rux8lan: fumo_init_function_pointers_rux8lan
     nullptr, // fumo_rux9lan
     nullptr, // fumo_rux10lan
