@@ -31,7 +31,9 @@
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q66lan.h"
 #include "sim_host.h"
+#include "program_runner.h"
 #include "sim_host_fixture.h"
+#include "vud_device_list.h"
 
 namespace {
 
@@ -154,8 +156,9 @@ TEST_F(OlviQ66lanRoad, WordsWrittenAndCommittedReadBackAfterAReload)
     for (uint16_t i = 0; i < written.size(); i++) {
         written[i] = static_cast<uint16_t>(0x23C0 + i);
     }
-    std::vector<uint16_t> sent(written);
-    ASSERT_EQ(KEP_SUCCESS, KepWriteEepromBuffer16(m_handle, 20, static_cast<uint32_t>(sent.size()), sent.data()));
+    for (uint16_t i = 0; i < written.size(); i++) {
+        ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(m_handle, 20u + i, written[i])) << "word " << 20 + i;
+    }
     ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(m_handle, 0x70, 0xBEEF));
     ASSERT_EQ(KEP_SUCCESS, KepUpdateEepromChecksum(m_handle));
 
@@ -217,7 +220,8 @@ TEST_F(OlviQ66lanRoad, AFirmwareHoldingTheNvmRefusesTheWrite)
     ASSERT_TRUE(m_host->SetFault("port0.swfw_held", "always", &error)) << error;
     SimHostReload();
     const uint64_t start = SimClockNow();
-    EXPECT_NE(KEP_SUCCESS, KepWriteEeprom16(m_handle, 0x70, 0xBEEF));
+    const KEP_STATUS status = KepWriteEeprom16(m_handle, 0x70, 0xBEEF);
+    EXPECT_EQ(KEP_STATUS_EEPROM_WRITE_FAILED, status);
     EXPECT_GE(SimClockNow() - start, 49u * 5u * 1000000u) << "the SW_FW_SYNC attempts ran on the virtual clock";
     EXPECT_EQ(before, FileWords());
     uint32_t swsm = 0;
@@ -225,6 +229,36 @@ TEST_F(OlviQ66lanRoad, AFirmwareHoldingTheNvmRefusesTheWrite)
     ASSERT_TRUE(SimFw1Q66lanSyncPeek(Device(), &swsm, &sync));
     EXPECT_EQ(0u, sync & 0xFFFF) << "no software bit left taken";
     EXPECT_EQ(0u, swsm & 0x3);
+}
+
+} // namespace
+
+namespace {
+
+// flashwright -i -l LOG on a host with one copper and one SerDes adapter
+// of this generation. The update library keeps no device configuration
+// record for MAC id 40, so the run names both devices unsupported, shows
+// no EEPROM lines for them and ends with the code of an empty inventory.
+TEST(OlviQ66lanInventory, FlashwrightNamesTheGenerationUnsupported)
+{
+    ASSERT_FALSE(_VudHasDeviceConfigurationRecord(KEP_MAC_TYPE_1G_40));
+    TempSimHost host("[host]\nuid = 0\nvirtual_clock = yes\n"
+                     "[adapter a0]\nfamily = 1g\ndriver = xoln\nlocation = 0000:40:00.0\ndevice = 0x1E10\n"
+                     "mac_address = 00:aa:bb:cc:dd:40\neeprom_version = 0x1050\n"
+                     "[adapter a1]\nfamily = 1g\ndriver = xoln\nlocation = 0000:41:00.0\ndevice = 0x1E13\n"
+                     "media = serdes\nmac_address = 00:aa:bb:cc:dd:41\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    TempDirectory work;
+    ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "run.log"}, FlashwrightOptions(work.Path()));
+    for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error"}) {
+        EXPECT_EQ(std::string::npos, run.Err.find(report)) << run.Err;
+    }
+    EXPECT_EQ(19, run.ExitCode) << run.Out << run.Err;
+    const std::string log = work.Read("run.log");
+    EXPECT_NE(std::string::npos, log.find("Unsupported device found - DeviceId: 1E10.\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("Unsupported device found - DeviceId: 1E13.\n")) << log;
+    EXPECT_NE(std::string::npos, log.find("No devices to inventory.\n")) << log;
+    EXPECT_EQ(std::string::npos, log.find("EEPROM")) << log;
 }
 
 } // namespace
