@@ -202,6 +202,20 @@ TEST_F(FumoQ66lanHw, CopperLinkSetUpForcesNothingAndPreparesTheInterconnect)
     EXPECT_TRUE(Model().PhyLog().empty());
 }
 
+TEST_F(FumoQ66lanHw, StatisticsClearReadsTheGenerationsCountersAfterTheBaseSet)
+{
+    const std::vector<uint32_t> counters = {
+        0x405C, 0x4060, 0x4064, 0x4068, 0x406C, 0x4070, 0x40D8, 0x40DC, 0x40E0, 0x40E4,
+        0x40E8, 0x40EC, 0x4004, 0x400C, 0x4034, 0x403C, 0x40F8, 0x40FC, 0x40B4, 0x40B8,
+        0x40BC, 0x4100, 0x4124, 0x4104, 0x4108, 0x410C, 0x4110, 0x4118, 0x411C, 0x4120,
+    };
+    fumo_clear_hw_cntrs(&Hw());
+    const std::vector<uint32_t> &reads = Model().Reads();
+    ASSERT_GT(reads.size(), counters.size()) << "the base set comes first";
+    EXPECT_EQ(counters, std::vector<uint32_t>(reads.end() - static_cast<long>(counters.size()), reads.end()));
+    EXPECT_TRUE(Model().Writes().empty()) << "clear on read: nothing written";
+}
+
 TEST_F(FumoQ66lanHw, NvmWritesFixWords25And27)
 {
     // Every word starts with bit 12 clear and bits 9-6 set.
