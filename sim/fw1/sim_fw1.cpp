@@ -18,6 +18,7 @@
 #include "sim_fw1_invm.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q36.h"
+#include "sim_fw1_q66lan.h"
 #include "sim_fw1_shadow.h"
 #include "sim_fw1_sync.h"
 #include "sim_fw_common.h"
@@ -214,6 +215,7 @@ void *SimFw1CreateState(SimDevice *device)
         fw->shadow = SimFw1ShadowCreate(device, fw->macType);
         fw->invm = SimFw1InvmCreate(device, fw->macType);
         fw->q36 = SimFw1Q36Create(device, fw->macType, fw->eeprom);
+        fw->q66lan = SimFw1Q66lanCreate(device, fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -236,6 +238,7 @@ void SimFw1ReleaseState(void *state)
         SimFw1ShadowRelease(fw->shadow);
         SimFw1InvmRelease(fw->invm);
         SimFw1Q36Release(fw->q36);
+        SimFw1Q66lanRelease(fw->q66lan);
     }
     delete fw;
 }
@@ -279,7 +282,8 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     return SimFw1Q36Read(fw, offset, value) || SimFw1EepromRead(fw, offset, value) ||
            SimFw1SyncRead(fw, offset, value) ||
            SimFw1ShadowRead(fw, offset, value) ||
-           SimFw1InvmRead(fw, offset, value);
+           SimFw1InvmRead(fw, offset, value) ||
+           SimFw1Q66lanRead(fw, offset, value);
 }
 
 bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
@@ -302,7 +306,8 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     return SimFw1Q36Write(fw, offset, value) || SimFw1EepromWrite(fw, offset, value) ||
            SimFw1SyncWrite(fw, offset, value) ||
            SimFw1ShadowWrite(fw, offset, value) ||
-           SimFw1InvmWrite(fw, offset, value);
+           SimFw1InvmWrite(fw, offset, value) ||
+           SimFw1Q66lanWrite(fw, offset, value);
 }
 
 bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)

@@ -14,6 +14,7 @@ struct SimFw1Sync;   // sim_fw1_sync.h
 struct SimFw1Shadow; // sim_fw1_shadow.h
 struct SimFw1Invm;   // sim_fw1_invm.h
 struct SimFw1Q36;    // sim_fw1_q36.h
+struct SimFw1Q66lan; // sim_fw1_q66lan.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -51,6 +52,9 @@ struct SimFw1 {
     // The Q36 generation (MAC types 13-17): its inter-port semaphore, global
     // reset and flash-backed NVM; null for other generations.
     SimFw1Q36 *q36 = nullptr;
+    // The server chipset LAN MAC's semaphores, Trallow interconnect and
+    // configuration-done register, null for another generation.
+    SimFw1Q66lan *q66lan = nullptr;
 };
 
 // The device's record, or null for a device of another family.

@@ -23,6 +23,11 @@ constexpr uint32_t kRegMmdData = 14;
 constexpr uint32_t kRegPage22 = 22;
 constexpr uint32_t kRegPage31 = 31;
 constexpr uint32_t kFirstPagedReg = 16;  // the maker's PHYs page registers 16..30
+// The Q67 PHY pages registers 16..29 by register 22 and 30..31 by register 29.
+constexpr uint32_t kQ67Id = 0x04B10050;
+constexpr uint32_t kIdRevisionMask = 0xFu;
+constexpr uint32_t kRegQ67AltPage = 29;
+constexpr uint32_t kFirstQ67AltPagedReg = 30;
 constexpr uint16_t kControlReset = 0x8000;
 constexpr uint16_t kControlRestartAn = 0x0200;
 constexpr uint16_t kStatusLinkUp = 0x0004;
@@ -105,10 +110,11 @@ struct SimFw1Phy {
     uint32_t id = 0;
     bool m88Paging = false;     // register 22 pages every register
     bool twoAddresses = false;  // the maker's PHYs also answer at address 2
+    bool q67Paging = false;     // register 22 pages 16..29, register 29 pages 30..31
     uint32_t mdic = 0;
     uint32_t i2ccmd = 0;
     // Per PHY address: the page selects and which of them was written last.
-    std::map<uint32_t, uint16_t> page22, page31;
+    std::map<uint32_t, uint16_t> page22, page31, page29;
     std::map<uint32_t, bool> page31Last;
     std::map<std::tuple<uint32_t, uint32_t, uint32_t>, uint16_t> registers; // address, page, register
     std::map<uint32_t, uint16_t> mmdControl;
@@ -156,8 +162,32 @@ bool Answers(const SimFw1Phy &phy, uint32_t address)
     return address == phy.address || (phy.twoAddresses && address == kDebugPhyAddress);
 }
 
+// The page select a register is, or null.
+std::map<uint32_t, uint16_t> *PageSelect(SimFw1Phy &phy, uint32_t reg)
+{
+    if (reg == kRegPage22) {
+        return &phy.page22;
+    }
+    if (phy.q67Paging) {
+        return reg == kRegQ67AltPage ? &phy.page29 : nullptr;
+    }
+    return reg == kRegPage31 && !phy.m88Paging ? &phy.page31 : nullptr;
+}
+
+uint16_t SelectedPage(const std::map<uint32_t, uint16_t> &selects, uint32_t address)
+{
+    const auto found = selects.find(address);
+    return found != selects.end() ? found->second : 0;
+}
+
 uint32_t PageOf(const SimFw1Phy &phy, uint32_t address, uint32_t reg)
 {
+    if (phy.q67Paging) {
+        if (reg < kFirstPagedReg || reg == kRegPage22 || reg == kRegQ67AltPage) {
+            return 0;
+        }
+        return SelectedPage(reg >= kFirstQ67AltPagedReg ? phy.page29 : phy.page22, address);
+    }
     if (phy.m88Paging) {
         return reg == kRegPage22 ? 0 : phy.page22.count(address) != 0 ? phy.page22.at(address) : 0;
     }
@@ -210,9 +240,8 @@ uint16_t ReadPhy(SimFw1Phy &phy, uint32_t address, uint32_t reg)
     if (reg == kRegId2) {
         return static_cast<uint16_t>(phy.id);
     }
-    if (reg == kRegPage22 || (reg == kRegPage31 && !phy.m88Paging)) {
-        auto &selects = reg == kRegPage22 ? phy.page22 : phy.page31;
-        return selects.count(address) != 0 ? selects.at(address) : 0;
+    if (const auto *selects = PageSelect(phy, reg)) {
+        return SelectedPage(*selects, address);
     }
     const uint32_t page = PageOf(phy, address, reg);
     if (reg == kRegMmdData && page == 0) {
@@ -238,9 +267,11 @@ void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
     if (reg == kRegId1 || reg == kRegId2) {
         return; // read only
     }
-    if (reg == kRegPage22 || (reg == kRegPage31 && !phy.m88Paging)) {
-        (reg == kRegPage22 ? phy.page22 : phy.page31)[address] = value;
-        phy.page31Last[address] = reg == kRegPage31;
+    if (auto *selects = PageSelect(phy, reg)) {
+        (*selects)[address] = value;
+        if (!phy.q67Paging) {
+            phy.page31Last[address] = reg == kRegPage31;
+        }
         return;
     }
     const uint32_t page = PageOf(phy, address, reg);
@@ -392,6 +423,7 @@ SimFw1Phy *SimFw1PhyCreate(SimDevice *device, uint32_t macType)
     const uint32_t vendor = phy->id >> 16;
     phy->m88Paging = vendor == kVendorM88;
     phy->twoAddresses = vendor == kVendorOwn;
+    phy->q67Paging = (phy->id & ~kIdRevisionMask) == kQ67Id;
     phy->onMdio = adapter.media == "copper" || adapter.media == "sgmii";
     phy->onI2c = adapter.media == "sgmii";
     BuildSfp(*phy, adapter.sfp);

@@ -7,7 +7,8 @@
 // registers 2/3 (a per-generation default), and pages its registers the way
 // its maker does: the m88 family by register 22 (every register but 22),
 // the maker's PHYs by register 31 (page = value >> 5) or register 22
-// (page = value), whichever was written last, for registers 16..30. MMD
+// (page = value), whichever was written last, for registers 16..30, but
+// the Q67, which pages 16..29 by register 22 and 30..31 by register 29. MMD
 // devices sit behind registers 13/14; the wake-up registers behind page 800
 // registers 17/18 once page 769 register 17 bit 2 opened them; the debug
 // registers behind address 2's port pairs 16/17 (page 0) and 29/30.

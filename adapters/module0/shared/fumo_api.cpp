@@ -6,6 +6,7 @@
 #include "fumo_q17.h"
 #include "fumo_q36.h"
 #include "fumo_q60.h"
+#include "fumo_q66lan.h"
 #include "fumo_q70.h"
 #include "fumo_q71.h"
 
@@ -59,7 +60,7 @@ constexpr FumoGenerationInitializer kGenerationInitializers[fumo_num_macs] = {
     fumo_init_function_pointers_Q36, // fumo_Q38
     fumo_init_function_pointers_Q36, // fumo_Q39
     fumo_init_function_pointers_Q36, // fumo_Q39_sibling
-    nullptr, // fumo_Q66lan: fumo_init_function_pointers_Q66lan
+    fumo_init_function_pointers_Q66lan, // fumo_Q66lan
     nullptr, // fumo_rux8lan: fumo_init_function_pointers_rux8lan
     nullptr, // fumo_rux9lan
     nullptr, // fumo_rux10lan

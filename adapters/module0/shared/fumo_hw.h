@@ -385,7 +385,9 @@ struct fumo_dev_spec_Q36 {
     uint8_t laa_is_present;                // Q36: a locally administered address is in use
 };
 struct fumo_dev_spec_Q66lan {
-    uint8_t reserved;
+    // Read the Q67 page select back before each register access; set by
+    // hardware initialization unless interconnect register 31 says otherwise.
+    uint8_t mdic_page_check;
 };
 struct fumo_dev_spec_rux8lan {
     uint8_t reserved;
