@@ -62,7 +62,7 @@ bool SimFw1Q66lanRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
         return true;
     }
     if (offset == SIM_FW1_EEMNGCTL) {
-        *value = SimDeviceStoredRegister(fw->device, SIM_FW1_EEMNGCTL) | SIM_FW1_EEMNGCTL_CFG_DONE;
+        *value = SimDeviceStoredRegister(fw->device, SIM_FW1_EEMNGCTL) | SIM_FW1_Q66LAN_CFG_DONE;
         return true;
     }
     return SimFwSemaphoreRead(&q66lan->semaphores, offset, value);

@@ -28,7 +28,7 @@ struct SimFw1Q66lan;
 #define SIM_FW1_TRLW_DATA_MASK 0x0000FFFFu
 #define SIM_FW1_TRLW_REGISTERS 32u
 #define SIM_FW1_EEMNGCTL 0x1010u
-#define SIM_FW1_EEMNGCTL_CFG_DONE 0x000C0000u
+#define SIM_FW1_Q66LAN_CFG_DONE 0x000C0000u
 
 // Device side (sim_fw1.cpp): null for another generation.
 SimFw1Q66lan *SimFw1Q66lanCreate(SimDevice *device, uint32_t macType);
