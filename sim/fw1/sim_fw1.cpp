@@ -15,6 +15,7 @@
 #include "sim_fw1_hostif.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_invm.h"
+#include "sim_fw1_lom_flash.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_shadow.h"
 #include "sim_fw1_sync.h"
@@ -211,6 +212,7 @@ void *SimFw1CreateState(SimDevice *device)
         fw->sync = SimFw1SyncCreate(device, fw->macType);
         fw->shadow = SimFw1ShadowCreate(device, fw->macType);
         fw->invm = SimFw1InvmCreate(device, fw->macType);
+        fw->lomFlash = SimFw1LomFlashCreate(device, fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -232,6 +234,7 @@ void SimFw1ReleaseState(void *state)
         SimFw1SyncRelease(fw->sync);
         SimFw1ShadowRelease(fw->shadow);
         SimFw1InvmRelease(fw->invm);
+        SimFw1LomFlashRelease(fw->lomFlash);
     }
     delete fw;
 }
@@ -275,7 +278,8 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     return SimFw1EepromRead(fw, offset, value) ||
            SimFw1SyncRead(fw, offset, value) ||
            SimFw1ShadowRead(fw, offset, value) ||
-           SimFw1InvmRead(fw, offset, value);
+           SimFw1InvmRead(fw, offset, value) ||
+           SimFw1LomFlashRead(fw, offset, value);
 }
 
 bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
@@ -297,7 +301,8 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     return SimFw1EepromWrite(fw, offset, value) ||
            SimFw1SyncWrite(fw, offset, value) ||
            SimFw1ShadowWrite(fw, offset, value) ||
-           SimFw1InvmWrite(fw, offset, value);
+           SimFw1InvmWrite(fw, offset, value) ||
+           SimFw1LomFlashWrite(fw, offset, value);
 }
 
 bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)

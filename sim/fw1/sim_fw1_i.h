@@ -13,6 +13,7 @@ struct SimFw1Hostif; // sim_fw1_hostif.h
 struct SimFw1Sync;   // sim_fw1_sync.h
 struct SimFw1Shadow; // sim_fw1_shadow.h
 struct SimFw1Invm;   // sim_fw1_invm.h
+struct SimFw1LomFlash; // sim_fw1_lom_flash.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -44,6 +45,8 @@ struct SimFw1 {
     SimFw1Sync *sync = nullptr;
     SimFw1Shadow *shadow = nullptr;
     SimFw1Invm *invm = nullptr;
+    // The LOM chipsets' flash controller and NVM banks, null on other generations.
+    SimFw1LomFlash *lomFlash = nullptr;
 };
 
 // The device's record, or null for a device of another family.
