@@ -9,6 +9,7 @@
 #include "fumo_lom_host.h"
 
 #include "debug_capture.h"
+#include "family_adapter_fixture.h"
 #include "sim_control.h"
 
 namespace {
@@ -171,22 +172,59 @@ TEST_F(FumoLomFlashTest, ACycleErrorIsTriedAgainElevenTimesInAll)
 }
 
 // Ten million polls are ten million register reads: timed on the 32-bit
-// controller only.
-TEST_F(FumoLomFlashTest, ACycleThatNeverCompletesTimesOut)
+// controller only, whose window lies in BAR0, over the native base driver's
+// register road (the road that keeps the least per read).
+TEST(FumoLomFlashTimeout, ACycleThatNeverCompletesTimesOut)
 {
-    Start(fumo_vog_kaw, "[faults]\na0.lom_flash_stuck = 1\n");
+    FamilyAdapterSetup setup;
+    setup.Connection = TestConnection::BaseDriver;
+    setup.DeviceId = DeviceIdOf(fumo_vog_kaw);
+    setup.MoreSections = "[faults]\nport0.lom_flash_stuck = 1\n";
+    FamilyAdapter adapter(TestFamily::Gigabit1, setup);
+    ASSERT_TRUE(adapter.Ok()) << adapter.Error();
+    auto hw = std::make_unique<fumo_hw>();
+    hw->back = adapter.Record();
+    hw->hw_addr = adapter.Record()->MappedRegisterBase;
+    hw->mac.type = fumo_vog_kaw;
+    fumo_init_nvm_ops_generic(hw.get());
+    ASSERT_EQ(FUMO_SUCCESS, fumo_init_nvm_params_rux8lan(hw.get()));
     DebugCapture debug(FUMO_DBG_INFO);
     const uint64_t start = SimClockNow();
     uint32_t dword = 0;
-    EXPECT_EQ(FUMO_ERR_NVM, fumo_read_flash_dword_rux8lan(Hw(), 0x13, &dword));
+    EXPECT_EQ(FUMO_ERR_NVM, fumo_read_flash_dword_rux8lan(hw.get(), 0x13, &dword));
     EXPECT_NE(std::string::npos,
               debug.Text().find("fumo_read_flash_data32_rux8lan: Timeout error - flash cycle did not complete.\n"));
     // Ten million polls, a microsecond apart, on the virtual clock.
-    EXPECT_GE(Elapsed(start), 10000000ull * 1000ull);
-    EXPECT_LT(Elapsed(start), 10100000ull * 1000ull);
+    const uint64_t elapsed = SimClockNow() - start;
+    EXPECT_GE(elapsed, 10000000ull * 1000ull);
+    EXPECT_LT(elapsed, 10100000ull * 1000ull);
     // The next cycle runs: the signature word of the valid bank 0.
-    ASSERT_EQ(FUMO_SUCCESS, fumo_read_flash_dword_rux8lan(Hw(), 0x12, &dword));
+    ASSERT_EQ(FUMO_SUCCESS, fumo_read_flash_dword_rux8lan(hw.get(), 0x12, &dword));
     EXPECT_EQ(0x8000u, (dword >> 16) & 0xC000u);
+}
+
+// The cycle's polls on a window that never reports done: N + 1 status
+// reads, a microsecond apart.
+TEST(FumoLomFlashTimeout, TheCyclePollsItsCountPlusOneTimes)
+{
+    TestAdapter adapter;
+    adapter.Record()->DriverlessConnection = 7; // no road: every status reads 0
+    fumo_hw hw{};
+    hw.back = adapter.Record();
+    uint8_t window[4] = {};
+    hw.flash_address = window;
+    hw.mac.type = fumo_voglan;
+    SimClockUseVirtual(true);
+    for (uint32_t polls : {0u, 1u, 999u}) {
+        SCOPED_TRACE(polls);
+        const uint64_t start = SimClockNow();
+        EXPECT_EQ(FUMO_ERR_NVM, fumo_flash_cycle_rux8lan(&hw, polls));
+        const uint64_t elapsed = SimClockNow() - start;
+        EXPECT_GE(elapsed, (polls + 1) * 1000ull);
+        // (each step of the virtual clock may add a nanosecond)
+        EXPECT_LE(elapsed, (polls + 1) * 1001ull + 500);
+    }
+    SimClockUseVirtual(false);
 }
 
 TEST_F(FumoLomFlashTest, ABusyControllerIsWaitedFor)
