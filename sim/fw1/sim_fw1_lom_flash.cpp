@@ -218,7 +218,8 @@ bool RunOpcode(SimFw1LomFlash &flash, uint8_t opcode, bool dataCycle, uint32_t c
     case 0x01:
     case 0x50:
         if (opcode == 0x01 && dataCycle) {
-            flash.partStatus = static_cast<uint8_t>((flash.partStatus & ~kPartProtection) | (data[0] & kPartProtection));
+            flash.partStatus =
+                static_cast<uint8_t>((flash.partStatus & ~kPartProtection) | (data[0] & kPartProtection));
             flash.partStatus &= static_cast<uint8_t>(~kPartWriteEnabled);
         }
         return true;

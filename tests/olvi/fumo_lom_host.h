@@ -54,7 +54,8 @@ inline std::string Description(uint32_t macType, const std::string &extra)
 {
     char text[400];
     std::snprintf(text, sizeof text,
-                  "[host]\nsysname = VMkernel\ndrivers = revazoza64e\nvirtual_clock = yes\n\n[adapter a0]\nfamily = 1g\n"
+                  "[host]\nsysname = VMkernel\ndrivers = revazoza64e\nvirtual_clock = yes\n\n"
+                  "[adapter a0]\nfamily = 1g\n"
                   "location = 0000:%02x:00.0\ndevice = 0x%04X\ndriver = xoln\nproc_listed = yes\nbar0 = 0xF0000000\n",
                   kBus, DeviceIdOf(macType));
     return text + extra;

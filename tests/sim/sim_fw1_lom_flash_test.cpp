@@ -117,7 +117,8 @@ TEST_F(SimFw1LomFlashTest, TheWindowIsWhereTheMacTypeHasIt)
     Write(SIM_FW1_LOM_WINDOW_CSR + SIM_FW1_LOM_ADDRESS, 0);
     Write(SIM_FW1_LOM_WINDOW_CSR + SIM_FW1_LOM_STATUS, 0x03000000u | SIM_FW1_LOM_CONTROL_GO << 16);
     EXPECT_EQ(SIM_FW1_LOM_STATUS_DONE, Read(SIM_FW1_LOM_WINDOW_CSR + SIM_FW1_LOM_STATUS) & 0x3u);
-    EXPECT_EQ(static_cast<uint32_t>(FlashWord(0) | FlashWord(2) << 16), Read(SIM_FW1_LOM_WINDOW_CSR + SIM_FW1_LOM_DATA));
+    EXPECT_EQ(static_cast<uint32_t>(FlashWord(0) | FlashWord(2) << 16),
+              Read(SIM_FW1_LOM_WINDOW_CSR + SIM_FW1_LOM_DATA));
 }
 
 TEST_F(SimFw1LomFlashTest, HardwareCyclesReadProgramAndErase)

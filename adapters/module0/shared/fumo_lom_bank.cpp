@@ -34,7 +34,10 @@ EraseGeometry GeometryOf(fumo_hw *hw, uint16_t status)
 }
 
 bool SignatureValid(uint8_t high) { return (high & FUMO_LOM_SIGNATURE_MASK) == FUMO_LOM_SIGNATURE_VALID; }
-bool SignatureValid32(uint32_t dword) { return (dword & FUMO_LOM_SIGNATURE_WORD_MASK) == FUMO_LOM_SIGNATURE_WORD_VALID; }
+bool SignatureValid32(uint32_t dword)
+{
+    return (dword & FUMO_LOM_SIGNATURE_WORD_MASK) == FUMO_LOM_SIGNATURE_WORD_VALID;
+}
 
 void NoValidBank(const char *caller) { KepDebugPrint(FUMO_DBG_INFO, "%s: ERROR: No valid NVM bank present\n", caller); }
 
@@ -253,7 +256,8 @@ int32_t fumo_update_nvm_checksum_rux8lan(fumo_hw *hw)
     uint16_t signature = 0;
     status = fumo_read_flash_word_rux8lan(hw, newBank + FUMO_LOM_SIGNATURE_WORD, &signature);
     if (status == FUMO_SUCCESS) {
-        const uint8_t high = static_cast<uint8_t>((signature >> 8) & ~(FUMO_LOM_SIGNATURE_MASK ^ FUMO_LOM_SIGNATURE_VALID));
+        const uint8_t notYetValid = FUMO_LOM_SIGNATURE_MASK ^ FUMO_LOM_SIGNATURE_VALID;
+        const uint8_t high = static_cast<uint8_t>((signature >> 8) & ~notYetValid);
         status = fumo_retry_write_flash_byte_rux8lan(hw, 2 * newBank + FUMO_LOM_SIGNATURE_BYTE, high);
     }
     if (status == FUMO_SUCCESS) {

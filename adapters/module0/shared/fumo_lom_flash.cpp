@@ -35,13 +35,17 @@ uint16_t ReadControl(fumo_hw *hw)
 void WriteControl(fumo_hw *hw, uint16_t control)
 {
     if (Wide(hw)) {
-        fumo_write_flash_reg32(hw->back, hw->flash_address, FUMO_LOM_FLASH_STATUS, static_cast<uint32_t>(control) << 16);
+        fumo_write_flash_reg32(hw->back, hw->flash_address, FUMO_LOM_FLASH_STATUS,
+                               static_cast<uint32_t>(control) << 16);
     } else {
         fumo_write_flash_reg16(hw->back, hw->flash_address, FUMO_LOM_FLASH_CONTROL, control);
     }
 }
 
-uint32_t ReadDataRegister(fumo_hw *hw) { return fumo_read_flash_reg32(hw->back, hw->flash_address, FUMO_LOM_FLASH_DATA); }
+uint32_t ReadDataRegister(fumo_hw *hw)
+{
+    return fumo_read_flash_reg32(hw->back, hw->flash_address, FUMO_LOM_FLASH_DATA);
+}
 
 void WriteDataRegister(fumo_hw *hw, uint32_t value)
 {
