@@ -11,6 +11,7 @@
 #include "sim_device.h"
 #include "sim_flash.h"
 #include "sim_fw1.h"
+#include "sim_fw1_lom_flash.h"
 #include "sim_host.h"
 #include "sim_moxstate.h"
 
@@ -104,6 +105,22 @@ bool SimMoxServeRegisterMethod(uint64_t Method, uint8_t *Record)
     const uint32_t width = read ? (1u << (Method - 13)) : (1u << (Method - 19));
     const uint64_t address = KepGetLe64(Record + 24);
     const SimAdapter *adapter = AdapterOfPointer(KepGetLe64(Record + (read ? 32 : 40)));
+    // The LOM chipsets' flash-controller window takes byte, word and dword
+    // accesses as they come: its status bytes clear on the ones written.
+    if (adapter != nullptr && adapter->bar0 != 0 && Within(adapter->bar0, kMemoryBarsSize, address, width)) {
+        uint32_t value = 0;
+        if (write) {
+            value = width == 1 ? Record[32] : (width == 2 ? KepGetLe16(Record + 32) : KepGetLe32(Record + 32));
+        }
+        if (SimFw1LomFlashMemoryAccess(SimDeviceOf(*adapter), address - adapter->bar0, width, write, &value)) {
+            if (read) {
+                KepPutLe32(Record + 16, value);
+            } else {
+                Record[16] = 1;
+            }
+            return true;
+        }
+    }
     if (adapter != nullptr && adapter->bar0 != 0 && width == 4 &&
         Within(adapter->bar0 + kBarSize, SIM_FW1_MSIX_WINDOW, address, width)) {
         uint32_t value = KepGetLe32(Record + 32);

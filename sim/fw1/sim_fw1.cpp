@@ -16,6 +16,7 @@
 #include "sim_fw1_hostif.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_invm.h"
+#include "sim_fw1_lom_flash.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q36.h"
 #include "sim_fw1_q66lan.h"
@@ -216,6 +217,7 @@ void *SimFw1CreateState(SimDevice *device)
         fw->invm = SimFw1InvmCreate(device, fw->macType);
         fw->q36 = SimFw1Q36Create(device, fw->macType, fw->eeprom);
         fw->q66lan = SimFw1Q66lanCreate(device, fw->macType);
+        fw->lomFlash = SimFw1LomFlashCreate(device, fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -239,6 +241,7 @@ void SimFw1ReleaseState(void *state)
         SimFw1InvmRelease(fw->invm);
         SimFw1Q36Release(fw->q36);
         SimFw1Q66lanRelease(fw->q66lan);
+        SimFw1LomFlashRelease(fw->lomFlash);
     }
     delete fw;
 }
@@ -283,7 +286,8 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
            SimFw1SyncRead(fw, offset, value) ||
            SimFw1ShadowRead(fw, offset, value) ||
            SimFw1InvmRead(fw, offset, value) ||
-           SimFw1Q66lanRead(fw, offset, value);
+           SimFw1Q66lanRead(fw, offset, value) ||
+           SimFw1LomFlashRead(fw, offset, value);
 }
 
 bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
@@ -307,7 +311,8 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
            SimFw1SyncWrite(fw, offset, value) ||
            SimFw1ShadowWrite(fw, offset, value) ||
            SimFw1InvmWrite(fw, offset, value) ||
-           SimFw1Q66lanWrite(fw, offset, value);
+           SimFw1Q66lanWrite(fw, offset, value) ||
+           SimFw1LomFlashWrite(fw, offset, value);
 }
 
 bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value)

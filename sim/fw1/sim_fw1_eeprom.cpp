@@ -4,6 +4,7 @@
 // what one process writes the next one reads (and the base driver's NVM
 // space shows the same words).
 #include "sim_fw1_eeprom.h"
+#include "sim_fw1_lom_flash.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -548,12 +549,14 @@ bool SimFw1EepromBuildWords(const SimAdapter &adapter, const std::string &hostDi
                             std::string *error)
 {
     SimFw1EepromShape shape;
-    if (!SimFw1EepromShapeOf(adapter, &shape) && !SimFw1ShadowShapeOf(adapter, &shape)) {
+    if (!SimFw1EepromShapeOf(adapter, &shape) && !SimFw1ShadowShapeOf(adapter, &shape) &&
+        !SimFw1LomFlashShapeOf(adapter, &shape)) {
         words->clear();
         return true;
     }
     if (adapter.eepromImage.empty()) {
         *words = GeneratedWords(adapter, shape);
+        SimFw1LomFlashSignWords(adapter, words);
         return true;
     }
     const std::string path = hostDirectory + "/" + adapter.eepromImage;

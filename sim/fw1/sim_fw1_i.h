@@ -15,6 +15,7 @@ struct SimFw1Shadow; // sim_fw1_shadow.h
 struct SimFw1Invm;   // sim_fw1_invm.h
 struct SimFw1Q36;    // sim_fw1_q36.h
 struct SimFw1Q66lan; // sim_fw1_q66lan.h
+struct SimFw1LomFlash; // sim_fw1_lom_flash.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -55,6 +56,8 @@ struct SimFw1 {
     // The server chipset LAN MAC's semaphores, Trallow interconnect and
     // configuration-done register, null for another generation.
     SimFw1Q66lan *q66lan = nullptr;
+    // The LOM chipsets' flash controller and NVM banks, null on other generations.
+    SimFw1LomFlash *lomFlash = nullptr;
 };
 
 // The device's record, or null for a device of another family.

@@ -279,6 +279,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"eeprom_silent", SIM_FW_FAULT_CHOICE, "high|low", "1g|10g"},
     {"eeprom_grant_held", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"eeprom_patch_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"lom_flash_error", SIM_FW_FAULT_COUNTED, nullptr, "1g"},
+    {"lom_flash_stuck", SIM_FW_FAULT_COUNTED, nullptr, "1g"},
+    {"lom_flash_busy", SIM_FW_FAULT_COUNTED, nullptr, "1g"},
+    {"lom_flash_descriptor", SIM_FW_FAULT_CHOICE, "invalid", "1g"},
     {"nvm_update_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"fla_erase_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
 };

@@ -389,8 +389,15 @@ struct fumo_dev_spec_Q66lan {
     // hardware initialization unless interconnect register 31 says otherwise.
     uint8_t mdic_page_check;
 };
+// The LOM chipsets: the shadow RAM in front of the flash's NVM banks; a
+// modified entry holds a word written but not yet committed to the flash.
+#define FUMO_SHADOW_RAM_WORDS 2048u
+struct fumo_shadow_ram {
+    uint16_t value;
+    uint8_t modified;
+};
 struct fumo_dev_spec_rux8lan {
-    uint8_t reserved;
+    fumo_shadow_ram shadow_ram[FUMO_SHADOW_RAM_WORDS];
 };
 // The server family, Q70 included.
 struct fumo_dev_spec_Q60 {
