@@ -21,6 +21,7 @@ SimDevice *CreateDevice(const SimAdapter &adapter)
 {
     auto *device = new SimDevice();
     device->adapter = &adapter;
+    device->hostFaults = !SimHostCurrent().faults.empty();
     device->state = SimDeviceStateCreate(device);
     return device;
 }
@@ -57,6 +58,10 @@ struct DeviceTable {
     const SimAdapter *lastFound = nullptr; // the adapter the last handle lookup found
     const char *lastDriver = nullptr;      // the driver name that lookup was given
     SimDevice *lastDevice = nullptr;       // the device the last lookup by record found
+    // The device the last lookup by driver and native handle found.
+    const char *lastHandleDriver = nullptr;
+    uint64_t lastHandle = 0;
+    SimDevice *lastHandleDevice = nullptr;
     void Clear()
     {
         for (auto &[name, device] : devices) {
@@ -69,6 +74,9 @@ struct DeviceTable {
         lastFound = nullptr;
         lastDriver = nullptr;
         lastDevice = nullptr;
+        lastHandleDriver = nullptr;
+        lastHandle = 0;
+        lastHandleDevice = nullptr;
     }
     ~DeviceTable() { Clear(); }
 };
@@ -162,7 +170,7 @@ bool SaveRegisters(SimDevice *device)
 
 inline bool RegisterReadFails(const SimDevice *device, uint32_t offset)
 {
-    if (SimHostCurrent().faults.empty()) {
+    if (!device->hostFaults) {
         return false; // the common case
     }
     return SwitchFailsRead(device, offset);
@@ -302,6 +310,36 @@ const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle)
         return table.lastFound; // the same adapter as at the access before
     }
     return FindByNameText(table, driver, handle);
+}
+
+namespace {
+[[gnu::noinline]] SimDevice *FindDeviceOfHandle(DeviceTable &table, const char *driver, uint64_t handle)
+{
+    const SimAdapter *adapter = SimDeviceFindByHandle(driver, handle);
+    if (adapter == nullptr) {
+        return nullptr;
+    }
+    SimDevice *device = SimDeviceOf(*adapter);
+    // A handle names an adapter of the loaded host, whose device stays until
+    // the devices are released.
+    table.lastHandleDriver = driver;
+    table.lastHandle = handle;
+    table.lastHandleDevice = device;
+    return device;
+}
+} // namespace
+
+SimDevice *SimDeviceOfHandle(const char *driver, uint64_t handle)
+{
+    // Every register access of a native driver comes here: the same driver
+    // name (at the same place) and handle as at the access before name the
+    // same device.
+    DeviceTable &table = Devices();
+    if (table.lastHandleDevice != nullptr && table.lastHandle == handle && table.lastHandleDriver == driver &&
+        driver != nullptr) {
+        return table.lastHandleDevice;
+    }
+    return FindDeviceOfHandle(table, driver, handle);
 }
 
 void SimDeviceReset(void) { Devices().Clear(); }

@@ -26,6 +26,10 @@ struct SimDevice {
     uint64_t nvmRequests = 0;          // NVM requests of the base driver served (run statistics)
     uint64_t nvmGeneration = 0;        // bumped by every NVM image write of this process (for read caches)
     SimDeviceState *state = nullptr;   // the models' and the family's state (sim_device_state.h)
+    // False when the host loaded as the device was made has no fault switch
+    // (its switches change only with a reload, which releases the device):
+    // a register read then asks no switch.
+    bool hostFaults = true;
     // The NVM image and configuration space files, opened on first use and
     // kept open until the device is released. Every access is a pread or a
     // pwrite of the file itself, so what another process writes is seen at
@@ -44,6 +48,8 @@ SimDevice *SimDeviceOf(const SimAdapter &adapter);
 // once must not change while the host is loaded (a literal, a
 // registration's or an adapter's name).
 const SimAdapter *SimDeviceFindByHandle(const char *driver, uint64_t handle);
+// The device of the adapter SimDeviceFindByHandle finds, or null.
+SimDevice *SimDeviceOfHandle(const char *driver, uint64_t handle);
 void SimDeviceReset(void);
 
 // Configuration space built from the description (4096 bytes).

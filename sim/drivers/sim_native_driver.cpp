@@ -141,8 +141,7 @@ int32_t Callback19(SimDevice *device, uint8_t *record)
 
 bool SimNativeDriverCallback(const char *driver, uint32_t callbackId, const uint8_t *deviceHandle, uint8_t *record)
 {
-    const SimAdapter *adapter = SimDeviceFindByHandle(driver, KepGetLe64(deviceHandle));
-    SimDevice *device = adapter == nullptr ? nullptr : SimDeviceOf(*adapter);
+    SimDevice *device = SimDeviceOfHandle(driver, KepGetLe64(deviceHandle));
     if (callbackId == SIM_CB_REGISTER) {
         SetStatus(record, kRegisterStatus, device == nullptr ? -ENODEV : Callback16(device, record));
         return true;

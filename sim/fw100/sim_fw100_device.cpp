@@ -106,7 +106,9 @@ bool SimFw100SaveState(const SimFw100 *firmware)
     return SimFwSaveState(firmware->device, kStateFile, values);
 }
 
-bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
+namespace {
+// The registers of a read other than the CSR data buffer's.
+[[gnu::noinline]] bool ReadOtherRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 {
     SimFw100 *firmware = FirmwareOf(device);
     if (SimFw100CsrRead(firmware, offset, value) || SimFw100RingRead(firmware, offset, value) ||
@@ -158,6 +160,18 @@ bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return true;
     }
     return false;
+}
+} // namespace
+
+bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
+{
+    // Nearly every read is one of the CSR data buffer's dwords (a mailbox
+    // answer is read back dword by dword): answered without the rest.
+    if (offset - SIM_FW100_CSR_DATA < SIM_FW100_CSR_DATA_SIZE) {
+        *value = FirmwareOf(device)->csrData[(offset - SIM_FW100_CSR_DATA) / 4];
+        return true;
+    }
+    return ReadOtherRegister(device, offset, value);
 }
 
 bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)

@@ -26,8 +26,13 @@ KEP_STATUS ReadMac(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, Value *Out, const
     if (function == nullptr) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
+    // No register access changes the debug mask: with the category off the
+    // family's answer is the answer (a tail call).
+    if (!KepDebugEnabled(kDebugMacRead)) {
+        return function(Handle, Offset, Out);
+    }
     KEP_STATUS status = function(Handle, Offset, Out);
-    if (status == KEP_SUCCESS && KepDebugEnabled(kDebugMacRead)) {
+    if (status == KEP_SUCCESS) {
         KepDebugPrint(kDebugMacRead, Line, Offset, static_cast<uint32_t>(*Out));
     }
     return status;
@@ -43,8 +48,11 @@ KEP_STATUS WriteMac(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, Value In, const 
     if (function == nullptr) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
+    if (!KepDebugEnabled(kDebugMacWrite)) {
+        return function(Handle, Offset, In);
+    }
     KEP_STATUS status = function(Handle, Offset, In);
-    if (status == KEP_SUCCESS && KepDebugEnabled(kDebugMacWrite)) {
+    if (status == KEP_SUCCESS) {
         KepDebugPrint(kDebugMacWrite, Line, Offset, static_cast<uint32_t>(In));
     }
     return status;

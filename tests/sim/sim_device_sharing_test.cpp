@@ -129,6 +129,73 @@ TEST(SimDeviceLookup, FirstMiddleAndLastOf128AdaptersFindTheirOwnDevice)
     }
 }
 
+// The native drivers' lookup of a device by driver and handle: the device
+// of the adapter the handle names, whichever adapter the access before
+// reached, and none for a handle the driver does not serve; a reload gives
+// the new host's devices, never one released with the old host.
+TEST(SimDeviceLookup, ADriverAndHandleFindTheDeviceOfTheirAdapter)
+{
+    TempSimHost host(ManyAdapters(4));
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    for (int pass = 0; pass < 2; pass++) {
+        SCOPED_TRACE(pass == 0 ? "first load" : "after a reload");
+        const std::vector<SimAdapter> &adapters = SimHostCurrent().adapters;
+        ASSERT_EQ(4u, adapters.size());
+        struct Case {
+            size_t index;
+            bool sameText; // the driver's name as another copy of its text
+        } const cases[] = {{0, false}, {0, false}, {1, false}, {0, true}, {2, false}, {3, true}, {3, false}};
+        for (const Case &c : cases) {
+            const SimAdapter &adapter = adapters[c.index];
+            SCOPED_TRACE("adapter " + std::to_string(c.index) + (c.sameText ? ", name copied" : ""));
+            const std::string copied = adapter.driver;
+            const char *driver = c.sameText ? copied.c_str() : adapter.driver.c_str();
+            SimDevice *device = SimDeviceOfHandle(driver, adapter.deviceHandle);
+            ASSERT_NE(nullptr, device);
+            EXPECT_EQ(SimDeviceOf(adapter), device);
+            EXPECT_EQ(&adapter, device->adapter);
+            const char *other = adapter.driver == "teskn" ? "xoln" : "teskn";
+            EXPECT_EQ(nullptr, SimDeviceOfHandle(other, adapter.deviceHandle)) << "another driver's handle";
+            EXPECT_EQ(nullptr, SimDeviceOfHandle(nullptr, adapter.deviceHandle)) << "no driver";
+            EXPECT_EQ(device, SimDeviceOfHandle(driver, adapter.deviceHandle)) << "again after a miss";
+        }
+        EXPECT_EQ(nullptr, SimDeviceOfHandle("teskn", 0x4B000000FFFFull)) << "unknown handle";
+        // A register written through one adapter's handle is that adapter's.
+        uint32_t value = 0x5A5A0000u | static_cast<uint32_t>(pass);
+        EXPECT_EQ(0, NativeRegister(adapters[1].driver.c_str(), adapters[1].deviceHandle, true, 0x10FFC, &value));
+        EXPECT_EQ(value, SimDeviceStoredRegister(SimDeviceOf(adapters[1]), 0x10FFC));
+        EXPECT_EQ(0u, SimDeviceStoredRegister(SimDeviceOf(adapters[3]), 0x10FFC));
+        host.Reload();
+    }
+}
+
+// The register_read_fail switch answers through the native driver on a host
+// that has it, and a host without switches reads the register.
+TEST(SimDeviceLookup, RegisterReadFailSwitchFollowsTheLoadedHost)
+{
+    const std::string plain = ManyAdapters(2);
+    const std::string failing = plain + "[faults]\nnic1.register_read_fail = 0x10FFC\n";
+    struct Case {
+        const char *name;
+        const std::string *description;
+        int32_t status; // of a read of nic1's register 0x10FFC
+    } const cases[] = {{"no switch", &plain, 0}, {"switch on nic1", &failing, -EIO}, {"no switch again", &plain, 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempSimHost host(*c.description);
+        ASSERT_TRUE(host.Ok()) << host.Error();
+        const std::vector<SimAdapter> &adapters = SimHostCurrent().adapters;
+        ASSERT_EQ(2u, adapters.size());
+        uint32_t value = 0;
+        EXPECT_EQ(c.status, NativeRegister(adapters[1].driver.c_str(), adapters[1].deviceHandle, false, 0x10FFC,
+                                           &value));
+        EXPECT_EQ(0, NativeRegister(adapters[1].driver.c_str(), adapters[1].deviceHandle, false, 0x10FF8, &value))
+            << "another register";
+        EXPECT_EQ(0, NativeRegister(adapters[0].driver.c_str(), adapters[0].deviceHandle, false, 0x10FFC, &value))
+            << "another adapter";
+    }
+}
+
 namespace {
 const char kFw100Host[] = "[host]\nvirtual_clock = yes\n"
                           "[adapter port0]\nlocation = 0000:5e:00.1\ndevice = 0x1592\ndriver = sivon\nfamily = 100g\n";

@@ -73,12 +73,12 @@ uint32_t RegisterOffset(const KEP_ADAPTER_STRUCTURE *adapter, const uint8_t *add
     KepDebugPrint(kDebugOs, format, operation);
 }
 
-// Checks shared by the native register accesses; logs and fails when the
-// adapter cannot reach a native driver.
-[[gnu::always_inline]] inline KEP_OS_CONTEXT *NativeContext(KEP_ADAPTER_STRUCTURE *adapter, const uint8_t *address,
-                                                            const char *operation)
+// Checks shared by the native register accesses of an adapter record
+// already found valid; logs and fails when it cannot reach a native driver.
+[[gnu::always_inline]] inline KEP_OS_CONTEXT *NativeContextOfValid(KEP_ADAPTER_STRUCTURE *adapter,
+                                                                   const uint8_t *address, const char *operation)
 {
-    if (!KEP_IS_ADAPTER_VALID(adapter) || address == nullptr) {
+    if (address == nullptr) {
         LogRefused("%s: Invalid parameter\n", operation);
         return nullptr;
     }
@@ -88,6 +88,16 @@ uint32_t RegisterOffset(const KEP_ADAPTER_STRUCTURE *adapter, const uint8_t *add
         return nullptr;
     }
     return context;
+}
+
+[[gnu::always_inline]] inline KEP_OS_CONTEXT *NativeContext(KEP_ADAPTER_STRUCTURE *adapter, const uint8_t *address,
+                                                            const char *operation)
+{
+    if (!KEP_IS_ADAPTER_VALID(adapter)) {
+        LogRefused("%s: Invalid parameter\n", operation);
+        return nullptr;
+    }
+    return NativeContextOfValid(adapter, address, operation);
 }
 
 int InvokeRegisterRecord(KEP_OS_CONTEXT *context, uint32_t operation, uint32_t offset, uint32_t *value,
@@ -152,12 +162,11 @@ KEP_STATUS SendToNativeTarget(const KEP_DEVICE_LOCATION *location, uint32_t call
 
 } // namespace
 
-uint32_t _KepOsSpecReadRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address)
+namespace {
+// A native read through the adapter's context once its checks passed.
+[[gnu::always_inline]] inline uint32_t ReadNative(KEP_ADAPTER_STRUCTURE *Adapter, KEP_OS_CONTEXT *context,
+                                                  uint8_t *Address)
 {
-    KEP_OS_CONTEXT *context = NativeContext(Adapter, Address, "_KepOsSpecReadRegisterViaNativeBaseDriver");
-    if (context == nullptr) {
-        return 0;
-    }
     TailAccess access = ApplyFlashWindowTail(Adapter, Address);
     const uint32_t mask = 0xFFFFFFFFu << access.shift;
     uint32_t value = 0;
@@ -168,6 +177,13 @@ uint32_t _KepOsSpecReadRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapte
         return ReadFailed(Adapter, Address, result, requestStatus);
     }
     return (value & mask) >> access.shift;
+}
+} // namespace
+
+uint32_t _KepOsSpecReadRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address)
+{
+    KEP_OS_CONTEXT *context = NativeContext(Adapter, Address, "_KepOsSpecReadRegisterViaNativeBaseDriver");
+    return context == nullptr ? 0 : ReadNative(Adapter, context, Address);
 }
 
 bool _KepOsSpecWriteRegisterViaNativeBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Address, uint32_t Value)
@@ -262,7 +278,11 @@ uint32_t _KepOsSpecReadRegisterViaBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uin
         return 0;
     }
     if (KepLocationIsNative(&Adapter->DeviceLocation)) {
-        return _KepOsSpecReadRegisterViaNativeBaseDriver(Adapter, Address);
+        // The record was found valid above: the native road's own checks
+        // of it would answer the same.
+        KEP_OS_CONTEXT *context =
+            NativeContextOfValid(Adapter, Address, "_KepOsSpecReadRegisterViaNativeBaseDriver");
+        return context == nullptr ? 0 : ReadNative(Adapter, context, Address);
     }
     uint32_t value = 0;
     return _KepOsSpecAccessRegisterViaLegacyBaseDriver(Adapter, Address, Width, KEP_BD_REGISTER_READ, &value) ? value
