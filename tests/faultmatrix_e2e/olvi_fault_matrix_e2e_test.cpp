@@ -70,9 +70,6 @@ protected:
 
 TEST_P(OlviFaultMatrix, LeavesTheOldEepromOrIsRestoredAndNamesTheFailure)
 {
-    if (!ImageWriterBuilt()) {
-        GTEST_SKIP() << "the module has no EEPROM image writer to update with";
-    }
     const OlviFaultPoint &point = GetParam();
     MakeImage();
     const std::vector<uint16_t> old = Eeprom();

@@ -1,7 +1,6 @@
 // flashwright end to end on a simulated 40-gigabit adapter, with NVM
 // images that simhost image40 builds: the inventory offers the configured
 // image.
-#include "../olvi_e2e/olvi_image_writer_built.h"
 #include "dorv_update_host.h"
 
 namespace {
@@ -126,24 +125,19 @@ TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
     std::ofstream(description, std::ios::binary) << text;
 
     options.Input.clear();
-    const bool eepromWriter = olvi_e2e::ImageWriterBuilt();
     ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-b", "-a", sample}, options);
-    EXPECT_EQ(eepromWriter ? 0 : 6, updated.ExitCode) << updated.Out << updated.Err;
+    EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err;
     EXPECT_TRUE(work.Exists("sample/001B21D80000/001B21D80000.eep")) << "the old EEPROM is backed up";
 
     options.Input = "X\n\n";
     ProgramRun next = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
-    EXPECT_EQ(eepromWriter ? 0 : 51, next.ExitCode) << next.Out << next.Err;
+    EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
     ExpectLines(next.Out, {"01) 100 Gigabit Ethernet Controller     4.50(4.32)   1592 00:059 Up to date    \n",
                            "02) 40 Gigabit Ethernet Controller Z35  6.02(6.02)   1572 00:094 Up to date    \n",
                            "03) 10 Gigabit Ethernet Controller J46  1.57(1.39)   1528 00:175 Up to date    \n"});
-    if (eepromWriter) {
-        ExpectLines(next.Out, {"04) Gigabit Ethernet Controller Q61     2.02(2.02)   1EF0 00:216 Up to date    \n",
-                               "Tool execution completed with the following status: All operations completed "
-                               "successfully.\n"});
-    } else {
-        ExpectLines(next.Out, {"04) Gigabit Ethernet Controller Q61     2.01(2.01)   1EF0 00:216 Update        \n"});
-    }
+    ExpectLines(next.Out, {"04) Gigabit Ethernet Controller Q61     2.02(2.02)   1EF0 00:216 Up to date    \n",
+                           "Tool execution completed with the following status: All operations completed "
+                           "successfully.\n"});
 }
 
 } // namespace

@@ -19,9 +19,6 @@ constexpr char kNewEtrack[] = "80000A71";
 
 TEST_P(OlviUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
 {
-    if (!ImageWriterBuilt()) {
-        GTEST_SKIP() << "the module has no EEPROM image writer to update with";
-    }
     MakeImage();
     const std::vector<uint16_t> old = Eeprom();
     const std::vector<uint16_t> image = Image();

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "olvi_image_writer_built.h"
 #include "program_runner.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_update_image.h"
