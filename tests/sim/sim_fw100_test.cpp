@@ -749,7 +749,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SIM_FW_FAULT_CHOICE, SimFwFindFault("eeprom_silent")->kind);
     EXPECT_EQ(nullptr, SimFwFindFault("eeprom_no_answer"));
     EXPECT_STREQ("eeprom_patch_stuck", kSimFwFaults[28].name);
-    EXPECT_STREQ("nvm_update_stuck", kSimFwFaults[29].name);
+    EXPECT_STREQ("lom_flash_error", kSimFwFaults[29].name);
+    EXPECT_STREQ("nvm_update_stuck", kSimFwFaults[33].name);
     EXPECT_STREQ("fla_erase_stuck", kSimFwFaults[kSimFwFaultCount - 1].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "1g"));
