@@ -51,6 +51,11 @@ const MapRow kRows[] = {
     {"Q74 with a chip", fumo_Q74, KEP_MAC_TYPE_1G_69, kChip1M, KEP_STATUS_FLASH_DOES_NOT_EXIST, 0, 0xFFFF, false},
     {"Q70 with 1 MB", fumo_Q70, KEP_MAC_TYPE_1G_70, kChip1M, KEP_SUCCESS, 0x100000, 0xEF40, false},
     {"Q71 with 512 KB", fumo_Q71, KEP_MAC_TYPE_1G_72, kChip512K, KEP_SUCCESS, 0x80000, 0xEF40, false},
+    // The EEPROM's word 0x0F declares 64 KB: the 1 MB part is used as 64 KB.
+    {"Q36 with 1 MB", fumo_Q36, KEP_MAC_TYPE_1G_20, kChip1M, KEP_SUCCESS, 0x10000, 0xEF40, true},
+    // With an EEPROM of their own, Q38 and Q39 leave the flash unidentified.
+    {"Q38 with an EEPROM", fumo_Q38, KEP_MAC_TYPE_1G_30, kChip1M, KEP_STATUS_FLASH_DOES_NOT_EXIST, 0, 0, false},
+    {"Q39 with an EEPROM", fumo_Q39, KEP_MAC_TYPE_1G_31, kChip1M, KEP_STATUS_FLASH_DOES_NOT_EXIST, 0, 0, false},
 };
 
 TEST(OlviFlashMap, EachGenerationIsMappedIdentifiedAndSizedWhenItOpens)
@@ -75,7 +80,8 @@ TEST(OlviFlashMap, EachGenerationIsMappedIdentifiedAndSizedWhenItOpens)
         EXPECT_EQ(row.Size, host.Info().FlashSize);
         EXPECT_EQ(row.Size, host.Info().WindowSize);
         EXPECT_EQ(row.Window, host.Info().WindowBase != nullptr);
-        EXPECT_EQ(kW25qFlop, host.Register(OLVI_REGISTER_FLOP)) << "FLOP holds the part's opcodes";
+        // Only the MAC ids above the LOM chipsets take the part's opcodes in FLOP.
+        EXPECT_EQ(row.MacId > KEP_MAC_TYPE_1G_62 ? kW25qFlop : 0u, host.Register(OLVI_REGISTER_FLOP));
         uint16_t id = 0;
         EXPECT_EQ(KEP_SUCCESS, KepGetFlashId(host.Handle(), &id));
         EXPECT_EQ(row.FlashId, id);
