@@ -28,6 +28,7 @@
 #include "olvi_devids.h"
 #include "olvi_eeprom.h"
 #include "olvi_i.h"
+#include "olvi_sim_open.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_host_fixture.h"
@@ -93,27 +94,11 @@ protected:
         Close();
         const uint16_t deviceId = DeviceIdOf(MacType);
         ASSERT_NE(0u, deviceId);
-        char section[200];
-        std::snprintf(section, sizeof(section),
-                      "[adapter port0]\nfamily = 1g\ndriver = xoln\nlocation = 0000:%02x:00.0\ndevice = 0x%04X\n", kBus,
-                      deviceId);
-        m_host = std::make_unique<TempSimHost>(std::string("[host]\nuid = 0\nvirtual_clock = yes\n") + section +
-                                               Lines + (Faults.empty() ? "" : "[faults]\n" + Faults));
+        m_host = std::make_unique<TempSimHost>(
+            OlviSimHostText(kBus, deviceId, Lines + (Faults.empty() ? "" : "[faults]\n" + Faults)));
         ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-        KepResetLayerStateForTest();
-        SimClockUseVirtual(true);
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-        m_osUp = true;
-        uint32_t count = KepGetDeviceCount();
-        std::vector<KEP_DEVICE_LOCATION> locations(count != 0 ? count : 1);
-        ASSERT_EQ(KEP_SUCCESS, KepScanForDevices(locations.data(), &count));
         bool found = false;
-        for (uint32_t i = 0; i < count; i++) {
-            if (locations[i].Bus == kBus) {
-                ASSERT_EQ(KEP_SUCCESS, KepInitializeAdapter(locations[i], nullptr, &m_handle, kUpdateFlags));
-                found = true;
-            }
-        }
+        OlviSimOpenOnBus(kBus, kUpdateFlags, &m_osUp, &m_handle, &found);
         ASSERT_TRUE(found);
     }
     // Hands the shared code the test's NVM settings and detects again.
@@ -125,14 +110,7 @@ protected:
     }
     void Close()
     {
-        if (m_handle != nullptr) {
-            (void)KepReleaseAdapter(m_handle);
-            m_handle = nullptr;
-        }
-        if (m_osUp) {
-            ExitOsStateForTest();
-            m_osUp = false;
-        }
+        OlviSimRelease(&m_handle, &m_osUp);
         SimClockUseVirtual(false);
         m_host.reset();
     }
@@ -148,17 +126,7 @@ protected:
     // The adapter's words as its NVM file holds them.
     std::vector<uint16_t> FileWords(uint32_t Count) const
     {
-        std::ifstream file(m_host->Directory() + "/state/port0/nvm.bin", std::ios::binary);
-        std::vector<uint16_t> words;
-        for (uint32_t i = 0; i < Count; i++) {
-            const int low = file.get();
-            const int high = file.get();
-            if (!file) {
-                break;
-            }
-            words.push_back(static_cast<uint16_t>(low | (high << 8)));
-        }
-        return words;
+        return OlviSimFileWords(*m_host, Count);
     }
 
     std::unique_ptr<TempSimHost> m_host;

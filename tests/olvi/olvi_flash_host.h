@@ -20,6 +20,7 @@
 #include "kepregister.h"
 #include "olvi_device_id_of.h"
 #include "olvi_i.h"
+#include "olvi_sim_open.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_host_fixture.h"
@@ -43,42 +44,19 @@ public:
         Close();
         const uint16_t deviceId = DeviceIdOf(MacType);
         ASSERT_NE(0u, deviceId);
-        char section[200];
-        std::snprintf(section, sizeof(section),
-                      "[adapter port0]\nfamily = 1g\ndriver = xoln\nlocation = 0000:40:00.0\ndevice = 0x%04X\n", deviceId);
-        m_host = std::make_unique<TempSimHost>(std::string("[host]\nuid = 0\nvirtual_clock = yes\n") + section + Lines +
-                                               (Faults.empty() ? "" : "[faults]\n" + Faults));
+        m_host = std::make_unique<TempSimHost>(
+            OlviSimHostText(0x40, deviceId, Lines + (Faults.empty() ? "" : "[faults]\n" + Faults)));
         ASSERT_TRUE(m_host->Ok()) << m_host->Error();
     }
     // Opens (again) the adapter with Flags in a fresh access layer.
     void Open(uint32_t Flags = kOlviFlashUpdateFlags)
     {
         CloseAdapter();
-        KepResetLayerStateForTest();
-        SimClockUseVirtual(true);
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-        m_osUp = true;
-        uint32_t count = KepGetDeviceCount();
-        std::vector<KEP_DEVICE_LOCATION> locations(count != 0 ? count : 1);
-        ASSERT_EQ(KEP_SUCCESS, KepScanForDevices(locations.data(), &count));
-        for (uint32_t i = 0; i < count; i++) {
-            if (locations[i].Bus == 0x40) {
-                ASSERT_EQ(KEP_SUCCESS, KepInitializeAdapter(locations[i], nullptr, &m_handle, Flags));
-            }
-        }
+        bool found = false;
+        OlviSimOpenOnBus(0x40, Flags, &m_osUp, &m_handle, &found);
         ASSERT_NE(nullptr, m_handle);
     }
-    void CloseAdapter()
-    {
-        if (m_handle != nullptr) {
-            (void)KepReleaseAdapter(m_handle);
-            m_handle = nullptr;
-        }
-        if (m_osUp) {
-            ExitOsStateForTest();
-            m_osUp = false;
-        }
-    }
+    void CloseAdapter() { OlviSimRelease(&m_handle, &m_osUp); }
     void Close()
     {
         CloseAdapter();

@@ -28,6 +28,7 @@
 #include "module0.h"
 #include "olvi_devids.h"
 #include "olvi_i.h"
+#include "olvi_sim_open.h"
 #include "program_runner.h"
 #include "sim_host_fixture.h"
 #include "vud_device_list.h"
@@ -143,14 +144,10 @@ protected:
         ASSERT_NE(0u, m_generation.DeviceId);
         m_host = std::make_unique<TempSimHost>(HostDescription({m_generation}));
         ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-        KepResetLayerStateForTest();
-        SimClockUseVirtual(true);
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-        m_osUp = true;
-        uint32_t count = KepGetDeviceCount();
-        std::vector<KEP_DEVICE_LOCATION> locations(count != 0 ? count : 1);
-        ASSERT_EQ(KEP_SUCCESS, KepScanForDevices(locations.data(), &count));
-        for (uint32_t i = 0; i < count; i++) {
+        ASSERT_NO_FATAL_FAILURE(OlviSimStartOs(&m_osUp));
+        std::vector<KEP_DEVICE_LOCATION> locations;
+        ASSERT_NO_FATAL_FAILURE(OlviSimScan(&locations));
+        for (size_t i = 0; i < locations.size(); i++) {
             if (locations[i].Bus == m_generation.Bus) {
                 m_location = locations[i];
                 m_found = true;

@@ -25,6 +25,7 @@
 #include "kepregister.h"
 #include "olvi_device_id_of.h"
 #include "olvi_i.h"
+#include "olvi_sim_open.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"
@@ -172,14 +173,7 @@ private:
     }
     void Stop()
     {
-        if (m_handle != nullptr) {
-            (void)KepReleaseAdapter(m_handle);
-            m_handle = nullptr;
-        }
-        if (m_osUp) {
-            ExitOsStateForTest();
-            m_osUp = false;
-        }
+        OlviSimRelease(&m_handle, &m_osUp);
         SimClockUseVirtual(false);
     }
 

@@ -25,6 +25,7 @@
 #include "kepregister.h"
 #include "olvi_eeprom.h"
 #include "olvi_i.h"
+#include "olvi_sim_open.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"
@@ -68,40 +69,19 @@ protected:
     }
     void MakeHostOnly(uint16_t DeviceId, const char *Lines)
     {
-        char section[200];
-        std::snprintf(section, sizeof(section),
-                      "[adapter port0]\nfamily = 1g\ndriver = xoln\nlocation = 0000:%02x:00.0\ndevice = 0x%04X\n", kBus,
-                      DeviceId);
-        m_host = std::make_unique<TempSimHost>(std::string("[host]\nuid = 0\nvirtual_clock = yes\n") + section + Lines);
+        m_host = std::make_unique<TempSimHost>(OlviSimHostText(kBus, DeviceId, Lines));
     }
     void OpenAdapter()
     {
-        KepResetLayerStateForTest();
-        SimClockUseVirtual(true);
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-        m_osUp = true;
-        uint32_t count = KepGetDeviceCount();
-        std::vector<KEP_DEVICE_LOCATION> locations(count != 0 ? count : 1);
-        ASSERT_EQ(KEP_SUCCESS, KepScanForDevices(locations.data(), &count));
-        for (uint32_t i = 0; i < count; i++) {
-            if (locations[i].Bus == kBus) {
-                ASSERT_EQ(KEP_SUCCESS, KepInitializeAdapter(locations[i], nullptr, &m_handle, kUpdateFlags));
-            }
-        }
+        bool found = false;
+        OlviSimOpenOnBus(kBus, kUpdateFlags, &m_osUp, &m_handle, &found);
         ASSERT_NE(nullptr, m_handle);
     }
     // Closes the adapter and drops the simulated device, as the end of a
     // process does: the next open reads the NVM as the device holds it.
     void CloseAdapter()
     {
-        if (m_handle != nullptr) {
-            (void)KepReleaseAdapter(m_handle);
-            m_handle = nullptr;
-        }
-        if (m_osUp) {
-            ExitOsStateForTest();
-            m_osUp = false;
-        }
+        OlviSimRelease(&m_handle, &m_osUp);
         SimDeviceReset();
         SimClockUseVirtual(false);
     }
@@ -115,17 +95,7 @@ protected:
     }
     std::vector<uint16_t> FileWords(uint32_t Count) const
     {
-        std::ifstream file(m_host->Directory() + "/state/port0/nvm.bin", std::ios::binary);
-        std::vector<uint16_t> words;
-        for (uint32_t i = 0; i < Count; i++) {
-            const int low = file.get();
-            const int high = file.get();
-            if (!file) {
-                break;
-            }
-            words.push_back(static_cast<uint16_t>(low | (high << 8)));
-        }
-        return words;
+        return OlviSimFileWords(*m_host, Count);
     }
     // The software semaphore as the last run left it (its read takes SMBI
     // when it finds it free, so it is given back at once).

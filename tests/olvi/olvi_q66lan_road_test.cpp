@@ -25,6 +25,7 @@
 #include "kepos_system.h"
 #include "olvi_eeprom.h"
 #include "olvi_i.h"
+#include "olvi_sim_open.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"
@@ -52,11 +53,7 @@ protected:
 
     void MakeHost(uint16_t DeviceId, const std::string &Lines)
     {
-        char section[200];
-        std::snprintf(section, sizeof(section),
-                      "[adapter port0]\nfamily = 1g\ndriver = xoln\nlocation = 0000:%02x:00.0\ndevice = 0x%04X\n", kBus,
-                      DeviceId);
-        m_host = std::make_unique<TempSimHost>(std::string("[host]\nuid = 0\nvirtual_clock = yes\n") + section + Lines);
+        m_host = std::make_unique<TempSimHost>(OlviSimHostText(kBus, DeviceId, Lines));
         ASSERT_TRUE(m_host->Ok()) << m_host->Error();
     }
 
@@ -64,49 +61,19 @@ protected:
     void Open()
     {
         Close();
-        KepResetLayerStateForTest();
-        SimClockUseVirtual(true);
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
-        m_osUp = true;
-        uint32_t count = KepGetDeviceCount();
-        std::vector<KEP_DEVICE_LOCATION> locations(count != 0 ? count : 1);
-        ASSERT_EQ(KEP_SUCCESS, KepScanForDevices(locations.data(), &count));
-        for (uint32_t i = 0; i < count; i++) {
-            if (locations[i].Bus == kBus) {
-                ASSERT_EQ(KEP_SUCCESS, KepInitializeAdapter(locations[i], nullptr, &m_handle, kUpdateFlags));
-            }
-        }
+        bool found = false;
+        OlviSimOpenOnBus(kBus, kUpdateFlags, &m_osUp, &m_handle, &found);
         ASSERT_NE(nullptr, m_handle);
     }
 
-    void Close()
-    {
-        if (m_handle != nullptr) {
-            (void)KepReleaseAdapter(m_handle);
-            m_handle = nullptr;
-        }
-        if (m_osUp) {
-            ExitOsStateForTest();
-            m_osUp = false;
-        }
-    }
+    void Close() { OlviSimRelease(&m_handle, &m_osUp); }
 
     fumo_hw &Hw() const { return _KepOlviInterface(_KepOlviAdapter(m_handle))->Hw; }
     static SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
 
     std::vector<uint16_t> FileWords() const
     {
-        std::ifstream file(m_host->Directory() + "/state/port0/nvm.bin", std::ios::binary);
-        std::vector<uint16_t> words;
-        for (uint32_t i = 0; i < kWords; i++) {
-            const int low = file.get();
-            const int high = file.get();
-            if (!file) {
-                break;
-            }
-            words.push_back(static_cast<uint16_t>(low | (high << 8)));
-        }
-        return words;
+        return OlviSimFileWords(*m_host, kWords);
     }
 
     std::unique_ptr<TempSimHost> m_host;
