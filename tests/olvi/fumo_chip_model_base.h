@@ -44,6 +44,25 @@ protected:
         }
     }
 
+    // A read command of the EEPROM read register answered from the words
+    // (0xFFFF past their end), done at once.
+    void AnswerEerd(uint32_t Offset, uint32_t Data, const std::vector<uint16_t> &Words)
+    {
+        const uint32_t word = (Data >> FUMO_NVM_RW_ADDR_SHIFT) & 0x3FFF;
+        const uint16_t data = word < Words.size() ? Words[word] : 0xFFFF;
+        m_registers[Offset] = (static_cast<uint32_t>(data) << 16) | (word << 2) | FUMO_NVM_RW_REG_DONE;
+    }
+    // A write command of a word write register stored into the words (none
+    // past their end), done at once.
+    void StoreWordWrite(uint32_t Offset, uint32_t Data, std::vector<uint16_t> &Words)
+    {
+        const uint32_t word = (Data >> FUMO_NVM_RW_ADDR_SHIFT) & 0x3FFF;
+        if (word < Words.size()) {
+            Words[word] = static_cast<uint16_t>(Data >> 16);
+        }
+        m_registers[Offset] = Data | FUMO_NVM_RW_REG_DONE;
+    }
+
     static inline Model *s_current = nullptr;
     TestAdapter m_adapter;
     fumo_hw m_hw{};

@@ -123,17 +123,11 @@ private:
     {
         m_log.push_back({true, Offset, Data});
         if (Offset == FUMO_EERD && (Data & FUMO_NVM_RW_REG_START) != 0) {
-            const uint32_t word = (Data >> FUMO_NVM_RW_ADDR_SHIFT) & 0x3FFF;
-            const uint16_t data = word < m_words.size() ? m_words[word] : 0xFFFF;
-            m_registers[Offset] = (static_cast<uint32_t>(data) << 16) | (word << 2) | FUMO_NVM_RW_REG_DONE;
+            AnswerEerd(Offset, Data, m_words);
             return;
         }
         if (Offset == FUMO_EEWR && (Data & FUMO_NVM_RW_REG_START) != 0) {
-            const uint32_t word = (Data >> FUMO_NVM_RW_ADDR_SHIFT) & 0x3FFF;
-            if (word < m_words.size()) {
-                m_words[word] = static_cast<uint16_t>(Data >> 16);
-            }
-            m_registers[Offset] = Data | FUMO_NVM_RW_REG_DONE;
+            StoreWordWrite(Offset, Data, m_words);
             return;
         }
         if (Offset == kMdic) {

@@ -126,9 +126,7 @@ private:
     {
         m_log.push_back({true, Offset, Data});
         if (Offset == FUMO_EERD && (Data & FUMO_NVM_RW_REG_START) != 0) {
-            const uint32_t word = (Data >> FUMO_NVM_RW_ADDR_SHIFT) & 0x3FFF;
-            const uint16_t data = word < m_shadow.size() ? m_shadow[word] : 0xFFFF;
-            m_registers[Offset] = (static_cast<uint32_t>(data) << 16) | (word << 2) | FUMO_NVM_RW_REG_DONE;
+            AnswerEerd(Offset, Data, m_shadow);
             return;
         }
         if (Offset == FUMO_Q7X_SRWR && (Data & FUMO_NVM_RW_REG_START) != 0) {
@@ -139,11 +137,7 @@ private:
             if (m_srwrLeft != ~0u) {
                 m_srwrLeft--;
             }
-            const uint32_t word = (Data >> FUMO_NVM_RW_ADDR_SHIFT) & 0x3FFF;
-            if (word < m_shadow.size()) {
-                m_shadow[word] = static_cast<uint16_t>(Data >> 16);
-            }
-            m_registers[Offset] = Data | FUMO_NVM_RW_REG_DONE;
+            StoreWordWrite(Offset, Data, m_shadow);
             return;
         }
         if (Offset == FUMO_EECD) {
