@@ -12,10 +12,10 @@
 #include <map>
 #include <vector>
 
+#include "fumo_chip_model_base.h"
 #include "fumo_hw.h"
 #include "fumo_nvm.h"
 #include "sim_control.h"
-#include "test_adapter.h"
 
 namespace fumo_q36_test {
 
@@ -52,40 +52,16 @@ constexpr uint32_t kMdic = 0x0020;
 constexpr uint32_t kMdicRead = 0x08000000;
 constexpr uint32_t kMdicReady = 0x10000000;
 
-class FumoQ36Chip {
+class FumoQ36Chip : public FumoLoggedChipModel<FumoQ36Chip> {
 public:
-    struct Access {
-        bool Write;
-        uint32_t Offset;
-        uint32_t Value;
-    };
-
     explicit FumoQ36Chip(uint32_t MacType, uint32_t Words = 2048) : m_words(Words, 0xFFFF), m_flash(Words, 0xFFFF)
     {
-        s_current = this;
-        m_adapter.Table().ReadMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
-            *Value = s_current->Read(Offset);
-            return KEP_SUCCESS;
-        };
-        m_adapter.Table().WriteMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value) -> KEP_STATUS {
-            s_current->Write(Offset, Value);
-            return KEP_SUCCESS;
-        };
-        m_hw.back = m_adapter.Record();
-        m_hw.hw_addr = m_window;
         m_hw.mac.type = MacType;
         m_hw.nvm.word_size = static_cast<uint16_t>(Words);
         m_registers[kEecd] = kEecdAutoReadDone | kEecdGrant;
     }
-    ~FumoQ36Chip() { s_current = nullptr; }
-    FumoQ36Chip(const FumoQ36Chip &) = delete;
-    FumoQ36Chip &operator=(const FumoQ36Chip &) = delete;
-
-    fumo_hw &Hw() { return m_hw; }
     std::vector<uint16_t> &Words() { return m_words; }
     std::vector<uint16_t> &Flash() { return m_flash; }
-    uint32_t &Register(uint32_t Offset) { return m_registers[Offset]; }
-    const std::vector<Access> &Log() const { return m_log; }
     void ClearLog() { m_log.clear(); }
 
     // The commit takes this many virtual milliseconds (~0u: never ends).
@@ -100,22 +76,6 @@ public:
     // The PHY registers behind MDIC (registers 0-31 of any address).
     uint16_t &Phy(uint32_t Reg) { return m_phy[Reg]; }
 
-    uint32_t CountWrites(uint32_t Offset) const
-    {
-        uint32_t n = 0;
-        for (const Access &a : m_log) {
-            n += (a.Write && a.Offset == Offset) ? 1u : 0u;
-        }
-        return n;
-    }
-    uint32_t CountReads(uint32_t Offset) const
-    {
-        uint32_t n = 0;
-        for (const Access &a : m_log) {
-            n += (!a.Write && a.Offset == Offset) ? 1u : 0u;
-        }
-        return n;
-    }
     std::vector<uint32_t> WritesTo(uint32_t Offset) const
     {
         std::vector<uint32_t> values;
@@ -127,19 +87,11 @@ public:
         return values;
     }
     // Words 0x00-0x3F made to add up to 0xBABA.
-    void FillValidImage()
-    {
-        uint16_t sum = 0;
-        for (uint32_t i = 0; i < m_words.size(); i++) {
-            m_words[i] = static_cast<uint16_t>(0x1000 + 7 * i);
-        }
-        for (uint32_t i = 0; i < FUMO_NVM_CHECKSUM_REG; i++) {
-            sum = static_cast<uint16_t>(sum + m_words[i]);
-        }
-        m_words[FUMO_NVM_CHECKSUM_REG] = static_cast<uint16_t>(FUMO_NVM_SUM - sum);
-    }
+    void FillValidImage() { FumoFillValidImage(m_words); }
 
 private:
+    friend class FumoChipModel<FumoQ36Chip>;
+
     bool Committing() const
     {
         return m_commitStarted && (m_commitMs == ~0u || SimClockNow() < m_commitEnd);
@@ -171,17 +123,11 @@ private:
     {
         m_log.push_back({true, Offset, Data});
         if (Offset == FUMO_EERD && (Data & FUMO_NVM_RW_REG_START) != 0) {
-            const uint32_t word = (Data >> FUMO_NVM_RW_ADDR_SHIFT) & 0x3FFF;
-            const uint16_t data = word < m_words.size() ? m_words[word] : 0xFFFF;
-            m_registers[Offset] = (static_cast<uint32_t>(data) << 16) | (word << 2) | FUMO_NVM_RW_REG_DONE;
+            AnswerEerd(Offset, Data, m_words);
             return;
         }
         if (Offset == FUMO_EEWR && (Data & FUMO_NVM_RW_REG_START) != 0) {
-            const uint32_t word = (Data >> FUMO_NVM_RW_ADDR_SHIFT) & 0x3FFF;
-            if (word < m_words.size()) {
-                m_words[word] = static_cast<uint16_t>(Data >> 16);
-            }
-            m_registers[Offset] = Data | FUMO_NVM_RW_REG_DONE;
+            StoreWordWrite(Offset, Data, m_words);
             return;
         }
         if (Offset == kMdic) {
@@ -221,13 +167,7 @@ private:
         m_registers[Offset] = Data;
     }
 
-    static inline FumoQ36Chip *s_current = nullptr;
-    TestAdapter m_adapter;
-    fumo_hw m_hw{};
-    uint8_t m_window[4] = {};
-    std::map<uint32_t, uint32_t> m_registers;
     std::map<uint32_t, uint16_t> m_phy;
-    std::vector<Access> m_log;
     std::vector<uint16_t> m_words;
     std::vector<uint16_t> m_flash;
     std::vector<uint32_t> m_rxcw;

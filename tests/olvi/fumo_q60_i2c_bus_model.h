@@ -14,25 +14,14 @@
 #include <vector>
 
 #include "fumo_api.h"
+#include "fumo_chip_model_base.h"
 #include "fumo_hw.h"
 #include "fumo_q60_nvm.h"
-#include "test_adapter.h"
 
-class FumoI2cBusModel {
+class FumoI2cBusModel : public FumoChipModel<FumoI2cBusModel> {
 public:
     FumoI2cBusModel()
     {
-        s_current = this;
-        m_adapter.Table().ReadMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
-            *Value = s_current->Read(Offset);
-            return KEP_SUCCESS;
-        };
-        m_adapter.Table().WriteMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value) -> KEP_STATUS {
-            s_current->Write(Offset, Value);
-            return KEP_SUCCESS;
-        };
-        m_hw.back = m_adapter.Record();
-        m_hw.hw_addr = m_window;
         m_hw.mac.type = fumo_Q73;
         m_hw.mac.ops.acquire_swfw_sync = [](fumo_hw *, uint16_t Mask) -> int32_t {
             s_current->SemaphoreMasks.push_back(Mask);
@@ -48,12 +37,6 @@ public:
             s_current->Releases++;
         };
     }
-    ~FumoI2cBusModel() { s_current = nullptr; }
-    FumoI2cBusModel(const FumoI2cBusModel &) = delete;
-    FumoI2cBusModel &operator=(const FumoI2cBusModel &) = delete;
-
-    fumo_hw &Hw() { return m_hw; }
-    uint32_t &Register(uint32_t Offset) { return m_registers[Offset]; }
 
     // The device.
     uint8_t DeviceAddress = 0xF8;
@@ -75,6 +58,8 @@ public:
     std::vector<uint16_t> SemaphoreMasks;  // of every take and release
 
 private:
+    friend class FumoChipModel<FumoI2cBusModel>;
+
     enum class State { Idle, Address, Pointer, Data, Ack, Send, MasterAck };
 
     bool Scl() const { return m_clockOut && !ClockHeldLow; }
@@ -194,11 +179,6 @@ private:
         m_deviceData = false;
     }
 
-    static inline FumoI2cBusModel *s_current = nullptr;
-    TestAdapter m_adapter;
-    fumo_hw m_hw{};
-    uint8_t m_window[4] = {};
-    std::map<uint32_t, uint32_t> m_registers;
     bool m_clockOut = false;
     bool m_masterData = true;
     bool m_deviceData = true;

@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
+#include "fumo_chip_model_base.h"
 #include "fumo_hw.h"
 #include "fumo_phy.h"
 #include "fumo_q66lan.h"
 #include "sim_control.h"
-#include "test_adapter.h"
 
 struct Q66lanPhyAccess {
     bool Write;
@@ -31,7 +31,7 @@ struct Q66lanTrlwAccess {
     bool operator==(const Q66lanTrlwAccess &o) const { return Read == o.Read && Reg == o.Reg && Value == o.Value; }
 };
 
-class Q66lanModel {
+class Q66lanModel : public FumoChipModel<Q66lanModel> {
 public:
     static constexpr uint32_t kMdic = 0x20;
     static constexpr uint32_t kTrlw = 0x34;
@@ -40,34 +40,12 @@ public:
 
     explicit Q66lanModel(uint16_t DeviceId = 0x1E10)
     {
-        s_current = this;
-        m_adapter.Table().ReadMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
-            *Value = s_current->Read(Offset);
-            return KEP_SUCCESS;
-        };
-        m_adapter.Table().WriteMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value) -> KEP_STATUS {
-            s_current->Write(Offset, Value);
-            return KEP_SUCCESS;
-        };
-        m_hw.back = m_adapter.Record();
-        m_hw.hw_addr = m_window;
         m_hw.device_id = DeviceId;
         m_hw.mac.type = fumo_Q66lan;
         m_phy[{0, 2}] = static_cast<uint16_t>(FUMO_PHY_ID_Q67 >> 16);
         m_phy[{0, 3}] = static_cast<uint16_t>(FUMO_PHY_ID_Q67 | 0x2);
         m_phy[{0, 0}] = 0x1140;
     }
-    ~Q66lanModel()
-    {
-        if (s_current == this) {
-            s_current = nullptr;
-        }
-    }
-    Q66lanModel(const Q66lanModel &) = delete;
-    Q66lanModel &operator=(const Q66lanModel &) = delete;
-
-    fumo_hw &Hw() { return m_hw; }
-    uint32_t &Register(uint32_t Offset) { return m_registers[Offset]; }
     // A Q67 register by page and register number.
     uint16_t &Phy(uint32_t Page, uint32_t Reg) { return m_phy[{Page, Reg}]; }
     uint16_t &Trlw(uint32_t Reg) { return m_trlw[Reg & 0x1F]; }
@@ -108,6 +86,8 @@ public:
     }
 
 private:
+    friend class FumoChipModel<Q66lanModel>;
+
     uint32_t Read(uint32_t Offset)
     {
         m_reads.push_back(Offset);
@@ -184,11 +164,6 @@ private:
         m_registers[kMdic] = result | value | 0x10000000u;
     }
 
-    static inline Q66lanModel *s_current = nullptr;
-    TestAdapter m_adapter;
-    fumo_hw m_hw{};
-    uint8_t m_window[4] = {};
-    std::map<uint32_t, uint32_t> m_registers;
     std::map<std::pair<uint32_t, uint32_t>, uint16_t> m_phy;
     uint16_t m_trlw[32] = {};
     uint16_t m_page22 = 0;

@@ -12,6 +12,7 @@
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
 #include "fumo_q66lan.h"
+#include "fumo_q66lan_fixture.h"
 #include "fumo_q66lan_model.h"
 
 namespace {
@@ -20,11 +21,7 @@ constexpr uint32_t kEecd = 0x10;
 constexpr uint32_t kFwsm = 0x5B54;
 constexpr uint32_t kStatus = 0x8;
 
-class FumoQ66lanParams : public ::testing::Test {
-protected:
-    void SetUp() override { SimClockUseVirtual(true); }
-    void TearDown() override { SimClockUseVirtual(false); }
-};
+class FumoQ66lanParams : public Q66lanVirtualClockTest {};
 
 TEST_F(FumoQ66lanParams, SetUpInstallsTheGenerationAndItsCopperTables)
 {

@@ -13,6 +13,7 @@
 #include "debug_capture.h"
 #include "fumo_api.h"
 #include "fumo_q66lan.h"
+#include "fumo_q66lan_fixture.h"
 #include "fumo_q66lan_model.h"
 
 namespace {
@@ -20,25 +21,7 @@ namespace {
 constexpr uint32_t kSync = Q66lanModel::kSync;
 constexpr uint32_t kSwsm = Q66lanModel::kSwsm;
 
-class FumoQ66lanPhy : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SimClockUseVirtual(true);
-        m_model = std::make_unique<Q66lanModel>();
-        ASSERT_EQ(FUMO_SUCCESS, fumo_setup_init_funcs(&Hw(), true));
-        m_model->ClearLogs();
-    }
-    void TearDown() override
-    {
-        m_model.reset();
-        SimClockUseVirtual(false);
-    }
-    fumo_hw &Hw() { return m_model->Hw(); }
-    Q66lanModel &Model() { return *m_model; }
-
-    std::unique_ptr<Q66lanModel> m_model;
-};
+class FumoQ66lanPhy : public Q66lanModelTest {};
 
 TEST_F(FumoQ66lanPhy, AddressesSelectTheirPageThroughRegister22Or29)
 {

@@ -12,6 +12,7 @@
 #include "debug_capture.h"
 #include "fumo_api.h"
 #include "fumo_q66lan.h"
+#include "fumo_q66lan_fixture.h"
 #include "fumo_q66lan_model.h"
 
 namespace {
@@ -20,11 +21,7 @@ constexpr uint32_t kSwsm = Q66lanModel::kSwsm;
 constexpr uint32_t kSync = Q66lanModel::kSync;
 constexpr uint32_t kEecd = 0x10;
 
-class FumoQ66lanSync : public ::testing::Test {
-protected:
-    void SetUp() override { SimClockUseVirtual(true); }
-    void TearDown() override { SimClockUseVirtual(false); }
-};
+class FumoQ66lanSync : public Q66lanVirtualClockTest {};
 
 TEST_F(FumoQ66lanSync, AFreeResourceIsTakenAndTheHardwareSemaphoreGivenBack)
 {

@@ -10,6 +10,7 @@
 
 #include "fumo_api.h"
 #include "fumo_q66lan.h"
+#include "fumo_q66lan_fixture.h"
 #include "fumo_q66lan_model.h"
 
 namespace {
@@ -18,25 +19,7 @@ constexpr uint32_t kTrlw = Q66lanModel::kTrlw;
 constexpr uint32_t kSync = Q66lanModel::kSync;
 constexpr uint32_t kTipg = 0x410;
 
-class FumoQ66lanTrlw : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        SimClockUseVirtual(true);
-        m_model = std::make_unique<Q66lanModel>();
-        ASSERT_EQ(FUMO_SUCCESS, fumo_setup_init_funcs(&Hw(), true));
-        m_model->ClearLogs();
-    }
-    void TearDown() override
-    {
-        m_model.reset();
-        SimClockUseVirtual(false);
-    }
-    fumo_hw &Hw() { return m_model->Hw(); }
-    Q66lanModel &Model() { return *m_model; }
-
-    std::unique_ptr<Q66lanModel> m_model;
-};
+class FumoQ66lanTrlw : public Q66lanModelTest {};
 
 TEST_F(FumoQ66lanTrlw, ReadsAndWritesReachOffsetMod32UnderTheMacCsrLock)
 {

@@ -13,18 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "fumo_chip_model_base.h"
 #include "fumo_hw.h"
 #include "fumo_nvm.h"
 #include "fumo_q70_regs.h"
-#include "test_adapter.h"
 
-class FumoQ7xChip {
+class FumoQ7xChip : public FumoLoggedChipModel<FumoQ7xChip> {
 public:
-    struct Access {
-        bool Write;
-        uint32_t Offset;
-        uint32_t Value;
-    };
     struct FlashCommand {
         uint32_t Opcode;
         uint32_t Address;
@@ -34,32 +29,14 @@ public:
     explicit FumoQ7xChip(uint32_t MacType, uint32_t Words = 4096)
         : m_shadow(Words, 0xFFFF), m_flash(Words > 0x2000 ? Words : 0x2000, 0xFFFF), m_invm(FUMO_INVM_SIZE, 0)
     {
-        s_current = this;
-        m_adapter.Table().ReadMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
-            *Value = s_current->Read(Offset);
-            return KEP_SUCCESS;
-        };
-        m_adapter.Table().WriteMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value) -> KEP_STATUS {
-            s_current->Write(Offset, Value);
-            return KEP_SUCCESS;
-        };
-        m_hw.back = m_adapter.Record();
-        m_hw.hw_addr = m_window;
         m_hw.mac.type = MacType;
         m_hw.nvm.word_size = static_cast<uint16_t>(Words);
         m_registers[FUMO_EECD] = FUMO_EECD_FLASH_PRESENT;
         m_registers[FUMO_Q71_FLSWCTL] = FUMO_Q71_FLSWCTL_DONE;
     }
-    ~FumoQ7xChip() { s_current = nullptr; }
-    FumoQ7xChip(const FumoQ7xChip &) = delete;
-    FumoQ7xChip &operator=(const FumoQ7xChip &) = delete;
-
-    fumo_hw &Hw() { return m_hw; }
     std::vector<uint16_t> &Shadow() { return m_shadow; }
     std::vector<uint16_t> &Flash() { return m_flash; }
     std::vector<uint32_t> &Invm() { return m_invm; }
-    uint32_t &Register(uint32_t Offset) { return m_registers[Offset]; }
-    const std::vector<Access> &Log() const { return m_log; }
     const std::vector<FlashCommand> &FlashCommands() const { return m_commands; }
     void ClearLog()
     {
@@ -89,22 +66,6 @@ public:
 
     uint32_t SoftwareSyncBits() const { return Value(FUMO_Q7X_SW_FW_SYNC) & 0xFFFFu; }
     uint32_t FlashUpdates() const { return m_flashUpdates; }
-    uint32_t CountWrites(uint32_t Offset) const
-    {
-        uint32_t n = 0;
-        for (const Access &a : m_log) {
-            n += (a.Write && a.Offset == Offset) ? 1u : 0u;
-        }
-        return n;
-    }
-    uint32_t CountReads(uint32_t Offset) const
-    {
-        uint32_t n = 0;
-        for (const Access &a : m_log) {
-            n += (!a.Write && a.Offset == Offset) ? 1u : 0u;
-        }
-        return n;
-    }
     // How many writes of the register each hold of the NVM's SW_FW_SYNC bit saw.
     std::vector<uint32_t> WritesPerNvmHold(uint32_t Offset) const
     {
@@ -125,19 +86,11 @@ public:
     }
 
     // A shadow RAM whose words 0x00-0x3F add up to 0xBABA.
-    void FillValidImage()
-    {
-        uint16_t sum = 0;
-        for (uint32_t i = 0; i < m_shadow.size(); i++) {
-            m_shadow[i] = static_cast<uint16_t>(0x1000 + 7 * i);
-        }
-        for (uint32_t i = 0; i < FUMO_NVM_CHECKSUM_REG; i++) {
-            sum = static_cast<uint16_t>(sum + m_shadow[i]);
-        }
-        m_shadow[FUMO_NVM_CHECKSUM_REG] = static_cast<uint16_t>(FUMO_NVM_SUM - sum);
-    }
+    void FillValidImage() { FumoFillValidImage(m_shadow); }
 
 private:
+    friend class FumoChipModel<FumoQ7xChip>;
+
     uint32_t Value(uint32_t Offset) const
     {
         auto it = m_registers.find(Offset);
@@ -173,9 +126,7 @@ private:
     {
         m_log.push_back({true, Offset, Data});
         if (Offset == FUMO_EERD && (Data & FUMO_NVM_RW_REG_START) != 0) {
-            const uint32_t word = (Data >> FUMO_NVM_RW_ADDR_SHIFT) & 0x3FFF;
-            const uint16_t data = word < m_shadow.size() ? m_shadow[word] : 0xFFFF;
-            m_registers[Offset] = (static_cast<uint32_t>(data) << 16) | (word << 2) | FUMO_NVM_RW_REG_DONE;
+            AnswerEerd(Offset, Data, m_shadow);
             return;
         }
         if (Offset == FUMO_Q7X_SRWR && (Data & FUMO_NVM_RW_REG_START) != 0) {
@@ -186,11 +137,7 @@ private:
             if (m_srwrLeft != ~0u) {
                 m_srwrLeft--;
             }
-            const uint32_t word = (Data >> FUMO_NVM_RW_ADDR_SHIFT) & 0x3FFF;
-            if (word < m_shadow.size()) {
-                m_shadow[word] = static_cast<uint16_t>(Data >> 16);
-            }
-            m_registers[Offset] = Data | FUMO_NVM_RW_REG_DONE;
+            StoreWordWrite(Offset, Data, m_shadow);
             return;
         }
         if (Offset == FUMO_EECD) {
@@ -240,15 +187,9 @@ private:
         m_registers[Offset] = Data;
     }
 
-    static inline FumoQ7xChip *s_current = nullptr;
-    TestAdapter m_adapter;
-    fumo_hw m_hw{};
-    uint8_t m_window[4] = {};
-    std::map<uint32_t, uint32_t> m_registers;
     std::vector<uint16_t> m_shadow;
     std::vector<uint16_t> m_flash;
     std::vector<uint32_t> m_invm;
-    std::vector<Access> m_log;
     std::vector<FlashCommand> m_commands;
     bool m_updateNeverDone = false;
     bool m_updateStuckAfterStart = false;

@@ -14,9 +14,9 @@
 #include <map>
 #include <vector>
 
+#include "fumo_chip_model_base.h"
 #include "fumo_hw.h"
 #include "fumo_nvm.h"
-#include "test_adapter.h"
 
 enum class OlviWireKind { Spi, Microwire };
 
@@ -30,22 +30,11 @@ struct OlviWireFrame {
     uint32_t BitsIn = 0;            // every bit clocked in
 };
 
-class OlviEepromWire {
+class OlviEepromWire : public FumoChipModel<OlviEepromWire> {
 public:
     OlviEepromWire(OlviWireKind Kind, uint32_t AddressBits, uint32_t Words)
         : m_kind(Kind), m_addressBits(AddressBits), m_store(Words, 0xFFFF)
     {
-        s_current = this;
-        m_adapter.Table().ReadMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
-            *Value = s_current->Read(Offset);
-            return KEP_SUCCESS;
-        };
-        m_adapter.Table().WriteMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value) -> KEP_STATUS {
-            s_current->Write(Offset, Value);
-            return KEP_SUCCESS;
-        };
-        m_hw.back = m_adapter.Record();
-        m_hw.hw_addr = m_window;
         m_hw.mac.type = fumo_Q60;
         m_hw.nvm.word_size = static_cast<uint16_t>(Words > 0xFFFF ? 0xFFFF : Words);
         m_hw.nvm.address_bits = static_cast<uint16_t>(AddressBits);
@@ -62,11 +51,6 @@ public:
         m_hw.nvm.ops.acquire = fumo_acquire_nvm_generic;
         m_hw.nvm.ops.release = fumo_release_nvm_generic;
     }
-    ~OlviEepromWire() { s_current = nullptr; }
-    OlviEepromWire(const OlviEepromWire &) = delete;
-    OlviEepromWire &operator=(const OlviEepromWire &) = delete;
-
-    fumo_hw &Hw() { return m_hw; }
     std::vector<uint16_t> &Store() { return m_store; }
     const std::vector<OlviWireFrame> &Frames() const { return m_frames; }
     // Frames with the opcode (SPI reads and writes with or without the A8 bit count as one opcode each).
@@ -80,7 +64,6 @@ public:
         }
         return out;
     }
-    uint32_t &Register(uint32_t Offset) { return m_registers[Offset]; }
     uint32_t RegisterReads(uint32_t Offset) const
     {
         auto it = m_readCounts.find(Offset);
@@ -109,6 +92,8 @@ public:
     bool Requested() const { return (Value(FUMO_EECD) & FUMO_EECD_REQ) != 0; }
 
 private:
+    friend class FumoChipModel<OlviEepromWire>;
+
     uint32_t Value(uint32_t Offset) const
     {
         auto it = m_registers.find(Offset);
@@ -413,14 +398,9 @@ private:
         m_busyPolls = m_busyAfterWrite;
     }
 
-    static inline OlviEepromWire *s_current = nullptr;
-    TestAdapter m_adapter;
-    fumo_hw m_hw{};
-    uint8_t m_window[4] = {};
     OlviWireKind m_kind;
     uint32_t m_addressBits;
     std::vector<uint16_t> m_store;
-    std::map<uint32_t, uint32_t> m_registers;
     std::map<uint32_t, uint32_t> m_readCounts;
     uint32_t m_accesses = 0;
     bool m_grants = true;

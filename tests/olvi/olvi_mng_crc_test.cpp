@@ -5,6 +5,7 @@
 // firmware-module sets, and the CRC kind of each MAC id.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -120,32 +121,24 @@ void Old(CrcImage &I, uint16_t Mode)
     }
     I.Asf1(0xF7, 0x40);
 }
-void Q66(CrcImage &I, uint16_t Mode)
+// The mode word, the module pointers, and the pointer word that holds one
+// more module in pass-through mode or else points at the ASF1 block at 0x500.
+void ModulesOrAsf1(CrcImage &I, uint32_t ModeWord, uint16_t Mode, std::initializer_list<uint32_t> Modules,
+                   uint32_t Shared)
 {
-    I[0x13] = Mode;
-    for (uint32_t p : {0x45u, 0x48u, 0x40u, 0x46u, 0x47u}) {
+    I[ModeWord] = Mode;
+    for (uint32_t p : Modules) {
         I.Module(p);
     }
     if (Mode == OLVI_MNG_MODE_PASS_THROUGH) {
-        I.Module(0x44);
+        I.Module(Shared);
     } else {
-        I[0x44] = 0x500;
+        I[Shared] = 0x500;
         I.Asf1(0x500 + 0xB7, 0x500);
     }
 }
-void Server(CrcImage &I, uint16_t Mode)
-{
-    I[0x54] = Mode;
-    for (uint32_t p : {0x50u, 0x57u, 0x58u, 0x59u, 0x5Bu}) {
-        I.Module(p);
-    }
-    if (Mode == OLVI_MNG_MODE_PASS_THROUGH) {
-        I.Module(0x56);
-    } else {
-        I[0x56] = 0x500;
-        I.Asf1(0x500 + 0xB7, 0x500);
-    }
-}
+void Q66(CrcImage &I, uint16_t Mode) { ModulesOrAsf1(I, 0x13, Mode, {0x45u, 0x48u, 0x40u, 0x46u, 0x47u}, 0x44); }
+void Server(CrcImage &I, uint16_t Mode) { ModulesOrAsf1(I, 0x54, Mode, {0x50u, 0x57u, 0x58u, 0x59u, 0x5Bu}, 0x56); }
 void Q64(CrcImage &I, uint16_t Mode)
 {
     I[0x54] = Mode;
