@@ -141,10 +141,18 @@ void ClearEecdEmulationBit(KEP_ADAPTER_HANDLE Handle)
     }
 }
 
-// The common first steps of both writers: the EEPROM size, the device's
+// The common first steps of both writers: the adapter and image checked, the EEPROM size, the device's
 // MAC addresses kept unless asked otherwise, the count clipped.
-KEP_STATUS Prepare(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t *WordCount, uint8_t Flags, uint32_t *Size)
+KEP_STATUS Prepare(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t *WordCount, uint8_t Flags, uint32_t *Size,
+                   KEP_ADAPTER_STRUCTURE **Adapter)
 {
+    *Adapter = _KepOlviValidAdapter(Handle);
+    if (*Adapter == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (Image == nullptr) {
+        return KEP_STATUS_EEPROM_IMAGE_BAD;
+    }
     KEP_STATUS status = _KepOlviGetEepromSize(Handle, Size);
     if (status != KEP_SUCCESS) {
         return status;
@@ -215,15 +223,9 @@ KEP_STATUS _KepOlviKeepDeviceMacAddressesInImage(KEP_ADAPTER_HANDLE Handle, uint
 KEP_STATUS _KepOlviWriteEepromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t WordCount, uint8_t Flags,
                                     void *Current)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
-    if (adapter == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Image == nullptr) {
-        return KEP_STATUS_EEPROM_IMAGE_BAD;
-    }
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
     uint32_t size = 0;
-    KEP_STATUS status = Prepare(Handle, Image, &WordCount, Flags, &size);
+    KEP_STATUS status = Prepare(Handle, Image, &WordCount, Flags, &size, &adapter);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -272,15 +274,9 @@ KEP_STATUS _KepOlviWriteEepromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, 
 KEP_STATUS _KepOlviWriteEepromImage2(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t WordCount, uint8_t Flags,
                                      void *Current)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
-    if (adapter == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Image == nullptr) {
-        return KEP_STATUS_EEPROM_IMAGE_BAD;
-    }
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
     uint32_t size = 0;
-    KEP_STATUS status = Prepare(Handle, Image, &WordCount, Flags, &size);
+    KEP_STATUS status = Prepare(Handle, Image, &WordCount, Flags, &size, &adapter);
     if (status != KEP_SUCCESS) {
         return status;
     }
