@@ -61,6 +61,16 @@ void SetAddress(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Address)
     g_registers->Write32(Adapter, OLVI_SSFC_ADDRESS, Address & kAddressMask);
 }
 
+// Waits for the window to go idle, then points it at Address.
+KEP_STATUS IdleAt(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Address)
+{
+    KEP_STATUS status = _KepOlviSsfcWaitIdle(Adapter);
+    if (status == KEP_SUCCESS) {
+        SetAddress(Adapter, Address);
+    }
+    return status;
+}
+
 // One cycle: the control value (Clear bits dropped, Set bits added) and the run.
 KEP_STATUS Cycle(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Clear, uint32_t Set, uint32_t Polls)
 {
@@ -146,11 +156,10 @@ KEP_STATUS _KepOlviSsfcReadFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, ui
     if (adapter == nullptr || Value == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepOlviSsfcWaitIdle(adapter);
+    KEP_STATUS status = IdleAt(adapter, Offset);
     if (status != KEP_SUCCESS) {
         return status;
     }
-    SetAddress(adapter, Offset);
     if ((status = Cycle(adapter, 0x374, 0x4020, OLVI_SSFC_POLLS)) != KEP_SUCCESS) {
         return status;
     }
@@ -164,11 +173,10 @@ KEP_STATUS _KepOlviSsfcWriteFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, u
     if (adapter == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepOlviSsfcWaitIdle(adapter);
+    KEP_STATUS status = IdleAt(adapter, Offset);
     if (status != KEP_SUCCESS) {
         return status;
     }
-    SetAddress(adapter, Offset);
     g_registers->Write8(adapter, OLVI_SSFC_DATA, Value);
     return Cycle(adapter, 0x378, 0x4014, OLVI_SSFC_POLLS);
 }
@@ -230,11 +238,10 @@ KEP_STATUS _KepOlviSsfcDisableFlashWrite(KEP_ADAPTER_HANDLE Handle)
     if (adapter == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepOlviSsfcWaitIdle(adapter);
+    KEP_STATUS status = IdleAt(adapter, 0);
     if (status != KEP_SUCCESS) {
         return status;
     }
-    SetAddress(adapter, 0);
     return Cycle(adapter, 0x4370, 0x30, OLVI_SSFC_POLLS);
 }
 
@@ -243,11 +250,10 @@ KEP_STATUS _KepOlviReadSpiFlashId(KEP_ADAPTER_STRUCTURE *Adapter, uint16_t *Flas
     if (Adapter == nullptr || FlashId == nullptr || Adapter->FlashInfo.WindowBase == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = _KepOlviSsfcWaitIdle(Adapter);
+    KEP_STATUS status = IdleAt(Adapter, 0);
     if (status != KEP_SUCCESS) {
         return status;
     }
-    SetAddress(Adapter, 0);
     if ((status = Cycle(Adapter, 0x374, 0x4250, OLVI_SSFC_POLLS)) != KEP_SUCCESS) {
         return status;
     }

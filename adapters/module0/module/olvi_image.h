@@ -80,6 +80,11 @@ uint32_t _KepOlviGetManageabilityCrcKind(KEP_ADAPTER_HANDLE Handle, void *Unused
 
 // ---- Module routines -----------------------------------------------------------------------
 
+// The adapter behind Handle for an image routine: a handle that names none
+// is KEP_STATUS_ADAPTER_HANDLE_INVALID, a missing image
+// KEP_STATUS_EEPROM_IMAGE_BAD.
+[[nodiscard]] KEP_STATUS _KepOlviImageAdapter(KEP_ADAPTER_HANDLE Handle, const uint16_t *Image,
+                                              KEP_ADAPTER_STRUCTURE **Adapter);
 // How many MAC address blocks the MAC id has, and where block n starts.
 uint32_t _KepOlviMacAddressBlockCount(uint64_t MacId);
 uint32_t _KepOlviMacAddressBlockWord(uint32_t Block);

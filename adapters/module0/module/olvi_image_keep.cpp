@@ -145,12 +145,10 @@ KEP_STATUS _KepOlviWriteEepromImageKeepConfig(KEP_ADAPTER_HANDLE Handle, uint16_
                                               void *Records, uint16_t RecordCount)
 {
     KepDebugPrint(OLVI_DEBUG_IMAGE, "Entering _KepOlviWriteEepromImageKeepConfig\n");
-    KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
-    if (adapter == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Image == nullptr) {
-        return KEP_STATUS_EEPROM_IMAGE_BAD;
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
+    const KEP_STATUS checked = _KepOlviImageAdapter(Handle, Image, &adapter);
+    if (checked != KEP_SUCCESS) {
+        return checked;
     }
     fumo_hw *hw = &_KepOlviInterface(adapter)->Hw;
     fumo_protected_block *records = static_cast<fumo_protected_block *>(Records);

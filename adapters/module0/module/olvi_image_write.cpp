@@ -141,11 +141,16 @@ void ClearEecdEmulationBit(KEP_ADAPTER_HANDLE Handle)
     }
 }
 
-// The common first steps of both writers: the EEPROM size, the device's
+// The common first steps of both writers: the adapter and image checked, the EEPROM size, the device's
 // MAC addresses kept unless asked otherwise, the count clipped.
-KEP_STATUS Prepare(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t *WordCount, uint8_t Flags, uint32_t *Size)
+KEP_STATUS Prepare(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t *WordCount, uint8_t Flags, uint32_t *Size,
+                   KEP_ADAPTER_STRUCTURE **Adapter)
 {
-    KEP_STATUS status = _KepOlviGetEepromSize(Handle, Size);
+    KEP_STATUS status = _KepOlviImageAdapter(Handle, Image, Adapter);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    status = _KepOlviGetEepromSize(Handle, Size);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -174,16 +179,23 @@ uint32_t _KepOlviMacAddressBlockCount(uint64_t MacId)
     return single ? 1u : OLVI_IMAGE_MAC_BLOCKS_MAX;
 }
 
+KEP_STATUS _KepOlviImageAdapter(KEP_ADAPTER_HANDLE Handle, const uint16_t *Image, KEP_ADAPTER_STRUCTURE **Adapter)
+{
+    *Adapter = _KepOlviValidAdapter(Handle);
+    if (*Adapter == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    return Image == nullptr ? KEP_STATUS_EEPROM_IMAGE_BAD : KEP_SUCCESS;
+}
+
 uint32_t _KepOlviMacAddressBlockWord(uint32_t Block) { return Block < OLVI_IMAGE_MAC_BLOCKS_MAX ? kBlocks[Block] : 0; }
 
 KEP_STATUS _KepOlviKeepDeviceMacAddressesInImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t WordCount)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
-    if (adapter == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Image == nullptr) {
-        return KEP_STATUS_EEPROM_IMAGE_BAD;
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
+    const KEP_STATUS checked = _KepOlviImageAdapter(Handle, Image, &adapter);
+    if (checked != KEP_SUCCESS) {
+        return checked;
     }
     const uint32_t blocks = _KepOlviMacAddressBlockCount(adapter->MacType);
     for (uint32_t block = 0; block < blocks; block++) {
@@ -215,15 +227,9 @@ KEP_STATUS _KepOlviKeepDeviceMacAddressesInImage(KEP_ADAPTER_HANDLE Handle, uint
 KEP_STATUS _KepOlviWriteEepromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t WordCount, uint8_t Flags,
                                     void *Current)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
-    if (adapter == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Image == nullptr) {
-        return KEP_STATUS_EEPROM_IMAGE_BAD;
-    }
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
     uint32_t size = 0;
-    KEP_STATUS status = Prepare(Handle, Image, &WordCount, Flags, &size);
+    KEP_STATUS status = Prepare(Handle, Image, &WordCount, Flags, &size, &adapter);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -272,15 +278,9 @@ KEP_STATUS _KepOlviWriteEepromImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, 
 KEP_STATUS _KepOlviWriteEepromImage2(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t WordCount, uint8_t Flags,
                                      void *Current)
 {
-    KEP_ADAPTER_STRUCTURE *adapter = _KepOlviValidAdapter(Handle);
-    if (adapter == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Image == nullptr) {
-        return KEP_STATUS_EEPROM_IMAGE_BAD;
-    }
+    KEP_ADAPTER_STRUCTURE *adapter = nullptr;
     uint32_t size = 0;
-    KEP_STATUS status = Prepare(Handle, Image, &WordCount, Flags, &size);
+    KEP_STATUS status = Prepare(Handle, Image, &WordCount, Flags, &size, &adapter);
     if (status != KEP_SUCCESS) {
         return status;
     }

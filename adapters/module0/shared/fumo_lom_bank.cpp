@@ -41,52 +41,40 @@ bool SignatureValid32(uint32_t dword)
 
 void NoValidBank(const char *caller) { KepDebugPrint(FUMO_DBG_INFO, "%s: ERROR: No valid NVM bank present\n", caller); }
 
-// Bank detection from the signature bytes (types up to 24).
-int32_t DetectBySignatureByte(fumo_hw *hw, uint32_t *bank, const char *caller)
+// Bank detection: the signature read at Offset in bank 0, then Stride
+// further on in bank 1; the first valid one is the bank.
+template <typename Value>
+int32_t DetectBySignature(fumo_hw *hw, uint32_t offset, uint32_t stride,
+                          int32_t (*read)(fumo_hw *, uint32_t, Value *), bool (*valid)(Value), uint32_t *bank,
+                          const char *caller)
 {
-    uint8_t high = 0;
-    int32_t status = fumo_read_flash_byte_lom(hw, FUMO_LOM_SIGNATURE_BYTE, &high);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    if (SignatureValid(high)) {
-        *bank = 0;
-        return FUMO_SUCCESS;
-    }
-    status = fumo_read_flash_byte_lom(hw, BankBytes(hw) + FUMO_LOM_SIGNATURE_BYTE, &high);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    if (SignatureValid(high)) {
-        *bank = 1;
-        return FUMO_SUCCESS;
+    for (uint32_t candidate = 0; candidate < 2; candidate++) {
+        Value value = 0;
+        const int32_t status = read(hw, offset + candidate * stride, &value);
+        if (status != FUMO_SUCCESS) {
+            return status;
+        }
+        if (valid(value)) {
+            *bank = candidate;
+            return FUMO_SUCCESS;
+        }
     }
     NoValidBank(caller);
     return FUMO_ERR_NVM;
 }
 
+// Bank detection from the signature bytes (types up to 24).
+int32_t DetectBySignatureByte(fumo_hw *hw, uint32_t *bank, const char *caller)
+{
+    return DetectBySignature<uint8_t>(hw, FUMO_LOM_SIGNATURE_BYTE, BankBytes(hw), fumo_read_flash_byte_lom,
+                                      SignatureValid, bank, caller);
+}
+
 // Bank detection from the signature dwords (types 25 to 30).
 int32_t DetectBySignatureDword(fumo_hw *hw, uint32_t *bank, const char *caller)
 {
-    uint32_t dword = 0;
-    int32_t status = fumo_read_flash_dword_rux8lan(hw, FUMO_LOM_SIGNATURE_WORD, &dword);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    if (SignatureValid32(dword)) {
-        *bank = 0;
-        return FUMO_SUCCESS;
-    }
-    status = fumo_read_flash_dword_rux8lan(hw, hw->nvm.flash_bank_size + FUMO_LOM_SIGNATURE_WORD, &dword);
-    if (status != FUMO_SUCCESS) {
-        return status;
-    }
-    if (SignatureValid32(dword)) {
-        *bank = 1;
-        return FUMO_SUCCESS;
-    }
-    NoValidBank(caller);
-    return FUMO_ERR_NVM;
+    return DetectBySignature<uint32_t>(hw, FUMO_LOM_SIGNATURE_WORD, hw->nvm.flash_bank_size,
+                                       fumo_read_flash_dword_rux8lan, SignatureValid32, bank, caller);
 }
 
 // The banks of a commit: erases the one that is not valid and gives the

@@ -64,6 +64,28 @@ void Release(fumo_hw *hw)
     }
 }
 
+// A read through the shadow RAM: the bounds checked, the NVM taken, Words
+// read by ReadWords from the valid bank (its word offset and the shadow RAM
+// given), the NVM released and a failure reported under the caller's name.
+template <typename ReadWords>
+int32_t ReadThroughShadow(fumo_hw *hw, uint16_t offset, uint16_t words, const uint16_t *data, const char *caller,
+                          ReadWords readWords)
+{
+    if (data == nullptr || !InBounds(hw, offset, words)) {
+        OutOfBounds(caller);
+        ReadError(caller, FUMO_ERR_NVM);
+        return FUMO_ERR_NVM;
+    }
+    Acquire(hw);
+    const uint32_t bankOffset = ValidBankOffset(hw, caller);
+    const int32_t status = readWords(bankOffset, hw->dev_spec.rux8lan.shadow_ram);
+    Release(hw);
+    if (status != FUMO_SUCCESS) {
+        ReadError(caller, status);
+    }
+    return status;
+}
+
 } // namespace
 
 int32_t fumo_init_nvm_params_rux8lan(fumo_hw *hw)
@@ -120,72 +142,52 @@ void fumo_release_nvm_rux8lan(fumo_hw *)
 int32_t fumo_read_nvm_rux8lan(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     Trace(__func__);
-    if (data == nullptr || !InBounds(hw, offset, words)) {
-        OutOfBounds(__func__);
-        ReadError(__func__, FUMO_ERR_NVM);
-        return FUMO_ERR_NVM;
-    }
-    Acquire(hw);
-    const uint32_t bankOffset = ValidBankOffset(hw, __func__);
-    const fumo_shadow_ram *shadow = hw->dev_spec.rux8lan.shadow_ram;
-    int32_t status = FUMO_SUCCESS;
-    for (uint32_t i = 0; i < words && status == FUMO_SUCCESS; i++) {
-        const uint32_t word = offset + i;
-        if (shadow[word].modified != 0) {
-            data[i] = shadow[word].value;
-        } else {
-            status = fumo_read_flash_word_rux8lan(hw, bankOffset + word, &data[i]);
+    return ReadThroughShadow(hw, offset, words, data, __func__, [&](uint32_t bankOffset, const fumo_shadow_ram *shadow) {
+        int32_t status = FUMO_SUCCESS;
+        for (uint32_t i = 0; i < words && status == FUMO_SUCCESS; i++) {
+            const uint32_t word = offset + i;
+            if (shadow[word].modified != 0) {
+                data[i] = shadow[word].value;
+            } else {
+                status = fumo_read_flash_word_rux8lan(hw, bankOffset + word, &data[i]);
+            }
         }
-    }
-    Release(hw);
-    if (status != FUMO_SUCCESS) {
-        ReadError(__func__, status);
-    }
-    return status;
+        return status;
+    });
 }
 
 int32_t fumo_read_nvm_kaw(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
 {
     Trace(__func__);
-    if (data == nullptr || !InBounds(hw, offset, words)) {
-        OutOfBounds(__func__);
-        ReadError(__func__, FUMO_ERR_NVM);
-        return FUMO_ERR_NVM;
-    }
-    Acquire(hw);
-    const uint32_t bankOffset = ValidBankOffset(hw, __func__);
-    const fumo_shadow_ram *shadow = hw->dev_spec.rux8lan.shadow_ram;
-    int32_t status = FUMO_SUCCESS;
-    for (uint32_t i = 0; i < words && status == FUMO_SUCCESS; i += 2) {
-        const uint32_t word = offset + i;
-        const uint32_t at = bankOffset + word;
-        uint32_t dword = 0;
-        if (words - i == 1) {
-            // The last word alone: from the dword at the even address around it.
-            if (shadow[word].modified != 0) {
-                data[i] = shadow[word].value;
-            } else {
-                status = fumo_read_flash_dword_rux8lan(hw, at & ~1u, &dword);
-                data[i] = static_cast<uint16_t>((at & 1u) != 0 ? dword >> 16 : dword);
+    return ReadThroughShadow(hw, offset, words, data, __func__, [&](uint32_t bankOffset, const fumo_shadow_ram *shadow) {
+        int32_t status = FUMO_SUCCESS;
+        for (uint32_t i = 0; i < words && status == FUMO_SUCCESS; i += 2) {
+            const uint32_t word = offset + i;
+            const uint32_t at = bankOffset + word;
+            uint32_t dword = 0;
+            if (words - i == 1) {
+                // The last word alone: from the dword at the even address around it.
+                if (shadow[word].modified != 0) {
+                    data[i] = shadow[word].value;
+                } else {
+                    status = fumo_read_flash_dword_rux8lan(hw, at & ~1u, &dword);
+                    data[i] = static_cast<uint16_t>((at & 1u) != 0 ? dword >> 16 : dword);
+                }
+                continue;
             }
-            continue;
+            if (shadow[word].modified != 0 && shadow[word + 1].modified != 0) {
+                data[i] = shadow[word].value;
+                data[i + 1] = shadow[word + 1].value;
+                continue;
+            }
+            status = fumo_read_flash_dword_rux8lan(hw, at, &dword);
+            if (status == FUMO_SUCCESS) {
+                data[i] = shadow[word].modified != 0 ? shadow[word].value : static_cast<uint16_t>(dword);
+                data[i + 1] = shadow[word + 1].modified != 0 ? shadow[word + 1].value : static_cast<uint16_t>(dword >> 16);
+            }
         }
-        if (shadow[word].modified != 0 && shadow[word + 1].modified != 0) {
-            data[i] = shadow[word].value;
-            data[i + 1] = shadow[word + 1].value;
-            continue;
-        }
-        status = fumo_read_flash_dword_rux8lan(hw, at, &dword);
-        if (status == FUMO_SUCCESS) {
-            data[i] = shadow[word].modified != 0 ? shadow[word].value : static_cast<uint16_t>(dword);
-            data[i + 1] = shadow[word + 1].modified != 0 ? shadow[word + 1].value : static_cast<uint16_t>(dword >> 16);
-        }
-    }
-    Release(hw);
-    if (status != FUMO_SUCCESS) {
-        ReadError(__func__, status);
-    }
-    return status;
+        return status;
+    });
 }
 
 int32_t fumo_write_nvm_rux8lan(fumo_hw *hw, uint16_t offset, uint16_t words, uint16_t *data)
