@@ -51,6 +51,16 @@ std::vector<uint16_t> Pattern(uint32_t Count, uint16_t Seed)
     return words;
 }
 
+// The words with the device's own identity (device ID word 0x0D, vendor ID
+// word 0x0E, as the fixture's device holds them), so that an image made of
+// them is one for this device.
+std::vector<uint16_t> ForTheDevice(std::vector<uint16_t> Words)
+{
+    Words[0x0D] = 0x100D;
+    Words[0x0E] = 0x100E;
+    return Words;
+}
+
 // A word image over the caller's words (host order).
 VUD_IMAGE_HANDLE WordImage(std::vector<uint16_t> &Words)
 {
@@ -219,7 +229,7 @@ TEST_F(EepromModule, InventoryLinesShowWhatTheDeviceHolds)
 TEST_F(EepromModule, ImageIsWrittenReadBackAndVerified)
 {
     const std::vector<uint16_t> before = DeviceWords();
-    const std::vector<uint16_t> wanted = Pattern(kDeviceWords, 0x2000);
+    const std::vector<uint16_t> wanted = ForTheDevice(Pattern(kDeviceWords, 0x2000));
     vudtest::TempFile file(EepText(wanted), "new.eep");
     std::snprintf(device_->Eeprom.ImagePath, sizeof(device_->Eeprom.ImagePath), "%s", file.Path().c_str());
     VudSetFlag(VUD_RUN_ROLLBACK | VUD_RUN_SKIP_VERIFY);
@@ -263,7 +273,10 @@ TEST_F(EepromModule, NoWriteFromAnImageThatCannotBeBuilt)
         {"not an EEPROM text image", std::string(64, 'x') + "\n"},
         // Longer than the device without the padding its verification
         // requires: refused before the write.
-        {"longer and not padded", EepText(Pattern(kDeviceWords + 3, 0x2000))},
+        {"longer and not padded", EepText(ForTheDevice(Pattern(kDeviceWords + 3, 0x2000)))},
+        // Shorter than the device, and made for another device.
+        {"shorter than the device", EepText(ForTheDevice(Pattern(kDeviceWords - 1, 0x2000)))},
+        {"another device ID", EepText(Pattern(kDeviceWords, 0x2000))},
     };
     VudSetFlag(VUD_RUN_ROLLBACK);
     for (const Row &row : rows) {
@@ -287,7 +300,7 @@ TEST_F(EepromModule, NoWriteFromAnImageThatCannotBeBuilt)
 // word) is written over the device's size and verifies.
 TEST_F(EepromModule, LongerPaddedImageIsWrittenOverTheDeviceSize)
 {
-    std::vector<uint16_t> words = Pattern(kDeviceWords + 3, 0x2000);
+    std::vector<uint16_t> words = ForTheDevice(Pattern(kDeviceWords + 3, 0x2000));
     words[kDeviceWords] = 0xFFFF;
     words[kDeviceWords + 1] = 0xFFFF;
     vudtest::TempFile file(EepText(words), "long.eep");

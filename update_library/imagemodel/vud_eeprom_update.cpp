@@ -3,6 +3,8 @@
 // compared with the device outside the words that are meant to differ.
 #include "kepeeprom.h"
 #include "kepflash.h"
+#include "kepmactypefacts.h"
+#include "kepoffload.h"
 #include "kepos_memory.h"
 #include "vud_device_image.h"
 #include "vud_device_runflags.h"
@@ -82,6 +84,48 @@ bool PaddedAboveDevice(const VUD_IMAGE_HANDLE &Image, uint32_t DeviceWords)
     return true;
 }
 
+// The words of a 1-gigabit EEPROM that name the PCI device it is made for,
+// and the value of a word never written.
+constexpr uint32_t kDeviceIdWord = 0x0D;
+constexpr uint32_t kVendorIdWord = 0x0E;
+constexpr uint16_t kBlankWord = 0xFFFF;
+
+// Whether the device keeps the 1-gigabit EEPROM layout, whose identity
+// words an image must match.
+bool HasIdentityWords(KEP_ADAPTER_HANDLE Handle)
+{
+    return KepGetMacTypeFacts(KepGetMacType(Handle))->Module == KEP_MODULE_ID_1G;
+}
+
+// An image shorter than the device's EEPROM would leave the words above its
+// end as they are, under a checksum and pointers that no longer describe
+// them: refused before the write like a longer image without its padding.
+bool CoversDevice(const VUD_IMAGE_HANDLE &Image, uint32_t DeviceWords) { return Image.DataSize >= DeviceWords; }
+
+// An image made for another device (its device or vendor ID word differs
+// from the device's own) is refused before the write. A blank word on the
+// device names no device and is not compared.
+uint32_t CheckImageIdentity(const VUD_IMAGE_HANDLE &Image, const uint16_t *Current)
+{
+    const uint32_t words[] = {kDeviceIdWord, kVendorIdWord};
+    uint16_t image[2] = {};
+    bool compatible = true;
+    for (uint32_t i = 0; i < 2; i++) {
+        if (_VudGetImageValue16(&Image, words[i], &image[i]) != VUD_SUCCESS) {
+            return VUD_NVM_IMAGE_NOT_COMPATIBLE;
+        }
+        compatible = compatible && (Current[words[i]] == kBlankWord || Current[words[i]] == image[i]);
+    }
+    if (!compatible) {
+        VudLogMessage(VUD_LOG_ERROR,
+                      "EEPROM image is for another device (Device: device ID 0x%04X, vendor ID 0x%04X; "
+                      "Image: device ID 0x%04X, vendor ID 0x%04X).\n",
+                      Current[kDeviceIdWord], Current[kVendorIdWord], image[0], image[1]);
+        return VUD_NVM_IMAGE_NOT_COMPATIBLE;
+    }
+    return VUD_SUCCESS;
+}
+
 uint32_t WriteEeprom(VUD_DEVICE *Device, EEPROM_UPDATE &U)
 {
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
@@ -101,6 +145,12 @@ uint32_t WriteEeprom(VUD_DEVICE *Device, EEPROM_UPDATE &U)
         VUD_EEPROM_LOG_ERROR("KepGetEepromSize", kepStatus);
         return VUD_DEVICE_ERROR;
     }
+    const bool identity = HasIdentityWords(handle);
+    if (identity && !CoversDevice(U.Image, words)) {
+        VudLogMessage(VUD_LOG_ERROR, "Verification failed: Buffer is smaller than Device EEPROM size (Device=%u, Buffer=%u).\n",
+                      words, U.Image.DataSize);
+        return VUD_UPDATE_ERROR;
+    }
     if (!PaddedAboveDevice(U.Image, words)) {
         VudLogMessage(VUD_LOG_ERROR, "Verification failed: Buffer isn't padded with 0xFF's above Device EEPROM size.\n");
         return VUD_UPDATE_ERROR;
@@ -117,6 +167,9 @@ uint32_t WriteEeprom(VUD_DEVICE *Device, EEPROM_UPDATE &U)
     if ((kepStatus = KepReadEepromBuffer16(handle, 0, words, U.Current)) != KEP_SUCCESS) {
         VUD_EEPROM_LOG_ERROR("KepReadEepromBuffer16", kepStatus);
         return VUD_UPDATE_ERROR;
+    }
+    if (identity && words > kVendorIdWord && (status = CheckImageIdentity(U.Image, U.Current)) != VUD_SUCCESS) {
+        return status;
     }
     if (VudIsFlagSet(VUD_RUN_SAVE_IMAGE)) {
         uint32_t saved = _VudSaveImage("romsmith_eeprom.bin", U.Image.Data, U.Image.DataSize * sizeof(uint16_t));

@@ -55,7 +55,9 @@ const STEP_KIND kFlashStep = {
     [](VUD_DEVICE *D, VUD_FUNCTION *) { return _VudUpdateFlash(D); },
     "_VudUpdateFlash error", true, 0, "  %s", ETrackLine};
 
-// Whatever the cause, a failed EEPROM write is a failed module update (6).
+// Whatever the cause, a failed EEPROM write is a failed module update (6),
+// but for an image refused as made for another device, which keeps its own
+// status (28): nothing was written, and another image is what it takes.
 const STEP_KIND kEepromStep = {
     "_VudUpdateEepromModule", "EEPROM", "EEPROM",
     [](VUD_DEVICE *D, VUD_FUNCTION *) { return _VudIsEepromModuleSupported(D); },
@@ -132,7 +134,8 @@ uint32_t RunStep(const STEP_KIND &Kind, VUD_DEVICE *Device, VUD_FUNCTION *Functi
     uint32_t status = Kind.Write(Device, Function);
     bool written = status == VUD_SUCCESS || (Kind.VpdWarningIsSuccess && status == VUD_VPD_INTEGRITY_WARNING);
     if (!written) {
-        uint32_t returned = Kind.FailureStatus != 0 ? Kind.FailureStatus : status;
+        uint32_t returned =
+            Kind.FailureStatus != 0 && status != VUD_NVM_IMAGE_NOT_COMPATIBLE ? Kind.FailureStatus : status;
         KEP_LOG_FAILURE_TEXT(VUD_UPDATE_LOG_TAG, Kind.Routine, Kind.Failure, status, VudDebugPrint);
         _VudLogModuleOperation(VUD_LOG_ERROR, Kind.Module, "update", "failed", supported);
         SyslogOutcome(Kind, Device, Function, branding, VUD_LOG_ERROR, "failed");

@@ -1,0 +1,131 @@
+// flashwright -u on a simulated server-family 1-gigabit adapter refuses,
+// before anything is written, an EEPROM image made for another device (its
+// device ID word 0x0D or vendor ID word 0x0E not the adapter's own: exit code
+// 28) and an image shorter than the adapter's EEPROM (exit code 6); the
+// EEPROM stays byte for byte as it was. An adapter whose own device ID word
+// is blank names no device, and the image is written.
+#include "olvi_update_host.h"
+
+namespace {
+
+using namespace olvi_e2e;
+
+constexpr uint32_t kDeviceIdWord = 0x0D;
+constexpr uint32_t kVendorIdWord = 0x0E;
+constexpr uint16_t kVendorId = 0x8086;
+constexpr uint16_t kBlank = 0xFFFF;
+
+std::string FileBytes(const std::string &Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// The words with a right checksum of the first section.
+std::vector<uint16_t> Checksummed(std::vector<uint16_t> Words)
+{
+    Words[kChecksumWord] = 0;
+    Words[kChecksumWord] = static_cast<uint16_t>(kChecksumTarget - Sum(Words, kChecksumWord));
+    return Words;
+}
+
+// The adapter's own words with its PCI identity in words 0x0D and 0x0E.
+std::vector<uint16_t> IdentifiedWords(const Generation &G, uint16_t DeviceWord)
+{
+    std::vector<uint16_t> words = OwnWords(G);
+    words[kDeviceIdWord] = DeviceWord;
+    words[kVendorIdWord] = kVendorId;
+    return Checksummed(words);
+}
+
+struct RefusalCase {
+    const char *name;
+    bool blankDevice;       // the adapter's own device ID word is 0xFFFF
+    uint16_t imageDevice;   // the image's word 0x0D; 0: the adapter's device ID
+    uint16_t imageVendor;   // the image's word 0x0E
+    uint32_t dropWords;     // words cut off the end of the image; a value above 1 halves it
+    int exitCode;
+    std::vector<std::string> lines; // lines the log must carry
+    bool notCompatible;             // the report names the image not compatible
+};
+
+std::string ForeignLine(uint16_t Device, uint16_t ImageDevice, uint16_t ImageVendor)
+{
+    return "Error:   EEPROM image is for another device (Device: device ID 0x" + Hex(Device, 4) +
+           ", vendor ID 0x8086; Image: device ID 0x" + Hex(ImageDevice, 4) + ", vendor ID 0x" +
+           Hex(ImageVendor, 4) + ").\n";
+}
+
+const char kNotCompatible[] = "id=\"28\">The Requested image is not compatible with the selected adapter.";
+
+class OlviRefusal : public ::testing::TestWithParam<const Generation *> {
+protected:
+    // The run of one case on a host of its own; the EEPROM before and after.
+    void RunCase(const RefusalCase &C)
+    {
+        const Generation &g = *GetParam();
+        const std::vector<uint16_t> own = IdentifiedWords(g, C.blankDevice ? kBlank : g.deviceId);
+        TempSimHost host(HostText(g), {{"old.bin", SimFw1EepromBytes(own)}});
+        ASSERT_TRUE(host.Ok()) << host.Error();
+        TempDirectory work;
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"image1", work.Path() + "/olvi.eep", "--host", host.Directory(),
+                                                        "--adapter", "nic0", "--config", work.Path() + "/update.cfg"});
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+        std::vector<uint16_t> image = WordsOfText(work.Read("olvi.eep"));
+        ASSERT_EQ(own.size(), image.size());
+        image[kDeviceIdWord] = C.imageDevice != 0 ? C.imageDevice : g.deviceId;
+        image[kVendorIdWord] = C.imageVendor;
+        image = Checksummed(image);
+        image.resize(C.dropWords > 1 ? image.size() / 2 : image.size() - C.dropWords);
+        std::ofstream(work.Path() + "/olvi.eep", std::ios::binary | std::ios::trunc) << SimFw1EepText(image);
+
+        const std::string nvm = host.Directory() + "/state/nic0/nvm.bin";
+        const std::string before = FileBytes(nvm);
+        ASSERT_EQ(SimFw1EepromBytes(own), before.substr(0, own.size() * 2)) << "the adapter starts from its own words";
+        ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-c", "update.cfg", "-l", "update.log", "-o", "report.xml"},
+                                    FlashwrightOptions(work.Path(), false));
+        EXPECT_EQ(C.exitCode, run.ExitCode) << run.Out << run.Err;
+        const std::string log = work.Read("update.log");
+        for (const std::string &line : C.lines) {
+            EXPECT_NE(std::string::npos, log.find(line)) << line << "\n" << log;
+        }
+        const std::string report = work.Read("report.xml");
+        EXPECT_EQ(C.notCompatible, report.find(kNotCompatible) != std::string::npos) << report;
+        const std::string after = FileBytes(nvm);
+        if (C.exitCode != 0) {
+            EXPECT_EQ(std::string::npos, log.find("EEPROM update successful.")) << log;
+            EXPECT_TRUE(before == after) << "the EEPROM changed";
+            return;
+        }
+        EXPECT_NE(std::string::npos, log.find("EEPROM update successful.")) << log;
+        const std::vector<uint16_t> now = WordsOfBytes(after, static_cast<uint32_t>(own.size()));
+        EXPECT_EQ(image[kDeviceIdWord], now[kDeviceIdWord]) << "the image's device ID written";
+        EXPECT_EQ(image[kReplacedWord], now[kReplacedWord]) << "the image's words written";
+        EXPECT_EQ(kChecksumTarget, Sum(now, kChecksumWord));
+    }
+};
+
+TEST_P(OlviRefusal, ForeignOrShortImagesLeaveTheEepromAsItWas)
+{
+    const uint16_t device = GetParam()->deviceId;
+    const uint16_t other = static_cast<uint16_t>(device + 1);
+    const std::string shorter = "Error:   Verification failed: Buffer is smaller than Device EEPROM size (Device=1024, ";
+    const RefusalCase cases[] = {
+        {"another device ID", false, other, kVendorId, 0, 28, {ForeignLine(device, other, kVendorId)}, true},
+        {"another vendor ID", false, 0, 0x10EC, 0, 28, {ForeignLine(device, device, 0x10EC)}, true},
+        {"both IDs blank in the image", false, kBlank, kBlank, 0, 28, {ForeignLine(device, kBlank, kBlank)}, true},
+        {"shorter by one word", false, 0, kVendorId, 1, 6, {shorter + "Buffer=1023).\n"}, false},
+        {"half the part's size", false, 0, kVendorId, 2, 6, {shorter + "Buffer=512).\n"}, false},
+        {"the adapter's device ID word blank", true, 0, kVendorId, 0, 0, {}, false},
+    };
+    for (const RefusalCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        RunCase(c);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, OlviRefusal, ::testing::Values(&kQ61, &kQ73), PrintName);
+
+} // namespace
