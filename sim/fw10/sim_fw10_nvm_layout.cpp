@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include "kepbytes.h"
 #include "sim_fw10_i.h"
@@ -203,6 +204,76 @@ SimAdapter AdapterOf(const SimFw10FlashImageSpec &spec, uint32_t flashBytes)
     return adapter;
 }
 
+// The kept words of a seed: a pattern of the word's offset, every bit of it
+// flipped by the seed's byte in both halves.
+uint16_t KeptValue(uint8_t seed, uint32_t index)
+{
+    return static_cast<uint16_t>((0x9C31u + index * 0x0107u) ^ (seed * 0x0101u));
+}
+
+uint8_t Crc8(uint8_t crc, uint8_t byte)
+{
+    crc ^= byte;
+    for (int bit = 0; bit < 8; bit++) {
+        crc = static_cast<uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    return crc;
+}
+
+// A section of the J47 layout: the CRC-8 of its Length words (its length
+// word first, each word low byte first) in the high byte of the word after them.
+void PutSectionCrc(std::vector<uint16_t> *words, uint32_t at, uint32_t length)
+{
+    uint8_t crc = 0;
+    for (uint32_t i = 0; i < length; i++) {
+        crc = Crc8(Crc8(crc, static_cast<uint8_t>((*words)[at + i])), static_cast<uint8_t>((*words)[at + i] >> 8));
+    }
+    (*words)[at + length] = static_cast<uint16_t>(crc << 8);
+}
+
+void PutKeptRun(std::vector<uint16_t> *words, uint8_t seed, uint32_t first, uint32_t count)
+{
+    for (uint32_t i = first; i < first + count && i < words->size(); i++) {
+        (*words)[i] = KeptValue(seed, i);
+    }
+}
+
+// A VPD of the seed (identifier string, read-only part with its checksum,
+// end tag), byte k in word k / 2 (low byte first), the rest of its Words
+// words seed values.
+void PutKeptVpd(std::vector<uint16_t> *words, uint8_t seed, uint32_t at, uint32_t count)
+{
+    char serial[16];
+    std::snprintf(serial, sizeof serial, "SIM10-%02X", seed);
+    const std::string name = "Simulated 10 Gigabit Ethernet Adapter";
+    std::vector<uint8_t> bytes = {0x82, static_cast<uint8_t>(name.size()), 0x00};
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    const size_t tag = bytes.size();
+    bytes.insert(bytes.end(), {0x90, 0x00, 0x00});
+    for (const auto &field : {std::pair<std::string, std::string>("PN", "K12345-001"), {"EC", "A-1"}, {"SN", serial}}) {
+        bytes.insert(bytes.end(), {static_cast<uint8_t>(field.first[0]), static_cast<uint8_t>(field.first[1]),
+                                   static_cast<uint8_t>(field.second.size())});
+        bytes.insert(bytes.end(), field.second.begin(), field.second.end());
+    }
+    bytes.insert(bytes.end(), {'R', 'V', 0x01, 0x00});
+    const size_t length = bytes.size() - tag - 3;
+    bytes[tag + 1] = static_cast<uint8_t>(length);
+    bytes[tag + 2] = static_cast<uint8_t>(length >> 8);
+    uint8_t sum = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i++) {
+        sum = static_cast<uint8_t>(sum + bytes[i]);
+    }
+    bytes.back() = static_cast<uint8_t>(0u - sum);
+    bytes.push_back(0x78);
+    if (bytes.size() % 2 != 0) {
+        bytes.push_back(0x00);
+    }
+    PutKeptRun(words, seed, at, count);
+    for (size_t i = 0; i < bytes.size() && at + i / 2 < words->size(); i += 2) {
+        (*words)[at + i / 2] = static_cast<uint16_t>(bytes[i] | bytes[i + 1] << 8);
+    }
+}
+
 uint32_t FlashBytesOf(const SimFw10FlashImageSpec &spec)
 {
     return spec.flashBytes != 0 ? spec.flashBytes : SimFw10DefaultFlashBytes(spec.deviceId);
@@ -210,6 +281,74 @@ uint32_t FlashBytesOf(const SimFw10FlashImageSpec &spec)
 } // namespace
 
 bool SimFw10HasFlashLayout(uint16_t deviceId) { return KindOf(deviceId) != Kind::None; }
+
+void SimFw10PutKeptWords(uint16_t deviceId, uint8_t seed, std::vector<uint16_t> *words)
+{
+    const Kind kind = KindOf(deviceId);
+    const bool j47 = kind == Kind::J47 || kind == Kind::J47Em;
+    if (kind == Kind::None || words->size() < BankBytes(kind) / 2) {
+        return;
+    }
+    std::vector<uint16_t> &w = *words;
+    // Sections behind pointer words 7 and 8: a length word, then seed words.
+    for (uint32_t section : {SIM_FW10_KEPT_SECTION7, SIM_FW10_KEPT_SECTION8}) {
+        PutKeptRun(words, seed, section + 1, 7);
+        w[section] = 7;
+    }
+    w[7] = SIM_FW10_KEPT_SECTION7;
+    w[8] = SIM_FW10_KEPT_SECTION8;
+    // The iSCSI and VLAN configuration blocks, 16 bytes each.
+    constexpr uint16_t kIscsiSignature = 0x5369;
+    constexpr uint16_t kVlanSignature = 0x4C56;
+    constexpr uint16_t kBlockBytes = 16;
+    PutKeptRun(words, seed, SIM_FW10_KEPT_ISCSI + 2, kBlockBytes / 2 - 2);
+    w[SIM_FW10_KEPT_ISCSI] = kIscsiSignature;
+    w[SIM_FW10_KEPT_ISCSI + 1] = kBlockBytes;
+    PutKeptRun(words, seed, SIM_FW10_KEPT_VLAN + 2, kBlockBytes / 2 - 2);
+    w[SIM_FW10_KEPT_VLAN] = kVlanSignature;
+    w[SIM_FW10_KEPT_VLAN + 1] = static_cast<uint16_t>(kBlockBytes << 8 | seed);
+    w[0x17] = SIM_FW10_KEPT_ISCSI;
+    w[0x20] = SIM_FW10_KEPT_VLAN;
+    PutKeptRun(words, seed, SIM_FW10_KEPT_BLOCK27, 9);
+    PutKeptRun(words, seed, SIM_FW10_KEPT_BLOCK28, 6);
+    PutKeptRun(words, seed, SIM_FW10_KEPT_ALT_MAC, 6);
+    w[0x27] = SIM_FW10_KEPT_BLOCK27;
+    w[0x28] = SIM_FW10_KEPT_BLOCK28;
+    w[0x37] = SIM_FW10_KEPT_ALT_MAC;
+    PutKeptVpd(words, seed, SIM_FW10_KEPT_VPD, j47 ? 512 : 128);
+    w[0x2F] = SIM_FW10_KEPT_VPD;
+    PutKeptRun(words, seed, 0x30, 7);
+    PutKeptRun(words, seed, 0x38, 1);
+    if (!j47) {
+        return;
+    }
+    // Words 1, 0x10 and 0x2C.
+    PutKeptRun(words, seed, 1, 1);
+    constexpr uint16_t kOptionRomRefused = 0x0800;
+    w[0x10] = static_cast<uint16_t>(KeptValue(seed, 0x10) & ~kOptionRomRefused);
+    PutKeptRun(words, seed, 0x2C, 1);
+    // Block 6 (behind word 6) and the LAN blocks' further words.
+    const uint32_t block6 = w[6];
+    for (uint32_t offset : {7u, 8u, 0xAu, 0x10u, 0x11u, 0x1Cu}) {
+        PutKeptRun(words, seed, block6 + offset, 1);
+    }
+    for (uint32_t lanWord : {9u, 10u}) {
+        PutKeptRun(words, seed, w[lanWord] + 4u, 3);
+    }
+    // Manageability sections 2-6: pointers relative to themselves, each
+    // section a length word of 4, three seed words and its CRC-8.
+    const uint32_t block = w[0x0F];
+    constexpr uint32_t kSectionLength = 4;
+    constexpr uint32_t kBlockPointers = 8;
+    for (uint32_t k = 2; k <= 6; k++) {
+        const uint32_t section = SIM_FW10_KEPT_SECTIONS + 8 * (k - 2);
+        w[block + k] = static_cast<uint16_t>(section - (block + k));
+        w[section] = kSectionLength;
+        PutKeptRun(words, seed, section + 1, kSectionLength - 1);
+        PutSectionCrc(words, section, kSectionLength);
+    }
+    PutSectionCrc(words, block, kBlockPointers + 1);
+}
 
 uint32_t SimFw10DefaultFlashBytes(uint16_t deviceId)
 {
@@ -283,7 +422,13 @@ std::vector<uint16_t> SimFw10FlashShadowRamWords(const SimFw10FlashImageSpec &sp
     if (!SimFw10HasFlashLayout(spec.deviceId)) {
         return {};
     }
-    return SimFw10GeneratedWords(AdapterOf(spec, FlashBytesOf(spec)), spec.fillIdentity);
+    std::vector<uint16_t> words = SimFw10GeneratedWords(AdapterOf(spec, FlashBytesOf(spec)), spec.fillIdentity);
+    if (spec.keptWordsSeed != 0 && words.size() > SIM_FW10_NVM_CHECKSUM_WORD) {
+        SimFw10PutKeptWords(spec.deviceId, spec.keptWordsSeed, &words);
+        const uint16_t checksum = SimFw10NvmChecksum(SimFw10MacType(spec.deviceId), words);
+        words[SIM_FW10_NVM_CHECKSUM_WORD] = static_cast<uint16_t>(checksum + (spec.checksumBroken ? 1 : 0));
+    }
+    return words;
 }
 
 bool SimFw10BuildFlashImage(const SimFw10FlashImageSpec &spec, std::string *image, std::string *error)

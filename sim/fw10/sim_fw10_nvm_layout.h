@@ -79,7 +79,34 @@ struct SimFw10FlashImageSpec {
     std::vector<std::vector<uint8_t>> macAddresses; // ports 0, 1 (as the host key mac_address)
     std::string pba;              // as the host key eeprom_pba (empty: G12345-000)
     bool checksumBroken = false;  // the checksum word one off
+    // Non-zero: the words an update keeps of a device beyond its MAC
+    // addresses and PBA carry values of this seed (see
+    // SimFw10PutKeptWords), so that two flashes of seeds whose XOR is 0xFF
+    // differ in every bit an update keeps.
+    uint8_t keptWordsSeed = 0;
 };
+
+// Where the kept-word areas of SimFw10PutKeptWords lie (Shadow RAM word
+// offsets, behind the generated sections and inside J46's 2048-word bank).
+#define SIM_FW10_KEPT_SECTION7 0xC0u   // pointer word 7: 8 words, a length word of 7 first
+#define SIM_FW10_KEPT_SECTION8 0xC8u   // pointer word 8: the same
+#define SIM_FW10_KEPT_ISCSI 0xD0u      // pointer word 0x17: "iS" and a 16-byte block
+#define SIM_FW10_KEPT_VLAN 0xD8u       // pointer word 0x20: "VL" and a 16-byte block
+#define SIM_FW10_KEPT_BLOCK27 0xE0u    // pointer word 0x27: 9 words
+#define SIM_FW10_KEPT_BLOCK28 0xF0u    // pointer word 0x28: 6 words
+#define SIM_FW10_KEPT_ALT_MAC 0xF8u    // pointer word 0x37: 6 words
+#define SIM_FW10_KEPT_VPD 0x100u       // pointer word 0x2F: a VPD in 128 (J47 family: 512) words
+#define SIM_FW10_KEPT_SECTIONS 0x300u  // J47 family: manageability sections 2-6, 8 words apart
+
+// Fills the kept words of a generated Shadow RAM (words of the generation of
+// deviceId) with values of the seed: the areas above with their pointer
+// words (the same for every seed), their contents and words 0x30-0x36 and
+// 0x38 (seed values); on the J47 family also words 1, 0x10 (bit 11 clear:
+// the option ROM stays allowed) and 0x2C,
+// the kept words of block 6 and of the LAN blocks, and the sections of
+// manageability pointers 2-6, each with its length word of 4 and its CRC-8
+// (the manageability block's CRC-8 renewed). The checksum is the caller's.
+void SimFw10PutKeptWords(uint16_t deviceId, uint8_t seed, std::vector<uint16_t> *words);
 
 // Where a module of a generated flash lies (byte offsets in the flash).
 struct SimFw10FlashModule {

@@ -81,6 +81,7 @@ bool SimFw10BuildUpdateImage(const SimAdapter &adapter, const SimFw10ImageSpec &
     if (spec.securityRevisionGiven) {
         flash.securityRevision = spec.securityRevision;
     }
+    flash.keptWordsSeed = spec.keptWordsSeed;
     std::string image;
     if (!SimFw10BuildFlashImage(flash, &image, error)) {
         return false;

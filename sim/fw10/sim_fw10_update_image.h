@@ -19,6 +19,7 @@ struct SimFw10ImageSpec {
     uint32_t etrack = 0;           // 0: the newer ETrack ID of the generation
     uint32_t securityRevision = 0; // signed modules' revision; 0: the factory's
     bool securityRevisionGiven = false;
+    uint8_t keptWordsSeed = 0;     // non-zero: the kept words' values of the seed (SimFw10PutKeptWords)
 };
 
 // The image bytes (the adapter's flash size) or false with a reason: the
