@@ -112,6 +112,68 @@ const std::vector<Kept> kJ47Kept = {
     {"word 0x38", 0, 0x38, 0, 0, 1, 0x01EF, Rule::Plain},
 };
 
+// The exclusion tables: the words and areas a verification skips (the
+// update may change them: bank and pointer words, the checksum, areas the
+// firmware rewrites). Skipped or not, the update writes them as any other
+// word: the kept bits the device's, the derived words derived, the rest
+// the image's. Records whose pointer is not set in this layout name nothing.
+// X6, J46.
+const std::vector<Kept> kJ46Excluded = {
+    {"word 0", 0, 0x00, 0, 0, 1, 0xFFFF, Rule::Plain},    {"word 1", 0, 0x01, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"word 4", 0, 0x04, 0, 0, 1, 0xFFFF, Rule::Plain},    {"word 5", 0, 0x05, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"word 0x0F", 0, 0x0F, 0, 0, 1, 0xFFFF, Rule::Plain}, {"word 0x38", 0, 0x38, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"word 0x3E", 0, 0x3E, 0, 0, 1, 0xFFFF, Rule::Plain}, {"word 0x3F", 0, 0x3F, 0, 0, 1, 0xFFFF, Rule::Plain},
+};
+// What X5 (J47) and X3 (J47EM_X) share.
+const std::vector<Kept> kJ47FamilyExcluded = {
+    {"word 0", 0, 0x00, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"section 3", 1, 0x03, 0, 0, 1, 0xFFFF, Rule::Section},
+    {"word 4", 0, 0x04, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"word 5", 0, 0x05, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"block 6 word 2", 1, 0x06, 0x02, 0, 1, 0xFFFF, Rule::Plain},
+    {"block 6 word 0x10", 1, 0x06, 0x10, 0, 1, 0xFFFF, Rule::Plain},
+    {"block 6 word 0x11", 1, 0x06, 0x11, 0, 1, 0xFFFF, Rule::Plain},
+    {"block 6 word 0x20", 1, 0x06, 0x20, 0, 1, 0xFFFF, Rule::Plain},
+    {"section 7 words 0-1", 1, 0x07, 0x00, 0, 2, 0xFFFF, Rule::Plain},
+    {"section 7 word 2", 1, 0x07, 0x02, 0, 1, 0xFFFF, Rule::Plain},
+    {"section 8 words 0-1", 1, 0x08, 0x00, 0, 2, 0xFFFF, Rule::Plain},
+    {"section 8 word 2", 1, 0x08, 0x02, 0, 1, 0xFFFF, Rule::Plain},
+    {"LAN 0 word 0", 1, 0x09, 0x00, 0, 1, 0xFFFF, Rule::Plain},
+    {"LAN 0 word 6", 1, 0x09, 0x06, 0, 1, 0xFFFF, Rule::Plain},
+    {"LAN 1 word 0", 1, 0x0A, 0x00, 0, 1, 0xFFFF, Rule::Plain},
+    {"LAN 1 word 6", 1, 0x0A, 0x06, 0, 1, 0xFFFF, Rule::Plain},
+    {"section 0x0B", 1, 0x0B, 0, 0, 1, 0xFFFF, Rule::Section},
+    {"section 0x0C", 1, 0x0C, 0, 0, 1, 0xFFFF, Rule::Section},
+    {"section 0x0D", 1, 0x0D, 0, 0, 1, 0xFFFF, Rule::Section},
+    {"section 0x0E", 1, 0x0E, 0, 0, 1, 0xFFFF, Rule::Section},
+    {"words 0x25-0x26", 0, 0x25, 0, 0, 2, 0xFFFF, Rule::Plain},
+    {"word 0x27", 0, 0x27, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"block 0x27", 1, 0x27, 0, 0, 7, 0xFFFF, Rule::Plain},
+    {"word 0x37", 0, 0x37, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"alternate MAC", 1, 0x37, 0, 0, 6, 0xFFFF, Rule::Plain},
+    {"word 0x3A", 0, 0x3A, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"word 0x3F", 0, 0x3F, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"word 0x40", 0, 0x40, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"word 0x41", 0, 0x41, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"word 0x42", 0, 0x42, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"section 0x42", 1, 0x42, 0, 0, 1, 0xFFFF, Rule::Section},
+    {"word 0x45", 0, 0x45, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"word 0x50", 0, 0x50, 0, 0, 1, 0xFFFF, Rule::Plain},
+};
+// X5 adds the masked bits of word 1, word 2 and its section, words 0x43 and
+// 0x46-0x4B; X3 the masked bits of word 1 and the section behind word 4.
+const std::vector<Kept> kJ47Excluded = {
+    {"word 1", 0, 0x01, 0, 0, 1, 0x73F5, Rule::Plain},
+    {"word 2", 0, 0x02, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"section 2", 1, 0x02, 0, 0, 1, 0xFFFF, Rule::Section},
+    {"word 0x43", 0, 0x43, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"words 0x46-0x4B", 0, 0x46, 0, 0, 6, 0xFFFF, Rule::Plain},
+};
+const std::vector<Kept> kJ47EmXExcluded = {
+    {"word 1", 0, 0x01, 0, 0, 1, 0x70F5, Rule::Plain},
+    {"section 4", 1, 0x04, 0, 0, 1, 0xFFFF, Rule::Section},
+};
+
 // A pointer word's target as a word offset (bit 15: 4 KiB sectors); -1 when
 // the pointer is not set.
 int64_t Pointer(const FlashView &Flash, uint32_t Word)
@@ -188,6 +250,16 @@ protected:
     TeskPreserveRun() : m_deviceId(static_cast<uint16_t>(std::stoul(m_gen.device, nullptr, 16))) {}
 
     const std::vector<Kept> &KeptRecords() const { return m_gen.moduleSizeWord != 0 ? kJ47Kept : kJ46Kept; }
+    std::vector<Kept> ExcludedRecords() const
+    {
+        if (m_gen.moduleSizeWord == 0) {
+            return kJ46Excluded;
+        }
+        std::vector<Kept> records = kJ47FamilyExcluded;
+        const std::vector<Kept> &own = m_gen.device == std::string(kJ47.device) ? kJ47Excluded : kJ47EmXExcluded;
+        records.insert(records.end(), own.begin(), own.end());
+        return records;
+    }
 
     // The adapter with kept words of the old seed in its flash (and its
     // running Shadow RAM), and the image of the image seed with
@@ -302,6 +374,15 @@ TEST_P(TeskPreserveRun, EveryKeptWordIsTheDevicesAndEveryOtherTheImages)
         }
         EXPECT_TRUE(keptWrong.empty()) << keptWrong.size() << " kept words not the device's:" << values;
         EXPECT_TRUE(otherWrong.empty()) << otherWrong.size() << " words not the image's:" << HexList(otherWrong);
+        // The words the verification skips are written as the others.
+        for (const Kept &x : ExcludedRecords()) {
+            SCOPED_TRACE(std::string("excluded ") + x.name);
+            for (uint32_t w : Covered(old, x)) {
+                if (w < old.Words() && derived.count(w) == 0) {
+                    EXPECT_EQ(expected[w], after->Word(w)) << "word 0x" << Hex(w, 3);
+                }
+            }
+        }
 
         // The checksum word is what the adapter's own rule makes of the
         // merged words; the CRC-8 of the CRC-covered section is in the high
