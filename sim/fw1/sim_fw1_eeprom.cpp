@@ -269,6 +269,10 @@ std::vector<uint16_t> GeneratedWords(const SimAdapter &adapter, const SimFw1Eepr
     }
     const std::vector<uint8_t> mac = SimFw1MacOf(adapter);
     PutSectionMac(&words, 0, mac, 0);
+    // The PCI identity the part is made for: device ID word 0x0D, vendor
+    // ID word 0x0E.
+    words[0x0D] = adapter.deviceId;
+    words[0x0E] = adapter.vendorId;
     words[5] = adapter.eepromVersion != 0 ? static_cast<uint16_t>(adapter.eepromVersion) : kDefaultVersion;
     const std::string pba = adapter.eepromPba.empty() ? kDefaultPba : adapter.eepromPba;
     uint16_t word8 = 0, word9 = 0;

@@ -3,7 +3,9 @@
 // device ID word 0x0D or vendor ID word 0x0E not the adapter's own: exit code
 // 28) and an image shorter than the adapter's EEPROM (exit code 6); the
 // EEPROM stays byte for byte as it was. An adapter whose own device ID word
-// is blank names no device, and the image is written.
+// is blank names no device, and the image is written. The simulated
+// adapter's and simhost image1's EEPROM words carry the PCI identity, so
+// that image1's image for another device ID is refused too.
 #include "olvi_update_host.h"
 
 namespace {
@@ -49,6 +51,7 @@ struct RefusalCase {
     int exitCode;
     std::vector<std::string> lines; // lines the log must carry
     bool notCompatible;             // the report names the image not compatible
+    uint16_t builtFor = 0;          // non-zero: the image simhost image1 builds for this device ID
 };
 
 std::string ForeignLine(uint16_t Device, uint16_t ImageDevice, uint16_t ImageVendor)
@@ -73,11 +76,18 @@ protected:
         ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"image1", work.Path() + "/olvi.eep", "--host", host.Directory(),
                                                         "--adapter", "nic0", "--config", work.Path() + "/update.cfg"});
         ASSERT_EQ(0, made.ExitCode) << made.Err;
+        if (C.builtFor != 0) {
+            ProgramRun other = RunProgram(KEP_TEST_SIMHOST, {"image1", work.Path() + "/olvi.eep", "--host", host.Directory(),
+                                                             "--adapter", "nic0", "--device", "0x" + Hex(C.builtFor, 4)});
+            ASSERT_EQ(0, other.ExitCode) << other.Err;
+        }
         std::vector<uint16_t> image = WordsOfText(work.Read("olvi.eep"));
         ASSERT_EQ(own.size(), image.size());
-        image[kDeviceIdWord] = C.imageDevice != 0 ? C.imageDevice : g.deviceId;
-        image[kVendorIdWord] = C.imageVendor;
-        image = Checksummed(image);
+        if (C.builtFor == 0) {
+            image[kDeviceIdWord] = C.imageDevice != 0 ? C.imageDevice : g.deviceId;
+            image[kVendorIdWord] = C.imageVendor;
+            image = Checksummed(image);
+        }
         image.resize(C.dropWords > 1 ? image.size() / 2 : image.size() - C.dropWords);
         std::ofstream(work.Path() + "/olvi.eep", std::ios::binary | std::ios::trunc) << SimFw1EepText(image);
 
@@ -111,6 +121,7 @@ TEST_P(OlviRefusal, ForeignOrShortImagesLeaveTheEepromAsItWas)
 {
     const uint16_t device = GetParam()->deviceId;
     const uint16_t other = static_cast<uint16_t>(device + 1);
+    const uint16_t otherGeneration = device == kQ61.deviceId ? kQ73.deviceId : kQ61.deviceId;
     const std::string shorter = "Error:   Verification failed: Buffer is smaller than Device EEPROM size (Device=1024, ";
     const RefusalCase cases[] = {
         {"another device ID", false, other, kVendorId, 0, 28, {ForeignLine(device, other, kVendorId)}, true},
@@ -119,6 +130,8 @@ TEST_P(OlviRefusal, ForeignOrShortImagesLeaveTheEepromAsItWas)
         {"shorter by one word", false, 0, kVendorId, 1, 6, {shorter + "Buffer=1023).\n"}, false},
         {"half the part's size", false, 0, kVendorId, 2, 6, {shorter + "Buffer=512).\n"}, false},
         {"the adapter's device ID word blank", true, 0, kVendorId, 0, 0, {}, false},
+        {"simhost image1's image for another device", false, 0, kVendorId, 0, 28,
+         {ForeignLine(device, otherGeneration, kVendorId)}, true, otherGeneration},
     };
     for (const RefusalCase &c : cases) {
         SCOPED_TRACE(c.name);
