@@ -77,8 +77,10 @@ protected:
                                                         "--adapter", "nic0", "--config", work.Path() + "/update.cfg"});
         ASSERT_EQ(0, made.ExitCode) << made.Err;
         if (C.builtFor != 0) {
-            ProgramRun other = RunProgram(KEP_TEST_SIMHOST, {"image1", work.Path() + "/olvi.eep", "--host", host.Directory(),
-                                                             "--adapter", "nic0", "--device", "0x" + Hex(C.builtFor, 4)});
+            const std::vector<std::string> arguments = {"image1",    work.Path() + "/olvi.eep", "--host",
+                                                        host.Directory(), "--adapter",  "nic0",
+                                                        "--device",       "0x" + Hex(C.builtFor, 4)};
+            ProgramRun other = RunProgram(KEP_TEST_SIMHOST, arguments);
             ASSERT_EQ(0, other.ExitCode) << other.Err;
         }
         std::vector<uint16_t> image = WordsOfText(work.Read("olvi.eep"));
@@ -94,7 +96,8 @@ protected:
         const std::string nvm = host.Directory() + "/state/nic0/nvm.bin";
         const std::string before = FileBytes(nvm);
         ASSERT_EQ(SimFw1EepromBytes(own), before.substr(0, own.size() * 2)) << "the adapter starts from its own words";
-        ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-c", "update.cfg", "-l", "update.log", "-o", "report.xml"},
+        ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT,
+                                    {"-u", "-c", "update.cfg", "-l", "update.log", "-o", "report.xml"},
                                     FlashwrightOptions(work.Path(), false));
         EXPECT_EQ(C.exitCode, run.ExitCode) << run.Out << run.Err;
         const std::string log = work.Read("update.log");
@@ -122,7 +125,8 @@ TEST_P(OlviRefusal, ForeignOrShortImagesLeaveTheEepromAsItWas)
     const uint16_t device = GetParam()->deviceId;
     const uint16_t other = static_cast<uint16_t>(device + 1);
     const uint16_t otherGeneration = device == kQ61.deviceId ? kQ73.deviceId : kQ61.deviceId;
-    const std::string shorter = "Error:   Verification failed: Buffer is smaller than Device EEPROM size (Device=1024, ";
+    const std::string shorter =
+        "Error:   Verification failed: Buffer is smaller than Device EEPROM size (Device=1024, ";
     const RefusalCase cases[] = {
         {"another device ID", false, other, kVendorId, 0, 28, {ForeignLine(device, other, kVendorId)}, true},
         {"another vendor ID", false, 0, 0x10EC, 0, 28, {ForeignLine(device, device, 0x10EC)}, true},

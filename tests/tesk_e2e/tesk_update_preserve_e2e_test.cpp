@@ -399,7 +399,8 @@ TEST_P(TeskPreserveRun, EveryKeptWordIsTheDevicesAndEveryOtherTheImages)
             const uint32_t length = after->Word(s);
             uint8_t crc = 0;
             for (uint32_t i = 0; i < length; i++) {
-                crc = Crc8(Crc8(crc, static_cast<uint8_t>(after->Word(s + i))), static_cast<uint8_t>(after->Word(s + i) >> 8));
+                const uint16_t word = after->Word(s + i);
+                crc = Crc8(Crc8(crc, static_cast<uint8_t>(word)), static_cast<uint8_t>(word >> 8));
             }
             EXPECT_EQ(crc, after->Word(s + length) >> 8) << "the CRC-8 of the section at 0x" << Hex(s, 3);
         }

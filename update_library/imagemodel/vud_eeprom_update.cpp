@@ -147,8 +147,9 @@ uint32_t WriteEeprom(VUD_DEVICE *Device, EEPROM_UPDATE &U)
     }
     const bool identity = HasIdentityWords(handle);
     if (identity && !CoversDevice(U.Image, words)) {
-        VudLogMessage(VUD_LOG_ERROR, "Verification failed: Buffer is smaller than Device EEPROM size (Device=%u, Buffer=%u).\n",
-                      words, U.Image.DataSize);
+        VudLogMessage(VUD_LOG_ERROR,
+                      "Verification failed: Buffer is smaller than Device EEPROM size (Device=%u, Buffer=%u).\n", words,
+                      U.Image.DataSize);
         return VUD_UPDATE_ERROR;
     }
     if (!PaddedAboveDevice(U.Image, words)) {
