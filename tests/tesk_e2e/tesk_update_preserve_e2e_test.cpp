@@ -1,4 +1,4 @@
-// flashwright -u -b on a simulated J46 and J47 whose flash and newer image
+// flashwright -u -b on a simulated J46, J47 and J47EM_X whose flash and newer image
 // hold values of their own in every word the update keeps of a device (the
 // adapter's flash and the image are generated with kept-word seeds whose
 // bits all differ): afterwards each word the preservation table of the
@@ -319,7 +319,7 @@ protected:
 
 TEST_P(TeskPreserveRun, EveryKeptWordIsTheDevicesAndEveryOtherTheImages)
 {
-    Prepare();
+    ASSERT_NO_FATAL_FAILURE(Prepare());
     const FlashView old(FlashBytes(), m_gen);
     const FlashView offered(Image(), m_gen);
     ASSERT_EQ(old.Bytes().size(), offered.Bytes().size()) << "the image is the whole flash";
