@@ -50,6 +50,27 @@ TEST(TeskJ63NvmShadowRam, TheJ63InstallsTheShadowRamOperations)
     EXPECT_EQ(write.Param16(4), 0);
 }
 
+TEST(TeskJ63NvmShadowRam, TheJ63OperationSetReachesTheFirmware)
+{
+    TeskJ63NvmFake fw;
+    ASSERT_EQ(fw.Device().InitStatus(), 0);
+    const tesk_hw *hw = fw.Hw();
+    EXPECT_EQ(hw->mac.ops.get_fw_ver, tesk_aci_get_fw_ver);
+    EXPECT_EQ(hw->mac.ops.set_fw_drv_ver, tesk_set_fw_drv_ver_J63);
+    EXPECT_EQ(hw->mac.ops.disable_rx, tesk_disable_rx_J63);
+    EXPECT_EQ(hw->mac.ops.get_san_mac_addr, nullptr);
+    EXPECT_EQ(hw->mac.ops.set_san_mac_addr, nullptr);
+    EXPECT_EQ(hw->mac.ops.get_wwn_prefix, nullptr);
+    EXPECT_EQ(hw->mac.ops.get_thermal_sensor_data, nullptr);
+    EXPECT_EQ(hw->mac.ops.init_thermal_sensor_thresh, nullptr);
+    EXPECT_EQ(hw->phy.eee_speeds_supported, 0x2Au);
+    EXPECT_EQ(hw->phy.eee_speeds_advertised, 0x2Au);
+    EXPECT_FALSE(hw->mac.fpga_platform);
+
+    TeskJ63NvmFake fpga(0x57AC);
+    EXPECT_TRUE(fpga.Hw()->mac.fpga_platform);
+}
+
 TEST(TeskJ63NvmShadowRam, BufferReadsTurnBytesIntoWords)
 {
     TeskJ63NvmFake fw;
