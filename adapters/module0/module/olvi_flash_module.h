@@ -77,6 +77,11 @@ bool _KepOlviIsBlankNvmDeviceId(uint16_t DeviceId);
 // The byte offset a non-empty pointer word points at.
 uint32_t _KepOlviDecodeFlashModulePointer(uint16_t Pointer);
 bool _KepOlviIsFlashModulePointerEmpty(uint16_t Pointer);
+// Word Word of an image buffer of Length bytes (little-endian); false when
+// the image does not hold it.
+bool _KepOlviImageWord(const void *Image, uint32_t Length, uint32_t Word, uint16_t *Value);
+// The flash size is known and above 1 MB.
+bool _KepOlviFlashExceedsOneMegabyte(KEP_ADAPTER_HANDLE Handle);
 
 [[nodiscard]] KEP_STATUS _KepOlviGetFlashModulePointerOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Module,
                                                              uint32_t *PointerWord);
