@@ -48,6 +48,7 @@ public:
         SimClockUseVirtual(true);
         KEP_ADAPTER_STRUCTURE *record = m_adapter.Record();
         record->MacType = MacId;
+        record->Marker = _KepGetAdapterMarker(record);  // as the adapter life cycle marks it
         record->AdapterInterface = &m_interface;
         m_interface.Hw.back = record;
         record->FlashInfo.FlashSoftwareControlRegister = kControl;

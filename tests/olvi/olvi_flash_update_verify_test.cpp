@@ -52,7 +52,7 @@ TEST(OlviFlashUpdateVerify, FindsTheFirstDifferenceThatCounts)
         {"MAC id 70 option ROM byte", KEP_MAC_TYPE_1G_70, 0x3001, KEP_INVALID_PARAMETER, 0x3001},
         {"MAC id 70 firmware byte", KEP_MAC_TYPE_1G_70, 0x5FFFF, KEP_INVALID_PARAMETER, 0x5FFFF},
         {"MAC id 72 equal", KEP_MAC_TYPE_1G_72, kNone, KEP_SUCCESS, 0},
-        {"MAC id 72 word 0x4A", KEP_MAC_TYPE_1G_72, 2 * 0x4A, KEP_SUCCESS, 0},
+        {"MAC id 72 word 0x45", KEP_MAC_TYPE_1G_72, 2 * 0x45, KEP_SUCCESS, 0},
         {"MAC id 72 word 0x51", KEP_MAC_TYPE_1G_72, 2 * 0x51 + 1, KEP_SUCCESS, 0},
         {"MAC id 72 word 0x0A is compared", KEP_MAC_TYPE_1G_72, 2 * 0x0A, KEP_STATUS_FLASH_READ_FAILED, 0x14},
         {"MAC id 72 word 0x21 is compared", KEP_MAC_TYPE_1G_72, 2 * 0x21, KEP_STATUS_FLASH_READ_FAILED, 0x42},
@@ -132,6 +132,26 @@ TEST(OlviFlashUpdateVerify, ImagesWithOtherMacAddressesVerifyEqual)
     }
     EXPECT_EQ(KEP_SUCCESS,
               _KepQ70VerifyFlash(fake.Handle(), 0, image.data(), static_cast<uint32_t>(image.size()), nullptr, nullptr));
+}
+
+TEST(OlviFlashUpdateVerify, RefusesAHandleOrRecordThatIsNotAnAdapters)
+{
+    OlviFlashUpdateFake fake(KEP_MAC_TYPE_1G_70);
+    std::vector<uint8_t> image = Written(fake, KEP_MAC_TYPE_1G_70);
+    uint32_t out = 0xDEAD;
+    {
+        DebugCapture log(kAllMessages);
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+                  _KepQ70VerifyFlash(UnregisteredHandle(), 0, image.data(), 0x1000, &out, nullptr));
+        EXPECT_TRUE(Contains(log.Text(), "Invalid Adapter Handle\n"));
+        EXPECT_EQ(0u, out);
+    }
+    fake.Adapter().Record()->Marker ^= 1;
+    DebugCapture log(kAllMessages);
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID,
+              _KepQ71VerifyFlash(fake.Handle(), 0, image.data(), 0x1000, &out, nullptr));
+    EXPECT_TRUE(Contains(log.Text(), "Invalid adapter structure\n"));
+    fake.Adapter().Record()->Marker ^= 1;
 }
 
 TEST(OlviFlashUpdateVerify, RefusalsAndReadFailures)
