@@ -285,6 +285,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"lom_flash_descriptor", SIM_FW_FAULT_CHOICE, "invalid", "1g"},
     {"nvm_update_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"fla_erase_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The Q70/Q71 firmware's authentication of a staged image (sim_fw1_flsw.h).
+    {"auth_reject", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"auth_timeout", SIM_FW_FAULT_CHOICE, "yes", "1g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -9,6 +9,7 @@
 #include "kepslotlist.h"
 #include "olvi_flash.h"
 #include "olvi_flash_module.h"
+#include "olvi_flash_update.h"
 #include "olvi_i.h"
 #include "olvi_slot_facts.h"
 #include "olvi_table.h"
