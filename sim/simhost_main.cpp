@@ -17,7 +17,8 @@
 //   simhost image10 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W] [--etrack N] [--srev N]
 //                   [--device ID]   (the newer NVM image of a J46 or J47-family adapter)
 //   simhost image1 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W] [--etrack N] [--device ID]
-//                  [--bin]   (the newer EEPROM image of a 1-gigabit adapter, as EEPROM text or words)
+//                  [--bin]   (the newer EEPROM image of a 1-gigabit adapter, as EEPROM text or words;
+//                  for a Q70 or Q71 with a flash its newer flash image, binary)
 //   simhost sample DIR   (the sample configuration romsmith.cfg and its images for the default host)
 // Exit codes: 0 done, 1 the operation failed, 2 usage error.
 #include <cstdio>
@@ -509,8 +510,9 @@ int Image10(int argc, char **argv)
 }
 
 // The newer EEPROM image of a 1-gigabit adapter with a serial EEPROM, as
-// EEPROM text (or, with --bin, its words as bytes), and optionally the
-// configuration entry that names it.
+// EEPROM text (or, with --bin, its words as bytes), or the newer flash image
+// of a Q70 or Q71 with a flash, and optionally the configuration entry that
+// names it.
 int Image1(int argc, char **argv)
 {
     SimFw1ImageSpec spec;
@@ -545,6 +547,20 @@ int Image1(int argc, char **argv)
     std::string error;
     if (!AdapterOf("1g", directory, name, &adapter, &error)) {
         return Fail(error);
+    }
+    if (SimFw1HasFlashModules(adapter)) {
+        // Q70 and Q71 with a flash: the whole flash image, always binary.
+        std::vector<uint8_t> flash;
+        if (!SimFw1BuildUpdateFlash(adapter, spec, &flash, &error)) {
+            return Fail(error);
+        }
+        if (!WriteBytes(argv[2], flash)) {
+            return Fail(std::string("cannot write ") + argv[2]);
+        }
+        if (!config.empty() && !SimWriteFile(config, SimFw1FlashConfigEntry(adapter, spec, BaseName(argv[2])))) {
+            return Fail("cannot write " + config);
+        }
+        return kExitDone;
     }
     std::vector<uint16_t> words;
     if (!SimFw1BuildUpdateImage(adapter, spec, &words, &error)) {

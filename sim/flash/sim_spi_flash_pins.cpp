@@ -109,13 +109,12 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
         return true;
     }
     if (adapter.flashJedec == 0 && adapter.flashLegacyId == 0) {
-        // Q71's flash-software controller reaches the flash copy of its
-        // Shadow RAM (sim_fw1_shadow.h), the NVM image from byte 0, without
-        // a chip the description names.
+        // Q71's flash copy of its Shadow RAM (sim_fw1_shadow.h) is the NVM
+        // image from byte 0 without a chip the description names; its
+        // flash-software controller is the family model's (sim_fw1_flsw.h).
         if (adapter.family != "1g" || SimFw1MacType(adapter.deviceId) != fumo_Q71 || !SimFw1FlashPresent(adapter)) {
             return false;
         }
-        layout->flashSoftware = true;
         layout->base = 0;
         layout->size = adapter.nvmSize;
         return true;
@@ -125,7 +124,10 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
         // and size bits sit around the lines, sim_fw1_flash.h).
         layout->pinRegister = SimFw1FlashPinRegister(SimFw1MacType(adapter.deviceId));
         layout->familyPins = SimFw1MacType(adapter.deviceId) != 0;
-        layout->flashSoftware = true;
+        // Q70 and Q71 keep their flash-software controller in the family
+        // model, with the firmware's image authentication (sim_fw1_flsw.h).
+        const uint32_t macType = SimFw1MacType(adapter.deviceId);
+        layout->flashSoftware = macType != fumo_Q70 && macType != fumo_Q71;
         layout->windowOffset = SIM_FLASH_WINDOW_REGISTER;
     } else if (adapter.family == "10g") {
         // The generations whose firmware model keeps the FLA register

@@ -13,10 +13,12 @@
 #include "sim_device_state.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_flash.h"
+#include "sim_fw1_flsw.h"
 #include "sim_fw1_hostif.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_invm.h"
 #include "sim_fw1_lom_flash.h"
+#include "sim_fw1_otp.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q36.h"
 #include "sim_fw1_q66lan.h"
@@ -218,6 +220,8 @@ void *SimFw1CreateState(SimDevice *device)
         fw->q36 = SimFw1Q36Create(device, fw->macType, fw->eeprom);
         fw->q66lan = SimFw1Q66lanCreate(device, fw->macType);
         fw->lomFlash = SimFw1LomFlashCreate(device, fw->macType);
+        fw->flsw = SimFw1FlswCreate(device, fw->macType);
+        fw->otp = SimFw1OtpCreate(device, fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -242,6 +246,8 @@ void SimFw1ReleaseState(void *state)
         SimFw1Q36Release(fw->q36);
         SimFw1Q66lanRelease(fw->q66lan);
         SimFw1LomFlashRelease(fw->lomFlash);
+        SimFw1FlswRelease(fw->flsw);
+        SimFw1OtpRelease(fw->otp);
     }
     delete fw;
 }
@@ -282,7 +288,8 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     if (SimFw1FlashRead(fw, offset, value) || SimFw1PhyRead(fw, offset, value) || SimFw1HostifRead(fw, offset, value)) {
         return true;
     }
-    return SimFw1Q36Read(fw, offset, value) || SimFw1EepromRead(fw, offset, value) ||
+    return SimFw1FlswRead(fw, offset, value) || SimFw1OtpRead(fw, offset, value) ||
+           SimFw1Q36Read(fw, offset, value) || SimFw1EepromRead(fw, offset, value) ||
            SimFw1SyncRead(fw, offset, value) ||
            SimFw1ShadowRead(fw, offset, value) ||
            SimFw1InvmRead(fw, offset, value) ||
@@ -307,7 +314,8 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         SimFw1HostifWrite(fw, offset, value)) {
         return true;
     }
-    return SimFw1Q36Write(fw, offset, value) || SimFw1EepromWrite(fw, offset, value) ||
+    return SimFw1FlswWrite(fw, offset, value) || SimFw1OtpWrite(fw, offset, value) ||
+           SimFw1Q36Write(fw, offset, value) || SimFw1EepromWrite(fw, offset, value) ||
            SimFw1SyncWrite(fw, offset, value) ||
            SimFw1ShadowWrite(fw, offset, value) ||
            SimFw1InvmWrite(fw, offset, value) ||

@@ -101,3 +101,17 @@ std::vector<uint32_t> SimFw1InvmDwords(SimDevice *device)
     SimFw1 *fw = SimFw1Of(device);
     return fw != nullptr && fw->invm != nullptr ? fw->invm->dwords : std::vector<uint32_t>();
 }
+
+bool SimFw1InvmProgram(SimDevice *device, uint32_t index, uint32_t value)
+{
+    SimFw1 *fw = SimFw1Of(device);
+    if (fw == nullptr || fw->invm == nullptr || index >= fw->invm->dwords.size()) {
+        return false;
+    }
+    fw->invm->dwords[index] |= value;
+    std::vector<uint8_t> bytes(SIM_FW1_INVM_DWORDS * 4, 0);
+    for (uint32_t i = 0; i < SIM_FW1_INVM_DWORDS; i++) {
+        SimFwPut32(bytes.data(), 4 * i, fw->invm->dwords[i]);
+    }
+    return SimFwWriteStateBytes(device, kStateFile, bytes);
+}

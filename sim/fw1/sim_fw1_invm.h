@@ -48,3 +48,9 @@ bool SimFw1InvmWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
 
 // For tests: the 64 dwords (empty without an iNVM).
 std::vector<uint32_t> SimFw1InvmDwords(SimDevice *device);
+
+// Programs record dword Index of the device's iNVM (bits only go from 0 to
+// 1, as in a one-time-programmable array) and keeps it in the adapter's
+// state; false without an iNVM or beyond it. The OTP model's programming
+// road (sim_fw1_otp.h).
+bool SimFw1InvmProgram(SimDevice *device, uint32_t index, uint32_t value);

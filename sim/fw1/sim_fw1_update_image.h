@@ -59,3 +59,38 @@ bool SimFw1ManageabilityCrcsRight(uint16_t deviceId, const std::vector<uint16_t>
 // generation's pointer words designate, those pointer words and the
 // management mode word (none when no module is present).
 std::vector<uint32_t> SimFw1ManageabilityWords(uint16_t deviceId, const std::vector<uint16_t> &words);
+
+// ---- The flash of Q70 and Q71 -------------------------------------------------------------
+// Q70 (MAC type 36) and Q71 (38) with a flash keep their NVM as modules of
+// the flash, located by Shadow RAM pointer words (a pointer with bit 15 set
+// counts in 4 KB units): the Shadow RAM bank at 0 (its control word 0x12
+// marking it valid; bank 1 at 0x1000 is erased), the firmware module and
+// the free provisioning area where a new firmware is staged (words 0x40 and
+// 0x41: its pointer and size in 4 KB units). Q70 needs a flash of at least
+// 1 MB: firmware (word 0x10) and free area of 256 KB each at 0x10000 and
+// 0x50000. Q71 needs more than 1 MB: its secured module (word 0x7F0, word
+// 0x4A empty) and free area of 0x7B000 bytes each at 0x80000 and 0x100000;
+// word 0x10 points 0x20000 behind the secured module. A factory flash has
+// the firmware in the upper place and the free area in the lower one; an
+// update image the other way round, so that its firmware fits below the
+// device's and lands in the device's free area. The firmware's bytes are a
+// pattern drawn from the version word.
+
+// Whether the adapter keeps its NVM in flash modules (Q70, Q71 with a flash).
+bool SimFw1HasFlashModules(const SimAdapter &adapter);
+// Why the adapter's flash cannot carry the modules (empty when it can).
+std::string SimFw1FlashModulesCheck(const SimAdapter &adapter);
+// The flash bytes of a new adapter (its own words, those of eeprom_image
+// when given) or of an update image for it (Spec's version and ETrack ID,
+// a maker's placeholder identity); false with a reason.
+bool SimFw1BuildFactoryFlash(const SimAdapter &adapter, const std::string &hostDirectory,
+                             std::vector<uint8_t> *flash, std::string *error);
+bool SimFw1BuildUpdateFlash(const SimAdapter &adapter, const SimFw1ImageSpec &spec, std::vector<uint8_t> *flash,
+                            std::string *error);
+// The byte offset and size of the firmware module a flash of the adapter's
+// generation carries (the secured module on Q71), for tests: in a factory
+// flash or in an update image.
+void SimFw1FirmwareModuleOf(const SimAdapter &adapter, bool update, uint32_t *offset, uint32_t *size);
+// "CONFIG VERSION" and the entry of the flash image (NVM IMAGE) with the
+// ETrack ID it carries.
+std::string SimFw1FlashConfigEntry(const SimAdapter &adapter, const SimFw1ImageSpec &spec, const std::string &image);

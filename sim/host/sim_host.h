@@ -124,6 +124,10 @@ struct SimAdapter {
     // behind the Shadow RAM ("": yes, but no on the flashless Q70 variant);
     // without one the Q70's integrated NVM records are its NVM.
     std::string flashPresent;
+    // 1g Q70 and Q71 with a flash: the new adapter's flash carries the
+    // generation's modules (firmware, free provisioning area) behind its
+    // Shadow RAM bank, not the bank alone (sim_fw1_update_image.h).
+    bool flashModules = false;
     // 10g, the J47 family: the update behaviour byte the firmware reports
     // (command 0x39; 3 lets a module of a lower security revision in), and
     // whether the device opted in to minimum security revisions (0x3C; the

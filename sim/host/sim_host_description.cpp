@@ -8,6 +8,7 @@
 #include "sim_fw10_j63.h"
 #include "sim_fw10_nvm_layout.h"
 #include "sim_fw1_eeprom.h"
+#include "sim_fw1_update_image.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_ini.h"
@@ -320,6 +321,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         a->flashPresent = value;
         return value == "yes" || value == "no";
     }
+    if (key == "flash_modules") return ParseBool(value, &a->flashModules);
     if (key == "update_behavior") return SetNumber(value, &a->updateBehavior);
     if (key == "srev_opt_in") return ParseBool(value, &a->srevOptIn);
     if (key == "fw_mode") return SetNumber(value, &a->fwMode) && a->fwMode <= 7;
@@ -467,6 +469,10 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     }
     if (adapter->family != "1g" && !adapter->flashPresent.empty()) {
         *error = where + " is of family " + adapter->family + ", which takes no flash_present (1g Q70 and Q71 only)";
+        return false;
+    }
+    if (adapter->flashModules && SimFw1FlashModulesCheck(*adapter) != "") {
+        *error = where + " cannot carry flash_modules: " + SimFw1FlashModulesCheck(*adapter);
         return false;
     }
     if (adapter->family == "1g" || adapter->family == "10g") {

@@ -11,6 +11,7 @@
 #include "sim_fw100.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_shadow.h"
+#include "sim_fw1_update_image.h"
 #include "sim_fw40.h"
 #include "sim_fw40_linkmodes.h"
 #include "sim_fw40_nvm_image.h"
@@ -62,6 +63,16 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &hostDirectory, co
     }
     // A 1-gigabit adapter's serial EEPROM: its words from the first byte on
     // (the flash copy of a Shadow RAM: from the flash base on).
+    // A Q70 or Q71 flash with its modules: the whole flash from its base on.
+    if (a.flashModules) {
+        std::vector<uint8_t> flash;
+        if (!SimFw1BuildFactoryFlash(a, hostDirectory, &flash, error)) {
+            return false;
+        }
+        const size_t base = SimFw1FlashCopyBase(a);
+        image.replace(base, flash.size(), reinterpret_cast<const char *>(flash.data()), flash.size());
+        return WriteIfMissing(path, image, error);
+    }
     if (a.family == "1g") {
         std::vector<uint16_t> words;
         if (!SimFw1EepromBuildWords(a, hostDirectory, &words, error)) {

@@ -78,13 +78,15 @@ TEST_F(SimFw1InvmTest, AnAdapterWithFlashHasNothingProgrammed)
 {
     Start(Adapter(fumo_Q70));
     EXPECT_EQ(std::vector<uint32_t>(SIM_FW1_INVM_DWORDS, 0), Dump());
-    // Q71 and the server family have no iNVM: the offsets are plain registers.
+    // Q71 and the server family have no iNVM: on the server family the
+    // offsets are plain registers, on Q71 its OTP array (sim_fw1_otp.h),
+    // which a write does not program unless programming is enabled.
     for (uint32_t macType : {fumo_Q71, fumo_Q61}) {
         SCOPED_TRACE(macType);
         Start(Adapter(macType));
         EXPECT_TRUE(SimFw1InvmDwords(Device()).empty());
         Write(SIM_FW1_INVM_DATA, 0x1234);
-        EXPECT_EQ(0x1234u, Read(SIM_FW1_INVM_DATA));
+        EXPECT_EQ(macType == fumo_Q71 ? 0u : 0x1234u, Read(SIM_FW1_INVM_DATA));
     }
 }
 

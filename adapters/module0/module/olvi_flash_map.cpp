@@ -17,8 +17,8 @@
 #include "kepregister.h"
 #include "olvi_eeprom.h"
 #include "olvi_flash.h"
+#include "olvi_flash_module.h"
 #include "olvi_i.h"
-#include "olvi_standins.h"
 
 namespace {
 

@@ -22,6 +22,7 @@
 #include "module0.h"
 #include "olvi_eeprom.h"
 #include "olvi_flash.h"
+#include "olvi_flash_module.h"
 #include "olvi_i.h"
 #include "olvi_standins.h"
 #include "olvi_table.h"

@@ -12,8 +12,6 @@ KEP_STATUS _KepOlviStepNotBuilt(const char *Step)
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
-KEP_STATUS _KepQ70InstallFlashOperations(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepQ71InstallFlashOperations(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviMarkAdapterTaken(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetPacketBufferAllocation(KEP_ADAPTER_HANDLE, uint32_t) { return _KepOlviStepNotBuilt(__func__); }

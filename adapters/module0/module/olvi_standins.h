@@ -1,6 +1,6 @@
 // Bring-up and release steps whose routines belong to later parts of the
-// module (the flash slots of MAC ids 70 and 72, PHY and link set-up, packet
-// buffer, start/stop/reset, queue resources, feature defaults). Until those
+// module (PHY and link set-up, packet buffer, start/stop/reset, queue
+// resources, feature defaults). Until those
 // are built each answers KEP_STATUS_NOT_IMPLEMENTED from one place
 // (_KepOlviStepNotBuilt), and initialization goes on without the step.
 #pragma once
@@ -11,8 +11,6 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-[[nodiscard]] KEP_STATUS _KepQ70InstallFlashOperations(KEP_ADAPTER_HANDLE Handle);
-[[nodiscard]] KEP_STATUS _KepQ71InstallFlashOperations(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviSetupPhyOps(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepOlviInstallFamilyFunctionPointers(KEP_ADAPTER_STRUCTURE *Adapter);

@@ -16,9 +16,11 @@
 #include "module0.h"
 #include "olvi_eeprom.h"
 #include "olvi_flash.h"
+#include "olvi_flash_module.h"
 #include "olvi_fw.h"
 #include "olvi_i.h"
 #include "olvi_image.h"
+#include "olvi_otp.h"
 #include "olvi_standins.h"
 
 namespace {
