@@ -178,7 +178,7 @@ uint32_t ReadData(SimFw1Flsw *flsw)
                      static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
     flsw->address += 4;
     flsw->left -= flsw->left < 4 ? flsw->left : 4;
-    (void)StartBusy(flsw, SIM_FW1_FLSW_ACCESS_NS);
+    // The next dword of a read burst is at hand: reading it starts no work.
     return flsw->readData;
 }
 

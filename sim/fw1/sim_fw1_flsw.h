@@ -13,7 +13,8 @@
 // or write; the data register 0x1204C carries the burst's dwords, lowest
 // flash byte in bits 7-0. Programming only clears bits, as on the part. The
 // controller works for a while on the virtual clock after each command and
-// data dword (an erase longest); nothing it does needs a real wait.
+// each dword written (an erase longest); the dwords of a read burst are at
+// hand at once. Nothing it does needs a real wait.
 // Faults: flsw_reject = yes (commands are not accepted), flsw_busy = N or
 // always (each command and data access keeps the controller working for N
 // more control reads, or for ever, leaving the flash unchanged),
