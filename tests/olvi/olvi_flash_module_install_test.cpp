@@ -13,6 +13,7 @@
 #include "olvi_eeprom.h"
 #include "olvi_flash.h"
 #include "olvi_flash_module_fake.h"
+#include "olvi_flash_update.h"
 #include "olvi_fw.h"
 
 namespace {
@@ -23,7 +24,7 @@ constexpr uint16_t kPlainQ70 = 0x1F30;
 constexpr uint16_t kPlainQ71 = 0x1F50;
 
 // What a slot holds after the installer ran.
-enum class Holds { Untouched, Empty, Something, Exactly };
+enum class Holds { Untouched, Empty, Exactly };
 
 struct Expect {
     uint32_t Slot;
@@ -59,9 +60,6 @@ void Check(OlviFlashModuleFake &Fake, const std::vector<Expect> &Expects)
             break;
         case Holds::Empty:
             EXPECT_EQ(nullptr, held);
-            break;
-        case Holds::Something:
-            EXPECT_NE(Fn(Sentinel), held);
             break;
         case Holds::Exactly:
             EXPECT_EQ(e.Function, held);
@@ -111,6 +109,23 @@ std::vector<Expect> FlashAccess()
     };
 }
 
+// The flash image update's operations of a generation with a module map.
+std::vector<Expect> Updates(uint64_t MacId)
+{
+    const bool q70 = MacId == kQ70;
+    return {
+        {166, Holds::Exactly, q70 ? Fn(_KepQ70WriteSharedFlashImageEx) : Fn(_KepQ71WriteSharedFlashImageEx)},
+        {157, Holds::Exactly, q70 ? Fn(_KepQ70UpdateFlashModule) : Fn(_KepQ71UpdateFlashModule)},
+        {171, Holds::Exactly, q70 ? Fn(_KepQ70VerifyFlash) : Fn(_KepQ71VerifyFlash)},
+        {174, Holds::Empty, nullptr},
+    };
+}
+
+std::vector<Expect> WholeFlash()
+{
+    return {{155, Holds::Exactly, Fn(_KepQ70EraseFlashmage)}, {160, Holds::Exactly, Fn(_KepQ70WriteFlashImageDefault)}};
+}
+
 std::vector<Expect> Join(std::vector<std::vector<Expect>> Parts)
 {
     std::vector<Expect> all;
@@ -142,18 +157,21 @@ TEST(OlviFlashModuleInstall, SlotsByFlashModeAndDeviceId)
     const Row rows[] = {
         {"valid flash", OLVI_FLASH_MODE_VALID, false,
          [](uint64_t Mac) {
-             return Join({FlashAccess(), ModuleMap(Mac), Kept(Mac), {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)}}});
+             return Join({FlashAccess(), ModuleMap(Mac), Kept(Mac), Updates(Mac), WholeFlash(),
+                          {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)}}});
          }},
         {"corrupted firmware keeps everything", OLVI_FLASH_MODE_CORRUPTED, false,
          [](uint64_t Mac) {
-             return Join({FlashAccess(), ModuleMap(Mac), Kept(Mac), {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)}}});
+             return Join({FlashAccess(), ModuleMap(Mac), Kept(Mac), Updates(Mac), WholeFlash(),
+                          {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)}}});
          }},
         {"mode 0: no whole erase or image write, region writes protected", OLVI_FLASH_MODE_DISABLED, false,
          [](uint64_t Mac) {
-             std::vector<Expect> e = Join({FlashAccess(), ModuleMap(Mac), Kept(Mac)});
+             std::vector<Expect> e = Join({FlashAccess(), ModuleMap(Mac), Kept(Mac), Updates(Mac)});
              e.push_back({155, Holds::Empty, nullptr});
              e.push_back({160, Holds::Empty, nullptr});
-             e.push_back({164, Holds::Something, nullptr});
+             e.push_back({164, Holds::Exactly,
+                          Mac == kQ70 ? Fn(_KepQ70WriteFlashRegionProtected) : Fn(_KepQ71WriteFlashRegionProtected)});
              return e;
          }},
         {"no flash", OLVI_FLASH_MODE_NO_FLASH, false,
@@ -167,7 +185,9 @@ TEST(OlviFlashModuleInstall, SlotsByFlashModeAndDeviceId)
          }},
         {"blank NVM with a valid flash", OLVI_FLASH_MODE_VALID, true,
          [](uint64_t Mac) {
-             std::vector<Expect> e = Join({FlashAccess(), Kept(Mac), {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)}}});
+             std::vector<Expect> e = Join({FlashAccess(), Kept(Mac), WholeFlash(),
+                                           {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)},
+                                            {166, Holds::Exactly, Fn(_KepQ70WriteFlashImage)}}});
              for (uint32_t slot : {128u, 131u, 149u, 157u, 171u, 174u, 175u}) {
                  e.push_back({slot, Holds::Empty, nullptr});
              }
@@ -175,7 +195,9 @@ TEST(OlviFlashModuleInstall, SlotsByFlashModeAndDeviceId)
          }},
         {"blank NVM in mode 0 keeps the plain region write", OLVI_FLASH_MODE_DISABLED, true,
          [](uint64_t Mac) {
-             std::vector<Expect> e = Join({FlashAccess(), Kept(Mac), {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)}}});
+             std::vector<Expect> e = Join({FlashAccess(), Kept(Mac), WholeFlash(),
+                                           {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)},
+                                            {166, Holds::Exactly, Fn(_KepQ70WriteFlashImage)}}});
              for (uint32_t slot : {128u, 131u, 149u, 157u, 171u, 174u, 175u}) {
                  e.push_back({slot, Holds::Empty, nullptr});
              }
@@ -187,6 +209,7 @@ TEST(OlviFlashModuleInstall, SlotsByFlashModeAndDeviceId)
              for (uint32_t slot : {144u, 150u, 155u, 156u, 160u, 164u, 128u, 131u, 149u, 157u, 171u, 174u, 175u}) {
                  e.push_back({slot, Holds::Empty, nullptr});
              }
+             e.push_back({166, Holds::Exactly, Fn(_KepQ70WriteFlashImage)});
              return e;
          }},
     };

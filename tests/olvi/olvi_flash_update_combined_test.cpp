@@ -84,6 +84,38 @@ TEST(OlviFlashUpdateCombined, Q70FirmwarePlacementAndPointerWords)
     }
 }
 
+TEST(OlviFlashUpdateCombined, Q70NewFirmwareAboveTheRunningOneNeverOverlapsIt)
+{
+    // The image's firmware lies above the device's (P > D). With the plain
+    // region writer of the flash modes other than 0 nothing else would keep
+    // the write off the running firmware.
+    struct Case {
+        const char *Name;
+        OlviFlashLayout Image;
+        uint32_t NewFirmware;
+        uint16_t FreeAfter;
+    };
+    const Case cases[] = {
+        {"overlapping the running firmware: behind it", {0x40000, 0x80000, 0x40000}, 0x80000, 0x8040},
+        {"wholly behind the running firmware: in place", {0x60000, 0xA0000, 0x40000}, 0x60000, 0x80A0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        OlviFlashUpdateFake fake(KEP_MAC_TYPE_1G_70);
+        fake.Adapter().Table().WriteFlashRegion = _KepFlswWriteFlashRegion;
+        OlviLayDevice(fake, {0x20000, 0x60000, 0x40000});
+        fake.Fill(0x20000, 0x40000, 0x77);
+        const std::vector<uint8_t> running(fake.Flash().begin() + 0x20000, fake.Flash().begin() + 0x60000);
+        std::vector<uint8_t> image = OlviComboImage(c.Image, 0xE0000, 0x3C);
+        EXPECT_EQ(KEP_SUCCESS, _KepQ70WriteProtectedFlashImageEx(fake.Handle(), image.data(), 0xE0000,
+                                                                 OLVI_IMAGE_WRITE_KEEP_OPTION_ROM, nullptr));
+        EXPECT_TRUE(std::equal(running.begin(), running.end(), fake.Flash().begin() + 0x20000));
+        EXPECT_TRUE(Holds(fake, c.NewFirmware, image, c.Image.Firmware, 0x40000));
+        EXPECT_EQ(OlviSectorPointer(c.NewFirmware), fake.Word(OLVI_WORD_FIRMWARE_POINTER));
+        EXPECT_EQ(c.FreeAfter, fake.Word(OLVI_WORD_FREE_AREA_POINTER));
+    }
+}
+
 TEST(OlviFlashUpdateCombined, Q70LargerOptionRomWaitsForTheFirmware)
 {
     OlviFlashUpdateFake fake(KEP_MAC_TYPE_1G_70);

@@ -62,31 +62,41 @@ KEP_STATUS PlaceFirmware(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Cu
 {
     const uint32_t lowest = ImageModule < ImageFreeArea ? ImageModule : ImageFreeArea;
     Place->Lowest = lowest;
-    if (static_cast<uint32_t>(CurrentOffset - lowest) >= Size) {
+    // The new module fits below the running one.
+    if (CurrentOffset >= lowest && CurrentOffset - lowest >= Size) {
         Place->NewOffset = lowest;
-    } else {
-        uint32_t currentSize = 0;
-        KEP_STATUS status = KepGetFlashModuleSize(Handle, Module, &currentSize);
-        if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get flash module size.\n");
-            return status;
-        }
-        const uint64_t behindCurrent = static_cast<uint64_t>(CurrentOffset) + currentSize;
-        const uint64_t behindImage = static_cast<uint64_t>(lowest) + Size;
-        const uint64_t place = behindCurrent > behindImage ? behindCurrent : behindImage;
-        uint32_t flashSize = 0;
-        status = KepGetFlashSize(Handle, &flashSize);
-        if (status != KEP_SUCCESS) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get correct flash size\n");
-            return status;
-        }
-        const uint32_t extra = Firmware != nullptr ? MdnsSize(Firmware, Size) : 0;
-        if (place + Size + extra > flashSize) {
-            KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash device too small\n");
-            return KEP_STATUS_FLASH_TOO_SMALL;
-        }
-        Place->NewOffset = static_cast<uint32_t>(place);
+        Place->NextFree = lowest + Size;
+        return KEP_SUCCESS;
     }
+    uint32_t currentSize = 0;
+    KEP_STATUS status = KepGetFlashModuleSize(Handle, Module, &currentSize);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get flash module size.\n");
+        return status;
+    }
+    const uint64_t behindCurrent = static_cast<uint64_t>(CurrentOffset) + currentSize;
+    // Above the running module the place is only taken when the module lies
+    // wholly behind it: a place that overlaps it would overwrite the
+    // firmware the device runs (a plain region write does not refuse it).
+    if (lowest > CurrentOffset && lowest >= behindCurrent) {
+        Place->NewOffset = lowest;
+        Place->NextFree = lowest + Size;
+        return KEP_SUCCESS;
+    }
+    const uint64_t behindImage = static_cast<uint64_t>(lowest) + Size;
+    const uint64_t place = behindCurrent > behindImage ? behindCurrent : behindImage;
+    uint32_t flashSize = 0;
+    status = KepGetFlashSize(Handle, &flashSize);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get correct flash size\n");
+        return status;
+    }
+    const uint32_t extra = Firmware != nullptr ? MdnsSize(Firmware, Size) : 0;
+    if (place + Size + extra > flashSize) {
+        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash device too small\n");
+        return KEP_STATUS_FLASH_TOO_SMALL;
+    }
+    Place->NewOffset = static_cast<uint32_t>(place);
     Place->NextFree = Place->NewOffset == lowest ? lowest + Size : lowest;
     return KEP_SUCCESS;
 }
