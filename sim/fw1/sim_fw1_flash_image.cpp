@@ -37,7 +37,7 @@ struct ModulePlaces {
     uint32_t smallestFlash; // the flash must be at least (Q70) or above (Q71) this
 };
 constexpr ModulePlaces kQ70Places = {0x10000, 0x50000, 0x40000, 0x100000};
-constexpr ModulePlaces kQ71Places = {0x80000, 0x100000, 0x7B000, 0x100000};
+constexpr ModulePlaces kQ71Places = {0x80000, 0xFB000, 0x7B000, 0x100000};
 
 uint16_t UnitPointer(uint32_t offset) { return static_cast<uint16_t>(kUnitPointer | offset / kUnit); }
 

@@ -69,8 +69,10 @@ std::vector<uint32_t> SimFw1ManageabilityWords(uint16_t deviceId, const std::vec
 // 0x41: its pointer and size in 4 KB units). Q70 needs a flash of at least
 // 1 MB: firmware (word 0x10) and free area of 256 KB each at 0x10000 and
 // 0x50000. Q71 needs more than 1 MB: its secured module (word 0x7F0, word
-// 0x4A empty) and free area of 0x7B000 bytes each at 0x80000 and 0x100000;
-// word 0x10 points 0x20000 behind the secured module. A factory flash has
+// 0x4A empty) and free area of 0x7B000 bytes each at 0x80000 and 0xFB000;
+// word 0x10 points 0x20000 behind the secured module. The two places lie
+// one module apart, so that an update and the rollback of its backup each
+// put the firmware back where the other found it. A factory flash has
 // the firmware in the upper place and the free area in the lower one; an
 // update image the other way round, so that its firmware fits below the
 // device's and lands in the device's free area. The firmware's bytes are a

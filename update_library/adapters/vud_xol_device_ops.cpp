@@ -4,6 +4,9 @@
 #include <cstdlib>
 
 #include "kepeeprom.h"
+#include "kepflash.h"
+#include "kepmactypes.h"
+#include "kepoffload.h"
 #include "vud_family_ops.h"
 #include "vud_gen_device.h"
 #include "vud_image_access.h"
@@ -21,6 +24,9 @@ constexpr uint32_t kETrackHighWord = 0x43;
 constexpr uint32_t kNvmVersionWord = 5;
 constexpr uint32_t kPbaWord = 0x08;
 constexpr uint32_t kOromOffset = 0x2000;
+// The option ROM's flash module of the generations that keep their NVM in
+// flash modules (MAC types 70 and 72).
+constexpr uint32_t kOromFlashModule = 7;
 constexpr uint32_t kNvmVersionTextSize = 20;
 constexpr int kDecimal = 10;
 constexpr uint32_t kSupportedResets =
@@ -95,6 +101,13 @@ uint32_t _VudXolIsOromSupported(VUD_DEVICE *Device, bool *Supported)
         VUD_XOL_LOG_ERROR("WyxGetFlashSupportInformation", status);
         *Supported = false;
         return VUD_DEVICE_ERROR;
+    }
+    // A generation with flash modules has an option ROM only where its
+    // module map has one (MAC type 72 never, 70 with a flash above 1 MB);
+    // without it there is no option-ROM area to back up or update.
+    const uint64_t macType = KepGetMacType(handle);
+    if (*Supported && (macType == KEP_MAC_TYPE_1G_70 || macType == KEP_MAC_TYPE_1G_72)) {
+        *Supported = KepIsFlashModuleSupported(handle, kOromFlashModule);
     }
     return VUD_SUCCESS;
 }

@@ -1,0 +1,312 @@
+// flashwright end to end on a simulated Q70 (MAC id 70) and Q71 (MAC id 72)
+// whose NVM lives in flash modules, with the newer flash image simhost
+// image1 builds: -u -b backs the old flash up, writes the new firmware into
+// the device's free area, has the firmware authenticate it and writes the
+// Shadow RAM bank keeping the device's own words; the next inventory shows
+// the new version with nothing to update; -r -m MAC puts the old NVM back
+// (every byte but the free area, which keeps the image staged there). A
+// firmware that rejects the staged image, or never finishes checking it,
+// fails the update with its status and leaves the device as it was but its
+// free area, ready for the next update; a truncated image is refused with
+// the flash untouched.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fumo_mac_type.h"
+#include "olvi_devids.h"
+#include "program_runner.h"
+#include "sim_fw1_update_image.h"
+#include "sim_host.h"
+#include "sim_host_fixture.h"
+#include "sim_update_run.h"
+
+namespace {
+
+constexpr uint32_t kFlashBase = 0x20000; // the flash copy behind a named chip
+constexpr uint32_t kBankWords = 0x800;
+constexpr uint32_t kChecksumWord = 0x3F;
+constexpr uint16_t kChecksumTarget = 0xBABA;
+constexpr char kPortMac[] = "00:1b:21:0a:70:00";
+constexpr char kPortMac0[] = "001B210A7000";
+constexpr char kPba[] = "E98765-003";
+constexpr char kOldEtrack[] = "80000A5C";
+constexpr char kNewEtrack[] = "80000A71";
+
+uint16_t DeviceIdOf(uint32_t MacType)
+{
+    for (uint32_t i = 0; i < olvi_device_id_count; i++) {
+        const uint16_t id = olvi_device_id_table[i].DeviceId;
+        if (olvi_device_id_table[i].MacType == MacType && olvi_identify_device_id(id) == id) {
+            return id;
+        }
+    }
+    return 0;
+}
+
+struct Word {
+    uint32_t index;
+    uint16_t value;
+};
+
+struct Generation {
+    const char *name;
+    uint32_t macType;
+    const char *keys;       // the flash of the adapter
+    const char *oldVersion; // the inventory's version line before and after the update
+    const char *newVersion;
+    // The module pointer words after the update: the firmware's switch to
+    // the staged image and the free area the tool moves.
+    std::vector<Word> movedWords;
+};
+
+const Generation kQ70 = {"Q70",
+                         fumo_Q70,
+                         "flash_jedec = 0xEF4014\nnvm_size = 0x120000\nflash_modules = yes\neeprom_version = 0x3021\n",
+                         "\tNVM Version            : 3.33(3.21)\n",
+                         "\tNVM Version            : 3.49(3.31)\n",
+                         {{0x10, 0x8010}, {0x40, 0x8050}, {0x41, 0x0040}}};
+const Generation kQ71 = {"Q71",
+                         fumo_Q71,
+                         "flash_jedec = 0xEF4015\nnvm_size = 0x220000\nflash_modules = yes\neeprom_version = 0x1042\n",
+                         "\tNVM Version            : 1.66(1.42)\n",
+                         "\tNVM Version            : 1.82(1.52)\n",
+                         {{0x7F0, 0x8080}, {0x40, 0x80FB}, {0x41, 0x007B}}};
+
+std::string PrintName(const ::testing::TestParamInfo<const Generation *> &Info) { return Info.param->name; }
+
+std::string HostText(const Generation &G)
+{
+    char device[32];
+    std::snprintf(device, sizeof device, "device = 0x%04X\n", DeviceIdOf(G.macType));
+    return std::string("[host]\nuid = 0\nvirtual_clock = yes\n"
+                       "[adapter nic0]\nfamily = 1g\nlocation = 0000:12:00.0\ndriver = xoln\n") +
+           device + G.keys + "mac_address = " + kPortMac + "\neeprom_pba = " + kPba + "\n";
+}
+
+uint16_t WordOf(const std::string &Flash, uint32_t Index)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(Flash[2 * Index]) |
+                                 static_cast<uint8_t>(Flash[2 * Index + 1]) << 8);
+}
+
+uint16_t Sum(const std::string &Flash)
+{
+    uint16_t sum = 0;
+    for (uint32_t i = 0; i <= kChecksumWord; i++) {
+        sum = static_cast<uint16_t>(sum + WordOf(Flash, i));
+    }
+    return sum;
+}
+
+// The first differing byte of two flash ranges, as text (empty when equal).
+std::string FirstDifference(const std::string &A, const std::string &B, uint32_t From, uint32_t To)
+{
+    if (A.size() < To || B.size() < To) {
+        return "a flash shorter than 0x" + std::to_string(To);
+    }
+    for (uint32_t i = From; i < To; i++) {
+        if (A[i] != B[i]) {
+            char text[64];
+            std::snprintf(text, sizeof text, "byte 0x%X: 0x%02X, not 0x%02X", i, static_cast<uint8_t>(B[i]),
+                          static_cast<uint8_t>(A[i]));
+            return text;
+        }
+    }
+    return std::string();
+}
+
+bool Contains(const std::string &Text, const std::string &Part) { return Text.find(Part) != std::string::npos; }
+
+class OlviFlashUpdate : public ::testing::TestWithParam<const Generation *> {
+protected:
+    OlviFlashUpdate() : m_gen(*GetParam()), m_host(HostText(m_gen)) {}
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_host.Ok()) << m_host.Error();
+        SimFw1FirmwareModuleOf(Adapter(), true, &m_firmware, &m_firmwareSize);
+    }
+
+    SimAdapter Adapter() const
+    {
+        SimHost host;
+        std::string error;
+        EXPECT_TRUE(SimHostParseDescription(HostText(m_gen), &host, &error)) << error;
+        return host.adapters.empty() ? SimAdapter() : host.adapters[0];
+    }
+    ProgramRun Run(const std::vector<std::string> &Arguments)
+    {
+        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
+    }
+    void MakeImage()
+    {
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"image1", m_work.Path() + "/flash.bin", "--host",
+                                                        m_host.Directory(), "--adapter", "nic0", "--config",
+                                                        m_work.Path() + "/update.cfg"});
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+    }
+    std::string Image() const { return m_work.Read("flash.bin"); }
+    // The adapter's flash now: its NVM file from the flash base on.
+    std::string Flash() const
+    {
+        std::ifstream in(m_host.Directory() + "/state/nic0/nvm.bin", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string all = bytes.str();
+        return all.size() > kFlashBase ? all.substr(kFlashBase) : std::string();
+    }
+    std::string Backup() const { return m_work.Read(std::string(kPortMac0) + "/" + kPortMac0 + ".bin"); }
+    std::string Inventory(int ExpectedExit)
+    {
+        ProgramRun run = Run({"-i", "-c", "update.cfg", "-l", "inventory.log"});
+        EXPECT_EQ(ExpectedExit, run.ExitCode) << run.Out << run.Err;
+        return m_work.Read("inventory.log");
+    }
+    void SetFault(const std::string &Name, const std::string &Value)
+    {
+        ASSERT_TRUE(m_host.SetFault("nic0." + Name, Value)) << Name;
+    }
+    // The rollback to the backup: the old NVM back, every byte but the
+    // free area the restored words name.
+    void RollBackTo(const std::string &Old)
+    {
+        ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
+        EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
+        const std::string now = Flash();
+        const uint32_t freeArea = (WordOf(Old, 0x40) & 0x7FFFu) << 12;
+        const uint32_t freeSize = static_cast<uint32_t>(WordOf(Old, 0x41)) << 12;
+        EXPECT_EQ("", FirstDifference(Old, now, 0, freeArea)) << "below the free area";
+        EXPECT_EQ("", FirstDifference(Old, now, freeArea + freeSize, static_cast<uint32_t>(Old.size())))
+            << "above the free area";
+        EXPECT_EQ(Old.size(), now.size());
+    }
+
+    const Generation &m_gen;
+    TempSimHost m_host;
+    TempDirectory m_work;
+    uint32_t m_firmware = 0; // where the image carries its firmware (the device's free area)
+    uint32_t m_firmwareSize = 0;
+};
+
+TEST_P(OlviFlashUpdate, UpdateWritesTheNewFirmwareKeepsTheDevicesWordsAndRollsBack)
+{
+    MakeImage();
+    const std::string old = Flash();
+    const std::string image = Image();
+    ASSERT_EQ(old.size(), image.size()) << "the image is the whole flash";
+    ASSERT_EQ(kChecksumTarget, Sum(image));
+    ASSERT_NE(WordOf(old, 5), WordOf(image, 5)) << "a newer version";
+    ExpectLines(Inventory(51), {m_gen.oldVersion, std::string("\tETrackId               : ") + kOldEtrack + "\n",
+                                "\tNVM update             : Update Required\n"});
+
+    ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+    ASSERT_EQ(0, updated.ExitCode) << updated.Out << updated.Err << m_work.Read("update.log");
+    ExpectLines(m_work.Read("update.log"),
+                {"\tBackup images created.\n", "\tFlash update started.\n", "\tFlash update successful.\n"});
+    EXPECT_EQ("", FirstDifference(old, Backup(), 0, static_cast<uint32_t>(old.size()))) << "the backup is the old flash";
+
+    const std::string now = Flash();
+    ASSERT_EQ(old.size(), now.size());
+    // The bank: the image's words but the device's MAC address and PBA,
+    // the moved module pointers and a checksum that adds up.
+    for (uint32_t i = 0; i < kBankWords; i++) {
+        uint16_t expected = WordOf(image, i);
+        if (i <= 2 || i == 8 || i == 9) {
+            expected = WordOf(old, i);
+        }
+        if (m_gen.macType == fumo_Q71 && i == 0x10) {
+            expected = WordOf(old, i); // the image writer never writes it there
+        }
+        for (const Word &moved : m_gen.movedWords) {
+            expected = moved.index == i ? moved.value : expected;
+        }
+        if (i != kChecksumWord) {
+            EXPECT_EQ(expected, WordOf(now, i)) << "word 0x" << std::hex << i;
+        }
+    }
+    EXPECT_EQ(kChecksumTarget, Sum(now));
+    // The new firmware where the device had its free area; the old one and
+    // everything else left as it was.
+    EXPECT_EQ("", FirstDifference(image, now, m_firmware, m_firmware + m_firmwareSize)) << "the new firmware";
+    EXPECT_EQ("", FirstDifference(old, now, 2 * kBankWords, m_firmware)) << "below the new firmware";
+    EXPECT_EQ("", FirstDifference(old, now, m_firmware + m_firmwareSize, static_cast<uint32_t>(old.size())))
+        << "above the new firmware";
+
+    const std::string after = Inventory(0);
+    ExpectLines(after, {m_gen.newVersion, std::string("\tETrackId               : ") + kNewEtrack + "\n",
+                        "\tNVM update             : Update Not Available\n"});
+    EXPECT_FALSE(Contains(after, "Update Required")) << after;
+
+    RollBackTo(old);
+    ExpectLines(Inventory(51), {m_gen.oldVersion, std::string("\tETrackId               : ") + kOldEtrack + "\n"});
+}
+
+// The firmware's verdict on the staged image: a rejection, or a check that
+// never ends, fails the update with the module write's status; the device
+// keeps its running firmware and its Shadow RAM (only the free area holds
+// the image staged there), and the update runs through once the fault is
+// gone.
+TEST_P(OlviFlashUpdate, AFirmwareThatRejectsOrNeverAuthenticatesFailsTheUpdate)
+{
+    const struct {
+        const char *fault;
+        const char *status; // what the shared write returned
+    } cases[] = {
+        {"auth_reject", "KepWriteSharedFlashImageEx error [0xC86A2039]"},
+        {"auth_timeout", "KepWriteSharedFlashImageEx error [0xC86A203B]"},
+    };
+    MakeImage();
+    const std::string old = Flash();
+    const uint32_t freeArea = (WordOf(old, 0x40) & 0x7FFFu) << 12;
+    const uint32_t freeSize = static_cast<uint32_t>(WordOf(old, 0x41)) << 12;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const std::string before = Flash(); // the free area may hold an image staged earlier
+        SetFault(c.fault, "yes");
+        ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
+        options.SetVariables.push_back({"VUD_DEBUGLOG", "FFFFFFFF"});
+        ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-b", "-c", "update.cfg", "-l", "update.log"},
+                                        options);
+        EXPECT_EQ(6, updated.ExitCode) << updated.Out << updated.Err;
+        const std::string log = m_work.Read("update.log");
+        EXPECT_TRUE(Contains(log, "\tFlash update failed.\n")) << log;
+        EXPECT_TRUE(Contains(log, c.status)) << log;
+        EXPECT_FALSE(Contains(log, "Flash update successful.")) << log;
+        EXPECT_EQ("", FirstDifference(before, Backup(), 0, static_cast<uint32_t>(before.size())))
+            << "the backup is the flash before the run";
+        const std::string now = Flash();
+        EXPECT_EQ("", FirstDifference(old, now, 0, freeArea)) << "below the free area";
+        EXPECT_EQ("", FirstDifference(old, now, freeArea + freeSize, static_cast<uint32_t>(old.size())))
+            << "above the free area";
+        ExpectLines(Inventory(51), {m_gen.oldVersion, "\tNVM update             : Update Required\n"});
+        SetFault(c.fault, "off");
+    }
+    ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err << m_work.Read("update.log");
+    ExpectLines(Inventory(0), {m_gen.newVersion, "\tNVM update             : Update Not Available\n"});
+}
+
+// An image cut short inside its firmware module is refused before
+// anything is written.
+TEST_P(OlviFlashUpdate, ATruncatedImageLeavesTheFlashUnchanged)
+{
+    MakeImage();
+    const std::string old = Flash();
+    const std::string image = Image();
+    std::ofstream(m_work.Path() + "/flash.bin", std::ios::binary | std::ios::trunc)
+        << image.substr(0, m_firmware + m_firmwareSize / 2);
+    ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_NE(0, updated.ExitCode) << updated.Out << updated.Err;
+    const std::string log = m_work.Read("update.log");
+    EXPECT_FALSE(Contains(log, "Flash update successful.")) << log;
+    EXPECT_EQ("", FirstDifference(old, Flash(), 0, static_cast<uint32_t>(old.size()))) << "the flash changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Generations, OlviFlashUpdate, ::testing::Values(&kQ70, &kQ71), PrintName);
+
+} // namespace
