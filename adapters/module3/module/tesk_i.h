@@ -75,6 +75,15 @@ struct TESK_J63_NVM_FACTS {
     bool FlashMayBeMappedThroughBar;
 };
 
+// J63 flash road: the flash ownership this module holds and what the
+// update road learnt about the reset that makes new firmware active.
+struct TESK_J63_FLASH_STATE {
+    bool FlashOwned;             // the firmware's NVM resource is held
+    bool EmprAllowed;            // the update may be applied with an EMP reset
+    bool EmprAvailable;          // the firmware said an EMP reset can apply it
+    uint32_t RequiredResetLevel; // TESK_J63_RESET_LEVEL_*
+};
+
 // The module state, cleared at each initialization.
 struct TESK_MODULE_STATE {
     TESK_J63_NVM_FACTS J63Nvm;
@@ -85,6 +94,8 @@ struct TESK_MODULE_STATE {
     uint32_t LargestReceiveBuffer; // bytes
     uint64_t FlashPhysicalAddress; // the flash window's, 0 when there is none
     bool FlashKnown;               // the flash was mapped and identified once for its size
+    // J63 flash road.
+    TESK_J63_FLASH_STATE J63Flash;
 };
 
 // One queue's record; the transmit/receive code fills it.

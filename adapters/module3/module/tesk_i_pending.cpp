@@ -1,6 +1,6 @@
 // The steps of the 10-gigabit start-up and release that belong to features
-// not built yet: the J63 firmware command interface and its version check,
-// capability discovery and firmware logs, recovery mode, the default
+// not built yet: the J63 firmware command interface, firmware logs,
+// recovery mode, the default
 // capabilities and offloads, the bypass defaults and the transmit/receive
 // and IPsec resources. Each one answers
 // "Not Implemented" (or does nothing) here, in one place, so that the
@@ -17,11 +17,7 @@ KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE, bool *RecoveryMode)
 
 KEP_STATUS _KepTeskInitAci(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
-KEP_STATUS _KepTeskCheckFwApiSupport(KEP_ADAPTER_HANDLE) { return KEP_STATUS_NOT_IMPLEMENTED; }
-
 KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
-
-KEP_STATUS _KepTeskGetCaps(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
 KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
