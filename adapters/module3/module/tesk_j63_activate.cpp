@@ -2,9 +2,12 @@
 // flags into the write-activate command), the blank-flash shared image
 // write, and the EMP reset that brings newly written firmware into use
 // with its wait for the firmware to come back.
+#include "device_priv_i.h"
+#include "kepadminq.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
+#include "devicegen_ops_i.h"
 #include "kepregister.h"
 #include "tesk_i.h"
 #include "tesk_j63_aci.h"
@@ -151,6 +154,75 @@ KEP_STATUS _KepJ63WriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
     _KepJ63GiveBackFlashOwnership(Handle, taken);
     (void)_KepTeskReleaseToolsAci(Handle);
     return status;
+}
+
+KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DESCRIPTOR *Descriptor)
+{
+    TESK_J63_FLASH_STATE *state = FlashState(Handle);
+    tesk_hw *hw = _KepTeskGetHw(Handle);
+    if (state == nullptr || hw == nullptr || Descriptor == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    // Step 1: the page write tells the reset the NVM module needs.
+    if (KepAdminQGetOpcode(Descriptor) == TESK_ACI_OPC_NVM_WRITE) {
+        uint32_t nvmType = 0;
+        const KEP_STATUS status = KepGetFlashModulePointerOffset(Handle, TESK_J63_MODULE_NVM, &nvmType);
+        if (status != KEP_SUCCESS) {
+            KepDebugPrint(kDebugFlash, "Error! Cannot get flash module pointer offset\n");
+            return status;
+        }
+        const uint16_t moduleType = KepAdminQGetParameter16(Descriptor, TESK_NVM_PARAM_MODULE_TYPE);
+        if (moduleType != nvmType) {
+            return KEP_SUCCESS;
+        }
+        switch (KepAdminQGetParameter8(Descriptor, TESK_NVM_PARAM_CMD_FLAGS) & TESK_NVM_RESET_LEVEL_MASK) {
+        case 0:
+            state->RequiredResetLevel = TESK_J63_RESET_LEVEL_POR;
+            KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: POR\n");
+            break;
+        case 1:
+            state->RequiredResetLevel = TESK_J63_RESET_LEVEL_PERST;
+            KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: PERST\n");
+            break;
+        case 2:
+            if (state->EmprAllowed) {
+                state->RequiredResetLevel = TESK_J63_RESET_LEVEL_EMPR;
+                KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: EMPR\n");
+            } else {
+                state->RequiredResetLevel = TESK_J63_RESET_LEVEL_PERST;
+                KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: PERST\n");
+            }
+            break;
+        default:
+            KepDebugPrint(kDebugFlash, "Obtained invalid reset level from Admin Command 0x0703\n");
+            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+        }
+        return KEP_SUCCESS;
+    }
+    // Step 2: write-activate tells whether an EMP reset can apply it.
+    if (KepAdminQGetOpcode(Descriptor) == TESK_ACI_OPC_NVM_WRITE_ACTIVATE) {
+        if (hw->dev_caps.common_cap.reset_restrict_support == 0) {
+            KepDebugPrint(kDebugFlash, "Post update reset restriction is not supported\n");
+            return KEP_SUCCESS;
+        }
+        if (state->RequiredResetLevel == TESK_J63_RESET_LEVEL_POR) {
+            KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703 is POR: 0x0707 response "
+                                       "ignored, EMPR disabled\n");
+            state->EmprAvailable = false;
+            return KEP_SUCCESS;
+        }
+        state->EmprAvailable = (KepAdminQGetParameter8(Descriptor, TESK_NVM_ACTIVATE_PARAM_RESPONSE) & TESK_NVM_ACTIVATE_EMPR_AVAILABLE) != 0;
+        if (state->EmprAvailable) {
+            KepDebugPrint(kDebugFlash, "Based on 0x0707 response EMPR is enabled\n");
+        } else {
+            KepDebugPrint(kDebugFlash, "Based on 0x0707 response EMPR is disabled\n");
+            if (state->EmprAllowed && state->RequiredResetLevel == TESK_J63_RESET_LEVEL_EMPR) {
+                state->RequiredResetLevel = TESK_J63_RESET_LEVEL_PERST;
+            }
+        }
+    }
+    // Step 3.
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepJ63BitBangWriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Size, uint32_t,

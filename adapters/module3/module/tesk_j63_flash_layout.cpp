@@ -4,6 +4,7 @@
 // cut out of a combined image, and the classification of an image buffer.
 #include <cstring>
 
+#include "device_priv_i.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"

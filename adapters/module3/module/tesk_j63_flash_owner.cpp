@@ -1,6 +1,7 @@
 // J63 flash mode and flash ownership: the tools own the flash while they
 // hold the firmware's NVM resource, taken under Tools-ACI ownership. In the
 // blank-flash modes there is no resource and both calls succeed at once.
+#include "device_priv_i.h"
 #include "kepadapter.h"
 #include "kepflash.h"
 #include "kepos_debug.h"

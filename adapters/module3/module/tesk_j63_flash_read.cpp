@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "device_priv_i.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"

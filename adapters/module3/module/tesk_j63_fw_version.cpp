@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "devicegen_i.h"
+#include "device_priv_i.h"
 #include "kepfunctiontable.h"
 #include "kepoffload.h"
 #include "kepos_debug.h"

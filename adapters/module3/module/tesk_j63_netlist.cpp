@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "device_priv_i.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "device_priv_i.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "device_priv_i.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
