@@ -8,6 +8,7 @@
 #include "tesk_J47_eeprom.h"
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
+#include "tesk_j63_nvm.h"
 #include "tesk_nvm_blocks.h"
 #include "tesk_semaphore.h"
 
@@ -199,19 +200,13 @@ int32_t tesk_init_ops_J63(tesk_hw *hw)
     mac.init_thermal_sensor_thresh = nullptr;
     // J63 reaches media, link and its shadow RAM through its firmware's
     // command interface, not through the J46 answers or the J47 host
-    // interface; until its own routines are in, these slots stay empty.
+    // interface; until its own media and link routines are in, those slots
+    // stay empty.
     mac.get_media_type = nullptr;
     mac.get_supported_physical_layer = nullptr;
     mac.setup_link = nullptr;
-    tesk_eeprom_operations &eeprom = hw->eeprom.ops;
-    eeprom.init_params = nullptr;
-    eeprom.read = nullptr;
-    eeprom.read_buffer = nullptr;
-    eeprom.write = nullptr;
-    eeprom.write_buffer = nullptr;
-    eeprom.validate_checksum = nullptr;
-    eeprom.update_checksum = nullptr;
-    eeprom.calc_checksum = nullptr;
+    // The shadow RAM through the firmware's NVM commands.
+    tesk_init_eeprom_ops_J63(hw);
     return status;
 }
 

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "kepadminq.h"
+#include "tesk_j63_aci.h"
 #include "tesk_type.h"
 
 // ---- Statuses of the NVM road -----------------------------------------------------
@@ -53,9 +54,6 @@
 #define TESK_ACI_OPC_NVM_PKG_DATA 0x070Au
 #define TESK_ACI_OPC_NVM_PASS_COMPONENT_TBL 0x070Bu
 #define TESK_ACI_OPC_NVM_SANITIZE 0x070Cu
-
-// Descriptor flag of a command whose buffer carries data to the firmware.
-#define TESK_ACI_FLAG_RD 0x0400u
 
 // ---- Parameters of the NVM commands (parameter bytes 0-15) ---------------------------
 
@@ -233,6 +231,16 @@ struct tesk_minsrev_info {
 #define TESK_NETLIST_NODE_COUNT_MASK 0x03FFu
 #define TESK_NETLIST_MIN_LENGTH 48u
 #define TESK_NETLIST_ID_BLOCK_SIZE 96u
+// The block starts at byte 4 n + 12 of the area.
+#define TESK_NETLIST_ID_BLOCK_NODE_BYTES 4u
+#define TESK_NETLIST_ID_BLOCK_BASE 12u
+// Fields of the identification block (byte offsets).
+#define TESK_NETLIST_ID_MAJOR 4u
+#define TESK_NETLIST_ID_MINOR 8u
+#define TESK_NETLIST_ID_TYPE 12u
+#define TESK_NETLIST_ID_REV 16u
+#define TESK_NETLIST_ID_HASH 48u
+#define TESK_NETLIST_ID_CUST_VER 94u
 
 // PFA TLV of the part number.
 #define TESK_SR_PBA_BLOCK_TLV 0x16u
@@ -245,7 +253,7 @@ struct tesk_minsrev_info {
 
 // Takes the NVM resource for read or write (TESK_NVM_RES_*); with the
 // flash in blank mode there is no resource and the answer is 0 at once.
-int32_t tesk_acquire_nvm(tesk_hw *hw, uint32_t access);
+int32_t tesk_acquire_nvm(tesk_hw *hw, uint16_t access);
 // Gives the NVM resource back (nothing in blank mode).
 void tesk_release_nvm(tesk_hw *hw);
 

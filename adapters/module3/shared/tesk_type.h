@@ -514,8 +514,6 @@ struct tesk_hw {
     bool force_full_reset;          // reset with the link-reset bit even when the link is up
     bool allow_untested_modules;    // accept unlisted optical modules, with a warning
     bool tools_aci_mode;            // J63: command traffic goes through the tools' register window
-    // J63: the flash and its banks, filled by tesk_init_nvm.
-    tesk_nvm_info flash;
     // ---- J63 command interface: firmware version, last status, lock, capabilities ----
     // Filled by the get-version command (tesk_aci_get_fw_ver).
     uint8_t api_branch;
@@ -535,4 +533,6 @@ struct tesk_hw {
     tesk_hw_func_caps func_caps;
     // tesk_disable_rx_J63 found (and cleared) bit 0 of register 0x8220.
     bool rx_pause_was_set;
+    // J63: the flash and its banks, filled by tesk_init_nvm.
+    tesk_nvm_info flash;
 };
