@@ -195,7 +195,7 @@ void TeskJ63FakeFw::AnswerRead(TeskJ63FakeCommand &Command, uint16_t *RetVal)
     const uint16_t module = Command.Param16(4);
     const uint16_t length = Command.Param16(6);
     uint64_t start = offset;
-    if (module == 0 && (Command.Params[3] & kFlashOnly) == 0) {
+    if (module == 0 && (Command.Params[3] & kFlashOnly) == 0 && offset < 2u * m_shadowRamWords) {
         // A Shadow RAM read.
         if (offset + length > 2u * m_shadowRamWords) {
             *RetVal = kInvalid;
