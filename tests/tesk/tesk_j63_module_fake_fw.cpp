@@ -129,6 +129,14 @@ TeskJ63FakeFw::TeskJ63FakeFw(uint32_t FlashBytes, uint32_t ShadowRamWords)
     t.WriteActivate = _KepJ63WriteActivate;
     t.ActivateNewFirmware = _KepJ63ActivateNewFirmware;
     t.GetFlashMode = _KepJ63GetFlashMode;
+    t.GetNvmVersionString = _KepJ63GetNvmVersionString;
+    t.ReadETrackId = _KepJ63ReadETrackId;
+    t.ReadPartNumberString = _KepJ63ReadPartNumberString;
+    t.GetNetlistVersion = _KepJ63GetNetlistVersion;
+    t.FindPfaSubmoduleOffset = _KepJ63FindPfaSubmoduleOffset;
+    t.GetPfaSubmoduleSize = _KepJ63GetPfaSubmoduleSize;
+    t.ReadMacAddressFromEeprom = _KepJ63ReadMacAddressFromEeprom;
+    t.ReadMacAddressFromEepromByIndex = _KepJ63ReadMacAddressByIndex;
 }
 
 TeskJ63FakeFw::~TeskJ63FakeFw()

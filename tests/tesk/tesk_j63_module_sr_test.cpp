@@ -243,6 +243,36 @@ TEST(TeskJ63ModuleSrTest, MacAddressesFromThePfa)
     EXPECT_EQ(0x00, address[0]);
 }
 
+TEST(TeskJ63ModuleSrTest, PartNumberFromThePfa)
+{
+    struct Case {
+        const char *Name;
+        uint32_t BufferSize;
+        bool Succeeds;
+    };
+    const Case cases[] = {{"room enough", 32, true}, {"one character short of the terminator", 10, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TeskJ63FakeFw fw;
+        // PFA: length, then the PBA block TLV {0x16, 6, size 6, five words}.
+        const std::vector<uint16_t> pfa = {9, 0x16, 6, 6, 0x4B34, 0x3731, 0x3930, 0x2D30, 0x3031};
+        fw.PutShadowRamWord(0x40, kPfaWord);
+        for (size_t i = 0; i < pfa.size(); ++i) {
+            fw.PutShadowRamWord(kPfaWord + static_cast<uint32_t>(i), pfa[i]);
+        }
+        std::vector<char> text(c.BufferSize, 'x');
+        uint32_t size = c.BufferSize;
+        const KEP_STATUS status = KepReadPartNumberString(fw.Handle(), text.data(), &size);
+        if (c.Succeeds) {
+            ASSERT_EQ(KEP_SUCCESS, status);
+            EXPECT_STREQ("K47190-001", text.data());
+        } else {
+            EXPECT_EQ(KEP_STATUS_EEPROM_READ_FAILED, status);
+        }
+        EXPECT_FALSE(fw.Interface().State.J63Flash.FlashOwned);
+    }
+}
+
 // A netlist module whose identification block starts at word 2n + 6.
 void PutNetlist(std::vector<uint8_t> &Bytes, uint32_t Base, uint16_t N)
 {

@@ -10,6 +10,7 @@
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
+#include "tesk_api.h"
 #include "tesk_i.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_flash.h"
@@ -206,7 +207,7 @@ KEP_STATUS _KepJ63ReadPartNumberString(KEP_ADAPTER_HANDLE Handle, char *Buffer, 
     bool taken = false;
     status = _KepJ63TakeFlashOwnershipUnlessHeld(Handle, true, &taken);
     if (status == KEP_SUCCESS) {
-        const int32_t shared = tesk_read_pba_string_J63(hw, reinterpret_cast<uint8_t *>(Buffer), *Size);
+        const int32_t shared = tesk_read_pba_string(hw, reinterpret_cast<uint8_t *>(Buffer), *Size);
         if (shared < 0) {
             KepDebugPrint(kDebugEeprom, "ERROR: Failed to read Part Number string (error code: %d)\n",
                           static_cast<int>(shared));
