@@ -197,8 +197,8 @@ void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *Adapter);
 // The J63 flash mode (5 global blank flash, 4 blank flash, else the
 // flash-mode byte) and the reset-level check after the page-write and
-// write-activate commands, which the tools' command window needs: stand-ins
-// until the flash road builds them (the mode from the NVM facts read at
-// start; the check answers "Not Implemented").
+// write-activate commands, which the tools' command window needs; both
+// belong to the J63 flash road (tesk_j63_flash_owner.cpp,
+// tesk_j63_activate.cpp).
 uint32_t _KepJ63GetFlashMode(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DESCRIPTOR *Descriptor);

@@ -46,6 +46,7 @@
 
 // Debug categories of the ownership and send logs.
 #define TESK_DEBUG_TOOLS_ACI_ENTRY 0x10200u
+#define TESK_DEBUG_TOOLS_ACI_TRACE 0x10000u
 #define TESK_DEBUG_TOOLS_ACI_ERROR 0x800000u
 #define TESK_DEBUG_SEND_ADMINQ 0x200u
 

@@ -5,6 +5,7 @@
 // routines are not built stay empty, and the dispatch layer answers them
 // with its defaults.
 #include "tesk_J46.h"
+#include "tesk_j63_fw.h"
 #include "tesk_J47_eeprom.h"
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
@@ -197,6 +198,8 @@ int32_t tesk_init_ops_J63(tesk_hw *hw)
     }
     tesk_mac_operations &mac = hw->mac.ops;
     mac.get_thermal_sensor_data = nullptr;
+    // Reception is stopped through the firmware.
+    mac.disable_rx = tesk_disable_rx_J63;
     mac.init_thermal_sensor_thresh = nullptr;
     // J63 reaches media, link and its shadow RAM through its firmware's
     // command interface, not through the J46 answers or the J47 host
