@@ -87,6 +87,7 @@ TeskJ63FakeFw::TeskJ63FakeFw(uint32_t FlashBytes, uint32_t ShadowRamWords)
     SimClockUseVirtual(true);
     g_fw = this;
     KEP_ADAPTER_STRUCTURE *record = m_adapter.Record();
+    record->Marker = _KepGetAdapterMarker(record);
     record->MacType = KEP_MAC_TYPE_10G_J63;
     record->VendorId = TESK_VENDOR_ID;
     record->DeviceId = 0x57AE;

@@ -57,15 +57,17 @@ TEST(TeskJ63ModuleFlashTest, OwnershipIsTakenOnceAndGivenBackOnce)
 {
     TeskJ63FakeFw fw;
     DebugCapture capture(kAllDebug);
-    ASSERT_EQ(KEP_SUCCESS, KepAcquireFlashOwnership(fw.Handle(), true));
-    ASSERT_EQ(KEP_SUCCESS, KepAcquireFlashOwnership(fw.Handle(), false));
+    // The operation itself (the access layer's entry would first give a
+    // write ownership back to take a read one).
+    ASSERT_EQ(KEP_SUCCESS, _KepJ63AcquireFlashOwnership(fw.Handle(), true));
+    ASSERT_EQ(KEP_SUCCESS, _KepJ63AcquireFlashOwnership(fw.Handle(), false));
     const auto requests = fw.CommandsOf(0x0008);
     ASSERT_EQ(1u, requests.size());
     EXPECT_EQ(1u, requests[0].Param16(0)); // the NVM resource
     EXPECT_EQ(2u, requests[0].Param16(2)); // for write
     EXPECT_TRUE(fw.Interface().State.J63Flash.FlashOwned);
-    EXPECT_EQ(KEP_SUCCESS, KepReleaseFlashOwnership(fw.Handle()));
-    EXPECT_EQ(KEP_SUCCESS, KepReleaseFlashOwnership(fw.Handle()));
+    EXPECT_EQ(KEP_SUCCESS, _KepJ63ReleaseFlashOwnership(fw.Handle()));
+    EXPECT_EQ(KEP_SUCCESS, _KepJ63ReleaseFlashOwnership(fw.Handle()));
     EXPECT_EQ(1u, fw.CommandsOf(0x0009).size());
     EXPECT_FALSE(fw.Interface().State.J63Flash.FlashOwned);
     const std::string text = capture.Text();
@@ -355,7 +357,7 @@ TEST(TeskJ63ModuleFlashTest, ModuleReads)
         EXPECT_NE(0x42u, read.Param16(4));
     }
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepReadFlashModule(fw.Handle(), TESK_J63_MODULE_NVM, 0xFFFF, &byte, 2));
-    EXPECT_EQ(KEP_INVALID_PARAMETER, KepReadFlashModule(fw.Handle(), 1, 0, &byte, 1));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepJ63ReadFlashModule(fw.Handle(), 1, 0, &byte, 1));
 }
 
 TEST(TeskJ63ModuleFlashTest, WriteActivateFlagsFollowTheUpdateFlags)
