@@ -23,6 +23,7 @@
 #include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
+#include "tesk_tools_aci.h"
 
 namespace {
 
@@ -221,7 +222,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ23, 312, "_KepTeskGetTagParserConfig", nullptr},
         {&kJ23, 147, "KepMemReadFlashImageWithSemaphore", Address(KepMemReadFlashImageWithSemaphore)},
         // Some generations only.
-        {&kJ63, 12, "_KepTeskSendAdminQCmd", nullptr},
+        {&kJ63, 12, "_KepTeskSendAdminQCmd", Address(_KepTeskSendAdminQCmd)},
         {&kJ47, 12, "", nullptr},
         {&kJ23, 99, "_KepTeskUpdateEepromSizeWord", Address(_KepTeskUpdateEepromSizeWord)},
         {&kJ46, 99, "", nullptr},
@@ -558,7 +559,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(155u, built);
+    EXPECT_EQ(156u, built);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "kepadapter.h"
+#include "kepadminq.h"
 #include "kepdevicelocation.h"
 #include "kephandle.h"
 #include "kepmactypes.h"
@@ -80,8 +81,9 @@ struct TESK_MODULE_STATE {
     TESK_J63_NVM_FACTS J63Nvm;
     bool RecoveryMode;
     uint32_t FirmwareUpdateStatus; // of the last tools command
-    uint32_t ToolsAciNesting;
-    uint64_t ToolsAciTimestamp;
+    // ---- Ownership of the J63 tools' command window ----
+    int32_t ToolsAciNesting;    // nesting count of the ownership; 0 when not owned
+    uint32_t ToolsAciTimestamp; // seconds of the time stamp last written
     uint32_t LargestReceiveBuffer; // bytes
     uint64_t FlashPhysicalAddress; // the flash window's, 0 when there is none
     bool FlashKnown;               // the flash was mapped and identified once for its size
@@ -182,3 +184,10 @@ void _KepTeskSetDefaultOffloadConfigurations(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *Adapter);
+// The J63 flash mode (5 global blank flash, 4 blank flash, else the
+// flash-mode byte) and the reset-level check after the page-write and
+// write-activate commands, which the tools' command window needs: stand-ins
+// until the flash road builds them (the mode from the NVM facts read at
+// start; the check answers "Not Implemented").
+uint32_t _KepJ63GetFlashMode(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DESCRIPTOR *Descriptor);

@@ -6,6 +6,7 @@
 // "Not Implemented" (or does nothing) here, in one place, so that the
 // bring-up runs its steps in order and a later feature replaces its entry.
 #include "tesk_i.h"
+#include "tesk_tools_aci.h"
 
 KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE, bool *RecoveryMode)
 {
@@ -15,8 +16,6 @@ KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE, bool *RecoveryMode)
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
-KEP_STATUS _KepTeskInitAci(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
-
 KEP_STATUS _KepTeskCheckFwApiSupport(KEP_ADAPTER_HANDLE) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
 KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
@@ -24,8 +23,6 @@ KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *) { return KEP_STATU
 KEP_STATUS _KepTeskGetCaps(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
 KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
-
-KEP_STATUS _KepTeskShutdownAci(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
 KEP_STATUS _KepTeskReadGlobalBlankFlash(KEP_ADAPTER_HANDLE, bool *GlobalBlank)
 {
@@ -46,3 +43,17 @@ void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *) {}
 void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *) {}
 
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *) {}
+
+uint32_t _KepJ63GetFlashMode(KEP_ADAPTER_HANDLE Handle)
+{
+    const TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
+    if (interface == nullptr) {
+        return 0;
+    }
+    if (interface->State.J63Nvm.GlobalBlankFlashDetected) {
+        return TESK_J63_FLASH_MODE_GLOBAL_BLANK;
+    }
+    return interface->State.J63Nvm.BlankFlashDetected ? TESK_J63_FLASH_MODE_BLANK : 0;
+}
+
+KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE, const KEP_ADMINQ_DESCRIPTOR *) { return KEP_STATUS_NOT_IMPLEMENTED; }

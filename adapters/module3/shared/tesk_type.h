@@ -11,6 +11,8 @@
 
 #include "kepadapter.h"
 #include "tesk_devids.h"
+#include "tesk_j63_aci_lock.h"
+#include "tesk_j63_fw_caps.h"
 #include "tesk_mac_type.h"
 
 // ---- Statuses ----------------------------------------------------------------------
@@ -463,4 +465,23 @@ struct tesk_hw {
     bool force_full_reset;          // reset with the link-reset bit even when the link is up
     bool allow_untested_modules;    // accept unlisted optical modules, with a warning
     bool tools_aci_mode;            // J63: command traffic goes through the tools' register window
+    // ---- J63 command interface: firmware version, last status, lock, capabilities ----
+    // Filled by the get-version command (tesk_aci_get_fw_ver).
+    uint8_t api_branch;
+    uint8_t api_maj_ver;
+    uint8_t api_min_ver;
+    uint8_t api_patch;
+    uint8_t fw_branch;
+    uint8_t fw_maj_ver;
+    uint8_t fw_min_ver;
+    uint8_t fw_patch;
+    uint32_t fw_build;
+    // 0 after success or a transport failure, 12 when the interface was
+    // busy, else the retval the firmware returned.
+    uint32_t aci_last_status;
+    tesk_lock aci_lock;
+    tesk_hw_dev_caps dev_caps;
+    tesk_hw_func_caps func_caps;
+    // tesk_disable_rx_J63 found (and cleared) bit 0 of register 0x8220.
+    bool rx_pause_was_set;
 };
