@@ -446,6 +446,55 @@ struct tesk_mbx_info {
     uint16_t size;
 };
 
+// ---- J63 NVM information ---------------------------------------------------------------
+// What tesk_init_nvm learns of the J63 flash: its size, the two banks of
+// each area and which is active, and the versions of the active banks.
+
+// The NVM version record of a bank.
+struct tesk_nvm_ver_info {
+    uint32_t eetrack; // ETrack identifier (Shadow-RAM words 0x2D low, 0x2E high)
+    uint32_t srev;    // the bank's security revision
+    uint8_t major;
+    uint8_t minor;
+};
+
+// The netlist record: the fields of the netlist's identification block.
+struct tesk_netlist_info {
+    uint32_t major;    // block byte 4
+    uint32_t minor;    // block byte 8
+    uint32_t type;     // block byte 12
+    uint32_t rev;      // block byte 16
+    uint32_t hash;     // block byte 48
+    uint16_t cust_ver; // block byte 94
+};
+
+// Bank values: 1 the first bank, 2 the second.
+#define TESK_NVM_BANK_FIRST 1u
+#define TESK_NVM_BANK_SECOND 2u
+
+// The three two-bank areas: where their first bank starts (bytes), how
+// large one bank is (bytes) and which bank is active.
+struct tesk_bank_info {
+    uint32_t nvm_ptr;
+    uint32_t nvm_size;
+    uint32_t orom_ptr;
+    uint32_t orom_size;
+    uint32_t netlist_ptr;
+    uint32_t netlist_size;
+    uint32_t nvm_bank;
+    uint32_t orom_bank;
+    uint32_t netlist_bank;
+};
+
+struct tesk_nvm_info {
+    uint32_t flash_size;    // bytes
+    uint16_t sr_words;      // Shadow-RAM size in words (register 0xB6100)
+    uint8_t blank_nvm_mode; // the flash was found in blank mode
+    tesk_bank_info banks;
+    tesk_nvm_ver_info nvm;         // the active NVM bank's version
+    tesk_netlist_info netlist;     // the active netlist bank's record
+};
+
 struct tesk_hw {
     uint8_t *csr_base;              // mapped register window; null on the I/O routes
     KEP_ADAPTER_STRUCTURE *back;    // the owning adapter record: every register access goes through it
@@ -484,4 +533,6 @@ struct tesk_hw {
     tesk_hw_func_caps func_caps;
     // tesk_disable_rx_J63 found (and cleared) bit 0 of register 0x8220.
     bool rx_pause_was_set;
+    // J63: the flash and its banks, filled by tesk_init_nvm.
+    tesk_nvm_info flash;
 };
