@@ -142,4 +142,36 @@ TEST_F(TeskJ63InventoryRun, TheFirmwareInterfaceVersionIsCheckedWithTheUsersText
     }
 }
 
+TEST_F(TeskJ63InventoryRun, AnotherToolsOwnerOrABusyFirmware)
+{
+    const struct {
+        const char *Name;
+        const char *Value;
+        bool Listed;
+    } rows[] = {
+        {"tools_aci_owner", "foreign", false}, // another tool holds the tools' window now
+        {"tools_aci_owner", "stale", true},    // its ownership ran out: taken over
+        {"aci_busy", "5", true},               // five busy answers are waited for
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.Name) + " = " + row.Value);
+        ASSERT_TRUE(m_host.SetFault(std::string("j63.") + row.Name, row.Value));
+        std::string debugLog;
+        const ProgramRun run = Inventory(&debugLog);
+        ExpectCleanEnd(run);
+        const std::string log = ReadFile(m_work.Path() + "/LOG");
+        EXPECT_EQ(row.Listed, log.find(kBlock) != std::string::npos) << log;
+        EXPECT_EQ(row.Listed, debugLog.find("Detected ACI API version: 1.7") != std::string::npos) << debugLog;
+        if (!row.Listed) {
+            EXPECT_EQ(8, run.ExitCode);
+            EXPECT_NE(std::string::npos, debugLog.find("Could not get FW version.")) << debugLog;
+            EXPECT_NE(std::string::npos,
+                      log.find("Warning: Cannot initialize port: [00:023:00:00] 10 Gigabit Ethernet Controller J63 "
+                               "(57AE)\n"))
+                << log;
+        }
+        ASSERT_TRUE(m_host.SetFault(std::string("j63.") + row.Name, "off"));
+    }
+}
+
 } // namespace
