@@ -9,6 +9,7 @@
 #include "kepbytes.h"
 #include "sim_device_state.h"
 #include "sim_fw10_i.h"
+#include "sim_fw10_j63.h"
 #include "sim_fw_common.h"
 #include "tesk_devids.h"
 
@@ -377,6 +378,7 @@ void SimFw10ReleaseState(void *state)
     }
     SimFw10EepromRelease(fw);
     SimFw10FlashRelease(fw);
+    SimFw10J63Release(fw);
     delete fw;
 }
 
@@ -401,6 +403,7 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return false;
     }
     const SimFw10Facts &facts = *fw->facts;
+    if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
     if (SimFw10FlashRead(fw, offset, value) || SimFw10SemaphoreRead(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfRead(fw, offset, value)) ||
         (facts.eeprom && ReadEeprom(fw, offset, value)) || (facts.nvmFacts && ReadNvmFacts(fw, offset, value))) {
@@ -437,6 +440,7 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return false;
     }
     const SimFw10Facts &facts = *fw->facts;
+    if (facts.nvmFacts && SimFw10J63Write(device, offset, value)) return true; // the J63 firmware
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfWrite(fw, offset, value)) ||
         (facts.eeprom && WriteEeprom(fw, offset, value))) {

@@ -41,6 +41,7 @@ using SimFw10Hold = SimFwHold;
 
 struct SimFw10Nvm; // the EEPROM or Shadow RAM side (sim_fw10_eeprom.cpp)
 struct SimFw10Flash; // FLA erases and the flash window (sim_fw10_flash.cpp)
+struct SimFw10J63;   // the J63 firmware's command windows (sim_fw10_j63.cpp)
 
 struct SimFw10 {
     SimDevice *device = nullptr;
@@ -62,6 +63,7 @@ struct SimFw10 {
     SimFwHolds holds;
     SimFw10Nvm *nvm = nullptr; // made on first use
     SimFw10Flash *flash = nullptr; // made on first use
+    SimFw10J63 *j63 = nullptr;     // made on first use (J63)
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);
@@ -133,3 +135,6 @@ bool SimFw10HostIfFlashCommand(const SimFw10 *fw, uint8_t code);
 bool SimFw10HostIfWideLength(uint8_t code);
 uint8_t SimFw10HostIfFlashAnswer(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *reply,
                                  uint32_t *replyLength);
+
+// The J63 firmware's record goes with the device (sim_fw10_j63.cpp).
+void SimFw10J63Release(SimFw10 *fw);

@@ -14,6 +14,7 @@
 
 #include "kepbytes.h"
 #include "sim_fw10_i.h"
+#include "sim_fw10_j63.h"
 #include "sim_fw10_nvm_layout.h"
 #include "tesk_devids.h"
 
@@ -479,6 +480,11 @@ bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory
 {
     image->assign(adapter.nvmSize, '\xFF');
     const SimFw10NvmGeometry geometry = SimFw10NvmGeometryOf(adapter);
+    // A J63 flash large enough for its banks starts with the firmware's default NVM.
+    if (SimFw10MacType(adapter.deviceId) == tesk_mac_J63 && adapter.nvmSize >= SIM_FW10_J63_FLASH_BYTES) {
+        *image = SimFw10J63BuildFlash(adapter);
+        return true;
+    }
     if (geometry.kind == SimFw10NvmKind::None) {
         return true;
     }

@@ -285,6 +285,13 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"lom_flash_descriptor", SIM_FW_FAULT_CHOICE, "invalid", "1g"},
     {"nvm_update_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"fla_erase_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The J63 firmware's command interface.
+    {"aci_busy", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
+    {"aci_no_answer", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
+    {"aci_fault_opcode", SIM_FW_FAULT_OPCODE, nullptr, "10g"},
+    {"tools_aci_owner", SIM_FW_FAULT_CHOICE, "foreign|stale", "10g"},
+    {"aci_api_version", SIM_FW_FAULT_CHOICE, "0.9|1.4|1.10|2.0", "10g"},
+    {"aci_events", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -5,11 +5,13 @@
 #include <set>
 
 #include "sim_fw10.h"
+#include "sim_fw10_j63.h"
 #include "sim_fw10_nvm_layout.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_ini.h"
+#include "tesk_mac_type.h"
 
 namespace {
 bool ParseUnsigned(const std::string &text, uint64_t maximum, uint64_t *value)
@@ -421,6 +423,11 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     if (flashLine != 0 && adapter->nvmSize <= kFlashBase) {
         *error = LineText(flashLine) + header + " has a flash chip, which needs an nvm_size above 0x20000";
         return false;
+    }
+    // A J63's flash holds its firmware's two-bank NVM: 1 MiB unless given.
+    if (adapter->family == "10g" && SimFw10MacType(adapter->deviceId) == tesk_mac_J63 &&
+        SimIniGet(section, "nvm_size") == nullptr) {
+        adapter->nvmSize = SIM_FW10_J63_FLASH_BYTES;
     }
     // The 100-gigabit firmware's flash is 16 MiB (or 8 MiB when given so).
     if (adapter->family == "100g") {

@@ -734,7 +734,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(35u, kSimFwFaultCount);
+    EXPECT_EQ(41u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -751,8 +751,12 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_STREQ("eeprom_patch_stuck", kSimFwFaults[28].name);
     EXPECT_STREQ("lom_flash_error", kSimFwFaults[29].name);
     EXPECT_STREQ("nvm_update_stuck", kSimFwFaults[33].name);
-    EXPECT_STREQ("fla_erase_stuck", kSimFwFaults[kSimFwFaultCount - 1].name);
-    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "1g"));
+    EXPECT_STREQ("fla_erase_stuck", kSimFwFaults[34].name);
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[34], "1g"));
+    EXPECT_STREQ("aci_busy", kSimFwFaults[35].name);
+    EXPECT_STREQ("aci_events", kSimFwFaults[kSimFwFaultCount - 1].name);
+    EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("tools_aci_owner"), "10g"));
+    EXPECT_FALSE(SimFwFaultForFamily(*SimFwFindFault("aci_busy"), "100g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "10g"));
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));

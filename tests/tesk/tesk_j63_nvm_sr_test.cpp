@@ -10,6 +10,7 @@
 #include "tesk_api.h"
 #include "tesk_eeprom.h"
 #include "tesk_j63_aci.h"
+#include "tesk_j63_fw.h"
 #include "tesk_j63_nvm.h"
 #include "tesk_j63_nvm_fake.h"
 
@@ -19,6 +20,17 @@ TEST(TeskJ63NvmShadowRam, TheJ63InstallsTheShadowRamOperations)
 {
     TeskJ63NvmFake fw;
     ASSERT_EQ(fw.Device().InitStatus(), 0);
+    const tesk_eeprom_operations &ops = fw.Hw()->eeprom.ops;
+    EXPECT_EQ(ops.init_params, tesk_init_eeprom_params_J63);
+    EXPECT_EQ(ops.read, tesk_read_ee_aci_J63);
+    EXPECT_EQ(ops.read_buffer, tesk_read_ee_aci_buffer_J63);
+    EXPECT_EQ(ops.write, tesk_write_ee_aci_J63);
+    EXPECT_EQ(ops.write_buffer, tesk_write_ee_aci_buffer_J63);
+    EXPECT_EQ(ops.validate_checksum, tesk_validate_eeprom_checksum_J63);
+    EXPECT_EQ(ops.update_checksum, tesk_update_eeprom_checksum_J63);
+    EXPECT_EQ(ops.calc_checksum, tesk_calc_eeprom_checksum_J63);
+    EXPECT_EQ(ops.read_pba_string, tesk_read_pba_string_J63);
+
     fw.ShadowRam[0x123] = 0xA55A;
     fw.Hw()->eeprom.type = 0;
     uint16_t value = 0;
@@ -38,6 +50,27 @@ TEST(TeskJ63NvmShadowRam, TheJ63InstallsTheShadowRamOperations)
     EXPECT_EQ(write.Param16(4), 0);
 }
 
+TEST(TeskJ63NvmShadowRam, TheJ63OperationSetReachesTheFirmware)
+{
+    TeskJ63NvmFake fw;
+    ASSERT_EQ(fw.Device().InitStatus(), 0);
+    const tesk_hw *hw = fw.Hw();
+    EXPECT_EQ(hw->mac.ops.get_fw_ver, tesk_aci_get_fw_ver);
+    EXPECT_EQ(hw->mac.ops.set_fw_drv_ver, tesk_set_fw_drv_ver_J63);
+    EXPECT_EQ(hw->mac.ops.disable_rx, tesk_disable_rx_J63);
+    EXPECT_EQ(hw->mac.ops.get_san_mac_addr, nullptr);
+    EXPECT_EQ(hw->mac.ops.set_san_mac_addr, nullptr);
+    EXPECT_EQ(hw->mac.ops.get_wwn_prefix, nullptr);
+    EXPECT_EQ(hw->mac.ops.get_thermal_sensor_data, nullptr);
+    EXPECT_EQ(hw->mac.ops.init_thermal_sensor_thresh, nullptr);
+    EXPECT_EQ(hw->phy.eee_speeds_supported, 0x2Au);
+    EXPECT_EQ(hw->phy.eee_speeds_advertised, 0x2Au);
+    EXPECT_FALSE(hw->mac.fpga_platform);
+
+    TeskJ63NvmFake fpga(0x57AC);
+    EXPECT_TRUE(fpga.Hw()->mac.fpga_platform);
+}
+
 TEST(TeskJ63NvmShadowRam, BufferReadsTurnBytesIntoWords)
 {
     TeskJ63NvmFake fw;
@@ -52,7 +85,7 @@ TEST(TeskJ63NvmShadowRam, BufferReadsTurnBytesIntoWords)
     for (uint32_t i = 0; i < 2100; i++) {
         ASSERT_EQ(words[i], static_cast<uint16_t>((1000 + i) * 3 + 1)) << i;
     }
-    EXPECT_EQ(fw.CommandsOf(TESK_ACI_OPC_NVM_READ).size(), 3u) << "2000 bytes to 4096, 4096, then 104";
+    EXPECT_EQ(fw.CommandsOf(TESK_ACI_OPC_NVM_READ).size(), 2u) << "from byte 2000: 2096 bytes to the sector end, then 2104";
 
     // A read past the Shadow RAM reads nothing.
     count = 2;
@@ -247,8 +280,8 @@ TEST(TeskJ63NvmPfa, PartNumberString)
         const char *text;
     };
     const Case cases[] = {
-        {"three words", {0x16, 4, 4, 0x4B31, 0x3233, 0x2D34}, 16, 0, "K1234-4"},
-        {"exactly fitting buffer", {0x16, 4, 4, 0x4B31, 0x3233, 0x2D34}, 7, 0, "K1234-4"},
+        {"three words", {0x16, 4, 4, 0x4B31, 0x3233, 0x2D34}, 16, 0, "K123-4"},
+        {"exactly fitting buffer", {0x16, 4, 4, 0x4B31, 0x3233, 0x2D34}, 7, 0, "K123-4"},
         {"one byte short", {0x16, 4, 4, 0x4B31, 0x3233, 0x2D34}, 6, TESK_ERR_PARAM, nullptr},
         {"size 1: empty", {0x16, 1, 1}, 1, 0, ""},
         {"size above the TLV length", {0x16, 2, 3, 0x4142, 0x4344}, 16, TESK_ERR_NVM_TLV_INVALID, nullptr},

@@ -5,10 +5,10 @@
 // routines are not built stay empty, and the dispatch layer answers them
 // with its defaults.
 #include "tesk_J46.h"
-#include "tesk_j63_fw.h"
 #include "tesk_J47_eeprom.h"
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
+#include "tesk_j63_fw.h"
 #include "tesk_j63_nvm.h"
 #include "tesk_nvm_blocks.h"
 #include "tesk_semaphore.h"
@@ -23,6 +23,8 @@ constexpr uint16_t kFpgaJ47EM_a = 0xF0C9;
 constexpr uint16_t kFpgaJ63 = 0x57AC;
 // The I2C address of the J47EM_x link device.
 constexpr uint8_t kLinkAddressJ47EM_x = 0xBE;
+// The J63's energy-efficient-Ethernet speeds (10 Mb/s, 100 Mb/s, 1 Gb/s).
+constexpr uint32_t kEeeSpeedsJ63 = TESK_LINK_SPEED_10_FULL | TESK_LINK_SPEED_100_FULL | TESK_LINK_SPEED_1GB_FULL;
 } // namespace
 
 int32_t tesk_init_phy_ops_generic(tesk_hw *hw)
@@ -197,9 +199,10 @@ int32_t tesk_init_ops_J63(tesk_hw *hw)
         hw->mac.fpga_platform = true;
     }
     tesk_mac_operations &mac = hw->mac.ops;
+    mac.get_san_mac_addr = nullptr;
+    mac.set_san_mac_addr = nullptr;
+    mac.get_wwn_prefix = nullptr;
     mac.get_thermal_sensor_data = nullptr;
-    // Reception is stopped through the firmware.
-    mac.disable_rx = tesk_disable_rx_J63;
     mac.init_thermal_sensor_thresh = nullptr;
     // J63 reaches media, link and its shadow RAM through its firmware's
     // command interface, not through the J46 answers or the J47 host
@@ -208,8 +211,18 @@ int32_t tesk_init_ops_J63(tesk_hw *hw)
     mac.get_media_type = nullptr;
     mac.get_supported_physical_layer = nullptr;
     mac.setup_link = nullptr;
+    // Firmware version, driver version and reception through the firmware.
+    mac.get_fw_ver = tesk_aci_get_fw_ver;
+    mac.set_fw_drv_ver = tesk_set_fw_drv_ver_J63;
+    mac.disable_rx = tesk_disable_rx_J63;
+    // Energy-efficient Ethernet at 10 Mb/s, 100 Mb/s and 1 Gb/s.
+    hw->phy.eee_speeds_supported = kEeeSpeedsJ63;
+    hw->phy.eee_speeds_advertised = kEeeSpeedsJ63;
     // The shadow RAM through the firmware's NVM commands.
     tesk_init_eeprom_ops_J63(hw);
+    if (mac.set_lan_id != nullptr) {
+        mac.set_lan_id(hw);
+    }
     return status;
 }
 

@@ -1,0 +1,88 @@
+// Inside the simulated J63 firmware: the record of its two command windows,
+// a command as the dispatcher hands it to a handler, and the handlers of
+// each area (sim_fw10_j63_*.cpp).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "sim_fw10_i.h"
+#include "sim_fw10_j63.h"
+#include "sim_fw_common.h"
+
+// The roads to the firmware: the driver's window and the tools' window.
+enum SimFw10J63Road : uint32_t { SIM_FW10_J63_ROAD_DRIVER = 0, SIM_FW10_J63_ROAD_TOOLS = 1 };
+
+// One command window as the firmware keeps it (per process, like the
+// register windows of a real function after its driver loads).
+struct SimFw10J63Window {
+    uint32_t descriptor[SIM_FW10_J63_WINDOW_WORDS] = {};
+    uint32_t event[SIM_FW10_J63_WINDOW_WORDS] = {};
+    uint32_t buffer[SIM_FW10_J63_BUFFER_BYTES / 4] = {};
+    uint32_t control = 0;
+    bool completionDue = false; // a long command: the next control read completes it
+    bool stuck = false;         // a command the firmware never answers
+};
+
+struct SimFw10J63 {
+    SimFw10J63Window windows[2];
+    uint32_t toolsStamp = 0; // the tools window's word 3
+    uint64_t eventsDelivered = 0;
+    // Shadow RAM writes not yet committed to the flash: byte offset -> byte.
+    std::map<uint32_t, uint8_t> shadowRamWrites;
+};
+
+struct SimFw10J63Command {
+    SimFw10 *fw = nullptr;
+    SimDevice *device = nullptr;
+    uint32_t road = SIM_FW10_J63_ROAD_DRIVER;
+    uint8_t descriptor[SIM_FW_DESC_SIZE] = {};
+    std::vector<uint8_t> buffer; // the data sent (datalen bytes), then the answer's
+    uint32_t answerLength = 0;   // bytes of the answer in buffer
+    bool longRunning = false;    // answered through the event window
+};
+
+using SimFw10J63Handler = uint16_t (*)(SimFw10J63Command *command);
+struct SimFw10J63CommandRow {
+    uint16_t opcode;
+    SimFw10J63Handler handler;
+};
+extern const SimFw10J63CommandRow kSimFw10J63Commands[];
+extern const uint32_t kSimFw10J63CommandCount;
+SimFw10J63Handler SimFw10J63FindHandler(uint16_t opcode);
+
+SimFw10J63 *SimFw10J63Of(SimFw10 *fw);
+// Runs one command: false when the firmware does not answer it.
+bool SimFw10J63Dispatch(SimFw10J63Command *command);
+// The events waiting for this function (the aci_events switch).
+bool SimFw10J63EventPending(SimFw10 *fw);
+
+// The firmware's persisted state ("j63_fw.txt"): the EMP reset count and
+// the modules written and activated, waiting for the reset.
+uint64_t SimFw10J63ResetCount(SimDevice *device);
+
+// Handlers of the basic commands (sim_fw10_j63_admin.cpp).
+uint16_t SimFw10J63GetVersion(SimFw10J63Command *command);
+uint16_t SimFw10J63SetPfContext(SimFw10J63Command *command);
+uint16_t SimFw10J63RequestResource(SimFw10J63Command *command);
+uint16_t SimFw10J63ReleaseResource(SimFw10J63Command *command);
+uint16_t SimFw10J63FunctionCaps(SimFw10J63Command *command);
+uint16_t SimFw10J63DeviceCaps(SimFw10J63Command *command);
+uint16_t SimFw10J63GetEvent(SimFw10J63Command *command);
+// Handlers of the NVM commands (sim_fw10_j63_nvm.cpp).
+uint16_t SimFw10J63ReadNvm(SimFw10J63Command *command);
+uint16_t SimFw10J63EraseNvm(SimFw10J63Command *command);
+uint16_t SimFw10J63UpdateNvm(SimFw10J63Command *command);
+uint16_t SimFw10J63ReadNvmConfig(SimFw10J63Command *command);
+uint16_t SimFw10J63WriteNvmConfig(SimFw10J63Command *command);
+uint16_t SimFw10J63ChecksumCommand(SimFw10J63Command *command);
+uint16_t SimFw10J63WriteActivate(SimFw10J63Command *command);
+uint16_t SimFw10J63SaveFactorySettings(SimFw10J63Command *command);
+uint16_t SimFw10J63EmpReset(SimFw10J63Command *command);
+uint16_t SimFw10J63PackageData(SimFw10J63Command *command);
+uint16_t SimFw10J63ComponentTable(SimFw10J63Command *command);
+uint16_t SimFw10J63Sanitize(SimFw10J63Command *command);
+// Whether the agent of this command's road holds the NVM (for writing).
+bool SimFw10J63HoldsNvm(SimFw10J63Command *command, bool write);
