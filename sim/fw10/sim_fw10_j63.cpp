@@ -136,6 +136,9 @@ void WriteControl(SimFw10 *fw, uint32_t road, uint32_t value)
 // (foreign: it holds the window) or long ago (stale: it may be taken over).
 bool OwnerFault(SimFw10 *fw, uint32_t offset, uint32_t *value)
 {
+    if (offset != SIM_FW10_J63_TOOLS_DESCRIPTOR && offset != SIM_FW10_J63_TOOLS_STAMP) {
+        return false;
+    }
     const SimFw10J63 *j63 = SimFw10J63Of(fw);
     const std::string owner = SimFwFaultValue(fw->device, "tools_aci_owner");
     if (owner.empty() || !OwnerFree(j63->windows[SIM_FW10_J63_ROAD_TOOLS].descriptor[0])) {

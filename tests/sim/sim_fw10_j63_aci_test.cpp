@@ -349,6 +349,12 @@ TEST_F(J63FirmwareTest, AWrittenNvmBankBecomesActiveAtTheEmpReset)
     EXPECT_FALSE(Has(CapabilityIds(kTools, SIM_FW10_J63_OP_DEVICE_CAPS), 0x0049));
     // The reset ended every grant of the NVM.
     EXPECT_EQ(SIM_FW_RC_OK, TakeNvm(kDriver, 1));
+    // What the reset did stays with the adapter for the next process.
+    m_host->Reload();
+    m_device = Device("j63");
+    EXPECT_EQ(resets + 1, Read(m_device, SIM_FW10_J63_EMPR_COUNT));
+    EXPECT_EQ(0x1031u, SrWord(kTools, SIM_FW10_J63_SR_NVM_VERSION));
+    EXPECT_FALSE(Has(CapabilityIds(kTools, SIM_FW10_J63_OP_DEVICE_CAPS), 0x0049));
 }
 
 TEST_F(J63FirmwareTest, ShadowRamWritesWaitForTheActivation)

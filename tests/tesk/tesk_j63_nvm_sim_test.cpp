@@ -133,10 +133,12 @@ TEST_F(TeskJ63NvmSimTest, FlatReadsCrossSectorsInPieces)
 TEST_F(TeskJ63NvmSimTest, BusyAnswersAreRetriedOnTheVirtualClock)
 {
     SetFault("j63.aci_busy", "3");
+    // The adapter's opening already talks to the firmware (its interface
+    // version), so the busy answers may fall on those first commands.
+    const uint64_t before = NowMs();
     TeskOpenedAdapter adapter(kBus);
     ASSERT_EQ(adapter.Status, 0u);
     tesk_hw *hw = adapter.Hw();
-    const uint64_t before = NowMs();
     uint16_t control = 0;
     ASSERT_EQ(tesk_read_eeprom(hw, TESK_SR_CONTROL_WORD, &control), 0);
     EXPECT_EQ(control, 0x0040);

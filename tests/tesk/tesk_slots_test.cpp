@@ -23,6 +23,7 @@
 #include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
+#include "tesk_j63_flash.h"
 #include "tesk_tools_aci.h"
 
 namespace {
@@ -241,7 +242,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         // The firmware identity, host-interface and sensor operations.
         {&kJ21, 44, "_KepTeskGetPhyFirmwareVersion", Address(_KepTeskGetPhyFirmwareVersion)},
         {&kJ46, 118, "_KepTeskReadPartNumberString", Address(_KepTeskReadPartNumberString)},
-        {&kJ63, 118, "_KepJ63ReadPartNumberString", nullptr},
+        {&kJ63, 118, "_KepJ63ReadPartNumberString", Address(_KepJ63ReadPartNumberString)},
         {&kJ46, 177, "none", nullptr},
         {&kJ47, 177, "_KepJ47IsOptInSupported", Address(_KepJ47IsOptInSupported)},
         {&kJ47EmA, 179, "_KepJ47UpdateMinimalSecurityRevision", Address(_KepJ47UpdateMinimalSecurityRevision)},
@@ -268,12 +269,12 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ21, 169, "none", nullptr},
         {&kJ23, 169, "_KepTeskAcquireFlashOwnershipNone", Address(_KepTeskAcquireFlashOwnershipNone)},
         {&kJ47EmX, 169, "_KepTeskAcquireFlashOwnership", Address(_KepTeskAcquireFlashOwnership)},
-        {&kJ63, 169, "_KepJ63AcquireFlashOwnership", nullptr},
+        {&kJ63, 169, "_KepJ63AcquireFlashOwnership", Address(_KepJ63AcquireFlashOwnership)},
         {&kJ47EmA, 174, "KepGenericVerifyNvm", Address(KepGenericVerifyNvm)},
         {&kJ63, 174, "_KepJ63VerifyNvm", nullptr},
         {&kJ46, 126, "none", nullptr},
         {&kJ47EmX, 126, "_KepJ47GetFlashMode", Address(_KepJ47GetFlashMode)},
-        {&kJ63, 126, "_KepJ63GetFlashMode", nullptr},
+        {&kJ63, 126, "_KepJ63GetFlashMode", Address(_KepJ63GetFlashMode)},
         {&kJ21, 189, "_KepTeskGetAdapterStatisticsJ21", nullptr},
         {&kJ63, 189, "_KepTeskGetAdapterStatistics", nullptr},
         {&kJ23, 283, "_KepTeskGetLinkMode", nullptr},
@@ -283,13 +284,13 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ47EmX, 324, "none", nullptr},
         {&kJ46, 328, "_KepJ46GetFirmwareVersion", Address(_KepJ46GetFirmwareVersion)},
         {&kJ47EmA, 328, "_KepJ47GetFirmwareVersion", Address(_KepJ47GetFirmwareVersion)},
-        {&kJ63, 328, "_KepTeskGetFirmwareVersion", nullptr},
+        {&kJ63, 328, "_KepTeskGetFirmwareVersion", Address(_KepTeskGetFirmwareVersion)},
         {&kJ46, 381, "none", nullptr},
         {&kJ47, 381, "_KepTeskWriteNvmImmediateFields", Address(_KepTeskWriteNvmImmediateFields)},
         {&kJ47EmX, 382, "_KepTeskWriteNvmFeatureConfig", Address(_KepTeskWriteNvmFeatureConfig)},
         {&kJ47EmA, 381, "_KepTeskWriteNvmImmediateFields", Address(_KepTeskWriteNvmImmediateFields)},
         {&kJ47EmA, 382, "_KepTeskWriteNvmFeatureConfig", Address(_KepTeskWriteNvmFeatureConfig)},
-        {&kJ63, 382, "_KepJ63WriteNvmFeatureConfig", nullptr},
+        {&kJ63, 382, "_KepJ63WriteNvmFeatureConfig", Address(_KepJ63WriteNvmFeatureConfig)},
         {&kJ47EmA, 383, "_KepTeskReadNvmFeatureConfigNotImplemented",
          Address(_KepTeskReadNvmFeatureConfigNotImplemented)},
         {&kJ47, 383, "none", nullptr},
@@ -298,10 +299,10 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ63, 37, "_KepJ63ReadPhyRegister16", nullptr},
         {&kJ47, 102, "_KepTeskReadEeprom16", Address(_KepTeskReadEeprom16)},
         {&kJ21, 294, "_KepTeskGetNvmVersionString", Address(_KepTeskGetNvmVersionString)},
-        {&kJ63, 294, "_KepJ63GetNvmVersionString", nullptr},
+        {&kJ63, 294, "_KepJ63GetNvmVersionString", Address(_KepJ63GetNvmVersionString)},
         {&kJ46, 119, "_KepTeskReadETrackId", Address(_KepTeskReadETrackId)},
-        {&kJ63, 119, "_KepJ63ReadETrackId", nullptr},
-        {&kJ63, 102, "_KepJ63ReadShadowRam16", nullptr},
+        {&kJ63, 119, "_KepJ63ReadETrackId", Address(_KepJ63ReadETrackId)},
+        {&kJ63, 102, "_KepJ63ReadShadowRam16", Address(_KepJ63ReadShadowRam16)},
         // Route 01 keeps the mapped registers on J21 and J23 but makes the
         // J23 and J46 flash serial; above J23 the registers go through the
         // configuration window.
@@ -486,8 +487,8 @@ TEST(TeskSlotsTest, FlashFillersByFlashModeAndWindow)
         {"J63 blank, window", KEP_MAC_TYPE_10G_J63, 4, true, 160, "_KepJ63SpiWriteFlashImage", nullptr},
         {"J63 blank, window", KEP_MAC_TYPE_10G_J63, 4, true, 166, "_KepJ63SpiWriteFlashImageEx", nullptr},
         {"J63 blank", KEP_MAC_TYPE_10G_J63, 4, false, 144, "_KepJ63ReadFlash32ByRegisters", nullptr},
-        {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 144, "_KepJ63ReadFlash32", nullptr},
-        {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 131, "_KepJ63GetFlashModuleSize", nullptr},
+        {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 144, "_KepJ63ReadFlash32", Address(_KepJ63ReadFlash32)},
+        {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 131, "_KepJ63GetFlashModuleSize", Address(_KepJ63GetFlashModuleSize)},
         {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 131, "none", nullptr},
         {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 171, "_KepJ63BitBangVerifyFlash", nullptr},
     };
@@ -559,7 +560,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(156u, built);
+    EXPECT_EQ(182u, built);
 }
 
 } // namespace

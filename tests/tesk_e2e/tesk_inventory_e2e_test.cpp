@@ -72,9 +72,10 @@ TEST_F(TeskInventoryRun, EveryGenerationIsListedWithItsBrandingLocationAndIds)
                                   "\n\tSubvendor              : 8086\n";
         EXPECT_NE(std::string::npos, log.find(block)) << log;
     }
-    // No adapter failed to open.
+    // No adapter failed to open, the J63 included (it talks to its firmware).
     EXPECT_EQ(std::string::npos, log.find("Adapter initialization failed")) << log;
     EXPECT_EQ(std::string::npos, log.find("Cannot initialize port")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Communication with base driver failed")) << log;
 }
 
 } // namespace

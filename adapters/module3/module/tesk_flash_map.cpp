@@ -177,7 +177,9 @@ KEP_STATUS _KepTeskMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
     if (info.WindowBase == nullptr && !known) {
         if (mac == KEP_MAC_TYPE_10G_J63) {
             // The J63 flash is found by probing through its flash registers,
-            // which this module does not drive yet.
+            // which this module does not drive yet; its firmware's flash
+            // operations need no window and are installed all the same.
+            _KepTeskFillFlashFunctionsJ63(adapter);
             return Failed(KEP_STATUS_NOT_IMPLEMENTED);
         }
         const uint64_t physical = PhysicalAddress(Handle);

@@ -76,6 +76,15 @@ struct TESK_J63_NVM_FACTS {
     bool FlashMayBeMappedThroughBar;
 };
 
+// J63 flash road: the flash ownership this module holds and what the
+// update road learnt about the reset that makes new firmware active.
+struct TESK_J63_FLASH_STATE {
+    bool FlashOwned;             // the firmware's NVM resource is held
+    bool EmprAllowed;            // the update may be applied with an EMP reset
+    bool EmprAvailable;          // the firmware said an EMP reset can apply it
+    uint32_t RequiredResetLevel; // TESK_J63_RESET_LEVEL_*
+};
+
 // The module state, cleared at each initialization.
 struct TESK_MODULE_STATE {
     TESK_J63_NVM_FACTS J63Nvm;
@@ -87,6 +96,8 @@ struct TESK_MODULE_STATE {
     uint32_t LargestReceiveBuffer; // bytes
     uint64_t FlashPhysicalAddress; // the flash window's, 0 when there is none
     bool FlashKnown;               // the flash was mapped and identified once for its size
+    // J63 flash road.
+    TESK_J63_FLASH_STATE J63Flash;
 };
 
 // One queue's record; the transmit/receive code fills it.
@@ -186,8 +197,8 @@ void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *Adapter);
 // The J63 flash mode (5 global blank flash, 4 blank flash, else the
 // flash-mode byte) and the reset-level check after the page-write and
-// write-activate commands, which the tools' command window needs: stand-ins
-// until the flash road builds them (the mode from the NVM facts read at
-// start; the check answers "Not Implemented").
+// write-activate commands, which the tools' command window needs; both
+// belong to the J63 flash road (tesk_j63_flash_owner.cpp,
+// tesk_j63_activate.cpp).
 uint32_t _KepJ63GetFlashMode(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DESCRIPTOR *Descriptor);

@@ -1,12 +1,11 @@
 // The steps of the 10-gigabit start-up and release that belong to features
-// not built yet: the J63 firmware command interface and its version check,
-// capability discovery and firmware logs, recovery mode, the default
+// not built yet: the J63 firmware command interface, firmware logs,
+// recovery mode, the default
 // capabilities and offloads, the bypass defaults and the transmit/receive
 // and IPsec resources. Each one answers
 // "Not Implemented" (or does nothing) here, in one place, so that the
 // bring-up runs its steps in order and a later feature replaces its entry.
 #include "tesk_i.h"
-#include "tesk_tools_aci.h"
 
 KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE, bool *RecoveryMode)
 {
@@ -16,11 +15,7 @@ KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE, bool *RecoveryMode)
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
-KEP_STATUS _KepTeskCheckFwApiSupport(KEP_ADAPTER_HANDLE) { return KEP_STATUS_NOT_IMPLEMENTED; }
-
 KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
-
-KEP_STATUS _KepTeskGetCaps(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
 KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
@@ -43,17 +38,3 @@ void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *) {}
 void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *) {}
 
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *) {}
-
-uint32_t _KepJ63GetFlashMode(KEP_ADAPTER_HANDLE Handle)
-{
-    const TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
-    if (interface == nullptr) {
-        return 0;
-    }
-    if (interface->State.J63Nvm.GlobalBlankFlashDetected) {
-        return TESK_J63_FLASH_MODE_GLOBAL_BLANK;
-    }
-    return interface->State.J63Nvm.BlankFlashDetected ? TESK_J63_FLASH_MODE_BLANK : 0;
-}
-
-KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE, const KEP_ADMINQ_DESCRIPTOR *) { return KEP_STATUS_NOT_IMPLEMENTED; }

@@ -1,0 +1,177 @@
+// flashwright's inventory of a simulated J63 adapter, end to end: the
+// program opens the adapter through its firmware's command interface (the
+// tools' window and the NVM resource), checks the firmware's interface
+// version with the texts a user sees in the debug log, lists the adapter
+// with its branding string, location and IDs, gives the firmware's NVM
+// resource back, and ends by its own exit path without a sanitizer report.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kep_platform.h"
+#include "program_runner.h"
+#include "sim_fw_nvm_owner.h"
+#include "sim_host.h"
+#include "sim_host_fixture.h"
+
+namespace {
+
+constexpr char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
+                         "[adapter j63]\nlocation = 0000:17:00.0\ndevice = 0x57AE\ndriver = teskn\nfamily = 10g\n";
+constexpr char kBlock[] = "[00:023:00:00]: 10 Gigabit Ethernet Controller J63 (57AE)\n"
+                          "\tVendor                 : 8086\n\tDevice                 : 57AE\n"
+                          "\tSubvendor              : 8086\n";
+
+std::string ReadFile(const std::string &Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class TeskJ63InventoryRun : public ::testing::Test {
+protected:
+    TeskJ63InventoryRun() : m_host(kHost) {}
+    void SetUp() override { ASSERT_TRUE(m_host.Ok()) << m_host.Error(); }
+
+    // flashwright -i -l LOG with the library's debug log on: the run, and
+    // the debug log it wrote.
+    ProgramRun Inventory(std::string *DebugLog)
+    {
+        for (const std::string &name : Files("romsmith_")) {
+            std::remove((m_work.Path() + "/" + name).c_str());
+        }
+        std::remove((m_work.Path() + "/LOG").c_str());
+        ProgramOptions options = FlashwrightOptions(m_work.Path());
+        options.SetVariables.push_back({"VUD_DEBUGLOG", "1"});
+        const ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "LOG"}, options);
+        DebugLog->clear();
+        for (const std::string &name : Files("romsmith_")) {
+            *DebugLog += ReadFile(m_work.Path() + "/" + name);
+        }
+        return run;
+    }
+    // The names in the work folder that start with prefix.
+    std::vector<std::string> Files(const std::string &Prefix) const
+    {
+        std::vector<std::string> names;
+        if (DIR *directory = opendir(m_work.Path().c_str())) {
+            while (struct dirent *entry = readdir(directory)) {
+                const std::string name = entry->d_name;
+                if (name.rfind(Prefix, 0) == 0) {
+                    names.push_back(name);
+                }
+            }
+            closedir(directory);
+        }
+        return names;
+    }
+    static void ExpectCleanEnd(const ProgramRun &Run)
+    {
+        ASSERT_GE(Run.ExitCode, 0) << Run.Out << Run.Err;
+        EXPECT_LT(Run.ExitCode, 256);
+        for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
+            EXPECT_EQ(std::string::npos, Run.Err.find(report)) << Run.Err;
+            EXPECT_EQ(std::string::npos, Run.Out.find(report)) << Run.Out;
+        }
+    }
+
+    TempSimHost m_host;
+    TempDirectory m_work;
+};
+
+TEST_F(TeskJ63InventoryRun, TheAdapterOpensThroughItsFirmwareAndIsListed)
+{
+    std::string debugLog;
+    const ProgramRun run = Inventory(&debugLog);
+    ExpectCleanEnd(run);
+    const std::string log = ReadFile(m_work.Path() + "/LOG");
+    EXPECT_NE(std::string::npos, log.find(kBlock)) << log;
+    for (const char *failure : {"Adapter initialization failed", "Cannot initialize port",
+                                "Communication with base driver failed", "Mox SDK initialization failed"}) {
+        SCOPED_TRACE(failure);
+        EXPECT_EQ(std::string::npos, log.find(failure)) << log;
+    }
+    EXPECT_NE(std::string::npos,
+              debugLog.find("Mox SDK initialization successful: [00:023:00:00] 10 Gigabit Ethernet Controller J63 "
+                            "(57AE)\n"))
+        << debugLog;
+    // The firmware answered its version through the tools' window.
+    EXPECT_NE(std::string::npos, debugLog.find("Detected ACI API version: 1.7, SW supported version: 1.7.\n"))
+        << debugLog;
+    // Every grant of the firmware's NVM resource was given back.
+    uint64_t now = 0;
+    (void)KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now);
+    const SimFwNvmOwner owner = SimFwLoadNvmOwner(SimHostCurrent().adapters.at(0), now / 1000000u);
+    EXPECT_TRUE(owner.agent.empty()) << owner.agent;
+}
+
+TEST_F(TeskJ63InventoryRun, TheFirmwareInterfaceVersionIsCheckedWithTheUsersTexts)
+{
+    const struct {
+        const char *Version;
+        const char *Text;
+    } rows[] = {
+        {"1.4", "Detected ACI API version: 1.4, SW supported version: 1.7.\n"
+                "The application for the device detected an older version of the NVM image than expected.\n"
+                "Please update the NVM image.\n"},
+        {"1.10", "Detected ACI API version: 1.10, SW supported version: 1.7.\n"
+                 "The application for the device detected a newer version of the NVM image than expected.\n"
+                 "Please install the most recent version of the network software.\n"},
+        {"2.0", "Detected ACI API version: 2.0, SW supported version: 1.7.\n"
+                "The application for the device stopped because the NVM image is newer than the expected.\n"
+                "You must install the most recent version of the network software.\n"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.Version);
+        ASSERT_TRUE(m_host.SetFault("j63.aci_api_version", row.Version));
+        std::string debugLog;
+        const ProgramRun run = Inventory(&debugLog);
+        ExpectCleanEnd(run);
+        EXPECT_NE(std::string::npos, debugLog.find(row.Text)) << debugLog;
+        // The update tool's flags turn a refused version into a warning: the
+        // adapter is still listed.
+        EXPECT_NE(std::string::npos, ReadFile(m_work.Path() + "/LOG").find(kBlock));
+    }
+}
+
+TEST_F(TeskJ63InventoryRun, AnotherToolsOwnerOrABusyFirmware)
+{
+    const struct {
+        const char *Name;
+        const char *Value;
+        bool Listed;
+    } rows[] = {
+        {"tools_aci_owner", "foreign", false}, // another tool holds the tools' window now
+        {"tools_aci_owner", "stale", true},    // its ownership ran out: taken over
+        {"aci_busy", "5", true},               // five busy answers are waited for
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(std::string(row.Name) + " = " + row.Value);
+        ASSERT_TRUE(m_host.SetFault(std::string("j63.") + row.Name, row.Value));
+        std::string debugLog;
+        const ProgramRun run = Inventory(&debugLog);
+        ExpectCleanEnd(run);
+        const std::string log = ReadFile(m_work.Path() + "/LOG");
+        EXPECT_EQ(row.Listed, log.find(kBlock) != std::string::npos) << log;
+        EXPECT_EQ(row.Listed, debugLog.find("Detected ACI API version: 1.7") != std::string::npos) << debugLog;
+        if (!row.Listed) {
+            EXPECT_EQ(8, run.ExitCode);
+            EXPECT_NE(std::string::npos, debugLog.find("Could not get FW version.")) << debugLog;
+            EXPECT_NE(std::string::npos,
+                      log.find("Warning: Cannot initialize port: [00:023:00:00] 10 Gigabit Ethernet Controller J63 "
+                               "(57AE)\n"))
+                << log;
+        }
+        ASSERT_TRUE(m_host.SetFault(std::string("j63.") + row.Name, "off"));
+    }
+}
+
+} // namespace
