@@ -6,6 +6,20 @@
 #include "tesk_j63_nvm.h"
 #include "tesk_j63_nvm_le.h"
 
+namespace {
+// The parameters a read and a write share: the 24-bit offset, the command
+// flags, the module and the length.
+void SetNvmAccessParameters(KEP_ADMINQ_DESCRIPTOR *desc, uint32_t offset, uint8_t cmd_flags, uint16_t module_typeid,
+                            uint16_t length)
+{
+    KepAdminQSetParameter16(desc, TESK_NVM_PARAM_OFFSET_LOW, static_cast<uint16_t>(offset & 0xFFFFu));
+    KepAdminQSetParameter8(desc, TESK_NVM_PARAM_OFFSET_HIGH, static_cast<uint8_t>((offset >> 16) & 0xFFu));
+    KepAdminQSetParameter8(desc, TESK_NVM_PARAM_CMD_FLAGS, cmd_flags);
+    KepAdminQSetParameter16(desc, TESK_NVM_PARAM_MODULE_TYPE, module_typeid);
+    KepAdminQSetParameter16(desc, TESK_NVM_PARAM_LENGTH, length);
+}
+} // namespace
+
 int32_t tesk_aci_read_nvm(tesk_hw *hw, uint16_t module_typeid, uint32_t offset, uint16_t length, void *data,
                           bool last_command, bool read_shadow_ram)
 {
@@ -24,11 +38,7 @@ int32_t tesk_aci_read_nvm(tesk_hw *hw, uint16_t module_typeid, uint32_t offset, 
     if (last_command) {
         cmd_flags |= TESK_NVM_LAST_CMD;
     }
-    KepAdminQSetParameter16(&desc, TESK_NVM_PARAM_OFFSET_LOW, static_cast<uint16_t>(offset & 0xFFFFu));
-    KepAdminQSetParameter8(&desc, TESK_NVM_PARAM_OFFSET_HIGH, static_cast<uint8_t>((offset >> 16) & 0xFFu));
-    KepAdminQSetParameter8(&desc, TESK_NVM_PARAM_CMD_FLAGS, cmd_flags);
-    KepAdminQSetParameter16(&desc, TESK_NVM_PARAM_MODULE_TYPE, module_typeid);
-    KepAdminQSetParameter16(&desc, TESK_NVM_PARAM_LENGTH, length);
+    SetNvmAccessParameters(&desc, offset, cmd_flags, module_typeid, length);
     return tesk_aci_send_cmd(hw, &desc, data, length);
 }
 
@@ -65,11 +75,7 @@ int32_t tesk_aci_update_nvm(tesk_hw *hw, uint16_t module_typeid, uint32_t offset
     if (last_command) {
         cmd_flags |= TESK_NVM_LAST_CMD;
     }
-    KepAdminQSetParameter16(&desc, TESK_NVM_PARAM_OFFSET_LOW, static_cast<uint16_t>(offset & 0xFFFFu));
-    KepAdminQSetParameter8(&desc, TESK_NVM_PARAM_OFFSET_HIGH, static_cast<uint8_t>((offset >> 16) & 0xFFu));
-    KepAdminQSetParameter8(&desc, TESK_NVM_PARAM_CMD_FLAGS, cmd_flags);
-    KepAdminQSetParameter16(&desc, TESK_NVM_PARAM_MODULE_TYPE, module_typeid);
-    KepAdminQSetParameter16(&desc, TESK_NVM_PARAM_LENGTH, length);
+    SetNvmAccessParameters(&desc, offset, cmd_flags, module_typeid, length);
     return tesk_aci_send_cmd(hw, &desc, data, length);
 }
 
