@@ -254,7 +254,7 @@ TEST(OlviFlashUpdateShared, ShadowRamPortionTakesTheDevicesNewPointerWords)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         OlviFlashUpdateFake fake(c.MacId);
-        const std::vector<uint8_t> image = LaySharedWrite(fake, c.MacId);
+        std::vector<uint8_t> image = LaySharedWrite(fake, c.MacId);
         std::vector<uint32_t> progress;
         g_progress = &progress;
         DebugCapture log(kAllMessages);
@@ -297,7 +297,7 @@ TEST(OlviFlashUpdateShared, FailuresAndTheirMessages)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         OlviFlashUpdateFake fake(c.MacId);
-        const std::vector<uint8_t> image = LaySharedWrite(fake, c.MacId);
+        std::vector<uint8_t> image = LaySharedWrite(fake, c.MacId);
         fake.EepromImageStatus = c.EepromStatus;
         const auto write = c.MacId == KEP_MAC_TYPE_1G_72 ? _KepQ71WriteSharedFlashImageEx : _KepQ70WriteSharedFlashImageEx;
         DebugCapture log(kAllMessages);
