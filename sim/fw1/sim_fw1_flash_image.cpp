@@ -141,18 +141,8 @@ bool SimFw1BuildFactoryFlash(const SimAdapter &adapter, const std::string &hostD
 bool SimFw1BuildUpdateFlash(const SimAdapter &adapter, const SimFw1ImageSpec &spec, std::vector<uint8_t> *flash,
                             std::string *error)
 {
-    SimAdapter image = adapter;
-    if (spec.deviceId != 0) {
-        image.deviceId = spec.deviceId;
-    }
     // A maker's image: its words built afresh with the placeholder identity.
-    image.eepromImage.clear();
-    image.macAddresses.clear();
-    image.bus = 0;
-    image.device = 0;
-    image.function = 0;
-    image.eepromPba.clear();
-    image.eepromChecksumBroken = false;
+    SimAdapter image = SimFw1ImageAdapter(adapter, spec);
     std::vector<uint16_t> words;
     if (!SimFw1HasFlashModules(image) || !SimFw1EepromBuildWords(image, "", &words, error) || words.empty()) {
         *error = error->empty() ? "adapter " + adapter.name + " keeps no flash modules an image could be made for"

@@ -188,10 +188,12 @@ void SetChecksum(std::vector<uint16_t> *words)
     (*words)[SIM_FW1_CHECKSUM_WORD] = static_cast<uint16_t>(kChecksumTarget - sum);
 }
 
+} // namespace
+
 // The description of the device the image is made for: the adapter's, with
 // the device ID the options give, its words built afresh (no image file)
 // with the placeholder identity of a maker's image.
-SimAdapter ImageAdapter(const SimAdapter &adapter, const SimFw1ImageSpec &spec)
+SimAdapter SimFw1ImageAdapter(const SimAdapter &adapter, const SimFw1ImageSpec &spec)
 {
     SimAdapter image = adapter;
     if (spec.deviceId != 0) {
@@ -206,8 +208,6 @@ SimAdapter ImageAdapter(const SimAdapter &adapter, const SimFw1ImageSpec &spec)
     image.eepromChecksumBroken = false;
     return image;
 }
-
-} // namespace
 
 uint8_t SimFw1Crc8(const std::vector<uint8_t> &bytes)
 {
@@ -242,7 +242,7 @@ uint32_t SimFw1ImageEtrack(const SimAdapter &adapter, const SimFw1ImageSpec &spe
 bool SimFw1BuildUpdateImage(const SimAdapter &adapter, const SimFw1ImageSpec &spec, std::vector<uint16_t> *words,
                             std::string *error)
 {
-    const SimAdapter image = ImageAdapter(adapter, spec);
+    const SimAdapter image = SimFw1ImageAdapter(adapter, spec);
     SimFw1EepromShape shape;
     if (image.family != "1g" || !SimFw1EepromShapeOf(image, &shape)) {
         *error = "adapter " + adapter.name + " has no serial EEPROM an image could be made for";

@@ -27,6 +27,10 @@ bool SimFw1BuildUpdateImage(const SimAdapter &adapter, const SimFw1ImageSpec &sp
                             std::string *error);
 
 // The version word and ETrack ID the image of Spec carries for the adapter.
+// The description of the device an image is made for: the adapter's, with
+// the device ID the options give, its words built afresh (no image file)
+// with the placeholder identity of a maker's image.
+SimAdapter SimFw1ImageAdapter(const SimAdapter &adapter, const SimFw1ImageSpec &spec);
 uint16_t SimFw1ImageVersion(const SimAdapter &adapter, const SimFw1ImageSpec &spec);
 uint32_t SimFw1ImageEtrack(const SimAdapter &adapter, const SimFw1ImageSpec &spec);
 

@@ -154,17 +154,26 @@ TEST(OlviFlashModuleInstall, SlotsByFlashModeAndDeviceId)
         bool Blank;
         std::vector<Expect> (*Expected)(uint64_t MacId);
     };
+    // A working flash keeps every slot; a blank NVM over a flash the module
+    // can reach (valid or in mode 0) writes its whole image the plain way.
+    const auto everything = [](uint64_t Mac) {
+        return Join({FlashAccess(), ModuleMap(Mac), Kept(Mac), Updates(Mac), WholeFlash(),
+                     {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)}}});
+    };
+    const auto blankWithFlash = [](uint64_t Mac) {
+        std::vector<Expect> e = Join({FlashAccess(), Kept(Mac), WholeFlash(),
+                                      {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)},
+                                       {166, Holds::Exactly, Fn(_KepQ70WriteFlashImage)}}});
+        for (uint32_t slot : {128u, 131u, 149u, 157u, 171u, 174u, 175u}) {
+            e.push_back({slot, Holds::Empty, nullptr});
+        }
+        return e;
+    };
     const Row rows[] = {
         {"valid flash", OLVI_FLASH_MODE_VALID, false,
-         [](uint64_t Mac) {
-             return Join({FlashAccess(), ModuleMap(Mac), Kept(Mac), Updates(Mac), WholeFlash(),
-                          {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)}}});
-         }},
+         everything},
         {"corrupted firmware keeps everything", OLVI_FLASH_MODE_CORRUPTED, false,
-         [](uint64_t Mac) {
-             return Join({FlashAccess(), ModuleMap(Mac), Kept(Mac), Updates(Mac), WholeFlash(),
-                          {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)}}});
-         }},
+         everything},
         {"mode 0: no whole erase or image write, region writes protected", OLVI_FLASH_MODE_DISABLED, false,
          [](uint64_t Mac) {
              std::vector<Expect> e = Join({FlashAccess(), ModuleMap(Mac), Kept(Mac), Updates(Mac)});
@@ -184,25 +193,9 @@ TEST(OlviFlashModuleInstall, SlotsByFlashModeAndDeviceId)
              return e;
          }},
         {"blank NVM with a valid flash", OLVI_FLASH_MODE_VALID, true,
-         [](uint64_t Mac) {
-             std::vector<Expect> e = Join({FlashAccess(), Kept(Mac), WholeFlash(),
-                                           {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)},
-                                            {166, Holds::Exactly, Fn(_KepQ70WriteFlashImage)}}});
-             for (uint32_t slot : {128u, 131u, 149u, 157u, 171u, 174u, 175u}) {
-                 e.push_back({slot, Holds::Empty, nullptr});
-             }
-             return e;
-         }},
+         blankWithFlash},
         {"blank NVM in mode 0 keeps the plain region write", OLVI_FLASH_MODE_DISABLED, true,
-         [](uint64_t Mac) {
-             std::vector<Expect> e = Join({FlashAccess(), Kept(Mac), WholeFlash(),
-                                           {{164, Holds::Exactly, Fn(_KepFlswWriteFlashRegion)},
-                                            {166, Holds::Exactly, Fn(_KepQ70WriteFlashImage)}}});
-             for (uint32_t slot : {128u, 131u, 149u, 157u, 171u, 174u, 175u}) {
-                 e.push_back({slot, Holds::Empty, nullptr});
-             }
-             return e;
-         }},
+         blankWithFlash},
         {"blank NVM without a flash", OLVI_FLASH_MODE_NO_FLASH, true,
          [](uint64_t Mac) {
              std::vector<Expect> e = Kept(Mac);

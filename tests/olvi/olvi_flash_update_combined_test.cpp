@@ -29,6 +29,18 @@ bool Holds(OlviFlashUpdateFake &Fake, uint32_t FlashOffset, const std::vector<ui
                       Fake.Flash().begin() + FlashOffset);
 }
 
+// Lays out the device of MacId for a shared write and returns the combined
+// image written to it.
+std::vector<uint8_t> LaySharedWrite(OlviFlashUpdateFake &Fake, uint64_t MacId)
+{
+    if (MacId == KEP_MAC_TYPE_1G_72) {
+        OlviLayQ71Device(Fake, 0x2000, 0x7D000);
+        return OlviQ71ComboImage(0x2000, 0x7D000, 0xF8000, 0x23);
+    }
+    OlviLayDevice(Fake, {0x20000, 0x60000, 0x40000});
+    return OlviComboImage({0x20000, 0x60000, 0x40000}, 0xA0000, 0x23);
+}
+
 void SetImageWord(std::vector<uint8_t> &Image, uint32_t ByteOffset, uint16_t Value)
 {
     Image[ByteOffset] = static_cast<uint8_t>(Value);
@@ -242,14 +254,7 @@ TEST(OlviFlashUpdateShared, ShadowRamPortionTakesTheDevicesNewPointerWords)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         OlviFlashUpdateFake fake(c.MacId);
-        std::vector<uint8_t> image;
-        if (c.MacId == KEP_MAC_TYPE_1G_72) {
-            OlviLayQ71Device(fake, 0x2000, 0x7D000);
-            image = OlviQ71ComboImage(0x2000, 0x7D000, 0xF8000, 0x23);
-        } else {
-            OlviLayDevice(fake, {0x20000, 0x60000, 0x40000});
-            image = OlviComboImage({0x20000, 0x60000, 0x40000}, 0xA0000, 0x23);
-        }
+        std::vector<uint8_t> image = LaySharedWrite(fake, c.MacId);
         std::vector<uint32_t> progress;
         g_progress = &progress;
         DebugCapture log(kAllMessages);
@@ -292,14 +297,7 @@ TEST(OlviFlashUpdateShared, FailuresAndTheirMessages)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
         OlviFlashUpdateFake fake(c.MacId);
-        std::vector<uint8_t> image;
-        if (c.MacId == KEP_MAC_TYPE_1G_72) {
-            OlviLayQ71Device(fake, 0x2000, 0x7D000);
-            image = OlviQ71ComboImage(0x2000, 0x7D000, 0xF8000, 0x23);
-        } else {
-            OlviLayDevice(fake, {0x20000, 0x60000, 0x40000});
-            image = OlviComboImage({0x20000, 0x60000, 0x40000}, 0xA0000, 0x23);
-        }
+        std::vector<uint8_t> image = LaySharedWrite(fake, c.MacId);
         fake.EepromImageStatus = c.EepromStatus;
         const auto write = c.MacId == KEP_MAC_TYPE_1G_72 ? _KepQ71WriteSharedFlashImageEx : _KepQ70WriteSharedFlashImageEx;
         DebugCapture log(kAllMessages);

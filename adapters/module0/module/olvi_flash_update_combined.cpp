@@ -147,6 +147,49 @@ KEP_STATUS WritePlacedModule(KEP_ADAPTER_HANDLE Handle, uint32_t Module, void *D
     return status;
 }
 
+// Takes Module (the firmware of MAC id 70, the secured module of 72) out of
+// the combined image, places it against the module the device holds now
+// and writes it there. Empty is set when the image's module pointer is
+// empty; nothing is written then and the caller decides what that means.
+KEP_STATUS WriteModuleFromImage(KEP_ADAPTER_HANDLE Handle, bool Q71, uint32_t Module, void *Image, uint32_t Length,
+                                bool *Empty)
+{
+    void *data = nullptr;
+    uint32_t size = 0;
+    KEP_STATUS status = KepGetModuleFromComboImage(Handle, Module, Image, Length, &data, &size);
+    if (status == KEP_STATUS_FLASH_REGION_EMPTY) {
+        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Warning: Empty module pointer %x\n", Module);
+        *Empty = true;
+        return status;
+    }
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem getting module %x from combo image\n", Module);
+        return status;
+    }
+    uint32_t current = 0;
+    status = KepGetFlashModuleOffset(Handle, Module, &current);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get flash module offset.\n");
+        return status;
+    }
+    uint32_t imageModule = 0;
+    uint32_t imageFreeArea = 0;
+    status = ImageOffsets(Handle, Q71, Module, Image, Length, &imageModule, &imageFreeArea);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    // MAC id 70's firmware bytes go along to size its placement; the
+    // secured module of 72 is placed by its offsets alone.
+    Placement place = {};
+    status = PlaceFirmware(Handle, Module, current, imageModule, imageFreeArea, size,
+                           Q71 ? nullptr : static_cast<const uint8_t *>(data), &place);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    return WritePlacedModule(Handle, Module, data, size, place,
+                             Q71 ? _KepQ71UpdateFlashModule : _KepQ70UpdateFlashModule);
+}
+
 // MAC id 70's option ROM before the firmware: written at once when it fits
 // the device's, left pending when it is larger.
 KEP_STATUS WriteOptionRomFirst(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Length, bool *Done, bool *Pending,
@@ -200,37 +243,11 @@ KEP_STATUS WriteProtectedQ70(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Le
     if (romDone) {
         Report(Progress, kProgressOptionRomDone);
     }
-    void *firmware = nullptr;
-    uint32_t size = 0;
-    KEP_STATUS status = KepGetModuleFromComboImage(Handle, OLVI_MODULE_FIRMWARE, Image, Length, &firmware, &size);
-    if (status == KEP_STATUS_FLASH_REGION_EMPTY) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Warning: Empty module pointer %x\n", OLVI_MODULE_FIRMWARE);
+    bool empty = false;
+    KEP_STATUS status = WriteModuleFromImage(Handle, false, OLVI_MODULE_FIRMWARE, Image, Length, &empty);
+    if (empty) {
         return KEP_SUCCESS;
     }
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem getting module %x from combo image\n",
-                      OLVI_MODULE_FIRMWARE);
-        return status;
-    }
-    uint32_t current = 0;
-    status = KepGetFlashModuleOffset(Handle, OLVI_MODULE_FIRMWARE, &current);
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get flash module offset.\n");
-        return status;
-    }
-    uint32_t imageFirmware = 0;
-    uint32_t imageFreeArea = 0;
-    status = ImageOffsets(Handle, false, OLVI_MODULE_FIRMWARE, Image, Length, &imageFirmware, &imageFreeArea);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    Placement place = {};
-    status = PlaceFirmware(Handle, OLVI_MODULE_FIRMWARE, current, imageFirmware, imageFreeArea, size,
-                           static_cast<const uint8_t *>(firmware), &place);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    status = WritePlacedModule(Handle, OLVI_MODULE_FIRMWARE, firmware, size, place, _KepQ70UpdateFlashModule);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -267,36 +284,11 @@ KEP_STATUS WriteProtectedQ71(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Le
         return KEP_STATUS_FLASH_INDEX_OUT_OF_RANGE;
     }
     Report(Progress, kProgressOptionRomDone);
-    void *secured = nullptr;
-    uint32_t size = 0;
-    status = KepGetModuleFromComboImage(Handle, OLVI_MODULE_SECURED, Image, Length, &secured, &size);
-    if (status == KEP_STATUS_FLASH_REGION_EMPTY) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Warning: Empty module pointer %x\n", OLVI_MODULE_SECURED);
+    bool empty = false;
+    status = WriteModuleFromImage(Handle, true, OLVI_MODULE_SECURED, Image, Length, &empty);
+    if (empty) {
         return KEP_STATUS_NVM_UPDATE_FAILED;
     }
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Problem getting module %x from combo image\n",
-                      OLVI_MODULE_SECURED);
-        return status;
-    }
-    uint32_t current = 0;
-    status = KepGetFlashModuleOffset(Handle, OLVI_MODULE_SECURED, &current);
-    if (status != KEP_SUCCESS) {
-        KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Could not get flash module offset.\n");
-        return status;
-    }
-    uint32_t imageSecured = 0;
-    uint32_t imageFreeArea = 0;
-    status = ImageOffsets(Handle, true, OLVI_MODULE_SECURED, Image, Length, &imageSecured, &imageFreeArea);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    Placement place = {};
-    status = PlaceFirmware(Handle, OLVI_MODULE_SECURED, current, imageSecured, imageFreeArea, size, nullptr, &place);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    status = WritePlacedModule(Handle, OLVI_MODULE_SECURED, secured, size, place, _KepQ71UpdateFlashModule);
     if (status != KEP_SUCCESS) {
         return status;
     }

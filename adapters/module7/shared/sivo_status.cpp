@@ -2,6 +2,7 @@
 // codes, one row a line.
 #include "sivo_status.h"
 
+#include "kepadminqtext.h"
 #include "sivo_type.h"
 
 namespace {
@@ -42,41 +43,8 @@ const StatusText kSharedCodeTexts[] = {
     {SIVO_ERR_AQ_EMPTY, "Admin Queue is empty"},
 };
 
-// Indexed by the return code.
-const char *const kAqErrorTexts[] = {
-    "Success",
-    "Operation not permitted",
-    "No such element",
-    "Bad opcode",
-    "Operation Interrupted",
-    "I/O error",
-    "No such resource",
-    "Arg too long",
-    "Try again",
-    "Out of memory",
-    "Permission Denied",
-    "Bad Address",
-    "Device or resource busy",
-    "object already exists",
-    "Invalid argument",
-    "Not a typewriter",
-    "No space left or allocation failure",
-    "Function not implemented",
-    "Parameter out of range",
-    "Cmd flushed due to prev cmd error",
-    "Descriptor contains a bad pointer",
-    "Op not allowed in current dev mode",
-    "File too big",
-    "SB-KWBX completion unsuccessful",
-    "Missing security manifest",
-    "Bad RSA signature",
-    "SVN number prohibits this package",
-    "Manifest hash mismatch",
-    "Buffer hash mismatches manifest",
-    "BMC Update in progress",
-};
 static_assert(sizeof(kSharedCodeTexts) / sizeof(kSharedCodeTexts[0]) == 29, "29 shared-code statuses have a text");
-static_assert(sizeof(kAqErrorTexts) / sizeof(kAqErrorTexts[0]) == SIVO_AQ_RC_EACCES_BMCU + 1,
+static_assert(KEP_ADMINQ_RETURN_CODE_TEXT_COUNT == SIVO_AQ_RC_EACCES_BMCU + 1,
               "every firmware return code has a text");
 } // namespace
 
@@ -92,8 +60,8 @@ const char *_KepSivoGetSharedCodeStatusText(sivo_status Status)
 
 const char *_KepSivoGetAqErrorText(uint32_t ReturnCode)
 {
-    return ReturnCode < sizeof(kAqErrorTexts) / sizeof(kAqErrorTexts[0]) ? kAqErrorTexts[ReturnCode]
-                                                                         : "Unknown SIVO AQ error";
+    const char *text = KepAdminqReturnCodeText(ReturnCode);
+    return text != nullptr ? text : "Unknown SIVO AQ error";
 }
 
 const char *_KepSivoGetLastAqErrorText(const KEP_ADAPTER_STRUCTURE *Adapter)
