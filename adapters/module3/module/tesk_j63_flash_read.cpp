@@ -52,6 +52,19 @@ const ModuleRow *FindModule(uint32_t Module)
 
 bool LastWasBusy(tesk_hw *Hw) { return Hw->aci_last_status == TESK_ACI_RC_EBUSY; }
 
+// After a busy answer the NVM is given back, and taken again after a pause,
+// so that the firmware can finish what kept it busy.
+KEP_STATUS RetakeAfterBusy(KEP_ADAPTER_HANDLE Handle, bool *Taken)
+{
+    KepDebugPrint(kDebugFlash, "Reacquire NVM semaphore\n");
+    (void)KepReleaseFlashOwnership(Handle);
+    *Taken = false;
+    KepDelayMilliseconds(kRetryPauseMs);
+    const KEP_STATUS status = KepAcquireFlashOwnership(Handle, false);
+    *Taken = status == KEP_SUCCESS;
+    return status;
+}
+
 // One value of 1, 2 or 4 bytes at a flat offset, the Shadow RAM not
 // consulted.
 KEP_STATUS ReadSmall(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Bytes, uint16_t Length)
@@ -112,12 +125,7 @@ KEP_STATUS ReadPieces(KEP_ADAPTER_HANDLE Handle, uint16_t ModuleType, uint32_t O
         KepDebugPrint(kDebugFlash, "%s", Texts.PieceError);
         if (LastWasBusy(hw) && retries < kBusyRetries) {
             ++retries;
-            KepDebugPrint(kDebugFlash, "Reacquire NVM semaphore\n");
-            (void)KepReleaseFlashOwnership(Handle);
-            taken = false;
-            KepDelayMilliseconds(kRetryPauseMs);
-            status = KepAcquireFlashOwnership(Handle, false);
-            taken = status == KEP_SUCCESS;
+            status = RetakeAfterBusy(Handle, &taken);
             continue;
         }
         KepDebugPrint(kDebugFlash, "ERROR: Admin command 0x0701 failed\n");
@@ -318,12 +326,7 @@ KEP_STATUS _KepJ63ReadFlashImageByPages(KEP_ADAPTER_HANDLE Handle, void *Buffer,
             KepDebugPrint(kDebugFlash, "ERROR: Flash read failed\n");
             if (LastWasBusy(hw) && retries < kBusyRetries) {
                 ++retries;
-                KepDebugPrint(kDebugFlash, "Reacquire NVM semaphore\n");
-                (void)KepReleaseFlashOwnership(Handle);
-                taken = false;
-                KepDelayMilliseconds(kRetryPauseMs);
-                status = KepAcquireFlashOwnership(Handle, false);
-                taken = status == KEP_SUCCESS;
+                status = RetakeAfterBusy(Handle, &taken);
                 continue;
             }
             KepDebugPrint(kDebugFlash, "ERROR: AQ 0x0701 failed\n");
