@@ -339,14 +339,14 @@ protected:
         g_registerRead = 0;
     }
     // A device over a fake adapter of the MAC type, with the family's table.
-    VUD_DEVICE *Open(uint64_t MacType)
+    VUD_DEVICE *Open(uint64_t MacType, uint16_t DeviceId = 0x1563)
     {
         adapter_ = std::make_unique<NvmFakeAdapter>(MacType);
         adapter_->Record->FunctionTable.GetNvmVersionString = FakeVersionText;
         adapter_->Record->FunctionTable.ReadMacRegister32 = FakeMacRegister;
         adapter_->Record->FunctionTable.IsFlashModuleSupported = NoFlashModule;
         devices_ = std::make_unique<HandMadeDevices>();
-        VUD_FUNCTION *function = devices_->Add("0000:14:00.0", 0x1563);
+        VUD_FUNCTION *function = devices_->Add("0000:14:00.0", DeviceId);
         function->AdapterNode->AdapterHandle = adapter_->Handle();
         return devices_->Device(0);
     }
@@ -407,9 +407,20 @@ TEST_F(TeskEntries, MinimumSecurityRevisionWords)
     EXPECT_EQ(value, 0xDEADu);
 }
 
-TEST_F(TeskEntries, DebugModeIsBitSixOfTheRegisterClear)
+TEST_F(TeskEntries, DebugModeIsBitSixOfTheFlashAccessRegisterClear)
 {
-    VUD_DEVICE *device = Open(KEP_MAC_TYPE_10G_J47);
+    // The flash access register of each generation: J47EM_a keeps it at its
+    // moved address.
+    const struct Generation {
+        const char *Name;
+        uint64_t MacType;
+        uint16_t DeviceId;
+        uint32_t Register;
+    } generations[] = {
+        {"J47", KEP_MAC_TYPE_10G_J47, 0x1563, 0x1001C},
+        {"J47EM_x", KEP_MAC_TYPE_10G_J47EM_X, 0x15AB, 0x1001C},
+        {"J47EM_a", KEP_MAC_TYPE_10G_J47EM_A, 0x15C2, 0x15F68},
+    };
     const struct Row {
         uint32_t Value;
         KEP_STATUS Status;
@@ -420,12 +431,17 @@ TEST_F(TeskEntries, DebugModeIsBitSixOfTheRegisterClear)
         {0x00000040, KEP_SUCCESS, false},
         {0x00000000, KEP_STATUS_NOT_IMPLEMENTED, false},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(testing::Message() << std::hex << row.Value << " status " << row.Status);
-        g_debugRegister = row.Value;
-        g_registerStatus = row.Status;
-        EXPECT_EQ(_VudTeskIsDebugModeEnabled(device), row.Debug);
-        EXPECT_EQ(g_registerRead, 0x1001Cu);
+    for (const Generation &generation : generations) {
+        SCOPED_TRACE(generation.Name);
+        VUD_DEVICE *device = Open(generation.MacType, generation.DeviceId);
+        for (const Row &row : rows) {
+            SCOPED_TRACE(testing::Message() << std::hex << row.Value << " status " << row.Status);
+            g_debugRegister = row.Value;
+            g_registerStatus = row.Status;
+            EXPECT_EQ(_VudTeskIsDebugModeEnabled(device), row.Debug);
+            EXPECT_EQ(g_registerRead, generation.Register);
+        }
+        TearDown();
     }
     EXPECT_FALSE(_VudTeskIsDebugModeEnabled(nullptr));
 }

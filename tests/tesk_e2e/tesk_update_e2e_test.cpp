@@ -24,7 +24,11 @@ constexpr uint32_t kCrcSection = 4;
 std::vector<uint32_t> DerivedWords(const Generation &G, const std::vector<const FlashView *> &Flashes)
 {
     std::vector<uint32_t> words = {kChecksumWord, G.fpaWord};
-    words.insert(words.end(), std::begin(G.moduleWords), std::end(G.moduleWords));
+    for (uint32_t w : G.moduleWords) {
+        if (w != 0) {
+            words.push_back(w);
+        }
+    }
     if (G.moduleSizeWord == 0) {
         return words;
     }
@@ -88,6 +92,9 @@ TEST_P(TeskUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
         EXPECT_TRUE(offending.empty()) << offending.size() << " words:" << HexList(offending);
     }
     for (int i = 0; i < 3; i++) {
+        if (m_gen.moduleWords[i] == 0) {
+            continue;
+        }
         SCOPED_TRACE("module behind word " + std::to_string(m_gen.moduleWords[i]));
         const std::string module = offered.Module(i);
         EXPECT_FALSE(module.empty());
@@ -150,6 +157,6 @@ TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Generations, TeskUpdateRun, ::testing::Values(&kJ46, &kJ47), PrintName);
+INSTANTIATE_TEST_SUITE_P(Generations, TeskUpdateRun, ::testing::Values(&kJ46, &kJ47, &kJ47EmA), PrintName);
 
 } // namespace

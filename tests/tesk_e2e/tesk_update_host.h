@@ -53,8 +53,8 @@ struct Generation {
     const char *adapterLine; // the inventory's line of the adapter
     const char *otherDevice; // a device ID of another device
     // Pointer words of the modules the image carries (option ROM, PHY
-    // firmware, firmware, FPA) and the word that sizes them on J47 (0: fixed
-    // sizes).
+    // firmware, firmware; 0: the generation has no such module), the FPA's,
+    // and the word that sizes them on J47 (0: fixed sizes).
     uint32_t moduleWords[3];
     uint32_t fpaWord;
     uint32_t moduleSizeWord;
@@ -87,6 +87,35 @@ const Generation kJ47 = {"J47",
                          0x40,
                          0x41,
                          {0, 0, 0}};
+
+// The J47 family's embedded parts: J47EM_X and J47EM_a, which moved its
+// EEPROM and flash registers. Neither has a PHY firmware module of its own.
+const Generation kJ47EmX = {"J47EM_X",
+                            "0x15AB",
+                            "15AB",
+                            0x220000,
+                            "0xEF4015",
+                            0x4000,
+                            0x04,
+                            "[00:018:00:00]: 10 Gigabit Ethernet Controller J47EM-X (15AB)\n",
+                            "0x1563",
+                            {0x05, 0, 0x3A},
+                            0x40,
+                            0x41,
+                            {0, 0, 0}};
+const Generation kJ47EmA = {"J47EM_A",
+                            "0x15C2",
+                            "15C2",
+                            0x220000,
+                            "0xEF4015",
+                            0x4000,
+                            0x04,
+                            "[00:018:00:00]: 10 Gigabit Ethernet Controller J47EM-A (15C2)\n",
+                            "0x1563",
+                            {0x05, 0, 0x3A},
+                            0x40,
+                            0x41,
+                            {0, 0, 0}};
 
 inline std::string PrintName(const ::testing::TestParamInfo<const Generation *> &Info) { return Info.param->name; }
 
@@ -166,6 +195,9 @@ public:
     // units); -1 for an empty pointer.
     int64_t ModuleOffset(uint32_t PointerWord) const
     {
+        if (PointerWord == 0) {
+            return -1;
+        }
         const uint16_t p = Word(PointerWord);
         if (p == 0 || p == kEmptyPointer) {
             return -1;
@@ -264,7 +296,7 @@ inline std::vector<std::string> ContentDifferences(const std::string &Before, co
     const FlashView flashBefore(Before.substr(kFlashBase), G);
     const FlashView flashAfter(After.substr(kFlashBase), G);
     auto isPointer = [&G](uint32_t w) {
-        return w == G.fpaWord || w == G.moduleWords[0] || w == G.moduleWords[1] || w == G.moduleWords[2];
+        return w != 0 && (w == G.fpaWord || w == G.moduleWords[0] || w == G.moduleWords[1] || w == G.moduleWords[2]);
     };
     for (uint32_t w = 0; w < G.bankBytes / 2; w++) {
         if (isPointer(w)) {
@@ -278,7 +310,7 @@ inline std::vector<std::string> ContentDifferences(const std::string &Before, co
         }
     }
     for (int i = 0; i < 3; i++) {
-        if (flashBefore.Module(i) != flashAfter.Module(i)) {
+        if (G.moduleWords[i] != 0 && flashBefore.Module(i) != flashAfter.Module(i)) {
             differences.push_back("module behind word " + std::to_string(G.moduleWords[i]));
         }
     }

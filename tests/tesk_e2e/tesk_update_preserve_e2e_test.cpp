@@ -1,5 +1,5 @@
-// flashwright -u -b on a simulated J46, J47 and J47EM_X whose flash and newer image
-// hold values of their own in every word the update keeps of a device (the
+// flashwright -u -b on a simulated J46, J47, J47EM_X and J47EM_A whose flash and
+// newer image hold values of their own in every word the update keeps of a device (the
 // adapter's flash and the image are generated with kept-word seeds whose
 // bits all differ): afterwards each word the preservation table of the
 // generation names holds the device's old bits under the record's mask and
@@ -124,7 +124,7 @@ const std::vector<Kept> kJ46Excluded = {
     {"word 0x0F", 0, 0x0F, 0, 0, 1, 0xFFFF, Rule::Plain}, {"word 0x38", 0, 0x38, 0, 0, 1, 0xFFFF, Rule::Plain},
     {"word 0x3E", 0, 0x3E, 0, 0, 1, 0xFFFF, Rule::Plain}, {"word 0x3F", 0, 0x3F, 0, 0, 1, 0xFFFF, Rule::Plain},
 };
-// What X5 (J47) and X3 (J47EM_X) share.
+// What X5 (J47), X3 (J47EM_X) and X4 (J47EM_A) share.
 const std::vector<Kept> kJ47FamilyExcluded = {
     {"word 0", 0, 0x00, 0, 0, 1, 0xFFFF, Rule::Plain},
     {"section 3", 1, 0x03, 0, 0, 1, 0xFFFF, Rule::Section},
@@ -135,12 +135,8 @@ const std::vector<Kept> kJ47FamilyExcluded = {
     {"block 6 word 0x11", 1, 0x06, 0x11, 0, 1, 0xFFFF, Rule::Plain},
     {"block 6 word 0x20", 1, 0x06, 0x20, 0, 1, 0xFFFF, Rule::Plain},
     {"section 7 words 0-1", 1, 0x07, 0x00, 0, 2, 0xFFFF, Rule::Plain},
-    {"section 7 word 2", 1, 0x07, 0x02, 0, 1, 0xFFFF, Rule::Plain},
     {"section 8 words 0-1", 1, 0x08, 0x00, 0, 2, 0xFFFF, Rule::Plain},
-    {"section 8 word 2", 1, 0x08, 0x02, 0, 1, 0xFFFF, Rule::Plain},
-    {"LAN 0 word 0", 1, 0x09, 0x00, 0, 1, 0xFFFF, Rule::Plain},
     {"LAN 0 word 6", 1, 0x09, 0x06, 0, 1, 0xFFFF, Rule::Plain},
-    {"LAN 1 word 0", 1, 0x0A, 0x00, 0, 1, 0xFFFF, Rule::Plain},
     {"LAN 1 word 6", 1, 0x0A, 0x06, 0, 1, 0xFFFF, Rule::Plain},
     {"section 0x0B", 1, 0x0B, 0, 0, 1, 0xFFFF, Rule::Section},
     {"section 0x0C", 1, 0x0C, 0, 0, 1, 0xFFFF, Rule::Section},
@@ -160,8 +156,17 @@ const std::vector<Kept> kJ47FamilyExcluded = {
     {"word 0x45", 0, 0x45, 0, 0, 1, 0xFFFF, Rule::Plain},
     {"word 0x50", 0, 0x50, 0, 0, 1, 0xFFFF, Rule::Plain},
 };
+// What X5 and X3 add: word 2 of the sections behind words 7 and 8 and word
+// 0 of both LAN blocks.
+const std::vector<Kept> kJ47AndEmXExcluded = {
+    {"section 7 word 2", 1, 0x07, 0x02, 0, 1, 0xFFFF, Rule::Plain},
+    {"section 8 word 2", 1, 0x08, 0x02, 0, 1, 0xFFFF, Rule::Plain},
+    {"LAN 0 word 0", 1, 0x09, 0x00, 0, 1, 0xFFFF, Rule::Plain},
+    {"LAN 1 word 0", 1, 0x0A, 0x00, 0, 1, 0xFFFF, Rule::Plain},
+};
 // X5 adds the masked bits of word 1, word 2 and its section, words 0x43 and
-// 0x46-0x4B; X3 the masked bits of word 1 and the section behind word 4.
+// 0x46-0x4B; X3 the masked bits of word 1 and the section behind word 4; X4
+// these two and words 0x49, 0x4D and 0x4E.
 const std::vector<Kept> kJ47Excluded = {
     {"word 1", 0, 0x01, 0, 0, 1, 0x73F5, Rule::Plain},
     {"word 2", 0, 0x02, 0, 0, 1, 0xFFFF, Rule::Plain},
@@ -172,6 +177,11 @@ const std::vector<Kept> kJ47Excluded = {
 const std::vector<Kept> kJ47EmXExcluded = {
     {"word 1", 0, 0x01, 0, 0, 1, 0x70F5, Rule::Plain},
     {"section 4", 1, 0x04, 0, 0, 1, 0xFFFF, Rule::Section},
+};
+const std::vector<Kept> kJ47EmAExcluded = {
+    {"word 1", 0, 0x01, 0, 0, 1, 0x70F5, Rule::Plain}, {"section 4", 1, 0x04, 0, 0, 1, 0xFFFF, Rule::Section},
+    {"word 0x49", 0, 0x49, 0, 0, 1, 0xFFFF, Rule::Plain}, {"word 0x4D", 0, 0x4D, 0, 0, 1, 0xFFFF, Rule::Plain},
+    {"word 0x4E", 0, 0x4E, 0, 0, 1, 0xFFFF, Rule::Plain},
 };
 
 // A pointer word's target as a word offset (bit 15: 4 KiB sectors); -1 when
@@ -256,7 +266,12 @@ protected:
             return kJ46Excluded;
         }
         std::vector<Kept> records = kJ47FamilyExcluded;
-        const std::vector<Kept> &own = m_gen.device == std::string(kJ47.device) ? kJ47Excluded : kJ47EmXExcluded;
+        const std::string device = m_gen.device;
+        const bool emA = device == kJ47EmA.device;
+        if (!emA) {
+            records.insert(records.end(), kJ47AndEmXExcluded.begin(), kJ47AndEmXExcluded.end());
+        }
+        const std::vector<Kept> &own = device == kJ47.device ? kJ47Excluded : emA ? kJ47EmAExcluded : kJ47EmXExcluded;
         records.insert(records.end(), own.begin(), own.end());
         return records;
     }
@@ -297,7 +312,11 @@ protected:
     std::set<uint32_t> Derived(const FlashView &Flash) const
     {
         std::set<uint32_t> words = {kChecksumWord, m_gen.fpaWord};
-        words.insert(std::begin(m_gen.moduleWords), std::end(m_gen.moduleWords));
+        for (uint32_t w : m_gen.moduleWords) {
+            if (w != 0) {
+                words.insert(w);
+            }
+        }
         const int64_t section = CrcSection(Flash);
         if (section >= 0) {
             words.insert(static_cast<uint32_t>(section) + Flash.Word(static_cast<uint32_t>(section)));
@@ -411,21 +430,7 @@ TEST_P(TeskPreserveRun, EveryKeptWordIsTheDevicesAndEveryOtherTheImages)
                                "\tNVM update             : Update Not Available\n"});
 }
 
-// The J47 family's embedded part J47EM_X keeps the same records; it has no
-// PHY module.
-const Generation kJ47EmX = {"J47EM_X",
-                            "0x15AB",
-                            "15AB",
-                            0x220000,
-                            "0xEF4015",
-                            0x4000,
-                            0x04,
-                            "[00:018:00:00]: 10 Gigabit Ethernet Controller J47EM-X (15AB)\n",
-                            "0x1563",
-                            {0x05, 0x04, 0x3A},
-                            0x40,
-                            0x41,
-                            {0, 0, 0}};
-INSTANTIATE_TEST_SUITE_P(Generations, TeskPreserveRun, ::testing::Values(&kJ46, &kJ47, &kJ47EmX), PrintName);
+INSTANTIATE_TEST_SUITE_P(Generations, TeskPreserveRun, ::testing::Values(&kJ46, &kJ47, &kJ47EmX, &kJ47EmA),
+                         PrintName);
 
 } // namespace

@@ -36,7 +36,8 @@
 
 // ---- Option ROM, debug mode, resets, PHY, security (slots 23, 30, 45, 46, 53, 63, 86)
 [[nodiscard]] uint32_t _VudTeskIsOromSupported(VUD_DEVICE *Device, bool *Supported);
-// True when bit 6 of MAC register 0x1001C is clear; false when it cannot be read.
+// True when bit 6 of the flash access register (MAC register 0x1001C; 0x15F68
+// on J47EM_a) is clear; false when it cannot be read.
 bool _VudTeskIsDebugModeEnabled(VUD_DEVICE *Device);
 // Always true: a device in debug mode is not updated.
 bool _VudTeskIsSecureModeRequired(VUD_DEVICE *Device);

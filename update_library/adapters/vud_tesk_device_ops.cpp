@@ -35,8 +35,12 @@ constexpr uint32_t kOromSupportWord = 0x10;
 constexpr uint32_t kNvmVersionTextSize = 64;
 constexpr uint32_t kMajorDigits = 2;
 constexpr int kHexadecimal = 16;
-// Debug mode: bit 6 of this MAC register clear.
+// Debug mode: bit 6 of the flash access register clear. The register sits
+// at 0x1001C, but J47EM_a moved it with the other EEPROM and flash
+// registers; reading the old address there would find no secure bit and
+// refuse every update of the device as non-secure.
 constexpr uint32_t kDebugModeRegister = 0x1001C;
+constexpr uint32_t kMovedDebugModeRegister = 0x15F68;
 constexpr uint32_t kSecureModeBit = 0x40;
 // The flash module whose support makes a PHY reset possible.
 constexpr uint32_t kPhyFlashModule = 9;
@@ -123,8 +127,10 @@ bool _VudTeskIsDebugModeEnabled(VUD_DEVICE *Device)
     if (handle == nullptr) {
         return false;
     }
+    const uint32_t reg =
+        KepGetMacType(handle) == KEP_MAC_TYPE_10G_J47EM_A ? kMovedDebugModeRegister : kDebugModeRegister;
     uint32_t value = 0;
-    KEP_STATUS status = KepReadMacRegister32(handle, kDebugModeRegister, &value);
+    KEP_STATUS status = KepReadMacRegister32(handle, reg, &value);
     if (status != KEP_SUCCESS) {
         VUD_TESK_LOG_ERROR("KepReadMacRegister32", status);
         return false;
