@@ -87,7 +87,7 @@ TEST_P(TeskFaultMatrix, LeavesTheOldFlashOrIsRestoredAndNamesTheFailure)
         ASSERT_TRUE(backedUp) << "the flash changed without a backup:\n" << log;
         ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
         EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
-        const std::vector<std::string> differences = ContentDifferences(before, Flash(), m_gen);
+        const std::vector<std::string> differences = RollbackDifferences(before, Flash(), m_gen, true);
         EXPECT_TRUE(differences.empty()) << "not restored:" << Joined(differences);
     }
     ExpectLines(Inventory(51), {"\tETrackId               : " + oldEtrack + "\n",

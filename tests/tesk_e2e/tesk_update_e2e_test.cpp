@@ -3,9 +3,9 @@
 // with a backup of the old flash, keeping the adapter's own words (MAC
 // addresses, serial MAC, PBA and the rest its preservation table keeps) and
 // taking every other word and every module from the image; the next
-// inventory has nothing to update, and -r -m MAC puts the old content back
-// (the Shadow RAM and every module; the FPA, which the module writes go
-// through, and the other Shadow RAM bank stay free space). Images the
+// inventory has nothing to update, and -r -m MAC puts the old flash back
+// byte for byte but for the FPA, which the module writes go through, and
+// the Shadow RAM bank that is not valid, which stay free space. Images the
 // adapter must refuse leave the flash untouched, byte for byte.
 #include "tesk_update_host.h"
 
@@ -107,10 +107,15 @@ TEST_P(TeskUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
     ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
     EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
     ExpectLines(m_work.Read("rollback.log"), {"  Updated from " + offered.ETrack() + " to " + old.ETrack() + "\n"});
-    // The old content is back: the Shadow RAM and every module as they
-    // were, the FPA and the other Shadow RAM bank free space.
-    const std::vector<std::string> differences = ContentDifferences(before, Flash(), m_gen);
+    // The old flash is back byte for byte, the running Shadow RAM with it,
+    // but for the FPA and the Shadow RAM bank that is not valid: free space
+    // the module road cannot give back.
+    const std::string rolled = Flash();
+    const std::vector<std::string> differences = RollbackDifferences(before, rolled, m_gen, false);
     EXPECT_TRUE(differences.empty()) << "not restored:" << Joined(differences);
+    const FlashView restored(rolled.substr(kFlashBase), m_gen);
+    EXPECT_EQ(old.Bank(), restored.Bank()) << "the valid Shadow RAM bank moved";
+    EXPECT_NE(0x40, restored.Byte(restored.InactiveBank()) & 0xC0) << "the other bank carries the valid mark";
 }
 
 // Images the adapter must refuse are refused before anything is written:

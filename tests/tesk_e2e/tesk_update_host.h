@@ -27,6 +27,7 @@ constexpr uint32_t kFlashBase = 0x20000;
 constexpr uint32_t kSectorBytes = 4096;
 constexpr uint16_t kEmptyPointer = 0xFFFF;
 constexpr uint16_t kSectorUnits = 0x8000;
+constexpr uint32_t kJ46FpaBytes = 0x40000;
 
 // Shadow RAM words both generations keep in the same place.
 constexpr uint32_t kBlock6Word = 0x06;
@@ -204,6 +205,15 @@ public:
         }
         return (p & kSectorUnits) != 0 ? static_cast<int64_t>(p & 0x7FFF) * kSectorBytes : p;
     }
+    // The Shadow RAM bank that is not the valid one.
+    uint32_t InactiveBank() const { return m_bank == 0 ? m_gen.bankBytes : 0; }
+    // Offset (-1 when its pointer is empty) and size of the FPA, the free
+    // area the module writes go through.
+    int64_t FpaOffset() const { return ModuleOffset(m_gen.fpaWord); }
+    uint32_t FpaBytes() const
+    {
+        return m_gen.moduleSizeWord != 0 ? Word(m_gen.moduleSizeWord) * kSectorBytes : kJ46FpaBytes;
+    }
     // The bytes of module I of the generation's list (cut at the flash end).
     std::string Module(int I) const
     {
@@ -313,6 +323,73 @@ inline std::vector<std::string> ContentDifferences(const std::string &Before, co
         if (G.moduleWords[i] != 0 && flashBefore.Module(i) != flashAfter.Module(i)) {
             differences.push_back("module behind word " + std::to_string(G.moduleWords[i]));
         }
+    }
+    return differences;
+}
+
+// What a rollback leaves other than the flash it restores, byte for byte
+// (NVM files Before and After). The module road cannot give two areas back:
+// the FPA, into which it writes modules and which keeps the last module
+// written (on J46 the image's firmware, whose area the pointer exchange made
+// the FPA), and the Shadow RAM bank that is not valid, which a commit wrote
+// and then invalidated. Both are free space: nothing reads them while the
+// pointer and the valid mark point elsewhere. Everything else, the running
+// Shadow RAM, the valid bank with its pointer words and every module area,
+// must be as before. With PointersMayMove (a rollback after an interrupted
+// update, where a module may have gone through the FPA once more, so that
+// the module and the FPA exchanged their areas), the FPA and the inactive
+// bank of both flashes and the module and FPA pointer words are free
+// space too, and the modules are compared by content instead.
+inline std::vector<std::string> RollbackDifferences(const std::string &Before, const std::string &After,
+                                                    const Generation &G, bool PointersMayMove)
+{
+    if (Before.size() != After.size() || Before.size() <= kFlashBase) {
+        return {"the NVM file's size"};
+    }
+    std::vector<bool> free(Before.size(), false);
+    auto mark = [&free](uint64_t At, uint64_t Bytes) {
+        for (uint64_t i = At; i < At + Bytes && i < free.size(); i++) {
+            free[i] = true;
+        }
+    };
+    const FlashView flashBefore(Before.substr(kFlashBase), G);
+    const FlashView flashAfter(After.substr(kFlashBase), G);
+    std::vector<const FlashView *> flashes = {&flashBefore};
+    if (PointersMayMove) {
+        flashes.push_back(&flashAfter);
+    }
+    for (const FlashView *flash : flashes) {
+        mark(kFlashBase + flash->InactiveBank(), G.bankBytes);
+        if (flash->FpaOffset() >= 0) {
+            mark(kFlashBase + static_cast<uint64_t>(flash->FpaOffset()), flash->FpaBytes());
+        }
+    }
+    std::vector<std::string> differences;
+    if (PointersMayMove) {
+        for (uint32_t w : {G.fpaWord, G.moduleWords[0], G.moduleWords[1], G.moduleWords[2]}) {
+            if (w != 0) {
+                for (uint32_t at : {0u, kFlashBase, kFlashBase + G.bankBytes}) {
+                    mark(at + 2 * w, 2);
+                }
+            }
+        }
+        differences = ContentDifferences(Before, After, G);
+    }
+    for (size_t i = 0; i < Before.size();) {
+        if (free[i] || Before[i] == After[i]) {
+            i++;
+            continue;
+        }
+        size_t end = i;
+        while (end < Before.size() && !free[end] && Before[end] != After[end]) {
+            end++;
+        }
+        const bool running = i < kFlashBase;
+        const size_t at = running ? i : i - kFlashBase;
+        differences.push_back(std::string(running ? "running Shadow RAM" : "flash") + " bytes 0x" +
+                              Hex(static_cast<uint32_t>(at), 6) + "-0x" +
+                              Hex(static_cast<uint32_t>(at + (end - i) - 1), 6));
+        i = end;
     }
     return differences;
 }
