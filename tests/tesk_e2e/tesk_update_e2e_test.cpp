@@ -122,8 +122,9 @@ TEST_P(TeskUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
 // the flash stays as it was, byte for byte, and the run names the failure
 // by its exit code and its message: 23 (J46: 1) an image that does not fit
 // the device, 25 a security revision below the device's. J46 has no image
-// validation of its own: an image of another device's layout is not
-// refused there, so only the J47 family is tried with one.
+// validation of its own and no signed module: neither another device's
+// image nor a security revision is refused there (the test below shows
+// what such an image does).
 TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
 {
     const bool j47 = m_gen.moduleSizeWord != 0;
@@ -161,6 +162,37 @@ TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
         EXPECT_TRUE(before == Flash()) << "the flash changed";
     }
 }
+
+// A J46 image carries no device identity that the tool compares: the
+// configuration entry matches the adapter, the generic image check finds no
+// family validation to run and the modules carry no signature. An image
+// built for another device (a J47's layout, of the J46's flash size) is
+// therefore written: its modules go in through the FPA, and only the
+// verification that follows finds the flash other than the image and fails
+// the run ("Flash update failed.", exit 6). The backup taken first is the
+// old flash, and -r -m MAC brings it back as after any update.
+class TeskForeignImageRun : public TeskUpdateRun {};
+
+TEST_P(TeskForeignImageRun, IsWrittenFailsItsVerificationAndIsRolledBack)
+{
+    MakeImage({"--device", m_gen.otherDevice});
+    const std::string before = Flash();
+    ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(6, updated.ExitCode) << updated.Out << updated.Err;
+    const std::string log = m_work.Read("update.log");
+    ExpectLines(log, {"\tBackup images created.\n", "\tFlash update started.\n", "\tNVM update is required.\n",
+                      "Error:   \tFlash update failed.\n", "\tDevice update failed.\n"});
+    EXPECT_EQ(std::string::npos, log.find("Incorrect image")) << log;
+    EXPECT_TRUE(before.substr(kFlashBase) == Backup()) << "the backup is the old flash";
+    EXPECT_FALSE(before == Flash()) << "the image was not written";
+
+    ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
+    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
+    const std::vector<std::string> differences = RollbackDifferences(before, Flash(), m_gen, false);
+    EXPECT_TRUE(differences.empty()) << "not restored:" << Joined(differences);
+}
+
+INSTANTIATE_TEST_SUITE_P(J46, TeskForeignImageRun, ::testing::Values(&kJ46), PrintName);
 
 INSTANTIATE_TEST_SUITE_P(Generations, TeskUpdateRun, ::testing::Values(&kJ46, &kJ47, &kJ47EmA), PrintName);
 
