@@ -2,13 +2,16 @@
 // adapter: one whole update per fault point, the fault injected at one erase
 // or write of the flash road (J46: FLA sector erases and the serial flash's
 // erases and page programs; J47: the host interface's erase and write
-// commands), a flash that stays busy (J46) or a host interface that is busy
-// or does not answer (J47). The run names the failure and ends with a
-// failure exit code; the backup it made first is the old flash; then either
-// the flash still is the old one byte for byte, or flashwright -r -m MAC
-// brings the old content back from that backup (the Shadow RAM and every
-// module; the FPA the module writes go through and the other Shadow RAM
-// bank are free space), after which the inventory offers the update again.
+// commands), a flash that stays busy or an NVM that does not answer (J46),
+// or a host interface that is busy or does not answer (J47). The run names
+// the failure and ends with a failure exit code; the backup it made first
+// is the old flash; then either the flash still is the old one byte for
+// byte, or flashwright -r -m MAC brings the old flash back from that backup,
+// byte for byte but for the free space the module road cannot give back
+// (the FPA the module writes go through and the Shadow RAM bank that is not
+// valid; where a module and the FPA exchanged their areas, both areas and
+// their pointer words, the modules then compared by content), after which
+// the inventory offers the update again.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -102,10 +105,11 @@ TEST_P(TeskFaultMatrix, LeavesTheOldFlashOrIsRestoredAndNamesTheFailure)
 // writes). A refused erase or write must hit bytes the image changes (a
 // module's tail and the FPA are erased already), so J46, which runs
 // bit-banged and slowly, takes a module's first of each; J47 also its last.
+// A J46 NVM that does not answer stops the run before anything is written.
 const TeskFaultPoint kJ46Points[] = {
     {&kJ46, "erase_fail", "1"},         {&kJ46, "erase_fail", "63"},       {&kJ46, "write_fail", "1"},
     {&kJ46, "write_fail", "2017"},      {&kJ46, "power_cut_erase", "100"}, {&kJ46, "power_cut_write", "1500"},
-    {&kJ46, "flash_busy", "always"},
+    {&kJ46, "flash_busy", "always"},       {&kJ46, "eeprom_silent", "high"},
 };
 const TeskFaultPoint kJ47Points[] = {
     {&kJ47, "erase_fail", "1"},        {&kJ47, "erase_fail", "33"},       {&kJ47, "erase_fail", "66"},
