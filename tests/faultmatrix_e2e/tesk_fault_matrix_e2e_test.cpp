@@ -119,7 +119,15 @@ const TeskFaultPoint kJ47Points[] = {
     {&kJ47, "hi_no_answer", "1000000"},
 };
 
+// J47EM_A runs the J47 road at its moved registers, without a PHY module:
+// the first and a middle erase and write of it.
+const TeskFaultPoint kJ47EmAPoints[] = {
+    {&kJ47EmA, "erase_fail", "1"},      {&kJ47EmA, "write_fail", "1"},        {&kJ47EmA, "write_fail", "256"},
+    {&kJ47EmA, "power_cut_erase", "1"}, {&kJ47EmA, "power_cut_write", "256"}, {&kJ47EmA, "hi_no_answer", "1000000"},
+};
+
 INSTANTIATE_TEST_SUITE_P(J46, TeskFaultMatrix, ::testing::ValuesIn(kJ46Points), PointName);
 INSTANTIATE_TEST_SUITE_P(J47, TeskFaultMatrix, ::testing::ValuesIn(kJ47Points), PointName);
+INSTANTIATE_TEST_SUITE_P(J47EM_A, TeskFaultMatrix, ::testing::ValuesIn(kJ47EmAPoints), PointName);
 
 } // namespace
