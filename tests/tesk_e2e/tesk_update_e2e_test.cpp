@@ -116,6 +116,23 @@ TEST_P(TeskUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
     const FlashView restored(rolled.substr(kFlashBase), m_gen);
     EXPECT_EQ(old.Bank(), restored.Bank()) << "the valid Shadow RAM bank moved";
     EXPECT_NE(0x40, restored.Byte(restored.InactiveBank()) & 0xC0) << "the other bank carries the valid mark";
+    // The FPA keeps the last module written through it: on J46 the image's
+    // firmware, as the update's pointer exchange made the old firmware's
+    // area the FPA, which the rollback's firmware then filled before the
+    // exchange back; on J47 the old firmware, the rollback's last module.
+    const struct {
+        const char *device;
+        const FlashView &source;
+    } keeps[] = {{kJ46.device, offered}, {kJ47.device, old}};
+    for (const auto &k : keeps) {
+        if (m_gen.device == std::string(k.device)) {
+            ASSERT_GE(restored.FpaOffset(), 0);
+            const std::string firmware = k.source.Module(2);
+            EXPECT_TRUE(firmware == rolled.substr(kFlashBase + static_cast<size_t>(restored.FpaOffset()),
+                                                  firmware.size()))
+                << "the FPA does not hold the " << (&k.source == &offered ? "image's" : "old") << " firmware";
+        }
+    }
 }
 
 // Images the adapter must refuse are refused before anything is written:
