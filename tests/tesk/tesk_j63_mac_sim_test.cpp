@@ -207,6 +207,15 @@ TEST_F(TeskJ63MacTest, AlternateRamAddressAndWords)
     ASSERT_EQ(KEP_SUCCESS, KepReadAltRam32(adapter.Handle, 1, &second));
     EXPECT_EQ(0x2C3D4E5Fu, first);
     EXPECT_EQ(0x8000021Bu, second);
+    // Function 1 keeps its own at words 64 and 65.
+    adapter.Hw()->bus.func = 1;
+    Mac other = {0x02, 0x01, 0x02, 0x03, 0x04, 0x05};
+    ASSERT_EQ(KEP_SUCCESS, KepWriteMacAddressByIndex(adapter.Handle, TESK_J63_MAC_TYPE_ALTERNATE, other.data(), 0));
+    ASSERT_EQ(KEP_SUCCESS, KepReadAltRam32(adapter.Handle, TESK_J63_ALT_RAM_MAC_STRIDE, &first));
+    ASSERT_EQ(KEP_SUCCESS, KepReadAltRam32(adapter.Handle, TESK_J63_ALT_RAM_MAC_STRIDE + 1u, &second));
+    EXPECT_EQ(0x02030405u, first);
+    EXPECT_EQ(0x80000201u, second);
+    adapter.Hw()->bus.func = 0;
     }
     // The alternate RAM keeps it for the next run.
     Restart();

@@ -4,6 +4,7 @@
 #include "tesk_j63_mac.h"
 
 #include "device_priv_i.h"
+#include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "tesk_i.h"
 #include "tesk_j63_flash.h"
@@ -116,7 +117,8 @@ KEP_STATUS _KepJ63WriteMacAddressToEeprom(KEP_ADAPTER_HANDLE Handle, uint32_t Ty
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     // The same entry the read of this type answers: the function's own.
-    return _KepJ63WriteMacAddressByIndex(Handle, Type, Address, IsPerFunction(Type) ? hw->bus.func : 0u);
+    // Through the operation table, so that blank flash gets its own road.
+    return KepWriteMacAddressByIndex(Handle, Type, Address, IsPerFunction(Type) ? hw->bus.func : 0u);
 }
 
 KEP_STATUS _KepJ63WriteMacAddressToImageByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type, uint32_t Index,
