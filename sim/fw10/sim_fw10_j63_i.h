@@ -84,5 +84,8 @@ uint16_t SimFw10J63EmpReset(SimFw10J63Command *command);
 uint16_t SimFw10J63PackageData(SimFw10J63Command *command);
 uint16_t SimFw10J63ComponentTable(SimFw10J63Command *command);
 uint16_t SimFw10J63Sanitize(SimFw10J63Command *command);
+// Handlers of the alternate structure (sim_fw10_j63_alternate.cpp).
+uint16_t SimFw10J63AlternateWrite(SimFw10J63Command *command);
+uint16_t SimFw10J63AlternateRead(SimFw10J63Command *command);
 // Whether the agent of this command's road holds the NVM (for writing).
 bool SimFw10J63HoldsNvm(SimFw10J63Command *command, bool write);

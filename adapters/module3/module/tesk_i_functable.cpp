@@ -24,6 +24,8 @@
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
 #include "tesk_j63_flash.h"
+#include "tesk_j63_mac.h"
+#include "tesk_j63_shadow_ram_write.h"
 #include "tesk_tools_aci.h"
 
 using namespace tesk_slot_conditions;
