@@ -46,10 +46,14 @@ bool EntrySelected(uint32_t Entry, uint32_t Flags)
 }
 
 // Step 6 of the preparation: the package data, then the present and
-// selected entries with their transfer flags.
+// selected entries with their transfer flags. The flags count the entries
+// that are sent, so that the table the firmware receives always starts
+// with its first entry and ends with its last one, also when an entry the
+// flags leave out is present.
 KEP_STATUS SendPackage(tesk_hw *hw, KEP_PREPARE_PACKAGE *Package, uint32_t Flags)
 {
-    uint32_t remaining = 0;
+    uint32_t present = 0;
+    uint32_t remaining = 0; // the entries that go to the firmware
     for (uint32_t i = 0; i < KEP_PREPARE_COMPONENT_COUNT; i++) {
         const KEP_PREPARE_COMPONENT &entry = Package->Components[i];
         if (entry.Selected == 0) {
@@ -59,9 +63,10 @@ KEP_STATUS SendPackage(tesk_hw *hw, KEP_PREPARE_PACKAGE *Package, uint32_t Flags
             KepDebugPrint(kDebugFlash, "Buffer is NULL or empty for 0x070B module: %d.\n", static_cast<int>(i));
             return KEP_INVALID_PARAMETER;
         }
-        remaining++;
+        present++;
+        remaining += EntrySelected(i, Flags) ? 1u : 0u;
     }
-    if (remaining == 0) {
+    if (present == 0) {
         KepDebugPrint(kDebugFlash, "No modules for update, while there should be.\n");
         return KEP_INVALID_PARAMETER;
     }
