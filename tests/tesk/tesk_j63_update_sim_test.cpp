@@ -171,6 +171,21 @@ TEST_F(TeskJ63UpdateSimTest, AWholeImageGoesToTheInactiveBanksAndComesInWithTheE
     ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(adapter.Handle, kNvmVersionWord, &version));
     EXPECT_EQ(kNewNvmVersion, version);
     EXPECT_EQ(0u, Pending(adapter.Handle));
+
+    // The running modules now verify against the image; a netlist that
+    // differs names its module.
+    uint32_t failed = 0;
+    uint32_t mismatch = 0;
+    g_progress.clear();
+    EXPECT_EQ(KEP_SUCCESS, _KepJ63VerifyNvm(adapter.Handle, image.data(), static_cast<uint32_t>(image.size()), &failed,
+                                            &mismatch, RecordProgress));
+    EXPECT_EQ((std::vector<uint32_t>{33, 66, 100}), g_progress);
+    std::vector<uint8_t> other = image;
+    other[BankOf(TESK_J63_MODULE_NETLIST).Active + 0x40] ^= 0xFF;
+    EXPECT_NE(KEP_SUCCESS, _KepJ63VerifyNvm(adapter.Handle, other.data(), static_cast<uint32_t>(other.size()), &failed,
+                                            &mismatch, nullptr));
+    EXPECT_EQ(TESK_J63_MODULE_NETLIST, failed);
+    EXPECT_EQ(0x40u, mismatch);
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(adapter.Handle);
     ASSERT_NE(nullptr, interface);
     EXPECT_FALSE(interface->State.J63Flash.FlashOwned);
