@@ -103,10 +103,11 @@ void Run(SimFw10 *fw, uint32_t road, uint32_t value)
     if (command.longRunning) {
         // Accepted now (the descriptor window holds the request), done at
         // the next look at the control register.
-        // The no_completion_event switch swallows the completion: the
-        // window stays busy for the rest of the process.
+        // The no_completion_event switch (narrowed by aci_fault_opcode)
+        // swallows the completion: the window stays busy for the rest of
+        // the process.
         window.control = control | SIM_FW10_J63_CONTROL_BUSY | SIM_FW10_J63_CONTROL_ANSWER;
-        if (SimFwFaultCounted(fw->device, "no_completion_event")) {
+        if (FaultApplies(fw->device, opcode) && SimFwFaultCounted(fw->device, "no_completion_event")) {
             window.stuck = true;
         } else {
             window.completionDue = true;

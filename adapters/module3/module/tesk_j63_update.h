@@ -17,11 +17,14 @@
 #define TESK_J63_UPDATE_SKIP_OROM 0x4u             // leave the option ROM out
 #define TESK_J63_UPDATE_SKIP_IMAGE_CHECK 0x20u     // the prepare step does not check the image
 #define TESK_J63_UPDATE_EMPR_ALLOWED 0x80u         // the firmware may apply the update with an EMP reset
+#define TESK_J63_UPDATE_NO_RESET 0x200u            // write-activate: the update waits without a reset
+#define TESK_J63_UPDATE_PERST 0x400u               // write-activate: a PCIe reset applies it
 #define TESK_J63_UPDATE_SKIP_NETLIST 0x800u        // leave the netlist out
 #define TESK_J63_UPDATE_ACTIVATE_NVM 0x1000u
 #define TESK_J63_UPDATE_ACTIVATE_OROM 0x2000u
 #define TESK_J63_UPDATE_ACTIVATE_NETLIST 0x4000u
 #define TESK_J63_UPDATE_ACTIVATE_ANY 0x7000u
+#define TESK_J63_UPDATE_NO_ACTIVATION 0x8000u      // do not activate
 #define TESK_J63_UPDATE_REVERT 0x10000u            // revert to the previous image
 #define TESK_J63_UPDATE_NO_ACTIVATION_RESET 0x20000u // a shared image write ends after write-activate
 #define TESK_J63_UPDATE_REVERT_PENDING 0x40000u    // revert a pending update before updating
