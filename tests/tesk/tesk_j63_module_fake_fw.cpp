@@ -289,6 +289,12 @@ void TeskJ63FakeFw::RunCommand()
     case 0x0709:
         EmprSentAtMs = std::max<uint64_t>(NowMs(), 1u);
         break;
+    case 0x070A:
+        break;
+    case 0x070B:
+        answer[0] = ComponentResponse;
+        answer[1] = ComponentResponseCode;
+        break;
     default:
         retval = kNotSupported;
         break;

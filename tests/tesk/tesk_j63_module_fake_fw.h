@@ -4,8 +4,8 @@
 // slots), the window's registers (owner word and time stamp, control and
 // enable registers, buffer window), and a firmware that answers the
 // version, PF-context, resource, capability-list, NVM read,
-// write-activate, configuration and EMP-reset commands from a flat flash
-// and a Shadow RAM the test fills. Every command is logged; busy answers,
+// write-activate, configuration, package-data, component-table and
+// EMP-reset commands from a flat flash and a Shadow RAM the test fills. Every command is logged; busy answers,
 // refusals and a reset that never completes are switches. Waits run on the
 // virtual clock.
 #pragma once
@@ -79,6 +79,9 @@ public:
     // Write-activate answers this ACI status (0: success) and response byte.
     uint16_t ActivateStatus = 0;
     uint8_t ActivateResponse = 0;
+    // The component-table answer: the response and its code.
+    uint8_t ComponentResponse = 0;
+    uint8_t ComponentResponseCode = 0;
     // The NVM resource is refused with this ACI status (0: granted).
     uint16_t ResourceStatus = 0;
     // The EMP reset counter grows this many virtual ms after 0x0709; never

@@ -13,6 +13,7 @@
 #include "tesk_j63_aci.h"
 #include "tesk_j63_flash.h"
 #include "tesk_j63_nvm.h"
+#include "tesk_j63_update.h"
 #include "tesk_tools_aci.h"
 
 namespace {
@@ -20,15 +21,15 @@ namespace {
 constexpr uint32_t kDebugFlash = 0x80000u;
 constexpr uint32_t kDebugEntry = 0x10000u;
 
-// Activation flags of the access layer.
-constexpr uint32_t kFlagEmprAllowed = 0x80u;      // bit 7
-constexpr uint32_t kFlagNoReset = 0x200u;         // bit 9
-constexpr uint32_t kFlagPerst = 0x400u;           // bit 10
-constexpr uint32_t kFlagActivateNvm = 0x1000u;    // bit 12
-constexpr uint32_t kFlagActivateOrom = 0x2000u;   // bit 13
-constexpr uint32_t kFlagActivateNetlist = 0x4000u; // bit 14
-constexpr uint32_t kFlagSkip = 0x8000u;           // bit 15
-constexpr uint32_t kFlagRevert = 0x10000u;        // bit 16
+// Activation flags of the access layer (the update flags).
+constexpr uint32_t kFlagEmprAllowed = TESK_J63_UPDATE_EMPR_ALLOWED;
+constexpr uint32_t kFlagNoReset = TESK_J63_UPDATE_NO_RESET;
+constexpr uint32_t kFlagPerst = TESK_J63_UPDATE_PERST;
+constexpr uint32_t kFlagActivateNvm = TESK_J63_UPDATE_ACTIVATE_NVM;
+constexpr uint32_t kFlagActivateOrom = TESK_J63_UPDATE_ACTIVATE_OROM;
+constexpr uint32_t kFlagActivateNetlist = TESK_J63_UPDATE_ACTIVATE_NETLIST;
+constexpr uint32_t kFlagSkip = TESK_J63_UPDATE_NO_ACTIVATION;
+constexpr uint32_t kFlagRevert = TESK_J63_UPDATE_REVERT;
 // Write-activate command flags.
 constexpr uint16_t kCmdBaseNoReset = 0x0u;
 constexpr uint16_t kCmdBaseEmpr = 0x2u;
