@@ -43,7 +43,7 @@ std::vector<Capability> Capabilities(SimDevice *device, bool deviceList)
         {0x0043, 64, 0, 0},            // MSI-X vectors
         {0x0047, 9728, 0, 0},          // maximum MTU
         {0x0077, 0, 0, 0},             // no reset restriction
-        {0x0080, 0, 0, 0},             // security revisions enabled, no unified update
+        {0x0080, SimFw10J63NvmManagementCaps(device), 0, 0}, // NVM management: security check, netlist authentication
     };
     const std::map<std::string, std::string> state = SimFwLoadState(device, "j63_fw.txt");
     const struct {
