@@ -22,6 +22,20 @@ constexpr uint32_t kUnit = 4096u;
 constexpr uint16_t kPointerInUnits = 0x8000u;
 constexpr uint32_t kHeaderWords = 16u;
 constexpr uint32_t kEomMarkerWord = 2u;
+
+// The minimums of a TLV: the validity bit and the first of its two words,
+// counted from the TLV's length word.
+struct Minimum {
+    uint16_t validBit;
+    uint32_t word;
+};
+const Minimum kNvmAndOrom[] = {{0x1, 2}, {0x2, 4}};
+const Minimum kNetlist[] = {{0x1, 2}};
+
+uint32_t Value32(const std::vector<uint8_t> &bytes, uint32_t word)
+{
+    return KepGetLe32(bytes.data() + 2 * word);
+}
 } // namespace
 
 uint16_t SimFw10J63ProgramFuseBits(SimFw10J63Command *command)
@@ -38,6 +52,26 @@ uint32_t SimFw10J63NvmManagementCaps(const SimDevice *device)
 {
     return (SimFwFaultSet(device, "sec_rev_disabled") ? kSecurityCheckDisabled : 0u) |
            (SimFwFaultSet(device, "netlist_auth") ? kNetlistAuthentication : 0u);
+}
+
+bool SimFw10J63LowersMinimum(uint16_t module, const std::vector<uint8_t> &before, const std::vector<uint8_t> &after)
+{
+    constexpr uint32_t kValidityWord = 1;
+    const bool netlist = module == SIM_FW10_J63_MODULE_NETLIST_MIN_SREV;
+    const Minimum *first = netlist ? kNetlist : kNvmAndOrom;
+    const size_t count = netlist ? 1 : 2;
+    const uint16_t validBefore = KepGetLe16(before.data() + 2 * kValidityWord);
+    const uint16_t validAfter = KepGetLe16(after.data() + 2 * kValidityWord);
+    for (size_t i = 0; i < count; i++) {
+        const Minimum &m = first[i];
+        if (2 * (m.word + 2) > before.size() || (validBefore & m.validBit) == 0) {
+            continue;
+        }
+        if ((validAfter & m.validBit) == 0 || Value32(after, m.word) < Value32(before, m.word)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool SimFw10J63HasFactorySettings(const SimAdapter &adapter)

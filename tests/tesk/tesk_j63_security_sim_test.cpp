@@ -529,6 +529,33 @@ TEST_F(TeskJ63SecuritySim, OptInRaisesTheMinimumsToTheRunningModules)
         EXPECT_EQ(c.MinSrevAfter, ReadTlv(adapter.Handle, TESK_J63_MODULE_NVM));
         EXPECT_EQ(c.NetlistMinAfter, ReadTlv(adapter.Handle, TESK_J63_MODULE_NETLIST));
     }
+    {
+        // A valid minimum never goes back: the firmware refuses to clear it
+        // or to lower it, and accepts raising it.
+        TeskOpenedAdapter adapter(kBus);
+        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+        ASSERT_EQ(KEP_SUCCESS, KepAcquireFlashOwnership(adapter.Handle, true));
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskAcquireToolsAci(adapter.Handle));
+        const struct {
+            const char *Name;
+            std::vector<uint8_t> Words; // validity, NVM minimum, option-ROM minimum
+            bool Taken;
+        } writes[] = {
+            {"cleared", {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false},
+            {"NVM lowered", {3, 0, 1, 0, 0, 0, 0, 0, 0, 0}, false},
+            {"NVM raised", {3, 0, 3, 0, 0, 0, 0, 0, 0, 0}, true},
+        };
+        for (const auto &w : writes) {
+            SCOPED_TRACE(w.Name);
+            std::vector<uint8_t> bytes = w.Words;
+            EXPECT_EQ(w.Taken, tesk_aci_update_nvm(adapter.Hw(), TESK_J63_TLV_MIN_SREV, 2u,
+                                                   static_cast<uint16_t>(bytes.size()), bytes.data(), false,
+                                                   TESK_NVM_PRESERVED_FIELD_ARRAY_TLV) == 0);
+        }
+        (void)_KepTeskReleaseToolsAci(adapter.Handle);
+        EXPECT_EQ(KEP_SUCCESS, KepReleaseFlashOwnership(adapter.Handle));
+        EXPECT_EQ((std::vector<uint16_t>{0x3, 3, 0, 0, 0}), ReadTlv(adapter.Handle, TESK_J63_MODULE_NVM));
+    }
     // Without netlist authentication the netlist minimum is not raised.
     SetFault("j63.netlist_auth", nullptr);
     WriteFlash(factory);
