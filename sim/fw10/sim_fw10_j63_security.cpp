@@ -82,7 +82,8 @@ bool SimFw10J63HasFactorySettings(const SimAdapter &adapter)
 void SimFw10J63FactorySettingsWords(const SimAdapter &adapter, uint16_t *words)
 {
     if (SimFw10J63HasFactorySettings(adapter)) {
-        words[SIM_FW10_J63_SR_FACTORY_POINTER] = static_cast<uint16_t>(kPointerInUnits | SIM_FW10_J63_FACTORY_SETTINGS / kUnit);
+        words[SIM_FW10_J63_SR_FACTORY_POINTER] =
+            static_cast<uint16_t>(kPointerInUnits | SIM_FW10_J63_FACTORY_SETTINGS / kUnit);
         words[SIM_FW10_J63_SR_FACTORY_SIZE] = 1;
     }
 }

@@ -468,8 +468,8 @@ TEST_F(TeskJ63SecuritySim, WholeImageChecks)
             TeskOpenedAdapter adapter(kBus);
             ASSERT_EQ(KEP_SUCCESS, adapter.Status);
             DebugCapture capture(kAllDebug);
-            EXPECT_EQ(c.Status,
-                      KepValidateImageForUpdate(adapter.Handle, c.Flags, image.data(), static_cast<uint32_t>(image.size())));
+            EXPECT_EQ(c.Status, KepValidateImageForUpdate(adapter.Handle, c.Flags, image.data(),
+                                                          static_cast<uint32_t>(image.size())));
             const std::string text = capture.Text();
             EXPECT_TRUE(Has(text, c.Line)) << text;
             if ((c.Flags & TESK_J63_VALIDATE_WITH_OROM) == 0) {

@@ -29,7 +29,8 @@ struct HeaderField {
 const HeaderField kHeaderFields[] = {
     {TESK_J63_VALIDATE_LAD_MODULE_ID, TESK_J63_CSS_LAD_MODULE_ID, 4u,
      "ERROR: Searching for LAD ModuleID beyond the buffer size\n",
-     "ERROR 0x%X: Could not read LAD ModuleID for module %d\n", "ERROR 0x%X: LAD ModuleID for module %d do not match\n"},
+     "ERROR 0x%X: Could not read LAD ModuleID for module %d\n",
+     "ERROR 0x%X: LAD ModuleID for module %d do not match\n"},
     {TESK_J63_VALIDATE_MODULE_SIZE, TESK_J63_CSS_MODULE_SIZE, 4u,
      "ERROR: Searching for Module Size beyond the buffer size\n",
      "ERROR 0x%X: Could not read Module Size for module %d\n", "ERROR 0x%X: Module Size for module %d do not match\n"},
