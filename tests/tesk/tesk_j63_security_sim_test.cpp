@@ -481,6 +481,46 @@ TEST_F(TeskJ63SecuritySim, WholeImageChecks)
     }
 }
 
+// The assigned device ID unreadable: a netlist's signature cannot be told.
+// The image check says so, and still checks the other signed modules.
+KEP_STATUS ReadRegisterButTheDeviceId(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value)
+{
+    if (Offset == TESK_J63_REG_ASSIGNED_DEVICE_ID) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+    return _KepTeskReadMacRegister32(Handle, Offset, Value);
+}
+
+TEST_F(TeskJ63SecuritySim, UnknownNetlistSignatureStillChecksTheOtherModules)
+{
+    SetFault("j63.netlist_auth", "yes");
+    SetDevice({0x3, 2, 0, 0, 0}, {0x1, 0, 0});
+    const std::string device = Flash();
+    const struct {
+        const char *Name;
+        uint32_t ImageNvmSrev;
+        KEP_STATUS Status;
+    } cases[] = {
+        {"own image", 2, KEP_STATUS_NETLIST_SIGNATURE_UNKNOWN},
+        {"lower NVM revision", 1, KEP_STATUS_LOWER_SECURITY_REVISION},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string image = device;
+        Put32(&image, CssAt(TESK_J63_MODULE_NVM) + TESK_J63_CSS_SREV, c.ImageNvmSrev);
+        TeskOpenedAdapter adapter(kBus);
+        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+        _KepTeskGetAdapter(adapter.Handle)->FunctionTable.ReadMacRegister32 = ReadRegisterButTheDeviceId;
+        EXPECT_FALSE(KepIsFlashModuleSigned(adapter.Handle, TESK_J63_MODULE_NETLIST));
+        DebugCapture capture(kModuleDebug);
+        EXPECT_EQ(c.Status, KepValidateImageForUpdate(adapter.Handle, kAllChecks, image.data(),
+                                                      static_cast<uint32_t>(image.size())));
+        EXPECT_TRUE(Has(capture.Text(), "Cannot determine whether Netlist is signed\n")) << capture.Text();
+        ExpectHoldsNothing(adapter.Handle);
+    }
+    EXPECT_TRUE(Flash() == device) << "the flash changed";
+}
+
 TEST_F(TeskJ63SecuritySim, OptInRaisesTheMinimumsToTheRunningModules)
 {
     SetFault("j63.netlist_auth", "yes");
