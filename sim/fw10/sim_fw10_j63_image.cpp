@@ -125,6 +125,7 @@ std::vector<uint16_t> BuildShadowRam(const SimAdapter &adapter, const SimFw10J63
     for (size_t i = 0; i < pfa.size(); i++) {
         words[kPfaWord + i] = pfa[i];
     }
+    SimFw10J63FactorySettingsWords(adapter, words.data());
     words[SIM_FW10_J63_SR_CHECKSUM] = SimFw10J63Checksum(words.data(), SIM_FW10_J63_SR_WORDS);
     return words;
 }
@@ -240,5 +241,6 @@ std::string SimFw10J63BuildFlash(const SimAdapter &adapter)
     PutCssHeader(&flash, SIM_FW10_J63_OROM_BANK + SIM_FW10_J63_OROM_BANK_BYTES - SIM_FW10_J63_CSS_HEADER_BYTES,
                  SIM_FW10_J63_OROM_BANK_BYTES, 0, 0, adapter.deviceId);
     PutNetlist(&flash, facts, adapter.deviceId);
+    SimFw10J63PutFactorySettings(adapter, &flash);
     return flash;
 }

@@ -409,6 +409,16 @@ uint16_t SimFw10J63UpdateNvm(SimFw10J63Command *command)
         if (!FindTlv(command, module, &start, &words) || offset + length > 2 * (words + 1)) {
             return SIM_FW_RC_EINVAL;
         }
+        // A minimum security revision, once valid, never goes back.
+        std::vector<uint8_t> before(2 * (words + 1));
+        if (!ReadShadowRam(command, start, before.data(), static_cast<uint32_t>(before.size()))) {
+            return SIM_FW_RC_EIO;
+        }
+        std::vector<uint8_t> after = before;
+        std::copy(data, data + length, after.begin() + offset);
+        if (SimFw10J63LowersMinimum(module, before, after)) {
+            return SIM_FW_RC_EPERM;
+        }
         WriteShadowRam(command, start + offset, data, length);
         return SIM_FW_RC_OK;
     }
