@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -127,14 +129,20 @@ protected:
         }
         if (FlashMode == Mode::Blank) {
             WriteFile(NvmPath(), std::string(NvmSize, '\xFF'));
-        } else if (FlashMode == Mode::Debug) {
-            WriteFile(host_->Directory() + "/state/j63/registers.txt", "0xB6138 = 0x2\n");
+        }
+        const std::string registers = (FlashMode == Mode::Debug ? "0xB6138 = 0x2\n" : "") + registers_;
+        if (!registers.empty()) {
+            WriteFile(host_->Directory() + "/state/j63/registers.txt", registers);
         }
         ExitOsStateForTest();
         if (FaultName != nullptr) {
-            std::string error;
-            ASSERT_TRUE(host_->SetFault(std::string("j63.") + FaultName, FaultValue, &error)) << error;
+            faults_.emplace_back(FaultName, FaultValue);
         }
+        for (const auto &fault : faults_) {
+            std::string error;
+            ASSERT_TRUE(host_->SetFault("j63." + fault.first, fault.second, &error)) << error;
+        }
+        faults_.clear();
         host_->Reload();
         KepResetLayerStateForTest();
         ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
@@ -155,6 +163,10 @@ protected:
         return From < text.size() ? text.substr(From) : std::string();
     }
 
+    // Registers the next Open stores for the adapter ("0xOFFSET = 0xVALUE" lines).
+    std::string registers_;
+    // Fault switches the next Open sets (name, value).
+    std::vector<std::pair<std::string, std::string>> faults_;
     std::unique_ptr<TempSimHost> host_;
     std::unique_ptr<DebugCapture> log_;
     std::unique_ptr<TeskOpenedAdapter> adapter_;
@@ -206,6 +218,23 @@ TEST_F(TeskJ63FlashRegsSimTest, DiscoveryFindsTheSizeOfEachFlash)
         // The discovery gave the flash back.
         EXPECT_FALSE(_KepTeskGetInterface(Handle())->State.J63Flash.FlashOwned);
     }
+}
+
+// When the probe cannot run (the firmware never answers the request for
+// its NVM, so the flash cannot be owned), the flash the BAR exposes is used,
+// its size from the flash facts register: code 5 without the whole-size
+// bit is 1 MiB.
+TEST_F(TeskJ63FlashRegsSimTest, AFailedProbeFallsBackToTheFlashTheBarExposes)
+{
+    registers_ = "0x11048 = 0x148\n";
+    faults_ = {{"aci_fault_opcode", "0x0008"}, {"aci_no_answer", "1"}};
+    Open(2 * kMiB, Mode::Normal);
+    const std::string text = Log();
+    EXPECT_EQ(1u, Count(text, "Trying to map flash exposed in BAR.\n")) << text;
+    EXPECT_EQ(1u, Count(text, "Size of the flash exposed in BAR: 0x00100000\n")) << text;
+    uint32_t size = 0;
+    EXPECT_EQ(KEP_SUCCESS, KepGetFlashSize(Handle(), &size));
+    EXPECT_EQ(kMiB, size);
 }
 
 // The inventory reads the netlist of the running image through the size
@@ -377,6 +406,30 @@ TEST_F(TeskJ63FlashRegsSimTest, ChecksumAndMacAddressInBlankFlash)
     EXPECT_EQ(SimFw10J63Checksum(words.data(), SIM_FW10_J63_SR_WORDS), words[SIM_FW10_J63_SR_CHECKSUM]);
     EXPECT_NE(KepGetLe16(&image[2 * SIM_FW10_J63_SR_CHECKSUM]), words[SIM_FW10_J63_SR_CHECKSUM]);
 
+    // A VPD area inside the Shadow RAM is left out of the sum; one that
+    // would end past it is refused with the flash as it was.
+    struct Pointer {
+        uint16_t Vpd;
+        KEP_STATUS Status;
+    };
+    for (const Pointer &p : {Pointer{0x0800, KEP_SUCCESS}, Pointer{0x7E00, KEP_STATUS_SHADOW_RAM_POINTERS_CORRUPTED}}) {
+        SCOPED_TRACE(p.Vpd);
+        sector.assign(flash.begin(), flash.begin() + kSector);
+        KepPutLe16(&sector[2 * SIM_FW10_J63_SR_VPD_POINTER], p.Vpd);
+        ASSERT_EQ(KEP_SUCCESS, _KepJ63SpiWriteFlashSector(Handle(), 0, sector.data(), kSector));
+        const std::vector<uint8_t> before = Flash();
+        EXPECT_EQ(p.Status, KepUpdateEepromChecksum(Handle()));
+        flash = Flash();
+        for (uint32_t i = 0; i < SIM_FW10_J63_SR_WORDS; i++) {
+            words[i] = KepGetLe16(&flash[2 * i]);
+        }
+        if (p.Status == KEP_SUCCESS) {
+            EXPECT_EQ(SimFw10J63Checksum(words.data(), SIM_FW10_J63_SR_WORDS), words[SIM_FW10_J63_SR_CHECKSUM]);
+        } else {
+            EXPECT_EQ(before, flash);
+        }
+    }
+
     // A LAN MAC address written into its place in the PFA.
     const uint32_t kLan = 0;
     uint32_t word = 0;
@@ -389,6 +442,47 @@ TEST_F(TeskJ63FlashRegsSimTest, ChecksumAndMacAddressInBlankFlash)
     // The types the flash keeps no address of are refused.
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepWriteMacAddressByIndex(Handle(), 1, mac, 0));
     EXPECT_EQ(flash, Flash());
+}
+
+// A MAC address whose bytes lie in sectors 0 and 1 (the PFA moved so that
+// the first LAN address starts two bytes before 0x1000): both sectors are
+// rewritten, sector 0 first.
+TEST_F(TeskJ63FlashRegsSimTest, AMacAddressAcrossTwoSectorsRewritesBoth)
+{
+    std::vector<uint8_t> image;
+    Open(kMiB, Mode::Blank, &image);
+    ASSERT_EQ(KEP_SUCCESS, KepWriteFlashImageEx(Handle(), image.data(), kMiB, TESK_J63_SPI_WRITE_NO_MAC_PRESERVE,
+                                                nullptr));
+    const uint32_t kLan = 0;
+    const uint16_t pfa = KepGetLe16(&image[2 * SIM_FW10_J63_SR_PFA_POINTER]);
+    const uint16_t pfaWords = static_cast<uint16_t>(KepGetLe16(&image[2u * pfa]) + 1u);
+    uint32_t word = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepJ63GetMacAddressOffset(Handle(), kLan, 0, &word, nullptr, 0));
+    const uint32_t moved = (kSector - 2u) / 2u - (word - pfa);
+    std::vector<uint8_t> straddling = image;
+    for (uint32_t i = 0; i < pfaWords; i++) {
+        ASSERT_EQ(0xFFFFu, KepGetLe16(&image[2u * (moved + i)])) << "the PFA's new place is not free";
+        KepPutLe16(&straddling[2u * (moved + i)], KepGetLe16(&image[2u * (pfa + i)]));
+    }
+    KepPutLe16(&straddling[2 * SIM_FW10_J63_SR_PFA_POINTER], static_cast<uint16_t>(moved));
+    ASSERT_EQ(KEP_SUCCESS, KepWriteFlashImageEx(Handle(), straddling.data(), kMiB,
+                                                TESK_J63_SPI_WRITE_NO_MAC_PRESERVE, nullptr));
+    ASSERT_EQ(KEP_SUCCESS, _KepJ63GetMacAddressOffset(Handle(), kLan, 0, &word, nullptr, 0));
+    ASSERT_EQ(kSector - 2u, 2u * word);
+
+    const size_t mark = Log().size();
+    uint8_t mac[6] = {0x00, 0x1B, 0x21, 0x12, 0x34, 0x56};
+    ASSERT_EQ(KEP_SUCCESS, KepWriteMacAddressByIndex(Handle(), kLan, mac, 0));
+    const std::string text = Log(mark);
+    const size_t lastOfSector0 = text.find("Write flash: offset 0xFC0, size 64B.\n");
+    const size_t firstOfSector1 = text.find("Write flash: offset 0x1000, size 64B.\n");
+    ASSERT_NE(std::string::npos, lastOfSector0);
+    ASSERT_NE(std::string::npos, firstOfSector1);
+    EXPECT_LT(lastOfSector0, firstOfSector1);
+    EXPECT_EQ(1u, Count(text, "Write flash: offset 0x1000, size 64B.\n"));
+    std::vector<uint8_t> expected = straddling;
+    std::copy(mac, mac + 6, expected.begin() + kSector - 2);
+    EXPECT_EQ(expected, Flash());
 }
 
 // The register operations run on a J63 in any flash mode; in the normal
