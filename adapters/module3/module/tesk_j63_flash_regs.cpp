@@ -3,7 +3,6 @@
 // of up to 64 bytes and 4 KB sector erases. Every operation waits for the
 // previous one to end, starts, waits for its own end and reads its result;
 // a failed result is tried again, up to four attempts in all.
-#include <cstring>
 
 #include "kepbytes.h"
 #include "kepos_debug.h"
