@@ -6,6 +6,7 @@
 // "Not Implemented" (or does nothing) here, in one place, so that the
 // bring-up runs its steps in order and a later feature replaces its entry.
 #include "tesk_i.h"
+#include "tesk_j63_flash.h"
 
 KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE, bool *RecoveryMode)
 {

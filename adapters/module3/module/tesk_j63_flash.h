@@ -92,6 +92,10 @@ void _KepJ63GiveBackFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool Taken);
 
 // Offset: 0 or 0x10000.
 [[nodiscard]] KEP_STATUS _KepJ63GetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE Handle, uint32_t *Offset);
+// The valid-bank rule over the first words of both banks, read with Read.
+typedef KEP_STATUS (*TESK_J63_READ_FLASH16)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
+[[nodiscard]] KEP_STATUS _KepJ63FindShadowRamValidBank(KEP_ADAPTER_HANDLE Handle, TESK_J63_READ_FLASH16 Read,
+                                                       uint32_t *Offset);
 [[nodiscard]] KEP_STATUS _KepJ63GetShadowRamValidBankOffsetFromImage(KEP_ADAPTER_HANDLE Handle, const void *Image,
                                                                      uint32_t ImageSize, uint32_t *Offset);
 [[nodiscard]] KEP_STATUS _KepJ63GetFlashModuleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t *Offset);
