@@ -3,12 +3,15 @@
 // image1 builds: -u -b backs the old flash up, writes the new firmware into
 // the device's free area, has the firmware authenticate it and writes the
 // Shadow RAM bank keeping the device's own words; the next inventory shows
-// the new version with nothing to update; -r -m MAC puts the old NVM back
-// (every byte but the free area, which keeps the image staged there). A
-// firmware that rejects the staged image, or never finishes checking it,
-// fails the update with its status and leaves the device as it was but its
-// free area, ready for the next update; a truncated image is refused with
-// the flash untouched.
+// the new version with nothing to update; -r -m MAC puts the old NVM back.
+// The backup goes back through the same firmware road: its firmware is
+// staged in the free area and authenticated there, so the free area itself
+// is the firmware's and keeps the last image staged in it; every other byte
+// comes back. A firmware that rejects the staged image, or never finishes
+// checking it, fails the update with its status and leaves the device as it
+// was but its free area; -r then restores it with the backup's firmware
+// running from the free area (the firmware and free-area pointers trade
+// places). A truncated image is refused with the flash untouched.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -60,6 +63,7 @@ struct Generation {
     const char *keys;       // the flash of the adapter
     const char *oldVersion; // the inventory's version line before and after the update
     const char *newVersion;
+    uint32_t runningWord; // the pointer word of the module the firmware runs (and moves)
     // The module pointer words after the update: the firmware's switch to
     // the staged image and the free area the tool moves.
     std::vector<Word> movedWords;
@@ -70,12 +74,14 @@ const Generation kQ70 = {"Q70",
                          "flash_jedec = 0xEF4014\nnvm_size = 0x120000\nflash_modules = yes\neeprom_version = 0x3021\n",
                          "\tNVM Version            : 3.33(3.21)\n",
                          "\tNVM Version            : 3.49(3.31)\n",
+                         0x10,
                          {{0x10, 0x8010}, {0x40, 0x8050}, {0x41, 0x0040}}};
 const Generation kQ71 = {"Q71",
                          fumo_Q71,
                          "flash_jedec = 0xEF4015\nnvm_size = 0x220000\nflash_modules = yes\neeprom_version = 0x1042\n",
                          "\tNVM Version            : 1.66(1.42)\n",
                          "\tNVM Version            : 1.82(1.52)\n",
+                         0x7F0,
                          {{0x7F0, 0x8080}, {0x40, 0x80FB}, {0x41, 0x007B}}};
 
 std::string PrintName(const ::testing::TestParamInfo<const Generation *> &Info) { return Info.param->name; }
@@ -102,6 +108,45 @@ uint16_t Sum(const std::string &Flash)
         sum = static_cast<uint16_t>(sum + WordOf(Flash, i));
     }
     return sum;
+}
+
+// Where a module pointer word (in 4 KB units) points.
+uint32_t PointedOffset(const std::string &Flash, uint32_t Index)
+{
+    return static_cast<uint32_t>(WordOf(Flash, Index) & 0x7FFFu) << 12;
+}
+
+void PutWord(std::string *Flash, uint32_t Index, uint16_t Value)
+{
+    (*Flash)[2 * Index] = static_cast<char>(Value & 0xFF);
+    (*Flash)[2 * Index + 1] = static_cast<char>(Value >> 8);
+}
+
+// Flash with its free area (words 0x40 and 0x41) holding Staged.
+std::string WithFreeArea(std::string Flash, const std::string &Staged)
+{
+    const uint32_t freeArea = PointedOffset(Flash, 0x40);
+    const uint32_t freeSize = static_cast<uint32_t>(WordOf(Flash, 0x41)) << 12;
+    Flash.replace(freeArea, freeSize, Staged.substr(0, freeSize));
+    return Flash;
+}
+
+// Flash after its own firmware was staged in its free area and became the
+// running one there: the running module's pointer word (RunningWord) and
+// the free-area pointer trade places, the free area holds a copy of the
+// firmware, and the checksum adds up again.
+std::string FirmwareMovedToFreeArea(std::string Flash, uint32_t RunningWord)
+{
+    const uint32_t running = PointedOffset(Flash, RunningWord);
+    const uint32_t size = static_cast<uint32_t>(WordOf(Flash, 0x41)) << 12;
+    const uint16_t runningPointer = WordOf(Flash, RunningWord);
+    const uint16_t freePointer = WordOf(Flash, 0x40);
+    Flash = WithFreeArea(Flash, Flash.substr(running, size));
+    PutWord(&Flash, RunningWord, freePointer);
+    PutWord(&Flash, 0x40, runningPointer);
+    PutWord(&Flash, kChecksumWord, 0);
+    PutWord(&Flash, kChecksumWord, static_cast<uint16_t>(kChecksumTarget - Sum(Flash)));
+    return Flash;
 }
 
 // The first differing byte of two flash ranges, as text (empty when equal).
@@ -171,19 +216,20 @@ protected:
     {
         ASSERT_TRUE(m_host.SetFault("nic0." + Name, Value)) << Name;
     }
-    // The rollback to the backup: the old NVM back, every byte but the
-    // free area the restored words name.
-    void RollBackTo(const std::string &Old)
+    // Rolls the adapter back to its backup (-r -m MAC) and expects the
+    // flash to be Expected, byte for byte, and the old version to show.
+    void RollBackTo(const std::string &Expected)
     {
         ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
-        EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
+        const std::string log = m_work.Read("rollback.log");
+        EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << log;
+        ExpectLines(log, {"\tFlash update successful.\n", "\tDevice update successful.\n"});
         const std::string now = Flash();
-        const uint32_t freeArea = (WordOf(Old, 0x40) & 0x7FFFu) << 12;
-        const uint32_t freeSize = static_cast<uint32_t>(WordOf(Old, 0x41)) << 12;
-        EXPECT_EQ("", FirstDifference(Old, now, 0, freeArea)) << "below the free area";
-        EXPECT_EQ("", FirstDifference(Old, now, freeArea + freeSize, static_cast<uint32_t>(Old.size())))
-            << "above the free area";
-        EXPECT_EQ(Old.size(), now.size());
+        EXPECT_EQ(Expected.size(), now.size());
+        EXPECT_EQ(kChecksumTarget, Sum(now));
+        EXPECT_EQ("", FirstDifference(Expected, now, 0, static_cast<uint32_t>(Expected.size())));
+        ExpectLines(Inventory(51), {m_gen.oldVersion, std::string("\tETrackId               : ") + kOldEtrack + "\n",
+                                    "\tNVM update             : Update Required\n"});
     }
 
     const Generation &m_gen;
@@ -242,16 +288,24 @@ TEST_P(OlviFlashUpdate, UpdateWritesTheNewFirmwareKeepsTheDevicesWordsAndRollsBa
                         "\tNVM update             : Update Not Available\n"});
     EXPECT_FALSE(Contains(after, "Update Required")) << after;
 
-    RollBackTo(old);
-    ExpectLines(Inventory(51), {m_gen.oldVersion, std::string("\tETrackId               : ") + kOldEtrack + "\n"});
+    // The old firmware goes back through the free area the update left
+    // (where the old flash had its free area) and runs from its own place
+    // again: every byte as it was but the free area, which keeps the new
+    // firmware staged there, the one the device ran until the rollback.
+    RollBackTo(WithFreeArea(old, image.substr(m_firmware, m_firmwareSize)));
 }
 
 // The firmware's verdict on the staged image: a rejection, or a check that
 // never ends, fails the update with the module write's status; the device
 // keeps its running firmware and its Shadow RAM (only the free area holds
-// the image staged there), and the update runs through once the fault is
-// gone.
-TEST_P(OlviFlashUpdate, AFirmwareThatRejectsOrNeverAuthenticatesFailsTheUpdate)
+// the image staged there). The backup then restores it: its firmware is
+// staged in the free area and accepted there, so the device runs the old
+// firmware from the old free area and the free area moves to where the old
+// firmware lay (its bytes untouched). The second case starts from that
+// traded layout, where the backup's firmware no longer fits below the
+// running one and goes behind it. Once the fault is gone the update runs
+// through.
+TEST_P(OlviFlashUpdate, AFailedAuthenticationFailsTheUpdateAndTheBackupRestoresTheDevice)
 {
     const struct {
         const char *fault;
@@ -261,12 +315,11 @@ TEST_P(OlviFlashUpdate, AFirmwareThatRejectsOrNeverAuthenticatesFailsTheUpdate)
         {"auth_timeout", "KepWriteSharedFlashImageEx error [0xC86A203B]"},
     };
     MakeImage();
-    const std::string old = Flash();
-    const uint32_t freeArea = (WordOf(old, 0x40) & 0x7FFFu) << 12;
-    const uint32_t freeSize = static_cast<uint32_t>(WordOf(old, 0x41)) << 12;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
-        const std::string before = Flash(); // the free area may hold an image staged earlier
+        const std::string before = Flash();
+        const uint32_t freeArea = PointedOffset(before, 0x40);
+        const uint32_t freeSize = static_cast<uint32_t>(WordOf(before, 0x41)) << 12;
         SetFault(c.fault, "yes");
         ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
         options.SetVariables.push_back({"VUD_DEBUGLOG", "FFFFFFFF"});
@@ -279,12 +332,13 @@ TEST_P(OlviFlashUpdate, AFirmwareThatRejectsOrNeverAuthenticatesFailsTheUpdate)
         EXPECT_FALSE(Contains(log, "Flash update successful.")) << log;
         EXPECT_EQ("", FirstDifference(before, Backup(), 0, static_cast<uint32_t>(before.size())))
             << "the backup is the flash before the run";
-        const std::string now = Flash();
-        EXPECT_EQ("", FirstDifference(old, now, 0, freeArea)) << "below the free area";
-        EXPECT_EQ("", FirstDifference(old, now, freeArea + freeSize, static_cast<uint32_t>(old.size())))
+        const std::string failed = Flash();
+        EXPECT_EQ("", FirstDifference(before, failed, 0, freeArea)) << "below the free area";
+        EXPECT_EQ("", FirstDifference(before, failed, freeArea + freeSize, static_cast<uint32_t>(before.size())))
             << "above the free area";
         ExpectLines(Inventory(51), {m_gen.oldVersion, "\tNVM update             : Update Required\n"});
         SetFault(c.fault, "off");
+        RollBackTo(FirmwareMovedToFreeArea(before, m_gen.runningWord));
     }
     ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
     EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err << m_work.Read("update.log");
