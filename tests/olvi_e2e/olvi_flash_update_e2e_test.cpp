@@ -2,7 +2,8 @@
 // whose NVM lives in flash modules, with the newer flash image simhost
 // image1 builds: -u -b backs the old flash up, writes the new firmware into
 // the device's free area, has the firmware authenticate it and writes the
-// Shadow RAM bank keeping the device's own words; the next inventory shows
+// Shadow RAM bank keeping the device's own words (its MAC address, PBA and
+// setup); the next inventory shows
 // the new version with nothing to update; -r -m MAC puts the old NVM back.
 // The backup goes back through the same firmware road: its firmware is
 // staged in the free area and authenticated there, so the free area itself
@@ -35,6 +36,12 @@ constexpr uint32_t kFlashBase = 0x20000; // the flash copy behind a named chip
 constexpr uint32_t kBankWords = 0x800;
 constexpr uint32_t kChecksumWord = 0x3F;
 constexpr uint16_t kChecksumTarget = 0xBABA;
+// The device's setup an update keeps: bits 7 and 10 of word 0x24, words
+// 0x30-0x36.
+constexpr uint32_t kSetupWord = 0x24;
+constexpr uint16_t kSetupKept = 0x0480;
+constexpr uint32_t kBootSetupFirst = 0x30;
+constexpr uint32_t kBootSetupLast = 0x36;
 constexpr char kPortMac[] = "00:1b:21:0a:70:00";
 constexpr char kPortMac0[] = "001B210A7000";
 constexpr char kPba[] = "E98765-003";
@@ -258,12 +265,21 @@ TEST_P(OlviFlashUpdate, UpdateWritesTheNewFirmwareKeepsTheDevicesWordsAndRollsBa
 
     const std::string now = Flash();
     ASSERT_EQ(old.size(), now.size());
-    // The bank: the image's words but the device's MAC address and PBA,
-    // the moved module pointers and a checksum that adds up.
+    // The bank: the image's words but the device's MAC address, PBA and
+    // setup (word 0x24's kept bits, words 0x30-0x36; the two hold other
+    // values), the moved module pointers and a checksum that adds up.
+    ASSERT_NE(WordOf(old, kSetupWord) & kSetupKept, WordOf(image, kSetupWord) & kSetupKept);
+    ASSERT_NE(WordOf(old, kSetupWord) & ~kSetupKept, WordOf(image, kSetupWord) & ~kSetupKept);
     for (uint32_t i = 0; i < kBankWords; i++) {
         uint16_t expected = WordOf(image, i);
-        if (i <= 2 || i == 8 || i == 9) {
+        if (i <= 2 || i == 8 || i == 9 || (i >= kBootSetupFirst && i <= kBootSetupLast)) {
             expected = WordOf(old, i);
+        }
+        if (i >= kBootSetupFirst && i <= kBootSetupLast) {
+            EXPECT_NE(WordOf(image, i), WordOf(old, i)) << "word 0x" << std::hex << i;
+        }
+        if (i == kSetupWord) {
+            expected = static_cast<uint16_t>((WordOf(old, i) & kSetupKept) | (WordOf(image, i) & ~kSetupKept));
         }
         if (m_gen.macType == fumo_Q71 && i == 0x10) {
             expected = WordOf(old, i); // the image writer never writes it there
