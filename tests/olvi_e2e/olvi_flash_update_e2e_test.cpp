@@ -3,16 +3,17 @@
 // image1 builds: -u -b backs the old flash up, writes the new firmware into
 // the device's free area, has the firmware authenticate it and writes the
 // Shadow RAM bank keeping the device's own words (its MAC address, PBA and
-// setup); the next inventory shows
-// the new version with nothing to update; -r -m MAC puts the old NVM back.
-// The backup goes back through the same firmware road: its firmware is
-// staged in the free area and authenticated there, so the free area itself
-// is the firmware's and keeps the last image staged in it; every other byte
-// comes back. A firmware that rejects the staged image, or never finishes
-// checking it, fails the update with its status and leaves the device as it
-// was but its free area; -r then restores it with the backup's firmware
-// running from the free area (the firmware and free-area pointers trade
-// places). A truncated image is refused with the flash untouched.
+// setup); the next inventory shows the new version with nothing to update;
+// a second, still newer image goes behind the running firmware and runs
+// from there. -r -m MAC puts the old NVM back through the same firmware
+// road: the backup's firmware is staged in the free area and authenticated
+// there, so the free area itself is the firmware's and keeps the last image
+// staged in it; every other byte comes back. A firmware that rejects the
+// staged image, or never finishes checking it, fails the update with its
+// status and leaves the device as it was but its free area; -r then
+// restores it with the backup's firmware running from the free area (the
+// firmware and free-area pointers trade places). A truncated image is
+// refused with the flash untouched.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -195,11 +196,15 @@ protected:
     {
         return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
     }
-    void MakeImage()
+    // simhost image1 into Name, its entry into Config; More: further options.
+    void MakeImage(const std::string &Name = "flash.bin", const std::string &Config = "update.cfg",
+                   const std::vector<std::string> &More = {})
     {
-        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"image1", m_work.Path() + "/flash.bin", "--host",
-                                                        m_host.Directory(), "--adapter", "nic0", "--config",
-                                                        m_work.Path() + "/update.cfg"});
+        std::vector<std::string> arguments = {"image1",      m_work.Path() + "/" + Name, "--host", m_host.Directory(),
+                                              "--adapter",   "nic0",                     "--config",
+                                              m_work.Path() + "/" + Config};
+        arguments.insert(arguments.end(), More.begin(), More.end());
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
         ASSERT_EQ(0, made.ExitCode) << made.Err;
     }
     std::string Image() const { return m_work.Read("flash.bin"); }
@@ -309,6 +314,44 @@ TEST_P(OlviFlashUpdate, UpdateWritesTheNewFirmwareKeepsTheDevicesWordsAndRollsBa
     // again: every byte as it was but the free area, which keeps the new
     // firmware staged there, the one the device ran until the rollback.
     RollBackTo(WithFreeArea(old, image.substr(m_firmware, m_firmwareSize)));
+}
+
+// A second update, to a still newer image of the same layout: its firmware
+// does not fit below the one the first update left running, so it goes
+// behind it, into the place the first update freed, and the device runs it
+// from there while the image keeps it elsewhere. The bank names the place
+// the firmware runs it from, the free area the other one (holding the
+// first update's firmware), and the flash verifies.
+TEST_P(OlviFlashUpdate, ASecondUpdateRunsItsFirmwareFromWhereTheFirstOneFreed)
+{
+    MakeImage();
+    ProgramRun first = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    ASSERT_EQ(0, first.ExitCode) << first.Out << first.Err << m_work.Read("update.log");
+    const std::string once = Flash();
+    char version[16];
+    std::snprintf(version, sizeof version, "0x%04X", WordOf(Image(), 5) + 0x10u);
+    MakeImage("flash2.bin", "update2.cfg", {"--version", version, "--etrack", "0x80000B07"});
+    const std::string image = m_work.Read("flash2.bin");
+
+    ProgramRun second = Run({"-u", "-c", "update2.cfg", "-l", "update2.log"});
+    ASSERT_EQ(0, second.ExitCode) << second.Out << second.Err << m_work.Read("update2.log");
+    ExpectLines(m_work.Read("update2.log"), {"\tFlash update successful.\n"});
+    const std::string now = Flash();
+    ASSERT_EQ(once.size(), now.size());
+    EXPECT_EQ(WordOf(once, 0x40), WordOf(now, m_gen.runningWord)) << "runs from the free area the first update left";
+    EXPECT_EQ(WordOf(once, m_gen.runningWord), WordOf(now, 0x40)) << "frees the place the first update's ran from";
+    const uint32_t running = PointedOffset(now, m_gen.runningWord);
+    const uint32_t freeArea = PointedOffset(now, 0x40);
+    ASSERT_NE(m_firmware, running);
+    EXPECT_TRUE(now.substr(running, m_firmwareSize) == image.substr(m_firmware, m_firmwareSize))
+        << "the second image's firmware runs";
+    EXPECT_TRUE(now.substr(freeArea, m_firmwareSize) == once.substr(m_firmware, m_firmwareSize))
+        << "the first update's firmware is in the free area";
+    EXPECT_EQ(kChecksumTarget, Sum(now));
+    ProgramRun inventory = Run({"-i", "-c", "update2.cfg", "-l", "inventory2.log"});
+    EXPECT_EQ(0, inventory.ExitCode) << inventory.Out << inventory.Err;
+    ExpectLines(m_work.Read("inventory2.log"), {"\tETrackId               : 80000B07\n",
+                                                "\tNVM update             : Update Not Available\n"});
 }
 
 // The firmware's verdict on the staged image: a rejection, or a check that
