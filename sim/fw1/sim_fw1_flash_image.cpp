@@ -27,6 +27,17 @@ constexpr uint16_t kChecksumTarget = 0xBABA;
 constexpr uint32_t kUnit = 0x1000;
 constexpr uint16_t kUnitPointer = 0x8000;
 constexpr uint32_t kQ71FirmwareBehindSecured = 0x20000;
+// The setup a unit is configured with: bits of word 0x24 and words
+// 0x30-0x36. A factory flash and a maker's image carry different ones, as a
+// configured adapter and a new image do, so that an update shows what it
+// keeps of the device's.
+constexpr uint32_t kSetupWord = 0x24;
+constexpr uint16_t kFactorySetup = 0x0080;
+constexpr uint16_t kImageSetup = 0x0441;
+constexpr uint32_t kBootSetupFirst = 0x30;
+constexpr uint32_t kBootSetupWords = 7;
+constexpr uint16_t kFactoryBootSetup = 0x1100;
+constexpr uint16_t kImageBootSetup = 0x2200;
 
 // Where a generation keeps its firmware (or secured) module and its free
 // area in a factory flash; an update image swaps the two places.
@@ -59,6 +70,17 @@ void SetChecksum(std::vector<uint16_t> *words)
         sum = static_cast<uint16_t>(sum + (*words)[i]);
     }
     (*words)[SIM_FW1_CHECKSUM_WORD] = static_cast<uint16_t>(kChecksumTarget - sum);
+}
+
+void PutSetup(std::vector<uint16_t> *words, uint16_t setup, uint16_t bootSetup)
+{
+    if (words->size() < kBootSetupFirst + kBootSetupWords) {
+        words->resize(SIM_FW1_SHADOW_WORDS, 0xFFFF);
+    }
+    (*words)[kSetupWord] = setup;
+    for (uint32_t i = 0; i < kBootSetupWords; i++) {
+        (*words)[kBootSetupFirst + i] = static_cast<uint16_t>(bootSetup + i);
+    }
 }
 
 // Bank 0 from Words with the module pointers of the layout, and the
@@ -135,6 +157,9 @@ bool SimFw1BuildFactoryFlash(const SimAdapter &adapter, const std::string &hostD
     if (!SimFw1EepromBuildWords(adapter, hostDirectory, &words, error)) {
         return false;
     }
+    if (adapter.eepromImage.empty()) {
+        PutSetup(&words, kFactorySetup, kFactoryBootSetup); // words of the host's own image stay as given
+    }
     return Assemble(adapter, words, false, flash, error);
 }
 
@@ -149,6 +174,7 @@ bool SimFw1BuildUpdateFlash(const SimAdapter &adapter, const SimFw1ImageSpec &sp
                                 : *error;
         return false;
     }
+    PutSetup(&words, kImageSetup, kImageBootSetup);
     words[kVersionWord] = SimFw1ImageVersion(adapter, spec);
     // With 8 in its top four bits the high half of the ETrack ID is word
     // 0x43, otherwise word 0x42 (the emulator's own rule for new parts).

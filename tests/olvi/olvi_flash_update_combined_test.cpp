@@ -265,10 +265,18 @@ TEST(OlviFlashUpdateShared, ShadowRamPortionTakesTheDevicesNewPointerWords)
         ASSERT_EQ(OLVI_SHADOW_RAM_BANK_BYTES / 2, fake.EepromImage.size());
         EXPECT_EQ(c.MacFlag, fake.EepromImageFlags);
         for (uint32_t w = 0; w < fake.EepromImage.size(); w++) {
-            const uint16_t expected = w == OLVI_WORD_FREE_AREA_POINTER || w == OLVI_WORD_FREE_AREA_SIZE
-                                          ? fake.Word(w)
-                                          : static_cast<uint16_t>(image[2 * w] | image[2 * w + 1] << 8);
+            const bool devices = w == OLVI_WORD_FIRMWARE_POINTER || w == OLVI_WORD_FREE_AREA_POINTER ||
+                                 w == OLVI_WORD_FREE_AREA_SIZE;
+            const uint16_t expected =
+                devices ? fake.Word(w) : static_cast<uint16_t>(image[2 * w] | image[2 * w + 1] << 8);
             ASSERT_EQ(expected, fake.EepromImage[w]) << "word " << w;
+        }
+        if (c.MacId == KEP_MAC_TYPE_1G_70) {
+            // The new firmware did not fit below the running one and went
+            // behind it, not where the image keeps it: the bank names the
+            // place the firmware runs it from.
+            EXPECT_EQ(OlviSectorPointer(0x60000), fake.EepromImage[OLVI_WORD_FIRMWARE_POINTER]);
+            EXPECT_EQ(OlviSectorPointer(0x20000), fake.EepromImage[OLVI_WORD_FREE_AREA_POINTER]);
         }
         ASSERT_FALSE(progress.empty());
         EXPECT_EQ(100u, progress.back());

@@ -56,6 +56,8 @@ TEST(OlviFlashUpdateVerify, FindsTheFirstDifferenceThatCounts)
         {"MAC id 72 word 0x51", KEP_MAC_TYPE_1G_72, 2 * 0x51 + 1, KEP_SUCCESS, 0},
         {"MAC id 72 word 0x0A is compared", KEP_MAC_TYPE_1G_72, 2 * 0x0A, KEP_STATUS_FLASH_READ_FAILED, 0x14},
         {"MAC id 72 word 0x21 is compared", KEP_MAC_TYPE_1G_72, 2 * 0x21, KEP_STATUS_FLASH_READ_FAILED, 0x42},
+        {"MAC id 72 word 0x7F1 (the firmware's)", KEP_MAC_TYPE_1G_72, 2 * 0x7F1, KEP_SUCCESS, 0},
+        {"MAC id 72 word 0x7EF is compared", KEP_MAC_TYPE_1G_72, 2 * 0x7EF, KEP_STATUS_FLASH_READ_FAILED, 0xFDE},
         {"MAC id 72 secured module byte", KEP_MAC_TYPE_1G_72, 0x7CFFF, KEP_INVALID_PARAMETER, 0x7CFFF},
     };
     for (const Case &c : cases) {
@@ -120,6 +122,45 @@ TEST(OlviFlashUpdateVerify, AreasNamedByTheDeviceWordsAreSkipped)
         if (c.Expected != KEP_SUCCESS) {
             EXPECT_EQ(c.Changed, out);
         }
+    }
+}
+
+TEST(OlviFlashUpdateVerify, AModuleTheFirmwareRunsFromTheOtherPlaceVerifiesEqual)
+{
+    // The device took the image's module from its free area: the module
+    // pointer word and the free-area pointer hold each other's value of the
+    // image, the module's bytes lie where the image has its free area.
+    struct Case {
+        const char *Name;
+        uint64_t MacId;
+        uint32_t PointerWord;  // the module the firmware runs
+        uint32_t Module;       // its offset in the image
+        uint32_t FreeArea;     // the image's free area, where the device runs it
+        uint32_t Size;
+    };
+    const Case cases[] = {
+        {"MAC id 70 firmware", KEP_MAC_TYPE_1G_70, OLVI_WORD_FIRMWARE_POINTER, 0x20000, 0x60000, 0x40000},
+        {"MAC id 72 secured module", KEP_MAC_TYPE_1G_72, OLVI_WORD_SECURED_DEFAULT, 0x2000, 0x7D000,
+         kOlviQ71ModuleSize},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        OlviFlashUpdateFake fake(c.MacId);
+        std::vector<uint8_t> image = Written(fake, c.MacId);
+        std::copy(image.begin() + c.Module, image.begin() + c.Module + c.Size, fake.Flash().begin() + c.FreeArea);
+        std::fill(fake.Flash().begin() + c.Module, fake.Flash().begin() + c.Module + c.Size, 0xFF);
+        fake.SetWord(c.PointerWord, OlviSectorPointer(c.FreeArea));
+        fake.SetWord(OLVI_WORD_FREE_AREA_POINTER, OlviSectorPointer(c.Module));
+        uint32_t out = 0xDEAD;
+        DebugCapture log(kAllMessages);
+        EXPECT_EQ(KEP_SUCCESS, KepVerifyFlash(fake.Handle(), 0, image.data(), static_cast<uint32_t>(image.size()),
+                                              &out, nullptr))
+            << log.Text();
+        // A byte of the module where the device runs it still counts.
+        fake.Flash()[c.FreeArea + c.Size / 2] ^= 0x5A;
+        EXPECT_EQ(KEP_INVALID_PARAMETER, KepVerifyFlash(fake.Handle(), 0, image.data(),
+                                                        static_cast<uint32_t>(image.size()), &out, nullptr));
+        EXPECT_EQ(c.FreeArea + c.Size / 2, out);
     }
 }
 

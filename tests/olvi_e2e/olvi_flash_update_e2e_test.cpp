@@ -2,13 +2,18 @@
 // whose NVM lives in flash modules, with the newer flash image simhost
 // image1 builds: -u -b backs the old flash up, writes the new firmware into
 // the device's free area, has the firmware authenticate it and writes the
-// Shadow RAM bank keeping the device's own words; the next inventory shows
-// the new version with nothing to update; -r -m MAC puts the old NVM back
-// (every byte but the free area, which keeps the image staged there). A
-// firmware that rejects the staged image, or never finishes checking it,
-// fails the update with its status and leaves the device as it was but its
-// free area, ready for the next update; a truncated image is refused with
-// the flash untouched.
+// Shadow RAM bank keeping the device's own words (its MAC address, PBA and
+// setup); the next inventory shows the new version with nothing to update;
+// a second, still newer image goes behind the running firmware and runs
+// from there. -r -m MAC puts the old NVM back through the same firmware
+// road: the backup's firmware is staged in the free area and authenticated
+// there, so the free area itself is the firmware's and keeps the last image
+// staged in it; every other byte comes back. A firmware that rejects the
+// staged image, or never finishes checking it, fails the update with its
+// status and leaves the device as it was but its free area; -r then
+// restores it with the backup's firmware running from the free area (the
+// firmware and free-area pointers trade places). A truncated image is
+// refused with the flash untouched.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -32,6 +37,12 @@ constexpr uint32_t kFlashBase = 0x20000; // the flash copy behind a named chip
 constexpr uint32_t kBankWords = 0x800;
 constexpr uint32_t kChecksumWord = 0x3F;
 constexpr uint16_t kChecksumTarget = 0xBABA;
+// The device's setup an update keeps: bits 7 and 10 of word 0x24, words
+// 0x30-0x36.
+constexpr uint32_t kSetupWord = 0x24;
+constexpr uint16_t kSetupKept = 0x0480;
+constexpr uint32_t kBootSetupFirst = 0x30;
+constexpr uint32_t kBootSetupLast = 0x36;
 constexpr char kPortMac[] = "00:1b:21:0a:70:00";
 constexpr char kPortMac0[] = "001B210A7000";
 constexpr char kPba[] = "E98765-003";
@@ -60,6 +71,7 @@ struct Generation {
     const char *keys;       // the flash of the adapter
     const char *oldVersion; // the inventory's version line before and after the update
     const char *newVersion;
+    uint32_t runningWord; // the pointer word of the module the firmware runs (and moves)
     // The module pointer words after the update: the firmware's switch to
     // the staged image and the free area the tool moves.
     std::vector<Word> movedWords;
@@ -70,12 +82,14 @@ const Generation kQ70 = {"Q70",
                          "flash_jedec = 0xEF4014\nnvm_size = 0x120000\nflash_modules = yes\neeprom_version = 0x3021\n",
                          "\tNVM Version            : 3.33(3.21)\n",
                          "\tNVM Version            : 3.49(3.31)\n",
+                         0x10,
                          {{0x10, 0x8010}, {0x40, 0x8050}, {0x41, 0x0040}}};
 const Generation kQ71 = {"Q71",
                          fumo_Q71,
                          "flash_jedec = 0xEF4015\nnvm_size = 0x220000\nflash_modules = yes\neeprom_version = 0x1042\n",
                          "\tNVM Version            : 1.66(1.42)\n",
                          "\tNVM Version            : 1.82(1.52)\n",
+                         0x7F0,
                          {{0x7F0, 0x8080}, {0x40, 0x80FB}, {0x41, 0x007B}}};
 
 std::string PrintName(const ::testing::TestParamInfo<const Generation *> &Info) { return Info.param->name; }
@@ -102,6 +116,45 @@ uint16_t Sum(const std::string &Flash)
         sum = static_cast<uint16_t>(sum + WordOf(Flash, i));
     }
     return sum;
+}
+
+// Where a module pointer word (in 4 KB units) points.
+uint32_t PointedOffset(const std::string &Flash, uint32_t Index)
+{
+    return static_cast<uint32_t>(WordOf(Flash, Index) & 0x7FFFu) << 12;
+}
+
+void PutWord(std::string *Flash, uint32_t Index, uint16_t Value)
+{
+    (*Flash)[2 * Index] = static_cast<char>(Value & 0xFF);
+    (*Flash)[2 * Index + 1] = static_cast<char>(Value >> 8);
+}
+
+// Flash with its free area (words 0x40 and 0x41) holding Staged.
+std::string WithFreeArea(std::string Flash, const std::string &Staged)
+{
+    const uint32_t freeArea = PointedOffset(Flash, 0x40);
+    const uint32_t freeSize = static_cast<uint32_t>(WordOf(Flash, 0x41)) << 12;
+    Flash.replace(freeArea, freeSize, Staged.substr(0, freeSize));
+    return Flash;
+}
+
+// Flash after its own firmware was staged in its free area and became the
+// running one there: the running module's pointer word (RunningWord) and
+// the free-area pointer trade places, the free area holds a copy of the
+// firmware, and the checksum adds up again.
+std::string FirmwareMovedToFreeArea(std::string Flash, uint32_t RunningWord)
+{
+    const uint32_t running = PointedOffset(Flash, RunningWord);
+    const uint32_t size = static_cast<uint32_t>(WordOf(Flash, 0x41)) << 12;
+    const uint16_t runningPointer = WordOf(Flash, RunningWord);
+    const uint16_t freePointer = WordOf(Flash, 0x40);
+    Flash = WithFreeArea(Flash, Flash.substr(running, size));
+    PutWord(&Flash, RunningWord, freePointer);
+    PutWord(&Flash, 0x40, runningPointer);
+    PutWord(&Flash, kChecksumWord, 0);
+    PutWord(&Flash, kChecksumWord, static_cast<uint16_t>(kChecksumTarget - Sum(Flash)));
+    return Flash;
 }
 
 // The first differing byte of two flash ranges, as text (empty when equal).
@@ -143,11 +196,15 @@ protected:
     {
         return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
     }
-    void MakeImage()
+    // simhost image1 into Name, its entry into Config; More: further options.
+    void MakeImage(const std::string &Name = "flash.bin", const std::string &Config = "update.cfg",
+                   const std::vector<std::string> &More = {})
     {
-        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"image1", m_work.Path() + "/flash.bin", "--host",
-                                                        m_host.Directory(), "--adapter", "nic0", "--config",
-                                                        m_work.Path() + "/update.cfg"});
+        std::vector<std::string> arguments = {"image1",      m_work.Path() + "/" + Name, "--host", m_host.Directory(),
+                                              "--adapter",   "nic0",                     "--config",
+                                              m_work.Path() + "/" + Config};
+        arguments.insert(arguments.end(), More.begin(), More.end());
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
         ASSERT_EQ(0, made.ExitCode) << made.Err;
     }
     std::string Image() const { return m_work.Read("flash.bin"); }
@@ -171,19 +228,20 @@ protected:
     {
         ASSERT_TRUE(m_host.SetFault("nic0." + Name, Value)) << Name;
     }
-    // The rollback to the backup: the old NVM back, every byte but the
-    // free area the restored words name.
-    void RollBackTo(const std::string &Old)
+    // Rolls the adapter back to its backup (-r -m MAC) and expects the
+    // flash to be Expected, byte for byte, and the old version to show.
+    void RollBackTo(const std::string &Expected)
     {
         ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
-        EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
+        const std::string log = m_work.Read("rollback.log");
+        EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << log;
+        ExpectLines(log, {"\tFlash update successful.\n", "\tDevice update successful.\n"});
         const std::string now = Flash();
-        const uint32_t freeArea = (WordOf(Old, 0x40) & 0x7FFFu) << 12;
-        const uint32_t freeSize = static_cast<uint32_t>(WordOf(Old, 0x41)) << 12;
-        EXPECT_EQ("", FirstDifference(Old, now, 0, freeArea)) << "below the free area";
-        EXPECT_EQ("", FirstDifference(Old, now, freeArea + freeSize, static_cast<uint32_t>(Old.size())))
-            << "above the free area";
-        EXPECT_EQ(Old.size(), now.size());
+        EXPECT_EQ(Expected.size(), now.size());
+        EXPECT_EQ(kChecksumTarget, Sum(now));
+        EXPECT_EQ("", FirstDifference(Expected, now, 0, static_cast<uint32_t>(Expected.size())));
+        ExpectLines(Inventory(51), {m_gen.oldVersion, std::string("\tETrackId               : ") + kOldEtrack + "\n",
+                                    "\tNVM update             : Update Required\n"});
     }
 
     const Generation &m_gen;
@@ -212,12 +270,21 @@ TEST_P(OlviFlashUpdate, UpdateWritesTheNewFirmwareKeepsTheDevicesWordsAndRollsBa
 
     const std::string now = Flash();
     ASSERT_EQ(old.size(), now.size());
-    // The bank: the image's words but the device's MAC address and PBA,
-    // the moved module pointers and a checksum that adds up.
+    // The bank: the image's words but the device's MAC address, PBA and
+    // setup (word 0x24's kept bits, words 0x30-0x36; the two hold other
+    // values), the moved module pointers and a checksum that adds up.
+    ASSERT_NE(WordOf(old, kSetupWord) & kSetupKept, WordOf(image, kSetupWord) & kSetupKept);
+    ASSERT_NE(WordOf(old, kSetupWord) & ~kSetupKept, WordOf(image, kSetupWord) & ~kSetupKept);
     for (uint32_t i = 0; i < kBankWords; i++) {
         uint16_t expected = WordOf(image, i);
-        if (i <= 2 || i == 8 || i == 9) {
+        if (i <= 2 || i == 8 || i == 9 || (i >= kBootSetupFirst && i <= kBootSetupLast)) {
             expected = WordOf(old, i);
+        }
+        if (i >= kBootSetupFirst && i <= kBootSetupLast) {
+            EXPECT_NE(WordOf(image, i), WordOf(old, i)) << "word 0x" << std::hex << i;
+        }
+        if (i == kSetupWord) {
+            expected = static_cast<uint16_t>((WordOf(old, i) & kSetupKept) | (WordOf(image, i) & ~kSetupKept));
         }
         if (m_gen.macType == fumo_Q71 && i == 0x10) {
             expected = WordOf(old, i); // the image writer never writes it there
@@ -242,16 +309,62 @@ TEST_P(OlviFlashUpdate, UpdateWritesTheNewFirmwareKeepsTheDevicesWordsAndRollsBa
                         "\tNVM update             : Update Not Available\n"});
     EXPECT_FALSE(Contains(after, "Update Required")) << after;
 
-    RollBackTo(old);
-    ExpectLines(Inventory(51), {m_gen.oldVersion, std::string("\tETrackId               : ") + kOldEtrack + "\n"});
+    // The old firmware goes back through the free area the update left
+    // (where the old flash had its free area) and runs from its own place
+    // again: every byte as it was but the free area, which keeps the new
+    // firmware staged there, the one the device ran until the rollback.
+    RollBackTo(WithFreeArea(old, image.substr(m_firmware, m_firmwareSize)));
+}
+
+// A second update, to a still newer image of the same layout: its firmware
+// does not fit below the one the first update left running, so it goes
+// behind it, into the place the first update freed, and the device runs it
+// from there while the image keeps it elsewhere. The bank names the place
+// the firmware runs it from, the free area the other one (holding the
+// first update's firmware), and the flash verifies.
+TEST_P(OlviFlashUpdate, ASecondUpdateRunsItsFirmwareFromWhereTheFirstOneFreed)
+{
+    MakeImage();
+    ProgramRun first = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    ASSERT_EQ(0, first.ExitCode) << first.Out << first.Err << m_work.Read("update.log");
+    const std::string once = Flash();
+    char version[16];
+    std::snprintf(version, sizeof version, "0x%04X", WordOf(Image(), 5) + 0x10u);
+    MakeImage("flash2.bin", "update2.cfg", {"--version", version, "--etrack", "0x80000B07"});
+    const std::string image = m_work.Read("flash2.bin");
+
+    ProgramRun second = Run({"-u", "-c", "update2.cfg", "-l", "update2.log"});
+    ASSERT_EQ(0, second.ExitCode) << second.Out << second.Err << m_work.Read("update2.log");
+    ExpectLines(m_work.Read("update2.log"), {"\tFlash update successful.\n"});
+    const std::string now = Flash();
+    ASSERT_EQ(once.size(), now.size());
+    EXPECT_EQ(WordOf(once, 0x40), WordOf(now, m_gen.runningWord)) << "runs from the free area the first update left";
+    EXPECT_EQ(WordOf(once, m_gen.runningWord), WordOf(now, 0x40)) << "frees the place the first update's ran from";
+    const uint32_t running = PointedOffset(now, m_gen.runningWord);
+    const uint32_t freeArea = PointedOffset(now, 0x40);
+    ASSERT_NE(m_firmware, running);
+    EXPECT_TRUE(now.substr(running, m_firmwareSize) == image.substr(m_firmware, m_firmwareSize))
+        << "the second image's firmware runs";
+    EXPECT_TRUE(now.substr(freeArea, m_firmwareSize) == once.substr(m_firmware, m_firmwareSize))
+        << "the first update's firmware is in the free area";
+    EXPECT_EQ(kChecksumTarget, Sum(now));
+    ProgramRun inventory = Run({"-i", "-c", "update2.cfg", "-l", "inventory2.log"});
+    EXPECT_EQ(0, inventory.ExitCode) << inventory.Out << inventory.Err;
+    ExpectLines(m_work.Read("inventory2.log"), {"\tETrackId               : 80000B07\n",
+                                                "\tNVM update             : Update Not Available\n"});
 }
 
 // The firmware's verdict on the staged image: a rejection, or a check that
 // never ends, fails the update with the module write's status; the device
 // keeps its running firmware and its Shadow RAM (only the free area holds
-// the image staged there), and the update runs through once the fault is
-// gone.
-TEST_P(OlviFlashUpdate, AFirmwareThatRejectsOrNeverAuthenticatesFailsTheUpdate)
+// the image staged there). The backup then restores it: its firmware is
+// staged in the free area and accepted there, so the device runs the old
+// firmware from the old free area and the free area moves to where the old
+// firmware lay (its bytes untouched). The second case starts from that
+// traded layout, where the backup's firmware no longer fits below the
+// running one and goes behind it. Once the fault is gone the update runs
+// through.
+TEST_P(OlviFlashUpdate, AFailedAuthenticationFailsTheUpdateAndTheBackupRestoresTheDevice)
 {
     const struct {
         const char *fault;
@@ -261,12 +374,11 @@ TEST_P(OlviFlashUpdate, AFirmwareThatRejectsOrNeverAuthenticatesFailsTheUpdate)
         {"auth_timeout", "KepWriteSharedFlashImageEx error [0xC86A203B]"},
     };
     MakeImage();
-    const std::string old = Flash();
-    const uint32_t freeArea = (WordOf(old, 0x40) & 0x7FFFu) << 12;
-    const uint32_t freeSize = static_cast<uint32_t>(WordOf(old, 0x41)) << 12;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.fault);
-        const std::string before = Flash(); // the free area may hold an image staged earlier
+        const std::string before = Flash();
+        const uint32_t freeArea = PointedOffset(before, 0x40);
+        const uint32_t freeSize = static_cast<uint32_t>(WordOf(before, 0x41)) << 12;
         SetFault(c.fault, "yes");
         ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
         options.SetVariables.push_back({"VUD_DEBUGLOG", "FFFFFFFF"});
@@ -279,12 +391,13 @@ TEST_P(OlviFlashUpdate, AFirmwareThatRejectsOrNeverAuthenticatesFailsTheUpdate)
         EXPECT_FALSE(Contains(log, "Flash update successful.")) << log;
         EXPECT_EQ("", FirstDifference(before, Backup(), 0, static_cast<uint32_t>(before.size())))
             << "the backup is the flash before the run";
-        const std::string now = Flash();
-        EXPECT_EQ("", FirstDifference(old, now, 0, freeArea)) << "below the free area";
-        EXPECT_EQ("", FirstDifference(old, now, freeArea + freeSize, static_cast<uint32_t>(old.size())))
+        const std::string failed = Flash();
+        EXPECT_EQ("", FirstDifference(before, failed, 0, freeArea)) << "below the free area";
+        EXPECT_EQ("", FirstDifference(before, failed, freeArea + freeSize, static_cast<uint32_t>(before.size())))
             << "above the free area";
         ExpectLines(Inventory(51), {m_gen.oldVersion, "\tNVM update             : Update Required\n"});
         SetFault(c.fault, "off");
+        RollBackTo(FirmwareMovedToFreeArea(before, m_gen.runningWord));
     }
     ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
     EXPECT_EQ(0, updated.ExitCode) << updated.Out << updated.Err << m_work.Read("update.log");

@@ -3,7 +3,7 @@
 // id 72) and the shared write that adds the Shadow RAM portion. The new
 // firmware goes where it fits in the free provisioning area, the free-area
 // pointer and size words are moved around it, and the Shadow RAM portion is
-// written last with the pointer and size words the device now holds.
+// written last with the module pointer words the device now holds.
 #include <cstring>
 #include <initializer_list>
 
@@ -297,7 +297,13 @@ KEP_STATUS WriteProtectedQ71(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Le
 }
 
 // The Shadow RAM portion of a shared write: the image's valid bank as words,
-// with the free-area pointer and size the device holds now.
+// with the module pointer words the device holds now: the free-area pointer
+// and size just written, and the firmware pointer the firmware moved to the
+// image it accepted. The image's own firmware pointer names where the image
+// keeps its firmware, which is where the device runs it only when the new
+// firmware went to that very place; written over the moved one it would
+// name the old firmware (or an empty module) while the free area points at
+// the same place.
 KEP_STATUS WriteShadowRamPortion(KEP_ADAPTER_HANDLE Handle, bool Q71, void *Image, uint32_t Length, uint32_t Flags)
 {
     void *bank = nullptr;
@@ -321,7 +327,7 @@ KEP_STATUS WriteShadowRamPortion(KEP_ADAPTER_HANDLE Handle, bool Q71, void *Imag
     for (uint32_t i = 0; i < wordCount; i++) {
         wordData[i] = OlviImageWord(bytes, i);
     }
-    for (uint32_t word : {OLVI_WORD_FREE_AREA_POINTER, OLVI_WORD_FREE_AREA_SIZE}) {
+    for (uint32_t word : {OLVI_WORD_FIRMWARE_POINTER, OLVI_WORD_FREE_AREA_POINTER, OLVI_WORD_FREE_AREA_SIZE}) {
         if (word >= wordCount) {
             continue;
         }

@@ -12,6 +12,7 @@
 #include "olvi_flash_update.h"
 #include "olvi_flash_update_i.h"
 #include "olvi_i.h"
+#include "olvi_image.h"
 
 namespace {
 
@@ -153,11 +154,18 @@ struct SkipRules {
     uint32_t ByteCount;
     uint16_t SkipArea;   // word 0x2F
     uint16_t AltMac;     // word 0x37
+    bool FirmwareOwned;  // MAC id 72: also the words only its firmware writes
 };
 
 bool Skipped(const SkipRules &Rules, uint32_t Index)
 {
     const uint32_t word = Index / 2u;
+    // The firmware moves its module pointers when it takes a new image and
+    // the image writer never writes them: they hold the device's own places
+    // whatever the image says.
+    if (Rules.FirmwareOwned && _KepOlviIsQ71FirmwareOwnedWord(word)) {
+        return true;
+    }
     for (uint32_t i = 0; i < Rules.WordCount; i++) {
         if (word >= Rules.Words[i].First && word <= Rules.Words[i].Last) {
             return true;
@@ -190,6 +198,7 @@ KEP_STATUS VerifyShadowRam(KEP_ADAPTER_HANDLE Handle, bool Q71, const uint8_t *I
     if (Q71) {
         rules.Words = kQ71SkippedWords;
         rules.WordCount = sizeof(kQ71SkippedWords) / sizeof(kQ71SkippedWords[0]);
+        rules.FirmwareOwned = true;
     } else {
         rules.Words = kQ70SkippedWords;
         rules.WordCount = sizeof(kQ70SkippedWords) / sizeof(kQ70SkippedWords[0]);

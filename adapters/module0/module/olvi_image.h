@@ -85,6 +85,10 @@ uint32_t _KepOlviGetManageabilityCrcKind(KEP_ADAPTER_HANDLE Handle, void *Unused
 // KEP_STATUS_EEPROM_IMAGE_BAD.
 [[nodiscard]] KEP_STATUS _KepOlviImageAdapter(KEP_ADAPTER_HANDLE Handle, const uint16_t *Image,
                                               KEP_ADAPTER_STRUCTURE **Adapter);
+// MAC id 72's firmware-owned Shadow RAM words (its module pointers, which
+// the firmware moves when it takes a new image, and the two words at 0x7F0):
+// the image writer never writes them.
+bool _KepOlviIsQ71FirmwareOwnedWord(uint32_t Word);
 // How many MAC address blocks the MAC id has, and where block n starts.
 uint32_t _KepOlviMacAddressBlockCount(uint64_t MacId);
 uint32_t _KepOlviMacAddressBlockWord(uint32_t Block);

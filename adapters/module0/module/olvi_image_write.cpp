@@ -42,16 +42,6 @@ constexpr uint32_t kBlocks[OLVI_IMAGE_MAC_BLOCKS_MAX] = {0x000, 0x080, 0x0C0, 0x
 // module pointers and the two words at 0x7F0.
 constexpr uint32_t kFirmwareOwnedQ71[] = {0x10, 0x40, 0x4A, 0x7F0, 0x7F1};
 
-bool IsFirmwareOwnedQ71(uint32_t Word)
-{
-    for (uint32_t owned : kFirmwareOwnedQ71) {
-        if (owned == Word) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Which words the loop leaves out, besides those equal to the current content.
 struct SKIP_RULES {
     const uint16_t *Current;
@@ -67,7 +57,7 @@ bool Skipped(const SKIP_RULES &Rules, const uint16_t *Image, uint32_t Word)
     if (Rules.SkipWord12 && Word == OLVI_EEPROM_SIZE_WORD) {
         return true;
     }
-    return Rules.FirmwareOwned && IsFirmwareOwnedQ71(Word);
+    return Rules.FirmwareOwned && _KepOlviIsQ71FirmwareOwnedWord(Word);
 }
 
 // Words First..WordCount-1 one by one; the first failure is the result.
@@ -167,6 +157,16 @@ KEP_STATUS Prepare(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t *WordCou
 }
 
 } // namespace
+
+bool _KepOlviIsQ71FirmwareOwnedWord(uint32_t Word)
+{
+    for (uint32_t owned : kFirmwareOwnedQ71) {
+        if (owned == Word) {
+            return true;
+        }
+    }
+    return false;
+}
 
 uint32_t _KepOlviMacAddressBlockCount(uint64_t MacId)
 {
