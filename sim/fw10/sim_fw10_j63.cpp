@@ -304,6 +304,9 @@ bool SimFw10J63Read(SimDevice *device, uint32_t offset, uint32_t *value)
     if (OwnerFault(fw, offset, value)) {
         return true;
     }
+    if (SimFw10J63BitBangRead(fw, offset, value)) {
+        return true;
+    }
     uint32_t *word = Word(fw, offset);
     if (word != nullptr) {
         *value = *word;
@@ -328,6 +331,9 @@ bool SimFw10J63Write(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (offset == SIM_FW10_J63_TOOLS_ENABLE) {
         return true; // the firmware's
+    }
+    if (SimFw10J63BitBangWrite(fw, offset, value)) {
+        return true;
     }
     uint32_t *word = Word(fw, offset);
     if (word != nullptr) {

@@ -166,6 +166,13 @@ std::string SimFw10J63BuildFlash(const SimAdapter &adapter);
 // The checksum word the firmware keeps at Shadow RAM word 0x3F for these words.
 uint16_t SimFw10J63Checksum(const uint16_t *words, uint32_t count);
 
+// ---- The flash chip's bit-bang register (sim_fw10_j63_bit_bang.cpp) --------------------
+// With no firmware serving the flash, the serial chip that holds the NVM
+// is reached through these lines (bits SIM_FLASH_BIT_BANG_*, sim_spi_flash.h).
+#define SIM_FW10_J63_BIT_BANG 0x83110u
+// True for an adapter of the J63 generation (the physical function).
+bool SimFw10J63Adapter(const SimAdapter &adapter);
+
 // ---- The register hooks (sim_fw10.cpp) -------------------------------------------------
 // True when the offset belongs to the J63 firmware (the windows and its
 // registers); the value read, or the write taken.

@@ -138,6 +138,9 @@ struct SimAdapter {
     // whether its image is valid (FWSM bit 15).
     uint32_t fwMode = 0;
     bool fwValid = true;
+    // 10g J63: the new adapter's flash is erased (no valid NVM, so no
+    // firmware serves it; only the bit-banged lines reach the chip).
+    bool flashBlank = false;
 };
 
 struct SimHost {

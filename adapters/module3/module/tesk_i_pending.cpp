@@ -1,6 +1,6 @@
 // The steps of the 10-gigabit start-up and release that belong to features
 // not built yet: the J63 firmware command interface, firmware logs,
-// recovery mode, the default
+// recovery mode, the J63 flash register read, the default
 // capabilities and offloads, the bypass defaults and the transmit/receive
 // and IPsec resources. Each one answers
 // "Not Implemented" (or does nothing) here, in one place, so that the
@@ -19,11 +19,8 @@ KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *) { return KEP_STATU
 
 KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
-KEP_STATUS _KepTeskReadGlobalBlankFlash(KEP_ADAPTER_HANDLE, bool *GlobalBlank)
+KEP_STATUS _KepJ63ReadFlashDwords(KEP_ADAPTER_HANDLE, uint32_t, uint32_t *, uint32_t)
 {
-    if (GlobalBlank != nullptr) {
-        *GlobalBlank = false;
-    }
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
