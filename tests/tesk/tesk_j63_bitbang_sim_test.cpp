@@ -13,6 +13,7 @@
 #include "device_i.h"
 #include "devicegen_i.h"
 #include "kepbringup.h"
+#include "kepeeprom.h"
 #include "kepflash.h"
 #include "sim_device.h"
 #include "sim_fw10_j63.h"
@@ -305,6 +306,39 @@ TEST_F(TeskJ63BitBangSimTest, WholeFlashOperationsBelongToGlobalBlankModeOnly)
     }
     facts.BlankFlashDetected = false;
     EXPECT_EQ(std::vector<uint8_t>(1, 0x40), Flash(kImageBus, 0, 1)); // the image is as it was
+}
+
+} // namespace
+
+namespace {
+
+// A blank J63 programmed whole by bit-banged SPI with the default image
+// (over a flash size that covers the chip: without firmware the module
+// itself knows only the first 4 KB) starts normally at its next opening
+// and reports the image's versions.
+TEST_F(TeskJ63BitBangSimTest, ABlankJ63ProgrammedWithAnImageStartsWithItsVersions)
+{
+    const SimAdapter &blank = SimHostCurrent().adapters.at(0);
+    const std::string flash = SimFw10J63BuildFlash(blank);
+    std::vector<uint8_t> image(flash.begin(), flash.begin() + SIM_FW10_J63_FLASH_BYTES);
+    {
+        TeskOpenedAdapter adapter(kBlankBus);
+        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+        ASSERT_EQ(TESK_J63_FLASH_MODE_GLOBAL_BLANK, KepGetFlashMode(adapter.Handle));
+        FlashSizeIs(adapter.Handle, SIM_FW10_J63_FLASH_BYTES);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteFlashImage(adapter.Handle, image.data(), SIM_FW10_J63_FLASH_BYTES, nullptr));
+    }
+    EXPECT_TRUE(image == Flash(kBlankBus, 0, SIM_FW10_J63_FLASH_BYTES));
+
+    TeskOpenedAdapter adapter(kBlankBus);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    EXPECT_EQ(TESK_J63_FLASH_MODE_NORMAL, KepGetFlashMode(adapter.Handle));
+    char text[64] = {};
+    ASSERT_EQ(KEP_SUCCESS, KepGetNvmVersionString(adapter.Handle, text));
+    EXPECT_STREQ("1.30 MAP1.10", text);
+    uint32_t etrack = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReadETrackId(adapter.Handle, &etrack));
+    EXPECT_EQ(kSimFw10J63Factory.eTrack, etrack);
 }
 
 } // namespace
