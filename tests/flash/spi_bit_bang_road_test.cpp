@@ -18,6 +18,7 @@ struct FakeChip {
     uint64_t statusReads = 0;
     uint64_t busyReads = 0; // status reads that still say write in progress
     bool busyForever = false;
+    KEP_STATUS statusFailure = KEP_SUCCESS; // what a status read answers
 };
 FakeChip g_chip;
 
@@ -30,6 +31,8 @@ KEP_STATUS Transfer(KEP_ADAPTER_HANDLE, const uint8_t *Send, uint32_t SendCount,
     // Status reads are counted (a time-out makes millions of them).
     if (Send[0] != KEP_SPI_BIT_BANG_OP_READ_STATUS) {
         g_chip.transactions.emplace_back(Send, Send + SendCount);
+    } else if (g_chip.statusFailure != KEP_SUCCESS) {
+        return g_chip.statusFailure;
     } else if (SendCount == 1 && ReceiveLength == 1) {
         g_chip.statusReads++;
         const bool busy = g_chip.busyForever || g_chip.busyReads > 0;
@@ -41,6 +44,7 @@ KEP_STATUS Transfer(KEP_ADAPTER_HANDLE, const uint8_t *Send, uint32_t SendCount,
     return KEP_SUCCESS;
 }
 
+// The fake's road: each step runs the shared step of the same name.
 extern const KEP_SPI_BIT_BANG_ROAD kRoad;
 KEP_STATUS Read(KEP_ADAPTER_HANDLE H, uint32_t A, uint8_t *B, uint32_t L)
 {
@@ -67,9 +71,10 @@ KEP_STATUS ProgramBlank(KEP_ADAPTER_HANDLE H, uint32_t A, const uint8_t *D, uint
 KEP_STATUS Erase(KEP_ADAPTER_HANDLE H, uint32_t A, uint32_t S) { return KepSpiBitBangErase(&kRoad, H, A, S); }
 bool NeverGlobalBlank(KEP_ADAPTER_HANDLE) { return false; }
 
-const KEP_SPI_BIT_BANG_ROAD kRoad = {Transfer,    Read,          Status,       WriteEnable,      PageProgram,
-                                     SubsectorErase, BulkErase,   Wait,         RangeRead,        ProgramBuffer,
-                                     ProgramBlank, Erase,         NeverGlobalBlank, 0x80000u,     "\n"};
+const KEP_SPI_BIT_BANG_ROAD kRoad = {
+    Transfer,      Read,          Status,     WriteEnable, PageProgram,      SubsectorErase, BulkErase, Wait,
+    RangeRead,     ProgramBuffer, ProgramBlank, Erase,     NeverGlobalBlank, 0x80000u,       "\n",
+};
 
 std::string Hex(const std::vector<uint8_t> &Bytes)
 {
@@ -198,6 +203,12 @@ TEST_F(SpiBitBangRoadTest, TheWaitPollsTheStatusUntilTheWriteIsDone)
     EXPECT_GE(waited, uint64_t{KEP_SPI_BIT_BANG_STATUS_POLLS} * poll);
     EXPECT_GT(waited, 227ull * 1000000000ull);
     EXPECT_LT(waited, 229ull * 1000000000ull);
+
+    // A status read that fails ends the wait with its status.
+    g_chip = FakeChip();
+    g_chip.statusFailure = KEP_STATUS_HARDWARE_FAILURE;
+    EXPECT_EQ(KEP_STATUS_HARDWARE_FAILURE, KepSpiBitBangWaitWriteInProgress(&kRoad, nullptr));
+    EXPECT_EQ(0u, g_chip.statusReads);
 }
 
 } // namespace
