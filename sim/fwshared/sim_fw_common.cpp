@@ -292,6 +292,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"tools_aci_owner", SIM_FW_FAULT_CHOICE, "foreign|stale", "10g"},
     {"aci_api_version", SIM_FW_FAULT_CHOICE, "0.9|1.4|1.10|2.0", "10g"},
     {"aci_events", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
+    {"flash_cmd_error", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
     // The Q70/Q71 firmware's authentication of a staged image (sim_fw1_flsw.h).
     {"auth_reject", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"auth_timeout", SIM_FW_FAULT_CHOICE, "yes", "1g"},

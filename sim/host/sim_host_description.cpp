@@ -326,7 +326,10 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "srev_opt_in") return ParseBool(value, &a->srevOptIn);
     if (key == "fw_mode") return SetNumber(value, &a->fwMode) && a->fwMode <= 7;
     if (key == "fw_valid") return ParseBool(value, &a->fwValid);
-    if (key == "flash_blank") return ParseBool(value, &a->flashBlank);
+    if (key == "flash_blank") {
+        a->flashGlobalBlank = value == "global";
+        return a->flashGlobalBlank ? (a->flashBlank = true) : ParseBool(value, &a->flashBlank);
+    }
     if (key == "power_state") {
         a->powerState = value == "d3" ? 3 : 0;
         return value == "d0" || value == "d3";

@@ -1,6 +1,6 @@
-// Blank-flash programming of a simulated J63 by bit-banged SPI: a J63 with
-// an erased flash opens in global blank-flash mode with the bit-banged
-// whole-flash operations; each SPI command reaches the chip on the lines of
+// Blank-flash programming of a simulated J63 by bit-banged SPI: a J63 whose
+// erased flash not even its flash registers can read opens in global
+// blank-flash mode with the bit-banged whole-flash operations; each SPI command reaches the chip on the lines of
 // register 0x83110 and acts on the adapter's NVM file; the write-in-progress
 // wait follows the chip's busy time; and a blank flash is erased,
 // programmed, read and verified whole, equal to the image afterwards. Any
@@ -30,6 +30,7 @@ namespace {
 constexpr uint8_t kBlankBus = 0x61;  // a 1 MiB J63 flash, erased
 constexpr uint8_t kSmallBus = 0x62;  // a 64 KiB J63 flash, erased
 constexpr uint8_t kImageBus = 0x63;  // a J63 with its default image
+constexpr uint8_t kRegistersBus = 0x64; // an erased 1 MiB flash its flash registers still serve
 constexpr uint32_t kSector = 4096;
 constexpr uint32_t kSmallFlash = 0x10000;
 
@@ -37,10 +38,12 @@ constexpr char kHost[] = "[host]\n"
                          "sysname = VMkernel\n"
                          "virtual_clock = yes\n"
                          "\n[adapter blank]\nfamily = 10g\nlocation = 0000:61:00.0\ndevice = 0x57AE\ndriver = teskn\n"
-                         "flash_blank = yes\n"
+                         "flash_blank = global\n"
                          "\n[adapter small]\nfamily = 10g\nlocation = 0000:62:00.0\ndevice = 0x57AE\ndriver = teskn\n"
-                         "flash_blank = yes\nnvm_size = 0x10000\n"
-                         "\n[adapter image]\nfamily = 10g\nlocation = 0000:63:00.0\ndevice = 0x57AE\ndriver = teskn\n";
+                         "flash_blank = global\nnvm_size = 0x10000\n"
+                         "\n[adapter image]\nfamily = 10g\nlocation = 0000:63:00.0\ndevice = 0x57AE\ndriver = teskn\n"
+                         "\n[adapter registers]\nfamily = 10g\nlocation = 0000:64:00.0\ndevice = 0x57AE\ndriver = teskn\n"
+                         "flash_blank = yes\n";
 
 std::vector<uint32_t> g_progress;
 void Progress(uint32_t Percent) { g_progress.push_back(Percent); }
@@ -117,7 +120,8 @@ TEST_F(TeskJ63BitBangSimTest, AnErasedJ63OpensInGlobalBlankModeWithTheBitBangedO
         bool BitBanged;
     };
     const Case cases[] = {
-        {"erased flash", kBlankBus, TESK_J63_FLASH_MODE_GLOBAL_BLANK, true},
+        {"erased flash, nothing but the lines", kBlankBus, TESK_J63_FLASH_MODE_GLOBAL_BLANK, true},
+        {"erased flash, the flash registers serve it", kRegistersBus, TESK_J63_FLASH_MODE_BLANK, false},
         {"default image", kImageBus, TESK_J63_FLASH_MODE_NORMAL, false},
     };
     for (const Case &c : cases) {

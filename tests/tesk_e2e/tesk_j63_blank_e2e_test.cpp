@@ -32,7 +32,7 @@ namespace {
 
 constexpr char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
                          "[adapter j63]\nlocation = 0000:17:00.0\ndevice = 0x57AE\ndriver = teskn\nfamily = 10g\n"
-                         "flash_blank = yes\n";
+                         "flash_blank = global\n";
 constexpr char kBlock[] = "[00:023:00:00]: 10 Gigabit Ethernet Controller J63 (57AE)\n";
 constexpr char kFirmwareAnswers[] = "Detected ACI API version: 1.7, SW supported version: 1.7.\n";
 constexpr uint32_t kOpenFlags = 0x68001020u;

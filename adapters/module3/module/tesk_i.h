@@ -74,6 +74,7 @@ struct TESK_J63_NVM_FACTS {
     bool GlobalBlankFlashDetected;
     bool FlashSizeBit;
     bool FlashMayBeMappedThroughBar;
+    bool FlashSizeDiscovered; // the debug-mode probe of the flash size ran
 };
 
 // J63 flash road: the flash ownership this module holds and what the
@@ -191,11 +192,6 @@ KEP_STATUS _KepTeskGetPrivateCount(uint32_t *Count);
 [[nodiscard]] KEP_STATUS _KepTeskGetCaps(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepTeskShutdownAci(KEP_ADAPTER_STRUCTURE *Adapter);
-// Reads ByteCount bytes (a multiple of 4, at most 64, inside one 64-byte
-// block) at a flash byte offset through the J63 flash command registers;
-// not built yet here, it answers KEP_STATUS_NOT_IMPLEMENTED.
-[[nodiscard]] KEP_STATUS _KepJ63ReadFlashDwords(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Buffer,
-                                               uint32_t ByteCount);
 void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultOffloadConfigurations(KEP_ADAPTER_STRUCTURE *Adapter);

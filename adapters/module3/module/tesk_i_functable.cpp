@@ -25,6 +25,7 @@
 #include "tesk_i_fw.h"
 #include "tesk_j63_bitbang.h"
 #include "tesk_j63_flash.h"
+#include "tesk_j63_flash_regs.h"
 #include "tesk_tools_aci.h"
 
 using namespace tesk_slot_conditions;

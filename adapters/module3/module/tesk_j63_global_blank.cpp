@@ -3,6 +3,7 @@
 // flash; when even a 4-byte read at offset 0 through them fails, nothing
 // but the bit-banged lines reach the chip: global blank-flash mode.
 #include "tesk_i.h"
+#include "tesk_j63_flash_regs.h"
 
 namespace {
 constexpr uint32_t kProbeBytes = 4;
