@@ -346,3 +346,30 @@ TEST_F(TeskJ63BitBangSimTest, ABlankJ63ProgrammedWithAnImageStartsWithItsVersion
 }
 
 } // namespace
+
+namespace {
+
+// Without firmware the adapter knows its flash only up to the first 4 KB:
+// a whole image is refused as too large before anything is erased (rather
+// than cut to 4 KB and reported written), and the first sector itself is
+// programmed byte for byte.
+TEST_F(TeskJ63BitBangSimTest, GlobalBlankModeKnowsTheFirstSectorOnly)
+{
+    TeskOpenedAdapter adapter(kBlankBus);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    const KEP_ADAPTER_HANDLE h = adapter.Handle;
+    ASSERT_EQ(TESK_J63_FLASH_MODE_GLOBAL_BLANK, KepGetFlashMode(h));
+    uint32_t size = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepGetFlashSize(h, &size));
+    EXPECT_EQ(kSector, size);
+    const std::string flash = SimFw10J63BuildFlash(SimHostCurrent().adapters.at(0));
+    std::vector<uint8_t> image(flash.begin(), flash.begin() + SIM_FW10_J63_FLASH_BYTES);
+    (void)Commands(kBlankBus);
+    EXPECT_EQ(KEP_STATUS_FLASH_TOO_SMALL, KepWriteFlashImage(h, image.data(), SIM_FW10_J63_FLASH_BYTES, nullptr));
+    EXPECT_TRUE(Commands(kBlankBus).empty());
+    EXPECT_TRUE(Flash(kBlankBus, 0, SIM_FW10_J63_FLASH_BYTES) == std::vector<uint8_t>(SIM_FW10_J63_FLASH_BYTES, 0xFF));
+    ASSERT_EQ(KEP_SUCCESS, KepWriteFlashImage(h, image.data(), kSector, nullptr));
+    EXPECT_TRUE(Flash(kBlankBus, 0, kSector) == std::vector<uint8_t>(image.begin(), image.begin() + kSector));
+}
+
+} // namespace
