@@ -32,6 +32,21 @@
 #define SIM_FLSW_DATA 0x1204Cu
 #define SIM_FLSW_COUNT 0x12050u
 
+// The bit-bang register in front of the chip of 100-gigabit adapters (the
+// W27's register 0x83110, the value behind the RDA mailbox of the others)
+// and of J63 adapters (0x83110): bit 0 bit-bang mode, bit 1 the chip
+// deselected, bit 3 the clock, bit 5 the data to the chip, and on a read
+// bit 7 the chip's data line (while it is selected).
+#define SIM_FLASH_BIT_BANG_ENABLE 0x01u
+#define SIM_FLASH_BIT_BANG_DESELECT 0x02u
+#define SIM_FLASH_BIT_BANG_CLOCK 0x08u
+#define SIM_FLASH_BIT_BANG_DATA_TO_CHIP 0x20u
+#define SIM_FLASH_BIT_BANG_DATA_FROM_CHIP 0x80u
+// A value written: kept in *latch (without the chip's bit) and put on the
+// chip's lines. A read: the latch with the chip's data line.
+void SimFlashBitBangWrite(SimDevice *device, uint32_t *latch, uint32_t value);
+uint32_t SimFlashBitBangRead(SimDevice *device, uint32_t latch);
+
 // Where an adapter's flash lives; false when it has none.
 struct SimFlashLayout {
     uint32_t pinRegister = 0; // 0: the lines are driven by the family's emulator

@@ -7,6 +7,7 @@
 
 #include "sim_device_state.h"
 #include "sim_fw10.h"
+#include "sim_fw10_j63.h"
 #include "sim_fw1.h"
 #include "sim_fw1_flash.h"
 #include "sim_fw1_shadow.h"
@@ -106,6 +107,14 @@ bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
     if (adapter.family == "100g") {
         layout->base = 0;
         layout->size = adapter.nvmSize;
+        return true;
+    }
+    // The J63's flash is the serial chip behind its bit-bang register: the
+    // whole NVM image, whose firmware emulator drives the chip's lines.
+    if (SimFw10J63Adapter(adapter)) {
+        layout->base = 0;
+        layout->size = adapter.nvmSize;
+        layout->countedFaults = true;
         return true;
     }
     if (adapter.flashJedec == 0 && adapter.flashLegacyId == 0) {

@@ -199,6 +199,16 @@ bool SimFw10J63HasFactorySettings(const SimAdapter &adapter);
 // Sets Shadow RAM words 0x61 and 0x62 to the area (when it is there).
 void SimFw10J63FactorySettingsWords(const SimAdapter &adapter, uint16_t *words);
 void SimFw10J63PutFactorySettings(const SimAdapter &adapter, std::string *flash);
+// ---- The flash chip's bit-bang register (sim_fw10_j63_bit_bang.cpp) --------------------
+// With no firmware serving the flash, the serial chip that holds the NVM
+// is reached through these lines (bits SIM_FLASH_BIT_BANG_*, sim_spi_flash.h).
+#define SIM_FW10_J63_BIT_BANG 0x83110u
+// True for an adapter of the J63 generation (the physical function).
+bool SimFw10J63Adapter(const SimAdapter &adapter);
+// Whether the flash command registers serve the flash in this process: not
+// on a globally blank adapter (flash_blank = global) whose first sector was
+// erased at power-on (its first flash register operation of the process).
+bool SimFw10J63FlashRegistersServe(SimDevice *device);
 
 // ---- The register hooks (sim_fw10.cpp) -------------------------------------------------
 // True when the offset belongs to the J63 firmware (the windows and its

@@ -100,7 +100,7 @@ void Start(SimDevice *device, SimFw10J63FlashRegs &regs, uint32_t value)
         regs.writeData.clear();
         return;
     }
-    if (SimFwFaultCounted(device, "flash_cmd_error")) {
+    if (!SimFw10J63FlashRegistersServe(device) || SimFwFaultCounted(device, "flash_cmd_error")) {
         regs.result = SIM_FW10_J63_FLASH_RESULT_FAILED;
     } else if (regs.command == SIM_FW10_J63_FLASH_CMD_READ) {
         regs.result = Read(device, regs, value);

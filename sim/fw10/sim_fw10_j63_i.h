@@ -15,6 +15,9 @@
 // The roads to the firmware: the driver's window and the tools' window.
 enum SimFw10J63Road : uint32_t { SIM_FW10_J63_ROAD_DRIVER = 0, SIM_FW10_J63_ROAD_TOOLS = 1 };
 
+// The bit-bang register at power-on: the chip deselected.
+#define SIM_FW10_J63_BIT_BANG_IDLE 0x2u
+
 // One command window as the firmware keeps it (per process, like the
 // register windows of a real function after its driver loads).
 struct SimFw10J63Window {
@@ -47,6 +50,8 @@ struct SimFw10J63 {
     // Shadow RAM writes not yet committed to the flash: byte offset -> byte.
     std::map<uint32_t, uint8_t> shadowRamWrites;
     SimFw10J63FlashRegs flashRegs;
+    uint32_t bitBang = SIM_FW10_J63_BIT_BANG_IDLE; // the bit-bang register's latch
+    int flashRegistersServe = -1; // -1: not known yet in this process
 };
 
 struct SimFw10J63Command {
@@ -73,6 +78,10 @@ SimFw10J63 *SimFw10J63Of(SimFw10 *fw);
 bool SimFw10J63Dispatch(SimFw10J63Command *command);
 // The events waiting for this function (the aci_events switch).
 bool SimFw10J63EventPending(SimFw10 *fw);
+
+// The bit-bang register (sim_fw10_j63_bit_bang.cpp): true when the offset is it.
+bool SimFw10J63BitBangRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10J63BitBangWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
 // The firmware's persisted state ("j63_fw.txt"): the EMP reset count and
 // the modules written and activated, waiting for the reset.

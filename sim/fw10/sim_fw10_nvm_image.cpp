@@ -481,6 +481,10 @@ bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory
     image->assign(adapter.nvmSize, '\xFF');
     const SimFw10NvmGeometry geometry = SimFw10NvmGeometryOf(adapter);
     // A J63 flash large enough for its banks starts with the firmware's default NVM.
+    // (flash_blank: it stays erased).
+    if (SimFw10MacType(adapter.deviceId) == tesk_mac_J63 && adapter.flashBlank) {
+        return true;
+    }
     if (SimFw10MacType(adapter.deviceId) == tesk_mac_J63 && adapter.nvmSize >= SIM_FW10_J63_FLASH_BYTES) {
         *image = SimFw10J63BuildFlash(adapter);
         return true;

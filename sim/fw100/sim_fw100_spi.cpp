@@ -21,12 +21,6 @@ const uint32_t kSpiCommandWrite = 0x21000u;
 const uint32_t kSpiCommandErase = 0x41000u;
 const uint32_t kSpiEraseCount = 16u;
 
-const uint32_t kBitBangEnable = 0x1u;
-const uint32_t kBitBangRelease = 0x2u;
-const uint32_t kBitBangClock = 0x8u;
-const uint32_t kBitBangDataOut = 0x20u;
-const uint32_t kBitBangDataIn = 0x80u;
-
 // The request set-up of an RDA write and read of the bit-bang value, and
 // their commands.
 const uint32_t kRdaWriteSetup[3] = {0xC0020002u, 0x001C000Fu, 0x300u};
@@ -146,24 +140,9 @@ void StartTransfer(SimFw100 *firmware, uint32_t control)
 }
 
 // The chip's lines follow the bit-bang value.
-void WriteBitBang(SimFw100 *firmware, uint32_t value)
-{
-    SimDevice *device = firmware->device;
-    SimFlashChip *chip = SimFlashChipOf(device);
-    firmware->bitBang = value & ~kBitBangDataIn;
-    if (chip == nullptr) {
-        return;
-    }
-    const bool select = (value & kBitBangEnable) != 0 && (value & kBitBangRelease) == 0;
-    SimFlashChipDrive(device, chip, select, (value & kBitBangClock) != 0, (value & kBitBangDataOut) != 0);
-}
+void WriteBitBang(SimFw100 *firmware, uint32_t value) { SimFlashBitBangWrite(firmware->device, &firmware->bitBang, value); }
 
-uint32_t ReadBitBang(SimFw100 *firmware)
-{
-    SimFlashChip *chip = SimFlashChipOf(firmware->device);
-    const bool dataIn = chip != nullptr && chip->selected && chip->dataOut;
-    return firmware->bitBang | (dataIn ? kBitBangDataIn : 0);
-}
+uint32_t ReadBitBang(SimFw100 *firmware) { return SimFlashBitBangRead(firmware->device, firmware->bitBang); }
 
 bool SetupIs(const SimFw100Rda &rda, const uint32_t (&setup)[3])
 {

@@ -138,6 +138,12 @@ struct SimAdapter {
     // whether its image is valid (FWSM bit 15).
     uint32_t fwMode = 0;
     bool fwValid = true;
+    // 10g J63 (flash_blank = yes or global): the new adapter's flash is
+    // erased, so no firmware serves it; globally blank, its flash command
+    // registers fail too while the first sector was erased at power-on,
+    // and only the bit-banged lines reach the chip.
+    bool flashBlank = false;
+    bool flashGlobalBlank = false;
 };
 
 struct SimHost {

@@ -326,6 +326,10 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "srev_opt_in") return ParseBool(value, &a->srevOptIn);
     if (key == "fw_mode") return SetNumber(value, &a->fwMode) && a->fwMode <= 7;
     if (key == "fw_valid") return ParseBool(value, &a->fwValid);
+    if (key == "flash_blank") {
+        a->flashGlobalBlank = value == "global";
+        return a->flashGlobalBlank ? (a->flashBlank = true) : ParseBool(value, &a->flashBlank);
+    }
     if (key == "power_state") {
         a->powerState = value == "d3" ? 3 : 0;
         return value == "d0" || value == "d3";
@@ -469,6 +473,10 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     }
     if (adapter->family != "1g" && !adapter->flashPresent.empty()) {
         *error = where + " is of family " + adapter->family + ", which takes no flash_present (1g Q70 and Q71 only)";
+        return false;
+    }
+    if (adapter->flashBlank && !SimFw10J63Adapter(*adapter)) {
+        *error = where + " is not a J63 adapter, which alone takes flash_blank";
         return false;
     }
     if (adapter->flashModules && SimFw1FlashModulesCheck(*adapter) != "") {

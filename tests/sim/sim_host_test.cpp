@@ -126,6 +126,9 @@ TEST(SimHostDescription, RefusesMalformedDescriptionsWithAReason)
          "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x10fb\ndriver = teskn\nfamily = 10g\n"
          "nvm_size = 0x20000\nflash_legacy_id = 0xBF49\n",
          "line 7: [adapter a] has a flash chip, which needs an nvm_size above 0x20000"},
+        {"blank flash on another generation",
+         "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x10fb\ndriver = teskn\nfamily = 10g\nflash_blank = yes\n",
+         "line 1: [adapter a] is not a J63 adapter, which alone takes flash_blank"},
         {"Cortina PHY on the MDIO bus of a 40g board",
          "[adapter a]\nlocation = 0000:5e:00.0\ndevice = 0x37D3\ndriver = dorvn\nexternal_phy = cortina\n"
          "family = 40g\n",

@@ -23,6 +23,7 @@
 #include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
+#include "tesk_j63_bitbang.h"
 #include "tesk_j63_flash.h"
 #include "tesk_j63_mac.h"
 #include "tesk_j63_shadow_ram_write.h"
@@ -512,7 +513,16 @@ TEST(TeskSlotsTest, FlashFillersByFlashModeAndWindow)
         {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 409, "_KepJ63ValidateModuleForUpdate",
          Address(_KepJ63ValidateModuleForUpdate)},
         {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 131, "none", nullptr},
-        {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 171, "_KepJ63BitBangVerifyFlash", nullptr},
+        {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 147, "_KepJ63BitBangReadFlashImage",
+         Address(_KepJ63BitBangReadFlashImage)},
+        {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 155, "_KepJ63BitBangEraseFlashImage",
+         Address(_KepJ63BitBangEraseFlashImage)},
+        {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 160, "_KepJ63BitBangWriteFlashImage",
+         Address(_KepJ63BitBangWriteFlashImage)},
+        {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 166, "_KepJ63BitBangWriteSharedFlashImageEx",
+         Address(_KepJ63BitBangWriteSharedFlashImageEx)},
+        {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 171, "_KepJ63BitBangVerifyFlash",
+         Address(_KepJ63BitBangVerifyFlash)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.Name) + ", slot " + std::to_string(row.Slot));

@@ -174,6 +174,9 @@ void _KepTeskFillFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlag
 void _KepTeskFillFlashFunctionsJ47(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskFillFlashFunctionsJ63(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepTeskForceAccessToFlashByRegisters(KEP_ADAPTER_HANDLE Handle, uint32_t InitFlags);
+// Whether a J63 whose flash is blank is globally blank: its flash
+// registers cannot even read the first dword (tesk_j63_global_blank.cpp).
+[[nodiscard]] KEP_STATUS _KepTeskReadGlobalBlankFlash(KEP_ADAPTER_HANDLE Handle, bool *GlobalBlank);
 // Maps and identifies the flash (tesk_flash_map.cpp).
 [[nodiscard]] KEP_STATUS _KepTeskMapAndIdFlash(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepTeskGetPrivateCount(uint32_t *Count);
@@ -189,7 +192,6 @@ KEP_STATUS _KepTeskGetPrivateCount(uint32_t *Count);
 [[nodiscard]] KEP_STATUS _KepTeskGetCaps(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepTeskShutdownAci(KEP_ADAPTER_STRUCTURE *Adapter);
-[[nodiscard]] KEP_STATUS _KepTeskReadGlobalBlankFlash(KEP_ADAPTER_HANDLE Handle, bool *GlobalBlank);
 void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultOffloadConfigurations(KEP_ADAPTER_STRUCTURE *Adapter);

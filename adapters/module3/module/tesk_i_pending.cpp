@@ -20,14 +20,6 @@ KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *) { return KEP_STATU
 
 KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
-KEP_STATUS _KepTeskReadGlobalBlankFlash(KEP_ADAPTER_HANDLE, bool *GlobalBlank)
-{
-    if (GlobalBlank != nullptr) {
-        *GlobalBlank = false;
-    }
-    return KEP_STATUS_NOT_IMPLEMENTED;
-}
-
 void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *) {}
 
 void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *) {}

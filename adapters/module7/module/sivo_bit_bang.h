@@ -9,11 +9,10 @@
 
 #include "kepadapter.h"
 #include "kepfunctiontable.h"
+#include "kepspibitbang.h"
 
-// SPI flash geometry of this road.
-#define SIVO_BIT_BANG_PAGE_SIZE 256u
-#define SIVO_BIT_BANG_SUBSECTOR_SIZE 4096u
-#define SIVO_BIT_BANG_ADDRESS_LIMIT 0x1000000u
+// The family's bit-banged road: its named routines over the shared steps.
+extern const KEP_SPI_BIT_BANG_ROAD kSivoBitBangRoad;
 
 // ---- Register, mailbox and bits ---------------------------------------------------------
 
