@@ -51,9 +51,11 @@ bool FaultApplies(const SimDevice *device, uint16_t opcode)
     return !SimFwFaultSet(device, "aci_fault_opcode") || SimFwFaultNumber(device, "aci_fault_opcode", 0) == opcode;
 }
 
+// The commands that complete later, with an answer in the event window.
 bool LongRunning(uint16_t opcode)
 {
-    return opcode == SIM_FW10_J63_OP_ERASE_NVM || opcode == SIM_FW10_J63_OP_SANITIZE;
+    return opcode == SIM_FW10_J63_OP_ERASE_NVM || opcode == SIM_FW10_J63_OP_UPDATE_NVM ||
+           opcode == SIM_FW10_J63_OP_SANITIZE;
 }
 
 void Run(SimFw10 *fw, uint32_t road, uint32_t value)
@@ -101,8 +103,14 @@ void Run(SimFw10 *fw, uint32_t road, uint32_t value)
     if (command.longRunning) {
         // Accepted now (the descriptor window holds the request), done at
         // the next look at the control register.
+        // The no_completion_event switch swallows the completion: the
+        // window stays busy for the rest of the process.
         window.control = control | SIM_FW10_J63_CONTROL_BUSY | SIM_FW10_J63_CONTROL_ANSWER;
-        window.completionDue = true;
+        if (SimFwFaultCounted(fw->device, "no_completion_event")) {
+            window.stuck = true;
+        } else {
+            window.completionDue = true;
+        }
         return;
     }
     window.control = (control & ~SIM_FW10_J63_CONTROL_BUSY) | SIM_FW10_J63_CONTROL_ANSWER;

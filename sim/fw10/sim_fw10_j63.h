@@ -87,7 +87,12 @@ struct SimDevice;
 #define SIM_FW10_J63_ACTIVATE_NETLIST 0x20u
 #define SIM_FW10_J63_ACTIVATE_SHADOW_RAM 0x100u
 #define SIM_FW10_J63_ANSWER_EMPR_AVAILABLE 0x01u // write-activate answer byte 3
-#define SIM_FW10_J63_RESET_EMPR 2u               // update answer byte 3: the reset it needs
+#define SIM_FW10_J63_ACTIVATE_REVERT 0x40u       // drop the modules waiting for the reset
+// Update answer byte 3 bits 0-1: the reset the written module needs.
+#define SIM_FW10_J63_RESET_POR 0u
+#define SIM_FW10_J63_RESET_PERST 1u
+#define SIM_FW10_J63_RESET_EMPR 2u
+#define SIM_FW10_J63_RESET_INVALID 3u
 
 // ---- The default NVM -------------------------------------------------------------------
 // A 1 MiB flash: two 64 KiB Shadow RAM banks at 0 and 0x10000 (the first

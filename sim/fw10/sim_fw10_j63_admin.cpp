@@ -21,6 +21,7 @@ constexpr uint8_t kLinkUp = 0x01;
 constexpr uint8_t kMediaAvailable = 0x40;
 constexpr uint8_t kLinkSpeed10G = 0x20;
 constexpr uint16_t kRcNoMemory = 9; // the answer buffer is too small for the list
+constexpr uint32_t kUnifiedUpdate = 0x8u; // NVM management bit 3: package data and component table taken
 
 uint64_t NowMs(void) { return SimFw10NowUs() / 1000u; }
 
@@ -42,8 +43,8 @@ std::vector<Capability> Capabilities(SimDevice *device, bool deviceList)
         {0x0042, 64, 0, deviceList ? 0u : 64u * device->adapter->function}, // transmit queues
         {0x0043, 64, 0, 0},            // MSI-X vectors
         {0x0047, 9728, 0, 0},          // maximum MTU
-        {0x0077, 0, 0, 0},             // no reset restriction
-        {0x0080, 0, 0, 0},             // security revisions enabled, no unified update
+        {0x0077, SimFwFaultSet(device, "aci_reset_restrict") ? 1u : 0u, 0, 0}, // the reset after an update restricted
+        {0x0080, SimFwFaultSet(device, "aci_unified_update") ? kUnifiedUpdate : 0u, 0, 0}, // security revisions enabled
     };
     const std::map<std::string, std::string> state = SimFwLoadState(device, "j63_fw.txt");
     const struct {

@@ -191,6 +191,20 @@ bool TlvModule(uint16_t module)
 
 std::map<std::string, std::string> LoadState(SimDevice *device) { return SimFwLoadState(device, kState); }
 
+// The reset a module's last page asks for: an EMP reset unless the
+// aci_reset_level switch names another (or the invalid level 3).
+uint8_t ResetLevel(const SimDevice *device)
+{
+    const std::string level = SimFwFaultValue(device, "aci_reset_level");
+    if (level == "por") {
+        return SIM_FW10_J63_RESET_POR;
+    }
+    if (level == "perst") {
+        return SIM_FW10_J63_RESET_PERST;
+    }
+    return level == "invalid" ? SIM_FW10_J63_RESET_INVALID : SIM_FW10_J63_RESET_EMPR;
+}
+
 void SetState(SimDevice *device, const char *key, uint64_t value)
 {
     std::map<std::string, std::string> state = LoadState(device);
@@ -396,7 +410,7 @@ uint16_t SimFw10J63UpdateNvm(SimFw10J63Command *command)
     SetState(command->device, area->written, 1);
     if ((flags & SIM_FW10_J63_NVM_LAST) != 0) {
         // The answer's byte 3 says which reset brings the module into use.
-        SimFwPut8(command->descriptor, 19, static_cast<uint8_t>((flags & ~0x3u) | SIM_FW10_J63_RESET_EMPR));
+        SimFwPut8(command->descriptor, 19, static_cast<uint8_t>((flags & ~0x3u) | ResetLevel(command->device)));
     }
     return SIM_FW_RC_OK;
 }
@@ -478,18 +492,31 @@ uint16_t SimFw10J63WriteActivate(SimFw10J63Command *command)
     if (!SimFw10J63HoldsNvm(command, true)) {
         return SIM_FW_RC_EACCES;
     }
-    CommitShadowRam(command);
+    if (SimFwFaultCounted(command->device, "aci_activate_fail")) {
+        return SIM_FW_RC_EIO; // refused: nothing is marked or committed
+    }
     std::map<std::string, std::string> state = LoadState(command->device);
     bool pending = false;
-    for (const Area &area : kAreas) {
-        if ((flags & area.activateFlag) != 0 && SimFwStateNumber(state, area.written, 0) != 0) {
+    if ((flags & SIM_FW10_J63_ACTIVATE_REVERT) != 0) {
+        // The revert drops what waits for the reset: the running banks stay.
+        for (const Area &area : kAreas) {
             SimFwSetStateNumber(&state, area.written, 0);
-            SimFwSetStateNumber(&state, area.activate, 1);
+            SimFwSetStateNumber(&state, area.activate, 0);
         }
-        pending = pending || SimFwStateNumber(state, area.activate, 0) != 0;
+        SimFw10J63Of(command->fw)->shadowRamWrites.clear();
+    } else {
+        CommitShadowRam(command);
+        for (const Area &area : kAreas) {
+            if ((flags & area.activateFlag) != 0 && SimFwStateNumber(state, area.written, 0) != 0) {
+                SimFwSetStateNumber(&state, area.written, 0);
+                SimFwSetStateNumber(&state, area.activate, 1);
+            }
+            pending = pending || SimFwStateNumber(state, area.activate, 0) != 0;
+        }
     }
     (void)SimFwSaveState(command->device, kState, state);
-    SimFwPut8(command->descriptor, 19, pending ? SIM_FW10_J63_ANSWER_EMPR_AVAILABLE : 0u);
+    const bool empr = pending && !SimFwFaultSet(command->device, "aci_activate_no_empr");
+    SimFwPut8(command->descriptor, 19, empr ? SIM_FW10_J63_ANSWER_EMPR_AVAILABLE : 0u);
     return SIM_FW_RC_OK;
 }
 

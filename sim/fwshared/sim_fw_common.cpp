@@ -259,7 +259,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"nvm_owner", SIM_FW_FAULT_MS_OR_CHOICE, "refuse", "100g|40g"},
     {"erase_fail", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g"},
     {"write_fail", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
-    {"no_completion_event", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g"},
+    {"no_completion_event", SIM_FW_FAULT_COUNTED, nullptr, "100g|40g|10g"},
     {"power_cut_write", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g|1g"},
     {"power_cut_erase", SIM_FW_FAULT_NTH, nullptr, "100g|40g|10g"},
     {"spi_error", SIM_FW_FAULT_COUNTED, nullptr, "100g"},
@@ -292,6 +292,13 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"tools_aci_owner", SIM_FW_FAULT_CHOICE, "foreign|stale", "10g"},
     {"aci_api_version", SIM_FW_FAULT_CHOICE, "0.9|1.4|1.10|2.0", "10g"},
     {"aci_events", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
+    // The J63 firmware's update road: the reset its page writes ask for,
+    // its write-activate answer, and the capabilities of the update.
+    {"aci_reset_level", SIM_FW_FAULT_CHOICE, "por|perst|empr|invalid", "10g"},
+    {"aci_activate_fail", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
+    {"aci_activate_no_empr", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"aci_reset_restrict", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"aci_unified_update", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The Q70/Q71 firmware's authentication of a staged image (sim_fw1_flsw.h).
     {"auth_reject", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"auth_timeout", SIM_FW_FAULT_CHOICE, "yes", "1g"},

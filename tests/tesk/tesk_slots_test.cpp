@@ -24,6 +24,7 @@
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
 #include "tesk_j63_flash.h"
+#include "tesk_j63_update.h"
 #include "tesk_tools_aci.h"
 
 namespace {
@@ -271,7 +272,8 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ47EmX, 169, "_KepTeskAcquireFlashOwnership", Address(_KepTeskAcquireFlashOwnership)},
         {&kJ63, 169, "_KepJ63AcquireFlashOwnership", Address(_KepJ63AcquireFlashOwnership)},
         {&kJ47EmA, 174, "KepGenericVerifyNvm", Address(KepGenericVerifyNvm)},
-        {&kJ63, 174, "_KepJ63VerifyNvm", nullptr},
+        {&kJ63, 174, "_KepJ63VerifyNvm", Address(_KepJ63VerifyNvm)},
+        {&kJ63, 406, "_KepJ63PrepareUpdate", Address(_KepJ63PrepareUpdate)},
         {&kJ46, 126, "none", nullptr},
         {&kJ47EmX, 126, "_KepJ47GetFlashMode", Address(_KepJ47GetFlashMode)},
         {&kJ63, 126, "_KepJ63GetFlashMode", Address(_KepJ63GetFlashMode)},
@@ -489,6 +491,11 @@ TEST(TeskSlotsTest, FlashFillersByFlashModeAndWindow)
         {"J63 blank", KEP_MAC_TYPE_10G_J63, 4, false, 144, "_KepJ63ReadFlash32ByRegisters", nullptr},
         {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 144, "_KepJ63ReadFlash32", Address(_KepJ63ReadFlash32)},
         {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 131, "_KepJ63GetFlashModuleSize", Address(_KepJ63GetFlashModuleSize)},
+        {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 166, "_KepJ63WriteSharedFlashImageEx",
+         Address(_KepJ63WriteSharedFlashImageEx)},
+        {"J63 debug", KEP_MAC_TYPE_10G_J63, 1, false, 158, "_KepJ63UpdateFlashModuleEx",
+         Address(_KepJ63UpdateFlashModuleEx)},
+        {"J63 blank", KEP_MAC_TYPE_10G_J63, 4, false, 158, "none", nullptr},
         {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 131, "none", nullptr},
         {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 171, "_KepJ63BitBangVerifyFlash", nullptr},
     };
@@ -560,7 +567,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(182u, built);
+    EXPECT_EQ(189u, built);
 }
 
 } // namespace

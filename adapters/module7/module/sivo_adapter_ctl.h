@@ -8,6 +8,7 @@
 
 #include "kepadapter.h"
 #include "kepfunctiontable.h"
+#include "kepprepareupdate.h"
 
 // Firmware-log delivery modes.
 #define SIVO_FWLOG_DELIVERY_EVENTS 0u
@@ -32,24 +33,12 @@
 #define SIVO_TRANSFER_END 4u
 #define SIVO_TRANSFER_START_AND_END 5u
 
-#define SIVO_PREPARE_COMPONENT_COUNT 3u
+#define SIVO_PREPARE_COMPONENT_COUNT KEP_PREPARE_COMPONENT_COUNT
 
-// The package record of the update preparation: three component entries,
-// the firmware's two answer bytes per entry, and the package data.
-struct SIVO_PREPARE_COMPONENT {
-    uint8_t *Data;
-    uint16_t Length;
-    uint8_t Selected;
-};
-struct SIVO_PREPARE_PACKAGE {
-    SIVO_PREPARE_COMPONENT Components[SIVO_PREPARE_COMPONENT_COUNT];
-    uint8_t Response[SIVO_PREPARE_COMPONENT_COUNT][2]; // component response, response code
-    uint8_t *PackageData;
-    uint16_t PackageDataLength;
-};
-// Records of 71 bytes or less are refused.
-#define SIVO_PREPARE_PACKAGE_MIN_SIZE 72u
-static_assert(sizeof(SIVO_PREPARE_PACKAGE) == SIVO_PREPARE_PACKAGE_MIN_SIZE, "the package record is 72 bytes");
+// The package record of the update preparation (kepprepareupdate.h).
+using SIVO_PREPARE_COMPONENT = KEP_PREPARE_COMPONENT;
+using SIVO_PREPARE_PACKAGE = KEP_PREPARE_PACKAGE;
+#define SIVO_PREPARE_PACKAGE_MIN_SIZE KEP_PREPARE_PACKAGE_MIN_SIZE
 
 [[nodiscard]] KEP_STATUS _KepSivoStartAdapter(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoStopAdapter(KEP_ADAPTER_HANDLE Handle);
