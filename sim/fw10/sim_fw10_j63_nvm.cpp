@@ -530,6 +530,9 @@ uint16_t SimFw10J63SaveFactorySettings(SimFw10J63Command *command)
 uint16_t SimFw10J63EmpReset(SimFw10J63Command *command)
 {
     SimDevice *device = command->device;
+    if (SimFwFaultSet(device, "aci_empr_stuck")) {
+        return SIM_FW_RC_OK; // taken, but the reset never happens
+    }
     std::map<std::string, std::string> state = LoadState(device);
     ActivateModules(command, &state);
     SimFwSetStateNumber(&state, "empr_count", SimFwStateNumber(state, "empr_count", 0) + 1);
