@@ -111,6 +111,9 @@ struct SimDevice;
 #define SIM_FW10_J63_NVM_SR_COPY 1728u // the Shadow RAM copy inside an NVM bank
 // Shadow RAM words.
 #define SIM_FW10_J63_SR_CONTROL 0x00u
+#define SIM_FW10_J63_SR_GFID_POINTER 0x03u // the image identifier section (a word offset)
+#define SIM_FW10_J63_GFID_AREA 0x0180u
+#define SIM_FW10_J63_GFID_WORDS 18u
 #define SIM_FW10_J63_SR_NVM_VERSION 0x18u
 #define SIM_FW10_J63_SR_MAP_VERSION 0x29u
 #define SIM_FW10_J63_SR_ETRACK_LOW 0x2Du
@@ -168,6 +171,12 @@ void SimFw10J63SerialMac(const SimAdapter &adapter, uint8_t mac[6]);
 // The whole default flash of an adapter (SIM_FW10_J63_FLASH_BYTES, padded
 // with 0xFF to nvmSize when that is larger).
 std::string SimFw10J63BuildFlash(const SimAdapter &adapter);
+// The same flash with other facts: the versions and security revision of
+// Facts, the option ROM of Orom (chain and PFA TLVs), and DeviceId in every
+// CSS header and option-ROM image.
+struct SimOromSpec;
+std::string SimFw10J63BuildFlashOf(const SimAdapter &adapter, const SimFw10J63Facts &facts, const SimOromSpec &orom,
+                                   uint16_t deviceId);
 // The checksum word the firmware keeps at Shadow RAM word 0x3F for these words.
 uint16_t SimFw10J63Checksum(const uint16_t *words, uint32_t count);
 
