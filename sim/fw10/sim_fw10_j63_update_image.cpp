@@ -76,7 +76,6 @@ bool SimFw10J63BuildUpdatePackage(const SimAdapter &adapter, const SimFw10J63Ima
     }
     const SimFw10J63Facts facts = SimFw10J63ImageFacts(spec);
     std::string flash = SimFw10J63BuildFlashOf(adapter, facts, spec.orom, DeviceIdOf(adapter, spec));
-    flash.resize(SIM_FW10_J63_FLASH_BYTES);
     // Like a maker's image, it names its board in the image identifier: the
     // device ID and the maker's words, in both Shadow RAM copies.
     for (const uint32_t copy : {0u, SIM_FW10_J63_NVM_BANK + SIM_FW10_J63_NVM_SR_COPY}) {
@@ -116,7 +115,7 @@ bool SimFw10J63BuildUpdatePackage(const SimAdapter &adapter, const SimFw10J63Ima
         {kComponentClassification, kComponentOrom, spec.orom.civd, 0, 0, CivdText(spec.orom.civd),
          Slice(flash, SIM_FW10_J63_OROM_BANK, SIM_FW10_J63_NETLIST_BANK)},
         {kComponentClassification, kComponentNetlist, spec.netlistMinor, 0, 0, SimFw10J63NetlistVersionText(facts),
-         Slice(flash, SIM_FW10_J63_NETLIST_BANK, SIM_FW10_J63_FLASH_BYTES)},
+         Slice(flash, SIM_FW10_J63_NETLIST_BANK, static_cast<uint32_t>(flash.size()))},
     };
     return SimBuildPldmPackage(package, bytes, error);
 }

@@ -26,7 +26,8 @@ struct SimFw10J63ImageSpec {
 // The J63 facts the image of Spec carries.
 SimFw10J63Facts SimFw10J63ImageFacts(const SimFw10J63ImageSpec &spec);
 
-// The package bytes, or false with a reason when the adapter is not a J63.
+// The package bytes (the flash the adapter's size, at least 1 MiB), or false
+// with a reason when the adapter is not a J63.
 bool SimFw10J63BuildUpdatePackage(const SimAdapter &adapter, const SimFw10J63ImageSpec &spec,
                                   std::vector<uint8_t> *bytes, std::string *error);
 
