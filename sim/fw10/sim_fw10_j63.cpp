@@ -309,7 +309,7 @@ bool SimFw10J63Read(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = SIM_FW10_J63_CONTROL_ENABLED;
         return true;
     }
-    if (OwnerFault(fw, offset, value)) {
+    if (OwnerFault(fw, offset, value) || SimFw10J63FlashRegsRead(fw, offset, value)) {
         return true;
     }
     uint32_t *word = Word(fw, offset);
@@ -336,6 +336,9 @@ bool SimFw10J63Write(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (offset == SIM_FW10_J63_TOOLS_ENABLE) {
         return true; // the firmware's
+    }
+    if (SimFw10J63FlashRegsWrite(fw, offset, value)) {
+        return true;
     }
     uint32_t *word = Word(fw, offset);
     if (word != nullptr) {

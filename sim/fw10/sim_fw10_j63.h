@@ -40,6 +40,20 @@ struct SimDevice;
 #define SIM_FW10_J63_DEVICE_ID 0xB611Cu  // the assigned device ID (low 16 bits)
 #define SIM_FW10_J63_RECOVERY 0xB6134u   // bit 2 rollback, bit 1 recovery
 // 0xB6138 (SIM_FW10_J63_FLASH_MODE) bit 1: the flash-mode byte; 0 here.
+// Flash command registers (sim_fw10_j63_flash_regs.cpp).
+#define SIM_FW10_J63_FLASH_CONTROL 0xB7020u    // bit 31: an operation runs; written with it to start one
+#define SIM_FW10_J63_FLASH_RESULT 0xB7024u     // bit 31 failed, bit 30 the words do not match the size
+#define SIM_FW10_J63_FLASH_COMMAND 0xB70F4u
+#define SIM_FW10_J63_FLASH_ADDRESS 0xB70F8u
+#define SIM_FW10_J63_FLASH_SIZE 0xB70FCu
+#define SIM_FW10_J63_FLASH_WRITE_DATA 0xB7100u // one word a write, in order
+#define SIM_FW10_J63_FLASH_READ_DATA 0xB7300u  // one word a read, in order
+#define SIM_FW10_J63_FLASH_CONTROL_BUSY 0x80000000u
+#define SIM_FW10_J63_FLASH_RESULT_FAILED 0x80000000u
+#define SIM_FW10_J63_FLASH_RESULT_SIZE_MISMATCH 0x40000000u
+#define SIM_FW10_J63_FLASH_CMD_READ 0x11000u  // start value: bit 31, the word count in bits 8-13
+#define SIM_FW10_J63_FLASH_CMD_WRITE 0x21000u
+#define SIM_FW10_J63_FLASH_CMD_ERASE 0x41000u // the 4 KiB sector holding the address
 
 // ---- Opcodes ---------------------------------------------------------------------------
 #define SIM_FW10_J63_OP_GET_VERSION 0x0001u
@@ -50,6 +64,7 @@ struct SimDevice;
 #define SIM_FW10_J63_OP_DEVICE_CAPS 0x000Bu
 #define SIM_FW10_J63_OP_GET_EVENT 0x0014u
 #define SIM_FW10_J63_OP_LINK_INFO 0x0607u // the opcode of a link-status event
+#define SIM_FW10_J63_OP_SET_PHY_CONTROL 0x0622u
 #define SIM_FW10_J63_OP_READ_NVM 0x0701u
 #define SIM_FW10_J63_OP_ERASE_NVM 0x0702u
 #define SIM_FW10_J63_OP_UPDATE_NVM 0x0703u

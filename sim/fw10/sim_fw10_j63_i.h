@@ -26,12 +26,27 @@ struct SimFw10J63Window {
     bool stuck = false;         // a command the firmware never answers
 };
 
+// The flash command registers' state (per process).
+struct SimFw10J63FlashRegs {
+    uint32_t command = 0;
+    uint32_t address = 0;
+    uint32_t size = 0;
+    uint32_t control = 0;
+    uint32_t result = 0;
+    std::vector<uint32_t> writeData;
+    std::vector<uint32_t> readData;
+    size_t readAt = 0;
+    uint64_t busyLeft = 0; // control reads that still show the operation running
+    bool busyForever = false;
+};
+
 struct SimFw10J63 {
     SimFw10J63Window windows[2];
     uint32_t toolsStamp = 0; // the tools window's word 3
     uint64_t eventsDelivered = 0;
     // Shadow RAM writes not yet committed to the flash: byte offset -> byte.
     std::map<uint32_t, uint8_t> shadowRamWrites;
+    SimFw10J63FlashRegs flashRegs;
 };
 
 struct SimFw10J63Command {
@@ -84,5 +99,11 @@ uint16_t SimFw10J63EmpReset(SimFw10J63Command *command);
 uint16_t SimFw10J63PackageData(SimFw10J63Command *command);
 uint16_t SimFw10J63ComponentTable(SimFw10J63Command *command);
 uint16_t SimFw10J63Sanitize(SimFw10J63Command *command);
+// The flash command registers (sim_fw10_j63_flash_regs.cpp): true when
+// the offset is one of them.
+bool SimFw10J63FlashRegsRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10J63FlashRegsWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+// 0x0622: the PHY interface taken or given back.
+uint16_t SimFw10J63SetPhyControl(SimFw10J63Command *command);
 // Whether the agent of this command's road holds the NVM (for writing).
 bool SimFw10J63HoldsNvm(SimFw10J63Command *command, bool write);

@@ -24,6 +24,7 @@
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
 #include "tesk_j63_flash.h"
+#include "tesk_j63_flash_regs.h"
 #include "tesk_j63_update.h"
 #include "tesk_tools_aci.h"
 
@@ -340,7 +341,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         // J63 by flash mode and its alternate RAM.
         {&j63Blank, 96, "_KepJ63ReadAdapterMacAddress", nullptr},
         {&kJ63, 96, "_KepTeskReadAdapterMacAddress", nullptr},
-        {&j63Blank, 106, "_KepJ63SpiUpdateChecksum", nullptr},
+        {&j63Blank, 106, "_KepJ63SpiUpdateChecksum", Address(_KepJ63SpiUpdateChecksum)},
         {&kJ63, 106, "_KepJ63UpdateShadowRamSwChecksum", nullptr},
         {&kJ63, 353, "_KepJ63ReadAltRam32", nullptr},
         {&j63DriverlessAci, 357, "_KepJ63GetAltRamSize", nullptr},
@@ -486,9 +487,12 @@ TEST(TeskSlotsTest, FlashFillersByFlashModeAndWindow)
         // A J63 in blank-flash mode with a mapped window reads through the
         // window and writes through the flash registers.
         {"J63 blank, window", KEP_MAC_TYPE_10G_J63, 4, true, 144, "KepMemReadFlash32", Address(KepMemReadFlash32)},
-        {"J63 blank, window", KEP_MAC_TYPE_10G_J63, 4, true, 160, "_KepJ63SpiWriteFlashImage", nullptr},
-        {"J63 blank, window", KEP_MAC_TYPE_10G_J63, 4, true, 166, "_KepJ63SpiWriteFlashImageEx", nullptr},
-        {"J63 blank", KEP_MAC_TYPE_10G_J63, 4, false, 144, "_KepJ63ReadFlash32ByRegisters", nullptr},
+        {"J63 blank, window", KEP_MAC_TYPE_10G_J63, 4, true, 160, "_KepJ63SpiWriteFlashImage",
+         Address(_KepJ63SpiWriteFlashImage)},
+        {"J63 blank, window", KEP_MAC_TYPE_10G_J63, 4, true, 166, "_KepJ63SpiWriteFlashImageEx",
+         Address(_KepJ63SpiWriteFlashImageEx)},
+        {"J63 blank", KEP_MAC_TYPE_10G_J63, 4, false, 144, "_KepJ63ReadFlash32ByRegisters",
+         Address(_KepJ63ReadFlash32ByRegisters)},
         {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 144, "_KepJ63ReadFlash32", Address(_KepJ63ReadFlash32)},
         {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 131, "_KepJ63GetFlashModuleSize", Address(_KepJ63GetFlashModuleSize)},
         {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 166, "_KepJ63WriteSharedFlashImageEx",
@@ -567,7 +571,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(189u, built);
+    EXPECT_EQ(191u, built);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "tesk_host_if.h"
 #include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
+#include "tesk_j63_flash_regs.h"
 
 namespace {
 
@@ -176,11 +177,13 @@ KEP_STATUS _KepTeskMapAndIdFlash(KEP_ADAPTER_HANDLE Handle)
     const bool known = _KepTeskIsJ47OrLater(mac) && mode != TESK_J47_FLASH_MODE_NO_FLASH && info.WindowSize != 0;
     if (info.WindowBase == nullptr && !known) {
         if (mac == KEP_MAC_TYPE_10G_J63) {
-            // The J63 flash is found by probing through its flash registers,
-            // which this module does not drive yet; its firmware's flash
-            // operations need no window and are installed all the same.
-            _KepTeskFillFlashFunctionsJ63(adapter);
-            return Failed(KEP_STATUS_NOT_IMPLEMENTED);
+            // The J63 flash is found by probing; no window is needed.
+            const KEP_STATUS status = _KepJ63MapAndIdFlash(adapter);
+            if (status != KEP_SUCCESS) {
+                return Failed(status);
+            }
+            KepDebugPrint(TESK_FLASH_DEBUG, "Flash ID: 0x%04X Size: 0x%08X.\n", info.FlashId, info.WindowSize);
+            return KEP_SUCCESS;
         }
         const uint64_t physical = PhysicalAddress(Handle);
         KepDebugPrint(TESK_FLASH_DEBUG, "Flash Address: %08X'%08X\n", static_cast<uint32_t>(physical >> 32),

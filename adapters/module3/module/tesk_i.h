@@ -74,6 +74,7 @@ struct TESK_J63_NVM_FACTS {
     bool GlobalBlankFlashDetected;
     bool FlashSizeBit;
     bool FlashMayBeMappedThroughBar;
+    bool FlashSizeDiscovered; // the debug-mode probe of the flash size ran
 };
 
 // J63 flash road: the flash ownership this module holds and what the

@@ -24,6 +24,7 @@
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
 #include "tesk_j63_flash.h"
+#include "tesk_j63_flash_regs.h"
 #include "tesk_j63_update.h"
 #include "tesk_tools_aci.h"
 

@@ -92,6 +92,10 @@ void _KepJ63GiveBackFlashOwnership(KEP_ADAPTER_HANDLE Handle, bool Taken);
 
 // Offset: 0 or 0x10000.
 [[nodiscard]] KEP_STATUS _KepJ63GetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE Handle, uint32_t *Offset);
+// The valid-bank rule over the first words of both banks, read with Read.
+typedef KEP_STATUS (*TESK_J63_READ_FLASH16)(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint16_t *Value);
+[[nodiscard]] KEP_STATUS _KepJ63FindShadowRamValidBank(KEP_ADAPTER_HANDLE Handle, TESK_J63_READ_FLASH16 Read,
+                                                       uint32_t *Offset);
 [[nodiscard]] KEP_STATUS _KepJ63GetShadowRamValidBankOffsetFromImage(KEP_ADAPTER_HANDLE Handle, const void *Image,
                                                                      uint32_t ImageSize, uint32_t *Offset);
 [[nodiscard]] KEP_STATUS _KepJ63GetFlashModuleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t *Offset);
@@ -174,3 +178,7 @@ uint16_t _KepJ63ActivationCommandFlags(uint32_t Flags, bool *Skip, bool *EmprAll
                                                       uint32_t Index);
 [[nodiscard]] KEP_STATUS _KepJ63ReadMacAddressFromEeprom(KEP_ADAPTER_HANDLE Handle, uint32_t Type,
                                                          uint8_t *Address);
+// The device's MAC addresses into an image's Shadow RAM (Count words), and
+// the image's PFA checksum made right again.
+[[nodiscard]] KEP_STATUS _KepJ63WriteMacAddressToImage(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t Count);
+[[nodiscard]] KEP_STATUS _KepJ63UpdateChecksumInBuffer(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t ImageSize);

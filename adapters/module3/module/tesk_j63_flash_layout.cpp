@@ -92,24 +92,29 @@ bool ImageWord(const void *Image, uint32_t ImageSize, uint32_t Word, uint16_t *V
 
 } // namespace
 
-KEP_STATUS _KepJ63GetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE Handle, uint32_t *Offset)
+KEP_STATUS _KepJ63FindShadowRamValidBank(KEP_ADAPTER_HANDLE Handle, TESK_J63_READ_FLASH16 Read, uint32_t *Offset)
 {
     if (Offset == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
     uint16_t first = 0;
-    KEP_STATUS status = KepReadFlash16(Handle, 0, &first);
+    KEP_STATUS status = Read(Handle, 0, &first);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugFlash, "ERROR: Flash read failed\n");
         return status;
     }
     uint16_t second = 0;
-    status = KepReadFlash16(Handle, TESK_J63_SHADOW_RAM_BANK_BYTES, &second);
+    status = Read(Handle, TESK_J63_SHADOW_RAM_BANK_BYTES, &second);
     if (status != KEP_SUCCESS) {
         KepDebugPrint(kDebugFlash, "ERROR: flash read failed\n");
         return status;
     }
     return PickBank(BankIsValid(first), BankIsValid(second), Offset);
+}
+
+KEP_STATUS _KepJ63GetShadowRamValidBankOffset(KEP_ADAPTER_HANDLE Handle, uint32_t *Offset)
+{
+    return _KepJ63FindShadowRamValidBank(Handle, KepReadFlash16, Offset);
 }
 
 KEP_STATUS _KepJ63GetShadowRamValidBankOffsetFromImage(KEP_ADAPTER_HANDLE, const void *Image, uint32_t ImageSize,
