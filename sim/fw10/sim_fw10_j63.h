@@ -77,6 +77,8 @@ struct SimDevice;
 #define SIM_FW10_J63_OP_PACKAGE_DATA 0x070Au
 #define SIM_FW10_J63_OP_COMPONENT_TABLE 0x070Bu
 #define SIM_FW10_J63_OP_SANITIZE 0x070Cu
+#define SIM_FW10_J63_OP_ALTERNATE_WRITE 0x0900u
+#define SIM_FW10_J63_OP_ALTERNATE_READ 0x0902u
 
 // ---- The firmware's facts --------------------------------------------------------------
 #define SIM_FW10_J63_API_MAJOR 1u // the command-interface version it reports by default
@@ -140,6 +142,8 @@ struct SimDevice;
 #define SIM_FW10_J63_SR_NVM_POINTER 0x42u // then its size, the option ROM's and the netlist's
 #define SIM_FW10_J63_SR_FACTORY_POINTER 0x61u
 #define SIM_FW10_J63_SR_FACTORY_SIZE 0x62u
+// The Factory Settings area: a 16-word header, then the saved PFA.
+#define SIM_FW10_J63_FACTORY_HEADER_WORDS 16u
 // Control word bits: the valid signature in bits 7-6, the second bank of a
 // module active.
 #define SIM_FW10_J63_CONTROL_VALID 0x40u

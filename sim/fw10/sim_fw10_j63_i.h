@@ -105,5 +105,8 @@ bool SimFw10J63FlashRegsRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10J63FlashRegsWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 // 0x0622: the PHY interface taken or given back.
 uint16_t SimFw10J63SetPhyControl(SimFw10J63Command *command);
+// Handlers of the alternate structure (sim_fw10_j63_alternate.cpp).
+uint16_t SimFw10J63AlternateWrite(SimFw10J63Command *command);
+uint16_t SimFw10J63AlternateRead(SimFw10J63Command *command);
 // Whether the agent of this command's road holds the NVM (for writing).
 bool SimFw10J63HoldsNvm(SimFw10J63Command *command, bool write);

@@ -27,7 +27,7 @@ constexpr uint8_t kChecksumVerify = 1;
 constexpr uint8_t kChecksumRecalculate = 2;
 constexpr uint8_t kSanitizeClean = 1;
 constexpr uint8_t kSanitizeDone = 0x03; // the clean was asked and completed
-constexpr uint16_t kNotSet = 0xFFFFu;
+constexpr uint16_t kFactorySizeMask = 0x0FFFu;
 constexpr uint32_t kBankSignatureMask = SIM_FW10_J63_CONTROL_VALID_MASK;
 constexpr uint16_t kBankBits =
     SIM_FW10_J63_CONTROL_NVM_BANK2 | SIM_FW10_J63_CONTROL_OROM_BANK2 | SIM_FW10_J63_CONTROL_NETLIST_BANK2;
@@ -187,6 +187,16 @@ bool FindTlv(SimFw10J63Command *command, uint16_t type, uint32_t *start, uint32_
 bool TlvModule(uint16_t module)
 {
     return module == SIM_FW10_J63_MODULE_MIN_SREV || module == SIM_FW10_J63_MODULE_NETLIST_MIN_SREV;
+}
+
+// The sr_read_only switch: the Shadow RAM word the firmware will not write.
+bool TouchesReadOnlyWord(const SimDevice *device, uint32_t offset, uint32_t length)
+{
+    if (!SimFwFaultSet(device, "sr_read_only")) {
+        return false;
+    }
+    const uint64_t byte = 2 * SimFwFaultNumber(device, "sr_read_only", 0);
+    return byte + 2 > offset && byte < static_cast<uint64_t>(offset) + length;
 }
 
 std::map<std::string, std::string> LoadState(SimDevice *device) { return SimFwLoadState(device, kState); }
@@ -387,6 +397,9 @@ uint16_t SimFw10J63UpdateNvm(SimFw10J63Command *command)
         if (offset + length > SIM_FW10_J63_SR_BANK_BYTES) {
             return SIM_FW_RC_EINVAL;
         }
+        if (TouchesReadOnlyWord(command->device, offset, length)) {
+            return SIM_FW_RC_EPERM;
+        }
         WriteShadowRam(command, offset, data, length);
         return SIM_FW_RC_OK;
     }
@@ -522,9 +535,34 @@ uint16_t SimFw10J63WriteActivate(SimFw10J63Command *command)
 
 uint16_t SimFw10J63SaveFactorySettings(SimFw10J63Command *command)
 {
-    // Without a Factory Settings area there is nowhere to save them.
+    // The running PFA (its length word and TLVs) goes behind the Factory
+    // Settings area's header; without an area there is nowhere to save it.
     const uint16_t pointer = ShadowRamWord(command, SIM_FW10_J63_SR_FACTORY_POINTER);
-    return pointer == 0 || (pointer & 0x7FFFu) == 0x7FFFu || pointer == kNotSet ? SIM_FW_RC_ENOENT : SIM_FW_RC_OK;
+    const uint32_t units = ShadowRamWord(command, SIM_FW10_J63_SR_FACTORY_SIZE) & kFactorySizeMask;
+    if (pointer == 0 || (pointer & 0x7FFFu) == 0x7FFFu || units == 0 || units == kFactorySizeMask) {
+        return SIM_FW_RC_ENOENT;
+    }
+    if (!SimFw10J63HoldsNvm(command, true)) {
+        return SIM_FW_RC_EACCES;
+    }
+    const uint32_t pfa = ShadowRamWord(command, SIM_FW10_J63_SR_PFA_POINTER);
+    if (pfa == 0 || pfa >= SIM_FW10_J63_SR_WORDS) {
+        return SIM_FW_RC_EINVAL;
+    }
+    const uint32_t length = ShadowRamWord(command, pfa);
+    const uint64_t start = PointerBytes(pointer);
+    const uint64_t saved = start + 2ull * SIM_FW10_J63_FACTORY_HEADER_WORDS;
+    if (length == 0 || pfa + length > SIM_FW10_J63_SR_WORDS ||
+        2ull * (SIM_FW10_J63_FACTORY_HEADER_WORDS + length) > units * kSector ||
+        start + units * kSector > command->device->adapter->nvmSize) {
+        return SIM_FW_RC_ENOSPC;
+    }
+    std::vector<uint16_t> words(length);
+    for (uint32_t i = 0; i < length; i++) {
+        words[i] = ShadowRamWord(command, pfa + i);
+    }
+    WriteWords(command->device, static_cast<uint32_t>(saved), words);
+    return SIM_FW_RC_OK;
 }
 
 uint16_t SimFw10J63EmpReset(SimFw10J63Command *command)

@@ -25,7 +25,9 @@
 #include "tesk_i_fw.h"
 #include "tesk_j63_flash.h"
 #include "tesk_j63_flash_regs.h"
+#include "tesk_j63_mac.h"
 #include "tesk_j63_update.h"
+#include "tesk_j63_shadow_ram_write.h"
 #include "tesk_tools_aci.h"
 
 namespace {
@@ -342,9 +344,11 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&j63Blank, 96, "_KepJ63ReadAdapterMacAddress", nullptr},
         {&kJ63, 96, "_KepTeskReadAdapterMacAddress", nullptr},
         {&j63Blank, 106, "_KepJ63SpiUpdateChecksum", Address(_KepJ63SpiUpdateChecksum)},
-        {&kJ63, 106, "_KepJ63UpdateShadowRamSwChecksum", nullptr},
-        {&kJ63, 353, "_KepJ63ReadAltRam32", nullptr},
-        {&j63DriverlessAci, 357, "_KepJ63GetAltRamSize", nullptr},
+        {&kJ63, 106, "_KepJ63UpdateShadowRamSwChecksum", Address(_KepJ63UpdateShadowRamSwChecksum)},
+        {&kJ63, 104, "_KepJ63WriteShadowRam16", Address(_KepJ63WriteShadowRam16)},
+        {&kJ63, 291, "_KepJ63WriteMacAddressByIndex", Address(_KepJ63WriteMacAddressByIndex)},
+        {&kJ63, 353, "_KepJ63ReadAltRam32", Address(_KepJ63ReadAltRam32)},
+        {&j63DriverlessAci, 357, "_KepJ63GetAltRamSize", Address(_KepJ63GetAltRamSize)},
         {&j63DriverlessDirect, 353, "", nullptr},
         {&j63NoFlags, 353, "", nullptr},
         // Devices.

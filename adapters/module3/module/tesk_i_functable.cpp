@@ -25,7 +25,9 @@
 #include "tesk_i_fw.h"
 #include "tesk_j63_flash.h"
 #include "tesk_j63_flash_regs.h"
+#include "tesk_j63_mac.h"
 #include "tesk_j63_update.h"
+#include "tesk_j63_shadow_ram_write.h"
 #include "tesk_tools_aci.h"
 
 using namespace tesk_slot_conditions;

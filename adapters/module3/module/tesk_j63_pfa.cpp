@@ -11,6 +11,8 @@
 #include "kepos_debug.h"
 #include "tesk_i.h"
 #include "tesk_j63_flash.h"
+#include "tesk_j63_hold.h"
+#include "tesk_j63_mac.h"
 #include "tesk_j63_nvm.h"
 #include "tesk_tools_aci.h"
 
@@ -27,48 +29,17 @@ constexpr uint32_t kFirstTlvOffset = 3u;
 constexpr uint16_t kLanMacTlv = 0x10Fu;
 constexpr uint16_t kSerialMacTlv = 0x133u;
 constexpr uint32_t kMacEntryWords = 4u;
-constexpr uint32_t kMacWords = 3u;
+constexpr uint32_t kMacWords = TESK_J63_MAC_WORDS;
 constexpr uint32_t kLanMacLastIndex = 20u;
 // MAC address types.
-constexpr uint32_t kMacTypeLan = 0u;
-constexpr uint32_t kMacTypePort = 3u;
-constexpr uint32_t kMacTypePf = 4u;
-constexpr uint32_t kMacTypeSerial = 5u;
-constexpr uint32_t kMacTypeAlternate = 6u;
-constexpr uint32_t kMacTypeLast = 9u;
+constexpr uint32_t kMacTypeLan = TESK_J63_MAC_TYPE_LAN;
+constexpr uint32_t kMacTypePort = TESK_J63_MAC_TYPE_PORT;
+constexpr uint32_t kMacTypePf = TESK_J63_MAC_TYPE_PF;
+constexpr uint32_t kMacTypeSerial = TESK_J63_MAC_TYPE_SERIAL;
+constexpr uint32_t kMacTypeAlternate = TESK_J63_MAC_TYPE_ALTERNATE;
+constexpr uint32_t kMacTypeLast = TESK_J63_MAC_TYPE_LAST;
 
 bool PointerIsSet(uint16_t Pointer) { return Pointer != 0 && (Pointer & kPointerUnsetMask) != kPointerUnsetMask; }
-
-// Takes Tools ACI and read ownership for a walk, and gives them back.
-class ReadHold {
-public:
-    explicit ReadHold(KEP_ADAPTER_HANDLE Handle) : m_handle(Handle)
-    {
-        m_status = _KepTeskAcquireToolsAci(Handle);
-        if (m_status != KEP_SUCCESS) {
-            KepDebugPrint(kDebugPfa, "ERROR: Could not acquire Tools ACI\n");
-            return;
-        }
-        m_tools = true;
-        m_status = _KepJ63TakeFlashOwnershipUnlessHeld(Handle, false, &m_taken);
-    }
-    ~ReadHold()
-    {
-        _KepJ63GiveBackFlashOwnership(m_handle, m_taken);
-        if (m_tools) {
-            (void)_KepTeskReleaseToolsAci(m_handle);
-        }
-    }
-    ReadHold(const ReadHold &) = delete;
-    ReadHold &operator=(const ReadHold &) = delete;
-    KEP_STATUS Status() const { return m_status; }
-
-private:
-    KEP_ADAPTER_HANDLE m_handle;
-    KEP_STATUS m_status = KEP_SUCCESS;
-    bool m_tools = false;
-    bool m_taken = false;
-};
 
 // The PFA pointer and length from the word source; the length is checked
 // against the Shadow RAM size.
@@ -214,7 +185,7 @@ KEP_STATUS _KepJ63FindPfaSubmoduleOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Typ
     const uint16_t *image = static_cast<const uint16_t *>(Image);
     KEP_STATUS status = KEP_SUCCESS;
     {
-        ReadHold hold(Handle);
+        TeskJ63Hold hold(Handle, false);
         status = hold.Status();
         uint16_t pointer = 0;
         uint16_t length = 0;
@@ -326,7 +297,7 @@ KEP_STATUS _KepJ63GetMacAddressOffset(KEP_ADAPTER_HANDLE Handle, uint32_t Type, 
         status = ReadPfaWords(Handle, Image, ImageCount, pointer, length, &words);
     } else {
         // The PFA from flash through the firmware, in pieces of up to 4 KB.
-        ReadHold hold(Handle);
+        TeskJ63Hold hold(Handle, false);
         status = hold.Status();
         tesk_hw *hw = _KepTeskGetHw(Handle);
         const uint32_t bytes = static_cast<uint32_t>(length) * 2u;
@@ -366,19 +337,17 @@ KEP_STATUS _KepJ63ReadMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type
     if (Address == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    if (Type == 1u || Type == 2u || Type == 7u || Type == 8u || Type == kMacTypeLast) {
+    if (_KepJ63IsMacTypeUnsupported(Type)) {
         return KEP_STATUS_FEATURE_NOT_SUPPORTED;
-    }
-    if (Type == kMacTypeAlternate) {
-        // The alternate address lives in the alternate RAM, which this
-        // module does not reach yet.
-        return KEP_STATUS_NOT_IMPLEMENTED;
     }
     if (Type > kMacTypeLast) {
         return KEP_INVALID_PARAMETER;
     }
-    ReadHold hold(Handle);
+    TeskJ63Hold hold(Handle, false);
     KEP_STATUS status = hold.Status();
+    if (status == KEP_SUCCESS && Type == kMacTypeAlternate) {
+        return _KepJ63ReadAltRamMacAddress(Handle, Address);
+    }
     uint32_t offset = 0;
     if (status == KEP_SUCCESS) {
         status = _KepJ63GetMacAddressOffset(Handle, Type, Index, &offset, nullptr, 0);
@@ -393,18 +362,7 @@ KEP_STATUS _KepJ63ReadMacAddressByIndex(KEP_ADAPTER_HANDLE Handle, uint32_t Type
     if (status != KEP_SUCCESS) {
         return status;
     }
-    for (uint32_t i = 0; i < kMacWords; ++i) {
-        const uint8_t low = static_cast<uint8_t>(words[i] & 0xFFu);
-        const uint8_t high = static_cast<uint8_t>(words[i] >> 8);
-        if (Type == kMacTypeSerial) {
-            // Reversed: the high byte of the third word first.
-            Address[5u - 2u * i] = low;
-            Address[4u - 2u * i] = high;
-        } else {
-            Address[2u * i] = low;
-            Address[2u * i + 1u] = high;
-        }
-    }
+    _KepJ63WordsToMac(Type, words, Address);
     return KEP_SUCCESS;
 }
 
