@@ -39,13 +39,3 @@ void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *) {}
 void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *) {}
 
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *) {}
-
-// The MAC-address preservation into a J63 image and its checksum update
-// belong to the J63 Shadow RAM write side, not built yet: an image write
-// that needs them stops before it changes the flash.
-KEP_STATUS _KepJ63WriteMacAddressToImage(KEP_ADAPTER_HANDLE, uint16_t *, uint32_t)
-{
-    return KEP_STATUS_NOT_IMPLEMENTED;
-}
-
-KEP_STATUS _KepJ63UpdateChecksumInBuffer(KEP_ADAPTER_HANDLE, void *, uint32_t) { return KEP_STATUS_NOT_IMPLEMENTED; }
