@@ -131,6 +131,7 @@ struct SimDevice;
 #define SIM_FW10_J63_SR_GFID_POINTER 0x03u // the image identifier section (a word offset)
 #define SIM_FW10_J63_GFID_AREA 0x0180u
 #define SIM_FW10_J63_GFID_WORDS 18u
+#define SIM_FW10_J63_SR_LOM_WORD 0x10u  // bit 11 set: a LAN on motherboard without option ROM
 #define SIM_FW10_J63_SR_NVM_VERSION 0x18u
 #define SIM_FW10_J63_SR_MAP_VERSION 0x29u
 #define SIM_FW10_J63_SR_ETRACK_LOW 0x2Du

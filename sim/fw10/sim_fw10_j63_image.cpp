@@ -118,6 +118,8 @@ std::vector<uint16_t> BuildShadowRam(const SimAdapter &adapter, const SimFw10J63
     for (uint32_t i = 1; i <= SIM_FW10_J63_GFID_WORDS; i++) {
         words[SIM_FW10_J63_GFID_AREA + i] = 0;
     }
+    // A NIC, not a LAN on motherboard: its flash carries an option ROM.
+    words[SIM_FW10_J63_SR_LOM_WORD] = 0;
     words[SIM_FW10_J63_SR_NVM_VERSION] = facts.nvmVersion;
     words[SIM_FW10_J63_SR_MAP_VERSION] = facts.mapVersion;
     words[SIM_FW10_J63_SR_ETRACK_LOW] = static_cast<uint16_t>(facts.eTrack);

@@ -138,6 +138,13 @@ TEST_F(TeskJ63InventoryRun, TheTableShowsTheImagesVersionsAndIdentity)
     char lan[16];
     std::snprintf(lan, sizeof lan, "%02X%02X%02X%02X%02X%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
     const uint32_t civd = kSimOromFactory.civd;
+    // The netlist's identification block: major and minor version, its
+    // build (the customer version field, in hexadecimal) and its revision.
+    char netlist[64];
+    std::snprintf(netlist, sizeof netlist, "\t  Netlist version      : %u.%u.%X\n", facts.netlistMajor,
+                  facts.netlistMinor, facts.netlistCustomerVersion);
+    char customer[64];
+    std::snprintf(customer, sizeof customer, "\t  Customer version     : %X\n", facts.netlistHash16);
     const std::string expected[] = {
         std::string("\tLAN MAC                : ") + lan + "\n",
         std::string("\tETrackId               : ") + eTrack + "\n",
@@ -147,9 +154,8 @@ TEST_F(TeskJ63InventoryRun, TheTableShowsTheImagesVersionsAndIdentity)
         "\t  checksum             : Valid\n",
         "\t  CIVD                 : " + std::to_string(civd >> 24) + "." + std::to_string((civd >> 8) & 0xFFFF) + "." +
             std::to_string(civd & 0xFF) + "\n",
-        "\t  Netlist version      : " + std::to_string(facts.netlistMajor) + "." + std::to_string(facts.netlistMinor) +
-            "." + std::to_string(facts.netlistType) + "\n",
-        "\t  Customer version     : " + std::to_string(facts.netlistCustomerVersion) + "\n",
+        netlist,
+        customer,
     };
     for (const std::string &line : expected) {
         SCOPED_TRACE(line);
