@@ -200,6 +200,16 @@ std::string SimFw10J63BuildFlashOf(const SimAdapter &adapter, const SimFw10J63Fa
 // The checksum word the firmware keeps at Shadow RAM word 0x3F for these words.
 uint16_t SimFw10J63Checksum(const uint16_t *words, uint32_t count);
 
+// The Factory Settings area (sim_fw10_j63_security.cpp): one 4 KiB unit at
+// 1 MiB, past the module banks, on a flash large enough for it; its EOM
+// marker word and its copy of the netlist minimum-security-revision TLV.
+#define SIM_FW10_J63_FACTORY_SETTINGS 0x100000u
+#define SIM_FW10_J63_EOM_MARKER 0xE6C7u
+bool SimFw10J63HasFactorySettings(const SimAdapter &adapter);
+// Sets Shadow RAM words 0x61 and 0x62 to the area (when it is there).
+void SimFw10J63FactorySettingsWords(const SimAdapter &adapter, uint16_t *words);
+void SimFw10J63PutFactorySettings(const SimAdapter &adapter, std::string *flash);
+
 // ---- The register hooks (sim_fw10.cpp) -------------------------------------------------
 // True when the offset belongs to the J63 firmware (the windows and its
 // registers); the value read, or the write taken.

@@ -44,7 +44,8 @@ std::vector<Capability> Capabilities(SimDevice *device, bool deviceList)
         {0x0043, 64, 0, 0},            // MSI-X vectors
         {0x0047, 9728, 0, 0},          // maximum MTU
         {0x0077, SimFwFaultSet(device, "aci_reset_restrict") ? 1u : 0u, 0, 0}, // the reset after an update restricted
-        {0x0080, SimFwFaultSet(device, "aci_unified_update") ? kUnifiedUpdate : 0u, 0, 0}, // security revisions enabled
+        {0x0080, (SimFwFaultSet(device, "aci_unified_update") ? kUnifiedUpdate : 0u) | SimFw10J63NvmManagementCaps(device), 0,
+         0}, // NVM management: unified update, security check, netlist authentication
     };
     const std::map<std::string, std::string> state = SimFwLoadState(device, "j63_fw.txt");
     const struct {

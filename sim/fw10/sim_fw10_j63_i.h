@@ -108,5 +108,10 @@ uint16_t SimFw10J63SetPhyControl(SimFw10J63Command *command);
 // Handlers of the alternate structure (sim_fw10_j63_alternate.cpp).
 uint16_t SimFw10J63AlternateWrite(SimFw10J63Command *command);
 uint16_t SimFw10J63AlternateRead(SimFw10J63Command *command);
+// Handlers of the security commands and the security facts
+// (sim_fw10_j63_security.cpp): the value of the NVM management capability.
+uint16_t SimFw10J63ProgramFuseBits(SimFw10J63Command *command);
+uint16_t SimFw10J63ReadFuseBits(SimFw10J63Command *command);
+uint32_t SimFw10J63NvmManagementCaps(const SimDevice *device);
 // Whether the agent of this command's road holds the NVM (for writing).
 bool SimFw10J63HoldsNvm(SimFw10J63Command *command, bool write);

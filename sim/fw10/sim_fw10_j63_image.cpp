@@ -135,6 +135,7 @@ std::vector<uint16_t> BuildShadowRam(const SimAdapter &adapter, const SimFw10J63
     for (size_t i = 0; i < pfa.size(); i++) {
         words[kPfaWord + i] = pfa[i];
     }
+    SimFw10J63FactorySettingsWords(adapter, words.data());
     words[SIM_FW10_J63_SR_CHECKSUM] = SimFw10J63Checksum(words.data(), SIM_FW10_J63_SR_WORDS);
     return words;
 }
@@ -255,5 +256,6 @@ std::string SimFw10J63BuildFlashOf(const SimAdapter &adapter, const SimFw10J63Fa
     PutCssHeader(&flash, SIM_FW10_J63_OROM_BANK + SIM_FW10_J63_OROM_BANK_BYTES - SIM_FW10_J63_CSS_HEADER_BYTES,
                  SIM_FW10_J63_OROM_BANK_BYTES, 0, 0, deviceId);
     PutNetlist(&flash, facts, deviceId);
+    SimFw10J63PutFactorySettings(adapter, &flash);
     return flash;
 }

@@ -1,7 +1,8 @@
 // The simulated 100-gigabit firmware's security commands: the security
 // revision control (read a module's current and minimal revision, raise the
 // minimal one), root-of-trust key revocation, fuse bits with the
-// end-of-manufacturing step, and the SPDM URL and certificate slots.
+// end-of-manufacturing step (the fuse emulation both families share,
+// sim_fw_fuses.h), and the SPDM URL and certificate slots.
 //
 // Minimal revisions live in the NVM (the PFA TLVs 0x130 for the NVM and
 // option ROM, 0x146 for the netlist) or, on an adapter described with
@@ -16,6 +17,7 @@
 #include "sim_device.h"
 #include "sim_fw100_i.h"
 #include "sim_fw100_layout.h"
+#include "sim_fw_fuses.h"
 #include "sim_host.h"
 
 namespace {
@@ -39,10 +41,6 @@ const uint8_t kRotApplyOem = 7;
 const uint32_t kRotStructureSize = 38;
 const uint32_t kOemStructureSize = 3476;
 const uint32_t kOemApplyOffset = 3436;
-
-// Fuses: a row of up to 512 bits per address; the end-of-manufacturing status address.
-const uint32_t kFuseRowBytes = 64;
-const uint32_t kFuseEomStatus = 0x1001;
 
 const uint32_t kSpdmSlots = 4;
 const uint32_t kSpdmCertMax = 4096;
@@ -121,27 +119,6 @@ bool StoreNvmMinimal(SimFw100 *firmware, const SrevModule &m, uint32_t tlvWord, 
     return firmware->shadowRamDirty ? SimFw100SaveShadowRam(firmware) : SimFw100CommitShadowRam(firmware);
 }
 
-std::string Hex(const std::vector<uint8_t> &bytes)
-{
-    static const char kDigits[] = "0123456789abcdef";
-    std::string text;
-    for (uint8_t b : bytes) {
-        text += kDigits[b >> 4];
-        text += kDigits[b & 0xF];
-    }
-    return text;
-}
-
-std::vector<uint8_t> Unhex(const std::string &text)
-{
-    std::vector<uint8_t> bytes;
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-        bytes.push_back(static_cast<uint8_t>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    }
-    return bytes;
-}
-
-std::string FuseKey(uint32_t address) { return "fuse_" + std::to_string(address); }
 
 } // namespace
 
@@ -282,55 +259,12 @@ uint16_t SimFw100RotRevocation(SimFw100Command *command)
 
 uint16_t SimFw100ProgramFuseBits(SimFw100Command *command)
 {
-    const uint32_t address = SimFwGet32(command->descriptor, 16);
-    const bool endOfManufacturing = (SimFwGet8(command->descriptor, 20) & 1) != 0;
-    if (command->buffer.empty() || command->buffer.size() > kFuseRowBytes) {
-        return SIM_FW_RC_EINVAL;
-    }
-    auto state = SimFwLoadState(command->device, kStateFile);
-    const bool eomDone = SimFwStateNumber(state, "eom_done", 0) != 0;
-    if (endOfManufacturing) {
-        if (eomDone) {
-            return SIM_FW_RC_EPERM;
-        }
-        SimFwSetStateNumber(&state, "eom_done", 1);
-        return SimFwSaveState(command->device, kStateFile, state) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
-    }
-    if (eomDone) {
-        return SIM_FW_RC_EPERM; // after manufacturing the fuses are closed
-    }
-    // A fuse, once blown, stays blown: programming only adds bits.
-    std::vector<uint8_t> row = Unhex(state[FuseKey(address)]);
-    row.resize(kFuseRowBytes, 0);
-    for (size_t i = 0; i < command->buffer.size(); i++) {
-        row[i] = static_cast<uint8_t>(row[i] | command->buffer[i]);
-    }
-    state[FuseKey(address)] = Hex(row);
-    return SimFwSaveState(command->device, kStateFile, state) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
+    return SimFwProgramFuses(command->device, command->descriptor, command->buffer);
 }
 
 uint16_t SimFw100ReadFuseBits(SimFw100Command *command)
 {
-    const uint32_t address = SimFwGet32(command->descriptor, 16);
-    if (command->buffer.empty()) {
-        return SIM_FW_RC_EINVAL;
-    }
-    auto state = SimFwLoadState(command->device, kStateFile);
-    uint8_t status = 0;
-    std::vector<uint8_t> row;
-    if (address == kFuseEomStatus) {
-        status = SimFwStateNumber(state, "eom_done", 0) != 0 ? 1 : 0;
-        row.push_back(status);
-    } else {
-        row = Unhex(state[FuseKey(address)]);
-    }
-    row.resize(kFuseRowBytes, 0);
-    const size_t length = command->buffer.size() < kFuseRowBytes ? command->buffer.size() : kFuseRowBytes;
-    std::copy(row.begin(), row.begin() + static_cast<long>(length), command->buffer.begin());
-    command->answerLength = static_cast<uint32_t>(length);
-    SimFwPut8(command->descriptor, 20, status);
-    SimFwPut16(command->descriptor, 22, static_cast<uint16_t>(row[0] | row[1] << 8));
-    return SIM_FW_RC_OK;
+    return SimFwReadFuses(command->device, command->descriptor, &command->buffer, &command->answerLength);
 }
 
 uint16_t SimFw100GetSpdmUrl(SimFw100Command *command)

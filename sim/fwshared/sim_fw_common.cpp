@@ -303,6 +303,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"flash_cmd_error", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
     // The J63 Shadow RAM word the firmware refuses to write (0-0xFFFF).
     {"sr_read_only", SIM_FW_FAULT_OPCODE, nullptr, "10g"},
+    // The J63 firmware's NVM management capability: the security-revision
+    // check turned off, the netlist authenticated.
+    {"sec_rev_disabled", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"netlist_auth", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The Q70/Q71 firmware's authentication of a staged image (sim_fw1_flsw.h).
     {"auth_reject", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"auth_timeout", SIM_FW_FAULT_CHOICE, "yes", "1g"},

@@ -28,6 +28,7 @@
 #include "tesk_j63_mac.h"
 #include "tesk_j63_update.h"
 #include "tesk_j63_shadow_ram_write.h"
+#include "tesk_j63_security.h"
 #include "tesk_tools_aci.h"
 
 namespace {
@@ -250,7 +251,9 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ46, 177, "none", nullptr},
         {&kJ47, 177, "_KepJ47IsOptInSupported", Address(_KepJ47IsOptInSupported)},
         {&kJ47EmA, 179, "_KepJ47UpdateMinimalSecurityRevision", Address(_KepJ47UpdateMinimalSecurityRevision)},
-        {&kJ63, 179, "_KepJ63UpdateMinimalSecurityRevision", nullptr},
+        {&kJ63, 179, "_KepJ63UpdateMinimalSecurityRevision", Address(_KepJ63UpdateMinimalSecurityRevision)},
+        {&kJ63, 413, "_KepJ63IsSecurityCheckDisabled", Address(_KepJ63IsSecurityCheckDisabled)},
+        {&kJ47, 413, "", nullptr},
         {&kJ47EmA, 181, "_KepTeskWriteKwbxRegister", Address(_KepTeskWriteKwbxRegister)},
         {&kJ47, 416, "_KepTeskSendHostInterfaceCmd", Address(_KepTeskSendHostInterfaceCmd)},
         {&kJ23, 333, "_KepTeskIsPhyResetBlocked", Address(_KepTeskIsPhyResetBlocked)},
@@ -504,6 +507,10 @@ TEST(TeskSlotsTest, FlashFillersByFlashModeAndWindow)
         {"J63 debug", KEP_MAC_TYPE_10G_J63, 1, false, 158, "_KepJ63UpdateFlashModuleEx",
          Address(_KepJ63UpdateFlashModuleEx)},
         {"J63 blank", KEP_MAC_TYPE_10G_J63, 4, false, 158, "none", nullptr},
+        {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 129, "_KepJ63IsFlashModuleSigned",
+         Address(_KepJ63IsFlashModuleSigned)},
+        {"J63 normal", KEP_MAC_TYPE_10G_J63, 0, false, 409, "_KepJ63ValidateModuleForUpdate",
+         Address(_KepJ63ValidateModuleForUpdate)},
         {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 131, "none", nullptr},
         {"J63 global blank", KEP_MAC_TYPE_10G_J63, 5, false, 171, "_KepJ63BitBangVerifyFlash", nullptr},
     };
@@ -557,7 +564,7 @@ TEST(TeskSlotsTest, FlashFillersLeaveOtherGenerationsAlone)
 // The table is data: its length and a few rows in their places.
 TEST(TeskSlotsTest, RowsOfTheTable)
 {
-    EXPECT_EQ(444u, _KepTeskFillRowCount);
+    EXPECT_EQ(445u, _KepTeskFillRowCount);
     EXPECT_EQ(3u, _KepTeskPrivateFillRowCount);
     EXPECT_EQ(31u, _KepTeskJ47FlashRowCount);
     EXPECT_EQ(43u, _KepTeskJ63FlashRowCount);
@@ -575,7 +582,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(191u, built);
+    EXPECT_EQ(197u, built);
 }
 
 } // namespace

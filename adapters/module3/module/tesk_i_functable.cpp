@@ -26,6 +26,7 @@
 #include "tesk_j63_flash.h"
 #include "tesk_j63_flash_regs.h"
 #include "tesk_j63_mac.h"
+#include "tesk_j63_security.h"
 #include "tesk_j63_update.h"
 #include "tesk_j63_shadow_ram_write.h"
 #include "tesk_tools_aci.h"
