@@ -159,6 +159,8 @@ struct SimDevice;
 #define SIM_FW10_J63_TLV_SERIAL_MAC 0x133u
 #define SIM_FW10_J63_TLV_MIN_SREV 0x130u
 #define SIM_FW10_J63_TLV_NETLIST_MIN_SREV 0x146u
+#define SIM_FW10_J63_TLV_PACKAGE_VERSION 0x127u
+#define SIM_FW10_J63_PACKAGE_VERSION_WORDS 16u
 #define SIM_FW10_J63_LAN_MAC_ENTRIES 21u
 // The netlist module: its ID word and where its identification block
 // starts (word 3's low 10 bits n: byte 4n + 12).

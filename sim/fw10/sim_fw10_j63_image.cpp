@@ -84,6 +84,8 @@ std::vector<uint16_t> BuildPfa(const SimAdapter &adapter, const SimOromSpec &oro
     // Minimum security revisions: both values valid, at 0.
     tlvs.push_back({SIM_FW10_J63_TLV_MIN_SREV, {0x3, 0, 0, 0, 0}});
     tlvs.push_back({SIM_FW10_J63_TLV_NETLIST_MIN_SREV, {0x1, 0, 0}});
+    // Room for the version string of the package an update came from.
+    tlvs.push_back({SIM_FW10_J63_TLV_PACKAGE_VERSION, std::vector<uint16_t>(SIM_FW10_J63_PACKAGE_VERSION_WORDS, 0)});
     for (const auto &tlv : SimOromPfaTlvs(orom)) {
         tlvs.push_back(tlv);
     }
