@@ -21,7 +21,9 @@ namespace j63update {
 
 constexpr char kHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
                          "[adapter nic0]\nfamily = 10g\nlocation = 0000:17:00.0\ndevice = 0x57AE\ndriver = teskn\n"
-                         "mac_address = 00:1b:21:0a:63:00\neeprom_pba = H63063-002\n";
+                         "mac_address = 00:1b:21:0a:63:00\neeprom_pba = H63063-002\n"
+                         // The firmware takes whole images of 8 MiB and more.
+                         "nvm_size = 0x800000\n";
 constexpr char kMac[] = "001B210A6300";
 constexpr char kAdapterLine[] = "[00:023:00:00]: 10 Gigabit Ethernet Controller J63 (57AE)\n";
 
@@ -96,13 +98,12 @@ protected:
         ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
         ASSERT_EQ(0, made.ExitCode) << made.Err;
     }
-    // The flash the package carries (its components end to end, the last
-    // bytes of the file).
-    std::string ImageFlash() const
+    // The flash of Size bytes the package carries (its components end to
+    // end, the last bytes of the file).
+    std::string ImageFlash(size_t Size) const
     {
         const std::string package = m_work.Read("j63.bin");
-        return package.size() < SIM_FW10_J63_FLASH_BYTES ? std::string()
-                                                          : package.substr(package.size() - SIM_FW10_J63_FLASH_BYTES);
+        return package.size() < Size ? std::string() : package.substr(package.size() - Size);
     }
 };
 
