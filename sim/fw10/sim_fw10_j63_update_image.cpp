@@ -12,10 +12,10 @@
 
 namespace {
 
-// The CSS header's length in dwords (low word at byte 4): a damaged header
-// claims more than any header has.
-constexpr uint32_t kCssHeaderDwordsAt = 4;
-constexpr uint32_t kDamagedCssDwords = 0xFFFF;
+// The CSS header's LAD module ID (byte 60): a damaged header names a signer
+// the device does not have.
+constexpr uint32_t kCssLadIdAt = 60;
+constexpr uint32_t kDamagedLadId = 0x3C3C3C3Cu;
 // Package descriptors and the component identifiers the update library reads.
 const uint16_t kDescriptorVendor = 0x0000;
 const uint16_t kDescriptorDevice = 0x0100;
@@ -91,8 +91,7 @@ bool SimFw10J63BuildUpdatePackage(const SimAdapter &adapter, const SimFw10J63Ima
         SimFwPut16(bytes, 2 * SIM_FW10_J63_SR_CHECKSUM, SimFw10J63Checksum(words.data(), SIM_FW10_J63_SR_WORDS));
     }
     if (spec.damagedCss) {
-        SimFwPut16(reinterpret_cast<uint8_t *>(flash.data()), SIM_FW10_J63_NVM_BANK + kCssHeaderDwordsAt,
-                   kDamagedCssDwords);
+        SimFwPut32(reinterpret_cast<uint8_t *>(flash.data()), SIM_FW10_J63_NVM_BANK + kCssLadIdAt, kDamagedLadId);
     }
     const std::string nvmVersion = SimFw10J63NvmVersionText(spec.nvmVersion);
     char etrack[16];

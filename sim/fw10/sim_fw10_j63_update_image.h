@@ -20,7 +20,7 @@ struct SimFw10J63ImageSpec {
     uint32_t securityRevision = 2;  // the NVM bank's CSS header; the factory's is 2
     uint32_t netlistMinor = 3;      // the identification block's minor version (the factory's is 2)
     SimOromSpec orom = kSimOromUpdate;
-    bool damagedCss = false;        // the NVM bank's CSS header says a length no header has
+    bool damagedCss = false;        // the NVM bank's CSS header names another signer (LAD module ID)
 };
 
 // The J63 facts the image of Spec carries.

@@ -107,4 +107,53 @@ TEST_F(J63UpdateRun, DelayedRebootLeavesTheRunningImageAndAsksForTheReboot)
     ExpectLines(Inventory(0), {"\tETrackId               : 80004C1D\n", "\tNVM Version            : 1.48(1.30)\n"});
 }
 
+// Images the adapter must refuse are refused before anything is written:
+// the flash stays as it was, byte for byte, and the inventory names the
+// reason by its exit code (23 the image cannot be applied over the
+// device's NVM, 25 its security revision is lower).
+TEST_F(J63UpdateRun, RefusedImagesLeaveTheFlashAsItWas)
+{
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        size_t keptBytes; // the package cut to this size; 0: whole
+        int exitCode;
+        const char *line; // what the update's log says
+    } cases[] = {
+        {"lower security revision", {"--srev", "1"}, 0, 25, "\tFlash: Rollback blocked - skipping update.\n"},
+        {"damaged security header", {"--damaged-css"}, 0, 23, "\tFlash: Image validation failed for this device.\n"},
+        {"image of another device", {"--device", "0x57AF"}, 0, 23,
+         "\tFlash: Image validation failed for this device.\n"},
+        {"truncated package", {}, 0x400000, 23, "Error:   Incorrect image j63.bin.\n"},
+    };
+    MakeImage({});
+    (void)Inventory(51);
+    // The device's minimum security revision of the NVM becomes 2, its own
+    // image's revision.
+    RaiseNvmMinimumSecurityRevision(2);
+    const std::string before = Flash();
+    ASSERT_EQ(0x800000u, before.size());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeImage(c.options);
+        if (c.keptBytes != 0) {
+            const std::string whole = m_work.Read("j63.bin");
+            std::ofstream out(m_work.Path() + "/j63.bin", std::ios::binary | std::ios::trunc);
+            out << whole.substr(0, c.keptBytes);
+        }
+        ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_EQ(c.exitCode, run.ExitCode) << run.Out << run.Err;
+        const std::string log = m_work.Read("update.log");
+        EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+        EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
+        EXPECT_TRUE(before == Flash());
+        // The next inventory finds the image the adapter ran (a package it
+        // cannot read stops the inventory before the table).
+        const std::string inventory = Inventory(c.exitCode);
+        if (c.keptBytes == 0) {
+            ExpectLines(inventory, {"\tETrackId               : 80004C1D\n", "\t  checksum             : Valid\n"});
+        }
+    }
+}
+
 }  // namespace

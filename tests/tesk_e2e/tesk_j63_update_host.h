@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,37 @@ protected:
         arguments.insert(arguments.end(), Options.begin(), Options.end());
         ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
         ASSERT_EQ(0, made.ExitCode) << made.Err;
+    }
+    // Raises the NVM's minimum security revision in the running Shadow RAM's
+    // PFA (TLV 0x130: valid bits, the NVM's 32-bit minimum, the option
+    // ROM's) by taking the same amount off the PFA's checksum TLV, so that
+    // neither the PFA's nor the Shadow RAM's checksum changes.
+    void RaiseNvmMinimumSecurityRevision(uint16_t By)
+    {
+        std::string flash = Flash();
+        ASSERT_FALSE(flash.empty());
+        const uint32_t sr = ValidShadowRam(flash);
+        auto word = [&](uint32_t Index) { return Word(flash, sr + 2 * Index); };
+        auto put = [&](uint32_t Index, uint16_t Value) {
+            flash[sr + 2 * Index] = static_cast<char>(Value & 0xFF);
+            flash[sr + 2 * Index + 1] = static_cast<char>(Value >> 8);
+        };
+        const uint32_t pfa = word(SIM_FW10_J63_SR_PFA_POINTER);
+        uint32_t minimum = 0;
+        uint32_t checksum = 0;
+        for (uint32_t at = pfa + 1; at + 1 < pfa + word(pfa); at += 2u + word(at + 1)) {
+            if (word(at) == SIM_FW10_J63_TLV_MIN_SREV) {
+                minimum = at + 3; // the NVM's low word
+            } else if (word(at) == SIM_FW10_J63_TLV_CHECKSUM) {
+                checksum = at + 2;
+            }
+        }
+        ASSERT_NE(0u, minimum);
+        ASSERT_NE(0u, checksum);
+        put(minimum, static_cast<uint16_t>(word(minimum) + By));
+        put(checksum, static_cast<uint16_t>(word(checksum) - By));
+        std::ofstream out(m_host.Directory() + "/state/nic0/nvm.bin", std::ios::binary | std::ios::trunc);
+        out << flash;
     }
     // The flash of Size bytes the package carries (its components end to
     // end, the last bytes of the file).
