@@ -16,6 +16,7 @@
 //                   [--iscsi-blocks N]   (an FLB file of a combo option ROM for the adapter)
 //   simhost image10 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W] [--etrack N] [--srev N]
 //                   [--device ID]   (the newer NVM image of a J46 or J47-family adapter)
+//                   [--netlist-minor N] [--damaged-css]   (J63 only: the newer update package)
 //   simhost image1 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W] [--etrack N] [--device ID]
 //                  [--bin]   (the newer EEPROM image of a 1-gigabit adapter, as EEPROM text or words;
 //                  for a Q70 or Q71 with a flash its newer flash image, binary)
@@ -34,7 +35,10 @@
 #include "sim_fw100_board.h"
 #include "sim_fw100_layout.h"
 #include "sim_fw100_update_image.h"
+#include "sim_fw10_j63_update_image.h"
 #include "sim_fw10_update_image.h"
+#include "sim_fw10.h"
+#include "tesk_mac_type.h"
 #include "sim_fw1_update_image.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_fw_nvm_owner.h"
@@ -72,6 +76,7 @@ int Usage(void)
                          " [--version M.m.b] [--civd N] [--iscsi-blocks N]\n"
                          "       simhost image10 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W]"
                          " [--etrack N] [--srev N] [--device ID]\n"
+                         "                       [--netlist-minor N] [--damaged-css]   (J63)\n"
                          "       simhost image1 FILE [--host DIR] [--adapter NAME] [--config FILE] [--version W]"
                          " [--etrack N] [--device ID] [--bin]\n"
                          "       simhost sample DIR\n");
@@ -463,16 +468,58 @@ int Orom100(int argc, char **argv)
         [&](const SimAdapter &adapter) { return SimOromConfigEntry(adapter, BaseName(argv[2])); });
 }
 
+// The newer update package of a J63 adapter (its flash with chosen
+// versions, device ID and security revision, or a damaged CSS header), and
+// optionally the configuration entry that names it.
+int ImageJ63(const SimAdapter &adapter, const SimFw10ImageSpec &common, uint32_t netlistMinor, bool netlistGiven,
+             bool damagedCss, const char *file, const std::string &config)
+{
+    SimFw10J63ImageSpec spec;
+    spec.deviceId = common.deviceId;
+    if (common.nvmVersion != 0) {
+        spec.nvmVersion = common.nvmVersion;
+    }
+    if (common.etrack != 0) {
+        spec.etrack = common.etrack;
+    }
+    if (common.securityRevisionGiven) {
+        spec.securityRevision = common.securityRevision;
+    }
+    if (netlistGiven) {
+        spec.netlistMinor = netlistMinor;
+    }
+    spec.damagedCss = damagedCss;
+    std::vector<uint8_t> package;
+    std::string error;
+    if (!SimFw10J63BuildUpdatePackage(adapter, spec, &package, &error)) {
+        return Fail(error);
+    }
+    if (!WriteBytes(file, package)) {
+        return Fail(std::string("cannot write ") + file);
+    }
+    if (!config.empty() && !SimWriteFile(config, SimFw10J63ConfigEntry(adapter, spec, BaseName(file)))) {
+        return Fail("cannot write " + config);
+    }
+    return kExitDone;
+}
+
 // The newer NVM image of a J46 or J47-family adapter (the whole flash, with
-// chosen versions, device ID and security revision), and optionally the
-// configuration entry that names it.
+// chosen versions, device ID and security revision), or the newer update
+// package of a J63, and optionally the configuration entry that names it.
 int Image10(int argc, char **argv)
 {
     SimFw10ImageSpec spec;
     std::string directory, name, config;
+    uint32_t netlistMinor = 0;
+    bool netlistGiven = false;
+    bool damagedCss = false;
     for (int i = 3; i < argc; i++) {
         std::string option = argv[i];
         uint32_t value = 0;
+        if (option == "--damaged-css") {
+            damagedCss = true;
+            continue;
+        }
         if (i + 1 >= argc) {
             return Usage();
         }
@@ -487,6 +534,9 @@ int Image10(int argc, char **argv)
         } else if (option == "--srev" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
             spec.securityRevision = value;
             spec.securityRevisionGiven = true;
+        } else if (option == "--netlist-minor" && ParseNumber(text, 0xFFFFFFFFu, &value)) {
+            netlistMinor = value;
+            netlistGiven = true;
         } else {
             return Usage();
         }
@@ -495,6 +545,12 @@ int Image10(int argc, char **argv)
     std::string error;
     if (!AdapterOf("10g", directory, name, &adapter, &error)) {
         return Fail(error);
+    }
+    if (SimFw10MacType(adapter.deviceId) == tesk_mac_J63) {
+        return ImageJ63(adapter, spec, netlistMinor, netlistGiven, damagedCss, argv[2], config);
+    }
+    if (netlistGiven || damagedCss) {
+        return Usage(); // a J46 or J47 image has no netlist or CSS header to choose
     }
     std::vector<uint8_t> image;
     if (!SimFw10BuildUpdateImage(adapter, spec, &image, &error)) {

@@ -128,6 +128,10 @@ struct SimDevice;
 #define SIM_FW10_J63_NVM_SR_COPY 1728u // the Shadow RAM copy inside an NVM bank
 // Shadow RAM words.
 #define SIM_FW10_J63_SR_CONTROL 0x00u
+#define SIM_FW10_J63_SR_GFID_POINTER 0x03u // the image identifier section (a word offset)
+#define SIM_FW10_J63_GFID_AREA 0x0180u
+#define SIM_FW10_J63_GFID_WORDS 18u
+#define SIM_FW10_J63_SR_LOM_WORD 0x10u  // bit 11 set: a LAN on motherboard without option ROM
 #define SIM_FW10_J63_SR_NVM_VERSION 0x18u
 #define SIM_FW10_J63_SR_MAP_VERSION 0x29u
 #define SIM_FW10_J63_SR_ETRACK_LOW 0x2Du
@@ -155,6 +159,8 @@ struct SimDevice;
 #define SIM_FW10_J63_TLV_SERIAL_MAC 0x133u
 #define SIM_FW10_J63_TLV_MIN_SREV 0x130u
 #define SIM_FW10_J63_TLV_NETLIST_MIN_SREV 0x146u
+#define SIM_FW10_J63_TLV_PACKAGE_VERSION 0x127u
+#define SIM_FW10_J63_PACKAGE_VERSION_WORDS 16u
 #define SIM_FW10_J63_LAN_MAC_ENTRIES 21u
 // The netlist module: its ID word and where its identification block
 // starts (word 3's low 10 bits n: byte 4n + 12).
@@ -187,6 +193,12 @@ void SimFw10J63SerialMac(const SimAdapter &adapter, uint8_t mac[6]);
 // The whole default flash of an adapter (SIM_FW10_J63_FLASH_BYTES, padded
 // with 0xFF to nvmSize when that is larger).
 std::string SimFw10J63BuildFlash(const SimAdapter &adapter);
+// The same flash with other facts: the versions and security revision of
+// Facts, the option ROM of Orom (chain and PFA TLVs), and DeviceId in every
+// CSS header and option-ROM image.
+struct SimOromSpec;
+std::string SimFw10J63BuildFlashOf(const SimAdapter &adapter, const SimFw10J63Facts &facts, const SimOromSpec &orom,
+                                   uint16_t deviceId);
 // The checksum word the firmware keeps at Shadow RAM word 0x3F for these words.
 uint16_t SimFw10J63Checksum(const uint16_t *words, uint32_t count);
 

@@ -54,7 +54,7 @@ void PutMacWords(std::vector<uint16_t> *words, uint32_t at, const uint8_t mac[6]
 
 // The PFA: its length word, then the TLVs; the checksum TLV's word makes
 // the PFA's words sum to 0xBABA.
-std::vector<uint16_t> BuildPfa(const SimAdapter &adapter)
+std::vector<uint16_t> BuildPfa(const SimAdapter &adapter, const SimOromSpec &orom)
 {
     std::vector<std::pair<uint16_t, std::vector<uint16_t>>> tlvs;
     tlvs.push_back({SIM_FW10_J63_TLV_CHECKSUM, {0}});
@@ -84,7 +84,9 @@ std::vector<uint16_t> BuildPfa(const SimAdapter &adapter)
     // Minimum security revisions: both values valid, at 0.
     tlvs.push_back({SIM_FW10_J63_TLV_MIN_SREV, {0x3, 0, 0, 0, 0}});
     tlvs.push_back({SIM_FW10_J63_TLV_NETLIST_MIN_SREV, {0x1, 0, 0}});
-    for (const auto &tlv : SimOromPfaTlvs(kSimOromFactory)) {
+    // Room for the version string of the package an update came from.
+    tlvs.push_back({SIM_FW10_J63_TLV_PACKAGE_VERSION, std::vector<uint16_t>(SIM_FW10_J63_PACKAGE_VERSION_WORDS, 0)});
+    for (const auto &tlv : SimOromPfaTlvs(orom)) {
         tlvs.push_back(tlv);
     }
     std::vector<uint16_t> pfa(1, 0);
@@ -106,10 +108,20 @@ std::vector<uint16_t> BuildPfa(const SimAdapter &adapter)
     return pfa;
 }
 
-std::vector<uint16_t> BuildShadowRam(const SimAdapter &adapter, const SimFw10J63Facts &facts)
+std::vector<uint16_t> BuildShadowRam(const SimAdapter &adapter, const SimFw10J63Facts &facts,
+                                     const SimOromSpec &orom)
 {
     std::vector<uint16_t> words(SIM_FW10_J63_SR_WORDS, kErasedWord);
     words[SIM_FW10_J63_SR_CONTROL] = SIM_FW10_J63_CONTROL_VALID;
+    // The image identifier section: its size word, then a GFID of zeros
+    // (no board named), which an update image's identifier matches.
+    words[SIM_FW10_J63_SR_GFID_POINTER] = SIM_FW10_J63_GFID_AREA;
+    words[SIM_FW10_J63_GFID_AREA] = SIM_FW10_J63_GFID_WORDS;
+    for (uint32_t i = 1; i <= SIM_FW10_J63_GFID_WORDS; i++) {
+        words[SIM_FW10_J63_GFID_AREA + i] = 0;
+    }
+    // A NIC, not a LAN on motherboard: its flash carries an option ROM.
+    words[SIM_FW10_J63_SR_LOM_WORD] = 0;
     words[SIM_FW10_J63_SR_NVM_VERSION] = facts.nvmVersion;
     words[SIM_FW10_J63_SR_MAP_VERSION] = facts.mapVersion;
     words[SIM_FW10_J63_SR_ETRACK_LOW] = static_cast<uint16_t>(facts.eTrack);
@@ -121,7 +133,7 @@ std::vector<uint16_t> BuildShadowRam(const SimAdapter &adapter, const SimFw10J63
     words[SIM_FW10_J63_SR_NVM_POINTER + 3] = SIM_FW10_J63_OROM_BANK_BYTES / kUnit;
     words[SIM_FW10_J63_SR_NVM_POINTER + 4] = Pointer(SIM_FW10_J63_NETLIST_BANK);
     words[SIM_FW10_J63_SR_NVM_POINTER + 5] = SIM_FW10_J63_NETLIST_BANK_BYTES / kUnit;
-    const std::vector<uint16_t> pfa = BuildPfa(adapter);
+    const std::vector<uint16_t> pfa = BuildPfa(adapter, orom);
     for (size_t i = 0; i < pfa.size(); i++) {
         words[kPfaWord + i] = pfa[i];
     }
@@ -223,24 +235,29 @@ uint16_t SimFw10J63Checksum(const uint16_t *words, uint32_t count)
 
 std::string SimFw10J63BuildFlash(const SimAdapter &adapter)
 {
+    return SimFw10J63BuildFlashOf(adapter, kSimFw10J63Factory, kSimOromFactory, adapter.deviceId);
+}
+
+std::string SimFw10J63BuildFlashOf(const SimAdapter &adapter, const SimFw10J63Facts &facts, const SimOromSpec &orom,
+                                   uint16_t deviceId)
+{
     const uint32_t bytes = adapter.nvmSize > SIM_FW10_J63_FLASH_BYTES ? adapter.nvmSize : SIM_FW10_J63_FLASH_BYTES;
     std::string flash(bytes, '\xFF');
-    const SimFw10J63Facts &facts = kSimFw10J63Factory;
-    const std::vector<uint16_t> words = BuildShadowRam(adapter, facts);
+    const std::vector<uint16_t> words = BuildShadowRam(adapter, facts, orom);
     // The NVM bank: its CSS header, then the Shadow RAM copy.
-    PutCssHeader(&flash, SIM_FW10_J63_NVM_BANK, SIM_FW10_J63_NVM_BANK_BYTES, facts.nvmSrev, 0, adapter.deviceId);
+    PutCssHeader(&flash, SIM_FW10_J63_NVM_BANK, SIM_FW10_J63_NVM_BANK_BYTES, facts.nvmSrev, 0, deviceId);
     for (uint32_t i = 0; i < SIM_FW10_J63_SR_WORDS; i++) {
         PutWord(&flash, 2 * i, words[i]);
         PutWord(&flash, SIM_FW10_J63_NVM_BANK + SIM_FW10_J63_NVM_SR_COPY + 2 * i, words[i]);
     }
     // The option ROM chain, and its CSS header at the end of the bank.
-    const std::string chain = SimBuildOromChain(kSimOromFactory, TESK_VENDOR_ID, adapter.deviceId);
+    const std::string chain = SimBuildOromChain(orom, TESK_VENDOR_ID, deviceId);
     if (chain.size() + SIM_FW10_J63_CSS_HEADER_BYTES <= SIM_FW10_J63_OROM_BANK_BYTES) {
         flash.replace(SIM_FW10_J63_OROM_BANK, chain.size(), chain);
     }
     PutCssHeader(&flash, SIM_FW10_J63_OROM_BANK + SIM_FW10_J63_OROM_BANK_BYTES - SIM_FW10_J63_CSS_HEADER_BYTES,
-                 SIM_FW10_J63_OROM_BANK_BYTES, 0, 0, adapter.deviceId);
-    PutNetlist(&flash, facts, adapter.deviceId);
+                 SIM_FW10_J63_OROM_BANK_BYTES, 0, 0, deviceId);
+    PutNetlist(&flash, facts, deviceId);
     SimFw10J63PutFactorySettings(adapter, &flash);
     return flash;
 }

@@ -1,9 +1,10 @@
 // The 10-gigabit filler by variant: the older generations by MAC type in
 // normal and recovery mode, the slots of limited flash access, of the VPD
-// integrity option and of debug_allow_update, and J63 left as it was; and
-// the family's own small entries (ETrack ID of an image, the NVM version
-// text of the oldest generation, minimum security revision words, debug
-// mode and the reset queries).
+// integrity option and of debug_allow_update, J63 (normal, recovery and
+// devlink) with its constant entries and interface choice; and the
+// family's own small entries (ETrack ID of an image, the NVM version text
+// of the oldest generation, minimum security revision words, debug mode and
+// the reset queries).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,13 +23,20 @@
 #include "sim_host_fixture.h"
 #include "tdi_slot_table.h"
 #include "vud_device_runflags.h"
+#include "vud_dbd.h"
+#include "vud_dbd_gfid.h"
+#include "vud_dbd_netlist.h"
+#include "vud_dbd_orom.h"
 #include "vud_eepmap.h"
 #include "vud_gen_device.h"
+#include "vud_j63_device.h"
 #include "vud_log.h"
+#include "vud_netlist.h"
 #include "vud_orom.h"
 #include "vud_recovery.h"
 #include "vud_reset.h"
 #include "vud_tesk_device.h"
+#include "vud_vpd.h"
 #include "../vud/vud_test_support.h"
 
 namespace {
@@ -70,8 +78,55 @@ const SLOTS kOtherDevices = {
     SLOT(VudFuncIsOptInSupported, _VudGenIsOptInSupported),
     SLOT(VudFuncIsOromSupported, _VudTeskIsOromSupported),
 };
-// What J63 keeps until its own operations come.
-const SLOTS kJ63Today = {SLOT(VudFuncGetVpdOffset, _VudGenGetVpdOffset)};
+// J63: the two-bank flows and the generation's own entries.
+const SLOTS kJ63 = {
+    SLOT(VudFuncInitializeAdapterDeviceSpecific, _VudTeskInitializationAdapterFamilySpecific),
+    SLOT(VudFuncCreateNvmImage, _VudDoubleBankDeviceCreateNvmImageWithoutModification),
+    SLOT(VudFuncInventoryNvm, _VudDoubleBankDeviceInventoryNvm),
+    SLOT(VudFuncInventoryOrom, _VudDoubleBankDeviceInventoryOrom),
+    SLOT(VudFuncInventoryDeviceOrom, _VudDoubleBankDeviceInventoryOromCombo),
+    SLOT(VudFuncInventoryNetlist, _VudDoubleBankDeviceInventoryNetlist),
+    SLOT(VudFuncInventoryNetlistPostUpdate, _VudInventoryDeviceNetlistPostUpdate),
+    SLOT(VudFuncInventoryVpdPostUpdate, _VudInventoryVpdFromPfa),
+    SLOT(VudFuncUpdateSequence, _VudJ63UpdateSequence),
+    SLOT(VudFuncUpdateNvmImage, _VudDoubleBankDeviceUpdateNvmImage),
+    SLOT(VudFuncGetNvmVersion, _VudDoubleBankDeviceGetNvmVersion),
+    SLOT(VudFuncGetNvmVersionFromImage, _VudTeskGetNvmVersionFromImage),
+    SLOT(VudFuncGetVpdOffset, _VudJ63GetVpdOffset),
+    SLOT(VudFuncUpdateFlash, _VudDoubleBankDeviceUpdateFlash),
+    SLOT(VudFuncUpdateOrom, _VudDoubleBankDeviceUpdateOrom),
+    SLOT(VudFuncUpdateNetlist, _VudDoubleBankDeviceUpdateNetlist),
+    SLOT(VudFuncActivateDevice, _VudDoubleBankDeviceActivateDevice),
+    SLOT(VudFuncOromPostUpdateActions, _VudDoubleBankDeviceOromPostUpdateActions),
+    SLOT(VudFuncReadPbaFromDevice, _VudDoubleBankDeviceReadPbaFromDevice),
+    SLOT(VudFuncReadMacAddress, _VudJ63ReadMacAddress),
+    SLOT(VudFuncGetOromOffset, _VudDoubleBankDeviceGetOromOffset),
+    SLOT(VudFuncReadETrackId, _VudJ63ReadETrackId),
+    SLOT(VudFuncValidateImageForUpdate, _VudDoubleBankDeviceValidateImageForUpdate),
+    SLOT(VudFuncValidateImageSignature, _VudDoubleBankDeviceValidateImageSignature),
+    SLOT(VudFuncValidateOromSignature, _VudGenValidateOromSignature),
+    SLOT(VudFuncValidateNetlistSignature, _VudDoubleBankDeviceValidateNetlistSignature),
+    SLOT(VudFuncIsPhyNvmSupported, _VudGenIsPhyNvmSupported),
+    SLOT(VudFuncIsNetlistSupported, _VudDoubleBankDeviceIsNetlistSupported),
+    SLOT(VudFuncReadNetlistVersion, _VudDoubleBankDeviceReadNetlistVersion),
+    SLOT(VudFuncReadGfid, _VudDoubleBankDeviceReadGfid),
+    SLOT(VudFuncDoesGfidMatch, _VudDoubleBankDeviceDoesGfidMatch),
+    SLOT(VudFuncReadMinSrev, _VudDoubleBankDeviceReadMinSrev),
+    SLOT(VudFuncReadModuleSecRev, _VudGenReadModuleSecRev),
+    SLOT(VudFuncGetMaskForExtendedSecurityModule, _VudGenGetMaskForExtendedSecurityModule),
+    SLOT(VudFuncBackupNetlist, _VudBackupDeviceNetlist),
+    SLOT(VudFuncGetNvmModuleDescriptor, _VudJ63GetNvmModuleDescriptor),
+    SLOT(VudFuncGetNvmControlWord1Offset, _VudJ63GetNvmControlWord1Offset),
+    SLOT(VudFuncReadNvmVersionFromNvmBank, _VudJ63ReadNvmVersionFromNvmBank),
+    SLOT(VudFuncPfaGetVpdModuleDescriptor, _VudJ63PfaGetVpdModuleDescriptor),
+    SLOT(VudFuncGetPfIndex, _VudJ63GetPfIndex),
+    SLOT(VudFuncGetCssHeaderSize, _VudJ63GetCssHeaderSize),
+    SLOT(VudFuncGetPendingUpdateCapabilities, _VudDoubleBankDeviceGetPendingUpdateCapabilities),
+};
+const SLOTS kJ63Recovery = {
+    SLOT(VudFuncInventoryNvm, _VudDoubleBankDeviceRecoveryInventoryNvm),
+    SLOT(VudFuncReadMacAddressFromSecureArea, _VudJ63MacAddressFromSecureArea),
+};
 const SLOTS kEveryMode = {
     SLOT(VudFuncReadETrackId, _VudGenReadETrackId),
     SLOT(VudFuncGetVpdOffset, _VudGenGetVpdOffset),
@@ -170,8 +225,8 @@ protected:
         host_.reset();
     }
 
-    // The table the filler alone stores for the generation's device.
-    VUD_TDI_FUNCTIONS Fill(uint64_t MacType, uint32_t Flags, uint32_t AccessMode)
+    // A device of the generation at the location the access layer enumerated.
+    VUD_DEVICE *Place(HandMadeDevices &Devices, uint64_t MacType)
     {
         const GENERATION *generation = nullptr;
         for (const GENERATION &g : kGenerations) {
@@ -180,15 +235,20 @@ protected:
             }
         }
         EXPECT_NE(nullptr, generation);
-        HandMadeDevices devices;
-        VUD_FUNCTION *function = devices.Add(generation->Location, generation->DeviceId);
-        // The location as the access layer enumerated it.
+        VUD_FUNCTION *function = Devices.Add(generation->Location, generation->DeviceId);
         for (const KEP_DEVICE_LOCATION &scanned : scanned_) {
             if (scanned.Bus == function->AdapterNode->DeviceLocation.Bus) {
                 function->AdapterNode->DeviceLocation = scanned;
             }
         }
-        VUD_DEVICE *device = devices.Device(0);
+        return function->Device;
+    }
+
+    // The table the filler alone stores for the generation's device.
+    VUD_TDI_FUNCTIONS Fill(uint64_t MacType, uint32_t Flags, uint32_t AccessMode)
+    {
+        HandMadeDevices devices;
+        VUD_DEVICE *device = Place(devices, MacType);
         std::memset(&device->Tdi, 0, sizeof(device->Tdi));
         device->BaseDriverModeUsed = AccessMode;
         EXPECT_EQ(_VudTeskInitializeTdiFunctions(device, Flags), VUD_SUCCESS);
@@ -233,7 +293,11 @@ TEST_F(TeskFiller, SlotsByMacTypeModeAndAccessMode)
          Join({&recovery, &kOromOffset})},
         {"0x30006, recovery, limited flash", KEP_MAC_TYPE_10G_J47EM_A, VUD_INIT_RECOVERY_MODE, kLimitedFlashAccess,
          Join({&recovery, &kOromOffset, &kLimitedEveryMode})},
-        {"0x30007", KEP_MAC_TYPE_10G_J63, 0, 0, Join({&kEveryDevice, &kOtherDevices, &kJ63Today})},
+        {"0x30007", KEP_MAC_TYPE_10G_J63, 0, 0, Join({&kEveryDevice, &kOtherDevices, &kJ63})},
+        {"0x30007, recovery", KEP_MAC_TYPE_10G_J63, VUD_INIT_RECOVERY_MODE, 0,
+         Join({&kEveryDevice, &kOtherDevices, &kJ63, &kJ63Recovery})},
+        {"0x30007, limited flash, allow update", KEP_MAC_TYPE_10G_J63, VUD_INIT_ALLOW_UPDATE, kLimitedFlashAccess,
+         Join({&kEveryDevice, &kOtherDevices, &kJ63})},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.Name);
@@ -258,6 +322,122 @@ TEST_F(TeskFiller, VpdIntegrityOptionAddsItsSlotFromJ47OnOutsideRecovery)
         const VUD_TDI_FUNCTIONS table = Fill(row.MacType, row.Flags, 0);
         EXPECT_EQ(row.Added ? &_VudGenCheckVpdIntegrity : nullptr, table.VudFuncCheckVpdIntegrity);
     }
+}
+
+// A devlink device keeps a few two-bank operations; the devlink
+// interface's slots are emptied (also of defaults stored before) and the
+// operations this platform cannot offer answer "not supported".
+TEST_F(TeskFiller, DevlinkDeviceKeepsTheTwoBankEntriesAndEmptiesTheDevlinkSlots)
+{
+    HandMadeDevices devices;
+    VUD_DEVICE *device = Place(devices, KEP_MAC_TYPE_10G_J63);
+    int handle = 0;
+    device->DefaultFunction->DevlinkHandle = &handle;
+    std::memset(&device->Tdi, 0, sizeof(device->Tdi));
+    device->Tdi.VudFuncInventoryNvm = _VudGenInventoryNvm;
+    device->Tdi.VudFuncReadEeprom16 = _VudGenReadEeprom16;
+    ASSERT_EQ(_VudTeskInitializeTdiFunctions(device, 0), VUD_SUCCESS);
+    VUD_TDI_FUNCTIONS &tdi = device->Tdi;
+    // The operations that answer 100, checked by calling them, then cleared
+    // so the rest of the table can be compared by name.
+    uint8_t mac[6] = {};
+    bool supported = true;
+    uint32_t revision = 0;
+    ASSERT_NE(nullptr, tdi.VudFuncGetNvmVersion);
+    EXPECT_EQ(VUD_NOT_SUPPORTED, tdi.VudFuncGetNvmVersion(device));
+    for (auto *operation : {tdi.VudFuncUpdateFlash, tdi.VudFuncUpdateOrom, tdi.VudFuncUpdateNetlist}) {
+        ASSERT_NE(nullptr, operation);
+        EXPECT_EQ(VUD_NOT_SUPPORTED, operation(device));
+    }
+    ASSERT_NE(nullptr, tdi.VudFuncReadMacAddress);
+    EXPECT_EQ(VUD_NOT_SUPPORTED, tdi.VudFuncReadMacAddress(device->DefaultFunction, 0, mac));
+    ASSERT_NE(nullptr, tdi.VudFuncReadETrackId);
+    EXPECT_EQ(VUD_NOT_SUPPORTED, tdi.VudFuncReadETrackId(device, 0));
+    ASSERT_NE(nullptr, tdi.VudFuncIsOromSupported);
+    EXPECT_EQ(VUD_NOT_SUPPORTED, tdi.VudFuncIsOromSupported(device, &supported));
+    ASSERT_NE(nullptr, tdi.VudFuncReadModuleSecRev);
+    EXPECT_EQ(VUD_NOT_SUPPORTED, tdi.VudFuncReadModuleSecRev(device, 7, &revision));
+    tdi.VudFuncGetNvmVersion = tdi.VudFuncUpdateFlash = tdi.VudFuncUpdateOrom = tdi.VudFuncUpdateNetlist = nullptr;
+    tdi.VudFuncReadMacAddress = nullptr;
+    tdi.VudFuncReadETrackId = nullptr;
+    tdi.VudFuncIsOromSupported = nullptr;
+    tdi.VudFuncReadModuleSecRev = nullptr;
+    const SLOTS devlink = {
+        SLOT(VudFuncInitializeAdapterDeviceSpecific, _VudTeskInitializationAdapterFamilySpecific),
+        SLOT(VudFuncUpdateSequence, _VudJ63UpdateSequence),
+        SLOT(VudFuncIsNetlistSupported, _VudDoubleBankDeviceIsNetlistSupported),
+        SLOT(VudFuncReadGfid, _VudDoubleBankDeviceReadGfid),
+        SLOT(VudFuncDoesGfidMatch, _VudDoubleBankDeviceDoesGfidMatch),
+        SLOT(VudFuncGetNvmModuleDescriptor, _VudJ63GetNvmModuleDescriptor),
+        SLOT(VudFuncGetNvmControlWord1Offset, _VudJ63GetNvmControlWord1Offset),
+    };
+    ExpectSlots(tdi, Join({&kEveryDevice, &devlink}));
+}
+
+TEST_F(TeskFiller, J63ConstantEntries)
+{
+    HandMadeDevices devices;
+    VUD_DEVICE *device = Place(devices, KEP_MAC_TYPE_10G_J63);
+    ASSERT_EQ(_VudTeskInitializeTdiFunctions(device, 0), VUD_SUCCESS);
+    uint32_t value = 7;
+    EXPECT_EQ(device->Tdi.VudFuncGetNvmControlWord1Offset(device, &value), VUD_SUCCESS);
+    EXPECT_EQ(value, 0u);
+    EXPECT_EQ(device->Tdi.VudFuncPfaGetVpdModuleDescriptor(device, &value), VUD_SUCCESS);
+    EXPECT_EQ(value, 0x0200002Fu);
+    EXPECT_EQ(device->Tdi.VudFuncGetCssHeaderSize(device, &value), VUD_SUCCESS);
+    EXPECT_EQ(value, 842u);
+    EXPECT_TRUE(device->Tdi.VudFuncIsNetlistSupported(device));
+    const struct Row {
+        uint32_t Module, Status;
+        uint16_t Pointer, Size, Bit;
+    } rows[] = {{7, VUD_SUCCESS, 0x44, 0x45, 0x08}, {13, VUD_SUCCESS, 0x46, 0x47, 0x10},
+                {14, VUD_SUCCESS, 0x42, 0x43, 0x20}, {9, VUD_INVALID_PARAMETER, 0, 0, 0}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Module);
+        VUD_NVM_MODULE_DESCRIPTOR descriptor = {};
+        EXPECT_EQ(device->Tdi.VudFuncGetNvmModuleDescriptor(device, row.Module, &descriptor), row.Status);
+        EXPECT_EQ(descriptor.PointerWord, row.Pointer);
+        EXPECT_EQ(descriptor.SizeWord, row.Size);
+        EXPECT_EQ(descriptor.SecondBankMask, row.Bit);
+    }
+    // A blocked rollback of an NVM not in the mask makes the sequence
+    // answer 25; nothing is written and no restore is asked for.
+    device->Nvm.Action = {VUD_ACTION_SKIP, VUD_COMMENT_ROLLBACK_BLOCKED, 0};
+    uint32_t mask = 0;
+    bool restore = false;
+    EXPECT_EQ(_VudJ63UpdateSequence(device, device->DefaultFunction, &mask, &restore), VUD_LOWER_SECURITY_REVISION);
+    EXPECT_EQ(device->Nvm.Action.Action, VUD_ACTION_SKIP_REPORTED);
+    EXPECT_FALSE(restore);
+    EXPECT_EQ(_VudJ63UpdateSequence(nullptr, device->DefaultFunction, &mask, &restore), VUD_INVALID_PARAMETER);
+}
+
+// J63: the vendor interface is refused; devlink is not on this platform, so
+// the access layer's own interface is chosen unless devlink was required.
+TEST_F(TeskFiller, J63InterfaceChoice)
+{
+    HandMadeDevices devices;
+    VUD_DEVICE *device = Place(devices, KEP_MAC_TYPE_10G_J63);
+    const struct Row {
+        uint32_t Flag;
+        uint32_t Status, Kind;
+    } rows[] = {
+        {0, VUD_SUCCESS, VUD_INTERFACE_SDK},
+        {VUD_RUN_IF_VENDOR, VUD_BASE_DRIVER_FEATURE_UNSUPPORTED, 0},
+        {VUD_RUN_IF_DEVLINK, VUD_BASE_DRIVER_FEATURE_UNSUPPORTED, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.Flag);
+        if (row.Flag != 0) {
+            VudSetFlag(row.Flag);
+        }
+        uint32_t kind = 7;
+        EXPECT_EQ(_VudTeskDetermineDeviceInterface(device, &kind), row.Status);
+        EXPECT_EQ(kind, row.Kind);
+        if (row.Flag != 0) {
+            VudClearFlag(row.Flag);
+        }
+    }
+    EXPECT_FALSE(_VudJ63IsDarudaNvmUpdateSupported(nullptr));
 }
 
 TEST(TeskFillerArguments, MissingDeviceAndTheInterfaceChoice)

@@ -2,8 +2,10 @@
 // program opens the adapter through its firmware's command interface (the
 // tools' window and the NVM resource), checks the firmware's interface
 // version with the texts a user sees in the debug log, lists the adapter
-// with its branding string, location and IDs, gives the firmware's NVM
-// resource back, and ends by its own exit path without a sanitizer report.
+// with its branding string, location and IDs and the versions and identity
+// its NVM holds (ETrack ID, NVM version, PBA, MAC address, option ROM,
+// netlist), gives the firmware's NVM resource back, and ends by its own
+// exit path without a sanitizer report.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -16,9 +18,11 @@
 
 #include "kep_platform.h"
 #include "program_runner.h"
+#include "sim_fw10_j63.h"
 #include "sim_fw_nvm_owner.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
+#include "sim_orom_image.h"
 
 namespace {
 
@@ -111,6 +115,56 @@ TEST_F(TeskJ63InventoryRun, TheAdapterOpensThroughItsFirmwareAndIsListed)
     (void)KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now);
     const SimFwNvmOwner owner = SimFwLoadNvmOwner(SimHostCurrent().adapters.at(0), now / 1000000u);
     EXPECT_TRUE(owner.agent.empty()) << owner.agent;
+}
+
+// The inventory table shows what the simulated image holds, read through
+// the firmware: no line of it is an error, and the run succeeds.
+TEST_F(TeskJ63InventoryRun, TheTableShowsTheImagesVersionsAndIdentity)
+{
+    ProgramOptions options = FlashwrightOptions(m_work.Path());
+    const ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "LOG"}, options);
+    ExpectCleanEnd(run);
+    EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
+    const std::string log = ReadFile(m_work.Path() + "/LOG");
+    const SimFw10J63Facts &facts = kSimFw10J63Factory;
+    char eTrack[16];
+    std::snprintf(eTrack, sizeof eTrack, "%08X", facts.eTrack);
+    // The version word in decimal, then as it is written in hexadecimal.
+    char nvm[32];
+    std::snprintf(nvm, sizeof nvm, "%u.%u(%X.%02X)", facts.nvmVersion >> 12, facts.nvmVersion & 0xFFu,
+                  facts.nvmVersion >> 12, facts.nvmVersion & 0xFFu);
+    uint8_t mac[6];
+    SimFw10J63LanMac(SimHostCurrent().adapters.at(0), 0, mac);
+    char lan[16];
+    std::snprintf(lan, sizeof lan, "%02X%02X%02X%02X%02X%02X", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+    const uint32_t civd = kSimOromFactory.civd;
+    // The netlist's identification block: major and minor version, its
+    // build (the customer version field, in hexadecimal) and its revision.
+    char netlist[64];
+    std::snprintf(netlist, sizeof netlist, "\t  Netlist version      : %u.%u.%X\n", facts.netlistMajor,
+                  facts.netlistMinor, facts.netlistCustomerVersion);
+    char customer[64];
+    std::snprintf(customer, sizeof customer, "\t  Customer version     : %X\n", facts.netlistHash16);
+    const std::string expected[] = {
+        std::string("\tLAN MAC                : ") + lan + "\n",
+        std::string("\tETrackId               : ") + eTrack + "\n",
+        std::string("\tNVM Version            : ") + nvm + "\n",
+        std::string("\tPBA                    : ") + facts.pba + "\n",
+        "\tNVM update             : No config file entry\n",
+        "\t  checksum             : Valid\n",
+        "\t  CIVD                 : " + std::to_string(civd >> 24) + "." + std::to_string((civd >> 8) & 0xFFFF) + "." +
+            std::to_string(civd & 0xFF) + "\n",
+        netlist,
+        customer,
+    };
+    for (const std::string &line : expected) {
+        SCOPED_TRACE(line);
+        EXPECT_NE(std::string::npos, log.find(line)) << log;
+    }
+    for (const char *failure : {"Error", "error", "failed"}) {
+        SCOPED_TRACE(failure);
+        EXPECT_EQ(std::string::npos, log.find(failure)) << log;
+    }
 }
 
 TEST_F(TeskJ63InventoryRun, TheFirmwareInterfaceVersionIsCheckedWithTheUsersTexts)

@@ -15,13 +15,6 @@ namespace {
 // The firmware's answer when it does not know the lockdown query.
 constexpr KEP_STATUS kLockdownQueryUnknown = KEP_STATUS_NOT_IMPLEMENTED;
 
-// Failures after which the device is not restored from its backup.
-bool IsNoRestoreStatus(uint32_t Status)
-{
-    return Status == VUD_FLASH_BAD_IMAGE || Status == VUD_LOWER_SECURITY_REVISION ||
-           Status == VUD_FLASH_AUTHENTICATION_FAILED;
-}
-
 }  // namespace
 
 uint32_t _VudSivoUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *Mask, bool *Restore)
@@ -29,53 +22,7 @@ uint32_t _VudSivoUpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint
     if (Device == nullptr || Function == nullptr || Mask == nullptr || Restore == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    uint32_t result = VUD_SUCCESS;
-    if ((*Mask & VUD_MODULE_NVM) != 0) {
-        uint32_t status = _VudUpdateFlashModule(Device, Mask);
-        if (status != VUD_SUCCESS) {
-            VUD_SIVO_LOG_ERROR("_VudUpdateFlashModule", status);
-            if (!IsNoRestoreStatus(status)) {
-                *Restore = true;
-            }
-            result = status;
-        }
-    } else if (Device->Nvm.Action.Action == VUD_ACTION_SKIP) {
-        uint32_t status = _VudGenReportSkippedModule(Device->Nvm.Action, "\tFlash: %s.\n");
-        if (status != VUD_SUCCESS) {
-            result = status;
-        }
-    }
-
-    if ((*Mask & VUD_MODULE_OROM) != 0) {
-        uint32_t status = _VudUpdateOromModule(Device, Mask);
-        if (status != VUD_SUCCESS) {
-            VUD_SIVO_LOG_ERROR("_VudUpdateOromModule", status);
-            result = status;
-        }
-    } else {
-        (void)_VudGenReportSkippedModule(Device->Orom.Action, "\tOROM: %s.\n");
-    }
-
-    if ((*Mask & VUD_MODULE_NETLIST) != 0) {
-        uint32_t status = _VudUpdateNetlistModule(Device, Mask);
-        if (status != VUD_SUCCESS) {
-            VUD_SIVO_LOG_ERROR("_VudUpdateNetlistModule", status);
-            if (status == VUD_FLASH_BAD_IMAGE) {
-                *Restore = true;
-            }
-            result = status;
-        }
-    } else {
-        (void)_VudGenReportSkippedModule(Device->Netlist.Action, "\tNetlist: %s.\n");
-    }
-
-    if (Device->Activation.Action == VUD_ACTION_UPDATE_REQUIRED) {
-        uint32_t status = _VudActivateDevice(Device);
-        if (status != VUD_SUCCESS) {
-            VUD_SIVO_LOG_ERROR("_VudActivateDevice", status);
-            result = status;
-        }
-    }
+    uint32_t result = _VudDoubleBankDeviceUpdateModules(Device, Mask, Restore, VUD_SIVO_LOG_TAG, __func__);
 
     if ((*Mask & VUD_MODULE_PHY_NVM) != 0) {
         uint32_t status = _VudUpdatePhyNvmModule(Function, Mask);

@@ -4,9 +4,9 @@
 // module. The older generations (MAC types 0x30002 to 0x30006) then get
 // the generic NVM inventory and flash update (0x30002 through its EEPROM)
 // with the family's small entries, in recovery mode the generic recovery
-// operations and the family's secure-area readers. J63 devices and devices
-// driven through devlink keep the generic VPD-area readers and recovery
-// operations until their own operations are built.
+// operations and the family's secure-area readers. J63 devices (MAC type
+// 0x30007) and devices driven through devlink get the rows of
+// vud_j63_device.cpp, the J63 the two-bank flows.
 #include "vud_tesk_device.h"
 
 #include "kepmactypes.h"
@@ -15,6 +15,7 @@
 #include "vud_device_runflags.h"
 #include "vud_eepmap.h"
 #include "vud_gen_device.h"
+#include "vud_j63_device.h"
 #include "vud_orom.h"
 #include "vud_recovery.h"
 
@@ -24,14 +25,6 @@ namespace {
 constexpr uint32_t kCheckVpdIntegrity = 0x80;
 // Access mode of limited flash access (OEM flow 1).
 constexpr uint32_t kLimitedFlashAccess = 2;
-
-// What J63 and devlink devices keep for now.
-void FillNotYetBuilt(VUD_DEVICE *Device, uint32_t InitFlags)
-{
-    _VudGenInstallRecoveryOperations(Device, InitFlags);
-    Device->Tdi.VudFuncGetVpdOffset = _VudGenGetVpdOffset;
-    Device->Tdi.VudFuncGetVpdOffsetFromBuffer = _VudGenGetVpdOffsetFromBuffer;
-}
 
 // Every mode of the older generations.
 void FillEveryMode(VUD_TDI_FUNCTIONS &Tdi, uint64_t MacType, uint32_t AccessMode)
@@ -135,7 +128,7 @@ uint32_t _VudTeskInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags)
     tdi.VudFuncGetETrackIdFromBuffer = _VudTeskGetETrackIdFromBuffer;
     tdi.VudFuncIsRoModuleSupported = _VudGenFalse;
     if (_VudIsDevlinkDevice(Device)) {
-        FillNotYetBuilt(Device, InitFlags);
+        _VudJ63FillDevlinkTdiFunctions(Device);
         return VUD_SUCCESS;
     }
     const KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
@@ -144,7 +137,7 @@ uint32_t _VudTeskInitializeTdiFunctions(VUD_DEVICE *Device, uint32_t InitFlags)
     tdi.VudFuncIsOptInSupported = _VudGenIsOptInSupported;
     tdi.VudFuncIsOromSupported = _VudTeskIsOromSupported;
     if (macType == KEP_MAC_TYPE_10G_J63) {
-        FillNotYetBuilt(Device, InitFlags);
+        _VudJ63FillTdiFunctions(Device, InitFlags);
         return VUD_SUCCESS;
     }
     FillEveryMode(tdi, macType, Device->BaseDriverModeUsed);
@@ -160,6 +153,10 @@ uint32_t _VudTeskDetermineDeviceInterface(VUD_DEVICE *Device, uint32_t *Kind)
 {
     if (Device == nullptr || Kind == nullptr) {
         return VUD_INVALID_PARAMETER;
+    }
+    const KEP_DEVICE_LOCATION *location = _VudGetDeviceLocation(Device);
+    if (location != nullptr && KepGetMacTypeFromDeviceLocation(location) == KEP_MAC_TYPE_10G_J63) {
+        return _VudJ63DetermineDeviceInterface(Device, Kind);
     }
     if (VudIsFlagSet(VUD_RUN_IF_DEVLINK)) {
         *Kind = 0;

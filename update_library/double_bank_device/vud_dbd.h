@@ -163,6 +163,17 @@ uint32_t _VudDoubleBankDeviceGetUpdateFlags(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudPldmUpdateComponentVersionString(VUD_DEVICE *Device);
 [[nodiscard]] uint32_t _VudDoubleBankDeviceUpdateOromVersions(VUD_DEVICE *Device);
 
+// ---- Update sequence -------------------------------------------------------------------
+
+// The steps the families' update sequences share: NVM (0x2 in the mask;
+// without it the skip is reported, and a rollback-blocked skip gives 25),
+// option ROM (0x4), netlist (0x40), then the activation when a write asked
+// for it. A failure never stops the later steps; the last one is returned.
+// NVM failures other than 23, 25 and 121, and a netlist failure 23, set
+// *Restore. Failures are logged under LogTag and Routine.
+[[nodiscard]] uint32_t _VudDoubleBankDeviceUpdateModules(VUD_DEVICE *Device, uint32_t *Mask, bool *Restore,
+                                                         const char *LogTag, const char *Routine);
+
 // ---- Activation (slots 28, 88) ---------------------------------------------------------------
 
 [[nodiscard]] uint32_t _VudDoubleBankDeviceActivateDevice(VUD_DEVICE *Device);

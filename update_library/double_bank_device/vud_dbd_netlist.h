@@ -20,3 +20,5 @@
 // configured netlist image (0, 3 when a version cannot be read, or the
 // failure of a comparison or of the signature check).
 [[nodiscard]] uint32_t _VudDoubleBankDeviceInventoryNetlist(VUD_DEVICE *Device);
+// Slot 57: a two-bank device always has a netlist.
+bool _VudDoubleBankDeviceIsNetlistSupported(VUD_DEVICE *Device);

@@ -199,3 +199,5 @@ uint32_t _VudDoubleBankDeviceInventoryNetlist(VUD_DEVICE *Device)
     Device->Previous.Netlist = netlist.DeviceVersion;
     return result;
 }
+
+bool _VudDoubleBankDeviceIsNetlistSupported(VUD_DEVICE *) { return true; }

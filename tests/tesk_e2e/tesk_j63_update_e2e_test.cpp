@@ -1,0 +1,159 @@
+// flashwright -u end to end on a simulated J63 adapter, with update
+// packages that simhost image10 builds for it: the inventory offers the
+// configured image; the update with backup saves the old flash, writes the
+// new image into the inactive banks only, activates it and names the reset
+// the host still needs; the next inventory shows the new versions. With a
+// delayed reboot the firmware is not reset: the adapter keeps running its
+// image and the tool asks for the reboot.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tesk_j63_update_host.h"
+
+namespace {
+
+using namespace j63update;
+
+// Every module's active bank is as it was and its inactive bank holds the
+// image's module; nothing behind the modules changed.
+void ExpectOnlyInactiveBanksWritten(const std::string &Before, const std::string &After, const std::string &Image)
+{
+    ASSERT_EQ(Before.size(), After.size());
+    ASSERT_EQ(Before.size(), Image.size());
+    uint32_t end = 0;
+    for (const ModuleBanks &module : Modules(Before)) {
+        SCOPED_TRACE(module.name);
+        EXPECT_TRUE(Before.substr(module.active, module.size) == After.substr(module.active, module.size))
+            << "the running bank changed";
+        // The image runs its first bank of each module.
+        const uint32_t first = module.active < module.inactive ? module.active : module.inactive;
+        EXPECT_TRUE(Image.substr(first, module.size) == After.substr(module.inactive, module.size))
+            << "the inactive bank does not hold the image's module";
+        end = std::max(end, first + 2 * module.size);
+    }
+    EXPECT_TRUE(Before.substr(end) == After.substr(end)) << "the flash behind the modules changed";
+}
+
+TEST_F(J63UpdateRun, UpdateWithBackupWritesTheInactiveBanksAndTheNextInventoryShowsTheNewImage)
+{
+    MakeImage({});
+    ProgramRun offered = Run({"-i", "-c", "update.cfg", "-l", "before.log"});
+    EXPECT_EQ(51, offered.ExitCode) << offered.Out << offered.Err;  // update available
+    ExpectLines(m_work.Read("before.log"), {kAdapterLine, "\tETrackId               : 80004C1D\n",
+                                            "\tNVM Version            : 1.48(1.30)\n",
+                                            "\tNVM update             : Update Required\n",
+                                            "\t  ETrackID             : 80005E2F\n"});
+    const std::string before = Flash();
+    ASSERT_EQ(0x800000u, before.size());
+
+    ProgramRun update = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+    EXPECT_EQ(0, update.ExitCode) << update.Out << update.Err;
+    EXPECT_EQ(std::string::npos, update.Err.find("Sanitizer")) << update.Err;
+    const std::string log = m_work.Read("update.log");
+    ExpectLines(log, {std::string("\tCreating backup images in directory: ") + kMac + ".\n", "\tBackup images created.\n",
+                      "\tFlash update started.\n", "\tFlash update successful.\n",
+                      "  Updated from 80004C1D to 80005E2F\n", "\tDevice update successful.\n",
+                      // The firmware was reset into the new image, which still asks for a reboot.
+                      "A reboot is required to complete the update process.\n"});
+    EXPECT_EQ(std::string::npos, log.find("rror")) << log;
+    ExpectLines(m_work.Read("update.xml"), {"\t<RebootRequired> 1 </RebootRequired>\n",
+                                            "\t<PowerCycleRequired> 0 </PowerCycleRequired>\n"});
+    // The backup is the flash the adapter held before the update.
+    const std::string backup = m_work.Read(std::string(kMac) + "/" + kMac + ".bin");
+    EXPECT_TRUE(backup == before) << "backup of " << backup.size() << " bytes";
+    const std::string after = Flash();
+    ExpectOnlyInactiveBanksWritten(before, after, ImageFlash(before.size()));
+    // The reset made the other Shadow RAM bank the valid one.
+    EXPECT_NE(ValidShadowRam(before), ValidShadowRam(after));
+
+    ProgramRun next = Run({"-i", "-c", "update.cfg", "-l", "after.log"});
+    EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
+    ExpectLines(m_work.Read("after.log"),
+                {"\tETrackId               : 80005E2F\n", "\tNVM Version            : 1.66(1.42)\n",
+                 "\tNVM update             : Update Not Available\n", "\t  checksum             : Valid\n",
+                 "\t  CIVD                 : 2.306.1\n", "\t  Netlist version      : 1.3.10005\n",
+                 std::string("\tLAN MAC                : ") + kMac + "\n", "\tPBA                    : H63063-002\n"});
+}
+
+// With a delayed reboot no firmware reset runs: the new image waits in the
+// inactive banks, the adapter runs its image, and the tool asks for the
+// reboot before the next update.
+TEST_F(J63UpdateRun, DelayedRebootLeavesTheRunningImageAndAsksForTheReboot)
+{
+    MakeImage({});
+    std::string config = m_work.Read("update.cfg");
+    const size_t end = config.find("END DEVICE");
+    ASSERT_NE(std::string::npos, end) << config;
+    config.insert(end, "RESET TYPE: DELAYED_REBOOT\n");
+    {
+        std::ofstream out(m_work.Path() + "/update.cfg", std::ios::binary | std::ios::trunc);
+        out << config;
+    }
+    const std::string before = Flash();
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
+    EXPECT_EQ(50, update.ExitCode) << update.Out << update.Err;
+    ExpectLines(m_work.Read("update.log"),
+                {"\tFlash update successful.\n", "  Updated from 80004C1D to 80005E2F\n", "\tDevice update successful.\n",
+                 "Please reboot your system now and run the NVM update utility again to complete the update. "
+                 "Failure to do so will result in an incomplete NVM update.\n"});
+    ExpectLines(m_work.Read("update.xml"), {"\t<RebootRequired> 1 </RebootRequired>\n"});
+    const std::string after = Flash();
+    ExpectOnlyInactiveBanksWritten(before, after, ImageFlash(before.size()));
+    EXPECT_EQ(ValidShadowRam(before), ValidShadowRam(after));
+    ExpectLines(Inventory(0), {"\tETrackId               : 80004C1D\n", "\tNVM Version            : 1.48(1.30)\n"});
+}
+
+// Images the adapter must refuse are refused before anything is written:
+// the flash stays as it was, byte for byte, and the inventory names the
+// reason by its exit code (23 the image cannot be applied over the
+// device's NVM, 25 its security revision is lower).
+TEST_F(J63UpdateRun, RefusedImagesLeaveTheFlashAsItWas)
+{
+    const struct {
+        const char *name;
+        std::vector<std::string> options;
+        size_t keptBytes; // the package cut to this size; 0: whole
+        int exitCode;
+        const char *line; // what the update's log says
+    } cases[] = {
+        {"lower security revision", {"--srev", "1"}, 0, 25, "\tFlash: Rollback blocked - skipping update.\n"},
+        {"damaged security header", {"--damaged-css"}, 0, 23, "\tFlash: Image validation failed for this device.\n"},
+        {"image of another device", {"--device", "0x57AF"}, 0, 23,
+         "\tFlash: Image validation failed for this device.\n"},
+        {"truncated package", {}, 0x400000, 23, "Error:   Incorrect image j63.bin.\n"},
+    };
+    MakeImage({});
+    (void)Inventory(51);
+    // The device's minimum security revision of the NVM becomes 2, its own
+    // image's revision.
+    RaiseNvmMinimumSecurityRevision(2);
+    const std::string before = Flash();
+    ASSERT_EQ(0x800000u, before.size());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeImage(c.options);
+        if (c.keptBytes != 0) {
+            const std::string whole = m_work.Read("j63.bin");
+            std::ofstream out(m_work.Path() + "/j63.bin", std::ios::binary | std::ios::trunc);
+            out << whole.substr(0, c.keptBytes);
+        }
+        ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_EQ(c.exitCode, run.ExitCode) << run.Out << run.Err;
+        const std::string log = m_work.Read("update.log");
+        EXPECT_NE(std::string::npos, log.find(c.line)) << log;
+        EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
+        EXPECT_TRUE(before == Flash());
+        // The next inventory finds the image the adapter ran (a package it
+        // cannot read stops the inventory before the table).
+        const std::string inventory = Inventory(c.exitCode);
+        if (c.keptBytes == 0) {
+            ExpectLines(inventory, {"\tETrackId               : 80004C1D\n", "\t  checksum             : Valid\n"});
+        }
+    }
+}
+
+}  // namespace
