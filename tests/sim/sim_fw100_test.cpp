@@ -763,8 +763,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_STREQ("aci_empr_stuck", kSimFwFaults[46].name);
     EXPECT_STREQ("sr_read_only", kSimFwFaults[47].name);
     EXPECT_STREQ("netlist_auth", kSimFwFaults[49].name);
-    EXPECT_STREQ("flash_cmd_error", kSimFwFaults[51].name);
-    EXPECT_STREQ("auth_reject", kSimFwFaults[52].name);
+    EXPECT_STREQ("flash_cmd_error", kSimFwFaults[50].name);
+    EXPECT_STREQ("auth_reject", kSimFwFaults[51].name);
     EXPECT_STREQ("auth_timeout", kSimFwFaults[kSimFwFaultCount - 1].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "1g"));
     EXPECT_FALSE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "10g"));
