@@ -1,6 +1,8 @@
 // Separate-process runs of the built programs for end-to-end tests.
 #include "program_runner.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
@@ -227,6 +229,16 @@ ProgramRun RunInventoryWithDebugLog(const std::string &Program, const TempDirect
     ProgramOptions options = FlashwrightOptions(Work.Path());
     options.SetVariables.push_back({"VUD_DEBUGLOG", "1"});
     return RunProgram(Program, {"-i", "-l", "LOG"}, options);
+}
+
+void ExpectCleanExit(const ProgramRun &Run)
+{
+    ASSERT_GE(Run.ExitCode, 0) << Run.Out << Run.Err;
+    EXPECT_LT(Run.ExitCode, 256);
+    for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
+        EXPECT_EQ(std::string::npos, Run.Err.find(report)) << Run.Err;
+        EXPECT_EQ(std::string::npos, Run.Out.find(report)) << Run.Out;
+    }
 }
 
 namespace {

@@ -85,6 +85,10 @@ private:
 // the run leaves its debug logs for Work.DebugLogs().
 ProgramRun RunInventoryWithDebugLog(const std::string &Program, const TempDirectory &Work);
 
+// Checks that a run ended by its own exit path (an exit code from 0 to 255)
+// and printed no sanitizer report.
+void ExpectCleanExit(const ProgramRun &Run);
+
 // Makes Path a new folder this process cannot write into: mode 0500 and, for
 // root (whom modes do not stop), the immutable attribute. False when this
 // user or file system still allows writing there (nothing is left set).

@@ -70,16 +70,6 @@ protected:
         SimClockUseVirtual(false);
     }
 
-    static void ExpectCleanEnd(const ProgramRun &Run)
-    {
-        ASSERT_GE(Run.ExitCode, 0) << Run.Out << Run.Err;
-        EXPECT_LT(Run.ExitCode, 256);
-        for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
-            EXPECT_EQ(std::string::npos, Run.Err.find(report)) << Run.Err;
-            EXPECT_EQ(std::string::npos, Run.Out.find(report)) << Run.Out;
-        }
-    }
-
     TempSimHost m_host;
     TempDirectory m_work;
 };
@@ -89,7 +79,7 @@ TEST_F(TeskJ63BlankRun, ABlankJ63ProgrammedByBitBangStartsItsFirmware)
     std::string log;
     std::string debugLog;
     const ProgramRun before = Inventory(&log, &debugLog);
-    ExpectCleanEnd(before);
+    ExpectCleanExit(before);
     // Listed, but no firmware answers on an erased flash.
     EXPECT_NE(std::string::npos, log.find(kBlock)) << log;
     EXPECT_EQ(std::string::npos, debugLog.find(kFirmwareAnswers)) << debugLog;
@@ -104,7 +94,7 @@ TEST_F(TeskJ63BlankRun, ABlankJ63ProgrammedByBitBangStartsItsFirmware)
 
     // The next run finds the firmware of the image answering.
     const ProgramRun after = Inventory(&log, &debugLog);
-    ExpectCleanEnd(after);
+    ExpectCleanExit(after);
     EXPECT_NE(std::string::npos, log.find(kBlock)) << log;
     EXPECT_NE(std::string::npos, debugLog.find(kFirmwareAnswers)) << debugLog;
     EXPECT_EQ(std::string::npos, log.find("Communication with base driver failed")) << log;

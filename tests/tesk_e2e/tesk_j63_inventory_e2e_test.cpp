@@ -41,16 +41,6 @@ protected:
         *DebugLog = m_work.DebugLogs();
         return run;
     }
-    static void ExpectCleanEnd(const ProgramRun &Run)
-    {
-        ASSERT_GE(Run.ExitCode, 0) << Run.Out << Run.Err;
-        EXPECT_LT(Run.ExitCode, 256);
-        for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
-            EXPECT_EQ(std::string::npos, Run.Err.find(report)) << Run.Err;
-            EXPECT_EQ(std::string::npos, Run.Out.find(report)) << Run.Out;
-        }
-    }
-
     TempSimHost m_host;
     TempDirectory m_work;
 };
@@ -59,7 +49,7 @@ TEST_F(TeskJ63InventoryRun, TheAdapterOpensThroughItsFirmwareAndIsListed)
 {
     std::string debugLog;
     const ProgramRun run = Inventory(&debugLog);
-    ExpectCleanEnd(run);
+    ExpectCleanExit(run);
     const std::string log = m_work.Read("LOG");
     EXPECT_NE(std::string::npos, log.find(kBlock)) << log;
     for (const char *failure : {"Adapter initialization failed", "Cannot initialize port",
@@ -87,7 +77,7 @@ TEST_F(TeskJ63InventoryRun, TheTableShowsTheImagesVersionsAndIdentity)
 {
     ProgramOptions options = FlashwrightOptions(m_work.Path());
     const ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "LOG"}, options);
-    ExpectCleanEnd(run);
+    ExpectCleanExit(run);
     EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
     const std::string log = m_work.Read("LOG");
     const SimFw10J63Facts &facts = kSimFw10J63Factory;
@@ -152,7 +142,7 @@ TEST_F(TeskJ63InventoryRun, TheFirmwareInterfaceVersionIsCheckedWithTheUsersText
         ASSERT_TRUE(m_host.SetFault("j63.aci_api_version", row.Version));
         std::string debugLog;
         const ProgramRun run = Inventory(&debugLog);
-        ExpectCleanEnd(run);
+        ExpectCleanExit(run);
         EXPECT_NE(std::string::npos, debugLog.find(row.Text)) << debugLog;
         // The update tool's flags turn a refused version into a warning: the
         // adapter is still listed.
@@ -176,7 +166,7 @@ TEST_F(TeskJ63InventoryRun, AnotherToolsOwnerOrABusyFirmware)
         ASSERT_TRUE(m_host.SetFault(std::string("j63.") + row.Name, row.Value));
         std::string debugLog;
         const ProgramRun run = Inventory(&debugLog);
-        ExpectCleanEnd(run);
+        ExpectCleanExit(run);
         const std::string log = m_work.Read("LOG");
         EXPECT_EQ(row.Listed, log.find(kBlock) != std::string::npos) << log;
         EXPECT_EQ(row.Listed, debugLog.find("Detected ACI API version: 1.7") != std::string::npos) << debugLog;
