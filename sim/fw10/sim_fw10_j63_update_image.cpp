@@ -16,37 +16,18 @@ namespace {
 // the device does not have.
 constexpr uint32_t kCssLadIdAt = 60;
 constexpr uint32_t kDamagedLadId = 0x3C3C3C3Cu;
-// Package descriptors and the component identifiers the update library reads.
-const uint16_t kDescriptorVendor = 0x0000;
-const uint16_t kDescriptorDevice = 0x0100;
-const uint16_t kDescriptorSubVendor = 0x0101;
-const uint16_t kDescriptorSubDevice = 0x0102;
+// The component identifiers the update library reads.
 const uint16_t kComponentOrom = 5;
 const uint16_t kComponentNvm = 6;
 const uint16_t kComponentNetlist = 8;
 const uint16_t kComponentClassification = 0x000A;
 
-std::vector<uint8_t> Slice(const std::string &flash, uint32_t from, uint32_t to)
-{
-    return std::vector<uint8_t>(flash.begin() + from, flash.begin() + to);
-}
-
-std::vector<uint8_t> Le16Bytes(uint16_t value)
-{
-    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-}
 
 uint16_t DeviceIdOf(const SimAdapter &adapter, const SimFw10J63ImageSpec &spec)
 {
     return spec.deviceId != 0 ? spec.deviceId : adapter.deviceId;
 }
 
-std::string CivdText(uint32_t civd)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u", civd >> 24, (civd >> 8) & 0xFFFF, civd & 0xFF);
-    return text;
-}
 
 } // namespace
 
@@ -99,22 +80,16 @@ bool SimFw10J63BuildUpdatePackage(const SimAdapter &adapter, const SimFw10J63Ima
 
     SimPldmPackage package;
     package.version = "Simulated J63 NVM " + nvmVersion + " " + etrack;
-    SimPldmDeviceRecord record;
-    record.version = nvmVersion + " " + etrack;
-    record.descriptors = {{kDescriptorVendor, Le16Bytes(adapter.vendorId)},
-                          {kDescriptorDevice, Le16Bytes(DeviceIdOf(adapter, spec))},
-                          {kDescriptorSubVendor, Le16Bytes(adapter.subsystemVendorId)},
-                          {kDescriptorSubDevice, Le16Bytes(adapter.subsystemId)}};
-    record.packageData = {0x01, 0x00};
-    package.records = {record};
+    package.records = {SimPldmAdapterRecord(adapter.vendorId, DeviceIdOf(adapter, spec), adapter.subsystemVendorId,
+                                            adapter.subsystemId, nvmVersion + " " + etrack)};
     // The components in flash order: together they are the whole flash.
     package.components = {
         {kComponentClassification, kComponentNvm, spec.etrack, 0, 0, nvmVersion,
-         Slice(flash, 0, SIM_FW10_J63_OROM_BANK)},
-        {kComponentClassification, kComponentOrom, spec.orom.civd, 0, 0, CivdText(spec.orom.civd),
-         Slice(flash, SIM_FW10_J63_OROM_BANK, SIM_FW10_J63_NETLIST_BANK)},
+         SimPldmFlashSlice(flash, 0, SIM_FW10_J63_OROM_BANK)},
+        {kComponentClassification, kComponentOrom, spec.orom.civd, 0, 0, SimPldmCivdText(spec.orom.civd),
+         SimPldmFlashSlice(flash, SIM_FW10_J63_OROM_BANK, SIM_FW10_J63_NETLIST_BANK)},
         {kComponentClassification, kComponentNetlist, spec.netlistMinor, 0, 0, SimFw10J63NetlistVersionText(facts),
-         Slice(flash, SIM_FW10_J63_NETLIST_BANK, static_cast<uint32_t>(flash.size()))},
+         SimPldmFlashSlice(flash, SIM_FW10_J63_NETLIST_BANK, static_cast<uint32_t>(flash.size()))},
     };
     return SimBuildPldmPackage(package, bytes, error);
 }

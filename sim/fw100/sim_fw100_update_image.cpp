@@ -27,10 +27,6 @@ const uint32_t kCivdVersion = 5;
 const uint32_t kNetlistNodeCountOffset = 6;
 const uint32_t kNetlistIdentity = 12;    // bytes before the node table
 const uint32_t kNetlistMinorWord = 4;    // of the identity block
-const uint16_t kDescriptorVendor = 0x0000;
-const uint16_t kDescriptorDevice = 0x0100;
-const uint16_t kDescriptorSubVendor = 0x0101;
-const uint16_t kDescriptorSubDevice = 0x0102;
 // Component identifiers the update library reads from a package.
 const uint16_t kComponentOrom = 5;
 const uint16_t kComponentNvm = 6;
@@ -122,22 +118,7 @@ Bank ActiveBank(const std::string &flash, uint32_t srWord, uint16_t bankBit)
     return bank;
 }
 
-std::vector<uint8_t> Slice(const std::string &flash, uint32_t from, uint32_t to)
-{
-    return std::vector<uint8_t>(flash.begin() + from, flash.begin() + to);
-}
 
-std::vector<uint8_t> Le16Bytes(uint16_t value)
-{
-    return {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
-}
-
-std::string CivdText(uint32_t civd)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%u.%u.%u", civd >> 24, (civd >> 8) & 0xFFFF, civd & 0xFF);
-    return text;
-}
 
 uint16_t DeviceIdOf(const SimAdapter &adapter, const SimFw100ImageSpec &spec)
 {
@@ -194,22 +175,16 @@ bool SimFw100BuildUpdatePackage(const SimAdapter &adapter, const SimFw100ImageSp
 
     SimPldmPackage package;
     package.version = "Simulated 100G NVM " + nvmVersion + " " + etrack;
-    SimPldmDeviceRecord record;
-    record.version = nvmVersion + " " + etrack;
-    record.descriptors = {{kDescriptorVendor, Le16Bytes(adapter.vendorId)},
-                          {kDescriptorDevice, Le16Bytes(DeviceIdOf(adapter, spec))},
-                          {kDescriptorSubVendor, Le16Bytes(adapter.subsystemVendorId)},
-                          {kDescriptorSubDevice, Le16Bytes(adapter.subsystemId)}};
-    record.packageData = {0x01, 0x00};
-    package.records = {record};
+    package.records = {SimPldmAdapterRecord(adapter.vendorId, DeviceIdOf(adapter, spec), adapter.subsystemVendorId,
+                                            adapter.subsystemId, nvmVersion + " " + etrack)};
     // The components in flash order: together they are the whole flash body.
     const uint32_t netlistVersion = static_cast<uint32_t>(spec.netlistMinor);
     package.components = {
-        {0x000A, kComponentNvm, spec.etrack, 0, 0, nvmVersion, Slice(flash, 0, orom.pointer)},
-        {0x000A, kComponentOrom, spec.oromCivd, 0, 0, CivdText(spec.oromCivd),
-         Slice(flash, orom.pointer, netlist.pointer)},
+        {0x000A, kComponentNvm, spec.etrack, 0, 0, nvmVersion, SimPldmFlashSlice(flash, 0, orom.pointer)},
+        {0x000A, kComponentOrom, spec.oromCivd, 0, 0, SimPldmCivdText(spec.oromCivd),
+         SimPldmFlashSlice(flash, orom.pointer, netlist.pointer)},
         {0x000A, kComponentNetlist, netlistVersion, 0, 0, "4." + std::to_string(spec.netlistMinor) + ".7",
-         Slice(flash, netlist.pointer, static_cast<uint32_t>(flash.size()))},
+         SimPldmFlashSlice(flash, netlist.pointer, static_cast<uint32_t>(flash.size()))},
     };
     return SimBuildPldmPackage(package, bytes, error);
 }

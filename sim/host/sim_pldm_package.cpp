@@ -1,6 +1,8 @@
 // Synthetic firmware update packages for the simulated host and the tests.
 #include "sim_pldm_package.h"
 
+#include <cstdio>
+
 #include "kepbytes.h"
 #include "kepcrc32.h"
 
@@ -19,6 +21,11 @@ constexpr uint16_t kTlvTypePfa = 16;
 constexpr uint16_t kTlvTypeValue = 17;
 constexpr uint16_t kPfaFixedWords = 3;    // PFA TLV type, word offset, word count
 constexpr uint16_t kValueFixedWords = 2;  // value, byte count
+// Descriptor types of an adapter's device ID record.
+constexpr uint16_t kDescriptorVendor = 0x0000;
+constexpr uint16_t kDescriptorDevice = 0x0100;
+constexpr uint16_t kDescriptorSubVendor = 0x0101;
+constexpr uint16_t kDescriptorSubDevice = 0x0102;
 
 void PutLe16(std::vector<uint8_t> *bytes, uint16_t value)
 {
@@ -164,6 +171,36 @@ bool SimBuildPldmPackage(const SimPldmPackage &package, std::vector<uint8_t> *by
     }
     *bytes = std::move(out);
     return true;
+}
+
+SimPldmDeviceRecord SimPldmAdapterRecord(uint16_t vendorId, uint16_t deviceId, uint16_t subsystemVendorId,
+                                         uint16_t subsystemId, const std::string &version)
+{
+    const auto le16 = [](uint16_t value) {
+        std::vector<uint8_t> bytes;
+        PutLe16(&bytes, value);
+        return bytes;
+    };
+    SimPldmDeviceRecord record;
+    record.version = version;
+    record.descriptors = {{kDescriptorVendor, le16(vendorId)},
+                          {kDescriptorDevice, le16(deviceId)},
+                          {kDescriptorSubVendor, le16(subsystemVendorId)},
+                          {kDescriptorSubDevice, le16(subsystemId)}};
+    record.packageData = {0x01, 0x00};
+    return record;
+}
+
+std::vector<uint8_t> SimPldmFlashSlice(const std::string &flash, uint32_t from, uint32_t to)
+{
+    return std::vector<uint8_t>(flash.begin() + from, flash.begin() + to);
+}
+
+std::string SimPldmCivdText(uint32_t civd)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%u.%u.%u", civd >> 24, (civd >> 8) & 0xFFFF, civd & 0xFF);
+    return text;
 }
 
 void SimPldmAppendPairTlv(std::vector<uint8_t> *data, const std::array<uint8_t, 36> &first,

@@ -47,6 +47,16 @@ struct SimPldmPackage {
 // reason when a string, a record or the header outgrows its field.
 bool SimBuildPldmPackage(const SimPldmPackage &package, std::vector<uint8_t> *bytes, std::string *error);
 
+// The device ID record of one adapter's package: the vendor, device,
+// subsystem vendor and subsystem IDs as descriptors, the version string,
+// and package data of the two leading bytes (01 00) alone.
+SimPldmDeviceRecord SimPldmAdapterRecord(uint16_t vendorId, uint16_t deviceId, uint16_t subsystemVendorId,
+                                         uint16_t subsystemId, const std::string &version);
+// The bytes [from, to) of a flash held in a string, as a component image.
+std::vector<uint8_t> SimPldmFlashSlice(const std::string &flash, uint32_t from, uint32_t to);
+// An option ROM's CIVD as its component version: "major.build.patch".
+std::string SimPldmCivdText(uint32_t civd);
+
 // Package data is two leading bytes followed by TLVs (16-bit type, 16-bit
 // length in words, value). The helpers append one TLV each to data, which
 // must already hold the leading bytes.

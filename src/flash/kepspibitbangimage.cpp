@@ -30,6 +30,29 @@ KEP_STATUS FlashSize(const KEP_SPI_BIT_BANG_ROAD *Road, KEP_ADAPTER_HANDLE Handl
     return status;
 }
 
+// The flash size for a whole-flash operation, which runs only in global
+// blank-flash mode (else KEP_STATUS_FEATURE_NOT_ENABLED); Failure names a
+// failed size query in the debug line.
+KEP_STATUS BlankFlashSize(const KEP_SPI_BIT_BANG_ROAD *Road, KEP_ADAPTER_HANDLE Handle, const char *Failure,
+                          uint32_t *Size)
+{
+    if (!InGlobalBlankMode(Road, Handle)) {
+        return KEP_STATUS_FEATURE_NOT_ENABLED;
+    }
+    return FlashSize(Road, Handle, Size, Failure);
+}
+
+// One chunk read from the flash; a failed read is named in the debug line.
+KEP_STATUS ReadChunk(const KEP_SPI_BIT_BANG_ROAD *Road, KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint8_t *Bytes,
+                     uint32_t Length)
+{
+    const KEP_STATUS status = Road->Read(Handle, Offset, Bytes, Length);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(Road->ErrorCategory, "ERROR while reading the page at offset: 0x%X%s", Offset, Road->LineEnd);
+    }
+    return status;
+}
+
 uint32_t Percent(uint32_t Part, uint32_t Whole)
 {
     return Whole == 0 ? 100 : static_cast<uint32_t>(static_cast<uint64_t>(Part) * 100 / Whole);
@@ -53,11 +76,8 @@ KEP_STATUS KepSpiBitBangReadFlashImage(const KEP_SPI_BIT_BANG_ROAD *Road, KEP_AD
         KepDebugPrint(Road->ErrorCategory, "ERROR: Invalid parameters%s", Road->LineEnd);
         return KEP_INVALID_PARAMETER;
     }
-    if (!InGlobalBlankMode(Road, Handle)) {
-        return KEP_STATUS_FEATURE_NOT_ENABLED;
-    }
     uint32_t flashSize = 0;
-    KEP_STATUS status = FlashSize(Road, Handle, &flashSize, "Failed to getting Flash Size");
+    KEP_STATUS status = BlankFlashSize(Road, Handle, "Failed to getting Flash Size", &flashSize);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -68,10 +88,8 @@ KEP_STATUS KepSpiBitBangReadFlashImage(const KEP_SPI_BIT_BANG_ROAD *Road, KEP_AD
     }
     uint8_t *bytes = static_cast<uint8_t *>(Buffer);
     for (uint32_t offset = 0; offset < flashSize; offset += kChunk) {
-        status = Road->Read(Handle, offset, bytes + offset, ChunkAt(offset, flashSize));
+        status = ReadChunk(Road, Handle, offset, bytes + offset, ChunkAt(offset, flashSize));
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(Road->ErrorCategory, "ERROR while reading the page at offset: 0x%X%s", offset,
-                          Road->LineEnd);
             return status;
         }
         Report(Progress, Percent(offset, flashSize));
@@ -87,11 +105,8 @@ KEP_STATUS KepSpiBitBangVerifyFlash(const KEP_SPI_BIT_BANG_ROAD *Road, KEP_ADAPT
         KepDebugPrint(Road->ErrorCategory, "ERROR: Invalid parameters%s", Road->LineEnd);
         return KEP_INVALID_PARAMETER;
     }
-    if (!InGlobalBlankMode(Road, Handle)) {
-        return KEP_STATUS_FEATURE_NOT_ENABLED;
-    }
     uint32_t flashSize = 0;
-    KEP_STATUS status = FlashSize(Road, Handle, &flashSize, "Failed to getting Flash Size");
+    KEP_STATUS status = BlankFlashSize(Road, Handle, "Failed to getting Flash Size", &flashSize);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -103,9 +118,7 @@ KEP_STATUS KepSpiBitBangVerifyFlash(const KEP_SPI_BIT_BANG_ROAD *Road, KEP_ADAPT
     for (uint32_t offset = 0; offset < flashSize; offset += kChunk) {
         const uint32_t chunk = ChunkAt(offset, flashSize);
         uint8_t flash[kChunk] = {};
-        if (Road->Read(Handle, offset, flash, chunk) != KEP_SUCCESS) {
-            KepDebugPrint(Road->ErrorCategory, "ERROR while reading the page at offset: 0x%X%s", offset,
-                          Road->LineEnd);
+        if (ReadChunk(Road, Handle, offset, flash, chunk) != KEP_SUCCESS) {
             return KEP_STATUS_FLASH_READ_FAILED;
         }
         for (uint32_t at = 0; at < chunk; at++) {
@@ -121,11 +134,8 @@ KEP_STATUS KepSpiBitBangVerifyFlash(const KEP_SPI_BIT_BANG_ROAD *Road, KEP_ADAPT
 
 KEP_STATUS KepSpiBitBangEraseFlashImage(const KEP_SPI_BIT_BANG_ROAD *Road, KEP_ADAPTER_HANDLE Handle)
 {
-    if (!InGlobalBlankMode(Road, Handle)) {
-        return KEP_STATUS_FEATURE_NOT_ENABLED;
-    }
     uint32_t flashSize = 0;
-    KEP_STATUS status = FlashSize(Road, Handle, &flashSize, "Get flash size failed.");
+    KEP_STATUS status = BlankFlashSize(Road, Handle, "Get flash size failed.", &flashSize);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -145,11 +155,8 @@ KEP_STATUS KepSpiBitBangWriteFlashImage(const KEP_SPI_BIT_BANG_ROAD *Road, KEP_A
         KepDebugPrint(Road->ErrorCategory, "ERROR: Invalid parameter%s", Road->LineEnd);
         return KEP_INVALID_PARAMETER;
     }
-    if (!InGlobalBlankMode(Road, Handle)) {
-        return KEP_STATUS_FEATURE_NOT_ENABLED;
-    }
     uint32_t flashSize = 0;
-    KEP_STATUS status = FlashSize(Road, Handle, &flashSize, "Failed to getting Flash Size");
+    KEP_STATUS status = BlankFlashSize(Road, Handle, "Failed to getting Flash Size", &flashSize);
     if (status != KEP_SUCCESS) {
         return status;
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "devicemodel_fixture.h"
+#include "tdi_slot_table.h"
 #include "vud_dbd.h"
 #include "vud_dbd_orom.h"
 #include "vud_nvm_layout.h"
@@ -81,19 +82,7 @@ TEST_F(SivoFiller, ConstantSlots)
     char text[32] = {};
     device->Tdi.VudFuncFormatPhyNvmVersion(device->DefaultFunction, version, text, sizeof(text));
     EXPECT_STREQ(text, "001A.0002.0030.BEEF");
-    const struct Row {
-        uint32_t Module, Status;
-        uint16_t Pointer, Size, Bit;
-    } rows[] = {{7, VUD_SUCCESS, 0x44, 0x45, 0x08}, {13, VUD_SUCCESS, 0x46, 0x47, 0x10},
-                {14, VUD_SUCCESS, 0x42, 0x43, 0x20}, {6, VUD_INVALID_PARAMETER, 0, 0, 0}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.Module);
-        VUD_NVM_MODULE_DESCRIPTOR descriptor = {};
-        EXPECT_EQ(device->Tdi.VudFuncGetNvmModuleDescriptor(device, row.Module, &descriptor), row.Status);
-        EXPECT_EQ(descriptor.PointerWord, row.Pointer);
-        EXPECT_EQ(descriptor.SizeWord, row.Size);
-        EXPECT_EQ(descriptor.SecondBankMask, row.Bit);
-    }
+    ExpectTwoBankModuleDescriptors(device, 6);
 }
 
 TEST_F(SivoFiller, SequenceResults)

@@ -387,19 +387,7 @@ TEST_F(TeskFiller, J63ConstantEntries)
     EXPECT_EQ(device->Tdi.VudFuncGetCssHeaderSize(device, &value), VUD_SUCCESS);
     EXPECT_EQ(value, 842u);
     EXPECT_TRUE(device->Tdi.VudFuncIsNetlistSupported(device));
-    const struct Row {
-        uint32_t Module, Status;
-        uint16_t Pointer, Size, Bit;
-    } rows[] = {{7, VUD_SUCCESS, 0x44, 0x45, 0x08}, {13, VUD_SUCCESS, 0x46, 0x47, 0x10},
-                {14, VUD_SUCCESS, 0x42, 0x43, 0x20}, {9, VUD_INVALID_PARAMETER, 0, 0, 0}};
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.Module);
-        VUD_NVM_MODULE_DESCRIPTOR descriptor = {};
-        EXPECT_EQ(device->Tdi.VudFuncGetNvmModuleDescriptor(device, row.Module, &descriptor), row.Status);
-        EXPECT_EQ(descriptor.PointerWord, row.Pointer);
-        EXPECT_EQ(descriptor.SizeWord, row.Size);
-        EXPECT_EQ(descriptor.SecondBankMask, row.Bit);
-    }
+    ExpectTwoBankModuleDescriptors(device, 9);
     // A blocked rollback of an NVM not in the mask makes the sequence
     // answer 25; nothing is written and no restore is asked for.
     device->Nvm.Action = {VUD_ACTION_SKIP, VUD_COMMENT_ROLLBACK_BLOCKED, 0};

@@ -1,7 +1,11 @@
 // Separate-process runs of the built programs for end-to-end tests.
 #include "program_runner.h"
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -190,6 +194,51 @@ bool TempDirectory::Exists(const std::string &Name) const
 {
     struct stat info;
     return lstat((m_path + "/" + Name).c_str(), &info) == 0;
+}
+
+std::vector<std::string> TempDirectory::Names(const std::string &Prefix) const
+{
+    std::vector<std::string> names;
+    if (DIR *directory = opendir(m_path.c_str())) {
+        while (struct dirent *entry = readdir(directory)) {
+            const std::string name = entry->d_name;
+            if (name.rfind(Prefix, 0) == 0) {
+                names.push_back(name);
+            }
+        }
+        closedir(directory);
+    }
+    return names;
+}
+
+std::string TempDirectory::DebugLogs() const
+{
+    std::string text;
+    for (const std::string &name : Names("romsmith_")) {
+        text += Read(name);
+    }
+    return text;
+}
+
+ProgramRun RunInventoryWithDebugLog(const std::string &Program, const TempDirectory &Work)
+{
+    for (const std::string &name : Work.Names("romsmith_")) {
+        std::remove((Work.Path() + "/" + name).c_str());
+    }
+    std::remove((Work.Path() + "/LOG").c_str());
+    ProgramOptions options = FlashwrightOptions(Work.Path());
+    options.SetVariables.push_back({"VUD_DEBUGLOG", "1"});
+    return RunProgram(Program, {"-i", "-l", "LOG"}, options);
+}
+
+void ExpectCleanExit(const ProgramRun &Run)
+{
+    ASSERT_GE(Run.ExitCode, 0) << Run.Out << Run.Err;
+    EXPECT_LT(Run.ExitCode, 256);
+    for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
+        EXPECT_EQ(std::string::npos, Run.Err.find(report)) << Run.Err;
+        EXPECT_EQ(std::string::npos, Run.Out.find(report)) << Run.Out;
+    }
 }
 
 namespace {

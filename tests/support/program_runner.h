@@ -70,10 +70,24 @@ public:
     // Reads a file below the directory; empty when missing.
     std::string Read(const std::string &Name) const;
     bool Exists(const std::string &Name) const;
+    // The names in the directory that start with Prefix, in directory order.
+    std::vector<std::string> Names(const std::string &Prefix) const;
+    // The update library's debug logs ("romsmith_*") a run left here, one
+    // after the other.
+    std::string DebugLogs() const;
 
 private:
     std::string m_path;
 };
+
+// flashwright (at Program) -i -l LOG in Work with the update library's
+// debug log on, after the LOG and debug logs of an earlier run are removed;
+// the run leaves its debug logs for Work.DebugLogs().
+ProgramRun RunInventoryWithDebugLog(const std::string &Program, const TempDirectory &Work);
+
+// Checks that a run ended by its own exit path (an exit code from 0 to 255)
+// and printed no sanitizer report.
+void ExpectCleanExit(const ProgramRun &Run);
 
 // Makes Path a new folder this process cannot write into: mode 0500 and, for
 // root (whom modes do not stop), the immutable attribute. False when this

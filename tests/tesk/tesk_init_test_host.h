@@ -12,6 +12,14 @@
 #include "sim_control.h"
 #include "sim_host_fixture.h"
 
+// A VMkernel host with the virtual clock and one simulated J63 adapter
+// ("j63", bus 0x61, the default flash).
+inline constexpr char kTeskJ63SimHost[] =
+    "[host]\n"
+    "sysname = VMkernel\n"
+    "virtual_clock = yes\n"
+    "\n[adapter j63]\nfamily = 10g\nlocation = 0000:61:00.0\ndevice = 0x57AE\ndriver = teskn\n";
+
 class TeskOnSimHost : public ::testing::Test {
 protected:
     explicit TeskOnSimHost(const char *HostText) : hostText_(HostText) {}

@@ -21,10 +21,6 @@
 
 namespace {
 
-constexpr char kHost[] = "[host]\n"
-                         "sysname = VMkernel\n"
-                         "virtual_clock = yes\n"
-                         "\n[adapter j63]\nfamily = 10g\nlocation = 0000:61:00.0\ndevice = 0x57AE\ndriver = teskn\n";
 constexpr uint8_t kBus = 0x61;
 constexpr uint32_t kAllDebug = 0xFFFFFFFFu;
 // The init flag that turns an interface-version refusal into a warning.
@@ -32,7 +28,7 @@ constexpr uint32_t kMismatchWarns = TESK_INIT_FW_API_MISMATCH_WARNS;
 
 class TeskJ63ModuleSimTest : public TeskOnSimHost {
 protected:
-    TeskJ63ModuleSimTest() : TeskOnSimHost(kHost) {}
+    TeskJ63ModuleSimTest() : TeskOnSimHost(kTeskJ63SimHost) {}
 };
 
 bool Has(const std::string &Text, const char *Part) { return Text.find(Part) != std::string::npos; }

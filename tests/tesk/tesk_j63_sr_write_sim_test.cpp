@@ -25,10 +25,6 @@
 
 namespace {
 
-constexpr char kHost[] = "[host]\n"
-                         "sysname = VMkernel\n"
-                         "virtual_clock = yes\n"
-                         "\n[adapter j63]\nfamily = 10g\nlocation = 0000:61:00.0\ndevice = 0x57AE\ndriver = teskn\n";
 constexpr uint8_t kBus = 0x61;
 constexpr uint32_t kAllDebug = 0xFFFFFFFFu;
 constexpr uint32_t kFreeWord = 0x30u;
@@ -36,7 +32,7 @@ constexpr uint32_t kPfaWord = 0x200u; // where the simulated image keeps its PFA
 
 class TeskJ63SrWriteTest : public TeskOnSimHost {
 protected:
-    TeskJ63SrWriteTest() : TeskOnSimHost(kHost) {}
+    TeskJ63SrWriteTest() : TeskOnSimHost(kTeskJ63SimHost) {}
     std::vector<uint8_t> Flash() const
     {
         std::ifstream in(host_->Directory() + "/state/j63/nvm.bin", std::ios::binary);

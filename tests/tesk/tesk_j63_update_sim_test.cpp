@@ -28,10 +28,6 @@
 
 namespace {
 
-constexpr char kHost[] = "[host]\n"
-                         "sysname = VMkernel\n"
-                         "virtual_clock = yes\n"
-                         "\n[adapter j63]\nfamily = 10g\nlocation = 0000:61:00.0\ndevice = 0x57AE\ndriver = teskn\n";
 constexpr uint8_t kBus = 0x61;
 constexpr uint32_t kAllDebug = 0xFFFFFFFFu;
 
@@ -80,7 +76,7 @@ size_t Count(const std::string &Text, const std::string &Part)
 
 class TeskJ63UpdateSimTest : public TeskOnSimHost {
 protected:
-    TeskJ63UpdateSimTest() : TeskOnSimHost(kHost) {}
+    TeskJ63UpdateSimTest() : TeskOnSimHost(kTeskJ63SimHost) {}
 
     std::vector<uint8_t> Flash() const
     {

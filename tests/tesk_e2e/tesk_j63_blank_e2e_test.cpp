@@ -5,11 +5,6 @@
 // lists the adapter like any J63.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,14 +32,6 @@ constexpr char kBlock[] = "[00:023:00:00]: 10 Gigabit Ethernet Controller J63 (5
 constexpr char kFirmwareAnswers[] = "Detected ACI API version: 1.7, SW supported version: 1.7.\n";
 constexpr uint32_t kOpenFlags = 0x68001020u;
 
-std::string ReadFile(const std::string &Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class TeskJ63BlankRun : public ::testing::Test {
 protected:
     TeskJ63BlankRun() : m_host(kHost) {}
@@ -54,33 +41,10 @@ protected:
     // log and the debug log.
     ProgramRun Inventory(std::string *Log, std::string *DebugLog)
     {
-        for (const std::string &name : Files("romsmith_")) {
-            std::remove((m_work.Path() + "/" + name).c_str());
-        }
-        std::remove((m_work.Path() + "/LOG").c_str());
-        ProgramOptions options = FlashwrightOptions(m_work.Path());
-        options.SetVariables.push_back({"VUD_DEBUGLOG", "1"});
-        const ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "LOG"}, options);
-        *Log = ReadFile(m_work.Path() + "/LOG");
-        DebugLog->clear();
-        for (const std::string &name : Files("romsmith_")) {
-            *DebugLog += ReadFile(m_work.Path() + "/" + name);
-        }
+        const ProgramRun run = RunInventoryWithDebugLog(KEP_TEST_FLASHWRIGHT, m_work);
+        *Log = m_work.Read("LOG");
+        *DebugLog = m_work.DebugLogs();
         return run;
-    }
-    std::vector<std::string> Files(const std::string &Prefix) const
-    {
-        std::vector<std::string> names;
-        if (DIR *directory = opendir(m_work.Path().c_str())) {
-            while (struct dirent *entry = readdir(directory)) {
-                const std::string name = entry->d_name;
-                if (name.rfind(Prefix, 0) == 0) {
-                    names.push_back(name);
-                }
-            }
-            closedir(directory);
-        }
-        return names;
     }
     // Programs the blank adapter's whole flash with Image through the
     // access layer in this process, by bit-banged SPI.
@@ -106,16 +70,6 @@ protected:
         SimClockUseVirtual(false);
     }
 
-    static void ExpectCleanEnd(const ProgramRun &Run)
-    {
-        ASSERT_GE(Run.ExitCode, 0) << Run.Out << Run.Err;
-        EXPECT_LT(Run.ExitCode, 256);
-        for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
-            EXPECT_EQ(std::string::npos, Run.Err.find(report)) << Run.Err;
-            EXPECT_EQ(std::string::npos, Run.Out.find(report)) << Run.Out;
-        }
-    }
-
     TempSimHost m_host;
     TempDirectory m_work;
 };
@@ -125,7 +79,7 @@ TEST_F(TeskJ63BlankRun, ABlankJ63ProgrammedByBitBangStartsItsFirmware)
     std::string log;
     std::string debugLog;
     const ProgramRun before = Inventory(&log, &debugLog);
-    ExpectCleanEnd(before);
+    ExpectCleanExit(before);
     // Listed, but no firmware answers on an erased flash.
     EXPECT_NE(std::string::npos, log.find(kBlock)) << log;
     EXPECT_EQ(std::string::npos, debugLog.find(kFirmwareAnswers)) << debugLog;
@@ -140,7 +94,7 @@ TEST_F(TeskJ63BlankRun, ABlankJ63ProgrammedByBitBangStartsItsFirmware)
 
     // The next run finds the firmware of the image answering.
     const ProgramRun after = Inventory(&log, &debugLog);
-    ExpectCleanEnd(after);
+    ExpectCleanExit(after);
     EXPECT_NE(std::string::npos, log.find(kBlock)) << log;
     EXPECT_NE(std::string::npos, debugLog.find(kFirmwareAnswers)) << debugLog;
     EXPECT_EQ(std::string::npos, log.find("Communication with base driver failed")) << log;

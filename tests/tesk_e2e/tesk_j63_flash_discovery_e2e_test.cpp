@@ -4,11 +4,6 @@
 // run tells it, and the run ends by its own exit path.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
-#include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,30 +18,6 @@ std::string HostText(const char *NvmSize)
                        "[adapter j63]\nlocation = 0000:17:00.0\ndevice = 0x57AE\ndriver = teskn\nfamily = 10g\n"
                        "nvm_size = ") +
            NvmSize + "\n";
-}
-
-std::string ReadFile(const std::string &Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The debug logs a run left in Folder.
-std::string DebugLogs(const std::string &Folder)
-{
-    std::string text;
-    if (DIR *directory = opendir(Folder.c_str())) {
-        while (struct dirent *entry = readdir(directory)) {
-            const std::string name = entry->d_name;
-            if (name.rfind("romsmith_", 0) == 0) {
-                text += ReadFile(Folder + "/" + name);
-            }
-        }
-        closedir(directory);
-    }
-    return text;
 }
 
 TEST(TeskJ63FlashDiscoveryRun, TheInventoryFindsTheFlashSizeByProbing)
@@ -73,13 +44,12 @@ TEST(TeskJ63FlashDiscoveryRun, TheInventoryFindsTheFlashSizeByProbing)
         for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
             EXPECT_EQ(std::string::npos, run.Err.find(report)) << run.Err;
         }
-        const std::string log = DebugLogs(work.Path());
+        const std::string log = work.DebugLogs();
         EXPECT_NE(std::string::npos, log.find(row.Estimate)) << log;
         EXPECT_EQ(row.ByRegisters, log.find("ERROR: Read flash dword failed (Offset: 0x800000).\n") != std::string::npos)
             << log;
-        EXPECT_NE(std::string::npos,
-                  ReadFile(work.Path() + "/LOG").find("10 Gigabit Ethernet Controller J63 (57AE)\n"))
-            << ReadFile(work.Path() + "/LOG");
+        EXPECT_NE(std::string::npos, work.Read("LOG").find("10 Gigabit Ethernet Controller J63 (57AE)\n"))
+            << work.Read("LOG");
     }
 }
 

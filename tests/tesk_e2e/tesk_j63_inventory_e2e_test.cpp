@@ -8,11 +8,7 @@
 // exit path without a sanitizer report.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,14 +28,6 @@ constexpr char kBlock[] = "[00:023:00:00]: 10 Gigabit Ethernet Controller J63 (5
                           "\tVendor                 : 8086\n\tDevice                 : 57AE\n"
                           "\tSubvendor              : 8086\n";
 
-std::string ReadFile(const std::string &Path)
-{
-    std::ifstream in(Path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 class TeskJ63InventoryRun : public ::testing::Test {
 protected:
     TeskJ63InventoryRun() : m_host(kHost) {}
@@ -49,44 +37,10 @@ protected:
     // the debug log it wrote.
     ProgramRun Inventory(std::string *DebugLog)
     {
-        for (const std::string &name : Files("romsmith_")) {
-            std::remove((m_work.Path() + "/" + name).c_str());
-        }
-        std::remove((m_work.Path() + "/LOG").c_str());
-        ProgramOptions options = FlashwrightOptions(m_work.Path());
-        options.SetVariables.push_back({"VUD_DEBUGLOG", "1"});
-        const ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "LOG"}, options);
-        DebugLog->clear();
-        for (const std::string &name : Files("romsmith_")) {
-            *DebugLog += ReadFile(m_work.Path() + "/" + name);
-        }
+        const ProgramRun run = RunInventoryWithDebugLog(KEP_TEST_FLASHWRIGHT, m_work);
+        *DebugLog = m_work.DebugLogs();
         return run;
     }
-    // The names in the work folder that start with prefix.
-    std::vector<std::string> Files(const std::string &Prefix) const
-    {
-        std::vector<std::string> names;
-        if (DIR *directory = opendir(m_work.Path().c_str())) {
-            while (struct dirent *entry = readdir(directory)) {
-                const std::string name = entry->d_name;
-                if (name.rfind(Prefix, 0) == 0) {
-                    names.push_back(name);
-                }
-            }
-            closedir(directory);
-        }
-        return names;
-    }
-    static void ExpectCleanEnd(const ProgramRun &Run)
-    {
-        ASSERT_GE(Run.ExitCode, 0) << Run.Out << Run.Err;
-        EXPECT_LT(Run.ExitCode, 256);
-        for (const char *report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
-            EXPECT_EQ(std::string::npos, Run.Err.find(report)) << Run.Err;
-            EXPECT_EQ(std::string::npos, Run.Out.find(report)) << Run.Out;
-        }
-    }
-
     TempSimHost m_host;
     TempDirectory m_work;
 };
@@ -95,8 +49,8 @@ TEST_F(TeskJ63InventoryRun, TheAdapterOpensThroughItsFirmwareAndIsListed)
 {
     std::string debugLog;
     const ProgramRun run = Inventory(&debugLog);
-    ExpectCleanEnd(run);
-    const std::string log = ReadFile(m_work.Path() + "/LOG");
+    ExpectCleanExit(run);
+    const std::string log = m_work.Read("LOG");
     EXPECT_NE(std::string::npos, log.find(kBlock)) << log;
     for (const char *failure : {"Adapter initialization failed", "Cannot initialize port",
                                 "Communication with base driver failed", "Mox SDK initialization failed"}) {
@@ -123,9 +77,9 @@ TEST_F(TeskJ63InventoryRun, TheTableShowsTheImagesVersionsAndIdentity)
 {
     ProgramOptions options = FlashwrightOptions(m_work.Path());
     const ProgramRun run = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-l", "LOG"}, options);
-    ExpectCleanEnd(run);
+    ExpectCleanExit(run);
     EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err;
-    const std::string log = ReadFile(m_work.Path() + "/LOG");
+    const std::string log = m_work.Read("LOG");
     const SimFw10J63Facts &facts = kSimFw10J63Factory;
     char eTrack[16];
     std::snprintf(eTrack, sizeof eTrack, "%08X", facts.eTrack);
@@ -188,11 +142,11 @@ TEST_F(TeskJ63InventoryRun, TheFirmwareInterfaceVersionIsCheckedWithTheUsersText
         ASSERT_TRUE(m_host.SetFault("j63.aci_api_version", row.Version));
         std::string debugLog;
         const ProgramRun run = Inventory(&debugLog);
-        ExpectCleanEnd(run);
+        ExpectCleanExit(run);
         EXPECT_NE(std::string::npos, debugLog.find(row.Text)) << debugLog;
         // The update tool's flags turn a refused version into a warning: the
         // adapter is still listed.
-        EXPECT_NE(std::string::npos, ReadFile(m_work.Path() + "/LOG").find(kBlock));
+        EXPECT_NE(std::string::npos, m_work.Read("LOG").find(kBlock));
     }
 }
 
@@ -212,8 +166,8 @@ TEST_F(TeskJ63InventoryRun, AnotherToolsOwnerOrABusyFirmware)
         ASSERT_TRUE(m_host.SetFault(std::string("j63.") + row.Name, row.Value));
         std::string debugLog;
         const ProgramRun run = Inventory(&debugLog);
-        ExpectCleanEnd(run);
-        const std::string log = ReadFile(m_work.Path() + "/LOG");
+        ExpectCleanExit(run);
+        const std::string log = m_work.Read("LOG");
         EXPECT_EQ(row.Listed, log.find(kBlock) != std::string::npos) << log;
         EXPECT_EQ(row.Listed, debugLog.find("Detected ACI API version: 1.7") != std::string::npos) << debugLog;
         if (!row.Listed) {

@@ -14,20 +14,12 @@
 
 namespace {
 
-// Byte offset of the NVM version inside an NVM bank.
-constexpr uint32_t kBankNvmVersionByte = 48;
 // Address kind of the port MAC address, the only one served.
 constexpr uint32_t kMacKindPort = 0;
-// _VudSearchTlv's answer for a PFA without the TLV.
-constexpr uint32_t kTlvNotFound = 160;
 
 KEP_ADAPTER_HANDLE DeviceHandle(VUD_DEVICE *Device)
 {
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_TESK_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-    }
-    return handle;
+    return _VudDoubleBankDeviceGetAdapterHandle(Device, VUD_TESK_LOG_TAG, __func__);
 }
 
 }  // namespace
@@ -82,12 +74,12 @@ uint32_t _VudJ63ReadNvmVersionFromNvmBank(VUD_DEVICE *Device, uint32_t BankOffse
         return VUD_DEVICE_ERROR;
     }
     uint16_t word = 0;
-    if (KEP_STATUS kep = KepReadFlash16(handle, BankOffset + kBankNvmVersionByte, &word); kep != KEP_SUCCESS) {
+    KEP_STATUS kep = KepReadFlash16(handle, BankOffset + VUD_DBD_BANK_NVM_VERSION_BYTE, &word);
+    if (kep != KEP_SUCCESS) {
         VUD_TESK_LOG_ERROR("KepReadFlash16", kep);
         return VUD_DEVICE_ERROR;
     }
-    Version[0] = word >> 12;
-    Version[1] = word & 0xFFu;
+    _VudDoubleBankDeviceDecodeNvmVersion(word, Version);
     return VUD_SUCCESS;
 }
 
@@ -114,9 +106,8 @@ uint32_t _VudJ63ReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *A
     if (Function == nullptr || Address == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    if (Kind != kMacKindPort) {
-        VudDebugPrint("KepReadMacAddressFromEeprom not supported MAC address type");
-        return VUD_NO_OPERATION_TABLE;
+    if (uint32_t status = _VudDoubleBankDeviceCheckMacKind(Kind); status != VUD_SUCCESS) {
+        return status;
     }
     return _VudGenReadMacAddress(Function, Kind, Address) == VUD_SUCCESS ? VUD_SUCCESS : VUD_DEVICE_ERROR;
 }
@@ -134,19 +125,8 @@ uint32_t _VudJ63GetVpdOffset(VUD_DEVICE *Device, void *, uint32_t *Location)
     if (Device == nullptr || Location == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    VUD_TLV tlv = {VUD_J63_VPD_TLV_TYPE, 0, nullptr};
-    uint32_t offset = 0;
-    const uint32_t status = _VudSearchTlv(Device, &tlv, &offset);
-    if (status == kTlvNotFound) {
-        return VUD_POINTER_NOT_SET;
-    }
-    if (status != VUD_SUCCESS) {
-        VUD_TESK_LOG_ERROR("_VudSearchTlv", status);
-        return status;
-    }
-    Location[0] = VUD_J63_VPD_IN_PFA;
-    Location[1] = offset;
-    return VUD_SUCCESS;
+    return _VudDoubleBankDeviceSearchVpd(Device, nullptr, 0, 0, VUD_J63_VPD_TLV_TYPE, VUD_J63_VPD_IN_PFA, Location,
+                                         VUD_TESK_LOG_TAG, __func__);
 }
 
 uint32_t _VudJ63UpdateSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_t *Mask, bool *Restore)

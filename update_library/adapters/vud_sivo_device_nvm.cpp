@@ -3,6 +3,8 @@
 // MAC address, the bank helpers over the flash's two shadow-RAM copies,
 // the VPD kept in the PFA, the option-ROM state and the recovery-mode
 // variants.
+#include <cstddef>
+
 #include "kepadminq.h"
 #include "kepeeprom.h"
 #include "kepflash.h"
@@ -26,7 +28,6 @@ namespace {
 constexpr uint32_t kActiveBank = 0;
 constexpr uint32_t kOtherBank = 1;
 // Byte offsets inside a shadow-RAM copy.
-constexpr uint32_t kNvmVersionByte = 48;
 constexpr uint32_t kETrackLowByte = 90;
 constexpr uint32_t kETrackHighByte = 92;
 constexpr uint32_t kNvmBankPointerByte = 0x84;
@@ -50,19 +51,12 @@ constexpr uint32_t kImageKindEeprom = 1;
 constexpr uint32_t kImageKindFlash = 2;
 constexpr uint32_t kImageKindPldm = 4;
 constexpr uint32_t kImageKindPfa = 10;
-constexpr uint32_t kTlvNotFound = 160;
-// Address kind of the port MAC address.
-constexpr uint32_t kMacKindPort = 0;
 // The text KepGetFirmwareVersion writes.
 constexpr uint32_t kFirmwareVersionTextSize = 64;
 
 KEP_ADAPTER_HANDLE DeviceHandle(VUD_DEVICE *Device)
 {
-    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        VUD_SIVO_LOG_ERROR("VudGetKepAdapterHandle", VUD_DEVICE_ERROR);
-    }
-    return handle;
+    return _VudDoubleBankDeviceGetAdapterHandle(Device, VUD_SIVO_LOG_TAG, __func__);
 }
 
 uint32_t ReadFlashWord(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset, uint16_t *Word)
@@ -77,20 +71,11 @@ uint32_t ReadFlashWord(KEP_ADAPTER_HANDLE Handle, uint32_t ByteOffset, uint16_t 
 
 uint32_t SearchVpd(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image, uint32_t Start, uint32_t End, uint32_t *Location)
 {
-    VUD_TLV tlv = {VUD_SIVO_VPD_TLV_TYPE, 0, nullptr};
-    uint32_t offset = 0;
-    uint32_t status = Image != nullptr ? _VudGetTlvOffsetInBuffer(Image, Start, End, &tlv, &offset)
-                                       : _VudSearchTlv(Device, &tlv, &offset);
-    if (status == kTlvNotFound) {
-        return VUD_POINTER_NOT_SET;
-    }
-    if (status != VUD_SUCCESS) {
-        return status;
-    }
-    auto *location = reinterpret_cast<VUD_SIVO_VPD_LOCATION *>(Location);
-    location->Kind = VUD_SIVO_VPD_IN_PFA;
-    location->Offset = offset;
-    return VUD_SUCCESS;
+    // Location is a VUD_SIVO_VPD_LOCATION: kind, then word offset.
+    static_assert(offsetof(VUD_SIVO_VPD_LOCATION, Kind) == 0 &&
+                  offsetof(VUD_SIVO_VPD_LOCATION, Offset) == sizeof(uint32_t));
+    return _VudDoubleBankDeviceSearchVpd(Device, Image, Start, End, VUD_SIVO_VPD_TLV_TYPE, VUD_SIVO_VPD_IN_PFA,
+                                         Location, nullptr, nullptr);
 }
 
 }  // namespace
@@ -174,11 +159,10 @@ uint32_t _VudSivoReadNvmVersionFromNvmBank(VUD_DEVICE *Device, uint32_t BankOffs
         return VUD_DEVICE_ERROR;
     }
     uint16_t word = 0;
-    if (ReadFlashWord(handle, BankOffset + kNvmVersionByte, &word) != VUD_SUCCESS) {
+    if (ReadFlashWord(handle, BankOffset + VUD_DBD_BANK_NVM_VERSION_BYTE, &word) != VUD_SUCCESS) {
         return VUD_DEVICE_ERROR;
     }
-    Version[0] = word >> 12;
-    Version[1] = word & 0xFFu;
+    _VudDoubleBankDeviceDecodeNvmVersion(word, Version);
     return VUD_SUCCESS;
 }
 
@@ -201,9 +185,8 @@ uint32_t _VudSivoReadMacAddress(VUD_FUNCTION *Function, uint32_t Kind, uint8_t *
     if (Function == nullptr || Address == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    if (Kind != kMacKindPort) {
-        VudDebugPrint("KepReadMacAddressFromEeprom not supported MAC address type");
-        return VUD_NO_OPERATION_TABLE;
+    if (uint32_t status = _VudDoubleBankDeviceCheckMacKind(Kind); status != VUD_SUCCESS) {
+        return status;
     }
     KEP_ADAPTER_HANDLE handle = _VudGetFunctionAdapterHandle(Function);
     if (handle == nullptr) {

@@ -47,6 +47,30 @@
 [[nodiscard]] uint32_t _VudDoubleBankDeviceGetModuleOffset(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image,
                                                            uint32_t Module, uint32_t *Active, uint32_t *Other);
 
+// ---- Device identity -----------------------------------------------------------------
+
+// Byte offset of the NVM version word inside an NVM bank.
+#define VUD_DBD_BANK_NVM_VERSION_BYTE 48u
+
+// The device's adapter handle; a missing one is logged under LogTag and
+// Routine.
+KEP_ADAPTER_HANDLE _VudDoubleBankDeviceGetAdapterHandle(VUD_DEVICE *Device, const char *LogTag, const char *Routine);
+// A bank's NVM version word as Version[0] (major, top nibble) and
+// Version[1] (minor, low byte).
+void _VudDoubleBankDeviceDecodeNvmVersion(uint16_t Word, uint32_t *Version);
+// VUD_SUCCESS for the port MAC address kind; any other kind is not served
+// (VUD_NO_OPERATION_TABLE, with a debug line).
+[[nodiscard]] uint32_t _VudDoubleBankDeviceCheckMacKind(uint32_t Kind);
+// The VPD TLV of type TlvType in the PFA: between the words Start and End
+// of Image when one is given, else in the device's PFA. Location[0] gets
+// InPfa and Location[1] the TLV's word offset; VUD_POINTER_NOT_SET without
+// the TLV, the search's own status on another failure (then logged under
+// LogTag and Routine when both are given; the device search only).
+[[nodiscard]] uint32_t _VudDoubleBankDeviceSearchVpd(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image, uint32_t Start,
+                                                     uint32_t End, uint16_t TlvType, uint32_t InPfa,
+                                                     uint32_t *Location, const char *LogTag,
+                                                     const char *Routine);
+
 // ---- Device facts (slots 36, 15, 63) ----------------------------------------------------
 
 [[nodiscard]] uint32_t _VudDoubleBankDeviceReadPbaFromDevice(VUD_DEVICE *Device);

@@ -52,6 +52,20 @@ void WriteHold::Release()
     m_taken = false;
 }
 
+KEP_STATUS CheckModuleLength(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Length)
+{
+    uint32_t size = 0;
+    const KEP_STATUS status = KepGetFlashModuleSize(Handle, Module, &size);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    if (size != Length) {
+        KepDebugPrint(kDebugDetail, "Incorrect buffer size\n");
+        return KEP_STATUS_FLASH_IMAGE_BAD;
+    }
+    return KEP_SUCCESS;
+}
+
 KEP_STATUS ReadDeviceModule32(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Offset, uint32_t *Value)
 {
     uint8_t bytes[4] = {};

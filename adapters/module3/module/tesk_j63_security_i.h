@@ -38,6 +38,10 @@ private:
     bool m_tools = false;
 };
 
+// Whether a buffer of Length bytes is the size of Module on the device's
+// flash; KEP_STATUS_FLASH_IMAGE_BAD (with a debug line) when it is not.
+[[nodiscard]] KEP_STATUS CheckModuleLength(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Length);
+
 // A u32 field of a module on the device, read at Offset of its active bank.
 [[nodiscard]] KEP_STATUS ReadDeviceModule32(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint32_t Offset,
                                             uint32_t *Value);

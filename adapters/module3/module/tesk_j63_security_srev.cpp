@@ -200,14 +200,9 @@ KEP_STATUS _KepJ63CheckSecurityRevision(KEP_ADAPTER_HANDLE Handle, uint32_t Modu
     if (status != KEP_SUCCESS) {
         return status;
     }
-    uint32_t size = 0;
-    status = KepGetFlashModuleSize(Handle, Module, &size);
+    status = CheckModuleLength(Handle, Module, Length);
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if (size != Length) {
-        KepDebugPrint(kDebugDetail, "Incorrect buffer size\n");
-        return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     // Step 3. A module too short for the header it ends with has no SREV
     // field inside it.

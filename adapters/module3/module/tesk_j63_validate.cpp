@@ -123,14 +123,9 @@ KEP_STATUS _KepJ63ValidateModuleForUpdate(KEP_ADAPTER_HANDLE Handle, uint32_t Mo
     if (status != KEP_SUCCESS) {
         return status;
     }
-    uint32_t size = 0;
-    status = KepGetFlashModuleSize(Handle, Module, &size);
+    status = CheckModuleLength(Handle, Module, Length);
     if (status != KEP_SUCCESS) {
         return status;
-    }
-    if (size != Length) {
-        KepDebugPrint(kDebugDetail, "Incorrect buffer size\n");
-        return KEP_STATUS_FLASH_IMAGE_BAD;
     }
     const uint8_t *data = static_cast<const uint8_t *>(Data);
     const bool headerFirst = Module == TESK_J63_MODULE_NVM;
