@@ -18,6 +18,7 @@
 #include "sim_fw1_i.h"
 #include "sim_fw1_invm.h"
 #include "sim_fw1_lom_flash.h"
+#include "sim_fw1_mdio.h"
 #include "sim_fw1_otp.h"
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q36.h"
@@ -222,6 +223,7 @@ void *SimFw1CreateState(SimDevice *device)
         fw->lomFlash = SimFw1LomFlashCreate(device, fw->macType);
         fw->flsw = SimFw1FlswCreate(device, fw->macType);
         fw->otp = SimFw1OtpCreate(device, fw->macType);
+        fw->mdio = SimFw1MdioCreate(fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -248,6 +250,7 @@ void SimFw1ReleaseState(void *state)
         SimFw1LomFlashRelease(fw->lomFlash);
         SimFw1FlswRelease(fw->flsw);
         SimFw1OtpRelease(fw->otp);
+        SimFw1MdioRelease(fw->mdio);
     }
     delete fw;
 }
@@ -285,7 +288,8 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = fw->indirectCommand;
         return true;
     }
-    if (SimFw1FlashRead(fw, offset, value) || SimFw1PhyRead(fw, offset, value) || SimFw1HostifRead(fw, offset, value)) {
+    if (SimFw1MdioRead(fw, offset, value) || SimFw1FlashRead(fw, offset, value) || SimFw1PhyRead(fw, offset, value) ||
+        SimFw1HostifRead(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswRead(fw, offset, value) || SimFw1OtpRead(fw, offset, value) ||
@@ -310,7 +314,7 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         RunIndirectCommand(fw, value);
         return true;
     }
-    if (SimFw1FlashWrite(fw, offset, value) || SimFw1PhyWrite(fw, offset, value) ||
+    if (SimFw1MdioWrite(fw, offset, value) || SimFw1FlashWrite(fw, offset, value) || SimFw1PhyWrite(fw, offset, value) ||
         SimFw1HostifWrite(fw, offset, value)) {
         return true;
     }

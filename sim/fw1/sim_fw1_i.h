@@ -18,6 +18,7 @@ struct SimFw1Q66lan; // sim_fw1_q66lan.h
 struct SimFw1LomFlash; // sim_fw1_lom_flash.h
 struct SimFw1Flsw;     // sim_fw1_flsw.h
 struct SimFw1Otp;      // sim_fw1_otp.h
+struct SimFw1Mdio;     // sim_fw1_mdio.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -64,6 +65,9 @@ struct SimFw1 {
     // authentication (null without a flash) and the OTP memory.
     SimFw1Flsw *flsw = nullptr;
     SimFw1Otp *otp = nullptr;
+    // Q19 (MAC type 2): the MDIO lines on the device control register's
+    // software pins, null on other generations.
+    SimFw1Mdio *mdio = nullptr;
 };
 
 // The device's record, or null for a device of another family.

@@ -64,7 +64,7 @@ const DefaultId kDefaultIds[] = {
     {fumo_Q17, fumo_Q19, 0x01410C50},
     {fumo_Q30, fumo_Q30, 0x01410C30},
     {fumo_Q13, fumo_Q32_rev2, 0x01410C20},
-    {fumo_Q16, fumo_Q33_rev2, 0x04B10040},
+    {fumo_Q16, fumo_Q33_rev2, 0x04B10030},
     {fumo_Q36, fumo_Q36_sibling, 0x04B10040},
     {fumo_Q38, fumo_Q38, 0x01410CC0},
     {fumo_Q39, fumo_Q39_sibling, 0x04B10100},
@@ -474,6 +474,19 @@ bool SimFw1PhyWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
         return true;
     }
     return false;
+}
+
+bool SimFw1PhyMdioAccess(SimFw1Phy *phy, uint32_t address, uint32_t reg, bool write, uint16_t *value)
+{
+    if (phy == nullptr || !phy->onMdio || !Answers(*phy, address) || reg > kMdicRegMask) {
+        return false;
+    }
+    if (write) {
+        WritePhy(*phy, address, reg, *value);
+    } else {
+        *value = ReadPhy(*phy, address, reg);
+    }
+    return true;
 }
 
 uint32_t SimFw1PhyId(SimDevice *device)

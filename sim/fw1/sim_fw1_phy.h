@@ -49,6 +49,11 @@ void SimFw1PhyRelease(SimFw1Phy *phy);
 bool SimFw1PhyRead(SimFw1 *fw, uint32_t offset, uint32_t *value);
 bool SimFw1PhyWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
 
+// One clause-22 register of the PHY at an MDIO address, as a frame on the
+// bit-banged lines reaches it; false (nothing read or written) when nobody
+// answers the address.
+bool SimFw1PhyMdioAccess(SimFw1Phy *phy, uint32_t address, uint32_t reg, bool write, uint16_t *value);
+
 // ---- What tests look at ---------------------------------------------------------------
 // The identifier the PHY answers (0 without one) and its default for a MAC type.
 uint32_t SimFw1PhyId(SimDevice *device);

@@ -165,9 +165,8 @@ TEST_F(OlviSimEeprom, DetectionChecksumAndBufferReadsOnEachKindOfPart)
         SCOPED_TRACE(row.Name);
         Open(row.MacType, row.Lines);
         if (row.Given.Kind != 0) {
-            // Without its generation's NVM settings the bring-up found no
-            // EEPROM; the Q36 generation brings its own and finds its part at once.
-            EXPECT_EQ(row.MacType == fumo_Q36 ? KEP_EEPROM_KIND_SPI : KEP_EEPROM_KIND_NONE, Info().Kind);
+            // The generation's own NVM settings find the part at bring-up.
+            EXPECT_EQ(row.Kind, Info().Kind);
             Detect(row.Given);
         }
         uint32_t words = 0;

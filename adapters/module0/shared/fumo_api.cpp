@@ -3,7 +3,10 @@
 // its register access.
 #include "fumo_api.h"
 
+#include "fumo_q13.h"
+#include "fumo_q16.h"
 #include "fumo_q17.h"
+#include "fumo_q19.h"
 #include "fumo_q36.h"
 #include "fumo_q60.h"
 #include "fumo_q66lan.h"
@@ -44,17 +47,17 @@ typedef void (*FumoGenerationInitializer)(fumo_hw *hw);
 constexpr FumoGenerationInitializer kGenerationInitializers[fumo_num_macs] = {
     nullptr, // fumo_undefined
     fumo_init_function_pointers_Q17, // fumo_Q17
-    nullptr, // fumo_Q19: fumo_init_function_pointers_Q19
-    nullptr, // fumo_Q30: fumo_init_function_pointers_Q19
-    nullptr, // fumo_Q13: fumo_init_function_pointers_Q13
-    nullptr, // fumo_Q31
-    nullptr, // fumo_Q31_rev2
-    nullptr, // fumo_Q32
-    nullptr, // fumo_Q32_rev2
-    nullptr, // fumo_Q16: fumo_init_function_pointers_Q16
-    nullptr, // fumo_Q16_rev2
-    nullptr, // fumo_Q33
-    nullptr, // fumo_Q33_rev2
+    fumo_init_function_pointers_Q19, // fumo_Q19
+    fumo_init_function_pointers_Q19, // fumo_Q30
+    fumo_init_function_pointers_Q13, // fumo_Q13
+    fumo_init_function_pointers_Q13, // fumo_Q31
+    fumo_init_function_pointers_Q13, // fumo_Q31_rev2
+    fumo_init_function_pointers_Q13, // fumo_Q32
+    fumo_init_function_pointers_Q13, // fumo_Q32_rev2
+    fumo_init_function_pointers_Q16, // fumo_Q16
+    fumo_init_function_pointers_Q16, // fumo_Q16_rev2
+    fumo_init_function_pointers_Q16, // fumo_Q33
+    fumo_init_function_pointers_Q16, // fumo_Q33_rev2
     fumo_init_function_pointers_Q36, // fumo_Q36
     fumo_init_function_pointers_Q36, // fumo_Q36_sibling
     fumo_init_function_pointers_Q36, // fumo_Q38

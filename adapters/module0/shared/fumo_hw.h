@@ -369,14 +369,26 @@ struct fumo_mbx_part {
 struct fumo_dev_spec_Q17 {
     uint8_t dma_fairness;                  // set the DMA fairness bit of CTRL at init
 };
+// MAC types 2-3 (the autonegotiation-failed flag and the saved transmit
+// configuration word are the MAC part's).
 struct fumo_dev_spec_Q19 {
-    uint8_t reserved;
+    uint32_t tbi_compatibility;            // FUMO_TBI_* (fumo_q19.h)
+    uint8_t phy_init_disabled;             // MAC type 2: no PHY reset during the PHY set-up
 };
 struct fumo_dev_spec_Q13 {
     uint8_t reserved;
 };
+// MAC types 9-12.
 struct fumo_dev_spec_Q16 {
-    uint8_t reserved;
+    uint32_t dsp_config;                   // FUMO_Q16_DSP_* (fumo_q16.h)
+    uint32_t ffe_config;                   // FUMO_Q16_FFE_*
+    uint32_t tx_fifo_head;                 // Q33's transmit FIFO, bytes
+    uint32_t tx_fifo_start;
+    uint32_t tx_fifo_size;
+    uint16_t spd_default;                  // saved PHY register 20
+    uint8_t phy_init_script;               // run the PHY initialization script
+    uint8_t ttl_workaround;
+    uint16_t ttl_workaround_cnt;
 };
 // MAC types 13-17.
 struct fumo_dev_spec_Q36 {

@@ -46,6 +46,7 @@
 #define FUMO_PHY_ID_M88_INTERNAL 0x01410C00u
 #define FUMO_PHY_ID_GPY 0x67C9DC00u
 // The maker's own PHYs (vendor word 0x04B1).
+#define FUMO_PHY_ID_KYT 0x04B10030u   // first generation (the Q16 generation)
 #define FUMO_PHY_ID_KYT2 0x04B10040u
 #define FUMO_PHY_ID_Q67 0x04B10050u
 #define FUMO_PHY_ID_KYT3 0x04B10060u
