@@ -24,6 +24,28 @@ constexpr uint32_t kTxdctlSet = 0x01010000;    // bits 16 and 24
 
 namespace fumo_legacy {
 
+void SetLegacyMacDefaults(fumo_hw *hw)
+{
+    hw->mac.mta_reg_count = kMulticastTableSize;
+    hw->mac.rar_entry_count = kReceiveAddresses;
+    fumo_mac_ops &mac = hw->mac.ops;
+    mac.get_bus_info = fumo_get_bus_info_pci_generic;
+    mac.update_mc_addr_list = fumo_update_mc_addr_list_generic;
+    mac.write_vfta = fumo_write_vfta_generic;
+    mac.clear_vfta = fumo_clear_vfta_generic;
+}
+
+void SetEepromOps(fumo_hw *hw, int32_t (*read)(fumo_hw *, uint16_t, uint16_t, uint16_t *),
+                  int32_t (*write)(fumo_hw *, uint16_t, uint16_t, uint16_t *))
+{
+    fumo_nvm_ops &ops = hw->nvm.ops;
+    ops.read = read;
+    ops.write = write;
+    ops.update = fumo_update_nvm_checksum_generic;
+    ops.validate = fumo_validate_nvm_checksum_generic;
+    ops.valid_led_default = fumo_valid_led_default_generic;
+}
+
 void SetMicrowireNvm(fumo_hw *hw, bool large)
 {
     fumo_nvm_part &nvm = hw->nvm;
@@ -32,11 +54,7 @@ void SetMicrowireNvm(fumo_hw *hw, bool large)
     nvm.opcode_bits = kMicrowireOpcodeBits;
     nvm.address_bits = large ? kMicrowireLargeAddressBits : kMicrowireSmallAddressBits;
     nvm.word_size = large ? kMicrowireLargeWords : kMicrowireSmallWords;
-    nvm.ops.read = fumo_read_nvm_microwire;
-    nvm.ops.write = fumo_write_nvm_microwire;
-    nvm.ops.update = fumo_update_nvm_checksum_generic;
-    nvm.ops.validate = fumo_validate_nvm_checksum_generic;
-    nvm.ops.valid_led_default = fumo_valid_led_default_generic;
+    SetEepromOps(hw, fumo_read_nvm_microwire, fumo_write_nvm_microwire);
 }
 
 void QuiesceForReset(fumo_hw *hw, const char *Function)

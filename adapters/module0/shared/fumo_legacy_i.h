@@ -5,6 +5,7 @@
 // that manageability can veto.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "fumo_api.h"
@@ -81,8 +82,28 @@ constexpr uint16_t kMicrowireSmallAddressBits = 6;
 constexpr uint16_t kMicrowireLargeWords = 256;
 constexpr uint16_t kMicrowireLargeAddressBits = 8;
 
-// A Microwire NVM part of the given size with the generic checksum and LED
-// default; acquire and release are left as they are.
+// Whether a device ID is one of a board list.
+template <size_t N> bool Listed(const uint16_t (&ids)[N], uint16_t id)
+{
+    for (uint16_t listed : ids) {
+        if (listed == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// The MAC part every generation here shares: 128 multicast registers, 15
+// receive addresses, the PCI bus facts, the generic multicast list and VLAN
+// filter table.
+void SetLegacyMacDefaults(fumo_hw *hw);
+
+// A serial EEPROM's word access with the generic checksum and LED default;
+// acquire and release are left as they are.
+void SetEepromOps(fumo_hw *hw, int32_t (*read)(fumo_hw *, uint16_t, uint16_t, uint16_t *),
+                  int32_t (*write)(fumo_hw *, uint16_t, uint16_t, uint16_t *));
+// A Microwire NVM part of the given size (SetEepromOps with the Microwire
+// protocol).
 void SetMicrowireNvm(fumo_hw *hw, bool large);
 
 // Step one of every reset: all interrupts masked, receiver off, transmitter

@@ -26,16 +26,6 @@ constexpr uint32_t kPreResetSettleMs = 10;
 constexpr uint32_t kPostResetSettleMs = 5;
 constexpr uint8_t kLanIdBit = 0x01;
 
-template <size_t N> bool Listed(const uint16_t (&ids)[N], uint16_t id)
-{
-    for (uint16_t listed : ids) {
-        if (listed == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
 bool IsLateRevision(const fumo_hw *hw) { return hw->mac.type == fumo_Q31_rev2 || hw->mac.type == fumo_Q32_rev2; }
 bool IsFirstPair(const fumo_hw *hw) { return hw->mac.type == fumo_Q13 || hw->mac.type == fumo_Q31; }
 
@@ -73,16 +63,11 @@ int32_t fumo_init_mac_params_Q13(fumo_hw *hw)
         mac.setup_physical_interface = fumo_setup_copper_link_Q13;
         mac.get_link_up_info = fumo_get_speed_and_duplex_copper_generic;
     }
-    hw->mac.mta_reg_count = kMulticastTableSize;
-    hw->mac.rar_entry_count = kReceiveAddresses;
-    mac.get_bus_info = fumo_get_bus_info_pci_generic;
+    SetLegacyMacDefaults(hw);
     mac.set_lan_id = fumo_set_lan_id_from_header;
     mac.reset_hw = fumo_reset_hw_Q13;
     mac.init_hw = fumo_init_hw_Q13;
     mac.setup_link = fumo_setup_link_generic;
-    mac.update_mc_addr_list = fumo_update_mc_addr_list_generic;
-    mac.write_vfta = fumo_write_vfta_generic;
-    mac.clear_vfta = fumo_clear_vfta_generic;
     mac.id_led_init = fumo_id_led_init_generic;
     mac.setup_led = fumo_setup_led_generic;
     mac.cleanup_led = fumo_cleanup_led_generic;

@@ -42,6 +42,22 @@ bool KytOnly(fumo_hw *hw, const char *Function)
     return false;
 }
 
+typedef uint32_t fumo_dev_spec_Q16::*KytSetting;
+
+void SetKytSetting(fumo_hw *hw, KytSetting setting, uint32_t value, const char *Function)
+{
+    if (KytOnly(hw, Function)) {
+        hw->dev_spec._Q16.*setting = value;
+    }
+}
+
+void GetKytSetting(fumo_hw *hw, KytSetting setting, uint32_t *value, const char *Function)
+{
+    if (KytOnly(hw, Function) && value != nullptr) {
+        *value = hw->dev_spec._Q16.*setting;
+    }
+}
+
 } // namespace
 
 void fumo_init_function_pointers_Q16(fumo_hw *hw)
@@ -56,11 +72,9 @@ int32_t fumo_init_mac_params_Q16(fumo_hw *hw)
 {
     Trace(__func__);
     hw->phy.media_type = FUMO_MEDIA_TYPE_COPPER;
-    hw->mac.mta_reg_count = kMulticastTableSize;
-    hw->mac.rar_entry_count = kReceiveAddresses;
     hw->mac.asf_firmware_present = 1;
+    SetLegacyMacDefaults(hw);
     fumo_mac_ops &mac = hw->mac.ops;
-    mac.get_bus_info = fumo_get_bus_info_pci_generic;
     mac.set_lan_id = fumo_set_lan_id_single;
     mac.reset_hw = fumo_reset_hw_Q16;
     mac.init_hw = fumo_init_hw_Q16;
@@ -71,9 +85,6 @@ int32_t fumo_init_mac_params_Q16(fumo_hw *hw)
     mac.cleanup_led = fumo_cleanup_led_Q16;
     mac.clear_hw_cntrs = fumo_clear_hw_cntrs_Q16;
     mac.setup_link = fumo_setup_link_generic;
-    mac.update_mc_addr_list = fumo_update_mc_addr_list_generic;
-    mac.write_vfta = fumo_write_vfta_generic;
-    mac.clear_vfta = fumo_clear_vfta_generic;
     mac.id_led_init = fumo_id_led_init_generic;
     mac.led_on = fumo_led_on_generic;
     mac.led_off = fumo_led_off_generic;
@@ -125,11 +136,7 @@ int32_t fumo_init_nvm_params_Q16(fumo_hw *hw)
     nvm.opcode_bits = kSpiOpcodeBits;
     nvm.address_bits = wide ? kSpiLargeAddressBits : kSpiSmallAddressBits;
     nvm.page_size = wide ? kSpiLargePage : kSpiSmallPage;
-    nvm.ops.read = fumo_read_nvm_spi;
-    nvm.ops.write = fumo_write_nvm_spi;
-    nvm.ops.update = fumo_update_nvm_checksum_generic;
-    nvm.ops.validate = fumo_validate_nvm_checksum_generic;
-    nvm.ops.valid_led_default = fumo_valid_led_default_generic;
+    SetEepromOps(hw, fumo_read_nvm_spi, fumo_write_nvm_spi);
     // The part's size is in its own word 18, read with the 64 words every
     // SPI part has.
     nvm.word_size = kSpiDefaultWords;
@@ -160,33 +167,25 @@ void fumo_init_script_state_Q16(fumo_hw *hw, bool state)
 void fumo_set_dsp_config_Q16(fumo_hw *hw, uint32_t value)
 {
     Trace(__func__);
-    if (KytOnly(hw, __func__)) {
-        hw->dev_spec._Q16.dsp_config = value;
-    }
+    SetKytSetting(hw, &fumo_dev_spec_Q16::dsp_config, value, __func__);
 }
 
 void fumo_get_dsp_config_Q16(fumo_hw *hw, uint32_t *value)
 {
     Trace(__func__);
-    if (KytOnly(hw, __func__) && value != nullptr) {
-        *value = hw->dev_spec._Q16.dsp_config;
-    }
+    GetKytSetting(hw, &fumo_dev_spec_Q16::dsp_config, value, __func__);
 }
 
 void fumo_set_ffe_config_Q16(fumo_hw *hw, uint32_t value)
 {
     Trace(__func__);
-    if (KytOnly(hw, __func__)) {
-        hw->dev_spec._Q16.ffe_config = value;
-    }
+    SetKytSetting(hw, &fumo_dev_spec_Q16::ffe_config, value, __func__);
 }
 
 void fumo_get_ffe_config_Q16(fumo_hw *hw, uint32_t *value)
 {
     Trace(__func__);
-    if (KytOnly(hw, __func__) && value != nullptr) {
-        *value = hw->dev_spec._Q16.ffe_config;
-    }
+    GetKytSetting(hw, &fumo_dev_spec_Q16::ffe_config, value, __func__);
 }
 
 void fumo_set_ttl_workaround_state_Q16(fumo_hw *hw, bool state)

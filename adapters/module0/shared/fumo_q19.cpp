@@ -39,15 +39,7 @@ void SetTbiFlag(fumo_hw *hw, uint32_t flag, bool state)
 
 } // namespace
 
-bool fumo_is_fiber_device_Q19(uint16_t device_id)
-{
-    for (uint16_t id : kFiberDeviceIds) {
-        if (id == device_id) {
-            return true;
-        }
-    }
-    return false;
-}
+bool fumo_is_fiber_device_Q19(uint16_t device_id) { return Listed(kFiberDeviceIds, device_id); }
 
 void fumo_init_function_pointers_Q19(fumo_hw *hw)
 {
@@ -72,9 +64,7 @@ int32_t fumo_init_mac_params_Q19(fumo_hw *hw)
         mac.check_for_link = fumo_check_for_copper_link_Q19;
         mac.get_link_up_info = fumo_get_speed_and_duplex_copper_generic;
     }
-    hw->mac.mta_reg_count = kMulticastTableSize;
-    hw->mac.rar_entry_count = kReceiveAddresses;
-    mac.get_bus_info = fumo_get_bus_info_pci_generic;
+    SetLegacyMacDefaults(hw);
     mac.set_lan_id = fumo_set_lan_id_from_header;
     mac.reset_hw = fumo_reset_hw_Q19;
     mac.init_hw = fumo_init_hw_Q19;
@@ -83,8 +73,6 @@ int32_t fumo_init_mac_params_Q19(fumo_hw *hw)
     mac.led_on = fumo_led_on_Q19;
     mac.led_off = fumo_led_off_Q19;
     mac.clear_hw_cntrs = fumo_clear_hw_cntrs_Q19;
-    mac.update_mc_addr_list = fumo_update_mc_addr_list_generic;
-    mac.clear_vfta = fumo_clear_vfta_generic;
     // TBI compatibility belongs to copper Q19 boards only.
     if (!(IsQ19(hw) && hw->phy.media_type == FUMO_MEDIA_TYPE_COPPER)) {
         fumo_set_tbi_compatibility_Q19(hw, false);

@@ -1,0 +1,135 @@
+// The simulated Q19's MDIO lines on its device control register, clocked
+// by hand: a frame after 32 preamble ones reads and writes the PHY model,
+// a shorter preamble or an address nobody answers gets no answer (the line
+// stays high), a write needs its 10 turnaround, and only Q19 has the lines.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "sim_device.h"
+#include "sim_fw1.h"
+#include "sim_fw1_mdio.h"
+#include "sim_fw1_phy.h"
+#include "sim_host.h"
+#include "sim_host_fixture.h"
+
+namespace {
+
+constexpr uint32_t kDriven = SIM_FW1_CTRL_MDIO_DATA_OUTPUT | SIM_FW1_CTRL_MDIO_CLOCK_OUTPUT;
+
+class SimFw1Mdio : public ::testing::Test {
+protected:
+    void Start(uint16_t DeviceId)
+    {
+        m_host.reset();
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "[host]\nvirtual_clock = yes\n[adapter a0]\nfamily = 1g\nlocation = 0000:40:00.0\n"
+                      "device = 0x%04X\ndriver = xoln\n",
+                      DeviceId);
+        m_host = std::make_unique<TempSimHost>(text);
+        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
+    }
+    void TearDown() override { m_host.reset(); }
+
+    static SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
+    static void Ctrl(uint32_t Value) { ASSERT_TRUE(SimDeviceWriteRegister(Device(), SIM_FW1_CTRL, Value)); }
+    static uint32_t CtrlRead()
+    {
+        uint32_t value = 0;
+        EXPECT_TRUE(SimDeviceReadRegister(Device(), SIM_FW1_CTRL, &value));
+        return value;
+    }
+    // Count bits of Data, most significant first, each clocked in on a rising edge.
+    static void Out(uint64_t Data, uint32_t Count)
+    {
+        for (uint32_t bit = Count; bit > 0; bit--) {
+            const uint32_t data = ((Data >> (bit - 1)) & 1u) != 0 ? SIM_FW1_CTRL_MDIO_DATA : 0;
+            Ctrl(kDriven | data);
+            Ctrl(kDriven | data | SIM_FW1_CTRL_MDIO_CLOCK);
+        }
+        Ctrl(kDriven);
+    }
+    // The line released: turnaround, then 16 bits sampled on the high clock, then the closing clock.
+    static uint16_t In()
+    {
+        const uint32_t released = SIM_FW1_CTRL_MDIO_CLOCK_OUTPUT;
+        Ctrl(released);
+        Ctrl(released | SIM_FW1_CTRL_MDIO_CLOCK);
+        Ctrl(released);
+        uint16_t data = 0;
+        for (uint32_t i = 0; i < 16; i++) {
+            Ctrl(released | SIM_FW1_CTRL_MDIO_CLOCK);
+            data = static_cast<uint16_t>((data << 1) | ((CtrlRead() & SIM_FW1_CTRL_MDIO_DATA) != 0 ? 1 : 0));
+            Ctrl(released);
+        }
+        Ctrl(released | SIM_FW1_CTRL_MDIO_CLOCK);
+        Ctrl(released);
+        return data;
+    }
+    static uint16_t Read(uint32_t Preamble, uint32_t Address, uint32_t Reg)
+    {
+        Out(~0ull, Preamble);
+        Out(0x1800 | (Address << 5) | Reg, 14);
+        return In();
+    }
+    static void Write(uint32_t Address, uint32_t Reg, uint16_t Value, uint32_t Turnaround = 2)
+    {
+        Out(~0ull, 32);
+        Out(0x50000000u | (Address << 23) | (Reg << 18) | (Turnaround << 16) | Value, 32);
+    }
+    static uint32_t Frames(bool Writes)
+    {
+        uint32_t reads = 0;
+        uint32_t writes = 0;
+        SimFw1MdioFrames(Device(), &reads, &writes);
+        return Writes ? writes : reads;
+    }
+
+    std::unique_ptr<TempSimHost> m_host;
+};
+
+TEST_F(SimFw1Mdio, FramesReachThePhyOnlyWhenWellFormed)
+{
+    Start(0x1D10);
+    const struct {
+        const char *Name;
+        uint32_t Preamble;
+        uint32_t Address;
+        uint32_t Reg;
+        uint16_t Expected;
+        uint32_t Frames;
+    } reads[] = {
+        {"identifier high word", 32, 1, 2, 0x0141, 1},
+        {"identifier low word after a long preamble", 40, 1, 3, 0x0C50, 2},
+        {"31 preamble ones: no frame", 31, 1, 2, 0xFFFF, 2},
+        {"nobody at address 5", 32, 5, 2, 0xFFFF, 3},
+    };
+    for (const auto &row : reads) {
+        SCOPED_TRACE(row.Name);
+        EXPECT_EQ(row.Expected, Read(row.Preamble, row.Address, row.Reg));
+        EXPECT_EQ(row.Frames, Frames(false));
+    }
+
+    Write(1, 4, 0x0DE1);
+    EXPECT_EQ(1u, Frames(true));
+    uint16_t held = 0;
+    ASSERT_TRUE(SimFw1PhyRegister(Device(), 1, 0, 4, &held));
+    EXPECT_EQ(0x0DE1u, held);
+    EXPECT_EQ(0x0DE1u, Read(32, 1, 4));
+    // A write frame without its 10 turnaround is dropped.
+    Write(1, 4, 0x0001, 3);
+    EXPECT_EQ(1u, Frames(true));
+    EXPECT_EQ(0x0DE1u, Read(32, 1, 4));
+}
+
+TEST_F(SimFw1Mdio, OnlyQ19HasTheLines)
+{
+    Start(0x1D20); // Q30 reaches its PHY through MDIC
+    EXPECT_EQ(0x0000u, Read(32, 1, 2)) << "bit 20 is a plain stored bit: it reads back as written";
+    EXPECT_EQ(0u, Frames(false));
+}
+
+} // namespace
