@@ -20,7 +20,7 @@
 # of 1, 8 and 64 adapters of the family, and for one flashwright -i on a host
 # of 128 adapters of mixed families (100g and 40g in turn) against 128 runs on
 # hosts of one adapter each (their CPU and wall times summed, the largest
-# peak).
+# peak), with the one run's CPU and wall as a multiple of the 128 runs'.
 #
 # --family 100g (the default) updates a simulated 100-gigabit adapter with
 # the 16 MiB update package that simhost image100 builds for it (or the
@@ -244,7 +244,7 @@ elif [ "$family" = 100g ]; then
     awk -v peak="$peak" -v base="$base" -v size="$size" \
         'BEGIN {printf "  peak above the base = %.2f x the image\n", (peak - base) * 1024 / size}'
     read -r limit_cpu limit_wall limit_peak < <(data_work_limit "$image" "$work/nvm_before.bin")
-    printf '%-28s cpu %6.3f s  wall %.3f s  peak %6d KiB%s\n' "data-work limit" "$limit_cpu" "$limit_wall" \
+    printf '%-28s cpu %6.3f s  wall %.3f s  peak %6.0f KiB%s\n' "data-work limit" "$limit_cpu" "$limit_wall" \
         "$limit_peak" "$([ "$runs" -eq 1 ] || echo "  median of $runs runs")"
     # CPU time is what the update computes: its sleeps (the firmware
     # reset's settling among them) take none.
@@ -315,7 +315,7 @@ for _ in $(seq 1 "$runs"); do
 done
 read -r total_cpu total_wall largest < <(medians_of "$work/singles.txt")
 [ "$runs" -eq 1 ] ||
-    printf '%-28s cpu %6.3f s  wall %.2f s  peak %6d KiB (largest)  median of %d runs\n' "  median" "$total_cpu" \
+    printf '%-28s cpu %6.3f s  wall %.2f s  peak %6.0f KiB (largest)  median of %d runs\n' "  median" "$total_cpu" \
         "$total_wall" "$largest" "$runs"
 awk -v cpu="$one_cpu" -v wall="$one_wall" -v total_cpu="$total_cpu" -v total_wall="$total_wall" -v mixed="$mixed" \
     'BEGIN {
