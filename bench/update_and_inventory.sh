@@ -3,7 +3,7 @@
 # not in CI, on the optimized build (cmake --preset release, a release
 # build with debug information; it says which build it measured).
 #
-#   bench/update_and_inventory.sh [--build DIR] [--family 100g|test]
+#   bench/update_and_inventory.sh [--build DIR] [--family 100g|test] [--runs N]
 #
 # Prints, for a whole update with its backup and verification
 # (flashwright -u -b), the CPU time (user + system: the time the program
@@ -20,7 +20,7 @@
 # of 1, 8 and 64 adapters of the family, and for one flashwright -i on a host
 # of 128 adapters of mixed families (100g and 40g in turn) against 128 runs on
 # hosts of one adapter each (their CPU and wall times summed, the largest
-# peak).
+# peak), with the one run's CPU and wall as a multiple of the 128 runs'.
 #
 # --family 100g (the default) updates a simulated 100-gigabit adapter with
 # the 16 MiB update package that simhost image100 builds for it (or the
@@ -28,18 +28,30 @@
 # BENCH_CONFIG_100G). Its wall time includes the waits for the firmware
 # reset that activates the new image. --family test updates an adapter of
 # the test family through flashwright_test_family (its flat 64 KiB NVM).
+#
+# --runs N (default 1) makes every measurement N times, each update on a
+# fresh copy of its host, and prints after each set the median of its CPU,
+# wall and peak: on a machine other work shares, single figures vary from
+# run to run. The ratios are those of the medians.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build/release"
 family=100g
+runs=1
+usage="usage: $0 [--build DIR] [--family 100g|test] [--runs N]"
 while [ $# -gt 0 ]; do
+    [ $# -ge 2 ] || { echo "$usage" >&2; exit 2; }
     case "$1" in
     --build) build=$2; shift 2 ;;
     --family) family=$2; shift 2 ;;
-    *) echo "usage: $0 [--build DIR] [--family 100g|test]" >&2; exit 2 ;;
+    --runs) runs=$2; shift 2 ;;
+    *) echo "$usage" >&2; exit 2 ;;
     esac
 done
+case "$runs" in
+'' | *[!0-9]* | 0*) echo "--runs takes a count of 1 or more" >&2; exit 2 ;;
+esac
 build=$(cd "$build" && pwd)
 for program in flashwright tests/flashwright_test_family simhost; do
     [ -x "$build/$program" ] || { echo "$build/$program is missing: build first" >&2; exit 1; }
@@ -132,16 +144,64 @@ seconds_of() {
         END {printf "%.3f %.3f %d\n", user + sys, wall, rss}' "$1"
 }
 
+# The median of the numbers, one a line, in column $1 of file $2.
+median_of() {
+    cut -d ' ' -f "$1" "$2" | sort -g | awk '{v[NR] = $1}
+        END {if (NR % 2) print v[(NR + 1) / 2]; else printf "%.3f\n", (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
+
+# "cpu wall peak" of the medians of the rows of file $1 (each "cpu wall peak
+# ...").
+medians_of() {
+    echo "$(median_of 1 "$1") $(median_of 2 "$1") $(median_of 3 "$1")"
+}
+
+# measure, $runs times, each run after the command $1 (":" for none) has
+# prepared it; leaves the medians in last.txt and waited.txt and prints them
+# after more than one run.
+measure_runs() {
+    local prepare=$1 label=$2 host=$3
+    shift 3
+    : >"$work/runs.txt"
+    for _ in $(seq 1 "$runs"); do
+        $prepare
+        measure "$label" "$host" "$@"
+        echo "$(cat "$work/last.txt") $(cat "$work/waited.txt")" >>"$work/runs.txt"
+    done
+    medians_of "$work/runs.txt" >"$work/last.txt"
+    median_of 4 "$work/runs.txt" >"$work/waited.txt"
+    [ "$runs" -gt 1 ] || return 0
+    local cpu wall peak waited
+    read -r cpu wall peak <"$work/last.txt"
+    read -r waited <"$work/waited.txt"
+    awk -v label="$label" -v runs="$runs" -v cpu="$cpu" -v wall="$wall" -v peak="$peak" -v waited="$waited" 'BEGIN {
+        printf "%-28s cpu %6.3f s  wall %7.3f s (outside waits %6.3f s)  peak %6d KiB  median of %d runs\n",
+               "  median", cpu, wall, wall - waited, peak, runs}'
+}
+
 # The cost of the update's data work done plainly on the same files, by
 # bench/data_work.cpp (built here with the system compiler, -O2): read the
 # package and the adapter's NVM as it was whole, compare every byte, write
-# 16 MiB to a new file.
+# 16 MiB to a new file; the medians of $runs runs.
 data_work_limit() {
     local image=$1 nvm=$2
     "${CXX:-c++}" -std=c++17 -O2 -o "$work/data_work" "$root/bench/data_work.cpp"
-    /usr/bin/time -v -o "$work/limit.txt" "$work/data_work" "$image" "$nvm" "$work/limit.bin" 0x1000000 >/dev/null
-    rm -f "$work/limit.bin"
-    seconds_of "$work/limit.txt"
+    : >"$work/limits.txt"
+    for _ in $(seq 1 "$runs"); do
+        /usr/bin/time -v -o "$work/limit.txt" "$work/data_work" "$image" "$nvm" "$work/limit.bin" 0x1000000 \
+            >/dev/null
+        rm -f "$work/limit.bin"
+        seconds_of "$work/limit.txt" >>"$work/limits.txt"
+    done
+    medians_of "$work/limits.txt"
+}
+
+# Puts the update's host back as it was before its first update (the copy
+# kept in update.pristine), without the backups and log of a run before.
+fresh_update_host() {
+    rm -rf "$work/update" "$work/update.log"
+    find "$work" -maxdepth 1 -type d -regextype posix-extended -regex '.*/[0-9A-F]{12}' -exec rm -rf {} +
+    cp -a "$work/update.pristine" "$work/update"
 }
 
 echo "Update with verify ($family):"
@@ -150,7 +210,9 @@ if [ "$family" = test ]; then
     nvm "$work/nvm.img" 0x80002000 b 1
     printf 'CONFIG VERSION: 1.26.0\nBEGIN DEVICE\nVENDOR: 8086\nDEVICE: 7E50\nSUBVENDOR: 8086\nSUBDEVICE: 0002\nDEVICENAME: T1\nNVM IMAGE: nvm.img\nEND DEVICE\n' \
         >"$work/update.cfg"
-    measure "flashwright -u (64 KiB)" "$work/update" "$build/tests/flashwright_test_family" -u -c update.cfg -l update.log
+    cp -a "$work/update" "$work/update.pristine"
+    measure_runs fresh_update_host "flashwright -u (64 KiB)" "$work/update" "$build/tests/flashwright_test_family" -u \
+        -c update.cfg -l update.log
     echo "  image 64 KiB = $((0x10000 / 4096)) chunks of 4 KB"
 elif [ "$family" = 100g ]; then
     printf '[host]\nuid = 0\n[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n' \
@@ -169,10 +231,12 @@ elif [ "$family" = 100g ]; then
     # The program's own base: its peak in an inventory of the same host
     # without a configuration (which also makes the simulated NVM, made on
     # first use, so that the data-work limit reads the NVM the update found).
-    measure "flashwright -i (base)" "$work/update" "$build/flashwright" -i
+    measure_runs : "flashwright -i (base)" "$work/update" "$build/flashwright" -i
     read -r _ _ base <"$work/last.txt"
     cp "$work/update/state/nic0/nvm.bin" "$work/nvm_before.bin"
-    measure "flashwright -u -b (100g)" "$work/update" "$build/flashwright" -u -b -c "$config" -l update.log
+    cp -a "$work/update" "$work/update.pristine"
+    measure_runs fresh_update_host "flashwright -u -b (100g)" "$work/update" "$build/flashwright" -u -b \
+        -c "$config" -l update.log
     read -r cpu wall peak <"$work/last.txt"
     read -r waited <"$work/waited.txt"
     size=$(stat -c %s "$image")
@@ -180,8 +244,8 @@ elif [ "$family" = 100g ]; then
     awk -v peak="$peak" -v base="$base" -v size="$size" \
         'BEGIN {printf "  peak above the base = %.2f x the image\n", (peak - base) * 1024 / size}'
     read -r limit_cpu limit_wall limit_peak < <(data_work_limit "$image" "$work/nvm_before.bin")
-    printf '%-28s cpu %6.3f s  wall %.3f s  peak %6d KiB\n' "data-work limit" "$limit_cpu" "$limit_wall" \
-        "$limit_peak"
+    printf '%-28s cpu %6.3f s  wall %.3f s  peak %6.0f KiB%s\n' "data-work limit" "$limit_cpu" "$limit_wall" \
+        "$limit_peak" "$([ "$runs" -eq 1 ] || echo "  median of $runs runs")"
     # CPU time is what the update computes: its sleeps (the firmware
     # reset's settling among them) take none.
     awk -v cpu="$cpu" -v limit="$limit_cpu" 'BEGIN {
@@ -202,7 +266,7 @@ for count in 1 8 64; do
     make_host "$work/inventory$count" "$count" "$family"
     program=$build/flashwright
     [ "$family" != test ] || program=$build/tests/flashwright_test_family
-    measure "$count adapter(s)" "$work/inventory$count" "$program" -i
+    measure_runs : "$count adapter(s)" "$work/inventory$count" "$program" -i
     rm -rf "$work/inventory$count"
 done
 
@@ -222,20 +286,38 @@ printf "[host]\nuid = 0\nvirtual_clock = yes\n" >"$work/mixed.ini"
 for i in $(seq 0 $((mixed - 1))); do
     mixed_section "$i" $((i + 1)) >>"$work/mixed.ini"
 done
-"$build/simhost" create "$work/mixed" --description "$work/mixed.ini" >/dev/null
+# Every run of either kind starts from hosts just made, so both make the
+# adapters' state on first use alike.
+fresh_mixed_host() {
+    rm -rf "$work/mixed"
+    "$build/simhost" create "$work/mixed" --description "$work/mixed.ini" >/dev/null
+}
 echo "Inventory (flashwright -i) of $mixed adapters of mixed families (100g and 40g in turn):"
-measure "one run, $mixed adapters" "$work/mixed" "$build/flashwright" -i
+measure_runs fresh_mixed_host "one run, $mixed adapters" "$work/mixed" "$build/flashwright" -i
+read -r one_cpu one_wall _ <"$work/last.txt"
 rm -rf "$work/mixed"
-total_cpu=0 total_wall=0 largest=0
-for i in $(seq 0 $((mixed - 1))); do
-    { printf "[host]\nuid = 0\nvirtual_clock = yes\n"; mixed_section "$i" $((i + 1)); } >"$work/single.ini"
-    "$build/simhost" create "$work/single" --description "$work/single.ini" >/dev/null
-    (cd "$work" && KEP_SIMHOST=$work/single /usr/bin/time -v -o "$work/time.txt" "$build/flashwright" -i \
-        >"$work/out.txt" 2>&1) || true
-    read -r cpu wall peak < <(seconds_of "$work/time.txt")
-    read -r total_cpu total_wall largest < <(awk -v c="$total_cpu" -v w="$total_wall" -v l="$largest" \
-        -v cpu="$cpu" -v wall="$wall" -v peak="$peak" 'BEGIN {printf "%.3f %.3f %d\n", c + cpu, w + wall, (peak > l ? peak : l)}')
-    rm -rf "$work/single"
+: >"$work/singles.txt"
+for _ in $(seq 1 "$runs"); do
+    total_cpu=0 total_wall=0 largest=0
+    for i in $(seq 0 $((mixed - 1))); do
+        { printf "[host]\nuid = 0\nvirtual_clock = yes\n"; mixed_section "$i" $((i + 1)); } >"$work/single.ini"
+        "$build/simhost" create "$work/single" --description "$work/single.ini" >/dev/null
+        (cd "$work" && KEP_SIMHOST=$work/single /usr/bin/time -v -o "$work/time.txt" "$build/flashwright" -i \
+            >"$work/out.txt" 2>&1) || true
+        read -r cpu wall peak < <(seconds_of "$work/time.txt")
+        read -r total_cpu total_wall largest < <(awk -v c="$total_cpu" -v w="$total_wall" -v l="$largest" \
+            -v cpu="$cpu" -v wall="$wall" -v peak="$peak" 'BEGIN {printf "%.3f %.3f %d\n", c + cpu, w + wall, (peak > l ? peak : l)}')
+        rm -rf "$work/single"
+    done
+    printf '%-28s cpu %6.3f s  wall %.2f s  peak %6d KiB (largest)\n' "$mixed runs, 1 adapter each" "$total_cpu" \
+        "$total_wall" "$largest"
+    echo "$total_cpu $total_wall $largest" >>"$work/singles.txt"
 done
-printf '%-28s cpu %6.3f s  wall %.2f s  peak %6d KiB (largest)\n' "$mixed runs, 1 adapter each" "$total_cpu" \
-    "$total_wall" "$largest"
+read -r total_cpu total_wall largest < <(medians_of "$work/singles.txt")
+[ "$runs" -eq 1 ] ||
+    printf '%-28s cpu %6.3f s  wall %.2f s  peak %6.0f KiB (largest)  median of %d runs\n' "  median" "$total_cpu" \
+        "$total_wall" "$largest" "$runs"
+awk -v cpu="$one_cpu" -v wall="$one_wall" -v total_cpu="$total_cpu" -v total_wall="$total_wall" -v mixed="$mixed" \
+    'BEGIN {
+        if (total_cpu > 0) printf "  one run / %d runs: cpu %.2f x, wall %.2f x\n", mixed, cpu / total_cpu, wall / total_wall;
+        else printf "  one run / %d runs: the runs took less than 10 ms\n", mixed}'
