@@ -86,13 +86,6 @@ int32_t CheckLink(KEP_ADAPTER_HANDLE Handle, tesk_hw *Hw, bool *LinkUp, uint32_t
     return _KepTeskReadLinks(Handle, LinkUp, Speed) == KEP_SUCCESS ? TESK_SUCCESS : TESK_ERR_PHY;
 }
 
-uint32_t FlowControlOf(uint8_t AnInfo)
-{
-    const bool tx = (AnInfo & TESK_ACI_LINK_PAUSE_TX) != 0;
-    const bool rx = (AnInfo & TESK_ACI_LINK_PAUSE_RX) != 0;
-    return tx && rx ? TESK_FC_FULL : (tx ? TESK_FC_TX_PAUSE : (rx ? TESK_FC_RX_PAUSE : TESK_FC_NONE));
-}
-
 } // namespace
 
 uint32_t _KepTeskLinksSpeed(uint64_t MacType, uint32_t Links)
@@ -300,7 +293,7 @@ KEP_STATUS _KepJ63GetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
                           info.lse_ena, info.link_info, info.an_info, info.ext_info, info.fec_info, info.pacing);
             Put(state, KEP_LINK_STATE_OFFSET_SPEED, tesk_j63_speed_of(info.link_speed));
             Put(state, KEP_LINK_STATE_OFFSET_MEDIA_TYPE, _KepTeskGetMediaType(Handle));
-            Put(state, KEP_LINK_STATE_OFFSET_FLOW_CONTROL, FlowControlOf(info.an_info));
+            Put(state, KEP_LINK_STATE_OFFSET_FLOW_CONTROL, tesk_j63_fc_mode_of(info.an_info));
             Put(state, KEP_LINK_STATE_OFFSET_LOOPBACK, LoopbackModeOf(adapter));
         }
     }

@@ -100,6 +100,9 @@ int32_t tesk_get_link_status(tesk_hw *hw, bool *link_up);
 int32_t tesk_configure_lse(tesk_hw *hw, bool activate, uint16_t mask);
 // The family's speed bit of a firmware speed code (0 for an unknown one).
 uint32_t tesk_j63_speed_of(uint16_t link_speed);
+// The flow-control mode the autonegotiation byte reports (both pause bits
+// full, transmit or receive pause alone, else none).
+uint32_t tesk_j63_fc_mode_of(uint8_t an_info);
 
 // ---- Operations of the J63 tables ---------------------------------------------------
 int32_t tesk_init_phy_ops_J63(tesk_hw *hw);

@@ -135,16 +135,6 @@ void ParseCaps(const uint8_t *b, tesk_aci_get_phy_caps_data *c)
     std::memcpy(c->module_type, b + kCapsModuleType, sizeof c->module_type);
 }
 
-uint32_t FlowControlOf(uint8_t an_info)
-{
-    const bool tx = (an_info & TESK_ACI_LINK_PAUSE_TX) != 0;
-    const bool rx = (an_info & TESK_ACI_LINK_PAUSE_RX) != 0;
-    if (tx && rx) {
-        return TESK_FC_FULL;
-    }
-    return tx ? TESK_FC_TX_PAUSE : (rx ? TESK_FC_RX_PAUSE : TESK_FC_NONE);
-}
-
 } // namespace
 
 int32_t tesk_aci_get_phy_caps(tesk_hw *hw, bool qual_mods, uint8_t report_mode, tesk_aci_get_phy_caps_data *pcaps)
@@ -265,7 +255,7 @@ int32_t tesk_aci_get_link_info(tesk_hw *hw, bool ena_lse, tesk_link_status *link
         li.phy_type_low = KepGetLe64(b + kLinkTypeLow);
         li.phy_type_high = KepGetLe64(b + kLinkTypeHigh);
         li.lse_ena = ena_lse ? 1u : 0u;
-        hw->mac.fc.current_mode = FlowControlOf(li.an_info);
+        hw->mac.fc.current_mode = tesk_j63_fc_mode_of(li.an_info);
         KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: get link info\n", __func__);
         KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tlink_speed = 0x%x\n", __func__, li.link_speed);
         KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: \tlink_info = 0x%x\n", __func__, li.link_info);
@@ -320,4 +310,14 @@ bool tesk_phy_caps_match_cfg(const tesk_aci_set_phy_cfg_data *cfg, const tesk_ac
            (cfg->caps & ~kIgnored) == (caps->caps & ~kIgnored) && cfg->low_power_ctrl_an == caps->low_power_ctrl_an &&
            cfg->eee_cap == caps->eee_cap && cfg->eeer_value == caps->eeer_value &&
            cfg->link_fec_opt == caps->link_fec_options;
+}
+
+uint32_t tesk_j63_fc_mode_of(uint8_t an_info)
+{
+    const bool tx = (an_info & TESK_ACI_LINK_PAUSE_TX) != 0;
+    const bool rx = (an_info & TESK_ACI_LINK_PAUSE_RX) != 0;
+    if (tx && rx) {
+        return TESK_FC_FULL;
+    }
+    return tx ? TESK_FC_TX_PAUSE : (rx ? TESK_FC_RX_PAUSE : TESK_FC_NONE);
 }
