@@ -76,3 +76,38 @@ int32_t tesk_write_i2c_eeprom_J63(tesk_hw *hw, uint8_t byte_offset, uint8_t data
 #define TESK_SPDM_CERT_SLOTS 4u
 int32_t tesk_get_distribution_point_url_J63(tesk_hw *hw, uint8_t *buffer, uint16_t length, uint16_t *url_length);
 int32_t tesk_program_spdm_cert_slot_J63(tesk_hw *hw, uint8_t slot, const uint8_t *buffer, uint16_t length);
+
+// ---- PHY loopback, cable test, recovered clock, GPIO, topology-device NVM -------
+#define TESK_ACI_OPC_SET_PHY_LOOPBACK 0x0619u
+#define TESK_ACI_OPC_SET_TDR_TEST 0x0624u
+#define TESK_ACI_OPC_GET_TDR_TEST_RESULTS 0x0625u
+#define TESK_ACI_OPC_SET_PHY_REC_CLK_OUT 0x0630u
+#define TESK_ACI_OPC_GET_PHY_REC_CLK_OUT 0x0631u
+#define TESK_ACI_OPC_SET_0634 0x0634u
+#define TESK_ACI_OPC_GET_0635 0x0635u
+#define TESK_ACI_OPC_SET_GPIO 0x06ECu
+#define TESK_ACI_OPC_GET_GPIO 0x06EDu
+#define TESK_ACI_OPC_PROG_TOPO_DEV_NVM 0x06F2u
+#define TESK_ACI_OPC_READ_TOPO_DEV_NVM 0x06F3u
+#define TESK_TDR_PAIRS 4u
+#define TESK_TDR_DONE 1u
+#define TESK_TOPO_DEV_NVM_MAX 8u
+
+int32_t tesk_aci_set_phy_loopback(tesk_hw *hw, bool enable);
+int32_t tesk_aci_set_tdr_test(tesk_hw *hw, bool option_a, bool option_b);
+// Status 1 (done) copies the four pair codes and lengths to the outputs
+// given; another status leaves them untouched.
+int32_t tesk_aci_get_tdr_test_results(tesk_hw *hw, uint8_t *status, uint8_t *pair_codes, uint8_t *pair_lengths);
+int32_t tesk_aci_set_phy_recovered_clock(tesk_hw *hw, uint8_t output, uint8_t enable, uint32_t *value);
+int32_t tesk_aci_get_phy_recovered_clock(tesk_hw *hw, uint8_t output, uint8_t *port, uint8_t *status,
+                                         uint32_t *value);
+int32_t tesk_aci_set_0634(tesk_hw *hw, uint8_t a, uint8_t b);
+int32_t tesk_aci_get_0635(tesk_hw *hw, uint8_t *a, uint8_t *b, uint16_t *c);
+// 0x06E1: the handle (bytes 20-21) of the node the 16 parameter bytes
+// select; any failure is TESK_ERR_NOT_FOUND.
+int32_t tesk_aci_get_netlist_node(tesk_hw *hw, const uint8_t *params, uint16_t *handle);
+int32_t tesk_aci_set_gpio(tesk_hw *hw, uint16_t handle, uint8_t pin, uint8_t value);
+int32_t tesk_aci_get_gpio(tesk_hw *hw, uint16_t handle, uint8_t pin, bool *value);
+int32_t tesk_aci_prog_topo_dev_nvm(tesk_hw *hw, const uint8_t *address);
+int32_t tesk_aci_read_topo_dev_nvm(tesk_hw *hw, const uint8_t *address, uint32_t start, uint8_t *data,
+                                   uint32_t length);

@@ -122,5 +122,10 @@ int32_t tesk_get_link_capabilities_J63(tesk_hw *hw, uint32_t *speed, bool *auton
 void tesk_fc_autoneg_J63(tesk_hw *hw);
 int32_t tesk_setup_eee_J63(tesk_hw *hw, bool enable);
 bool tesk_get_state_bit_J63(tesk_hw *hw);
+// Flow control: the pause bits of a configuration from a requested mode
+// (1 receive, 2 transmit, 3 both, 4 as the topology reports, else none),
+// and the MAC operation that writes them when they change.
+int32_t tesk_cfg_phy_fc_J63(tesk_hw *hw, tesk_aci_set_phy_cfg_data *cfg, uint32_t req_mode);
+int32_t tesk_setup_fc_J63(tesk_hw *hw);
 // Installs the J63 MAC and PHY link operations above in the record's tables.
 void tesk_init_link_ops_J63(tesk_hw *hw);

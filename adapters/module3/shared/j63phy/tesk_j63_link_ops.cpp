@@ -585,6 +585,7 @@ void tesk_init_link_ops_J63(tesk_hw *hw)
     mac.get_link_capabilities = tesk_get_link_capabilities_J63;
     mac.fc_autoneg = tesk_fc_autoneg_J63;
     mac.setup_eee = tesk_setup_eee_J63;
+    mac.setup_fc = tesk_setup_fc_J63;
     mac.get_fw_state_bit = tesk_get_state_bit_J63;
     hw->phy.ops.init = tesk_init_phy_ops_J63;
 }
