@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tesk_j63_aci_fake.h"
+#include "tesk_j63_aux.h"
 #include "tesk_j63_link.h"
 #include "tesk_j63_phy_ctrl.h"
 
@@ -226,6 +227,65 @@ TEST(TeskJ63PhyCmds, FlowControlWritesOnlyAChangedPauseSetting)
             EXPECT_EQ(0x04, fake.Commands[1].Buffer[0]);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(TeskJ63PhyCmds, NvmAccessReachesOnlyTheAllowedRegisters)
+{
+    struct Case {
+        uint32_t Offset;
+        int32_t Allowed;
+    };
+    const Case cases[] = {
+        {0xB6100, 0},    {0x83048, 0},    {0x82044, 0},    {0x82000, 0},  {0x8203C, 0},
+        {0x82040, 0},    {0x81000, 0},    {0x81FFC, 0},    {0x81002, -46}, {0x82048, -46},
+        {0x80FFC, -46},  {0x00000, -46},  {0xB6104, -46},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.Offset);
+        EXPECT_EQ(c.Allowed, tesk_nvm_access_reg_allowed(c.Offset));
+    }
+    J63AciFake fake;
+    fake.SetReg(0x83048, 0x00300000);
+    tesk_nvm_access_cmd read = {TESK_NVM_ACCESS_READ_REG, 0x83048, 4};
+    uint32_t data = 0xFFFFFFFF;
+    ASSERT_EQ(0, tesk_nvm_access_register(fake.Hw(), &read, &data));
+    EXPECT_EQ(0x00300000u, data);
+    tesk_nvm_access_cmd write = {TESK_NVM_ACCESS_WRITE_REG, 0x82044, 4};
+    EXPECT_EQ(-46, tesk_nvm_access_register(fake.Hw(), &write, &data));
+    EXPECT_TRUE(fake.WritesTo(0x82044).empty());
+    tesk_nvm_access_cmd other = {13, 0x83048, 4};
+    EXPECT_EQ(TESK_ERR_PARAM, tesk_nvm_access_register(fake.Hw(), &other, &data));
+}
+
+TEST(TeskJ63PhyCmds, ExpanderIsLookedUpOnce)
+{
+    J63AciFake fake;
+    fake.Handler = [](const J63FakeCommand &request, KEP_ADMINQ_DESCRIPTOR &answer, std::vector<uint8_t> &) {
+        if (KepAdminQGetOpcode(&request.Desc) == TESK_ACI_OPC_GET_LINK_TOPO_HANDLE) {
+            answer.Bytes[20] = 0x34;
+            answer.Bytes[21] = 0x12;
+            answer.Bytes[22] = 0x21; // the expander's part number
+        } else {
+            answer.Bytes[16] = 0x5A; // the pin byte
+        }
+    };
+    uint8_t pins = 0;
+    ASSERT_EQ(0, tesk_read_sw_expander_pins(fake.Hw(), 3, &pins));
+    EXPECT_EQ(0x5A, pins);
+    ASSERT_EQ(2u, fake.Commands.size());
+    fake.Commands.clear();
+    ASSERT_EQ(0, tesk_read_sw_expander_pins(fake.Hw(), 3, &pins));
+    ASSERT_EQ(1u, fake.Commands.size()); // no second lookup
+    EXPECT_EQ(TESK_ACI_OPC_READ_I2C, KepAdminQGetOpcode(&fake.Commands[0].Desc));
+    EXPECT_EQ(0x40, Byte(fake.Commands[0], 18));
+    EXPECT_EQ(0x34, Byte(fake.Commands[0], 20));
+    EXPECT_EQ(0x12, Byte(fake.Commands[0], 21));
+    EXPECT_EQ(3, Byte(fake.Commands[0], 22));
+    EXPECT_EQ(1, Byte(fake.Commands[0], 24));
 }
 
 } // namespace

@@ -528,6 +528,7 @@ struct tesk_j63_phy_state {
     uint64_t curr_user_phy_type_low;  // the last configuration written
     uint64_t curr_user_phy_type_high;
     uint8_t curr_user_cfg[8];         // its bytes after the two masks
+    uint16_t sw_expander_handle;      // the I/O expander's node handle; 0 not yet looked up
 };
 
 struct tesk_hw {
