@@ -23,9 +23,12 @@ constexpr uint32_t kReadOnlyRegister = 0x82044; // the tools' window enable: nev
 constexpr uint8_t kExpanderNodeType = 1;
 constexpr uint8_t kExpanderPart = 0x21;
 
-// The expander's handle, looked up once and kept.
+// The expander's address by its handle, looked up once and kept.
 int32_t ExpanderAddress(tesk_hw *hw, tesk_aci_link_topo_addr *addr)
 {
+    if (hw == nullptr) {
+        return TESK_ERR_PARAM;
+    }
     if (hw->j63_phy.sw_expander_handle == 0) {
         uint16_t handle = 0;
         if (tesk_find_netlist_node(hw, kExpanderNodeType, kExpanderPart, &handle) != TESK_SUCCESS) {
@@ -84,29 +87,17 @@ int32_t tesk_nvm_access_register(tesk_hw *hw, const tesk_nvm_access_cmd *cmd, ui
 int32_t tesk_read_sw_expander_pins(tesk_hw *hw, uint8_t reg, uint8_t *data)
 {
     TESK_DEBUG_ENTER();
-    if (hw == nullptr) {
-        return TESK_ERR_PARAM;
-    }
     tesk_aci_link_topo_addr addr = {};
     const int32_t status = ExpanderAddress(hw, &addr);
-    if (status != TESK_SUCCESS) {
-        return status;
-    }
-    return tesk_aci_read_i2c(hw, &addr, 0, reg, 1, data);
+    return status != TESK_SUCCESS ? status : tesk_aci_read_i2c(hw, &addr, 0, reg, 1, data);
 }
 
 int32_t tesk_write_sw_expander_pins(tesk_hw *hw, uint8_t reg, uint8_t value)
 {
     TESK_DEBUG_ENTER();
-    if (hw == nullptr) {
-        return TESK_ERR_PARAM;
-    }
     tesk_aci_link_topo_addr addr = {};
     const int32_t status = ExpanderAddress(hw, &addr);
-    if (status != TESK_SUCCESS) {
-        return status;
-    }
-    return tesk_aci_write_i2c(hw, &addr, 0, reg, 1, &value);
+    return status != TESK_SUCCESS ? status : tesk_aci_write_i2c(hw, &addr, 0, reg, 1, &value);
 }
 
 int32_t tesk_aci_command_ff20(tesk_hw *hw, uint8_t value)
