@@ -263,7 +263,7 @@ uint32_t InterfaceSelectOf(uint16_t deviceId)
 
 bool FirmwareOwned(uint32_t offset, const SimFw10 *fw)
 {
-    return offset == fw->facts->registers->fwsm || offset == SIM_FW10_STATUS ||
+    return offset == fw->facts->registers->fwsm || offset == SIM_FW10_STATUS || offset == SIM_FW10_LINKS ||
            (fw->facts->flashInfo == Info::J23 && offset == SIM_FW10_FLASH_INFO_J23) ||
            (fw->facts->flashInfo != Info::None && fw->facts->flashInfo != Info::J23 &&
             offset == SIM_FW10_FLASH_INFO_J47) ||
@@ -415,6 +415,10 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     if (offset == SIM_FW10_STATUS) {
         *value = Status(fw);
+        return true;
+    }
+    if (offset == SIM_FW10_LINKS) {
+        *value = device->adapter->linkStatus == "Up" ? SIM_FW10_LINKS_UP_10G : 0u;
         return true;
     }
     if (offset == facts.registers->fwsm) {

@@ -45,6 +45,11 @@ std::vector<Capability> Capabilities(SimDevice *device, bool deviceList)
         {0x0077, SimFwFaultSet(device, "aci_reset_restrict") ? 1u : 0u, 0, 0}, // the reset after an update restricted
         {0x0080, SimFw10J63NvmManagementCaps(device), 0, 0}, // NVM management: security check, unified update, netlist authentication
     };
+    // Firmware lockdown (0x00F2): logical id bit 0 supported, bit 1 in place.
+    const std::string lockdown = SimFwFaultValue(device, "aci_lockdown");
+    if (lockdown == "supported" || lockdown == "locked") {
+        list.push_back({0x00F2, 1, lockdown == "locked" ? 0x3u : 0x1u, 0});
+    }
     const std::map<std::string, std::string> state = SimFwLoadState(device, "j63_fw.txt");
     const struct {
         const char *key;

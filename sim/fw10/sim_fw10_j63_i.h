@@ -126,5 +126,20 @@ bool SimFw10J63FlashRegsRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10J63FlashRegsWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 // 0x0622: the PHY interface taken or given back.
 uint16_t SimFw10J63SetPhyControl(SimFw10J63Command *command);
+// The PHY, link, topology, module and SPDM commands (sim_fw10_j63_phy.cpp);
+// SimFw10J63Accept answers a command that only needs accepting.
+uint16_t SimFw10J63GetPhyCaps(SimFw10J63Command *command);
+uint16_t SimFw10J63SetPhyConfig(SimFw10J63Command *command);
+uint16_t SimFw10J63Accept(SimFw10J63Command *command);
+uint16_t SimFw10J63GetLinkInfo(SimFw10J63Command *command);
+uint16_t SimFw10J63GetLinkTopoHandle(SimFw10J63Command *command);
+uint16_t SimFw10J63ReadI2c(SimFw10J63Command *command);
+uint16_t SimFw10J63WriteI2c(SimFw10J63Command *command);
+uint16_t SimFw10J63ReadMdio(SimFw10J63Command *command);
+uint16_t SimFw10J63WriteMdio(SimFw10J63Command *command);
+uint16_t SimFw10J63SetPortIdLed(SimFw10J63Command *command);
+uint16_t SimFw10J63SffEeprom(SimFw10J63Command *command);
+uint16_t SimFw10J63GetSpdmUrl(SimFw10J63Command *command);
+uint16_t SimFw10J63ProgramSpdmCert(SimFw10J63Command *command);
 // Whether the agent of this command's road holds the NVM (for writing).
 bool SimFw10J63HoldsNvm(SimFw10J63Command *command, bool write);

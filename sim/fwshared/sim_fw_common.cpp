@@ -308,6 +308,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"netlist_auth", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The J63 flash command registers: that many operations end in error.
     {"flash_cmd_error", SIM_FW_FAULT_COUNTED, nullptr, "10g"},
+    // The J63 firmware's lockdown capability, and a PHY temperature alarm.
+    {"aci_lockdown", SIM_FW_FAULT_CHOICE, "supported|locked", "10g"},
+    {"aci_temp_alarm", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     // The Q70/Q71 firmware's authentication of a staged image (sim_fw1_flsw.h).
     {"auth_reject", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"auth_timeout", SIM_FW_FAULT_CHOICE, "yes", "1g"},

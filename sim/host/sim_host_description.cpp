@@ -251,7 +251,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "phy_id") return SetNumber(value, &a->phyId);
     if (key == "media") {
         a->media = value;
-        return value == "copper" || value == "fiber" || value == "serdes" || value == "sgmii";
+        return value == "copper" || value == "fiber" || value == "serdes" || value == "sgmii" || value == "da";
     }
     if (key == "sfp") {
         a->sfp = value;

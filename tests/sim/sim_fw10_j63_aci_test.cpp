@@ -234,7 +234,7 @@ TEST_F(J63FirmwareTest, BothWindowsAnswerTheVersionAndAnUnknownOpcodeIsNotSuppor
         EXPECT_EQ(SIM_FW10_J63_FW_MINOR, version.Param8(10));
         EXPECT_EQ(1u, version.Param8(13)); // interface 1.7
         EXPECT_EQ(7u, version.Param8(14));
-        const Answer unknown = Send(*window, Command(0x0600));
+        const Answer unknown = Send(*window, Command(0x06FF));
         ASSERT_TRUE(unknown.answered);
         EXPECT_EQ(SIM_FW_RC_NOT_SUPPORTED, unknown.Retval());
         // No command writes the tools window's time stamp.

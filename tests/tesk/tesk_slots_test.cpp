@@ -21,6 +21,7 @@
 #include "tesk_flash.h"
 #include "tesk_i.h"
 #include "tesk_i_eeprom.h"
+#include "tesk_j63_services.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
 #include "tesk_j63_bitbang.h"
@@ -305,7 +306,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ47, 383, "none", nullptr},
         {&kJ47, 408, "_KepGenericReadSerialNumber", Address(_KepGenericReadSerialNumber)},
         {&kJ63, 408, "_KepJ63ReadSerialNumber", nullptr},
-        {&kJ63, 37, "_KepJ63ReadPhyRegister16", nullptr},
+        {&kJ63, 37, "_KepJ63ReadPhyRegister16", Address(_KepJ63ReadPhyRegister16)},
         {&kJ47, 102, "_KepTeskReadEeprom16", Address(_KepTeskReadEeprom16)},
         {&kJ21, 294, "_KepTeskGetNvmVersionString", Address(_KepTeskGetNvmVersionString)},
         {&kJ63, 294, "_KepJ63GetNvmVersionString", Address(_KepJ63GetNvmVersionString)},
@@ -345,7 +346,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&driverlessDescriptor, 146, "KepMemReadFlash8", Address(KepMemReadFlash8)},
         {&j47DriverlessNoDescriptor, 146, "KepMemReadFlash8Owned", Address(KepMemReadFlash8Owned)},
         // J63 by flash mode and its alternate RAM.
-        {&j63Blank, 96, "_KepJ63ReadAdapterMacAddress", nullptr},
+        {&j63Blank, 96, "_KepJ63ReadAdapterMacAddress", Address(_KepJ63ReadAdapterMacAddress)},
         {&kJ63, 96, "_KepTeskReadAdapterMacAddress", nullptr},
         {&j63Blank, 106, "_KepJ63SpiUpdateChecksum", Address(_KepJ63SpiUpdateChecksum)},
         {&kJ63, 106, "_KepJ63UpdateShadowRamSwChecksum", Address(_KepJ63UpdateShadowRamSwChecksum)},
@@ -592,7 +593,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(206u, built);
+    EXPECT_EQ(233u, built);
 }
 
 } // namespace

@@ -16,25 +16,6 @@ namespace {
 
 constexpr uint32_t kDebugAltRam = 0x80000u;
 
-// The tools' window for one command; Ok() when it is held.
-class ToolsWindow {
-public:
-    explicit ToolsWindow(KEP_ADAPTER_HANDLE Handle) : m_handle(Handle), m_ok(_KepTeskAcquireToolsAci(Handle) == 0) {}
-    ~ToolsWindow()
-    {
-        if (m_ok) {
-            (void)_KepTeskReleaseToolsAci(m_handle);
-        }
-    }
-    ToolsWindow(const ToolsWindow &) = delete;
-    ToolsWindow &operator=(const ToolsWindow &) = delete;
-    bool Ok() const { return m_ok; }
-
-private:
-    KEP_ADAPTER_HANDLE m_handle;
-    bool m_ok;
-};
-
 // The first of the port's two words, when both lie inside the alternate
 // RAM; Failure is the caller's failure status.
 KEP_STATUS MacAddressWord(KEP_ADAPTER_HANDLE Handle, const char *Routine, KEP_STATUS Failure, uint32_t *Word)
@@ -92,7 +73,7 @@ KEP_STATUS _KepJ63ReadAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uint
     if (status != KEP_SUCCESS) {
         return status;
     }
-    ToolsWindow tools(Handle);
+    TeskToolsAciHold tools(Handle);
     if (!tools.Ok() || tesk_aci_alternate_read(hw, Address, Value, Address, nullptr) != 0) {
         KepDebugPrint(kDebugAltRam, "_KepJ63ReadAltRam32: read failed at address: %x\n", Address);
         return KEP_STATUS_ALTRAM_READ_FAILED;
@@ -110,7 +91,7 @@ KEP_STATUS _KepJ63WriteAltRam32(KEP_ADAPTER_HANDLE Handle, uint32_t Address, uin
     if (status != KEP_SUCCESS) {
         return status;
     }
-    ToolsWindow tools(Handle);
+    TeskToolsAciHold tools(Handle);
     // One address/value pair: the command's second pair repeats it.
     if (!tools.Ok() || tesk_aci_alternate_write(hw, Address, Value, Address, Value) != 0) {
         KepDebugPrint(kDebugAltRam, "_KepJ63WriteAltRam32: write failed at address: %x\n", Address);
@@ -133,7 +114,7 @@ KEP_STATUS _KepJ63ReadAltRamMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Addre
     }
     uint32_t high = 0;
     uint32_t low = 0;
-    ToolsWindow tools(Handle);
+    TeskToolsAciHold tools(Handle);
     if (!tools.Ok() || tesk_aci_alternate_read(hw, word, &high, word + 1u, &low) != 0) {
         KepDebugPrint(kDebugAltRam,
                       "_KepJ63ReadAltRamMacAddress: Failed to read alternate MAC address at address: %x\n", word);
@@ -165,7 +146,7 @@ KEP_STATUS _KepJ63WriteAltRamMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Addr
     const uint32_t high = static_cast<uint32_t>(Address[2]) << 24 | static_cast<uint32_t>(Address[3]) << 16 |
                           static_cast<uint32_t>(Address[4]) << 8 | Address[5];
     const uint32_t low = TESK_J63_ALT_RAM_MAC_VALID | static_cast<uint32_t>(Address[0]) << 8 | Address[1];
-    ToolsWindow tools(Handle);
+    TeskToolsAciHold tools(Handle);
     if (!tools.Ok() || tesk_aci_alternate_write(hw, word, high, word + 1u, low) != 0) {
         KepDebugPrint(kDebugAltRam,
                       "_KepJ63WriteAltRamMacAddress: Failed to write alternate MAC address at address: %x\n", word);

@@ -2,13 +2,17 @@
 // command that takes the interface and the one that gives it back, sent
 // under Tools-ACI ownership.
 #include "keplink.h"
+#include "kepos_debug.h"
 #include "device_priv_i.h"
 #include "tesk_i.h"
 #include "tesk_j63_flash_regs.h"
 #include "tesk_j63_phy_ctrl.h"
+#include "tesk_j63_services.h"
 #include "tesk_tools_aci.h"
 
 namespace {
+constexpr uint32_t kDebugEntry = 0x10000u;
+constexpr uint32_t kDebugDetail = 0x80000u;
 // The option byte of the command: this access layer keeps no PHY-control
 // option for the adapter, so none is given.
 constexpr uint8_t kNoOption = 0u;
@@ -31,5 +35,25 @@ KEP_STATUS _KepJ63SetPhyInterfaceOwnership(KEP_ADAPTER_HANDLE Handle, bool Extra
         status = KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     (void)_KepTeskReleaseToolsAci(Handle);
+    return status;
+}
+
+KEP_STATUS _KepJ63AcquirePhyInterface(KEP_ADAPTER_HANDLE Handle)
+{
+    KepDebugPrint(kDebugEntry, "Entering %s.\n", __func__);
+    const KEP_STATUS status = _KepJ63SetPhyInterfaceOwnership(Handle, false, true);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(kDebugDetail, "Error %x during acquiring Phy Interface\n", status);
+    }
+    return status;
+}
+
+KEP_STATUS _KepJ63ReleasePhyInterface(KEP_ADAPTER_HANDLE Handle)
+{
+    KepDebugPrint(kDebugEntry, "Entering %s.\n", __func__);
+    const KEP_STATUS status = _KepJ63SetPhyInterfaceOwnership(Handle, false, false);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(kDebugDetail, "Error %x during releasing Phy Interface\n", status);
+    }
     return status;
 }

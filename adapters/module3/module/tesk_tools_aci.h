@@ -70,3 +70,30 @@ int32_t tesk_tools_aci_send_cmd(tesk_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc, void *
 const char *_KepTeskAciStatusText(uint32_t Code);
 // The text of the last ACI status of the adapter's hardware record.
 const char *_KepTeskGetLastAciStatusText(KEP_ADAPTER_HANDLE Handle);
+
+// The tools' window held for the length of one operation and given back on
+// every way out. Status() is the acquire's status (KEP_SUCCESS when held);
+// with Take false nothing is taken and Status() is KEP_SUCCESS (an
+// operation that needs the window on J63 only).
+class TeskToolsAciHold {
+public:
+    explicit TeskToolsAciHold(KEP_ADAPTER_HANDLE Handle, bool Take = true)
+        : m_handle(Handle), m_status(Take ? _KepTeskAcquireToolsAci(Handle) : KEP_SUCCESS), m_held(Take)
+    {
+    }
+    ~TeskToolsAciHold()
+    {
+        if (m_held && m_status == KEP_SUCCESS) {
+            (void)_KepTeskReleaseToolsAci(m_handle);
+        }
+    }
+    TeskToolsAciHold(const TeskToolsAciHold &) = delete;
+    TeskToolsAciHold &operator=(const TeskToolsAciHold &) = delete;
+    KEP_STATUS Status() const { return m_status; }
+    bool Ok() const { return m_status == KEP_SUCCESS; }
+
+private:
+    KEP_ADAPTER_HANDLE m_handle;
+    KEP_STATUS m_status;
+    bool m_held;
+};

@@ -9,6 +9,7 @@
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
 #include "tesk_j63_fw.h"
+#include "tesk_j63_link.h"
 #include "tesk_j63_nvm.h"
 #include "tesk_nvm_blocks.h"
 #include "tesk_semaphore.h"
@@ -206,11 +207,8 @@ int32_t tesk_init_ops_J63(tesk_hw *hw)
     mac.init_thermal_sensor_thresh = nullptr;
     // J63 reaches media, link and its shadow RAM through its firmware's
     // command interface, not through the J46 answers or the J47 host
-    // interface; until its own media and link routines are in, those slots
-    // stay empty.
-    mac.get_media_type = nullptr;
-    mac.get_supported_physical_layer = nullptr;
-    mac.setup_link = nullptr;
+    // interface.
+    tesk_init_link_ops_J63(hw);
     // Firmware version, driver version and reception through the firmware.
     mac.get_fw_ver = tesk_aci_get_fw_ver;
     mac.set_fw_drv_ver = tesk_set_fw_drv_ver_J63;

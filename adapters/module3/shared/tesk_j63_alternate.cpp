@@ -40,3 +40,27 @@ int32_t tesk_aci_alternate_read(tesk_hw *hw, uint32_t reg_addr0, uint32_t *reg_v
     }
     return TESK_SUCCESS;
 }
+
+int32_t tesk_aci_alternate_write_done(tesk_hw *hw, uint8_t flags, bool *flag_out)
+{
+    TESK_DEBUG_ENTER();
+    if (flag_out == nullptr) {
+        return TESK_ERR_PARAM;
+    }
+    KEP_ADMINQ_DESCRIPTOR desc;
+    tesk_aci_init_direct_desc(&desc, TESK_ACI_OPC_ALTERNATE_WRITE_DONE);
+    KepAdminQSetParameter8(&desc, 0, flags);
+    const int32_t status = tesk_aci_send_cmd(hw, &desc, nullptr, 0);
+    if (status == TESK_SUCCESS) {
+        *flag_out = (KepAdminQGetParameter8(&desc, 0) & 0x2u) != 0;
+    }
+    return status;
+}
+
+int32_t tesk_aci_alternate_clear(tesk_hw *hw)
+{
+    TESK_DEBUG_ENTER();
+    KEP_ADMINQ_DESCRIPTOR desc;
+    tesk_aci_init_direct_desc(&desc, TESK_ACI_OPC_ALTERNATE_CLEAR);
+    return tesk_aci_send_cmd(hw, &desc, nullptr, 0);
+}

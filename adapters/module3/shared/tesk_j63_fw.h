@@ -62,6 +62,7 @@
 #define TESK_ACI_CAPS_OROM_RECOVERY_UPDATE 0x0090u
 #define TESK_ACI_CAPS_NEXT_CLUSTER_ID 0x0096u
 #define TESK_ACI_CAPS_PTP_BY_PHY 0x0097u
+#define TESK_ACI_CAPS_FW_LOCKDOWN 0x00F2u
 
 // The function list's guaranteed VSIs are shared among the functions.
 #define TESK_MAX_VSI 768u

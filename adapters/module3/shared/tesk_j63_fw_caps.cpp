@@ -231,6 +231,12 @@ bool tesk_parse_common_caps(tesk_hw_common_caps *caps, const tesk_aci_list_caps_
         caps->ptp_by_phy_support = e.number == 1;
         LogField(prefix, "ptp_by_phy_support", caps->ptp_by_phy_support);
         return true;
+    case TESK_ACI_CAPS_FW_LOCKDOWN:
+        caps->fw_lockdown_support = (e.logical_id & 0x1u) != 0;
+        caps->fw_lockdown_status = (e.logical_id & 0x2u) != 0;
+        LogField(prefix, "fw_lockdown_support", caps->fw_lockdown_support);
+        LogField(prefix, "fw_lockdown_status", caps->fw_lockdown_status);
+        return true;
     default:
         break;
     }

@@ -41,6 +41,10 @@ struct tesk_hw_common_caps {
     uint8_t orom_recovery_update;
     uint8_t next_cluster_id_support;
     uint8_t ptp_by_phy_support;
+    // Firmware lockdown: supported, and in place (the logical id's bits 0
+    // and 1 of the lockdown element).
+    uint8_t fw_lockdown_support;
+    uint8_t fw_lockdown_status;
 };
 
 // The device's time-sync capability (id 0x0046 of the device list).

@@ -495,6 +495,42 @@ struct tesk_nvm_info {
     tesk_netlist_info netlist;     // the active netlist bank's record
 };
 
+// ---- J63 link information ------------------------------------------------------------
+// What the firmware's get-link-information command (0x0607) answered last,
+// field by field, as the hardware record keeps it.
+struct tesk_link_status {
+    uint64_t phy_type_low;
+    uint64_t phy_type_high;
+    uint8_t topo_media_conflict;
+    uint16_t max_frame_size;
+    uint16_t link_speed;   // the firmware's speed code (0x01 10 Mb/s ... 0x20 10 Gb/s)
+    uint16_t req_speeds;
+    uint8_t link_cfg_err;
+    uint8_t lse_ena;       // link-status events enabled by the last request
+    uint8_t link_info;     // bit 0 link up, bit 6 media available
+    uint8_t an_info;       // bit 0 autonegotiation done, bit 5 transmit pause, bit 6 receive pause
+    uint8_t ext_info;      // bit 0 PHY temperature alarm
+    uint8_t fec_info;
+    uint8_t pacing;        // answer byte 8 with bits 0-2 cleared
+    uint8_t module_type[3];
+    uint8_t cfg;
+};
+
+// The J63 PHY as the firmware reports it: the current and previous link
+// information, the refresh request, the PHY types of the media report and
+// the last configuration written.
+struct tesk_j63_phy_state {
+    tesk_link_status link_info;
+    tesk_link_status link_info_old;
+    bool get_link_info; // refresh before the next link-status read
+    uint64_t phy_type_low;  // from the capabilities with media (report mode 2)
+    uint64_t phy_type_high;
+    uint64_t curr_user_phy_type_low;  // the last configuration written
+    uint64_t curr_user_phy_type_high;
+    uint8_t curr_user_cfg[8];         // its bytes after the two masks
+    uint16_t sw_expander_handle;      // the I/O expander's node handle; 0 not yet looked up
+};
+
 struct tesk_hw {
     uint8_t *csr_base;              // mapped register window; null on the I/O routes
     KEP_ADAPTER_STRUCTURE *back;    // the owning adapter record: every register access goes through it
@@ -535,4 +571,6 @@ struct tesk_hw {
     bool rx_pause_was_set;
     // J63: the flash and its banks, filled by tesk_init_nvm.
     tesk_nvm_info flash;
+    // J63: the firmware-managed PHY and the link it reports.
+    tesk_j63_phy_state j63_phy;
 };

@@ -1,0 +1,120 @@
+// The link reset of a 10-gigabit port: new link settings (or the ones the
+// adapter holds) checked against the port's capabilities, stored, and
+// applied through the shared code's link set-up; J63 then waits for the
+// firmware's fresh link information.
+#include "device_priv_i.h"
+#include "kephandle.h"
+#include "keplink.h"
+#include "kepmactypes.h"
+#include "kepos_debug.h"
+#include "kepos_time.h"
+#include "tesk_api.h"
+#include "tesk_i.h"
+#include "tesk_i_link.h"
+#include "tesk_j63_link.h"
+
+namespace {
+
+constexpr uint32_t kDebugResetEntry = 0x11000u;
+constexpr uint32_t kLoopbackNone = 0;
+constexpr uint32_t kJ63LinkInfoAttempts = 20;
+constexpr uint32_t kJ63LinkInfoDelayMs = 100;
+constexpr uint32_t kJ21SettleMs = 150;
+
+void LogSettings(const KEP_LINK_SETTINGS &Settings)
+{
+    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "KepTeskResetLink - New specified settings:\n");
+    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, " AutoNegEnabled               = %d\n",
+                  static_cast<int>(Settings.AutoNegEnabled));
+    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, " AutoNegAdvertisedFlowControl = 0x%X\n",
+                  Settings.AutoNegAdvertisedFlowControl);
+    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, " AutoNegAdvertisedSpeedDuplex = 0x%X\n",
+                  Settings.AutoNegAdvertisedSpeedDuplex);
+    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, " ForcedSpeedDuplex            = 0x%X\n", Settings.ForcedSpeedDuplex);
+    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, " LoopbackMode                 = 0x%X\n", Settings.LoopbackMode);
+}
+
+// The speed to set, or status 1 when the settings ask for a speed the port
+// does not have.
+KEP_STATUS SpeedToSet(KEP_ADAPTER_HANDLE Handle, const KEP_LINK_SETTINGS &Settings, uint32_t *Speed)
+{
+    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "KEP_LOOPBACK_MODE_NONE is set\n");
+    uint32_t capabilities = 0;
+    (void)KepGetLinkCapabilities(Handle, &capabilities);
+    if (Settings.AutoNegEnabled != 0) {
+        KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Autoneg link reset\n");
+        if ((Settings.AutoNegAdvertisedSpeedDuplex & ~capabilities) != 0) {
+            KepDebugPrint(TESK_DEBUG_LINK_SETTINGS,
+                          "Unsupported autoneg speed settings 0x%X, adapter capabilities 0x%X\n",
+                          Settings.AutoNegAdvertisedSpeedDuplex, capabilities);
+            return KEP_INVALID_PARAMETER;
+        }
+        *Speed = Settings.AutoNegAdvertisedSpeedDuplex;
+        return KEP_SUCCESS;
+    }
+    if ((Settings.ForcedSpeedDuplex & ~capabilities) != 0) {
+        KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Forcing an unsupported speed\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Forced link reset\n");
+    *Speed = Settings.ForcedSpeedDuplex;
+    return KEP_SUCCESS;
+}
+
+// J63: the firmware's link information, asked until it answers.
+KEP_STATUS WaitForJ63LinkInfo(tesk_hw *Hw)
+{
+    for (uint32_t attempt = 0; attempt < kJ63LinkInfoAttempts; attempt++) {
+        if (attempt > 0) {
+            KepDelayMilliseconds(kJ63LinkInfoDelayMs);
+        }
+        if (tesk_update_link_info(Hw) == TESK_SUCCESS) {
+            return KEP_SUCCESS;
+        }
+    }
+    KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Failed to get updated link information\n");
+    return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+}
+
+} // namespace
+
+KEP_STATUS KepTeskResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *State)
+{
+    KepDebugPrint(kDebugResetEntry, "Entering KepTeskResetLink ....\n");
+    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
+    tesk_hw *hw = _KepTeskGetHw(Handle);
+    if (adapter == nullptr || hw == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_LINK_SETTINGS settings = adapter->LinkSettings;
+    if (Settings != nullptr) {
+        settings = *static_cast<const KEP_LINK_SETTINGS *>(Settings);
+        adapter->LinkSettings = settings;
+        LogSettings(settings);
+    } else if (KepGetLinkSettings(Handle, &settings) != KEP_SUCCESS) {
+        // No settings operation: the ones the adapter record holds.
+        settings = adapter->LinkSettings;
+    }
+    KEP_STATUS status = KEP_SUCCESS;
+    uint32_t speed = 0;
+    if (settings.LoopbackMode == kLoopbackNone) {
+        status = SpeedToSet(Handle, settings, &speed);
+    }
+    if (status == KEP_SUCCESS) {
+        adapter->LinkSettings = settings;
+        if (settings.LoopbackMode == kLoopbackNone) {
+            KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Calling tesk_setup_link\n");
+            (void)tesk_setup_link(hw, speed, false);
+        }
+        if (adapter->MacType == KEP_MAC_TYPE_10G_J63) {
+            status = WaitForJ63LinkInfo(hw);
+        }
+    }
+    if (State != nullptr) {
+        (void)KepGetLinkState(Handle, State);
+        if (adapter->MacType == KEP_MAC_TYPE_10G_J21) {
+            KepDelayMilliseconds(kJ21SettleMs);
+        }
+    }
+    return status;
+}
