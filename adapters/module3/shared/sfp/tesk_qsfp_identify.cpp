@@ -5,13 +5,7 @@
 
 namespace {
 
-int32_t Unreadable(tesk_hw *hw)
-{
-    hw->phy.sfp_type = TESK_SFP_TYPE_NOT_PRESENT;
-    hw->phy.id = 0;
-    hw->phy.type = TESK_PHY_TYPE_UNKNOWN;
-    return TESK_ERR_SFP_NOT_PRESENT;
-}
+int32_t Unreadable(tesk_hw *hw) { return TeskSfpUnreadable(hw, false); }
 
 int32_t Refused(tesk_hw *hw)
 {
@@ -27,21 +21,11 @@ int32_t tesk_identify_qsfp_module_generic(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
     const uint32_t previous_type = hw->phy.sfp_type;
-    if (tesk_get_media_type(hw) != TESK_MEDIA_TYPE_FIBER_QSFP) {
-        hw->phy.sfp_type = TESK_SFP_TYPE_NOT_PRESENT;
-        return TESK_ERR_SFP_NOT_PRESENT;
+    int32_t status = TeskSfpBegin(hw, TESK_MEDIA_TYPE_FIBER_QSFP, TESK_SFF_IDENTIFIER_QSFP_PLUS, false);
+    if (status != TESK_SUCCESS) {
+        return status;
     }
-    if (hw->mac.ops.set_lan_id != nullptr) {
-        hw->mac.ops.set_lan_id(hw);
-    }
-    uint8_t identifier = 0;
-    if (tesk_read_i2c_eeprom(hw, TESK_SFF_IDENTIFIER, &identifier) != TESK_SUCCESS) {
-        return Unreadable(hw);
-    }
-    if (identifier != TESK_SFF_IDENTIFIER_QSFP_PLUS) {
-        return Refused(hw);
-    }
-    hw->phy.id = identifier;
+    hw->phy.id = TESK_SFF_IDENTIFIER_QSFP_PLUS;
     uint8_t comp_10g = 0;
     uint8_t comp_1g = 0;
     if (tesk_read_i2c_eeprom(hw, TESK_SFF_QSFP_10GBE_COMP, &comp_10g) != TESK_SUCCESS ||

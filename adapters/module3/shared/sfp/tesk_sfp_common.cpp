@@ -3,6 +3,7 @@
 
 #include "tesk_common.h"
 #include "tesk_i2c.h"
+#include "tesk_phy.h"
 #include "tesk_sfp.h"
 
 uint32_t TeskSfpTypeForPort(const tesk_hw *hw, uint32_t core0_type)
@@ -48,6 +49,36 @@ bool TeskSfpAnyModuleAllowed(tesk_hw *hw)
     uint16_t caps = 0;
     (void)tesk_get_device_caps(hw, &caps);
     return (caps & TESK_DEVICE_CAPS_ALLOW_ANY_SFP) != 0;
+}
+
+int32_t TeskSfpUnreadable(tesk_hw *hw, bool keep_module_phy)
+{
+    hw->phy.sfp_type = TESK_SFP_TYPE_NOT_PRESENT;
+    if (!keep_module_phy || hw->phy.type != TESK_PHY_TYPE_NL) {
+        hw->phy.id = 0;
+        hw->phy.type = TESK_PHY_TYPE_UNKNOWN;
+    }
+    return TESK_ERR_SFP_NOT_PRESENT;
+}
+
+int32_t TeskSfpBegin(tesk_hw *hw, uint32_t media, uint8_t identifier, bool keep_module_phy)
+{
+    if (tesk_get_media_type(hw) != media) {
+        hw->phy.sfp_type = TESK_SFP_TYPE_NOT_PRESENT;
+        return TESK_ERR_SFP_NOT_PRESENT;
+    }
+    if (hw->mac.ops.set_lan_id != nullptr) {
+        hw->mac.ops.set_lan_id(hw);
+    }
+    uint8_t read = 0;
+    if (tesk_read_i2c_eeprom(hw, TESK_SFF_IDENTIFIER, &read) != TESK_SUCCESS) {
+        return TeskSfpUnreadable(hw, keep_module_phy);
+    }
+    if (read != identifier) {
+        hw->phy.type = TESK_PHY_TYPE_SFP_UNSUPPORTED;
+        return TESK_ERR_SFP_NOT_SUPPORTED;
+    }
+    return TESK_SUCCESS;
 }
 
 void TeskSfpRecordType(tesk_hw *hw, uint32_t previous_type, bool multispeed)

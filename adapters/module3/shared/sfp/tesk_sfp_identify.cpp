@@ -7,16 +7,9 @@
 
 namespace {
 
-// An unreadable module: probed again next time.
-int32_t Unreadable(tesk_hw *hw)
-{
-    hw->phy.sfp_type = TESK_SFP_TYPE_NOT_PRESENT;
-    if (hw->phy.type != TESK_PHY_TYPE_NL) {
-        hw->phy.id = 0;
-        hw->phy.type = TESK_PHY_TYPE_UNKNOWN;
-    }
-    return TESK_ERR_SFP_NOT_PRESENT;
-}
+// An unreadable module: probed again next time; the J21 module PHY keeps
+// its type.
+int32_t Unreadable(tesk_hw *hw) { return TeskSfpUnreadable(hw, true); }
 
 uint32_t J21ModuleType(uint8_t comp_10g, uint8_t cable)
 {
@@ -100,20 +93,9 @@ int32_t tesk_identify_sfp_module_generic(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
     const uint32_t previous_type = hw->phy.sfp_type;
-    if (tesk_get_media_type(hw) != TESK_MEDIA_TYPE_FIBER) {
-        hw->phy.sfp_type = TESK_SFP_TYPE_NOT_PRESENT;
-        return TESK_ERR_SFP_NOT_PRESENT;
-    }
-    if (hw->mac.ops.set_lan_id != nullptr) {
-        hw->mac.ops.set_lan_id(hw);
-    }
-    uint8_t identifier = 0;
-    if (tesk_read_i2c_eeprom(hw, TESK_SFF_IDENTIFIER, &identifier) != TESK_SUCCESS) {
-        return Unreadable(hw);
-    }
-    if (identifier != TESK_SFF_IDENTIFIER_SFP) {
-        hw->phy.type = TESK_PHY_TYPE_SFP_UNSUPPORTED;
-        return TESK_ERR_SFP_NOT_SUPPORTED;
+    int32_t status = TeskSfpBegin(hw, TESK_MEDIA_TYPE_FIBER, TESK_SFF_IDENTIFIER_SFP, true);
+    if (status != TESK_SUCCESS) {
+        return status;
     }
     uint8_t comp_1g = 0;
     uint8_t comp_10g = 0;
@@ -133,7 +115,7 @@ int32_t tesk_identify_sfp_module_generic(tesk_hw *hw)
                            (comp_10g & TESK_SFF_10GBASELR_CAPABLE) != 0));
 
     if (hw->phy.type != TESK_PHY_TYPE_NL) {
-        hw->phy.id = identifier;
+        hw->phy.id = TESK_SFF_IDENTIFIER_SFP;
         uint32_t oui = 0;
         if (!TeskSfpReadOui(hw, TESK_SFF_VENDOR_OUI_BYTE0, &oui)) {
             return Unreadable(hw);
