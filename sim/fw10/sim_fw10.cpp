@@ -379,6 +379,7 @@ void SimFw10ReleaseState(void *state)
     SimFw10EepromRelease(fw);
     SimFw10FlashRelease(fw);
     SimFw10J63Release(fw);
+    SimFw10I2cRelease(fw);
     delete fw;
 }
 
@@ -405,6 +406,7 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
     if (SimFw10FlashRead(fw, offset, value) || SimFw10SemaphoreRead(fw, offset, value) ||
+        SimFw10MdioRead(fw, offset, value) || SimFw10I2cRead(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfRead(fw, offset, value)) ||
         (facts.eeprom && ReadEeprom(fw, offset, value)) || (facts.nvmFacts && ReadNvmFacts(fw, offset, value))) {
         return true;
@@ -446,6 +448,7 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Write(device, offset, value)) return true; // the J63 firmware
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||
+        SimFw10MdioWrite(fw, offset, value) || SimFw10I2cWrite(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfWrite(fw, offset, value)) ||
         (facts.eeprom && WriteEeprom(fw, offset, value))) {
         return true;

@@ -44,6 +44,17 @@
 #define SIM_FW10_J63_FLASH_ACCESS 0xB6108u
 #define SIM_FW10_J63_FLASH_MODE 0xB6138u
 
+// MDIO master (J21 to the J47 family).
+#define SIM_FW10_MSCA 0x0425Cu
+#define SIM_FW10_MSRWD 0x04260u
+// The bit-banged module I2C lines: the control register of J21 to J46 and
+// of the J47 family and later.
+#define SIM_FW10_I2CCTL 0x00028u
+#define SIM_FW10_I2CCTL_J47 0x15F5Cu
+// The link device on the module bus of the J47EM_x boards, reached by
+// combined 16-bit register reads and writes with a checksum byte.
+#define SIM_FW10_LINK_DEVICE 0xBEu
+
 // ---- Registers that moved between generations -----------------------------------------
 // The EEPROM/flash control, flash access, software semaphore, SW_FW_SYNC and
 // firmware status registers of a MAC type.
@@ -260,3 +271,19 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 void *SimFw10CreateState(SimDevice *device);
 void SimFw10ReleaseState(void *state);
+
+// ---- Module I2C bus ----------------------------------------------------------------------
+// The module ID EEPROM fixtures of "module_eeprom" (sim_fw10_module.cpp).
+bool SimFw10ModuleKnown(const std::string &kind);
+// What the I2C devices of an adapter's module bus saw, one text per
+// transaction from its start to its stop: "S" a start, "A0+" a byte the
+// addressed device took with its ACK ("A0-" without), "<12" a byte the
+// device sent, "P" the stop; items apart by one space.
+std::vector<std::string> SimFw10I2cTransactions(const std::string &adapterName);
+// A register of the link device (combined access) of an adapter, and a
+// value put there for a test.
+uint16_t SimFw10LinkRegister(const std::string &adapterName, uint16_t reg);
+void SimFw10SetLinkRegister(const std::string &adapterName, uint16_t reg, uint16_t value);
+// A byte of the module's ID page (0xA0) or diagnostics page (0xA2) as the
+// module holds it now (writes of this run included).
+uint8_t SimFw10ModuleByte(const std::string &adapterName, uint8_t page, uint8_t offset);

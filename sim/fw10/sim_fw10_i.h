@@ -42,6 +42,7 @@ using SimFw10Hold = SimFwHold;
 struct SimFw10Nvm; // the EEPROM or Shadow RAM side (sim_fw10_eeprom.cpp)
 struct SimFw10Flash; // FLA erases and the flash window (sim_fw10_flash.cpp)
 struct SimFw10J63;   // the J63 firmware's command windows (sim_fw10_j63.cpp)
+struct SimFw10I2c;   // the bit-banged module I2C bus (sim_fw10_i2c.cpp)
 
 struct SimFw10 {
     SimDevice *device = nullptr;
@@ -64,6 +65,12 @@ struct SimFw10 {
     SimFw10Nvm *nvm = nullptr; // made on first use
     SimFw10Flash *flash = nullptr; // made on first use
     SimFw10J63 *j63 = nullptr;     // made on first use (J63)
+    // The MDIO master: the command and data registers as the host reads
+    // them, and the register the last address cycle named.
+    uint32_t mdioCommand = 0;
+    uint32_t mdioData = 0;
+    uint32_t mdioRegister = 0;
+    SimFw10I2c *i2c = nullptr;     // the module I2C bus, made on first use
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);
@@ -138,3 +145,17 @@ uint8_t SimFw10HostIfFlashAnswer(SimFw10 *fw, const uint8_t *command, uint32_t l
 
 // The J63 firmware's record goes with the device (sim_fw10_j63.cpp).
 void SimFw10J63Release(SimFw10 *fw);
+
+// The MDIO master (sim_fw10_mdio.cpp): true when the offset is its command
+// or data register.
+bool SimFw10MdioRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10MdioWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+
+// The bit-banged module I2C bus (sim_fw10_i2c.cpp): true when the offset is
+// the MAC type's I2C control register.
+bool SimFw10I2cRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10I2cWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+void SimFw10I2cRelease(SimFw10 *fw);
+// The module's ID EEPROM (sim_fw10_module.cpp): its two pages, 0xA0 and
+// 0xA2, from the host description; false when the cage is empty.
+bool SimFw10ModulePages(const SimAdapter &adapter, std::vector<uint8_t> *a0, std::vector<uint8_t> *a2);

@@ -34,7 +34,7 @@ struct SimAdapter {
     bool esxcliListed = true; // has a line in "esxcli network nic list"
     std::string linkStatus = "Up";
     uint64_t deviceHandle = 0; // the native driver's handle for this function
-    std::string externalPhy;   // "", "nvr", "cortina", "cortina_i2c", "qeb", "mrvl", "bcm" (sim_phy.h)
+    std::string externalPhy;   // "", "nvr", "cortina", "cortina_i2c", "qeb", "mrvl", "bcm", "mdio" (sim_phy.h)
     uint32_t phyAddress = 0;   // MDIO address of a Cortina PHY, or its I2C address; 1g: its PHY's (default 1)
     // 1g: the PHY's identifier (0: the generation's default), the board's
     // media (copper, fiber, serdes, sgmii) and the SFP module in its cage
@@ -43,6 +43,16 @@ struct SimAdapter {
     std::string media = "copper";
     std::string sfp = "none";
     uint32_t moduleIdentifier = 0; // byte 0 of the pluggable module's EEPROM (0x03 SFP, 0x0D QSFP+); 0 none
+    // 10g: the module plugged in the cage behind the bit-banged I2C lines,
+    // one of the ID EEPROM fixtures of sim_fw10_module.cpp ("none": the
+    // cage is empty), its vendor OUI and single bytes of its ID page
+    // (offset -> value) laid over the fixture.
+    std::string moduleEeprom = "none";
+    uint32_t moduleOui = 0x001B21;
+    std::map<uint8_t, uint8_t> moduleBytes;
+    // External PHYs: registers (device << 16 | register) the PHY starts
+    // with; the "mdio" PHY is only these and its identifier.
+    std::map<uint32_t, uint16_t> phyRegisters;
     uint32_t phyFlashId = 0xEF4013; // JEDEC ID of the NVR PHY's flash (manufacturer, type, capacity)
     uint16_t phyFirmware = 0x0100;  // the PHY's firmware version word
     // 40g: the port (0-3) whose I2C lines lead to a cortina_i2c PHY (its

@@ -126,6 +126,62 @@ std::string ListItem(const std::string &value, size_t start, size_t comma)
 }
 
 // A list of cage part numbers ("0x11, 0x13"), or "none".
+// "key=value, key=value": each key through Key, each value a number of
+// at most 16 bits.
+template <typename K>
+bool ParsePairs(const std::string &value, std::map<K, uint16_t> *pairs, bool (*Key)(const std::string &, K *),
+                uint16_t limit)
+{
+    pairs->clear();
+    size_t start = 0;
+    while (start <= value.size()) {
+        size_t comma = value.find(',', start);
+        const std::string item = ListItem(value, start, comma);
+        const size_t equals = item.find('=');
+        K key{};
+        uint16_t number = 0;
+        if (equals == std::string::npos || !Key(ListItem(item, 0, equals), &key) ||
+            !SetNumber(ListItem(item, equals + 1, std::string::npos), &number) || number > limit) {
+            return false;
+        }
+        (*pairs)[key] = number;
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
+bool ModuleByteKey(const std::string &text, uint8_t *offset) { return SetNumber(text, offset); }
+
+// "device.register", both numbers (device below 32).
+bool PhyRegisterKey(const std::string &text, uint32_t *key)
+{
+    const size_t dot = text.find('.');
+    uint8_t device = 0;
+    uint16_t reg = 0;
+    if (dot == std::string::npos || !SetNumber(text.substr(0, dot), &device) || device > 31 ||
+        !SetNumber(text.substr(dot + 1), &reg)) {
+        return false;
+    }
+    *key = static_cast<uint32_t>(device) << 16 | reg;
+    return true;
+}
+
+bool ParseModuleBytes(const std::string &value, std::map<uint8_t, uint8_t> *bytes)
+{
+    std::map<uint8_t, uint16_t> pairs;
+    if (!ParsePairs<uint8_t>(value, &pairs, ModuleByteKey, 0xFF)) {
+        return false;
+    }
+    bytes->clear();
+    for (const auto &[offset, number] : pairs) {
+        (*bytes)[offset] = static_cast<uint8_t>(number);
+    }
+    return true;
+}
+
 bool ParseCages(const std::string &value, std::vector<uint8_t> *cages)
 {
     cages->clear();
@@ -245,8 +301,17 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "external_phy") {
         a->externalPhy = value;
         return value == "nvr" || value == "cortina" || value == "cortina_i2c" || value == "qeb" || value == "mrvl" ||
-               value == "bcm";
+               value == "bcm" || value == "mdio";
     }
+    if (key == "phy_registers") {
+        return ParsePairs<uint32_t>(value, &a->phyRegisters, PhyRegisterKey, 0xFFFF);
+    }
+    if (key == "module_eeprom") {
+        a->moduleEeprom = value;
+        return SimFw10ModuleKnown(value);
+    }
+    if (key == "module_oui") return SetNumber(value, &a->moduleOui) && a->moduleOui <= 0xFFFFFF;
+    if (key == "module_bytes") return ParseModuleBytes(value, &a->moduleBytes);
     if (key == "phy_address") return SetNumber(value, &a->phyAddress) && a->phyAddress <= 0xFF;
     if (key == "phy_id") return SetNumber(value, &a->phyId);
     if (key == "media") {

@@ -13,6 +13,10 @@
 
 namespace {
 constexpr uint32_t kCortinaEepromBytes = 0x10000;
+// Where every PHY answers its identifier (PMA/PMD device 1, registers 2 and 3).
+constexpr uint32_t kIdDevice = 1;
+constexpr uint32_t kIdHighRegister = 2;
+constexpr uint32_t kIdLowRegister = 3;
 constexpr uint32_t kQebEepromBytes = 0x20000;
 
 uint32_t NvmSizeOf(const SimAdapter &adapter)
@@ -57,7 +61,7 @@ bool NvmRange(SimPhy *phy, uint32_t offset, uint32_t length)
 bool AnswersAt(const SimPhy *phy, uint32_t address)
 {
     const std::string &kind = phy->adapter->externalPhy;
-    if (kind == SIM_PHY_CORTINA) {
+    if (kind == SIM_PHY_CORTINA || kind == SIM_PHY_MDIO) {
         return address == phy->adapter->phyAddress;
     }
     return kind == SIM_PHY_NVR || kind == SIM_PHY_QEB || kind == SIM_PHY_MRVL || kind == SIM_PHY_BCM;
@@ -72,6 +76,7 @@ SimPhy *SimPhyOf(const SimAdapter &adapter)
     SimPhy *&phy = SimDeviceOf(adapter)->state->phy;
     if (phy == nullptr) {
         phy = new SimPhy();
+        phy->registers = adapter.phyRegisters;
     }
     phy->adapter = &adapter;
     return phy;
@@ -138,6 +143,9 @@ uint16_t ModelRead(SimPhy *phy, uint32_t device, uint32_t reg)
     if (kind == SIM_PHY_BCM) {
         return SimPhyBcmRead(phy, device, reg);
     }
+    if (kind == SIM_PHY_MDIO) {
+        return SimPhyMdioModelRead(phy, device, reg);
+    }
     return SimPhyEepromRead(phy, device, reg);
 }
 
@@ -152,6 +160,8 @@ void ModelWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value)
         SimPhyMrvlWrite(phy, device, reg, value);
     } else if (kind == SIM_PHY_BCM) {
         SimPhyBcmWrite(phy, device, reg, value);
+    } else if (kind == SIM_PHY_MDIO) {
+        SimPhyMdioModelWrite(phy, device, reg, value);
     } else {
         SimPhyEepromWrite(phy, device, reg, value);
     }
@@ -163,6 +173,11 @@ bool SimPhyMdioRead(SimPhy *phy, uint32_t address, uint32_t device, uint32_t reg
     *value = 0xFFFF;
     if (phy == nullptr || !AnswersAt(phy, address)) {
         return false;
+    }
+    const uint32_t id = phy->adapter->phyId;
+    if (id != 0 && device == kIdDevice && (reg == kIdHighRegister || reg == kIdLowRegister)) {
+        *value = static_cast<uint16_t>(reg == kIdHighRegister ? id >> 16 : id & 0xFFFF);
+        return true;
     }
     *value = ModelRead(phy, device, reg);
     return true;

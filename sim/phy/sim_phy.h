@@ -21,6 +21,10 @@
 #define SIM_PHY_QEB "qeb"
 #define SIM_PHY_MRVL "mrvl"
 #define SIM_PHY_BCM "bcm"
+// A plain clause-45 PHY at its MDIO address: the registers phy_registers
+// gives, its identifier phy_id, and reset and restart bits that finish at
+// once.
+#define SIM_PHY_MDIO "mdio"
 
 // The firmware of the MDIO-download PHY ("mrvl"): the flash holds its
 // version words at this byte offset (0xFFFF words: the phy_firmware value).
@@ -127,7 +131,8 @@ SimPhy *SimPhyFind(const std::string &adapterName);
 void SimPhyRelease(SimPhy *phy);
 
 // MDIO clause-45 access at an MDIO address; false when no PHY answers there
-// (a read then gives 0xFFFF).
+// (a read then gives 0xFFFF). A PHY with phy_id answers its identifier at
+// 1.2 (high word) and 1.3 (low word), whatever its model.
 bool SimPhyMdioRead(SimPhy *phy, uint32_t address, uint32_t device, uint32_t reg, uint16_t *value);
 bool SimPhyMdioWrite(SimPhy *phy, uint32_t address, uint32_t device, uint32_t reg, uint16_t value);
 // I2C access to a PHY register (a PHY of kind cortina_i2c at its I2C address).
@@ -171,5 +176,7 @@ void SimPhyQebWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
 bool SimPhyQebPmaLoopClosed(const SimPhy *phy);
 uint16_t SimPhyMrvlRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyMrvlWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
+uint16_t SimPhyMdioModelRead(SimPhy *phy, uint32_t device, uint32_t reg);
+void SimPhyMdioModelWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);
 uint16_t SimPhyBcmRead(SimPhy *phy, uint32_t device, uint32_t reg);
 void SimPhyBcmWrite(SimPhy *phy, uint32_t device, uint32_t reg, uint16_t value);

@@ -246,7 +246,7 @@ TEST(TeskInitSharedCode, PhysicalFunctionsStartWithoutAnIdentifiedModule)
         SCOPED_TRACE(testing::Message() << "device 0x" << std::hex << device);
         tesk_hw hw = RecordFor(0x8086, device);
         ASSERT_EQ(TESK_SUCCESS, tesk_init_shared_code(&hw));
-        EXPECT_EQ(TESK_SFP_TYPE_NOT_PRESENT, hw.phy.sfp_type);
+        EXPECT_EQ(TESK_SFP_TYPE_UNKNOWN, hw.phy.sfp_type);
     }
 }
 

@@ -19,6 +19,14 @@ struct TeskOpenedAdapter {
         location.Bus = Bus;
         Status = KepInitializeAdapter(location, nullptr, &Handle, Flags);
     }
+    // The function of a multi-port adapter.
+    TeskOpenedAdapter(uint8_t Bus, uint32_t Function, uint32_t Flags)
+    {
+        KEP_DEVICE_LOCATION location = {};
+        location.Bus = Bus;
+        location.DeviceFunction = static_cast<uint8_t>((Function & 0x7u) << 5);
+        Status = KepInitializeAdapter(location, nullptr, &Handle, Flags);
+    }
     ~TeskOpenedAdapter()
     {
         if (Status == 0) {

@@ -23,6 +23,7 @@
 #include "tesk_flash.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
+#include "tesk_i_phy.h"
 #include "tesk_j63_bitbang.h"
 #include "tesk_j63_flash.h"
 #include "tesk_j63_mac.h"

@@ -13,6 +13,7 @@
 
 #include "kephandle.h"
 #include "kepstatus.h"
+#include "tesk_phy.h"
 
 // ---- NVM feature configuration and immediate fields --------------------------------------
 
@@ -93,10 +94,6 @@ bool _KepJ47IsOptInSupported(KEP_ADAPTER_HANDLE Handle);
 
 // ---- Sensors ---------------------------------------------------------------------------
 
-// The shared code's PHY types these operations tell apart.
-#define TESK_PHY_TYPE_TNX 2u
-#define TESK_PHY_TYPE_GENERIC_COPPER 3u
-#define TESK_PHY_TYPE_FW_MANAGED 28u
 
 // Record: the 12-byte thermal-sensor block of the hardware record.
 #define TESK_THERMAL_DATA_SIZE 12u

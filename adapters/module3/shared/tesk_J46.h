@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "tesk_nvm_blocks.h"
+#include "tesk_phy.h"
 #include "tesk_type.h"
 
 // Registers.
@@ -50,9 +51,7 @@
 #define TESK_FWSM_MODE_MASK 0xEu
 
 // PHY registers of the thermal sensor (device 0x1E) and the extended
-// abilities (device 1).
-#define TESK_MDIO_MMD_PMA_PMD 0x01u
-#define TESK_MDIO_MMD_VENDOR 0x1Eu
+// abilities (device 1); the devices are with the generic PHY code.
 #define TESK_PHY_EXT_ABILITY 0x000Bu
 #define TESK_PHY_EXT_ABILITY_10GBASET 0x0004u
 #define TESK_PHY_EXT_ABILITY_1000BASET 0x0020u

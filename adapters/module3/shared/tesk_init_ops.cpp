@@ -8,11 +8,15 @@
 #include "tesk_J47_eeprom.h"
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
+#include "tesk_i2c.h"
 #include "tesk_j63_fw.h"
 #include "tesk_j63_link.h"
 #include "tesk_j63_nvm.h"
+#include "tesk_mac_generic.h"
 #include "tesk_nvm_blocks.h"
+#include "tesk_phy.h"
 #include "tesk_semaphore.h"
+#include "tesk_sfp.h"
 
 namespace {
 // Device IDs of the emulated (FPGA) platforms.
@@ -31,15 +35,50 @@ constexpr uint32_t kEeeSpeedsJ63 = TESK_LINK_SPEED_10_FULL | TESK_LINK_SPEED_100
 int32_t tesk_init_phy_ops_generic(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    hw->phy.sfp_type = TESK_SFP_TYPE_NOT_PRESENT;
+    tesk_phy_operations &phy = hw->phy.ops;
+    phy.identify = tesk_identify_phy_generic;
+    phy.identify_module = tesk_identify_module_generic;
+    phy.reset = tesk_reset_phy_generic;
+    phy.read_reg = tesk_read_phy_reg_generic;
+    phy.write_reg = tesk_write_phy_reg_generic;
+    phy.read_reg_mdi = tesk_read_phy_reg_mdi;
+    phy.write_reg_mdi = tesk_write_phy_reg_mdi;
+    phy.setup_link = tesk_setup_phy_link_generic;
+    phy.setup_link_speed = tesk_setup_phy_link_speed_generic;
+    phy.check_link = nullptr;
+    phy.get_firmware_version = tesk_get_phy_firmware_version_generic;
+    phy.read_i2c_byte = tesk_read_i2c_byte_locked;
+    phy.write_i2c_byte = tesk_write_i2c_byte_locked;
+    phy.read_i2c_byte_unlocked = tesk_read_i2c_byte_nolock;
+    phy.write_i2c_byte_unlocked = tesk_write_i2c_byte_nolock;
+    phy.i2c_bus_clear = tesk_i2c_bus_clear;
+    phy.read_i2c_eeprom = tesk_read_i2c_eeprom_generic;
+    phy.write_i2c_eeprom = tesk_write_i2c_eeprom_generic;
+    phy.read_i2c_sff8472 = tesk_read_i2c_sff8472_generic;
+    phy.check_overtemp = tesk_tn_check_overtemp;
+    hw->phy.sfp_type = TESK_SFP_TYPE_UNKNOWN;
     return TESK_SUCCESS;
 }
 
 int32_t tesk_init_ops_generic(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    hw->mac.ops.acquire_swfw_sync = tesk_acquire_swfw_sync;
-    hw->mac.ops.release_swfw_sync = tesk_release_swfw_sync;
+    tesk_mac_operations &mac = hw->mac.ops;
+    mac.init_hw = tesk_init_hw_generic;
+    mac.start_hw = tesk_start_hw_generic;
+    mac.clear_hw_cntrs = tesk_clear_hw_cntrs_generic;
+    mac.get_mac_addr = tesk_get_mac_addr_generic;
+    mac.stop_adapter = tesk_stop_adapter_generic;
+    mac.get_bus_info = tesk_get_bus_info_generic;
+    mac.set_lan_id = tesk_set_lan_id_multi_port_pcie;
+    mac.enable_rx_dma = tesk_enable_rx_dma_generic;
+    mac.acquire_swfw_sync = tesk_acquire_swfw_sync;
+    mac.release_swfw_sync = tesk_release_swfw_sync;
+    mac.read_link_control = tesk_read_link_control_generic;
+    mac.write_link_control = tesk_write_link_control_generic;
+    mac.cycle_pool_tx_queues = tesk_cycle_pool_tx_queues_generic;
+    mac.disable_rx = tesk_disable_rx_generic;
+    mac.enable_rx = tesk_enable_rx_generic;
 
     // EEPROM: word reads through EERD when EEC says an EEPROM is present
     // and valid (read once, here), else by bit-banging the SPI EEPROM;
@@ -72,6 +111,21 @@ int32_t tesk_init_ops_J21(tesk_hw *hw)
     return tesk_init_ops_generic(hw);
 }
 
+namespace {
+// The generic operations that J23 and J46 add to the generic set.
+void InstallSecondGenerationOps(tesk_hw *hw)
+{
+    tesk_mac_operations &mac = hw->mac.ops;
+    mac.enable_relaxed_ordering = tesk_enable_relaxed_ordering_gen2;
+    mac.setup_rx_packet_buffers = tesk_setup_rx_packet_buffers_generic;
+    mac.disable_sec_rx_path = tesk_disable_sec_rx_path_generic;
+    mac.enable_sec_rx_path = tesk_enable_sec_rx_path_generic;
+    mac.get_device_caps = tesk_get_device_caps_generic;
+    mac.get_priority_to_tc_map = tesk_get_rx_priority_tc_map;
+    hw->mac.max_msix_vectors = tesk_get_pcie_msix_count_generic(hw);
+}
+} // namespace
+
 int32_t tesk_init_ops_J23(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
@@ -80,6 +134,7 @@ int32_t tesk_init_ops_J23(tesk_hw *hw)
     if (hw->device_id == kFpgaJ23) {
         hw->mac.fpga_platform = true;
     }
+    InstallSecondGenerationOps(hw);
     return status;
 }
 
@@ -91,6 +146,7 @@ int32_t tesk_init_ops_J46(tesk_hw *hw)
     if (hw->device_id == kFpgaJ46) {
         hw->mac.fpga_platform = true;
     }
+    InstallSecondGenerationOps(hw);
     tesk_mac_operations &mac = hw->mac.ops;
     mac.get_media_type = tesk_get_media_type_J46;
     mac.get_supported_physical_layer = tesk_get_supported_physical_layer_J46;
@@ -108,6 +164,7 @@ int32_t tesk_init_ops_J46(tesk_hw *hw)
     mac.init_thermal_sensor_thresh = tesk_init_thermal_sensor_thresh_J46;
     hw->phy.ops.init = tesk_init_phy_ops_generic;
     hw->phy.ops.reset = nullptr;
+    hw->phy.ops.set_phy_power = tesk_switch_copper_phy_power;
     tesk_eeprom_operations &eeprom = hw->eeprom.ops;
     eeprom.init_params = tesk_init_eeprom_params_J46;
     eeprom.read = tesk_read_eerd_J46;

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "tesk_j63_aci.h"
+#include "tesk_mac_generic.h"
 #include "tesk_type.h"
 
 // ---- Opcodes -----------------------------------------------------------------------------
@@ -131,9 +132,7 @@ struct tesk_fwlog_cfg {
 #define TESK_SR_SECTOR_SIZE_IN_WORDS 2048u
 #define TESK_EEPROM_TYPE_FLASH 2u
 
-// ---- Receive disable ---------------------------------------------------------------------------
-#define TESK_RXCTRL 0x3000u
-#define TESK_RXCTRL_RXEN 0x1u
+// ---- Receive disable (receive control with the generic MAC code) --------------------------------
 #define TESK_J63_PFLAN_RX_PAUSE 0x8220u
 #define TESK_J63_PFLAN_RX_PAUSE_BIT 0x1u
 

@@ -29,13 +29,32 @@
 #define TESK_ERR_EEPROM_CHECKSUM (-2)
 // A PHY register command did not complete.
 #define TESK_ERR_PHY (-3)
+// A configuration that does not allow the operation (virtualization off
+// for the per-pool queue cycling).
+#define TESK_ERR_CONFIG (-4)
 // A bad argument of the routines that work on raw PBA words or an image
 // that is too short.
 #define TESK_ERR_PARAM (-5)
 // Foreign vendor ID or unlisted device ID.
 #define TESK_ERR_DEVICE_NOT_SUPPORTED (-11)
+// The PCIe primary did not quiesce and transactions stayed pending.
+#define TESK_ERR_PRIMARY_REQUESTS_PENDING (-12)
+// The PHY did not leave its reset.
+#define TESK_ERR_RESET_FAILED (-15)
 // A software/firmware resource stayed busy.
 #define TESK_ERR_SWFW_SYNC (-16)
+// No PHY answered at the MDIO address (or at any address).
+#define TESK_ERR_PHY_ADDR_INVALID (-17)
+// A missing I2C acknowledgement or a data line that would not go high.
+#define TESK_ERR_I2C (-18)
+// The plugged module is not supported.
+#define TESK_ERR_SFP_NOT_SUPPORTED (-19)
+// No module is plugged (or its ID EEPROM cannot be read).
+#define TESK_ERR_SFP_NOT_PRESENT (-20)
+// The NVM's module list pointer is unusable.
+#define TESK_ERR_SFP_NO_INIT_SEQ_PRESENT (-21)
+// The PHY reports over-temperature.
+#define TESK_ERR_OVERTEMP (-26)
 // A caller's buffer or list is too small.
 #define TESK_ERR_NO_SPACE (-25)
 // The NVM's PBA section has an invalid length.
@@ -323,8 +342,10 @@ struct tesk_mbx_operations {
 
 #define TESK_ETH_LENGTH_OF_ADDRESS 6u
 #define TESK_MAX_VF_MAILBOXES 64u
-// The module type before a module is identified.
-#define TESK_SFP_TYPE_NOT_PRESENT 0xFFFFu
+// The module type before a module is identified (unknown), and when no
+// module is plugged.
+#define TESK_SFP_TYPE_UNKNOWN 0xFFFFu
+#define TESK_SFP_TYPE_NOT_PRESENT 0xFFFEu
 // A PHY type that is not yet identified.
 #define TESK_PHY_TYPE_UNKNOWN 0u
 // Link checks that wait poll every 100 ms up to this many times.
@@ -383,13 +404,19 @@ struct tesk_mac_info {
     uint32_t san_mac_rar_index; // receive-address entry reserved for the SAN address
     bool thermal_sensor_enabled; // the firmware reports the thermal sensor
     tesk_thermal_sensor_data thermal_sensor_data;
+    uint32_t flags;              // TESK_FLAGS_*
+    bool module_presence_check;  // the link check first looks for a plugged module
 };
+
+// MAC flags: the PCIe primary failed to quiesce, so the next MAC reset is
+// done twice.
+#define TESK_FLAGS_DOUBLE_RESET_REQUIRED 0x01u
 
 struct tesk_phy_info {
     tesk_phy_operations ops;
     uint32_t type;        // PHY type; 0 unknown
     uint32_t id;          // PHY identifier; 0 until identified
-    uint32_t sfp_type;    // module type; TESK_SFP_TYPE_NOT_PRESENT until identified
+    uint32_t sfp_type;    // module type; TESK_SFP_TYPE_UNKNOWN until identified
     uint32_t media_type;
     uint32_t smart_speed; // 0 automatic, 1 on, 2 off
     bool multispeed_fiber;
@@ -427,6 +454,7 @@ struct tesk_bus_info {
     uint32_t type;
     uint16_t func;    // PCI function of this port (the J63 PF context)
     uint8_t lan_id;   // port number, 0 or 1
+    uint8_t instance_id; // the port-instance bit (device 0x15CE)
 };
 
 struct tesk_mbx_stats {

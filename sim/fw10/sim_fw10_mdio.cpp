@@ -1,0 +1,64 @@
+// The MDIO master of the 10-gigabit MACs (J21 to the J47 family): the
+// command register (register 15-0, device 20-16, PHY address 25-21, opcode
+// 27-26: 0 address, 1 write, 3 read; bit 30 starts it) and the data
+// register (write data 15-0, read data 31-16). A command runs at once and
+// its start bit reads clear; the PHY is the adapter's external PHY model
+// (sim_phy.h), and an address where none answers reads 0xFFFF.
+#include "sim_fw10_i.h"
+#include "sim_phy.h"
+
+namespace {
+
+constexpr uint32_t kStart = 0x40000000u;
+constexpr uint32_t kOpAddress = 0;
+constexpr uint32_t kOpWrite = 1;
+constexpr uint32_t kOpRead = 3;
+
+void RunCommand(SimFw10 *fw, uint32_t command)
+{
+    const uint32_t reg = command & 0xFFFFu;
+    const uint32_t device = (command >> 16) & 0x1Fu;
+    const uint32_t address = (command >> 21) & 0x1Fu;
+    const uint32_t opcode = (command >> 26) & 0x3u;
+    SimPhy *phy = SimPhyOf(*fw->device->adapter);
+    if (opcode == kOpAddress) {
+        fw->mdioRegister = reg;
+    } else if (opcode == kOpWrite) {
+        (void)SimPhyMdioWrite(phy, address, device, fw->mdioRegister, static_cast<uint16_t>(fw->mdioData));
+    } else if (opcode == kOpRead) {
+        uint16_t value = 0xFFFF;
+        (void)SimPhyMdioRead(phy, address, device, fw->mdioRegister, &value);
+        fw->mdioData = (fw->mdioData & 0xFFFFu) | static_cast<uint32_t>(value) << 16;
+    }
+}
+
+} // namespace
+
+bool SimFw10MdioRead(SimFw10 *fw, uint32_t offset, uint32_t *value)
+{
+    if (offset == SIM_FW10_MSCA) {
+        *value = fw->mdioCommand;
+        return true;
+    }
+    if (offset == SIM_FW10_MSRWD) {
+        *value = fw->mdioData;
+        return true;
+    }
+    return false;
+}
+
+bool SimFw10MdioWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
+{
+    if (offset == SIM_FW10_MSRWD) {
+        fw->mdioData = (fw->mdioData & 0xFFFF0000u) | (value & 0xFFFFu);
+        return true;
+    }
+    if (offset != SIM_FW10_MSCA) {
+        return false;
+    }
+    if ((value & kStart) != 0) {
+        RunCommand(fw, value);
+    }
+    fw->mdioCommand = value & ~kStart;
+    return true;
+}
