@@ -263,7 +263,7 @@ uint32_t InterfaceSelectOf(uint16_t deviceId)
 
 bool FirmwareOwned(uint32_t offset, const SimFw10 *fw)
 {
-    return offset == fw->facts->registers->fwsm || offset == SIM_FW10_STATUS ||
+    return offset == fw->facts->registers->fwsm || offset == SIM_FW10_STATUS || offset == SIM_FW10_LINKS ||
            (fw->facts->flashInfo == Info::J23 && offset == SIM_FW10_FLASH_INFO_J23) ||
            (fw->facts->flashInfo != Info::None && fw->facts->flashInfo != Info::J23 &&
             offset == SIM_FW10_FLASH_INFO_J47) ||
@@ -404,6 +404,7 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
+    if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value)) return true;
     if (SimFw10FlashRead(fw, offset, value) || SimFw10SemaphoreRead(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfRead(fw, offset, value)) ||
         (facts.eeprom && ReadEeprom(fw, offset, value)) || (facts.nvmFacts && ReadNvmFacts(fw, offset, value))) {
@@ -441,6 +442,7 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Write(device, offset, value)) return true; // the J63 firmware
+    if (SimFw10SidebandWrite(fw, offset, value)) return true;
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfWrite(fw, offset, value)) ||
         (facts.eeprom && WriteEeprom(fw, offset, value))) {

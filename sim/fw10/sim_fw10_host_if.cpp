@@ -70,6 +70,17 @@ void DriverInfo(SimFw10 *, const uint8_t *, uint32_t length, Reply *reply)
     }
 }
 
+// The firmware-managed PHY's activities.
+void FirmwarePhy(SimFw10 *fw, const uint8_t *command, uint32_t length, Reply *reply)
+{
+    if (!SimFw10FirmwarePhy(fw)) {
+        return;
+    }
+    uint32_t replyLength = 0;
+    reply->status = SimFw10FirmwarePhyAnswer(fw, command, length, reply->data, &replyLength);
+    reply->length = static_cast<uint8_t>(replyLength);
+}
+
 // The J47 family's Shadow RAM: read, one-word write, flush to flash.
 void ShadowRam(SimFw10 *fw, const uint8_t *command, uint32_t length, Reply *reply)
 {
@@ -106,6 +117,7 @@ struct Command {
 constexpr Command kCommands[] = {
     {SIM_FW10_HI_CMD_PHY_TOKEN, &SimFw10Facts::phyToken, PhyToken},
     {SIM_FW10_HI_CMD_DRIVER_INFO, &SimFw10Facts::driverInfo, DriverInfo},
+    {SIM_FW10_HI_CMD_PHY_ACTIVITY, &SimFw10Facts::phyToken, FirmwarePhy},
     {SIM_FW10_HI_CMD_SR_READ, &SimFw10Facts::hostInterface, ShadowRam},
     {SIM_FW10_HI_CMD_SR_WRITE, &SimFw10Facts::hostInterface, ShadowRam},
     {SIM_FW10_HI_CMD_SR_FLUSH, &SimFw10Facts::hostInterface, ShadowRam},
