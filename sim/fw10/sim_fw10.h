@@ -117,6 +117,11 @@ struct SimFw10Registers {
 // bytes 6-7 the activity (little-endian), bytes 8-23 four big-endian data
 // words; the reply carries four big-endian words from byte 4.
 #define SIM_FW10_HI_CMD_PHY_ACTIVITY 0x05u
+// Receive disable of the J47 family (byte 4 the LAN id): the firmware
+// clears the receive-enable bit of RXCTRL.
+#define SIM_FW10_HI_CMD_DISABLE_RXEN 0xDEu
+#define SIM_FW10_RXCTRL 0x03000u
+#define SIM_FW10_RXCTRL_RXEN 0x1u
 // Shadow RAM of the J47 family: read (byte 1 = 6; bytes 4-7 the byte address
 // and 8-9 the byte count, big-endian; the data in the RAM from byte 12 on,
 // after a 12-byte reply header), one-word write (byte 1 = 10; address as
