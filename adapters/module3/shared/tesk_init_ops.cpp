@@ -35,16 +35,6 @@ constexpr uint16_t kReducedDevice = 0x15AE;
 // speeds (100 Mb/s and 1 Gb/s).
 constexpr uint16_t kFirmwarePhyDevices[] = {0x15E4, 0x15E5};
 constexpr uint32_t kEeeSpeedsFirmwarePhy = TESK_LINK_SPEED_100_FULL | TESK_LINK_SPEED_1GB_FULL;
-
-template <size_t N> bool Listed(const uint16_t (&ids)[N], uint16_t id)
-{
-    for (uint16_t listed : ids) {
-        if (listed == id) {
-            return true;
-        }
-    }
-    return false;
-}
 // The J63's energy-efficient-Ethernet speeds (10 Mb/s, 100 Mb/s, 1 Gb/s).
 constexpr uint32_t kEeeSpeedsJ63 = TESK_LINK_SPEED_10_FULL | TESK_LINK_SPEED_100_FULL | TESK_LINK_SPEED_1GB_FULL;
 } // namespace
@@ -179,7 +169,7 @@ int32_t tesk_init_ops_J47(tesk_hw *hw)
     mac.mdd_event = tesk_mdd_event_J47;
     mac.restore_mdd_vf = tesk_restore_mdd_vf_J47;
     mac.disable_rx = tesk_disable_rx_j47;
-    if (Listed(kPhyLedDevices, hw->device_id)) {
+    if (tesk_device_listed(kPhyLedDevices, hw->device_id)) {
         mac.led_on = tesk_led_on_t_J47em;
         mac.led_off = tesk_led_off_t_J47em;
     } else if (hw->device_id == kReducedDevice) {
@@ -260,7 +250,7 @@ int32_t tesk_init_ops_J47EM_a(tesk_hw *hw)
     tesk_init_kwbx_ops(hw);
     hw->mac.ops.acquire_swfw_sync = tesk_acquire_swfw_sync_J47a;
     hw->mac.ops.release_swfw_sync = tesk_release_swfw_sync_J47a;
-    if (Listed(kFirmwarePhyDevices, hw->device_id)) {
+    if (tesk_device_listed(kFirmwarePhyDevices, hw->device_id)) {
         hw->mac.ops.fc_autoneg = tesk_fc_autoneg_sgmii_j47em_a;
         hw->mac.ops.setup_fc = tesk_setup_fc_fw_j47em_a;
         hw->mac.ops.setup_eee = tesk_setup_eee_fw_j47em_a;

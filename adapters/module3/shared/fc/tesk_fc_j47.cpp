@@ -10,16 +10,6 @@ namespace {
 constexpr uint16_t kNoFcAutonegDevice = 0x15B0;
 constexpr uint16_t kKwbxFcDevices[] = {0x15AB, 0x15C2, 0x15C3};
 
-bool KwbxFcDevice(uint16_t id)
-{
-    for (uint16_t listed : kKwbxFcDevices) {
-        if (listed == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
 int32_t NotCompleted(int32_t status, const char *func)
 {
     KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Auto-Negotiation did not complete\n", func);
@@ -58,18 +48,23 @@ int32_t FirmwareResolution(tesk_hw *hw, const char *func)
     return tesk_negotiate_fc(hw, info[0], info[0], TESK_FW_PHY_INFO_LOCAL_SYM, TESK_FW_PHY_INFO_LOCAL_ASM,
                              TESK_FW_PHY_INFO_LP_SYM, TESK_FW_PHY_INFO_LP_ASM);
 }
+// The resolution runs when the link is ready for it; anything else falls
+// back to the requested mode.
+void Autonegotiate(tesk_hw *hw, int32_t (*resolve)(tesk_hw *hw, const char *func), const char *func)
+{
+    uint32_t speed = 0;
+    const int32_t status = tesk_fc_link_ready(hw, &speed, func) ? resolve(hw, func) : TESK_ERR_FC_NOT_NEGOTIATED;
+    tesk_fc_resolved(hw, status);
+}
 } // namespace
 
 int32_t tesk_setup_fc_J47em(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
     tesk_fc_info &fc = hw->mac.fc;
-    if (fc.strict_ieee && fc.requested_mode == TESK_FC_RX_PAUSE) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: tesk_fc_rx_pause not valid in strict IEEE mode\n\n", __func__);
-        return TESK_ERR_INVALID_LINK_SETTINGS;
-    }
-    if (fc.requested_mode == TESK_FC_DEFAULT) {
-        fc.requested_mode = TESK_FC_FULL;
+    const int32_t checked = tesk_fc_check_requested(hw, __func__);
+    if (checked != TESK_SUCCESS) {
+        return checked;
     }
     if (fc.requested_mode > TESK_FC_FULL) {
         KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow control param set incorrectly\n\n", __func__);
@@ -81,7 +76,7 @@ int32_t tesk_setup_fc_J47em(tesk_hw *hw)
         fc.fc_autoneg_disabled = true;
         return TESK_SUCCESS;
     }
-    if (!KwbxFcDevice(hw->device_id)) {
+    if (!tesk_device_listed(kKwbxFcDevices, hw->device_id)) {
         return TESK_SUCCESS;
     }
     const uint32_t reg = TESK_KWBX_AN_CNTL_1(hw->bus.lan_id);
@@ -105,23 +100,13 @@ int32_t tesk_setup_fc_J47em(tesk_hw *hw)
 void tesk_fc_autoneg_backplane_j47em_a(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    uint32_t speed = 0;
-    int32_t status = TESK_ERR_FC_NOT_NEGOTIATED;
-    if (tesk_fc_link_ready(hw, &speed, __func__)) {
-        status = BackplaneResolution(hw, __func__);
-    }
-    tesk_fc_resolved(hw, status);
+    Autonegotiate(hw, BackplaneResolution, __func__);
 }
 
 void tesk_fc_autoneg_sgmii_j47em_a(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    uint32_t speed = 0;
-    int32_t status = TESK_ERR_FC_NOT_NEGOTIATED;
-    if (tesk_fc_link_ready(hw, &speed, __func__)) {
-        status = FirmwareResolution(hw, __func__);
-    }
-    tesk_fc_resolved(hw, status);
+    Autonegotiate(hw, FirmwareResolution, __func__);
 }
 
 void tesk_fc_autoneg_fixed_j47em_a(tesk_hw *hw)

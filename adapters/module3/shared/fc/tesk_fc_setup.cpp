@@ -12,16 +12,6 @@ constexpr uint16_t kCopperWithFcAutoneg[] = {0x10FA, 0x1512, 0x151C, 0x1528, 0x1
                                              0x15AD, 0x15C8, 0x15D1, 0x15E4, 0x15E5, 0x57B0, 0x57B1};
 constexpr uint16_t kBackplaneWithoutFcAutoneg = 0x15B0;
 
-template <size_t N> bool Listed(const uint16_t (&ids)[N], uint16_t id)
-{
-    for (uint16_t listed : ids) {
-        if (listed == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
 
 // The requested mode's pause bits in the three advertisement words.
 struct Advertisement {
@@ -55,11 +45,24 @@ bool Advertise(uint32_t mode, Advertisement *adv)
 }
 } // namespace
 
+int32_t tesk_fc_check_requested(tesk_hw *hw, const char *func)
+{
+    tesk_fc_info &fc = hw->mac.fc;
+    if (fc.strict_ieee && fc.requested_mode == TESK_FC_RX_PAUSE) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: tesk_fc_rx_pause not valid in strict IEEE mode\n\n", func);
+        return TESK_ERR_INVALID_LINK_SETTINGS;
+    }
+    if (fc.requested_mode == TESK_FC_DEFAULT) {
+        fc.requested_mode = TESK_FC_FULL;
+    }
+    return TESK_SUCCESS;
+}
+
 bool tesk_device_supports_autoneg_fc(tesk_hw *hw)
 {
     const uint32_t media = hw->phy.media_type;
     if (tesk_fc_fiber_media(hw)) {
-        if (Listed(kFiberWithoutFcAutoneg, hw->device_id)) {
+        if (tesk_device_listed(kFiberWithoutFcAutoneg, hw->device_id)) {
             return false;
         }
         uint32_t speed = 0;
@@ -68,7 +71,7 @@ bool tesk_device_supports_autoneg_fc(tesk_hw *hw)
         return !link_up || speed == TESK_LINK_SPEED_1GB_FULL;
     }
     if (media == TESK_MEDIA_TYPE_COPPER_PHY) {
-        return Listed(kCopperWithFcAutoneg, hw->device_id);
+        return tesk_device_listed(kCopperWithFcAutoneg, hw->device_id);
     }
     if (media == TESK_MEDIA_TYPE_BACKPLANE) {
         return hw->device_id != kBackplaneWithoutFcAutoneg;
@@ -80,12 +83,9 @@ int32_t tesk_setup_fc_generic(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
     tesk_fc_info &fc = hw->mac.fc;
-    if (fc.strict_ieee && fc.requested_mode == TESK_FC_RX_PAUSE) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: tesk_fc_rx_pause not valid in strict IEEE mode\n\n", __func__);
-        return TESK_ERR_INVALID_LINK_SETTINGS;
-    }
-    if (fc.requested_mode == TESK_FC_DEFAULT) {
-        fc.requested_mode = TESK_FC_FULL;
+    const int32_t checked = tesk_fc_check_requested(hw, __func__);
+    if (checked != TESK_SUCCESS) {
+        return checked;
     }
     const uint32_t media = hw->phy.media_type;
     Advertisement adv;

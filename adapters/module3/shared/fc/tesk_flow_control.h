@@ -83,6 +83,10 @@ void tesk_fc_autoneg_backplane_j47em_a(tesk_hw *hw);
 void tesk_fc_autoneg_sgmii_j47em_a(tesk_hw *hw);
 void tesk_fc_autoneg_fixed_j47em_a(tesk_hw *hw);
 
+// The requested mode checked as every set-up does: receive-only pause is
+// refused in strict IEEE mode (logged under the caller's name), the
+// default mode becomes full.
+int32_t tesk_fc_check_requested(tesk_hw *hw, const char *func);
 // Fiber of any kind (media types 1 to 3).
 bool tesk_fc_fiber_media(tesk_hw *hw);
 // Whether autonegotiation may run: not disabled, and the link up (its

@@ -9,16 +9,6 @@ constexpr uint16_t kEeeEnableKrDevices[] = {0x15A7, 0x15C2, 0x15C3};
 constexpr uint16_t kEeeDisableKrDevices[] = {0x15A7, 0x15AB, 0x15C2, 0x15C3};
 constexpr uint16_t kPhyEeeBits = TESK_PHY_EEE_10G | TESK_PHY_EEE_1G;
 
-template <size_t N> bool Listed(const uint16_t (&ids)[N], uint16_t id)
-{
-    for (uint16_t listed : ids) {
-        if (listed == id) {
-            return true;
-        }
-    }
-    return false;
-}
-
 int32_t ChangePhyEee(tesk_hw *hw, bool on)
 {
     uint16_t value = 0;
@@ -52,7 +42,7 @@ int32_t tesk_enable_eee_j47(tesk_hw *hw)
     if (hw->mac.type == tesk_mac_J47) {
         return ChangePhyEee(hw, true);
     }
-    if (Listed(kEeeEnableKrDevices, hw->device_id)) {
+    if (tesk_device_listed(kEeeEnableKrDevices, hw->device_id)) {
         return ChangeKrEee(hw, true);
     }
     return TESK_SUCCESS;
@@ -63,7 +53,7 @@ int32_t tesk_disable_eee_j47(tesk_hw *hw)
     if (hw->mac.type == tesk_mac_J47 || hw->mac.type == tesk_mac_J63) {
         return ChangePhyEee(hw, false);
     }
-    if (Listed(kEeeDisableKrDevices, hw->device_id)) {
+    if (tesk_device_listed(kEeeDisableKrDevices, hw->device_id)) {
         return ChangeKrEee(hw, false);
     }
     return TESK_SUCCESS;
