@@ -110,7 +110,7 @@ TEST_F(TeskPortServicesTest, FiberWithoutModuleHasNoLink)
     tesk_hw *hw = Open(kBusJ23);
     ASSERT_NE(nullptr, hw);
     hw->phy.media_type = TESK_MEDIA_TYPE_FIBER;
-    hw->mac.check_module_presence = true;
+    hw->mac.module_presence_check = true;
     const struct {
         const char *What;
         uint32_t Esdp;

@@ -422,7 +422,7 @@ struct tesk_mac_info {
     uint32_t mta_shadow[TESK_MAX_MTA];
     // Set by start when the board's module presence must be checked before
     // its link is believed (read by the link check).
-    bool check_module_presence;
+    bool module_presence_check;
     tesk_dmac_settings dmac_config;
 };
 

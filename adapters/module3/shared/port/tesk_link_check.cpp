@@ -26,7 +26,7 @@ bool ModulePresent(tesk_hw *hw)
     return (tesk_read_reg(hw, TESK_ESDP) & pin) != 0;
 }
 
-bool PresenceChecked(tesk_hw *hw) { return hw->mac.check_module_presence && tesk_media_is_fiber(hw); }
+bool PresenceChecked(tesk_hw *hw) { return hw->mac.module_presence_check && tesk_media_is_fiber(hw); }
 
 bool TenMegabitDevice(uint16_t device_id)
 {

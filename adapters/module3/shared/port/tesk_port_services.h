@@ -8,11 +8,11 @@
 
 #include <cstdint>
 
+#include "tesk_semaphore.h" // TESK_ESDP, the software-definable pins
 #include "tesk_type.h"
 
 // Registers.
 #define TESK_LEDCTL 0x00200u
-#define TESK_ESDP 0x00020u  // software-definable pins
 #define TESK_LINKS 0x042A4u
 #define TESK_AUTOC_RESTART 0x00001000u // autonegotiation control: restart
 #define TESK_AUTOC_FLU 0x00000001u     // autonegotiation control: force link up
