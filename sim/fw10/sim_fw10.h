@@ -34,6 +34,15 @@
 #define SIM_FW10_FLASH_INFO_J23 0x110F4u // J23, J46: flash presence and size
 #define SIM_FW10_FLASH_INFO_J47 0x11048u // the J47 family and J63
 #define SIM_FW10_NW_MNG_IF_SEL 0x11178u
+// Link status: bit 31 autonegotiation complete, bit 30 link up, bits 29-28
+// the speed (3 10 Gb/s, 2 1 Gb/s, 1 100 Mb/s, 0 other), bit 27 the
+// alternate speed (2.5 Gb/s for 10, 5 Gb/s for 100).
+#define SIM_FW10_LINKS 0x042A4u
+// The KWBX sideband of J47EM_x and J47EM_a: control (bits 31-28 target,
+// 27-0 address; read back: bit 31 busy, bits 19-18 error, 27-20 its code)
+// and data.
+#define SIM_FW10_KWBX_CONTROL 0x11144u
+#define SIM_FW10_KWBX_DATA 0x11148u
 // Host interface (J23, J46 and the J47 family).
 #define SIM_FW10_HI_RAM 0x15800u
 #define SIM_FW10_HI_RAM_SIZE 1792u
@@ -118,6 +127,15 @@ struct SimFw10Registers {
 #define SIM_FW10_HI_NO_CHECKSUM 0xFFu
 #define SIM_FW10_HI_CMD_PHY_TOKEN 0x0Au
 #define SIM_FW10_HI_CMD_DRIVER_INFO 0xDDu
+// The firmware-managed PHY of devices 0x15E4 and 0x15E5: byte 4 the LAN id,
+// bytes 6-7 the activity (little-endian), bytes 8-23 four big-endian data
+// words; the reply carries four big-endian words from byte 4.
+#define SIM_FW10_HI_CMD_PHY_ACTIVITY 0x05u
+// Receive disable of the J47 family (byte 4 the LAN id): the firmware
+// clears the receive-enable bit of RXCTRL.
+#define SIM_FW10_HI_CMD_DISABLE_RXEN 0xDEu
+#define SIM_FW10_RXCTRL 0x03000u
+#define SIM_FW10_RXCTRL_RXEN 0x1u
 // Shadow RAM of the J47 family: read (byte 1 = 6; bytes 4-7 the byte address
 // and 8-9 the byte count, big-endian; the data in the RAM from byte 12 on,
 // after a 12-byte reply header), one-word write (byte 1 = 10; address as

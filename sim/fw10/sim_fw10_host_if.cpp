@@ -17,6 +17,7 @@
 #include "sim_fw10_i.h"
 #include "sim_fw_common.h"
 #include "sim_fw_flash_faults.h"
+#include "tesk_devids.h"
 
 namespace {
 const char *const kBusy = "hi_busy";
@@ -70,6 +71,28 @@ void DriverInfo(SimFw10 *, const uint8_t *, uint32_t length, Reply *reply)
     }
 }
 
+// Receive disable of the J47 family: the firmware stops reception itself.
+void DisableReceive(SimFw10 *fw, const uint8_t *, uint32_t length, Reply *reply)
+{
+    if (length < 1 || fw->facts->macType < tesk_mac_J47) {
+        return;
+    }
+    const uint32_t rxctrl = SimDeviceStoredRegister(fw->device, SIM_FW10_RXCTRL);
+    (void)SimDeviceStoreRegister(fw->device, SIM_FW10_RXCTRL, rxctrl & ~SIM_FW10_RXCTRL_RXEN);
+    reply->status = SIM_FW10_HI_STATUS_OK;
+}
+
+// The firmware-managed PHY's activities.
+void FirmwarePhy(SimFw10 *fw, const uint8_t *command, uint32_t length, Reply *reply)
+{
+    if (!SimFw10FirmwarePhy(fw)) {
+        return;
+    }
+    uint32_t replyLength = 0;
+    reply->status = SimFw10FirmwarePhyAnswer(fw, command, length, reply->data, &replyLength);
+    reply->length = static_cast<uint8_t>(replyLength);
+}
+
 // The J47 family's Shadow RAM: read, one-word write, flush to flash.
 void ShadowRam(SimFw10 *fw, const uint8_t *command, uint32_t length, Reply *reply)
 {
@@ -106,6 +129,8 @@ struct Command {
 constexpr Command kCommands[] = {
     {SIM_FW10_HI_CMD_PHY_TOKEN, &SimFw10Facts::phyToken, PhyToken},
     {SIM_FW10_HI_CMD_DRIVER_INFO, &SimFw10Facts::driverInfo, DriverInfo},
+    {SIM_FW10_HI_CMD_PHY_ACTIVITY, &SimFw10Facts::phyToken, FirmwarePhy},
+    {SIM_FW10_HI_CMD_DISABLE_RXEN, &SimFw10Facts::hostInterface, DisableReceive},
     {SIM_FW10_HI_CMD_SR_READ, &SimFw10Facts::hostInterface, ShadowRam},
     {SIM_FW10_HI_CMD_SR_WRITE, &SimFw10Facts::hostInterface, ShadowRam},
     {SIM_FW10_HI_CMD_SR_FLUSH, &SimFw10Facts::hostInterface, ShadowRam},

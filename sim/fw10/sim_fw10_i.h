@@ -71,6 +71,13 @@ struct SimFw10 {
     uint32_t mdioData = 0;
     uint32_t mdioRegister = 0;
     SimFw10I2c *i2c = nullptr;     // the module I2C bus, made on first use
+    // The KWBX sideband of the embedded MACs: the control word the host
+    // last wrote and the registers of each target (key: target << 32 |
+    // address); kept for the life of the device.
+    uint32_t sidebandControl = 0;
+    std::map<uint64_t, uint32_t> sideband;
+    // The firmware-managed PHY: the link request of the last set-up.
+    uint32_t fwPhySetup = 0;
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);
@@ -141,6 +148,18 @@ void SimFw10FlashRelease(SimFw10 *fw);
 bool SimFw10HostIfFlashCommand(const SimFw10 *fw, uint8_t code);
 bool SimFw10HostIfWideLength(uint8_t code);
 uint8_t SimFw10HostIfFlashAnswer(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *reply,
+                                 uint32_t *replyLength);
+
+// LINKS and the KWBX sideband (sim_fw10_links.cpp, sim_fw10_sideband.cpp):
+// true when the offset is theirs.
+bool SimFw10LinksRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10SidebandRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10SidebandWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+// The firmware-managed PHY's activity command of the host interface
+// (sim_fw10_fw_phy.cpp): the reply status, with four big-endian words in
+// the reply from its byte 0.
+bool SimFw10FirmwarePhy(const SimFw10 *fw);
+uint8_t SimFw10FirmwarePhyAnswer(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *reply,
                                  uint32_t *replyLength);
 
 // The J63 firmware's record goes with the device (sim_fw10_j63.cpp).

@@ -33,6 +33,9 @@ struct SimAdapter {
     bool procListed = false;  // listed in /proc/bus/pci (default: legacy adapters)
     bool esxcliListed = true; // has a line in "esxcli network nic list"
     std::string linkStatus = "Up";
+    // 10g: the speed LINKS reports while the link is up ("10g", "5g",
+    // "2.5g", "1g", "100m" or "10m"; sim_fw10_links.cpp).
+    std::string linkSpeed = "10g";
     uint64_t deviceHandle = 0; // the native driver's handle for this function
     std::string externalPhy;   // "", "nvr", "cortina", "cortina_i2c", "qeb", "mrvl", "bcm", "mdio" (sim_phy.h)
     uint32_t phyAddress = 0;   // MDIO address of a Cortina PHY, or its I2C address; 1g: its PHY's (default 1)

@@ -285,6 +285,11 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         a->linkStatus = value;
         return IsName(value, "", 16);
     }
+    if (key == "link_speed") {
+        a->linkSpeed = value;
+        return value == "10g" || value == "5g" || value == "2.5g" || value == "1g" || value == "100m" ||
+               value == "10m";
+    }
     if (key == "driver") {
         a->driver = value;
         a->legacy = value.rfind("net-", 0) == 0;

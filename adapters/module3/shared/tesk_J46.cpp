@@ -54,8 +54,6 @@ int32_t ThermalSensorAvailable(tesk_hw *hw)
     return TESK_SUCCESS;
 }
 
-uint32_t LedModeMask(uint32_t index) { return TESK_LED_MODE_MASK_BASE << (TESK_LED_FIELD_SHIFT * index); }
-uint32_t LedBlink(uint32_t index) { return TESK_LED_BLINK_BASE << (TESK_LED_FIELD_SHIFT * index); }
 } // namespace
 
 // The words of the board that a J46 image write keeps: index, category,
@@ -320,10 +318,7 @@ int32_t tesk_blink_led_start_J46(tesk_hw *hw, uint32_t index)
     if (!link_up) {
         tesk_write_reg(hw, TESK_MACC, tesk_read_reg(hw, TESK_MACC) | TESK_MACC_FORCE_LINK_UP);
     }
-    uint32_t ledctl = tesk_read_reg(hw, TESK_LEDCTL);
-    ledctl &= ~LedModeMask(index);
-    ledctl |= LedBlink(index);
-    tesk_write_reg(hw, TESK_LEDCTL, ledctl);
+    tesk_ledctl_blink(hw, index);
     tesk_write_flush(hw);
     return TESK_SUCCESS;
 }
@@ -334,10 +329,7 @@ int32_t tesk_blink_led_stop_J46(tesk_hw *hw, uint32_t index)
     if (index >= TESK_J46_LED_COUNT) {
         return TESK_ERR_PARAM;
     }
-    uint32_t ledctl = tesk_read_reg(hw, TESK_LEDCTL);
-    ledctl &= ~(LedModeMask(index) | LedBlink(index));
-    ledctl |= TESK_LED_MODE_LINK_ACTIVE << (TESK_LED_FIELD_SHIFT * index);
-    tesk_write_reg(hw, TESK_LEDCTL, ledctl);
+    tesk_ledctl_link_activity(hw, index);
     tesk_write_reg(hw, TESK_MACC, tesk_read_reg(hw, TESK_MACC) & TESK_MACC_FORCE_LINK_UP_CLEAR);
     tesk_write_flush(hw);
     return TESK_SUCCESS;

@@ -10,10 +10,10 @@
 
 #include "tesk_nvm_blocks.h"
 #include "tesk_phy.h"
+#include "tesk_port_services.h"
 #include "tesk_type.h"
 
 // Registers.
-#define TESK_LEDCTL 0x00200u
 #define TESK_MACC 0x04330u
 
 // EEC bits of the flash-backed shadow RAM.
@@ -33,20 +33,13 @@
 // Words the checksum reads at a time from a section.
 #define TESK_J46_SECTION_BLOCK_WORDS 256u
 
-// LEDs: four per port, each an 8-bit field of LEDCTL with a 4-bit mode and
-// a blink bit.
-#define TESK_J46_LED_COUNT 4u
-#define TESK_LED_MODE_MASK_BASE 0x0000000Fu
-#define TESK_LED_MODE_LINK_ACTIVE 0x4u
-#define TESK_LED_BLINK_BASE 0x00000080u
-#define TESK_LED_FIELD_SHIFT 8u
+// The LEDs are those of every generation (tesk_port_services.h).
+#define TESK_J46_LED_COUNT TESK_LED_COUNT
 // MACC bits that force the link up, so that a blinking LED shows without a
 // link.
 #define TESK_MACC_FORCE_LINK_UP 0x00070001u
 #define TESK_MACC_FORCE_LINK_UP_CLEAR 0xFFF8FFFEu
 
-// STATUS bit 2: this function is port 1.
-#define TESK_STATUS_LAN_ID_1 0x4u
 // FWSM bits 1-3: the firmware mode (0: no manageability firmware).
 #define TESK_FWSM_MODE_MASK 0xEu
 

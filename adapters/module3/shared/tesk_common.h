@@ -2,6 +2,7 @@
 // categories and its register access through the owning adapter record.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "kepos_debug.h"
@@ -13,3 +14,14 @@
 #define TESK_DEBUG_MESSAGE 0x40u
 
 #define TESK_DEBUG_ENTER() KepDebugPrint(TESK_DEBUG_ENTRY, "Entering %s\n", __func__)
+
+// Whether a device ID is one of a table's.
+template <size_t N> bool tesk_device_listed(const uint16_t (&ids)[N], uint16_t device_id)
+{
+    for (uint16_t listed : ids) {
+        if (listed == device_id) {
+            return true;
+        }
+    }
+    return false;
+}

@@ -9,12 +9,16 @@
 #include "tesk_common.h"
 #include "tesk_eeprom.h"
 #include "tesk_i2c.h"
+#include "tesk_flow_control.h"
+#include "tesk_j47_features.h"
 #include "tesk_j63_fw.h"
 #include "tesk_j63_link.h"
 #include "tesk_j63_nvm.h"
 #include "tesk_mac_generic.h"
 #include "tesk_nvm_blocks.h"
 #include "tesk_phy.h"
+#include "tesk_port_services.h"
+#include "tesk_rx_filters.h"
 #include "tesk_semaphore.h"
 #include "tesk_sfp.h"
 
@@ -28,6 +32,14 @@ constexpr uint16_t kFpgaJ47EM_a = 0xF0C9;
 constexpr uint16_t kFpgaJ63 = 0x57AC;
 // The I2C address of the J47EM_x link device.
 constexpr uint8_t kLinkAddressJ47EM_x = 0xBE;
+// The J47 copper boards whose LEDs the PHY drives too, and the J47EM_x
+// board without LEDs, flow-control or EEE set-up of its own.
+constexpr uint16_t kPhyLedDevices[] = {0x15AD, 0x15C8};
+constexpr uint16_t kReducedDevice = 0x15AE;
+// The J47EM_a copper devices whose PHY the firmware manages, and their EEE
+// speeds (100 Mb/s and 1 Gb/s).
+constexpr uint16_t kFirmwarePhyDevices[] = {0x15E4, 0x15E5};
+constexpr uint32_t kEeeSpeedsFirmwarePhy = TESK_LINK_SPEED_100_FULL | TESK_LINK_SPEED_1GB_FULL;
 // The J63's energy-efficient-Ethernet speeds (10 Mb/s, 100 Mb/s, 1 Gb/s).
 constexpr uint32_t kEeeSpeedsJ63 = TESK_LINK_SPEED_10_FULL | TESK_LINK_SPEED_100_FULL | TESK_LINK_SPEED_1GB_FULL;
 } // namespace
@@ -101,6 +113,11 @@ int32_t tesk_init_ops_generic(tesk_hw *hw)
     eeprom->read_protected_blocks = tesk_read_protected_blocks_generic;
     eeprom->write_protected_blocks = tesk_write_protected_blocks_generic;
     eeprom->read_pba_string = tesk_read_pba_string_generic;
+
+    // LEDs, receive addresses and multicast, flow control.
+    tesk_init_led_ops_generic(hw);
+    tesk_init_rx_filter_ops_generic(hw);
+    tesk_init_fc_ops_generic(hw);
     return TESK_SUCCESS;
 }
 
@@ -135,6 +152,8 @@ int32_t tesk_init_ops_J23(tesk_hw *hw)
         hw->mac.fpga_platform = true;
     }
     InstallSecondGenerationOps(hw);
+    tesk_init_pool_filter_ops(hw);
+    tesk_init_port_service_ops(hw);
     return status;
 }
 
@@ -147,6 +166,8 @@ int32_t tesk_init_ops_J46(tesk_hw *hw)
         hw->mac.fpga_platform = true;
     }
     InstallSecondGenerationOps(hw);
+    tesk_init_pool_filter_ops(hw);
+    tesk_init_port_service_ops(hw);
     tesk_mac_operations &mac = hw->mac.ops;
     mac.get_media_type = tesk_get_media_type_J46;
     mac.get_supported_physical_layer = tesk_get_supported_physical_layer_J46;
@@ -194,6 +215,25 @@ int32_t tesk_init_ops_J47(tesk_hw *hw)
     if (hw->device_id == kFpgaJ47) {
         hw->mac.fpga_platform = true;
     }
+    tesk_mac_operations &mac = hw->mac.ops;
+    mac.dmac_config = tesk_dmac_config_J47;
+    mac.dmac_config_tcs = tesk_dmac_config_tcs_J47;
+    mac.dmac_update_tcs = tesk_dmac_update_tcs_J47;
+    mac.setup_eee = tesk_setup_eee_J47;
+    mac.set_pool_source_filter = tesk_set_pool_source_filter_J47;
+    mac.set_ethertype_anti_spoofing = tesk_set_ethertype_anti_spoofing_J47;
+    mac.enable_mdd = tesk_enable_mdd_J47;
+    mac.disable_mdd = tesk_disable_mdd_J47;
+    mac.mdd_event = tesk_mdd_event_J47;
+    mac.restore_mdd_vf = tesk_restore_mdd_vf_J47;
+    mac.disable_rx = tesk_disable_rx_j47;
+    if (tesk_device_listed(kPhyLedDevices, hw->device_id)) {
+        mac.led_on = tesk_led_on_t_J47em;
+        mac.led_off = tesk_led_off_t_J47em;
+    } else if (hw->device_id == kReducedDevice) {
+        mac.led_on = nullptr;
+        mac.led_off = nullptr;
+    }
     tesk_eeprom_operations &eeprom = hw->eeprom.ops;
     eeprom.init_params = tesk_init_eeprom_params_J47;
     eeprom.read = tesk_read_ee_hostif_J47;
@@ -218,6 +258,22 @@ int32_t tesk_init_ops_J47EM(tesk_hw *hw)
     tesk_mac_operations &mac = hw->mac.ops;
     mac.get_thermal_sensor_data = nullptr;
     mac.init_thermal_sensor_thresh = nullptr;
+    mac.bypass_rw = nullptr;
+    mac.bypass_valid_rd = nullptr;
+    mac.bypass_set = nullptr;
+    mac.bypass_rd_eep = nullptr;
+    mac.get_san_mac_addr = nullptr;
+    mac.set_san_mac_addr = nullptr;
+    mac.get_wwn_prefix = nullptr;
+    mac.get_fcoe_boot_status = nullptr;
+    mac.read_link_control = nullptr;
+    mac.write_link_control = nullptr;
+    // Copper ports advertise pause like the other generations; the others
+    // through the KR PHY.
+    mac.setup_fc = hw->phy.media_type == TESK_MEDIA_TYPE_COPPER_PHY ? tesk_setup_fc_generic : tesk_setup_fc_J47em;
+    if (hw->device_id == kReducedDevice) {
+        mac.setup_fc = nullptr;
+    }
     // The embedded MACs answer media, physical layers and link set-up with
     // routines of their own; until those are in, the slots stay empty
     // rather than give the copper answers of J46.
@@ -235,6 +291,11 @@ int32_t tesk_init_ops_J47EM_x(tesk_hw *hw)
     TESK_DEBUG_ENTER();
     int32_t status = tesk_init_ops_J47EM(hw);
     hw->link.addr = kLinkAddressJ47EM_x;
+    tesk_init_kwbx_ops(hw);
+    if (hw->device_id == kReducedDevice) {
+        hw->mac.ops.setup_eee = nullptr;
+        hw->mac.ops.find_link_activity_led = nullptr;
+    }
     hw->mac.ops.acquire_swfw_sync = tesk_acquire_swfw_sync_J47em;
     hw->mac.ops.release_swfw_sync = tesk_release_swfw_sync_J47em;
     return status;
@@ -244,8 +305,21 @@ int32_t tesk_init_ops_J47EM_a(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
     int32_t status = tesk_init_ops_J47EM(hw);
+    tesk_init_kwbx_ops(hw);
     hw->mac.ops.acquire_swfw_sync = tesk_acquire_swfw_sync_J47a;
     hw->mac.ops.release_swfw_sync = tesk_release_swfw_sync_J47a;
+    if (tesk_device_listed(kFirmwarePhyDevices, hw->device_id)) {
+        hw->mac.ops.fc_autoneg = tesk_fc_autoneg_sgmii_j47em_a;
+        hw->mac.ops.setup_fc = tesk_setup_fc_fw_j47em_a;
+        hw->mac.ops.setup_eee = tesk_setup_eee_fw_j47em_a;
+        hw->phy.eee_speeds_supported = kEeeSpeedsFirmwarePhy;
+        hw->phy.eee_speeds_advertised = kEeeSpeedsFirmwarePhy;
+    } else if (tesk_fc_fiber_media(hw)) {
+        hw->mac.ops.setup_fc = nullptr;
+        hw->mac.ops.fc_autoneg = tesk_fc_autoneg_fixed_j47em_a;
+    } else if (hw->phy.media_type == TESK_MEDIA_TYPE_BACKPLANE) {
+        hw->mac.ops.fc_autoneg = tesk_fc_autoneg_backplane_j47em_a;
+    }
     return status;
 }
 

@@ -1,6 +1,7 @@
 // The J63 receive disable (a MAC operation), the checks of a firmware-log
 // configuration, the J63 EEPROM parameters and the Shadow RAM access check.
 #include "tesk_common.h"
+#include "tesk_j47_features.h"
 #include "tesk_j63_fw.h"
 
 void tesk_disable_rx_J63(tesk_hw *hw)
@@ -9,22 +10,7 @@ void tesk_disable_rx_J63(tesk_hw *hw)
     if (hw == nullptr) {
         return;
     }
-    const uint32_t rxctrl = tesk_read_reg(hw, TESK_RXCTRL);
-    if ((rxctrl & TESK_RXCTRL_RXEN) == 0) {
-        return;
-    }
-    const uint32_t pause = tesk_read_reg(hw, TESK_J63_PFLAN_RX_PAUSE);
-    hw->rx_pause_was_set = (pause & TESK_J63_PFLAN_RX_PAUSE_BIT) != 0;
-    if (hw->rx_pause_was_set) {
-        tesk_write_reg(hw, TESK_J63_PFLAN_RX_PAUSE, pause & ~TESK_J63_PFLAN_RX_PAUSE_BIT);
-    }
-    if (tesk_aci_disable_rx(hw) != TESK_SUCCESS) {
-        // The firmware did not stop reception: stop it directly.
-        const uint32_t now = tesk_read_reg(hw, TESK_RXCTRL);
-        if ((now & TESK_RXCTRL_RXEN) != 0) {
-            tesk_write_reg(hw, TESK_RXCTRL, now & ~TESK_RXCTRL_RXEN);
-        }
-    }
+    tesk_disable_rx_through_firmware(hw, tesk_aci_disable_rx);
 }
 
 bool tesk_fwlog_valid_module_entries(const tesk_fwlog_module_entry *entries, uint16_t num_entries)

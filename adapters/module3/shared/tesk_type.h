@@ -30,20 +30,27 @@
 // A PHY register command did not complete.
 #define TESK_ERR_PHY (-3)
 // A configuration that does not allow the operation (virtualization off
-// for the per-pool queue cycling).
+// for the per-pool queue cycling), or a flow-control mode the routine
+// does not know.
 #define TESK_ERR_CONFIG (-4)
 // A bad argument of the routines that work on raw PBA words or an image
 // that is too short.
 #define TESK_ERR_PARAM (-5)
+// A multicast or all-zero MAC address, or no receive-address entry left.
+#define TESK_ERR_INVALID_MAC_ADDR (-10)
 // Foreign vendor ID or unlisted device ID.
 #define TESK_ERR_DEVICE_NOT_SUPPORTED (-11)
 // The PCIe primary did not quiesce and transactions stayed pending.
 #define TESK_ERR_PRIMARY_REQUESTS_PENDING (-12)
+// Flow-control settings that cannot work (pause time 0, bad water marks,
+// receive pause in strict IEEE mode).
+#define TESK_ERR_INVALID_LINK_SETTINGS (-13)
 // The PHY did not leave its reset.
 #define TESK_ERR_RESET_FAILED (-15)
 // A software/firmware resource stayed busy.
 #define TESK_ERR_SWFW_SYNC (-16)
-// No PHY answered at the MDIO address (or at any address).
+// No PHY answered at the MDIO address (or at any address), or the
+// firmware-managed PHY answered no usable identifier.
 #define TESK_ERR_PHY_ADDR_INVALID (-17)
 // A missing I2C acknowledgement or a data line that would not go high.
 #define TESK_ERR_I2C (-18)
@@ -53,10 +60,14 @@
 #define TESK_ERR_SFP_NOT_PRESENT (-20)
 // The NVM's module list pointer is unusable.
 #define TESK_ERR_SFP_NO_INIT_SEQ_PRESENT (-21)
-// The PHY reports over-temperature.
-#define TESK_ERR_OVERTEMP (-26)
+// The NVM has no SAN MAC address block.
+#define TESK_ERR_NO_SAN_ADDR_PTR (-22)
 // A caller's buffer or list is too small.
 #define TESK_ERR_NO_SPACE (-25)
+// The PHY is too hot (or the firmware refused its link for that reason).
+#define TESK_ERR_OVERTEMP (-26)
+// Flow control was not negotiated.
+#define TESK_ERR_FC_NOT_NEGOTIATED (-27)
 // The NVM's PBA section has an invalid length.
 #define TESK_ERR_PBA_SECTION (-31)
 // A null pointer, a bad length or another bad argument.
@@ -64,6 +75,8 @@
 // The host-interface command failed (length, interface disabled, no
 // status, reply too large or an error status).
 #define TESK_ERR_HOST_INTERFACE_COMMAND (-33)
+// The bypass controller did not read back what was written.
+#define TESK_ERR_BYPASS (-35)
 // The device does not offer the feature (a thermal sensor that the
 // firmware does not report).
 #define TESK_ERR_NOT_SUPPORTED (-36)
@@ -378,6 +391,18 @@ struct tesk_fc_info {
     uint32_t requested_mode; // TESK_FC_*
 };
 
+// The multicast table's shadow, in 32-bit words.
+#define TESK_MAX_MTA 128u
+
+// DMA coalescing of the J47 generation.
+struct tesk_dmac_settings {
+    uint16_t watchdog_timer; // µs; 0 leaves coalescing off
+    bool fcoe_en;
+    uint32_t link_speed;     // TESK_LINK_SPEED_*
+    uint8_t fcoe_tc;
+    uint8_t num_tcs;
+};
+
 struct tesk_mac_info {
     tesk_mac_operations ops;
     tesk_mac_type type;
@@ -405,7 +430,18 @@ struct tesk_mac_info {
     bool thermal_sensor_enabled; // the firmware reports the thermal sensor
     tesk_thermal_sensor_data thermal_sensor_data;
     uint32_t flags;              // TESK_FLAGS_*
-    bool module_presence_check;  // the link check first looks for a plugged module
+    // ---- Receive filters ----
+    uint32_t rar_used_count;      // receive-address entries the unicast list fills (the first is the own address)
+    uint32_t overflow_promisc;    // unicast addresses that found no entry
+    bool user_set_promisc;        // the user put the port in unicast promiscuous mode
+    uint32_t mc_filter_type;      // 0-3: which destination bits the multicast hash takes
+    uint32_t num_mc_addrs;
+    uint32_t mta_in_use;          // multicast hash bits set
+    uint32_t mta_shadow[TESK_MAX_MTA];
+    // Set by start when the board's module presence must be checked before
+    // its link is believed (read by the link check).
+    bool module_presence_check;
+    tesk_dmac_settings dmac_config;
 };
 
 // MAC flags: the PCIe primary failed to quiesce, so the next MAC reset is
