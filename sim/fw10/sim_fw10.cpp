@@ -420,10 +420,6 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         *value = Status(fw);
         return true;
     }
-    if (offset == SIM_FW10_LINKS) {
-        *value = device->adapter->linkStatus == "Up" ? SIM_FW10_LINKS_UP_10G : 0u;
-        return true;
-    }
     if (offset == facts.registers->fwsm) {
         *value = FirmwareRegister(fw, offset, SIM_FW10_FWSM_VALID);
         return true;
