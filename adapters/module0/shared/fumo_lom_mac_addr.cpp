@@ -5,6 +5,7 @@
 #include "fumo_api.h"
 #include "fumo_lom_i.h"
 #include "fumo_lom_regs.h"
+#include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_phy.h"
 #include "fumo_rar_entry.h"
@@ -26,15 +27,6 @@ constexpr uint32_t kLomCounters[] = {0x4004, 0x400C, 0x4034, 0x403C, 0x40F8, 0x4
 // The VOG PHYs' statistics registers on page 778.
 constexpr uint32_t kPhyCounterRegs[] = {16, 17, 18, 19, 20, 21, 23, 24, 25, 26, 27, 28, 29, 30};
 
-
-// Entry 0: the receive-address pair, each write followed by a status read.
-void WriteEntryZero(fumo_hw *hw, uint32_t low, uint32_t high)
-{
-    fumo_write_reg(hw, kRal, low);
-    fumo_write_flush(hw);
-    fumo_write_reg(hw, kRah, high);
-    fumo_write_flush(hw);
-}
 
 // One pair written under the software flag and read back; -3 when the flag
 // is not taken or the pair does not read back as written.
@@ -62,49 +54,45 @@ int32_t Failed(const char *Caller, uint32_t index)
     return FUMO_ERR_CONFIG;
 }
 
+// Entry 0 is the host's own (the generic pair, no flag); the shared entries
+// below the entry count go through Shared; any other fails with -3.
+template <typename Shared> int32_t RarSet(fumo_hw *hw, uint8_t *addr, uint32_t index, const char *Caller, Shared shared)
+{
+    if (addr == nullptr) {
+        return FUMO_ERR_INVALID_ARGUMENT;
+    }
+    if (index == 0) {
+        return fumo_rar_set_generic(hw, addr, 0);
+    }
+    uint32_t low = 0;
+    uint32_t high = 0;
+    fumo_rar_entry_words(addr, &low, &high);
+    if (index < hw->mac.rar_entry_count && shared(low, high) == FUMO_SUCCESS) {
+        return FUMO_SUCCESS;
+    }
+    return Failed(Caller, index);
+}
+
 } // namespace
 
 int32_t fumo_rar_set_vog2lan(fumo_hw *hw, uint8_t *addr, uint32_t index)
 {
     Trace(__func__);
-    if (addr == nullptr) {
-        return FUMO_ERR_INVALID_ARGUMENT;
-    }
-    uint32_t low = 0;
-    uint32_t high = 0;
-    fumo_rar_entry_words(addr, &low, &high);
-    if (index == 0) {
-        WriteEntryZero(hw, low, high);
-        return FUMO_SUCCESS;
-    }
-    if (index < hw->mac.rar_entry_count &&
-        WriteLockedPair(hw, kShral + kEntryStride * (index - 1), low, high, index, __func__) == FUMO_SUCCESS) {
-        return FUMO_SUCCESS;
-    }
-    return Failed(__func__, index);
+    return RarSet(hw, addr, index, __func__, [hw, index](uint32_t low, uint32_t high) {
+        return WriteLockedPair(hw, kShral + kEntryStride * (index - 1), low, high, index, "fumo_rar_set_vog2lan");
+    });
 }
 
 int32_t fumo_rar_set_vog_dro(fumo_hw *hw, uint8_t *addr, uint32_t index)
 {
     Trace(__func__);
-    if (addr == nullptr) {
-        return FUMO_ERR_INVALID_ARGUMENT;
-    }
-    uint32_t low = 0;
-    uint32_t high = 0;
-    fumo_rar_entry_words(addr, &low, &high);
-    if (index == 0) {
-        WriteEntryZero(hw, low, high);
-        return FUMO_SUCCESS;
-    }
-    if (index < hw->mac.rar_entry_count) {
+    return RarSet(hw, addr, index, __func__, [hw, index](uint32_t low, uint32_t high) {
         const uint32_t locks = (fumo_read_reg(hw, kFwsm) & kFwsmRarLockMask) >> kFwsmRarLockShift;
-        if (locks != kLockCountRefusesAll && (locks == 0 || locks >= index) &&
-            WriteLockedPair(hw, kRal + kEntryStride * index, low, high, index, __func__) == FUMO_SUCCESS) {
-            return FUMO_SUCCESS;
+        if (locks == kLockCountRefusesAll || (locks != 0 && locks < index)) {
+            return FUMO_ERR_CONFIG;
         }
-    }
-    return Failed(__func__, index);
+        return WriteLockedPair(hw, kRal + kEntryStride * index, low, high, index, "fumo_rar_set_vog_dro");
+    });
 }
 
 void fumo_update_mc_addr_list_vog2lan(fumo_hw *hw, uint8_t *mc_addr_list, uint32_t mc_addr_count)

@@ -280,15 +280,7 @@ int32_t fumo_check_for_copper_link_rux8lan(fumo_hw *hw)
             return status;
         }
     }
-    if (mac.autoneg == 0) {
-        return FUMO_ERR_CONFIG;
-    }
-    fumo_config_collision_dist(hw);
-    status = fumo_config_fc_after_link_up_generic(hw);
-    if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error configuring flow control\n", __func__);
-    }
-    return status;
+    return fumo_complete_copper_link_up(hw, __func__);
 }
 
 int32_t fumo_get_link_up_info_rux8lan(fumo_hw *hw, uint16_t *speed, uint16_t *duplex)
