@@ -378,4 +378,62 @@ TEST_F(FumoLomMac, K1FollowsTheNvmFlagWhenTheLinkIsDown)
     }
 }
 
+TEST_F(FumoLomMac, TheJumboWorkaroundSetsAndUndoesItsMacAndPhySettings)
+{
+    ASSERT_NO_FATAL_FAILURE(Bring(fumo_vog2lan));
+    ASSERT_EQ(FUMO_SUCCESS, m_setup);
+    uint8_t address[6] = {0x00, 0x1B, 0x21, 0x12, 0x34, 0x56};
+    ASSERT_EQ(FUMO_SUCCESS, fumo_rar_set(Hw(), address, 0));
+    ASSERT_EQ(FUMO_SUCCESS, fumo_brn_jumbo_workaround_rux8lan(Hw(), true));
+    EXPECT_EQ(fumo_calc_rx_da_crc(address), Reg(0x5F50));
+    EXPECT_EQ(0x04000000u, Reg(0x0100) & 0x04000000u);
+    EXPECT_EQ(0x38000u, Reg(0x5F04) & 0x3C000u);
+    EXPECT_EQ(0xF100u, Phy(776, 23));
+    EXPECT_EQ(0x007Cu, Phy(776, 20) & 0x0FFCu);
+    // Entry 0 copied into the wake-up page: low word, high word, valid.
+    EXPECT_EQ(0x1B00u, SimFw1PhyWakeupRegister(Device(), 16));
+    EXPECT_EQ(0x1221u, SimFw1PhyWakeupRegister(Device(), 17));
+    EXPECT_EQ(0x5634u, SimFw1PhyWakeupRegister(Device(), 18));
+    EXPECT_EQ(0x8000u, SimFw1PhyWakeupRegister(Device(), 19));
+    EXPECT_EQ(0u, Phy(769, 20) & 0x4000u);
+    ASSERT_EQ(FUMO_SUCCESS, fumo_brn_jumbo_workaround_rux8lan(Hw(), false));
+    EXPECT_EQ(0u, Reg(0x0100) & 0x04000000u);
+    EXPECT_EQ(0u, Reg(0x5F04) & 0x3C000u);
+    EXPECT_EQ(0x7E00u, Phy(776, 23));
+    EXPECT_EQ(0x2000u, Phy(769, 16) & 0x2000u);
+    ExpectFlagGivenBack();
+}
+
+TEST_F(FumoLomMac, EeeIsEnabledForTheSpeedsBothEndsAdvertise)
+{
+    struct Case {
+        const char *Name;
+        uint16_t Advertised, Partner, PartnerBase;
+        uint16_t Lpi;           // low-power idle bits 14-13
+        uint16_t StoredPartner; // the partner's abilities the record keeps
+    } cases[] = {
+        {"both gigabit", 0x0006, 0x0004, 0x0000, 0x4000, 0x0004},
+        {"both 100 with 100 full", 0x0006, 0x0002, 0x0100, 0x2000, 0x0002},
+        {"both 100 without 100 full", 0x0006, 0x0002, 0x0000, 0x0000, 0x0000},
+        {"nothing in common", 0x0004, 0x0002, 0x0100, 0x0000, 0x0002},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(Bring(fumo_vog_26));
+        ASSERT_EQ(FUMO_SUCCESS, m_setup);
+        fumo_hw *hw = Hw();
+        ASSERT_EQ(FUMO_SUCCESS, fumo_acquire_phy(hw));
+        ASSERT_EQ(FUMO_SUCCESS, fumo_write_emi_reg_locked(hw, 0x8001, c.Advertised));
+        ASSERT_EQ(FUMO_SUCCESS, fumo_write_emi_reg_locked(hw, 0x8002, c.Partner));
+        ASSERT_EQ(FUMO_SUCCESS, hw->phy.ops.write_reg_locked(hw, 5, c.PartnerBase));
+        fumo_release_phy(hw);
+        ASSERT_EQ(FUMO_SUCCESS, fumo_set_eee_voglan(hw));
+        EXPECT_EQ(c.Lpi, Phy(772, 20) & 0x6000u);
+        EXPECT_EQ(c.StoredPartner, hw->dev_spec.rux8lan.eee_lp_ability);
+        ExpectFlagGivenBack();
+        TearDown();
+        SetUp();
+    }
+}
+
 } // namespace

@@ -64,7 +64,7 @@ int32_t ApplyJumbo(fumo_hw *hw, bool enable)
             }
         }
         fumo_copy_rx_addrs_to_phy_rux8lan(hw);
-        fumo_write_reg(hw, kReg5F04, (fumo_read_reg(hw, kReg5F04) & ~kReg5F04JumboKeep) | kReg5F04JumboSet);
+        fumo_write_reg(hw, kReg5F04, (fumo_read_reg(hw, kReg5F04) & ~kReg5F04JumboClear) | kReg5F04JumboSet);
         SetBits(hw, kRctl, kRctlSecrc);
     } else {
         ClearBits(hw, kReg5F04, kReg5F04JumboOffMask);
