@@ -17,6 +17,7 @@
 #include "sim_fw1_hostif.h"
 #include "sim_fw1_i.h"
 #include "sim_fw1_invm.h"
+#include "sim_fw1_lom.h"
 #include "sim_fw1_lom_flash.h"
 #include "sim_fw1_mdio.h"
 #include "sim_fw1_otp.h"
@@ -221,6 +222,7 @@ void *SimFw1CreateState(SimDevice *device)
         fw->q36 = SimFw1Q36Create(device, fw->macType, fw->eeprom);
         fw->q66lan = SimFw1Q66lanCreate(device, fw->macType);
         fw->lomFlash = SimFw1LomFlashCreate(device, fw->macType);
+        fw->lom = SimFw1LomCreate(device, fw->macType);
         fw->flsw = SimFw1FlswCreate(device, fw->macType);
         fw->otp = SimFw1OtpCreate(device, fw->macType);
         fw->mdio = SimFw1MdioCreate(fw->macType);
@@ -248,6 +250,7 @@ void SimFw1ReleaseState(void *state)
         SimFw1Q36Release(fw->q36);
         SimFw1Q66lanRelease(fw->q66lan);
         SimFw1LomFlashRelease(fw->lomFlash);
+        SimFw1LomRelease(fw->lom);
         SimFw1FlswRelease(fw->flsw);
         SimFw1OtpRelease(fw->otp);
         SimFw1MdioRelease(fw->mdio);
@@ -277,7 +280,8 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return false;
     }
     if (offset == SIM_FW1_STATUS) {
-        *value = StatusValue(*device->adapter);
+        uint32_t lomBits = 0;
+        *value = StatusValue(*device->adapter) | (SimFw1LomStatus(fw, &lomBits) ? lomBits : 0);
         return true;
     }
     if (NotDecoded(*fw->generation, offset)) {
@@ -297,7 +301,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
            SimFw1SyncRead(fw, offset, value) ||
            SimFw1ShadowRead(fw, offset, value) ||
            SimFw1InvmRead(fw, offset, value) ||
-           SimFw1Q66lanRead(fw, offset, value) ||
+           SimFw1Q66lanRead(fw, offset, value) || SimFw1LomRead(fw, offset, value) ||
            SimFw1LomFlashRead(fw, offset, value);
 }
 
@@ -307,7 +311,11 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (fw == nullptr) {
         return false;
     }
-    if (offset == SIM_FW1_STATUS || NotDecoded(*fw->generation, offset)) {
+    if (offset == SIM_FW1_STATUS) {
+        (void)SimFw1LomWriteStatus(fw, value);
+        return true; // read-only but for the LOM chipsets' status bits
+    }
+    if (NotDecoded(*fw->generation, offset)) {
         return true; // read-only or not decoded: the write goes nowhere
     }
     if (fw->generation->indirectWindow && offset == SIM_FW1_INDIRECT_COMMAND) {
@@ -323,7 +331,7 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
            SimFw1SyncWrite(fw, offset, value) ||
            SimFw1ShadowWrite(fw, offset, value) ||
            SimFw1InvmWrite(fw, offset, value) ||
-           SimFw1Q66lanWrite(fw, offset, value) ||
+           SimFw1Q66lanWrite(fw, offset, value) || SimFw1LomWrite(fw, offset, value) ||
            SimFw1LomFlashWrite(fw, offset, value);
 }
 

@@ -16,6 +16,7 @@ struct SimFw1Invm;   // sim_fw1_invm.h
 struct SimFw1Q36;    // sim_fw1_q36.h
 struct SimFw1Q66lan; // sim_fw1_q66lan.h
 struct SimFw1LomFlash; // sim_fw1_lom_flash.h
+struct SimFw1Lom;      // sim_fw1_lom.h
 struct SimFw1Flsw;     // sim_fw1_flsw.h
 struct SimFw1Otp;      // sim_fw1_otp.h
 struct SimFw1Mdio;     // sim_fw1_mdio.h
@@ -61,6 +62,9 @@ struct SimFw1 {
     SimFw1Q66lan *q66lan = nullptr;
     // The LOM chipsets' flash controller and NVM banks, null on other generations.
     SimFw1LomFlash *lomFlash = nullptr;
+    // The LOM chipsets' software flag, reset, status bits, FWSM and
+    // interconnect, null on other generations.
+    SimFw1Lom *lom = nullptr;
     // Q70 and Q71: the flash-software controller with the firmware's image
     // authentication (null without a flash) and the OTP memory.
     SimFw1Flsw *flsw = nullptr;

@@ -7,9 +7,11 @@
 #include <cstring>
 #include <map>
 #include <tuple>
+#include <vector>
 
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_i.h"
+#include "sim_fw_common.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ const DefaultId kDefaultIds[] = {
     {fumo_Q39, fumo_Q39_sibling, 0x04B10100},
     {fumo_Q66lan, fumo_Q66lan, 0x04B10050},
     {fumo_rux8lan, fumo_rux10lan, 0x04B10070},
-    {fumo_voglan, fumo_voglan, 0x04B10110},
+    {fumo_voglan, fumo_voglan, 0x04B10300},
     {fumo_vog2lan, fumo_vog2lan, 0x04B10200},
     {fumo_vog_dro, fumo_vog_kaw, 0x04B10400},
     {fumo_vog_26, fumo_vog_30, 0x04B10410},
@@ -128,6 +130,10 @@ struct SimFw1Phy {
     uint8_t sfp[SIM_FW1_SFP_BYTES] = {};
     bool linkModeAtReset = false;  // the server family and later report a link mode
     uint32_t linkMode = 0;
+    // A LOM PHY powered off until the next LANPHYPC toggle (lom_phy_unreachable):
+    // every MDIC read answers all ones and writes are lost.
+    bool unreachable = false;
+    std::vector<SimFw1PhyWriteRecord> writes;  // register writes in order, page selects aside
 };
 
 namespace {
@@ -290,6 +296,7 @@ void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
     }
     bool dataPort = false;
     if (DebugPort(phy, address, page, reg, &dataPort)) {
+        phy.writes.push_back({address, page, reg, value});
         if (dataPort) {
             phy.debug[phy.debugAddress] = value;
         } else {
@@ -306,6 +313,7 @@ void WritePhy(SimFw1Phy &phy, uint32_t address, uint32_t reg, uint16_t value)
         }
         return;
     }
+    phy.writes.push_back({address, page, reg, value});
     if (page == 0 && reg == kRegControl) {
         // Reset and restart of autonegotiation finish at once.
         value = static_cast<uint16_t>(value & ~(kControlReset | kControlRestartAn));
@@ -323,7 +331,11 @@ void RunMdic(SimFw1Phy &phy, uint32_t command)
         phy.mdic |= SIM_FW1_MDIC_READY | SIM_FW1_MDIC_ERROR;
         return;
     }
-    if (op == SIM_FW1_MDIC_OP_READ) {
+    if (phy.unreachable) {
+        if (op == SIM_FW1_MDIC_OP_READ) {
+            phy.mdic |= SIM_FW1_MDIC_DATA;
+        }
+    } else if (op == SIM_FW1_MDIC_OP_READ) {
         phy.mdic = (phy.mdic & ~SIM_FW1_MDIC_DATA) | ReadPhy(phy, address, reg);
     } else {
         WritePhy(phy, address, reg, static_cast<uint16_t>(command & SIM_FW1_MDIC_DATA));
@@ -428,6 +440,7 @@ SimFw1Phy *SimFw1PhyCreate(SimDevice *device, uint32_t macType)
     phy->onI2c = adapter.media == "sgmii";
     BuildSfp(*phy, adapter.sfp);
     phy->linkModeAtReset = macType >= fumo_Q60 && macType <= fumo_Q71;
+    phy->unreachable = macType >= fumo_rux8lan && macType <= fumo_vog_30 && SimFwFaultSet(device, "lom_phy_unreachable");
     // copper 00; SGMII 10; SerDes and fiber (a SerDes link to the module) 11.
     phy->linkMode = adapter.media == "sgmii" ? 2u : adapter.media == "copper" ? 0u : 3u;
     return phy;
@@ -527,4 +540,26 @@ uint8_t SimFw1SfpByte(SimDevice *device, uint32_t address)
 {
     SimFw1Phy *phy = PhyOf(device);
     return phy != nullptr && address < SIM_FW1_SFP_BYTES ? phy->sfp[address] : 0;
+}
+
+void SimFw1PhySetUnreachable(SimDevice *device, bool unreachable)
+{
+    SimFw1Phy *phy = PhyOf(device);
+    if (phy != nullptr) {
+        phy->unreachable = unreachable;
+    }
+}
+
+std::vector<SimFw1PhyWriteRecord> SimFw1PhyWrites(SimDevice *device)
+{
+    SimFw1Phy *phy = PhyOf(device);
+    return phy != nullptr ? phy->writes : std::vector<SimFw1PhyWriteRecord>();
+}
+
+void SimFw1PhyClearWrites(SimDevice *device)
+{
+    SimFw1Phy *phy = PhyOf(device);
+    if (phy != nullptr) {
+        phy->writes.clear();
+    }
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "sim_device.h"
 
@@ -66,3 +67,19 @@ uint16_t SimFw1PhyDebugRegister(SimDevice *device, uint32_t reg);
 uint16_t SimFw1PhyMmdRegister(SimDevice *device, uint32_t address, uint32_t mmdDevice, uint32_t reg);
 // An SFP module byte (0 without a module).
 uint8_t SimFw1SfpByte(SimDevice *device, uint32_t address);
+
+// One register write the PHY took: address, page and register as the
+// paging resolved them (a debug or EMI port write as its port register).
+struct SimFw1PhyWriteRecord {
+    uint32_t address;
+    uint32_t page;
+    uint32_t reg;
+    uint16_t value;
+};
+// The writes since the PHY was made or the log cleared, in order; page
+// selects are not in it.
+std::vector<SimFw1PhyWriteRecord> SimFw1PhyWrites(SimDevice *device);
+void SimFw1PhyClearWrites(SimDevice *device);
+// A LOM PHY powered off (all-ones answers) or on again; the LANPHYPC toggle
+// of sim_fw1_lom.h powers it on.
+void SimFw1PhySetUnreachable(SimDevice *device, bool unreachable);

@@ -25,8 +25,7 @@ uint64_t NowUs(void)
 struct SimFw1Q66lan {
     SimFwSemaphores semaphores;
     SimFwHolds holds;
-    uint16_t trlw[SIM_FW1_TRLW_REGISTERS] = {};
-    uint32_t trlwCtrl = 0;
+    SimFw1Trlw trlw;
 };
 
 SimFw1Q66lan *SimFw1Q66lanCreate(SimDevice *device, uint32_t macType)
@@ -58,7 +57,7 @@ bool SimFw1Q66lanRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
         return false;
     }
     if (offset == SIM_FW1_TRLW_CTRL) {
-        *value = q66lan->trlwCtrl;
+        *value = q66lan->trlw.ctrl;
         return true;
     }
     if (offset == SIM_FW1_EEMNGCTL) {
@@ -75,27 +74,12 @@ bool SimFw1Q66lanWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
         return false;
     }
     if (offset == SIM_FW1_TRLW_CTRL) {
-        const uint32_t reg = (value >> SIM_FW1_TRLW_OFFSET_SHIFT) & SIM_FW1_TRLW_OFFSET_MASK;
-        if ((value & SIM_FW1_TRLW_READ_ENABLE) != 0) {
-            q66lan->trlwCtrl = (value & ~SIM_FW1_TRLW_DATA_MASK) | q66lan->trlw[reg];
-        } else {
-            q66lan->trlw[reg] = static_cast<uint16_t>(value & SIM_FW1_TRLW_DATA_MASK);
-            q66lan->trlwCtrl = value;
-        }
+        SimFw1TrlwWrite(&q66lan->trlw, value);
         return true;
     }
     return SimFwSemaphoreWrite(&q66lan->semaphores, offset, value);
 }
 
-bool SimFw1TrlwRegister(SimDevice *device, uint32_t reg, uint16_t *value)
-{
-    SimFw1 *fw = SimFw1Of(device);
-    if (fw == nullptr || fw->q66lan == nullptr || reg >= SIM_FW1_TRLW_REGISTERS) {
-        return false;
-    }
-    *value = fw->q66lan->trlw[reg];
-    return true;
-}
 
 bool SimFw1Q66lanSyncPeek(SimDevice *device, uint32_t *swsm, uint32_t *swFwSync)
 {
@@ -107,3 +91,5 @@ bool SimFw1Q66lanSyncPeek(SimDevice *device, uint32_t *swsm, uint32_t *swFwSync)
     *swFwSync = fw->q66lan->semaphores.swFwSync;
     return true;
 }
+
+SimFw1Trlw *SimFw1Q66lanTrlw(SimFw1 *fw) { return fw != nullptr && fw->q66lan != nullptr ? &fw->q66lan->trlw : nullptr; }

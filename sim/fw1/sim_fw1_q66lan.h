@@ -6,27 +6,20 @@
 //   (sim_fw_semaphores.h) and its switches (smbi_held, swesmbi_held,
 //   swfw_held with swfw_held_mask: 0x1 NVM, 0x2/0x4 the PHY of port 0/1,
 //   0x8 the Trallow control register);
-// - the Trallow interconnect behind its control/status register (0x34):
-//   bits 20-16 the interconnect register (0-31), bit 21 read enable, bits
-//   15-0 data. A write with bit 21 latches the register's value into bits
-//   15-0; a write without it stores bits 15-0 into the register. The 32
-//   registers start at 0 and live for the process;
+// - the Trallow interconnect behind its control/status register (0x34,
+//   sim_fw1_trlw.h);
 // - the manageability EEPROM control register (0x1010) with its
 //   configuration-done bits 18 (port 0) and 19 (port 1) set.
 #pragma once
 
 #include <cstdint>
 
+#include "sim_fw1_trlw.h"
+
 struct SimDevice;
 struct SimFw1;
 struct SimFw1Q66lan;
 
-#define SIM_FW1_TRLW_CTRL 0x0034u
-#define SIM_FW1_TRLW_OFFSET_SHIFT 16u
-#define SIM_FW1_TRLW_OFFSET_MASK 0x1Fu
-#define SIM_FW1_TRLW_READ_ENABLE 0x00200000u
-#define SIM_FW1_TRLW_DATA_MASK 0x0000FFFFu
-#define SIM_FW1_TRLW_REGISTERS 32u
 #define SIM_FW1_EEMNGCTL 0x1010u
 #define SIM_FW1_Q66LAN_CFG_DONE 0x000C0000u
 
@@ -38,8 +31,12 @@ void SimFw1Q66lanRelease(SimFw1Q66lan *q66lan);
 bool SimFw1Q66lanRead(SimFw1 *fw, uint32_t offset, uint32_t *value);
 bool SimFw1Q66lanWrite(SimFw1 *fw, uint32_t offset, uint32_t value);
 
+// The generation's interconnect, null for another generation.
+SimFw1Trlw *SimFw1Q66lanTrlw(SimFw1 *fw);
+
 // ---- What tests look at ---------------------------------------------------------------
-// An interconnect register; false without the model.
+// An interconnect register of the server chipset LAN MAC or a LOM chipset;
+// false without the model.
 bool SimFw1TrlwRegister(SimDevice *device, uint32_t reg, uint16_t *value);
 // The two semaphore registers as the host left them (without held firmware bits).
 bool SimFw1Q66lanSyncPeek(SimDevice *device, uint32_t *swsm, uint32_t *swFwSync);

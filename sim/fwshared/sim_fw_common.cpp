@@ -314,6 +314,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The Q70/Q71 firmware's authentication of a staged image (sim_fw1_flsw.h).
     {"auth_reject", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"auth_timeout", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The LOM chipsets' software flag and PHY.
+    {"lom_swflag_held", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"lom_phy_reset_blocked", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    {"lom_phy_unreachable", SIM_FW_FAULT_CHOICE, "yes", "1g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

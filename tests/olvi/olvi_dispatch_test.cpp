@@ -102,7 +102,8 @@ TEST(OlviSetup, WithInitDeviceTheParameterInitializersRunAndSetTheSettleDelay)
 {
     DebugCapture debug(FUMO_DBG_TRACE);
     OlviRegisterModel model;
-    model.Hw().device_id = OlviDeviceIdOfMacType(fumo_rux8lan);
+    // A MAC type whose generation installs no initializer of its own.
+    model.Hw().device_id = OlviDeviceIdOfMacType(fumo_Q61_vf);
     model.Hw().nvm.semaphore_delay = 77;
     ASSERT_EQ(FUMO_SUCCESS, fumo_setup_init_funcs(&model.Hw(), true));
     EXPECT_EQ(FUMO_NVM_DEFAULT_SETTLE_DELAY_MS, model.Hw().nvm.semaphore_delay);

@@ -3,6 +3,7 @@
 // its register access.
 #include "fumo_api.h"
 
+#include "fumo_lom_mac.h"
 #include "fumo_q13.h"
 #include "fumo_q16.h"
 #include "fumo_q17.h"
@@ -64,18 +65,18 @@ constexpr FumoGenerationInitializer kGenerationInitializers[fumo_num_macs] = {
     fumo_init_function_pointers_Q36, // fumo_Q39
     fumo_init_function_pointers_Q36, // fumo_Q39_sibling
     fumo_init_function_pointers_Q66lan, // fumo_Q66lan
-    nullptr, // fumo_rux8lan: fumo_init_function_pointers_rux8lan
-    nullptr, // fumo_rux9lan
-    nullptr, // fumo_rux10lan
-    nullptr, // fumo_voglan
-    nullptr, // fumo_vog2lan
-    nullptr, // fumo_vog_dro
-    nullptr, // fumo_vog_kaw
-    nullptr, // fumo_vog_26
-    nullptr, // fumo_vog_27
-    nullptr, // fumo_vog_28
-    nullptr, // fumo_vog_29
-    nullptr, // fumo_vog_30
+    fumo_init_function_pointers_rux8lan, // fumo_rux8lan
+    fumo_init_function_pointers_rux8lan, // fumo_rux9lan
+    fumo_init_function_pointers_rux8lan, // fumo_rux10lan
+    fumo_init_function_pointers_rux8lan, // fumo_voglan
+    fumo_init_function_pointers_rux8lan, // fumo_vog2lan
+    fumo_init_function_pointers_rux8lan, // fumo_vog_dro
+    fumo_init_function_pointers_rux8lan, // fumo_vog_kaw
+    fumo_init_function_pointers_rux8lan, // fumo_vog_26
+    fumo_init_function_pointers_rux8lan, // fumo_vog_27
+    fumo_init_function_pointers_rux8lan, // fumo_vog_28
+    fumo_init_function_pointers_rux8lan, // fumo_vog_29
+    fumo_init_function_pointers_rux8lan, // fumo_vog_30
     fumo_init_function_pointers_Q60, // fumo_Q60
     fumo_init_function_pointers_Q60, // fumo_Q61
     fumo_init_function_pointers_Q60, // fumo_Q64

@@ -71,6 +71,7 @@
 #define FUMO_BUS_SPEED_100 3u
 #define FUMO_BUS_SPEED_133 5u
 #define FUMO_BUS_SPEED_RESERVED 8u
+#define FUMO_BUS_WIDTH_PCIE_X1 1u
 #define FUMO_BUS_WIDTH_32 9u
 #define FUMO_BUS_WIDTH_64 10u
 
@@ -200,6 +201,7 @@ struct fumo_mac_part {
     uint8_t serdes_has_link;
     uint8_t tx_pkt_filtering;
     uint8_t pre_silicon;                   // FPGA device
+    uint32_t max_frame_size;               // bytes
     uint32_t obff_timer;
     fumo_thermal_sensor_data thermal_sensor_data;
     // Generic MAC state: the transmit configuration word last written (put
@@ -410,6 +412,9 @@ struct fumo_shadow_ram {
 };
 struct fumo_dev_spec_rux8lan {
     fumo_shadow_ram shadow_ram[FUMO_SHADOW_RAM_WORDS];
+    uint8_t trlw_lock_loss_workaround_enabled;  // RUX8 only
+    uint8_t k1_enable;                          // NVM word 0x1B bit 0
+    uint16_t eee_lp_ability;                    // the link partner's EEE abilities
 };
 // The server family, Q70 included.
 struct fumo_dev_spec_Q60 {

@@ -55,6 +55,10 @@ int32_t fumo_config_fc_after_link_up_generic(fumo_hw *hw);
 int32_t fumo_poll_fiber_serdes_link_generic(fumo_hw *hw);
 int32_t fumo_setup_fiber_serdes_link_generic(fumo_hw *hw);
 int32_t fumo_check_for_copper_link_generic(fumo_hw *hw);
+// The end of a copper link check that found the link up: -3 without
+// autonegotiation, else the collision distance and the flow control after
+// link-up (a failure logged under the caller's name).
+int32_t fumo_complete_copper_link_up(fumo_hw *hw, const char *caller);
 int32_t fumo_check_for_fiber_link_generic(fumo_hw *hw);
 int32_t fumo_check_for_serdes_link_generic(fumo_hw *hw);
 int32_t fumo_get_speed_and_duplex_copper_generic(fumo_hw *hw, uint16_t *speed, uint16_t *duplex);

@@ -67,13 +67,18 @@ int32_t fumo_check_for_copper_link_generic(fumo_hw *hw)
     hw->mac.get_link_status = 0;
     // A downshift only changes what the PHY reports, not this check's answer.
     static_cast<void>(fumo_check_downshift_generic(hw));
+    return fumo_complete_copper_link_up(hw, __func__);
+}
+
+int32_t fumo_complete_copper_link_up(fumo_hw *hw, const char *caller)
+{
     if (hw->mac.autoneg == 0) {
         return FUMO_ERR_CONFIG;
     }
     fumo_config_collision_dist(hw);
-    status = fumo_config_fc_after_link_up_generic(hw);
+    const int32_t status = fumo_config_fc_after_link_up_generic(hw);
     if (status != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: Error configuring flow control\n", __func__);
+        KepDebugPrint(FUMO_DBG_INFO, "%s: Error configuring flow control\n", caller);
     }
     return status;
 }
