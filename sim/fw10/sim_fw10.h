@@ -25,8 +25,6 @@
 // ---- Registers every generation has at the same offset --------------------------------
 #define SIM_FW10_CTRL 0x0u
 #define SIM_FW10_STATUS 0x8u
-// LINKS: link up and speed from `link` and `link_speed` (sim_fw10_links.cpp).
-#define SIM_FW10_LINKS 0x42A4u
 #define SIM_FW10_EERD 0x10014u
 #define SIM_FW10_EEWR 0x10018u
 #define SIM_FW10_FLOP 0x1013Cu
