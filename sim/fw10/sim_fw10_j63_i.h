@@ -43,6 +43,17 @@ struct SimFw10J63FlashRegs {
     bool busyForever = false;
 };
 
+// The firmware-log service's state (sim_fw10_j63_fwlog.cpp).
+#define SIM_FW10_J63_FWLOG_MODULES 32u
+struct SimFw10J63FwLog {
+    bool known = false; // the defaults are in place
+    uint8_t levels[SIM_FW10_J63_FWLOG_MODULES] = {};
+    uint8_t flags = 0;       // the delivery flags last set (UART 0x01, events 0x02)
+    uint16_t resolution = 0;
+    bool registered = false; // the host asked for log events
+    std::string data[2];     // the two logs' waiting text
+};
+
 struct SimFw10J63 {
     SimFw10J63Window windows[2];
     uint32_t toolsStamp = 0; // the tools window's word 3
@@ -52,6 +63,7 @@ struct SimFw10J63 {
     SimFw10J63FlashRegs flashRegs;
     uint32_t bitBang = SIM_FW10_J63_BIT_BANG_IDLE; // the bit-bang register's latch
     int flashRegistersServe = -1; // -1: not known yet in this process
+    SimFw10J63FwLog fwLog;
 };
 
 struct SimFw10J63Command {
@@ -124,6 +136,14 @@ bool SimFw10J63LowersMinimum(uint16_t module, const std::vector<uint8_t> &before
 // the offset is one of them.
 bool SimFw10J63FlashRegsRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10J63FlashRegsWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+// The firmware-log service (sim_fw10_j63_fwlog.cpp).
+uint16_t SimFw10J63FwLogConfig(SimFw10J63Command *command);
+uint16_t SimFw10J63FwLogRegister(SimFw10J63Command *command);
+uint16_t SimFw10J63FwLogQuery(SimFw10J63Command *command);
+uint16_t SimFw10J63FwLogGet(SimFw10J63Command *command);
+uint16_t SimFw10J63FwLogClear(SimFw10J63Command *command);
+// 0xFF08: one chunk of the internal-state dump (sim_fw10_j63_debug.cpp).
+uint16_t SimFw10J63DebugDump(SimFw10J63Command *command);
 // 0x0622: the PHY interface taken or given back.
 uint16_t SimFw10J63SetPhyControl(SimFw10J63Command *command);
 // Whether the agent of this command's road holds the NVM (for writing).

@@ -11,6 +11,7 @@
 
 #include "kepadapter.h"
 #include "tesk_devids.h"
+#include "tesk_fwlog_cfg.h"
 #include "tesk_j63_aci_lock.h"
 #include "tesk_j63_fw_caps.h"
 #include "tesk_mac_type.h"
@@ -535,4 +536,9 @@ struct tesk_hw {
     bool rx_pause_was_set;
     // J63: the flash and its banks, filled by tesk_init_nvm.
     tesk_nvm_info flash;
+    // J63 firmware logging: the configuration last set or read (its options
+    // also tell whether the host is registered for log events), and whether
+    // the firmware offers logging at all (decided at initialisation).
+    tesk_fwlog_cfg fwlog_cfg;
+    uint8_t fwlog_support_ena;
 };
