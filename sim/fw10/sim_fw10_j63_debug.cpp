@@ -4,7 +4,10 @@
 // answer puts the next position in the same places: within a table the
 // next offset; at a table's end offset 0xFFFFFFFF with the next table, or
 // table 0xFFFF with the next cluster after the cluster's last table, and
-// cluster 0xFFFF after the last cluster.
+// cluster 0xFFFF after the last cluster. The debug_dump_stall switch makes
+// the answer a position that does not move on.
+#include <string>
+
 #include "sim_fw10_j63_i.h"
 #include "sim_fw_debug_dump.h"
 
@@ -34,6 +37,14 @@ uint16_t SimFw10J63DebugDump(SimFw10J63Command *command)
     }
     command->answerLength = piece;
     SimFwDescSetDataLength(d, static_cast<uint16_t>(piece));
+    const std::string stall = SimFwFaultValue(command->device, "debug_dump_stall");
+    if (stall == "position") {
+        return SIM_FW_RC_OK; // the position comes back as it was sent
+    }
+    if (stall == "table") {
+        SimFwPut32(d, kOffset, kEndOfTable);
+        return SIM_FW_RC_OK;
+    }
     if (offset + piece < SimFwDumpTableLength(cluster, table)) {
         SimFwPut32(d, kOffset, offset + piece);
         return SIM_FW_RC_OK;

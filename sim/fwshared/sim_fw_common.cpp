@@ -311,6 +311,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The Q70/Q71 firmware's authentication of a staged image (sim_fw1_flsw.h).
     {"auth_reject", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"auth_timeout", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The J63 firmware's debug dump answers a chunk without moving on:
+    // "table" keeps the table with the end of table, "position" keeps
+    // table and offset as sent.
+    {"debug_dump_stall", SIM_FW_FAULT_CHOICE, "table|position", "10g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

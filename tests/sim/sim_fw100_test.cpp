@@ -734,7 +734,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(53u, kSimFwFaultCount);
+    EXPECT_EQ(54u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -765,7 +765,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_STREQ("netlist_auth", kSimFwFaults[49].name);
     EXPECT_STREQ("flash_cmd_error", kSimFwFaults[50].name);
     EXPECT_STREQ("auth_reject", kSimFwFaults[51].name);
-    EXPECT_STREQ("auth_timeout", kSimFwFaults[kSimFwFaultCount - 1].name);
+    EXPECT_STREQ("auth_timeout", kSimFwFaults[52].name);
+    EXPECT_STREQ("debug_dump_stall", kSimFwFaults[kSimFwFaultCount - 1].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "1g"));
     EXPECT_FALSE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "10g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "1g"));
