@@ -766,9 +766,10 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_STREQ("flash_cmd_error", kSimFwFaults[50].name);
     EXPECT_STREQ("auth_reject", kSimFwFaults[51].name);
     EXPECT_STREQ("auth_timeout", kSimFwFaults[52].name);
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[52], "1g"));
+    EXPECT_FALSE(SimFwFaultForFamily(kSimFwFaults[52], "10g"));
     EXPECT_STREQ("debug_dump_stall", kSimFwFaults[kSimFwFaultCount - 1].name);
-    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "1g"));
-    EXPECT_FALSE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "10g"));
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "10g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "10g"));
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));
