@@ -315,6 +315,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // "table" keeps the table with the end of table, "position" keeps
     // table and offset as sent.
     {"debug_dump_stall", SIM_FW_FAULT_CHOICE, "table|position", "10g"},
+    // The J63 board's satellite receiver refuses every configuration
+    // message (ACK-NAK).
+    {"gps_nak", SIM_FW_FAULT_CHOICE, "yes", "10g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -32,6 +32,7 @@
 #include "tesk_j63_flash_regs.h"
 #include "tesk_j63_fwdebug_ops.h"
 #include "tesk_phy_flash.h"
+#include "tesk_j63_timing_ops.h"
 #include "tesk_tools_aci.h"
 
 using namespace tesk_slot_conditions;

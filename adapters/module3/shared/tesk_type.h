@@ -541,4 +541,8 @@ struct tesk_hw {
     // the firmware offers logging at all (decided at initialisation).
     tesk_fwlog_cfg fwlog_cfg;
     uint8_t fwlog_support_ena;
+    // J63 clock unit: its part number once found in the netlist, and the
+    // netlist handle of the board's I/O expander (0 until looked up).
+    uint8_t cgu_part_number;
+    uint16_t sw_expander_handle;
 };
