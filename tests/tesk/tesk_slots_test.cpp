@@ -26,6 +26,7 @@
 #include "tesk_j63_bitbang.h"
 #include "tesk_j63_flash.h"
 #include "tesk_j63_mac.h"
+#include "tesk_link_mode.h"
 #include "tesk_phy_flash.h"
 #include "tesk_j63_shadow_ram_write.h"
 #include "tesk_j63_update.h"
@@ -287,7 +288,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ63, 126, "_KepJ63GetFlashMode", Address(_KepJ63GetFlashMode)},
         {&kJ21, 189, "_KepTeskGetAdapterStatisticsJ21", nullptr},
         {&kJ63, 189, "_KepTeskGetAdapterStatistics", nullptr},
-        {&kJ23, 283, "_KepTeskGetLinkMode", nullptr},
+        {&kJ23, 283, "_KepTeskGetLinkMode", Address(_KepTeskGetLinkMode)},
         {&kJ46, 283, "none", nullptr},
         {&kJ21, 324, "none", nullptr},
         {&kJ46, 324, "_KepTeskCheckOverheating", Address(_KepTeskCheckOverheating)},
@@ -594,7 +595,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(241u, built);
+    EXPECT_EQ(242u, built);
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "tesk_j63_fwdebug_ops.h"
 #include "tesk_phy_flash.h"
 #include "tesk_j63_timing_ops.h"
+#include "tesk_link_mode.h"
 #include "tesk_tools_aci.h"
 
 using namespace tesk_slot_conditions;

@@ -9,9 +9,6 @@ namespace {
 constexpr const char *kInputPinNames[TESK_CGU_INPUT_PINS] = {"YBR-SDP16", "YBR-SDP20", "P0-RCLK", "P1-RCLK",
                                                              "N/C",       "N/C",       "U.FL1",   "U.FL2",
                                                              "GNSS-1PPS", "OCXO"};
-constexpr uint64_t kSign47 = 1ull << 47;
-constexpr uint64_t kUpper16 = 0xFFFF000000000000ull;
-constexpr int64_t kPhaseOffsetDivisor = 1000;
 
 // The expander's handle, looked up once.
 int32_t ExpanderAddress(tesk_hw *hw, tesk_link_topo_addr *addr)
@@ -153,13 +150,7 @@ int32_t tesk_aci_get_cgu_dpll_status(tesk_hw *hw, uint8_t dpll, tesk_cgu_dpll_st
     }
     status->ref_state = KepAdminQGetParameter8(&desc, 1);
     status->dpll_state = KepAdminQGetParameter16(&desc, 2);
-    // Parameter bytes 4-7 carry bits 32-63, bytes 8-11 bits 0-31 of a
-    // signed 48-bit quantity.
-    uint64_t raw = static_cast<uint64_t>(KepAdminQGetParameter32(&desc, 4)) << 32 | KepAdminQGetParameter32(&desc, 8);
-    if ((raw & kSign47) != 0) {
-        raw |= kUpper16;
-    }
-    status->phase_offset = static_cast<int64_t>(raw) / kPhaseOffsetDivisor;
+    status->phase_offset = KepAdminQGetDpllPhaseOffset(&desc);
     status->mode = KepAdminQGetParameter8(&desc, 12);
     return TESK_SUCCESS;
 }
