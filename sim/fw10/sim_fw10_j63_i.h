@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -43,6 +44,74 @@ struct SimFw10J63FlashRegs {
     bool busyForever = false;
 };
 
+// The firmware-log service's state (sim_fw10_j63_fwlog.cpp).
+#define SIM_FW10_J63_FWLOG_MODULES 32u
+struct SimFw10J63FwLog {
+    bool known = false; // the defaults are in place
+    uint8_t levels[SIM_FW10_J63_FWLOG_MODULES] = {};
+    uint8_t flags = 0;       // the delivery flags last set (UART 0x01, events 0x02)
+    uint16_t resolution = 0;
+    bool registered = false; // the host asked for log events
+    std::string data[2];     // the two logs' waiting text
+};
+
+// The board's timing parts (sim_fw10_j63_timing.cpp, sim_fw10_j63_gps.cpp).
+#define SIM_FW10_J63_CGU_INPUTS 10u
+#define SIM_FW10_J63_CGU_OUTPUTS 6u
+#define SIM_FW10_J63_CGU_DPLLS 2u
+#define SIM_FW10_J63_RECOVERED_CLOCKS 2u
+#define SIM_FW10_J63_CGU_ID 0x00000024u
+#define SIM_FW10_J63_CGU_CONFIG_VERSION 0x01020304u
+#define SIM_FW10_J63_CGU_FW_VERSION 0x00050001u
+// The phase offset of each DPLL on its reference (picoseconds x 100,
+// read with three decimals as -1.500 and 23.456).
+inline constexpr int64_t SIM_FW10_J63_DPLL_PHASE_OFFSET[SIM_FW10_J63_CGU_DPLLS] = {-150050, 2345678};
+#define SIM_FW10_J63_OPC_SET_RECOVERED_CLOCK 0x0630u
+#define SIM_FW10_J63_OPC_READ_I2C 0x06E2u
+#define SIM_FW10_J63_OPC_SET_CGU_INPUT 0x0C62u
+#define SIM_FW10_J63_OPC_SET_CGU_OUTPUT 0x0C64u
+#define SIM_FW10_J63_OPC_SET_CGU_PRIORITY 0x0C68u
+#define SIM_FW10_J63_GPS_SW_VERSION "ROM SPG 5.10 (7b202e)"
+#define SIM_FW10_J63_GPS_HW_VERSION "000A0000"
+#define SIM_FW10_J63_GPS_RF_BLOCKS 2u
+#define SIM_FW10_J63_GPS_ANTENNA_STATUS 2u // OK
+#define SIM_FW10_J63_GPS_ANTENNA_POWER 1u  // on
+inline constexpr uint16_t SIM_FW10_J63_GPS_NOISE[SIM_FW10_J63_GPS_RF_BLOCKS] = {87, 93};
+
+struct SimFw10J63ClockInput {
+    uint8_t type = 0;
+    uint32_t frequency = 0; // 0: no signal
+    uint32_t phaseDelay = 0;
+    uint8_t flags2 = 0;
+};
+struct SimFw10J63ClockOutput {
+    uint8_t flags = 0;
+    uint8_t source = 0;
+    uint32_t frequency = 0;
+    uint32_t phaseDelay = 0;
+};
+struct SimFw10J63Cgu {
+    bool known = false; // the power-on state is in place
+    SimFw10J63ClockInput inputs[SIM_FW10_J63_CGU_INPUTS];
+    SimFw10J63ClockOutput outputs[SIM_FW10_J63_CGU_OUTPUTS];
+    uint8_t priority[SIM_FW10_J63_CGU_DPLLS][SIM_FW10_J63_CGU_INPUTS] = {};
+    bool recoveredClock[SIM_FW10_J63_RECOVERED_CLOCKS] = {};
+};
+// A UBX message the receiver took: class, ID, payload.
+struct SimFw10J63UbxMessage {
+    uint8_t cls;
+    uint8_t id;
+    std::vector<uint8_t> payload;
+};
+struct SimFw10J63Gps {
+    std::vector<uint8_t> input;  // written bytes not yet a whole frame
+    std::deque<uint8_t> output;  // what the host may read
+    bool monitorOn = false;
+    std::vector<SimFw10J63UbxMessage> received; // good frames, in order
+    std::vector<uint32_t> slices;               // bytes of each I2C write
+    uint32_t badFrames = 0;
+};
+
 struct SimFw10J63 {
     SimFw10J63Window windows[2];
     uint32_t toolsStamp = 0; // the tools window's word 3
@@ -52,6 +121,9 @@ struct SimFw10J63 {
     SimFw10J63FlashRegs flashRegs;
     uint32_t bitBang = SIM_FW10_J63_BIT_BANG_IDLE; // the bit-bang register's latch
     int flashRegistersServe = -1; // -1: not known yet in this process
+    SimFw10J63FwLog fwLog;
+    SimFw10J63Cgu cgu;
+    SimFw10J63Gps gps;
 };
 
 struct SimFw10J63Command {
@@ -124,6 +196,34 @@ bool SimFw10J63LowersMinimum(uint16_t module, const std::vector<uint8_t> &before
 // the offset is one of them.
 bool SimFw10J63FlashRegsRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10J63FlashRegsWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+// The firmware-log service (sim_fw10_j63_fwlog.cpp).
+uint16_t SimFw10J63FwLogConfig(SimFw10J63Command *command);
+uint16_t SimFw10J63FwLogRegister(SimFw10J63Command *command);
+uint16_t SimFw10J63FwLogQuery(SimFw10J63Command *command);
+uint16_t SimFw10J63FwLogGet(SimFw10J63Command *command);
+uint16_t SimFw10J63FwLogClear(SimFw10J63Command *command);
+// The board's timing parts (sim_fw10_j63_timing.cpp): the clock unit's and
+// the satellite receiver's netlist nodes and I2C to the receiver (true when
+// the command is theirs, with its answer in rc), the receiver's presence
+// line on the I/O expander's input register 0, the recovered clocks and the
+// clock generation unit.
+bool SimFw10J63TimingNode(SimFw10J63Command *command, uint16_t *rc);
+bool SimFw10J63TimingI2c(SimFw10J63Command *command, uint16_t *rc);
+uint8_t SimFw10J63ExpanderInputs(SimFw10J63Command *command);
+uint16_t SimFw10J63RecoveredClock(SimFw10J63Command *command);
+uint16_t SimFw10J63CguAbilities(SimFw10J63Command *command);
+uint16_t SimFw10J63CguInfo(SimFw10J63Command *command);
+uint16_t SimFw10J63CguInput(SimFw10J63Command *command);
+uint16_t SimFw10J63CguOutput(SimFw10J63Command *command);
+uint16_t SimFw10J63CguPriority(SimFw10J63Command *command);
+uint16_t SimFw10J63CguDpllStatus(SimFw10J63Command *command);
+// The receiver's side of the I2C transfers (sim_fw10_j63_gps.cpp), and its
+// state for tests (null for a device without the 10-gigabit model).
+void SimFw10J63GpsRead(SimFw10 *fw, uint8_t reg, uint8_t *out, uint32_t length);
+void SimFw10J63GpsWrite(SimFw10 *fw, const SimDevice *device, const uint8_t *bytes, uint32_t length);
+const SimFw10J63Gps *SimFw10J63GpsOf(SimDevice *device);
+// 0xFF08: one chunk of the internal-state dump (sim_fw10_j63_debug.cpp).
+uint16_t SimFw10J63DebugDump(SimFw10J63Command *command);
 // 0x0622: the PHY interface taken or given back.
 uint16_t SimFw10J63SetPhyControl(SimFw10J63Command *command);
 // The PHY, link, topology, module and SPDM commands (sim_fw10_j63_phy.cpp);

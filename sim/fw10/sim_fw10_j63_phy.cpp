@@ -151,8 +151,9 @@ struct Node {
     uint8_t part;
     uint16_t handle;
 };
+constexpr uint16_t kExpanderHandle = 0x0100;
 const Node kNetlist[] = {
-    {1, 0, 0x21, 0x0100}, // the software-controlled I/O expander
+    {1, 0, 0x21, kExpanderHandle}, // the software-controlled I/O expander
     {6, 0, 0x11, 0x0600}, // the module cage
 };
 
@@ -254,11 +255,17 @@ uint16_t SimFw10J63GetLinkTopoHandle(SimFw10J63Command *command)
             return SIM_FW_RC_OK;
         }
     }
-    return SIM_FW_RC_ENOENT;
+    uint16_t rc = SIM_FW_RC_ENOENT;
+    (void)SimFw10J63TimingNode(command, &rc);
+    return rc;
 }
 
 uint16_t SimFw10J63ReadI2c(SimFw10J63Command *command)
 {
+    uint16_t rc = SIM_FW_RC_OK;
+    if (SimFw10J63TimingI2c(command, &rc)) {
+        return rc;
+    }
     const uint16_t handle = SimFwGet16(command->descriptor, kParam + 4);
     const uint16_t reg = SimFwGet16(command->descriptor, kParam + 6);
     const uint8_t length = command->descriptor[kParam + 8] & 0x0F;
@@ -266,11 +273,18 @@ uint16_t SimFw10J63ReadI2c(SimFw10J63Command *command)
     for (uint8_t i = 0; i < length; i++) {
         command->descriptor[kParam + i] = static_cast<uint8_t>(SimFwStateNumber(s, Key("i2c", handle, reg + i), 0));
     }
+    if (handle == kExpanderHandle && reg == 0 && length > 0) {
+        command->descriptor[kParam] |= SimFw10J63ExpanderInputs(command);
+    }
     return SIM_FW_RC_OK;
 }
 
 uint16_t SimFw10J63WriteI2c(SimFw10J63Command *command)
 {
+    uint16_t rc = SIM_FW_RC_OK;
+    if (SimFw10J63TimingI2c(command, &rc)) {
+        return rc;
+    }
     const uint16_t handle = SimFwGet16(command->descriptor, kParam + 4);
     const uint16_t reg = SimFwGet16(command->descriptor, kParam + 6);
     const uint8_t length = command->descriptor[kParam + 8] & 0x0F;

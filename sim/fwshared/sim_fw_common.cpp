@@ -318,6 +318,13 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"lom_swflag_held", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"lom_phy_reset_blocked", SIM_FW_FAULT_CHOICE, "yes", "1g"},
     {"lom_phy_unreachable", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The J63 firmware's debug dump answers a chunk without moving on:
+    // "table" keeps the table with the end of table, "position" keeps
+    // table and offset as sent.
+    {"debug_dump_stall", SIM_FW_FAULT_CHOICE, "table|position", "10g"},
+    // The J63 board's satellite receiver refuses every configuration
+    // message (ACK-NAK).
+    {"gps_nak", SIM_FW_FAULT_CHOICE, "yes", "10g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

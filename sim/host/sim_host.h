@@ -63,6 +63,11 @@ struct SimAdapter {
     // (I2C device 0xA8); -1 none.
     int32_t phyI2cPort = -1;
     int32_t phyIdNvmPort = -1;
+    // 10g J63: a clock generation unit on the board, and a satellite-timing
+    // receiver: "none", "present" or "unplugged" (in the netlist, its
+    // presence line high); sim_fw10_j63_timing.cpp.
+    bool cgu = false;
+    std::string gps = "none";
     bool phyIdEeprom = false;   // a 100g board's PHY ID EEPROM with its write-protect GPIO (sim_fw100_boarddev.cpp)
     uint32_t flashJedec = 0;    // serial flash: JEDEC manufacturer, type, capacity bytes (0 = none)
     uint16_t flashLegacyId = 0; // serial flash answering only the legacy ID commands (0 = none)

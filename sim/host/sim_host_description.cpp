@@ -331,6 +331,11 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "phy_flash_id") return SetNumber(value, &a->phyFlashId) && a->phyFlashId <= 0xFFFFFF;
     if (key == "phy_firmware") return SetNumber(value, &a->phyFirmware);
     if (key == "phy_id_eeprom") return ParseBool(value, &a->phyIdEeprom);
+    if (key == "cgu") return ParseBool(value, &a->cgu);
+    if (key == "gps") {
+        a->gps = value;
+        return value == "none" || value == "present" || value == "unplugged";
+    }
     if (key == "phy_i2c_port" || key == "phy_id_nvm_port") {
         uint32_t port = 0;
         if (!SetNumber(value, &port) || port > 3) {

@@ -111,6 +111,19 @@ uint32_t KepAdminQGetParameter32(const KEP_ADMINQ_DESCRIPTOR *Descriptor, uint32
     return ParameterFits(Offset, 4) ? KepGetLe32(ParameterBytes(Descriptor, Offset)) : 0;
 }
 
+int64_t KepAdminQGetDpllPhaseOffset(const KEP_ADMINQ_DESCRIPTOR *Descriptor)
+{
+    constexpr uint64_t kSignBit = 1ull << 47;
+    constexpr uint64_t kSignExtension = 0xFFFF000000000000ull;
+    constexpr int64_t kDivisor = 1000;
+    uint64_t raw = static_cast<uint64_t>(KepAdminQGetParameter32(Descriptor, 4)) << 32 |
+                   KepAdminQGetParameter32(Descriptor, 8);
+    if ((raw & kSignBit) != 0) {
+        raw |= kSignExtension;
+    }
+    return static_cast<int64_t>(raw) / kDivisor;
+}
+
 void KepAdminQSetParameter32(KEP_ADMINQ_DESCRIPTOR *Descriptor, uint32_t Offset, uint32_t Value)
 {
     if (ParameterFits(Offset, 4)) {

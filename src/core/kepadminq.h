@@ -53,6 +53,11 @@ uint16_t KepAdminQGetParameter16(const KEP_ADMINQ_DESCRIPTOR *Descriptor, uint32
 void KepAdminQSetParameter16(KEP_ADMINQ_DESCRIPTOR *Descriptor, uint32_t Offset, uint16_t Value);
 uint32_t KepAdminQGetParameter32(const KEP_ADMINQ_DESCRIPTOR *Descriptor, uint32_t Offset);
 void KepAdminQSetParameter32(KEP_ADMINQ_DESCRIPTOR *Descriptor, uint32_t Offset, uint32_t Value);
+// The DPLL phase offset of a clock-unit status answer (the same on every
+// family that has the unit): parameter bytes 4-7 carry bits 32-63 and
+// bytes 8-11 bits 0-31 of a signed 48-bit number, which comes back
+// divided by 1000 (truncated toward zero).
+int64_t KepAdminQGetDpllPhaseOffset(const KEP_ADMINQ_DESCRIPTOR *Descriptor);
 // The buffer address of an indirect command (high dword at byte 24, low at 28).
 uint64_t KepAdminQGetBufferAddress(const KEP_ADMINQ_DESCRIPTOR *Descriptor);
 void KepAdminQSetBufferAddress(KEP_ADMINQ_DESCRIPTOR *Descriptor, uint64_t Address);

@@ -50,6 +50,16 @@ bool _KepAquantiaIsPhyFlashBusy(KEP_ADAPTER_HANDLE Handle);
 // go out as 0xFF); the caller set the flash address.
 [[nodiscard]] KEP_STATUS _KepAquantiaWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t ImageLength,
                                          uint32_t PageOffset);
+// One dword from the flash address, which advances by 4: the read command,
+// its wait (3000 polls 10 us apart) and the two data words, byte 0 first.
+[[nodiscard]] KEP_STATUS _KepAquantiaReadPhyFlashDword(KEP_ADAPTER_HANDLE Handle, uint8_t Bytes[4]);
+// The 64 program commands of one page as _KepAquantiaWritePhyFlashPage sends
+// them, without the wait for the flash that follows.
+[[nodiscard]] KEP_STATUS _KepAquantiaSendPhyFlashPage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t ImageLength,
+                                        uint32_t PageOffset);
+// Up to 60 looks 100 us apart until the flash is idle; KEP_STATUS_TIMEOUT
+// when it stays busy.
+[[nodiscard]] KEP_STATUS _KepAquantiaWaitPhyFlashIdle(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepAquantiaReadPhyFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Length,
                                          KEP_PROGRESS_CALLBACK Progress);
 [[nodiscard]] KEP_STATUS _KepAquantiaErasePhyFlashWithoutPreparing(KEP_ADAPTER_HANDLE Handle);
@@ -59,6 +69,9 @@ bool _KepAquantiaIsPhyFlashBusy(KEP_ADAPTER_HANDLE Handle);
 // Reads the flash's JEDEC identification into the adapter's PHY flash
 // information (manufacturer, flash ID, size, detected).
 [[nodiscard]] KEP_STATUS _KepAquantiaDetectPhyFlash(KEP_ADAPTER_HANDLE Handle);
+// The GetPhyFlashInfo operation over _KepAquantiaDetectPhyFlash: the
+// access core copies the adapter's record out to the caller.
+[[nodiscard]] KEP_STATUS _KepAquantiaGetPhyFlashInfo(KEP_ADAPTER_HANDLE Handle, void *Information);
 // The flash size of a JEDEC identification; 0 for a part this layer does not
 // know. LowWord carries the manufacturer in bits 7-0 and the memory type in
 // bits 15-8, HighWord the capacity byte in bits 7-0.

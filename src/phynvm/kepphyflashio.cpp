@@ -124,26 +124,11 @@ KEP_STATUS ReadImageHeld(KEP_ADAPTER_HANDLE Handle, uint8_t *Buffer, uint32_t Le
         if (i % 256 == 0) {
             _KepReportPhyProgress(Progress, i, Length);
         }
-        status = Check(Write(Handle, kNvrControl, 0x800B), kMaskRange, "Can't write command to NVR.");
+        uint8_t bytes[4] = {0, 0, 0, 0};
+        status = _KepAquantiaReadPhyFlashDword(Handle, bytes);
         if (status != KEP_SUCCESS) {
             break;
         }
-        status = Check(WaitCommand(Handle, kCommandRunning | kInterfaceBusy, 3000, 10), kMaskRange,
-                       "PHY flash read error.");
-        if (status != KEP_SUCCESS) {
-            break;
-        }
-        uint16_t low = 0;
-        uint16_t high = 0;
-        status = Check(Read(Handle, kDataLow, &low), kMaskRange, "Can't read data from PHY flash.");
-        if (status == KEP_SUCCESS) {
-            status = Check(Read(Handle, kDataHigh, &high), kMaskRange, "Can't read data from PHY flash.");
-        }
-        if (status != KEP_SUCCESS) {
-            break;
-        }
-        const uint8_t bytes[4] = {static_cast<uint8_t>(low), static_cast<uint8_t>(low >> 8),
-                                  static_cast<uint8_t>(high), static_cast<uint8_t>(high >> 8)};
         // A buffer length that is not a multiple of 4 gets only its own bytes.
         for (uint32_t j = 0; j < 4 && i + j < Length; j++) {
             Buffer[i + j] = bytes[j];
@@ -300,28 +285,63 @@ KEP_STATUS _KepAquantiaReadPhyFlash8(KEP_ADAPTER_HANDLE Handle, uint32_t Offset,
     return First(status, _KepGivePhyOwnership(Handle, taken));
 }
 
-KEP_STATUS _KepAquantiaWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t ImageLength,
-                                         uint32_t PageOffset)
+KEP_STATUS _KepAquantiaReadPhyFlashDword(KEP_ADAPTER_HANDLE Handle, uint8_t Bytes[4])
 {
-    KepDebugPrint(kMaskEntry, "Entering: %s\n", __func__);
+    KEP_STATUS status = Check(Write(Handle, kNvrControl, 0x800B), kMaskRange, "Can't write command to NVR.");
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    status = Check(WaitCommand(Handle, kCommandRunning | kInterfaceBusy, kCommandPolls, kCommandPollUs), kMaskRange,
+                   "PHY flash read error.");
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    uint16_t low = 0;
+    uint16_t high = 0;
+    status = Check(Read(Handle, kDataLow, &low), kMaskRange, "Can't read data from PHY flash.");
+    if (status == KEP_SUCCESS) {
+        status = Check(Read(Handle, kDataHigh, &high), kMaskRange, "Can't read data from PHY flash.");
+    }
+    if (status == KEP_SUCCESS) {
+        Bytes[0] = static_cast<uint8_t>(low);
+        Bytes[1] = static_cast<uint8_t>(low >> 8);
+        Bytes[2] = static_cast<uint8_t>(high);
+        Bytes[3] = static_cast<uint8_t>(high >> 8);
+    }
+    return status;
+}
+
+KEP_STATUS _KepAquantiaSendPhyFlashPage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t ImageLength,
+                                        uint32_t PageOffset)
+{
     uint16_t program = IsDataFlash(Handle) ? 0xC082 : 0xC002;
     for (uint32_t k = 0; k < kPageSize; k += 4) {
         uint32_t p = PageOffset + k;
         uint16_t low = static_cast<uint16_t>(ImageByte(Image, ImageLength, p + 1) << 8 | ImageByte(Image, ImageLength, p));
         uint16_t high =
             static_cast<uint16_t>(ImageByte(Image, ImageLength, p + 3) << 8 | ImageByte(Image, ImageLength, p + 2));
+        // Every dword but the page's last tells the flash that more follow.
         uint16_t command = static_cast<uint16_t>(program | (k + 4 < kPageSize ? kKeepOpen : 0));
-        KEP_STATUS status = Write(Handle, kDataLow, low);
-        status = First(status, status == KEP_SUCCESS ? Write(Handle, kDataHigh, high) : status);
-        status = First(status, status == KEP_SUCCESS ? Write(Handle, kNvrControl, command) : status);
-        if (status != KEP_SUCCESS) {
-            return Check(status, kMaskRange, "Can't write command to NVR.");
+        KEP_STATUS status = Check(Write(Handle, kDataLow, low), kMaskRange, "Can't DataLow command to NVR.");
+        if (status == KEP_SUCCESS) {
+            status = Check(Write(Handle, kDataHigh, high), kMaskRange, "Can't DataHi command to NVR.");
         }
-        status = Check(WaitCommand(Handle, kCommandRunning, 3000, 10), kMaskRange, "NVR command error.");
+        if (status == KEP_SUCCESS) {
+            status = Check(Write(Handle, kNvrControl, command), kMaskRange, "Can't write command to NVR.");
+        }
+        if (status == KEP_SUCCESS) {
+            status = Check(WaitCommand(Handle, kCommandRunning, kCommandPolls, kCommandPollUs), kMaskRange,
+                           "NVR command error.");
+        }
         if (status != KEP_SUCCESS) {
             return status;
         }
     }
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepAquantiaWaitPhyFlashIdle(KEP_ADAPTER_HANDLE Handle)
+{
     for (uint32_t poll = 0; poll < 60; poll++) {
         if (!_KepAquantiaIsPhyFlashBusy(Handle)) {
             return KEP_SUCCESS;
@@ -329,6 +349,17 @@ KEP_STATUS _KepAquantiaWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, const uint8_
         KepDelayMicroseconds(100);
     }
     return KEP_STATUS_TIMEOUT;
+}
+
+KEP_STATUS _KepAquantiaWritePhyFlashPage(KEP_ADAPTER_HANDLE Handle, const uint8_t *Image, uint32_t ImageLength,
+                                         uint32_t PageOffset)
+{
+    KepDebugPrint(kMaskEntry, "Entering: %s\n", __func__);
+    KEP_STATUS status = _KepAquantiaSendPhyFlashPage(Handle, Image, ImageLength, PageOffset);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    return _KepAquantiaWaitPhyFlashIdle(Handle);
 }
 
 KEP_STATUS _KepAquantiaReadPhyFlashImage(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Length,
@@ -438,6 +469,8 @@ KEP_STATUS _KepAquantiaDetectPhyFlash(KEP_ADAPTER_HANDLE Handle)
     status = DetectHeld(Handle);
     return First(status, _KepGivePhyOwnership(Handle, taken));
 }
+
+KEP_STATUS _KepAquantiaGetPhyFlashInfo(KEP_ADAPTER_HANDLE Handle, void *) { return _KepAquantiaDetectPhyFlash(Handle); }
 
 KEP_STATUS _KepAquantiaGetExternalPhyFirmwareVersion(KEP_ADAPTER_HANDLE Handle, void *Version)
 {

@@ -82,7 +82,6 @@ KEP_STATUS GiveOwnership(KEP_ADAPTER_HANDLE Handle)
     return 0;
 }
 
-KEP_STATUS DetectFlash(KEP_ADAPTER_HANDLE Handle, void *) { return _KepAquantiaDetectPhyFlash(Handle); }
 KEP_STATUS DetectCortinaMdio(KEP_ADAPTER_HANDLE Handle, void *) { return _KepCortinaDetectMdioPhyEeprom(Handle); }
 KEP_STATUS DetectCortinaI2c(KEP_ADAPTER_HANDLE Handle, void *) { return _KepCortinaDetectI2CPhyEeprom(Handle); }
 KEP_STATUS DetectQeb(KEP_ADAPTER_HANDLE Handle, void *) { return _KepQebDetectPhyEeprom(Handle); }
@@ -110,7 +109,7 @@ void FillFlashSlots(KEP_ADAPTER_FUNCTION_TABLE &t)
     t.WritePhyFlashImage = _KepAquantiaWritePhyFlashImage;
     t.ReadPhyFlashImage = _KepAquantiaReadPhyFlashImage;
     t.ErasePhyFlash = _KepAquantiaErasePhyFlash;
-    t.GetPhyFlashInfo = DetectFlash;
+    t.GetPhyFlashInfo = _KepAquantiaGetPhyFlashInfo;
     t.GetPhyFirmwareVersion = _KepAquantiaGetExternalPhyFirmwareVersion;
 }
 

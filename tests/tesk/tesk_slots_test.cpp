@@ -27,6 +27,8 @@
 #include "tesk_j63_bitbang.h"
 #include "tesk_j63_flash.h"
 #include "tesk_j63_mac.h"
+#include "tesk_link_mode.h"
+#include "tesk_phy_flash.h"
 #include "tesk_j63_shadow_ram_write.h"
 #include "tesk_j63_update.h"
 #include "tesk_j63_security.h"
@@ -287,7 +289,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ63, 126, "_KepJ63GetFlashMode", Address(_KepJ63GetFlashMode)},
         {&kJ21, 189, "_KepTeskGetAdapterStatisticsJ21", nullptr},
         {&kJ63, 189, "_KepTeskGetAdapterStatistics", nullptr},
-        {&kJ23, 283, "_KepTeskGetLinkMode", nullptr},
+        {&kJ23, 283, "_KepTeskGetLinkMode", Address(_KepTeskGetLinkMode)},
         {&kJ46, 283, "none", nullptr},
         {&kJ21, 324, "none", nullptr},
         {&kJ46, 324, "_KepTeskCheckOverheating", Address(_KepTeskCheckOverheating)},
@@ -369,7 +371,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&phyEeprom, 44, "_KepCortinaGetPhyFirmwareVersion", Address(_KepCortinaGetPhyFirmwareVersion)},
         {&phyEeprom, 375, "_KepCortinaReadPhyEeprom8", Address(_KepCortinaReadPhyEeprom8)},
         {&phyEeprom, 378, "_KepCortinaDetectI2CPhyEeprom", nullptr},
-        {&phyEeprom, 358, "_KepTeskAcquirePhyFlashOwnership", nullptr},
+        {&phyEeprom, 358, "_KepTeskAcquirePhyFlashOwnership", Address(_KepTeskAcquirePhyFlashOwnership)},
         {&phyEeprom15CE, 37, "_KepTeskReadPhyRegister16Device15CE", nullptr},
         {&phyEeprom15CE, 6, "_KepTeskResetPhy", nullptr},
         {&phyEeprom15CE, 378, "_KepCortinaDetectMdioPhyEeprom", nullptr},
@@ -422,6 +424,7 @@ TEST(TeskSlotsTest, PrivateSlotsAndPhyKind)
         _KepTeskFillFunctionTableWithFacts(record.Adapter.get(), &facts);
         EXPECT_EQ(Address(_KepTeskGetPrivateCount), record.PrivateSlot(26));
         EXPECT_EQ(*row.Preservation != 0 ? Address(_KepTeskPreserveFeatureConfig) : nullptr, record.PrivateSlot(27));
+        EXPECT_EQ(*row.PhyPage != 0 ? Address(_KepTeskWriteAquantiaPhyFlashPage) : nullptr, record.PrivateSlot(28));
         EXPECT_EQ(row.PhyNvmKind, record.Adapter->ApiState.PhyNvmKind);
     }
     uint32_t count = 0xFFFF;
@@ -588,12 +591,12 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     EXPECT_EQ(4u, last.Slot);
     EXPECT_STREQ("_KepTeskNoOperation", last.Implementation);
     EXPECT_STREQ("_KepTeskWriteAquantiaPhyFlashPage", _KepTeskPrivateFillRows[2].Implementation);
-    EXPECT_FALSE(_KepTeskPrivateFillRows[2].Built);
+    EXPECT_TRUE(_KepTeskPrivateFillRows[2].Built);
     uint32_t built = 0;
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(243u, built);
+    EXPECT_EQ(279u, built);
 }
 
 } // namespace

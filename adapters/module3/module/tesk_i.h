@@ -86,6 +86,14 @@ struct TESK_J63_FLASH_STATE {
     uint32_t RequiredResetLevel; // TESK_J63_RESET_LEVEL_*
 };
 
+// J63 debug dump: where the next partial-dump chunk starts.
+struct TESK_J63_DEBUG_DUMP_CURSOR {
+    uint8_t Initialized;
+    uint8_t ClusterId;
+    uint16_t NextTable;
+    uint32_t NextOffset;
+};
+
 // The module state, cleared at each initialization.
 struct TESK_MODULE_STATE {
     TESK_J63_NVM_FACTS J63Nvm;
@@ -99,6 +107,11 @@ struct TESK_MODULE_STATE {
     bool FlashKnown;               // the flash was mapped and identified once for its size
     // J63 flash road.
     TESK_J63_FLASH_STATE J63Flash;
+    // J63 debug dump and the firmware-log settings of the last successful
+    // set (delivery mechanism and log selector).
+    TESK_J63_DEBUG_DUMP_CURSOR DebugDump;
+    uint32_t FwLogMechanism;
+    uint32_t FwLogSelector;
 };
 
 // One queue's record; the transmit/receive code fills it.

@@ -16,8 +16,6 @@ KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE, bool *RecoveryMode)
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
-KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
-
 KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
 void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *) {}

@@ -12,6 +12,7 @@
 
 #include "tesk_j63_aci.h"
 #include "tesk_mac_generic.h"
+#include "tesk_fwlog_cfg.h"
 #include "tesk_type.h"
 
 // ---- Opcodes -----------------------------------------------------------------------------
@@ -94,35 +95,7 @@ struct tesk_driver_ver {
     uint8_t driver_string[TESK_DRV_VER_STR_LEN];
 };
 
-// ---- Firmware log configuration ------------------------------------------------------------
-#define TESK_FWLOG_MODULE_ENTRIES 32u
-#define TESK_FWLOG_MAX_MODULE_ID 31u
-#define TESK_FWLOG_MAX_LOG_LEVEL 4u
-#define TESK_FWLOG_MIN_RESOLUTION 1u
-#define TESK_FWLOG_MAX_RESOLUTION 128u
-#define TESK_FWLOG_BUFFER_SIZE 4096u
-
-// Options of tesk_fwlog_cfg.
-#define TESK_FWLOG_OPTION_ARQ_ENA 0x0001u       // sent as flag 0x02
-#define TESK_FWLOG_OPTION_UART_ENA 0x0002u      // sent as flag 0x01
-#define TESK_FWLOG_OPTION_IS_REGISTERED 0x0008u // the host is registered for firmware-log events
-
-// Command flags of the set and get commands.
-#define TESK_FWLOG_CMD_UART_ENA 0x01u
-#define TESK_FWLOG_CMD_ARQ_ENA 0x02u
-#define TESK_FWLOG_CMD_IS_REGISTERED 0x04u
-#define TESK_FWLOG_CMD_SET_VALID 0x08u
-
-struct tesk_fwlog_module_entry {
-    uint16_t module_id;
-    uint8_t log_level;
-};
-
-struct tesk_fwlog_cfg {
-    tesk_fwlog_module_entry module_entries[TESK_FWLOG_MODULE_ENTRIES];
-    uint16_t options;
-    uint8_t log_resolution;
-};
+// ---- Firmware log configuration: tesk_fwlog_cfg.h ----------------------------------------
 
 // ---- Shadow RAM and EEPROM parameters ------------------------------------------------------
 #define TESK_J63_GLNVM_GENS 0xB6100u

@@ -11,6 +11,7 @@
 
 #include "kepadapter.h"
 #include "tesk_devids.h"
+#include "tesk_fwlog_cfg.h"
 #include "tesk_j63_aci_lock.h"
 #include "tesk_j63_fw_caps.h"
 #include "tesk_mac_type.h"
@@ -637,4 +638,11 @@ struct tesk_hw {
     tesk_nvm_info flash;
     // J63: the firmware-managed PHY and the link it reports.
     tesk_j63_phy_state j63_phy;
+    // J63 firmware logging: the configuration last set or read (its options
+    // also tell whether the host is registered for log events), and whether
+    // the firmware offers logging at all (decided at initialisation).
+    tesk_fwlog_cfg fwlog_cfg;
+    uint8_t fwlog_support_ena;
+    // J63 clock unit: its part number once found in the netlist.
+    uint8_t cgu_part_number;
 };

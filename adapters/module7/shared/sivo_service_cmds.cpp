@@ -21,9 +21,6 @@ constexpr uint8_t kSbqFlagsByte4 = 0x0F;
 constexpr uint8_t kSrevSendValueMask = 0x03;
 constexpr uint8_t kSrevSendValue = 0x01;
 constexpr uint8_t kSrevInFuses = 0x04;
-constexpr uint64_t kPhaseSignBit = 1ull << 47;
-constexpr uint64_t kPhaseSignExtension = 0xFFFF000000000000ull;
-constexpr int64_t kPhaseDivisor = 1000;
 
 sivo_status SendPlain(sivo_hw *hw, KEP_ADMINQ_DESCRIPTOR *desc)
 {
@@ -295,11 +292,7 @@ sivo_status sivo_aq_get_cgu_dpll_status(sivo_hw *hw, uint8_t dpll, uint8_t *ref_
     if (status == SIVO_SUCCESS) {
         *ref_state = sivo_desc_get8(&desc, 17);
         *dpll_state = sivo_desc_get16(&desc, 18);
-        uint64_t raw = (static_cast<uint64_t>(sivo_desc_get32(&desc, 20)) << 32) | sivo_desc_get32(&desc, 24);
-        if ((raw & kPhaseSignBit) != 0) {
-            raw |= kPhaseSignExtension;
-        }
-        *phase_offset = static_cast<int64_t>(raw) / kPhaseDivisor;
+        *phase_offset = KepAdminQGetDpllPhaseOffset(&desc);
         *mode = sivo_desc_get8(&desc, 28);
     }
     return status;
