@@ -64,6 +64,10 @@ struct SimFw10 {
     SimFw10Nvm *nvm = nullptr; // made on first use
     SimFw10Flash *flash = nullptr; // made on first use
     SimFw10J63 *j63 = nullptr;     // made on first use (J63)
+    // Frames sent while MAC loopback was off (sim_fw10_queues.h).
+    std::vector<std::vector<uint8_t>> wire;
+    // Host register writes in order, with register_write_log = yes.
+    std::vector<SimFw10RegisterWrite> writes;
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);

@@ -203,7 +203,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ23, 229, "_KepTeskFillFunctionTableSlot", Address(_KepTeskFillFunctionTableSlot)},
         {&kJ63, 234, "_KepTeskForceAccessToFlashByRegistersSlot", Address(_KepTeskForceAccessToFlashByRegistersSlot)},
         {&kJ21, 263, "_KepTeskGetAdapterModuleId", Address(_KepTeskGetAdapterModuleId)},
-        {&kJ21, 2, "_KepTeskStartAdapter", nullptr},
+        {&kJ21, 2, "_KepTeskStartAdapter", Address(_KepTeskStartAdapter)},
         {&kJ46, 97, "_KepTeskGetEepromSize", Address(_KepTeskGetEepromSize)},
         // J63 keeps the size, the buffer write and the detection of the
         // older generations.
@@ -379,7 +379,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&bypassHigh, 352, "", nullptr},
         {&bypassJ23, 350, "_KepTeskGetBypassState", nullptr},
         {&vf, 4, "_KepTeskNoOperation", Address(_KepTeskNoOperation)},
-        {&kJ23, 4, "_KepTeskResetAdapter", nullptr},
+        {&kJ23, 4, "_KepTeskResetAdapter", Address(_KepTeskResetAdapter)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.When->Name) + ", slot " + std::to_string(row.Slot));
@@ -592,7 +592,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(206u, built);
+    EXPECT_EQ(251u, built);
 }
 
 } // namespace

@@ -31,6 +31,8 @@
 #include "tesk_j63_security.h"
 #include "tesk_j63_flash_regs.h"
 #include "tesk_tools_aci.h"
+#include "tesk_txrx.h"
+#include "tesk_i_loopback.h"
 
 using namespace tesk_slot_conditions;
 
