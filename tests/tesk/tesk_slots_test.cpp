@@ -20,6 +20,7 @@
 #include "library/esxinflash_i.h"
 #include "tesk_flash.h"
 #include "tesk_i.h"
+#include "tesk_i_basic.h"
 #include "tesk_i_eeprom.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
@@ -225,7 +226,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ21, 309, "", nullptr},
         {&kJ21, 312, "", nullptr},
         {&kJ21, 147, "", nullptr},
-        {&kJ23, 256, "_KepTeskGetMaxIpsecSaCount", nullptr},
+        {&kJ23, 256, "_KepTeskGetMaxIpsecSaCount", Address(_KepTeskGetMaxIpsecSaCount)},
         {&kJ23, 312, "_KepTeskGetTagParserConfig", nullptr},
         {&kJ23, 147, "KepMemReadFlashImageWithSemaphore", Address(KepMemReadFlashImageWithSemaphore)},
         // Some generations only.
@@ -346,7 +347,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&j47DriverlessNoDescriptor, 146, "KepMemReadFlash8Owned", Address(KepMemReadFlash8Owned)},
         // J63 by flash mode and its alternate RAM.
         {&j63Blank, 96, "_KepJ63ReadAdapterMacAddress", nullptr},
-        {&kJ63, 96, "_KepTeskReadAdapterMacAddress", nullptr},
+        {&kJ63, 96, "_KepTeskReadAdapterMacAddress", Address(_KepTeskReadAdapterMacAddress)},
         {&j63Blank, 106, "_KepJ63SpiUpdateChecksum", Address(_KepJ63SpiUpdateChecksum)},
         {&kJ63, 106, "_KepJ63UpdateShadowRamSwChecksum", Address(_KepJ63UpdateShadowRamSwChecksum)},
         {&kJ63, 104, "_KepJ63WriteShadowRam16", Address(_KepJ63WriteShadowRam16)},
@@ -370,7 +371,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&phyEeprom, 378, "_KepCortinaDetectI2CPhyEeprom", nullptr},
         {&phyEeprom, 358, "_KepTeskAcquirePhyFlashOwnership", nullptr},
         {&phyEeprom15CE, 37, "_KepTeskReadPhyRegister16Device15CE", nullptr},
-        {&phyEeprom15CE, 6, "_KepTeskResetPhy", nullptr},
+        {&phyEeprom15CE, 6, "_KepTeskResetPhy", Address(_KepTeskResetPhy)},
         {&phyEeprom15CE, 378, "_KepCortinaDetectMdioPhyEeprom", nullptr},
         {&kJ47EmX, 358, "", nullptr},
         {&bypassLow, 347, "_KepTeskSetBypassState", nullptr},
@@ -592,7 +593,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(251u, built);
+    EXPECT_EQ(285u, built);
 }
 
 } // namespace

@@ -33,6 +33,7 @@
 #include "tesk_tools_aci.h"
 #include "tesk_txrx.h"
 #include "tesk_i_loopback.h"
+#include "tesk_i_basic.h"
 
 using namespace tesk_slot_conditions;
 

@@ -1,6 +1,7 @@
 // Loopback modes of the 10-gigabit module: detection of the mode a port is
 // in, the apply and clear sequence of each mode per generation, and the
-// 8-bit analog registers of the older MACs the sequences reach.
+// 8-bit analog registers of the older MACs the sequences reach, and the
+// packet-buffer windows.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +26,11 @@ KEP_STATUS _KepTeskWriteAnalogRegister8(KEP_ADAPTER_HANDLE Handle, uint32_t Page
 [[nodiscard]] KEP_STATUS _KepTeskApplyLoopbackSettings(KEP_ADAPTER_HANDLE Handle, const KEP_LINK_SETTINGS *Settings);
 [[nodiscard]] KEP_STATUS _KepTeskApplyLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
 [[nodiscard]] KEP_STATUS _KepTeskRevertLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+
+// Packet-buffer windows (tesk_i_fifo_window.cpp): dword index in, 1 for a
+// null output or an index at or beyond the packet buffers' size. The J21
+// has a 16-byte receive window, the others a 32-byte one.
+KEP_STATUS _KepTeskReadFifo32(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t *Value);
+KEP_STATUS _KepTeskWriteFifo32(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Value);
+KEP_STATUS _KepTeskReadFifo32J21(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t *Value);
+KEP_STATUS _KepTeskWriteFifo32J21(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Value);
