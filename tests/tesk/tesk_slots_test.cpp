@@ -22,6 +22,7 @@
 #include "tesk_i.h"
 #include "tesk_i_basic.h"
 #include "tesk_i_eeprom.h"
+#include "tesk_i_loopback.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
 #include "tesk_j63_bitbang.h"
@@ -323,7 +324,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&j46PciIo, 22, "_KepReadMacRegister32ThroughConfigSpace", Address(_KepReadMacRegister32ThroughConfigSpace)},
         {&j46PciIo, 25, "_KepWriteMacRegister32ThroughConfigSpace",
          Address(_KepWriteMacRegister32ThroughConfigSpace)},
-        {&j46PciIo, 315, "_KepTeskIsCsrAccessViaPciIoAllowed", nullptr},
+        {&j46PciIo, 315, "_KepTeskIsCsrAccessViaPciIoAllowed", Address(_KepTeskIsCsrAccessViaPciIoAllowed)},
         {&j46PciIo, 145, "KepSerialReadFlash16", Address(KepSerialReadFlash16)},
         {&j47PciIo, 22, "_KepReadMacRegister32ThroughConfigSpace", Address(_KepReadMacRegister32ThroughConfigSpace)},
         {&j47PciIo, 144, "KepMemReadFlash32Owned", Address(KepMemReadFlash32Owned)},
@@ -593,7 +594,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(285u, built);
+    EXPECT_EQ(287u, built);
 }
 
 } // namespace

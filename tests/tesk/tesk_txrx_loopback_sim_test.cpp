@@ -187,6 +187,39 @@ TEST_F(TeskTxRxTest, FramesComeBackByteForByteInMacLoopback)
     }
 }
 
+TEST_F(TeskTxRxTest, FreeDescriptorsByMethodAndTheLastThree)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ46Bus);
+    // The queue is selected but the transmit unit stays off: the device
+    // takes nothing, so the tail runs ahead of the head.
+    ASSERT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(handle, 0));
+    TESK_TX_QUEUE *queue = &_KepTeskGetInterface(handle)->TxQueues[0];
+    ASSERT_EQ(32u, queue->Count);
+    uint32_t free = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepSetResourceCalculationMethod(handle, TESK_METHOD_WRITEBACK, 1));
+    ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle, 0, &free));
+    EXPECT_EQ(31u, free); // a zeroed ring: all but one
+    // The head write-back word at the descriptor count is refused.
+    ASSERT_EQ(KEP_SUCCESS, KepSetResourceCalculationMethod(handle, TESK_METHOD_HEAD_WRITEBACK, 1));
+    uint8_t *word = SimMoxResolveMemory(queue->HeadWriteBackPhysical, 4);
+    ASSERT_NE(nullptr, word);
+    word[0] = static_cast<uint8_t>(queue->Count);
+    EXPECT_EQ(KEP_STATUS_HEAD_WRITEBACK_FAILED, KepGetTransmitDescriptorCountOnQueue(handle, 0, &free));
+    // By head and tail: 28 context descriptors leave 3 free.
+    ASSERT_EQ(KEP_SUCCESS, KepSetResourceCalculationMethod(handle, TESK_METHOD_HEAD_TAIL, 1));
+    uint32_t reporting[4] = {0, 0, TESK_TX_KIND_CONTEXT | TESK_TX_REPORT_STATUS_BIT, 0};
+    uint32_t silent[4] = {0, 0, TESK_TX_KIND_CONTEXT, 0};
+    for (int i = 0; i < 28; i++) {
+        ASSERT_EQ(KEP_SUCCESS, KepTransmitContextDescriptorOnQueue(handle, 0, reporting));
+    }
+    ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle, 0, &free));
+    EXPECT_EQ(3u, free);
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, KepTransmitContextDescriptorOnQueue(handle, 0, silent));
+    EXPECT_EQ(28u, queue->Next); // refused before anything moved
+    EXPECT_EQ(KEP_SUCCESS, KepTransmitContextDescriptorOnQueue(handle, 0, reporting));
+    EXPECT_EQ(29u, queue->Next);
+}
+
 TEST_F(TeskTxRxTest, WithoutLoopbackFramesReachTheWireAndNothingIsReceived)
 {
     KEP_ADAPTER_HANDLE handle = Open(kJ46Bus);

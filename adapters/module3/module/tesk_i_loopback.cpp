@@ -503,3 +503,27 @@ KEP_STATUS _KepTeskApplyLoopbackSettings(KEP_ADAPTER_HANDLE Handle, const KEP_LI
     }
     return status;
 }
+
+KEP_STATUS _KepTeskSetLineLoopback(KEP_ADAPTER_HANDLE Handle, bool Enable)
+{
+    constexpr uint32_t kMmdPhyXs = 4;
+    constexpr uint32_t kLineLoopbackRegister = 0x42B8u;
+    constexpr uint32_t kLineLoopbackBit = 0x800u;
+    tesk_hw *hw = _KepTeskGetHw(Handle);
+    if (hw == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    // The loopback mode the link state would report.
+    uint32_t mode = KEP_LOOPBACK_NONE;
+    (void)_KepTeskGetLoopbackMode(Handle, &mode);
+    if (hw->phy.type == kPhyType2) {
+        (void)PhyChange(Handle, 0, kMmdPhyXs, static_cast<uint16_t>(~kPcsLoopbackBit),
+                        Enable ? kPcsLoopbackBit : 0);
+        return KEP_SUCCESS;
+    }
+    if (Enable && mode != KEP_LOOPBACK_NONE) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
+    }
+    Change(Handle, kLineLoopbackRegister, Enable ? 0 : kLineLoopbackBit, Enable ? kLineLoopbackBit : 0);
+    return KEP_SUCCESS;
+}

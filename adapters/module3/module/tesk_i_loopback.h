@@ -34,3 +34,13 @@ KEP_STATUS _KepTeskReadFifo32(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_
 KEP_STATUS _KepTeskWriteFifo32(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Value);
 KEP_STATUS _KepTeskReadFifo32J21(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t *Value);
 KEP_STATUS _KepTeskWriteFifo32J21(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Value);
+
+// Line loopback (J21, J23): PHY type 2 through PHY register 0 of MMD 4,
+// the others through 0x42B8 bit 11 (refused while another loopback is on).
+KEP_STATUS _KepTeskSetLineLoopback(KEP_ADAPTER_HANDLE Handle, bool Enable);
+
+// Register access through PCI configuration space (tesk_i_csr_window.cpp):
+// the window's set-up (0xC86A2014 up to J23) and the check that the device
+// answers through it.
+[[nodiscard]] KEP_STATUS _KepTeskConfigureCsrAccessViaPciIo(KEP_ADAPTER_HANDLE Handle);
+bool _KepTeskIsCsrAccessViaPciIoAllowed(KEP_ADAPTER_HANDLE Handle);
