@@ -19,6 +19,7 @@
 #include "tesk_i_loopback.h"
 #include "tesk_init_test_host.h"
 #include "tesk_opened_adapter.h"
+#include "tesk_sim_writes.h"
 
 namespace {
 
@@ -35,24 +36,6 @@ using Write = SimFw10RegisterWrite;
 class TeskBasicOpsTest : public TeskOnSimHost {
 protected:
     TeskBasicOpsTest() : TeskOnSimHost(kHost) {}
-    static SimDevice *Device(uint8_t Bus)
-    {
-        for (const SimAdapter &adapter : SimHostCurrent().adapters) {
-            if (adapter.bus == Bus) {
-                return SimDeviceOf(adapter);
-            }
-        }
-        return nullptr;
-    }
-    // The writes a step made on the device.
-    template <typename Step>
-    static std::vector<Write> WritesOf(uint8_t Bus, Step &&Run)
-    {
-        const size_t before = SimFw10RegisterWrites(Device(Bus)).size();
-        Run();
-        const auto all = SimFw10RegisterWrites(Device(Bus));
-        return std::vector<Write>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
-    }
 };
 
 TEST_F(TeskBasicOpsTest, FixedAndStoredAnswers)
@@ -99,18 +82,18 @@ TEST_F(TeskBasicOpsTest, PacketBufferWindowsWriteTheirRegisters)
     interface->TxPacketBufferSize = 0x28000;
     uint32_t value = 0;
     // Byte 0x60004: the transmit window at its start, data register 0xC614.
-    EXPECT_EQ((std::vector<Write>{{0xC600, 0x40000000}}), WritesOf(kJ46Bus, [&] {
+    EXPECT_EQ((std::vector<Write>{{0xC600, 0x40000000}}), TeskWritesOf(kJ46Bus, [&] {
                   EXPECT_EQ(KEP_SUCCESS, KepReadFifo32(handle, 0x60004 / 4, &value));
               }));
-    EXPECT_EQ((std::vector<Write>{{0xC600, 0x0}, {0xC614, 0x1234}, {0xC600, 0x80000000}}), WritesOf(kJ46Bus, [&] {
+    EXPECT_EQ((std::vector<Write>{{0xC600, 0x0}, {0xC614, 0x1234}, {0xC600, 0x80000000}}), TeskWritesOf(kJ46Bus, [&] {
                   EXPECT_EQ(KEP_SUCCESS, KepWriteFifo32(handle, 0x60004 / 4, 0x1234));
               }));
     // Byte 0x1234 of the receive window: line 0x1230, data register 0x3610 + 0x14.
-    EXPECT_EQ((std::vector<Write>{{0x3600, 0x1230}, {0x3624, 0x55}, {0x3600, 0x80001230}}), WritesOf(kJ46Bus, [&] {
+    EXPECT_EQ((std::vector<Write>{{0x3600, 0x1230}, {0x3624, 0x55}, {0x3600, 0x80001230}}), TeskWritesOf(kJ46Bus, [&] {
                   EXPECT_EQ(KEP_SUCCESS, KepWriteFifo32(handle, 0x1234 / 4, 0x55));
               }));
     const uint32_t end = (interface->RxPacketBufferSize + interface->TxPacketBufferSize) / 4;
-    EXPECT_TRUE(WritesOf(kJ46Bus, [&] {
+    EXPECT_TRUE(TeskWritesOf(kJ46Bus, [&] {
                     EXPECT_EQ(KEP_INVALID_PARAMETER, KepReadFifo32(handle, end, &value));
                     EXPECT_EQ(KEP_INVALID_PARAMETER, KepWriteFifo32(handle, end, 0));
                 }).empty());
@@ -121,7 +104,7 @@ TEST_F(TeskBasicOpsTest, AnalogPageBeyondFourteenTouchesNothing)
     TeskOpenedAdapter adapter(kJ23Bus, 0);
     ASSERT_EQ(KEP_SUCCESS, adapter.Status);
     uint8_t value = 0;
-    EXPECT_TRUE(WritesOf(kJ23Bus, [&] {
+    EXPECT_TRUE(TeskWritesOf(kJ23Bus, [&] {
                     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepTeskReadAnalogRegister8(adapter.Handle, 15, 3, &value));
                     EXPECT_EQ(KEP_INVALID_PARAMETER, _KepTeskWriteAnalogRegister8(adapter.Handle, 15, 3, 1));
                 }).empty());
@@ -133,11 +116,11 @@ TEST_F(TeskBasicOpsTest, InterruptSequences)
     ASSERT_EQ(KEP_SUCCESS, adapter.Status);
     KEP_ADAPTER_HANDLE handle = adapter.Handle;
     EXPECT_EQ((std::vector<Write>{{0x880, 0xFFFFFFFF}}),
-              WritesOf(kJ46Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepEnableInterrupts(handle, true)); }));
+              TeskWritesOf(kJ46Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepEnableInterrupts(handle, true)); }));
     EXPECT_EQ((std::vector<Write>{{0x810, 0}, {0x888, 0xFFFFFFFF}, {0x11068, 0xFFFFF}}),
-              WritesOf(kJ46Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepEnableInterrupts(handle, false)); }));
+              TeskWritesOf(kJ46Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepEnableInterrupts(handle, false)); }));
     // Vector 2 and vector 30: the low and the high throttle registers, value x 8.
-    EXPECT_EQ((std::vector<Write>{{0x828, 0x320}, {0x12318, 0x320}}), WritesOf(kJ46Bus, [&] {
+    EXPECT_EQ((std::vector<Write>{{0x828, 0x320}, {0x12318, 0x320}}), TeskWritesOf(kJ46Bus, [&] {
                   EXPECT_EQ(KEP_SUCCESS, KepSetInterruptThrottling(handle, 2, 100));
                   EXPECT_EQ(KEP_SUCCESS, KepSetInterruptThrottling(handle, 30, 100));
               }));

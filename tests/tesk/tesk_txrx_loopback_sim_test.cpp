@@ -29,6 +29,7 @@
 #include "sim_moxdriver.h"
 #include "tesk_i.h"
 #include "tesk_i_loopback.h"
+#include "tesk_sim_writes.h"
 #include "tesk_txrx.h"
 
 namespace {
@@ -90,15 +91,6 @@ protected:
             (void)KepReleaseAdapter(handle_);
             handle_ = nullptr;
         }
-    }
-    static SimDevice *Device(uint8_t Bus)
-    {
-        for (const SimAdapter &adapter : SimHostCurrent().adapters) {
-            if (adapter.bus == Bus) {
-                return SimDeviceOf(adapter);
-            }
-        }
-        return nullptr;
     }
     static uint32_t DmaBlocksInUse()
     {
@@ -182,7 +174,7 @@ TEST_F(TeskTxRxTest, FramesComeBackByteForByteInMacLoopback)
             ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle, 0, &free));
             EXPECT_EQ(31u, free); // every descriptor done: all but the one kept back
         }
-        EXPECT_TRUE(SimFw10WireFrames(Device(c.Bus)).empty());
+        EXPECT_TRUE(SimFw10WireFrames(TeskSimDevice(c.Bus)).empty());
         Close();
     }
 }
@@ -228,7 +220,7 @@ TEST_F(TeskTxRxTest, WithoutLoopbackFramesReachTheWireAndNothingIsReceived)
     const Frame sent = MakeFrame(128, 3);
     Frame copy = sent;
     ASSERT_EQ(KEP_SUCCESS, KepTransmitDataAndConfirmOnQueue(handle, 0, copy.data(), 128, kPolls, nullptr));
-    const auto wire = SimFw10WireFrames(Device(kJ46Bus));
+    const auto wire = SimFw10WireFrames(TeskSimDevice(kJ46Bus));
     ASSERT_EQ(1u, wire.size());
     EXPECT_EQ(sent, wire[0]);
     TESK_RX_QUEUE before = {};
@@ -304,7 +296,6 @@ TEST_F(TeskTxRxTest, MacLoopbackWritesItsRegistersInOrderAndOnlyWhenTheModeChang
 {
     using Write = SimFw10RegisterWrite;
     KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);
-    SimDevice *device = Device(kJ47Bus);
     struct Step {
         const char *What;
         uint32_t Mode;
@@ -317,10 +308,7 @@ TEST_F(TeskTxRxTest, MacLoopbackWritesItsRegistersInOrderAndOnlyWhenTheModeChang
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.What);
-        const size_t before = SimFw10RegisterWrites(device).size();
-        SetLoopback(handle, step.Mode);
-        const auto all = SimFw10RegisterWrites(device);
-        EXPECT_EQ(step.Writes, std::vector<Write>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end()));
+        EXPECT_EQ(step.Writes, TeskWritesOf(kJ47Bus, [&] { SetLoopback(handle, step.Mode); }));
         EXPECT_EQ(step.Mode, _KepTeskGetInterface(handle)->LoopbackMode);
     }
     // A mode without a sequence on this generation is refused.
@@ -348,7 +336,7 @@ TEST_F(TeskTxRxTest, ResetAppliesTheRequestedLoopbackMode)
         adapter->LinkSettings.LoopbackMode = c.Mode;
         (void)KepResetAdapter(handle);
         EXPECT_EQ(c.Mode, adapter->LinkSettings.LoopbackMode);
-        EXPECT_EQ(c.MacLoopbackBit, (SimFw10Peek(Device(kJ46Bus), 0x4240) & 0x8000u) != 0);
+        EXPECT_EQ(c.MacLoopbackBit, (SimFw10Peek(TeskSimDevice(kJ46Bus), 0x4240) & 0x8000u) != 0);
         EXPECT_EQ(0u, KepGetCurrentTxQueue(handle));
         EXPECT_EQ(80u, adapter->PostResetWait);
     }

@@ -36,6 +36,17 @@ KEP_STATUS CopyRecord(const Queue *Table, uint32_t Count, uint32_t Index, void *
     std::memcpy(Record, &Table[Index], sizeof(Queue));
     return KEP_SUCCESS;
 }
+// The descriptor type of the current queue of a table (0 without a table).
+template <typename Queue>
+uint32_t CurrentType(const Queue *Table, uint32_t Current, const char *Message)
+{
+    if (Table == nullptr) {
+        return 0;
+    }
+    const uint32_t type = Table[Current].DescriptorType;
+    KepDebugPrint(kDebug, Message, static_cast<int>(type), static_cast<int>(Current));
+    return type;
+}
 } // namespace
 
 KEP_STATUS _KepTeskSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type)
@@ -78,25 +89,17 @@ KEP_STATUS _KepTeskSetTxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type)
 uint32_t _KepTeskGetRxDescriptorType(KEP_ADAPTER_HANDLE Handle)
 {
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
-    if (interface == nullptr || interface->RxQueues == nullptr) {
-        return 0;
-    }
-    const uint32_t type = interface->RxQueues[interface->CurrentRxQueue].DescriptorType;
-    KepDebugPrint(kDebug, "Getting RX descriptor type %d for queue %d\n", static_cast<int>(type),
-                  static_cast<int>(interface->CurrentRxQueue));
-    return type;
+    return interface == nullptr ? 0
+                                : CurrentType(interface->RxQueues, interface->CurrentRxQueue,
+                                              "Getting RX descriptor type %d for queue %d\n");
 }
 
 uint32_t _KepTeskGetTxDescriptorType(KEP_ADAPTER_HANDLE Handle)
 {
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
-    if (interface == nullptr || interface->TxQueues == nullptr) {
-        return 0;
-    }
-    const uint32_t type = interface->TxQueues[interface->CurrentTxQueue].DescriptorType;
-    KepDebugPrint(kDebug, "Getting TX descriptor type %d for queue %d\n", static_cast<int>(type),
-                  static_cast<int>(interface->CurrentTxQueue));
-    return type;
+    return interface == nullptr ? 0
+                                : CurrentType(interface->TxQueues, interface->CurrentTxQueue,
+                                              "Getting TX descriptor type %d for queue %d\n");
 }
 
 KEP_STATUS _KepTeskSetResourceCalculationMethod(KEP_ADAPTER_HANDLE Handle, uint32_t Method, uint8_t Transmit)
