@@ -127,3 +127,31 @@ TEST_F(TeskBasicOpsTest, InterruptSequences)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(TeskBasicOpsTest, TransmitArbitrationReset)
+{
+    TeskOpenedAdapter adapter(kJ46Bus, 0);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    KEP_ADAPTER_HANDLE handle = adapter.Handle;
+    struct Case {
+        const char *What;
+        uint32_t Arbitration;
+        uint32_t Layout;
+        std::vector<Write> Writes;
+    };
+    const Case cases[] = {
+        {"bit 0 set, eight buffers", 0x11, 1, {{0x4900, 0x10}, {0xCD00, 0}}},
+        {"bit 0 clear, one buffer", 0x10, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, 0x4900, c.Arbitration));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, 0xCD00, 0x20));
+        _KepTeskGetInterface(handle)->TxFifoLayout = c.Layout;
+        EXPECT_EQ(c.Writes, TeskWritesOf(kJ46Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepResetDceTxArbitration(handle)); }));
+    }
+}
+
+} // namespace

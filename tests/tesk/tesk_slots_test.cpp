@@ -306,7 +306,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
          Address(_KepTeskReadNvmFeatureConfigNotImplemented)},
         {&kJ47, 383, "none", nullptr},
         {&kJ47, 408, "_KepGenericReadSerialNumber", Address(_KepGenericReadSerialNumber)},
-        {&kJ63, 408, "_KepJ63ReadSerialNumber", nullptr},
+        {&kJ63, 408, "_KepJ63ReadSerialNumber", Address(_KepJ63ReadSerialNumber)},
         {&kJ63, 37, "_KepJ63ReadPhyRegister16", nullptr},
         {&kJ47, 102, "_KepTeskReadEeprom16", Address(_KepTeskReadEeprom16)},
         {&kJ21, 294, "_KepTeskGetNvmVersionString", Address(_KepTeskGetNvmVersionString)},
@@ -594,7 +594,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(287u, built);
+    EXPECT_EQ(290u, built);
 }
 
 } // namespace

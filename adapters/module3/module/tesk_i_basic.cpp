@@ -320,3 +320,30 @@ KEP_STATUS _KepTeskSetInterruptThrottling(KEP_ADAPTER_HANDLE Handle, uint32_t Ve
     Write(Handle, offset, (Value * 8) & ~kThrottleClear);
     return KEP_SUCCESS;
 }
+
+KEP_STATUS _KepJ63ReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *Serial)
+{
+    constexpr uint32_t kCapabilityDword = 82, kLowDword = 83, kHighDword = 84;
+    constexpr uint32_t kSerialNumberCapability = 3;
+    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
+    if (adapter == nullptr || !KEP_IS_ADAPTER_VALID(adapter)) {
+        KepDebugPrint(kDebug, "ERROR: Invalid handle\n");
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (Serial == nullptr) {
+        KepDebugPrint(kDebug, "ERROR: Invalid parameter\n");
+        return KEP_INVALID_PARAMETER;
+    }
+    uint32_t capability = 0;
+    (void)KepReadPciExConfigDword(adapter->DeviceLocation, kCapabilityDword, &capability);
+    if ((capability & 0xFFFFu) != kSerialNumberCapability) {
+        KepDebugPrint(kDebug, "Incorrect capability ID for Serial Number\n");
+        return KEP_STATUS_CAPABILITY_NOT_FOUND;
+    }
+    uint32_t low = 0, high = 0;
+    (void)KepReadPciExConfigDword(adapter->DeviceLocation, kLowDword, &low);
+    (void)KepReadPciExConfigDword(adapter->DeviceLocation, kHighDword, &high);
+    const uint64_t serial = static_cast<uint64_t>(high) << 32 | low;
+    std::memcpy(Serial, &serial, sizeof(serial));
+    return KEP_SUCCESS;
+}

@@ -43,3 +43,6 @@ KEP_STATUS _KepTeskClearAdapterStatistics(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepTeskResetPhy(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepTeskEnableInterrupts(KEP_ADAPTER_HANDLE Handle, bool Enable);
 KEP_STATUS _KepTeskSetInterruptThrottling(KEP_ADAPTER_HANDLE Handle, uint32_t Vector, uint32_t Value);
+// The J63 serial number from the device-serial-number capability at
+// configuration dword 82 (0xC86A4008 when another capability is there).
+KEP_STATUS _KepJ63ReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *Serial);

@@ -146,7 +146,7 @@ KEP_STATUS _KepTeskRearmReceiveDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Qu
 // Frees every queue's resources (adapter release).
 void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *Adapter);
 
-// ---- Packet-buffer layouts (tesk_txrx_fifo.cpp) --------------------------------------
+// ---- Packet-buffer layouts and transmit arbitration (tesk_txrx_fifo.cpp) --------------------------------------
 // 0 one buffer, 1 eight equal buffers, 2 four equal buffers.
 #define TESK_FIFO_ONE 0u
 #define TESK_FIFO_EIGHT 1u
@@ -155,3 +155,7 @@ KEP_STATUS _KepTeskSetTxFifoLayout(KEP_ADAPTER_HANDLE Handle, uint32_t Layout);
 KEP_STATUS _KepTeskSetRxFifoLayout(KEP_ADAPTER_HANDLE Handle, uint32_t Layout);
 uint32_t _KepTeskGetTxFifoLayout(KEP_ADAPTER_HANDLE Handle);
 uint32_t _KepTeskGetRxFifoLayout(KEP_ADAPTER_HANDLE Handle);
+// The transmit arbitration bit cleared (0x4900; 0x7F40 on J21), and with
+// eight transmit buffers the eight-buffer control 0xCD00 bit 5.
+KEP_STATUS _KepTeskResetDceTxArbitration(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS _KepTeskJ21ResetDceTxArbitration(KEP_ADAPTER_HANDLE Handle);

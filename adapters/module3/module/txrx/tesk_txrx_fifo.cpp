@@ -1,6 +1,7 @@
-// The partitioning of the 10-gigabit packet buffers: the eight transmit
-// and eight receive packet-buffer size registers (size field bits 19-10, in
-// bytes) set for one, four or eight equal buffers.
+// The partitioning of the 10-gigabit packet buffers (the eight transmit
+// and eight receive packet-buffer size registers, size field bits 19-10 in
+// bytes, set for one, four or eight equal buffers) and the transmit
+// arbitration reset.
 #include "kepos_debug.h"
 #include "kepregister.h"
 #include "tesk_i.h"
@@ -91,3 +92,31 @@ KEP_STATUS _KepTeskSetRxFifoLayout(KEP_ADAPTER_HANDLE Handle, uint32_t Layout)
 uint32_t _KepTeskGetTxFifoLayout(KEP_ADAPTER_HANDLE Handle) { return _KepTeskGetInterface(Handle)->TxFifoLayout; }
 
 uint32_t _KepTeskGetRxFifoLayout(KEP_ADAPTER_HANDLE Handle) { return _KepTeskGetInterface(Handle)->RxFifoLayout; }
+
+namespace {
+constexpr uint32_t kArbitrationJ21 = 0x7F40u;
+constexpr uint32_t kArbitration = 0x4900u;
+constexpr uint32_t kArbitrationBit = 0x1u;
+constexpr uint32_t kEightBufferControl = 0xCD00u;
+constexpr uint32_t kEightBufferBit = 0x20u;
+
+KEP_STATUS ResetArbitration(KEP_ADAPTER_HANDLE Handle, uint32_t Register)
+{
+    const uint32_t value = Read(Handle, Register);
+    if ((value & kArbitrationBit) != 0) {
+        (void)KepWriteMacRegister32(Handle, Register, value & ~kArbitrationBit);
+    }
+    if (_KepTeskGetInterface(Handle)->TxFifoLayout == TESK_FIFO_EIGHT &&
+        (Read(Handle, kEightBufferControl) & kEightBufferBit) != 0) {
+        (void)KepWriteMacRegister32(Handle, kEightBufferControl, 0);
+    }
+    return KEP_SUCCESS;
+}
+} // namespace
+
+KEP_STATUS _KepTeskResetDceTxArbitration(KEP_ADAPTER_HANDLE Handle) { return ResetArbitration(Handle, kArbitration); }
+
+KEP_STATUS _KepTeskJ21ResetDceTxArbitration(KEP_ADAPTER_HANDLE Handle)
+{
+    return ResetArbitration(Handle, kArbitrationJ21);
+}
