@@ -47,12 +47,20 @@ bool SfpTypeIsZero(uint32_t Type)
     return std::find(std::begin(kZero), std::end(kZero), Type) != std::end(kZero);
 }
 
-KEP_STATUS Hardware(int32_t Result) { return Result == 0 ? KEP_SUCCESS : KEP_STATUS_HARDWARE_FAILURE; }
+KEP_STATUS Hardware(int32_t Result) { return _KepTeskSharedStatus(Result, KEP_STATUS_HARDWARE_FAILURE); }
 
 void Write(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value) { (void)KepWriteMacRegister32(Handle, Offset, Value); }
 
 bool IsJ21(KEP_ADAPTER_HANDLE Handle) { return _KepTeskGetAdapter(Handle)->MacType == KEP_MAC_TYPE_10G_J21; }
 } // namespace
+
+KEP_STATUS _KepTeskSharedStatus(int32_t Result, KEP_STATUS Failure)
+{
+    if (Result == 0) {
+        return KEP_SUCCESS;
+    }
+    return Result == TESK_NOT_IMPLEMENTED ? KEP_STATUS_NOT_IMPLEMENTED : Failure;
+}
 
 uint32_t _KepTeskGetPhyAddress(KEP_ADAPTER_HANDLE Handle) { return _KepTeskGetHw(Handle)->phy.addr; }
 
@@ -250,7 +258,8 @@ KEP_STATUS _KepTeskReadAdapterMacAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Add
     if (Address == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    return static_cast<KEP_STATUS>(tesk_get_mac_addr(hw, Address));
+    const int32_t result = tesk_get_mac_addr(hw, Address);
+    return _KepTeskSharedStatus(result, static_cast<KEP_STATUS>(result));
 }
 
 KEP_STATUS _KepTeskSetMacAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint8_t *Address)
@@ -262,7 +271,8 @@ KEP_STATUS _KepTeskSetMacAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint
     if (Address == nullptr || Index >= tesk_get_num_rx_addrs(hw)) {
         return KEP_INVALID_PARAMETER;
     }
-    return static_cast<KEP_STATUS>(tesk_set_rar(hw, Index, Address, 0, 1));
+    const int32_t result = tesk_set_rar(hw, Index, Address, 0, 1);
+    return _KepTeskSharedStatus(result, static_cast<KEP_STATUS>(result));
 }
 
 KEP_STATUS _KepTeskClearAdapterStatistics(KEP_ADAPTER_HANDLE Handle)

@@ -8,6 +8,10 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
+// A shared-code result as the module's status: 0 is success, an operation
+// the MAC type does not provide "Not Implemented", any other result Failure.
+KEP_STATUS _KepTeskSharedStatus(int32_t Result, KEP_STATUS Failure);
+
 // Fixed and stored answers.
 uint32_t _KepTeskGetPhyAddress(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepTeskSetPhyAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Address);

@@ -9,6 +9,7 @@
 #include "kepregister.h"
 #include "tesk_api.h"
 #include "tesk_i.h"
+#include "tesk_i_basic.h"
 
 namespace {
 constexpr uint32_t kDebug = 0x80000u;
@@ -363,7 +364,7 @@ KEP_STATUS _KepTeskReadAnalogRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Regist
     if (hw == nullptr || Value == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    return tesk_read_analog_reg8(hw, Register, Value) == 0 ? KEP_SUCCESS : KEP_STATUS_HARDWARE_FAILURE;
+    return _KepTeskSharedStatus(tesk_read_analog_reg8(hw, Register, Value), KEP_STATUS_HARDWARE_FAILURE);
 }
 
 KEP_STATUS _KepTeskWriteAnalogRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint8_t Value)
@@ -372,7 +373,7 @@ KEP_STATUS _KepTeskWriteAnalogRegister(KEP_ADAPTER_HANDLE Handle, uint32_t Regis
     if (hw == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    return tesk_write_analog_reg8(hw, Register, Value) == 0 ? KEP_SUCCESS : KEP_STATUS_HARDWARE_FAILURE;
+    return _KepTeskSharedStatus(tesk_write_analog_reg8(hw, Register, Value), KEP_STATUS_HARDWARE_FAILURE);
 }
 
 namespace {
