@@ -10,6 +10,7 @@
 #include "sim_device_state.h"
 #include "sim_fw10_i.h"
 #include "sim_fw10_j63.h"
+#include "sim_fw10_queues.h"
 #include "sim_fw_common.h"
 #include "tesk_devids.h"
 
@@ -397,6 +398,12 @@ uint32_t SimFw10Peek(SimDevice *device, uint32_t offset)
     return SimDeviceStoredRegister(device, offset);
 }
 
+std::vector<SimFw10RegisterWrite> SimFw10RegisterWrites(SimDevice *device)
+{
+    SimFw10 *fw = SimFw10Of(device);
+    return fw != nullptr ? fw->writes : std::vector<SimFw10RegisterWrite>();
+}
+
 bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 {
     SimFw10 *fw = SimFw10Of(device);
@@ -443,6 +450,10 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return false;
     }
     const SimFw10Facts &facts = *fw->facts;
+    if (device->adapter->registerWriteLog) {
+        fw->writes.push_back({offset, value});
+    }
+    if (SimFw10QueueWrite(fw, offset, value)) return true;
     if (facts.nvmFacts && SimFw10J63Write(device, offset, value)) return true; // the J63 firmware
     if (SimFw10SidebandWrite(fw, offset, value)) return true;
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||

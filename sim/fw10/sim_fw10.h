@@ -281,6 +281,15 @@ uint32_t SimFw10FlashPinRegister(const SimAdapter &adapter);
 // offsets as stored. For tests that check what a road gave back.
 uint32_t SimFw10Peek(SimDevice *device, uint32_t offset);
 
+// One register write the device took, in order (register_write_log = yes).
+struct SimFw10RegisterWrite {
+    uint32_t offset;
+    uint32_t value;
+    bool operator==(const SimFw10RegisterWrite &other) const = default;
+};
+// The writes logged since the device was made (empty without the log).
+std::vector<SimFw10RegisterWrite> SimFw10RegisterWrites(SimDevice *device);
+
 // The family row's entries (sim_family.cpp).
 bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);

@@ -78,6 +78,10 @@ struct SimFw10 {
     std::map<uint64_t, uint32_t> sideband;
     // The firmware-managed PHY: the link request of the last set-up.
     uint32_t fwPhySetup = 0;
+    // Frames sent while MAC loopback was off (sim_fw10_queues.h).
+    std::vector<std::vector<uint8_t>> wire;
+    // Host register writes in order, with register_write_log = yes.
+    std::vector<SimFw10RegisterWrite> writes;
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);

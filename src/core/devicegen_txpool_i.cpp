@@ -4,6 +4,7 @@
 
 #include "device_priv_i.h"
 #include "devicegen_ops_i.h"
+#include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepos_thread.h"
@@ -29,6 +30,17 @@ void ReleaseDma(KEP_ADAPTER_STRUCTURE *Adapter, void *Address)
         g_release(Adapter, Address);
     } else {
         _KepOsSpecFreeDeviceDmaMemory(Adapter, Address);
+    }
+}
+
+// A buffer of the OS allocator is kernel memory, cleared through the
+// kernel access driver; a test allocator's is the process's own.
+void ZeroDma(void *Buffer, uint32_t Size)
+{
+    if (g_allocate != nullptr) {
+        std::memset(Buffer, 0, Size);
+    } else {
+        (void)KepKMemset(Buffer, 0, Size);
     }
 }
 
@@ -100,7 +112,7 @@ KEP_STATUS _KepAllocateTransmitBuffers(KEP_ADAPTER_HANDLE Handle, uint32_t Count
                 }
                 break;
             }
-            std::memset(buffer, 0, Size);
+            ZeroDma(buffer, Size);
             list[i].PhysicalAddress = physical;
             list[i].VirtualAddress = reinterpret_cast<uintptr_t>(buffer);
         }

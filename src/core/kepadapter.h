@@ -39,6 +39,12 @@ typedef struct {
     uint32_t FecMode;
 } KEP_LINK_SETTINGS;
 static_assert(sizeof(KEP_LINK_SETTINGS) == 36, "KEP_LINK_SETTINGS is 36 bytes");
+// LoopbackMode values.
+#define KEP_LOOPBACK_NONE 0u
+#define KEP_LOOPBACK_MAC 1u
+#define KEP_LOOPBACK_PHY 2u
+#define KEP_LOOPBACK_TRANSCEIVER 3u
+#define KEP_LOOPBACK_EXTERNAL 4u
 
 #define KEP_PACKET_CONTEXT_SIZE 36u
 

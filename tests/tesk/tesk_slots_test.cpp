@@ -20,8 +20,10 @@
 #include "library/esxinflash_i.h"
 #include "tesk_flash.h"
 #include "tesk_i.h"
+#include "tesk_i_basic.h"
 #include "tesk_i_eeprom.h"
 #include "tesk_j63_services.h"
+#include "tesk_i_loopback.h"
 #include "tesk_i_functable.h"
 #include "tesk_i_fw.h"
 #include "tesk_j63_bitbang.h"
@@ -206,7 +208,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ23, 229, "_KepTeskFillFunctionTableSlot", Address(_KepTeskFillFunctionTableSlot)},
         {&kJ63, 234, "_KepTeskForceAccessToFlashByRegistersSlot", Address(_KepTeskForceAccessToFlashByRegistersSlot)},
         {&kJ21, 263, "_KepTeskGetAdapterModuleId", Address(_KepTeskGetAdapterModuleId)},
-        {&kJ21, 2, "_KepTeskStartAdapter", nullptr},
+        {&kJ21, 2, "_KepTeskStartAdapter", Address(_KepTeskStartAdapter)},
         {&kJ46, 97, "_KepTeskGetEepromSize", Address(_KepTeskGetEepromSize)},
         // J63 keeps the size, the buffer write and the detection of the
         // older generations.
@@ -228,7 +230,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ21, 309, "", nullptr},
         {&kJ21, 312, "", nullptr},
         {&kJ21, 147, "", nullptr},
-        {&kJ23, 256, "_KepTeskGetMaxIpsecSaCount", nullptr},
+        {&kJ23, 256, "_KepTeskGetMaxIpsecSaCount", Address(_KepTeskGetMaxIpsecSaCount)},
         {&kJ23, 312, "_KepTeskGetTagParserConfig", nullptr},
         {&kJ23, 147, "KepMemReadFlashImageWithSemaphore", Address(KepMemReadFlashImageWithSemaphore)},
         // Some generations only.
@@ -307,7 +309,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
          Address(_KepTeskReadNvmFeatureConfigNotImplemented)},
         {&kJ47, 383, "none", nullptr},
         {&kJ47, 408, "_KepGenericReadSerialNumber", Address(_KepGenericReadSerialNumber)},
-        {&kJ63, 408, "_KepJ63ReadSerialNumber", nullptr},
+        {&kJ63, 408, "_KepJ63ReadSerialNumber", Address(_KepJ63ReadSerialNumber)},
         {&kJ63, 37, "_KepJ63ReadPhyRegister16", Address(_KepJ63ReadPhyRegister16)},
         {&kJ47, 102, "_KepTeskReadEeprom16", Address(_KepTeskReadEeprom16)},
         {&kJ21, 294, "_KepTeskGetNvmVersionString", Address(_KepTeskGetNvmVersionString)},
@@ -325,7 +327,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&j46PciIo, 22, "_KepReadMacRegister32ThroughConfigSpace", Address(_KepReadMacRegister32ThroughConfigSpace)},
         {&j46PciIo, 25, "_KepWriteMacRegister32ThroughConfigSpace",
          Address(_KepWriteMacRegister32ThroughConfigSpace)},
-        {&j46PciIo, 315, "_KepTeskIsCsrAccessViaPciIoAllowed", nullptr},
+        {&j46PciIo, 315, "_KepTeskIsCsrAccessViaPciIoAllowed", Address(_KepTeskIsCsrAccessViaPciIoAllowed)},
         {&j46PciIo, 145, "KepSerialReadFlash16", Address(KepSerialReadFlash16)},
         {&j47PciIo, 22, "_KepReadMacRegister32ThroughConfigSpace", Address(_KepReadMacRegister32ThroughConfigSpace)},
         {&j47PciIo, 144, "KepMemReadFlash32Owned", Address(KepMemReadFlash32Owned)},
@@ -349,7 +351,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&j47DriverlessNoDescriptor, 146, "KepMemReadFlash8Owned", Address(KepMemReadFlash8Owned)},
         // J63 by flash mode and its alternate RAM.
         {&j63Blank, 96, "_KepJ63ReadAdapterMacAddress", Address(_KepJ63ReadAdapterMacAddress)},
-        {&kJ63, 96, "_KepTeskReadAdapterMacAddress", nullptr},
+        {&kJ63, 96, "_KepTeskReadAdapterMacAddress", Address(_KepTeskReadAdapterMacAddress)},
         {&j63Blank, 106, "_KepJ63SpiUpdateChecksum", Address(_KepJ63SpiUpdateChecksum)},
         {&kJ63, 106, "_KepJ63UpdateShadowRamSwChecksum", Address(_KepJ63UpdateShadowRamSwChecksum)},
         {&kJ63, 104, "_KepJ63WriteShadowRam16", Address(_KepJ63WriteShadowRam16)},
@@ -373,7 +375,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&phyEeprom, 378, "_KepCortinaDetectI2CPhyEeprom", nullptr},
         {&phyEeprom, 358, "_KepTeskAcquirePhyFlashOwnership", Address(_KepTeskAcquirePhyFlashOwnership)},
         {&phyEeprom15CE, 37, "_KepTeskReadPhyRegister16Device15CE", nullptr},
-        {&phyEeprom15CE, 6, "_KepTeskResetPhy", nullptr},
+        {&phyEeprom15CE, 6, "_KepTeskResetPhy", Address(_KepTeskResetPhy)},
         {&phyEeprom15CE, 378, "_KepCortinaDetectMdioPhyEeprom", nullptr},
         {&kJ47EmX, 358, "", nullptr},
         {&bypassLow, 347, "_KepTeskSetBypassState", nullptr},
@@ -382,7 +384,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&bypassHigh, 352, "", nullptr},
         {&bypassJ23, 350, "_KepTeskGetBypassState", nullptr},
         {&vf, 4, "_KepTeskNoOperation", Address(_KepTeskNoOperation)},
-        {&kJ23, 4, "_KepTeskResetAdapter", nullptr},
+        {&kJ23, 4, "_KepTeskResetAdapter", Address(_KepTeskResetAdapter)},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(std::string(row.When->Name) + ", slot " + std::to_string(row.Slot));
@@ -596,7 +598,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(279u, built);
+    EXPECT_EQ(363u, built);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "module3.h"
 #include "tesk_api.h"
 #include "tesk_flash.h"
+#include "tesk_txrx.h"
 
 namespace {
 constexpr uint32_t kDebugEntry = 0x10000u;
@@ -276,17 +277,17 @@ void PrepareQueues(KEP_ADAPTER_STRUCTURE *Adapter, TESK_ADAPTER_INTERFACE *Inter
                   static_cast<int>(Interface->RxQueueCount));
     FreeQueueRecords(Interface);
     if (Interface->TxQueueCount != 0) {
-        Interface->TxQueues = static_cast<TESK_QUEUE_RECORD *>(
-            KEP_ALLOCATE(sizeof(TESK_QUEUE_RECORD) * Interface->TxQueueCount));
+        Interface->TxQueues = static_cast<TESK_TX_QUEUE *>(
+            KEP_ALLOCATE(sizeof(TESK_TX_QUEUE) * Interface->TxQueueCount));
         if (Interface->TxQueues != nullptr) {
-            std::memset(Interface->TxQueues, 0, sizeof(TESK_QUEUE_RECORD) * Interface->TxQueueCount);
+            std::memset(Interface->TxQueues, 0, sizeof(TESK_TX_QUEUE) * Interface->TxQueueCount);
         }
     }
     if (Interface->RxQueueCount != 0) {
-        Interface->RxQueues = static_cast<TESK_QUEUE_RECORD *>(
-            KEP_ALLOCATE(sizeof(TESK_QUEUE_RECORD) * Interface->RxQueueCount));
+        Interface->RxQueues = static_cast<TESK_RX_QUEUE *>(
+            KEP_ALLOCATE(sizeof(TESK_RX_QUEUE) * Interface->RxQueueCount));
         if (Interface->RxQueues != nullptr) {
-            std::memset(Interface->RxQueues, 0, sizeof(TESK_QUEUE_RECORD) * Interface->RxQueueCount);
+            std::memset(Interface->RxQueues, 0, sizeof(TESK_RX_QUEUE) * Interface->RxQueueCount);
         }
     }
     Interface->TxFifoLayout = 0;

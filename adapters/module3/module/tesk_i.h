@@ -12,6 +12,7 @@
 #include "kephandle.h"
 #include "kepmactypes.h"
 #include "kepstatus.h"
+#include "tesk_txrx_queue.h"
 #include "tesk_type.h"
 
 // Init flags as the module reads them.
@@ -112,13 +113,8 @@ struct TESK_MODULE_STATE {
     TESK_J63_DEBUG_DUMP_CURSOR DebugDump;
     uint32_t FwLogMechanism;
     uint32_t FwLogSelector;
-};
-
-// One queue's record; the transmit/receive code fills it.
-struct TESK_QUEUE_RECORD {
-    void *Ring;
-    uint32_t Count;
-    uint32_t Next;
+    // The J21/J23 auto-negotiation control word (0x42A0) as loopback found it.
+    uint32_t KeptAutoControl;
 };
 
 // The family's adapter interface, hung in the adapter record.
@@ -126,14 +122,22 @@ struct TESK_ADAPTER_INTERFACE {
     tesk_hw Hw;
     uint32_t TxQueueCount;
     uint32_t RxQueueCount;
+    uint32_t CurrentTxQueue;
+    uint32_t CurrentRxQueue;
     uint32_t TxFifoLayout;
     uint32_t RxFifoLayout;
     uint32_t TxPacketBufferSize;
     uint32_t RxPacketBufferSize;
     uint32_t TxQueueMemorySize;
     uint32_t RxQueueMemorySize;
-    TESK_QUEUE_RECORD *TxQueues;
-    TESK_QUEUE_RECORD *RxQueues;
+    TESK_TX_QUEUE *TxQueues; // one per transmit queue, zero-filled at initialization
+    TESK_RX_QUEUE *RxQueues;
+    uint64_t RxCrcErrorCount; // accumulated from the clear-on-read counter
+    uint64_t TxPacketCount;
+    uint64_t RxPacketCount;
+    uint64_t TxByteCount;
+    uint64_t RxByteCount;
+    uint32_t LoopbackMode; // the mode the module last applied (KEP_LOOPBACK_*)
     TESK_MODULE_STATE State;
 };
 
@@ -167,6 +171,11 @@ void _KepTeskSetExtendedControlBit28(KEP_ADAPTER_HANDLE Handle, bool On);
 [[nodiscard]] KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
                                                    KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags);
 KEP_STATUS _KepTeskReleaseAdapter(KEP_ADAPTER_HANDLE Handle);
+// Slots StartAdapter and StopAdapter (tesk_i_start.cpp).
+[[nodiscard]] KEP_STATUS _KepTeskStartAdapter(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS _KepTeskStopAdapter(KEP_ADAPTER_HANDLE Handle);
+// Slot ResetAdapter of the physical functions (tesk_i_adapter_reset.cpp).
+[[nodiscard]] KEP_STATUS _KepTeskResetAdapter(KEP_ADAPTER_HANDLE Handle);
 
 // Register access of the physical functions.
 [[nodiscard]] KEP_STATUS _KepTeskReadMacRegister32(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t *Value);
@@ -199,6 +208,10 @@ KEP_STATUS _KepTeskGetPrivateCount(uint32_t *Count);
 // default capabilities and offloads, bypass defaults). Each answers
 // KEP_STATUS_NOT_IMPLEMENTED, or does nothing, from tesk_i_pending.cpp.
 [[nodiscard]] KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE Handle, bool *RecoveryMode);
+// The PHY set-up of the initialization, run again after a J21/J23 link reset.
+[[nodiscard]] KEP_STATUS _KepTeskInitializePhy(KEP_ADAPTER_HANDLE Handle);
+// The J23 pipeline restart of the shared code's J23 MAC operations.
+int32_t tesk_reset_pipeline_J23(tesk_hw *hw);
 [[nodiscard]] KEP_STATUS _KepTeskInitAci(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepTeskCheckFwApiSupport(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *Adapter);
@@ -209,7 +222,6 @@ void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultOffloadConfigurations(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *Adapter);
-void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *Adapter);
 // The J63 flash mode (5 global blank flash, 4 blank flash, else the
 // flash-mode byte) and the reset-level check after the page-write and

@@ -38,6 +38,9 @@
 #include "tesk_tools_aci.h"
 #include "tesk_i_link.h"
 #include "tesk_j63_services.h"
+#include "tesk_txrx.h"
+#include "tesk_i_loopback.h"
+#include "tesk_i_basic.h"
 
 using namespace tesk_slot_conditions;
 

@@ -1,8 +1,7 @@
 // The steps of the 10-gigabit start-up and release that belong to features
 // not built yet: the J63 firmware command interface, firmware logs,
-// recovery mode, the default
-// capabilities and offloads, the bypass defaults and the transmit/receive
-// and IPsec resources. Each one answers
+// recovery mode, the PHY set-up after a link reset, the J23 pipeline restart, the default
+// capabilities and offloads, the bypass defaults and the IPsec resources. Each one answers
 // "Not Implemented" (or does nothing) here, in one place, so that the
 // bring-up runs its steps in order and a later feature replaces its entry.
 #include "tesk_i.h"
@@ -26,6 +25,6 @@ void _KepTeskSetDefaultOffloadConfigurations(KEP_ADAPTER_STRUCTURE *) {}
 
 void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *) {}
 
-void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *) {}
-
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *) {}
+
+int32_t tesk_reset_pipeline_J23(tesk_hw *) { return TESK_NOT_IMPLEMENTED; }

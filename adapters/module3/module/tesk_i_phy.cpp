@@ -5,6 +5,7 @@
 #include "device_priv_i.h"
 #include "tesk_api.h"
 #include "tesk_i.h"
+#include "tesk_i_basic.h"
 #include "tesk_phy.h"
 
 namespace {
@@ -14,7 +15,9 @@ constexpr uint32_t kMmdPmaPmd = TESK_MDIO_MMD_PMA_PMD;
 
 tesk_hw *HwOf(KEP_ADAPTER_HANDLE Handle) { return KepIsAdapterHandleValid(Handle) ? _KepTeskGetHw(Handle) : nullptr; }
 
-KEP_STATUS Mapped(int32_t Status) { return Status == TESK_SUCCESS ? KEP_SUCCESS : KEP_STATUS_HARDWARE_FAILURE; }
+// A failure is a hardware failure; an operation the generation lacks is
+// "not implemented".
+KEP_STATUS Mapped(int32_t Status) { return _KepTeskSharedStatus(Status, KEP_STATUS_HARDWARE_FAILURE); }
 
 } // namespace
 

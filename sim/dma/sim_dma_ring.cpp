@@ -1,0 +1,125 @@
+// Descriptor rings in the kernel access driver's memory (sim_dma_ring.h).
+#include "sim_dma_ring.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kepbytes.h"
+#include "sim_moxdriver.h"
+
+namespace {
+uint8_t *DescriptorBytes(const SimDmaRing &ring, uint32_t index)
+{
+    if (index >= SimDmaRingCount(ring)) {
+        return nullptr;
+    }
+    return SimMoxResolveMemory(ring.base + static_cast<uint64_t>(index) * SIM_DMA_DESCRIPTOR_BYTES,
+                               SIM_DMA_DESCRIPTOR_BYTES);
+}
+
+uint64_t AddressOf(const SimDmaDescriptor &descriptor)
+{
+    return static_cast<uint64_t>(descriptor.w[1]) << 32 | descriptor.w[0];
+}
+
+void WriteHead(SimDmaRing *ring)
+{
+    if (ring->headWriteBack == 0) {
+        return;
+    }
+    uint8_t *word = SimMoxResolveMemory(ring->headWriteBack, 4);
+    if (word != nullptr) {
+        KepPutLe32(word, ring->head);
+    }
+}
+} // namespace
+
+uint32_t SimDmaRingCount(const SimDmaRing &ring) { return ring.bytes / SIM_DMA_DESCRIPTOR_BYTES; }
+
+bool SimDmaReadDescriptor(const SimDmaRing &ring, uint32_t index, SimDmaDescriptor *descriptor)
+{
+    const uint8_t *bytes = DescriptorBytes(ring, index);
+    if (bytes == nullptr) {
+        return false;
+    }
+    for (uint32_t i = 0; i < 4; i++) {
+        descriptor->w[i] = KepGetLe32(bytes + 4 * i);
+    }
+    return true;
+}
+
+bool SimDmaWriteDescriptor(const SimDmaRing &ring, uint32_t index, const SimDmaDescriptor &descriptor)
+{
+    uint8_t *bytes = DescriptorBytes(ring, index);
+    if (bytes == nullptr) {
+        return false;
+    }
+    for (uint32_t i = 0; i < 4; i++) {
+        KepPutLe32(bytes + 4 * i, descriptor.w[i]);
+    }
+    return true;
+}
+
+std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaTransmitLayout &layout)
+{
+    std::vector<std::vector<uint8_t>> frames;
+    const uint32_t count = SimDmaRingCount(*ring);
+    if (count == 0 || ring->tail >= count) {
+        return frames;
+    }
+    std::vector<uint8_t> frame;
+    while (ring->head != ring->tail) {
+        SimDmaDescriptor descriptor = {};
+        if (!SimDmaReadDescriptor(*ring, ring->head, &descriptor)) {
+            break;
+        }
+        const uint32_t control = descriptor.w[layout.controlWord];
+        if ((control & layout.noDataMask) != layout.noDataValue) {
+            const uint32_t length = control & layout.lengthMask;
+            const uint8_t *data = length != 0 ? SimMoxResolveMemory(AddressOf(descriptor), length) : nullptr;
+            if (length != 0 && data == nullptr) {
+                break; // a buffer the device cannot reach: it stops on it
+            }
+            if (data != nullptr) {
+                frame.insert(frame.end(), data, data + length);
+            }
+            if ((control & layout.endOfPacket) != 0) {
+                frames.push_back(std::move(frame));
+                frame.clear();
+            }
+        }
+        descriptor.w[layout.doneWord] |= layout.doneBit;
+        (void)SimDmaWriteDescriptor(*ring, ring->head, descriptor);
+        ring->head = (ring->head + 1) % count;
+    }
+    WriteHead(ring);
+    return frames;
+}
+
+bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const std::vector<uint8_t> &frame,
+                   uint32_t bufferBytes)
+{
+    const uint32_t count = SimDmaRingCount(*ring);
+    if (count == 0 || ring->head == ring->tail || ring->head >= count) {
+        return false;
+    }
+    SimDmaDescriptor descriptor = {};
+    if (!SimDmaReadDescriptor(*ring, ring->head, &descriptor)) {
+        return false;
+    }
+    const uint32_t length = std::min<uint32_t>({static_cast<uint32_t>(frame.size()), bufferBytes, 0xFFFFu});
+    uint8_t *buffer = SimMoxResolveMemory(AddressOf(descriptor), length);
+    if (buffer == nullptr) {
+        return false;
+    }
+    std::memcpy(buffer, frame.data(), length);
+    if (layout.clearAddress) {
+        descriptor.w[0] = 0;
+        descriptor.w[1] = 0;
+    }
+    descriptor.w[layout.lengthWord] = length;
+    descriptor.w[layout.statusWord] = layout.doneBit | layout.endOfPacket;
+    (void)SimDmaWriteDescriptor(*ring, ring->head, descriptor);
+    ring->head = (ring->head + 1) % count;
+    return true;
+}

@@ -1,0 +1,74 @@
+// A device's descriptor rings in the DMA memory the simulated kernel access
+// driver hands out: 16-byte descriptors of four little-endian 32-bit words,
+// a ring of them between the base the host programmed and its length, the
+// hardware's head and the host's tail. Transmit rings are walked from head
+// to tail, each data descriptor's buffer gathered into frames, its done bit
+// written back, and the head (and the optional head write-back word)
+// advanced; receive rings take a frame into the buffer of the descriptor at
+// their head and write back its length and status. Where a family keeps
+// its length, end-of-packet and done bits is its layout record, so that each
+// family (1, 10, 40 or 100 gigabit) reuses the same walk with its own rows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#define SIM_DMA_DESCRIPTOR_BYTES 16u
+
+struct SimDmaDescriptor {
+    uint32_t w[4];
+};
+
+// One ring as the device's registers describe it.
+struct SimDmaRing {
+    uint64_t base = 0;   // physical (and, on this host, virtual) address
+    uint32_t bytes = 0;  // ring length in bytes
+    uint32_t head = 0;   // next descriptor the device handles
+    uint32_t tail = 0;   // one past the last descriptor the host handed over
+    uint64_t headWriteBack = 0; // 0: none; else the 4-byte word the device writes the head to
+};
+
+uint32_t SimDmaRingCount(const SimDmaRing &ring);
+
+// Descriptor access through the driver's memory; false when the ring or the
+// index leaves the memory the driver allocated.
+bool SimDmaReadDescriptor(const SimDmaRing &ring, uint32_t index, SimDmaDescriptor *descriptor);
+bool SimDmaWriteDescriptor(const SimDmaRing &ring, uint32_t index, const SimDmaDescriptor &descriptor);
+
+// A family's transmit descriptor: word `controlWord` holds the length
+// (lengthMask), the end-of-packet bit and tells a descriptor without data
+// (the bits of noDataMask equal to noDataValue, such as a context
+// descriptor); word `doneWord` gets doneBit when the device is done.
+struct SimDmaTransmitLayout {
+    uint32_t controlWord;
+    uint32_t lengthMask;
+    uint32_t endOfPacket;
+    uint32_t noDataMask;
+    uint32_t noDataValue;
+    uint32_t doneWord;
+    uint32_t doneBit;
+};
+
+// A family's receive write-back: the length in the low 16 bits of
+// `lengthWord`, done and end of packet in `statusWord`; the address words
+// are cleared when `clearAddress` (the write-back format overwrites them).
+struct SimDmaReceiveLayout {
+    uint32_t lengthWord;
+    uint32_t statusWord;
+    uint32_t doneBit;
+    uint32_t endOfPacket;
+    bool clearAddress;
+};
+
+// Handles every descriptor from head to tail: their buffers gathered into
+// whole frames (a frame ends at an end-of-packet descriptor), done bits
+// written, head advanced and written back. A descriptor the memory does not
+// hold stops the walk there. Returns the frames completed.
+std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaTransmitLayout &layout);
+
+// Puts a frame into the descriptor at the head (at most bufferBytes of it)
+// and advances the head; false when the host handed over no descriptor
+// (head equals tail) or the buffer is not in the driver's memory: the frame
+// is dropped, as a device without receive descriptors drops it.
+bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const std::vector<uint8_t> &frame,
+                   uint32_t bufferBytes);

@@ -1,0 +1,130 @@
+// The queue registers of the simulated 10-gigabit MAC over the generic
+// descriptor rings (sim_fw10_queues.h).
+#include "sim_fw10_queues.h"
+
+#include "sim_dma_ring.h"
+#include "sim_fw10_i.h"
+#include "tesk_devids.h"
+
+namespace {
+// Legacy and advanced transmit data descriptors: length in w2 bits 15-0,
+// end of packet w2 bit 24; an advanced context descriptor (w2 bits 29 and
+// 23-20 = 0x20200000) carries no data; the done bit is w3 bit 0 in both.
+constexpr SimDmaTransmitLayout kTransmit = {2, 0xFFFFu, 0x01000000u, 0x20F00000u, 0x20200000u, 3, 0x1u};
+// Receive write-back: legacy length in w2, status in w3; advanced
+// (one-buffer) status in w2, length in w3, the addresses overwritten.
+constexpr SimDmaReceiveLayout kReceiveLegacy = {2, 3, 0x1u, 0x2u, false};
+constexpr SimDmaReceiveLayout kReceiveAdvanced = {3, 2, 0x1u, 0x2u, true};
+constexpr uint32_t kDefaultBufferKb = 2;
+
+uint32_t Stored(SimFw10 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
+
+SimDmaRing RingAt(SimFw10 *fw, uint32_t block)
+{
+    SimDmaRing ring;
+    ring.base = static_cast<uint64_t>(Stored(fw, block + SIM_FW10_RING_BASE_HIGH)) << 32 |
+                Stored(fw, block + SIM_FW10_RING_BASE_LOW);
+    ring.bytes = Stored(fw, block + SIM_FW10_RING_LENGTH);
+    ring.head = Stored(fw, block + SIM_FW10_RING_HEAD);
+    ring.tail = Stored(fw, block + SIM_FW10_RING_TAIL);
+    return ring;
+}
+
+bool Enabled(SimFw10 *fw, uint32_t block)
+{
+    return (Stored(fw, block + SIM_FW10_RING_CONTROL) & SIM_FW10_QUEUE_ENABLE) != 0 &&
+           Stored(fw, block + SIM_FW10_RING_LENGTH) != 0;
+}
+
+// The queue whose tail register is the offset, or SIM_FW10_QUEUES.
+uint32_t QueueOfTail(uint32_t offset, uint32_t (*Ring)(uint32_t))
+{
+    for (uint32_t queue = 0; queue < SIM_FW10_QUEUES; queue++) {
+        if (Ring(queue) + SIM_FW10_RING_TAIL == offset) {
+            return queue;
+        }
+    }
+    return SIM_FW10_QUEUES;
+}
+
+void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
+{
+    if ((Stored(fw, SIM_FW10_RX_CONTROL) & SIM_FW10_RX_ENABLE) == 0) {
+        return;
+    }
+    for (uint32_t queue = 0; queue < SIM_FW10_QUEUES; queue++) {
+        const uint32_t block = SimFw10RxRing(queue);
+        if (!Enabled(fw, block)) {
+            continue;
+        }
+        SimDmaRing ring = RingAt(fw, block);
+        const uint32_t control = Stored(fw, SimFw10Srrctl(queue));
+        uint32_t kb = control & SIM_FW10_SRRCTL_SIZE_MASK;
+        kb = kb == 0 ? kDefaultBufferKb : kb;
+        const bool advanced = ((control & SIM_FW10_SRRCTL_TYPE_MASK) >> SIM_FW10_SRRCTL_TYPE_SHIFT) != 0;
+        if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, frame, kb * 1024u)) {
+            (void)SimDeviceStoreRegister(fw->device, block + SIM_FW10_RING_HEAD, ring.head);
+        }
+        return; // the first enabled queue takes it or drops it
+    }
+}
+
+void Transmit(SimFw10 *fw, uint32_t queue)
+{
+    const uint32_t block = SimFw10TxRing(queue);
+    const bool dmaOn = fw->facts->macType == tesk_mac_J21 ||
+                       (Stored(fw, SIM_FW10_TX_DMA_CONTROL) & SIM_FW10_TX_DMA_ENABLE) != 0;
+    if (!dmaOn || !Enabled(fw, block)) {
+        return;
+    }
+    SimDmaRing ring = RingAt(fw, block);
+    const uint32_t writeBack = Stored(fw, block + SIM_FW10_TX_HEAD_WB_LOW);
+    if ((writeBack & SIM_FW10_HEAD_WB_ENABLE) != 0) {
+        ring.headWriteBack = static_cast<uint64_t>(Stored(fw, block + SIM_FW10_TX_HEAD_WB_HIGH)) << 32 |
+                             (writeBack & ~0x3u);
+    }
+    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit);
+    (void)SimDeviceStoreRegister(fw->device, block + SIM_FW10_RING_HEAD, ring.head);
+    const bool loopback = (Stored(fw, SIM_FW10_MAC_CONTROL) & SIM_FW10_MAC_LOOPBACK) != 0;
+    for (auto &frame : frames) {
+        if (loopback) {
+            Receive(fw, frame);
+        } else {
+            fw->wire.push_back(std::move(frame));
+        }
+    }
+}
+} // namespace
+
+uint32_t SimFw10TxRing(uint32_t queue) { return SIM_FW10_TX_RING_BASE + SIM_FW10_RING_STRIDE * queue; }
+
+uint32_t SimFw10RxRing(uint32_t queue)
+{
+    return queue < 64 ? SIM_FW10_RX_RING_BASE + SIM_FW10_RING_STRIDE * queue
+                      : SIM_FW10_RX_RING_HIGH_BASE + SIM_FW10_RING_STRIDE * (queue - 64);
+}
+
+uint32_t SimFw10Srrctl(uint32_t queue)
+{
+    return queue < 16 ? SIM_FW10_SRRCTL_LOW + 4 * queue : SimFw10RxRing(queue) + SIM_FW10_SRRCTL_RING;
+}
+
+bool SimFw10QueueWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
+{
+    const uint32_t txQueue = QueueOfTail(offset, SimFw10TxRing);
+    const uint32_t rxQueue = txQueue < SIM_FW10_QUEUES ? SIM_FW10_QUEUES : QueueOfTail(offset, SimFw10RxRing);
+    if (txQueue == SIM_FW10_QUEUES && rxQueue == SIM_FW10_QUEUES) {
+        return false;
+    }
+    (void)SimDeviceStoreRegister(fw->device, offset, value);
+    if (txQueue < SIM_FW10_QUEUES) {
+        Transmit(fw, txQueue);
+    }
+    return true;
+}
+
+std::vector<std::vector<uint8_t>> SimFw10WireFrames(SimDevice *device)
+{
+    SimFw10 *fw = SimFw10Of(device);
+    return fw != nullptr ? fw->wire : std::vector<std::vector<uint8_t>>();
+}

@@ -1,0 +1,56 @@
+// The transmit and receive queues of the simulated 10-gigabit MAC: the ring
+// registers of every queue (transmit at 0x6000 + 0x40 n, receive at
+// 0x1000 + 0x40 n below 64 and 0xD000 + 0x40 (n - 64) from 64 on), whose
+// rings live in the kernel access driver's DMA memory (sim_dma_ring.h). A
+// write of a transmit tail sends what the host handed over at once; with
+// MAC loopback on (0x4240 bit 15) and receive enabled (0x3000 bit 0) each
+// frame sent comes back on the first enabled receive queue that has a ring,
+// in the format its SRRCTL names (bits 27-25: 0 legacy, 1 advanced
+// one-buffer). Frames with no receive descriptor to take them are dropped.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "sim_device.h"
+
+#define SIM_FW10_TX_RING_BASE 0x6000u
+#define SIM_FW10_RX_RING_BASE 0x1000u
+#define SIM_FW10_RX_RING_HIGH_BASE 0xD000u
+#define SIM_FW10_RING_STRIDE 0x40u
+#define SIM_FW10_RING_BASE_LOW 0x00u
+#define SIM_FW10_RING_BASE_HIGH 0x04u
+#define SIM_FW10_RING_LENGTH 0x08u
+#define SIM_FW10_RING_HEAD 0x10u
+#define SIM_FW10_RING_TAIL 0x18u
+#define SIM_FW10_RING_CONTROL 0x28u
+#define SIM_FW10_TX_HEAD_WB_LOW 0x38u
+#define SIM_FW10_TX_HEAD_WB_HIGH 0x3Cu
+#define SIM_FW10_QUEUE_ENABLE 0x02000000u
+#define SIM_FW10_HEAD_WB_ENABLE 0x1u
+#define SIM_FW10_QUEUES 128u
+#define SIM_FW10_MAC_CONTROL 0x4240u
+#define SIM_FW10_MAC_LOOPBACK 0x8000u
+#define SIM_FW10_TX_DMA_CONTROL 0x4A80u
+#define SIM_FW10_TX_DMA_ENABLE 0x1u
+#define SIM_FW10_RX_CONTROL 0x3000u
+#define SIM_FW10_RX_ENABLE 0x1u
+#define SIM_FW10_SRRCTL_LOW 0x2100u // queues 0-15
+#define SIM_FW10_SRRCTL_RING 0x14u  // queues 16 and up: in the ring's block
+#define SIM_FW10_SRRCTL_SIZE_MASK 0x3Fu   // buffer size in KB
+#define SIM_FW10_SRRCTL_TYPE_SHIFT 25u
+#define SIM_FW10_SRRCTL_TYPE_MASK 0x0E000000u
+
+// Register offsets of queue n.
+uint32_t SimFw10TxRing(uint32_t queue);
+uint32_t SimFw10RxRing(uint32_t queue);
+uint32_t SimFw10Srrctl(uint32_t queue);
+
+struct SimFw10;
+// A host write the queue model takes (stored, then acted on); false for
+// other offsets.
+bool SimFw10QueueWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+
+// ---- What tests look at ---------------------------------------------------------------
+// Frames the device put on the wire (not looped back) since it was made.
+std::vector<std::vector<uint8_t>> SimFw10WireFrames(SimDevice *device);

@@ -1,0 +1,345 @@
+// Transmit and receive on simulated 10-gigabit adapters, through the access
+// layer: frames sent in MAC loopback come back byte for byte on the receive
+// queue whatever the descriptor formats and the transmit counting method,
+// frames sent without loopback reach the wire and leave the receive ring
+// untouched, the queue resources are sized and refused as their counts
+// say, every DMA block is given back at release, and the loopback
+// sequences write their registers in order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "esxinosstate_i.h"
+#include "devicegen_i.h"
+#include "kepadapter.h"
+#include "kepbringup.h"
+#include "kepos_system.h"
+#include "keptxrx.h"
+#include "os_state_fixture.h"
+#include "sim_control.h"
+#include "sim_device.h"
+#include "sim_fw10.h"
+#include "sim_fw10_queues.h"
+#include "sim_host_fixture.h"
+#include "sim_moxdriver.h"
+#include "tesk_i.h"
+#include "tesk_i_loopback.h"
+#include "tesk_sim_writes.h"
+#include "tesk_txrx.h"
+
+namespace {
+
+constexpr uint8_t kJ46Bus = 0x41;
+constexpr uint8_t kJ47Bus = 0x42;
+constexpr uint32_t kPolls = 10;
+
+// A J46 and a J47 adapter beside the own kernel access driver, whose DMA
+// memory holds the rings; both log the register writes they take.
+constexpr char kHost[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n"
+                         "\n[adapter j46]\nfamily = 10g\nlocation = 0000:41:00.0\ndevice = 0x1528\ndriver = teskn\n"
+                         "proc_listed = yes\nregister_write_log = yes\n"
+                         "\n[adapter j47]\nfamily = 10g\nlocation = 0000:42:00.0\ndevice = 0x1563\ndriver = teskn\n"
+                         "proc_listed = yes\nregister_write_log = yes\n";
+
+using Frame = std::vector<uint8_t>;
+
+Frame MakeFrame(uint32_t Length, uint8_t Seed)
+{
+    Frame frame(Length);
+    for (uint32_t i = 0; i < Length; i++) {
+        frame[i] = static_cast<uint8_t>(Seed + i * 7);
+    }
+    return frame;
+}
+
+class TeskTxRxTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        host_ = std::make_unique<TempSimHost>(kHost);
+        ASSERT_TRUE(host_->Ok()) << host_->Error();
+        KepResetLayerStateForTest();
+        SimMoxReset();
+        SimClockUseVirtual(true);
+        std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
+        ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
+    }
+    void TearDown() override
+    {
+        Close();
+        ExitOsStateForTest();
+        SimMoxReset();
+        SimClockUseVirtual(false);
+        host_.reset();
+    }
+    KEP_ADAPTER_HANDLE Open(uint8_t Bus, uint32_t Flags = 0)
+    {
+        Close();
+        KEP_DEVICE_LOCATION location = {};
+        location.Bus = Bus;
+        EXPECT_EQ(KEP_SUCCESS, KepInitializeAdapter(location, nullptr, &handle_, Flags));
+        return handle_;
+    }
+    void Close()
+    {
+        if (handle_ != nullptr) {
+            (void)KepReleaseAdapter(handle_);
+            handle_ = nullptr;
+        }
+    }
+    static uint32_t DmaBlocksInUse()
+    {
+        uint32_t used = 0;
+        for (const auto &entry : _KepOsState().NonPaged) {
+            used += entry.Used != 0 ? 1u : 0u;
+        }
+        return used;
+    }
+    // Queue 0 of both directions selected (allocated and programmed) and
+    // both units on.
+    static void StartQueues(KEP_ADAPTER_HANDLE Handle)
+    {
+        ASSERT_EQ(KEP_SUCCESS, KepSetCurrentRxQueue(Handle, 0));
+        ASSERT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(Handle, 0));
+        ASSERT_EQ(KEP_SUCCESS, KepSetTransmitUnit(Handle, true));
+        ASSERT_EQ(KEP_SUCCESS, KepSetReceiveUnit(Handle, true));
+    }
+    static void SetLoopback(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
+    {
+        KEP_LINK_SETTINGS settings = _KepTeskGetAdapter(Handle)->LinkSettings;
+        settings.LoopbackMode = Mode;
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskApplyLoopbackSettings(Handle, &settings));
+    }
+    std::unique_ptr<TempSimHost> host_;
+    KEP_ADAPTER_HANDLE handle_ = nullptr;
+};
+
+TEST_F(TeskTxRxTest, FramesComeBackByteForByteInMacLoopback)
+{
+    struct Case {
+        const char *What;
+        uint8_t Bus;
+        uint32_t TxType;
+        uint32_t RxType;
+        uint32_t Method;
+    };
+    const Case cases[] = {
+        {"J46 legacy, descriptor write-back", kJ46Bus, TESK_DESCRIPTOR_LEGACY, TESK_DESCRIPTOR_LEGACY,
+         TESK_METHOD_WRITEBACK},
+        {"J46 advanced, head/tail registers", kJ46Bus, TESK_DESCRIPTOR_ADVANCED, TESK_DESCRIPTOR_ADVANCED,
+         TESK_METHOD_HEAD_TAIL},
+        {"J47 legacy into advanced, head write-back", kJ47Bus, TESK_DESCRIPTOR_LEGACY, TESK_DESCRIPTOR_ADVANCED,
+         TESK_METHOD_HEAD_WRITEBACK},
+        {"J47 default counting", kJ47Bus, TESK_DESCRIPTOR_ADVANCED, TESK_DESCRIPTOR_LEGACY, TESK_METHOD_DEFAULT},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        KEP_ADAPTER_HANDLE handle = Open(c.Bus);
+        ASSERT_NE(nullptr, handle);
+        ASSERT_EQ(KEP_SUCCESS, KepSetResourceCalculationMethod(handle, c.Method, 1));
+        ASSERT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, c.TxType));
+        ASSERT_EQ(KEP_SUCCESS, KepSetRxDescriptorType(handle, c.RxType));
+        StartQueues(handle);
+        SetLoopback(handle, KEP_LOOPBACK_MAC);
+        uint32_t mode = 0;
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskGetLoopbackMode(handle, &mode));
+        EXPECT_EQ(KEP_LOOPBACK_MAC, mode);
+        // More frames than the transmit ring of queue 0 holds (32), so that
+        // both rings wrap.
+        for (uint32_t n = 0; n < 40; n++) {
+            SCOPED_TRACE(n);
+            const Frame sent = MakeFrame(60 + (n * 97) % 1400, static_cast<uint8_t>(n));
+            Frame copy = sent;
+            ASSERT_EQ(KEP_SUCCESS, KepTransmitDataAndConfirmOnQueue(handle, 0, copy.data(),
+                                                                    static_cast<uint32_t>(copy.size()), kPolls,
+                                                                    nullptr));
+            uint32_t ready = 0;
+            ASSERT_EQ(KEP_SUCCESS, KepGetReceiveResourceCountOnQueue(handle, 0, &ready));
+            EXPECT_EQ(1u, ready);
+            Frame received(2048, 0);
+            uint32_t length = static_cast<uint32_t>(received.size());
+            uint32_t flags = 0;
+            uint32_t descriptor[4] = {};
+            ASSERT_EQ(KEP_SUCCESS,
+                      KepReceiveDataAndDescriptorOnQueue(handle, 0, received.data(), &length, descriptor, &flags));
+            received.resize(length);
+            EXPECT_EQ(sent, received);
+            EXPECT_EQ(1u, flags); // a complete packet without errors
+            uint32_t free = 0;
+            ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle, 0, &free));
+            EXPECT_EQ(31u, free); // every descriptor done: all but the one kept back
+        }
+        EXPECT_TRUE(SimFw10WireFrames(TeskSimDevice(c.Bus)).empty());
+        Close();
+    }
+}
+
+TEST_F(TeskTxRxTest, FreeDescriptorsByMethodAndTheLastThree)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ46Bus);
+    // The queue is selected but the transmit unit stays off: the device
+    // takes nothing, so the tail runs ahead of the head.
+    ASSERT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(handle, 0));
+    TESK_TX_QUEUE *queue = &_KepTeskGetInterface(handle)->TxQueues[0];
+    ASSERT_EQ(32u, queue->Count);
+    uint32_t free = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepSetResourceCalculationMethod(handle, TESK_METHOD_WRITEBACK, 1));
+    ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle, 0, &free));
+    EXPECT_EQ(31u, free); // a zeroed ring: all but one
+    // The head write-back word at the descriptor count is refused.
+    ASSERT_EQ(KEP_SUCCESS, KepSetResourceCalculationMethod(handle, TESK_METHOD_HEAD_WRITEBACK, 1));
+    uint8_t *word = SimMoxResolveMemory(queue->HeadWriteBackPhysical, 4);
+    ASSERT_NE(nullptr, word);
+    word[0] = static_cast<uint8_t>(queue->Count);
+    EXPECT_EQ(KEP_STATUS_HEAD_WRITEBACK_FAILED, KepGetTransmitDescriptorCountOnQueue(handle, 0, &free));
+    // By head and tail: 28 context descriptors leave 3 free.
+    ASSERT_EQ(KEP_SUCCESS, KepSetResourceCalculationMethod(handle, TESK_METHOD_HEAD_TAIL, 1));
+    uint32_t reporting[4] = {0, 0, TESK_TX_KIND_CONTEXT | TESK_TX_REPORT_STATUS_BIT, 0};
+    uint32_t silent[4] = {0, 0, TESK_TX_KIND_CONTEXT, 0};
+    for (int i = 0; i < 28; i++) {
+        ASSERT_EQ(KEP_SUCCESS, KepTransmitContextDescriptorOnQueue(handle, 0, reporting));
+    }
+    ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle, 0, &free));
+    EXPECT_EQ(3u, free);
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, KepTransmitContextDescriptorOnQueue(handle, 0, silent));
+    EXPECT_EQ(28u, queue->Next); // refused before anything moved
+    EXPECT_EQ(KEP_SUCCESS, KepTransmitContextDescriptorOnQueue(handle, 0, reporting));
+    EXPECT_EQ(29u, queue->Next);
+}
+
+TEST_F(TeskTxRxTest, WithoutLoopbackFramesReachTheWireAndNothingIsReceived)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ46Bus);
+    StartQueues(handle);
+    SetLoopback(handle, KEP_LOOPBACK_NONE);
+    const Frame sent = MakeFrame(128, 3);
+    Frame copy = sent;
+    ASSERT_EQ(KEP_SUCCESS, KepTransmitDataAndConfirmOnQueue(handle, 0, copy.data(), 128, kPolls, nullptr));
+    const auto wire = SimFw10WireFrames(TeskSimDevice(kJ46Bus));
+    ASSERT_EQ(1u, wire.size());
+    EXPECT_EQ(sent, wire[0]);
+    TESK_RX_QUEUE before = {};
+    ASSERT_EQ(KEP_SUCCESS, KepGetReceiveQueueRecord(handle, &before));
+    uint32_t length = 2048;
+    Frame buffer(length);
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE,
+              KepReceiveDataAndDescriptorOnQueue(handle, 0, buffer.data(), &length, nullptr, nullptr));
+    TESK_RX_QUEUE after = {};
+    ASSERT_EQ(KEP_SUCCESS, KepGetReceiveQueueRecord(handle, &after));
+    EXPECT_EQ(before.Next, after.Next);
+}
+
+TEST_F(TeskTxRxTest, QueueResourcesFollowTheirCountsAndAreAllGivenBack)
+{
+    const uint32_t blocksBefore = DmaBlocksInUse();
+    KEP_ADAPTER_HANDLE handle = Open(kJ46Bus);
+    TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(handle);
+    struct Case {
+        const char *What;
+        uint32_t Requested;
+        KEP_STATUS Status;
+        uint32_t Count;
+    };
+    const Case cases[] = {
+        {"five rounds up to eight", 5, KEP_SUCCESS, 8},
+        {"0 is the default", 0, KEP_SUCCESS, 64},
+        {"all ones is the default", TESK_DEFAULT_COUNT, KEP_SUCCESS, 64},
+        {"a count that rounds to zero", 0xFFFFFFF9u, KEP_STATUS_RESOURCE_ALLOCATION_FAILED, 0},
+        {"the last count that rounds to zero", 0xFFFFFFFEu, KEP_STATUS_RESOURCE_ALLOCATION_FAILED, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        TESK_TX_QUEUE &tx = interface->TxQueues[1];
+        EXPECT_EQ(c.Status, _KepTeskAllocateTransmitQueue(handle, &tx, c.Requested));
+        EXPECT_EQ(c.Count, tx.Count);
+        EXPECT_EQ(c.Count == 0, tx.Ring == nullptr);
+        _KepTeskFreeTransmitQueue(handle, &tx);
+        EXPECT_EQ(c.Status, _KepTeskAllocateReceiveQueue(handle, 2, c.Requested));
+        const TESK_RX_QUEUE &rx = interface->RxQueues[2];
+        EXPECT_EQ(c.Count == 64 ? 8u : c.Count, rx.Count); // queues but 0 default to 8
+        EXPECT_EQ(rx.Count, rx.BufferCount);
+        EXPECT_EQ(KEP_SUCCESS, KepFreeReceiveResourcesPerQueue(handle, 2));
+    }
+    // The defaults of the transmit operation: 32 for queue 0, 8 for the others.
+    ASSERT_EQ(KEP_SUCCESS, KepAllocateTransmitResources(handle, 0, 0));
+    EXPECT_EQ(32u, interface->TxQueues[0].Count);
+    EXPECT_EQ(8u, interface->TxQueues[interface->TxQueueCount - 1].Count);
+    ASSERT_EQ(KEP_SUCCESS, KepAllocateReceiveResources(handle, 0, 0));
+    EXPECT_EQ(64u, interface->RxQueues[0].Count);
+    // Selection and records by index refuse the index equal to the count.
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepSetCurrentTxQueue(handle, interface->TxQueueCount));
+    TESK_TX_QUEUE record = {};
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepGetTransmitQueueRecordByIndex(handle, interface->TxQueueCount, &record));
+    // Moving receive resources onto a queue that has a ring leaves both as they were.
+    ASSERT_EQ(KEP_SUCCESS, KepSetCurrentRxQueue(handle, 3));
+    void *ring0 = interface->RxQueues[0].Ring;
+    void *ring3 = interface->RxQueues[3].Ring;
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepAllocateReceiveResourcesPerQueue(handle, 3, 0));
+    EXPECT_EQ(ring0, interface->RxQueues[0].Ring);
+    EXPECT_EQ(ring3, interface->RxQueues[3].Ring);
+    // A move onto a free queue hands the ring over.
+    ASSERT_EQ(KEP_SUCCESS, KepAllocateReceiveResourcesPerQueue(handle, 5, 0));
+    EXPECT_EQ(ring0, interface->RxQueues[5].Ring);
+    EXPECT_EQ(nullptr, interface->RxQueues[0].Ring);
+    EXPECT_EQ(5u, KepGetCurrentRxQueue(handle));
+    EXPECT_GT(DmaBlocksInUse(), blocksBefore);
+    Close();
+    EXPECT_EQ(blocksBefore, DmaBlocksInUse());
+}
+
+TEST_F(TeskTxRxTest, MacLoopbackWritesItsRegistersInOrderAndOnlyWhenTheModeChanges)
+{
+    using Write = SimFw10RegisterWrite;
+    KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);
+    struct Step {
+        const char *What;
+        uint32_t Mode;
+        std::vector<Write> Writes;
+    };
+    const Step steps[] = {
+        {"MAC loopback on: 0x4330 bit 0, then 0x4240 bit 15", KEP_LOOPBACK_MAC, {{0x4330, 0x1}, {0x4240, 0x8000}}},
+        {"the same mode again writes nothing", KEP_LOOPBACK_MAC, {}},
+        {"off: 0x4240 bit 15 cleared, then 0x4330 bit 0", KEP_LOOPBACK_NONE, {{0x4240, 0x0}, {0x4330, 0x0}}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.What);
+        EXPECT_EQ(step.Writes, TeskWritesOf(kJ47Bus, [&] { SetLoopback(handle, step.Mode); }));
+        EXPECT_EQ(step.Mode, _KepTeskGetInterface(handle)->LoopbackMode);
+    }
+    // A mode without a sequence on this generation is refused.
+    KEP_LINK_SETTINGS settings = _KepTeskGetAdapter(handle)->LinkSettings;
+    settings.LoopbackMode = KEP_LOOPBACK_TRANSCEIVER;
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _KepTeskApplyLoopbackSettings(handle, &settings));
+}
+
+TEST_F(TeskTxRxTest, ResetAppliesTheRequestedLoopbackMode)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ46Bus);
+    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(handle);
+    struct Case {
+        const char *What;
+        uint32_t Mode;
+        bool MacLoopbackBit;
+    };
+    const Case cases[] = {
+        {"MAC loopback asked for", KEP_LOOPBACK_MAC, true},
+        {"kept on a second reset", KEP_LOOPBACK_MAC, true},
+        {"none asked for clears it", KEP_LOOPBACK_NONE, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        adapter->LinkSettings.LoopbackMode = c.Mode;
+        (void)KepResetAdapter(handle);
+        EXPECT_EQ(c.Mode, adapter->LinkSettings.LoopbackMode);
+        EXPECT_EQ(c.MacLoopbackBit, (SimFw10Peek(TeskSimDevice(kJ46Bus), 0x4240) & 0x8000u) != 0);
+        EXPECT_EQ(0u, KepGetCurrentTxQueue(handle));
+        EXPECT_EQ(80u, adapter->PostResetWait);
+    }
+}
+
+} // namespace
