@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "tesk_phy.h"
 #include "tesk_type.h"
 
 // KWBX sideband.
@@ -23,15 +24,11 @@
 // The resources a sideband access holds: both PHYs.
 #define TESK_KWBX_RESOURCES (TESK_GSSR_PHY0_SM | TESK_GSSR_PHY1_SM)
 
-// Clause-22 MDIO.
-#define TESK_MSCA 0x0425Cu
-#define TESK_MSRWD 0x04260u
+// Clause-22 MDIO over the MDIO master's registers (TESK_MSCA, TESK_MSRWD).
 #define TESK_MSCA_NP_ADDR_SHIFT 16u
-#define TESK_MSCA_PHY_ADDR_SHIFT 21u
 #define TESK_MSCA_OLD_PROTOCOL 0x10000000u // start code of clause 22
-#define TESK_MSCA_MDI_COMMAND 0x40000000u  // busy
 #define TESK_MSCA_READ_AUTOINC 0x08000000u
-#define TESK_MSCA_WRITE 0x04000000u
+#define TESK_MSCA_C22_WRITE 0x04000000u
 #define TESK_MSRWD_READ_DATA_SHIFT 16u
 #define TESK_MDIO_POLLS 100u
 #define TESK_MDIO_POLL_US 10u

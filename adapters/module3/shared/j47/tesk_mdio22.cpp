@@ -48,7 +48,7 @@ int32_t tesk_read_phy_reg_mdi_22(tesk_hw *hw, uint32_t reg_addr, uint32_t, uint1
 int32_t tesk_write_phy_reg_mdi_22(tesk_hw *hw, uint32_t reg_addr, uint32_t, uint16_t phy_data)
 {
     tesk_write_reg(hw, TESK_MSRWD, phy_data);
-    tesk_write_reg(hw, TESK_MSCA, Command(hw, reg_addr, TESK_MSCA_WRITE));
+    tesk_write_reg(hw, TESK_MSCA, Command(hw, reg_addr, TESK_MSCA_C22_WRITE));
     if (!CommandDone(hw)) {
         KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: PHY write cmd didn't complete\n\n", __func__);
         return TESK_ERR_PHY;
