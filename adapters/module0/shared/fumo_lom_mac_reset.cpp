@@ -19,7 +19,6 @@ using namespace fumo_lom;
 
 namespace {
 
-constexpr uint32_t kResetSettleMs = 10;
 constexpr uint32_t kGlobalResetMs = 20;
 constexpr uint32_t kPbaRux8 = 8;
 constexpr uint32_t kPbsRux8 = 16;
@@ -42,15 +41,7 @@ int32_t fumo_reset_hw_rux8lan(fumo_hw *hw)
 {
     Trace(__func__);
     const uint32_t type = hw->mac.type;
-    if (fumo_disable_pcie_primary_generic(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PCI-E Primary disable polling has failed.\n", __func__);
-    }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", __func__);
-    fumo_write_reg(hw, kImc, kAllInterrupts);
-    fumo_write_reg(hw, kRctl, 0);
-    fumo_write_reg(hw, kTctl, kTctlPadShortPackets);
-    fumo_write_flush(hw);
-    KepDelayMilliseconds(kResetSettleMs);
+    fumo_quiesce_pcie_for_reset_generic(hw, __func__, FUMO_TX_STOP_PAD_ONLY);
     if (type == fumo_rux8lan) {
         fumo_write_reg(hw, kPba, kPbaRux8);
         fumo_write_reg(hw, kPbs, kPbsRux8);

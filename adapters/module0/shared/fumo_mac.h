@@ -84,6 +84,14 @@ void fumo_set_pcie_no_snoop_generic(fumo_hw *hw, uint32_t no_snoop);
 int32_t fumo_disable_pcie_primary_generic(fumo_hw *hw);
 void fumo_enable_pcie_primary_generic(fumo_hw *hw);
 
+// How a reset's quiescing stops the transmitter: only padding of short
+// packets left on, or only the enable bit cleared.
+enum fumo_tx_stop { FUMO_TX_STOP_PAD_ONLY, FUMO_TX_STOP_CLEAR_ENABLE };
+// The first step of a PCI Express MAC's reset: bus-primary requests off,
+// every interrupt masked, reception and transmission stopped, then a pause
+// for what is in flight. Function names the reset in the debug messages.
+void fumo_quiesce_pcie_for_reset_generic(fumo_hw *hw, const char *Function, fumo_tx_stop tx_stop);
+
 // Adaptive inter-frame spacing.
 void fumo_reset_adaptive_generic(fumo_hw *hw);
 void fumo_update_adaptive_generic(fumo_hw *hw);

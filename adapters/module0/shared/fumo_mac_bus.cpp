@@ -14,6 +14,9 @@ using namespace fumo_mac_regs;
 
 namespace {
 
+// The pause after a reset's quiescing for what is in flight.
+constexpr uint32_t kResetQuiesceMs = 10;
+
 // PCI-X command and status words: the maximum memory read byte count.
 constexpr uint32_t kPcixCommandRegister = 0xE6;
 constexpr uint32_t kPcixStatusRegister = 0xEA;
@@ -124,4 +127,21 @@ void fumo_enable_pcie_primary_generic(fumo_hw *hw)
         return;
     }
     fumo_write_reg(hw, kCtrl, fumo_read_reg(hw, kCtrl) & ~kCtrlPrimaryDisable);
+}
+
+void fumo_quiesce_pcie_for_reset_generic(fumo_hw *hw, const char *Function, fumo_tx_stop tx_stop)
+{
+    if (fumo_disable_pcie_primary_generic(hw) != FUMO_SUCCESS) {
+        KepDebugPrint(FUMO_DBG_INFO, "%s: PCI-E Primary disable polling has failed.\n", Function);
+    }
+    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", Function);
+    fumo_write_reg(hw, kImc, kAllInterrupts);
+    fumo_write_reg(hw, kRctl, 0);
+    if (tx_stop == FUMO_TX_STOP_CLEAR_ENABLE) {
+        fumo_write_reg(hw, kTctl, fumo_read_reg(hw, kTctl) & ~kTctlEnable);
+    } else {
+        fumo_write_reg(hw, kTctl, kTctlPadShortPackets);
+    }
+    fumo_write_flush(hw);
+    KepDelayMilliseconds(kResetQuiesceMs);
 }

@@ -53,6 +53,11 @@ constexpr uint32_t kRxcwOrderedSets = 0x20000000;      // /C/ ordered sets recei
 constexpr uint32_t kRxcwSynchronized = 0x40000000;
 
 constexpr uint32_t kImc = 0x000D8;                     // interrupt mask clear
+constexpr uint32_t kAllInterrupts = 0xFFFFFFFF;
+constexpr uint32_t kRctl = 0x00100;
+constexpr uint32_t kTctl = 0x00400;
+constexpr uint32_t kTctlEnable = 0x00000002;
+constexpr uint32_t kTctlPadShortPackets = 0x00000008;
 constexpr uint32_t kAit = 0x00458;                     // adaptive IFS throttle
 constexpr uint32_t kLedctl = 0x00E00;
 

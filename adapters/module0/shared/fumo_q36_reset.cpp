@@ -16,7 +16,6 @@ using namespace fumo_q36;
 namespace {
 
 constexpr uint32_t kAllInterrupts = 0xFFFFFFFF;
-constexpr uint32_t kQuiesceMs = 10;
 constexpr uint32_t kReloadDelayUs = 10;
 constexpr uint32_t kPostResetMs = 25;
 
@@ -63,15 +62,7 @@ int32_t fumo_reset_hw_Q36(fumo_hw *hw)
 {
     Trace(__func__);
     const uint32_t type = hw->mac.type;
-    if (fumo_disable_pcie_primary_generic(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PCI-E Primary disable polling has failed.\n", __func__);
-    }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", __func__);
-    fumo_write_reg(hw, kImc, kAllInterrupts);
-    fumo_write_reg(hw, kRctl, 0);
-    fumo_write_reg(hw, kTctl, fumo_read_reg(hw, kTctl) & ~kTctlEnable);
-    fumo_write_flush(hw);
-    KepDelayMilliseconds(kQuiesceMs);
+    fumo_quiesce_pcie_for_reset_generic(hw, __func__, FUMO_TX_STOP_CLEAR_ENABLE);
 
     // The PHY is not to be touched by the firmware while the MAC resets.
     int32_t ownership = FUMO_ERR_PHY;

@@ -37,15 +37,7 @@ void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n"
 // transmission stopped, then a pause for what is in flight.
 void Quiesce(fumo_hw *hw, const char *Function)
 {
-    if (fumo_disable_pcie_primary_generic(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PCI-E Primary disable polling has failed.\n", Function);
-    }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", Function);
-    fumo_write_reg(hw, kImc, kAllInterrupts);
-    fumo_write_reg(hw, kRctl, 0);
-    fumo_write_reg(hw, kTctl, kTctlPadShortPackets);
-    fumo_write_flush(hw);
-    KepDelayMilliseconds(kQuiesceMs);
+    fumo_quiesce_pcie_for_reset_generic(hw, Function, FUMO_TX_STOP_PAD_ONLY);
 }
 
 void WaitForAutoRead(fumo_hw *hw, const char *Function)

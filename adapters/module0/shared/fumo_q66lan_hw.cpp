@@ -14,7 +14,6 @@ using namespace fumo_q66lan_regs;
 
 namespace {
 
-constexpr uint32_t kResetSettleMs = 10;
 
 // The generation's statistics beyond the base set (clear on read).
 constexpr uint32_t kQ66lanCounters[] = {
@@ -58,15 +57,7 @@ int32_t SetTrlwBits(fumo_hw *hw, uint32_t offset, uint16_t bits)
 int32_t fumo_reset_hw_Q66lan(fumo_hw *hw)
 {
     Trace(__func__);
-    if (fumo_disable_pcie_primary_generic(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PCI-E Primary disable polling has failed.\n", __func__);
-    }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", __func__);
-    fumo_write_reg(hw, kImc, kAllInterrupts);
-    fumo_write_reg(hw, kRctl, 0);
-    fumo_write_reg(hw, kTctl, kTctlPadShortPackets);
-    fumo_write_flush(hw);
-    KepDelayMilliseconds(kResetSettleMs);
+    fumo_quiesce_pcie_for_reset_generic(hw, __func__, FUMO_TX_STOP_PAD_ONLY);
 
     const uint32_t ctrl = fumo_read_reg(hw, kCtrl);
     int32_t status = fumo_acquire_phy_Q66lan(hw);

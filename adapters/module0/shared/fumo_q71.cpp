@@ -98,15 +98,7 @@ int32_t fumo_blink_led_q71(fumo_hw *hw)
 int32_t fumo_reset_hw_q71(fumo_hw *hw)
 {
     Trace(__func__);
-    if (fumo_disable_pcie_primary_generic(hw) != FUMO_SUCCESS) {
-        KepDebugPrint(FUMO_DBG_INFO, "%s: PCI-E Primary disable polling has failed.\n", __func__);
-    }
-    KepDebugPrint(FUMO_DBG_INFO, "%s: Masking off all interrupts\n", __func__);
-    fumo_write_reg(hw, FUMO_Q7X_IMC, FUMO_Q7X_IMC_ALL);
-    fumo_write_reg(hw, FUMO_Q7X_RCTL, 0);
-    fumo_write_reg(hw, FUMO_Q7X_TCTL, FUMO_Q7X_TCTL_PSP);
-    fumo_write_flush(hw);
-    KepDelayMilliseconds(FUMO_Q7X_RESET_SETTLE_MS);
+    fumo_quiesce_pcie_for_reset_generic(hw, __func__, FUMO_TX_STOP_PAD_ONLY);
 
     const uint32_t ctrl = fumo_read_reg(hw, FUMO_Q7X_CTRL);
     KepDebugPrint(FUMO_DBG_INFO, "%s: Issuing a global reset to MAC\n", __func__);
