@@ -17,6 +17,7 @@
 
 #include "fumo_api.h"
 #include "fumo_hw.h"
+#include "fumo_sim_record_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw1.h"
@@ -25,48 +26,18 @@
 #include "sim_host_fixture.h"
 #include "test_adapter.h"
 
-class FumoLegacySim : public ::testing::Test {
+class FumoLegacySim : public FumoSimRecordTest {
 protected:
-    void TearDown() override
-    {
-        m_host.reset();
-        SimClockUseVirtual(false);
-    }
-
     // A host with one adapter of DeviceId, its register writes logged;
     // Extra follows the adapter's section, Files go into the host directory.
     void Start(uint16_t DeviceId, const std::string &Extra = std::string(),
                const std::map<std::string, std::string> &Files = {})
     {
-        m_host.reset();
-        char text[240];
-        std::snprintf(text, sizeof text,
-                      "[adapter a0]\nfamily = 1g\nlocation = 0000:40:00.0\ndevice = 0x%04X\ndriver = xoln\n"
-                      "register_write_log = yes\n",
-                      DeviceId);
-        m_host = std::make_unique<TempSimHost>("[host]\nvirtual_clock = yes\n" + std::string(text) + Extra, Files);
-        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-        SimClockUseVirtual(true);
-        m_adapter.Table().ReadMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
-            return SimDeviceReadRegister(Device(), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_HARDWARE_FAILURE;
-        };
-        m_adapter.Table().WriteMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value) -> KEP_STATUS {
-            return SimDeviceWriteRegister(Device(), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_HARDWARE_FAILURE;
-        };
-        m_hw = fumo_hw{};
-        m_hw.back = m_adapter.Record();
-        m_hw.hw_addr = m_window;
+        StartHost(AdapterSection(DeviceId) + "register_write_log = yes\n" + Extra, Files);
+        if (!m_host->Ok()) {
+            return;
+        }
         m_hw.device_id = DeviceId;
-    }
-
-    static SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
-
-    // A register of the PHY at address 1 as the model holds it.
-    static uint16_t Held(uint32_t Page, uint32_t Reg)
-    {
-        uint16_t value = 0;
-        EXPECT_TRUE(SimFw1PhyRegister(Device(), 1, Page, Reg, &value));
-        return value;
     }
 
     // The number of register writes logged so far (a mark for PhyWrites).
@@ -96,9 +67,4 @@ protected:
         }
         return writes;
     }
-
-    std::unique_ptr<TempSimHost> m_host;
-    TestAdapter m_adapter;
-    fumo_hw m_hw{};
-    uint8_t m_window[4] = {};
 };

@@ -14,6 +14,7 @@
 #include "fumo_api.h"
 #include "fumo_phy.h"
 #include "fumo_phy_link.h"
+#include "fumo_sim_record_fixture.h"
 #include "olvi_devids.h"
 #include "sim_control.h"
 #include "sim_device.h"
@@ -45,34 +46,14 @@ int32_t CountingAcquire(fumo_hw *)
 void CountingRelease(fumo_hw *) { g_released++; }
 int32_t RefusingAcquire(fumo_hw *) { return FUMO_ERR_SWFW_SYNC; }
 
-class FumoPhySim : public ::testing::Test {
+class FumoPhySim : public FumoSimRecordTest {
 protected:
-    void TearDown() override
-    {
-        m_host.reset();
-        SimClockUseVirtual(false);
-    }
-
     void Start(uint32_t macType, const std::string &extra = std::string(), const std::string &faults = "")
     {
-        m_host.reset();
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "[adapter a0]\nfamily = 1g\nlocation = 0000:40:00.0\ndevice = 0x%04X\ndriver = xoln\n",
-                      DeviceIdOf(macType));
-        m_host = std::make_unique<TempSimHost>("[host]\nvirtual_clock = yes\n" + std::string(text) + extra +
-                                               (faults.empty() ? "" : "[faults]\n" + faults));
-        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-        SimClockUseVirtual(true);
-        m_adapter.Table().ReadMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
-            return SimDeviceReadRegister(Device(), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_HARDWARE_FAILURE;
-        };
-        m_adapter.Table().WriteMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value) -> KEP_STATUS {
-            return SimDeviceWriteRegister(Device(), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_HARDWARE_FAILURE;
-        };
-        m_hw = fumo_hw{};
-        m_hw.back = m_adapter.Record();
-        m_hw.hw_addr = m_window;
+        StartHost(AdapterSection(DeviceIdOf(macType)) + extra + (faults.empty() ? "" : "[faults]\n" + faults));
+        if (!m_host->Ok()) {
+            return;
+        }
         m_hw.mac.type = macType;
         fumo_init_phy_ops_generic(&m_hw);
         m_hw.phy.ops.acquire = CountingAcquire;
@@ -83,18 +64,12 @@ protected:
         g_acquired = g_released = 0;
     }
 
-    static SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
     uint16_t Held(uint32_t address, uint32_t page, uint32_t reg)
     {
         uint16_t value = 0;
         EXPECT_TRUE(SimFw1PhyRegister(Device(), address, page, reg, &value));
         return value;
     }
-
-    std::unique_ptr<TempSimHost> m_host;
-    TestAdapter m_adapter;
-    fumo_hw m_hw{};
-    uint8_t m_window[4] = {};
 };
 
 TEST_F(FumoPhySim, EveryIdentifierOfTheTableIsIdentifiedWithItsType)

@@ -13,6 +13,7 @@
 #include "fumo_api.h"
 #include "fumo_phy.h"
 #include "fumo_q66lan.h"
+#include "fumo_sim_record_fixture.h"
 #include "olvi_devids.h"
 #include "sim_control.h"
 #include "sim_device.h"
@@ -24,42 +25,17 @@
 
 namespace {
 
-class FumoQ66lanSim : public ::testing::Test {
+class FumoQ66lanSim : public FumoSimRecordTest {
 protected:
-    void TearDown() override
-    {
-        m_host.reset();
-        SimClockUseVirtual(false);
-    }
-
     void Start(uint16_t DeviceId, const std::string &Extra = std::string())
     {
-        m_host.reset();
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      "[adapter a0]\nfamily = 1g\nlocation = 0000:40:00.0\ndevice = 0x%04X\ndriver = xoln\n", DeviceId);
-        m_host = std::make_unique<TempSimHost>("[host]\nvirtual_clock = yes\n" + std::string(text) + Extra);
-        ASSERT_TRUE(m_host->Ok()) << m_host->Error();
-        SimClockUseVirtual(true);
-        m_adapter.Table().ReadMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t *Value) -> KEP_STATUS {
-            return SimDeviceReadRegister(Device(), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_HARDWARE_FAILURE;
-        };
-        m_adapter.Table().WriteMacRegister32 = [](KEP_ADAPTER_HANDLE, uint32_t Offset, uint32_t Value) -> KEP_STATUS {
-            return SimDeviceWriteRegister(Device(), Offset, Value) ? KEP_SUCCESS : KEP_STATUS_HARDWARE_FAILURE;
-        };
-        m_hw = fumo_hw{};
-        m_hw.back = m_adapter.Record();
-        m_hw.hw_addr = m_window;
+        StartHost(AdapterSection(DeviceId) + Extra);
+        if (!m_host->Ok()) {
+            return;
+        }
         m_hw.device_id = DeviceId;
     }
 
-    static SimDevice *Device() { return SimDeviceOf(SimHostCurrent().adapters.at(0)); }
-    uint16_t Held(uint32_t Page, uint32_t Reg)
-    {
-        uint16_t value = 0;
-        EXPECT_TRUE(SimFw1PhyRegister(Device(), 1, Page, Reg, &value));
-        return value;
-    }
     uint32_t SwFwSync()
     {
         uint32_t swsm = 0;
@@ -68,11 +44,6 @@ protected:
         EXPECT_EQ(0u, swsm & 0x3) << "hardware semaphore given back";
         return sync;
     }
-
-    std::unique_ptr<TempSimHost> m_host;
-    TestAdapter m_adapter;
-    fumo_hw m_hw{};
-    uint8_t m_window[4] = {};
 };
 
 TEST_F(FumoQ66lanSim, SetUpIdentifiesTheQ67AndReachesItsPages)
