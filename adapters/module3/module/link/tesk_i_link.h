@@ -21,13 +21,6 @@
 #define TESK_MEDIA_CODE_DIRECT_ATTACH 6u
 #define TESK_MEDIA_CODE_UNKNOWN 0xFFFFu
 
-// The MAC's link register and its bits.
-#define TESK_LINKS 0x042A4u
-#define TESK_LINKS_UP 0x40000000u
-#define TESK_LINKS_SPEED_SHIFT 28u
-#define TESK_LINKS_SPEED_MASK 0x3u
-#define TESK_LINKS_ALT_SPEED 0x08000000u
-
 KEP_STATUS _KepTeskInitializePhy(KEP_ADAPTER_HANDLE Handle);
 uint32_t _KepTeskGetMediaType(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS KepTeskGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State);

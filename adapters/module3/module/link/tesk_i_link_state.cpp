@@ -14,6 +14,7 @@
 #include "tesk_i.h"
 #include "tesk_i_link.h"
 #include "tesk_j63_link.h"
+#include "tesk_port_services.h"
 #include "tesk_tools_aci.h"
 
 namespace {
@@ -90,19 +91,12 @@ int32_t CheckLink(KEP_ADAPTER_HANDLE Handle, tesk_hw *Hw, bool *LinkUp, uint32_t
 
 uint32_t _KepTeskLinksSpeed(uint64_t MacType, uint32_t Links)
 {
-    const bool alternate = (Links & TESK_LINKS_ALT_SPEED) != 0;
-    switch ((Links >> TESK_LINKS_SPEED_SHIFT) & TESK_LINKS_SPEED_MASK) {
-    case 3:
-        return alternate && MacType >= KEP_MAC_TYPE_10G_J47 ? TESK_LINK_SPEED_2_5GB_FULL : TESK_LINK_SPEED_10GB_FULL;
-    case 2:
-        return TESK_LINK_SPEED_1GB_FULL;
-    case 1:
-        return alternate && (MacType == KEP_MAC_TYPE_10G_J47 || MacType == KEP_MAC_TYPE_10G_J63)
-                   ? TESK_LINK_SPEED_5GB_FULL
-                   : TESK_LINK_SPEED_100_FULL;
-    default:
-        return TESK_LINK_SPEED_UNKNOWN;
-    }
+    const tesk_links_speed_rules rules = {
+        .alternate_2_5g = MacType >= KEP_MAC_TYPE_10G_J47,
+        .alternate_5g = MacType == KEP_MAC_TYPE_10G_J47 || MacType == KEP_MAC_TYPE_10G_J63,
+        .other_is_10m = false,
+    };
+    return tesk_links_speed_by_rules(Links, rules);
 }
 
 KEP_STATUS _KepTeskReadLinks(KEP_ADAPTER_HANDLE Handle, bool *LinkUp, uint32_t *Speed)

@@ -44,20 +44,29 @@ bool tesk_media_is_fiber(tesk_hw *hw)
     return hw->phy.media_type == TESK_MEDIA_TYPE_FIBER || hw->phy.media_type == TESK_MEDIA_TYPE_FIBER_QSFP;
 }
 
-uint32_t tesk_links_speed(tesk_hw *hw, uint32_t links)
+uint32_t tesk_links_speed_by_rules(uint32_t links, const tesk_links_speed_rules &rules)
 {
     const bool alternate = (links & TESK_LINKS_SPEED_NON_STD) != 0;
     switch ((links >> TESK_LINKS_SPEED_SHIFT) & TESK_LINKS_SPEED_MASK) {
     case TESK_LINKS_SPEED_10G:
-        return alternate && hw->mac.type > tesk_mac_J46_vf ? TESK_LINK_SPEED_2_5GB_FULL : TESK_LINK_SPEED_10GB_FULL;
+        return alternate && rules.alternate_2_5g ? TESK_LINK_SPEED_2_5GB_FULL : TESK_LINK_SPEED_10GB_FULL;
     case TESK_LINKS_SPEED_1G:
         return TESK_LINK_SPEED_1GB_FULL;
     case TESK_LINKS_SPEED_100:
-        return alternate && (hw->mac.type == tesk_mac_J47 || hw->mac.type == tesk_mac_J63) ? TESK_LINK_SPEED_5GB_FULL
-                                                                                             : TESK_LINK_SPEED_100_FULL;
+        return alternate && rules.alternate_5g ? TESK_LINK_SPEED_5GB_FULL : TESK_LINK_SPEED_100_FULL;
     default:
-        return TenMegabitDevice(hw->device_id) ? TESK_LINK_SPEED_10_FULL : TESK_LINK_SPEED_UNKNOWN;
+        return rules.other_is_10m ? TESK_LINK_SPEED_10_FULL : TESK_LINK_SPEED_UNKNOWN;
     }
+}
+
+uint32_t tesk_links_speed(tesk_hw *hw, uint32_t links)
+{
+    const tesk_links_speed_rules rules = {
+        .alternate_2_5g = hw->mac.type > tesk_mac_J46_vf,
+        .alternate_5g = hw->mac.type == tesk_mac_J47 || hw->mac.type == tesk_mac_J63,
+        .other_is_10m = TenMegabitDevice(hw->device_id),
+    };
+    return tesk_links_speed_by_rules(links, rules);
 }
 
 int32_t tesk_check_mac_link_generic(tesk_hw *hw, uint32_t *speed, bool *link_up, bool link_up_wait_to_complete)

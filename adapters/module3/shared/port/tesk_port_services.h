@@ -127,6 +127,15 @@ int32_t tesk_check_mac_link_generic(tesk_hw *hw, uint32_t *speed, bool *link_up,
 bool tesk_media_is_fiber(tesk_hw *hw);
 // The link speed of a LINKS value on this MAC type (TESK_LINK_SPEED_*).
 uint32_t tesk_links_speed(tesk_hw *hw, uint32_t links);
+// How a MAC generation reads LINKS' speed field: whether the non-standard
+// bit turns 10 Gb/s into 2.5 and 100 Mb/s into 5, and whether the "other"
+// speed is 10 Mb/s (otherwise unknown).
+struct tesk_links_speed_rules {
+    bool alternate_2_5g;
+    bool alternate_5g;
+    bool other_is_10m;
+};
+uint32_t tesk_links_speed_by_rules(uint32_t links, const tesk_links_speed_rules &rules);
 
 int32_t tesk_setup_mac_link_multispeed_fiber(tesk_hw *hw, uint32_t speed, bool autoneg_wait_to_complete);
 void tesk_set_soft_rate_select_speed(tesk_hw *hw, uint32_t speed);
