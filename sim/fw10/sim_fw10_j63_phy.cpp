@@ -260,20 +260,36 @@ uint16_t SimFw10J63GetLinkTopoHandle(SimFw10J63Command *command)
     return rc;
 }
 
+namespace {
+
+// The device handle, first register and byte count of an I2C command.
+struct I2cAccess {
+    uint16_t handle;
+    uint16_t reg;
+    uint8_t length;
+};
+
+I2cAccess I2cAccessOf(const SimFw10J63Command *command)
+{
+    return {SimFwGet16(command->descriptor, kParam + 4), SimFwGet16(command->descriptor, kParam + 6),
+            static_cast<uint8_t>(command->descriptor[kParam + 8] & 0x0F)};
+}
+
+} // namespace
+
 uint16_t SimFw10J63ReadI2c(SimFw10J63Command *command)
 {
     uint16_t rc = SIM_FW_RC_OK;
     if (SimFw10J63TimingI2c(command, &rc)) {
         return rc;
     }
-    const uint16_t handle = SimFwGet16(command->descriptor, kParam + 4);
-    const uint16_t reg = SimFwGet16(command->descriptor, kParam + 6);
-    const uint8_t length = command->descriptor[kParam + 8] & 0x0F;
+    const I2cAccess i2c = I2cAccessOf(command);
     const std::map<std::string, std::string> s = SimFwLoadState(command->device, kState);
-    for (uint8_t i = 0; i < length; i++) {
-        command->descriptor[kParam + i] = static_cast<uint8_t>(SimFwStateNumber(s, Key("i2c", handle, reg + i), 0));
+    for (uint8_t i = 0; i < i2c.length; i++) {
+        command->descriptor[kParam + i] =
+            static_cast<uint8_t>(SimFwStateNumber(s, Key("i2c", i2c.handle, i2c.reg + i), 0));
     }
-    if (handle == kExpanderHandle && reg == 0 && length > 0) {
+    if (i2c.handle == kExpanderHandle && i2c.reg == 0 && i2c.length > 0) {
         command->descriptor[kParam] |= SimFw10J63ExpanderInputs(command);
     }
     return SIM_FW_RC_OK;
@@ -285,15 +301,13 @@ uint16_t SimFw10J63WriteI2c(SimFw10J63Command *command)
     if (SimFw10J63TimingI2c(command, &rc)) {
         return rc;
     }
-    const uint16_t handle = SimFwGet16(command->descriptor, kParam + 4);
-    const uint16_t reg = SimFwGet16(command->descriptor, kParam + 6);
-    const uint8_t length = command->descriptor[kParam + 8] & 0x0F;
-    if (length > 4) {
+    const I2cAccess i2c = I2cAccessOf(command);
+    if (i2c.length > 4) {
         return SIM_FW_RC_EINVAL;
     }
     std::map<std::string, std::string> s = SimFwLoadState(command->device, kState);
-    for (uint8_t i = 0; i < length; i++) {
-        SimFwSetStateNumber(&s, Key("i2c", handle, reg + i), command->descriptor[kParam + 12 + i]);
+    for (uint8_t i = 0; i < i2c.length; i++) {
+        SimFwSetStateNumber(&s, Key("i2c", i2c.handle, i2c.reg + i), command->descriptor[kParam + 12 + i]);
     }
     return SimFwSaveState(command->device, kState, s) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }
