@@ -152,6 +152,8 @@ TEST_F(TeskPortServicesTest, LedRegisterEffects)
     // Without a link the generation's link control must force it up first;
     // a generation without one blinks nothing.
     SetLinks(kBusJ23, 0);
+    hw->mac.ops.read_link_control = nullptr;
+    hw->mac.ops.write_link_control = nullptr;
     tesk_write_reg(hw, TESK_LEDCTL, start);
     EXPECT_EQ(TESK_NOT_IMPLEMENTED, tesk_blink_led_start(hw, 2));
     EXPECT_EQ(start, tesk_read_reg(hw, TESK_LEDCTL));

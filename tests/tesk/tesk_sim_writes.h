@@ -3,7 +3,9 @@
 // step made on it (the adapter logs them with register_write_log = yes).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <cstdint>
 #include <vector>
 
@@ -27,4 +29,22 @@ std::vector<SimFw10RegisterWrite> TeskWritesOf(uint8_t Bus, Step &&Run)
     Run();
     const auto all = SimFw10RegisterWrites(TeskSimDevice(Bus));
     return std::vector<SimFw10RegisterWrite>(all.begin() + static_cast<std::ptrdiff_t>(before), all.end());
+}
+
+// The same without the writes of PHY register access (the MDIO master's
+// command and data registers, and the software semaphore and
+// software/firmware sync taken around each access): the PHY traffic of a
+// step (a detection reading PHY registers) is checked at the PHY, not among
+// the MAC's register effects.
+template <typename Step>
+std::vector<SimFw10RegisterWrite> TeskMacWritesOf(uint8_t Bus, Step &&Run)
+{
+    constexpr uint32_t kPhyAccess[] = {0x425C, 0x4260, 0x10140, 0x10160};
+    std::vector<SimFw10RegisterWrite> writes;
+    for (const SimFw10RegisterWrite &write : TeskWritesOf(Bus, Run)) {
+        if (std::find(std::begin(kPhyAccess), std::end(kPhyAccess), write.offset) == std::end(kPhyAccess)) {
+            writes.push_back(write);
+        }
+    }
+    return writes;
 }

@@ -23,6 +23,7 @@
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_device.h"
+#include "tesk_i_link.h"
 #include "sim_fw10.h"
 #include "sim_fw10_queues.h"
 #include "sim_host_fixture.h"
@@ -39,12 +40,14 @@ constexpr uint8_t kJ47Bus = 0x42;
 constexpr uint32_t kPolls = 10;
 
 // A J46 and a J47 adapter beside the own kernel access driver, whose DMA
-// memory holds the rings; both log the register writes they take.
+// memory holds the rings; both log the register writes they take. Both are
+// copper boards with their 10GBASE-T PHY on MDIO, which the loopback
+// detection reads.
 constexpr char kHost[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n"
                          "\n[adapter j46]\nfamily = 10g\nlocation = 0000:41:00.0\ndevice = 0x1528\ndriver = teskn\n"
-                         "proc_listed = yes\nregister_write_log = yes\n"
+                         "proc_listed = yes\nregister_write_log = yes\nexternal_phy = mdio\nphy_id = 0x01540250\n"
                          "\n[adapter j47]\nfamily = 10g\nlocation = 0000:42:00.0\ndevice = 0x1563\ndriver = teskn\n"
-                         "proc_listed = yes\nregister_write_log = yes\n";
+                         "proc_listed = yes\nregister_write_log = yes\nexternal_phy = mdio\nphy_id = 0x01540250\n";
 
 using Frame = std::vector<uint8_t>;
 
@@ -83,6 +86,9 @@ protected:
         KEP_DEVICE_LOCATION location = {};
         location.Bus = Bus;
         EXPECT_EQ(KEP_SUCCESS, KepInitializeAdapter(location, nullptr, &handle_, Flags));
+        // The PHY identified, as the driver's bring-up does, so the loopback
+        // detection knows the copper PHY it reads.
+        EXPECT_EQ(KEP_SUCCESS, _KepTeskInitializePhy(handle_));
         return handle_;
     }
     void Close()
@@ -308,7 +314,7 @@ TEST_F(TeskTxRxTest, MacLoopbackWritesItsRegistersInOrderAndOnlyWhenTheModeChang
     };
     for (const Step &step : steps) {
         SCOPED_TRACE(step.What);
-        EXPECT_EQ(step.Writes, TeskWritesOf(kJ47Bus, [&] { SetLoopback(handle, step.Mode); }));
+        EXPECT_EQ(step.Writes, TeskMacWritesOf(kJ47Bus, [&] { SetLoopback(handle, step.Mode); }));
         EXPECT_EQ(step.Mode, _KepTeskGetInterface(handle)->LoopbackMode);
     }
     // A mode without a sequence on this generation is refused.
