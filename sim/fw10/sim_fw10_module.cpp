@@ -27,7 +27,7 @@ struct ModuleKind {
 };
 
 // SFP+: byte 3 10G compliance, byte 6 1G compliance, byte 8 cable
-// technology, byte 60 cable specification. QSFP+: byte 131 10/40G
+// technology, byte 60 cable compliance. QSFP+: byte 131 10/40G
 // compliance.
 constexpr ModuleKind kKinds[] = {
     {"sfp_da_passive", kSfp, {{8, 0x04}, {0, 0}}},
