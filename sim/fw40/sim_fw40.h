@@ -77,6 +77,18 @@ void SimFw40ReleaseState(void *state);
 // The command flags (byte 16) of the last NVM update the firmware wrote, for
 // tests that check what a road asked of it; 0 before any.
 uint8_t SimFw40LastUpdateFlags(SimDevice *device);
+// The port LEDs: GPIO pins 22 + port drive the ports' LEDs (function 1,
+// the port in bits 1-0); pin 26 is listed as an LED pin but belongs to no
+// port (bit 3). Each write that changes a pin's LED mode (bits 16-12) is
+// kept with the timer value it came at.
+#define SIM_FW40_LED_FIRST_PIN 22u
+#define SIM_FW40_LED_UNASSIGNED_PIN 26u
+struct SimFw40LedChange {
+    uint64_t atUs;
+    uint32_t pin;
+    uint32_t mode;
+};
+std::vector<SimFw40LedChange> SimFw40LedChanges(SimDevice *device);
 // The native driver's admin channel and NVM requests on the tool's
 // driverless road (sim_fw40_basedriver.cpp; the family model's hooks).
 int32_t SimFw40DriverCommand(SimDevice *device, uint16_t opcode, uint8_t *data, uint32_t *length);

@@ -69,6 +69,7 @@ enum : uint16_t {
     kCapTxQueues = 66,
     kCapMsix = 67,
     kCapIeee1588 = 70,
+    kCapLed = 97, // one element per LED pin, the pin in the physical id
     kCapCem = 242, // revision 2: firmware lockdown support in the logical id (none here)
 };
 
@@ -83,9 +84,15 @@ std::vector<Capability> Capabilities(SimFw40 *fw, bool device)
                 {kCapRss, 1, 512, 7, 0},        {kCapRxQueues, 1, 768, 0, 0},     {kCapTxQueues, 1, 768, 0, 0},
                 {kCapMsix, 1, 129, 0, 0},       {kCapIeee1588, 1, 1, 0, 0},       {kCapCem, 2, 0, 0, 0}};
     }
-    return {{kCapValidFunctions, 1, functions, 0, 0}, {kCapVfs, 1, 32, 32 * pf, 0}, {kCapVsis, 1, 96, 0, 0},
-            {kCapRss, 1, 512, 7, 0},                  {kCapRxQueues, 1, 64, 0, 64 * pf},
-            {kCapTxQueues, 1, 64, 0, 64 * pf},        {kCapMsix, 1, 129, 0, 0},     {kCapIeee1588, 1, 1, 0, 0}};
+    std::vector<Capability> function = {
+        {kCapValidFunctions, 1, functions, 0, 0}, {kCapVfs, 1, 32, 32 * pf, 0}, {kCapVsis, 1, 96, 0, 0},
+        {kCapRss, 1, 512, 7, 0},                  {kCapRxQueues, 1, 64, 0, 64 * pf},
+        {kCapTxQueues, 1, 64, 0, 64 * pf},        {kCapMsix, 1, 129, 0, 0},     {kCapIeee1588, 1, 1, 0, 0}};
+    // The LED pins of the four ports and the pin that belongs to none.
+    for (uint32_t pin = SIM_FW40_LED_FIRST_PIN; pin <= SIM_FW40_LED_UNASSIGNED_PIN; pin++) {
+        function.push_back({kCapLed, 1, 0, 0, pin});
+    }
+    return function;
 }
 
 uint16_t DiscoverCapabilities(SimFw40 *fw, SimFw40Call *call)
@@ -182,6 +189,7 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_GET_LINK_INFO, SimFw40GetLinkInfo},
     {SIM_FW40_OPC_GET_PHY_CAPABILITIES, SimFw40GetPhyCapabilities},
     {SIM_FW40_OPC_SET_PHY_CONFIG, SimFw40SetPhyConfig},
+    {SIM_FW40_OPC_SET_LOOPBACK_MODES, SimFw40SetLoopback},
     {kDebugReadRegister, DebugReadRegister},
     {kDebugWriteRegister, DebugWriteRegister},
     {SIM_FW40_OPC_ALT_RAM_WRITE, SimFw40AltRamWrite},

@@ -88,6 +88,37 @@ struct SimFw40SpiController {
     uint32_t readData[16] = {};
 };
 
+// The PHY configuration the last set-PHY-configuration left (configured
+// false: the factory one), the firmware loopback in force, and whether the
+// tool asked for link status events.
+struct SimFw40PhyConfig {
+    bool configured = false;
+    uint32_t phyTypes = 0;
+    uint8_t phyTypeExt = 0;
+    uint8_t linkSpeed = 0;
+    uint8_t abilities = 0x1F;
+    uint16_t eeeCapability = 0;
+    uint32_t eeer = 0;
+    uint8_t lowPower = 0;
+    uint8_t fec = 0;
+    uint8_t loopbackType = 0;
+    uint8_t loopbackLevel = 0;
+    bool linkEvents = false;
+};
+
+// The time-sync unit: the system time at the timer value it was last
+// brought to (with the fraction of a nanosecond the increment left), the
+// increment, and the high words latched by reading the low ones.
+struct SimFw40Timesync {
+    uint64_t timeNs = 0;
+    uint64_t fraction = 0;
+    uint64_t atUs = 0;
+    bool started = false;
+    uint64_t increment = 0;
+    uint32_t pendingLow = 0;
+    uint32_t latchedHigh = 0;
+};
+
 struct SimFw40 {
     SimDevice *device = nullptr;
     uint16_t macType = SIM_FW40_MAC_FIRST; // shared-code MAC type (1 or 3)
@@ -145,9 +176,12 @@ struct SimFw40 {
     uint32_t sidebandCommand = 0;
     uint32_t sidebandData = 0;
     std::map<uint32_t, uint32_t> sidebandRegisters;
-    // PHY configuration (sim_fw40_i2c.cpp): the abilities byte the last
-    // set-PHY-configuration left.
-    uint8_t phyAbilities = 0x1F;
+    // The port's PHY configuration and loopback (sim_fw40_link.cpp).
+    SimFw40PhyConfig phyConfig;
+    // The time-sync unit, the GPIO pins and the LED changes (sim_fw40_port.cpp).
+    SimFw40Timesync timesync;
+    bool gpioFactory = false;
+    std::vector<SimFw40LedChange> ledChanges;
     // Bit-banged I2C lines of each port (sim_fw40_i2c_lines.cpp).
     SimFw40I2cLines i2cLines[SIM_FW40_I2C_PORTS];
     // What the native driver keeps of the commands it ran for the tool
@@ -228,12 +262,19 @@ bool SimFw40PhyWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 uint16_t SimFw40ModuleRegister(SimFw40 *fw, SimFw40Call *call);
 bool SimFw40I2cReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40I2cWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// The port's link: status, PHY abilities and configuration, loopback
+// (sim_fw40_link.cpp).
 #define SIM_FW40_OPC_GET_LINK_INFO 0x0607u
-uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call);
 #define SIM_FW40_OPC_GET_PHY_CAPABILITIES 0x0600u
 #define SIM_FW40_OPC_SET_PHY_CONFIG 0x0601u
+#define SIM_FW40_OPC_SET_LOOPBACK_MODES 0x0618u
+uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40GetPhyCapabilities(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40SetPhyConfig(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40SetLoopback(SimFw40 *fw, SimFw40Call *call);
+// The time-sync, GPIO and wake-up registers of the port (sim_fw40_port.cpp).
+bool SimFw40PortReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40PortWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 
 // The flash hardware's registers: true when the offset is theirs.
 bool SimFw40FlashRegisterRead(SimFw40 *fw, uint32_t offset, uint32_t *value);

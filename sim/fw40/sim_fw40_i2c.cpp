@@ -3,8 +3,7 @@
 // command registers and behind the PHY-register commands for PHY select 2,
 // an OCP board's PHY ID NVM (device 0xA8 on the port "phy_id_nvm_port" names)
 // behind the I2C command register of its port,
-// the sideband command/status and data registers, and the link status and
-// PHY capabilities and configuration the firmware reports for the port.
+// and the sideband command/status and data registers.
 #include "sim_fw40_i.h"
 
 namespace {
@@ -19,9 +18,6 @@ constexpr uint32_t kError = 1u << 31;
 constexpr uint32_t kSidebandCommand = 0xBE708u;
 constexpr uint32_t kSidebandData = 0xBE70Cu;
 constexpr uint32_t kSidebandError = 0x3u << 18;
-constexpr uint8_t kLinkUpWithMedia = 0x41;
-constexpr uint8_t kPhyType40GCr4 = 0x06; // outside both lists of the module-kind query
-constexpr uint8_t kSpeed40G = 0x10;
 
 bool HasModule(SimFw40 *fw) { return fw->device->adapter->moduleIdentifier != 0; }
 
@@ -131,36 +127,4 @@ bool SimFw40I2cWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value)
         return true;
     }
     return false;
-}
-
-uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call)
-{
-    uint8_t *d = call->descriptor;
-    bool module = HasModule(fw);
-    d[18] = module ? kPhyType40GCr4 : 0;
-    d[19] = module ? kSpeed40G : 0;
-    d[20] = module ? kLinkUpWithMedia : 0;
-    return SIM_FW_RC_OK;
-}
-
-uint16_t SimFw40GetPhyCapabilities(SimFw40 *fw, SimFw40Call *call)
-{
-    constexpr uint32_t kRecordSize = 536;
-    constexpr uint16_t kEeeCapability = 0x0006;
-    if (call->buffer == nullptr || call->bufferSize < kRecordSize) {
-        return SIM_FW_RC_EINVAL;
-    }
-    uint8_t *b = call->buffer;
-    SimFwPut32(b, 0, 1u << kPhyType40GCr4);
-    b[4] = kSpeed40G;
-    b[5] = fw->phyAbilities;
-    b[6] = static_cast<uint8_t>(kEeeCapability);
-    b[7] = static_cast<uint8_t>(kEeeCapability >> 8);
-    return SIM_FW_RC_OK;
-}
-
-uint16_t SimFw40SetPhyConfig(SimFw40 *fw, SimFw40Call *call)
-{
-    fw->phyAbilities = static_cast<uint8_t>(call->descriptor[21] & ~0x20u); // the atomic-link bit is a request
-    return SIM_FW_RC_OK;
 }

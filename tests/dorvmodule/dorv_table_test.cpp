@@ -21,6 +21,10 @@
 #include "dorv_i2c_bitbang.h"
 #include "dorv_i_i2c.h"
 #include "dorv_i_phy.h"
+#include "dorv_led_ops.h"
+#include "dorv_link_ops.h"
+#include "dorv_loopback.h"
+#include "dorv_timesync.h"
 #include "dorv_phy_id_nvm.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
@@ -218,7 +222,22 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&ownTool, 144, Address(_KepDorvAqReadFlash32)},
         {&ownTool, 157, Address(_KepDorvUpdateFlashModule)},
         {&ownTool, 126, Address(_KepDorvGetFlashMode)},
-        {&ownTool, 87, nullptr},
+        {&ownTool, 59, nullptr},
+        // Link, loopback, time sync, LED and wake-up: always; the copper
+        // PHY boards 0x1586 and 0x1589 blink the PHY's LED, 0x37D2 keeps
+        // the port LED.
+        {&ownTool, 87, Address(_KepDorvResetLink)},
+        {&ownZero, 88, Address(_KepDorvGetLinkState)},
+        {&ownZero, 266, Address(_KepDorvSetLineLoopback)},
+        {&ownZero, 283, Address(_KepDorvGetLinkMode)},
+        {&ownZero, 308, Address(_KepDorvAdjustTimesyncSystemTime)},
+        {&ownZero, 311, Address(_KepDorvGetWakeUpStatus)},
+        {&ownZero, 324, Address(_KepDorvCheckOverheating)},
+        {&ownZero, 8, Address(_KepDorvSetAdapterLed)},
+        {&ownZero, 218, Address(_KepDorvBlinkAdapterLed)},
+        {&dev1586, 218, Address(_KepDorvBlinkPhyLed)},
+        {&dev1589, 219, Address(_KepDorvBlinkPhyLed)},
+        {&dev37D2, 218, Address(_KepDorvBlinkAdapterLed)},
         // Firmware data services: the dump always, alternate RAM and the NVM
         // configuration elements where the firmware is reached, on the Tools
         // AQ in own-driver mode and through the base driver in driverless mode.
@@ -310,7 +329,9 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&dev158A, 373, Address(_KepQebWritePhyEepromByte)},
         {&dev158A, 375, Address(_KepQebReadPhyEepromByte)},
         {&dev158A, 377, Address(_KepQebErasePhyEeprom)},
-        {&dev158A, 94, Address(_KepDorvQebGetFecMode)}, {&dev158A, 390, nullptr},
+        {&dev158A, 94, Address(_KepDorvQebGetFecMode)},
+        {&dev158A, 390, Address(_KepDorvGetFecCapabilities)}, {&dev158A, 392, Address(_KepDorvSetFecMode)},
+        {&ownZero, 390, nullptr}, {&dev1589, 392, nullptr},
         {&dev158A, 95, Address(_KepDorvQebSetFecMode)},
         {&dev158A, 6, Address(_KepDorvQebResetPhy)},
         {&dev158A, 370, Address(_KepDorvQebUploadFirmwareModule)},
@@ -433,12 +454,12 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     const DORV_FILL_ROW &last = _KepDorvFillRows[_KepDorvFillRowCount - 1];
     EXPECT_EQ(392u, last.Slot);
     EXPECT_STREQ("_KepDorvSetFecMode", last.Implementation);
-    EXPECT_FALSE(last.Built);
+    EXPECT_TRUE(last.Built);
     uint32_t built = 0;
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(270u, built);
+    EXPECT_EQ(301u, built);
 }
 
 } // namespace

@@ -489,7 +489,7 @@ KEP_STATUS _KepDorvReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
                 uint32_t fec = 0;
                 (void)KepGetFecMode(Handle, &fec);
                 settings.FecMode = fec;
-                (void)KepResetLink(Handle, &settings, &fec);
+                (void)KepResetLink(Handle, &settings, nullptr); // no link-state record wanted
                 KepDebugPrint(DORV_MODULE_DEBUG, "Link reset done.\n");
             } else {
                 (void)_KepDorvSetLoopbackMode(Handle, 0);

@@ -14,6 +14,7 @@
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepregister.h"
+#include "dorv_timesync.h"
 #include "keptimesync.h"
 
 namespace {
@@ -23,7 +24,6 @@ constexpr uint32_t kQueueLastShift = 16;
 constexpr uint32_t kSupportedOffloads = 0x09E120DDu;
 constexpr uint32_t kOffloadDefaultSetting = 0x2000u;
 constexpr uint32_t kOffloadTimesync = 0x10000u;
-constexpr uint64_t kTimesyncClockPeriod = 1600;
 constexpr uint32_t kSpeedCode0x200 = 0x200u;
 constexpr uint32_t kGlpciLbctrl = 0xBE480u;   // bit 13 cleared at bring-up
 constexpr uint32_t kLbctrlClearedBit = 1u << 13;
@@ -129,10 +129,7 @@ KEP_STATUS _KepDorvInitializeTxRxStructures(KEP_ADAPTER_HANDLE Handle)
         KepSetDefaultOffloadSetting(Handle);
     }
     if ((kSupportedOffloads & kOffloadTimesync) != 0) {
-        KEP_TIMESYNC_CONFIGURATION timesync = {};
-        timesync.ClockPeriod.Value = kTimesyncClockPeriod;
-        timesync.ClockPeriod.Exponent = 1;
-        (void)KepSetTimesyncConfiguration(Handle, &timesync);
+        _KepDorvSetDefaultTimesyncConfiguration(Handle);
     }
     (void)_KepDorvSetDefaultLinkSettings(Handle, &adapter->LinkSettings);
     hw->speed_0x200_port = (adapter->LinkSettings.AutoNegAdvertisedSpeedDuplex & kSpeedCode0x200) != 0;

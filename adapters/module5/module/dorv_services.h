@@ -57,6 +57,14 @@ void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE Handle);
                                                  struct dorv_asq_cmd_details *details);
 [[nodiscard]] dorv_status dorv_aq_update_vsi_params(struct dorv_hw *hw, struct dorv_vsi_info *vsi_ctx,
                                                     struct dorv_asq_cmd_details *details);
+// The VEB under the main VSI of the switch loopback (switch element delete: 0x0243).
+[[nodiscard]] dorv_status dorv_aq_add_veb(struct dorv_hw *hw, uint16_t uplink_seid, uint16_t downlink_seid,
+                                          uint8_t enabled_tc, bool default_port, uint16_t *veb_seid,
+                                          struct dorv_asq_cmd_details *details);
+[[nodiscard]] dorv_status dorv_aq_get_veb_parameters(struct dorv_hw *hw, uint16_t veb_seid, uint16_t *switch_id,
+                                                     struct dorv_asq_cmd_details *details);
+[[nodiscard]] dorv_status dorv_aq_delete_element(struct dorv_hw *hw, uint16_t seid,
+                                                 struct dorv_asq_cmd_details *details);
 [[nodiscard]] dorv_status dorv_aq_set_port_parameters(struct dorv_hw *hw, uint16_t bad_frame_vsi, bool save_bad_pac,
                                                       bool pad_short_pac, bool double_vlan,
                                                       struct dorv_asq_cmd_details *details);

@@ -23,9 +23,6 @@ uint32_t dorv_read_rx_ctl(struct dorv_hw *, uint32_t) { return 0; }
 // Diagnostic transmit and receive queues and data paths.
 KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE, KEP_LINK_SETTINGS *) { return kNotSupported; }
-// Loopback modes.
-bool _KepDorvSetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t) { return false; }
-KEP_STATUS _KepDorvGetLoopbackMode(KEP_ADAPTER_HANDLE, uint32_t *) { return kNotSupported; }
 
 // Switch configuration (success: no switch elements are known until it lands).
 KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }
@@ -49,6 +46,19 @@ dorv_status dorv_aq_get_vsi_params(struct dorv_hw *, struct dorv_vsi_info *, str
     return DORV_NOT_SUPPORTED;
 }
 dorv_status dorv_aq_update_vsi_params(struct dorv_hw *, struct dorv_vsi_info *, struct dorv_asq_cmd_details *)
+{
+    return DORV_NOT_SUPPORTED;
+}
+dorv_status dorv_aq_add_veb(struct dorv_hw *, uint16_t, uint16_t, uint8_t, bool, uint16_t *,
+                            struct dorv_asq_cmd_details *)
+{
+    return DORV_NOT_SUPPORTED;
+}
+dorv_status dorv_aq_get_veb_parameters(struct dorv_hw *, uint16_t, uint16_t *, struct dorv_asq_cmd_details *)
+{
+    return DORV_NOT_SUPPORTED;
+}
+dorv_status dorv_aq_delete_element(struct dorv_hw *, uint16_t, struct dorv_asq_cmd_details *)
 {
     return DORV_NOT_SUPPORTED;
 }

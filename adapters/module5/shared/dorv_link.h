@@ -87,11 +87,13 @@ struct dorv_phy_config {
                                                      struct dorv_asq_cmd_details *details);
 [[nodiscard]] dorv_status dorv_aq_get_partner_advt(struct dorv_hw *hw, uint64_t *advt_reg,
                                                    struct dorv_asq_cmd_details *details);
-[[nodiscard]] dorv_status dorv_aq_set_loopback_modes(struct dorv_hw *hw, uint8_t type, uint8_t level, bool enable,
+[[nodiscard]] dorv_status dorv_aq_set_loopback_modes(struct dorv_hw *hw, uint8_t type, uint8_t level, uint8_t enable,
                                                      struct dorv_asq_cmd_details *details);
 [[nodiscard]] dorv_status dorv_aq_run_phy_activity(struct dorv_hw *hw, uint16_t activity_id, uint32_t data,
                                                    uint32_t *cmd_status, uint32_t *data0, uint32_t *data1,
                                                    struct dorv_asq_cmd_details *details);
+// enable is the command's enable byte (a loopback level of its own on
+// some PHYs); the byte after it says whether it is non-zero.
 // (dorv_aq_set_mac_config and dorv_aq_set_phy_int_mask: dorv_services.h.)
 
 // ---- Link information --------------------------------------------------------------------------

@@ -177,15 +177,15 @@ dorv_status dorv_aq_get_partner_advt(struct dorv_hw *hw, uint64_t *advt_reg, str
     return ReadAdvertisement(hw, DORV_AQC_OPC_GET_PARTNER_ADVT, advt_reg, details);
 }
 
-dorv_status dorv_aq_set_loopback_modes(struct dorv_hw *hw, uint8_t type, uint8_t level, bool enable,
+dorv_status dorv_aq_set_loopback_modes(struct dorv_hw *hw, uint8_t type, uint8_t level, uint8_t enable,
                                        struct dorv_asq_cmd_details *details)
 {
     KEP_ADMINQ_DESCRIPTOR desc;
     dorv_fill_default_cmd_desc(&desc, DORV_AQC_OPC_SET_LOOPBACK_MODES);
     dorv_desc_put8(&desc, 16, type);
     dorv_desc_put8(&desc, 17, level);
-    dorv_desc_put8(&desc, 18, enable ? 1 : 0);
-    dorv_desc_put8(&desc, 19, enable ? 1 : 0);
+    dorv_desc_put8(&desc, 18, enable);
+    dorv_desc_put8(&desc, 19, enable != 0 ? 1 : 0);
     return dorv_aq_send_cmd(hw, &desc, nullptr, 0, details);
 }
 

@@ -319,6 +319,7 @@ struct dorv_hw {
     bool admin_queue_running;
     bool admin_queue_started_once;
     bool switch_loopback;
+    uint32_t saved_mac_control; // the MAC control register before the MAC loopback by registers
     bool speed_0x200_port;
     int32_t tools_aq_use_count;
     void *switch_element_list;
