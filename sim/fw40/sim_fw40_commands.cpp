@@ -1,7 +1,7 @@
 // The 40-gigabit firmware's dispatcher: one row per admin command it
 // models; any other opcode answers "not supported" (code 3). The answer
-// switches (fw_no_answer, fw_critical, fw_busy) act before a command is
-// looked at.
+// switches (fw_no_answer, fw_critical, fw_busy, fw_io_error) act before a
+// command is looked at.
 #include <cstring>
 
 #include "sim_fw40_i.h"
@@ -219,6 +219,8 @@ void SimFw40Dispatch(SimFw40 *fw, SimFw40Call *call)
     uint16_t code = SIM_FW_RC_NOT_SUPPORTED;
     if (faulted && SimFwFaultCounted(fw->device, "fw_busy")) {
         code = SIM_FW_RC_EBUSY;
+    } else if (faulted && SimFwFaultCounted(fw->device, "fw_io_error")) {
+        code = SIM_FW_RC_EIO;
     } else {
         for (const Command &command : kCommands) {
             if (command.opcode == opcode) {

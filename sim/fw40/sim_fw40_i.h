@@ -104,6 +104,7 @@ struct SimFw40PhyConfig {
     uint8_t loopbackType = 0;
     uint8_t loopbackLevel = 0;
     bool linkEvents = false;
+    uint8_t lastRequest[16] = {}; // bytes 16-31 of the last set-PHY-configuration, taken or refused
 };
 
 // The time-sync unit: the system time at the timer value it was last

@@ -5,6 +5,8 @@
 // (refused when it names no PHY type or speed the port has), and the
 // loopback command. With link status events asked for, a new
 // configuration posts a link status event.
+#include <cstring>
+
 #include "sim_fw40_i.h"
 
 namespace {
@@ -148,6 +150,7 @@ uint16_t SimFw40GetPhyCapabilities(SimFw40 *fw, SimFw40Call *call)
 uint16_t SimFw40SetPhyConfig(SimFw40 *fw, SimFw40Call *call)
 {
     const uint8_t *d = call->descriptor;
+    std::memcpy(fw->phyConfig.lastRequest, d + 16, sizeof fw->phyConfig.lastRequest);
     const uint32_t types = SimFwGet32(d, 16);
     const uint8_t ext = d[29];
     const uint8_t speed = d[20];

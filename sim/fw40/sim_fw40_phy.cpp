@@ -85,11 +85,11 @@ uint16_t SimFw40PhyRegister(SimFw40 *fw, SimFw40Call *call)
 bool SimFw40PhyReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value)
 {
     if (InRange(offset, kMacLinkStatus)) {
-        // The MAC has link with a module plugged in, or while a QEB PHY
-        // loops its signal back at the PMA.
+        // The MAC has link with a module plugged in and a partner (the
+        // host's "link"), or while a QEB PHY loops its signal back at the PMA.
         SimPhy *phy = PhyOf(fw);
         const SimAdapter &adapter = *fw->device->adapter;
-        bool up = adapter.moduleIdentifier != 0 ||
+        bool up = (adapter.moduleIdentifier != 0 && adapter.linkStatus == "Up") ||
                   (phy != nullptr && adapter.externalPhy == SIM_PHY_QEB && SimPhyQebPmaLoopClosed(phy));
         uint32_t speed = SimFw40MacType(adapter.deviceId) == SIM_FW40_MAC_SECOND ? kMacSpeed40GSecond
                                                                                 : kMacSpeed40GFirst;

@@ -135,7 +135,7 @@ bool TimesyncWrite(SimFw40 *fw, uint32_t offset, uint32_t value)
         Advance(fw);
         const uint64_t amount = value & ~kAdjustSubtract;
         t.timeNs = (value & kAdjustSubtract) != 0 ? t.timeNs - amount : t.timeNs + amount;
-        return true;
+        return SimDeviceStoreRegister(fw->device, offset, value); // reads back the last adjustment
     }
     default:
         return false;

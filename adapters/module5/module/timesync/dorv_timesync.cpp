@@ -154,15 +154,21 @@ KEP_STATUS _KepDorvSetTimesyncClockPeriod(KEP_ADAPTER_HANDLE Handle, uint64_t Va
     KEP_TIME_QUANTITY requested = {Value, Unit};
     KEP_TIME_QUANTITY configured = {};
     configured.Value = ConfiguredPeriod(Handle, &configured.Exponent);
+    const uint64_t original = configured.Value;
     if (KepNormalizeTimeUnits(&requested, &configured) != KEP_SUCCESS ||
         requested.Exponent != configured.Exponent) {
         return KEP_INVALID_PARAMETER;
     }
     const uint64_t period = configured.Value;
-    if (requested.Value < period - period / 2 || requested.Value > period + period / 2) {
+    if (period == 0 || requested.Value < period - period / 2 || requested.Value > period + period / 2) {
         return KEP_INVALID_PARAMETER;
     }
-    WriteIncrement(Handle, _KepDorvTimesyncIncrementOfPeriod(requested.Value));
+    // The increment counts in the configured period's unit: a value given
+    // in a finer unit is brought back to it (the ratio of the period's two
+    // writings).
+    const unsigned __int128 increment = (static_cast<unsigned __int128>(requested.Value) << kIncrementShift) *
+                                        original / (static_cast<unsigned __int128>(kIncrementDivisor) * period);
+    WriteIncrement(Handle, static_cast<uint64_t>(increment));
     return KEP_SUCCESS;
 }
 
