@@ -98,6 +98,7 @@ TEST_F(DorvLinkTest, LinkResetSendsTheConfigurationOfTheSettings)
         uint8_t linkSpeed, abilities, fec_byte;
         uint32_t flowRegister, pauseRegister, quanta; // after the reset
         uint32_t up;
+        bool port0x200 = false; // a port whose default speed is 40 gigabit
     };
     // The firmware's abilities are 0x1F; on this firmware (8.5) bit 4 is cleared.
     const Row rows[] = {
@@ -106,10 +107,12 @@ TEST_F(DorvLinkTest, LinkResetSendsTheConfigurationOfTheSettings)
         {"port default, receive pause, KR FEC", 1, 0x80000000u, 0, 1, 4, 0x08, 0x0E, 0x07, 0x18, 0x08, 0x1234, 1},
         {"forced 10g, transmit pause, both FEC kinds", 0, 0, 0x80, 2, 12, 0x08, 0x0D, 0x13, 0x08, 0x04, 0x1234,
          1},
+        {"port default on a 40g port", 1, 0x80000000u, 0, 0, 0, 0x10, 0x0C, 0x03, 0x00, 0x00, 0, 1, true},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         ASSERT_NO_FATAL_FAILURE(Restart(kModuleUp));
+        Hw()->speed_0x200_port = row.port0x200;
         // Pause registers as a driver left them.
         SetRegister(0x1E4640, 0x18);
         SetRegister(0x1E2400, 0x04);
@@ -209,6 +212,14 @@ TEST_F(DorvLinkTest, LinkModesOfTheAbilitiesAndOneSetAndReadBack)
     EXPECT_EQ(0xE0000u, KepGetLe32(Config().lastRequest));
     EXPECT_EQ(0xC0u, Config().lastRequest[13]);
     EXPECT_EQ(36u, KepGetLinkMode(Handle()));
+
+    // The emulation platform's capabilities are fixed: no firmware command.
+    Hw()->fpga_platform = true;
+    SimFwClearCommandLog(Device());
+    ASSERT_EQ(0u, KepGetLinkCapabilities(Handle(), &speeds));
+    EXPECT_EQ(0x28u, speeds);
+    EXPECT_TRUE(SimFwCommandOrder(Device()).empty());
+    Hw()->fpga_platform = false;
 }
 
 TEST_F(DorvLinkTest, LinkCapabilitiesWaitOutAFirmwareStillReadingTheModule)

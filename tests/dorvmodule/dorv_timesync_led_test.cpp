@@ -81,15 +81,25 @@ TEST_F(DorvTimesyncLedTest, SystemTimeRunsAtTheRateOfTheClockPeriod)
 
 TEST_F(DorvTimesyncLedTest, TimeStepsAndIncrementAdjustments)
 {
-    for (int64_t delta : {-5ll, 5ll, 0ll, 0x7FFFFFFFll, 0x80000000ll, -0x80000000ll, 0x123456789ll}) {
-        SCOPED_TRACE(delta);
+    // Steps up to 2^31 - 1 go through the adjustment register (bit 31
+    // subtracts), larger ones through the time registers, 0 nowhere.
+    struct StepRow {
+        int64_t delta;
+        uint32_t adjustment; // what the adjustment register last took
+    };
+    const StepRow steps[] = {
+        {-5, 0x80000005u},          {5, 0x5u},
+        {0, 0x5u},                  {0x7FFFFFFF, 0x7FFFFFFFu},
+        {-0x7FFFFFFF, 0xFFFFFFFFu}, {0x80000000ll, 0xFFFFFFFFu},
+        {-0x80000000ll, 0xFFFFFFFFu}, {0x123456789ll, 0xFFFFFFFFu},
+    };
+    for (const StepRow &row : steps) {
+        SCOPED_TRACE(row.delta);
         const uint64_t before = Time();
-        ASSERT_EQ(0u, KepAdjustTimesyncSystemTime(Handle(), delta));
-        EXPECT_EQ(before + static_cast<uint64_t>(delta), Time());
+        ASSERT_EQ(0u, KepAdjustTimesyncSystemTime(Handle(), row.delta));
+        EXPECT_EQ(before + static_cast<uint64_t>(row.delta), Time());
+        EXPECT_EQ(row.adjustment, Register(0x1E4280));
     }
-    // A small step goes through the adjustment register.
-    ASSERT_EQ(0u, KepAdjustTimesyncSystemTime(Handle(), -5));
-    EXPECT_EQ(0x80000005u, Register(0x1E4280));
 
     struct Row {
         uint64_t divisor;
