@@ -191,4 +191,48 @@ TEST_F(OlviTxRxSim, OffloadModesSwitchTheirBitsInOrder)
     EXPECT_EQ(0x100u, Read(handle, 0x5000) & 0x100u);
 }
 
+TEST_F(OlviTxRxSim, TrafficClassesOnMacId64SplitThePacketBuffersAndSelectQueuesEight)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kQ61Bus);
+    ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, 0x3404, 0xFFFFFFFFu));
+    ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, 0x2404, 0x0u));
+    uint32_t classes = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepOlviEnableDceMode(handle, true, &classes));
+    EXPECT_EQ(2u, classes);
+    EXPECT_EQ(0xFFD4FFD4u, Read(handle, 0x3404)); // two 6-bit fields of 20 KB
+    EXPECT_EQ(0x00200020u, Read(handle, 0x2404)); // two 7-bit fields of 32 KB
+    EXPECT_NE(0u, Read(handle, 0x18) & (1u << 29));
+    EXPECT_NE(0u, Read(handle, OLVI_REG_POOL_CONTROL) & 0x1u);
+    EXPECT_EQ(OLVI_DESCRIPTOR_ADVANCED, KepGetTxDescriptorType(handle));
+    EXPECT_EQ(OLVI_DESCRIPTOR_ADVANCED, KepGetRxDescriptorType(handle));
+    EXPECT_EQ(8u, KepGetCurrentTxQueue(handle));
+    EXPECT_EQ(8u, KepGetCurrentRxQueue(handle));
+    EXPECT_NE(nullptr, Interface(handle)->RxQueues[8].Ring);
+    EXPECT_NE(nullptr, Interface(handle)->TxQueues[8].Ring);
+}
+
+TEST_F(OlviTxRxSim, TheReceiveUnitKeepsPromiscuousModesOffWhilePoolsAreOn)
+{
+    struct Case {
+        const char *What;
+        uint8_t Bus;
+        uint32_t Pools;
+        uint32_t Rctl;
+    };
+    const Case cases[] = {
+        {"MAC id 66 with pools: only enable, store bad and long packets", kQ64Bus, 0x3, 0x801Eu & ~0x8018u},
+        {"MAC id 66 without pools", kQ64Bus, 0x1, 0x801Eu},
+        {"MAC id 63 keeps them with pools", kQ60Bus, 0x3, 0x801Eu},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        KEP_ADAPTER_HANDLE handle = Open(c.Bus);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, OLVI_REG_RCTL, 0));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, OLVI_REG_POOL_CONTROL, c.Pools));
+        ASSERT_EQ(KEP_SUCCESS, KepSetReceiveUnit(handle, true));
+        EXPECT_EQ(c.Rctl, Read(handle, OLVI_REG_RCTL));
+        EXPECT_NE(0u, Read(handle, 0x5404) & OLVI_RAR_VALID);
+    }
+}
+
 } // namespace

@@ -143,7 +143,7 @@ KEP_STATUS _KepOlviSetTransmitUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);
 KEP_STATUS _KepOlviSetReceiveUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);
 bool _KepOlviIsQueueEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, bool Transmit);
 
-// ---- Queue facts and accessors (olvi_txrx_facts.cpp, olvi_txrx_records.cpp) ----------
+// ---- Queue facts and accessors (olvi_txrx_facts.cpp) ---------------------------------
 KEP_STATUS _KepOlviSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
 KEP_STATUS _KepOlviSetTxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
 uint32_t _KepOlviGetRxDescriptorType(KEP_ADAPTER_HANDLE Handle);
