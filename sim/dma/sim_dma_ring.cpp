@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "kepbytes.h"
+#include "sim_device.h"
 #include "sim_moxdriver.h"
 
 namespace {
@@ -35,6 +36,27 @@ void WriteHead(SimDmaRing *ring)
 } // namespace
 
 uint32_t SimDmaRingCount(const SimDmaRing &ring) { return ring.bytes / SIM_DMA_DESCRIPTOR_BYTES; }
+
+SimDmaRing SimDmaRingAt(SimDevice *device, uint32_t block, bool headWriteBack)
+{
+    SimDmaRing ring;
+    ring.base = static_cast<uint64_t>(SimDeviceStoredRegister(device, block + SIM_DMA_RING_BASE_HIGH)) << 32 |
+                SimDeviceStoredRegister(device, block + SIM_DMA_RING_BASE_LOW);
+    ring.bytes = SimDeviceStoredRegister(device, block + SIM_DMA_RING_LENGTH);
+    ring.head = SimDeviceStoredRegister(device, block + SIM_DMA_RING_HEAD);
+    ring.tail = SimDeviceStoredRegister(device, block + SIM_DMA_RING_TAIL);
+    const uint32_t writeBack = SimDeviceStoredRegister(device, block + SIM_DMA_HEAD_WB_LOW);
+    if (headWriteBack && (writeBack & SIM_DMA_HEAD_WB_ENABLE) != 0) {
+        ring.headWriteBack = static_cast<uint64_t>(SimDeviceStoredRegister(device, block + SIM_DMA_HEAD_WB_HIGH)) << 32 |
+                             (writeBack & ~0x3u);
+    }
+    return ring;
+}
+
+void SimDmaStoreHead(SimDevice *device, uint32_t block, const SimDmaRing &ring)
+{
+    (void)SimDeviceStoreRegister(device, block + SIM_DMA_RING_HEAD, ring.head);
+}
 
 bool SimDmaReadDescriptor(const SimDmaRing &ring, uint32_t index, SimDmaDescriptor *descriptor)
 {

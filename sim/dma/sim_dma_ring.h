@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+struct SimDevice;
+
 #define SIM_DMA_DESCRIPTOR_BYTES 16u
 
 struct SimDmaDescriptor {
@@ -29,6 +31,25 @@ struct SimDmaRing {
 };
 
 uint32_t SimDmaRingCount(const SimDmaRing &ring);
+
+// The registers of one queue's block as the 1- and 10-gigabit MACs lay
+// them out: base low and high at +0x0 and +0x4, the length in bytes at
+// +0x8, head +0x10, tail +0x18, queue control +0x28 and, for a transmit
+// queue, the head write-back address at +0x38 (bit 0 enables it) and +0x3C.
+#define SIM_DMA_RING_BASE_LOW 0x00u
+#define SIM_DMA_RING_BASE_HIGH 0x04u
+#define SIM_DMA_RING_LENGTH 0x08u
+#define SIM_DMA_RING_HEAD 0x10u
+#define SIM_DMA_RING_TAIL 0x18u
+#define SIM_DMA_RING_CONTROL 0x28u
+#define SIM_DMA_HEAD_WB_LOW 0x38u
+#define SIM_DMA_HEAD_WB_HIGH 0x3Cu
+#define SIM_DMA_HEAD_WB_ENABLE 0x1u
+// The ring the device's stored registers at block describe; with
+// headWriteBack, also the write-back word when its enable bit is set.
+SimDmaRing SimDmaRingAt(SimDevice *device, uint32_t block, bool headWriteBack);
+// Stores the ring's head into the block's head register.
+void SimDmaStoreHead(SimDevice *device, uint32_t block, const SimDmaRing &ring);
 
 // Descriptor access through the driver's memory; false when the ring or the
 // index leaves the memory the driver allocated.

@@ -24,6 +24,7 @@
 #include "sim_fw1_phy.h"
 #include "sim_fw1_q36.h"
 #include "sim_fw1_q66lan.h"
+#include "sim_fw1_queues.h"
 #include "sim_fw1_shadow.h"
 #include "sim_fw1_sync.h"
 #include "sim_fw_common.h"
@@ -322,8 +323,8 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         RunIndirectCommand(fw, value);
         return true;
     }
-    if (SimFw1MdioWrite(fw, offset, value) || SimFw1FlashWrite(fw, offset, value) || SimFw1PhyWrite(fw, offset, value) ||
-        SimFw1HostifWrite(fw, offset, value)) {
+    if (SimFw1QueueWrite(fw, offset, value) || SimFw1MdioWrite(fw, offset, value) ||
+        SimFw1FlashWrite(fw, offset, value) || SimFw1PhyWrite(fw, offset, value) || SimFw1HostifWrite(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswWrite(fw, offset, value) || SimFw1OtpWrite(fw, offset, value) ||

@@ -72,6 +72,8 @@ struct SimFw1 {
     // Q19 (MAC type 2): the MDIO lines on the device control register's
     // software pins, null on other generations.
     SimFw1Mdio *mdio = nullptr;
+    // Frames the queues put on the wire rather than looping them back.
+    std::vector<std::vector<uint8_t>> wire;
 };
 
 // The device's record, or null for a device of another family.

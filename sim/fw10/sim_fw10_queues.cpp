@@ -19,17 +19,6 @@ constexpr uint32_t kDefaultBufferKb = 2;
 
 uint32_t Stored(SimFw10 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 
-SimDmaRing RingAt(SimFw10 *fw, uint32_t block)
-{
-    SimDmaRing ring;
-    ring.base = static_cast<uint64_t>(Stored(fw, block + SIM_FW10_RING_BASE_HIGH)) << 32 |
-                Stored(fw, block + SIM_FW10_RING_BASE_LOW);
-    ring.bytes = Stored(fw, block + SIM_FW10_RING_LENGTH);
-    ring.head = Stored(fw, block + SIM_FW10_RING_HEAD);
-    ring.tail = Stored(fw, block + SIM_FW10_RING_TAIL);
-    return ring;
-}
-
 bool Enabled(SimFw10 *fw, uint32_t block)
 {
     return (Stored(fw, block + SIM_FW10_RING_CONTROL) & SIM_FW10_QUEUE_ENABLE) != 0 &&
@@ -57,13 +46,13 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
         if (!Enabled(fw, block)) {
             continue;
         }
-        SimDmaRing ring = RingAt(fw, block);
+        SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
         const uint32_t control = Stored(fw, SimFw10Srrctl(queue));
         uint32_t kb = control & SIM_FW10_SRRCTL_SIZE_MASK;
         kb = kb == 0 ? kDefaultBufferKb : kb;
         const bool advanced = ((control & SIM_FW10_SRRCTL_TYPE_MASK) >> SIM_FW10_SRRCTL_TYPE_SHIFT) != 0;
         if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, frame, kb * 1024u)) {
-            (void)SimDeviceStoreRegister(fw->device, block + SIM_FW10_RING_HEAD, ring.head);
+            SimDmaStoreHead(fw->device, block, ring);
         }
         return; // the first enabled queue takes it or drops it
     }
@@ -77,14 +66,9 @@ void Transmit(SimFw10 *fw, uint32_t queue)
     if (!dmaOn || !Enabled(fw, block)) {
         return;
     }
-    SimDmaRing ring = RingAt(fw, block);
-    const uint32_t writeBack = Stored(fw, block + SIM_FW10_TX_HEAD_WB_LOW);
-    if ((writeBack & SIM_FW10_HEAD_WB_ENABLE) != 0) {
-        ring.headWriteBack = static_cast<uint64_t>(Stored(fw, block + SIM_FW10_TX_HEAD_WB_HIGH)) << 32 |
-                             (writeBack & ~0x3u);
-    }
+    SimDmaRing ring = SimDmaRingAt(fw->device, block, true);
     std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit);
-    (void)SimDeviceStoreRegister(fw->device, block + SIM_FW10_RING_HEAD, ring.head);
+    SimDmaStoreHead(fw->device, block, ring);
     const bool loopback = (Stored(fw, SIM_FW10_MAC_CONTROL) & SIM_FW10_MAC_LOOPBACK) != 0;
     for (auto &frame : frames) {
         if (loopback) {

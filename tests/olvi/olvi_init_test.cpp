@@ -305,8 +305,8 @@ TEST(OlviRelease, StopsOnlyTxRxAdaptersAndFreesEverything)
         adapter.Table().StopAdapter = CountingStop;
         interface->TxQueueCount = 4;
         interface->RxQueueCount = 4;
-        interface->TxQueues = static_cast<KEP_OLVI_QUEUE_RECORD *>(KEP_ALLOCATE(4 * sizeof(KEP_OLVI_QUEUE_RECORD)));
-        interface->RxQueues = static_cast<KEP_OLVI_QUEUE_RECORD *>(KEP_ALLOCATE(4 * sizeof(KEP_OLVI_QUEUE_RECORD)));
+        interface->TxQueues = static_cast<KEP_OLVI_TX_QUEUE *>(KEP_ALLOCATE(4 * sizeof(KEP_OLVI_TX_QUEUE)));
+        interface->RxQueues = static_cast<KEP_OLVI_RX_QUEUE *>(KEP_ALLOCATE(4 * sizeof(KEP_OLVI_RX_QUEUE)));
         g_stops = 0;
         EXPECT_EQ(KEP_SUCCESS, _KepOlviReleaseAdapter(adapter.Handle()));
         EXPECT_EQ(row.Stops, g_stops);

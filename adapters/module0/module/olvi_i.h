@@ -10,6 +10,7 @@
 #include "kepmactypes.h"
 #include "kepstatus.h"
 #include "fumo_hw.h"
+#include "olvi_txrx_queue.h"
 
 // ---- Init flags ------------------------------------------------------------------------------
 
@@ -82,12 +83,6 @@
 
 // ---- The family's per-adapter record --------------------------------------------------------
 
-// One queue record of the transmit and receive arrays; its contents belong
-// to the queue operations.
-typedef struct {
-    uint8_t Reserved[64];
-} KEP_OLVI_QUEUE_RECORD;
-
 // The 1-gigabit family's KEP_ADAPTER_INTERFACE (zero-filled at allocation,
 // owned by the module). The shared code's record comes first so that the
 // record is reachable from it.
@@ -97,8 +92,13 @@ typedef struct {
     uint32_t RxQueueCount;
     uint32_t CurrentTxQueue;
     uint32_t CurrentRxQueue;
-    KEP_OLVI_QUEUE_RECORD *TxQueues;
-    KEP_OLVI_QUEUE_RECORD *RxQueues;
+    KEP_OLVI_TX_QUEUE *TxQueues;
+    KEP_OLVI_RX_QUEUE *RxQueues;
+    // Running sums of the counter registers (the counters clear on read).
+    uint64_t CrcErrorTotal;
+    uint64_t AlignmentErrorTotal;
+    uint64_t ReceivedPacketTotal;
+    uint64_t TransmittedPacketTotal;
     uint32_t LoopbackMode;     // 0 none, 1 MAC, 2 PHY, 3 SerDes script, 4 external, 5 mPHY
     uint8_t FlashIdentified;
     uint64_t StatisticsTotals[OLVI_STATISTICS_COUNTERS];

@@ -26,6 +26,7 @@
 #include "olvi_i.h"
 #include "olvi_standins.h"
 #include "olvi_table.h"
+#include "olvi_txrx.h"
 #include "pci_i.h"
 
 namespace {
@@ -289,15 +290,15 @@ KEP_STATUS PrepareQueues(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Flags)
 {
     KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(Adapter);
     _KepOlviSetQueueCounts(Adapter, Flags);
-    interface->TxQueues = static_cast<KEP_OLVI_QUEUE_RECORD *>(
-        KEP_ALLOCATE(sizeof(KEP_OLVI_QUEUE_RECORD) * interface->TxQueueCount));
-    interface->RxQueues = static_cast<KEP_OLVI_QUEUE_RECORD *>(
-        KEP_ALLOCATE(sizeof(KEP_OLVI_QUEUE_RECORD) * interface->RxQueueCount));
+    interface->TxQueues = static_cast<KEP_OLVI_TX_QUEUE *>(
+        KEP_ALLOCATE(sizeof(KEP_OLVI_TX_QUEUE) * interface->TxQueueCount));
+    interface->RxQueues = static_cast<KEP_OLVI_RX_QUEUE *>(
+        KEP_ALLOCATE(sizeof(KEP_OLVI_RX_QUEUE) * interface->RxQueueCount));
     if (interface->TxQueues == nullptr || interface->RxQueues == nullptr) {
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
-    std::memset(interface->TxQueues, 0, sizeof(KEP_OLVI_QUEUE_RECORD) * interface->TxQueueCount);
-    std::memset(interface->RxQueues, 0, sizeof(KEP_OLVI_QUEUE_RECORD) * interface->RxQueueCount);
+    std::memset(interface->TxQueues, 0, sizeof(KEP_OLVI_TX_QUEUE) * interface->TxQueueCount);
+    std::memset(interface->RxQueues, 0, sizeof(KEP_OLVI_RX_QUEUE) * interface->RxQueueCount);
     KepDebugPrint(OLVI_DEBUG_INIT, "  PCI-X mode = %s\n", interface->PciXMode != 0 ? "TRUE" : "FALSE");
     KepDebugPrint(OLVI_DEBUG_INIT, "  Memory BAR = 0x%08X'%08X\n",
                   static_cast<uint32_t>(Adapter->RegisterPhysicalAddress >> 32),

@@ -17,7 +17,12 @@ KEP_STATUS _KepOlviMarkAdapterTaken(KEP_ADAPTER_HANDLE, bool) { return _KepOlviS
 KEP_STATUS _KepOlviSetPacketBufferAllocation(KEP_ADAPTER_HANDLE, uint32_t) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetMphyGbeMode(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviFreeQueueResources(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetDefaultQuellbindConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetDefaultTimesyncConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetupQuellbind(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetupIpsec(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetupTimesync(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetupBcnTagOffload(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetupRss(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
+KEP_STATUS _KepOlviSetupTupleFilters(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }

@@ -21,7 +21,9 @@
 #include "olvi_i.h"
 #include "olvi_image.h"
 #include "olvi_otp.h"
+#include "olvi_rxfilter.h"
 #include "olvi_standins.h"
+#include "olvi_txrx.h"
 
 namespace {
 using namespace olvi_slot_conditions;

@@ -1,0 +1,120 @@
+// The queue registers of the simulated 1-gigabit controller over the
+// generic descriptor rings (sim_fw1_queues.h).
+#include "sim_fw1_queues.h"
+
+#include "sim_dma_ring.h"
+#include "sim_fw1_i.h"
+
+namespace {
+// Legacy, extended and advanced transmit data descriptors: length in w2
+// bits 15-0, end of packet w2 bit 24; a context descriptor (w2 bits 29,
+// 23, 22, 20 = 0x20000000: extended kind 0 or advanced kind 2) carries no
+// data; the done bit is w3 bit 0 in all of them.
+constexpr SimDmaTransmitLayout kTransmit = {2, 0xFFFFu, 0x01000000u, 0x20D00000u, 0x20000000u, 3, 0x1u};
+// Receive write-back: legacy length in w2, status in w3; extended and
+// advanced status in w2, length in w3, the addresses overwritten.
+constexpr SimDmaReceiveLayout kReceiveLegacy = {2, 3, 0x1u, 0x2u, false};
+constexpr SimDmaReceiveLayout kReceiveAdvanced = {3, 2, 0x1u, 0x2u, true};
+constexpr uint32_t kSrrctlTypeShift = 25;
+constexpr uint32_t kSrrctlTypeMask = 0x0E000000u;
+constexpr uint32_t kSrrctlSizeMask = 0x7Fu;
+constexpr uint32_t kRctlSizeShift = 16;
+constexpr uint32_t kRctlSizeExtension = 0x02000000u;
+
+uint32_t Stored(SimFw1 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
+
+// The server family and later: per-queue enables and SRRCTL.
+bool PerQueueControl(const SimFw1 *fw) { return fw->macType >= fumo_Q60; }
+
+bool Enabled(SimFw1 *fw, uint32_t block, uint32_t queue)
+{
+    if (Stored(fw, block + SIM_DMA_RING_LENGTH) == 0) {
+        return false;
+    }
+    return PerQueueControl(fw) ? (Stored(fw, block + SIM_DMA_RING_CONTROL) & SIM_FW1_QUEUE_ENABLE) != 0 : queue == 0;
+}
+
+// RCTL's buffer size: BSIZE bits 17-16, scaled by 16 with BSEX (bit 25).
+uint32_t RctlBufferBytes(uint32_t rctl)
+{
+    static const uint32_t kBytes[] = {2048, 1024, 512, 256};
+    const uint32_t bytes = kBytes[(rctl >> kRctlSizeShift) & 0x3u];
+    return (rctl & kRctlSizeExtension) != 0 && bytes != 2048 ? bytes * 16 : bytes;
+}
+
+uint32_t QueueOfTail(uint32_t offset, uint32_t (*Ring)(uint32_t))
+{
+    for (uint32_t queue = 0; queue < SIM_FW1_QUEUES; queue++) {
+        if (Ring(queue) + SIM_DMA_RING_TAIL == offset) {
+            return queue;
+        }
+    }
+    return SIM_FW1_QUEUES;
+}
+
+void Receive(SimFw1 *fw, const std::vector<uint8_t> &frame)
+{
+    const uint32_t rctl = Stored(fw, SIM_FW1_RCTL);
+    if ((rctl & SIM_FW1_RCTL_ENABLE) == 0) {
+        return;
+    }
+    for (uint32_t queue = 0; queue < SIM_FW1_QUEUES; queue++) {
+        const uint32_t block = SimFw1RxRing(queue);
+        if (!Enabled(fw, block, queue)) {
+            continue;
+        }
+        bool advanced = (Stored(fw, SIM_FW1_RFCTL) & SIM_FW1_RFCTL_EXTENDED) != 0;
+        uint32_t bytes = RctlBufferBytes(rctl);
+        if (PerQueueControl(fw)) {
+            const uint32_t split = Stored(fw, block + SIM_FW1_SRRCTL);
+            advanced = ((split & kSrrctlTypeMask) >> kSrrctlTypeShift) != 0;
+            bytes = (split & kSrrctlSizeMask) != 0 ? (split & kSrrctlSizeMask) * 1024u : bytes;
+        }
+        SimDmaRing ring = SimDmaRingAt(fw->device, block, false);
+        if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, frame, bytes)) {
+            SimDmaStoreHead(fw->device, block, ring);
+        }
+        return; // the first enabled queue takes it or drops it
+    }
+}
+
+void Transmit(SimFw1 *fw, uint32_t queue)
+{
+    const uint32_t block = SimFw1TxRing(queue);
+    if ((Stored(fw, SIM_FW1_TCTL) & SIM_FW1_TCTL_ENABLE) == 0 || !Enabled(fw, block, PerQueueControl(fw) ? queue : 0)) {
+        return;
+    }
+    SimDmaRing ring = SimDmaRingAt(fw->device, block, PerQueueControl(fw));
+    std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit);
+    SimDmaStoreHead(fw->device, block, ring);
+    const bool loopback = (Stored(fw, SIM_FW1_RCTL) & SIM_FW1_RCTL_LOOPBACK_MASK) == SIM_FW1_RCTL_MAC_LOOPBACK;
+    for (auto &frame : frames) {
+        if (loopback) {
+            Receive(fw, frame);
+        } else {
+            fw->wire.push_back(std::move(frame));
+        }
+    }
+}
+} // namespace
+
+uint32_t SimFw1TxRing(uint32_t queue) { return queue < 4 ? 0x3800u + 0x100u * queue : 0xE000u + 0x40u * queue; }
+
+uint32_t SimFw1RxRing(uint32_t queue) { return queue < 4 ? 0x2800u + 0x100u * queue : 0xC000u + 0x40u * queue; }
+
+bool SimFw1QueueWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
+{
+    const uint32_t queue = QueueOfTail(offset, SimFw1TxRing);
+    if (queue == SIM_FW1_QUEUES) {
+        return false;
+    }
+    (void)SimDeviceStoreRegister(fw->device, offset, value);
+    Transmit(fw, queue);
+    return true;
+}
+
+std::vector<std::vector<uint8_t>> SimFw1WireFrames(SimDevice *device)
+{
+    SimFw1 *fw = SimFw1Of(device);
+    return fw != nullptr ? fw->wire : std::vector<std::vector<uint8_t>>();
+}
