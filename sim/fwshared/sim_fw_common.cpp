@@ -325,6 +325,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The J63 board's satellite receiver refuses every configuration
     // message (ACK-NAK).
     {"gps_nak", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 10-gigabit MAC's reset bits never clear; the Gorlance table
+    // never reports ready, or keeps every command pending.
+    {"reset_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"glnc_init_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"glnc_cmd_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 
