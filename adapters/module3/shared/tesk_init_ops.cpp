@@ -340,6 +340,9 @@ int32_t tesk_init_ops_J63(tesk_hw *hw)
     // command interface, not through the J46 answers or the J47 host
     // interface.
     tesk_init_link_ops_J63(hw);
+    // Reset and start of a MAC whose PHY the firmware manages.
+    mac.reset_hw = tesk_reset_hw_J63;
+    mac.start_hw = tesk_bring_up_hw_J63;
     // Firmware version, driver version and reception through the firmware.
     mac.get_fw_ver = tesk_aci_get_fw_ver;
     mac.set_fw_drv_ver = tesk_set_fw_drv_ver_J63;
