@@ -51,7 +51,10 @@ constexpr char kHost[] =
     "\n[adapter down]\nfamily = 10g\nlocation = 0000:98:00.0\ndevice = 0x15AB\ndriver = teskn\n"
     "register_write_log = yes\nlink = Down\n"
     "\n[adapter j63]\nfamily = 10g\nlocation = 0000:99:00.0\ndevice = 0x57AE\ndriver = teskn\n"
-    "register_write_log = yes\n";
+    "register_write_log = yes\n"
+    "\n[adapter copper]\nfamily = 10g\nlocation = 0000:9A:00.0\ndevice = 0x15AD\ndriver = teskn\n"
+    "register_write_log = yes\nexternal_phy = mdio\nphy_address = 0\nphy_id = 0x01540240\n"
+    "phy_registers = 7.1=0x4, 7.0xC800=0x7\n";
 
 constexpr uint8_t kBusKrX = 0x91;
 constexpr uint8_t kBusKx4 = 0x92;
@@ -62,6 +65,7 @@ constexpr uint8_t kBusSfpX = 0x96;
 constexpr uint8_t kBusSfpA = 0x97;
 constexpr uint8_t kBusDown = 0x98;
 constexpr uint8_t kBusJ63 = 0x99;
+constexpr uint8_t kBusCopper = 0x9A;
 
 constexpr uint32_t k10And1 = TESK_LINK_SPEED_10GB_FULL | TESK_LINK_SPEED_1GB_FULL;
 
@@ -419,6 +423,73 @@ TEST_F(TeskJ47emLinkTest, BackplaneFlowControlSetUpRestartsAutonegotiation)
     hw->mac.fc.strict_ieee = true;
     hw->mac.fc.requested_mode = TESK_FC_RX_PAUSE;
     EXPECT_EQ(TESK_ERR_INVALID_LINK_SETTINGS, tesk_setup_fc(hw));
+}
+
+TEST_F(TeskJ47emLinkTest, ExternalCopperPhyLinkAndAlarms)
+{
+    tesk_hw *hw = Open(kBusCopper);
+    ASSERT_NE(nullptr, hw);
+    EXPECT_EQ(TESK_PHY_TYPE_EXT_10GBASE_T, hw->phy.type);
+    EXPECT_EQ(tesk_setup_mac_link_t_J47em, hw->mac.ops.setup_link);
+    EXPECT_EQ(tesk_reset_phy_t_j47em, hw->phy.ops.reset);
+    const std::vector<SidebandWrite> ixfi10 = {{0, 0x420C, 0x00000400u}, {0, 0x4B00, 0x00000010u},
+                                               {0, 0x4634, 0},           {0, 0x4638, 0},
+                                               {0, 0x5520, 0x8000000Eu}, {0, 0x420C, 0x80000400u}};
+    // The internal link follows the speed the external PHY negotiated.
+    SimFw10Of(TeskSimDevice(kBusCopper))->sideband.clear();
+    auto writes = TeskWritesOf(kBusCopper, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_setup_internal_phy_link(hw)); });
+    EXPECT_EQ(ixfi10, SidebandWritesOf(writes));
+    // The MAC link set-up forces iXFI first, then the PHY advertises.
+    SimFw10Of(TeskSimDevice(kBusCopper))->sideband.clear();
+    writes = TeskWritesOf(kBusCopper, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_setup_link(hw, k10And1, false)); });
+    EXPECT_EQ(ixfi10, SidebandWritesOf(writes));
+    EXPECT_EQ(k10And1, hw->phy.autoneg_advertised);
+    // A speed the PHY reports that iXFI does not know.
+    ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, TESK_EXT_VENDOR_STATUS_1, TESK_MDIO_MMD_AUTO_NEG, 0x3));
+    EXPECT_EQ(TESK_ERR_INVALID_LINK_SETTINGS, tesk_setup_internal_phy_link(hw));
+
+    // A link change re-runs the internal link; an over-temperature alarm
+    // powers the PHY off.
+    const struct {
+        const char *Name;
+        uint16_t GlobalAlarm;
+        uint16_t FaultMessage;
+        uint16_t LinkChange;
+        int32_t Status;
+        bool PoweredOff;
+        bool Relinked;
+    } alarms[] = {
+        {"link change", 0, 0, 1, TESK_SUCCESS, false, true},
+        {"too hot", TESK_EXT_GLOBAL_ALARM_1_HI_TMP, 0, 1, TESK_ERR_OVERTEMP, true, false},
+        {"device fault of high temperature", TESK_EXT_GLOBAL_ALARM_1_DEV_FAULT, 0x8007, 0, TESK_ERR_OVERTEMP, true,
+         false},
+        {"another device fault", TESK_EXT_GLOBAL_ALARM_1_DEV_FAULT, 0x8001, 0, TESK_SUCCESS, false, false},
+    };
+    ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, TESK_EXT_VENDOR_STATUS_1, TESK_MDIO_MMD_AUTO_NEG, 0x7));
+    for (const auto &a : alarms) {
+        SCOPED_TRACE(a.Name);
+        const struct {
+            uint32_t Device, Reg;
+            uint16_t Value;
+        } seed[] = {{0x1E, 0xFC00, 1},
+                    {0x1E, 0xFC01, 0x4},
+                    {0x1E, 0xCC00, a.GlobalAlarm},
+                    {0x1E, 0xC850, a.FaultMessage},
+                    {7, 0xFC00, 0x200},
+                    {7, 0xCC01, a.LinkChange},
+                    {TESK_MDIO_MMD_VENDOR, TESK_MDIO_VENDOR_CONTROL, 0}};
+        for (const auto &r : seed) {
+            ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, r.Reg, r.Device, r.Value));
+        }
+        SimFw10Of(TeskSimDevice(kBusCopper))->sideband.clear();
+        int32_t status = -1;
+        writes = TeskWritesOf(kBusCopper, [&] { status = tesk_handle_ext_phy_alarms(hw); });
+        EXPECT_EQ(a.Status, status);
+        uint16_t control = 0;
+        ASSERT_EQ(TESK_SUCCESS, tesk_read_phy_reg(hw, TESK_MDIO_VENDOR_CONTROL, TESK_MDIO_MMD_VENDOR, &control));
+        EXPECT_EQ(a.PoweredOff, (control & TESK_MDIO_PHY_POWER_DOWN) != 0);
+        EXPECT_EQ(a.Relinked, !SidebandWritesOf(writes).empty());
+    }
 }
 
 } // namespace
