@@ -54,7 +54,10 @@ constexpr char kHost[] =
     "register_write_log = yes\n"
     "\n[adapter copper]\nfamily = 10g\nlocation = 0000:9A:00.0\ndevice = 0x15AD\ndriver = teskn\n"
     "register_write_log = yes\nexternal_phy = mdio\nphy_address = 0\nphy_id = 0x01540240\n"
-    "phy_registers = 7.1=0x4, 7.0xC800=0x7\n";
+    "phy_registers = 7.1=0x4, 7.0xC800=0x7\n"
+    "\n[adapter sfpphy]\nfamily = 10g\nlocation = 0000:9B:00.0\ndevice = 0x15CE\ndriver = teskn\n"
+    "register_write_log = yes\nmodule_eeprom = sfp_da_passive\nexternal_phy = mdio\nphy_address = 31\n"
+    "phy_registers = 0.0x19F=0x10, 0.0x12B0=0xFFFF, 0.0x32B0=0xFFFF\n";
 
 constexpr uint8_t kBusKrX = 0x91;
 constexpr uint8_t kBusKx4 = 0x92;
@@ -66,6 +69,7 @@ constexpr uint8_t kBusSfpA = 0x97;
 constexpr uint8_t kBusDown = 0x98;
 constexpr uint8_t kBusJ63 = 0x99;
 constexpr uint8_t kBusCopper = 0x9A;
+constexpr uint8_t kBusSfpPhy = 0x9B;
 
 constexpr uint32_t k10And1 = TESK_LINK_SPEED_10GB_FULL | TESK_LINK_SPEED_1GB_FULL;
 
@@ -489,6 +493,88 @@ TEST_F(TeskJ47emLinkTest, ExternalCopperPhyLinkAndAlarms)
         ASSERT_EQ(TESK_SUCCESS, tesk_read_phy_reg(hw, TESK_MDIO_VENDOR_CONTROL, TESK_MDIO_MMD_VENDOR, &control));
         EXPECT_EQ(a.PoweredOff, (control & TESK_MDIO_PHY_POWER_DOWN) != 0);
         EXPECT_EQ(a.Relinked, !SidebandWritesOf(writes).empty());
+    }
+}
+
+TEST_F(TeskJ47emLinkTest, SfpBehindAnExternalPhySlice)
+{
+    tesk_hw *hw = Open(kBusSfpPhy); // 0x15CE: the MDIO address from NW_MNG_IF_SEL (31)
+    ASSERT_NE(nullptr, hw);
+    EXPECT_EQ(31u, hw->phy.addr);
+    // The simulated board's NVM sets the port-instance bit.
+    EXPECT_EQ(1u, hw->bus.instance_id);
+    EXPECT_EQ(0u, hw->bus.lan_id);
+    EXPECT_EQ(tesk_setup_mac_link_sfp_j47a, hw->mac.ops.setup_mac_link);
+    SimFw10Of(TeskSimDevice(kBusSfpPhy))->sideband.clear();
+    const auto writes =
+        TeskWritesOf(kBusSfpPhy, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_setup_mac_link(hw, TESK_LINK_SPEED_10GB_FULL, false)); });
+    EXPECT_EQ((std::vector<SidebandWrite>{{0, 0x420C, 0x20040000u},
+                                          {0, 0x5054, 0x48000000u},
+                                          {0, 0x420C, 0xA0040000u},
+                                          {0, 0x5054, 0xC8000000u}}),
+              SidebandWritesOf(writes));
+    // A linear module: the slice's edge mode 5, the other bits kept but
+    // 3, 2 and 0. A dual-slice PHY (0.0x19F = 0x10) counts the port
+    // instance: slice 2; otherwise the LAN id's slice.
+    uint16_t mode = 0;
+    ASSERT_EQ(TESK_SUCCESS, tesk_read_phy_reg(hw, 0x32B0, 0, &mode));
+    EXPECT_EQ(0xFFF7u, mode);
+    ASSERT_EQ(TESK_SUCCESS, tesk_read_phy_reg(hw, 0x12B0, 0, &mode));
+    EXPECT_EQ(0xFFFFu, mode);
+    ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, TESK_PHY_SLICE_REG, 0, 0));
+    ASSERT_EQ(TESK_SUCCESS, tesk_setup_mac_link(hw, TESK_LINK_SPEED_10GB_FULL, false));
+    ASSERT_EQ(TESK_SUCCESS, tesk_read_phy_reg(hw, 0x12B0, 0, &mode));
+    EXPECT_EQ(0xFFF7u, mode);
+    // Without a usable MDIO address nothing reaches the PHY.
+    hw->phy.addr = 0;
+    EXPECT_EQ(TESK_ERR_PHY_ADDR_INVALID, tesk_setup_mac_link(hw, TESK_LINK_SPEED_10GB_FULL, false));
+}
+
+TEST_F(TeskJ47emLinkTest, LowPowerLinkUpOfTheCopperPhy)
+{
+    tesk_hw *hw = Open(kBusCopper);
+    ASSERT_NE(nullptr, hw);
+    ASSERT_EQ(tesk_enter_lplu_t_j47em, hw->phy.ops.enter_low_power_link);
+    const struct {
+        const char *Name;
+        uint16_t Link;      // 7.1
+        uint16_t Word38;    // NVM initialization control 3
+        bool Wol;
+        uint16_t Partner;   // 7.0xE820
+        uint16_t Vendor;    // 7.0xC800
+        bool PoweredOff;
+        bool Relinked;      // the link set up again at the lowest common speed
+    } cases[] = {
+        {"link down", 0, 0x8, true, 0, 0, true, false},
+        {"low-power link-up off in the NVM", 0x4, 0, true, 0, 0, true, false},
+        {"no wake-on-LAN", 0x4, 0x8, false, 0, 0, true, false},
+        {"partner at 1 Gb/s only, link at 10 Gb/s", 0x4, 0x8, true, 0x8000, 0x6, false, true},
+        {"already at the lowest common speed", 0x4, 0x8, true, 0x8000, 0x4, false, false},
+        {"10 Gb/s disabled for port 0: no common speed", 0x4, 0x48, true, 0, 0x6, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_EQ(TESK_SUCCESS, tesk_write_eeprom(hw, TESK_NVM_INIT_CTRL_3, c.Word38));
+        ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, TESK_EXT_LINK_STATUS, TESK_MDIO_MMD_AUTO_NEG, c.Link));
+        ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, TESK_EXT_AN_LP_STATUS, TESK_MDIO_MMD_AUTO_NEG, c.Partner));
+        ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, TESK_EXT_VENDOR_STATUS_1, TESK_MDIO_MMD_AUTO_NEG, c.Vendor));
+        ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, TESK_MDIO_VENDOR_CONTROL, TESK_MDIO_MMD_VENDOR, 0));
+        hw->wol_enabled = c.Wol;
+        hw->phy.autoneg_advertised = k10And1;
+        SimFw10Of(TeskSimDevice(kBusCopper))->sideband.clear();
+        int32_t status = -1;
+        const auto writes = TeskWritesOf(kBusCopper, [&] { status = tesk_enter_low_power_link(hw); });
+        EXPECT_EQ(TESK_SUCCESS, status);
+        uint16_t control = 0;
+        ASSERT_EQ(TESK_SUCCESS, tesk_read_phy_reg(hw, TESK_MDIO_VENDOR_CONTROL, TESK_MDIO_MMD_VENDOR, &control));
+        EXPECT_EQ(c.PoweredOff, (control & TESK_MDIO_PHY_POWER_DOWN) != 0);
+        const auto sideband = SidebandWritesOf(writes);
+        EXPECT_EQ(c.Relinked, !sideband.empty());
+        if (c.Relinked) {
+            // iXFI forced to 1 Gb/s; the advertised speeds are kept.
+            EXPECT_EQ((SidebandWrite{0, 0x420C, 0x00000200u}), sideband.front());
+            EXPECT_EQ(k10And1, hw->phy.autoneg_advertised);
+        }
     }
 }
 
