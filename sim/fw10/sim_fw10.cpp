@@ -420,7 +420,8 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return true;
     }
     if (offset == SIM_FW10_CTRL) {
-        *value = SimDeviceStoredRegister(device, offset) & ~kCtrlSelfClearing;
+        const uint32_t stored = SimDeviceStoredRegister(device, offset);
+        *value = SimFwFaultSet(device, "reset_stuck") ? stored : stored & ~kCtrlSelfClearing;
         return true;
     }
     if (offset == SIM_FW10_STATUS) {
@@ -455,7 +456,7 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (SimFw10QueueWrite(fw, offset, value)) return true;
     if (facts.nvmFacts && SimFw10J63Write(device, offset, value)) return true; // the J63 firmware
-    if (SimFw10SidebandWrite(fw, offset, value)) return true;
+    if (SimFw10SidebandWrite(fw, offset, value) || SimFw10GorlanceWrite(fw, offset, value)) return true;
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||
         SimFw10MdioWrite(fw, offset, value) || SimFw10I2cWrite(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfWrite(fw, offset, value)) ||
@@ -463,8 +464,10 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return true;
     }
     if (offset == SIM_FW10_CTRL) {
-        // A reset is over by the next read: its bits clear themselves.
-        return SimDeviceStoreRegister(device, offset, value & ~kCtrlSelfClearing);
+        // A reset is over by the next read: its bits clear themselves,
+        // unless the reset_stuck switch keeps them set.
+        const bool stuck = SimFwFaultSet(device, "reset_stuck");
+        return SimDeviceStoreRegister(device, offset, stuck ? value : value & ~kCtrlSelfClearing);
     }
     return FirmwareOwned(offset, fw); // the host cannot change what the firmware reports
 }

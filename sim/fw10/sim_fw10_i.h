@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,8 @@ struct SimFw10 {
     std::map<uint64_t, uint32_t> sideband;
     // The firmware-managed PHY: the link request of the last set-up.
     uint32_t fwPhySetup = 0;
+    // The Gorlance table: the hash words of the filters added.
+    std::set<uint32_t> gorlance;
     // Frames sent while MAC loopback was off (sim_fw10_queues.h).
     std::vector<std::vector<uint8_t>> wire;
     // Host register writes in order, with register_write_log = yes.
@@ -165,6 +168,10 @@ bool SimFw10SidebandWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 bool SimFw10FirmwarePhy(const SimFw10 *fw);
 uint8_t SimFw10FirmwarePhyAnswer(SimFw10 *fw, const uint8_t *command, uint32_t length, uint8_t *reply,
                                  uint32_t *replyLength);
+
+// The Gorlance table's control and command registers
+// (sim_fw10_gorlance.cpp): true when the offset is one of them.
+bool SimFw10GorlanceWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
 // The J63 firmware's record goes with the device (sim_fw10_j63.cpp).
 void SimFw10J63Release(SimFw10 *fw);

@@ -28,6 +28,12 @@ constexpr uint8_t kDiagnosticsPage = 0xA2;
 constexpr uint8_t kReadBit = 0x01;
 constexpr size_t kTransactionsKept = 256;
 
+constexpr uint16_t kRetimerScratch = 0x0002;
+constexpr uint16_t kRetimerResetDone = 0x5AA5;
+constexpr uint16_t kRetimerEfuseStatus = 0x0181;
+constexpr uint16_t kRetimerEepromStatus = 0x5001;
+constexpr uint16_t kRetimerLoaded = 1;
+
 enum class State : uint8_t { Idle, Address, Writing, AckOut, Reading, AckIn, Ignore };
 
 } // namespace
@@ -73,6 +79,13 @@ SimFw10I2c *BusOf(SimFw10 *fw)
     if (fw->i2c == nullptr) {
         fw->i2c = new SimFw10I2c();
         fw->i2c->modulePresent = SimFw10ModulePages(*fw->device->adapter, &fw->i2c->a0, &fw->i2c->a2);
+        if (HasLinkDevice(fw)) {
+            // The link device is the board's retimer, out of its reset: the
+            // scratch register shows the reset done, eFuse and EEPROM loaded.
+            fw->i2c->link[kRetimerScratch] = kRetimerResetDone;
+            fw->i2c->link[kRetimerEfuseStatus] = kRetimerLoaded;
+            fw->i2c->link[kRetimerEepromStatus] = kRetimerLoaded;
+        }
         // Lines released until the host drives them.
         const LineBits &bits = BitsOf(fw);
         fw->i2c->control = bits.dataOut | bits.clockOut | bits.dataOutputEnable | bits.clockOutputEnable;

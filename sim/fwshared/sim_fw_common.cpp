@@ -328,6 +328,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 40g firmware answers that many commands "I/O error" (5), as while
     // it still reads the port's module; narrowed by fw_fault_opcode.
     {"fw_io_error", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
+    // The 10-gigabit MAC's reset bits never clear; the Gorlance table
+    // never reports ready, or keeps every command pending.
+    {"reset_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"glnc_init_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"glnc_cmd_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -734,7 +734,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(61u, kSimFwFaultCount);
+    EXPECT_EQ(64u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -773,10 +773,27 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[57], "1g"));
     EXPECT_STREQ("debug_dump_stall", kSimFwFaults[58].name);
     EXPECT_STREQ("gps_nak", kSimFwFaults[59].name);
-    EXPECT_STREQ("fw_io_error", kSimFwFaults[kSimFwFaultCount - 1].name);
-    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[60], "40g"));
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[59], "10g"));
-    EXPECT_FALSE(SimFwFaultForFamily(kSimFwFaults[60], "10g"));
+    // The newer rows, each with the one family that has it.
+    const struct {
+        uint32_t index;
+        const char *name;
+        const char *family;
+        const char *other;
+    } kNewer[] = {
+        {60, "fw_io_error", "40g", "10g"},
+        {61, "reset_stuck", "10g", "40g"},
+        {62, "glnc_init_stuck", "10g", "40g"},
+        {63, "glnc_cmd_stuck", "10g", "40g"},
+    };
+    for (const auto &row : kNewer) {
+        SCOPED_TRACE(row.name);
+        ASSERT_LT(row.index, kSimFwFaultCount);
+        EXPECT_STREQ(row.name, kSimFwFaults[row.index].name);
+        EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[row.index], row.family));
+        EXPECT_FALSE(SimFwFaultForFamily(kSimFwFaults[row.index], row.other));
+    }
+    EXPECT_STREQ(kNewer[sizeof kNewer / sizeof kNewer[0] - 1].name, kSimFwFaults[kSimFwFaultCount - 1].name);
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "10g"));
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));

@@ -301,7 +301,9 @@ TEST(TeskJ46Operations, WhatEachGenerationKeepsOfTheJ46Set)
         {"J46", kJ46, TESK_MEDIA_TYPE_COPPER, true, true, 0},
         {"J46 on the FPGA platform", kJ46Fpga, TESK_MEDIA_TYPE_COPPER, false, true, 0},
         {"J47, copper like J46", kJ47, TESK_MEDIA_TYPE_COPPER, true, true, 0},
-        {"J47EM_x answers with its own routines", kJ47EM_x, 0, false, false, 0},
+        // Its own media answer (a copper board); the J46 link set-up stays
+        // until its PHY initializer picks the media's own.
+        {"J47EM_x answers with its own routines", kJ47EM_x, TESK_MEDIA_TYPE_COPPER, true, false, 0},
         {"J63 has its own shadow-RAM road (tesk_j63_nvm_sr_test.cpp)", kJ63, 0, false, false, 0},
     };
     for (const Case &c : cases) {

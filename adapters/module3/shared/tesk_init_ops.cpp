@@ -11,6 +11,7 @@
 #include "tesk_i2c.h"
 #include "tesk_flow_control.h"
 #include "tesk_j47_features.h"
+#include "tesk_j47em_ops.h"
 #include "tesk_j63_fw.h"
 #include "tesk_j63_link.h"
 #include "tesk_j63_nvm.h"
@@ -32,6 +33,8 @@ constexpr uint16_t kFpgaJ47EM_a = 0xF0C9;
 constexpr uint16_t kFpgaJ63 = 0x57AC;
 // The I2C address of the J47EM_x link device.
 constexpr uint8_t kLinkAddressJ47EM_x = 0xBE;
+// The bus type of the embedded MACs (an internal bus).
+constexpr uint32_t kBusTypeInternal = 4;
 // The J47 copper boards whose LEDs the PHY drives too, and the J47EM_x
 // board without LEDs, flow-control or EEE set-up of its own.
 constexpr uint16_t kPhyLedDevices[] = {0x15AD, 0x15C8};
@@ -256,6 +259,7 @@ int32_t tesk_init_ops_J47EM(tesk_hw *hw)
         hw->mac.fpga_platform = true;
     }
     tesk_mac_operations &mac = hw->mac.ops;
+    tesk_phy_operations &phy = hw->phy.ops;
     mac.get_thermal_sensor_data = nullptr;
     mac.init_thermal_sensor_thresh = nullptr;
     mac.bypass_rw = nullptr;
@@ -266,20 +270,39 @@ int32_t tesk_init_ops_J47EM(tesk_hw *hw)
     mac.set_san_mac_addr = nullptr;
     mac.get_wwn_prefix = nullptr;
     mac.get_fcoe_boot_status = nullptr;
+    mac.disable_sec_rx_path = nullptr;
+    mac.enable_sec_rx_path = nullptr;
     mac.read_link_control = nullptr;
     mac.write_link_control = nullptr;
+    mac.get_bus_info = tesk_get_bus_info_J47em;
+    hw->bus.type = kBusTypeInternal;
+    mac.get_media_type = tesk_get_media_type_J47em;
+    mac.setup_sfp = tesk_setup_sfp_modules_J47em;
+    mac.get_link_capabilities = tesk_get_link_capabilities_J47em;
+    mac.reset_hw = tesk_reset_hw_J47em;
+    mac.get_supported_physical_layer = tesk_get_supported_physical_layer_J47em;
+    // The board tells the media; the choices below follow it.
+    hw->phy.media_type = tesk_get_media_type_J47em(hw);
+    const bool copper = hw->phy.media_type == TESK_MEDIA_TYPE_COPPER_PHY;
     // Copper ports advertise pause like the other generations; the others
     // through the KR PHY.
-    mac.setup_fc = hw->phy.media_type == TESK_MEDIA_TYPE_COPPER_PHY ? tesk_setup_fc_generic : tesk_setup_fc_J47em;
+    mac.setup_fc = copper ? tesk_setup_fc_generic : tesk_setup_fc_J47em;
+    phy.init = tesk_init_phy_ops_J47em;
+    if (tesk_device_listed(kFirmwarePhyDevices, hw->device_id)) {
+        phy.identify = tesk_identify_phy_fw_j47em_a;
+        mac.setup_fc = nullptr;
+        phy.set_phy_power = nullptr;
+        phy.get_firmware_version = nullptr;
+    } else {
+        phy.identify = tesk_identify_phy_j47em;
+    }
     if (hw->device_id == kReducedDevice) {
         mac.setup_fc = nullptr;
+        phy.set_phy_power = nullptr;
     }
-    // The embedded MACs answer media, physical layers and link set-up with
-    // routines of their own; until those are in, the slots stay empty
-    // rather than give the copper answers of J46.
-    mac.get_media_type = nullptr;
-    mac.get_supported_physical_layer = nullptr;
-    mac.setup_link = nullptr;
+    if (!copper) {
+        phy.set_phy_power = nullptr;
+    }
     // The shadow RAM is that of J47, its size from the J46 rule over the
     // MAC type's own EEC.
     hw->eeprom.ops.init_params = tesk_init_eeprom_params_J46;
@@ -292,12 +315,18 @@ int32_t tesk_init_ops_J47EM_x(tesk_hw *hw)
     int32_t status = tesk_init_ops_J47EM(hw);
     hw->link.addr = kLinkAddressJ47EM_x;
     tesk_init_kwbx_ops(hw);
+    hw->mac.ops.acquire_swfw_sync = tesk_acquire_swfw_sync_J47em;
+    hw->mac.ops.release_swfw_sync = tesk_release_swfw_sync_J47em;
+    tesk_link_operations &link = hw->link.ops;
+    link.read_link = tesk_read_link_locked_J47em_x;
+    link.read_link_unlocked = tesk_read_link_unlocked_J47em_x;
+    link.write_link = tesk_write_link_locked_J47em_x;
+    link.write_link_unlocked = tesk_write_link_unlocked_J47em_x;
     if (hw->device_id == kReducedDevice) {
+        hw->mac.ops.setup_fc = nullptr;
         hw->mac.ops.setup_eee = nullptr;
         hw->mac.ops.find_link_activity_led = nullptr;
     }
-    hw->mac.ops.acquire_swfw_sync = tesk_acquire_swfw_sync_J47em;
-    hw->mac.ops.release_swfw_sync = tesk_release_swfw_sync_J47em;
     return status;
 }
 
@@ -308,17 +337,19 @@ int32_t tesk_init_ops_J47EM_a(tesk_hw *hw)
     tesk_init_kwbx_ops(hw);
     hw->mac.ops.acquire_swfw_sync = tesk_acquire_swfw_sync_J47a;
     hw->mac.ops.release_swfw_sync = tesk_release_swfw_sync_J47a;
+    if (tesk_fc_fiber_media(hw)) {
+        hw->mac.ops.setup_fc = nullptr;
+        hw->mac.ops.fc_autoneg = tesk_fc_autoneg_fixed_j47em_a;
+    } else if (hw->phy.media_type == TESK_MEDIA_TYPE_BACKPLANE) {
+        hw->mac.ops.fc_autoneg = tesk_fc_autoneg_backplane_j47em_a;
+        hw->mac.ops.setup_fc = tesk_setup_fc_backplane_j47em_a;
+    }
     if (tesk_device_listed(kFirmwarePhyDevices, hw->device_id)) {
         hw->mac.ops.fc_autoneg = tesk_fc_autoneg_sgmii_j47em_a;
         hw->mac.ops.setup_fc = tesk_setup_fc_fw_j47em_a;
         hw->mac.ops.setup_eee = tesk_setup_eee_fw_j47em_a;
         hw->phy.eee_speeds_supported = kEeeSpeedsFirmwarePhy;
         hw->phy.eee_speeds_advertised = kEeeSpeedsFirmwarePhy;
-    } else if (tesk_fc_fiber_media(hw)) {
-        hw->mac.ops.setup_fc = nullptr;
-        hw->mac.ops.fc_autoneg = tesk_fc_autoneg_fixed_j47em_a;
-    } else if (hw->phy.media_type == TESK_MEDIA_TYPE_BACKPLANE) {
-        hw->mac.ops.fc_autoneg = tesk_fc_autoneg_backplane_j47em_a;
     }
     return status;
 }
@@ -340,6 +371,9 @@ int32_t tesk_init_ops_J63(tesk_hw *hw)
     // command interface, not through the J46 answers or the J47 host
     // interface.
     tesk_init_link_ops_J63(hw);
+    // Reset and start of a MAC whose PHY the firmware manages.
+    mac.reset_hw = tesk_reset_hw_J63;
+    mac.start_hw = tesk_bring_up_hw_J63;
     // Firmware version, driver version and reception through the firmware.
     mac.get_fw_ver = tesk_aci_get_fw_ver;
     mac.set_fw_drv_ver = tesk_set_fw_drv_ver_J63;

@@ -613,6 +613,7 @@ struct tesk_hw {
     uint8_t revision_id;
     bool adapter_stopped;
     bool force_full_reset;          // reset with the link-reset bit even when the link is up
+    bool wol_enabled;               // wake-on-LAN is on: low-power link-up keeps a link
     bool allow_untested_modules;    // accept unlisted optical modules, with a warning
     bool tools_aci_mode;            // J63: command traffic goes through the tools' register window
     // ---- J63 command interface: firmware version, last status, lock, capabilities ----

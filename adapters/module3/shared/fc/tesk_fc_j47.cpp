@@ -5,6 +5,7 @@
 #include "tesk_common.h"
 #include "tesk_flow_control.h"
 #include "tesk_j47_features.h"
+#include "tesk_j47em_ops.h"
 
 namespace {
 constexpr uint16_t kNoFcAutonegDevice = 0x15B0;
@@ -95,6 +96,44 @@ int32_t tesk_setup_fc_J47em(tesk_hw *hw)
     status = tesk_write_kwbx_sb_reg(hw, reg, TESK_KWBX_TARGET_KR, value);
     fc.fc_autoneg_disabled = true;
     return status;
+}
+
+int32_t tesk_setup_fc_backplane_j47em_a(tesk_hw *hw)
+{
+    TESK_DEBUG_ENTER();
+    tesk_fc_info &fc = hw->mac.fc;
+    const int32_t checked = tesk_fc_check_requested(hw, __func__);
+    if (checked != TESK_SUCCESS) {
+        return checked;
+    }
+    const uint32_t reg = TESK_KWBX_AN_CNTL_1(hw->bus.lan_id);
+    uint32_t value = 0;
+    int32_t status = tesk_read_kwbx_sb_reg(hw, reg, TESK_KWBX_TARGET_KR, &value);
+    if (status != TESK_SUCCESS) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Auto-Negotiation did not complete\n", __func__);
+        return status;
+    }
+    constexpr uint32_t kBoth = TESK_KWBX_AN_CNTL_1_SYM_PAUSE | TESK_KWBX_AN_CNTL_1_ASM_PAUSE;
+    switch (fc.requested_mode) {
+    case TESK_FC_NONE:
+        value &= ~kBoth;
+        break;
+    case TESK_FC_RX_PAUSE:
+    case TESK_FC_FULL:
+        value |= kBoth;
+        break;
+    case TESK_FC_TX_PAUSE:
+        value = (value & ~TESK_KWBX_AN_CNTL_1_SYM_PAUSE) | TESK_KWBX_AN_CNTL_1_ASM_PAUSE;
+        break;
+    default:
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Flow control param set incorrectly\n\n", __func__);
+        return TESK_ERR_CONFIG;
+    }
+    status = tesk_write_kwbx_sb_reg(hw, reg, TESK_KWBX_TARGET_KR, value);
+    if (status != TESK_SUCCESS) {
+        return status;
+    }
+    return tesk_restart_an_internal_phy_j47em(hw);
 }
 
 void tesk_fc_autoneg_backplane_j47em_a(tesk_hw *hw)

@@ -79,6 +79,7 @@ int32_t tesk_negotiate_fc(tesk_hw *hw, uint32_t adv_reg, uint32_t lp_reg, uint32
                           uint32_t lp_sym, uint32_t lp_asm);
 bool tesk_device_supports_autoneg_fc(tesk_hw *hw);
 int32_t tesk_setup_fc_J47em(tesk_hw *hw);
+int32_t tesk_setup_fc_backplane_j47em_a(tesk_hw *hw);
 void tesk_fc_autoneg_backplane_j47em_a(tesk_hw *hw);
 void tesk_fc_autoneg_sgmii_j47em_a(tesk_hw *hw);
 void tesk_fc_autoneg_fixed_j47em_a(tesk_hw *hw);

@@ -109,6 +109,10 @@ int32_t tesk_init_phy_ops_J63(tesk_hw *hw);
 int32_t tesk_identify_phy_J63(tesk_hw *hw);
 int32_t tesk_identify_module_J63(tesk_hw *hw);
 int32_t tesk_reset_phy_J63(tesk_hw *hw);
+// The MAC reset (0, TESK_ERR_RESET_FAILED when the reset bits never
+// cleared, TESK_ERR_SWFW_SYNC, or the stop's failure) and the bring-up.
+int32_t tesk_reset_hw_J63(tesk_hw *hw);
+int32_t tesk_bring_up_hw_J63(tesk_hw *hw);
 int32_t tesk_setup_phy_link_J63(tesk_hw *hw);
 int32_t tesk_get_phy_firmware_version_J63(tesk_hw *hw, uint16_t *firmware_version);
 int32_t tesk_check_overtemp_J63(tesk_hw *hw);

@@ -1,0 +1,62 @@
+// The J63 MAC reset and bring-up. The firmware manages the PHY, so the
+// reset only quiesces the MAC, resets it through CTRL and brings its
+// receive addresses back; the bring-up reads the firmware version and powers
+// the PHY on before the generic start.
+#include "tesk_common.h"
+#include "tesk_j63_link.h"
+#include "tesk_mac_generic.h"
+#include "tesk_mac_reset.h"
+
+namespace {
+constexpr uint32_t kResetSettleMs = 100;
+constexpr uint32_t kFpgaResetWaitMs = 1000;
+// The receive packet buffer of class 0 after the reset.
+constexpr uint32_t kRxPacketBuffer0 = 0x60000u;
+constexpr uint32_t kFwsmFirmwareMode = 0x1u;
+
+uint32_t DeviceReset(tesk_hw *) { return TESK_CTRL_RST; }
+
+const tesk_mac_reset_cycle kCycle = {DeviceReset, kResetSettleMs, kFpgaResetWaitMs,
+                                     "%s: Reset polling failed to complete.\n\n"};
+} // namespace
+
+int32_t tesk_reset_hw_J63(tesk_hw *hw)
+{
+    TESK_DEBUG_ENTER();
+    int32_t status = tesk_stop_adapter(hw);
+    if (status != TESK_SUCCESS) {
+        return status;
+    }
+    tesk_flush_tx_pending(hw);
+    if (hw->phy.ops.init != nullptr) {
+        status = hw->phy.ops.init(hw);
+        if (status != TESK_SUCCESS) {
+            KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to initialize PHY ops, STATUS = %d\n", __func__, status);
+        }
+    }
+    status = tesk_run_mac_reset_cycle(hw, kCycle, __func__);
+    if (status == TESK_ERR_SWFW_SYNC) {
+        return status;
+    }
+    tesk_write_reg(hw, TESK_RXPBSIZE(0), kRxPacketBuffer0);
+    tesk_reset_receive_addresses(hw);
+    if ((tesk_read_reg(hw, hw->reg_values->fwsm) & kFwsmFirmwareMode) != 0) {
+        hw->mac.fw_manageability_present = true;
+    }
+    return status;
+}
+
+int32_t tesk_bring_up_hw_J63(tesk_hw *hw)
+{
+    TESK_DEBUG_ENTER();
+    const int32_t status = tesk_get_fw_ver(hw);
+    if (status != TESK_SUCCESS) {
+        return status;
+    }
+    (void)tesk_set_phy_power(hw, true);
+    const int32_t started = tesk_start_hw_generic(hw);
+    if (started != TESK_SUCCESS) {
+        return started;
+    }
+    return tesk_start_hw_second_gen(hw);
+}

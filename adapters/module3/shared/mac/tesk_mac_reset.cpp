@@ -1,0 +1,58 @@
+// The MAC reset cycle of the J47 embedded MACs and J63.
+#include "tesk_common.h"
+#include "tesk_mac_generic.h"
+#include "tesk_mac_reset.h"
+
+namespace {
+// One pass: the bit set under the semaphore, then the poll. Returns the
+// semaphore's refusal, or whether the bits cleared through `cleared`.
+int32_t Pass(tesk_hw *hw, uint32_t bit, bool *cleared, const char *func)
+{
+    const uint32_t mask = hw->phy.phy_semaphore_mask;
+    const int32_t status = tesk_acquire_swfw_semaphore(hw, mask);
+    if (status != TESK_SUCCESS) {
+        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: semaphore failed with %d\n", func, status);
+        return TESK_ERR_SWFW_SYNC;
+    }
+    tesk_write_reg(hw, TESK_CTRL, tesk_read_reg(hw, TESK_CTRL) | bit);
+    tesk_write_flush(hw);
+    tesk_release_swfw_semaphore(hw, mask);
+    *cleared = false;
+    for (uint32_t i = 0; i < TESK_RESET_POLLS && !*cleared; i++) {
+        KepDelayMicroseconds(TESK_RESET_POLL_US);
+        *cleared = (tesk_read_reg(hw, TESK_CTRL) & TESK_CTRL_RST_MASK) == 0;
+    }
+    return TESK_SUCCESS;
+}
+} // namespace
+
+int32_t tesk_run_mac_reset_cycle(tesk_hw *hw, const tesk_mac_reset_cycle &cycle, const char *func)
+{
+    int32_t result = TESK_SUCCESS;
+    for (;;) {
+        bool cleared = false;
+        const int32_t status = Pass(hw, cycle.reset_bit(hw), &cleared, func);
+        if (status != TESK_SUCCESS) {
+            return status;
+        }
+        if (hw->mac.fpga_platform && cycle.fpga_wait_ms != 0) {
+            KepDelayMilliseconds(cycle.fpga_wait_ms);
+        }
+        if (!cleared) {
+            KepDebugPrint(TESK_DEBUG_MESSAGE, cycle.poll_failed, func);
+            result = TESK_ERR_RESET_FAILED;
+        }
+        KepDelayMilliseconds(cycle.settle_ms);
+        if ((hw->mac.flags & TESK_FLAGS_DOUBLE_RESET_REQUIRED) == 0) {
+            return result;
+        }
+        hw->mac.flags &= ~TESK_FLAGS_DOUBLE_RESET_REQUIRED;
+    }
+}
+
+void tesk_reset_receive_addresses(tesk_hw *hw)
+{
+    (void)tesk_get_mac_addr(hw, hw->mac.perm_addr);
+    hw->mac.num_rar_entries = TESK_RESET_RAR_ENTRIES;
+    (void)tesk_init_rx_addrs(hw);
+}
