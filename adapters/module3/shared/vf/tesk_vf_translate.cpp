@@ -11,8 +11,7 @@ struct TESK_VF_REGISTER_ROW {
 };
 
 constexpr TESK_VF_REGISTER_ROW kRows[] = {
-    {0x0000, 0x0300, 4},   {0x0010, 0x42A4, 0},   {0x02FC, 0x4C00, 4},   {0x0200, 0x13000, 64},
-    {0x0204, 0x13004, 64}, {0x0208, 0x13008, 64}, {0x020C, 0x1300C, 64}, {0x0100, 0x0B00, 4},
+    {0x0000, 0x0300, 4},   {0x0010, 0x42A4, 0},   {0x02FC, 0x4C00, 4},   {0x0100, 0x0B00, 4},
     {0x0104, 0x0C00, 4},   {0x0108, 0x0D00, 4},   {0x010C, 0x0E00, 4},   {0x0110, 0x0F00, 4},
     {0x0114, 0x4D00, 4},   {0x0140, 0x4E00, 4},   {0x0300, 0xEA00, 4},   {0x101C, 0x101C, 64},
     {0x1020, 0x1020, 64},  {0x1024, 0xD020, 64},  {0x1034, 0xD01C, 64},  {0x201C, 0x8300, 4},
@@ -30,6 +29,11 @@ constexpr uint32_t kPfRxQueuesLow = 0x1000;
 constexpr uint32_t kPfRxQueuesHigh = 0xC000;
 constexpr uint32_t kPfTxQueues = 0x6000;
 constexpr uint32_t kPfLowRxQueueCount = 64;
+// The VF's 16-word mailbox buffer and VF n's buffer in the PF: every word
+// of it, so that a message longer than four words reaches the PF whole.
+constexpr uint32_t kVfMailboxMemory = 0x0200;
+constexpr uint32_t kVfMailboxBytes = 64;
+constexpr uint32_t kPfMailboxMemory = 0x13000;
 
 template <size_t N> bool Listed(const uint32_t (&offsets)[N], uint32_t offset)
 {
@@ -61,6 +65,9 @@ uint32_t tesk_translate_vf_register(uint32_t reg, uint32_t n)
         if (row.VfRegister == reg) {
             return row.PfBase + row.Stride * n;
         }
+    }
+    if (reg >= kVfMailboxMemory && reg < kVfMailboxMemory + kVfMailboxBytes && reg % 4 == 0) {
+        return kPfMailboxMemory + kVfMailboxBytes * n + (reg - kVfMailboxMemory);
     }
     uint32_t q = 0;
     uint32_t within = 0;
