@@ -13,6 +13,7 @@
 #include "kepfunctiontable.h"
 #include "kepregister.h"
 #include "sim_fw10_vf.h"
+#include "kepvirtualdevicelocations.h"
 #include "sim_moxdriver.h"
 #include "tesk_api.h"
 #include "tesk_mbx.h"
@@ -443,5 +444,24 @@ TEST_F(TeskVfSimTest, TheVfLinkSpeedFollowsTheGeneration)
     EXPECT_FALSE(up);
     EXPECT_EQ(0xFFFFu, speed);
     hw->mac.type = tesk_mac_J23_vf;
+}
+TEST_F(TeskVfSimTest, EnablingWithoutTheExtendedConfigurationSpaceChangesNothing)
+{
+    // The simulated host maps no PCI Express configuration window: the
+    // enabling cannot read the PF's 4 KB space and stops before any write.
+    tesk_hw *hw = OpenPf(kBusJ23Pf);
+    ASSERT_NE(nullptr, hw);
+    KEP_ADAPTER_HANDLE pf = pf_->Handle;
+    for (bool enable : {true, false}) {
+        SCOPED_TRACE(enable);
+        KEP_STATUS status = 0;
+        const auto writes = TeskWritesOf(kBusJ23Pf, [&] { status = KepEnableVirtualDevices(pf, 80, enable); });
+        EXPECT_NE(0u, status);
+        EXPECT_TRUE(writes.empty());
+    }
+    EXPECT_EQ(0u, _KepTeskVirtEnabledCount());
+    uint32_t count = 7;
+    EXPECT_EQ(0xC86A0002u, KepGetVirtualDeviceLocations(pf, nullptr, &count));
+    EXPECT_EQ(0u, count);
 }
 } // namespace
