@@ -14,6 +14,8 @@
 #define SIM_FW10_SRIOV_FIRST_VF_OFFSET 0x180u
 #define SIM_FW10_SRIOV_VF_STRIDE 2u
 
+// Whether an adapter is a PF that has VFs (10g J23 or J46).
+bool SimFw10HasVirtualFunctions(const SimAdapter &adapter);
 // Puts the SR-IOV capability (after the serial number at 0x140) into the
 // configuration space of a J23 or J46 PF, with the adapter's
 // virtual_functions enabled; other adapters are left as they are.

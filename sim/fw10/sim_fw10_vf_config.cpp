@@ -67,6 +67,11 @@ void BuildVfSpace(const SimAdapter &parent, const uint8_t *pfSpace, uint8_t *byt
 }
 } // namespace
 
+bool SimFw10HasVirtualFunctions(const SimAdapter &adapter)
+{
+    return adapter.family == "10g" && VfDeviceIdOf(SimFw10MacType(adapter.deviceId)) != 0;
+}
+
 void SimFw10PutSriovCapability(const SimAdapter &adapter, uint8_t *space)
 {
     const uint16_t vfDeviceId = VfDeviceIdOf(SimFw10MacType(adapter.deviceId));
@@ -88,7 +93,7 @@ void SimFw10PutSriovCapability(const SimAdapter &adapter, uint8_t *space)
 bool SimFw10VirtualFunctionConfig(uint8_t bus, uint8_t deviceFunction, uint8_t *bytes, uint32_t size)
 {
     for (const SimAdapter &adapter : SimHostCurrent().adapters) {
-        if (adapter.family != "10g" || adapter.bus != bus || VfDeviceIdOf(SimFw10MacType(adapter.deviceId)) == 0) {
+        if (adapter.bus != bus || !SimFw10HasVirtualFunctions(adapter)) {
             continue;
         }
         uint8_t space[kConfigBytes];

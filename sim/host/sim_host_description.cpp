@@ -7,6 +7,7 @@
 #include "sim_fw10.h"
 #include "sim_fw10_j63.h"
 #include "sim_fw10_nvm_layout.h"
+#include "sim_fw10_vf.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_update_image.h"
 #include "sim_fw_common.h"
@@ -549,6 +550,10 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     }
     if (adapter->family != "1g" && !adapter->flashPresent.empty()) {
         *error = where + " is of family " + adapter->family + ", which takes no flash_present (1g Q70 and Q71 only)";
+        return false;
+    }
+    if (adapter->virtualFunctions != 0 && !SimFw10HasVirtualFunctions(*adapter)) {
+        *error = where + " is not a 10g J23 or J46 adapter, which alone takes virtual_functions";
         return false;
     }
     if (adapter->flashBlank && !SimFw10J63Adapter(*adapter)) {

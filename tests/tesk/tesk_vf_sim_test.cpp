@@ -464,4 +464,27 @@ TEST_F(TeskVfSimTest, EnablingWithoutTheExtendedConfigurationSpaceChangesNothing
     EXPECT_EQ(0xC86A0002u, KepGetVirtualDeviceLocations(pf, nullptr, &count));
     EXPECT_EQ(0u, count);
 }
+TEST_F(TeskVfSimTest, AVfKeepsAdvancedDescriptorsAndItsBufferControl)
+{
+    ASSERT_EQ(0u, OpenVf(kBusJ23Pf, 1));
+    TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(vf_);
+    ASSERT_EQ(1u, interface->RxQueueCount);
+    ASSERT_EQ(1u, interface->TxQueueCount);
+    for (uint32_t requested : {0u, 1u, 2u}) {
+        SCOPED_TRACE(requested);
+        interface->RxQueues[0].DescriptorType = 0;
+        interface->TxQueues[0].DescriptorType = 0;
+        EXPECT_EQ(0u, KepSetRxDescriptorType(vf_, requested));
+        EXPECT_EQ(0u, KepSetTxDescriptorType(vf_, requested));
+        EXPECT_EQ(1u, interface->RxQueues[0].DescriptorType);
+        EXPECT_EQ(1u, interface->TxQueues[0].DescriptorType);
+    }
+    SimDevice *device = TeskSimDevice(kBusJ23Pf);
+    ASSERT_TRUE(SimDeviceStoreRegister(device, 0x1114, 0xFFFFFFFFu)); // VF 1's queue 0 is PF queue 4
+    ASSERT_EQ(0u, _KepTeskVirtSetupReceiveBufferControl(vf_, 0));
+    const uint32_t size = _KepTeskVirtGetState(vf_)->ReceiveBufferSize;
+    const uint32_t code = size % 1024 != 0 ? 2 : size / 1024;
+    EXPECT_EQ((0xFFFFFFFFu & ~0x07C03F3Fu) | code | 1u << 25, SimDeviceStoredRegister(device, 0x1114));
+    EXPECT_EQ(0x19000000u, SimDeviceStoredRegister(device, 0xF004)); // the VMOLR of pool 1
+}
 } // namespace

@@ -90,6 +90,9 @@ uint32_t _KepTeskVirtGetMediaType(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepTeskVirtInitOffloadCapabilities(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepTeskVirtSendMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Message);
 KEP_STATUS _KepTeskVirtReceiveMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Message);
+KEP_STATUS _KepTeskVirtSetTxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
+KEP_STATUS _KepTeskVirtSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
+KEP_STATUS _KepTeskVirtSetupReceiveBufferControl(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 // PF indirect access to register r of the VF through the parent's window.
 KEP_STATUS _KepTeskVirtWriteRegisterIndirect(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value);
 KEP_STATUS _KepTeskVirtReadRegisterIndirect(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t *Value);

@@ -235,6 +235,8 @@ void _KepTeskVirtFillFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter)
     t.ReadAdapterMacAddress = _KepTeskVirtReadAdapterMacAddress;
     t.GetMediaType = _KepTeskVirtGetMediaType;
     t.IsQueueEnabled = _KepTeskVirtIsQueueEnabled;
+    t.SetTxDescriptorType = _KepTeskVirtSetTxDescriptorType;
+    t.SetRxDescriptorType = _KepTeskVirtSetRxDescriptorType;
     t.InitOffloadCapabilities = _KepTeskVirtInitOffloadCapabilities;
     t.SendMailboxMessage = _KepTeskVirtSendMailboxMessage;
     t.ReceiveMailboxMessage = _KepTeskVirtReceiveMailboxMessage;
