@@ -7,6 +7,7 @@
 #include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_fw1.h"
+#include "sim_fw10_vf.h"
 
 namespace {
 const uint32_t kMsi = 0x40;
@@ -77,5 +78,8 @@ std::string SimConfigSpaceBuild(const SimAdapter &a)
     }
     PutCapabilities(space);
     PutExtendedCapabilities(space, a.serialNumber, a.family == "100g" ? kSerialNumber100g : kSerialNumber);
+    if (a.family == "10g") {
+        SimFw10PutSriovCapability(a, space);
+    }
     return bytes;
 }

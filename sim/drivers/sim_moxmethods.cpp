@@ -14,6 +14,7 @@
 #include "kepbytes.h"
 #include "kepstatus.h"
 #include "sim_device.h"
+#include "sim_fw10_vf.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
 #include "sim_moxstate.h"
@@ -75,7 +76,8 @@ bool ReadConfig(const uint8_t *location, uint8_t *bytes)
     std::memset(bytes, 0xFF, kConfigSize);
     FILE *file = std::fopen(ConfigPath(location).c_str(), "rb");
     if (file == nullptr) {
-        return false;
+        // A function the host does not list may be an enabled VF of a PF.
+        return SimFw10VirtualFunctionConfig(location[0], location[1], bytes, kConfigSize);
     }
     size_t read = std::fread(bytes, 1, kConfigSize, file);
     std::fclose(file);

@@ -11,6 +11,7 @@
 #include "sim_fw10_i.h"
 #include "sim_fw10_j63.h"
 #include "sim_fw10_queues.h"
+#include "sim_fw10_vf.h"
 #include "sim_fw_common.h"
 #include "tesk_devids.h"
 
@@ -381,6 +382,7 @@ void SimFw10ReleaseState(void *state)
     SimFw10FlashRelease(fw);
     SimFw10J63Release(fw);
     SimFw10I2cRelease(fw);
+    SimFw10VfRelease(fw);
     delete fw;
 }
 
@@ -413,6 +415,7 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
     if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value)) return true;
+    if (SimFw10VfRead(fw, offset, value)) return true;
     if (SimFw10FlashRead(fw, offset, value) || SimFw10SemaphoreRead(fw, offset, value) ||
         SimFw10MdioRead(fw, offset, value) || SimFw10I2cRead(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfRead(fw, offset, value)) ||
@@ -456,7 +459,9 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (SimFw10QueueWrite(fw, offset, value)) return true;
     if (facts.nvmFacts && SimFw10J63Write(device, offset, value)) return true; // the J63 firmware
-    if (SimFw10SidebandWrite(fw, offset, value) || SimFw10GorlanceWrite(fw, offset, value)) return true;
+    if (SimFw10SidebandWrite(fw, offset, value) || SimFw10GorlanceWrite(fw, offset, value) ||
+        SimFw10VfWrite(fw, offset, value))
+        return true;
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||
         SimFw10MdioWrite(fw, offset, value) || SimFw10I2cWrite(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfWrite(fw, offset, value)) ||

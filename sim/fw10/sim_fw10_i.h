@@ -44,6 +44,7 @@ struct SimFw10Nvm; // the EEPROM or Shadow RAM side (sim_fw10_eeprom.cpp)
 struct SimFw10Flash; // FLA erases and the flash window (sim_fw10_flash.cpp)
 struct SimFw10J63;   // the J63 firmware's command windows (sim_fw10_j63.cpp)
 struct SimFw10I2c;   // the bit-banged module I2C bus (sim_fw10_i2c.cpp)
+struct SimFw10Vf;    // the VFs' mailboxes (sim_fw10_vf.cpp)
 
 struct SimFw10 {
     SimDevice *device = nullptr;
@@ -83,6 +84,8 @@ struct SimFw10 {
     std::set<uint32_t> gorlance;
     // Frames sent while MAC loopback was off (sim_fw10_queues.h).
     std::vector<std::vector<uint8_t>> wire;
+    // The PF side of the VFs' mailboxes (sim_fw10_vf.h), made on first use.
+    SimFw10Vf *vf = nullptr;
     // Host register writes in order, with register_write_log = yes.
     std::vector<SimFw10RegisterWrite> writes;
 };

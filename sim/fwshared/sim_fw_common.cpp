@@ -333,6 +333,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"reset_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"glnc_init_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"glnc_cmd_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The J23/J46 PF's driver and its VFs' mailbox: "silent" takes no
+    // message (no acknowledgement, no answer), "refuse" refuses every one.
+    {"vf_mailbox", SIM_FW_FAULT_CHOICE, "silent|refuse", "10g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -67,6 +67,9 @@ struct SimAdapter {
     // receiver: "none", "present" or "unplugged" (in the netlist, its
     // presence line high); sim_fw10_j63_timing.cpp.
     bool cgu = false;
+    // 10g J23 and J46: the virtual functions the PF's driver has enabled
+    // (SR-IOV NumVFs with VF enable; 0 none), sim_fw10_vf.h.
+    uint32_t virtualFunctions = 0;
     std::string gps = "none";
     bool phyIdEeprom = false;   // a 100g board's PHY ID EEPROM with its write-protect GPIO (sim_fw100_boarddev.cpp)
     uint32_t flashJedec = 0;    // serial flash: JEDEC manufacturer, type, capacity bytes (0 = none)

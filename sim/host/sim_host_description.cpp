@@ -7,6 +7,7 @@
 #include "sim_fw10.h"
 #include "sim_fw10_j63.h"
 #include "sim_fw10_nvm_layout.h"
+#include "sim_fw10_vf.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_update_image.h"
 #include "sim_fw_common.h"
@@ -332,6 +333,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "phy_firmware") return SetNumber(value, &a->phyFirmware);
     if (key == "phy_id_eeprom") return ParseBool(value, &a->phyIdEeprom);
     if (key == "cgu") return ParseBool(value, &a->cgu);
+    if (key == "virtual_functions") return SetNumber(value, &a->virtualFunctions) && a->virtualFunctions <= 64;
     if (key == "gps") {
         a->gps = value;
         return value == "none" || value == "present" || value == "unplugged";
@@ -548,6 +550,10 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     }
     if (adapter->family != "1g" && !adapter->flashPresent.empty()) {
         *error = where + " is of family " + adapter->family + ", which takes no flash_present (1g Q70 and Q71 only)";
+        return false;
+    }
+    if (adapter->virtualFunctions != 0 && !SimFw10HasVirtualFunctions(*adapter)) {
+        *error = where + " is not a 10g J23 or J46 adapter, which alone takes virtual_functions";
         return false;
     }
     if (adapter->flashBlank && !SimFw10J63Adapter(*adapter)) {

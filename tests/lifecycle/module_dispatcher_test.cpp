@@ -146,8 +146,11 @@ TEST_F(LifecycleTest, LocationsFindTheirModules)
         EXPECT_EQ(c.classDevice, KepIsModuleClassDevice(&location));
         KEP_DEVICE device = {};
         device.DeviceId = 0x4242;
-        EXPECT_EQ(c.module == 0 || c.module == 3 ? KEP_STATUS_NOT_IMPLEMENTED : 0u,
-                  KepGetVfDeviceInformation(&location, &device));
+        // The 10-gigabit module builds VF records and refuses a PF location.
+        const KEP_STATUS vfInformation = c.module == 3   ? KEP_STATUS_INVALID_PCI_SLOT
+                                         : c.module == 0 ? KEP_STATUS_NOT_IMPLEMENTED
+                                                         : 0u;
+        EXPECT_EQ(vfInformation, KepGetVfDeviceInformation(&location, &device));
     }
 
     KEP_DEVICE_LOCATION other = LocationOnBus(0x50);

@@ -126,6 +126,12 @@ TEST(SimHostDescription, RefusesMalformedDescriptionsWithAReason)
          "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x10fb\ndriver = teskn\nfamily = 10g\n"
          "nvm_size = 0x20000\nflash_legacy_id = 0xBF49\n",
          "line 7: [adapter a] has a flash chip, which needs an nvm_size above 0x20000"},
+        {"more VFs than a PF offers",
+         "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x10fb\ndriver = teskn\nfamily = 10g\nvirtual_functions = 65\n",
+         "line 6: [adapter a] has a bad value '65' for virtual_functions"},
+        {"VFs of a generation without them",
+         "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x1563\ndriver = teskn\nfamily = 10g\nvirtual_functions = 2\n",
+         "line 1: [adapter a] is not a 10g J23 or J46 adapter, which alone takes virtual_functions"},
         {"blank flash on another generation",
          "[adapter a]\nlocation = 0000:3b:00.0\ndevice = 0x10fb\ndriver = teskn\nfamily = 10g\nflash_blank = yes\n",
          "line 1: [adapter a] is not a J63 adapter, which alone takes flash_blank"},

@@ -598,7 +598,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(353u, built);
+    EXPECT_EQ(355u, built);
 }
 
 } // namespace

@@ -32,22 +32,7 @@ uint64_t _KepTeskMacTypeFromSharedMacType(uint32_t SharedMacType)
 
 bool _KepTeskIsDeviceIdSupported(const PCI_DEVICE *Image) { return _KepTeskGetMacTypeFromPci(Image) != 0; }
 
-uint8_t _KepTeskIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)
-{
-    return _KepModuleVirtualFunctionOfLocation(Location);
-}
-
-KEP_STATUS _KepTeskVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
-                                         KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
-{
-    return _KepModuleInitializeWithoutOperations("_KepTeskVirtInitializeAdapter", Location, Device, Handle, InitFlags,
-                                                 _KepTeskGetMacTypeFromPci);
-}
-
-KEP_STATUS _KepTeskGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
-{
-    return _KepModuleVirtualDeviceInformationNotBuilt(Location, Device);
-}
+// The virtual-function entry operations are in vf/.
 
 namespace {
 // The device IDs of the module's device class.

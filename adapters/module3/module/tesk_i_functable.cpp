@@ -41,6 +41,7 @@
 #include "tesk_txrx.h"
 #include "tesk_i_loopback.h"
 #include "tesk_i_basic.h"
+#include "tesk_virt.h"
 
 using namespace tesk_slot_conditions;
 

@@ -15,6 +15,7 @@
 #include "tesk_j63_fw.h"
 #include "tesk_j63_link.h"
 #include "tesk_j63_nvm.h"
+#include "tesk_mbx.h"
 #include "tesk_mac_generic.h"
 #include "tesk_nvm_blocks.h"
 #include "tesk_phy.h"
@@ -143,6 +144,10 @@ void InstallSecondGenerationOps(tesk_hw *hw)
     mac.get_device_caps = tesk_get_device_caps_generic;
     mac.get_priority_to_tc_map = tesk_get_rx_priority_tc_map;
     hw->mac.max_msix_vectors = tesk_get_pcie_msix_count_generic(hw);
+    // The PF side of every VF's mailbox, set up at adapter initialization.
+    for (tesk_mbx_info &mbx : hw->mbx) {
+        mbx.ops.init_params = tesk_init_mbx_params_pf;
+    }
 }
 } // namespace
 
@@ -387,11 +392,4 @@ int32_t tesk_init_ops_J63(tesk_hw *hw)
         mac.set_lan_id(hw);
     }
     return status;
-}
-
-int32_t tesk_init_ops_vf(tesk_hw *hw)
-{
-    TESK_DEBUG_ENTER();
-    hw->mac.fpga_platform = true;
-    return TESK_SUCCESS;
 }

@@ -85,6 +85,20 @@
 #define TESK_ERR_FW_RESP_INVALID (-39)
 // The firmware refused the PHY token for now: try again.
 #define TESK_ERR_TOKEN_RETRY (-40)
+// The mailbox: its record is not set up (no operation in the slot, or a
+// poll count of 0); the same number as TESK_ERR_CONFIG.
+#define TESK_ERR_MBX_NOT_SET_UP (-4)
+// A virtual function's reset answer was neither an acknowledged nor a
+// refused reset; the same number as TESK_ERR_INVALID_MAC_ADDR.
+#define TESK_ERR_VF_RESET_ANSWER (-10)
+// The PF refused an extra unicast address of a virtual function.
+#define TESK_ERR_VF_UC_ADDR_REFUSED (-34)
+// Nothing pending in the mailbox, or the PF refused a request.
+#define TESK_ERR_MBX (-41)
+// A mailbox read without a pending message.
+#define TESK_ERR_MBX_NO_MSG (-42)
+// The mailbox timed out (ownership or polling).
+#define TESK_ERR_MBX_TIMEOUT (-43)
 // The MAC type does not provide the operation (an empty slot).
 #define TESK_NOT_IMPLEMENTED 0x7FFFFFFF
 
@@ -341,18 +355,21 @@ struct tesk_eeprom_operations {
 #define TESK_EEPROM_OPERATION_SLOTS 13u
 static_assert(sizeof(tesk_eeprom_operations) == TESK_EEPROM_OPERATION_SLOTS * sizeof(void (*)()), "one function pointer a slot");
 
-// Mailbox operations of one virtual function's record; the first slot is
-// the record's parameter initializer.
+// Mailbox operations of one virtual function's record, in slot order; the
+// first slot is the record's parameter initializer.
 struct tesk_mbx_operations {
     void (*init_params)(tesk_hw *hw);
+    void (*release)(tesk_hw *hw, uint16_t mbx_id); // gives up the buffer ownership
     int32_t (*read)(tesk_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_id);
     int32_t (*write)(tesk_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_id);
-    int32_t (*read_posted)(tesk_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_id);
-    int32_t (*write_posted)(tesk_hw *hw, uint32_t *msg, uint16_t size, uint16_t mbx_id);
     int32_t (*check_for_msg)(tesk_hw *hw, uint16_t mbx_id);
     int32_t (*check_for_ack)(tesk_hw *hw, uint16_t mbx_id);
     int32_t (*check_for_rst)(tesk_hw *hw, uint16_t mbx_id);
+    int32_t (*clear)(tesk_hw *hw, uint16_t mbx_id);
 };
+
+#define TESK_MBX_OPERATION_SLOTS 8u
+static_assert(sizeof(tesk_mbx_operations) == TESK_MBX_OPERATION_SLOTS * sizeof(void (*)()), "one function pointer a slot");
 
 #define TESK_ETH_LENGTH_OF_ADDRESS 6u
 #define TESK_MAX_VF_MAILBOXES 64u
@@ -421,6 +438,7 @@ struct tesk_mac_info {
     bool fw_manageability_present;
     bool semaphore_register_writable; // no SMBI/SWESMBI handshake: it always counts as granted
     bool fpga_platform;               // emulated (FPGA) platform
+    bool get_link_status;             // virtual function: the link must be asked of the PF again
     uint32_t saved_link_control;      // the saved link-control words, with their saved flag
     uint32_t saved_link_control_2;
     bool saved_link_control_valid;
@@ -505,10 +523,10 @@ struct tesk_mbx_stats {
 struct tesk_mbx_info {
     tesk_mbx_operations ops;
     tesk_mbx_stats stats;
-    uint32_t timeout;
-    uint32_t udelay;
-    uint32_t vf_mailbox;
-    uint16_t size;
+    uint32_t timeout;    // poll count (2000)
+    uint32_t udelay;     // poll delay in µs (500)
+    uint32_t vf_mailbox; // VF side: the read-to-clear bits of the mailbox control register seen so far
+    uint16_t size;       // mailbox size in 32-bit words (16)
 };
 
 // ---- J63 NVM information ---------------------------------------------------------------
