@@ -117,6 +117,14 @@ struct TESK_MODULE_STATE {
     uint32_t KeptAutoControl;
 };
 
+// How the bypass controller is wired: present, the controller's width and
+// its eight field masks.
+struct TESK_BYPASS_LAYOUT {
+    bool Present;
+    uint32_t Width;
+    uint32_t Masks[8];
+};
+
 // The family's adapter interface, hung in the adapter record.
 struct TESK_ADAPTER_INTERFACE {
     tesk_hw Hw;
@@ -139,6 +147,11 @@ struct TESK_ADAPTER_INTERFACE {
     uint64_t RxByteCount;
     uint32_t LoopbackMode; // the mode the module last applied (KEP_LOOPBACK_*)
     TESK_MODULE_STATE State;
+    // The diagnostics' statistics record: clear-on-read hardware counters
+    // accumulated by each statistics read.
+    uint64_t Statistics[200];
+    // The bypass controller's wiring, recorded at initialization.
+    TESK_BYPASS_LAYOUT Bypass;
 };
 
 // The record and interface of a handle, or null.

@@ -41,6 +41,8 @@
 #include "tesk_txrx.h"
 #include "tesk_i_loopback.h"
 #include "tesk_i_basic.h"
+#include "tesk_diag.h"
+#include "tesk_diag_filters.h"
 
 using namespace tesk_slot_conditions;
 
