@@ -42,6 +42,7 @@ struct SimFw10Clock {
 struct SimFw10Diag {
     SimFw10Clock clock;
     std::map<uint64_t, std::vector<uint32_t>> ipsec; // key: table << 32 | index
+    std::map<uint32_t, uint32_t> ipsecRegisters;     // the index and data registers
 };
 SimFw10Diag *SimFw10DiagOf(SimFw10 *fw);
 void SimFw10DiagRelease(SimFw10 *fw);

@@ -22,7 +22,8 @@ constexpr uint32_t kSecurityRxControl = 0x8D00;
 constexpr uint32_t kTxIndex = 0x8900, kTxSalt = 0x8904, kTxKey = 0x8908;
 constexpr uint32_t kRxIndex = 0x8E00, kRxIp = 0x8E04, kRxSpi = 0x8E14, kRxIpIndex = 0x8E18, kRxKey = 0x8E1C;
 constexpr uint32_t kRxSalt = 0x8E2C, kRxMode = 0x8E30;
-constexpr uint32_t kEngineEnable = 0x1, kIndexBits = 0x1FF8u, kIndexShift = 3, kTableBits = 0x6u, kTableShift = 1;
+// The table selector values (TESK_IPSEC_TABLE_*) are the register's bits 2-1 as they stand.
+constexpr uint32_t kEngineEnable = 0x1, kIndexBits = 0x1FF8u, kIndexShift = 3, kTableBits = 0x6u;
 constexpr uint32_t kWriteCommand = 0x80000000u, kReadCommand = 0x40000000u;
 constexpr uint32_t kPollCount = 10000, kPollDelayUs = 10;
 constexpr uint32_t kIpEntries = 128, kSpiEntries = 1024, kKeyWords = 4, kIpWords = 4;
@@ -55,7 +56,7 @@ KEP_STATUS Access(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Index, 
     uint32_t value = (Read(Handle, Register) & ~(kIndexBits | kWriteCommand | kReadCommand)) |
                      ((Index << kIndexShift) & kIndexBits) | Command;
     if (Receive) {
-        value = (value & ~kTableBits) | ((Table << kTableShift) & kTableBits);
+        value = (value & ~kTableBits) | (Table & kTableBits);
     }
     (void)Write(Handle, Register, value);
     for (uint32_t i = 0; i < kPollCount; i++) {
