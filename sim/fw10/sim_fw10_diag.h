@@ -32,8 +32,24 @@ void SimFw10TimesyncFrame(SimFw10 *fw, const std::vector<uint8_t> &frame, bool t
 bool SimFw10IpsecRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10IpsecWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
-// The record behind the clock and the tables, made on first use and
-// released with the device.
+// ---- Bypass controller (sim_fw10_bypass.cpp) -------------------------------------
+// ESDP (0x20) of a bypass board: the serial lines to the controller.
+bool SimFw10BypassRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10BypassWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+
+// The record behind the clock, the tables and the controller, made on
+// first use and released with the device.
+struct SimFw10Bypass {
+    uint32_t status = 0;      // page 0
+    uint32_t second = 0;      // page 1
+    uint8_t eeprom[256] = {}; // the event-log EEPROM
+    uint8_t newestEntry = 0;
+    uint32_t esdp = 0;        // the pins as the host last wrote them
+    bool active = false;      // between a start and a stop
+    uint32_t command = 0;     // the bits taken so far
+    uint32_t taken = 0;
+    std::vector<uint32_t> commands; // every command taken, in order
+};
 struct SimFw10Clock {
     uint64_t time = 0;     // at `since`
     uint64_t since = 0;    // host microseconds
@@ -43,6 +59,7 @@ struct SimFw10Diag {
     SimFw10Clock clock;
     std::map<uint64_t, std::vector<uint32_t>> ipsec; // key: table << 32 | index
     std::map<uint32_t, uint32_t> ipsecRegisters;     // the index and data registers
+    SimFw10Bypass bypass;
 };
 SimFw10Diag *SimFw10DiagOf(SimFw10 *fw);
 void SimFw10DiagRelease(SimFw10 *fw);
@@ -53,3 +70,9 @@ struct SimDevice;
 // words and the salt), receive IP address (2: four words), SPI (4: SPI and
 // IP index) and key (6: four key words, the salt and the mode word).
 std::vector<uint32_t> SimFw10IpsecEntry(SimDevice *device, uint32_t table, uint32_t index);
+// The bypass controller's event-log EEPROM and newest entry number, set
+// and read back, and its status word.
+void SimFw10SetBypassLog(SimDevice *device, const std::vector<uint8_t> &eeprom, uint8_t newestEntry);
+std::vector<uint8_t> SimFw10BypassEeprom(SimDevice *device);
+uint32_t SimFw10BypassStatus(SimDevice *device);
+std::vector<uint32_t> SimFw10BypassCommands(SimDevice *device);

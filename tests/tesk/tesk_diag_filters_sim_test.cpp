@@ -115,12 +115,21 @@ TEST_F(TeskDiagFiltersTest, PoolsAddressesAndPromiscuousBits)
     uint8_t back[6] = {};
     uint64_t pool = 0;
     bool valid = false;
-    ASSERT_EQ(KEP_SUCCESS, _KepTeskGetReceiveAddress(handle, 70, back, &pool, &valid));
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskReadReceiveAddress(handle, 70, back, &pool, &valid));
     EXPECT_EQ(0, std::memcmp(address, back, 6));
     EXPECT_TRUE(valid);
     EXPECT_EQ(0x40u, pool & 0x40u);
-    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepTeskGetReceiveAddress(handle, KepGetReceiveAddressCount(handle), back, &pool,
-                                                               &valid));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepTeskReadReceiveAddress(handle, KepGetReceiveAddressCount(handle), back, &pool,
+                                                                &valid));
+    // Through the access layer's 32-bit pool word: entry 100's pool 36 lies
+    // in the high half, which the word does not carry.
+    uint32_t word = 0xFFFFFFFFu;
+    ASSERT_EQ(KEP_SUCCESS, KepGetReceiveAddress(handle, 100, back, &word, &valid));
+    EXPECT_EQ(0u, word);
+    // The search: pool 12 by division by the stride 2 is pool bit 6.
+    EXPECT_TRUE(KepIsReceiveAddressPresent(handle, address, 6 * 2));
+    uint8_t other[6] = {0x00, 0x1B, 0x21, 0x3C, 0x4D, 0x5F};
+    EXPECT_FALSE(KepIsReceiveAddressPresent(handle, other, 6 * 2));
     // Promiscuous bits 9, 8, 10 from mode bits 0, 1, 2; bad packets bit 1.
     ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, 0x5080, 0x1));
     ASSERT_EQ(KEP_SUCCESS, KepSetPromiscuousMode(handle, 5));

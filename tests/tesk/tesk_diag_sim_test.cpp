@@ -349,4 +349,32 @@ TEST_F(TeskDiagTest, OffloadModeSwitchesAndReadsBack)
     EXPECT_TRUE(WritesOf([&] { EXPECT_NE(KEP_SUCCESS, KepSetOffloadMode(handle, 0x80000000u)); }).empty());
 }
 
+TEST_F(TeskDiagTest, DceModeMapsTheClassesAndSelectsAQueuePerClass)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);
+    ASSERT_NE(nullptr, handle);
+    uint32_t classes = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepEnableDceMode(handle, true, &classes));
+    EXPECT_EQ(8u, classes);
+    uint32_t value = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(handle, 0x3020, &value));
+    EXPECT_EQ(0xFAC688u, value); // class i in bits 3i+2..3i
+    ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(handle, 0xC800, &value));
+    EXPECT_EQ(0xFAC688u, value);
+    ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(handle, 0x2430, &value));
+    EXPECT_EQ(0u, value & 0x40u);
+    // The last class's queues are the current ones: transmit 8 x 7 + 64, receive 16 x 7.
+    EXPECT_EQ(120u, KepGetCurrentTxQueue(handle));
+    EXPECT_EQ(112u, KepGetCurrentRxQueue(handle));
+    EXPECT_EQ(TESK_DESCRIPTOR_ADVANCED, _KepTeskGetInterface(handle)->RxQueues[112].DescriptorType);
+    EXPECT_EQ(0x100000u, KepGetOffloadMode(handle));
+    ASSERT_EQ(KEP_SUCCESS, KepEnableDceMode(handle, false, &classes));
+    ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(handle, 0x3020, &value));
+    EXPECT_EQ(0u, value);
+    ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(handle, 0x2430, &value));
+    EXPECT_EQ(0x40u, value & 0x40u);
+    EXPECT_EQ(0u, KepGetCurrentTxQueue(handle));
+    EXPECT_EQ(0u, KepGetOffloadMode(handle));
+}
+
 } // namespace

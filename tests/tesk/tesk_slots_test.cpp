@@ -379,11 +379,11 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&phyEeprom15CE, 6, "_KepTeskResetPhy", Address(_KepTeskResetPhy)},
         {&phyEeprom15CE, 378, "_KepCortinaDetectMdioPhyEeprom", nullptr},
         {&kJ47EmX, 358, "", nullptr},
-        {&bypassLow, 347, "_KepTeskSetBypassState", nullptr},
-        {&bypassLow, 352, "_KepTeskClearBypassLog", nullptr},
+        {&bypassLow, 347, "_KepTeskSetBypassState", Address(_KepTeskSetBypassState)},
+        {&bypassLow, 352, "_KepTeskClearBypassLog", Address(_KepTeskClearBypassLog)},
         {&bypassHigh, 347, "", nullptr},
         {&bypassHigh, 352, "", nullptr},
-        {&bypassJ23, 350, "_KepTeskGetBypassState", nullptr},
+        {&bypassJ23, 350, "_KepTeskGetBypassState", Address(_KepTeskGetBypassState)},
         {&vf, 4, "_KepTeskNoOperation", Address(_KepTeskNoOperation)},
         {&kJ23, 4, "_KepTeskResetAdapter", Address(_KepTeskResetAdapter)},
     };
@@ -599,7 +599,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(391u, built);
+    EXPECT_EQ(400u, built);
 }
 
 } // namespace

@@ -234,7 +234,7 @@ int32_t tesk_reset_pipeline_J23(tesk_hw *hw);
 void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultOffloadConfigurations(KEP_ADAPTER_STRUCTURE *Adapter);
-void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *Adapter);
+void _KepTeskSetupBypassInterface(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *Adapter);
 // The J63 flash mode (5 global blank flash, 4 blank flash, else the
 // flash-mode byte) and the reset-level check after the page-write and

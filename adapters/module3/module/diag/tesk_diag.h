@@ -52,6 +52,11 @@ uint32_t _KepTeskGetIpsecSaCount(KEP_ADAPTER_HANDLE Handle, void *Unused);
 KEP_STATUS _KepTeskSetupEthertypeFilter(KEP_ADAPTER_HANDLE Handle, uint8_t Queue, uint8_t Filter, uint16_t Ethertype,
                                         uint8_t Enable);
 
+// Multi-class DCE: FIFO layouts, the class-to-queue maps and a queue per
+// class selected; the class count (8) out.
+KEP_STATUS _KepTeskEnableDceMode(KEP_ADAPTER_HANDLE Handle, bool Enable, uint32_t *QueueCount);
+KEP_STATUS _KepTeskEnableDceModeJ21(KEP_ADAPTER_HANDLE Handle, bool Enable, uint32_t *QueueCount);
+
 // ---- Statistics -------------------------------------------------------------------
 #define TESK_STATISTICS_COUNTERS 200u
 #define TESK_STATISTICS_BYTES (TESK_STATISTICS_COUNTERS * 8u)
@@ -61,3 +66,12 @@ KEP_STATUS _KepTeskGetAdapterStatisticsJ21(KEP_ADAPTER_HANDLE Handle, void *Buff
 // ---- Offload mode -----------------------------------------------------------------
 KEP_STATUS _KepTeskSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
 // _KepTeskSetDefaultOffloadConfigurations is declared with the bring-up (tesk_i.h).
+
+// ---- Bypass controller ------------------------------------------------------------
+// _KepTeskSetupBypassInterface is declared with the bring-up (tesk_i.h).
+KEP_STATUS _KepTeskSetBypassState(KEP_ADAPTER_HANDLE Handle, uint32_t Field, uint32_t Index);
+KEP_STATUS _KepTeskSetBypassValue(KEP_ADAPTER_HANDLE Handle, uint32_t Value);
+KEP_STATUS _KepTeskSetBypassFlag(KEP_ADAPTER_HANDLE Handle, bool On);
+KEP_STATUS _KepTeskGetBypassState(KEP_ADAPTER_HANDLE Handle, uint32_t Field, uint32_t *State);
+KEP_STATUS _KepTeskGetBypassFlagAndValue(KEP_ADAPTER_HANDLE Handle, uint8_t *Flag, uint32_t *Value);
+KEP_STATUS _KepTeskClearBypassLog(KEP_ADAPTER_HANDLE Handle);

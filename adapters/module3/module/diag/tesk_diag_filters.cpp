@@ -67,8 +67,8 @@ KEP_STATUS _KepTeskSetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Address
     return tesk_set_rar(hw, Entry, Address, 0, 1) == 0 ? KEP_SUCCESS : KEP_INVALID_PARAMETER;
 }
 
-KEP_STATUS _KepTeskGetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *Address, void *Pool,
-                                     void *Valid)
+KEP_STATUS _KepTeskReadReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *Address, uint64_t *Pool,
+                                      bool *Valid)
 {
     if (Entry >= KepGetReceiveAddressCount(Handle)) {
         return KEP_INVALID_PARAMETER;
@@ -82,20 +82,75 @@ KEP_STATUS _KepTeskGetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, 
         Address[5] = static_cast<uint8_t>(high >> 8);
     }
     if (Valid != nullptr) {
-        const bool valid = (high & kAddressValid) != 0;
-        std::memcpy(Valid, &valid, sizeof(valid));
+        *Valid = (high & kAddressValid) != 0;
     }
     if (Pool != nullptr) {
-        uint64_t pool = 0;
         if (IsJ21(Handle)) {
-            pool = (high & kJ21PoolMask) >> kJ21PoolShift;
+            *Pool = (high & kJ21PoolMask) >> kJ21PoolShift;
         } else {
-            pool = Read(Handle, kPoolSelect + 8 * Entry) |
-                   (static_cast<uint64_t>(Read(Handle, kPoolSelect + 8 * Entry + 4)) << 32);
+            *Pool = Read(Handle, kPoolSelect + 8 * Entry) |
+                    (static_cast<uint64_t>(Read(Handle, kPoolSelect + 8 * Entry + 4)) << 32);
         }
-        std::memcpy(Pool, &pool, sizeof(pool));
     }
     return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepTeskGetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *Address, void *Pool,
+                                     void *Valid)
+{
+    uint64_t pool = 0;
+    bool valid = false;
+    const KEP_STATUS status = _KepTeskReadReceiveAddress(Handle, Entry, Address, &pool, &valid);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    // The access layer's entry point hands a 32-bit pool word: the mask's
+    // low half goes there, never more than the caller's word.
+    if (Pool != nullptr) {
+        const uint32_t word = static_cast<uint32_t>(pool);
+        std::memcpy(Pool, &word, sizeof(word));
+    }
+    if (Valid != nullptr) {
+        std::memcpy(Valid, &valid, sizeof(valid));
+    }
+    return KEP_SUCCESS;
+}
+
+bool _KepTeskIsReceiveAddressPresent(KEP_ADAPTER_HANDLE Handle, void *Address, uint32_t Pool)
+{
+    if (Address == nullptr) {
+        return false;
+    }
+    uint32_t stride = 1;
+    bool byDivision = true;
+    (void)KepGetQorvixPoolInfo(Handle, nullptr, &stride, &byDivision);
+    stride = stride == 0 ? 1 : stride;
+    const bool j21 = IsJ21(Handle);
+    const uint32_t entries = KepGetReceiveAddressCount(Handle);
+    bool examined = false;
+    for (uint32_t i = 0; i < entries; i++) {
+        uint8_t address[6] = {};
+        uint64_t pool = 0;
+        bool valid = false;
+        if (_KepTeskReadReceiveAddress(Handle, i, address, &pool, &valid) != KEP_SUCCESS) {
+            continue;
+        }
+        bool inPool = false;
+        if (j21) {
+            inPool = pool == Pool || pool == Pool % stride;
+        } else {
+            const uint32_t bit = (byDivision ? Pool / stride : Pool % stride) % 64;
+            inPool = ((pool >> bit) & 1u) != 0;
+        }
+        if (!inPool && !(examined && valid)) {
+            continue;
+        }
+        examined = true;
+        if (valid && std::memcmp(address, Address, sizeof(address)) == 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool _KepTeskIsVlanIdEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t VlanId)

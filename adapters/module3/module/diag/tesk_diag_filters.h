@@ -9,9 +9,14 @@
 
 // ---- Receive filters (table operations) --------------------------------------------
 KEP_STATUS _KepTeskSetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Address, uint32_t Entry);
-// Pool: a u64; Valid: a bool.
+// The table's form: Pool a 32-bit word (the mask's low half), Valid a bool.
 KEP_STATUS _KepTeskGetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *Address, void *Pool,
                                      void *Valid);
+// The same with the whole 64-bit pool mask (J21: the pool number).
+KEP_STATUS _KepTeskReadReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *Address, uint64_t *Pool,
+                                      bool *Valid);
+// Whether a valid entry of the pool holds the 6-byte address.
+bool _KepTeskIsReceiveAddressPresent(KEP_ADAPTER_HANDLE Handle, void *Address, uint32_t Pool);
 bool _KepTeskIsVlanIdEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t VlanId);
 KEP_STATUS _KepTeskSetupVlanFiltering(KEP_ADAPTER_HANDLE Handle, bool Enable);
 KEP_STATUS _KepTeskSetPromiscuousMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);

@@ -8,8 +8,10 @@
 #include "devicegen_ops_i.h"
 #include "kepadapter.h"
 #include "kepos_debug.h"
+#include "keptxrx.h"
 #include "tesk_diag.h"
 #include "tesk_diag_regs.h"
+#include "tesk_txrx.h"
 
 using namespace tesk_diag;
 
@@ -283,4 +285,84 @@ KEP_STATUS _KepTeskSetupEthertypeFilter(KEP_ADAPTER_HANDLE Handle, uint8_t Queue
     }
     (void)Modify(Handle, kEthertypeQueue + 4 * filter, 0x007F0000u, 0x80000000u | (queue << 16));
     return KEP_SUCCESS;
+}
+
+namespace {
+constexpr uint32_t kDceClasses = 8;
+constexpr uint32_t kDceTxControl = 0x2430, kDceTxBit = 0x40, kDceQueueControl = 0x5818, kDceQueueBit = 0x2;
+constexpr uint32_t kDceArbitration = 0x8120, kDceArbitrationBits = 0xD;
+constexpr uint32_t kDceTxMap = 0x3020, kDceRxMap = 0xC800, kDceMapValue = 0xFAC688u;
+constexpr uint32_t kDceJ21TxControl = 0x3D00, kDceJ21RxControl = 0x50A0, kDceJ21RxBit = 0x80000000u;
+
+// The transmit queue of traffic class i: 32i below 2, 16i + 32 below 4, 8i + 64 above.
+uint32_t DceTxQueue(uint32_t Class)
+{
+    return Class < 2 ? 32 * Class : Class < 4 ? 16 * Class + 32 : 8 * Class + 64;
+}
+
+KEP_STATUS DceLayouts(KEP_ADAPTER_HANDLE Handle, uint32_t Layout)
+{
+    (void)_KepTeskSetTxFifoLayout(Handle, Layout);
+    return _KepTeskSetRxFifoLayout(Handle, Layout);
+}
+
+KEP_STATUS DceDisable(KEP_ADAPTER_HANDLE Handle)
+{
+    (void)KepFreeReceiveResources(Handle);
+    (void)KepSetCurrentTxQueue(Handle, 0);
+    (void)KepSetCurrentRxQueue(Handle, 0);
+    return KEP_SUCCESS;
+}
+} // namespace
+
+KEP_STATUS _KepTeskEnableDceMode(KEP_ADAPTER_HANDLE Handle, bool Enable, uint32_t *QueueCount)
+{
+    if (QueueCount != nullptr) {
+        *QueueCount = kDceClasses;
+    }
+    if (!Enable) {
+        (void)DceLayouts(Handle, 0);
+        (void)Modify(Handle, kDceTxControl, 0, kDceTxBit);
+        (void)Write(Handle, kDceTxMap, 0);
+        (void)Write(Handle, kDceRxMap, 0);
+        return DceDisable(Handle);
+    }
+    (void)DceLayouts(Handle, 1);
+    (void)Modify(Handle, kDceTxControl, kDceTxBit, 0);
+    (void)Modify(Handle, kDceQueueControl, 0, kDceQueueBit);
+    (void)Modify(Handle, kDceArbitration, 0, kDceArbitrationBits);
+    (void)KepSetTxDescriptorType(Handle, TESK_DESCRIPTOR_LEGACY);
+    (void)KepSetRxDescriptorType(Handle, TESK_DESCRIPTOR_ADVANCED);
+    KEP_STATUS status = KEP_SUCCESS;
+    for (uint32_t i = 0; i < kDceClasses; i++) {
+        (void)KepSetCurrentTxQueue(Handle, DceTxQueue(i));
+        status = KepSetCurrentRxQueue(Handle, 16 * i);
+    }
+    (void)Write(Handle, kDceTxMap, kDceMapValue);
+    (void)Write(Handle, kDceRxMap, kDceMapValue);
+    return status;
+}
+
+KEP_STATUS _KepTeskEnableDceModeJ21(KEP_ADAPTER_HANDLE Handle, bool Enable, uint32_t *QueueCount)
+{
+    if (QueueCount != nullptr) {
+        *QueueCount = kDceClasses;
+    }
+    if (!Enable) {
+        (void)DceLayouts(Handle, 0);
+        (void)Modify(Handle, kDceJ21TxControl, 0, kDceTxBit);
+        (void)Modify(Handle, kDceJ21RxControl, kDceJ21RxBit, 0);
+        return DceDisable(Handle);
+    }
+    (void)DceLayouts(Handle, 1);
+    (void)Modify(Handle, kDceJ21TxControl, kDceTxBit, 0);
+    (void)Modify(Handle, kDceJ21RxControl, 0, kDceJ21RxBit);
+    (void)KepSetTxDescriptorType(Handle, TESK_DESCRIPTOR_LEGACY);
+    (void)KepSetRxDescriptorType(Handle, TESK_DESCRIPTOR_ADVANCED);
+    KEP_STATUS status = KEP_SUCCESS;
+    for (uint32_t i = 0; i < kDceClasses; i++) {
+        (void)KepSetCurrentTxQueue(Handle, 4 * i);
+        status = KepSetCurrentRxQueue(Handle, 8 * i);
+    }
+    return status;
 }
