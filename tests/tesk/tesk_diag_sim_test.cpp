@@ -377,4 +377,120 @@ TEST_F(TeskDiagTest, DceModeMapsTheClassesAndSelectsAQueuePerClass)
     EXPECT_EQ(0u, KepGetOffloadMode(handle));
 }
 
+// A packet context: MAC header 14, IP header 20, IPv4, L4 header 20, L4
+// kind 1, MSS 1460, payload 100, with the given flag bytes and first word.
+std::vector<uint8_t> Context(uint8_t Flags, uint8_t Flags2 = 0)
+{
+    std::vector<uint8_t> c(KEP_PACKET_CONTEXT_SIZE, 0);
+    c[0] = Flags;
+    c[1] = Flags2;
+    c[2] = 14;
+    c[4] = 20;
+    c[6] = 1;
+    c[8] = 20;
+    c[10] = 1;
+    c[20] = 1460 & 0xFF;
+    c[21] = 1460 >> 8;
+    c[24] = 100;
+    c[32] = 0xAB;
+    c[33] = 0xCD;
+    return c;
+}
+
+TEST_F(TeskDiagTest, DescriptorOffloadWordsByMode)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);
+    ASSERT_NE(nullptr, handle);
+    ASSERT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, TESK_DESCRIPTOR_ADVANCED));
+    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(handle);
+    constexpr uint32_t kHeader = 14 * 512 + 20;
+    struct Case {
+        const char *What;
+        uint32_t Mode;
+        std::vector<uint8_t> Context;
+        KEP_STATUS Status;
+        uint8_t SendContext;
+        uint32_t Data[4];
+        uint32_t Ctx[4];
+    };
+    const Case cases[] = {
+        {"segmentation", 0x2000, Context(0x10), KEP_SUCCESS, 1, {0, 0, 0x82000000, 0x300 | 100 * 16384},
+         {kHeader, 0, 0x20200C00, 1460u << 16 | 20 << 8}},
+        {"IP checksum", 0x1, Context(0x1), KEP_SUCCESS, 1, {0, 0, 0x2000000, 0x100}, {kHeader, 0, 0x20200C00, 0}},
+        {"checksum of a tunnel", 0x1, Context(0x1, 0x8), KEP_SUCCESS, 1, {0, 0, 0x2030000, 0x100},
+         {kHeader, 0xCDAB0000, 0x20200C00, 0}},
+        {"time sync: no context descriptor", 0x10000, Context(0x1), KEP_SUCCESS, 0, {0, 0, 0x80000, 0}, {}},
+        {"MAC security: no context descriptor", 0x4000, Context(0x1), KEP_SUCCESS, 0, {0, 0, 0x40000, 0}, {}},
+        {"nothing applies", 0x4, Context(0x1), KEP_STATUS_NOT_IMPLEMENTED, 1, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        std::memcpy(adapter->PacketContext, c.Context.data(), KEP_PACKET_CONTEXT_SIZE);
+        adapter->ApiState.OffloadMode = c.Mode;
+        uint32_t data[4] = {}, ctx[4] = {};
+        uint8_t send = 9;
+        EXPECT_EQ(c.Status, _KepTeskSetupOffloadsInDescriptor(handle, 0, data, ctx, &send));
+        EXPECT_EQ(c.SendContext, send);
+        EXPECT_EQ(std::vector<uint32_t>(c.Data, c.Data + 4), std::vector<uint32_t>(data, data + 4));
+        EXPECT_EQ(std::vector<uint32_t>(c.Ctx, c.Ctx + 4), std::vector<uint32_t>(ctx, ctx + 4));
+    }
+    // A legacy queue takes no offload words.
+    ASSERT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, TESK_DESCRIPTOR_LEGACY));
+    uint32_t data[4] = {}, ctx[4] = {};
+    uint8_t send = 0;
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _KepTeskSetupOffloadsInDescriptor(handle, 0, data, ctx, &send));
+    adapter->ApiState.OffloadMode = 0;
+}
+
+TEST_F(TeskDiagTest, ReceiveOffloadStatusDecoding)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);
+    ASSERT_NE(nullptr, handle);
+    struct Case {
+        const char *What;
+        uint32_t W[4];
+        uint32_t Flags;
+    };
+    const Case cases[] = {
+        {"IPsec, bit 27", {0x1000, 0, 0x08020000, 0}, 0x20000},
+        {"IPsec, bit 28", {0x2000, 0, 0x10020000, 0}, 0x40000},
+        {"IPsec, neither", {0x3000, 0, 0x00020000, 0}, 0x10000},
+        {"CRC, bit 28", {0, 0, 0x10020000, 0}, 0x4000},
+        {"CRC, neither", {0, 0, 0x00020000, 0}, 0x1000},
+        {"hash type 3", {0x3, 0x12345678, 0, 0}, 3u << 23},
+        {"nothing", {0, 0, 0x3, 0}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        uint32_t flags = 0;
+        _KepTeskDecodeReceiveOffloads(handle, c.W, &flags);
+        EXPECT_EQ(c.Flags, flags);
+    }
+    EXPECT_EQ(0x12345678u, _KepTeskGetAdapter(handle)->ApiState.QorvixRss.LastHash);
+}
+
+TEST_F(TeskDiagTest, TimeSyncTransmitMarksTheDataDescriptor)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ47Bus);
+    ASSERT_NE(nullptr, handle);
+    ASSERT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, TESK_DESCRIPTOR_ADVANCED));
+    StartLoopback();
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskSetDefaultTimesyncConfiguration(handle));
+    ASSERT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, kOffloadTimesync));
+    std::vector<uint8_t> context = Context(0x1);
+    context[29] = 1;
+    ASSERT_EQ(KEP_SUCCESS, KepUpdatePacketContextInfo(handle, reinterpret_cast<char *>(context.data())));
+    SendAndReceive(PtpFrame(3));
+    // One descriptor, no context descriptor before it, with the stamp bit;
+    // the per-packet byte is cleared by the transmit.
+    TESK_TX_QUEUE *queue = &_KepTeskGetInterface(handle)->TxQueues[0];
+    EXPECT_EQ(1u, queue->Next);
+    uint32_t w[4] = {};
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskReadRingDescriptor(queue->Ring, 0, w));
+    EXPECT_EQ(0x80000u, w[2] & 0x80000u);
+    EXPECT_EQ(0, _KepTeskGetAdapter(handle)->PacketContext[29]);
+    uint64_t stamp = 0;
+    EXPECT_EQ(KEP_SUCCESS, KepReadTxTimestamp(handle, &stamp));
+}
+
 } // namespace

@@ -67,6 +67,26 @@ KEP_STATUS _KepTeskGetAdapterStatisticsJ21(KEP_ADAPTER_HANDLE Handle, void *Buff
 KEP_STATUS _KepTeskSetOffloadMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
 // _KepTeskSetDefaultOffloadConfigurations is declared with the bring-up (tesk_i.h).
 
+// ---- Descriptor offloads (advanced descriptors as four words) ---------------------
+// The data and context words of a transmit for the active offloads, from
+// the adapter's packet-context record; SendContext: whether the context
+// descriptor must be sent first.
+KEP_STATUS _KepTeskSetupOffloadsInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Data, uint32_t *Ctx,
+                                             uint8_t *SendContext);
+KEP_STATUS SetupSctpCrcOffload(KEP_ADAPTER_HANDLE Handle, uint32_t *Data, uint32_t *Ctx);
+KEP_STATUS SetupFcoeCrcOffload(KEP_ADAPTER_HANDLE Handle, uint32_t *Data, uint32_t *Ctx);
+KEP_STATUS SetupMacSecInDesc(KEP_ADAPTER_HANDLE Handle, uint32_t *Data);
+KEP_STATUS _KepTeskSetupIpsecInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t *Data, uint32_t *Ctx);
+KEP_STATUS _KepTeskSetupTimesyncInDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t *Data);
+KEP_STATUS _KepTeskSetupEthertype8886InDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t *Data, uint32_t *Ctx);
+// Receive status of a complete advanced descriptor into the flags; each
+// answers 0xC86A0005 when it does not apply.
+KEP_STATUS _KepTeskDecodeIpsecReceiveStatus(KEP_ADAPTER_HANDLE Handle, const uint32_t *W, uint32_t *Flags);
+KEP_STATUS _KepTeskDecodeCrcReceiveStatus(KEP_ADAPTER_HANDLE Handle, const uint32_t *W, uint32_t *Flags);
+KEP_STATUS _KepTeskDecodeRssReceiveStatus(KEP_ADAPTER_HANDLE Handle, const uint32_t *W, uint32_t *Flags);
+// The three in their order, and the flow-steering log line.
+void _KepTeskDecodeReceiveOffloads(KEP_ADAPTER_HANDLE Handle, const uint32_t *W, uint32_t *Flags);
+
 // ---- Bypass controller ------------------------------------------------------------
 // _KepTeskSetupBypassInterface is declared with the bring-up (tesk_i.h).
 KEP_STATUS _KepTeskSetBypassState(KEP_ADAPTER_HANDLE Handle, uint32_t Field, uint32_t Index);
