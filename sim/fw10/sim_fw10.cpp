@@ -9,6 +9,7 @@
 #include "kepbytes.h"
 #include "sim_device_state.h"
 #include "sim_fw10_i.h"
+#include "sim_fw10_diag.h"
 #include "sim_fw10_j63.h"
 #include "sim_fw10_queues.h"
 #include "sim_fw10_vf.h"
@@ -383,6 +384,7 @@ void SimFw10ReleaseState(void *state)
     SimFw10J63Release(fw);
     SimFw10I2cRelease(fw);
     SimFw10VfRelease(fw);
+    SimFw10DiagRelease(fw);
     delete fw;
 }
 
@@ -414,6 +416,10 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
+    if (SimFw10StatisticsRead(fw, offset, value) || SimFw10TimesyncRead(fw, offset, value) ||
+        SimFw10IpsecRead(fw, offset, value) || SimFw10BypassRead(fw, offset, value)) {
+        return true;
+    }
     if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value)) return true;
     if (SimFw10VfRead(fw, offset, value)) return true;
     if (SimFw10FlashRead(fw, offset, value) || SimFw10SemaphoreRead(fw, offset, value) ||
@@ -462,6 +468,10 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (SimFw10SidebandWrite(fw, offset, value) || SimFw10GorlanceWrite(fw, offset, value) ||
         SimFw10VfWrite(fw, offset, value))
         return true;
+    if (SimFw10TimesyncWrite(fw, offset, value) || SimFw10IpsecWrite(fw, offset, value) ||
+        SimFw10BypassWrite(fw, offset, value)) {
+        return true;
+    }
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||
         SimFw10MdioWrite(fw, offset, value) || SimFw10I2cWrite(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfWrite(fw, offset, value)) ||

@@ -45,6 +45,7 @@ struct SimFw10Flash; // FLA erases and the flash window (sim_fw10_flash.cpp)
 struct SimFw10J63;   // the J63 firmware's command windows (sim_fw10_j63.cpp)
 struct SimFw10I2c;   // the bit-banged module I2C bus (sim_fw10_i2c.cpp)
 struct SimFw10Vf;    // the VFs' mailboxes (sim_fw10_vf.cpp)
+struct SimFw10Diag;  // the diagnostic side (sim_fw10_diag.h)
 
 struct SimFw10 {
     SimDevice *device = nullptr;
@@ -88,6 +89,7 @@ struct SimFw10 {
     SimFw10Vf *vf = nullptr;
     // Host register writes in order, with register_write_log = yes.
     std::vector<SimFw10RegisterWrite> writes;
+    SimFw10Diag *diag = nullptr; // the IEEE 1588 clock and IPsec tables (sim_fw10_diag.h), made on first use
 };
 
 SimFw10 *SimFw10Of(SimDevice *device);

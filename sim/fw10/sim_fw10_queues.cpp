@@ -3,6 +3,7 @@
 #include "sim_fw10_queues.h"
 
 #include "sim_dma_ring.h"
+#include "sim_fw10_diag.h"
 #include "sim_fw10_i.h"
 #include "tesk_devids.h"
 
@@ -53,6 +54,8 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
         const bool advanced = ((control & SIM_FW10_SRRCTL_TYPE_MASK) >> SIM_FW10_SRRCTL_TYPE_SHIFT) != 0;
         if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, frame, kb * 1024u)) {
             SimDmaStoreHead(fw->device, block, ring);
+            SimFw10CountFrame(fw, false);
+            SimFw10TimesyncFrame(fw, frame, false);
         }
         return; // the first enabled queue takes it or drops it
     }
@@ -71,6 +74,8 @@ void Transmit(SimFw10 *fw, uint32_t queue)
     SimDmaStoreHead(fw->device, block, ring);
     const bool loopback = (Stored(fw, SIM_FW10_MAC_CONTROL) & SIM_FW10_MAC_LOOPBACK) != 0;
     for (auto &frame : frames) {
+        SimFw10CountFrame(fw, true);
+        SimFw10TimesyncFrame(fw, frame, true);
         if (loopback) {
             Receive(fw, frame);
         } else {

@@ -36,6 +36,7 @@
 #include "tesk_j63_security.h"
 #include "tesk_j63_flash_regs.h"
 #include "tesk_tools_aci.h"
+#include "tesk_diag.h"
 
 namespace {
 
@@ -231,7 +232,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ21, 312, "", nullptr},
         {&kJ21, 147, "", nullptr},
         {&kJ23, 256, "_KepTeskGetMaxIpsecSaCount", Address(_KepTeskGetMaxIpsecSaCount)},
-        {&kJ23, 312, "_KepTeskGetTagParserConfig", nullptr},
+        {&kJ23, 312, "_KepTeskGetTagParserConfig", Address(_KepTeskGetTagParserConfig)},
         {&kJ23, 147, "KepMemReadFlashImageWithSemaphore", Address(KepMemReadFlashImageWithSemaphore)},
         // Some generations only.
         {&kJ63, 12, "_KepTeskSendAdminQCmd", Address(_KepTeskSendAdminQCmd)},
@@ -289,8 +290,8 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ46, 126, "none", nullptr},
         {&kJ47EmX, 126, "_KepJ47GetFlashMode", Address(_KepJ47GetFlashMode)},
         {&kJ63, 126, "_KepJ63GetFlashMode", Address(_KepJ63GetFlashMode)},
-        {&kJ21, 189, "_KepTeskGetAdapterStatisticsJ21", nullptr},
-        {&kJ63, 189, "_KepTeskGetAdapterStatistics", nullptr},
+        {&kJ21, 189, "_KepTeskGetAdapterStatisticsJ21", Address(_KepTeskGetAdapterStatisticsJ21)},
+        {&kJ63, 189, "_KepTeskGetAdapterStatistics", Address(_KepTeskGetAdapterStatistics)},
         {&kJ23, 283, "_KepTeskGetLinkMode", Address(_KepTeskGetLinkMode)},
         {&kJ46, 283, "none", nullptr},
         {&kJ21, 324, "none", nullptr},
@@ -378,11 +379,11 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&phyEeprom15CE, 6, "_KepTeskResetPhy", Address(_KepTeskResetPhy)},
         {&phyEeprom15CE, 378, "_KepCortinaDetectMdioPhyEeprom", nullptr},
         {&kJ47EmX, 358, "", nullptr},
-        {&bypassLow, 347, "_KepTeskSetBypassState", nullptr},
-        {&bypassLow, 352, "_KepTeskClearBypassLog", nullptr},
+        {&bypassLow, 347, "_KepTeskSetBypassState", Address(_KepTeskSetBypassState)},
+        {&bypassLow, 352, "_KepTeskClearBypassLog", Address(_KepTeskClearBypassLog)},
         {&bypassHigh, 347, "", nullptr},
         {&bypassHigh, 352, "", nullptr},
-        {&bypassJ23, 350, "_KepTeskGetBypassState", nullptr},
+        {&bypassJ23, 350, "_KepTeskGetBypassState", Address(_KepTeskGetBypassState)},
         {&vf, 4, "_KepTeskNoOperation", Address(_KepTeskNoOperation)},
         {&kJ23, 4, "_KepTeskResetAdapter", Address(_KepTeskResetAdapter)},
     };
@@ -598,7 +599,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(355u, built);
+    EXPECT_EQ(402u, built);
 }
 
 } // namespace

@@ -681,7 +681,7 @@ KEP_STATUS _KepTeskInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DE
         _KepTeskSetDefaultCapabilities(adapter);
     }
     // Step 21.
-    _KepTeskSetBypassDefaults(adapter);
+    _KepTeskSetupBypassInterface(adapter);
     if (adapter->MacType == KEP_MAC_TYPE_10G_J47EM_X || adapter->MacType == KEP_MAC_TYPE_10G_J47EM_A) {
         adapter->ApiState.VariantFlag = 1;
     }

@@ -117,6 +117,14 @@ struct TESK_MODULE_STATE {
     uint32_t KeptAutoControl;
 };
 
+// How the bypass controller is wired: present, the controller's width and
+// its eight field masks.
+struct TESK_BYPASS_LAYOUT {
+    bool Present;
+    uint32_t Width;
+    uint32_t Masks[8];
+};
+
 // The family's adapter interface, hung in the adapter record.
 struct TESK_ADAPTER_INTERFACE {
     tesk_hw Hw;
@@ -139,6 +147,11 @@ struct TESK_ADAPTER_INTERFACE {
     uint64_t RxByteCount;
     uint32_t LoopbackMode; // the mode the module last applied (KEP_LOOPBACK_*)
     TESK_MODULE_STATE State;
+    // The diagnostics' statistics record: clear-on-read hardware counters
+    // accumulated by each statistics read.
+    uint64_t Statistics[200];
+    // The bypass controller's wiring, recorded at initialization.
+    TESK_BYPASS_LAYOUT Bypass;
 };
 
 // The record and interface of a handle, or null.
@@ -221,7 +234,7 @@ int32_t tesk_reset_pipeline_J23(tesk_hw *hw);
 void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskSetDefaultOffloadConfigurations(KEP_ADAPTER_STRUCTURE *Adapter);
-void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *Adapter);
+void _KepTeskSetupBypassInterface(KEP_ADAPTER_STRUCTURE *Adapter);
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *Adapter);
 // The J63 flash mode (5 global blank flash, 4 blank flash, else the
 // flash-mode byte) and the reset-level check after the page-write and

@@ -208,6 +208,8 @@ KEP_STATUS _KepTeskClearAdapterStatistics(KEP_ADAPTER_HANDLE Handle)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     (void)tesk_clear_hw_cntrs(hw);
+    TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
+    std::memset(interface->Statistics, 0, sizeof(interface->Statistics));
     return KEP_SUCCESS;
 }
 

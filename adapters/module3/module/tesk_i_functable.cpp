@@ -42,6 +42,8 @@
 #include "tesk_i_loopback.h"
 #include "tesk_i_basic.h"
 #include "tesk_virt.h"
+#include "tesk_diag.h"
+#include "tesk_diag_filters.h"
 
 using namespace tesk_slot_conditions;
 

@@ -1,7 +1,7 @@
 // The steps of the 10-gigabit start-up and release that belong to features
 // not built yet: the J63 firmware command interface, firmware logs,
-// recovery mode, the PHY set-up after a link reset, the J23 pipeline restart, the default
-// capabilities and offloads, the bypass defaults and the IPsec resources. Each one answers
+// recovery mode, the PHY set-up after a link reset, the J23 pipeline
+// restart and the IPsec resources. Each one answers
 // "Not Implemented" (or does nothing) here, in one place, so that the
 // bring-up runs its steps in order and a later feature replaces its entry.
 #include "tesk_i.h"
@@ -18,12 +18,6 @@ KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE, bool *RecoveryMode)
 KEP_STATUS _KepTeskClearLinkEventMask(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_NOT_IMPLEMENTED; }
 
 void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *) {}
-
-void _KepTeskSetDefaultCapabilities(KEP_ADAPTER_STRUCTURE *) {}
-
-void _KepTeskSetDefaultOffloadConfigurations(KEP_ADAPTER_STRUCTURE *) {}
-
-void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *) {}
 
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *) {}
 

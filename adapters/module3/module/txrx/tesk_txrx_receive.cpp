@@ -13,6 +13,7 @@
 #include "keptxrx.h"
 #include "tesk_i.h"
 #include "tesk_txrx.h"
+#include "tesk_diag.h"
 
 namespace {
 constexpr uint32_t kDebug = 0x80000u;
@@ -60,6 +61,9 @@ uint32_t StatusFlags(KEP_ADAPTER_HANDLE Handle, const TESK_RX_QUEUE *Queue, cons
     if (!advanced && (status & TESK_RX_VLAN_PRESENT) != 0) {
         flags |= Words[3] & 0xFFFF0000u;
         KepDebugPrint(kDebug, "Vlan packet is identified.  VLAN Tag = 0x%04X\n", Words[3] >> 16);
+    }
+    if (advanced) {
+        _KepTeskDecodeReceiveOffloads(Handle, Words, &flags);
     }
     if (advanced && _KepTeskGetAdapter(Handle)->MacType >= KEP_MAC_TYPE_10G_J23 && (Words[0] & kQueueTagBit) != 0) {
         flags |= (Words[0] & kQueueTagMask) << kQueueTagShift;

@@ -11,6 +11,7 @@
 #include "keptxrx.h"
 #include "tesk_i.h"
 #include "tesk_txrx.h"
+#include "tesk_diag.h"
 
 namespace {
 constexpr uint32_t kDebug = 0x80000u;
@@ -237,6 +238,37 @@ KEP_STATUS _KepTeskTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
     return KepWriteMacRegister32(Handle, queue->TailRegister, queue->Next);
 }
 
+namespace {
+constexpr uint32_t kContextPerPacketByte = 29;
+
+// With an offload mode and a packet context, the data descriptor gets the
+// offload words, and a context descriptor goes first when they need one.
+KEP_STATUS SetupOffloads(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Data)
+{
+    KEP_ADAPTER_STRUCTURE *adapter = _KepTeskGetAdapter(Handle);
+    const bool contextSet = adapter->PacketContext[0] != 0 || adapter->PacketContext[1] != 0;
+    if (adapter->ApiState.OffloadMode == 0 || !contextSet) {
+        return KEP_SUCCESS;
+    }
+    adapter->PacketContext[kContextPerPacketByte] = 0;
+    uint32_t context[4] = {};
+    uint8_t sendContext = 0;
+    const KEP_STATUS status = _KepTeskSetupOffloadsInDescriptor(Handle, Queue, Data, context, &sendContext);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(kDebug, "ERROR: Failed to setup offloads in descriptor.\n");
+        return status;
+    }
+    if (sendContext != 0) {
+        const KEP_STATUS sent = KepTransmitDataAndDescriptorOnQueue(Handle, Queue, nullptr, 0, context, nullptr);
+        if (sent != KEP_SUCCESS) {
+            KepDebugPrint(kDebug, "ERROR: Failed to transmit context descriptor.\n");
+            return sent;
+        }
+    }
+    return KEP_SUCCESS;
+}
+} // namespace
+
 KEP_STATUS _KepTeskTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet, uint32_t Length,
                                        void *Flags)
 {
@@ -258,6 +290,10 @@ KEP_STATUS _KepTeskTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
     uint32_t w[4] = {};
     if (interface->TxQueues[Queue].DescriptorType == TESK_DESCRIPTOR_ADVANCED) {
         w[2] = last ? TESK_TX_ADVANCED_COMMAND : TESK_TX_ADVANCED_NOT_LAST;
+        const KEP_STATUS offloads = SetupOffloads(Handle, Queue, w);
+        if (offloads != KEP_SUCCESS) {
+            return offloads;
+        }
     } else {
         w[2] = last ? TESK_TX_LEGACY_COMMAND : TESK_TX_LEGACY_NOT_LAST;
         if (Flags != nullptr && (flags & kFlagInsertVlan) != 0) {

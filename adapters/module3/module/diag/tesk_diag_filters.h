@@ -1,0 +1,54 @@
+// Receive filtering and steering, MAC security and IPsec set-ups of the
+// 10-gigabit module's diagnostics.
+#pragma once
+
+#include <cstdint>
+
+#include "kephandle.h"
+#include "kepstatus.h"
+
+// ---- Receive filters (table operations) --------------------------------------------
+KEP_STATUS _KepTeskSetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint8_t *Address, uint32_t Entry);
+// The table's form: Pool a 32-bit word (the mask's low half), Valid a bool.
+KEP_STATUS _KepTeskGetReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *Address, void *Pool,
+                                     void *Valid);
+// The same with the whole 64-bit pool mask (J21: the pool number).
+KEP_STATUS _KepTeskReadReceiveAddress(KEP_ADAPTER_HANDLE Handle, uint32_t Entry, uint8_t *Address, uint64_t *Pool,
+                                      bool *Valid);
+// Whether a valid entry of the pool holds the 6-byte address.
+bool _KepTeskIsReceiveAddressPresent(KEP_ADAPTER_HANDLE Handle, void *Address, uint32_t Pool);
+bool _KepTeskIsVlanIdEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t VlanId);
+KEP_STATUS _KepTeskSetupVlanFiltering(KEP_ADAPTER_HANDLE Handle, bool Enable);
+KEP_STATUS _KepTeskSetPromiscuousMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
+KEP_STATUS _KepTeskSetStoreBadPackets(KEP_ADAPTER_HANDLE Handle, bool Enable);
+KEP_STATUS _KepTeskGetQorvixPoolInfo(KEP_ADAPTER_HANDLE Handle, uint32_t *PoolCount, uint32_t *QueuesPerPool,
+                                     bool *Flag);
+KEP_STATUS _KepTeskEnableQorvix(KEP_ADAPTER_HANDLE Handle, bool Enable);
+KEP_STATUS _KepTeskJ21Rev0EnableQorvix(KEP_ADAPTER_HANDLE Handle, bool Enable);
+// Queue count and table size: u32 each.
+KEP_STATUS _KepTeskGetRssHwSpecs(KEP_ADAPTER_HANDLE Handle, void *QueueCount, void *TableSize);
+KEP_STATUS _KepTeskSetupRss(KEP_ADAPTER_HANDLE Handle, uint8_t Enable);
+
+// ---- Set-ups of the offload mode -------------------------------------------------
+void _KepTeskProgramRssRedirectionTable(KEP_ADAPTER_HANDLE Handle);
+void _KepTeskClearTupleFilter(KEP_ADAPTER_HANDLE Handle, uint32_t Filter);
+KEP_STATUS _KepTeskSetupTupleFilters(KEP_ADAPTER_HANDLE Handle, bool Enable);
+KEP_STATUS _KepTeskSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS _KepTeskSetupEthertype8886Offload(KEP_ADAPTER_HANDLE Handle, bool Enable);
+KEP_STATUS _KepTeskSetupReceiveFilterModes(KEP_ADAPTER_HANDLE Handle, uint32_t Mode, bool Enable);
+
+// ---- MAC security ------------------------------------------------------------------
+KEP_STATUS _KepTeskSetDefaultQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS _KepTeskSetupQuellbind(KEP_ADAPTER_HANDLE Handle, bool LoadDefaults, bool Enable);
+
+// ---- IPsec --------------------------------------------------------------------------
+#define TESK_IPSEC_TABLE_IP 2u
+#define TESK_IPSEC_TABLE_SPI 4u
+#define TESK_IPSEC_TABLE_KEY 6u
+KEP_STATUS KepIpSecStoreTxSaTableEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index);
+KEP_STATUS KepIpSecStoreRxSaTableEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Table);
+KEP_STATUS KepIpSecLoadTxSaTableEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index);
+KEP_STATUS KepIpSecLoadRxSaTableEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Table);
+KEP_STATUS _KepTeskEnableIpsecEngines(KEP_ADAPTER_HANDLE Handle, bool Transmit, bool Receive);
+KEP_STATUS _KepTeskClearIpsecTables(KEP_ADAPTER_HANDLE Handle);
+KEP_STATUS _KepTeskSetupIpsec(KEP_ADAPTER_HANDLE Handle, bool LoadDefaults, bool Enable);

@@ -1,0 +1,78 @@
+// The diagnostic side of the simulated 10-gigabit MAC: the clear-on-read
+// statistics counters, the IEEE 1588 system clock with its transmit and
+// receive time stamps on the host's clock, and the IPsec SA tables behind
+// their index-and-command registers.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+struct SimFw10;
+
+// ---- Statistics (sim_fw10_stats.cpp) --------------------------------------------
+// Whether the offset is a statistics counter of the MAC type, which clears
+// when read.
+bool SimFw10IsStatisticsRegister(uint32_t macType, uint32_t offset);
+// A counter read: its value, then 0.
+bool SimFw10StatisticsRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+// A frame through the MAC: the total transmitted (0x40D4) or received
+// (0x40D0) packet counter counts it.
+void SimFw10CountFrame(SimFw10 *fw, bool transmitted);
+
+// ---- Time sync (sim_fw10_timesync.cpp) ------------------------------------------
+// The system time, its increment, its adjustments and the two stamps.
+bool SimFw10TimesyncRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10TimesyncWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+// A frame sent or received: an IEEE 1588 frame (EtherType 0x88F7) latches
+// the stamp of its direction when stamping is on and none is latched.
+void SimFw10TimesyncFrame(SimFw10 *fw, const std::vector<uint8_t> &frame, bool transmitted);
+
+// ---- IPsec tables (sim_fw10_ipsec.cpp) ------------------------------------------
+bool SimFw10IpsecRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10IpsecWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+
+// ---- Bypass controller (sim_fw10_bypass.cpp) -------------------------------------
+// ESDP (0x20) of a bypass board: the serial lines to the controller.
+bool SimFw10BypassRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10BypassWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+
+// The record behind the clock, the tables and the controller, made on
+// first use and released with the device.
+struct SimFw10Bypass {
+    uint32_t status = 0;      // page 0
+    uint32_t second = 0;      // page 1
+    uint8_t eeprom[256] = {}; // the event-log EEPROM
+    uint8_t newestEntry = 0;
+    uint32_t esdp = 0;        // the pins as the host last wrote them
+    bool active = false;      // between a start and a stop
+    uint32_t command = 0;     // the bits taken so far
+    uint32_t taken = 0;
+    std::vector<uint32_t> commands; // every command taken, in order
+};
+struct SimFw10Clock {
+    uint64_t time = 0;     // at `since`
+    uint64_t since = 0;    // host microseconds
+    uint32_t heldHigh = 0; // the high half fixed by the last low read
+};
+struct SimFw10Diag {
+    SimFw10Clock clock;
+    std::map<uint64_t, std::vector<uint32_t>> ipsec; // key: table << 32 | index
+    std::map<uint32_t, uint32_t> ipsecRegisters;     // the index and data registers
+    SimFw10Bypass bypass;
+};
+SimFw10Diag *SimFw10DiagOf(SimFw10 *fw);
+void SimFw10DiagRelease(SimFw10 *fw);
+
+// ---- What tests look at ---------------------------------------------------------
+struct SimDevice;
+// The stored words of an IPsec table entry: transmit (table 0: four key
+// words and the salt), receive IP address (2: four words), SPI (4: SPI and
+// IP index) and key (6: four key words, the salt and the mode word).
+std::vector<uint32_t> SimFw10IpsecEntry(SimDevice *device, uint32_t table, uint32_t index);
+// The bypass controller's event-log EEPROM and newest entry number, set
+// and read back, and its status word.
+void SimFw10SetBypassLog(SimDevice *device, const std::vector<uint8_t> &eeprom, uint8_t newestEntry);
+std::vector<uint8_t> SimFw10BypassEeprom(SimDevice *device);
+uint32_t SimFw10BypassStatus(SimDevice *device);
+std::vector<uint32_t> SimFw10BypassCommands(SimDevice *device);
