@@ -1,6 +1,6 @@
 // The steps of the 10-gigabit start-up and release that belong to features
 // not built yet: the J63 firmware command interface, firmware logs,
-// recovery mode, the PHY set-up after a link reset, the J23 pipeline restart, the default
+// recovery mode, the PHY set-up after a link reset, the default
 // capabilities and offloads, the bypass defaults and the IPsec resources. Each one answers
 // "Not Implemented" (or does nothing) here, in one place, so that the
 // bring-up runs its steps in order and a later feature replaces its entry.
@@ -27,4 +27,3 @@ void _KepTeskSetBypassDefaults(KEP_ADAPTER_STRUCTURE *) {}
 
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *) {}
 
-int32_t tesk_reset_pipeline_J23(tesk_hw *) { return TESK_NOT_IMPLEMENTED; }
