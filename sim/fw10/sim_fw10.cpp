@@ -140,6 +140,9 @@ bool J63BankValid(SimFw10 *fw, uint32_t bank)
     return SimDeviceReadNvm(fw->device, bank * kJ63BankSize, word, 2) && (word[0] & 0xC0u) == 0x40u;
 }
 
+// The fault switch that keeps the MAC's reset from ever completing.
+bool ResetStuck(const SimFw10 *fw) { return SimFwFaultSet(fw->device, "mac_reset_stuck"); }
+
 uint32_t Status(SimFw10 *fw)
 {
     const SimAdapter &adapter = *fw->device->adapter;
@@ -265,6 +268,7 @@ uint32_t InterfaceSelectOf(uint16_t deviceId)
 bool FirmwareOwned(uint32_t offset, const SimFw10 *fw)
 {
     return offset == fw->facts->registers->fwsm || offset == SIM_FW10_STATUS || offset == SIM_FW10_LINKS ||
+           offset == SIM_FW10_ANLP1 ||
            (fw->facts->flashInfo == Info::J23 && offset == SIM_FW10_FLASH_INFO_J23) ||
            (fw->facts->flashInfo != Info::None && fw->facts->flashInfo != Info::J23 &&
             offset == SIM_FW10_FLASH_INFO_J47) ||
@@ -420,7 +424,7 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         return true;
     }
     if (offset == SIM_FW10_CTRL) {
-        *value = SimDeviceStoredRegister(device, offset) & ~kCtrlSelfClearing;
+        *value = SimDeviceStoredRegister(device, offset) & ~(ResetStuck(fw) ? 0u : kCtrlSelfClearing);
         return true;
     }
     if (offset == SIM_FW10_STATUS) {
@@ -463,8 +467,9 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         return true;
     }
     if (offset == SIM_FW10_CTRL) {
-        // A reset is over by the next read: its bits clear themselves.
-        return SimDeviceStoreRegister(device, offset, value & ~kCtrlSelfClearing);
+        // A reset is over by the next read: its bits clear themselves
+        // (unless the fault switch keeps the MAC in its reset).
+        return SimDeviceStoreRegister(device, offset, value & ~(ResetStuck(fw) ? 0u : kCtrlSelfClearing));
     }
     return FirmwareOwned(offset, fw); // the host cannot change what the firmware reports
 }

@@ -35,6 +35,10 @@
 // the speed (3 10 Gb/s, 2 1 Gb/s, 1 100 Mb/s, 0 other), bit 27 the
 // alternate speed (2.5 Gb/s for 10, 5 Gb/s for 100).
 #define SIM_FW10_LINKS 0x042A4u
+// The link partner's ability: bits 19-16 show that autonegotiation with
+// the partner made progress.
+#define SIM_FW10_ANLP1 0x042B0u
+#define SIM_FW10_ANLP1_PROGRESS 0x000F0000u
 // The KWBX sideband of J47EM_x and J47EM_a: control (bits 31-28 target,
 // 27-0 address; read back: bit 31 busy, bits 19-18 error, 27-20 its code)
 // and data.

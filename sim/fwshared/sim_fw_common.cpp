@@ -325,6 +325,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The J63 board's satellite receiver refuses every configuration
     // message (ACK-NAK).
     {"gps_nak", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The 10g MAC (J21 to the J47 family) never finishes a reset: the reset
+    // bits of device control stay set.
+    {"mac_reset_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 
