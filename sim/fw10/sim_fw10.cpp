@@ -416,7 +416,10 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     const SimFw10Facts &facts = *fw->facts;
     if (facts.nvmFacts && SimFw10J63Read(device, offset, value)) return true; // the J63 firmware
-    if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value)) return true;
+    if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value) ||
+        SimFw10AnalogRead(fw, offset, value)) {
+        return true;
+    }
     if (SimFw10FlashRead(fw, offset, value) || SimFw10SemaphoreRead(fw, offset, value) ||
         SimFw10MdioRead(fw, offset, value) || SimFw10I2cRead(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfRead(fw, offset, value)) ||
@@ -459,7 +462,7 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (SimFw10QueueWrite(fw, offset, value)) return true;
     if (facts.nvmFacts && SimFw10J63Write(device, offset, value)) return true; // the J63 firmware
-    if (SimFw10SidebandWrite(fw, offset, value)) return true;
+    if (SimFw10SidebandWrite(fw, offset, value) || SimFw10AnalogWrite(fw, offset, value)) return true;
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||
         SimFw10MdioWrite(fw, offset, value) || SimFw10I2cWrite(fw, offset, value) ||
         (facts.hostInterface && SimFw10HostIfWrite(fw, offset, value)) ||

@@ -312,6 +312,10 @@ std::vector<std::string> SimFw10I2cTransactions(const std::string &adapterName);
 // value put there for a test.
 uint16_t SimFw10LinkRegister(const std::string &adapterName, uint16_t reg);
 void SimFw10SetLinkRegister(const std::string &adapterName, uint16_t reg, uint16_t value);
+// An analog register of a simulated J21 or J23 as the host last wrote it
+// (the page is ignored on J21 and for the page register 1); 0 when never
+// written.
+uint8_t SimFw10AnalogRegister(SimDevice *device, uint32_t page, uint32_t reg);
 // A byte of the module's ID page (0xA0) or diagnostics page (0xA2) as the
 // module holds it now (writes of this run included).
 uint8_t SimFw10ModuleByte(const std::string &adapterName, uint8_t page, uint8_t offset);

@@ -80,6 +80,11 @@ struct SimFw10 {
     uint32_t fwPhySetup = 0;
     // Frames sent while MAC loopback was off (sim_fw10_queues.h).
     std::vector<std::vector<uint8_t>> wire;
+    // The analog registers of J21 and J23 (key: page << 8 | register), the
+    // page register 1 selected and the core-control register's last value.
+    std::map<uint32_t, uint8_t> analog;
+    uint32_t analogPage = 0;
+    uint32_t analogControl = 0;
     // Host register writes in order, with register_write_log = yes.
     std::vector<SimFw10RegisterWrite> writes;
 };
@@ -168,6 +173,11 @@ uint8_t SimFw10FirmwarePhyAnswer(SimFw10 *fw, const uint8_t *command, uint32_t l
 
 // The J63 firmware's record goes with the device (sim_fw10_j63.cpp).
 void SimFw10J63Release(SimFw10 *fw);
+
+// The analog registers of J21 and J23 behind their core-control register
+// (sim_fw10_analog.cpp): true when the offset is that register.
+bool SimFw10AnalogRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10AnalogWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
 // The MDIO master (sim_fw10_mdio.cpp): true when the offset is its command
 // or data register.
