@@ -30,16 +30,19 @@ constexpr uint8_t kJ23DownBus = 0x41;
 constexpr uint8_t kJ21Bus = 0x42;
 constexpr uint8_t kJ23BackplaneBus = 0x43;
 
-constexpr char kHost[] =
-    "[host]\nsysname = VMkernel\nvirtual_clock = yes\n"
-    "\n[adapter j23]\nfamily = 10g\nlocation = 0000:40:00.0\ndevice = 0x10FB\ndriver = teskn\nrevision = 0x01\n"
-    "link = Up\nregister_write_log = yes\n"
-    "\n[adapter j23down]\nfamily = 10g\nlocation = 0000:41:00.0\ndevice = 0x10FB\ndriver = teskn\nrevision = 0x01\n"
-    "link = Down\nregister_write_log = yes\n"
-    "\n[adapter j21]\nfamily = 10g\nlocation = 0000:42:00.0\ndevice = 0x10C6\ndriver = teskn\nrevision = 0x01\n"
-    "link = Up\nregister_write_log = yes\n"
-    "\n[adapter j23kr]\nfamily = 10g\nlocation = 0000:43:00.0\ndevice = 0x10F8\ndriver = teskn\nrevision = 0x01\n"
-    "link = Up\nregister_write_log = yes\n";
+constexpr char kHost[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\n"
+                         "\n[adapter j23]\nfamily = 10g\nlocation = 0000:40:00.0\ndevice = "
+                         "0x10FB\ndriver = teskn\nrevision = 0x01\n"
+                         "link = Up\nregister_write_log = yes\n"
+                         "\n[adapter j23down]\nfamily = 10g\nlocation = 0000:41:00.0\ndevice = "
+                         "0x10FB\ndriver = teskn\nrevision = 0x01\n"
+                         "link = Down\nregister_write_log = yes\n"
+                         "\n[adapter j21]\nfamily = 10g\nlocation = 0000:42:00.0\ndevice = "
+                         "0x10C6\ndriver = teskn\nrevision = 0x01\n"
+                         "link = Up\nregister_write_log = yes\n"
+                         "\n[adapter j23kr]\nfamily = 10g\nlocation = 0000:43:00.0\ndevice = "
+                         "0x10F8\ndriver = teskn\nrevision = 0x01\n"
+                         "link = Up\nregister_write_log = yes\n";
 
 using Write = SimFw10RegisterWrite;
 
@@ -150,7 +153,8 @@ TEST_F(TeskJ21J23MacSim, J23ResetPutsTheKeptLinkControlWordsBack)
     tesk_hw *hw = adapter.Hw();
     hw->force_full_reset = false;
     Store(kJ23Bus, TESK_J23_AUTOC, 0xC000A000u);
-    Store(kJ23Bus, TESK_J23_AUTOC2, 0x70020005u); // pipeline bits set: cleared before they are kept
+    Store(kJ23Bus, TESK_J23_AUTOC2,
+          0x70020005u); // pipeline bits set: cleared before they are kept
     ASSERT_EQ(TESK_SUCCESS, tesk_reset_hw(hw));
     EXPECT_EQ(0xC000A000u, hw->mac.saved_link_control);
     EXPECT_EQ(0x00020005u, hw->mac.saved_link_control_2);
@@ -179,20 +183,22 @@ TEST_F(TeskJ21J23MacSim, AResetThatNeverCompletesTimesOut)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Fault);
         SetFault(c.Fault, "yes");
-        TeskOpenedAdapter adapter(c.Bus);
-        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
-        tesk_hw *hw = adapter.Hw();
-        const uint64_t before = SimClockNow();
-        int32_t status = 0;
-        const auto writes = TeskMacWritesOf(c.Bus, [&] { status = tesk_reset_hw(hw); });
-        const uint64_t elapsedUs = (SimClockNow() - before) / 1000u;
-        EXPECT_EQ(TESK_ERR_RESET_FAILED, status);
-        // Ten polls a microsecond apart, then the 50 ms settle: the reset
-        // sequence still finishes (the permanent address is read again).
-        EXPECT_GE(elapsedUs, 50000u + 10u);
-        EXPECT_LT(elapsedUs, 60000u);
-        EXPECT_EQ(1u, ResetWrites(writes).size()) << Describe(writes);
-        EXPECT_TRUE(hw->mac.saved_link_control_valid);
+        {
+            TeskOpenedAdapter adapter(c.Bus);
+            ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+            tesk_hw *hw = adapter.Hw();
+            const uint64_t before = SimClockNow();
+            int32_t status = 0;
+            const auto writes = TeskMacWritesOf(c.Bus, [&] { status = tesk_reset_hw(hw); });
+            const uint64_t elapsedUs = (SimClockNow() - before) / 1000u;
+            EXPECT_EQ(TESK_ERR_RESET_FAILED, status);
+            // Ten polls a microsecond apart, then the 50 ms settle: the reset
+            // sequence still finishes (the permanent address is read again).
+            EXPECT_GE(elapsedUs, 50000u + 10u);
+            EXPECT_LT(elapsedUs, 60000u);
+            EXPECT_EQ(1u, ResetWrites(writes).size()) << Describe(writes);
+            EXPECT_TRUE(hw->mac.saved_link_control_valid);
+        }
         SetFault(c.Fault, nullptr);
     }
 }
@@ -222,8 +228,8 @@ TEST_F(TeskJ21J23MacSim, PipelineRestartWaitsForThePartner)
         EXPECT_EQ(c.Status, status);
         EXPECT_GE(elapsedUs, c.MinUs);
         EXPECT_LT(elapsedUs, c.MaxUs);
-        const std::vector<Write> expected = {{TESK_J23_AUTOC2, 0}, {TESK_J23_AUTOC, 0x00005000u},
-                                             {TESK_J23_AUTOC, 0x0000D000u}};
+        const std::vector<Write> expected = {
+            {TESK_J23_AUTOC2, 0}, {TESK_J23_AUTOC, 0x00005000u}, {TESK_J23_AUTOC, 0x0000D000u}};
         EXPECT_EQ(Describe(expected), Describe(writes));
     }
 }
@@ -341,7 +347,8 @@ TEST_F(TeskJ21J23MacSim, J21ResetAndTheRevisionZeroResetRepeated)
     // A later reset writes the kept word back when the register moved.
     Store(kJ21Bus, TESK_J21_AUTOC, 0x00002000u);
     writes = TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_reset_hw(hw)); });
-    EXPECT_TRUE(InOrder(writes, {{TESK_CTRL, TESK_J21_CTRL_RESET | TESK_CTRL_GIO_DIS}, {TESK_J21_AUTOC, 0xC0008000u}})) << Describe(writes);
+    EXPECT_TRUE(InOrder(writes, {{TESK_CTRL, TESK_J21_CTRL_RESET | TESK_CTRL_GIO_DIS}, {TESK_J21_AUTOC, 0xC0008000u}}))
+        << Describe(writes);
     // Revision-0 parts are reset ten times in a row.
     writes = TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_reset_hw_rev_0_J21(hw)); });
     EXPECT_EQ(std::vector<uint32_t>(10, TESK_J21_CTRL_RESET), ResetWrites(writes)) << Describe(writes);
@@ -402,9 +409,8 @@ TEST_F(TeskJ21J23MacSim, J21PoolAndVlanTablesAtTheirRegisters)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        const auto writes = TeskMacWritesOf(kJ21Bus, [&] {
-            EXPECT_EQ(TESK_SUCCESS, tesk_set_vfta(hw, c.Vlan, c.Pool, true, false));
-        });
+        const auto writes =
+            TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_set_vfta(hw, c.Vlan, c.Pool, true, false)); });
         EXPECT_EQ(Describe({{c.IndexRegister, c.IndexValue}, {c.FilterRegister, c.FilterValue}}), Describe(writes));
     }
     EXPECT_EQ(TESK_ERR_PARAM, tesk_set_vfta(hw, 4096, 1, true, false));
