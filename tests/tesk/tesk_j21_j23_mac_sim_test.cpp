@@ -21,6 +21,9 @@
 #include "tesk_init_test_host.h"
 #include "tesk_mac_generic.h"
 #include "tesk_opened_adapter.h"
+#include "tesk_phy.h"
+#include "tesk_port_services.h"
+#include "tesk_semaphore.h"
 #include "tesk_sim_writes.h"
 
 namespace {
@@ -29,6 +32,7 @@ constexpr uint8_t kJ23Bus = 0x40;
 constexpr uint8_t kJ23DownBus = 0x41;
 constexpr uint8_t kJ21Bus = 0x42;
 constexpr uint8_t kJ23BackplaneBus = 0x43;
+constexpr uint8_t kJ23QsfpBus = 0x44;
 
 constexpr char kHost[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\n"
                          "\n[adapter j23]\nfamily = 10g\nlocation = 0000:40:00.0\ndevice = "
@@ -42,7 +46,9 @@ constexpr char kHost[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\n"
                          "link = Up\nregister_write_log = yes\n"
                          "\n[adapter j23kr]\nfamily = 10g\nlocation = 0000:43:00.0\ndevice = "
                          "0x10F8\ndriver = teskn\nrevision = 0x01\n"
-                         "link = Up\nregister_write_log = yes\n";
+                         "link = Up\nregister_write_log = yes\n"
+                         "\n[adapter j23qsfp]\nfamily = 10g\nlocation = 0000:44:00.0\ndevice = 0x1558\ndriver = teskn\n"
+                         "revision = 0x01\nlink = Up\nregister_write_log = yes\nmodule_eeprom = qsfp_sr\n";
 
 using Write = SimFw10RegisterWrite;
 
@@ -462,6 +468,118 @@ TEST_F(TeskJ21J23MacSim, J21FullFlowControlOnAGigabitLinkOnlyTransmitsPause)
     const auto writes =
         TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_ERR_INVALID_LINK_SETTINGS, tesk_fc_enable(adapter.Hw())); });
     EXPECT_TRUE(writes.empty()) << Describe(writes);
+}
+
+TEST_F(TeskJ21J23MacSim, QsfpBoardAsksForTheSharedI2cBus)
+{
+    TeskOpenedAdapter adapter(kJ23QsfpBus);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    tesk_hw *hw = adapter.Hw();
+    EXPECT_TRUE(hw->phy.qsfp_shared_i2c);
+    EXPECT_EQ(tesk_read_i2c_byte_J23, hw->phy.ops.read_i2c_byte);
+    // The PHY initializer's pin set-up: bits 0, 9, 16, 17 cleared, 8 set.
+    Store(kJ23QsfpBus, TESK_ESDP, 0x00030203u);
+    auto writes = TeskMacWritesOf(kJ23QsfpBus, [&] { (void)hw->phy.ops.init(hw); });
+    EXPECT_TRUE(InOrder(writes, {{TESK_ESDP, 0x00000102u}})) << Describe(writes);
+    const auto esdp = [](const std::vector<Write> &all) {
+        std::vector<Write> pins;
+        for (const Write &w : all) {
+            if (w.offset == TESK_ESDP) {
+                pins.push_back(w);
+            }
+        }
+        return pins;
+    };
+    // The other agent never grants the bus: -18 after 200 polls 5 ms
+    // apart, the request taken back.
+    Store(kJ23QsfpBus, TESK_ESDP, 0);
+    uint8_t byte = 0;
+    int32_t status = 0;
+    uint64_t before = SimClockNow();
+    writes = TeskMacWritesOf(kJ23QsfpBus, [&] { status = tesk_read_i2c_byte(hw, 0, 0xA0, &byte); });
+    uint64_t elapsedMs = (SimClockNow() - before) / 1000000u;
+    EXPECT_EQ(TESK_ERR_I2C, status);
+    EXPECT_GE(elapsedMs, 1000u);
+    EXPECT_LT(elapsedMs, 1010u);
+    EXPECT_EQ(Describe({{TESK_ESDP, TESK_J23_ESDP_I2C_REQUEST}, {TESK_ESDP, 0}}), Describe(esdp(writes)));
+    // Granted at once: the module's identifier is read and no grant is
+    // waited for.
+    Store(kJ23QsfpBus, TESK_ESDP, TESK_J23_ESDP_I2C_GRANT);
+    before = SimClockNow();
+    writes = TeskMacWritesOf(kJ23QsfpBus, [&] { status = tesk_read_i2c_byte(hw, 0, 0xA0, &byte); });
+    elapsedMs = (SimClockNow() - before) / 1000000u;
+    EXPECT_EQ(TESK_SUCCESS, status);
+    EXPECT_EQ(0x0Du, byte);
+    EXPECT_LT(elapsedMs, 5u);
+    const auto pins = esdp(writes);
+    ASSERT_FALSE(pins.empty());
+    EXPECT_EQ(TESK_J23_ESDP_I2C_REQUEST | TESK_J23_ESDP_I2C_GRANT, pins.front().value);
+    EXPECT_EQ(0u, pins.back().value & TESK_J23_ESDP_I2C_REQUEST);
+}
+
+TEST_F(TeskJ21J23MacSim, MediaTypeByDeviceAndPhy)
+{
+    const struct {
+        const char *Name;
+        bool J21;
+        uint16_t Device;
+        uint32_t PhyType;
+        uint32_t Media;
+        bool Multispeed;
+    } cases[] = {
+        {"J23 backplane", false, 0x10F8, TESK_PHY_TYPE_UNKNOWN, TESK_MEDIA_TYPE_BACKPLANE, false},
+        {"J23 fiber", false, 0x10FB, TESK_PHY_TYPE_UNKNOWN, TESK_MEDIA_TYPE_FIBER, false},
+        {"J23 fiber with a copper PHY", false, 0x10FB, TESK_PHY_TYPE_GENERIC_COPPER, TESK_MEDIA_TYPE_COPPER_PHY, false},
+        {"J23 QSFP", false, 0x1558, TESK_PHY_TYPE_UNKNOWN, TESK_MEDIA_TYPE_FIBER_QSFP, false},
+        {"J23 soft rate select", false, 0x155D, TESK_PHY_TYPE_UNKNOWN, TESK_MEDIA_TYPE_FIBER_FIXED, true},
+        {"J23 CX4", false, 0x10F9, TESK_PHY_TYPE_UNKNOWN, TESK_MEDIA_TYPE_CX4, false},
+        {"J23 unlisted", false, 0x1509, TESK_PHY_TYPE_UNKNOWN, TESK_MEDIA_TYPE_UNKNOWN, false},
+        {"J21 backplane", true, 0x1508, TESK_PHY_TYPE_UNKNOWN, TESK_MEDIA_TYPE_BACKPLANE, false},
+        {"J21 copper", true, 0x150B, TESK_PHY_TYPE_UNKNOWN, TESK_MEDIA_TYPE_COPPER_PHY, false},
+        {"J21 CX4", true, 0x10EC, TESK_PHY_TYPE_UNKNOWN, TESK_MEDIA_TYPE_CX4, false},
+        {"J21 fiber with the J21 copper PHY", true, 0x10C6, TESK_PHY_TYPE_TNX, TESK_MEDIA_TYPE_COPPER_PHY, false},
+        {"J21 generic copper PHY is not copper", true, 0x10C6, TESK_PHY_TYPE_GENERIC_COPPER, TESK_MEDIA_TYPE_FIBER,
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        tesk_hw hw = {};
+        hw.device_id = c.Device;
+        hw.phy.type = c.PhyType;
+        EXPECT_EQ(c.Media, c.J21 ? tesk_get_media_type_J21(&hw) : tesk_get_media_type_J23(&hw));
+        EXPECT_EQ(c.Multispeed, hw.phy.multispeed_fiber);
+    }
+}
+
+TEST_F(TeskJ21J23MacSim, J23PhysicalLayersByTheLinkMode)
+{
+    const struct {
+        uint32_t Autoc;
+        uint64_t Layer;
+    } cases[] = {
+        {0x00006000, TESK_PHYSICAL_LAYER_10GBASE_KR},
+        {0xC0018000,
+         TESK_PHYSICAL_LAYER_1000BASE_KX | TESK_PHYSICAL_LAYER_10GBASE_KX4 | TESK_PHYSICAL_LAYER_10GBASE_KR},
+        {0x4000C000, TESK_PHYSICAL_LAYER_1000BASE_KX},
+        {0xC001A000, 0},
+        {0xC001E000, 0},
+        {0x00002100, TESK_PHYSICAL_LAYER_10GBASE_CX4},
+        {0x00002080, TESK_PHYSICAL_LAYER_10GBASE_KX4},
+        {0x00002000, TESK_PHYSICAL_LAYER_10GBASE_XAUI},
+        {0x00002180, 0},
+        {0x00000200, TESK_PHYSICAL_LAYER_1000BASE_KX | TESK_PHYSICAL_LAYER_1000BASE_BX},
+        {0x00004200, TESK_PHYSICAL_LAYER_1000BASE_KX | TESK_PHYSICAL_LAYER_1000BASE_BX},
+    };
+    TeskOpenedAdapter adapter(kJ23BackplaneBus);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    tesk_hw *hw = adapter.Hw();
+    hw->phy.type = TESK_PHY_TYPE_NONE;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.Autoc));
+        Store(kJ23BackplaneBus, TESK_J23_AUTOC, c.Autoc);
+        Store(kJ23BackplaneBus, TESK_J23_AUTOC2, 0);
+        EXPECT_EQ(c.Layer, tesk_get_supported_physical_layer(hw));
+    }
 }
 
 } // namespace

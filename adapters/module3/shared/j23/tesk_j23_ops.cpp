@@ -345,7 +345,7 @@ void tesk_stop_mac_link_on_d3_J23(tesk_hw *hw)
 
 int32_t tesk_verify_fw_version_J23(tesk_hw *hw)
 {
-    if (hw->phy.media_type != TESK_MEDIA_TYPE_FIBER) {
+    if (tesk_get_media_type(hw) != TESK_MEDIA_TYPE_FIBER) {
         return TESK_SUCCESS;
     }
     uint16_t first = 0;
