@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "tesk_phy.h"
 #include "tesk_port_services.h"
 #include "tesk_semaphore.h"
+#include "tesk_sfp.h"
 #include "tesk_sim_writes.h"
 
 namespace {
@@ -579,6 +581,87 @@ TEST_F(TeskJ21J23MacSim, J23PhysicalLayersByTheLinkMode)
         Store(kJ23BackplaneBus, TESK_J23_AUTOC, c.Autoc);
         Store(kJ23BackplaneBus, TESK_J23_AUTOC2, 0);
         EXPECT_EQ(c.Layer, tesk_get_supported_physical_layer(hw));
+    }
+}
+
+// NVM words the EEPROM read slot answers in the module set-up test; others
+// fail.
+std::map<uint16_t, uint16_t> g_words;
+
+int32_t ReadWord(tesk_hw *, uint16_t offset, uint16_t *data)
+{
+    auto found = g_words.find(offset);
+    if (found == g_words.end()) {
+        return TESK_ERR_EEPROM;
+    }
+    *data = found->second;
+    return TESK_SUCCESS;
+}
+
+TEST_F(TeskJ21J23MacSim, ModuleSetUpLoadsTheAnalogSequenceAndTheSerialMode)
+{
+    const struct {
+        const char *Name;
+        uint16_t ListPointer; // word 0x2B
+        bool Broken;          // the sequence's second word cannot be read
+        uint32_t SfpType;
+        int32_t Status;
+        std::vector<uint32_t> Analog;
+        std::vector<uint32_t> Autoc;
+    } cases[] = {
+        {"sequence of the module",
+         0x100,
+         false,
+         TESK_SFP_TYPE_SRLR_CORE1,
+         TESK_SUCCESS,
+         {0x1234, 0x5678},
+         {0x6000, 0xF000, 0x7000}},
+        {"no list: nothing to load", 0, false, TESK_SFP_TYPE_SRLR_CORE1, TESK_SUCCESS, {}, {}},
+        {"no module identified yet", 0x100, false, TESK_SFP_TYPE_UNKNOWN, TESK_SUCCESS, {}, {}},
+        {"a word that cannot be read", 0x100, true, TESK_SFP_TYPE_SRLR_CORE1, TESK_ERR_PHY, {0x1234}, {}},
+    };
+    TeskOpenedAdapter adapter(kJ23Bus);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    tesk_hw *hw = adapter.Hw();
+    hw->eeprom.ops.read = ReadWord;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        g_words = {{TESK_PHY_INIT_OFFSET_NL, c.ListPointer},
+                   {0x101, 6},
+                   {0x102, 0x200},
+                   {0x103, 0xFFFF},
+                   {0x201, 0x1234},
+                   {0x202, 0x5678},
+                   {0x203, 0xFFFF}};
+        if (c.Broken) {
+            g_words.erase(0x202);
+        }
+        hw->phy.sfp_type = c.SfpType;
+        hw->phy.ops.reset = tesk_reset_phy_generic;
+        hw->mac.saved_link_control = 0;
+        Store(kJ23Bus, TESK_J23_AUTOC, 0);
+        int32_t status = 1;
+        const auto writes = TeskMacWritesOf(kJ23Bus, [&] { status = tesk_setup_sfp_modules_J23(hw); });
+        EXPECT_EQ(c.Status, status);
+        std::vector<uint32_t> analog;
+        std::vector<uint32_t> autoc;
+        uint32_t sync = 0;
+        for (const Write &w : writes) {
+            if (w.offset == TESK_J23_CORECTL) {
+                analog.push_back(w.value);
+            } else if (w.offset == TESK_J23_AUTOC) {
+                autoc.push_back(w.value);
+            } else if (w.offset == hw->reg_values->sw_fw_sync) {
+                sync = w.value;
+            }
+        }
+        EXPECT_EQ(c.Analog, analog) << Describe(writes);
+        EXPECT_EQ(c.Autoc, autoc) << Describe(writes);
+        // The MAC-register semaphore is given back on every way out.
+        EXPECT_EQ(0u, sync & TESK_GSSR_MAC_CSR_SM);
+        if (c.SfpType != TESK_SFP_TYPE_UNKNOWN) {
+            EXPECT_EQ(nullptr, hw->phy.ops.reset);
+        }
     }
 }
 
