@@ -267,6 +267,7 @@ uint32_t InterfaceSelectOf(uint16_t deviceId)
 bool FirmwareOwned(uint32_t offset, const SimFw10 *fw)
 {
     return offset == fw->facts->registers->fwsm || offset == SIM_FW10_STATUS || offset == SIM_FW10_LINKS ||
+           offset == SIM_FW10_ANLP1 ||
            (fw->facts->flashInfo == Info::J23 && offset == SIM_FW10_FLASH_INFO_J23) ||
            (fw->facts->flashInfo != Info::None && fw->facts->flashInfo != Info::J23 &&
             offset == SIM_FW10_FLASH_INFO_J47) ||
@@ -420,7 +421,10 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         SimFw10IpsecRead(fw, offset, value) || SimFw10BypassRead(fw, offset, value)) {
         return true;
     }
-    if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value)) return true;
+    if (SimFw10LinksRead(fw, offset, value) || SimFw10SidebandRead(fw, offset, value) ||
+        SimFw10AnalogRead(fw, offset, value)) {
+        return true;
+    }
     if (SimFw10VfRead(fw, offset, value)) return true;
     if (SimFw10FlashRead(fw, offset, value) || SimFw10SemaphoreRead(fw, offset, value) ||
         SimFw10MdioRead(fw, offset, value) || SimFw10I2cRead(fw, offset, value) ||
@@ -466,7 +470,7 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (SimFw10QueueWrite(fw, offset, value)) return true;
     if (facts.nvmFacts && SimFw10J63Write(device, offset, value)) return true; // the J63 firmware
     if (SimFw10SidebandWrite(fw, offset, value) || SimFw10GorlanceWrite(fw, offset, value) ||
-        SimFw10VfWrite(fw, offset, value))
+        SimFw10VfWrite(fw, offset, value) || SimFw10AnalogWrite(fw, offset, value))
         return true;
     if (SimFw10TimesyncWrite(fw, offset, value) || SimFw10IpsecWrite(fw, offset, value) ||
         SimFw10BypassWrite(fw, offset, value)) {

@@ -35,6 +35,10 @@
 // the speed (3 10 Gb/s, 2 1 Gb/s, 1 100 Mb/s, 0 other), bit 27 the
 // alternate speed (2.5 Gb/s for 10, 5 Gb/s for 100).
 #define SIM_FW10_LINKS 0x042A4u
+// The link partner's ability: bits 19-16 show that autonegotiation with
+// the partner made progress.
+#define SIM_FW10_ANLP1 0x042B0u
+#define SIM_FW10_ANLP1_PROGRESS 0x000F0000u
 // The KWBX sideband of J47EM_x and J47EM_a: control (bits 31-28 target,
 // 27-0 address; read back: bit 31 busy, bits 19-18 error, 27-20 its code)
 // and data.
@@ -308,6 +312,10 @@ std::vector<std::string> SimFw10I2cTransactions(const std::string &adapterName);
 // value put there for a test.
 uint16_t SimFw10LinkRegister(const std::string &adapterName, uint16_t reg);
 void SimFw10SetLinkRegister(const std::string &adapterName, uint16_t reg, uint16_t value);
+// An analog register of a simulated J21 or J23 as the host last wrote it
+// (the page is ignored on J21 and for the page register 1); 0 when never
+// written.
+uint8_t SimFw10AnalogRegister(SimDevice *device, uint32_t page, uint32_t reg);
 // A byte of the module's ID page (0xA0) or diagnostics page (0xA2) as the
 // module holds it now (writes of this run included).
 uint8_t SimFw10ModuleByte(const std::string &adapterName, uint8_t page, uint8_t offset);

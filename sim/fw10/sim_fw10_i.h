@@ -87,6 +87,11 @@ struct SimFw10 {
     std::vector<std::vector<uint8_t>> wire;
     // The PF side of the VFs' mailboxes (sim_fw10_vf.h), made on first use.
     SimFw10Vf *vf = nullptr;
+    // The analog registers of J21 and J23 (key: page << 8 | register), the
+    // page register 1 selected and the core-control register's last value.
+    std::map<uint32_t, uint8_t> analog;
+    uint32_t analogPage = 0;
+    uint32_t analogControl = 0;
     // Host register writes in order, with register_write_log = yes.
     std::vector<SimFw10RegisterWrite> writes;
     SimFw10Diag *diag = nullptr; // the IEEE 1588 clock and IPsec tables (sim_fw10_diag.h), made on first use
@@ -180,6 +185,11 @@ bool SimFw10GorlanceWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
 // The J63 firmware's record goes with the device (sim_fw10_j63.cpp).
 void SimFw10J63Release(SimFw10 *fw);
+
+// The analog registers of J21 and J23 behind their core-control register
+// (sim_fw10_analog.cpp): true when the offset is that register.
+bool SimFw10AnalogRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
+bool SimFw10AnalogWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
 // The MDIO master (sim_fw10_mdio.cpp): true when the offset is its command
 // or data register.

@@ -1,7 +1,8 @@
 // LINKS of the simulated 10-gigabit MAC: link up and speed from the host
-// description ("link" and "link_speed"); a value stored in the register
-// file (by a test, or in registers.txt) is reported as it is. The host
-// cannot write it.
+// description ("link" and "link_speed"); and the link partner's ability
+// (0x42B0), whose progress bits the partner of an up link fills. A value
+// stored in the register file (by a test, or in registers.txt) is reported
+// as it is. The host cannot write them.
 #include "sim_fw10_i.h"
 
 namespace {
@@ -36,10 +37,15 @@ uint32_t Described(const SimAdapter &adapter)
 
 bool SimFw10LinksRead(SimFw10 *fw, uint32_t offset, uint32_t *value)
 {
-    if (offset != SIM_FW10_LINKS) {
+    if (offset != SIM_FW10_LINKS && offset != SIM_FW10_ANLP1) {
         return false;
     }
-    *value = SimDeviceHasStoredRegister(fw->device, offset) ? SimDeviceStoredRegister(fw->device, offset)
-                                                           : Described(*fw->device->adapter);
+    if (SimDeviceHasStoredRegister(fw->device, offset)) {
+        *value = SimDeviceStoredRegister(fw->device, offset);
+    } else if (offset == SIM_FW10_LINKS) {
+        *value = Described(*fw->device->adapter);
+    } else {
+        *value = fw->device->adapter->linkStatus == "Up" ? SIM_FW10_ANLP1_PROGRESS : 0u;
+    }
     return true;
 }

@@ -297,7 +297,10 @@ TEST_F(TeskHostTest, EachGenerationOpensWithItsWindowAndReleasesEverything)
         EXPECT_EQ(2u, hw->phy.smart_speed);
         EXPECT_TRUE(hw->force_full_reset);
         EXPECT_TRUE(hw->allow_untested_modules);
-        EXPECT_EQ(0u, hw->eeprom.semaphore_delay);
+        // J21 reads its port configuration from the EEPROM when the bus
+        // facts are read at the end of the open, which sets the EEPROM
+        // parameters (and their 10 ms delay) after the open cleared it.
+        EXPECT_EQ(g.MacType == KEP_MAC_TYPE_10G_J21 ? 10u : 0u, hw->eeprom.semaphore_delay);
         // J63 with NVM access switches to the Tools ACI.
         EXPECT_EQ(g.MacType == KEP_MAC_TYPE_10G_J63, hw->tools_aci_mode);
         EXPECT_EQ(reinterpret_cast<void *>(_KepTeskReadMacRegister32),

@@ -113,10 +113,12 @@ TEST_F(TeskPhySim, IdentificationGivesThePhyTypeOfEachIdentifier)
 
 TEST_F(TeskPhySim, DiscoveryWithoutAnAnsweringPhy)
 {
-    // J23: no PHY at any of the 32 addresses.
+    // J23: no PHY at any of the 32 addresses. (The J23 identify slot goes on
+    // to the module; the generic discovery is what is looked at here.)
     TeskOpenedAdapter j23(kNoPhyJ23Bus);
     ASSERT_EQ(KEP_SUCCESS, j23.Status);
-    EXPECT_EQ(TESK_ERR_PHY_ADDR_INVALID, tesk_identify_phy(j23.Hw()));
+    j23.Hw()->phy.type = TESK_PHY_TYPE_UNKNOWN;
+    EXPECT_EQ(TESK_ERR_PHY_ADDR_INVALID, tesk_identify_phy_generic(j23.Hw()));
     EXPECT_EQ(TESK_PHY_TYPE_UNKNOWN, j23.Hw()->phy.type);
     EXPECT_EQ(0u, j23.Hw()->phy.addr);
     // J47 assumes its default identifier, which the exact table does not

@@ -12,6 +12,7 @@
 #include "kepbringup.h"
 #include "tesk_J46.h"
 #include "tesk_api.h"
+#include "tesk_i2c.h"
 #include "tesk_init_test_host.h"
 #include "tesk_opened_adapter.h"
 #include "tesk_phy.h"
@@ -159,6 +160,18 @@ protected:
         Hw->mac.ops.get_device_caps = c.AnyModule ? AnyModuleCaps : NoCaps;
         Hw->allow_untested_modules = c.AllowUntested;
         Hw->phy.phy_semaphore_mask = Hw->bus.lan_id != 0 ? TESK_GSSR_PHY1_SM : TESK_GSSR_PHY0_SM;
+        // The J23 PHY initializer identified the module while the adapter
+        // opened: start again from a port whose module is not yet known.
+        Hw->phy.sfp_type = TESK_SFP_TYPE_UNKNOWN;
+        Hw->phy.type = TESK_PHY_TYPE_UNKNOWN;
+        Hw->phy.multispeed_fiber = false;
+        // J21 reads its module through the module PHY's I2C master; the
+        // simulated boards carry the module on the MAC's I2C lines, which
+        // the generic reads reach.
+        if (Hw->mac.type == tesk_mac_J21) {
+            Hw->phy.ops.read_i2c_eeprom = tesk_read_i2c_eeprom_generic;
+            Hw->phy.ops.read_i2c_sff8472 = tesk_read_i2c_sff8472_generic;
+        }
     }
 };
 

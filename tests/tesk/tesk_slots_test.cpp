@@ -294,6 +294,7 @@ TEST(TeskSlotsTest, SlotsByGenerationRouteAndDevice)
         {&kJ63, 189, "_KepTeskGetAdapterStatistics", Address(_KepTeskGetAdapterStatistics)},
         {&kJ23, 283, "_KepTeskGetLinkMode", Address(_KepTeskGetLinkMode)},
         {&kJ46, 283, "none", nullptr},
+        {&kJ21, 284, "_KepTeskSetLinkMode", Address(_KepTeskSetLinkMode)},
         {&kJ21, 324, "none", nullptr},
         {&kJ46, 324, "_KepTeskCheckOverheating", Address(_KepTeskCheckOverheating)},
         {&kJ47EmX, 324, "none", nullptr},
@@ -599,7 +600,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(402u, built);
+    EXPECT_EQ(403u, built);
 }
 
 } // namespace

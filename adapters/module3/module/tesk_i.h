@@ -223,8 +223,6 @@ KEP_STATUS _KepTeskGetPrivateCount(uint32_t *Count);
 [[nodiscard]] KEP_STATUS _KepTeskIsRecoveryMode(KEP_ADAPTER_HANDLE Handle, bool *RecoveryMode);
 // The PHY set-up of the initialization, run again after a J21/J23 link reset.
 [[nodiscard]] KEP_STATUS _KepTeskInitializePhy(KEP_ADAPTER_HANDLE Handle);
-// The J23 pipeline restart of the shared code's J23 MAC operations.
-int32_t tesk_reset_pipeline_J23(tesk_hw *hw);
 [[nodiscard]] KEP_STATUS _KepTeskInitAci(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepTeskCheckFwApiSupport(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepTeskSetupFwLogSupport(KEP_ADAPTER_STRUCTURE *Adapter);

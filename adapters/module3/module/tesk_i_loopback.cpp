@@ -9,6 +9,7 @@
 #include "kepregister.h"
 #include "tesk_api.h"
 #include "tesk_i.h"
+#include "tesk_J23.h"
 #include "tesk_i_basic.h"
 
 namespace {

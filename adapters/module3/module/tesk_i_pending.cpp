@@ -1,7 +1,7 @@
 // The steps of the 10-gigabit start-up and release that belong to features
 // not built yet: the J63 firmware command interface, firmware logs,
-// recovery mode, the PHY set-up after a link reset, the J23 pipeline
-// restart and the IPsec resources. Each one answers
+// recovery mode, the PHY set-up after a link reset and the IPsec
+// resources. Each one answers
 // "Not Implemented" (or does nothing) here, in one place, so that the
 // bring-up runs its steps in order and a later feature replaces its entry.
 #include "tesk_i.h"
@@ -21,4 +21,3 @@ void _KepTeskInstallFlashWindowOperations(KEP_ADAPTER_STRUCTURE *) {}
 
 void _KepTeskFreeIpsecSaInfo(KEP_ADAPTER_STRUCTURE *) {}
 
-int32_t tesk_reset_pipeline_J23(tesk_hw *) { return TESK_NOT_IMPLEMENTED; }

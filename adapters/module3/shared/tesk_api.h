@@ -179,6 +179,9 @@ int32_t tesk_read_pba_num(tesk_hw *hw, uint32_t *pba_num);
 int32_t tesk_init_ops_generic(tesk_hw *hw);
 int32_t tesk_init_phy_ops_generic(tesk_hw *hw);
 int32_t tesk_init_ops_J21(tesk_hw *hw);
+// The generic operations the second generation (J23, J46) adds to the
+// generic set, with the MSI-X vector count.
+void tesk_init_ops_second_gen(tesk_hw *hw);
 int32_t tesk_init_ops_J23(tesk_hw *hw);
 int32_t tesk_init_ops_J46(tesk_hw *hw);
 int32_t tesk_init_ops_J47(tesk_hw *hw);

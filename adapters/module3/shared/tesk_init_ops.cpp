@@ -1,6 +1,6 @@
 // The per-generation initializers of the operation tables. They build on
 // one another: J21, J23 and J46 start from the generic PHY and MAC
-// operations, J47 from J46, J47EM from J47, J47EM_x and J47EM_a from J47EM,
+// operations (J21 and J23 in their own folders), J47 from J46, J47EM from J47, J47EM_x and J47EM_a from J47EM,
 // and J63 from J47, each then overriding and adding its own. Slots whose
 // routines are not built stay empty, and the dispatch layer answers them
 // with its defaults.
@@ -26,7 +26,6 @@
 
 namespace {
 // Device IDs of the emulated (FPGA) platforms.
-constexpr uint16_t kFpgaJ23 = 0xF0C4;
 constexpr uint16_t kFpgaJ46 = 0xF0C2;
 constexpr uint16_t kFpgaJ47 = 0xF0C6;
 constexpr uint16_t kFpgaJ47EM_x = 0xF0C7;
@@ -125,16 +124,8 @@ int32_t tesk_init_ops_generic(tesk_hw *hw)
     return TESK_SUCCESS;
 }
 
-int32_t tesk_init_ops_J21(tesk_hw *hw)
-{
-    TESK_DEBUG_ENTER();
-    (void)tesk_init_phy_ops_generic(hw);
-    return tesk_init_ops_generic(hw);
-}
-
-namespace {
 // The generic operations that J23 and J46 add to the generic set.
-void InstallSecondGenerationOps(tesk_hw *hw)
+void tesk_init_ops_second_gen(tesk_hw *hw)
 {
     tesk_mac_operations &mac = hw->mac.ops;
     mac.enable_relaxed_ordering = tesk_enable_relaxed_ordering_gen2;
@@ -148,21 +139,8 @@ void InstallSecondGenerationOps(tesk_hw *hw)
     for (tesk_mbx_info &mbx : hw->mbx) {
         mbx.ops.init_params = tesk_init_mbx_params_pf;
     }
-}
-} // namespace
-
-int32_t tesk_init_ops_J23(tesk_hw *hw)
-{
-    TESK_DEBUG_ENTER();
-    (void)tesk_init_phy_ops_generic(hw);
-    int32_t status = tesk_init_ops_generic(hw);
-    if (hw->device_id == kFpgaJ23) {
-        hw->mac.fpga_platform = true;
-    }
-    InstallSecondGenerationOps(hw);
     tesk_init_pool_filter_ops(hw);
     tesk_init_port_service_ops(hw);
-    return status;
 }
 
 int32_t tesk_init_ops_J46(tesk_hw *hw)
@@ -173,9 +151,7 @@ int32_t tesk_init_ops_J46(tesk_hw *hw)
     if (hw->device_id == kFpgaJ46) {
         hw->mac.fpga_platform = true;
     }
-    InstallSecondGenerationOps(hw);
-    tesk_init_pool_filter_ops(hw);
-    tesk_init_port_service_ops(hw);
+    tesk_init_ops_second_gen(hw);
     tesk_mac_operations &mac = hw->mac.ops;
     mac.get_media_type = tesk_get_media_type_J46;
     mac.get_supported_physical_layer = tesk_get_supported_physical_layer_J46;

@@ -46,7 +46,13 @@
 // Flow-control settings that cannot work (pause time 0, bad water marks,
 // receive pause in strict IEEE mode).
 #define TESK_ERR_INVALID_LINK_SETTINGS (-13)
-// The PHY did not leave its reset.
+// No speed the link mode allows was asked for, or the link mode has no
+// capabilities (J21, J23), or a link was indicated that is not there.
+#define TESK_ERR_LINK_SETUP (-8)
+// Autonegotiation did not complete in time.
+#define TESK_ERR_AUTONEG_NOT_COMPLETE (-14)
+// The PHY did not leave its reset, or a MAC reset or pipeline restart did
+// not complete.
 #define TESK_ERR_RESET_FAILED (-15)
 // A software/firmware resource stayed busy.
 #define TESK_ERR_SWFW_SYNC (-16)
@@ -63,12 +69,17 @@
 #define TESK_ERR_SFP_NO_INIT_SEQ_PRESENT (-21)
 // The NVM has no SAN MAC address block.
 #define TESK_ERR_NO_SAN_ADDR_PTR (-22)
+// The firmware the NVM names is too old for the optics.
+#define TESK_ERR_FW_VERSION (-24)
 // A caller's buffer or list is too small.
 #define TESK_ERR_NO_SPACE (-25)
 // The PHY is too hot (or the firmware refused its link for that reason).
 #define TESK_ERR_OVERTEMP (-26)
 // Flow control was not negotiated.
 #define TESK_ERR_FC_NOT_NEGOTIATED (-27)
+// The module's analog initialization sequence was loaded but the link
+// control word could not be written.
+#define TESK_ERR_SFP_SETUP_NOT_COMPLETE (-30)
 // The NVM's PBA section has an invalid length.
 #define TESK_ERR_PBA_SECTION (-31)
 // A null pointer, a bad length or another bad argument.
@@ -446,6 +457,9 @@ struct tesk_mac_info {
     uint8_t led_link_act;      // LED showing link activity
     tesk_fc_info fc;
     uint32_t san_mac_rar_index; // receive-address entry reserved for the SAN address
+    uint16_t wwnn_prefix;       // world-wide node and port name prefixes (J23 reset)
+    uint16_t wwpn_prefix;
+    bool tx_laser_flap_pending; // the next dual-rate link set-up flaps the transmit laser
     bool thermal_sensor_enabled; // the firmware reports the thermal sensor
     tesk_thermal_sensor_data thermal_sensor_data;
     uint32_t flags;              // TESK_FLAGS_*
@@ -485,6 +499,7 @@ struct tesk_phy_info {
     uint32_t eee_speeds_supported;
     uint32_t eee_speeds_advertised;
     bool smart_speed_active;
+    bool qsfp_shared_i2c; // the module I2C bus is shared: request and grant it (device 0x1558)
     bool reset_if_overtemp;
     uint32_t nw_mng_if_sel;
 };

@@ -1,6 +1,7 @@
 // The link reset of a 10-gigabit port: new link settings (or the ones the
-// adapter holds) checked against the port's capabilities, stored, and
-// applied through the shared code's link set-up; J63 then waits for the
+// adapter holds) checked against the port's capabilities, stored, their
+// loopback mode applied, and the link set up through the shared code; a
+// J23 in transceiver loopback restarts its pipeline, J63 waits for the
 // firmware's fresh link information.
 #include "device_priv_i.h"
 #include "kephandle.h"
@@ -10,13 +11,14 @@
 #include "kepos_time.h"
 #include "tesk_api.h"
 #include "tesk_i.h"
+#include "tesk_J23.h"
 #include "tesk_i_link.h"
+#include "tesk_i_loopback.h"
 #include "tesk_j63_link.h"
 
 namespace {
 
 constexpr uint32_t kDebugResetEntry = 0x11000u;
-constexpr uint32_t kLoopbackNone = 0;
 constexpr uint32_t kJ63LinkInfoAttempts = 20;
 constexpr uint32_t kJ63LinkInfoDelayMs = 100;
 constexpr uint32_t kJ21SettleMs = 150;
@@ -97,16 +99,19 @@ KEP_STATUS KepTeskResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *Sta
     }
     KEP_STATUS status = KEP_SUCCESS;
     uint32_t speed = 0;
-    if (settings.LoopbackMode == kLoopbackNone) {
+    if (settings.LoopbackMode == KEP_LOOPBACK_NONE) {
         status = SpeedToSet(Handle, settings, &speed);
     }
     if (status == KEP_SUCCESS) {
         adapter->LinkSettings = settings;
-        if (settings.LoopbackMode == kLoopbackNone) {
+        (void)_KepTeskApplyLoopbackSettings(Handle, &settings);
+        if (settings.LoopbackMode == KEP_LOOPBACK_NONE) {
             KepDebugPrint(TESK_DEBUG_LINK_SETTINGS, "Calling tesk_setup_link\n");
             (void)tesk_setup_link(hw, speed, false);
         }
-        if (adapter->MacType == KEP_MAC_TYPE_10G_J63) {
+        if (adapter->MacType == KEP_MAC_TYPE_10G_J23 && settings.LoopbackMode == KEP_LOOPBACK_TRANSCEIVER) {
+            (void)tesk_reset_pipeline_J23(hw);
+        } else if (adapter->MacType == KEP_MAC_TYPE_10G_J63) {
             status = WaitForJ63LinkInfo(hw);
         }
     }

@@ -13,6 +13,7 @@
 #include "tesk_api.h"
 #include "tesk_i.h"
 #include "tesk_i_link.h"
+#include "tesk_i_loopback.h"
 #include "tesk_j63_link.h"
 #include "tesk_port_services.h"
 #include "tesk_tools_aci.h"
@@ -73,8 +74,16 @@ void StoreLinkDown(uint8_t *State)
     Put(State, KEP_LINK_STATE_OFFSET_LINK_INDICATOR, 0);
 }
 
-// The loopback mode the adapter's link settings carry.
-uint32_t LoopbackModeOf(const KEP_ADAPTER_STRUCTURE *Adapter) { return Adapter->LinkSettings.LoopbackMode; }
+// The loopback mode the port is found in (0 when none is, or when the
+// detection fails).
+uint32_t LoopbackModeOf(KEP_ADAPTER_HANDLE Handle)
+{
+    uint32_t mode = KEP_LOOPBACK_NONE;
+    if (_KepTeskGetLoopbackMode(Handle, &mode) != KEP_SUCCESS) {
+        mode = KEP_LOOPBACK_NONE;
+    }
+    return mode;
+}
 
 // The shared code's link check without waiting; where the generation has
 // no check routine of its own the link register is read directly.
@@ -158,7 +167,7 @@ KEP_STATUS KepTeskGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
         return KEP_INVALID_PARAMETER;
     }
     KepDebugPrint(TESK_DEBUG_LINK, "Checking for loopback mode\n");
-    Put(state, KEP_LINK_STATE_OFFSET_LOOPBACK, LoopbackModeOf(adapter));
+    Put(state, KEP_LINK_STATE_OFFSET_LOOPBACK, LoopbackModeOf(Handle));
     KepDebugPrint(TESK_DEBUG_LINK, "No loopback mode. reading the LINKS register 0x42A4.\n");
     (void)_KepTeskInitializePhy(Handle);
     bool up = false;
@@ -288,7 +297,7 @@ KEP_STATUS _KepJ63GetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
             Put(state, KEP_LINK_STATE_OFFSET_SPEED, tesk_j63_speed_of(info.link_speed));
             Put(state, KEP_LINK_STATE_OFFSET_MEDIA_TYPE, _KepTeskGetMediaType(Handle));
             Put(state, KEP_LINK_STATE_OFFSET_FLOW_CONTROL, tesk_j63_fc_mode_of(info.an_info));
-            Put(state, KEP_LINK_STATE_OFFSET_LOOPBACK, LoopbackModeOf(adapter));
+            Put(state, KEP_LINK_STATE_OFFSET_LOOPBACK, LoopbackModeOf(Handle));
         }
     }
     KepDebugPrint(TESK_DEBUG_LINK, "Link status: %s, speed: 0x%X, loopback: 0x%X\n",

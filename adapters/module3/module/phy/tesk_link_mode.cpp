@@ -1,10 +1,14 @@
 // The 10-gigabit link-mode codes and texts, and the J21/J23 link mode read
-// from the auto-negotiation control words: a table of register patterns,
-// the first matching row giving the mode.
+// from the auto-negotiation control words (a table of register patterns,
+// the first matching row giving the mode) and set into them (a table of
+// the fields each mode writes).
 #include "tesk_link_mode.h"
 
 #include "keplink.h"
+#include "kepregister.h"
 #include "devicegen_ops_i.h"
+#include "kepstatus.h"
+#include "tesk_J23.h"
 #include "tesk_i.h"
 
 namespace {
@@ -88,6 +92,31 @@ constexpr ModeRow kModeRows[] = {
 };
 
 bool Matches(int32_t Want, uint32_t Value) { return Want == kAny || static_cast<uint32_t>(Want) == Value; }
+
+// What setting a mode writes: the link-mode select, the parallel PMA
+// choice and the KX/BX bit (kAny: left as they are after the select is
+// cleared), and the serial choice of the second word.
+struct SetRow {
+    uint32_t Code;
+    uint32_t Select;
+    int32_t Pma;
+    int32_t Kx;
+    int32_t Serial;
+};
+constexpr SetRow kSetRows[] = {
+    {6, 0x2000, 0x000, kAny, kAny},   {7, 0x2000, 0x100, kAny, kAny},   {12, 0x2000, 0x080, kAny, kAny},
+    {8, 0x8000, 0x080, 1, kAny},      {9, 0xC000, 0x080, 1, kAny},      {13, 0x0000, kAny, 1, kAny},
+    {24, 0x0000, kAny, 1, kAny},      {10, 0x0000, kAny, 0, kAny},      {14, 0x0000, kAny, 0, kAny},
+    {11, 0x4000, kAny, 0, kAny},      {15, 0x4000, kAny, 0, kAny},      {16, 0x6000, kAny, kAny, 0x20000},
+    {17, 0x6000, kAny, kAny, 0x00000}, {18, 0x6000, kAny, kAny, 0x10000}, {19, 0x8000, 0x080, 1, 0x00000},
+    {20, 0xC000, 0x080, 1, 0x00000},  {21, 0xE000, 0x080, 1, 0x00000},  {22, 0xA000, kAny, 1, kAny},
+    {23, 0xA000, kAny, 0, kAny},      {25, 0x4000, kAny, 1, kAny},
+};
+
+uint32_t Field(uint32_t Word, uint32_t Mask, int32_t Want)
+{
+    return Want == kAny ? Word : (Word & ~Mask) | static_cast<uint32_t>(Want);
+}
 } // namespace
 
 const char *_KepTeskLinkModeText(uint32_t Code)
@@ -126,4 +155,41 @@ uint32_t _KepTeskGetLinkMode(KEP_ADAPTER_HANDLE Handle)
         }
     }
     return KEP_LINK_MODE_UNKNOWN;
+}
+
+KEP_STATUS _KepTeskSetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code)
+{
+    tesk_hw *hw = _KepTeskGetHw(Handle);
+    if (hw == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    const bool j23 = hw->mac.type == tesk_mac_J23;
+    tesk_mac_info &mac = hw->mac;
+    uint32_t autoc = mac.saved_link_control_valid ? mac.saved_link_control
+                                                  : KepReadMacRegister32Value(Handle, TESK_REG_AUTOC);
+    uint32_t autoc2 = mac.saved_link_control_valid && j23 ? mac.saved_link_control_2
+                                                          : KepReadMacRegister32Value(Handle, TESK_REG_AUTOC2);
+    autoc &= ~TESK_AUTOC_LMS_MASK;
+    for (const SetRow &row : kSetRows) {
+        if (row.Code == Code) {
+            autoc |= row.Select;
+            autoc = Field(autoc, TESK_AUTOC_PMA_MASK, row.Pma);
+            if (row.Kx != kAny) {
+                autoc = row.Kx != 0 ? autoc | TESK_AUTOC_KX_BX : autoc & ~TESK_AUTOC_KX_BX;
+            }
+            autoc2 = Field(autoc2, TESK_AUTOC2_SERIAL_MASK, row.Serial);
+            break;
+        }
+    }
+    mac.saved_link_control = autoc;
+    if (j23) {
+        mac.saved_link_control_2 = autoc2;
+        (void)KepWriteMacRegister32(Handle, TESK_REG_AUTOC2, autoc2);
+    }
+    (void)KepWriteMacRegister32(Handle, TESK_REG_AUTOC, autoc | TESK_J23_AUTOC_RESTART);
+    if (j23) {
+        (void)tesk_reset_pipeline_J23(hw);
+    }
+    mac.saved_link_control_valid = true;
+    return KEP_SUCCESS;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "kephandle.h"
+#include "kepstatus.h"
 
 #define TESK_REG_AUTOC 0x42A0u
 #define TESK_REG_AUTOC2 0x42A8u
@@ -20,3 +21,7 @@ const char *_KepTeskLinkModeText(uint32_t Code);
 uint32_t _KepTeskRegisteredLinkMode(uint32_t Code);
 
 uint32_t _KepTeskGetLinkMode(KEP_ADAPTER_HANDLE Handle);
+// Writes the mode's fields into the kept control words (the registers when
+// none are kept yet) and restarts autonegotiation with them (J23: the
+// pipeline too); 0xC86A2001 for a bad handle.
+[[nodiscard]] KEP_STATUS _KepTeskSetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code);

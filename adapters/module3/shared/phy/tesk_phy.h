@@ -25,6 +25,11 @@
 #define TESK_PHY_TYPE_FW_MANAGED 28u         // the J63 firmware-managed PHY
 #define TESK_PHY_TYPE_GENERIC 29u            // any other unlisted PHY
 
+// ---- Physical-layer bits of copper PHYs ---------------------------------------------------
+#define TESK_PHYSICAL_LAYER_10GBASE_T 0x1u
+#define TESK_PHYSICAL_LAYER_1000BASE_T 0x2u
+#define TESK_PHYSICAL_LAYER_100BASE_TX 0x4u
+
 // ---- PHY identifiers --------------------------------------------------------------------
 #define TESK_PHY_ID_TNX 0x00A19410u
 #define TESK_PHY_ID_COPPER_A 0x01540200u
@@ -73,6 +78,7 @@
 #define TESK_MDIO_PHY_EXT_ABILITY 0xBu    // 1.11
 #define TESK_MDIO_PHY_10GBASET_ABILITY 0x0004u
 #define TESK_MDIO_PHY_1000BASET_ABILITY 0x0020u
+#define TESK_MDIO_PHY_100BASETX_ABILITY 0x0080u
 #define TESK_MDIO_PHY_XS_CONTROL 0x0u     // 4.0
 #define TESK_MDIO_PHY_XS_RESET 0x8000u
 #define TESK_MDIO_TX_VENDOR_ALARMS_3 0xCC02u // 1.0xCC02 of PHY type 7
@@ -131,6 +137,8 @@ int32_t tesk_restart_phy_autoneg(tesk_hw *hw);
 int32_t tesk_tn_check_overtemp(tesk_hw *hw);
 int32_t tesk_switch_copper_phy_power(tesk_hw *hw, bool on);
 
+// The physical layers the copper PHY's extended abilities (1.11) name.
+uint64_t tesk_get_copper_physical_layers(tesk_hw *hw);
 int32_t tesk_get_copper_link_capabilities_generic(tesk_hw *hw, uint32_t *speed, bool *autoneg);
 int32_t tesk_setup_phy_link_generic(tesk_hw *hw);
 int32_t tesk_setup_phy_link_speed_generic(tesk_hw *hw, uint32_t speed, bool autoneg_wait_to_complete);

@@ -29,6 +29,23 @@ uint16_t BitIf(bool on, uint16_t bit) { return on ? bit : 0; }
 
 } // namespace
 
+uint64_t tesk_get_copper_physical_layers(tesk_hw *hw)
+{
+    uint16_t ability = 0;
+    (void)tesk_read_phy_reg(hw, TESK_MDIO_PHY_EXT_ABILITY, TESK_MDIO_MMD_PMA_PMD, &ability);
+    uint64_t layer = 0;
+    if ((ability & TESK_MDIO_PHY_10GBASET_ABILITY) != 0) {
+        layer |= TESK_PHYSICAL_LAYER_10GBASE_T;
+    }
+    if ((ability & TESK_MDIO_PHY_1000BASET_ABILITY) != 0) {
+        layer |= TESK_PHYSICAL_LAYER_1000BASE_T;
+    }
+    if ((ability & TESK_MDIO_PHY_100BASETX_ABILITY) != 0) {
+        layer |= TESK_PHYSICAL_LAYER_100BASE_TX;
+    }
+    return layer;
+}
+
 int32_t tesk_get_copper_link_capabilities_generic(tesk_hw *hw, uint32_t *speed, bool *autoneg)
 {
     *autoneg = true;

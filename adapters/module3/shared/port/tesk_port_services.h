@@ -46,6 +46,16 @@
 #define TESK_MEDIA_TYPE_FIBER_QSFP 3u
 #define TESK_MEDIA_TYPE_COPPER_PHY 4u
 #define TESK_MEDIA_TYPE_BACKPLANE 5u
+#define TESK_MEDIA_TYPE_CX4 6u
+
+// Physical-layer bits of the backplane and parallel 10-gigabit links (the
+// copper and module bits are with the PHY and module code).
+#define TESK_PHYSICAL_LAYER_10GBASE_KX4 0x0080u
+#define TESK_PHYSICAL_LAYER_10GBASE_CX4 0x0100u
+#define TESK_PHYSICAL_LAYER_1000BASE_KX 0x0200u
+#define TESK_PHYSICAL_LAYER_1000BASE_BX 0x0400u
+#define TESK_PHYSICAL_LAYER_10GBASE_KR 0x0800u
+#define TESK_PHYSICAL_LAYER_10GBASE_XAUI 0x1000u
 
 // Module presence pins.
 #define TESK_ESDP_SDP2 0x4u // J23

@@ -96,7 +96,7 @@
 #define TESK_PHYSICAL_LAYER_10GBASE_SR 0x0040u
 #define TESK_PHYSICAL_LAYER_SFP_ACTIVE_DA 0x2000u
 #define TESK_PHYSICAL_LAYER_1000BASE_SX 0x4000u
-// (TESK_PHYSICAL_LAYER_1000BASE_T is with the J46 code.)
+// (TESK_PHYSICAL_LAYER_1000BASE_T is with the PHY code.)
 
 // ---- The NVM module list and its initialisation scripts ----------------------------------
 #define TESK_PHY_INIT_OFFSET_NL 0x002Bu // word that points to the list
