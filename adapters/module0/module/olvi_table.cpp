@@ -21,6 +21,11 @@
 #include "olvi_i.h"
 #include "olvi_image.h"
 #include "olvi_otp.h"
+#include "olvi_link.h"
+#include "olvi_loopback.h"
+#include "olvi_phy.h"
+#include "olvi_pktbuf.h"
+#include "olvi_reset.h"
 #include "olvi_standins.h"
 
 namespace {
