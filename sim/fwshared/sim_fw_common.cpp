@@ -325,6 +325,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The J63 board's satellite receiver refuses every configuration
     // message (ACK-NAK).
     {"gps_nak", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    // The Q36 generation's manageability configuration-done bit never
+    // rises, so a PHY reset never completes.
+    {"cfg_done_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -734,7 +734,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(60u, kSimFwFaultCount);
+    EXPECT_EQ(61u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -772,8 +772,10 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_STREQ("lom_phy_unreachable", kSimFwFaults[57].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[57], "1g"));
     EXPECT_STREQ("debug_dump_stall", kSimFwFaults[58].name);
-    EXPECT_STREQ("gps_nak", kSimFwFaults[kSimFwFaultCount - 1].name);
-    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "10g"));
+    EXPECT_STREQ("gps_nak", kSimFwFaults[59].name);
+    EXPECT_STREQ("cfg_done_stuck", kSimFwFaults[kSimFwFaultCount - 1].name);
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[kSimFwFaultCount - 1], "1g"));
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[59], "10g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "1g"));
     EXPECT_TRUE(SimFwFaultForFamily(*SimFwFindFault("swfw_held"), "10g"));
     ASSERT_NE(nullptr, SimFwFindFault("csr_owner"));

@@ -112,7 +112,6 @@ typedef struct {
     uint16_t IoBase;
     uint32_t *SavedExtendedControl;  // MAC id 40 only
     uint32_t LargestBuffer;
-    uint32_t LargestFrame;     // bytes, from the packet-buffer split (GetMaxPacketSize)
     uint8_t KeepPacketBuffer;  // the hardware reset keeps the packet-buffer split
     uint64_t MsixBarAddress;
     uint64_t FlashBarAddress;

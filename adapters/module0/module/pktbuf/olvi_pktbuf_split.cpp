@@ -141,7 +141,7 @@ KEP_STATUS _KepOlviGetMaxPacketSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size)
     if (lom && interface->Hw.phy.type == OLVI_PHY_TYPE_TRALLOW && largest > kStandardCap) {
         largest = kStandardCap;
     }
-    interface->LargestFrame = largest;
+    adapter->ApiState.MaxPacketSize = largest;
     *Size = first;
     return KEP_SUCCESS;
 }
