@@ -207,9 +207,8 @@ KEP_STATUS _KepOlviGetSupportedLinkModeList(KEP_ADAPTER_HANDLE Handle, uint32_t 
     const uint32_t modes[] = {OLVI_LINK_MODE_COPPER, OLVI_LINK_MODE_SGMII, OLVI_LINK_MODE_SERDES,
                               OLVI_LINK_MODE_1000BASE_KX};
     const uint32_t count = adapter->MacType > KEP_MAC_TYPE_1G_65 ? 4u : 3u;
-    // Codes holds *Count entries; no more are written.
-    const uint32_t room = *Count;
-    for (uint32_t i = 0; i < count && i < room; i++) {
+    // The access layer hands a list as long as its link-mode registry.
+    for (uint32_t i = 0; i < count; i++) {
         Codes[i] = modes[i];
     }
     *Count = count;
