@@ -81,6 +81,12 @@ TEST_F(OlviLoopbackSim, EachPhyFamilysScriptIsReplayedInOrder)
          {{0, 16, 0x808}, {0, 0, 0x9140}, {0, 0, 0x8140}, {0, 0, 0x4140}, {0, 29, 0x1F}, {0, 30, 0x8FFC},
           {0, 29, 0x1A}, {0, 30, 0x8FF0}},
          0x1BC1, 0x1A81},
+        // Q70 (MAC id 70): the speed code with bit 14 on page 2 register 21,
+        // the control register with its reset bit, then without it.
+        {"Q70 at 1000", fumo_Q70, OLVI_LOOPBACK_PHY, OLVI_SPEED_1000_FULL,
+         {{2, 21, 0x4006}, {0, 0, 0xC140}, {0, 0, 0x4140}}, 0x1B41, 0x1A01},
+        {"Q70 at 100", fumo_Q70, OLVI_LOOPBACK_PHY, OLVI_SPEED_100_FULL,
+         {{2, 21, 0x4005}, {0, 0, 0xE100}, {0, 0, 0x6100}}, 0x1B41, 0x1901},
         // External loopback at 100 Mb/s on a PHY without its own script.
         {"External at 100", fumo_Q36, OLVI_LOOPBACK_EXTERNAL, OLVI_SPEED_100_FULL, {{0, 0, 0xA100}, {0, 0, 0x2100}},
          0x1B41, 0x1941},

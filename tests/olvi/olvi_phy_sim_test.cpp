@@ -103,3 +103,35 @@ TEST_F(OlviLinkSim, MphyGigabitModeWithoutAScriptWritesNothing)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OlviLinkSim, StrevanWakeUpPagesGoThroughThePage769Enable)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(fumo_Q39));
+    ASSERT_EQ(OLVI_PHY_TYPE_STREVAN, Interface()->Hw.phy.type);
+    uint16_t enable = 0;
+    ASSERT_TRUE(SimFw1PhyRegister(Device(), 1, 769, 17, &enable));
+    EXPECT_EQ(KEP_SUCCESS, KepWritePhyRegister16Ex(m_handle, 800, 5, 0x1234));
+    EXPECT_EQ(0x1234u, SimFw1PhyWakeupRegister(Device(), 5));
+    uint16_t value = 0;
+    EXPECT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(m_handle, 800, 5, &value));
+    EXPECT_EQ(0x1234u, value);
+    // The enable register is as it was.
+    uint16_t after = 0;
+    ASSERT_TRUE(SimFw1PhyRegister(Device(), 1, 769, 17, &after));
+    EXPECT_EQ(enable, after);
+    // Page 801 selects 801 x 32 before the address opcode.
+    const size_t mark = Mark();
+    (void)KepWritePhyRegister16Ex(m_handle, 801, 5, 0x55);
+    bool selected = false;
+    const std::vector<SimFw1RegisterWrite> log = SimFw1RegisterWrites(Device());
+    for (size_t i = mark; i < log.size(); i++) {
+        if (log[i].offset == 0x20 && ((log[i].value >> 16) & 0x1F) == 31 && (log[i].value & 0xFFFF) == 801 * 32) {
+            selected = true;
+        }
+    }
+    EXPECT_TRUE(selected);
+}
+
+} // namespace

@@ -6,36 +6,37 @@
 
 #include <cstdint>
 
+#include "fumo_phy.h"
 #include "kepadapter.h"
 #include "kepos_debug.h"
 #include "kephandle.h"
 #include "kepstatus.h"
 #include "olvi_i.h"
 
-// PHY types the shared code's PHY parameter set-up reports.
-#define OLVI_PHY_TYPE_MARVELL 2u
-#define OLVI_PHY_TYPE_M88_EXT3 3u       // external loopback script "PHY type 3"
-#define OLVI_PHY_TYPE_M88_EXT4 4u       // external loopback script "PHY type 4"
-#define OLVI_PHY_TYPE_BRAKKEL_EXT 5u
-#define OLVI_PHY_TYPE_Q76 6u
-#define OLVI_PHY_TYPE_TRALLOW 7u
-#define OLVI_PHY_TYPE_STREVAN 8u
-#define OLVI_PHY_TYPE_ATH 9u
-#define OLVI_PHY_TYPE_BRENNOCH 10u
-#define OLVI_PHY_TYPE_BRENNOCH_SPECIAL 11u
-#define OLVI_PHY_TYPE_BRENNOCH_LAST 13u
-#define OLVI_PHY_TYPE_NEWER_A 15u
-#define OLVI_PHY_TYPE_NEWER_B 16u
+// PHY types and identifiers the module's paging and scripts name, as the
+// shared code's PHY parameter set-up reports them.
+#define OLVI_PHY_TYPE_MARVELL FUMO_PHY_TYPE_M88
+#define OLVI_PHY_TYPE_M88_EXT3 FUMO_PHY_TYPE_KYT        // external loopback script "PHY type 3"
+#define OLVI_PHY_TYPE_M88_EXT4 FUMO_PHY_TYPE_KYT2       // external loopback script "PHY type 4"
+#define OLVI_PHY_TYPE_BRAKKEL_EXT FUMO_PHY_TYPE_Q67
+#define OLVI_PHY_TYPE_Q76 FUMO_PHY_TYPE_KYT3
+#define OLVI_PHY_TYPE_TRALLOW FUMO_PHY_TYPE_ZAV
+#define OLVI_PHY_TYPE_STREVAN FUMO_PHY_TYPE_STV
+#define OLVI_PHY_TYPE_ATH FUMO_PHY_TYPE_VOG
+#define OLVI_PHY_TYPE_BRENNOCH FUMO_PHY_TYPE_Q63
+#define OLVI_PHY_TYPE_BRENNOCH_SPECIAL FUMO_PHY_TYPE_VOG_EEE
+#define OLVI_PHY_TYPE_BRENNOCH_LAST FUMO_PHY_TYPE_Q64
+#define OLVI_PHY_TYPE_NEWER_A FUMO_PHY_TYPE_M88_INTERNAL
+#define OLVI_PHY_TYPE_NEWER_B FUMO_PHY_TYPE_GPY
 
-// PHY identifiers the module's paging and scripts name.
-#define OLVI_PHY_ID_M88_C90 0x01410C90u
-#define OLVI_PHY_ID_M88_EA0 0x01410EA0u
-#define OLVI_PHY_ID_M88_CC0 0x01410CC0u
-#define OLVI_PHY_ID_M88_DC0 0x01410DC0u
-#define OLVI_PHY_ID_M88_DD0 0x01410DD0u
-#define OLVI_PHY_ID_M88_DF0 0x01410DF0u
-#define OLVI_PHY_ID_M88_C00 0x01410C00u
-#define OLVI_PHY_ID_OTHER_MAKER 0x67C9DC00u
+#define OLVI_PHY_ID_M88_C90 FUMO_PHY_ID_M88_0C90
+#define OLVI_PHY_ID_M88_EA0 FUMO_PHY_ID_M88E1543
+#define OLVI_PHY_ID_M88_CC0 FUMO_PHY_ID_M88_0CC0
+#define OLVI_PHY_ID_M88_DC0 FUMO_PHY_ID_M88_0DC0
+#define OLVI_PHY_ID_M88_DD0 FUMO_PHY_ID_M88E1512
+#define OLVI_PHY_ID_M88_DF0 FUMO_PHY_ID_M88_0DF0
+#define OLVI_PHY_ID_M88_C00 FUMO_PHY_ID_M88_INTERNAL
+#define OLVI_PHY_ID_OTHER_MAKER FUMO_PHY_ID_GPY
 
 // Debug categories of the PHY access.
 #define OLVI_DEBUG_PHY 0x800u
