@@ -150,3 +150,40 @@ TEST_F(OlviLinkSim, QueueMemorySizeAndParts)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(OlviLinkSim, StartTimeTransmitProgramming)
+{
+    struct Case {
+        const char *Name;
+        uint32_t MacType;
+        Writes ControlBits;
+        Writes Defaults;
+    };
+    const Case cases[] = {
+        {"MAC id 20",
+         fumo_Q36,
+         {{0x3928, 0x400000}, {0x3940, 0x17000000}, {0x3828, 0x400000}, {0x3840, 0x3A00000}},
+         {{0x400, 0x3F0F8}, {0x410, 0x602008}}},
+        {"MAC id 30", fumo_Q38, {{0x18, 0x400000}, {0x0, 0x0}, {0x3828, 0x400000}, {0x3840, 0x0}},
+         {{0x400, 0x3F0F8}, {0x410, 0x602008}}},
+        {"MAC id 63 has no transmit control bits", fumo_Q60, {}, {{0x400, 0x3F0F8}, {0x410, 0x602008}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(Open(c.MacType));
+        // Start from cleared registers so that the values are the bits set.
+        for (uint32_t offset : {0x0u, 0x18u, 0x400u, 0x3828u, 0x3840u, 0x3928u, 0x3940u}) {
+            ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(m_handle, offset, 0));
+        }
+        size_t mark = Mark();
+        _KepOlviInitializeTransmitControlBits(Adapter());
+        EXPECT_EQ(c.ControlBits, AllWritesSince(mark));
+        mark = Mark();
+        _KepOlviSetTransmitReceiveDefaults(Adapter());
+        EXPECT_EQ(c.Defaults, AllWritesSince(mark));
+    }
+}
+
+} // namespace
