@@ -13,6 +13,7 @@
 #include "olvi_link.h"
 #include "olvi_link_sim_fixture.h"
 #include "olvi_loopback.h"
+#include "sim_control.h"
 
 namespace {
 
@@ -167,6 +168,26 @@ TEST_F(OlviLoopbackSim, ScriptsRefuseTheSpeedsTheyDoNotKnow)
     EXPECT_TRUE(_KepOlviSetExternalLoopback(Adapter(), &settings));
     EXPECT_EQ((std::vector<W>{{0, 0, 0xA100}, {0, 0, 0x2100}}), PhyWrites());
     EXPECT_EQ(OLVI_LOOPBACK_EXTERNAL, Interface()->LoopbackMode);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OlviLoopbackSim, LoopbackWithoutLinkSkipsTheLinkSetUpAndReportsNoLink)
+{
+    ASSERT_NO_FATAL_FAILURE(Open(fumo_Q60, "link = Down\n"));
+    const uint64_t start = SimClockNow();
+    KEP_LINK_STATE state = {};
+    // Only the script reaches the PHY: no advertisement, no restart.
+    EXPECT_EQ(KEP_STATUS_NO_LINK, Loop(OLVI_LOOPBACK_PHY, OLVI_SPEED_100_FULL, &state));
+    EXPECT_EQ((std::vector<W>{{0, 0, 0x6100}, {0, 0, 0x6100}}), PhyWrites());
+    // The Morvagh poll never sees the 100 Mb/s speed bit (the simulated
+    // status reports 1000 Mb/s) and gives up after 500 polls of 10 ms; the
+    // loopback is set all the same.
+    EXPECT_GE(SimClockNow() - start, 5000ull * 1000 * 1000);
+    EXPECT_EQ(OLVI_LOOPBACK_PHY, Interface()->LoopbackMode);
+    EXPECT_EQ(OLVI_LOOPBACK_PHY, Loopback(state));
 }
 
 } // namespace
