@@ -29,6 +29,7 @@ struct SimFw1Q36 {
 };
 
 namespace {
+const char *const kCfgDoneStuck = "cfg_done_stuck";
 const uint32_t kSwFwSyncUnused = 0x5B5Cu; // this generation has no SW_FW_SYNC: never routed
 
 uint64_t NowUs(void)
@@ -154,7 +155,10 @@ bool SimFw1Q36Read(SimFw1 *fw, uint32_t offset, uint32_t *value)
         return SemaphoreAccess(q36, offset, false, value);
     }
     if (offset == SIM_FW1_EEMNGCTL && (q36->macType == fumo_Q36 || q36->macType == fumo_Q36_sibling)) {
-        *value = SimDeviceStoredRegister(q36->device, offset) | SIM_FW1_EEMNGCTL_CFG_DONE;
+        *value = SimDeviceStoredRegister(q36->device, offset);
+        if (!SimFwFaultSet(q36->device, kCfgDoneStuck)) {
+            *value |= SIM_FW1_EEMNGCTL_CFG_DONE;
+        }
         return true;
     }
     if (offset == SIM_FW1_EECD && q36->flashBacked && SimFw1EepromRead(fw, offset, value)) {

@@ -10,7 +10,7 @@
 // - the MDIO software-ownership bit (0xF00 bit 5) is the stored register's:
 //   a write of it reads back set, nobody else takes it;
 // - the manageability configuration-done bit (0x1010 bit 18) of MAC types
-//   13 and 14, always set;
+//   13 and 14, always set (never under cfg_done_stuck);
 // - the global reset (CTRL bit 26), which clears itself;
 // - on MAC types 15-17 with `eeprom = flash`, the flash-backed NVM: 2048
 //   words kept in the flash (the adapter's nvm.bin from byte 0) and read by

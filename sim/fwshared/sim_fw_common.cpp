@@ -336,6 +336,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The J23/J46 PF's driver and its VFs' mailbox: "silent" takes no
     // message (no acknowledgement, no answer), "refuse" refuses every one.
     {"vf_mailbox", SIM_FW_FAULT_CHOICE, "silent|refuse", "10g"},
+    // The Q36 generation's manageability configuration-done bit never
+    // rises, so a PHY reset never completes.
+    {"cfg_done_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -167,6 +167,12 @@ TEST_F(LifecycleTest, EmptySlotsAnswerNotImplementedAndResetStillWaits)
     static int calls = 0;
     calls = 0;
     adapter->ResetCallback = [](void *) { calls++; };
+    // The 1-gigabit family fills these slots; empty them to see what the
+    // access layer answers for a family that does not.
+    adapter->FunctionTable.ResetAdapter = nullptr;
+    adapter->FunctionTable.StartAdapter = nullptr;
+    adapter->FunctionTable.StopAdapter = nullptr;
+    adapter->FunctionTable.ResetPhy = nullptr;
 
     const uint64_t before = SimClockNow();
     EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepResetAdapter(handle));

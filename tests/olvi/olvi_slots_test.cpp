@@ -418,7 +418,9 @@ TEST(OlviSlots, TableOnlyOperations)
         EXPECT_EQ(KEP_SUCCESS, adapter.Table().AdjustFlashVerifyRange(adapter.Handle(), &start));
         EXPECT_EQ(row.VerifyStart, start);
         EXPECT_EQ(KEP_MODULE_ID_1G, adapter.Table().GetAdapterModuleId(adapter.Handle()));
-        EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepStartAdapter(adapter.Handle()));
+        // StartAdapter is built; a record without the family's interface is
+        // refused as an invalid handle.
+        EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepStartAdapter(adapter.Handle()));
     }
 }
 

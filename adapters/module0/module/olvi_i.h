@@ -112,6 +112,7 @@ typedef struct {
     uint16_t IoBase;
     uint32_t *SavedExtendedControl;  // MAC id 40 only
     uint32_t LargestBuffer;
+    uint8_t KeepPacketBuffer;  // the hardware reset keeps the packet-buffer split
     uint64_t MsixBarAddress;
     uint64_t FlashBarAddress;
 } KEP_OLVI_ADAPTER_INTERFACE;

@@ -24,6 +24,10 @@
 #include "olvi_flash.h"
 #include "olvi_flash_module.h"
 #include "olvi_i.h"
+#include "olvi_link.h"
+#include "olvi_phy.h"
+#include "olvi_pktbuf.h"
+#include "olvi_reset.h"
 #include "olvi_standins.h"
 #include "olvi_table.h"
 #include "olvi_txrx.h"
@@ -265,7 +269,8 @@ KEP_STATUS SetUpSharedCodeAndFlash(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *Fla
         if ((status = CheckQ74PhyMode(Adapter)) != KEP_SUCCESS) {
             return status;
         }
-        (void)Tolerated(_KepOlviSetDefaultLinkSettings(Adapter));
+        _KepOlviRegisterLinkModeNames();
+        _KepOlviResetLinkSettings(Adapter);
         if (lom) {
             uint32_t words = 0;
             (void)KepGetEepromSize(Adapter, &words);
@@ -277,7 +282,8 @@ KEP_STATUS SetUpSharedCodeAndFlash(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t *Fla
     }
     (void)_KepOlviSetupSharedCode(Adapter, *Flags);
     (void)_KepOlviReadBusInfo(Adapter, 0);
-    (void)Tolerated(_KepOlviSetDefaultLinkSettings(Adapter));
+    _KepOlviRegisterLinkModeNames();
+    _KepOlviResetLinkSettings(Adapter);
     if ((*Flags & OLVI_INIT_FLASH) != 0) {
         return FlashStep(Adapter, *Flags);
     }
@@ -512,7 +518,7 @@ KEP_STATUS _KepOlviReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
             (void)fumo_phy_hw_reset(&interface->Hw);
         }
         KepDebugPrint(OLVI_DEBUG_RELEASE, "Resetting the hardware\n");
-        (void)Tolerated(_KepOlviPerformHardwareReset(Handle));
+        (void)_KepOlviPerformHardwareReset(adapter, true);
         interface->HardwareInitialized = 0;
         (void)Tolerated(_KepOlviMarkAdapterTaken(Handle, false));
         if (adapter->MacType == KEP_MAC_TYPE_1G_64) {

@@ -12,11 +12,6 @@ KEP_STATUS _KepOlviStepNotBuilt(const char *Step)
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
-KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviMarkAdapterTaken(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetPacketBufferAllocation(KEP_ADAPTER_HANDLE, uint32_t) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetMphyGbeMode(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetDefaultQuellbindConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviSetDefaultTimesyncConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }

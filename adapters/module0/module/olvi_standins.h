@@ -1,6 +1,5 @@
-// Bring-up and release steps whose routines belong to later parts of the
-// module (PHY and link set-up, packet buffer, start/stop/reset, feature
-// defaults). Until those
+// Bring-up steps whose routines belong to later parts of the module (the
+// offload features' defaults and set-ups). Until those
 // are built each answers KEP_STATUS_NOT_IMPLEMENTED from one place
 // (_KepOlviStepNotBuilt), and initialization goes on without the step.
 #pragma once
@@ -11,13 +10,8 @@
 #include "kephandle.h"
 #include "kepstatus.h"
 
-[[nodiscard]] KEP_STATUS _KepOlviSetDefaultLinkSettings(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviSetupPhyOps(KEP_ADAPTER_STRUCTURE *Adapter);
 [[nodiscard]] KEP_STATUS _KepOlviInstallFamilyFunctionPointers(KEP_ADAPTER_STRUCTURE *Adapter);
-[[nodiscard]] KEP_STATUS _KepOlviMarkAdapterTaken(KEP_ADAPTER_HANDLE Handle, bool Taken);
-[[nodiscard]] KEP_STATUS _KepOlviSetPacketBufferAllocation(KEP_ADAPTER_HANDLE Handle, uint32_t Mode);
-[[nodiscard]] KEP_STATUS _KepOlviSetMphyGbeMode(KEP_ADAPTER_HANDLE Handle);
-[[nodiscard]] KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviSetDefaultQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviSetDefaultTimesyncConfiguration(KEP_ADAPTER_HANDLE Handle);

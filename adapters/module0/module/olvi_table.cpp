@@ -22,6 +22,11 @@
 #include "olvi_image.h"
 #include "olvi_otp.h"
 #include "olvi_rxfilter.h"
+#include "olvi_link.h"
+#include "olvi_loopback.h"
+#include "olvi_phy.h"
+#include "olvi_pktbuf.h"
+#include "olvi_reset.h"
 #include "olvi_standins.h"
 #include "olvi_txrx.h"
 

@@ -137,6 +137,8 @@ KEP_STATUS _KepOlviFreeQueueResources(KEP_ADAPTER_HANDLE Handle);
 void _KepOlviSetupTransmitStructuresPerQueue(KEP_ADAPTER_STRUCTURE *Adapter, KEP_OLVI_TX_QUEUE *Queue, uint32_t Index);
 void _KepOlviSetupReceiveStructuresPerQueue(KEP_ADAPTER_STRUCTURE *Adapter, KEP_OLVI_RX_QUEUE *Queue, uint32_t Index);
 void _KepOlviSetupReceiveControl(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Queue);
+// Every receive queue's ring set-up, then every transmit queue's; 0.
+KEP_STATUS _KepOlviSetupTransmitReceiveStructures(KEP_ADAPTER_STRUCTURE *Adapter);
 KEP_STATUS _KepOlviSetCurrentTxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 KEP_STATUS _KepOlviSetCurrentRxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 KEP_STATUS _KepOlviSetTransmitUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);

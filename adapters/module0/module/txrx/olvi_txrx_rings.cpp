@@ -198,3 +198,18 @@ void _KepOlviSetupReceiveStructuresPerQueue(KEP_ADAPTER_STRUCTURE *Adapter, KEP_
         WriteHeadAndTail(Adapter, Queue, true);
     }
 }
+
+KEP_STATUS _KepOlviSetupTransmitReceiveStructures(KEP_ADAPTER_STRUCTURE *Adapter)
+{
+    KEP_OLVI_ADAPTER_INTERFACE *interface = _KepOlviInterface(Adapter);
+    if (interface == nullptr) {
+        return KEP_SUCCESS;
+    }
+    for (uint32_t q = 0; interface->RxQueues != nullptr && q < interface->RxQueueCount; q++) {
+        _KepOlviSetupReceiveStructuresPerQueue(Adapter, &interface->RxQueues[q], q);
+    }
+    for (uint32_t q = 0; interface->TxQueues != nullptr && q < interface->TxQueueCount; q++) {
+        _KepOlviSetupTransmitStructuresPerQueue(Adapter, &interface->TxQueues[q], q);
+    }
+    return KEP_SUCCESS;
+}
