@@ -26,6 +26,8 @@
 #include "olvi_i.h"
 #include "olvi_standins.h"
 #include "olvi_table.h"
+#include "olvi_timesync.h"
+#include "olvi_offload.h"
 #include "pci_i.h"
 
 namespace {

@@ -18,6 +18,3 @@ KEP_STATUS _KepOlviSetPacketBufferAllocation(KEP_ADAPTER_HANDLE, uint32_t) { ret
 KEP_STATUS _KepOlviSetMphyGbeMode(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
 KEP_STATUS _KepOlviFreeQueueResources(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetDefaultQuellbindConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetDefaultTimesyncConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }

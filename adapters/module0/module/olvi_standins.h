@@ -19,6 +19,3 @@
 [[nodiscard]] KEP_STATUS _KepOlviSetMphyGbeMode(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepOlviFreeQueueResources(KEP_ADAPTER_HANDLE Handle);
-[[nodiscard]] KEP_STATUS _KepOlviSetDefaultQuellbindConfiguration(KEP_ADAPTER_HANDLE Handle);
-[[nodiscard]] KEP_STATUS _KepOlviSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE Handle);
-[[nodiscard]] KEP_STATUS _KepOlviSetDefaultTimesyncConfiguration(KEP_ADAPTER_HANDLE Handle);

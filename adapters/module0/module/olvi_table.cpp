@@ -22,6 +22,9 @@
 #include "olvi_image.h"
 #include "olvi_otp.h"
 #include "olvi_standins.h"
+#include "olvi_led_stats.h"
+#include "olvi_offload.h"
+#include "olvi_timesync.h"
 
 namespace {
 using namespace olvi_slot_conditions;
