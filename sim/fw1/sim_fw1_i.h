@@ -20,6 +20,7 @@ struct SimFw1Lom;      // sim_fw1_lom.h
 struct SimFw1Flsw;     // sim_fw1_flsw.h
 struct SimFw1Otp;      // sim_fw1_otp.h
 struct SimFw1Mdio;     // sim_fw1_mdio.h
+struct SimFw1Timesync; // sim_fw1_timesync.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -72,6 +73,8 @@ struct SimFw1 {
     // Q19 (MAC type 2): the MDIO lines on the device control register's
     // software pins, null on other generations.
     SimFw1Mdio *mdio = nullptr;
+    // The 1588 clock and its time stamps.
+    SimFw1Timesync *timesync = nullptr;
 };
 
 // The device's record, or null for a device of another family.
