@@ -60,7 +60,7 @@ TEST_F(OlviTimesyncSim, TheClockRunsAtTheRateOfItsIncrementAndMovesByOffsets)
         {"MAC id 64", fumo_Q61, 1000000000000ull, 16000000u | OLVI_TS_INCREMENT_PERIOD},
         // Nanoseconds with no rate correction.
         {"MAC id 66", fumo_Q64, 1000000ull, 0u},
-        {"MAC id 71", fumo_Q71, 1000000ull, 0u},
+        {"MAC id 72", fumo_Q71, 1000000ull, 0u},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
