@@ -28,6 +28,7 @@
 #include "sim_fw1_stats.h"
 #include "sim_fw1_sync.h"
 #include "sim_fw1_timesync.h"
+#include "sim_fw1_vf.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 
@@ -229,6 +230,7 @@ void *SimFw1CreateState(SimDevice *device)
         fw->otp = SimFw1OtpCreate(device, fw->macType);
         fw->mdio = SimFw1MdioCreate(fw->macType);
         fw->timesync = SimFw1TimesyncCreate(fw->macType);
+        fw->vf = SimFw1VfCreate(device, fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -258,6 +260,7 @@ void SimFw1ReleaseState(void *state)
         SimFw1OtpRelease(fw->otp);
         SimFw1MdioRelease(fw->mdio);
         SimFw1TimesyncRelease(fw->timesync);
+        SimFw1VfRelease(fw->vf);
     }
     delete fw;
 }
@@ -300,7 +303,7 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         SimFw1HostifRead(fw, offset, value)) {
         return true;
     }
-    if (SimFw1TimesyncRead(fw, offset, value) || SimFw1StatsRead(fw, offset, value)) {
+    if (SimFw1TimesyncRead(fw, offset, value) || SimFw1StatsRead(fw, offset, value) || SimFw1VfRead(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswRead(fw, offset, value) || SimFw1OtpRead(fw, offset, value) ||
@@ -333,7 +336,8 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         SimFw1HostifWrite(fw, offset, value)) {
         return true;
     }
-    if (SimFw1TimesyncWrite(fw, offset, value) || SimFw1StatsWrite(fw, offset, value)) {
+    if (SimFw1TimesyncWrite(fw, offset, value) || SimFw1StatsWrite(fw, offset, value) ||
+        SimFw1VfWrite(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswWrite(fw, offset, value) || SimFw1OtpWrite(fw, offset, value) ||

@@ -21,6 +21,7 @@ struct SimFw1Flsw;     // sim_fw1_flsw.h
 struct SimFw1Otp;      // sim_fw1_otp.h
 struct SimFw1Mdio;     // sim_fw1_mdio.h
 struct SimFw1Timesync; // sim_fw1_timesync.h
+struct SimFw1Vf;       // sim_fw1_vf.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -75,6 +76,8 @@ struct SimFw1 {
     SimFw1Mdio *mdio = nullptr;
     // The 1588 clock and its time stamps.
     SimFw1Timesync *timesync = nullptr;
+    // A virtual function's mailbox and the PF driver answering it, null on a PF.
+    SimFw1Vf *vf = nullptr;
 };
 
 // The device's record, or null for a device of another family.
