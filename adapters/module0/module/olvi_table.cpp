@@ -25,6 +25,7 @@
 #include "olvi_led_stats.h"
 #include "olvi_offload.h"
 #include "olvi_timesync.h"
+#include "olvi_vf_pf.h"
 
 namespace {
 using namespace olvi_slot_conditions;

@@ -1,0 +1,94 @@
+// Virtual functions from the 1-gigabit physical function (MAC id 64) on the
+// simulated host: enabling gives the VFs their receive-address pools and the
+// listing counts them; the slots are MAC id 64's only; the PF's indirect
+// window onto a VF's registers.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "fumo_mac_type.h"
+#include "kepdevicelocation.h"
+#include "kepfunctiontable.h"
+#include "kepvirtualdevicelocations.h"
+#include "olvi_flash_host.h"
+#include "olvi_register_model.h"
+#include "olvi_vf_pf.h"
+#include "pciexp_i.h"
+#include "sim_device.h"
+#include "sim_fw1.h"
+#include "sim_host.h"
+
+namespace {
+
+
+uint32_t ConfigDword(KEP_ADAPTER_HANDLE Handle, uint32_t Index)
+{
+    uint32_t value = 0;
+    EXPECT_EQ(KEP_SUCCESS, KepReadPciExConfigDword(_KepOlviAdapter(Handle)->DeviceLocation, Index, &value));
+    return value;
+}
+
+// Through the native driver the configuration space reads but takes no
+// writes: enabling still gives the pools their receive addresses, and the
+// listing counts the VFs the capability holds.
+TEST(OlviVfPfSim, EnablingGivesThePoolsTheirAddressesAndTheListingCountsTheVfs)
+{
+    OlviFlashHost host;
+    ASSERT_NO_FATAL_FAILURE(host.Make(fumo_Q61, "register_write_log = yes\n"));
+    ASSERT_NO_FATAL_FAILURE(host.Open(0));
+    const KEP_ADAPTER_HANDLE handle = host.Handle();
+    ASSERT_EQ(OLVI_SRIOV_CAPABILITY_ID, ConfigDword(handle, OLVI_SRIOV_HEADER_DWORD) & 0xFFFFu);
+    const uint32_t bar = ConfigDword(handle, OLVI_PF_BAR_0X14_DWORD);
+
+    ASSERT_EQ(KEP_SUCCESS, KepEnableVirtualDevices(handle, 4, true));
+    for (uint32_t i = 0; i < 16; i++) {
+        SCOPED_TRACE(i);
+        const uint32_t bit = i < 8 ? 18 + i : 10 + i;
+        EXPECT_NE(0u, host.Register(OLVI_PF_RAH(i)) & (1u << bit));
+    }
+    EXPECT_EQ(0x3u, host.Register(OLVI_PF_MRQC) & 0x7u);
+    EXPECT_NE(0u, host.Register(OLVI_PF_VT_CTL) & 0x1u);
+    EXPECT_NE(0u, host.Register(0x18) & 0x4000u);
+    EXPECT_EQ(bar, ConfigDword(handle, OLVI_PF_BAR_0X14_DWORD));
+
+    uint32_t count = 7;
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetVirtualDeviceLocations(handle, nullptr, &count));
+    EXPECT_EQ(ConfigDword(handle, OLVI_SRIOV_NUM_VFS_DWORD) & OLVI_SRIOV_NUM_VFS_MASK, count);
+    std::vector<KEP_DEVICE_LOCATION> locations(8);
+    EXPECT_EQ(KEP_SUCCESS, KepGetVirtualDeviceLocations(handle, locations.data(), &count));
+    ASSERT_EQ(KEP_SUCCESS, KepEnableVirtualDevices(handle, 4, false));
+}
+
+TEST(OlviVfPfSim, OnlyMacId64OffersTheVirtualFunctionOperations)
+{
+    OlviFlashHost host;
+    ASSERT_NO_FATAL_FAILURE(host.Make(fumo_Q64, ""));
+    ASSERT_NO_FATAL_FAILURE(host.Open(0));
+    uint32_t count = 0;
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepEnableVirtualDevices(host.Handle(), 2, true));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, KepGetVirtualDeviceLocations(host.Handle(), nullptr, &count));
+}
+
+TEST(OlviVfPf, TheIndirectWindowNamesTheVfAndTheRegister)
+{
+    OlviRegisterModel model;
+    model.Register(OLVI_PF_VF_INDIRECT_DATA) = 0xCAFE;
+    const KEP_ADAPTER_HANDLE parent = model.Adapter().Handle();
+    _KepOlviVirtWriteRegisterByParent(parent, 3, 0x10, 0x55);
+    EXPECT_EQ(0x55u, model.Register(OLVI_PF_VF_INDIRECT_DATA));
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {
+        {OLVI_PF_VF_INDIRECT_ADDRESS, 0x80030040u}, {OLVI_PF_VF_INDIRECT_DATA, 0x55u}, {OLVI_PF_VF_INDIRECT_ADDRESS, 0}};
+    EXPECT_EQ(expected, model.Writes());
+    model.ClearLog();
+    EXPECT_EQ(0x55u, _KepOlviVirtReadRegisterByParent(parent, 1, 2));
+    EXPECT_EQ((std::vector<std::pair<uint32_t, uint32_t>>{{OLVI_PF_VF_INDIRECT_ADDRESS, 0x80010008u},
+                                                          {OLVI_PF_VF_INDIRECT_ADDRESS, 0}}),
+              model.Writes());
+    EXPECT_TRUE(_KepOlviIsServerMacDeviceId(OlviDeviceIdOfMacType(fumo_Q61)));
+    EXPECT_TRUE(_KepOlviIsServerMacDeviceId(OlviDeviceIdOfMacType(fumo_Q73_vf)));
+    EXPECT_FALSE(_KepOlviIsServerMacDeviceId(OlviDeviceIdOfMacType(fumo_Q60)));
+}
+
+} // namespace
