@@ -14,6 +14,7 @@
 #include "kepvirtualdevicelocations.h"
 #include "olvi_flash_host.h"
 #include "olvi_register_model.h"
+#include "module0.h"
 #include "olvi_vf_pf.h"
 #include "pciexp_i.h"
 #include "sim_device.h"
@@ -89,6 +90,58 @@ TEST(OlviVfPf, TheIndirectWindowNamesTheVfAndTheRegister)
     EXPECT_TRUE(_KepOlviIsServerMacDeviceId(OlviDeviceIdOfMacType(fumo_Q61)));
     EXPECT_TRUE(_KepOlviIsServerMacDeviceId(OlviDeviceIdOfMacType(fumo_Q73_vf)));
     EXPECT_FALSE(_KepOlviIsServerMacDeviceId(OlviDeviceIdOfMacType(fumo_Q60)));
+}
+
+} // namespace
+
+namespace {
+
+// The device record of a VF location under the parent on bus 0x40.
+TEST(OlviVfDeviceSim, TheRecordComesFromTheParentAndItsCapability)
+{
+    const struct {
+        const char *Name;
+        uint32_t ParentMacType;
+        KEP_STATUS Status;
+    } cases[] = {
+        {"parent MAC id 64", fumo_Q61, KEP_SUCCESS},
+        {"parent MAC id 66", fumo_Q64, KEP_STATUS_INVALID_PCI_SLOT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        OlviFlashHost host;
+        ASSERT_NO_FATAL_FAILURE(host.Make(c.ParentMacType, ""));
+        ASSERT_NO_FATAL_FAILURE(host.Open(0));
+        const KEP_DEVICE_LOCATION pf = host.Record()->DeviceLocation;
+        KEP_DEVICE_LOCATION vf = pf;
+        vf.DeviceFunction = 0x12;   // index ((0x12 >> 1) & 0x3F) - 8 = 1
+        vf.VirtualFunction = 1;
+        EXPECT_EQ(1u, _KepOlviVirtualFunctionIndex(&vf));
+        KEP_DEVICE device;
+        std::memset(&device, 0xEE, sizeof device);
+        ASSERT_EQ(c.Status, _KepOlviGetVirtualDeviceInformation(&vf, &device));
+        if (c.Status != KEP_SUCCESS) {
+            EXPECT_EQ(0u, +device.DeviceId);
+            continue;
+        }
+        uint32_t stride = ConfigDword(host.Handle(), OLVI_SRIOV_PAGE_SIZE_DWORD) << 12;
+        stride = stride > OLVI_VF_MIN_STRIDE ? stride : OLVI_VF_MIN_STRIDE;
+        EXPECT_EQ(KEP_DEVICE_TAG, +device.KindTag);
+        EXPECT_EQ(fumo_Q61_vf, SimFw1MacType(device.DeviceId));
+        EXPECT_EQ(host.Record()->VendorId, +device.VendorId);
+        EXPECT_EQ(host.Record()->SubsystemId, +device.SubsystemId);
+        EXPECT_EQ(2u, +device.ClassCode);
+        EXPECT_EQ(2u, +device.ResourceCount);
+        EXPECT_EQ((ConfigDword(host.Handle(), OLVI_SRIOV_VF_BAR0_DWORD) & ~7u) + uint64_t{stride},
+                  uint64_t{device.Resources[0].Address});
+        EXPECT_EQ((ConfigDword(host.Handle(), OLVI_SRIOV_VF_BAR3_DWORD) & ~7u) + 2 * uint64_t{stride},
+                  uint64_t{device.Resources[3].Address});
+        EXPECT_EQ(1u, +device.Location.VirtualFunction);
+        EXPECT_EQ(0x12u, +device.Location.DeviceFunction);
+        // A location without the mark is no virtual function.
+        KEP_DEVICE_LOCATION plain = pf;
+        EXPECT_EQ(KEP_STATUS_INVALID_PCI_SLOT, _KepOlviGetVirtualDeviceInformation(&plain, &device));
+    }
 }
 
 } // namespace

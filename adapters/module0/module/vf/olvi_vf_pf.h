@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "device_i.h"
+#include "kepdevicelocation.h"
 #include "kephandle.h"
 #include "kepstatus.h"
 
@@ -37,3 +39,10 @@ KEP_STATUS _KepOlviGetVirtualDeviceLocations(KEP_ADAPTER_HANDLE Handle, void *Lo
 void _KepOlviVirtWriteRegisterByParent(KEP_ADAPTER_HANDLE Parent, uint32_t VfIndex, uint32_t Register, uint32_t Value);
 uint32_t _KepOlviVirtReadRegisterByParent(KEP_ADAPTER_HANDLE Parent, uint32_t VfIndex, uint32_t Register);
 bool _KepOlviIsServerMacDeviceId(uint16_t DeviceId);
+
+// The index of a virtual function's location: ((device/function >> 1) & 0x3F) - 8.
+uint32_t _KepOlviVirtualFunctionIndex(const KEP_DEVICE_LOCATION *Location);
+// The 140-byte device record of a VF location (the body of
+// _KepOlviGetVirtualDeviceInformation): 0xC86A4002 for a location without
+// the VF mark or a parent that is not MAC id 64.
+KEP_STATUS _KepOlviBuildVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device);
