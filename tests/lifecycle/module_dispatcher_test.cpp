@@ -146,8 +146,12 @@ TEST_F(LifecycleTest, LocationsFindTheirModules)
         EXPECT_EQ(c.classDevice, KepIsModuleClassDevice(&location));
         KEP_DEVICE device = {};
         device.DeviceId = 0x4242;
-        EXPECT_EQ(c.module == 0 || c.module == 3 ? KEP_STATUS_NOT_IMPLEMENTED : 0u,
-                  KepGetVfDeviceInformation(&location, &device));
+        // Module 0 builds VF records and refuses a location without the VF
+        // mark; module 3 does not build them yet.
+        const KEP_STATUS expected = c.module == 0   ? KEP_STATUS_INVALID_PCI_SLOT
+                                    : c.module == 3 ? KEP_STATUS_NOT_IMPLEMENTED
+                                                    : 0u;
+        EXPECT_EQ(expected, KepGetVfDeviceInformation(&location, &device));
     }
 
     KEP_DEVICE_LOCATION other = LocationOnBus(0x50);
