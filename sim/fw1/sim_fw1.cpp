@@ -26,7 +26,10 @@
 #include "sim_fw1_q66lan.h"
 #include "sim_fw1_queues.h"
 #include "sim_fw1_shadow.h"
+#include "sim_fw1_stats.h"
 #include "sim_fw1_sync.h"
+#include "sim_fw1_timesync.h"
+#include "sim_fw1_vf.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 
@@ -227,6 +230,8 @@ void *SimFw1CreateState(SimDevice *device)
         fw->flsw = SimFw1FlswCreate(device, fw->macType);
         fw->otp = SimFw1OtpCreate(device, fw->macType);
         fw->mdio = SimFw1MdioCreate(fw->macType);
+        fw->timesync = SimFw1TimesyncCreate(fw->macType);
+        fw->vf = SimFw1VfCreate(device, fw->macType);
     }
     if (fw->generation != nullptr && fw->generation->configWindow &&
         SimFw1ReadConfigImage(device, SIM_FW1_CONFIG_WINDOW_ADDRESS, &dword)) {
@@ -255,6 +260,8 @@ void SimFw1ReleaseState(void *state)
         SimFw1FlswRelease(fw->flsw);
         SimFw1OtpRelease(fw->otp);
         SimFw1MdioRelease(fw->mdio);
+        SimFw1TimesyncRelease(fw->timesync);
+        SimFw1VfRelease(fw->vf);
     }
     delete fw;
 }
@@ -297,6 +304,9 @@ bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
         SimFw1HostifRead(fw, offset, value)) {
         return true;
     }
+    if (SimFw1TimesyncRead(fw, offset, value) || SimFw1StatsRead(fw, offset, value) || SimFw1VfRead(fw, offset, value)) {
+        return true;
+    }
     return SimFw1FlswRead(fw, offset, value) || SimFw1OtpRead(fw, offset, value) ||
            SimFw1Q36Read(fw, offset, value) || SimFw1EepromRead(fw, offset, value) ||
            SimFw1SyncRead(fw, offset, value) ||
@@ -325,6 +335,10 @@ bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     if (SimFw1QueueWrite(fw, offset, value) || SimFw1MdioWrite(fw, offset, value) ||
         SimFw1FlashWrite(fw, offset, value) || SimFw1PhyWrite(fw, offset, value) || SimFw1HostifWrite(fw, offset, value)) {
+        return true;
+    }
+    if (SimFw1TimesyncWrite(fw, offset, value) || SimFw1StatsWrite(fw, offset, value) ||
+        SimFw1VfWrite(fw, offset, value)) {
         return true;
     }
     return SimFw1FlswWrite(fw, offset, value) || SimFw1OtpWrite(fw, offset, value) ||

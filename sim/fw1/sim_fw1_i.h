@@ -20,6 +20,8 @@ struct SimFw1Lom;      // sim_fw1_lom.h
 struct SimFw1Flsw;     // sim_fw1_flsw.h
 struct SimFw1Otp;      // sim_fw1_otp.h
 struct SimFw1Mdio;     // sim_fw1_mdio.h
+struct SimFw1Timesync; // sim_fw1_timesync.h
+struct SimFw1Vf;       // sim_fw1_vf.h
 
 struct SimFw1 {
     SimDevice *device = nullptr;
@@ -74,6 +76,10 @@ struct SimFw1 {
     SimFw1Mdio *mdio = nullptr;
     // Frames the queues put on the wire rather than looping them back.
     std::vector<std::vector<uint8_t>> wire;
+    // The 1588 clock and its time stamps.
+    SimFw1Timesync *timesync = nullptr;
+    // A virtual function's mailbox and the PF driver answering it, null on a PF.
+    SimFw1Vf *vf = nullptr;
 };
 
 // The device's record, or null for a device of another family.

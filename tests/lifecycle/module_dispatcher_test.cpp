@@ -146,10 +146,9 @@ TEST_F(LifecycleTest, LocationsFindTheirModules)
         EXPECT_EQ(c.classDevice, KepIsModuleClassDevice(&location));
         KEP_DEVICE device = {};
         device.DeviceId = 0x4242;
-        // The 10-gigabit module builds VF records and refuses a PF location.
-        const KEP_STATUS vfInformation = c.module == 3   ? KEP_STATUS_INVALID_PCI_SLOT
-                                         : c.module == 0 ? KEP_STATUS_NOT_IMPLEMENTED
-                                                         : 0u;
+        // The 1- and 10-gigabit modules build VF records and refuse a PF
+        // location (one without the VF mark).
+        const KEP_STATUS vfInformation = c.module == 0 || c.module == 3 ? KEP_STATUS_INVALID_PCI_SLOT : 0u;
         EXPECT_EQ(vfInformation, KepGetVfDeviceInformation(&location, &device));
     }
 

@@ -8,6 +8,7 @@
 
 #include "debug_capture.h"
 #include "fumo_api.h"
+#include "fumo_vf.h"
 #include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_q60.h"
@@ -32,7 +33,7 @@ TEST(FumoQ60Params, TheInitializerFillsTheFirstSlotOfEachPartForEveryServerMac)
         EXPECT_EQ(fumo_init_mac_params_Q60, hw.mac.ops.init_mac_params);
         EXPECT_EQ(fumo_init_nvm_params_Q60, hw.nvm.ops.init_nvm_params);
         EXPECT_EQ(fumo_init_phy_params_Q60, hw.phy.ops.init_phy_params);
-        EXPECT_EQ(fumo_null_ops_generic, hw.mbx.ops.init_mbx_params);
+        EXPECT_EQ(fumo_init_mbx_params_pf, hw.mbx.ops.init_mbx_params);
         // Nothing else of the tables is the family's yet.
         EXPECT_EQ(fumo_null_ops_generic, hw.mac.ops.reset_hw);
     }

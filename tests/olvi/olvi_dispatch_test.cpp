@@ -102,19 +102,17 @@ TEST(OlviSetup, WithInitDeviceTheParameterInitializersRunAndSetTheSettleDelay)
 {
     DebugCapture debug(FUMO_DBG_TRACE);
     OlviRegisterModel model;
-    // A MAC type whose generation installs no initializer of its own.
+    // The virtual function's generation installs its four initializers.
     model.Hw().device_id = OlviDeviceIdOfMacType(fumo_Q61_vf);
     model.Hw().nvm.semaphore_delay = 77;
     ASSERT_EQ(FUMO_SUCCESS, fumo_setup_init_funcs(&model.Hw(), true));
     EXPECT_EQ(FUMO_NVM_DEFAULT_SETTLE_DELAY_MS, model.Hw().nvm.semaphore_delay);
-    // init_mac_params, init_nvm_params, init_phy_params, init_mbx_params: the null op four times.
     const std::string text = debug.Text();
-    size_t count = 0;
-    for (size_t at = text.find("Entering fumo_null_ops_generic\n"); at != std::string::npos;
-         at = text.find("Entering fumo_null_ops_generic\n", at + 1)) {
-        count++;
+    for (const char *line : {"Entering fumo_init_mac_params_vf\n", "Entering fumo_init_nvm_params_vf\n",
+                             "Entering fumo_init_phy_params_vf\n", "Entering fumo_init_mbx_params_vf\n"}) {
+        EXPECT_NE(std::string::npos, text.find(line)) << line;
     }
-    EXPECT_EQ(4u, count);
+    EXPECT_EQ(std::string::npos, text.find("Entering fumo_null_ops_generic\n"));
 }
 
 TEST(OlviSetup, ARerunReinstallsTheDefaultsOverReplacedSlots)

@@ -2,6 +2,7 @@
 // descriptor, over which the ten entry functions the access core reaches it
 // through are built.
 #include "module0.h"
+#include "olvi_vf_pf.h"
 
 #include <cstring>
 
@@ -125,7 +126,7 @@ KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KE
 
 KEP_STATUS _KepOlviGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
 {
-    return _KepModuleVirtualDeviceInformationNotBuilt(Location, Device);
+    return _KepOlviBuildVirtualDeviceInformation(Location, Device);
 }
 
 namespace {

@@ -115,6 +115,10 @@ typedef struct {
     uint8_t KeepPacketBuffer;  // the hardware reset keeps the packet-buffer split
     uint64_t MsixBarAddress;
     uint64_t FlashBarAddress;
+    // A virtual function's 32-bit hardware counters as last read and how
+    // often each wrapped (receive 0xF10, transmit 0xF14, 0xF18, 0xF34).
+    uint32_t VfCounterLast[4];
+    uint32_t VfCounterWraps[4];
 } KEP_OLVI_ADAPTER_INTERFACE;
 
 // ---- MAC-id ranges ---------------------------------------------------------------------------

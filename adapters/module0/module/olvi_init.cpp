@@ -31,6 +31,8 @@
 #include "olvi_standins.h"
 #include "olvi_table.h"
 #include "olvi_txrx.h"
+#include "olvi_timesync.h"
+#include "olvi_offload.h"
 #include "pci_i.h"
 
 namespace {

@@ -12,12 +12,3 @@ KEP_STATUS _KepOlviStepNotBuilt(const char *Step)
     return KEP_STATUS_NOT_IMPLEMENTED;
 }
 
-KEP_STATUS _KepOlviSetDefaultQuellbindConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetDefaultTimesyncConfiguration(KEP_ADAPTER_HANDLE) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetupQuellbind(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetupIpsec(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetupTimesync(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetupBcnTagOffload(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetupRss(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }
-KEP_STATUS _KepOlviSetupTupleFilters(KEP_ADAPTER_HANDLE, bool) { return _KepOlviStepNotBuilt(__func__); }

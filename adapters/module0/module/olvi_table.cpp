@@ -29,6 +29,10 @@
 #include "olvi_reset.h"
 #include "olvi_standins.h"
 #include "olvi_txrx.h"
+#include "olvi_led_stats.h"
+#include "olvi_offload.h"
+#include "olvi_timesync.h"
+#include "olvi_vf_pf.h"
 
 namespace {
 using namespace olvi_slot_conditions;

@@ -13,6 +13,7 @@
 #include "fumo_q66lan.h"
 #include "fumo_q70.h"
 #include "fumo_q71.h"
+#include "fumo_vf.h"
 
 #include "devicegen_ops_i.h"
 #include "kepos_debug.h"
@@ -85,8 +86,8 @@ constexpr FumoGenerationInitializer kGenerationInitializers[fumo_num_macs] = {
     fumo_init_function_pointers_invm, // fumo_Q70
     fumo_init_function_pointers_invm, // fumo_Q70_flashless
     fumo_init_function_pointers_2500mbps, // fumo_Q71
-    nullptr, // fumo_Q61_vf: fumo_init_function_pointers_vf
-    nullptr, // fumo_Q73_vf
+    fumo_init_function_pointers_vf, // fumo_Q61_vf
+    fumo_init_function_pointers_vf, // fumo_Q73_vf
 };
 
 // Runs one part's parameter initializer with the messages of its part.

@@ -66,10 +66,12 @@
 #define FUMO_BUS_TYPE_PCI 1u
 #define FUMO_BUS_TYPE_PCIX 2u
 #define FUMO_BUS_TYPE_PCI_EXPRESS 3u
+#define FUMO_BUS_TYPE_VF 4u              // a virtual function's bus as it reports it
 #define FUMO_BUS_SPEED_33 1u
 #define FUMO_BUS_SPEED_66 2u
 #define FUMO_BUS_SPEED_100 3u
 #define FUMO_BUS_SPEED_133 5u
+#define FUMO_BUS_SPEED_VF 6u
 #define FUMO_BUS_SPEED_RESERVED 8u
 #define FUMO_BUS_WIDTH_PCIE_X1 1u
 #define FUMO_BUS_WIDTH_32 9u

@@ -6,6 +6,7 @@
 #include "fumo_generic.h"
 #include "fumo_mac.h"
 #include "fumo_q60_nvm.h"
+#include "fumo_vf.h"
 #include "fumo_q60_phy.h"
 #include "fumo_q60_regs.h"
 #include "fumo_q70.h"
@@ -83,7 +84,7 @@ void fumo_init_function_pointers_Q60(fumo_hw *hw)
     hw->mac.ops.init_mac_params = fumo_init_mac_params_Q60;
     hw->nvm.ops.init_nvm_params = fumo_init_nvm_params_Q60;
     hw->phy.ops.init_phy_params = fumo_init_phy_params_Q60;
-    // The mailbox keeps its default initializer until the PF mailbox exists.
+    hw->mbx.ops.init_mbx_params = fumo_init_mbx_params_pf;
 }
 
 int32_t fumo_init_mac_params_Q60(fumo_hw *hw)

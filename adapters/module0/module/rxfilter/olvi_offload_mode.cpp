@@ -5,7 +5,8 @@
 #include "kepos_debug.h"
 #include "olvi_i.h"
 #include "olvi_rxfilter.h"
-#include "olvi_standins.h"
+#include "olvi_offload.h"
+#include "olvi_timesync.h"
 #include "olvi_txrx.h"
 
 namespace {
@@ -29,16 +30,16 @@ KEP_STATUS Checksum11(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t)
     }
     return _KepOlviSetRxChecksumControlBit(Handle, 1u << 11, On);
 }
-KEP_STATUS Quellbind(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _KepOlviSetupQuellbind(Handle, On); }
+KEP_STATUS Quellbind(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _KepOlviSetupQuellbind(Handle, false, On); }
 KEP_STATUS Ipsec(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t Requested)
 {
     // IPsec and MAC security are not on together.
     if (On && (Requested & OLVI_MODE_QUELLBIND) != 0) {
         return KEP_STATUS_FEATURE_NOT_SUPPORTED;
     }
-    return _KepOlviSetupIpsec(Handle, On);
+    return _KepOlviSetupIpsec(Handle, false, On);
 }
-KEP_STATUS Timesync(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _KepOlviSetupTimesync(Handle, On); }
+KEP_STATUS Timesync(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _KepOlviSetupTimesync(Handle, false, On); }
 KEP_STATUS BcnTag(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _KepOlviSetupBcnTagOffload(Handle, On); }
 KEP_STATUS Rss(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _KepOlviSetupRss(Handle, On); }
 KEP_STATUS TupleFilters(KEP_ADAPTER_HANDLE Handle, bool On, uint32_t) { return _KepOlviSetupTupleFilters(Handle, On); }
