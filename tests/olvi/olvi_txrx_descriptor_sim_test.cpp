@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "olvi_txrx_sim_fixture.h"
+#include "sim_fw1_stats.h"
 
 namespace {
 
@@ -190,18 +191,22 @@ TEST_F(OlviTxRxSim, SelectionCountersAndQueueEnables)
     EXPECT_NE(0u, Read(handle, 0x3940) & 0x400u); // queue 1 enabled by bit 10 of its arbitration register
     EXPECT_EQ(2u, KepGetTxQueueCount(handle));
     EXPECT_EQ(1u, KepGetRxQueueCount(handle));
-    // Counters add what the clear-on-read registers held.
+    // Counters add what the clear-on-read registers held (the host cannot
+    // write them: the device counts).
     struct Counter {
         uint32_t Offset;
         uint32_t Value;
     };
     for (const Counter &counter : {Counter{0x40D4, 7}, Counter{0x40D0, 5}, Counter{0x4000, 3}, Counter{0x4004, 2}}) {
-        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, counter.Offset, counter.Value));
+        SimFw1CountStatistic(Device(kQ36Bus), counter.Offset, counter.Value, false);
     }
     ASSERT_EQ(KEP_SUCCESS, KepUpdatePacketCounters(handle, true, false));
     EXPECT_EQ(7u, interface->TransmittedPacketTotal);
     EXPECT_EQ(0u, interface->ReceivedPacketTotal);
     EXPECT_EQ(5u, KepGetReceiveErrorCount(handle));
+    EXPECT_EQ(5u, KepGetReceiveErrorCount(handle)); // the registers cleared when read
+    SimFw1CountStatistic(Device(kQ36Bus), 0x4000, 3, false);
+    SimFw1CountStatistic(Device(kQ36Bus), 0x4004, 2, false);
     EXPECT_EQ(10u, KepGetReceiveErrorCount(handle)); // the totals run on
     // The receive unit's disable drops the address-valid bits and the wake-up control.
     ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, 0x540C, 0x80001234u));
