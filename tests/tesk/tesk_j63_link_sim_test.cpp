@@ -26,6 +26,7 @@
 #include "tesk_init_test_host.h"
 #include "tesk_j63_link.h"
 #include "tesk_j63_phy_ctrl.h"
+#include "tesk_link_mode.h"
 #include "tesk_j63_services.h"
 #include "tesk_opened_adapter.h"
 #include "tesk_tools_aci.h"
@@ -375,6 +376,55 @@ TEST_F(TeskJ63LinkTest, RecoveryModeAndLockdownAnswers)
         // A null answer is refused before anything else.
         EXPECT_EQ(KEP_INVALID_PARAMETER, _KepJ63GetFwLockdownStatus(adapter.Handle, nullptr));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TeskJ63LinkTest, LinkModeIsSetAsPhyTypesAndReadFromTheLinkType)
+{
+    struct Case {
+        uint8_t Bus;
+        const char *Adapter;
+        uint32_t Set;        // 0: leave the configuration as the board starts
+        uint64_t Written;    // the PHY types the configuration then holds
+        uint32_t Read;       // the module's answer
+        uint32_t Public;     // the access layer's (from the media when the module knows none)
+    };
+    const Case cases[] = {
+        // 10GBASE-T, the highest copper type, is one of the "Copper" types.
+        {kCopper, "copper", 0, 0, 2, 2},
+        {kCopperDown, "copperdown", 0, 0, KEP_LINK_MODE_UNKNOWN, 2}, // no link, no type
+        {kFiber, "fiber", 35, 0x4000, 35, 35},
+        {kSerdes, "serdes", 13, 0x20, 13, 13},
+        {kSerdes, "serdes", 17, 0x10000, 17, 17},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.Adapter) + " " + std::to_string(c.Set));
+        TeskOpenedAdapter adapter(c.Bus);
+        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+        if (c.Set != 0) {
+            ASSERT_EQ(KEP_SUCCESS, _KepJ63SetLinkMode(adapter.Handle, c.Set));
+            EXPECT_EQ(c.Written, PhyState(c.Adapter, "cfg.low"));
+            EXPECT_EQ(0u, PhyState(c.Adapter, "cfg.high"));
+            EXPECT_NE(0u, PhyState(c.Adapter, "cfg.caps") & TESK_ACI_PHY_ENA_AUTO_LINK_UPDT);
+        }
+        EXPECT_EQ(c.Read, _KepJ63GetLinkMode(adapter.Handle));
+        EXPECT_EQ(c.Public, KepGetLinkMode(adapter.Handle));
+    }
+}
+
+TEST_F(TeskJ63LinkTest, LinkModeTheBoardLacksIsRefusedAndTheConfigurationStays)
+{
+    TeskOpenedAdapter adapter(kFiber);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    ASSERT_EQ(KEP_SUCCESS, _KepJ63SetLinkMode(adapter.Handle, 35));
+    // 1000BASE-KX is a backplane type: the firmware refuses it.
+    EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, _KepJ63SetLinkMode(adapter.Handle, 13));
+    EXPECT_EQ(0x4000u, PhyState("fiber", "cfg.low"));
+    EXPECT_EQ(35u, KepGetLinkMode(adapter.Handle));
+    EXPECT_STREQ("SR 10gb", KepGetLinkModeName(KepGetLinkMode(adapter.Handle)));
 }
 
 } // namespace

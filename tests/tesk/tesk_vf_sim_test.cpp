@@ -12,6 +12,7 @@
 
 #include "kepfunctiontable.h"
 #include "kepregister.h"
+#include "sim_control.h"
 #include "sim_fw10_vf.h"
 #include "kepvirtualdevicelocations.h"
 #include "sim_moxdriver.h"
@@ -487,4 +488,41 @@ TEST_F(TeskVfSimTest, AVfKeepsAdvancedDescriptorsAndItsBufferControl)
     EXPECT_EQ((0xFFFFFFFFu & ~0x07C03F3Fu) | code | 1u << 25, SimDeviceStoredRegister(device, 0x1114));
     EXPECT_EQ(0x19000000u, SimDeviceStoredRegister(device, 0xF004)); // the VMOLR of pool 1
 }
+} // namespace
+
+namespace {
+
+TEST_F(TeskVfSimTest, ThePfSendsToAVfMailboxAndReceivesWhatTheVfPosted)
+{
+    SetFault("j23.vf_mailbox = silent");
+    ASSERT_NE(nullptr, OpenPf(kBusJ23Pf));
+    SimDevice *device = TeskSimDevice(kBusJ23Pf);
+    MailboxRecord message;
+    message.Unused = 1; // the VF number
+    message.Size = 2;
+    message.Words[0] = 0x10;
+    message.Words[1] = 0xCAFE;
+    ASSERT_EQ(0u, KepSendMailboxMessage(pf_->Handle, &message));
+    EXPECT_EQ(0xCAFEu, SimDeviceStoredRegister(device, SIM_FW10_PFMBMEM(1) + 4));
+    uint32_t control = 0;
+    ASSERT_TRUE(SimDeviceReadRegister(device, SIM_FW10_VFMAILBOX(1), &control));
+    EXPECT_NE(0u, control & TESK_VFMAILBOX_PFSTS);
+
+    // Nothing posted by VF 1: five seconds of polling, then the timeout.
+    MailboxRecord reply;
+    reply.Unused = 1;
+    reply.Size = 2;
+    const uint64_t before = SimClockNow();
+    EXPECT_EQ(kTimeoutStatus, KepReceiveMailboxMessage(pf_->Handle, &reply));
+    EXPECT_GE(SimClockNow() - before, 5000000000u); // nanoseconds
+
+    // The VF posts a message (its buffer, then its request): the PF reads it.
+    ASSERT_TRUE(SimDeviceStoreRegister(device, SIM_FW10_PFMBMEM(1), 0x77));
+    ASSERT_TRUE(SimDeviceStoreRegister(device, SIM_FW10_PFMBMEM(1) + 4, 0x1234));
+    ASSERT_TRUE(SimDeviceWriteRegister(device, SIM_FW10_VFMAILBOX(1), TESK_VFMAILBOX_REQ));
+    ASSERT_EQ(0u, KepReceiveMailboxMessage(pf_->Handle, &reply));
+    EXPECT_EQ(0x77u, reply.Words[0]);
+    EXPECT_EQ(0x1234u, reply.Words[1]);
+}
+
 } // namespace

@@ -9,6 +9,7 @@
 #include "tesk_i.h"
 #include "tesk_i_link.h"
 #include "tesk_j63_link.h"
+#include "tesk_link_mode.h"
 #include "tesk_tools_aci.h"
 
 namespace {
@@ -56,29 +57,6 @@ const LinkMode kJ23Modes[] = {
     {21, "KR/KX4/KX/SGMII 100mb/1gb/10gb"},
     {12, "KX4 10gb No AN"},
 };
-// J63: the low PHY-type bits that make each mode, in the order listed.
-// The KX mode is the 1000BASE_KX type, bit 5.
-struct TypedMode {
-    uint64_t bits;
-    uint32_t code;
-    const char *name;
-};
-const TypedMode kJ63Modes[] = {
-    {0x109D, 2, "Copper"},
-    {0x42, 3, "SGMII"},
-    {0x20, 13, "KX 1gb"},
-    {0x100, 62, "2500BASE-X"},
-    {0x200, 26, "2500BASE-KX"},
-    {0x400, 64, "Copper 5gb"},
-    {0x800, 63, "KR 5gb"},
-    {0x2000, 16, "SFI 10gb Serial No Backplane AN"},
-    {0x4000, 35, "SR 10gb"},
-    {0x8000, 33, "LR 10gb"},
-    {0x10000, 17, "KR 10gb Serial No Backplane AN"},
-    {0x20000, 58, "AOC/ACC 10gb"},
-    {0x40000, 59, "C2C 10gb"},
-};
-
 template <size_t N>
 void ListFixed(const LinkMode (&Modes)[N], uint32_t *Codes, uint32_t *Count)
 {
@@ -170,9 +148,11 @@ KEP_STATUS _KepTeskGetSupportedLinkModes(KEP_ADAPTER_HANDLE Handle, uint32_t *Co
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
     uint32_t count = 0;
-    for (const TypedMode &row : kJ63Modes) {
-        if ((caps.phy_type_low & row.bits) != 0) {
-            Codes[count++] = static_cast<uint32_t>(KepRegisterLinkModeName(static_cast<int32_t>(row.code), row.name));
+    uint32_t rows = 0;
+    const TeskJ63LinkModeMask *modes = _KepJ63LinkModeMasks(&rows);
+    for (uint32_t i = 0; i < rows; i++) {
+        if ((caps.phy_type_low & modes[i].Mask) != 0) {
+            Codes[count++] = _KepTeskRegisteredLinkMode(modes[i].Code);
         }
     }
     *Count = count;

@@ -15,6 +15,7 @@
 #include "tesk_i_link.h"
 #include "tesk_i_loopback.h"
 #include "tesk_j63_link.h"
+#include "tesk_link_mode.h"
 #include "tesk_port_services.h"
 #include "tesk_tools_aci.h"
 
@@ -283,17 +284,7 @@ KEP_STATUS _KepJ63GetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
         if (status != KEP_SUCCESS) {
             KepDebugPrint(TESK_DEBUG_LINK, "Couldn't get link info.\n");
         } else {
-            KepDebugPrint(TESK_DEBUG_LINK, "Current SC link status:\n");
-            KepDebugPrint(TESK_DEBUG_LINK,
-                          "\tphy_type_low: 0x%llx\n\tphy_type_high: 0x%llx\n\ttopo_media_conflict: 0x%hhx\n"
-                          "\tmax_frame_size: 0x%hx\n\tlink_speed: 0x%hx\n\treq_speeds: 0x%hx \n",
-                          static_cast<unsigned long long>(info.phy_type_low),
-                          static_cast<unsigned long long>(info.phy_type_high), info.topo_media_conflict,
-                          info.max_frame_size, info.link_speed, info.req_speeds);
-            KepDebugPrint(TESK_DEBUG_LINK,
-                          "\tlse_ena: 0x%hhx\n\tlink_info: 0x%hhx\n\tan_info: 0x%hhx\n\text_info: 0x%hhx\n"
-                          "\tfec_info: 0x%hhx\n\tpacing: 0x%hhx \n",
-                          info.lse_ena, info.link_info, info.an_info, info.ext_info, info.fec_info, info.pacing);
+            _KepJ63PrintLinkInfo(info);
             Put(state, KEP_LINK_STATE_OFFSET_SPEED, tesk_j63_speed_of(info.link_speed));
             Put(state, KEP_LINK_STATE_OFFSET_MEDIA_TYPE, _KepTeskGetMediaType(Handle));
             Put(state, KEP_LINK_STATE_OFFSET_FLOW_CONTROL, tesk_j63_fc_mode_of(info.an_info));

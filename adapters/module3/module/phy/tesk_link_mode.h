@@ -7,6 +7,7 @@
 
 #include "kephandle.h"
 #include "kepstatus.h"
+#include "tesk_type.h"
 
 #define TESK_REG_AUTOC 0x42A0u
 #define TESK_REG_AUTOC2 0x42A8u
@@ -25,3 +26,23 @@ uint32_t _KepTeskGetLinkMode(KEP_ADAPTER_HANDLE Handle);
 // none are kept yet) and restarts autonegotiation with them (J23: the
 // pipeline too); 0xC86A2001 for a bad handle.
 [[nodiscard]] KEP_STATUS _KepTeskSetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code);
+
+// A J63 link mode and its PHY types (the low 64 bits): set with all of
+// Mask; read when the link's PHY type equals Mask, or, with AnyOne, when it
+// is any single one of its types.
+struct TeskJ63LinkModeMask {
+    uint32_t Code;
+    uint64_t Mask;
+    bool AnyOne;
+};
+// The J63 modes in the order the tools list them.
+const TeskJ63LinkModeMask *_KepJ63LinkModeMasks(uint32_t *Count);
+// Logs the fields of a J63 link-information answer.
+void _KepJ63PrintLinkInfo(const tesk_link_status &Info);
+// The mode of the PHY type the link reports ("Unknown" when it is no mode's,
+// or when the tools' window or the link information cannot be had).
+uint32_t _KepJ63GetLinkMode(KEP_ADAPTER_HANDLE Handle);
+// Writes the mode's PHY types (none for a code without a mask) into the
+// active PHY configuration with automatic link update; 0xC86A0A02 when the
+// firmware refuses a command.
+[[nodiscard]] KEP_STATUS _KepJ63SetLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Code);

@@ -57,6 +57,11 @@ uint32_t _KepTeskVirtNumber(const TESK_VF_STATE *State);
 
 // PF slots.
 KEP_STATUS _KepTeskEnableVirtualDevices(KEP_ADAPTER_HANDLE Handle, uint32_t Count, bool Enable);
+// The PF's mailbox messages (record: u16 VF number, u16 size in words, the
+// words): sent to the VF's mailbox, or read from it once the VF's request
+// bit is up (1000 polls 5 ms apart); 0xC86A0004 when either fails.
+[[nodiscard]] KEP_STATUS _KepTeskSendMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Message);
+[[nodiscard]] KEP_STATUS _KepTeskReceiveMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Message);
 KEP_STATUS _KepTeskGetVirtualDeviceLocations(KEP_ADAPTER_HANDLE Handle, void *Locations, uint32_t *Count);
 // Process-wide state: the VFs enabled and the last link bit seen.
 uint32_t _KepTeskVirtEnabledCount(void);

@@ -16,6 +16,7 @@
 #include "keptxrx.h"
 #include "tesk_api.h"
 #include "tesk_mbx.h"
+#include "tesk_mbx_message.h"
 #include "tesk_txrx.h"
 #include "tesk_vf.h"
 #include "tesk_virt.h"
@@ -107,17 +108,6 @@ void DisableQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Control)
 {
     WriteVf(Handle, Control, ReadVf(Handle, Control) & ~TESK_VF_QUEUE_ENABLE);
 }
-
-// The access layer's message record: a u16 these operations do not read,
-// the size in words, then the words.
-constexpr uint32_t kMessageHeader = 4;
-uint16_t MessageSize(const void *Message)
-{
-    uint16_t size = 0;
-    std::memcpy(&size, static_cast<const uint8_t *>(Message) + 2, sizeof(size));
-    return size;
-}
-uint32_t *MessageWords(void *Message) { return reinterpret_cast<uint32_t *>(static_cast<uint8_t *>(Message) + kMessageHeader); }
 } // namespace
 
 KEP_STATUS _KepTeskVirtCheckForReset(KEP_ADAPTER_HANDLE Handle)
@@ -385,8 +375,8 @@ KEP_STATUS _KepTeskVirtSendMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Messa
     if (!Get(Handle, &v) || Message == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    uint32_t *words = MessageWords(Message);
-    const uint16_t size = MessageSize(Message);
+    uint32_t *words = TeskMbxMessageWords(Message);
+    const uint16_t size = TeskMbxMessageSize(Message);
     KepDebugPrint(kDebugVirt, "VF Sending Msg: Size = %d\t Data = %8.8x\n", static_cast<int>(size),
                   size != 0 ? words[0] : 0u);
     bool acknowledged = false;
@@ -413,7 +403,7 @@ KEP_STATUS _KepTeskVirtReceiveMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Me
     KepDebugPrint(kDebugVirt, "VF Receiving Message\n");
     for (uint32_t i = 0; i < kMessagePolls; i++) {
         if (tesk_check_for_msg(v.hw, 0) == TESK_SUCCESS) {
-            return tesk_read_mbx(v.hw, MessageWords(Message), MessageSize(Message), 0) == TESK_SUCCESS
+            return tesk_read_mbx(v.hw, TeskMbxMessageWords(Message), TeskMbxMessageSize(Message), 0) == TESK_SUCCESS
                        ? KEP_SUCCESS
                        : KEP_STATUS_TIMEOUT;
         }
