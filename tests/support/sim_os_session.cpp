@@ -29,6 +29,9 @@
 
 void SimOsSession::Stop()
 {
+    if (host_ == nullptr) {
+        return;
+    }
     ExitOsStateForTest();
     SimMoxReset();
     SimClockUseVirtual(false);

@@ -14,7 +14,8 @@ public:
     // Writes the host from HostText, marks the driver installed and brings
     // the OS layer up; fails with what went wrong.
     ::testing::AssertionResult Start(const std::string &HostText);
-    // Takes the OS layer down, resets the driver and the clock, removes the host.
+    // Takes the OS layer down, resets the driver and the clock, removes the
+    // host; nothing when no host was started.
     void Stop();
 
 private:
