@@ -57,10 +57,6 @@ using Write = SimFw10RegisterWrite;
 class TeskJ21J23MacSim : public TeskOnSimHost {
 protected:
     TeskJ21J23MacSim() : TeskOnSimHost(kHost) {}
-    static void Store(uint8_t Bus, uint32_t Offset, uint32_t Value)
-    {
-        ASSERT_TRUE(SimDeviceStoreRegister(TeskSimDevice(Bus), Offset, Value));
-    }
 };
 
 // Whether the expected writes appear in this order among the writes.

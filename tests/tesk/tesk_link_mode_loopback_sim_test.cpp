@@ -42,10 +42,6 @@ using Write = SimFw10RegisterWrite;
 class TeskLinkModeLoopback : public TeskOnSimHost {
 protected:
     TeskLinkModeLoopback() : TeskOnSimHost(kHost) {}
-    static void Store(uint8_t Bus, uint32_t Offset, uint32_t Value)
-    {
-        ASSERT_TRUE(SimDeviceStoreRegister(TeskSimDevice(Bus), Offset, Value));
-    }
 };
 
 std::vector<Write> Only(const std::vector<Write> &Writes, uint32_t Offset)
