@@ -112,6 +112,19 @@ typedef struct {
 uint32_t _KepCountFreeTransmitBuffers(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS KepGetAvailableTransmitResourcesOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
 
+// Transmit rings over the pool. A ring's BufferIndexes hold the pool buffer of
+// each descriptor or KEP_TRANSMIT_BUFFER_NONE.
+// Gives descriptor Index's pool buffer back; the descriptor then holds none.
+void KepReleaseDescriptorBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t *BufferIndexes, uint32_t Index, uint32_t Queue);
+// Head - Tail - 1 modulo Count, logged under DebugMask.
+uint32_t KepFreeDescriptorsBetween(uint32_t Head, uint32_t Tail, uint32_t Count, uint32_t DebugMask);
+// Walks back from Head over at most Free descriptors, releasing their pool
+// buffers, and stops at the first that holds none.
+void KepReleaseDescriptorsBefore(KEP_ADAPTER_HANDLE Handle, uint32_t *BufferIndexes, uint32_t Count, uint32_t Head,
+                                 uint32_t Free, uint32_t Queue);
+// The head the device wrote into a 4-byte write-back word.
+uint32_t KepReadHeadWriteBack(const void *Word);
+
 // Test support: the DMA allocator the pool uses (null restores the OS one).
 typedef void *(*KEP_DMA_ALLOCATOR)(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Size, uint32_t Alignment,
                                    uint64_t *PhysicalAddress);

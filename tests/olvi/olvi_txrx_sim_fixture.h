@@ -32,6 +32,7 @@
 #include "sim_fw1_queues.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
+#include "sim_os_session.h"
 #include "sim_moxdriver.h"
 
 // Buses of the adapters and the MAC ids they have.
@@ -67,21 +68,12 @@ protected:
         const std::string text = std::string("[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n") +
                                  Section("q64", kQ64Bus, fumo_Q64) + Section("q60", kQ60Bus, fumo_Q60) +
                                  Section("q36", kQ36Bus, fumo_Q36) + Section("q61", kQ61Bus, fumo_Q61);
-        host_ = std::make_unique<TempSimHost>(text);
-        ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetLayerStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(true);
-        std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
+        ASSERT_TRUE(session_.Start(text));
     }
     void TearDown() override
     {
         Close();
-        ExitOsStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(false);
-        host_.reset();
+        session_.Stop();
     }
     KEP_ADAPTER_HANDLE Open(uint8_t Bus)
     {
@@ -159,6 +151,6 @@ protected:
         const auto all = SimFw1RegisterWrites(Device(Bus));
         return std::vector<SimFw1RegisterWrite>(all.begin() + static_cast<long>(before), all.end());
     }
-    std::unique_ptr<TempSimHost> host_;
+    SimOsSession session_;
     KEP_ADAPTER_HANDLE handle_ = nullptr;
 };

@@ -26,6 +26,7 @@
 #include "sim_device.h"
 #include "sim_fw10.h"
 #include "sim_host_fixture.h"
+#include "sim_os_session.h"
 #include "sim_moxdriver.h"
 #include "tesk_diag.h"
 #include "tesk_diag_filters.h"
@@ -70,21 +71,12 @@ class TeskDiagTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host_ = std::make_unique<TempSimHost>(kHost);
-        ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetLayerStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(true);
-        std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
+        ASSERT_TRUE(session_.Start(kHost));
     }
     void TearDown() override
     {
         Close();
-        ExitOsStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(false);
-        host_.reset();
+        session_.Stop();
     }
     KEP_ADAPTER_HANDLE Open(uint8_t Bus)
     {
@@ -138,7 +130,7 @@ protected:
     {
         return TeskWritesOf(bus_, Run);
     }
-    std::unique_ptr<TempSimHost> host_;
+    SimOsSession session_;
     KEP_ADAPTER_HANDLE handle_ = nullptr;
     uint8_t bus_ = 0;
 };

@@ -11,6 +11,7 @@
 #include "os_state_fixture.h"
 #include "sim_control.h"
 #include "sim_host_fixture.h"
+#include "tesk_sim_writes.h"
 
 // A VMkernel host with the virtual clock and one simulated J63 adapter
 // ("j63", bus 0x61, the default flash).
@@ -52,6 +53,12 @@ protected:
         host_->Reload();
         KepResetLayerStateForTest();
         ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
+    }
+    // Puts a value straight into a simulated adapter's stored register file
+    // (past the family model).
+    static void Store(uint8_t Bus, uint32_t Offset, uint32_t Value)
+    {
+        ASSERT_TRUE(SimDeviceStoreRegister(TeskSimDevice(Bus), Offset, Value));
     }
     static KEP_DEVICE_LOCATION OnBus(uint8_t Bus)
     {

@@ -57,22 +57,7 @@ using Write = SimFw10RegisterWrite;
 class TeskJ21J23MacSim : public TeskOnSimHost {
 protected:
     TeskJ21J23MacSim() : TeskOnSimHost(kHost) {}
-    static void Store(uint8_t Bus, uint32_t Offset, uint32_t Value)
-    {
-        ASSERT_TRUE(SimDeviceStoreRegister(TeskSimDevice(Bus), Offset, Value));
-    }
 };
-
-std::string Describe(const std::vector<Write> &Writes)
-{
-    std::string text;
-    for (const Write &w : Writes) {
-        char line[40];
-        std::snprintf(line, sizeof line, "%05X=%08X ", w.offset, w.value);
-        text += line;
-    }
-    return text;
-}
 
 // Whether the expected writes appear in this order among the writes.
 bool InOrder(const std::vector<Write> &Writes, const std::vector<Write> &Expected)
@@ -146,7 +131,7 @@ TEST_F(TeskJ21J23MacSim, J23ResetUsesTheLinkResetUnlessTheLinkIsUp)
         int32_t status = 1;
         const auto writes = TeskMacWritesOf(c.Bus, [&] { status = tesk_reset_hw(hw); });
         EXPECT_EQ(TESK_SUCCESS, status);
-        EXPECT_EQ(std::vector<uint32_t>{c.Bit}, ResetWrites(writes)) << Describe(writes);
+        EXPECT_EQ(std::vector<uint32_t>{c.Bit}, ResetWrites(writes)) << TeskDescribeWrites(writes);
         // The first reset keeps the link-control words it found.
         EXPECT_TRUE(hw->mac.saved_link_control_valid);
         EXPECT_EQ(KepReadMacRegister32Value(adapter.Handle, TESK_J23_AUTOC), hw->mac.saved_link_control);
@@ -179,7 +164,7 @@ TEST_F(TeskJ21J23MacSim, J23ResetPutsTheKeptLinkControlWordsBack)
                                  {TESK_J23_AUTOC, (0xC000A000u | TESK_J23_AUTOC_RESTART) ^ TESK_J23_AUTOC_LMS_BIT15},
                                  {TESK_J23_AUTOC, 0xC000A000u | TESK_J23_AUTOC_RESTART},
                                  {TESK_J23_AUTOC2, 0x00020007u}}))
-        << Describe(writes);
+        << TeskDescribeWrites(writes);
 }
 
 TEST_F(TeskJ21J23MacSim, AResetThatNeverCompletesTimesOut)
@@ -204,7 +189,7 @@ TEST_F(TeskJ21J23MacSim, AResetThatNeverCompletesTimesOut)
             // sequence still finishes (the permanent address is read again).
             EXPECT_GE(elapsedUs, 50000u + 10u);
             EXPECT_LT(elapsedUs, 60000u);
-            EXPECT_EQ(1u, ResetWrites(writes).size()) << Describe(writes);
+            EXPECT_EQ(1u, ResetWrites(writes).size()) << TeskDescribeWrites(writes);
             EXPECT_TRUE(hw->mac.saved_link_control_valid);
         }
         SetFault(c.Fault, nullptr);
@@ -238,7 +223,7 @@ TEST_F(TeskJ21J23MacSim, PipelineRestartWaitsForThePartner)
         EXPECT_LT(elapsedUs, c.MaxUs);
         const std::vector<Write> expected = {
             {TESK_J23_AUTOC2, 0}, {TESK_J23_AUTOC, 0x00005000u}, {TESK_J23_AUTOC, 0x0000D000u}};
-        EXPECT_EQ(Describe(expected), Describe(writes));
+        EXPECT_EQ(TeskDescribeWrites(expected), TeskDescribeWrites(writes));
     }
 }
 
@@ -323,10 +308,10 @@ TEST_F(TeskJ21J23MacSim, J23LinkSetUpRewritesOnlyWhatTheSpeedsChange)
             }
         }
         if (c.Written == 0) {
-            EXPECT_TRUE(autoc.empty()) << Describe(autoc);
+            EXPECT_TRUE(autoc.empty()) << TeskDescribeWrites(autoc);
         } else {
             // The new word, then the pipeline restart around it.
-            ASSERT_EQ(3u, autoc.size()) << Describe(autoc);
+            ASSERT_EQ(3u, autoc.size()) << TeskDescribeWrites(autoc);
             EXPECT_EQ(c.Written, autoc[0].value);
             EXPECT_EQ(c.Written | TESK_J23_AUTOC_RESTART, autoc[2].value);
         }
@@ -338,7 +323,7 @@ TEST_F(TeskJ21J23MacSim, J23LinkSetUpRewritesOnlyWhatTheSpeedsChange)
     hw->phy.multispeed_fiber = true; // both speeds allowed
     const auto writes =
         TeskMacWritesOf(kJ23BackplaneBus, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_setup_mac_link_J23(hw, 0x80, false)); });
-    EXPECT_TRUE(InOrder(writes, {{TESK_J23_AUTOC, 0x00006000u}})) << Describe(writes);
+    EXPECT_TRUE(InOrder(writes, {{TESK_J23_AUTOC, 0x00006000u}})) << TeskDescribeWrites(writes);
 }
 
 TEST_F(TeskJ21J23MacSim, J21ResetAndTheRevisionZeroResetRepeated)
@@ -349,17 +334,17 @@ TEST_F(TeskJ21J23MacSim, J21ResetAndTheRevisionZeroResetRepeated)
     Store(kJ21Bus, TESK_J21_RESET_FIX_REGISTER, 0xFFFFFFFFu);
     Store(kJ21Bus, TESK_J21_AUTOC, 0xC0008000u);
     auto writes = TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_reset_hw(hw)); });
-    EXPECT_EQ(std::vector<uint32_t>{TESK_J21_CTRL_RESET}, ResetWrites(writes)) << Describe(writes);
-    EXPECT_TRUE(InOrder(writes, {{TESK_J21_RESET_FIX_REGISTER, 0xFFDBFDBFu}})) << Describe(writes);
+    EXPECT_EQ(std::vector<uint32_t>{TESK_J21_CTRL_RESET}, ResetWrites(writes)) << TeskDescribeWrites(writes);
+    EXPECT_TRUE(InOrder(writes, {{TESK_J21_RESET_FIX_REGISTER, 0xFFDBFDBFu}})) << TeskDescribeWrites(writes);
     EXPECT_EQ(0xC0008000u, hw->mac.saved_link_control);
     // A later reset writes the kept word back when the register moved.
     Store(kJ21Bus, TESK_J21_AUTOC, 0x00002000u);
     writes = TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_reset_hw(hw)); });
     EXPECT_TRUE(InOrder(writes, {{TESK_CTRL, TESK_J21_CTRL_RESET | TESK_CTRL_GIO_DIS}, {TESK_J21_AUTOC, 0xC0008000u}}))
-        << Describe(writes);
+        << TeskDescribeWrites(writes);
     // Revision-0 parts are reset ten times in a row.
     writes = TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_reset_hw_rev_0_J21(hw)); });
-    EXPECT_EQ(std::vector<uint32_t>(10, TESK_J21_CTRL_RESET), ResetWrites(writes)) << Describe(writes);
+    EXPECT_EQ(std::vector<uint32_t>(10, TESK_J21_CTRL_RESET), ResetWrites(writes)) << TeskDescribeWrites(writes);
 }
 
 TEST_F(TeskJ21J23MacSim, J21LinkCapabilitiesFollowTheLinkModeSelect)
@@ -419,14 +404,14 @@ TEST_F(TeskJ21J23MacSim, J21PoolAndVlanTablesAtTheirRegisters)
         SCOPED_TRACE(c.Name);
         const auto writes =
             TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_set_vfta(hw, c.Vlan, c.Pool, true, false)); });
-        EXPECT_EQ(Describe({{c.IndexRegister, c.IndexValue}, {c.FilterRegister, c.FilterValue}}), Describe(writes));
+        EXPECT_EQ(TeskDescribeWrites({{c.IndexRegister, c.IndexValue}, {c.FilterRegister, c.FilterValue}}), TeskDescribeWrites(writes));
     }
     EXPECT_EQ(TESK_ERR_PARAM, tesk_set_vfta(hw, 4096, 1, true, false));
     // Entry 16 is the first of the upper bank: its pool bits at 0xA284.
     auto writes = TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_set_qorvix(hw, 16, 0xA)); });
-    EXPECT_EQ(Describe({{0xA284, 0xA0000 << 2}}), Describe(writes));
+    EXPECT_EQ(TeskDescribeWrites({{0xA284, 0xA0000 << 2}}), TeskDescribeWrites(writes));
     writes = TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_SUCCESS, tesk_set_qorvix(hw, 3, 0x1)); });
-    EXPECT_EQ(Describe({{0x541C, 0x00040000}}), Describe(writes));
+    EXPECT_EQ(TeskDescribeWrites({{0x541C, 0x00040000}}), TeskDescribeWrites(writes));
     EXPECT_EQ(TESK_ERR_INVALID_ARGUMENT, tesk_set_qorvix(hw, 32, 1));
 }
 
@@ -461,7 +446,7 @@ TEST_F(TeskJ21J23MacSim, J21FullFlowControlOnAGigabitLinkOnlyTransmitsPause)
                                      {TESK_J21_FCRTH(0), 0x20u << 10 | 0x80000000u},
                                      {TESK_FCTTV(0), 0x680u * 0x10001u},
                                      {TESK_FCRTV, 0x340u}}))
-            << Describe(writes);
+            << TeskDescribeWrites(writes);
     }
     // Pause time 0 is refused before anything is written.
     TeskOpenedAdapter adapter(kJ21Bus);
@@ -469,7 +454,7 @@ TEST_F(TeskJ21J23MacSim, J21FullFlowControlOnAGigabitLinkOnlyTransmitsPause)
     adapter.Hw()->mac.fc.pause_time = 0;
     const auto writes =
         TeskMacWritesOf(kJ21Bus, [&] { EXPECT_EQ(TESK_ERR_INVALID_LINK_SETTINGS, tesk_fc_enable(adapter.Hw())); });
-    EXPECT_TRUE(writes.empty()) << Describe(writes);
+    EXPECT_TRUE(writes.empty()) << TeskDescribeWrites(writes);
 }
 
 TEST_F(TeskJ21J23MacSim, QsfpBoardAsksForTheSharedI2cBus)
@@ -482,7 +467,7 @@ TEST_F(TeskJ21J23MacSim, QsfpBoardAsksForTheSharedI2cBus)
     // The PHY initializer's pin set-up: bits 0, 9, 16, 17 cleared, 8 set.
     Store(kJ23QsfpBus, TESK_ESDP, 0x00030203u);
     auto writes = TeskMacWritesOf(kJ23QsfpBus, [&] { (void)hw->phy.ops.init(hw); });
-    EXPECT_TRUE(InOrder(writes, {{TESK_ESDP, 0x00000102u}})) << Describe(writes);
+    EXPECT_TRUE(InOrder(writes, {{TESK_ESDP, 0x00000102u}})) << TeskDescribeWrites(writes);
     const auto esdp = [](const std::vector<Write> &all) {
         std::vector<Write> pins;
         for (const Write &w : all) {
@@ -503,7 +488,7 @@ TEST_F(TeskJ21J23MacSim, QsfpBoardAsksForTheSharedI2cBus)
     EXPECT_EQ(TESK_ERR_I2C, status);
     EXPECT_GE(elapsedMs, 1000u);
     EXPECT_LT(elapsedMs, 1010u);
-    EXPECT_EQ(Describe({{TESK_ESDP, TESK_J23_ESDP_I2C_REQUEST}, {TESK_ESDP, 0}}), Describe(esdp(writes)));
+    EXPECT_EQ(TeskDescribeWrites({{TESK_ESDP, TESK_J23_ESDP_I2C_REQUEST}, {TESK_ESDP, 0}}), TeskDescribeWrites(esdp(writes)));
     // Granted at once: the module's identifier is read and no grant is
     // waited for.
     Store(kJ23QsfpBus, TESK_ESDP, TESK_J23_ESDP_I2C_GRANT);
@@ -655,8 +640,8 @@ TEST_F(TeskJ21J23MacSim, ModuleSetUpLoadsTheAnalogSequenceAndTheSerialMode)
                 sync = w.value;
             }
         }
-        EXPECT_EQ(c.Analog, analog) << Describe(writes);
-        EXPECT_EQ(c.Autoc, autoc) << Describe(writes);
+        EXPECT_EQ(c.Analog, analog) << TeskDescribeWrites(writes);
+        EXPECT_EQ(c.Autoc, autoc) << TeskDescribeWrites(writes);
         // The MAC-register semaphore is given back on every way out.
         EXPECT_EQ(0u, sync & TESK_GSSR_MAC_CSR_SM);
         if (c.SfpType != TESK_SFP_TYPE_UNKNOWN) {

@@ -42,22 +42,7 @@ using Write = SimFw10RegisterWrite;
 class TeskLinkModeLoopback : public TeskOnSimHost {
 protected:
     TeskLinkModeLoopback() : TeskOnSimHost(kHost) {}
-    static void Store(uint8_t Bus, uint32_t Offset, uint32_t Value)
-    {
-        ASSERT_TRUE(SimDeviceStoreRegister(TeskSimDevice(Bus), Offset, Value));
-    }
 };
-
-std::string Describe(const std::vector<Write> &Writes)
-{
-    std::string text;
-    for (const Write &w : Writes) {
-        char line[40];
-        std::snprintf(line, sizeof line, "%05X=%08X ", w.offset, w.value);
-        text += line;
-    }
-    return text;
-}
 
 std::vector<Write> Only(const std::vector<Write> &Writes, uint32_t Offset)
 {
@@ -132,7 +117,7 @@ TEST_F(TeskLinkModeLoopback, SetLinkModeWritesTheModeAndRestarts)
                 words.push_back(w);
             }
         }
-        EXPECT_EQ(Describe(expected), Describe(words));
+        EXPECT_EQ(TeskDescribeWrites(expected), TeskDescribeWrites(words));
         // The words are kept, and the mode reads back.
         const tesk_hw *hw = adapter.Hw();
         EXPECT_TRUE(hw->mac.saved_link_control_valid);
@@ -184,14 +169,14 @@ TEST_F(TeskLinkModeLoopback, J23LinkResetAppliesTheLoopbackAndTheLinkStateFindsI
     while (first < autoc.size() && (autoc[first].value & TESK_AUTOC_LMS_MASK) != 0x6000u) {
         first++;
     }
-    ASSERT_LT(first, autoc.size()) << Describe(autoc);
+    ASSERT_LT(first, autoc.size()) << TeskDescribeWrites(autoc);
     const std::vector<Write> tail(autoc.begin() + static_cast<std::ptrdiff_t>(first), autoc.end());
     const std::vector<Write> expected = {{TESK_REG_AUTOC, 0x7000},
                                          {TESK_REG_AUTOC, 0xF000},
                                          {TESK_REG_AUTOC, 0x7000},
                                          {TESK_REG_AUTOC, 0xF000},
                                          {TESK_REG_AUTOC, 0x7000}};
-    EXPECT_EQ(Describe(expected), Describe(tail));
+    EXPECT_EQ(TeskDescribeWrites(expected), TeskDescribeWrites(tail));
     EXPECT_EQ(0x02u, SimFw10AnalogRegister(TeskSimDevice(kJ23Bus), 4, 0x86) & 0x02u);
     EXPECT_EQ(KEP_LOOPBACK_TRANSCEIVER, LoopbackOfLinkState(handle));
     // Back to no loopback at 10 Gb/s, which the select 011 offers.

@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <iterator>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "sim_device.h"
@@ -47,4 +49,16 @@ std::vector<SimFw10RegisterWrite> TeskMacWritesOf(uint8_t Bus, Step &&Run)
         }
     }
     return writes;
+}
+
+// The writes as "offset=value" pairs, for a failure message.
+inline std::string TeskDescribeWrites(const std::vector<SimFw10RegisterWrite> &Writes)
+{
+    std::string text;
+    for (const SimFw10RegisterWrite &w : Writes) {
+        char line[40];
+        std::snprintf(line, sizeof line, "%05X=%08X ", w.offset, w.value);
+        text += line;
+    }
+    return text;
 }

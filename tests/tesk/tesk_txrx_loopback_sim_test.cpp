@@ -27,6 +27,7 @@
 #include "sim_fw10.h"
 #include "sim_fw10_queues.h"
 #include "sim_host_fixture.h"
+#include "sim_os_session.h"
 #include "sim_moxdriver.h"
 #include "tesk_i.h"
 #include "tesk_i_loopback.h"
@@ -64,21 +65,12 @@ class TeskTxRxTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        host_ = std::make_unique<TempSimHost>(kHost);
-        ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetLayerStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(true);
-        std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
+        ASSERT_TRUE(session_.Start(kHost));
     }
     void TearDown() override
     {
         Close();
-        ExitOsStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(false);
-        host_.reset();
+        session_.Stop();
     }
     KEP_ADAPTER_HANDLE Open(uint8_t Bus, uint32_t Flags = 0)
     {
@@ -121,7 +113,7 @@ protected:
         settings.LoopbackMode = Mode;
         ASSERT_EQ(KEP_SUCCESS, _KepTeskApplyLoopbackSettings(Handle, &settings));
     }
-    std::unique_ptr<TempSimHost> host_;
+    SimOsSession session_;
     KEP_ADAPTER_HANDLE handle_ = nullptr;
 };
 

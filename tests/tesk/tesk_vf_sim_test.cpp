@@ -16,6 +16,7 @@
 #include "sim_fw10_vf.h"
 #include "kepvirtualdevicelocations.h"
 #include "sim_moxdriver.h"
+#include "sim_os_session.h"
 #include "tesk_api.h"
 #include "tesk_mbx.h"
 #include "tesk_rx_filters.h"
@@ -76,14 +77,8 @@ protected:
     // up on it through the own kernel access driver.
     void Start(const std::string &Faults)
     {
-        host_ = std::make_unique<TempSimHost>(std::string(kVfHostHead) + kVfHostAdapters +
-                                              (Faults.empty() ? "" : "\n[faults]\n" + Faults + "\n"));
-        ASSERT_TRUE(host_->Ok()) << host_->Error();
-        KepResetLayerStateForTest();
-        SimMoxReset();
-        SimClockUseVirtual(true);
-        std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000000u));
+        ASSERT_TRUE(session_.Start(std::string(kVfHostHead) + kVfHostAdapters +
+                                   (Faults.empty() ? "" : "\n[faults]\n" + Faults + "\n")));
     }
     void Stop()
     {
@@ -92,11 +87,7 @@ protected:
             vf_ = nullptr;
         }
         pf_.reset();
-        if (host_ != nullptr) {
-            ExitOsStateForTest();
-            SimMoxReset();
-            host_.reset();
-        }
+        session_.Stop();
     }
     void SetFault(const std::string &Fault)
     {
@@ -120,7 +111,7 @@ protected:
         EXPECT_EQ(0u, pf_->Status);
         return pf_->Status == 0 ? pf_->Hw() : nullptr;
     }
-    std::unique_ptr<TempSimHost> host_;
+    SimOsSession session_;
     KEP_ADAPTER_HANDLE vf_ = nullptr;
     std::unique_ptr<TeskOpenedAdapter> pf_;
 };

@@ -56,18 +56,6 @@ bool BaseDriverPath(const KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Flags)
            ((Flags & TESK_INIT_BASE_DRIVER_IF_NATIVE) != 0 && Adapter->BaseDriverConnected != 0);
 }
 
-void FreeQueueRecords(TESK_ADAPTER_INTERFACE *Interface)
-{
-    if (Interface->TxQueues != nullptr) {
-        KEP_FREE(Interface->TxQueues);
-        Interface->TxQueues = nullptr;
-    }
-    if (Interface->RxQueues != nullptr) {
-        KEP_FREE(Interface->RxQueues);
-        Interface->RxQueues = nullptr;
-    }
-}
-
 // Drops every window the adapter holds; the register window with its
 // generation's size.
 void UnmapWindows(KEP_ADAPTER_STRUCTURE *Adapter, bool Log)
@@ -100,7 +88,7 @@ void FreeInterface(KEP_ADAPTER_STRUCTURE *Adapter)
     if (interface == nullptr) {
         return;
     }
-    FreeQueueRecords(interface);
+    _KepTeskFreeQueueRecords(interface);
     KEP_FREE(interface);
     Adapter->AdapterInterface = nullptr;
 }
@@ -270,26 +258,7 @@ void PrepareFlash(KEP_ADAPTER_STRUCTURE *Adapter, KEP_DEVICE *Device, TESK_ADAPT
 // Step 18: queue counts, queue records and buffer sizes.
 void PrepareQueues(KEP_ADAPTER_STRUCTURE *Adapter, TESK_ADAPTER_INTERFACE *Interface)
 {
-    tesk_hw *hw = &Interface->Hw;
-    Interface->TxQueueCount = tesk_get_num_of_tx_queues(hw);
-    Interface->RxQueueCount = tesk_get_num_of_rx_queues(hw);
-    KepDebugPrint(kDebugInit, "Queue Counts: Tx = %d, Rx = %d\n", static_cast<int>(Interface->TxQueueCount),
-                  static_cast<int>(Interface->RxQueueCount));
-    FreeQueueRecords(Interface);
-    if (Interface->TxQueueCount != 0) {
-        Interface->TxQueues = static_cast<TESK_TX_QUEUE *>(
-            KEP_ALLOCATE(sizeof(TESK_TX_QUEUE) * Interface->TxQueueCount));
-        if (Interface->TxQueues != nullptr) {
-            std::memset(Interface->TxQueues, 0, sizeof(TESK_TX_QUEUE) * Interface->TxQueueCount);
-        }
-    }
-    if (Interface->RxQueueCount != 0) {
-        Interface->RxQueues = static_cast<TESK_RX_QUEUE *>(
-            KEP_ALLOCATE(sizeof(TESK_RX_QUEUE) * Interface->RxQueueCount));
-        if (Interface->RxQueues != nullptr) {
-            std::memset(Interface->RxQueues, 0, sizeof(TESK_RX_QUEUE) * Interface->RxQueueCount);
-        }
-    }
+    (void)_KepTeskAllocateQueueRecords(Interface); // a missing record fails the queue operations later
     Interface->TxFifoLayout = 0;
     Interface->RxFifoLayout = 0;
     const bool j21 = Adapter->MacType == KEP_MAC_TYPE_10G_J21;
@@ -715,7 +684,7 @@ KEP_STATUS _KepTeskReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         }
         KepDebugPrint(kDebugRelease, "Freeing tx/rx resources\n");
         _KepTeskFreeTxRxResources(adapter);
-        FreeQueueRecords(interface);
+        _KepTeskFreeQueueRecords(interface);
     }
     UnmapWindows(adapter, true);
     _KepTeskFreeIpsecSaInfo(adapter);

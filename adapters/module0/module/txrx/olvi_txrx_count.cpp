@@ -29,18 +29,10 @@ bool IsContextFor(uint64_t MacId, const uint32_t *Words)
 
 void Release(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_TX_QUEUE *Queue, uint32_t Index, uint32_t QueueIndex)
 {
-    if (Queue->BufferIndexes[Index] != OLVI_NO_BUFFER) {
-        (void)KepReleaseTransmitBuffer(Handle, &Queue->BufferIndexes[Index], QueueIndex);
-        Queue->BufferIndexes[Index] = OLVI_NO_BUFFER;
-    }
+    KepReleaseDescriptorBuffer(Handle, Queue->BufferIndexes, Index, QueueIndex);
 }
 
-uint32_t HeadWriteBack(const KEP_OLVI_TX_QUEUE *Queue)
-{
-    uint32_t head = 0;
-    (void)KepKtoUMemcpy(&head, Queue->HeadWriteBack, sizeof(head));
-    return head;
-}
+uint32_t HeadWriteBack(const KEP_OLVI_TX_QUEUE *Queue) { return KepReadHeadWriteBack(Queue->HeadWriteBack); }
 
 uint32_t CountByWriteBack(KEP_ADAPTER_HANDLE Handle, uint64_t MacId, KEP_OLVI_TX_QUEUE *Queue, uint32_t QueueIndex)
 {
@@ -83,25 +75,8 @@ uint32_t CountByHead(KEP_ADAPTER_HANDLE Handle, KEP_OLVI_TX_QUEUE *Queue, uint32
     if (head >= Queue->Count || tail >= Queue->Count) {
         return 0; // a register outside the ring tells nothing of it
     }
-    uint32_t free = head - tail - 1;
-    if (tail >= head) {
-        free += Queue->Count;
-        KepDebugPrint(kDebug, "Tail >= Head. Tail = %d, Head = %d, Count = %d, returning %d resources\n",
-                      static_cast<int>(tail), static_cast<int>(head), static_cast<int>(Queue->Count),
-                      static_cast<int>(free));
-    } else {
-        KepDebugPrint(kDebug, "Head > Tail. Tail = %d, Head = %d, Count = %d, returning %d resources\n",
-                      static_cast<int>(tail), static_cast<int>(head), static_cast<int>(Queue->Count),
-                      static_cast<int>(free));
-    }
-    uint32_t index = head;
-    for (uint32_t released = 0; released < free; released++) {
-        index = index == 0 ? Queue->Count - 1 : index - 1;
-        if (Queue->BufferIndexes[index] == OLVI_NO_BUFFER) {
-            break;
-        }
-        Release(Handle, Queue, index, QueueIndex);
-    }
+    const uint32_t free = KepFreeDescriptorsBetween(head, tail, Queue->Count, kDebug);
+    KepReleaseDescriptorsBefore(Handle, Queue->BufferIndexes, Queue->Count, head, free, QueueIndex);
     return free;
 }
 } // namespace

@@ -79,6 +79,11 @@ KEP_STATUS _KepTeskFreeReceiveResourcesOnQueue(KEP_ADAPTER_HANDLE Handle, uint32
                                                                   uint32_t Donor);
 // The bytes of one receive or transmit-pool buffer: min(maximum DMA block, 16 KB).
 uint32_t _KepTeskBufferSize(void);
+// The interface's queue records: the counts its shared code reports, any old
+// records released, one cleared record a queue. Fails when a record cannot
+// be allocated (the other is still tried).
+[[nodiscard]] KEP_STATUS _KepTeskAllocateQueueRecords(TESK_ADAPTER_INTERFACE *Interface);
+void _KepTeskFreeQueueRecords(TESK_ADAPTER_INTERFACE *Interface);
 
 // ---- Ring programming and selection (tesk_txrx_rings.cpp) --------------------------
 void _KepTeskProgramTransmitRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);

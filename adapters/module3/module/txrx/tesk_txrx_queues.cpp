@@ -12,11 +12,13 @@
 #include "kepos_memory.h"
 #include "keptxrx.h"
 #include "library/esxinmemoryaccess_i.h"
+#include "tesk_api.h"
 #include "tesk_i.h"
 #include "tesk_txrx.h"
 
 namespace {
 constexpr uint32_t kDebug = 0x80000u;
+constexpr uint32_t kDebugQueueRecords = 0x200u; // the adapter initialization's messages
 constexpr uint32_t kRingAlignment = 4096;
 constexpr uint32_t kHeadWordAlignment = 16;
 constexpr uint32_t kDirectDefault = 64;       // a queue allocated on its own
@@ -111,6 +113,48 @@ KEP_STATUS AllocateReceiveBuffers(KEP_ADAPTER_HANDLE Handle, TESK_RX_QUEUE *Queu
 } // namespace
 
 uint32_t _KepTeskBufferSize(void) { return std::min(KepGetMaximumDmaBufferSize(), TESK_LARGEST_RECEIVE_BUFFER); }
+
+void _KepTeskFreeQueueRecords(TESK_ADAPTER_INTERFACE *Interface)
+{
+    if (Interface->TxQueues != nullptr) {
+        KEP_FREE(Interface->TxQueues);
+        Interface->TxQueues = nullptr;
+    }
+    if (Interface->RxQueues != nullptr) {
+        KEP_FREE(Interface->RxQueues);
+        Interface->RxQueues = nullptr;
+    }
+}
+
+KEP_STATUS _KepTeskAllocateQueueRecords(TESK_ADAPTER_INTERFACE *Interface)
+{
+    tesk_hw *hw = &Interface->Hw;
+    Interface->TxQueueCount = tesk_get_num_of_tx_queues(hw);
+    Interface->RxQueueCount = tesk_get_num_of_rx_queues(hw);
+    KepDebugPrint(kDebugQueueRecords, "Queue Counts: Tx = %d, Rx = %d\n", static_cast<int>(Interface->TxQueueCount),
+                  static_cast<int>(Interface->RxQueueCount));
+    _KepTeskFreeQueueRecords(Interface);
+    KEP_STATUS status = KEP_SUCCESS;
+    if (Interface->TxQueueCount != 0) {
+        Interface->TxQueues =
+            static_cast<TESK_TX_QUEUE *>(KEP_ALLOCATE(sizeof(TESK_TX_QUEUE) * Interface->TxQueueCount));
+        if (Interface->TxQueues == nullptr) {
+            status = KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
+        } else {
+            std::memset(static_cast<void *>(Interface->TxQueues), 0, sizeof(TESK_TX_QUEUE) * Interface->TxQueueCount);
+        }
+    }
+    if (Interface->RxQueueCount != 0) {
+        Interface->RxQueues =
+            static_cast<TESK_RX_QUEUE *>(KEP_ALLOCATE(sizeof(TESK_RX_QUEUE) * Interface->RxQueueCount));
+        if (Interface->RxQueues == nullptr) {
+            status = KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
+        } else {
+            std::memset(static_cast<void *>(Interface->RxQueues), 0, sizeof(TESK_RX_QUEUE) * Interface->RxQueueCount);
+        }
+    }
+    return status;
+}
 
 KEP_STATUS _KepTeskAllocateTransmitQueue(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint32_t Count)
 {

@@ -34,19 +34,11 @@ uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
 
 bool IsZero(const uint32_t *Words) { return (Words[0] | Words[1] | Words[2] | Words[3]) == 0; }
 
-uint32_t HeadWriteBack(const TESK_TX_QUEUE *Queue)
-{
-    uint32_t head = 0;
-    (void)KepKtoUMemcpy(&head, Queue->HeadWriteBack, sizeof(head));
-    return head;
-}
+uint32_t HeadWriteBack(const TESK_TX_QUEUE *Queue) { return KepReadHeadWriteBack(Queue->HeadWriteBack); }
 
 void Release(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint32_t Index, uint32_t QueueIndex)
 {
-    if (Queue->BufferIndexes[Index] != TESK_NO_BUFFER) {
-        (void)KepReleaseTransmitBuffer(Handle, &Queue->BufferIndexes[Index], QueueIndex);
-        Queue->BufferIndexes[Index] = TESK_NO_BUFFER;
-    }
+    KepReleaseDescriptorBuffer(Handle, Queue->BufferIndexes, Index, QueueIndex);
 }
 
 // Methods 0 and 1: the descriptors' done bits.
@@ -96,29 +88,12 @@ KEP_STATUS CountByHead(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint32_t
         KepDebugPrint(kDebug, "Invalid value read from Tx descriptor tail register: 0x%X\n", tail);
         return KEP_STATUS_REGISTER_TEST_FAILED;
     }
-    uint32_t free = head - tail - 1;
-    if (tail >= head) {
-        free += Queue->Count;
-        KepDebugPrint(kDebug, "Tail >= Head. Tail = %d, Head = %d, Count = %d, returning %d resources\n",
-                      static_cast<int>(tail), static_cast<int>(head), static_cast<int>(Queue->Count),
-                      static_cast<int>(free));
-    } else {
-        KepDebugPrint(kDebug, "Head > Tail. Tail = %d, Head = %d, Count = %d, returning %d resources\n",
-                      static_cast<int>(tail), static_cast<int>(head), static_cast<int>(Queue->Count),
-                      static_cast<int>(free));
-    }
+    const uint32_t free = KepFreeDescriptorsBetween(head, tail, Queue->Count, kDebug);
     if (free == 0 || free > Queue->Count) {
         KepDebugPrint(kDebug, "Invalid number of transmit descriptors available\n");
         return KEP_INVALID_PARAMETER;
     }
-    uint32_t index = head;
-    for (uint32_t released = 0; released < free; released++) {
-        index = index == 0 ? Queue->Count - 1 : index - 1;
-        if (Queue->BufferIndexes[index] == TESK_NO_BUFFER) {
-            break;
-        }
-        Release(Handle, Queue, index, QueueIndex);
-    }
+    KepReleaseDescriptorsBefore(Handle, Queue->BufferIndexes, Queue->Count, head, free, QueueIndex);
     *Free = free;
     return KEP_SUCCESS;
 }

@@ -30,18 +30,6 @@ uint32_t VfCodeOf(const KEP_DEVICE_LOCATION *Location)
     return ((static_cast<uint32_t>(Location->DeviceFunction) >> 1) & 0x3Fu) - TESK_VF_CODE_BIAS;
 }
 
-void FreeQueues(TESK_ADAPTER_INTERFACE *Interface)
-{
-    if (Interface->TxQueues != nullptr) {
-        KEP_FREE(Interface->TxQueues);
-        Interface->TxQueues = nullptr;
-    }
-    if (Interface->RxQueues != nullptr) {
-        KEP_FREE(Interface->RxQueues);
-        Interface->RxQueues = nullptr;
-    }
-}
-
 // The hardware record of the VF: the parent's register set, the VF's own
 // identity and a stopped adapter.
 void InitializeHw(KEP_ADAPTER_STRUCTURE *Adapter, TESK_VF_ADAPTER_INTERFACE *Interface)
@@ -57,30 +45,6 @@ void InitializeHw(KEP_ADAPTER_STRUCTURE *Adapter, TESK_VF_ADAPTER_INTERFACE *Int
     hw->adapter_stopped = true;
 }
 
-KEP_STATUS AllocateQueues(TESK_ADAPTER_INTERFACE *Interface)
-{
-    tesk_hw *hw = &Interface->Hw;
-    Interface->TxQueueCount = tesk_get_num_of_tx_queues(hw);
-    Interface->RxQueueCount = tesk_get_num_of_rx_queues(hw);
-    KepDebugPrint(kDebugVirt, "Queue Counts: Tx = %d, Rx = %d\n", static_cast<int>(Interface->TxQueueCount),
-                  static_cast<int>(Interface->RxQueueCount));
-    if (Interface->TxQueueCount != 0) {
-        Interface->TxQueues = static_cast<TESK_TX_QUEUE *>(KEP_ALLOCATE(sizeof(TESK_TX_QUEUE) * Interface->TxQueueCount));
-        if (Interface->TxQueues == nullptr) {
-            return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
-        }
-        std::memset(static_cast<void *>(Interface->TxQueues), 0, sizeof(TESK_TX_QUEUE) * Interface->TxQueueCount);
-    }
-    if (Interface->RxQueueCount != 0) {
-        Interface->RxQueues = static_cast<TESK_RX_QUEUE *>(KEP_ALLOCATE(sizeof(TESK_RX_QUEUE) * Interface->RxQueueCount));
-        if (Interface->RxQueues == nullptr) {
-            return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
-        }
-        std::memset(static_cast<void *>(Interface->RxQueues), 0, sizeof(TESK_RX_QUEUE) * Interface->RxQueueCount);
-    }
-    return KEP_SUCCESS;
-}
-
 // Gives back what a failed or finished initialization holds; the parent is
 // released last.
 void Discard(KEP_ADAPTER_STRUCTURE *Adapter)
@@ -89,7 +53,7 @@ void Discard(KEP_ADAPTER_STRUCTURE *Adapter)
     if (interface == nullptr) {
         return;
     }
-    FreeQueues(&interface->Base);
+    _KepTeskFreeQueueRecords(&interface->Base);
     KEP_ADAPTER_HANDLE parent = interface->Vf.ParentHandle;
     KEP_FREE(interface);
     Adapter->AdapterInterface = nullptr;
@@ -134,7 +98,7 @@ KEP_STATUS Initialize(const KEP_DEVICE_LOCATION *Location, KEP_ADAPTER_STRUCTURE
     if (hw->mbx[0].ops.init_params != nullptr) {
         hw->mbx[0].ops.init_params(hw);
     }
-    status = AllocateQueues(&interface->Base);
+    status = _KepTeskAllocateQueueRecords(&interface->Base);
     if (status != KEP_SUCCESS) {
         return status;
     }
