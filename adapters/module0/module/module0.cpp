@@ -117,13 +117,6 @@ uint8_t _KepOlviIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)
     return _KepModuleVirtualFunctionOfLocation(Location);
 }
 
-KEP_STATUS _KepOlviVirtInitializeAdapter(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device,
-                                         KEP_ADAPTER_HANDLE *Handle, uint32_t InitFlags)
-{
-    return _KepModuleInitializeWithoutOperations("_KepOlviVirtInitializeAdapter", Location, Device, Handle, InitFlags,
-                                                 MacIdOfImage);
-}
-
 KEP_STATUS _KepOlviGetVirtualDeviceInformation(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
 {
     return _KepOlviBuildVirtualDeviceInformation(Location, Device);
