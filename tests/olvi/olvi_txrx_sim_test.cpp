@@ -4,6 +4,7 @@
 // methods agree with the ring state; loaded packets go out in turn with
 // one buffer reference per descriptor; queue resources follow their counts
 // and every DMA block is given back at release.
+#include "olvi_reset.h"
 #include "olvi_txrx_sim_fixture.h"
 
 namespace {
@@ -93,6 +94,28 @@ TEST_F(OlviTxRxSim, WithoutLoopbackFramesReachTheWire)
     EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE,
               KepReceiveDataAndDescriptorOnQueue(handle, 0, buffer.data(), &length, nullptr, nullptr));
     EXPECT_EQ(0u, Interface(handle)->RxQueues[0].Next);
+}
+
+// A hardware reset makes the device forget its rings: the buffers of the
+// descriptors it never sent go back to the pool and no descriptor keeps one.
+TEST_F(OlviTxRxSim, AHardwareResetGivesThePendingTransmitBuffersBack)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kQ60Bus);
+    ASSERT_NO_FATAL_FAILURE(StartQueues(handle, OLVI_DESCRIPTOR_LEGACY, OLVI_DESCRIPTOR_LEGACY));
+    const uint32_t buffersBefore = _KepCountFreeTransmitBuffers(handle);
+    ASSERT_EQ(KEP_SUCCESS, KepSetTransmitUnit(handle, false));
+    for (uint8_t n = 0; n < 4; n++) {
+        Frame frame = OlviFrame(64, n);
+        ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle, 0, frame.data(), 64, nullptr));
+    }
+    EXPECT_EQ(buffersBefore - 4, _KepCountFreeTransmitBuffers(handle));
+    ASSERT_EQ(KEP_SUCCESS, _KepOlviPerformHardwareReset(static_cast<KEP_ADAPTER_STRUCTURE *>(handle), false));
+    EXPECT_EQ(buffersBefore, _KepCountFreeTransmitBuffers(handle));
+    const KEP_OLVI_TX_QUEUE &queue = Interface(handle)->TxQueues[0];
+    for (uint32_t i = 0; i < queue.Count; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(OLVI_NO_BUFFER, queue.BufferIndexes[i]);
+    }
 }
 
 // With the transmitter off the device takes nothing, so n descriptors stay

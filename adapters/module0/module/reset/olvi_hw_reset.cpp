@@ -20,6 +20,7 @@
 #include "olvi_link.h"
 #include "olvi_phy.h"
 #include "olvi_pktbuf.h"
+#include "olvi_txrx.h"
 
 namespace {
 
@@ -223,6 +224,8 @@ KEP_STATUS _KepOlviPerformHardwareReset(KEP_ADAPTER_STRUCTURE *Adapter, bool Rel
     {
         OlviDebugScope scope(OLVI_DEBUG_RESET, OLVI_DEBUG_NARROW);
         (void)fumo_reset_hw(hw);
+        // The device forgot its rings: no transmit buffer is in flight.
+        (void)_KepOlviResetTransmitBuffers(Adapter);
         if (interface->KeepPacketBuffer == 0) {
             (void)_KepOlviSetPacketBufferAllocation(Adapter, OLVI_PBA_MODE_DEFAULT);
         }
