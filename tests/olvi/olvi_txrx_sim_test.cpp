@@ -4,6 +4,7 @@
 // methods agree with the ring state; loaded packets go out in turn with
 // one buffer reference per descriptor; queue resources follow their counts
 // and every DMA block is given back at release.
+#include "loopback_round_trip.h"
 #include "olvi_reset.h"
 #include "olvi_txrx_sim_fixture.h"
 
@@ -46,30 +47,14 @@ TEST_F(OlviTxRxSim, FramesComeBackByteForByteInMacLoopback)
         // More frames than the transmit ring holds, so that both rings wrap.
         for (uint32_t n = 0; n < 70; n++) {
             SCOPED_TRACE(n);
-            const Frame sent = OlviFrame(60 + (n * 97) % 1400, static_cast<uint8_t>(n));
-            Frame copy = sent;
-            ASSERT_EQ(KEP_SUCCESS, KepTransmitDataAndConfirmOnQueue(handle, 0, copy.data(),
-                                                                    static_cast<uint32_t>(copy.size()), kPolls,
-                                                                    nullptr));
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectFrameLoopsBack(handle, OlviFrame(60 + (n * 97) % 1400, static_cast<uint8_t>(n)), kPolls));
+            // Nothing more is waiting: the re-armed ring reads as empty.
             uint32_t ready = 0;
             ASSERT_EQ(KEP_SUCCESS, KepGetReceiveResourceCountOnQueue(handle, 0, &ready));
-            EXPECT_EQ(1u, ready);
-            Frame received(2048, 0);
-            uint32_t length = static_cast<uint32_t>(received.size());
-            uint32_t flags = 0;
-            uint32_t descriptor[4] = {};
-            ASSERT_EQ(KEP_SUCCESS,
-                      KepReceiveDataAndDescriptorOnQueue(handle, 0, received.data(), &length, descriptor, &flags));
-            received.resize(length);
-            EXPECT_EQ(sent, received);
-            EXPECT_EQ(1u, flags); // a complete packet without errors
-            uint32_t free = 0;
-            ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle, 0, &free));
-            EXPECT_EQ(31u, free); // every descriptor done: all but the one kept back
-            // Nothing more is waiting: the re-armed ring reads as empty.
-            ASSERT_EQ(KEP_SUCCESS, KepGetReceiveResourceCountOnQueue(handle, 0, &ready));
             EXPECT_EQ(0u, ready);
-            length = 2048;
+            Frame received(2048, 0);
+            uint32_t length = 2048;
             EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE,
                       KepReceiveDataAndDescriptorOnQueue(handle, 0, received.data(), &length, nullptr, nullptr));
         }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "loopback_round_trip.h"
 #include "esxinosstate_i.h"
 #include "devicegen_i.h"
 #include "kepadapter.h"
@@ -151,26 +152,8 @@ TEST_F(TeskTxRxTest, FramesComeBackByteForByteInMacLoopback)
         // both rings wrap.
         for (uint32_t n = 0; n < 40; n++) {
             SCOPED_TRACE(n);
-            const Frame sent = MakeFrame(60 + (n * 97) % 1400, static_cast<uint8_t>(n));
-            Frame copy = sent;
-            ASSERT_EQ(KEP_SUCCESS, KepTransmitDataAndConfirmOnQueue(handle, 0, copy.data(),
-                                                                    static_cast<uint32_t>(copy.size()), kPolls,
-                                                                    nullptr));
-            uint32_t ready = 0;
-            ASSERT_EQ(KEP_SUCCESS, KepGetReceiveResourceCountOnQueue(handle, 0, &ready));
-            EXPECT_EQ(1u, ready);
-            Frame received(2048, 0);
-            uint32_t length = static_cast<uint32_t>(received.size());
-            uint32_t flags = 0;
-            uint32_t descriptor[4] = {};
-            ASSERT_EQ(KEP_SUCCESS,
-                      KepReceiveDataAndDescriptorOnQueue(handle, 0, received.data(), &length, descriptor, &flags));
-            received.resize(length);
-            EXPECT_EQ(sent, received);
-            EXPECT_EQ(1u, flags); // a complete packet without errors
-            uint32_t free = 0;
-            ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle, 0, &free));
-            EXPECT_EQ(31u, free); // every descriptor done: all but the one kept back
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectFrameLoopsBack(handle, MakeFrame(60 + (n * 97) % 1400, static_cast<uint8_t>(n)), kPolls));
         }
         EXPECT_TRUE(SimFw10WireFrames(TeskSimDevice(c.Bus)).empty());
         Close();
