@@ -14,10 +14,10 @@
 #include "kepbytes.h"
 #include "kepstatus.h"
 #include "sim_device.h"
-#include "sim_fw10_vf.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
 #include "sim_moxstate.h"
+#include "sim_sriov.h"
 
 namespace {
 uint64_t g_memoryBase = 0;
@@ -46,6 +46,9 @@ std::vector<std::pair<uint32_t, uint64_t>> g_log;
 std::map<std::string, bool> g_inUse;
 
 constexpr uint32_t kConfigSize = 256;
+// The single-dword methods reach the whole PCI Express configuration space
+// (the extended capabilities from 0x100 on), as the kernel's access does.
+constexpr uint32_t kExtendedConfigSize = SIM_CONFIG_SPACE_SIZE;
 
 // Kernel bytes at address .. address + length, or null.
 uint8_t *Resolve(uint64_t address, uint64_t length)
@@ -71,15 +74,15 @@ std::string ConfigPath(const uint8_t *location)
     return KepPlatHostPath(path);
 }
 
-bool ReadConfig(const uint8_t *location, uint8_t *bytes)
+bool ReadConfig(const uint8_t *location, uint8_t *bytes, uint32_t size = kConfigSize)
 {
-    std::memset(bytes, 0xFF, kConfigSize);
+    std::memset(bytes, 0xFF, size);
     FILE *file = std::fopen(ConfigPath(location).c_str(), "rb");
     if (file == nullptr) {
         // A function the host does not list may be an enabled VF of a PF.
-        return SimFw10VirtualFunctionConfig(location[0], location[1], bytes, kConfigSize);
+        return SimSriovVirtualFunctionConfig(location[0], location[1], bytes, size);
     }
-    size_t read = std::fread(bytes, 1, kConfigSize, file);
+    size_t read = std::fread(bytes, 1, size, file);
     std::fclose(file);
     return read >= 64;
 }
@@ -99,8 +102,8 @@ SimDevice *DeviceAt(const uint8_t *location)
 
 bool WriteConfigDword(const uint8_t *location, uint32_t index, uint32_t value, uint8_t mask)
 {
-    uint8_t bytes[kConfigSize];
-    if (index >= kConfigSize / 4 || !ReadConfig(location, bytes)) {
+    uint8_t bytes[kExtendedConfigSize];
+    if (index >= kExtendedConfigSize / 4 || !ReadConfig(location, bytes, kExtendedConfigSize)) {
         return false;
     }
     FILE *file = std::fopen(ConfigPath(location).c_str(), "r+b");
@@ -271,10 +274,11 @@ void ServePci(uint64_t method, uint8_t *r)
         break;
     case 4: {
         uint32_t index = KepGetLe32(r + 40);
-        bool ok = index < kConfigSize / 4 && ReadConfig(r + 24, config);
+        uint8_t extended[kExtendedConfigSize];
+        bool ok = index < kExtendedConfigSize / 4 && ReadConfig(r + 24, extended, kExtendedConfigSize);
         KepPutLe32(r + 16, ok ? 0 : KEP_STATUS_INVALID_PCI_SLOT);
         if (ok) {
-            std::memcpy(r + 44, config + index * 4, 4);
+            std::memcpy(r + 44, extended + index * 4, 4);
             SimDevice *device = DeviceAt(r + 24);
             uint32_t answer = 0;
             if (device != nullptr && SimDeviceConfigRead(device, index, &answer)) {

@@ -6,7 +6,10 @@
 // from the BAR's base; the simulated flash window keeps its own answers. A
 // 40g function's BAR0 decodes 16 MB: the flash window its register 0xBE484
 // places follows the 8 MB of registers, over the range the other families
-// give to BAR3.
+// give to BAR3. The register windows of the 1-gigabit PFs' enabled virtual
+// functions (sim_sriov.h) are device memory too; a VF is opened without a
+// device pointer of its own, so an access with none reaches the VF whose
+// window holds the address.
 #include "kepbytes.h"
 #include "sim_device.h"
 #include "sim_flash.h"
@@ -14,6 +17,7 @@
 #include "sim_fw1_lom_flash.h"
 #include "sim_host.h"
 #include "sim_moxstate.h"
+#include "sim_sriov.h"
 
 namespace {
 
@@ -80,6 +84,19 @@ bool Write(SimDevice *Device, uint32_t Offset, uint32_t Width, uint32_t Value)
     return SimDeviceWriteRegister(Device, Offset & ~3u, (dword & ~mask) | ((Value << shift) & mask));
 }
 
+// The register access of a method record at an offset of a device.
+bool Access(SimDevice *Device, uint32_t Offset, uint32_t Width, bool IsRead, uint8_t *Record)
+{
+    if (IsRead) {
+        KepPutLe32(Record + 16, Read(Device, Offset, Width));
+        return true;
+    }
+    const uint32_t value =
+        Width == 1 ? Record[32] : (Width == 2 ? KepGetLe16(Record + 32) : KepGetLe32(Record + 32));
+    Record[16] = Write(Device, Offset, Width, value) ? 1 : 0;
+    return true;
+}
+
 } // namespace
 
 bool SimMoxIsDeviceMemory(uint64_t PhysicalAddress, uint64_t Length)
@@ -89,7 +106,9 @@ bool SimMoxIsDeviceMemory(uint64_t PhysicalAddress, uint64_t Length)
             return true;
         }
     }
-    return false;
+    SimSriovVf vf;
+    uint32_t offset = 0;
+    return SimSriovFindWindow(PhysicalAddress, Length, &vf, &offset);
 }
 
 bool SimMoxServeRegisterMethod(uint64_t Method, uint8_t *Record)
@@ -136,18 +155,16 @@ bool SimMoxServeRegisterMethod(uint64_t Method, uint8_t *Record)
     }
     // A dword access names its register by its offset; a byte or word
     // access must stay inside one dword.
-    if (adapter == nullptr || adapter->bar0 == 0 || !Within(adapter->bar0, Bar0Size(*adapter), address, width) ||
-        (width < 4 && (address & 3u) + width > 4)) {
+    if (width < 4 && (address & 3u) + width > 4) {
         return false;
     }
-    const uint32_t offset = static_cast<uint32_t>(address - adapter->bar0);
-    SimDevice *device = SimDeviceOf(*adapter);
-    if (read) {
-        KepPutLe32(Record + 16, Read(device, offset, width));
-        return true;
+    SimSriovVf vf;
+    uint32_t vfOffset = 0;
+    if (adapter == nullptr && SimSriovFindWindow(address, width, &vf, &vfOffset)) {
+        return Access(SimSriovVfDevice(vf), vfOffset, width, read, Record);
     }
-    const uint32_t value =
-        width == 1 ? Record[32] : (width == 2 ? KepGetLe16(Record + 32) : KepGetLe32(Record + 32));
-    Record[16] = Write(device, offset, width, value) ? 1 : 0;
-    return true;
+    if (adapter == nullptr || adapter->bar0 == 0 || !Within(adapter->bar0, Bar0Size(*adapter), address, width)) {
+        return false;
+    }
+    return Access(SimDeviceOf(*adapter), static_cast<uint32_t>(address - adapter->bar0), width, read, Record);
 }

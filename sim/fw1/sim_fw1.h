@@ -63,7 +63,6 @@
 #define SIM_FW1_MSIX_ENTRY_SIZE 16u
 #define SIM_FW1_MSIX_VECTOR_CONTROL 12u
 #define SIM_FW1_MSIX_PENDING 0x2000u
-#define SIM_FW1_SRIOV_CAPABILITY 0x160u
 
 // One generation of the family: the shared-code MAC types it spans
 // (fumo_mac_type.h, the names of the family's device-ID table) and what its
@@ -94,6 +93,10 @@ extern const uint32_t kSimFw1GenerationCount;
 // 0x34 on, and the extended capabilities from 0x100), by the generation of its device ID. False (nothing written) for a device ID
 // the family does not list, which keeps the common layout.
 bool SimFw1BuildConfigSpace(const SimAdapter &adapter, uint8_t *space);
+// The virtual functions a 1g PF can enable (its SR-IOV capability's total;
+// 0 on the generations without the capability).
+#define SIM_FW1_SRIOV_TOTAL_VFS 8u
+uint32_t SimFw1VirtualFunctionsOffered(const SimAdapter &adapter);
 
 // A dword of the MSI-X table window (offset from the start of BAR3): false
 // when the function has no MSI-X table or the offset lies outside it or is

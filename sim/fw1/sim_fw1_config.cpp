@@ -11,6 +11,7 @@
 #include "sim_fw1_i.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
+#include "sim_sriov.h"
 
 namespace {
 // Capability offsets of the older layout (PM first at 0xC8) and of the
@@ -29,11 +30,18 @@ const uint8_t kCapPciExpress = 0x10;
 const uint8_t kCapMsiX = 0x11;
 const uint16_t kExtAer = 0x0001;
 const uint16_t kExtSerialNumber = 0x0003;
-const uint16_t kExtSriov = 0x0010;
 const uint32_t kMsiXVectors = 10;
-const uint16_t kSriovVfs = 8;
-const uint16_t kSriovFirstVfOffset = 0x180;
-const uint16_t kSriovVfStride = 4;
+// The SR-IOV offer: 8 VFs from device/function byte 0x10 on (first VF
+// offset 0x80, stride 2), so that VF i sits at ((i x 2 + 0x10) >> 1) - 8 = i.
+const uint16_t kSriovVfs = SIM_FW1_SRIOV_TOTAL_VFS;
+const uint16_t kSriovFirstVfOffset = 0x80;
+const uint16_t kSriovVfStride = 2;
+// The VFs' memory, below the PFs' BARs: 4 MB per bus, 512 KB per function,
+// the register windows first, the MSI-X windows 128 KB in.
+const uint32_t kVfMemoryBase = 0x80000000u;
+const uint32_t kVfMemoryPerBus = 0x400000u;
+const uint32_t kVfMemoryPerFunction = 0x80000u;
+const uint32_t kVfMsixWindows = 0x20000u;
 
 void PutCapability(uint8_t *space, uint32_t at, uint8_t id, uint32_t next)
 {
@@ -98,19 +106,16 @@ void PutExtendedCapabilities(uint8_t *space, const SimAdapter &adapter, uint32_t
 {
     KepPutLe32(space + kAer, kExtAer | 0x00020000u | (kSerialNumber << 20));
     KepPutLe32(space + kSerialNumber,
-               kExtSerialNumber | 0x00010000u | (sriov ? SIM_FW1_SRIOV_CAPABILITY << 20 : 0u));
+               kExtSerialNumber | 0x00010000u | (sriov ? SIM_SRIOV_CAPABILITY << 20 : 0u));
     KepPutLe32(space + kSerialNumber + 4, static_cast<uint32_t>(adapter.serialNumber));
     KepPutLe32(space + kSerialNumber + 8, static_cast<uint32_t>(adapter.serialNumber >> 32));
     if (!sriov) {
         return;
     }
-    uint8_t *cap = space + SIM_FW1_SRIOV_CAPABILITY;
-    KepPutLe32(cap, kExtSriov | 0x00010000u);
-    KepPutLe16(cap + 0x0C, kSriovVfs);        // initial VFs
-    KepPutLe16(cap + 0x0E, kSriovVfs);        // total VFs
-    KepPutLe16(cap + 0x14, kSriovFirstVfOffset);
-    KepPutLe16(cap + 0x16, kSriovVfStride);
-    KepPutLe16(cap + 0x1A, FirstDeviceIdOf(VirtualFunctionMacType(macType)));
+    const uint32_t vfMemory = kVfMemoryBase + kVfMemoryPerBus * adapter.bus + kVfMemoryPerFunction * (adapter.function & 7u);
+    const SimSriovOffer offer = {kSriovVfs, kSriovFirstVfOffset, kSriovVfStride,
+                                 FirstDeviceIdOf(VirtualFunctionMacType(macType)), vfMemory, vfMemory + kVfMsixWindows};
+    SimSriovPutCapability(adapter, offer, space);
 }
 
 // The function has one configuration space, of which the host keeps two
@@ -174,6 +179,12 @@ bool SimFw1BuildConfigSpace(const SimAdapter &adapter, uint8_t *space)
         PutExtendedCapabilities(space, adapter, macType, generation->sriov);
     }
     return true;
+}
+
+uint32_t SimFw1VirtualFunctionsOffered(const SimAdapter &adapter)
+{
+    const SimFw1Generation *generation = SimFw1GenerationOf(SimFw1MacType(adapter.deviceId));
+    return adapter.family == "1g" && generation != nullptr && generation->sriov ? kSriovVfs : 0u;
 }
 
 bool SimFw1ReadConfig(SimDevice *device, uint32_t index, uint32_t *value)

@@ -9,6 +9,7 @@
 #include "sim_fw1_i.h"
 #include "sim_fw1_mdio.h"
 #include "sim_host.h"
+#include "sim_sriov.h"
 
 struct SimFw1Vf {
     uint32_t buffer[SIM_FW1_VF_MAILBOX_DWORDS] = {};
@@ -38,9 +39,43 @@ enum : uint32_t { kReset = 1, kSetMac = 2, kMulticast = 3, kVlan = 4, kFrameLeng
 
 SimFw1Vf *Of(SimFw1 *fw) { return fw != nullptr ? fw->vf : nullptr; }
 
+constexpr uint32_t kRal = 0x5400;
+constexpr uint32_t kRah = 0x5404;
+constexpr uint32_t kRahValid = 0x80000000u;
+constexpr uint32_t kLowEntries = 16;
+
+// A VF of a PF on the host: the PF's receive-address entry of its index
+// when that is valid, else 02:00:00:00:<bus>:<device/function byte>.
+bool ParentMac(const SimAdapter &adapter, uint8_t *mac)
+{
+    uint32_t index = 0;
+    const SimAdapter *parent = SimSriovParentOf(adapter, &index);
+    if (parent == nullptr) {
+        return false;
+    }
+    SimDevice *pf = SimDeviceOf(*parent);
+    uint32_t low = 0;
+    uint32_t high = 0;
+    if (index < kLowEntries && SimDeviceReadRegister(pf, kRal + 8 * index, &low) &&
+        SimDeviceReadRegister(pf, kRah + 8 * index, &high) && (high & kRahValid) != 0) {
+        const uint8_t bytes[6] = {static_cast<uint8_t>(low), static_cast<uint8_t>(low >> 8),
+                                  static_cast<uint8_t>(low >> 16), static_cast<uint8_t>(low >> 24),
+                                  static_cast<uint8_t>(high), static_cast<uint8_t>(high >> 8)};
+        std::memcpy(mac, bytes, 6);
+        return true;
+    }
+    const uint8_t fallback[6] = {0x02, 0, 0, 0, adapter.bus,
+                                 static_cast<uint8_t>((adapter.device & 0x1F) | (adapter.function << 5))};
+    std::memcpy(mac, fallback, 6);
+    return true;
+}
+
 void DefaultMac(const SimDevice *device, uint8_t *mac)
 {
     const SimAdapter &adapter = *device->adapter;
+    if (ParentMac(adapter, mac)) {
+        return;
+    }
     if (!adapter.macAddresses.empty() && adapter.macAddresses[0].size() == 6) {
         std::memcpy(mac, adapter.macAddresses[0].data(), 6);
         return;
@@ -51,8 +86,17 @@ void DefaultMac(const SimDevice *device, uint8_t *mac)
 
 uint8_t ByteOf(const uint32_t *Words, uint32_t Offset) { return static_cast<uint8_t>(Words[Offset / 4] >> (8 * (Offset % 4))); }
 
-// The PF driver takes the buffer's message and answers it in place.
-void Answer(SimFw1Vf *vf, const SimDevice *device)
+// The vf_mailbox fault of the VF's PF (the VF's own for a VF the host
+// describes as an adapter).
+std::string MailboxFault(const SimDevice *device)
+{
+    const SimAdapter *parent = SimSriovParentOf(*device->adapter);
+    return SimHostFault(parent != nullptr ? parent->name : device->adapter->name, "vf_mailbox");
+}
+
+// The PF driver takes the buffer's message and answers it in place (a
+// refusing driver with NACK, the VF no longer clear to send).
+void Answer(SimFw1Vf *vf, const SimDevice *device, bool refuse)
 {
     uint32_t *b = vf->buffer;
     const uint32_t word0 = b[0];
@@ -60,6 +104,12 @@ void Answer(SimFw1Vf *vf, const SimDevice *device)
     const uint32_t type = word0 & kTypeMask;
     const uint32_t info = (word0 >> kInfoShift) & kInfoMask;
     uint32_t reply = type | kNack;
+    if (refuse) {
+        vf->state.clearToSend = false;
+        b[0] = reply;
+        vf->readToClear |= kPfAck | kPfMessage;
+        return;
+    }
     if (type == kReset) {
         DefaultMac(device, vf->state.mac);
         std::memset(b, 0, sizeof vf->buffer);
@@ -154,7 +204,11 @@ bool SimFw1VfWrite(SimFw1 *fw, uint32_t offset, uint32_t value)
     if (offset == SIM_FW1_VF_V2PMAILBOX) {
         vf->vfOwns = (value & kVfOwns) != 0;
         if ((value & kRequest) != 0) {
-            Answer(vf, fw->device);
+            // A silent driver takes no message: no acknowledgement, no answer.
+            const std::string fault = MailboxFault(fw->device);
+            if (fault != "silent") {
+                Answer(vf, fw->device, fault == "refuse");
+            }
         }
         return true;
     }

@@ -20,10 +20,6 @@ bool SimFw10HasVirtualFunctions(const SimAdapter &adapter);
 // configuration space of a J23 or J46 PF, with the adapter's
 // virtual_functions enabled; other adapters are left as they are.
 void SimFw10PutSriovCapability(const SimAdapter &adapter, uint8_t *space);
-// The configuration space (size bytes, from 0) of the enabled VF at a
-// location (bus, device/function byte) of the host's 10-gigabit PFs: true
-// when one is there.
-bool SimFw10VirtualFunctionConfig(uint8_t bus, uint8_t deviceFunction, uint8_t *bytes, uint32_t size);
 
 // PF registers of the mailbox of VF n the model decodes.
 #define SIM_FW10_PFMAILBOX(n) (0x04B00u + 4u * (n))

@@ -333,9 +333,10 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"reset_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"glnc_init_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
     {"glnc_cmd_stuck", SIM_FW_FAULT_CHOICE, "yes", "10g"},
-    // The J23/J46 PF's driver and its VFs' mailbox: "silent" takes no
-    // message (no acknowledgement, no answer), "refuse" refuses every one.
-    {"vf_mailbox", SIM_FW_FAULT_CHOICE, "silent|refuse", "10g"},
+    // The J23/J46 (and 1g Q61/Q73) PF's driver and its VFs' mailbox:
+    // "silent" takes no message (no acknowledgement, no answer), "refuse"
+    // refuses every one.
+    {"vf_mailbox", SIM_FW_FAULT_CHOICE, "silent|refuse", "10g|1g"},
     // The Q36 generation's manageability configuration-done bit never
     // rises, so a PHY reset never completes.
     {"cfg_done_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},

@@ -10,6 +10,7 @@
 #include "sim_folder_watch.h"
 #include "sim_host.h"
 #include "sim_moxdriver.h"
+#include "sim_sriov.h"
 #include "sim_ini.h"
 
 namespace {
@@ -248,6 +249,7 @@ void SimHostReload(void)
     // The devices go first: releasing one may still write its flash, which
     // needs its adapter of the host description.
     SimDeviceReset();
+    SimSriovReset(); // the VFs' records, after their devices
     g_loaded = false;
     g_host = SimHost();
     SimShellHostReset();

@@ -8,6 +8,7 @@
 #include "sim_fw10_j63.h"
 #include "sim_fw10_nvm_layout.h"
 #include "sim_fw10_vf.h"
+#include "sim_fw1.h"
 #include "sim_fw1_eeprom.h"
 #include "sim_fw1_update_image.h"
 #include "sim_fw_common.h"
@@ -552,7 +553,12 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
         *error = where + " is of family " + adapter->family + ", which takes no flash_present (1g Q70 and Q71 only)";
         return false;
     }
-    if (adapter->virtualFunctions != 0 && !SimFw10HasVirtualFunctions(*adapter)) {
+    if (adapter->family == "1g" && adapter->virtualFunctions > SimFw1VirtualFunctionsOffered(*adapter)) {
+        *error = where + " offers " + std::to_string(SimFw1VirtualFunctionsOffered(*adapter)) +
+                 " virtual functions (1g Q61 and Q73 PFs: 8), not " + std::to_string(adapter->virtualFunctions);
+        return false;
+    }
+    if (adapter->family != "1g" && adapter->virtualFunctions != 0 && !SimFw10HasVirtualFunctions(*adapter)) {
         *error = where + " is not a 10g J23 or J46 adapter, which alone takes virtual_functions";
         return false;
     }

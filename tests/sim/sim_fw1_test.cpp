@@ -239,6 +239,17 @@ TEST(SimFw1ConfigSpace, CapabilitiesByGeneration)
         if (sriov != 0) {
             EXPECT_EQ(DeviceIdOf(c.vfMacType), KepGetLe16(bytes + sriov + 0x1A));
             EXPECT_EQ(8, KepGetLe16(bytes + sriov + 0x0E));
+            // VF i answers at the device/function byte the PF's routing
+            // gives it, where the VF index ((byte >> 1) & 0x3F) - 8 is i again.
+            const uint32_t offsetStride = KepGetLe32(bytes + sriov + 0x14);
+            for (uint32_t i = 0; i < 8; i++) {
+                const uint32_t devfn = (i * (offsetStride >> 16) + (offsetStride >> 3)) & 0x7F;
+                EXPECT_EQ(i, ((devfn >> 1) & 0x3F) - 8) << "VF " << i;
+            }
+            // The VFs' memory is placed while they are still disabled.
+            EXPECT_EQ(0, KepGetLe16(bytes + sriov + 0x10));
+            EXPECT_NE(0u, KepGetLe32(bytes + sriov + 0x24));
+            EXPECT_NE(0u, KepGetLe32(bytes + sriov + 0x30));
         }
         if (c.pciExpress) {
             const uint32_t serial = FindExtendedCapability(space, 0x0003);
