@@ -112,7 +112,8 @@ void PutExtendedCapabilities(uint8_t *space, const SimAdapter &adapter, uint32_t
     if (!sriov) {
         return;
     }
-    const uint32_t vfMemory = kVfMemoryBase + kVfMemoryPerBus * adapter.bus + kVfMemoryPerFunction * (adapter.function & 7u);
+    const uint32_t vfMemory =
+        kVfMemoryBase + kVfMemoryPerBus * adapter.bus + kVfMemoryPerFunction * (adapter.function & 7u);
     const SimSriovOffer offer = {kSriovVfs, kSriovFirstVfOffset, kSriovVfStride,
                                  FirstDeviceIdOf(VirtualFunctionMacType(macType)), vfMemory, vfMemory + kVfMsixWindows};
     SimSriovPutCapability(adapter, offer, space);

@@ -30,6 +30,7 @@
 #include "olvi_vf_pf.h"
 #include "sim_control.h"
 #include "sim_device.h"
+#include "sim_fw1.h"
 #include "sim_fw1_vf.h"
 #include "sim_host.h"
 #include "sim_os_session.h"
@@ -110,7 +111,10 @@ protected:
         Stop();
         ASSERT_TRUE(m_session.Start(HostText(Faults)));
     }
-    KEP_STATUS OpenVf(uint32_t Index) { return KepInitializeAdapter(VfLocation(kPfBus, Index), nullptr, &m_vf, kInitHardware); }
+    KEP_STATUS OpenVf(uint32_t Index)
+    {
+        return KepInitializeAdapter(VfLocation(kPfBus, Index), nullptr, &m_vf, kInitHardware);
+    }
     fumo_hw *VfHw() const { return &_KepOlviVirtInterface(m_vf)->Base.Hw; }
     // The PF's driver gave VF Index this address in the PF's receive-address table.
     static void GiveAddress(uint32_t Index, const uint8_t *Mac)
@@ -144,7 +148,8 @@ TEST_F(OlviVfOpenSim, ThePfListsItsEnabledVfsWhereTheirDeviceRecordsPlaceThem)
     ASSERT_EQ(KEP_SUCCESS, KepReleaseAdapter(pf));
 
     uint32_t vfBar0 = 0;
-    ASSERT_EQ(KEP_SUCCESS, KepReadPciExConfigDword(pfLocation, (SIM_SRIOV_CAPABILITY + SIM_SRIOV_VF_BAR0) / 4, &vfBar0));
+    const uint32_t vfBar0Dword = (SIM_SRIOV_CAPABILITY + SIM_SRIOV_VF_BAR0) / 4;
+    ASSERT_EQ(KEP_SUCCESS, KepReadPciExConfigDword(pfLocation, vfBar0Dword, &vfBar0));
     ASSERT_NE(0u, vfBar0);
     for (uint32_t i = 0; i < count; i++) {
         SCOPED_TRACE(i);
@@ -188,6 +193,29 @@ TEST_F(OlviVfOpenSim, AVfOpensOverItsParentTalksToThePfDriverAndCloses)
     ASSERT_EQ(KEP_SUCCESS, KepReadAdapterMacAddress(m_vf, mac));
     EXPECT_EQ(0, std::memcmp(given, mac, 6));
     EXPECT_TRUE(PfDriverView(0).messages.empty()); // VF 0 heard nothing
+    // In VF 1's window: the function-level reset first, then the reset
+    // message into the buffer, then the request that sends it.
+    const std::vector<SimFw1RegisterWrite> writes = SimFw1RegisterWrites(VfDevice(kPfBus, 1));
+    auto at = [&](auto Match) {
+        for (size_t i = 0; i < writes.size(); i++) {
+            if (Match(writes[i])) {
+                return i;
+            }
+        }
+        return writes.size();
+    };
+    const size_t reset = at([](const SimFw1RegisterWrite &W) {
+        return W.offset == FUMO_VF_CTRL && (W.value & FUMO_VF_CTRL_RST) != 0;
+    });
+    const size_t posted = at([](const SimFw1RegisterWrite &W) {
+        return W.offset == FUMO_VF_VMBMEM && W.value == FUMO_VF_RESET;
+    });
+    const size_t request = at([](const SimFw1RegisterWrite &W) {
+        return W.offset == SIM_FW1_VF_V2PMAILBOX && (W.value & 1u) != 0;
+    });
+    ASSERT_LT(request, writes.size());
+    EXPECT_LT(reset, posted);
+    EXPECT_LT(posted, request);
 
     // Register access lands in VF 1's window, not in VF 0's nor the PF's.
     ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(m_vf, OLVI_VF_RX_TAIL0, 0x5A));
