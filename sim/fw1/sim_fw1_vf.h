@@ -9,12 +9,16 @@
 // - A write of device control (0x0000) with bit 26 resets the VF: the buffer
 //   clears, the VF is no longer clear to send and the PF reports reset done.
 // - The PF driver acknowledges every message and answers it in the buffer:
-//   reset (0x01) with 0x80000001 and the VF's MAC address (its first
-//   mac_address, else 02:00:00:00:00:<function>), after which the VF is clear
+//   reset (0x01) with 0x80000001 and the VF's MAC address (for a VF of a
+//   PF on the host, sim_sriov.h, the PF's receive-address entry of the VF's
+//   index when valid, else 02:00:00:00:<bus>:<device/function byte>; for a
+//   VF the host describes itself, its first mac_address, else
+//   02:00:00:00:00:<function>), after which the VF is clear
 //   to send; set MAC address (0x02) with ACK | CTS for a unicast address and
 //   NACK | CTS otherwise; multicast list (0x03), VLAN (0x04), frame length
 //   (0x05) and promiscuous modes 0 to 3 (0x06) with ACK | CTS. A message
-//   before the first reset, or of another type, gets NACK.
+//   before the first reset, or of another type, gets NACK. The PF's
+//   vf_mailbox fault: "silent" takes no message, "refuse" NACKs every one.
 // Nothing of it is kept between processes.
 #pragma once
 
