@@ -111,6 +111,9 @@ sivo_status sivo_remove_fwd_rule(sivo_hw *hw, sivo_sw_recipe *recp, sivo_fltr_li
     sivo_fltr_mgmt_entry *m_entry = sivo_find_fwd_rule(&recp->filt_rules, f);
     if (m_entry == nullptr) {
         status = SIVO_ERR_DOES_NOT_EXIST;
+    } else if (m_entry->fltr_info.filt_act == SIVO_FWD_TO_VSI && m_entry->fltr_info.vsi_handle != f->vsi_handle) {
+        // The rule serves another VSI alone: this VSI has no rule to remove.
+        status = SIVO_ERR_DOES_NOT_EXIST;
     } else if (m_entry->fltr_info.filt_act != SIVO_FWD_TO_VSI_LIST) {
         status = sivo_remove_rule_entry(hw, m_entry);
     } else if (m_entry->vsi_list_info == nullptr) {
