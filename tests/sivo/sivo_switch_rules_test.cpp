@@ -3,6 +3,7 @@
 // shrunk, turned back into a single-VSI rule and freed), VLAN rules on
 // shared prune lists, rules of the other lookup types, the bulk MAC add,
 // and resource exhaustion leaving the firmware and the bookkeeping in step.
+#include "sivo_sw_res.h"
 #include "sivo_switch_fixture.h"
 
 namespace {
@@ -329,6 +330,126 @@ TEST_F(SivoSwitchSmallPool, BulkAddBooksTheCommandsTheFirmwareAcceptedBeforeAFul
     first.Add(SivoMacFilter(kA, {0x00, 0x1B, 0x21, 0x00, 0x00, 0}));
     EXPECT_EQ(SIVO_SUCCESS, sivo_remove_mac(hw_, &first.head));
     EXPECT_EQ(127u, Fw().rules.size());
+}
+
+} // namespace
+
+namespace {
+
+// The lookup-rule element built from a filter, without the firmware.
+class SivoLookupRule : public SivoSwitch {};
+
+TEST_F(SivoLookupRule, ActionWordsHeadersAndDirections)
+{
+    struct Case {
+        const char *Name;
+        sivo_fltr_info Filter;
+        uint16_t Opcode;
+        uint16_t Type;
+        uint32_t Action;
+        std::vector<uint8_t> HeaderTail; // header bytes 12-15
+        uint16_t HeaderLength;
+        uint8_t LbEn, LanEn;
+    };
+    sivo_fltr_info queue = SivoMacFilter(kA, kMac);
+    queue.filt_act = SIVO_FWD_TO_Q;
+    queue.fw_act_flag = SIVO_FLTR_RX;
+    queue.fwd_target = 0x7FF;
+    sivo_fltr_info group = queue;
+    group.filt_act = SIVO_FWD_TO_QGRP;
+    group.fwd_target = 0x10;
+    group.queue_group_size = 8;
+    sivo_fltr_info drop = queue;
+    drop.filt_act = SIVO_DROP_PACKET;
+    sivo_fltr_info loopback = SivoMacFilter(kA, kMac);
+    loopback.fw_act_flag = SIVO_FLTR_RX_LB;
+    loopback.fwd_target = 0x25;
+    sivo_fltr_info unicastTx = SivoMacFilter(kA, kMac);
+    unicastTx.fwd_target = 0x25;
+    sivo_fltr_info bigVlan = SivoMacFilter(kA, kMac);
+    bigVlan.lookup_type = SIVO_SW_LKUP_MAC_VLAN;
+    bigVlan.fw_act_flag = SIVO_FLTR_RX;
+    KepPutLe16(bigVlan.lookup_data + 6, 4096);
+    sivo_fltr_info vlan = SivoVlanFilter(kA, 0x123);
+    vlan.filt_act = SIVO_FWD_TO_VSI_LIST;
+    vlan.fwd_target = 0x0405; // upper bits are not part of the list ID
+    KepPutLe16(vlan.lookup_data + 2, 0x88A8);
+    vlan.lookup_data[4] = 1;
+    const Case cases[] = {
+        {"to a queue", queue, 0x02A0, 0, (0x7FFu << 4) | 1u, {0x81, 0, 0, 0}, 16, 0, 0},
+        {"to a queue group of 8", group, 0x02A0, 0, (3u << 15) | (0x10u << 4) | 1u, {0x81, 0, 0, 0}, 16, 0, 0},
+        {"drop", drop, 0x02A0, 0, 0x60000u, {0x81, 0, 0, 0}, 16, 0, 0},
+        {"receive-loopback", loopback, 0x02A0, 1, (0x25u << 4) | 0x20000u | 0x8u, {0x81, 0, 0, 0}, 16, 0, 1},
+        // A transmit unicast MAC on a VEB port loops back without the LAN.
+        {"unicast transmit", unicastTx, 0x02A1, 1, (0x25u << 4) | 0x20000u | 0x4u, {0x81, 0, 0, 0}, 0, 1, 0},
+        {"VLAN ID above 4095", bigVlan, 0x02A0, 0, 0x20000u, {0x81, 0, 0, 0}, 16, 0, 0},
+        {"VLAN on a prune list with its TPID", vlan, 0x02A0, 1, (0x5u << 4) | 0x4000u | 0x18002u | 0x8u,
+         {0x88, 0xA8, 0x01, 0x23}, 16, 0, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        sivo_fltr_info f = c.Filter;
+        f.lb_en = 7;
+        f.lan_en = 7;
+        uint8_t element[32];
+        std::memset(element, 0xEE, sizeof(element));
+        sivo_build_lookup_rule(hw_, &f, element, c.Opcode);
+        EXPECT_EQ(c.Type, KepGetLe16(element));
+        EXPECT_EQ(c.Filter.lookup_type, KepGetLe16(element + 4));
+        EXPECT_EQ(c.Action, KepGetLe32(element + 8));
+        EXPECT_EQ(0, KepGetLe16(element + 12));
+        EXPECT_EQ(c.HeaderLength, KepGetLe16(element + 14));
+        EXPECT_EQ(c.HeaderTail, std::vector<uint8_t>(element + 28, element + 32));
+        EXPECT_EQ(c.LbEn, f.lb_en);
+        EXPECT_EQ(c.LanEn, f.lan_en);
+    }
+}
+
+TEST_F(SivoLookupRule, TransmitMacRulesFollowTheVebModeWhenRefreshed)
+{
+    FilterList list;
+    list.Add(SivoMacFilter(kA, kMac));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_add_mac(hw_, &list.head));
+    const uint16_t rule = Entries(SIVO_SW_LKUP_MAC)[0]->fltr_info.filt_rule_id;
+    EXPECT_EQ(0u, Fw().rules.at(rule).action & 0x8u);
+    hw_->veb_mode[0] = 0;
+    ASSERT_EQ(SIVO_SUCCESS, sivo_refresh_tx_mac_rules(hw_, 0));
+    EXPECT_EQ(0x8u, Fw().rules.at(rule).action & 0x8u);
+    EXPECT_EQ(1, Entries(SIVO_SW_LKUP_MAC)[0]->fltr_info.lan_en);
+    EXPECT_EQ(SIVO_ERR_PARAM, sivo_refresh_tx_mac_rules(hw_, 21));
+}
+
+TEST_F(SivoLookupRule, PerPortFormsNeedAPortRecordOfTheLogicalPort)
+{
+    const uint8_t lport = hw_->port_info[0].lport;
+    FilterList list;
+    list.Add(SivoVlanFilter(kA, 77));
+    EXPECT_EQ(SIVO_ERR_PARAM, sivo_add_vlan_on_port(hw_, &list.head, static_cast<uint8_t>(lport + 1)));
+    EXPECT_TRUE(Fw().rules.empty());
+    ASSERT_EQ(SIVO_SUCCESS, sivo_add_vlan_on_port(hw_, &list.head, lport));
+    EXPECT_EQ(1u, Fw().rules.size());
+    uint32_t mask = SIVO_PROMISC_BCAST_RX;
+    EXPECT_EQ(SIVO_ERR_PARAM, sivo_set_vsi_promisc_on_port(hw_, kA, &mask, 0, static_cast<uint8_t>(lport + 1)));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_set_vsi_promisc_on_port(hw_, kA, &mask, 0, lport));
+    sivo_remove_vsi_fltr_on_port(hw_, kA, lport);
+    EXPECT_TRUE(Fw().rules.empty());
+    EXPECT_TRUE(Agree());
+}
+
+TEST_F(SivoLookupRule, MacWithCounterPointsTheRuleAtACountingLargeAction)
+{
+    sivo_fltr_info f = SivoMacFilter(kB, kMac);
+    ASSERT_EQ(SIVO_SUCCESS, sivo_add_mac_with_counter(hw_, &f));
+    const sivo_fltr_mgmt_entry *e = Entries(SIVO_SW_LKUP_MAC)[0];
+    ASSERT_NE(SIVO_INVAL_COUNTER_ID, e->counter_index);
+    ASSERT_EQ(1u, Fw().largeActions.count(e->lg_act_idx));
+    EXPECT_EQ((std::vector<uint32_t>{(static_cast<uint32_t>(Hw(kB)) << 3) | 0x10000u,
+                                     (static_cast<uint32_t>(e->counter_index) << 3) | 7u}),
+              Fw().largeActions.at(e->lg_act_idx));
+    EXPECT_EQ((static_cast<uint32_t>(e->lg_act_idx) << 4) | 2u, Fw().rules.at(e->fltr_info.filt_rule_id).action);
+    EXPECT_EQ(SIVO_ERR_ALREADY_EXISTS, sivo_add_mac_with_counter(hw_, &f));
+    EXPECT_EQ(SIVO_ERR_PARAM, sivo_add_mac_with_marker(hw_, &f, 3)); // a counter is attached
+    EXPECT_EQ(1u, Fw().resources[SIVO_AQC_RES_TYPE_COUNTER].size());
 }
 
 } // namespace
