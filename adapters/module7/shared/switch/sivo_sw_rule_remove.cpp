@@ -44,7 +44,9 @@ sivo_status sivo_free_rule_list(sivo_hw *hw, sivo_fltr_mgmt_entry *m_entry, uint
     return SIVO_SUCCESS;
 }
 
-// Takes one VSI off the list of m (procedure steps 5 to 7).
+// Takes one VSI off the list of m: shrinks the list, turns a rule left with
+// one VSI back into a forward-to-VSI rule, and frees the list or the rule
+// once nothing uses it.
 sivo_status sivo_rem_vsi_from_list(sivo_hw *hw, sivo_fltr_mgmt_entry *m_entry, uint16_t vsi_handle)
 {
     sivo_vsi_list_map *map = m_entry->vsi_list_info;
