@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -188,6 +190,29 @@ struct SimFw100Rda {
     uint32_t status = 0, error = 0;
 };
 
+// The embedded switch as the firmware keeps it (firmware memory: gone with
+// every reset): VSIs by number with their 128-byte properties, the lookup
+// rules by index, the resources handed out per type, the VSIs of each VSI
+// list and the actions of each large action.
+struct SimFw100SwitchRule {
+    uint16_t type = 0; // 0 receive, 1 transmit
+    uint16_t recipe = 0;
+    uint16_t source = 0;
+    uint32_t action = 0;
+    std::vector<uint8_t> header; // 16-byte packet header
+};
+struct SimFw100Switch {
+    std::map<uint16_t, std::vector<uint8_t>> vsis;   // VSI number -> properties
+    std::map<uint16_t, SimFw100SwitchRule> rules;    // rule index -> rule
+    std::map<uint16_t, std::set<uint16_t>> resources; // resource type -> elements handed out
+    std::map<uint32_t, std::set<uint16_t>> lists;    // (list type << 16 | list ID) -> VSI numbers
+    std::map<uint16_t, std::vector<uint32_t>> largeActions;
+};
+#define SIM_FW100_OWN_VSI_BASE 0x10u  // the function's own VSI: 0x10 + PF
+#define SIM_FW100_POOL_VSI_BASE 0x20u // the first VSI number handed out from the pool
+#define SIM_FW100_RES_VSI_LIST_REP 0x3u
+#define SIM_FW100_RES_VSI_LIST_PRUNE 0x4u
+
 struct SimFw100 {
     SimDevice *device = nullptr;
     // CSR mailbox
@@ -235,6 +260,7 @@ struct SimFw100 {
     bool powerOnSeen = false;
     bool startErasedAtPowerOn = false;
     uint32_t bitBang = 0x2; // chip-enable released
+    SimFw100Switch sw;
 };
 
 // The record of a 100g device (made by the family model with the device).

@@ -183,6 +183,10 @@ bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     }
     switch (offset) {
     case SIM_FW100_REG_PF_RESET: // the PF reset completes at once
+        if ((value & 0x1u) != 0) {
+            SimFw100SwitchReset(firmware);
+        }
+        return true;
     case SIM_FW100_REG_SILICON:
     case SIM_FW100_REG_PF:
     case SIM_FW100_REG_NVM_GENERAL:
@@ -196,6 +200,7 @@ bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
             SimFw100EmpReset(firmware);
         } else if ((value & (kTriggerCoreReset | kTriggerGlobalReset)) != 0) {
             firmware->resetBusyReads = SIM_FW100_RESET_BUSY_READS;
+            SimFw100SwitchReset(firmware);
         }
         return true;
     default:

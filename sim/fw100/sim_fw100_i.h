@@ -87,3 +87,10 @@ uint16_t SimFw100CheckUpdateRevision(SimFw100 *firmware, uint16_t module);
 // A PFA TLV of the running shadow RAM: the word offset of its type word and
 // its length in words.
 bool SimFw100FindTlv(SimFw100 *firmware, uint16_t type, uint32_t *word, uint32_t *length);
+
+// Every reset (PF, core, global, EMP) empties the switch: rules, VSI lists,
+// large actions and resources go; the VSIs stay.
+void SimFw100SwitchReset(SimFw100 *firmware);
+// The switch of the firmware, with the function's own VSI, which exists
+// from the start.
+SimFw100Switch &SimFw100SwitchOf(SimFw100 *firmware);

@@ -340,6 +340,11 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The Q36 generation's manageability configuration-done bit never
     // rises, so a PHY reset never completes.
     {"cfg_done_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 100g switch's pool of VSI lists and of large actions holds that
+    // many elements of each type (0: none), and its rule table that many
+    // lookup rules.
+    {"switch_pool", SIM_FW_FAULT_OPCODE, nullptr, "100g"},
+    {"switch_rule_space", SIM_FW_FAULT_OPCODE, nullptr, "100g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -706,7 +706,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(50u, kSimFw100CommandCount);
+    EXPECT_EQ(60u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -731,10 +731,14 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100UpdatePackage, kSimFw100Commands[41].handler);
     EXPECT_EQ(SimFw100GetPackageInfoList, kSimFw100Commands[42].handler);
     EXPECT_EQ(0x0C93, kSimFw100Commands[43].opcode);
+    EXPECT_EQ(SimFw100GetSwitchConfig, SimFw100FindHandler(0x0200));
+    EXPECT_EQ(SimFw100AllocResource, SimFw100FindHandler(0x0208));
+    EXPECT_EQ(SimFw100FreeVsi, SimFw100FindHandler(0x0213));
+    EXPECT_EQ(SimFw100RemoveSwitchRules, SimFw100FindHandler(0x02A2));
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(66u, kSimFwFaultCount);
+    EXPECT_EQ(68u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -787,6 +791,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {63, "glnc_cmd_stuck", "10g", "40g"},
         {64, "vf_mailbox", "10g", "40g"},
         {65, "cfg_done_stuck", "1g", "10g"},
+        {66, "switch_pool", "100g", "40g"},
+        {67, "switch_rule_space", "100g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -1,6 +1,7 @@
 // Bring-up and release of a 100-gigabit adapter inside the access layer,
 // the device-ID test and the firmware recovery-mode test.
 #include "sivo_i.h"
+#include "sivo_vsi.h"
 
 #include <initializer_list>
 
@@ -71,6 +72,7 @@ bool IsMarkedDevice(uint16_t DeviceId)
 void FreeHw(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
 {
     sivo_cleanup_filter_mgmt(hw);
+    sivo_clear_all_vsi_ctx(hw);
     sivo_sched_cleanup_all(hw);
     sivo_free(hw, hw->port_info);
     sivo_free(hw, hw->tx_queue_ctrl);

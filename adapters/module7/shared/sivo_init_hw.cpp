@@ -301,6 +301,7 @@ sivo_status sivo_init_switch_and_tables(sivo_hw *hw, bool *fltr_begun)
 
 sivo_status sivo_init_hw(sivo_hw *hw)
 {
+    hw->fw_vsi_num = SIVO_FW_VSI_NUM_NONE; // until the switch configuration names the own VSI
     if (hw->bmsm_mode) {
         hw->skip_link_info = 1;
     } else if (hw->switch_mode) {

@@ -74,4 +74,9 @@ struct sivo_port_info {
     uint32_t last_node_teid;
     uint8_t sched_state;
     sivo_lock sched_lock;
+    // Port prune rule and its VSI list (bitmap of VSI handles).
+    uint8_t prune_rule_added;
+    uint16_t prune_rule_id;
+    uint16_t prune_list_id;
+    uint32_t prune_vsi_map[SIVO_MAX_VSI / 32];
 };

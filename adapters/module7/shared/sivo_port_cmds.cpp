@@ -438,6 +438,14 @@ sivo_status sivo_aq_read_topology_device_nvm(sivo_hw *hw, const uint8_t *node_ct
 
 int sivo_find_port_index(sivo_hw *hw, uint8_t lport)
 {
+    // Outside switch mode the one port record stands for the function's port.
+    if (!hw->switch_mode) {
+        if (hw->port_info != nullptr && hw->port_info[0].lport == lport) {
+            return 0;
+        }
+        sivo_debug_print(hw, kDebugLink, "Port Info not found for port_num=%d\n", lport);
+        return -1;
+    }
     for (uint32_t bit = 0; bit <= SIVO_INTERNAL_PORT_INDEX; bit++) {
         if ((hw->ena_lports & (1u << bit)) != 0 && hw->port_info != nullptr && hw->port_info[bit].lport == lport) {
             return static_cast<int>(bit);

@@ -16,18 +16,13 @@
 // MAC configuration command.
 sivo_status sivo_aq_set_mac_cfg(sivo_hw *, uint16_t, bool, sivo_cmd_details *) { return SIVO_ERR_NOT_SUPPORTED; }
 
-// Initial switch configuration.
-sivo_status sivo_get_initial_sw_cfg(sivo_hw *) { return SIVO_ERR_NOT_SUPPORTED; }
-
 // Transmit scheduler, multi-port extras and aggregators.
 sivo_status sivo_sched_add_tc_nodes(sivo_port_info *) { return SIVO_ERR_NOT_SUPPORTED; }
 sivo_status sivo_sched_cfg_root_cgd(sivo_port_info *) { return SIVO_ERR_NOT_SUPPORTED; }
 void sivo_sched_clear_agg(sivo_hw *) {}
 
-// Switch rules and their replay (no rule is ever added without them).
-void sivo_free_rule_entries(sivo_hw *, sivo_list_head *) {}
+// Advanced switch rules (no advanced rule is ever added without them).
 void sivo_free_adv_rule_entries(sivo_hw *, sivo_list_head *) {}
-void sivo_free_replay_rules(sivo_hw *, sivo_switch_info *) {}
 
 // VLAN mode after a package download: a package without double VLAN mode
 // needs nothing set, and the port stays in single VLAN mode.
