@@ -774,6 +774,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_STREQ("debug_dump_stall", kSimFwFaults[58].name);
     EXPECT_STREQ("gps_nak", kSimFwFaults[59].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[59], "10g"));
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[59], "100g"));
     // The newer rows, each with the one family that has it.
     const struct {
         uint32_t index;
