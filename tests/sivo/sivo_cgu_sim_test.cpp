@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kepadminq.h"
+#include "kepeeprom.h"
 #include "kepos_time.h"
 #include "sim_fw100.h"
 #include "sivo_brought_up.h"
@@ -171,6 +172,94 @@ TEST_F(SivoTimingBoard, DpllFollowsTheBestValidReference)
     }
     EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, KepGetCguDpllStatus(handle_, 2, &got));
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepGetCguDpllStatus(handle_, 0, nullptr));
+}
+
+TEST_F(SivoTimingBoard, InputFlagsRoundTripToTheBitsTheyCameFrom)
+{
+    struct Row {
+        bool bit5, bit0;
+        uint8_t flags; // the flag byte the unit keeps
+    };
+    const Row rows[] = {{false, false, 0x00}, {true, false, 0x20}, {false, true, 0x01}, {true, true, 0x21}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "bit 5 " << row.bit5 << " bit 0 " << row.bit0);
+        KEP_CGU_INPUT_CONFIG config = {};
+        config.Frequency = 10000000;
+        config.Sync5 = row.bit5;
+        config.Sync6 = row.bit0;
+        ASSERT_EQ(KEP_SUCCESS, KepSetCguInputConfig(handle_, 4, &config));
+        EXPECT_EQ(row.flags, Board().cgu.inputs[4].flags2);
+        KEP_CGU_INPUT_CONFIG got = {};
+        ASSERT_EQ(KEP_SUCCESS, KepGetCguInputConfig(handle_, 4, &got));
+        EXPECT_EQ(row.bit5, got.Sync5);
+        EXPECT_EQ(row.bit0, got.Sync6);
+        // Set again as read: nothing changes.
+        ASSERT_EQ(KEP_SUCCESS, KepSetCguInputConfig(handle_, 4, &got));
+        EXPECT_EQ(row.flags, Board().cgu.inputs[4].flags2);
+    }
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepSetCguInputConfig(handle_, 4, nullptr));
+}
+
+TEST_F(SivoTimingBoard, SdpSectionOfTheShadowRam)
+{
+    // Entries: bit 15 counts in the first count; bits 6-14 OR-ed together
+    // give the second (bits 0-8 set), which the first count also takes.
+    const uint16_t entries[] = {0x8040, 0x0080, 0x80C0, 0x0000, 0x8000, 0x7FC0, 0x0040, 0x8FFF};
+    struct Row {
+        uint16_t pointer;
+        uint32_t word; // the section's first word
+        uint16_t count;
+        bool found;
+        uint8_t first, second, entryCount;
+    };
+    const Row rows[] = {
+        {0x0100, 0x100, 4, true, 2 + 2, 2, 4},    // word pointer: byte 0x200
+        {0x8003, 0x1800, 5, true, 3 + 2, 2, 5},   // 4 KiB units: byte 0x3000
+        {0x0100, 0x100, 9, true, 3 + 9, 9, 9},    // at most seven entries
+        {0x7FFF, 0, 0, false, 0, 0, 0},
+        {0xFFFF, 0, 0, false, 0, 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "pointer 0x" << std::hex << row.pointer);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(handle_, 0x6C, row.pointer));
+        if (row.found) {
+            ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(handle_, row.word + 1, row.count));
+            for (uint32_t i = 0; i < 7; i++) {
+                ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(handle_, row.word + 2 + i, entries[i]));
+            }
+        }
+        bool found = !row.found;
+        uint8_t first = 0xEE;
+        uint8_t second = 0xEE;
+        uint16_t out[SIVO_SDP_SECTION_MAX_ENTRIES] = {};
+        uint8_t count = 0;
+        ASSERT_EQ(SIVO_SUCCESS, sivo_read_sdp_section(hw_, &found, &first, &second, out, &count));
+        EXPECT_EQ(row.found, found);
+        EXPECT_EQ(row.first, first);
+        EXPECT_EQ(row.second, second);
+        if (row.found) {
+            EXPECT_EQ(row.entryCount, count);
+            EXPECT_EQ(entries[0], out[0]);
+        }
+    }
+}
+
+TEST_F(SivoTimingBoard, TimeSyncPinsAreLimitedOnTimeSyncBoardsOnly)
+{
+    struct Row {
+        uint16_t subsystem;
+        uint32_t value;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {0x0F, 1, true}, {0x0F, 5, true}, {0x0F, 2, false}, {0x0F, 0, false}, // a time-sync board
+        {0x02, 2, true}, {0x02, 0, true},                                     // any other board
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(testing::Message() << "subsystem " << row.subsystem << " value " << row.value);
+        hw_->subsystem_device_id = row.subsystem;
+        EXPECT_EQ(row.allowed, sivo_ts_pin_allowed(hw_, row.value));
+    }
 }
 
 TEST_F(SivoTimingBoard, DpllStateFallsToHoldoverOnlyAfterHoldoverWasAcquired)
@@ -368,13 +457,18 @@ TEST_F(SivoTimingBoard, VersionPollAnswerIsParsedFromItsSyncByte)
     EXPECT_EQ(0x04, Board().gps.received[0].id);
     const uint32_t length = info[4] | info[5] << 8;
     EXPECT_EQ(100u, length);
-    EXPECT_EQ(length + 2, size);
+    EXPECT_EQ(length + 8, size); // header, payload and checksum
+    uint8_t a = 0;
+    uint8_t b = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoCalcUbxMessageChecksum(info.data(), size, &a, &b));
+    EXPECT_EQ(a, info[size - 2]);
+    EXPECT_EQ(b, info[size - 1]);
     EXPECT_EQ(0xB5, info[0]);
     EXPECT_EQ(0x62, info[1]);
     EXPECT_EQ(0, std::memcmp(&info[6], "ROM SPG 5.10", 12));
     EXPECT_EQ(0xEE, info[size]);
     // A buffer shorter than the answer is refused; one below 48 bytes at once.
-    size = 60;
+    size = 107;
     EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGpsGetInfo(handle_, info.data(), &size));
     size = 47;
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepGpsGetInfo(handle_, info.data(), &size));

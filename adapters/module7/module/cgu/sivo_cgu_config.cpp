@@ -148,7 +148,9 @@ KEP_STATUS _KepSivoSetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, v
         return KEP_INVALID_PARAMETER;
     }
     return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
-        const uint8_t flags = static_cast<uint8_t>((config->Sync6 ? kInputSyncFlag : 0) | (config->Sync5 ? 1 : 0));
+        // Each flag goes back to the bit it was read from (bit 5, bit 0), so
+        // that a configuration read and set again stays as it was.
+        const uint8_t flags = static_cast<uint8_t>((config->Sync5 ? kInputSyncFlag : 0) | (config->Sync6 ? 1 : 0));
         if (sivo_aq_set_cgu_input_config(hw, Input, kUpdateFrequency, flags, config->Frequency, 0) != SIVO_SUCCESS ||
             sivo_aq_set_cgu_input_config(hw, Input, kUpdatePhaseDelay, flags, 0,
                                          static_cast<int32_t>(config->PhaseDelay)) != SIVO_SUCCESS) {

@@ -143,8 +143,8 @@ KEP_STATUS _KepSivoGpsGetInfo(KEP_ADAPTER_HANDLE Handle, void *GpsInfo, void *Gp
             *size = 0;
             return KEP_SUCCESS;
         }
-        // The length and the checksum bytes, counted from the sync byte.
-        const uint32_t copied = received - SIVO_UBX_HEADER_BYTES;
+        // The whole message: header, payload and checksum, from the sync byte.
+        const uint32_t copied = received;
         if (*size < copied) {
             KepDebugPrint(kSivoModuleLog, "ERROR: GpsInfo buffer is too small\n");
             return KEP_STATUS_NOT_ENOUGH_SPACE;
