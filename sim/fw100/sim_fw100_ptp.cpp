@@ -11,7 +11,8 @@
 // registers. A port whose timer runs with the vernier offset mode (port
 // state bit 3) has measured its vernier offsets 10 ms later (Tx and Rx
 // offset-status bit 0). The semaphore of a PF is taken by the read that
-// finds it free and freed by a write of 0.
+// finds it free and freed by a write of 0. The low-latency timestamp request
+// completes at once (the ptp_ll_stuck switch holds it busy).
 #include "kep_platform.h"
 #include "sim_device.h"
 #include "sim_fw100.h"
@@ -317,7 +318,9 @@ bool SimFw100PtpWrite(SimFw100 *firmware, uint32_t offset, uint32_t value)
         return true;
     }
     if (offset == kLowLatencyRequest) {
-        ptp.lowLatency = value & ~kLowLatencyBusy; // the request completes at once
+        // The request completes at once, unless the ptp_ll_stuck switch holds it.
+        const bool stuck = SimFwFaultValue(firmware->device, "ptp_ll_stuck") == "yes";
+        ptp.lowLatency = stuck ? value : value & ~kLowLatencyBusy;
         return true;
     }
     if (offset < kMacFirst || offset >= kMacEnd) {

@@ -339,6 +339,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The Q36 generation's manageability configuration-done bit never
     // rises, so a PHY reset never completes.
     {"cfg_done_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 100g MAC's low-latency timestamp request never completes (its
+    // busy bit stays set).
+    {"ptp_ll_stuck", SIM_FW_FAULT_CHOICE, "yes", "100g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -706,7 +706,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(50u, kSimFw100CommandCount);
+    EXPECT_EQ(63u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -733,8 +733,13 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(0x0C93, kSimFw100Commands[43].opcode);
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
-    EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(66u, kSimFwFaultCount);
+    EXPECT_EQ(0xDD03, kSimFw100Commands[49].opcode);
+    // The time-sync board's rows follow: recovered clock, sideband, clock unit.
+    EXPECT_EQ(0x0630, kSimFw100Commands[50].opcode);
+    EXPECT_EQ(SimFw100Sideband, SimFw100FindHandler(0x0C00));
+    EXPECT_EQ(SimFw100CguDpllStatus, SimFw100FindHandler(0x0C66));
+    EXPECT_EQ(0x0C6A, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
+    EXPECT_EQ(67u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -788,6 +793,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {63, "glnc_cmd_stuck", "10g", "40g"},
         {64, "vf_mailbox", "10g", "40g"},
         {65, "cfg_done_stuck", "1g", "10g"},
+        {66, "ptp_ll_stuck", "100g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

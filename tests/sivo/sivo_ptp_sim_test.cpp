@@ -9,6 +9,7 @@
 #include "kepos_time.h"
 #include "sim_fw100.h"
 #include "sivo_brought_up.h"
+#include "sivo_common.h"
 #include "sivo_osdep.h"
 #include "sivo_ptp_hw.h"
 
@@ -431,6 +432,65 @@ TEST_F(SivoPtp, LowLatencyTimestampOfModelOne)
     EXPECT_EQ(2u << 24, sivo_rd32(hw_, SIVO_PTP_LL_TS_REQ));
     ASSERT_EQ(SIVO_SUCCESS, sivo_ptp_read_tx_memory_status(hw_, 0, &ts));
     EXPECT_EQ(~0ull, ts);
+}
+
+TEST_F(SivoPtp, StuckLowLatencyReadTimesOutAfterAThousandPolls)
+{
+    // The switch takes effect at the next load of the host: open again.
+    ASSERT_EQ(KEP_SUCCESS, KepReleaseAdapter(handle_));
+    handle_ = nullptr;
+    ExitOsStateForTest();
+    std::string error;
+    ASSERT_TRUE(host_->SetFault("port0.ptp_ll_stuck", "yes", &error)) << error;
+    KepResetLayerStateForTest();
+    ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
+    ASSERT_EQ(KEP_SUCCESS, KepInitializeAdapter(location_, nullptr, &handle_, kSivoUpdateFlags));
+    hw_ = _KepSivoGetHw(handle_);
+    hw_->ptp_phy_model = SIVO_PHY_MODEL_1;
+    hw_->dev_caps.ts_dev_info.ts_ll_read = 1;
+    const uint64_t start = SimClockNow();
+    uint64_t ts = 0xABCD;
+    EXPECT_EQ(SIVO_ERR_NOT_READY, sivo_ptp_read_tstamp(hw_, 0, 1, &ts));
+    EXPECT_EQ(0xABCDu, ts);
+    EXPECT_LE(1000u * 10u * 1000u, SimClockNow() - start); // 1000 polls 10 us apart
+    EXPECT_GT(1001u * 10u * 1000u + 1000000u, SimClockNow() - start);
+}
+
+TEST_F(SivoPtp, SingleAndMacOnlyModelsReachTheirRegisters)
+{
+    // Model 1: the PHY's shadow time and adjustment behind destination 2.
+    hw_->ptp_phy_model = SIVO_PHY_MODEL_1;
+    auto phy1 = [&](uint32_t address) { return Ptp().quadRegisters[0xFF000000u ^ address]; };
+    ASSERT_EQ(SIVO_SUCCESS, sivo_ptp_init_time(hw_, 0x0000000700000123ull, true));
+    EXPECT_EQ(0u, phy1(SIVO_PHY1_SHTIME_0(0)));
+    EXPECT_EQ(0x123u, phy1(SIVO_PHY1_SHTIME_L(0)));
+    EXPECT_EQ(0x01u, phy1(SIVO_PHY1_GLTSYN_CMD)); // the MAC's init-time encoding
+    ASSERT_EQ(SIVO_SUCCESS, sivo_ptp_adj_clock(hw_, -5, true));
+    EXPECT_EQ(0u, phy1(SIVO_PHY1_SHADJ_L(0)));
+    EXPECT_EQ(0xFFFFFFFBu, phy1(SIVO_PHY1_SHADJ_H(0)));
+    EXPECT_EQ(0x04u, phy1(SIVO_PHY1_GLTSYN_CMD));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_ptp_init_phc(hw_));
+    EXPECT_EQ(1u, phy1(SIVO_PHY1_TSYN_ENA(0)));
+    // Reading a timestamp, then clearing it.
+    Ptp().quadRegisters[0xFF000000u ^ SIVO_PHY1_TS_L(2, 1)] = 0x89ABCDEF;
+    Ptp().quadRegisters[0xFF000000u ^ (SIVO_PHY1_TS_L(2, 1) + 4)] = 0x1234;
+    uint64_t ts = 0;
+    ASSERT_EQ(SIVO_SUCCESS, sivo_ptp_read_tstamp(hw_, 2, 1, &ts));
+    EXPECT_EQ(0x3489ABCDEFull, ts);
+    ASSERT_EQ(SIVO_SUCCESS, sivo_ptp_clear_tstamp(hw_, 2, 1));
+    EXPECT_EQ(0u, phy1(SIVO_PHY1_TS_L(2, 1)));
+    EXPECT_EQ(0u, phy1(SIVO_PHY1_TS_L(2, 1) + 4));
+    // Model 3: the time and the increment value go straight into the MAC.
+    hw_->ptp_phy_model = SIVO_PHY_MODEL_3;
+    hw_->platform_type = SIVO_PLATFORM_SILICON;
+    const uint64_t sidebands = Sideband();
+    ASSERT_EQ(SIVO_SUCCESS, sivo_ptp_init_time(hw_, 0x0000000200000456ull, true));
+    EXPECT_EQ(0x456u, sivo_rd32(hw_, SIVO_GLTSYN_TIME_L(0)));
+    EXPECT_EQ(0x2u, sivo_rd32(hw_, SIVO_GLTSYN_TIME_H(0)));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_ptp_write_incval(hw_, 0x13456789Aull, false));
+    EXPECT_EQ(0x13456789Aull, sivo_ptp_read_src_incval(hw_));
+    EXPECT_EQ(SIVO_SUCCESS, sivo_ptp_adj_clock(hw_, 10, true));
+    EXPECT_EQ(sidebands, Sideband());
 }
 
 TEST_F(SivoPtp, ModelWithoutPhyAccessAnswersNotSupported)
