@@ -257,28 +257,30 @@ KEP_STATUS _KepSivoGpsSendConfig(KEP_ADAPTER_HANDLE Handle, uint8_t MessageId, v
         KepDebugPrint(kSivoModuleLog, "ERROR: Payload is NULL or PayloadLength is 0\n");
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = RequirePresent(Handle);
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    const uint32_t size = PayloadLength + SIVO_UBX_HEADER_BYTES + SIVO_UBX_CHECKSUM_BYTES;
-    auto *message = static_cast<uint8_t *>(KEP_ALLOCATE(size));
-    if (message == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: Failed to allocate UBX message buffer\n");
-        return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
-    }
-    std::memcpy(message + SIVO_UBX_HEADER_BYTES, Payload, PayloadLength);
-    status = FrameUbx(SIVO_UBX_CLASS_CFG, MessageId, PayloadLength, message);
-    if (status == KEP_SUCCESS) {
-        KepDebugPrint(kSivoModuleLog, "UBX message: ");
-        for (uint32_t i = 0; i < size; i++) {
-            KepDebugPrint(kSivoModuleLog, "0x%02x ", message[i]);
+    return _KepSivoCguOperation(Handle, [&](sivo_hw *) {
+        KEP_STATUS status = RequirePresent(Handle);
+        if (status != KEP_SUCCESS) {
+            return status;
         }
-        KepDebugPrint(kSivoModuleLog, "\n");
-        status = _KepSivoGpsWriteData(Handle, message, size, true);
-        KepDebugPrint(kSivoModuleLog, status == KEP_SUCCESS ? "GPS config data successfully written"
-                                                            : "ERROR: Failed to write GPS config data");
-    }
-    KEP_FREE(message);
-    return status;
+        const uint32_t size = PayloadLength + SIVO_UBX_HEADER_BYTES + SIVO_UBX_CHECKSUM_BYTES;
+        auto *message = static_cast<uint8_t *>(KEP_ALLOCATE(size));
+        if (message == nullptr) {
+            KepDebugPrint(kSivoModuleLog, "ERROR: Failed to allocate UBX message buffer\n");
+            return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
+        }
+        std::memcpy(message + SIVO_UBX_HEADER_BYTES, Payload, PayloadLength);
+        status = FrameUbx(SIVO_UBX_CLASS_CFG, MessageId, PayloadLength, message);
+        if (status == KEP_SUCCESS) {
+            KepDebugPrint(kSivoModuleLog, "UBX message: ");
+            for (uint32_t i = 0; i < size; i++) {
+                KepDebugPrint(kSivoModuleLog, "0x%02x ", message[i]);
+            }
+            KepDebugPrint(kSivoModuleLog, "\n");
+            status = _KepSivoGpsWriteData(Handle, message, size, true);
+            KepDebugPrint(kSivoModuleLog, status == KEP_SUCCESS ? "GPS config data successfully written"
+                                                                : "ERROR: Failed to write GPS config data");
+        }
+        KEP_FREE(message);
+        return status;
+    });
 }
