@@ -12,6 +12,7 @@
 #include "sim_fw10_i.h"
 #include "sim_fw10_j63.h"
 #include "sim_fw_common.h"
+#include "sim_fw_timing.h"
 
 // The roads to the firmware: the driver's window and the tools' window.
 enum SimFw10J63Road : uint32_t { SIM_FW10_J63_ROAD_DRIVER = 0, SIM_FW10_J63_ROAD_TOOLS = 1 };
@@ -55,62 +56,12 @@ struct SimFw10J63FwLog {
     std::string data[2];     // the two logs' waiting text
 };
 
-// The board's timing parts (sim_fw10_j63_timing.cpp, sim_fw10_j63_gps.cpp).
-#define SIM_FW10_J63_CGU_INPUTS 10u
-#define SIM_FW10_J63_CGU_OUTPUTS 6u
-#define SIM_FW10_J63_CGU_DPLLS 2u
-#define SIM_FW10_J63_RECOVERED_CLOCKS 2u
-#define SIM_FW10_J63_CGU_ID 0x00000024u
-#define SIM_FW10_J63_CGU_CONFIG_VERSION 0x01020304u
-#define SIM_FW10_J63_CGU_FW_VERSION 0x00050001u
-// The phase offset of each DPLL on its reference (picoseconds x 100,
-// read with three decimals as -1.500 and 23.456).
-inline constexpr int64_t SIM_FW10_J63_DPLL_PHASE_OFFSET[SIM_FW10_J63_CGU_DPLLS] = {-150050, 2345678};
-#define SIM_FW10_J63_OPC_SET_RECOVERED_CLOCK 0x0630u
+// The board's timing parts (sim_fw10_j63_timing.cpp, sim_fw10_j63_gps.cpp),
+// the shared timing parts' records (sim_fw_timing.h).
+using SimFw10J63Cgu = SimFwCgu;
+using SimFw10J63UbxMessage = SimFwUbxMessage;
+using SimFw10J63Gps = SimFwUbxReceiver;
 #define SIM_FW10_J63_OPC_READ_I2C 0x06E2u
-#define SIM_FW10_J63_OPC_SET_CGU_INPUT 0x0C62u
-#define SIM_FW10_J63_OPC_SET_CGU_OUTPUT 0x0C64u
-#define SIM_FW10_J63_OPC_SET_CGU_PRIORITY 0x0C68u
-#define SIM_FW10_J63_GPS_SW_VERSION "ROM SPG 5.10 (7b202e)"
-#define SIM_FW10_J63_GPS_HW_VERSION "000A0000"
-#define SIM_FW10_J63_GPS_RF_BLOCKS 2u
-#define SIM_FW10_J63_GPS_ANTENNA_STATUS 2u // OK
-#define SIM_FW10_J63_GPS_ANTENNA_POWER 1u  // on
-inline constexpr uint16_t SIM_FW10_J63_GPS_NOISE[SIM_FW10_J63_GPS_RF_BLOCKS] = {87, 93};
-
-struct SimFw10J63ClockInput {
-    uint8_t type = 0;
-    uint32_t frequency = 0; // 0: no signal
-    uint32_t phaseDelay = 0;
-    uint8_t flags2 = 0;
-};
-struct SimFw10J63ClockOutput {
-    uint8_t flags = 0;
-    uint8_t source = 0;
-    uint32_t frequency = 0;
-    uint32_t phaseDelay = 0;
-};
-struct SimFw10J63Cgu {
-    bool known = false; // the power-on state is in place
-    SimFw10J63ClockInput inputs[SIM_FW10_J63_CGU_INPUTS];
-    SimFw10J63ClockOutput outputs[SIM_FW10_J63_CGU_OUTPUTS];
-    uint8_t priority[SIM_FW10_J63_CGU_DPLLS][SIM_FW10_J63_CGU_INPUTS] = {};
-    bool recoveredClock[SIM_FW10_J63_RECOVERED_CLOCKS] = {};
-};
-// A UBX message the receiver took: class, ID, payload.
-struct SimFw10J63UbxMessage {
-    uint8_t cls;
-    uint8_t id;
-    std::vector<uint8_t> payload;
-};
-struct SimFw10J63Gps {
-    std::vector<uint8_t> input;  // written bytes not yet a whole frame
-    std::deque<uint8_t> output;  // what the host may read
-    bool monitorOn = false;
-    std::vector<SimFw10J63UbxMessage> received; // good frames, in order
-    std::vector<uint32_t> slices;               // bytes of each I2C write
-    uint32_t badFrames = 0;
-};
 
 struct SimFw10J63 {
     SimFw10J63Window windows[2];

@@ -25,6 +25,7 @@
 
 #include "sim_device.h"
 #include "sim_fw_common.h"
+#include "sim_fw100_timing.h"
 
 struct SimDevice;
 struct SimAdapter;
@@ -261,6 +262,8 @@ struct SimFw100 {
     bool startErasedAtPowerOn = false;
     uint32_t bitBang = 0x2; // chip-enable released
     SimFw100Switch sw;
+    // The time-sync board parts (sim_fw100_timing.h).
+    SimFw100Timing timing;
 };
 
 // The record of a 100g device (made by the family model with the device).

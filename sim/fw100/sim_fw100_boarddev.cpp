@@ -1,5 +1,5 @@
 // The simulated 100-gigabit firmware's board devices reached over I2C and
-// GPIO: a PHY ID EEPROM (4096 bytes, 16-bit offsets, at node type 7 or 8)
+// GPIO (the time-sync parts first, sim_fw100_timing.cpp): a PHY ID EEPROM (4096 bytes, 16-bit offsets, at node type 7 or 8)
 // whose writes a write-protect GPIO pin blocks, on adapters whose
 // description says "phy_id_eeprom = yes". The EEPROM's bytes are kept in
 // the adapter's state (a new board's EEPROM holds the factory image), so
@@ -97,6 +97,10 @@ std::vector<uint8_t> SimFw100BuildIdEepromImage(const SimFw100IdEepromVersion &v
 
 uint16_t SimFw100GetLinkTopoPin(SimFw100Command *command)
 {
+    uint16_t rc = SIM_FW_RC_OK;
+    if (SimFw100TimingPin(command, &rc)) {
+        return rc;
+    }
     SimBoardDevices *board = BoardOf(command);
     const uint8_t io = SimFwGet8(command->descriptor, 22);
     if (board == nullptr || SimFwGet8(command->descriptor, 18) != kIdEepromAltContext ||
@@ -110,6 +114,10 @@ uint16_t SimFw100GetLinkTopoPin(SimFw100Command *command)
 
 uint16_t SimFw100ReadI2c(SimFw100Command *command)
 {
+    uint16_t timingRc = SIM_FW_RC_OK;
+    if (SimFw100TimingI2c(command, &timingRc)) {
+        return timingRc;
+    }
     SimBoardDevices *board = nullptr;
     uint32_t offset = 0;
     uint32_t length = 0;
@@ -125,6 +133,10 @@ uint16_t SimFw100ReadI2c(SimFw100Command *command)
 
 uint16_t SimFw100WriteI2c(SimFw100Command *command)
 {
+    uint16_t timingRc = SIM_FW_RC_OK;
+    if (SimFw100TimingI2c(command, &timingRc)) {
+        return timingRc;
+    }
     SimBoardDevices *board = nullptr;
     uint32_t offset = 0;
     uint32_t length = 0;
@@ -143,6 +155,10 @@ uint16_t SimFw100WriteI2c(SimFw100Command *command)
 
 uint16_t SimFw100SetGpio(SimFw100Command *command)
 {
+    uint16_t timingRc = SIM_FW_RC_OK;
+    if (SimFw100TimingGpio(command, &timingRc)) {
+        return timingRc;
+    }
     SimBoardDevices *board = BoardOf(command);
     if (board == nullptr || SimFwGet16(command->descriptor, 16) != kGpioControllerHandle ||
         SimFwGet8(command->descriptor, 18) != kWriteProtectPin) {
@@ -154,6 +170,10 @@ uint16_t SimFw100SetGpio(SimFw100Command *command)
 
 uint16_t SimFw100GetGpio(SimFw100Command *command)
 {
+    uint16_t timingRc = SIM_FW_RC_OK;
+    if (SimFw100TimingGpio(command, &timingRc)) {
+        return timingRc;
+    }
     SimBoardDevices *board = BoardOf(command);
     if (board == nullptr || SimFwGet16(command->descriptor, 16) != kGpioControllerHandle ||
         SimFwGet8(command->descriptor, 18) != kWriteProtectPin) {

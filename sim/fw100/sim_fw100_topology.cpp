@@ -176,6 +176,10 @@ uint16_t SimFw100GetLinkTopo(SimFw100Command *command)
     uint8_t *d = command->descriptor;
     uint16_t handle = 0;
     uint8_t part = 0;
+    uint16_t rc = SIM_FW_RC_OK;
+    if (SimFw100TimingTopology(command, &rc)) {
+        return rc; // a time-sync board part (sim_fw100_timing.cpp)
+    }
     if (IsPortPhyNode(adapter, d, 16)) {
         handle = kPortPhyHandle;
         part = SimFw100PhyNodePart(adapter);

@@ -324,7 +324,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"debug_dump_stall", SIM_FW_FAULT_CHOICE, "table|position", "10g"},
     // The J63 board's satellite receiver refuses every configuration
     // message (ACK-NAK).
-    {"gps_nak", SIM_FW_FAULT_CHOICE, "yes", "10g"},
+    {"gps_nak", SIM_FW_FAULT_CHOICE, "yes", "10g|100g"},
     // The 40g firmware answers that many commands "I/O error" (5), as while
     // it still reads the port's module; narrowed by fw_fault_opcode.
     {"fw_io_error", SIM_FW_FAULT_COUNTED, nullptr, "40g"},
@@ -345,6 +345,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // lookup rules.
     {"switch_pool", SIM_FW_FAULT_OPCODE, nullptr, "100g"},
     {"switch_rule_space", SIM_FW_FAULT_OPCODE, nullptr, "100g"},
+    // The 100g MAC's low-latency timestamp request never completes (its
+    // busy bit stays set).
+    {"ptp_ll_stuck", SIM_FW_FAULT_CHOICE, "yes", "100g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -706,7 +706,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(60u, kSimFw100CommandCount);
+    EXPECT_EQ(73u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -737,8 +737,13 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100RemoveSwitchRules, SimFw100FindHandler(0x02A2));
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
-    EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(68u, kSimFwFaultCount);
+    EXPECT_EQ(0xDD03, kSimFw100Commands[59].opcode);
+    // The time-sync board's rows: recovered clock, sideband, clock unit.
+    EXPECT_EQ(SimFw100RecoveredClock, SimFw100FindHandler(0x0630));
+    EXPECT_EQ(SimFw100Sideband, SimFw100FindHandler(0x0C00));
+    EXPECT_EQ(SimFw100CguDpllStatus, SimFw100FindHandler(0x0C66));
+    EXPECT_EQ(SimFw100CguInfo, SimFw100FindHandler(0x0C6A));
+    EXPECT_EQ(69u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -778,6 +783,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_STREQ("debug_dump_stall", kSimFwFaults[58].name);
     EXPECT_STREQ("gps_nak", kSimFwFaults[59].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[59], "10g"));
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[59], "100g"));
     // The newer rows, each with the one family that has it.
     const struct {
         uint32_t index;
@@ -793,6 +799,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {65, "cfg_done_stuck", "1g", "10g"},
         {66, "switch_pool", "100g", "40g"},
         {67, "switch_rule_space", "100g", "40g"},
+        {68, "ptp_ll_stuck", "100g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -17,6 +17,7 @@
 #include "module7.h"
 #include "sivo_adapter_ctl.h"
 #include "sivo_bit_bang.h"
+#include "sivo_cgu_ops.h"
 #include "sivo_eeprom.h"
 #include "sivo_fake_csr.h"
 #include "sivo_flash.h"
@@ -332,6 +333,30 @@ void ReferenceMrvlPhyGroup(KEP_ADAPTER_STRUCTURE *Adapter)
     t->GetPhyFirmwareVersionEx = _KepSivoMrvlGetPhyFwVersionEx;
 }
 
+// The clock generation unit and GPS operations, in every init level.
+void ReferenceCguGroup(KEP_ADAPTER_FUNCTION_TABLE *t)
+{
+    t->GetSmaConfiguration = _KepSivoGetSmaConfiguration;
+    t->SetSmaConfiguration = _KepSivoSetSmaConfiguration;
+    t->GetPhyRecoveredClockOutput = _KepSivoGetPhyRecoveredClockOutput;
+    t->SetPhyRecoveredClockOutput = _KepSivoSetPhyRecoveredClockOutput;
+    t->GetCguAbilities = _KepSivoGetCguAbilities;
+    t->GetCguInfo = _KepSivoGetCguInfo;
+    t->GetCguInputConfig = _KepSivoGetCguInputConfig;
+    t->SetCguInputConfig = _KepSivoSetCguInputConfig;
+    t->GetCguOutputConfig = _KepSivoGetCguOutputConfig;
+    t->SetCguOutputConfig = _KepSivoSetCguOutputConfig;
+    t->SetCguOutputConfigEx = _KepSivoSetCguOutputConfigEx;
+    t->GetCguReferencePriority = _KepSivoGetCguReferencePriority;
+    t->SetCguReferencePriority = _KepSivoSetCguReferencePriority;
+    t->GetCguDpllStatus = _KepSivoGetCguDpllStatus;
+    t->IsGpsPresent = _KepSivoIsGpsPresent;
+    t->GpsGetInfo = _KepSivoGpsGetInfo;
+    t->GpsReadData = _KepSivoGpsReadData;
+    t->GpsGetRfBlockState = _KepSivoGpsGetRfBlockState;
+    t->GpsSendConfig = _KepSivoGpsSendConfig;
+}
+
 // The installer as it was written before its slots became lists.
 void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFlags)
 {
@@ -378,6 +403,7 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
     if (hw->phy_node_part_number == kSivoMtdPhyPartNumber) {
         ReferenceMrvlPhyGroup(adapter);
     }
+    ReferenceCguGroup(t);
 }
 
 constexpr size_t kSlotCount = sizeof(KEP_ADAPTER_FUNCTION_TABLE) / sizeof(void *);

@@ -8,6 +8,7 @@
 #include "keplink.h"
 #include "sivo_adapter_ctl.h"
 #include "sivo_brought_up.h"
+#include "sivo_cgu.h"
 #include "sivo_link.h"
 #include "sivo_phy.h"
 #include "sivo_port_cfg.h"

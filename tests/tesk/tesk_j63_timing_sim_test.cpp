@@ -94,12 +94,12 @@ TEST_F(TeskJ63Timing, ClockInputsAndOutputsRoundTrip)
 
     KEP_CGU_INFO info = {};
     ASSERT_EQ(KEP_SUCCESS, KepGetCguInfo(adapter.Handle, &info));
-    EXPECT_EQ(SIM_FW10_J63_CGU_ID, info.Word0);
+    EXPECT_EQ(SIM_FW_CGU_ID, info.Word0);
     EXPECT_EQ(0x04030201u, info.Word1) << "the second word comes byte-reversed";
-    EXPECT_EQ(SIM_FW10_J63_CGU_FW_VERSION, info.Word2);
+    EXPECT_EQ(SIM_FW_CGU_FW_VERSION, info.Word2);
     KEP_CGU_ABILITIES abilities = {};
     ASSERT_EQ(KEP_SUCCESS, KepGetCguAbilities(adapter.Handle, &abilities));
-    EXPECT_EQ(SIM_FW10_J63_CGU_INPUTS, abilities.Bytes[0]);
+    EXPECT_EQ(SIM_FW_CGU_INPUTS, abilities.Bytes[0]);
     EXPECT_EQ(0xA0u + 20u, abilities.Bytes[20]);
 }
 
@@ -256,7 +256,7 @@ TEST_F(TeskJ63Timing, VersionPollAnsweredWithTheReceiversMessage)
     EXPECT_EQ(0x0Au, buffer[2]);
     EXPECT_EQ(0x04u, buffer[3]);
     EXPECT_EQ(100u, buffer[4] | buffer[5] << 8);
-    EXPECT_STREQ(SIM_FW10_J63_GPS_SW_VERSION, reinterpret_cast<const char *>(&buffer[6]));
+    EXPECT_STREQ(SIM_FW_GPS_SW_VERSION, reinterpret_cast<const char *>(&buffer[6]));
     uint8_t a = 0;
     uint8_t b = 0;
     ASSERT_EQ(KEP_SUCCESS, _KepJ63CalcUbxMessageChecksum(buffer.data(), static_cast<uint16_t>(size), &a, &b));
@@ -290,20 +290,20 @@ TEST_F(TeskJ63Timing, RfBlockStateFromTheMonitorMessage)
 {
     TeskOpenedAdapter adapter(kBus);
     ASSERT_EQ(KEP_SUCCESS, adapter.Status);
-    for (uint8_t block = 0; block < SIM_FW10_J63_GPS_RF_BLOCKS; block++) {
+    for (uint8_t block = 0; block < SIM_FW_GPS_RF_BLOCKS; block++) {
         SCOPED_TRACE(block);
         KEP_GPS_RF_BLOCK_STATE state = {};
         uint8_t count = 0;
         ASSERT_EQ(KEP_SUCCESS, KepGpsGetRfBlockState(adapter.Handle, block, &state, &count));
-        EXPECT_EQ(SIM_FW10_J63_GPS_ANTENNA_STATUS, state.AntennaStatus);
-        EXPECT_EQ(SIM_FW10_J63_GPS_ANTENNA_POWER, state.AntennaPower);
-        EXPECT_EQ(SIM_FW10_J63_GPS_NOISE[block], state.NoiseLevel);
-        EXPECT_EQ(SIM_FW10_J63_GPS_RF_BLOCKS, count);
+        EXPECT_EQ(SIM_FW_GPS_ANTENNA_STATUS, state.AntennaStatus);
+        EXPECT_EQ(SIM_FW_GPS_ANTENNA_POWER, state.AntennaPower);
+        EXPECT_EQ(SIM_FW_GPS_NOISE[block], state.NoiseLevel);
+        EXPECT_EQ(SIM_FW_GPS_RF_BLOCKS, count);
         EXPECT_FALSE(Gps().monitorOn) << "the monitor output is off again";
     }
     KEP_GPS_RF_BLOCK_STATE state = {};
     EXPECT_EQ(KEP_INVALID_PARAMETER,
-              KepGpsGetRfBlockState(adapter.Handle, SIM_FW10_J63_GPS_RF_BLOCKS, &state, nullptr));
+              KepGpsGetRfBlockState(adapter.Handle, SIM_FW_GPS_RF_BLOCKS, &state, nullptr));
     EXPECT_FALSE(Gps().monitorOn);
     EXPECT_EQ(0u, Gps().badFrames) << "every message went out with a good checksum";
 }

@@ -67,8 +67,6 @@ using SIVO_PREPARE_PACKAGE = KEP_PREPARE_PACKAGE;
 // The name of a CGU input (index, the buffer's length, buffer).
 [[nodiscard]] KEP_STATUS _KepSivoGetCguInputName(KEP_ADAPTER_HANDLE Handle, uint8_t Index, uint8_t Length,
                                                  char *Name);
-// The fixed name of a CGU input pin 0-9 ("invalid" above).
-const char *sivo_get_cgu_input_pin_name(uint8_t pin);
 // Registration for firmware-log events (delivery mode 0; polling needs none).
 [[nodiscard]] KEP_STATUS _KepSivoStartFwLogAcquisition(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoStopFwLogAcquisition(KEP_ADAPTER_HANDLE Handle);

@@ -1,21 +1,18 @@
-// Names of the clock generation unit's inputs on a 100-gigabit adapter: the
-// pin names of the shared code and the operation that gives a device's
-// input its name.
+// The operation that gives a 100-gigabit device's clock generation unit
+// input its name (the pin names are the shared code's, sivo_cgu_names.cpp).
 #include <cstdio>
 
 #include "kepadapter.h"
 #include "kepos_debug.h"
 #include "sivo_adapter_ctl.h"
+#include "sivo_cgu.h"
 #include "sivo_i.h"
 #include "sivo_svc_i.h"
 #include "sivo_type.h"
 
 namespace {
 
-constexpr const char *kInputPinNames[] = {"WEX-SDP22",   "WEX-SDP20",   "W29_0-RCLKA", "W29_0-RCLKB", "W29_1-RCLKA",
-                                          "W29_1-RCLKB", "SMA1",        "SMA2/U.FL2",  "GNSS-1PPS",   "OCXO"};
-constexpr uint32_t kInputPinCount = sizeof(kInputPinNames) / sizeof(kInputPinNames[0]);
-static_assert(kInputPinCount == 10, "ten CGU input pins");
+constexpr uint32_t kInputPinCount = 10;
 constexpr uint16_t kDeviceCguA = 0x1592;
 constexpr uint16_t kDeviceCguB = 0x1593;
 // On the second device the inputs above 3 skip two pins.
@@ -23,11 +20,6 @@ constexpr uint8_t kDirectInputsB = 4;
 constexpr uint8_t kSkippedPinsB = 2;
 
 } // namespace
-
-const char *sivo_get_cgu_input_pin_name(uint8_t pin)
-{
-    return pin < kInputPinCount ? kInputPinNames[pin] : "invalid";
-}
 
 KEP_STATUS _KepSivoGetCguInputName(KEP_ADAPTER_HANDLE Handle, uint8_t Index, uint8_t Length, char *Name)
 {
