@@ -23,6 +23,7 @@
 
 #include "sim_device.h"
 #include "sim_fw_common.h"
+#include "sim_fw_log.h"
 
 struct SimDevice;
 struct SimAdapter;
@@ -235,7 +236,15 @@ struct SimFw100 {
     bool powerOnSeen = false;
     bool startErasedAtPowerOn = false;
     uint32_t bitBang = 0x2; // chip-enable released
+    // The firmware log service (firmware RAM: per process).
+    SimFwLog fwLog;
 };
+
+// The debug dump's clusters, in the order the firmware walks them, and the
+// tables each holds (sim_fw100_fwdebug.cpp).
+extern const uint16_t kSimFw100DumpClusters[];
+extern const uint32_t kSimFw100DumpClusterCount;
+#define SIM_FW100_DUMP_TABLES 2u
 
 // The record of a 100g device (made by the family model with the device).
 SimFw100 *SimFw100Of(SimDevice *device);

@@ -183,7 +183,7 @@ TEST_F(Fw100Test, CsrMailboxAnswersTheVersionAndCountsTheRoundTrip)
 
 TEST_F(Fw100Test, CommandsWithoutAHandlerAnswerNotSupported)
 {
-    for (uint16_t opcode : {0x0002, 0x0C94, 0xDD10, 0xFF32, 0xFF12}) {
+    for (uint16_t opcode : {0x0002, 0x0C94, 0xDD10, 0xFF33, 0xFF12}) {
         SCOPED_TRACE(opcode);
         uint8_t d[32];
         Fw100Descriptor(d, opcode);
@@ -706,7 +706,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(50u, kSimFw100CommandCount);
+    EXPECT_EQ(56u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -733,7 +733,10 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(0x0C93, kSimFw100Commands[43].opcode);
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
-    EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
+    EXPECT_EQ(0xDD03, kSimFw100Commands[49].opcode);
+    EXPECT_EQ(SimFw100DebugDump, kSimFw100Commands[50].handler);
+    EXPECT_EQ(SimFw100FwLogQuery, SimFw100FindHandler(0xFF32));
+    EXPECT_EQ(0xFF35, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(66u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);

@@ -20,6 +20,7 @@
 #include "sivo_eeprom.h"
 #include "sivo_fake_csr.h"
 #include "sivo_flash.h"
+#include "sivo_fwdebug.h"
 #include "sivo_fwsvc.h"
 #include "sivo_i.h"
 #include "sivo_link_ops.h"
@@ -332,6 +333,20 @@ void ReferenceMrvlPhyGroup(KEP_ADAPTER_STRUCTURE *Adapter)
     t->GetPhyFirmwareVersionEx = _KepSivoMrvlGetPhyFwVersionEx;
 }
 
+// The firmware debug dump and log operations, in every init level.
+void ReferenceFwDebugGroup(KEP_ADAPTER_FUNCTION_TABLE *t)
+{
+    t->IsFwDebugDumpClusterAvailable = _KepSivoIsFwDebugDumpClusterAvailable;
+    t->InitializeFwDebugDump = _KepSivoInitializeFwDebugDump;
+    t->AcquireFwDebugDump = _KepSivoAcquireFwDebugDump;
+    t->GetFwDebugDumpClusterIndex = _KepSivoGetFwDebugDumpClusterId;
+    t->AcquireFullFwDebugDump = _KepSivoAcquireFullFwDebugDump;
+    t->SetFwLogConfiguration = _KepSivoSetFwLogConfiguration;
+    t->GetFwLogConfiguration = _KepSivoGetFwLogConfiguration;
+    t->AcquireFwLogs = _KepSivoAcquireFwLogs;
+    t->ResetFwLog = _KepSivoResetFwLog;
+}
+
 // The installer as it was written before its slots became lists.
 void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFlags)
 {
@@ -378,6 +393,7 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
     if (hw->phy_node_part_number == kSivoMtdPhyPartNumber) {
         ReferenceMrvlPhyGroup(adapter);
     }
+    ReferenceFwDebugGroup(t);
 }
 
 constexpr size_t kSlotCount = sizeof(KEP_ADAPTER_FUNCTION_TABLE) / sizeof(void *);

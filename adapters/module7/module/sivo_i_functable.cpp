@@ -13,6 +13,7 @@
 #include "sivo_bit_bang.h"
 #include "sivo_eeprom.h"
 #include "sivo_flash.h"
+#include "sivo_fwdebug.h"
 #include "sivo_fwsvc.h"
 #include "sivo_i.h"
 #include "sivo_link_ops.h"
@@ -37,6 +38,7 @@ using namespace sivo_slot_conditions;
 #include "sivo_topology_slots.inc"
 #include "sivo_srev_slots.inc"
 #include "sivo_mrvl_slots.inc"
+#include "sivo_fwdebug_slots.inc"
 #undef SIVO_SLOT
 
 const KEP_SLOT_LIST_ROW<SIVO_FILL_FACTS> kSivoFillRows[] = {
@@ -49,6 +51,7 @@ const KEP_SLOT_LIST_ROW<SIVO_FILL_FACTS> kSivoFillRows[] = {
 #include "sivo_topology_slots.inc"
 #include "sivo_srev_slots.inc"
 #include "sivo_mrvl_slots.inc"
+#include "sivo_fwdebug_slots.inc"
 #undef SIVO_SLOT
 };
 constexpr uint32_t kSivoFillRowCount = sizeof(kSivoFillRows) / sizeof(kSivoFillRows[0]);

@@ -362,6 +362,14 @@ struct sivo_hw {
     // Firmware logging.
     sivo_fwlog_cfg fwlog_cfg;
     uint8_t fwlog_supported;
+    uint32_t fwlog_selector;   // source selector of the last configuration set
+    uint32_t fwlog_auto_reset; // its option-4 value
+
+    // Firmware debug dump of one cluster: the position of the next chunk.
+    uint8_t fw_dump_enabled;
+    uint8_t fw_dump_cluster;
+    uint16_t fw_dump_table;
+    uint32_t fw_dump_index;
 
     // Package and pipeline.
     uint32_t cfg_seg_type;
