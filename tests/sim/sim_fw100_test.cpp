@@ -775,6 +775,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_STREQ("lom_phy_unreachable", kSimFwFaults[57].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[57], "1g"));
     EXPECT_STREQ("debug_dump_stall", kSimFwFaults[58].name);
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[58], "10g"));
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[58], "100g"));
     EXPECT_STREQ("gps_nak", kSimFwFaults[59].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[59], "10g"));
     // The newer rows, each with the one family that has it.
