@@ -28,6 +28,7 @@
 #include "sivo_phyfw.h"
 #include "sivo_srev.h"
 #include "sivo_topology.h"
+#include "sivo_txrx.h"
 #include "sivo_update_check.h"
 
 namespace {
@@ -394,6 +395,36 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
         ReferenceMrvlPhyGroup(adapter);
     }
     ReferenceFwDebugGroup(t);
+    if ((InitFlags & SIVO_INIT_FLAG_TXRX) != 0) {
+        t->AllocateTransmitResources = _KepSivoAllocateTransmitResources;
+        t->AllocateReceiveResources = _KepSivoAllocateReceiveResources;
+        t->FreeTransmitResources = _KepSivoFreeTransmitResources;
+        t->FreeReceiveResources = _KepSivoFreeReceiveResources;
+        t->FreeReceiveResourcesPerQueue = _KepSivoFreeReceiveResourcesPerQueue;
+        t->AllocateReceiveResourcesPerQueue = _KepSivoAllocateReceiveResourcesPerQueue;
+        t->DisableReceiveQueue = _KepSivoDisableReceiveQueue;
+        t->SetTransmitUnit = _KepSivoSetTransmitUnit;
+        t->SetReceiveUnit = _KepSivoSetReceiveUnit;
+        t->TransmitDataOnQueue = _KepSivoTransmitDataOnQueue;
+        t->TransmitDataAndConfirmOnQueue = _KepSivoTransmitDataAndConfirmOnQueue;
+        t->ReceiveDataOnQueue = _KepSivoReceiveDataOnQueue;
+        t->ReceiveDataAndDescriptorOnQueue = _KepSivoReceiveDataAndDescriptorOnQueue;
+        t->GetReceiveResourceCountOnQueue = _KepSivoGetReceiveResourceCountOnQueue;
+        t->TransmitDataAndDescriptorOnQueue = _KepSivoTransmitDataAndDescriptorOnQueue;
+        t->SetResourceCalculationMethod = _KepSivoSetResourceCalculationMethod;
+        t->GetSupportedResourceCalculationMethods = _KepSivoGetSupportedResourceCalculationMethods;
+        t->SetCurrentTxQueue = _KepSivoSetCurrentTxQueue;
+        t->SetCurrentRxQueue = _KepSivoSetCurrentRxQueue;
+        t->GetCurrentTxQueue = _KepSivoGetCurrentTxQueue;
+        t->GetCurrentRxQueue = _KepSivoGetCurrentRxQueue;
+        t->GetTxQueueCount = _KepSivoGetTxQueueCount;
+        t->GetRxQueueCount = _KepSivoGetRxQueueCount;
+        t->IsQueueEnabled = _KepSivoIsQueueEnabled;
+        t->GetTxResourceAllocationAmount = _KepSivoGetTxResourceAllocationAmount;
+        t->GetRxResourceAllocationAmount = _KepSivoGetRxResourceAllocationAmount;
+        t->GetMaxPacketSize = _KepSivoGetMaxPacketSize;
+        t->GetTransmitDescriptorCountOnQueue = _KepSivoGetTransmitDescriptorCountOnQueue;
+    }
 }
 
 constexpr size_t kSlotCount = sizeof(KEP_ADAPTER_FUNCTION_TABLE) / sizeof(void *);

@@ -22,6 +22,7 @@
 #include "sivo_slot_facts.h"
 #include "sivo_srev.h"
 #include "sivo_topology.h"
+#include "sivo_txrx.h"
 #include "sivo_update_check.h"
 
 namespace {
@@ -39,6 +40,7 @@ using namespace sivo_slot_conditions;
 #include "sivo_srev_slots.inc"
 #include "sivo_mrvl_slots.inc"
 #include "sivo_fwdebug_slots.inc"
+#include "sivo_txrx_slots.inc"
 #undef SIVO_SLOT
 
 const KEP_SLOT_LIST_ROW<SIVO_FILL_FACTS> kSivoFillRows[] = {
@@ -52,6 +54,7 @@ const KEP_SLOT_LIST_ROW<SIVO_FILL_FACTS> kSivoFillRows[] = {
 #include "sivo_srev_slots.inc"
 #include "sivo_mrvl_slots.inc"
 #include "sivo_fwdebug_slots.inc"
+#include "sivo_txrx_slots.inc"
 #undef SIVO_SLOT
 };
 constexpr uint32_t kSivoFillRowCount = sizeof(kSivoFillRows) / sizeof(kSivoFillRows[0]);

@@ -203,6 +203,7 @@ struct sivo_switch_info;
 struct sivo_vsi_ctx;
 struct sivo_seg;
 struct sivo_txrx_queue_ctrl;
+struct SIVO_TXRX_STATE;
 
 #define SIVO_MAX_PORTS 21u
 #define SIVO_MAX_VSI 768u
@@ -370,6 +371,10 @@ struct sivo_hw {
     uint8_t fw_dump_cluster;
     uint16_t fw_dump_table;
     uint32_t fw_dump_index;
+
+    // Diagnostic transmit and receive: the module's queue records (null
+    // until the transmit/receive preparation).
+    SIVO_TXRX_STATE *txrx;
 
     // Package and pipeline.
     uint32_t cfg_seg_type;

@@ -1,0 +1,211 @@
+// Diagnostic transmit and receive of a simulated 100-gigabit adapter
+// brought up for transmit and receive with the kernel access driver: rings
+// allocated with their rounded counts, set up at start, frames sent through
+// the device's MAC loopback and received back byte for byte, and every
+// ring given back (the run is under ASan, which reports what leaks).
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "devicegen_ops_i.h"
+#include "kepbytes.h"
+#include "kepfunctiontable.h"
+#include "kepregister.h"
+#include "keptxrx.h"
+#include "sim_fw100_i.h"
+#include "sivo_brought_up.h"
+#include "sivo_port_cmds.h"
+#include "sivo_txrx.h"
+#include "sivo_txrx_state.h"
+
+namespace {
+
+// The bring-up for transmit and receive stops today where the shared code
+// builds the switch configuration; the adapter comes up with the admin
+// queue, and the transmit/receive preparation and its slots are added as
+// that bring-up adds them.
+class SivoTxRx : public SivoBroughtUp {
+protected:
+    uint32_t InitFlags() const override { return SIVO_INIT_FLAG_REGULAR_ADMINQ; }
+    bool KernelAccessDriver() const override { return true; }
+    void SetUp() override
+    {
+        SivoBroughtUp::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
+        KEP_ADAPTER_STRUCTURE *record = _KepSivoGetAdapter(handle_);
+        record->InitFlags |= SIVO_INIT_FLAG_TXRX;
+        ASSERT_EQ(KEP_SUCCESS, _KepSivoInitializeAdapterTxRx(record));
+        ASSERT_EQ(KEP_SUCCESS, _KepSivoSetFunctionTable(handle_, record->InitFlags));
+    }
+
+    SIVO_TXRX_STATE *State() { return hw_->txrx; }
+    // The queue contexts of transmit and receive queue 0 as the firmware
+    // would hold them once the queues are added.
+    void GiveQueueContexts()
+    {
+        const SIVO_TX_QUEUE &tx = State()->Tx[0];
+        const SIVO_RX_QUEUE &rx = State()->Rx[0];
+        SimFw100SetQueueContext(SivoSimDevice(), 0, true, tx.RingPhysical, tx.Count, 0);
+        SimFw100SetQueueContext(SivoSimDevice(), 0, false, rx.RingPhysical, rx.Count,
+                                _KepSivoGetAdapter(handle_)->ApiState.MaxPacketSize);
+    }
+    // Rings of queue 0 allocated, set up at start, the contexts given and
+    // the MAC loopback on.
+    void StartLoopback(uint32_t TxCount, uint32_t RxCount)
+    {
+        ASSERT_EQ(KEP_SUCCESS, KepAllocateTransmitResources(handle_, TxCount, 0));
+        ASSERT_EQ(KEP_SUCCESS, KepAllocateReceiveResources(handle_, RxCount, 0));
+        ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(handle_));
+        GiveQueueContexts();
+        ASSERT_EQ(SIVO_SUCCESS, sivo_aq_set_mac_loopback(hw_, true, nullptr));
+    }
+    static std::vector<uint8_t> Frame(uint32_t Length, uint8_t Seed)
+    {
+        std::vector<uint8_t> frame(Length);
+        for (uint32_t i = 0; i < Length; i++) {
+            frame[i] = static_cast<uint8_t>(Seed + i * 7u + (i >> 8));
+        }
+        return frame;
+    }
+};
+
+TEST_F(SivoTxRx, BringUpPreparesTheQueueRecordsAndTheMaximumPacketSize)
+{
+    ASSERT_NE(nullptr, State());
+    EXPECT_EQ(64u, KepGetTxQueueCount(handle_));
+    EXPECT_EQ(64u, KepGetRxQueueCount(handle_));
+    EXPECT_EQ(SIVO_MAX_PACKET_SIZE, _KepSivoGetAdapter(handle_)->ApiState.MaxPacketSize);
+    uint32_t size = 0;
+    EXPECT_EQ(KEP_SUCCESS, KepGetMaxPacketSize(handle_, &size));
+    EXPECT_EQ(SIVO_MAX_PACKET_SIZE, size);
+    // PXE mode went off at bring-up; it cannot be switched on.
+    EXPECT_EQ(1u, SimDeviceStoredRegister(SivoSimDevice(), SIVO_REG_PXE_MODE));
+    EXPECT_EQ(KEP_STATUS_NOT_SUPPORTED_IN_MODE, _KepSivoSetPxeMode(handle_, true));
+    EXPECT_EQ(KEP_SUCCESS, _KepSivoSetPxeMode(handle_, false));
+}
+
+// Ring sizes: a request rounds up to a multiple of 8, and 0 or all ones
+// take the default count of the direction.
+TEST_F(SivoTxRx, RingCountsRoundUpToEightAndDefaultByDirection)
+{
+    const struct {
+        uint32_t Request;
+        uint32_t Tx;
+        uint32_t Rx;
+    } cases[] = {{13, 16, 16}, {0, 128, 64}, {0xFFFFFFFFu, 128, 64}, {8, 8, 8}, {100, 104, 104}};
+    uint32_t queue = 1;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Request);
+        ASSERT_EQ(KEP_SUCCESS, _KepSivoAllocateTransmitResourcesPerQueue(handle_, queue, c.Request));
+        ASSERT_EQ(KEP_SUCCESS, KepAllocateReceiveResourcesPerQueue(handle_, queue, c.Request));
+        ASSERT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(handle_, queue));
+        ASSERT_EQ(KEP_SUCCESS, KepSetCurrentRxQueue(handle_, queue));
+        uint32_t amount = 0;
+        EXPECT_EQ(KEP_SUCCESS, KepGetTxResourceAllocationAmount(handle_, &amount));
+        EXPECT_EQ(c.Tx, amount);
+        EXPECT_EQ(KEP_SUCCESS, KepGetRxResourceAllocationAmount(handle_, &amount));
+        EXPECT_EQ(c.Rx, amount);
+        EXPECT_EQ(queue, KepGetCurrentTxQueue(handle_));
+        EXPECT_NE(nullptr, State()->Tx[queue].HeadWriteBack);
+        EXPECT_EQ(0u, State()->Tx[queue].RingPhysical % 4096);
+        for (uint32_t i = 0; i < State()->Tx[queue].Count; i++) {
+            ASSERT_EQ(SIVO_NO_BUFFER, State()->Tx[queue].BufferIndexes[i]);
+        }
+        queue++;
+    }
+    // Selecting a queue without a ring allocates it with the default count
+    // and sets it up in one step; a queue beyond the count is refused.
+    ASSERT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(handle_, 40));
+    EXPECT_EQ(128u, State()->Tx[40].Count);
+    EXPECT_EQ(128u, State()->Tx[40].Free);
+    EXPECT_NE(KEP_SUCCESS, KepSetCurrentTxQueue(handle_, 64));
+}
+
+// Frames of every size up to the largest go out through the device's MAC
+// loopback and come back byte for byte; the descriptors are done and the
+// transmit buffers come back to the pool.
+TEST_F(SivoTxRx, FramesSentInLoopbackComeBackByteForByte)
+{
+    StartLoopback(13, 0);
+    ASSERT_EQ(16u, State()->Tx[0].Count);
+    ASSERT_EQ(64u, State()->Rx[0].Count);
+    EXPECT_TRUE(KepIsQueueEnabled(handle_, 0, false));
+    const uint32_t lengths[] = {60, 64, 1514, 4000, 9000, SIVO_MAX_PACKET_SIZE, 60, 128, 2048, 777, 1500, 61, 9727};
+    uint8_t seed = 1;
+    for (uint32_t round = 0; round < 3; round++) {
+        for (uint32_t length : lengths) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", " << length << " bytes");
+            const std::vector<uint8_t> frame = Frame(length, seed++);
+            uint32_t flags = SIVO_TX_FLAG_REPORT;
+            ASSERT_EQ(KEP_SUCCESS,
+                      KepTransmitDataAndConfirmOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), length, 0,
+                                                       &flags));
+            uint32_t ready = 0;
+            ASSERT_EQ(KEP_SUCCESS, KepGetReceiveResourceCountOnQueue(handle_, 0, &ready));
+            EXPECT_EQ(1u, ready);
+            std::vector<uint8_t> received(SIVO_MAX_PACKET_SIZE + 100, 0xEE);
+            uint32_t size = static_cast<uint32_t>(received.size());
+            uint8_t descriptor[32] = {};
+            uint32_t rxFlags = 0;
+            ASSERT_EQ(KEP_SUCCESS,
+                      KepReceiveDataAndDescriptorOnQueue(handle_, 0, received.data(), &size, descriptor, &rxFlags));
+            ASSERT_EQ(length, size);
+            received.resize(size);
+            EXPECT_EQ(frame, received);
+            EXPECT_EQ(0x1u, rxFlags & 0x1u); // end of packet
+            EXPECT_EQ(static_cast<uint64_t>(length), KepGetLe64(descriptor + 8) >> SIVO_RX_LENGTH_SHIFT);
+        }
+    }
+    EXPECT_EQ(3u * (sizeof lengths / sizeof lengths[0]), SimFw100Of(SivoSimDevice())->framesSent);
+    // Every transmit buffer is back in the pool once the ring is counted.
+    uint32_t free = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle_, 0, &free));
+    EXPECT_EQ(_KepSivoGetAdapter(handle_)->TransmitPoolCount, _KepCountFreeTransmitBuffers(handle_));
+    uint32_t ready = 1;
+    ASSERT_EQ(KEP_SUCCESS, KepGetReceiveResourceCountOnQueue(handle_, 0, &ready));
+    EXPECT_EQ(0u, ready);
+}
+
+// A receive buffer shorter than the frame gets the frame's first bytes;
+// without the loopback nothing comes back.
+TEST_F(SivoTxRx, ShortReceiveBuffersAndNoLoopback)
+{
+    StartLoopback(0, 0);
+    const std::vector<uint8_t> frame = Frame(1514, 9);
+    ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), 1514, nullptr));
+    std::vector<uint8_t> received(100);
+    uint32_t size = 100;
+    ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
+    EXPECT_EQ(100u, size);
+    EXPECT_EQ(std::vector<uint8_t>(frame.begin(), frame.begin() + 100), received);
+
+    ASSERT_EQ(SIVO_SUCCESS, sivo_aq_set_mac_loopback(hw_, false, nullptr));
+    ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), 1514, nullptr));
+    size = 100;
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
+}
+
+// A receive queue's resources are refused while it is enabled; disabled,
+// they go, and the queue can be allocated again.
+TEST_F(SivoTxRx, AReceiveQueueIsFreedOnlyOnceDisabled)
+{
+    StartLoopback(0, 24);
+    ASSERT_TRUE(KepIsQueueEnabled(handle_, 0, false));
+    EXPECT_EQ(KEP_STATUS_QUEUE_DISABLE_FAILED, KepFreeReceiveResourcesPerQueue(handle_, 0));
+    EXPECT_NE(nullptr, State()->Rx[0].Ring);
+    ASSERT_EQ(KEP_SUCCESS, KepDisableReceiveQueue(handle_, 0));
+    EXPECT_FALSE(KepIsQueueEnabled(handle_, 0, false));
+    ASSERT_EQ(KEP_SUCCESS, KepFreeReceiveResourcesPerQueue(handle_, 0));
+    EXPECT_EQ(nullptr, State()->Rx[0].Ring);
+    EXPECT_EQ(0u, State()->Rx[0].Count);
+    ASSERT_EQ(KEP_SUCCESS, KepAllocateReceiveResourcesPerQueue(handle_, 0, 24));
+    EXPECT_EQ(24u, State()->Rx[0].Count);
+    EXPECT_EQ(KEP_SUCCESS, KepFreeReceiveResources(handle_));
+    EXPECT_EQ(KEP_SUCCESS, KepFreeTransmitResources(handle_));
+    EXPECT_EQ(nullptr, State()->Tx[0].Ring);
+    EXPECT_EQ(0u, _KepSivoGetAdapter(handle_)->TransmitPoolCount);
+}
+
+} // namespace
