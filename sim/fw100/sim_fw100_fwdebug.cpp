@@ -12,8 +12,6 @@
 // the next cluster, 0xFFFF after the last one. The debug_dump_stall switch
 // makes the answer a position that does not move on ("position") or a
 // table that ends where it started ("table").
-#include <string>
-
 #include "sim_fw100_i.h"
 #include "sim_fw_debug_dump.h"
 #include "sim_fw_log.h"
@@ -25,10 +23,8 @@ const uint32_t kSimFw100DumpClusterCount = sizeof kSimFw100DumpClusters / sizeof
 namespace {
 constexpr uint32_t kCluster = 16;
 constexpr uint32_t kTable = 18;
-constexpr uint32_t kIndex = 20;
 constexpr uint16_t kLast = 0xFFFF;
 constexpr uint16_t kShortLast = 0x00FF;
-constexpr uint32_t kEndOfTable = 0xFFFFFFFFu;
 
 // The position of a cluster in the list, or the count when it has none.
 uint32_t ClusterPosition(uint16_t cluster)
@@ -53,41 +49,16 @@ SimFwLogRequest Of(SimFw100Command *command) { return {command->descriptor, &com
 
 uint16_t SimFw100DebugDump(SimFw100Command *command)
 {
-    uint8_t *d = command->descriptor;
-    const uint16_t cluster = SimFwGet16(d, kCluster);
-    const uint16_t table = SimFwGet16(d, kTable);
-    const uint32_t index = SimFwGet32(d, kIndex);
+    const uint16_t cluster = SimFwGet16(command->descriptor, kCluster);
+    const uint16_t table = SimFwGet16(command->descriptor, kTable);
     const uint32_t position = ClusterPosition(cluster);
-    if (position == kSimFw100DumpClusterCount || table >= SIM_FW100_DUMP_TABLES || command->buffer.empty()) {
+    if (position == kSimFw100DumpClusterCount || table >= SIM_FW100_DUMP_TABLES) {
         return SIM_FW_RC_EINVAL;
     }
-    const uint32_t room = static_cast<uint32_t>(command->buffer.size());
-    const uint32_t piece = SimFwDumpCopy(cluster, table, index, command->buffer.data(), room);
-    if (piece == 0) {
-        return SIM_FW_RC_EINVAL;
-    }
-    command->answerLength = piece;
-    SimFwDescSetDataLength(d, static_cast<uint16_t>(piece));
-    const std::string stall = SimFwFaultValue(command->device, "debug_dump_stall");
-    if (stall == "position") {
-        return SIM_FW_RC_OK;
-    }
-    if (stall == "table") {
-        SimFwPut32(d, kIndex, kEndOfTable);
-        return SIM_FW_RC_OK;
-    }
-    if (index + piece < SimFwDumpTableLength(cluster, table)) {
-        SimFwPut32(d, kIndex, index + piece);
-        return SIM_FW_RC_OK;
-    }
-    SimFwPut32(d, kIndex, kEndOfTable);
-    if (table + 1u < SIM_FW100_DUMP_TABLES) {
-        SimFwPut16(d, kTable, static_cast<uint16_t>(table + 1));
-        return SIM_FW_RC_OK;
-    }
-    SimFwPut16(d, kTable, command->device->adapter->fullDebugDump ? kLast : kShortLast);
-    SimFwPut16(d, kCluster, position + 1 < kSimFw100DumpClusterCount ? kSimFw100DumpClusters[position + 1] : kLast);
-    return SIM_FW_RC_OK;
+    const SimFwDumpClusterEnd end = {
+        SIM_FW100_DUMP_TABLES, command->device->adapter->fullDebugDump ? kLast : kShortLast,
+        position + 1 < kSimFw100DumpClusterCount ? kSimFw100DumpClusters[position + 1] : kLast};
+    return SimFwDumpAnswer(command->device, command->descriptor, &command->buffer, &command->answerLength, end);
 }
 
 uint16_t SimFw100FwLogConfig(SimFw100Command *command) { return SimFwLogConfig(Log(command), Of(command)); }

@@ -407,10 +407,14 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
         t->SetReceiveUnit = _KepSivoSetReceiveUnit;
         t->TransmitDataOnQueue = _KepSivoTransmitDataOnQueue;
         t->TransmitDataAndConfirmOnQueue = _KepSivoTransmitDataAndConfirmOnQueue;
+        t->TransmitDataAndDescriptorAndConfirmOnQueue = _KepSivoTransmitDataAndDescriptorAndConfirmOnQueue;
+        t->TransmitContextDescriptorOnQueue = _KepSivoTransmitContextDescriptorOnQueue;
         t->ReceiveDataOnQueue = _KepSivoReceiveDataOnQueue;
         t->ReceiveDataAndDescriptorOnQueue = _KepSivoReceiveDataAndDescriptorOnQueue;
         t->GetReceiveResourceCountOnQueue = _KepSivoGetReceiveResourceCountOnQueue;
         t->TransmitDataAndDescriptorOnQueue = _KepSivoTransmitDataAndDescriptorOnQueue;
+        t->SetRxDescriptorType = _KepSivoSetRxDescriptorType;
+        t->GetRxDescriptorType = _KepSivoGetRxDescriptorType;
         t->SetResourceCalculationMethod = _KepSivoSetResourceCalculationMethod;
         t->GetSupportedResourceCalculationMethods = _KepSivoGetSupportedResourceCalculationMethods;
         t->SetCurrentTxQueue = _KepSivoSetCurrentTxQueue;

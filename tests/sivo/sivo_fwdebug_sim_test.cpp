@@ -22,15 +22,6 @@ namespace {
 constexpr uint16_t kDumpOpcode = 0xFF08;
 constexpr uint16_t kLogConfigOpcode = 0xFF30;
 
-std::vector<uint8_t> ExpectedTable(uint32_t Cluster, uint32_t Table)
-{
-    std::vector<uint8_t> bytes(SimFwDumpTableLength(Cluster, Table));
-    for (uint32_t i = 0; i < bytes.size(); i++) {
-        bytes[i] = SimFwDumpTableByte(Cluster, Table, i);
-    }
-    return bytes;
-}
-
 class SivoFwDebug : public SivoBroughtUp {
 protected:
     void SetFault(const std::string &Name, const std::string &Value)
@@ -149,7 +140,7 @@ TEST_F(SivoFwDebug, SingleClusterDumpReassemblesTheFirmwaresTables)
         uint64_t bytes = 0;
         for (uint16_t t = 0; t < SIM_FW100_DUMP_TABLES; t++) {
             SCOPED_TRACE(t);
-            EXPECT_EQ(ExpectedTable(c.Cluster, t), tables[t]);
+            EXPECT_EQ(SimFwDumpTableBytes(c.Cluster, t), tables[t]);
             bytes += tables[t].size();
         }
         // One command a chunk: every table's chunks but its last are full.
@@ -195,7 +186,7 @@ TEST_F(SivoFwDebug, WholeDumpWalksEveryCluster)
         const uint16_t c = kSimFw100DumpClusters[i];
         for (uint16_t t = 0; t < SIM_FW100_DUMP_TABLES; t++) {
             SCOPED_TRACE(std::to_string(c) + "/" + std::to_string(t));
-            EXPECT_EQ(ExpectedTable(c, t), tables[std::make_pair(c, t)]);
+            EXPECT_EQ(SimFwDumpTableBytes(c, t), tables[std::make_pair(c, t)]);
         }
     }
 }
@@ -273,7 +264,7 @@ TEST_F(SivoFwDebugWithoutFullDump, ClustersEndAtTheShortMarkerAndTheWholeDumpIsR
     std::map<uint16_t, std::vector<uint8_t>> tables = ReadCluster(1500, &last);
     EXPECT_EQ(0x00FFu, last);
     ASSERT_EQ(SIM_FW100_DUMP_TABLES, tables.size());
-    EXPECT_EQ(ExpectedTable(1, 1), tables[1]);
+    EXPECT_EQ(SimFwDumpTableBytes(1, 1), tables[1]);
 
     std::vector<uint8_t> chunk(64);
     uint16_t size = 64;

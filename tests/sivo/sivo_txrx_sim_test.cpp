@@ -10,6 +10,7 @@
 #include "devicegen_ops_i.h"
 #include "kepbytes.h"
 #include "kepfunctiontable.h"
+#include "kepmemoryaccess.h"
 #include "kepregister.h"
 #include "keptxrx.h"
 #include "sim_fw100_i.h"
@@ -206,6 +207,112 @@ TEST_F(SivoTxRx, AReceiveQueueIsFreedOnlyOnceDisabled)
     EXPECT_EQ(KEP_SUCCESS, KepFreeTransmitResources(handle_));
     EXPECT_EQ(nullptr, State()->Tx[0].Ring);
     EXPECT_EQ(0u, _KepSivoGetAdapter(handle_)->TransmitPoolCount);
+}
+
+// What the device sees of a data descriptor: buffer address, end of
+// packet, report status for the write-back method, the VLAN tag to insert
+// and the buffer size; once sent, the done type. A context descriptor is
+// written as given but for its cleared command bits, and leaves the tail
+// register alone until the data descriptor follows.
+TEST_F(SivoTxRx, DescriptorsAsTheDeviceSeesThem)
+{
+    StartLoopback(16, 0);
+    SIVO_TX_QUEUE &queue = State()->Tx[0];
+    const SimFw100LanQueue &device = SimFw100Of(SivoSimDevice())->txQueues[0];
+
+    uint8_t context[16] = {};
+    KepPutLe64(context, 0x0123456789ABCDEFull);
+    KepPutLe64(context + 8, 0x11ull | (1ull << 6) | (1ull << 11) | (1ull << 15) | (0x2345ull << 30));
+    ASSERT_EQ(KEP_SUCCESS, KepTransmitContextDescriptorOnQueue(handle_, 0, context));
+    EXPECT_EQ(1u, queue.NextToUse);
+    EXPECT_EQ(0u, device.tail); // the device has not been handed the context descriptor
+    EXPECT_EQ(0x0123456789ABCDEFull, KepGetLe64(queue.Shadow));
+    EXPECT_EQ(0x11ull | (0x2345ull << 30), KepGetLe64(queue.Shadow + 8));
+
+    const std::vector<uint8_t> frame = Frame(333, 3);
+    uint32_t flags = SIVO_TX_FLAG_VLAN | (100u << 16);
+    ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), 333, &flags));
+    EXPECT_EQ(2u, device.tail);
+    EXPECT_EQ(2u, device.head);
+    const uint64_t high = KepGetLe64(queue.Shadow + 16 + 8);
+    EXPECT_EQ(SIVO_TX_DTYPE_DATA, high & SIVO_TX_DTYPE_MASK);
+    EXPECT_NE(0u, high & SIVO_TX_CMD_EOP);
+    EXPECT_NE(0u, high & SIVO_TX_CMD_RS);
+    EXPECT_NE(0u, high & SIVO_TX_CMD_IL2TAG1);
+    EXPECT_EQ(100u, high >> SIVO_TX_VLAN_SHIFT);
+    EXPECT_EQ(333u, (high & SIVO_TX_BUFFER_SIZE_MASK) >> SIVO_TX_BUFFER_SIZE_SHIFT);
+    KEP_ADAPTER_STRUCTURE *record = _KepSivoGetAdapter(handle_);
+    const auto *pool = static_cast<const KEP_TRANSMIT_BUFFER *>(record->TransmitPoolList);
+    EXPECT_EQ(pool[queue.BufferIndexes[1]].PhysicalAddress, KepGetLe64(queue.Shadow + 16));
+    // Both came back done; the head walk passes the context descriptor.
+    uint8_t ring[32] = {};
+    (void)KepKtoUMemcpy(ring, queue.Ring, sizeof ring);
+    EXPECT_EQ(SIVO_TX_DTYPE_DONE, KepGetLe64(ring + 8) & SIVO_TX_DTYPE_MASK);
+    EXPECT_EQ(SIVO_TX_DTYPE_DONE, KepGetLe64(ring + 24) & SIVO_TX_DTYPE_MASK);
+    uint32_t head = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoUpdateHead(handle_, 0, &head));
+    EXPECT_EQ(2u, head);
+    // Exactly the data frame came back.
+    std::vector<uint8_t> received(2048);
+    uint32_t size = 2048;
+    ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
+    received.resize(size);
+    EXPECT_EQ(frame, received);
+    size = 2048;
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
+}
+
+// The free count follows the head of each method: the done marks, or the
+// device's head register; the completion-queue method is not offered.
+TEST_F(SivoTxRx, FreeDescriptorsFollowTheHeadOfEachMethod)
+{
+    StartLoopback(16, 0);
+    const struct {
+        uint32_t Method;
+        KEP_STATUS Set;
+    } cases[] = {{SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK, KEP_SUCCESS},
+                 {SIVO_RESOURCE_METHOD_HEAD_REGISTER, KEP_SUCCESS},
+                 {SIVO_RESOURCE_METHOD_DEFAULT, KEP_SUCCESS},
+                 {SIVO_RESOURCE_METHOD_COMPLETION_QUEUE, KEP_INVALID_PARAMETER},
+                 {2, KEP_INVALID_PARAMETER}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Method);
+        const uint32_t before = _KepSivoGetAdapter(handle_)->ApiState.TxResourceCalculationMethod;
+        ASSERT_EQ(c.Set, KepSetResourceCalculationMethod(handle_, c.Method, 1));
+        if (c.Set != KEP_SUCCESS) {
+            EXPECT_EQ(before, _KepSivoGetAdapter(handle_)->ApiState.TxResourceCalculationMethod);
+            continue;
+        }
+        for (uint32_t i = 0; i < 5; i++) {
+            const std::vector<uint8_t> frame = Frame(200, static_cast<uint8_t>(i));
+            ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), 200, nullptr));
+            std::vector<uint8_t> received(256);
+            uint32_t size = 256;
+            ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
+        }
+        uint32_t free = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle_, 0, &free));
+        // Everything sent is done: the whole ring but the held-back margin.
+        EXPECT_EQ(16u - 2u, free);
+        EXPECT_EQ(_KepSivoGetAdapter(handle_)->TransmitPoolCount, _KepCountFreeTransmitBuffers(handle_));
+    }
+    EXPECT_EQ(SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK | SIVO_RESOURCE_METHOD_HEAD_REGISTER,
+              KepGetSupportedResourceCalculationMethods(handle_, true));
+}
+
+// Switching to 32-byte receive descriptors rebuilds the queue in use with
+// half as many descriptors, enabled again.
+TEST_F(SivoTxRx, ReceiveDescriptorTypeRebuildsTheQueue)
+{
+    StartLoopback(0, 32);
+    EXPECT_EQ(0u, KepGetRxDescriptorType(handle_));
+    ASSERT_EQ(KEP_SUCCESS, KepSetRxDescriptorType(handle_, 1));
+    EXPECT_EQ(1u, KepGetRxDescriptorType(handle_));
+    EXPECT_EQ(1u, State()->Rx[5].DescriptorType);
+    EXPECT_TRUE(KepIsQueueEnabled(handle_, 0, false));
+    EXPECT_EQ(15u, State()->Rx[0].Tail); // 16 descriptors of 32 bytes
+    EXPECT_EQ(15u, SimFw100Of(SivoSimDevice())->rxQueues[0].tail);
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepSetRxDescriptorType(handle_, 2));
 }
 
 } // namespace

@@ -180,12 +180,7 @@ sivo_status sivo_fwlog_set(sivo_hw *hw, const sivo_fwlog_cfg *cfg)
     if (!sivo_fwlog_valid_cfg(hw, cfg)) {
         return SIVO_ERR_PARAM;
     }
-    const sivo_status status =
-        sivo_aq_fwlog_set(hw, cfg->module_entries, SIVO_AQC_FW_LOG_ID_MAX, cfg->options, cfg->log_resolution);
-    if (status == SIVO_SUCCESS) {
-        hw->fwlog_cfg = *cfg;
-    }
-    return status;
+    return sivo_fwlog_set_config(hw, cfg);
 }
 
 sivo_status sivo_fwlog_query_cfg(sivo_hw *hw, sivo_fwlog_cfg *cfg)

@@ -110,6 +110,8 @@ void _KepSivoFreeTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Q
 [[nodiscard]] KEP_STATUS _KepSivoSetupReceiveStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 [[nodiscard]] KEP_STATUS _KepSivoEnableReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 [[nodiscard]] KEP_STATUS _KepSivoDisableReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+// Disables every receive queue that has a ring.
+void _KepSivoDisableReceiveQueues(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoSetTransmitUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);
 [[nodiscard]] KEP_STATUS _KepSivoSetReceiveUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);
 
@@ -141,6 +143,13 @@ uint32_t _KepSivoGetSupportedResourceCalculationMethods(KEP_ADAPTER_HANDLE Handl
 [[nodiscard]] KEP_STATUS _KepSivoTransmitDataAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
                                                                void *Packet, uint32_t Size, uint32_t Wait,
                                                                void *Flags);
+[[nodiscard]] KEP_STATUS _KepSivoTransmitDataAndDescriptorAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                            void *Packet, uint32_t Size, uint32_t Wait,
+                                                                            void *Descriptor, void *Context);
+[[nodiscard]] KEP_STATUS _KepSivoTransmitContextDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                  void *Descriptor);
+[[nodiscard]] KEP_STATUS _KepSivoSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
+uint32_t _KepSivoGetRxDescriptorType(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
                                                                  void *Buffer, uint32_t *Length, void *Flags,
                                                                  void *Descriptor);

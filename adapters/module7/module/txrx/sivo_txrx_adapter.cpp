@@ -147,15 +147,10 @@ KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE Handle)
 
 KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE Handle)
 {
-    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
-    if (state == nullptr) {
+    if (_KepSivoTxRxOf(Handle) == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    for (uint32_t queue = 0; queue < state->RxCount; queue++) {
-        if (state->Rx[queue].Ring != nullptr) {
-            (void)_KepSivoDisableReceiveQueue(Handle, queue);
-        }
-    }
+    _KepSivoDisableReceiveQueues(Handle);
     return KEP_SUCCESS;
 }
 

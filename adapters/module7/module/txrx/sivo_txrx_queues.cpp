@@ -251,13 +251,21 @@ KEP_STATUS _KepSivoFreeReceiveResources(KEP_ADAPTER_HANDLE Handle)
     if (state == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
+    _KepSivoDisableReceiveQueues(Handle);
     for (uint32_t queue = 0; queue < state->RxCount; queue++) {
-        if (state->Rx[queue].Ring != nullptr) {
-            (void)_KepSivoDisableReceiveQueue(Handle, queue);
-        }
         FreeReceiveQueue(Handle, &state->Rx[queue]);
     }
     return KEP_SUCCESS;
+}
+
+void _KepSivoDisableReceiveQueues(KEP_ADAPTER_HANDLE Handle)
+{
+    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
+    for (uint32_t queue = 0; state != nullptr && queue < state->RxCount; queue++) {
+        if (state->Rx[queue].Ring != nullptr) {
+            (void)_KepSivoDisableReceiveQueue(Handle, queue);
+        }
+    }
 }
 
 void _KepSivoReleaseTxRx(KEP_ADAPTER_HANDLE Handle)

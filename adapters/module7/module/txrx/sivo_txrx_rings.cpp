@@ -308,9 +308,16 @@ KEP_STATUS _KepSivoTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
 KEP_STATUS _KepSivoTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet, uint32_t Size,
                                        void *Flags)
 {
+    KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
+    if (adapter == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
     const uint32_t flags = Flags != nullptr ? *static_cast<const uint32_t *>(Flags) : 0u;
+    const uint32_t method = adapter->ApiState.TxResourceCalculationMethod;
     uint64_t command = SIVO_TX_CMD_EOP;
-    if ((flags & SIVO_TX_FLAG_REPORT) != 0) {
+    // The done marks the write-back methods count need the report bit.
+    if ((flags & SIVO_TX_FLAG_REPORT) != 0 || method == SIVO_RESOURCE_METHOD_DEFAULT ||
+        method == SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK) {
         command |= SIVO_TX_CMD_RS;
     }
     uint64_t high = SIVO_TX_DTYPE_DATA | command;
@@ -344,6 +351,20 @@ KEP_STATUS _KepSivoTransmitDataAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint
 {
     const KEP_STATUS status = _KepSivoTransmitDataOnQueue(Handle, Queue, Packet, Size, Flags);
     return status != KEP_SUCCESS ? status : _KepSivoConfirmTransmit(Handle, Queue);
+}
+
+KEP_STATUS _KepSivoTransmitDataAndDescriptorAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                              void *Packet, uint32_t Size, uint32_t, void *Descriptor,
+                                                              void *Context)
+{
+    const KEP_STATUS status =
+        _KepSivoTransmitDataAndDescriptorOnQueue(Handle, Queue, Packet, Size, Descriptor, Context);
+    return status != KEP_SUCCESS ? status : _KepSivoConfirmTransmit(Handle, Queue);
+}
+
+KEP_STATUS _KepSivoTransmitContextDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Descriptor)
+{
+    return _KepSivoTransmitDataAndDescriptorOnQueue(Handle, Queue, nullptr, 0, Descriptor, nullptr);
 }
 
 // ---- Receive -------------------------------------------------------------------------------
@@ -386,6 +407,9 @@ KEP_STATUS _KepSivoReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
     if ((status & SIVO_RX_STATUS_L2TAG1) != 0) {
         flags |= static_cast<uint32_t>((KepGetLe64(descriptor) >> 16) & 0xFFFFu) << 16;
     }
+    if (queue->DescriptorType != 0 && (descriptor[16] & 0x1u) != 0) {
+        flags = (flags & 0xFFFFu) | static_cast<uint32_t>(KepGetLe16(descriptor + 22)) << 16; // the second tag
+    }
     const uint32_t received = static_cast<uint32_t>(status >> SIVO_RX_LENGTH_SHIFT);
     const uint32_t length = std::min({*Length, received, adapter->ApiState.MaxPacketSize});
     (void)KepKtoUMemcpy(Buffer, queue->Buffers[index], length);
@@ -427,4 +451,40 @@ KEP_STATUS _KepSivoGetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uin
     queue->Received = count;
     *Count = count;
     return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepSivoSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type)
+{
+    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
+    if (state == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (Type > 1) {
+        return KEP_INVALID_PARAMETER;
+    }
+    for (uint32_t number = 0; number < state->RxCount; number++) {
+        SIVO_RX_QUEUE *queue = &state->Rx[number];
+        if (queue->DescriptorType == Type) {
+            continue;
+        }
+        queue->DescriptorType = Type;
+        if (queue->Ring == nullptr) {
+            continue;
+        }
+        // A queue in use is built again with descriptors of the new size.
+        KEP_STATUS status = _KepSivoDisableReceiveQueue(Handle, number);
+        if (status == KEP_SUCCESS) {
+            status = _KepSivoSetupReceiveStructuresPerQueue(Handle, number);
+        }
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
+    }
+    return KEP_SUCCESS;
+}
+
+uint32_t _KepSivoGetRxDescriptorType(KEP_ADAPTER_HANDLE Handle)
+{
+    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
+    return state != nullptr && state->RxCount > 0 ? state->Rx[0].DescriptorType : 0;
 }
