@@ -426,6 +426,8 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
         t->IsQueueEnabled = _KepSivoIsQueueEnabled;
         t->GetTxResourceAllocationAmount = _KepSivoGetTxResourceAllocationAmount;
         t->GetRxResourceAllocationAmount = _KepSivoGetRxResourceAllocationAmount;
+        t->LoadPackets = _KepSivoLoadPackets;
+        t->TransmitPackets = _KepSivoTransmitPackets;
         t->GetMaxPacketSize = _KepSivoGetMaxPacketSize;
         t->GetTransmitDescriptorCountOnQueue = _KepSivoGetTransmitDescriptorCountOnQueue;
     }

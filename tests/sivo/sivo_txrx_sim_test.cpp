@@ -300,6 +300,46 @@ TEST_F(SivoTxRx, FreeDescriptorsFollowTheHeadOfEachMethod)
               KepGetSupportedResourceCalculationMethods(handle_, true));
 }
 
+// A burst: the packets of a buffer loaded into transmit buffers and sent
+// at once; a count above the packets sends the buffers again in turn. The
+// frames come back in order, and every buffer reference is given back.
+TEST_F(SivoTxRx, ABurstOfLoadedPacketsComesBackInOrder)
+{
+    StartLoopback(32, 0);
+    constexpr uint32_t kPackets = 8;
+    constexpr uint32_t kSize = 256;
+    std::vector<uint8_t> packets;
+    for (uint32_t i = 0; i < kPackets; i++) {
+        const std::vector<uint8_t> frame = Frame(kSize, static_cast<uint8_t>(40 + i));
+        packets.insert(packets.end(), frame.begin(), frame.end());
+    }
+    const struct {
+        uint32_t Count;
+        uint32_t Sent;
+    } cases[] = {{kPackets, kPackets}, {12, 12}, {0, kPackets}, {40, 30}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Count);
+        uint32_t count = c.Count;
+        ASSERT_EQ(KEP_SUCCESS, KepTransmitPackets(handle_, 0, packets.data(), kPackets * kSize, kSize, &count));
+        EXPECT_EQ(c.Sent, count);
+        for (uint32_t k = 0; k < c.Sent; k++) {
+            SCOPED_TRACE(k);
+            std::vector<uint8_t> received(kSize + 10);
+            uint32_t size = static_cast<uint32_t>(received.size());
+            ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
+            received.resize(size);
+            const uint32_t packet = k % kPackets;
+            EXPECT_EQ(std::vector<uint8_t>(packets.begin() + packet * kSize, packets.begin() + (packet + 1) * kSize),
+                      received);
+        }
+        uint32_t free = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle_, 0, &free));
+        EXPECT_EQ(_KepSivoGetAdapter(handle_)->TransmitPoolCount, _KepCountFreeTransmitBuffers(handle_));
+    }
+    uint32_t count = 4;
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepTransmitPackets(handle_, 0, packets.data(), 100, kSize, &count));
+}
+
 // Switching to 32-byte receive descriptors rebuilds the queue in use with
 // half as many descriptors, enabled again.
 TEST_F(SivoTxRx, ReceiveDescriptorTypeRebuildsTheQueue)

@@ -155,5 +155,9 @@ uint32_t _KepSivoGetRxDescriptorType(KEP_ADAPTER_HANDLE Handle);
                                                                  void *Descriptor);
 [[nodiscard]] KEP_STATUS _KepSivoReceiveDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Buffer,
                                                     uint32_t *Length, uint64_t Flags);
+[[nodiscard]] KEP_STATUS _KepSivoLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Buffer,
+                                             uint32_t TotalSize, uint32_t PacketSize, uint32_t *Count);
+[[nodiscard]] KEP_STATUS _KepSivoTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets,
+                                                 uint32_t TotalSize, uint32_t PacketSize, uint32_t *Count);
 [[nodiscard]] KEP_STATUS _KepSivoGetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
                                                                 uint32_t *Count);
