@@ -97,7 +97,10 @@ std::vector<std::vector<uint8_t>> SimDmaTransmit(SimDmaRing *ring, const SimDmaT
         }
         const uint32_t control = descriptor.w[layout.controlWord];
         if ((control & layout.noDataMask) != layout.noDataValue) {
-            const uint32_t length = control & layout.lengthMask;
+            const uint32_t lengthBits = layout.lengthWord == SIM_DMA_LENGTH_IN_CONTROL_WORD
+                                            ? control
+                                            : descriptor.w[layout.lengthWord] >> layout.lengthShift;
+            const uint32_t length = lengthBits & layout.lengthMask;
             const uint8_t *data = length != 0 ? SimMoxResolveMemory(AddressOf(descriptor), length) : nullptr;
             if (length != 0 && data == nullptr) {
                 break; // a buffer the device cannot reach: it stops on it
@@ -139,7 +142,7 @@ bool SimDmaReceive(SimDmaRing *ring, const SimDmaReceiveLayout &layout, const st
         descriptor.w[0] = 0;
         descriptor.w[1] = 0;
     }
-    descriptor.w[layout.lengthWord] = length;
+    descriptor.w[layout.lengthWord] = length << layout.lengthShift;
     descriptor.w[layout.statusWord] = layout.doneBit | layout.endOfPacket;
     (void)SimDmaWriteDescriptor(*ring, ring->head, descriptor);
     ring->head = (ring->head + 1) % count;

@@ -59,7 +59,10 @@ bool SimDmaWriteDescriptor(const SimDmaRing &ring, uint32_t index, const SimDmaD
 // A family's transmit descriptor: word `controlWord` holds the length
 // (lengthMask), the end-of-packet bit and tells a descriptor without data
 // (the bits of noDataMask equal to noDataValue, such as a context
-// descriptor); word `doneWord` gets doneBit when the device is done.
+// descriptor); word `doneWord` gets doneBit when the device is done. A
+// family whose length lies elsewhere names its word (lengthWord, else the
+// control word) and the shift of the length in it.
+#define SIM_DMA_LENGTH_IN_CONTROL_WORD 0xFFFFFFFFu
 struct SimDmaTransmitLayout {
     uint32_t controlWord;
     uint32_t lengthMask;
@@ -68,17 +71,21 @@ struct SimDmaTransmitLayout {
     uint32_t noDataValue;
     uint32_t doneWord;
     uint32_t doneBit;
+    uint32_t lengthWord = SIM_DMA_LENGTH_IN_CONTROL_WORD;
+    uint32_t lengthShift = 0;
 };
 
-// A family's receive write-back: the length in the low 16 bits of
-// `lengthWord`, done and end of packet in `statusWord`; the address words
-// are cleared when `clearAddress` (the write-back format overwrites them).
+// A family's receive write-back: the length in `lengthWord` (its low 16
+// bits, or from bit lengthShift on), done and end of packet in
+// `statusWord`; the address words are cleared when `clearAddress` (the
+// write-back format overwrites them).
 struct SimDmaReceiveLayout {
     uint32_t lengthWord;
     uint32_t statusWord;
     uint32_t doneBit;
     uint32_t endOfPacket;
     bool clearAddress;
+    uint32_t lengthShift = 0;
 };
 
 // Handles every descriptor from head to tail: their buffers gathered into

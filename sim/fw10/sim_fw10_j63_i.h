@@ -13,6 +13,7 @@
 #include "sim_fw10_j63.h"
 #include "sim_fw_common.h"
 #include "sim_fw_timing.h"
+#include "sim_fw_log.h"
 
 // The roads to the firmware: the driver's window and the tools' window.
 enum SimFw10J63Road : uint32_t { SIM_FW10_J63_ROAD_DRIVER = 0, SIM_FW10_J63_ROAD_TOOLS = 1 };
@@ -45,16 +46,9 @@ struct SimFw10J63FlashRegs {
     bool busyForever = false;
 };
 
-// The firmware-log service's state (sim_fw10_j63_fwlog.cpp).
-#define SIM_FW10_J63_FWLOG_MODULES 32u
-struct SimFw10J63FwLog {
-    bool known = false; // the defaults are in place
-    uint8_t levels[SIM_FW10_J63_FWLOG_MODULES] = {};
-    uint8_t flags = 0;       // the delivery flags last set (UART 0x01, events 0x02)
-    uint16_t resolution = 0;
-    bool registered = false; // the host asked for log events
-    std::string data[2];     // the two logs' waiting text
-};
+// The firmware-log service's state (sim_fw10_j63_fwlog.cpp, the service
+// shared with the 100g firmware).
+using SimFw10J63FwLog = SimFwLog;
 
 // The board's timing parts (sim_fw10_j63_timing.cpp, sim_fw10_j63_gps.cpp),
 // the shared timing parts' records (sim_fw_timing.h).

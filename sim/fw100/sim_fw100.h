@@ -26,6 +26,7 @@
 #include "sim_device.h"
 #include "sim_fw_common.h"
 #include "sim_fw100_timing.h"
+#include "sim_fw_log.h"
 
 struct SimDevice;
 struct SimAdapter;
@@ -213,6 +214,17 @@ struct SimFw100Switch {
 #define SIM_FW100_POOL_VSI_BASE 0x20u // the first VSI number handed out from the pool
 #define SIM_FW100_RES_VSI_LIST_REP 0x3u
 #define SIM_FW100_RES_VSI_LIST_PRUNE 0x4u
+// A LAN queue as the device knows it: the ring its queue context gives,
+// the device's head and the host's tail, and for a receive queue its
+// enable and buffer size.
+struct SimFw100LanQueue {
+    uint64_t base = 0;
+    uint32_t count = 0;
+    uint32_t head = 0;
+    uint32_t tail = 0;
+    uint32_t bufferBytes = 0;
+    bool enabled = false;
+};
 
 struct SimFw100 {
     SimDevice *device = nullptr;
@@ -264,10 +276,32 @@ struct SimFw100 {
     SimFw100Switch sw;
     // The time-sync board parts (sim_fw100_timing.h).
     SimFw100Timing timing;
+    // The firmware log service (firmware RAM: per process).
+    SimFwLog fwLog;
+    // LAN queues by queue number and the MAC loopback (sim_fw100_txrx.cpp;
+    // device RAM: per process).
+    std::map<uint32_t, SimFw100LanQueue> txQueues, rxQueues;
+    bool macLoopback = false;
+    uint64_t framesSent = 0;
 };
+
+// The debug dump's clusters, in the order the firmware walks them, and the
+// tables each holds (sim_fw100_fwdebug.cpp).
+extern const uint16_t kSimFw100DumpClusters[];
+extern const uint32_t kSimFw100DumpClusterCount;
+#define SIM_FW100_DUMP_TABLES 2u
 
 // The record of a 100g device (made by the family model with the device).
 SimFw100 *SimFw100Of(SimDevice *device);
+
+// The queue context of a LAN queue as the firmware holds it once the queue
+// is added: its ring's base, descriptor count and (receive) buffer size.
+// The queue registers start from an empty ring.
+void SimFw100SetQueueContext(SimDevice *device, uint32_t queue, bool transmit, uint64_t base, uint32_t count,
+                             uint32_t bufferBytes);
+// The LAN queue registers (true when the offset is one of theirs).
+bool SimFw100TxRxRead(SimFw100 *firmware, uint32_t offset, uint32_t *value);
+bool SimFw100TxRxWrite(SimFw100 *firmware, uint32_t offset, uint32_t value);
 
 // ---- Commands ---------------------------------------------------------------------
 // One command on its way through the dispatcher.

@@ -57,7 +57,7 @@ std::vector<Element> Elements(SimFw100 *firmware, bool device)
         {kCapResetRestrict, 1, 0, 0},
         {kCapSecurity, kSecurityUnifiedUpdate, 0, 0},
         {kCapOromRecovery, firmware->device->adapter->oromRecoveryUpdate ? 1u : 0u, 0, 0},
-        {kCapNextCluster, 1, 0, 0},
+        {kCapNextCluster, firmware->device->adapter->fullDebugDump ? 1u : 0u, 0, 0},
         {kCapLockdown, 0, 0x1, 0},
     };
     if (device) {

@@ -112,7 +112,8 @@ namespace {
 {
     SimFw100 *firmware = FirmwareOf(device);
     if (SimFw100CsrRead(firmware, offset, value) || SimFw100RingRead(firmware, offset, value) ||
-        SimFw100SpiRead(firmware, offset, value) || SimFw100PtpRead(firmware, offset, value)) {
+        SimFw100SpiRead(firmware, offset, value) || SimFw100PtpRead(firmware, offset, value) ||
+        SimFw100TxRxRead(firmware, offset, value)) {
         return true;
     }
     const uint32_t pf = device->adapter->function & 7u;
@@ -178,7 +179,8 @@ bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
 {
     SimFw100 *firmware = FirmwareOf(device);
     if (SimFw100CsrWrite(firmware, offset, value) || SimFw100RingWrite(firmware, offset, value) ||
-        SimFw100SpiWrite(firmware, offset, value) || SimFw100PtpWrite(firmware, offset, value)) {
+        SimFw100SpiWrite(firmware, offset, value) || SimFw100PtpWrite(firmware, offset, value) ||
+        SimFw100TxRxWrite(firmware, offset, value)) {
         return true;
     }
     switch (offset) {

@@ -51,4 +51,9 @@ uint16_t SimFw100WriteMac(SimFw100Command *command)
 
 uint16_t SimFw100SetPortIdLed(SimFw100Command *) { return SIM_FW_RC_OK; }
 
-uint16_t SimFw100SetMacLoopback(SimFw100Command *) { return SIM_FW_RC_OK; }
+// Byte 0 of the parameters: bit 0 turns the MAC loopback on.
+uint16_t SimFw100SetMacLoopback(SimFw100Command *command)
+{
+    command->firmware->macLoopback = (SimFwGet8(command->descriptor, 16) & 0x1u) != 0;
+    return SIM_FW_RC_OK;
+}

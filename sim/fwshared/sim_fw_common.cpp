@@ -321,7 +321,7 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The J63 firmware's debug dump answers a chunk without moving on:
     // "table" keeps the table with the end of table, "position" keeps
     // table and offset as sent.
-    {"debug_dump_stall", SIM_FW_FAULT_CHOICE, "table|position", "10g"},
+    {"debug_dump_stall", SIM_FW_FAULT_CHOICE, "table|position", "10g|100g"},
     // The J63 board's satellite receiver refuses every configuration
     // message (ACK-NAK).
     {"gps_nak", SIM_FW_FAULT_CHOICE, "yes", "10g|100g"},

@@ -79,6 +79,7 @@ struct SimAdapter {
     bool rotRevocation = false;     // 100g: the NVM holds a root-of-trust revocation structure
     bool oromCombo = false;         // 100g: the option ROM is a combo chain (sim_orom_image.h)
     bool oromRecoveryUpdate = true; // 100g: the firmware takes an option ROM in recovery mode
+    bool fullDebugDump = true;      // 100g: the firmware walks every debug-dump cluster (capability 150)
     // 100g board settings (sim_fw100_board.cpp): the part numbers of the
     // module cages (topology nodes of type 6, index = position), the board
     // power limit in half-watts, the transmit-balancing TLV ("enabled",

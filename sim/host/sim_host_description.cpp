@@ -355,6 +355,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "rot_revocation") return ParseBool(value, &a->rotRevocation);
     if (key == "orom_combo") return ParseBool(value, &a->oromCombo);
     if (key == "orom_recovery_update") return ParseBool(value, &a->oromRecoveryUpdate);
+    if (key == "full_debug_dump") return ParseBool(value, &a->fullDebugDump);
     if (key == "cages") return ParseCages(value, &a->cages);
     if (key == "board_power_limit") return SetNumber(value, &a->boardPowerLimit);
     if (key == "tx_balancing") {

@@ -20,6 +20,7 @@ typedef struct {
     uint32_t Levels[KEP_FW_LOG_MODULE_COUNT];
     uint32_t ModuleCount;
     uint8_t SecondaryOutput;
+    uint32_t AutoReset; // 1 asks the firmware to reset its log (option bit 4)
 } KEP_FW_LOG_CONFIGURATION;
 
 #define KEP_CGU_ABILITIES_SIZE 21u

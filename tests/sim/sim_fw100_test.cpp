@@ -183,7 +183,7 @@ TEST_F(Fw100Test, CsrMailboxAnswersTheVersionAndCountsTheRoundTrip)
 
 TEST_F(Fw100Test, CommandsWithoutAHandlerAnswerNotSupported)
 {
-    for (uint16_t opcode : {0x0002, 0x0C94, 0xDD10, 0xFF32, 0xFF12}) {
+    for (uint16_t opcode : {0x0002, 0x0C94, 0xDD10, 0xFF33, 0xFF12}) {
         SCOPED_TRACE(opcode);
         uint8_t d[32];
         Fw100Descriptor(d, opcode);
@@ -706,7 +706,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(73u, kSimFw100CommandCount);
+    EXPECT_EQ(79u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -743,6 +743,9 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100Sideband, SimFw100FindHandler(0x0C00));
     EXPECT_EQ(SimFw100CguDpllStatus, SimFw100FindHandler(0x0C66));
     EXPECT_EQ(SimFw100CguInfo, SimFw100FindHandler(0x0C6A));
+    EXPECT_EQ(SimFw100DebugDump, SimFw100FindHandler(0xFF08));
+    EXPECT_EQ(SimFw100FwLogQuery, SimFw100FindHandler(0xFF32));
+    EXPECT_EQ(SimFw100FwLogClear, SimFw100FindHandler(0xFF35));
     EXPECT_EQ(69u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
@@ -781,6 +784,8 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_STREQ("lom_phy_unreachable", kSimFwFaults[57].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[57], "1g"));
     EXPECT_STREQ("debug_dump_stall", kSimFwFaults[58].name);
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[58], "10g"));
+    EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[58], "100g"));
     EXPECT_STREQ("gps_nak", kSimFwFaults[59].name);
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[59], "10g"));
     EXPECT_TRUE(SimFwFaultForFamily(kSimFwFaults[59], "100g"));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,7 @@
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_host_fixture.h"
+#include "sim_moxdriver.h"
 #include "sivo_i.h"
 #include "sivo_type.h"
 
@@ -28,20 +30,31 @@ class SivoBroughtUp : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        const bool moxDriver = KernelAccessDriver();
         host_ = std::make_unique<TempSimHost>(
-            "[host]\nsysname = VMkernel\nuid = 0\n"
+            std::string("[host]\nsysname = VMkernel\nuid = 0\n") + (moxDriver ? "drivers = revazoza64e\n" : "") +
             "\n[adapter port0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n"
             "subsystem = 0x0002\n" +
-            ExtraAdapterKeys());
+            (moxDriver ? "proc_listed = yes\nbar0 = 0xF0000000\n" : "") + ExtraAdapterKeys());
         ASSERT_TRUE(host_->Ok()) << host_->Error();
         KepResetLayerStateForTest();
+        if (moxDriver) {
+            // The kernel access driver's module file, which the driver's loader looks for.
+            SimMoxReset();
+            std::ofstream(host_->RootPath("/var/log/vmware/revazoza64e.ko"), std::ios::binary) << "\x7F" "ELF";
+        }
         SimClockUseVirtual(true);
-        ASSERT_EQ(0u, KepInitializeOsEx(0x01000001u));
+        ASSERT_EQ(0u, KepInitializeOsEx(moxDriver ? 0x01000000u : 0x01000001u));
         location_.Bus = 0x3B;
-        ASSERT_EQ(0u, KepInitializeAdapter(location_, nullptr, &handle_, kSivoUpdateFlags));
+        ASSERT_EQ(0u, KepInitializeAdapter(location_, nullptr, &handle_, InitFlags()));
         hw_ = _KepSivoGetHw(handle_);
         ASSERT_NE(nullptr, hw_);
     }
+    // Whether the tool runs with its own kernel access driver, which hands
+    // out the DMA memory of queue rings, instead of driverless.
+    virtual bool KernelAccessDriver() const { return false; }
+    // The flags the adapter is brought up with.
+    virtual uint32_t InitFlags() const { return kSivoUpdateFlags; }
     // More "key = value" lines of the adapter's section.
     virtual std::string ExtraAdapterKeys() const { return std::string(); }
     void TearDown() override

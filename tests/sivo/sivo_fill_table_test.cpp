@@ -21,6 +21,7 @@
 #include "sivo_eeprom.h"
 #include "sivo_fake_csr.h"
 #include "sivo_flash.h"
+#include "sivo_fwdebug.h"
 #include "sivo_fwsvc.h"
 #include "sivo_i.h"
 #include "sivo_link_ops.h"
@@ -28,6 +29,7 @@
 #include "sivo_phyfw.h"
 #include "sivo_srev.h"
 #include "sivo_topology.h"
+#include "sivo_txrx.h"
 #include "sivo_update_check.h"
 
 namespace {
@@ -355,6 +357,18 @@ void ReferenceCguGroup(KEP_ADAPTER_FUNCTION_TABLE *t)
     t->GpsReadData = _KepSivoGpsReadData;
     t->GpsGetRfBlockState = _KepSivoGpsGetRfBlockState;
     t->GpsSendConfig = _KepSivoGpsSendConfig;
+// The firmware debug dump and log operations, in every init level.
+void ReferenceFwDebugGroup(KEP_ADAPTER_FUNCTION_TABLE *t)
+{
+    t->IsFwDebugDumpClusterAvailable = _KepSivoIsFwDebugDumpClusterAvailable;
+    t->InitializeFwDebugDump = _KepSivoInitializeFwDebugDump;
+    t->AcquireFwDebugDump = _KepSivoAcquireFwDebugDump;
+    t->GetFwDebugDumpClusterIndex = _KepSivoGetFwDebugDumpClusterId;
+    t->AcquireFullFwDebugDump = _KepSivoAcquireFullFwDebugDump;
+    t->SetFwLogConfiguration = _KepSivoSetFwLogConfiguration;
+    t->GetFwLogConfiguration = _KepSivoGetFwLogConfiguration;
+    t->AcquireFwLogs = _KepSivoAcquireFwLogs;
+    t->ResetFwLog = _KepSivoResetFwLog;
 }
 
 // The installer as it was written before its slots became lists.
@@ -404,6 +418,43 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
         ReferenceMrvlPhyGroup(adapter);
     }
     ReferenceCguGroup(t);
+    ReferenceFwDebugGroup(t);
+    if ((InitFlags & SIVO_INIT_FLAG_TXRX) != 0) {
+        t->AllocateTransmitResources = _KepSivoAllocateTransmitResources;
+        t->AllocateReceiveResources = _KepSivoAllocateReceiveResources;
+        t->FreeTransmitResources = _KepSivoFreeTransmitResources;
+        t->FreeReceiveResources = _KepSivoFreeReceiveResources;
+        t->FreeReceiveResourcesPerQueue = _KepSivoFreeReceiveResourcesPerQueue;
+        t->AllocateReceiveResourcesPerQueue = _KepSivoAllocateReceiveResourcesPerQueue;
+        t->DisableReceiveQueue = _KepSivoDisableReceiveQueue;
+        t->SetTransmitUnit = _KepSivoSetTransmitUnit;
+        t->SetReceiveUnit = _KepSivoSetReceiveUnit;
+        t->TransmitDataOnQueue = _KepSivoTransmitDataOnQueue;
+        t->TransmitDataAndConfirmOnQueue = _KepSivoTransmitDataAndConfirmOnQueue;
+        t->TransmitDataAndDescriptorAndConfirmOnQueue = _KepSivoTransmitDataAndDescriptorAndConfirmOnQueue;
+        t->TransmitContextDescriptorOnQueue = _KepSivoTransmitContextDescriptorOnQueue;
+        t->ReceiveDataOnQueue = _KepSivoReceiveDataOnQueue;
+        t->ReceiveDataAndDescriptorOnQueue = _KepSivoReceiveDataAndDescriptorOnQueue;
+        t->GetReceiveResourceCountOnQueue = _KepSivoGetReceiveResourceCountOnQueue;
+        t->TransmitDataAndDescriptorOnQueue = _KepSivoTransmitDataAndDescriptorOnQueue;
+        t->SetRxDescriptorType = _KepSivoSetRxDescriptorType;
+        t->GetRxDescriptorType = _KepSivoGetRxDescriptorType;
+        t->SetResourceCalculationMethod = _KepSivoSetResourceCalculationMethod;
+        t->GetSupportedResourceCalculationMethods = _KepSivoGetSupportedResourceCalculationMethods;
+        t->SetCurrentTxQueue = _KepSivoSetCurrentTxQueue;
+        t->SetCurrentRxQueue = _KepSivoSetCurrentRxQueue;
+        t->GetCurrentTxQueue = _KepSivoGetCurrentTxQueue;
+        t->GetCurrentRxQueue = _KepSivoGetCurrentRxQueue;
+        t->GetTxQueueCount = _KepSivoGetTxQueueCount;
+        t->GetRxQueueCount = _KepSivoGetRxQueueCount;
+        t->IsQueueEnabled = _KepSivoIsQueueEnabled;
+        t->GetTxResourceAllocationAmount = _KepSivoGetTxResourceAllocationAmount;
+        t->GetRxResourceAllocationAmount = _KepSivoGetRxResourceAllocationAmount;
+        t->LoadPackets = _KepSivoLoadPackets;
+        t->TransmitPackets = _KepSivoTransmitPackets;
+        t->GetMaxPacketSize = _KepSivoGetMaxPacketSize;
+        t->GetTransmitDescriptorCountOnQueue = _KepSivoGetTransmitDescriptorCountOnQueue;
+    }
 }
 
 constexpr size_t kSlotCount = sizeof(KEP_ADAPTER_FUNCTION_TABLE) / sizeof(void *);

@@ -58,10 +58,13 @@ TEST_F(SivoNvmTest, BringUpBuildsThePortSwitchAndPipelineRecords)
     EXPECT_EQ(dev.orom_ver, hw_->func_caps.common_cap.orom_ver);
     // NVM 4.40 is below the recipe-release version (minor 48).
     EXPECT_FALSE(hw_->recipe_release);
-    // The firmware answers no log query: logging stays off and nothing else is asked.
-    EXPECT_FALSE(hw_->fwlog_supported);
+    // The firmware answers the log query: logging is supported, and the
+    // bring-up's configuration without a log resolution is refused before
+    // any set command goes out.
+    EXPECT_TRUE(hw_->fwlog_supported);
     EXPECT_EQ(1u, SimFwCommandCount(Device(), kFwLogQuery));
-    EXPECT_NE(std::string::npos, Debug().find("Failed to enable FW logging, status -4."));
+    EXPECT_EQ(0u, SimFwCommandCount(Device(), 0xFF30));
+    EXPECT_NE(std::string::npos, Debug().find("Failed to enable FW logging, status -1."));
     EXPECT_EQ(1u, SimFwCommandCount(Device(), kManageMacRead));
     EXPECT_EQ(0, memcmp(kSimPortMac, hw_->port_info->mac.perm_addr, 6));
     EXPECT_EQ(0, memcmp(hw_->port_info->mac.lan_addr, hw_->port_info->mac.perm_addr, 6));

@@ -27,16 +27,6 @@ constexpr uint8_t kBus = 0x61;
 constexpr uint32_t kClusters = 2;
 constexpr uint32_t kTables = 3;
 
-// What the firmware's tables of a cluster hold, table by table.
-std::vector<uint8_t> ExpectedTable(uint32_t Cluster, uint32_t Table)
-{
-    std::vector<uint8_t> bytes(SimFwDumpTableLength(Cluster, Table));
-    for (uint32_t i = 0; i < bytes.size(); i++) {
-        bytes[i] = SimFwDumpTableByte(Cluster, Table, i);
-    }
-    return bytes;
-}
-
 class TeskJ63FwDebug : public TeskOnSimHost {
 protected:
     TeskJ63FwDebug() : TeskOnSimHost(kTeskJ63SimHost) {}
@@ -110,7 +100,7 @@ TEST_F(TeskJ63FwDebug, PartialDumpReassemblesEachClustersTables)
         ASSERT_EQ(kTables, tables.size());
         for (uint16_t t = 0; t < kTables; t++) {
             SCOPED_TRACE(t);
-            EXPECT_EQ(ExpectedTable(cluster, t), tables[t]);
+            EXPECT_EQ(SimFwDumpTableBytes(cluster, t), tables[t]);
         }
         size = static_cast<uint16_t>(chunk.size());
         EXPECT_EQ(KEP_STATUS_FEATURE_NOT_ENABLED,
@@ -146,7 +136,7 @@ TEST_F(TeskJ63FwDebug, FullDumpWalksAllClusters)
     for (uint16_t c = 0; c < kClusters; c++) {
         for (uint16_t t = 0; t < kTables; t++) {
             SCOPED_TRACE(std::to_string(c) + "/" + std::to_string(t));
-            EXPECT_EQ(ExpectedTable(c, t), tables[std::make_pair(c, t)]);
+            EXPECT_EQ(SimFwDumpTableBytes(c, t), tables[std::make_pair(c, t)]);
         }
     }
 }

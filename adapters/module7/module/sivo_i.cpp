@@ -2,6 +2,7 @@
 // the device-ID test and the firmware recovery-mode test.
 #include "sivo_i.h"
 #include "sivo_vsi.h"
+#include "sivo_txrx.h"
 
 #include <initializer_list>
 
@@ -434,6 +435,7 @@ KEP_STATUS _KepSivoReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
     if (KepStopAdapter(Handle) != KEP_SUCCESS) {
         KepDebugPrint(kDebugSivo, "Stopping adapter failed\n");
     }
+    _KepSivoReleaseTxRx(Handle);
     if (!KepIsDriverlessMode() && (adapter->InitFlags & SIVO_INIT_FLAG_TXRX) != 0) {
         KEP_LINK_SETTINGS settings = {};
         settings.AutoNegEnabled = 1;

@@ -14,6 +14,7 @@
 #include "sivo_cgu_ops.h"
 #include "sivo_eeprom.h"
 #include "sivo_flash.h"
+#include "sivo_fwdebug.h"
 #include "sivo_fwsvc.h"
 #include "sivo_i.h"
 #include "sivo_link_ops.h"
@@ -22,6 +23,7 @@
 #include "sivo_slot_facts.h"
 #include "sivo_srev.h"
 #include "sivo_topology.h"
+#include "sivo_txrx.h"
 #include "sivo_update_check.h"
 
 namespace {
@@ -39,6 +41,8 @@ using namespace sivo_slot_conditions;
 #include "sivo_srev_slots.inc"
 #include "sivo_mrvl_slots.inc"
 #include "sivo_cgu_slots.inc"
+#include "sivo_fwdebug_slots.inc"
+#include "sivo_txrx_slots.inc"
 #undef SIVO_SLOT
 
 const KEP_SLOT_LIST_ROW<SIVO_FILL_FACTS> kSivoFillRows[] = {
@@ -52,6 +56,8 @@ const KEP_SLOT_LIST_ROW<SIVO_FILL_FACTS> kSivoFillRows[] = {
 #include "sivo_srev_slots.inc"
 #include "sivo_mrvl_slots.inc"
 #include "sivo_cgu_slots.inc"
+#include "sivo_fwdebug_slots.inc"
+#include "sivo_txrx_slots.inc"
 #undef SIVO_SLOT
 };
 constexpr uint32_t kSivoFillRowCount = sizeof(kSivoFillRows) / sizeof(kSivoFillRows[0]);

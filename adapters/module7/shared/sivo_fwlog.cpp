@@ -180,12 +180,7 @@ sivo_status sivo_fwlog_set(sivo_hw *hw, const sivo_fwlog_cfg *cfg)
     if (!sivo_fwlog_valid_cfg(hw, cfg)) {
         return SIVO_ERR_PARAM;
     }
-    const sivo_status status =
-        sivo_aq_fwlog_set(hw, cfg->module_entries, SIVO_AQC_FW_LOG_ID_MAX, cfg->options, cfg->log_resolution);
-    if (status == SIVO_SUCCESS) {
-        hw->fwlog_cfg = *cfg;
-    }
-    return status;
+    return sivo_fwlog_set_config(hw, cfg);
 }
 
 sivo_status sivo_fwlog_query_cfg(sivo_hw *hw, sivo_fwlog_cfg *cfg)
@@ -307,4 +302,28 @@ sivo_status sivo_fwlog_clear(sivo_hw *hw, uint8_t flag)
         sivo_debug_print(hw, SIVO_DBG_FW_LOG, "Failed to clear FW log over ARQ\n");
     }
     return status;
+}
+
+sivo_status sivo_fwlog_set_config(sivo_hw *hw, const sivo_fwlog_cfg *cfg)
+{
+    if (!sivo_fwlog_supported(hw)) {
+        return SIVO_ERR_NOT_SUPPORTED;
+    }
+    if (cfg == nullptr || cfg->log_resolution < SIVO_AQC_FW_LOG_MIN_RESOLUTION ||
+        cfg->log_resolution > SIVO_AQC_FW_LOG_MAX_RESOLUTION) {
+        return SIVO_ERR_PARAM;
+    }
+    const sivo_status status =
+        sivo_aq_fwlog_set(hw, cfg->module_entries, SIVO_AQC_FW_LOG_ID_MAX, cfg->options, cfg->log_resolution);
+    if (status == SIVO_SUCCESS) {
+        hw->fwlog_cfg = *cfg;
+    }
+    return status;
+}
+
+sivo_status sivo_fwlog_get_config(sivo_hw *hw, sivo_fwlog_cfg *cfg) { return sivo_fwlog_query_cfg(hw, cfg); }
+
+sivo_status sivo_fwlog_get_data(sivo_hw *hw, uint8_t flag, uint8_t *buf, uint16_t *buf_size, bool *more)
+{
+    return sivo_fwlog_get_logs(hw, flag, buf, buf_size, more);
 }

@@ -53,3 +53,12 @@ int32_t sivo_fwlog_register(sivo_hw *hw);
 int32_t sivo_fwlog_unregister(sivo_hw *hw);
 int32_t sivo_fwlog_get_logs(sivo_hw *hw, uint8_t flag, uint8_t *buf, uint16_t *buf_size, bool *last);
 int32_t sivo_fwlog_clear(sivo_hw *hw, uint8_t flag);
+
+// The configuration as the firmware takes it: -4 when the firmware has no
+// logging, -1 for a log resolution outside 1..128, else the status of the
+// set command; remembered in the hardware record on success.
+int32_t sivo_fwlog_set_config(sivo_hw *hw, const sivo_fwlog_cfg *cfg);
+// The firmware's configuration (sivo_fwlog_query_cfg).
+int32_t sivo_fwlog_get_config(sivo_hw *hw, sivo_fwlog_cfg *cfg);
+// Log data of the log the flag selects (sivo_fwlog_get_logs).
+int32_t sivo_fwlog_get_data(sivo_hw *hw, uint8_t flag, uint8_t *buf, uint16_t *buf_size, bool *more);

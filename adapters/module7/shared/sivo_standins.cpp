@@ -32,15 +32,3 @@ void sivo_read_vlan_mode(sivo_hw *hw) { hw->double_vlan_mode = 0; }
 // Pipeline block tables from a loaded package: the shadow stays as it was
 // allocated (zero), as without a package.
 void sivo_fill_pipe_tables(sivo_hw *) {}
-
-// ---- Module services of other areas -------------------------------------------------------
-// Stand-ins of the 100-gigabit module's own services whose areas are not in
-// the tree yet. Where bring-up cannot go on without an answer, each answers
-// as a device without the feature would; otherwise "not supported".
-
-// Transmit/receive bring-up.
-KEP_STATUS _KepSivoInitializeAdapterTxRx(KEP_ADAPTER_STRUCTURE *) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-
-// Diagnostic transmit and receive: the transmit/receive part of start and stop.
-KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }
-KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE) { return KEP_STATUS_FEATURE_NOT_SUPPORTED; }

@@ -203,6 +203,7 @@ struct sivo_switch_info;
 struct sivo_vsi_ctx;
 struct sivo_seg;
 struct sivo_txrx_queue_ctrl;
+struct SIVO_TXRX_STATE;
 
 #define SIVO_MAX_PORTS 21u
 #define SIVO_MAX_VSI 768u
@@ -362,6 +363,18 @@ struct sivo_hw {
     // Firmware logging.
     sivo_fwlog_cfg fwlog_cfg;
     uint8_t fwlog_supported;
+    uint32_t fwlog_selector;   // source selector of the last configuration set
+    uint32_t fwlog_auto_reset; // its option-4 value
+
+    // Firmware debug dump of one cluster: the position of the next chunk.
+    uint8_t fw_dump_enabled;
+    uint8_t fw_dump_cluster;
+    uint16_t fw_dump_table;
+    uint32_t fw_dump_index;
+
+    // Diagnostic transmit and receive: the module's queue records (null
+    // until the transmit/receive preparation).
+    SIVO_TXRX_STATE *txrx;
 
     // Package and pipeline.
     uint32_t cfg_seg_type;

@@ -1,0 +1,163 @@
+// Diagnostic transmit and receive of the 100-gigabit module: the transmit
+// and receive queue records with their descriptor rings in device DMA
+// memory, the descriptor formats, the queue registers, and the operations
+// the operation installer puts in the transmit/receive slots.
+#pragma once
+
+#include <cstdint>
+
+#include "kepadapter.h"
+#include "kephandle.h"
+#include "kepstatus.h"
+
+// ---- Queue records -----------------------------------------------------------------
+struct SIVO_TX_QUEUE {
+    uint64_t RingPhysical;
+    void *Ring;              // 16-byte descriptors, 4096-aligned
+    uint8_t *Shadow;         // host copy of the descriptors (16 bytes each)
+    uint32_t Count;          // a multiple of 8
+    uint32_t NextToClean;
+    uint32_t NextToUse;      // the tail
+    uint32_t Free;
+    uint32_t LastHead;
+    uint32_t *BufferIndexes; // transmit-pool buffer of each descriptor, all ones for none
+    uint64_t HeadWriteBackPhysical;
+    void *HeadWriteBack;     // 4 bytes, 16-aligned
+    uint32_t QueueId;        // firmware queue identifier
+    uint32_t NodeId;         // scheduler node identifier
+};
+
+struct SIVO_RX_QUEUE {
+    uint64_t RingPhysical;
+    void *Ring;
+    uint8_t *Shadow;
+    uint32_t Count;
+    uint32_t NextToClean;
+    uint32_t Received;
+    uint64_t *BufferPhysical;
+    void **Buffers;
+    uint32_t BufferCount;
+    uint32_t Tail;
+    uint32_t DescriptorType; // 0: 16-byte, 1: 32-byte descriptors
+};
+
+// ---- Descriptors -------------------------------------------------------------------
+#define SIVO_TX_DESC_BYTES 16u
+#define SIVO_RX_DESC_BYTES 16u
+#define SIVO_TX_DTYPE_MASK 0xFull
+#define SIVO_TX_DTYPE_DATA 0x0ull
+#define SIVO_TX_DTYPE_CONTEXT 0x1ull
+#define SIVO_TX_DTYPE_DONE 0xFull
+#define SIVO_TX_CMD_EOP (1ull << 4)
+#define SIVO_TX_CMD_RS (1ull << 5)
+#define SIVO_TX_CMD_IL2TAG1 (1ull << 7)
+#define SIVO_TX_CMD_CLEARED ((1ull << 6) | (1ull << 11) | (1ull << 15))
+#define SIVO_TX_BUFFER_SIZE_SHIFT 34u
+#define SIVO_TX_BUFFER_SIZE_MASK (0x3FFFull << SIVO_TX_BUFFER_SIZE_SHIFT)
+#define SIVO_TX_VLAN_SHIFT 48u
+#define SIVO_RX_STATUS_DD (1ull << 0)
+#define SIVO_RX_STATUS_EOP (1ull << 1)
+#define SIVO_RX_STATUS_L2TAG1 (1ull << 2)
+#define SIVO_RX_LENGTH_SHIFT 38u
+
+// Packet flags of the transmit operation.
+#define SIVO_TX_FLAG_REPORT 0x1u
+#define SIVO_TX_FLAG_VLAN 0x4u
+
+// ---- Queue registers (q = queue number) ---------------------------------------------
+#define SIVO_REG_TX_HEAD(q) (0xE0000u + 4u * (q))
+#define SIVO_REG_TX_TAIL(q) (0x2C0000u + 4u * (q))
+#define SIVO_REG_RX_CONTROL(q) (0x120000u + 4u * (q))
+#define SIVO_REG_RX_TAIL(q) (0x290000u + 4u * (q))
+#define SIVO_REG_RX_QUEUE(q) (0x292000u + 4u * (q))
+#define SIVO_REG_TX_ENABLED 0xBC82Cu
+#define SIVO_REG_PXE_MODE 0x2941F8u
+#define SIVO_RX_CONTROL_ENABLE_REQUEST 0x1u
+#define SIVO_RX_CONTROL_ENABLED 0x4u
+
+// Resource calculation methods.
+#define SIVO_RESOURCE_METHOD_DEFAULT 0u
+#define SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK 1u
+#define SIVO_RESOURCE_METHOD_HEAD_REGISTER 4u
+#define SIVO_RESOURCE_METHOD_COMPLETION_QUEUE 8u
+
+#define SIVO_MAX_PACKET_SIZE 9728u
+#define SIVO_TX_DEFAULT_COUNT 128u
+#define SIVO_RX_DEFAULT_COUNT 64u
+#define SIVO_TX_MIN_BUFFERS 128u
+#define SIVO_TX_RESOURCES_NEEDED 4u
+#define SIVO_NO_BUFFER 0xFFFFFFFFu
+
+// ---- Bring-up, start, stop and release ----------------------------------------------
+[[nodiscard]] KEP_STATUS _KepSivoSetMaxPacketSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+[[nodiscard]] KEP_STATUS _KepSivoSetPxeMode(KEP_ADAPTER_HANDLE Handle, bool Enable);
+[[nodiscard]] KEP_STATUS _KepSivoSetupTxRxResources(KEP_ADAPTER_HANDLE Handle);
+// Frees every queue's resources and the queue records (adapter release).
+void _KepSivoReleaseTxRx(KEP_ADAPTER_HANDLE Handle);
+
+// ---- Queue resources ------------------------------------------------------------------
+[[nodiscard]] KEP_STATUS _KepSivoAllocateTransmitResources(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint64_t);
+[[nodiscard]] KEP_STATUS _KepSivoAllocateReceiveResources(KEP_ADAPTER_HANDLE Handle, uint32_t Count, uint64_t);
+[[nodiscard]] KEP_STATUS _KepSivoAllocateTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                   uint32_t Count);
+[[nodiscard]] KEP_STATUS _KepSivoAllocateReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                  uint32_t Count);
+[[nodiscard]] KEP_STATUS _KepSivoFreeTransmitResources(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoFreeReceiveResources(KEP_ADAPTER_HANDLE Handle);
+void _KepSivoFreeTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS _KepSivoFreeReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS _KepSivoSetupTransmitStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS _KepSivoSetupReceiveStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS _KepSivoEnableReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS _KepSivoDisableReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+// Disables every receive queue that has a ring.
+void _KepSivoDisableReceiveQueues(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoSetTransmitUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);
+[[nodiscard]] KEP_STATUS _KepSivoSetReceiveUnit(KEP_ADAPTER_HANDLE Handle, bool Enable);
+
+// ---- Queue selection and facts --------------------------------------------------------
+[[nodiscard]] KEP_STATUS _KepSivoSetCurrentTxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS _KepSivoSetCurrentRxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+uint32_t _KepSivoGetCurrentTxQueue(KEP_ADAPTER_HANDLE Handle);
+uint32_t _KepSivoGetCurrentRxQueue(KEP_ADAPTER_HANDLE Handle);
+uint32_t _KepSivoGetTxQueueCount(KEP_ADAPTER_HANDLE Handle);
+uint32_t _KepSivoGetRxQueueCount(KEP_ADAPTER_HANDLE Handle);
+bool _KepSivoIsQueueEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, bool Transmit);
+[[nodiscard]] KEP_STATUS _KepSivoGetTxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint32_t *Amount);
+[[nodiscard]] KEP_STATUS _KepSivoGetRxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint32_t *Amount);
+[[nodiscard]] KEP_STATUS _KepSivoGetMaxPacketSize(KEP_ADAPTER_HANDLE Handle, uint32_t *Size);
+[[nodiscard]] KEP_STATUS _KepSivoSetResourceCalculationMethod(KEP_ADAPTER_HANDLE Handle, uint32_t Method,
+                                                              uint8_t Transmit);
+uint32_t _KepSivoGetSupportedResourceCalculationMethods(KEP_ADAPTER_HANDLE Handle, bool Transmit);
+
+// ---- Transmit and receive ----------------------------------------------------------------
+[[nodiscard]] KEP_STATUS _KepSivoUpdateHead(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Head);
+[[nodiscard]] KEP_STATUS _KepSivoGetTransmitDescriptorCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                   uint32_t *Count);
+[[nodiscard]] KEP_STATUS _KepSivoTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                  void *Packet, uint32_t Size, void *Descriptor,
+                                                                  void *Context);
+[[nodiscard]] KEP_STATUS _KepSivoTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
+                                                     uint32_t Size, void *Flags);
+[[nodiscard]] KEP_STATUS _KepSivoConfirmTransmit(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+[[nodiscard]] KEP_STATUS _KepSivoTransmitDataAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                               void *Packet, uint32_t Size, uint32_t Wait,
+                                                               void *Flags);
+[[nodiscard]] KEP_STATUS _KepSivoTransmitDataAndDescriptorAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                            void *Packet, uint32_t Size, uint32_t Wait,
+                                                                            void *Descriptor, void *Context);
+[[nodiscard]] KEP_STATUS _KepSivoTransmitContextDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                  void *Descriptor);
+[[nodiscard]] KEP_STATUS _KepSivoSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
+uint32_t _KepSivoGetRxDescriptorType(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                 void *Buffer, uint32_t *Length, void *Flags,
+                                                                 void *Descriptor);
+[[nodiscard]] KEP_STATUS _KepSivoReceiveDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Buffer,
+                                                    uint32_t *Length, uint64_t Flags);
+[[nodiscard]] KEP_STATUS _KepSivoLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Buffer,
+                                             uint32_t TotalSize, uint32_t PacketSize, uint32_t *Count);
+[[nodiscard]] KEP_STATUS _KepSivoTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets,
+                                                 uint32_t TotalSize, uint32_t PacketSize, uint32_t *Count);
+[[nodiscard]] KEP_STATUS _KepSivoGetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                uint32_t *Count);
