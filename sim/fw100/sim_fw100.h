@@ -23,6 +23,7 @@
 
 #include "sim_device.h"
 #include "sim_fw_common.h"
+#include "sim_fw100_sched.h"
 
 struct SimDevice;
 struct SimAdapter;
@@ -235,6 +236,8 @@ struct SimFw100 {
     bool powerOnSeen = false;
     bool startErasedAtPowerOn = false;
     uint32_t bitBang = 0x2; // chip-enable released
+    // Transmit scheduler, LAN transmit queues and RSS tables (gone at an EMP reset)
+    SimFw100Sched sched;
 };
 
 // The record of a 100g device (made by the family model with the device).

@@ -339,6 +339,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The Q36 generation's manageability configuration-done bit never
     // rises, so a PHY reset never completes.
     {"cfg_done_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 100-gigabit scheduler finds no room for the Nth add of elements
+    // or LAN transmit queues and refuses it.
+    {"sched_no_room", SIM_FW_FAULT_NTH, nullptr, "100g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

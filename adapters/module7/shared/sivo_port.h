@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "sivo_sched_bw_info.h"
 #include "sivo_type.h"
 
 struct sivo_sched_node;
@@ -74,4 +75,6 @@ struct sivo_port_info {
     uint32_t last_node_teid;
     uint8_t sched_state;
     sivo_lock sched_lock;
+    sivo_bw_info root_bw; // saved bandwidth settings of the root and of each class node
+    sivo_bw_info tc_bw[SIVO_MAX_TRAFFIC_CLASS];
 };
