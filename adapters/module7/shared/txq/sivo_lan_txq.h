@@ -44,7 +44,7 @@ struct sivo_rlan_ctx {
     uint8_t tphwdesc_ena;
     uint8_t tphdata_ena;
     uint8_t tphhead_ena;
-    uint8_t lrxqthresh;
+    uint16_t lrxqthresh; // bits 198-200 cross a byte
     uint8_t prefena;
 };
 
