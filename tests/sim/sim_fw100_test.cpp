@@ -706,7 +706,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(50u, kSimFw100CommandCount);
+    EXPECT_EQ(68u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -733,7 +733,12 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(0x0C93, kSimFw100Commands[43].opcode);
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
-    EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
+    EXPECT_EQ(0xDD03, kSimFw100Commands[49].opcode);
+    // The scheduler, transmit-queue and RSS rows.
+    EXPECT_EQ(0x0400, kSimFw100Commands[50].opcode);
+    EXPECT_EQ(SimFw100SchedRemoveRlProfiles, SimFw100FindHandler(0x0415));
+    EXPECT_EQ(SimFw100AddLanTxq, kSimFw100Commands[62].handler);
+    EXPECT_EQ(0x0B05, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(67u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
