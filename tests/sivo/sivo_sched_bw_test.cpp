@@ -199,6 +199,29 @@ TEST_F(SivoBw, LimitsAreReplayedAfterTheFirmwareRebuiltItsTree)
     EXPECT_TRUE(sivo_sched_check_subtree(hw_, sivo_get_vsi_ctx(hw_, kVsi)->vsi_node[0]));
 }
 
+TEST_F(SivoBw, SetUpAgainOverALiveTreeForgetsTheOldMirror)
+{
+    // After a firmware reset the port is set up again without a clean-up:
+    // the old nodes and profile records go without a command and without a leak.
+    Enable(0);
+    ASSERT_EQ(SIVO_SUCCESS, sivo_cfg_root_bw_lmt(pi_, 80000, SIVO_MAX_BW));
+    ASSERT_EQ(1u, Profiles(0).size());
+    SivoFwSched() = SimFw100Sched();
+    const uint64_t deletes = SivoFwCount(SIVO_AQC_OPC_DELETE_SCHED_ELEMS);
+    const uint64_t removes = SivoFwCount(SIVO_AQC_OPC_REMOVE_RL_PROFILES);
+    ASSERT_EQ(SIVO_SUCCESS, sivo_sched_init_port(pi_));
+    EXPECT_EQ(2u, SivoCountNodes(pi_->sched_root));
+    EXPECT_TRUE(Profiles(0).empty());
+    // Only the firmware's own default nodes were deleted.
+    EXPECT_EQ(deletes + 7, SivoFwCount(SIVO_AQC_OPC_DELETE_SCHED_ELEMS));
+    EXPECT_EQ(removes, SivoFwCount(SIVO_AQC_OPC_REMOVE_RL_PROFILES));
+    for (uint8_t layer = 2; layer < 9; layer++) {
+        SCOPED_TRACE(static_cast<int>(layer));
+        EXPECT_EQ(nullptr, pi_->sib_head[0][layer]);
+    }
+    EXPECT_TRUE(sivo_sched_check_subtree(hw_, pi_->sched_root));
+}
+
 TEST_F(SivoBw, SavedPriorityReplaysIntoTheGenericByte)
 {
     sivo_sched_node *vsi_node = sivo_get_vsi_ctx(hw_, kVsi)->vsi_node[0];

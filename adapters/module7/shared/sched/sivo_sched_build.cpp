@@ -4,6 +4,7 @@
 #include "kepbytes.h"
 #include "sivo_osdep.h"
 #include "sivo_sched.h"
+#include "sivo_sched_bw.h"
 
 namespace {
 constexpr uint32_t kMaxBranchElems = 9;
@@ -31,6 +32,41 @@ void sivo_sched_drop_tree(sivo_port_info *pi)
 {
     sivo_sched_free_node(pi, pi->sched_root);
     pi->sched_root = nullptr;
+}
+
+// Forgets a mirror whose firmware tree is gone (the firmware rebuilt it at
+// a reset): its nodes and the rate-limit profile records are freed without
+// a command, so that a set-up over a live mirror loses no memory.
+void sivo_sched_forget_subtree(sivo_hw *hw, sivo_sched_node *node)
+{
+    for (uint16_t i = 0; i < node->child_count; i++) {
+        sivo_sched_forget_subtree(hw, node->children[i]);
+    }
+    sivo_free(hw, node->children);
+    sivo_free(hw, node);
+}
+
+void sivo_sched_forget_port(sivo_port_info *pi)
+{
+    sivo_hw *hw = pi->hw;
+    if (pi->sched_root != nullptr) {
+        sivo_sched_forget_subtree(hw, pi->sched_root);
+        pi->sched_root = nullptr;
+    }
+    for (auto &heads : pi->sib_head) {
+        for (sivo_sched_node *&head : heads) {
+            head = nullptr;
+        }
+    }
+    for (sivo_list_head &head : hw->rl_profiles) {
+        if (head.next == nullptr) {
+            continue;
+        }
+        for (sivo_list_head *p = head.next, *next = p->next; p != &head; p = next, next = p->next) {
+            sivo_list_del(p);
+            sivo_free(hw, sivo_list_entry_of<sivo_rl_profile>(p, offsetof(sivo_rl_profile, list_entry)));
+        }
+    }
 }
 
 // Steps 7 and 8 of the port set-up: the default leaf, then the default
@@ -69,6 +105,8 @@ sivo_status sivo_sched_init_port(sivo_port_info *pi)
     if (!hw->full_init) {
         return SIVO_SUCCESS;
     }
+    // A set-up after a firmware reset finds the mirror of the tree the reset took.
+    sivo_sched_forget_port(pi);
     auto *buf = static_cast<uint8_t *>(sivo_malloc(hw, SIVO_SCHED_TOPO_BUF_SIZE));
     if (buf == nullptr) {
         return SIVO_ERR_NO_MEMORY;
