@@ -27,6 +27,7 @@
 #include "sim_fw_common.h"
 #include "sim_fw100_timing.h"
 #include "sim_fw_log.h"
+#include "sim_fw100_sched.h"
 
 struct SimDevice;
 struct SimAdapter;
@@ -283,6 +284,8 @@ struct SimFw100 {
     std::map<uint32_t, SimFw100LanQueue> txQueues, rxQueues;
     bool macLoopback = false;
     uint64_t framesSent = 0;
+    // Transmit scheduler, LAN transmit queues and RSS tables (gone at an EMP reset)
+    SimFw100Sched sched;
 };
 
 // The debug dump's clusters, in the order the firmware walks them, and the

@@ -348,6 +348,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 100g MAC's low-latency timestamp request never completes (its
     // busy bit stays set).
     {"ptp_ll_stuck", SIM_FW_FAULT_CHOICE, "yes", "100g"},
+    // The 100-gigabit scheduler finds no room for the Nth add of elements
+    // or LAN transmit queues and refuses it.
+    {"sched_no_room", SIM_FW_FAULT_NTH, nullptr, "100g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

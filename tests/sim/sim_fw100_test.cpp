@@ -706,7 +706,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(79u, kSimFw100CommandCount);
+    EXPECT_EQ(97u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -746,7 +746,12 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100DebugDump, SimFw100FindHandler(0xFF08));
     EXPECT_EQ(SimFw100FwLogQuery, SimFw100FindHandler(0xFF32));
     EXPECT_EQ(SimFw100FwLogClear, SimFw100FindHandler(0xFF35));
-    EXPECT_EQ(69u, kSimFwFaultCount);
+    // The scheduler, transmit-queue and RSS rows.
+    EXPECT_EQ(SimFw100SchedDefaultTopo, SimFw100FindHandler(0x0400));
+    EXPECT_EQ(SimFw100SchedRemoveRlProfiles, SimFw100FindHandler(0x0415));
+    EXPECT_EQ(SimFw100AddLanTxq, SimFw100FindHandler(0x0C30));
+    EXPECT_EQ(SimFw100GetRssLut, SimFw100FindHandler(0x0B05));
+    EXPECT_EQ(70u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -805,6 +810,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {66, "switch_pool", "100g", "40g"},
         {67, "switch_rule_space", "100g", "40g"},
         {68, "ptp_ll_stuck", "100g", "10g"},
+        {69, "sched_no_room", "100g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

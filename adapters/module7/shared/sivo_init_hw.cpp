@@ -12,7 +12,7 @@
 #include "sivo_nvm.h"
 #include "sivo_osdep.h"
 #include "sivo_port.h"
-#include "sivo_sched.h"
+#include "sivo_sched_bw.h"
 #include "sivo_switch.h"
 #include "sivo_vsi.h"
 

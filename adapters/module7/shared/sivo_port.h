@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "sivo_sched_bw_info.h"
 #include "sivo_type.h"
 
 struct sivo_sched_node;
@@ -79,4 +80,6 @@ struct sivo_port_info {
     uint16_t prune_rule_id;
     uint16_t prune_list_id;
     uint32_t prune_vsi_map[SIVO_MAX_VSI / 32];
+    sivo_bw_info root_bw; // saved bandwidth settings of the root and of each class node
+    sivo_bw_info tc_bw[SIVO_MAX_TRAFFIC_CLASS];
 };

@@ -16,11 +16,6 @@
 // MAC configuration command.
 sivo_status sivo_aq_set_mac_cfg(sivo_hw *, uint16_t, bool, sivo_cmd_details *) { return SIVO_ERR_NOT_SUPPORTED; }
 
-// Transmit scheduler, multi-port extras and aggregators.
-sivo_status sivo_sched_add_tc_nodes(sivo_port_info *) { return SIVO_ERR_NOT_SUPPORTED; }
-sivo_status sivo_sched_cfg_root_cgd(sivo_port_info *) { return SIVO_ERR_NOT_SUPPORTED; }
-void sivo_sched_clear_agg(sivo_hw *) {}
-
 // Advanced switch rules (no advanced rule is ever added without them).
 void sivo_free_adv_rule_entries(sivo_hw *, sivo_list_head *) {}
 
