@@ -357,6 +357,8 @@ void ReferenceCguGroup(KEP_ADAPTER_FUNCTION_TABLE *t)
     t->GpsReadData = _KepSivoGpsReadData;
     t->GpsGetRfBlockState = _KepSivoGpsGetRfBlockState;
     t->GpsSendConfig = _KepSivoGpsSendConfig;
+}
+
 // The firmware debug dump and log operations, in every init level.
 void ReferenceFwDebugGroup(KEP_ADAPTER_FUNCTION_TABLE *t)
 {
