@@ -15,6 +15,7 @@
 #include "debug_capture.h"
 #include "devicegen_i.h"
 #include "kepbringup.h"
+#include "kepregister.h"
 #include "sim_control.h"
 #include "sim_fw10_i.h"
 #include "tesk_api.h"
@@ -575,6 +576,71 @@ TEST_F(TeskJ47emLinkTest, LowPowerLinkUpOfTheCopperPhy)
             EXPECT_EQ((SidebandWrite{0, 0x420C, 0x00000200u}), sideband.front());
             EXPECT_EQ(k10And1, hw->phy.autoneg_advertised);
         }
+    }
+}
+
+// The link-change answer of the older generations: the link-change cause,
+// a multispeed-fiber module without link and module signal, and the
+// alarms of the J47EM_x's external copper PHY (a reported change trains
+// the internal link again).
+TEST_F(TeskJ47emLinkTest, HasLinkChangedReadsCauseModuleSignalAndPhyAlarms)
+{
+    constexpr uint32_t kEicr = 0x800, kCauseLinkChange = 0x00100000u, kEsdp = 0x20;
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        uint32_t Cause;
+        bool Multispeed;
+        uint32_t Esdp;
+        bool Changed;
+    } cases[] = {
+        {"link-change cause set", kBusKrX, kCauseLinkChange, false, 0, true},
+        {"another cause bit", kBusKrX, 0x00080000u, false, 0, false},
+        {"multispeed fiber, link down and no module signal", kBusDown, 0, true, 0, true},
+        {"multispeed fiber, link down with the module signal", kBusDown, 0, true, 1, false},
+        {"multispeed fiber with link", kBusKrX, 0, true, 0, false},
+        {"link down without multispeed fiber", kBusDown, 0, false, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        tesk_hw *hw = Open(c.Bus);
+        ASSERT_NE(nullptr, hw);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter_->Handle, kEicr, c.Cause));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter_->Handle, kEsdp, c.Esdp));
+        hw->phy.multispeed_fiber = c.Multispeed;
+        EXPECT_EQ(c.Changed, KepHasLinkChanged(adapter_->Handle));
+    }
+
+    tesk_hw *hw = Open(kBusCopper);
+    ASSERT_NE(nullptr, hw);
+    ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, TESK_EXT_VENDOR_STATUS_1, TESK_MDIO_MMD_AUTO_NEG, 0x7));
+    const struct {
+        const char *Name;
+        uint16_t LinkChange; // 7.0xCC01 bit 0
+        uint32_t AlarmFlags;
+        bool Changed;
+        bool Relinked;
+    } alarms[] = {
+        {"the PHY reports a link change", 1, 0, true, true},
+        {"no link change in the alarms", 0, 0, false, false},
+        {"alarm handling switched off", 1, TESK_PHY_ALARM_FLAG_SKIP, false, false},
+    };
+    for (const auto &a : alarms) {
+        SCOPED_TRACE(a.Name);
+        const struct {
+            uint32_t Device, Reg;
+            uint16_t Value;
+        } seed[] = {{0x1E, 0xFC00, 1}, {0x1E, 0xFC01, 0x4}, {0x1E, 0xCC00, 0}, {7, 0xFC00, 0x200}, {7, 0xCC01, a.LinkChange}};
+        for (const auto &r : seed) {
+            ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, r.Reg, r.Device, r.Value));
+        }
+        hw->phy.alarm_flags = a.AlarmFlags;
+        SimFw10Of(TeskSimDevice(kBusCopper))->sideband.clear();
+        bool changed = !a.Changed;
+        const auto writes = TeskWritesOf(kBusCopper, [&] { changed = KepHasLinkChanged(adapter_->Handle); });
+        EXPECT_EQ(a.Changed, changed);
+        // The retrained internal link is the iXFI set-up at 10 Gb/s.
+        EXPECT_EQ(a.Relinked, !SidebandWritesOf(writes).empty());
     }
 }
 
