@@ -144,6 +144,20 @@ KEP_STATUS _KepTeskReceiveData(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
                                uint64_t Status);
 KEP_STATUS _KepTeskRearmReceiveDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Index,
                                           uint32_t *Words);
+// ---- Pre-loaded and blast transmission (tesk_txrx_load.cpp, tesk_txrx_blast.cpp) --
+KEP_STATUS _KepTeskLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets, uint32_t AreaLength,
+                               uint32_t PacketSize, uint32_t *Count);
+KEP_STATUS _KepTeskTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets, uint32_t AreaLength,
+                                   uint32_t PacketSize, uint32_t *Count);
+// The command word of a pre-loaded data descriptor of the type.
+uint32_t _KepTeskLoadedCommand(uint32_t DescriptorType);
+// Total: in the descriptors wanted over all transmit queues, out those
+// allocated.
+KEP_STATUS _KepTeskAllocateTxBlastResources(KEP_ADAPTER_HANDLE Handle, uint32_t PacketSize, void *Total);
+KEP_STATUS _KepTeskLoadTxBlastPacket(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t Length);
+KEP_STATUS _KepTeskRearmTxBlastQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
+void _KepTeskFreeTxBlastState(TESK_ADAPTER_INTERFACE *Interface);
+
 // One 16-byte descriptor of a ring, as four words.
 [[nodiscard]] KEP_STATUS _KepTeskReadRingDescriptor(void *Ring, uint32_t Index, uint32_t *Words);
 [[nodiscard]] KEP_STATUS _KepTeskWriteRingDescriptor(void *Ring, uint32_t Index, const uint32_t *Words);
