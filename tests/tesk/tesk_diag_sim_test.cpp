@@ -599,4 +599,26 @@ TEST_F(TeskDiagTest, FuseWordFieldsAreTakenBitReversed)
     }
 }
 
+// External loopback of a J23 fiber port: recorded without analog changes
+// (no serial SFI module), and cleared by writing the default analog
+// settings, page by page, under the MAC-register semaphore.
+TEST_F(TeskDiagTest, J23ExternalLoopbackClearWritesTheDefaultAnalogSettings)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ23Bus);
+    ASSERT_NE(nullptr, handle);
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskApplyLoopbackMode(handle, KEP_LOOPBACK_EXTERNAL));
+    EXPECT_EQ(KEP_LOOPBACK_EXTERNAL, _KepTeskGetInterface(handle)->LoopbackMode);
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskRevertLoopbackMode(handle, KEP_LOOPBACK_EXTERNAL));
+    const struct {
+        uint32_t Page, Register;
+        uint8_t Value;
+    } analog[] = {{4, 0x79, 0x34}, {4, 0x82, 0x18}, {7, 0x03, 0xC0}, {7, 0x07, 0x80}, {7, 0x1B, 0x80},
+                  {7, 0x3B, 0xA0}, {13, 0x02, 0x88}, {13, 0x1D, 0x88}, {13, 0x20, 0x90}, {13, 0x29, 0x98}};
+    for (const auto &a : analog) {
+        SCOPED_TRACE(a.Register);
+        EXPECT_EQ(a.Value, SimFw10AnalogRegister(TeskSimDevice(kJ23Bus), a.Page, a.Register)) << "page " << a.Page;
+    }
+    EXPECT_EQ(KEP_LOOPBACK_NONE, _KepTeskGetInterface(handle)->LoopbackMode);
+}
+
 } // namespace

@@ -14,12 +14,14 @@
 
 #include "debug_capture.h"
 #include "devicegen_i.h"
+#include "kepadapter.h"
 #include "kepbringup.h"
 #include "kepregister.h"
 #include "sim_control.h"
 #include "sim_fw10_i.h"
 #include "tesk_api.h"
 #include "tesk_flow_control.h"
+#include "tesk_i_loopback.h"
 #include "tesk_init_test_host.h"
 #include "tesk_j47_features.h"
 #include "tesk_j47em_ops.h"
@@ -642,6 +644,71 @@ TEST_F(TeskJ47emLinkTest, HasLinkChangedReadsCauseModuleSignalAndPhyAlarms)
         // The retrained internal link is the iXFI set-up at 10 Gb/s.
         EXPECT_EQ(a.Relinked, !SidebandWritesOf(writes).empty());
     }
+}
+
+// Transceiver loopback of the embedded boards: each board's KR (or KX4)
+// PHY sideband registers changed in its order, from registers at 0, then
+// put back by the clear sequence.
+TEST_F(TeskJ47emLinkTest, TransceiverLoopbackSequencesOfTheEmbeddedBoards)
+{
+    using SB = SidebandWrite;
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        std::vector<SB> Apply;
+        std::vector<SB> Clear;
+        bool Recorded;
+    } boards[] = {
+        {"0x15C4",
+         kBusSfpA,
+         {{0, 0x420C, 0x400},      {0, 0x5054, 0x40},       {0, 0x5054, 0x80000040u}, {0, 0x5900, 0x80000000u},
+          {0, 0x4100, 0x600},      {0, 0x5054, 0x80000040u}, {0, 0x5900, 0x80000000u}, {0, 0x4228, 0x8},
+          {0, 0x420C, 0x400},      {0, 0x4010, 0x800},      {0, 0x4B00, 0x4},         {0, 0x4294, 0x80},
+          {0, 0x4224, 0x400000}},
+         {{0, 0x4228, 0}, {0, 0x420C, 0x20000000u}, {0, 0x4010, 0}, {0, 0x4B00, 0}, {0, 0x4294, 0}, {0, 0x4224, 0}},
+         false},
+        {"0x15C6", kBusSgmii, {{0, 0x4010, 0x400}, {0, 0x5900, 0x1}}, {{0, 0x4010, 0}, {0, 0x5900, 0}}, false},
+        {"0x15C2",
+         kBusKrA,
+         {{0, 0x5054, 0x40}, {0, 0x4010, 0x400}, {0, 0x5900, 1}, {0, 0x4100, 0x600}},
+         {{0, 0x4010, 0}, {0, 0x5900, 0x254}, {0, 0x4100, 0x600}, {0, 0x5054, 0}},
+         false},
+        {"J47EM_x with a KR PHY",
+         kBusKrX,
+         {{0, 0x420C, 0x400},
+          {0, 0x4B00, 0x4},
+          {0, 0x4E08, 0x20000},
+          {0, 0x4100, 0x600},
+          {0, 0x4010, 0x800},
+          {0, 0x4C18, 0x40},
+          {0, 0x420C, 0x80000400u}},
+         {{0, 0x420C, 0xA0000000u},
+          {0, 0x4B00, 0},
+          {0, 0x4E08, 0},
+          {0, 0x4100, 0},
+          {0, 0x4010, 0},
+          {0, 0x4C18, 0},
+          {0, 0x420C, 0xA0000000u}},
+         true},
+        {"KX4 PHY", kBusKx4, {{2, 0x4C, 0xB00}, {1, 0x4000, 0x20}}, {{2, 0x4C, 0x20000000u}, {1, 0x4000, 0}}, true},
+    };
+    for (const auto &b : boards) {
+        SCOPED_TRACE(b.Name);
+        ASSERT_NE(nullptr, Open(b.Bus));
+        KEP_ADAPTER_HANDLE handle = adapter_->Handle;
+        SimFw10Of(TeskSimDevice(b.Bus))->sideband.clear();
+        KEP_STATUS status = 1;
+        auto writes = TeskWritesOf(b.Bus, [&] { status = _KepTeskApplyLoopbackMode(handle, KEP_LOOPBACK_TRANSCEIVER); });
+        EXPECT_EQ(KEP_SUCCESS, status);
+        EXPECT_EQ(b.Apply, SidebandWritesOf(writes));
+        EXPECT_EQ(b.Recorded ? KEP_LOOPBACK_TRANSCEIVER : KEP_LOOPBACK_NONE, _KepTeskGetInterface(handle)->LoopbackMode);
+        writes = TeskWritesOf(b.Bus, [&] { status = _KepTeskRevertLoopbackMode(handle, KEP_LOOPBACK_TRANSCEIVER); });
+        EXPECT_EQ(KEP_SUCCESS, status);
+        EXPECT_EQ(b.Clear, SidebandWritesOf(writes));
+    }
+    // A board without a sequence.
+    ASSERT_NE(nullptr, Open(kBusCopper));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _KepTeskApplyLoopbackMode(adapter_->Handle, KEP_LOOPBACK_TRANSCEIVER));
 }
 
 } // namespace

@@ -483,3 +483,39 @@ TEST_F(TeskTxRxTest, BlastResourcesLoadAcrossQueuesAndRearm)
     word[0] = 8;
     EXPECT_EQ(KEP_STATUS_HEAD_WRITEBACK_FAILED, KepRearmTxBlastQueue(handle, 0, &count));
 }
+
+// External loopback of the copper ports: the 10GBASE-T PHY's loopback bit
+// (PHY 1.0xE400 bit 15) set and recorded, on the J47 the PHY's link watch
+// (3.0xC485) switched on after the link wait; the clear puts both back.
+TEST_F(TeskTxRxTest, ExternalLoopbackOfTheCopperPorts)
+{
+    for (uint8_t bus : {kJ46Bus, kJ47Bus}) {
+        SCOPED_TRACE(int{bus});
+        KEP_ADAPTER_HANDLE handle = Open(bus);
+        ASSERT_NE(nullptr, handle);
+        uint16_t value = 0;
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskApplyLoopbackMode(handle, KEP_LOOPBACK_EXTERNAL));
+        EXPECT_EQ(KEP_LOOPBACK_EXTERNAL, _KepTeskGetInterface(handle)->LoopbackMode);
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, 1, 0xE400, &value));
+        EXPECT_EQ(0x8000u, value & 0x8000u);
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, 3, 0xC485, &value));
+        EXPECT_EQ(bus == kJ47Bus ? 0x14u : 0u, value);
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskRevertLoopbackMode(handle, KEP_LOOPBACK_EXTERNAL));
+        EXPECT_EQ(KEP_LOOPBACK_NONE, _KepTeskGetInterface(handle)->LoopbackMode);
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, 1, 0xE400, &value));
+        EXPECT_EQ(0u, value & 0x8000u);
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, 3, 0xC485, &value));
+        EXPECT_EQ(0u, value);
+        // PHY loopback reaches its register of the PHY's device too: the
+        // J47's system loopback bits, the J46's PCS loopback bit.
+        const uint32_t device = bus == kJ47Bus ? 30 : 3, reg = bus == kJ47Bus ? 0xC47A : 0;
+        const uint16_t bits = bus == kJ47Bus ? 0x0803 : 0x4000;
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskApplyLoopbackMode(handle, KEP_LOOPBACK_PHY));
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, device, reg, &value));
+        EXPECT_EQ(bits, value & bits);
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskRevertLoopbackMode(handle, KEP_LOOPBACK_PHY));
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, device, reg, &value));
+        EXPECT_EQ(0u, value & bits);
+        Close();
+    }
+}
