@@ -167,14 +167,16 @@ KEP_STATUS SetPhyLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
 KEP_STATUS ApplyPhyLoopback(KEP_ADAPTER_HANDLE Handle)
 {
     const uint32_t type = _KepTeskGetHw(Handle)->phy.type;
-    if (!PhyLoopbackType(type) || MacType(Handle) == KEP_MAC_TYPE_10G_J63) {
-        return KEP_STATUS_NOT_IMPLEMENTED; // the J63 loopback command road is not built
+    if (!PhyLoopbackType(type)) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
     }
     if (type == kPhyType2) {
         KepDelayMilliseconds(kPhyType2WaitMs);
     }
     KEP_STATUS status = KEP_SUCCESS;
-    if (MacType(Handle) == KEP_MAC_TYPE_10G_J47) {
+    if (MacType(Handle) == KEP_MAC_TYPE_10G_J63) {
+        status = _KepJ63ApplyPhyLoopbackMode(Handle);
+    } else if (MacType(Handle) == KEP_MAC_TYPE_10G_J47) {
         KepDebugPrint(kDebug, "Setting up PHY System Interface - System Loopback\n");
         status = PhyChange(Handle, kJ47SystemInterface, kMmdVendor, 0xFFFF, kJ47SystemLoopbackBits);
         Change(Handle, kMacControl2, 0, 0x1u);
@@ -205,11 +207,16 @@ KEP_STATUS ApplyPhyLoopback(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS ClearPhyLoopback(KEP_ADAPTER_HANDLE Handle)
 {
     const uint32_t type = _KepTeskGetHw(Handle)->phy.type;
-    if (!PhyLoopbackType(type) || MacType(Handle) == KEP_MAC_TYPE_10G_J63) {
+    if (!PhyLoopbackType(type)) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     KEP_STATUS status = KEP_SUCCESS;
-    if (MacType(Handle) == KEP_MAC_TYPE_10G_J47) {
+    if (MacType(Handle) == KEP_MAC_TYPE_10G_J63) {
+        status = _KepJ63RevertPhyLoopbackMode(Handle);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
+    } else if (MacType(Handle) == KEP_MAC_TYPE_10G_J47) {
         Change(Handle, kMacControl2, 0x1u, 0);
         status = PhyChange(Handle, kJ47SystemInterface, kMmdVendor, kJ47SystemLoopbackKeep, 0);
     } else if (ClauseTwentyTwoPhy(type)) {
