@@ -516,4 +516,57 @@ TEST_F(TeskVfSimTest, ThePfSendsToAVfMailboxAndReceivesWhatTheVfPosted)
     EXPECT_EQ(0x1234u, reply.Words[1]);
 }
 
+// The 32-bit counter extension: a reading below the counter's low half is
+// one more wrap.
+TEST(TeskVfCounters, ExtendCounterCountsWraps)
+{
+    const struct {
+        uint64_t Counter;
+        uint32_t Wraps;
+        uint32_t Reading;
+        uint64_t Extended;
+        uint32_t WrapsAfter;
+    } cases[] = {
+        {0, 0, 100, 100, 0},
+        {100, 0, 100, 100, 0},
+        {0xFFFFFFF0u, 0, 5, 0x100000005ull, 1},
+        {0x100000005ull, 1, 7, 0x100000007ull, 1},
+        {0x2FFFFFFFFull, 2, 0, 0x300000000ull, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Counter);
+        uint64_t counter = c.Counter;
+        uint32_t wraps = c.Wraps;
+        _KepTeskExtendCounter(&counter, c.Reading, &wraps);
+        EXPECT_EQ(c.Extended, counter);
+        EXPECT_EQ(c.WrapsAfter, wraps);
+    }
+}
+
+// The VF's good-packet counters read through the parent and extended as
+// asked, each direction on its own.
+TEST_F(TeskVfSimTest, VfGoodPacketCountersAreExtendedAcrossWraps)
+{
+    ASSERT_EQ(0u, OpenVf(kBusJ23Pf, 1));
+    TESK_VF_STATE *vf = _KepTeskVirtGetState(vf_);
+    ASSERT_NE(nullptr, vf);
+    const struct {
+        uint32_t Transmitted, Received;
+        bool AskTransmitted, AskReceived;
+        uint64_t GoodTransmitted, GoodReceived;
+    } steps[] = {
+        {0xFFFFFF00u, 10, true, true, 0xFFFFFF00u, 10},
+        {0x20, 5, true, false, 0x100000020ull, 10},
+        {0x30, 5, false, true, 0x100000020ull, 0x100000005ull},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.Transmitted);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(vf_, 0x201C, s.Transmitted));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(vf_, 0x101C, s.Received));
+        ASSERT_EQ(KEP_SUCCESS, KepUpdatePacketCounters(vf_, s.AskTransmitted, s.AskReceived));
+        EXPECT_EQ(s.GoodTransmitted, vf->GoodPacketsTransmitted);
+        EXPECT_EQ(s.GoodReceived, vf->GoodPacketsReceived);
+    }
+}
+
 } // namespace

@@ -208,4 +208,5 @@ void _KepTeskVirtFillFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter)
     t.GetRegisterSetAddress = _KepTeskGetRegisterSetAddress;
     t.GetLinkSettings = _KepTeskGetLinkSettings;
     t.GetMaxPacketSize = _KepTeskGetMaxPacketSize;
+    t.UpdatePacketCounters = _KepTeskVirtUpdatePacketCounters;
 }
