@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -40,6 +41,8 @@ namespace {
 
 constexpr uint8_t kJ46Bus = 0x41;
 constexpr uint8_t kJ47Bus = 0x42;
+constexpr uint8_t kJ21Bus = 0x44;
+constexpr uint8_t kJ21Rev0Bus = 0x45;
 constexpr uint32_t kPolls = 10;
 
 // A J46 and a J47 adapter beside the own kernel access driver, whose DMA
@@ -49,6 +52,10 @@ constexpr uint32_t kPolls = 10;
 constexpr char kHost[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n"
                          "\n[adapter j46]\nfamily = 10g\nlocation = 0000:41:00.0\ndevice = 0x1528\ndriver = teskn\n"
                          "proc_listed = yes\nregister_write_log = yes\nexternal_phy = mdio\nphy_id = 0x01540250\n"
+                         "\n[adapter j21]\nfamily = 10g\nlocation = 0000:44:00.0\ndevice = 0x10C6\ndriver = teskn\n"
+                         "revision = 0x01\nproc_listed = yes\nregister_write_log = yes\n"
+                         "\n[adapter j21r0]\nfamily = 10g\nlocation = 0000:45:00.0\ndevice = 0x10C6\ndriver = teskn\n"
+                         "revision = 0x00\nproc_listed = yes\nregister_write_log = yes\n"
                          "\n[adapter j47]\nfamily = 10g\nlocation = 0000:42:00.0\ndevice = 0x1563\ndriver = teskn\n"
                          "proc_listed = yes\nregister_write_log = yes\nexternal_phy = mdio\nphy_id = 0x01540250\n";
 
@@ -516,6 +523,50 @@ TEST_F(TeskTxRxTest, ExternalLoopbackOfTheCopperPorts)
         ASSERT_EQ(KEP_SUCCESS, _KepTeskRevertLoopbackMode(handle, KEP_LOOPBACK_PHY));
         ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, device, reg, &value));
         EXPECT_EQ(0u, value & bits);
+        Close();
+    }
+}
+
+// J21 parts in MAC loopback: frames come back byte for byte, on revision 0
+// with every descriptor word kept inverted in memory.
+TEST_F(TeskTxRxTest, J21FramesComeBackByteForByteInMacLoopback)
+{
+    for (uint8_t bus : {kJ21Bus, kJ21Rev0Bus}) {
+        SCOPED_TRACE(int{bus});
+        KEP_DEVICE_LOCATION location = {};
+        location.Bus = bus;
+        ASSERT_EQ(KEP_SUCCESS, KepInitializeAdapter(location, nullptr, &handle_, 0));
+        KEP_ADAPTER_HANDLE handle = handle_;
+        StartQueues(handle);
+        SetLoopback(handle, KEP_LOOPBACK_MAC);
+        for (uint32_t n = 0; n < 40; n++) {
+            SCOPED_TRACE(n);
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectFrameLoopsBack(handle, MakeFrame(60 + (n * 97) % 1400, static_cast<uint8_t>(n)), kPolls));
+        }
+        // Revision 0 keeps the descriptors inverted in memory: the receive
+        // ring's entries hold the complement of their buffer addresses.
+        TESK_RX_QUEUE *rx = &_KepTeskGetInterface(handle)->RxQueues[0];
+        const uint8_t *entry = SimMoxResolveMemory(rx->RingPhysical, TESK_DESCRIPTOR_BYTES);
+        ASSERT_NE(nullptr, entry);
+        uint64_t address = 0;
+        std::memcpy(&address, entry, sizeof(address));
+        EXPECT_EQ(bus == kJ21Rev0Bus ? ~rx->BufferPhysical[0] : rx->BufferPhysical[0], address);
+        // The pre-loaded ring, too.
+        Frame area = MakeFrame(4 * 100, 9);
+        uint32_t count = 8;
+        ASSERT_EQ(KEP_SUCCESS, KepTransmitPackets(handle, 0, area.data(), 400, 100, &count));
+        EXPECT_EQ(8u, count);
+        uint32_t ready = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepGetReceiveResourceCountOnQueue(handle, 0, &ready));
+        EXPECT_EQ(8u, ready);
+        for (uint32_t d = 0; d < 8; d++) {
+            Frame buffer(2048, 0);
+            uint32_t length = 2048;
+            ASSERT_EQ(KEP_SUCCESS, KepReceiveDataAndDescriptorOnQueue(handle, 0, buffer.data(), &length, nullptr, nullptr));
+            buffer.resize(length);
+            EXPECT_EQ(Frame(area.begin() + (d % 4) * 100, area.begin() + (d % 4) * 100 + 100), buffer) << d;
+        }
         Close();
     }
 }

@@ -158,6 +158,30 @@ KEP_STATUS _KepTeskLoadTxBlastPacket(KEP_ADAPTER_HANDLE Handle, void *Packet, ui
 KEP_STATUS _KepTeskRearmTxBlastQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
 void _KepTeskFreeTxBlastState(TESK_ADAPTER_INTERFACE *Interface);
 
+// ---- The first J21 parts' inverted descriptors (tesk_txrx_j21rev0.cpp) ----------
+bool _KepTeskIsJ21Rev0(KEP_ADAPTER_HANDLE Handle);
+// While a revision-0 operation runs, the ring descriptor access writes the
+// complement of the words and inverts back a descriptor read inverted.
+bool _KepTeskJ21Rev0DescriptorsActive(void);
+bool _KepTeskIsInvertedDescriptor(const uint32_t *Words);
+void _KepTeskInvertDescriptor(uint32_t *Words);
+KEP_STATUS _KepTeskJ21Rev0ProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+KEP_STATUS _KepTeskJ21Rev0RearmReceiveDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Index,
+                                                 uint32_t *Words);
+KEP_STATUS _KepTeskJ21Rev0ReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Buffer,
+                                                          uint32_t *Length, void *Descriptor, void *Status);
+KEP_STATUS _KepTeskJ21Rev0TransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
+                                                           uint32_t Length, void *Descriptor, void *Flags);
+KEP_STATUS _KepTeskJ21Rev0LoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets, uint32_t AreaLength,
+                                      uint32_t PacketSize, uint32_t *Count);
+KEP_STATUS _KepTeskJ21Rev0TransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets,
+                                          uint32_t AreaLength, uint32_t PacketSize, uint32_t *Count);
+KEP_STATUS _KepTeskJ21Rev0TransmitDescriptorCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
+KEP_STATUS _KepTeskJ21Rev0GetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
+KEP_STATUS _KepTeskJ21Rev0WaitForTransmitCompletion(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Polls);
+KEP_STATUS _KepTeskJ21Rev0TransmitDataAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
+                                                        uint32_t Length, uint32_t Polls, void *Flags);
+
 // One 16-byte descriptor of a ring, as four words.
 [[nodiscard]] KEP_STATUS _KepTeskReadRingDescriptor(void *Ring, uint32_t Index, uint32_t *Words);
 [[nodiscard]] KEP_STATUS _KepTeskWriteRingDescriptor(void *Ring, uint32_t Index, const uint32_t *Words);

@@ -97,8 +97,11 @@ KEP_STATUS _KepTeskLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
     }
     if (taken < packets) {
         KepDebugPrint(kDebug,
-                      "Not enough buffers (%d) to transmit all packets (%d).Only pakets that have assigned buffer "
-                      "will be transmited\n",
+                      _KepTeskJ21Rev0DescriptorsActive()
+                          ? "Not enough buffers (%d) to transmit all packets (%d).Only pakets that have assigned "
+                            "buffer will be transmitted\n"
+                          : "Not enough buffers (%d) to transmit all packets (%d).Only pakets that have assigned "
+                            "buffer will be transmited\n",
                       static_cast<int>(taken), static_cast<int>(packets));
     }
     const uint32_t tail = Read(Handle, queue->TailRegister);
@@ -166,8 +169,10 @@ KEP_STATUS _KepTeskTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, vo
         (*Count)--;
     }
     uint32_t tail = Read(Handle, queue->TailRegister);
+    // The first J21 parts take the tail as read.
+    const uint32_t rereads = _KepTeskJ21Rev0DescriptorsActive() ? 0 : kTailRereads;
     for (uint32_t reread = 0; tail >= queue->Count; reread++) {
-        if (reread == kTailRereads) {
+        if (reread == rereads) {
             KepDebugPrint(kDebug, "Error: Invalid index after re-reading Tail Offset\n");
             return KEP_STATUS_REGISTER_TEST_FAILED;
         }

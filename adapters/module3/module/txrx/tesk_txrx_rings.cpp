@@ -142,12 +142,14 @@ KEP_STATUS _KepTeskProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
     auto *shadow = static_cast<uint8_t *>(queue->Shadow);
     for (uint32_t i = 0; i < queue->Count; i++) {
         const uint64_t address = queue->BufferPhysical[i];
-        uint64_t words[2] = {address, queue->DescriptorType == TESK_DESCRIPTOR_ADVANCED ? address : 0};
-        const KEP_STATUS status = KepWriteDescriptor(ring + i * TESK_DESCRIPTOR_BYTES, words, 0, false);
+        const uint64_t second = queue->DescriptorType == TESK_DESCRIPTOR_ADVANCED ? address : 0;
+        const uint32_t words[4] = {static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32),
+                                   static_cast<uint32_t>(second), static_cast<uint32_t>(second >> 32)};
+        const KEP_STATUS status = _KepTeskWriteRingDescriptor(ring, i, words);
         if (status != KEP_SUCCESS) {
             return status;
         }
-        std::memset(shadow + i * TESK_DESCRIPTOR_BYTES, 0, TESK_DESCRIPTOR_BYTES);
+        std::memset(shadow + static_cast<size_t>(i) * TESK_DESCRIPTOR_BYTES, 0, TESK_DESCRIPTOR_BYTES);
     }
     SetBit25(Handle, block + TESK_RING_CONTROL, true);
     _KepTeskSetupReceiveBufferControl(Handle, Queue);
@@ -159,7 +161,8 @@ KEP_STATUS _KepTeskProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 
 KEP_STATUS _KepTeskSetupReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    return _KepTeskProgramReceiveRing(Handle, Queue);
+    return _KepTeskIsJ21Rev0(Handle) ? _KepTeskJ21Rev0ProgramReceiveRing(Handle, Queue)
+                                     : _KepTeskProgramReceiveRing(Handle, Queue);
 }
 
 KEP_STATUS _KepTeskSetupRings(KEP_ADAPTER_HANDLE Handle)
