@@ -136,6 +136,15 @@ uint32_t SimFw10Srrctl(uint32_t queue)
 
 bool SimFw10QueueWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
 {
+    // SRRCTL of queues 0-15 answers at both its addresses (0x2100 + 4 n and
+    // +0x14 of the ring's block), one register.
+    for (uint32_t queue = 0; queue < 16; queue++) {
+        if (offset == SimFw10RxRing(queue) + SIM_FW10_SRRCTL_RING || offset == SIM_FW10_SRRCTL_LOW + 4 * queue) {
+            (void)SimDeviceStoreRegister(fw->device, SimFw10RxRing(queue) + SIM_FW10_SRRCTL_RING, value);
+            (void)SimDeviceStoreRegister(fw->device, SIM_FW10_SRRCTL_LOW + 4 * queue, value);
+            return true;
+        }
+    }
     const uint32_t txQueue = QueueOfTail(offset, SimFw10TxRing);
     const uint32_t rxQueue = txQueue < SIM_FW10_QUEUES ? SIM_FW10_QUEUES : QueueOfTail(offset, SimFw10RxRing);
     if (txQueue == SIM_FW10_QUEUES && rxQueue == SIM_FW10_QUEUES) {

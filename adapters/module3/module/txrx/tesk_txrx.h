@@ -29,6 +29,8 @@ struct TESK_ADAPTER_INTERFACE;
 
 // Ring registers (n = queue).
 #define TESK_REG_TX_RING(n) (0x6000u + 0x40u * (n))
+// A virtual function's own transmit ring offsets.
+#define TESK_REG_VF_TX_RING(n) (0x2000u + 0x40u * (n))
 #define TESK_REG_RX_RING(n) ((n) < 64u ? 0x1000u + 0x40u * (n) : 0xD000u + 0x40u * ((n) - 64u))
 #define TESK_RING_BASE_LOW 0x00u
 #define TESK_RING_BASE_HIGH 0x04u
@@ -91,6 +93,9 @@ void _KepTeskProgramTransmitRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 [[nodiscard]] KEP_STATUS _KepTeskResetAllTransmitRings(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepTeskProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 [[nodiscard]] KEP_STATUS _KepTeskSetupReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+// A virtual function's receive ring (vf/tesk_virt_rings.cpp): advanced
+// descriptors, the queue enabled and polled before its buffer control.
+[[nodiscard]] KEP_STATUS _KepTeskVirtProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 void _KepTeskSetupReceiveBufferControl(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 [[nodiscard]] KEP_STATUS _KepTeskSetupRings(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS KepTeskSetupTxDefaults(KEP_ADAPTER_HANDLE Handle);

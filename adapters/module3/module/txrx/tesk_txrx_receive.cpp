@@ -160,6 +160,11 @@ KEP_STATUS _KepTeskReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
     if (Descriptor != nullptr) {
         std::memcpy(Descriptor, w, sizeof(w));
     }
+    // A virtual function counts what it takes.
+    if (_KepTeskGetAdapter(Handle)->MacType == KEP_MAC_TYPE_10G_VF) {
+        interface->RxPacketCount++;
+        interface->RxByteCount += (queue->DescriptorType == TESK_DESCRIPTOR_ADVANCED ? w[3] : w[2]) & kLengthMask;
+    }
     return _KepTeskRearmReceiveDescriptor(Handle, Queue, index, w);
 }
 

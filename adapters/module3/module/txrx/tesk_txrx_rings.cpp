@@ -57,13 +57,21 @@ void SetBit25(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, bool On)
     const uint32_t value = Read(Handle, Offset);
     Write(Handle, Offset, On ? value | TESK_QUEUE_ENABLE : value & ~TESK_QUEUE_ENABLE);
 }
+
+// A virtual function names its transmit rings by its own offsets (the
+// register access translates them into the parent's).
+bool IsVirtualFunction(KEP_ADAPTER_HANDLE Handle) { return _KepTeskGetAdapter(Handle)->MacType == KEP_MAC_TYPE_10G_VF; }
+uint32_t TxRingOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
+{
+    return IsVirtualFunction(Handle) ? TESK_REG_VF_TX_RING(Queue) : TESK_REG_TX_RING(Queue);
+}
 } // namespace
 
 void _KepTeskProgramTransmitRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     TESK_TX_QUEUE *queue = &interface->TxQueues[Queue];
-    const uint32_t block = TESK_REG_TX_RING(Queue);
+    const uint32_t block = TxRingOf(Handle, Queue);
     ProgramBase(Handle, block, queue->RingPhysical, queue->Count);
     Write(Handle, block + TESK_RING_TAIL, 0);
     queue->HeadRegister = block + TESK_RING_HEAD;
@@ -74,7 +82,9 @@ void _KepTeskProgramTransmitRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
         const uint32_t high = static_cast<uint32_t>(queue->HeadWriteBackPhysical >> 32);
         Write(Handle, block + TESK_TX_HEAD_WB_LOW, low);
         Write(Handle, block + TESK_TX_HEAD_WB_HIGH, high);
-        KepDebugPrint(kDebug, "Wrote 0x%X'0x%X to TDWBAH'TDWBAL \n", low, high);
+        KepDebugPrint(kDebug, IsVirtualFunction(Handle) ? "Wrote 0x%08X'0x%08X to VFTDWBAH'VFTDWBAL \n"
+                                                        : "Wrote 0x%X'0x%X to TDWBAH'TDWBAL \n",
+                      low, high);
     }
 }
 
@@ -161,6 +171,9 @@ KEP_STATUS _KepTeskProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 
 KEP_STATUS _KepTeskSetupReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
+    if (IsVirtualFunction(Handle)) {
+        return _KepTeskVirtProgramReceiveRing(Handle, Queue);
+    }
     return _KepTeskIsJ21Rev0(Handle) ? _KepTeskJ21Rev0ProgramReceiveRing(Handle, Queue)
                                      : _KepTeskProgramReceiveRing(Handle, Queue);
 }
@@ -272,7 +285,7 @@ KEP_STATUS _KepTeskSetCurrentTxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
         }
     }
     if (!KepIsQueueEnabled(Handle, Queue, true)) {
-        SetBit25(Handle, TESK_REG_TX_RING(Queue) + TESK_RING_CONTROL, true);
+        SetBit25(Handle, TxRingOf(Handle, Queue) + TESK_RING_CONTROL, true);
         if (interface->Hw.mac.fpga_platform) {
             KepDelayMicroseconds(kFpgaEnableWaitUs);
         }

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepmactypes.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -221,6 +222,11 @@ KEP_STATUS _KepTeskTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
         return written;
     }
     queue->Next = (queue->Next + 1) % queue->Count;
+    // A virtual function counts what it sends (the revision-0 J21 form is a PF's).
+    if (withData && _KepTeskGetAdapter(Handle)->MacType == KEP_MAC_TYPE_10G_VF) {
+        interface->TxPacketCount++;
+        interface->TxByteCount += Length;
+    }
     return KepWriteMacRegister32(Handle, queue->TailRegister, queue->Next);
 }
 

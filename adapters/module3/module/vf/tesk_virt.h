@@ -103,6 +103,9 @@ KEP_STATUS _KepTeskVirtReceiveMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Me
 KEP_STATUS _KepTeskVirtSetTxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
 KEP_STATUS _KepTeskVirtSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
 KEP_STATUS _KepTeskVirtSetupReceiveBufferControl(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+// Every queue on advanced descriptors, then the family's ring set-up
+// (which takes the VF's ring paths).
+KEP_STATUS _KepTeskVirtSetupRings(KEP_ADAPTER_HANDLE Handle);
 // A 32-bit counter reading extended into a 64-bit counter: a reading below
 // the counter's low half counts one wrap.
 void _KepTeskExtendCounter(uint64_t *Counter, uint32_t Reading, uint32_t *Wraps);
