@@ -473,7 +473,7 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         SimFw10VfWrite(fw, offset, value) || SimFw10AnalogWrite(fw, offset, value))
         return true;
     if (SimFw10TimesyncWrite(fw, offset, value) || SimFw10IpsecWrite(fw, offset, value) ||
-        SimFw10BypassWrite(fw, offset, value)) {
+        SimFw10BypassWrite(fw, offset, value) || SimFw10PacketMemoryWrite(fw, offset, value)) {
         return true;
     }
     if (SimFw10FlashWrite(fw, offset, value) || SimFw10SemaphoreWrite(fw, offset, value) ||

@@ -32,6 +32,13 @@ void SimFw10TimesyncFrame(SimFw10 *fw, const std::vector<uint8_t> &frame, bool t
 bool SimFw10IpsecRead(SimFw10 *fw, uint32_t offset, uint32_t *value);
 bool SimFw10IpsecWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
+// ---- Packet and queue memory (sim_fw10_packet_memory.cpp) -----------------------
+// The line selects and the indexed window; the memory reads as a pattern.
+#define SIM_FW10_PACKET_MEMORY_RX 0xB0000000u
+#define SIM_FW10_PACKET_MEMORY_TX 0xB1000000u
+#define SIM_FW10_INDEXED_WINDOW_BASE 0xC0000000u
+bool SimFw10PacketMemoryWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
+
 // ---- Bypass controller (sim_fw10_bypass.cpp) -------------------------------------
 // ESDP (0x20) of a bypass board: the serial lines to the controller.
 bool SimFw10BypassRead(SimFw10 *fw, uint32_t offset, uint32_t *value);

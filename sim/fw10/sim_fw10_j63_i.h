@@ -183,6 +183,7 @@ uint16_t SimFw10J63WriteI2c(SimFw10J63Command *command);
 uint16_t SimFw10J63ReadMdio(SimFw10J63Command *command);
 uint16_t SimFw10J63WriteMdio(SimFw10J63Command *command);
 uint16_t SimFw10J63SetPortIdLed(SimFw10J63Command *command);
+uint16_t SimFw10J63SetPhyLoopback(SimFw10J63Command *command);
 uint16_t SimFw10J63SffEeprom(SimFw10J63Command *command);
 uint16_t SimFw10J63GetSpdmUrl(SimFw10J63Command *command);
 uint16_t SimFw10J63ProgramSpdmCert(SimFw10J63Command *command);

@@ -39,6 +39,7 @@ constexpr uint8_t kMediaAvailable = 0x40;
 constexpr uint8_t kAnDone = 0x01;
 constexpr uint8_t kPauseBoth = 0x60;
 constexpr uint8_t kTempAlarm = 0x01;
+constexpr uint8_t kLoopbackOn = 0x01; // link information byte 5 bit 0: PHY loopback on
 constexpr uint16_t kMaxFrame = 9728;
 
 // The board's PHY types and plugged module by media.
@@ -235,6 +236,7 @@ uint16_t SimFw10J63GetLinkInfo(SimFw10J63Command *command)
     a[2] = static_cast<uint8_t>(kMediaAvailable | (up ? kLinkUp : 0));
     a[3] = up ? static_cast<uint8_t>(kAnDone | kPauseBoth) : 0;
     a[4] = SimFwFaultSet(command->device, "aci_temp_alarm") ? kTempAlarm : 0;
+    a[5] = SimFwStateNumber(SimFwLoadState(command->device, kState), "phy.loopback", 0) != 0 ? kLoopbackOn : 0;
     SimFwPut16(a, 6, kMaxFrame);
     if (up) {
         const uint64_t type = HighestBit(c.low & media.low);
@@ -327,6 +329,13 @@ uint16_t SimFw10J63WriteMdio(SimFw10J63Command *command)
     const uint16_t reg = SimFwGet16(command->descriptor, kParam + 8);
     std::map<std::string, std::string> s = SimFwLoadState(command->device, kState);
     SimFwSetStateNumber(&s, Key("mdio", device, reg), SimFwGet16(command->descriptor, kParam + 10));
+    return SimFwSaveState(command->device, kState, s) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
+}
+
+uint16_t SimFw10J63SetPhyLoopback(SimFw10J63Command *command)
+{
+    std::map<std::string, std::string> s = SimFwLoadState(command->device, kState);
+    SimFwSetStateNumber(&s, "phy.loopback", command->descriptor[kParam + 3] != 0 ? 1 : 0);
     return SimFwSaveState(command->device, kState, s) ? SIM_FW_RC_OK : SIM_FW_RC_EIO;
 }
 

@@ -20,6 +20,27 @@ constexpr uint32_t kDefaultBufferKb = 2;
 
 uint32_t Stored(SimFw10 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 
+// The first J21 parts (PCI revision 0) read and write every descriptor
+// word inverted: the ring is complemented around the device's walk.
+bool InvertedRings(const SimFw10 *fw)
+{
+    return fw->facts->macType == tesk_mac_J21 && fw->device->adapter->revision == 0;
+}
+
+void InvertRing(const SimDmaRing &ring)
+{
+    for (uint32_t i = 0; i < SimDmaRingCount(ring); i++) {
+        SimDmaDescriptor d;
+        if (!SimDmaReadDescriptor(ring, i, &d)) {
+            return;
+        }
+        for (uint32_t &w : d.w) {
+            w = ~w;
+        }
+        (void)SimDmaWriteDescriptor(ring, i, d);
+    }
+}
+
 bool Enabled(SimFw10 *fw, uint32_t block)
 {
     return (Stored(fw, block + SIM_FW10_RING_CONTROL) & SIM_FW10_QUEUE_ENABLE) != 0 &&
@@ -52,7 +73,15 @@ void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
         uint32_t kb = control & SIM_FW10_SRRCTL_SIZE_MASK;
         kb = kb == 0 ? kDefaultBufferKb : kb;
         const bool advanced = ((control & SIM_FW10_SRRCTL_TYPE_MASK) >> SIM_FW10_SRRCTL_TYPE_SHIFT) != 0;
-        if (SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, frame, kb * 1024u)) {
+        const bool inverted = InvertedRings(fw);
+        if (inverted) {
+            InvertRing(ring);
+        }
+        const bool taken = SimDmaReceive(&ring, advanced ? kReceiveAdvanced : kReceiveLegacy, frame, kb * 1024u);
+        if (inverted) {
+            InvertRing(ring);
+        }
+        if (taken) {
             SimDmaStoreHead(fw->device, block, ring);
             SimFw10CountFrame(fw, false);
             SimFw10TimesyncFrame(fw, frame, false);
@@ -70,7 +99,14 @@ void Transmit(SimFw10 *fw, uint32_t queue)
         return;
     }
     SimDmaRing ring = SimDmaRingAt(fw->device, block, true);
+    const bool inverted = InvertedRings(fw);
+    if (inverted) {
+        InvertRing(ring);
+    }
     std::vector<std::vector<uint8_t>> frames = SimDmaTransmit(&ring, kTransmit);
+    if (inverted) {
+        InvertRing(ring);
+    }
     SimDmaStoreHead(fw->device, block, ring);
     const bool loopback = (Stored(fw, SIM_FW10_MAC_CONTROL) & SIM_FW10_MAC_LOOPBACK) != 0;
     for (auto &frame : frames) {
@@ -100,6 +136,15 @@ uint32_t SimFw10Srrctl(uint32_t queue)
 
 bool SimFw10QueueWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
 {
+    // SRRCTL of queues 0-15 answers at both its addresses (0x2100 + 4 n and
+    // +0x14 of the ring's block), one register.
+    for (uint32_t queue = 0; queue < 16; queue++) {
+        if (offset == SimFw10RxRing(queue) + SIM_FW10_SRRCTL_RING || offset == SIM_FW10_SRRCTL_LOW + 4 * queue) {
+            (void)SimDeviceStoreRegister(fw->device, SimFw10RxRing(queue) + SIM_FW10_SRRCTL_RING, value);
+            (void)SimDeviceStoreRegister(fw->device, SIM_FW10_SRRCTL_LOW + 4 * queue, value);
+            return true;
+        }
+    }
     const uint32_t txQueue = QueueOfTail(offset, SimFw10TxRing);
     const uint32_t rxQueue = txQueue < SIM_FW10_QUEUES ? SIM_FW10_QUEUES : QueueOfTail(offset, SimFw10RxRing);
     if (txQueue == SIM_FW10_QUEUES && rxQueue == SIM_FW10_QUEUES) {

@@ -73,10 +73,16 @@ typedef struct {
     uint16_t DestinationPort;
     uint16_t FlexibleWord;
     uint8_t Reserved1;
-    uint8_t Kind;                     // layer-4 kind in bits 1-0
-    uint8_t Reserved2[12];
+    uint8_t Kind;                     // layer-4 kind in bits 1-0 (the family's flow kind)
+    uint8_t ExtendedByte;             // extended input fields, used when the
+    uint8_t Reserved2;                //   configuration's flags select them
+    uint16_t ExtendedWord;
+    uint32_t ExtendedDword;
+    uint8_t Reserved3[4];
     uint8_t TargetQueue;
     uint8_t EnableMark;
+    uint8_t RemoveFilter;             // take the filter out instead of adding it
+    uint8_t Reserved4;
     uint32_t Trailing;
 } KEP_GORLANCE_FILTER_ENTRY;
 static_assert(sizeof(KEP_GORLANCE_FILTER_ENTRY) == 64, "a flow-steering entry is 64 bytes");
@@ -91,7 +97,13 @@ typedef struct {
     uint16_t Reserved1;
     uint32_t TablePacketQueue;
     KEP_GORLANCE_FILTER_ENTRY PacketDescriptions[KEP_DEFAULT_PACKET_DESCRIPTION_COUNT];
+    uint8_t PerfectMatch;                // perfect-match filters, else signature filters
+    uint8_t ReinitializeTables;          // clear the filter tables before programming
+    uint16_t Reserved2;
+    uint32_t Flags;                      // KEP_GORLANCE_FLAG_*
 } KEP_GORLANCE_CONFIGURATION;
+// The entries' extended input fields take part.
+#define KEP_GORLANCE_FLAG_EXTENDED_INPUT 0x00400000u
 
 #define KEP_IPSEC_SA_ENTRY_SIZE 56u
 typedef struct {

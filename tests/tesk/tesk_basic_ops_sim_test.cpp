@@ -11,7 +11,9 @@
 #include "kepadapter.h"
 #include "kepbringup.h"
 #include "kepfunctiontable.h"
+#include "keplink.h"
 #include "kepregister.h"
+#include "keptxrx.h"
 #include "sim_device.h"
 #include "sim_fw10.h"
 #include "tesk_i.h"
@@ -19,6 +21,7 @@
 #include "tesk_i_loopback.h"
 #include "tesk_init_test_host.h"
 #include "tesk_opened_adapter.h"
+#include "tesk_port_services.h"
 #include "tesk_sim_writes.h"
 
 namespace {
@@ -152,6 +155,89 @@ TEST_F(TeskBasicOpsTest, TransmitArbitrationReset)
         _KepTeskGetInterface(handle)->TxFifoLayout = c.Layout;
         EXPECT_EQ(c.Writes, TeskWritesOf(kJ46Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepResetDceTxArbitration(handle)); }));
     }
+}
+
+// The adapter LED through the access layer: on and off in the LED control
+// word's field 2, and blinking for a second at 250 ms with the blink mode
+// put in first and the kept control word written back at the end.
+TEST_F(TeskBasicOpsTest, LedOnOffAndBlinkWriteTheLedControlWordInOrder)
+{
+    constexpr uint32_t kLed = 0x200;
+    const uint32_t on = TESK_LED_MODE_ON << (2 * TESK_LED_FIELD_SHIFT);
+    const uint32_t off = TESK_LED_MODE_OFF << (2 * TESK_LED_FIELD_SHIFT);
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        uint32_t Kept;
+        uint32_t Blink; // the control word with the blink mode put in
+        uint32_t Seconds;
+        uint32_t Period;
+        uint32_t Toggles;
+    } cases[] = {
+        {"J46: the low byte", kJ46Bus, 0x0000A5A5u, 0x0000A54Eu, 1, 250, 4},
+        {"J46 for no time: straight off", kJ46Bus, 0x0000A5A5u, 0x0000A54Eu, 0, 250, 0},
+        {"J23 0x10FB: the control word kept as it is", kJ23Bus, 0x0000A5A5u, 0x0000A5A5u, 1, 500, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TeskOpenedAdapter adapter(c.Bus, 0);
+        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter.Handle, kLed, c.Kept));
+        std::vector<Write> expected;
+        uint32_t word = c.Blink;
+        if (c.Blink != c.Kept) {
+            expected.push_back({kLed, word});
+        }
+        for (uint32_t t = 0; t <= c.Toggles; t++) {
+            // The toggles begin with on; the last write switches it off.
+            word = (word & ~(0xFu << 16)) | ((t % 2 == 0 && t < c.Toggles) ? on : off);
+            expected.push_back({kLed, word});
+        }
+        expected.push_back({kLed, c.Kept});
+        const auto writes = TeskWritesOf(
+            c.Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepBlinkAdapterLed(adapter.Handle, c.Seconds, c.Period)); });
+        // The LED control word's writes (the PHY is identified on the way).
+        std::vector<Write> led;
+        for (const Write &w : writes) {
+            if (w.offset == kLed) {
+                led.push_back(w);
+            }
+        }
+        EXPECT_EQ(expected, led);
+        ASSERT_EQ(KEP_SUCCESS, KepSetAdapterLed(adapter.Handle, true));
+        uint32_t value = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(adapter.Handle, kLed, &value));
+        EXPECT_EQ((c.Kept & ~(0xFu << 16)) | on, value);
+    }
+}
+
+// The 16-bit value of the current transmit queue: queue 3 the high half
+// of 0x3204, queue 2 its low half; a write ORs into its half only.
+TEST_F(TeskBasicOpsTest, QueueValueIsAHalfOfTheSharedRegister)
+{
+    TeskOpenedAdapter adapter(kJ46Bus, 0);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    KEP_ADAPTER_HANDLE handle = adapter.Handle;
+    ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, 0x3204, 0x0010AAAAu));
+    const struct {
+        uint32_t Queue;
+        uint32_t Before, Written, After, Register;
+    } cases[] = {
+        {3, 0x0010, 0x0101, 0x0111, 0x0111AAAAu},
+        {2, 0xAAAA, 0x5555, 0xFFFF, 0x0111FFFFu},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Queue);
+        _KepTeskGetInterface(handle)->CurrentTxQueue = c.Queue;
+        uint32_t value = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepGetQueueParameter(handle, &value));
+        EXPECT_EQ(c.Before, value);
+        EXPECT_EQ((std::vector<Write>{{0x3204, c.Register}}),
+                  TeskWritesOf(kJ46Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepSetQueueParameter(handle, c.Written)); }));
+        ASSERT_EQ(KEP_SUCCESS, KepGetQueueParameter(handle, &value));
+        EXPECT_EQ(c.After, value);
+    }
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepTeskGetQueueValue16(handle, nullptr));
 }
 
 } // namespace

@@ -31,11 +31,17 @@ namespace {
 
 constexpr uint8_t kJ46Bus = 0x43;
 constexpr uint8_t kJ47Bus = 0x42;
+constexpr uint8_t kJ21Rev0Bus = 0x44;
+constexpr uint8_t kJ21Rev1Bus = 0x45;
 constexpr char kHost[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\n"
                          "\n[adapter j47]\nfamily = 10g\nlocation = 0000:42:00.0\ndevice = 0x1563\ndriver = teskn\n"
                          "register_write_log = yes\n"
                          "\n[adapter j46]\nfamily = 10g\nlocation = 0000:43:00.0\ndevice = 0x1528\ndriver = teskn\n"
-                         "register_write_log = yes\n";
+                         "register_write_log = yes\n"
+                         "\n[adapter j21r0]\nfamily = 10g\nlocation = 0000:44:00.0\ndevice = 0x10C6\ndriver = teskn\n"
+                         "revision = 0x00\nregister_write_log = yes\n"
+                         "\n[adapter j21r1]\nfamily = 10g\nlocation = 0000:45:00.0\ndevice = 0x10C6\ndriver = teskn\n"
+                         "revision = 0x01\nregister_write_log = yes\n";
 
 using Write = SimFw10RegisterWrite;
 
@@ -478,6 +484,40 @@ TEST_F(TeskDiagFiltersTest, PacketContextMarksAChangedContextAndSaCountFindsTheF
     }
     ASSERT_EQ(KEP_SUCCESS, KepSetIpsecSaTable(handle, &header));
     EXPECT_EQ(size, KepGetIpsecSaCount(handle, nullptr));
+}
+
+// The first J21 parts (PCI revision 0) switch pools on with their own
+// sequence: the promiscuous bits off, the pool control and the DMA bit,
+// and no pool written into the receive-address entries; later revisions
+// take the J21 form that gives each entry its pool.
+TEST_F(TeskDiagFiltersTest, J21RevisionZeroEnablesPoolsItsOwnWay)
+{
+    constexpr uint32_t kFilterControl = 0x5080, kPoolControl = 0x581C, kDmaControl = 0x2F00;
+    {
+        SCOPED_TRACE("revision 0");
+        TeskOpenedAdapter adapter(kJ21Rev0Bus);
+        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter.Handle, kFilterControl, 0x702));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter.Handle, kPoolControl, 0x2));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter.Handle, kDmaControl, 0x1));
+        auto writes = TeskWritesOf(kJ21Rev0Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepEnableQorvix(adapter.Handle, true)); });
+        EXPECT_EQ((std::vector<Write>{{kFilterControl, 0x402}, {kPoolControl, 0x1}, {kDmaControl, 0x21}}), writes);
+        writes = TeskWritesOf(kJ21Rev0Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepEnableQorvix(adapter.Handle, false)); });
+        EXPECT_EQ((std::vector<Write>{{kPoolControl, 0x0}, {kDmaControl, 0x1}}), writes);
+    }
+    {
+        SCOPED_TRACE("revision 1");
+        TeskOpenedAdapter adapter(kJ21Rev1Bus);
+        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter.Handle, kFilterControl, 0x702));
+        const auto writes =
+            TeskWritesOf(kJ21Rev1Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepEnableQorvix(adapter.Handle, true)); });
+        ASSERT_GT(writes.size(), 2u);
+        EXPECT_EQ(kPoolControl, writes[0].offset);
+        EXPECT_EQ(kDmaControl, writes[1].offset);
+        EXPECT_TRUE(Only(writes, kFilterControl, kFilterControl).empty());
+        EXPECT_EQ(0x702u, Reg(adapter.Handle, kFilterControl));
+    }
 }
 
 } // namespace

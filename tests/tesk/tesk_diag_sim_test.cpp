@@ -25,6 +25,8 @@
 #include "sim_control.h"
 #include "sim_device.h"
 #include "sim_fw10.h"
+#include "sim_fw10_diag.h"
+#include "tesk_i_basic.h"
 #include "sim_host_fixture.h"
 #include "sim_os_session.h"
 #include "sim_moxdriver.h"
@@ -41,6 +43,7 @@ namespace {
 
 constexpr uint8_t kJ23Bus = 0x43;
 constexpr uint8_t kJ47Bus = 0x42;
+constexpr uint8_t kJ21Bus = 0x44;
 constexpr uint32_t kPolls = 10;
 constexpr uint32_t kOffloadTimesync = 0x10000, kOffloadMacSecurity = 0x4000, kOffloadIpsec = 0x8000;
 
@@ -48,7 +51,9 @@ constexpr char kHost[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrive
                          "\n[adapter j47]\nfamily = 10g\nlocation = 0000:42:00.0\ndevice = 0x1563\ndriver = teskn\n"
                          "proc_listed = yes\nregister_write_log = yes\nexternal_phy = mdio\nphy_id = 0x01540250\n"
                          "\n[adapter j23]\nfamily = 10g\nlocation = 0000:43:00.0\ndevice = 0x10FB\ndriver = teskn\n"
-                         "proc_listed = yes\nregister_write_log = yes\n";
+                         "proc_listed = yes\nregister_write_log = yes\n"
+                         "\n[adapter j21]\nfamily = 10g\nlocation = 0000:44:00.0\ndevice = 0x10C6\ndriver = teskn\n"
+                         "revision = 0x01\nproc_listed = yes\nregister_write_log = yes\n";
 
 using Write = SimFw10RegisterWrite;
 using Frame = std::vector<uint8_t>;
@@ -483,6 +488,137 @@ TEST_F(TeskDiagTest, TimeSyncTransmitMarksTheDataDescriptor)
     EXPECT_EQ(0, _KepTeskGetAdapter(handle)->PacketContext[29]);
     uint64_t stamp = 0;
     EXPECT_EQ(KEP_SUCCESS, KepReadTxTimestamp(handle, &stamp));
+}
+
+// Dword reads of the queue memory through the access layer: J21 through
+// its line windows (the receive part, then the transmit part), J23
+// through the indexed window and the transmit line window; the simulated
+// memory reads as a pattern naming the dword reached. An index beyond the
+// memory is refused.
+TEST_F(TeskDiagTest, QueueMemoryDwordsThroughTheWindowsOfEachGeneration)
+{
+    struct Case {
+        uint32_t Dword;       // from the part's start
+        bool Transmit;
+        uint32_t Value;
+        std::vector<Write> Selects;
+    };
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        std::vector<Case> Cases;
+    } generations[] = {
+        {"J21",
+         kJ21Bus,
+         {{5, false, SIM_FW10_PACKET_MEMORY_RX | 5, {{0x2F08, 0x00800800u}}},
+          {0, false, SIM_FW10_PACKET_MEMORY_RX | 0, {{0x2F08, 0x00800000u}}},
+          {9, true, SIM_FW10_PACKET_MEMORY_TX | 9, {{0x7F08, 0x00801000u}}}}},
+        {"J23",
+         kJ23Bus,
+         {{6, false, SIM_FW10_INDEXED_WINDOW_BASE | 1u << 20 | 6, {{0x2F30, 0x2401u}}},
+          {539, false, SIM_FW10_INDEXED_WINDOW_BASE | 1u << 20 | 539, {{0x2F30, 0x2600u | 134u}}},
+          {9, true, SIM_FW10_PACKET_MEMORY_TX | 9, {{0x82CC, 2}}}}},
+    };
+    for (const auto &g : generations) {
+        SCOPED_TRACE(g.Name);
+        KEP_ADAPTER_HANDLE handle = Open(g.Bus);
+        ASSERT_NE(nullptr, handle);
+        uint32_t start = 0, receive = 0, end = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepGetQueueMemoryRange(handle, false, &start, &receive));
+        ASSERT_EQ(KEP_SUCCESS, KepGetQueueMemoryRange(handle, true, &start, &end));
+        EXPECT_EQ(KepGetQueueMemorySize(handle) / 4, end);
+        for (const Case &c : g.Cases) {
+            SCOPED_TRACE(c.Dword);
+            uint32_t value = 0;
+            const uint32_t dword = c.Transmit ? receive + c.Dword : c.Dword;
+            const auto writes = TeskWritesOf(g.Bus, [&] { EXPECT_EQ(KEP_SUCCESS, KepReadQueueMemory32(handle, dword, &value)); });
+            EXPECT_EQ(c.Value, value);
+            EXPECT_EQ(c.Selects, writes);
+        }
+        uint32_t value = 0;
+        EXPECT_EQ(KEP_INVALID_PARAMETER, KepReadQueueMemory32(handle, end, &value));
+        EXPECT_EQ(KEP_INVALID_PARAMETER, g.Bus == kJ21Bus ? _KepTeskReadPacketBufferDword(handle, 0, nullptr)
+                                                          : _KepTeskReadQueueMemoryDword(handle, 0, nullptr));
+    }
+    // Regions of the indexed window: a region's last dword, one past it, an
+    // empty region.
+    KEP_ADAPTER_HANDLE handle = Open(kJ23Bus);
+    ASSERT_NE(nullptr, handle);
+    EXPECT_EQ(SIM_FW10_INDEXED_WINDOW_BASE | 7u << 20 | 2559, _KepTeskReadIndexedWindowDword(handle, 7, 2559));
+    EXPECT_EQ(SIM_FW10_INDEXED_WINDOW_BASE | 4u << 20 | 17, _KepTeskReadIndexedWindowDword(handle, 4, 17));
+    EXPECT_TRUE(TeskWritesOf(kJ23Bus, [&] { EXPECT_EQ(0u, _KepTeskReadIndexedWindowDword(handle, 7, 2560)); }).empty());
+    EXPECT_EQ(0u, _KepTeskReadIndexedWindowDword(handle, 9, 0));
+    EXPECT_EQ(0u, _KepTeskReadIndexedWindowDword(handle, 12, 0));
+}
+
+// The fuse word cut into its bit-reversed fields, in each generation's
+// layout; field 1 outside 6-12 or a zero word is not valid.
+TEST_F(TeskDiagTest, FuseWordFieldsAreTakenBitReversed)
+{
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        uint32_t Low, High;
+        uint64_t Word;
+        KEP_STATUS Status;
+        uint32_t Fields[8];
+        bool Flag4, Flag5, WordFlag;
+    } cases[] = {
+        {"later generations", kJ23Bus, 0x1603C, 0x16040,
+         0x1ull | 0xCull | 0x40ull | 1ull << 12 | 1ull << 13 | 1ull << 25 | 1ull << 26 | 1ull << 56 | 1ull << 63,
+         KEP_SUCCESS, {2, 12, 32, 16, 32, 1, 1, 0}, true, false, true},
+        {"later generations, field 1 out of range", kJ23Bus, 0x1603C, 0x16040, 1ull << 5, KEP_STATUS_NOT_IMPLEMENTED,
+         {0, 1, 0, 0, 0, 0, 0, 0}, false, false, false},
+        {"J21", kJ21Bus, 0x16004, 0x16008,
+         0x1ull | 0x18ull | 1ull << 12 | 1ull << 22 | 1ull << 35 | 1ull << 36 | 1ull << 49 | 1ull << 50, KEP_SUCCESS,
+         {2, 6, 0, 512, 0, 1, 512, 1}, true, false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        KEP_ADAPTER_HANDLE handle = Open(c.Bus);
+        ASSERT_NE(nullptr, handle);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, c.Low, static_cast<uint32_t>(c.Word)));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, c.High, static_cast<uint32_t>(c.Word >> 32)));
+        TESK_FUSE_WORD fuse = {};
+        const bool j21 = c.Bus == kJ21Bus;
+        EXPECT_EQ(c.Status, j21 ? _KepTeskDecodeFuseWordJ21(handle, &fuse) : _KepTeskDecodeFuseWord(handle, &fuse));
+        EXPECT_EQ(c.Word, fuse.Raw);
+        for (uint32_t f = 0; f < 8; f++) {
+            EXPECT_EQ(c.Fields[f], fuse.Field[f]) << "field " << f;
+        }
+        EXPECT_EQ(c.Flag4, fuse.Field4Flag);
+        EXPECT_EQ(c.Flag5, fuse.Field5Flag);
+        EXPECT_EQ(c.WordFlag, fuse.WordFlag);
+        EXPECT_EQ(c.Status == KEP_SUCCESS, fuse.Valid);
+        // A zero word decodes nothing.
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, c.Low, 0));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(handle, c.High, 0));
+        EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED,
+                  j21 ? _KepTeskDecodeFuseWordJ21(handle, &fuse) : _KepTeskDecodeFuseWord(handle, &fuse));
+        EXPECT_FALSE(fuse.Valid);
+    }
+}
+
+// External loopback of a J23 fiber port: recorded without analog changes
+// (no serial SFI module), and cleared by writing the default analog
+// settings, page by page, under the MAC-register semaphore.
+TEST_F(TeskDiagTest, J23ExternalLoopbackClearWritesTheDefaultAnalogSettings)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ23Bus);
+    ASSERT_NE(nullptr, handle);
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskApplyLoopbackMode(handle, KEP_LOOPBACK_EXTERNAL));
+    EXPECT_EQ(KEP_LOOPBACK_EXTERNAL, _KepTeskGetInterface(handle)->LoopbackMode);
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskRevertLoopbackMode(handle, KEP_LOOPBACK_EXTERNAL));
+    const struct {
+        uint32_t Page, Register;
+        uint8_t Value;
+    } analog[] = {{4, 0x79, 0x34}, {4, 0x82, 0x18}, {7, 0x03, 0xC0}, {7, 0x07, 0x80}, {7, 0x1B, 0x80},
+                  {7, 0x3B, 0xA0}, {13, 0x02, 0x88}, {13, 0x1D, 0x88}, {13, 0x20, 0x90}, {13, 0x29, 0x98}};
+    for (const auto &a : analog) {
+        SCOPED_TRACE(a.Register);
+        EXPECT_EQ(a.Value, SimFw10AnalogRegister(TeskSimDevice(kJ23Bus), a.Page, a.Register)) << "page " << a.Page;
+    }
+    EXPECT_EQ(KEP_LOOPBACK_NONE, _KepTeskGetInterface(handle)->LoopbackMode);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // order and by the filters the simulated table holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -14,6 +15,8 @@
 #include "debug_capture.h"
 #include "devicegen_i.h"
 #include "kepbringup.h"
+#include "kepoffload.h"
+#include "kepadapterrecords.h"
 #include "sim_control.h"
 #include "sim_fw10_i.h"
 #include "tesk_api.h"
@@ -496,6 +499,91 @@ TEST_F(TeskGlncSimTest, TableThatNeverAnswersTimesOut)
         EXPECT_EQ(TESK_ERR_GLNC_CMD_INCOMPLETE, tesk_reinit_glnc_tables_J23(hw));
     });
     EXPECT_TRUE(writes.empty());
+}
+
+// The flow-steering offload of the diagnostics on a simulated J23: the
+// access layer's configuration (a TCP flow to queue 5, a flow to take out,
+// the remaining entries zero) programmed through the offload mode in
+// perfect-match and in signature mode, the tables cleared when it is
+// switched off, and the offload refused without a configuration.
+TEST_F(TeskGlncSimTest, OffloadModeProgramsTheConfiguredFlowSteeringFilters)
+{
+    constexpr uint32_t kGorlanceOffload = 0x2000000u;
+    ASSERT_NE(nullptr, Open(kBusJ23));
+    EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, KepSetOffloadMode(adapter_->Handle, kGorlanceOffload));
+
+    const struct {
+        const char *Name;
+        uint8_t Perfect;
+    } modes[] = {{"perfect match", 1}, {"signature", 0}};
+    for (const auto &m : modes) {
+        SCOPED_TRACE(m.Name);
+        ASSERT_NE(nullptr, Open(kBusJ23));
+        KEP_ADAPTER_HANDLE handle = adapter_->Handle;
+        const uint32_t count = KepGetFilterCount(handle, KEP_FILTER_KIND_FLOW_STEERING);
+        ASSERT_GT(count, 2u);
+        std::vector<KEP_GORLANCE_FILTER_ENTRY> filters(count);
+        std::memset(filters.data(), 0, count * sizeof(KEP_GORLANCE_FILTER_ENTRY));
+        filters[0].SourceAddress[3] = 0x0A000001u;      // 10.0.0.1
+        filters[0].DestinationAddress[3] = 0xC0A8010Au; // 192.168.1.10
+        filters[0].SourcePort = 0x1234;
+        filters[0].DestinationPort = 0x0050;
+        filters[0].Kind = 0; // TCP: flow type 2
+        filters[0].TargetQueue = 5;
+        filters[1] = filters[0];
+        filters[1].Kind = 13;
+        filters[1].RemoveFilter = 1;
+        KEP_GORLANCE_CONFIGURATION configuration;
+        std::memset(&configuration, 0, sizeof(configuration));
+        configuration.Filters = filters.data();
+        configuration.PerfectMatch = m.Perfect;
+        configuration.ReinitializeTables = 1;
+        ASSERT_EQ(KEP_SUCCESS, KepSetGorlanceConfiguration(handle, &configuration, true));
+
+        KEP_STATUS status = 1;
+        const Writes writes = TeskWritesOf(kBusJ23, [&] { status = KepSetOffloadMode(handle, kGorlanceOffload); });
+        ASSERT_EQ(KEP_SUCCESS, status);
+        // The tables cleared first, then the mode set up.
+        ASSERT_FALSE(writes.empty());
+        EXPECT_EQ(TESK_GLNCFREE, writes.front().offset);
+        const uint32_t command = TESK_GLNCCMD_ADD_BASE | 2u << TESK_GLNCCMD_FLOW_TYPE_SHIFT |
+                                 5u << TESK_GLNCCMD_RX_QUEUE_SHIFT;
+        const auto add = std::find_if(writes.begin(), writes.end(), [](const SimFw10RegisterWrite &w) {
+            return w.offset == TESK_GLNCCMD && (w.value & TESK_GLNCCMD_CMD_MASK) == TESK_GLNCCMD_CMD_ADD_FLOW;
+        });
+        ASSERT_NE(writes.end(), add);
+        EXPECT_EQ(command, add->value);
+        // Entry 1 is taken out: its software index, then the remove command.
+        const auto remove = std::find(writes.begin(), writes.end(), SimFw10RegisterWrite{TESK_GLNCCMD, 2});
+        ASSERT_NE(writes.end(), remove);
+        ASSERT_NE(writes.begin(), remove);
+        EXPECT_EQ(TESK_GLNCHASH, (remove - 1)->offset);
+        if (m.Perfect != 0) {
+            EXPECT_EQ(1u << TESK_GLNCHASH_SWINDEX_SHIFT, (remove - 1)->value);
+            // The flow's addresses and ports in network order.
+            EXPECT_EQ(0x0A01A8C0u, Written(writes, TESK_GLNCIPDA));
+            EXPECT_EQ(0x0100000Au, Written(writes, TESK_GLNCIPSA));
+            EXPECT_EQ(0x00501234u, Written(writes, TESK_GLNCPORT));
+            // Every entry but the removed one holds a filter, by its index.
+            std::set<uint32_t> indexes;
+            for (uint32_t hash : Table(kBusJ23)) {
+                indexes.insert(hash >> TESK_GLNCHASH_SWINDEX_SHIFT);
+            }
+            EXPECT_EQ(count - 1, indexes.size());
+            EXPECT_EQ(0u, indexes.count(1));
+            EXPECT_EQ(1u, indexes.count(0));
+        } else {
+            EXPECT_EQ(TESK_GLNCCTRL_SIGNATURE_MODE, SimFw10Peek(TeskSimDevice(kBusJ23), TESK_GLNCCTRL) &
+                                                        TESK_GLNCCTRL_SIGNATURE_MODE);
+            EXPECT_EQ(0u, std::count_if(writes.begin(), writes.end(),
+                                        [](const SimFw10RegisterWrite &w) { return w.offset == TESK_GLNCIPDA; }));
+        }
+        // Switched off: the tables are cleared again.
+        const Writes off = TeskWritesOf(kBusJ23, [&] { status = KepSetOffloadMode(handle, 0); });
+        EXPECT_EQ(KEP_SUCCESS, status);
+        ASSERT_FALSE(off.empty());
+        EXPECT_EQ(TESK_GLNCFREE, off.front().offset);
+    }
 }
 
 } // namespace

@@ -14,11 +14,14 @@
 
 #include "debug_capture.h"
 #include "devicegen_i.h"
+#include "kepadapter.h"
 #include "kepbringup.h"
+#include "kepregister.h"
 #include "sim_control.h"
 #include "sim_fw10_i.h"
 #include "tesk_api.h"
 #include "tesk_flow_control.h"
+#include "tesk_i_loopback.h"
 #include "tesk_init_test_host.h"
 #include "tesk_j47_features.h"
 #include "tesk_j47em_ops.h"
@@ -576,6 +579,136 @@ TEST_F(TeskJ47emLinkTest, LowPowerLinkUpOfTheCopperPhy)
             EXPECT_EQ(k10And1, hw->phy.autoneg_advertised);
         }
     }
+}
+
+// The link-change answer of the older generations: the link-change cause,
+// a multispeed-fiber module without link and module signal, and the
+// alarms of the J47EM_x's external copper PHY (a reported change trains
+// the internal link again).
+TEST_F(TeskJ47emLinkTest, HasLinkChangedReadsCauseModuleSignalAndPhyAlarms)
+{
+    constexpr uint32_t kEicr = 0x800, kCauseLinkChange = 0x00100000u, kEsdp = 0x20;
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        uint32_t Cause;
+        bool Multispeed;
+        uint32_t Esdp;
+        bool Changed;
+    } cases[] = {
+        {"link-change cause set", kBusKrX, kCauseLinkChange, false, 0, true},
+        {"another cause bit", kBusKrX, 0x00080000u, false, 0, false},
+        {"multispeed fiber, link down and no module signal", kBusDown, 0, true, 0, true},
+        {"multispeed fiber, link down with the module signal", kBusDown, 0, true, 1, false},
+        {"multispeed fiber with link", kBusKrX, 0, true, 0, false},
+        {"link down without multispeed fiber", kBusDown, 0, false, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        tesk_hw *hw = Open(c.Bus);
+        ASSERT_NE(nullptr, hw);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter_->Handle, kEicr, c.Cause));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(adapter_->Handle, kEsdp, c.Esdp));
+        hw->phy.multispeed_fiber = c.Multispeed;
+        EXPECT_EQ(c.Changed, KepHasLinkChanged(adapter_->Handle));
+    }
+
+    tesk_hw *hw = Open(kBusCopper);
+    ASSERT_NE(nullptr, hw);
+    ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, TESK_EXT_VENDOR_STATUS_1, TESK_MDIO_MMD_AUTO_NEG, 0x7));
+    const struct {
+        const char *Name;
+        uint16_t LinkChange; // 7.0xCC01 bit 0
+        uint32_t AlarmFlags;
+        bool Changed;
+        bool Relinked;
+    } alarms[] = {
+        {"the PHY reports a link change", 1, 0, true, true},
+        {"no link change in the alarms", 0, 0, false, false},
+        {"alarm handling switched off", 1, TESK_PHY_ALARM_FLAG_SKIP, false, false},
+    };
+    for (const auto &a : alarms) {
+        SCOPED_TRACE(a.Name);
+        const struct {
+            uint32_t Device, Reg;
+            uint16_t Value;
+        } seed[] = {{0x1E, 0xFC00, 1}, {0x1E, 0xFC01, 0x4}, {0x1E, 0xCC00, 0}, {7, 0xFC00, 0x200}, {7, 0xCC01, a.LinkChange}};
+        for (const auto &r : seed) {
+            ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, r.Reg, r.Device, r.Value));
+        }
+        hw->phy.alarm_flags = a.AlarmFlags;
+        SimFw10Of(TeskSimDevice(kBusCopper))->sideband.clear();
+        bool changed = !a.Changed;
+        const auto writes = TeskWritesOf(kBusCopper, [&] { changed = KepHasLinkChanged(adapter_->Handle); });
+        EXPECT_EQ(a.Changed, changed);
+        // The retrained internal link is the iXFI set-up at 10 Gb/s.
+        EXPECT_EQ(a.Relinked, !SidebandWritesOf(writes).empty());
+    }
+}
+
+// Transceiver loopback of the embedded boards: each board's KR (or KX4)
+// PHY sideband registers changed in its order, from registers at 0, then
+// put back by the clear sequence.
+TEST_F(TeskJ47emLinkTest, TransceiverLoopbackSequencesOfTheEmbeddedBoards)
+{
+    using SB = SidebandWrite;
+    const struct {
+        const char *Name;
+        uint8_t Bus;
+        std::vector<SB> Apply;
+        std::vector<SB> Clear;
+        bool Recorded;
+    } boards[] = {
+        {"0x15C4",
+         kBusSfpA,
+         {{0, 0x420C, 0x400},      {0, 0x5054, 0x40},       {0, 0x5054, 0x80000040u}, {0, 0x5900, 0x80000000u},
+          {0, 0x4100, 0x600},      {0, 0x5054, 0x80000040u}, {0, 0x5900, 0x80000000u}, {0, 0x4228, 0x8},
+          {0, 0x420C, 0x400},      {0, 0x4010, 0x800},      {0, 0x4B00, 0x4},         {0, 0x4294, 0x80},
+          {0, 0x4224, 0x400000}},
+         {{0, 0x4228, 0}, {0, 0x420C, 0x20000000u}, {0, 0x4010, 0}, {0, 0x4B00, 0}, {0, 0x4294, 0}, {0, 0x4224, 0}},
+         false},
+        {"0x15C6", kBusSgmii, {{0, 0x4010, 0x400}, {0, 0x5900, 0x1}}, {{0, 0x4010, 0}, {0, 0x5900, 0}}, false},
+        {"0x15C2",
+         kBusKrA,
+         {{0, 0x5054, 0x40}, {0, 0x4010, 0x400}, {0, 0x5900, 1}, {0, 0x4100, 0x600}},
+         {{0, 0x4010, 0}, {0, 0x5900, 0x254}, {0, 0x4100, 0x600}, {0, 0x5054, 0}},
+         false},
+        {"J47EM_x with a KR PHY",
+         kBusKrX,
+         {{0, 0x420C, 0x400},
+          {0, 0x4B00, 0x4},
+          {0, 0x4E08, 0x20000},
+          {0, 0x4100, 0x600},
+          {0, 0x4010, 0x800},
+          {0, 0x4C18, 0x40},
+          {0, 0x420C, 0x80000400u}},
+         {{0, 0x420C, 0xA0000000u},
+          {0, 0x4B00, 0},
+          {0, 0x4E08, 0},
+          {0, 0x4100, 0},
+          {0, 0x4010, 0},
+          {0, 0x4C18, 0},
+          {0, 0x420C, 0xA0000000u}},
+         true},
+        {"KX4 PHY", kBusKx4, {{2, 0x4C, 0xB00}, {1, 0x4000, 0x20}}, {{2, 0x4C, 0x20000000u}, {1, 0x4000, 0}}, true},
+    };
+    for (const auto &b : boards) {
+        SCOPED_TRACE(b.Name);
+        ASSERT_NE(nullptr, Open(b.Bus));
+        KEP_ADAPTER_HANDLE handle = adapter_->Handle;
+        SimFw10Of(TeskSimDevice(b.Bus))->sideband.clear();
+        KEP_STATUS status = 1;
+        auto writes = TeskWritesOf(b.Bus, [&] { status = _KepTeskApplyLoopbackMode(handle, KEP_LOOPBACK_TRANSCEIVER); });
+        EXPECT_EQ(KEP_SUCCESS, status);
+        EXPECT_EQ(b.Apply, SidebandWritesOf(writes));
+        EXPECT_EQ(b.Recorded ? KEP_LOOPBACK_TRANSCEIVER : KEP_LOOPBACK_NONE, _KepTeskGetInterface(handle)->LoopbackMode);
+        writes = TeskWritesOf(b.Bus, [&] { status = _KepTeskRevertLoopbackMode(handle, KEP_LOOPBACK_TRANSCEIVER); });
+        EXPECT_EQ(KEP_SUCCESS, status);
+        EXPECT_EQ(b.Clear, SidebandWritesOf(writes));
+    }
+    // A board without a sequence.
+    ASSERT_NE(nullptr, Open(kBusCopper));
+    EXPECT_EQ(KEP_STATUS_NOT_IMPLEMENTED, _KepTeskApplyLoopbackMode(adapter_->Handle, KEP_LOOPBACK_TRANSCEIVER));
 }
 
 } // namespace

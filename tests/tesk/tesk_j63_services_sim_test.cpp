@@ -17,6 +17,9 @@
 #include "keplink.h"
 #include "kepregister.h"
 #include "tesk_i.h"
+#include "kepadapter.h"
+#include "tesk_j63_link.h"
+#include "tesk_i_loopback.h"
 #include "tesk_init_test_host.h"
 #include "tesk_j63_services.h"
 #include "tesk_opened_adapter.h"
@@ -176,6 +179,34 @@ TEST_F(TeskJ63ServicesTest, OlderGenerationPhyInterfaceByTheSemaphore)
     EXPECT_EQ(KEP_SUCCESS, _KepTeskAcquirePhyInterfaceOwnership(adapter.Handle));
     ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(adapter.Handle, sync, &held));
     EXPECT_EQ(0u, held & hw->phy.phy_semaphore_mask);
+}
+
+// PHY loopback of the J63 through its firmware: the loopback PHY type
+// configured, the loopback command, and the link information's loopback
+// bit followed both ways; the mode is recorded and cleared.
+TEST_F(TeskJ63ServicesTest, PhyLoopbackThroughTheFirmware)
+{
+    TeskOpenedAdapter adapter(kBus);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    tesk_hw *hw = adapter.Hw();
+    const auto loopbackBit = [&] {
+        tesk_link_status link = {};
+        EXPECT_EQ(TESK_SUCCESS, tesk_aci_get_link_info(hw, false, &link));
+        return (link.cfg & 0x1u) != 0;
+    };
+    EXPECT_FALSE(loopbackBit());
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskApplyLoopbackMode(adapter.Handle, KEP_LOOPBACK_PHY));
+    EXPECT_EQ(KEP_LOOPBACK_PHY, _KepTeskGetInterface(adapter.Handle)->LoopbackMode);
+    EXPECT_TRUE(loopbackBit());
+    // The configuration the firmware took: PHY type bit 2 only, with
+    // capability bits 3 and 5.
+    EXPECT_EQ(0x4u, PhyState("cfg.low"));
+    EXPECT_EQ(0u, PhyState("cfg.high"));
+    EXPECT_EQ(0x28u, PhyState("cfg.caps") & 0x28u);
+    EXPECT_EQ(1u, PhyState("phy.loopback"));
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskRevertLoopbackMode(adapter.Handle, KEP_LOOPBACK_PHY));
+    EXPECT_EQ(KEP_LOOPBACK_NONE, _KepTeskGetInterface(adapter.Handle)->LoopbackMode);
+    EXPECT_FALSE(loopbackBit());
 }
 
 } // namespace

@@ -582,7 +582,7 @@ TEST(TeskSlotsTest, FlashFillersLeaveOtherGenerationsAlone)
 // The table is data: its length and a few rows in their places.
 TEST(TeskSlotsTest, RowsOfTheTable)
 {
-    EXPECT_EQ(445u, _KepTeskFillRowCount);
+    EXPECT_EQ(453u, _KepTeskFillRowCount);
     EXPECT_EQ(3u, _KepTeskPrivateFillRowCount);
     EXPECT_EQ(31u, _KepTeskJ47FlashRowCount);
     EXPECT_EQ(43u, _KepTeskJ63FlashRowCount);
@@ -600,7 +600,7 @@ TEST(TeskSlotsTest, RowsOfTheTable)
     for (uint32_t i = 0; i < _KepTeskFillRowCount; i++) {
         built += _KepTeskFillRows[i].Built ? 1u : 0u;
     }
-    EXPECT_EQ(407u, built);
+    EXPECT_EQ(427u, built);
 }
 
 } // namespace

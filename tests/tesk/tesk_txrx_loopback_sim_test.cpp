@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@
 #include "kepadapter.h"
 #include "kepbringup.h"
 #include "kepos_system.h"
+#include "kepregister.h"
 #include "keptxrx.h"
 #include "os_state_fixture.h"
 #include "sim_control.h"
@@ -39,6 +41,8 @@ namespace {
 
 constexpr uint8_t kJ46Bus = 0x41;
 constexpr uint8_t kJ47Bus = 0x42;
+constexpr uint8_t kJ21Bus = 0x44;
+constexpr uint8_t kJ21Rev0Bus = 0x45;
 constexpr uint32_t kPolls = 10;
 
 // A J46 and a J47 adapter beside the own kernel access driver, whose DMA
@@ -48,6 +52,10 @@ constexpr uint32_t kPolls = 10;
 constexpr char kHost[] = "[host]\nsysname = VMkernel\nvirtual_clock = yes\ndrivers = revazoza64e\n"
                          "\n[adapter j46]\nfamily = 10g\nlocation = 0000:41:00.0\ndevice = 0x1528\ndriver = teskn\n"
                          "proc_listed = yes\nregister_write_log = yes\nexternal_phy = mdio\nphy_id = 0x01540250\n"
+                         "\n[adapter j21]\nfamily = 10g\nlocation = 0000:44:00.0\ndevice = 0x10C6\ndriver = teskn\n"
+                         "revision = 0x01\nproc_listed = yes\nregister_write_log = yes\n"
+                         "\n[adapter j21r0]\nfamily = 10g\nlocation = 0000:45:00.0\ndevice = 0x10C6\ndriver = teskn\n"
+                         "revision = 0x00\nproc_listed = yes\nregister_write_log = yes\n"
                          "\n[adapter j47]\nfamily = 10g\nlocation = 0000:42:00.0\ndevice = 0x1563\ndriver = teskn\n"
                          "proc_listed = yes\nregister_write_log = yes\nexternal_phy = mdio\nphy_id = 0x01540250\n";
 
@@ -324,3 +332,241 @@ TEST_F(TeskTxRxTest, ResetAppliesTheRequestedLoopbackMode)
 }
 
 } // namespace
+
+namespace {
+// Every frame ready on receive queue 0, in order.
+std::vector<Frame> ReceiveAll(KEP_ADAPTER_HANDLE Handle)
+{
+    std::vector<Frame> frames;
+    for (;;) {
+        Frame buffer(2048, 0);
+        uint32_t length = static_cast<uint32_t>(buffer.size());
+        if (KepReceiveDataAndDescriptorOnQueue(Handle, 0, buffer.data(), &length, nullptr, nullptr) != KEP_SUCCESS) {
+            return frames;
+        }
+        buffer.resize(length);
+        frames.push_back(buffer);
+    }
+}
+
+uint32_t Register(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
+{
+    uint32_t value = 0;
+    EXPECT_EQ(KEP_SUCCESS, KepReadMacRegister32(Handle, Offset, &value));
+    return value;
+}
+} // namespace
+
+// A ring pre-loaded with the packets of an area, round-robin over its
+// descriptors (done bit preset, the tail kept), then handed to the device
+// in one tail move: in MAC loopback every frame comes back byte for byte,
+// in the order the descriptors use the packets.
+TEST_F(TeskTxRxTest, PreloadedRingTransmitsItsPacketsRoundRobin)
+{
+    const struct {
+        const char *What;
+        uint32_t Type;
+        uint32_t Command;
+    } cases[] = {{"legacy", TESK_DESCRIPTOR_LEGACY, 0x0B000000u}, {"advanced", TESK_DESCRIPTOR_ADVANCED, 0x2B300000u}};
+    constexpr uint32_t kPackets = 10, kSize = 128;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        KEP_ADAPTER_HANDLE handle = Open(kJ46Bus);
+        ASSERT_EQ(KEP_SUCCESS, KepSetTxDescriptorType(handle, c.Type));
+        StartQueues(handle);
+        SetLoopback(handle, KEP_LOOPBACK_MAC);
+        Frame area;
+        for (uint32_t p = 0; p < kPackets; p++) {
+            const Frame frame = MakeFrame(kSize, static_cast<uint8_t>(0x30 + p));
+            area.insert(area.end(), frame.begin(), frame.end());
+        }
+        TESK_TX_QUEUE *queue = &_KepTeskGetInterface(handle)->TxQueues[0];
+        const uint32_t ring = queue->Count;
+        ASSERT_EQ(32u, ring);
+        // Loaded only: every descriptor of the ring, the tail where it was.
+        const uint32_t tail = Register(handle, queue->TailRegister);
+        uint32_t count = 0xFFFFFFFFu;
+        ASSERT_EQ(KEP_SUCCESS, KepLoadPackets(handle, 0, area.data(), kPackets * kSize, kSize, &count));
+        EXPECT_EQ(ring, count);
+        EXPECT_EQ(tail, Register(handle, queue->TailRegister));
+        for (uint32_t d = 0; d < ring; d++) {
+            uint32_t w[4] = {};
+            ASSERT_EQ(KEP_SUCCESS, _KepTeskReadRingDescriptor(queue->Ring, (tail + d) % ring, w));
+            EXPECT_EQ(c.Command | kSize, w[2]) << d;
+            EXPECT_EQ(TESK_DESCRIPTOR_DONE, w[3]) << d;
+            uint32_t first[4] = {};
+            ASSERT_EQ(KEP_SUCCESS, _KepTeskReadRingDescriptor(queue->Ring, (tail + d % kPackets) % ring, first));
+            EXPECT_EQ(first[0], w[0]) << d; // the same packet's buffer
+        }
+        // Handed over: all but one descriptor, from the tail on.
+        count = ring;
+        ASSERT_EQ(KEP_SUCCESS, KepTransmitPackets(handle, 0, nullptr, 0, 0, &count));
+        EXPECT_EQ(ring - 1, count);
+        EXPECT_EQ((tail + ring - 1) % ring, Register(handle, queue->TailRegister));
+        const std::vector<Frame> received = ReceiveAll(handle);
+        ASSERT_EQ(ring - 1, received.size());
+        for (uint32_t d = 0; d < received.size(); d++) {
+            EXPECT_EQ(MakeFrame(kSize, static_cast<uint8_t>(0x30 + d % kPackets)), received[d]) << d;
+        }
+        Close();
+    }
+    // A request smaller than the ring uses that many descriptors; a packet
+    // area shorter than one packet is refused.
+    KEP_ADAPTER_HANDLE handle = Open(kJ46Bus);
+    StartQueues(handle);
+    Frame area = MakeFrame(3 * kSize, 1);
+    uint32_t count = 5;
+    ASSERT_EQ(KEP_SUCCESS, KepLoadPackets(handle, 0, area.data(), 3 * kSize, kSize, &count));
+    EXPECT_EQ(5u, count);
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepTeskLoadPackets(handle, 0, area.data(), kSize - 1, kSize, &count));
+    EXPECT_EQ(KEP_INVALID_PARAMETER, _KepTeskTransmitPackets(handle, 0, nullptr, 0, 0, nullptr));
+}
+
+// Blast transmission: one ring size over every transmit queue and the
+// packets packed into 64-byte slots of the pool buffers; loading runs on
+// to the next queue at the end of a ring; a re-arm moves the tail behind
+// the head the device wrote back, and the loaded frames come back in MAC
+// loopback byte for byte.
+TEST_F(TeskTxRxTest, BlastResourcesLoadAcrossQueuesAndRearm)
+{
+    KEP_ADAPTER_HANDLE handle = Open(kJ46Bus);
+    StartQueues(handle);
+    SetLoopback(handle, KEP_LOOPBACK_MAC);
+    TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(handle);
+    const uint32_t queues = interface->TxQueueCount;
+    ASSERT_GT(queues, 1u);
+    // Too many descriptors for a ring: refused, and the default
+    // resources come back.
+    uint32_t total = queues * 0x2001u;
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepAllocateTxBlastResources(handle, 100, &total));
+    EXPECT_EQ(32u, interface->TxQueues[0].Count);
+    EXPECT_EQ(nullptr, interface->TxBlast);
+
+    total = queues * 5; // five a queue round up to eight
+    ASSERT_EQ(KEP_SUCCESS, KepAllocateTxBlastResources(handle, 100, &total));
+    EXPECT_EQ(queues * 8, total);
+    ASSERT_NE(nullptr, interface->TxBlast);
+    EXPECT_EQ(128u, interface->TxBlast->SlotSize);
+    EXPECT_EQ(_KepTeskBufferSize() / 128, interface->TxBlast->PacketsPerBuffer);
+    for (uint32_t q = 0; q < queues; q++) {
+        EXPECT_EQ(8u, interface->TxQueues[q].Count) << q;
+        EXPECT_EQ(static_cast<uint32_t>(interface->TxQueues[q].RingPhysical),
+                  Register(handle, TESK_REG_TX_RING(q) + TESK_RING_BASE_LOW))
+            << q;
+    }
+    for (uint32_t n = 0; n < 10; n++) {
+        Frame frame = MakeFrame(100, static_cast<uint8_t>(0x50 + n));
+        ASSERT_EQ(KEP_SUCCESS, KepLoadTxBlastPacket(handle, frame.data(), 100)) << n;
+    }
+    // Eight on queue 0, the next two on queue 1; slot after slot of the
+    // first buffer.
+    EXPECT_EQ(1u, interface->CurrentTxQueue);
+    EXPECT_EQ(0u, interface->TxQueues[0].Next);
+    EXPECT_EQ(2u, interface->TxQueues[1].Next);
+    uint32_t first[4] = {}, ninth[4] = {};
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskReadRingDescriptor(interface->TxQueues[0].Ring, 0, first));
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskReadRingDescriptor(interface->TxQueues[1].Ring, 1, ninth));
+    EXPECT_EQ(first[0] + 9 * 128, ninth[0]);
+    EXPECT_EQ(0x0B000000u | 100, ninth[2]);
+    EXPECT_EQ(TESK_DESCRIPTOR_DONE, ninth[3]);
+    Frame tooLong = MakeFrame(129, 0);
+    EXPECT_EQ(KEP_INVALID_PARAMETER, KepLoadTxBlastPacket(handle, tooLong.data(), 129));
+
+    // The device wrote back head 3: the tail goes to 2, seven descriptors
+    // are the hardware's; the device sends descriptors 0 and 1.
+    TESK_TX_QUEUE *queue = &interface->TxQueues[0];
+    uint8_t *word = SimMoxResolveMemory(queue->HeadWriteBackPhysical, 4);
+    ASSERT_NE(nullptr, word);
+    word[0] = 3;
+    uint32_t count = 0;
+    const auto writes = TeskWritesOf(kJ46Bus, [&] { ASSERT_EQ(KEP_SUCCESS, KepRearmTxBlastQueue(handle, 0, &count)); });
+    EXPECT_EQ(7u, count);
+    EXPECT_EQ((std::vector<SimFw10RegisterWrite>{{queue->TailRegister, 2}}), writes);
+    EXPECT_EQ(2u, queue->Next);
+    const std::vector<Frame> received = ReceiveAll(handle);
+    ASSERT_EQ(2u, received.size());
+    EXPECT_EQ(MakeFrame(100, 0x50), received[0]);
+    EXPECT_EQ(MakeFrame(100, 0x51), received[1]);
+    word[0] = 8;
+    EXPECT_EQ(KEP_STATUS_HEAD_WRITEBACK_FAILED, KepRearmTxBlastQueue(handle, 0, &count));
+}
+
+// External loopback of the copper ports: the 10GBASE-T PHY's loopback bit
+// (PHY 1.0xE400 bit 15) set and recorded, on the J47 the PHY's link watch
+// (3.0xC485) switched on after the link wait; the clear puts both back.
+TEST_F(TeskTxRxTest, ExternalLoopbackOfTheCopperPorts)
+{
+    for (uint8_t bus : {kJ46Bus, kJ47Bus}) {
+        SCOPED_TRACE(int{bus});
+        KEP_ADAPTER_HANDLE handle = Open(bus);
+        ASSERT_NE(nullptr, handle);
+        uint16_t value = 0;
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskApplyLoopbackMode(handle, KEP_LOOPBACK_EXTERNAL));
+        EXPECT_EQ(KEP_LOOPBACK_EXTERNAL, _KepTeskGetInterface(handle)->LoopbackMode);
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, 1, 0xE400, &value));
+        EXPECT_EQ(0x8000u, value & 0x8000u);
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, 3, 0xC485, &value));
+        EXPECT_EQ(bus == kJ47Bus ? 0x14u : 0u, value);
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskRevertLoopbackMode(handle, KEP_LOOPBACK_EXTERNAL));
+        EXPECT_EQ(KEP_LOOPBACK_NONE, _KepTeskGetInterface(handle)->LoopbackMode);
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, 1, 0xE400, &value));
+        EXPECT_EQ(0u, value & 0x8000u);
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, 3, 0xC485, &value));
+        EXPECT_EQ(0u, value);
+        // PHY loopback reaches its register of the PHY's device too: the
+        // J47's system loopback bits, the J46's PCS loopback bit.
+        const uint32_t device = bus == kJ47Bus ? 30 : 3, reg = bus == kJ47Bus ? 0xC47A : 0;
+        const uint16_t bits = bus == kJ47Bus ? 0x0803 : 0x4000;
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskApplyLoopbackMode(handle, KEP_LOOPBACK_PHY));
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, device, reg, &value));
+        EXPECT_EQ(bits, value & bits);
+        ASSERT_EQ(KEP_SUCCESS, _KepTeskRevertLoopbackMode(handle, KEP_LOOPBACK_PHY));
+        ASSERT_EQ(KEP_SUCCESS, KepReadPhyRegister16Ex(handle, device, reg, &value));
+        EXPECT_EQ(0u, value & bits);
+        Close();
+    }
+}
+
+// J21 parts in MAC loopback: frames come back byte for byte, on revision 0
+// with every descriptor word kept inverted in memory.
+TEST_F(TeskTxRxTest, J21FramesComeBackByteForByteInMacLoopback)
+{
+    for (uint8_t bus : {kJ21Bus, kJ21Rev0Bus}) {
+        SCOPED_TRACE(int{bus});
+        KEP_DEVICE_LOCATION location = {};
+        location.Bus = bus;
+        ASSERT_EQ(KEP_SUCCESS, KepInitializeAdapter(location, nullptr, &handle_, 0));
+        KEP_ADAPTER_HANDLE handle = handle_;
+        StartQueues(handle);
+        SetLoopback(handle, KEP_LOOPBACK_MAC);
+        for (uint32_t n = 0; n < 40; n++) {
+            SCOPED_TRACE(n);
+            ASSERT_NO_FATAL_FAILURE(
+                ExpectFrameLoopsBack(handle, MakeFrame(60 + (n * 97) % 1400, static_cast<uint8_t>(n)), kPolls));
+        }
+        // Revision 0 keeps the descriptors inverted in memory: the receive
+        // ring's entries hold the complement of their buffer addresses.
+        TESK_RX_QUEUE *rx = &_KepTeskGetInterface(handle)->RxQueues[0];
+        const uint8_t *entry = SimMoxResolveMemory(rx->RingPhysical, TESK_DESCRIPTOR_BYTES);
+        ASSERT_NE(nullptr, entry);
+        uint64_t address = 0;
+        std::memcpy(&address, entry, sizeof(address));
+        EXPECT_EQ(bus == kJ21Rev0Bus ? ~rx->BufferPhysical[0] : rx->BufferPhysical[0], address);
+        // The pre-loaded ring, too.
+        Frame area = MakeFrame(4 * 100, 9);
+        uint32_t count = 8;
+        ASSERT_EQ(KEP_SUCCESS, KepTransmitPackets(handle, 0, area.data(), 400, 100, &count));
+        EXPECT_EQ(8u, count);
+        uint32_t ready = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepGetReceiveResourceCountOnQueue(handle, 0, &ready));
+        EXPECT_EQ(8u, ready);
+        for (uint32_t d = 0; d < 8; d++) {
+            Frame buffer(2048, 0);
+            uint32_t length = 2048;
+            ASSERT_EQ(KEP_SUCCESS, KepReceiveDataAndDescriptorOnQueue(handle, 0, buffer.data(), &length, nullptr, nullptr));
+            buffer.resize(length);
+            EXPECT_EQ(Frame(area.begin() + (d % 4) * 100, area.begin() + (d % 4) * 100 + 100), buffer) << d;
+        }
+        Close();
+    }
+}

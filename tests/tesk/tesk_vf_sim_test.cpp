@@ -24,6 +24,9 @@
 #include "tesk_sim_writes.h"
 #include "tesk_vf.h"
 #include "tesk_virt.h"
+#include "keptxrx.h"
+#include "tesk_txrx.h"
+#include "loopback_round_trip.h"
 
 namespace {
 // VFs are reached through the own kernel access driver (the road whose
@@ -514,6 +517,103 @@ TEST_F(TeskVfSimTest, ThePfSendsToAVfMailboxAndReceivesWhatTheVfPosted)
     ASSERT_EQ(0u, KepReceiveMailboxMessage(pf_->Handle, &reply));
     EXPECT_EQ(0x77u, reply.Words[0]);
     EXPECT_EQ(0x1234u, reply.Words[1]);
+}
+
+// The 32-bit counter extension: a reading below the counter's low half is
+// one more wrap.
+TEST(TeskVfCounters, ExtendCounterCountsWraps)
+{
+    const struct {
+        uint64_t Counter;
+        uint32_t Wraps;
+        uint32_t Reading;
+        uint64_t Extended;
+        uint32_t WrapsAfter;
+    } cases[] = {
+        {0, 0, 100, 100, 0},
+        {100, 0, 100, 100, 0},
+        {0xFFFFFFF0u, 0, 5, 0x100000005ull, 1},
+        {0x100000005ull, 1, 7, 0x100000007ull, 1},
+        {0x2FFFFFFFFull, 2, 0, 0x300000000ull, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Counter);
+        uint64_t counter = c.Counter;
+        uint32_t wraps = c.Wraps;
+        _KepTeskExtendCounter(&counter, c.Reading, &wraps);
+        EXPECT_EQ(c.Extended, counter);
+        EXPECT_EQ(c.WrapsAfter, wraps);
+    }
+}
+
+// The VF's good-packet counters read through the parent and extended as
+// asked, each direction on its own.
+TEST_F(TeskVfSimTest, VfGoodPacketCountersAreExtendedAcrossWraps)
+{
+    ASSERT_EQ(0u, OpenVf(kBusJ23Pf, 1));
+    TESK_VF_STATE *vf = _KepTeskVirtGetState(vf_);
+    ASSERT_NE(nullptr, vf);
+    const struct {
+        uint32_t Transmitted, Received;
+        bool AskTransmitted, AskReceived;
+        uint64_t GoodTransmitted, GoodReceived;
+    } steps[] = {
+        {0xFFFFFF00u, 10, true, true, 0xFFFFFF00u, 10},
+        {0x20, 5, true, false, 0x100000020ull, 10},
+        {0x30, 5, false, true, 0x100000020ull, 0x100000005ull},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.Transmitted);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(vf_, 0x201C, s.Transmitted));
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(vf_, 0x101C, s.Received));
+        ASSERT_EQ(KEP_SUCCESS, KepUpdatePacketCounters(vf_, s.AskTransmitted, s.AskReceived));
+        EXPECT_EQ(s.GoodTransmitted, vf->GoodPacketsTransmitted);
+        EXPECT_EQ(s.GoodReceived, vf->GoodPacketsReceived);
+    }
+}
+
+// A VF started with its rings: its queues on advanced descriptors, the
+// rings programmed through the parent at the VF's own offsets, and in the
+// parent's MAC loopback every frame comes back on the VF's receive queue
+// byte for byte.
+TEST_F(TeskVfSimTest, AVfWithItsRingsLoopsFramesBackThroughItsParent)
+{
+    ASSERT_NE(nullptr, OpenPf(kBusJ23Pf));
+    ASSERT_EQ(0u, OpenVf(kBusJ23Pf, 1, kVfInitFlags | 0x80000000u));
+    ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(vf_));
+    TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(vf_);
+    ASSERT_NE(nullptr, interface->TxQueues[0].Ring);
+    ASSERT_NE(nullptr, interface->RxQueues[0].Ring);
+    EXPECT_EQ(TESK_DESCRIPTOR_ADVANCED, interface->TxQueues[0].DescriptorType);
+    EXPECT_EQ(TESK_DESCRIPTOR_ADVANCED, interface->RxQueues[0].DescriptorType);
+    // The VF's transmit ring 0 is the parent's ring of the VF's first queue.
+    uint32_t base = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(vf_, 0x2000, &base));
+    EXPECT_EQ(static_cast<uint32_t>(interface->TxQueues[0].RingPhysical), base);
+    EXPECT_EQ(base, SimFw10Peek(TeskSimDevice(kBusJ23Pf), tesk_translate_vf_register(0x2000, 1)));
+    // MAC loopback on the parent.
+    uint32_t control = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReadMacRegister32(pf_->Handle, 0x4240, &control));
+    ASSERT_EQ(KEP_SUCCESS, KepWriteMacRegister32(pf_->Handle, 0x4240, control | 0x8000u));
+    ASSERT_EQ(KEP_SUCCESS, KepSetCurrentRxQueue(vf_, 0));
+    ASSERT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(vf_, 0));
+    ASSERT_EQ(KEP_SUCCESS, KepSetTransmitUnit(vf_, true));
+    ASSERT_EQ(KEP_SUCCESS, KepSetReceiveUnit(vf_, true));
+    uint64_t bytes = 0;
+    for (uint32_t n = 0; n < 40; n++) {
+        SCOPED_TRACE(n);
+        std::vector<uint8_t> frame(60 + (n * 97) % 1400);
+        for (size_t i = 0; i < frame.size(); i++) {
+            frame[i] = static_cast<uint8_t>(n + i * 7);
+        }
+        ASSERT_NO_FATAL_FAILURE(ExpectFrameLoopsBack(vf_, frame, 10));
+        bytes += frame.size();
+    }
+    // The VF counts the packets and bytes it sent and took.
+    EXPECT_EQ(40u, interface->TxPacketCount);
+    EXPECT_EQ(40u, interface->RxPacketCount);
+    EXPECT_EQ(bytes, interface->TxByteCount);
+    EXPECT_EQ(bytes, interface->RxByteCount);
 }
 
 } // namespace

@@ -152,6 +152,10 @@ struct TESK_ADAPTER_INTERFACE {
     uint64_t Statistics[200];
     // The bypass controller's wiring, recorded at initialization.
     TESK_BYPASS_LAYOUT Bypass;
+    // Blast transmission: its state (null until its resources are
+    // allocated) and the transmit-pool buffer packets are loaded into.
+    TESK_TX_BLAST_STATE *TxBlast;
+    uint32_t TxBlastBuffer;
 };
 
 // The record and interface of a handle, or null.

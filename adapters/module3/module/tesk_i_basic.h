@@ -38,3 +38,11 @@ KEP_STATUS _KepTeskSetInterruptThrottling(KEP_ADAPTER_HANDLE Handle, uint32_t Ve
 // The J63 serial number from the device-serial-number capability at
 // configuration dword 82 (0xC86A4008 when another capability is there).
 KEP_STATUS _KepJ63ReadSerialNumber(KEP_ADAPTER_HANDLE Handle, void *Serial);
+
+// The adapter LED (older generations): on or off, and blinking for Seconds
+// at PeriodMs.
+KEP_STATUS _KepTeskSetAdapterLed(KEP_ADAPTER_HANDLE Handle, bool On);
+KEP_STATUS _KepTeskBlinkAdapterLed(KEP_ADAPTER_HANDLE Handle, uint32_t Seconds, uint32_t PeriodMs);
+// The current transmit queue's 16-bit value.
+KEP_STATUS _KepTeskGetQueueValue16(KEP_ADAPTER_HANDLE Handle, uint32_t *Value);
+KEP_STATUS _KepTeskSetQueueValue16(KEP_ADAPTER_HANDLE Handle, uint32_t Value);

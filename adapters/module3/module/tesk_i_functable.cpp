@@ -152,6 +152,7 @@ void _KepTeskGatherFillFacts(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t InitFlags,
     Facts->FillerFlags = InitFlags;
     Facts->AdapterInitFlags = Adapter->InitFlags;
     Facts->DeviceId = Adapter->DeviceId;
+    Facts->PciRevision = Adapter->RevisionId;
     Facts->DeviceFunction = Adapter->DeviceLocation.DeviceFunction;
     Facts->BaseDriverConnected = Adapter->BaseDriverConnected != 0;
     Facts->Driverless = KepIsDriverlessMode();

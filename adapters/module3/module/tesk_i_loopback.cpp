@@ -11,6 +11,7 @@
 #include "tesk_i.h"
 #include "tesk_J23.h"
 #include "tesk_i_basic.h"
+#include "tesk_loopback_variants.h"
 
 namespace {
 constexpr uint32_t kDebug = 0x80000u;
@@ -68,11 +69,11 @@ bool J21OrJ23(KEP_ADAPTER_HANDLE Handle) { return !AboveJ23(Handle); }
 KEP_STATUS PhyChange(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Device, uint16_t Keep, uint16_t Set)
 {
     uint16_t value = 0;
-    KEP_STATUS status = KepReadPhyRegister16Ex(Handle, Register, Device, &value);
+    KEP_STATUS status = KepReadPhyRegister16Ex(Handle, Device, Register, &value);
     if (status != KEP_SUCCESS) {
         return status;
     }
-    return KepWritePhyRegister16Ex(Handle, Register, Device, static_cast<uint16_t>((value & Keep) | Set));
+    return KepWritePhyRegister16Ex(Handle, Device, Register, static_cast<uint16_t>((value & Keep) | Set));
 }
 
 void Record(KEP_ADAPTER_HANDLE Handle, uint32_t Mode) { _KepTeskGetInterface(Handle)->LoopbackMode = Mode; }
@@ -166,14 +167,16 @@ KEP_STATUS SetPhyLinkMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
 KEP_STATUS ApplyPhyLoopback(KEP_ADAPTER_HANDLE Handle)
 {
     const uint32_t type = _KepTeskGetHw(Handle)->phy.type;
-    if (!PhyLoopbackType(type) || MacType(Handle) == KEP_MAC_TYPE_10G_J63) {
-        return KEP_STATUS_NOT_IMPLEMENTED; // the J63 loopback command road is not built
+    if (!PhyLoopbackType(type)) {
+        return KEP_STATUS_NOT_IMPLEMENTED;
     }
     if (type == kPhyType2) {
         KepDelayMilliseconds(kPhyType2WaitMs);
     }
     KEP_STATUS status = KEP_SUCCESS;
-    if (MacType(Handle) == KEP_MAC_TYPE_10G_J47) {
+    if (MacType(Handle) == KEP_MAC_TYPE_10G_J63) {
+        status = _KepJ63ApplyPhyLoopbackMode(Handle);
+    } else if (MacType(Handle) == KEP_MAC_TYPE_10G_J47) {
         KepDebugPrint(kDebug, "Setting up PHY System Interface - System Loopback\n");
         status = PhyChange(Handle, kJ47SystemInterface, kMmdVendor, 0xFFFF, kJ47SystemLoopbackBits);
         Change(Handle, kMacControl2, 0, 0x1u);
@@ -204,11 +207,16 @@ KEP_STATUS ApplyPhyLoopback(KEP_ADAPTER_HANDLE Handle)
 KEP_STATUS ClearPhyLoopback(KEP_ADAPTER_HANDLE Handle)
 {
     const uint32_t type = _KepTeskGetHw(Handle)->phy.type;
-    if (!PhyLoopbackType(type) || MacType(Handle) == KEP_MAC_TYPE_10G_J63) {
+    if (!PhyLoopbackType(type)) {
         return KEP_STATUS_NOT_IMPLEMENTED;
     }
     KEP_STATUS status = KEP_SUCCESS;
-    if (MacType(Handle) == KEP_MAC_TYPE_10G_J47) {
+    if (MacType(Handle) == KEP_MAC_TYPE_10G_J63) {
+        status = _KepJ63RevertPhyLoopbackMode(Handle);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
+    } else if (MacType(Handle) == KEP_MAC_TYPE_10G_J47) {
         Change(Handle, kMacControl2, 0x1u, 0);
         status = PhyChange(Handle, kJ47SystemInterface, kMmdVendor, kJ47SystemLoopbackKeep, 0);
     } else if (ClauseTwentyTwoPhy(type)) {
@@ -249,7 +257,7 @@ KEP_STATUS ApplyTransceiverLoopback(KEP_ADAPTER_HANDLE Handle)
         return KEP_SUCCESS;
     }
     if (MacType(Handle) != KEP_MAC_TYPE_10G_J23) {
-        return KEP_STATUS_NOT_IMPLEMENTED;
+        return _KepTeskApplyEmbeddedTransceiverLoopback(Handle);
     }
     KepDebugPrint(kDebug, "Setting up Zethra loopback\n");
     Change(Handle, kAutoControl, kLinkModeMask, (3u << kLinkModeShift) | kAutoControlRestart);
@@ -277,7 +285,7 @@ KEP_STATUS ClearTransceiverLoopback(KEP_ADAPTER_HANDLE Handle)
         return KEP_SUCCESS;
     }
     if (MacType(Handle) != KEP_MAC_TYPE_10G_J23) {
-        return KEP_STATUS_NOT_IMPLEMENTED;
+        return _KepTeskClearEmbeddedTransceiverLoopback(Handle);
     }
     KepDebugPrint(kDebug, "Clearing Zethra loopback\n");
     const int32_t taken = tesk_acquire_swfw_semaphore(hw, kMacCsrSemaphore);
@@ -305,14 +313,14 @@ KEP_STATUS DetectCopper(KEP_ADAPTER_HANDLE Handle, uint32_t *Mode)
     }
     uint16_t value = 0;
     if (type == kPhyType2 || type == kPhyType3 || type == kPhyType7) {
-        if (AboveJ23(Handle) && KepReadPhyRegister16Ex(Handle, 0xE400u, kMmdPma, &value) == KEP_SUCCESS &&
+        if (AboveJ23(Handle) && KepReadPhyRegister16Ex(Handle, kMmdPma, 0xE400u, &value) == KEP_SUCCESS &&
             (value & 0x8000u) != 0) {
             *Mode = KEP_LOOPBACK_EXTERNAL;
         } else if (MacType(Handle) == KEP_MAC_TYPE_10G_J47 &&
-                   KepReadPhyRegister16Ex(Handle, kJ47SystemInterface, kMmdVendor, &value) == KEP_SUCCESS &&
+                   KepReadPhyRegister16Ex(Handle, kMmdVendor, kJ47SystemInterface, &value) == KEP_SUCCESS &&
                    (value & 0x0800u) != 0) {
             *Mode = KEP_LOOPBACK_PHY;
-        } else if (KepReadPhyRegister16Ex(Handle, kPcsControl, kMmdPcs, &value) == KEP_SUCCESS &&
+        } else if (KepReadPhyRegister16Ex(Handle, kMmdPcs, kPcsControl, &value) == KEP_SUCCESS &&
                    (value & kPcsLoopbackBit) != 0) {
             *Mode = KEP_LOOPBACK_PHY;
         }
@@ -448,8 +456,10 @@ KEP_STATUS _KepTeskApplyLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
         return ApplyPhyLoopback(Handle);
     case KEP_LOOPBACK_TRANSCEIVER:
         return ApplyTransceiverLoopback(Handle);
+    case KEP_LOOPBACK_EXTERNAL:
+        return _KepTeskApplyExternalLoopback(Handle);
     default:
-        return KEP_STATUS_NOT_IMPLEMENTED; // external loopback is not built
+        return KEP_STATUS_NOT_IMPLEMENTED;
     }
 }
 
@@ -468,6 +478,9 @@ KEP_STATUS _KepTeskRevertLoopbackMode(KEP_ADAPTER_HANDLE Handle, uint32_t Mode)
         break;
     case KEP_LOOPBACK_TRANSCEIVER:
         status = ClearTransceiverLoopback(Handle);
+        break;
+    case KEP_LOOPBACK_EXTERNAL:
+        status = _KepTeskClearExternalLoopback(Handle);
         break;
     default:
         return KEP_STATUS_NOT_IMPLEMENTED;

@@ -23,6 +23,7 @@ struct TESK_FILL_FACTS {
     uint32_t FillerFlags;      // the flags the filler was run with
     uint32_t AdapterInitFlags; // the adapter record's flags
     uint16_t DeviceId;
+    uint8_t PciRevision;       // the PCI revision byte
     uint8_t DeviceFunction;    // the location's device/function byte
     bool BaseDriverConnected;  // reached through a native driver
     bool Driverless;
@@ -58,6 +59,9 @@ inline bool J23ToJ46(const TESK_FILL_FACTS *F) { return J23(F) || J46(F); }
 inline bool J21J23J47EmXOrA(const TESK_FILL_FACTS *F) { return J21OrJ23(F) || J47EmXOrA(F); }
 inline bool NotJ46(const TESK_FILL_FACTS *F) { return J21OrJ23(F) || J47FamilyOrJ63(F); }
 inline bool J21ToJ47EmX(const TESK_FILL_FACTS *F) { return J21ToJ46(F) || J47(F) || J47EmX(F); }
+// The first J21 parts (PCI revision 0) keep their descriptors inverted and
+// program their pool filter their own way.
+inline bool J21Rev0(const TESK_FILL_FACTS *F) { return J21(F) && F->PciRevision == 0; }
 
 // Register routes of the filler's flags (bits 2-1).
 inline uint32_t Route(const TESK_FILL_FACTS *F) { return F->FillerFlags & TESK_INIT_ROUTE_MASK; }

@@ -502,7 +502,11 @@ struct tesk_phy_info {
     bool qsfp_shared_i2c; // the module I2C bus is shared: request and grant it (device 0x1558)
     bool reset_if_overtemp;
     uint32_t nw_mng_if_sel;
+    // Alarm handling of an external PHY: bit 0 set keeps the link checks
+    // from reading and acting on the PHY's alarms (nothing sets it today).
+    uint32_t alarm_flags;
 };
+#define TESK_PHY_ALARM_FLAG_SKIP 0x1u
 
 struct tesk_link_info {
     tesk_link_operations ops;

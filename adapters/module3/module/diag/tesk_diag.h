@@ -57,6 +57,44 @@ KEP_STATUS _KepTeskSetupEthertypeFilter(KEP_ADAPTER_HANDLE Handle, uint8_t Queue
 KEP_STATUS _KepTeskEnableDceMode(KEP_ADAPTER_HANDLE Handle, bool Enable, uint32_t *QueueCount);
 KEP_STATUS _KepTeskEnableDceModeJ21(KEP_ADAPTER_HANDLE Handle, bool Enable, uint32_t *QueueCount);
 
+// ---- Packet and queue memory ------------------------------------------------------
+// Dword Dword of the queue memory (receive part first, then transmit);
+// 1 beyond it. J21 through its line windows, the later generations
+// through the indexed window and the transmit line window.
+KEP_STATUS _KepTeskReadPacketBufferDword(KEP_ADAPTER_HANDLE Handle, uint32_t Dword, uint32_t *Value);
+KEP_STATUS _KepTeskReadQueueMemoryDword(KEP_ADAPTER_HANDLE Handle, uint32_t Dword, uint32_t *Value);
+// The indexed window: a selector naming region, line and dword within the
+// line, then the data register after 10 µs.
+#define TESK_INDEXED_WINDOW_SELECT 0x2F30u
+#define TESK_INDEXED_WINDOW_DATA 0x2F34u
+#define TESK_INDEXED_WINDOW_SETTLE_US 10u
+#define TESK_INDEXED_WINDOW_REGIONS 11u
+#define TESK_INDEXED_WINDOW_RECEIVE_REGION 1u
+#define TESK_INDEXED_WINDOW_DWORD_SHIFT 9u   // dword within the line, bits 12..9
+#define TESK_INDEXED_WINDOW_REGION_SHIFT 13u // region, bits 16..13 (line in bits 8..0)
+struct TESK_INDEXED_WINDOW_REGION {
+    uint32_t Dwords;
+    uint32_t DwordsPerLine;
+};
+extern const TESK_INDEXED_WINDOW_REGION _KepTeskIndexedWindowRegions[TESK_INDEXED_WINDOW_REGIONS];
+uint32_t _KepTeskIndexedWindowSelector(uint32_t Region, uint32_t Index);
+// Dword Index of region Region (1-11); 0 beyond the region.
+uint32_t _KepTeskReadIndexedWindowDword(KEP_ADAPTER_HANDLE Handle, uint32_t Region, uint32_t Index);
+
+// ---- Fuse word --------------------------------------------------------------------
+// The fuse word cut into its fields; valid (status 0) only when field 1
+// is 6 to 12, otherwise and for a zero word 0xC86A0003.
+struct TESK_FUSE_WORD {
+    uint64_t Raw;
+    uint32_t Field[8];
+    bool Field4Flag;
+    bool Field5Flag;
+    bool WordFlag;
+    bool Valid;
+};
+KEP_STATUS _KepTeskDecodeFuseWord(KEP_ADAPTER_HANDLE Handle, TESK_FUSE_WORD *Decoded);
+KEP_STATUS _KepTeskDecodeFuseWordJ21(KEP_ADAPTER_HANDLE Handle, TESK_FUSE_WORD *Decoded);
+
 // ---- Statistics -------------------------------------------------------------------
 #define TESK_STATISTICS_COUNTERS 200u
 #define TESK_STATISTICS_BYTES (TESK_STATISTICS_COUNTERS * 8u)

@@ -89,8 +89,7 @@ KEP_STATUS SwitchOn(KEP_ADAPTER_HANDLE Handle, uint32_t On, uint32_t Mode)
         result = _KepTeskSetupRss(Handle, 1);
     }
     if (Has(On, kGorlance)) {
-        // Flow-steering filters are not programmed by this module.
-        result = KEP_STATUS_NOT_IMPLEMENTED;
+        result = _KepTeskSetupGorlanceFilters(Handle, true);
     }
     if (Has(On, kFilterModes)) {
         result = _KepTeskSetupReceiveFilterModes(Handle, Mode, true);
@@ -120,6 +119,9 @@ KEP_STATUS SwitchOff(KEP_ADAPTER_HANDLE Handle, uint32_t Off, uint32_t Mode, KEP
     }
     if (Has(Off, kRss)) {
         Result = _KepTeskSetupRss(Handle, 0);
+    }
+    if (Has(Off, kGorlance)) {
+        Result = _KepTeskSetupGorlanceFilters(Handle, false);
     }
     if (Has(Off, kFilterModes)) {
         return _KepTeskSetupReceiveFilterModes(Handle, Mode, false);

@@ -31,6 +31,8 @@ KEP_STATUS _KepTeskGetSupportedPhysicalLayer(KEP_ADAPTER_HANDLE Handle, uint64_t
 KEP_STATUS _KepTeskGetLinkCapabilities(KEP_ADAPTER_HANDLE Handle, void *Capabilities);
 KEP_STATUS _KepTeskGetSupportedLinkModes(KEP_ADAPTER_HANDLE Handle, uint32_t *Codes, uint32_t *Count);
 KEP_STATUS KepTeskResetLink(KEP_ADAPTER_HANDLE Handle, void *Settings, void *State);
+// Answers true when the link changed (older generations).
+bool _KepTeskHasLinkChanged(KEP_ADAPTER_HANDLE Handle);
 
 // The link and speed code the MAC's link register shows (a link check of
 // the register for the generations whose check slot is empty).

@@ -29,6 +29,8 @@ struct TESK_ADAPTER_INTERFACE;
 
 // Ring registers (n = queue).
 #define TESK_REG_TX_RING(n) (0x6000u + 0x40u * (n))
+// A virtual function's own transmit ring offsets.
+#define TESK_REG_VF_TX_RING(n) (0x2000u + 0x40u * (n))
 #define TESK_REG_RX_RING(n) ((n) < 64u ? 0x1000u + 0x40u * (n) : 0xD000u + 0x40u * ((n) - 64u))
 #define TESK_RING_BASE_LOW 0x00u
 #define TESK_RING_BASE_HIGH 0x04u
@@ -91,6 +93,9 @@ void _KepTeskProgramTransmitRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 [[nodiscard]] KEP_STATUS _KepTeskResetAllTransmitRings(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepTeskProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 [[nodiscard]] KEP_STATUS _KepTeskSetupReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+// A virtual function's receive ring (vf/tesk_virt_rings.cpp): advanced
+// descriptors, the queue enabled and polled before its buffer control.
+[[nodiscard]] KEP_STATUS _KepTeskVirtProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 void _KepTeskSetupReceiveBufferControl(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 [[nodiscard]] KEP_STATUS _KepTeskSetupRings(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS KepTeskSetupTxDefaults(KEP_ADAPTER_HANDLE Handle);
@@ -144,6 +149,44 @@ KEP_STATUS _KepTeskReceiveData(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
                                uint64_t Status);
 KEP_STATUS _KepTeskRearmReceiveDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Index,
                                           uint32_t *Words);
+// ---- Pre-loaded and blast transmission (tesk_txrx_load.cpp, tesk_txrx_blast.cpp) --
+KEP_STATUS _KepTeskLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets, uint32_t AreaLength,
+                               uint32_t PacketSize, uint32_t *Count);
+KEP_STATUS _KepTeskTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets, uint32_t AreaLength,
+                                   uint32_t PacketSize, uint32_t *Count);
+// The command word of a pre-loaded data descriptor of the type.
+uint32_t _KepTeskLoadedCommand(uint32_t DescriptorType);
+// Total: in the descriptors wanted over all transmit queues, out those
+// allocated.
+KEP_STATUS _KepTeskAllocateTxBlastResources(KEP_ADAPTER_HANDLE Handle, uint32_t PacketSize, void *Total);
+KEP_STATUS _KepTeskLoadTxBlastPacket(KEP_ADAPTER_HANDLE Handle, void *Packet, uint32_t Length);
+KEP_STATUS _KepTeskRearmTxBlastQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
+void _KepTeskFreeTxBlastState(TESK_ADAPTER_INTERFACE *Interface);
+
+// ---- The first J21 parts' inverted descriptors (tesk_txrx_j21rev0.cpp) ----------
+bool _KepTeskIsJ21Rev0(KEP_ADAPTER_HANDLE Handle);
+// While a revision-0 operation runs, the ring descriptor access writes the
+// complement of the words and inverts back a descriptor read inverted.
+bool _KepTeskJ21Rev0DescriptorsActive(void);
+bool _KepTeskIsInvertedDescriptor(const uint32_t *Words);
+void _KepTeskInvertDescriptor(uint32_t *Words);
+KEP_STATUS _KepTeskJ21Rev0ProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+KEP_STATUS _KepTeskJ21Rev0RearmReceiveDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Index,
+                                                 uint32_t *Words);
+KEP_STATUS _KepTeskJ21Rev0ReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Buffer,
+                                                          uint32_t *Length, void *Descriptor, void *Status);
+KEP_STATUS _KepTeskJ21Rev0TransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
+                                                           uint32_t Length, void *Descriptor, void *Flags);
+KEP_STATUS _KepTeskJ21Rev0LoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets, uint32_t AreaLength,
+                                      uint32_t PacketSize, uint32_t *Count);
+KEP_STATUS _KepTeskJ21Rev0TransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets,
+                                          uint32_t AreaLength, uint32_t PacketSize, uint32_t *Count);
+KEP_STATUS _KepTeskJ21Rev0TransmitDescriptorCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
+KEP_STATUS _KepTeskJ21Rev0GetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count);
+KEP_STATUS _KepTeskJ21Rev0WaitForTransmitCompletion(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Polls);
+KEP_STATUS _KepTeskJ21Rev0TransmitDataAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packet,
+                                                        uint32_t Length, uint32_t Polls, void *Flags);
+
 // One 16-byte descriptor of a ring, as four words.
 [[nodiscard]] KEP_STATUS _KepTeskReadRingDescriptor(void *Ring, uint32_t Index, uint32_t *Words);
 [[nodiscard]] KEP_STATUS _KepTeskWriteRingDescriptor(void *Ring, uint32_t Index, const uint32_t *Words);

@@ -36,5 +36,14 @@ struct TESK_RX_QUEUE {
     uint32_t DescriptorType;
 };
 
+// Blast transmission: where the next packet goes in the current blast
+// buffer, how many packets a buffer holds and the bytes of a packet slot.
+struct TESK_TX_BLAST_STATE {
+    uint32_t NextSlot;
+    uint32_t PacketsPerBuffer;
+    uint32_t SlotSize;
+};
+static_assert(sizeof(TESK_TX_BLAST_STATE) == 12, "the blast state is 12 bytes");
+
 static_assert(sizeof(TESK_TX_QUEUE) == 72, "a transmit queue record is 72 bytes");
 static_assert(sizeof(TESK_RX_QUEUE) == 72, "a receive queue record is 72 bytes");

@@ -354,6 +354,9 @@ KEP_STATUS _KepTeskAllocateReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, u
 
 void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *Adapter)
 {
+    if (TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Adapter); interface != nullptr) {
+        _KepTeskFreeTxBlastState(interface);
+    }
     (void)_KepTeskFreeTransmitResources(Adapter);
     (void)_KepTeskFreeReceiveResources(Adapter);
 }

@@ -62,7 +62,7 @@ uint32_t StatusFlags(KEP_ADAPTER_HANDLE Handle, const TESK_RX_QUEUE *Queue, cons
         flags |= Words[3] & 0xFFFF0000u;
         KepDebugPrint(kDebug, "Vlan packet is identified.  VLAN Tag = 0x%04X\n", Words[3] >> 16);
     }
-    if (advanced) {
+    if (advanced && !_KepTeskJ21Rev0DescriptorsActive()) {
         _KepTeskDecodeReceiveOffloads(Handle, Words, &flags);
     }
     if (advanced && _KepTeskGetAdapter(Handle)->MacType >= KEP_MAC_TYPE_10G_J23 && (Words[0] & kQueueTagBit) != 0) {
@@ -146,7 +146,9 @@ KEP_STATUS _KepTeskReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
     }
     if (Buffer != nullptr && Length != nullptr && *Length != 0) {
         const uint32_t received = (queue->DescriptorType == TESK_DESCRIPTOR_ADVANCED ? w[3] : w[2]) & kLengthMask;
-        const uint32_t copied = std::min({*Length, received, _KepTeskBufferSize()});
+        // The first J21 parts clamp to the caller's and the descriptor's length only.
+        const uint32_t limit = _KepTeskJ21Rev0DescriptorsActive() ? received : _KepTeskBufferSize();
+        const uint32_t copied = std::min({*Length, received, limit});
         (void)KepKtoUMemcpy(Buffer, queue->Buffers[index], copied);
         *Length = copied;
         KepDebugPrint(kDebug, "%d) Length of packet = %d\n", static_cast<int>(index), static_cast<int>(copied));
@@ -157,6 +159,11 @@ KEP_STATUS _KepTeskReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
     }
     if (Descriptor != nullptr) {
         std::memcpy(Descriptor, w, sizeof(w));
+    }
+    // A virtual function counts what it takes.
+    if (_KepTeskGetAdapter(Handle)->MacType == KEP_MAC_TYPE_10G_VF) {
+        interface->RxPacketCount++;
+        interface->RxByteCount += (queue->DescriptorType == TESK_DESCRIPTOR_ADVANCED ? w[3] : w[2]) & kLengthMask;
     }
     return _KepTeskRearmReceiveDescriptor(Handle, Queue, index, w);
 }

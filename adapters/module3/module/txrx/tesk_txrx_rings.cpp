@@ -57,13 +57,21 @@ void SetBit25(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, bool On)
     const uint32_t value = Read(Handle, Offset);
     Write(Handle, Offset, On ? value | TESK_QUEUE_ENABLE : value & ~TESK_QUEUE_ENABLE);
 }
+
+// A virtual function names its transmit rings by its own offsets (the
+// register access translates them into the parent's).
+bool IsVirtualFunction(KEP_ADAPTER_HANDLE Handle) { return _KepTeskGetAdapter(Handle)->MacType == KEP_MAC_TYPE_10G_VF; }
+uint32_t TxRingOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
+{
+    return IsVirtualFunction(Handle) ? TESK_REG_VF_TX_RING(Queue) : TESK_REG_TX_RING(Queue);
+}
 } // namespace
 
 void _KepTeskProgramTransmitRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
     TESK_TX_QUEUE *queue = &interface->TxQueues[Queue];
-    const uint32_t block = TESK_REG_TX_RING(Queue);
+    const uint32_t block = TxRingOf(Handle, Queue);
     ProgramBase(Handle, block, queue->RingPhysical, queue->Count);
     Write(Handle, block + TESK_RING_TAIL, 0);
     queue->HeadRegister = block + TESK_RING_HEAD;
@@ -74,7 +82,9 @@ void _KepTeskProgramTransmitRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
         const uint32_t high = static_cast<uint32_t>(queue->HeadWriteBackPhysical >> 32);
         Write(Handle, block + TESK_TX_HEAD_WB_LOW, low);
         Write(Handle, block + TESK_TX_HEAD_WB_HIGH, high);
-        KepDebugPrint(kDebug, "Wrote 0x%X'0x%X to TDWBAH'TDWBAL \n", low, high);
+        KepDebugPrint(kDebug, IsVirtualFunction(Handle) ? "Wrote 0x%08X'0x%08X to VFTDWBAH'VFTDWBAL \n"
+                                                        : "Wrote 0x%X'0x%X to TDWBAH'TDWBAL \n",
+                      low, high);
     }
 }
 
@@ -142,12 +152,14 @@ KEP_STATUS _KepTeskProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
     auto *shadow = static_cast<uint8_t *>(queue->Shadow);
     for (uint32_t i = 0; i < queue->Count; i++) {
         const uint64_t address = queue->BufferPhysical[i];
-        uint64_t words[2] = {address, queue->DescriptorType == TESK_DESCRIPTOR_ADVANCED ? address : 0};
-        const KEP_STATUS status = KepWriteDescriptor(ring + i * TESK_DESCRIPTOR_BYTES, words, 0, false);
+        const uint64_t second = queue->DescriptorType == TESK_DESCRIPTOR_ADVANCED ? address : 0;
+        const uint32_t words[4] = {static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32),
+                                   static_cast<uint32_t>(second), static_cast<uint32_t>(second >> 32)};
+        const KEP_STATUS status = _KepTeskWriteRingDescriptor(ring, i, words);
         if (status != KEP_SUCCESS) {
             return status;
         }
-        std::memset(shadow + i * TESK_DESCRIPTOR_BYTES, 0, TESK_DESCRIPTOR_BYTES);
+        std::memset(shadow + static_cast<size_t>(i) * TESK_DESCRIPTOR_BYTES, 0, TESK_DESCRIPTOR_BYTES);
     }
     SetBit25(Handle, block + TESK_RING_CONTROL, true);
     _KepTeskSetupReceiveBufferControl(Handle, Queue);
@@ -159,7 +171,11 @@ KEP_STATUS _KepTeskProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 
 KEP_STATUS _KepTeskSetupReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    return _KepTeskProgramReceiveRing(Handle, Queue);
+    if (IsVirtualFunction(Handle)) {
+        return _KepTeskVirtProgramReceiveRing(Handle, Queue);
+    }
+    return _KepTeskIsJ21Rev0(Handle) ? _KepTeskJ21Rev0ProgramReceiveRing(Handle, Queue)
+                                     : _KepTeskProgramReceiveRing(Handle, Queue);
 }
 
 KEP_STATUS _KepTeskSetupRings(KEP_ADAPTER_HANDLE Handle)
@@ -269,7 +285,7 @@ KEP_STATUS _KepTeskSetCurrentTxQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
         }
     }
     if (!KepIsQueueEnabled(Handle, Queue, true)) {
-        SetBit25(Handle, TESK_REG_TX_RING(Queue) + TESK_RING_CONTROL, true);
+        SetBit25(Handle, TxRingOf(Handle, Queue) + TESK_RING_CONTROL, true);
         if (interface->Hw.mac.fpga_platform) {
             KepDelayMicroseconds(kFpgaEnableWaitUs);
         }

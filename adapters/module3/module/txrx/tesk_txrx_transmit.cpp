@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepmactypes.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
@@ -121,7 +122,9 @@ KEP_STATUS AttachPacket(KEP_ADAPTER_HANDLE Handle, TESK_TX_QUEUE *Queue, uint32_
     Words[1] = static_cast<uint32_t>(entry.PhysicalAddress >> 32);
     if (IsAdvancedData(Words)) {
         Words[2] = (Words[2] & ~kLengthMask) | Length;
-        Words[3] = ((Words[3] & kPayloadKeep) | Length << kPayloadShift) & ~0xFu;
+        // The first J21 parts take no payload length.
+        const uint32_t payload = _KepTeskJ21Rev0DescriptorsActive() ? 0 : Length << kPayloadShift;
+        Words[3] = ((Words[3] & kPayloadKeep) | payload) & ~0xFu;
     } else {
         Words[2] |= Length & kLengthMask;
         Words[3] &= ~0xFFu;
@@ -139,12 +142,21 @@ bool QueueUsable(TESK_ADAPTER_INTERFACE *Interface, uint32_t Queue)
 KEP_STATUS _KepTeskReadRingDescriptor(void *Ring, uint32_t Index, uint32_t *Words)
 {
     void *entry = static_cast<uint8_t *>(Ring) + static_cast<size_t>(Index) * TESK_DESCRIPTOR_BYTES;
-    return KepReadDescriptor(entry, Words, 0, false) != nullptr ? KEP_SUCCESS : KEP_STATUS_RESOURCE_UNAVAILABLE;
+    if (KepReadDescriptor(entry, Words, 0, false) == nullptr) {
+        return KEP_STATUS_RESOURCE_UNAVAILABLE;
+    }
+    if (_KepTeskJ21Rev0DescriptorsActive() && _KepTeskIsInvertedDescriptor(Words)) {
+        _KepTeskInvertDescriptor(Words);
+    }
+    return KEP_SUCCESS;
 }
 
 KEP_STATUS _KepTeskWriteRingDescriptor(void *Ring, uint32_t Index, const uint32_t *Words)
 {
     uint32_t copy[4] = {Words[0], Words[1], Words[2], Words[3]};
+    if (_KepTeskJ21Rev0DescriptorsActive()) {
+        _KepTeskInvertDescriptor(copy);
+    }
     return KepWriteDescriptor(static_cast<uint8_t *>(Ring) + static_cast<size_t>(Index) * TESK_DESCRIPTOR_BYTES, copy,
                               0, false);
 }
@@ -210,6 +222,11 @@ KEP_STATUS _KepTeskTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
         return written;
     }
     queue->Next = (queue->Next + 1) % queue->Count;
+    // A virtual function counts what it sends (the revision-0 J21 form is a PF's).
+    if (withData && _KepTeskGetAdapter(Handle)->MacType == KEP_MAC_TYPE_10G_VF) {
+        interface->TxPacketCount++;
+        interface->TxByteCount += Length;
+    }
     return KepWriteMacRegister32(Handle, queue->TailRegister, queue->Next);
 }
 

@@ -43,6 +43,11 @@ struct TESK_VF_STATE {
     uint32_t ReceiveBufferSize;
     uint32_t RememberedMailboxBits;    // bits 5-4 of the last mailbox status read
     uint32_t ResetEvents;
+    // The good-packet counters extended to 64 bits, with their wrap counts.
+    uint64_t GoodPacketsTransmitted;
+    uint64_t GoodPacketsReceived;
+    uint32_t TransmittedWraps;
+    uint32_t ReceivedWraps;
 };
 
 struct TESK_VF_ADAPTER_INTERFACE {
@@ -98,6 +103,15 @@ KEP_STATUS _KepTeskVirtReceiveMailboxMessage(KEP_ADAPTER_HANDLE Handle, void *Me
 KEP_STATUS _KepTeskVirtSetTxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
 KEP_STATUS _KepTeskVirtSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type);
 KEP_STATUS _KepTeskVirtSetupReceiveBufferControl(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+// Every queue on advanced descriptors, then the family's ring set-up
+// (which takes the VF's ring paths).
+KEP_STATUS _KepTeskVirtSetupRings(KEP_ADAPTER_HANDLE Handle);
+// A 32-bit counter reading extended into a 64-bit counter: a reading below
+// the counter's low half counts one wrap.
+void _KepTeskExtendCounter(uint64_t *Counter, uint32_t Reading, uint32_t *Wraps);
+// The VF's good-packet counters (0x201C transmitted, 0x101C received)
+// extended as asked.
+KEP_STATUS _KepTeskVirtUpdatePacketCounters(KEP_ADAPTER_HANDLE Handle, bool Transmitted, bool Received);
 // PF indirect access to register r of the VF through the parent's window.
 KEP_STATUS _KepTeskVirtWriteRegisterIndirect(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t Value);
 KEP_STATUS _KepTeskVirtReadRegisterIndirect(KEP_ADAPTER_HANDLE Handle, uint32_t Register, uint32_t *Value);

@@ -15,6 +15,7 @@
 #include "tesk_i_functable.h"
 #include "library/esxinmemoryaccess_i.h"
 #include "tesk_api.h"
+#include "devicegen_ops_i.h"
 #include "tesk_txrx.h"
 #include "tesk_vf.h"
 #include "tesk_virt.h"
@@ -156,6 +157,7 @@ KEP_STATUS _KepTeskVirtReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         vf->Started = false;
     }
     KepDebugPrint(kDebugVirt, "Freeing tx/rx resources\n");
+    _KepTeskFreeTxRxResources(_KepTeskGetAdapter(Handle));
     KepDebugPrint(kDebugVirt, "Unmapping registerset and flash\n");
     Discard(_KepTeskGetAdapter(Handle));
     return KEP_SUCCESS;
@@ -208,4 +210,37 @@ void _KepTeskVirtFillFunctionTable(KEP_ADAPTER_STRUCTURE *Adapter)
     t.GetRegisterSetAddress = _KepTeskGetRegisterSetAddress;
     t.GetLinkSettings = _KepTeskGetLinkSettings;
     t.GetMaxPacketSize = _KepTeskGetMaxPacketSize;
+    t.UpdatePacketCounters = _KepTeskVirtUpdatePacketCounters;
+    t.SetCurrentTxQueue = _KepTeskSetCurrentTxQueue;
+    t.SetCurrentRxQueue = _KepTeskSetCurrentRxQueue;
+    // The family's queue operations, which take the VF's ring paths.
+    t.AllocateTransmitResources = _KepTeskAllocateTransmitResources;
+    t.AllocateReceiveResources = _KepTeskAllocateReceiveResources;
+    t.FreeTransmitResources = _KepTeskFreeTransmitResources;
+    t.FreeReceiveResources = _KepTeskFreeReceiveResources;
+    t.TransmitDataOnQueue = _KepTeskTransmitDataOnQueue;
+    t.TransmitDataAndConfirmOnQueue = _KepTeskTransmitDataAndConfirmOnQueue;
+    t.TransmitDataAndDescriptorAndConfirmOnQueue = _KepTeskTransmitDataAndDescriptorAndConfirmOnQueue;
+    t.TransmitContextDescriptorOnQueue = _KepTeskTransmitContextDescriptorOnQueue;
+    t.ReceiveDataOnQueue = _KepTeskReceiveData;
+    t.ReceiveDataAndDescriptorOnQueue = _KepTeskReceiveDataAndDescriptorOnQueue;
+    t.GetTransmitResourceCountOnQueue = KepGetAvailableTransmitResourcesOnQueue;
+    t.GetReceiveResourceCountOnQueue = _KepTeskGetReceiveResourceCountOnQueue;
+    t.TransmitDataAndDescriptorOnQueue = _KepTeskTransmitDataAndDescriptorOnQueue;
+    t.GetRxDescriptorType = _KepTeskGetRxDescriptorType;
+    t.GetTxDescriptorType = _KepTeskGetTxDescriptorType;
+    t.SetResourceCalculationMethod = _KepTeskSetResourceCalculationMethod;
+    t.GetTransmitQueueRecord = _KepTeskGetCurrentTxQueueRecord;
+    t.GetTransmitQueueRecordByIndex = _KepTeskGetTxQueueRecord;
+    t.GetReceiveQueueRecord = _KepTeskGetCurrentRxQueueRecord;
+    t.GetReceiveQueueRecordByIndex = _KepTeskGetRxQueueRecord;
+    t.GetCurrentTxQueue = _KepTeskGetCurrentTxQueue;
+    t.GetCurrentRxQueue = _KepTeskGetCurrentRxQueue;
+    t.GetTxQueueCount = _KepTeskGetTxQueueCount;
+    t.GetRxQueueCount = _KepTeskGetRxQueueCount;
+    t.GetTxResourceAllocationAmount = _KepTeskGetTxResourceAllocationAmount;
+    t.GetRxResourceAllocationAmount = _KepTeskGetRxResourceAllocationAmount;
+    t.LoadPackets = _KepTeskLoadPackets;
+    t.TransmitPackets = _KepTeskTransmitPackets;
+    t.GetTransmitDescriptorCountOnQueue = _KepTeskGetTransmitDescriptorCountOnQueue;
 }

@@ -197,12 +197,28 @@ KEP_STATUS _KepTeskVirtStartAdapter(KEP_ADAPTER_HANDLE Handle)
     }
     (void)KepStopAdapter(Handle);
     const uint32_t flags = _KepTeskGetAdapter(Handle)->InitFlags;
+    const bool initialized = v.state->Initialized;
     if ((flags & kInitFlagsHardware) != 0) {
         (void)_KepTeskVirtInitHardware(Handle);
     }
     if ((flags & TESK_INIT_START) != 0) {
-        // Transmit and receive rings of a VF are not set up by this module.
-        return KEP_STATUS_NOT_IMPLEMENTED;
+        if (KepAllocateTransmitResources(Handle, TESK_DEFAULT_COUNT, 0) != KEP_SUCCESS) {
+            KepDebugPrint(kDebugVirt, "_KepTeskVirtStartAdapter failed to allocate TX resources\n");
+            return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
+        }
+        if (KepAllocateReceiveResources(Handle, TESK_DEFAULT_COUNT, 0) != KEP_SUCCESS) {
+            KepDebugPrint(kDebugVirt, "_KepTeskVirtStartAdapter failed to allocate RX resources\n");
+            return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
+        }
+        const KEP_STATUS rings = _KepTeskVirtSetupRings(Handle);
+        if (rings != KEP_SUCCESS) {
+            KepDebugPrint(kDebugVirt, "_KepTeskVirtStartAdapter setup TX and RX resources\n");
+            return rings;
+        }
+        if (!initialized && v.state->Initialized) {
+            KepDebugPrint(kDebugVirt, "Setting up tx/rx defaults by writing to several tx and rx registers\n");
+            (void)_KepTeskVirtSetupReceiveBufferControl(Handle, 0);
+        }
     }
     v.state->Stopped = false;
     v.state->Started = true;
