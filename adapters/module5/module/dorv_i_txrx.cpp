@@ -41,6 +41,8 @@ constexpr uint32_t kPromiscuousOff = 0;
 constexpr uint8_t kVsiSecurityLoopback = 0x1;
 constexpr uint16_t kVsiSwitchLoopback = 0x4000;
 constexpr uint16_t kVsiValidSections = 3;
+// Port parameters of the loopback set-up: with the save-bad-packets bit, byte 0x3.
+constexpr uint8_t kPortParameterFlags = 0x1;
 // Transmit and receive queue records: one zeroed block per queue.
 constexpr uint32_t kQueueRecordSize = 256;
 
@@ -77,7 +79,7 @@ KEP_STATUS SetUpVsiLoopback(KEP_ADAPTER_HANDLE Handle, struct dorv_hw *Hw)
                       static_cast<int>(Hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
-    if (dorv_aq_set_port_parameters(Hw, Hw->vsi_info.seid, true, true, false, nullptr) != DORV_SUCCESS) {
+    if (dorv_aq_set_port_parameters(Hw, Hw->vsi_info.seid, kPortParameterFlags, true, false, nullptr) != DORV_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to setup default port behavior (SC %d)\n",
                       "_KepDorvStartAdapter", static_cast<int>(Hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;

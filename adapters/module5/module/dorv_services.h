@@ -57,14 +57,18 @@ void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE Handle);
                                                  struct dorv_asq_cmd_details *details);
 [[nodiscard]] dorv_status dorv_aq_update_vsi_params(struct dorv_hw *hw, struct dorv_vsi_info *vsi_ctx,
                                                     struct dorv_asq_cmd_details *details);
-// The VEB under the main VSI of the switch loopback (switch element delete: 0x0243).
+// The VEB under the main VSI of the switch loopback: add (a VEB between
+// two elements or floating with neither), parameters (each output
+// optional), switch element delete.
 [[nodiscard]] dorv_status dorv_aq_add_veb(struct dorv_hw *hw, uint16_t uplink_seid, uint16_t downlink_seid,
                                           uint8_t enabled_tc, bool default_port, uint16_t *veb_seid,
-                                          struct dorv_asq_cmd_details *details);
+                                          bool enable_stats, struct dorv_asq_cmd_details *details);
 [[nodiscard]] dorv_status dorv_aq_get_veb_parameters(struct dorv_hw *hw, uint16_t veb_seid, uint16_t *switch_id,
-                                                     struct dorv_asq_cmd_details *details);
+                                                     bool *floating, uint16_t *statistic_index, uint16_t *vebs_used,
+                                                     uint16_t *vebs_free, struct dorv_asq_cmd_details *details);
 [[nodiscard]] dorv_status dorv_aq_delete_element(struct dorv_hw *hw, uint16_t seid,
                                                  struct dorv_asq_cmd_details *details);
-[[nodiscard]] dorv_status dorv_aq_set_port_parameters(struct dorv_hw *hw, uint16_t bad_frame_vsi, bool save_bad_pac,
-                                                      bool pad_short_pac, bool double_vlan,
+// Byte 18 = cmd_flags, plus 0x02 to save bad packets and 0x04 to pad short ones.
+[[nodiscard]] dorv_status dorv_aq_set_port_parameters(struct dorv_hw *hw, uint16_t bad_frame_vsi, uint8_t cmd_flags,
+                                                      bool save_bad_pac, bool pad_short_pac,
                                                       struct dorv_asq_cmd_details *details);
