@@ -459,7 +459,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(301u, built);
+    EXPECT_EQ(310u, built);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "dorv_rx_ctl.h"
 #include "dorv_services.h"
 #include "dorv_switch_cmds.h"
+#include "kepbringup.h"
 
 namespace {
 constexpr uint32_t kRxCtlSends = 6;
@@ -27,11 +28,15 @@ constexpr uint16_t kVsiIdMask = 0x3FF;
 constexpr uint16_t kPfLut = 0x0001;
 
 // The firmware owns the receive-control registers from API 1.5 on the
-// first generation.
-bool RxCtlByFirmware(const struct dorv_hw *hw)
+// first generation. A send queue that is down (after a PF reset, before the
+// queue is started again) would only time out: the register is then
+// reached directly at once.
+bool RxCtlByFirmware(struct dorv_hw *hw)
 {
-    return hw->mac_type != DORV_MAC_GENERATION_2 &&
-           !(hw->aq.api_maj_ver == 1 && hw->aq.api_min_ver < 5);
+    if (hw->mac_type == DORV_MAC_GENERATION_2 || (hw->aq.api_maj_ver == 1 && hw->aq.api_min_ver < 5)) {
+        return false;
+    }
+    return KepIsDriverlessMode() || dorv_aq_send_queue_alive(hw);
 }
 
 dorv_status RssCommand(struct dorv_hw *hw, uint16_t opcode, uint16_t vsi_id, bool pf_lut, uint8_t *buffer,
