@@ -168,13 +168,13 @@ KEP_STATUS _KepDorvStartAdapter(KEP_ADAPTER_HANDLE Handle)
         KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to allocate RX resources 0x%X\n", name, status);
         return status;
     }
-    dorv_status shared = dorv_init_lan_hmc(hw, hw->tx_queue_count, hw->rx_queue_count);
+    dorv_status shared = dorv_init_lan_hmc(hw, hw->tx_queue_count, hw->rx_queue_count, 0, 0);
     if (shared != DORV_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to initialize LAN HMC 0x%X (SC %d)\n", name,
                       KEP_STATUS_ADMINQ_COMMAND_FAILED, shared);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
-    shared = dorv_configure_lan_hmc(hw);
+    shared = dorv_configure_lan_hmc(hw, DORV_HMC_MODEL_DIRECT_PREFERRED);
     if (shared != DORV_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to configure LAN HMC 0x%X (SC %d)\n", name,
                       KEP_STATUS_ADMINQ_COMMAND_FAILED, shared);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dorv_lan_hmc.h"
 #include "dorv_type.h"
 #include "kepadapter.h"
 #include "kephandle.h"
@@ -41,9 +42,6 @@ void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepDorvFillExternalPhyInfo(KEP_ADAPTER_HANDLE Handle);
 
 // ---- Shared code: host-memory cache, link and switch commands -------------------------------
-[[nodiscard]] dorv_status dorv_init_lan_hmc(struct dorv_hw *hw, uint32_t txq_num, uint32_t rxq_num);
-[[nodiscard]] dorv_status dorv_configure_lan_hmc(struct dorv_hw *hw);
-[[nodiscard]] dorv_status dorv_shutdown_lan_hmc(struct dorv_hw *hw);
 [[nodiscard]] dorv_status dorv_set_filter_control(struct dorv_hw *hw, struct dorv_filter_control_settings *settings);
 [[nodiscard]] dorv_status dorv_aq_stop_lldp(struct dorv_hw *hw, bool shutdown_agent, bool persist,
                                             struct dorv_asq_cmd_details *details);

@@ -19,9 +19,3 @@ constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED)
 // Diagnostic transmit and receive queues and data paths.
 KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE, KEP_LINK_SETTINGS *) { return kNotSupported; }
-
-
-// Shared code: LAN host-memory cache.
-dorv_status dorv_init_lan_hmc(struct dorv_hw *, uint32_t, uint32_t) { return DORV_NOT_SUPPORTED; }
-dorv_status dorv_configure_lan_hmc(struct dorv_hw *) { return DORV_NOT_SUPPORTED; }
-dorv_status dorv_shutdown_lan_hmc(struct dorv_hw *) { return DORV_NOT_SUPPORTED; }
