@@ -230,6 +230,9 @@ void SimFw40Dispatch(SimFw40 *fw, SimFw40Call *call)
     uint8_t *d = call->descriptor;
     uint16_t opcode = SimFwDescOpcode(d);
     SimFwLogCommand(fw->device, opcode);
+    SimFw40Request &request = fw->lastRequests[opcode];
+    std::memcpy(request.descriptor, d, SIM_FW_DESC_SIZE);
+    request.buffer.assign(call->buffer, call->buffer + call->bufferSize);
     bool faulted = FaultApplies(fw, opcode);
     if (fw->powerCut || (faulted && SimFwFaultCounted(fw->device, "fw_no_answer"))) {
         call->noAnswer = true;

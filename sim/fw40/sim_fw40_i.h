@@ -155,6 +155,10 @@ struct SimFw40Switch {
     uint8_t macParameters = 0;
     bool lldpStopped = false;
 };
+struct SimFw40Request {
+    uint8_t descriptor[SIM_FW_DESC_SIZE] = {};
+    std::vector<uint8_t> buffer;
+};
 // One segment descriptor of the LAN host-memory cache as the tool programmed
 // it (sim_fw40_hmc.cpp): the low word carries the type and valid bits.
 struct SimFw40HmcSegment {
@@ -242,6 +246,9 @@ struct SimFw40 {
     uint32_t hmcDataLow = 0;
     uint32_t hmcDataHigh = 0;
     std::vector<uint32_t> hmcPageInvalidations;
+    // The last command of each opcode as the tool sent it (descriptor and
+    // buffer), before the firmware answered it.
+    std::map<uint16_t, SimFw40Request> lastRequests;
 };
 
 // The emulator record of a device (made by the family row's creator).
