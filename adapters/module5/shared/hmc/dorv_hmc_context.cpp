@@ -146,6 +146,8 @@ dorv_status ClearContext(struct dorv_hw *hw, uint32_t kind, uint16_t queue)
 }
 } // namespace
 
+// The context lives in device memory: each field's bytes are copied out,
+// changed and copied back in.
 void dorv_hmc_write_context(uint8_t *context_bytes, const struct dorv_context_ele *ce_info, const void *record)
 {
     const auto *source = static_cast<const uint8_t *>(record);
@@ -154,8 +156,10 @@ void dorv_hmc_write_context(uint8_t *context_bytes, const struct dorv_context_el
         const uint32_t shift = e->lsb % 8;
         uint8_t *bytes = context_bytes + e->lsb / 8;
         const uint64_t value = Load(source + e->offset, e->size_of) & mask;
-        const uint64_t old = Load(bytes, e->size_of);
-        Store(bytes, e->size_of, (old & ~(mask << shift)) | (value << shift));
+        uint8_t field[sizeof(uint64_t)] = {};
+        dorv_memcpy(field, bytes, e->size_of, DORV_DMA_TO_NONDMA);
+        Store(field, e->size_of, (Load(field, e->size_of) & ~(mask << shift)) | (value << shift));
+        dorv_memcpy(bytes, field, e->size_of, DORV_NONDMA_TO_DMA);
     }
 }
 
@@ -163,8 +167,9 @@ void dorv_hmc_read_context(const uint8_t *context_bytes, const struct dorv_conte
 {
     auto *target = static_cast<uint8_t *>(record);
     for (const struct dorv_context_ele *e = ce_info; e->width != 0; e++) {
-        const uint64_t value = (Load(context_bytes + e->lsb / 8, e->size_of) >> (e->lsb % 8)) & Mask(e->width);
-        Store(target + e->offset, e->size_of, value);
+        uint8_t field[sizeof(uint64_t)] = {};
+        dorv_memcpy(field, context_bytes + e->lsb / 8, e->size_of, DORV_DMA_TO_NONDMA);
+        Store(target + e->offset, e->size_of, (Load(field, e->size_of) >> (e->lsb % 8)) & Mask(e->width));
     }
 }
 
