@@ -154,6 +154,8 @@ struct SimFw40Switch {
     uint16_t maxFrameSize = 0;
     uint8_t macParameters = 0;
     bool lldpStopped = false;
+    // Profile sections written (track id, then the section's bytes), in order.
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> profileWrites;
 };
 struct SimFw40Request {
     uint8_t descriptor[SIM_FW_DESC_SIZE] = {};
@@ -346,6 +348,7 @@ uint16_t SimFw40SetLoopback(SimFw40 *fw, SimFw40Call *call);
 #define SIM_FW40_OPC_SET_PROMISCUOUS 0x0254u
 #define SIM_FW40_OPC_ADD_CONTROL_FILTER 0x025Au
 #define SIM_FW40_OPC_REMOVE_CONTROL_FILTER 0x025Bu
+#define SIM_FW40_OPC_WRITE_DDP 0x0270u
 #define SIM_FW40_OPC_SET_MAC_CONFIG 0x0603u
 #define SIM_FW40_OPC_STOP_LLDP 0x0A05u
 #define SIM_FW40_OPC_START_LLDP 0x0A06u
@@ -372,6 +375,7 @@ uint16_t SimFw40SetMacConfig(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40Lldp(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40UdpTunnel(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40Rss(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40WriteDdp(SimFw40 *fw, SimFw40Call *call);
 // The host-memory cache's size, count and segment registers (sim_fw40_hmc.cpp).
 bool SimFw40HmcReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40HmcWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);

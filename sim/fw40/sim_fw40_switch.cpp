@@ -336,3 +336,23 @@ uint16_t SimFw40Rss(SimFw40 *fw, SimFw40Call *call)
         return SIM_FW_RC_OK;
     }
 }
+
+// A profile section: its 16-byte header gives the data size; the firmware
+// takes a section whose length matches and refuses one that does not,
+// answering the offset it stopped at.
+uint16_t SimFw40WriteDdp(SimFw40 *fw, SimFw40Call *call)
+{
+    constexpr uint32_t kSectionHeader = 16;
+    uint8_t *d = call->descriptor;
+    const uint32_t track = SimFwGet32(d, 20);
+    if (call->buffer == nullptr || call->bufferSize < kSectionHeader ||
+        SimFwGet32(call->buffer, 12) + kSectionHeader != call->bufferSize) {
+        SimFwPut32(d, 16, 12);
+        SimFwPut32(d, 20, 1);
+        return SIM_FW_RC_EINVAL;
+    }
+    fw->sw.profileWrites.emplace_back(track, std::vector<uint8_t>(call->buffer, call->buffer + call->bufferSize));
+    SimFwPut32(d, 16, 0);
+    SimFwPut32(d, 20, 0);
+    return SIM_FW_RC_OK;
+}
