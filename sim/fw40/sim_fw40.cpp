@@ -238,7 +238,7 @@ bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
     }
     if (SimFw40PhyReadRegister(fw, offset, value) || SimFw40I2cLinesRead(fw, offset, value) ||
         SimFw40FlashRegisterRead(fw, offset, value) || SimFw40PortReadRegister(fw, offset, value) ||
-        SimFw40HmcReadRegister(fw, offset, value)) {
+        SimFw40HmcReadRegister(fw, offset, value) || SimFw40QueueReadRegister(fw, offset, value)) {
         return true;
     }
     uint32_t stored = SimDeviceStoredRegister(device, offset);

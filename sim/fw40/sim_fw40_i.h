@@ -376,6 +376,9 @@ uint16_t SimFw40Lldp(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40UdpTunnel(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40Rss(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40WriteDdp(SimFw40 *fw, SimFw40Call *call);
+// The LAN queues' enable registers (sim_fw40_queues.cpp): the status bit
+// follows the request bit unless queue_stuck is set.
+bool SimFw40QueueReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 // The host-memory cache's size, count and segment registers (sim_fw40_hmc.cpp).
 bool SimFw40HmcReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40HmcWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);

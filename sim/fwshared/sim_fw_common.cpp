@@ -339,6 +339,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The Q36 generation's manageability configuration-done bit never
     // rises, so a PHY reset never completes.
     {"cfg_done_stuck", SIM_FW_FAULT_CHOICE, "yes", "1g"},
+    // The 40g LAN queues' status bits never follow their enable requests.
+    {"queue_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

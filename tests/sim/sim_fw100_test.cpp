@@ -734,7 +734,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
     EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
-    EXPECT_EQ(66u, kSimFwFaultCount);
+    EXPECT_EQ(67u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -787,6 +787,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {63, "glnc_cmd_stuck", "10g", "40g"},
         {64, "vf_mailbox", "10g", "40g"},
         {65, "cfg_done_stuck", "1g", "10g"},
+        {66, "queue_stuck", "40g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);
