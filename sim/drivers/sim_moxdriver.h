@@ -50,6 +50,11 @@ int SimMoxOpenConnections(void);
 // Allocates kernel memory as the driver's allocation methods do (for tests
 // that play the driver's client); its address, physical and virtual alike.
 uint64_t SimMoxAllocateKernelMemory(uint32_t size, uint32_t alignment);
+// Allocations larger than bytes fail from now on (0: none does), as on a
+// kernel whose memory is fragmented.
+void SimMoxLimitBlockSize(uint32_t bytes);
+// Kernel blocks allocated and not freed yet.
+size_t SimMoxLiveBlockCount(void);
 // Methods invoked since the last reset, as {callback, method}.
 std::vector<std::pair<uint32_t, uint64_t>> SimMoxMethodLog(void);
 // Forgets the per-process state (connections, memory, method log).

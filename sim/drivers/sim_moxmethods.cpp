@@ -41,6 +41,7 @@ void LoadSavedMemory(void)
     }
 }
 std::map<uint64_t, std::vector<uint8_t>> g_blocks; // allocated kernel blocks
+uint32_t g_largestBlock = 0;                        // 0: any size
 uint64_t g_nextBlock = 0x7F0000000000ull;
 std::vector<std::pair<uint32_t, uint64_t>> g_log;
 std::map<std::string, bool> g_inUse;
@@ -170,6 +171,9 @@ std::string LocationKey(const uint8_t *location) { return std::string(reinterpre
 
 uint64_t Allocate(uint32_t size, uint32_t alignment)
 {
+    if (g_largestBlock != 0 && size > g_largestBlock) {
+        return 0; // the kernel has no contiguous block that large
+    }
     uint64_t align = alignment > 1 ? alignment : 16;
     g_nextBlock = (g_nextBlock + align - 1) / align * align;
     uint64_t address = g_nextBlock;
@@ -399,12 +403,17 @@ std::vector<std::pair<uint32_t, uint64_t>> SimMoxMethodLog(void) { return g_log;
 
 uint64_t SimMoxAllocateKernelMemory(uint32_t size, uint32_t alignment) { return Allocate(size, alignment); }
 
+void SimMoxLimitBlockSize(uint32_t bytes) { g_largestBlock = bytes; }
+
+size_t SimMoxLiveBlockCount(void) { return g_blocks.size(); }
+
 void SimMoxResetMethods(void)
 {
     g_memoryBase = 0;
     g_memory.clear();
     g_memoryLoaded = false;
     g_blocks.clear();
+    g_largestBlock = 0;
     g_log.clear();
     g_inUse.clear();
 }

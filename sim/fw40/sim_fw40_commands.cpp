@@ -198,6 +198,30 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_ALT_RAM_READ_INDIRECT, SimFw40AltRamIndirect},
     {SIM_FW40_OPC_ALT_RAM_DONE, SimFw40AltRamDone},
     {SIM_FW40_OPC_DEBUG_DUMP, SimFw40DebugDump},
+    {SIM_FW40_OPC_GET_SWITCH_CONFIG, SimFw40GetSwitchConfig},
+    {SIM_FW40_OPC_SET_PORT_PARAMETERS, SimFw40SetPortParameters},
+    {SIM_FW40_OPC_RX_CTL_READ, SimFw40RxCtl},
+    {SIM_FW40_OPC_RX_CTL_WRITE, SimFw40RxCtl},
+    {SIM_FW40_OPC_UPDATE_VSI, SimFw40VsiParameters},
+    {SIM_FW40_OPC_GET_VSI, SimFw40VsiParameters},
+    {SIM_FW40_OPC_ADD_VEB, SimFw40AddVeb},
+    {SIM_FW40_OPC_GET_VEB, SimFw40GetVeb},
+    {SIM_FW40_OPC_DELETE_ELEMENT, SimFw40DeleteElement},
+    {SIM_FW40_OPC_ADD_MACVLAN, SimFw40MacVlan},
+    {SIM_FW40_OPC_REMOVE_MACVLAN, SimFw40MacVlan},
+    {SIM_FW40_OPC_SET_PROMISCUOUS, SimFw40SetPromiscuous},
+    {SIM_FW40_OPC_ADD_CONTROL_FILTER, SimFw40ControlPacketFilter},
+    {SIM_FW40_OPC_REMOVE_CONTROL_FILTER, SimFw40ControlPacketFilter},
+    {SIM_FW40_OPC_SET_MAC_CONFIG, SimFw40SetMacConfig},
+    {SIM_FW40_OPC_STOP_LLDP, SimFw40Lldp},
+    {SIM_FW40_OPC_START_LLDP, SimFw40Lldp},
+    {SIM_FW40_OPC_ADD_UDP_TUNNEL, SimFw40UdpTunnel},
+    {SIM_FW40_OPC_DEL_UDP_TUNNEL, SimFw40UdpTunnel},
+    {SIM_FW40_OPC_SET_RSS_KEY, SimFw40Rss},
+    {SIM_FW40_OPC_SET_RSS_LUT, SimFw40Rss},
+    {SIM_FW40_OPC_GET_RSS_KEY, SimFw40Rss},
+    {SIM_FW40_OPC_GET_RSS_LUT, SimFw40Rss},
+    {SIM_FW40_OPC_WRITE_DDP, SimFw40WriteDdp},
 };
 } // namespace
 
@@ -207,6 +231,9 @@ void SimFw40Dispatch(SimFw40 *fw, SimFw40Call *call)
     uint8_t *d = call->descriptor;
     uint16_t opcode = SimFwDescOpcode(d);
     SimFwLogCommand(fw->device, opcode);
+    SimFw40Request &request = fw->lastRequests[opcode];
+    std::memcpy(request.descriptor, d, SIM_FW_DESC_SIZE);
+    request.buffer.assign(call->buffer, call->buffer + call->bufferSize);
     bool faulted = FaultApplies(fw, opcode);
     if (fw->powerCut || (faulted && SimFwFaultCounted(fw->device, "fw_no_answer"))) {
         call->noAnswer = true;

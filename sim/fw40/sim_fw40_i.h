@@ -120,6 +120,54 @@ struct SimFw40Timesync {
     uint32_t latchedHigh = 0;
 };
 
+// The port's switch as the firmware keeps it (sim_fw40_switch.cpp): the
+// main VSI's context, the VEBs added under it, the MAC/VLAN filters, the
+// promiscuous bits, RSS key and lookup table, UDP tunnel ports, control
+// filters, the port parameters, the MAC configuration and the LLDP agent.
+#define SIM_FW40_VSI_CONTEXT_SIZE 128u
+#define SIM_FW40_RSS_KEY_SIZE 52u
+#define SIM_FW40_UDP_TUNNELS 16u
+struct SimFw40MacFilter {
+    uint8_t address[6] = {};
+    uint16_t flags = 0;
+};
+struct SimFw40ControlFilter {
+    uint16_t ethertype = 0;
+    uint16_t flags = 0;
+    uint16_t seid = 0;
+    uint16_t queue = 0;
+};
+struct SimFw40Switch {
+    uint8_t vsiContext[SIM_FW40_VSI_CONTEXT_SIZE] = {};
+    std::set<uint16_t> vebs;
+    uint16_t nextVeb = 0;
+    std::vector<SimFw40MacFilter> macFilters;
+    uint16_t promiscuous = 0;
+    uint8_t rssKey[SIM_FW40_RSS_KEY_SIZE] = {};
+    std::vector<uint8_t> rssLut;
+    bool rssLutIsPf = false;
+    uint16_t udpPorts[SIM_FW40_UDP_TUNNELS] = {}; // 0: free
+    uint8_t udpProtocols[SIM_FW40_UDP_TUNNELS] = {};
+    std::vector<SimFw40ControlFilter> controlFilters;
+    uint16_t badFrameVsi = 0;
+    uint8_t portFlags = 0;
+    uint16_t maxFrameSize = 0;
+    uint8_t macParameters = 0;
+    bool lldpStopped = false;
+    // Profile sections written (track id, then the section's bytes), in order.
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> profileWrites;
+};
+struct SimFw40Request {
+    uint8_t descriptor[SIM_FW_DESC_SIZE] = {};
+    std::vector<uint8_t> buffer;
+};
+// One segment descriptor of the LAN host-memory cache as the tool programmed
+// it (sim_fw40_hmc.cpp): the low word carries the type and valid bits.
+struct SimFw40HmcSegment {
+    uint32_t low = 0;
+    uint32_t high = 0;
+};
+
 struct SimFw40 {
     SimDevice *device = nullptr;
     uint16_t macType = SIM_FW40_MAC_FIRST; // shared-code MAC type (1 or 3)
@@ -192,6 +240,17 @@ struct SimFw40 {
     std::map<uint16_t, std::vector<uint8_t>> driverEvents;
     // The port's alternate RAM (sim_fw40_data.cpp), sized on first use.
     std::vector<uint32_t> altRam;
+    // The port's switch (sim_fw40_switch.cpp).
+    SimFw40Switch sw;
+    // Host-memory cache segment descriptors by segment index, the data pair
+    // the next command takes, and the page invalidations seen (sim_fw40_hmc.cpp).
+    std::map<uint32_t, SimFw40HmcSegment> hmcSegments;
+    uint32_t hmcDataLow = 0;
+    uint32_t hmcDataHigh = 0;
+    std::vector<uint32_t> hmcPageInvalidations;
+    // The last command of each opcode as the tool sent it (descriptor and
+    // buffer), before the firmware answered it.
+    std::map<uint16_t, SimFw40Request> lastRequests;
 };
 
 // The emulator record of a device (made by the family row's creator).
@@ -273,6 +332,56 @@ uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40GetPhyCapabilities(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40SetPhyConfig(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40SetLoopback(SimFw40 *fw, SimFw40Call *call);
+// The port's switch, filters, RSS, tunnels, LLDP and MAC configuration
+// commands (sim_fw40_switch.cpp), and the SEIDs of its elements.
+#define SIM_FW40_OPC_GET_SWITCH_CONFIG 0x0200u
+#define SIM_FW40_OPC_SET_PORT_PARAMETERS 0x0203u
+#define SIM_FW40_OPC_RX_CTL_READ 0x0206u
+#define SIM_FW40_OPC_RX_CTL_WRITE 0x0207u
+#define SIM_FW40_OPC_UPDATE_VSI 0x0211u
+#define SIM_FW40_OPC_GET_VSI 0x0212u
+#define SIM_FW40_OPC_ADD_VEB 0x0230u
+#define SIM_FW40_OPC_GET_VEB 0x0232u
+#define SIM_FW40_OPC_DELETE_ELEMENT 0x0243u
+#define SIM_FW40_OPC_ADD_MACVLAN 0x0250u
+#define SIM_FW40_OPC_REMOVE_MACVLAN 0x0251u
+#define SIM_FW40_OPC_SET_PROMISCUOUS 0x0254u
+#define SIM_FW40_OPC_ADD_CONTROL_FILTER 0x025Au
+#define SIM_FW40_OPC_REMOVE_CONTROL_FILTER 0x025Bu
+#define SIM_FW40_OPC_WRITE_DDP 0x0270u
+#define SIM_FW40_OPC_SET_MAC_CONFIG 0x0603u
+#define SIM_FW40_OPC_STOP_LLDP 0x0A05u
+#define SIM_FW40_OPC_START_LLDP 0x0A06u
+#define SIM_FW40_OPC_ADD_UDP_TUNNEL 0x0B00u
+#define SIM_FW40_OPC_DEL_UDP_TUNNEL 0x0B01u
+#define SIM_FW40_OPC_SET_RSS_KEY 0x0B02u
+#define SIM_FW40_OPC_SET_RSS_LUT 0x0B03u
+#define SIM_FW40_OPC_GET_RSS_KEY 0x0B04u
+#define SIM_FW40_OPC_GET_RSS_LUT 0x0B05u
+uint16_t SimFw40MacSeid(SimFw40 *fw);
+uint16_t SimFw40PfSeid(SimFw40 *fw);
+uint16_t SimFw40MainVsiSeid(SimFw40 *fw);
+uint16_t SimFw40GetSwitchConfig(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40SetPortParameters(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40RxCtl(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40VsiParameters(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40AddVeb(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40GetVeb(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40DeleteElement(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40MacVlan(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40SetPromiscuous(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40ControlPacketFilter(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40SetMacConfig(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40Lldp(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40UdpTunnel(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40Rss(SimFw40 *fw, SimFw40Call *call);
+uint16_t SimFw40WriteDdp(SimFw40 *fw, SimFw40Call *call);
+// The LAN queues' enable registers (sim_fw40_queues.cpp): the status bit
+// follows the request bit unless queue_stuck is set.
+bool SimFw40QueueReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+// The host-memory cache's size, count and segment registers (sim_fw40_hmc.cpp).
+bool SimFw40HmcReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40HmcWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
 // The time-sync, GPIO and wake-up registers of the port (sim_fw40_port.cpp).
 bool SimFw40PortReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40PortWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);

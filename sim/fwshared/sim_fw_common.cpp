@@ -351,6 +351,8 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 100-gigabit scheduler finds no room for the Nth add of elements
     // or LAN transmit queues and refuses it.
     {"sched_no_room", SIM_FW_FAULT_NTH, nullptr, "100g"},
+    // The 40g LAN queues' status bits never follow their enable requests.
+    {"queue_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

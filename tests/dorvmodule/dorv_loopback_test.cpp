@@ -97,11 +97,12 @@ TEST_F(DorvLoopbackTest, ChangingModesPassesThroughNoneAndUnknownModesAreRefused
 {
     ASSERT_TRUE(_KepDorvSetLoopbackMode(Handle(), DORV_LOOPBACK_MAC));
     SimFwClearCommandLog(Device());
-    // The internal switch needs the VSI's parameters, which this firmware
-    // does not give: the MAC loopback is still taken off first.
-    EXPECT_FALSE(_KepDorvSetLoopbackMode(Handle(), DORV_LOOPBACK_SWITCH));
+    // The internal switch loopback: the MAC loopback is taken off first.
+    EXPECT_TRUE(_KepDorvSetLoopbackMode(Handle(), DORV_LOOPBACK_SWITCH));
     EXPECT_EQ(1u, SimFwCommandCount(Device(), kSetLoopback));
     EXPECT_EQ(0u, Config().loopbackType);
+    EXPECT_EQ(DORV_LOOPBACK_SWITCH, Mode());
+    ASSERT_TRUE(_KepDorvSetLoopbackMode(Handle(), DORV_LOOPBACK_NONE));
     EXPECT_EQ(DORV_LOOPBACK_NONE, Mode());
     for (uint32_t mode : {3u, 5u, 8u}) {
         SCOPED_TRACE(mode);

@@ -24,6 +24,7 @@
 #include "dorv_led_ops.h"
 #include "dorv_link_ops.h"
 #include "dorv_loopback.h"
+#include "dorv_queue_state.h"
 #include "dorv_timesync.h"
 #include "dorv_phy_id_nvm.h"
 #include "dorv_image_write.h"
@@ -419,7 +420,9 @@ TEST_F(DorvTableTest, PrivateTable)
     EXPECT_EQ(Address(_KepDorvPrivateOperationNotImplemented), record.PrivateSlot(15));
     EXPECT_EQ(Address(_KepDorvVfFreeReceiveResourcesPerQueue), record.PrivateSlot(25));
     EXPECT_EQ(Address(_KepDorvPreserveFeatureConfig), record.PrivateSlot(27));
-    for (uint32_t empty : {0u, 2u, 6u, 8u, 14u, 26u, 28u}) {
+    EXPECT_EQ(Address(_KepDorvEnableQueue), record.PrivateSlot(0));
+    EXPECT_EQ(Address(_KepDorvDisableQueue), record.PrivateSlot(1));
+    for (uint32_t empty : {2u, 6u, 8u, 14u, 26u, 28u}) {
         SCOPED_TRACE(empty);
         EXPECT_EQ(nullptr, record.PrivateSlot(empty));
     }
@@ -459,7 +462,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(301u, built);
+    EXPECT_EQ(318u, built);
 }
 
 } // namespace

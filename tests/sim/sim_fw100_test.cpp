@@ -751,7 +751,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SchedRemoveRlProfiles, SimFw100FindHandler(0x0415));
     EXPECT_EQ(SimFw100AddLanTxq, SimFw100FindHandler(0x0C30));
     EXPECT_EQ(SimFw100GetRssLut, SimFw100FindHandler(0x0B05));
-    EXPECT_EQ(70u, kSimFwFaultCount);
+    EXPECT_EQ(71u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -811,6 +811,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {67, "switch_rule_space", "100g", "40g"},
         {68, "ptp_ll_stuck", "100g", "10g"},
         {69, "sched_no_room", "100g", "40g"},
+        {70, "queue_stuck", "40g", "10g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

@@ -41,6 +41,8 @@ constexpr uint32_t kPromiscuousOff = 0;
 constexpr uint8_t kVsiSecurityLoopback = 0x1;
 constexpr uint16_t kVsiSwitchLoopback = 0x4000;
 constexpr uint16_t kVsiValidSections = 3;
+// Port parameters of the loopback set-up: with the save-bad-packets bit, byte 0x3.
+constexpr uint8_t kPortParameterFlags = 0x1;
 // Transmit and receive queue records: one zeroed block per queue.
 constexpr uint32_t kQueueRecordSize = 256;
 
@@ -77,7 +79,7 @@ KEP_STATUS SetUpVsiLoopback(KEP_ADAPTER_HANDLE Handle, struct dorv_hw *Hw)
                       static_cast<int>(Hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
-    if (dorv_aq_set_port_parameters(Hw, Hw->vsi_info.seid, true, true, false, nullptr) != DORV_SUCCESS) {
+    if (dorv_aq_set_port_parameters(Hw, Hw->vsi_info.seid, kPortParameterFlags, true, false, nullptr) != DORV_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to setup default port behavior (SC %d)\n",
                       "_KepDorvStartAdapter", static_cast<int>(Hw->aq.asq_last_status));
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
@@ -166,13 +168,13 @@ KEP_STATUS _KepDorvStartAdapter(KEP_ADAPTER_HANDLE Handle)
         KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to allocate RX resources 0x%X\n", name, status);
         return status;
     }
-    dorv_status shared = dorv_init_lan_hmc(hw, hw->tx_queue_count, hw->rx_queue_count);
+    dorv_status shared = dorv_init_lan_hmc(hw, hw->tx_queue_count, hw->rx_queue_count, 0, 0);
     if (shared != DORV_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to initialize LAN HMC 0x%X (SC %d)\n", name,
                       KEP_STATUS_ADMINQ_COMMAND_FAILED, shared);
         return KEP_STATUS_ADMINQ_COMMAND_FAILED;
     }
-    shared = dorv_configure_lan_hmc(hw);
+    shared = dorv_configure_lan_hmc(hw, DORV_HMC_MODEL_DIRECT_PREFERRED);
     if (shared != DORV_SUCCESS) {
         KepDebugPrint(DORV_MODULE_DEBUG, "%s: Error - failed to configure LAN HMC 0x%X (SC %d)\n", name,
                       KEP_STATUS_ADMINQ_COMMAND_FAILED, shared);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "dorv_lan_hmc.h"
 #include "dorv_type.h"
 #include "kepadapter.h"
 #include "kephandle.h"
@@ -41,9 +42,6 @@ void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepDorvFillExternalPhyInfo(KEP_ADAPTER_HANDLE Handle);
 
 // ---- Shared code: host-memory cache, link and switch commands -------------------------------
-[[nodiscard]] dorv_status dorv_init_lan_hmc(struct dorv_hw *hw, uint32_t txq_num, uint32_t rxq_num);
-[[nodiscard]] dorv_status dorv_configure_lan_hmc(struct dorv_hw *hw);
-[[nodiscard]] dorv_status dorv_shutdown_lan_hmc(struct dorv_hw *hw);
 [[nodiscard]] dorv_status dorv_set_filter_control(struct dorv_hw *hw, struct dorv_filter_control_settings *settings);
 [[nodiscard]] dorv_status dorv_aq_stop_lldp(struct dorv_hw *hw, bool shutdown_agent, bool persist,
                                             struct dorv_asq_cmd_details *details);
@@ -57,14 +55,18 @@ void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE Handle);
                                                  struct dorv_asq_cmd_details *details);
 [[nodiscard]] dorv_status dorv_aq_update_vsi_params(struct dorv_hw *hw, struct dorv_vsi_info *vsi_ctx,
                                                     struct dorv_asq_cmd_details *details);
-// The VEB under the main VSI of the switch loopback (switch element delete: 0x0243).
+// The VEB under the main VSI of the switch loopback: add (a VEB between
+// two elements or floating with neither), parameters (each output
+// optional), switch element delete.
 [[nodiscard]] dorv_status dorv_aq_add_veb(struct dorv_hw *hw, uint16_t uplink_seid, uint16_t downlink_seid,
                                           uint8_t enabled_tc, bool default_port, uint16_t *veb_seid,
-                                          struct dorv_asq_cmd_details *details);
+                                          bool enable_stats, struct dorv_asq_cmd_details *details);
 [[nodiscard]] dorv_status dorv_aq_get_veb_parameters(struct dorv_hw *hw, uint16_t veb_seid, uint16_t *switch_id,
-                                                     struct dorv_asq_cmd_details *details);
+                                                     bool *floating, uint16_t *statistic_index, uint16_t *vebs_used,
+                                                     uint16_t *vebs_free, struct dorv_asq_cmd_details *details);
 [[nodiscard]] dorv_status dorv_aq_delete_element(struct dorv_hw *hw, uint16_t seid,
                                                  struct dorv_asq_cmd_details *details);
-[[nodiscard]] dorv_status dorv_aq_set_port_parameters(struct dorv_hw *hw, uint16_t bad_frame_vsi, bool save_bad_pac,
-                                                      bool pad_short_pac, bool double_vlan,
+// Byte 18 = cmd_flags, plus 0x02 to save bad packets and 0x04 to pad short ones.
+[[nodiscard]] dorv_status dorv_aq_set_port_parameters(struct dorv_hw *hw, uint16_t bad_frame_vsi, uint8_t cmd_flags,
+                                                      bool save_bad_pac, bool pad_short_pac,
                                                       struct dorv_asq_cmd_details *details);

@@ -16,53 +16,6 @@ namespace {
 constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED);
 } // namespace
 
-// Receive-control registers.
-void dorv_write_rx_ctl(struct dorv_hw *, uint32_t, uint32_t) {}
-uint32_t dorv_read_rx_ctl(struct dorv_hw *, uint32_t) { return 0; }
-
 // Diagnostic transmit and receive queues and data paths.
 KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }
 KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE, KEP_LINK_SETTINGS *) { return kNotSupported; }
-
-// Switch configuration (success: no switch elements are known until it lands).
-KEP_STATUS _KepDorvGetSwitchConfiguration(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }
-void _KepDorvRemoveMacSaDaFilter(KEP_ADAPTER_HANDLE) {}
-
-// Shared code: LAN host-memory cache.
-dorv_status dorv_init_lan_hmc(struct dorv_hw *, uint32_t, uint32_t) { return DORV_NOT_SUPPORTED; }
-dorv_status dorv_configure_lan_hmc(struct dorv_hw *) { return DORV_NOT_SUPPORTED; }
-dorv_status dorv_shutdown_lan_hmc(struct dorv_hw *) { return DORV_NOT_SUPPORTED; }
-// Shared code: switch, filter, LLDP and VSI commands.
-dorv_status dorv_set_filter_control(struct dorv_hw *, struct dorv_filter_control_settings *)
-{
-    return DORV_NOT_SUPPORTED;
-}
-dorv_status dorv_aq_stop_lldp(struct dorv_hw *, bool, bool, struct dorv_asq_cmd_details *)
-{
-    return DORV_NOT_SUPPORTED;
-}
-dorv_status dorv_aq_get_vsi_params(struct dorv_hw *, struct dorv_vsi_info *, struct dorv_asq_cmd_details *)
-{
-    return DORV_NOT_SUPPORTED;
-}
-dorv_status dorv_aq_update_vsi_params(struct dorv_hw *, struct dorv_vsi_info *, struct dorv_asq_cmd_details *)
-{
-    return DORV_NOT_SUPPORTED;
-}
-dorv_status dorv_aq_add_veb(struct dorv_hw *, uint16_t, uint16_t, uint8_t, bool, uint16_t *,
-                            struct dorv_asq_cmd_details *)
-{
-    return DORV_NOT_SUPPORTED;
-}
-dorv_status dorv_aq_get_veb_parameters(struct dorv_hw *, uint16_t, uint16_t *, struct dorv_asq_cmd_details *)
-{
-    return DORV_NOT_SUPPORTED;
-}
-dorv_status dorv_aq_delete_element(struct dorv_hw *, uint16_t, struct dorv_asq_cmd_details *)
-{
-    return DORV_NOT_SUPPORTED;
-}
-dorv_status dorv_aq_set_port_parameters(struct dorv_hw *, uint16_t, bool, bool, bool, struct dorv_asq_cmd_details *)
-{
-    return DORV_NOT_SUPPORTED;
-}

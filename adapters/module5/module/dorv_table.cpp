@@ -26,6 +26,8 @@
 #include "dorv_nvm_layout.h"
 #include "dorv_phy_id_nvm.h"
 #include "dorv_shadow_ram.h"
+#include "dorv_switch_ops.h"
+#include "dorv_queue_state.h"
 #include "kepbringup.h"
 #include "kepflash.h"
 #include "kepflashlayer.h"

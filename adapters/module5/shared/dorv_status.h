@@ -47,3 +47,4 @@ typedef int32_t dorv_status;
 #define DORV_AQ_RC_EAGAIN 8u
 #define DORV_AQ_RC_EACCES 10u
 #define DORV_AQ_RC_EBUSY 12u
+#define DORV_AQ_RC_ENOSPC 16u

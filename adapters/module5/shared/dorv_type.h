@@ -213,15 +213,28 @@ struct dorv_filter_control_settings {
     bool enable_macvlan;
 };
 
-// Parameters of the main VSI.
+// A VSI request of the add, update and get commands (the main VSI's is
+// dorv_hw.vsi_info): the command's words, then the VSI's 128-byte context.
+// The context's properties the module changes are kept as named fields:
+// a get decodes them from the context, an update or add encodes them into
+// it (dorv_vsi_context.h gives their places); the other context bytes are
+// carried as the firmware gave them.
+#define DORV_VSI_CONTEXT_SIZE 128u
 struct dorv_vsi_info {
     uint16_t seid;
     uint16_t uplink_seid;
     uint16_t vsi_number;
+    uint16_t vsis_allocated;
+    uint16_t vsis_unallocated;
+    uint16_t flags;
+    uint8_t pf_num;
+    uint8_t vf_num;
+    uint8_t connection_type;
     uint16_t valid_sections;
     uint16_t switch_id;
     uint8_t sec_flags;
     uint16_t tc_mapping[8];
+    uint8_t info[DORV_VSI_CONTEXT_SIZE];
 };
 
 // ---- Link ------------------------------------------------------------------------------
@@ -305,6 +318,9 @@ struct dorv_hw {
     uint64_t flags;            // DORV_HW_FLAG_*
     struct dorv_hmc_info hmc;
     uint32_t debug_mask;       // ANDed with each descriptor dump's mask
+    uint16_t switch_tag;       // tags the set-switch-configuration command carries
+    uint16_t first_tag;
+    uint16_t second_tag;
 
     // The adapter module's state.
     void *rdma_sc_interface;

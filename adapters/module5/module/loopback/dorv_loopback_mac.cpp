@@ -53,7 +53,7 @@ KEP_STATUS _KepDorvSetLoopbackOnSwitch(KEP_ADAPTER_HANDLE Handle, uint32_t Mode,
         if (withVeb) {
             hw->veb_seid = 0;
             KepDebugPrint(DORV_MODULE_DEBUG, "Create VEB\n");
-            if (dorv_aq_add_veb(hw, vsi.uplink_seid, vsi.seid, kTcMapFirst, false, &hw->veb_seid, nullptr) !=
+            if (dorv_aq_add_veb(hw, vsi.uplink_seid, vsi.seid, kTcMapFirst, false, &hw->veb_seid, true, nullptr) !=
                 DORV_SUCCESS) {
                 KepDebugPrint(DORV_MODULE_DEBUG, "ERROR: Cannot create VEB - HwStatus=%x\n", hw->aq.asq_last_status);
             } else {
@@ -74,7 +74,7 @@ KEP_STATUS _KepDorvSetLoopbackOnSwitch(KEP_ADAPTER_HANDLE Handle, uint32_t Mode,
         KepDebugPrint(DORV_MODULE_DEBUG, "Disable VEB.\n");
         if (hw->veb_seid != 0) {
             uint16_t switchId = 0;
-            if (dorv_aq_get_veb_parameters(hw, hw->veb_seid, &switchId, nullptr) != DORV_SUCCESS) {
+            if (dorv_aq_get_veb_parameters(hw, hw->veb_seid, &switchId, nullptr, nullptr, nullptr, nullptr, nullptr) != DORV_SUCCESS) {
                 KepDebugPrint(DORV_MODULE_DEBUG, "WARNING: Cannot find specified VEB with SEID: 0x%X.\n",
                               hw->veb_seid);
             } else if (dorv_aq_delete_element(hw, hw->veb_seid, nullptr) != DORV_SUCCESS) {
