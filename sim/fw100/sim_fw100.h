@@ -167,6 +167,18 @@ struct SimFw100Ddp {
     uint8_t name[28] = {};
     uint32_t updateBuffers = 0; // package-update buffers taken
     uint32_t updateRuns = 0;    // package updates ended by their last buffer
+    std::vector<std::vector<uint8_t>> updates; // each update buffer taken, as sent
+};
+
+// The port's VLAN mode (firmware memory): double VLAN mode until a set VLAN
+// mode command configures single VLAN mode, and the commands that set it.
+struct SimFw100Vlan {
+    bool doubleVlan = false;
+    uint32_t sets = 0;             // set VLAN mode commands taken
+    std::vector<uint8_t> lastSet;  // the buffer of the last one
+    uint32_t portParams = 0;       // set port parameters commands taken
+    uint16_t portParamFlags = 0;   // flags of the last one
+    uint16_t portParamBadVsi = 0;  // its bad-frame VSI
 };
 
 // The register SPI controller's transfer being set up and its result.
@@ -202,6 +214,7 @@ struct SimFw100 {
     // slot here holds only the foreign owner of the nvm_owner switch)
     SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
     SimFw100Ddp ddp;
+    SimFw100Vlan vlan;
     bool foreignOwnerApplied = false; // the nvm_owner switch took the NVM once
     // Flash (the adapter's NVM file) and the running shadow RAM (its saved
     // copy while it differs from the flash, dirty), loaded again for each
