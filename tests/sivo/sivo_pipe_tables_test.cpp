@@ -309,6 +309,48 @@ TEST(SivoPipeTables, ChangeListsThatSendNothing)
     }
 }
 
+TEST(SivoPipeTables, WholeTableWritersAndClearing)
+{
+    SivoPipeDevice device;
+    ASSERT_TRUE(device.Ok()) << device.Error();
+    ASSERT_EQ(KEP_SUCCESS, device.Load(PipelinePackage()));
+    sivo_hw *hw = device.Hw();
+
+    ASSERT_EQ(SIVO_SUCCESS, sivo_write_ptype_table(hw, SIVO_BLK_SW));
+    ASSERT_EQ(1u, device.Updates().size());
+    std::vector<SivoSentSection> sections = SivoSectionsOf(device.Updates()[0]);
+    ASSERT_EQ(1u, sections.size());
+    EXPECT_EQ(12u, sections[0].Type);
+    ASSERT_EQ(1028u, sections[0].Data.size());
+    EXPECT_EQ(1024u, KepGetLe16(sections[0].Data.data()));
+    EXPECT_EQ(0u, KepGetLe16(sections[0].Data.data() + 2));
+    EXPECT_EQ(Bytes({0, 3, 3, 5, 0, 3, 0}), std::vector<uint8_t>(sections[0].Data.begin() + 4, sections[0].Data.begin() + 11));
+
+    // Two VSIs moved: one update each, in VSI order, and their flags cleared.
+    (void)sivo_vsi_group_claim(hw, SIVO_BLK_SW, 9);
+    ASSERT_EQ(SIVO_SUCCESS, sivo_vsi_move_to_group(hw, SIVO_BLK_SW, 30, 9));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_vsi_move_to_group(hw, SIVO_BLK_SW, 4, 0));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_write_changed_vsi_entries(hw, SIVO_BLK_SW));
+    ASSERT_EQ(3u, device.Updates().size());
+    sections = SivoSectionsOf(device.Updates()[1]);
+    ASSERT_EQ(1u, sections.size());
+    EXPECT_EQ(13u, sections[0].Type);
+    EXPECT_EQ(Bytes({1, 0, 4, 0, 0, 0}), sections[0].Data);
+    EXPECT_EQ(Bytes({1, 0, 30, 0, 9, 0}), SivoSectionsOf(device.Updates()[2])[0].Data);
+    EXPECT_FALSE(hw->blk[SIVO_BLK_SW].xlt2.vsis[30].changed);
+    ASSERT_EQ(SIVO_SUCCESS, sivo_write_changed_vsi_entries(hw, SIVO_BLK_SW));
+    EXPECT_EQ(3u, device.Updates().size()) << "nothing changed since";
+
+    sivo_clear_pipe_tables(hw);
+    const sivo_pipe_block &sw = hw->blk[SIVO_BLK_SW];
+    EXPECT_EQ(0, sw.xlt1.t[1]);
+    EXPECT_FALSE(sw.xlt1.ptg_tbl[3].in_use);
+    EXPECT_FALSE(sw.xlt2.vsig_tbl[2].in_use);
+    EXPECT_EQ(0u, sw.xlt2.vsis[1].vsig);
+    EXPECT_EQ(0u, KepGetLe16(sw.prof.t + 13 * 299));
+    EXPECT_TRUE(sw.is_list_init) << "the tables stay allocated";
+}
+
 TEST(SivoPipeTables, WithoutAPackageNothingIsFilled)
 {
     SivoPipeDevice device;
