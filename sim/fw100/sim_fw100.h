@@ -18,6 +18,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,6 +174,13 @@ struct SimFw100Ddp {
 
 // The port's VLAN mode (firmware memory): double VLAN mode until a set VLAN
 // mode command configures single VLAN mode, and the commands that set it.
+// Shared resources the firmware hands out one ID at a time (profile IDs,
+// TCAM rows ...): the IDs in use per resource type.
+struct SimFw100SharedResources {
+    std::map<uint16_t, std::set<uint16_t>> inUse;
+    uint32_t allocations = 0, frees = 0;
+};
+
 struct SimFw100Vlan {
     bool doubleVlan = false;
     uint32_t sets = 0;             // set VLAN mode commands taken
@@ -215,6 +224,7 @@ struct SimFw100 {
     SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
     SimFw100Ddp ddp;
     SimFw100Vlan vlan;
+    SimFw100SharedResources sharedResources;
     bool foreignOwnerApplied = false; // the nvm_owner switch took the NVM once
     // Flash (the adapter's NVM file) and the running shadow RAM (its saved
     // copy while it differs from the flash, dirty), loaded again for each

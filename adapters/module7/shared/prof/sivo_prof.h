@@ -78,6 +78,53 @@ void sivo_free_all_vsi_groups(sivo_hw *hw, uint32_t blk);
 [[nodiscard]] sivo_status sivo_vsi_group_of(sivo_hw *hw, uint32_t blk, uint16_t vsi, uint16_t *vsig);
 [[nodiscard]] sivo_status sivo_vsi_move_to_group(sivo_hw *hw, uint32_t blk, uint16_t vsi, uint16_t vsig);
 
+// Profiles of a block. Ptypes is a 1024-bit map (bit p % 8 of byte p / 8
+// for packet type p); es holds the block's words per vector, or is null.
+[[nodiscard]] sivo_status sivo_add_profile(sivo_hw *hw, uint32_t blk, uint64_t id, const uint8_t *ptypes,
+                                           const sivo_fv_word *es);
+[[nodiscard]] sivo_status sivo_remove_profile(sivo_hw *hw, uint32_t blk, uint64_t id);
+sivo_profile_binding *sivo_find_profile_binding(sivo_hw *hw, uint32_t blk, uint64_t id);
+[[nodiscard]] sivo_status sivo_set_profile_context(sivo_hw *hw, uint32_t blk, uint64_t id, void *context);
+[[nodiscard]] sivo_status sivo_get_profile_context(sivo_hw *hw, uint32_t blk, uint64_t id, void **context);
+[[nodiscard]] sivo_status sivo_get_profile_hw_id(sivo_hw *hw, uint32_t blk, uint64_t id, uint8_t *prof_id);
+[[nodiscard]] sivo_status sivo_add_profile_for_vsi(sivo_hw *hw, uint32_t blk, uint16_t vsi, uint64_t id);
+[[nodiscard]] sivo_status sivo_remove_profile_for_vsi(sivo_hw *hw, uint32_t blk, uint16_t vsi, uint64_t id);
+[[nodiscard]] sivo_status sivo_add_profile_for_vsis(sivo_hw *hw, uint32_t blk, const uint16_t *vsis, uint8_t count,
+                                                    uint64_t id);
+[[nodiscard]] sivo_status sivo_remove_profile_for_vsis(sivo_hw *hw, uint32_t blk, const uint16_t *vsis,
+                                                       uint8_t count, uint64_t id);
+[[nodiscard]] sivo_status sivo_assign_vsi_group(sivo_hw *hw, uint32_t blk, uint16_t vsi, uint16_t vsig);
+
+// VSI group profile lists and the changes they make.
+[[nodiscard]] sivo_status sivo_move_vsi_logged(sivo_hw *hw, uint32_t blk, uint16_t vsi, uint16_t vsig,
+                                               sivo_list_head *chg);
+bool sivo_group_has_profile(sivo_hw *hw, uint32_t blk, uint16_t vsig, uint64_t id);
+[[nodiscard]] sivo_status sivo_copy_group_profiles(sivo_hw *hw, uint32_t blk, uint16_t vsig, sivo_list_head *lst);
+[[nodiscard]] sivo_status sivo_find_group_with_profiles(sivo_hw *hw, uint32_t blk, sivo_list_head *lst,
+                                                        uint16_t *vsig);
+[[nodiscard]] sivo_status sivo_add_profile_to_group(sivo_hw *hw, uint32_t blk, uint16_t vsig, uint64_t id,
+                                                    sivo_list_head *chg);
+[[nodiscard]] sivo_status sivo_new_group_from_profiles(sivo_hw *hw, uint32_t blk, uint16_t vsi, sivo_list_head *lst,
+                                                       uint16_t *new_vsig, sivo_list_head *chg);
+[[nodiscard]] sivo_status sivo_remove_profile_from_group(sivo_hw *hw, uint32_t blk, uint16_t vsig, uint64_t id,
+                                                         sivo_list_head *chg);
+[[nodiscard]] sivo_status sivo_remove_vsi_group(sivo_hw *hw, uint32_t blk, uint16_t vsig, sivo_list_head *chg);
+[[nodiscard]] sivo_status sivo_reorder_group_tcams(sivo_hw *hw, uint32_t blk, uint16_t vsig, sivo_list_head *chg);
+// Frees every record of a list whose link comes first.
+void sivo_free_link_first_records(sivo_hw *hw, sivo_list_head *lst);
+
+// Profile TCAM rows.
+[[nodiscard]] sivo_status sivo_tcam_enable(sivo_hw *hw, uint32_t blk, bool enable, uint16_t vsig,
+                                           sivo_group_tcam *tcam, sivo_list_head *chg);
+[[nodiscard]] sivo_status sivo_tcam_index_alloc(sivo_hw *hw, uint32_t blk, uint16_t *idx);
+[[nodiscard]] sivo_status sivo_tcam_release(sivo_hw *hw, uint32_t blk, uint16_t idx);
+[[nodiscard]] sivo_status sivo_tcam_write_row(sivo_hw *hw, uint32_t blk, uint16_t idx, uint8_t prof_id, uint8_t ptg,
+                                              uint16_t vsig, const uint8_t *vl_msk, const uint8_t *dc_msk,
+                                              const uint8_t *nm_msk);
+// The firmware resource types of a block's profile IDs and TCAM rows:
+// false for a block without them.
+bool sivo_prof_resource_types(uint32_t blk, uint16_t *prof_type, uint16_t *tcam_type);
+
 // Rebuilds key bytes offset .. offset + length of a key of key_size bytes
 // (key half, then inverted-key half) from the input under the masks (each
 // may be null): 0, or -12 for a range or mask error.

@@ -53,8 +53,12 @@ sivo_status sivo_vsi_group_free(sivo_hw *hw, uint32_t blk, uint16_t vsig)
     sivo_vsi_member *vsi = group.first_vsi;
     while (vsi != nullptr) {
         sivo_vsi_member *next = vsi->next_vsi;
+        // The VSI is back in the default group: a value naming the freed
+        // group would keep it out of every group made later.
         vsi->changed = true;
         vsi->next_vsi = nullptr;
+        vsi->vsig = 0;
+        hw->blk[blk].xlt2.t[vsi - hw->blk[blk].xlt2.vsis] = 0;
         vsi = next;
     }
     group.first_vsi = nullptr;
