@@ -706,7 +706,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(50u, kSimFw100CommandCount);
+    EXPECT_EQ(55u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -733,7 +733,11 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(0x0C93, kSimFw100Commands[43].opcode);
     EXPECT_EQ(SimFw100RotRevocation, SimFw100FindHandler(0x000F));
     EXPECT_EQ(SimFw100ReadFuseBits, SimFw100FindHandler(0xDD01));
-    EXPECT_EQ(0xDD03, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
+    EXPECT_EQ(0xDD03, kSimFw100Commands[49].opcode);
+    EXPECT_EQ(SimFw100SetPortParams, kSimFw100Commands[50].handler);
+    EXPECT_EQ(SimFw100FreeResources, SimFw100FindHandler(0x0209));
+    EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
+    EXPECT_EQ(0x020D, kSimFw100Commands[kSimFw100CommandCount - 1].opcode);
     EXPECT_EQ(66u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
