@@ -172,6 +172,25 @@ struct SimFw100Ddp {
     uint8_t name[28] = {};
     uint32_t updateBuffers = 0; // package-update buffers taken
     uint32_t updateRuns = 0;    // package updates ended by their last buffer
+    std::vector<std::vector<uint8_t>> updates; // each update buffer taken, as sent
+};
+
+// The port's VLAN mode (firmware memory): double VLAN mode until a set VLAN
+// mode command configures single VLAN mode, and the commands that set it.
+// Shared resources the firmware hands out one ID at a time (profile IDs,
+// TCAM rows ...): the IDs in use per resource type.
+struct SimFw100SharedResources {
+    std::map<uint16_t, std::set<uint16_t>> inUse;
+    uint32_t allocations = 0, frees = 0;
+};
+
+struct SimFw100Vlan {
+    bool doubleVlan = false;
+    uint32_t sets = 0;             // set VLAN mode commands taken
+    std::vector<uint8_t> lastSet;  // the buffer of the last one
+    uint32_t portParams = 0;       // set port parameters commands taken
+    uint16_t portParamFlags = 0;   // flags of the last one
+    uint16_t portParamBadVsi = 0;  // its bad-frame VSI
 };
 
 // The register SPI controller's transfer being set up and its result.
@@ -241,6 +260,8 @@ struct SimFw100 {
     // slot here holds only the foreign owner of the nvm_owner switch)
     SimFw100Resource resources[SIM_FW100_RESOURCE_COUNT];
     SimFw100Ddp ddp;
+    SimFw100Vlan vlan;
+    SimFw100SharedResources sharedResources;
     bool foreignOwnerApplied = false; // the nvm_owner switch took the NVM once
     // Flash (the adapter's NVM file) and the running shadow RAM (its saved
     // copy while it differs from the flash, dirty), loaded again for each
@@ -328,6 +349,13 @@ struct SimFw100CommandRow {
 #define SIM_FW100_COMMAND(opcode, handler) uint16_t handler(SimFw100Command *command);
 #include "sim_fw100_commands.inc"
 #undef SIM_FW100_COMMAND
+
+// The pipeline blocks' profile IDs and TCAM rows among the shared
+// resources (sim_fw100_resalloc.cpp): the resource commands of these types
+// hand out and take back several IDs a command, lowest first.
+bool SimFw100IsPipelineResource(uint16_t type);
+uint16_t SimFw100AllocatePipelineIds(SimFw100Command *command);
+uint16_t SimFw100FreePipelineIds(SimFw100Command *command);
 
 // The command table (the rows of sim_fw100_commands.inc) and its lookup.
 extern const SimFw100CommandRow kSimFw100Commands[];

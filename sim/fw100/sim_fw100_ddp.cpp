@@ -204,6 +204,7 @@ uint16_t SimFw100UpdatePackage(SimFw100Command *command)
         return SIM_FW_RC_EINVAL;
     }
     firmware->ddp.updateBuffers++;
+    firmware->ddp.updates.push_back(request);
     if ((SimFwGet8(command->descriptor, 16) & kLastBuffer) != 0) {
         firmware->ddp.updateRuns++;
     }

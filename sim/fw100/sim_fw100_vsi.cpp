@@ -195,6 +195,9 @@ uint16_t SimFw100GetSwitchConfig(SimFw100Command *command)
 
 uint16_t SimFw100AllocResource(SimFw100Command *command)
 {
+    if (command->buffer.size() >= 2 && SimFw100IsPipelineResource(SimFwGet16(command->buffer.data(), 0))) {
+        return SimFw100AllocatePipelineIds(command);
+    }
     SimFw100Switch &sw = SimFw100SwitchOf(command->firmware);
     if (command->buffer.size() < kResBufSize || SimFwGet16(command->buffer.data(), 2) != 1) {
         return SIM_FW_RC_EINVAL;
@@ -216,6 +219,9 @@ uint16_t SimFw100AllocResource(SimFw100Command *command)
 
 uint16_t SimFw100FreeResource(SimFw100Command *command)
 {
+    if (command->buffer.size() >= 2 && SimFw100IsPipelineResource(SimFwGet16(command->buffer.data(), 0))) {
+        return SimFw100FreePipelineIds(command);
+    }
     SimFw100Switch &sw = SimFw100SwitchOf(command->firmware);
     if (command->buffer.size() < kResBufSize || SimFwGet16(command->buffer.data(), 2) != 1) {
         return SIM_FW_RC_EINVAL;

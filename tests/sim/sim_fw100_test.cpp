@@ -706,7 +706,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(97u, kSimFw100CommandCount);
+    EXPECT_EQ(100u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -751,6 +751,10 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SchedRemoveRlProfiles, SimFw100FindHandler(0x0415));
     EXPECT_EQ(SimFw100AddLanTxq, SimFw100FindHandler(0x0C30));
     EXPECT_EQ(SimFw100GetRssLut, SimFw100FindHandler(0x0B05));
+    // The port-parameter and VLAN-mode rows.
+    EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
+    EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
+    EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
     EXPECT_EQ(71u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kepbytes.h"
@@ -37,6 +38,78 @@ inline Section Metadata(const uint8_t (&Version)[4], const std::string &Name, ui
     std::memcpy(section.Data.data() + 4, Name.data(), Name.size() < 32 ? Name.size() : 32);
     KepPutLe32(section.Data.data() + 36, Value);
     return section;
+}
+
+// A label section: count, then 66-byte labels (value, 64-byte name).
+inline Section Labels(uint32_t Type, const std::vector<std::pair<uint16_t, std::string>> &Entries)
+{
+    Section section{Type, std::vector<uint8_t>(2 + 66 * Entries.size())};
+    KepPutLe16(section.Data.data(), static_cast<uint16_t>(Entries.size()));
+    for (size_t i = 0; i < Entries.size(); i++) {
+        uint8_t *label = section.Data.data() + 2 + 66 * i;
+        KepPutLe16(label, Entries[i].first);
+        std::memcpy(label + 2, Entries[i].second.data(), Entries[i].second.size() < 64 ? Entries[i].second.size() : 64);
+    }
+    return section;
+}
+
+// A boost TCAM section (type 56): count, 2 bytes, 88-byte entries, each
+// with its address and the rest filled with a pattern of the address.
+inline Section BoostTcam(const std::vector<uint16_t> &Addresses, uint32_t Type = 56)
+{
+    Section section{Type, std::vector<uint8_t>(4 + 88 * Addresses.size())};
+    KepPutLe16(section.Data.data(), static_cast<uint16_t>(Addresses.size()));
+    for (size_t i = 0; i < Addresses.size(); i++) {
+        uint8_t *entry = section.Data.data() + 4 + 88 * i;
+        KepPutLe16(entry, Addresses[i]);
+        for (uint32_t b = 2; b < 88; b++) {
+            entry[b] = static_cast<uint8_t>(Addresses[i] + b);
+        }
+    }
+    return section;
+}
+
+// A table section with a count and a first index: count, offset, then the
+// entries' bytes.
+inline Section Counted(uint32_t Type, uint16_t Count, uint16_t First, const std::vector<uint8_t> &Entries)
+{
+    Section section{Type, std::vector<uint8_t>(4)};
+    KepPutLe16(section.Data.data(), Count);
+    KepPutLe16(section.Data.data() + 2, First);
+    section.Data.insert(section.Data.end(), Entries.begin(), Entries.end());
+    return section;
+}
+
+// A field-vector word: protocol ID, offset, one byte.
+struct Word {
+    uint8_t ProtId;
+    uint16_t Offset;
+};
+constexpr Word kEmptyWord = {0xFF, 0x1FF};
+
+// A field-vector section of vectors of Width words (the unlisted words of a
+// vector empty), the first standing for profile First.
+inline Section FieldVectors(uint32_t Type, uint16_t First, uint32_t Width, const std::vector<std::vector<Word>> &Vectors)
+{
+    std::vector<uint8_t> bytes(4 * Width * Vectors.size());
+    for (size_t v = 0; v < Vectors.size(); v++) {
+        for (uint32_t w = 0; w < Width; w++) {
+            const Word word = w < Vectors[v].size() ? Vectors[v][w] : kEmptyWord;
+            uint8_t *at = bytes.data() + 4 * (Width * v + w);
+            at[0] = word.ProtId;
+            KepPutLe16(at + 1, word.Offset);
+        }
+    }
+    return Counted(Type, static_cast<uint16_t>(Vectors.size()), First, bytes);
+}
+
+// The VLAN-mode section (type 58): count 1, offset 0, a 192-bit map with
+// one bit set.
+inline Section VlanModeSection(uint32_t Bit)
+{
+    std::vector<uint8_t> map(24);
+    map[Bit / 8] = static_cast<uint8_t>(1u << (Bit % 8));
+    return Counted(58, 1, 0, map);
 }
 
 // One 4096-byte buffer: section count, data end, entries, data on 4-byte

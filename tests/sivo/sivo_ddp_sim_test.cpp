@@ -76,9 +76,13 @@ TEST(SivoDdpPackage, DownloadedPackageIsReportedAndReadBackWhole)
     for (size_t at = firstBuffer + 4096; at < firstBuffer + 4096 + 40; at++) {
         back[at] = pkg[at]; // the second buffer's header and section table stay
     }
+    // The write read the package's VLAN-mode section once; the read-back
+    // asks for one buffer after the other.
+    const uint64_t uploadsBefore = device.Commands(kUpload);
+    EXPECT_EQ(1u, uploadsBefore);
     ASSERT_EQ(KEP_SUCCESS,
               _KepSivoReadDdpPackageSelected(device.Handle(), back.data(), static_cast<uint32_t>(back.size())));
-    EXPECT_EQ(2u, device.Commands(kUpload));
+    EXPECT_EQ(uploadsBefore + 2u, device.Commands(kUpload));
     EXPECT_TRUE(back == pkg);
 
     EXPECT_EQ(KEP_SUCCESS, _KepSivoTestDdpPackage(device.Handle(), pkg.data(), static_cast<uint32_t>(pkg.size())));

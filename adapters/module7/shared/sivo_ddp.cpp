@@ -12,6 +12,7 @@
 #include "sivo_flex_pipe.h"
 #include "sivo_osdep.h"
 #include "sivo_sendpolicy.h"
+#include "sivo_tunnel.h"
 #include "sivo_vlan.h"
 
 namespace {
@@ -254,10 +255,14 @@ sivo_status sivo_load_pkg(sivo_hw *hw, uint8_t *buf, uint32_t len)
     if (state != SIVO_SUCCESS) {
         return state;
     }
-    // The tunnel table starts empty for every package; the tunnel code
-    // records the tunnels the package's labels name.
-    std::memset(hw->tnl_tbl, 0, sizeof hw->tnl_tbl);
-    hw->tnl_count = 0;
+    // The tunnel entries the package's labels name, each linked to its
+    // boost TCAM entry in this image. A failed load gives the earlier
+    // package's entries back, so that none points into an image that is
+    // not kept.
+    sivo_tunnel_slot earlier_tnl[SIVO_TUNNEL_MAX_ENTRIES];
+    std::memcpy(earlier_tnl, hw->tnl_tbl, sizeof earlier_tnl);
+    const uint16_t earlier_tnl_count = hw->tnl_count;
+    sivo_init_tunnel_hints(hw, seg);
 
     bool taken = false;
     bool already = false;
@@ -289,8 +294,11 @@ sivo_status sivo_load_pkg(sivo_hw *hw, uint8_t *buf, uint32_t len)
         sivo_wr32(hw, kPtypeMaskLowRegister, kPtypeMaskLow);
         sivo_wr32(hw, kPtypeMaskHighRegister, kPtypeMaskHigh);
         sivo_fill_pipe_tables(hw);
+        sivo_switch_record_max_profile(hw);
     } else {
         sivo_debug_print(hw, SIVO_DBG_ALL, "package load failed, %d\n", state);
+        std::memcpy(hw->tnl_tbl, earlier_tnl, sizeof earlier_tnl);
+        hw->tnl_count = earlier_tnl_count;
     }
     return state;
 }

@@ -35,7 +35,31 @@
 
 // Section types.
 #define SIVO_SID_METADATA 1u
+#define SIVO_SID_SW_FIELD_VECTORS 16u // the switch block's field vectors
+#define SIVO_SID_BOOST_TCAM 56u
+#define SIVO_SID_VLAN_MODE 58u
+#define SIVO_SID_BOOST_TCAM_PAIR 66u   // written together with the boost TCAM
+#define SIVO_SID_LBL_FIRST 0x80000010u
 #define SIVO_SID_LBL_TUNNEL 0x80000018u
+#define SIVO_SID_LBL_LAST 0x80000038u
+
+// Label section: count, then 66-byte labels (value, 64-byte name).
+#define SIVO_PKG_LABEL_SIZE 66u
+#define SIVO_PKG_LABEL_NAME_OFFSET 2u
+#define SIVO_PKG_LABEL_NAME_SIZE 64u
+#define SIVO_PKG_LABEL_MAX_INDEX 61u
+// Boost TCAM section: count, 2 bytes, then 88-byte entries (address, 2
+// bytes, the 40-byte key area, 44 bytes).
+#define SIVO_BOOST_ENTRY_SIZE 88u
+#define SIVO_BOOST_KEY_OFFSET 4u
+#define SIVO_BOOST_KEY_SIZE 40u
+#define SIVO_BOOST_MAX_INDEX 46u
+// Field-vector section: count, base offset, then the vectors.
+#define SIVO_FV_SECTION_HDR 4u
+#define SIVO_FV_WORD_SIZE 4u
+#define SIVO_FV_SW_VECTOR_SIZE 192u   // the switch block's 48 words
+#define SIVO_FV_PROT_ID_EMPTY 0xFFu
+#define SIVO_FV_OFFSET_INVAL 0x1FFu
 
 // Metadata section: version (4 bytes), name (28 bytes).
 #define SIVO_PKG_META_NAME_OFFSET 4u
@@ -43,6 +67,12 @@
 
 // The configuration segment (a segment header inside the package copy).
 struct sivo_seg;
+
+// An entry handler: the entry of a section at an index, or null; it may
+// set the index the entry stands for. It is given the section's size and
+// answers only entries that lie whole inside the section.
+typedef const uint8_t *(*sivo_pkg_entry_fn)(uint32_t sect_type, const uint8_t *section, uint32_t size,
+                                            uint32_t index, uint32_t *offset);
 
 // Enumeration state of buffers and sections of a segment; zeroed by the
 // caller before the first call.
@@ -54,7 +84,9 @@ struct sivo_pkg_iter {
     const uint8_t *buf;       // current buffer
     const uint8_t *sect;      // current section data
     uint32_t sect_type;       // type of the current section
+    uint32_t sect_size;       // size of the current section
     uint32_t entry_idx;
+    sivo_pkg_entry_fn handler; // entry handler in use
 };
 
 // 0, or -6 when the image fails the structural check (length at least 12,
@@ -80,6 +112,22 @@ bool sivo_pkg_is_metadata_buffer(const uint8_t *buf);
 const uint8_t *sivo_pkg_next_buffer(const uint8_t *seg, sivo_pkg_iter *state);
 bool sivo_pkg_next_section_slot(const uint8_t *seg, sivo_pkg_iter *state);
 const uint8_t *sivo_pkg_next_section_of_type(const uint8_t *seg, sivo_pkg_iter *state, uint32_t sect_type);
+// The next entry of the sections of a type through the handler, or null;
+// *offset is what the handler tells of the entry.
+const uint8_t *sivo_pkg_next_entry(const uint8_t *seg, sivo_pkg_iter *state, uint32_t sect_type, uint32_t *offset,
+                                   sivo_pkg_entry_fn handler);
+// Entry handlers: labels, the switch block's field vectors (the offset is
+// the profile number) and boost TCAM entries.
+const uint8_t *sivo_label_at(uint32_t sect_type, const uint8_t *section, uint32_t size, uint32_t index,
+                  uint32_t *offset);
+const uint8_t *sivo_field_vector_at(uint32_t sect_type, const uint8_t *section, uint32_t size, uint32_t index,
+                  uint32_t *offset);
+const uint8_t *sivo_boost_entry_at(uint32_t sect_type, const uint8_t *section, uint32_t size, uint32_t index,
+                  uint32_t *offset);
+// The value of the first label of that name in the label sections of a
+// type: 0; -1 without segment; -12 when absent or not a label type.
+[[nodiscard]] sivo_status sivo_lookup_label(const uint8_t *seg, uint32_t sect_type, const char *name,
+                                            uint16_t *value);
 
 // ---- Package admin commands and locks ---------------------------------------------------
 #define SIVO_AQC_OPC_DOWNLOAD_PKG 0x0C40u

@@ -172,6 +172,7 @@ const uint8_t *sivo_pkg_next_section_of_type(const uint8_t *seg, sivo_pkg_iter *
             }
             state->sect = state->buf + offset;
             state->sect_type = state->type;
+            state->sect_size = size;
             return state->sect;
         }
         if (!sivo_pkg_next_section_slot(nullptr, state)) {

@@ -14,6 +14,9 @@ const sivo_blk_size_details sivo_blk_sizes[SIVO_BLK_COUNT] = {
     {1024, 768, 64, 32, 0, 32, 32, 24, false, false},
 };
 
+// Section type bases of blocks 0..4.
+const uint32_t sivo_blk_sid_base[SIVO_BLK_COUNT] = {10, 20, 30, 40, 80};
+
 namespace {
 // Frees every record of a list whose list link is the record's first field.
 void sivo_free_link_first_list(sivo_hw *hw, sivo_list_head *head)
@@ -32,6 +35,12 @@ bool sivo_alloc_block_tables(sivo_hw *hw, uint32_t blk)
 {
     const sivo_blk_size_details &size = sivo_blk_sizes[blk];
     sivo_pipe_block *b = &hw->blk[blk];
+    const uint32_t base = sivo_blk_sid_base[blk];
+    b->xlt1.sid = base + SIVO_SID_XLT1_OFF;
+    b->xlt2.sid = base + SIVO_SID_XLT2_OFF;
+    b->prof.sid = base + SIVO_SID_PR_OFF;
+    b->prof_redir.sid = base + SIVO_SID_PR_REDIR_OFF;
+    b->es.sid = base + SIVO_SID_ES_OFF;
     b->xlt1.count = size.xlt1;
     b->xlt1.ptypes = static_cast<sivo_ptype_member *>(sivo_calloc(hw, size.xlt1, sizeof(sivo_ptype_member)));
     b->xlt1.ptg_tbl = static_cast<sivo_ptype_group *>(sivo_calloc(hw, SIVO_MAX_PTGS, sizeof(sivo_ptype_group)));

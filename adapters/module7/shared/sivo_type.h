@@ -107,9 +107,16 @@ struct sivo_cmd_details {
 #include "sivo_fwlog.h"
 #include "sivo_nvm.h"
 
-// One slot of the tunnel-port table: the tunnel code adds its fields.
+// One slot of the tunnel-port table.
 struct sivo_tunnel_slot {
-    uint16_t port;
+    uint32_t type;            // 0 VXLAN, 1 GENEVE
+    uint16_t boost_addr;      // value of the label that announced it
+    uint16_t port;            // UDP port bound, 0 when none
+    uint16_t ref;             // opens of that port
+    const uint8_t *boost_entry; // its boost TCAM entry in the kept package
+    uint8_t valid;
+    uint8_t in_use;
+    uint8_t marked;
 };
 
 // Shadow tables of one block of the classification pipeline (sizes of the

@@ -10,3 +10,5 @@
 [[nodiscard]] sivo_status sivo_set_vlan_mode(sivo_hw *hw);
 // Records in double_vlan_mode whether double VLAN mode is on.
 void sivo_read_vlan_mode(sivo_hw *hw);
+// Whether double VLAN mode is on.
+bool sivo_is_double_vlan_mode(sivo_hw *hw);
