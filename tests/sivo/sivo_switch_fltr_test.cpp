@@ -3,7 +3,9 @@
 // removal of every filter of a VSI, the port prune rule, MAC rules with a
 // marker, and the replay of rules after a reset.
 #include "sivo_common.h"
+#include "sivo_lan_txq.h"
 #include "sivo_replay.h"
+#include "sivo_sched.h"
 #include "sivo_switch_fixture.h"
 
 namespace {
@@ -310,6 +312,34 @@ TEST_F(SivoSwitchReplay, ReplayingEveryRuleRebuildsTheTable)
     EXPECT_EQ(before_, Programmed());
     ASSERT_EQ(3u, Entries(SIVO_SW_LKUP_VLAN).size());
     EXPECT_EQ(3u, Entries(SIVO_SW_LKUP_MAC).size() + Entries(SIVO_SW_LKUP_ETHERTYPE).size());
+}
+
+// The family's VSI replay: its preparation (which the first VSI, handle 0,
+// runs) parks every rule for replay, each VSI then gets its own rules back,
+// and the end frees what was parked.
+TEST_F(SivoSwitchReplay, TheVsiReplayParksAndReplaysTheRules)
+{
+    // The preparation also replays the port's root and class bandwidth: the
+    // port gets its scheduler tree as the full bring-up builds it.
+    hw_->full_init = 1;
+    ASSERT_EQ(SIVO_SUCCESS, sivo_sched_query_res_alloc(hw_));
+    sivo_sched_get_psm_clock(hw_);
+    ASSERT_EQ(SIVO_SUCCESS, sivo_sched_init_port(hw_->port_info));
+    Program();
+    const uint8_t lport = hw_->port_info[0].lport;
+    ASSERT_EQ(SIVO_SUCCESS, sivo_replay_prepare(hw_, hw_->switch_info));
+    EXPECT_TRUE(Programmed().empty());
+    for (uint16_t handle : {kA, kB, kC}) {
+        SCOPED_TRACE(handle);
+        ASSERT_EQ(SIVO_SUCCESS, sivo_replay_vsi_cfg(hw_, handle, lport))
+            << "firmware answer " << hw_->adminq.sq_last_status;
+    }
+    EXPECT_EQ(before_, Programmed());
+    sivo_replay_finish(hw_);
+    for (uint32_t i = 0; i < SIVO_MAX_NUM_RECIPES; i++) {
+        EXPECT_TRUE(sivo_list_empty(&Recipe(i)->replay_rules));
+    }
+    EXPECT_EQ(SIVO_ERR_PARAM, sivo_replay_vsi_cfg(hw_, 9, lport));
 }
 
 } // namespace

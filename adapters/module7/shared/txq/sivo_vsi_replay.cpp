@@ -4,6 +4,7 @@
 // VSI's aggregator and its settings, and the end of the replay.
 #include "sivo_lan_txq.h"
 #include "sivo_osdep.h"
+#include "sivo_replay.h"
 #include "sivo_sched_bw.h"
 #include "sivo_vsi.h"
 
@@ -86,12 +87,17 @@ sivo_status sivo_replay_vsi_cfg(sivo_hw *hw, uint16_t vsi_handle, uint8_t lport)
             return status;
         }
     }
-    // The RSS configuration and the switch rules of the VSI are replayed by
-    // their own areas; the scheduler's part is the VSI's aggregator.
+    // The VSI's receive-side-scaling configuration is not kept by these
+    // programs yet; its switch rules, then its aggregator, are replayed.
+    const sivo_status status = sivo_replay_vsi_rules(hw, pi, vsi_handle);
+    if (status != SIVO_SUCCESS) {
+        return status;
+    }
     return sivo_replay_vsi_agg(hw, vsi_handle);
 }
 
 void sivo_replay_finish(sivo_hw *hw)
 {
+    sivo_free_all_replay_rules(hw);
     sivo_sched_replay_agg(hw);
 }
