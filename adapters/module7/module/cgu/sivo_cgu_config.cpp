@@ -56,22 +56,6 @@ void PutPhaseOffset(int64_t p, KEP_CGU_DPLL_STATUS *out)
     out->PhaseOffsetFrac = static_cast<uint32_t>(frac);
 }
 
-// The common frame of an operation: the entry line, the caller's record
-// (named Field in the log) checked, then Work(hw) under the tools queue.
-template <typename Step>
-KEP_STATUS RecordOperation(KEP_ADAPTER_HANDLE Handle, const char *Name, const void *Record, const char *Field,
-                           Step Work)
-{
-    if (!_KepSivoCguEnter(Handle, Name)) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Record == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: %s is NULL\n", Field);
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, Work);
-}
-
 // A firmware command's answer as the operation's status, logging Failure
 // ("obtain CGU abilities") when the command failed.
 KEP_STATUS CommandResult(sivo_status Rc, const char *Failure)
@@ -87,7 +71,7 @@ KEP_STATUS CommandResult(sivo_status Rc, const char *Failure)
 
 KEP_STATUS _KepSivoGetCguAbilities(KEP_ADAPTER_HANDLE Handle, void *Abilities)
 {
-    return RecordOperation(Handle, "_KepSivoGetCguAbilities", Abilities, "Abilities", [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguAbilities", Abilities, "Abilities", [&](sivo_hw *hw) {
         uint8_t answer[SIVO_AQC_CGU_ABILITIES_SIZE] = {};
         if (sivo_aq_get_cgu_abilities(hw, answer) != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "Error: Failed to obtain CGU abilities\n");
@@ -101,7 +85,7 @@ KEP_STATUS _KepSivoGetCguAbilities(KEP_ADAPTER_HANDLE Handle, void *Abilities)
 KEP_STATUS _KepSivoGetCguInfo(KEP_ADAPTER_HANDLE Handle, void *CguInfo)
 {
     auto *info = static_cast<KEP_CGU_INFO *>(CguInfo);
-    return RecordOperation(Handle, "_KepSivoGetCguInfo", info, "CguInfo", [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguInfo", info, "CguInfo", [&](sivo_hw *hw) {
         uint32_t words[3] = {};
         if (sivo_aq_get_cgu_info(hw, &words[0], &words[1], &words[2]) != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "Error: Failed to obtain CGU information\n");
@@ -117,7 +101,7 @@ KEP_STATUS _KepSivoGetCguInfo(KEP_ADAPTER_HANDLE Handle, void *CguInfo)
 KEP_STATUS _KepSivoGetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, void *InputConfig)
 {
     auto *config = static_cast<KEP_CGU_INPUT_CONFIG *>(InputConfig);
-    return RecordOperation(Handle, "_KepSivoGetCguInputConfig", config, "InputConfig", [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguInputConfig", config, "InputConfig", [&](sivo_hw *hw) {
         uint8_t raw[16] = {};
         if (sivo_aq_get_cgu_input_config(hw, Input, raw) != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "Error: Failed to obtain CGU input configuration\n");
@@ -146,7 +130,7 @@ KEP_STATUS _KepSivoGetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, v
 KEP_STATUS _KepSivoSetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, void *InputConfig)
 {
     auto *config = static_cast<KEP_CGU_INPUT_CONFIG *>(InputConfig);
-    return RecordOperation(Handle, "_KepSivoSetCguInputConfig", config, "InputConfig", [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoSetCguInputConfig", config, "InputConfig", [&](sivo_hw *hw) {
         // Each flag goes back to the bit it was read from (bit 5, bit 0), so
         // that a configuration read and set again stays as it was.
         const uint8_t flags = static_cast<uint8_t>((config->Sync5 ? kInputSyncFlag : 0) | (config->Sync6 ? 1 : 0));
@@ -162,7 +146,7 @@ KEP_STATUS _KepSivoSetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, v
 KEP_STATUS _KepSivoGetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *OutputConfig)
 {
     auto *config = static_cast<KEP_CGU_OUTPUT_CONFIG *>(OutputConfig);
-    return RecordOperation(Handle, "_KepSivoGetCguOutputConfig", config, "OutputConfig", [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguOutputConfig", config, "OutputConfig", [&](sivo_hw *hw) {
         uint8_t flags = 0;
         uint8_t source = 0;
         uint32_t freq = 0;
@@ -185,7 +169,7 @@ KEP_STATUS _KepSivoGetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output,
 KEP_STATUS _KepSivoSetCguOutputConfigEx(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *OutputConfig, uint8_t Flags)
 {
     auto *config = static_cast<KEP_CGU_OUTPUT_CONFIG *>(OutputConfig);
-    return RecordOperation(Handle, "_KepSivoSetCguOutputConfigEx", config, "OutputConfig", [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoSetCguOutputConfigEx", config, "OutputConfig", [&](sivo_hw *hw) {
         return CommandResult(sivo_aq_set_cgu_output_config(hw, Output, Flags,
                                                            static_cast<uint8_t>(config->Source & kSourceMask),
                                                            config->Frequency,
@@ -210,7 +194,8 @@ KEP_STATUS _KepSivoSetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output,
 KEP_STATUS _KepSivoGetCguReferencePriority(KEP_ADAPTER_HANDLE Handle, uint8_t Dpll, uint8_t Reference,
                                            uint8_t *Priority)
 {
-    return RecordOperation(Handle, "_KepSivoGetCguReferencePriority", Priority, "Priority", [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(
+        Handle, "_KepSivoGetCguReferencePriority", Priority, "Priority", [&](sivo_hw *hw) {
         return CommandResult(sivo_aq_get_cgu_ref_priority(hw, Dpll, Reference, Priority),
                              "obtain CGU reference priority");
     });
@@ -230,7 +215,7 @@ KEP_STATUS _KepSivoSetCguReferencePriority(KEP_ADAPTER_HANDLE Handle, uint8_t Dp
 KEP_STATUS _KepSivoGetCguDpllStatus(KEP_ADAPTER_HANDLE Handle, uint8_t Dpll, void *DpllStatus)
 {
     auto *out = static_cast<KEP_CGU_DPLL_STATUS *>(DpllStatus);
-    return RecordOperation(Handle, "_KepSivoGetCguDpllStatus", out, "DpllStatus", [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguDpllStatus", out, "DpllStatus", [&](sivo_hw *hw) {
         uint8_t ref_state = 0;
         uint16_t state = 0;
         int64_t phase = 0;
