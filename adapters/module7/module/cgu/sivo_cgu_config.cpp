@@ -3,6 +3,7 @@
 // time-sync boards, as the module's records carry them.
 #include <cstring>
 
+#include "kepcguinput.h"
 #include "sivo_cgu_ops.h"
 #include "sivo_service_cmds.h"
 
@@ -102,21 +103,12 @@ KEP_STATUS _KepSivoGetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, v
 {
     auto *config = static_cast<KEP_CGU_INPUT_CONFIG *>(InputConfig);
     return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguInputConfig", config, "InputConfig", [&](sivo_hw *hw) {
-        uint8_t raw[16] = {};
+        uint8_t raw[KEP_CGU_INPUT_ANSWER_BYTES] = {};
         if (sivo_aq_get_cgu_input_config(hw, Input, raw) != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "Error: Failed to obtain CGU input configuration\n");
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
-        config->Status = raw[1];
-        config->Type = raw[2];
-        config->Flag0 = Bit(raw[3], 0);
-        config->Flag2 = Bit(raw[3], 2);
-        config->Flag3 = Bit(raw[3], 3);
-        config->Flag7 = Bit(raw[3], 7);
-        config->Frequency = static_cast<uint32_t>(raw[4] | raw[5] << 8 | raw[6] << 16 | static_cast<uint32_t>(raw[7]) << 24);
-        config->PhaseDelay =
-            static_cast<uint32_t>(raw[8] | raw[9] << 8 | raw[10] << 16 | static_cast<uint32_t>(raw[11]) << 24);
-        config->Sync5 = Bit(raw[12], 5);
+        KepDecodeCguInputConfig(raw, config);
         config->Sync6 = Bit(raw[12], 0);
         const uint8_t s = raw[1];
         KepDebugPrint(kSivoModuleLog,
