@@ -42,54 +42,60 @@ bool ReadRequest(SimFw100Command *command, uint16_t *type, uint32_t *count)
     return kHeader + 2u * *count <= command->buffer.size();
 }
 
+// Work(shared, used, type, count) on a well-formed request, with the set of its
+// type's ids in use.
+template <typename Step>
+uint16_t OnRequest(SimFw100Command *command, Step Work)
+{
+    uint16_t type = 0;
+    uint32_t count = 0;
+    if (!ReadRequest(command, &type, &count)) {
+        return SIM_FW_RC_EINVAL;
+    }
+    SimFw100SharedResources &shared = command->firmware->sharedResources;
+    return Work(shared, shared.inUse[type], type, count);
+}
+
 } // namespace
 
 bool SimFw100IsPipelineResource(uint16_t type) { return IdsOf(type & kTypeMask) != 0; }
 
 uint16_t SimFw100AllocatePipelineIds(SimFw100Command *command)
 {
-    uint16_t type = 0;
-    uint32_t count = 0;
-    if (!ReadRequest(command, &type, &count)) {
-        return SIM_FW_RC_EINVAL;
-    }
-    SimFw100SharedResources &shared = command->firmware->sharedResources;
-    std::set<uint16_t> &used = shared.inUse[type];
-    std::vector<uint16_t> ids;
-    for (uint32_t id = 0; id < IdsOf(type) && ids.size() < count; id++) {
-        if (used.count(static_cast<uint16_t>(id)) == 0) {
-            ids.push_back(static_cast<uint16_t>(id));
+    return OnRequest(command, [&](SimFw100SharedResources &shared, std::set<uint16_t> &used, uint16_t type,
+                                  uint32_t count) -> uint16_t {
+        std::vector<uint16_t> ids;
+        for (uint32_t id = 0; id < IdsOf(type) && ids.size() < count; id++) {
+            if (used.count(static_cast<uint16_t>(id)) == 0) {
+                ids.push_back(static_cast<uint16_t>(id));
+            }
         }
-    }
-    if (ids.size() < count) {
-        return SIM_FW_RC_ENOSPC;
-    }
-    for (uint32_t i = 0; i < count; i++) {
-        used.insert(ids[i]);
-        SimFwPut16(command->buffer.data(), kHeader + 2 * i, ids[i]);
-    }
-    shared.allocations += count;
-    command->answerLength = static_cast<uint32_t>(command->buffer.size());
-    return SIM_FW_RC_OK;
+        if (ids.size() < count) {
+            return SIM_FW_RC_ENOSPC;
+        }
+        for (uint32_t i = 0; i < count; i++) {
+            used.insert(ids[i]);
+            SimFwPut16(command->buffer.data(), kHeader + 2 * i, ids[i]);
+        }
+        shared.allocations += count;
+        command->answerLength = static_cast<uint32_t>(command->buffer.size());
+        return SIM_FW_RC_OK;
+    });
 }
 
 uint16_t SimFw100FreePipelineIds(SimFw100Command *command)
 {
-    uint16_t type = 0;
-    uint32_t count = 0;
-    if (!ReadRequest(command, &type, &count)) {
-        return SIM_FW_RC_EINVAL;
-    }
-    SimFw100SharedResources &shared = command->firmware->sharedResources;
-    std::set<uint16_t> &used = shared.inUse[type];
-    for (uint32_t i = 0; i < count; i++) {
-        if (used.count(SimFwGet16(command->buffer.data(), kHeader + 2 * i)) == 0) {
-            return SIM_FW_RC_ENOENT;
+    return OnRequest(command, [&](SimFw100SharedResources &shared, std::set<uint16_t> &used, uint16_t,
+                                  uint32_t count) -> uint16_t {
+        for (uint32_t i = 0; i < count; i++) {
+            if (used.count(SimFwGet16(command->buffer.data(), kHeader + 2 * i)) == 0) {
+                return SIM_FW_RC_ENOENT;
+            }
         }
-    }
-    for (uint32_t i = 0; i < count; i++) {
-        used.erase(SimFwGet16(command->buffer.data(), kHeader + 2 * i));
-    }
-    shared.frees += count;
-    return SIM_FW_RC_OK;
+        for (uint32_t i = 0; i < count; i++) {
+            used.erase(SimFwGet16(command->buffer.data(), kHeader + 2 * i));
+        }
+        shared.frees += count;
+        return SIM_FW_RC_OK;
+    });
 }

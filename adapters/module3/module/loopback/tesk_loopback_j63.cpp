@@ -52,62 +52,64 @@ KEP_STATUS AwaitLoopback(tesk_hw *Hw, bool On, const char *ReadFailed, const cha
     KepDebugPrint(kDebug, "%s", Never);
     return KEP_STATUS_CONFIGURATION_FAILED;
 }
+
+// Work(hw) on a checked handle under the tools queue.
+template <typename Step>
+KEP_STATUS UnderTools(KEP_ADAPTER_HANDLE Handle, Step Work)
+{
+    tesk_hw *hw = nullptr;
+    const KEP_STATUS checked = Checked(Handle, &hw);
+    if (checked != KEP_SUCCESS) {
+        return checked;
+    }
+    TeskToolsAciHold tools(Handle);
+    if (!tools.Ok()) {
+        return tools.Status();
+    }
+    return Work(hw);
+}
 } // namespace
 
 KEP_STATUS _KepJ63ApplyPhyLoopbackMode(KEP_ADAPTER_HANDLE Handle)
 {
-    tesk_hw *hw = nullptr;
-    const KEP_STATUS checked = Checked(Handle, &hw);
-    if (checked != KEP_SUCCESS) {
-        return checked;
-    }
-    TeskToolsAciHold tools(Handle);
-    if (!tools.Ok()) {
-        return tools.Status();
-    }
-    tesk_aci_get_phy_caps_data caps = {};
-    if (tesk_aci_get_phy_caps(hw, false, kReportDefault, &caps) != TESK_SUCCESS) {
-        KepDebugPrint(kDebug, "ERROR: Failed to get PHY capabilities\n");
-        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
-    }
-    tesk_aci_set_phy_cfg_data cfg = {};
-    tesk_copy_phy_caps_to_cfg(&caps, &cfg);
-    cfg.caps |= kLoopbackCaps;
-    if ((caps.phy_type_low & kLoopbackPhyType) == 0) {
-        KepDebugPrint(kDebug, "ERROR: Failed to configure PHY type\n");
-        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
-    }
-    cfg.phy_type_low = kLoopbackPhyType;
-    cfg.phy_type_high = 0;
-    if (tesk_aci_set_phy_cfg(hw, &cfg) != TESK_SUCCESS) {
-        KepDebugPrint(kDebug, "ERROR: Failed to set PHY configuration\n");
-        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
-    }
-    KepDebugPrint(kDebug, "Setting up PHY Loopback with admin command\n");
-    if (tesk_aci_set_phy_loopback(hw, true) != TESK_SUCCESS) {
-        KepDebugPrint(kDebug, "ERROR: Failed to set PHY loopback with admin command\n");
-        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
-    }
-    return AwaitLoopback(hw, true, "ERROR: Failed to check if PHY loopback was enabled\n",
-                         "ERROR: PHY loopback was not set\n");
+    return UnderTools(Handle, [&](tesk_hw *hw) {
+        tesk_aci_get_phy_caps_data caps = {};
+        if (tesk_aci_get_phy_caps(hw, false, kReportDefault, &caps) != TESK_SUCCESS) {
+            KepDebugPrint(kDebug, "ERROR: Failed to get PHY capabilities\n");
+            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+        }
+        tesk_aci_set_phy_cfg_data cfg = {};
+        tesk_copy_phy_caps_to_cfg(&caps, &cfg);
+        cfg.caps |= kLoopbackCaps;
+        if ((caps.phy_type_low & kLoopbackPhyType) == 0) {
+            KepDebugPrint(kDebug, "ERROR: Failed to configure PHY type\n");
+            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+        }
+        cfg.phy_type_low = kLoopbackPhyType;
+        cfg.phy_type_high = 0;
+        if (tesk_aci_set_phy_cfg(hw, &cfg) != TESK_SUCCESS) {
+            KepDebugPrint(kDebug, "ERROR: Failed to set PHY configuration\n");
+            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+        }
+        KepDebugPrint(kDebug, "Setting up PHY Loopback with admin command\n");
+        if (tesk_aci_set_phy_loopback(hw, true) != TESK_SUCCESS) {
+            KepDebugPrint(kDebug, "ERROR: Failed to set PHY loopback with admin command\n");
+            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+        }
+        return AwaitLoopback(hw, true, "ERROR: Failed to check if PHY loopback was enabled\n",
+                             "ERROR: PHY loopback was not set\n");
+    });
 }
 
 KEP_STATUS _KepJ63RevertPhyLoopbackMode(KEP_ADAPTER_HANDLE Handle)
 {
-    tesk_hw *hw = nullptr;
-    const KEP_STATUS checked = Checked(Handle, &hw);
-    if (checked != KEP_SUCCESS) {
-        return checked;
-    }
-    TeskToolsAciHold tools(Handle);
-    if (!tools.Ok()) {
-        return tools.Status();
-    }
-    KepDebugPrint(kDebug, "Disabling PHY Loopback with admin command\n");
-    if (tesk_aci_set_phy_loopback(hw, false) != TESK_SUCCESS) {
-        KepDebugPrint(kDebug, "ERROR: Failed to disable PHY loopback with admin command\n");
-        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
-    }
-    return AwaitLoopback(hw, false, "ERROR: Failed to check if PHY loopback was disabled\n",
-                         "ERROR: PHY loopback was not cleared\n");
+    return UnderTools(Handle, [&](tesk_hw *hw) {
+        KepDebugPrint(kDebug, "Disabling PHY Loopback with admin command\n");
+        if (tesk_aci_set_phy_loopback(hw, false) != TESK_SUCCESS) {
+            KepDebugPrint(kDebug, "ERROR: Failed to disable PHY loopback with admin command\n");
+            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+        }
+        return AwaitLoopback(hw, false, "ERROR: Failed to check if PHY loopback was disabled\n",
+                             "ERROR: PHY loopback was not cleared\n");
+    });
 }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "kepbytes.h"
+#include "kepcguinput.h"
 #include "kepos_debug.h"
 #include "tesk_common.h"
 #include "tesk_i.h"
@@ -158,21 +158,14 @@ KEP_STATUS _KepJ63GetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, vo
 {
     return Run(Handle, InputConfig, "ERROR: InputConfig is NULL\n", "Error: Failed to obtain CGU input configuration\n",
                [&](tesk_hw *hw) {
+                   static_assert(TESK_CGU_INPUT_CFG_BYTES == KEP_CGU_INPUT_ANSWER_BYTES);
                    uint8_t raw[TESK_CGU_INPUT_CFG_BYTES] = {};
                    const int32_t status = tesk_aci_get_cgu_input_config(hw, Input, raw);
                    if (status != TESK_SUCCESS) {
                        return status;
                    }
                    auto *config = static_cast<KEP_CGU_INPUT_CONFIG *>(InputConfig);
-                   config->Status = raw[1];
-                   config->Type = raw[2];
-                   config->Flag0 = Bit(raw[3], 0);
-                   config->Flag2 = Bit(raw[3], 2);
-                   config->Flag3 = Bit(raw[3], 3);
-                   config->Flag7 = Bit(raw[3], 7);
-                   config->Frequency = KepGetLe32(raw + 4);
-                   config->PhaseDelay = KepGetLe32(raw + 8);
-                   config->Sync5 = Bit(raw[12], 5);
+                   KepDecodeCguInputConfig(raw, config);
                    config->Sync6 = Bit(raw[12], 6);
                    KepDebugPrint(TESK_DEBUG_TIMING,
                                  "Input %02u | %10s | los: %d | scm: %d | cfm: %d | gst: %d | pfm: %d | esync: %d | "

@@ -190,6 +190,10 @@ KEP_STATUS _KepTeskJ21Rev0TransmitDataAndConfirmOnQueue(KEP_ADAPTER_HANDLE Handl
 // One 16-byte descriptor of a ring, as four words.
 [[nodiscard]] KEP_STATUS _KepTeskReadRingDescriptor(void *Ring, uint32_t Index, uint32_t *Words);
 [[nodiscard]] KEP_STATUS _KepTeskWriteRingDescriptor(void *Ring, uint32_t Index, const uint32_t *Words);
+// Points the receive queue at its ring's head and tail registers and fills
+// the ring with one descriptor per buffer (its shadow cleared); the second
+// address word only for the advanced descriptor type.
+[[nodiscard]] KEP_STATUS _KepTeskFillReceiveRing(TESK_RX_QUEUE *RxQueue, uint32_t Queue);
 
 // Frees every queue's resources (adapter release).
 void _KepTeskFreeTxRxResources(KEP_ADAPTER_STRUCTURE *Adapter);

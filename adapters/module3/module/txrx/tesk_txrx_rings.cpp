@@ -137,6 +137,27 @@ void _KepTeskSetupReceiveBufferControl(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
     }
 }
 
+KEP_STATUS _KepTeskFillReceiveRing(TESK_RX_QUEUE *RxQueue, uint32_t Queue)
+{
+    const uint32_t block = TESK_REG_RX_RING(Queue);
+    RxQueue->HeadRegister = block + TESK_RING_HEAD;
+    RxQueue->TailRegister = block + TESK_RING_TAIL;
+    RxQueue->Ready = 0;
+    auto *shadow = static_cast<uint8_t *>(RxQueue->Shadow);
+    for (uint32_t i = 0; i < RxQueue->Count; i++) {
+        const uint64_t address = RxQueue->BufferPhysical[i];
+        const uint64_t second = RxQueue->DescriptorType == TESK_DESCRIPTOR_ADVANCED ? address : 0;
+        const uint32_t words[4] = {static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32),
+                                   static_cast<uint32_t>(second), static_cast<uint32_t>(second >> 32)};
+        const KEP_STATUS status = _KepTeskWriteRingDescriptor(RxQueue->Ring, i, words);
+        if (status != KEP_SUCCESS) {
+            return status;
+        }
+        std::memset(shadow + static_cast<size_t>(i) * TESK_DESCRIPTOR_BYTES, 0, TESK_DESCRIPTOR_BYTES);
+    }
+    return KEP_SUCCESS;
+}
+
 KEP_STATUS _KepTeskProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
     TESK_ADAPTER_INTERFACE *interface = _KepTeskGetInterface(Handle);
@@ -144,23 +165,11 @@ KEP_STATUS _KepTeskProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
     if (queue->Ring == nullptr || queue->Buffers == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
-    const uint32_t block = TESK_REG_RX_RING(Queue);
-    queue->HeadRegister = block + TESK_RING_HEAD;
-    queue->TailRegister = block + TESK_RING_TAIL;
-    queue->Ready = 0;
-    auto *ring = static_cast<uint8_t *>(queue->Ring);
-    auto *shadow = static_cast<uint8_t *>(queue->Shadow);
-    for (uint32_t i = 0; i < queue->Count; i++) {
-        const uint64_t address = queue->BufferPhysical[i];
-        const uint64_t second = queue->DescriptorType == TESK_DESCRIPTOR_ADVANCED ? address : 0;
-        const uint32_t words[4] = {static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32),
-                                   static_cast<uint32_t>(second), static_cast<uint32_t>(second >> 32)};
-        const KEP_STATUS status = _KepTeskWriteRingDescriptor(ring, i, words);
-        if (status != KEP_SUCCESS) {
-            return status;
-        }
-        std::memset(shadow + static_cast<size_t>(i) * TESK_DESCRIPTOR_BYTES, 0, TESK_DESCRIPTOR_BYTES);
+    const KEP_STATUS filled = _KepTeskFillReceiveRing(queue, Queue);
+    if (filled != KEP_SUCCESS) {
+        return filled;
     }
+    const uint32_t block = TESK_REG_RX_RING(Queue);
     SetBit25(Handle, block + TESK_RING_CONTROL, true);
     _KepTeskSetupReceiveBufferControl(Handle, Queue);
     ProgramBase(Handle, block, queue->RingPhysical, queue->Count);

@@ -2,8 +2,6 @@
 // receive ring armed with its buffers and enabled (polled until the
 // device shows it) before its buffer control is written, then the base,
 // length, head and tail; all through the parent.
-#include <cstring>
-
 #include "kepos_time.h"
 #include "kepregister.h"
 #include "tesk_txrx.h"
@@ -29,22 +27,12 @@ KEP_STATUS _KepTeskVirtProgramReceiveRing(KEP_ADAPTER_HANDLE Handle, uint32_t Qu
     if (queue->Ring == nullptr || queue->Buffers == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
-    const uint32_t block = TESK_REG_RX_RING(Queue);
-    queue->HeadRegister = block + TESK_RING_HEAD;
-    queue->TailRegister = block + TESK_RING_TAIL;
-    queue->Ready = 0;
     queue->DescriptorType = TESK_DESCRIPTOR_ADVANCED;
-    for (uint32_t i = 0; i < queue->Count; i++) {
-        const uint64_t address = queue->BufferPhysical[i];
-        const uint32_t words[4] = {static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32),
-                                   static_cast<uint32_t>(address), static_cast<uint32_t>(address >> 32)};
-        const KEP_STATUS status = _KepTeskWriteRingDescriptor(queue->Ring, i, words);
-        if (status != KEP_SUCCESS) {
-            return status;
-        }
-        std::memset(static_cast<uint8_t *>(queue->Shadow) + static_cast<size_t>(i) * TESK_DESCRIPTOR_BYTES, 0,
-                    TESK_DESCRIPTOR_BYTES);
+    const KEP_STATUS filled = _KepTeskFillReceiveRing(queue, Queue);
+    if (filled != KEP_SUCCESS) {
+        return filled;
     }
+    const uint32_t block = TESK_REG_RX_RING(Queue);
     uint32_t control = 0;
     (void)KepReadMacRegister32(Handle, TESK_VFRXDCTL(Queue), &control);
     Write(Handle, TESK_VFRXDCTL(Queue), control | TESK_VF_QUEUE_ENABLE);

@@ -3,6 +3,7 @@
 // time-sync boards, as the module's records carry them.
 #include <cstring>
 
+#include "kepcguinput.h"
 #include "sivo_cgu_ops.h"
 #include "sivo_service_cmds.h"
 
@@ -56,18 +57,22 @@ void PutPhaseOffset(int64_t p, KEP_CGU_DPLL_STATUS *out)
     out->PhaseOffsetFrac = static_cast<uint32_t>(frac);
 }
 
+// A firmware command's answer as the operation's status, logging Failure
+// ("obtain CGU abilities") when the command failed.
+KEP_STATUS CommandResult(sivo_status Rc, const char *Failure)
+{
+    if (Rc != SIVO_SUCCESS) {
+        KepDebugPrint(kSivoModuleLog, "Error: Failed to %s\n", Failure);
+        return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+    }
+    return KEP_SUCCESS;
+}
+
 } // namespace
 
 KEP_STATUS _KepSivoGetCguAbilities(KEP_ADAPTER_HANDLE Handle, void *Abilities)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoGetCguAbilities")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Abilities == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: Abilities is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguAbilities", Abilities, "Abilities", [&](sivo_hw *hw) {
         uint8_t answer[SIVO_AQC_CGU_ABILITIES_SIZE] = {};
         if (sivo_aq_get_cgu_abilities(hw, answer) != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "Error: Failed to obtain CGU abilities\n");
@@ -80,15 +85,8 @@ KEP_STATUS _KepSivoGetCguAbilities(KEP_ADAPTER_HANDLE Handle, void *Abilities)
 
 KEP_STATUS _KepSivoGetCguInfo(KEP_ADAPTER_HANDLE Handle, void *CguInfo)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoGetCguInfo")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
     auto *info = static_cast<KEP_CGU_INFO *>(CguInfo);
-    if (info == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: CguInfo is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguInfo", info, "CguInfo", [&](sivo_hw *hw) {
         uint32_t words[3] = {};
         if (sivo_aq_get_cgu_info(hw, &words[0], &words[1], &words[2]) != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "Error: Failed to obtain CGU information\n");
@@ -103,30 +101,14 @@ KEP_STATUS _KepSivoGetCguInfo(KEP_ADAPTER_HANDLE Handle, void *CguInfo)
 
 KEP_STATUS _KepSivoGetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, void *InputConfig)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoGetCguInputConfig")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
     auto *config = static_cast<KEP_CGU_INPUT_CONFIG *>(InputConfig);
-    if (config == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: InputConfig is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
-        uint8_t raw[16] = {};
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguInputConfig", config, "InputConfig", [&](sivo_hw *hw) {
+        uint8_t raw[KEP_CGU_INPUT_ANSWER_BYTES] = {};
         if (sivo_aq_get_cgu_input_config(hw, Input, raw) != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "Error: Failed to obtain CGU input configuration\n");
             return KEP_STATUS_ADMINQ_COMMAND_FAILED;
         }
-        config->Status = raw[1];
-        config->Type = raw[2];
-        config->Flag0 = Bit(raw[3], 0);
-        config->Flag2 = Bit(raw[3], 2);
-        config->Flag3 = Bit(raw[3], 3);
-        config->Flag7 = Bit(raw[3], 7);
-        config->Frequency = static_cast<uint32_t>(raw[4] | raw[5] << 8 | raw[6] << 16 | static_cast<uint32_t>(raw[7]) << 24);
-        config->PhaseDelay =
-            static_cast<uint32_t>(raw[8] | raw[9] << 8 | raw[10] << 16 | static_cast<uint32_t>(raw[11]) << 24);
-        config->Sync5 = Bit(raw[12], 5);
+        KepDecodeCguInputConfig(raw, config);
         config->Sync6 = Bit(raw[12], 0);
         const uint8_t s = raw[1];
         KepDebugPrint(kSivoModuleLog,
@@ -139,39 +121,24 @@ KEP_STATUS _KepSivoGetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, v
 
 KEP_STATUS _KepSivoSetCguInputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Input, void *InputConfig)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoSetCguInputConfig")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
     auto *config = static_cast<KEP_CGU_INPUT_CONFIG *>(InputConfig);
-    if (config == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: InputConfig is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoSetCguInputConfig", config, "InputConfig", [&](sivo_hw *hw) {
         // Each flag goes back to the bit it was read from (bit 5, bit 0), so
         // that a configuration read and set again stays as it was.
         const uint8_t flags = static_cast<uint8_t>((config->Sync5 ? kInputSyncFlag : 0) | (config->Sync6 ? 1 : 0));
-        if (sivo_aq_set_cgu_input_config(hw, Input, kUpdateFrequency, flags, config->Frequency, 0) != SIVO_SUCCESS ||
-            sivo_aq_set_cgu_input_config(hw, Input, kUpdatePhaseDelay, flags, 0,
-                                         static_cast<int32_t>(config->PhaseDelay)) != SIVO_SUCCESS) {
-            KepDebugPrint(kSivoModuleLog, "Error: Failed to set CGU input configuration\n");
-            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
+        sivo_status rc = sivo_aq_set_cgu_input_config(hw, Input, kUpdateFrequency, flags, config->Frequency, 0);
+        if (rc == SIVO_SUCCESS) {
+            rc = sivo_aq_set_cgu_input_config(hw, Input, kUpdatePhaseDelay, flags, 0,
+                                              static_cast<int32_t>(config->PhaseDelay));
         }
-        return KEP_SUCCESS;
+        return CommandResult(rc, "set CGU input configuration");
     });
 }
 
 KEP_STATUS _KepSivoGetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *OutputConfig)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoGetCguOutputConfig")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
     auto *config = static_cast<KEP_CGU_OUTPUT_CONFIG *>(OutputConfig);
-    if (config == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: OutputConfig is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguOutputConfig", config, "OutputConfig", [&](sivo_hw *hw) {
         uint8_t flags = 0;
         uint8_t source = 0;
         uint32_t freq = 0;
@@ -193,22 +160,13 @@ KEP_STATUS _KepSivoGetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output,
 
 KEP_STATUS _KepSivoSetCguOutputConfigEx(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *OutputConfig, uint8_t Flags)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoSetCguOutputConfigEx")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
     auto *config = static_cast<KEP_CGU_OUTPUT_CONFIG *>(OutputConfig);
-    if (config == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: OutputConfig is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
-        if (sivo_aq_set_cgu_output_config(hw, Output, Flags, static_cast<uint8_t>(config->Source & kSourceMask),
-                                          config->Frequency, static_cast<int32_t>(config->NewPhaseDelay)) !=
-            SIVO_SUCCESS) {
-            KepDebugPrint(kSivoModuleLog, "Error: Failed to set CGU output configuration\n");
-            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
-        }
-        return KEP_SUCCESS;
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoSetCguOutputConfigEx", config, "OutputConfig", [&](sivo_hw *hw) {
+        return CommandResult(sivo_aq_set_cgu_output_config(hw, Output, Flags,
+                                                           static_cast<uint8_t>(config->Source & kSourceMask),
+                                                           config->Frequency,
+                                                           static_cast<int32_t>(config->NewPhaseDelay)),
+                             "set CGU output configuration");
     });
 }
 
@@ -228,19 +186,10 @@ KEP_STATUS _KepSivoSetCguOutputConfig(KEP_ADAPTER_HANDLE Handle, uint8_t Output,
 KEP_STATUS _KepSivoGetCguReferencePriority(KEP_ADAPTER_HANDLE Handle, uint8_t Dpll, uint8_t Reference,
                                            uint8_t *Priority)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoGetCguReferencePriority")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
-    if (Priority == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: Priority is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
-        if (sivo_aq_get_cgu_ref_priority(hw, Dpll, Reference, Priority) != SIVO_SUCCESS) {
-            KepDebugPrint(kSivoModuleLog, "Error: Failed to obtain CGU reference priority\n");
-            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
-        }
-        return KEP_SUCCESS;
+    return _KepSivoCguRecordOperation(
+        Handle, "_KepSivoGetCguReferencePriority", Priority, "Priority", [&](sivo_hw *hw) {
+        return CommandResult(sivo_aq_get_cgu_ref_priority(hw, Dpll, Reference, Priority),
+                             "obtain CGU reference priority");
     });
 }
 
@@ -251,25 +200,14 @@ KEP_STATUS _KepSivoSetCguReferencePriority(KEP_ADAPTER_HANDLE Handle, uint8_t Dp
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
-        if (sivo_aq_set_cgu_ref_priority(hw, Dpll, Reference, Priority) != SIVO_SUCCESS) {
-            KepDebugPrint(kSivoModuleLog, "Error: Failed to set CGU reference priority\n");
-            return KEP_STATUS_ADMINQ_COMMAND_FAILED;
-        }
-        return KEP_SUCCESS;
+        return CommandResult(sivo_aq_set_cgu_ref_priority(hw, Dpll, Reference, Priority), "set CGU reference priority");
     });
 }
 
 KEP_STATUS _KepSivoGetCguDpllStatus(KEP_ADAPTER_HANDLE Handle, uint8_t Dpll, void *DpllStatus)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoGetCguDpllStatus")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
     auto *out = static_cast<KEP_CGU_DPLL_STATUS *>(DpllStatus);
-    if (out == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: DpllStatus is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetCguDpllStatus", out, "DpllStatus", [&](sivo_hw *hw) {
         uint8_t ref_state = 0;
         uint16_t state = 0;
         int64_t phase = 0;

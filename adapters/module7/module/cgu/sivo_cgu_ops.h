@@ -98,3 +98,20 @@ template <typename Step>
     KepDebugPrint(kSivoModuleLog, "Releasing Tools Q\n");
     return status;
 }
+
+// The common frame of an operation on a caller's record: the entry line,
+// the record (named Field in the log) checked, then Work(hw) under the
+// tools queue.
+template <typename Step>
+[[nodiscard]] KEP_STATUS _KepSivoCguRecordOperation(KEP_ADAPTER_HANDLE Handle, const char *Name, const void *Record,
+                                                    const char *Field, Step Work)
+{
+    if (!_KepSivoCguEnter(Handle, Name)) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    if (Record == nullptr) {
+        KepDebugPrint(kSivoModuleLog, "ERROR: %s is NULL\n", Field);
+        return KEP_INVALID_PARAMETER;
+    }
+    return _KepSivoCguOperation(Handle, Work);
+}

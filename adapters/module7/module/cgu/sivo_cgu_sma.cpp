@@ -34,15 +34,8 @@ uint32_t Decode(const uint8_t *table, uint32_t count, uint8_t bits)
 
 KEP_STATUS _KepSivoGetSmaConfiguration(KEP_ADAPTER_HANDLE Handle, void *SmaConfig)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoGetSmaConfiguration")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
     auto *config = static_cast<SIVO_SMA_CONFIG *>(SmaConfig);
-    if (config == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: SmaConfig is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoGetSmaConfiguration", config, "SmaConfig", [&](sivo_hw *hw) {
         uint8_t pins = 0;
         if (sivo_read_sma_ctrl(hw, &pins) != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "Error: Failed to read state of SW expander pins\n");
@@ -59,15 +52,8 @@ KEP_STATUS _KepSivoGetSmaConfiguration(KEP_ADAPTER_HANDLE Handle, void *SmaConfi
 
 KEP_STATUS _KepSivoSetSmaConfiguration(KEP_ADAPTER_HANDLE Handle, void *SmaConfig)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoSetSmaConfiguration")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
     auto *config = static_cast<SIVO_SMA_CONFIG *>(SmaConfig);
-    if (config == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: SmaConfig is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(Handle, "_KepSivoSetSmaConfiguration", config, "SmaConfig", [&](sivo_hw *hw) {
         uint8_t map = 0;
         if (sivo_read_sw_expander_reg(hw, kIoMapRegister, &map) != SIVO_SUCCESS) {
             KepDebugPrint(kSivoModuleLog, "Error: Failed to read SW expander IO map\n");
@@ -103,15 +89,9 @@ KEP_STATUS _KepSivoSetSmaConfiguration(KEP_ADAPTER_HANDLE Handle, void *SmaConfi
 
 KEP_STATUS _KepSivoGetPhyRecoveredClockOutput(KEP_ADAPTER_HANDLE Handle, uint8_t Output, void *Enabled)
 {
-    if (!_KepSivoCguEnter(Handle, "_KepSivoGetPhyRecoveredClockOutput")) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
     auto *enabled = static_cast<uint8_t *>(Enabled);
-    if (enabled == nullptr) {
-        KepDebugPrint(kSivoModuleLog, "ERROR: Enabled is NULL\n");
-        return KEP_INVALID_PARAMETER;
-    }
-    return _KepSivoCguOperation(Handle, [&](sivo_hw *hw) {
+    return _KepSivoCguRecordOperation(
+        Handle, "_KepSivoGetPhyRecoveredClockOutput", enabled, "Enabled", [&](sivo_hw *hw) {
         uint8_t port = kAnyPort;
         uint8_t flags = 0;
         uint32_t freq = 0;

@@ -18,6 +18,7 @@ constexpr uint32_t kQuadBaseEven = 0x94000;
 constexpr uint32_t kQuadBaseOdd = 0x114000;
 constexpr uint16_t kSbqFlags = 0x0400;
 constexpr uint32_t kLowBits40 = 8;
+constexpr uint32_t kLowBits64 = 32;
 constexpr uint32_t kLowMask40 = 0xFF;
 
 // The 64-bit and 40-bit register pairs of a port (low register offsets).
@@ -141,34 +142,36 @@ sivo_status ReadPair(sivo_hw *hw, uint8_t port, uint16_t low_addr, uint32_t *low
 }
 } // namespace
 
-sivo_status sivo_read_phy_reg64(sivo_hw *hw, uint8_t port, uint16_t low_addr, uint64_t *val)
+namespace {
+// A register pair read as one value of Width ("64b", "40b"): the high
+// register's bits above the low register's LowBits.
+template <size_t N>
+sivo_status ReadWide(sivo_hw *hw, uint8_t port, uint16_t low_addr, const uint16_t (&pairs)[N], const char *width,
+                     uint32_t low_bits, uint64_t *val)
 {
-    if (!IsPair(kPairs64, low_addr)) {
-        sivo_debug_print(hw, SIVO_DBG_PTP, "Invalid 64b register addr 0x%08x\n", low_addr);
+    if (!IsPair(pairs, low_addr)) {
+        sivo_debug_print(hw, SIVO_DBG_PTP, "Invalid %s register addr 0x%08x\n", width, low_addr);
         return SIVO_ERR_PARAM;
     }
     uint32_t low = 0;
     uint32_t high = 0;
     const sivo_status status = ReadPair(hw, port, low_addr, &low, &high);
     if (status == SIVO_SUCCESS) {
-        *val = static_cast<uint64_t>(high) << 32 | low;
+        const uint64_t low_mask = (uint64_t{1} << low_bits) - 1;
+        *val = static_cast<uint64_t>(high) << low_bits | (low & low_mask);
     }
     return status;
+}
+} // namespace
+
+sivo_status sivo_read_phy_reg64(sivo_hw *hw, uint8_t port, uint16_t low_addr, uint64_t *val)
+{
+    return ReadWide(hw, port, low_addr, kPairs64, "64b", kLowBits64, val);
 }
 
 sivo_status sivo_read_phy_reg40(sivo_hw *hw, uint8_t port, uint16_t low_addr, uint64_t *val)
 {
-    if (!IsPair(kPairs40, low_addr)) {
-        sivo_debug_print(hw, SIVO_DBG_PTP, "Invalid 40b register addr 0x%08x\n", low_addr);
-        return SIVO_ERR_PARAM;
-    }
-    uint32_t low = 0;
-    uint32_t high = 0;
-    const sivo_status status = ReadPair(hw, port, low_addr, &low, &high);
-    if (status == SIVO_SUCCESS) {
-        *val = static_cast<uint64_t>(high) << kLowBits40 | (low & kLowMask40);
-    }
-    return status;
+    return ReadWide(hw, port, low_addr, kPairs40, "40b", kLowBits40, val);
 }
 
 namespace {

@@ -175,6 +175,14 @@ sivo_status sivo_sched_add_elems(sivo_port_info *pi, sivo_sched_node *tc_node, s
 sivo_status sivo_sched_add_nodes_to_layer(sivo_port_info *pi, sivo_sched_node *tc_node, sivo_sched_node *parent,
                                           uint8_t layer, uint16_t num_nodes, uint32_t *first_node_teid,
                                           uint16_t *num_nodes_added);
+// One layer of a layer-by-layer add: all num_nodes nodes under parent, or
+// SIVO_ERR_CFG when the add failed or fell short.
+sivo_status sivo_sched_add_whole_layer(sivo_port_info *pi, sivo_sched_node *tc_node, sivo_sched_node *parent,
+                                       uint8_t layer, uint16_t num_nodes, uint32_t *first_node_teid);
+// The next parent of a layer-by-layer add: the first node added, or the
+// current parent's first child when the layer needed none.
+sivo_sched_node *sivo_sched_next_parent(sivo_sched_node *tc_node, sivo_sched_node *parent, uint16_t needed,
+                                        uint32_t first_teid);
 sivo_status sivo_sched_remove_elems(sivo_hw *hw, sivo_sched_node *parent, uint32_t node_teid);
 sivo_status sivo_sched_suspend_resume(sivo_hw *hw, uint32_t teid, bool suspend);
 sivo_status sivo_sched_update_elem(sivo_hw *hw, sivo_sched_node *node, const uint8_t *element);

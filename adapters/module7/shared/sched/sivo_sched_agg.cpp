@@ -42,16 +42,6 @@ sivo_sched_agg *sivo_get_vsi_agg_info(sivo_hw *hw, uint16_t vsi_handle)
     return nullptr;
 }
 
-// The next parent of a layer-by-layer add under an aggregator.
-sivo_sched_node *sivo_agg_next_parent(sivo_sched_node *tc_node, sivo_sched_node *parent, uint16_t needed,
-                                      uint32_t first_teid)
-{
-    if (needed != 0) {
-        return sivo_sched_find_node(tc_node, first_teid);
-    }
-    return parent->child_count != 0 ? parent->children[0] : nullptr;
-}
-
 // Creates the aggregator node of a class (and the nodes above it that are needed).
 sivo_status sivo_sched_add_agg_cfg(sivo_port_info *pi, uint32_t agg_id, uint8_t tc)
 {
@@ -86,13 +76,10 @@ sivo_status sivo_sched_add_agg_cfg(sivo_port_info *pi, uint32_t agg_id, uint8_t 
             return SIVO_ERR_CFG;
         }
         uint32_t first_teid = 0;
-        uint16_t added = 0;
-        const sivo_status status =
-            sivo_sched_add_nodes_to_layer(pi, tc_node, parent, i, num_nodes[i], &first_teid, &added);
-        if (status != SIVO_SUCCESS || added != num_nodes[i]) {
+        if (sivo_sched_add_whole_layer(pi, tc_node, parent, i, num_nodes[i], &first_teid) != SIVO_SUCCESS) {
             return SIVO_ERR_CFG;
         }
-        parent = sivo_agg_next_parent(tc_node, parent, num_nodes[i], first_teid);
+        parent = sivo_sched_next_parent(tc_node, parent, num_nodes[i], first_teid);
         if (i == aggl && parent != nullptr) {
             parent->aggregator_id = agg_id;
         }
@@ -236,13 +223,10 @@ sivo_status sivo_sched_move_vsi_to_agg(sivo_port_info *pi, uint16_t vsi_handle, 
         parent = agg_node;
         for (uint8_t i = static_cast<uint8_t>(aggl + 1); i < vsil; i++) {
             uint32_t first_teid = 0;
-            uint16_t added = 0;
-            const sivo_status status =
-                sivo_sched_add_nodes_to_layer(pi, tc_node, parent, i, num_nodes[i], &first_teid, &added);
-            if (status != SIVO_SUCCESS || added != num_nodes[i]) {
+            if (sivo_sched_add_whole_layer(pi, tc_node, parent, i, num_nodes[i], &first_teid) != SIVO_SUCCESS) {
                 return SIVO_ERR_CFG;
             }
-            parent = sivo_agg_next_parent(tc_node, parent, num_nodes[i], first_teid);
+            parent = sivo_sched_next_parent(tc_node, parent, num_nodes[i], first_teid);
             if (parent == nullptr) {
                 return SIVO_ERR_CFG;
             }
@@ -315,24 +299,39 @@ sivo_status sivo_sched_cfg_agg(sivo_port_info *pi, uint32_t agg_id, uint32_t agg
     return SIVO_SUCCESS;
 }
 
-sivo_status sivo_cfg_agg(sivo_port_info *pi, uint32_t agg_id, uint32_t agg_type, uint8_t tc_bitmap)
+namespace {
+// Apply(&bitmap) under the scheduler lock; once it succeeded the bitmap is
+// kept for replay in the record Replay() finds (none found: SIVO_ERR_PARAM).
+template <typename ApplyStep, typename ReplayStep>
+sivo_status sivo_agg_apply_for_replay(sivo_port_info *pi, uint8_t tc_bitmap, ApplyStep Apply, ReplayStep Replay)
 {
     if (pi == nullptr) {
         return SIVO_ERR_PARAM;
     }
     const uint32_t bitmap = tc_bitmap;
     sivo_acquire_lock(&pi->sched_lock);
-    sivo_status status = sivo_sched_cfg_agg(pi, agg_id, agg_type, &bitmap);
+    sivo_status status = Apply(&bitmap);
     if (status == SIVO_SUCCESS) {
-        sivo_sched_agg *agg = sivo_get_agg_info(pi->hw, agg_id);
-        if (agg == nullptr) {
+        uint32_t *replay_tc_bitmap = Replay();
+        if (replay_tc_bitmap == nullptr) {
             status = SIVO_ERR_PARAM;
         } else {
-            agg->replay_tc_bitmap = bitmap;
+            *replay_tc_bitmap = bitmap;
         }
     }
     sivo_release_lock(&pi->sched_lock);
     return status;
+}
+} // namespace
+
+sivo_status sivo_cfg_agg(sivo_port_info *pi, uint32_t agg_id, uint32_t agg_type, uint8_t tc_bitmap)
+{
+    return sivo_agg_apply_for_replay(
+        pi, tc_bitmap, [&](const uint32_t *bitmap) { return sivo_sched_cfg_agg(pi, agg_id, agg_type, bitmap); },
+        [&]() -> uint32_t * {
+            sivo_sched_agg *agg = sivo_get_agg_info(pi->hw, agg_id);
+            return agg != nullptr ? &agg->replay_tc_bitmap : nullptr;
+        });
 }
 
 sivo_status sivo_sched_assoc_vsi_to_agg(sivo_port_info *pi, uint32_t agg_id, uint16_t vsi_handle,
@@ -383,23 +382,14 @@ sivo_status sivo_sched_assoc_vsi_to_agg(sivo_port_info *pi, uint32_t agg_id, uin
 
 sivo_status sivo_move_vsi_to_agg(sivo_port_info *pi, uint32_t agg_id, uint16_t vsi_handle, uint8_t tc_bitmap)
 {
-    if (pi == nullptr) {
-        return SIVO_ERR_PARAM;
-    }
-    const uint32_t bitmap = tc_bitmap;
-    sivo_acquire_lock(&pi->sched_lock);
-    sivo_status status = sivo_sched_assoc_vsi_to_agg(pi, agg_id, vsi_handle, &bitmap);
-    if (status == SIVO_SUCCESS) {
-        sivo_sched_agg *agg = sivo_get_agg_info(pi->hw, agg_id);
-        sivo_sched_agg_vsi *agg_vsi = agg != nullptr ? sivo_get_agg_vsi_info(agg, vsi_handle) : nullptr;
-        if (agg_vsi == nullptr) {
-            status = SIVO_ERR_PARAM;
-        } else {
-            agg_vsi->replay_tc_bitmap = bitmap;
-        }
-    }
-    sivo_release_lock(&pi->sched_lock);
-    return status;
+    return sivo_agg_apply_for_replay(
+        pi, tc_bitmap,
+        [&](const uint32_t *bitmap) { return sivo_sched_assoc_vsi_to_agg(pi, agg_id, vsi_handle, bitmap); },
+        [&]() -> uint32_t * {
+            sivo_sched_agg *agg = sivo_get_agg_info(pi->hw, agg_id);
+            sivo_sched_agg_vsi *agg_vsi = agg != nullptr ? sivo_get_agg_vsi_info(agg, vsi_handle) : nullptr;
+            return agg_vsi != nullptr ? &agg_vsi->replay_tc_bitmap : nullptr;
+        });
 }
 
 sivo_status sivo_rm_agg_cfg(sivo_port_info *pi, uint32_t agg_id)

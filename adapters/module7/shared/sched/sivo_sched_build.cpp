@@ -267,3 +267,21 @@ sivo_status sivo_sched_add_nodes_to_layer(sivo_port_info *pi, sivo_sched_node *t
     }
     return SIVO_SUCCESS;
 }
+
+sivo_status sivo_sched_add_whole_layer(sivo_port_info *pi, sivo_sched_node *tc_node, sivo_sched_node *parent,
+                                       uint8_t layer, uint16_t num_nodes, uint32_t *first_node_teid)
+{
+    uint16_t added = 0;
+    const sivo_status status =
+        sivo_sched_add_nodes_to_layer(pi, tc_node, parent, layer, num_nodes, first_node_teid, &added);
+    return status != SIVO_SUCCESS || added != num_nodes ? SIVO_ERR_CFG : SIVO_SUCCESS;
+}
+
+sivo_sched_node *sivo_sched_next_parent(sivo_sched_node *tc_node, sivo_sched_node *parent, uint16_t needed,
+                                        uint32_t first_teid)
+{
+    if (needed != 0) {
+        return sivo_sched_find_node(tc_node, first_teid);
+    }
+    return parent != nullptr && parent->child_count != 0 ? parent->children[0] : nullptr;
+}

@@ -432,6 +432,22 @@ sivo_status sivo_sched_validate_srl_nodes(sivo_port_info *pi, sivo_sched_node *c
     }
     return SIVO_SUCCESS;
 }
+
+// The shared limits on one class's node: through the shared rate-limit node
+// at the layer the profile type takes.
+sivo_status sivo_sched_node_shared_lmt(sivo_port_info *pi, sivo_sched_node *node, sivo_bw_info *bw_t_info,
+                                       uint32_t min_bw, uint32_t max_bw, uint32_t shared_bw)
+{
+    const uint8_t layer = sivo_sched_get_rl_prof_layer(pi, SIVO_SHARED_BW, node->layer);
+    if (layer == SIVO_SCHED_INVAL_LAYER_NUM) {
+        return SIVO_ERR_PARAM;
+    }
+    sivo_sched_node *srl_node = sivo_sched_get_srl_node(node, layer);
+    if (srl_node == nullptr) {
+        return SIVO_ERR_CFG;
+    }
+    return sivo_sched_set_shared_lmts(pi, node, srl_node, bw_t_info, min_bw, max_bw, shared_bw);
+}
 } // namespace
 
 sivo_status sivo_cfg_vsi_bw_shared_lmt(sivo_port_info *pi, uint16_t vsi_handle, uint32_t min_bw, uint32_t max_bw,
@@ -453,18 +469,7 @@ sivo_status sivo_cfg_vsi_bw_shared_lmt(sivo_port_info *pi, uint16_t vsi_handle, 
         if (vsi_nodes[tc] == nullptr) {
             continue;
         }
-        const uint8_t layer = sivo_sched_get_rl_prof_layer(pi, SIVO_SHARED_BW, vsi_nodes[tc]->layer);
-        if (layer == SIVO_SCHED_INVAL_LAYER_NUM) {
-            status = SIVO_ERR_PARAM;
-            break;
-        }
-        sivo_sched_node *srl_node = sivo_sched_get_srl_node(vsi_nodes[tc], layer);
-        if (srl_node == nullptr) {
-            status = SIVO_ERR_CFG;
-            break;
-        }
-        status = sivo_sched_set_shared_lmts(pi, vsi_nodes[tc], srl_node, &vsi->bw_t_info[tc], min_bw, max_bw,
-                                            shared_bw);
+        status = sivo_sched_node_shared_lmt(pi, vsi_nodes[tc], &vsi->bw_t_info[tc], min_bw, max_bw, shared_bw);
     }
     sivo_release_lock(&pi->sched_lock);
     return status;
@@ -503,18 +508,7 @@ sivo_status sivo_sched_agg_shared_lmt(sivo_port_info *pi, uint32_t agg_id, bool 
             status = SIVO_ERR_CFG;
             break;
         }
-        const uint8_t layer = sivo_sched_get_rl_prof_layer(pi, SIVO_SHARED_BW, agg_nodes[tc]->layer);
-        if (layer == SIVO_SCHED_INVAL_LAYER_NUM) {
-            status = SIVO_ERR_PARAM;
-            break;
-        }
-        sivo_sched_node *srl_node = sivo_sched_get_srl_node(agg_nodes[tc], layer);
-        if (srl_node == nullptr) {
-            status = SIVO_ERR_CFG;
-            break;
-        }
-        status = sivo_sched_set_shared_lmts(pi, agg_nodes[tc], srl_node, &agg->bw_t_info[tc], min_bw, max_bw,
-                                            shared_bw);
+        status = sivo_sched_node_shared_lmt(pi, agg_nodes[tc], &agg->bw_t_info[tc], min_bw, max_bw, shared_bw);
     }
     sivo_release_lock(&pi->sched_lock);
     return status;

@@ -93,7 +93,10 @@ sivo_status sivo_sched_replay_node_bw(sivo_port_info *pi, sivo_sched_node *node,
     return status;
 }
 
-void sivo_sched_replay_agg_vsi_preinit(sivo_hw *hw)
+namespace {
+// Step(pi, agg) on every aggregator of the port under the scheduler lock.
+template <typename AggStep>
+void sivo_sched_for_each_agg(sivo_hw *hw, AggStep Step)
 {
     sivo_port_info *pi = hw->port_info;
     if (pi == nullptr || sivo_list_unset_or_empty(&hw->aggregators)) {
@@ -101,37 +104,37 @@ void sivo_sched_replay_agg_vsi_preinit(sivo_hw *hw)
     }
     sivo_acquire_lock(&pi->sched_lock);
     for (sivo_list_head *p = hw->aggregators.next; p != &hw->aggregators; p = p->next) {
-        sivo_sched_agg *agg = sivo_agg_entry(p);
+        Step(pi, sivo_agg_entry(p));
+    }
+    sivo_release_lock(&pi->sched_lock);
+}
+} // namespace
+
+void sivo_sched_replay_agg_vsi_preinit(sivo_hw *hw)
+{
+    sivo_sched_for_each_agg(hw, [](sivo_port_info *, sivo_sched_agg *agg) {
         agg->tc_bitmap = 0;
         for (sivo_list_head *v = agg->agg_vsi_list.next; v != &agg->agg_vsi_list; v = v->next) {
             sivo_list_entry_of<sivo_sched_agg_vsi>(v, offsetof(sivo_sched_agg_vsi, list_entry))->tc_bitmap = 0;
         }
-    }
-    sivo_release_lock(&pi->sched_lock);
+    });
 }
 
 void sivo_sched_replay_agg(sivo_hw *hw)
 {
-    sivo_port_info *pi = hw->port_info;
-    if (pi == nullptr || sivo_list_unset_or_empty(&hw->aggregators)) {
-        return;
-    }
-    sivo_acquire_lock(&pi->sched_lock);
-    for (sivo_list_head *p = hw->aggregators.next; p != &hw->aggregators; p = p->next) {
-        sivo_sched_agg *agg = sivo_agg_entry(p);
+    sivo_sched_for_each_agg(hw, [&](sivo_port_info *pi, sivo_sched_agg *agg) {
         if ((agg->tc_bitmap & kTcBitsMask) == (agg->replay_tc_bitmap & kTcBitsMask)) {
-            continue;
+            return;
         }
         const uint32_t replay_bitmap = sivo_sched_get_ena_tc_bitmap(pi, agg->replay_tc_bitmap);
         if (sivo_sched_cfg_agg(pi, agg->agg_id, SIVO_AGG_TYPE_AGG, &replay_bitmap) != SIVO_SUCCESS) {
             sivo_info_print(hw, "Replay agg id[%d] failed\n", agg->agg_id);
-            continue;
+            return;
         }
         if (sivo_sched_replay_agg_bw(pi, agg) != SIVO_SUCCESS) {
             sivo_info_print(hw, "Replay agg bw [id=%d] failed\n", agg->agg_id);
         }
-    }
-    sivo_release_lock(&pi->sched_lock);
+    });
 }
 
 sivo_status sivo_sched_replay_root_node_bw(sivo_port_info *pi)

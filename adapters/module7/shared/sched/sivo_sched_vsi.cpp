@@ -45,17 +45,6 @@ sivo_status sivo_alloc_lan_q_ctx(sivo_hw *hw, sivo_vsi_ctx *vsi_ctx, uint8_t tc,
     return SIVO_SUCCESS;
 }
 
-// The next parent of a layer-by-layer add: the first node added, or the
-// current parent's first child when the layer needed none.
-sivo_sched_node *sivo_sched_next_parent(sivo_sched_node *tc_node, sivo_sched_node *parent, uint16_t needed,
-                                        uint32_t first_teid)
-{
-    if (needed != 0) {
-        return sivo_sched_find_node(tc_node, first_teid);
-    }
-    return parent != nullptr && parent->child_count != 0 ? parent->children[0] : nullptr;
-}
-
 // Step 3 of the VSI configuration: the branch from the entry layer down to
 // the VSI layer.
 sivo_status sivo_sched_add_vsi_to_topo(sivo_port_info *pi, uint16_t vsi_handle, sivo_sched_node *tc_node)
@@ -79,10 +68,7 @@ sivo_status sivo_sched_add_vsi_to_topo(sivo_port_info *pi, uint16_t vsi_handle, 
     sivo_sched_node *parent = tc_node;
     for (uint8_t i = hw->sw_entry_layer; i <= vsil; i++) {
         uint32_t first_teid = 0;
-        uint16_t added = 0;
-        const sivo_status status =
-            sivo_sched_add_nodes_to_layer(pi, tc_node, parent, i, num_nodes[i], &first_teid, &added);
-        if (status != SIVO_SUCCESS || added != num_nodes[i]) {
+        if (sivo_sched_add_whole_layer(pi, tc_node, parent, i, num_nodes[i], &first_teid) != SIVO_SUCCESS) {
             return SIVO_ERR_CFG;
         }
         parent = sivo_sched_next_parent(tc_node, parent, num_nodes[i], first_teid);
@@ -123,10 +109,7 @@ sivo_status sivo_sched_add_vsi_child_nodes(sivo_port_info *pi, sivo_sched_node *
             return SIVO_ERR_CFG;
         }
         uint32_t first_teid = 0;
-        uint16_t added = 0;
-        const sivo_status status =
-            sivo_sched_add_nodes_to_layer(pi, tc_node, parent, i, num_nodes[i], &first_teid, &added);
-        if (status != SIVO_SUCCESS || added != num_nodes[i]) {
+        if (sivo_sched_add_whole_layer(pi, tc_node, parent, i, num_nodes[i], &first_teid) != SIVO_SUCCESS) {
             return SIVO_ERR_CFG;
         }
         if (num_nodes[i] != 0) {

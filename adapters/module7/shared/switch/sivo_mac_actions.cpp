@@ -23,12 +23,25 @@ struct sivo_mac_target {
     bool pre_existing;
 };
 
-// Checks the filter and adds its MAC alone; the entry of the rule after it.
-// A unicast MAC whose rule exists is not added again (the bulk add leaves
-// it alone), and counts as pre-existing like a MAC the add refuses with -14.
+sivo_status sivo_check_mac_action_filter(sivo_hw *hw, const sivo_fltr_info *f_info)
+{
+    if (f_info->filt_act != SIVO_FWD_TO_VSI || f_info->lookup_type != SIVO_SW_LKUP_MAC ||
+        !sivo_is_vsi_valid(hw, f_info->vsi_handle)) {
+        return SIVO_ERR_PARAM;
+    }
+    return SIVO_SUCCESS;
+}
+
+// Checks the filter and adds its MAC alone; the entry of the rule after it,
+// with the MAC recipe's rule lock held (SIVO_SUCCESS). A unicast MAC whose
+// rule exists is not added again (the bulk add leaves it alone), and counts
+// as pre-existing like a MAC the add refuses with -14.
 sivo_status sivo_add_mac_for_action(sivo_hw *hw, sivo_fltr_info *f_info, sivo_fltr_list_entry *f_entry,
                                     sivo_mac_target *target)
 {
+    if (sivo_check_mac_action_filter(hw, f_info) != SIVO_SUCCESS) {
+        return SIVO_ERR_PARAM;
+    }
     sivo_fltr_info *f = &f_entry->fltr_info;
     *f = *f_info;
     f->fw_act_flag = SIVO_FLTR_TX;
@@ -50,7 +63,7 @@ sivo_status sivo_add_mac_for_action(sivo_hw *hw, sivo_fltr_info *f_info, sivo_fl
     target->pre_existing = status == SIVO_ERR_ALREADY_EXISTS;
     sivo_acquire_lock(&recp->rule_lock);
     target->entry = sivo_find_fwd_rule(&recp->filt_rules, f);
-    return status;
+    return SIVO_SUCCESS;
 }
 
 // Takes a MAC the action operation added itself out again; its status.
@@ -62,15 +75,6 @@ sivo_status sivo_undo_mac(sivo_hw *hw, sivo_fltr_list_entry *f_entry)
     const sivo_status status = sivo_remove_mac(hw, &list);
     sivo_list_del(&f_entry->list_entry);
     return status;
-}
-
-sivo_status sivo_check_mac_action_filter(sivo_hw *hw, const sivo_fltr_info *f_info)
-{
-    if (f_info->filt_act != SIVO_FWD_TO_VSI || f_info->lookup_type != SIVO_SW_LKUP_MAC ||
-        !sivo_is_vsi_valid(hw, f_info->vsi_handle)) {
-        return SIVO_ERR_PARAM;
-    }
-    return SIVO_SUCCESS;
 }
 
 // A failed attachment: a MAC added for it goes again. A large action that
@@ -95,14 +99,11 @@ sivo_status sivo_add_mac_with_marker(sivo_hw *hw, sivo_fltr_info *f_info, uint16
         sw_marker == SIVO_INVAL_SW_MARKER_ID) {
         return SIVO_ERR_PARAM;
     }
-    if (sivo_check_mac_action_filter(hw, f_info) != SIVO_SUCCESS) {
-        return SIVO_ERR_PARAM;
-    }
     sivo_sw_recipe *recp = &hw->switch_info[0].recipe_table[SIVO_SW_LKUP_MAC];
     sivo_fltr_list_entry f_entry = {};
     sivo_mac_target target = {};
     sivo_status status = sivo_add_mac_for_action(hw, f_info, &f_entry, &target);
-    if (status != SIVO_SUCCESS && status != SIVO_ERR_ALREADY_EXISTS) {
+    if (status != SIVO_SUCCESS) {
         return status;
     }
     if (target.pre_existing) {
@@ -149,14 +150,11 @@ sivo_status sivo_free_counter(sivo_hw *hw, uint16_t counter_id)
 
 sivo_status sivo_add_mac_with_counter(sivo_hw *hw, sivo_fltr_info *f_info)
 {
-    if (sivo_check_mac_action_filter(hw, f_info) != SIVO_SUCCESS) {
-        return SIVO_ERR_PARAM;
-    }
     sivo_sw_recipe *recp = &hw->switch_info[0].recipe_table[SIVO_SW_LKUP_MAC];
     sivo_fltr_list_entry f_entry = {};
     sivo_mac_target target = {};
     sivo_status status = sivo_add_mac_for_action(hw, f_info, &f_entry, &target);
-    if (status != SIVO_SUCCESS && status != SIVO_ERR_ALREADY_EXISTS) {
+    if (status != SIVO_SUCCESS) {
         return status;
     }
     if (target.pre_existing) {
