@@ -21,7 +21,13 @@ SimDevice *CreateDevice(const SimAdapter &adapter)
 {
     auto *device = new SimDevice();
     device->adapter = &adapter;
-    device->hostFaults = !SimHostCurrent().faults.empty();
+    const std::string readFail = SimHostFault(adapter.name, "register_read_fail");
+    if (readFail == "all") {
+        device->readFail = SimDevice::ReadFail::All;
+    } else if (!readFail.empty()) {
+        device->readFail = SimDevice::ReadFail::One;
+        device->readFailOffset = static_cast<uint32_t>(std::strtoul(readFail.c_str(), nullptr, 0));
+    }
     device->state = SimDeviceStateCreate(device);
     return device;
 }
@@ -157,23 +163,19 @@ bool SaveRegisters(SimDevice *device)
     return SimWriteFile(SimDeviceStateFile(*device->adapter, "registers.txt"), text);
 }
 
-// The register_read_fail switch of a host with fault switches, out of line
-// (asked at every register read).
-[[gnu::noinline]] bool SwitchFailsRead(const SimDevice *device, uint32_t offset)
-{
-    std::string fault = SimHostFault(device->adapter->name, "register_read_fail");
-    if (fault.empty()) {
-        return false;
-    }
-    return fault == "all" || std::strtoul(fault.c_str(), nullptr, 0) == offset;
-}
-
+// The register_read_fail switch, asked at every register read: read once
+// as the device was made.
 inline bool RegisterReadFails(const SimDevice *device, uint32_t offset)
 {
-    if (!device->hostFaults) {
+    switch (device->readFail) {
+    case SimDevice::ReadFail::Off:
         return false; // the common case
+    case SimDevice::ReadFail::All:
+        return true;
+    case SimDevice::ReadFail::One:
+        break;
     }
-    return SwitchFailsRead(device, offset);
+    return device->readFailOffset == offset;
 }
 
 [[gnu::noinline]] bool OutsideModelSpace(const SimDevice *device, uint32_t offset)

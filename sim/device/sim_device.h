@@ -26,10 +26,12 @@ struct SimDevice {
     uint64_t nvmRequests = 0;          // NVM requests of the base driver served (run statistics)
     uint64_t nvmGeneration = 0;        // bumped by every NVM image write of this process (for read caches)
     SimDeviceState *state = nullptr;   // the models' and the family's state (sim_device_state.h)
-    // False when the host loaded as the device was made has no fault switch
-    // (its switches change only with a reload, which releases the device):
-    // a register read then asks no switch.
-    bool hostFaults = true;
+    // The register_read_fail switch as the host loaded when the device was
+    // made (its switches change only with a reload, which releases the
+    // device), so that a register read asks no switch: off, every register,
+    // or the one register at readFailOffset.
+    enum class ReadFail { Off, All, One } readFail = ReadFail::Off;
+    uint32_t readFailOffset = 0;
     // The NVM image and configuration space files, opened on first use and
     // kept open until the device is released. Every access is a pread or a
     // pwrite of the file itself, so what another process writes is seen at

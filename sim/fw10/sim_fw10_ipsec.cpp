@@ -28,8 +28,15 @@ const Layout kLayouts[] = {
     {kTableKey, kSpiEntries, {0x8E1C, 0x8E20, 0x8E24, 0x8E28, 0x8E2C, 0x8E30}},
 };
 
+// Every register above lies from the transmit index register to the last
+// key register: a quick bound first, as this is asked at every access.
+constexpr uint32_t kLastIpsecRegister = 0x8E30;
+
 bool IsIpsecRegister(uint32_t offset)
 {
+    if (offset < kTxIndex || offset > kLastIpsecRegister) {
+        return false;
+    }
     if (offset == kTxIndex || offset == kRxIndex) {
         return true;
     }

@@ -17,6 +17,8 @@ constexpr SimDmaTransmitLayout kTransmit = {2, 0xFFFFu, 0x01000000u, 0x20F00000u
 constexpr SimDmaReceiveLayout kReceiveLegacy = {2, 3, 0x1u, 0x2u, false};
 constexpr SimDmaReceiveLayout kReceiveAdvanced = {3, 2, 0x1u, 0x2u, true};
 constexpr uint32_t kDefaultBufferKb = 2;
+constexpr uint32_t kLowRxQueues = 64;         // receive ring blocks at SIM_FW10_RX_RING_BASE
+constexpr uint32_t kSrrctlAliasedQueues = 16; // SRRCTL also at SIM_FW10_SRRCTL_LOW
 
 uint32_t Stored(SimFw10 *fw, uint32_t offset) { return SimDeviceStoredRegister(fw->device, offset); }
 
@@ -47,15 +49,42 @@ bool Enabled(SimFw10 *fw, uint32_t block)
            Stored(fw, block + SIM_FW10_RING_LENGTH) != 0;
 }
 
-// The queue whose tail register is the offset, or SIM_FW10_QUEUES.
-uint32_t QueueOfTail(uint32_t offset, uint32_t (*Ring)(uint32_t))
+// The queue of `first` on, among the `count` ring blocks from `base`, whose
+// tail register is the offset, or SIM_FW10_QUEUES. Asked at every register
+// write, so it is computed rather than searched.
+uint32_t TailQueueIn(uint32_t offset, uint32_t base, uint32_t first, uint32_t count)
 {
-    for (uint32_t queue = 0; queue < SIM_FW10_QUEUES; queue++) {
-        if (Ring(queue) + SIM_FW10_RING_TAIL == offset) {
-            return queue;
-        }
+    if (offset < base + SIM_FW10_RING_TAIL) {
+        return SIM_FW10_QUEUES;
     }
-    return SIM_FW10_QUEUES;
+    const uint32_t distance = offset - base - SIM_FW10_RING_TAIL;
+    if (distance % SIM_FW10_RING_STRIDE != 0 || distance / SIM_FW10_RING_STRIDE >= count) {
+        return SIM_FW10_QUEUES;
+    }
+    return first + distance / SIM_FW10_RING_STRIDE;
+}
+
+uint32_t TxQueueOfTail(uint32_t offset) { return TailQueueIn(offset, SIM_FW10_TX_RING_BASE, 0, SIM_FW10_QUEUES); }
+
+// Receive queues 0-63 and 64 on have their blocks in two places (SimFw10RxRing).
+uint32_t RxQueueOfTail(uint32_t offset)
+{
+    const uint32_t low = TailQueueIn(offset, SIM_FW10_RX_RING_BASE, 0, kLowRxQueues);
+    return low < SIM_FW10_QUEUES ? low
+                                 : TailQueueIn(offset, SIM_FW10_RX_RING_HIGH_BASE, kLowRxQueues,
+                                               SIM_FW10_QUEUES - kLowRxQueues);
+}
+
+// The queue (0-15) whose SRRCTL is at the offset, at either of its two
+// addresses, or kSrrctlAliasedQueues.
+uint32_t AliasedSrrctlQueue(uint32_t offset)
+{
+    if (offset >= SIM_FW10_SRRCTL_LOW && offset < SIM_FW10_SRRCTL_LOW + 4 * kSrrctlAliasedQueues) {
+        return offset % 4 == 0 ? (offset - SIM_FW10_SRRCTL_LOW) / 4 : kSrrctlAliasedQueues;
+    }
+    const uint32_t queue = TailQueueIn(offset + SIM_FW10_RING_TAIL - SIM_FW10_SRRCTL_RING, SIM_FW10_RX_RING_BASE, 0,
+                                       kSrrctlAliasedQueues);
+    return queue < SIM_FW10_QUEUES ? queue : kSrrctlAliasedQueues;
 }
 
 void Receive(SimFw10 *fw, const std::vector<uint8_t> &frame)
@@ -125,28 +154,27 @@ uint32_t SimFw10TxRing(uint32_t queue) { return SIM_FW10_TX_RING_BASE + SIM_FW10
 
 uint32_t SimFw10RxRing(uint32_t queue)
 {
-    return queue < 64 ? SIM_FW10_RX_RING_BASE + SIM_FW10_RING_STRIDE * queue
-                      : SIM_FW10_RX_RING_HIGH_BASE + SIM_FW10_RING_STRIDE * (queue - 64);
+    return queue < kLowRxQueues ? SIM_FW10_RX_RING_BASE + SIM_FW10_RING_STRIDE * queue
+                                : SIM_FW10_RX_RING_HIGH_BASE + SIM_FW10_RING_STRIDE * (queue - kLowRxQueues);
 }
 
 uint32_t SimFw10Srrctl(uint32_t queue)
 {
-    return queue < 16 ? SIM_FW10_SRRCTL_LOW + 4 * queue : SimFw10RxRing(queue) + SIM_FW10_SRRCTL_RING;
+    return queue < kSrrctlAliasedQueues ? SIM_FW10_SRRCTL_LOW + 4 * queue : SimFw10RxRing(queue) + SIM_FW10_SRRCTL_RING;
 }
 
 bool SimFw10QueueWrite(SimFw10 *fw, uint32_t offset, uint32_t value)
 {
     // SRRCTL of queues 0-15 answers at both its addresses (0x2100 + 4 n and
     // +0x14 of the ring's block), one register.
-    for (uint32_t queue = 0; queue < 16; queue++) {
-        if (offset == SimFw10RxRing(queue) + SIM_FW10_SRRCTL_RING || offset == SIM_FW10_SRRCTL_LOW + 4 * queue) {
-            (void)SimDeviceStoreRegister(fw->device, SimFw10RxRing(queue) + SIM_FW10_SRRCTL_RING, value);
-            (void)SimDeviceStoreRegister(fw->device, SIM_FW10_SRRCTL_LOW + 4 * queue, value);
-            return true;
-        }
+    const uint32_t aliased = AliasedSrrctlQueue(offset);
+    if (aliased < kSrrctlAliasedQueues) {
+        (void)SimDeviceStoreRegister(fw->device, SimFw10RxRing(aliased) + SIM_FW10_SRRCTL_RING, value);
+        (void)SimDeviceStoreRegister(fw->device, SIM_FW10_SRRCTL_LOW + 4 * aliased, value);
+        return true;
     }
-    const uint32_t txQueue = QueueOfTail(offset, SimFw10TxRing);
-    const uint32_t rxQueue = txQueue < SIM_FW10_QUEUES ? SIM_FW10_QUEUES : QueueOfTail(offset, SimFw10RxRing);
+    const uint32_t txQueue = TxQueueOfTail(offset);
+    const uint32_t rxQueue = txQueue < SIM_FW10_QUEUES ? SIM_FW10_QUEUES : RxQueueOfTail(offset);
     if (txQueue == SIM_FW10_QUEUES && rxQueue == SIM_FW10_QUEUES) {
         return false;
     }
