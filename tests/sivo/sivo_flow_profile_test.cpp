@@ -1,0 +1,308 @@
+// Flow profiles of the hashing block built from hand-made segments on a
+// simulated 100-gigabit adapter: the extraction sequence and its limit, the
+// packet types each header combination selects, refused combinations, and
+// finding, binding and removing profiles.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "sivo_rss_fixture.h"
+
+namespace {
+
+using W = SimFw100FvWord;
+
+struct Seg {
+    uint32_t hdrs;
+    std::vector<uint32_t> fields;
+};
+
+std::vector<sivo_flow_segment> Segments(const std::vector<Seg> &Segs)
+{
+    std::vector<sivo_flow_segment> segs(Segs.size());
+    for (size_t i = 0; i < Segs.size(); i++) {
+        segs[i] = {};
+        segs[i].hdrs = Segs[i].hdrs;
+        for (uint32_t f : Segs[i].fields) {
+            segs[i].match |= 1u << f;
+        }
+    }
+    return segs;
+}
+
+class SivoFlow : public SivoRss {
+protected:
+    sivo_status Build(uint64_t Id, const std::vector<Seg> &Segs, sivo_flow_profile **Prof)
+    {
+        std::vector<sivo_flow_segment> segs = Segments(Segs);
+        return sivo_flow_build_profile(hw_, Id, segs.data(), static_cast<uint8_t>(segs.size()), Prof);
+    }
+    // The shadow field vector of a built profile.
+    std::vector<W> ShadowVector(const sivo_flow_profile *Prof)
+    {
+        const uint8_t hwProf = HwProfileOf(Prof);
+        std::vector<W> words;
+        for (uint32_t w = 0; w < 24; w++) {
+            const sivo_fv_word &word = hw_->blk[kBlk].es.t[24u * hwProf + w];
+            words.push_back({word.prot_id, word.off});
+        }
+        return words;
+    }
+    std::set<uint8_t> Groups(const sivo_flow_profile *Prof)
+    {
+        const sivo_profile_binding *binding = sivo_find_profile_binding(hw_, kBlk, Prof->id);
+        EXPECT_NE(nullptr, binding);
+        return binding == nullptr ? std::set<uint8_t>() : std::set<uint8_t>(binding->ptg, binding->ptg + binding->ptg_cnt);
+    }
+};
+
+constexpr uint32_t kIpv4 = SIVO_FLOW_SEG_HDR_IPV4;
+constexpr uint32_t kIpv6 = SIVO_FLOW_SEG_HDR_IPV6;
+
+std::vector<W> Ipv6Addresses()
+{
+    std::vector<W> words;
+    for (uint16_t off = 8; off < 40; off += 2) {
+        words.push_back({40, off});
+    }
+    return words;
+}
+
+struct ExtractCase {
+    const char *name;
+    std::vector<Seg> segs;
+    std::vector<W> words; // in extraction order
+};
+
+TEST_F(SivoFlow, ExtractionSequencesFillTheVectorFromTheEnd)
+{
+    std::vector<W> ipv6Udp = Ipv6Addresses();
+    ipv6Udp.insert(ipv6Udp.end(), {{53, 0}, {53, 2}});
+    std::vector<W> full = {{1, 0}, {1, 2}, {1, 4}, {1, 6}, {1, 8}, {1, 10}};
+    full.insert(full.end(), ipv6Udp.begin(), ipv6Udp.end());
+    const std::vector<ExtractCase> cases = {
+        {"IPv4 addresses and TCP ports",
+         {{kIpv4 | SIVO_FLOW_SEG_HDR_TCP,
+           {SIVO_FLOW_FIELD_IDX_IPV4_SA, SIVO_FLOW_FIELD_IDX_IPV4_DA, SIVO_FLOW_FIELD_IDX_TCP_SRC_PORT,
+            SIVO_FLOW_FIELD_IDX_TCP_DST_PORT}}},
+         {{32, 12}, {32, 14}, {32, 16}, {32, 18}, {49, 0}, {49, 2}}},
+        {"IPv4 time-to-live and protocol share a word",
+         {{kIpv4, {SIVO_FLOW_FIELD_IDX_IPV4_TTL, SIVO_FLOW_FIELD_IDX_IPV4_PROT}}},
+         {{32, 8}}},
+        {"IPv6 hop limit and next header share a word",
+         {{kIpv6, {SIVO_FLOW_FIELD_IDX_IPV6_TTL, SIVO_FLOW_FIELD_IDX_IPV6_PROT}}},
+         {{40, 6}}},
+        {"ICMP over IPv4",
+         {{kIpv4 | SIVO_FLOW_SEG_HDR_ICMP, {SIVO_FLOW_FIELD_IDX_ICMP_TYPE, SIVO_FLOW_FIELD_IDX_ICMP_CODE}}},
+         {{98, 0}}},
+        {"ICMP over IPv6",
+         {{kIpv6 | SIVO_FLOW_SEG_HDR_ICMP, {SIVO_FLOW_FIELD_IDX_ICMP_TYPE, SIVO_FLOW_FIELD_IDX_ICMP_CODE}}},
+         {{100, 0}}},
+        {"IPv6 addresses and UDP ports",
+         {{kIpv6 | SIVO_FLOW_SEG_HDR_UDP,
+           {SIVO_FLOW_FIELD_IDX_IPV6_SA, SIVO_FLOW_FIELD_IDX_IPV6_DA, SIVO_FLOW_FIELD_IDX_UDP_SRC_PORT,
+            SIVO_FLOW_FIELD_IDX_UDP_DST_PORT}}},
+         ipv6Udp},
+        {"every word of the vector",
+         {{SIVO_FLOW_SEG_HDR_ETH | kIpv6 | SIVO_FLOW_SEG_HDR_UDP,
+           {SIVO_FLOW_FIELD_IDX_ETH_DA, SIVO_FLOW_FIELD_IDX_ETH_SA, SIVO_FLOW_FIELD_IDX_IPV6_SA,
+            SIVO_FLOW_FIELD_IDX_IPV6_DA, SIVO_FLOW_FIELD_IDX_UDP_SRC_PORT, SIVO_FLOW_FIELD_IDX_UDP_DST_PORT}}},
+         full},
+        {"inner fields take the inner protocol IDs",
+         {{SIVO_FLOW_SEG_HDR_NONE, {}}, {kIpv4 | SIVO_FLOW_SEG_HDR_UDP, {SIVO_FLOW_FIELD_IDX_IPV4_SA,
+                                                                      SIVO_FLOW_FIELD_IDX_UDP_DST_PORT}}},
+         {{33, 12}, {33, 14}, {53, 2}}},
+    };
+    uint64_t id = 1;
+    for (const ExtractCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        sivo_flow_profile *prof = nullptr;
+        ASSERT_EQ(SIVO_SUCCESS, Build(id, c.segs, &prof));
+        ASSERT_NE(nullptr, prof);
+        EXPECT_EQ(id, prof->id);
+        EXPECT_EQ(SIVO_FLOW_RX, prof->dir);
+        EXPECT_EQ(SivoRssVector(c.words), ShadowVector(prof));
+        // The device gets the vector once a VSI uses the profile.
+        ASSERT_EQ(SIVO_SUCCESS, sivo_flow_bind_vsi(hw_, prof, kA));
+        EXPECT_EQ(SivoRssVector(c.words), Pipe().fieldVectors[HwProfileOf(prof)]);
+        ASSERT_EQ(SIVO_SUCCESS, sivo_flow_unbind_vsi(hw_, prof, kA));
+        ASSERT_EQ(SIVO_SUCCESS, sivo_remove_flow_profile(hw_, id));
+        ExpectNothingKept();
+        id++;
+    }
+}
+
+TEST_F(SivoFlow, FieldsRecordWhereTheirWordsAre)
+{
+    sivo_flow_profile *prof = nullptr;
+    ASSERT_EQ(SIVO_SUCCESS, Build(7,
+                                  {{kIpv4 | SIVO_FLOW_SEG_HDR_TCP,
+                                    {SIVO_FLOW_FIELD_IDX_IPV4_TTL, SIVO_FLOW_FIELD_IDX_IPV4_PROT,
+                                     SIVO_FLOW_FIELD_IDX_IPV4_DA, SIVO_FLOW_FIELD_IDX_TCP_FLAGS}}},
+                                  &prof));
+    struct Where {
+        uint32_t field;
+        uint8_t prot;
+        uint16_t off;
+        uint8_t idx;
+        uint8_t disp;
+    };
+    for (const Where &w : {Where{SIVO_FLOW_FIELD_IDX_IPV4_TTL, 32, 8, 0, 0},
+                           Where{SIVO_FLOW_FIELD_IDX_IPV4_PROT, 32, 8, 1, 8},
+                           Where{SIVO_FLOW_FIELD_IDX_IPV4_DA, 32, 16, 1, 0},
+                           Where{SIVO_FLOW_FIELD_IDX_TCP_FLAGS, 49, 12, 3, 8}}) {
+        SCOPED_TRACE(w.field);
+        const sivo_flow_field_xtrct &x = prof->segs[0].fields[w.field].xtrct;
+        EXPECT_EQ(w.prot, x.prot_id);
+        EXPECT_EQ(w.off, x.off);
+        EXPECT_EQ(w.idx, x.idx);
+        EXPECT_EQ(w.disp, x.disp);
+    }
+    EXPECT_EQ(0u, prof->segs[0].fields[SIVO_FLOW_FIELD_IDX_IPV4_SA].xtrct.prot_id);
+}
+
+struct PtypeCase {
+    const char *name;
+    std::vector<Seg> segs;
+    std::set<uint8_t> groups;
+};
+
+TEST_F(SivoFlow, HeadersSelectTheirPacketTypes)
+{
+    const std::vector<PtypeCase> cases = {
+        {"IPv4 without a transport header", {{kIpv4, {}}}, {23, 28, 43, 58}},
+        {"IPv4 of any kind", {{kIpv4 | SIVO_FLOW_SEG_HDR_IPV_ANY, {}}}, {23, 24, 26, 27, 28, 43, 58}},
+        {"bit 30 selects nothing", {{kIpv4 | SIVO_FLOW_SEG_HDR_IPV_B30, {}}}, {23, 28, 43, 58}},
+        {"IPv4 TCP", {{SIVO_FLOW_SEG_HDR_ETH | kIpv4 | SIVO_FLOW_SEG_HDR_TCP, {}}}, {26}},
+        {"IPv6 without a transport header", {{kIpv6, {}}}, {89, 94, 109, 124}},
+        {"IPv6 SCTP", {{kIpv6 | SIVO_FLOW_SEG_HDR_SCTP, {}}}, {93}},
+        {"ARP", {{SIVO_FLOW_SEG_HDR_ETH | SIVO_FLOW_SEG_HDR_ARP, {}}}, {11}},
+        {"ICMP over IPv4", {{kIpv4 | SIVO_FLOW_SEG_HDR_ICMP, {}}}, {28}},
+        {"GRE over IPv4", {{kIpv4 | SIVO_FLOW_SEG_HDR_GRE, {}}}, {43, 58}},
+        {"an outer VLAN selects nothing", {{SIVO_FLOW_SEG_HDR_VLAN | kIpv4 | SIVO_FLOW_SEG_HDR_TCP, {}}}, {26}},
+        {"inner IPv4 TCP", {{0, {}}, {kIpv4 | SIVO_FLOW_SEG_HDR_TCP, {}}}, {33, 48, 63, 99, 114, 129}},
+        {"inner ICMP over IPv4", {{0, {}}, {kIpv4 | SIVO_FLOW_SEG_HDR_ICMP, {}}}, {35, 50, 65, 101, 116, 131}},
+        {"inner VLAN and IPv6 UDP", {{0, {}}, {SIVO_FLOW_SEG_HDR_VLAN | kIpv6 | SIVO_FLOW_SEG_HDR_UDP, {}}}, {68, 134}},
+        {"an inner ARP header selects nothing", {{kIpv4 | SIVO_FLOW_SEG_HDR_GRE, {}}, {SIVO_FLOW_SEG_HDR_ARP, {}}}, {43, 58}},
+        {"an inner Ethernet header matches no packet type",
+         {{0, {}}, {SIVO_FLOW_SEG_HDR_ETH | kIpv4, {SIVO_FLOW_FIELD_IDX_ETH_DA}}},
+         {}},
+        {"outer and inner sets are both applied", {{kIpv4, {}}, {kIpv4 | SIVO_FLOW_SEG_HDR_TCP, {}}}, {}},
+    };
+    uint64_t id = 100;
+    for (const PtypeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        sivo_flow_profile *prof = nullptr;
+        ASSERT_EQ(SIVO_SUCCESS, Build(id, c.segs, &prof));
+        EXPECT_EQ(c.groups, Groups(prof));
+        ASSERT_EQ(SIVO_SUCCESS, sivo_remove_flow_profile(hw_, id));
+        id++;
+    }
+    ExpectNothingKept();
+}
+
+TEST_F(SivoFlow, RefusedSegmentsKeepNothing)
+{
+    std::vector<uint32_t> fields = {SIVO_FLOW_FIELD_IDX_ETH_DA, SIVO_FLOW_FIELD_IDX_ETH_SA,
+                                    SIVO_FLOW_FIELD_IDX_IPV6_SA, SIVO_FLOW_FIELD_IDX_IPV6_DA,
+                                    SIVO_FLOW_FIELD_IDX_UDP_SRC_PORT, SIVO_FLOW_FIELD_IDX_UDP_DST_PORT,
+                                    SIVO_FLOW_FIELD_IDX_ETH_TYPE};
+    struct Refused {
+        const char *name;
+        std::vector<Seg> segs;
+        sivo_status status;
+    };
+    const std::vector<Refused> cases = {
+        {"IPv4 and IPv6", {{kIpv4 | kIpv6, {SIVO_FLOW_FIELD_IDX_IPV4_SA}}}, SIVO_ERR_PARAM},
+        {"IPv4 and ARP on the inner segment", {{0, {}}, {kIpv4 | SIVO_FLOW_SEG_HDR_ARP, {}}}, SIVO_ERR_PARAM},
+        {"TCP and UDP", {{kIpv4 | SIVO_FLOW_SEG_HDR_TCP | SIVO_FLOW_SEG_HDR_UDP, {}}}, SIVO_ERR_PARAM},
+        {"ICMP and SCTP", {{kIpv4 | SIVO_FLOW_SEG_HDR_ICMP | SIVO_FLOW_SEG_HDR_SCTP, {}}}, SIVO_ERR_PARAM},
+        {"no segment", {}, SIVO_ERR_PARAM},
+        {"three segments", {{kIpv4, {}}, {kIpv4, {}}, {kIpv4, {}}}, SIVO_ERR_PARAM},
+        {"one word more than the vector holds",
+         {{SIVO_FLOW_SEG_HDR_ETH | kIpv6 | SIVO_FLOW_SEG_HDR_UDP, fields}},
+         SIVO_ERR_MAX_LIMIT},
+    };
+    const uint64_t allocs = Sent(0x0208);
+    for (const Refused &c : cases) {
+        SCOPED_TRACE(c.name);
+        sivo_flow_profile *prof = nullptr;
+        EXPECT_EQ(c.status, Build(1, c.segs, &prof));
+        EXPECT_EQ(nullptr, prof);
+        ExpectNothingKept();
+    }
+    EXPECT_EQ(allocs, Sent(0x0208)) << "nothing was asked of the firmware";
+}
+
+TEST_F(SivoFlow, ProfilesAreFoundBoundAndRemoved)
+{
+    const std::vector<sivo_flow_segment> tcp = Segments(
+        {{kIpv4 | SIVO_FLOW_SEG_HDR_TCP, {SIVO_FLOW_FIELD_IDX_IPV4_SA, SIVO_FLOW_FIELD_IDX_TCP_SRC_PORT}}});
+    const std::vector<sivo_flow_segment> otherFields =
+        Segments({{kIpv4 | SIVO_FLOW_SEG_HDR_TCP, {SIVO_FLOW_FIELD_IDX_IPV4_DA}}});
+    const std::vector<sivo_flow_segment> udp = Segments({{kIpv4 | SIVO_FLOW_SEG_HDR_UDP, {}}});
+    sivo_flow_profile *prof = nullptr;
+    ASSERT_EQ(SIVO_SUCCESS, sivo_flow_build_profile(hw_, 42, tcp.data(), 1, &prof));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_flow_bind_vsi(hw_, prof, kA));
+    const size_t updates = Updates();
+    ASSERT_EQ(SIVO_SUCCESS, sivo_flow_bind_vsi(hw_, prof, kA));
+    EXPECT_EQ(updates, Updates()) << "a bound VSI needs nothing";
+    ASSERT_EQ(SIVO_SUCCESS, sivo_flow_unbind_vsi(hw_, prof, kB));
+    EXPECT_EQ(updates, Updates()) << "neither does an unbound one";
+
+    struct Find {
+        const char *name;
+        const std::vector<sivo_flow_segment> *segs;
+        uint32_t dir;
+        uint16_t vsi;
+        uint32_t conds;
+        bool found;
+    };
+    const uint32_t both = SIVO_FLOW_FIND_PROF_CHK_FLDS | SIVO_FLOW_FIND_PROF_CHK_VSI;
+    for (const Find &f : {Find{"same headers", &otherFields, SIVO_FLOW_RX, kA, 0, true},
+                          Find{"other fields", &otherFields, SIVO_FLOW_RX, kA, SIVO_FLOW_FIND_PROF_CHK_FLDS, false},
+                          Find{"same fields", &tcp, SIVO_FLOW_RX, kB, SIVO_FLOW_FIND_PROF_CHK_FLDS, true},
+                          Find{"the bound VSI", &tcp, SIVO_FLOW_RX, kA, both, true},
+                          Find{"another VSI", &tcp, SIVO_FLOW_RX, kB, both, false},
+                          Find{"a VSI without context", &tcp, SIVO_FLOW_RX, 9, both, true},
+                          Find{"other headers", &udp, SIVO_FLOW_RX, kA, 0, false},
+                          Find{"other direction", &tcp, 1, kA, 0, false}}) {
+        SCOPED_TRACE(f.name);
+        EXPECT_EQ(f.found ? prof : nullptr, sivo_find_flow_profile(hw_, kBlk, f.dir, f.segs->data(), 1, f.vsi, f.conds));
+    }
+    EXPECT_EQ(nullptr, sivo_find_flow_profile(hw_, kBlk, SIVO_FLOW_RX, tcp.data(), 0, kA, 0));
+    EXPECT_EQ(42u, sivo_find_flow_profile_id(hw_, kBlk, SIVO_FLOW_RX, tcp.data(), 1));
+    EXPECT_EQ(SIVO_FLOW_PROF_ID_INVAL, sivo_find_flow_profile_id(hw_, kBlk, SIVO_FLOW_RX, otherFields.data(), 1));
+
+    EXPECT_EQ(SIVO_ERR_DOES_NOT_EXIST, sivo_remove_flow_profile(hw_, 43));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_flow_unbind_vsi(hw_, prof, kA));
+    EXPECT_EQ(0u, DeviceGroup(kA));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_remove_flow_profile(hw_, 42));
+    ExpectNothingKept();
+
+    EXPECT_EQ(SIVO_ERR_PARAM, sivo_flow_assign_vsi_group(hw_, SIVO_BLK_COUNT, kA, 1));
+    EXPECT_EQ(SIVO_ERR_PARAM, sivo_flow_assign_vsi_group(hw_, kBlk, 9, 1));
+    const uint16_t vsig = sivo_vsi_group_alloc(hw_, kBlk);
+    ASSERT_EQ(SIVO_SUCCESS, sivo_flow_assign_vsi_group(hw_, kBlk, kB, vsig));
+    EXPECT_EQ(vsig, ShadowGroup(kB));
+    EXPECT_EQ(vsig, DeviceGroup(kB));
+}
+
+TEST(SivoFlowSegment, APrefixFieldIsMatchedWithItsLocations)
+{
+    sivo_flow_segment seg = {};
+    sivo_flow_set_prefix_field(&seg, SIVO_FLOW_FIELD_IDX_IPV6_SA, 4, 8, 64);
+    EXPECT_EQ(1u << SIVO_FLOW_FIELD_IDX_IPV6_SA, seg.match);
+    EXPECT_EQ(SIVO_FLOW_SEG_HDR_IPV6, seg.hdrs);
+    const sivo_flow_field &f = seg.fields[SIVO_FLOW_FIELD_IDX_IPV6_SA];
+    EXPECT_EQ(SIVO_FLOW_FLD_TYPE_PREFIX, f.type);
+    EXPECT_EQ(4u, f.val_loc);
+    EXPECT_EQ(8u, f.mask_loc);
+    EXPECT_EQ(64u, f.last_loc);
+    sivo_flow_set_prefix_field(&seg, SIVO_FLOW_FIELD_IDX_MAX, 0, 0, 0);
+    EXPECT_EQ(1u << SIVO_FLOW_FIELD_IDX_IPV6_SA, seg.match) << "no such field";
+}
+
+} // namespace
