@@ -4,10 +4,15 @@
 // finding, binding and removing profiles.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "kepbytes.h"
+#include "sivo_cmd_buf.h"
+#include "sivo_ddp.h"
 #include "sivo_rss_fixture.h"
 
 namespace {
@@ -288,6 +293,118 @@ TEST_F(SivoFlow, ProfilesAreFoundBoundAndRemoved)
     ASSERT_EQ(SIVO_SUCCESS, sivo_flow_assign_vsi_group(hw_, kBlk, kB, vsig));
     EXPECT_EQ(vsig, ShadowGroup(kB));
     EXPECT_EQ(vsig, DeviceGroup(kB));
+}
+
+// The firmware's own reading of pipeline sections of a package update: good
+// sections land in the block's tables, a bad one refuses its whole buffer.
+struct PipeSection {
+    uint32_t type;
+    std::vector<uint8_t> data;
+};
+struct PipeCase {
+    const char *name;
+    std::vector<PipeSection> sections;
+    bool taken;
+};
+
+std::vector<uint8_t> Le16s(std::initializer_list<uint16_t> Values)
+{
+    std::vector<uint8_t> bytes;
+    for (uint16_t v : Values) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    return bytes;
+}
+std::vector<uint8_t> Cat(std::vector<uint8_t> A, const std::vector<uint8_t> &B)
+{
+    A.insert(A.end(), B.begin(), B.end());
+    return A;
+}
+
+TEST_F(SivoFlow, TheFirmwareWritesGoodPipelineSectionsAndRefusesBadOnes)
+{
+    // A TCAM row at 9 matching packet-type group 26 of VSI group 0x2003.
+    std::vector<uint8_t> row = Le16s({9});
+    const uint8_t input[5] = {0, 0, 26, 0x03, 0x20};
+    for (uint8_t b : input) {
+        row.push_back(static_cast<uint8_t>(~b));
+    }
+    row.insert(row.end(), input, input + 5);
+    row[2] = row[3] = row[7] = row[8] = 0xFF; // the flags are don't-care
+    row.push_back(4);
+    std::vector<uint8_t> vector = Le16s({1, 4});
+    for (uint32_t w = 0; w < 24; w++) {
+        vector.insert(vector.end(), {static_cast<uint8_t>(w), static_cast<uint8_t>(w * 2), 0, 0});
+    }
+    const std::vector<PipeCase> cases = {
+        {"packet-type groups", {{42, Cat(Le16s({2, 1022}), {7, 8})}}, true},
+        {"VSI groups", {{43, Cat(Le16s({1, 0x25}), Le16s({0x2003}))}}, true},
+        {"a TCAM row", {{44, Cat(Le16s({1}), row)}}, true},
+        {"a field vector", {{46, vector}}, true},
+        {"a section of another kind", {{56, {1, 2, 3, 4}}}, true},
+        {"packet types past the table", {{42, Cat(Le16s({2, 1023}), {7, 8})}}, false},
+        {"a VSI past the table", {{43, Cat(Le16s({1, 768}), Le16s({1}))}}, false},
+        {"a row past the table", {{84, Cat(Le16s({1, 64}), std::vector<uint8_t>(11, 0))}}, false},
+        {"a profile past the block's IDs", {{44, Cat(Le16s({1, 1}), Cat(std::vector<uint8_t>(10, 0), {128}))}},
+         false},
+        {"entries past the section", {{46, Cat(Le16s({2, 4}), std::vector<uint8_t>(96, 0))}}, false},
+        {"a good section with a bad one", {{42, Cat(Le16s({1, 5}), {9})}, {43, Le16s({1})}}, false},
+    };
+    for (const PipeCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fw()->ddp.pipe[kBlk] = SimFw100PipeBlock();
+        Fw()->ddp.pipe[4] = SimFw100PipeBlock();
+        sivo_cmd_buf *bld = sivo_cmd_buf_new(hw_);
+        ASSERT_NE(nullptr, bld);
+        ASSERT_EQ(SIVO_SUCCESS, sivo_cmd_buf_reserve_entries(bld, static_cast<uint16_t>(c.sections.size())));
+        for (const PipeSection &section : c.sections) {
+            uint8_t *data = sivo_cmd_buf_add_section(bld, section.type, static_cast<uint16_t>(section.data.size()));
+            ASSERT_NE(nullptr, data);
+            std::copy(section.data.begin(), section.data.end(), data);
+        }
+        const size_t updates = Updates();
+        const sivo_status status = sivo_update_pkg_locked(hw_, sivo_cmd_buf_data(bld), 1);
+        sivo_cmd_buf_delete(hw_, bld);
+        EXPECT_EQ(c.taken, status == SIVO_SUCCESS);
+        EXPECT_EQ(updates + (c.taken ? 1 : 0), Updates());
+        if (!c.taken) {
+            EXPECT_TRUE(Pipe().ptypeGroups.empty());
+            EXPECT_TRUE(Pipe().vsiGroups.empty());
+            EXPECT_TRUE(Fw()->ddp.pipe[4].tcam.empty());
+        }
+    }
+    // The last good sections, as the firmware keeps them.
+    Fw()->ddp.pipe[kBlk] = SimFw100PipeBlock();
+    for (const PipeCase &c : cases) {
+        if (!c.taken) {
+            continue;
+        }
+        sivo_cmd_buf *bld = sivo_cmd_buf_new(hw_);
+        ASSERT_EQ(SIVO_SUCCESS, sivo_cmd_buf_reserve_entries(bld, 1));
+        uint8_t *data = sivo_cmd_buf_add_section(bld, c.sections[0].type, static_cast<uint16_t>(c.sections[0].data.size()));
+        std::copy(c.sections[0].data.begin(), c.sections[0].data.end(), data);
+        ASSERT_EQ(SIVO_SUCCESS, sivo_update_pkg_locked(hw_, sivo_cmd_buf_data(bld), 1));
+        sivo_cmd_buf_delete(hw_, bld);
+    }
+    EXPECT_EQ((std::map<uint16_t, uint8_t>{{1022, 7}, {1023, 8}}), Pipe().ptypeGroups);
+    EXPECT_EQ((std::map<uint16_t, uint16_t>{{0x25, 0x2003}}), Pipe().vsiGroups);
+    ASSERT_EQ(1u, Pipe().tcam.count(9));
+    EXPECT_EQ(4, Pipe().tcam[9].profile);
+    uint8_t ptg = 0;
+    uint16_t vsig = 0;
+    ASSERT_TRUE(SimFw100TcamRowMatch(Pipe().tcam[9], &ptg, &vsig));
+    EXPECT_EQ(26, ptg);
+    EXPECT_EQ(0x2003, vsig);
+    ASSERT_EQ(1u, Pipe().fieldVectors.count(4));
+    EXPECT_EQ((W{5, 10}), Pipe().fieldVectors[4][5]);
+    // A row with a never-match bit, or a don't-care group, matches nothing.
+    SimFw100TcamRow never = Pipe().tcam[9];
+    never.key[0] = never.key[5] = 0xFE;
+    EXPECT_FALSE(SimFw100TcamRowMatch(never, &ptg, &vsig));
+    SimFw100TcamRow any = Pipe().tcam[9];
+    any.key[2] = any.key[7] = 0xFF;
+    EXPECT_FALSE(SimFw100TcamRowMatch(any, &ptg, &vsig));
 }
 
 TEST(SivoFlowSegment, APrefixFieldIsMatchedWithItsLocations)
