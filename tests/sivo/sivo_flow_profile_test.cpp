@@ -307,15 +307,7 @@ struct PipeCase {
     bool taken;
 };
 
-std::vector<uint8_t> Le16s(std::initializer_list<uint16_t> Values)
-{
-    std::vector<uint8_t> bytes;
-    for (uint16_t v : Values) {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    return bytes;
-}
+using ddptest::Le16s;
 std::vector<uint8_t> Cat(std::vector<uint8_t> A, const std::vector<uint8_t> &B)
 {
     A.insert(A.end(), B.begin(), B.end());

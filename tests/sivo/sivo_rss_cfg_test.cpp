@@ -255,13 +255,23 @@ TEST_F(SivoRss, HashEnableBitsOfAVirtualFunction)
     EXPECT_EQ(SIVO_ERR_PARAM, sivo_rss_add_by_hash_bits(hw_, 9, 1ull << 33)) << "a VSI without context";
 }
 
-TEST_F(SivoRss, RemovingAVsiUnbindsItAndKeepsItsConfigurationsForReplay)
+// VSI A hashes IPv4 TCP and IPv6 UDP, VSI B IPv4 TCP.
+class SivoRssTwoVsis : public SivoRss {
+protected:
+    void Program(uint32_t Udp6Type)
+    {
+        udp6_.hdr_type = Udp6Type;
+        ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kA, &tcp_));
+        ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kA, &udp6_));
+        ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kB, &tcp_));
+    }
+    const sivo_rss_request tcp_ = {0, kIpv4Addrs | kTcpPorts, SIVO_RSS_OUTER_HEADERS, 0};
+    sivo_rss_request udp6_ = {0, kIpv6Addrs | kUdpPorts, SIVO_RSS_OUTER_HEADERS, 0};
+};
+
+TEST_F(SivoRssTwoVsis, RemovingAVsiUnbindsItAndKeepsItsConfigurationsForReplay)
 {
-    const sivo_rss_request tcp = {0, kIpv4Addrs | kTcpPorts, SIVO_RSS_OUTER_HEADERS, 0};
-    const sivo_rss_request udp6 = {0, kIpv6Addrs | kUdpPorts, SIVO_RSS_OUTER_HEADERS, 0};
-    ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kA, &tcp));
-    ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kA, &udp6));
-    ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kB, &tcp));
+    Program(SIVO_RSS_OUTER_HEADERS);
     const auto hashB = DeviceHash(kB);
 
     ASSERT_EQ(SIVO_SUCCESS, sivo_rss_remove_vsi(hw_, kA));
@@ -271,7 +281,7 @@ TEST_F(SivoRss, RemovingAVsiUnbindsItAndKeepsItsConfigurationsForReplay)
     EXPECT_EQ(hashB, DeviceHash(kB));
     EXPECT_EQ(1u, InUse(kProfileIds));
     EXPECT_EQ(2u, Entries().size());
-    EXPECT_EQ(udp6.hash_flds, sivo_rss_get_fields(hw_, kA, SIVO_FLOW_SEG_HDR_IPV6 | SIVO_FLOW_SEG_HDR_UDP));
+    EXPECT_EQ(udp6_.hash_flds, sivo_rss_get_fields(hw_, kA, SIVO_FLOW_SEG_HDR_IPV6 | SIVO_FLOW_SEG_HDR_UDP));
     EXPECT_EQ(SIVO_SUCCESS, sivo_rss_remove_vsi(hw_, kA)) << "nothing left to unbind";
     EXPECT_EQ(SIVO_SUCCESS, sivo_rss_remove_vsi(hw_, kC));
     EXPECT_EQ(SIVO_ERR_PARAM, sivo_rss_remove_vsi(hw_, 9));
@@ -291,13 +301,9 @@ TEST_F(SivoRss, RemovingAVsiUnbindsItAndKeepsItsConfigurationsForReplay)
 
 // After a PF reset the driver takes its VSIs off the hashing profiles; the
 // VSI replay programs each VSI's configurations again from the list.
-TEST_F(SivoRss, TheVsiReplayProgramsTheConfigurationsAgain)
+TEST_F(SivoRssTwoVsis, TheVsiReplayProgramsTheConfigurationsAgain)
 {
-    const sivo_rss_request tcp = {0, kIpv4Addrs | kTcpPorts, SIVO_RSS_OUTER_HEADERS, 0};
-    const sivo_rss_request udp6 = {0, kIpv6Addrs | kUdpPorts, SIVO_RSS_ANY_HEADERS, 0};
-    ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kA, &tcp));
-    ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kA, &udp6));
-    ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kB, &tcp));
+    Program(SIVO_RSS_ANY_HEADERS);
     const auto hashA = DeviceHash(kA);
     const auto hashB = DeviceHash(kB);
     ASSERT_EQ(1u + 1u + 5u, hashA.size());

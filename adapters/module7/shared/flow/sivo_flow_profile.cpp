@@ -44,6 +44,25 @@ sivo_flow_profile *FindLocked(sivo_hw *hw, uint32_t blk, uint32_t dir, const siv
     return nullptr;
 }
 
+// Attaches the profile to the VSI's hardware VSI on the hashing block, or
+// detaches it; a VSI already in that state needs nothing.
+sivo_status ChangeBinding(sivo_hw *hw, sivo_flow_profile *prof, uint16_t vsi_handle, bool bind)
+{
+    if (sivo_flow_vsi_test(prof->vsis, vsi_handle) == bind) {
+        return SIVO_SUCCESS;
+    }
+    const uint16_t vsi_num = sivo_get_hw_vsi_num(hw, vsi_handle);
+    const sivo_status status = bind ? sivo_add_profile_for_vsi(hw, SIVO_BLK_RSS, vsi_num, prof->id)
+                                    : sivo_remove_profile_for_vsi(hw, SIVO_BLK_RSS, vsi_num, prof->id);
+    if (status != SIVO_SUCCESS) {
+        sivo_debug_print(hw, SIVO_DBG_ALL, bind ? "HW profile add failed, %d\n" : "HW profile remove failed, %d\n",
+                         status);
+        return status;
+    }
+    sivo_flow_vsi_set(prof->vsis, vsi_handle, bind);
+    return SIVO_SUCCESS;
+}
+
 } // namespace
 
 sivo_flow_profile *sivo_find_flow_profile(sivo_hw *hw, uint32_t blk, uint32_t dir, const sivo_flow_segment *segs,
@@ -68,32 +87,12 @@ uint64_t sivo_find_flow_profile_id(sivo_hw *hw, uint32_t blk, uint32_t dir, cons
 
 sivo_status sivo_flow_bind_vsi(sivo_hw *hw, sivo_flow_profile *prof, uint16_t vsi_handle)
 {
-    if (sivo_flow_vsi_test(prof->vsis, vsi_handle)) {
-        return SIVO_SUCCESS;
-    }
-    const sivo_status status =
-        sivo_add_profile_for_vsi(hw, SIVO_BLK_RSS, sivo_get_hw_vsi_num(hw, vsi_handle), prof->id);
-    if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, SIVO_DBG_ALL, "HW profile add failed, %d\n", status);
-        return status;
-    }
-    sivo_flow_vsi_set(prof->vsis, vsi_handle, true);
-    return SIVO_SUCCESS;
+    return ChangeBinding(hw, prof, vsi_handle, true);
 }
 
 sivo_status sivo_flow_unbind_vsi(sivo_hw *hw, sivo_flow_profile *prof, uint16_t vsi_handle)
 {
-    if (!sivo_flow_vsi_test(prof->vsis, vsi_handle)) {
-        return SIVO_SUCCESS;
-    }
-    const sivo_status status =
-        sivo_remove_profile_for_vsi(hw, SIVO_BLK_RSS, sivo_get_hw_vsi_num(hw, vsi_handle), prof->id);
-    if (status != SIVO_SUCCESS) {
-        sivo_debug_print(hw, SIVO_DBG_ALL, "HW profile remove failed, %d\n", status);
-        return status;
-    }
-    sivo_flow_vsi_set(prof->vsis, vsi_handle, false);
-    return SIVO_SUCCESS;
+    return ChangeBinding(hw, prof, vsi_handle, false);
 }
 
 sivo_status sivo_remove_flow_profile(sivo_hw *hw, uint64_t prof_id)

@@ -108,6 +108,32 @@ sivo_status AddOneWithSegments(sivo_hw *hw, uint16_t vsi_handle, const sivo_rss_
     return NewProfile(hw, vsi_handle, req, segs, segs_cnt);
 }
 
+sivo_status RemoveOneWithSegments(sivo_hw *hw, uint16_t vsi_handle, const sivo_rss_request &,
+                                  const sivo_flow_segment *segs, uint8_t segs_cnt)
+{
+    sivo_flow_profile *prof = sivo_find_flow_profile(hw, SIVO_BLK_RSS, SIVO_FLOW_RX, segs, segs_cnt, vsi_handle,
+                                                     SIVO_FLOW_FIND_PROF_CHK_FLDS);
+    return prof == nullptr ? SIVO_ERR_DOES_NOT_EXIST : LeaveProfile(hw, vsi_handle, prof);
+}
+
+// Runs a step on the request's segments, allocated and filled for it.
+sivo_status WithSegments(sivo_hw *hw, uint16_t vsi_handle, const sivo_rss_request &req,
+                         sivo_status (*step)(sivo_hw *, uint16_t, const sivo_rss_request &, const sivo_flow_segment *,
+                                             uint8_t))
+{
+    const uint8_t segs_cnt = SegmentCountOf(req.hdr_type);
+    auto *segs = static_cast<sivo_flow_segment *>(sivo_calloc(hw, segs_cnt, sizeof(sivo_flow_segment)));
+    if (segs == nullptr) {
+        return SIVO_ERR_NO_MEMORY;
+    }
+    sivo_status status = sivo_rss_fill_segments(segs, segs_cnt, &req);
+    if (status == SIVO_SUCCESS) {
+        status = step(hw, vsi_handle, req, segs, segs_cnt);
+    }
+    sivo_free(hw, segs);
+    return status;
+}
+
 // Runs one add or remove per header type: type 6 as type 0, then type 1.
 sivo_status ForEachType(sivo_hw *hw, uint16_t vsi_handle, const sivo_rss_request *req,
                         sivo_status (*one)(sivo_hw *, uint16_t, const sivo_rss_request *))
@@ -174,34 +200,12 @@ sivo_status sivo_rss_add_one(sivo_hw *hw, uint16_t vsi_handle, const sivo_rss_re
     if (req->symm) {
         return SIVO_ERR_PARAM;
     }
-    const uint8_t segs_cnt = SegmentCountOf(req->hdr_type);
-    auto *segs = static_cast<sivo_flow_segment *>(sivo_calloc(hw, segs_cnt, sizeof(sivo_flow_segment)));
-    if (segs == nullptr) {
-        return SIVO_ERR_NO_MEMORY;
-    }
-    sivo_status status = sivo_rss_fill_segments(segs, segs_cnt, req);
-    if (status == SIVO_SUCCESS) {
-        status = AddOneWithSegments(hw, vsi_handle, *req, segs, segs_cnt);
-    }
-    sivo_free(hw, segs);
-    return status;
+    return WithSegments(hw, vsi_handle, *req, AddOneWithSegments);
 }
 
 sivo_status sivo_rss_remove_one(sivo_hw *hw, uint16_t vsi_handle, const sivo_rss_request *req)
 {
-    const uint8_t segs_cnt = SegmentCountOf(req->hdr_type);
-    auto *segs = static_cast<sivo_flow_segment *>(sivo_calloc(hw, segs_cnt, sizeof(sivo_flow_segment)));
-    if (segs == nullptr) {
-        return SIVO_ERR_NO_MEMORY;
-    }
-    sivo_status status = sivo_rss_fill_segments(segs, segs_cnt, req);
-    if (status == SIVO_SUCCESS) {
-        sivo_flow_profile *prof = sivo_find_flow_profile(hw, SIVO_BLK_RSS, SIVO_FLOW_RX, segs, segs_cnt, vsi_handle,
-                                                         SIVO_FLOW_FIND_PROF_CHK_FLDS);
-        status = prof == nullptr ? SIVO_ERR_DOES_NOT_EXIST : LeaveProfile(hw, vsi_handle, prof);
-    }
-    sivo_free(hw, segs);
-    return status;
+    return WithSegments(hw, vsi_handle, *req, RemoveOneWithSegments);
 }
 
 sivo_status sivo_rss_add(sivo_hw *hw, uint16_t vsi_handle, const sivo_rss_request *req)
