@@ -161,6 +161,35 @@ enum SimFw100Road : uint32_t {
 #define SIM_FW100_ACCESS_READ 1u
 #define SIM_FW100_ACCESS_WRITE 2u
 
+// The classification pipeline's tables as package updates wrote them, per
+// block: the packet-type groups, the VSI groups, the profile TCAM rows (key
+// and inverted key, profile) and the field vectors by profile ID. A row or
+// vector whose resource the function frees is dropped with it.
+#define SIM_FW100_PIPE_BLOCKS 5u
+#define SIM_FW100_TCAM_KEY_SIZE 10u
+struct SimFw100TcamRow {
+    uint8_t key[SIM_FW100_TCAM_KEY_SIZE] = {};
+    uint8_t profile = 0;
+};
+struct SimFw100FvWord {
+    uint8_t protocol = 0;
+    uint16_t offset = 0;
+    bool operator==(const SimFw100FvWord &other) const
+    {
+        return protocol == other.protocol && offset == other.offset;
+    }
+    bool operator<(const SimFw100FvWord &other) const
+    {
+        return protocol != other.protocol ? protocol < other.protocol : offset < other.offset;
+    }
+};
+struct SimFw100PipeBlock {
+    std::map<uint16_t, uint8_t> ptypeGroups;  // packet type -> group
+    std::map<uint16_t, uint16_t> vsiGroups;   // VSI number -> VSI group value
+    std::map<uint16_t, SimFw100TcamRow> tcam; // row address -> row
+    std::map<uint16_t, std::vector<SimFw100FvWord>> fieldVectors; // profile ID -> words
+};
+
 // The DDP package the firmware runs (firmware memory: gone with an EMP
 // reset): the buffers of a download in progress, and the buffers, version
 // and name of the package downloaded last.
@@ -173,6 +202,7 @@ struct SimFw100Ddp {
     uint32_t updateBuffers = 0; // package-update buffers taken
     uint32_t updateRuns = 0;    // package updates ended by their last buffer
     std::vector<std::vector<uint8_t>> updates; // each update buffer taken, as sent
+    SimFw100PipeBlock pipe[SIM_FW100_PIPE_BLOCKS]; // tables the updates wrote since the download
 };
 
 // The port's VLAN mode (firmware memory): double VLAN mode until a set VLAN
@@ -356,6 +386,16 @@ struct SimFw100CommandRow {
 bool SimFw100IsPipelineResource(uint16_t type);
 uint16_t SimFw100AllocatePipelineIds(SimFw100Command *command);
 uint16_t SimFw100FreePipelineIds(SimFw100Command *command);
+// A pipeline table section of a package update: false when it is malformed
+// or names an entry the block does not have; with Apply the tables take it.
+// Sections of other types are left alone.
+bool SimFw100PipeSection(SimFw100Ddp &ddp, uint32_t type, const uint8_t *data, uint32_t size, bool apply);
+// The function freed a pipeline resource: its TCAM row or field vector goes.
+void SimFw100PipeResourceFreed(SimFw100 *firmware, uint16_t type, uint16_t id);
+// The firmware's reading of a live TCAM row: the packet-type group and VSI
+// group value it matches; false for a row with a never-match bit, or
+// without an exact group.
+bool SimFw100TcamRowMatch(const SimFw100TcamRow &row, uint8_t *ptg, uint16_t *vsig);
 
 // The command table (the rows of sim_fw100_commands.inc) and its lookup.
 extern const SimFw100CommandRow kSimFw100Commands[];

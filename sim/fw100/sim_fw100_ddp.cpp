@@ -26,6 +26,7 @@ constexpr uint32_t kErrorInfoSize = 8;
 constexpr uint32_t kErrorBadSectionCount = 1;
 constexpr uint32_t kErrorBadDataEnd = 2;
 constexpr uint32_t kErrorNoMetadata = 3;
+constexpr uint32_t kErrorBadSection = 4;
 
 // The package info list: count, then 40-byte entries.
 constexpr uint32_t kListSize = 164;
@@ -179,6 +180,9 @@ uint16_t SimFw100DownloadPackage(SimFw100Command *command)
     ddp.active.swap(ddp.pending);
     ddp.pending.clear();
     ddp.loaded = true;
+    for (SimFw100PipeBlock &block : ddp.pipe) {
+        block = SimFw100PipeBlock(); // the new package's own tables run
+    }
     return SIM_FW_RC_OK;
 }
 
@@ -196,6 +200,20 @@ uint16_t SimFw100UpdatePackage(SimFw100Command *command)
     uint32_t error = CheckBuffer(request.data());
     if (error == 0 && SimFwGet16(request.data(), 2) != request.size()) {
         error = kErrorBadDataEnd;
+    }
+    // Pipeline table sections are checked first, and written only when the
+    // whole buffer is good.
+    const uint32_t sections = SimFwGet16(request.data(), 0);
+    for (uint32_t pass = 0; pass < 2 && error == 0; pass++) {
+        for (uint32_t i = 0; i < sections && error == 0; i++) {
+            const Section section = SectionAt(request.data(), i);
+            if (kSectionTable + kSectionEntrySize * (i + 1) > request.size() || !SectionInside(section) ||
+                section.offset + section.size > request.size() ||
+                !SimFw100PipeSection(firmware->ddp, section.type, request.data() + section.offset, section.size,
+                                     pass == 1)) {
+                error = kErrorBadSection;
+            }
+        }
     }
     if (error != 0) {
         SimFwPut32(request.data(), kErrorOffsetField, 0);

@@ -85,7 +85,7 @@ uint16_t SimFw100AllocatePipelineIds(SimFw100Command *command)
 
 uint16_t SimFw100FreePipelineIds(SimFw100Command *command)
 {
-    return OnRequest(command, [&](SimFw100SharedResources &shared, std::set<uint16_t> &used, uint16_t,
+    return OnRequest(command, [&](SimFw100SharedResources &shared, std::set<uint16_t> &used, uint16_t type,
                                   uint32_t count) -> uint16_t {
         for (uint32_t i = 0; i < count; i++) {
             if (used.count(SimFwGet16(command->buffer.data(), kHeader + 2 * i)) == 0) {
@@ -93,7 +93,9 @@ uint16_t SimFw100FreePipelineIds(SimFw100Command *command)
             }
         }
         for (uint32_t i = 0; i < count; i++) {
-            used.erase(SimFwGet16(command->buffer.data(), kHeader + 2 * i));
+            const uint16_t id = SimFwGet16(command->buffer.data(), kHeader + 2 * i);
+            used.erase(id);
+            SimFw100PipeResourceFreed(command->firmware, type, id);
         }
         shared.frees += count;
         return SIM_FW_RC_OK;

@@ -33,16 +33,6 @@ struct Seed {
     sivo_status Layout;
 };
 
-std::vector<uint8_t> Le16s(std::initializer_list<uint16_t> List)
-{
-    std::vector<uint8_t> bytes;
-    for (uint16_t v : List) {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    return bytes;
-}
-
 std::vector<Seed> Seeds()
 {
     const std::vector<uint8_t> labels = Buffer(

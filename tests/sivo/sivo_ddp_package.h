@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,6 +68,17 @@ inline Section BoostTcam(const std::vector<uint16_t> &Addresses, uint32_t Type =
         }
     }
     return section;
+}
+
+// 16-bit values, little-endian, one after the other.
+inline std::vector<uint8_t> Le16s(std::initializer_list<uint16_t> List)
+{
+    std::vector<uint8_t> bytes;
+    for (uint16_t v : List) {
+        bytes.push_back(static_cast<uint8_t>(v));
+        bytes.push_back(static_cast<uint8_t>(v >> 8));
+    }
+    return bytes;
 }
 
 // A table section with a count and a first index: count, offset, then the

@@ -22,16 +22,6 @@ const uint8_t kVersion[4] = {1, 3, 50, 0};
 
 std::vector<uint8_t> Bytes(std::initializer_list<uint8_t> List) { return std::vector<uint8_t>(List); }
 
-std::vector<uint8_t> Le16s(std::initializer_list<uint16_t> List)
-{
-    std::vector<uint8_t> bytes;
-    for (uint16_t v : List) {
-        bytes.push_back(static_cast<uint8_t>(v));
-        bytes.push_back(static_cast<uint8_t>(v >> 8));
-    }
-    return bytes;
-}
-
 // A TCAM section: count, then 13-byte entries whose address is First + i
 // and profile ID the low byte of it.
 Section Tcam(uint32_t Type, uint16_t Count, uint16_t First)

@@ -17,6 +17,7 @@
 #include "kepos_memory.h"
 #include "module7.h"
 #include "sivo_controlq.h"
+#include "sivo_ddp.h"
 #include "sivo_devids.h"
 #include "sivo_osdep.h"
 #include "sivo_common.h"
@@ -475,6 +476,8 @@ KEP_STATUS _KepSivoReleaseAdapter(KEP_ADAPTER_HANDLE Handle)
         (void)KepUnmapAddress(adapter->FlashInfo.WindowBase, 0, adapter->FlashInfo.WindowSize);
         adapter->FlashInfo.WindowBase = nullptr;
     }
+    // The copy of a package written in this run goes with the record.
+    sivo_free_pkg_copy(hw);
     KepDebugPrint(kDebugSivo, "Freeing Adapter Interface\n");
     FreeHw(adapter, hw);
     return KEP_SUCCESS;

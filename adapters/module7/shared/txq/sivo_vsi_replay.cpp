@@ -1,10 +1,12 @@
 // The replay of a VSI's configuration after the firmware's tables were
 // rebuilt: the preparation at the first VSI (rules parked for replay, the
 // aggregators' classes cleared, the root and class bandwidth applied), the
-// VSI's aggregator and its settings, and the end of the replay.
+// VSI's hash configurations, rules, aggregator and its settings, and the end
+// of the replay.
 #include "sivo_lan_txq.h"
 #include "sivo_osdep.h"
 #include "sivo_replay.h"
+#include "sivo_rss.h"
 #include "sivo_sched_bw.h"
 #include "sivo_vsi.h"
 
@@ -87,9 +89,11 @@ sivo_status sivo_replay_vsi_cfg(sivo_hw *hw, uint16_t vsi_handle, uint8_t lport)
             return status;
         }
     }
-    // The VSI's receive-side-scaling configuration is not kept by these
-    // programs yet; its switch rules, then its aggregator, are replayed.
-    const sivo_status status = sivo_replay_vsi_rules(hw, pi, vsi_handle);
+    // The VSI's hash configurations, its switch rules, then its aggregator.
+    sivo_status status = sivo_rss_replay(hw, vsi_handle);
+    if (status == SIVO_SUCCESS) {
+        status = sivo_replay_vsi_rules(hw, pi, vsi_handle);
+    }
     if (status != SIVO_SUCCESS) {
         return status;
     }
