@@ -32,6 +32,7 @@ uint32_t RoundToEight(uint32_t Count) { return Count > 0xFFFFFFF8u ? 0 : (Count 
 
 void FreeTransmitQueue(KEP_ADAPTER_HANDLE Handle, SIVO_TX_QUEUE *Queue, uint32_t Number)
 {
+    _KepSivoRemoveTransmitQueue(Handle, Number);
     if (Queue->Ring != nullptr) {
         KepFreeDeviceDmaMemory(Handle, Queue->Ring);
     }

@@ -113,6 +113,12 @@ KEP_STATUS _KepSivoSetupTransmitStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, ui
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
+    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
+    if (_KepSivoGetAdapter(Handle)->ApiState.TxResourceCalculationMethod == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE &&
+        state->Cq.Initialized == 0) {
+        Log("Completion queue is not initialized\n");
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
     for (uint32_t i = 0; i < queue->Count; i++) {
         KepReleaseDescriptorBuffer(Handle, queue->BufferIndexes, i, Queue);
     }
@@ -122,6 +128,10 @@ KEP_STATUS _KepSivoSetupTransmitStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, ui
     queue->NextToUse = 0;
     queue->NextToClean = 0;
     queue->LastHead = 0;
+    const KEP_STATUS added = _KepSivoAddTransmitQueue(Handle, Queue);
+    if (added != KEP_SUCCESS) {
+        return added;
+    }
     (void)Write(Handle, SIVO_REG_TX_HEAD(Queue), 0);
     (void)Write(Handle, SIVO_REG_TX_TAIL(Queue), 0);
     Log("Setup transmit structures result: Success\n");
@@ -163,6 +173,10 @@ KEP_STATUS _KepSivoSetupReceiveStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, uin
         ArmReceiveDescriptor(queue, i);
     }
     std::memset(queue->Shadow, 0, queue->Count * SIVO_RX_DESC_BYTES);
+    const KEP_STATUS written = _KepSivoWriteReceiveContext(Handle, Queue);
+    if (written != KEP_SUCCESS) {
+        return written;
+    }
     queue->NextToClean = 0;
     queue->Received = 0;
     queue->Tail = RxDescriptors(queue) - 1;
