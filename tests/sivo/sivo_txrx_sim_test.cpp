@@ -3,7 +3,9 @@
 // allocated with their rounded counts, set up at start, frames sent through
 // the device's MAC loopback and received back byte for byte, and every
 // ring given back (the run is under ASan, which reports what leaks).
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -356,6 +358,135 @@ TEST_F(SivoTxRx, ReceiveDescriptorTypeRebuildsTheQueue)
     EXPECT_EQ(15u, State()->Rx[0].Tail); // 16 descriptors of 32 bytes
     EXPECT_EQ(15u, SimFw100Of(SivoSimDevice())->rxQueues[0].tail);
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepSetRxDescriptorType(handle_, 2));
+}
+
+// The device learns the rings from what the module writes: the transmit
+// queue's LAN queue context in the add command, the receive queue's context
+// registers; a freed transmit queue leaves the firmware.
+TEST_F(SivoTxRx, TheDeviceLearnsTheRingsFromTheQueueContexts)
+{
+    StartLoopback(13, 24);
+    SimFw100 *firmware = SimFw100Of(SivoSimDevice());
+    const SIVO_TX_QUEUE &tx = State()->Tx[0];
+    const SIVO_RX_QUEUE &rx = State()->Rx[0];
+    const SimFw100LanQueue &txDevice = firmware->txQueues.at(0);
+    EXPECT_EQ(tx.RingPhysical, txDevice.base);
+    EXPECT_EQ(16u, txDevice.count);
+    EXPECT_EQ(kVsiNum, txDevice.sourceVsi);
+    EXPECT_FALSE(txDevice.completionQueue);
+    EXPECT_NE(0u, tx.NodeId);
+    const SimFw100SchedElem *leaf = FwElem(tx.NodeId);
+    ASSERT_NE(nullptr, leaf);
+    EXPECT_EQ(0u, leaf->queueId);
+    const SimFw100LanQueue &rxDevice = firmware->rxQueues.at(0);
+    EXPECT_EQ(rx.RingPhysical, rxDevice.base);
+    EXPECT_EQ(24u, rxDevice.count);
+    EXPECT_EQ(SIVO_MAX_PACKET_SIZE, rxDevice.bufferBytes);
+    sivo_rlan_ctx ctx = {};
+    ASSERT_EQ(SIVO_SUCCESS, sivo_read_rxq_context(hw_, &ctx, 0));
+    EXPECT_EQ(76u, ctx.dbuf);
+    EXPECT_EQ(1u, ctx.crcstrip);
+    EXPECT_EQ(SIVO_MAX_PACKET_SIZE, ctx.rxmax);
+    EXPECT_EQ(0u, ctx.dsize);
+    EXPECT_EQ(1u, ctx.prefena);
+
+    // Setting the queue up again keeps it in the firmware as it is.
+    const uint64_t adds = SivoFwCount(0x0C30);
+    ASSERT_EQ(KEP_SUCCESS, _KepSivoSetupTransmitStructuresPerQueue(handle_, 0));
+    EXPECT_EQ(adds, SivoFwCount(0x0C30));
+    EXPECT_EQ(1u, firmware->txQueues.count(0));
+
+    // Every queue got a ring and went into the firmware at start; freed,
+    // each leaves it again.
+    EXPECT_EQ(State()->TxCount, firmware->txQueues.size());
+    const uint64_t removes = SivoFwCount(0x0C31);
+    ASSERT_EQ(KEP_SUCCESS, KepFreeTransmitResources(handle_));
+    EXPECT_EQ(removes + State()->TxCount, SivoFwCount(0x0C31));
+    EXPECT_TRUE(firmware->txQueues.empty());
+    EXPECT_EQ(nullptr, FwElem(tx.NodeId));
+}
+
+// A queue record copied into the caller's 72 bytes: the receive record
+// whole, the transmit record (80 bytes) cut to what fits. The copy lives in
+// a heap block of exactly 72 bytes, so that a longer copy is caught.
+TEST_F(SivoTxRx, QueueRecordCopiesFitTheCallersBuffer)
+{
+    StartLoopback(16, 16);
+    ASSERT_EQ(KEP_SUCCESS, KepSetCurrentTxQueue(handle_, 0));
+    ASSERT_EQ(KEP_SUCCESS, KepSetCurrentRxQueue(handle_, 0));
+    const struct {
+        const char *Name;
+        KEP_STATUS (*Copy)(KEP_ADAPTER_HANDLE, uint32_t, void *);
+        uint32_t Queue;
+        const void *Expected;
+        size_t Size;
+        KEP_STATUS Status;
+    } cases[] = {
+        {"transmit 0", _KepSivoGetTxQueueRecord, 0, &State()->Tx[0], sizeof(SIVO_TX_QUEUE), KEP_SUCCESS},
+        {"receive 0", _KepSivoGetRxQueueRecord, 0, &State()->Rx[0], sizeof(SIVO_RX_QUEUE), KEP_SUCCESS},
+        {"transmit beyond", _KepSivoGetTxQueueRecord, 64, nullptr, 0, KEP_INVALID_PARAMETER},
+        {"receive beyond", _KepSivoGetRxQueueRecord, 64, nullptr, 0, KEP_INVALID_PARAMETER},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto copy = std::make_unique<uint8_t[]>(KEP_QUEUE_RECORD_SIZE);
+        std::memset(copy.get(), 0xA5, KEP_QUEUE_RECORD_SIZE);
+        ASSERT_EQ(c.Status, c.Copy(handle_, c.Queue, copy.get()));
+        if (c.Status == KEP_SUCCESS) {
+            const size_t copied = std::min<size_t>(c.Size, KEP_QUEUE_RECORD_SIZE);
+            EXPECT_EQ(0, std::memcmp(copy.get(), c.Expected, copied));
+        }
+        EXPECT_EQ(KEP_INVALID_PARAMETER, c.Copy(handle_, c.Queue, nullptr));
+    }
+    // The current-queue forms through the access layer's slots.
+    auto copy = std::make_unique<uint8_t[]>(KEP_QUEUE_RECORD_SIZE);
+    ASSERT_EQ(KEP_SUCCESS, KepGetReceiveQueueRecord(handle_, copy.get()));
+    EXPECT_EQ(0, std::memcmp(copy.get(), &State()->Tx[0], KEP_QUEUE_RECORD_SIZE));
+    ASSERT_EQ(KEP_SUCCESS, KepGetTransmitQueueRecord(handle_, copy.get()));
+    EXPECT_EQ(0, std::memcmp(copy.get(), &State()->Rx[0], sizeof(SIVO_RX_QUEUE)));
+}
+
+// The statistics block after a burst counts what the device moved, port and
+// VSI alike, and a clear starts it from zero again.
+TEST_F(SivoTxRx, StatisticsCountWhatWasSentAndClear)
+{
+    StartLoopback(16, 32);
+    ASSERT_EQ(KEP_SUCCESS, KepClearAdapterStatistics(handle_));
+    const uint32_t lengths[] = {60, 1514, 9000, 333, 4096};
+    uint64_t bytes = 0;
+    for (uint32_t length : lengths) {
+        const std::vector<uint8_t> frame = Frame(length, 5);
+        ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), length, nullptr));
+        bytes += length;
+    }
+    std::vector<uint64_t> block(SIVO_STATISTICS_COUNTERS + 1, 0xDEAD);
+    ASSERT_EQ(KEP_SUCCESS, KepGetAdapterStatistics(handle_, block.data(), SIVO_STATISTICS_BYTES));
+    const uint64_t count = sizeof lengths / sizeof lengths[0];
+    const struct {
+        uint32_t Index;
+        uint64_t Value;
+    } expected[] = {{0, bytes}, {1, count}, {2, bytes}, {3, count}, {4, 0},
+                    {5, bytes}, {6, count}, {7, bytes}, {8, count}};
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.Index);
+        EXPECT_EQ(e.Value, block[e.Index]);
+    }
+    EXPECT_EQ(0xDEADu, block[SIVO_STATISTICS_COUNTERS]); // nothing past the block
+    EXPECT_EQ(KEP_STATUS_NOT_ENOUGH_SPACE, KepGetAdapterStatistics(handle_, block.data(), SIVO_STATISTICS_BYTES - 1));
+
+    // Only the transmit side is updated when only it is asked for.
+    const std::vector<uint8_t> frame = Frame(100, 1);
+    ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), 100, nullptr));
+    ASSERT_EQ(KEP_SUCCESS, KepUpdatePacketCounters(handle_, true, false));
+    EXPECT_EQ(count + 1, State()->Statistics[3]);
+    EXPECT_EQ(count, State()->Statistics[1]);
+
+    ASSERT_EQ(KEP_SUCCESS, KepClearAdapterStatistics(handle_));
+    ASSERT_EQ(KEP_SUCCESS, KepGetAdapterStatistics(handle_, block.data(), SIVO_STATISTICS_BYTES));
+    for (const auto &e : expected) {
+        SCOPED_TRACE(e.Index);
+        EXPECT_EQ(0u, block[e.Index]);
+    }
 }
 
 } // namespace

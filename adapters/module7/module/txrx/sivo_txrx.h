@@ -165,3 +165,12 @@ uint32_t _KepSivoGetRxDescriptorType(KEP_ADAPTER_HANDLE Handle);
                                                  uint32_t TotalSize, uint32_t PacketSize, uint32_t *Count);
 [[nodiscard]] KEP_STATUS _KepSivoGetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
                                                                 uint32_t *Count);
+
+// ---- Queue records and statistics -------------------------------------------------------
+[[nodiscard]] KEP_STATUS _KepSivoGetCurrentRxQueueRecord(KEP_ADAPTER_HANDLE Handle, void *Record);
+[[nodiscard]] KEP_STATUS _KepSivoGetRxQueueRecord(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Record);
+[[nodiscard]] KEP_STATUS _KepSivoGetCurrentTxQueueRecord(KEP_ADAPTER_HANDLE Handle, void *Record);
+[[nodiscard]] KEP_STATUS _KepSivoGetTxQueueRecord(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Record);
+[[nodiscard]] KEP_STATUS _KepSivoGetAdapterStatistics(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Size);
+[[nodiscard]] KEP_STATUS _KepSivoClearAdapterStatistics(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoUpdatePacketCounters(KEP_ADAPTER_HANDLE Handle, bool Transmit, bool Receive);

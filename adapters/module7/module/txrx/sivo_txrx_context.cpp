@@ -40,6 +40,9 @@ KEP_STATUS _KepSivoAddTransmitQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     SIVO_TX_QUEUE *queue = &state->Tx[Queue];
+    if (queue->NodeId != 0) {
+        return KEP_SUCCESS; // in the firmware already, with this ring: freeing a ring takes the queue out first
+    }
     const bool completionQueue =
         adapter->ApiState.TxResourceCalculationMethod == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE;
     sivo_tlan_ctx ctx = {};
