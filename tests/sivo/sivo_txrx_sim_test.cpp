@@ -489,4 +489,75 @@ TEST_F(SivoTxRx, StatisticsCountWhatWasSentAndClear)
     }
 }
 
+// Offloads: the context descriptor the mode and the packet context ask for
+// reaches the device ahead of the data descriptor, laid out as the device
+// reads it, and the data descriptor carries the header lengths and kinds.
+TEST_F(SivoTxRx, OffloadContextDescriptorsReachTheDevice)
+{
+    StartLoopback(32, 32);
+    SimFw100 *firmware = SimFw100Of(SivoSimDevice());
+    const struct {
+        const char *Name;
+        uint32_t Mode;
+        uint16_t Flags;
+        uint16_t IpKind;
+        uint16_t L4Kind;
+        bool Context;
+        uint64_t Low;
+        uint64_t High;
+        uint64_t Kinds; // IP and L4 kind bits of the data descriptor
+    } cases[] = {
+        {"TSO", 0x2000, 0x11, 1, 1, true, 0, 0x11ull | (1200ull << 30) | (1448ull << 50),
+         SIVO_TX_CMD_IIPT_LOW | SIVO_TX_CMD_IIPT_HIGH | SIVO_TX_CMD_L4T_LOW},
+        {"VXLAN checksum", 0x5, 0x1011, 1, 0, true, 0x3ull | (5ull << 2) | (1ull << 9) | (8ull << 12), 0x1,
+         SIVO_TX_CMD_IIPT_LOW | SIVO_TX_CMD_IIPT_HIGH | SIVO_TX_CMD_L4T_LOW | SIVO_TX_CMD_L4T_HIGH},
+        {"NVGRE checksum", 0x1, 0x0811, 0, 2, true, 0x3ull | (5ull << 2) | (1ull << 10) | (8ull << 12), 0x1,
+         SIVO_TX_CMD_IIPT_LOW | SIVO_TX_CMD_L4T_HIGH},
+        {"checksum only", 0x4, 0x11, 7, 1, false, 0, 0, SIVO_TX_CMD_IIPT_HIGH | SIVO_TX_CMD_L4T_LOW},
+        {"no offload", 0, 0x11, 1, 1, false, 0, 0, 0},
+    };
+    KEP_ADAPTER_STRUCTURE *record = _KepSivoGetAdapter(handle_);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        char context[KEP_PACKET_CONTEXT_SIZE] = {};
+        auto *bytes = reinterpret_cast<uint8_t *>(context);
+        KepPutLe16(bytes + 0, c.Flags);
+        KepPutLe16(bytes + 2, 14);   // MAC header
+        KepPutLe16(bytes + 4, 20);   // IP header
+        KepPutLe16(bytes + 6, c.IpKind);
+        KepPutLe16(bytes + 8, 20);   // L4 header
+        KepPutLe16(bytes + 10, c.L4Kind);
+        KepPutLe32(bytes + 20, 1448); // segment size
+        KepPutLe16(bytes + 24, 1200); // payload
+        bytes[32] = 22;               // outer IP header, bits 1-0 dropped
+        bytes[33] = 16;               // tunnel header
+        ASSERT_EQ(KEP_SUCCESS, KepUpdatePacketContextInfo(handle_, context));
+        record->ApiState.OffloadMode = c.Mode;
+        firmware->contextDescriptors.clear();
+        const SIVO_TX_QUEUE &queue = State()->Tx[0];
+        const uint32_t first = queue.NextToUse;
+        const std::vector<uint8_t> frame = Frame(1300, 2);
+        ASSERT_EQ(KEP_SUCCESS, KepTransmitDataOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), 1300, nullptr));
+        ASSERT_EQ(c.Context ? 1u : 0u, firmware->contextDescriptors.size());
+        if (c.Context) {
+            EXPECT_EQ(c.Low, KepGetLe64(firmware->contextDescriptors[0].data()));
+            EXPECT_EQ(c.High, KepGetLe64(firmware->contextDescriptors[0].data() + 8));
+        }
+        const uint32_t data = c.Context ? (first + 1) % queue.Count : first;
+        const uint64_t high = KepGetLe64(queue.Shadow + data * SIVO_TX_DESC_BYTES + 8);
+        const uint64_t kindBits = SIVO_TX_CMD_IIPT_LOW | SIVO_TX_CMD_IIPT_HIGH | SIVO_TX_CMD_L4T_LOW | SIVO_TX_CMD_L4T_HIGH;
+        EXPECT_EQ(c.Kinds, high & kindBits);
+        const uint64_t lengths = c.Mode == 0 ? 0 : (7ull << SIVO_TX_MACLEN_SHIFT) | (5ull << SIVO_TX_IPLEN_SHIFT) |
+                                                       (5ull << SIVO_TX_L4LEN_SHIFT);
+        EXPECT_EQ(lengths, high & ((0x7Full << 16) | (0x7Full << 23) | (0xFull << 30)));
+        // The frame itself comes back as sent.
+        std::vector<uint8_t> received(2048);
+        uint32_t size = 2048;
+        ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
+        received.resize(size);
+        EXPECT_EQ(frame, received);
+    }
+    record->ApiState.OffloadMode = 0;
+}
+
 } // namespace

@@ -52,9 +52,27 @@ struct SIVO_RX_QUEUE {
 #define SIVO_TX_CMD_RS (1ull << 5)
 #define SIVO_TX_CMD_IL2TAG1 (1ull << 7)
 #define SIVO_TX_CMD_CLEARED ((1ull << 6) | (1ull << 11) | (1ull << 15))
+#define SIVO_TX_CMD_IIPT_LOW (1ull << 9)
+#define SIVO_TX_CMD_IIPT_HIGH (1ull << 10)
+#define SIVO_TX_CMD_L4T_LOW (1ull << 12)
+#define SIVO_TX_CMD_L4T_HIGH (1ull << 13)
+#define SIVO_TX_MACLEN_SHIFT 16u // MAC header length / 2
+#define SIVO_TX_IPLEN_SHIFT 23u  // IP header length / 4
+#define SIVO_TX_L4LEN_SHIFT 30u  // L4 header length / 4
 #define SIVO_TX_BUFFER_SIZE_SHIFT 34u
 #define SIVO_TX_BUFFER_SIZE_MASK (0x3FFFull << SIVO_TX_BUFFER_SIZE_SHIFT)
 #define SIVO_TX_VLAN_SHIFT 48u
+// Context descriptor: TSO form (second quadword) and tunnel form (first).
+#define SIVO_TX_CTX_CMD_TSO 0x10ull
+#define SIVO_TX_CTX_TSO_LEN_SHIFT 30u
+#define SIVO_TX_CTX_TSO_LEN_MASK 0x3FFFFull
+#define SIVO_TX_CTX_MSS_SHIFT 50u
+#define SIVO_TX_CTX_MSS_MASK 0x3FFFull
+#define SIVO_TX_CTX_TUNNEL_OUTER_IP 0x3ull
+#define SIVO_TX_CTX_EIPLEN_SHIFT 2u  // outer IP header length / 4
+#define SIVO_TX_CTX_TUNNEL_UDP (1ull << 9)
+#define SIVO_TX_CTX_TUNNEL_OTHER (1ull << 10)
+#define SIVO_TX_CTX_NATLEN_SHIFT 12u // tunnel header length / 2
 #define SIVO_RX_STATUS_DD (1ull << 0)
 #define SIVO_RX_STATUS_EOP (1ull << 1)
 #define SIVO_RX_STATUS_L2TAG1 (1ull << 2)
@@ -174,3 +192,12 @@ uint32_t _KepSivoGetRxDescriptorType(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoGetAdapterStatistics(KEP_ADAPTER_HANDLE Handle, void *Buffer, uint32_t Size);
 [[nodiscard]] KEP_STATUS _KepSivoClearAdapterStatistics(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoUpdatePacketCounters(KEP_ADAPTER_HANDLE Handle, bool Transmit, bool Receive);
+
+// ---- Offloads ---------------------------------------------------------------------------
+// Whether the adapter's offload mode asks for checksum or TSO offloads.
+bool _KepSivoOffloadsEnabled(KEP_ADAPTER_HANDLE Handle);
+// The header lengths and the IP and L4 kind bits into a data descriptor.
+void _KepSivoSetupChecksumOffloadInDesc(KEP_ADAPTER_HANDLE Handle, uint8_t *Data);
+// The offload fields of a data descriptor and, when one is needed (true),
+// the TSO or tunnel context descriptor to send before it.
+bool _KepSivoSetupHwOffloadInDesc(KEP_ADAPTER_HANDLE Handle, uint8_t *Data, uint8_t *Context);

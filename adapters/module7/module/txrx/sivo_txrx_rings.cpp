@@ -340,6 +340,11 @@ KEP_STATUS _KepSivoTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
     }
     uint8_t descriptor[SIVO_TX_DESC_BYTES] = {};
     KepPutLe64(descriptor + 8, high);
+    uint8_t context[SIVO_TX_DESC_BYTES] = {};
+    if (_KepSivoOffloadsEnabled(Handle) && _KepSivoSetupHwOffloadInDesc(Handle, descriptor, context) &&
+        KepTransmitContextDescriptorOnQueue(Handle, Queue, context) != KEP_SUCCESS) {
+        Log("ERROR: Failed to transmit context descriptor.\n");
+    }
     return KepTransmitDataAndDescriptorOnQueue(Handle, Queue, Packet, Size, descriptor, nullptr);
 }
 
