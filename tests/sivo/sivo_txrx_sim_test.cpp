@@ -268,7 +268,8 @@ TEST_F(SivoTxRx, DescriptorsAsTheDeviceSeesThem)
 }
 
 // The free count follows the head of each method: the done marks, or the
-// device's head register; the completion-queue method is not offered.
+// device's head register; under the completion-queue method the query
+// answers "not set" (the completion queue counts instead).
 TEST_F(SivoTxRx, FreeDescriptorsFollowTheHeadOfEachMethod)
 {
     StartLoopback(16, 0);
@@ -278,7 +279,7 @@ TEST_F(SivoTxRx, FreeDescriptorsFollowTheHeadOfEachMethod)
     } cases[] = {{SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK, KEP_SUCCESS},
                  {SIVO_RESOURCE_METHOD_HEAD_REGISTER, KEP_SUCCESS},
                  {SIVO_RESOURCE_METHOD_DEFAULT, KEP_SUCCESS},
-                 {SIVO_RESOURCE_METHOD_COMPLETION_QUEUE, KEP_INVALID_PARAMETER},
+                 {SIVO_RESOURCE_METHOD_COMPLETION_QUEUE, KEP_SUCCESS},
                  {2, KEP_INVALID_PARAMETER}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Method);
@@ -296,13 +297,17 @@ TEST_F(SivoTxRx, FreeDescriptorsFollowTheHeadOfEachMethod)
             ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
         }
         uint32_t free = 0;
+        if (c.Method == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE) {
+            EXPECT_EQ(KEP_STATUS_NOT_SET, KepGetTransmitDescriptorCountOnQueue(handle_, 0, &free));
+            continue;
+        }
         ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle_, 0, &free));
         // Everything sent is done: the whole ring but the held-back margin.
         EXPECT_EQ(16u - 2u, free);
         EXPECT_EQ(_KepSivoGetAdapter(handle_)->TransmitPoolCount, _KepCountFreeTransmitBuffers(handle_));
     }
-    EXPECT_EQ(SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK | SIVO_RESOURCE_METHOD_HEAD_REGISTER,
-              KepGetSupportedResourceCalculationMethods(handle_, true));
+    EXPECT_EQ(13u, KepGetSupportedResourceCalculationMethods(handle_, true));
+    EXPECT_EQ(1u, KepGetSupportedResourceCalculationMethods(handle_, false));
 }
 
 // A burst: the packets of a buffer loaded into transmit buffers and sent
@@ -558,6 +563,92 @@ TEST_F(SivoTxRx, OffloadContextDescriptorsReachTheDevice)
         EXPECT_EQ(frame, received);
     }
     record->ApiState.OffloadMode = 0;
+}
+
+// The completion-queue method: selecting it finds a free completion queue,
+// ties it to the port and gives it its ring; the queues set up afterwards
+// report to it, and frames go round the loopback confirmed from its cached
+// completions, more of them than the ring holds. Release clears it.
+TEST_F(SivoTxRx, CompletionQueueMethodCarriesARoundTrip)
+{
+    KEP_ADAPTER_STRUCTURE *record = _KepSivoGetAdapter(handle_);
+    // A queue whose base registers are in use is passed over.
+    ASSERT_TRUE(SimDeviceStoreRegister(SivoSimDevice(), SIVO_REG_CQ_BASE_HIGH(0), 1));
+    // Without the method, the completion queue is refused.
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, _KepSivoInitializeCompletionQueue(handle_));
+    ASSERT_EQ(KEP_SUCCESS, KepSetResourceCalculationMethod(handle_, SIVO_RESOURCE_METHOD_COMPLETION_QUEUE, 1));
+    const SIVO_TXRX_CQ &cq = State()->Cq;
+    ASSERT_EQ(1u, cq.Initialized);
+    EXPECT_EQ(1u, cq.Number);
+    SimDevice *device = SivoSimDevice();
+    EXPECT_EQ(static_cast<uint32_t>(cq.Physical), SimDeviceStoredRegister(device, SIVO_REG_CQ_BASE_LOW(1)));
+    EXPECT_EQ(static_cast<uint32_t>(cq.Physical >> 32), SimDeviceStoredRegister(device, SIVO_REG_CQ_BASE_HIGH(1)));
+    EXPECT_EQ(32u, SimDeviceStoredRegister(device, SIVO_REG_CQ_LENGTH(1)));
+    EXPECT_EQ(0x4000u | hw_->port_info->lport, SimDeviceStoredRegister(device, SIVO_REG_CQ_PORT(1)));
+    EXPECT_EQ(KEP_SUCCESS, _KepSivoInitializeCompletionQueue(handle_)); // once is enough
+    uint32_t free = 0;
+    EXPECT_EQ(KEP_STATUS_NOT_SET, KepGetTransmitDescriptorCountOnQueue(handle_, 0, &free));
+
+    StartLoopback(16, 0);
+    const SimFw100LanQueue &txDevice = SimFw100Of(device)->txQueues.at(0);
+    EXPECT_TRUE(txDevice.completionQueue);
+    EXPECT_EQ(1u, txDevice.completionQueueNumber);
+    for (uint32_t i = 0; i < 40; i++) {
+        SCOPED_TRACE(i);
+        const std::vector<uint8_t> frame = Frame(500 + i, static_cast<uint8_t>(i));
+        ASSERT_EQ(KEP_SUCCESS, KepTransmitDataAndConfirmOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()),
+                                                                500 + i, 0, nullptr));
+        const uint32_t entry = SimDeviceStoredRegister(device, SIVO_REG_CQ_CACHE(0, 1));
+        EXPECT_EQ(0u, entry & SIVO_CQ_ENTRY_QUEUE_MASK);
+        EXPECT_EQ(i % 16, (entry >> SIVO_CQ_ENTRY_INDEX_SHIFT) & SIVO_CQ_ENTRY_INDEX_MASK);
+        std::vector<uint8_t> received(2048);
+        uint32_t size = 2048;
+        ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
+        received.resize(size);
+        EXPECT_EQ(frame, received);
+    }
+    EXPECT_EQ(record->TransmitPoolCount, _KepCountFreeTransmitBuffers(handle_));
+
+    // A cached completion of the other generation is refused.
+    const uint32_t generation = SimDeviceStoredRegister(device, SIVO_REG_CQ_GENERATION(1)) & 1u;
+    State()->Cq.LastGeneration = generation ^ 1u;
+    ASSERT_TRUE(SimDeviceStoreRegister(device, SIVO_REG_CQ_CACHE(0, 1),
+                                       (generation ^ 1u) << SIVO_CQ_ENTRY_GENERATION_SHIFT | 1u << 29));
+    EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE, _KepSivoConfirmTransmit(handle_, 0));
+    // No completion at all: the confirmation gives up.
+    State()->Cq.LastGeneration = generation;
+    EXPECT_EQ(KEP_STATUS_TRANSMIT_TIMED_OUT, _KepSivoConfirmTransmit(handle_, 0));
+
+    // A queue cannot be set up for the method without its completion queue.
+    _KepSivoReleaseCompletionQueue(handle_);
+    EXPECT_EQ(0u, SimDeviceStoredRegister(device, SIVO_REG_CQ_BASE_LOW(1)));
+    EXPECT_EQ(0u, SimDeviceStoredRegister(device, SIVO_REG_CQ_LENGTH(1)));
+    EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, _KepSivoSetupTransmitStructuresPerQueue(handle_, 0));
+    // Back to write-back: the write-back count is installed again.
+    ASSERT_EQ(KEP_SUCCESS, KepSetResourceCalculationMethod(handle_, SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK, 1));
+    EXPECT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle_, 0, &free));
+}
+
+// Choosing a method: receive takes 0, 1 and 4, transmit also 8; others are
+// refused and leave the method as it was.
+TEST_F(SivoTxRx, ResourceMethodsEachDirectionAccepts)
+{
+    const struct {
+        uint32_t Method;
+        uint8_t Transmit;
+        KEP_STATUS Status;
+    } cases[] = {{0, 0, KEP_SUCCESS}, {1, 0, KEP_SUCCESS}, {4, 0, KEP_SUCCESS}, {8, 0, KEP_INVALID_PARAMETER},
+                 {2, 0, KEP_INVALID_PARAMETER}, {4, 1, KEP_SUCCESS}, {3, 1, KEP_INVALID_PARAMETER},
+                 {9, 1, KEP_INVALID_PARAMETER}};
+    KEP_ADAPTER_STRUCTURE *record = _KepSivoGetAdapter(handle_);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Method << (c.Transmit ? " transmit" : " receive"));
+        uint32_t &method = c.Transmit ? record->ApiState.TxResourceCalculationMethod
+                                      : record->ApiState.RxResourceCalculationMethod;
+        const uint32_t before = method;
+        ASSERT_EQ(c.Status, KepSetResourceCalculationMethod(handle_, c.Method, c.Transmit));
+        EXPECT_EQ(c.Status == KEP_SUCCESS ? c.Method : before, method);
+    }
 }
 
 } // namespace

@@ -90,6 +90,19 @@ struct SIVO_RX_QUEUE {
 #define SIVO_REG_RX_QUEUE(q) (0x292000u + 4u * (q))
 #define SIVO_REG_TX_ENABLED 0xBC82Cu
 #define SIVO_REG_PXE_MODE 0x2941F8u
+// Completion queue n (0-511): base, ring length, generation (bit 0), port
+// association and the sixteen cached completions k.
+#define SIVO_REG_CQ_BASE_LOW(n) (0xF0800u + 4u * (n))
+#define SIVO_REG_CQ_BASE_HIGH(n) (0xF1000u + 4u * (n))
+#define SIVO_REG_CQ_LENGTH(n) (0xF1800u + 4u * (n))
+#define SIVO_REG_CQ_GENERATION(n) (0xF2000u + 4u * (n))
+#define SIVO_REG_CQ_PORT(n) (0xF2800u + 4u * (n))
+#define SIVO_REG_CQ_CACHE(k, n) (0xF3800u + 0x800u * (k) + 4u * (n))
+#define SIVO_CQ_ENTRY_QUEUE_MASK 0x3FFFu
+#define SIVO_CQ_ENTRY_GENERATION_SHIFT 15u
+#define SIVO_CQ_ENTRY_INDEX_SHIFT 16u
+#define SIVO_CQ_ENTRY_INDEX_MASK 0x1FFFu
+#define SIVO_CQ_ENTRY_TYPE_SHIFT 29u
 #define SIVO_RX_CONTROL_ENABLE_REQUEST 0x1u
 #define SIVO_RX_CONTROL_ENABLED 0x4u
 
@@ -201,3 +214,14 @@ void _KepSivoSetupChecksumOffloadInDesc(KEP_ADAPTER_HANDLE Handle, uint8_t *Data
 // The offload fields of a data descriptor and, when one is needed (true),
 // the TSO or tunnel context descriptor to send before it.
 bool _KepSivoSetupHwOffloadInDesc(KEP_ADAPTER_HANDLE Handle, uint8_t *Data, uint8_t *Context);
+
+// ---- Completion queue ---------------------------------------------------------------------
+[[nodiscard]] KEP_STATUS _KepSivoInitializeCompletionQueue(KEP_ADAPTER_HANDLE Handle);
+void _KepSivoReleaseCompletionQueue(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoGetTransmitDescriptorCountOnQueueCq(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
+                                                                     uint32_t *Count);
+// The free descriptors of a queue under the completion-queue method.
+uint32_t _KepSivoCompletionQueueFree(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+// Remembers the completion queue's generation bit before a descriptor goes out.
+void _KepSivoRememberCompletionGeneration(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoConfirmTransmitCq(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);

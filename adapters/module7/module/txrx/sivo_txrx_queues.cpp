@@ -277,6 +277,7 @@ void _KepSivoReleaseTxRx(KEP_ADAPTER_HANDLE Handle)
     }
     (void)_KepSivoFreeReceiveResources(Handle);
     (void)_KepSivoFreeTransmitResources(Handle);
+    _KepSivoReleaseCompletionQueue(Handle);
     KEP_FREE(hw->txrx->Tx);
     KEP_FREE(hw->txrx->Rx);
     KEP_FREE(hw->txrx);

@@ -285,8 +285,18 @@ KEP_STATUS _KepSivoTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
         return KEP_INVALID_PARAMETER;
     }
     uint32_t available = 0;
-    const KEP_STATUS counted = Packet != nullptr ? KepGetAvailableTransmitResourcesOnQueue(Handle, Queue, &available)
-                                                 : _KepSivoGetTransmitDescriptorCountOnQueue(Handle, Queue, &available);
+    KEP_STATUS counted = Packet != nullptr ? KepGetAvailableTransmitResourcesOnQueue(Handle, Queue, &available)
+                                           : KepGetTransmitDescriptorCountOnQueue(Handle, Queue, &available);
+    const bool completionQueue =
+        adapter->ApiState.TxResourceCalculationMethod == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE;
+    if (completionQueue && counted == KEP_STATUS_NOT_SET) {
+        // The completion queue keeps the count: what its last completion freed.
+        available = _KepSivoCompletionQueueFree(Handle, Queue);
+        if (Packet != nullptr) {
+            available = std::min(available, _KepCountFreeTransmitBuffers(Handle));
+        }
+        counted = KEP_SUCCESS;
+    }
     if (counted != KEP_SUCCESS || available < SIVO_TX_RESOURCES_NEEDED) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
@@ -314,6 +324,9 @@ KEP_STATUS _KepSivoTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
     std::memcpy(queue->Shadow + static_cast<size_t>(index) * SIVO_TX_DESC_BYTES, slot, SIVO_TX_DESC_BYTES);
     queue->NextToUse = (index + 1) % queue->Count;
     if (!context) {
+        if (completionQueue) {
+            _KepSivoRememberCompletionGeneration(Handle);
+        }
         (void)Write(Handle, SIVO_REG_TX_TAIL(Queue), queue->NextToUse);
     }
     return KEP_SUCCESS;
@@ -353,6 +366,9 @@ KEP_STATUS _KepSivoConfirmTransmit(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
     SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
+    }
+    if (_KepSivoGetAdapter(Handle)->ApiState.TxResourceCalculationMethod == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE) {
+        return _KepSivoConfirmTransmitCq(Handle, Queue);
     }
     const uint32_t last = queue->NextToUse == 0 ? queue->Count - 1 : queue->NextToUse - 1;
     for (uint32_t attempt = 0; attempt <= queue->Count; attempt++) {
