@@ -464,7 +464,10 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
         t->TransmitPackets = _KepSivoTransmitPackets;
         t->GetMaxPacketSize = _KepSivoGetMaxPacketSize;
         t->GetTransmitDescriptorCountOnQueue = _KepSivoGetTransmitDescriptorCountOnQueue;
+        t->SetPromiscuousMode = _KepSivoSetPromiscuousMode;
     }
+    t->IsVlanIdEnabled = _KepSivoIsVlanIdEnabled;
+    t->SetupVlanFiltering = _KepSivoSetupVlanFiltering;
 }
 
 constexpr size_t kSlotCount = sizeof(KEP_ADAPTER_FUNCTION_TABLE) / sizeof(void *);

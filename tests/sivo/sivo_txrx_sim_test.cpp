@@ -16,6 +16,7 @@
 #include "kepregister.h"
 #include "keptxrx.h"
 #include "sim_fw100_i.h"
+#include "sivo_fltr.h"
 #include "sivo_lan_txq.h"
 #include "sivo_sched_fixture.h"
 #include "sivo_port_cmds.h"
@@ -649,6 +650,73 @@ TEST_F(SivoTxRx, ResourceMethodsEachDirectionAccepts)
         ASSERT_EQ(c.Status, KepSetResourceCalculationMethod(handle_, c.Method, c.Transmit));
         EXPECT_EQ(c.Status == KEP_SUCCESS ? c.Method : before, method);
     }
+}
+
+// Promiscuous modes of the module's VSI: the wanted mask from the request
+// flags, the modes no longer wanted cleared and the new ones set.
+TEST_F(SivoTxRx, PromiscuousModesFollowTheRequestFlags)
+{
+    const struct {
+        uint32_t Flags;
+        uint32_t Mask;
+    } cases[] = {{0x6, 7}, {0x4, 5}, {0x2, 3}, {0x1, 1}, {0x0, 0}, {0x7, 7}, {0x1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Flags);
+        ASSERT_EQ(KEP_SUCCESS, KepSetPromiscuousMode(handle_, c.Flags));
+        uint32_t mask = 0xFFFF;
+        uint16_t vid = 0;
+        ASSERT_EQ(SIVO_SUCCESS, sivo_get_vsi_promisc(hw_, SIVO_TXRX_VSI_HANDLE, &mask, &vid));
+        EXPECT_EQ(c.Mask, mask);
+    }
+    // A VSI the switch does not know: the firmware's refusal is reported.
+    sivo_remove_vsi_ctx(hw_, SIVO_TXRX_VSI_HANDLE);
+    vsis_.clear();
+    EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, KepSetPromiscuousMode(handle_, 0x4));
+}
+
+// VLAN filtering: the filtering bit, the VSI's VLAN fields and the port
+// parameters; VLAN IDs 1-4095 count as enabled only while it is on.
+TEST_F(SivoTxRx, VlanFilteringOnAndOff)
+{
+    SimFw100 *firmware = SimFw100Of(SivoSimDevice());
+    const struct {
+        uint32_t VlanId;
+        bool On;
+    } ids[] = {{0, false}, {1, true}, {100, true}, {4095, true}, {4096, false}};
+    for (const auto &id : ids) {
+        SCOPED_TRACE(id.VlanId);
+        EXPECT_FALSE(KepIsVlanIdEnabled(handle_, id.VlanId));
+    }
+    // Disabling while off does nothing.
+    const uint64_t updates = SivoFwCount(0x0211);
+    ASSERT_EQ(KEP_SUCCESS, KepSetupVlanFiltering(handle_, false));
+    EXPECT_EQ(updates, SivoFwCount(0x0211));
+
+    const uint64_t portParams = SivoFwCount(0x0203);
+    ASSERT_EQ(KEP_SUCCESS, KepSetupVlanFiltering(handle_, true));
+    EXPECT_NE(0u, SimDeviceStoredRegister(SivoSimDevice(), SIVO_REG_VLAN_FILTERING) & (1u << 23));
+    const std::vector<uint8_t> &props = firmware->sw.vsis.at(kVsiNum);
+    EXPECT_EQ(SIVO_VSI_VLAN_FIELD_1_VALUE, props[SIVO_VSI_PROP_VLAN_FIELD_1]);
+    EXPECT_EQ(SIVO_VSI_VLAN_FIELD_2_VALUE, props[SIVO_VSI_PROP_VLAN_FIELD_2]);
+    EXPECT_EQ(0u, props[SIVO_VSI_PROP_VLAN_FLAGS] & SIVO_VSI_VLAN_FLAG_BIT4);
+    EXPECT_EQ(updates + 1, SivoFwCount(0x0211));
+    EXPECT_EQ(portParams + 1, SivoFwCount(0x0203));
+    for (const auto &id : ids) {
+        SCOPED_TRACE(id.VlanId);
+        EXPECT_EQ(id.On, KepIsVlanIdEnabled(handle_, id.VlanId));
+    }
+
+    ASSERT_EQ(KEP_SUCCESS, KepSetupVlanFiltering(handle_, false));
+    EXPECT_EQ(0u, SimDeviceStoredRegister(SivoSimDevice(), SIVO_REG_VLAN_FILTERING) & (1u << 23));
+    EXPECT_EQ(SIVO_VSI_VLAN_FLAGS_OFF, firmware->sw.vsis.at(kVsiNum)[SIVO_VSI_PROP_VLAN_FLAGS]);
+    EXPECT_EQ(portParams + 2, SivoFwCount(0x0203));
+    EXPECT_FALSE(KepIsVlanIdEnabled(handle_, 100));
+
+    // Without the VSI the context cannot be read.
+    sivo_remove_vsi_ctx(hw_, SIVO_TXRX_VSI_HANDLE);
+    vsis_.clear();
+    EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, KepSetupVlanFiltering(handle_, true));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepSivoSetupVlanFiltering(nullptr, true));
 }
 
 } // namespace

@@ -90,6 +90,7 @@ struct SIVO_RX_QUEUE {
 #define SIVO_REG_RX_QUEUE(q) (0x292000u + 4u * (q))
 #define SIVO_REG_TX_ENABLED 0xBC82Cu
 #define SIVO_REG_PXE_MODE 0x2941F8u
+#define SIVO_REG_VLAN_FILTERING 0x286000u
 // Completion queue n (0-511): base, ring length, generation (bit 0), port
 // association and the sixteen cached completions k.
 #define SIVO_REG_CQ_BASE_LOW(n) (0xF0800u + 4u * (n))
@@ -225,3 +226,17 @@ uint32_t _KepSivoCompletionQueueFree(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 // Remembers the completion queue's generation bit before a descriptor goes out.
 void _KepSivoRememberCompletionGeneration(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoConfirmTransmitCq(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+
+// ---- Receive filtering ---------------------------------------------------------------------
+// The module's fields of its VSI's 128-byte properties: the two VLAN fields
+// that both VLAN filtering directions set, and the VLAN flags byte.
+#define SIVO_VSI_PROP_VLAN_FIELD_1 8u
+#define SIVO_VSI_PROP_VLAN_FIELD_2 9u
+#define SIVO_VSI_PROP_VLAN_FLAGS 10u
+#define SIVO_VSI_VLAN_FIELD_1_VALUE 7u
+#define SIVO_VSI_VLAN_FIELD_2_VALUE 3u
+#define SIVO_VSI_VLAN_FLAG_BIT4 0x10u
+#define SIVO_VSI_VLAN_FLAGS_OFF 16u
+[[nodiscard]] KEP_STATUS _KepSivoSetPromiscuousMode(KEP_ADAPTER_HANDLE Handle, uint32_t Flags);
+bool _KepSivoIsVlanIdEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t VlanId);
+[[nodiscard]] KEP_STATUS _KepSivoSetupVlanFiltering(KEP_ADAPTER_HANDLE Handle, bool Enable);
