@@ -12,6 +12,7 @@
 #include "devicegen_ops_i.h"
 #include "kepbytes.h"
 #include "kepfunctiontable.h"
+#include "keplink.h"
 #include "kepmemoryaccess.h"
 #include "kepregister.h"
 #include "keptxrx.h"
@@ -717,6 +718,45 @@ TEST_F(SivoTxRx, VlanFilteringOnAndOff)
     vsis_.clear();
     EXPECT_EQ(KEP_STATUS_ADMINQ_COMMAND_FAILED, KepSetupVlanFiltering(handle_, true));
     EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, _KepSivoSetupVlanFiltering(nullptr, true));
+}
+
+// Adapter start marks the module's VSI for this mode, configures its LAN
+// queues and sets the port parameters; a stop and a new start keep the
+// queues working. The preparation gave the link settings their defaults.
+TEST_F(SivoTxRx, StartSetsUpTheVsiAndTheLinkDefaults)
+{
+    KEP_ADAPTER_STRUCTURE *record = _KepSivoGetAdapter(handle_);
+    const KEP_LINK_SETTINGS &link = record->LinkSettings;
+    uint32_t speeds = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepGetLinkCapabilities(handle_, &speeds));
+    EXPECT_EQ(sizeof(KEP_LINK_SETTINGS), link.Size);
+    EXPECT_EQ(1u, link.AutoNegEnabled);
+    EXPECT_EQ(0u, link.AutoNegAdvertisedFlowControl);
+    EXPECT_EQ(KEP_LOOPBACK_NONE, link.LoopbackMode);
+    EXPECT_EQ(1u, link.Reserved0);
+    EXPECT_EQ(speeds, link.AutoNegAdvertisedSpeedDuplex);
+    EXPECT_EQ(speeds, link.ForcedSpeedDuplex);
+
+    const uint64_t portParams = SivoFwCount(0x0203);
+    StartLoopback(16, 16);
+    const std::vector<uint8_t> &props = SimFw100Of(SivoSimDevice())->sw.vsis.at(kVsiNum);
+    EXPECT_EQ(SIVO_VSI_VALID_SECTIONS_TXRX, KepGetLe16(props.data()) & SIVO_VSI_VALID_SECTIONS_TXRX);
+    EXPECT_EQ(static_cast<uint8_t>(pi_->swid), props[SIVO_VSI_PROP_SW_ID]);
+    EXPECT_EQ(SIVO_VSI_SW_FLAGS_TXRX, KepGetLe16(props.data() + SIVO_VSI_PROP_SW_FLAGS));
+    EXPECT_EQ(SIVO_VSI_FLAGS_TXRX, props[SIVO_VSI_PROP_FLAGS]);
+    EXPECT_EQ(portParams + 1, SivoFwCount(0x0203));
+
+    ASSERT_EQ(KEP_SUCCESS, KepStopAdapter(handle_));
+    EXPECT_FALSE(KepIsQueueEnabled(handle_, 0, false));
+    ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(handle_));
+    const std::vector<uint8_t> frame = Frame(800, 4);
+    ASSERT_EQ(KEP_SUCCESS,
+              KepTransmitDataAndConfirmOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), 800, 0, nullptr));
+    std::vector<uint8_t> received(1024);
+    uint32_t size = 1024;
+    ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
+    received.resize(size);
+    EXPECT_EQ(frame, received);
 }
 
 } // namespace

@@ -228,8 +228,16 @@ void _KepSivoRememberCompletionGeneration(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoConfirmTransmitCq(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
 
 // ---- Receive filtering ---------------------------------------------------------------------
-// The module's fields of its VSI's 128-byte properties: the two VLAN fields
-// that both VLAN filtering directions set, and the VLAN flags byte.
+// The module's fields of its VSI's 128-byte properties: the valid sections,
+// switch ID, switch flags and flags byte the VSI set-up marks, the two VLAN
+// fields that both VLAN filtering directions set, and the VLAN flags byte.
+#define SIVO_VSI_PROP_VALID_SECTIONS 0u // 16-bit
+#define SIVO_VSI_PROP_SW_ID 2u
+#define SIVO_VSI_PROP_SW_FLAGS 4u // 16-bit
+#define SIVO_VSI_PROP_FLAGS 6u
+#define SIVO_VSI_VALID_SECTIONS_TXRX 0x5u // sections 0 and 2
+#define SIVO_VSI_SW_FLAGS_TXRX 0x10E0u
+#define SIVO_VSI_FLAGS_TXRX 27u
 #define SIVO_VSI_PROP_VLAN_FIELD_1 8u
 #define SIVO_VSI_PROP_VLAN_FIELD_2 9u
 #define SIVO_VSI_PROP_VLAN_FLAGS 10u
@@ -240,3 +248,8 @@ void _KepSivoRememberCompletionGeneration(KEP_ADAPTER_HANDLE Handle);
 [[nodiscard]] KEP_STATUS _KepSivoSetPromiscuousMode(KEP_ADAPTER_HANDLE Handle, uint32_t Flags);
 bool _KepSivoIsVlanIdEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t VlanId);
 [[nodiscard]] KEP_STATUS _KepSivoSetupVlanFiltering(KEP_ADAPTER_HANDLE Handle, bool Enable);
+
+// ---- The module's VSI and the link defaults -----------------------------------------------
+[[nodiscard]] KEP_STATUS _KepSivoInitializeVsi(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoReleaseVsi(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepSivoSetDefaultLinkSettings(KEP_ADAPTER_HANDLE Handle, KEP_LINK_SETTINGS *Settings);

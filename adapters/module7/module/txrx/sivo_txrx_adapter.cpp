@@ -104,6 +104,9 @@ KEP_STATUS _KepSivoInitializeAdapterTxRx(KEP_ADAPTER_STRUCTURE *Adapter)
     if (status != KEP_SUCCESS) {
         return status;
     }
+    if (_KepSivoSetDefaultLinkSettings(handle, &Adapter->LinkSettings) != KEP_SUCCESS) {
+        Log("ERROR: Cannot set default link settings.\n");
+    }
     return MakeQueueRecords(handle, hw);
 }
 
@@ -138,7 +141,10 @@ KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE Handle)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    const KEP_STATUS status = _KepSivoSetupTxRxResources(Handle);
+    KEP_STATUS status = _KepSivoInitializeVsi(Handle);
+    if (status == KEP_SUCCESS) {
+        status = _KepSivoSetupTxRxResources(Handle);
+    }
     if (status == KEP_SUCCESS) {
         hw->adapter_started = 1;
     }
@@ -151,7 +157,7 @@ KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE Handle)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     _KepSivoDisableReceiveQueues(Handle);
-    return KEP_SUCCESS;
+    return _KepSivoReleaseVsi(Handle);
 }
 
 // ---- Queue selection and facts --------------------------------------------------------
