@@ -25,32 +25,12 @@ constexpr uint32_t kCqCachedCompletions = 16;
 
 void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
-uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)_KepSivoReadMacRegister32(Handle, Offset, &value);
-    return value;
-}
-
-KEP_STATUS Write(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
-{
-    return _KepSivoWriteMacRegister32(Handle, Offset, Value);
-}
-
 void ClearRegisters(KEP_ADAPTER_HANDLE Handle, uint32_t Number)
 {
-    (void)Write(Handle, SIVO_REG_CQ_BASE_LOW(Number), 0);
-    (void)Write(Handle, SIVO_REG_CQ_BASE_HIGH(Number), 0);
-    (void)Write(Handle, SIVO_REG_CQ_LENGTH(Number), 0);
-    (void)Write(Handle, SIVO_REG_CQ_PORT(Number), 0);
-}
-
-SIVO_TX_QUEUE *TxQueueOf(SIVO_TXRX_STATE *State, uint32_t Queue)
-{
-    if (State == nullptr || Queue >= State->TxCount || State->Tx[Queue].Ring == nullptr) {
-        return nullptr;
-    }
-    return &State->Tx[Queue];
+    (void)_KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_BASE_LOW(Number), 0);
+    (void)_KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_BASE_HIGH(Number), 0);
+    (void)_KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_LENGTH(Number), 0);
+    (void)_KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_PORT(Number), 0);
 }
 } // namespace
 
@@ -72,14 +52,14 @@ KEP_STATUS _KepSivoInitializeCompletionQueue(KEP_ADAPTER_HANDLE Handle)
     }
     uint32_t number = 0;
     while (number < kCqQueues &&
-           (Read(Handle, SIVO_REG_CQ_BASE_LOW(number)) != 0 || Read(Handle, SIVO_REG_CQ_BASE_HIGH(number)) != 0)) {
+           (_KepSivoTxRxRead(Handle, SIVO_REG_CQ_BASE_LOW(number)) != 0 || _KepSivoTxRxRead(Handle, SIVO_REG_CQ_BASE_HIGH(number)) != 0)) {
         number++;
     }
     if (number == kCqQueues) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     const uint32_t port = hw->port_info != nullptr ? hw->port_info->lport : 0;
-    KEP_STATUS status = Write(Handle, SIVO_REG_CQ_PORT(number), (port & 0xFFu) | kCqPortValid);
+    KEP_STATUS status = _KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_PORT(number), (port & 0xFFu) | kCqPortValid);
     if (status != KEP_SUCCESS) {
         return status;
     }
@@ -90,12 +70,12 @@ KEP_STATUS _KepSivoInitializeCompletionQueue(KEP_ADAPTER_HANDLE Handle)
         return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
     }
     (void)KepKMemset(memory, 0, kCqEntries * kCqEntryBytes);
-    status = Write(Handle, SIVO_REG_CQ_BASE_LOW(number), static_cast<uint32_t>(physical));
+    status = _KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_BASE_LOW(number), static_cast<uint32_t>(physical));
     if (status == KEP_SUCCESS) {
-        status = Write(Handle, SIVO_REG_CQ_BASE_HIGH(number), static_cast<uint32_t>(physical >> 32));
+        status = _KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_BASE_HIGH(number), static_cast<uint32_t>(physical >> 32));
     }
     if (status == KEP_SUCCESS) {
-        status = Write(Handle, SIVO_REG_CQ_LENGTH(number), kCqEntries);
+        status = _KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_LENGTH(number), kCqEntries);
     }
     if (status != KEP_SUCCESS) {
         KepFreeDeviceDmaMemory(Handle, memory);
@@ -107,7 +87,7 @@ KEP_STATUS _KepSivoInitializeCompletionQueue(KEP_ADAPTER_HANDLE Handle)
     state->Cq.Virtual = memory;
     state->Cq.Entries = kCqEntries;
     state->Cq.Number = number;
-    state->Cq.LastGeneration = Read(Handle, SIVO_REG_CQ_GENERATION(number)) & 1u;
+    state->Cq.LastGeneration = _KepSivoTxRxRead(Handle, SIVO_REG_CQ_GENERATION(number)) & 1u;
     return KEP_SUCCESS;
 }
 
@@ -118,9 +98,9 @@ void _KepSivoReleaseCompletionQueue(KEP_ADAPTER_HANDLE Handle)
         return;
     }
     const uint32_t number = state->Cq.Number;
-    if (Write(Handle, SIVO_REG_CQ_BASE_LOW(number), 0) != KEP_SUCCESS ||
-        Write(Handle, SIVO_REG_CQ_BASE_HIGH(number), 0) != KEP_SUCCESS ||
-        Write(Handle, SIVO_REG_CQ_LENGTH(number), 0) != KEP_SUCCESS) {
+    if (_KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_BASE_LOW(number), 0) != KEP_SUCCESS ||
+        _KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_BASE_HIGH(number), 0) != KEP_SUCCESS ||
+        _KepSivoWriteMacRegister32(Handle, SIVO_REG_CQ_LENGTH(number), 0) != KEP_SUCCESS) {
         Log("Cannot clear physical address of CQ\n");
     }
     if (state->Cq.Virtual != nullptr) {
@@ -138,7 +118,7 @@ KEP_STATUS _KepSivoGetTransmitDescriptorCountOnQueueCq(KEP_ADAPTER_HANDLE, uint3
 
 uint32_t _KepSivoCompletionQueueFree(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    SIVO_TX_QUEUE *queue = TxQueueOf(_KepSivoTxRxOf(Handle), Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     if (queue == nullptr) {
         return 0;
     }
@@ -150,23 +130,23 @@ void _KepSivoRememberCompletionGeneration(KEP_ADAPTER_HANDLE Handle)
 {
     SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
     if (state != nullptr && state->Cq.Initialized != 0) {
-        state->Cq.LastGeneration = Read(Handle, SIVO_REG_CQ_GENERATION(state->Cq.Number)) & 1u;
+        state->Cq.LastGeneration = _KepSivoTxRxRead(Handle, SIVO_REG_CQ_GENERATION(state->Cq.Number)) & 1u;
     }
 }
 
 KEP_STATUS _KepSivoConfirmTransmitCq(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
     SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
-    SIVO_TX_QUEUE *queue = TxQueueOf(state, Queue);
-    if (queue == nullptr || state->Cq.Initialized == 0) {
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
+    if (queue == nullptr || state == nullptr || state->Cq.Initialized == 0) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     const uint32_t number = state->Cq.Number;
     for (uint32_t attempt = 0; attempt <= queue->Count; attempt++) {
-        const uint32_t generation = Read(Handle, SIVO_REG_CQ_GENERATION(number)) & 1u;
+        const uint32_t generation = _KepSivoTxRxRead(Handle, SIVO_REG_CQ_GENERATION(number)) & 1u;
         if (generation != state->Cq.LastGeneration) {
             for (uint32_t k = 0; k < kCqCachedCompletions; k++) {
-                const uint32_t entry = Read(Handle, SIVO_REG_CQ_CACHE(k, number));
+                const uint32_t entry = _KepSivoTxRxRead(Handle, SIVO_REG_CQ_CACHE(k, number));
                 if ((entry & SIVO_CQ_ENTRY_QUEUE_MASK) != Queue) {
                     continue;
                 }

@@ -98,6 +98,31 @@ SIVO_TXRX_STATE *_KepSivoTxRxOf(KEP_ADAPTER_HANDLE Handle)
     return hw != nullptr ? hw->txrx : nullptr;
 }
 
+SIVO_TX_QUEUE *_KepSivoTxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
+{
+    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
+    if (state == nullptr || Queue >= state->TxCount || state->Tx[Queue].Ring == nullptr) {
+        return nullptr;
+    }
+    return &state->Tx[Queue];
+}
+
+SIVO_RX_QUEUE *_KepSivoRxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
+{
+    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
+    if (state == nullptr || Queue >= state->RxCount || state->Rx[Queue].Ring == nullptr) {
+        return nullptr;
+    }
+    return &state->Rx[Queue];
+}
+
+uint32_t _KepSivoTxRxRead(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
+{
+    uint32_t value = 0;
+    (void)_KepSivoReadMacRegister32(Handle, Offset, &value);
+    return value;
+}
+
 KEP_STATUS _KepSivoAllocateTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Count)
 {
     SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);

@@ -26,13 +26,6 @@ constexpr uint32_t kFreeMargin = 2;
 
 void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
-uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)_KepSivoReadMacRegister32(Handle, Offset, &value);
-    return value;
-}
-
 KEP_STATUS Write(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
     return _KepSivoWriteMacRegister32(Handle, Offset, Value);
@@ -73,30 +66,12 @@ void ArmReceiveDescriptor(SIVO_RX_QUEUE *Queue, uint32_t Index)
 KEP_STATUS WaitForReceiveState(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, bool Enabled)
 {
     for (uint32_t poll = 0; poll < kEnablePolls; poll++) {
-        if (((Read(Handle, SIVO_REG_RX_CONTROL(Queue)) & SIVO_RX_CONTROL_ENABLED) != 0) == Enabled) {
+        if (((_KepSivoTxRxRead(Handle, SIVO_REG_RX_CONTROL(Queue)) & SIVO_RX_CONTROL_ENABLED) != 0) == Enabled) {
             return KEP_SUCCESS;
         }
         KepDelayMilliseconds(kEnablePollMs);
     }
     return Enabled ? KEP_STATUS_QUEUE_ENABLE_FAILED : KEP_STATUS_QUEUE_DISABLE_FAILED;
-}
-
-SIVO_TX_QUEUE *TxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
-{
-    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
-    if (state == nullptr || Queue >= state->TxCount || state->Tx[Queue].Ring == nullptr) {
-        return nullptr;
-    }
-    return &state->Tx[Queue];
-}
-
-SIVO_RX_QUEUE *RxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
-{
-    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
-    if (state == nullptr || Queue >= state->RxCount || state->Rx[Queue].Ring == nullptr) {
-        return nullptr;
-    }
-    return &state->Rx[Queue];
 }
 
 KEP_TRANSMIT_BUFFER *PoolBuffer(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Index)
@@ -109,7 +84,7 @@ KEP_TRANSMIT_BUFFER *PoolBuffer(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Index)
 
 KEP_STATUS _KepSivoSetupTransmitStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
@@ -140,7 +115,7 @@ KEP_STATUS _KepSivoSetupTransmitStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, ui
 
 KEP_STATUS _KepSivoEnableReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    (void)Write(Handle, SIVO_REG_RX_CONTROL(Queue), Read(Handle, SIVO_REG_RX_CONTROL(Queue)) | SIVO_RX_CONTROL_ENABLE_REQUEST);
+    (void)Write(Handle, SIVO_REG_RX_CONTROL(Queue), _KepSivoTxRxRead(Handle, SIVO_REG_RX_CONTROL(Queue)) | SIVO_RX_CONTROL_ENABLE_REQUEST);
     const KEP_STATUS status = WaitForReceiveState(Handle, Queue, true);
     if (status != KEP_SUCCESS) {
         Log("ERROR: Could not enable Rx queue no %d, although tried for 100 milliseconds\n", static_cast<int>(Queue));
@@ -158,13 +133,13 @@ KEP_STATUS _KepSivoDisableReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
         return KEP_INVALID_PARAMETER;
     }
     (void)Write(Handle, SIVO_REG_RX_CONTROL(Queue),
-                Read(Handle, SIVO_REG_RX_CONTROL(Queue)) & ~SIVO_RX_CONTROL_ENABLE_REQUEST);
+                _KepSivoTxRxRead(Handle, SIVO_REG_RX_CONTROL(Queue)) & ~SIVO_RX_CONTROL_ENABLE_REQUEST);
     return WaitForReceiveState(Handle, Queue, false);
 }
 
 KEP_STATUS _KepSivoSetupReceiveStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    SIVO_RX_QUEUE *queue = RxQueueOf(Handle, Queue);
+    SIVO_RX_QUEUE *queue = _KepSivoRxQueueOf(Handle, Queue);
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
@@ -193,9 +168,9 @@ KEP_STATUS _KepSivoSetReceiveUnit(KEP_ADAPTER_HANDLE, bool) { return KEP_SUCCESS
 bool _KepSivoIsQueueEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, bool Transmit)
 {
     if (Transmit) {
-        return (Read(Handle, SIVO_REG_TX_ENABLED) & 0x1u) != 0;
+        return (_KepSivoTxRxRead(Handle, SIVO_REG_TX_ENABLED) & 0x1u) != 0;
     }
-    return (Read(Handle, SIVO_REG_RX_CONTROL(Queue)) & SIVO_RX_CONTROL_ENABLED) != 0;
+    return (_KepSivoTxRxRead(Handle, SIVO_REG_RX_CONTROL(Queue)) & SIVO_RX_CONTROL_ENABLED) != 0;
 }
 
 // ---- Transmit ------------------------------------------------------------------------------
@@ -203,13 +178,13 @@ bool _KepSivoIsQueueEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, bool Tran
 KEP_STATUS _KepSivoUpdateHead(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Head)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     if (adapter == nullptr || queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     const uint32_t method = adapter->ApiState.TxResourceCalculationMethod;
     if (method == SIVO_RESOURCE_METHOD_HEAD_REGISTER) {
-        queue->LastHead = Read(Handle, SIVO_REG_TX_HEAD(Queue));
+        queue->LastHead = _KepSivoTxRxRead(Handle, SIVO_REG_TX_HEAD(Queue));
     } else if (method == SIVO_RESOURCE_METHOD_DEFAULT || method == SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK) {
         uint32_t head = queue->LastHead;
         uint32_t walk = head;
@@ -243,7 +218,7 @@ KEP_STATUS _KepSivoGetTransmitDescriptorCountOnQueue(KEP_ADAPTER_HANDLE Handle, 
     if (Count == nullptr || adapter->ApiState.TxResourceCalculationMethod == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE) {
         return KEP_INVALID_PARAMETER;
     }
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     uint32_t head = 0;
     const KEP_STATUS status = _KepSivoUpdateHead(Handle, Queue, &head);
     if (status != KEP_SUCCESS) {
@@ -274,7 +249,7 @@ KEP_STATUS _KepSivoTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
                                                     uint32_t Size, void *Descriptor, void *)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -363,7 +338,7 @@ KEP_STATUS _KepSivoTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
 
 KEP_STATUS _KepSivoConfirmTransmit(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
@@ -408,7 +383,7 @@ KEP_STATUS _KepSivoReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
                                                    uint32_t *Length, void *Descriptor, void *Flags)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
-    SIVO_RX_QUEUE *queue = RxQueueOf(Handle, Queue);
+    SIVO_RX_QUEUE *queue = _KepSivoRxQueueOf(Handle, Queue);
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -470,7 +445,7 @@ KEP_STATUS _KepSivoReceiveDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
 
 KEP_STATUS _KepSivoGetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count)
 {
-    SIVO_RX_QUEUE *queue = RxQueueOf(Handle, Queue);
+    SIVO_RX_QUEUE *queue = _KepSivoRxQueueOf(Handle, Queue);
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }

@@ -34,6 +34,11 @@ struct SIVO_TXRX_STATE {
 // The state of a registered handle's adapter, or null before the
 // transmit/receive preparation ran.
 SIVO_TXRX_STATE *_KepSivoTxRxOf(KEP_ADAPTER_HANDLE Handle);
+// A queue record that has its ring, or null.
+SIVO_TX_QUEUE *_KepSivoTxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+SIVO_RX_QUEUE *_KepSivoRxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue);
+// A register's value, 0 when it cannot be read.
+uint32_t _KepSivoTxRxRead(KEP_ADAPTER_HANDLE Handle, uint32_t Offset);
 
 // The module's queues in the firmware: a transmit queue added to (and
 // removed from) the VSI's LAN queues with its context, a receive queue's

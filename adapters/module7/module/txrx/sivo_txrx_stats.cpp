@@ -39,13 +39,6 @@ const SivoCounter kCounters[] = {
 };
 static_assert(sizeof kCounters / sizeof kCounters[0] <= SIVO_STATISTICS_COUNTERS);
 
-uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)_KepSivoReadMacRegister32(Handle, Offset, &value);
-    return value;
-}
-
 void Update(KEP_ADAPTER_HANDLE Handle, bool Transmit, bool Receive)
 {
     sivo_hw *hw = _KepSivoGetHw(Handle);
@@ -60,9 +53,9 @@ void Update(KEP_ADAPTER_HANDLE Handle, bool Transmit, bool Receive)
             continue;
         }
         const uint32_t at = c.Register + 8u * (c.By == Owner::Port ? port : vsi->vsi_num);
-        uint64_t raw = Read(Handle, at);
+        uint64_t raw = _KepSivoTxRxRead(Handle, at);
         if (c.Width > 32) {
-            raw |= static_cast<uint64_t>(Read(Handle, at + 4)) << 32;
+            raw |= static_cast<uint64_t>(_KepSivoTxRxRead(Handle, at + 4)) << 32;
         }
         const uint64_t mask = (1ull << c.Width) - 1;
         raw &= mask;
