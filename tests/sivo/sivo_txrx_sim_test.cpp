@@ -145,6 +145,11 @@ TEST_F(SivoTxRx, AReceiveQueueIsFreedOnlyOnceDisabled)
     EXPECT_FALSE(KepIsQueueEnabled(handle_, 0, false));
     ASSERT_EQ(KEP_SUCCESS, KepFreeReceiveResourcesPerQueue(handle_, 0));
     EXPECT_EQ(nullptr, State()->Rx[0].Ring);
+    // The device no longer holds the ring.
+    sivo_rlan_ctx ctx = {};
+    ASSERT_EQ(SIVO_SUCCESS, sivo_read_rxq_context(hw_, &ctx, 0));
+    EXPECT_EQ(0u, ctx.base);
+    EXPECT_EQ(0u, ctx.qlen);
     EXPECT_EQ(0u, State()->Rx[0].Count);
     ASSERT_EQ(KEP_SUCCESS, KepAllocateReceiveResourcesPerQueue(handle_, 0, 24));
     EXPECT_EQ(24u, State()->Rx[0].Count);

@@ -13,6 +13,7 @@
 #include "keptxrx.h"
 #include "library/esxinmemoryaccess_i.h"
 #include "sivo_i.h"
+#include "sivo_lan_txq.h"
 #include "sivo_svc_i.h"
 #include "sivo_txrx.h"
 #include "sivo_txrx_state.h"
@@ -75,6 +76,15 @@ void FreeReceiveQueue(KEP_ADAPTER_HANDLE Handle, SIVO_RX_QUEUE *Queue)
     const uint32_t type = Queue->DescriptorType;
     *Queue = SIVO_RX_QUEUE{};
     Queue->DescriptorType = type;
+}
+
+// The device forgets a receive ring before its memory goes.
+void ClearReceiveContext(KEP_ADAPTER_HANDLE Handle, const SIVO_RX_QUEUE *Queue, uint32_t Number)
+{
+    sivo_hw *hw = _KepSivoGetHw(Handle);
+    if (hw != nullptr && Queue->Ring != nullptr) {
+        (void)sivo_clear_rxq_context(hw, Number);
+    }
 }
 
 KEP_STATUS FailTransmitQueue(KEP_ADAPTER_HANDLE Handle, SIVO_TX_QUEUE *Queue, uint32_t Number)
@@ -254,6 +264,7 @@ KEP_STATUS _KepSivoFreeReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint3
     if (_KepSivoIsQueueEnabled(Handle, Queue, false)) {
         return KEP_STATUS_QUEUE_DISABLE_FAILED;
     }
+    ClearReceiveContext(Handle, &state->Rx[Queue], Queue);
     FreeReceiveQueue(Handle, &state->Rx[Queue]);
     return KEP_SUCCESS;
 }
@@ -279,6 +290,7 @@ KEP_STATUS _KepSivoFreeReceiveResources(KEP_ADAPTER_HANDLE Handle)
     }
     _KepSivoDisableReceiveQueues(Handle);
     for (uint32_t queue = 0; queue < state->RxCount; queue++) {
+        ClearReceiveContext(Handle, &state->Rx[queue], queue);
         FreeReceiveQueue(Handle, &state->Rx[queue]);
     }
     return KEP_SUCCESS;
