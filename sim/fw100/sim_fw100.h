@@ -274,6 +274,16 @@ struct SimFw100LanQueue {
     uint32_t tail = 0;
     uint32_t bufferBytes = 0;
     bool enabled = false;
+    // Transmit: the source VSI and the completion queue of the context.
+    uint16_t sourceVsi = 0;
+    bool completionQueue = false;
+    uint32_t completionQueueNumber = 0;
+};
+// What the simulated MAC counted, by port and by VSI (never cleared by a
+// read: the host keeps the differences).
+struct SimFw100LanCounters {
+    uint64_t rxBytes = 0, rxPackets = 0, txBytes = 0, txPackets = 0;
+    uint64_t rxNoDescriptor = 0;
 };
 
 struct SimFw100 {
@@ -335,6 +345,9 @@ struct SimFw100 {
     std::map<uint32_t, SimFw100LanQueue> txQueues, rxQueues;
     bool macLoopback = false;
     uint64_t framesSent = 0;
+    std::map<uint32_t, SimFw100LanCounters> portCounters, vsiCounters;
+    // The transmit context descriptors the device took, in order (16 bytes each).
+    std::vector<std::vector<uint8_t>> contextDescriptors;
     // Transmit scheduler, LAN transmit queues and RSS tables (gone at an EMP reset)
     SimFw100Sched sched;
 };
@@ -348,11 +361,10 @@ extern const uint32_t kSimFw100DumpClusterCount;
 // The record of a 100g device (made by the family model with the device).
 SimFw100 *SimFw100Of(SimDevice *device);
 
-// The queue context of a LAN queue as the firmware holds it once the queue
-// is added: its ring's base, descriptor count and (receive) buffer size.
-// The queue registers start from an empty ring.
-void SimFw100SetQueueContext(SimDevice *device, uint32_t queue, bool transmit, uint64_t base, uint32_t count,
-                             uint32_t bufferBytes);
+// A LAN transmit queue the firmware added with its 22-byte queue context
+// (ring base, length, source VSI, completion queue), or removed.
+void SimFw100LearnTxQueue(SimFw100 *firmware, uint32_t queue, const std::vector<uint8_t> &context);
+void SimFw100ForgetTxQueue(SimFw100 *firmware, uint32_t queue);
 // The LAN queue registers (true when the offset is one of theirs).
 bool SimFw100TxRxRead(SimFw100 *firmware, uint32_t offset, uint32_t *value);
 bool SimFw100TxRxWrite(SimFw100 *firmware, uint32_t offset, uint32_t value);

@@ -29,6 +29,17 @@ SimFw100SchedElem *Find(SimFw100Sched &sched, uint32_t teid)
     return it == sched.elems.end() ? nullptr : &it->second;
 }
 
+// Whether a queue of this queue ID is in the tree.
+bool HasQueue(const SimFw100Sched &sched, uint16_t id)
+{
+    for (const auto &entry : sched.elems) {
+        if (entry.second.queue && entry.second.queueId == id) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // The VSI number of an RSS command, or false without its valid bit.
 bool RssVsi(const SimFw100Command *command, uint16_t *vsi)
 {
@@ -63,6 +74,13 @@ uint16_t SimFw100AddLanTxq(SimFw100Command *command)
         if (parent->children.size() + queues > 8) {
             return SIM_FW_RC_ENOSPC;
         }
+        for (uint8_t q = 0; q < queues; q++) {
+            const size_t entry = offset + kGroupHeader + static_cast<size_t>(q) * kQueueEntry;
+            if (command->buffer.size() >= entry + kQueueEntry &&
+                HasQueue(sched, SimFwGet16(command->buffer.data() + entry, kQueueId))) {
+                return SIM_FW_RC_EEXIST;
+            }
+        }
         offset += kGroupHeader + static_cast<size_t>(queues) * kQueueEntry;
     }
     if (groups == 0 || offset != command->buffer.size()) {
@@ -91,6 +109,7 @@ uint16_t SimFw100AddLanTxq(SimFw100Command *command)
             leaf.queue = true;
             leaf.queueId = SimFwGet16(entry, kQueueId);
             leaf.queueContext.assign(entry + kQueueContext, entry + kQueueContext + kQueueContextSize);
+            SimFw100LearnTxQueue(command->firmware, leaf.queueId, leaf.queueContext);
             sched.elems[parent_teid].children.push_back(teid);
             SimFwPut32(entry, kQueueTeid, teid);
         }
@@ -136,6 +155,7 @@ uint16_t SimFw100DisLanTxq(SimFw100Command *command)
         gone.push_back(found);
     }
     for (uint32_t teid : gone) {
+        SimFw100ForgetTxQueue(command->firmware, sched.elems[teid].queueId);
         std::erase(parent->children, teid);
         sched.elems.erase(teid);
     }

@@ -443,6 +443,14 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
         t->GetRxDescriptorType = _KepSivoGetRxDescriptorType;
         t->SetResourceCalculationMethod = _KepSivoSetResourceCalculationMethod;
         t->GetSupportedResourceCalculationMethods = _KepSivoGetSupportedResourceCalculationMethods;
+        t->GetAdapterStatistics = _KepSivoGetAdapterStatistics;
+        t->ClearAdapterStatistics = _KepSivoClearAdapterStatistics;
+        t->UpdatePacketCounters = _KepSivoUpdatePacketCounters;
+        // The receive records first, as the module's operation list gives them.
+        t->GetTransmitQueueRecord = _KepSivoGetCurrentRxQueueRecord;
+        t->GetTransmitQueueRecordByIndex = _KepSivoGetRxQueueRecord;
+        t->GetReceiveQueueRecord = _KepSivoGetCurrentTxQueueRecord;
+        t->GetReceiveQueueRecordByIndex = _KepSivoGetTxQueueRecord;
         t->SetCurrentTxQueue = _KepSivoSetCurrentTxQueue;
         t->SetCurrentRxQueue = _KepSivoSetCurrentRxQueue;
         t->GetCurrentTxQueue = _KepSivoGetCurrentTxQueue;
@@ -456,7 +464,10 @@ void ReferenceFill(KEP_ADAPTER_STRUCTURE *adapter, sivo_hw *hw, uint32_t InitFla
         t->TransmitPackets = _KepSivoTransmitPackets;
         t->GetMaxPacketSize = _KepSivoGetMaxPacketSize;
         t->GetTransmitDescriptorCountOnQueue = _KepSivoGetTransmitDescriptorCountOnQueue;
+        t->SetPromiscuousMode = _KepSivoSetPromiscuousMode;
     }
+    t->IsVlanIdEnabled = _KepSivoIsVlanIdEnabled;
+    t->SetupVlanFiltering = _KepSivoSetupVlanFiltering;
 }
 
 constexpr size_t kSlotCount = sizeof(KEP_ADAPTER_FUNCTION_TABLE) / sizeof(void *);

@@ -13,64 +13,9 @@
 #include "kepmemoryaccess.h"
 #include "kepregister.h"
 #include "keptxrx.h"
-#include "sim_fw100_i.h"
-#include "sivo_brought_up.h"
-#include "sivo_port_cmds.h"
-#include "sivo_txrx.h"
-#include "sivo_txrx_state.h"
+#include "sivo_txrx_fixture.h"
 
 namespace {
-
-// The bring-up for transmit and receive stops today where the shared code
-// builds the switch configuration; the adapter comes up with the admin
-// queue, and the transmit/receive preparation and its slots are added as
-// that bring-up adds them.
-class SivoTxRx : public SivoBroughtUp {
-protected:
-    uint32_t InitFlags() const override { return SIVO_INIT_FLAG_REGULAR_ADMINQ; }
-    bool KernelAccessDriver() const override { return true; }
-    void SetUp() override
-    {
-        SivoBroughtUp::SetUp();
-        if (HasFatalFailure()) {
-            return;
-        }
-        KEP_ADAPTER_STRUCTURE *record = _KepSivoGetAdapter(handle_);
-        record->InitFlags |= SIVO_INIT_FLAG_TXRX;
-        ASSERT_EQ(KEP_SUCCESS, _KepSivoInitializeAdapterTxRx(record));
-        ASSERT_EQ(KEP_SUCCESS, _KepSivoSetFunctionTable(handle_, record->InitFlags));
-    }
-
-    SIVO_TXRX_STATE *State() { return hw_->txrx; }
-    // The queue contexts of transmit and receive queue 0 as the firmware
-    // would hold them once the queues are added.
-    void GiveQueueContexts()
-    {
-        const SIVO_TX_QUEUE &tx = State()->Tx[0];
-        const SIVO_RX_QUEUE &rx = State()->Rx[0];
-        SimFw100SetQueueContext(SivoSimDevice(), 0, true, tx.RingPhysical, tx.Count, 0);
-        SimFw100SetQueueContext(SivoSimDevice(), 0, false, rx.RingPhysical, rx.Count,
-                                _KepSivoGetAdapter(handle_)->ApiState.MaxPacketSize);
-    }
-    // Rings of queue 0 allocated, set up at start, the contexts given and
-    // the MAC loopback on.
-    void StartLoopback(uint32_t TxCount, uint32_t RxCount)
-    {
-        ASSERT_EQ(KEP_SUCCESS, KepAllocateTransmitResources(handle_, TxCount, 0));
-        ASSERT_EQ(KEP_SUCCESS, KepAllocateReceiveResources(handle_, RxCount, 0));
-        ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(handle_));
-        GiveQueueContexts();
-        ASSERT_EQ(SIVO_SUCCESS, sivo_aq_set_mac_loopback(hw_, true, nullptr));
-    }
-    static std::vector<uint8_t> Frame(uint32_t Length, uint8_t Seed)
-    {
-        std::vector<uint8_t> frame(Length);
-        for (uint32_t i = 0; i < Length; i++) {
-            frame[i] = static_cast<uint8_t>(Seed + i * 7u + (i >> 8));
-        }
-        return frame;
-    }
-};
 
 TEST_F(SivoTxRx, BringUpPreparesTheQueueRecordsAndTheMaximumPacketSize)
 {
@@ -200,6 +145,11 @@ TEST_F(SivoTxRx, AReceiveQueueIsFreedOnlyOnceDisabled)
     EXPECT_FALSE(KepIsQueueEnabled(handle_, 0, false));
     ASSERT_EQ(KEP_SUCCESS, KepFreeReceiveResourcesPerQueue(handle_, 0));
     EXPECT_EQ(nullptr, State()->Rx[0].Ring);
+    // The device no longer holds the ring.
+    sivo_rlan_ctx ctx = {};
+    ASSERT_EQ(SIVO_SUCCESS, sivo_read_rxq_context(hw_, &ctx, 0));
+    EXPECT_EQ(0u, ctx.base);
+    EXPECT_EQ(0u, ctx.qlen);
     EXPECT_EQ(0u, State()->Rx[0].Count);
     ASSERT_EQ(KEP_SUCCESS, KepAllocateReceiveResourcesPerQueue(handle_, 0, 24));
     EXPECT_EQ(24u, State()->Rx[0].Count);
@@ -263,7 +213,8 @@ TEST_F(SivoTxRx, DescriptorsAsTheDeviceSeesThem)
 }
 
 // The free count follows the head of each method: the done marks, or the
-// device's head register; the completion-queue method is not offered.
+// device's head register; under the completion-queue method the query
+// answers "not set" (the completion queue counts instead).
 TEST_F(SivoTxRx, FreeDescriptorsFollowTheHeadOfEachMethod)
 {
     StartLoopback(16, 0);
@@ -273,7 +224,7 @@ TEST_F(SivoTxRx, FreeDescriptorsFollowTheHeadOfEachMethod)
     } cases[] = {{SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK, KEP_SUCCESS},
                  {SIVO_RESOURCE_METHOD_HEAD_REGISTER, KEP_SUCCESS},
                  {SIVO_RESOURCE_METHOD_DEFAULT, KEP_SUCCESS},
-                 {SIVO_RESOURCE_METHOD_COMPLETION_QUEUE, KEP_INVALID_PARAMETER},
+                 {SIVO_RESOURCE_METHOD_COMPLETION_QUEUE, KEP_SUCCESS},
                  {2, KEP_INVALID_PARAMETER}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Method);
@@ -291,13 +242,17 @@ TEST_F(SivoTxRx, FreeDescriptorsFollowTheHeadOfEachMethod)
             ASSERT_EQ(KEP_SUCCESS, KepReceiveDataOnQueue(handle_, 0, received.data(), &size, 0));
         }
         uint32_t free = 0;
+        if (c.Method == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE) {
+            EXPECT_EQ(KEP_STATUS_NOT_SET, KepGetTransmitDescriptorCountOnQueue(handle_, 0, &free));
+            continue;
+        }
         ASSERT_EQ(KEP_SUCCESS, KepGetTransmitDescriptorCountOnQueue(handle_, 0, &free));
         // Everything sent is done: the whole ring but the held-back margin.
         EXPECT_EQ(16u - 2u, free);
         EXPECT_EQ(_KepSivoGetAdapter(handle_)->TransmitPoolCount, _KepCountFreeTransmitBuffers(handle_));
     }
-    EXPECT_EQ(SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK | SIVO_RESOURCE_METHOD_HEAD_REGISTER,
-              KepGetSupportedResourceCalculationMethods(handle_, true));
+    EXPECT_EQ(13u, KepGetSupportedResourceCalculationMethods(handle_, true));
+    EXPECT_EQ(1u, KepGetSupportedResourceCalculationMethods(handle_, false));
 }
 
 // A burst: the packets of a buffer loaded into transmit buffers and sent

@@ -104,6 +104,9 @@ KEP_STATUS _KepSivoInitializeAdapterTxRx(KEP_ADAPTER_STRUCTURE *Adapter)
     if (status != KEP_SUCCESS) {
         return status;
     }
+    if (_KepSivoSetDefaultLinkSettings(handle, &Adapter->LinkSettings) != KEP_SUCCESS) {
+        Log("ERROR: Cannot set default link settings.\n");
+    }
     return MakeQueueRecords(handle, hw);
 }
 
@@ -138,7 +141,10 @@ KEP_STATUS _KepSivoStartAdapterTxRx(KEP_ADAPTER_HANDLE Handle)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    const KEP_STATUS status = _KepSivoSetupTxRxResources(Handle);
+    KEP_STATUS status = _KepSivoInitializeVsi(Handle);
+    if (status == KEP_SUCCESS) {
+        status = _KepSivoSetupTxRxResources(Handle);
+    }
     if (status == KEP_SUCCESS) {
         hw->adapter_started = 1;
     }
@@ -151,7 +157,7 @@ KEP_STATUS _KepSivoStopAdapterTxRx(KEP_ADAPTER_HANDLE Handle)
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     _KepSivoDisableReceiveQueues(Handle);
-    return KEP_SUCCESS;
+    return _KepSivoReleaseVsi(Handle);
 }
 
 // ---- Queue selection and facts --------------------------------------------------------
@@ -253,21 +259,34 @@ KEP_STATUS _KepSivoGetRxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint
 KEP_STATUS _KepSivoSetResourceCalculationMethod(KEP_ADAPTER_HANDLE Handle, uint32_t Method, uint8_t Transmit)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
-    if (adapter == nullptr) {
+    if (adapter == nullptr || _KepSivoTxRxOf(Handle) == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
     const char *direction = Transmit != 0 ? "transmit" : "receive";
+    if (Transmit != 0 && Method == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE) {
+        Log("Setting transmit resource calculation method to completion queue\n");
+        const uint32_t previous = adapter->ApiState.TxResourceCalculationMethod;
+        adapter->ApiState.TxResourceCalculationMethod = Method;
+        const KEP_STATUS status = _KepSivoInitializeCompletionQueue(Handle);
+        if (status != KEP_SUCCESS) {
+            adapter->ApiState.TxResourceCalculationMethod = previous;
+            Log("Completion Queue initialization failure\n");
+            return status;
+        }
+        adapter->FunctionTable.GetTransmitDescriptorCountOnQueue = _KepSivoGetTransmitDescriptorCountOnQueueCq;
+        return KEP_SUCCESS;
+    }
     const char *name = Method == SIVO_RESOURCE_METHOD_DEFAULT                 ? "default"
                        : Method == SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK ? "descriptor writeback"
                        : Method == SIVO_RESOURCE_METHOD_HEAD_REGISTER        ? "head writeback"
                                                                              : nullptr;
     if (name == nullptr) {
-        // The completion-queue method is not offered by this module.
         return KEP_INVALID_PARAMETER;
     }
     Log("Setting %s resource calculation method to %s\n", direction, name);
     if (Transmit != 0) {
         adapter->ApiState.TxResourceCalculationMethod = Method;
+        adapter->FunctionTable.GetTransmitDescriptorCountOnQueue = _KepSivoGetTransmitDescriptorCountOnQueue;
     } else {
         adapter->ApiState.RxResourceCalculationMethod = Method;
     }
@@ -276,6 +295,9 @@ KEP_STATUS _KepSivoSetResourceCalculationMethod(KEP_ADAPTER_HANDLE Handle, uint3
 
 uint32_t _KepSivoGetSupportedResourceCalculationMethods(KEP_ADAPTER_HANDLE, bool Transmit)
 {
-    // Transmit: descriptor write-back and the head register; receive: write-back.
-    return Transmit ? (SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK | SIVO_RESOURCE_METHOD_HEAD_REGISTER) : 1u;
+    // Transmit: descriptor write-back, the head register and the completion
+    // queue; receive: write-back.
+    return Transmit ? (SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK | SIVO_RESOURCE_METHOD_HEAD_REGISTER |
+                       SIVO_RESOURCE_METHOD_COMPLETION_QUEUE)
+                    : SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK;
 }

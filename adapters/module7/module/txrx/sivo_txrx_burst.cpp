@@ -19,15 +19,6 @@ namespace {
 constexpr uint32_t kFullRingMargin = 2;
 
 void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
-
-SIVO_TX_QUEUE *TxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
-{
-    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
-    if (state == nullptr || Queue >= state->TxCount || state->Tx[Queue].Ring == nullptr) {
-        return nullptr;
-    }
-    return &state->Tx[Queue];
-}
 } // namespace
 
 KEP_STATUS _KepSivoLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Buffer, uint32_t TotalSize,
@@ -41,7 +32,7 @@ KEP_STATUS _KepSivoLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
         PacketSize > SIVO_MAX_PACKET_SIZE) {
         return KEP_INVALID_PARAMETER;
     }
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     uint32_t available = 0;
     if (queue == nullptr || KepGetAvailableTransmitResourcesOnQueue(Handle, Queue, &available) != KEP_SUCCESS ||
         available == 0) {
@@ -95,7 +86,7 @@ KEP_STATUS _KepSivoLoadPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *
 KEP_STATUS _KepSivoTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, void *Packets, uint32_t TotalSize,
                                    uint32_t PacketSize, uint32_t *Count)
 {
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     if (_KepSivoGetAdapter(Handle) == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }

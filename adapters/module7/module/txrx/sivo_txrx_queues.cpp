@@ -13,6 +13,7 @@
 #include "keptxrx.h"
 #include "library/esxinmemoryaccess_i.h"
 #include "sivo_i.h"
+#include "sivo_lan_txq.h"
 #include "sivo_svc_i.h"
 #include "sivo_txrx.h"
 #include "sivo_txrx_state.h"
@@ -32,6 +33,7 @@ uint32_t RoundToEight(uint32_t Count) { return Count > 0xFFFFFFF8u ? 0 : (Count 
 
 void FreeTransmitQueue(KEP_ADAPTER_HANDLE Handle, SIVO_TX_QUEUE *Queue, uint32_t Number)
 {
+    _KepSivoRemoveTransmitQueue(Handle, Number);
     if (Queue->Ring != nullptr) {
         KepFreeDeviceDmaMemory(Handle, Queue->Ring);
     }
@@ -76,6 +78,15 @@ void FreeReceiveQueue(KEP_ADAPTER_HANDLE Handle, SIVO_RX_QUEUE *Queue)
     Queue->DescriptorType = type;
 }
 
+// The device forgets a receive ring before its memory goes.
+void ClearReceiveContext(KEP_ADAPTER_HANDLE Handle, const SIVO_RX_QUEUE *Queue, uint32_t Number)
+{
+    sivo_hw *hw = _KepSivoGetHw(Handle);
+    if (hw != nullptr && Queue->Ring != nullptr) {
+        (void)sivo_clear_rxq_context(hw, Number);
+    }
+}
+
 KEP_STATUS FailTransmitQueue(KEP_ADAPTER_HANDLE Handle, SIVO_TX_QUEUE *Queue, uint32_t Number)
 {
     Log("ERROR: TX Recource allocation failed.\n");
@@ -95,6 +106,31 @@ SIVO_TXRX_STATE *_KepSivoTxRxOf(KEP_ADAPTER_HANDLE Handle)
 {
     sivo_hw *hw = _KepSivoGetHw(Handle);
     return hw != nullptr ? hw->txrx : nullptr;
+}
+
+SIVO_TX_QUEUE *_KepSivoTxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
+{
+    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
+    if (state == nullptr || Queue >= state->TxCount || state->Tx[Queue].Ring == nullptr) {
+        return nullptr;
+    }
+    return &state->Tx[Queue];
+}
+
+SIVO_RX_QUEUE *_KepSivoRxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
+{
+    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
+    if (state == nullptr || Queue >= state->RxCount || state->Rx[Queue].Ring == nullptr) {
+        return nullptr;
+    }
+    return &state->Rx[Queue];
+}
+
+uint32_t _KepSivoTxRxRead(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
+{
+    uint32_t value = 0;
+    (void)_KepSivoReadMacRegister32(Handle, Offset, &value);
+    return value;
 }
 
 KEP_STATUS _KepSivoAllocateTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t Count)
@@ -228,6 +264,7 @@ KEP_STATUS _KepSivoFreeReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint3
     if (_KepSivoIsQueueEnabled(Handle, Queue, false)) {
         return KEP_STATUS_QUEUE_DISABLE_FAILED;
     }
+    ClearReceiveContext(Handle, &state->Rx[Queue], Queue);
     FreeReceiveQueue(Handle, &state->Rx[Queue]);
     return KEP_SUCCESS;
 }
@@ -253,6 +290,7 @@ KEP_STATUS _KepSivoFreeReceiveResources(KEP_ADAPTER_HANDLE Handle)
     }
     _KepSivoDisableReceiveQueues(Handle);
     for (uint32_t queue = 0; queue < state->RxCount; queue++) {
+        ClearReceiveContext(Handle, &state->Rx[queue], queue);
         FreeReceiveQueue(Handle, &state->Rx[queue]);
     }
     return KEP_SUCCESS;
@@ -276,6 +314,7 @@ void _KepSivoReleaseTxRx(KEP_ADAPTER_HANDLE Handle)
     }
     (void)_KepSivoFreeReceiveResources(Handle);
     (void)_KepSivoFreeTransmitResources(Handle);
+    _KepSivoReleaseCompletionQueue(Handle);
     KEP_FREE(hw->txrx->Tx);
     KEP_FREE(hw->txrx->Rx);
     KEP_FREE(hw->txrx);

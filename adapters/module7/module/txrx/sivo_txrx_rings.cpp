@@ -26,13 +26,6 @@ constexpr uint32_t kFreeMargin = 2;
 
 void Log(const char *Format, auto... Args) { KepDebugPrint(kSivoModuleLog, Format, Args...); }
 
-uint32_t Read(KEP_ADAPTER_HANDLE Handle, uint32_t Offset)
-{
-    uint32_t value = 0;
-    (void)_KepSivoReadMacRegister32(Handle, Offset, &value);
-    return value;
-}
-
 KEP_STATUS Write(KEP_ADAPTER_HANDLE Handle, uint32_t Offset, uint32_t Value)
 {
     return _KepSivoWriteMacRegister32(Handle, Offset, Value);
@@ -73,30 +66,12 @@ void ArmReceiveDescriptor(SIVO_RX_QUEUE *Queue, uint32_t Index)
 KEP_STATUS WaitForReceiveState(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, bool Enabled)
 {
     for (uint32_t poll = 0; poll < kEnablePolls; poll++) {
-        if (((Read(Handle, SIVO_REG_RX_CONTROL(Queue)) & SIVO_RX_CONTROL_ENABLED) != 0) == Enabled) {
+        if (((_KepSivoTxRxRead(Handle, SIVO_REG_RX_CONTROL(Queue)) & SIVO_RX_CONTROL_ENABLED) != 0) == Enabled) {
             return KEP_SUCCESS;
         }
         KepDelayMilliseconds(kEnablePollMs);
     }
     return Enabled ? KEP_STATUS_QUEUE_ENABLE_FAILED : KEP_STATUS_QUEUE_DISABLE_FAILED;
-}
-
-SIVO_TX_QUEUE *TxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
-{
-    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
-    if (state == nullptr || Queue >= state->TxCount || state->Tx[Queue].Ring == nullptr) {
-        return nullptr;
-    }
-    return &state->Tx[Queue];
-}
-
-SIVO_RX_QUEUE *RxQueueOf(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
-{
-    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
-    if (state == nullptr || Queue >= state->RxCount || state->Rx[Queue].Ring == nullptr) {
-        return nullptr;
-    }
-    return &state->Rx[Queue];
 }
 
 KEP_TRANSMIT_BUFFER *PoolBuffer(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Index)
@@ -109,9 +84,15 @@ KEP_TRANSMIT_BUFFER *PoolBuffer(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Index)
 
 KEP_STATUS _KepSivoSetupTransmitStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
+    }
+    SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle);
+    if (_KepSivoGetAdapter(Handle)->ApiState.TxResourceCalculationMethod == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE &&
+        state->Cq.Initialized == 0) {
+        Log("Completion queue is not initialized\n");
+        return KEP_STATUS_INITIALIZATION_FAILED;
     }
     for (uint32_t i = 0; i < queue->Count; i++) {
         KepReleaseDescriptorBuffer(Handle, queue->BufferIndexes, i, Queue);
@@ -122,6 +103,10 @@ KEP_STATUS _KepSivoSetupTransmitStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, ui
     queue->NextToUse = 0;
     queue->NextToClean = 0;
     queue->LastHead = 0;
+    const KEP_STATUS added = _KepSivoAddTransmitQueue(Handle, Queue);
+    if (added != KEP_SUCCESS) {
+        return added;
+    }
     (void)Write(Handle, SIVO_REG_TX_HEAD(Queue), 0);
     (void)Write(Handle, SIVO_REG_TX_TAIL(Queue), 0);
     Log("Setup transmit structures result: Success\n");
@@ -130,7 +115,7 @@ KEP_STATUS _KepSivoSetupTransmitStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, ui
 
 KEP_STATUS _KepSivoEnableReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    (void)Write(Handle, SIVO_REG_RX_CONTROL(Queue), Read(Handle, SIVO_REG_RX_CONTROL(Queue)) | SIVO_RX_CONTROL_ENABLE_REQUEST);
+    (void)Write(Handle, SIVO_REG_RX_CONTROL(Queue), _KepSivoTxRxRead(Handle, SIVO_REG_RX_CONTROL(Queue)) | SIVO_RX_CONTROL_ENABLE_REQUEST);
     const KEP_STATUS status = WaitForReceiveState(Handle, Queue, true);
     if (status != KEP_SUCCESS) {
         Log("ERROR: Could not enable Rx queue no %d, although tried for 100 milliseconds\n", static_cast<int>(Queue));
@@ -148,13 +133,13 @@ KEP_STATUS _KepSivoDisableReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
         return KEP_INVALID_PARAMETER;
     }
     (void)Write(Handle, SIVO_REG_RX_CONTROL(Queue),
-                Read(Handle, SIVO_REG_RX_CONTROL(Queue)) & ~SIVO_RX_CONTROL_ENABLE_REQUEST);
+                _KepSivoTxRxRead(Handle, SIVO_REG_RX_CONTROL(Queue)) & ~SIVO_RX_CONTROL_ENABLE_REQUEST);
     return WaitForReceiveState(Handle, Queue, false);
 }
 
 KEP_STATUS _KepSivoSetupReceiveStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    SIVO_RX_QUEUE *queue = RxQueueOf(Handle, Queue);
+    SIVO_RX_QUEUE *queue = _KepSivoRxQueueOf(Handle, Queue);
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
@@ -163,6 +148,10 @@ KEP_STATUS _KepSivoSetupReceiveStructuresPerQueue(KEP_ADAPTER_HANDLE Handle, uin
         ArmReceiveDescriptor(queue, i);
     }
     std::memset(queue->Shadow, 0, queue->Count * SIVO_RX_DESC_BYTES);
+    const KEP_STATUS written = _KepSivoWriteReceiveContext(Handle, Queue);
+    if (written != KEP_SUCCESS) {
+        return written;
+    }
     queue->NextToClean = 0;
     queue->Received = 0;
     queue->Tail = RxDescriptors(queue) - 1;
@@ -179,9 +168,9 @@ KEP_STATUS _KepSivoSetReceiveUnit(KEP_ADAPTER_HANDLE, bool) { return KEP_SUCCESS
 bool _KepSivoIsQueueEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, bool Transmit)
 {
     if (Transmit) {
-        return (Read(Handle, SIVO_REG_TX_ENABLED) & 0x1u) != 0;
+        return (_KepSivoTxRxRead(Handle, SIVO_REG_TX_ENABLED) & 0x1u) != 0;
     }
-    return (Read(Handle, SIVO_REG_RX_CONTROL(Queue)) & SIVO_RX_CONTROL_ENABLED) != 0;
+    return (_KepSivoTxRxRead(Handle, SIVO_REG_RX_CONTROL(Queue)) & SIVO_RX_CONTROL_ENABLED) != 0;
 }
 
 // ---- Transmit ------------------------------------------------------------------------------
@@ -189,13 +178,13 @@ bool _KepSivoIsQueueEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, bool Tran
 KEP_STATUS _KepSivoUpdateHead(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Head)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     if (adapter == nullptr || queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
     const uint32_t method = adapter->ApiState.TxResourceCalculationMethod;
     if (method == SIVO_RESOURCE_METHOD_HEAD_REGISTER) {
-        queue->LastHead = Read(Handle, SIVO_REG_TX_HEAD(Queue));
+        queue->LastHead = _KepSivoTxRxRead(Handle, SIVO_REG_TX_HEAD(Queue));
     } else if (method == SIVO_RESOURCE_METHOD_DEFAULT || method == SIVO_RESOURCE_METHOD_DESCRIPTOR_WRITEBACK) {
         uint32_t head = queue->LastHead;
         uint32_t walk = head;
@@ -229,7 +218,7 @@ KEP_STATUS _KepSivoGetTransmitDescriptorCountOnQueue(KEP_ADAPTER_HANDLE Handle, 
     if (Count == nullptr || adapter->ApiState.TxResourceCalculationMethod == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE) {
         return KEP_INVALID_PARAMETER;
     }
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     uint32_t head = 0;
     const KEP_STATUS status = _KepSivoUpdateHead(Handle, Queue, &head);
     if (status != KEP_SUCCESS) {
@@ -260,7 +249,7 @@ KEP_STATUS _KepSivoTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
                                                     uint32_t Size, void *Descriptor, void *)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -271,8 +260,18 @@ KEP_STATUS _KepSivoTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
         return KEP_INVALID_PARAMETER;
     }
     uint32_t available = 0;
-    const KEP_STATUS counted = Packet != nullptr ? KepGetAvailableTransmitResourcesOnQueue(Handle, Queue, &available)
-                                                 : _KepSivoGetTransmitDescriptorCountOnQueue(Handle, Queue, &available);
+    KEP_STATUS counted = Packet != nullptr ? KepGetAvailableTransmitResourcesOnQueue(Handle, Queue, &available)
+                                           : KepGetTransmitDescriptorCountOnQueue(Handle, Queue, &available);
+    const bool completionQueue =
+        adapter->ApiState.TxResourceCalculationMethod == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE;
+    if (completionQueue && counted == KEP_STATUS_NOT_SET) {
+        // The completion queue keeps the count: what its last completion freed.
+        available = _KepSivoCompletionQueueFree(Handle, Queue);
+        if (Packet != nullptr) {
+            available = std::min(available, _KepCountFreeTransmitBuffers(Handle));
+        }
+        counted = KEP_SUCCESS;
+    }
     if (counted != KEP_SUCCESS || available < SIVO_TX_RESOURCES_NEEDED) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
@@ -300,6 +299,9 @@ KEP_STATUS _KepSivoTransmitDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, u
     std::memcpy(queue->Shadow + static_cast<size_t>(index) * SIVO_TX_DESC_BYTES, slot, SIVO_TX_DESC_BYTES);
     queue->NextToUse = (index + 1) % queue->Count;
     if (!context) {
+        if (completionQueue) {
+            _KepSivoRememberCompletionGeneration(Handle);
+        }
         (void)Write(Handle, SIVO_REG_TX_TAIL(Queue), queue->NextToUse);
     }
     return KEP_SUCCESS;
@@ -326,14 +328,22 @@ KEP_STATUS _KepSivoTransmitDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
     }
     uint8_t descriptor[SIVO_TX_DESC_BYTES] = {};
     KepPutLe64(descriptor + 8, high);
+    uint8_t context[SIVO_TX_DESC_BYTES] = {};
+    if (_KepSivoOffloadsEnabled(Handle) && _KepSivoSetupHwOffloadInDesc(Handle, descriptor, context) &&
+        KepTransmitContextDescriptorOnQueue(Handle, Queue, context) != KEP_SUCCESS) {
+        Log("ERROR: Failed to transmit context descriptor.\n");
+    }
     return KepTransmitDataAndDescriptorOnQueue(Handle, Queue, Packet, Size, descriptor, nullptr);
 }
 
 KEP_STATUS _KepSivoConfirmTransmit(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
 {
-    SIVO_TX_QUEUE *queue = TxQueueOf(Handle, Queue);
+    SIVO_TX_QUEUE *queue = _KepSivoTxQueueOf(Handle, Queue);
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
+    }
+    if (_KepSivoGetAdapter(Handle)->ApiState.TxResourceCalculationMethod == SIVO_RESOURCE_METHOD_COMPLETION_QUEUE) {
+        return _KepSivoConfirmTransmitCq(Handle, Queue);
     }
     const uint32_t last = queue->NextToUse == 0 ? queue->Count - 1 : queue->NextToUse - 1;
     for (uint32_t attempt = 0; attempt <= queue->Count; attempt++) {
@@ -373,7 +383,7 @@ KEP_STATUS _KepSivoReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
                                                    uint32_t *Length, void *Descriptor, void *Flags)
 {
     KEP_ADAPTER_STRUCTURE *adapter = _KepSivoGetAdapter(Handle);
-    SIVO_RX_QUEUE *queue = RxQueueOf(Handle, Queue);
+    SIVO_RX_QUEUE *queue = _KepSivoRxQueueOf(Handle, Queue);
     if (adapter == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
@@ -435,7 +445,7 @@ KEP_STATUS _KepSivoReceiveDataOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
 
 KEP_STATUS _KepSivoGetReceiveResourceCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count)
 {
-    SIVO_RX_QUEUE *queue = RxQueueOf(Handle, Queue);
+    SIVO_RX_QUEUE *queue = _KepSivoRxQueueOf(Handle, Queue);
     if (queue == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }

@@ -100,6 +100,19 @@ const sivo_ctx_field sivo_rlan_ctx_info[] = {
     {0, 0, 0, 0},
 };
 
+// Bits 0-97 of the 176-bit transmit queue context; the rest stays 0.
+const sivo_ctx_field sivo_tlan_ctx_info[] = {
+    SIVO_CTX_FIELD(sivo_tlan_ctx, base, 57, 0),
+    SIVO_CTX_FIELD(sivo_tlan_ctx, port_num, 3, 57),
+    SIVO_CTX_FIELD(sivo_tlan_ctx, pf_num, 3, 60),
+    SIVO_CTX_FIELD(sivo_tlan_ctx, vmvf_type, 2, 63),
+    SIVO_CTX_FIELD(sivo_tlan_ctx, src_vsi, 10, 65),
+    SIVO_CTX_FIELD(sivo_tlan_ctx, qlen, 13, 75),
+    SIVO_CTX_FIELD(sivo_tlan_ctx, cmpq_ena, 1, 88),
+    SIVO_CTX_FIELD(sivo_tlan_ctx, cmpq_id, 9, 89),
+    {0, 0, 0, 0},
+};
+
 const sivo_ctx_field sivo_cmpltnq_ctx_info[] = {
     SIVO_CTX_FIELD(sivo_cmpltnq_ctx, base, 57, 0),
     SIVO_CTX_FIELD(sivo_cmpltnq_ctx, field_64, 18, 64),

@@ -48,6 +48,22 @@ struct sivo_rlan_ctx {
     uint8_t prefena;
 };
 
+// Transmit LAN queue context, the 22 bytes of a queue entry of the add
+// command: the ring base in 128-byte units, the port, the PF, the function
+// type (2 for a PF), the source VSI, the ring length in descriptors and the
+// completion queue the queue reports to.
+struct sivo_tlan_ctx {
+    uint64_t base;
+    uint8_t port_num;
+    uint8_t pf_num;
+    uint8_t vmvf_type;
+    uint16_t src_vsi;
+    uint16_t qlen;
+    uint8_t cmpq_ena;
+    uint16_t cmpq_id;
+};
+constexpr uint8_t SIVO_TLAN_CTX_VMVF_TYPE_PF = 2;
+
 // Completion-queue context: the base address and fields named by their
 // first bit, and a 512-bit field the packer cannot take (64-byte source).
 struct sivo_cmpltnq_ctx {
@@ -134,6 +150,7 @@ sivo_status sivo_clear_cmpltnq_context(sivo_hw *hw, uint32_t index);
 sivo_status sivo_write_txdrbell_context(sivo_hw *hw, sivo_txdrbell_ctx *ctx, uint32_t index);
 sivo_status sivo_clear_txdrbell_context(sivo_hw *hw, uint32_t index);
 extern const sivo_ctx_field sivo_rlan_ctx_info[];
+extern const sivo_ctx_field sivo_tlan_ctx_info[];
 extern const sivo_ctx_field sivo_cmpltnq_ctx_info[];
 extern const sivo_ctx_field sivo_txdrbell_ctx_info[];
 
