@@ -222,6 +222,7 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_GET_RSS_KEY, SimFw40Rss},
     {SIM_FW40_OPC_GET_RSS_LUT, SimFw40Rss},
     {SIM_FW40_OPC_WRITE_DDP, SimFw40WriteDdp},
+    {SIM_FW40_OPC_MAC_ADDRESS_READ, SimFw40MacAddressRead},
 };
 } // namespace
 
