@@ -190,6 +190,7 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_GET_PHY_CAPABILITIES, SimFw40GetPhyCapabilities},
     {SIM_FW40_OPC_SET_PHY_CONFIG, SimFw40SetPhyConfig},
     {SIM_FW40_OPC_SET_LOOPBACK_MODES, SimFw40SetLoopback},
+    {SIM_FW40_OPC_SET_EVENT_MASK, SimFw40SetEventMask},
     {kDebugReadRegister, DebugReadRegister},
     {kDebugWriteRegister, DebugWriteRegister},
     {SIM_FW40_OPC_ALT_RAM_WRITE, SimFw40AltRamWrite},

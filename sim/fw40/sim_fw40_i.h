@@ -104,6 +104,7 @@ struct SimFw40PhyConfig {
     uint8_t loopbackType = 0;
     uint8_t loopbackLevel = 0;
     bool linkEvents = false;
+    uint16_t eventMask = 0; // PHY events the tool masked (set event mask, 0x0613)
     uint8_t lastRequest[16] = {}; // bytes 16-31 of the last set-PHY-configuration, taken or refused
 };
 
@@ -351,6 +352,8 @@ uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40GetPhyCapabilities(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40SetPhyConfig(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40SetLoopback(SimFw40 *fw, SimFw40Call *call);
+#define SIM_FW40_OPC_SET_EVENT_MASK 0x0613u
+uint16_t SimFw40SetEventMask(SimFw40 *fw, SimFw40Call *call);
 // The port's switch, filters, RSS, tunnels, LLDP and MAC configuration
 // commands (sim_fw40_switch.cpp), and the SEIDs of its elements.
 #define SIM_FW40_OPC_GET_SWITCH_CONFIG 0x0200u

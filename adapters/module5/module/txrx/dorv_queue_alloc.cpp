@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "dorv_device_memory.h"
 #include "dorv_i.h"
 #include "dorv_lan_hmc.h"
 #include "dorv_queue.h"
@@ -40,7 +41,7 @@ bool AllocateRing(KEP_ADAPTER_HANDLE Handle, DORV_QUEUE *Queue, uint32_t Count)
     if (Queue->Ring == nullptr) {
         return false;
     }
-    std::memset(Queue->Ring, 0, bytes);
+    DorvZeroDevice(Queue->Ring, bytes);
     Queue->ShadowRing = AllocateHost(bytes);
     Queue->DescriptorCount = Count;
     return Queue->ShadowRing != nullptr;
@@ -173,7 +174,7 @@ KEP_STATUS _KepDorvAllocateTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, 
             FreeTransmitQueue(Handle, queue);
             return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
         }
-        *queue->HeadWriteBack = 0;
+        DorvZeroDevice(queue->HeadWriteBack, DORV_HEAD_WB_BYTES);
         KepDebugPrint(DORV_MODULE_DEBUG, "TX head writeback at physical addr: 0x%08X'%08X\n",
                       High(queue->HeadWriteBackPhysical), Low(queue->HeadWriteBackPhysical));
     }
@@ -216,7 +217,7 @@ KEP_STATUS _KepDorvAllocateReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, u
             FreeReceiveQueue(Handle, queue, entries);
             return KEP_STATUS_RESOURCE_ALLOCATION_FAILED;
         }
-        std::memset(queue->Buffers[i], 0, size);
+        DorvZeroDevice(queue->Buffers[i], size);
     }
     return KEP_SUCCESS;
 }
@@ -378,7 +379,7 @@ KEP_STATUS _KepDorvMoveReceiveResources(KEP_ADAPTER_HANDLE Handle, uint32_t Targ
         target->BufferPhysical[i] = source->BufferPhysical[i];
         source->Buffers[i] = nullptr;
         source->BufferPhysical[i] = 0;
-        std::memset(target->Buffers[i], 0, size);
+        DorvZeroDevice(target->Buffers[i], size);
     }
     if (!ok) {
         FreeReceiveQueue(Handle, target, target->BufferCount > target->DescriptorCount ? target->BufferCount

@@ -4,8 +4,10 @@
 // record copies, the allocation amounts, the receive descriptor type and
 // the maximum packet size.
 #include <cstring>
+#include <vector>
 
 #include "devicegen_ops_i.h"
+#include "dorv_device_memory.h"
 #include "dorv_i.h"
 #include "dorv_lan_hmc.h"
 #include "dorv_queue.h"
@@ -44,7 +46,7 @@ KEP_STATUS _KepDorvSetupTransmitQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
     if (Record == nullptr || Record->Ring == nullptr) {
         return KEP_STATUS_RESOURCE_UNAVAILABLE;
     }
-    std::memset(Record->Ring, 0, Record->DescriptorCount * DORV_DESCRIPTOR_BYTES);
+    DorvZeroDevice(Record->Ring, Record->DescriptorCount * DORV_DESCRIPTOR_BYTES);
     (void)KepWriteMacRegister32(Handle, DORV_QTX_CTL(Queue),
                                 static_cast<uint32_t>(hw->pf_id) << DORV_QTX_CTL_PF_SHIFT | DORV_QTX_CTL_PF_QUEUE);
     Record->NextToUse = 0;
@@ -59,7 +61,7 @@ KEP_STATUS _KepDorvSetupTransmitQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue,
     if (headWriteBack) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Turning on head write-back feature.\n");
         if (Record->HeadWriteBack != nullptr) {
-            *Record->HeadWriteBack = 0;
+            DorvZeroDevice(Record->HeadWriteBack, DORV_HEAD_WB_BYTES);
         }
     }
     struct dorv_hmc_obj_txq context = {};
@@ -91,17 +93,17 @@ KEP_STATUS _KepDorvSetupReceiveQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue)
     if (queue == nullptr || queue->Ring == nullptr) {
         return KEP_SUCCESS;
     }
-    auto *ring = static_cast<uint8_t *>(queue->Ring);
-    auto *shadow = static_cast<uint8_t *>(queue->ShadowRing);
-    std::memset(ring, 0, queue->DescriptorCount * DORV_DESCRIPTOR_BYTES);
-    std::memset(shadow, 0, queue->DescriptorCount * DORV_DESCRIPTOR_BYTES);
+    const uint32_t bytes = queue->DescriptorCount * DORV_DESCRIPTOR_BYTES;
+    std::vector<uint8_t> ring(bytes, 0);
+    std::memset(queue->ShadowRing, 0, bytes);
     const uint32_t descriptors = ReceiveDescriptors(queue);
     const uint32_t step = queue->Rx.DescriptorType == DORV_RX_DESCRIPTOR_32 ? 2 : 1;
     for (uint32_t d = 0; d < descriptors; d++) {
         const uint32_t slot = d * step;
-        const uint64_t address = queue->BufferPhysical != nullptr && slot < queue->BufferCount ? queue->BufferPhysical[slot] : 0;
-        KepPutLe64(ring + slot * DORV_DESCRIPTOR_BYTES, address);
+        const bool buffer = queue->BufferPhysical != nullptr && slot < queue->BufferCount;
+        KepPutLe64(ring.data() + slot * DORV_DESCRIPTOR_BYTES, buffer ? queue->BufferPhysical[slot] : 0);
     }
+    DorvToDevice(queue->Ring, ring.data(), bytes);
     const uint32_t size = _KepDorvBufferSize();
     struct dorv_hmc_obj_rxq context = {};
     context.head = 0;
@@ -238,7 +240,11 @@ KEP_STATUS _KepDorvSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type)
                       static_cast<int>(q));
         queue->Rx.DescriptorType = Type;
         if (queue->Ring != nullptr) {
-            const KEP_STATUS status = _KepDorvSetupReceiveQueue(Handle, q);
+            // The device takes a new context only while the queue is off.
+            KEP_STATUS status = _KepDorvDisableQueue(Handle, q, 0);
+            if (status == KEP_SUCCESS) {
+                status = _KepDorvSetupReceiveQueue(Handle, q);
+            }
             if (status != KEP_SUCCESS) {
                 result = status;
             }

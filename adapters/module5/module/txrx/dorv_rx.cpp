@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "dorv_device_memory.h"
 #include "dorv_i.h"
 #include "dorv_txrx.h"
 #include "kepbytes.h"
@@ -98,11 +99,12 @@ void _KepDorvReturnReceiveDescriptor(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, 
 {
     const uint32_t slot = Descriptor * Step(Record);
     uint8_t *ring = SlotBytes(Record->Ring, slot);
-    std::memcpy(SlotBytes(Record->ShadowRing, slot), ring, DescriptorBytes(Record));
+    DorvFromDevice(SlotBytes(Record->ShadowRing, slot), ring, DescriptorBytes(Record));
     const uint64_t address = slot < Record->BufferCount ? Record->BufferPhysical[slot] : 0;
-    std::memset(ring, 0, DescriptorBytes(Record));
-    KepPutLe64(ring, address);
-    KepPutLe64(ring + 8, address);
+    uint8_t armed[2 * DORV_DESCRIPTOR_BYTES] = {};
+    KepPutLe64(armed, address);
+    KepPutLe64(armed + 8, address);
+    DorvToDevice(ring, armed, DescriptorBytes(Record));
     Record->Rx.TailValue = Descriptor;
     (void)KepWriteMacRegister32(Handle, DORV_QRX_TAIL(Queue), Descriptor);
     Record->NextToClean = Descriptor + 1 == Descriptors(Record) ? 0 : Descriptor + 1;
@@ -124,7 +126,8 @@ KEP_STATUS _KepDorvReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
     for (uint32_t attempt = 0; attempt < kAttempts; attempt++) {
         const uint32_t d = record->NextToClean;
         const uint32_t slot = d * Step(record);
-        const uint8_t *bytes = SlotBytes(record->Ring, slot);
+        uint8_t bytes[2 * DORV_DESCRIPTOR_BYTES] = {};
+        DorvFromDevice(bytes, SlotBytes(record->Ring, slot), DescriptorBytes(record));
         const uint64_t w1 = KepGetLe64(bytes + 8);
         if ((w1 & DORV_RXD_DONE) == 0) {
             const uint64_t physical = record->RingPhysical + slot * DORV_DESCRIPTOR_BYTES;
@@ -143,8 +146,11 @@ KEP_STATUS _KepDorvReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
         length = length < room ? length : room;
         length = length < maximum ? length : maximum;
         *Length = length;
-        const uint8_t *buffer = static_cast<const uint8_t *>(record->Buffers[slot]);
-        std::memcpy(Packet, buffer, length);
+        DorvFromDevice(Packet, record->Buffers[slot], length);
+        uint8_t etherType[2] = {};
+        if (frame > kEtherTypeOffset + 1) {
+            DorvFromDevice(etherType, static_cast<const uint8_t *>(record->Buffers[slot]) + kEtherTypeOffset, 2);
+        }
         const uint64_t address = record->BufferPhysical[slot];
         KepDebugPrint(DORV_MODULE_DEBUG, "%d) Length of packet = %d\n", static_cast<int>(d), static_cast<int>(length));
         KepDebugPrint(DORV_MODULE_DEBUG, "%d) Buffer Address: %08X'%08X\n", static_cast<int>(d),
@@ -154,8 +160,7 @@ KEP_STATUS _KepDorvReceiveDataAndDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, ui
         if (Descriptor != nullptr) {
             std::memcpy(Descriptor, bytes, DescriptorBytes(record));
         }
-        const bool lldp = frame > kEtherTypeOffset + 1 && length > kEtherTypeOffset + 1 &&
-                          (buffer[kEtherTypeOffset] << 8 | buffer[kEtherTypeOffset + 1]) == kLldpEtherType;
+        const bool lldp = (etherType[0] << 8 | etherType[1]) == kLldpEtherType;
         _KepDorvReturnReceiveDescriptor(Handle, Queue, record, d);
         if (!lldp) {
             return KEP_SUCCESS;
@@ -187,7 +192,8 @@ KEP_STATUS _KepDorvGetReceiveResourceCount(KEP_ADAPTER_HANDLE Handle, uint32_t Q
     const uint32_t descriptors = Descriptors(record);
     uint32_t done = 0;
     uint32_t d = record->NextToClean;
-    while (done < descriptors && (KepGetLe64(SlotBytes(record->Ring, d * Step(record)) + 8) & DORV_RXD_DONE) != 0) {
+    while (done < descriptors &&
+           (DorvDeviceLe64(record->Ring, d * Step(record) * DORV_DESCRIPTOR_BYTES + 8) & DORV_RXD_DONE) != 0) {
         done++;
         d = d + 1 == descriptors ? 0 : d + 1;
     }

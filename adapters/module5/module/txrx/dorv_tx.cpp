@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "dorv_device_memory.h"
 #include "dorv_i.h"
 #include "dorv_txrx.h"
 #include "kepbytes.h"
@@ -31,14 +32,15 @@ uint64_t Word(const void *Descriptor, uint32_t Index)
 
 uint64_t RingWord(const DORV_QUEUE *Queue, uint32_t Slot, uint32_t Index)
 {
-    return Word(static_cast<const uint8_t *>(Queue->Ring) + Slot * DORV_DESCRIPTOR_BYTES, Index);
+    return DorvDeviceLe64(Queue->Ring, Slot * DORV_DESCRIPTOR_BYTES + 8 * Index);
 }
 
 void PutDescriptor(void *Ring, uint32_t Slot, uint64_t W0, uint64_t W1)
 {
-    uint8_t *bytes = static_cast<uint8_t *>(Ring) + Slot * DORV_DESCRIPTOR_BYTES;
+    uint8_t bytes[DORV_DESCRIPTOR_BYTES];
     KepPutLe64(bytes, W0);
     KepPutLe64(bytes + 8, W1);
+    DorvToDevice(static_cast<uint8_t *>(Ring) + Slot * DORV_DESCRIPTOR_BYTES, bytes, sizeof(bytes));
 }
 
 uint32_t Next(const DORV_QUEUE *Queue, uint32_t Index) { return Index + 1 == Queue->DescriptorCount ? 0 : Index + 1; }
@@ -166,7 +168,7 @@ KEP_STATUS _KepDorvTransmitDataWithDescriptorOnQueue(KEP_ADAPTER_HANDLE Handle, 
         KepReleaseDescriptorBuffer(Handle, record->BufferIndexes, slot, Queue);
         record->BufferIndexes[slot] = buffer;
         const KEP_TRANSMIT_BUFFER &entry = static_cast<const KEP_TRANSMIT_BUFFER *>(adapter->TransmitPoolList)[buffer];
-        std::memcpy(reinterpret_cast<void *>(static_cast<uintptr_t>(entry.VirtualAddress)), Packet, Size);
+        DorvToDevice(reinterpret_cast<void *>(static_cast<uintptr_t>(entry.VirtualAddress)), Packet, Size);
         w0 = entry.PhysicalAddress;
         w1 = (w1 & ~(DORV_TXD_BUFFER_SIZE_MASK << DORV_TXD_BUFFER_SIZE_SHIFT)) |
              static_cast<uint64_t>(Size) << DORV_TXD_BUFFER_SIZE_SHIFT;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "devicegen_ops_i.h"
+#include "dorv_device_memory.h"
 #include "dorv_i.h"
 #include "dorv_txrx.h"
 #include "kepbytes.h"
@@ -40,8 +41,8 @@ bool LoadBuffers(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, const uint8_t *Area,
                           static_cast<int>(i), static_cast<int>(Packets));
             return true;
         }
-        std::memcpy(reinterpret_cast<void *>(static_cast<uintptr_t>(pool[buffer].VirtualAddress)),
-                    Area + static_cast<size_t>(i) * PacketSize, PacketSize);
+        DorvToDevice(reinterpret_cast<void *>(static_cast<uintptr_t>(pool[buffer].VirtualAddress)),
+                     Area + static_cast<size_t>(i) * PacketSize, PacketSize);
         Buffers->push_back(buffer);
     }
     return true;
@@ -148,7 +149,7 @@ KEP_STATUS _KepDorvTransmitPackets(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, vo
     }
     uint32_t index = tail;
     for (uint32_t j = 0; j < count; j++) {
-        std::memcpy(Slot(record->Ring, index), Slot(record->ShadowRing, index), DORV_DESCRIPTOR_BYTES);
+        DorvToDevice(Slot(record->Ring, index), Slot(record->ShadowRing, index), DORV_DESCRIPTOR_BYTES);
         index = index + 1 == record->DescriptorCount ? 0 : index + 1;
     }
     (void)KepWriteMacRegister32(Handle, DORV_QTX_TAIL(Queue), index);
