@@ -12,6 +12,7 @@
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
 #include "dorv_module_fixture.h"
+#include "dorv_txrx_fixture.h"
 #include "dorv_lan_hmc.h"
 #include "dorv_port_filters.h"
 #include "dorv_queue.h"
@@ -28,63 +29,6 @@
 #include "sim_host.h"
 
 namespace {
-constexpr uint32_t kStartFlags = DORV_INIT_TXRX | DORV_INIT_LOOPBACK | DORV_INIT_GENERAL_ADMIN_QUEUE |
-                                 DORV_INIT_ENABLE_PCI_COMMAND;
-constexpr uint32_t kPolls = 100;
-
-std::vector<uint8_t> Frame(uint32_t Size, uint8_t Seed)
-{
-    std::vector<uint8_t> frame(Size);
-    for (uint32_t i = 0; i < Size; i++) {
-        frame[i] = static_cast<uint8_t>(Seed + i * 7);
-    }
-    frame[0] = 0x00; // unicast destination
-    frame[12] = 0x08;
-    frame[13] = 0x00;
-    return frame;
-}
-
-// A field of a queue context as the device reads it from the cache.
-uint64_t Field(const uint8_t *Context, uint32_t Lsb, uint32_t Width)
-{
-    uint64_t value = 0;
-    for (uint32_t i = 0; i < Width; i++) {
-        value |= static_cast<uint64_t>(Context[(Lsb + i) / 8] >> ((Lsb + i) % 8) & 1u) << i;
-    }
-    return value;
-}
-
-class DorvTxRxTest : public DorvModuleTest {
-protected:
-    std::string AdapterLines() const override { return "lan_queues = 64\n"; }
-    void SetUp() override
-    {
-        DorvModuleTest::SetUp();
-        ASSERT_EQ(0u, Open(kStartFlags));
-        ASSERT_EQ(kStartFlags, Record()->InitFlags & kStartFlags);
-        ASSERT_EQ(0u, KepStartAdapter(Handle()));
-    }
-    SimFw40 *Fw() { return SimFw40Of(SimDeviceOf(SimHostCurrent().adapters.at(0))); }
-    DORV_QUEUE *Tx(uint32_t Queue = 0) { return _KepDorvTxQueue(Handle(), Queue); }
-    DORV_QUEUE *Rx(uint32_t Queue = 0) { return _KepDorvRxQueue(Handle(), Queue); }
-    // The head the device wrote back, as a test sets it.
-    void SetHeadWord(uint32_t Head) { (void)KepUtoKMemcpy(Tx()->HeadWriteBack, &Head, sizeof(Head)); }
-
-    // Receives the next frame of queue 0.
-    std::vector<uint8_t> Receive(uint32_t *Status = nullptr, uint32_t Room = 16384)
-    {
-        std::vector<uint8_t> received(Room);
-        uint32_t length = Room;
-        uint32_t status = 0;
-        uint8_t descriptor[32] = {};
-        EXPECT_EQ(0u, KepReceiveDataAndDescriptorOnQueue(Handle(), 0, received.data(), &length, descriptor, &status));
-        received.resize(length);
-        if (Status != nullptr) {
-            *Status = status;
-        }
-        return received;
-    }
-};
 
 TEST_F(DorvTxRxTest, StartSetsUpTheDefaultRingsThroughTheCacheContexts)
 {
@@ -127,7 +71,7 @@ TEST_F(DorvTxRxTest, StartSetsUpTheDefaultRingsThroughTheCacheContexts)
     };
     for (const auto &field : fields) {
         SCOPED_TRACE(field.name);
-        EXPECT_EQ(field.value, Field(field.context, field.lsb, field.width));
+        EXPECT_EQ(field.value, ContextField(field.context, field.lsb, field.width));
     }
     uint32_t maximum = 0;
     ASSERT_EQ(0u, KepGetMaxPacketSize(Handle(), &maximum));
@@ -155,21 +99,21 @@ TEST_F(DorvTxRxTest, FramesComeBackByteForByteInBothDescriptorSizes)
         // 32-byte descriptors take two slots each.
         uint8_t rx[32] = {};
         ASSERT_TRUE(SimFw40HmcContext(Fw(), false, 0, rx, sizeof(rx)));
-        EXPECT_EQ(row.type == DORV_RX_DESCRIPTOR_32 ? 32u : 64u, Field(rx, 89, 13));
-        EXPECT_EQ(row.type, Field(rx, 116, 1));
+        EXPECT_EQ(row.type == DORV_RX_DESCRIPTOR_32 ? 32u : 64u, ContextField(rx, 89, 13));
+        EXPECT_EQ(row.type, ContextField(rx, 116, 1));
         // Enough frames to wrap both rings.
         for (uint32_t size : {60u, 61u, 128u, 1514u, 4000u, 9000u, maximum, 60u, 77u, 1024u}) {
             for (uint32_t repeat = 0; repeat < 8; repeat++) {
                 SCOPED_TRACE(size);
-                std::vector<uint8_t> sent = Frame(size, static_cast<uint8_t>(size + repeat));
+                std::vector<uint8_t> sent = TestFrame(size, static_cast<uint8_t>(size + repeat));
                 if (row.ownDescriptor) {
                     uint8_t descriptor[16] = {};
                     const uint64_t w1 = DORV_TXD_CMD_EOP | DORV_TXD_CMD_RS | DORV_TXD_CMD_ICRC;
                     std::memcpy(descriptor + 8, &w1, 8);
-                    ASSERT_EQ(0u, KepTransmitDataAndDescriptorAndConfirmOnQueue(Handle(), 0, sent.data(), size, kPolls,
+                    ASSERT_EQ(0u, KepTransmitDataAndDescriptorAndConfirmOnQueue(Handle(), 0, sent.data(), size, kTxRxPolls,
                                                                                  descriptor, nullptr));
                 } else {
-                    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, sent.data(), size, kPolls, nullptr));
+                    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, sent.data(), size, kTxRxPolls, nullptr));
                 }
                 uint32_t ready = 0;
                 ASSERT_EQ(0u, KepGetReceiveResourceCountOnQueue(Handle(), 0, &ready));
@@ -186,12 +130,12 @@ TEST_F(DorvTxRxTest, FramesComeBackByteForByteInBothDescriptorSizes)
 
 TEST_F(DorvTxRxTest, ReceiveTruncatesToTheCallersRoomAndDropsLldp)
 {
-    std::vector<uint8_t> lldp = Frame(100, 1);
+    std::vector<uint8_t> lldp = TestFrame(100, 1);
     lldp[12] = 0x88;
     lldp[13] = 0xCC;
-    std::vector<uint8_t> test = Frame(200, 2);
-    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, lldp.data(), 100, kPolls, nullptr));
-    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, test.data(), 200, kPolls, nullptr));
+    std::vector<uint8_t> test = TestFrame(200, 2);
+    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, lldp.data(), 100, kTxRxPolls, nullptr));
+    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, test.data(), 200, kTxRxPolls, nullptr));
     EXPECT_EQ(test, Receive());
     // Nothing more is ready.
     std::vector<uint8_t> buffer(64);
@@ -199,7 +143,7 @@ TEST_F(DorvTxRxTest, ReceiveTruncatesToTheCallersRoomAndDropsLldp)
     EXPECT_EQ(KEP_STATUS_RESOURCE_UNAVAILABLE,
               KepReceiveDataAndDescriptorOnQueue(Handle(), 0, buffer.data(), &length, nullptr, nullptr));
     // A caller's buffer smaller than the packet: truncated, and that length reported.
-    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, test.data(), 200, kPolls, nullptr));
+    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, test.data(), 200, kTxRxPolls, nullptr));
     std::vector<uint8_t> part = Receive(nullptr, 50);
     EXPECT_EQ(std::vector<uint8_t>(test.begin(), test.begin() + 50), part);
 }
@@ -214,7 +158,7 @@ TEST_F(DorvTxRxTest, BurstsLoadedIntoTheShadowRingAndSent)
     const uint32_t size = 64;
     std::vector<uint8_t> area(10 * size);
     for (uint32_t i = 0; i < 10; i++) {
-        std::vector<uint8_t> frame = Frame(size, static_cast<uint8_t>(i));
+        std::vector<uint8_t> frame = TestFrame(size, static_cast<uint8_t>(i));
         std::memcpy(area.data() + i * size, frame.data(), size);
     }
     const uint64_t sentBefore = Fw()->counters.txUnicast;
@@ -233,7 +177,7 @@ TEST_F(DorvTxRxTest, BurstsLoadedIntoTheShadowRingAndSent)
     // The receive ring took the first 63 (its free descriptors) in order.
     for (uint32_t j = 0; j < 63; j++) {
         SCOPED_TRACE(j);
-        EXPECT_EQ(Frame(size, static_cast<uint8_t>(j % 10)), Receive());
+        EXPECT_EQ(TestFrame(size, static_cast<uint8_t>(j % 10)), Receive());
     }
     // The sent descriptors are free again and their buffers back in the pool.
     uint32_t free = 0;
@@ -256,8 +200,8 @@ TEST_F(DorvTxRxTest, FreeDescriptorsByHeadWriteBack)
     ASSERT_EQ(0u, _KepDorvSetupTransmitQueue(Handle(), 0, Tx()));
     uint8_t tx[128] = {};
     ASSERT_TRUE(SimFw40HmcContext(Fw(), true, 0, tx, sizeof(tx)));
-    EXPECT_EQ(1u, Field(tx, 160, 1));
-    EXPECT_EQ(Tx()->HeadWriteBackPhysical, Field(tx, 192, 64));
+    EXPECT_EQ(1u, ContextField(tx, 160, 1));
+    EXPECT_EQ(Tx()->HeadWriteBackPhysical, ContextField(tx, 192, 64));
     const struct {
         uint32_t tail;
         uint32_t head;
@@ -285,8 +229,8 @@ TEST_F(DorvTxRxTest, FreeDescriptorsByHeadWriteBack)
     SetRegister(DORV_QTX_TAIL(0), 0);
     SetHeadWord(0);
     ASSERT_EQ(0u, _KepDorvSetupTransmitQueue(Handle(), 0, Tx()));
-    std::vector<uint8_t> sent = Frame(300, 9);
-    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, sent.data(), 300, kPolls, nullptr));
+    std::vector<uint8_t> sent = TestFrame(300, 9);
+    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, sent.data(), 300, kTxRxPolls, nullptr));
     EXPECT_EQ(1u, KepReadHeadWriteBack(Tx()->HeadWriteBack));
     EXPECT_EQ(sent, Receive());
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepSetResourceCalculationMethod(Handle(), DORV_RESOURCE_HEAD_WRITEBACK, 0));
@@ -298,10 +242,10 @@ TEST_F(DorvTxRxTest, FreeDescriptorsByHeadWriteBack)
 TEST_F(DorvTxRxTest, AnUnconfirmedTransmitTimesOut)
 {
     SetRegister(DORV_QTX_ENA(0), 0); // the device takes no descriptor
-    std::vector<uint8_t> sent = Frame(60, 3);
+    std::vector<uint8_t> sent = TestFrame(60, 3);
     const uint64_t start = NowMs();
     EXPECT_EQ(KEP_STATUS_TRANSMIT_TIMED_OUT,
-              KepTransmitDataAndConfirmOnQueue(Handle(), 0, sent.data(), 60, kPolls, nullptr));
+              KepTransmitDataAndConfirmOnQueue(Handle(), 0, sent.data(), 60, kTxRxPolls, nullptr));
     (void)start;
     // No descriptor or buffer: refused.
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepTransmitDataAndDescriptorOnQueue(Handle(), 0, sent.data(), 60, nullptr, nullptr));
@@ -310,14 +254,14 @@ TEST_F(DorvTxRxTest, AnUnconfirmedTransmitTimesOut)
 TEST_F(DorvTxRxTest, CountersFollowTheFramesSentAndReceived)
 {
     ASSERT_EQ(0u, KepClearAdapterStatistics(Handle()));
-    std::vector<uint8_t> unicast = Frame(100, 4);
-    std::vector<uint8_t> broadcast = Frame(80, 5);
+    std::vector<uint8_t> unicast = TestFrame(100, 4);
+    std::vector<uint8_t> broadcast = TestFrame(80, 5);
     std::memset(broadcast.data(), 0xFF, 6);
     for (uint32_t i = 0; i < 3; i++) {
-        ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, unicast.data(), 100, kPolls, nullptr));
+        ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, unicast.data(), 100, kTxRxPolls, nullptr));
         (void)Receive();
     }
-    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, broadcast.data(), 80, kPolls, nullptr));
+    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, broadcast.data(), 80, kTxRxPolls, nullptr));
     (void)Receive();
     ASSERT_EQ(0u, KepUpdatePacketCounters(Handle(), true, true));
     std::vector<uint64_t> totals(DORV_DIAG_STATS);
