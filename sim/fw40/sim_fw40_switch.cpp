@@ -374,9 +374,9 @@ uint16_t SimFw40MacAddressRead(SimFw40 *fw, SimFw40Call *call)
         return SIM_FW_RC_EINVAL;
     }
     const SimAdapter &adapter = *fw->device->adapter;
-    const SimFw40NvmImageSpec spec = SimFw40FactoryNvmImageSpec(adapter);
-    const SimMac lan = SimFw40NvmImageMac(spec, kLanKind, adapter.function);
-    const SimMac port = SimFw40NvmImageMac(spec, kPortKind, adapter.function);
+    const SimFw40NvmImageSpec image = SimFw40FactoryNvmImageSpec(adapter);
+    const SimMac lan = SimFw40NvmImageMac(image, kLanKind, adapter.function);
+    const SimMac port = SimFw40NvmImageMac(image, kPortKind, adapter.function);
     std::memset(call->buffer, 0, kBufferSize);
     std::memcpy(call->buffer, lan.data(), lan.size());
     std::memcpy(call->buffer + kPortAddress, port.data(), port.size());

@@ -100,6 +100,25 @@ void FreeReceiveQueue(KEP_ADAPTER_HANDLE Handle, DORV_QUEUE *Queue, uint32_t Ent
     Queue->Rx.DescriptorType = type;
 }
 
+// A queue still enabled is not freed; one that is off has its context
+// cleared in the host-memory cache first.
+bool StillEnabled(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, bool Transmit)
+{
+    if (_KepDorvIsQueueEnabled(Handle, Queue, Transmit)) {
+        KepDebugPrint(DORV_MODULE_DEBUG,
+                      "Error in _KepDorvFree%sResourcesPerQueue: %s queue no %d is still enabled. Disable queue prior "
+                      "to freeing its resources. \n",
+                      Transmit ? "Transmit" : "Receive", Transmit ? "Tx" : "Rx", static_cast<int>(Queue));
+        return true;
+    }
+    struct dorv_hw *hw = _KepDorvHw(Handle);
+    if (hw->hmc.signature == DORV_HMC_SIGNATURE) {
+        (void)(Transmit ? dorv_clear_lan_tx_queue_context(hw, static_cast<uint16_t>(Queue))
+                        : dorv_clear_lan_rx_queue_context(hw, static_cast<uint16_t>(Queue)));
+    }
+    return false;
+}
+
 bool AllocateBufferArrays(DORV_QUEUE *Queue, uint32_t Entries)
 {
     Queue->BufferPhysical = static_cast<uint64_t *>(AllocateHost(Entries * sizeof(uint64_t)));
@@ -253,16 +272,8 @@ KEP_STATUS _KepDorvFreeReceiveResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint3
     if (queue == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    if (_KepDorvIsQueueEnabled(Handle, Queue, false)) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
-                      "Error in _KepDorvFreeReceiveResourcesPerQueue: Rx queue no %d is still enabled. Disable queue "
-                      "prior to freeing its resources. \n",
-                      static_cast<int>(Queue));
+    if (StillEnabled(Handle, Queue, false)) {
         return KEP_STATUS_QUEUE_DISABLE_FAILED;
-    }
-    struct dorv_hw *hw = _KepDorvHw(Handle);
-    if (hw->hmc.signature == DORV_HMC_SIGNATURE) {
-        (void)dorv_clear_lan_rx_queue_context(hw, static_cast<uint16_t>(Queue));
     }
     if (queue->Ring != nullptr) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Freeing RX descriptors.\n");
@@ -281,16 +292,8 @@ KEP_STATUS _KepDorvFreeTransmitResourcesPerQueue(KEP_ADAPTER_HANDLE Handle, uint
     if (queue == nullptr) {
         return KEP_INVALID_PARAMETER;
     }
-    if (_KepDorvIsQueueEnabled(Handle, Queue, true)) {
-        KepDebugPrint(DORV_MODULE_DEBUG,
-                      "Error in _KepDorvFreeTransmitResourcesPerQueue: Tx queue no %d is still enabled. Disable queue "
-                      "prior to freeing its resources. \n",
-                      static_cast<int>(Queue));
+    if (StillEnabled(Handle, Queue, true)) {
         return KEP_STATUS_QUEUE_DISABLE_FAILED;
-    }
-    struct dorv_hw *hw = _KepDorvHw(Handle);
-    if (hw->hmc.signature == DORV_HMC_SIGNATURE) {
-        (void)dorv_clear_lan_tx_queue_context(hw, static_cast<uint16_t>(Queue));
     }
     if (queue->Ring != nullptr) {
         KepDebugPrint(DORV_MODULE_DEBUG, "Freeing TX descriptors.\n");

@@ -33,6 +33,19 @@ KEP_STATUS CopyRecord(const DORV_QUEUE *Queue, void *Record)
     return KEP_SUCCESS;
 }
 
+// The descriptor count of the current queue; 0xC86A2014 without queues.
+KEP_STATUS AllocationAmount(const DORV_QUEUE *Queue, uint32_t *Amount)
+{
+    if (Queue == nullptr) {
+        return KEP_STATUS_RESOURCE_UNAVAILABLE;
+    }
+    if (Amount == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    *Amount = Queue->DescriptorCount;
+    return KEP_SUCCESS;
+}
+
 // The descriptors a receive ring of the queue's slots holds.
 uint32_t ReceiveDescriptors(const DORV_QUEUE *Queue)
 {
@@ -200,28 +213,12 @@ KEP_STATUS _KepDorvGetTxQueueRecord(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, v
 
 KEP_STATUS _KepDorvGetTxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint32_t *Amount)
 {
-    const DORV_QUEUE *queue = _KepDorvTxQueue(Handle, _KepDorvHw(Handle)->current_tx_queue);
-    if (queue == nullptr) {
-        return KEP_STATUS_RESOURCE_UNAVAILABLE;
-    }
-    if (Amount == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    *Amount = queue->DescriptorCount;
-    return KEP_SUCCESS;
+    return AllocationAmount(_KepDorvTxQueue(Handle, _KepDorvHw(Handle)->current_tx_queue), Amount);
 }
 
 KEP_STATUS _KepDorvGetRxResourceAllocationAmount(KEP_ADAPTER_HANDLE Handle, uint32_t *Amount)
 {
-    const DORV_QUEUE *queue = _KepDorvRxQueue(Handle, _KepDorvHw(Handle)->current_rx_queue);
-    if (queue == nullptr) {
-        return KEP_STATUS_RESOURCE_UNAVAILABLE;
-    }
-    if (Amount == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    *Amount = queue->DescriptorCount;
-    return KEP_SUCCESS;
+    return AllocationAmount(_KepDorvRxQueue(Handle, _KepDorvHw(Handle)->current_rx_queue), Amount);
 }
 
 KEP_STATUS _KepDorvSetRxDescriptorType(KEP_ADAPTER_HANDLE Handle, uint32_t Type)
