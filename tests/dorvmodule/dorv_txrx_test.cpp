@@ -233,6 +233,13 @@ TEST_F(DorvTxRxTest, FreeDescriptorsByHeadWriteBack)
     ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, sent.data(), 300, kTxRxPolls, nullptr));
     EXPECT_EQ(1u, KepReadHeadWriteBack(Tx()->HeadWriteBack));
     EXPECT_EQ(sent, Receive());
+    // Frames sent unconfirmed give their buffers back with the next confirmation.
+    for (uint32_t i = 0; i < 2; i++) {
+        ASSERT_EQ(0u, KepTransmitDataOnQueue(Handle(), 0, sent.data(), 300, nullptr));
+    }
+    ASSERT_EQ(0u, KepTransmitDataAndConfirmOnQueue(Handle(), 0, sent.data(), 300, kTxRxPolls, nullptr));
+    EXPECT_EQ(4u, KepReadHeadWriteBack(Tx()->HeadWriteBack));
+    EXPECT_EQ(Record()->TransmitPoolCount, _KepCountFreeTransmitBuffers(Handle()));
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepSetResourceCalculationMethod(Handle(), DORV_RESOURCE_HEAD_WRITEBACK, 0));
     EXPECT_EQ(KEP_INVALID_PARAMETER, KepSetResourceCalculationMethod(Handle(), 2, 1));
     EXPECT_EQ(5u, KepGetSupportedResourceCalculationMethods(Handle(), true));

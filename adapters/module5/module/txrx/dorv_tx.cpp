@@ -107,6 +107,24 @@ uint32_t CountByWriteBack(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, DORV_QUEUE 
     }
     return free;
 }
+// The buffers of the descriptors found done go back to the pool: with head
+// write-back every descriptor before the head, else those written back done
+// from the confirmed one backwards.
+void ReleaseDone(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, DORV_QUEUE *Record, uint32_t Last, bool HeadWriteBack)
+{
+    const uint32_t count = Record->DescriptorCount;
+    if (HeadWriteBack) {
+        KepReleaseDescriptorsBefore(Handle, Record->BufferIndexes, count, Last + 1 == count ? 0 : Last + 1, count, Queue);
+        return;
+    }
+    uint32_t index = Last;
+    for (uint32_t walked = 0; walked < count && Record->BufferIndexes[index] != KEP_TRANSMIT_BUFFER_NONE &&
+                              (RingWord(Record, index, 1) & DORV_TXD_TYPE_MASK) == DORV_TXD_TYPE_DONE;
+         walked++) {
+        KepReleaseDescriptorBuffer(Handle, Record->BufferIndexes, index, Queue);
+        index = index == 0 ? count - 1 : index - 1;
+    }
+}
 } // namespace
 
 KEP_STATUS _KepDorvGetTransmitDescriptorCountOnQueue(KEP_ADAPTER_HANDLE Handle, uint32_t Queue, uint32_t *Count)
@@ -219,8 +237,7 @@ KEP_STATUS _KepDorvWaitForTransmitDone(KEP_ADAPTER_HANDLE Handle, uint32_t Queue
         const bool done = headWriteBack ? KepReadHeadWriteBack(record->HeadWriteBack) == tail
                                         : (RingWord(record, last, 1) & DORV_TXD_TYPE_MASK) == DORV_TXD_TYPE_DONE;
         if (done) {
-            // The buffer of the confirmed descriptor goes back to the pool.
-            KepReleaseDescriptorBuffer(Handle, record->BufferIndexes, last, Queue);
+            ReleaseDone(Handle, Queue, record, last, headWriteBack);
             return KEP_SUCCESS;
         }
         if (poll == Budget) {
