@@ -296,7 +296,7 @@ bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
     if (SimFw40RingWrite(fw, offset, value) || SimFw40PhyWriteRegister(fw, offset, value) ||
         SimFw40I2cWriteRegister(fw, offset, value) || SimFw40I2cLinesWrite(fw, offset, value) ||
         SimFw40FlashRegisterWrite(fw, offset, value) || SimFw40PortWriteRegister(fw, offset, value) ||
-        SimFw40HmcWriteRegister(fw, offset, value)) {
+        SimFw40HmcWriteRegister(fw, offset, value) || SimFw40QueueWriteRegister(fw, offset, value)) {
         return true;
     }
     switch (offset) {

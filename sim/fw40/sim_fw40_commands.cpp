@@ -190,6 +190,7 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_GET_PHY_CAPABILITIES, SimFw40GetPhyCapabilities},
     {SIM_FW40_OPC_SET_PHY_CONFIG, SimFw40SetPhyConfig},
     {SIM_FW40_OPC_SET_LOOPBACK_MODES, SimFw40SetLoopback},
+    {SIM_FW40_OPC_SET_EVENT_MASK, SimFw40SetEventMask},
     {kDebugReadRegister, DebugReadRegister},
     {kDebugWriteRegister, DebugWriteRegister},
     {SIM_FW40_OPC_ALT_RAM_WRITE, SimFw40AltRamWrite},
@@ -222,6 +223,7 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_GET_RSS_KEY, SimFw40Rss},
     {SIM_FW40_OPC_GET_RSS_LUT, SimFw40Rss},
     {SIM_FW40_OPC_WRITE_DDP, SimFw40WriteDdp},
+    {SIM_FW40_OPC_MAC_ADDRESS_READ, SimFw40MacAddressRead},
 };
 } // namespace
 

@@ -1,7 +1,13 @@
 // The LAN host-memory cache registers of a 40-gigabit function: the context
 // sizes (log2 bytes) and maximum counts the firmware gives, and the segment
-// descriptors the tool programs through the command/data pair.
+// descriptors the tool programs through the command/data pair. The device
+// finds a queue's context through them: the object's base register, the
+// 2 MB segment the byte lands in, and (paged) the 4 KB page of that segment.
+#include <cstring>
+
+#include "kepbytes.h"
 #include "sim_fw40_i.h"
+#include "sim_moxdriver.h"
 
 namespace {
 constexpr uint32_t kTxContextSize = 0xC2004;
@@ -26,7 +32,57 @@ constexpr uint32_t kFcoeLog2 = 6;
 constexpr uint32_t kQueues = 64;
 constexpr uint32_t kFcoeContexts = 4096;
 constexpr uint32_t kFcoeFilters = 2048;
+
+constexpr uint32_t kObjectBase = 0xC6200;     // + 512 x kind + 4 x function, in 512-byte units
+constexpr uint32_t kObjectKindStride = 512;
+constexpr uint32_t kObjectBaseUnit = 512;
+constexpr uint32_t kObjectBaseMask = 0x7FFF;
+constexpr uint64_t kSegmentBytes = 0x200000;
+constexpr uint64_t kPageBytes = 4096;
+constexpr uint32_t kSegmentValid = 0x1;
+constexpr uint32_t kSegmentDirect = 0x2;
+constexpr uint64_t kPageValid = 0x1;
+constexpr uint64_t kAddressMask = ~0xFFFull;
+
+// The host memory behind one byte of the function's cache, with Length
+// bytes that stay in its page; null when no valid segment or page holds it.
+uint8_t *CacheBytes(SimFw40 *fw, uint64_t offset, uint32_t length)
+{
+    auto found = fw->hmcSegments.find(static_cast<uint32_t>(offset / kSegmentBytes));
+    if (found == fw->hmcSegments.end() || (found->second.low & kSegmentValid) == 0) {
+        return nullptr;
+    }
+    const uint64_t address = static_cast<uint64_t>(found->second.high) << 32 | (found->second.low & kAddressMask);
+    const uint64_t within = offset % kSegmentBytes;
+    if ((found->second.low & kSegmentDirect) != 0) {
+        return SimMoxResolveMemory(address + within, length);
+    }
+    const uint8_t *descriptor = SimMoxResolveMemory(address + within / kPageBytes * 8, 8);
+    if (descriptor == nullptr || (KepGetLe64(descriptor) & kPageValid) == 0 || within % kPageBytes + length > kPageBytes) {
+        return nullptr;
+    }
+    return SimMoxResolveMemory((KepGetLe64(descriptor) & kAddressMask) + within % kPageBytes, length);
+}
 } // namespace
+
+bool SimFw40HmcContext(SimFw40 *fw, bool transmit, uint32_t queue, uint8_t *bytes, uint32_t length)
+{
+    const uint32_t kind = transmit ? 0 : 1;
+    const uint32_t function = fw->device->adapter->function;
+    const uint32_t base = SimDeviceStoredRegister(fw->device, kObjectBase + kObjectKindStride * kind + 4 * function) &
+                          kObjectBaseMask;
+    const uint32_t size = 1u << (transmit ? kTxContextLog2 : kRxContextLog2);
+    if (length > size) {
+        return false;
+    }
+    const uint8_t *context = CacheBytes(fw, static_cast<uint64_t>(base) * kObjectBaseUnit +
+                                                static_cast<uint64_t>(queue) * size, length);
+    if (context == nullptr) {
+        return false;
+    }
+    std::memcpy(bytes, context, length);
+    return true;
+}
 
 bool SimFw40HmcReadRegister(SimFw40 *, uint32_t offset, uint32_t *value)
 {

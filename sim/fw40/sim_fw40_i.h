@@ -104,6 +104,7 @@ struct SimFw40PhyConfig {
     uint8_t loopbackType = 0;
     uint8_t loopbackLevel = 0;
     bool linkEvents = false;
+    uint16_t eventMask = 0; // PHY events the tool masked (set event mask, 0x0613)
     uint8_t lastRequest[16] = {}; // bytes 16-31 of the last set-PHY-configuration, taken or refused
 };
 
@@ -129,6 +130,7 @@ struct SimFw40Timesync {
 #define SIM_FW40_UDP_TUNNELS 16u
 struct SimFw40MacFilter {
     uint8_t address[6] = {};
+    uint16_t vlan = 0;
     uint16_t flags = 0;
 };
 struct SimFw40ControlFilter {
@@ -166,6 +168,20 @@ struct SimFw40Request {
 struct SimFw40HmcSegment {
     uint32_t low = 0;
     uint32_t high = 0;
+};
+
+// The LAN queues as the device runs them (sim_fw40_queues.cpp): the head of
+// each transmit and receive ring (the rings themselves are read from the
+// queue contexts in the host-memory cache), and the port's packet counters.
+struct SimFw40PortCounters {
+    uint64_t rxBytes = 0;
+    uint64_t rxUnicast = 0;
+    uint64_t rxMulticast = 0;
+    uint64_t rxBroadcast = 0;
+    uint64_t txBytes = 0;
+    uint64_t txUnicast = 0;
+    uint64_t txMulticast = 0;
+    uint64_t txBroadcast = 0;
 };
 
 struct SimFw40 {
@@ -251,6 +267,10 @@ struct SimFw40 {
     // The last command of each opcode as the tool sent it (descriptor and
     // buffer), before the firmware answered it.
     std::map<uint16_t, SimFw40Request> lastRequests;
+    // LAN queue heads by PF queue and the port's counters (sim_fw40_queues.cpp).
+    std::map<uint32_t, uint32_t> txHeads;
+    std::map<uint32_t, uint32_t> rxHeads;
+    SimFw40PortCounters counters;
 };
 
 // The emulator record of a device (made by the family row's creator).
@@ -332,6 +352,8 @@ uint16_t SimFw40GetLinkInfo(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40GetPhyCapabilities(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40SetPhyConfig(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40SetLoopback(SimFw40 *fw, SimFw40Call *call);
+#define SIM_FW40_OPC_SET_EVENT_MASK 0x0613u
+uint16_t SimFw40SetEventMask(SimFw40 *fw, SimFw40Call *call);
 // The port's switch, filters, RSS, tunnels, LLDP and MAC configuration
 // commands (sim_fw40_switch.cpp), and the SEIDs of its elements.
 #define SIM_FW40_OPC_GET_SWITCH_CONFIG 0x0200u
@@ -376,9 +398,20 @@ uint16_t SimFw40Lldp(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40UdpTunnel(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40Rss(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40WriteDdp(SimFw40 *fw, SimFw40Call *call);
-// The LAN queues' enable registers (sim_fw40_queues.cpp): the status bit
-// follows the request bit unless queue_stuck is set.
+// Manage MAC address read (0x0107): the function's LAN and port addresses
+// as the factory NVM holds them.
+#define SIM_FW40_OPC_MAC_ADDRESS_READ 0x0107u
+uint16_t SimFw40MacAddressRead(SimFw40 *fw, SimFw40Call *call);
+// The LAN queues (sim_fw40_queues.cpp): enable registers whose status bit
+// follows the request bit unless queue_stuck is set, the queue allocation
+// of the PF ("lan_queues"), transmit tails that send the ring's frames,
+// receive tails that hand descriptors over, the heads, the maximum frame
+// size and the port's packet counters.
 bool SimFw40QueueReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40QueueWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);
+// The first length bytes of a LAN queue's context in the host-memory cache
+// (sim_fw40_hmc.cpp); false when the cache does not hold it.
+bool SimFw40HmcContext(SimFw40 *fw, bool transmit, uint32_t queue, uint8_t *bytes, uint32_t length);
 // The host-memory cache's size, count and segment registers (sim_fw40_hmc.cpp).
 bool SimFw40HmcReadRegister(SimFw40 *fw, uint32_t offset, uint32_t *value);
 bool SimFw40HmcWriteRegister(SimFw40 *fw, uint32_t offset, uint32_t value);

@@ -206,3 +206,9 @@ uint16_t SimFw40SetLoopback(SimFw40 *fw, SimFw40Call *call)
     fw->phyConfig.loopbackLevel = call->descriptor[18];
     return SIM_FW_RC_OK;
 }
+
+uint16_t SimFw40SetEventMask(SimFw40 *fw, SimFw40Call *call)
+{
+    fw->phyConfig.eventMask = SimFwGet16(call->descriptor, 24);
+    return SIM_FW_RC_OK;
+}

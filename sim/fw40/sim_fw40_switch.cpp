@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "sim_fw40_i.h"
+#include "sim_fw40_nvm_image.h"
 
 namespace {
 // Element SEIDs: the MAC of each port, each PF, each PF's main VSI (whose
@@ -191,14 +192,18 @@ uint16_t SimFw40MacVlan(SimFw40 *fw, SimFw40Call *call)
     const bool add = SimFwDescOpcode(d) == SIM_FW40_OPC_ADD_MACVLAN;
     for (uint16_t i = 0; i < count; i++) {
         const uint8_t *entry = call->buffer + i * kMacFilterSize;
-        auto found = std::find_if(fw->sw.macFilters.begin(), fw->sw.macFilters.end(),
-                                  [entry](const SimFw40MacFilter &f) { return std::memcmp(f.address, entry, 6) == 0; });
+        // A filter is its address and VLAN.
+        const uint16_t vlan = SimFwGet16(entry, 6);
+        auto found = std::find_if(fw->sw.macFilters.begin(), fw->sw.macFilters.end(), [entry, vlan](const SimFw40MacFilter &f) {
+            return std::memcmp(f.address, entry, 6) == 0 && f.vlan == vlan;
+        });
         if (add) {
             if (found != fw->sw.macFilters.end()) {
                 return SIM_FW_RC_EEXIST;
             }
             SimFw40MacFilter filter;
             std::memcpy(filter.address, entry, 6);
+            filter.vlan = vlan;
             filter.flags = SimFwGet16(entry, 8);
             fw->sw.macFilters.push_back(filter);
         } else {
@@ -354,5 +359,27 @@ uint16_t SimFw40WriteDdp(SimFw40 *fw, SimFw40Call *call)
     fw->sw.profileWrites.emplace_back(track, std::vector<uint8_t>(call->buffer, call->buffer + call->bufferSize));
     SimFwPut32(d, 16, 0);
     SimFwPut32(d, 20, 0);
+    return SIM_FW_RC_OK;
+}
+
+uint16_t SimFw40MacAddressRead(SimFw40 *fw, SimFw40Call *call)
+{
+    constexpr uint32_t kBufferSize = 24;
+    constexpr uint32_t kPortAddress = 12;
+    constexpr uint16_t kLanValid = 0x10;
+    constexpr uint16_t kPortValid = 0x40;
+    constexpr uint32_t kLanKind = 0;
+    constexpr uint32_t kPortKind = 3;
+    if (call->buffer == nullptr || call->bufferSize < kBufferSize) {
+        return SIM_FW_RC_EINVAL;
+    }
+    const SimAdapter &adapter = *fw->device->adapter;
+    const SimFw40NvmImageSpec image = SimFw40FactoryNvmImageSpec(adapter);
+    const SimMac lan = SimFw40NvmImageMac(image, kLanKind, adapter.function);
+    const SimMac port = SimFw40NvmImageMac(image, kPortKind, adapter.function);
+    std::memset(call->buffer, 0, kBufferSize);
+    std::memcpy(call->buffer, lan.data(), lan.size());
+    std::memcpy(call->buffer + kPortAddress, port.data(), port.size());
+    SimFwPut16(call->descriptor, 16, kLanValid | kPortValid);
     return SIM_FW_RC_OK;
 }

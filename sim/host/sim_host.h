@@ -63,6 +63,8 @@ struct SimAdapter {
     // (I2C device 0xA8); -1 none.
     int32_t phyI2cPort = -1;
     int32_t phyIdNvmPort = -1;
+    // 40g: the LAN queues the PF is given (queue allocation register; 0 none).
+    uint32_t lanQueues = 0;
     // 10g J63: a clock generation unit on the board, and a satellite-timing
     // receiver: "none", "present" or "unplugged" (in the netlist, its
     // presence line high); sim_fw10_j63_timing.cpp.

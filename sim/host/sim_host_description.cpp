@@ -334,6 +334,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "phy_firmware") return SetNumber(value, &a->phyFirmware);
     if (key == "phy_id_eeprom") return ParseBool(value, &a->phyIdEeprom);
     if (key == "cgu") return ParseBool(value, &a->cgu);
+    if (key == "lan_queues") return SetNumber(value, &a->lanQueues) && a->lanQueues <= 64;
     if (key == "virtual_functions") return SetNumber(value, &a->virtualFunctions) && a->virtualFunctions <= 64;
     if (key == "gps") {
         a->gps = value;

@@ -25,6 +25,8 @@
 #include "dorv_link_ops.h"
 #include "dorv_loopback.h"
 #include "dorv_queue_state.h"
+#include "dorv_queue.h"
+#include "dorv_port_filters.h"
 #include "dorv_timesync.h"
 #include "dorv_phy_id_nvm.h"
 #include "dorv_image_write.h"
@@ -218,12 +220,13 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&ownTool, 171, Address(KepGenericVerifyFlash)},
         {&ownTool, 175, Address(_KepGenericVerifyNvmModule)},
         {&ownTool, 379, Address(_KepDorvIsAnvmSupportedByFw)},
-        // Shadow RAM and flash operations; those whose code is not built stay empty.
+        // Shadow RAM and flash operations, and the diagnostic queues.
         {&ownTool, 102, Address(_KepDorvReadShadowRam16)},
         {&ownTool, 144, Address(_KepDorvAqReadFlash32)},
         {&ownTool, 157, Address(_KepDorvUpdateFlashModule)},
         {&ownTool, 126, Address(_KepDorvGetFlashMode)},
-        {&ownTool, 59, nullptr},
+        {&ownTool, 59, Address(_KepDorvAllocateTransmitResources)},
+        {&ownTool, 275, Address(_KepDorvSetPromiscueousMode)},
         // Link, loopback, time sync, LED and wake-up: always; the copper
         // PHY boards 0x1586 and 0x1589 blink the PHY's LED, 0x37D2 keeps
         // the port LED.
@@ -462,7 +465,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(318u, built);
+    EXPECT_EQ(358u, built);
 }
 
 } // namespace

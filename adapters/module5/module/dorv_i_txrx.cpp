@@ -8,6 +8,7 @@
 #include "dorv_i.h"
 #include "dorv_aq_cmds.h"
 #include "dorv_common.h"
+#include "dorv_queue.h"
 #include "dorv_services.h"
 #include "kepbringup.h"
 #include "kepmactypes.h"
@@ -43,8 +44,8 @@ constexpr uint16_t kVsiSwitchLoopback = 0x4000;
 constexpr uint16_t kVsiValidSections = 3;
 // Port parameters of the loopback set-up: with the save-bad-packets bit, byte 0x3.
 constexpr uint8_t kPortParameterFlags = 0x1;
-// Transmit and receive queue records: one zeroed block per queue.
-constexpr uint32_t kQueueRecordSize = 256;
+// Transmit and receive queue records: one zeroed record per queue.
+constexpr uint32_t kQueueRecordSize = sizeof(DORV_QUEUE);
 
 
 

@@ -16,6 +16,3 @@ namespace {
 constexpr KEP_STATUS kNotSupported = static_cast<KEP_STATUS>(DORV_NOT_SUPPORTED);
 } // namespace
 
-// Diagnostic transmit and receive queues and data paths.
-KEP_STATUS _KepDorvSetupQueues(KEP_ADAPTER_HANDLE) { return kNotSupported; }
-KEP_STATUS _KepDorvSetDefaultLinkSettings(KEP_ADAPTER_HANDLE, KEP_LINK_SETTINGS *) { return kNotSupported; }

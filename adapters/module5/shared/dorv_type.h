@@ -235,6 +235,9 @@ struct dorv_vsi_info {
     uint8_t sec_flags;
     uint16_t tc_mapping[8];
     uint8_t info[DORV_VSI_CONTEXT_SIZE];
+    uint16_t qs_handle; // queue-set handle of the VSI (the transmit contexts' ready list); 0 until one is known
+    uint16_t pvid;           // port VLAN id (VLAN section)
+    uint8_t port_vlan_flags; // port VLAN flags (VLAN section)
 };
 
 // ---- Link ------------------------------------------------------------------------------
@@ -273,6 +276,9 @@ struct dorv_fc_info {
 #define DORV_RESET_LEVEL_NONE 0u
 #define DORV_RESET_LEVEL_POWER_ON 1u
 #define DORV_RESET_LEVEL_PCI_EXPRESS 2u
+
+// Counters of the diagnostics' statistics record (totals, then the raw values last read).
+#define DORV_DIAG_STATS 107u
 
 struct dorv_hw {
     // The shared code's part.
@@ -360,4 +366,7 @@ struct dorv_hw {
     uint64_t flash_physical_address; // flash window behind BAR0; 0 when not exposed
     uint16_t qeb_eeprom_control;     // QEB PHY: 1F.F418 as it was before the EEPROM was taken
     uint64_t qeb_counters[5];        // QEB PHY: accumulated 48-bit counters (two line side, three host side)
+    bool vlan_filtering;             // the diagnostics' MAC/VLAN filter range is in place
+    uint64_t stats[DORV_DIAG_STATS];      // diagnostic counters: totals
+    uint64_t stats_last[DORV_DIAG_STATS]; // the raw value each total last took in
 };

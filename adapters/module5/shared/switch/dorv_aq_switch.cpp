@@ -58,6 +58,8 @@ void dorv_vsi_context_encode(struct dorv_vsi_info *vsi_ctx)
     KepPutLe16(info + DORV_VSI_CONTEXT_VALID_SECTIONS, vsi_ctx->valid_sections);
     KepPutLe16(info + DORV_VSI_CONTEXT_SWITCH_ID, vsi_ctx->switch_id);
     info[DORV_VSI_CONTEXT_SEC_FLAGS] = vsi_ctx->sec_flags;
+    KepPutLe16(info + DORV_VSI_CONTEXT_PVID, vsi_ctx->pvid);
+    info[DORV_VSI_CONTEXT_PORT_VLAN_FLAGS] = vsi_ctx->port_vlan_flags;
     for (uint32_t tc = 0; tc < 8; tc++) {
         KepPutLe16(info + DORV_VSI_CONTEXT_TC_MAPPING + 2 * tc, vsi_ctx->tc_mapping[tc]);
     }
@@ -69,6 +71,8 @@ void dorv_vsi_context_decode(struct dorv_vsi_info *vsi_ctx)
     vsi_ctx->valid_sections = KepGetLe16(info + DORV_VSI_CONTEXT_VALID_SECTIONS);
     vsi_ctx->switch_id = KepGetLe16(info + DORV_VSI_CONTEXT_SWITCH_ID);
     vsi_ctx->sec_flags = info[DORV_VSI_CONTEXT_SEC_FLAGS];
+    vsi_ctx->pvid = KepGetLe16(info + DORV_VSI_CONTEXT_PVID);
+    vsi_ctx->port_vlan_flags = info[DORV_VSI_CONTEXT_PORT_VLAN_FLAGS];
     for (uint32_t tc = 0; tc < 8; tc++) {
         vsi_ctx->tc_mapping[tc] = KepGetLe16(info + DORV_VSI_CONTEXT_TC_MAPPING + 2 * tc);
     }
