@@ -360,4 +360,18 @@ struct dorv_hw {
     uint64_t flash_physical_address; // flash window behind BAR0; 0 when not exposed
     uint16_t qeb_eeprom_control;     // QEB PHY: 1F.F418 as it was before the EEPROM was taken
     uint64_t qeb_counters[5];        // QEB PHY: accumulated 48-bit counters (two line side, three host side)
+    // Virtual adapters. On a PF's record: its VFs' VSIs hang from a VEB this
+    // PF added (its SEID in veb_seid), and whether a VF admin queue is asked
+    // for. On a VF's record: the virtual adapter it belongs to, the VF
+    // index, the VF's VSI, its range of PF queues (one range for transmit
+    // and receive) and whether its admin queue is up.
+    bool vf_veb_created;
+    bool vf_admin_queue_wanted;
+    void *vf_object;
+    uint32_t vf_index;
+    struct dorv_vsi_info vf_vsi;
+    uint32_t vf_first_queue;
+    uint32_t vf_queue_count;
+    uint32_t vf_current_queue;
+    bool vf_admin_queue_up;
 };

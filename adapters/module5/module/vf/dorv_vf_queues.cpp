@@ -1,0 +1,236 @@
+// A VF's queues: its range of PF queues (VF v with n queues takes PF
+// queues n x v + 1 onwards), per transmit queue the VF's VSI under the
+// PF's VEB with the VF's MAC/VLAN element, the PF queue enables, the
+// current queue, and freeing it all again.
+#include <cstring>
+
+#include "dorv_i.h"
+#include "dorv_services.h"
+#include "dorv_switch_cmds.h"
+#include "dorv_vf.h"
+#include "kepos_debug.h"
+
+namespace {
+// The MAC/VLAN element of the VF's MAC address, VLAN 0.
+void FillElement(uint8_t *Element, const DORV_VF_ADAPTER *Object, uint16_t Flags, uint16_t Queue)
+{
+    std::memset(Element, 0, DORV_AQC_MACVLAN_ENTRY_SIZE);
+    std::memcpy(Element, Object->MacAddress, sizeof(Object->MacAddress));
+    Element[DORV_AQC_MACVLAN_FLAGS_OFFSET] = static_cast<uint8_t>(Flags);
+    Element[DORV_AQC_MACVLAN_FLAGS_OFFSET + 1] = static_cast<uint8_t>(Flags >> 8);
+    Element[DORV_VF_MACVLAN_QUEUE_OFFSET] = static_cast<uint8_t>(Queue);
+    Element[DORV_VF_MACVLAN_QUEUE_OFFSET + 1] = static_cast<uint8_t>(Queue >> 8);
+}
+
+// Records the range of n queues and checks it against the PF's count.
+KEP_STATUS SetRange(struct dorv_hw *Vf, uint32_t QueueCount, uint32_t PfQueueCount, const char *Text)
+{
+    Vf->vf_first_queue = QueueCount * Vf->vf_index + 1;
+    Vf->vf_queue_count = QueueCount;
+    Vf->vf_current_queue = Vf->vf_first_queue;
+    if (QueueCount == 0) {
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    if (Vf->vf_first_queue + QueueCount >= PfQueueCount) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "%s", Text);
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    return KEP_SUCCESS;
+}
+
+// The range a free walks must still fit the PF's queues.
+bool FreeRangeFits(const struct dorv_hw *Vf, uint32_t PfQueueCount)
+{
+    return Vf->vf_queue_count + Vf->vf_current_queue < PfQueueCount;
+}
+
+KEP_STATUS CurrentQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t *Queue, const char *Text)
+{
+    const struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
+    if (vf == nullptr || Queue == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    if (vf->vf_queue_count != 0 && vf->vf_current_queue >= vf->vf_first_queue &&
+        vf->vf_current_queue < vf->vf_first_queue + vf->vf_queue_count) {
+        *Queue = vf->vf_current_queue;
+        return KEP_SUCCESS;
+    }
+    KepDebugPrint(DORV_MODULE_DEBUG, "%s", Text);
+    return KEP_STATUS_RESOURCE_UNAVAILABLE;
+}
+} // namespace
+
+KEP_STATUS _KepDorvVfGetCurrentTxQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t *Queue)
+{
+    return CurrentQueue(VirtualAdapter, Queue, "_KepDorvVfGetCurrentTxQueue: current queue invalid. ");
+}
+
+KEP_STATUS _KepDorvVfGetCurrentRxQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t *Queue, uint32_t)
+{
+    return CurrentQueue(VirtualAdapter, Queue, "_KepDorvVfGetCurrentRxQueue: current queue invalid. ");
+}
+
+KEP_STATUS _KepDorvVfEnableQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue, uint32_t Transmit)
+{
+    if (VirtualAdapter == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    return KepEnableQueue(_KepDorvVfObject(VirtualAdapter)->ParentHandle, Queue, Transmit);
+}
+
+KEP_STATUS _KepDorvVfDisableQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue, uint32_t Transmit)
+{
+    if (VirtualAdapter == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    return KepDisableQueue(_KepDorvVfObject(VirtualAdapter)->ParentHandle, Queue, Transmit);
+}
+
+KEP_STATUS _KepDorvVfAllocateTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t QueueCount,
+                                               uint32_t Amount)
+{
+    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
+    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
+    if (vf == nullptr || pf == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_STATUS status = SetRange(vf, QueueCount, pf->tx_queue_count,
+                                 "_KepDorvVfAllocateTransmitResources: invalid number of LQPs to allocate\n");
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    for (uint32_t q = vf->vf_first_queue; q < vf->vf_first_queue + QueueCount; q++) {
+        status = KepVfAllocateTransmitResourcesPerQueue(VirtualAdapter, q, Amount, 0);
+    }
+    return status;
+}
+
+KEP_STATUS _KepDorvVfAllocateTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
+                                                       uint32_t, uint8_t)
+{
+    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
+    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
+    if (vf == nullptr || pf == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    struct dorv_vsi_info &vsi = vf->vf_vsi;
+    vsi.uplink_seid = pf->veb_seid;
+    vsi.pf_num = vf->pf_id;
+    vsi.vf_num = static_cast<uint8_t>(vf->vf_index);
+    vsi.connection_type = DORV_VF_VSI_CONNECTION_TYPE;
+    if (dorv_aq_add_vsi(pf, &vsi, nullptr) != DORV_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfAllocateTransmitResourcesPerQueue: VSI enablement failed\n");
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    uint8_t element[DORV_AQC_MACVLAN_ENTRY_SIZE];
+    FillElement(element, _KepDorvVfObject(VirtualAdapter), DORV_VF_MACVLAN_ADD_FLAGS, static_cast<uint16_t>(Queue));
+    if (dorv_aq_add_macvlan(pf, vsi.seid, element, 1, nullptr) != DORV_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG,
+                      "_KepDorvVfAllocateTransmitResourcesPerQueue: failed to add MAC/VLAN pair\n");
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    if (KepVfEnableQueue(VirtualAdapter, Queue, 1) != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfAllocateTransmitResourcesPerQueue: failed to enable queue");
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepDorvVfAllocateReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t QueueCount,
+                                              uint32_t Amount)
+{
+    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
+    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
+    if (vf == nullptr || pf == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_STATUS status = SetRange(vf, QueueCount, pf->rx_queue_count,
+                                 "_KepDorvVfAllocateReceiveResources: invalid number of LQPs to allocate\n");
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    for (uint32_t q = vf->vf_first_queue; q < vf->vf_first_queue + QueueCount; q++) {
+        status = KepVfAllocateReceiveResourcesPerQueue(VirtualAdapter, q, Amount, 0);
+    }
+    return status;
+}
+
+KEP_STATUS _KepDorvVfAllocateReceiveResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
+                                                      uint32_t, uint8_t)
+{
+    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    return KepVfEnableQueue(VirtualAdapter, Queue, 0);
+}
+
+KEP_STATUS _KepDorvVfFreeTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
+{
+    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
+    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
+    if (vf == nullptr || pf == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    if (!FreeRangeFits(vf, pf->tx_queue_count)) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeTransmitResources: invalid number of LQPs to free\n");
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    KEP_STATUS status = KEP_SUCCESS;
+    for (uint32_t q = vf->vf_first_queue; q < vf->vf_first_queue + vf->vf_queue_count; q++) {
+        status = KepVfFreeTransmitResourcesPerQueue(VirtualAdapter, q, 0);
+    }
+    return status;
+}
+
+KEP_STATUS _KepDorvVfFreeTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
+                                                   uint32_t)
+{
+    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
+    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
+    if (vf == nullptr || pf == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_STATUS status = KepVfDisableQueue(VirtualAdapter, Queue, 1);
+    if (status != KEP_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeTransmitResourcesPerQueue: Failed to disable queue %u\n",
+                      Queue);
+        return status;
+    }
+    uint8_t element[DORV_AQC_MACVLAN_ENTRY_SIZE];
+    FillElement(element, _KepDorvVfObject(VirtualAdapter), DORV_VF_MACVLAN_REMOVE_FLAGS, 0);
+    if (dorv_aq_remove_macvlan(pf, vf->vf_vsi.seid, element, 1, nullptr) != DORV_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG,
+                      "_KepDorvVfFreeTransmitResourcesPerQueue: failed to remove MAC/VLAN filter.\n");
+        status = KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    if (dorv_aq_delete_element(pf, vf->vf_vsi.seid, nullptr) != DORV_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeTransmitResourcesPerQueue: failed to delete VSI.\n");
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    std::memset(&vf->vf_vsi, 0, sizeof(vf->vf_vsi));
+    return status;
+}
+
+KEP_STATUS _KepDorvVfFreeReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
+{
+    KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
+    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
+    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
+    if (vf == nullptr || pf == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    if (!FreeRangeFits(vf, pf->rx_queue_count)) {
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    KEP_STATUS status = KEP_SUCCESS;
+    for (uint32_t q = vf->vf_first_queue; q < vf->vf_first_queue + vf->vf_queue_count; q++) {
+        status = KepVfFreeReceiveResourcesPerQueue(VirtualAdapter, q);
+        if (status != KEP_SUCCESS) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeReceiveResources: Failed to free RX Queue #%u\n", q);
+        }
+    }
+    return status;
+}
