@@ -306,6 +306,8 @@ void SimFw40RingsClearSet(SimFw40 *fw, int set);
 // descriptors between the firmware's send head and the tail with the
 // handler given (the command dispatcher for the PF's own sets).
 void SimFw40RingPost(uint32_t *ring, const SimFw40Event &event);
+// Stores a register write (heads and tails keep their index bits).
+void SimFw40RingStore(uint32_t *ring, int index, uint32_t value);
 typedef void (*SimFw40RingHandler)(SimFw40 *fw, SimFw40Call *call, void *context);
 void SimFw40RingProcess(SimFw40 *fw, uint32_t *ring, int set, SimFw40RingHandler handler, void *context);
 // The PF's receive ring in use (PF set, else the Tools AQ set).

@@ -161,6 +161,21 @@ void SimFw40RingProcess(SimFw40 *fw, uint32_t *ring, int set, SimFw40RingHandler
     }
 }
 
+void SimFw40RingStore(uint32_t *ring, int index, uint32_t value)
+{
+    switch (index) {
+    case SIM_FW40_SEND_HEAD:
+    case SIM_FW40_SEND_TAIL:
+    case SIM_FW40_RECEIVE_HEAD:
+    case SIM_FW40_RECEIVE_TAIL:
+        ring[index] = value & SIM_FW40_LENGTH_COUNT;
+        break;
+    default:
+        ring[index] = value;
+        break;
+    }
+}
+
 void SimFw40PostToPf(SimFw40 *fw, const SimFw40Event &event)
 {
     const bool pfUp = (fw->rings[SIM_FW40_SET_PF][SIM_FW40_RECEIVE_LENGTH] & SIM_FW40_LENGTH_ENABLE) != 0;
@@ -194,17 +209,7 @@ bool SimFw40RingWrite(SimFw40 *fw, uint32_t offset, uint32_t value)
         return false;
     }
     uint32_t *ring = fw->rings[set];
-    switch (index) {
-    case SIM_FW40_SEND_HEAD:
-    case SIM_FW40_SEND_TAIL:
-    case SIM_FW40_RECEIVE_HEAD:
-    case SIM_FW40_RECEIVE_TAIL:
-        ring[index] = value & SIM_FW40_LENGTH_COUNT;
-        break;
-    default:
-        ring[index] = value;
-        break;
-    }
+    SimFw40RingStore(ring, index, value);
     if (index == SIM_FW40_SEND_TAIL) {
         SimFw40RingProcess(fw, ring, set, Dispatch, nullptr);
     }

@@ -83,26 +83,12 @@ bool SimFw40VfRingWrite(SimFw40 *fw, uint32_t offset, uint32_t value)
         return false;
     }
     uint32_t *ring = fw->vfRings[vf].registers;
-    switch (index) {
-    case SIM_FW40_SEND_HEAD:
-    case SIM_FW40_SEND_TAIL:
-    case SIM_FW40_RECEIVE_HEAD:
-    case SIM_FW40_RECEIVE_TAIL:
-        ring[index] = value & SIM_FW40_LENGTH_COUNT;
-        break;
-    case SIM_FW40_SEND_LENGTH:
-    case SIM_FW40_RECEIVE_LENGTH:
-        ring[index] = value;
-        if ((value & SIM_FW40_LENGTH_ENABLE) == 0) {
-            // A ring taken down starts again from slot 0.
-            const bool send = index == SIM_FW40_SEND_LENGTH;
-            ring[send ? SIM_FW40_SEND_HEAD : SIM_FW40_RECEIVE_HEAD] = 0;
-            ring[send ? SIM_FW40_SEND_TAIL : SIM_FW40_RECEIVE_TAIL] = 0;
-        }
-        break;
-    default:
-        ring[index] = value;
-        break;
+    SimFw40RingStore(ring, index, value);
+    const bool send = index == SIM_FW40_SEND_LENGTH;
+    if ((send || index == SIM_FW40_RECEIVE_LENGTH) && (value & SIM_FW40_LENGTH_ENABLE) == 0) {
+        // A ring taken down starts again from slot 0.
+        ring[send ? SIM_FW40_SEND_HEAD : SIM_FW40_RECEIVE_HEAD] = 0;
+        ring[send ? SIM_FW40_SEND_TAIL : SIM_FW40_RECEIVE_TAIL] = 0;
     }
     if (index == SIM_FW40_SEND_TAIL) {
         SimFw40RingProcess(fw, ring, SIM_FW40_SET_VF, AnswerVf, &vf);

@@ -51,6 +51,36 @@ void StopRing(struct dorv_hw *Vf, struct dorv_adminq_ring *Ring, bool Send)
     }
 }
 
+// The family's allocation steps of one ring.
+struct RingMemory {
+    dorv_status (*allocateRing)(struct dorv_hw *);
+    dorv_status (*allocateBuffers)(struct dorv_hw *);
+    void (*freeRing)(struct dorv_hw *);
+};
+
+// Starts one ring of entries buffers of bufferSize bytes: refused when up
+// already or configured empty; the ring counts as up only once its memory
+// is there.
+KEP_STATUS StartRing(struct dorv_hw *Vf, struct dorv_adminq_ring *Ring, uint16_t Entries, uint16_t BufferSize,
+                     const RingMemory &Memory)
+{
+    if (Ring->count != 0 || Entries == 0 || BufferSize == 0) {
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    Ring->next_to_use = 0;
+    Ring->next_to_clean = 0;
+    if (Memory.allocateRing(Vf) != DORV_SUCCESS) {
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    if (Memory.allocateBuffers(Vf) != DORV_SUCCESS) {
+        Memory.freeRing(Vf);
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    Ring->count = Entries;
+    WriteRing(Vf, *Ring, Entries);
+    return KEP_SUCCESS;
+}
+
 KEP_STATUS InitializeQueues(struct dorv_hw *Vf, uint16_t Length)
 {
     if (Length == 0 || Vf->aq.asq_buf_size == 0 || Vf->aq.arq_buf_size == 0) {
@@ -78,48 +108,22 @@ KEP_STATUS InitializeQueues(struct dorv_hw *Vf, uint16_t Length)
 
 KEP_STATUS _KepDorvVfInitAdminSendQueue(struct dorv_hw *Vf)
 {
-    struct dorv_adminq_ring &ring = Vf->aq.asq;
-    const uint16_t entries = Vf->aq.num_asq_entries;
-    if (ring.count != 0 || entries == 0 || Vf->aq.asq_buf_size == 0) {
-        return KEP_STATUS_INITIALIZATION_FAILED;
-    }
-    ring.next_to_use = 0;
-    ring.next_to_clean = 0;
-    if (dorv_aq_alloc_send_ring(Vf) != DORV_SUCCESS) {
-        return KEP_STATUS_INITIALIZATION_FAILED;
-    }
-    if (dorv_aq_alloc_send_buffers(Vf) != DORV_SUCCESS) {
-        dorv_aq_free_send_ring(Vf);
-        return KEP_STATUS_INITIALIZATION_FAILED;
-    }
-    // The ring counts as up only once its memory is there.
-    ring.count = entries;
-    WriteRing(Vf, ring, entries);
-    return KEP_SUCCESS;
+    static const RingMemory kSend = {dorv_aq_alloc_send_ring, dorv_aq_alloc_send_buffers, dorv_aq_free_send_ring};
+    return StartRing(Vf, &Vf->aq.asq, Vf->aq.num_asq_entries, Vf->aq.asq_buf_size, kSend);
 }
 
 KEP_STATUS _KepDorvVfInitAdminReceiveQueue(struct dorv_hw *Vf)
 {
+    static const RingMemory kReceive = {dorv_aq_alloc_receive_ring, dorv_aq_alloc_receive_buffers,
+                                        dorv_aq_free_receive_ring};
     struct dorv_adminq_ring &ring = Vf->aq.arq;
-    const uint16_t entries = Vf->aq.num_arq_entries;
-    if (ring.count != 0 || entries == 0 || Vf->aq.arq_buf_size == 0) {
-        return KEP_STATUS_INITIALIZATION_FAILED;
+    KEP_STATUS status = StartRing(Vf, &ring, Vf->aq.num_arq_entries, Vf->aq.arq_buf_size, kReceive);
+    if (status == KEP_SUCCESS) {
+        // The armed slots go to the firmware, as on the PF's own receive
+        // ring; without them no message could arrive.
+        dorv_wr32(Vf, ring.tail, static_cast<uint32_t>(ring.count - 1));
     }
-    ring.next_to_use = 0;
-    ring.next_to_clean = 0;
-    if (dorv_aq_alloc_receive_ring(Vf) != DORV_SUCCESS) {
-        return KEP_STATUS_INITIALIZATION_FAILED;
-    }
-    if (dorv_aq_alloc_receive_buffers(Vf) != DORV_SUCCESS) {
-        dorv_aq_free_receive_ring(Vf);
-        return KEP_STATUS_INITIALIZATION_FAILED;
-    }
-    ring.count = entries;
-    WriteRing(Vf, ring, entries);
-    // The armed slots go to the firmware, as on the PF's own receive ring;
-    // without them no message could arrive.
-    dorv_wr32(Vf, ring.tail, static_cast<uint32_t>(entries - 1));
-    return KEP_SUCCESS;
+    return status;
 }
 
 KEP_STATUS _KepDorvVfInitializeAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint16_t Length)

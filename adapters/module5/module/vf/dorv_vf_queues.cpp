@@ -38,6 +38,28 @@ KEP_STATUS SetRange(struct dorv_hw *Vf, uint32_t QueueCount, uint32_t PfQueueCou
     return KEP_SUCCESS;
 }
 
+// One side's allocation (transmit or receive): the range against the PF's
+// queue count of that side, then each queue of it through PerQueue; the
+// last status.
+typedef KEP_STATUS PER_QUEUE_ALLOCATION(KEP_VIRTUAL_ADAPTER_HANDLE, uint32_t, uint32_t, uint8_t);
+KEP_STATUS AllocateRange(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t QueueCount, uint32_t Amount,
+                         bool Transmit, PER_QUEUE_ALLOCATION *PerQueue, const char *Text)
+{
+    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
+    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
+    if (vf == nullptr || pf == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    KEP_STATUS status = SetRange(vf, QueueCount, Transmit ? pf->tx_queue_count : pf->rx_queue_count, Text);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    for (uint32_t q = vf->vf_first_queue; q < vf->vf_first_queue + QueueCount; q++) {
+        status = PerQueue(VirtualAdapter, q, Amount, 0);
+    }
+    return status;
+}
+
 // The range a free walks must still fit the PF's queues.
 bool FreeRangeFits(const struct dorv_hw *Vf, uint32_t PfQueueCount)
 {
@@ -90,20 +112,8 @@ KEP_STATUS _KepDorvVfAllocateTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE Virtua
                                                uint32_t Amount)
 {
     KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
-    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
-    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
-    if (vf == nullptr || pf == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_STATUS status = SetRange(vf, QueueCount, pf->tx_queue_count,
-                                 "_KepDorvVfAllocateTransmitResources: invalid number of LQPs to allocate\n");
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    for (uint32_t q = vf->vf_first_queue; q < vf->vf_first_queue + QueueCount; q++) {
-        status = KepVfAllocateTransmitResourcesPerQueue(VirtualAdapter, q, Amount, 0);
-    }
-    return status;
+    return AllocateRange(VirtualAdapter, QueueCount, Amount, true, KepVfAllocateTransmitResourcesPerQueue,
+                         "_KepDorvVfAllocateTransmitResources: invalid number of LQPs to allocate\n");
 }
 
 KEP_STATUS _KepDorvVfAllocateTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
@@ -142,20 +152,8 @@ KEP_STATUS _KepDorvVfAllocateReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE Virtual
                                               uint32_t Amount)
 {
     KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
-    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
-    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
-    if (vf == nullptr || pf == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    KEP_STATUS status = SetRange(vf, QueueCount, pf->rx_queue_count,
-                                 "_KepDorvVfAllocateReceiveResources: invalid number of LQPs to allocate\n");
-    if (status != KEP_SUCCESS) {
-        return status;
-    }
-    for (uint32_t q = vf->vf_first_queue; q < vf->vf_first_queue + QueueCount; q++) {
-        status = KepVfAllocateReceiveResourcesPerQueue(VirtualAdapter, q, Amount, 0);
-    }
-    return status;
+    return AllocateRange(VirtualAdapter, QueueCount, Amount, false, KepVfAllocateReceiveResourcesPerQueue,
+                         "_KepDorvVfAllocateReceiveResources: invalid number of LQPs to allocate\n");
 }
 
 KEP_STATUS _KepDorvVfAllocateReceiveResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
