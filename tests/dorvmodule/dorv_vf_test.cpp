@@ -336,6 +336,25 @@ TEST_F(DorvVfTest, FailuresAnswerTheirStatuses)
     }
 }
 
+TEST_F(DorvVfTest, FreeGoesOnPastARefusedFilterRemoval)
+{
+    ASSERT_NO_FATAL_FAILURE(Restart("port0.fw_io_error = always\nport0.fw_fault_opcode = 0x0251\n"));
+    KEP_VIRTUAL_ADAPTER_HANDLE va = nullptr;
+    ASSERT_EQ(0u, Create(0, &va));
+    uint16_t seid = 0;
+    ASSERT_NE(nullptr, VsiOf(0, &seid));
+    EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, KepVfFreeTransmitResources(va));
+    // The queue is disabled and the VSI deleted (its filter with it).
+    EXPECT_FALSE(KepIsQueueEnabled(Handle(), 1, true));
+    EXPECT_EQ(nullptr, VsiOf(0));
+    EXPECT_TRUE(FiltersOf(seid).empty());
+    EXPECT_EQ(0u, _KepDorvVfRecord(va)->vf_vsi.seid);
+    // A range that no longer fits the PF's queues is refused before anything is sent.
+    Hw()->tx_queue_count = 2;
+    EXPECT_EQ(KEP_STATUS_INITIALIZATION_FAILED, KepVfFreeTransmitResources(va));
+    Hw()->tx_queue_count = kPfQueues;
+}
+
 TEST_F(DorvVfTest, QueueRangesAndCurrentQueues)
 {
     KEP_VIRTUAL_ADAPTER_HANDLE va = nullptr;

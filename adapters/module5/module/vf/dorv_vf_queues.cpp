@@ -60,10 +60,27 @@ KEP_STATUS AllocateRange(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Que
     return status;
 }
 
-// The range a free walks must still fit the PF's queues.
-bool FreeRangeFits(const struct dorv_hw *Vf, uint32_t PfQueueCount)
+// One side's free: the range must still fit the PF's queue count of that
+// side; then each queue of it through PerQueue; the last status.
+typedef KEP_STATUS PER_QUEUE_FREE(KEP_VIRTUAL_ADAPTER_HANDLE, uint32_t);
+KEP_STATUS FreeRange(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, bool Transmit, PER_QUEUE_FREE *PerQueue)
 {
-    return Vf->vf_queue_count + Vf->vf_current_queue < PfQueueCount;
+    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
+    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
+    if (vf == nullptr || pf == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    if (vf->vf_queue_count + vf->vf_current_queue >= (Transmit ? pf->tx_queue_count : pf->rx_queue_count)) {
+        if (Transmit) {
+            KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeTransmitResources: invalid number of LQPs to free\n");
+        }
+        return KEP_STATUS_INITIALIZATION_FAILED;
+    }
+    KEP_STATUS status = KEP_SUCCESS;
+    for (uint32_t q = vf->vf_first_queue; q < vf->vf_first_queue + vf->vf_queue_count; q++) {
+        status = PerQueue(VirtualAdapter, q);
+    }
+    return status;
 }
 
 KEP_STATUS CurrentQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t *Queue, const char *Text)
@@ -166,20 +183,9 @@ KEP_STATUS _KepDorvVfAllocateReceiveResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE
 KEP_STATUS _KepDorvVfFreeTransmitResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
 {
     KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
-    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
-    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
-    if (vf == nullptr || pf == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    if (!FreeRangeFits(vf, pf->tx_queue_count)) {
-        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeTransmitResources: invalid number of LQPs to free\n");
-        return KEP_STATUS_INITIALIZATION_FAILED;
-    }
-    KEP_STATUS status = KEP_SUCCESS;
-    for (uint32_t q = vf->vf_first_queue; q < vf->vf_first_queue + vf->vf_queue_count; q++) {
-        status = KepVfFreeTransmitResourcesPerQueue(VirtualAdapter, q, 0);
-    }
-    return status;
+    return FreeRange(VirtualAdapter, true, [](KEP_VIRTUAL_ADAPTER_HANDLE Va, uint32_t Queue) {
+        return KepVfFreeTransmitResourcesPerQueue(Va, Queue, 0);
+    });
 }
 
 KEP_STATUS _KepDorvVfFreeTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t Queue,
@@ -215,20 +221,11 @@ KEP_STATUS _KepDorvVfFreeTransmitResourcesPerQueue(KEP_VIRTUAL_ADAPTER_HANDLE Vi
 KEP_STATUS _KepDorvVfFreeReceiveResources(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
 {
     KepDebugPrint(DORV_MODULE_DEBUG_ENTRY, "Entering %s\n", __func__);
-    struct dorv_hw *vf = _KepDorvVfRecord(VirtualAdapter);
-    struct dorv_hw *pf = _KepDorvVfParentRecord(VirtualAdapter);
-    if (vf == nullptr || pf == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    if (!FreeRangeFits(vf, pf->rx_queue_count)) {
-        return KEP_STATUS_INITIALIZATION_FAILED;
-    }
-    KEP_STATUS status = KEP_SUCCESS;
-    for (uint32_t q = vf->vf_first_queue; q < vf->vf_first_queue + vf->vf_queue_count; q++) {
-        status = KepVfFreeReceiveResourcesPerQueue(VirtualAdapter, q);
+    return FreeRange(VirtualAdapter, false, [](KEP_VIRTUAL_ADAPTER_HANDLE Va, uint32_t Queue) {
+        KEP_STATUS status = KepVfFreeReceiveResourcesPerQueue(Va, Queue);
         if (status != KEP_SUCCESS) {
-            KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeReceiveResources: Failed to free RX Queue #%u\n", q);
+            KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfFreeReceiveResources: Failed to free RX Queue #%u\n", Queue);
         }
-    }
-    return status;
+        return status;
+    });
 }
