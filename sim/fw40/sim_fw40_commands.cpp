@@ -205,6 +205,7 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_RX_CTL_WRITE, SimFw40RxCtl},
     {SIM_FW40_OPC_UPDATE_VSI, SimFw40VsiParameters},
     {SIM_FW40_OPC_GET_VSI, SimFw40VsiParameters},
+    {SIM_FW40_OPC_ADD_VSI, SimFw40AddVsi},
     {SIM_FW40_OPC_ADD_VEB, SimFw40AddVeb},
     {SIM_FW40_OPC_GET_VEB, SimFw40GetVeb},
     {SIM_FW40_OPC_DELETE_ELEMENT, SimFw40DeleteElement},
@@ -224,6 +225,7 @@ const Command kCommands[] = {
     {SIM_FW40_OPC_GET_RSS_LUT, SimFw40Rss},
     {SIM_FW40_OPC_WRITE_DDP, SimFw40WriteDdp},
     {SIM_FW40_OPC_MAC_ADDRESS_READ, SimFw40MacAddressRead},
+    {SIM_FW40_OPC_SEND_MSG_TO_VF, SimFw40SendMessageToVf},
 };
 } // namespace
 

@@ -56,6 +56,14 @@ enum SimFw40RingRegister {
 // An event the firmware posts on the receive ring of the set a command came on.
 struct SimFw40Event {
     uint8_t descriptor[SIM_FW_DESC_SIZE] = {};
+    std::vector<uint8_t> message; // copied into the receive slot's buffer (none: no data)
+};
+
+// The admin queue a PF runs for one of its VFs, at the PF's per-VF
+// registers (sim_fw40_vf.cpp), in the order of SimFw40RingRegister.
+#define SIM_FW40_VF_QUEUES 128u
+struct SimFw40VfRing {
+    uint32_t registers[SIM_FW40_RING_REGISTERS] = {};
 };
 
 // One command as the dispatcher sees it: the descriptor (answered in place),
@@ -132,6 +140,15 @@ struct SimFw40MacFilter {
     uint8_t address[6] = {};
     uint16_t vlan = 0;
     uint16_t flags = 0;
+    uint16_t seid = 0;  // the VSI it steers to
+    uint16_t queue = 0; // the queue field of the element
+};
+// A VSI added under a VEB for a VF (add VSI), with its context.
+struct SimFw40VfVsi {
+    uint16_t uplink = 0;
+    uint8_t vfNumber = 0;
+    uint8_t connectionType = 0;
+    uint8_t context[SIM_FW40_VSI_CONTEXT_SIZE] = {};
 };
 struct SimFw40ControlFilter {
     uint16_t ethertype = 0;
@@ -158,6 +175,9 @@ struct SimFw40Switch {
     bool lldpStopped = false;
     // Profile sections written (track id, then the section's bytes), in order.
     std::vector<std::pair<uint32_t, std::vector<uint8_t>>> profileWrites;
+    // The VFs' VSIs by SEID, and the next SEID to hand out.
+    std::map<uint16_t, SimFw40VfVsi> vfVsis;
+    uint16_t nextVfVsi = 0;
 };
 struct SimFw40Request {
     uint8_t descriptor[SIM_FW_DESC_SIZE] = {};
@@ -271,6 +291,8 @@ struct SimFw40 {
     std::map<uint32_t, uint32_t> txHeads;
     std::map<uint32_t, uint32_t> rxHeads;
     SimFw40PortCounters counters;
+    // The admin queues of the PF's VFs, by VF index (sim_fw40_vf.cpp).
+    std::map<uint32_t, SimFw40VfRing> vfRings;
 };
 
 // The emulator record of a device (made by the family row's creator).
@@ -299,6 +321,27 @@ bool SimFw40RingWrite(SimFw40 *fw, uint32_t offset, uint32_t value);
 bool SimFw40IsSendHead(SimFw40 *fw, int set, uint32_t offset);
 void SimFw40RingsClear(SimFw40 *fw);
 void SimFw40RingsClearSet(SimFw40 *fw, int set);
+// One ring set's registers (SimFw40RingRegister order): posts an event on
+// its receive ring (lost when that ring is down or full), and answers the
+// descriptors between the firmware's send head and the tail with the
+// handler given (the command dispatcher for the PF's own sets).
+void SimFw40RingPost(uint32_t *ring, const SimFw40Event &event);
+// Stores a register write (heads and tails keep their index bits).
+void SimFw40RingStore(uint32_t *ring, int index, uint32_t value);
+typedef void (*SimFw40RingHandler)(SimFw40 *fw, SimFw40Call *call, void *context);
+void SimFw40RingProcess(SimFw40 *fw, uint32_t *ring, int set, SimFw40RingHandler handler, void *context);
+// The PF's receive ring in use (PF set, else the Tools AQ set).
+void SimFw40PostToPf(SimFw40 *fw, const SimFw40Event &event);
+
+// The VFs' admin queues at the PF's per-VF registers (sim_fw40_vf.cpp):
+// true when the offset is one of them. A write of a VF's send tail answers
+// its descriptors: a message to the PF (0x0801) reaches the PF's receive
+// ring; the PF's message to a VF (0x0802) reaches the VF's.
+bool SimFw40VfRingRead(SimFw40 *fw, uint32_t offset, uint32_t *value);
+bool SimFw40VfRingWrite(SimFw40 *fw, uint32_t offset, uint32_t value);
+#define SIM_FW40_OPC_SEND_MSG_TO_PF 0x0801u
+#define SIM_FW40_OPC_SEND_MSG_TO_VF 0x0802u
+uint16_t SimFw40SendMessageToVf(SimFw40 *fw, SimFw40Call *call);
 
 // Answers one command: fills the descriptor's return value and answer
 // fields, the buffer, and the events to post.
@@ -387,6 +430,8 @@ uint16_t SimFw40GetSwitchConfig(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40SetPortParameters(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40RxCtl(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40VsiParameters(SimFw40 *fw, SimFw40Call *call);
+#define SIM_FW40_OPC_ADD_VSI 0x0210u
+uint16_t SimFw40AddVsi(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40AddVeb(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40GetVeb(SimFw40 *fw, SimFw40Call *call);
 uint16_t SimFw40DeleteElement(SimFw40 *fw, SimFw40Call *call);

@@ -3,6 +3,8 @@
 // ring of pre-posted event slots in the host's DMA memory. A write to a
 // send tail register processes every descriptor from the firmware's head to
 // the tail at once; events go to the receive ring of the same set.
+#include <algorithm>
+
 #include "sim_fw40_i.h"
 #include "sim_moxdriver.h"
 
@@ -58,11 +60,14 @@ uint8_t *Slot(const uint32_t *ring, int low, uint32_t index)
                               SIM_FW_DESC_SIZE);
 }
 
-// Writes an event into the receive slot at the firmware's head; a receive
-// ring that is down or full loses it.
-void Post(SimFw40 *fw, int set, const SimFw40Event &event)
+// The dispatcher as the handler of the PF's own sets.
+void Dispatch(SimFw40 *fw, SimFw40Call *call, void *) { SimFw40Dispatch(fw, call); }
+} // namespace
+
+// Writes an event into the receive slot at the firmware's head, with its
+// message in the slot's buffer; a receive ring that is down or full loses it.
+void SimFw40RingPost(uint32_t *ring, const SimFw40Event &event)
 {
-    uint32_t *ring = fw->rings[set];
     uint32_t count = ring[SIM_FW40_RECEIVE_LENGTH] & SIM_FW40_LENGTH_COUNT;
     uint32_t head = ring[SIM_FW40_RECEIVE_HEAD] & SIM_FW40_LENGTH_COUNT;
     if ((ring[SIM_FW40_RECEIVE_LENGTH] & SIM_FW40_LENGTH_ENABLE) == 0 || count == 0 || head >= count ||
@@ -79,9 +84,22 @@ void Post(SimFw40 *fw, int set, const SimFw40Event &event)
     if (SimFwDescReturnValue(d) != 0) {
         flags |= SIM_FW_FLAG_ERR;
     }
+    // The message goes into the slot's buffer, as much as it holds.
+    uint16_t length = 0;
+    if (!event.message.empty() && (SimFwDescFlags(slot) & SIM_FW_FLAG_BUF) != 0) {
+        uint16_t room = SimFwDescDataLength(slot);
+        length = static_cast<uint16_t>(event.message.size() < room ? event.message.size() : room);
+        uint64_t address = static_cast<uint64_t>(SimFwGet32(slot, 24)) << 32 | SimFwGet32(slot, 28);
+        uint8_t *buffer = length != 0 ? SimMoxResolveMemory(address, length) : nullptr;
+        if (buffer != nullptr) {
+            std::copy(event.message.begin(), event.message.begin() + length, buffer);
+        } else {
+            length = 0;
+        }
+    }
     SimFwDescSetFlags(slot, flags);
     SimFwPut16(slot, 2, SimFwDescOpcode(d));
-    SimFwPut16(slot, 4, 0); // no message
+    SimFwPut16(slot, 4, length);
     SimFwPut16(slot, 6, SimFwDescReturnValue(d));
     for (int i = 8; i < 24; i++) {
         slot[i] = d[i];
@@ -90,9 +108,8 @@ void Post(SimFw40 *fw, int set, const SimFw40Event &event)
 }
 
 // Answers the descriptors between the firmware's head and the tail.
-void ProcessSend(SimFw40 *fw, int set)
+void SimFw40RingProcess(SimFw40 *fw, uint32_t *ring, int set, SimFw40RingHandler handler, void *context)
 {
-    uint32_t *ring = fw->rings[set];
     uint32_t count = ring[SIM_FW40_SEND_LENGTH] & SIM_FW40_LENGTH_COUNT;
     if ((ring[SIM_FW40_SEND_LENGTH] & SIM_FW40_LENGTH_ENABLE) == 0 || count == 0 ||
         ring[SIM_FW40_SEND_TAIL] >= count) {
@@ -118,7 +135,7 @@ void ProcessSend(SimFw40 *fw, int set)
             call.bufferSize = call.buffer != nullptr ? length : 0;
         }
         fw->inCommand = true;
-        SimFw40Dispatch(fw, &call);
+        handler(fw, &call, context);
         fw->inCommand = false;
         if (call.critical) {
             ring[SIM_FW40_SEND_LENGTH] |= SIM_FW40_LENGTH_CRITICAL;
@@ -135,7 +152,7 @@ void ProcessSend(SimFw40 *fw, int set)
         SimFwDescSetFlags(slot, flags);
         ring[SIM_FW40_SEND_HEAD] = (head + 1) % count;
         for (const SimFw40Event &event : call.events) {
-            Post(fw, set, event);
+            SimFw40RingPost(ring, event);
         }
         if (fw->pendingResets != 0) {
             fw->resetAfterHeadOf = set; // the reset follows once the tool has seen the answer
@@ -143,7 +160,28 @@ void ProcessSend(SimFw40 *fw, int set)
         }
     }
 }
-} // namespace
+
+void SimFw40RingStore(uint32_t *ring, int index, uint32_t value)
+{
+    switch (index) {
+    case SIM_FW40_SEND_HEAD:
+    case SIM_FW40_SEND_TAIL:
+    case SIM_FW40_RECEIVE_HEAD:
+    case SIM_FW40_RECEIVE_TAIL:
+        ring[index] = value & SIM_FW40_LENGTH_COUNT;
+        break;
+    default:
+        ring[index] = value;
+        break;
+    }
+}
+
+void SimFw40PostToPf(SimFw40 *fw, const SimFw40Event &event)
+{
+    const bool pfUp = (fw->rings[SIM_FW40_SET_PF][SIM_FW40_RECEIVE_LENGTH] & SIM_FW40_LENGTH_ENABLE) != 0;
+    SimFw40RingPost(fw->rings[pfUp ? SIM_FW40_SET_PF : SIM_FW40_SET_TOOLS], event);
+}
+
 
 bool SimFw40RingRead(SimFw40 *fw, uint32_t offset, uint32_t *value)
 {
@@ -171,19 +209,9 @@ bool SimFw40RingWrite(SimFw40 *fw, uint32_t offset, uint32_t value)
         return false;
     }
     uint32_t *ring = fw->rings[set];
-    switch (index) {
-    case SIM_FW40_SEND_HEAD:
-    case SIM_FW40_SEND_TAIL:
-    case SIM_FW40_RECEIVE_HEAD:
-    case SIM_FW40_RECEIVE_TAIL:
-        ring[index] = value & SIM_FW40_LENGTH_COUNT;
-        break;
-    default:
-        ring[index] = value;
-        break;
-    }
+    SimFw40RingStore(ring, index, value);
     if (index == SIM_FW40_SEND_TAIL) {
-        ProcessSend(fw, set);
+        SimFw40RingProcess(fw, ring, set, Dispatch, nullptr);
     }
     return true;
 }
@@ -206,4 +234,5 @@ void SimFw40RingsClear(SimFw40 *fw)
     for (int set = 0; set < SIM_FW40_SETS; set++) {
         SimFw40RingsClearSet(fw, set);
     }
+    fw->vfRings.clear();
 }

@@ -1,5 +1,6 @@
 // The port's switch as the 40-gigabit firmware runs it: one MAC, one PF and
-// its main VSI, the VEBs the tool adds under that VSI, the VSI's context
+// its main VSI, the VEBs the tool adds under that VSI, the VFs' VSIs under
+// such a VEB, the VSI's context
 // (taken section by section as its valid bits say), MAC/VLAN filters,
 // promiscuous bits, the RSS key and lookup table, UDP tunnel ports,
 // control-packet filters, the port parameters, the MAC configuration,
@@ -17,6 +18,8 @@ constexpr uint16_t kMacSeidBase = 2;
 constexpr uint16_t kPfSeidBase = 16;
 constexpr uint16_t kVsiSeidBase = 0x200;
 constexpr uint16_t kVebSeidBase = 0x300;
+constexpr uint16_t kVfVsiSeidBase = 0x210;
+constexpr uint16_t kVfVsiSeidLast = 0x2FF;
 constexpr uint16_t kSeidValid = 0x8000;
 constexpr uint16_t kSeidMask = 0x3FF;
 
@@ -47,6 +50,7 @@ constexpr uint16_t kVebsFree = 15;
 constexpr uint8_t kVebFloating = 0x01;
 
 bool MainVsi(SimFw40 *fw, uint16_t seid) { return (seid & kSeidMask) == SimFw40MainVsiSeid(fw); }
+bool VfVsi(SimFw40 *fw, uint16_t seid) { return fw->sw.vfVsis.count(static_cast<uint16_t>(seid & kSeidMask)) != 0; }
 
 void PutElement(uint8_t *element, uint8_t type, uint16_t seid, uint16_t uplink, uint16_t downlink)
 {
@@ -66,7 +70,7 @@ uint16_t SimFw40MainVsiSeid(SimFw40 *fw)
 
 uint16_t SimFw40GetSwitchConfig(SimFw40 *fw, SimFw40Call *call)
 {
-    const uint32_t count = 3 + static_cast<uint32_t>(fw->sw.vebs.size());
+    const uint32_t count = 3 + static_cast<uint32_t>(fw->sw.vebs.size() + fw->sw.vfVsis.size());
     const uint32_t needed = kHeaderSize + count * kElementSize;
     if (call->buffer == nullptr || call->bufferSize < needed) {
         return SIM_FW_RC_ENOSPC;
@@ -81,6 +85,9 @@ uint16_t SimFw40GetSwitchConfig(SimFw40 *fw, SimFw40Call *call)
     uint32_t i = 3;
     for (uint16_t veb : fw->sw.vebs) {
         PutElement(element + i++ * kElementSize, kTypeVeb, veb, SimFw40MacSeid(fw), SimFw40MainVsiSeid(fw));
+    }
+    for (const auto &[seid, vsi] : fw->sw.vfVsis) {
+        PutElement(element + i++ * kElementSize, kTypeVsi, seid, vsi.uplink, 0);
     }
     SimFwPut16(call->descriptor, 16, 0); // one page holds the whole switch
     return SIM_FW_RC_OK;
@@ -134,6 +141,34 @@ uint16_t SimFw40VsiParameters(SimFw40 *fw, SimFw40Call *call)
     return SIM_FW_RC_OK;
 }
 
+// A VF's VSI hangs from a VEB of the port; the VSI number is its SEID.
+uint16_t SimFw40AddVsi(SimFw40 *fw, SimFw40Call *call)
+{
+    uint8_t *d = call->descriptor;
+    const uint16_t uplink = SimFwGet16(d, 16);
+    if (fw->sw.vebs.count(uplink) == 0) {
+        return SIM_FW_RC_EINVAL;
+    }
+    if (call->buffer == nullptr || call->bufferSize < SIM_FW40_VSI_CONTEXT_SIZE) {
+        return SIM_FW_RC_EINVAL;
+    }
+    const auto seid = static_cast<uint16_t>(kVfVsiSeidBase + fw->sw.nextVfVsi);
+    if (seid > kVfVsiSeidLast) {
+        return SIM_FW_RC_ENOSPC;
+    }
+    fw->sw.nextVfVsi++;
+    SimFw40VfVsi &vsi = fw->sw.vfVsis[seid];
+    vsi.uplink = uplink;
+    vsi.connectionType = d[18];
+    vsi.vfNumber = d[20];
+    std::memcpy(vsi.context, call->buffer, SIM_FW40_VSI_CONTEXT_SIZE);
+    SimFwPut16(d, 16, seid);
+    SimFwPut16(d, 18, seid);
+    SimFwPut16(d, 20, static_cast<uint16_t>(kVsisInUse + fw->sw.vfVsis.size()));
+    SimFwPut16(d, 22, static_cast<uint16_t>(kVsisFree - fw->sw.vfVsis.size()));
+    return SIM_FW_RC_OK;
+}
+
 uint16_t SimFw40AddVeb(SimFw40 *fw, SimFw40Call *call)
 {
     uint8_t *d = call->descriptor;
@@ -173,6 +208,14 @@ uint16_t SimFw40DeleteElement(SimFw40 *fw, SimFw40Call *call)
     if (fw->sw.vebs.erase(seid) != 0) {
         return SIM_FW_RC_OK;
     }
+    if (fw->sw.vfVsis.erase(seid) != 0) {
+        // The VSI's filters go with it.
+        auto &filters = fw->sw.macFilters;
+        filters.erase(std::remove_if(filters.begin(), filters.end(),
+                                     [seid](const SimFw40MacFilter &f) { return f.seid == seid; }),
+                      filters.end());
+        return SIM_FW_RC_OK;
+    }
     // The port's own elements cannot go; unknown ones are not there.
     const bool own = seid == SimFw40MacSeid(fw) || seid == SimFw40PfSeid(fw) || MainVsi(fw, seid);
     return own ? SIM_FW_RC_EPERM : SIM_FW_RC_ENOENT;
@@ -183,19 +226,20 @@ uint16_t SimFw40MacVlan(SimFw40 *fw, SimFw40Call *call)
     uint8_t *d = call->descriptor;
     const uint16_t count = SimFwGet16(d, 16);
     const uint16_t seid = SimFwGet16(d, 18);
-    if ((seid & kSeidValid) == 0 || !MainVsi(fw, seid)) {
+    if ((seid & kSeidValid) == 0 || (!MainVsi(fw, seid) && !VfVsi(fw, seid))) {
         return SIM_FW_RC_EINVAL;
     }
+    const auto vsi = static_cast<uint16_t>(seid & kSeidMask);
     if (count == 0 || call->buffer == nullptr || call->bufferSize < count * kMacFilterSize) {
         return SIM_FW_RC_EINVAL;
     }
     const bool add = SimFwDescOpcode(d) == SIM_FW40_OPC_ADD_MACVLAN;
     for (uint16_t i = 0; i < count; i++) {
         const uint8_t *entry = call->buffer + i * kMacFilterSize;
-        // A filter is its address and VLAN.
+        // A filter is its VSI, address and VLAN.
         const uint16_t vlan = SimFwGet16(entry, 6);
-        auto found = std::find_if(fw->sw.macFilters.begin(), fw->sw.macFilters.end(), [entry, vlan](const SimFw40MacFilter &f) {
-            return std::memcmp(f.address, entry, 6) == 0 && f.vlan == vlan;
+        auto found = std::find_if(fw->sw.macFilters.begin(), fw->sw.macFilters.end(), [entry, vlan, vsi](const SimFw40MacFilter &f) {
+            return f.seid == vsi && std::memcmp(f.address, entry, 6) == 0 && f.vlan == vlan;
         });
         if (add) {
             if (found != fw->sw.macFilters.end()) {
@@ -205,6 +249,8 @@ uint16_t SimFw40MacVlan(SimFw40 *fw, SimFw40Call *call)
             std::memcpy(filter.address, entry, 6);
             filter.vlan = vlan;
             filter.flags = SimFwGet16(entry, 8);
+            filter.seid = vsi;
+            filter.queue = SimFwGet16(entry, 10);
             fw->sw.macFilters.push_back(filter);
         } else {
             if (found == fw->sw.macFilters.end()) {

@@ -101,9 +101,9 @@ KEP_STATUS KepReleaseVirtualAdapter(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
     return CallOnVirtual<&T::ReleaseVirtualAdapter>(VirtualAdapter);
 }
 
-KEP_STATUS KepVfInitializeAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
+KEP_STATUS KepVfInitializeAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint16_t Length)
 {
-    return CallOnVirtual<&T::VfInitializeAdminQ>(VirtualAdapter);
+    return CallOnVirtual<&T::VfInitializeAdminQ>(VirtualAdapter, Length);
 }
 
 KEP_STATUS KepVfShutdownAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)

@@ -28,7 +28,7 @@ struct _KEP_PRIVATE_FUNCTION_TABLE {
     KEP_STATUS (*InitializeVirtualAdapter)(KEP_ADAPTER_HANDLE Handle, uint32_t VfNumber,
                                            KEP_VIRTUAL_ADAPTER_HANDLE *VirtualAdapter, uint8_t Flag);   // 2
     KEP_STATUS (*ReleaseVirtualAdapter)(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);                     // 3
-    KEP_STATUS (*VfInitializeAdminQ)(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);                        // 4
+    KEP_STATUS (*VfInitializeAdminQ)(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint16_t Length);       // 4
     KEP_STATUS (*VfShutdownAdminQ)(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);                          // 5
     KEP_STATUS (*VfPrivateOperation6)(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t, uint32_t, uint32_t,
                                       uint32_t, uint32_t);                                               // 6
@@ -79,7 +79,8 @@ static_assert(sizeof(struct _KEP_PRIVATE_FUNCTION_TABLE) == KEP_PRIVATE_FUNCTION
 [[nodiscard]] KEP_STATUS KepInitializeVirtualAdapter(KEP_ADAPTER_HANDLE Handle, uint32_t VfNumber,
                                        KEP_VIRTUAL_ADAPTER_HANDLE *VirtualAdapter, uint8_t Flag);
 [[nodiscard]] KEP_STATUS KepReleaseVirtualAdapter(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
-[[nodiscard]] KEP_STATUS KepVfInitializeAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
+// Length: the entry count of each of the virtual function's two queues.
+[[nodiscard]] KEP_STATUS KepVfInitializeAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint16_t Length);
 [[nodiscard]] KEP_STATUS KepVfShutdownAdminQ(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter);
 [[nodiscard]] KEP_STATUS KepVfPrivateOperation6(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter, uint32_t A1, uint32_t A2, uint32_t A3,
                                   uint32_t A4, uint32_t A5);

@@ -27,7 +27,7 @@ TEST(PrivateTable, EmptyTableAnswersNotImplemented)
         {"EnableQueue", KepEnableQueue(adapter.Handle(), 1, 1)},
         {"DisableQueue", KepDisableQueue(adapter.Handle(), 1, 0)},
         {"Release", KepReleaseVirtualAdapter(va)},
-        {"AdminQ", KepVfInitializeAdminQ(va)},
+        {"AdminQ", KepVfInitializeAdminQ(va, 32)},
         {"Operation6", KepVfPrivateOperation6(va, 1, 2, 3, 4, 5)},
         {"SendToPf", KepVfSendMessageToPf(va, message, 4)},
         {"ReceiveFromVf", KepPfReceiveMessageFromVf(va, message, &length)},
@@ -50,7 +50,7 @@ TEST(PrivateTable, InvalidObjects)
     uint8_t message[4] = {};
     KEP_VIRTUAL_ADAPTER_HANDLE va = nullptr;
     EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepEnableQueue(UnregisteredHandle(), 0, 0));
-    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepVfInitializeAdminQ(nullptr));
+    EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepVfInitializeAdminQ(nullptr, 32));
     EXPECT_EQ(KEP_STATUS_ADAPTER_HANDLE_INVALID, KepVfSendMessageToPf(nullptr, message, 4));
 
     // The placeholder reaches the caller even for an invalid parent.

@@ -28,6 +28,7 @@
 #include "dorv_queue.h"
 #include "dorv_port_filters.h"
 #include "dorv_timesync.h"
+#include "dorv_vf.h"
 #include "dorv_phy_id_nvm.h"
 #include "dorv_image_write.h"
 #include "dorv_nvm_fields.h"
@@ -425,7 +426,34 @@ TEST_F(DorvTableTest, PrivateTable)
     EXPECT_EQ(Address(_KepDorvPreserveFeatureConfig), record.PrivateSlot(27));
     EXPECT_EQ(Address(_KepDorvEnableQueue), record.PrivateSlot(0));
     EXPECT_EQ(Address(_KepDorvDisableQueue), record.PrivateSlot(1));
-    for (uint32_t empty : {2u, 6u, 8u, 14u, 26u, 28u}) {
+    const struct {
+        uint32_t slot;
+        void *implementation;
+    } vfSlots[] = {
+        {2, Address(_KepDorvVfInitializeAdapter)},
+        {3, Address(_KepDorvVfReleaseAdapter)},
+        {4, Address(_KepDorvVfInitializeAdminQ)},
+        {5, Address(_KepDorvVfShutdownAdminQ)},
+        {9, Address(_KepDorvPfReceiveMessageFromVf)},
+        {11, Address(_KepDorvVfReceiveMessageFromPf)},
+        {12, Address(_KepDorvVfGetCurrentTxQueue)},
+        {13, Address(_KepDorvVfGetCurrentRxQueue)},
+        {16, Address(_KepDorvVfEnableQueue)},
+        {17, Address(_KepDorvVfDisableQueue)},
+        {18, Address(_KepDorvVfAllocateTransmitResources)},
+        {19, Address(_KepDorvVfAllocateTransmitResourcesPerQueue)},
+        {20, Address(_KepDorvVfAllocateReceiveResources)},
+        {21, Address(_KepDorvVfAllocateReceiveResourcesPerQueue)},
+        {22, Address(_KepDorvVfFreeTransmitResources)},
+        {23, Address(_KepDorvVfFreeTransmitResourcesPerQueue)},
+        {24, Address(_KepDorvVfFreeReceiveResources)},
+        {26, Address(_KepDorvGetPrivateFamilyConstant)},
+    };
+    for (const auto &row : vfSlots) {
+        SCOPED_TRACE(row.slot);
+        EXPECT_EQ(row.implementation, record.PrivateSlot(row.slot));
+    }
+    for (uint32_t empty : {6u, 8u, 14u, 28u}) {
         SCOPED_TRACE(empty);
         EXPECT_EQ(nullptr, record.PrivateSlot(empty));
     }
@@ -466,6 +494,11 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
     EXPECT_EQ(358u, built);
+    uint32_t privateBuilt = 0;
+    for (uint32_t i = 0; i < _KepDorvPrivateFillRowCount; i++) {
+        privateBuilt += _KepDorvPrivateFillRows[i].Built ? 1 : 0;
+    }
+    EXPECT_EQ(25u, privateBuilt);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "dorv_phy_qeb.h"
 #include "dorv_i_i2c.h"
 #include "dorv_i_phy.h"
+#include "dorv_vf.h"
 #include "dorv_led_ops.h"
 #include "dorv_link_ops.h"
 #include "dorv_loopback.h"

@@ -71,6 +71,19 @@ dorv_status dorv_aq_shutdown_send_queue(struct dorv_hw *hw);
 dorv_status dorv_aq_shutdown_receive_queue(struct dorv_hw *hw);
 [[nodiscard]] dorv_status dorv_aq_config_send_regs(struct dorv_hw *hw);
 [[nodiscard]] dorv_status dorv_aq_config_receive_regs(struct dorv_hw *hw);
+// A ring's memory, for a queue started by other registers than the ones
+// dorv_aq_config_*_regs program: the send ring's descriptors and command
+// details, its buffers, the receive ring's descriptors and its buffers
+// (armed as buffer descriptors); the frees undo one allocation, the
+// memory frees take a whole ring of entries down.
+[[nodiscard]] dorv_status dorv_aq_alloc_send_ring(struct dorv_hw *hw);
+[[nodiscard]] dorv_status dorv_aq_alloc_send_buffers(struct dorv_hw *hw);
+void dorv_aq_free_send_ring(struct dorv_hw *hw);
+void dorv_aq_free_send_memory(struct dorv_hw *hw, uint16_t entries);
+[[nodiscard]] dorv_status dorv_aq_alloc_receive_ring(struct dorv_hw *hw);
+[[nodiscard]] dorv_status dorv_aq_alloc_receive_buffers(struct dorv_hw *hw);
+void dorv_aq_free_receive_ring(struct dorv_hw *hw);
+void dorv_aq_free_receive_memory(struct dorv_hw *hw, uint16_t entries);
 dorv_status dorv_aq_restart_queues(struct dorv_hw *hw);
 void dorv_aq_disable_queues(struct dorv_hw *hw);
 

@@ -52,8 +52,8 @@ void WriteBufferDescriptor(struct dorv_hw *hw, uint16_t index)
     dorv_memcpy(slot, &desc, sizeof desc, DORV_NONDMA_TO_DMA);
 }
 
-// The checks and the descriptor ring of a ring's bring-up.
-dorv_status AllocateRing(struct dorv_hw *hw, struct dorv_adminq_ring *ring, uint16_t entries, uint16_t bufferSize)
+// The checks of a ring's bring-up.
+dorv_status CheckRing(const struct dorv_adminq_ring *ring, uint16_t entries, uint16_t bufferSize)
 {
     if (ring->count != 0) {
         return DORV_ERR_NOT_READY;
@@ -61,6 +61,12 @@ dorv_status AllocateRing(struct dorv_hw *hw, struct dorv_adminq_ring *ring, uint
     if (entries == 0 || bufferSize == 0) {
         return DORV_ERR_CONFIG;
     }
+    return DORV_SUCCESS;
+}
+
+// The descriptor ring of entries slots.
+dorv_status AllocateDescriptors(struct dorv_hw *hw, struct dorv_adminq_ring *ring, uint16_t entries)
+{
     ring->next_to_use = 0;
     return dorv_alloc_dma_mem(hw, &ring->desc_buf, 0, static_cast<uint64_t>(entries) * KEP_ADMINQ_DESCRIPTOR_SIZE,
                               kRingAlignment);
@@ -190,23 +196,70 @@ dorv_status dorv_aq_config_receive_regs(struct dorv_hw *hw)
     return dorv_rd32(hw, ring.bal) != Low(ring.desc_buf.pa) ? DORV_ERR_ADMIN_QUEUE_ERROR : DORV_SUCCESS;
 }
 
-dorv_status dorv_aq_init_send_queue(struct dorv_hw *hw)
+dorv_status dorv_aq_alloc_send_ring(struct dorv_hw *hw)
 {
     struct dorv_adminq_ring &ring = hw->aq.asq;
     uint16_t entries = hw->aq.num_asq_entries;
-    dorv_status status = AllocateRing(hw, &ring, entries, hw->aq.asq_buf_size);
+    dorv_status status = AllocateDescriptors(hw, &ring, entries);
     if (status != DORV_SUCCESS) {
         return status;
     }
     status = dorv_alloc_virt_mem(hw, &ring.cmd_buf, static_cast<uint32_t>(entries * sizeof(struct dorv_asq_cmd_details)));
     if (status != DORV_SUCCESS) {
         (void)dorv_free_dma_mem(hw, &ring.desc_buf);
+    }
+    return status;
+}
+
+dorv_status dorv_aq_alloc_send_buffers(struct dorv_hw *hw)
+{
+    return AllocateBuffers(hw, &hw->aq.asq, hw->aq.num_asq_entries, hw->aq.asq_buf_size);
+}
+
+void dorv_aq_free_send_ring(struct dorv_hw *hw)
+{
+    (void)dorv_free_virt_mem(hw, &hw->aq.asq.cmd_buf);
+    (void)dorv_free_dma_mem(hw, &hw->aq.asq.desc_buf);
+}
+
+void dorv_aq_free_send_memory(struct dorv_hw *hw, uint16_t entries) { FreeSendRing(hw, entries, false); }
+
+dorv_status dorv_aq_alloc_receive_ring(struct dorv_hw *hw)
+{
+    return AllocateDescriptors(hw, &hw->aq.arq, hw->aq.num_arq_entries);
+}
+
+dorv_status dorv_aq_alloc_receive_buffers(struct dorv_hw *hw)
+{
+    uint16_t entries = hw->aq.num_arq_entries;
+    dorv_status status = AllocateBuffers(hw, &hw->aq.arq, entries, hw->aq.arq_buf_size);
+    if (status != DORV_SUCCESS) {
         return status;
     }
-    status = AllocateBuffers(hw, &ring, entries, hw->aq.asq_buf_size);
+    for (uint16_t i = 0; i < entries; i++) {
+        WriteBufferDescriptor(hw, i);
+    }
+    return DORV_SUCCESS;
+}
+
+void dorv_aq_free_receive_ring(struct dorv_hw *hw) { (void)dorv_free_dma_mem(hw, &hw->aq.arq.desc_buf); }
+
+void dorv_aq_free_receive_memory(struct dorv_hw *hw, uint16_t entries) { FreeReceiveRing(hw, entries); }
+
+dorv_status dorv_aq_init_send_queue(struct dorv_hw *hw)
+{
+    struct dorv_adminq_ring &ring = hw->aq.asq;
+    uint16_t entries = hw->aq.num_asq_entries;
+    dorv_status status = CheckRing(&ring, entries, hw->aq.asq_buf_size);
+    if (status == DORV_SUCCESS) {
+        status = dorv_aq_alloc_send_ring(hw);
+    }
     if (status != DORV_SUCCESS) {
-        (void)dorv_free_virt_mem(hw, &ring.cmd_buf);
-        (void)dorv_free_dma_mem(hw, &ring.desc_buf);
+        return status;
+    }
+    status = dorv_aq_alloc_send_buffers(hw);
+    if (status != DORV_SUCCESS) {
+        dorv_aq_free_send_ring(hw);
         return status;
     }
     status = dorv_aq_config_send_regs(hw);
@@ -222,17 +275,17 @@ dorv_status dorv_aq_init_receive_queue(struct dorv_hw *hw)
 {
     struct dorv_adminq_ring &ring = hw->aq.arq;
     uint16_t entries = hw->aq.num_arq_entries;
-    dorv_status status = AllocateRing(hw, &ring, entries, hw->aq.arq_buf_size);
+    dorv_status status = CheckRing(&ring, entries, hw->aq.arq_buf_size);
+    if (status == DORV_SUCCESS) {
+        status = dorv_aq_alloc_receive_ring(hw);
+    }
     if (status != DORV_SUCCESS) {
         return status;
     }
-    status = AllocateBuffers(hw, &ring, entries, hw->aq.arq_buf_size);
+    status = dorv_aq_alloc_receive_buffers(hw);
     if (status != DORV_SUCCESS) {
-        (void)dorv_free_dma_mem(hw, &ring.desc_buf);
+        dorv_aq_free_receive_ring(hw);
         return status;
-    }
-    for (uint16_t i = 0; i < entries; i++) {
-        WriteBufferDescriptor(hw, i);
     }
     status = dorv_aq_config_receive_regs(hw);
     if (status != DORV_SUCCESS) {

@@ -369,4 +369,18 @@ struct dorv_hw {
     bool vlan_filtering;             // the diagnostics' MAC/VLAN filter range is in place
     uint64_t stats[DORV_DIAG_STATS];      // diagnostic counters: totals
     uint64_t stats_last[DORV_DIAG_STATS]; // the raw value each total last took in
+    // Virtual adapters. On a PF's record: its VFs' VSIs hang from a VEB this
+    // PF added (its SEID in veb_seid), and whether a VF admin queue is asked
+    // for. On a VF's record: the virtual adapter it belongs to, the VF
+    // index, the VF's VSI, its range of PF queues (one range for transmit
+    // and receive) and whether its admin queue is up.
+    bool vf_veb_created;
+    bool vf_admin_queue_wanted;
+    void *vf_object;
+    uint32_t vf_index;
+    struct dorv_vsi_info vf_vsi;
+    uint32_t vf_first_queue;
+    uint32_t vf_queue_count;
+    uint32_t vf_current_queue;
+    bool vf_admin_queue_up;
 };
