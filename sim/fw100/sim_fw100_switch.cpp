@@ -14,6 +14,7 @@ constexpr uint32_t kLookupHeader = 16;
 constexpr uint32_t kLookupWithHeader = 32;
 constexpr uint32_t kListHeader = 8;
 constexpr uint32_t kMaxLargeActions = 4;
+constexpr uint32_t kMaxTemplate = 256;
 constexpr uint32_t kDefaultRuleSpace = 4096;
 constexpr uint16_t kFirstRuleIndex = 0x40;
 constexpr uint16_t kRecipeVlan = 4;
@@ -49,7 +50,10 @@ uint32_t ElementSize(const std::vector<uint8_t> &buffer, uint32_t at, uint16_t o
         } else if (opcode == kOpUpdate) {
             size = kLookupWithHeader;
         } else {
-            size = SimFwGet16(e, 14) == kLookupHeader ? kLookupWithHeader : 0;
+            // A lookup rule carries its packet header: the 16-byte one of a
+            // simple recipe, or an advanced rule's packet template.
+            const uint32_t header = SimFwGet16(e, 14);
+            size = header >= kLookupHeader && header <= kMaxTemplate ? kLookupHeader + header : 0;
         }
         break;
     case 2: {
@@ -105,7 +109,7 @@ bool SameLookup(const SimFw100SwitchRule &a, const SimFw100SwitchRule &b)
     return a.type == b.type && a.recipe == b.recipe && a.source == b.source && a.header == b.header;
 }
 
-uint16_t LookupRule(SimFw100Switch &sw, uint8_t *e, uint16_t opcode, uint32_t ruleSpace)
+uint16_t LookupRule(SimFw100 *firmware, SimFw100Switch &sw, uint8_t *e, uint16_t opcode, uint32_t ruleSpace)
 {
     const uint16_t index = SimFwGet16(e, 12);
     if (opcode == kOpRemove) {
@@ -116,17 +120,27 @@ uint16_t LookupRule(SimFw100Switch &sw, uint8_t *e, uint16_t opcode, uint32_t ru
     rule.recipe = SimFwGet16(e, 4);
     rule.source = SimFwGet16(e, 6);
     rule.action = SimFwGet32(e, 8);
-    rule.header.assign(e + kLookupHeader, e + kLookupWithHeader);
-    if (!TargetExists(sw, rule)) {
-        return SIM_FW_RC_EINVAL;
-    }
+    const uint32_t header = opcode == kOpAdd ? SimFwGet16(e, 14) : kLookupHeader;
+    rule.header.assign(e + kLookupHeader, e + kLookupHeader + header);
     if (opcode == kOpUpdate) {
         auto found = sw.rules.find(index);
         if (found == sw.rules.end()) {
             return SIM_FW_RC_ENOENT;
         }
+        // An advanced rule keeps its recipe and packet template: the update
+        // changes its action.
+        if (found->second.header.size() != kLookupHeader) {
+            rule.recipe = found->second.recipe;
+            rule.header = found->second.header;
+        }
+        if (!TargetExists(sw, rule)) {
+            return SIM_FW_RC_EINVAL;
+        }
         found->second = rule;
         return SIM_FW_RC_OK;
+    }
+    if (!TargetExists(sw, rule) || !SimFw100RecipeHeld(firmware, rule.recipe)) {
+        return SIM_FW_RC_EINVAL;
     }
     for (const auto &held : sw.rules) {
         if (SameLookup(held.second, rule)) {
@@ -216,7 +230,7 @@ uint16_t SwitchRules(SimFw100Command *command, uint16_t opcode)
         switch (SimFwGet16(e, 0)) {
         case 0:
         case 1:
-            code = LookupRule(work, e, opcode, ruleSpace);
+            code = LookupRule(firmware, work, e, opcode, ruleSpace);
             break;
         case 2:
             code = LargeAction(work, e);
