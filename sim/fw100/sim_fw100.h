@@ -252,7 +252,7 @@ struct SimFw100LanQueue {
 // core reset (the switch rules do not).
 struct SimFw100Recipes {
     std::map<uint16_t, std::vector<uint8_t>> elements; // recipe ID -> its 64-byte elements
-    std::map<uint16_t, uint32_t> claims;               // handed-out ID -> holders
+    std::map<uint16_t, uint32_t> claims;               // IDs handed out (-> 1)
     std::map<uint16_t, uint64_t> profiles;             // profile -> recipe bitmap
     uint32_t adds = 0;                                 // add-recipe commands taken
 };

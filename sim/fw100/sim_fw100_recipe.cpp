@@ -74,7 +74,7 @@ uint16_t SimFw100AllocateRecipeId(SimFw100Command *command)
         if (held == recipes.claims.end()) {
             return SIM_FW_RC_ENOENT;
         }
-        held->second++;
+        // The function holds the ID once, however often it claims it.
         command->answerLength = static_cast<uint32_t>(buf.size());
         return SIM_FW_RC_OK;
     }
@@ -102,8 +102,8 @@ uint16_t SimFw100FreeRecipeId(SimFw100Command *command)
     if (held == recipes.claims.end()) {
         return SIM_FW_RC_ENOENT;
     }
-    if (--held->second == 0) {
-        // The last holder gives the ID back: the firmware forgets the recipe.
+    {
+        // The ID goes back: the firmware forgets the recipe.
         recipes.claims.erase(held);
         recipes.elements.erase(rid);
         for (auto &profile : recipes.profiles) {
