@@ -53,7 +53,12 @@ std::vector<uint8_t> SwitchPackage()
     std::vector<Word> mac = MacWords();
     mac.push_back({255, 40});
     const std::vector<Word> tunnel = {{52, 12}, {4, 0}, {4, 2}, {4, 4}, {255, 40}, {255, 42}};
-    const std::vector<std::vector<Word>> vectors = {{}, FullWords(), FullWords(), mac, tunnel};
+    // Profile 5 (an NVGRE profile) has no free word left for a result index.
+    std::vector<Word> full = {{64, 0}, {64, 2}, {64, 4}, {64, 6}, {255, 40}, {255, 42}};
+    for (uint16_t k = 0; full.size() < 48; k++) {
+        full.push_back({0, static_cast<uint16_t>(2 * k)});
+    }
+    const std::vector<std::vector<Word>> vectors = {{}, FullWords(), FullWords(), mac, tunnel, full};
     const std::vector<uint8_t> buffer = Buffer({Metadata(kVersion, "adv switch"), FieldVectors(16, 0, 48, vectors)});
     return Package({ConfigSegment(16, kFormat, {buffer})});
 }
@@ -419,6 +424,7 @@ TEST_F(SivoAdvSwitch, FailuresLeaveNothingBehind)
     const sivo_adv_lkup_elem sctp = Lookup(SIVO_SCTP_IL, {80}, {0xFFFF});
     const sivo_adv_lkup_elem bad_type = Lookup(25, {1}, {0xFFFF});
     const sivo_adv_lkup_elem unmasked = Lookup(SIVO_TCP_IL, {80}, {0});
+    const sivo_adv_lkup_elem nvgre = Lookup(SIVO_NVGRE, {1, 2, 3, 4}, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF});
     const struct {
         const char *name;
         std::vector<sivo_adv_lkup_elem> lkups;
@@ -433,6 +439,7 @@ TEST_F(SivoAdvSwitch, FailuresLeaveNothingBehind)
         {"type outside the table", {bad_type}, SIVO_FWD_TO_VSI, 0, SIVO_ERR_CFG},
         {"no profile holds the words", {sctp}, SIVO_FWD_TO_VSI, 0, SIVO_ERR_CFG},
         {"five groups", {DstMac(1), src_mac, ipv4_all}, SIVO_FWD_TO_VSI, 0, SIVO_ERR_MAX_LIMIT},
+        {"no free result index for a chain", {nvgre}, SIVO_FWD_TO_VSI, SIVO_SW_TUN_NVGRE, SIVO_ERR_MAX_LIMIT},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.name);
