@@ -27,6 +27,7 @@ constexpr uint32_t kActList = 0x4000;
 constexpr uint32_t kActTargetShift = 4;
 constexpr uint32_t kActTargetMask = 0x3FF;
 constexpr uint32_t kActPointerMask = 0x1FFF;
+constexpr uint32_t kActDrop = 0x40000;
 
 struct Element {
     uint16_t type;
@@ -92,6 +93,9 @@ bool TargetExists(const SimFw100Switch &sw, const SimFw100SwitchRule &rule)
     const uint32_t kind = rule.action & kActTypeMask;
     const uint16_t target = static_cast<uint16_t>((rule.action >> kActTargetShift) & kActTargetMask);
     const bool prune = rule.recipe == kRecipeVlan || rule.recipe == kRecipePortPrune;
+    if (kind == kActToVsi && (rule.action & kActDrop) != 0) {
+        return true; // a drop has no target
+    }
     if (kind == kActToVsi || (kind == kActPruneOrPointer && prune)) {
         if ((rule.action & kActList) != 0) {
             return Allocated(sw, prune ? SIM_FW100_RES_VSI_LIST_PRUNE : SIM_FW100_RES_VSI_LIST_REP, target);

@@ -413,6 +413,49 @@ TEST_F(SivoAdvSwitch, ReplayAfterAPfResetAddsTheAdvancedRulesAgain)
     EXPECT_TRUE(AdvAgree());
 }
 
+TEST_F(SivoAdvSwitch, TheActionAndSourceAreProgrammedAsAsked)
+{
+    const struct {
+        const char *name;
+        uint32_t filt_act;
+        uint16_t target;
+        uint8_t group;
+        bool tx;
+        uint8_t act_valid;
+        uint32_t act_bits;
+        uint32_t action; // without the VSI target of a forward-to-VSI rule
+    } kCases[] = {
+        {"to a queue", SIVO_FWD_TO_Q, 5, 0, false, 0, 0, 0xC | 5 << 4 | 0x1},
+        {"to a queue group", SIVO_FWD_TO_QGRP, 8, 4, false, 0, 0, 0xC | 2 << 15 | 8 << 4 | 0x1},
+        {"drop", SIVO_DROP_PACKET, 0, 0, false, 0, 0, 0xC | 0x60000},
+        {"to a VSI with loopback only", SIVO_FWD_TO_VSI, 0, 0, false, 1, 0x7, 0x4 | 0x20000},
+        {"transmit to a VSI", SIVO_FWD_TO_VSI, 0, 0, true, 0, 0, 0xC | 0x20000},
+    };
+    uint16_t mac = 0x0100;
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const sivo_adv_lkup_elem lkups[] = {DstMac(mac++)};
+        sivo_adv_rule_info ri = ToVsi(kB);
+        ri.sw_act.filt_act = c.filt_act;
+        ri.sw_act.fwd_target = c.target;
+        ri.sw_act.queue_group_size = c.group;
+        ri.act_valid = c.act_valid;
+        ri.act_bits = c.act_bits;
+        if (c.tx) {
+            ri.rx = 0;
+            ri.sw_act.flag = SIVO_FLTR_TX;
+        }
+        sivo_rule_query_data q = {};
+        ASSERT_EQ(SIVO_SUCCESS, sivo_add_adv_rule(hw_, lkups, 1, &ri, &q));
+        const SimFw100SwitchRule &rule = Fw().rules.at(q.rule_id);
+        const uint32_t vsi = c.filt_act == SIVO_FWD_TO_VSI ? static_cast<uint32_t>(Hw(kB)) << 4 : 0;
+        EXPECT_EQ(c.action | vsi, rule.action);
+        EXPECT_EQ(c.tx ? 1 : 0, rule.type);
+        EXPECT_EQ(c.tx ? Hw(kB) : hw_->port_info[0].lport, rule.source);
+    }
+    EXPECT_TRUE(AdvAgree());
+}
+
 // Failures: the status, and nothing left half-added in the firmware or the
 // bookkeeping.
 TEST_F(SivoAdvSwitch, FailuresLeaveNothingBehind)

@@ -51,10 +51,15 @@ struct sivo_adv_lkup_elem {
     uint8_t m_raw[SIVO_ADV_HDR_BYTES];
 };
 
-// Word j of a header value or mask (network order).
+// Word j of a header value or mask (network order), read and written.
 inline uint16_t sivo_adv_word(const uint8_t *raw, uint32_t j)
 {
     return static_cast<uint16_t>(raw[2 * j] << 8 | raw[2 * j + 1]);
+}
+inline void sivo_adv_put_word(uint8_t *raw, uint32_t j, uint16_t value)
+{
+    raw[2 * j] = static_cast<uint8_t>(value >> 8);
+    raw[2 * j + 1] = static_cast<uint8_t>(value);
 }
 
 // One sub-recipe while a recipe is being created or read back.
@@ -182,6 +187,8 @@ extern uint64_t sivo_recipe_to_profs[SIVO_MAX_NUM_RECIPES][SIVO_RECIPE_BITMAP_WO
 // Claims a recipe another function created (its status is not used).
 [[nodiscard]] sivo_status sivo_claim_shared_recipe(sivo_hw *hw, uint16_t rid);
 
+// Appends a word with its mask; false when the extraction is full.
+bool sivo_lkup_ext_add(sivo_prot_lkup_ext *ext, sivo_fv_word word, uint16_t mask);
 // Number of words added (0: none, or the extraction is full).
 uint16_t sivo_fill_lkup_words(const sivo_adv_lkup_elem *rule, sivo_prot_lkup_ext *lkup_exts);
 [[nodiscard]] sivo_status sivo_add_special_words(const sivo_adv_rule_info *rinfo, sivo_prot_lkup_ext *lkup_exts,

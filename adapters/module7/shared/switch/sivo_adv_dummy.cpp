@@ -72,12 +72,6 @@ constexpr uint16_t kPppIpv4 = 0x0021, kPppIpv6 = 0x0057;
 constexpr uint16_t kVxlanPort = 4789, kGtpPort = 2152;
 constexpr uint16_t kGreFlags = 0x8000, kGreTeb = 0x6558;
 
-void PutBe16(uint8_t *p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-
 bool IsIpv6(uint32_t t) { return t == SIVO_IPV6_OFOS || t == SIVO_IPV6_IL; }
 bool IsUdpTunnel(uint32_t t) { return t == SIVO_VXLAN || t == SIVO_GENEVE || t == SIVO_VXLAN_GPE; }
 bool IsGtp(uint32_t t) { return t == SIVO_GTP || t == SIVO_GTP_NO_PAY; }
@@ -124,44 +118,44 @@ std::vector<uint8_t> BuildTemplate(const TemplateDef &def)
         case SIVO_MAC_OFOS:
         case SIVO_MAC_IL:
             if (next != SIVO_PROTOCOL_LAST && layers[j].offset == off + kLayerLen[t] + 2) {
-                PutBe16(h + 12, EthTypeFor(next)); // the Ethernet type is not a layer of its own
+                sivo_adv_put_word(h + 12, 0, EthTypeFor(next)); // the Ethernet type is not a layer of its own
             }
             break;
         case SIVO_ETYPE_OL:
         case SIVO_ETYPE_IL:
-            PutBe16(h, EthTypeFor(next));
+            sivo_adv_put_word(h, 0, EthTypeFor(next));
             break;
         case SIVO_VLAN_OFOS:
-            PutBe16(h, kEthVlan);
+            sivo_adv_put_word(h, 0, kEthVlan);
             break;
         case SIVO_PPPOE:
             h[0] = 0x11;
-            PutBe16(h + 4, static_cast<uint16_t>(rest - 6));
-            PutBe16(h + 6, IsIpv6(next) ? kPppIpv6 : kPppIpv4);
+            sivo_adv_put_word(h + 4, 0, static_cast<uint16_t>(rest - 6));
+            sivo_adv_put_word(h + 6, 0, IsIpv6(next) ? kPppIpv6 : kPppIpv4);
             break;
         case SIVO_IPV4_OFOS:
         case SIVO_IPV4_IL:
             h[0] = 0x45;
-            PutBe16(h + 2, rest);
+            sivo_adv_put_word(h + 2, 0, rest);
             h[8] = 0x40;
             h[9] = IpProtoFor(next);
             break;
         case SIVO_IPV6_OFOS:
         case SIVO_IPV6_IL:
             h[0] = 0x60;
-            PutBe16(h + 4, static_cast<uint16_t>(rest - 40));
+            sivo_adv_put_word(h + 4, 0, static_cast<uint16_t>(rest - 40));
             h[6] = IpProtoFor(next);
             h[7] = 0x40;
             break;
         case SIVO_UDP_OF:
         case SIVO_UDP_ILOS:
             if (IsUdpTunnel(next)) {
-                PutBe16(h + 2, kVxlanPort);
+                sivo_adv_put_word(h + 2, 0, kVxlanPort);
             } else if (IsGtp(next)) {
-                PutBe16(h, kGtpPort);
-                PutBe16(h + 2, kGtpPort);
+                sivo_adv_put_word(h, 0, kGtpPort);
+                sivo_adv_put_word(h + 2, 0, kGtpPort);
             }
-            PutBe16(h + 4, rest);
+            sivo_adv_put_word(h + 4, 0, rest);
             break;
         case SIVO_TCP_IL:
             h[12] = 0x50;
@@ -170,14 +164,14 @@ std::vector<uint8_t> BuildTemplate(const TemplateDef &def)
             h[0] = 0x08;
             break;
         case SIVO_NVGRE:
-            PutBe16(h, kGreFlags);
-            PutBe16(h + 2, kGreTeb);
+            sivo_adv_put_word(h, 0, kGreFlags);
+            sivo_adv_put_word(h + 2, 0, kGreTeb);
             break;
         case SIVO_GTP:
         case SIVO_GTP_NO_PAY:
             h[0] = 0x34;
             h[1] = 0xFF;
-            PutBe16(h + 2, static_cast<uint16_t>(rest - 8));
+            sivo_adv_put_word(h + 2, 0, static_cast<uint16_t>(rest - 8));
             break;
         default:
             break;
@@ -319,7 +313,7 @@ sivo_status sivo_fill_dummy_packet(const sivo_adv_lkup_elem *lkups, uint16_t lku
                 continue;
             }
             const uint16_t have = sivo_adv_word(pkt + off, j);
-            PutBe16(pkt + off + 2 * j, static_cast<uint16_t>((sivo_adv_word(l.h_raw, j) & mask) | (have & ~mask)));
+            sivo_adv_put_word(pkt + off + 2 * j, 0, static_cast<uint16_t>((sivo_adv_word(l.h_raw, j) & mask) | (have & ~mask)));
         }
     }
     KepPutLe16(s_rule + SIVO_SW_RULE_HDR_LEN, pkt_len);

@@ -50,15 +50,20 @@ constexpr uint16_t kMetaOuterVlanMask = 0xD000;
 
 bool AddWord(sivo_prot_lkup_ext *ext, uint8_t prot_id, uint16_t off, uint16_t mask)
 {
+    return sivo_lkup_ext_add(ext, sivo_fv_word{prot_id, off}, mask);
+}
+} // namespace
+
+bool sivo_lkup_ext_add(sivo_prot_lkup_ext *ext, sivo_fv_word word, uint16_t mask)
+{
     if (ext->n_val_words >= SIVO_MAX_CHAIN_WORDS) {
         return false;
     }
-    ext->fv_words[ext->n_val_words] = {prot_id, off};
+    ext->fv_words[ext->n_val_words] = word;
     ext->field_mask[ext->n_val_words] = mask;
     ext->n_val_words++;
     return true;
 }
-} // namespace
 
 uint16_t sivo_fill_lkup_words(const sivo_adv_lkup_elem *rule, sivo_prot_lkup_ext *lkup_exts)
 {

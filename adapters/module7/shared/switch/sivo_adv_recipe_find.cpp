@@ -45,17 +45,6 @@ void RefreshAssociations(sivo_hw *hw)
     }
 }
 
-bool AppendWord(sivo_prot_lkup_ext *ext, const sivo_fv_word &word, uint16_t mask)
-{
-    if (ext->n_val_words >= SIVO_MAX_CHAIN_WORDS) {
-        return false;
-    }
-    ext->fv_words[ext->n_val_words] = word;
-    ext->field_mask[ext->n_val_words] = mask;
-    ext->n_val_words++;
-    return true;
-}
-
 // One firmware element as a group record of recp, its words appended to
 // recp's extraction; the element's own recipe record takes its root flag,
 // priority and result index. The element's result index bit, or 0.
@@ -86,7 +75,7 @@ uint64_t TakeElement(sivo_hw *hw, sivo_sw_recipe *recps, sivo_sw_recipe *recp, c
         grp->pairs[grp->n_val_pairs] = word;
         grp->mask[grp->n_val_pairs] = mask;
         grp->n_val_pairs++;
-        (void)AppendWord(&recp->lkup_exts, word, mask);
+        (void)sivo_lkup_ext_add(&recp->lkup_exts, word, mask);
     }
     if (id < SIVO_MAX_NUM_RECIPES) {
         sivo_sw_recipe *own = &recps[id];

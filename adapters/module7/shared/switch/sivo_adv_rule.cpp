@@ -59,12 +59,6 @@ int OffsetOf(const sivo_prot_offset *offsets, uint32_t type)
     return -1;
 }
 
-void PutBe16(uint8_t *p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v >> 8);
-    p[1] = static_cast<uint8_t>(v);
-}
-
 bool UdpTunnel(uint32_t tun_type)
 {
     return (tun_type >= SIVO_SW_TUN_VXLAN_GPE && tun_type <= SIVO_SW_TUN_UDP_OTHER) ||
@@ -84,14 +78,14 @@ sivo_status PutTunnelAndTpid(sivo_hw *hw, const sivo_adv_rule_info *rinfo, uint8
         if (!sivo_open_tunnel_port(hw, cls, &port) || udp < 0) {
             return SIVO_ERR_CFG;
         }
-        PutBe16(pkt + udp + 2, port);
+        sivo_adv_put_word(pkt + udp + 2, 0, port);
     }
     if (rinfo->outer_tpid != 0 && sivo_is_double_vlan_mode(hw)) {
         const int vlan = OffsetOf(offsets, SIVO_VLAN_OFOS);
         if (vlan < 0) {
             return SIVO_ERR_CFG;
         }
-        PutBe16(pkt + vlan, rinfo->outer_tpid);
+        sivo_adv_put_word(pkt + vlan, 0, rinfo->outer_tpid);
     }
     return SIVO_SUCCESS;
 }
