@@ -40,7 +40,7 @@ std::vector<Word> FullWords()
     for (uint16_t off = 0; off < 20; off += 2) {
         w.push_back({32, off});
     }
-    for (Word x : std::vector<Word>{{49, 0}, {49, 2}, {53, 0}, {53, 2}, {255, 40}, {255, 42}}) {
+    for (Word x : std::vector<Word>{{49, 0}, {49, 2}, {53, 0}, {53, 2}, {255, 40}, {255, 42}, {17, 2}, {17, 0}}) {
         w.push_back(x);
     }
     return w;
@@ -211,8 +211,8 @@ TEST_F(SivoAdvSwitch, LookupsBeyondOneRecipeGetAChainAssociatedWithTheirProfiles
         chain.push_back(e[32] & 0x7F);
         EXPECT_EQ(3, e[37]);
     }
-    // The chain indexes are free words of the profiles (words 24 on).
-    EXPECT_EQ((std::vector<uint8_t>{24, 25}), chain);
+    // The chain indexes are free words of the profiles (words 26 on).
+    EXPECT_EQ((std::vector<uint8_t>{26, 27}), chain);
     const std::vector<uint8_t> r = Element(13, 2);
     EXPECT_EQ(13, r[0]);
     EXPECT_EQ(0x80 | 13, r[16]);
@@ -453,6 +453,37 @@ TEST_F(SivoAdvSwitch, TheActionAndSourceAreProgrammedAsAsked)
         EXPECT_EQ(c.tx ? 1 : 0, rule.type);
         EXPECT_EQ(c.tx ? Hw(kB) : hw_->port_info[0].lport, rule.source);
     }
+    EXPECT_TRUE(AdvAgree());
+}
+
+// In double VLAN mode a rule's outer TPID is matched by a metadata word and
+// written into the template's VLAN header.
+TEST_F(SivoAdvSwitch, AnOuterTpidGoesIntoTheVlanHeader)
+{
+    hw_->double_vlan_mode = 1;
+    const sivo_adv_lkup_elem lkups[] = {Lookup(SIVO_VLAN_OFOS, {0, 0x0064}, {0, 0x0FFF})};
+    sivo_adv_rule_info ri = ToVsi(kA);
+    ri.outer_tpid = 0x88A8;
+    sivo_rule_query_data q = {};
+    ASSERT_EQ(SIVO_SUCCESS, sivo_add_adv_rule(hw_, lkups, 1, &ri, &q));
+    const std::vector<uint8_t> &header = Fw().rules.at(q.rule_id).header;
+    ASSERT_EQ(60u, header.size()) << "VLAN, IPv4 and TCP";
+    EXPECT_EQ(0x88, header[12]);
+    EXPECT_EQ(0xA8, header[13]);
+    EXPECT_EQ(0x00, header[14]);
+    EXPECT_EQ(0x64, header[15]);
+    // The VLAN word and two metadata words (direction, outer VLAN).
+    const sivo_sw_recipe *recp = Recipe(q.rid);
+    ASSERT_EQ(3, recp->lkup_exts.n_val_words);
+    EXPECT_EQ(0xD000, recp->lkup_exts.field_mask[2]);
+    // Without double VLAN mode the TPID is not matched: another recipe.
+    hw_->double_vlan_mode = 0;
+    sivo_adv_rule_info plain = ToVsi(kA);
+    plain.outer_tpid = 0x88A8;
+    sivo_rule_query_data p = {};
+    ASSERT_EQ(SIVO_SUCCESS, sivo_add_adv_rule(hw_, lkups, 1, &plain, &p));
+    EXPECT_NE(q.rid, p.rid);
+    EXPECT_EQ(0x81, Fw().rules.at(p.rule_id).header[12]);
     EXPECT_TRUE(AdvAgree());
 }
 
