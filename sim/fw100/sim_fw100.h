@@ -251,7 +251,7 @@ struct SimFw100SwitchRule {
     uint16_t recipe = 0;
     uint16_t source = 0;
     uint32_t action = 0;
-    std::vector<uint8_t> header; // 16-byte packet header
+    std::vector<uint8_t> header; // the packet header (16 bytes) or an advanced rule's template
 };
 struct SimFw100Switch {
     std::map<uint16_t, std::vector<uint8_t>> vsis;   // VSI number -> properties
@@ -285,6 +285,19 @@ struct SimFw100LanCounters {
     uint64_t rxBytes = 0, rxPackets = 0, txBytes = 0, txPackets = 0;
     uint64_t rxNoDescriptor = 0;
 };
+
+// Switch recipes: the fixed recipes 0-10 and the recipes programmed from
+// IDs handed out (with their claims), the elements each answers with, and
+// the recipes associated with each switch profile. They outlive a PF or
+// core reset (the switch rules do not).
+struct SimFw100Recipes {
+    std::map<uint16_t, std::vector<uint8_t>> elements; // recipe ID -> its 64-byte elements
+    std::map<uint16_t, uint32_t> claims;               // IDs handed out (-> 1)
+    std::map<uint16_t, uint64_t> profiles;             // profile -> recipe bitmap
+    uint32_t adds = 0;                                 // add-recipe commands taken
+};
+#define SIM_FW100_FIRST_FREE_RECIPE 11u
+#define SIM_FW100_RECIPES 64u
 
 struct SimFw100 {
     SimDevice *device = nullptr;
@@ -336,6 +349,7 @@ struct SimFw100 {
     bool startErasedAtPowerOn = false;
     uint32_t bitBang = 0x2; // chip-enable released
     SimFw100Switch sw;
+    SimFw100Recipes recipes;
     // The time-sync board parts (sim_fw100_timing.h).
     SimFw100Timing timing;
     // The firmware log service (firmware RAM: per process).

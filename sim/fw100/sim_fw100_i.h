@@ -94,3 +94,9 @@ void SimFw100SwitchReset(SimFw100 *firmware);
 // The switch of the firmware, with the function's own VSI, which exists
 // from the start.
 SimFw100Switch &SimFw100SwitchOf(SimFw100 *firmware);
+// Recipe IDs (resource type 5): allocated, claimed and freed.
+bool SimFw100IsRecipeResource(uint16_t type);
+uint16_t SimFw100AllocateRecipeId(SimFw100Command *command);
+uint16_t SimFw100FreeRecipeId(SimFw100Command *command);
+// Whether a recipe is held (the fixed ones and those programmed).
+bool SimFw100RecipeHeld(SimFw100 *firmware, uint16_t rid);

@@ -14,6 +14,7 @@ constexpr uint32_t kLookupHeader = 16;
 constexpr uint32_t kLookupWithHeader = 32;
 constexpr uint32_t kListHeader = 8;
 constexpr uint32_t kMaxLargeActions = 4;
+constexpr uint32_t kMaxTemplate = 256;
 constexpr uint32_t kDefaultRuleSpace = 4096;
 constexpr uint16_t kFirstRuleIndex = 0x40;
 constexpr uint16_t kRecipeVlan = 4;
@@ -26,6 +27,7 @@ constexpr uint32_t kActList = 0x4000;
 constexpr uint32_t kActTargetShift = 4;
 constexpr uint32_t kActTargetMask = 0x3FF;
 constexpr uint32_t kActPointerMask = 0x1FFF;
+constexpr uint32_t kActDrop = 0x40000;
 
 struct Element {
     uint16_t type;
@@ -49,7 +51,10 @@ uint32_t ElementSize(const std::vector<uint8_t> &buffer, uint32_t at, uint16_t o
         } else if (opcode == kOpUpdate) {
             size = kLookupWithHeader;
         } else {
-            size = SimFwGet16(e, 14) == kLookupHeader ? kLookupWithHeader : 0;
+            // A lookup rule carries its packet header: the 16-byte one of a
+            // simple recipe, or an advanced rule's packet template.
+            const uint32_t header = SimFwGet16(e, 14);
+            size = header >= kLookupHeader && header <= kMaxTemplate ? kLookupHeader + header : 0;
         }
         break;
     case 2: {
@@ -88,6 +93,9 @@ bool TargetExists(const SimFw100Switch &sw, const SimFw100SwitchRule &rule)
     const uint32_t kind = rule.action & kActTypeMask;
     const uint16_t target = static_cast<uint16_t>((rule.action >> kActTargetShift) & kActTargetMask);
     const bool prune = rule.recipe == kRecipeVlan || rule.recipe == kRecipePortPrune;
+    if (kind == kActToVsi && (rule.action & kActDrop) != 0) {
+        return true; // a drop has no target
+    }
     if (kind == kActToVsi || (kind == kActPruneOrPointer && prune)) {
         if ((rule.action & kActList) != 0) {
             return Allocated(sw, prune ? SIM_FW100_RES_VSI_LIST_PRUNE : SIM_FW100_RES_VSI_LIST_REP, target);
@@ -105,7 +113,7 @@ bool SameLookup(const SimFw100SwitchRule &a, const SimFw100SwitchRule &b)
     return a.type == b.type && a.recipe == b.recipe && a.source == b.source && a.header == b.header;
 }
 
-uint16_t LookupRule(SimFw100Switch &sw, uint8_t *e, uint16_t opcode, uint32_t ruleSpace)
+uint16_t LookupRule(SimFw100 *firmware, SimFw100Switch &sw, uint8_t *e, uint16_t opcode, uint32_t ruleSpace)
 {
     const uint16_t index = SimFwGet16(e, 12);
     if (opcode == kOpRemove) {
@@ -116,17 +124,27 @@ uint16_t LookupRule(SimFw100Switch &sw, uint8_t *e, uint16_t opcode, uint32_t ru
     rule.recipe = SimFwGet16(e, 4);
     rule.source = SimFwGet16(e, 6);
     rule.action = SimFwGet32(e, 8);
-    rule.header.assign(e + kLookupHeader, e + kLookupWithHeader);
-    if (!TargetExists(sw, rule)) {
-        return SIM_FW_RC_EINVAL;
-    }
+    const uint32_t header = opcode == kOpAdd ? SimFwGet16(e, 14) : kLookupHeader;
+    rule.header.assign(e + kLookupHeader, e + kLookupHeader + header);
     if (opcode == kOpUpdate) {
         auto found = sw.rules.find(index);
         if (found == sw.rules.end()) {
             return SIM_FW_RC_ENOENT;
         }
+        // An advanced rule keeps its recipe and packet template: the update
+        // changes its action.
+        if (found->second.header.size() != kLookupHeader) {
+            rule.recipe = found->second.recipe;
+            rule.header = found->second.header;
+        }
+        if (!TargetExists(sw, rule)) {
+            return SIM_FW_RC_EINVAL;
+        }
         found->second = rule;
         return SIM_FW_RC_OK;
+    }
+    if (!TargetExists(sw, rule) || !SimFw100RecipeHeld(firmware, rule.recipe)) {
+        return SIM_FW_RC_EINVAL;
     }
     for (const auto &held : sw.rules) {
         if (SameLookup(held.second, rule)) {
@@ -216,7 +234,7 @@ uint16_t SwitchRules(SimFw100Command *command, uint16_t opcode)
         switch (SimFwGet16(e, 0)) {
         case 0:
         case 1:
-            code = LookupRule(work, e, opcode, ruleSpace);
+            code = LookupRule(firmware, work, e, opcode, ruleSpace);
             break;
         case 2:
             code = LargeAction(work, e);

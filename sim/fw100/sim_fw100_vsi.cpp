@@ -195,6 +195,9 @@ uint16_t SimFw100GetSwitchConfig(SimFw100Command *command)
 
 uint16_t SimFw100AllocResource(SimFw100Command *command)
 {
+    if (command->buffer.size() >= 2 && SimFw100IsRecipeResource(SimFwGet16(command->buffer.data(), 0))) {
+        return SimFw100AllocateRecipeId(command);
+    }
     if (command->buffer.size() >= 2 && SimFw100IsPipelineResource(SimFwGet16(command->buffer.data(), 0))) {
         return SimFw100AllocatePipelineIds(command);
     }
@@ -219,6 +222,9 @@ uint16_t SimFw100AllocResource(SimFw100Command *command)
 
 uint16_t SimFw100FreeResource(SimFw100Command *command)
 {
+    if (command->buffer.size() >= 2 && SimFw100IsRecipeResource(SimFwGet16(command->buffer.data(), 0))) {
+        return SimFw100FreeRecipeId(command);
+    }
     if (command->buffer.size() >= 2 && SimFw100IsPipelineResource(SimFwGet16(command->buffer.data(), 0))) {
         return SimFw100FreePipelineIds(command);
     }

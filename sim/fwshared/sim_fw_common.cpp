@@ -353,6 +353,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     {"sched_no_room", SIM_FW_FAULT_NTH, nullptr, "100g"},
     // The 40g LAN queues' status bits never follow their enable requests.
     {"queue_stuck", SIM_FW_FAULT_CHOICE, "yes", "40g"},
+    // The 100g firmware hands out that many recipe IDs beyond its fixed
+    // recipes 0-10 (0: none; default all 53).
+    {"recipe_space", SIM_FW_FAULT_OPCODE, nullptr, "100g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

@@ -706,7 +706,7 @@ TEST_F(Fw100Test, AfterTheEmpResetTheShadowRamComesFromTheNewNvmBank)
 
 TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
 {
-    EXPECT_EQ(100u, kSimFw100CommandCount);
+    EXPECT_EQ(104u, kSimFw100CommandCount);
     EXPECT_EQ(kGetVersion, kSimFw100Commands[0].opcode);
     EXPECT_EQ(SimFw100GetVersion, kSimFw100Commands[0].handler);
     EXPECT_EQ(0x0108, kSimFw100Commands[8].opcode);
@@ -755,7 +755,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
     EXPECT_EQ(SimFw100SetPortParams, SimFw100FindHandler(0x0203));
     EXPECT_EQ(SimFw100SetVlanMode, SimFw100FindHandler(0x020C));
     EXPECT_EQ(SimFw100GetVlanMode, SimFw100FindHandler(0x020D));
-    EXPECT_EQ(71u, kSimFwFaultCount);
+    EXPECT_EQ(72u, kSimFwFaultCount);
     EXPECT_STREQ("fw_busy", kSimFwFaults[0].name);
     EXPECT_STREQ("power_cut_write", kSimFwFaults[10].name);
     EXPECT_STREQ("power_cut_erase", kSimFwFaults[11].name);
@@ -816,6 +816,7 @@ TEST(Fw100Tables, CommandTableAndFaultSwitchRows)
         {68, "ptp_ll_stuck", "100g", "10g"},
         {69, "sched_no_room", "100g", "40g"},
         {70, "queue_stuck", "40g", "10g"},
+        {71, "recipe_space", "100g", "40g"},
     };
     for (const auto &row : kNewer) {
         SCOPED_TRACE(row.name);

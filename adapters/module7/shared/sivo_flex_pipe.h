@@ -97,5 +97,18 @@ constexpr uint32_t SIVO_PROFILE_BITMAP_WORDS = 256 / 64;
 void sivo_switch_profiles_by_class(sivo_hw *hw, uint32_t class_mask, uint64_t (&bitmap)[SIVO_PROFILE_BITMAP_WORDS]);
 // The free-word maps of the switch record: words 1..47 that are empty.
 void sivo_switch_free_word_maps(sivo_hw *hw);
+// A switch profile whose field vector holds a lookup list's words.
+struct sivo_prot_lkup_ext;
+struct sivo_sw_fv_list_entry {
+    sivo_list_head list_entry;
+    uint16_t profile_id;
+    const uint8_t *fv_ptr; // the profile's field vector in the package
+};
+// Lists the allowed profiles whose field vector holds every word of the
+// extraction: 0, -1 (no words or no package), -11, or -12 (none).
+[[nodiscard]] sivo_status sivo_switch_profiles_with_words(sivo_hw *hw, const sivo_prot_lkup_ext *lkups,
+                                                          const uint64_t (&bitmap)[SIVO_PROFILE_BITMAP_WORDS],
+                                                          sivo_list_head *fv_list);
+void sivo_free_sw_fv_list(sivo_hw *hw, sivo_list_head *fv_list);
 // Records the highest switch profile with a non-empty word.
 void sivo_switch_record_max_profile(sivo_hw *hw);

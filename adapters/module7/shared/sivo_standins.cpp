@@ -14,6 +14,3 @@
 // MAC configuration command.
 sivo_status sivo_aq_set_mac_cfg(sivo_hw *, uint16_t, bool, sivo_cmd_details *) { return SIVO_ERR_NOT_SUPPORTED; }
 
-// Advanced switch rules (no advanced rule is ever added without them).
-void sivo_free_adv_rule_entries(sivo_hw *, sivo_list_head *) {}
-

@@ -5,6 +5,7 @@
 #include "kepbytes.h"
 #include "sivo_ddp.h"
 #include "sivo_flex_pipe.h"
+#include "sivo_osdep.h"
 #include "sivo_switch.h"
 
 namespace {
@@ -95,6 +96,56 @@ void sivo_switch_profiles_by_class(sivo_hw *hw, uint32_t class_mask, uint64_t (&
             bitmap[prof / 64] |= 1ull << (prof % 64);
         }
     });
+}
+
+sivo_status sivo_switch_profiles_with_words(sivo_hw *hw, const sivo_prot_lkup_ext *lkups,
+                                            const uint64_t (&bitmap)[SIVO_PROFILE_BITMAP_WORDS],
+                                            sivo_list_head *fv_list)
+{
+    if (lkups == nullptr || lkups->n_val_words == 0 || hw->seg == nullptr) {
+        return SIVO_ERR_PARAM;
+    }
+    sivo_status status = SIVO_SUCCESS;
+    ForEachSwitchVector(hw, [&](uint32_t prof, const uint8_t *fv) {
+        if (status != SIVO_SUCCESS || prof >= SIVO_MAX_NUM_PROFILES || (bitmap[prof / 64] & (1ull << (prof % 64))) == 0) {
+            return;
+        }
+        for (uint32_t i = 0; i < lkups->n_val_words; i++) {
+            bool found = false;
+            for (uint32_t w = 0; w < kSwWords && !found; w++) {
+                found = ProtId(fv, w) == lkups->fv_words[i].prot_id && Offset(fv, w) == lkups->fv_words[i].off;
+            }
+            if (!found) {
+                return;
+            }
+        }
+        auto *entry = static_cast<sivo_sw_fv_list_entry *>(sivo_malloc(hw, sizeof(sivo_sw_fv_list_entry)));
+        if (entry == nullptr) {
+            status = SIVO_ERR_NO_MEMORY;
+            return;
+        }
+        entry->profile_id = static_cast<uint16_t>(prof);
+        entry->fv_ptr = fv;
+        sivo_list_add_tail(&entry->list_entry, fv_list);
+    });
+    if (status != SIVO_SUCCESS) {
+        sivo_free_sw_fv_list(hw, fv_list);
+        return status;
+    }
+    if (sivo_list_empty(fv_list)) {
+        sivo_warn_print(hw, "Required profiles not found in currently loaded DDP package");
+        return SIVO_ERR_CFG;
+    }
+    return SIVO_SUCCESS;
+}
+
+void sivo_free_sw_fv_list(sivo_hw *hw, sivo_list_head *fv_list)
+{
+    while (!sivo_list_empty(fv_list)) {
+        sivo_list_head *link = fv_list->next;
+        sivo_list_del(link);
+        sivo_free(hw, reinterpret_cast<sivo_sw_fv_list_entry *>(link));
+    }
 }
 
 void sivo_switch_free_word_maps(sivo_hw *hw)

@@ -3,6 +3,7 @@
 // switch record at once; and the release of the parked entries.
 #include "sivo_replay.h"
 
+#include "sivo_adv.h"
 #include "sivo_osdep.h"
 #include "sivo_port_cmds.h"
 #include "sivo_switch_rule.h"
@@ -27,6 +28,44 @@ sivo_status sivo_replay_fltr(sivo_hw *hw, sivo_sw_recipe *recp, uint32_t recp_id
         return sivo_add_vlan_fwd_rule(hw, recp, &f_entry);
     }
     return sivo_add_fwd_rule(hw, recp, lport, &f_entry);
+}
+
+// Adds again the advanced rules of a list that forward to a VSI (to any
+// VSI when all is set). A rule shared through a VSI list is added for each
+// VSI of its list as that VSI's own rule (the second VSI joins the first's
+// and rebuilds the list); the add takes no forward-to-list action.
+sivo_status sivo_replay_adv_rules(sivo_hw *hw, sivo_list_head *head, uint16_t vsi_handle, bool all)
+{
+    for (sivo_list_head *link = head->next; link != head; link = link->next) {
+        const sivo_adv_rule_entry *entry = sivo_adv_rule_entry_of(link);
+        if (entry->rule_info.sw_act.filt_act != SIVO_FWD_TO_VSI_LIST) {
+            if (!all && entry->rule_info.sw_act.vsi_handle != vsi_handle) {
+                continue;
+            }
+            sivo_adv_rule_info rinfo = entry->rule_info;
+            const sivo_status status = sivo_add_adv_rule(hw, entry->lkups, entry->lkups_cnt, &rinfo, nullptr);
+            if (status != SIVO_SUCCESS) {
+                return status;
+            }
+            continue;
+        }
+        if (entry->vsi_list_info == nullptr) {
+            continue;
+        }
+        for (uint16_t v = 0; v < SIVO_MAX_VSI; v++) {
+            if ((!all && v != vsi_handle) || !sivo_vsi_map_test(entry->vsi_list_info, v)) {
+                continue;
+            }
+            sivo_adv_rule_info rinfo = entry->rule_info;
+            rinfo.sw_act.filt_act = SIVO_FWD_TO_VSI;
+            rinfo.sw_act.vsi_handle = v;
+            const sivo_status status = sivo_add_adv_rule(hw, entry->lkups, entry->lkups_cnt, &rinfo, nullptr);
+            if (status != SIVO_SUCCESS) {
+                return status;
+            }
+        }
+    }
+    return SIVO_SUCCESS;
 }
 
 // The rule engine's free of one recipe list: advanced entries are freed by
@@ -56,8 +95,11 @@ sivo_status sivo_replay_vsi_rules(sivo_hw *hw, sivo_port_info *pi, uint16_t vsi_
     }
     for (uint32_t i = 0; i < SIVO_MAX_NUM_RECIPES; i++) {
         sivo_sw_recipe *recp = &sw->recipe_table[i];
-        // Advanced rules are not kept by these programs, so none is parked.
         if (recp->adv_rule) {
+            const sivo_status status = sivo_replay_adv_rules(hw, &recp->replay_rules, vsi_handle, false);
+            if (status != SIVO_SUCCESS) {
+                return status;
+            }
             continue;
         }
         sivo_list_head *head = &recp->replay_rules;
@@ -90,6 +132,14 @@ sivo_status sivo_replay_all_rules(sivo_hw *hw)
         sivo_list_init_head(&old);
         sivo_list_replace_init(&recp->filt_rules, &old);
         sivo_status status = SIVO_SUCCESS;
+        if (recp->adv_rule) {
+            status = sivo_replay_adv_rules(hw, &old, 0, true);
+            sivo_free_adv_rule_entries(hw, &old);
+            if (status != SIVO_SUCCESS) {
+                return status;
+            }
+            continue;
+        }
         for (sivo_list_head *link = old.next; link != &old && status == SIVO_SUCCESS; link = link->next) {
             const sivo_fltr_mgmt_entry *entry = sivo_fltr_mgmt_entry_of(link);
             if (entry->vsi_count < 2 && i != SIVO_SW_LKUP_VLAN) {

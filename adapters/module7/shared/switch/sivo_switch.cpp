@@ -3,6 +3,8 @@
 // else one, each with its VSI-list maps and its table of 64 recipes.
 #include "sivo_switch.h"
 
+#include "sivo_adv.h"
+
 #include "sivo_common.h"
 #include "sivo_port.h"
 #include "sivo_osdep.h"
@@ -44,6 +46,7 @@ void sivo_free_switch_record(sivo_hw *hw, sivo_switch_info *sw)
             sivo_free_rule_entries(hw, &recp->filt_rules);
         }
         sivo_destroy_lock(&recp->rule_lock);
+        sivo_free_recp_groups(hw, &recp->rg_list);
         sivo_free(hw, recp->root_buf);
         recp->root_buf = nullptr;
     }

@@ -13,6 +13,16 @@ constexpr uint32_t SIVO_MAX_NUM_RECIPES = 64;
 constexpr uint32_t SIVO_MAX_NUM_PROFILES = 256;
 constexpr uint32_t SIVO_VSI_MAP_WORDS = SIVO_MAX_VSI / 32;
 
+// The field-vector words a lookup list needs, with their masks (the words
+// an advanced recipe compares).
+constexpr uint32_t SIVO_MAX_CHAIN_WORDS = 20;
+struct sivo_prot_lkup_ext {
+    uint8_t n_val_words;
+    uint16_t field_mask[SIVO_MAX_CHAIN_WORDS];
+    sivo_fv_word fv_words[SIVO_MAX_CHAIN_WORDS];
+    uint32_t done; // bits 0-19
+};
+
 // One VSI list (on the switch record's vsi_list_maps).
 struct sivo_vsi_list_map {
     sivo_list_head list_entry;
@@ -32,6 +42,18 @@ struct sivo_sw_recipe {
     sivo_list_head rg_list;
     sivo_lock rule_lock;
     void *root_buf;
+    // Advanced recipes: the words of this recipe (of its own group record),
+    // its group and chain, and the extraction a root was built for.
+    uint8_t n_ext_words;
+    sivo_fv_word ext_words[SIVO_MAX_CHAIN_WORDS];
+    uint8_t big_recp;
+    uint8_t chain_idx;
+    uint8_t n_grp_count;
+    uint64_t r_bitmap;
+    uint32_t tun_type;
+    uint64_t res_idxs;
+    uint8_t priority;
+    sivo_prot_lkup_ext lkup_exts;
 };
 
 // The switch record of one port index.
