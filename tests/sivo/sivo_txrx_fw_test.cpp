@@ -395,9 +395,16 @@ TEST_F(SivoTxRx, StartSetsUpTheVsiAndTheLinkDefaults)
     EXPECT_EQ(SIVO_VSI_SW_FLAGS_TXRX, KepGetLe16(props.data() + SIVO_VSI_PROP_SW_FLAGS));
     EXPECT_EQ(SIVO_VSI_FLAGS_TXRX, props[SIVO_VSI_PROP_FLAGS]);
     EXPECT_EQ(portParams + 1, SivoFwCount(0x0203));
+    // The started VSI is the port's default VSI (its transmit and receive
+    // rules), and the stop takes the rules away again.
+    bool ruleExists = false;
+    EXPECT_TRUE(sivo_is_default_vsi(pi_, SIVO_TXRX_VSI_HANDLE, &ruleExists));
 
     ASSERT_EQ(KEP_SUCCESS, KepStopAdapter(handle_));
     EXPECT_FALSE(KepIsQueueEnabled(handle_, 0, false));
+    ruleExists = false;
+    EXPECT_FALSE(sivo_is_default_vsi(pi_, SIVO_TXRX_VSI_HANDLE, &ruleExists));
+    EXPECT_FALSE(ruleExists);
     ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(handle_));
     const std::vector<uint8_t> frame = Frame(800, 4);
     ASSERT_EQ(KEP_SUCCESS,

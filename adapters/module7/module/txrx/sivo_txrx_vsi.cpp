@@ -1,7 +1,9 @@
 // The module's VSI for the diagnostics and the default link settings: at
 // adapter start the VSI's properties are read, marked for this mode and
-// written back, its LAN queues configured for traffic class 0 and the port
-// parameters set; at stop its queue contexts go. The link settings record
+// written back, its LAN queues configured for traffic class 0, the VSI made
+// the port's default VSI for transmit and receive and the port parameters
+// set; at stop the default-VSI rules and its queue contexts go (its
+// scheduler branch stays: the transmit queues the stop keeps hang from it). The link settings record
 // gets its defaults during the transmit/receive preparation.
 #include <cstring>
 
@@ -15,6 +17,8 @@
 #include "sivo_port.h"
 #include "sivo_port_cmds.h"
 #include "sivo_svc_i.h"
+#include "sivo_switch_rule.h"
+#include "sivo_fltr.h"
 #include "sivo_txrx.h"
 #include "sivo_txrx_state.h"
 #include "sivo_type.h"
@@ -74,6 +78,12 @@ KEP_STATUS _KepSivoInitializeVsi(KEP_ADAPTER_HANDLE Handle)
     if (sivo_cfg_vsi_lan(hw->port_info, SIVO_TXRX_VSI_HANDLE, 0x1, queues) != SIVO_SUCCESS) {
         return Fail("ERROR: Could not set config for Vsi lan.\n");
     }
+    if (sivo_cfg_default_vsi(hw->port_info, SIVO_TXRX_VSI_HANDLE, true, SIVO_FLTR_TX) != SIVO_SUCCESS) {
+        return Fail("ERROR: sivo_cfg_dflt_vsi FAILED for TX .\n");
+    }
+    if (sivo_cfg_default_vsi(hw->port_info, SIVO_TXRX_VSI_HANDLE, true, SIVO_FLTR_RX) != SIVO_SUCCESS) {
+        return Fail("ERROR: sivo_cfg_dflt_vsi FAILED for RX.\n");
+    }
     if (hw->fpga_device == 0) {
         uint16_t value = 0;
         if (sivo_aq_set_port_params(hw->port_info, 0, false, false, false, &value, nullptr) != SIVO_SUCCESS) {
@@ -89,9 +99,16 @@ KEP_STATUS _KepSivoReleaseVsi(KEP_ADAPTER_HANDLE Handle)
     if (hw == nullptr) {
         return KEP_STATUS_ADAPTER_HANDLE_INVALID;
     }
-    if (sivo_get_vsi_ctx(hw, SIVO_TXRX_VSI_HANDLE) != nullptr) {
-        sivo_clear_vsi_q_ctx(hw, SIVO_TXRX_VSI_HANDLE);
+    if (sivo_get_vsi_ctx(hw, SIVO_TXRX_VSI_HANDLE) == nullptr || hw->port_info == nullptr) {
+        return KEP_SUCCESS; // never set up
     }
+    if (sivo_cfg_default_vsi(hw->port_info, SIVO_TXRX_VSI_HANDLE, false, SIVO_FLTR_TX) != SIVO_SUCCESS) {
+        return Fail("ERROR: sivo_cfg_dflt_vsi for TX failed while deinitializing Vsi.\n");
+    }
+    if (sivo_cfg_default_vsi(hw->port_info, SIVO_TXRX_VSI_HANDLE, false, SIVO_FLTR_RX) != SIVO_SUCCESS) {
+        return Fail("ERROR: sivo_cfg_dflt_vsi RX failed while deinitializing Vsi.\n");
+    }
+    sivo_clear_vsi_q_ctx(hw, SIVO_TXRX_VSI_HANDLE);
     return KEP_SUCCESS;
 }
 
