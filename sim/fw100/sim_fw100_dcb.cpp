@@ -45,7 +45,8 @@ void PutIeeeTlv(std::vector<uint8_t> *frame, uint8_t subtype, const std::vector<
 {
     const uint16_t len = static_cast<uint16_t>(4 + info.size());
     const uint16_t header = TlvHeader(kTypeOrg, len);
-    const uint8_t start[] = {static_cast<uint8_t>(header >> 8), static_cast<uint8_t>(header), 0x00, 0x80, 0xC2, subtype};
+    const uint8_t start[] = {static_cast<uint8_t>(header >> 8), static_cast<uint8_t>(header), 0x00, 0x80, 0xC2,
+                             subtype};
     frame->insert(frame->end(), std::begin(start), std::end(start));
     frame->insert(frame->end(), info.begin(), info.end());
 }
@@ -139,8 +140,8 @@ const uint8_t *FindEtsCfg(const std::vector<uint8_t> &frame)
         if ((header >> 9) == 0 || at + size > frame.size()) {
             return nullptr;
         }
-        if ((header >> 9) == kTypeOrg && size >= 2 + 25 && (static_cast<uint32_t>(Be16(tlv + 2)) << 8 | tlv[4]) == kIeeeOui &&
-            tlv[5] == kEtsCfg) {
+        const uint32_t oui = static_cast<uint32_t>(Be16(tlv + 2)) << 8 | tlv[4];
+        if ((header >> 9) == kTypeOrg && size >= 2 + 25 && oui == kIeeeOui && tlv[5] == kEtsCfg) {
             return tlv;
         }
         at += size;

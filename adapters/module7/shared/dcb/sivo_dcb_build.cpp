@@ -11,18 +11,14 @@ struct MibWriter {
     uint32_t total;
 };
 
-void PutBe16(uint8_t *at, uint16_t value)
-{
-    at[0] = static_cast<uint8_t>(value >> 8);
-    at[1] = static_cast<uint8_t>(value);
-}
-
 // Starts an organisation-specific TLV at the writer's position: its
 // header, OUI and subtype; the caller fills the information behind.
 uint8_t *StartOrgTlv(MibWriter *w, uint32_t oui, uint8_t subtype, uint16_t len)
 {
     uint8_t *tlv = w->mib + w->total;
-    PutBe16(tlv, static_cast<uint16_t>(SIVO_LLDP_TLV_TYPE_ORG << SIVO_LLDP_TLV_TYPE_S | (len & SIVO_LLDP_TLV_LEN_M)));
+    const auto header =
+        static_cast<uint16_t>(SIVO_LLDP_TLV_TYPE_ORG << SIVO_LLDP_TLV_TYPE_S | (len & SIVO_LLDP_TLV_LEN_M));
+    sivo_lldp_put_be16(tlv, header);
     tlv[SIVO_LLDP_TLV_OUI] = static_cast<uint8_t>(oui >> 16);
     tlv[SIVO_LLDP_TLV_OUI + 1] = static_cast<uint8_t>(oui >> 8);
     tlv[SIVO_LLDP_TLV_OUI + 2] = static_cast<uint8_t>(oui);
@@ -81,7 +77,7 @@ void AddApps(MibWriter *w, const sivo_dcbx_cfg &cfg)
         uint8_t *entry = tlv + SIVO_IEEE_APP_FIRST + SIVO_IEEE_APP_ENTRY_SIZE * i;
         entry[0] = static_cast<uint8_t>(cfg.apps[i].priority << SIVO_IEEE_APP_PRIO_S |
                                         (cfg.apps[i].selector & SIVO_IEEE_APP_SEL_M));
-        PutBe16(entry + 1, cfg.apps[i].prot_id);
+        sivo_lldp_put_be16(entry + 1, cfg.apps[i].prot_id);
     }
     Finish(w, len);
 }

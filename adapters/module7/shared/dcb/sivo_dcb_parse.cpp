@@ -16,10 +16,9 @@ namespace {
 // a TLV that claims more than the buffer holds reads zeros.
 constexpr uint32_t kReadSlack = 2 * (SIVO_LLDP_TLV_HDR_SIZE + SIVO_LLDP_TLV_LEN_M) + SIVO_CEE_FEAT_FIRST;
 
-uint16_t Be16(const uint8_t *at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
 uint32_t Be24(const uint8_t *at) { return static_cast<uint32_t>(at[0] << 16 | at[1] << 8 | at[2]); }
-uint8_t TlvType(const uint8_t *tlv) { return static_cast<uint8_t>(Be16(tlv) >> SIVO_LLDP_TLV_TYPE_S); }
-uint16_t TlvLen(const uint8_t *tlv) { return Be16(tlv) & SIVO_LLDP_TLV_LEN_M; }
+uint8_t TlvType(const uint8_t *tlv) { return static_cast<uint8_t>(sivo_lldp_get_be16(tlv) >> SIVO_LLDP_TLV_TYPE_S); }
+uint16_t TlvLen(const uint8_t *tlv) { return sivo_lldp_get_be16(tlv) & SIVO_LLDP_TLV_LEN_M; }
 
 // The three ETS tables: priority nibbles (the even priority high), TC
 // bandwidth, TSA.
@@ -65,7 +64,7 @@ void ParseIeeeApps(const uint8_t *tlv, sivo_dcbx_cfg *cfg)
         const uint8_t *entry = tlv + SIVO_IEEE_APP_FIRST + SIVO_IEEE_APP_ENTRY_SIZE * i;
         cfg->apps[i].priority = entry[0] >> SIVO_IEEE_APP_PRIO_S;
         cfg->apps[i].selector = entry[0] & SIVO_IEEE_APP_SEL_M;
-        cfg->apps[i].prot_id = Be16(entry + 1);
+        cfg->apps[i].prot_id = sivo_lldp_get_be16(entry + 1);
     }
     cfg->app_count = count;
 }
@@ -145,7 +144,7 @@ void ParseCeeApps(const uint8_t *feat, sivo_dcbx_cfg *cfg)
         }
         cfg->apps[i].priority = prio;
         cfg->apps[i].selector = CeeSelector(entry[SIVO_CEE_APP_SEL]);
-        cfg->apps[i].prot_id = Be16(entry);
+        cfg->apps[i].prot_id = sivo_lldp_get_be16(entry);
     }
     cfg->app_count = count;
 }

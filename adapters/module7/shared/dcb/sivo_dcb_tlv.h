@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+// TLV fields are big-endian.
+inline uint16_t sivo_lldp_get_be16(const uint8_t *at) { return static_cast<uint16_t>(at[0] << 8 | at[1]); }
+inline void sivo_lldp_put_be16(uint8_t *at, uint16_t value)
+{
+    at[0] = static_cast<uint8_t>(value >> 8);
+    at[1] = static_cast<uint8_t>(value);
+}
+
 constexpr uint32_t SIVO_LLDP_TLV_HDR_SIZE = 2;
 constexpr uint16_t SIVO_LLDP_TLV_TYPE_S = 9;
 constexpr uint16_t SIVO_LLDP_TLV_LEN_M = 0x1FF;
