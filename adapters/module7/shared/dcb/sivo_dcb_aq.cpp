@@ -124,6 +124,9 @@ sivo_status sivo_aq_start_lldp(sivo_hw *hw, bool persist, sivo_cmd_details *cd)
 
 sivo_status sivo_aq_get_cee_dcb_cfg(sivo_hw *hw, uint8_t *buf, sivo_cmd_details *cd)
 {
+    if (buf == nullptr) {
+        return SIVO_ERR_PARAM;
+    }
     KEP_ADMINQ_DESCRIPTOR desc;
     sivo_fill_default_cmd_desc(&desc, SIVO_AQC_OPC_GET_CEE_DCB_CFG);
     return sivo_aq_send_cmd(hw, &desc, buf, SIVO_CEE_DCB_CFG_SIZE, cd);

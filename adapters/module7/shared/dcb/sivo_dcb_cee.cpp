@@ -47,6 +47,9 @@ uint16_t IscsiPort(const sivo_dcbx_cfg *cmp)
 
 void sivo_cee_to_dcb_cfg(const uint8_t *cee_cfg, sivo_port_info *pi)
 {
+    if (cee_cfg == nullptr || pi == nullptr) {
+        return;
+    }
     sivo_dcbx_cfg *cfg = &pi->dcb_local;
     const uint8_t num_tcs = cee_cfg[SIVO_CEE_CFG_OPER_NUM_TC];
     cfg->dcbx_mode = SIVO_DCBX_MODE_CEE;
