@@ -430,7 +430,9 @@ TEST_F(SivoDcb, PortEtsRefusals)
     EXPECT_EQ(SIVO_ERR_PARAM, sivo_query_port_ets(nullptr, ets.data(), 64, nullptr));
     EXPECT_EQ(SIVO_ERR_PARAM, sivo_query_port_ets(pi_, ets.data(), 63, nullptr));
     EXPECT_EQ(SIVO_ERR_PARAM, sivo_query_port_ets(pi_, nullptr, 64, nullptr));
+    EXPECT_EQ(SIVO_ERR_PARAM, sivo_aq_get_cee_dcb_cfg(hw_, nullptr, nullptr));
     EXPECT_EQ(0u, SivoFwCount(SIVO_AQC_OPC_QUERY_PORT_ETS));
+    EXPECT_EQ(0u, SivoFwCount(SIVO_AQC_OPC_GET_CEE_DCB_CFG));
     sivo_sched_clear_port(pi_);
     EXPECT_EQ(SIVO_ERR_PARAM, sivo_query_port_ets(pi_, ets.data(), 64, nullptr));
 }
