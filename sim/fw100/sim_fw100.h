@@ -28,6 +28,7 @@
 #include "sim_fw100_timing.h"
 #include "sim_fw_log.h"
 #include "sim_fw100_sched.h"
+#include "sim_fw100_dcb.h"
 
 struct SimDevice;
 struct SimAdapter;
@@ -364,6 +365,10 @@ struct SimFw100 {
     std::vector<std::vector<uint8_t>> contextDescriptors;
     // Transmit scheduler, LAN transmit queues and RSS tables (gone at an EMP reset)
     SimFw100Sched sched;
+    // The transmit topology it runs and a change waiting for the core reset.
+    SimFw100TxTopo txTopo;
+    // The LLDP agent and the DCB configuration (sim_fw100_dcb.h).
+    SimFw100Dcb dcb;
 };
 
 // The debug dump's clusters, in the order the firmware walks them, and the

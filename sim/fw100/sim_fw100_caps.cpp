@@ -17,6 +17,7 @@ struct Element {
 
 enum : uint16_t {
     kCapValidFunctions = 5,
+    kCapDcb = 24,
     kCapRxQueues = 65,
     kCapTxQueues = 66,
     kCapMsix = 67,
@@ -66,6 +67,9 @@ std::vector<Element> Elements(SimFw100 *firmware, bool device)
     Element image = {kCapTopologyImage0, 0, 0, 0};
     if (SimFw100TopologyImageElement(firmware, &image.number, &image.logical, &image.physical)) {
         elements.push_back(image);
+    }
+    if (firmware->device->adapter->dcb) {
+        elements.push_back({kCapDcb, 1, 0, 0});
     }
     if (firmware->device->adapter->txSchedTopology) {
         elements.push_back({kCapTxSchedTopology, 1, 0, 0});

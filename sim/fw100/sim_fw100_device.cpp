@@ -113,7 +113,7 @@ namespace {
     SimFw100 *firmware = FirmwareOf(device);
     if (SimFw100CsrRead(firmware, offset, value) || SimFw100RingRead(firmware, offset, value) ||
         SimFw100SpiRead(firmware, offset, value) || SimFw100PtpRead(firmware, offset, value) ||
-        SimFw100TxRxRead(firmware, offset, value)) {
+        SimFw100TxRxRead(firmware, offset, value) || SimFw100DcbRead(firmware, offset, value)) {
         return true;
     }
     const uint32_t pf = device->adapter->function & 7u;
@@ -203,6 +203,7 @@ bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         } else if ((value & (kTriggerCoreReset | kTriggerGlobalReset)) != 0) {
             firmware->resetBusyReads = SIM_FW100_RESET_BUSY_READS;
             SimFw100SwitchReset(firmware);
+            SimFw100ApplyTxTopo(firmware);
         }
         return true;
     default:

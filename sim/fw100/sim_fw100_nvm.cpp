@@ -485,6 +485,7 @@ void SimFw100EmpReset(SimFw100 *firmware)
     firmware->ddp = SimFw100Ddp(); // the downloaded package is gone: the NVM's package runs
     SimFw100SwitchReset(firmware);
     firmware->sched = SimFw100Sched(); // the scheduler tree starts again from the default topology
+    firmware->txTopo = SimFw100TxTopo();
     firmware->resetBusyReads = SIM_FW100_RESET_BUSY_READS;
     std::fill(std::begin(firmware->csrWindow), std::end(firmware->csrWindow), 0u);
     firmware->csrWindow[0] = SIM_FW100_CSR_FREE;

@@ -70,17 +70,20 @@ uint32_t AddElem(SimFw100Sched &sched, uint32_t parent, const uint8_t *element, 
     return teid;
 }
 
-// The default topology of the port: one chain from the root to a default leaf.
-void BuildDefaultTree(SimFw100Sched &sched)
+// The default topology of the port: one chain from the root to a default
+// leaf, over the layers of the topology the firmware runs.
+void BuildDefaultTree(SimFw100 *firmware)
 {
+    SimFw100Sched &sched = firmware->sched;
     if (sched.built) {
         return;
     }
     sched = SimFw100Sched();
     sched.built = true;
+    sched.layers = SimFw100SchedLayers(firmware);
     sched.nextTeid = kFirstTeid;
     uint32_t parent = 0;
-    for (uint32_t layer = 0; layer < SIM_FW100_SCHED_LAYERS; layer++) {
+    for (uint32_t layer = 0; layer < sched.layers; layer++) {
         uint8_t element[kElem] = {};
         uint8_t type = kTypeGeneric;
         if (layer == 0) {
@@ -89,7 +92,7 @@ void BuildDefaultTree(SimFw100Sched &sched)
             type = kTypeTc;
         } else if (layer == SIM_FW100_SCHED_ENTRY_LAYER) {
             type = kTypeEntry;
-        } else if (layer + 1 == SIM_FW100_SCHED_LAYERS) {
+        } else if (layer + 1 == sched.layers) {
             type = kTypeLeaf;
         }
         element[kType] = type;
@@ -147,10 +150,10 @@ bool ProfilesKnown(const SimFw100Sched &sched, const uint8_t *element)
 }
 
 // Room under a parent for more children, as the layer below allows.
-bool Room(const SimFw100SchedElem &parent, uint32_t more)
+bool Room(const SimFw100Sched &sched, const SimFw100SchedElem &parent, uint32_t more)
 {
     const uint32_t child_layer = parent.layer + 1;
-    return child_layer < SIM_FW100_SCHED_LAYERS && parent.children.size() + more <= kLayerProps[child_layer].siblings;
+    return child_layer < sched.layers && parent.children.size() + more <= kLayerProps[child_layer].siblings;
 }
 
 // The sched_no_room switch: the Nth add command finds no room.
@@ -164,7 +167,7 @@ bool NoRoomFault(SimFw100Command *command)
 // Runs one per-element command over count TEIDs or elements of a given size.
 template <typename F> uint16_t EachItem(SimFw100Command *command, uint32_t size, F fn)
 {
-    BuildDefaultTree(Sched(command));
+    BuildDefaultTree(command->firmware);
     const uint16_t count = SimFwGet16(command->descriptor, kCountIn);
     if (count == 0 || command->buffer.size() < static_cast<size_t>(count) * size) {
         return SIM_FW_RC_EINVAL;
@@ -184,7 +187,7 @@ template <typename F> uint16_t EachItem(SimFw100Command *command, uint32_t size,
 uint16_t SimFw100SchedDefaultTopo(SimFw100Command *command)
 {
     SimFw100Sched &sched = Sched(command);
-    BuildDefaultTree(sched);
+    BuildDefaultTree(command->firmware);
     if (command->buffer.size() < kTopoBranchSize) {
         return SIM_FW_RC_EINVAL;
     }
@@ -218,11 +221,12 @@ uint16_t SimFw100SchedQueryRes(SimFw100Command *command)
         return SIM_FW_RC_EINVAL;
     }
     uint8_t *res = command->buffer.data();
-    SimFwPut16(res, 0, SIM_FW100_SCHED_LAYERS);
-    SimFwPut16(res, 2, SIM_FW100_SCHED_LAYERS);
+    const uint32_t layers = SimFw100SchedLayers(command->firmware);
+    SimFwPut16(res, 0, static_cast<uint16_t>(layers));
+    SimFwPut16(res, 2, static_cast<uint16_t>(layers));
     SimFwPut8(res, 4, 0);
     SimFwPut8(res, 6, kMaxCgds);
-    for (uint32_t layer = 0; layer < SIM_FW100_SCHED_LAYERS; layer++) {
+    for (uint32_t layer = 0; layer < layers; layer++) {
         uint8_t *props = res + kResLayerProps + kLayerPropsSize * layer;
         SimFwPut8(props, 0, static_cast<uint8_t>(layer));
         SimFwPut16(props, 10, kLayerProps[layer].siblings);
@@ -237,7 +241,7 @@ uint16_t SimFw100SchedQueryRes(SimFw100Command *command)
 uint16_t SimFw100SchedAddElems(SimFw100Command *command)
 {
     SimFw100Sched &sched = Sched(command);
-    BuildDefaultTree(sched);
+    BuildDefaultTree(command->firmware);
     if (SimFwGet16(command->descriptor, kCountIn) != 1 || command->buffer.size() < kGroupHeader) {
         return SIM_FW_RC_EINVAL;
     }
@@ -251,7 +255,7 @@ uint16_t SimFw100SchedAddElems(SimFw100Command *command)
     if (parent == nullptr) {
         return SIM_FW_RC_ENOENT;
     }
-    if (!Room(*parent, count) || NoRoomFault(command)) {
+    if (!Room(sched, *parent, count) || NoRoomFault(command)) {
         return SIM_FW_RC_ENOSPC;
     }
     const uint32_t layer = parent->layer + 1;
@@ -321,7 +325,7 @@ uint16_t SimFw100SchedMoveElems(SimFw100Command *command)
         if (SimFwGet32(elem->data, kParentTeid) != SimFwGet32(group, 0) || target->layer + 1 != elem->layer) {
             return SIM_FW_RC_EINVAL;
         }
-        if (!Room(*target, 1)) {
+        if (!Room(sched, *target, 1)) {
             return SIM_FW_RC_ENOSPC;
         }
         std::erase(sched.elems[SimFwGet32(elem->data, kParentTeid)].children, teid);
@@ -371,7 +375,7 @@ uint16_t SimFw100SchedDeleteElems(SimFw100Command *command)
 uint16_t SimFw100SchedCfgCgd(SimFw100Command *command)
 {
     SimFw100Sched &sched = Sched(command);
-    BuildDefaultTree(sched);
+    BuildDefaultTree(command->firmware);
     const uint16_t count = SimFwGet16(command->descriptor, kCountIn);
     if (command->buffer.size() < static_cast<size_t>(count) * 8) {
         return SIM_FW_RC_EINVAL;
@@ -396,7 +400,7 @@ uint16_t SimFw100SchedAddRlProfiles(SimFw100Command *command)
     return EachItem(command, SIM_FW100_RL_PROFILE_SIZE, [&sched](uint8_t *profile) -> uint16_t {
         const uint8_t level = profile[0];
         const uint8_t type = profile[1] & 0x3;
-        if (level < 1 || level > SIM_FW100_SCHED_LAYERS || type > 2 || SimFwGet16(profile, 6) == 0) {
+        if (level < 1 || level > sched.layers || type > 2 || SimFwGet16(profile, 6) == 0) {
             return SIM_FW_RC_EINVAL;
         }
         const LayerProps &props = kLayerProps[level - 1];
@@ -429,4 +433,17 @@ uint16_t SimFw100SchedRemoveRlProfiles(SimFw100Command *command)
         }
         return SIM_FW_RC_OK;
     });
+}
+
+void SimFw100SchedEnsureTree(SimFw100 *firmware) { BuildDefaultTree(firmware); }
+
+uint32_t SimFw100SchedAddElem(SimFw100Sched &sched, uint32_t parent, const uint8_t *element, uint32_t layer)
+{
+    return AddElem(sched, parent, element, layer);
+}
+
+bool SimFw100SchedRoom(const SimFw100Sched &sched, uint32_t parent, uint32_t more)
+{
+    auto it = sched.elems.find(parent);
+    return it != sched.elems.end() && Room(sched, it->second, more);
 }

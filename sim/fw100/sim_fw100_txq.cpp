@@ -68,7 +68,7 @@ uint16_t SimFw100AddLanTxq(SimFw100Command *command)
         if (parent == nullptr) {
             return SIM_FW_RC_ENOENT;
         }
-        if (queues == 0 || parent->layer + 2 != SIM_FW100_SCHED_LAYERS) {
+        if (queues == 0 || parent->layer + 2 != sched.layers) {
             return SIM_FW_RC_EINVAL;
         }
         if (parent->children.size() + queues > 8) {
@@ -105,7 +105,7 @@ uint16_t SimFw100AddLanTxq(SimFw100Command *command)
             }
             leaf.data[8] = kTypeLeaf;
             SimFwPut16(leaf.data, 20, kNoSharedProfile);
-            leaf.layer = SIM_FW100_SCHED_LAYERS - 1;
+            leaf.layer = sched.layers - 1;
             leaf.queue = true;
             leaf.queueId = SimFwGet16(entry, kQueueId);
             leaf.queueContext.assign(entry + kQueueContext, entry + kQueueContext + kQueueContextSize);

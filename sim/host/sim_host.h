@@ -92,6 +92,14 @@ struct SimAdapter {
     uint8_t boardPowerLimit = 40;
     std::string txBalancing = "disabled";
     bool txSchedTopology = true;
+    uint32_t schedLayers = 9; // 100g: layers of the default transmit topology (5-9)
+    // 100g DCB (sim_fw100_dcb.cpp): the DCB capability, the DCBX status the
+    // firmware reports (0-7; 7 disabled), the DCBX form it runs ("ieee" or
+    // "cee") and whether a link partner sent its LLDP MIB.
+    bool dcb = true;
+    uint32_t dcbxStatus = 2;
+    std::string dcbxMode = "ieee";
+    bool lldpPeer = false;
     std::string siov = "enabled";
     // A 40g adapter's NVM with the QSFP+ link-mode structures (sim_fw40_linkmodes.h).
     bool qsfpLinkModes = false;

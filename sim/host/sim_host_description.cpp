@@ -364,6 +364,14 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
         return value == "enabled" || value == "disabled" || value == "absent";
     }
     if (key == "tx_sched_topology") return ParseBool(value, &a->txSchedTopology);
+    if (key == "dcb") return ParseBool(value, &a->dcb);
+    if (key == "dcbx_status") return SetNumber(value, &a->dcbxStatus) && a->dcbxStatus <= 7;
+    if (key == "dcbx_mode") {
+        a->dcbxMode = value;
+        return value == "ieee" || value == "cee";
+    }
+    if (key == "lldp_peer") return ParseBool(value, &a->lldpPeer);
+    if (key == "sched_layers") return SetNumber(value, &a->schedLayers) && a->schedLayers >= 5 && a->schedLayers <= 9;
     if (key == "qsfp_link_modes") return ParseBool(value, &a->qsfpLinkModes);
     if (key == "flash_window") return ParseBool(value, &a->flashWindow);
     if (key == "read_only_seed") return SetNumber(value, &a->readOnlySeed);

@@ -199,6 +199,34 @@ inline std::vector<uint8_t> SigningSegment(const Signing &Sign, const std::vecto
     return segment;
 }
 
+// The transmit-topology segment (type 32): header, 8 bytes, the buffer
+// count and the buffers.
+inline std::vector<uint8_t> TopologySegment(const std::vector<std::vector<uint8_t>> &Buffers)
+{
+    const uint8_t format[4] = {1, 0, 0, 0};
+    std::vector<uint8_t> segment = Header(32, format, "tx topology");
+    segment.resize(segment.size() + 8);
+    AppendBuffers(&segment, Buffers);
+    Finish(&segment);
+    return segment;
+}
+
+// A buffer of one section entry whose offset and size are given as they
+// are (the section's bytes counting up from the offset, where they fit).
+inline std::vector<uint8_t> RawBuffer(uint32_t Type, uint16_t Offset, uint16_t Size, uint16_t DataEnd = kBufferSize)
+{
+    std::vector<uint8_t> buffer(kBufferSize);
+    KepPutLe16(buffer.data(), 1);
+    KepPutLe16(buffer.data() + 2, DataEnd);
+    KepPutLe32(buffer.data() + 4, Type);
+    KepPutLe16(buffer.data() + 8, Offset);
+    KepPutLe16(buffer.data() + 10, Size);
+    for (uint32_t i = Offset; i < kBufferSize && i < static_cast<uint32_t>(Offset) + Size; i++) {
+        buffer[i] = static_cast<uint8_t>(i * 7);
+    }
+    return buffer;
+}
+
 // The package: format version 1.0.0.0, the segment offsets, the segments.
 inline std::vector<uint8_t> Package(const std::vector<std::vector<uint8_t>> &Segments)
 {

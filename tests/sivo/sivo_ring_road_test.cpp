@@ -206,7 +206,7 @@ TEST_F(SivoRingRoad, FirmwareErrorIsKeptAsTheLastStatus)
     Start();
     ASSERT_EQ(SIVO_SUCCESS, sivo_init_ctrlq(hw_, SIVO_CTL_Q_ADMIN));
     KEP_ADMINQ_DESCRIPTOR desc;
-    sivo_fill_default_cmd_desc(&desc, 0x0A05); // a command the firmware does not know
+    sivo_fill_default_cmd_desc(&desc, 0x0A0E); // a command the firmware does not know
     EXPECT_EQ(SIVO_ERR_AQ_ERROR, sivo_sq_send_cmd(hw_, &hw_->adminq, &desc, nullptr, 0, nullptr));
     EXPECT_NE(0u, hw_->adminq.sq_last_status);
     EXPECT_EQ(hw_->adminq.sq_last_status, KepAdminQGetReturnValue(&desc));

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "sivo_dcb_cfg.h"
 #include "sivo_sched_bw_info.h"
 #include "sivo_type.h"
 
@@ -82,4 +83,10 @@ struct sivo_port_info {
     uint32_t prune_vsi_map[SIVO_MAX_VSI / 32];
     sivo_bw_info root_bw; // saved bandwidth settings of the root and of each class node
     sivo_bw_info tc_bw[SIVO_MAX_TRAFFIC_CLASS];
+    // DCB: the local, desired and remote configurations, and the DCBX
+    // status (bits 0-2 the firmware's, bit 3 the software-LLDP flag).
+    sivo_dcbx_cfg dcb_local;
+    sivo_dcbx_cfg dcb_desired;
+    sivo_dcbx_cfg dcb_remote;
+    uint8_t dcbx_status;
 };
