@@ -382,14 +382,7 @@ TEST_F(SivoAdvSwitch, ReplayAfterAPfResetAddsTheAdvancedRulesAgain)
 
     ASSERT_EQ(SIVO_SUCCESS, sivo_reset(hw_, SIVO_RESET_PFR));
     ASSERT_TRUE(Fw().rules.empty());
-    for (uint32_t i = 0; i < SIVO_MAX_NUM_RECIPES; i++) {
-        sivo_list_replace_init(&Recipe(i)->filt_rules, &Recipe(i)->replay_rules);
-    }
-    for (uint16_t handle : {kA, kB, kC}) {
-        SCOPED_TRACE(handle);
-        ASSERT_EQ(SIVO_SUCCESS, sivo_replay_vsi_rules(hw_, &hw_->port_info[0], handle))
-            << "firmware answer " << hw_->adminq.sq_last_status;
-    }
+    ASSERT_NO_FATAL_FAILURE(ReplayEachVsi());
     EXPECT_EQ(before, snapshot());
     EXPECT_EQ(adds, Recipes().adds) << "the recipes outlive the reset";
     sivo_free_all_replay_rules(hw_);

@@ -18,6 +18,7 @@
 #include "sivo_brought_up.h"
 #include "sivo_fltr.h"
 #include "sivo_osdep.h"
+#include "sivo_replay.h"
 #include "sivo_switch_rule.h"
 #include "sivo_vsi.h"
 
@@ -82,6 +83,20 @@ protected:
     uint16_t Hw(uint16_t handle) { return sivo_get_hw_vsi_num(hw_, handle); }
     sivo_sw_recipe *Recipe(uint32_t lkup) { return &hw_->switch_info[0].recipe_table[lkup]; }
     uint64_t Sent(uint16_t opcode) { return SimFwCommandCount(SivoSimDevice(), opcode); }
+
+    // What a VSI replay after a reset does: every recipe's rules move to
+    // its replay list, then each of the three VSIs gets its rules back.
+    void ReplayEachVsi()
+    {
+        for (uint32_t i = 0; i < SIVO_MAX_NUM_RECIPES; i++) {
+            sivo_list_replace_init(&Recipe(i)->filt_rules, &Recipe(i)->replay_rules);
+        }
+        for (uint16_t handle : {kA, kB, kC}) {
+            SCOPED_TRACE(handle);
+            ASSERT_EQ(SIVO_SUCCESS, sivo_replay_vsi_rules(hw_, &hw_->port_info[0], handle))
+                << "firmware answer " << hw_->adminq.sq_last_status;
+        }
+    }
 
     std::vector<sivo_fltr_mgmt_entry *> Entries(uint32_t lkup)
     {

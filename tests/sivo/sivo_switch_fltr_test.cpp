@@ -279,14 +279,7 @@ protected:
 TEST_F(SivoSwitchReplay, EachVsiGetsItsRulesBackAfterAReset)
 {
     Program();
-    for (uint32_t i = 0; i < SIVO_MAX_NUM_RECIPES; i++) {
-        sivo_list_replace_init(&Recipe(i)->filt_rules, &Recipe(i)->replay_rules);
-    }
-    for (uint16_t handle : {kA, kB, kC}) {
-        SCOPED_TRACE(handle);
-        ASSERT_EQ(SIVO_SUCCESS, sivo_replay_vsi_rules(hw_, &hw_->port_info[0], handle))
-            << "firmware answer " << hw_->adminq.sq_last_status;
-    }
+    ASSERT_NO_FATAL_FAILURE(ReplayEachVsi());
     EXPECT_EQ(before_, Programmed());
     // The shared MAC rule is back on a list of both VSIs, the two VLANs of
     // one VSI share a prune list again.
