@@ -1,11 +1,16 @@
-// Small generic operations: the Shadow RAM image copy into a buffer, the
-// packet context, the current IPsec SA, the default offload parameter, MAC
-// address derivation and upper-casing a text.
+// Small generic operations: flash write enable and disable that have nothing
+// to do, the Shadow RAM image copy into a buffer, the packet context, the
+// current IPsec SA, the default offload parameter, MAC address derivation
+// and upper-casing a text.
 #include "devicegen_ops_i.h"
 #include "device_priv_i.h"
 #include "kepeeprom.h"
 
 #include <cstring>
+
+KEP_STATUS _KepGenericFlashWriteEnable(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }
+
+KEP_STATUS _KepGenericFlashWriteDisable(KEP_ADAPTER_HANDLE) { return KEP_SUCCESS; }
 
 KEP_STATUS _KepGenericWriteShadowRamImageToBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
                                                   uint8_t CopyFirstThree, uint16_t *Buffer, uint32_t BufferWords)

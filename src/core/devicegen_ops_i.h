@@ -71,6 +71,11 @@ extern const uint32_t kDefaultIpsecSaKey[KEP_DEFAULT_IPSEC_SA_KEY_WORDS];
 
 // ---- Shadow RAM, packet context, offload, utilities -------------------------------------
 
+// Flash write enable and disable of a family whose flash needs neither:
+// nothing to do, success.
+[[nodiscard]] KEP_STATUS _KepGenericFlashWriteEnable(KEP_ADAPTER_HANDLE Handle);
+[[nodiscard]] KEP_STATUS _KepGenericFlashWriteDisable(KEP_ADAPTER_HANDLE Handle);
+
 [[nodiscard]] KEP_STATUS _KepGenericWriteShadowRamImageToBuffer(KEP_ADAPTER_HANDLE Handle, uint16_t *Image, uint32_t ImageWords,
                                                   uint8_t CopyFirstThree, uint16_t *Buffer, uint32_t BufferWords);
 [[nodiscard]] KEP_STATUS KepGetPacketContextInfo(KEP_ADAPTER_HANDLE Handle, uint8_t *Context);

@@ -219,6 +219,8 @@ TEST_F(DorvTableTest, SlotsUnderEachCondition)
         {&ownTool, 406, Address(_KepDorvPrepareUpdate)},
         {&ownTool, 407, Address(_KepDorvCompleteUpdate)},
         {&ownTool, 171, Address(KepGenericVerifyFlash)},
+        {&ownTool, 150, Address(_KepGenericFlashWriteEnable)},
+        {&ownTool, 151, Address(_KepGenericFlashWriteDisable)},
         {&ownTool, 175, Address(_KepGenericVerifyNvmModule)},
         {&ownTool, 379, Address(_KepDorvIsAnvmSupportedByFw)},
         // Shadow RAM and flash operations, and the diagnostic queues.
@@ -493,7 +495,7 @@ TEST_F(DorvTableTest, RowsOfTheDataTable)
     for (uint32_t i = 0; i < _KepDorvFillRowCount; i++) {
         built += _KepDorvFillRows[i].Built ? 1 : 0;
     }
-    EXPECT_EQ(358u, built);
+    EXPECT_EQ(360u, built);
     uint32_t privateBuilt = 0;
     for (uint32_t i = 0; i < _KepDorvPrivateFillRowCount; i++) {
         privateBuilt += _KepDorvPrivateFillRows[i].Built ? 1 : 0;
