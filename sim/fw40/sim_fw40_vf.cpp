@@ -30,11 +30,16 @@ bool IsPf(SimFw40 *fw) { return SimSriovParentOf(*fw->device->adapter) == nullpt
 
 bool Locate(SimFw40 *fw, uint32_t offset, uint32_t *vf, int *index)
 {
-    if (offset % 4 != 0 || !IsPf(fw)) {
+    if (offset % 4 != 0) {
         return false;
     }
+    // Asked at every register access: the address first, and only for a VF
+    // register whether this device is a PF (a lookup by the adapter's name).
     for (const VfRegister &r : kVfRegisters) {
         if (offset >= r.base && offset < r.base + 4 * SIM_FW40_VF_QUEUES) {
+            if (!IsPf(fw)) {
+                return false;
+            }
             *vf = (offset - r.base) / 4;
             *index = r.index;
             return true;
