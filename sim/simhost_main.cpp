@@ -5,7 +5,7 @@
 //   simhost stats DIR
 //   simhost hold DIR ADAPTER MS|off   (another agent keeps the adapter's NVM, renewing its MS grant, until off)
 //   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--structure W] [--etrack N]
-//                   [--srev N] [--read-only-seed N] [--flat [--tfw-to-structured]]
+//                   [--srev N] [--read-only-seed N] [--kept-words-seed N] [--flat [--tfw-to-structured]]
 //   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
 //                    [--etrack N] [--orom-civd N] [--netlist-minor N] [--srev N] [--damaged-css]
 //                    [--phy-version H.H.H.H] [--ideeprom FILE [--ideeprom-version D.D.D.D]]
@@ -62,7 +62,7 @@ int Usage(void)
                          " renewing an MS grant, until off)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
                           " [--structure W] [--etrack N] [--srev N] [--read-only-seed N]\n"
-                         "                       [--flat [--tfw-to-structured]]\n"
+                         "                       [--kept-words-seed N] [--flat [--tfw-to-structured]]\n"
                          "       simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID]\n"
                          "                        [--nvm-version W] [--etrack N] [--orom-civd N] [--netlist-minor N]"
                          " [--srev N] [--damaged-css]\n"
@@ -218,6 +218,8 @@ int Image40(int argc, char **argv)
             spec.securityRevision = value;
         } else if (option == "--read-only-seed" && ParseNumber(text, 0xFFFF, &value)) {
             spec.readOnlySeed = static_cast<uint16_t>(value);
+        } else if (option == "--kept-words-seed" && ParseNumber(text, 0xFFFF, &value)) {
+            spec.keptWordsSeed = static_cast<uint16_t>(value);
         } else {
             return Usage();
         }

@@ -65,6 +65,13 @@ uint16_t SimFw40ApiMinor(uint16_t macType);
 // EMP image with its version at byte 968. The factory image of an adapter
 // adds its own fields to it (sim_fw40_nvm_image.h).
 std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &versions);
+// Areas the firmware checks by CRC: an area's first word is its length N in
+// words (itself included); the low byte of the word after it holds the
+// CRC-8 (polynomial 0x07, initial 0) of its words, each fed low byte first.
+// SimFw40SealArea writes the length word and the CRC, keeping the high byte
+// of the CRC word.
+uint8_t SimFw40AreaCrc(const uint8_t *area, uint16_t words);
+void SimFw40SealArea(uint8_t *area, uint16_t words);
 // The Shadow RAM checksum of a bank (0xBABA minus the sum of every word but
 // word 0x3F and the 512-word areas at words 0x2F and 0x3E).
 uint16_t SimFw40Checksum(const uint8_t *bank);

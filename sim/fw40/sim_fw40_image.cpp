@@ -127,26 +127,6 @@ void FillModule(uint8_t *image, uint32_t offset, uint32_t size, uint8_t seed)
     }
 }
 
-uint8_t Crc8(const uint8_t *words, uint32_t count)
-{
-    uint8_t crc = 0;
-    for (uint32_t i = 0; i < 2 * count; i++) {
-        crc ^= words[i];
-        for (int bit = 0; bit < 8; bit++) {
-            crc = static_cast<uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
-        }
-    }
-    return crc;
-}
-
-// Gives the area at Area its length word and its CRC, keeping the high byte
-// of the CRC word.
-void SealArea(uint8_t *area, uint16_t words)
-{
-    KepPutLe16(area, words);
-    area[2u * words] = Crc8(area, words);
-}
-
 // Puts area number Index of the auto-generated pointers section at Offset
 // of the section.
 void PutSectionArea(uint8_t *bank, uint32_t Index, uint8_t Offset)
@@ -215,6 +195,24 @@ void BuildEmpImage(uint8_t *module, uint32_t size, uint16_t macType, const SimFw
 }
 } // namespace
 
+uint8_t SimFw40AreaCrc(const uint8_t *area, uint16_t words)
+{
+    uint8_t crc = 0;
+    for (uint32_t i = 0; i < 2u * words; i++) {
+        crc ^= area[i];
+        for (int bit = 0; bit < 8; bit++) {
+            crc = static_cast<uint8_t>((crc & 0x80) != 0 ? (crc << 1) ^ 0x07 : crc << 1);
+        }
+    }
+    return crc;
+}
+
+void SimFw40SealArea(uint8_t *area, uint16_t words)
+{
+    KepPutLe16(area, words);
+    area[2u * words] = SimFw40AreaCrc(area, words);
+}
+
 uint16_t SimFw40Checksum(const uint8_t *bank)
 {
     uint32_t vpd = KepGetLe16(bank + 2 * 0x2F);
@@ -250,11 +248,11 @@ std::vector<uint8_t> SimFw40BuildImage(uint16_t macType, const SimFw40Versions &
             const uint32_t header = module.first + k;
             const uint32_t section = kModuleSectionStart + 16 * k;
             KepPutLe16(start + 2 * header, static_cast<uint16_t>(section - header));
-            SealArea(start + 2 * section, kModuleSectionWords);
+            SimFw40SealArea(start + 2 * section, kModuleSectionWords);
         }
     }
     for (uint8_t pointer : kHeadAreaModules) {
-        SealArea(image.data() + SimFw40FindRegion(pointer)->offset, kModuleHeadWords);
+        SimFw40SealArea(image.data() + SimFw40FindRegion(pointer)->offset, kModuleHeadWords);
     }
     // The NVM bank's second copy.
     FillModule(image.data(), 0x040000, 0x20000, 0x42 + 1);

@@ -126,6 +126,23 @@ bool WriteRefused(SimFw40 *fw)
     return SimFwFaultNth(fw->device, "write_fail", fw->writes);
 }
 
+// The bytes a write lands: the tool's, but for the write that write_corrupt
+// names, where the lowest set bit of the first byte that has one is lost
+// (a bit programming can clear, so the damage shows in the flash).
+std::vector<uint8_t> LandedBytes(SimFw40 *fw, const uint8_t *data, uint32_t length)
+{
+    std::vector<uint8_t> bytes(data, data + length);
+    if (SimFwFaultNth(fw->device, "write_corrupt", fw->writes)) {
+        for (uint8_t &byte : bytes) {
+            if (byte != 0) {
+                byte = static_cast<uint8_t>(byte & (byte - 1u));
+                break;
+            }
+        }
+    }
+    return bytes;
+}
+
 // After a write landed: whether power_cut_write cuts the power there (the
 // write stays; nothing answers any more).
 bool PowerCutAfterWrite(SimFw40 *fw, SimFw40Call *call)
@@ -193,7 +210,8 @@ uint16_t WriteModule(SimFw40 *fw, SimFw40Call *call, const Piece &piece, uint8_t
         }
         return SIM_FW_RC_EIO;
     }
-    if (!Program(fw, (staged ? area : base) + piece.offset, call->buffer, piece.length)) {
+    const std::vector<uint8_t> landed = LandedBytes(fw, call->buffer, piece.length);
+    if (!Program(fw, (staged ? area : base) + piece.offset, landed.data(), piece.length)) {
         return SIM_FW_RC_EINVAL;
     }
     if (PowerCutAfterWrite(fw, call)) {
@@ -325,7 +343,8 @@ uint16_t SimFw40NvmUpdate(SimFw40 *fw, SimFw40Call *call)
         if (WriteRefused(fw)) {
             return SIM_FW_RC_EIO;
         }
-        if (!WriteShadowRam(fw, offset, call->buffer, piece.length)) {
+        const std::vector<uint8_t> landed = LandedBytes(fw, call->buffer, piece.length);
+        if (!WriteShadowRam(fw, offset, landed.data(), piece.length)) {
             return SIM_FW_RC_EINVAL;
         }
         if (PowerCutAfterWrite(fw, call)) {

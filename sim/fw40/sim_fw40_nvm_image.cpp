@@ -7,6 +7,7 @@
 
 #include "kepbytes.h"
 #include "sim_fw40_i.h"
+#include "sim_fw40_kept_words.h"
 
 namespace {
 constexpr uint16_t kControlFlat = 0x1000;
@@ -262,6 +263,7 @@ SimFw40NvmImageSpec SimFw40FactoryNvmImageSpec(const SimAdapter &adapter)
     spec.secureArea = true;
     spec.flatOptionRom = false;
     spec.readOnlySeed = adapter.readOnlySeed;
+    spec.keptWordsSeed = adapter.keptWordsSeed;
     char serial[16];
     std::snprintf(serial, sizeof serial, "AA%02X%02X%02X", adapter.bus, adapter.device, adapter.function);
     spec.vpdSerial = serial;
@@ -288,6 +290,9 @@ std::vector<uint8_t> SimFw40BuildNvmImage(const SimFw40NvmImageSpec &spec)
     std::vector<uint8_t> image = SimFw40BuildImage(SimFw40MacType(spec.deviceId), spec.versions);
     uint8_t *bank = image.data();
     BuildFields(bank, spec);
+    if (spec.keptWordsSeed != 0) {
+        SimFw40PutKeptWords(&image, spec.keptWordsSeed);
+    }
     uint8_t *empHeader = image.data() + SimFw40FindRegion(kEmpPointer)->offset;
     KepPutLe32(empHeader + SIM_FW40_HEADER_SECURITY_REVISION, spec.securityRevision);
     KepPutLe16(empHeader + SIM_FW40_HEADER_DEVICE_ID, spec.deviceId);

@@ -77,6 +77,10 @@ struct SimFw40NvmImageSpec {
     // words at the PCIe alternate area (word 0x3E) hold values of this seed;
     // 0 leaves them blank, as the layout has them.
     uint16_t readOnlySeed = 0;
+    // The words an update keeps from the device by its preservation rules:
+    // when non-zero, every area of SimFw40KeptWordAreas holds values of this
+    // seed (sim_fw40_kept_words.h); 0 leaves the layout as it is.
+    uint16_t keptWordsSeed = 0;
 };
 
 SimFw40NvmImageSpec SimFw40DefaultNvmImageSpec(void);

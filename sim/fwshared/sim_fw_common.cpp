@@ -356,6 +356,9 @@ const SimFwFaultRow kSimFwFaults[] = {
     // The 100g firmware hands out that many recipe IDs beyond its fixed
     // recipes 0-10 (0: none; default all 53).
     {"recipe_space", SIM_FW_FAULT_OPCODE, nullptr, "100g"},
+    // The 40g firmware's Nth Shadow RAM or module write lands with one bit
+    // of its first non-zero byte cleared.
+    {"write_corrupt", SIM_FW_FAULT_NTH, nullptr, "40g"},
 };
 const uint32_t kSimFwFaultCount = sizeof kSimFwFaults / sizeof kSimFwFaults[0];
 

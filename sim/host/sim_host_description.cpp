@@ -375,6 +375,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     if (key == "qsfp_link_modes") return ParseBool(value, &a->qsfpLinkModes);
     if (key == "flash_window") return ParseBool(value, &a->flashWindow);
     if (key == "read_only_seed") return SetNumber(value, &a->readOnlySeed);
+    if (key == "kept_words_seed") return SetNumber(value, &a->keptWordsSeed);
     if (key == "dead_window") return ParseBool(value, &a->deadWindow);
     if (key == "register_write_log") return ParseBool(value, &a->registerWriteLog);
     // The NVM words of the families with a serial EEPROM or a Shadow RAM;
