@@ -516,5 +516,10 @@ bool SimFw10BuildNvm(const SimAdapter &adapter, const std::string &hostDirectory
         return false;
     }
     image->replace(SIM_FW10_FLASH_BASE, flash.size(), flash);
+    if (adapter.keptWordsSeed != 0) {
+        // The running Shadow RAM holds the kept words of the seed as the
+        // flash's first bank does.
+        image->replace(0, geometry.bankBytes, flash.substr(0, geometry.bankBytes));
+    }
     return true;
 }

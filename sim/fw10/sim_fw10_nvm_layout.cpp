@@ -414,6 +414,7 @@ SimFw10FlashImageSpec SimFw10FactoryFlashSpec(const SimAdapter &adapter)
     spec.macAddresses = adapter.macAddresses;
     spec.pba = adapter.eepromPba;
     spec.checksumBroken = adapter.eepromChecksumBroken;
+    spec.keptWordsSeed = static_cast<uint8_t>(adapter.keptWordsSeed);
     return spec;
 }
 

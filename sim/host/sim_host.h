@@ -111,9 +111,10 @@ struct SimAdapter {
     // 40g: the factory values of the words an update keeps from the device
     // as they are (SimFw40NvmImageSpec::readOnlySeed); 0 leaves them blank.
     uint16_t readOnlySeed = 0;
-    // 40g: the factory values of the words an update keeps from the device
-    // by its preservation rules (SimFw40NvmImageSpec::keptWordsSeed); 0
-    // leaves the layout's.
+    // 40g, and 10g with a flash layout (J46, the J47 family; the low byte):
+    // the factory values of the words an update keeps from the device by
+    // its preservation rules (SimFw40NvmImageSpec::keptWordsSeed,
+    // SimFw10FlashImageSpec::keptWordsSeed); 0 leaves the layout's.
     uint16_t keptWordsSeed = 0;
     // 1g: the register window answers every read with all ones (a BAR that
     // reaches no device), the power state (0 D0, 3 D3hot) the function's PM

@@ -8,6 +8,7 @@
 // carries a right CRC-8; and every other Shadow RAM word, the excluded ones
 // among them, is the image's, but for the words an update derives (the
 // checksum, the module and FPA pointers, the CRC word).
+#include <iterator>
 #include <set>
 
 #include "sim_fw10_i.h"
@@ -428,6 +429,21 @@ TEST_P(TeskPreserveRun, EveryKeptWordIsTheDevicesAndEveryOtherTheImages)
     // inventory shows the image's ETrack ID with nothing left to update.
     ExpectLines(Inventory(0), {m_gen.adapterLine, "\tETrackId               : " + offered.ETrack() + "\n",
                                "\tNVM update             : Update Not Available\n"});
+}
+
+// The host key kept_words_seed makes the same adapter: a new host whose
+// description carries the old seed holds, in its flash and its running
+// Shadow RAM, the bytes the runs above write by hand.
+TEST_P(TeskPreserveRun, TheHostKeyMakesTheAdapterOfTheSeed)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare());
+    const std::string made = Flash();
+    TempSimHost seeded(HostText(m_gen) + "kept_words_seed = 0x" + Hex(kOldSeed, 2) + "\n");
+    ASSERT_TRUE(seeded.Ok()) << seeded.Error();
+    std::ifstream in(seeded.Directory() + "/state/nic0/nvm.bin", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(made.size(), bytes.size());
+    EXPECT_TRUE(made == bytes) << "the seeded host's NVM differs from the hand-made one";
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, TeskPreserveRun, ::testing::Values(&kJ46, &kJ47, &kJ47EmX, &kJ47EmA),
