@@ -26,8 +26,6 @@ const char kKeptWordsHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
 const std::vector<std::string> kImageOfOtherSeeds = {"--structure",      "0x4002", "--nvm-version",
                                                      "0x6002",           "--read-only-seed", "0x3C07",
                                                      "--kept-words-seed", "0x5A3C"};
-constexpr uint32_t kPcieAlternatePointer = 0x3E;
-constexpr uint32_t kReadOnlyAreaWords = 8;
 
 class DorvKeptWordsRun : public DorvUpdateRun {
 protected:
@@ -46,12 +44,7 @@ protected:
                 expected[w] = static_cast<uint16_t>((Old.Word(w) & area.keep) | (Offered.Word(w) & ~area.keep));
             }
         }
-        std::vector<uint32_t> words = {1, 2, kPcieAlternatePointer};
-        const uint32_t alternate = Old.Word(kPcieAlternatePointer);
-        for (uint32_t i = 0; i <= kReadOnlyAreaWords; i++) {
-            words.push_back(alternate + i);
-        }
-        for (uint32_t w : words) {
+        for (uint32_t w : ReadOnlyWords(Old)) {
             expected[w] = Old.Word(w);
         }
         return expected;

@@ -13,24 +13,9 @@ const char kReadOnlyHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
                              "driver = dorvn\nread_only_seed = 0xA150\n";
 const std::vector<std::string> kImageWithOtherReadOnlyWords = {"--structure", "0x4002", "--nvm-version", "0x6002",
                                                                "--read-only-seed", "0x3C07"};
-constexpr uint32_t kPcieAlternatePointer = 0x3E;
-constexpr uint32_t kReadOnlyAreaWords = 8;
-
 class DorvReadOnlyUpdateRun : public DorvUpdateRun {
 protected:
     DorvReadOnlyUpdateRun() : DorvUpdateRun(kReadOnlyHost) {}
-
-    // The Shadow RAM words the update keeps read-only on this layout:
-    // words 0-2, the pointer word 0x3E and its area, length word included.
-    static std::vector<uint32_t> ReadOnlyWords(const Nvm &Flash)
-    {
-        std::vector<uint32_t> words = {0, 1, 2, kPcieAlternatePointer};
-        const uint32_t area = Flash.Word(kPcieAlternatePointer);
-        for (uint32_t i = 0; i <= kReadOnlyAreaWords; i++) {
-            words.push_back(area + i);
-        }
-        return words;
-    }
 };
 
 // An update whose image carries other read-only words than the device ends

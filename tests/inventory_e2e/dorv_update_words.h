@@ -42,6 +42,22 @@ inline std::vector<uint32_t> WordsNeitherImageNorKept(const std::string &Image, 
     return offending;
 }
 
+// The Shadow RAM words the update keeps read-only on the layout: words 0-2,
+// the PCIe alternate area's pointer word 0x3E and the area, its length word
+// and the words after it.
+constexpr uint32_t kPcieAlternatePointer = 0x3E;
+constexpr uint32_t kReadOnlyAreaWords = 8;
+
+inline std::vector<uint32_t> ReadOnlyWords(const Nvm &Flash)
+{
+    std::vector<uint32_t> words = {0, 1, 2, kPcieAlternatePointer};
+    const uint32_t area = Flash.Word(kPcieAlternatePointer);
+    for (uint32_t i = 0; i <= kReadOnlyAreaWords; i++) {
+        words.push_back(area + i);
+    }
+    return words;
+}
+
 inline std::string Hex(const std::vector<uint32_t> &Offsets)
 {
     std::string text;

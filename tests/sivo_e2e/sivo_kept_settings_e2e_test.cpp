@@ -20,37 +20,6 @@ const char kEnabledHost[] = "[host]\nuid = 0\nvirtual_clock = yes\n"
                             "[adapter nic0]\nfamily = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\n"
                             "driver = sivon\ntx_balancing = enabled\n";
 constexpr uint16_t kTxBalancingEnabled = 0x0010;
-constexpr uint32_t kCopyBytes = SIM_FW100_SR_WORDS * 2;
-
-uint16_t WordAt(const std::string &Bytes, uint32_t Index)
-{
-    return static_cast<uint16_t>(static_cast<uint8_t>(Bytes.at(2 * Index)) |
-                                 static_cast<uint8_t>(Bytes.at(2 * Index + 1)) << 8);
-}
-
-// The valid shadow RAM copy of a flash.
-std::string ValidCopy(const std::string &Flash)
-{
-    const uint32_t copy = (Flash.at(0) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID ? 0 : kCopyBytes;
-    return Flash.substr(copy, kCopyBytes);
-}
-
-// The words of a PFA TLV's data in a shadow RAM.
-std::set<uint32_t> TlvDataWords(const std::string &ShadowRam, uint16_t Type)
-{
-    std::set<uint32_t> words;
-    const uint32_t pfa = WordAt(ShadowRam, SIM_FW100_SR_PFA_POINTER);
-    for (uint32_t at = pfa + 1; at + 1 < pfa + WordAt(ShadowRam, pfa);) {
-        const uint16_t length = WordAt(ShadowRam, at + 1);
-        if (WordAt(ShadowRam, at) == Type) {
-            for (uint32_t i = 0; i < length; i++) {
-                words.insert(at + 2 + i);
-            }
-        }
-        at += 2u + length;
-    }
-    return words;
-}
 
 class SivoKeptSettingRun : public SivoUpdateRun {
 protected:
@@ -79,11 +48,12 @@ TEST_F(SivoKeptSettingRun, UpdateKeepsTheDevicesSettingAndWritesTheImageElsewher
 {
     std::string image;
     ASSERT_NO_FATAL_FAILURE(MakeDisabledImage(&image));
-    const std::string imageCopy = ValidCopy(image);
-    const std::set<uint32_t> kept = TlvDataWords(imageCopy, SIM_FW100_TLV_TX_BALANCING);
+    const std::string imageCopy = ValidShadowRamCopy(image);
+    const std::vector<uint32_t> tlv = PfaTlvWords(imageCopy, SIM_FW100_TLV_TX_BALANCING);
+    const std::set<uint32_t> kept(tlv.begin(), tlv.end());
     ASSERT_FALSE(kept.empty()) << "the image carries the setting";
     ASSERT_EQ(std::vector<uint16_t>{kTxBalancingEnabled}, PfaTlv(SIM_FW100_TLV_TX_BALANCING));
-    ASSERT_NE(kTxBalancingEnabled, WordAt(imageCopy, *kept.begin())) << "the image's setting is its own";
+    ASSERT_NE(kTxBalancingEnabled, ShadowRamWord(imageCopy, *kept.begin())) << "the image's setting is its own";
 
     ProgramRun updated = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
     const std::string log = m_work.Read("update.log");
@@ -94,18 +64,15 @@ TEST_F(SivoKeptSettingRun, UpdateKeepsTheDevicesSettingAndWritesTheImageElsewher
     // The shadow RAM the adapter runs: the image's words but the kept
     // setting and the firmware's own words.
     const std::string after = Flash();
-    std::string running = State("shadow_ram.bin");
-    if (running.empty()) {
-        running = ValidCopy(after);
-    }
+    const std::string running = RunningShadowRam();
     std::set<uint32_t> derived = {SIM_FW100_SR_CONTROL, SIM_FW100_SR_CHECKSUM};
     for (uint32_t w = SIM_FW100_SR_NVM_MODULE; w <= SIM_FW100_SR_NETLIST_MODULE + 1; w++) {
         derived.insert(w);
     }
     std::vector<uint32_t> wrong;
     for (uint32_t w = 0; w < SIM_FW100_SR_WORDS; w++) {
-        const uint16_t expected = kept.count(w) != 0 ? kTxBalancingEnabled : WordAt(imageCopy, w);
-        if (derived.count(w) == 0 && WordAt(running, w) != expected) {
+        const uint16_t expected = kept.count(w) != 0 ? kTxBalancingEnabled : ShadowRamWord(imageCopy, w);
+        if (derived.count(w) == 0 && ShadowRamWord(running, w) != expected) {
             wrong.push_back(w);
         }
     }
@@ -117,8 +84,8 @@ TEST_F(SivoKeptSettingRun, UpdateKeepsTheDevicesSettingAndWritesTheImageElsewher
     // The NVM bank the adapter now runs is the image's.
     const uint32_t size = SIM_FW100_NVM_SIZE * 0x1000u;
     const uint32_t imageBank = (SIM_FW100_NVM_POINTER & 0x7FFFu) * 0x1000u;
-    const bool second = (WordAt(running, SIM_FW100_SR_CONTROL) & SIM_FW100_BANK_NVM) != 0;
-    const uint32_t bank = (WordAt(running, SIM_FW100_SR_NVM_MODULE) & 0x7FFFu) * 0x1000u + (second ? size : 0);
+    const bool second = (ShadowRamWord(running, SIM_FW100_SR_CONTROL) & SIM_FW100_BANK_NVM) != 0;
+    const uint32_t bank = (ShadowRamWord(running, SIM_FW100_SR_NVM_MODULE) & 0x7FFFu) * 0x1000u + (second ? size : 0);
     EXPECT_TRUE(second) << "the update switched the adapter to its other NVM bank";
     ASSERT_LE(bank + size, after.size());
     EXPECT_TRUE(after.substr(bank, size) == image.substr(imageBank, size)) << "the running NVM bank";

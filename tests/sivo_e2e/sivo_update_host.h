@@ -51,6 +51,39 @@ inline std::string RunningImage(const std::string &Flash)
     return image;
 }
 
+// Word Index of shadow RAM bytes.
+inline uint16_t ShadowRamWord(const std::string &Bytes, uint32_t Index)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(Bytes.at(2 * Index)) |
+                                 static_cast<uint8_t>(Bytes.at(2 * Index + 1)) << 8);
+}
+
+// The valid shadow RAM copy of a flash.
+inline std::string ValidShadowRamCopy(const std::string &Flash)
+{
+    const uint32_t copy = (Flash.at(0) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID ? 0 : 0x10000;
+    return Flash.substr(copy, SIM_FW100_SR_WORDS * 2);
+}
+
+// The indexes of the data words of PFA TLV Type in shadow RAM bytes (none
+// when the PFA has no such TLV).
+inline std::vector<uint32_t> PfaTlvWords(const std::string &ShadowRam, uint16_t Type)
+{
+    const uint32_t pfa = ShadowRamWord(ShadowRam, SIM_FW100_SR_PFA_POINTER);
+    for (uint32_t at = pfa + 1; at + 1 < pfa + ShadowRamWord(ShadowRam, pfa);) {
+        const uint16_t length = ShadowRamWord(ShadowRam, at + 1);
+        if (ShadowRamWord(ShadowRam, at) == Type) {
+            std::vector<uint32_t> words;
+            for (uint32_t i = 0; i < length; i++) {
+                words.push_back(at + 2 + i);
+            }
+            return words;
+        }
+        at += 2u + length;
+    }
+    return {};
+}
+
 class SivoUpdateRun : public SimUpdateRun {
 protected:
     SivoUpdateRun() : SivoUpdateRun(kHost) {}
@@ -76,29 +109,19 @@ protected:
     // the flash's valid copy.
     std::vector<uint16_t> PfaTlv(uint16_t Type) const
     {
-        std::string bytes = State("shadow_ram.bin");
-        if (bytes.empty()) {
-            const std::string flash = Flash();
-            const uint32_t copy = (flash.at(0) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID ? 0 : 0x10000;
-            bytes = flash.substr(copy, SIM_FW100_SR_WORDS * 2);
+        const std::string bytes = RunningShadowRam();
+        std::vector<uint16_t> value;
+        for (uint32_t w : PfaTlvWords(bytes, Type)) {
+            value.push_back(ShadowRamWord(bytes, w));
         }
-        auto word = [&bytes](uint32_t Index) {
-            return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(2 * Index)) |
-                                         static_cast<uint8_t>(bytes.at(2 * Index + 1)) << 8);
-        };
-        const uint32_t pfa = word(SIM_FW100_SR_PFA_POINTER);
-        for (uint32_t at = pfa + 1; at + 1 < pfa + word(pfa);) {
-            const uint16_t length = word(at + 1);
-            if (word(at) == Type) {
-                std::vector<uint16_t> value;
-                for (uint32_t i = 0; i < length; i++) {
-                    value.push_back(word(at + 2 + i));
-                }
-                return value;
-            }
-            at += 2u + length;
-        }
-        return {};
+        return value;
+    }
+    // The shadow RAM the firmware runs: the copy it keeps in its state while
+    // that differs from the flash, else the flash's valid copy.
+    std::string RunningShadowRam() const
+    {
+        const std::string kept = State("shadow_ram.bin");
+        return kept.empty() ? ValidShadowRamCopy(Flash()) : kept;
     }
 };
 
