@@ -1,6 +1,7 @@
 // The words of a simulated 40-gigabit NVM that an update keeps from the
 // device, filled from a seed: two flashes of seeds whose bits all differ
-// (0xA5C3 and 0x5A3C) differ in every bit an update keeps, so that a test
+// (0xA5C3 and 0x5A3C) differ in every kept bit the seed fills (all but the
+// LAN-on-motherboard bit of word 0x10, left clear), so that a test
 // sees whether the update kept them and verified the device against what it
 // wrote. The fill gives the layout the sections it otherwise lacks (PHY
 // capability and mapping sections, the feature configuration) at the same
