@@ -135,6 +135,7 @@ bool FunctionPass(DevicePass &Pass, VUD_FUNCTION *Function, uint32_t *RunStatus)
             *RunStatus = VUD_UPDATE_ERROR;
         } else {
             Pass.Failed = false;
+            device->ModuleStepFailed = 0;
             *RunStatus = VUD_DEVICE_RESTORED;
         }
     }
@@ -204,7 +205,10 @@ void DevicePassOver(VUD_DEVICE *Device, uint32_t *RunStatus)
     if (*RunStatus != VUD_SUCCESS && (pass.FirmwareMode & VUD_FLAG_RECOVERY_MODE) != 0) {
         *RunStatus = VUD_RECOVERY_ERROR;
     }
-    if (pass.Failed || _VudIsActivationFailed(Device)) {
+    // A failed module step fails the device even where the family's
+    // sequence goes on without marking it (an option-ROM step after a
+    // written NVM): what was written is not the whole update.
+    if (pass.Failed || Device->ModuleStepFailed != 0 || _VudIsActivationFailed(Device)) {
         VudLogMessage(VUD_LOG_INFO, "\tDevice update failed.\n");
     } else if (_VudIsAnyModuleUpdated(Device)) {
         VudLogMessage(VUD_LOG_INFO, "\tDevice update successful.\n");
