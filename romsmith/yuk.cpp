@@ -133,6 +133,10 @@ bool Prepare(RomsmithRun &Run)
     if (IsCommandParamPresent("a")) {
         _VudSetArchivePath(GetCommandStringParam("a"));
     }
+    uint32_t outputs = _RefuseOutputNamingAnInput();
+    if (outputs != VUD_SUCCESS) {
+        return Fail(Run, outputs);
+    }
     if (IsCommandParamPresent("l") && !OpenLog(Run)) {
         return false;
     }
