@@ -204,8 +204,7 @@ bool BuildDeviceList(RomsmithRun &Run)
         return Fail(Run, status);
     }
     Run.ExitCode = VudInitializeDevices(&Run.Devices);
-    if (IsCommandParamPresent("m") &&
-        (status = VudFilterDevicesByMac(&Run.Devices, GetCommandStringParam("m"))) != 0) {
+    if (IsCommandParamPresent("m") && (status = _FilterDevicesByMacOption(&Run.Devices)) != 0) {
         return Fail(Run, status);
     }
     if (IsCommandParamPresent("nvmsettings") && (status = SetNvmSettingsFilePath(&Run.Devices)) != 0) {

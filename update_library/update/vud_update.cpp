@@ -347,9 +347,11 @@ uint32_t _VudBackupSequence(VUD_DEVICE *Device, uint32_t Mask, char BackupDirect
         VudLogMessage(VUD_LOG_ERROR, "Creation of image backup copy failed, update not taken.\n");
         return VUD_BACKUP_COPY_FAILED;
     }
-    // The mark of the update goes with the set, its name taken last; the
-    // device's pass removes it once the update has finished.
-    if (BackupDirectoryNamed(BackupDirectory) && _VudWriteBackupPendingMark(BackupDirectory) != VUD_SUCCESS) {
+    // The record of the device and the mark of the update go with the set,
+    // the mark's name taken last; the device's pass removes the mark once
+    // the update has finished.
+    if (BackupDirectoryNamed(BackupDirectory) && (_VudWriteBackupDeviceRecord(Device, BackupDirectory) != VUD_SUCCESS ||
+                                                  _VudWriteBackupPendingMark(BackupDirectory) != VUD_SUCCESS)) {
         _VudDropBackupSet();
         VudLogMessage(VUD_LOG_ERROR, "Creation of image backup copy failed, update not taken.\n");
         return VUD_BACKUP_COPY_FAILED;
