@@ -18,6 +18,7 @@
 
 #include "../tesk_e2e/tesk_j63_update_host.h"
 #include "fault_points.h"
+#include "rerun_trial.h"
 
 namespace {
 
@@ -74,27 +75,9 @@ TEST_P(J63FaultMatrix, KeepsTheOldImageAndNamesTheFailure)
     UpdateAndExpectTheOldImage("Error:   \tFlash update failed.\n");
 }
 
-// A failed or cut update, then a second run with a backup (which the
-// fault no longer stops): that run keeps the backup of the update that did
-// not finish rather than copying the half-written flash over it.
-class J63Rerun : public J63FaultRun, public ::testing::WithParamInterface<FaultPoint> {};
+class J63Rerun : public faultmatrix::RerunTrial<J63FaultRun> {};
 
-TEST_P(J63Rerun, KeepsTheBackupOfTheUnfinishedUpdate)
-{
-    MakeImage({});
-    const std::string flash = Flash();
-    SetFault(GetParam().kind, std::to_string(GetParam().step));
-    ProgramRun failed = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
-    EXPECT_EQ(6, failed.ExitCode) << failed.Out << failed.Err;
-    ASSERT_TRUE(m_host.SetFault("nic0." + std::string(GetParam().kind), "off"));
-    ASSERT_FALSE(flash == Flash()) << "the first run wrote nothing";
-
-    ProgramRun again = Run({"-u", "-b", "-c", "update.cfg", "-l", "again.log"});
-    EXPECT_EQ(0, again.ExitCode) << again.Out << again.Err << m_work.Read("again.log");
-    ExpectLines(m_work.Read("again.log"), {"kept: the update they were taken for did not finish.\n",
-                                           "\tDevice update successful.\n"});
-    EXPECT_TRUE(flash == m_work.Read(std::string(kMac) + "/" + kMac + ".bin")) << "the backup is still the old flash";
-}
+TEST_P(J63Rerun, KeepsTheBackupOfTheUnfinishedUpdate) { ExpectTheBackupKept(kMac); }
 
 INSTANTIATE_TEST_SUITE_P(MidUpdate, J63Rerun,
                          ::testing::Values(FaultPoint{"write_fail", kUpdateWrites / 2},

@@ -24,6 +24,7 @@
 
 #include "../sivo_e2e/sivo_update_host.h"
 #include "fault_points.h"
+#include "rerun_trial.h"
 
 namespace {
 
@@ -102,27 +103,9 @@ INSTANTIATE_TEST_SUITE_P(PowerCuts, SivoFaultMatrix,
 INSTANTIATE_TEST_SUITE_P(ErasePowerCuts, SivoFaultMatrix,
                          ::testing::ValuesIn(EveryStep("power_cut_erase", kUpdateErases)), PointName);
 
-// A failed or cut update, then a second run with a backup (which the
-// fault no longer stops): that run keeps the backup of the update that did
-// not finish rather than copying the half-written flash over it.
-class SivoRerun : public SivoUpdateRun, public ::testing::WithParamInterface<FaultPoint> {};
+class SivoRerun : public RerunTrial<SivoUpdateRun> {};
 
-TEST_P(SivoRerun, KeepsTheBackupOfTheUnfinishedUpdate)
-{
-    MakeImage({});
-    const std::string flash = Flash();
-    ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + GetParam().kind, std::to_string(GetParam().step)));
-    ProgramRun failed = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
-    EXPECT_EQ(6, failed.ExitCode) << failed.Out << failed.Err;
-    ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + GetParam().kind, "off"));
-    ASSERT_FALSE(flash == Flash()) << "the first run wrote nothing";
-
-    ProgramRun again = Run({"-u", "-b", "-c", "update.cfg", "-l", "again.log"});
-    EXPECT_EQ(0, again.ExitCode) << again.Out << again.Err << m_work.Read("again.log");
-    ExpectLines(m_work.Read("again.log"), {"kept: the update they were taken for did not finish.\n",
-                                           "\tDevice update successful.\n"});
-    EXPECT_TRUE(flash == m_work.Read(std::string(kMac) + "/" + kMac + ".bin")) << "the backup is still the old flash";
-}
+TEST_P(SivoRerun, KeepsTheBackupOfTheUnfinishedUpdate) { ExpectTheBackupKept(kMac); }
 
 INSTANTIATE_TEST_SUITE_P(MidUpdate, SivoRerun,
                          ::testing::Values(FaultPoint{"write_fail", kUpdateWrites / 2},
