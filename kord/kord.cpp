@@ -89,6 +89,10 @@ KORD_STATUS RunOnDevices(KORD_LIST *Devices)
     uint32_t selected = 0;
     if (KordIsCommandOptionPresent("nic")) {
         status = KordGetNumberCmdLineArgument("nic", &selected);
+        if (status == KORD_VALUE_OUT_OF_RANGE) {
+            // An index too wide to read selects no device.
+            return KORD_INVALID_ADAPTER;
+        }
         if (status != KORD_SUCCESS) {
             return status;
         }

@@ -8,6 +8,7 @@
 
 #include "kepos_debug.h"
 #include "kepos_string.h"
+#include "kord_cmdline_numbers.h"
 #include "kord_cmdline_table.h"
 #include "kord_device.h"
 #include "qelstatus.h"
@@ -62,6 +63,11 @@ constexpr KORD_OPTION_RULE kSetFeatures[] = {
     {"siov", {}},
     {"max_pwr", {"cage"}},
 };
+
+// The number options; whether the value given to each is too wide for 32
+// bits, as the last parse found.
+constexpr const char *kNumberOptions[] = {"nic", "cage"};
+bool g_numberTooWide[KORD_OPTION_COUNT] = {};
 
 // The features whose -set argument carries a second word.
 constexpr const char *kEnableFeatures[] = {"siov", "tx_balancing"};
@@ -219,6 +225,12 @@ KORD_STATUS KordGetNumberCmdLineArgument(const char *Name, uint32_t *Value)
     if (option == nullptr || Value == nullptr) {
         return KORD_INVALID_PARAMETER;
     }
+    // A number too wide for 32 bits is never cut down to another index:
+    // it is out of every range the tool takes.
+    if (g_numberTooWide[option - gKordOptionTable]) {
+        *Value = 0;
+        return KORD_VALUE_OUT_OF_RANGE;
+    }
     *Value = static_cast<uint32_t>(option->Value);
     return KORD_SUCCESS;
 }
@@ -249,6 +261,10 @@ KORD_STATUS KordGetStringCmdLineArgumentAndOption(const char *Name, char *Word, 
         return KORD_SUCCESS;
     }
     char *second = KepStringTokenize(nullptr, " ");
+    // A feature takes one word after its name: a third one is refused.
+    if (second != nullptr && KepStringTokenize(nullptr, " ") != nullptr) {
+        return KORD_BAD_COMMAND_LINE;
+    }
     if (second != nullptr) {
         if (IsEnableFeature(first)) {
             if (std::strcmp(second, "disable") != 0 && std::strcmp(second, "enable") != 0) {
@@ -314,6 +330,13 @@ KORD_STATUS KordParseCommandLine(int32_t ArgumentCount, char **Arguments)
 {
     KepDebugPrint(KORD_TRACE_CATEGORY, "Entering %s\n", __func__);
     KEP_STATUS parsed = QelParseCommandLine(ArgumentCount, Arguments, gKordOptionTable);
+    for (bool &tooWide : g_numberTooWide) {
+        tooWide = false;
+    }
+    for (const char *name : kNumberOptions) {
+        g_numberTooWide[QelFindCommandOption(name, gKordOptionTable)] =
+            !_KordNumberOptionFits(ArgumentCount, Arguments, name, gKordOptionTable);
+    }
     if (parsed != KEP_SUCCESS) {
         uint32_t optionIndex = KORD_NO_INDEX;
         uint32_t conflictIndex = KORD_NO_INDEX;

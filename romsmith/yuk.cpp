@@ -133,6 +133,10 @@ bool Prepare(RomsmithRun &Run)
     if (IsCommandParamPresent("a")) {
         _VudSetArchivePath(GetCommandStringParam("a"));
     }
+    uint32_t outputs = _RefuseOutputNamingAnInput();
+    if (outputs != VUD_SUCCESS) {
+        return Fail(Run, outputs);
+    }
     if (IsCommandParamPresent("l") && !OpenLog(Run)) {
         return false;
     }
@@ -200,8 +204,7 @@ bool BuildDeviceList(RomsmithRun &Run)
         return Fail(Run, status);
     }
     Run.ExitCode = VudInitializeDevices(&Run.Devices);
-    if (IsCommandParamPresent("m") &&
-        (status = VudFilterDevicesByMac(&Run.Devices, GetCommandStringParam("m"))) != 0) {
+    if (IsCommandParamPresent("m") && (status = _FilterDevicesByMacOption(&Run.Devices)) != 0) {
         return Fail(Run, status);
     }
     if (IsCommandParamPresent("nvmsettings") && (status = SetNvmSettingsFilePath(&Run.Devices)) != 0) {

@@ -56,6 +56,16 @@ void _ApplyModeActions(VUD_LIST *DeviceList);
 
 [[nodiscard]] uint32_t GetExitMessage(VUD_LIST *DeviceList, char *Buffer, uint32_t Size);
 [[nodiscard]] uint32_t ReadConfigFile(VUD_LIST *ConfigList);
+// The name of the configuration file the last ReadConfigFile read (empty
+// when it read none).
+const char *_ConfigFileName(void);
+// Refuses a log (-l) or result file (-o) that names one of the run's input
+// files, before anything is written: 0, or the status of an output file that
+// cannot be opened (after the lines that say so).
+[[nodiscard]] uint32_t _RefuseOutputNamingAnInput(void);
+// Keeps selected the device of -m: the adapter with that MAC address, or in
+// a rollback run the device the backup of that MAC address was taken from.
+[[nodiscard]] uint32_t _FilterDevicesByMacOption(VUD_LIST *Devices);
 [[nodiscard]] uint32_t SetNvmSettingsFilePath(VUD_LIST *DeviceList);
 [[nodiscard]] uint32_t LoadCustomMessages(void);
 uint32_t GetConfigurationEnvVariableValue(void);

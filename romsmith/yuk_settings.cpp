@@ -60,8 +60,16 @@ uint32_t GetExitMessage(VUD_LIST *DeviceList, char *Buffer, uint32_t Size)
     return VUD_SUCCESS;
 }
 
+namespace {
+// The name of the configuration file the last ReadConfigFile read.
+char g_configName[ROMSMITH_FILE_NAME_SIZE] = "";
+}  // namespace
+
+const char *_ConfigFileName(void) { return g_configName; }
+
 uint32_t ReadConfigFile(VUD_LIST *ConfigList)
 {
+    g_configName[0] = '\0';
     bool rollback = IsCommandParamPresent("r");
     if (!IsCommandParamPresent("c") && !IsCommandParamPresent("u") && !rollback && !IsInteractiveMode()) {
         VudLogMessage(VUD_LOG_INFO, "Config file will not be read.\n");
@@ -92,6 +100,7 @@ uint32_t ReadConfigFile(VUD_LIST *ConfigList)
     if (!whole) {
         return RefuseConfigName(name, VUD_CONFIG_FILE_ERROR);
     }
+    _VudCopyText(g_configName, sizeof(g_configName), name);
     uint32_t status = VudReadConfigFile(name, ConfigList, VUD_CONFIG_KIND_TEXT);
     if (status != 0) {
         VUD_LOG_CALL_ERROR("VudReadConfigFile", status);

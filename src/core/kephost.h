@@ -37,6 +37,9 @@ bool KepIsPathReadable(const char *Path);
 // Whether the host path names a directory itself, not a symbolic link to one
 // or anything else.
 bool KepIsPlainDirectory(const char *Path);
+// Whether two host paths name one existing file (the same device and inode,
+// whatever names or links lead there).
+bool KepIsSameFile(const char *First, const char *Second);
 
 // The system log, like openlog(3), syslog(3) with the text as it is, and
 // closelog(3).

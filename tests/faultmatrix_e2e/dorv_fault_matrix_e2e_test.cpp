@@ -129,6 +129,41 @@ INSTANTIATE_TEST_SUITE_P(ShadowRamFailedWrites, DorvFaultMatrix,
 INSTANTIATE_TEST_SUITE_P(ErasePowerCuts, DorvFaultMatrix,
                          ::testing::ValuesIn(EveryStep("power_cut_erase", kUpdateErases)), PointName);
 
+// A failed or cut update, then a second, forced run with a backup (which
+// the fault no longer stops): that run keeps the backup of the update that
+// did not finish rather than copying the half-written flash over it, and
+// -r then puts the flash of before the first run back, byte for byte.
+class DorvRerun : public DorvUpdateRun, public ::testing::WithParamInterface<FaultPoint> {};
+
+TEST_P(DorvRerun, KeepsTheBackupOfTheUnfinishedUpdate)
+{
+    MakeImage(kNewerImage, kNewerETrack);
+    const std::string before = Flash();
+    const std::string mac = Nvm(before).Lan();
+    ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + GetParam().kind, std::to_string(GetParam().step)));
+    ProgramRun failed = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_NE(0, failed.ExitCode) << failed.Out << failed.Err;
+    ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + GetParam().kind, "off"));
+    ASSERT_FALSE(before == Flash()) << "the first run wrote nothing";
+
+    // The Shadow RAM, written first, already names the new image: -f has
+    // the flash written again.
+    ProgramRun again = Run({"-u", "-b", "-f", "-c", "update.cfg", "-l", "again.log"});
+    EXPECT_EQ(0, again.ExitCode) << again.Out << again.Err << m_work.Read("again.log");
+    ExpectLines(m_work.Read("again.log"), {"kept: the update they were taken for did not finish.\n",
+                                           "\tDevice update successful.\n"});
+    EXPECT_TRUE(before == m_work.Read(mac + "/" + mac + ".bin")) << "the backup is still the old flash";
+
+    ProgramRun rollback = Run({"-r", "-m", mac, "-l", "rollback.log"});
+    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
+    EXPECT_TRUE(before == Flash());
+}
+
+INSTANTIATE_TEST_SUITE_P(MidUpdate, DorvRerun,
+                         ::testing::Values(FaultPoint{"write_fail", kShadowRamWrites + kModuleWrites / 2},
+                                           FaultPoint{"power_cut_write", kShadowRamWrites + kModuleWrites / 2}),
+                         PointName);
+
 // The counts above are the update's: a fault one step past its last erase
 // or write is never reached and the update runs to the end.
 class DorvFaultPastTheEnd : public DorvUpdateRun, public ::testing::WithParamInterface<FaultPoint> {};

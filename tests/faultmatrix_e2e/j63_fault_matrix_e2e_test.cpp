@@ -18,6 +18,7 @@
 
 #include "../tesk_e2e/tesk_j63_update_host.h"
 #include "fault_points.h"
+#include "rerun_trial.h"
 
 namespace {
 
@@ -73,6 +74,15 @@ TEST_P(J63FaultMatrix, KeepsTheOldImageAndNamesTheFailure)
     SetFault(point.kind, std::to_string(point.step));
     UpdateAndExpectTheOldImage("Error:   \tFlash update failed.\n");
 }
+
+class J63Rerun : public faultmatrix::RerunTrial<J63FaultRun> {};
+
+TEST_P(J63Rerun, KeepsTheBackupOfTheUnfinishedUpdate) { ExpectTheBackupKept(kMac); }
+
+INSTANTIATE_TEST_SUITE_P(MidUpdate, J63Rerun,
+                         ::testing::Values(FaultPoint{"write_fail", kUpdateWrites / 2},
+                                           FaultPoint{"power_cut_write", kUpdateWrites / 2}),
+                         PointName);
 
 INSTANTIATE_TEST_SUITE_P(Erases, J63FaultMatrix, ::testing::ValuesIn(EveryStep("erase_fail", kUpdateErases)),
                          PointName);

@@ -4,9 +4,10 @@
 // power_cut_write lets it land and then takes the power), or a part that
 // does not answer at all (eeprom_silent). The run names the failure and
 // ends with a failure exit code; the backup it made first is the old
-// EEPROM; then either the EEPROM still is the old one word for word, or
-// flashwright -r -m MAC brings it back from that backup, after which the
-// inventory offers the update again.
+// EEPROM; then either the EEPROM still is the old one word for word, or a
+// second run with a backup keeps that backup and flashwright -r -m MAC
+// brings the old EEPROM back from it, after which the inventory offers the
+// update again.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -99,6 +100,14 @@ TEST_P(OlviFaultMatrix, LeavesTheOldEepromOrIsRestoredAndNamesTheFailure)
     if (Eeprom() != old) {
         ASSERT_TRUE(backedUp) << "the EEPROM changed without a backup:\n" << log;
         EXPECT_NE(std::string::npos, log.find("\tEEPROM update started.\n")) << log;
+        // A second run with a backup keeps the backup of the update that did
+        // not finish rather than copying the half-written EEPROM over it.
+        ProgramRun again = Run({"-u", "-b", "-c", "update.cfg", "-l", "again.log"});
+        const std::string againLog = m_work.Read("again.log");
+        EXPECT_NE(std::string::npos, againLog.find("kept: the update they were taken for did not finish.\n"))
+            << againLog;
+        EXPECT_EQ(std::string::npos, againLog.find("\tBackup images created.\n")) << againLog;
+        EXPECT_EQ(old, Backup()) << "the backup is still the old EEPROM";
         ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
         EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
         const std::vector<uint32_t> differences = Differences(old, Eeprom());

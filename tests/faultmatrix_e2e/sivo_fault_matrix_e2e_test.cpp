@@ -24,6 +24,7 @@
 
 #include "../sivo_e2e/sivo_update_host.h"
 #include "fault_points.h"
+#include "rerun_trial.h"
 
 namespace {
 
@@ -101,5 +102,14 @@ INSTANTIATE_TEST_SUITE_P(PowerCuts, SivoFaultMatrix,
                          ::testing::ValuesIn(SpreadSteps("power_cut_write", kUpdateWrites, kWriteStrata)), PointName);
 INSTANTIATE_TEST_SUITE_P(ErasePowerCuts, SivoFaultMatrix,
                          ::testing::ValuesIn(EveryStep("power_cut_erase", kUpdateErases)), PointName);
+
+class SivoRerun : public RerunTrial<SivoUpdateRun> {};
+
+TEST_P(SivoRerun, KeepsTheBackupOfTheUnfinishedUpdate) { ExpectTheBackupKept(kMac); }
+
+INSTANTIATE_TEST_SUITE_P(MidUpdate, SivoRerun,
+                         ::testing::Values(FaultPoint{"write_fail", kUpdateWrites / 2},
+                                           FaultPoint{"power_cut_write", kUpdateWrites / 2}),
+                         PointName);
 
 }  // namespace

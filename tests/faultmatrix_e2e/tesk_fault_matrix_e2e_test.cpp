@@ -6,7 +6,8 @@
 // or a host interface that is busy or does not answer (J47). The run names
 // the failure and ends with a failure exit code; the backup it made first
 // is the old flash; then either the flash still is the old one byte for
-// byte, or flashwright -r -m MAC brings the old flash back from that backup,
+// byte, or a second run with a backup keeps that backup and flashwright -r
+// -m MAC brings the old flash back from it,
 // byte for byte but for the free space the module road cannot give back
 // (the FPA the module writes go through and the Shadow RAM bank that is not
 // valid; where a module and the FPA exchanged their areas, both areas and
@@ -29,6 +30,9 @@ struct TeskFaultPoint {
     const Generation *gen;
     const char *kind;
     const char *value; // the switch's value: a step, a count or "always"
+    // Whether a second run with a backup follows a run that changed the
+    // flash (J46, bit-banged and slow, only on a few of its points).
+    bool rerun = true;
 };
 
 void PrintTo(const TeskFaultPoint &Point, std::ostream *Out)
@@ -88,6 +92,16 @@ TEST_P(TeskFaultMatrix, LeavesTheOldFlashOrIsRestoredAndNamesTheFailure)
     ASSERT_TRUE(m_host.SetFault(std::string("nic0.") + point.kind, "off"));
     if (Flash() != before) {
         ASSERT_TRUE(backedUp) << "the flash changed without a backup:\n" << log;
+        if (point.rerun) {
+            // A second run with a backup keeps the backup of the update that
+            // did not finish rather than copying the half-written flash over it.
+            ProgramRun again = Run({"-u", "-b", "-c", "update.cfg", "-l", "again.log"});
+            const std::string againLog = m_work.Read("again.log");
+            EXPECT_NE(std::string::npos, againLog.find("kept: the update they were taken for did not finish.\n"))
+                << againLog;
+            EXPECT_TRUE(oldFlash == m_work.Read(std::string(kBackupFolder) + "/" + kBackupFolder + ".bin"))
+                << "the backup is still the old flash";
+        }
         ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
         EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
         const std::vector<std::string> differences = RollbackDifferences(before, Flash(), m_gen, true);
@@ -107,8 +121,8 @@ TEST_P(TeskFaultMatrix, LeavesTheOldFlashOrIsRestoredAndNamesTheFailure)
 // bit-banged and slowly, takes a module's first of each; J47 also its last.
 // A J46 NVM that does not answer stops the run before anything is written.
 const TeskFaultPoint kJ46Points[] = {
-    {&kJ46, "erase_fail", "1"},         {&kJ46, "erase_fail", "63"},       {&kJ46, "write_fail", "1"},
-    {&kJ46, "write_fail", "2017"},      {&kJ46, "power_cut_erase", "100"}, {&kJ46, "power_cut_write", "1500"},
+    {&kJ46, "erase_fail", "1", false},  {&kJ46, "erase_fail", "63", false}, {&kJ46, "write_fail", "1", false},
+    {&kJ46, "write_fail", "2017"},      {&kJ46, "power_cut_erase", "100", false}, {&kJ46, "power_cut_write", "1500"},
     {&kJ46, "flash_busy", "always"},       {&kJ46, "eeprom_silent", "high"},
 };
 const TeskFaultPoint kJ47Points[] = {

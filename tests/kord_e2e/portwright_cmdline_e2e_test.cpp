@@ -111,6 +111,10 @@ TEST_F(PortwrightCommandLine, ProblemsPrintTheirLineAndExitWith5)
         {{"-nic", "1", "-set", "tx_balancing Enable"}, ""},
         {{"-nic", "1", "-set", "xsiovx on"}, ""},
         {{"-nic", "1", "-cage", "1", "-set", "max_pwr 1.2.3"}, ""},
+        // A feature takes one word after its name.
+        {{"-nic", "1", "-cage", "1", "-set", "max_pwr 5 6"}, ""},
+        {{"-nic", "1", "-set", "siov enable disable"}, ""},
+        {{"-nic", "1", "-set", "tx_balancing disable now"}, ""},
         // Help topics.
         {{"-help", "foo"}, "Incorrect parameter for -help switch.\n"},
         {{"-?", "GET"}, "Incorrect parameter for -help switch.\n"},

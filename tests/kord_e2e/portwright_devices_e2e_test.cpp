@@ -161,9 +161,15 @@ TEST_F(PortwrightDevices, EntryChecksRefuseAnotherSystemAndAnotherUser)
 
 TEST_F(PortwrightDevices, NicAboveTheDeviceCountIsRefusedBeforeAnyDeviceOpens)
 {
-    for (const char *nic : {"4", "0"}) {
-        SCOPED_TRACE(nic);
-        ProgramRun run = Run({"-nic", nic, "-get"});
+    // An index too wide for 32 bits is not cut down to a small one.
+    const std::vector<std::vector<std::string>> commandLines = {
+        {"-nic", "4", "-get"},          {"-nic", "0", "-get"},
+        {"-nic", "4294967297", "-get"}, {"-nic", "0x100000001", "-get"},
+        {"-nic=4294967298", "-get"},
+    };
+    for (const auto &arguments : commandLines) {
+        SCOPED_TRACE(arguments[0] + " " + arguments[1]);
+        ProgramRun run = Run(arguments);
         EXPECT_EQ(AfterBanner(run), "\nError: Invalid adapter selected.\n");
         EXPECT_EQ(run.ExitCode, 6);
     }

@@ -285,6 +285,8 @@ TEST_F(PortwrightCagePower, PowersOutsideTheRangeAndMissingCagesAreRefused)
         {"2", "max_pwr 9.5", "\nSetting value is out of range.\n", 25},      // above the board limit's share
         {"1", "max_pwr 0.5", "\nSetting value is out of range.\n", 25},      // below the cage's minimum
         {"9", "max_pwr 2", "\nSetting value is out of range.\n", 25},        // no such cage number
+        {"4294967297", "max_pwr 2", "\nSetting value is out of range.\n", 25}, // not cage 1: too wide
+        {"0x100000002", "max_pwr 2", "\nSetting value is out of range.\n", 25},
         {"5", "max_pwr 2", "\nError: Requested port configuration is not supported by this adapter.\n", 7},
         {"1", "max_pwr 2.50", "\nError: Invalid function parameters.\n", 100},
     };

@@ -250,8 +250,10 @@ TEST_F(OromRun, RecoveryWritesTheBanksAndLeavesThePfa)
     EXPECT_EQ(24, update.ExitCode) << update.Out << update.Err;
     EXPECT_EQ(std::string::npos, update.Err.find("Sanitizer")) << update.Err;
     const std::string log = m_work.Read("update.log");
-    ExpectLines(log, {"\tFlash update successful.\n", "\tOROM update started.\n", "\tOROM update failed.\n"});
+    ExpectLines(log, {"\tFlash update successful.\n", "\tOROM update started.\n", "\tOROM update failed.\n",
+                      "\tDevice update failed.\n"});
     EXPECT_EQ(std::string::npos, log.find("OROM update successful")) << log;
+    EXPECT_EQ(std::string::npos, log.find("\tDevice update successful.\n")) << log;
 
     const std::string after = Flash();
     ASSERT_EQ(before.size(), after.size());

@@ -142,6 +142,32 @@ TEST_F(UpdateLoopTest, FailedEepromWriteIsAnUpdateError)
     EXPECT_NE(std::string::npos, Log().find("\tDevice update failed.\n"));
 }
 
+// A step that failed after another one succeeded fails the device, also
+// when the family's sequence goes on without marking the device failed.
+TEST_F(UpdateLoopTest, FailedStepAfterAWrittenModuleFailsTheDevice)
+{
+    for (bool marks : {true, false}) {
+        SCOPED_TRACE(marks ? "sequence marks the failure" : "sequence goes on unmarked");
+        g_plans.clear();
+        NewLog();
+        NvmPending(0);
+        Device(0)->Eeprom.Action = {VUD_ACTION_UPDATE_REQUIRED, 0, 0};
+        Device(1)->Nvm.Action = {};
+        Device(1)->Eeprom.Action = {};
+        Device(0)->ModuleStepFailed = 0;
+        g_plans[Device(0)].FailureMarksDevice = marks;
+        Outcome outcome = Run();
+        EXPECT_EQ(6u, outcome.Status);
+        EXPECT_EQ(6u, outcome.ExitCode);
+        EXPECT_EQ(0u, Device(0)->Nvm.Action.Result);
+        EXPECT_EQ(6u, Device(0)->Eeprom.Action.Result);
+        const std::string log = Log();
+        EXPECT_NE(std::string::npos, log.find("\tFlash update successful.\n")) << log;
+        EXPECT_NE(std::string::npos, log.find("\tDevice update failed.\n")) << log;
+        EXPECT_EQ(std::string::npos, log.find("\tDevice update successful.\n")) << log;
+    }
+}
+
 // Only the second device fails: the first is reported updated, the run
 // ends with the second one's code.
 TEST_F(UpdateLoopTest, OnlyTheSecondOfTwoDevicesFails)

@@ -44,6 +44,9 @@ struct Plan {
     // and the result it records.
     bool Activates = false;
     uint32_t Activation = VUD_SUCCESS;
+    // Whether a failed module step marks the device failed, as most family
+    // sequences do; an option-ROM or EEPROM failure of some families does not.
+    bool FailureMarksDevice = true;
 };
 
 inline std::map<VUD_DEVICE *, Plan> g_plans;
@@ -102,6 +105,7 @@ inline uint32_t TestSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_
 {
     g_plans[Device].Sequences++;
     g_plans[Device].Masks.push_back(*Mask);
+    const bool failedBefore = *Failed;
     uint32_t last = VUD_SUCCESS;
     Module(VUD_MODULE_NVM, Device->Nvm.Action, "Flash", Mask, Failed, &last,
            [&] { return _VudUpdateFlashModule(Device, Mask); });
@@ -118,6 +122,9 @@ inline uint32_t TestSequence(VUD_DEVICE *Device, VUD_FUNCTION *Function, uint32_
     if (Function->Phy != nullptr) {
         Module(VUD_MODULE_PHY_NVM, Function->Phy->Action, "PHY NVM", Mask, Failed, &last,
                [&] { return _VudUpdatePhyNvmModule(Function, Mask); });
+    }
+    if (!g_plans[Device].FailureMarksDevice) {
+        *Failed = failedBefore;
     }
     return last;
 }

@@ -213,6 +213,8 @@ typedef struct VUD_DEVICE {
     uint8_t NvmHeldElsewhere;  // a read found the NVM kept by another agent past its wait
     uint32_t ResetError;       // the failed reset after the update
     uint32_t UpdateError;      // the error code of a failed RO module write
+    uint8_t ModuleStepFailed;  // a module update step of this run failed
+    uint8_t BackupKept;        // -b kept the backup of an earlier update that did not finish
     VUD_PFA_INFO Pfa;
     uint32_t VpdLoadState;     // VPD kept in the PFA: 0 not found, 1 loaded, 2 invalid
     uint8_t NvmUpdatePending;  // an NVM update waits in the inactive bank

@@ -258,6 +258,33 @@ uint32_t VudFilterDevicesByMac(VUD_LIST *DeviceList, const char *MacAddress)
     return result;
 }
 
+uint32_t _VudFilterDevicesByLocation(VUD_LIST *DeviceList, uint32_t Segment, uint32_t Bus, uint32_t Device,
+                                     uint32_t Function)
+{
+    bool found = false;
+    uint32_t status = ChangeSelectedFunctions(
+        __func__, DeviceList, [](VUD_DEVICE *) { return false; },
+        [&](VUD_FUNCTION *Item) {
+            const KEP_DEVICE_LOCATION *location =
+                Item->AdapterNode != nullptr ? &Item->AdapterNode->DeviceLocation : nullptr;
+            if (location != nullptr && location->Segment == Segment && location->Bus == Bus &&
+                KepLocationDevice(location) == Device && KepLocationFunction(location) == Function) {
+                found = true;
+            } else {
+                Item->Flags &= ~VUD_FLAG_SELECTED;
+            }
+        });
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    if (!found) {
+        VudLogMessage(VUD_LOG_WARNING, "Device at [" VUD_LOCATION_FORMAT "] not found.\n", static_cast<int>(Segment),
+                      static_cast<int>(Bus), static_cast<int>(Device), static_cast<int>(Function));
+        return VUD_DEVICE_NOT_FOUND;
+    }
+    return VUD_SUCCESS;
+}
+
 uint32_t VudFilterDevicesByMode(VUD_LIST *DeviceList, uint32_t ModeMask)
 {
     return ChangeSelectedFunctions(

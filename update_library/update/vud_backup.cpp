@@ -109,6 +109,16 @@ uint32_t _VudBackupDeviceContent(VUD_DEVICE *Device, char BackupDirectory[VUD_PA
         return VUD_BACKUP_COPY_FAILED;
     }
     std::snprintf(BackupDirectory, VUD_PATH_SIZE, "%s", directory.c_str());
+    // The backup of an update that failed or was cut short is the one copy
+    // of what the device held before it: the device, maybe half-written
+    // since, is not copied over it.
+    if (_VudIsBackupUpdatePending(BackupDirectory)) {
+        Device->BackupKept = 1;
+        VudLogMessage(VUD_LOG_INFO,
+                      "\tBackup images in directory %s kept: the update they were taken for did not finish.\n",
+                      BackupDirectory);
+        return VUD_SUCCESS;
+    }
     VudLogMessage(VUD_LOG_INFO, "\tCreating backup images in directory: %s.\n", BackupDirectory);
 
     const char *dir = directory.c_str();

@@ -38,6 +38,12 @@
 #define VUD_BACKUP_SUFFIX_EEPROM ".eep"
 #define VUD_BACKUP_SUFFIX_FLASH ".bin"
 #define VUD_BACKUP_SUFFIX_FLB ".flb"
+// The mark, in the backup directory, of a backup whose update has not
+// finished (vud_backup_pending.cpp).
+#define VUD_BACKUP_PENDING_NAME ".update_pending"
+// The record, in the backup directory, of the device the backup was taken
+// from (vud_backup_record.cpp).
+#define VUD_BACKUP_RECORD_NAME ".backup_device"
 // Added to a backup file's name while it is being written.
 #define VUD_BACKUP_TEMPORARY_SUFFIX ".tmp"
 
@@ -106,3 +112,30 @@ void _VudResetBackupSetStateForTest(void);
 // Creates the backup directory when it is missing and checks that it is a
 // plain directory (not a symbolic link). 0 or 22.
 [[nodiscard]] uint32_t _VudPrepareBackupDirectory(const char *Path);
+
+// ---- The mark of an update that has not finished ----------------------------------
+
+// Whether the backup directory holds the mark: its backup is whole and the
+// update it was taken for failed or was cut short.
+bool _VudIsBackupUpdatePending(const char *Directory);
+// Writes the mark as a backup file (within a backup set it takes its name
+// when the set is placed, after every other file of the set). 0 or 22.
+[[nodiscard]] uint32_t _VudWriteBackupPendingMark(const char *Directory);
+// Removes the mark once the update has finished. 0 or 22.
+[[nodiscard]] uint32_t _VudClearBackupPendingMark(const char *Directory);
+
+// ---- The record of the device a backup was taken from -----------------------------
+
+// The PCI location the record names.
+typedef struct {
+    uint32_t Segment;
+    uint32_t Bus;
+    uint32_t Device;
+    uint32_t Function;
+} VUD_BACKUP_DEVICE_RECORD;
+// Writes the record of the device's default function as a backup file of
+// the directory (within a backup set it takes its name with the set). 0 or 22.
+[[nodiscard]] uint32_t _VudWriteBackupDeviceRecord(VUD_DEVICE *Device, const char *Directory);
+// Reads the record of the backup directory; false when there is none or it
+// does not read as one.
+bool _VudReadBackupDeviceRecord(const char *Directory, VUD_BACKUP_DEVICE_RECORD *Record);

@@ -49,12 +49,18 @@ bool MayReplace(const char *Path)
     return false;
 }
 
-// Whether Path names the rollback configuration of its folder.
-bool IsRollbackConfig(const std::string &Path)
+// Whether the last part of Path is Name.
+bool HasFileName(const std::string &Path, const char *Name)
 {
     const size_t slash = Path.rfind('/');
-    return Path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, VUD_ROLLBACK_CONFIG_NAME) == 0;
+    return Path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, Name) == 0;
 }
+
+// Whether Path names the rollback configuration of its folder.
+bool IsRollbackConfig(const std::string &Path) { return HasFileName(Path, VUD_ROLLBACK_CONFIG_NAME); }
+
+// Whether Path names the mark of an update that has not finished.
+bool IsPendingMark(const std::string &Path) { return HasFileName(Path, VUD_BACKUP_PENDING_NAME); }
 
 // Gives a completed temporary file its final name. 0 or 22.
 uint32_t RenameIntoPlace(const char *Path)
@@ -150,8 +156,15 @@ uint32_t _VudPlaceBackupSet(void)
         }
     }
     for (auto path = g_set.rbegin(); path != g_set.rend(); ++path) {
-        if (!IsRollbackConfig(*path)) {
+        if (!IsRollbackConfig(*path) && !IsPendingMark(*path)) {
             order.push_back(*path);
+        }
+    }
+    // The mark of the update comes last: a backup directory that shows it
+    // holds the whole set, taken before the device was written.
+    for (const std::string &path : g_set) {
+        if (IsPendingMark(path)) {
+            order.push_back(path);
         }
     }
     // A final name taken over while the set was written (a link or a

@@ -137,6 +137,9 @@ uint32_t RunStep(const STEP_KIND &Kind, VUD_DEVICE *Device, VUD_FUNCTION *Functi
         uint32_t returned =
             Kind.FailureStatus != 0 && status != VUD_NVM_IMAGE_NOT_COMPATIBLE ? Kind.FailureStatus : status;
         KEP_LOG_FAILURE_TEXT(VUD_UPDATE_LOG_TAG, Kind.Routine, Kind.Failure, status, VudDebugPrint);
+        // Whether the family's sequence counts this failure as the device's
+        // or not, the device's outcome line names it failed.
+        Device->ModuleStepFailed = 1;
         _VudLogModuleOperation(VUD_LOG_ERROR, Kind.Module, "update", "failed", supported);
         SyslogOutcome(Kind, Device, Function, branding, VUD_LOG_ERROR, "failed");
         if (Kind.ErrorTextFormat != nullptr) {

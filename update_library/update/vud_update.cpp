@@ -4,6 +4,7 @@
 // later function is visited only while its own PHY NVM still has work. One
 // run status keeps the last error of any device.
 #include <cstring>
+#include <string>
 
 #include "vud_backup.h"
 #include "vud_config_rollback.h"
@@ -56,6 +57,17 @@ bool BackupDirectoryNamed(const char *BackupDirectory) { return BackupDirectory[
 bool RollbackConfigMissing(uint32_t Status)
 {
     return Status == VUD_RESULTANT_FILE_ERROR || Status == VUD_FILE_ACCESS_FAILED;
+}
+
+// The backup folder a rollback run restored the device from: that of the
+// NVM or EEPROM image it wrote back; empty when it wrote neither.
+std::string RestoredBackupDirectory(VUD_DEVICE *Device)
+{
+    const char *image = _VudIsModuleUpdated(Device, VUD_MODULE_NVM)      ? Device->Nvm.ImagePath
+                        : _VudIsModuleUpdated(Device, VUD_MODULE_EEPROM) ? Device->Eeprom.ImagePath
+                                                                         : "";
+    const char *slash = std::strrchr(image, '/');
+    return slash == nullptr ? std::string() : std::string(image, static_cast<size_t>(slash - image));
 }
 
 // The state of one device's pass.
@@ -135,6 +147,7 @@ bool FunctionPass(DevicePass &Pass, VUD_FUNCTION *Function, uint32_t *RunStatus)
             *RunStatus = VUD_UPDATE_ERROR;
         } else {
             Pass.Failed = false;
+            device->ModuleStepFailed = 0;
             *RunStatus = VUD_DEVICE_RESTORED;
         }
     }
@@ -151,7 +164,8 @@ bool FunctionPass(DevicePass &Pass, VUD_FUNCTION *Function, uint32_t *RunStatus)
             VUD_UPDATE_LOG_ERROR("VudRemoveDirectory", status);
         }
     }
-    if (_VudIsBackupSupported(device) && backup && BackupDirectoryNamed(Pass.BackupDirectory)) {
+    if (_VudIsBackupSupported(device) && backup && BackupDirectoryNamed(Pass.BackupDirectory) &&
+        device->BackupKept == 0) {
         if (_VudSaveConfigFile(device, ".rollback.cfg") == VUD_RESULTANT_FILE_ERROR) {
             VudDebugPrint("_VudSaveConfigFile error - cannot create config file.");
             *RunStatus = VUD_RESULTANT_FILE_ERROR;
@@ -204,10 +218,23 @@ void DevicePassOver(VUD_DEVICE *Device, uint32_t *RunStatus)
     if (*RunStatus != VUD_SUCCESS && (pass.FirmwareMode & VUD_FLAG_RECOVERY_MODE) != 0) {
         *RunStatus = VUD_RECOVERY_ERROR;
     }
-    if (pass.Failed || _VudIsActivationFailed(Device)) {
+    // A failed module step fails the device even where the family's
+    // sequence goes on without marking it (an option-ROM step after a
+    // written NVM): what was written is not the whole update.
+    bool failed = pass.Failed || Device->ModuleStepFailed != 0 || _VudIsActivationFailed(Device);
+    if (failed) {
         VudLogMessage(VUD_LOG_INFO, "\tDevice update failed.\n");
     } else if (_VudIsAnyModuleUpdated(Device)) {
         VudLogMessage(VUD_LOG_INFO, "\tDevice update successful.\n");
+    }
+    // The update the backup was taken for has finished, or a rollback put
+    // the backup back on the device: a later backup may replace it.
+    std::string finished = pass.BackupDirectory;
+    if (finished.empty() && VudIsFlagSet(VUD_RUN_ROLLBACK)) {
+        finished = RestoredBackupDirectory(Device);
+    }
+    if (!failed && !finished.empty() && _VudClearBackupPendingMark(finished.c_str()) != VUD_SUCCESS) {
+        VUD_UPDATE_LOG_ERROR("_VudClearBackupPendingMark", VUD_BACKUP_COPY_FAILED);
     }
 }
 
@@ -308,10 +335,24 @@ uint32_t _VudBackupSequence(VUD_DEVICE *Device, uint32_t Mask, char BackupDirect
     // that -r could not find is no backup: the update is not taken.
     // One that could not be created or not be written whole and put in its
     // set is missing.
+    if (Device->BackupKept != 0) {
+        // The kept backup and its rollback configuration stay as they are.
+        _VudDropBackupSet();
+        return status;
+    }
     if (VudIsFlagSet(VUD_RUN_BACKUP) && _VudIsBackupSupported(Device) && BackupDirectoryNamed(BackupDirectory) &&
         RollbackConfigMissing(_VudSaveConfigFileBeforeUpdate(Device, VUD_ROLLBACK_CONFIG_NAME))) {
         _VudDropBackupSet();
         VudDebugPrint("_VudSaveConfigFile error - cannot create config file.");
+        VudLogMessage(VUD_LOG_ERROR, "Creation of image backup copy failed, update not taken.\n");
+        return VUD_BACKUP_COPY_FAILED;
+    }
+    // The record of the device and the mark of the update go with the set,
+    // the mark's name taken last; the device's pass removes the mark once
+    // the update has finished.
+    if (BackupDirectoryNamed(BackupDirectory) && (_VudWriteBackupDeviceRecord(Device, BackupDirectory) != VUD_SUCCESS ||
+                                                  _VudWriteBackupPendingMark(BackupDirectory) != VUD_SUCCESS)) {
+        _VudDropBackupSet();
         VudLogMessage(VUD_LOG_ERROR, "Creation of image backup copy failed, update not taken.\n");
         return VUD_BACKUP_COPY_FAILED;
     }

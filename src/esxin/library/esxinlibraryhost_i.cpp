@@ -43,6 +43,19 @@ bool KepIsReplaceableFile(const char *Path)
     return S_ISREG(info.st_mode) && info.st_nlink == 1 && info.st_uid == geteuid();
 }
 
+bool KepIsSameFile(const char *First, const char *Second)
+{
+    if (First == nullptr || Second == nullptr) {
+        return false;
+    }
+    struct stat first = {};
+    struct stat second = {};
+    if (stat(KepPlatHostPath(First).c_str(), &first) != 0 || stat(KepPlatHostPath(Second).c_str(), &second) != 0) {
+        return false;
+    }
+    return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
 bool KepIsPathReadable(const char *Path)
 {
     return Path != nullptr && access(KepPlatHostPath(Path).c_str(), R_OK) == 0;
