@@ -1,10 +1,10 @@
 // flashwright -u end to end on a simulated J63 adapter, with update
 // packages that simhost image10 builds for it: the inventory offers the
 // configured image; the update with backup saves the old flash, writes the
-// new image into the inactive banks only, activates it and names the reset
-// the host still needs; the next inventory shows the new versions. With a
-// delayed reboot the firmware is not reset: the adapter keeps running its
-// image and the tool asks for the reboot.
+// new image into the inactive banks only and activates it by the EMP reset,
+// after which no reboot is asked for; the next inventory shows the new
+// versions. With a delayed reboot the firmware is not reset: the adapter
+// keeps running its image and the tool asks for the reboot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,11 +56,13 @@ TEST_F(J63UpdateRun, UpdateWithBackupWritesTheInactiveBanksAndTheNextInventorySh
     const std::string log = m_work.Read("update.log");
     ExpectLines(log, {std::string("\tCreating backup images in directory: ") + kMac + ".\n", "\tBackup images created.\n",
                       "\tFlash update started.\n", "\tFlash update successful.\n",
-                      "  Updated from 80004C1D to 80005E2F\n", "\tDevice update successful.\n",
-                      // The firmware was reset into the new image, which still asks for a reboot.
-                      "A reboot is required to complete the update process.\n"});
+                      "  Updated from 80004C1D to 80005E2F\n", "\tDevice update successful.\n"});
     EXPECT_EQ(std::string::npos, log.find("rror")) << log;
-    ExpectLines(m_work.Read("update.xml"), {"\t<RebootRequired> 1 </RebootRequired>\n",
+    // The EMP reset at the end of the update started the new image: neither
+    // the log nor the report asks for a reboot.
+    EXPECT_EQ(std::string::npos, log.find("A reboot is required")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Please reboot your system now")) << log;
+    ExpectLines(m_work.Read("update.xml"), {"\t<RebootRequired> 0 </RebootRequired>\n",
                                             "\t<PowerCycleRequired> 0 </PowerCycleRequired>\n"});
     // The backup is the flash the adapter held before the update.
     const std::string backup = m_work.Read(std::string(kMac) + "/" + kMac + ".bin");
