@@ -106,7 +106,9 @@ TEST_F(J63UpdateRun, DelayedRebootLeavesTheRunningImageAndAsksForTheReboot)
     const std::string after = Flash();
     ExpectOnlyInactiveBanksWritten(before, after, ImageFlash(before.size()));
     EXPECT_EQ(ValidShadowRam(before), ValidShadowRam(after));
-    ExpectLines(Inventory(0), {"\tETrackId               : 80004C1D\n", "\tNVM Version            : 1.48(1.30)\n"});
+    // The Shadow RAM the adapter runs still adds up.
+    ExpectLines(Inventory(0), {"\tETrackId               : 80004C1D\n", "\tNVM Version            : 1.48(1.30)\n",
+                               "\t  checksum             : Valid\n"});
 }
 
 // Images the adapter must refuse are refused before anything is written:

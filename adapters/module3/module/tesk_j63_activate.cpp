@@ -143,6 +143,14 @@ KEP_STATUS _KepJ63WriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
     if (clearEmprAvailable) {
         state->EmprAvailable = false;
     }
+    // The Shadow RAM writes the activation commits (the PFA's TLVs an
+    // update writes word by word) leave its checksum word as it was: the
+    // firmware is asked to recalculate it first, so that what is committed
+    // adds up; a revert drops those writes and needs none. A firmware that
+    // cannot recalculate still activates.
+    if ((command & kCmdRevert) == 0 && tesk_nvm_recalculate_checksum(hw) != 0) {
+        KepDebugPrint(kDebugFlash, "ERROR: Failed to update checksum\n");
+    }
     if (tesk_nvm_write_activate(hw, command, nullptr) != 0) {
         KepDebugPrint(kDebugFlash, "Admin Queue command failed: %d (%s)\n", static_cast<int>(hw->aci_last_status),
                       _KepTeskAciStatusText(hw->aci_last_status));
