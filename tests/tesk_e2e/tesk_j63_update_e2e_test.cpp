@@ -111,6 +111,30 @@ TEST_F(J63UpdateRun, DelayedRebootLeavesTheRunningImageAndAsksForTheReboot)
                                "\t  checksum             : Valid\n"});
 }
 
+// A J63 whose description gives no flash size has a flash that its update
+// image fills (8 MiB): it takes the update like any other.
+class J63DefaultFlashRun : public J63UpdateRun {
+protected:
+    J63DefaultFlashRun() : J63UpdateRun(kHostOfDefaultFlash) {}
+    static constexpr char kHostOfDefaultFlash[] =
+        "[host]\nuid = 0\nvirtual_clock = yes\n"
+        "[adapter nic0]\nfamily = 10g\nlocation = 0000:17:00.0\ndevice = 0x57AE\ndriver = teskn\n"
+        "mac_address = 00:1b:21:0a:63:00\neeprom_pba = H63063-002\n";
+};
+
+TEST_F(J63DefaultFlashRun, TakesTheUpdate)
+{
+    MakeImage({});
+    const std::string before = Flash();
+    ASSERT_EQ(0x800000u, before.size());
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(0, update.ExitCode) << update.Out << update.Err;
+    ExpectLines(m_work.Read("update.log"),
+                {"\tFlash update successful.\n", "  Updated from 80004C1D to 80005E2F\n", "\tDevice update successful.\n"});
+    ExpectOnlyInactiveBanksWritten(before, Flash(), ImageFlash(before.size()));
+    ExpectLines(Inventory(0), {"\tETrackId               : 80005E2F\n", "\t  checksum             : Valid\n"});
+}
+
 // Images the adapter must refuse are refused before anything is written:
 // the flash stays as it was, byte for byte, and the inventory names the
 // reason by its exit code (23 the image cannot be applied over the

@@ -87,7 +87,7 @@ inline std::string RunningImage(const std::string &Flash)
 
 class J63UpdateRun : public SimUpdateRun {
 protected:
-    J63UpdateRun() : SimUpdateRun(kHost) {}
+    explicit J63UpdateRun(const char *Host = kHost) : SimUpdateRun(Host) {}
 
     // simhost image10 for the host's adapter into the work folder, with the
     // configuration entry "update.cfg".
