@@ -341,6 +341,18 @@ SimFw10 *SimFw10Of(SimDevice *device)
     return device->state != nullptr ? static_cast<SimFw10 *>(device->state->family) : nullptr;
 }
 
+bool SimFw10Reboot(SimDevice *device)
+{
+    SimFw10 *fw = SimFw10Of(device);
+    if (fw == nullptr || !fw->facts->physical) {
+        return false;
+    }
+    if (fw->facts->nvmFacts) {
+        SimFw10J63PowerCycle(fw);
+    }
+    return true;
+}
+
 uint64_t SimFw10NowUs(void)
 {
     uint64_t now = 0;

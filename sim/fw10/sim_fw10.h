@@ -299,6 +299,10 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 void *SimFw10CreateState(SimDevice *device);
 void SimFw10ReleaseState(void *state);
+// The power cycle of a host reboot: a J63 starts the modules an activation
+// left waiting for a reset; the older generations commit their flash at
+// once and have nothing waiting. False for a function without firmware.
+bool SimFw10Reboot(SimDevice *device);
 
 // ---- Module I2C bus ----------------------------------------------------------------------
 // The module ID EEPROM fixtures of "module_eeprom" (sim_fw10_module.cpp).

@@ -111,6 +111,77 @@ TEST_F(J63UpdateRun, DelayedRebootLeavesTheRunningImageAndAsksForTheReboot)
                                "\t  checksum             : Valid\n"});
 }
 
+// An update that stopped before the activating reset (here: the delayed
+// reboot) leaves its image waiting: the next update skips the adapter for
+// the pending reboot while the running Shadow RAM still adds up, and after
+// the host's reboot the adapter runs the new image.
+TEST_F(J63UpdateRun, APendingUpdateCompletesWithTheHostsReboot)
+{
+    MakeImage({});
+    std::string config = m_work.Read("update.cfg");
+    const size_t end = config.find("END DEVICE");
+    ASSERT_NE(std::string::npos, end) << config;
+    config.insert(end, "RESET TYPE: DELAYED_REBOOT\n");
+    {
+        std::ofstream out(m_work.Path() + "/update.cfg", std::ios::binary | std::ios::trunc);
+        out << config;
+    }
+    const std::string before = Flash();
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    ASSERT_EQ(50, update.ExitCode) << update.Out << update.Err;
+
+    ProgramRun again = Run({"-u", "-c", "update.cfg", "-l", "again.log"});
+    const std::string againLog = m_work.Read("again.log");
+    ExpectLines(againLog, {"\tFlash: Pending reboot - skipping update.\n"});
+    EXPECT_EQ(std::string::npos, againLog.find("Updated from")) << againLog;
+    ExpectLines(Inventory(0), {"\tETrackId               : 80004C1D\n", "\t  checksum             : Valid\n"});
+
+    ProgramRun reboot = RunProgram(KEP_TEST_SIMHOST, {"reboot", m_host.Directory(), "nic0"});
+    ASSERT_EQ(0, reboot.ExitCode) << reboot.Err;
+    // The adapter runs the banks the update wrote.
+    const std::string after = Flash();
+    EXPECT_NE(ValidShadowRam(before), ValidShadowRam(after));
+    const std::vector<ModuleBanks> was = Modules(before);
+    const std::vector<ModuleBanks> now = Modules(after);
+    ASSERT_EQ(was.size(), now.size());
+    for (size_t i = 0; i < was.size(); i++) {
+        SCOPED_TRACE(was[i].name);
+        EXPECT_EQ(was[i].inactive, now[i].active);
+    }
+    ExpectLines(Inventory(0), {"\tETrackId               : 80005E2F\n", "\tNVM Version            : 1.66(1.42)\n",
+                               "\tNVM update             : Update Not Available\n",
+                               "\t  checksum             : Valid\n"});
+    // Nothing waits any more: a second reboot changes nothing.
+    ProgramRun second = RunProgram(KEP_TEST_SIMHOST, {"reboot", m_host.Directory(), "nic0"});
+    ASSERT_EQ(0, second.ExitCode) << second.Err;
+    EXPECT_TRUE(after == Flash());
+}
+
+// simhost reboot names what it cannot reboot and changes nothing.
+TEST(SimhostReboot, RefusesWhatItCannotReboot)
+{
+    TempSimHost host("[host]\nuid = 0\n"
+                     "[adapter sivo0]\nfamily = 100g\nlocation = 0000:5e:00.0\ndevice = 0x1592\ndriver = sivon\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    const struct {
+        const char *name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char *error;
+    } cases[] = {
+        {"no such adapter", {"reboot", host.Directory(), "nic9"}, 1, "simhost: no adapter nic9\n"},
+        {"a family without a reboot", {"reboot", host.Directory(), "sivo0"}, 1,
+         "simhost: the emulator of adapter sivo0 (family 100g) models no reboot\n"},
+        {"no adapter named", {"reboot", host.Directory()}, 2, "usage: simhost"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run = RunProgram(KEP_TEST_SIMHOST, c.arguments);
+        EXPECT_EQ(c.exitCode, run.ExitCode) << run.Err;
+        EXPECT_NE(std::string::npos, run.Err.find(c.error)) << run.Err;
+    }
+}
+
 // A J63 whose description gives no flash size has a flash that its update
 // image fills (8 MiB): it takes the update like any other.
 class J63DefaultFlashRun : public J63UpdateRun {
