@@ -498,6 +498,9 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         // A reset is over by the next read: its bits clear themselves,
         // unless the reset_stuck switch keeps them set.
         const bool stuck = SimFwFaultSet(device, "reset_stuck");
+        if (!stuck && (value & SIM_FW10_CTRL_RESET) != 0) {
+            SimFw10DeviceReset(fw);
+        }
         return SimDeviceStoreRegister(device, offset, stuck ? value : value & ~kCtrlSelfClearing);
     }
     return FirmwareOwned(offset, fw); // the host cannot change what the firmware reports
