@@ -87,14 +87,7 @@ TEST_F(J63UpdateRun, UpdateWithBackupWritesTheInactiveBanksAndTheNextInventorySh
 TEST_F(J63UpdateRun, DelayedRebootLeavesTheRunningImageAndAsksForTheReboot)
 {
     MakeImage({});
-    std::string config = m_work.Read("update.cfg");
-    const size_t end = config.find("END DEVICE");
-    ASSERT_NE(std::string::npos, end) << config;
-    config.insert(end, "RESET TYPE: DELAYED_REBOOT\n");
-    {
-        std::ofstream out(m_work.Path() + "/update.cfg", std::ios::binary | std::ios::trunc);
-        out << config;
-    }
+    AddToTheEntry("RESET TYPE: DELAYED_REBOOT\n");
     const std::string before = Flash();
     ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
     EXPECT_EQ(50, update.ExitCode) << update.Out << update.Err;
@@ -118,14 +111,7 @@ TEST_F(J63UpdateRun, DelayedRebootLeavesTheRunningImageAndAsksForTheReboot)
 TEST_F(J63UpdateRun, APendingUpdateCompletesWithTheHostsReboot)
 {
     MakeImage({});
-    std::string config = m_work.Read("update.cfg");
-    const size_t end = config.find("END DEVICE");
-    ASSERT_NE(std::string::npos, end) << config;
-    config.insert(end, "RESET TYPE: DELAYED_REBOOT\n");
-    {
-        std::ofstream out(m_work.Path() + "/update.cfg", std::ios::binary | std::ios::trunc);
-        out << config;
-    }
+    AddToTheEntry("RESET TYPE: DELAYED_REBOOT\n");
     const std::string before = Flash();
     ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
     ASSERT_EQ(50, update.ExitCode) << update.Out << update.Err;

@@ -99,6 +99,16 @@ protected:
         ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
         ASSERT_EQ(0, made.ExitCode) << made.Err;
     }
+    // Adds a line to the device's entry of "update.cfg".
+    void AddToTheEntry(const char *Line)
+    {
+        std::string config = m_work.Read("update.cfg");
+        const size_t end = config.find("END DEVICE");
+        ASSERT_NE(std::string::npos, end) << config;
+        config.insert(end, Line);
+        std::ofstream out(m_work.Path() + "/update.cfg", std::ios::binary | std::ios::trunc);
+        out << config;
+    }
     // Raises the NVM's minimum security revision in the running Shadow RAM's
     // PFA (TLV 0x130: valid bits, the NVM's 32-bit minimum, the option
     // ROM's) by taking the same amount off the PFA's checksum TLV, so that
