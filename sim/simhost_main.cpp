@@ -4,6 +4,7 @@
 //   simhost fault DIR NAME VALUE
 //   simhost stats DIR
 //   simhost hold DIR ADAPTER MS|off   (another agent keeps the adapter's NVM, renewing its MS grant, until off)
+//   simhost reboot DIR ADAPTER   (the adapter's power is cycled as at a host reboot)
 //   simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W] [--structure W] [--etrack N]
 //                   [--srev N] [--read-only-seed N] [--kept-words-seed N] [--flat [--tfw-to-structured]]
 //   simhost image100 FILE [--host DIR] [--adapter NAME] [--config FILE] [--device ID] [--nvm-version W]
@@ -42,6 +43,8 @@
 #include "sim_fw1_update_image.h"
 #include "sim_fw40_nvm_image.h"
 #include "sim_fw_nvm_owner.h"
+#include "sim_device.h"
+#include "sim_family.h"
 #include "sim_host.h"
 #include "sim_orom_image.h"
 #include "sim_phy.h"
@@ -60,6 +63,7 @@ int Usage(void)
                          "       simhost stats DIR   (what the runs with KEP_SIMHOST_STATS set sent)\n"
                          "       simhost hold DIR ADAPTER MS|off   (another agent keeps the adapter's NVM,"
                          " renewing an MS grant, until off)\n"
+                         "       simhost reboot DIR ADAPTER   (the adapter's power cycled as at a host reboot)\n"
                          "       simhost image40 FILE [--device ID] [--nvm-version W] [--map-version W]"
                           " [--structure W] [--etrack N] [--srev N] [--read-only-seed N]\n"
                          "                       [--kept-words-seed N] [--flat [--tfw-to-structured]]\n"
@@ -119,6 +123,23 @@ int List(const char *directory)
     }
     return kExitDone;
 }
+
+// The adapter of that name on the host in Directory, which it takes into
+// use; null (with the reason) when there is none.
+const SimAdapter *HostAdapter(const char *Directory, const std::string &Adapter, std::string *error)
+{
+    if (!SimHostUse(Directory, error)) {
+        return nullptr;
+    }
+    for (const SimAdapter &a : SimHostCurrent().adapters) {
+        if (a.name == Adapter) {
+            return &a;
+        }
+    }
+    *error = "no adapter " + Adapter;
+    return nullptr;
+}
+
 // simhost hold: another agent (not a process of the host) takes the
 // adapter's NVM and keeps it, taking it again each time its grant of
 // Milliseconds runs out, until "off" gives it back. Any grant then kept,
@@ -126,17 +147,9 @@ int List(const char *directory)
 int Hold(const char *Directory, const std::string &Adapter, const std::string &Milliseconds)
 {
     std::string error;
-    if (!SimHostUse(Directory, &error)) {
-        return Fail(error);
-    }
-    const SimAdapter *adapter = nullptr;
-    for (const SimAdapter &a : SimHostCurrent().adapters) {
-        if (a.name == Adapter) {
-            adapter = &a;
-        }
-    }
+    const SimAdapter *adapter = HostAdapter(Directory, Adapter, &error);
     if (adapter == nullptr) {
-        return Fail("no adapter " + Adapter);
+        return Fail(error);
     }
     SimFwNvmOwner owner;
     if (Milliseconds != "off") {
@@ -154,6 +167,27 @@ int Hold(const char *Directory, const std::string &Adapter, const std::string &M
         owner.renews = true;
     }
     return SimFwStoreNvmOwner(*adapter, owner) ? kExitDone : Fail("cannot keep the NVM owner of " + Adapter);
+}
+
+// The firmware of the adapter starts again from its flash, as after the
+// power cycle of a host reboot.
+int Reboot(const char *Directory, const std::string &Adapter)
+{
+    std::string error;
+    const SimAdapter *adapter = HostAdapter(Directory, Adapter, &error);
+    if (adapter == nullptr) {
+        return Fail(error);
+    }
+    SimDevice *device = SimDeviceOf(*adapter);
+    const SimFamilyModel *model = device != nullptr && device->state != nullptr ? device->state->model : nullptr;
+    if (model == nullptr || model->reboot == nullptr) {
+        return Fail("the emulator of adapter " + Adapter + " (family " + adapter->family + ") models no reboot");
+    }
+    if (!model->reboot(device)) {
+        return Fail("adapter " + Adapter + " has no firmware that a reboot starts");
+    }
+    SimDeviceReset();
+    return kExitDone;
 }
 
 bool ParseNumber(const char *text, uint32_t limit, uint32_t *value)
@@ -707,6 +741,9 @@ int main(int argc, char **argv)
     }
     if (command == "hold" && argc == 5) {
         return Hold(argv[2], argv[3], argv[4]);
+    }
+    if (command == "reboot" && argc == 4) {
+        return Reboot(argv[2], argv[3]);
     }
     if (command == "stats" && argc == 3) {
         std::string listing;

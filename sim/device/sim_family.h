@@ -47,6 +47,10 @@ struct SimFamilyModel {
     // may change *value, which is then stored.
     bool (*readConfig)(SimDevice *device, uint32_t index, uint32_t *value);
     void (*writeConfig)(SimDevice *device, uint32_t index, uint32_t previous, uint32_t *value);
+    // The power cycle of a host reboot (simhost reboot): the firmware starts
+    // again from its flash. False when the device has no firmware that a
+    // reboot starts; null: the family's emulator models no reboot.
+    bool (*reboot)(SimDevice *device);
 };
 
 // The model of a family, or null.

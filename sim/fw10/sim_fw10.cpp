@@ -341,6 +341,18 @@ SimFw10 *SimFw10Of(SimDevice *device)
     return device->state != nullptr ? static_cast<SimFw10 *>(device->state->family) : nullptr;
 }
 
+bool SimFw10Reboot(SimDevice *device)
+{
+    SimFw10 *fw = SimFw10Of(device);
+    if (fw == nullptr || !fw->facts->physical) {
+        return false;
+    }
+    if (fw->facts->nvmFacts) {
+        SimFw10J63PowerCycle(fw);
+    }
+    return true;
+}
+
 uint64_t SimFw10NowUs(void)
 {
     uint64_t now = 0;
@@ -486,6 +498,9 @@ bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
         // A reset is over by the next read: its bits clear themselves,
         // unless the reset_stuck switch keeps them set.
         const bool stuck = SimFwFaultSet(device, "reset_stuck");
+        if (!stuck && (value & SIM_FW10_CTRL_RESET) != 0) {
+            SimFw10DeviceReset(fw);
+        }
         return SimDeviceStoreRegister(device, offset, stuck ? value : value & ~kCtrlSelfClearing);
     }
     return FirmwareOwned(offset, fw); // the host cannot change what the firmware reports

@@ -31,6 +31,13 @@
 #define SIM_FW10_FLASH_INFO_J23 0x110F4u // J23, J46: flash presence and size
 #define SIM_FW10_FLASH_INFO_J47 0x11048u // the J47 family and J63
 #define SIM_FW10_NW_MNG_IF_SEL 0x11178u
+// Registers a device reset puts back: the receive packet buffers of the
+// eight traffic classes (512 KiB each at power-on) and the MAC control
+// register (its force-link-up bits).
+#define SIM_FW10_RX_PACKET_BUFFER 0x03C00u
+#define SIM_FW10_RX_PACKET_BUFFER_LAST 0x03C1Cu
+#define SIM_FW10_RX_PACKET_BUFFER_POWER_ON 0x80000u
+#define SIM_FW10_MACC 0x04330u
 // Link status: bit 31 autonegotiation complete, bit 30 link up, bits 29-28
 // the speed (3 10 Gb/s, 2 1 Gb/s, 1 100 Mb/s, 0 other), bit 27 the
 // alternate speed (2.5 Gb/s for 10, 5 Gb/s for 100).
@@ -299,6 +306,10 @@ bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 void *SimFw10CreateState(SimDevice *device);
 void SimFw10ReleaseState(void *state);
+// The power cycle of a host reboot: a J63 starts the modules an activation
+// left waiting for a reset; the older generations commit their flash at
+// once and have nothing waiting. False for a function without firmware.
+bool SimFw10Reboot(SimDevice *device);
 
 // ---- Module I2C bus ----------------------------------------------------------------------
 // The module ID EEPROM fixtures of "module_eeprom" (sim_fw10_module.cpp).

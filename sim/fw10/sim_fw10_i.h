@@ -183,8 +183,15 @@ uint8_t SimFw10FirmwarePhyAnswer(SimFw10 *fw, const uint8_t *command, uint32_t l
 // (sim_fw10_gorlance.cpp): true when the offset is one of them.
 bool SimFw10GorlanceWrite(SimFw10 *fw, uint32_t offset, uint32_t value);
 
+// The device reset (sim_fw10_reset.cpp): the registers of the reset domain
+// back to their power-on values.
+void SimFw10DeviceReset(SimFw10 *fw);
+
 // The J63 firmware's record goes with the device (sim_fw10_j63.cpp).
 void SimFw10J63Release(SimFw10 *fw);
+// The J63 power cycle of a host reboot (sim_fw10_j63_nvm.cpp): the
+// activated modules become active.
+void SimFw10J63PowerCycle(SimFw10 *fw);
 
 // The analog registers of J21 and J23 behind their core-control register
 // (sim_fw10_analog.cpp): true when the offset is that register.

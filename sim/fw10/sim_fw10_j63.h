@@ -116,6 +116,10 @@ struct SimDevice;
 // valid), and two banks each of the NVM (firmware) module, the option ROM
 // and the netlist, the first bank of each active.
 #define SIM_FW10_J63_FLASH_BYTES 0x100000u
+// The flash of a J63 whose description gives no nvm_size: 8 MiB, the
+// smallest whole image the update road takes (0x7FF000 bytes and more), so
+// that a default J63 can be updated; its default NVM fills the first MiB.
+#define SIM_FW10_J63_DEFAULT_NVM_BYTES 0x800000u
 #define SIM_FW10_J63_SR_BANK_BYTES 0x10000u
 #define SIM_FW10_J63_SR_WORDS 0x8000u
 #define SIM_FW10_J63_NVM_BANK 0x20000u

@@ -317,6 +317,21 @@ void ActivateModules(SimFw10J63Command *command, std::map<std::string, std::stri
 
 uint64_t SimFw10J63ResetCount(SimDevice *device) { return SimFwStateNumber(LoadState(device), "empr_count", 0); }
 
+void SimFw10J63PowerCycle(SimFw10 *fw)
+{
+    // What RAM held is gone: Shadow RAM writes never committed are lost,
+    // and the firmware starts from the flash with every activated module's
+    // other bank, as after the EMP reset (which is not counted).
+    SimFw10J63Of(fw)->shadowRamWrites.clear();
+    SimFw10J63Command command;
+    command.fw = fw;
+    command.device = fw->device;
+    std::map<std::string, std::string> state = LoadState(fw->device);
+    ActivateModules(&command, &state);
+    (void)SimFwSaveState(fw->device, kState, state);
+    (void)SimFwDropNvmOwner(*fw->device->adapter);
+}
+
 uint16_t SimFw10J63ReadNvm(SimFw10J63Command *command)
 {
     const uint32_t offset = Offset24(command->descriptor);

@@ -519,10 +519,11 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
         *error = LineText(flashLine) + header + " has a flash chip, which needs an nvm_size above 0x20000";
         return false;
     }
-    // A J63's flash holds its firmware's two-bank NVM: 1 MiB unless given.
+    // A J63's flash holds its firmware's two-bank NVM: 8 MiB unless given,
+    // which an update image fills.
     if (adapter->family == "10g" && SimFw10MacType(adapter->deviceId) == tesk_mac_J63 &&
         SimIniGet(section, "nvm_size") == nullptr) {
-        adapter->nvmSize = SIM_FW10_J63_FLASH_BYTES;
+        adapter->nvmSize = SIM_FW10_J63_DEFAULT_NVM_BYTES;
     }
     // The 100-gigabit firmware's flash is 16 MiB (or 8 MiB when given so).
     if (adapter->family == "100g") {

@@ -18,8 +18,8 @@ struct FamilyCase {
     uint64_t macType;
     // The record's link settings after the open: the access core's
     // defaults, or what the family's initializer put there (the 10-gigabit
-    // module clears the loopback mode and, without autonegotiation, forces
-    // the speeds its link capabilities give, none on the simulated host).
+    // module clears the loopback mode and forces no speed where its link
+    // capabilities autonegotiate, as the J47's copper PHY does).
     uint32_t forcedSpeed;
     uint32_t loopbackMode;
 };
@@ -27,7 +27,7 @@ struct FamilyCase {
 const FamilyCase kFamilies[] = {
     {0x10, 7, 0x1592, 0x70002, 0xFFFFFFFFu, 0xFFFFu},
     {0x20, 5, 0x1572, 0x50001, 0xFFFFFFFFu, 0xFFFFu},
-    {0x30, 3, 0x1563, 0x30004, 0u, 0u},
+    {0x30, 3, 0x1563, 0x30004, 0xFFFFFFFFu, 0u},
     {0x40, 0, 0x1EB0, 60, 0xFFFFFFFFu, 0xFFFFu},
 };
 

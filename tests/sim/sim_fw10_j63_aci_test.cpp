@@ -87,8 +87,10 @@ class J63FirmwareTest : public SimFw10HostTest {
 protected:
     void Start(const std::string &faults = std::string())
     {
+        // A flash of just the default NVM's 1 MiB.
         std::string text = "[host]\nvirtual_clock = yes\n"
-                           "[adapter j63]\nlocation = 0000:40:00.0\ndevice = 0x57AE\ndriver = teskn\nfamily = 10g\n";
+                           "[adapter j63]\nlocation = 0000:40:00.0\ndevice = 0x57AE\ndriver = teskn\nfamily = 10g\n"
+                           "nvm_size = 0x100000\n";
         StartHost(text + (faults.empty() ? std::string() : "[faults]\n" + faults));
         m_device = Device("j63");
     }

@@ -22,8 +22,9 @@ class J63FlashRegsTest : public SimFw10HostTest {
 protected:
     void SetUp() override
     {
+        // A flash of just the default NVM's 1 MiB.
         StartHost("[host]\n[adapter j63]\nfamily = 10g\nlocation = 0000:61:00.0\ndevice = 0x57AE\n"
-                  "driver = teskn\n");
+                  "driver = teskn\nnvm_size = 0x100000\n");
         m_device = Device("j63");
         ASSERT_NE(nullptr, m_device);
     }

@@ -296,15 +296,17 @@ TEST(TeskJ46Operations, WhatEachGenerationKeepsOfTheJ46Set)
         bool SetupLink;        // the J46 MAC link set-up is installed
         bool Thermal;          // the thermal operations are installed
         int32_t ReadEeprom;    // of an empty shadow RAM road: NOT_IMPLEMENTED when no read is installed
+        bool Reset;            // the J46 MAC reset and link capabilities are installed
+        bool Start;            // the J46 start is installed
     };
     const Case cases[] = {
-        {"J46", kJ46, TESK_MEDIA_TYPE_COPPER, true, true, 0},
-        {"J46 on the FPGA platform", kJ46Fpga, TESK_MEDIA_TYPE_COPPER, false, true, 0},
-        {"J47, copper like J46", kJ47, TESK_MEDIA_TYPE_COPPER, true, true, 0},
+        {"J46", kJ46, TESK_MEDIA_TYPE_COPPER, true, true, 0, true, true},
+        {"J46 on the FPGA platform", kJ46Fpga, TESK_MEDIA_TYPE_COPPER, false, true, 0, true, true},
+        {"J47, copper like J46", kJ47, TESK_MEDIA_TYPE_COPPER, true, true, 0, true, true},
         // Its own media answer (a copper board); the J46 link set-up stays
         // until its PHY initializer picks the media's own.
-        {"J47EM_x answers with its own routines", kJ47EM_x, TESK_MEDIA_TYPE_COPPER, true, false, 0},
-        {"J63 has its own shadow-RAM road (tesk_j63_nvm_sr_test.cpp)", kJ63, 0, false, false, 0},
+        {"J47EM_x answers with its own routines", kJ47EM_x, TESK_MEDIA_TYPE_COPPER, true, false, 0, false, true},
+        {"J63 has its own shadow-RAM road (tesk_j63_nvm_sr_test.cpp)", kJ63, 0, false, false, 0, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -315,6 +317,9 @@ TEST(TeskJ46Operations, WhatEachGenerationKeepsOfTheJ46Set)
         EXPECT_EQ(c.SetupLink, hw->mac.ops.setup_link == tesk_setup_mac_link_J46);
         EXPECT_EQ(c.Thermal, hw->mac.ops.get_thermal_sensor_data != nullptr);
         EXPECT_EQ(c.Thermal, hw->mac.ops.init_thermal_sensor_thresh != nullptr);
+        EXPECT_EQ(c.Reset, hw->mac.ops.reset_hw == tesk_reset_hw_J46);
+        EXPECT_EQ(c.Reset, hw->mac.ops.get_link_capabilities == tesk_get_link_capabilities_J46);
+        EXPECT_EQ(c.Start, hw->mac.ops.start_hw == tesk_start_hw_J46);
         EXPECT_EQ(c.ReadEeprom == TESK_NOT_IMPLEMENTED, hw->eeprom.ops.init_params == nullptr);
         EXPECT_EQ(c.ReadEeprom == TESK_NOT_IMPLEMENTED, hw->eeprom.ops.read == nullptr);
         EXPECT_EQ(c.ReadEeprom == TESK_NOT_IMPLEMENTED, hw->eeprom.ops.calc_checksum == nullptr);

@@ -34,7 +34,9 @@ namespace {
 constexpr char kHost[] = "[host]\n"
                          "sysname = VMkernel\n"
                          "virtual_clock = yes\n"
+                         // A flash of just the default NVM's 1 MiB, without a Factory Settings area.
                          "\n[adapter j63]\nfamily = 10g\nlocation = 0000:61:00.0\ndevice = 0x57AE\ndriver = teskn\n"
+                         "nvm_size = 0x100000\n"
                          "\n[adapter j63big]\nfamily = 10g\nlocation = 0000:62:00.0\ndevice = 0x57AE\ndriver = teskn\n"
                          "nvm_size = 0x200000\n";
 constexpr uint8_t kBus = 0x61;

@@ -30,7 +30,8 @@ namespace {
 constexpr char kHost[] = "[host]\n"
                          "sysname = VMkernel\n"
                          "virtual_clock = yes\n"
-                         "\n[adapter j63]\nfamily = 10g\nlocation = 0000:40:00.0\ndevice = 0x57AE\ndriver = teskn\n";
+                         "\n[adapter j63]\nfamily = 10g\nlocation = 0000:40:00.0\ndevice = 0x57AE\ndriver = teskn\n"
+                         "nvm_size = 0x100000\n"; // a flash of just the default NVM's 1 MiB
 constexpr uint8_t kBus = 0x40;
 
 class TeskJ63NvmSimTest : public TeskOnSimHost {

@@ -273,6 +273,45 @@ TEST_F(TeskJ63UpdateSimTest, TheResetLevelFollowsTheFirmwareAnswers)
     }
 }
 
+// The update library writes the NVM module without the EMP reset flag and
+// asks for the EMP reset at the write-activate: the EMPR level the page
+// write's answer named then becomes the required level, so that the EMP
+// reset completes the update; a page write that named another reset, or a
+// write-activate that does not allow the EMP reset, leaves PERST.
+TEST_F(TeskJ63UpdateSimTest, TheWriteActivateAllowingTheEmpResetTakesTheLevelThePageWriteNamed)
+{
+    struct Case {
+        const char *Name;
+        const char *ResetLevel; // aci_reset_level
+        bool EmprAllowed;       // write-activate flag 0x80
+        bool Refused;           // restricted, and the write-activate answers EMPR unavailable
+        uint32_t Level;
+    };
+    const Case cases[] = {
+        {"EMPR named, allowed at the activation", "empr", true, false, TESK_J63_RESET_LEVEL_EMPR},
+        {"EMPR named, not allowed", "empr", false, false, TESK_J63_RESET_LEVEL_PERST},
+        {"PERST named", "perst", true, false, TESK_J63_RESET_LEVEL_PERST},
+        {"EMPR named, refused by the firmware", "empr", true, true, TESK_J63_RESET_LEVEL_PERST},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetFault("j63.aci_reset_level", c.ResetLevel);
+        SetFault("j63.aci_reset_restrict", c.Refused ? "yes" : "off");
+        SetFault("j63.aci_activate_no_empr", c.Refused ? "yes" : "off");
+        TeskOpenedAdapter adapter(kBus);
+        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+        std::vector<uint8_t> image = NewImage();
+        const Bank &nvm = BankOf(TESK_J63_MODULE_NVM);
+        ASSERT_EQ(KEP_SUCCESS, _KepJ63UpdateFlashModuleEx(adapter.Handle, TESK_J63_MODULE_NVM, 0,
+                                                      image.data() + nvm.Active, nvm.Size, 0));
+        EXPECT_EQ(TESK_J63_RESET_LEVEL_PERST, Level(adapter.Handle));
+        const uint32_t activation =
+            TESK_J63_UPDATE_ACTIVATE_NVM | (c.EmprAllowed ? TESK_J63_UPDATE_EMPR_ALLOWED : 0u);
+        ASSERT_EQ(KEP_SUCCESS, KepWriteActivate(adapter.Handle, activation));
+        EXPECT_EQ(c.Level, Level(adapter.Handle));
+    }
+}
+
 TEST_F(TeskJ63UpdateSimTest, WriteRoadFaultsLeaveTheRunningBanks)
 {
     struct Case {

@@ -1,10 +1,10 @@
 // flashwright -u end to end on a simulated J63 adapter, with update
 // packages that simhost image10 builds for it: the inventory offers the
 // configured image; the update with backup saves the old flash, writes the
-// new image into the inactive banks only, activates it and names the reset
-// the host still needs; the next inventory shows the new versions. With a
-// delayed reboot the firmware is not reset: the adapter keeps running its
-// image and the tool asks for the reboot.
+// new image into the inactive banks only and activates it by the EMP reset,
+// after which no reboot is asked for; the next inventory shows the new
+// versions. With a delayed reboot the firmware is not reset: the adapter
+// keeps running its image and the tool asks for the reboot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -56,11 +56,13 @@ TEST_F(J63UpdateRun, UpdateWithBackupWritesTheInactiveBanksAndTheNextInventorySh
     const std::string log = m_work.Read("update.log");
     ExpectLines(log, {std::string("\tCreating backup images in directory: ") + kMac + ".\n", "\tBackup images created.\n",
                       "\tFlash update started.\n", "\tFlash update successful.\n",
-                      "  Updated from 80004C1D to 80005E2F\n", "\tDevice update successful.\n",
-                      // The firmware was reset into the new image, which still asks for a reboot.
-                      "A reboot is required to complete the update process.\n"});
+                      "  Updated from 80004C1D to 80005E2F\n", "\tDevice update successful.\n"});
     EXPECT_EQ(std::string::npos, log.find("rror")) << log;
-    ExpectLines(m_work.Read("update.xml"), {"\t<RebootRequired> 1 </RebootRequired>\n",
+    // The EMP reset at the end of the update started the new image: neither
+    // the log nor the report asks for a reboot.
+    EXPECT_EQ(std::string::npos, log.find("A reboot is required")) << log;
+    EXPECT_EQ(std::string::npos, log.find("Please reboot your system now")) << log;
+    ExpectLines(m_work.Read("update.xml"), {"\t<RebootRequired> 0 </RebootRequired>\n",
                                             "\t<PowerCycleRequired> 0 </PowerCycleRequired>\n"});
     // The backup is the flash the adapter held before the update.
     const std::string backup = m_work.Read(std::string(kMac) + "/" + kMac + ".bin");
@@ -85,14 +87,7 @@ TEST_F(J63UpdateRun, UpdateWithBackupWritesTheInactiveBanksAndTheNextInventorySh
 TEST_F(J63UpdateRun, DelayedRebootLeavesTheRunningImageAndAsksForTheReboot)
 {
     MakeImage({});
-    std::string config = m_work.Read("update.cfg");
-    const size_t end = config.find("END DEVICE");
-    ASSERT_NE(std::string::npos, end) << config;
-    config.insert(end, "RESET TYPE: DELAYED_REBOOT\n");
-    {
-        std::ofstream out(m_work.Path() + "/update.cfg", std::ios::binary | std::ios::trunc);
-        out << config;
-    }
+    AddToTheEntry("RESET TYPE: DELAYED_REBOOT\n");
     const std::string before = Flash();
     ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log", "-o", "update.xml"});
     EXPECT_EQ(50, update.ExitCode) << update.Out << update.Err;
@@ -104,7 +99,97 @@ TEST_F(J63UpdateRun, DelayedRebootLeavesTheRunningImageAndAsksForTheReboot)
     const std::string after = Flash();
     ExpectOnlyInactiveBanksWritten(before, after, ImageFlash(before.size()));
     EXPECT_EQ(ValidShadowRam(before), ValidShadowRam(after));
-    ExpectLines(Inventory(0), {"\tETrackId               : 80004C1D\n", "\tNVM Version            : 1.48(1.30)\n"});
+    // The Shadow RAM the adapter runs still adds up.
+    ExpectLines(Inventory(0), {"\tETrackId               : 80004C1D\n", "\tNVM Version            : 1.48(1.30)\n",
+                               "\t  checksum             : Valid\n"});
+}
+
+// An update that stopped before the activating reset (here: the delayed
+// reboot) leaves its image waiting: the next update skips the adapter for
+// the pending reboot while the running Shadow RAM still adds up, and after
+// the host's reboot the adapter runs the new image.
+TEST_F(J63UpdateRun, APendingUpdateCompletesWithTheHostsReboot)
+{
+    MakeImage({});
+    AddToTheEntry("RESET TYPE: DELAYED_REBOOT\n");
+    const std::string before = Flash();
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    ASSERT_EQ(50, update.ExitCode) << update.Out << update.Err;
+
+    ProgramRun again = Run({"-u", "-c", "update.cfg", "-l", "again.log"});
+    const std::string againLog = m_work.Read("again.log");
+    ExpectLines(againLog, {"\tFlash: Pending reboot - skipping update.\n"});
+    EXPECT_EQ(std::string::npos, againLog.find("Updated from")) << againLog;
+    ExpectLines(Inventory(0), {"\tETrackId               : 80004C1D\n", "\t  checksum             : Valid\n"});
+
+    ProgramRun reboot = RunProgram(KEP_TEST_SIMHOST, {"reboot", m_host.Directory(), "nic0"});
+    ASSERT_EQ(0, reboot.ExitCode) << reboot.Err;
+    // The adapter runs the banks the update wrote.
+    const std::string after = Flash();
+    EXPECT_NE(ValidShadowRam(before), ValidShadowRam(after));
+    const std::vector<ModuleBanks> was = Modules(before);
+    const std::vector<ModuleBanks> now = Modules(after);
+    ASSERT_EQ(was.size(), now.size());
+    for (size_t i = 0; i < was.size(); i++) {
+        SCOPED_TRACE(was[i].name);
+        EXPECT_EQ(was[i].inactive, now[i].active);
+    }
+    ExpectLines(Inventory(0), {"\tETrackId               : 80005E2F\n", "\tNVM Version            : 1.66(1.42)\n",
+                               "\tNVM update             : Update Not Available\n",
+                               "\t  checksum             : Valid\n"});
+    // Nothing waits any more: a second reboot changes nothing.
+    ProgramRun second = RunProgram(KEP_TEST_SIMHOST, {"reboot", m_host.Directory(), "nic0"});
+    ASSERT_EQ(0, second.ExitCode) << second.Err;
+    EXPECT_TRUE(after == Flash());
+}
+
+// simhost reboot names what it cannot reboot and changes nothing.
+TEST(SimhostReboot, RefusesWhatItCannotReboot)
+{
+    TempSimHost host("[host]\nuid = 0\n"
+                     "[adapter sivo0]\nfamily = 100g\nlocation = 0000:5e:00.0\ndevice = 0x1592\ndriver = sivon\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    const struct {
+        const char *name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        const char *error;
+    } cases[] = {
+        {"no such adapter", {"reboot", host.Directory(), "nic9"}, 1, "simhost: no adapter nic9\n"},
+        {"a family without a reboot", {"reboot", host.Directory(), "sivo0"}, 1,
+         "simhost: the emulator of adapter sivo0 (family 100g) models no reboot\n"},
+        {"no adapter named", {"reboot", host.Directory()}, 2, "usage: simhost"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ProgramRun run = RunProgram(KEP_TEST_SIMHOST, c.arguments);
+        EXPECT_EQ(c.exitCode, run.ExitCode) << run.Err;
+        EXPECT_NE(std::string::npos, run.Err.find(c.error)) << run.Err;
+    }
+}
+
+// A J63 whose description gives no flash size has a flash that its update
+// image fills (8 MiB): it takes the update like any other.
+class J63DefaultFlashRun : public J63UpdateRun {
+protected:
+    J63DefaultFlashRun() : J63UpdateRun(kHostOfDefaultFlash) {}
+    static constexpr char kHostOfDefaultFlash[] =
+        "[host]\nuid = 0\nvirtual_clock = yes\n"
+        "[adapter nic0]\nfamily = 10g\nlocation = 0000:17:00.0\ndevice = 0x57AE\ndriver = teskn\n"
+        "mac_address = 00:1b:21:0a:63:00\neeprom_pba = H63063-002\n";
+};
+
+TEST_F(J63DefaultFlashRun, TakesTheUpdate)
+{
+    MakeImage({});
+    const std::string before = Flash();
+    ASSERT_EQ(0x800000u, before.size());
+    ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(0, update.ExitCode) << update.Out << update.Err;
+    ExpectLines(m_work.Read("update.log"),
+                {"\tFlash update successful.\n", "  Updated from 80004C1D to 80005E2F\n", "\tDevice update successful.\n"});
+    ExpectOnlyInactiveBanksWritten(before, Flash(), ImageFlash(before.size()));
+    ExpectLines(Inventory(0), {"\tETrackId               : 80005E2F\n", "\t  checksum             : Valid\n"});
 }
 
 // Images the adapter must refuse are refused before anything is written:

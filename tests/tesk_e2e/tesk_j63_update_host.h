@@ -87,7 +87,7 @@ inline std::string RunningImage(const std::string &Flash)
 
 class J63UpdateRun : public SimUpdateRun {
 protected:
-    J63UpdateRun() : SimUpdateRun(kHost) {}
+    explicit J63UpdateRun(const char *Host = kHost) : SimUpdateRun(Host) {}
 
     // simhost image10 for the host's adapter into the work folder, with the
     // configuration entry "update.cfg".
@@ -98,6 +98,16 @@ protected:
         arguments.insert(arguments.end(), Options.begin(), Options.end());
         ProgramRun made = RunProgram(KEP_TEST_SIMHOST, arguments);
         ASSERT_EQ(0, made.ExitCode) << made.Err;
+    }
+    // Adds a line to the device's entry of "update.cfg".
+    void AddToTheEntry(const char *Line)
+    {
+        std::string config = m_work.Read("update.cfg");
+        const size_t end = config.find("END DEVICE");
+        ASSERT_NE(std::string::npos, end) << config;
+        config.insert(end, Line);
+        std::ofstream out(m_work.Path() + "/update.cfg", std::ios::binary | std::ios::trunc);
+        out << config;
     }
     // Raises the NVM's minimum security revision in the running Shadow RAM's
     // PFA (TLV 0x130: valid bits, the NVM's 32-bit minimum, the option

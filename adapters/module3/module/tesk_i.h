@@ -85,6 +85,7 @@ struct TESK_J63_FLASH_STATE {
     bool EmprAllowed;            // the update may be applied with an EMP reset
     bool EmprAvailable;          // the firmware said an EMP reset can apply it
     uint32_t RequiredResetLevel; // TESK_J63_RESET_LEVEL_*
+    bool EmprAnnounced;          // the last NVM page write named the EMP reset as enough
 };
 
 // J63 debug dump: where the next partial-dump chunk starts.

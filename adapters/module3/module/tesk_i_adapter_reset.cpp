@@ -1,6 +1,7 @@
 // The 10-gigabit adapter reset: the MAC reset through the shared code, the
 // module's queue and packet-buffer bookkeeping put back, the adapter
-// started again and put into the loopback mode its link settings ask for.
+// started again and put into the loopback mode its link settings ask for;
+// a MAC reset that failed is reported as the reset's failure.
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
 #include "keplink.h"
@@ -61,7 +62,7 @@ KEP_STATUS _KepTeskResetAdapter(KEP_ADAPTER_HANDLE Handle)
         _KepTeskInitializeLinkSettings(Handle, &settings);
         (void)KepResetLink(Handle, &settings, nullptr);
     }
-    (void)tesk_reset_hw(hw);
+    const int32_t reset = tesk_reset_hw(hw);
     if (hw->phy.type == kPhyType7) {
         (void)tesk_setup_phy_link_speed(hw, kPhyType7Speeds, false);
     }
@@ -94,6 +95,13 @@ KEP_STATUS _KepTeskResetAdapter(KEP_ADAPTER_HANDLE Handle)
     }
     if ((KepGetOffloadCapabilities(Handle) & kDoubleVlanOffloads) != 0) {
         (void)KepSetDoubleVlan(Handle, false);
+    }
+    // A MAC reset that did not complete is the caller's failure, whatever
+    // the start after it answered; a generation without a MAC reset of its
+    // own reports the start.
+    if (reset != TESK_SUCCESS && reset != TESK_NOT_IMPLEMENTED) {
+        KepDebugPrint(kDebug, "The MAC reset failed with %d\n", static_cast<int>(reset));
+        return KEP_STATUS_ADAPTER_RESET_FAILED;
     }
     return started;
 }

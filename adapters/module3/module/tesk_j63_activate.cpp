@@ -49,6 +49,8 @@ constexpr uint32_t kResetRounds = 61u;
 constexpr uint32_t kResetRoundMs = 500u;
 constexpr uint32_t kResetSettleMs = 10000u;
 constexpr uint32_t kInterfaceUpBit = 0x1u;
+// The reset level of a page write's answer that an EMP reset satisfies.
+constexpr uint8_t kAnswerLevelEmpr = 0x2u;
 
 TESK_J63_FLASH_STATE *FlashState(KEP_ADAPTER_HANDLE Handle)
 {
@@ -141,6 +143,14 @@ KEP_STATUS _KepJ63WriteActivate(KEP_ADAPTER_HANDLE Handle, uint32_t Flags)
     if (clearEmprAvailable) {
         state->EmprAvailable = false;
     }
+    // The Shadow RAM writes the activation commits (the PFA's TLVs an
+    // update writes word by word) leave its checksum word as it was: the
+    // firmware is asked to recalculate it first, so that what is committed
+    // adds up; a revert drops those writes and needs none. A firmware that
+    // cannot recalculate still activates.
+    if ((command & kCmdRevert) == 0 && tesk_nvm_recalculate_checksum(hw) != 0) {
+        KepDebugPrint(kDebugFlash, "ERROR: Failed to update checksum\n");
+    }
     if (tesk_nvm_write_activate(hw, command, nullptr) != 0) {
         KepDebugPrint(kDebugFlash, "Admin Queue command failed: %d (%s)\n", static_cast<int>(hw->aci_last_status),
                       _KepTeskAciStatusText(hw->aci_last_status));
@@ -176,7 +186,11 @@ KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DE
         if (moduleType != nvmType) {
             return KEP_SUCCESS;
         }
-        switch (KepAdminQGetParameter8(Descriptor, TESK_NVM_PARAM_CMD_FLAGS) & TESK_NVM_RESET_LEVEL_MASK) {
+        const uint8_t level = KepAdminQGetParameter8(Descriptor, TESK_NVM_PARAM_CMD_FLAGS) & TESK_NVM_RESET_LEVEL_MASK;
+        // Kept whatever this write's flags were: a later write-activate that
+        // asks for the EMP reset then takes the EMPR level the firmware named.
+        state->EmprAnnounced = level == kAnswerLevelEmpr;
+        switch (level) {
         case 0:
             state->RequiredResetLevel = TESK_J63_RESET_LEVEL_POR;
             KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: POR\n");
@@ -185,7 +199,7 @@ KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DE
             state->RequiredResetLevel = TESK_J63_RESET_LEVEL_PERST;
             KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: PERST\n");
             break;
-        case 2:
+        case kAnswerLevelEmpr:
             if (state->EmprAllowed) {
                 state->RequiredResetLevel = TESK_J63_RESET_LEVEL_EMPR;
                 KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: EMPR\n");
@@ -202,6 +216,14 @@ KEP_STATUS _KepJ63CheckResetLevel(KEP_ADAPTER_HANDLE Handle, const KEP_ADMINQ_DE
     }
     // Step 2: write-activate tells whether an EMP reset can apply it.
     if (KepAdminQGetOpcode(Descriptor) == TESK_ACI_OPC_NVM_WRITE_ACTIVATE) {
+        // The module writes of an update leave the activation to the
+        // write-activate and so record PERST for an image the firmware would
+        // start by an EMP reset; the write-activate that asks for that reset
+        // (flag 0x80) makes EMPR the level, which the EMP reset then completes.
+        if (state->EmprAllowed && state->EmprAnnounced && state->RequiredResetLevel == TESK_J63_RESET_LEVEL_PERST) {
+            state->RequiredResetLevel = TESK_J63_RESET_LEVEL_EMPR;
+            KepDebugPrint(kDebugFlash, "Required reset type from Admin Command 0x0703: EMPR\n");
+        }
         if (hw->dev_caps.common_cap.reset_restrict_support == 0) {
             KepDebugPrint(kDebugFlash, "Post update reset restriction is not supported\n");
             return KEP_SUCCESS;

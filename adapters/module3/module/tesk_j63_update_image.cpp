@@ -71,6 +71,7 @@ KEP_STATUS _KepJ63WriteSharedFlashImageEx(KEP_ADAPTER_HANDLE Handle, void *Image
     // Step 1.
     const std::vector<uint32_t> modules = SupportedModules(Handle);
     interface->State.J63Flash.RequiredResetLevel = TESK_J63_RESET_LEVEL_NONE;
+    interface->State.J63Flash.EmprAnnounced = false;
     bool recovery = false;
     recovery = _KepTeskIsRecoveryMode(Handle, &recovery) == KEP_SUCCESS && recovery;
     if (tesk_get_caps(hw) != TESK_SUCCESS) {

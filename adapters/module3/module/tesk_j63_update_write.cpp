@@ -234,6 +234,7 @@ KEP_STATUS _KepJ63UpdateFlashModuleEx(KEP_ADAPTER_HANDLE Handle, uint32_t Module
     // Step 3.
     if (status == KEP_SUCCESS && Module == TESK_J63_MODULE_NVM) {
         interface->State.J63Flash.RequiredResetLevel = TESK_J63_RESET_LEVEL_NONE;
+        interface->State.J63Flash.EmprAnnounced = false;
     }
     // Step 4: a write inside the module goes out as the whole module with
     // the new bytes merged in.

@@ -84,6 +84,14 @@ int32_t tesk_poll_flash_update_done_J46(tesk_hw *hw);
 int32_t tesk_get_protected_blocks_J46(tesk_hw *hw, tesk_protected_block *list, uint32_t *count,
                                       uint32_t category_filter, uint16_t *image, uint32_t image_size);
 
+// The MAC reset (0, TESK_ERR_RESET_FAILED when the reset bits never
+// cleared, TESK_ERR_SWFW_SYNC without the PHY's semaphore, or the stop's
+// failure), the start after it, and the link capabilities (1 Gb/s without
+// autonegotiation on the FPGA platform, else the copper PHY's).
+int32_t tesk_reset_hw_J46(tesk_hw *hw);
+int32_t tesk_start_hw_J46(tesk_hw *hw);
+int32_t tesk_get_link_capabilities_J46(tesk_hw *hw, uint32_t *speed, bool *autoneg);
+
 uint32_t tesk_get_media_type_J46(tesk_hw *hw);
 uint64_t tesk_get_supported_physical_layer_J46(tesk_hw *hw);
 int32_t tesk_setup_mac_link_J46(tesk_hw *hw, uint32_t speed, bool autoneg_wait_to_complete);

@@ -153,6 +153,9 @@ int32_t tesk_init_ops_J46(tesk_hw *hw)
     }
     tesk_init_ops_second_gen(hw);
     tesk_mac_operations &mac = hw->mac.ops;
+    mac.reset_hw = tesk_reset_hw_J46;
+    mac.start_hw = tesk_start_hw_J46;
+    mac.get_link_capabilities = tesk_get_link_capabilities_J46;
     mac.get_media_type = tesk_get_media_type_J46;
     mac.get_supported_physical_layer = tesk_get_supported_physical_layer_J46;
     mac.read_analog_reg8 = nullptr;

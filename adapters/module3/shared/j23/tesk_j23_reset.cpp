@@ -6,13 +6,12 @@
 #include "tesk_J23.h"
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
+#include "tesk_mac_reset.h"
 #include "tesk_rx_filters.h"
 
 namespace {
 
 constexpr uint32_t kResetBits = TESK_J23_CTRL_RESET | TESK_J23_CTRL_LINK_RESET;
-constexpr uint32_t kRarEnable = 0x80000000u;
-constexpr uint32_t kAllPools = 0xFFFFFFFFu;
 constexpr uint16_t kPcieTimeoutFix = 0x0005u; // bits 0 and 2 of device control 2
 
 // One MAC reset: the full software reset when a full reset is forced or the
@@ -71,20 +70,6 @@ int32_t RestoreLinkControl(tesk_hw *hw, uint32_t pre_reset_autoc)
     return TESK_SUCCESS;
 }
 
-// The storage address, when the NVM has a valid one, in the last
-// receive-address entry with no pool.
-void ReserveSanAddress(tesk_hw *hw)
-{
-    (void)tesk_get_san_mac_addr(hw, hw->mac.san_addr);
-    if (tesk_validate_mac_addr(hw->mac.san_addr) != TESK_SUCCESS) {
-        return;
-    }
-    hw->mac.san_mac_rar_index = hw->mac.num_rar_entries - 1u;
-    (void)tesk_set_rar(hw, hw->mac.san_mac_rar_index, hw->mac.san_addr, 0, kRarEnable);
-    (void)tesk_clear_qorvix(hw, hw->mac.san_mac_rar_index, kAllPools);
-    hw->mac.num_rar_entries--;
-}
-
 } // namespace
 
 int32_t tesk_reset_hw_J23(tesk_hw *hw)
@@ -121,7 +106,7 @@ int32_t tesk_reset_hw_J23(tesk_hw *hw)
     (void)tesk_get_mac_addr(hw, hw->mac.perm_addr);
     hw->mac.num_rar_entries = TESK_J23_RAR_ENTRIES;
     (void)tesk_init_rx_addrs(hw);
-    ReserveSanAddress(hw);
+    tesk_reserve_san_mac_address(hw);
     (void)tesk_get_wwn_prefix(hw, &hw->mac.wwnn_prefix, &hw->mac.wwpn_prefix);
     return status;
 }

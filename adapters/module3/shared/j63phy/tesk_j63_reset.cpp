@@ -8,38 +8,26 @@
 #include "tesk_mac_reset.h"
 
 namespace {
-constexpr uint32_t kResetSettleMs = 100;
-constexpr uint32_t kFpgaResetWaitMs = 1000;
-// The receive packet buffer of class 0 after the reset.
-constexpr uint32_t kRxPacketBuffer0 = 0x60000u;
 constexpr uint32_t kFwsmFirmwareMode = 0x1u;
-
-uint32_t DeviceReset(tesk_hw *) { return TESK_CTRL_RST; }
-
-const tesk_mac_reset_cycle kCycle = {DeviceReset, kResetSettleMs, kFpgaResetWaitMs,
-                                     "%s: Reset polling failed to complete.\n\n"};
 } // namespace
 
 int32_t tesk_reset_hw_J63(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    int32_t status = tesk_stop_adapter(hw);
+    int32_t status = tesk_quiesce_mac(hw);
     if (status != TESK_SUCCESS) {
         return status;
     }
-    tesk_flush_tx_pending(hw);
     if (hw->phy.ops.init != nullptr) {
         status = hw->phy.ops.init(hw);
         if (status != TESK_SUCCESS) {
             KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Failed to initialize PHY ops, STATUS = %d\n", __func__, status);
         }
     }
-    status = tesk_run_mac_reset_cycle(hw, kCycle, __func__);
+    status = tesk_run_device_reset(hw, __func__);
     if (status == TESK_ERR_SWFW_SYNC) {
         return status;
     }
-    tesk_write_reg(hw, TESK_RXPBSIZE(0), kRxPacketBuffer0);
-    tesk_reset_receive_addresses(hw);
     if ((tesk_read_reg(hw, hw->reg_values->fwsm) & kFwsmFirmwareMode) != 0) {
         hw->mac.fw_manageability_present = true;
     }

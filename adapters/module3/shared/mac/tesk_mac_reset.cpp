@@ -1,9 +1,23 @@
-// The MAC reset cycle of the J47 embedded MACs and J63.
+// The MAC reset cycle of J46, J47, the J47 embedded MACs and J63.
 #include "tesk_common.h"
 #include "tesk_mac_generic.h"
 #include "tesk_mac_reset.h"
+#include "tesk_rx_filters.h"
 
 namespace {
+constexpr uint32_t kDeviceResetSettleMs = 100;
+constexpr uint32_t kDeviceResetFpgaWaitMs = 1000;
+constexpr uint32_t kRarEnable = 0x80000000u;
+constexpr uint32_t kAllPools = 0xFFFFFFFFu;
+
+// The receive packet buffer of class 0 after the device reset.
+constexpr uint32_t kRxPacketBuffer0 = 0x60000u;
+
+uint32_t DeviceReset(tesk_hw *) { return TESK_CTRL_RST; }
+
+const tesk_mac_reset_cycle kDeviceResetCycle = {DeviceReset, kDeviceResetSettleMs, kDeviceResetFpgaWaitMs,
+                                                "%s: Reset polling failed to complete.\n\n"};
+
 // One pass: the bit set under the semaphore, then the poll. Returns the
 // semaphore's refusal, or whether the bits cleared through `cleared`.
 int32_t Pass(tesk_hw *hw, uint32_t bit, bool *cleared, const char *func)
@@ -50,9 +64,40 @@ int32_t tesk_run_mac_reset_cycle(tesk_hw *hw, const tesk_mac_reset_cycle &cycle,
     }
 }
 
+int32_t tesk_quiesce_mac(tesk_hw *hw)
+{
+    const int32_t status = tesk_stop_adapter(hw);
+    if (status == TESK_SUCCESS) {
+        tesk_flush_tx_pending(hw);
+    }
+    return status;
+}
+
+int32_t tesk_run_device_reset(tesk_hw *hw, const char *func)
+{
+    const int32_t status = tesk_run_mac_reset_cycle(hw, kDeviceResetCycle, func);
+    if (status != TESK_ERR_SWFW_SYNC) {
+        tesk_write_reg(hw, TESK_RXPBSIZE(0), kRxPacketBuffer0);
+        tesk_reset_receive_addresses(hw);
+    }
+    return status;
+}
+
 void tesk_reset_receive_addresses(tesk_hw *hw)
 {
     (void)tesk_get_mac_addr(hw, hw->mac.perm_addr);
     hw->mac.num_rar_entries = TESK_RESET_RAR_ENTRIES;
     (void)tesk_init_rx_addrs(hw);
+}
+
+void tesk_reserve_san_mac_address(tesk_hw *hw)
+{
+    (void)tesk_get_san_mac_addr(hw, hw->mac.san_addr);
+    if (tesk_validate_mac_addr(hw->mac.san_addr) != TESK_SUCCESS) {
+        return;
+    }
+    hw->mac.san_mac_rar_index = hw->mac.num_rar_entries - 1u;
+    (void)tesk_set_rar(hw, hw->mac.san_mac_rar_index, hw->mac.san_addr, 0, kRarEnable);
+    (void)tesk_clear_qorvix(hw, hw->mac.san_mac_rar_index, kAllPools);
+    hw->mac.num_rar_entries--;
 }
