@@ -310,6 +310,14 @@ TEST(SimHostRunStats, ListsTheWaitsOfTheRunsOnALastLine)
     ASSERT_TRUE(SimWriteFile(host.Directory() + "/state/" SIM_RUN_WAITS_FILE, "5\n7000\n"));
     ASSERT_TRUE(SimRunStatsList(host.Directory(), &listing, &error)) << error;
     EXPECT_EQ("nic0 runs 0 fw_commands 0 nvm_requests 0\nhost runs 2 waited_ms 7005\n", listing);
+    // Runs that told where their waits went (microseconds asked for, slept
+    // and spun, sleeps) add a line with the sums.
+    ASSERT_TRUE(SimWriteFile(host.Directory() + "/state/" SIM_RUN_WAITS_FILE,
+                             "5\n2500000 2400000 90000 12\n1500 0 1480 0\n"));
+    ASSERT_TRUE(SimRunStatsList(host.Directory(), &listing, &error)) << error;
+    EXPECT_EQ("nic0 runs 0 fw_commands 0 nvm_requests 0\nhost runs 3 waited_ms 2506\n"
+              "host waited_us 2506500 slept_us 2400000 spun_us 91480 sleeps 12\n",
+              listing);
 }
 
 TEST(SimHostSyslog, WritesToTheHostsLogFile)
