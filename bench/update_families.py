@@ -1,0 +1,136 @@
+#!/usr/bin/env python3
+"""The cost of one update (flashwright -u -b) of each family's adapter.
+
+Run by hand on the optimized build:
+
+    cmake --preset release && cmake --build --preset release -j8 && bench/update_families.py
+
+Each family gets a simulated host of its own (one adapter, on the real
+clock) and the newer image simhost builds for it; every run starts from a
+fresh copy of that host. Per family it prints the medians of --runs runs:
+the CPU time (user and system, from the kernel's accounting of the child in
+microseconds, not /usr/bin/time's 10 ms), the wall time, the waits the
+update asked for on the real clock and how much of them it slept and spun
+(as the simulated host counted them), the peak memory, and the firmware
+commands and NVM requests the adapter received.
+
+    bench/update_families.py [--build DIR] [--runs N] [--family NAME ...]
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# name, host section keys, the simhost command that builds the newer image
+# (None: the sample of the default host holds it).
+FAMILIES = [
+    ("100g", "family = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n", "sivo0", None),
+    ("40g", "family = 40g\nlocation = 0000:5e:00.0\ndevice = 0x1572\ndriver = dorvn\n", "dorv0", None),
+    ("j46", "family = 10g\nlocation = 0000:af:00.0\ndevice = 0x1528\ndriver = teskn\n"
+     "nvm_size = 0x120000\nflash_jedec = 0xEF4014\n", "tesk0", None),
+    ("j63", "family = 10g\nlocation = 0000:af:00.0\ndevice = 0x57AE\ndriver = teskn\nnvm_size = 0x800000\n",
+     "tesk0", "image10"),
+    ("1g-eeprom", "family = 1g\nlocation = 0000:d8:00.0\ndevice = 0x1EF0\ndriver = xoln\neeprom = spi\n"
+     "eeprom_words = 1024\neeprom_address_bits = 16\n", "olvi0", None),
+]
+
+
+def run(args, **kwargs):
+    return subprocess.run(args, check=True, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, **kwargs)
+
+
+def measured(build, work, host, config_dir):
+    """One update on the host: (cpu, user, system, wall, peak KiB, stats)."""
+    for root, _, files in os.walk(os.path.join(host, "state")):
+        for name in files:
+            if name in ("run_stats.txt", "run_waits.txt"):
+                os.remove(os.path.join(root, name))
+    env = dict(os.environ, KEP_SIMHOST=host, KEP_SIMHOST_STATS="1")
+    start = time.monotonic()
+    process = subprocess.Popen([os.path.join(build, "flashwright"), "-u", "-b", "-a", config_dir + "/"], cwd=work,
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # The kernel's accounting of this one child, in microseconds.
+    _, status, usage = os.wait4(process.pid, 0)
+    wall = time.monotonic() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
+    user = usage.ru_utime
+    system = usage.ru_stime
+    stats = {"exit": process.returncode}
+    listing = run([os.path.join(build, "simhost"), "stats", host]).stdout
+    for line in listing.splitlines():
+        fields = line.split()
+        pairs = dict(zip(fields[1::2], fields[2::2]))
+        for key in ("fw_commands", "nvm_requests", "waited_us", "slept_us", "spun_us", "sleeps"):
+            if key in pairs:
+                stats[key] = stats.get(key, 0) + int(pairs[key])
+    return user + system, user, system, wall, usage.ru_maxrss, stats
+
+
+def measure_family(build, work, runs, name, keys, adapter, image_command):
+    folder = os.path.join(work, name)
+    os.makedirs(folder)
+    with open(os.path.join(folder, "host.ini"), "w") as description:
+        description.write("[host]\nuid = 0\n[adapter %s]\n%s" % (adapter, keys))
+    pristine = os.path.join(folder, "pristine")
+    simhost = os.path.join(build, "simhost")
+    run([simhost, "create", pristine, "--description", os.path.join(folder, "host.ini")])
+    config_dir = os.path.join(folder, "images")
+    if image_command is None:
+        run([simhost, "sample", config_dir])
+    else:
+        os.makedirs(config_dir)
+        run([simhost, image_command, os.path.join(config_dir, "image.bin"), "--host", pristine, "--adapter", adapter,
+             "--config", os.path.join(config_dir, "romsmith.cfg")])
+    rows = []
+    for _ in range(runs):
+        host = os.path.join(folder, "host")
+        shutil.rmtree(host, ignore_errors=True)
+        for entry in os.listdir(work):
+            if len(entry) == 12 and all(c in "0123456789ABCDEF" for c in entry):
+                shutil.rmtree(os.path.join(work, entry))
+        shutil.copytree(pristine, host, symlinks=True)
+        rows.append(measured(build, work, host, config_dir))
+    shutil.rmtree(folder)
+    return rows
+
+
+def median(rows, index, key=None):
+    values = [row[index] if key is None else row[index].get(key, 0) for row in rows]
+    return statistics.median(values)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
+    parser.add_argument("--runs", type=int, default=1)
+    parser.add_argument("--family", action="append", choices=[f[0] for f in FAMILIES])
+    options = parser.parse_args()
+    build = os.path.abspath(options.build)
+    chosen = [f for f in FAMILIES if options.family is None or f[0] in options.family]
+    work = tempfile.mkdtemp(prefix="bench_families.")
+    try:
+        print("%-10s %8s %8s %8s %8s | %9s %9s %9s %7s | %8s %8s %8s  %s" %
+              ("family", "cpu s", "user s", "sys s", "wall s", "waits s", "slept s", "spun s", "sleeps",
+               "peak MiB", "fw cmds", "nvm req", "exit"))
+        for name, keys, adapter, image_command in chosen:
+            rows = measure_family(build, work, options.runs, name, keys, adapter, image_command)
+            print("%-10s %8.3f %8.3f %8.3f %8.3f | %9.3f %9.3f %9.3f %7d | %8.1f %8d %8d  %s" % (
+                name, median(rows, 0), median(rows, 1), median(rows, 2), median(rows, 3),
+                median(rows, 5, "waited_us") / 1e6, median(rows, 5, "slept_us") / 1e6,
+                median(rows, 5, "spun_us") / 1e6, median(rows, 5, "sleeps"), median(rows, 4) / 1024.0,
+                median(rows, 5, "fw_commands"), median(rows, 5, "nvm_requests"),
+                ",".join(str(row[5]["exit"]) for row in rows)))
+            sys.stdout.flush()
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
