@@ -28,7 +28,8 @@ void SimRunStatsRecord(SimDevice *device)
     std::string path = SimDeviceStateFile(*device->adapter, SIM_RUN_STATS_FILE);
     FILE *file = std::fopen(path.c_str(), "a");
     if (file != nullptr) {
-        std::fprintf(file, "%" PRIu64 " %" PRIu64 "\n", commands, device->nvmRequests);
+        std::fprintf(file, "%" PRIu64 " %" PRIu64 " %" PRIu64 "\n", commands, device->nvmRequests,
+                     device->registerAccesses);
         std::fclose(file);
     }
 }
@@ -59,15 +60,31 @@ bool SimRunStatsList(const std::string &directory, std::string *listing, std::st
     for (const auto &adapter : host.adapters) {
         std::string text;
         SimReadFile(directory + "/state/" + adapter.name + "/" + SIM_RUN_STATS_FILE, &text);
+        // One line per run: firmware commands, NVM requests and (from runs
+        // that counted them) register accesses.
         std::istringstream lines(text);
-        uint64_t runs = 0, commands = 0, requests = 0, c = 0, r = 0;
-        while (lines >> c >> r) {
+        std::string line;
+        uint64_t runs = 0, commands = 0, requests = 0, accesses = 0;
+        bool counted = false;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            uint64_t c = 0, r = 0, a = 0;
+            if (!(fields >> c >> r)) {
+                continue;
+            }
             runs++;
             commands += c;
             requests += r;
+            if (fields >> a) {
+                counted = true;
+                accesses += a;
+            }
         }
-        out << adapter.name << " runs " << runs << " fw_commands " << commands << " nvm_requests " << requests
-            << "\n";
+        out << adapter.name << " runs " << runs << " fw_commands " << commands << " nvm_requests " << requests;
+        if (counted) {
+            out << " register_accesses " << accesses;
+        }
+        out << "\n";
     }
     std::string waits;
     if (SimReadFile(directory + "/state/" + SIM_RUN_WAITS_FILE, &waits)) {

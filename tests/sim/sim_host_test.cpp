@@ -320,6 +320,19 @@ TEST(SimHostRunStats, ListsTheWaitsOfTheRunsOnALastLine)
               listing);
 }
 
+// Runs that counted the register accesses an adapter served add their sum
+// to its line; older lines of two numbers still count.
+TEST(SimHostRunStats, SumsTheRegisterAccessesOfTheRunsThatCountedThem)
+{
+    TempSimHost host("[host]\n[adapter nic0]\nfamily = 10g\nlocation = 0000:03:00.0\ndevice = 0x10FB\ndriver = teskn\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    ASSERT_TRUE(SimMakeDirectories(host.Directory() + "/state/nic0"));
+    ASSERT_TRUE(SimWriteFile(host.Directory() + "/state/nic0/" SIM_RUN_STATS_FILE, "3 4\n10 20 3000\n1 2 500\n"));
+    std::string listing, error;
+    ASSERT_TRUE(SimRunStatsList(host.Directory(), &listing, &error)) << error;
+    EXPECT_EQ("nic0 runs 3 fw_commands 14 nvm_requests 26 register_accesses 3500\n", listing);
+}
+
 TEST(SimHostSyslog, WritesToTheHostsLogFile)
 {
     TempSimHost host;
