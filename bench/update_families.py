@@ -12,9 +12,17 @@ the CPU time (user and system, from the kernel's accounting of the child in
 microseconds, not /usr/bin/time's 10 ms), the wall time, the waits the
 update asked for on the real clock and how much of them it slept and spun
 (as the simulated host counted them), the peak memory, and the firmware
-commands and NVM requests the adapter received.
+commands, NVM requests and register accesses the adapter received.
 
-    bench/update_families.py [--build DIR] [--runs N] [--family NAME ...]
+With --perf (perf installed), one more run of each update under perf record
+splits its CPU by where the samples fall: the tool's own code (the access
+layer, modules, update library and front end), the simulator (sim/), and
+the rest (C library, kernel, the clock reads of the waits); the tool's and
+the simulator's CPU are then given per access: per register access, or per
+firmware command and NVM request where the adapter is reached through
+those more than through its registers.
+
+    bench/update_families.py [--build DIR] [--runs N] [--family NAME ...] [--perf]
 """
 import argparse
 import os
@@ -66,13 +74,53 @@ def measured(build, work, host, config_dir):
     for line in listing.splitlines():
         fields = line.split()
         pairs = dict(zip(fields[1::2], fields[2::2]))
-        for key in ("fw_commands", "nvm_requests", "waited_us", "slept_us", "spun_us", "sleeps"):
+        for key in ("fw_commands", "nvm_requests", "register_accesses", "waited_us", "slept_us", "spun_us", "sleeps"):
             if key in pairs:
                 stats[key] = stats.get(key, 0) + int(pairs[key])
     return user + system, user, system, wall, usage.ru_maxrss, stats
 
 
-def measure_family(build, work, runs, name, keys, adapter, image_command):
+def source_folders():
+    """The repository's source file names, each with whether it is the simulator's."""
+    names = {}
+    for folder, _, files in os.walk(ROOT):
+        relative = os.path.relpath(folder, ROOT)
+        if relative.startswith(("build", ".git", "tests", "bench")):
+            continue
+        for name in files:
+            if name.endswith((".cpp", ".h", ".inc")):
+                names[name] = relative == "sim" or relative.startswith("sim" + os.sep)
+    return names
+
+
+def perf_split(build, work, host, config_dir, names):
+    """Shares of the update's CPU samples: (tool, simulator, rest)."""
+    data = os.path.join(work, "perf.data")
+    env = dict(os.environ, KEP_SIMHOST=host)
+    subprocess.run(["perf", "record", "-q", "-F", "2999", "-o", data, os.path.join(build, "flashwright"), "-u", "-b",
+                    "-a", config_dir + "/"], cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    report = subprocess.run(["perf", "report", "-i", data, "--no-children", "--sort", "srcfile", "--stdio",
+                             "--percent-limit", "0"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                            text=True).stdout
+    tool = simulator = rest = 0.0
+    for line in report.splitlines():
+        fields = line.split()
+        if not fields or not fields[0].endswith("%") or line.lstrip().startswith("#"):
+            continue
+        share = float(fields[0].rstrip("%")) / 100.0
+        source = os.path.basename(fields[1].split(":")[0]) if len(fields) > 1 else ""
+        if source in names:
+            if names[source]:
+                simulator += share
+            else:
+                tool += share
+        else:
+            rest += share
+    os.remove(data)
+    return tool, simulator, rest
+
+
+def measure_family(build, work, runs, name, keys, adapter, image_command, names=None):
     folder = os.path.join(work, name)
     os.makedirs(folder)
     with open(os.path.join(folder, "host.ini"), "w") as description:
@@ -96,8 +144,14 @@ def measure_family(build, work, runs, name, keys, adapter, image_command):
                 shutil.rmtree(os.path.join(work, entry))
         shutil.copytree(pristine, host, symlinks=True)
         rows.append(measured(build, work, host, config_dir))
+    split = None
+    if names is not None:
+        host = os.path.join(folder, "host")
+        shutil.rmtree(host, ignore_errors=True)
+        shutil.copytree(pristine, host, symlinks=True)
+        split = perf_split(build, work, host, config_dir, names)
     shutil.rmtree(folder)
-    return rows
+    return rows, split
 
 
 def median(rows, index, key=None):
@@ -110,23 +164,38 @@ def main():
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "release"))
     parser.add_argument("--runs", type=int, default=1)
     parser.add_argument("--family", action="append", choices=[f[0] for f in FAMILIES])
+    parser.add_argument("--perf", action="store_true")
     options = parser.parse_args()
     build = os.path.abspath(options.build)
     chosen = [f for f in FAMILIES if options.family is None or f[0] in options.family]
     work = tempfile.mkdtemp(prefix="bench_families.")
     try:
-        print("%-10s %8s %8s %8s %8s | %9s %9s %9s %7s | %8s %8s %8s  %s" %
+        names = source_folders() if options.perf else None
+        print("%-10s %8s %8s %8s %8s | %9s %9s %9s %7s | %8s %8s %8s %10s  %s" %
               ("family", "cpu s", "user s", "sys s", "wall s", "waits s", "slept s", "spun s", "sleeps",
-               "peak MiB", "fw cmds", "nvm req", "exit"))
+               "peak MiB", "fw cmds", "nvm req", "registers", "exit"))
+        splits = []
         for name, keys, adapter, image_command in chosen:
-            rows = measure_family(build, work, options.runs, name, keys, adapter, image_command)
-            print("%-10s %8.3f %8.3f %8.3f %8.3f | %9.3f %9.3f %9.3f %7d | %8.1f %8d %8d  %s" % (
+            rows, split = measure_family(build, work, options.runs, name, keys, adapter, image_command, names)
+            print("%-10s %8.3f %8.3f %8.3f %8.3f | %9.3f %9.3f %9.3f %7d | %8.1f %8d %8d %10d  %s" % (
                 name, median(rows, 0), median(rows, 1), median(rows, 2), median(rows, 3),
                 median(rows, 5, "waited_us") / 1e6, median(rows, 5, "slept_us") / 1e6,
                 median(rows, 5, "spun_us") / 1e6, median(rows, 5, "sleeps"), median(rows, 4) / 1024.0,
                 median(rows, 5, "fw_commands"), median(rows, 5, "nvm_requests"),
-                ",".join(str(row[5]["exit"]) for row in rows)))
+                median(rows, 5, "register_accesses"), ",".join(str(row[5]["exit"]) for row in rows)))
             sys.stdout.flush()
+            if split is not None:
+                accesses = max(median(rows, 5, "register_accesses"),
+                               median(rows, 5, "fw_commands") + median(rows, 5, "nvm_requests"))
+                splits.append((name, median(rows, 0), accesses, split))
+        if splits:
+            print("CPU by where its samples fall (perf), and per access (register, or command and NVM request):")
+            print("%-10s %8s %8s %8s | %12s %12s %10s" % ("family", "tool", "sim", "rest", "tool ns/acc", "sim ns/acc",
+                                                         "accesses"))
+            for name, cpu, accesses, (tool, simulator, rest) in splits:
+                per = (lambda share: "%12.0f" % (cpu * share * 1e9 / accesses)) if accesses else (lambda share: "%12s" % "-")
+                print("%-10s %7.1f%% %7.1f%% %7.1f%% | %s %s %10d" % (name, tool * 100, simulator * 100, rest * 100,
+                                                                  per(tool), per(simulator), accesses))
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return 0
