@@ -15,9 +15,10 @@ update asked for on the real clock and how much of them it slept and spun
 commands, NVM requests and register accesses the adapter received.
 
 With --perf (perf installed), one more run of each update under perf record
-splits its CPU by where the samples fall: the tool's own code (the access
-layer, modules, update library and front end), the simulator (sim/), and
-the rest (C library, kernel, the clock reads of the waits); the tool's and
+splits its CPU by the function each sample falls in, told by its name: the
+tool's own code (the access layer, modules, update library and front end),
+the simulator (sim/), and the rest (C library, kernel, the clock reads of
+the waits, and functions of either whose names do not tell); the tool's and
 the simulator's CPU are then given per access: per register access, or per
 firmware command and NVM request where the adapter is reached through
 those more than through its registers.
@@ -80,47 +81,43 @@ def measured(build, work, host, config_dir):
     return user + system, user, system, wall, usage.ru_maxrss, stats
 
 
-def source_folders():
-    """The repository's source file names, each with whether it is the simulator's."""
-    names = {}
-    for folder, _, files in os.walk(ROOT):
-        relative = os.path.relpath(folder, ROOT)
-        if relative.startswith(("build", ".git", "tests", "bench")):
-            continue
-        for name in files:
-            if name.endswith((".cpp", ".h", ".inc")):
-                names[name] = relative == "sim" or relative.startswith("sim" + os.sep)
-    return names
+# Symbol names of the simulator (sim/: the simulated host, drivers,
+# management library and firmware emulators, and its side of the platform
+# seam) and of the tool's own code (the access layer, the family modules,
+# the update library and the front end).
+SIMULATOR_PREFIXES = ("Sim", "sim_", "vmk_", "KepPlat", "(anonymous namespace)::Sim")
+TOOL_PREFIXES = ("Kep", "_Kep", "Vud", "_Vud", "Brox", "Qel", "Drev", "Wyx", "Romsmith", "Yuk", "Jup", "Kord",
+                 "dorv_", "sivo_", "tesk_", "olvi_", "fumo_", "xol_", "_dorv", "_sivo", "_tesk", "_olvi")
 
 
-def perf_split(build, work, host, config_dir, names):
+def perf_split(build, work, host, config_dir):
     """Shares of the update's CPU samples: (tool, simulator, rest)."""
     data = os.path.join(work, "perf.data")
     env = dict(os.environ, KEP_SIMHOST=host)
-    subprocess.run(["perf", "record", "-q", "-F", "2999", "-o", data, os.path.join(build, "flashwright"), "-u", "-b",
-                    "-a", config_dir + "/"], cwd=work, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    report = subprocess.run(["perf", "report", "-i", data, "--no-children", "--sort", "srcfile", "--stdio",
+    subprocess.run(["perf", "record", "-q", "--no-buildid-cache", "-F", "2999", "-o", data,
+                    os.path.join(build, "flashwright"), "-u", "-b", "-a", config_dir + "/"], cwd=work, env=env,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    report = subprocess.run(["perf", "report", "-i", data, "--no-children", "--sort", "sym", "--stdio",
                              "--percent-limit", "0"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                             text=True).stdout
     tool = simulator = rest = 0.0
     for line in report.splitlines():
-        fields = line.split()
-        if not fields or not fields[0].endswith("%") or line.lstrip().startswith("#"):
+        fields = line.split(None, 2)
+        if len(fields) < 3 or not fields[0].endswith("%") or line.lstrip().startswith("#"):
             continue
         share = float(fields[0].rstrip("%")) / 100.0
-        source = os.path.basename(fields[1].split(":")[0]) if len(fields) > 1 else ""
-        if source in names:
-            if names[source]:
-                simulator += share
-            else:
-                tool += share
+        symbol = fields[2].strip()
+        if symbol.startswith(SIMULATOR_PREFIXES):
+            simulator += share
+        elif symbol.startswith(TOOL_PREFIXES):
+            tool += share
         else:
             rest += share
     os.remove(data)
     return tool, simulator, rest
 
 
-def measure_family(build, work, runs, name, keys, adapter, image_command, names=None):
+def measure_family(build, work, runs, name, keys, adapter, image_command, split_cpu=False):
     folder = os.path.join(work, name)
     os.makedirs(folder)
     with open(os.path.join(folder, "host.ini"), "w") as description:
@@ -145,11 +142,11 @@ def measure_family(build, work, runs, name, keys, adapter, image_command, names=
         shutil.copytree(pristine, host, symlinks=True)
         rows.append(measured(build, work, host, config_dir))
     split = None
-    if names is not None:
+    if split_cpu:
         host = os.path.join(folder, "host")
         shutil.rmtree(host, ignore_errors=True)
         shutil.copytree(pristine, host, symlinks=True)
-        split = perf_split(build, work, host, config_dir, names)
+        split = perf_split(build, work, host, config_dir)
     shutil.rmtree(folder)
     return rows, split
 
@@ -170,13 +167,12 @@ def main():
     chosen = [f for f in FAMILIES if options.family is None or f[0] in options.family]
     work = tempfile.mkdtemp(prefix="bench_families.")
     try:
-        names = source_folders() if options.perf else None
         print("%-10s %8s %8s %8s %8s | %9s %9s %9s %7s | %8s %8s %8s %10s  %s" %
               ("family", "cpu s", "user s", "sys s", "wall s", "waits s", "slept s", "spun s", "sleeps",
                "peak MiB", "fw cmds", "nvm req", "registers", "exit"))
         splits = []
         for name, keys, adapter, image_command in chosen:
-            rows, split = measure_family(build, work, options.runs, name, keys, adapter, image_command, names)
+            rows, split = measure_family(build, work, options.runs, name, keys, adapter, image_command, options.perf)
             print("%-10s %8.3f %8.3f %8.3f %8.3f | %9.3f %9.3f %9.3f %7d | %8.1f %8d %8d %10d  %s" % (
                 name, median(rows, 0), median(rows, 1), median(rows, 2), median(rows, 3),
                 median(rows, 5, "waited_us") / 1e6, median(rows, 5, "slept_us") / 1e6,
