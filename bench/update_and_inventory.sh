@@ -179,6 +179,19 @@ measure_runs() {
                "  median", cpu, wall, wall - waited, peak, runs}'
 }
 
+# "cpu wall peak" of one run of the command (its output dropped), from the
+# kernel's accounting of that child in microseconds: the data work takes a
+# few tens of milliseconds, which /usr/bin/time's 10 ms would round.
+fine_seconds_of() {
+    python3 - "$@" <<'PY'
+import os, subprocess, sys, time
+start = time.monotonic()
+child = subprocess.Popen(sys.argv[1:], stdout=subprocess.DEVNULL)
+_, _, usage = os.wait4(child.pid, 0)
+print("%.6f %.6f %d" % (usage.ru_utime + usage.ru_stime, time.monotonic() - start, usage.ru_maxrss))
+PY
+}
+
 # The cost of the update's data work done plainly on the same files, by
 # bench/data_work.cpp (built here with the system compiler, -O2): read the
 # package and the adapter's NVM as it was whole, compare every byte, write
@@ -188,10 +201,8 @@ data_work_limit() {
     "${CXX:-c++}" -std=c++17 -O2 -o "$work/data_work" "$root/bench/data_work.cpp"
     : >"$work/limits.txt"
     for _ in $(seq 1 "$runs"); do
-        /usr/bin/time -v -o "$work/limit.txt" "$work/data_work" "$image" "$nvm" "$work/limit.bin" 0x1000000 \
-            >/dev/null
+        fine_seconds_of "$work/data_work" "$image" "$nvm" "$work/limit.bin" 0x1000000 >>"$work/limits.txt"
         rm -f "$work/limit.bin"
-        seconds_of "$work/limit.txt" >>"$work/limits.txt"
     done
     medians_of "$work/limits.txt"
 }
@@ -244,13 +255,13 @@ elif [ "$family" = 100g ]; then
     awk -v peak="$peak" -v base="$base" -v size="$size" \
         'BEGIN {printf "  peak above the base = %.2f x the image\n", (peak - base) * 1024 / size}'
     read -r limit_cpu limit_wall limit_peak < <(data_work_limit "$image" "$work/nvm_before.bin")
-    printf '%-28s cpu %6.3f s  wall %.3f s  peak %6.0f KiB%s\n' "data-work limit" "$limit_cpu" "$limit_wall" \
+    printf '%-28s cpu %8.5f s  wall %.5f s  peak %6.0f KiB%s\n' "data-work limit" "$limit_cpu" "$limit_wall" \
         "$limit_peak" "$([ "$runs" -eq 1 ] || echo "  median of $runs runs")"
     # CPU time is what the update computes: its sleeps (the firmware
     # reset's settling among them) take none.
     awk -v cpu="$cpu" -v limit="$limit_cpu" 'BEGIN {
         if (limit > 0) printf "  update cpu / data-work limit cpu = %.1f\n", cpu / limit;
-        else printf "  update cpu / data-work limit cpu: the limit took less than 10 ms\n"}'
+        else printf "  update cpu / data-work limit cpu: the limit took no measurable time\n"}'
     # The wall time the update took beyond the sleeps it asked for (the
     # firmware reset's settling among them).
     awk -v wall="$wall" -v waited="$waited" 'BEGIN {

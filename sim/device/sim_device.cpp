@@ -391,6 +391,7 @@ bool SimDeviceStoreRegister(SimDevice *device, uint32_t offset, uint32_t value)
 
 bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 {
+    device->registerAccesses++;
     if (RegisterReadFails(device, offset) || OutsideRegisterSpace(device, offset)) {
         return false;
     }
@@ -412,6 +413,7 @@ bool SimDeviceReadRegister(SimDevice *device, uint32_t offset, uint32_t *value)
 
 bool SimDeviceWriteRegister(SimDevice *device, uint32_t offset, uint32_t value)
 {
+    device->registerAccesses++;
     if (OutsideRegisterSpace(device, offset)) {
         return false;
     }

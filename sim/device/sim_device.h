@@ -24,6 +24,7 @@ struct SimDevice {
     uint64_t busyAnswers = 0;          // answers given under the nvm_busy fault
     uint64_t nvmWrites = 0;            // NVM write requests seen (nvm_write_fail_chunk fault)
     uint64_t nvmRequests = 0;          // NVM requests of the base driver served (run statistics)
+    uint64_t registerAccesses = 0;     // register reads and writes on BAR0 served (run statistics)
     uint64_t nvmGeneration = 0;        // bumped by every NVM image write of this process (for read caches)
     SimDeviceState *state = nullptr;   // the models' and the family's state (sim_device_state.h)
     // The register_read_fail switch as the host loaded when the device was

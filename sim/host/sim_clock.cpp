@@ -1,4 +1,6 @@
 // Monotonic and wall clocks of the simulated host, real or virtual.
+#include <sys/prctl.h>
+
 #include <ctime>
 
 #include "kep_platform.h"
@@ -11,6 +13,19 @@ bool g_virtual = false;
 uint64_t g_virtualNow = 0;
 uint64_t g_waits = 0;
 uint64_t g_realWaitNanoseconds = 0;
+KEP_PLAT_WAIT_SPENT g_realWaitSpent = {};
+bool g_slackSet = false;
+
+// The kernel lets a sleep of a normal process end up to 50 µs late, to
+// gather wake-ups; the process asks for its sleeps to end on time, so that
+// a wait of some tens of microseconds can sleep instead of spinning.
+void TakeOffTimerSlack(void)
+{
+    if (!g_slackSet) {
+        g_slackSet = true;
+        (void)prctl(PR_SET_TIMERSLACK, 1ul, 0ul, 0ul, 0ul);
+    }
+}
 } // namespace
 
 void SimClockUseVirtual(bool on)
@@ -37,6 +52,13 @@ uint64_t SimClockNow(void) { return g_virtualNow; }
 uint64_t SimClockWaitCount(void) { return g_waits; }
 
 uint64_t SimClockRealWaitNanoseconds(void) { return g_realWaitNanoseconds; }
+
+void SimClockRealWaitSpent(uint64_t *sleptNanoseconds, uint64_t *spunNanoseconds, uint64_t *sleeps)
+{
+    *sleptNanoseconds = g_realWaitSpent.SleptNanoseconds;
+    *spunNanoseconds = g_realWaitSpent.SpunNanoseconds;
+    *sleeps = g_realWaitSpent.Sleeps;
+}
 
 int KepPlatGetClock(int clock, uint64_t *nanoseconds)
 {
@@ -68,7 +90,8 @@ void KepPlatWaitUntil(uint64_t targetNanoseconds)
     if (KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now) == 0 && now < targetNanoseconds) {
         g_realWaitNanoseconds += targetNanoseconds - now;
     }
-    KepPlatWaitOnMonotonicClock(targetNanoseconds);
+    TakeOffTimerSlack();
+    KepPlatWaitOnMonotonicClock(targetNanoseconds, &g_realWaitSpent);
 }
 
 int64_t KepPlatGetWallTime(void) { return static_cast<int64_t>(time(nullptr)); }

@@ -16,6 +16,9 @@ uint64_t SimClockWaitCount(void);
 // Nanoseconds the process was asked to sleep on the real clock: the sum,
 // over its waits, of the time from the start of each wait to its deadline.
 uint64_t SimClockRealWaitNanoseconds(void);
+// Where the time of those waits went: slept, spun (reading the clock), and
+// the count of sleeps.
+void SimClockRealWaitSpent(uint64_t *sleptNanoseconds, uint64_t *spunNanoseconds, uint64_t *sleeps);
 
 // Scripted shell: a command whose text equals `command` exits with
 // `exitStatus` (the exit code, not a wait status) and prints `output`.

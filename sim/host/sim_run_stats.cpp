@@ -28,7 +28,8 @@ void SimRunStatsRecord(SimDevice *device)
     std::string path = SimDeviceStateFile(*device->adapter, SIM_RUN_STATS_FILE);
     FILE *file = std::fopen(path.c_str(), "a");
     if (file != nullptr) {
-        std::fprintf(file, "%" PRIu64 " %" PRIu64 "\n", commands, device->nvmRequests);
+        std::fprintf(file, "%" PRIu64 " %" PRIu64 " %" PRIu64 "\n", commands, device->nvmRequests,
+                     device->registerAccesses);
         std::fclose(file);
     }
 }
@@ -41,7 +42,10 @@ void SimRunStatsRecordWaits(void)
     const std::string path = SimHostFile(std::string("state/") + SIM_RUN_WAITS_FILE);
     FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
     if (file != nullptr) {
-        std::fprintf(file, "%" PRIu64 "\n", SimClockRealWaitNanoseconds() / 1000000u);
+        uint64_t slept = 0, spun = 0, sleeps = 0;
+        SimClockRealWaitSpent(&slept, &spun, &sleeps);
+        std::fprintf(file, "%" PRIu64 " %" PRIu64 " %" PRIu64 " %" PRIu64 "\n", SimClockRealWaitNanoseconds() / 1000u,
+                     slept / 1000u, spun / 1000u, sleeps);
         std::fclose(file);
     }
 }
@@ -56,25 +60,63 @@ bool SimRunStatsList(const std::string &directory, std::string *listing, std::st
     for (const auto &adapter : host.adapters) {
         std::string text;
         SimReadFile(directory + "/state/" + adapter.name + "/" + SIM_RUN_STATS_FILE, &text);
+        // One line per run: firmware commands, NVM requests and (from runs
+        // that counted them) register accesses.
         std::istringstream lines(text);
-        uint64_t runs = 0, commands = 0, requests = 0, c = 0, r = 0;
-        while (lines >> c >> r) {
+        std::string line;
+        uint64_t runs = 0, commands = 0, requests = 0, accesses = 0;
+        bool counted = false;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            uint64_t c = 0, r = 0, a = 0;
+            if (!(fields >> c >> r)) {
+                continue;
+            }
             runs++;
             commands += c;
             requests += r;
+            if (fields >> a) {
+                counted = true;
+                accesses += a;
+            }
         }
-        out << adapter.name << " runs " << runs << " fw_commands " << commands << " nvm_requests " << requests
-            << "\n";
+        out << adapter.name << " runs " << runs << " fw_commands " << commands << " nvm_requests " << requests;
+        if (counted) {
+            out << " register_accesses " << accesses;
+        }
+        out << "\n";
     }
     std::string waits;
     if (SimReadFile(directory + "/state/" + SIM_RUN_WAITS_FILE, &waits)) {
+        // One line per run: microseconds asked for, slept and spun, and
+        // the count of sleeps (a line of one number, as older runs wrote
+        // them, holds the milliseconds asked for).
         std::istringstream lines(waits);
-        uint64_t runs = 0, milliseconds = 0, w = 0;
-        while (lines >> w) {
+        std::string line;
+        uint64_t runs = 0, asked = 0, slept = 0, spun = 0, sleeps = 0;
+        bool spent = false;
+        while (std::getline(lines, line)) {
+            std::istringstream fields(line);
+            uint64_t a = 0, s = 0, p = 0, n = 0;
+            if (!(fields >> a)) {
+                continue;
+            }
             runs++;
-            milliseconds += w;
+            if (fields >> s >> p >> n) {
+                spent = true;
+                asked += a;
+                slept += s;
+                spun += p;
+                sleeps += n;
+            } else {
+                asked += a * 1000u;
+            }
         }
-        out << "host runs " << runs << " waited_ms " << milliseconds << "\n";
+        out << "host runs " << runs << " waited_ms " << asked / 1000u << "\n";
+        if (spent) {
+            out << "host waited_us " << asked << " slept_us " << slept << " spun_us " << spun << " sleeps " << sleeps
+                << "\n";
+        }
     }
     *listing = out.str();
     return true;

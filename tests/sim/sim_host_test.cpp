@@ -310,6 +310,27 @@ TEST(SimHostRunStats, ListsTheWaitsOfTheRunsOnALastLine)
     ASSERT_TRUE(SimWriteFile(host.Directory() + "/state/" SIM_RUN_WAITS_FILE, "5\n7000\n"));
     ASSERT_TRUE(SimRunStatsList(host.Directory(), &listing, &error)) << error;
     EXPECT_EQ("nic0 runs 0 fw_commands 0 nvm_requests 0\nhost runs 2 waited_ms 7005\n", listing);
+    // Runs that told where their waits went (microseconds asked for, slept
+    // and spun, sleeps) add a line with the sums.
+    ASSERT_TRUE(SimWriteFile(host.Directory() + "/state/" SIM_RUN_WAITS_FILE,
+                             "5\n2500000 2400000 90000 12\n1500 0 1480 0\n"));
+    ASSERT_TRUE(SimRunStatsList(host.Directory(), &listing, &error)) << error;
+    EXPECT_EQ("nic0 runs 0 fw_commands 0 nvm_requests 0\nhost runs 3 waited_ms 2506\n"
+              "host waited_us 2506500 slept_us 2400000 spun_us 91480 sleeps 12\n",
+              listing);
+}
+
+// Runs that counted the register accesses an adapter served add their sum
+// to its line; older lines of two numbers still count.
+TEST(SimHostRunStats, SumsTheRegisterAccessesOfTheRunsThatCountedThem)
+{
+    TempSimHost host("[host]\n[adapter nic0]\nfamily = 10g\nlocation = 0000:03:00.0\ndevice = 0x10FB\ndriver = teskn\n");
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    ASSERT_TRUE(SimMakeDirectories(host.Directory() + "/state/nic0"));
+    ASSERT_TRUE(SimWriteFile(host.Directory() + "/state/nic0/" SIM_RUN_STATS_FILE, "3 4\n10 20 3000\n1 2 500\n"));
+    std::string listing, error;
+    ASSERT_TRUE(SimRunStatsList(host.Directory(), &listing, &error)) << error;
+    EXPECT_EQ("nic0 runs 3 fw_commands 14 nvm_requests 26 register_accesses 3500\n", listing);
 }
 
 TEST(SimHostSyslog, WritesToTheHostsLogFile)

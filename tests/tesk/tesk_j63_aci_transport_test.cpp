@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "cpu_time.h"
 #include "debug_capture.h"
 #include "tesk_j63_aci.h"
 #include "tesk_j63_aci_fake.h"
@@ -379,6 +380,26 @@ TEST(TeskJ63AciTransport, DebugArrayPrintsNothingForEmptyInput)
     const std::string text = capture.Text();
     EXPECT_NE(std::string::npos, text.find("0x0000 : 0x7F"));
     EXPECT_EQ(2u, DumpLines(text));
+}
+
+// Every command's descriptor and buffer pass the dump: with its category
+// off, nothing is formatted (a 4 KiB buffer dumped a thousand times would
+// format four million bytes), and nothing is printed.
+TEST(TeskJ63AciTransport, DumpCostsNothingWhileItsCategoryIsOff)
+{
+    DebugCapture capture(0);
+    J63AciFake fake;
+    std::vector<uint8_t> buffer(4096, 0x5A);
+    KEP_ADMINQ_DESCRIPTOR desc = Desc(kOpcode, TESK_ACI_FLAG_RD);
+    KepAdminQSetDataLength(&desc, static_cast<uint16_t>(buffer.size()));
+    const uint64_t before = ProcessCpuNanoseconds();
+    for (int i = 0; i < 1000; ++i) {
+        tesk_aci_debug(fake.Hw(), &desc, buffer.data(), static_cast<uint16_t>(buffer.size()));
+    }
+    const uint64_t cpu = ProcessCpuNanoseconds() - before;
+    EXPECT_LT(cpu, 20000000ull) << "processor time " << cpu << " ns";
+    EXPECT_EQ(0u, DumpLines(capture.Text()));
+    EXPECT_EQ(std::string::npos, capture.Text().find("CQ CMD"));
 }
 
 } // namespace

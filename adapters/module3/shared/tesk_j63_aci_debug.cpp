@@ -1,5 +1,6 @@
 // The debug dump of the J63 command interface: every descriptor sent and
-// answered, and the buffers that travel with it, at the ACI category.
+// answered, and the buffers that travel with it, at the ACI category. Every
+// command passes here, so nothing is formatted while the category is off.
 #include <algorithm>
 #include <cstdio>
 
@@ -26,7 +27,7 @@ void EmitLine(char *line, int used)
 
 void tesk_aci_debug(tesk_hw *hw, const KEP_ADMINQ_DESCRIPTOR *desc, const void *buf, uint16_t buf_len)
 {
-    if (hw == nullptr || desc == nullptr) {
+    if (hw == nullptr || desc == nullptr || !KepDebugEnabled(TESK_DEBUG_ACI)) {
         return;
     }
     const uint16_t datalen = KepAdminQGetDataLength(desc);
@@ -49,7 +50,7 @@ void tesk_aci_debug(tesk_hw *hw, const KEP_ADMINQ_DESCRIPTOR *desc, const void *
 
 void tesk_aci_debug_array(tesk_hw *hw, uint32_t rowsize, const uint8_t *buf, uint32_t len)
 {
-    if (hw == nullptr || rowsize == 0 || len == 0 || buf == nullptr) {
+    if (hw == nullptr || rowsize == 0 || len == 0 || buf == nullptr || !KepDebugEnabled(TESK_DEBUG_ACI)) {
         return;
     }
     for (uint32_t row = 0; row < len; row += rowsize) {

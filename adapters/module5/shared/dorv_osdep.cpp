@@ -115,8 +115,13 @@ void dorv_acquire_lock(struct dorv_spinlock *) {}
 void dorv_release_lock(struct dorv_spinlock *) {}
 void dorv_destroy_lock(struct dorv_spinlock *) {}
 
+// The shared code prints lines around every admin command: they are
+// formatted only while their category is printed.
 void dorv_debug_print(struct dorv_hw *, uint32_t, const char *format, ...)
 {
+    if (!KepDebugEnabled(DORV_DEBUG_CATEGORY)) {
+        return;
+    }
     char buffer[kDebugPrintBufferSize];
     va_list arguments;
     va_start(arguments, format);
