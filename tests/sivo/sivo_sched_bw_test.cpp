@@ -195,8 +195,23 @@ TEST_F(SivoBw, LimitsAreReplayedAfterTheFirmwareRebuiltItsTree)
                                profile.begin() + SIVO_RL_PROF_MAX_BURST));
     }
     EXPECT_EQ(3u, SivoFwSched().profiles.size());
-    // (The class node's minimum section is never sent, so only the VSI's branch is compared whole.)
-    EXPECT_TRUE(sivo_sched_check_subtree(hw_, sivo_get_vsi_ctx(hw_, kVsi)->vsi_node[0]));
+    // The class node's element goes whole, its minimum section included.
+    EXPECT_EQ(FwElem(after[1])->data[SIVO_SCHED_ELEM_VALID], TcNode()->element[SIVO_SCHED_ELEM_VALID]);
+    EXPECT_TRUE(sivo_sched_check_subtree(hw_, pi_->sched_root));
+}
+
+TEST_F(SivoBw, AClassNodesMinimumBandwidthReachesTheFirmware)
+{
+    ASSERT_EQ(SIVO_SUCCESS, sivo_cfg_tc_node_bw_lmt(pi_, 0, SIVO_MIN_BW, 20000));
+    const uint32_t tc = sivo_sched_node_teid(TcNode());
+    EXPECT_NE(0, FwElem(tc)->data[SIVO_SCHED_ELEM_VALID] & SIVO_AQC_ELEM_VALID_CIR);
+    EXPECT_EQ(KepGetLe16(TcNode()->element + SIVO_SCHED_ELEM_CIR_ID),
+              KepGetLe16(FwElem(tc)->data + SIVO_SCHED_ELEM_CIR_ID));
+    ASSERT_EQ(SIVO_RL_PROF_ELEM_SIZE, FwProfile(tc, SIVO_SCHED_ELEM_CIR_ID).size());
+    EXPECT_TRUE(sivo_sched_check_subtree(hw_, pi_->sched_root));
+    // A maximum set afterwards leaves the node and the firmware in step.
+    ASSERT_EQ(SIVO_SUCCESS, sivo_cfg_tc_node_bw_lmt(pi_, 0, SIVO_MAX_BW, 40000));
+    EXPECT_TRUE(sivo_sched_check_subtree(hw_, pi_->sched_root));
 }
 
 TEST_F(SivoBw, SetUpAgainOverALiveTreeForgetsTheOldMirror)
