@@ -5,7 +5,21 @@
 #include "sivo_lan_txq.h"
 #include "sivo_sched_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// The leak checker's count of unreachable blocks (0 in builds without it).
+int SivoLeakCheck()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __lsan_do_recoverable_leak_check();
+#else
+    return 0;
+#endif
+}
 
 class SivoBw : public SivoSchedPort {
 protected:
@@ -254,6 +268,22 @@ TEST_F(SivoBw, SavedPriorityReplaysIntoTheGenericByte)
     EXPECT_EQ(9u, KepGetLe16(FwElem(sivo_sched_node_teid(vsi_node))->data + SIVO_SCHED_ELEM_CIR_WEIGHT));
     EXPECT_EQ(9u, KepGetLe16(FwElem(sivo_sched_node_teid(vsi_node))->data + SIVO_SCHED_ELEM_EIR_WEIGHT));
     EXPECT_EQ(SIVO_ERR_PARAM, sivo_sched_cfg_node_bw_alloc(hw_, vsi_node, SIVO_SHARED_BW, 3));
+}
+
+TEST_F(SivoBw, ReleasingTheAdapterFreesItsAggregators)
+{
+    ASSERT_EQ(SIVO_SUCCESS, sivo_cfg_agg(pi_, 5, SIVO_AGG_TYPE_AGG, 0x01));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_move_vsi_to_agg(pi_, 5, kVsi, 0x01));
+    ASSERT_FALSE(sivo_list_unset_or_empty(&hw_->aggregators));
+    for (uint16_t handle : vsis_) {
+        sivo_remove_vsi_ctx(hw_, handle);
+    }
+    vsis_.clear();
+    EXPECT_EQ(0u, KepReleaseAdapter(handle_));
+    handle_ = nullptr;
+    hw_ = nullptr;
+    // Nothing the aggregator and its VSI record took is left unreachable.
+    EXPECT_EQ(0, SivoLeakCheck());
 }
 
 TEST_F(SivoBw, AggregatorTakesAVsiAndGivesItBackWhenRemoved)
