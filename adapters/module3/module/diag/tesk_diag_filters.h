@@ -36,10 +36,11 @@ KEP_STATUS _KepTeskSetupTupleFilters(KEP_ADAPTER_HANDLE Handle, bool Enable);
 // The flow-steering (Gorlance) filters of the access layer's configuration;
 // disabling clears the filter tables.
 KEP_STATUS _KepTeskSetupGorlanceFilters(KEP_ADAPTER_HANDLE Handle, bool Enable);
-// Takes the filter of input Input (software index Index) out of the table.
+// Takes the filter of input Input (software index Index) out of the table;
+// a perfect filter is found by its hash under the mask it was added with.
 union tesk_glnc_input;
-void _KepTeskRemoveGorlanceFilter(KEP_ADAPTER_HANDLE Handle, const tesk_glnc_input *Input, uint32_t Index,
-                                  bool Perfect);
+void _KepTeskRemoveGorlanceFilter(KEP_ADAPTER_HANDLE Handle, const tesk_glnc_input *Input,
+                                  const tesk_glnc_input *Mask, uint32_t Index, bool Perfect);
 KEP_STATUS _KepTeskSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepTeskSetupEthertype8886Offload(KEP_ADAPTER_HANDLE Handle, bool Enable);
 KEP_STATUS _KepTeskSetupReceiveFilterModes(KEP_ADAPTER_HANDLE Handle, uint32_t Mode, bool Enable);
