@@ -71,6 +71,18 @@ tesk_glnc_input FullMask()
     return mask;
 }
 
+// The mask of a flow's addresses and ports: pool, flow type, VLAN and
+// flexible bytes not compared.
+tesk_glnc_input FlowMask()
+{
+    tesk_glnc_input mask = FullMask();
+    mask.formatted.pool = 0;
+    mask.formatted.flow_type = 0;
+    mask.formatted.vlan_id = 0;
+    mask.formatted.flex_bytes = 0;
+    return mask;
+}
+
 TEST(TeskGlncHash, SignatureHashVectors)
 {
     const struct {
@@ -181,11 +193,7 @@ TEST_F(TeskGlncSimTest, PerfectFilterIsMaskedHashedWrittenAndErased)
         tesk_hw *hw = Open(bus);
         ASSERT_NE(nullptr, hw);
         tesk_glnc_input input = Flow(0, 6, 0x0064, {192, 168, 1, 10}, {10, 0, 0, 1}, 0x1234, 0x0050, 0);
-        tesk_glnc_input mask = FullMask();
-        mask.formatted.pool = 0;
-        mask.formatted.flow_type = 0;
-        mask.formatted.vlan_id = 0;
-        mask.formatted.flex_bytes = 0;
+        tesk_glnc_input mask = FlowMask();
         int32_t status = -1;
         const Writes writes = TeskWritesOf(bus, [&] {
             status = tesk_glnc_add_perfect_filter_J23(hw, &input, &mask, 7, 5, false);
@@ -289,11 +297,7 @@ TEST_F(TeskGlncSimTest, TunnelledPerfectFiltersKeepTheirTunnelBit)
     for (const auto &c : cases) {
         SCOPED_TRACE(int{c.FlowType});
         tesk_glnc_input input = Flow(0, c.FlowType, 0, {1, 2, 3, 4}, {5, 6, 7, 8}, c.Port, c.Port, 0);
-        tesk_glnc_input mask = FullMask();
-        mask.formatted.pool = 0;
-        mask.formatted.flow_type = 0;
-        mask.formatted.vlan_id = 0;
-        mask.formatted.flex_bytes = 0;
+        tesk_glnc_input mask = FlowMask();
         if (c.Port == 0) {
             mask.formatted.src_port = 0;
             mask.formatted.dst_port = 0;

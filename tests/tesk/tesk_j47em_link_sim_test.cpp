@@ -537,6 +537,20 @@ TEST_F(TeskJ47emLinkTest, SfpBehindAnExternalPhySlice)
     EXPECT_EQ(TESK_ERR_PHY_ADDR_INVALID, tesk_setup_mac_link(hw, TESK_LINK_SPEED_10GB_FULL, false));
 }
 
+// The external copper PHY's alarm registers as an interrupt leaves them:
+// a global chip interrupt with a pending vendor alarm, and the
+// autonegotiation device's link-change flag (7.0xCC01 bit 0) as given.
+void SeedPhyAlarms(tesk_hw *hw, uint16_t LinkChange)
+{
+    const struct {
+        uint32_t Device, Reg;
+        uint16_t Value;
+    } seed[] = {{0x1E, 0xFC00, 1}, {0x1E, 0xFC01, 0x4}, {0x1E, 0xCC00, 0}, {7, 0xFC00, 0x200}, {7, 0xCC01, LinkChange}};
+    for (const auto &r : seed) {
+        ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, r.Reg, r.Device, r.Value));
+    }
+}
+
 TEST_F(TeskJ47emLinkTest, LowPowerLinkUpOfTheCopperPhy)
 {
     tesk_hw *hw = Open(kBusCopper);
@@ -633,13 +647,7 @@ TEST_F(TeskJ47emLinkTest, HasLinkChangedReadsCauseModuleSignalAndPhyAlarms)
     };
     for (const auto &a : alarms) {
         SCOPED_TRACE(a.Name);
-        const struct {
-            uint32_t Device, Reg;
-            uint16_t Value;
-        } seed[] = {{0x1E, 0xFC00, 1}, {0x1E, 0xFC01, 0x4}, {0x1E, 0xCC00, 0}, {7, 0xFC00, 0x200}, {7, 0xCC01, a.LinkChange}};
-        for (const auto &r : seed) {
-            ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, r.Reg, r.Device, r.Value));
-        }
+        ASSERT_NO_FATAL_FAILURE(SeedPhyAlarms(hw, a.LinkChange));
         hw->phy.alarm_flags = a.AlarmFlags;
         SimFw10Of(TeskSimDevice(kBusCopper))->sideband.clear();
         bool changed = !a.Changed;
@@ -674,13 +682,7 @@ TEST_F(TeskJ47emLinkTest, LinkStateOfTheCopperBoardRunsThePhyAlarmsWhileDown)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
-        const struct {
-            uint32_t Device, Reg;
-            uint16_t Value;
-        } seed[] = {{0x1E, 0xFC00, 1}, {0x1E, 0xFC01, 0x4}, {0x1E, 0xCC00, 0}, {7, 0xFC00, 0x200}, {7, 0xCC01, c.LinkChange}};
-        for (const auto &r : seed) {
-            ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, r.Reg, r.Device, r.Value));
-        }
+        ASSERT_NO_FATAL_FAILURE(SeedPhyAlarms(hw, c.LinkChange));
         hw->phy.alarm_flags = c.AlarmFlags;
         SimFw10Of(TeskSimDevice(kBusCopper))->sideband.clear();
         uint8_t state[KEP_LINK_STATE_SIZE] = {};
