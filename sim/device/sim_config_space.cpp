@@ -2,7 +2,8 @@
 // controller with memory BARs, a capability chain MSI -> MSI-X -> PCI
 // Express, and in the extended space AER at 0x100 followed by the Device
 // Serial Number capability: at 0x140, on a 100g adapter at 0x150, where the
-// 100-gigabit controllers place it. A 1-gigabit function has the chain of its
+// 100-gigabit controllers place it, and on a J63 at 0x148 (dword 82), where
+// its module reads it. A 1-gigabit function has the chain of its
 // generation (sim_fw1_config.cpp).
 #include "kepbytes.h"
 #include "sim_device.h"
@@ -77,7 +78,13 @@ std::string SimConfigSpaceBuild(const SimAdapter &a)
         return bytes;
     }
     PutCapabilities(space);
-    PutExtendedCapabilities(space, a.serialNumber, a.family == "100g" ? kSerialNumber100g : kSerialNumber);
+    uint32_t serialOffset = kSerialNumber;
+    if (a.family == "100g") {
+        serialOffset = kSerialNumber100g;
+    } else if (a.family == "10g") {
+        serialOffset = SimFw10SerialNumberOffset(a, kSerialNumber);
+    }
+    PutExtendedCapabilities(space, a.serialNumber, serialOffset);
     if (a.family == "10g") {
         SimFw10PutSriovCapability(a, space);
     }

@@ -20,6 +20,9 @@ bool SimFw10HasVirtualFunctions(const SimAdapter &adapter);
 // configuration space of a J23 or J46 PF, with the adapter's
 // virtual_functions enabled; other adapters are left as they are.
 void SimFw10PutSriovCapability(const SimAdapter &adapter, uint8_t *space);
+// Where the function's Device Serial Number capability sits: 0x148 on a
+// J63, else the common offset given.
+uint32_t SimFw10SerialNumberOffset(const SimAdapter &adapter, uint32_t common);
 
 // PF registers of the mailbox of VF n the model decodes.
 #define SIM_FW10_PFMAILBOX(n) (0x04B00u + 4u * (n))

@@ -11,6 +11,7 @@
 
 namespace {
 constexpr uint32_t kSerialNumber = 0x140;
+constexpr uint32_t kSerialNumberJ63 = 0x148;
 constexpr uint32_t kSerialNumberHeader = 0x00010003u;
 
 // The VF device ID of a PF's MAC type (the first the family lists), 0 when
@@ -37,6 +38,11 @@ uint16_t VfDeviceIdOf(uint32_t macType)
 bool SimFw10HasVirtualFunctions(const SimAdapter &adapter)
 {
     return adapter.family == "10g" && VfDeviceIdOf(SimFw10MacType(adapter.deviceId)) != 0;
+}
+
+uint32_t SimFw10SerialNumberOffset(const SimAdapter &adapter, uint32_t common)
+{
+    return SimFw10MacType(adapter.deviceId) == tesk_mac_J63 ? kSerialNumberJ63 : common;
 }
 
 void SimFw10PutSriovCapability(const SimAdapter &adapter, uint8_t *space)

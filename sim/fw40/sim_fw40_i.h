@@ -111,6 +111,7 @@ struct SimFw40PhyConfig {
     uint8_t fec = 0;
     uint8_t loopbackType = 0;
     uint8_t loopbackLevel = 0;
+    uint8_t boardLoopback = 0; // a loop the board's PHY holds outside the loopback command, reported as is
     bool linkEvents = false;
     uint16_t eventMask = 0; // PHY events the tool masked (set event mask, 0x0613)
     uint8_t lastRequest[16] = {}; // bytes 16-31 of the last set-PHY-configuration, taken or refused

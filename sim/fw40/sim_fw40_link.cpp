@@ -93,6 +93,9 @@ uint8_t CurrentSpeed(SimFw40 *fw)
 uint8_t LoopbackReport(SimFw40 *fw)
 {
     const uint8_t type = fw->phyConfig.loopbackType;
+    if (type == kLoopbackOff && fw->phyConfig.boardLoopback != 0) {
+        return fw->phyConfig.boardLoopback;
+    }
     if (type == kLoopbackMac) {
         return fw->macType == SIM_FW40_MAC_FIRST ? kReportMacFirst : kReportMacSecond;
     }

@@ -93,6 +93,24 @@ TEST_F(DorvLoopbackTest, FirmwareLoopbacksAppliedReportedAndCleared)
     }
 }
 
+TEST_F(DorvLoopbackTest, NewerFirmwaresPhyLoopbackReportKeepsItsExternalBit)
+{
+    struct Row {
+        uint8_t report; // the link status's loopback byte
+        uint32_t mode;
+    };
+    const Row rows[] = {
+        {0x03, DORV_LOOPBACK_PHY},      {0x04, DORV_LOOPBACK_PHY},      {0x43, DORV_LOOPBACK_EXTERNAL},
+        {0x44, DORV_LOOPBACK_EXTERNAL}, {0x41, DORV_LOOPBACK_MAC},      {0x00, DORV_LOOPBACK_NONE},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.report));
+        SimFw40Of(Device())->phyConfig.boardLoopback = row.report;
+        EXPECT_EQ(row.mode, Mode());
+        EXPECT_EQ(row.report, Hw()->link_info.loopback);
+    }
+}
+
 TEST_F(DorvLoopbackTest, ChangingModesPassesThroughNoneAndUnknownModesAreRefused)
 {
     ASSERT_TRUE(_KepDorvSetLoopbackMode(Handle(), DORV_LOOPBACK_MAC));

@@ -150,7 +150,7 @@ TEST_F(DorvVfTest, VirtualAdaptersTakeTheirQueuesVsiAndFilterUnderOneVeb)
     EXPECT_EQ(3u, Fw()->sw.vfVsis.size());
 
     // Release takes each VF's VSI, filter and queues away; the VEB stays
-    // for the VFs still there.
+    // for the VFs still there, and goes with the last one.
     for (uint32_t i = 0; i < 3; i++) {
         SCOPED_TRACE(rows[i].index);
         uint16_t seid = 0;
@@ -162,14 +162,20 @@ TEST_F(DorvVfTest, VirtualAdaptersTakeTheirQueuesVsiAndFilterUnderOneVeb)
         EXPECT_FALSE(KepIsQueueEnabled(Handle(), rows[i].queue, false));
         EXPECT_EQ(0u, Register(DORV_VF_PF_ATQLEN(rows[i].index)));
         EXPECT_EQ(0u, Register(DORV_VF_PF_ARQLEN(rows[i].index)));
+        EXPECT_EQ(i < 2 ? 1u : 0u, Fw()->sw.vebs.size());
+        EXPECT_EQ(i < 2, Hw()->vf_veb_created);
     }
-    EXPECT_EQ(1u, Fw()->sw.vebs.size());
+    EXPECT_EQ(0u, Hw()->veb_seid);
 
-    // A VF created later reuses the VEB the first one added.
+    // A VF created later adds a VEB of its own, which a second VF reuses.
     KEP_VIRTUAL_ADAPTER_HANDLE again = nullptr;
     ASSERT_EQ(0u, Create(4, &again));
+    ASSERT_EQ(1u, Fw()->sw.vebs.size());
+    EXPECT_EQ(*Fw()->sw.vebs.begin(), Hw()->veb_seid);
+    KEP_VIRTUAL_ADAPTER_HANDLE second = nullptr;
+    ASSERT_EQ(0u, Create(5, &second));
     EXPECT_EQ(1u, Fw()->sw.vebs.size());
-    EXPECT_EQ(1u, SimFwCommandCount(Device(), 0x0230));
+    EXPECT_EQ(2u, SimFwCommandCount(Device(), 0x0230));
 }
 
 TEST_F(DorvVfTest, AdminQueueComesUpAndGoesDownAtTheVfRegisters)

@@ -216,6 +216,8 @@ TEST(OlviFlashUpdateModuleUpdate, TargetsAndMerges)
         // the whole module is rewritten with the data merged in.
         {"option ROM merged at an offset", KEP_MAC_TYPE_1G_70, OLVI_MODULE_OPTION_ROM, 0x400, 0x800,
          OLVI_OPTION_ROM_OFFSET, 0x1E000},
+        {"a patch shorter than its offset", KEP_MAC_TYPE_1G_70, OLVI_MODULE_OPTION_ROM, 0x1000, 0x200,
+         OLVI_OPTION_ROM_OFFSET, 0x1E000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
@@ -256,7 +258,7 @@ TEST(OlviFlashUpdateModuleUpdate, RefusalsNameTheirRoutine)
          "Error: Flash module not supported.\n", "Error: _KepQ70UpdateFlashModule returned 1\n"},
         {"unknown module on MAC id 72", KEP_MAC_TYPE_1G_72, 9, 0, KEP_INVALID_PARAMETER,
          "Error: Flash module not supported.\n", "Error: _KepQ71UpdateFlashModule returned 1\n"},
-        {"offset at the data length", KEP_MAC_TYPE_1G_70, OLVI_MODULE_OPTION_ROM, 0x100, KEP_INVALID_PARAMETER,
+        {"offset at the module size", KEP_MAC_TYPE_1G_70, OLVI_MODULE_OPTION_ROM, 0x1E000, KEP_INVALID_PARAMETER,
          "Error: Requested Offset is bigger than BufferSize.\n", "Error: _KepQ70UpdateFlashModule returned 1\n"},
         {"firmware rejected", KEP_MAC_TYPE_1G_72, OLVI_MODULE_SECURED, 0, KEP_STATUS_FLASH_AUTHENTICATION_FAILED,
          "Error writing module 37.\n", "Error: _KepQ71UpdateFlashModule returned c86a2039\n"},

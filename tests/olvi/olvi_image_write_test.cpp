@@ -319,6 +319,42 @@ TEST(OlviImageWrite, MacIds30And31WithAnEmulatedEepromClearEecdBit20)
     }
 }
 
+// MAC id 31 with a flash-backed NVM: word 0x0F's bits 11-8 take the flash
+// size code of the identified part; a code that does not fit in them (no
+// size bit, or a part of 8 MiB and more) leaves the image's word whole.
+TEST(OlviImageWrite, MacId31FlashSizeCodeStaysInsideItsField)
+{
+    const struct {
+        uint32_t FlashSize;
+        uint16_t Word0F; // the image's word 0x0F is 0x6A5C
+    } rows[] = {
+        {0x100000, 0x6D5C},  // 1 MiB: code 13
+        {0x80, 0x605C},      // code 0
+        {0x400000, 0x6F5C},  // 4 MiB: code 15, the largest that fits
+        {0x800000, 0x6A5C},  // 8 MiB: code 16
+        {0x1000000, 0x6A5C}, // 16 MiB: code 17
+        {0, 0x6A5C},         // no size bit: code 32
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.FlashSize);
+        OlviImageModule m(KEP_MAC_TYPE_1G_31, fumo_Q39, kWords);
+        FillDevice(m);
+        m.Hw().nvm.type = FUMO_NVM_FLASH_HW;
+        KEP_ADAPTER_STRUCTURE *record = m.Record();
+        record->InitFlags |= OLVI_INIT_FLASH;
+        static uint8_t window[16];
+        record->FlashInfo.WindowBase = window; // mapped and identified already
+        record->FlashInfo.WindowSize = sizeof(window);
+        record->FlashInfo.FlashSize = row.FlashSize;
+        record->FlashInfo.SmallSectorSize = 4096;
+        std::vector<uint16_t> image = NewImage(kWords);
+        image[OLVI_IMAGE_FLASH_SIZE_WORD] = 0x6A5C;
+        ASSERT_EQ(KEP_SUCCESS, KepWriteEepromImage(m.Handle(), image.data(), kWords, 1, nullptr));
+        EXPECT_EQ(row.Word0F, m.Words()[OLVI_IMAGE_FLASH_SIZE_WORD]);
+        record->FlashInfo.WindowBase = nullptr;
+    }
+}
+
 TEST(OlviImageWrite, TheShadowRamImageGoesIntoTheBufferAsTheShadowRamWouldTakeIt)
 {
     struct Case {

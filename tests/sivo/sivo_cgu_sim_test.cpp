@@ -153,7 +153,8 @@ TEST_F(SivoTimingBoard, DpllFollowsTheBestValidReference)
         int32_t phaseInt;
         uint32_t phaseFrac;
     };
-    const Row rows[] = {{0, 2, 0, -1, 499}, {1, 8, 1, 23, 456}};
+    // DPLL 0's offset is negative: its decimals are those of its magnitude.
+    const Row rows[] = {{0, 2, 0, -1, 500}, {1, 8, 1, 23, 456}};
     for (const Row &row : rows) {
         SCOPED_TRACE(testing::Message() << "DPLL " << int(row.dpll));
         KEP_CGU_DPLL_STATUS status = {};

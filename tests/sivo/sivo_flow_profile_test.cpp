@@ -195,6 +195,15 @@ TEST_F(SivoFlow, HeadersSelectTheirPacketTypes)
          {{0, {}}, {SIVO_FLOW_SEG_HDR_ETH | kIpv4, {SIVO_FLOW_FIELD_IDX_ETH_DA}}},
          {}},
         {"outer and inner sets are both applied", {{kIpv4, {}}, {kIpv4 | SIVO_FLOW_SEG_HDR_TCP, {}}}, {}},
+        {"outer IPv4 of any kind in front of inner headers",
+         {{kIpv4 | SIVO_FLOW_SEG_HDR_IPV_ANY, {}}, {kIpv4 | SIVO_FLOW_SEG_HDR_TCP, {}}},
+         {33, 48, 63}},
+        {"outer IPv6 of any kind in front of inner headers",
+         {{kIpv6 | SIVO_FLOW_SEG_HDR_IPV_ANY, {}}, {kIpv6, {}}},
+         {102, 103, 108, 117, 118, 123, 132, 133, 138}},
+        {"GRE over IPv4 of any kind in front of inner headers",
+         {{kIpv4 | SIVO_FLOW_SEG_HDR_GRE | SIVO_FLOW_SEG_HDR_IPV_ANY, {}}, {kIpv6 | SIVO_FLOW_SEG_HDR_UDP, {}}},
+         {53, 68}},
     };
     uint64_t id = 100;
     for (const PtypeCase &c : cases) {

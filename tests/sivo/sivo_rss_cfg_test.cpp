@@ -87,12 +87,30 @@ const std::vector<ConfigCase> &ConfigCases()
          SIVO_FLOW_SEG_HDR_IPV4 | SIVO_FLOW_SEG_HDR_TCP,
          {33, 48, 63, 99, 114, 129},
          {{33, 12}, {33, 14}, {33, 16}, {33, 18}, {49, 0}, {49, 2}}},
-        {"inner IPv6 behind outer IPv4: the outer set leaves no packet type",
+        {"inner IPv6 behind outer IPv4: the tunnelled packet types of an outer IPv4 header",
          {0, kIpv6Addrs, SIVO_RSS_INNER_HEADERS_W_OUTER_IPV4, 0},
          2,
          SIVO_FLOW_SEG_HDR_IPV6,
-         {},
+         {36, 37, 42, 51, 52, 57, 66, 67, 72},
          Ipv6Words(41)},
+        {"inner IPv4 and TCP behind outer IPv6",
+         {0, kIpv4Addrs | kTcpPorts, SIVO_RSS_INNER_HEADERS_W_OUTER_IPV6, 0},
+         2,
+         SIVO_FLOW_SEG_HDR_IPV4 | SIVO_FLOW_SEG_HDR_TCP,
+         {99, 114, 129},
+         {{33, 12}, {33, 14}, {33, 16}, {33, 18}, {49, 0}, {49, 2}}},
+        {"inner IPv4 and TCP behind GRE over IPv4",
+         {0, kIpv4Addrs | kTcpPorts, SIVO_RSS_INNER_HEADERS_W_OUTER_GRE_IPV4, 0},
+         2,
+         SIVO_FLOW_SEG_HDR_IPV4 | SIVO_FLOW_SEG_HDR_TCP,
+         {48, 63},
+         {{33, 12}, {33, 14}, {33, 16}, {33, 18}, {49, 0}, {49, 2}}},
+        {"inner IPv4 and UDP behind GRE over IPv6",
+         {0, kIpv4Addrs | kUdpPorts, SIVO_RSS_INNER_HEADERS_W_OUTER_GRE_IPV6, 0},
+         2,
+         SIVO_FLOW_SEG_HDR_IPV4 | SIVO_FLOW_SEG_HDR_UDP,
+         {112, 127},
+         {{33, 12}, {33, 14}, {33, 16}, {33, 18}, {53, 0}, {53, 2}}},
     };
     return cases;
 }
@@ -108,7 +126,7 @@ TEST_F(SivoRss, EachConfigurationProgramsItsProfileAndGoesAgainWithIt)
         EXPECT_EQ(c.segs, prof->segs_cnt);
         EXPECT_EQ(c.lastHdrs, prof->segs[c.segs - 1].hdrs);
         EXPECT_EQ((c.req.hash_flds & 0xFFFFFFFF) | static_cast<uint64_t>(c.lastHdrs) << 32 |
-                      static_cast<uint64_t>(c.req.hdr_type & 3) << 62,
+                      static_cast<uint64_t>(c.req.hdr_type) << 61,
                   prof->id);
         EXPECT_TRUE(sivo_flow_vsi_test(prof->vsis, kA));
 
@@ -137,6 +155,37 @@ TEST_F(SivoRss, EachConfigurationProgramsItsProfileAndGoesAgainWithIt)
         ASSERT_EQ(SIVO_SUCCESS, sivo_rss_remove(hw_, kA, &c.req));
         ExpectNothingKept();
         EXPECT_EQ(SIVO_ERR_DOES_NOT_EXIST, sivo_rss_remove(hw_, kA, &c.req));
+    }
+}
+
+TEST_F(SivoRss, HeaderTypesOfTheSameFieldsAndHeadersKeepProfilesOfTheirOwn)
+{
+    // Types 0 and 4, and 1 and 5, share the low two bits of the type.
+    const uint32_t pairs[][2] = {{SIVO_RSS_OUTER_HEADERS, SIVO_RSS_INNER_HEADERS_W_OUTER_GRE_IPV4},
+                                 {SIVO_RSS_INNER_HEADERS, SIVO_RSS_INNER_HEADERS_W_OUTER_GRE_IPV6}};
+    for (const auto &pair : pairs) {
+        SCOPED_TRACE(pair[1]);
+        const sivo_rss_request first = {0, kIpv4Addrs | kTcpPorts, pair[0], 0};
+        const sivo_rss_request second = {0, kIpv4Addrs | kTcpPorts, pair[1], 0};
+        ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kA, &first));
+        ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kA, &second));
+        std::vector<sivo_flow_profile *> profiles = Profiles();
+        ASSERT_EQ(2u, profiles.size());
+        EXPECT_NE(profiles[0]->id, profiles[1]->id);
+        // Removing the second leaves the first programmed, and the other way.
+        ASSERT_EQ(SIVO_SUCCESS, sivo_rss_remove(hw_, kA, &second));
+        profiles = Profiles();
+        ASSERT_EQ(1u, profiles.size());
+        EXPECT_EQ(pair[0] == SIVO_RSS_OUTER_HEADERS ? 1u : 2u, profiles[0]->segs_cnt);
+        EXPECT_EQ(SIVO_FLOW_SEG_HDR_NONE, profiles[0]->segs[0].hdrs & SIVO_FLOW_SEG_HDR_GRE);
+        EXPECT_TRUE(sivo_flow_vsi_test(profiles[0]->vsis, kA));
+        ASSERT_EQ(SIVO_SUCCESS, sivo_rss_add(hw_, kA, &second));
+        ASSERT_EQ(SIVO_SUCCESS, sivo_rss_remove(hw_, kA, &first));
+        profiles = Profiles();
+        ASSERT_EQ(1u, profiles.size());
+        EXPECT_NE(SIVO_FLOW_SEG_HDR_NONE, profiles[0]->segs[0].hdrs & SIVO_FLOW_SEG_HDR_GRE);
+        ASSERT_EQ(SIVO_SUCCESS, sivo_rss_remove(hw_, kA, &second));
+        ExpectNothingKept();
     }
 }
 

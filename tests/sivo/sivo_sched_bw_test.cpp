@@ -5,7 +5,21 @@
 #include "sivo_lan_txq.h"
 #include "sivo_sched_fixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// The leak checker's count of unreachable blocks (0 in builds without it).
+int SivoLeakCheck()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __lsan_do_recoverable_leak_check();
+#else
+    return 0;
+#endif
+}
 
 class SivoBw : public SivoSchedPort {
 protected:
@@ -195,8 +209,23 @@ TEST_F(SivoBw, LimitsAreReplayedAfterTheFirmwareRebuiltItsTree)
                                profile.begin() + SIVO_RL_PROF_MAX_BURST));
     }
     EXPECT_EQ(3u, SivoFwSched().profiles.size());
-    // (The class node's minimum section is never sent, so only the VSI's branch is compared whole.)
-    EXPECT_TRUE(sivo_sched_check_subtree(hw_, sivo_get_vsi_ctx(hw_, kVsi)->vsi_node[0]));
+    // The class node's element goes whole, its minimum section included.
+    EXPECT_EQ(FwElem(after[1])->data[SIVO_SCHED_ELEM_VALID], TcNode()->element[SIVO_SCHED_ELEM_VALID]);
+    EXPECT_TRUE(sivo_sched_check_subtree(hw_, pi_->sched_root));
+}
+
+TEST_F(SivoBw, AClassNodesMinimumBandwidthReachesTheFirmware)
+{
+    ASSERT_EQ(SIVO_SUCCESS, sivo_cfg_tc_node_bw_lmt(pi_, 0, SIVO_MIN_BW, 20000));
+    const uint32_t tc = sivo_sched_node_teid(TcNode());
+    EXPECT_NE(0, FwElem(tc)->data[SIVO_SCHED_ELEM_VALID] & SIVO_AQC_ELEM_VALID_CIR);
+    EXPECT_EQ(KepGetLe16(TcNode()->element + SIVO_SCHED_ELEM_CIR_ID),
+              KepGetLe16(FwElem(tc)->data + SIVO_SCHED_ELEM_CIR_ID));
+    ASSERT_EQ(SIVO_RL_PROF_ELEM_SIZE, FwProfile(tc, SIVO_SCHED_ELEM_CIR_ID).size());
+    EXPECT_TRUE(sivo_sched_check_subtree(hw_, pi_->sched_root));
+    // A maximum set afterwards leaves the node and the firmware in step.
+    ASSERT_EQ(SIVO_SUCCESS, sivo_cfg_tc_node_bw_lmt(pi_, 0, SIVO_MAX_BW, 40000));
+    EXPECT_TRUE(sivo_sched_check_subtree(hw_, pi_->sched_root));
 }
 
 TEST_F(SivoBw, SetUpAgainOverALiveTreeForgetsTheOldMirror)
@@ -239,6 +268,22 @@ TEST_F(SivoBw, SavedPriorityReplaysIntoTheGenericByte)
     EXPECT_EQ(9u, KepGetLe16(FwElem(sivo_sched_node_teid(vsi_node))->data + SIVO_SCHED_ELEM_CIR_WEIGHT));
     EXPECT_EQ(9u, KepGetLe16(FwElem(sivo_sched_node_teid(vsi_node))->data + SIVO_SCHED_ELEM_EIR_WEIGHT));
     EXPECT_EQ(SIVO_ERR_PARAM, sivo_sched_cfg_node_bw_alloc(hw_, vsi_node, SIVO_SHARED_BW, 3));
+}
+
+TEST_F(SivoBw, ReleasingTheAdapterFreesItsAggregators)
+{
+    ASSERT_EQ(SIVO_SUCCESS, sivo_cfg_agg(pi_, 5, SIVO_AGG_TYPE_AGG, 0x01));
+    ASSERT_EQ(SIVO_SUCCESS, sivo_move_vsi_to_agg(pi_, 5, kVsi, 0x01));
+    ASSERT_FALSE(sivo_list_unset_or_empty(&hw_->aggregators));
+    for (uint16_t handle : vsis_) {
+        sivo_remove_vsi_ctx(hw_, handle);
+    }
+    vsis_.clear();
+    EXPECT_EQ(0u, KepReleaseAdapter(handle_));
+    handle_ = nullptr;
+    hw_ = nullptr;
+    // Nothing the aggregator and its VSI record took is left unreachable.
+    EXPECT_EQ(0, SivoLeakCheck());
 }
 
 TEST_F(SivoBw, AggregatorTakesAVsiAndGivesItBackWhenRemoved)

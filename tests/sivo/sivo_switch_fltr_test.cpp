@@ -57,8 +57,8 @@ protected:
 
 TEST_F(SivoSwitchFltr, PromiscuousMasksBecomeOneRulePerPacketClass)
 {
-    // Query: the bits the rules stand for (a rule with an all-zero MAC reads
-    // as unicast receive or transmit); Clear: a mask that covers them.
+    // Query: the bits the rules stand for (a rule with an all-zero MAC stands
+    // for its VLAN bit alone); Clear: a mask that covers them.
     struct Case {
         const char *Name;
         uint32_t Mask;
@@ -70,8 +70,8 @@ TEST_F(SivoSwitchFltr, PromiscuousMasksBecomeOneRulePerPacketClass)
         {"unicast and broadcast receive", 0x11, 0, {{3, kUcast, 0, false, 0}, {3, kBcast, 0, false, 0}}, 0x11, 0x11},
         {"unicast and broadcast transmit", 0x22, 0, {{3, kUcast, 1, true, 0}, {3, kBcast, 1, true, 0}}, 0x22, 0x22},
         {"multicast both ways", 0x0C, 0, {{3, kMcast, 0, false, 0}, {3, kMcast, 1, true, 0}}, 0x0C, 0x0C},
-        {"VLAN receive only", 0x40, 0, {{3, kZero, 0, false, 0}}, 0x01, 0x41},
-        {"both VLAN bits", 0xC0, 42, {{9, kZero, 0, false, 42}, {9, kZero, 1, true, 42}}, 0xC3, 0xC3},
+        {"VLAN receive only", 0x40, 0, {{3, kZero, 0, false, 0}}, 0x40, 0x40},
+        {"both VLAN bits", 0xC0, 42, {{9, kZero, 0, false, 42}, {9, kZero, 1, true, 42}}, 0xC0, 0xC0},
         {"unicast receive-loopback", 0x100, 0, {{3, kUcast, 1, true, 0}}, 0x100, 0x100},
         {"lowest bit above the classes", 0x200, 0, {}, 0, 0x200},
     };

@@ -400,12 +400,27 @@ TEST_F(SivoTxRx, StartSetsUpTheVsiAndTheLinkDefaults)
     bool ruleExists = false;
     EXPECT_TRUE(sivo_is_default_vsi(pi_, SIVO_TXRX_VSI_HANDLE, &ruleExists));
 
+    // It also takes the VSI's transmit queues out of the firmware and its
+    // scheduler branch away; the next start brings both back.
+    SimFw100 *firmware = SimFw100Of(SivoSimDevice());
+    ASSERT_NE(nullptr, sivo_get_vsi_ctx(hw_, SIVO_TXRX_VSI_HANDLE)->vsi_node[0]);
+    const uint32_t branch = sivo_sched_node_teid(sivo_get_vsi_ctx(hw_, SIVO_TXRX_VSI_HANDLE)->vsi_node[0]);
+    EXPECT_EQ(1u, firmware->sched.elems.count(branch));
+    EXPECT_FALSE(firmware->txQueues.empty());
+
     ASSERT_EQ(KEP_SUCCESS, KepStopAdapter(handle_));
     EXPECT_FALSE(KepIsQueueEnabled(handle_, 0, false));
     ruleExists = false;
     EXPECT_FALSE(sivo_is_default_vsi(pi_, SIVO_TXRX_VSI_HANDLE, &ruleExists));
     EXPECT_FALSE(ruleExists);
+    EXPECT_EQ(nullptr, sivo_get_vsi_ctx(hw_, SIVO_TXRX_VSI_HANDLE)->vsi_node[0]);
+    EXPECT_EQ(0u, firmware->sched.elems.count(branch));
+    EXPECT_TRUE(firmware->txQueues.empty());
+    EXPECT_EQ(0u, State()->Tx[0].NodeId);
+    EXPECT_TRUE(sivo_sched_check_subtree(hw_, pi_->sched_root));
     ASSERT_EQ(KEP_SUCCESS, KepStartAdapter(handle_));
+    EXPECT_NE(nullptr, sivo_get_vsi_ctx(hw_, SIVO_TXRX_VSI_HANDLE)->vsi_node[0]);
+    EXPECT_NE(0u, State()->Tx[0].NodeId);
     const std::vector<uint8_t> frame = Frame(800, 4);
     ASSERT_EQ(KEP_SUCCESS,
               KepTransmitDataAndConfirmOnQueue(handle_, 0, const_cast<uint8_t *>(frame.data()), 800, 0, nullptr));

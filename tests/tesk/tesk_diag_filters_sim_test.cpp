@@ -378,6 +378,63 @@ TEST_F(TeskDiagIpsecTest, SasLoadIntoTheDeviceTables)
     EXPECT_EQ(0u, Reg(handle, 0x8E00) & 1u);
 }
 
+// The set-up's steps one by one on the device's tables: the transmit entry,
+// a receive SA added (address, SPI and key entries) and its key rewritten
+// and cleared, a second SA on the same address sharing the address entry,
+// and the removals.
+TEST_F(TeskDiagIpsecTest, TheSaStepsWriteTheDeviceTables)
+{
+    TeskOpenedAdapter adapter(kJ46Bus);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    KEP_ADAPTER_HANDLE handle = adapter.Handle;
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskClearIpsecTables(handle));
+
+    _KepTeskStoreTxSa(handle, Sa(0xC0A80101, 0x100, 0x1000, 2), 3);
+    EXPECT_EQ((std::vector<uint32_t>{0x1000, 0x1001, 0x1002, 0x1003, 0x5A17}), Entry(0, 3));
+    _KepTeskStoreTxSa(handle, Sa(0xC0A80101, 0x100, 0x1000, 2, 1), 3); // a remove action clears it
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 0, 0}), Entry(0, 3));
+
+    uint32_t used = 0;
+    const KEP_IPSEC_SA_ENTRY first = Sa(0xC0A80101, 0x100, 0x1000, 2, 0, 1);
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskAddRxSa(handle, &used, first));
+    EXPECT_EQ(1u, used);
+    EXPECT_EQ((std::vector<uint32_t>{0x0101A8C0, 0, 0, 0}), Entry(TESK_IPSEC_TABLE_IP, 0));
+    EXPECT_EQ((std::vector<uint32_t>{0x00010000, 0}), Entry(TESK_IPSEC_TABLE_SPI, 0));
+    EXPECT_EQ((std::vector<uint32_t>{0x1000, 0x1001, 0x1002, 0x1003, 0x5A17, 0x1D}), Entry(TESK_IPSEC_TABLE_KEY, 0));
+    EXPECT_EQ(1u, _KepTeskFindFreeRxSpiEntry(handle));
+    // Adding it again finds its entries and changes nothing.
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskAddRxSa(handle, &used, first));
+    EXPECT_EQ(1u, used);
+    EXPECT_EQ(1u, _KepTeskFindFreeRxSpiEntry(handle));
+    // The key entry alone: rewritten with another mode, then cleared.
+    _KepTeskStoreRxSaKey(handle, Sa(0xC0A80101, 0x100, 0x7000, 0), 0, false);
+    EXPECT_EQ((std::vector<uint32_t>{0x7000, 0x7001, 0x7002, 0x7003, 0x5A17, 0x1}), Entry(TESK_IPSEC_TABLE_KEY, 0));
+    _KepTeskStoreRxSaKey(handle, first, 0, true);
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 0, 0, 0}), Entry(TESK_IPSEC_TABLE_KEY, 0));
+    _KepTeskStoreRxSaKey(handle, first, 0, false);
+
+    // A second SA of the same address takes the next free SPI entry.
+    KEP_IPSEC_SA_ENTRY second = Sa(0xC0A80101, 0x200, 0x2000, 1);
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskAddRxSa(handle, &used, second));
+    EXPECT_EQ(1u, used);
+    EXPECT_EQ((std::vector<uint32_t>{0x00020000, 0}), Entry(TESK_IPSEC_TABLE_SPI, 1));
+    EXPECT_EQ((std::vector<uint32_t>{0x2000, 0x2001, 0x2002, 0x2003, 0x5A17, 0x5}), Entry(TESK_IPSEC_TABLE_KEY, 1));
+
+    // Removing it keeps the address the first still uses, and clears the SA.
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskRemoveRxSa(handle, &used, &second));
+    EXPECT_EQ(1u, used);
+    EXPECT_EQ((std::vector<uint32_t>{0x0101A8C0, 0, 0, 0}), Entry(TESK_IPSEC_TABLE_IP, 0));
+    EXPECT_EQ((std::vector<uint32_t>{0, 0}), Entry(TESK_IPSEC_TABLE_SPI, 1));
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 0, 0, 0}), Entry(TESK_IPSEC_TABLE_KEY, 1));
+    EXPECT_EQ(0u, second.Words[5]);
+    // Removing the last SA of the address frees the address entry too.
+    KEP_IPSEC_SA_ENTRY last = first;
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskRemoveRxSa(handle, &used, &last));
+    EXPECT_EQ(0u, used);
+    EXPECT_EQ((std::vector<uint32_t>{0, 0, 0, 0}), Entry(TESK_IPSEC_TABLE_IP, 0));
+    EXPECT_EQ(0u, _KepTeskFindFreeRxSpiEntry(handle));
+}
+
 TEST_F(TeskDiagIpsecTest, EmptyFirstEntryAndAFullAddressTable)
 {
     TeskOpenedAdapter adapter(kJ46Bus);

@@ -41,7 +41,7 @@ TEST(TeskDispatch, EmptySlotsGiveTheirDefaults)
         {"set_fw_drv_ver", [](tesk_hw *hw) { return tesk_set_fw_drv_ver(hw, 1, 2, 3, 4, 0, nullptr); }, kNot},
         {"bypass_rw", [&](tesk_hw *hw) { return tesk_bypass_rw(hw, 0, &dword); }, kNot},
         {"get_fw_ver", [](tesk_hw *hw) { return tesk_get_fw_ver(hw); }, kNot},
-        {"get_nvm_ver", [](tesk_hw *hw) { return tesk_get_nvm_ver(hw); }, kNot},
+        {"get_nvm_ver", [](tesk_hw *hw) { return tesk_get_nvm_ver(hw, &hw->flash.nvm); }, kNot},
         {"get_media_type", [](tesk_hw *hw) { return tesk_get_media_type(hw); }, 0},
         {"get_supported_physical_layer",
          [](tesk_hw *hw) { return static_cast<int64_t>(tesk_get_supported_physical_layer(hw)); }, 0},

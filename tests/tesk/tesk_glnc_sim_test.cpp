@@ -20,6 +20,7 @@
 #include "sim_control.h"
 #include "sim_fw10_i.h"
 #include "tesk_api.h"
+#include "tesk_diag_filters.h"
 #include "tesk_glnc.h"
 #include "tesk_init_test_host.h"
 #include "tesk_opened_adapter.h"
@@ -67,6 +68,18 @@ tesk_glnc_input FullMask()
     tesk_glnc_input mask;
     std::memset(&mask, 0xFF, sizeof mask);
     mask.formatted.bkt_hash = 0;
+    return mask;
+}
+
+// The mask of a flow's addresses and ports: pool, flow type, VLAN and
+// flexible bytes not compared.
+tesk_glnc_input FlowMask()
+{
+    tesk_glnc_input mask = FullMask();
+    mask.formatted.pool = 0;
+    mask.formatted.flow_type = 0;
+    mask.formatted.vlan_id = 0;
+    mask.formatted.flex_bytes = 0;
     return mask;
 }
 
@@ -180,11 +193,7 @@ TEST_F(TeskGlncSimTest, PerfectFilterIsMaskedHashedWrittenAndErased)
         tesk_hw *hw = Open(bus);
         ASSERT_NE(nullptr, hw);
         tesk_glnc_input input = Flow(0, 6, 0x0064, {192, 168, 1, 10}, {10, 0, 0, 1}, 0x1234, 0x0050, 0);
-        tesk_glnc_input mask = FullMask();
-        mask.formatted.pool = 0;
-        mask.formatted.flow_type = 0;
-        mask.formatted.vlan_id = 0;
-        mask.formatted.flex_bytes = 0;
+        tesk_glnc_input mask = FlowMask();
         int32_t status = -1;
         const Writes writes = TeskWritesOf(bus, [&] {
             status = tesk_glnc_add_perfect_filter_J23(hw, &input, &mask, 7, 5, false);
@@ -271,6 +280,39 @@ TEST_F(TeskGlncSimTest, PerfectFilterCommandWords)
     EXPECT_EQ(0xAA211B00u, Written(writes, TESK_GLNCIP6M));
     EXPECT_EQ(0x8000CCBBu, Written(writes, TESK_GLNCIP6M1));
     EXPECT_EQ(0x00123456u, Written(writes, TESK_GLNCIP6M2));
+}
+
+// The add command names the whole flow type: a tunnelled flow keeps its bit
+// 4 (command bit 23, and bit 9 from the type) although the mask's flow-type
+// byte of 4 or 7 cuts it for the hash.
+TEST_F(TeskGlncSimTest, TunnelledPerfectFiltersKeepTheirTunnelBit)
+{
+    tesk_hw *hw = Open(kBusJ23);
+    ASSERT_NE(nullptr, hw);
+    const struct {
+        uint8_t FlowType;
+        uint16_t Port;
+        uint8_t MaskFlowType;
+    } cases[] = {{16, 0, 4}, {20, 0, 4}, {17, 80, 7}, {22, 80, 7}, {23, 0, 7}, {4, 0, 4}, {7, 0, 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int{c.FlowType});
+        tesk_glnc_input input = Flow(0, c.FlowType, 0, {1, 2, 3, 4}, {5, 6, 7, 8}, c.Port, c.Port, 0);
+        tesk_glnc_input mask = FlowMask();
+        if (c.Port == 0) {
+            mask.formatted.src_port = 0;
+            mask.formatted.dst_port = 0;
+        }
+        int32_t status = -1;
+        const Writes writes = TeskWritesOf(kBusJ23, [&] {
+            status = tesk_glnc_add_perfect_filter_J23(hw, &input, &mask, 3, 9, false);
+        });
+        ASSERT_EQ(TESK_SUCCESS, status);
+        EXPECT_EQ(c.MaskFlowType, mask.formatted.flow_type);
+        const uint32_t tunnel = (c.FlowType & TESK_GLNC_FLOW_TYPE_TUNNEL) != 0 ? TESK_GLNCCMD_TUNNEL_FILTER : 0u;
+        EXPECT_EQ(TESK_GLNCCMD_ADD_BASE | tunnel | uint32_t{c.FlowType} << TESK_GLNCCMD_FLOW_TYPE_SHIFT |
+                      9u << TESK_GLNCCMD_RX_QUEUE_SHIFT,
+                  Written(writes, TESK_GLNCCMD));
+    }
 }
 
 TEST_F(TeskGlncSimTest, PerfectFilterRefusalsWriteNothing)
@@ -559,7 +601,7 @@ TEST_F(TeskGlncSimTest, OffloadModeProgramsTheConfiguredFlowSteeringFilters)
         ASSERT_NE(writes.begin(), remove);
         EXPECT_EQ(TESK_GLNCHASH, (remove - 1)->offset);
         if (m.Perfect != 0) {
-            EXPECT_EQ(1u << TESK_GLNCHASH_SWINDEX_SHIFT, (remove - 1)->value);
+            EXPECT_EQ(1u, (remove - 1)->value >> TESK_GLNCHASH_SWINDEX_SHIFT);
             // The flow's addresses and ports in network order.
             EXPECT_EQ(0x0A01A8C0u, Written(writes, TESK_GLNCIPDA));
             EXPECT_EQ(0x0100000Au, Written(writes, TESK_GLNCIPSA));
@@ -584,6 +626,46 @@ TEST_F(TeskGlncSimTest, OffloadModeProgramsTheConfiguredFlowSteeringFilters)
         ASSERT_FALSE(off.empty());
         EXPECT_EQ(TESK_GLNCFREE, off.front().offset);
     }
+}
+
+// A perfect filter added in one set-up is taken out by a later one that
+// marks its entry for removal: the removal finds it by the hash the add
+// computed, under the entry's mask.
+TEST_F(TeskGlncSimTest, APerfectFilterAddedEarlierIsRemovedLater)
+{
+    constexpr uint32_t kGorlanceOffload = 0x2000000u;
+    ASSERT_NE(nullptr, Open(kBusJ23));
+    KEP_ADAPTER_HANDLE handle = adapter_->Handle;
+    const uint32_t count = KepGetFilterCount(handle, KEP_FILTER_KIND_FLOW_STEERING);
+    ASSERT_GT(count, 1u);
+    std::vector<KEP_GORLANCE_FILTER_ENTRY> filters(count);
+    std::memset(filters.data(), 0, count * sizeof(KEP_GORLANCE_FILTER_ENTRY));
+    filters[0].SourceAddress[3] = 0x0A000001u;
+    filters[0].DestinationAddress[3] = 0xC0A8010Au;
+    filters[0].SourcePort = 0x1234;
+    filters[0].DestinationPort = 0x0050;
+    filters[0].TargetQueue = 5;
+    KEP_GORLANCE_CONFIGURATION configuration;
+    std::memset(&configuration, 0, sizeof(configuration));
+    configuration.Filters = filters.data();
+    configuration.PerfectMatch = 1;
+    configuration.ReinitializeTables = 1;
+    ASSERT_EQ(KEP_SUCCESS, KepSetGorlanceConfiguration(handle, &configuration, true));
+    ASSERT_EQ(KEP_SUCCESS, KepSetOffloadMode(handle, kGorlanceOffload));
+    const auto entryZero = [](const std::set<uint32_t> &table) {
+        return std::count_if(table.begin(), table.end(),
+                             [](uint32_t hash) { return hash >> TESK_GLNCHASH_SWINDEX_SHIFT == 0; });
+    };
+    ASSERT_EQ(1, entryZero(Table(kBusJ23)));
+    const size_t before = Table(kBusJ23).size();
+
+    filters[0].RemoveFilter = 1;
+    configuration.ReinitializeTables = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepSetGorlanceConfiguration(handle, &configuration, true));
+    // The offload is on already: its set-up runs again by itself.
+    ASSERT_EQ(KEP_SUCCESS, _KepTeskSetupGorlanceFilters(handle, true));
+    EXPECT_EQ(0, entryZero(Table(kBusJ23)));
+    EXPECT_EQ(before - 1, Table(kBusJ23).size());
 }
 
 } // namespace

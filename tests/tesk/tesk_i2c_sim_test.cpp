@@ -10,6 +10,7 @@
 
 #include "devicegen_i.h"
 #include "kepbringup.h"
+#include "kepregister.h"
 #include "sim_fw10.h"
 #include "tesk_api.h"
 #include "tesk_i2c.h"
@@ -161,6 +162,28 @@ TEST_F(TeskI2cSim, CombinedRegisterReadAndWriteOfTheLinkDevice)
         EXPECT_EQ(TESK_SUCCESS, tesk_read_i2c_combined_generic_int(hw, SIM_FW10_LINK_DEVICE, w.Register, &back, true));
         EXPECT_EQ(w.Value, back);
     }
+}
+
+// The access layer's combined I2C operations reach the link device through
+// the J47EM_x's link table; a generation without one refuses them.
+TEST_F(TeskI2cSim, CombinedOperationsOfTheAccessLayerUseTheLinkTable)
+{
+    {
+        TeskOpenedAdapter adapter(0x42);
+        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+        UsePort0Semaphore(adapter.Hw());
+        ASSERT_EQ(KEP_SUCCESS, KepWriteI2CCombined(adapter.Handle, 0x4E08, 0x1234, SIM_FW10_LINK_DEVICE));
+        EXPECT_EQ(0x1234, SimFw10LinkRegister("j47x", 0x4E08));
+        SimFw10SetLinkRegister("j47x", 0x0123, 0xBEEF);
+        uint16_t value = 0;
+        ASSERT_EQ(KEP_SUCCESS, KepReadI2CCombined(adapter.Handle, 0x0123, &value, SIM_FW10_LINK_DEVICE));
+        EXPECT_EQ(0xBEEF, value);
+    }
+    TeskOpenedAdapter adapter(0x41);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    uint16_t value = 0;
+    EXPECT_NE(KEP_SUCCESS, KepReadI2CCombined(adapter.Handle, 0x0123, &value, SIM_FW10_LINK_DEVICE));
+    EXPECT_NE(KEP_SUCCESS, KepWriteI2CCombined(adapter.Handle, 0x0123, 1, SIM_FW10_LINK_DEVICE));
 }
 
 TEST_F(TeskI2cSim, CombinedAccessToAnAbsentDeviceFailsAfterItsAttempts)

@@ -16,8 +16,12 @@
 #include "devicegen_i.h"
 #include "kepadapter.h"
 #include "kepbringup.h"
+#include "kepbytes.h"
+#include "keplink.h"
+#include "keplinkstate.h"
 #include "kepregister.h"
 #include "sim_control.h"
+#include "sim_device_state.h"
 #include "sim_fw10_i.h"
 #include "tesk_api.h"
 #include "tesk_flow_control.h"
@@ -533,6 +537,20 @@ TEST_F(TeskJ47emLinkTest, SfpBehindAnExternalPhySlice)
     EXPECT_EQ(TESK_ERR_PHY_ADDR_INVALID, tesk_setup_mac_link(hw, TESK_LINK_SPEED_10GB_FULL, false));
 }
 
+// The external copper PHY's alarm registers as an interrupt leaves them:
+// a global chip interrupt with a pending vendor alarm, and the
+// autonegotiation device's link-change flag (7.0xCC01 bit 0) as given.
+void SeedPhyAlarms(tesk_hw *hw, uint16_t LinkChange)
+{
+    const struct {
+        uint32_t Device, Reg;
+        uint16_t Value;
+    } seed[] = {{0x1E, 0xFC00, 1}, {0x1E, 0xFC01, 0x4}, {0x1E, 0xCC00, 0}, {7, 0xFC00, 0x200}, {7, 0xCC01, LinkChange}};
+    for (const auto &r : seed) {
+        ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, r.Reg, r.Device, r.Value));
+    }
+}
+
 TEST_F(TeskJ47emLinkTest, LowPowerLinkUpOfTheCopperPhy)
 {
     tesk_hw *hw = Open(kBusCopper);
@@ -629,13 +647,7 @@ TEST_F(TeskJ47emLinkTest, HasLinkChangedReadsCauseModuleSignalAndPhyAlarms)
     };
     for (const auto &a : alarms) {
         SCOPED_TRACE(a.Name);
-        const struct {
-            uint32_t Device, Reg;
-            uint16_t Value;
-        } seed[] = {{0x1E, 0xFC00, 1}, {0x1E, 0xFC01, 0x4}, {0x1E, 0xCC00, 0}, {7, 0xFC00, 0x200}, {7, 0xCC01, a.LinkChange}};
-        for (const auto &r : seed) {
-            ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, r.Reg, r.Device, r.Value));
-        }
+        ASSERT_NO_FATAL_FAILURE(SeedPhyAlarms(hw, a.LinkChange));
         hw->phy.alarm_flags = a.AlarmFlags;
         SimFw10Of(TeskSimDevice(kBusCopper))->sideband.clear();
         bool changed = !a.Changed;
@@ -643,6 +655,43 @@ TEST_F(TeskJ47emLinkTest, HasLinkChangedReadsCauseModuleSignalAndPhyAlarms)
         EXPECT_EQ(a.Changed, changed);
         // The retrained internal link is the iXFI set-up at 10 Gb/s.
         EXPECT_EQ(a.Relinked, !SidebandWritesOf(writes).empty());
+    }
+}
+
+// The link-state read of a J47EM_x whose external copper PHY reports a
+// link change while the link is down: the PHY's alarms retrain the internal
+// link (the iXFI set-up over the sideband) before the link is checked again;
+// with alarm handling switched off, or no change reported, nothing is
+// retrained.
+TEST_F(TeskJ47emLinkTest, LinkStateOfTheCopperBoardRunsThePhyAlarmsWhileDown)
+{
+    tesk_hw *hw = Open(kBusCopper);
+    ASSERT_NE(nullptr, hw);
+    ASSERT_EQ(TESK_SUCCESS, tesk_write_phy_reg(hw, TESK_EXT_VENDOR_STATUS_1, TESK_MDIO_MMD_AUTO_NEG, 0x7));
+    // The copper side has its link; the MAC's internal link is down.
+    ASSERT_TRUE(SimDeviceStoreRegister(TeskSimDevice(kBusCopper), SIM_FW10_LINKS, 0));
+    const struct {
+        const char *Name;
+        uint16_t LinkChange; // 7.0xCC01 bit 0
+        uint32_t AlarmFlags;
+        bool Relinked;
+    } cases[] = {
+        {"the PHY reports a link change", 1, 0, true},
+        {"no link change in the alarms", 0, 0, false},
+        {"alarm handling switched off", 1, TESK_PHY_ALARM_FLAG_SKIP, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NO_FATAL_FAILURE(SeedPhyAlarms(hw, c.LinkChange));
+        hw->phy.alarm_flags = c.AlarmFlags;
+        SimFw10Of(TeskSimDevice(kBusCopper))->sideband.clear();
+        uint8_t state[KEP_LINK_STATE_SIZE] = {};
+        KEP_STATUS status = 1;
+        const auto writes = TeskWritesOf(kBusCopper, [&] { status = KepGetLinkState(adapter_->Handle, state); });
+        ASSERT_EQ(KEP_SUCCESS, status);
+        ASSERT_EQ(TESK_PHY_TYPE_EXT_10GBASE_T, hw->phy.type);
+        EXPECT_EQ(0u, KepGetLe32(state + KEP_LINK_STATE_OFFSET_LINK_UP));
+        EXPECT_EQ(c.Relinked, !SidebandWritesOf(writes).empty());
     }
 }
 

@@ -25,6 +25,7 @@
 #include "tesk_j63_nvm.h"
 #include "tesk_j63_mac.h"
 #include "tesk_j63_shadow_ram_write.h"
+#include "tesk_i_basic.h"
 #include "tesk_opened_adapter.h"
 
 namespace {
@@ -38,8 +39,11 @@ constexpr char kHost[] = "[host]\n"
                          "\n[adapter j63]\nfamily = 10g\nlocation = 0000:61:00.0\ndevice = 0x57AE\ndriver = teskn\n"
                          "nvm_size = 0x100000\n"
                          "\n[adapter j63big]\nfamily = 10g\nlocation = 0000:62:00.0\ndevice = 0x57AE\ndriver = teskn\n"
-                         "nvm_size = 0x200000\n";
+                         "nvm_size = 0x200000\n"
+                         "\n[adapter j63pf1]\nfamily = 10g\nlocation = 0000:63:00.1\ndevice = 0x57AE\ndriver = teskn\n"
+                         "serial = 0x0011223344556677\n";
 constexpr uint8_t kBus = 0x61;
+constexpr uint8_t kBusPf1 = 0x63;
 constexpr uint8_t kBusBig = 0x62;
 constexpr uint32_t kBigFlashBytes = 0x200000u;
 constexpr uint32_t kPfaWord = 0x200u; // where the simulated image keeps its PFA
@@ -73,6 +77,38 @@ protected:
         return mac;
     }
 };
+
+// A port's own addresses are those of its PF: the LAN address read without
+// an index is the entry of the function's PF number.
+TEST_F(TeskJ63MacTest, APortReadsTheAddressOfItsOwnPf)
+{
+    for (uint32_t function : {0u, 1u}) {
+        SCOPED_TRACE(function);
+        TeskOpenedAdapter adapter(function == 0 ? kBus : kBusPf1, function, kTeskNvmInitFlags);
+        ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+        EXPECT_EQ(function, adapter.Hw()->bus.func);
+        const Mac own = {0x00, 0xAA, 0xBB, 0xCC, 0x00, static_cast<uint8_t>(0x10 + function)};
+        const Mac other = {0x00, 0xAA, 0xBB, 0xCC, 0x00, static_cast<uint8_t>(0x11 - function)};
+        Mac buffer = own;
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacAddressByIndex(adapter.Handle, 0, buffer.data(), function));
+        buffer = other;
+        ASSERT_EQ(KEP_SUCCESS, KepWriteMacAddressByIndex(adapter.Handle, 0, buffer.data(), 1 - function));
+        Mac read(TESK_J63_MAC_BYTES, 0);
+        ASSERT_EQ(KEP_SUCCESS, KepReadMacAddressFromEeprom(adapter.Handle, 0, read.data()));
+        EXPECT_EQ(own, read);
+    }
+}
+
+// The serial number of the device-serial-number capability, which the J63
+// keeps at configuration dword 82.
+TEST_F(TeskJ63MacTest, TheSerialNumberComesFromItsCapability)
+{
+    TeskOpenedAdapter adapter(kBusPf1, 1, kTeskNvmInitFlags);
+    ASSERT_EQ(KEP_SUCCESS, adapter.Status);
+    uint64_t serial = 0;
+    ASSERT_EQ(KEP_SUCCESS, _KepJ63ReadSerialNumber(adapter.Handle, &serial));
+    EXPECT_EQ(0x0011223344556677ull, serial);
+}
 
 TEST_F(TeskJ63MacTest, WrittenByIndexAndReadBackEqual)
 {

@@ -78,6 +78,23 @@ TEST_F(TeskJ63NvmSimTest, InitialisationReadsTheDefaultNvm)
     EXPECT_EQ(inactive.eetrack, 0xFFFFFFFFu);
 }
 
+// The operation table's NVM version slot answers the active bank's version
+// through the command interface.
+TEST_F(TeskJ63NvmSimTest, TheNvmVersionSlotReadsTheActiveBank)
+{
+    TeskOpenedAdapter adapter(kBus);
+    ASSERT_EQ(adapter.Status, 0u);
+    tesk_hw *hw = adapter.Hw();
+    ASSERT_NE(hw, nullptr);
+    ASSERT_EQ(tesk_init_nvm(hw), 0); // the banks
+    tesk_nvm_ver_info version{};
+    ASSERT_EQ(0, tesk_get_nvm_ver(hw, &version));
+    EXPECT_EQ(1, version.major);
+    EXPECT_EQ(0x30, version.minor);
+    EXPECT_EQ(0x80004C1Du, version.eetrack);
+    EXPECT_EQ(2u, version.srev);
+}
+
 TEST_F(TeskJ63NvmSimTest, ShadowRamPartNumberAndChecksums)
 {
     TeskOpenedAdapter adapter(kBus);

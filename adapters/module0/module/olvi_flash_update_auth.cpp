@@ -147,7 +147,9 @@ KEP_STATUS PrepareModuleBuffer(KEP_ADAPTER_HANDLE Handle, uint32_t Module, uint3
         KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error reading module size.\n");
         return status;
     }
-    if (Offset >= Length) {
+    // The offset must lie inside the module; a patch may well be shorter
+    // than the offset it goes to.
+    if (Offset >= moduleSize) {
         KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Error: Requested Offset is bigger than BufferSize.\n");
         return KEP_INVALID_PARAMETER;
     }

@@ -33,6 +33,7 @@ constexpr uint32_t kFourKSector = 4096;
 constexpr uint32_t kFlashSizeUnitShift = 7;
 constexpr uint32_t kNoFlashSizeBit = 32;
 constexpr uint16_t kFlashSizeFieldKeep = 0xF0FF;
+constexpr uint32_t kFlashSizeCodeMax = 15; // bits 11-8
 constexpr uint32_t kMinWordsForFlashSize = 16;
 constexpr uint32_t kMinWordsForFirstOpcode = 75;  // more than 74 words
 
@@ -113,9 +114,14 @@ KEP_STATUS AdjustFlashWords(KEP_ADAPTER_HANDLE Handle, KEP_ADAPTER_STRUCTURE *Ad
         Image[OLVI_EEPROM_SIZE_WORD] = static_cast<uint16_t>(bits | (q39 ? kSizeWordFixedQ39 : kSizeWordFixedQ38));
     }
     if (q39 && WordCount >= kMinWordsForFlashSize) {
+        // The size code has bits 11-8 of the word: a code that does not fit
+        // (no size bit, or a part too large to name) leaves the image's word
+        // as it is instead of spilling into the bits above the field.
         const uint32_t n = LowestSetBit(flash.FlashSize >> kFlashSizeUnitShift);
-        Image[OLVI_IMAGE_FLASH_SIZE_WORD] =
-            static_cast<uint16_t>((Image[OLVI_IMAGE_FLASH_SIZE_WORD] & kFlashSizeFieldKeep) | (n << 8));
+        if (n <= kFlashSizeCodeMax) {
+            Image[OLVI_IMAGE_FLASH_SIZE_WORD] =
+                static_cast<uint16_t>((Image[OLVI_IMAGE_FLASH_SIZE_WORD] & kFlashSizeFieldKeep) | (n << 8));
+        }
     }
     if (WordCount >= kMinWordsForFirstOpcode) {
         Image[OLVI_IMAGE_FLASH_FIRST_OPCODE_WORD] = static_cast<uint16_t>(flash.ChipEraseOpcode << 8);

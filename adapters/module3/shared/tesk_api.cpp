@@ -626,10 +626,10 @@ int32_t tesk_get_fw_ver(tesk_hw *hw)
     return op != nullptr ? op(hw) : TESK_NOT_IMPLEMENTED;
 }
 
-int32_t tesk_get_nvm_ver(tesk_hw *hw)
+int32_t tesk_get_nvm_ver(tesk_hw *hw, tesk_nvm_ver_info *nvm)
 {
     auto op = TESK_SLOT(mac, get_nvm_ver);
-    return op != nullptr ? op(hw) : TESK_NOT_IMPLEMENTED;
+    return op != nullptr ? op(hw, nvm) : TESK_NOT_IMPLEMENTED;
 }
 
 int32_t tesk_setup_phy_link(tesk_hw *hw)

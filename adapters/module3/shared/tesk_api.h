@@ -115,7 +115,9 @@ void tesk_mdd_event(tesk_hw *hw, uint32_t *vf_bitmap);         // empty slot: no
 void tesk_restore_mdd_vf(tesk_hw *hw, uint32_t vf);            // empty slot: nothing
 bool tesk_get_fw_state_bit(tesk_hw *hw);                       // empty slot: 0
 int32_t tesk_get_fw_ver(tesk_hw *hw);
-int32_t tesk_get_nvm_ver(tesk_hw *hw);
+// The active NVM bank's version record, where the generation reads it
+// through its command interface.
+int32_t tesk_get_nvm_ver(tesk_hw *hw, tesk_nvm_ver_info *nvm);
 
 // Limits of the MAC part; no slot.
 uint32_t tesk_get_num_of_tx_queues(tesk_hw *hw);

@@ -360,6 +360,7 @@ int32_t tesk_init_ops_J63(tesk_hw *hw)
     mac.start_hw = tesk_bring_up_hw_J63;
     // Firmware version, driver version and reception through the firmware.
     mac.get_fw_ver = tesk_aci_get_fw_ver;
+    mac.get_nvm_ver = tesk_get_active_nvm_ver;
     mac.set_fw_drv_ver = tesk_set_fw_drv_ver_J63;
     mac.disable_rx = tesk_disable_rx_J63;
     // Energy-efficient Ethernet at 10 Mb/s, 100 Mb/s and 1 Gb/s.

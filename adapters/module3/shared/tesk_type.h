@@ -192,6 +192,7 @@ struct tesk_hw;
 // The record by which image writes keep configuration words; declared with
 // the protected-block code.
 struct tesk_protected_block;
+struct tesk_nvm_ver_info;
 
 // Walks a caller's address list: returns the next address and its pool.
 typedef uint8_t *(*tesk_mc_addr_itr)(tesk_hw *hw, uint8_t **mc_addr_ptr, uint32_t *vmdq);
@@ -290,7 +291,7 @@ struct tesk_mac_operations {
     void (*restore_mdd_vf)(tesk_hw *hw, uint32_t vf);
     bool (*get_fw_state_bit)(tesk_hw *hw);
     int32_t (*get_fw_ver)(tesk_hw *hw);
-    int32_t (*get_nvm_ver)(tesk_hw *hw);
+    int32_t (*get_nvm_ver)(tesk_hw *hw, tesk_nvm_ver_info *nvm);
 };
 
 #define TESK_MAC_OPERATION_SLOTS 88u

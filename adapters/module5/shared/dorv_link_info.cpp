@@ -160,7 +160,9 @@ dorv_status dorv_aq_get_link_info(struct dorv_hw *hw, bool enable_lse, struct do
     uint8_t byte26 = dorv_desc_get8(&desc, 26);
     l.fec_info = static_cast<uint8_t>(byte26 & 3);
     l.ext_info = dorv_desc_get8(&desc, 22);
-    l.loopback = static_cast<uint8_t>(dorv_desc_get8(&desc, 23) & 7);
+    // The whole byte: newer firmware reports the loop in the low six bits and
+    // whether it is external in bit 6, which a three-bit cut would lose.
+    l.loopback = dorv_desc_get8(&desc, 23);
     l.max_frame_size = dorv_desc_get16(&desc, 24);
     l.pacing = static_cast<uint8_t>(byte26 & 0x78);
     hw->fc.current_mode = FlowControlOf(l.an_info);

@@ -370,11 +370,12 @@ struct dorv_hw {
     uint64_t stats[DORV_DIAG_STATS];      // diagnostic counters: totals
     uint64_t stats_last[DORV_DIAG_STATS]; // the raw value each total last took in
     // Virtual adapters. On a PF's record: its VFs' VSIs hang from a VEB this
-    // PF added (its SEID in veb_seid), and whether a VF admin queue is asked
-    // for. On a VF's record: the virtual adapter it belongs to, the VF
+    // PF added (its SEID in veb_seid) while it has live virtual adapters
+    // (vf_live), and whether a VF admin queue is asked for. On a VF's record: the virtual adapter it belongs to, the VF
     // index, the VF's VSI, its range of PF queues (one range for transmit
     // and receive) and whether its admin queue is up.
     bool vf_veb_created;
+    uint32_t vf_live;
     bool vf_admin_queue_wanted;
     void *vf_object;
     uint32_t vf_index;

@@ -23,6 +23,7 @@
 #include "sivo_common.h"
 #include "sivo_flex_pipe.h"
 #include "sivo_sched.h"
+#include "sivo_sched_bw.h"
 
 namespace {
 constexpr uint32_t kDebugSivo = 0x10000;
@@ -76,6 +77,8 @@ void FreeHw(KEP_ADAPTER_STRUCTURE *Adapter, sivo_hw *hw)
     sivo_cleanup_filter_mgmt(hw);
     sivo_clear_all_vsi_ctx(hw);
     sivo_sched_cleanup_all(hw);
+    // The aggregator records live in the family record, not in the tree.
+    sivo_sched_clear_agg(hw);
     sivo_free(hw, hw->port_info);
     sivo_free(hw, hw->tx_queue_ctrl);
     sivo_free(hw, hw->rx_queue_ctrl);

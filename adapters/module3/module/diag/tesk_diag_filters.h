@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "kephandle.h"
+#include "kepadapterrecords.h"
 #include "kepstatus.h"
 
 // ---- Receive filters (table operations) --------------------------------------------
@@ -36,10 +37,11 @@ KEP_STATUS _KepTeskSetupTupleFilters(KEP_ADAPTER_HANDLE Handle, bool Enable);
 // The flow-steering (Gorlance) filters of the access layer's configuration;
 // disabling clears the filter tables.
 KEP_STATUS _KepTeskSetupGorlanceFilters(KEP_ADAPTER_HANDLE Handle, bool Enable);
-// Takes the filter of input Input (software index Index) out of the table.
+// Takes the filter of input Input (software index Index) out of the table;
+// a perfect filter is found by its hash under the mask it was added with.
 union tesk_glnc_input;
-void _KepTeskRemoveGorlanceFilter(KEP_ADAPTER_HANDLE Handle, const tesk_glnc_input *Input, uint32_t Index,
-                                  bool Perfect);
+void _KepTeskRemoveGorlanceFilter(KEP_ADAPTER_HANDLE Handle, const tesk_glnc_input *Input,
+                                  const tesk_glnc_input *Mask, uint32_t Index, bool Perfect);
 KEP_STATUS _KepTeskSetDefaultTupleFilterConfiguration(KEP_ADAPTER_HANDLE Handle);
 KEP_STATUS _KepTeskSetupEthertype8886Offload(KEP_ADAPTER_HANDLE Handle, bool Enable);
 KEP_STATUS _KepTeskSetupReceiveFilterModes(KEP_ADAPTER_HANDLE Handle, uint32_t Mode, bool Enable);
@@ -58,4 +60,20 @@ KEP_STATUS KepIpSecLoadTxSaTableEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index)
 KEP_STATUS KepIpSecLoadRxSaTableEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index, uint32_t Table);
 KEP_STATUS _KepTeskEnableIpsecEngines(KEP_ADAPTER_HANDLE Handle, bool Transmit, bool Receive);
 KEP_STATUS _KepTeskClearIpsecTables(KEP_ADAPTER_HANDLE Handle);
+// The steps of the SA set-up, on the device's tables. An SA's key and salt
+// only ever go to the key registers (never into a log line).
+// Transmit entry Index: the SA's key and salt (cleared for a remove action).
+void _KepTeskStoreTxSa(KEP_ADAPTER_HANDLE Handle, KEP_IPSEC_SA_ENTRY Sa, uint32_t Index);
+// Receive key entry Entry: the SA's key, salt and mode, or all zero (Clear).
+void _KepTeskStoreRxSaKey(KEP_ADAPTER_HANDLE Handle, const KEP_IPSEC_SA_ENTRY &Sa, uint32_t Entry, bool Clear);
+// Receive SPI entry Entry with Spi (and the IP index register as it stands).
+void _KepTeskStoreRxSaSpi(KEP_ADAPTER_HANDLE Handle, uint32_t Spi, uint32_t Entry);
+// The first SPI entry whose SPI is 0, or 1,024 when none is.
+uint32_t _KepTeskFindFreeRxSpiEntry(KEP_ADAPTER_HANDLE Handle);
+// Adds the SA on the receive side (its address, SPI and key entries);
+// UsedIp counts the address entries in use.
+KEP_STATUS _KepTeskAddRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, const KEP_IPSEC_SA_ENTRY &Sa);
+// Takes the SA out of the receive tables (its address with its last SPI)
+// and clears the SA entry.
+KEP_STATUS _KepTeskRemoveRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, KEP_IPSEC_SA_ENTRY *Sa);
 KEP_STATUS _KepTeskSetupIpsec(KEP_ADAPTER_HANDLE Handle, bool LoadDefaults, bool Enable);

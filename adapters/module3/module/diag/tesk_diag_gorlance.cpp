@@ -86,15 +86,19 @@ uint32_t XorOfWords(const tesk_glnc_input &Input, uint32_t Last)
 }
 } // namespace
 
-void _KepTeskRemoveGorlanceFilter(KEP_ADAPTER_HANDLE Handle, const tesk_glnc_input *Input, uint32_t Index,
-                                  bool Perfect)
+void _KepTeskRemoveGorlanceFilter(KEP_ADAPTER_HANDLE Handle, const tesk_glnc_input *Input,
+                                  const tesk_glnc_input *Mask, uint32_t Index, bool Perfect)
 {
     uint32_t value = 0;
     if (Perfect) {
+        // The hash the add computed: an all-zero mask would always give 0
+        // and find no filter.
         tesk_glnc_input hashed = *Input;
-        tesk_glnc_input unmasked;
-        std::memset(&unmasked, 0, sizeof(unmasked));
-        tesk_glnc_compute_perfect_hash(&hashed, &unmasked);
+        tesk_glnc_input mask = *Mask;
+        // A flow the add refuses has no filter to find; its removal is
+        // written all the same.
+        (void)tesk_glnc_perfect_flow_mask_J23(&hashed, &mask);
+        tesk_glnc_compute_perfect_hash(&hashed, &mask);
         value = (Index << kSoftIndexShift) | hashed.formatted.bkt_hash;
     } else {
         value = tesk_glnc_compute_signature_hash(Input->dword_stream[0], XorOfWords(*Input, 10));
@@ -142,7 +146,7 @@ KEP_STATUS _KepTeskSetupGorlanceFilters(KEP_ADAPTER_HANDLE Handle, bool Enable)
         const KEP_GORLANCE_FILTER_ENTRY &entry = filters[i];
         FillInput(entry, extended, &input, &mask);
         if (entry.RemoveFilter != 0) {
-            _KepTeskRemoveGorlanceFilter(Handle, &input, i, perfect);
+            _KepTeskRemoveGorlanceFilter(Handle, &input, &mask, i, perfect);
         } else if (perfect) {
             (void)tesk_glnc_add_perfect_filter_J23(hw, &input, &mask, static_cast<uint16_t>(i), entry.TargetQueue,
                                                    extended);

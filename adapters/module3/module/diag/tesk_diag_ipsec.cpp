@@ -76,7 +76,9 @@ void WriteWords(KEP_ADAPTER_HANDLE Handle, uint32_t Register, const uint32_t *Wo
     }
 }
 
-void StoreTxSa(KEP_ADAPTER_HANDLE Handle, KEP_IPSEC_SA_ENTRY Sa, uint32_t Index)
+} // namespace
+
+void _KepTeskStoreTxSa(KEP_ADAPTER_HANDLE Handle, KEP_IPSEC_SA_ENTRY Sa, uint32_t Index)
 {
     if (ActionOf(Sa) == kActionRemove) {
         std::memset(&Sa.Words[kSaKey], 0, kKeyWords * 4);
@@ -88,7 +90,7 @@ void StoreTxSa(KEP_ADAPTER_HANDLE Handle, KEP_IPSEC_SA_ENTRY Sa, uint32_t Index)
     std::memset(&Sa, 0, sizeof(Sa));
 }
 
-void StoreRxSaKey(KEP_ADAPTER_HANDLE Handle, const KEP_IPSEC_SA_ENTRY &Sa, uint32_t Entry, bool Clear)
+void _KepTeskStoreRxSaKey(KEP_ADAPTER_HANDLE Handle, const KEP_IPSEC_SA_ENTRY &Sa, uint32_t Entry, bool Clear)
 {
     if (Clear) {
         for (uint32_t offset = kRxKey; offset <= kRxMode; offset += 4) {
@@ -104,12 +106,13 @@ void StoreRxSaKey(KEP_ADAPTER_HANDLE Handle, const KEP_IPSEC_SA_ENTRY &Sa, uint3
     (void)KepIpSecStoreRxSaTableEntry(Handle, Entry, TESK_IPSEC_TABLE_KEY);
 }
 
-void StoreRxSaSpi(KEP_ADAPTER_HANDLE Handle, uint32_t Spi, uint32_t Entry)
+void _KepTeskStoreRxSaSpi(KEP_ADAPTER_HANDLE Handle, uint32_t Spi, uint32_t Entry)
 {
     (void)Write(Handle, kRxSpi, ByteSwap32(Spi));
     (void)KepIpSecStoreRxSaTableEntry(Handle, Entry, TESK_IPSEC_TABLE_SPI);
 }
 
+namespace {
 // The SA's address words as the device's IP table holds them.
 void DeviceAddress(const KEP_IPSEC_SA_ENTRY &Sa, uint32_t *Words)
 {
@@ -136,7 +139,9 @@ uint32_t FindIpEntry(KEP_ADAPTER_HANDLE Handle, const KEP_IPSEC_SA_ENTRY &Sa)
     return kIpEntries;
 }
 
-uint32_t FindFreeRxSpiEntry(KEP_ADAPTER_HANDLE Handle)
+} // namespace
+
+uint32_t _KepTeskFindFreeRxSpiEntry(KEP_ADAPTER_HANDLE Handle)
 {
     for (uint32_t i = 0; i < kSpiEntries; i++) {
         (void)KepIpSecLoadRxSaTableEntry(Handle, i, TESK_IPSEC_TABLE_SPI);
@@ -147,7 +152,7 @@ uint32_t FindFreeRxSpiEntry(KEP_ADAPTER_HANDLE Handle)
     return kSpiEntries;
 }
 
-KEP_STATUS AddRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, const KEP_IPSEC_SA_ENTRY &Sa)
+KEP_STATUS _KepTeskAddRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, const KEP_IPSEC_SA_ENTRY &Sa)
 {
     KEP_STATUS result = KEP_SUCCESS;
     uint32_t p = FindIpEntry(Handle, Sa);
@@ -179,7 +184,7 @@ KEP_STATUS AddRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, const KEP_IPSEC_
             }
             if (!existed) {
                 // A new address takes over the first entry that points at its slot.
-                StoreRxSaSpi(Handle, Sa.Words[kSaSpi], i);
+                _KepTeskStoreRxSaSpi(Handle, Sa.Words[kSaSpi], i);
                 chosen = i;
                 break;
             }
@@ -189,18 +194,18 @@ KEP_STATUS AddRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, const KEP_IPSEC_
         if (result != KEP_SUCCESS) {
             return result;
         }
-        chosen = FindFreeRxSpiEntry(Handle);
+        chosen = _KepTeskFindFreeRxSpiEntry(Handle);
         if (chosen == kSpiEntries) {
             return KEP_STATUS_NOT_ENOUGH_SPACE;
         }
         (void)Write(Handle, kRxIpIndex, p);
-        StoreRxSaSpi(Handle, Sa.Words[kSaSpi], chosen);
+        _KepTeskStoreRxSaSpi(Handle, Sa.Words[kSaSpi], chosen);
     }
-    StoreRxSaKey(Handle, Sa, chosen, false);
+    _KepTeskStoreRxSaKey(Handle, Sa, chosen, false);
     return KEP_SUCCESS;
 }
 
-KEP_STATUS RemoveRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, KEP_IPSEC_SA_ENTRY *Sa)
+KEP_STATUS _KepTeskRemoveRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, KEP_IPSEC_SA_ENTRY *Sa)
 {
     const uint32_t p = FindIpEntry(Handle, *Sa);
     if (p < kIpEntries) {
@@ -223,8 +228,8 @@ KEP_STATUS RemoveRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, KEP_IPSEC_SA_
             (void)KepIpSecLoadRxSaTableEntry(Handle, i, TESK_IPSEC_TABLE_SPI);
             if (Read(Handle, kRxIpIndex) == p && ByteSwap32(Read(Handle, kRxSpi)) == Sa->Words[kSaSpi]) {
                 (void)Write(Handle, kRxIpIndex, 0);
-                StoreRxSaSpi(Handle, 0, i);
-                StoreRxSaKey(Handle, *Sa, i, true);
+                _KepTeskStoreRxSaSpi(Handle, 0, i);
+                _KepTeskStoreRxSaKey(Handle, *Sa, i, true);
                 break;
             }
         }
@@ -232,7 +237,6 @@ KEP_STATUS RemoveRxSa(KEP_ADAPTER_HANDLE Handle, uint32_t *UsedIp, KEP_IPSEC_SA_
     std::memset(Sa, 0, sizeof(*Sa));
     return KEP_SUCCESS;
 }
-} // namespace
 
 KEP_STATUS KepIpSecStoreTxSaTableEntry(KEP_ADAPTER_HANDLE Handle, uint32_t Index)
 {
@@ -318,11 +322,11 @@ KEP_STATUS _KepTeskSetupIpsec(KEP_ADAPTER_HANDLE Handle, bool LoadDefaults, bool
         }
         uint32_t level = 0;
         (void)KepPushDebugMaskIfEnabled(kMaskCategory, kMaskLevel, &level, true);
-        StoreTxSa(Handle, sa, i);
+        _KepTeskStoreTxSa(Handle, sa, i);
         if (ActionOf(sa) == kActionRemove) {
-            result = RemoveRxSa(Handle, &usedIp, &sa);
+            result = _KepTeskRemoveRxSa(Handle, &usedIp, &sa);
         } else {
-            result = AddRxSa(Handle, &usedIp, sa);
+            result = _KepTeskAddRxSa(Handle, &usedIp, sa);
             if (result == KEP_INVALID_PARAMETER) {
                 KepDebugPrint(kDebug, "Invalid parameter at index = %d\n", static_cast<int>(i));
             }

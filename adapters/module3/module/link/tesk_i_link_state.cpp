@@ -16,6 +16,7 @@
 #include "tesk_i_loopback.h"
 #include "tesk_j63_link.h"
 #include "tesk_link_mode.h"
+#include "tesk_phy.h"
 #include "tesk_port_services.h"
 #include "tesk_tools_aci.h"
 
@@ -177,6 +178,13 @@ KEP_STATUS KepTeskGetLinkState(KEP_ADAPTER_HANDLE Handle, void *State)
     if (!up && hw->phy.multispeed_fiber) {
         (void)KepResetLink(Handle, nullptr, nullptr);
         (void)CheckLink(Handle, hw, &up, &speed, false);
+    } else if (!up && adapter->MacType == KEP_MAC_TYPE_10G_J47EM_X && hw->phy.type == TESK_PHY_TYPE_EXT_10GBASE_T &&
+               (hw->phy.alarm_flags & TESK_PHY_ALARM_FLAG_SKIP) == 0) {
+        // The external copper PHY may hold a link the internal link has
+        // not followed: its alarms retrain the internal link, and the check
+        // then waits for it.
+        (void)tesk_handle_ext_phy_alarms(hw);
+        (void)CheckLink(Handle, hw, &up, &speed, true);
     }
     Put(state, KEP_LINK_STATE_OFFSET_SIZE, KEP_LINK_STATE_SIZE);
     if (up) {

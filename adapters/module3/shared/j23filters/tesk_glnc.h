@@ -144,5 +144,8 @@ int32_t tesk_glnc_set_input_mask_J23(tesk_hw *hw, const tesk_glnc_input *input_m
 int32_t tesk_glnc_write_perfect_filter_J23(tesk_hw *hw, const tesk_glnc_input *input, uint16_t soft_id,
                                            uint8_t queue, bool tunnel_filters);
 int32_t tesk_glnc_erase_perfect_filter_J23(tesk_hw *hw, const tesk_glnc_input *input, uint16_t soft_id);
+// The flow-type byte of the mask a perfect filter of this input is added
+// (and found again) with; 0, or -4 for a flow type or ports it refuses.
+int32_t tesk_glnc_perfect_flow_mask_J23(const tesk_glnc_input *input, tesk_glnc_input *input_mask);
 int32_t tesk_glnc_add_perfect_filter_J23(tesk_hw *hw, tesk_glnc_input *input, tesk_glnc_input *input_mask,
                                          uint16_t soft_id, uint8_t queue, bool tunnel_filters);

@@ -311,10 +311,8 @@ int32_t tesk_glnc_erase_perfect_filter_J23(tesk_hw *hw, const tesk_glnc_input *i
     return TESK_SUCCESS;
 }
 
-int32_t tesk_glnc_add_perfect_filter_J23(tesk_hw *hw, tesk_glnc_input *input, tesk_glnc_input *input_mask,
-                                         uint16_t soft_id, uint8_t queue, bool tunnel_filters)
+int32_t tesk_glnc_perfect_flow_mask_J23(const tesk_glnc_input *input, tesk_glnc_input *input_mask)
 {
-    TESK_DEBUG_ENTER();
     switch (input->formatted.flow_type) {
     case 0: case 4: case 16: case 20:
         input_mask->formatted.flow_type = TESK_GLNC_FLOW_TYPE_MASK_NO_PORTS;
@@ -334,10 +332,26 @@ int32_t tesk_glnc_add_perfect_filter_J23(tesk_hw *hw, tesk_glnc_input *input, te
     default:
         return FlowTypeError("%s:  Error on flow type input\n");
     }
-    const int32_t status = tesk_glnc_set_input_mask_J23(hw, input_mask, tunnel_filters);
+    return TESK_SUCCESS;
+}
+
+int32_t tesk_glnc_add_perfect_filter_J23(tesk_hw *hw, tesk_glnc_input *input, tesk_glnc_input *input_mask,
+                                         uint16_t soft_id, uint8_t queue, bool tunnel_filters)
+{
+    TESK_DEBUG_ENTER();
+    int32_t status = tesk_glnc_perfect_flow_mask_J23(input, input_mask);
     if (status != TESK_SUCCESS) {
         return status;
     }
+    status = tesk_glnc_set_input_mask_J23(hw, input_mask, tunnel_filters);
+    if (status != TESK_SUCCESS) {
+        return status;
+    }
+    // The hash takes the masked flow type (bits 2-0); the add command names
+    // the whole one, whose bit 4 marks a tunnelled flow and which the mask
+    // would drop.
+    const uint8_t flow_type = input->formatted.flow_type;
     tesk_glnc_compute_perfect_hash(input, input_mask);
+    input->formatted.flow_type = flow_type;
     return tesk_glnc_write_perfect_filter_J23(hw, input, soft_id, queue, tunnel_filters);
 }

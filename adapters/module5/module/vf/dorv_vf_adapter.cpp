@@ -47,6 +47,22 @@ KEP_STATUS AddVeb(struct dorv_hw *Pf, KEP_STATUS AdminQStatus)
     Pf->vf_veb_created = true;
     return KEP_SUCCESS;
 }
+
+// The VEB goes with the PF's last virtual adapter: left in place it would
+// keep the PF's switch changed after the diagnostics are done. When it
+// cannot be deleted it is kept (and reused by the next VF).
+void RemoveVebOfLastVf(struct dorv_hw *Pf)
+{
+    if (Pf->vf_live != 0 || !Pf->vf_veb_created) {
+        return;
+    }
+    if (dorv_aq_delete_element(Pf, Pf->veb_seid, nullptr) != DORV_SUCCESS) {
+        KepDebugPrint(DORV_MODULE_DEBUG, "_KepDorvVfReleaseAdapter: failed to delete VEB 0x%X\n", Pf->veb_seid);
+        return;
+    }
+    Pf->veb_seid = 0;
+    Pf->vf_veb_created = false;
+}
 } // namespace
 
 struct dorv_hw *_KepDorvVfRecord(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
@@ -89,6 +105,7 @@ KEP_STATUS _KepDorvVfInitializeAdapter(KEP_ADAPTER_HANDLE Handle, uint32_t VfInd
     struct dorv_hw *pf = _KepDorvHw(Handle);
     FillVfRecord(vf, pf, Handle, object, VfIndex);
     object->VfInterface = vf;
+    pf->vf_live++;
 
     KEP_STATUS status = KEP_SUCCESS;
     if (AdminQFlag != 0 && pf->vf_admin_queue_wanted) {
@@ -128,6 +145,11 @@ KEP_STATUS _KepDorvVfReleaseAdapter(KEP_VIRTUAL_ADAPTER_HANDLE VirtualAdapter)
             KepDebugPrint(DORV_MODULE_DEBUG, "Failed to shutdown admin queue for Virtual Function\n");
         }
         KEP_FREE(object->VfInterface);
+        struct dorv_hw *pf = _KepDorvHw(object->ParentHandle);
+        if (pf->vf_live != 0) {
+            pf->vf_live--;
+        }
+        RemoveVebOfLastVf(pf);
     }
     KEP_FREE(object);
     return status;

@@ -53,7 +53,9 @@ void PutPhaseOffset(int64_t p, KEP_CGU_DPLL_STATUS *out)
 {
     out->PhaseOffsetInt = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(p))) / kPhaseIntDivisor;
     const int64_t hundredths = p / kPhaseFracDivisor;
-    const int64_t frac = p >= 0 ? hundredths % kPhaseFracDigits : (~hundredths) % kPhaseFracDigits;
+    // The decimals of |p| for either sign (the sign sits in the integer part);
+    // a complement would make every negative offset one thousandth short.
+    const int64_t frac = (p >= 0 ? hundredths : -hundredths) % kPhaseFracDigits;
     out->PhaseOffsetFrac = static_cast<uint32_t>(frac);
 }
 

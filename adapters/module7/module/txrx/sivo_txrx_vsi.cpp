@@ -2,9 +2,10 @@
 // adapter start the VSI's properties are read, marked for this mode and
 // written back, its LAN queues configured for traffic class 0, the VSI made
 // the port's default VSI for transmit and receive and the port parameters
-// set; at stop the default-VSI rules and its queue contexts go (its
-// scheduler branch stays: the transmit queues the stop keeps hang from it). The link settings record
-// gets its defaults during the transmit/receive preparation.
+// set; at stop the default-VSI rules, its transmit queues in the firmware
+// (their rings stay, and the next start adds them again), its scheduler
+// branch and its queue contexts go. The link settings record gets its
+// defaults during the transmit/receive preparation.
 #include <cstring>
 
 #include "kepadapter.h"
@@ -16,6 +17,7 @@
 #include "sivo_osdep.h"
 #include "sivo_port.h"
 #include "sivo_port_cmds.h"
+#include "sivo_sched.h"
 #include "sivo_svc_i.h"
 #include "sivo_switch_rule.h"
 #include "sivo_fltr.h"
@@ -107,6 +109,15 @@ KEP_STATUS _KepSivoReleaseVsi(KEP_ADAPTER_HANDLE Handle)
     }
     if (sivo_cfg_default_vsi(hw->port_info, SIVO_TXRX_VSI_HANDLE, false, SIVO_FLTR_RX) != SIVO_SUCCESS) {
         return Fail("ERROR: sivo_cfg_dflt_vsi RX failed while deinitializing Vsi.\n");
+    }
+    // The queue leaves first: the branch cannot go while they hang from it.
+    if (const SIVO_TXRX_STATE *state = _KepSivoTxRxOf(Handle)) {
+        for (uint32_t queue = 0; queue < state->TxCount; queue++) {
+            _KepSivoRemoveTransmitQueue(Handle, queue);
+        }
+    }
+    if (sivo_rm_vsi_lan_cfg(hw->port_info, SIVO_TXRX_VSI_HANDLE) != SIVO_SUCCESS) {
+        return Fail("ERROR: sivo_rm_vsi_lan_cfg failed while deinitializing Vsi.\n");
     }
     sivo_clear_vsi_q_ctx(hw, SIVO_TXRX_VSI_HANDLE);
     return KEP_SUCCESS;

@@ -40,8 +40,20 @@ constexpr PtypeRange kIpv4InnerNoL4[] = {
     {29, 30}, {35, 35}, {44, 45}, {50, 50}, {59, 60},   {65, 65},   {95, 96},
     {101, 101}, {110, 111}, {116, 116}, {125, 126}, {131, 131},
 };
+// An outer IPv4 header of any kind in front of inner headers: the outer set
+// with every tunnelled packet type under an outer IPv4 header (the inner
+// sets' types below 88; from 88 on the outer header is IPv6). Without it the
+// outer set, which holds no tunnelled type, and the inner set of the second
+// segment leave no packet type in common.
+constexpr PtypeRange kIpv4OuterTunnelled[] = {
+    {23, 24}, {26, 31}, {33, 38}, {40, 46}, {48, 53}, {55, 61}, {63, 68}, {70, 72},
+};
 constexpr PtypeRange kIpv6Outer[] = {{89, 90}, {92, 94}, {109, 109}, {124, 124}};
 constexpr PtypeRange kIpv6OuterNoL4[] = {{89, 89}, {94, 94}, {109, 109}, {124, 124}};
+// The same under an outer IPv6 header (the inner sets' types from 88 on).
+constexpr PtypeRange kIpv6OuterTunnelled[] = {
+    {89, 90}, {92, 97}, {99, 103}, {108, 112}, {114, 119}, {121, 127}, {129, 134}, {136, 138},
+};
 constexpr PtypeRange kIpv6Inner[] = {
     {36, 38}, {40, 42}, {51, 53}, {55, 57}, {66, 68},   {70, 72},   {117, 119},
     {121, 123}, {132, 134}, {136, 138},
@@ -91,21 +103,26 @@ void AndSet(uint8_t *mask, const PtypeSet &set)
     }
 }
 
-// The network-layer set of a segment: with bit 31 the whole IP set, without
-// a transport header the set of packets without one, else the IP set.
-const PtypeSet *NetworkSet(uint32_t hdrs, uint32_t pos)
+// The network-layer set of a segment: with bit 31 the whole IP set (on the
+// outer segment of a profile with inner headers, the set that holds the
+// tunnelled packet types), without a transport header the set of packets
+// without one, else the IP set.
+const PtypeSet *NetworkSet(uint32_t hdrs, uint32_t pos, bool tunnelled)
 {
     static const PtypeSet ipv4[2] = {SetOf(kIpv4Outer), SetOf(kIpv4Inner)};
     static const PtypeSet ipv4NoL4[2] = {SetOf(kIpv4OuterNoL4), SetOf(kIpv4InnerNoL4)};
     static const PtypeSet ipv6[2] = {SetOf(kIpv6Outer), SetOf(kIpv6Inner)};
     static const PtypeSet ipv6NoL4[2] = {SetOf(kIpv6OuterNoL4), SetOf(kIpv6InnerNoL4)};
+    static const PtypeSet ipv4Tunnelled = SetOf(kIpv4OuterTunnelled);
+    static const PtypeSet ipv6Tunnelled = SetOf(kIpv6OuterTunnelled);
     const bool any = (hdrs & SIVO_FLOW_SEG_HDR_IPV_ANY) != 0;
     const bool noL4 = (hdrs & SIVO_FLOW_SEG_HDRS_TRANSPORT) == 0;
+    const bool outerOfTunnel = any && tunnelled && pos == kOuter;
     if ((hdrs & SIVO_FLOW_SEG_HDR_IPV4) != 0) {
-        return any || !noL4 ? &ipv4[pos] : &ipv4NoL4[pos];
+        return outerOfTunnel ? &ipv4Tunnelled : any || !noL4 ? &ipv4[pos] : &ipv4NoL4[pos];
     }
     if ((hdrs & SIVO_FLOW_SEG_HDR_IPV6) != 0) {
-        return any || !noL4 ? &ipv6[pos] : &ipv6NoL4[pos];
+        return outerOfTunnel ? &ipv6Tunnelled : any || !noL4 ? &ipv6[pos] : &ipv6NoL4[pos];
     }
     return nullptr;
 }
@@ -142,7 +159,7 @@ void sivo_flow_ptype_mask(sivo_extract_params *params)
         if (i == kOuter && (hdrs & SIVO_FLOW_SEG_HDR_ARP) != 0) {
             AndSet(mask, SetOf(kArpOuter));
         }
-        if (const PtypeSet *set = NetworkSet(hdrs, i)) {
+        if (const PtypeSet *set = NetworkSet(hdrs, i, prof->segs_cnt > 1)) {
             AndSet(mask, *set);
         }
         if (const PtypeSet *set = TransportSet(hdrs)) {

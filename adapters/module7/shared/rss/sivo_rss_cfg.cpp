@@ -12,10 +12,14 @@ namespace {
 
 constexpr uint32_t kHashableHdrs = SIVO_FLOW_SEG_HDR_IPV4 | SIVO_FLOW_SEG_HDR_IPV6 | SIVO_FLOW_SEG_HDRS_TRANSPORT;
 constexpr uint32_t kIpHdrs = SIVO_FLOW_SEG_HDR_IPV4 | SIVO_FLOW_SEG_HDR_IPV6;
-constexpr uint32_t kProfIdHdrsMask = 0x3FFFFFFF;
+// The header type takes the id's top three bits: with two, types 0 and 4
+// (and 1 and 5) of the same fields and headers got one id for two profiles.
+// The last segment's header bits (IP and transport headers only) fit in the
+// 29 bits below it.
+constexpr uint32_t kProfIdHdrsMask = 0x1FFFFFFF;
 constexpr uint32_t kProfIdHdrsShift = 32;
-constexpr uint32_t kProfIdTypeShift = 62;
-constexpr uint32_t kProfIdTypeMask = 0x3;
+constexpr uint32_t kProfIdTypeShift = 61;
+constexpr uint32_t kProfIdTypeMask = 0x7;
 
 // The header bits a header type gives the outer segment of two.
 uint32_t OuterHeadersOf(uint32_t hdr_type)

@@ -196,6 +196,9 @@ bool sivo_sched_check_subtree(sivo_hw *hw, sivo_sched_node *node);
 sivo_status sivo_sched_cfg_vsi(sivo_port_info *pi, uint16_t vsi_handle, uint8_t tc, uint16_t maxqs, uint8_t owner,
                                bool enable);
 sivo_status sivo_sched_remove_vsi(sivo_port_info *pi, uint16_t vsi_handle);
+// Removes a VSI's LAN configuration from the scheduler: its branch under
+// every traffic class (refused while queue leaves still hang from it).
+sivo_status sivo_rm_vsi_lan_cfg(sivo_port_info *pi, uint16_t vsi_handle);
 sivo_sched_node *sivo_sched_get_free_qparent(sivo_port_info *pi, uint16_t vsi_handle, uint8_t tc, uint8_t owner);
 
 // ---- Multi-port extras of the bring-up ---------------------------------------------

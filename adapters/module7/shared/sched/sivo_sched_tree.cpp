@@ -286,9 +286,10 @@ sivo_status sivo_sched_update_elem(sivo_hw *hw, sivo_sched_node *node, const uin
     KepPutLe32(buf + SIVO_SCHED_ELEM_PARENT_TEID, 0);
     buf[SIVO_SCHED_ELEM_TYPE] = 0;
     buf[SIVO_SCHED_ELEM_FLAGS] = 0;
-    if (sivo_sched_node_type(node) == SIVO_AQC_ELEM_TYPE_TC) {
-        buf[SIVO_SCHED_ELEM_VALID] &= static_cast<uint8_t>(~SIVO_AQC_ELEM_VALID_CIR);
-    }
+    // The valid bits go as given, a class node's minimum-bandwidth bit
+    // included: the node keeps the given element afterwards, and a bit left
+    // out here would make the node and the firmware disagree (and drop the
+    // minimum bandwidth a class was given).
     uint16_t configured = 0;
     const sivo_status status = sivo_aq_cfg_sched_elems(hw, 1, buf, sizeof(buf), &configured, nullptr);
     if (status != SIVO_SUCCESS || configured != 1) {

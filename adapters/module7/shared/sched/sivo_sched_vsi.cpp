@@ -226,6 +226,8 @@ sivo_status sivo_sched_remove_vsi(sivo_port_info *pi, uint16_t vsi_handle)
     return SIVO_SUCCESS;
 }
 
+sivo_status sivo_rm_vsi_lan_cfg(sivo_port_info *pi, uint16_t vsi_handle) { return sivo_sched_remove_vsi(pi, vsi_handle); }
+
 sivo_sched_node *sivo_sched_get_free_qparent(sivo_port_info *pi, uint16_t vsi_handle, uint8_t tc, uint8_t owner)
 {
     if (pi == nullptr || tc >= SIVO_MAX_TRAFFIC_CLASS) {

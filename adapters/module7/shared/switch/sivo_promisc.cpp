@@ -66,7 +66,13 @@ void sivo_rule_promisc_mask(const sivo_fltr_info *fi, uint32_t *promisc_mask)
         }
         vlan_bit = SIVO_PROMISC_VLAN_RX;
     }
-    if (KepGetLe16(mac + SIVO_LKUP_MAC_VLAN_ID) != 0) {
+    // A rule of VLAN bits alone carries the all-zero MAC: it stands for its
+    // VLAN bit only, so that it reads back and clears with the mask that set
+    // it (the zero MAC is no unicast class).
+    static constexpr uint8_t kNoClass[SIVO_ETH_ALEN] = {};
+    if (std::memcmp(mac, kNoClass, SIVO_ETH_ALEN) == 0) {
+        mask = vlan_bit;
+    } else if (KepGetLe16(mac + SIVO_LKUP_MAC_VLAN_ID) != 0) {
         mask |= vlan_bit;
     }
     *promisc_mask = mask;
