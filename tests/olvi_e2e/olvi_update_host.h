@@ -90,6 +90,20 @@ inline const Generation kQ73 = {
      {0x38, 4, 0xFFFF}},
 };
 
+// MAC id 66: a 1K-word part with the preservation table of MAC id 67; port
+// 0's section alone has its own checksum until the shared code's checksum
+// update sets bit 15 of word 3 (all four sections in use) and writes the
+// checksums of all four.
+inline const Generation kQ64 = {
+    "Q64",
+    0x1F00,
+    "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n",
+    "[00:018:00:00]: Gigabit Ethernet Controller Q64 (1F00)\n",
+    "",
+    true,
+    kQ73.kept,
+};
+
 inline std::string PrintName(const ::testing::TestParamInfo<const Generation *> &Info) { return Info.param->name; }
 
 constexpr char kPortMac[] = "00:1b:21:0a:61:00";
