@@ -13,7 +13,7 @@
 // status and leaves the device as it was but its free area; -r then
 // restores it with the backup's firmware running from the free area (the
 // firmware and free-area pointers trade places). A truncated image is
-// refused with the flash untouched.
+// refused with the flash untouched, and so is one longer than the flash.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -418,6 +418,28 @@ TEST_P(OlviFlashUpdate, ATruncatedImageLeavesTheFlashUnchanged)
     const std::string log = m_work.Read("update.log");
     EXPECT_FALSE(Contains(log, "Flash update successful.")) << log;
     EXPECT_EQ("", FirstDifference(old, Flash(), 0, static_cast<uint32_t>(old.size()))) << "the flash changed";
+}
+
+// An image longer than the flash is refused before the firmware is staged
+// or the Shadow RAM written (the image does not fit: exit code 23): the
+// flash is left byte for byte as it was, and the inventory still offers the
+// update.
+TEST_P(OlviFlashUpdate, ATooLongImageLeavesTheFlashUnchanged)
+{
+    MakeImage();
+    const std::string old = Flash();
+    std::ofstream(m_work.Path() + "/flash.bin", std::ios::binary | std::ios::app) << std::string(0x1000, '\xFF');
+    ASSERT_EQ(old.size() + 0x1000, Image().size());
+    ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
+    options.SetVariables.push_back({"VUD_DEBUGLOG", "FFFFFFFF"});
+    ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-c", "update.cfg", "-l", "update.log"}, options);
+    EXPECT_EQ(23, updated.ExitCode) << updated.Out << updated.Err;
+    const std::string log = m_work.Read("update.log");
+    EXPECT_TRUE(Contains(log, "\tFlash update failed.\n")) << log;
+    EXPECT_TRUE(Contains(log, "KepWriteSharedFlashImageEx error [0xC86A2010]")) << log;
+    EXPECT_FALSE(Contains(log, "Flash update successful.")) << log;
+    EXPECT_EQ("", FirstDifference(old, Flash(), 0, static_cast<uint32_t>(old.size()))) << "the flash changed";
+    ExpectLines(Inventory(51), {m_gen.oldVersion, "\tNVM update             : Update Required\n"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, OlviFlashUpdate, ::testing::Values(&kQ70, &kQ71), PrintName);
