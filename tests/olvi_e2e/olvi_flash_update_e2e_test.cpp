@@ -14,6 +14,8 @@
 // restores it with the backup's firmware running from the free area (the
 // firmware and free-area pointers trade places). A truncated image is
 // refused with the flash untouched, and so is one longer than the flash.
+// On the real clock the update with its backup runs through as on the
+// virtual one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -440,6 +442,41 @@ TEST_P(OlviFlashUpdate, ATooLongImageLeavesTheFlashUnchanged)
     EXPECT_FALSE(Contains(log, "Flash update successful.")) << log;
     EXPECT_EQ("", FirstDifference(old, Flash(), 0, static_cast<uint32_t>(old.size()))) << "the flash changed";
     ExpectLines(Inventory(51), {m_gen.oldVersion, "\tNVM update             : Update Required\n"});
+}
+
+// On the real clock (no virtual_clock in the host) the flash controller's
+// work ends in real time as it does in virtual time: -u -b backs the flash
+// up whole, writes the new image and the next inventory shows it.
+TEST_P(OlviFlashUpdate, OnTheRealClockTheUpdateWithItsBackupRunsThrough)
+{
+    std::string text = HostText(m_gen);
+    const std::string virtualClock = "virtual_clock = yes\n";
+    ASSERT_NE(std::string::npos, text.find(virtualClock));
+    text.erase(text.find(virtualClock), virtualClock.size());
+    TempSimHost host(text);
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    TempDirectory work;
+    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"image1", work.Path() + "/flash.bin", "--host", host.Directory(),
+                                                    "--adapter", "nic0", "--config", work.Path() + "/update.cfg"});
+    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    auto flash = [&host] {
+        std::ifstream in(host.Directory() + "/state/nic0/nvm.bin", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str().substr(kFlashBase);
+    };
+    const std::string old = flash();
+    ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-b", "-c", "update.cfg", "-l", "update.log"},
+                                    FlashwrightOptions(work.Path(), false));
+    ASSERT_EQ(0, updated.ExitCode) << updated.Out << updated.Err << work.Read("update.log");
+    ExpectLines(work.Read("update.log"), {"\tBackup images created.\n", "\tFlash update successful.\n"});
+    const std::string backup = work.Read(std::string(kPortMac0) + "/" + kPortMac0 + ".bin");
+    EXPECT_EQ("", FirstDifference(old, backup, 0, static_cast<uint32_t>(old.size()))) << "the backup is the old flash";
+    EXPECT_NE(old, flash()) << "the update wrote the flash";
+    ProgramRun inventory = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-c", "update.cfg", "-l", "inventory.log"},
+                                      FlashwrightOptions(work.Path(), false));
+    EXPECT_EQ(0, inventory.ExitCode) << inventory.Out << inventory.Err;
+    ExpectLines(work.Read("inventory.log"), {m_gen.newVersion, "\tNVM update             : Update Not Available\n"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, OlviFlashUpdate, ::testing::Values(&kQ70, &kQ71), PrintName);
