@@ -44,10 +44,7 @@ protected:
     }
     std::vector<uint16_t> Eeprom(uint32_t Words) const
     {
-        std::ifstream in(m_host.Directory() + "/state/nic0/nvm.bin", std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return WordsOfBytes(bytes.str(), Words);
+        return EepromWordsOf(m_host.Directory(), Words);
     }
 
     TempSimHost m_host;

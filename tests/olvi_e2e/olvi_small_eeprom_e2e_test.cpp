@@ -26,10 +26,7 @@ protected:
 
     std::vector<uint16_t> Eeprom() const
     {
-        std::ifstream in(m_host.Directory() + "/state/nic0/nvm.bin", std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return WordsOfBytes(bytes.str(), kSmallWords);
+        return EepromWordsOf(m_host.Directory(), kSmallWords);
     }
 
     TempSimHost m_host;

@@ -188,6 +188,16 @@ inline std::vector<uint16_t> WordsOfBytes(const std::string &Bytes, uint32_t Cou
     return words;
 }
 
+// The first Count words of the NVM file of a host's adapter nic0 (its
+// serial EEPROM).
+inline std::vector<uint16_t> EepromWordsOf(const std::string &HostDirectory, uint32_t Count)
+{
+    std::ifstream in(HostDirectory + "/state/nic0/nvm.bin", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return WordsOfBytes(bytes.str(), Count);
+}
+
 // The words of an EEPROM text file (hexadecimal words separated by blanks).
 inline std::vector<uint16_t> WordsOfText(const std::string &Text)
 {
@@ -248,10 +258,7 @@ protected:
     // The adapter's EEPROM now: the first words of its NVM file.
     std::vector<uint16_t> Eeprom() const
     {
-        std::ifstream in(m_host.Directory() + "/state/nic0/nvm.bin", std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return WordsOfBytes(bytes.str(), static_cast<uint32_t>(m_own.size()));
+        return EepromWordsOf(m_host.Directory(), static_cast<uint32_t>(m_own.size()));
     }
     std::vector<uint16_t> Backup() const
     {
