@@ -28,17 +28,24 @@ struct GenerationPart {
     bool readEngine;
     bool addressSizeBits;
     bool patchResponder;
+    uint32_t spiWords; // the SPI part's size when the description gives none (0: kDefaultSpiWords)
 };
 
-// first, last, layout, default part, grant, EERD, EECD bits 15/16, word-0x12 patch
+// The SPI part of the generations whose NVM keeps a 64-word section for
+// each of four ports (words 0x000, 0x080, 0x0C0 and 0x100): large enough
+// for all four sections and the manageability modules behind them.
+const uint32_t kFourPortSpiWords = 1024;
+
+// first, last, layout, default part, grant, EERD, EECD bits 15/16, word-0x12 patch, SPI words
 const GenerationPart kGenerationParts[] = {
-    {fumo_Q17, fumo_Q30, SIM_FW1_EEPROM_LAYOUT_FIXED, SIM_EEPROM_MICROWIRE, false, false, false, false},
-    {fumo_Q13, fumo_Q32_rev2, SIM_FW1_EEPROM_LAYOUT_SIZE_BIT, SIM_EEPROM_MICROWIRE, true, false, false, false},
-    {fumo_Q16, fumo_Q33_rev2, SIM_FW1_EEPROM_LAYOUT_KIND_BIT, SIM_EEPROM_SPI, true, false, false, false},
-    {fumo_Q36, fumo_Q36_sibling, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, true, true},
-    {fumo_Q38, fumo_Q39_sibling, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, true, false},
-    {fumo_Q66lan, fumo_Q66lan, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, true, false},
-    {fumo_Q60, fumo_Q74, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, false, false},
+    {fumo_Q17, fumo_Q30, SIM_FW1_EEPROM_LAYOUT_FIXED, SIM_EEPROM_MICROWIRE, false, false, false, false, 0},
+    {fumo_Q13, fumo_Q32_rev2, SIM_FW1_EEPROM_LAYOUT_SIZE_BIT, SIM_EEPROM_MICROWIRE, true, false, false, false, 0},
+    {fumo_Q16, fumo_Q33_rev2, SIM_FW1_EEPROM_LAYOUT_KIND_BIT, SIM_EEPROM_SPI, true, false, false, false, 0},
+    {fumo_Q36, fumo_Q36_sibling, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, true, true, 0},
+    {fumo_Q38, fumo_Q39_sibling, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, true, false, 0},
+    {fumo_Q66lan, fumo_Q66lan, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, true, false, 0},
+    {fumo_Q60, fumo_Q61, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, false, false, 0},
+    {fumo_Q64, fumo_Q74, SIM_FW1_EEPROM_LAYOUT_EXPONENT, SIM_EEPROM_SPI, true, true, false, false, kFourPortSpiWords},
 };
 
 // The EEPROM read and write registers: start bit 0, done bit 1, word address
@@ -47,6 +54,8 @@ const SimEepromEngineLayout kWordEngine = {0, 1, 2, 0x3FFF, 16};
 const uint32_t kEngineDone = 1u << kWordEngine.doneBit;
 
 const uint32_t kSmallestPart = 64;
+const uint32_t kDefaultSpiWords = 256;
+const uint32_t kWideSpiWords = 16384; // the default of a part of 16 address bits
 const uint32_t kLargestPart = 32768;
 const uint32_t kFlashBase = 0x20000; // the flash of an adapter with one starts here in the NVM image
 
@@ -173,7 +182,8 @@ bool ResolveShape(const SimAdapter &adapter, SimFw1EepromShape *shape, std::stri
         }
     } else {
         if (words == 0) {
-            words = addressBits == 16 ? 16384 : 256;
+            const uint32_t own = row->spiWords != 0 ? row->spiWords : kDefaultSpiWords;
+            words = addressBits == 16 ? kWideSpiWords : addressBits == 8 ? kDefaultSpiWords : own;
         }
         if (addressBits == 0) {
             addressBits = words > 256 ? 16 : 8;

@@ -10,10 +10,10 @@
 #include "sim_fw1_update_image.h"
 
 namespace {
-constexpr uint32_t kBankBytes = 0x1000;
-constexpr uint32_t kBankControlWord = SIM_FW1_SIZE_WORD;
-constexpr uint16_t kBankValid = 0x4000; // bits 15-14 = 01
-constexpr uint16_t kBankControlMask = 0xC000;
+constexpr uint32_t kBankBytes = SIM_FW1_SHADOW_BANK_BYTES;
+constexpr uint32_t kBankControlWord = SIM_FW1_BANK_CONTROL_WORD;
+constexpr uint16_t kBankValid = SIM_FW1_BANK_VALID;
+constexpr uint16_t kBankControlMask = SIM_FW1_BANK_CONTROL_MASK;
 constexpr uint32_t kVersionWord = 5;
 constexpr uint32_t kEtrackLowWord = 0x42;
 constexpr uint32_t kEtrackHighWord = 0x43;

@@ -47,7 +47,7 @@ struct SimFw1Flsw {
     uint32_t count = 0;
     uint32_t left = 0; // bytes of the current burst still to come
     uint32_t readData = 0xFFFFFFFFu;
-    uint64_t busyUntil = 0; // virtual clock
+    uint64_t busyUntil = 0; // the seam's clock
     uint64_t busyReads = 0; // flsw_busy: control reads that still report working
     bool busyForever = false;
     // The firmware update.
@@ -83,7 +83,7 @@ bool StartBusy(SimFw1Flsw *flsw, uint64_t nanoseconds)
     if (!busy.empty()) {
         flsw->busyReads = std::strtoull(busy.c_str(), nullptr, 0);
     }
-    flsw->busyUntil = SimClockNow() + nanoseconds;
+    flsw->busyUntil = SimClockSeamNow() + nanoseconds;
     return true;
 }
 
@@ -96,12 +96,12 @@ bool Working(SimFw1Flsw *flsw)
         flsw->busyReads--;
         return true;
     }
-    return SimClockNow() < flsw->busyUntil;
+    return SimClockSeamNow() < flsw->busyUntil;
 }
 
 bool WorkingNow(const SimFw1Flsw &flsw)
 {
-    return flsw.busyForever || flsw.busyReads > 0 || SimClockNow() < flsw.busyUntil;
+    return flsw.busyForever || flsw.busyReads > 0 || SimClockSeamNow() < flsw.busyUntil;
 }
 
 void ReadBytes(SimFw1Flsw *flsw, uint32_t offset, uint8_t *bytes, uint32_t length)
@@ -229,7 +229,7 @@ void SwitchToStagedImage(SimFw1Flsw *flsw)
 void Authenticate(SimFw1Flsw *flsw)
 {
     if (!flsw->authenticating || SimFwFaultSet(flsw->device, kAuthTimeout) ||
-        SimClockNow() < flsw->authenticationEnd) {
+        SimClockSeamNow() < flsw->authenticationEnd) {
         return;
     }
     flsw->authenticating = false;
@@ -259,7 +259,7 @@ void WriteUpdate(SimFw1Flsw *flsw, uint32_t value)
     flsw->authenticating = true;
     flsw->updateDone = false;
     flsw->updateRejected = false;
-    flsw->authenticationEnd = SimClockNow() + SIM_FW1_AUTHENTICATION_NS;
+    flsw->authenticationEnd = SimClockSeamNow() + SIM_FW1_AUTHENTICATION_NS;
     flsw->authentications++;
 }
 } // namespace

@@ -12,9 +12,10 @@
 // The burst counter 0x12050 holds the byte count (0-4095) of the next read
 // or write; the data register 0x1204C carries the burst's dwords, lowest
 // flash byte in bits 7-0. Programming only clears bits, as on the part. The
-// controller works for a while on the virtual clock after each command and
+// controller works for a while on the seam's clock after each command and
 // each dword written (an erase longest); the dwords of a read burst are at
-// hand at once. Nothing it does needs a real wait.
+// hand at once. On the virtual clock nothing it does needs a real wait; on
+// the real one it works as long in real time.
 // Faults: flsw_reject = yes (commands are not accepted), flsw_busy = N or
 // always (each command and data access keeps the controller working for N
 // more control reads, or for ever, leaving the flash unchanged),
@@ -24,7 +25,7 @@
 // when the device is made), bit 30 the image was rejected, bit 31 start. A
 // write with bit 31 set starts the firmware's check of the image staged in
 // the free provisioning area (Shadow RAM word 0x40): bit 29 clears and, a
-// short while later on the virtual clock, sets again with bit 31 cleared.
+// short while later on the seam's clock, sets again with bit 31 cleared.
 // An accepted image becomes the firmware: the pointer word of the firmware
 // module (word 0x10 on Q70; on Q71 the secured module's, word 0x4A when it
 // holds a pointer, else word 0x7F0) takes the free area's pointer, the
@@ -60,7 +61,7 @@ struct SimFw1Flsw;
 #define SIM_FW1_FW_UPDATE_REJECTED 0x40000000u // bit 30
 #define SIM_FW1_FW_UPDATE_START 0x80000000u    // bit 31
 
-// How long the controller works on the virtual clock (nanoseconds).
+// How long the controller works on the seam's clock (nanoseconds).
 #define SIM_FW1_FLSW_ACCESS_NS 1000ull          // a command or a data dword
 #define SIM_FW1_FLSW_SECTOR_ERASE_NS 50000ull   // a 4 KB sector
 #define SIM_FW1_FLSW_DEVICE_ERASE_NS 1000000ull // the whole flash

@@ -20,7 +20,7 @@ struct SimFw1Otp {
     std::vector<uint8_t> locks;    // one byte a lock bit
     bool protection = false;
     bool enabled = false;          // the control register holds a write-enable value
-    uint64_t busyUntil = 0;        // virtual clock
+    uint64_t busyUntil = 0;        // the seam's clock
 };
 
 namespace {
@@ -70,7 +70,7 @@ bool MayProgram(SimFw1Otp *otp)
     if (!otp->enabled || otp->protection) {
         return false;
     }
-    otp->busyUntil = SimClockNow() + SIM_FW1_OTP_PROGRAM_NS;
+    otp->busyUntil = SimClockSeamNow() + SIM_FW1_OTP_PROGRAM_NS;
     return true;
 }
 
@@ -134,7 +134,7 @@ bool SimFw1OtpRead(SimFw1 *fw, uint32_t offset, uint32_t *value)
         return false;
     }
     if (offset == SIM_FW1_OTP_CONTROL) {
-        *value = SimClockNow() < otp->busyUntil ? SIM_FW1_OTP_BUSY : SIM_FW1_OTP_READY;
+        *value = SimClockSeamNow() < otp->busyUntil ? SIM_FW1_OTP_BUSY : SIM_FW1_OTP_READY;
         return true;
     }
     if (offset == SIM_FW1_OTP_PROTECTION) {

@@ -14,7 +14,7 @@
 // protection bit is set, refuses programming: the write goes nowhere. A
 // write of bit 0 to 0x12114 sets the protection bit for good. The control
 // register reads 1 when the array is ready and 4 while it programs, a few
-// microseconds on the virtual clock after each programming write.
+// microseconds on the seam's clock after each programming write.
 #pragma once
 
 #include <cstdint>

@@ -19,13 +19,15 @@ const uint32_t kHardwareBits = SIM_FW1_EECD_DO | SIM_FW1_EECD_GNT | SIM_FW1_EECD
                                SIM_FW1_EECD_FLASH_PRESENT | SIM_FW1_EECD_FLASH_UPDATE | SIM_FW1_EECD_FLASH_BANK |
                                SIM_FW1_EECD_FLASH_DONE;
 const uint32_t kResetBits = SIM_FW1_CTRL_GLOBAL_RESET | SIM_FW1_CTRL_DEVICE_RESET;
-const uint32_t kBankBytes = SIM_FW1_SHADOW_WORDS * 2;
+const uint32_t kBankBytes = SIM_FW1_SHADOW_BANK_BYTES;
+const uint32_t kBanks = 2;
 } // namespace
 
 struct SimFw1Shadow {
     SimDevice *device = nullptr;
     bool flash = false;
     uint32_t base = 0;              // NVM image offset of the flash copy
+    uint32_t bank = 0;              // the bank the Shadow RAM was loaded from
     std::vector<uint16_t> words;    // the Shadow RAM
     uint32_t eecd = 0;              // the bits software keeps in EECD
     uint32_t eerd = SIM_FW1_WORD_DONE;
@@ -42,19 +44,34 @@ SimFw1Shadow *ShadowOf(SimDevice *device)
     return fw != nullptr ? fw->shadow : nullptr;
 }
 
-// The chip reads the flash copy into the Shadow RAM (erased without a flash).
+uint16_t WordOf(const std::vector<uint8_t> &bytes, uint32_t word)
+{
+    return static_cast<uint16_t>(bytes[2 * word] | bytes[2 * word + 1] << 8);
+}
+
+// The chip reads the flash copy's valid bank into the Shadow RAM (erased
+// without a flash): the first bank whose control word carries the valid
+// mark, bank 0 when neither does.
 void Load(SimFw1Shadow *shadow)
 {
     shadow->words.assign(SIM_FW1_SHADOW_WORDS, 0xFFFF);
+    shadow->bank = 0;
     if (!shadow->flash) {
         return;
     }
-    std::vector<uint8_t> bytes(kBankBytes, 0xFF);
-    if (!SimDeviceReadNvm(shadow->device, shadow->base, bytes.data(), kBankBytes)) {
+    std::vector<uint8_t> bytes(kBanks * kBankBytes, 0xFF);
+    if (!SimDeviceReadNvm(shadow->device, shadow->base, bytes.data(), kBanks * kBankBytes)) {
         return;
     }
+    for (uint32_t bank = 0; bank < kBanks; bank++) {
+        const uint16_t control = WordOf(bytes, bank * SIM_FW1_SHADOW_WORDS + SIM_FW1_BANK_CONTROL_WORD);
+        if ((control & SIM_FW1_BANK_CONTROL_MASK) == SIM_FW1_BANK_VALID) {
+            shadow->bank = bank;
+            break;
+        }
+    }
     for (uint32_t i = 0; i < SIM_FW1_SHADOW_WORDS; i++) {
-        shadow->words[i] = static_cast<uint16_t>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+        shadow->words[i] = WordOf(bytes, shadow->bank * SIM_FW1_SHADOW_WORDS + i);
     }
 }
 
@@ -74,7 +91,7 @@ bool Commit(SimFw1Shadow *shadow)
         bytes[2 * i] = static_cast<uint8_t>(shadow->words[i]);
         bytes[2 * i + 1] = static_cast<uint8_t>(shadow->words[i] >> 8);
     }
-    if (!SimDeviceWriteNvm(shadow->device, shadow->base, bytes.data(), kBankBytes)) {
+    if (!SimDeviceWriteNvm(shadow->device, shadow->base + shadow->bank * kBankBytes, bytes.data(), kBankBytes)) {
         return false;
     }
     shadow->commits++;
@@ -90,6 +107,7 @@ uint32_t ReadEecd(const SimFw1Shadow &shadow)
     if (shadow.flash) {
         value |= SIM_FW1_EECD_PRESENT | SIM_FW1_EECD_FLASH_PRESENT;
     }
+    value |= shadow.bank != 0 ? SIM_FW1_EECD_FLASH_BANK : 0;
     value |= shadow.updating ? SIM_FW1_EECD_FLASH_UPDATE : SIM_FW1_EECD_FLASH_DONE;
     return value;
 }
@@ -188,8 +206,9 @@ std::string SimFw1ShadowCheck(const SimAdapter &adapter)
     }
     // Two banks of the flash copy.
     const uint32_t base = SimFw1FlashCopyBase(adapter);
-    if (adapter.nvmSize < base + 2 * kBankBytes) {
-        return "its flash copy needs an nvm_size of at least " + std::to_string(base + 2 * kBankBytes) + " bytes";
+    if (adapter.nvmSize < base + kBanks * kBankBytes) {
+        return "its flash copy needs an nvm_size of at least " + std::to_string(base + kBanks * kBankBytes) +
+               " bytes";
     }
     if (adapter.eepromVersion > 0xFFFF) {
         return "eeprom_version is one word";

@@ -9,8 +9,11 @@
 // description names a flash chip), so it survives a reload and the next
 // process; what was not committed is gone after a reload. EECD reports the
 // size (bits 14-11: 2048 words), the flash (bit 19, with flash_present =
-// yes), the active bank (bit 25, always bank 0), and bit 26 once no update
-// runs. On Q71 the flash-software controller (sim_spi_flash.h) reaches the
+// yes), the active bank (bit 25), and bit 26 once no update runs. The flash
+// copy has two banks of 4 KB, bank 1 behind bank 0; like the chip, each load
+// takes the first bank whose control word 0x12 holds 01 in bits 15-14 (bank
+// 0 when neither does), and a flash update writes the bank it was loaded
+// from. On Q71 the flash-software controller (sim_spi_flash.h) reaches the
 // same flash copy, so the software flash update lands where a reload finds
 // it. Faults: nvm_update_stuck (an update started with bit 23 never ends:
 // bit 26 stays clear, nothing is copied), eeprom_silent (no command of the
@@ -48,6 +51,11 @@ struct SimFw1EepromShape;
 #define SIM_FW1_WORD_DATA_SHIFT 16u
 
 #define SIM_FW1_SHADOW_WORDS 2048u
+#define SIM_FW1_SHADOW_BANK_BYTES 0x1000u
+// A bank's control word and its mark of a valid bank (bits 15-14 = 01).
+#define SIM_FW1_BANK_CONTROL_WORD 0x12u
+#define SIM_FW1_BANK_CONTROL_MASK 0xC000u
+#define SIM_FW1_BANK_VALID 0x4000u
 #define SIM_FW1_SHADOW_SIZE_CODE 5u // EECD bits 14-11: 2^(5 + 6) words
 
 // ---- The adapter ------------------------------------------------------------------------

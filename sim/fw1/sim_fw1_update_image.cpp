@@ -255,11 +255,14 @@ bool SimFw1BuildUpdateImage(const SimAdapter &adapter, const SimFw1ImageSpec &sp
     }
     (*words)[kVersionWord] = SimFw1ImageVersion(adapter, spec);
     // With 8 in its top four bits the high half of the ETrack ID is word
-    // 0x43, otherwise word 0x42 (the emulator's own rule for new parts).
+    // 0x43, otherwise word 0x42 (the emulator's own rule for new parts); a
+    // part of 64 words has no room for it.
     const uint32_t etrack = SimFw1ImageEtrack(adapter, spec);
-    const bool highInLast = (etrack >> 28) == 0x8;
-    (*words)[kEtrackLowWord] = static_cast<uint16_t>(highInLast ? etrack : etrack >> 16);
-    (*words)[kEtrackHighWord] = static_cast<uint16_t>(highInLast ? etrack >> 16 : etrack);
+    if (words->size() > kEtrackHighWord) {
+        const bool highInLast = (etrack >> 28) == 0x8;
+        (*words)[kEtrackLowWord] = static_cast<uint16_t>(highInLast ? etrack : etrack >> 16);
+        (*words)[kEtrackHighWord] = static_cast<uint16_t>(highInLast ? etrack >> 16 : etrack);
+    }
     const GenerationModules *modules = ModulesOf(image.deviceId);
     if (modules != nullptr && shape.words >= kSmallestModulePart) {
         PlaceModules(*modules, static_cast<uint16_t>(etrack), words);

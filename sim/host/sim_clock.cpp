@@ -49,6 +49,13 @@ bool SimClockIsVirtual(void) { return g_virtual; }
 
 uint64_t SimClockNow(void) { return g_virtualNow; }
 
+uint64_t SimClockSeamNow(void)
+{
+    uint64_t now = 0;
+    (void)KepPlatGetClock(KEP_PLAT_CLOCK_MONOTONIC, &now);
+    return now;
+}
+
 uint64_t SimClockWaitCount(void) { return g_waits; }
 
 uint64_t SimClockRealWaitNanoseconds(void) { return g_realWaitNanoseconds; }

@@ -11,6 +11,10 @@
 void SimClockUseVirtual(bool on);
 bool SimClockIsVirtual(void);
 uint64_t SimClockNow(void);
+// The seam's monotonic clock in nanoseconds: the virtual clock while it is
+// on, else the real one. Emulated hardware that works for a while measures
+// that while on it, so that it ends on either clock.
+uint64_t SimClockSeamNow(void);
 // Number of waits served since the virtual clock was switched on.
 uint64_t SimClockWaitCount(void);
 // Nanoseconds the process was asked to sleep on the real clock: the sum,

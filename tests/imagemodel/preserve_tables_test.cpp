@@ -36,7 +36,7 @@ TEST(PreserveTables, ConfigurationRecordsInSearchOrder)
         {0x50001, 0x2000, 57, 55, 1, 7}, {0x50001, 0x1000, 63, 55, 1, 7}, {0x30007, 0, 0, 0, 0, 0},
         {0x30005, 0, 31, 35, 1, 7},      {0x30006, 0, 31, 34, 1, 7},      {0x30004, 0, 31, 40, 1, 7},
         {0x30003, 0, 14, 8, 0, 7},       {0x30002, 0, 18, 2, 0, 7},       {0x45, 0, 16, 5, 0, 6},
-        {0x43, 0, 16, 5, 0, 6},          {0x42, 0, 16, 5, 0, 6},          {0x46, 0, 8, 7, 0, 3},
+        {0x43, 0, 16, 5, 0, 6},          {0x42, 0, 16, 6, 0, 6},          {0x46, 0, 8, 7, 0, 3},
         {0x48, 0, 8, 48, 0, 3},          {0x40, 0, 10, 2, 0, 3},
     };
     for (uint32_t i = 0; i < VUD_DEVICE_CONFIG_RECORD_COUNT; i++) {
@@ -267,6 +267,16 @@ TEST(PreserveTables, ExcludeRows)
     ExpectRows(ROWS(VudExcludeX9), {{0, 0, 0, 0x000A, 0, 0, 1, 0x1001, 0, nullptr},
                                     {6, 0, 1, 0x37, 0, 0, 3, 0xFFFF, 0, nullptr}});
     ExpectRows(ROWS(VudExcludeX7), {{0, 0, 0, 0x0000, 0, 0, 1, 0x0F00, 0, nullptr}});
+    // X12 (the Q64's): bit 15 of word 3, which its checksum update sets, then X8.
+    ExpectRows(ROWS(VudExcludeX12), {{0, 0, 0, 0x0003, 0, 0, 1, 0x8000, 0, nullptr},
+                                     {1, 0, 0, 0x0012, 0, 0, 1, 0x3C00, 0, nullptr},
+                                     {5, 0, 0, 0x013F, 0, 0, 1, 0xFFFF, 0, nullptr}});
+    for (uint32_t i = 0; i < 5; i++) {
+        EXPECT_EQ(0, std::memcmp(&VudExcludeX8[i], &VudExcludeX12[i + 1], sizeof(VUD_PRESERVE_RECORD))) << i;
+    }
+    EXPECT_EQ(Row(26).ExcludeArray, VudExcludeX8);
+    EXPECT_EQ(Row(27).ExcludeArray, VudExcludeX8);
+    EXPECT_EQ(Row(28).ExcludeArray, VudExcludeX12);
 }
 
 TEST(PreserveTables, CrcAreasAndMinimalIds)

@@ -212,18 +212,22 @@ TEST_F(FumoQ71FlashTest, WithoutFirmwareAndWithSoftwareProgrammingForbiddenOnlyT
     EXPECT_EQ(flash, chip_.Flash());
 }
 
+// Shadow-RAM word i goes to byte 2 x i of the active bank: bank 0 at flash
+// byte 0, bank 1 at byte 0x1000; the other bank and what lies behind the
+// bank are left alone.
 TEST_F(FumoQ71FlashTest, WithoutFirmwareTheActiveBanksSectorIsErasedAndWrittenWordByWord)
 {
     struct Case {
         const char *Name;
         bool Bank1;
-        uint32_t FirstWord;
+        uint32_t BankByte;
     };
     const Case cases[] = {{"bank 0", false, 0}, {"bank 1", true, 0x1000}};
+    constexpr uint32_t kSectorWords = 0x800;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Name);
-        FumoQ7xChip chip(fumo_Q71, 0x2000);
-        chip.Register(FUMO_EECD) = FUMO_EECD_FLASH_PRESENT | (7u << FUMO_Q7X_EECD_SIZE_SHIFT) |
+        FumoQ7xChip chip(fumo_Q71, kSectorWords);  // a 2048-word shadow RAM before an 8K-word flash
+        chip.Register(FUMO_EECD) = FUMO_EECD_FLASH_PRESENT | (5u << FUMO_Q7X_EECD_SIZE_SHIFT) |
                                    (c.Bank1 ? FUMO_Q7X_EECD_SEC1VAL : 0u);
         ASSERT_NO_FATAL_FAILURE(InitNvm(chip));
         for (uint32_t i = 0; i < chip.Shadow().size(); i++) {
@@ -234,19 +238,24 @@ TEST_F(FumoQ71FlashTest, WithoutFirmwareTheActiveBanksSectorIsErasedAndWrittenWo
         }
         const uint64_t start = SimClockNow();
         ASSERT_EQ(FUMO_SUCCESS, fumo_update_flash_q71(&chip.Hw()));
-        EXPECT_EQ(0x800u, (SimClockNow() - start) / 1000000u) << "1000 us after each word";
+        EXPECT_EQ(kSectorWords, (SimClockNow() - start) / 1000000u) << "1000 us after each word";
         const std::vector<FumoQ7xChip::FlashCommand> &commands = chip.FlashCommands();
-        ASSERT_EQ(1u + 0x800u, commands.size());
+        ASSERT_EQ(1u + kSectorWords, commands.size());
         EXPECT_EQ(FUMO_Q71_FLSW_ERASE_SECTOR, commands[0].Opcode);
-        EXPECT_EQ(2 * c.FirstWord, commands[0].Address);
-        for (uint32_t i = 0; i < 0x800; i++) {
+        EXPECT_EQ(c.BankByte, commands[0].Address);
+        const uint32_t firstWord = c.BankByte / 2;
+        for (uint32_t i = 0; i < kSectorWords; i++) {
             const FumoQ7xChip::FlashCommand &w = commands[1 + i];
             ASSERT_EQ(FUMO_Q71_FLSW_WRITE, w.Opcode) << i;
-            ASSERT_EQ(2 * (c.FirstWord + i), w.Address) << i;
+            ASSERT_EQ(c.BankByte + 2 * i, w.Address) << i;
             ASSERT_EQ(2u, w.Burst) << i;
-            ASSERT_EQ(chip.Shadow()[c.FirstWord + i], chip.Flash()[c.FirstWord + i]) << i;
+            ASSERT_EQ(chip.Shadow()[i], chip.Flash()[firstWord + i]) << i;
         }
-        EXPECT_EQ(0x0000, chip.Flash()[c.FirstWord + 0x800]) << "nothing past the sector";
+        for (uint32_t i = 0; i < chip.Flash().size(); i++) {
+            if (i < firstWord || i >= firstWord + kSectorWords) {
+                ASSERT_EQ(0x0000, chip.Flash()[i]) << "flash word " << i << " is outside the bank";
+            }
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 // The commit of Q70 and Q71 (the flash update that ends the checksum
-// update) against a flash update that never ends, and the flashless Q70:
+// update) against a flash update that never ends, Q71's own programming of
+// its active bank, bank 0 or bank 1, and the flashless Q70:
 // its words and its version come from the records of its integrated NVM.
 #include <gtest/gtest.h>
 
@@ -99,6 +100,58 @@ TEST(OlviNvmRoad, Q71WithoutAValidFirmwareProgramsTheFlashItself)
         ASSERT_EQ(before[i], after[i]) << "word " << i;
     }
     ASSERT_EQ(KEP_SUCCESS, host.Reopen());
+    EXPECT_EQ(KEP_SUCCESS, KepValidateEepromChecksum(host.Handle()));
+}
+
+// After a bank switch the chip runs from the flash copy's bank 1 (at byte
+// 0x1000; bank 0 no longer carries the valid mark in word 0x12): EECD bit 25
+// says so, and the shared code's own flash programming rewrites bank 1,
+// which the next load finds, leaving bank 0 and the flash behind bank 1 as
+// they were.
+TEST(OlviNvmRoad, Q71WithoutAValidFirmwareProgramsItsActiveBankOne)
+{
+    constexpr uint32_t kBankWords = 0x800;
+    constexpr uint32_t kBank1Byte = 0x1000;
+    constexpr uint32_t kBankControlWord = 0x12;
+    constexpr uint32_t kEecd = 0x10;
+    constexpr uint32_t kEecdBank1 = 0x02000000u;
+    OlviNvmRoadHost host;
+    ASSERT_EQ(KEP_SUCCESS, host.Open(DeviceIdOf(fumo_Q71), "fw_valid = no\n"));
+    EXPECT_EQ(0u, host.Register(kEecd) & kEecdBank1) << "a new adapter runs from bank 0";
+    // Bank 1 a copy of bank 0; bank 0's control word without the valid mark.
+    std::vector<uint16_t> bank0 = host.FileWords(0, kBankWords);
+    ASSERT_EQ(0x4000u, bank0[kBankControlWord] & 0xC000u);
+    std::vector<uint8_t> bytes(2 * kBankWords);
+    for (uint32_t i = 0; i < kBankWords; i++) {
+        bytes[2 * i] = static_cast<uint8_t>(bank0[i]);
+        bytes[2 * i + 1] = static_cast<uint8_t>(bank0[i] >> 8);
+    }
+    ASSERT_TRUE(SimDeviceWriteNvm(host.Device(), kBank1Byte, bytes.data(), 2 * kBankWords));
+    bank0[kBankControlWord] = static_cast<uint16_t>(bank0[kBankControlWord] | 0xC000u);
+    const uint8_t control[2] = {static_cast<uint8_t>(bank0[kBankControlWord]),
+                                static_cast<uint8_t>(bank0[kBankControlWord] >> 8)};
+    ASSERT_TRUE(SimDeviceWriteNvm(host.Device(), 2 * kBankControlWord, control, 2));
+    const std::vector<uint16_t> behind = host.FileWords(2 * kBank1Byte, kBankWords);
+    ASSERT_EQ(KEP_SUCCESS, host.Reopen());
+    ASSERT_EQ(kEecdBank1, host.Register(kEecd) & kEecdBank1) << "bank 1 is the active one";
+
+    ASSERT_EQ(KEP_SUCCESS, KepWriteEeprom16(host.Handle(), kWord, 0x0123));
+    ASSERT_EQ(KEP_SUCCESS, KepUpdateEepromChecksum(host.Handle()));
+    const std::vector<uint16_t> bank1 = host.FileWords(kBank1Byte, kBankWords);
+    EXPECT_EQ(0x0123u, bank1[kWord]);
+    uint16_t sum = 0;
+    for (uint32_t i = 0; i <= OLVI_EEPROM_CHECKSUM_WORD; i++) {
+        sum = static_cast<uint16_t>(sum + bank1[i]);
+    }
+    EXPECT_EQ(0xBABAu, sum);
+    EXPECT_EQ(bank0, host.FileWords(0, kBankWords)) << "bank 0 as it was";
+    EXPECT_EQ(behind, host.FileWords(2 * kBank1Byte, kBankWords)) << "the flash behind bank 1 as it was";
+
+    ASSERT_EQ(KEP_SUCCESS, host.Reopen());
+    EXPECT_EQ(kEecdBank1, host.Register(kEecd) & kEecdBank1);
+    uint16_t back = 0;
+    ASSERT_EQ(KEP_SUCCESS, KepReadEeprom16(host.Handle(), kWord, &back));
+    EXPECT_EQ(0x0123u, back);
     EXPECT_EQ(KEP_SUCCESS, KepValidateEepromChecksum(host.Handle()));
 }
 

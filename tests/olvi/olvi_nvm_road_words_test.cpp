@@ -45,7 +45,7 @@ const Generation kGenerations[] = {
      "eeprom = spi\neeprom_words = 512\neeprom_address_bits = 16\n", false, 512, 0},
     {"Q73, 1K-word SPI EEPROM with its port sections", fumo_Q73, KEP_MAC_TYPE_1G_67,
      "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n", false, 1024, 0},
-    {"Q74, 256-word SPI EEPROM", fumo_Q74, KEP_MAC_TYPE_1G_69, "", false, 256, 0},
+    {"Q74, its default 1K-word SPI EEPROM", fumo_Q74, KEP_MAC_TYPE_1G_69, "", false, 1024, 0},
     {"Q70 with its flash", fumo_Q70, KEP_MAC_TYPE_1G_70, "", true, 2048, 0},
     {"Q71 with its flash", fumo_Q71, KEP_MAC_TYPE_1G_72, "", true, 2048, 0},
     {"Q70 behind a named flash chip", fumo_Q70, KEP_MAC_TYPE_1G_70, "flash_jedec = 0xEF4014\nnvm_size = 0x100000\n",
@@ -182,9 +182,9 @@ struct MacIdRow {
 
 const MacIdRow kMacIds[] = {
     {fumo_Q60, KEP_MAC_TYPE_1G_63, 256},    {fumo_Q61, KEP_MAC_TYPE_1G_64, 256},
-    {fumo_Q61_vf, KEP_MAC_TYPE_1G_65, 0},   {fumo_Q64, KEP_MAC_TYPE_1G_66, 256},
-    {fumo_Q73, KEP_MAC_TYPE_1G_67, 256},    {fumo_Q73_vf, KEP_MAC_TYPE_1G_68, 0},
-    {fumo_Q74, KEP_MAC_TYPE_1G_69, 256},    {fumo_Q70, KEP_MAC_TYPE_1G_70, 2048},
+    {fumo_Q61_vf, KEP_MAC_TYPE_1G_65, 0},   {fumo_Q64, KEP_MAC_TYPE_1G_66, 1024},
+    {fumo_Q73, KEP_MAC_TYPE_1G_67, 1024},   {fumo_Q73_vf, KEP_MAC_TYPE_1G_68, 0},
+    {fumo_Q74, KEP_MAC_TYPE_1G_69, 1024},   {fumo_Q70, KEP_MAC_TYPE_1G_70, 2048},
     {fumo_Q70_flashless, KEP_MAC_TYPE_1G_71, 0}, {fumo_Q71, KEP_MAC_TYPE_1G_72, 2048},
 };
 

@@ -13,7 +13,9 @@
 // status and leaves the device as it was but its free area; -r then
 // restores it with the backup's firmware running from the free area (the
 // firmware and free-area pointers trade places). A truncated image is
-// refused with the flash untouched.
+// refused with the flash untouched, and so is one longer than the flash.
+// On the real clock the update with its backup runs through as on the
+// virtual one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -418,6 +420,63 @@ TEST_P(OlviFlashUpdate, ATruncatedImageLeavesTheFlashUnchanged)
     const std::string log = m_work.Read("update.log");
     EXPECT_FALSE(Contains(log, "Flash update successful.")) << log;
     EXPECT_EQ("", FirstDifference(old, Flash(), 0, static_cast<uint32_t>(old.size()))) << "the flash changed";
+}
+
+// An image longer than the flash is refused before the firmware is staged
+// or the Shadow RAM written (the image does not fit: exit code 23): the
+// flash is left byte for byte as it was, and the inventory still offers the
+// update.
+TEST_P(OlviFlashUpdate, ATooLongImageLeavesTheFlashUnchanged)
+{
+    MakeImage();
+    const std::string old = Flash();
+    std::ofstream(m_work.Path() + "/flash.bin", std::ios::binary | std::ios::app) << std::string(0x1000, '\xFF');
+    ASSERT_EQ(old.size() + 0x1000, Image().size());
+    ProgramOptions options = FlashwrightOptions(m_work.Path(), false);
+    options.SetVariables.push_back({"VUD_DEBUGLOG", "FFFFFFFF"});
+    ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-c", "update.cfg", "-l", "update.log"}, options);
+    EXPECT_EQ(23, updated.ExitCode) << updated.Out << updated.Err;
+    const std::string log = m_work.Read("update.log");
+    EXPECT_TRUE(Contains(log, "\tFlash update failed.\n")) << log;
+    EXPECT_TRUE(Contains(log, "KepWriteSharedFlashImageEx error [0xC86A2010]")) << log;
+    EXPECT_FALSE(Contains(log, "Flash update successful.")) << log;
+    EXPECT_EQ("", FirstDifference(old, Flash(), 0, static_cast<uint32_t>(old.size()))) << "the flash changed";
+    ExpectLines(Inventory(51), {m_gen.oldVersion, "\tNVM update             : Update Required\n"});
+}
+
+// On the real clock (no virtual_clock in the host) the flash controller's
+// work ends in real time as it does in virtual time: -u -b backs the flash
+// up whole, writes the new image and the next inventory shows it.
+TEST_P(OlviFlashUpdate, OnTheRealClockTheUpdateWithItsBackupRunsThrough)
+{
+    std::string text = HostText(m_gen);
+    const std::string virtualClock = "virtual_clock = yes\n";
+    ASSERT_NE(std::string::npos, text.find(virtualClock));
+    text.erase(text.find(virtualClock), virtualClock.size());
+    TempSimHost host(text);
+    ASSERT_TRUE(host.Ok()) << host.Error();
+    TempDirectory work;
+    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"image1", work.Path() + "/flash.bin", "--host", host.Directory(),
+                                                    "--adapter", "nic0", "--config", work.Path() + "/update.cfg"});
+    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    auto flash = [&host] {
+        std::ifstream in(host.Directory() + "/state/nic0/nvm.bin", std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str().substr(kFlashBase);
+    };
+    const std::string old = flash();
+    ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-b", "-c", "update.cfg", "-l", "update.log"},
+                                    FlashwrightOptions(work.Path(), false));
+    ASSERT_EQ(0, updated.ExitCode) << updated.Out << updated.Err << work.Read("update.log");
+    ExpectLines(work.Read("update.log"), {"\tBackup images created.\n", "\tFlash update successful.\n"});
+    const std::string backup = work.Read(std::string(kPortMac0) + "/" + kPortMac0 + ".bin");
+    EXPECT_EQ("", FirstDifference(old, backup, 0, static_cast<uint32_t>(old.size()))) << "the backup is the old flash";
+    EXPECT_NE(old, flash()) << "the update wrote the flash";
+    ProgramRun inventory = RunProgram(KEP_TEST_FLASHWRIGHT, {"-i", "-c", "update.cfg", "-l", "inventory.log"},
+                                      FlashwrightOptions(work.Path(), false));
+    EXPECT_EQ(0, inventory.ExitCode) << inventory.Out << inventory.Err;
+    ExpectLines(work.Read("inventory.log"), {m_gen.newVersion, "\tNVM update             : Update Not Available\n"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, OlviFlashUpdate, ::testing::Values(&kQ70, &kQ71), PrintName);

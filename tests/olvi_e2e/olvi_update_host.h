@@ -90,6 +90,20 @@ inline const Generation kQ73 = {
      {0x38, 4, 0xFFFF}},
 };
 
+// MAC id 66: a 1K-word part with the preservation table of MAC id 67; port
+// 0's section alone has its own checksum until the shared code's checksum
+// update sets bit 15 of word 3 (all four sections in use) and writes the
+// checksums of all four.
+inline const Generation kQ64 = {
+    "Q64",
+    0x1F00,
+    "eeprom = spi\neeprom_words = 1024\neeprom_address_bits = 16\n",
+    "[00:018:00:00]: Gigabit Ethernet Controller Q64 (1F00)\n",
+    "",
+    true,
+    kQ73.kept,
+};
+
 inline std::string PrintName(const ::testing::TestParamInfo<const Generation *> &Info) { return Info.param->name; }
 
 constexpr char kPortMac[] = "00:1b:21:0a:61:00";
@@ -174,6 +188,16 @@ inline std::vector<uint16_t> WordsOfBytes(const std::string &Bytes, uint32_t Cou
     return words;
 }
 
+// The first Count words of the NVM file of a host's adapter nic0 (its
+// serial EEPROM).
+inline std::vector<uint16_t> EepromWordsOf(const std::string &HostDirectory, uint32_t Count)
+{
+    std::ifstream in(HostDirectory + "/state/nic0/nvm.bin", std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return WordsOfBytes(bytes.str(), Count);
+}
+
 // The words of an EEPROM text file (hexadecimal words separated by blanks).
 inline std::vector<uint16_t> WordsOfText(const std::string &Text)
 {
@@ -234,10 +258,7 @@ protected:
     // The adapter's EEPROM now: the first words of its NVM file.
     std::vector<uint16_t> Eeprom() const
     {
-        std::ifstream in(m_host.Directory() + "/state/nic0/nvm.bin", std::ios::binary);
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return WordsOfBytes(bytes.str(), static_cast<uint32_t>(m_own.size()));
+        return EepromWordsOf(m_host.Directory(), static_cast<uint32_t>(m_own.size()));
     }
     std::vector<uint16_t> Backup() const
     {

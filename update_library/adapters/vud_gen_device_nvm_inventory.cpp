@@ -48,6 +48,16 @@ void SaveDebugImage(const VUD_IMAGE_HANDLE &Image)
     }
 }
 
+// Whether the EEPROM's versions equal the image's while its checksum is
+// not valid: an equal version alone must not make such a part up to date.
+bool SameVersionWithBadChecksum(VUD_DEVICE *Device)
+{
+    const VUD_MODULE_ACTION &action = Device->Eeprom.Action;
+    const bool same = action.Action == VUD_ACTION_SAME_VERSION ||
+                      (action.Action == VUD_ACTION_SKIP && action.ActionComment == VUD_COMMENT_SAME_IMAGE);
+    return same && Device->Eeprom.ChecksumState == VUD_EEPROM_CHECKSUM_NOT_VALID;
+}
+
 // The image the NVM update would write, with its signature checked. Stop
 // is set when the inventory ends with the answer.
 uint32_t CheckImageForUpdate(VUD_DEVICE *Device, bool *Stop)
@@ -153,6 +163,12 @@ uint32_t _VudGenInventoryEeprom(VUD_DEVICE *Device, VUD_LIST *MapList)
     }
     VUD_MODULE_ACTION &action = Device->Eeprom.Action;
     SetAction(action, _VudDetermineNvmAction(Device, VUD_NVM_KIND_EEPROM, true, false));
+    if (SameVersionWithBadChecksum(Device)) {
+        // The words of the new version are there but their checksum is not
+        // (an update stopped before its last write): the comparison leaves
+        // the checksum words out, so only a new write mends the part.
+        SetAction(action, VUD_ACTION_AND_COMMENT(VUD_ACTION_UPDATE_REQUIRED, 0));
+    }
     if (action.Action == VUD_ACTION_SAME_VERSION) {
         VUD_IMAGE_HANDLE image = {};
         if ((status = _VudCreateEepromImage(Device, MapList, &image)) != VUD_SUCCESS) {

@@ -67,6 +67,12 @@ uint32_t ReadImageAsKind(VUD_DEVICE *Device, const char *Path, uint32_t Kind, ui
     if ((status = _VudInitializeImageHandle(Device, HandleKind, buffer, size, Image)) != VUD_SUCCESS) {
         VUD_DEVICE_LOG_ERROR("_VudInitializeImageHandle", status);
         _VudFreeImageHandle(Image);  // the handle took the buffer over
+        return status;
+    }
+    if (HandleKind == VUD_IMAGE_EEPROM) {
+        // A handle of EEPROM words counts words, not the file's bytes, so
+        // that no word beyond the text's last one is read.
+        Image->DataSize = size / sizeof(uint16_t);
     }
     return status;
 }

@@ -210,7 +210,7 @@ const VUD_DEVICE_CONFIG_RECORD VudDeviceConfigTable[VUD_DEVICE_CONFIG_RECORD_COU
     CFG(KEP_MAC_TYPE_10G_J23, 0, ARRAY(VudPreserveP19), ARRAY(VudExcludeX7), NO_AREAS, ARRAY(VudMinimalM5)),  // 25
     CFG(KEP_MAC_TYPE_1G_69, 0, ARRAY(VudPreserveP20), ARRAY(VudExcludeX8), NO_AREAS, ARRAY(VudMinimalM6)),  // 26
     CFG(KEP_MAC_TYPE_1G_67, 0, ARRAY(VudPreserveP20), ARRAY(VudExcludeX8), NO_AREAS, ARRAY(VudMinimalM6)),  // 27
-    CFG(KEP_MAC_TYPE_1G_66, 0, ARRAY(VudPreserveP20), ARRAY(VudExcludeX8), NO_AREAS, ARRAY(VudMinimalM6)),  // 28
+    CFG(KEP_MAC_TYPE_1G_66, 0, ARRAY(VudPreserveP20), ARRAY(VudExcludeX12), NO_AREAS, ARRAY(VudMinimalM6)),  // 28
     CFG(KEP_MAC_TYPE_1G_70, 0, ARRAY(VudPreserveP21), ARRAY(VudExcludeX9), NO_AREAS, ARRAY(VudMinimalM7)),  // 29
     CFG(KEP_MAC_TYPE_1G_72, 0, ARRAY(VudPreserveP22), ARRAY(VudExcludeX10), NO_AREAS, ARRAY(VudMinimalM7)),  // 30
     CFG(KEP_MAC_TYPE_1G_64, 0, ARRAY(VudPreserveP23), ARRAY(VudExcludeX11), NO_AREAS, ARRAY(VudMinimalM7)),  // 31

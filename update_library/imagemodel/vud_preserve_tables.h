@@ -55,3 +55,4 @@ extern VUD_PRESERVE_RECORD VudExcludeX8[5];
 extern VUD_PRESERVE_RECORD VudExcludeX9[7];
 extern VUD_PRESERVE_RECORD VudExcludeX10[48];
 extern VUD_PRESERVE_RECORD VudExcludeX11[2];
+extern VUD_PRESERVE_RECORD VudExcludeX12[6];

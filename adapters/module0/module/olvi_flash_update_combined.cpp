@@ -3,7 +3,8 @@
 // id 72) and the shared write that adds the Shadow RAM portion. The new
 // firmware goes where it fits in the free provisioning area, the free-area
 // pointer and size words are moved around it, and the Shadow RAM portion is
-// written last with the module pointer words the device now holds.
+// written last with the module pointer words the device now holds. An image
+// longer than the flash is refused before anything is written.
 #include <cstring>
 #include <initializer_list>
 
@@ -357,7 +358,14 @@ KEP_STATUS WriteShared(KEP_ADAPTER_HANDLE Handle, bool Q71, void *Image, uint32_
         KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Invalid input\n");
         return KEP_INVALID_PARAMETER;
     }
-    KEP_STATUS status = Q71 ? _KepQ71WriteProtectedFlashImageEx(Handle, Image, Length, Flags, Progress)
+    // The verification after the write refuses an image longer than the
+    // flash: it is refused here, before the firmware and the Shadow RAM
+    // are written.
+    KEP_STATUS status = OlviCheckImageFitsFlash(Handle, Image, Length);
+    if (status != KEP_SUCCESS) {
+        return status;
+    }
+    status = Q71 ? _KepQ71WriteProtectedFlashImageEx(Handle, Image, Length, Flags, Progress)
                             : _KepQ70WriteProtectedFlashImageEx(Handle, Image, Length, Flags, Progress);
     if (status != KEP_SUCCESS) {
         if (Q71) {

@@ -50,6 +50,11 @@ inline uint16_t OlviEncodeFlashModulePointer(uint32_t Offset)
     return static_cast<uint16_t>((Offset >> OLVI_POINTER_SECTOR_SHIFT) | OLVI_POINTER_IN_SECTORS);
 }
 
+// Whether a whole-flash image fits the adapter's flash: the flash size's
+// read failure, or 0xC86A2010 for a null or empty image or one longer than
+// the flash (each logged).
+[[nodiscard]] KEP_STATUS OlviCheckImageFitsFlash(KEP_ADAPTER_HANDLE Handle, const void *Image, uint32_t Length);
+
 // A little-endian 16-bit word of a byte buffer.
 inline uint16_t OlviImageWord(const uint8_t *Bytes, uint32_t Word)
 {

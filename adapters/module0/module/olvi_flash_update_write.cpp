@@ -69,13 +69,8 @@ KEP_STATUS WriteRegionProtected(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t
 
 } // namespace
 
-KEP_STATUS _KepQ70WriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Length, uint32_t Flags,
-                                  KEP_PROGRESS_CALLBACK Progress)
+KEP_STATUS OlviCheckImageFitsFlash(KEP_ADAPTER_HANDLE Handle, const void *Image, uint32_t Length)
 {
-    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Entering _KepQ70WriteFlashImage\n");
-    if (_KepOlviValidAdapter(Handle) == nullptr) {
-        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
-    }
     uint32_t flashSize = 0;
     KEP_STATUS status = KepGetFlashSize(Handle, &flashSize);
     if (status != KEP_SUCCESS) {
@@ -85,6 +80,20 @@ KEP_STATUS _KepQ70WriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32
     if (Image == nullptr || Length == 0 || Length > flashSize) {
         KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Flash image doesn't fit flash device\n");
         return KEP_STATUS_FLASH_IMAGE_BAD;
+    }
+    return KEP_SUCCESS;
+}
+
+KEP_STATUS _KepQ70WriteFlashImage(KEP_ADAPTER_HANDLE Handle, void *Image, uint32_t Length, uint32_t Flags,
+                                  KEP_PROGRESS_CALLBACK Progress)
+{
+    KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "Entering _KepQ70WriteFlashImage\n");
+    if (_KepOlviValidAdapter(Handle) == nullptr) {
+        return KEP_STATUS_ADAPTER_HANDLE_INVALID;
+    }
+    KEP_STATUS status = OlviCheckImageFitsFlash(Handle, Image, Length);
+    if (status != KEP_SUCCESS) {
+        return status;
     }
     if ((Flags & OLVI_IMAGE_WRITE_MAC_ADDRESSES) == 0) {
         KepDebugPrint(OLVI_DEBUG_FLASH_UPDATE, "MAC address preservation not supported.\n");

@@ -18,24 +18,26 @@ namespace {
 
 void Trace(const char *Function) { KepDebugPrint(FUMO_DBG_TRACE, "Entering %s\n", Function); }
 
-// Programs the active bank's sector from the shadow RAM.
+// Programs the active bank's sector from the shadow RAM: shadow-RAM word i
+// goes to byte 2 x i of the bank, bank 0 at flash byte 0 and bank 1 at
+// 0x1000 (the 4 KB sector behind it).
 int32_t ProgramFlashFromShadowRam(fumo_hw *hw, const char *caller)
 {
     const bool bank1 = (fumo_read_reg(hw, FUMO_EECD) & FUMO_Q7X_EECD_SEC1VAL) != 0;
-    const uint32_t first = bank1 ? FUMO_Q71_FLASH_BANK1_FIRST_WORD : 0u;
-    // The sector erased is the one the words below are written to (byte
-    // address 2 x first word), so that no word lands on unerased flash.
-    int32_t status = fumo_write_erase_flash_command_q71(hw, FUMO_Q71_FLSW_ERASE_SECTOR, 2 * first);
+    const uint32_t base = bank1 ? FUMO_Q71_FLASH_BANK1_BYTE : 0u;
+    // The sector erased is the one the words below are written to, so that
+    // no word lands on unerased flash.
+    int32_t status = fumo_write_erase_flash_command_q71(hw, FUMO_Q71_FLSW_ERASE_SECTOR, base);
     if (status != FUMO_SUCCESS) {
         KepDebugPrint(FUMO_DBG_INFO, "%s: Sector erase failed\n", caller);
         return status;
     }
-    for (uint32_t i = first; i < first + FUMO_Q71_FLASH_SECTOR_WORDS; i++) {
+    for (uint32_t i = 0; i < FUMO_Q71_FLASH_SECTOR_WORDS; i++) {
         status = fumo_set_flsw_flash_burst_counter_q71(hw, FUMO_Q71_FLASH_BURST_BYTES);
         if (status != FUMO_SUCCESS) {
             return status;
         }
-        status = fumo_write_erase_flash_command_q71(hw, FUMO_Q71_FLSW_WRITE, 2 * i);
+        status = fumo_write_erase_flash_command_q71(hw, FUMO_Q71_FLSW_WRITE, base + 2 * i);
         if (status != FUMO_SUCCESS) {
             return status;
         }
