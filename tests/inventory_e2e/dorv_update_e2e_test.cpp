@@ -102,7 +102,7 @@ TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
     ASSERT_EQ(0, made.ExitCode) << made.Err;
     ExpectLines(work.Read("sample/romsmith.cfg"),
                 {"DEVICE: 1592\n", "NVM IMAGE: sivo0_4.50.bin\n", "DEVICE: 1572\n", "NVM IMAGE: dorv0_6.02.bin\n",
-                 "EEPID: 80003A40\n", "DEVICE: 1528\n", "NVM IMAGE: tesk0_1.39.bin\n", "EEPID: 80001A40\n",
+                 "EEPID: 80003A40\n", "DEVICE: 1528\n", "NVM IMAGE: tesk0_1.57.bin\n", "EEPID: 80001A40\n",
                  "DEVICE: 1EF0\n", "EEP IMAGE: olvi0_2.02.eep\n", "EEPID: 80000A71\n"});
     ProgramOptions options = FlashwrightOptions(work.Path(), false);
     options.UnsetVariables.push_back("KEP_SIMHOST");

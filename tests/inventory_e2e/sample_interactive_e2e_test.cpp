@@ -63,4 +63,21 @@ TEST(SampleInteractiveRun, TableAfterTheUpdateShowsTheNewVersions)
                            "04) Gigabit Ethernet Controller Q61     2.02(2.02)   1EF0 00:216 Up to date    \n"});
 }
 
+// Each sample image is named after the NVM version it holds as the table
+// shows it, and the 100-gigabit image's VPD names that version too.
+TEST(SampleInteractiveRun, SampleImagesAreNamedAndFilledAsTheTableShowsThem)
+{
+    TempDirectory work;
+    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
+    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    ExpectLines(work.Read("sample/romsmith.cfg"), {"NVM IMAGE: sivo0_4.50.bin\n", "NVM IMAGE: dorv0_6.02.bin\n",
+                                                    "NVM IMAGE: tesk0_1.57.bin\n", "EEP IMAGE: olvi0_2.02.eep\n"});
+    for (const char *image : {"sivo0_4.50.bin", "dorv0_6.02.bin", "tesk0_1.57.bin", "olvi0_2.02.eep"}) {
+        EXPECT_TRUE(work.Exists(std::string("sample/") + image)) << image;
+    }
+    const std::string package = work.Read("sample/sivo0_4.50.bin");
+    EXPECT_NE(std::string::npos, package.find("V0\x09" "FFV4.50.0")) << "the VPD's family version";
+    EXPECT_EQ(std::string::npos, package.find("FFV4.40.0")) << "no VPD of the older NVM is left";
+}
+
 } // namespace
