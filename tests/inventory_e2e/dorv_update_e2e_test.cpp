@@ -1,6 +1,7 @@
 // flashwright end to end on a simulated 40-gigabit adapter, with NVM
 // images that simhost image40 builds: the inventory offers the configured
 // image.
+#include "default_host_sample.h"
 #include "dorv_update_host.h"
 
 namespace {
@@ -98,8 +99,8 @@ namespace {
 TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
 {
     TempDirectory work;
-    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
-    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    std::string error;
+    ASSERT_TRUE(MakeDefaultHostSample(work, &error)) << error;
     ExpectLines(work.Read("sample/romsmith.cfg"),
                 {"DEVICE: 1592\n", "NVM IMAGE: sivo0_4.50.bin\n", "DEVICE: 1572\n", "NVM IMAGE: dorv0_6.02.bin\n",
                  "EEPID: 80003A40\n", "DEVICE: 1528\n", "NVM IMAGE: tesk0_1.57.bin\n", "EEPID: 80001A40\n",
@@ -118,11 +119,8 @@ TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
 
     // The first run created the default host; its waits run on the virtual
     // clock from here on, so that the update takes no minutes of real time.
-    const std::string description = work.Path() + "/state/kep-simhost/host.ini";
-    std::string text = work.Read("state/kep-simhost/host.ini");
-    ASSERT_NE(std::string::npos, text.find("[host]\n"));
-    text.replace(text.find("[host]\n"), 7, "[host]\nvirtual_clock = yes\n");
-    std::ofstream(description, std::ios::binary) << text;
+    UseVirtualClockOnDefaultHost(work);
+    ASSERT_FALSE(HasFatalFailure());
 
     options.Input.clear();
     ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-b", "-a", sample}, options);

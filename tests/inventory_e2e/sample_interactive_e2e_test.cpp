@@ -1,8 +1,8 @@
 // The sample on a fresh default host, updated from the interactive table:
 // the table printed after the update shows what each adapter now holds.
-#include <fstream>
 #include <string>
 
+#include "default_host_sample.h"
 #include "sim_update_run.h"
 
 namespace {
@@ -14,8 +14,8 @@ namespace {
 TEST(SampleInteractiveRun, TableAfterTheUpdateShowsTheNewVersions)
 {
     TempDirectory work;
-    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
-    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    std::string error;
+    ASSERT_TRUE(MakeDefaultHostSample(work, &error)) << error;
     ProgramOptions options = DefaultHostFlashwrightOptions(work.Path());
     const std::string sample = work.Path() + "/sample/";
     options.Input = "X\n";
@@ -26,13 +26,9 @@ TEST(SampleInteractiveRun, TableAfterTheUpdateShowsTheNewVersions)
                               "Tool execution completed with the following status: Update available for one or "
                               "more adapters.\n"});
 
-    // The first run created the default host; its waits run on the virtual
-    // clock from here on.
-    const std::string description = work.Path() + "/state/kep-simhost/host.ini";
-    std::string text = work.Read("state/kep-simhost/host.ini");
-    ASSERT_NE(std::string::npos, text.find("[host]\n"));
-    text.replace(text.find("[host]\n"), 7, "[host]\nvirtual_clock = yes\n");
-    std::ofstream(description, std::ios::binary) << text;
+    // The first run created the default host.
+    UseVirtualClockOnDefaultHost(work);
+    ASSERT_FALSE(HasFatalFailure());
 
     options.Input = "A\nN\n";
     ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
@@ -68,8 +64,8 @@ TEST(SampleInteractiveRun, TableAfterTheUpdateShowsTheNewVersions)
 TEST(SampleInteractiveRun, SampleImagesAreNamedAndFilledAsTheTableShowsThem)
 {
     TempDirectory work;
-    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
-    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    std::string error;
+    ASSERT_TRUE(MakeDefaultHostSample(work, &error)) << error;
     ExpectLines(work.Read("sample/romsmith.cfg"), {"NVM IMAGE: sivo0_4.50.bin\n", "NVM IMAGE: dorv0_6.02.bin\n",
                                                     "NVM IMAGE: tesk0_1.57.bin\n", "EEP IMAGE: olvi0_2.02.eep\n"});
     for (const char *image : {"sivo0_4.50.bin", "dorv0_6.02.bin", "tesk0_1.57.bin", "olvi0_2.02.eep"}) {
