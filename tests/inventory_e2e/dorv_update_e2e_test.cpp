@@ -130,11 +130,8 @@ TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
     options.Input = "X\n\n";
     ProgramRun next = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
     EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
-    ExpectLines(next.Out, {"01) 100 Gigabit Ethernet Controller     4.50(4.32)   1592 00:059 Up to date    \n",
-                           "02) 40 Gigabit Ethernet Controller Z35  6.02(6.02)   1572 00:094 Up to date    \n",
-                           "03) 10 Gigabit Ethernet Controller J46  1.57(1.39)   1528 00:175 Up to date    \n"});
-    ExpectLines(next.Out, {"04) Gigabit Ethernet Controller Q61     2.02(2.02)   1EF0 00:216 Up to date    \n",
-                           "Tool execution completed with the following status: All operations completed "
+    ExpectSampleTableUpToDate(next.Out);
+    ExpectLines(next.Out, {"Tool execution completed with the following status: All operations completed "
                            "successfully.\n"});
 }
 

@@ -53,10 +53,7 @@ TEST(SampleInteractiveRun, TableAfterTheUpdateShowsTheNewVersions)
     options.Input = "X\n";
     ProgramRun next = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
     EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
-    ExpectLines(next.Out, {"01) 100 Gigabit Ethernet Controller     4.50(4.32)   1592 00:059 Up to date    \n",
-                           "02) 40 Gigabit Ethernet Controller Z35  6.02(6.02)   1572 00:094 Up to date    \n",
-                           "03) 10 Gigabit Ethernet Controller J46  1.57(1.39)   1528 00:175 Up to date    \n",
-                           "04) Gigabit Ethernet Controller Q61     2.02(2.02)   1EF0 00:216 Up to date    \n"});
+    ExpectSampleTableUpToDate(next.Out);
 }
 
 // Each sample image is named after the NVM version it holds as the table

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "program_runner.h"
+#include "sim_update_run.h"
 
 // Writes the sample into Work/sample; false (with simhost's reason) when it
 // could not.
@@ -28,4 +29,14 @@ inline void UseVirtualClockOnDefaultHost(const TempDirectory &Work)
     ASSERT_NE(std::string::npos, text.find("[host]\n"));
     text.replace(text.find("[host]\n"), 7, "[host]\nvirtual_clock = yes\n");
     std::ofstream(Work.Path() + "/state/kep-simhost/host.ini", std::ios::binary) << text;
+}
+
+// The table of a run after the sample's update: every adapter at the version
+// of its sample image, up to date.
+inline void ExpectSampleTableUpToDate(const std::string &Out)
+{
+    ExpectLines(Out, {"01) 100 Gigabit Ethernet Controller     4.50(4.32)   1592 00:059 Up to date    \n",
+                      "02) 40 Gigabit Ethernet Controller Z35  6.02(6.02)   1572 00:094 Up to date    \n",
+                      "03) 10 Gigabit Ethernet Controller J46  1.57(1.39)   1528 00:175 Up to date    \n",
+                      "04) Gigabit Ethernet Controller Q61     2.02(2.02)   1EF0 00:216 Up to date    \n"});
 }
