@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What an update and an inventory cost on the simulated host: run by hand,
-# not in CI, on the optimized build (cmake --preset release, a release
-# build with debug information; it says which build it measured).
+# not in CI, on the optimized build (cmake --preset release
+# -DKEP_BUILD_TESTS=ON, a release build with debug information and the test
+# family's program; it says which build it measured).
 #
 #   bench/update_and_inventory.sh [--build DIR] [--family 100g|test] [--runs N]
 #
@@ -54,7 +55,8 @@ case "$runs" in
 esac
 build=$(cd "$build" && pwd)
 for program in flashwright tests/flashwright_test_family simhost; do
-    [ -x "$build/$program" ] || { echo "$build/$program is missing: build first" >&2; exit 1; }
+    [ -x "$build/$program" ] ||
+        { echo "$build/$program is missing: build first (cmake --preset release -DKEP_BUILD_TESTS=ON)" >&2; exit 1; }
 done
 [ -x /usr/bin/time ] || { echo "/usr/bin/time is missing" >&2; exit 1; }
 

@@ -8,6 +8,7 @@
 #include "cmdparse.h"
 #include "kepos_file.h"
 #include "qelhelper_i.h"
+#include "vud_config_rollback.h"
 #include "vud_log.h"
 #include "vud_device.h"
 #include "vud_device_filter.h"
@@ -85,13 +86,17 @@ uint32_t ReadConfigFile(VUD_LIST *ConfigList)
         whole = _VudCopyFilePath(configFile, name, sizeof(name));
     } else if (rollback) {
         // The MAC address names a directory: only 12 hexadecimal digits may
-        // reach the path.
-        const char *mac = GetCommandStringParam("m");
-        if (!_VudParseMacAddressText(mac, nullptr)) {
+        // reach the path. The backup wrote that directory under the MAC in
+        // upper case; -m matches a device without regard to case, and so
+        // finds its backup the same way.
+        uint8_t mac[6] = {};
+        if (!_VudParseMacAddressText(GetCommandStringParam("m"), mac)) {
             VudLogMessage(VUD_LOG_ERROR, "MAC address format is incorrect.\n");
             return VUD_BAD_COMMAND_PARAMETER;
         }
-        std::snprintf(name, sizeof(name), "%s/%s", mac, ".rollback.cfg");
+        char directory[13] = "";
+        _VudFormatBackupDirectoryName(mac, directory, sizeof(directory));
+        std::snprintf(name, sizeof(name), "%s/%s", directory, ".rollback.cfg");
         whole = _VudPrependArchivePath(name, sizeof(name));
     } else {
         _VudCopyText(name, sizeof(name), "romsmith.cfg");

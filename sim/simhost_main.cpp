@@ -703,9 +703,12 @@ int Sample(const std::string &directory)
     }
     const SimFw40NvmImageSpec spec40 = SimFw40SampleNvmImageSpec(adapter40);
     const std::vector<uint8_t> nvm40 = SimFw40BuildNvmImage(spec40);
+    // Each image is named after the NVM version it holds, as the inventory
+    // table shows it (in decimal).
     char image40[64];
-    std::snprintf(image40, sizeof image40, "%s_%X.%02X.bin", adapter40.name.c_str(), spec40.versions.nvmVersion >> 12,
-                  spec40.versions.nvmVersion & 0xFFu);
+    std::snprintf(image40, sizeof image40, "%s_%u.%02u.bin", adapter40.name.c_str(),
+                  static_cast<unsigned>(spec40.versions.nvmVersion >> 12),
+                  static_cast<unsigned>(spec40.versions.nvmVersion & 0xFFu));
     const std::string config =
         SimConfigFile({SimConfigEntry(adapter, "100 Gigabit Ethernet Controller", image, spec.etrack),
                        SimConfigEntry(adapter40, "40 Gigabit Ethernet Controller", image40, spec40.versions.etrack),

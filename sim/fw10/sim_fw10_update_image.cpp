@@ -100,6 +100,6 @@ std::string SimFw10NvmVersionText(uint16_t deviceId, uint16_t version)
 {
     const uint32_t minor = IsJ46(deviceId) ? (version >> 4) & 0xFFu : version & 0xFFu;
     char text[16];
-    std::snprintf(text, sizeof text, "%X.%02X", version >> 12, minor);
+    std::snprintf(text, sizeof text, "%u.%02u", static_cast<unsigned>(version >> 12), static_cast<unsigned>(minor));
     return text;
 }

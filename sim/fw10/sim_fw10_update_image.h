@@ -37,6 +37,7 @@ uint32_t SimFw10ImageEtrack(const SimAdapter &adapter, const SimFw10ImageSpec &s
 std::string SimFw10ConfigEntry(const SimAdapter &adapter, const SimFw10ImageSpec &spec, const std::string &image);
 
 // The NVM version word of a device as the inventory table shows it in
-// hexadecimal: "major.minor", the major version bits 15-12 and the minor
-// bits 11-4 on J46 ("1.39" for 0x1390), bits 7-0 on the J47 family ("2.05").
+// decimal, the version it names first: "major.minor", the major version
+// bits 15-12 and the minor bits 11-4 on J46 ("1.57" for 0x1390), bits 7-0
+// on the J47 family ("2.05").
 std::string SimFw10NvmVersionText(uint16_t deviceId, uint16_t version);

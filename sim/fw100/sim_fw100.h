@@ -443,6 +443,10 @@ bool SimFw100Dispatch(SimFw100Command *command);
 // one valid shadow RAM copy, the NVM, option-ROM and netlist modules in
 // their first banks, an older image in the second banks.
 std::string SimFw100BuildFlash(const SimAdapter &adapter);
+// The board's VPD words (the PFA's VPD TLV value) for an NVM of nvmVersion:
+// its family version field reads "FFV<major>.<minor>.0" as the inventory
+// table shows that version.
+std::vector<uint16_t> SimFw100BuildVpd(const SimAdapter &adapter, uint16_t nvmVersion);
 // The checksum word a shadow RAM needs: 0xBABA minus the sum of every word
 // but the checksum and the 512 words at each of the VPD and ALT pointers.
 uint16_t SimFw100ShadowRamChecksum(const std::vector<uint16_t> &shadowRam);

@@ -44,11 +44,13 @@ void PutWords(std::string *flash, uint32_t offset, const Words &words)
     }
 }
 
+} // namespace
+
 // The VPD in the PCI VPD format: the name string, a read-only section with
 // the part number, engineering change level, serial number, family version
-// and the checksum that makes the bytes up to it sum to 0, and the end tag;
-// as words, low byte first.
-Words BuildVpd(const SimAdapter &adapter)
+// (the NVM version as the inventory shows it) and the checksum that makes
+// the bytes up to it sum to 0, and the end tag; as words, low byte first.
+std::vector<uint16_t> SimFw100BuildVpd(const SimAdapter &adapter, uint16_t nvmVersion)
 {
     std::string bytes;
     auto resource = [&bytes](uint8_t tag, const std::string &data) {
@@ -62,9 +64,12 @@ Words BuildVpd(const SimAdapter &adapter)
     };
     char serial[17];
     std::snprintf(serial, sizeof serial, "%016llX", static_cast<unsigned long long>(adapter.serialNumber));
+    char family[24];
+    std::snprintf(family, sizeof family, "FFV%u.%02u.0", static_cast<unsigned>(nvmVersion >> 12),
+                  static_cast<unsigned>(nvmVersion & 0xFFu));
     resource(0x82, SIM_FW100_VPD_NAME);
     std::string readOnly = field("PN", SIM_FW100_PBA) + field("EC", SIM_FW100_VPD_EC) + field("SN", serial) +
-                           field("V0", SIM_FW100_VPD_FAMILY) + field("RV", std::string(1, '\0'));
+                           field("V0", family) + field("RV", std::string(1, '\0'));
     resource(0x90, readOnly);
     uint8_t sum = 0;
     for (char c : bytes) {
@@ -82,8 +87,10 @@ Words BuildVpd(const SimAdapter &adapter)
     return words;
 }
 
+namespace {
+
 // The PFA: its length word, then TLVs {type, length in words, value}.
-void BuildPfa(Words *sr, const SimAdapter &adapter)
+void BuildPfa(Words *sr, const SimAdapter &adapter, uint16_t nvmVersion)
 {
     Words pfa = {0};
     auto add = [&pfa](uint16_t type, const Words &value) {
@@ -121,7 +128,7 @@ void BuildPfa(Words *sr, const SimAdapter &adapter)
         lanMacs.push_back(0);
     }
     add(SIM_FW100_TLV_LAN_MAC, lanMacs);
-    add(SIM_FW100_TLV_VPD, BuildVpd(adapter));
+    add(SIM_FW100_TLV_VPD, SimFw100BuildVpd(adapter, nvmVersion));
     for (const auto &[type, value] : SimFw100BoardTlvs(adapter)) {
         add(type, value);
     }
@@ -154,7 +161,7 @@ Words BuildShadowRam(const SimAdapter &adapter, uint16_t nvmVersion, uint32_t et
     sr[SIM_FW100_SR_OROM_MODULE + 1] = SIM_FW100_OROM_SIZE;
     sr[SIM_FW100_SR_NETLIST_MODULE] = SIM_FW100_NETLIST_POINTER;
     sr[SIM_FW100_SR_NETLIST_MODULE + 1] = SIM_FW100_NETLIST_SIZE;
-    BuildPfa(&sr, adapter);
+    BuildPfa(&sr, adapter, nvmVersion);
     SimFw100PutPhyModule(&sr, adapter, kSimFw100FactoryPhyVersion);
     sr[SIM_FW100_SR_CHECKSUM] = SimFw100ShadowRamChecksum(sr);
     return sr;

@@ -57,9 +57,8 @@
 #define SIM_FW100_OLD_ETRACK 0x80019F00u
 #define SIM_FW100_OROM_CIVD 0x02012C01u // 2.300.1
 #define SIM_FW100_PBA "G12345-000"
-// The board's VPD (in the PFA): its name, engineering change level and
-// family version; the part number is the PBA, the serial number the
-// adapter's, as sixteen hexadecimal digits.
+// The board's VPD (in the PFA): its name and engineering change level; the
+// part number is the PBA, the serial number the adapter's, as sixteen
+// hexadecimal digits, and the family version the NVM version.
 #define SIM_FW100_VPD_NAME "Tarvo(R) Ethernet Network Adapter W26"
 #define SIM_FW100_VPD_EC "A12"
-#define SIM_FW100_VPD_FAMILY "FFV4.40.0"

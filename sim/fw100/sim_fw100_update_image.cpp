@@ -48,6 +48,25 @@ void PutDword(std::string *flash, uint32_t offset, uint32_t value)
     SimFwPut32(reinterpret_cast<uint8_t *>(flash->data()), offset, value);
 }
 
+// The VPD TLV of the PFA in a shadow RAM copy, rewritten for the image's
+// NVM version (its family version field names the version the image holds).
+// A TLV of another length is left as it is.
+void SetVpd(std::vector<uint16_t> *sr, const SimAdapter &adapter, uint16_t nvmVersion)
+{
+    const uint32_t pfa = (*sr)[SIM_FW100_SR_PFA_POINTER];
+    if (pfa == 0 || pfa >= sr->size()) {
+        return;
+    }
+    const uint32_t end = std::min<uint32_t>(pfa + (*sr)[pfa], static_cast<uint32_t>(sr->size()));
+    const std::vector<uint16_t> vpd = SimFw100BuildVpd(adapter, nvmVersion);
+    for (uint32_t tlv = pfa + 1; tlv + 2 <= end; tlv += 2u + (*sr)[tlv + 1]) {
+        if ((*sr)[tlv] == SIM_FW100_TLV_VPD && (*sr)[tlv + 1] == vpd.size() && tlv + 2 + vpd.size() <= end) {
+            std::copy(vpd.begin(), vpd.end(), sr->begin() + tlv + 2);
+            return;
+        }
+    }
+}
+
 // The versions, the PHY module and the GFID section of a shadow RAM copy at offset, with
 // its checksum made right. The GFID names the board (the adapter's device ID), so
 // that the update tool finds an image of the same board.
@@ -67,6 +86,7 @@ void SetShadowRam(std::string *flash, uint32_t offset, const SimAdapter &adapter
         sr[gfid] = kGfidWords;
         std::copy(words, words + kGfidWords, sr.begin() + gfid + 1);
     }
+    SetVpd(&sr, adapter, spec.nvmVersion);
     SimFw100PutPhyModule(&sr, adapter, spec.phyVersion);
     sr[SIM_FW100_SR_CHECKSUM] = SimFw100ShadowRamChecksum(sr);
     for (uint32_t word = 0; word < SIM_FW100_SR_WORDS; word++) {

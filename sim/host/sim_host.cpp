@@ -16,6 +16,8 @@
 namespace {
 std::string g_pinnedDirectory;
 bool g_loaded = false;
+// The host in use was loaded whole (its description read and its state in place).
+bool g_usable = false;
 SimHost g_host;
 
 bool IsAbsolute(const char *path) { return path != nullptr && path[0] == '/'; }
@@ -72,10 +74,12 @@ bool PrepareDefaultHost(std::string *directory, std::string *error)
 bool Load(std::string *error)
 {
     g_loaded = true;
+    g_usable = false;
     g_host = SimHost();
     std::string directory = g_pinnedDirectory;
     const char *variable = std::getenv("KEP_SIMHOST");
-    if (directory.empty() && variable != nullptr && variable[0] != '\0') {
+    const bool named = directory.empty() && variable != nullptr && variable[0] != '\0';
+    if (named) {
         directory = SimAbsolutePath(variable);
     }
     if (directory.empty() && !PrepareDefaultHost(&directory, error)) {
@@ -83,9 +87,11 @@ bool Load(std::string *error)
     }
     g_host.directory = directory;
     if (!LoadDirectory(directory, &g_host, error)) {
-        *error = "cannot load host: " + *error;
+        *error = std::string(named ? "KEP_SIMHOST names no usable simulated host" : "cannot load host") + ": " +
+                 *error + (named ? " (simhost create DIR makes one)" : "");
         return false;
     }
+    g_usable = true;
     if (g_host.virtualClock && !SimClockIsVirtual()) {
         SimClockStartVirtualAtRealTime();
     }
@@ -122,6 +128,12 @@ const SimHost &SimHostCurrent(void)
 }
 
 const SimHost *SimHostIfLoaded(void) { return g_loaded ? &g_host : nullptr; }
+
+bool SimHostUsable(void)
+{
+    (void)SimHostCurrent();
+    return g_usable;
+}
 
 std::string SimHostFile(const std::string &relative)
 {
@@ -251,6 +263,7 @@ void SimHostReload(void)
     SimDeviceReset();
     SimSriovReset(); // the VFs' records, after their devices
     g_loaded = false;
+    g_usable = false;
     g_host = SimHost();
     SimShellHostReset();
     SimMgmtReset();

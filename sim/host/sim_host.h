@@ -210,6 +210,9 @@ const SimHost &SimHostCurrent(void);
 // The host in use when it has been loaded already, else null (nothing is
 // loaded or created).
 const SimHost *SimHostIfLoaded(void);
+// Whether the host in use (loaded now when it was not yet) could be loaded;
+// a missing or unreadable host is not, and names no operating system.
+bool SimHostUsable(void);
 
 // Whether a driver is loaded on the current host (it owns an adapter or is
 // listed in [host] drivers, and no fault unloads it).

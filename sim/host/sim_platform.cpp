@@ -17,6 +17,11 @@ int KepPlatGetSystemName(char *buffer, size_t size)
     if (buffer == nullptr || size == 0) {
         return -1;
     }
+    // Without a host there is no system to name: the OS layer refuses to
+    // start rather than run on an empty machine.
+    if (!SimHostUsable()) {
+        return -1;
+    }
     const std::string &name = SimHostCurrent().sysname;
     std::strncpy(buffer, name.c_str(), size - 1);
     buffer[size - 1] = '\0';

@@ -116,9 +116,11 @@ TEST_F(FlashwrightDevices, RollbackWithABadMacAddressReadsNoFile)
     EXPECT_TRUE(Logged("Error:   MAC address format is incorrect.\n")) << log_;
     EXPECT_FALSE(Logged("config file")) << log_;
 
+    // A well-formed address names the backup directory as the backup wrote
+    // it, in upper case.
     run = Run({"-r", "-m", "00a0c9000500"});
     EXPECT_EQ(2, run.ExitCode);
-    EXPECT_TRUE(Logged("Error:   Can't open config file '00a0c9000500/.rollback.cfg'.\n")) << log_;
+    EXPECT_TRUE(Logged("Error:   Can't open config file '00A0C9000500/.rollback.cfg'.\n")) << log_;
 }
 
 TEST_F(FlashwrightDevices, RecoveryDevicesOnAHostWithoutThemFindNothing)

@@ -256,6 +256,8 @@ TEST_F(FlashwrightRun, ConfigurationFileChoiceAndAMissingFile)
         {{"-u", "-l", "-a", "work"}, "work/romsmith.cfg"},
         {{"-i", "-l", "-c", "other.cfg"}, "other.cfg"},
         {{"-r", "-m", "001122334455", "-l"}, "001122334455/.rollback.cfg"},
+        // The backup directory carries the MAC in upper case, whatever case -m uses.
+        {{"-r", "-m", "00aa5e0000fF", "-l"}, "00AA5E0000FF/.rollback.cfg"},
     };
     for (const auto &[arguments, name] : cases) {
         ProgramRun run = Run(arguments);

@@ -1,6 +1,7 @@
 // flashwright end to end on a simulated 40-gigabit adapter, with NVM
 // images that simhost image40 builds: the inventory offers the configured
 // image.
+#include "default_host_sample.h"
 #include "dorv_update_host.h"
 
 namespace {
@@ -98,11 +99,11 @@ namespace {
 TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
 {
     TempDirectory work;
-    ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {"sample", work.Path() + "/sample"});
-    ASSERT_EQ(0, made.ExitCode) << made.Err;
+    std::string error;
+    ASSERT_TRUE(MakeDefaultHostSample(work, &error)) << error;
     ExpectLines(work.Read("sample/romsmith.cfg"),
                 {"DEVICE: 1592\n", "NVM IMAGE: sivo0_4.50.bin\n", "DEVICE: 1572\n", "NVM IMAGE: dorv0_6.02.bin\n",
-                 "EEPID: 80003A40\n", "DEVICE: 1528\n", "NVM IMAGE: tesk0_1.39.bin\n", "EEPID: 80001A40\n",
+                 "EEPID: 80003A40\n", "DEVICE: 1528\n", "NVM IMAGE: tesk0_1.57.bin\n", "EEPID: 80001A40\n",
                  "DEVICE: 1EF0\n", "EEP IMAGE: olvi0_2.02.eep\n", "EEPID: 80000A71\n"});
     ProgramOptions options = FlashwrightOptions(work.Path(), false);
     options.UnsetVariables.push_back("KEP_SIMHOST");
@@ -118,11 +119,8 @@ TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
 
     // The first run created the default host; its waits run on the virtual
     // clock from here on, so that the update takes no minutes of real time.
-    const std::string description = work.Path() + "/state/kep-simhost/host.ini";
-    std::string text = work.Read("state/kep-simhost/host.ini");
-    ASSERT_NE(std::string::npos, text.find("[host]\n"));
-    text.replace(text.find("[host]\n"), 7, "[host]\nvirtual_clock = yes\n");
-    std::ofstream(description, std::ios::binary) << text;
+    UseVirtualClockOnDefaultHost(work);
+    ASSERT_FALSE(HasFatalFailure());
 
     options.Input.clear();
     ProgramRun updated = RunProgram(KEP_TEST_FLASHWRIGHT, {"-u", "-b", "-a", sample}, options);
@@ -132,11 +130,8 @@ TEST(DorvSampleRun, DefaultHostUpdatesEveryAdapterFromTheSample)
     options.Input = "X\n\n";
     ProgramRun next = RunProgram(KEP_TEST_FLASHWRIGHT, {"-a", sample}, options);
     EXPECT_EQ(0, next.ExitCode) << next.Out << next.Err;
-    ExpectLines(next.Out, {"01) 100 Gigabit Ethernet Controller     4.50(4.32)   1592 00:059 Up to date    \n",
-                           "02) 40 Gigabit Ethernet Controller Z35  6.02(6.02)   1572 00:094 Up to date    \n",
-                           "03) 10 Gigabit Ethernet Controller J46  1.57(1.39)   1528 00:175 Up to date    \n"});
-    ExpectLines(next.Out, {"04) Gigabit Ethernet Controller Q61     2.02(2.02)   1EF0 00:216 Up to date    \n",
-                           "Tool execution completed with the following status: All operations completed "
+    ExpectSampleTableUpToDate(next.Out);
+    ExpectLines(next.Out, {"Tool execution completed with the following status: All operations completed "
                            "successfully.\n"});
 }
 

@@ -148,6 +148,14 @@ uint32_t _VudInventoryFlashPostUpdate(VUD_DEVICE *Device)
         Device->Eeprom.Versions.DeviceETrackId = 0;
         return VUD_DEVICE_ERROR;
     }
+    // The NVM version is read again too, so that the table after the update
+    // shows the version the device now holds beside its outcome. A version
+    // that cannot be read (a firmware in recovery has none) keeps the one
+    // the inventory before the update read and fails nothing.
+    uint32_t version = _VudGetNvmVersion(Device);
+    if (version != VUD_SUCCESS) {
+        VUD_INVENTORY_LOG_ERROR("_VudGetNvmVersion", version);
+    }
     return VUD_SUCCESS;
 }
 
