@@ -13,6 +13,13 @@ namespace {
 
 using namespace tesk_e2e;
 
+// The line of an image refused as made for another device.
+std::string ForeignLine(const std::string &Own, const std::string &Image)
+{
+    return "Error:   NVM image is for another device (Device: device ID " + Own + ", vendor ID 0x8086; Image: device ID " +
+           Image + ", vendor ID 0x8086).\n";
+}
+
 // The words an update derives rather than copies: the checksum, recomputed
 // over the merged words; the module pointers and the FPA pointer, which a
 // module written through the FPA exchanges; on the J47 family the CRC word
@@ -138,10 +145,9 @@ TEST_P(TeskUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
 // Images the adapter must refuse are refused before anything is written:
 // the flash stays as it was, byte for byte, and the run names the failure
 // by its exit code and its message: 23 (J46: 1) an image that does not fit
-// the device, 25 a security revision below the device's. J46 has no image
-// validation of its own and no signed module: neither another device's
-// image nor a security revision is refused there (the test below shows
-// what such an image does).
+// the device, 25 a security revision below the device's, 28 an image made
+// for another device (the device its option ROM names). J46 has no signed
+// module: a security revision is not refused there.
 TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
 {
     const bool j47 = m_gen.moduleSizeWord != 0;
@@ -151,10 +157,10 @@ TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
         size_t keepBytes; // 0: the whole image
         bool checked;     // whether the generation checks it
         int exitCode;
-        const char *line;
+        std::string line;
     };
     const Case cases[] = {
-        {"image of another device", {"--device", m_gen.otherDevice}, 0, j47, 23, "Error:   Incorrect image tesk.bin.\n"},
+        {"image of another device", {"--device", m_gen.otherDevice}, 0, true, 28, ForeignLine(m_gen.device, m_gen.otherDevice)},
         {"truncated image", {}, m_gen.nvmSize / 4, true, j47 ? 23 : 1, "Error:   Incorrect image tesk.bin.\n"},
         {"lower security revision", {"--srev", "0"}, 0, j47, 25, "Image for update has lower security revision.\n"},
     };
@@ -180,33 +186,27 @@ TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
     }
 }
 
-// A J46 image carries no device identity that the tool compares: the
-// configuration entry matches the adapter, the generic image check finds no
-// family validation to run and the modules carry no signature. An image
-// built for another device (a J47's layout, of the J46's flash size) is
-// therefore written: its modules go in through the FPA, and only the
-// verification that follows finds the flash other than the image and fails
-// the run ("Flash update failed.", exit 6). The backup taken first is the
-// old flash, and -r -m MAC brings it back as after any update.
+// A J46 image names its device only in the option ROM it carries (its
+// Shadow RAM keeps no device ID). An image built for another device, a J47
+// (another layout) or another J46 device ID, is refused before anything is
+// written: exit 28 and the line that names both devices, the flash as it
+// was, byte for byte, and no backup taken.
 class TeskForeignImageRun : public TeskUpdateRun {};
 
-TEST_P(TeskForeignImageRun, IsWrittenFailsItsVerificationAndIsRolledBack)
+TEST_P(TeskForeignImageRun, IsRefusedBeforeAnyWrite)
 {
-    MakeImage({"--device", m_gen.otherDevice});
     const std::string before = Flash();
-    ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
-    EXPECT_EQ(6, updated.ExitCode) << updated.Out << updated.Err;
-    const std::string log = m_work.Read("update.log");
-    ExpectLines(log, {"\tBackup images created.\n", "\tFlash update started.\n", "\tNVM update is required.\n",
-                      "Error:   \tFlash update failed.\n", "\tDevice update failed.\n"});
-    EXPECT_EQ(std::string::npos, log.find("Incorrect image")) << log;
-    EXPECT_TRUE(before.substr(kFlashBase) == Backup()) << "the backup is the old flash";
-    EXPECT_FALSE(before == Flash()) << "the image was not written";
-
-    ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
-    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
-    const std::vector<std::string> differences = RollbackDifferences(before, Flash(), m_gen, false);
-    EXPECT_TRUE(differences.empty()) << "not restored:" << Joined(differences);
+    for (const char *device : {m_gen.otherDevice, "0x1560"}) {
+        SCOPED_TRACE(device);
+        MakeImage({"--device", device});
+        ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_EQ(28, updated.ExitCode) << updated.Out << updated.Err;
+        const std::string log = m_work.Read("update.log");
+        ExpectLines(log, {ForeignLine(m_gen.device, device)});
+        EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
+        EXPECT_EQ(std::string::npos, log.find("Backup images created.")) << log;
+        EXPECT_TRUE(before == Flash()) << "the flash changed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(J46, TeskForeignImageRun, ::testing::Values(&kJ46), PrintName);
