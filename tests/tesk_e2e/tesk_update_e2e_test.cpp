@@ -7,6 +7,8 @@
 // byte for byte but for the FPA, which the module writes go through, and
 // the Shadow RAM bank that is not valid, which stay free space. Images the
 // adapter must refuse leave the flash untouched, byte for byte.
+#include <functional>
+
 #include "tesk_update_host.h"
 
 namespace {
@@ -182,6 +184,45 @@ TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
         EXPECT_NE(std::string::npos, log.find(c.line)) << log;
         EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
         EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
+        EXPECT_TRUE(before == Flash()) << "the flash changed";
+    }
+}
+
+// Damaged copies of a good image are refused before anything is written,
+// as images that do not fit the device (exit 23): one bit changed in the
+// Shadow RAM bank's checksum word, in a word its checksum covers, or in a
+// section a pointer word locates (the LAN block behind word 9), and an
+// image one sector longer than the flash. The flash stays byte for byte.
+TEST_P(TeskUpdateRun, DamagedImagesAreRefusedBeforeAnyWrite)
+{
+    auto flipWord = [](std::string *I, uint32_t Word) { (*I)[2 * Word] = static_cast<char>((*I)[2 * Word] ^ 0x01); };
+    auto wordOf = [](const std::string &I, uint32_t Word) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(I[2 * Word]) | static_cast<uint8_t>(I[2 * Word + 1]) << 8);
+    };
+    const struct {
+        const char *name;
+        std::function<void(std::string *)> damage;
+    } cases[] = {
+        {"checksum word changed", [&](std::string *I) { flipWord(I, kChecksumWord); }},
+        {"NVM version word changed", [&](std::string *I) { flipWord(I, kVersionWord); }},
+        {"LAN block word changed", [&](std::string *I) { flipWord(I, wordOf(*I, kLan0Word) + 2); }},
+        {"one sector longer than the flash", [](std::string *I) { I->append(kSectorBytes, '\xFF'); }},
+    };
+    MakeImage();
+    const std::string good = Image();
+    ASSERT_EQ(0x40, static_cast<uint8_t>(good[0]) & 0xC0) << "the image's first bank is its valid one";
+    const std::string before = Flash();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = good;
+        c.damage(&damaged);
+        ASSERT_NE(good, damaged);
+        std::ofstream(ImagePath(), std::ios::binary | std::ios::trunc) << damaged;
+        ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_EQ(23, run.ExitCode) << run.Out << run.Err;
+        const std::string log = m_work.Read("update.log");
+        ExpectLines(log, {"Error:   Incorrect image tesk.bin.\n"});
+        EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
         EXPECT_TRUE(before == Flash()) << "the flash changed";
     }
 }
