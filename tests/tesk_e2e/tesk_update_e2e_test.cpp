@@ -9,6 +9,7 @@
 // adapter must refuse leave the flash untouched, byte for byte.
 #include <functional>
 
+#include "sim_fw10_i.h"
 #include "tesk_update_host.h"
 
 namespace {
@@ -188,11 +189,31 @@ TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
     }
 }
 
+// Sets a word of the image's first Shadow RAM bank and the checksum word
+// the emulator computes for the bank, so that only the new value can refuse
+// the image.
+void PutWordKeepingChecksum(std::string *Image, const Generation &G, uint32_t Word, uint16_t Value)
+{
+    (*Image)[2 * Word] = static_cast<char>(Value & 0xFF);
+    (*Image)[2 * Word + 1] = static_cast<char>(Value >> 8);
+    std::vector<uint16_t> words(G.bankBytes / 2);
+    for (size_t i = 0; i < words.size(); i++) {
+        words[i] = static_cast<uint16_t>(static_cast<uint8_t>((*Image)[2 * i]) |
+                                         static_cast<uint8_t>((*Image)[2 * i + 1]) << 8);
+    }
+    const uint16_t checksum =
+        SimFw10NvmChecksum(SimFw10MacType(static_cast<uint16_t>(std::stoul(G.device, nullptr, 16))), words);
+    (*Image)[2 * kChecksumWord] = static_cast<char>(checksum & 0xFF);
+    (*Image)[2 * kChecksumWord + 1] = static_cast<char>(checksum >> 8);
+}
+
 // Damaged copies of a good image are refused before anything is written,
 // as images that do not fit the device (exit 23): one bit changed in the
 // Shadow RAM bank's checksum word, in a word its checksum covers, or in a
-// section a pointer word locates (the LAN block behind word 9), and an
-// image one sector longer than the flash. The flash stays byte for byte.
+// section a pointer word locates (the LAN block behind word 9), an image
+// one sector longer than the flash, and a module pointer word (its checksum
+// kept right) that places the firmware module past the image's end. The flash
+// stays byte for byte.
 TEST_P(TeskUpdateRun, DamagedImagesAreRefusedBeforeAnyWrite)
 {
     auto flipWord = [](std::string *I, uint32_t Word) { (*I)[2 * Word] = static_cast<char>((*I)[2 * Word] ^ 0x01); };
@@ -207,6 +228,8 @@ TEST_P(TeskUpdateRun, DamagedImagesAreRefusedBeforeAnyWrite)
         {"NVM version word changed", [&](std::string *I) { flipWord(I, kVersionWord); }},
         {"LAN block word changed", [&](std::string *I) { flipWord(I, wordOf(*I, kLan0Word) + 2); }},
         {"one sector longer than the flash", [](std::string *I) { I->append(kSectorBytes, '\xFF'); }},
+        {"firmware module pointer past the image, checksum kept",
+         [&](std::string *I) { PutWordKeepingChecksum(I, m_gen, m_gen.moduleWords[2], kSectorUnits | 0x7FF0); }},
     };
     MakeImage();
     const std::string good = Image();
