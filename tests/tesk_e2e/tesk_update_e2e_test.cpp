@@ -147,10 +147,11 @@ TEST_P(TeskUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
 
 // Images the adapter must refuse are refused before anything is written:
 // the flash stays as it was, byte for byte, and the run names the failure
-// by its exit code and its message: 23 (J46: 1) an image that does not fit
-// the device, 25 a security revision below the device's, 28 an image made
-// for another device (the device its option ROM names). J46 has no signed
-// module: a security revision is not refused there.
+// by its exit code and its message: 23 an image that does not fit the
+// device (on J46 too: a cut image's modules lie past its end), 25 a
+// security revision below the device's, 28 an image made for another device
+// (the device its option ROM names). J46 has no signed module: a security
+// revision is not refused there.
 TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
 {
     const bool j47 = m_gen.moduleSizeWord != 0;
@@ -164,7 +165,7 @@ TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
     };
     const Case cases[] = {
         {"image of another device", {"--device", m_gen.otherDevice}, 0, true, 28, ForeignLine(m_gen.device, m_gen.otherDevice)},
-        {"truncated image", {}, m_gen.nvmSize / 4, true, j47 ? 23 : 1, "Error:   Incorrect image tesk.bin.\n"},
+        {"truncated image", {}, m_gen.nvmSize / 4, true, 23, "Error:   Incorrect image tesk.bin.\n"},
         {"lower security revision", {"--srev", "0"}, 0, j47, 25, "Image for update has lower security revision.\n"},
     };
     const std::string before = Flash();

@@ -63,7 +63,7 @@ bool _VudTeskIsResetSupported(VUD_FUNCTION *Function, uint32_t ResetKinds);
 // option ROM it carries (their Shadow RAM keeps none); an image without an
 // option ROM names none.
 VUD_IMAGE_IDENTITY _VudTeskReadImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);
-// Slot 48 of J46 and the J47 family: an image longer than the flash or whose
-// Shadow RAM checksum is wrong is a damaged image (23); then the generic
-// checks.
+// Slot 48 of J46 and the J47 family: an image longer than the flash, whose
+// Shadow RAM checksum is wrong or whose module pointers place a module
+// outside it is a damaged image (23); then the generic checks.
 [[nodiscard]] uint32_t _VudTeskValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask);

@@ -1,8 +1,10 @@
 // What a J46 or J47 flash image must hold before the update reads anything
-// else from it: no more bytes than the device's flash, and a Shadow RAM bank
-// whose checksum word is the one its own words give. Either fault means a
-// damaged image (a bank the firmware would refuse, or bytes beyond the part),
-// refused here before anything is written; the generic checks follow.
+// else from it: no more bytes than the device's flash, a Shadow RAM bank
+// whose checksum word is the one its own words give, and modules that lie
+// within the image where its pointer words place them. Each fault means a
+// damaged image (a bank the firmware would refuse, bytes beyond the part, a
+// module the write would stop at), refused here before anything is
+// written; the generic checks follow.
 #include "kepflash.h"
 #include "kepmactypes.h"
 #include "kepoffload.h"
@@ -19,6 +21,9 @@ constexpr uint32_t kChecksumWord = 0x3F;
 constexpr uint32_t kPhyPointer = 0x04;
 constexpr uint32_t kOptionRomPointer = 0x05;
 constexpr uint16_t kNoPointer = 0xFFFF;
+// The modules an image may carry beside its Shadow RAM.
+constexpr uint32_t kFirstModule = 1;
+constexpr uint32_t kLastModule = 27;
 
 struct FixedSection {
     uint32_t Pointer; // 0: no more
@@ -80,8 +85,12 @@ uint32_t FixedWords(const ChecksumLayout &Layout, uint32_t Pointer)
 // The checksum word the bank's covered words call for.
 uint16_t ChecksumOf(const ChecksumLayout &Layout, const uint8_t *Bank, uint32_t Words)
 {
-    uint16_t sum = static_cast<uint16_t>(SumRange(Bank, Words, 0, Layout.CoveredWords) -
-                                         WordAt(Bank, Words, kChecksumWord));
+    uint16_t sum = 0;
+    for (uint32_t i = 0; i < Layout.CoveredWords; i++) {
+        if (i != kChecksumWord) {
+            sum = static_cast<uint16_t>(sum + WordAt(Bank, Words, i));
+        }
+    }
     for (uint32_t pointerWord = Layout.FirstPointer; pointerWord <= Layout.LastPointer; pointerWord++) {
         const uint16_t pointer = WordAt(Bank, Words, pointerWord);
         if (pointerWord == kPhyPointer || pointerWord == kOptionRomPointer || pointer == 0 || pointer == kNoPointer ||
@@ -99,6 +108,24 @@ uint16_t ChecksumOf(const ChecksumLayout &Layout, const uint8_t *Bank, uint32_t 
         }
     }
     return static_cast<uint16_t>(kChecksumTarget - sum);
+}
+
+// The first supported module whose pointer word places it (in part) outside
+// the image, or 0.
+uint32_t ModuleOutsideImage(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE &Image)
+{
+    for (uint32_t module = kFirstModule; module <= kLastModule; module++) {
+        if (!KepIsFlashModuleSupported(Handle, module)) {
+            continue;
+        }
+        void *start = nullptr;
+        uint32_t size = 0;
+        if (KepGetModuleFromComboImage(Handle, module, Image.Data, Image.DataSize, &start, &size) ==
+            KEP_STATUS_FLASH_IMAGE_BAD) {
+            return module;
+        }
+    }
+    return 0;
 }
 
 }  // namespace
@@ -130,6 +157,11 @@ uint32_t _VudTeskValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Im
                           WordAt(bytes, words, kChecksumWord), expected);
             return VUD_FLASH_BAD_IMAGE;
         }
+    }
+    const uint32_t outside = ModuleOutsideImage(handle, *Image);
+    if (outside != 0) {
+        VudDebugPrint("Module %u of the image does not lie within the image.\n", outside);
+        return VUD_FLASH_BAD_IMAGE;
     }
     return _VudGenValidateImageForUpdate(Device, Image, Mask);
 }
