@@ -52,6 +52,9 @@ VUD_IMAGE_IDENTITY ReadIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE &Imag
     if (Image.PldmHeader != nullptr && Image.PldmPackageSize != 0) {
         return ReadPackageIdentity(Image);
     }
+    if (Handle == nullptr) {
+        return _VudNoImageIdentity();
+    }
     const KEP_MAC_TYPE_FACTS *facts = KepGetMacTypeFacts(KepGetMacType(Handle));
     const VUD_FAMILY_FILLER_ROW *family = facts != nullptr ? _VudFindFamilyFillers(facts->Module) : nullptr;
     if (family == nullptr || family->ReadImageIdentity == nullptr) {
@@ -90,10 +93,9 @@ uint32_t _VudCheckImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Imag
     if (Device == nullptr || Image == nullptr || Image->Data == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
+    // Without an adapter only a package's own record can be read; the
+    // checks that need the device report that they cannot reach it.
     KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
-    if (handle == nullptr) {
-        return VUD_DEVICE_ERROR;
-    }
     KEP_VENDOR_INFORMATION own = {};
     _VudGetPciVendorInformation(Device, &own);
     const VUD_IMAGE_IDENTITY image = ReadIdentity(Device, *Image, handle);
