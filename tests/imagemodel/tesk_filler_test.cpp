@@ -178,7 +178,7 @@ const SLOTS kFlashRoad = {
     SLOT(VudFuncGetNvmVersion, _VudGenGetNvmVersion),
     SLOT(VudFuncVerifyNvm, _VudGenVerifyNvm),
     SLOT(VudFuncUpdateFlash, _VudGenUpdateFlash),
-    SLOT(VudFuncValidateImageForUpdate, _VudGenValidateImageForUpdate),
+    SLOT(VudFuncValidateImageForUpdate, _VudTeskValidateImageForUpdate),
     SLOT(VudFuncGetNvmVersionFromImage, _VudTeskGetNvmVersionFromImage),
 };
 const SLOTS kOnePhy = {SLOT(VudFuncCheckNumberOfPhys, _VudGenCheckNumberOfPhysOne)};

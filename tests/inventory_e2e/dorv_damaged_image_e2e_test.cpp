@@ -66,6 +66,8 @@ TEST_F(DorvDamagedImage, DamagedImagesAreRefusedBeforeAnyWrite)
         // Whether the image check before the update names the image; the
         // module checks of the write itself refuse the others first.
         bool named = true;
+        // Whether the damage makes the image name another device (28).
+        bool foreign = false;
     } cases[] = {
         {"VPD pointer byte changed", [](std::string *I) { FlipByte(I, 2 * kVpdPointerWord); }},
         {"PBA pointer byte changed", [](std::string *I) { FlipByte(I, 2 * kPbaPointerWord); }},
@@ -85,7 +87,7 @@ TEST_F(DorvDamagedImage, DamagedImagesAreRefusedBeforeAnyWrite)
         {"EMP header module size", [](std::string *I) { FlipByte(I, EmpHeader(*I) + kHeaderModuleSize); }},
         {"EMP header module id", [](std::string *I) { FlipByte(I, EmpHeader(*I) + kHeaderModuleId); }, false},
         {"EMP header key block", [](std::string *I) { FlipByte(I, EmpHeader(*I) + kHeaderKeyBlock + 7); }},
-        {"EMP header device id", [](std::string *I) { FlipByte(I, EmpHeader(*I) + kHeaderDeviceId); }},
+        {"EMP header device id", [](std::string *I) { FlipByte(I, EmpHeader(*I) + kHeaderDeviceId); }, false, true},
         {"one byte longer", [](std::string *I) { I->push_back('\xFF'); }},
         {"one byte shorter", [](std::string *I) { I->pop_back(); }},
         {"one 4 KiB sector longer", [](std::string *I) { I->append(0x1000, '\xFF'); }},
@@ -101,10 +103,14 @@ TEST_F(DorvDamagedImage, DamagedImagesAreRefusedBeforeAnyWrite)
         std::ofstream(ImagePath(), std::ios::binary | std::ios::trunc) << damaged;
         const std::string before = Flash();
         ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
-        EXPECT_EQ(23, run.ExitCode) << run.Out << run.Err;
+        EXPECT_EQ(c.foreign ? 28 : 23, run.ExitCode) << run.Out << run.Err;
         const std::string log = m_work.Read("update.log");
         if (c.named) {
             ExpectLines(log, {"Incorrect image dorv.bin.\n"});
+        }
+        if (c.foreign) {
+            ExpectLines(log, {"Error:   NVM image is for another device (Device: device ID 0x1572, vendor ID 0x8086; "
+                              "Image: device ID 0x1573, vendor ID 0x8086).\n"});
         }
         EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
         EXPECT_TRUE(before == Flash()) << "the flash changed";

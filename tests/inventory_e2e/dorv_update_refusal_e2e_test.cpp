@@ -37,9 +37,9 @@ protected:
 
 // Images the adapter must refuse are refused before anything is written.
 // The inventory names the reason by its exit code: 21 an NVM structure the
-// tool has no rules for, 23 an image that does not fit the device (another
-// device ID, a file too short to be a whole flash image), 25 a security
-// revision below the device's minimum.
+// tool has no rules for, 23 an image that does not fit the device (a file
+// too short to be a whole flash image), 25 a security revision below the
+// device's minimum, 28 an image made for another device ID.
 TEST_F(DorvRefusal, RefusedImagesLeaveTheFlashAsItWas)
 {
     const struct {
@@ -49,7 +49,7 @@ TEST_F(DorvRefusal, RefusedImagesLeaveTheFlashAsItWas)
         uint16_t minimalRevision;
         int exitCode;
     } cases[] = {
-        {"image of another device", {"--device", "0x1583"}, 0, 0, 23},
+        {"image of another device", {"--device", "0x1583"}, 0, 0, 28},
         {"unknown NVM structure", {"--structure", "0x5000"}, 0, 0, 21},
         {"truncated image", {"--structure", "0x4002"}, 0x3FFFFF, 0, 23},
         {"image half a flash long", {"--structure", "0x4002"}, 0x400000, 0, 23},

@@ -85,7 +85,7 @@ TEST_F(DorvYthRun, ImageWithoutAStructureHasTheGenerationsOwn)
 }
 
 // Images the adapter must refuse leave the flash as it was, byte for byte:
-// an image of another device (exit 23) and an image of a structure the
+// an image of another device (exit 28) and an image of a structure the
 // tool has no rules for on this generation, the first generation's (21).
 TEST_F(DorvYthRun, RefusedImagesLeaveTheFlashAsItWas)
 {
@@ -94,7 +94,7 @@ TEST_F(DorvYthRun, RefusedImagesLeaveTheFlashAsItWas)
         std::vector<std::string> options;
         int exitCode;
     } cases[] = {
-        {"image of another device", {"--device", "0x37D1", "--structure", "0x1004"}, 23},
+        {"image of another device", {"--device", "0x37D1", "--structure", "0x1004"}, 28},
         {"structure of the first generation", {"--device", "0x37D0", "--structure", "0x4002"}, 21},
     };
     const std::string before = Flash();

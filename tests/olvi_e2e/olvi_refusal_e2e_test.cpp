@@ -1,8 +1,9 @@
 // flashwright -u on a simulated server-family 1-gigabit adapter refuses,
 // before anything is written, an EEPROM image made for another device (its
 // device ID word 0x0D or vendor ID word 0x0E not the adapter's own: exit code
-// 28) and an image shorter than the adapter's EEPROM (exit code 6); the
-// EEPROM stays byte for byte as it was. An adapter whose own device ID word
+// 28), an image shorter than the adapter's EEPROM and an image whose own
+// checksum or manageability CRCs are wrong (exit code 6); the EEPROM stays
+// byte for byte as it was. An adapter whose own device ID word
 // is blank names no device, and the image is written. The simulated
 // adapter's and simhost image1's EEPROM words carry the PCI identity, so
 // that image1's image for another device ID is refused too.
@@ -52,6 +53,8 @@ struct RefusalCase {
     std::vector<std::string> lines; // lines the log must carry
     bool notCompatible;             // the report names the image not compatible
     uint16_t builtFor = 0;          // non-zero: the image simhost image1 builds for this device ID
+    uint32_t flipWord = 0;          // non-zero: the word of the image whose low bit is changed
+    bool keepChecksum = false;      // the checksum word made right again after the change
 };
 
 std::string ForeignLine(uint16_t Device, uint16_t ImageDevice, uint16_t ImageVendor)
@@ -90,6 +93,12 @@ protected:
             image[kVendorIdWord] = C.imageVendor;
             image = Checksummed(image);
         }
+        if (C.flipWord != 0) {
+            image[C.flipWord] ^= 1;
+            if (C.keepChecksum) {
+                image = Checksummed(image);
+            }
+        }
         image.resize(C.dropWords > 1 ? image.size() / 2 : image.size() - C.dropWords);
         std::ofstream(work.Path() + "/olvi.eep", std::ios::binary | std::ios::trunc) << SimFw1EepText(image);
 
@@ -127,6 +136,10 @@ TEST_P(OlviRefusal, ForeignOrShortImagesLeaveTheEepromAsItWas)
     const uint16_t otherGeneration = device == kQ61.deviceId ? kQ73.deviceId : kQ61.deviceId;
     const std::string shorter =
         "Error:   Verification failed: Buffer is smaller than Device EEPROM size (Device=1024, ";
+    const std::string checksum = "Error:   EEPROM image checksum is wrong (Image=0x";
+    const std::string crcs = "Error:   EEPROM image manageability CRCs are wrong [0x";
+    // The pointer word of the generation's first manageability module.
+    const uint32_t module = device == kQ61.deviceId ? 0x50 : 0x51;
     const RefusalCase cases[] = {
         {"another device ID", false, other, kVendorId, 0, 28, {ForeignLine(device, other, kVendorId)}, true},
         {"another vendor ID", false, 0, 0x10EC, 0, 28, {ForeignLine(device, device, 0x10EC)}, true},
@@ -136,6 +149,9 @@ TEST_P(OlviRefusal, ForeignOrShortImagesLeaveTheEepromAsItWas)
         {"the adapter's device ID word blank", true, 0, kVendorId, 0, 0, {}, false},
         {"simhost image1's image for another device", false, 0, kVendorId, 0, 28,
          {ForeignLine(device, otherGeneration, kVendorId)}, true, otherGeneration},
+        {"a covered word changed", false, 0, kVendorId, 0, 6, {checksum}, false, 0, 0x20},
+        {"the checksum word changed", false, 0, kVendorId, 0, 6, {checksum}, false, 0, kChecksumWord},
+        {"a manageability pointer changed, checksum kept", false, 0, kVendorId, 0, 6, {crcs}, false, 0, module, true},
     };
     for (const RefusalCase &c : cases) {
         SCOPED_TRACE(c.name);

@@ -127,19 +127,30 @@ TEST_F(SivoPhyBackupRun, BackupHoldsTheOldPhyFlashAndTheUpdateGoesOn)
 }
 
 // The PHY is programmed only over an NVM written and activated in the same
-// run: when the NVM is refused or already the image's, the PHY step fails,
-// the ID EEPROM step is skipped, and nothing of the adapter changes.
+// run: when the NVM is already the image's, the PHY step fails, the ID
+// EEPROM step is skipped, and nothing of the adapter changes; a package
+// made for another device is refused before any step (exit 28), and
+// nothing changes either.
 TEST_F(SivoPhyRun, WithoutANewNvmThePhyAndTheIdEepromStayAsTheyWere)
 {
     struct Case {
         const char *Name;
         std::vector<std::string> Options;
-        const char *FlashLine;
+        int Exit;
+        std::vector<std::string> Lines;
         const char *Log;
     } cases[] = {
-        {"the NVM the adapter runs", {"--nvm-version", "0x4028", "--etrack", "0x8001A2B3"},
-         "\tFlash: Requested image is same as on the NIC - skipping update.\n", "same.log"},
-        {"an image of another device", {"--device", "0x1593"}, "\tFlash: Image validation failed for this device.\n",
+        {"the NVM the adapter runs",
+         {"--nvm-version", "0x4028", "--etrack", "0x8001A2B3"},
+         6,
+         {"\tFlash: Requested image is same as on the NIC - skipping update.\n", "Error:   \tPHY NVM update failed.\n",
+          "\tID EEPROM: One of the module updates failed - skipping update.\n", "\tDevice update failed.\n"},
+         "same.log"},
+        {"an image of another device",
+         {"--device", "0x1593"},
+         28,
+         {"Error:   NVM image is for another device (Device: device ID 0x1592, vendor ID 0x8086; "
+          "Image: device ID 0x1593, vendor ID 0x8086).\n"},
          "other.log"},
     };
     for (const Case &c : cases) {
@@ -154,10 +165,8 @@ TEST_F(SivoPhyRun, WithoutANewNvmThePhyAndTheIdEepromStayAsTheyWere)
         const std::string idEeprom = State("id_eeprom.bin");
 
         ProgramRun update = Run({"-u", "-c", "update.cfg", "-l", c.Log});
-        EXPECT_EQ(6, update.ExitCode) << update.Out << update.Err;
-        ExpectLines(m_work.Read(c.Log),
-                    {c.FlashLine, "Error:   \tPHY NVM update failed.\n",
-                     "\tID EEPROM: One of the module updates failed - skipping update.\n", "\tDevice update failed.\n"});
+        EXPECT_EQ(c.Exit, update.ExitCode) << update.Out << update.Err;
+        ExpectLines(m_work.Read(c.Log), c.Lines);
         EXPECT_TRUE(flash == State("nvm.bin"));
         EXPECT_TRUE(phy == State("phy_nvm.bin"));
         EXPECT_TRUE(idEeprom == State("id_eeprom.bin"));

@@ -149,15 +149,21 @@ TEST(SivoSampleRun, DefaultHostOffersTheSampleImage)
 TEST_F(SivoUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
 {
     // The inventory names the reason by its exit code: 23 the image cannot
-    // be applied over the device's NVM, 25 the security revision is lower.
+    // be applied over the device's NVM, 25 the security revision is lower,
+    // and shows the image the adapter runs; a package for another device
+    // ID is refused with the configuration (28), before any inventory.
+    const std::string running = "\tETrackId               : 8001A2B3\n";
     const struct {
         const char *name;
         std::vector<std::string> options;
         int inventoryExit;
+        std::string inventoryLine;
     } cases[] = {
-        {"image of another device", {"--device", "0x1593"}, 23},
-        {"lower security revision", {"--srev", "0"}, 25},
-        {"damaged security header", {"--damaged-css"}, 23},
+        {"image of another device", {"--device", "0x1593"}, 28,
+         "Error:   NVM image is for another device (Device: device ID 0x1592, vendor ID 0x8086; "
+         "Image: device ID 0x1593, vendor ID 0x8086).\n"},
+        {"lower security revision", {"--srev", "0"}, 25, running},
+        {"damaged security header", {"--damaged-css"}, 23, running},
     };
     const std::string before = Flash();
     ASSERT_EQ(0x1000000u, before.size());
@@ -170,7 +176,7 @@ TEST_F(SivoUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
         EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
         EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
         EXPECT_TRUE(before == Flash());
-        ExpectLines(Inventory(c.inventoryExit), {"\tETrackId               : 8001A2B3\n"});
+        ExpectLines(Inventory(c.inventoryExit), {c.inventoryLine});
     }
 }
 

@@ -195,7 +195,8 @@ TEST_F(J63DefaultFlashRun, TakesTheUpdate)
 // Images the adapter must refuse are refused before anything is written:
 // the flash stays as it was, byte for byte, and the inventory names the
 // reason by its exit code (23 the image cannot be applied over the
-// device's NVM, 25 its security revision is lower).
+// device's NVM, 25 its security revision is lower, 28 the package is for
+// another device ID).
 TEST_F(J63UpdateRun, RefusedImagesLeaveTheFlashAsItWas)
 {
     const struct {
@@ -207,8 +208,9 @@ TEST_F(J63UpdateRun, RefusedImagesLeaveTheFlashAsItWas)
     } cases[] = {
         {"lower security revision", {"--srev", "1"}, 0, 25, "\tFlash: Rollback blocked - skipping update.\n"},
         {"damaged security header", {"--damaged-css"}, 0, 23, "\tFlash: Image validation failed for this device.\n"},
-        {"image of another device", {"--device", "0x57AF"}, 0, 23,
-         "\tFlash: Image validation failed for this device.\n"},
+        {"image of another device", {"--device", "0x57AF"}, 0, 28,
+         "Error:   NVM image is for another device (Device: device ID 0x57AE, vendor ID 0x8086; "
+         "Image: device ID 0x57AF, vendor ID 0x8086).\n"},
         {"truncated package", {}, 0x400000, 23, "Error:   Incorrect image j63.bin.\n"},
     };
     MakeImage({});
@@ -233,9 +235,10 @@ TEST_F(J63UpdateRun, RefusedImagesLeaveTheFlashAsItWas)
         EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
         EXPECT_TRUE(before == Flash());
         // The next inventory finds the image the adapter ran (a package it
-        // cannot read stops the inventory before the table).
+        // cannot read, or one made for another device, stops the inventory
+        // before the table).
         const std::string inventory = Inventory(c.exitCode);
-        if (c.keptBytes == 0) {
+        if (c.keptBytes == 0 && c.exitCode != 28) {
             ExpectLines(inventory, {"\tETrackId               : 80004C1D\n", "\t  checksum             : Valid\n"});
         }
     }

@@ -7,11 +7,21 @@
 // byte for byte but for the FPA, which the module writes go through, and
 // the Shadow RAM bank that is not valid, which stay free space. Images the
 // adapter must refuse leave the flash untouched, byte for byte.
+#include <functional>
+
+#include "sim_fw10_i.h"
 #include "tesk_update_host.h"
 
 namespace {
 
 using namespace tesk_e2e;
+
+// The line of an image refused as made for another device.
+std::string ForeignLine(const std::string &Own, const std::string &Image)
+{
+    return "Error:   NVM image is for another device (Device: device ID " + Own + ", vendor ID 0x8086; Image: device ID " +
+           Image + ", vendor ID 0x8086).\n";
+}
 
 // The words an update derives rather than copies: the checksum, recomputed
 // over the merged words; the module pointers and the FPA pointer, which a
@@ -137,11 +147,11 @@ TEST_P(TeskUpdateRun, UpdateKeepsTheAdaptersWordsAndRollsBack)
 
 // Images the adapter must refuse are refused before anything is written:
 // the flash stays as it was, byte for byte, and the run names the failure
-// by its exit code and its message: 23 (J46: 1) an image that does not fit
-// the device, 25 a security revision below the device's. J46 has no image
-// validation of its own and no signed module: neither another device's
-// image nor a security revision is refused there (the test below shows
-// what such an image does).
+// by its exit code and its message: 23 an image that does not fit the
+// device (on J46 too: a cut image's modules lie past its end), 25 a
+// security revision below the device's, 28 an image made for another device
+// (the device its option ROM names). J46 has no signed module: a security
+// revision is not refused there.
 TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
 {
     const bool j47 = m_gen.moduleSizeWord != 0;
@@ -151,11 +161,11 @@ TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
         size_t keepBytes; // 0: the whole image
         bool checked;     // whether the generation checks it
         int exitCode;
-        const char *line;
+        std::string line;
     };
     const Case cases[] = {
-        {"image of another device", {"--device", m_gen.otherDevice}, 0, j47, 23, "Error:   Incorrect image tesk.bin.\n"},
-        {"truncated image", {}, m_gen.nvmSize / 4, true, j47 ? 23 : 1, "Error:   Incorrect image tesk.bin.\n"},
+        {"image of another device", {"--device", m_gen.otherDevice}, 0, true, 28, ForeignLine(m_gen.device, m_gen.otherDevice)},
+        {"truncated image", {}, m_gen.nvmSize / 4, true, 23, "Error:   Incorrect image tesk.bin.\n"},
         {"lower security revision", {"--srev", "0"}, 0, j47, 25, "Image for update has lower security revision.\n"},
     };
     const std::string before = Flash();
@@ -180,33 +190,88 @@ TEST_P(TeskUpdateRun, RefusedImagesLeaveTheFlashAsItWas)
     }
 }
 
-// A J46 image carries no device identity that the tool compares: the
-// configuration entry matches the adapter, the generic image check finds no
-// family validation to run and the modules carry no signature. An image
-// built for another device (a J47's layout, of the J46's flash size) is
-// therefore written: its modules go in through the FPA, and only the
-// verification that follows finds the flash other than the image and fails
-// the run ("Flash update failed.", exit 6). The backup taken first is the
-// old flash, and -r -m MAC brings it back as after any update.
+// Sets a word of the image's first Shadow RAM bank and the checksum word
+// the emulator computes for the bank, so that only the new value can refuse
+// the image.
+void PutWordKeepingChecksum(std::string *Image, const Generation &G, uint32_t Word, uint16_t Value)
+{
+    (*Image)[2 * Word] = static_cast<char>(Value & 0xFF);
+    (*Image)[2 * Word + 1] = static_cast<char>(Value >> 8);
+    std::vector<uint16_t> words(G.bankBytes / 2);
+    for (size_t i = 0; i < words.size(); i++) {
+        words[i] = static_cast<uint16_t>(static_cast<uint8_t>((*Image)[2 * i]) |
+                                         static_cast<uint8_t>((*Image)[2 * i + 1]) << 8);
+    }
+    const uint16_t checksum =
+        SimFw10NvmChecksum(SimFw10MacType(static_cast<uint16_t>(std::stoul(G.device, nullptr, 16))), words);
+    (*Image)[2 * kChecksumWord] = static_cast<char>(checksum & 0xFF);
+    (*Image)[2 * kChecksumWord + 1] = static_cast<char>(checksum >> 8);
+}
+
+// Damaged copies of a good image are refused before anything is written,
+// as images that do not fit the device (exit 23): one bit changed in the
+// Shadow RAM bank's checksum word, in a word its checksum covers, or in a
+// section a pointer word locates (the LAN block behind word 9), an image
+// one sector longer than the flash, and a module pointer word (its checksum
+// kept right) that places the firmware module past the image's end. The flash
+// stays byte for byte.
+TEST_P(TeskUpdateRun, DamagedImagesAreRefusedBeforeAnyWrite)
+{
+    auto flipWord = [](std::string *I, uint32_t Word) { (*I)[2 * Word] = static_cast<char>((*I)[2 * Word] ^ 0x01); };
+    auto wordOf = [](const std::string &I, uint32_t Word) {
+        return static_cast<uint32_t>(static_cast<uint8_t>(I[2 * Word]) | static_cast<uint8_t>(I[2 * Word + 1]) << 8);
+    };
+    const struct {
+        const char *name;
+        std::function<void(std::string *)> damage;
+    } cases[] = {
+        {"checksum word changed", [&](std::string *I) { flipWord(I, kChecksumWord); }},
+        {"NVM version word changed", [&](std::string *I) { flipWord(I, kVersionWord); }},
+        {"LAN block word changed", [&](std::string *I) { flipWord(I, wordOf(*I, kLan0Word) + 2); }},
+        {"one sector longer than the flash", [](std::string *I) { I->append(kSectorBytes, '\xFF'); }},
+        {"firmware module pointer past the image, checksum kept",
+         [&](std::string *I) { PutWordKeepingChecksum(I, m_gen, m_gen.moduleWords[2], kSectorUnits | 0x7FF0); }},
+    };
+    MakeImage();
+    const std::string good = Image();
+    ASSERT_EQ(0x40, static_cast<uint8_t>(good[0]) & 0xC0) << "the image's first bank is its valid one";
+    const std::string before = Flash();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string damaged = good;
+        c.damage(&damaged);
+        ASSERT_NE(good, damaged);
+        std::ofstream(ImagePath(), std::ios::binary | std::ios::trunc) << damaged;
+        ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_EQ(23, run.ExitCode) << run.Out << run.Err;
+        const std::string log = m_work.Read("update.log");
+        ExpectLines(log, {"Error:   Incorrect image tesk.bin.\n"});
+        EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
+        EXPECT_TRUE(before == Flash()) << "the flash changed";
+    }
+}
+
+// A J46 image names its device only in the option ROM it carries (its
+// Shadow RAM keeps no device ID). An image built for another device, a J47
+// (another layout) or another J46 device ID, is refused before anything is
+// written: exit 28 and the line that names both devices, the flash as it
+// was, byte for byte, and no backup taken.
 class TeskForeignImageRun : public TeskUpdateRun {};
 
-TEST_P(TeskForeignImageRun, IsWrittenFailsItsVerificationAndIsRolledBack)
+TEST_P(TeskForeignImageRun, IsRefusedBeforeAnyWrite)
 {
-    MakeImage({"--device", m_gen.otherDevice});
     const std::string before = Flash();
-    ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
-    EXPECT_EQ(6, updated.ExitCode) << updated.Out << updated.Err;
-    const std::string log = m_work.Read("update.log");
-    ExpectLines(log, {"\tBackup images created.\n", "\tFlash update started.\n", "\tNVM update is required.\n",
-                      "Error:   \tFlash update failed.\n", "\tDevice update failed.\n"});
-    EXPECT_EQ(std::string::npos, log.find("Incorrect image")) << log;
-    EXPECT_TRUE(before.substr(kFlashBase) == Backup()) << "the backup is the old flash";
-    EXPECT_FALSE(before == Flash()) << "the image was not written";
-
-    ProgramRun rollback = Run({"-r", "-m", kPortMac0, "-l", "rollback.log"});
-    EXPECT_EQ(0, rollback.ExitCode) << rollback.Out << rollback.Err << m_work.Read("rollback.log");
-    const std::vector<std::string> differences = RollbackDifferences(before, Flash(), m_gen, false);
-    EXPECT_TRUE(differences.empty()) << "not restored:" << Joined(differences);
+    for (const char *device : {m_gen.otherDevice, "0x1560"}) {
+        SCOPED_TRACE(device);
+        MakeImage({"--device", device});
+        ProgramRun updated = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+        EXPECT_EQ(28, updated.ExitCode) << updated.Out << updated.Err;
+        const std::string log = m_work.Read("update.log");
+        ExpectLines(log, {ForeignLine(m_gen.device, device)});
+        EXPECT_EQ(std::string::npos, log.find("Flash update started.")) << log;
+        EXPECT_EQ(std::string::npos, log.find("Backup images created.")) << log;
+        EXPECT_TRUE(before == Flash()) << "the flash changed";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(J46, TeskForeignImageRun, ::testing::Values(&kJ46), PrintName);

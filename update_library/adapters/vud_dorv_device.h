@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "vud_device.h"
+#include "vud_image_identity.h"
 
 #define VUD_DORV_LOG_TAG "adapters/vud_dorv_device.c"
 #define VUD_DORV_LOG_ERROR(callee, status) KEP_LOG_FAILURE(VUD_DORV_LOG_TAG, callee, status, VudDebugPrint)
@@ -77,3 +78,6 @@ KEP_ADAPTER_HANDLE _VudDorvDeviceHandle(VUD_DEVICE *Device, const char *Routine)
 // The API version of the device's firmware version text
 // ("FW:%*d.%*d API:%hu.%hu"); false when it cannot be read.
 bool _VudDorvReadFirmwareApiVersion(KEP_ADAPTER_HANDLE Handle, unsigned short *Major, unsigned short *Minor);
+// The device a flash image is made for: the device ID in the signature
+// header of its EMP module (the format carries no vendor ID).
+VUD_IMAGE_IDENTITY _VudDorvReadImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);

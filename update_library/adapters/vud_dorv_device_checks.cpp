@@ -411,3 +411,32 @@ uint32_t _VudDorvCheckImageConsistency(VUD_DEVICE *Device, const VUD_IMAGE_HANDL
     }
     return CheckKeptAreas(handle, ram);
 }
+
+VUD_IMAGE_IDENTITY _VudDorvReadImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image)
+{
+    constexpr uint32_t kEmpModule = 21;
+    constexpr uint32_t kHeaderModuleIdByte = 60;
+    constexpr uint32_t kHeaderDeviceIdByte = 644;
+    VUD_IMAGE_IDENTITY identity = _VudNoImageIdentity();
+    KEP_ADAPTER_HANDLE handle = _VudGetDeviceAdapterHandle(Device);
+    if (handle == nullptr || Image == nullptr || Image->Data == nullptr) {
+        return identity;
+    }
+    void *start = nullptr;
+    uint32_t size = 0;
+    if (KepGetModuleFromComboImage(handle, kEmpModule, Image->Data, Image->DataSize, &start, &size) != KEP_SUCCESS ||
+        start == nullptr || size < kHeaderDeviceIdByte + 2) {
+        return identity;
+    }
+    // Only a header of the device's own kind (its signer's module ID) names
+    // a device: where a damaged pointer finds other bytes, the content
+    // checks refuse the image as damaged, not as another device's.
+    const auto *header = static_cast<const uint8_t *>(start);
+    uint8_t own[4] = {};
+    if (KepReadFlashModule(handle, kEmpModule, kHeaderModuleIdByte, own, sizeof own) != KEP_SUCCESS ||
+        KepGetLe32(own) != KepGetLe32(header + kHeaderModuleIdByte)) {
+        return identity;
+    }
+    identity.DeviceId = KepGetLe16(header + kHeaderDeviceIdByte);
+    return identity;
+}

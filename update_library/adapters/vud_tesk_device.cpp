@@ -82,7 +82,7 @@ void FillNormal(VUD_TDI_FUNCTIONS &Tdi, uint64_t MacType, uint32_t InitFlags, ui
         Tdi.VudFuncGetNvmVersion = _VudGenGetNvmVersion;
         Tdi.VudFuncVerifyNvm = _VudGenVerifyNvm;
         Tdi.VudFuncUpdateFlash = _VudGenUpdateFlash;
-        Tdi.VudFuncValidateImageForUpdate = _VudGenValidateImageForUpdate;
+        Tdi.VudFuncValidateImageForUpdate = _VudTeskValidateImageForUpdate;
         Tdi.VudFuncGetNvmVersionFromImage = _VudTeskGetNvmVersionFromImage;
     }
     if (AccessMode == kLimitedFlashAccess) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "vud_device.h"
+#include "vud_image_identity.h"
 
 #define VUD_TESK_LOG_TAG "adapters/vud_tesk_device.c"
 #define VUD_TESK_RECOVERY_LOG_TAG "adapters/vud_tesk_recovery.c"
@@ -58,3 +59,11 @@ bool _VudTeskIsResetSupported(VUD_FUNCTION *Function, uint32_t ResetKinds);
                                                       VUD_PRESERVE_RECORD *DeviceRecord);
 [[nodiscard]] uint32_t VudTeskRecoveryMacAddress(KEP_ADAPTER_HANDLE Handle, VUD_IMAGE_HANDLE *Image,
                                                  VUD_PRESERVE_RECORD *ImageRecord, VUD_PRESERVE_RECORD *DeviceRecord);
+// The device a J46 or J47 flash image is made for: the PCI IDs of the
+// option ROM it carries (their Shadow RAM keeps none); an image without an
+// option ROM names none.
+VUD_IMAGE_IDENTITY _VudTeskReadImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);
+// Slot 48 of J46 and the J47 family: an image longer than the flash, whose
+// Shadow RAM checksum is wrong or whose module pointers place a module
+// outside it is a damaged image (23); then the generic checks.
+[[nodiscard]] uint32_t _VudTeskValidateImageForUpdate(VUD_DEVICE *Device, VUD_IMAGE_HANDLE *Image, uint32_t Mask);

@@ -233,3 +233,16 @@ uint32_t _VudTeskReadMacAddressFromSecureArea(VUD_FUNCTION *Function)
     location.Offset2 = kSecureMacWords * KepLocationFunction(&Function->AdapterNode->DeviceLocation);
     return _VudGenReadMacAddressFromSecureArea(Function, location);
 }
+
+VUD_IMAGE_IDENTITY _VudTeskReadImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image)
+{
+    if (Image == nullptr) {
+        return _VudNoImageIdentity();
+    }
+    // The offset is read from the image's pointer word; nothing is changed.
+    uint32_t offset = 0;
+    if (_VudGetOromOffset(Device, const_cast<VUD_IMAGE_HANDLE *>(Image), &offset) != VUD_SUCCESS || offset == 0) {
+        return _VudNoImageIdentity();
+    }
+    return _VudReadOromImageIdentity(Image->Data, Image->DataSize, offset);
+}

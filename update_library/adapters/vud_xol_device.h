@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "vud_device.h"
+#include "vud_image_identity.h"
 
 #define VUD_XOL_LOG_TAG "adapters/vud_xol_device.c"
 
@@ -29,3 +30,6 @@
 bool _VudXolIsResetSupported(VUD_FUNCTION *Function, uint32_t ResetKinds);
 // Slot 45: a power cycle after an NVM or EEPROM module written without error.
 [[nodiscard]] uint32_t _VudXolGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetKinds);
+// The device a flash image is made for: its Shadow RAM's device and vendor
+// ID words (0x0D, 0x0E), as the EEPROM keeps them.
+VUD_IMAGE_IDENTITY _VudXolReadImageIdentity(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);

@@ -134,3 +134,15 @@ uint32_t _VudXolGetRollbackRequiredReset(VUD_DEVICE *Device, uint32_t *ResetKind
     }
     return VUD_SUCCESS;
 }
+
+VUD_IMAGE_IDENTITY _VudXolReadImageIdentity(VUD_DEVICE *, const VUD_IMAGE_HANDLE *Image)
+{
+    constexpr uint32_t kDeviceIdWord = 0x0D;
+    constexpr uint32_t kVendorIdWord = 0x0E;
+    VUD_IMAGE_IDENTITY identity = _VudNoImageIdentity();
+    if (Image == nullptr || _VudGetImageValue16(Image, kDeviceIdWord, &identity.DeviceId) != VUD_SUCCESS ||
+        _VudGetImageValue16(Image, kVendorIdWord, &identity.VendorId) != VUD_SUCCESS) {
+        return _VudNoImageIdentity();
+    }
+    return identity;
+}

@@ -14,10 +14,11 @@ uint32_t GenericInterface(VUD_DEVICE *, uint32_t *Kind) { return _VudGenDetermin
 }  // namespace
 
 const VUD_FAMILY_FILLER_ROW VudFamilyFillerTable[] = {
-    {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface},
-    {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface},
-    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface},
-    {KEP_MODULE_ID_100G, _VudSivoInitializeTdiFunctions, _VudSivoDetermineDeviceInterface},
+    {KEP_MODULE_ID_1G, FillXol, _VudTeskDetermineDeviceInterface, _VudXolReadImageIdentity},
+    {KEP_MODULE_ID_10G, _VudTeskInitializeTdiFunctions, _VudTeskDetermineDeviceInterface, _VudTeskReadImageIdentity},
+    {KEP_MODULE_ID_40G, _VudDorvInitializeTdiFunctions, GenericInterface, _VudDorvReadImageIdentity},
+    // The 100-gigabit family's images are packages, read for every family.
+    {KEP_MODULE_ID_100G, _VudSivoInitializeTdiFunctions, _VudSivoDetermineDeviceInterface, nullptr},
 };
 
 const uint32_t VudFamilyFillerTableRowCount = sizeof(VudFamilyFillerTable) / sizeof(VudFamilyFillerTable[0]);

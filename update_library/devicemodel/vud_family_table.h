@@ -1,6 +1,7 @@
 // The update library's side of the family registration table: per family
-// module id the filler of a device's operation table and the decider of the
-// interface the device is driven through. The core's family
+// module id the filler of a device's operation table, the decider of the
+// interface the device is driven through, and the reader of the device a
+// flat NVM image of the family is made for (null: its images name none). The core's family
 // table (kepfamilies.h) holds the rest of a family; this one lives here
 // because the core does not depend on the update library.
 #pragma once
@@ -9,11 +10,13 @@
 
 #include "kepmactypes.h"
 #include "vud_family_fillers.h"
+#include "vud_image_identity.h"
 
 typedef struct {
     KEP_MODULE_ID ModuleId;
     uint32_t (*Fill)(VUD_DEVICE *Device, uint32_t InitFlags);
     uint32_t (*DetermineInterface)(VUD_DEVICE *Device, uint32_t *Kind);
+    VUD_IMAGE_IDENTITY (*ReadImageIdentity)(VUD_DEVICE *Device, const VUD_IMAGE_HANDLE *Image);
 } VUD_FAMILY_FILLER_ROW;
 
 // The fillers of the families this tree has.

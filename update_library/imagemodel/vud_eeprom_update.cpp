@@ -11,6 +11,7 @@
 #include "vud_device_update.h"
 #include "vud_eepmap_file.h"
 #include "vud_eeprom.h"
+#include "vud_eeprom_integrity.h"
 #include "vud_file.h"
 #include "vud_image_access.h"
 #include "vud_preserve.h"
@@ -170,6 +171,12 @@ uint32_t WriteEeprom(VUD_DEVICE *Device, EEPROM_UPDATE &U)
         return VUD_UPDATE_ERROR;
     }
     if (identity && words > kVendorIdWord && (status = CheckImageIdentity(U.Image, U.Current)) != VUD_SUCCESS) {
+        return status;
+    }
+    // An image for this device whose own checksum or CRCs are wrong is
+    // damaged: refused before the write, after the refusal of another
+    // device's image, which would fail them too.
+    if ((status = _VudCheckEepromImageFileIntegrity(Device, handle)) != VUD_SUCCESS) {
         return status;
     }
     if (VudIsFlagSet(VUD_RUN_SAVE_IMAGE)) {

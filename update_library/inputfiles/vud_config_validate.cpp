@@ -17,6 +17,7 @@
 #include "vud_eepmap_file.h"
 #include "vud_file.h"
 #include "vud_gfid.h"
+#include "vud_image_identity.h"
 #include "vud_netlist_validate.h"
 #include "vud_optin.h"
 #include "vud_orom_validate.h"
@@ -61,7 +62,13 @@ uint32_t TakeETrackId(uint32_t *EntryETrackId, uint32_t ImageETrackId, const cha
 
 uint32_t CheckNvmImage(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, VUD_IMAGE_HANDLE *Image)
 {
-    uint32_t status = _VudValidateImageForUpdate(Device, Image, kValidateAllModules);
+    // An image made for another device is refused as such before any check
+    // of its content, which would only find it different.
+    uint32_t status = _VudCheckImageIdentity(Device, Image);
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    status = _VudValidateImageForUpdate(Device, Image, kValidateAllModules);
     if (status != VUD_SUCCESS) {
         // A device that could not be read says so itself; only a verdict
         // on the image blames the image.

@@ -1,0 +1,182 @@
+// An image made for another device, on every family and image format:
+// flashwright -u -b refuses it before anything is written, with exit code 28
+// and the error line that names the adapter's device ID and the image's, as
+// the 1-gigabit EEPROM road always has; the adapter's NVM stays byte for
+// byte as it was. An NVM image is refused with the configuration, before
+// any update step starts, and the inventory with the same configuration
+// refuses it alike; an EEPROM image is refused by its update step. Each family's image is the one simhost builds for the adapter,
+// built again with --device for another device (of the same generation
+// where the family has one, else of another generation).
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dorv_update_entry.h"
+#include "program_runner.h"
+#include "sim_host_fixture.h"
+
+namespace {
+
+const char kHostStart[] = "[host]\nuid = 0\nvirtual_clock = yes\n[adapter nic0]\n";
+
+struct ForeignCase {
+    const char *name;
+    const char *adapter;     // the adapter's lines of the host description
+    const char *command;     // the simhost image command; null: the 40-gigabit image40 entry
+    const char *imageFile;   // as the configuration entry names it
+    uint16_t ownDevice;
+    uint16_t otherDevice;
+    const char *road;        // "NVM" or "EEPROM"
+};
+
+const ForeignCase kCases[] = {
+    {"Sivo", "family = 100g\nlocation = 0000:3b:00.0\ndevice = 0x1592\ndriver = sivon\n", "image100", "img.bin",
+     0x1592, 0x1593, "NVM"},
+    {"Dorv", "family = 40g\nlocation = 0000:5e:00.0\ndevice = 0x1572\ndriver = dorvn\n", nullptr, "dorv.bin", 0x1572,
+     0x1583, "NVM"},
+    {"J46", "family = 10g\nlocation = 0000:12:00.0\ndriver = teskn\ndevice = 0x1528\nnvm_size = 0x120000\n"
+            "flash_jedec = 0xEF4014\n",
+     "image10", "img.bin", 0x1528, 0x1560, "NVM"},
+    {"J47", "family = 10g\nlocation = 0000:12:00.0\ndriver = teskn\ndevice = 0x1563\nnvm_size = 0x220000\n"
+            "flash_jedec = 0xEF4015\n",
+     "image10", "img.bin", 0x1563, 0x15AB, "NVM"},
+    {"J63", "family = 10g\nlocation = 0000:17:00.0\ndevice = 0x57AE\ndriver = teskn\nnvm_size = 0x800000\n",
+     "image10", "img.bin", 0x57AE, 0x57AF, "NVM"},
+    {"Q61Eeprom", "family = 1g\nlocation = 0000:12:00.0\ndriver = xoln\ndevice = 0x1EF0\neeprom = spi\n"
+                  "eeprom_words = 1024\neeprom_address_bits = 16\n",
+     "image1", "img.bin", 0x1EF0, 0x1F10, "EEPROM"},
+    {"Q70Flash", "family = 1g\nlocation = 0000:12:00.0\ndriver = xoln\ndevice = 0x1F30\nflash_jedec = 0xEF4015\n"
+                 "nvm_size = 0x220000\nflash_modules = yes\neeprom_version = 0x3021\n",
+     "image1", "img.bin", 0x1F30, 0x1F50, "NVM"},
+};
+
+void PrintTo(const ForeignCase &C, std::ostream *Out) { *Out << C.name; }
+
+std::string Hex4(uint16_t Value)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", Value);
+    return text;
+}
+
+std::string ReadFile(const std::string &Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class ForeignImage : public ::testing::TestWithParam<ForeignCase> {
+protected:
+    ForeignImage() : m_host(std::string(kHostStart) + GetParam().adapter) {}
+
+    // The image simhost builds for the adapter and the entry naming it,
+    // then the image built for Device in its place (0: the adapter's own).
+    void MakeImage(uint16_t Device)
+    {
+        const ForeignCase &c = GetParam();
+        const std::string device = "0x" + Hex4(Device);
+        if (c.command == nullptr) {
+            std::string error;
+            const std::vector<std::string> options = {"--device", device, "--structure", "0x4002", "--nvm-version",
+                                                      "0x6002"};
+            ASSERT_TRUE(MakeDorvUpdate(m_work.Path(), 0x80003A40u, options, "0000", &error, "1572")) << error;
+            return;
+        }
+        const std::string image = m_work.Path() + "/" + c.imageFile;
+        ProgramRun made = RunProgram(KEP_TEST_SIMHOST, {c.command, image, "--host", m_host.Directory(), "--config",
+                                                        m_work.Path() + "/update.cfg"});
+        ASSERT_EQ(0, made.ExitCode) << made.Err;
+        ProgramRun other =
+            RunProgram(KEP_TEST_SIMHOST, {c.command, image, "--host", m_host.Directory(), "--device", device});
+        ASSERT_EQ(0, other.ExitCode) << other.Err;
+    }
+    ProgramRun Run(const std::vector<std::string> &Arguments)
+    {
+        return RunProgram(KEP_TEST_FLASHWRIGHT, Arguments, FlashwrightOptions(m_work.Path(), false));
+    }
+    std::string Nvm() const { return ReadFile(m_host.Directory() + "/state/nic0/nvm.bin"); }
+
+    TempSimHost m_host;
+    TempDirectory m_work;
+};
+
+TEST_P(ForeignImage, IsRefusedBeforeAnyWriteWithTheEepromRoadsExitAndMessage)
+{
+    ASSERT_TRUE(m_host.Ok()) << m_host.Error();
+    const ForeignCase &c = GetParam();
+    MakeImage(c.otherDevice);
+    const std::string before = Nvm();
+    ASSERT_FALSE(before.empty());
+    const std::string line = std::string("Error:   ") + c.road + " image is for another device (Device: device ID 0x" +
+                             Hex4(c.ownDevice) + ", vendor ID 0x8086; Image: device ID 0x" + Hex4(c.otherDevice) +
+                             ", vendor ID 0x8086).\n";
+
+    ProgramRun run = Run({"-u", "-b", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(28, run.ExitCode) << run.Out << run.Err;
+    EXPECT_EQ(std::string::npos, run.Err.find("Sanitizer")) << run.Err;
+    const std::string log = m_work.Read("update.log");
+    EXPECT_NE(std::string::npos, log.find(line)) << line << log;
+    EXPECT_EQ(std::string::npos, log.find("Updated from")) << log;
+    EXPECT_EQ(std::string::npos, log.find("update successful.")) << log;
+    EXPECT_TRUE(before == Nvm()) << "the adapter's NVM changed";
+    if (std::string(c.road) == "EEPROM") {
+        return; // an EEPROM image is read by its update step alone
+    }
+    EXPECT_EQ(std::string::npos, log.find("update started.")) << log;
+
+    ProgramRun inventory = Run({"-i", "-c", "update.cfg", "-l", "inventory.log"});
+    EXPECT_EQ(28, inventory.ExitCode) << inventory.Out << inventory.Err;
+    EXPECT_NE(std::string::npos, m_work.Read("inventory.log").find(line)) << m_work.Read("inventory.log");
+    EXPECT_TRUE(before == Nvm()) << "the adapter's NVM changed";
+}
+
+// A 1-gigabit flash image whose device and vendor ID words are blank names
+// no device: it is not refused as another device's, and the update writes
+// it.
+class BlankIdentityImage : public ForeignImage {};
+
+TEST_P(BlankIdentityImage, IsWritten)
+{
+    constexpr uint32_t kDeviceIdWord = 0x0D;
+    constexpr uint32_t kVendorIdWord = 0x0E;
+    constexpr uint32_t kChecksumWord = 0x3F;
+    constexpr uint16_t kChecksumTarget = 0xBABA;
+    ASSERT_TRUE(m_host.Ok()) << m_host.Error();
+    MakeImage(GetParam().ownDevice);
+    const std::string path = m_work.Path() + "/" + GetParam().imageFile;
+    std::string image = ReadFile(path);
+    ASSERT_GT(image.size(), 2u * (kChecksumWord + 1));
+    auto put = [&image](uint32_t Word, uint16_t Value) {
+        image[2 * Word] = static_cast<char>(Value & 0xFF);
+        image[2 * Word + 1] = static_cast<char>(Value >> 8);
+    };
+    put(kDeviceIdWord, 0xFFFF);
+    put(kVendorIdWord, 0xFFFF);
+    uint16_t sum = 0;
+    for (uint32_t word = 0; word < kChecksumWord; word++) {
+        sum = static_cast<uint16_t>(sum + (static_cast<uint8_t>(image[2 * word]) |
+                                           static_cast<uint8_t>(image[2 * word + 1]) << 8));
+    }
+    put(kChecksumWord, static_cast<uint16_t>(kChecksumTarget - sum));
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << image;
+
+    ProgramRun run = Run({"-u", "-c", "update.cfg", "-l", "update.log"});
+    EXPECT_EQ(0, run.ExitCode) << run.Out << run.Err << m_work.Read("update.log");
+    const std::string log = m_work.Read("update.log");
+    EXPECT_EQ(std::string::npos, log.find("image is for another device")) << log;
+    EXPECT_NE(std::string::npos, log.find("Updated from")) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Q70Flash, BlankIdentityImage, ::testing::Values(kCases[6]),
+                         [](const ::testing::TestParamInfo<ForeignCase> &Info) { return Info.param.name; });
+
+INSTANTIATE_TEST_SUITE_P(Families, ForeignImage, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<ForeignCase> &Info) { return Info.param.name; });
+
+} // namespace

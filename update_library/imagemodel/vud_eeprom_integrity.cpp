@@ -1,0 +1,95 @@
+// The integrity data an EEPROM image carries as built (the file, before the
+// device's words are merged into it): the checksum word and, where the
+// family has them, the manageability CRCs. An image whose own data are
+// wrong was damaged after it was built and is not written.
+#include "vud_eeprom_integrity.h"
+
+#include <vector>
+
+#include "kepeeprom.h"
+#include "kepmactypefacts.h"
+#include "kepoffload.h"
+#include "vud_file.h"
+#include "vud_device_runflags.h"
+#include "vud_log.h"
+#include "vud_status.h"
+
+namespace {
+
+// A family's EEPROM layout: the words 0 to ChecksumWord sum to Target.
+struct EepromIntegrityRule {
+    KEP_MODULE_ID Module;
+    uint32_t ChecksumWord;
+    uint16_t Target;
+};
+
+const EepromIntegrityRule kRules[] = {
+    {KEP_MODULE_ID_1G, 0x3F, 0xBABA},
+};
+
+const EepromIntegrityRule *RuleOf(KEP_ADAPTER_HANDLE Handle)
+{
+    const KEP_MAC_TYPE_FACTS *facts = KepGetMacTypeFacts(KepGetMacType(Handle));
+    for (const EepromIntegrityRule &rule : kRules) {
+        if (facts != nullptr && facts->Module == rule.Module) {
+            return &rule;
+        }
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+uint32_t _VudCheckEepromImageIntegrity(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image)
+{
+    if (Image == nullptr || Image->Data == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    const EepromIntegrityRule *rule = RuleOf(Handle);
+    if (rule == nullptr || Image->DataSize <= rule->ChecksumWord) {
+        return VUD_SUCCESS;
+    }
+    auto *words = reinterpret_cast<uint16_t *>(Image->Data);
+    uint16_t sum = 0;
+    for (uint32_t i = 0; i < rule->ChecksumWord; i++) {
+        sum = static_cast<uint16_t>(sum + words[i]);
+    }
+    const uint16_t expected = static_cast<uint16_t>(rule->Target - sum);
+    if (words[rule->ChecksumWord] != expected) {
+        VudLogMessage(VUD_LOG_ERROR, "EEPROM image checksum is wrong (Image=0x%04X, expected 0x%04X).\n",
+                      words[rule->ChecksumWord], expected);
+        return VUD_UPDATE_ERROR;
+    }
+    const KEP_STATUS crcs = KepValidateManageabilityCrcs(Handle, words, Image->DataSize);
+    if (crcs != KEP_SUCCESS && crcs != KEP_STATUS_NOT_IMPLEMENTED) {
+        VudLogMessage(VUD_LOG_ERROR, "EEPROM image manageability CRCs are wrong [0x%X].\n", crcs);
+        return VUD_UPDATE_ERROR;
+    }
+    return VUD_SUCCESS;
+}
+
+uint32_t _VudCheckEepromImageFileIntegrity(VUD_DEVICE *Device, KEP_ADAPTER_HANDLE Handle)
+{
+    if (Device == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    // A rollback writes back the device's own backup.
+    if (VudIsFlagSet(VUD_RUN_ROLLBACK) || RuleOf(Handle) == nullptr) {
+        return VUD_SUCCESS;
+    }
+    const char *path = Device->Eeprom.ImagePath;
+    uint32_t size = 0;
+    uint32_t status = _VudReadImageFromFile(Device, path, VUD_IMAGE_KIND_EEPROM, nullptr, &size);
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    std::vector<uint8_t> bytes(size == 0 ? 2 : size);
+    if ((status = _VudReadImageFromFile(Device, path, VUD_IMAGE_KIND_EEPROM, bytes.data(), &size)) != VUD_SUCCESS) {
+        return status;
+    }
+    VUD_IMAGE_HANDLE image = {};
+    image.Kind = VUD_IMAGE_EEPROM;
+    image.Data = bytes.data();
+    image.DataSize = size / sizeof(uint16_t);
+    return _VudCheckEepromImageIntegrity(Handle, &image);
+}
