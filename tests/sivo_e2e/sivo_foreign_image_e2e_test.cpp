@@ -48,24 +48,12 @@ protected:
     // The data words of PFA TLV Type in the valid shadow RAM copy of Flash.
     static std::vector<uint16_t> FlashTlv(const std::string &Flash, uint16_t Type)
     {
-        const uint32_t copy = (Flash.at(0) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID ? 0 : 0x10000;
-        auto word = [&Flash, copy](uint32_t Index) {
-            return static_cast<uint16_t>(static_cast<uint8_t>(Flash.at(copy + 2 * Index)) |
-                                         static_cast<uint8_t>(Flash.at(copy + 2 * Index + 1)) << 8);
-        };
-        const uint32_t pfa = word(SIM_FW100_SR_PFA_POINTER);
-        for (uint32_t at = pfa + 1; at + 1 < pfa + word(pfa);) {
-            const uint16_t length = word(at + 1);
-            if (word(at) == Type) {
-                std::vector<uint16_t> value;
-                for (uint32_t i = 0; i < length; i++) {
-                    value.push_back(word(at + 2 + i));
-                }
-                return value;
-            }
-            at += 2u + length;
+        const std::string sr = ValidShadowRamCopy(Flash);
+        std::vector<uint16_t> value;
+        for (uint32_t w : PfaTlvWords(sr, Type)) {
+            value.push_back(ShadowRamWord(sr, w));
         }
-        return {};
+        return value;
     }
 
     SimAdapter m_device, m_foreign;
@@ -105,9 +93,7 @@ TEST_F(SivoForeignImageRun, UpdateKeepsTheDevicesIdentityAndSettingAndRunsTheIma
     }
     EXPECT_EQ(setting, PfaTlv(SIM_FW100_TLV_TX_BALANCING)) << "the device's own setting";
     const std::string flash = Flash();
-    const uint32_t copy = (flash.at(0) & SIM_FW100_SR_VALID_MASK) == SIM_FW100_SR_VALID ? 0 : 0x10000;
-    const uint16_t version = static_cast<uint16_t>(static_cast<uint8_t>(flash.at(copy + 2 * SIM_FW100_SR_NVM_VERSION)) |
-                                                   static_cast<uint8_t>(flash.at(copy + 2 * SIM_FW100_SR_NVM_VERSION + 1)) << 8);
+    const uint16_t version = ShadowRamWord(ValidShadowRamCopy(flash), SIM_FW100_SR_NVM_VERSION);
     EXPECT_EQ(m_spec.nvmVersion, version) << "the image's NVM version runs";
     // The NVM bank the adapter switched to is the image's.
     const uint32_t size = SIM_FW100_NVM_SIZE * 0x1000u;
