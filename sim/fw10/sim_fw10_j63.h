@@ -104,6 +104,7 @@ struct SimDevice;
 #define SIM_FW10_J63_ACTIVATE_NETLIST 0x20u
 #define SIM_FW10_J63_ACTIVATE_SHADOW_RAM 0x100u
 #define SIM_FW10_J63_ANSWER_EMPR_AVAILABLE 0x01u // write-activate answer byte 3
+#define SIM_FW10_J63_ACTIVATE_PRESERVATION 0x06u // the preservation value (sim_fw10_j63_preserve.cpp)
 #define SIM_FW10_J63_ACTIVATE_REVERT 0x40u       // drop the modules waiting for the reset
 // Update answer byte 3 bits 0-1: the reset the written module needs.
 #define SIM_FW10_J63_RESET_POR 0u

@@ -189,3 +189,12 @@ uint16_t SimFw10J63GetSpdmUrl(SimFw10J63Command *command);
 uint16_t SimFw10J63ProgramSpdmCert(SimFw10J63Command *command);
 // Whether the agent of this command's road holds the NVM (for writing).
 bool SimFw10J63HoldsNvm(SimFw10J63Command *command, bool write);
+// What an EMP reset keeps of the device's own data in the Shadow RAM of a
+// new NVM bank (sim_fw10_j63_preserve.cpp): the preservation value of an
+// activation's flags; whether that value keeps the device's configuration
+// fields; the device's identity TLVs put from the running Shadow RAM words
+// into the new bank's as the value asks.
+uint16_t SimFw10J63Preservation(uint16_t activateFlags);
+bool SimFw10J63KeepsSettings(uint16_t preservation);
+void SimFw10J63KeepDeviceData(const std::vector<uint16_t> &device, uint16_t preservation,
+                              std::vector<uint16_t> *fresh);

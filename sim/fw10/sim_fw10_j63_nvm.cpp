@@ -21,6 +21,10 @@ namespace {
 constexpr uint32_t kSector = 4096;
 constexpr char kState[] = "j63_fw.txt";
 constexpr char kConfigState[] = "j63_nvm_config.txt";
+// The preservation value of the last activation of modules, for the reset
+// that brings them into use.
+constexpr char kPreservation[] = "preservation";
+constexpr uint16_t kModuleFlags = SIM_FW10_J63_ACTIVATE_NVM | SIM_FW10_J63_ACTIVATE_OROM | SIM_FW10_J63_ACTIVATE_NETLIST;
 constexpr uint32_t kConfigEntryBytes = 6; // field ID, options, value
 constexpr uint8_t kConfigAll = 0x01;
 constexpr uint8_t kChecksumVerify = 1;
@@ -264,8 +268,10 @@ void WriteWords(SimDevice *device, uint32_t at, const std::vector<uint16_t> &wor
 }
 
 // The EMP reset brings the activated modules into use: an activated NVM
-// bank's Shadow RAM goes into the other Shadow RAM bank, which becomes the
-// valid one; the control word's bank bits follow every activated module.
+// bank's Shadow RAM, with what the activation's preservation value keeps of
+// the device's own (sim_fw10_j63_preserve.cpp), goes into the other Shadow
+// RAM bank, which becomes the valid one; the control word's bank bits follow
+// every activated module.
 void ActivateModules(SimFw10J63Command *command, std::map<std::string, std::string> *state)
 {
     SimDevice *device = command->device;
@@ -289,6 +295,8 @@ void ActivateModules(SimFw10J63Command *command, std::map<std::string, std::stri
             newNvm = BankOf(command, area, false, &nvmStart, &nvmSize);
         }
     }
+    const uint16_t preservation = static_cast<uint16_t>(SimFwStateNumber(*state, kPreservation, 0));
+    SimFwSetStateNumber(state, kPreservation, 0);
     if (toggled == 0) {
         return;
     }
@@ -297,6 +305,10 @@ void ActivateModules(SimFw10J63Command *command, std::map<std::string, std::stri
     if (newNvm) {
         std::vector<uint16_t> fresh = BankShadowRam(device, nvmStart, nvmSize);
         if (!fresh.empty()) {
+            SimFw10J63KeepDeviceData(words, preservation, &fresh);
+            if (!SimFw10J63KeepsSettings(preservation)) {
+                (void)SimFwSaveState(device, kConfigState, {}); // the new bank's settings: none of the device's
+            }
             words = fresh;
             target = bank == 0 ? SIM_FW10_J63_SR_BANK_BYTES : 0u;
         }
@@ -544,6 +556,9 @@ uint16_t SimFw10J63WriteActivate(SimFw10J63Command *command)
         SimFw10J63Of(command->fw)->shadowRamWrites.clear();
     } else {
         CommitShadowRam(command);
+        if ((flags & kModuleFlags) != 0) {
+            SimFwSetStateNumber(&state, kPreservation, SimFw10J63Preservation(flags));
+        }
         for (const Area &area : kAreas) {
             if ((flags & area.activateFlag) != 0 && SimFwStateNumber(state, area.written, 0) != 0) {
                 SimFwSetStateNumber(&state, area.written, 0);

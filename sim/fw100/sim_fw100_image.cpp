@@ -44,6 +44,12 @@ void PutWords(std::string *flash, uint32_t offset, const Words &words)
     }
 }
 
+// The board's part number: the adapter's own (eeprom_pba) or the factory's.
+std::string BoardPba(const SimAdapter &adapter)
+{
+    return adapter.eepromPba.empty() ? std::string(SIM_FW100_PBA) : adapter.eepromPba;
+}
+
 } // namespace
 
 // The VPD in the PCI VPD format: the name string, a read-only section with
@@ -68,7 +74,7 @@ std::vector<uint16_t> SimFw100BuildVpd(const SimAdapter &adapter, uint16_t nvmVe
     std::snprintf(family, sizeof family, "FFV%u.%02u.0", static_cast<unsigned>(nvmVersion >> 12),
                   static_cast<unsigned>(nvmVersion & 0xFFu));
     resource(0x82, SIM_FW100_VPD_NAME);
-    std::string readOnly = field("PN", SIM_FW100_PBA) + field("EC", SIM_FW100_VPD_EC) + field("SN", serial) +
+    std::string readOnly = field("PN", BoardPba(adapter)) + field("EC", SIM_FW100_VPD_EC) + field("SN", serial) +
                            field("V0", family) + field("RV", std::string(1, '\0'));
     resource(0x90, readOnly);
     uint8_t sum = 0;
@@ -98,9 +104,10 @@ void BuildPfa(Words *sr, const SimAdapter &adapter, uint16_t nvmVersion)
         pfa.push_back(static_cast<uint16_t>(value.size()));
         pfa.insert(pfa.end(), value.begin(), value.end());
     };
-    const char pba[] = SIM_FW100_PBA;
-    Words pbaBlock = {static_cast<uint16_t>(1 + (sizeof pba - 1) / 2)};
-    for (size_t i = 0; i + 1 < sizeof pba; i += 2) {
+    std::string pba = BoardPba(adapter);
+    pba.resize((pba.size() + 1) / 2 * 2, '\0');
+    Words pbaBlock = {static_cast<uint16_t>(1 + pba.size() / 2)};
+    for (size_t i = 0; i < pba.size(); i += 2) {
         pbaBlock.push_back(static_cast<uint16_t>(static_cast<uint8_t>(pba[i]) << 8 | static_cast<uint8_t>(pba[i + 1])));
     }
     add(SIM_FW100_TLV_PBA, pbaBlock);

@@ -38,15 +38,21 @@ const uint8_t kChecksumVerify = 1;
 const uint8_t kChecksumRecalculate = 2;
 // The preservation value of a write activate (bits 2-1 of its flags): what
 // the EMP reset that switches to a new NVM bank keeps of the device's own
-// settings. Only "keep the settings", which an update asks for when nothing
-// calls for a reset of the settings, carries them into the new bank; the
-// other values (no preservation, the values of a recovery, a reset of the
-// settings to their defaults) start from what the new bank holds.
+// data; the rest of the new shadow RAM is the new bank's.
+//   2 (an ordinary update): the device's identity and its settings;
+//   4 (an update of a device in recovery) and 6 (settings back to their
+//     defaults): the identity alone, the settings the new bank's;
+//   0 (no preservation): nothing, every word the new bank's.
 const uint16_t kPreservationMask = 0x06;
+const uint16_t kPreserveNothing = 0;
 const uint16_t kPreserveSettings = 2;
+// The PFA TLVs of the device's identity: its part number, serial number,
+// LAN MAC table and VPD.
+const uint16_t kIdentityTlvs[] = {SIM_FW100_TLV_PBA, SIM_FW100_TLV_SERIAL, SIM_FW100_TLV_LAN_MAC,
+                                  SIM_FW100_TLV_VPD};
 // The PFA TLVs of the settings the port tool changes (transmit balancing,
-// the cage power overrides): kept when the new bank has the same TLV with
-// the same length.
+// the cage power overrides). A kept TLV lands where the new bank has the
+// same TLV with the same length.
 const uint16_t kSettingTlvs[] = {SIM_FW100_TLV_TX_BALANCING, SIM_FW100_TLV_CAGE_POWER};
 
 // Shadow RAM words the firmware keeps to itself (pointers and device
@@ -215,25 +221,28 @@ bool BankShadowRam(SimFw100 *firmware, uint32_t bank, std::vector<uint16_t> *sr)
     return true;
 }
 
-// The data words of the setting TLVs the running shadow RAM holds.
-std::vector<std::pair<uint16_t, std::vector<uint16_t>>> DeviceSettings(SimFw100 *firmware)
+using KeptTlvs = std::vector<std::pair<uint16_t, std::vector<uint16_t>>>;
+
+// The data words of the TLVs of Types the running shadow RAM holds.
+template <size_t Count>
+KeptTlvs DeviceTlvs(SimFw100 *firmware, const uint16_t (&types)[Count])
 {
-    std::vector<std::pair<uint16_t, std::vector<uint16_t>>> settings;
-    for (uint16_t type : kSettingTlvs) {
+    KeptTlvs kept;
+    for (uint16_t type : types) {
         uint32_t word = 0, length = 0;
         if (SimFw100FindTlv(firmware, type, &word, &length) && word + 2 + length <= firmware->shadowRam.size()) {
             auto first = firmware->shadowRam.begin() + word + 2;
-            settings.push_back({type, std::vector<uint16_t>(first, first + length)});
+            kept.push_back({type, std::vector<uint16_t>(first, first + length)});
         }
     }
-    return settings;
+    return kept;
 }
 
-// Puts the device's settings into the running shadow RAM where it has the
-// same TLV with the same length.
-void KeepSettings(SimFw100 *firmware, const std::vector<std::pair<uint16_t, std::vector<uint16_t>>> &settings)
+// Puts the device's TLVs into the running shadow RAM where it has the same
+// TLV with the same length.
+void KeepTlvs(SimFw100 *firmware, const KeptTlvs &tlvs)
 {
-    for (const auto &[type, data] : settings) {
+    for (const auto &[type, data] : tlvs) {
         uint32_t word = 0, length = 0;
         if (SimFw100FindTlv(firmware, type, &word, &length) && length == data.size() &&
             word + 2 + length <= firmware->shadowRam.size()) {
@@ -244,16 +253,17 @@ void KeepSettings(SimFw100 *firmware, const std::vector<std::pair<uint16_t, std:
 
 // The EMP reset's bank switch: the running shadow RAM starts again from the
 // flash; when the NVM bank switches, from the shadow RAM copy the new NVM
-// bank carries (with the device's module layout, and the device's settings
-// when the activation asked to keep them). The activated bank bits flip, the
+// bank carries (with the device's module layout, and the device's identity
+// and settings as the activation's preservation value keeps them). The activated bank bits flip, the
 // checksum is made right, and the result is the valid flash copy.
 void SwitchBanks(SimFw100 *firmware)
 {
     SimFw100Module nvm;
     bool nvmFound = SimFw100FindModule(firmware, SIM_FW100_SR_NVM_MODULE, &nvm);
-    // The settings as the device runs them, before the reset drops what was
-    // not committed to the flash.
-    const auto settings = DeviceSettings(firmware);
+    // The identity and settings as the device runs them, before the reset
+    // drops what was not committed to the flash.
+    const KeptTlvs identity = DeviceTlvs(firmware, kIdentityTlvs);
+    const KeptTlvs settings = DeviceTlvs(firmware, kSettingTlvs);
     SimFw100ReloadShadowRam(firmware);
     if (SimFw100ValidSrCopy(firmware) < 0 || firmware->pendingBanks == 0) {
         return;
@@ -266,8 +276,11 @@ void SwitchBanks(SimFw100 *firmware)
     if (nvmSwitches && BankShadowRam(firmware, nvm.inactive, &fresh)) {
         sr = fresh;
         std::copy(layout.begin(), layout.end(), sr.begin() + SIM_FW100_SR_NVM_MODULE);
+        if (firmware->preservation != kPreserveNothing) {
+            KeepTlvs(firmware, identity);
+        }
         if (firmware->preservation == kPreserveSettings) {
-            KeepSettings(firmware, settings);
+            KeepTlvs(firmware, settings);
         }
     }
     sr[SIM_FW100_SR_CONTROL] = control;

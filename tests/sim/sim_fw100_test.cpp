@@ -8,6 +8,7 @@
 #include "kep_platform.h"
 #include "kepbytes.h"
 #include "sim_control.h"
+#include "sim_fw100_board.h"
 #include "sim_fw100_layout.h"
 #include "sim_fw100_roads.h"
 #include "sim_host.h"
@@ -978,4 +979,76 @@ TEST(Fw100FusedRevision, TheFusedMinimumRefusesLowerBanks)
     EXPECT_EQ(0u, SimFw100Of(device)->pendingBanks);
     EXPECT_EQ(0u, CsrReleaseNvm(device));
     SimClockUseVirtual(false);
+}
+
+namespace {
+// The word index of the first data word of PFA TLV Type in shadow RAM
+// bytes, or 0 when the PFA has none.
+uint32_t TlvDataWord(const std::vector<uint8_t> &Sr, uint16_t Type)
+{
+    auto word = [&Sr](uint32_t Index) { return KepGetLe16(Sr.data() + 2 * Index); };
+    const uint32_t pfa = word(SIM_FW100_SR_PFA_POINTER);
+    for (uint32_t at = pfa + 1; at + 1 < pfa + word(pfa);) {
+        if (word(at) == Type) {
+            return at + 2;
+        }
+        at += 2u + word(at + 1);
+    }
+    return 0;
+}
+} // namespace
+
+// The preservation value of the activation decides what of the device's own
+// PFA the shadow RAM of the new NVM bank takes: its identity (PBA, serial
+// number, LAN MAC table, VPD) unless the value is 0, its settings (transmit
+// balancing) only for 2; the rest is the new bank's.
+TEST_F(Fw100Test, TheActivationsPreservationValueKeepsTheDevicesIdentityAndSettings)
+{
+    const uint16_t kIdentity[] = {SIM_FW100_TLV_PBA, SIM_FW100_TLV_SERIAL, SIM_FW100_TLV_LAN_MAC, SIM_FW100_TLV_VPD};
+    const struct {
+        uint8_t preservation;
+        bool identity;
+        bool settings;
+    } kCases[] = {{0, false, false}, {2, true, true}, {4, true, false}, {6, true, false}};
+    const std::vector<uint8_t> device = Flash(0, SIM_FW100_SR_COPY_SIZE);
+    const uint32_t pages = (SIM_FW100_BANK_SR_COPY + SIM_FW100_SR_COPY_SIZE + 4095) / 4096;
+    std::vector<uint8_t> image = Flash(kNvmBank1, pages * 4096);
+    // The new bank's shadow RAM: another board's identity and setting (every
+    // first data word of those TLVs changed).
+    std::vector<uint8_t> imageSr(image.begin() + SIM_FW100_BANK_SR_COPY,
+                                 image.begin() + SIM_FW100_BANK_SR_COPY + SIM_FW100_SR_COPY_SIZE);
+    std::vector<uint16_t> kept(std::begin(kIdentity), std::end(kIdentity));
+    kept.push_back(SIM_FW100_TLV_TX_BALANCING);
+    for (uint16_t type : kept) {
+        const uint32_t at = TlvDataWord(imageSr, type);
+        ASSERT_NE(0u, at) << type;
+        const uint32_t byte = SIM_FW100_BANK_SR_COPY + 2 * at;
+        KepPutLe16(image.data() + byte, static_cast<uint16_t>(KepGetLe16(image.data() + byte) ^ 0x0110));
+    }
+    imageSr.assign(image.begin() + SIM_FW100_BANK_SR_COPY,
+                   image.begin() + SIM_FW100_BANK_SR_COPY + SIM_FW100_SR_COPY_SIZE);
+    auto running = [&](uint32_t Word) { return KepGetLe16(CsrRead(Device(), 0, 2 * Word, 2, 1).data.data()); };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(static_cast<int>(c.preservation));
+        ASSERT_EQ(0u, CsrTakeNvm(Device()));
+        ASSERT_EQ(0u, CsrErase(Device(), SIM_FW100_SR_NVM_MODULE, SIM_FW100_NVM_SIZE));
+        for (uint32_t page = 0; page < pages; page++) {
+            std::vector<uint8_t> data(image.begin() + page * 4096, image.begin() + (page + 1) * 4096);
+            ASSERT_EQ(0u, Fw100Code(CsrWrite(Device(), SIM_FW100_SR_NVM_MODULE, page * 4096, data,
+                                             page + 1 == pages)));
+        }
+        ASSERT_EQ(0u, Fw100Code(CsrSimple(Device(), kWriteActivate, 0, 0, 0x08 | c.preservation)));
+        CsrSimple(Device(), kEmpReset);
+        for (uint16_t type : kept) {
+            SCOPED_TRACE(type);
+            const bool keep = type == SIM_FW100_TLV_TX_BALANCING ? c.settings : c.identity;
+            const uint32_t at = TlvDataWord(imageSr, type);
+            EXPECT_EQ(KepGetLe16((keep ? device : imageSr).data() + 2 * at), running(at));
+        }
+        EXPECT_EQ(0xBABAu, KepGetLe16(CsrSimple(Device(), kChecksum, 1).descriptor + 18));
+        // The next case starts from the factory shadow RAM again.
+        ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0, device.data(), SIM_FW100_SR_COPY_SIZE));
+        ASSERT_TRUE(SimDeviceWriteNvm(Device(), 0x10000, std::vector<uint8_t>(2, 0).data(), 2));
+        SimDeviceReset();
+    }
 }
