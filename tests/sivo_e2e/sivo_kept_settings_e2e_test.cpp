@@ -69,6 +69,11 @@ TEST_F(SivoKeptSettingRun, UpdateKeepsTheDevicesSettingAndWritesTheImageElsewher
     for (uint32_t w = SIM_FW100_SR_NVM_MODULE; w <= SIM_FW100_SR_NETLIST_MODULE + 1; w++) {
         derived.insert(w);
     }
+    // The firmware keeps the device's identity too: its VPD still names the
+    // NVM version it was made with, while the image's names its own.
+    for (uint32_t w : PfaTlvWords(imageCopy, SIM_FW100_TLV_VPD)) {
+        derived.insert(w);
+    }
     std::vector<uint32_t> wrong;
     for (uint32_t w = 0; w < SIM_FW100_SR_WORDS; w++) {
         const uint16_t expected = kept.count(w) != 0 ? kTxBalancingEnabled : ShadowRamWord(imageCopy, w);

@@ -23,6 +23,9 @@ struct EepromIntegrityRule {
     uint16_t Target;
 };
 
+// The largest part, in words, that holds no manageability module.
+constexpr uint32_t kLargestPartWithoutModules = 510;
+
 const EepromIntegrityRule kRules[] = {
     {KEP_MODULE_ID_1G, 0x3F, 0xBABA},
 };
@@ -60,8 +63,16 @@ uint32_t _VudCheckEepromImageIntegrity(KEP_ADAPTER_HANDLE Handle, const VUD_IMAG
                       words[rule->ChecksumWord], expected);
         return VUD_UPDATE_ERROR;
     }
+    // A part of kLargestPartWithoutModules words or fewer holds no
+    // manageability module (the family computes module CRCs only above that),
+    // so its check fails where the area is erased: there the CRCs are wrong
+    // only if the family could compute them for this image. A larger image
+    // carries its modules, and any failure of their check condemns it.
     const KEP_STATUS crcs = KepValidateManageabilityCrcs(Handle, words, Image->DataSize);
-    if (crcs != KEP_SUCCESS && crcs != KEP_STATUS_NOT_IMPLEMENTED) {
+    std::vector<uint16_t> recomputed(words, words + Image->DataSize);
+    if (crcs != KEP_SUCCESS && crcs != KEP_STATUS_NOT_IMPLEMENTED &&
+        (Image->DataSize > kLargestPartWithoutModules ||
+         KepUpdateManageabilityCrcs(Handle, recomputed.data(), Image->DataSize) == KEP_SUCCESS)) {
         VudLogMessage(VUD_LOG_ERROR, "EEPROM image manageability CRCs are wrong [0x%X].\n", crcs);
         return VUD_UPDATE_ERROR;
     }
