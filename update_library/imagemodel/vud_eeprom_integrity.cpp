@@ -41,6 +41,24 @@ const EepromIntegrityRule *RuleOf(KEP_ADAPTER_HANDLE Handle)
     return nullptr;
 }
 
+// Whether a failed check of an image's manageability CRCs condemns it. A
+// part of kLargestPartWithoutModules words or fewer holds no manageability
+// module (the family computes module CRCs only above that), so its check
+// fails where the area is erased: there the CRCs are wrong only if the family
+// could compute them for this image, on a copy. A larger image carries its
+// modules, and any failure of their check condemns it.
+bool CrcsAreWrong(KEP_ADAPTER_HANDLE Handle, KEP_STATUS Check, const uint16_t *Words, uint32_t Count)
+{
+    if (Check == KEP_SUCCESS || Check == KEP_STATUS_NOT_IMPLEMENTED) {
+        return false;
+    }
+    if (Count > kLargestPartWithoutModules) {
+        return true;
+    }
+    std::vector<uint16_t> recomputed(Words, Words + Count);
+    return KepUpdateManageabilityCrcs(Handle, recomputed.data(), Count) == KEP_SUCCESS;
+}
+
 }  // namespace
 
 uint32_t _VudCheckEepromImageIntegrity(KEP_ADAPTER_HANDLE Handle, const VUD_IMAGE_HANDLE *Image)
@@ -63,16 +81,8 @@ uint32_t _VudCheckEepromImageIntegrity(KEP_ADAPTER_HANDLE Handle, const VUD_IMAG
                       words[rule->ChecksumWord], expected);
         return VUD_UPDATE_ERROR;
     }
-    // A part of kLargestPartWithoutModules words or fewer holds no
-    // manageability module (the family computes module CRCs only above that),
-    // so its check fails where the area is erased: there the CRCs are wrong
-    // only if the family could compute them for this image. A larger image
-    // carries its modules, and any failure of their check condemns it.
     const KEP_STATUS crcs = KepValidateManageabilityCrcs(Handle, words, Image->DataSize);
-    std::vector<uint16_t> recomputed(words, words + Image->DataSize);
-    if (crcs != KEP_SUCCESS && crcs != KEP_STATUS_NOT_IMPLEMENTED &&
-        (Image->DataSize > kLargestPartWithoutModules ||
-         KepUpdateManageabilityCrcs(Handle, recomputed.data(), Image->DataSize) == KEP_SUCCESS)) {
+    if (CrcsAreWrong(Handle, crcs, words, Image->DataSize)) {
         VudLogMessage(VUD_LOG_ERROR, "EEPROM image manageability CRCs are wrong [0x%X].\n", crcs);
         return VUD_UPDATE_ERROR;
     }
