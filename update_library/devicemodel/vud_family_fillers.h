@@ -1,6 +1,6 @@
 // The fillers of a device's operation table and the family deciders of the
 // interface a device is driven through: the generic ones and one set per
-// family module (adapters/vud_*_device.h).
+// family module (families/<family>/vud_*_device.h).
 #pragma once
 
 #include "vud_dorv_device.h"
