@@ -45,8 +45,15 @@ FAMILIES = [
      "nvm_size = 0x120000\nflash_jedec = 0xEF4014\n", "tesk0", None),
     ("j63", "family = 10g\nlocation = 0000:af:00.0\ndevice = 0x57AE\ndriver = teskn\nnvm_size = 0x800000\n",
      "tesk0", "image10"),
+    ("j47", "family = 10g\nlocation = 0000:af:00.0\ndevice = 0x1563\ndriver = teskn\n"
+     "nvm_size = 0x220000\nflash_jedec = 0xEF4015\n", "tesk0", "image10"),
     ("1g-eeprom", "family = 1g\nlocation = 0000:d8:00.0\ndevice = 0x1EF0\ndriver = xoln\neeprom = spi\n"
      "eeprom_words = 1024\neeprom_address_bits = 16\n", "olvi0", None),
+    # The 1-gigabit generations whose NVM lives in flash modules.
+    ("q70", "family = 1g\nlocation = 0000:d8:00.0\ndevice = 0x1F30\ndriver = xoln\nflash_jedec = 0xEF4014\n"
+     "nvm_size = 0x120000\nflash_modules = yes\neeprom_version = 0x3021\n", "olvi0", "image1"),
+    ("q71", "family = 1g\nlocation = 0000:d8:00.0\ndevice = 0x1F50\ndriver = xoln\nflash_jedec = 0xEF4015\n"
+     "nvm_size = 0x220000\nflash_modules = yes\neeprom_version = 0x1042\n", "olvi0", "image1"),
 ]
 
 
