@@ -191,32 +191,31 @@ TEST(SivoInterruptedUpdate, LeavesTheOldImageRunningAndOnlyWholeBackups)
         std::string point;
         WatchedRun watched;
     };
-    std::vector<std::unique_ptr<RowRun>> runs;
-    for (const InterruptRow &row : kRows) {
-        SCOPED_TRACE(row.name);
-        auto run = std::make_unique<RowRun>();
-        run->row = &row;
-        run->host = std::make_unique<UpdateHost>();
+    // A row's host made afresh, with its faults set.
+    const auto prepare = [](RowRun *Run) {
+        const InterruptRow &row = *Run->row;
+        Run->host = std::make_unique<UpdateHost>();
         std::string error;
-        ASSERT_TRUE(run->host->Make(&error)) << error;
-        run->before = run->host->Flash();
-        ASSERT_EQ(kFlashSize, run->before.size());
+        ASSERT_TRUE(Run->host->Make(&error)) << error;
+        Run->before = Run->host->Flash();
+        ASSERT_EQ(kFlashSize, Run->before.size());
         if (row.holdActivation) {
-            ASSERT_TRUE(run->host->SetFault("fw_fault_opcode", kActivateOpcode));
-            ASSERT_TRUE(run->host->SetFault("fw_no_answer", "always"));
+            ASSERT_TRUE(Run->host->SetFault("fw_fault_opcode", kActivateOpcode));
+            ASSERT_TRUE(Run->host->SetFault("fw_no_answer", "always"));
         }
         if (row.powerCutWrite != 0) {
-            ASSERT_TRUE(run->host->SetFault("power_cut_write", std::to_string(row.powerCutWrite)));
+            ASSERT_TRUE(Run->host->SetFault("power_cut_write", std::to_string(row.powerCutWrite)));
         }
-        runs.push_back(std::move(run));
-    }
-    std::vector<WatchedRun *> watched;
-    for (auto &run : runs) {
-        const InterruptRow &row = *run->row;
-        const UpdateHost &host = *run->host;
-        run->watched.Program = std::make_unique<RunningProgram>(KEP_TEST_FLASHWRIGHT, kUpdate, host.Options());
-        std::string *point = &run->point;
-        run->watched.Reached = [&row, &host, point] {
+    };
+    // The row's run started on its host. The runs start once every host is
+    // made, so that each is watched from its start.
+    const auto launch = [](RowRun *Run) {
+        const InterruptRow &row = *Run->row;
+        const UpdateHost &host = *Run->host;
+        Run->watched = WatchedRun();
+        Run->watched.Program = std::make_unique<RunningProgram>(KEP_TEST_FLASHWRIGHT, kUpdate, host.Options());
+        std::string *point = &Run->point;
+        Run->watched.Reached = [&row, &host, point] {
             if (!PointReached(row, host)) {
                 return false;
             }
@@ -227,11 +226,44 @@ TEST(SivoInterruptedUpdate, LeavesTheOldImageRunningAndOnlyWholeBackups)
                      " pages written; firmware state:\n" + state;
             return true;
         };
-        run->watched.KillAtPoint = row.trigger != kNoKill;
-        run->watched.Rest = row.trigger == kBackupBeingWritten || row.trigger == kNoKill ? 0 : kFlashPollRest;
+        Run->watched.KillAtPoint = row.trigger != kNoKill;
+        Run->watched.Rest = row.trigger == kBackupBeingWritten || row.trigger == kNoKill ? 0 : kFlashPollRest;
+    };
+    std::vector<std::unique_ptr<RowRun>> runs;
+    std::vector<WatchedRun *> watched;
+    for (const InterruptRow &row : kRows) {
+        SCOPED_TRACE(row.name);
+        auto run = std::make_unique<RowRun>();
+        run->row = &row;
+        prepare(run.get());
+        if (::testing::Test::HasFatalFailure()) {
+            return;
+        }
+        runs.push_back(std::move(run));
+    }
+    for (auto &run : runs) {
+        launch(run.get());
         watched.push_back(&run->watched);
     }
     WatchRuns(watched, kWatchLimit);
+    // The row killed while its write activate waits for an answer depends
+    // on the kill landing inside that wait, which the virtual clock keeps
+    // short: on a loaded machine the look at the flash can come after the
+    // tool gave up on the answer. Such a run proves nothing either way, so
+    // the row runs again, alone, without the other rows beside it.
+    for (auto &run : runs) {
+        for (int again = 0; run->row->trigger == kAllWritesAnnounced && !run->watched.PointReached && again < 2;
+             again++) {
+            SCOPED_TRACE(run->row->name);
+            run->watched.Program->Finish();
+            prepare(run.get());
+            if (::testing::Test::HasFatalFailure()) {
+                return;
+            }
+            launch(run.get());
+            WatchRuns({&run->watched}, kWatchLimit);
+        }
+    }
 
     // The option-ROM backup as a whole backup holds it: a run that wrote
     // the flash had its backup done.
