@@ -1,4 +1,5 @@
 // Devices of the simulated host and their persistent state.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -6,6 +7,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <sstream>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -45,6 +48,9 @@ void ReleaseDevice(SimDevice *device)
     // The state goes first: releasing a family's record may still write its
     // flash through the open NVM file.
     SimDeviceStateRelease(device->state);
+    if (device->nvmMap != nullptr) {
+        munmap(const_cast<uint8_t *>(device->nvmMap), device->nvmMapped);
+    }
     CloseDescriptor(&device->nvmDescriptor);
     CloseDescriptor(&device->configDescriptor);
     delete device;
@@ -437,8 +443,29 @@ bool SimDeviceReadNvm(SimDevice *device, uint32_t offset, uint8_t *data, uint32_
     if (offset > size || length > size - offset) {
         return false;
     }
-    return length == 0 || AccessFile(&device->nvmDescriptor, *device->adapter, "nvm.bin", false, offset, data,
-                                     length);
+    if (length == 0) {
+        return true;
+    }
+    if (device->nvmMap != nullptr && offset + length <= device->nvmMapped) {
+        std::memcpy(data, device->nvmMap + offset, length);
+        return true;
+    }
+    if (!AccessFile(&device->nvmDescriptor, *device->adapter, "nvm.bin", false, offset, data, length)) {
+        return false;
+    }
+    // Mapped once the file is open, over what the file holds of the image
+    // then: a part the file lacks stays a pread (which fails short).
+    struct stat file = {};
+    if (!device->nvmMapTried && fstat(device->nvmDescriptor, &file) == 0) {
+        device->nvmMapTried = true;
+        const size_t mapped = std::min<size_t>(static_cast<size_t>(file.st_size), size);
+        void *map = mapped != 0 ? mmap(nullptr, mapped, PROT_READ, MAP_SHARED, device->nvmDescriptor, 0) : MAP_FAILED;
+        if (map != MAP_FAILED) {
+            device->nvmMap = static_cast<const uint8_t *>(map);
+            device->nvmMapped = mapped;
+        }
+    }
+    return true;
 }
 
 bool SimDeviceWriteNvm(SimDevice *device, uint32_t offset, const uint8_t *data, uint32_t length)

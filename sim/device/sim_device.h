@@ -37,8 +37,15 @@ struct SimDevice {
     // kept open until the device is released. Every access is a pread or a
     // pwrite of the file itself, so what another process writes is seen at
     // once and what this one writes is on disk when the access returns.
+    // NVM reads, the most frequent access by far (a flash data register is
+    // a read of four bytes), go through a shared read-only mapping of the
+    // file as long as it was when first read: the mapping shows the same
+    // page cache as pread does, at the cost of a copy.
     int nvmDescriptor = -1;
     int configDescriptor = -1;
+    const uint8_t *nvmMap = nullptr;
+    size_t nvmMapped = 0;
+    bool nvmMapTried = false;
 };
 
 // The device of an adapter of the current host (created on first use, with

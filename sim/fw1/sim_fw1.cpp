@@ -154,7 +154,21 @@ void RunIndirectCommand(SimFw1 *fw, uint32_t command)
 }
 } // namespace
 
-uint32_t SimFw1MacType(uint16_t deviceId) { return olvi_mac_type_for_device_id(olvi_identify_device_id(deviceId)); }
+// Asked at nearly every register and flash access: the answer for the last
+// device id asked is kept (a host's adapters seldom alternate), since the
+// lookup walks the whole device-id table.
+uint32_t SimFw1MacType(uint16_t deviceId)
+{
+    thread_local bool known = false;
+    thread_local uint16_t knownId = 0;
+    thread_local uint32_t knownType = 0;
+    if (!known || knownId != deviceId) {
+        knownType = olvi_mac_type_for_device_id(olvi_identify_device_id(deviceId));
+        knownId = deviceId;
+        known = true;
+    }
+    return knownType;
+}
 
 const SimFw1Generation *SimFw1GenerationOf(uint32_t macType)
 {
