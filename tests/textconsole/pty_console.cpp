@@ -168,17 +168,28 @@ bool PtyConsole::Type(const std::string &Bytes)
         return false;
     }
     Clock::time_point start = Clock::now();
+    Clock::time_point empty = start;
+    bool seen = false;
     // The child reads up to seven bytes at a time: the next key is written
-    // only after this one has left the slave's input queue.
+    // only after this one has left the slave's input queue. The bytes reach
+    // that queue a moment after the write, so an empty queue counts once the
+    // bytes were seen in it, or after it stayed empty for a while.
     while (ElapsedMilliseconds(start) < 10000) {
         int waiting = 0;
-        if (ioctl(Slave, FIONREAD, &waiting) == 0 && waiting == 0) {
-            Pump(30);
+        if (ioctl(Slave, FIONREAD, &waiting) != 0) {
+            return false;
+        }
+        if (waiting > 0) {
+            seen = true;
+            empty = Clock::now();
+        } else if (seen || ElapsedMilliseconds(empty) >= 60) {
+            Pump(20);
             return true;
         }
-        Pump(5);
+        Pump(2);
         if (Exited) {
-            return false;
+            // A last key may end the child: it counts when it was read.
+            return ioctl(Slave, FIONREAD, &waiting) == 0 && waiting == 0;
         }
     }
     return false;
