@@ -41,6 +41,7 @@ TEST(BoxPty, YesNoBoxGivesYesNoAndCancelByItsPaths)
     EXPECT_EQ(console.At(14, 27).Character, kBottomLeft);
     EXPECT_EQ(console.At(14, 51).Character, kBottomRight);
     ASSERT_TRUE(console.WaitForText(kButtonRow, 29, "    YES       NO    "));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.At(kButtonRow, 33).Background == AnsiIndex(QEL_COLOR_GREY); }));
     // YES has the focus: the scheme's focus colours; NO the box's.
     Cell yes = console.At(kButtonRow, 33);
     EXPECT_EQ(yes.Background, AnsiIndex(QEL_COLOR_GREY));
@@ -85,7 +86,7 @@ TEST(BoxPty, ShortMessageGetsABoxForTenColumnsAndNullTextDrawsNothing)
     EXPECT_EQ(console.At(14, 46).Character, kBottomRight);
     EXPECT_EQ(console.At(kTextRow, 34).Background, AnsiIndex(QEL_COLOR_RED));
     EXPECT_EQ(console.At(11, 40).Background, AnsiIndex(QEL_COLOR_RED));
-    EXPECT_EQ(console.Text(kButtonRow, 34, 10), "    OK    ");
+    ASSERT_TRUE(console.WaitForText(kButtonRow, 34, "    OK    "));
     ASSERT_TRUE(console.Type(keys::kEnter));
     EXPECT_EQ(console.Finish(), 0);
     EXPECT_EQ(console.Reports(), "null 6\nok 0\n");
@@ -109,10 +110,12 @@ TEST(BoxPty, InputBoxEditsTheDefaultAndCancelEmptiesTheAnswer)
     EXPECT_EQ(console.At(kButtonRow, 5).Background, AnsiIndex(QEL_COLOR_GREY));
     EXPECT_EQ(console.At(kButtonRow, 72).Background, AnsiIndex(QEL_COLOR_GREY));
     EXPECT_EQ(console.Text(14, 29, 20), "    OK      CANCEL  ");
-    int row = 0;
-    int column = 0;
-    console.Cursor(&row, &column);
-    EXPECT_EQ(row, kButtonRow);
+    ASSERT_TRUE(console.WaitUntil([&] {
+        int row = 0;
+        int column = 0;
+        console.Cursor(&row, &column);
+        return row == kButtonRow;
+    }));
     ASSERT_TRUE(console.Type("x"));
     ASSERT_TRUE(console.Type("y"));
     ASSERT_TRUE(console.WaitForText(kButtonRow, 5, "xyc "));
@@ -152,9 +155,9 @@ TEST(BoxPty, InformationBoxShowsTheTextAndReturnsAtOnce)
     EXPECT_EQ(console.At(8, 29).Character, kTopLeft);
     EXPECT_EQ(console.At(10, 53).Character, kBottomRight);
     EXPECT_EQ(console.At(9, 31).Background, AnsiIndex(QEL_COLOR_GREEN));
-    EXPECT_EQ(console.Reports(), "null 0x1\nshown 0x0\n");
     ASSERT_TRUE(console.Type("x"));
     EXPECT_EQ(console.Finish(), 0);
+    EXPECT_EQ(console.Reports(), "null 0x1\nshown 0x0\nkey 120 1\n");
 }
 
 }  // namespace

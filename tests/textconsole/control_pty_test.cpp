@@ -60,8 +60,10 @@ TEST(ControlPty, EditFieldsKeepTheirCharacterClassesAndBackspaceCutsTheRest)
     ASSERT_TRUE(console.Type(keys::kLeft));
     ASSERT_TRUE(console.Type(keys::kBackspace));
     ASSERT_TRUE(console.WaitForText(3, 10, "1       "));
-    console.Cursor(&row, &column);
-    EXPECT_EQ(column, 11);
+    ASSERT_TRUE(console.WaitUntil([&] {
+        console.Cursor(&row, &column);
+        return column == 11;
+    }));
     // A field with no neighbour selects on Enter.
     ASSERT_TRUE(console.Type(keys::kEnter));
 
@@ -79,7 +81,7 @@ TEST(ControlPty, EditFieldsKeepTheirCharacterClassesAndBackspaceCutsTheRest)
     for (const char *key : {"0", "1", "2", "1", "9"}) {
         ASSERT_TRUE(console.Type(key));
     }
-    ASSERT_TRUE(console.WaitForText(3, 10, "011     ")) << console.Text(3, 0, 40) << "|" << console.Reports();
+    ASSERT_TRUE(console.WaitForText(3, 10, "011     "));
     ASSERT_TRUE(console.Type(keys::kEscape));
     ASSERT_TRUE(console.Type(keys::kEnter));
     EXPECT_EQ(console.Finish(), 0);
