@@ -12,7 +12,6 @@ namespace textconsole {
 namespace {
 
 constexpr int kShortRows = 25;
-constexpr int kTallRows = 50;
 constexpr int kColumns = 80;
 
 // A scheme window over rows 5-10 and columns 10-40 titled "[Settings]",

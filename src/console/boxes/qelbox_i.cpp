@@ -58,6 +58,24 @@ int32_t Clamp(int32_t Value, int32_t Low, int32_t High) { return Value < Low ? L
 
 uint8_t ToCell(int32_t Value) { return static_cast<uint8_t>(Clamp(Value, 0, UINT8_MAX)); }
 
+// The box's window: filled, with the scheme's shadow, the frame colours
+// given (or none) and a panel in the text background when it has one.
+KEP_STATUS DrawBoxWindow(int32_t Top, int32_t Left, int32_t Bottom, int32_t Right, uint32_t Fill,
+                         const uint32_t *Frame, const uint32_t *Panel)
+{
+    QEL_WINDOW window = {};
+    window.Top = ToCell(Top);
+    window.Left = ToCell(Left);
+    window.Bottom = ToCell(Bottom);
+    window.Right = ToCell(Right);
+    window.Fill = 1;
+    window.FillColor = Fill;
+    window.Shadow = QelGetColorScheme()->Shadow;
+    window.Frame = Frame;
+    window.Panel = Panel;
+    return QelDrawWindow(&window);
+}
+
 void PrintLines(Lines Text, uint32_t Count, uint32_t Row, uint32_t Column, uint32_t Foreground, uint32_t Background)
 {
     (void)QelSetForegroundColor(Foreground);
@@ -99,7 +117,10 @@ void FormatAndShow(uint32_t Style, const char *Format, va_list Arguments)
     if (text == nullptr) {
         return;
     }
-    std::vsnprintf(text, QEL_FORMAT_BUFFER_SIZE, Format == nullptr ? "" : Format, Arguments);
+    text[0] = '\0';
+    if (Format != nullptr) {
+        std::vsnprintf(text, QEL_FORMAT_BUFFER_SIZE, Format, Arguments);
+    }
     (void)QelMessageBox(text, QEL_BOX_OK, Style);
     KEP_FREE(text);
 }
@@ -130,18 +151,8 @@ uint32_t _QelShowMessageBox(const char *Text, uint32_t Kind, uint32_t Style, boo
     uint32_t textForeground = panel ? scheme->PanelForeground : scheme->WindowForeground;
     uint32_t textBackground = panel ? scheme->PanelBackground : fill;
     uint32_t frame[2] = {scheme->FrameBackground, scheme->FrameForeground};
-    QEL_WINDOW window = {};
-    window.Top = ToCell(top);
-    window.Left = ToCell(left);
-    window.Bottom = ToCell(bottom);
-    window.Right = ToCell(right);
-    window.Fill = 1;
-    window.FillColor = fill;
-    window.Shadow = scheme->Shadow;
-    window.Frame = frame;
-    window.Panel = panel ? &textBackground : nullptr;
-    (void)QelDrawWindow(&window);
-    PrintLines(lines, count, window.Top + 2u, window.Left + 2u, textForeground, textBackground);
+    (void)DrawBoxWindow(top, left, bottom, right, fill, frame, panel ? &textBackground : nullptr);
+    PrintLines(lines, count, ToCell(top) + 2u, ToCell(left) + 2u, textForeground, textBackground);
     KEP_FREE(lines);
     int32_t buttonWidth = right - left - 4;
     return _QelRunMessageButtons(Kind, static_cast<uint32_t>(Clamp(top + count + 3, 0, rows)),
@@ -223,20 +234,11 @@ KEP_STATUS QelShowInfoBox(const char *Text, uint32_t Row, uint32_t Column, uint3
         textBackground = Background;
     }
     uint32_t frame[2] = {scheme->FrameBackground, scheme->FrameForeground};
-    QEL_WINDOW window = {};
-    window.Top = ToCell(top);
-    window.Left = ToCell(left);
-    window.Bottom = ToCell(bottom);
-    window.Right = ToCell(right);
-    window.Fill = 1;
-    window.FillColor = fill;
-    window.Shadow = scheme->Shadow;
-    window.Frame = scheme->Frame != 0 ? frame : nullptr;
-    window.Panel = panel ? &textBackground : nullptr;
-    (void)QelDrawWindow(&window);
+    (void)DrawBoxWindow(top, left, bottom, right, fill, scheme->Frame != 0 ? frame : nullptr,
+                        panel ? &textBackground : nullptr);
     uint32_t foreground = QelGetForegroundColor();
     uint32_t background = QelGetBackgroundColor();
-    PrintLines(lines, count, window.Top + (panel ? 2u : 1u), window.Left + 2u, textForeground, textBackground);
+    PrintLines(lines, count, ToCell(top) + (panel ? 2u : 1u), ToCell(left) + 2u, textForeground, textBackground);
     (void)QelSetForegroundColor(foreground);
     (void)QelSetBackgroundColor(background);
     KEP_FREE(lines);

@@ -15,9 +15,6 @@ namespace {
 constexpr size_t kPathSize = 1026;
 constexpr uint8_t kPageSize = 16;
 constexpr uint8_t kMinimumWidth = 30;
-constexpr uint32_t kHelpLeft = 2;
-constexpr uint32_t kHelpRight = 78;
-constexpr uint32_t kHelpColumn = 3;
 constexpr char kDefaultTitle[] = "[ Open File... ]";
 constexpr char kScanning[] = "Scanning Directory...";
 const char *const kWithoutDot[] = {"!.", nullptr};
@@ -27,22 +24,6 @@ char g_Chosen[kPathSize] = {};
 void SetManualEntry(void *Argument, uint32_t)
 {
     static_cast<QEL_SELECTION_SCREEN *>(Argument)->ManualEntry = 1;
-}
-
-void DrawHelpBox(const char *Title)
-{
-    uint32_t status = QelGetStatusRow();
-    if (status < 3) {
-        return;
-    }
-    QEL_WINDOW help = {};
-    help.Top = static_cast<uint8_t>(status - 3);
-    help.Bottom = static_cast<uint8_t>(status - 1);
-    help.Left = kHelpLeft;
-    help.Right = kHelpRight;
-    help.UseScheme = 1;
-    help.Title = Title;
-    (void)QelDrawWindow(&help);
 }
 
 // Adds every entry as an item (at most a screen's worth); each item's help
@@ -75,12 +56,10 @@ int32_t _QelRunFileSelection(const char *Title, const QEL_DIRECTORY_ENTRY *Entri
         return QEL_SELECTION_ESCAPED;
     }
     (void)QelSetSelectionPageSize(&screen, kPageSize, kMinimumWidth);
-    DrawHelpBox(Plain ? "[Current Directory]" : "[Current Directory and Controls]");
+    _QelDrawHelpBox(&screen, Plain ? "[Current Directory]" : "[Current Directory and Controls]");
     if (!Plain) {
-        (void)QelAddSelectionExtendedHotKey(&screen, SetManualEntry, 0x42, &screen);
+        (void)QelAddSelectionExtendedHotKey(&screen, SetManualEntry, QEL_KEY_F8, &screen);
     }
-    uint32_t status = QelGetStatusRow();
-    (void)QelSetSelectionHelpPosition(&screen, status >= 2 ? status - 2 : 0, kHelpColumn);
     (void)QelSetSelectionTitle(&screen, Title != nullptr ? Title : kDefaultTitle);
     _QelAddFileItems(&screen, Entries, Count, Plain);
     int32_t result = QEL_SELECTION_ESCAPED;

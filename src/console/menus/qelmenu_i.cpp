@@ -13,9 +13,6 @@ namespace {
 constexpr char kEndName[] = "End";
 constexpr char kInvalidParameter[] = "%s - ERROR: Invalid parameter\n";
 constexpr char kHelpTitle[] = "[Action Description]";
-constexpr uint32_t kHelpLeft = 2;
-constexpr uint32_t kHelpRight = 78;
-constexpr uint32_t kHelpColumn = 3;
 constexpr uint8_t kHelpBottomMargin = 3;
 
 bool IsEnd(const QEL_MENU_ITEM &Row) { return Row.Name == nullptr || std::strcmp(Row.Name, kEndName) == 0; }
@@ -32,18 +29,7 @@ size_t CountRows(const QEL_MENU_ITEM *Table)
 // Draws the help box above the status row and points the screen's help there.
 void PrepareHelp(QEL_SELECTION_SCREEN *Screen, const char *Title)
 {
-    uint32_t status = QelGetStatusRow();
-    (void)QelSetSelectionHelpPosition(Screen, status >= 2 ? status - 2 : 0, kHelpColumn);
-    if (status >= 3) {
-        QEL_WINDOW help = {};
-        help.Top = static_cast<uint8_t>(status - 3);
-        help.Bottom = static_cast<uint8_t>(status - 1);
-        help.Left = kHelpLeft;
-        help.Right = kHelpRight;
-        help.UseScheme = 1;
-        help.Title = Title;
-        (void)QelDrawWindow(&help);
-    }
+    _QelDrawHelpBox(Screen, Title);
     Screen->BottomMargin = kHelpBottomMargin;
 }
 
@@ -105,27 +91,47 @@ uint8_t AsByte(int32_t Result)
     return static_cast<uint8_t>(Result);
 }
 
-bool Refused(const void *A, const void *B, const void *C, const char *Name)
+// The arguments are there and the table is not too long; its row count.
+bool CheckedTable(const QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table,
+                  const uint8_t *Index, const char *Name, size_t *Count)
 {
-    if (A == nullptr || B == nullptr || C == nullptr) {
+    if (Screen == nullptr || Title == nullptr || Table == nullptr || Index == nullptr) {
         KepDebugPrint(QEL_SELECTION_DEBUG_CATEGORY, kInvalidParameter, Name);
-        return true;
+        return false;
     }
-    return false;
+    *Count = CountRows(Table);
+    if (*Count > QEL_SELECTION_MAX_ITEMS) {
+        KepDebugPrint(QEL_SELECTION_DEBUG_CATEGORY,
+                      "Selection screen contains too many items and menu cannot be created.\n");
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
 
+void _QelDrawHelpBox(QEL_SELECTION_SCREEN *Screen, const char *Title)
+{
+    uint32_t status = QelGetStatusRow();
+    (void)QelSetSelectionHelpPosition(Screen, status >= 2 ? status - 2 : 0, QEL_HELP_BOX_COLUMN + 1);
+    if (status < 3) {
+        return;
+    }
+    QEL_WINDOW help = {};
+    help.Top = static_cast<uint8_t>(status - 3);
+    help.Bottom = static_cast<uint8_t>(status - 1);
+    help.Left = QEL_HELP_BOX_COLUMN;
+    help.Right = QEL_HELP_BOX_RIGHT;
+    help.UseScheme = 1;
+    help.Title = Title;
+    (void)QelDrawWindow(&help);
+}
+
 void QelCreateMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table, uint8_t *Index,
                          bool WithHelp)
 {
-    if (Refused(Screen, Table, Index, "QelCreateMenuScreen") || Title == nullptr) {
-        return;
-    }
-    size_t count = CountRows(Table);
-    if (count > QEL_SELECTION_MAX_ITEMS) {
-        KepDebugPrint(QEL_SELECTION_DEBUG_CATEGORY,
-                      "Selection screen contains too many items and menu cannot be created.\n");
+    size_t count = 0;
+    if (!CheckedTable(Screen, Title, Table, Index, "QelCreateMenuScreen", &count)) {
         return;
     }
     std::vector<size_t> rows;
@@ -138,13 +144,8 @@ void QelCreateMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const 
 void QelCreateFilteredMenuScreen(QEL_SELECTION_SCREEN *Screen, const char *Title, const QEL_MENU_ITEM *Table,
                                  const uint8_t *Enabled, uint8_t *Index, bool WithHelp)
 {
-    if (Refused(Screen, Table, Index, "QelCreateFilteredMenuScreen") || Enabled == nullptr || Title == nullptr) {
-        return;
-    }
-    size_t count = CountRows(Table);
-    if (count > QEL_SELECTION_MAX_ITEMS) {
-        KepDebugPrint(QEL_SELECTION_DEBUG_CATEGORY,
-                      "Selection screen contains too many items and menu cannot be created.\n");
+    size_t count = 0;
+    if (Enabled == nullptr || !CheckedTable(Screen, Title, Table, Index, "QelCreateFilteredMenuScreen", &count)) {
         return;
     }
     std::vector<size_t> rows;

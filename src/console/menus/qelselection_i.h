@@ -22,6 +22,11 @@
 #define QEL_MENU_INSERT 254u
 // A colour of the frame and panel setters that takes the scheme's.
 #define QEL_SELECTION_SCHEME_COLOR 255u
+// The file dialog's key for a path typed by hand.
+#define QEL_KEY_F8 0x42u
+// The help box of the menus and the file dialog: first and last column.
+#define QEL_HELP_BOX_COLUMN 2u
+#define QEL_HELP_BOX_RIGHT 78u
 // The debug category of the selection screens' messages.
 #define QEL_SELECTION_DEBUG_CATEGORY 1u
 
@@ -146,3 +151,6 @@ uint32_t _QelGetSelectionWidth(const QEL_SELECTION_SCREEN *Screen);
 int32_t _QelRunSelection(QEL_SELECTION_SCREEN *Screen);
 bool _QelDispatchSelectionHotKey(QEL_SELECTION_SCREEN *Screen, const QEL_KEY &Key);
 void _QelRepaintScreen(void);
+// The help box over the three rows above the status row (columns 2-78),
+// with the screen's help text on its middle row.
+void _QelDrawHelpBox(QEL_SELECTION_SCREEN *Screen, const char *Title);

@@ -50,6 +50,22 @@ void PlaceItems(QEL_SELECTION_SCREEN *Screen)
     (void)_QelSelectionScroll(Screen, 0);
 }
 
+// Runs a screen of at most 255 items; the chosen index as a byte.
+KEP_STATUS ShowChecked(QEL_SELECTION_SCREEN *Screen, uint8_t *Index, KEP_STATUS (*Run)(QEL_SELECTION_SCREEN *, int32_t *))
+{
+    if (Screen == nullptr || Index == nullptr) {
+        return KEP_INVALID_PARAMETER;
+    }
+    if (Screen->Count > QEL_SELECTION_MAX_ITEMS) {
+        KepDebugPrint(QEL_SELECTION_DEBUG_CATEGORY, "Selection screen contains too many items and cannot be shown.\n");
+        return QEL_STATUS_OUT_OF_RANGE;
+    }
+    int32_t index = 0;
+    KEP_STATUS status = Run(Screen, &index);
+    *Index = static_cast<uint8_t>(index);
+    return status;
+}
+
 int32_t Finish(QEL_SELECTION_SCREEN *Screen, QEL_SELECTION_ITEM *Current, int32_t Result)
 {
     _QelClearItemHelp(Screen, Current);
@@ -199,17 +215,7 @@ KEP_STATUS QelRunSelectionScreen(QEL_SELECTION_SCREEN *Screen, int32_t *Index)
 
 KEP_STATUS QelShowSelectionScreen(QEL_SELECTION_SCREEN *Screen, uint8_t *Index)
 {
-    if (Screen == nullptr || Index == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    if (Screen->Count > QEL_SELECTION_MAX_ITEMS) {
-        KepDebugPrint(QEL_SELECTION_DEBUG_CATEGORY, "Selection screen contains too many items and cannot be shown.\n");
-        return QEL_STATUS_OUT_OF_RANGE;
-    }
-    int32_t index = 0;
-    KEP_STATUS status = QelRunSelectionScreen(Screen, &index);
-    *Index = static_cast<uint8_t>(index);
-    return status;
+    return ShowChecked(Screen, Index, QelRunSelectionScreen);
 }
 
 KEP_STATUS QelRunSelectionBar(QEL_SELECTION_SCREEN *Screen, int32_t *Index)
@@ -250,15 +256,5 @@ KEP_STATUS QelRunSelectionBar(QEL_SELECTION_SCREEN *Screen, int32_t *Index)
 
 KEP_STATUS QelShowSelectionBar(QEL_SELECTION_SCREEN *Screen, uint8_t *Index)
 {
-    if (Screen == nullptr || Index == nullptr) {
-        return KEP_INVALID_PARAMETER;
-    }
-    if (Screen->Count > QEL_SELECTION_MAX_ITEMS) {
-        KepDebugPrint(QEL_SELECTION_DEBUG_CATEGORY, "Selection screen contains too many items and cannot be shown.\n");
-        return QEL_STATUS_OUT_OF_RANGE;
-    }
-    int32_t index = 0;
-    KEP_STATUS status = QelRunSelectionBar(Screen, &index);
-    *Index = static_cast<uint8_t>(index);
-    return status;
+    return ShowChecked(Screen, Index, QelRunSelectionBar);
 }
