@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -94,23 +95,9 @@ TEST(MenuPty, EmptyMenuEndsAtOnceAndADuplicatedHotLetterIsShownOnce)
         });
     }));
     ASSERT_TRUE(console.WaitUntil([&] { return console.Reports() == "empty 255\n"; }));
-    ASSERT_TRUE(console.WaitUntil([&] {
-        for (int row = 0; row < kShortRows; row++) {
-            if (console.Text(row, 0, 80).find("Duplicated 'A' HotKey detected !!!") != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Duplicated 'A' HotKey detected !!!"); }));
     ASSERT_TRUE(console.Type(keys::kEnter));
-    ASSERT_TRUE(console.WaitUntil([&] {
-        for (int row = 0; row < kShortRows; row++) {
-            if (console.Text(row, 0, 80).find("Again") != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Again"); }));
     ASSERT_TRUE(console.Type("a"));
     EXPECT_EQ(console.Finish(), 0);
     EXPECT_EQ(console.Reports(), "empty 255\ntwice 0\n");
@@ -173,16 +160,48 @@ TEST(MenuPty, PagedListScrollsAtItsEdgeAndTheMarksFollow)
     EXPECT_EQ(console.Reports(), "chosen 4\nfreed 0\n");
 }
 
+// Items and a title longer than the screen is wide: the texts are cut to
+// 79 characters and the box to the screen; nothing is written past it.
+TEST(MenuPty, OverlongItemsAndTitleAreCutToTheScreen)
+{
+    PtyConsole console(kShortRows, kColumns);
+    ASSERT_TRUE(console.Start([] {
+        return InConsole(false, [] {
+            QEL_SELECTION_SCREEN screen;
+            if (QelInitSelectionScreen(&screen) != KEP_SUCCESS) {
+                return 2;
+            }
+            std::string title(120, 'T');
+            (void)QelSetSelectionTitle(&screen, title.c_str());
+            for (char letter : {'x', 'y'}) {
+                std::string text(120, letter);
+                uint32_t index = 0;
+                (void)QelAddSelectionItem(&screen, text.c_str(), false, 0, &index);
+            }
+            char out[QEL_SELECTION_TEXT_SIZE] = {};
+            Report("text %u length %zu", QelGetSelectionItemText(&screen, 0, out), std::strlen(out));
+            int32_t chosen = 0;
+            (void)QelRunSelectionScreen(&screen, &chosen);
+            Report("chosen %d", chosen);
+            QelFreeSelectionScreen(&screen);
+            return 0;
+        });
+    }));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows(std::string(70, 'x')); }));
+    ASSERT_TRUE(console.Type(keys::kDown));
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    EXPECT_EQ(console.Finish(), 0);
+    EXPECT_EQ(console.Reports(), "text 0 length 0\nchosen 1\n");
+}
+
 // A folder of the test's own with the given files (and sub-folders,
 // named with a trailing '/').
 std::string MakeFolder(const std::vector<std::string> &Names)
 {
-    std::string pattern = testing::TempDir() + "filedialogXXXXXX";
-    char *made = mkdtemp(pattern.data());
-    if (made == nullptr) {
-        return std::string();
+    std::string folder = ScratchFolder("filedialog");
+    if (folder.empty()) {
+        return folder;
     }
-    std::string folder = made;
     for (const std::string &name : Names) {
         std::string path = folder + "/" + name;
         if (name.back() == '/') {
@@ -221,14 +240,7 @@ TEST(MenuPty, FileDialogEntersADirectoryAndReturnsTheChosenPath)
         });
     }));
     // Directories first: "..", "sub", then the files.
-    ASSERT_TRUE(console.WaitUntil([&] {
-        for (int row = 0; row < kShortRows; row++) {
-            if (console.Text(row, 0, 80).find("[ Open File... ]") != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("[ Open File... ]"); }));
     ASSERT_TRUE(console.WaitForText(22, 3, "[F8] Manual Entry  " + folder + "/"));
     ASSERT_TRUE(console.Type(keys::kDown));
     ASSERT_TRUE(console.Type(keys::kEnter));
@@ -289,14 +301,7 @@ TEST(MenuPty, FileDialogOnAHugeDirectoryShowsWhatAScreenHolds)
             return 0;
         });
     }));
-    ASSERT_TRUE(console.WaitUntil([&] {
-        for (int row = 0; row < kShortRows; row++) {
-            if (console.Text(row, 0, 80).find("f000") != std::string::npos) {
-                return true;
-            }
-        }
-        return false;
-    }));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("f000"); }));
     for (int i = 0; i < 20; i++) {
         ASSERT_TRUE(console.Type(keys::kPageDown));
     }

@@ -261,6 +261,16 @@ std::string PtyConsole::Text(int Row, int Column, int Count) const
     return text;
 }
 
+bool PtyConsole::Shows(const std::string &Expected) const
+{
+    for (int row = 0; row < Rows; row++) {
+        if (Text(row, 0, Columns).find(Expected) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void PtyConsole::Cursor(int *Row, int *Column) const
 {
     VTermPos position = {};

@@ -65,6 +65,8 @@ public:
     // The characters of a row from Column on, Count of them (ASCII; any
     // other character as '?').
     std::string Text(int Row, int Column, int Count) const;
+    // True when some row shows the text.
+    bool Shows(const std::string &Expected) const;
     void Cursor(int *Row, int *Column) const;
     bool CursorVisible() const { return CursorShown; }
     // The terminal settings of the slave as the parent sees them.

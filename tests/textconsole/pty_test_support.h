@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 #include "pty_console.h"
 
 namespace textconsole {
@@ -19,6 +22,15 @@ inline void ExpectTerminalRestored(const PtyConsole &Console)
     EXPECT_EQ(after.c_oflag, before.c_oflag);
     EXPECT_EQ(after.c_cflag, before.c_cflag);
     EXPECT_TRUE(Console.CursorVisible());
+}
+
+// A new folder of the test's own below the test temporary folder; empty
+// when it cannot be made.
+inline std::string ScratchFolder(const char *Prefix)
+{
+    std::string pattern = testing::TempDir() + Prefix + "XXXXXX";
+    char *made = mkdtemp(pattern.data());
+    return made == nullptr ? std::string() : std::string(made);
 }
 
 }  // namespace textconsole

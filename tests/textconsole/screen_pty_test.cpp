@@ -31,14 +31,6 @@ std::string ReadFile(const std::string &Path)
     return text.str();
 }
 
-// A folder of the test's own below the test temporary folder.
-std::string ScratchFolder()
-{
-    std::string pattern = testing::TempDir() + "textconsoleXXXXXX";
-    char *made = mkdtemp(pattern.data());
-    return made == nullptr ? std::string() : std::string(made);
-}
-
 TEST(ScreenPty, CentredAndStatusLineTextsAreCutAndTheCursorPutBack)
 {
     PtyConsole console(kShortRows, kColumns);
@@ -119,7 +111,7 @@ TEST(ScreenPty, HotKeysRunTheirHandlerAndNeverReachTheCaller)
 
 TEST(ScreenPty, RecordingStopsAtF1AndTheReplayDeliversTheKeysWithPauses)
 {
-    std::string folder = ScratchFolder();
+    std::string folder = ScratchFolder("keys");
     ASSERT_FALSE(folder.empty());
     std::string path = folder + "/keys.txt";
     {
