@@ -160,6 +160,47 @@ TEST(MenuPty, PagedListScrollsAtItsEdgeAndTheMarksFollow)
     EXPECT_EQ(console.Reports(), "chosen 4\nfreed 0\n");
 }
 
+TEST(MenuPty, SelectionBarMovesSidewaysAndAFilteredMenuMapsBackToItsTable)
+{
+    PtyConsole console(kShortRows, kColumns);
+    ASSERT_TRUE(console.Start([] {
+        return InConsole(false, [] {
+            QEL_SELECTION_SCREEN bar;
+            if (QelInitSelectionScreen(&bar) != KEP_SUCCESS) {
+                return 2;
+            }
+            for (const char *name : {"File", "Edit", "Help"}) {
+                uint32_t index = 0;
+                (void)QelAddSelectionItem(&bar, name, false, 0, &index);
+            }
+            uint8_t chosen = 0;
+            (void)QelShowSelectionBar(&bar, &chosen);
+            Report("bar %u", chosen);
+            QelFreeSelectionScreen(&bar);
+            static const uint8_t enabled[] = {1, 0, 1};
+            QEL_SELECTION_SCREEN menu;
+            QelCreateFilteredMenuScreen(&menu, "[Some]", kMenu, enabled, &chosen, false);
+            Report("filtered %u", chosen);
+            return 0;
+        });
+    }));
+    ASSERT_TRUE(console.WaitForText(0, 1, "File  Edit  Help"));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.At(0, 1).Background == AnsiIndex(QEL_COLOR_GREY); }));
+    ASSERT_TRUE(console.Type(keys::kDown));
+    ASSERT_TRUE(console.Type(keys::kRight));
+    ASSERT_TRUE(console.Type(keys::kRight));
+    ASSERT_TRUE(console.Type(keys::kRight));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.At(0, 13).Background == AnsiIndex(QEL_COLOR_GREY); }));
+    EXPECT_EQ(console.At(0, 1).Background, AnsiIndex(QEL_COLOR_BLUE));
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("Close"); }));
+    EXPECT_FALSE(console.Shows("Browse"));
+    ASSERT_TRUE(console.Type(keys::kDown));
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    EXPECT_EQ(console.Finish(), 0);
+    EXPECT_EQ(console.Reports(), "bar 2\nfiltered 2\n");
+}
+
 // Items and a title longer than the screen is wide: the texts are cut to
 // 79 characters and the box to the screen; nothing is written past it.
 TEST(MenuPty, OverlongItemsAndTitleAreCutToTheScreen)
@@ -249,6 +290,35 @@ TEST(MenuPty, FileDialogEntersADirectoryAndReturnsTheChosenPath)
     ASSERT_TRUE(console.Type(keys::kEnter));
     EXPECT_EQ(console.Finish(), 0);
     EXPECT_EQ(console.Reports(), "path " + folder + "/sub/c.bin\nback 1\n");
+}
+
+// F8 leaves the list for an input box whose answer is the result.
+TEST(MenuPty, FileDialogTakesATypedPathAfterF8)
+{
+    std::string folder = MakeFolder({"a.bin"});
+    ASSERT_FALSE(folder.empty());
+    PtyConsole console(kShortRows, kColumns);
+    ASSERT_TRUE(console.Start([&folder] {
+        return InConsole(false, [&folder] {
+            if (chdir(folder.c_str()) != 0) {
+                return 2;
+            }
+            const char *path = QelFileDialog(nullptr, QEL_LIST_FILES, QEL_ORDER_BY_NAME, nullptr, true, true, false);
+            Report("path %s", path == nullptr ? "(null)" : path);
+            return 0;
+        });
+    }));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("a.bin"); }));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("[Current Directory and Controls]"); }));
+    ASSERT_TRUE(console.Type(keys::kF8));
+    ASSERT_TRUE(console.WaitUntil([&] { return console.Shows("  CANCEL  "); }));
+    for (const char *key : {"/", "x", "/", "y"}) {
+        ASSERT_TRUE(console.Type(key));
+    }
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    EXPECT_EQ(console.Finish(), 0);
+    EXPECT_EQ(console.Reports(), "path /x/y\n");
 }
 
 TEST(MenuPty, FileDialogWithoutMatchingEntriesReturnsNullAtOnce)
