@@ -182,7 +182,7 @@ bool PtyConsole::Type(const std::string &Bytes)
         if (waiting > 0) {
             seen = true;
             empty = Clock::now();
-        } else if (seen || ElapsedMilliseconds(empty) >= 60) {
+        } else if (seen || ElapsedMilliseconds(empty) >= 150) {
             Pump(20);
             return true;
         }
