@@ -92,6 +92,26 @@ TEST(BoxPty, ShortMessageGetsABoxForTenColumnsAndNullTextDrawsNothing)
     EXPECT_EQ(console.Reports(), "null 6\nok 0\n");
 }
 
+// On a tall console of 50 rows the box is centred over all of them.
+TEST(BoxPty, TallConsoleCentresTheBoxOverFiftyRows)
+{
+    PtyConsole console(50, kColumns);
+    ASSERT_TRUE(console.Start([] {
+        return InConsole(true, [] {
+            Report("tall %d ok %u", QelIsTallScreen() ? 1 : 0, QelMessageBox("Hello", QEL_BOX_OK, QEL_BOX_STYLE_SCHEME));
+            return 0;
+        });
+    }));
+    ASSERT_TRUE(console.WaitForText(23, 34, "Hello"));
+    EXPECT_EQ(console.At(21, 32).Character, kTopLeft);
+    EXPECT_EQ(console.At(27, 46).Character, kBottomRight);
+    ASSERT_TRUE(console.WaitForText(25, 34, "    OK    "));
+    ASSERT_TRUE(console.Type(keys::kEnter));
+    EXPECT_EQ(console.Finish(), 0);
+    EXPECT_EQ(console.Reports(), "tall 1 ok 0\n");
+    ExpectTerminalRestored(console);
+}
+
 TEST(BoxPty, InputBoxEditsTheDefaultAndCancelEmptiesTheAnswer)
 {
     PtyConsole console(kShortRows, kColumns);

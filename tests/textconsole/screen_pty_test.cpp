@@ -71,6 +71,31 @@ TEST(ScreenPty, CentredAndStatusLineTextsAreCutAndTheCursorPutBack)
     EXPECT_EQ(console.Reports(), "refused 0xC86C0006\nkey 120 1\nkey 121 1\n");
 }
 
+TEST(ScreenPty, StatusTextWaitsForAKeyAndIsBlankedAfterIt)
+{
+    PtyConsole console(kShortRows, kColumns);
+    ASSERT_TRUE(console.Start([] {
+        return InConsole(false, [] {
+            (void)QelSetCursorPosition(4, 6);
+            QelPrintStatusAndWait("%s", "Press any key");
+            uint8_t row = 0;
+            uint8_t column = 0;
+            (void)QelGetCursorPosition(&row, &column);
+            Report("cursor %u %u", row, column);
+            (void)QelPrintAt(0, 0, "DONE");
+            WaitKey();
+            return 0;
+        });
+    }));
+    ASSERT_TRUE(console.WaitForText(23, 1, "Press any key"));
+    ASSERT_TRUE(console.Type("k"));
+    ASSERT_TRUE(console.WaitForText(0, 0, "DONE"));
+    EXPECT_EQ(console.Text(23, 1, 13), std::string(13, ' '));
+    ASSERT_TRUE(console.Type("x"));
+    EXPECT_EQ(console.Finish(), 0);
+    EXPECT_EQ(console.Reports(), "cursor 4 6\nkey 120 1\n");
+}
+
 int g_HotPresses = 0;
 
 void CountHotKey(void *Context, QEL_HOT_KEY *, QEL_HOT_KEY *Entry, uint32_t Key)
