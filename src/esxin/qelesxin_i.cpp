@@ -392,4 +392,10 @@ const QEL_SCREEN_CELL *_QelOsGetScreenImage(void) { return &g_Console.Image[0][0
 
 uint32_t _QelOsGetScreenRows(void) { return g_Console.Rows; }
 
+uint32_t _QelOsGetForegroundColor(void) { return g_Console.Foreground; }
+
+uint32_t _QelOsGetBackgroundColor(void) { return g_Console.Background; }
+
+bool _QelOsIsFullScreen(void) { return g_Console.FullScreen; }
+
 void QelResetLayerStateForTest(void) { g_Console = ConsoleState{}; }

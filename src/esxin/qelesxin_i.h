@@ -21,6 +21,10 @@ void _QelDecodeKey(const uint8_t *Bytes, uint32_t Count, QEL_KEY *Key);
 const QEL_SCREEN_CELL *_QelOsGetScreenImage(void);
 // Rows of the console (0 until it is initialized).
 uint32_t _QelOsGetScreenRows(void);
+// The current colours and the full-screen flag of the console.
+uint32_t _QelOsGetForegroundColor(void);
+uint32_t _QelOsGetBackgroundColor(void);
+bool _QelOsIsFullScreen(void);
 // Test support: the console state of a new process.
 void QelResetLayerStateForTest(void);
 
