@@ -139,7 +139,8 @@ uint32_t FindL4(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t L
 }
 } // namespace
 
-uint32_t _BroxGetL2HeaderLength(const uint8_t *Packet, uint32_t Length)
+namespace {
+uint32_t L2HeaderLength(const uint8_t *Packet, uint32_t Length)
 {
     if (Packet == nullptr || !Has(Length, 0, 16)) {
         return 0;
@@ -167,6 +168,16 @@ uint32_t _BroxGetL2HeaderLength(const uint8_t *Packet, uint32_t Length)
     return inner == BROX_ETHERTYPE_FCOE ? 64 : 18;
 }
 
+uint32_t ParseL2(const uint8_t *Frame, uint32_t Length, uint32_t *Kind);
+} // namespace
+
+// A header that does not fit in the frame is not recognised.
+uint32_t _BroxGetL2HeaderLength(const uint8_t *Packet, uint32_t Length)
+{
+    const uint32_t length = L2HeaderLength(Packet, Length);
+    return length <= Length ? length : 0;
+}
+
 uint32_t _BroxMacHeaderLengthFor(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t Length)
 {
     const uint32_t tag = _BroxGetTagHeaderLength(Node, BROX_TAG_KIND_SIA | BROX_TAG_KIND_CTSL2);
@@ -177,6 +188,18 @@ uint32_t _BroxParseL2Header(const uint8_t *Frame, uint32_t Length, uint32_t *Kin
 {
     uint32_t unused = 0;
     uint32_t *kind = Kind != nullptr ? Kind : &unused;
+    const uint32_t length = ParseL2(Frame, Length, kind);
+    if (length > Length) {
+        *kind = 0;
+        return 0;
+    }
+    return length;
+}
+
+namespace {
+uint32_t ParseL2(const uint8_t *Frame, uint32_t Length, uint32_t *Kind)
+{
+    uint32_t *kind = Kind;
     *kind = 0;
     if (Frame == nullptr || !Has(Length, 0, 17)) {
         return 0;
@@ -217,6 +240,7 @@ uint32_t _BroxParseL2Header(const uint8_t *Frame, uint32_t Length, uint32_t *Kin
     *kind = BROX_PACKET_VLAN;
     return 18;
 }
+} // namespace
 
 uint32_t _BroxGetPtpMessageOffset(const uint8_t *Frame, uint32_t Length, uint32_t *Kind)
 {
@@ -280,10 +304,10 @@ uint32_t _BroxFindInnerFrame(const uint8_t *Packet, uint32_t Length)
     if (l2 == 0 || !ReadIpv4(Packet, Length, l2, true, &header)) {
         return 0;
     }
-    if (header.Protocol == BROX_IP_PROTOCOL_GRE) {
+    if (header.Protocol == BROX_IP_PROTOCOL_GRE && Has(Length, l2 + header.Length, 8)) {
         return l2 + header.Length + 8;
     }
-    if (header.Protocol == BROX_IP_PROTOCOL_UDP && Has(Length, l2 + header.Length + 8, 1) &&
+    if (header.Protocol == BROX_IP_PROTOCOL_UDP && Has(Length, l2 + header.Length, 16) &&
         Packet[l2 + header.Length + 8] == 0x08) {
         return l2 + header.Length + 16;
     }
@@ -414,7 +438,7 @@ uint32_t _BroxCheckRpcHeader(const uint8_t *Frame, uint32_t Length, uint32_t At,
     auto padded = [](uint32_t N) { return N + (N & 3u); };
     if (message == 1 && Has(Length, start, 16)) {
         const uint32_t verifier = BroxGetBe32(Frame + start + 12);
-        if (verifier <= 400) {
+        if (verifier <= 400 && Has(Length, start, 32 + padded(verifier))) {
             *Kind = BROX_PACKET_RPC_REPLY;
             return start + 32 + padded(verifier);
         }
@@ -422,7 +446,7 @@ uint32_t _BroxCheckRpcHeader(const uint8_t *Frame, uint32_t Length, uint32_t At,
         const uint32_t credential = BroxGetBe32(Frame + start + 20);
         if (credential <= 400 && Has(Length, start + 24 + padded(credential), 4)) {
             const uint32_t verifier = BroxGetBe32(Frame + start + 24 + padded(credential));
-            if (verifier <= 400) {
+            if (verifier <= 400 && Has(Length, start, 52 + padded(credential) + padded(verifier))) {
                 *Kind = BROX_PACKET_RPC_CALL;
                 return start + 52 + padded(credential) + padded(verifier);
             }
@@ -470,12 +494,19 @@ uint32_t _BroxClassifyPacket(const uint8_t *Frame, uint32_t Length, uint64_t *Ch
         }
         next = offset + BROX_UDP_HEADER_LENGTH;
         break;
-    case BROX_PACKET_SCTP: return offset + _BroxGetSctpChunksLength(Frame, Length, offset);
+    case BROX_PACKET_SCTP:
+        if (!Has(Length, offset, BROX_SCTP_COMMON_LENGTH)) {
+            return offset;
+        }
+        return offset + _BroxGetSctpChunksLength(Frame, Length, offset);
     case BROX_PACKET_TCP: {
         if (!Has(Length, offset, BROX_TCP_BASE_LENGTH)) {
             return offset;
         }
         const uint32_t headerLength = (Frame[offset + BROX_TCP_OFFSET_FLAGS] >> 4) * 4u;
+        if (!Has(Length, offset, headerLength)) {
+            return offset;
+        }
         if (BroxGetBe16(Frame + offset) != kNfsPort && BroxGetBe16(Frame + offset + 2) != kNfsPort) {
             return offset + headerLength;
         }
