@@ -128,6 +128,21 @@ TEST(PacketBuild, SctpChunksGoOutOnce)
     EXPECT_EQ(14u + 20u + 12u, second.size());
 }
 
+TEST(PacketBuild, ARefusedHeaderFailsAnSctpBuildToo)
+{
+    PacketNode node;
+    BROX_TXRX_PARAMETERS parameters = MakeParameters(BROX_PACKET_IPV4_SCTP, 0, 100);
+    BroxAddPacketHeader(node.get(), BROX_PACKET_SCTP);
+    BroxAddSctpChunk(node.get(), &parameters, 7, 0, nullptr, 0);
+    BroxAddPacketHeader(node.get(), BROX_PACKET_IPV4);
+    BroxAddPacketHeader(node.get(), BROX_PACKET_ETHERNET);
+    // A protocol that does not match the SCTP header inside: the IPv4
+    // emitter refuses the header, and no frame is reported.
+    uint8_t *image = node.list()->Headers[1].Image;
+    BroxPut16(image + BROX_IPV4_TTL_PROTOCOL, static_cast<uint16_t>((255 << 8) | BROX_IP_PROTOCOL_UDP));
+    EXPECT_TRUE(Build(node, parameters).empty());
+}
+
 TEST(PacketBuild, ByteOrderConversionRestoresHostOrderWhenAppliedTwice)
 {
     PacketNode node;
@@ -154,5 +169,28 @@ TEST(PacketBuild, AutoSequenceAdvancesTheListSequenceNumber)
     BROX_TXRX_PARAMETERS parameters = MakeParameters(BROX_PACKET_CUSTOM, 0, 100);
     ASSERT_EQ(100u, Build(node, parameters).size());
     EXPECT_EQ(1046u, node.list()->TcpSequenceNumber);
+}
+} // namespace
+
+namespace {
+TEST(PacketBuild, FcoeFrameWithPayloadByteForByte)
+{
+    PacketNode node;
+    BROX_TXRX_PARAMETERS parameters = MakeParameters(BROX_PACKET_FCOE_128, 0, 142);
+    std::vector<uint8_t> frame(kBuffer, 0xEE);
+    frame.resize(BroxBuildTestPacket(node.get(), &parameters, nullptr, 0, nullptr, frame.data()));
+    // 14 payload bytes behind the 120-byte frame header, 2 bytes of padding.
+    ASSERT_EQ(144u, frame.size());
+    EXPECT_EQ("81 00 00 01 89 06", Hex(frame.data() + 12, 6));
+    EXPECT_EQ(14, frame[31]);
+    EXPECT_EQ("06 00 00 22 00 00 00 11 00 29 00 00 FF 03 00 00 02 50 03 50", Hex(frame.data() + 32, 20));
+    for (uint32_t k = 0; k < 14; k++) {
+        ASSERT_EQ(k, frame[120 + k]) << "payload byte " << k;
+    }
+    EXPECT_EQ("00 00", Hex(frame.data() + 134, 2));
+    const uint32_t crc = _BroxCrc32(frame.data() + 32, 104);
+    EXPECT_EQ(crc, frame[136] | (frame[137] << 8) | (frame[138] << 16) | (static_cast<uint32_t>(frame[139]) << 24));
+    EXPECT_EQ("42 00 00 00", Hex(frame.data() + 140, 4));
+    EXPECT_EQ(2u, node.list()->PacketCounter);  // once per FCoE packet
 }
 } // namespace
