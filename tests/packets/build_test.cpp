@@ -27,6 +27,15 @@ void AddTcpIpv4Ethernet(PacketNode &Node)
     BroxAddPacketHeader(Node.get(), BROX_PACKET_ETHERNET);
 }
 
+// SCTP with one DATA chunk over IPv4 over Ethernet II.
+void AddSctpIpv4Ethernet(PacketNode &Node, const BROX_TXRX_PARAMETERS &Parameters)
+{
+    BroxAddPacketHeader(Node.get(), BROX_PACKET_SCTP);
+    BroxAddSctpChunk(Node.get(), &Parameters, 7, 0, nullptr, 0);
+    BroxAddPacketHeader(Node.get(), BROX_PACKET_IPV4);
+    BroxAddPacketHeader(Node.get(), BROX_PACKET_ETHERNET);
+}
+
 TEST(PacketBuild, TcpOverIpv4OverEthernetByteForByte)
 {
     PacketNode node;
@@ -110,10 +119,7 @@ TEST(PacketBuild, SctpChunksGoOutOnce)
 {
     PacketNode node;
     BROX_TXRX_PARAMETERS parameters = MakeParameters(BROX_PACKET_IPV4_SCTP, 0, 100);
-    BroxAddPacketHeader(node.get(), BROX_PACKET_SCTP);
-    BroxAddSctpChunk(node.get(), &parameters, 7, 0, nullptr, 0);
-    BroxAddPacketHeader(node.get(), BROX_PACKET_IPV4);
-    BroxAddPacketHeader(node.get(), BROX_PACKET_ETHERNET);
+    AddSctpIpv4Ethernet(node, parameters);
     const auto first = Build(node, parameters);
     ASSERT_EQ(14u + 20u + 12u + 56u, first.size());
     EXPECT_EQ(0x00, first[46]);  // DATA chunk
@@ -132,10 +138,7 @@ TEST(PacketBuild, ARefusedHeaderFailsAnSctpBuildToo)
 {
     PacketNode node;
     BROX_TXRX_PARAMETERS parameters = MakeParameters(BROX_PACKET_IPV4_SCTP, 0, 100);
-    BroxAddPacketHeader(node.get(), BROX_PACKET_SCTP);
-    BroxAddSctpChunk(node.get(), &parameters, 7, 0, nullptr, 0);
-    BroxAddPacketHeader(node.get(), BROX_PACKET_IPV4);
-    BroxAddPacketHeader(node.get(), BROX_PACKET_ETHERNET);
+    AddSctpIpv4Ethernet(node, parameters);
     // A protocol that does not match the SCTP header inside: the IPv4
     // emitter refuses the header, and no frame is reported.
     uint8_t *image = node.list()->Headers[1].Image;

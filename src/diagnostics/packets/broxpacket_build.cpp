@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "broxpacket_i.h"
+#include "kepbytes.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -136,12 +137,6 @@ uint32_t FrameCrc(const BROX_ADAPTER_NODE *Node, uint32_t Start, uint32_t End, u
     return crc;
 }
 
-void PutLittle32(uint8_t *At, uint32_t Value)
-{
-    for (int i = 0; i < 4; i++) {
-        At[i] = static_cast<uint8_t>(Value >> (8 * i));
-    }
-}
 } // namespace
 
 KEP_STATUS _BroxComputePacketChecksums(BROX_ADAPTER_NODE *Node, uint32_t End, uint32_t Start, uint8_t *Buffer,
@@ -165,7 +160,7 @@ KEP_STATUS _BroxComputePacketChecksums(BROX_ADAPTER_NODE *Node, uint32_t End, ui
         case BROX_PACKET_VLAN_SNAP:
         case BROX_PACKET_802_3:
             if (BroxFeatures<BROX_ETHERNET_FEATURES>(record)->AppendCrc != 0) {
-                PutLittle32(Buffer + *Length, FrameCrc(Node, Start, End, Buffer, *Length));
+                KepPutLe32(Buffer + *Length, FrameCrc(Node, Start, End, Buffer, *Length));
                 *Length += BROX_CRC_SIZE;
             }
             break;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "broxpacket_i.h"
+#include "kepbytes.h"
 
 namespace {
 constexpr uint32_t kTrailerSize = 8;
@@ -14,12 +15,6 @@ constexpr uint32_t kFibreChannelHeader = 24;
 constexpr uint32_t kLargeFrameBody = 88;
 constexpr uint32_t kFcoeOverhead = 40;
 
-void PutLittle32(uint8_t *At, uint32_t Value)
-{
-    for (int i = 0; i < 4; i++) {
-        At[i] = static_cast<uint8_t>(Value >> (8 * i));
-    }
-}
 } // namespace
 
 uint32_t _BroxBuildFcoeFrame(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t *Crc, uint8_t *Buffer)
@@ -58,13 +53,13 @@ uint32_t _BroxBuildFcoeFrame(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Para
     const uint32_t crc = _BroxCrc32(Buffer + kFibreChannelStart, size + padding - kFcoeOverhead);
     if (BroxFeatures<BROX_FCOE_FEATURES>(record)->AppendFcCrc != 0) {
         const uint32_t body = large ? kLargeFrameBody : kFibreChannelHeader;
-        PutLittle32(Buffer + kFibreChannelStart + body + n + padding, crc);
+        KepPutLe32(Buffer + kFibreChannelStart + body + n + padding, crc);
     }
     if (Crc != nullptr) {
         *Crc = __builtin_bswap32(crc);
     }
     if (BroxFeatures<BROX_FCOE_FEATURES>(record)->AppendCrc != 0) {
-        PutLittle32(Buffer + size + padding, _BroxCrc32(Buffer, size + padding));
+        KepPutLe32(Buffer + size + padding, _BroxCrc32(Buffer, size + padding));
     }
     return size + padding;
 }

@@ -7,6 +7,7 @@
 #include "broxpacket_i.h"
 #include "kepos_debug.h"
 #include "kepos_string.h"
+#include "wyxsupport.h"
 
 namespace {
 constexpr char kCommandText[] = "BROX COMMAND";
@@ -14,20 +15,6 @@ constexpr uint32_t kCommandTextAt = 14;
 constexpr uint32_t kCommandCodeAt = 26;
 constexpr uint32_t kCharactersPerByte = 10;
 constexpr uint32_t kBytesPerLine = 16;
-
-int HexValue(int Character)
-{
-    if (Character >= '0' && Character <= '9') {
-        return Character - '0';
-    }
-    if (Character >= 'a' && Character <= 'f') {
-        return Character - 'a' + 10;
-    }
-    if (Character >= 'A' && Character <= 'F') {
-        return Character - 'A' + 10;
-    }
-    return -1;
-}
 } // namespace
 
 uint32_t _BroxGetCommandCode(const uint8_t *Packet, uint32_t Length)
@@ -71,8 +58,8 @@ uint32_t _BroxReadHexPayload(FILE *File, uint8_t *Buffer, uint32_t Size)
         if (character == ';') {
             break;
         }
-        const int value = HexValue(character);
-        if (value < 0) {
+        uint8_t value = 0;
+        if (!WyxHexDigitValue(static_cast<char>(character), &value)) {
             continue;
         }
         if (high < 0) {
