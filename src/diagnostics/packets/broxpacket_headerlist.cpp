@@ -322,27 +322,40 @@ uint32_t _BroxGetDefaultPacketLength(const BROX_ADAPTER_NODE *Node, uint32_t Pac
     }
     const uint32_t first = list != nullptr ? list->Headers[0].Length : 0;
     switch (PacketType) {
-    case 1: case 3: case 29: return 14;
-    case 2: return 48;
-    case 4: return 22;
-    case 5: return 74;
-    case 6: case 32: case 36: return 54;
-    case 7: case 12: case 24: case 38: return 62;
-    case 8: case 37: return 42;
-    case 9: return 50;
-    case 10: case 22: return 128;
-    case 11: case 23: return 64;
-    case 13: case 18: return 104;
-    case 14: return 92;
-    case 15: return 96;
-    case 16: return 112;
-    case 17: return 100;
-    case 19: case 21: return first + 40;
-    case 20: return first + 54;
-    case 25: return 18;
-    case 26: return 26;
-    case 48: case 51: return first + 28;
-    case 50: return first + 42;
+    case BROX_PACKET_802_3_RAW:
+    case BROX_PACKET_ETHERNET:
+    case BROX_PACKET_802_3: return 14;
+    case BROX_PACKET_COMMAND: return 48;
+    case BROX_PACKET_SNAP: return 22;
+    case BROX_PACKET_IPV6_TCP: return 74;
+    case BROX_PACKET_IPV4_TCP:
+    case BROX_PACKET_IPV6:
+    case BROX_PACKET_TCP: return 54;
+    case BROX_PACKET_SNAP_IPV4_TCP:
+    case BROX_PACKET_IPV4_SCTP:
+    case BROX_PACKET_IPV6_UDP:
+    case BROX_PACKET_SCTP: return 62;
+    case BROX_PACKET_IPV4_UDP:
+    case BROX_PACKET_UDP: return 42;
+    case BROX_PACKET_SNAP_IPV4_UDP: return 50;
+    case BROX_PACKET_FCOE_128:
+    case BROX_PACKET_FCOE_128_SOF13: return 128;
+    case BROX_PACKET_FCOE_64:
+    case BROX_PACKET_FCOE_64_SOF13: return 64;
+    case BROX_PACKET_NVGRE_TCP:
+    case BROX_PACKET_VXLAN_SCTP: return 104;
+    case BROX_PACKET_NVGRE_UDP: return 92;
+    case BROX_PACKET_NVGRE_SCTP: return 96;
+    case BROX_PACKET_VXLAN_TCP: return 112;
+    case BROX_PACKET_VXLAN_UDP: return 100;
+    case BROX_PACKET_CTSL2_TCP:
+    case BROX_PACKET_SIA_TCP: return first + 40;
+    case BROX_PACKET_CTSL3_TCP: return first + 54;
+    case BROX_PACKET_VLAN: return 18;
+    case BROX_PACKET_VLAN_SNAP: return 26;
+    case BROX_PACKET_CTSL2_UDP:
+    case BROX_PACKET_SIA_UDP: return first + 28;
+    case BROX_PACKET_CTSL3_UDP: return first + 42;
     default: return 0;
     }
 }
