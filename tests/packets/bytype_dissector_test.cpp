@@ -23,7 +23,7 @@ struct DissectorCase {
     std::vector<std::string> Shown;  // what tcpdump must print for the frame
     std::string Head;                // the first bytes of the frame, where they are fixed
     std::vector<std::string> Inner = {};  // shown with the UDP payload read as VXLAN
-    uint32_t InnerIp = 0;                 // offset of the inner IPv4 header to verify, 0 for none
+    uint32_t InnerIp = 0;  // offset of an IPv4 header whose checksums are recomputed here, 0 for none
 };
 
 void AddList(PacketNode &Node, std::initializer_list<uint32_t> Types)
@@ -84,6 +84,17 @@ const std::vector<DissectorCase> &Cases()
         {"ipv6_alone", BROX_PACKET_IPV6, 80, nullptr, {"ethertype IPv6", "no next header"}, ""},
         {"tcp_type", BROX_PACKET_TCP, 80, nullptr, {"proto TCP (6)", "(correct)"}, ""},
         {"udp_type", BROX_PACKET_UDP, 80, nullptr, {"[udp sum ok]"}, ""},
+        {"rpc_call", BROX_PACKET_RPC_CALL, 120, nullptr, {"192.168.0.1.1021 > 255.255.255.255.2049", "[udp sum ok]"}, ""},
+        {"rpc_reply", BROX_PACKET_RPC_REPLY, 120, nullptr, {"192.168.0.1.2049 > 255.255.255.255.1022", "NFS reply xid 0 reply ok"},
+         "", {}, 14},
+        {"rpc_over_tcp",
+         BROX_PACKET_CUSTOM,
+         140,
+         [](PacketNode &Node, BROX_TXRX_PARAMETERS &) {
+             AddList(Node, {BROX_PACKET_RPC_CALL, BROX_PACKET_TCP, BROX_PACKET_IPV4, BROX_PACKET_ETHERNET});
+         },
+         {"1021 > 255.255.255.255.2049", "(correct)"},
+         ""},
         {"fcoe_128", BROX_PACKET_FCOE_128, 128, nullptr, {"vlan 1", "0x8906"},
          "FF FF FF FF FF FF 00 1B 21 0A 0B 0C 81 00 00 01 89 06"},
         {"fcoe_64_sof13", BROX_PACKET_FCOE_64_SOF13, 100, nullptr, {"vlan 1", "0x8906"}, ""},
@@ -175,7 +186,7 @@ TEST(PacketDissector, EveryKindIsShownWithCorrectChecksums)
         auto frame = BuildCase(c, node);
         ASSERT_FALSE(frame.empty()) << c.Name << " was not built";
         if (c.InnerIp != 0) {
-            // The inner frame's checksums, recomputed from the wire bytes.
+            // Checksums tcpdump does not show there, recomputed from the wire bytes.
             ASSERT_LT(c.InnerIp + 20u, frame.size());
             const uint8_t *ip = frame.data() + c.InnerIp;
             EXPECT_TRUE(Ipv4HeaderVerifies(ip)) << c.Name;

@@ -114,6 +114,26 @@ TEST(PacketHeaderList, LengthRules)
     EXPECT_EQ(0u, _BroxGetDefaultPacketLength(empty.get(), BROX_PACKET_CUSTOM));
 }
 
+TEST(PacketHeaderList, RpcHeaderLengths)
+{
+    PacketNode udp;
+    BROX_PACKET_HEADER *call = BroxAddPacketHeader(udp.get(), BROX_PACKET_RPC_CALL);
+    BroxAddPacketHeader(udp.get(), BROX_PACKET_UDP);
+    EXPECT_EQ(52u, call->Length);
+    BroxPut32(call->Image + 20, 5);  // a credential of 5 bytes
+    uint32_t total = 0;
+    EXPECT_EQ(0u, _BroxSetStandardHeaderLengths(udp.get(), &total));
+    EXPECT_EQ(58u, call->Length);
+    PacketNode tcp;
+    BROX_PACKET_HEADER *reply = BroxAddPacketHeader(tcp.get(), BROX_PACKET_RPC_REPLY);
+    BroxAddPacketHeader(tcp.get(), BROX_PACKET_TCP);
+    EXPECT_EQ(32u, reply->Length);
+    total = 0;
+    EXPECT_EQ(0u, _BroxSetStandardHeaderLengths(tcp.get(), &total));
+    EXPECT_EQ(36u, reply->Length);
+    EXPECT_EQ(56u, total);
+}
+
 TEST(PacketHeaderList, DefaultPtpHeaderBytes)
 {
     PacketNode node;

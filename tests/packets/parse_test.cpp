@@ -49,7 +49,8 @@ TEST(PacketParse, ClassifyingABuiltPacketGivesItsHeaderList)
     };
     for (Case c : {Case{BROX_PACKET_IPV4_TCP, 0, 0}, {BROX_PACKET_IPV4_UDP, 0, 0}, {BROX_PACKET_IPV6_TCP, 0, 0},
                    {BROX_PACKET_IPV6_UDP, 0, 0}, {BROX_PACKET_IPV4_SCTP, 0, 0}, {BROX_PACKET_NVGRE_TCP, 2, 8},
-                   {BROX_PACKET_NVGRE_UDP, 2, 8}, {BROX_PACKET_VXLAN_TCP, 3, 8}, {BROX_PACKET_VXLAN_SCTP, 3, 8}}) {
+                   {BROX_PACKET_NVGRE_UDP, 2, 8}, {BROX_PACKET_VXLAN_TCP, 3, 8}, {BROX_PACKET_VXLAN_SCTP, 3, 8},
+                   {BROX_PACKET_RPC_CALL, 0, 0}, {BROX_PACKET_RPC_REPLY, 0, 0}}) {
         PacketNode node;
         const auto frame = BuildType(node, c.Type, 300);
         ASSERT_FALSE(frame.empty()) << c.Type;

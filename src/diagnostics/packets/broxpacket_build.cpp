@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "broxpacket_i.h"
+#include "broxpacket_rpc_i.h"
 #include "kepbytes.h"
 #include "kepos_debug.h"
 
@@ -119,6 +120,11 @@ KEP_STATUS _BroxFixPacketHeaderLengths(BROX_ADAPTER_NODE *Node, uint32_t Count, 
             d += length;
             break;
         case BROX_PACKET_SCTP: d = d - payload + length; break;
+        case BROX_PACKET_RPC_CALL:
+        case BROX_PACKET_RPC_REPLY:
+            _BroxSetRpcFollowingBytes(record, d);
+            d += length;
+            break;
         default: return KEP_STATUS_NOT_IMPLEMENTED;
         }
     }
@@ -137,6 +143,19 @@ uint32_t FrameCrc(const BROX_ADAPTER_NODE *Node, uint32_t Start, uint32_t End, u
     return crc;
 }
 
+// The headers behind record Index (records Start..Index-1 of a frame whose
+// outermost record is End-1) between host and network order: a layer-4
+// checksum covers them as they will be transmitted.
+void ConvertCovered(const BROX_ADAPTER_NODE *Node, uint32_t Start, uint32_t Index, uint32_t End, uint8_t *Buffer,
+                    bool ToNetwork)
+{
+    const BROX_PACKET_HEADER_LIST *list = BroxListOf(Node);
+    uint32_t offset = 0;
+    for (uint32_t i = Index; i < End; i++) {
+        offset += list->Headers[i].Length;
+    }
+    _BroxConvertRecordsDirected(Node, Start, Index, Buffer + offset, ToNetwork);
+}
 } // namespace
 
 KEP_STATUS _BroxComputePacketChecksums(BROX_ADAPTER_NODE *Node, uint32_t End, uint32_t Start, uint8_t *Buffer,
@@ -172,8 +191,10 @@ KEP_STATUS _BroxComputePacketChecksums(BROX_ADAPTER_NODE *Node, uint32_t End, ui
             }
             break;
         case BROX_PACKET_TCP: {
+            ConvertCovered(Node, Start, i, End, Buffer, true);
             const uint16_t sum = _BroxComputeTcpChecksum(Node, Buffer, &position,
                                                          BroxFeatures<BROX_TCP_FEATURES>(record)->ChecksumMode, *Length);
+            ConvertCovered(Node, Start, i, End, Buffer, false);
             located = position != 0;
             if (located) {
                 BroxPut16(Buffer + position, sum);
@@ -183,7 +204,9 @@ KEP_STATUS _BroxComputePacketChecksums(BROX_ADAPTER_NODE *Node, uint32_t End, ui
         }
         case BROX_PACKET_UDP: {
             const uint32_t compute = BroxFeatures<BROX_CHECKSUM_FEATURES>(record)->ComputeChecksum;
+            ConvertCovered(Node, Start, i, End, Buffer, true);
             const uint16_t sum = _BroxComputeUdpChecksum(Node, Buffer, &position, compute == 0 ? 1 : 0);
+            ConvertCovered(Node, Start, i, End, Buffer, false);
             fullUdp = compute != 0;
             located = position != 0;
             if (located) {

@@ -1,6 +1,7 @@
 // Conversion of built headers between host and network order, one header
 // kind at a time, and of a whole packet from its header list.
 #include "broxpacket_i.h"
+#include "broxpacket_rpc_i.h"
 
 namespace {
 void Swap16s(uint8_t *At, std::initializer_list<uint32_t> Offsets)
@@ -100,9 +101,11 @@ void _BroxConvertFcoeFrameHeader(uint8_t *At)
 void _BroxConvertNvgreHeader(uint8_t *At) { Swap16s(At, {0, 2}); }
 
 namespace {
-bool ConvertHeader(const BROX_PACKET_HEADER *Record, uint8_t *At, bool ToNetwork)
+bool ConvertHeader(const BROX_PACKET_HEADER *Record, uint8_t *At, bool ToNetwork, bool OverTcp)
 {
     switch (Record->Type) {
+    case BROX_PACKET_RPC_CALL:
+    case BROX_PACKET_RPC_REPLY: _BroxConvertRpcHeader(Record->Type, At, OverTcp, ToNetwork); return true;
     case BROX_PACKET_802_3_RAW:
     case BROX_PACKET_ETHERNET:
     case BROX_PACKET_802_3:
@@ -135,7 +138,7 @@ bool ConvertHeader(const BROX_PACKET_HEADER *Record, uint8_t *At, bool ToNetwork
 
 bool _BroxConvertHeaderByType(const BROX_PACKET_HEADER *Record, uint8_t *At)
 {
-    return ConvertHeader(Record, At, true);
+    return ConvertHeader(Record, At, true, false);
 }
 
 void _BroxConvertRecordsDirected(const BROX_ADAPTER_NODE *Node, uint32_t First, uint32_t End, uint8_t *Buffer,
@@ -148,7 +151,8 @@ void _BroxConvertRecordsDirected(const BROX_ADAPTER_NODE *Node, uint32_t First, 
     uint32_t position = 0;
     for (uint32_t i = End; i > First; i--) {
         const BROX_PACKET_HEADER *record = &list->Headers[i - 1];
-        (void)ConvertHeader(record, Buffer + position, ToNetwork);
+        const bool overTcp = i < BROX_PACKET_HEADERS_PER_LIST && list->Headers[i].Type == BROX_PACKET_TCP;
+        (void)ConvertHeader(record, Buffer + position, ToNetwork, overTcp);
         position += record->Length;
     }
 }

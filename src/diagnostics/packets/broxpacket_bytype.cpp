@@ -172,6 +172,13 @@ void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Paramet
         (void)Add(Node, type, nullptr);
         (void)Add(Node, BROX_PACKET_ETHERNET, nullptr);
         break;
+    case BROX_PACKET_RPC_CALL:
+    case BROX_PACKET_RPC_REPLY:
+        (void)Add(Node, type, nullptr);
+        (void)Add(Node, BROX_PACKET_UDP, nullptr);
+        (void)Add(Node, BROX_PACKET_IPV4, nullptr);
+        (void)Add(Node, BROX_PACKET_ETHERNET, nullptr);
+        break;
     case BROX_PACKET_TCP:
     case BROX_PACKET_UDP:
         (void)Add(Node, type, nullptr);

@@ -5,6 +5,7 @@
 
 #include "broxpacket_i.h"
 #include "broxpacket_random_i.h"
+#include "broxpacket_rpc_i.h"
 #include "kepoffload.h"
 
 namespace {
@@ -336,6 +337,12 @@ bool _BroxBuildDefaultHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record
     case BROX_PACKET_TCP: builder = Tcp; break;
     case BROX_PACKET_UDP: builder = Udp; break;
     case BROX_PACKET_SCTP: builder = Sctp; break;
+    case BROX_PACKET_RPC_CALL: builder = [](BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *R, uint32_t) {
+        _BroxBuildDefaultRpcCallHeader(R);
+    }; break;
+    case BROX_PACKET_RPC_REPLY: builder = [](BROX_ADAPTER_NODE *, BROX_PACKET_HEADER *R, uint32_t) {
+        _BroxBuildDefaultRpcReplyHeader(R);
+    }; break;
     case BROX_PACKET_NVGRE: builder = Nvgre; break;
     case BROX_PACKET_VXLAN: builder = Vxlan; break;
     default: return false;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "broxpacket_i.h"
+#include "broxpacket_rpc_i.h"
 #include "kepos_debug.h"
 
 namespace {
@@ -328,6 +329,11 @@ KEP_STATUS EmitVxlan(EmitContext &C)
     return KEP_SUCCESS;
 }
 
+KEP_STATUS EmitRpc(EmitContext &C)
+{
+    return _BroxEmitRpcHeader(&Record(C), C.At, OuterType(C) == BROX_PACKET_TCP, C.Raw);
+}
+
 using Emitter = KEP_STATUS (*)(EmitContext &C);
 
 Emitter EmitterOf(uint32_t Type)
@@ -346,6 +352,8 @@ Emitter EmitterOf(uint32_t Type)
     case BROX_PACKET_TCP: return EmitTcp;
     case BROX_PACKET_UDP: return EmitUdp;
     case BROX_PACKET_SCTP: return _BroxEmitSctpHeader;
+    case BROX_PACKET_RPC_CALL:
+    case BROX_PACKET_RPC_REPLY: return EmitRpc;
     case BROX_PACKET_NVGRE: return EmitNvgre;
     case BROX_PACKET_VXLAN: return EmitVxlan;
     default: return nullptr;

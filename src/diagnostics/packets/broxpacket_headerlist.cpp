@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "broxpacket_i.h"
+#include "broxpacket_rpc_i.h"
 #include "kepoffload.h"
 
 KEP_STATUS BroxClearPacketHeaders(BROX_ADAPTER_NODE *Node)
@@ -221,6 +222,11 @@ uint32_t FixedLength(uint32_t Type)
     }
 }
 
+bool RpcOverTcp(const BROX_PACKET_HEADER_LIST *List, uint32_t Index)
+{
+    return Index + 1 < BROX_PACKET_HEADERS_PER_LIST && List->Headers[Index + 1].Type == BROX_PACKET_TCP;
+}
+
 bool OptionsCounted(const BROX_ADAPTER_NODE *Node)
 {
     return (KepGetOffloadMode(Node->AdapterHandle) & BROX_OFFLOAD_NO_OPTIONS) == 0;
@@ -260,6 +266,8 @@ KEP_STATUS _BroxSetStandardHeaderLengths(BROX_ADAPTER_NODE *Node, uint32_t *Tota
             record->Length = ipv4Outside ? 36 : 40;
         } else if (type == BROX_PACKET_SCTP) {
             record->Length = BROX_SCTP_COMMON_LENGTH + BroxFeatures<BROX_SCTP_FEATURES>(record)->TotalChunkLength;
+        } else if (type == BROX_PACKET_RPC_CALL || type == BROX_PACKET_RPC_REPLY) {
+            record->Length = _BroxGetRpcHeaderLength(record, type, RpcOverTcp(list, i));
         } else if (type == BROX_PACKET_SIA || type == BROX_PACKET_CTSL2 || type == BROX_PACKET_CTSL3) {
             // The length its builder stored.
         } else {
@@ -306,6 +314,8 @@ KEP_STATUS _BroxSumHeaderLengths(BROX_ADAPTER_NODE *Node, uint32_t *Total)
         case BROX_PACKET_SCTP:
             *Total = BROX_SCTP_COMMON_LENGTH + BroxFeatures<BROX_SCTP_FEATURES>(record)->TotalChunkLength;
             break;
+        case BROX_PACKET_RPC_CALL:
+        case BROX_PACKET_RPC_REPLY: *Total += _BroxGetRpcHeaderLength(record, record->Type, RpcOverTcp(list, i)); break;
         default: status = BROX_STATUS_HEADER_TYPE_INVALID; break;
         }
     }
