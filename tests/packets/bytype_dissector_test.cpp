@@ -24,6 +24,7 @@ struct DissectorCase {
     std::string Head;                // the first bytes of the frame, where they are fixed
     std::vector<std::string> Inner = {};  // shown with the UDP payload read as VXLAN
     uint32_t InnerIp = 0;  // offset of an IPv4 header whose checksums are recomputed here, 0 for none
+    uint32_t HiddenL4 = 0;  // offset behind the first IPv4 header of a layer-4 header tcpdump cannot reach
 };
 
 void AddList(PacketNode &Node, std::initializer_list<uint32_t> Types)
@@ -95,6 +96,12 @@ const std::vector<DissectorCase> &Cases()
          },
          {"1021 > 255.255.255.255.2049", "(correct)"},
          ""},
+        {"ctsl3_tcp", BROX_PACKET_CTSL3_TCP, 140, nullptr, {"proto ESP (50)", "ESP(spi=0x00000000,seq=0x2da5487)"},
+         "", {}, 0, 36},
+        {"ctsl3_ipv4", BROX_PACKET_CTSL3_IPV4, 100, nullptr, {"proto ESP (50)", "ESP(spi=0x00000000,seq=0x2da5487)"},
+         ""},
+        {"ctsl3_udp", BROX_PACKET_CTSL3_UDP, 140, nullptr, {"proto ESP (50)", "ESP(spi=0x00000000,seq=0x2da5487)"},
+         "", {}, 0, 36},
         {"fcoe_128", BROX_PACKET_FCOE_128, 128, nullptr, {"vlan 1", "0x8906"},
          "FF FF FF FF FF FF 00 1B 21 0A 0B 0C 81 00 00 01 89 06"},
         {"fcoe_64_sof13", BROX_PACKET_FCOE_64_SOF13, 100, nullptr, {"vlan 1", "0x8906"}, ""},
@@ -185,6 +192,12 @@ TEST(PacketDissector, EveryKindIsShownWithCorrectChecksums)
         PacketNode node;
         auto frame = BuildCase(c, node);
         ASSERT_FALSE(frame.empty()) << c.Name << " was not built";
+        if (c.HiddenL4 != 0) {
+            // TCP or UDP behind the CTS L3 header, which tcpdump reads as ESP.
+            const uint8_t *ip = frame.data() + 14;
+            const uint8_t protocol = c.Type == BROX_PACKET_CTSL3_TCP ? 6 : 17;
+            EXPECT_TRUE(L4VerifiesAt(ip, c.HiddenL4, protocol)) << c.Name;
+        }
         if (c.InnerIp != 0) {
             // Checksums tcpdump does not show there, recomputed from the wire bytes.
             ASSERT_LT(c.InnerIp + 20u, frame.size());

@@ -30,6 +30,14 @@ bool Ipv4L4Verifies(const uint8_t *Ip, uint8_t Protocol)
     return WireSum(Ip + headerLength, length, pseudo) == 0xFFFF;
 }
 
+bool L4VerifiesAt(const uint8_t *Ip, uint32_t Offset, uint8_t Protocol)
+{
+    const uint32_t total = (Ip[2] << 8) | Ip[3];
+    const uint32_t length = total - Offset;
+    const uint32_t pseudo = WireSum(Ip + 12, 8) + Protocol + length;
+    return WireSum(Ip + Offset, length, pseudo) == 0xFFFF;
+}
+
 std::string Hex(const uint8_t *Data, size_t Length)
 {
     std::string text;

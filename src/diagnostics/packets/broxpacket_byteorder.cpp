@@ -1,5 +1,6 @@
 // Conversion of built headers between host and network order, one header
 // kind at a time, and of a whole packet from its header list.
+#include "broxpacket_ctsl3_i.h"
 #include "broxpacket_i.h"
 #include "broxpacket_rpc_i.h"
 
@@ -129,6 +130,7 @@ bool ConvertHeader(const BROX_PACKET_HEADER *Record, uint8_t *At, bool ToNetwork
     case BROX_PACKET_FCOE_64:
     case BROX_PACKET_FCOE_128_SOF13:
     case BROX_PACKET_FCOE_64_SOF13: _BroxConvertFcoeFrameHeader(At); return true;
+    case BROX_PACKET_CTSL3: _BroxConvertCtsL3Header(Record, At); return true;
     case BROX_PACKET_NVGRE: _BroxConvertNvgreHeader(At); return true;
     case BROX_PACKET_VXLAN: return true;
     default: return false;

@@ -172,6 +172,22 @@ void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Paramet
         (void)Add(Node, type, nullptr);
         (void)Add(Node, BROX_PACKET_ETHERNET, nullptr);
         break;
+    case BROX_PACKET_CTSL3_TCP:
+    case BROX_PACKET_CTSL3_IPV4:
+    case BROX_PACKET_CTSL3_UDP: {
+        if (type == BROX_PACKET_CTSL3_TCP) {
+            AddLayer4(Node, Parameters, BROX_PACKET_TCP, false);
+        } else if (type == BROX_PACKET_CTSL3_UDP) {
+            (void)Add(Node, BROX_PACKET_UDP, nullptr);
+        }
+        BROX_PACKET_HEADER *cts = Add(Node, BROX_PACKET_CTSL3, nullptr);
+        if (type == BROX_PACKET_CTSL3_TCP && custom != nullptr && cts != nullptr) {
+            BroxPut32(cts->Image, custom->CustomCtsL3Word);
+        }
+        (void)Add(Node, BROX_PACKET_IPV4, type == BROX_PACKET_CTSL3_TCP ? custom : nullptr);
+        (void)Add(Node, BROX_PACKET_ETHERNET, nullptr);
+        break;
+    }
     case BROX_PACKET_RPC_CALL:
     case BROX_PACKET_RPC_REPLY:
         (void)Add(Node, type, nullptr);

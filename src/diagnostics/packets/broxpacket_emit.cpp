@@ -334,6 +334,15 @@ KEP_STATUS EmitRpc(EmitContext &C)
     return _BroxEmitRpcHeader(&Record(C), C.At, OuterType(C) == BROX_PACKET_TCP, C.Raw);
 }
 
+KEP_STATUS EmitCtsL3(EmitContext &C)
+{
+    if (C.LastIpVersion != 4 && C.LastIpVersion != 6) {
+        return BROX_STATUS_HEADER_TYPE_INVALID;
+    }
+    Copy(C, Record(C).Length);
+    return KEP_SUCCESS;
+}
+
 using Emitter = KEP_STATUS (*)(EmitContext &C);
 
 Emitter EmitterOf(uint32_t Type)
@@ -354,6 +363,7 @@ Emitter EmitterOf(uint32_t Type)
     case BROX_PACKET_SCTP: return _BroxEmitSctpHeader;
     case BROX_PACKET_RPC_CALL:
     case BROX_PACKET_RPC_REPLY: return EmitRpc;
+    case BROX_PACKET_CTSL3: return EmitCtsL3;
     case BROX_PACKET_NVGRE: return EmitNvgre;
     case BROX_PACKET_VXLAN: return EmitVxlan;
     default: return nullptr;
