@@ -134,6 +134,22 @@ TEST(PacketHeaderList, RpcHeaderLengths)
     EXPECT_EQ(56u, total);
 }
 
+TEST(PacketHeaderList, IcmpEchoDefaultsAreNotOfferedByTheAdd)
+{
+    PacketNode node;
+    node.list()->TcpSequenceNumber = 0x12345;
+    EXPECT_EQ(0u, BroxAddPacketHeader(node.get(), BROX_PACKET_ICMP)->Type);
+    BROX_PACKET_HEADER *icmp = &node.list()->Headers[0];
+    ASSERT_TRUE(_BroxBuildDefaultHeader(node.get(), icmp, BROX_PACKET_ICMP, 0));
+    EXPECT_EQ(8u, icmp->Length);
+    uint8_t wire[8];
+    std::memcpy(wire, icmp->Image, 8);
+    ASSERT_TRUE(_BroxConvertHeaderByType(icmp, wire));
+    // Echo request, code 0, checksum 0, identifier 0, the sequence's low
+    // 16 bits low byte first.
+    EXPECT_EQ((std::vector<uint8_t>{8, 0, 0, 0, 0, 0, 0x45, 0x23}), std::vector<uint8_t>(wire, wire + 8));
+}
+
 TEST(PacketHeaderList, DefaultPtpHeaderBytes)
 {
     PacketNode node;
