@@ -1,0 +1,188 @@
+// The diagnostics library's test packets: the node's header list, the
+// default headers, IPv6 extension headers and SCTP chunks, building a frame
+// from the list, payload patterns, checksums and CRCs, packets by type,
+// parsing and TCP segmentation.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "broxapi.h"
+#include "broxpacket_types.h"
+#include "broxtxrx_parameters.h"
+
+// ---- Header list ---------------------------------------------------------------------
+
+KEP_STATUS BroxClearPacketHeaders(BROX_ADAPTER_NODE *Node);
+uint32_t _BroxGetPacketHeaderCount(const BROX_PACKET_HEADER_LIST *List);
+BROX_PACKET_HEADER *BroxAddPacketHeader(BROX_ADAPTER_NODE *Node, uint32_t Type);
+BROX_PACKET_HEADER *BroxAddPtpHeader(BROX_ADAPTER_NODE *Node, uint8_t MessageType, uint16_t SequenceId);
+bool _BroxHasSctpHeader(const BROX_PACKET_HEADER_LIST *List);
+bool _BroxFindTunnelHeader(const BROX_PACKET_HEADER_LIST *List, uint32_t Count, uint32_t *Type);
+uint32_t _BroxHasEspHeader(const BROX_PACKET_HEADER_LIST *List, uint32_t Count);
+uint32_t _BroxGetTagHeaderLength(const BROX_ADAPTER_NODE *Node, uint32_t Kinds);
+KEP_STATUS _BroxSetStandardHeaderLengths(BROX_ADAPTER_NODE *Node, uint32_t *Total);
+KEP_STATUS _BroxSumHeaderLengths(BROX_ADAPTER_NODE *Node, uint32_t *Total);
+uint32_t _BroxGetDefaultPacketLength(const BROX_ADAPTER_NODE *Node, uint32_t PacketType);
+// Length of a zero-terminated option string with its zero, padded to a
+// multiple of 4; Unpadded and Padding (either may be null) receive the parts.
+uint32_t _BroxGetOptionStringLength(const uint8_t *Options, uint32_t Room, uint32_t *Unpadded, uint32_t *Padding);
+
+uint16_t _BroxGetEtherTypeForInnerHeader(const BROX_ADAPTER_NODE *Node, uint32_t Index);
+uint8_t _BroxGetIpProtocolForInnerHeader(const BROX_ADAPTER_NODE *Node, uint32_t Index);
+uint16_t _BroxGetTagNextTypeForInnerHeader(const BROX_ADAPTER_NODE *Node, uint32_t Index);
+uint8_t _BroxGetIpv6NextHeaderForInnerHeader(const BROX_ADAPTER_NODE *Node, uint32_t Index);
+
+// ---- Default contents ------------------------------------------------------------------
+
+// Fills Record (index Index of the node's list) with the defaults of Type;
+// false for a type without defaults (the record is left untouched).
+bool _BroxBuildDefaultHeader(BROX_ADAPTER_NODE *Node, BROX_PACKET_HEADER *Record, uint32_t Type, uint32_t Index);
+
+// ---- IPv6 extension headers and SCTP chunks --------------------------------------------
+
+#define BROX_IPV6_EXTENSION_KINDS 6u
+#define BROX_SCTP_CHUNK_PAD 132u
+uint8_t _BroxGetIpv6ExtensionType(uint32_t KindIndex);
+uint8_t _BroxGetSctpChunkType(uint32_t KindIndex);
+void BroxAddIpv6ExtensionHeader(BROX_PACKET_HEADER *Ipv6Record, uint8_t Length, const uint8_t *Data, uint32_t KindIndex);
+void BroxAddSctpChunk(BROX_ADAPTER_NODE *Node, const BROX_TXRX_PARAMETERS *Parameters, uint8_t Flags,
+                      uint32_t KindIndex, const uint8_t *Data, uint32_t DataLength);
+void _BroxAddSctpPadChunk(BROX_PACKET_HEADER *SctpRecord, uint32_t Position, uint8_t *Buffer, uint32_t *PacketSize);
+void _BroxSwapSctpChunk(uint8_t *Chunk, uint8_t Type);
+uint32_t _BroxBuildSctpInitChunk(uint8_t *Chunk);
+uint32_t _BroxBuildSctpShutdownCompleteChunk(uint8_t *Chunk);
+uint32_t _BroxBuildSctpDataChunk(uint8_t *Chunk, uint32_t Length);
+
+// ---- Building ------------------------------------------------------------------------
+
+// The packet-context record the access layer's packet-context operations
+// exchange (36 bytes).
+#pragma pack(push, 1)
+typedef struct {
+    uint16_t Flags;
+    uint16_t MacHeaderLength;
+    uint16_t IpHeaderLength;
+    uint16_t IpVersionMark;  // 1 IPv4, 0 IPv6
+    uint16_t L4HeaderLength;
+    uint16_t L4Kind;  // 1 TCP, 0 UDP, 2 SCTP
+    uint8_t SnapMark;
+    uint16_t TcpChecksumOffset;
+    uint16_t L4Offset;
+    uint32_t MaximumSegmentSize;
+    uint16_t PayloadLength;
+    uint16_t Constant;  // always 10
+    uint8_t TrailerLength;
+    uint8_t OuterIpv4HeaderLength;
+    uint8_t TunnelLength;
+    uint8_t Reserved[8];
+} BROX_PACKET_CONTEXT;
+#pragma pack(pop)
+static_assert(sizeof(BROX_PACKET_CONTEXT) == 36);
+
+#define BROX_CONTEXT_IPV4 0x01u
+#define BROX_CONTEXT_IPV4_OPTIONS 0x02u
+#define BROX_CONTEXT_IPV6 0x04u
+#define BROX_CONTEXT_TCP 0x10u
+#define BROX_CONTEXT_UDP 0x20u
+#define BROX_CONTEXT_SCTP 0x30u
+#define BROX_CONTEXT_ETHERNET 0x40u
+#define BROX_CONTEXT_CTSL2 0x100u
+#define BROX_CONTEXT_CTSL3 0x200u
+#define BROX_CONTEXT_SIA 0x400u
+#define BROX_CONTEXT_NVGRE 0x800u
+#define BROX_CONTEXT_VXLAN 0x1000u
+
+uint32_t BroxBuildPacketFromHeaders(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *UserData,
+                                    uint32_t UserDataLength, uint8_t *Buffer);
+KEP_STATUS _BroxFixPacketHeaderLengths(BROX_ADAPTER_NODE *Node, uint32_t Count, uint32_t *Length);
+uint32_t _BroxEmitPacketHeaders(BROX_ADAPTER_NODE *Node, uint8_t *Buffer, uint32_t *PacketSize);
+KEP_STATUS _BroxConvertPacketByteOrder(const BROX_ADAPTER_NODE *Node, uint32_t Count, uint8_t *Buffer);
+KEP_STATUS _BroxConvertPacketByteOrderBack(const BROX_ADAPTER_NODE *Node, uint32_t Count, uint8_t *Buffer);
+KEP_STATUS _BroxComputePacketChecksums(BROX_ADAPTER_NODE *Node, uint32_t End, uint32_t Start, uint8_t *Buffer,
+                                       uint32_t *Length);
+KEP_STATUS _BroxUpdatePacketContext(BROX_ADAPTER_NODE *Node, BROX_PACKET_CONTEXT *Context, uint32_t PacketSize,
+                                    uint32_t Count);
+uint32_t _BroxBuildFcoeFrame(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, uint32_t *Crc,
+                             uint8_t *Buffer);
+
+// ---- Payload patterns and random sizes -------------------------------------------------
+
+#define BROX_PATTERN_INCREMENTING 0u
+#define BROX_PATTERN_RANDOM 1u
+#define BROX_PATTERN_RANDOM_2 2u
+#define BROX_PATTERN_USER_DATA 3u
+#define BROX_PATTERN_ONES 5u
+#define BROX_PATTERN_AA 6u
+#define BROX_PATTERN_5A 7u
+#define BROX_PATTERN_CYCLE_5 8u
+#define BROX_PATTERN_LENGTH 9u
+#define BROX_PATTERN_CYCLE_3 10u
+#define BROX_PATTERN_55 11u
+#define BROX_PATTERN_MAGIC 14u
+uint32_t _BroxFillPayload(const BROX_ADAPTER_NODE *Node, uint32_t Pattern, uint8_t *Buffer, uint32_t Length,
+                          const uint8_t *UserData, uint32_t UserDataLength);
+uint32_t _BroxGetRandomPacketSize(const BROX_TXRX_PARAMETERS *Parameters);
+
+// ---- Checksums and CRCs ----------------------------------------------------------------
+
+uint32_t _BroxCrc32Update(const uint32_t *Table, uint32_t Crc, const uint8_t *Data, uint32_t Length);
+uint32_t _BroxCrc32(const uint8_t *Data, uint32_t Length);
+uint32_t _BroxCrc32c(const uint8_t *Data, uint32_t Length);
+const uint32_t *_BroxCrc32Table(void);
+const uint32_t *_BroxCrc32cTable(void);
+uint16_t _BroxComputeIpv4HeaderChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position);
+uint16_t _BroxComputeTcpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                 uint32_t Mode, uint32_t TotalLength);
+uint16_t _BroxComputeUdpChecksum(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t *Position,
+                                 uint32_t Partial);
+uint32_t _BroxComputeSctpChecksum(const BROX_ADAPTER_NODE *Node, uint8_t *Packet, uint32_t *Position,
+                                  uint32_t TotalLength, uint32_t Enabled);
+
+// ---- Packets by type -----------------------------------------------------------------
+
+uint32_t BroxBuildTestPacket(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination,
+                             uint32_t UserDataLength, const uint8_t *UserData, uint8_t *Buffer);
+void _BroxBuildHeaderList(BROX_ADAPTER_NODE *Node, BROX_TXRX_PARAMETERS *Parameters, const uint8_t *Destination);
+#define BROX_FLOW_CONTROL_PAUSE 0u
+#define BROX_FLOW_CONTROL_PFC 1u
+#define BROX_FLOW_CONTROL_BCN 2u
+#define BROX_FLOW_CONTROL_FRAME_SIZE 60u
+uint32_t _BroxBuildFlowControlFrame(const BROX_ADAPTER_NODE *Node, const uint8_t *Destination, uint32_t Kind,
+                                    const uint16_t *Values, uint8_t *Buffer);
+
+// ---- Parsing (Length bounds every read; 0 or false when the frame is short) ------------
+
+uint32_t _BroxGetL2HeaderLength(const uint8_t *Packet, uint32_t Length);
+uint32_t _BroxParseL2Header(const uint8_t *Frame, uint32_t Length, uint32_t *Kind);
+uint32_t _BroxGetPtpMessageOffset(const uint8_t *Frame, uint32_t Length, uint32_t *Kind);
+uint32_t _BroxGetIpVersion(const uint8_t *Packet, uint32_t Length, bool HostOrder);
+uint32_t _BroxFindInnerFrame(const uint8_t *Packet, uint32_t Length);
+bool _BroxIsIpv6ExtensionHeader(uint8_t Value);
+bool _BroxIsUpperLayerHeader(uint8_t Value);
+uint32_t _BroxSkipIpv6ExtensionHeaders(const uint8_t *Frame, uint32_t Length, uint32_t Ipv6Offset, uint8_t *Next);
+uint32_t _BroxFindL4HeaderIpv4(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t Length, uint32_t *Kind);
+uint32_t _BroxFindL4HeaderIpv6(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t Length, uint32_t *Kind);
+bool _BroxParseL3Header(const uint8_t *Frame, uint32_t Length, uint32_t *L3Offset, uint8_t *Protocol,
+                        uint32_t *L4Offset, uint32_t *L3Length, uint32_t *L2Kind, uint32_t *L3Kind);
+uint32_t _BroxClassifyPacket(const uint8_t *Frame, uint32_t Length, uint64_t *Chain);
+
+// ---- Utilities -------------------------------------------------------------------------
+
+uint32_t _BroxGetCommandCode(const uint8_t *Packet, uint32_t Length);
+uint32_t _BroxCopyMacAddress(const uint8_t *Source, uint8_t *Destination);
+uint32_t _BroxReadHexPayload(FILE *File, uint8_t *Buffer, uint32_t Size);
+void _BroxDumpPacket(const uint8_t *Packet, uint32_t Length);
+uint32_t _BroxParseDottedIpv4(char *Text);
+
+// ---- TCP segmentation ------------------------------------------------------------------
+
+KEP_STATUS _BroxBuildPacketSegments(BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t TotalLength,
+                                    uint8_t *Output, uint32_t *SegmentLengths, uint32_t *SegmentCount);
+
+// ---- Test support ----------------------------------------------------------------------
+
+// Puts a source of 31-bit values in front of the access layer's generator
+// for _BroxRandom (null restores the access layer's own).
+typedef uint32_t (*BROX_RANDOM_SOURCE)(void);
+void _BroxSetRandomSourceForTest(BROX_RANDOM_SOURCE Source);

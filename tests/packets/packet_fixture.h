@@ -1,0 +1,45 @@
+// Shared helpers of the test-packet tests: an adapter node with its header
+// list (no adapter behind it), a seeded random source, and the pcap file
+// that tcpdump reads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "broxpacket.h"
+#include "broxpacket_list.h"
+
+struct PacketNode {
+    std::unique_ptr<BROX_ADAPTER_NODE> Node;
+    PacketNode();
+    ~PacketNode();
+    BROX_ADAPTER_NODE *get() { return Node.get(); }
+    BROX_PACKET_HEADER_LIST *list() { return Node->PacketHeaders; }
+};
+
+// The 48-bit generator of the access layer from a given state, installed
+// in front of _BroxRandom for the life of the object.
+struct SeededRandom {
+    explicit SeededRandom(uint64_t Seed);
+    ~SeededRandom();
+};
+
+// Parameters with the given packet type and pattern, PacketSize Size.
+BROX_TXRX_PARAMETERS MakeParameters(uint32_t Type, uint32_t Pattern, uint32_t Size);
+
+// Writes the frames to a pcap file (link type Ethernet).
+void WritePcap(const std::string &Path, const std::vector<std::vector<uint8_t>> &Frames);
+// True when tcpdump can be run.
+bool HaveTcpdump();
+// tcpdump -vv -n -e -r Path (with link-level headers, absolute sequence
+// numbers and time stamps):
+// its output, one string per line.
+// Extra options go in front of -r (e.g. "-T", "vxlan").
+std::vector<std::string> Tcpdump(const std::string &Path, const std::vector<std::string> &Extra = {});
+// A scratch file name below the test's own temporary folder.
+std::string ScratchFile(const std::string &Name);
+// The lines of tcpdump's output that belong to each frame (a frame's first
+// line starts with its time stamp).
+std::vector<std::string> FrameTexts(const std::vector<std::string> &Lines);
