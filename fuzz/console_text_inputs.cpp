@@ -43,7 +43,7 @@ void ParseHexWords(const uint8_t *Data, size_t Size)
     uint32_t length = static_cast<uint32_t>(Size);
     bool valid = QelCheckHexWordText(buffer.data(), length) == 0;
     QelParseHexWordText(buffer.data(), &length);
-    if (!valid || Size == 0) {
+    if (!valid || Size < 2) {
         Require(length == Size);
         Require(std::memcmp(buffer.data(), Data, Size) == 0);
         return;

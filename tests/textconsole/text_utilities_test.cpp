@@ -163,6 +163,13 @@ TEST(TextUtilities, HexWordParserStaysWithinTheGivenLength)
     uint32_t length = static_cast<uint32_t>(bytes.size());
     QelParseHexWordText(bytes.data(), &length);
     EXPECT_EQ(length, 4u);
+    // One digit would make a word of two bytes in a buffer of one: the text
+    // is left untouched.
+    std::vector<char> digit = {'7'};
+    length = 1;
+    QelParseHexWordText(digit.data(), &length);
+    EXPECT_EQ(length, 1u);
+    EXPECT_EQ(digit[0], '7');
 }
 
 std::vector<std::string> Wrap(const char *Text, uint32_t Most, uint32_t Width, uint8_t *Longest = nullptr)

@@ -42,6 +42,11 @@ void QelParseHexWordText(char *Buffer, uint32_t *Length)
         return;
     }
     uint32_t length = *Length;
+    // A single character has no room for the two bytes of the word it
+    // starts: such a text is left as it is, like an invalid one.
+    if (length < sizeof(uint16_t)) {
+        return;
+    }
     uint32_t words = 0;
     uint32_t i = 0;
     while (i < length) {

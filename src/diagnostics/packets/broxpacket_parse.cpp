@@ -56,9 +56,10 @@ bool ReadIpv6(const uint8_t *Frame, uint32_t Length, uint32_t At, bool WithExten
 // The walk behind an IP header at At by the protocol values; Ipv6Walk
 // selects the IPv6 rules (extension headers, 254 as the end). Chain, when
 // given, receives the layer-4 kind. Returns the layer-4 offset, or the
-// offset reached when the walk cannot go on.
-uint32_t WalkProtocols(const BROX_ADAPTER_NODE *Node, const uint8_t *Frame, uint32_t Length, uint32_t At,
-                       IpHeader Header, bool HostOrder, bool Ipv6Walk, uint32_t *Kind, uint64_t *Chain)
+// offset reached when the walk cannot go on; WalkProtocols keeps that
+// offset within the frame, where lengths read from it point beyond.
+uint32_t WalkProtocolsUnbounded(const BROX_ADAPTER_NODE *Node, const uint8_t *Frame, uint32_t Length, uint32_t At,
+                                IpHeader Header, bool HostOrder, bool Ipv6Walk, uint32_t *Kind, uint64_t *Chain)
 {
     auto append = [Chain](uint32_t Code) {
         if (Chain != nullptr) {
@@ -120,6 +121,13 @@ uint32_t WalkProtocols(const BROX_ADAPTER_NODE *Node, const uint8_t *Frame, uint
         }
     }
     return At;
+}
+
+uint32_t WalkProtocols(const BROX_ADAPTER_NODE *Node, const uint8_t *Frame, uint32_t Length, uint32_t At,
+                       IpHeader Header, bool HostOrder, bool Ipv6Walk, uint32_t *Kind, uint64_t *Chain)
+{
+    const uint32_t reached = WalkProtocolsUnbounded(Node, Frame, Length, At, Header, HostOrder, Ipv6Walk, Kind, Chain);
+    return reached < Length ? reached : Length;
 }
 
 uint32_t FindL4(const BROX_ADAPTER_NODE *Node, const uint8_t *Packet, uint32_t Length, uint32_t *Kind, bool Ipv6)
