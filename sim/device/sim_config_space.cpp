@@ -1,14 +1,13 @@
 // Configuration space of a simulated function: a type 0 header of a network
 // controller with memory BARs, a capability chain MSI -> MSI-X -> PCI
 // Express, and in the extended space AER at 0x100 followed by the Device
-// Serial Number capability: at 0x140, on a 100g adapter at 0x150, where the
-// 100-gigabit controllers place it, and on a J63 at 0x148 (dword 82), where
-// its module reads it. A 1-gigabit function has the chain of its
-// generation (sim_fw1_config.cpp).
+// Serial Number capability at 0x140, or where the family's controllers
+// place it (100g 0x150, J63 0x148). A family may write a chain of its own
+// (the 1-gigabit generations') or add extended capabilities (the 10-gigabit
+// SR-IOV capability): its row's hooks (sim_family.h).
 #include "kepbytes.h"
 #include "sim_device.h"
-#include "sim_fw1.h"
-#include "sim_fw10_vf.h"
+#include "sim_family.h"
 
 namespace {
 const uint32_t kMsi = 0x40;
@@ -16,7 +15,6 @@ const uint32_t kMsiX = 0x50;
 const uint32_t kPciExpress = 0xA0;
 const uint32_t kAer = 0x100;
 const uint32_t kSerialNumber = 0x140;
-const uint32_t kSerialNumber100g = 0x150;
 
 void PutBar(uint8_t *space, uint32_t offset, uint64_t address, bool is64)
 {
@@ -73,20 +71,16 @@ std::string SimConfigSpaceBuild(const SimAdapter &a)
     KepPutLe16(space + 0x2E, a.subsystemId);
     space[0x3C] = a.interruptLine;
     space[0x3D] = 0x01;
-    // A 1-gigabit function of a listed device ID has its generation's chain.
-    if (a.family == "1g" && SimFw1BuildConfigSpace(a, space)) {
+    const auto ownChain = SimFamilyEntry(a.family, &SimFamilyModel::buildConfigSpace);
+    if (ownChain != nullptr && ownChain(a, space)) {
         return bytes;
     }
     PutCapabilities(space);
-    uint32_t serialOffset = kSerialNumber;
-    if (a.family == "100g") {
-        serialOffset = kSerialNumber100g;
-    } else if (a.family == "10g") {
-        serialOffset = SimFw10SerialNumberOffset(a, kSerialNumber);
-    }
+    const auto serialOffsetOf = SimFamilyEntry(a.family, &SimFamilyModel::serialNumberOffset);
+    const uint32_t serialOffset = serialOffsetOf != nullptr ? serialOffsetOf(a, kSerialNumber) : kSerialNumber;
     PutExtendedCapabilities(space, a.serialNumber, serialOffset);
-    if (a.family == "10g") {
-        SimFw10PutSriovCapability(a, space);
+    if (const auto more = SimFamilyEntry(a.family, &SimFamilyModel::putExtendedCapabilities)) {
+        more(a, space);
     }
     return bytes;
 }

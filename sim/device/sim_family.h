@@ -4,12 +4,22 @@
 // stored register file, module 0 as the flat NVM image, and "not supported"
 // (-EOPNOTSUPP) for admin commands and other modules. A "test" adapter is
 // of no family model: it always has the generic one.
+//
+// The host's common parts (host description, files, configuration space,
+// flash, kernel access driver) reach a family's emulator only through its
+// row: what they need of a family is a field or a hook of the row, filled
+// by the family's emulator; a null hook gives the answer of a family
+// without that feature.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "sim_device.h"
 #include "sim_device_state.h"
+
+struct SimFlashLayout; // sim_spi_flash.h
+struct SimIniSection;  // sim_ini.h
 
 struct SimFamilyModel {
     const char *family; // "1g", "10g", "40g", "100g"
@@ -51,7 +61,75 @@ struct SimFamilyModel {
     // again from its flash. False when the device has no firmware that a
     // reboot starts; null: the family's emulator models no reboot.
     bool (*reboot)(SimDevice *device);
+
+    // ---- The host description (host.ini) -------------------------------------------
+    // The NVM bytes of an adapter whose description names a flash chip and
+    // no nvm_size, 0 where the size stands (checked against the flash base
+    // next).
+    uint64_t (*flashChipNvmSize)(const SimAdapter &adapter);
+    // The family's own defaults and checks of a described adapter, after the
+    // flash chip's: false with *error (which starts with where) for a
+    // description the family cannot carry.
+    bool (*completeAdapter)(SimAdapter *adapter, const SimIniSection &section, const std::string &where,
+                            std::string *error);
+    // Whether the family takes the flash_present key.
+    bool takesFlashPresent;
+    // Whether the adapter can carry its virtual_functions (not 0): false,
+    // with *why (the text after the adapter's name) when the family says
+    // why, else the reader gives its own reason.
+    bool (*takesVirtualFunctions)(const SimAdapter &adapter, std::string *why);
+    // Whether the adapter takes flash_blank.
+    bool (*takesBlankFlash)(const SimAdapter &adapter);
+    // Why the adapter cannot carry flash_modules ("" when it can).
+    std::string (*flashModulesCheck)(const SimAdapter &adapter);
+    // Why the adapter cannot carry the EEPROM its description gives ("" when
+    // it can); null: the family checks none.
+    std::string (*nvmCheck)(const SimAdapter &adapter);
+    // Whether the emulator models the module EEPROM (module_eeprom) of that
+    // kind.
+    bool (*moduleEepromKnown)(const std::string &kind);
+
+    // ---- The adapter's files and configuration space --------------------------------
+    // The NVM image of a new adapter: *image comes erased (nvm_size bytes of
+    // 0xFF) and leaves as the family's factory NVM (false with *error when
+    // the description gives none it can build). Null: it stays erased.
+    bool (*buildNvm)(const SimAdapter &adapter, const std::string &hostDirectory, std::string *image,
+                     std::string *error);
+    // The configuration space's capabilities: buildConfigSpace writes the
+    // family's own chain into the header made so far (true), else the
+    // common chain follows, with the Device Serial Number capability at
+    // serialNumberOffset (null: the common offset given) and then what
+    // putExtendedCapabilities adds.
+    bool (*buildConfigSpace)(const SimAdapter &adapter, uint8_t *space);
+    uint32_t (*serialNumberOffset)(const SimAdapter &adapter, uint32_t common);
+    void (*putExtendedCapabilities)(const SimAdapter &adapter, uint8_t *space);
+    // BAR0 bytes the function decodes; 0: the common SIM_FLASH_WINDOW_OFFSET
+    // (BAR3 follows it).
+    uint64_t registerBarBytes;
+    // An access of 1, 2 or 4 bytes through the kernel access driver at an
+    // offset from BAR0 within the function's memory BARs, answered by the
+    // emulator before the register file (a flash-controller window, the
+    // MSI-X table): true when it answered (a read's value in *value).
+    bool (*memoryAccess)(SimDevice *device, uint64_t offsetFromBar0, uint32_t width, bool write, uint32_t *value);
+
+    // ---- Flash and images ---------------------------------------------------------------
+    // Where the adapter's flash lives (sim_spi_flash.h); false when it has
+    // none. Null: the family has no flash chip.
+    bool (*flashLayout)(const SimAdapter &adapter, SimFlashLayout *layout);
+    // The signing structure that ends the option ROM of the family's FLB
+    // files (sim_orom_image.h).
+    std::string (*oromSigningStructure)(const SimAdapter &adapter);
 };
 
 // The model of a family, or null.
 const SimFamilyModel *SimFamilyFind(const char *family);
+// One entry of a family's row (a hook or a field), or its null value (no
+// hook, false, 0) for a family without a row.
+template <typename ENTRY>
+ENTRY SimFamilyEntry(const std::string &family, ENTRY SimFamilyModel::*entry)
+{
+    const SimFamilyModel *model = SimFamilyFind(family.c_str());
+    return model != nullptr ? model->*entry : ENTRY{};
+}
+// Whether any family's emulator models the module EEPROM of that kind.
+bool SimFamilyModuleEepromKnown(const std::string &kind);

@@ -12,9 +12,8 @@
 // window holds the address.
 #include "kepbytes.h"
 #include "sim_device.h"
+#include "sim_family.h"
 #include "sim_flash.h"
-#include "sim_fw1.h"
-#include "sim_fw1_lom_flash.h"
 #include "sim_host.h"
 #include "sim_moxstate.h"
 #include "sim_sriov.h"
@@ -49,7 +48,11 @@ const SimAdapter *AdapterOfPointer(uint64_t DevicePointer)
     return nullptr;
 }
 
-uint64_t Bar0Size(const SimAdapter &Adapter) { return Adapter.family == "40g" ? kMemoryBarsSize : kBarSize; }
+uint64_t Bar0Size(const SimAdapter &Adapter)
+{
+    const uint64_t bytes = SimFamilyEntry(Adapter.family, &SimFamilyModel::registerBarBytes);
+    return bytes != 0 ? bytes : kBarSize;
+}
 
 // True when Base .. Base + Size holds Address .. Address + Length.
 bool Within(uint64_t Base, uint64_t Size, uint64_t Address, uint64_t Length)
@@ -124,27 +127,17 @@ bool SimMoxServeRegisterMethod(uint64_t Method, uint8_t *Record)
     const uint32_t width = read ? (1u << (Method - 13)) : (1u << (Method - 19));
     const uint64_t address = KepGetLe64(Record + 24);
     const SimAdapter *adapter = AdapterOfPointer(KepGetLe64(Record + (read ? 32 : 40)));
-    // The LOM chipsets' flash-controller window takes byte, word and dword
-    // accesses as they come: its status bytes clear on the ones written.
-    if (adapter != nullptr && adapter->bar0 != 0 && Within(adapter->bar0, kMemoryBarsSize, address, width)) {
+    // What the family's emulator answers itself (a flash-controller window
+    // that takes byte, word and dword accesses as they come, an MSI-X
+    // table) goes to it as it comes.
+    const auto familyAccess =
+        adapter != nullptr ? SimFamilyEntry(adapter->family, &SimFamilyModel::memoryAccess) : nullptr;
+    if (familyAccess != nullptr && adapter->bar0 != 0 && Within(adapter->bar0, kMemoryBarsSize, address, width)) {
         uint32_t value = 0;
         if (write) {
             value = width == 1 ? Record[32] : (width == 2 ? KepGetLe16(Record + 32) : KepGetLe32(Record + 32));
         }
-        if (SimFw1LomFlashMemoryAccess(SimDeviceOf(*adapter), address - adapter->bar0, width, write, &value)) {
-            if (read) {
-                KepPutLe32(Record + 16, value);
-            } else {
-                Record[16] = 1;
-            }
-            return true;
-        }
-    }
-    if (adapter != nullptr && adapter->bar0 != 0 && width == 4 &&
-        Within(adapter->bar0 + kBarSize, SIM_FW1_MSIX_WINDOW, address, width)) {
-        uint32_t value = KepGetLe32(Record + 32);
-        if (SimFw1MsixAccess(SimDeviceOf(*adapter), static_cast<uint32_t>(address - adapter->bar0 - kBarSize), write,
-                             &value)) {
+        if (familyAccess(SimDeviceOf(*adapter), address - adapter->bar0, width, write, &value)) {
             if (read) {
                 KepPutLe32(Record + 16, value);
             } else {

@@ -59,7 +59,18 @@ struct SimFlashLayout {
     // switches (sim_fw_flash_faults.h), and a power cut silences it.
     bool countedFaults = false;
 };
+// The adapter's family's layout (sim_family.h); false for a family without
+// a flash chip.
 bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout);
+// The NVM image offset of the flash on the 1- and 10-gigabit adapters: where
+// the base driver's NVM space places it.
+#define SIM_FLASH_NVM_BASE 0x20000u
+// Whether the adapter's description names a flash chip (flash_jedec or
+// flash_legacy_id).
+bool SimFlashChipNamed(const SimAdapter &adapter);
+// A flash from NVM image offset base to the image's end: false when the
+// image ends at or before base.
+bool SimFlashLayoutFrom(const SimAdapter &adapter, uint32_t base, SimFlashLayout *layout);
 
 // Register access of the flash models: true when the offset is theirs.
 bool SimFlashReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);

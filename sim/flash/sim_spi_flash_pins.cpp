@@ -6,17 +6,11 @@
 #include <cstdlib>
 
 #include "sim_device_state.h"
-#include "sim_fw10.h"
-#include "sim_fw10_j63.h"
-#include "sim_fw1.h"
-#include "sim_fw1_flash.h"
-#include "sim_fw1_shadow.h"
+#include "sim_family.h"
 #include "sim_spi_flash_i.h"
 
 namespace {
 const size_t kTransactionLogLimit = 200000;
-const uint32_t kFlashBase = 0x20000;
-const uint32_t k40gFlashControl = 0xB6108; // its pins are bits 5-0
 
 void Select(SimFlashChip *chip)
 {
@@ -102,56 +96,15 @@ void SimFlashChipDrive(SimDevice *device, SimFlashChip *chip, bool select, bool 
 
 bool SimFlashLayoutOf(const SimAdapter &adapter, SimFlashLayout *layout)
 {
-    // The 100-gigabit firmware's flash is a serial chip holding the whole NVM
-    // image; its emulator drives the chip's lines from its own registers.
-    if (adapter.family == "100g") {
-        layout->base = 0;
-        layout->size = adapter.nvmSize;
-        return true;
-    }
-    // The J63's flash is the serial chip behind its bit-bang register: the
-    // whole NVM image, whose firmware emulator drives the chip's lines.
-    if (SimFw10J63Adapter(adapter)) {
-        layout->base = 0;
-        layout->size = adapter.nvmSize;
-        layout->countedFaults = true;
-        return true;
-    }
-    if (adapter.flashJedec == 0 && adapter.flashLegacyId == 0) {
-        // Q71's flash copy of its Shadow RAM (sim_fw1_shadow.h) is the NVM
-        // image from byte 0 without a chip the description names; its
-        // flash-software controller is the family model's (sim_fw1_flsw.h).
-        if (adapter.family != "1g" || SimFw1MacType(adapter.deviceId) != fumo_Q71 || !SimFw1FlashPresent(adapter)) {
-            return false;
-        }
-        layout->base = 0;
-        layout->size = adapter.nvmSize;
-        return true;
-    }
-    if (adapter.family == "1g") {
-        // The controller model keeps the pin register (FLA's erase, busy
-        // and size bits sit around the lines, sim_fw1_flash.h).
-        layout->pinRegister = SimFw1FlashPinRegister(SimFw1MacType(adapter.deviceId));
-        layout->familyPins = SimFw1MacType(adapter.deviceId) != 0;
-        // Q70 and Q71 keep their flash-software controller in the family
-        // model, with the firmware's image authentication (sim_fw1_flsw.h).
-        const uint32_t macType = SimFw1MacType(adapter.deviceId);
-        layout->flashSoftware = macType != fumo_Q70 && macType != fumo_Q71;
-        layout->windowOffset = SIM_FLASH_WINDOW_REGISTER;
-    } else if (adapter.family == "10g") {
-        // The generations whose firmware model keeps the FLA register
-        // (its erase and busy bits around the lines) hand the lines over.
-        const uint32_t fla = SimFw10FlashPinRegister(adapter);
-        layout->pinRegister = fla != 0 ? fla : 0x1001C;
-        layout->familyPins = fla != 0;
-        layout->countedFaults = true;
-    } else if (adapter.family == "40g") {
-        layout->pinRegister = k40gFlashControl;
-        layout->familyPins = true;
-    } else {
-        return false;
-    }
-    layout->base = adapter.family == "40g" ? 0 : kFlashBase;
+    const auto familyLayout = SimFamilyEntry(adapter.family, &SimFamilyModel::flashLayout);
+    return familyLayout != nullptr && familyLayout(adapter, layout);
+}
+
+bool SimFlashChipNamed(const SimAdapter &adapter) { return adapter.flashJedec != 0 || adapter.flashLegacyId != 0; }
+
+bool SimFlashLayoutFrom(const SimAdapter &adapter, uint32_t base, SimFlashLayout *layout)
+{
+    layout->base = base;
     if (adapter.nvmSize <= layout->base) {
         return false;
     }

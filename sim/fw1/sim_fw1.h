@@ -104,7 +104,10 @@ uint32_t SimFw1VirtualFunctionsOffered(const SimAdapter &adapter);
 // read 0 and take no write; a function out of D0 reads all ones.
 bool SimFw1MsixAccess(SimDevice *device, uint32_t offset, bool write, uint32_t *value);
 
-// The family row's entries (sim_family.cpp).
+// The family's row of the family model table (sim_family.h), and the
+// entries it names (sim_fw1_family_row.cpp).
+struct SimFamilyModel;
+extern const SimFamilyModel kSimFw1Model;
 bool SimFw1ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFw1WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 bool SimFw1AdmitRegisterAccess(SimDevice *device, uint32_t offset, const uint32_t *written);

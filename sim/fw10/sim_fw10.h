@@ -301,7 +301,10 @@ struct SimFw10RegisterWrite {
 // The writes logged since the device was made (empty without the log).
 std::vector<SimFw10RegisterWrite> SimFw10RegisterWrites(SimDevice *device);
 
-// The family row's entries (sim_family.cpp).
+// The family's row of the family model table (sim_family.h), and the
+// entries it names (sim_fw10_family_row.cpp).
+struct SimFamilyModel;
+extern const SimFamilyModel kSimFw10Model;
 bool SimFw10ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFw10WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 void *SimFw10CreateState(SimDevice *device);

@@ -457,7 +457,13 @@ bool SimFw100SpiWrite(SimFw100 *firmware, uint32_t offset, uint32_t value);
 // Whether the register SPI controller works (see SimFw100).
 bool SimFw100SpiControllerUp(SimFw100 *firmware);
 
-// The family model's hooks (sim_family.h).
+// The family's row of the family model table (sim_family.h), and the
+// entries it names (sim_fw100_family_row.cpp).
+struct SimFamilyModel;
+extern const SimFamilyModel kSimFw100Model;
+// The signing structure that ends the option ROM of the family's FLB files
+// (sim_fw100_orom_signing.cpp).
+std::string SimFw100OromSigningStructure(const SimAdapter &adapter);
 bool SimFw100ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFw100WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 void *SimFw100CreateState(SimDevice *device);

@@ -76,7 +76,10 @@ void SimFw40SealArea(uint8_t *area, uint16_t words);
 // word 0x3F and the 512-word areas at words 0x2F and 0x3E).
 uint16_t SimFw40Checksum(const uint8_t *bank);
 
-// The family row's entries (sim_family.cpp).
+// The family's row of the family model table (sim_family.h), and the
+// entries it names (sim_fw40_family_row.cpp).
+struct SimFamilyModel;
+extern const SimFamilyModel kSimFw40Model;
 bool SimFw40ReadRegister(SimDevice *device, uint32_t offset, uint32_t *value);
 bool SimFw40WriteRegister(SimDevice *device, uint32_t offset, uint32_t value);
 void *SimFw40CreateState(SimDevice *device);

@@ -4,17 +4,11 @@
 #include <cstdlib>
 #include <set>
 
-#include "sim_fw10.h"
-#include "sim_fw10_j63.h"
-#include "sim_fw10_nvm_layout.h"
-#include "sim_fw10_vf.h"
-#include "sim_fw1.h"
-#include "sim_fw1_eeprom.h"
-#include "sim_fw1_update_image.h"
+#include "sim_family.h"
 #include "sim_fw_common.h"
 #include "sim_host.h"
 #include "sim_ini.h"
-#include "tesk_mac_type.h"
+#include "sim_spi_flash.h"
 
 namespace {
 bool ParseUnsigned(const std::string &text, uint64_t maximum, uint64_t *value)
@@ -84,8 +78,9 @@ std::string KnownDriverList(void)
 
 std::string LineText(int line) { return "line " + std::to_string(line) + ": "; }
 
-// Flash chips hold the NVM image from this offset on.
-constexpr uint64_t kFlashBase = 0x20000;
+// Why an adapter of a family whose emulator models no flash modules cannot
+// carry flash_modules.
+const char *const kNoFlashModules = "flash modules are for Q70 and Q71 with a flash";
 
 // "ssss:bb:dd.f" in hexadecimal.
 bool ParseLocation(const std::string &text, SimAdapter *adapter)
@@ -315,7 +310,7 @@ bool SetAdapterKey(SimAdapter *a, const std::string &key, const std::string &val
     }
     if (key == "module_eeprom") {
         a->moduleEeprom = value;
-        return SimFw10ModuleKnown(value);
+        return SimFamilyModuleEepromKnown(value);
     }
     if (key == "module_oui") return SetNumber(value, &a->moduleOui) && a->moduleOui <= 0xFFFFFF;
     if (key == "module_bytes") return ParseModuleBytes(value, &a->moduleBytes);
@@ -509,48 +504,21 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
             flashLine = section.entryLines[index];
         }
     }
-    // A J46 or J47-family adapter with a flash chip carries its generation's
-    // flash (1 MiB, 2 MiB) behind the Shadow RAM area unless nvm_size says.
-    if (adapter->family == "10g" && flashLine != 0 && SimIniGet(section, "nvm_size") == nullptr &&
-        SimFw10DefaultFlashBytes(adapter->deviceId) != 0) {
-        adapter->nvmSize = kFlashBase + SimFw10DefaultFlashBytes(adapter->deviceId);
+    // What the family's emulator says of its keys (its row, sim_family.h).
+    const std::string &family = adapter->family;
+    // A flash chip without nvm_size: the flash the family's generation carries.
+    const auto chipNvmSize = SimFamilyEntry(family, &SimFamilyModel::flashChipNvmSize);
+    if (chipNvmSize != nullptr && flashLine != 0 && SimIniGet(section, "nvm_size") == nullptr &&
+        chipNvmSize(*adapter) != 0) {
+        adapter->nvmSize = chipNvmSize(*adapter);
     }
-    if (flashLine != 0 && adapter->nvmSize <= kFlashBase) {
+    if (flashLine != 0 && adapter->nvmSize <= SIM_FLASH_NVM_BASE) {
         *error = LineText(flashLine) + header + " has a flash chip, which needs an nvm_size above 0x20000";
         return false;
     }
-    // A J63's flash holds its firmware's two-bank NVM: 8 MiB unless given,
-    // which an update image fills.
-    if (adapter->family == "10g" && SimFw10MacType(adapter->deviceId) == tesk_mac_J63 &&
-        SimIniGet(section, "nvm_size") == nullptr) {
-        adapter->nvmSize = SIM_FW10_J63_DEFAULT_NVM_BYTES;
-    }
-    // The 100-gigabit firmware's flash is 16 MiB (or 8 MiB when given so).
-    if (adapter->family == "100g") {
-        if (SimIniGet(section, "nvm_size") == nullptr) {
-            adapter->nvmSize = 0x1000000;
-        } else if (adapter->nvmSize != 0x1000000 && adapter->nvmSize != 0x800000) {
-            *error = where + " is of family 100g, whose nvm_size must be 0x800000 or 0x1000000";
-            return false;
-        }
-    }
-    // A 40-gigabit board reaches its Cortina PHY over a port's I2C lines
-    // only; one on the MDIO bus is a board the family's module never looks at.
-    if (adapter->family == "40g" && adapter->externalPhy == "cortina") {
-        *error = where + " is of family 40g, whose Cortina PHY is reached over I2C (external_phy = cortina_i2c)";
+    const auto complete = SimFamilyEntry(family, &SimFamilyModel::completeAdapter);
+    if (complete != nullptr && !complete(adapter, section, where, error)) {
         return false;
-    }
-    // A 1-gigabit PHY sits at MDIO address 1 unless given; MDIC has five address bits.
-    if (adapter->family == "1g" && SimIniGet(section, "phy_address") == nullptr) {
-        adapter->phyAddress = 1;
-    }
-    if (adapter->family == "1g" && adapter->phyAddress > 31) {
-        *error = where + " is of family 1g, whose phy_address must be 0 to 31";
-        return false;
-    }
-    // The 40-gigabit firmware's flash is 8 MiB unless given otherwise.
-    if (adapter->family == "40g" && SimIniGet(section, "nvm_size") == nullptr) {
-        adapter->nvmSize = 0x800000;
     }
     for (const char *required : {"location", "device", "driver"}) {
         if (SimIniGet(section, required) == nullptr) {
@@ -561,33 +529,35 @@ bool ReadAdapterSection(const SimIniSection &section, size_t index, SimAdapter *
     if (!procGiven) {
         adapter->procListed = adapter->legacy;
     }
-    if (adapter->family != "1g" && !adapter->flashPresent.empty()) {
+    if (!SimFamilyEntry(family, &SimFamilyModel::takesFlashPresent) && !adapter->flashPresent.empty()) {
         *error = where + " is of family " + adapter->family + ", which takes no flash_present (1g Q70 and Q71 only)";
         return false;
     }
-    if (adapter->family == "1g" && adapter->virtualFunctions > SimFw1VirtualFunctionsOffered(*adapter)) {
-        *error = where + " offers " + std::to_string(SimFw1VirtualFunctionsOffered(*adapter)) +
-                 " virtual functions (1g Q61 and Q73 PFs: 8), not " + std::to_string(adapter->virtualFunctions);
+    std::string why;
+    const auto takesVirtualFunctions = SimFamilyEntry(family, &SimFamilyModel::takesVirtualFunctions);
+    if (adapter->virtualFunctions != 0 &&
+        (takesVirtualFunctions == nullptr || !takesVirtualFunctions(*adapter, &why))) {
+        *error = where + (why.empty() ? " is not a 10g J23 or J46 adapter, which alone takes virtual_functions" : why);
         return false;
     }
-    if (adapter->family != "1g" && adapter->virtualFunctions != 0 && !SimFw10HasVirtualFunctions(*adapter)) {
-        *error = where + " is not a 10g J23 or J46 adapter, which alone takes virtual_functions";
-        return false;
-    }
-    if (adapter->flashBlank && !SimFw10J63Adapter(*adapter)) {
+    const auto takesBlankFlash = SimFamilyEntry(family, &SimFamilyModel::takesBlankFlash);
+    if (adapter->flashBlank && (takesBlankFlash == nullptr || !takesBlankFlash(*adapter))) {
         *error = where + " is not a J63 adapter, which alone takes flash_blank";
         return false;
     }
-    if (adapter->flashModules && SimFw1FlashModulesCheck(*adapter) != "") {
-        *error = where + " cannot carry flash_modules: " + SimFw1FlashModulesCheck(*adapter);
-        return false;
-    }
-    if (adapter->family == "1g" || adapter->family == "10g") {
-        const std::string why = adapter->family == "1g" ? SimFw1EepromCheck(*adapter) : SimFw10NvmCheck(*adapter);
+    if (adapter->flashModules) {
+        const auto check = SimFamilyEntry(family, &SimFamilyModel::flashModulesCheck);
+        why = check != nullptr ? check(*adapter) : kNoFlashModules;
         if (!why.empty()) {
-            *error = where + " has an EEPROM it cannot carry: " + why;
+            *error = where + " cannot carry flash_modules: " + why;
             return false;
         }
+    }
+    const auto nvmCheck = SimFamilyEntry(family, &SimFamilyModel::nvmCheck);
+    why = nvmCheck != nullptr ? nvmCheck(*adapter) : std::string();
+    if (!why.empty()) {
+        *error = where + " has an EEPROM it cannot carry: " + why;
+        return false;
     }
     uint64_t devfn = static_cast<uint64_t>(adapter->device) | (static_cast<uint64_t>(adapter->function) << 5);
     if (SimIniGet(section, "serial") == nullptr) {

@@ -1,20 +1,12 @@
 // The files a host's description implies, created when missing: existing
 // files are kept, so edits made by tests and state written by earlier runs
 // survive a reload.
-#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sys/stat.h>
 
 #include "sim_device.h"
-#include "sim_fw10.h"
-#include "sim_fw100.h"
-#include "sim_fw1_eeprom.h"
-#include "sim_fw1_shadow.h"
-#include "sim_fw1_update_image.h"
-#include "sim_fw40.h"
-#include "sim_fw40_linkmodes.h"
-#include "sim_fw40_nvm_image.h"
+#include "sim_family.h"
 #include "sim_host.h"
 
 namespace {
@@ -36,7 +28,7 @@ bool WriteIfMissing(const std::string &path, const std::string &content, std::st
     return false;
 }
 
-// The NVM image of a new adapter: erased, or the synthetic valid flash of a
+// The NVM image of a new adapter: erased, or the synthetic valid NVM of a
 // family whose firmware emulator builds one.
 bool WriteNvmIfMissing(const SimAdapter &a, const std::string &hostDirectory, const std::string &path,
                        std::string *error)
@@ -44,45 +36,10 @@ bool WriteNvmIfMissing(const SimAdapter &a, const std::string &hostDirectory, co
     if (Exists(path)) {
         return true;
     }
-    if (a.family == "100g") {
-        return WriteIfMissing(path, SimFw100BuildFlash(a), error);
-    }
-    if (a.family == "10g") {
-        std::string content;
-        return SimFw10BuildNvm(a, hostDirectory, &content, error) && WriteIfMissing(path, content, error);
-    }
     std::string image(a.nvmSize, '\xFF');
-    // The 40-gigabit factory image, which its firmware would write at its
-    // first use anyway: a run that only reads the adapter leaves it as it was.
-    // A serial chip named in the description comes blank.
-    if (a.family == "40g" && SimFw40MacType(a.deviceId) != 0 && a.flashJedec == 0) {
-        std::vector<uint8_t> factory = SimFw40BuildNvmImage(SimFw40FactoryNvmImageSpec(a));
-        SimFw40PutLinkModeStructures(a, &factory);
-        image.replace(0, std::min(image.size(), factory.size()),
-                      reinterpret_cast<const char *>(factory.data()), std::min(image.size(), factory.size()));
-    }
-    // A 1-gigabit adapter's serial EEPROM: its words from the first byte on
-    // (the flash copy of a Shadow RAM: from the flash base on).
-    // A Q70 or Q71 flash with its modules: the whole flash from its base on.
-    if (a.flashModules) {
-        std::vector<uint8_t> flash;
-        if (!SimFw1BuildFactoryFlash(a, hostDirectory, &flash, error)) {
-            return false;
-        }
-        const size_t base = SimFw1FlashCopyBase(a);
-        image.replace(base, flash.size(), reinterpret_cast<const char *>(flash.data()), flash.size());
-        return WriteIfMissing(path, image, error);
-    }
-    if (a.family == "1g") {
-        std::vector<uint16_t> words;
-        if (!SimFw1EepromBuildWords(a, hostDirectory, &words, error)) {
-            return false;
-        }
-        const size_t base = SimFw1NvmWordsBase(a);
-        for (size_t i = 0; i < words.size() && base + 2 * i + 1 < image.size(); i++) {
-            image[base + 2 * i] = static_cast<char>(words[i] & 0xFF);
-            image[base + 2 * i + 1] = static_cast<char>(words[i] >> 8);
-        }
+    const auto build = SimFamilyEntry(a.family, &SimFamilyModel::buildNvm);
+    if (build != nullptr && !build(a, hostDirectory, &image, error)) {
+        return false;
     }
     return WriteIfMissing(path, image, error);
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "sim_config_entry.h"
-#include "sim_fw100_layout.h"
+#include "sim_family.h"
 #include "sim_fw_common.h"
 
 const SimOromSpec kSimOromFactory = {{2, 1, 16}, 0x02012C01u, 1}; // 2.300.1
@@ -70,15 +70,6 @@ constexpr uint32_t kMaskComboRules = 0x100;
 constexpr uint32_t kMaskCivd = 0x1000;
 constexpr uint32_t kMaskSignedHead = 0x200000;
 constexpr uint32_t kFlbCapabilities = 107;
-// The signing structure a signed option ROM ends with: "$CSS", its header
-// length word at 32 and, 10 bytes before its end, the length of the signed
-// option ROM in 16-bit words; the module's security header is its last 660
-// bytes. The FLB keeps it in 3,464 bytes.
-constexpr uint32_t kCssBlockSize = 688;
-constexpr uint32_t kCssBlockHeaderWords = 32;
-constexpr uint32_t kCssBlockSignedWords = kCssBlockSize - 10;
-constexpr uint32_t kCssBlockFlbSize = 3464;
-constexpr uint16_t kModuleOrom = 7;
 // A combo rule (32 bytes) and its fields.
 constexpr uint32_t kRuleSize = 32;
 constexpr uint32_t kRuleMask = 8;
@@ -205,23 +196,12 @@ std::string Component(uint32_t mask, const char *name, const SimOromVersion &v, 
     FixSum(&bytes, 0, header, kFlbChecksum);
     return bytes + data;
 }
-// The signing structure of an option ROM that fills the 100-gigabit
-// option-ROM module, signed with the adapter's key for its device ID.
+// The signing structure of the option ROM, signed for the adapter: its
+// family's emulator builds it (empty when the family signs none).
 std::string SigningStructure(const SimAdapter &adapter)
 {
-    const uint32_t moduleBytes = SIM_FW100_OROM_SIZE * 0x1000u;
-    std::string block(kCssBlockFlbSize, '\0');
-    std::memcpy(&block[0], "$CSS", 4);
-    const uint32_t css = kCssBlockSize - SIM_FW100_CSS_SIZE;
-    Put32(&block, kCssBlockHeaderWords, SIM_FW100_CSS_LENGTH_DWORDS); // the header's own length word
-    Put32(&block, css + SIM_FW100_CSS_MODULE_SIZE, moduleBytes);
-    Put32(&block, css + SIM_FW100_CSS_SREV, adapter.minSrev);
-    Put32(&block, css + SIM_FW100_CSS_MODULE_ID, kModuleOrom);
-    std::memset(&block[css + SIM_FW100_CSS_KEY], 0x5A, SIM_FW100_CSS_SIGNATURE - SIM_FW100_CSS_KEY);
-    std::memset(&block[css + SIM_FW100_CSS_SIGNATURE], 0xA5, 256);
-    Put16(&block, css + SIM_FW100_CSS_DEVICE_ID, adapter.deviceId);
-    Put32(&block, kCssBlockSignedWords, moduleBytes / 2);
-    return block;
+    const auto build = SimFamilyEntry(adapter.family, &SimFamilyModel::oromSigningStructure);
+    return build != nullptr ? build(adapter) : std::string();
 }
 
 // The directory's image length: itself, the PXE image and the iSCSI image.

@@ -42,6 +42,9 @@ uint8_t KepWriteRegister32IoctlEx(KEP_ADAPTER_STRUCTURE *Adapter, uint8_t *Addre
 
 // ---- Kernel memory (Mox driver only; the destination, or null) --------------------
 
+// The largest block of DMA memory the kernel access driver allocates.
+uint32_t KepGetMaximumDmaBufferSize(void);
+
 void *KepKMemset(void *KernelDestination, uint32_t Value, uint32_t Length);
 void *KepKtoUMemcpy(void *Destination, const void *KernelSource, uint32_t Length);
 void *KepKtoKMemcpy(void *KernelDestination, const void *KernelSource, uint32_t Length);

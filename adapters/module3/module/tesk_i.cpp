@@ -12,7 +12,6 @@
 
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
-#include "library/esxinmemoryaccess_i.h"
 #include "kepbringup.h"
 #include "kepmemoryaccess.h"
 #include "kepos_debug.h"

@@ -8,10 +8,10 @@
 
 #include "kepadapter.h"
 #include "kepmactypes.h"
+#include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
 #include "kepregister.h"
-#include "library/esxinmemoryaccess_i.h"
 #include "pciexp_i.h"
 #include "tesk_api.h"
 #include "tesk_i.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "devicegen_ops_i.h"
+#include "kepdrivers.h"
 #include "kepflash.h"
 #include "kepflashimage.h"
 #include "kepflashlayer.h"
@@ -16,7 +17,6 @@
 #include "kepphyflash.h"
 #include "kepprivatetable.h"
 #include "kepslotlist.h"
-#include "library/esxinflash_i.h"
 #include "module3.h"
 #include "tesk_flash.h"
 #include "tesk_i_eeprom.h"

@@ -7,9 +7,9 @@
 #include "dorv_i.h"
 #include "kepadapter.h"
 #include "kepbytes.h"
+#include "kepdrivers.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
-#include "library/esxinbasedriver_i.h"
 
 namespace {
 // The base driver's own busy answers on the admin channel: 4000 waits of 5 ms.

@@ -12,10 +12,10 @@
 #include "dorv_nvm_layout.h"
 #include "kepadapter.h"
 #include "kepbytes.h"
+#include "kepdrivers.h"
 #include "kepflash.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
-#include "library/esxinbasedriver_i.h"
 
 namespace {
 constexpr uint32_t kProbeSizes[] = {0x800000u, 0x400000u, 0x200000u};

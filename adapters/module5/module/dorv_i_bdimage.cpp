@@ -11,9 +11,9 @@
 #include "dorv_nvm_layout.h"
 #include "kepadapter.h"
 #include "kepbytes.h"
+#include "kepdrivers.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
-#include "library/esxinbasedriver_i.h"
 
 namespace {
 constexpr uint32_t kWordBytes = 2;

@@ -11,9 +11,9 @@
 #include "dorv_nvm_layout.h"
 #include "dorv_nvm_update.h"
 #include "kepadapter.h"
+#include "kepdrivers.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
-#include "library/esxinbasedriver_i.h"
 
 namespace {
 constexpr uint32_t kEmpResetFallbackMs = 5000;

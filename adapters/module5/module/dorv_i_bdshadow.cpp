@@ -9,10 +9,10 @@
 #include "dorv_i.h"
 #include "kepadapter.h"
 #include "kepbytes.h"
+#include "kepdrivers.h"
 #include "kepeeprom.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
-#include "library/esxinbasedriver_i.h"
 
 namespace {
 constexpr uint32_t kWordBytes = 2;

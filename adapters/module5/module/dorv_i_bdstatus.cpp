@@ -5,9 +5,9 @@
 #include "dorv_basedriver.h"
 #include "dorv_i.h"
 #include "kepadapter.h"
+#include "kepdrivers.h"
 #include "kepos_debug.h"
 #include "kepos_time.h"
-#include "library/esxinbasedriver_i.h"
 
 namespace {
 // The driver's status byte.

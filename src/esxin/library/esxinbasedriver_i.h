@@ -10,6 +10,7 @@
 
 #include "kepadapter.h"
 #include "kepdevicelocation.h"
+#include "kepdrivers.h"
 #include "kepstatus.h"
 #include "vmkmgmt.h"
 
@@ -121,13 +122,10 @@ bool _KepOsSpecAccessRegisterViaLegacyBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter,
 [[nodiscard]] KEP_STATUS _KepOsSpecInvokeBaseDriverInfoMethod(KEP_BASE_DRIVER_INTERFACE *Interface, char *Text, uint32_t Size);
 
 // ---- NVM requests ---------------------------------------------------------------
+// (The NVM and admin-queue requests a family module sends are public, in
+// kepdrivers.h.)
 
 uint32_t _KepGetNvmTransactionCommandBits(uint32_t Type, uint8_t *OpenFlag);
-[[nodiscard]] KEP_STATUS _KepOsSpecReadNvmViaBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Type, uint32_t Module,
-                                          uint32_t Offset, void *Data, uint32_t Length);
-// Flags: the 2-bit value for bits 13-12 of the configuration word.
-[[nodiscard]] KEP_STATUS _KepOsSpecWriteNvmViaBaseDriver(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Type, uint32_t Flags,
-                                           uint32_t Module, uint32_t Offset, const void *Data, uint32_t Length);
 // Request: the NVM request record (command, configuration word, offset, length, data).
 [[nodiscard]] KEP_STATUS _KepOsSpecInvokeNvmAccessBaseDriverMethod(KEP_BASE_DRIVER_INTERFACE *Interface, uint64_t DeviceHandle,
                                                      uint8_t *Request);
@@ -136,13 +134,8 @@ uint32_t _KepGetNvmTransactionCommandBits(uint32_t Type, uint8_t *OpenFlag);
 [[nodiscard]] KEP_STATUS _KepBaseDriverReadNvm(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Module, uint32_t Offset, void *Data,
                                  uint32_t Length);
 [[nodiscard]] KEP_STATUS _KepBaseDriverReadEeprom16(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Word, uint16_t *Data);
-[[nodiscard]] KEP_STATUS _KepBaseDriverReadAqDescriptor(KEP_ADAPTER_STRUCTURE *Adapter, uint16_t Opcode, void *Data,
-                                          uint32_t Length);
-[[nodiscard]] KEP_STATUS _KepBaseDriverSendAqCommand(KEP_ADAPTER_STRUCTURE *Adapter, uint16_t Opcode, const void *Data,
-                                       uint32_t Length);
 [[nodiscard]] KEP_STATUS _KepBaseDriverWriteEeprom16(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Type, uint32_t Word,
                                        const uint16_t *Data);
-[[nodiscard]] KEP_STATUS _KepBaseDriverEraseNvmModule(KEP_ADAPTER_STRUCTURE *Adapter, uint32_t Module, uint32_t Length);
 
 // The per-direction open flags of NVM transactions (process-wide; bring-up
 // leaves them alone).

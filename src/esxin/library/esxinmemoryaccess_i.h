@@ -18,7 +18,6 @@
 
 // ---- Non-paged and device memory (Mox driver only) ----------------------------------
 
-uint32_t KepGetMaximumDmaBufferSize(void);
 void *_KepAllocateMemoryNonPaged(uint32_t Size, uint32_t Alignment, uint64_t *PhysicalAddress);
 void _KepFreeMemoryNonPaged(void *Address);
 void *_KepAllocateMemoryNonPagedPci(uint64_t DevicePointer, uint32_t Size, uint32_t Alignment,

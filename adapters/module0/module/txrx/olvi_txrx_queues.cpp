@@ -10,7 +10,6 @@
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "keptxrx.h"
-#include "library/esxinmemoryaccess_i.h"
 #include "olvi_i.h"
 #include "olvi_txrx.h"
 

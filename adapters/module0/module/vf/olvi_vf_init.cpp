@@ -12,7 +12,6 @@
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepos_time.h"
-#include "library/esxinmemoryaccess_i.h"
 #include "module0.h"
 #include "olvi_link.h"
 #include "olvi_reset.h"

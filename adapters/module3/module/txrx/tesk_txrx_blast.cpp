@@ -12,7 +12,6 @@
 #include "kepos_memory.h"
 #include "kepregister.h"
 #include "keptxrx.h"
-#include "library/esxinmemoryaccess_i.h"
 #include "tesk_i.h"
 #include "tesk_txrx.h"
 

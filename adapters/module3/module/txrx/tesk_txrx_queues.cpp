@@ -11,7 +11,6 @@
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "keptxrx.h"
-#include "library/esxinmemoryaccess_i.h"
 #include "tesk_api.h"
 #include "tesk_i.h"
 #include "tesk_txrx.h"

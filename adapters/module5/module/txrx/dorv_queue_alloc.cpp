@@ -11,7 +11,7 @@
 #include "dorv_lan_hmc.h"
 #include "dorv_queue.h"
 #include "dorv_queue_state.h"
-#include "library/esxinmemoryaccess_i.h"
+#include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "kepprivatetable.h"

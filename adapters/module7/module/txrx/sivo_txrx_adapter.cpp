@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "kepmemoryaccess.h"
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "keptxrx.h"
-#include "library/esxinmemoryaccess_i.h"
 #include "sivo_i.h"
 #include "sivo_svc_i.h"
 #include "sivo_txrx.h"

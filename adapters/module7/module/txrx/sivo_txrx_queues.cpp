@@ -11,7 +11,6 @@
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "keptxrx.h"
-#include "library/esxinmemoryaccess_i.h"
 #include "sivo_i.h"
 #include "sivo_lan_txq.h"
 #include "sivo_svc_i.h"

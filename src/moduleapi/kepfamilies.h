@@ -4,7 +4,9 @@
 // adapter list's hook filler). The module dispatcher, the adapter list and
 // the image helpers read it, so a family is added here and nowhere else in
 // the core. The update library keeps its own per-module table of operation
-// fillers (vud_family_table.h), since the core does not depend on it.
+// fillers (vud_family_table.h), since the core does not depend on it. The
+// table and the list in use are defined above the modules
+// (dispatch/kepfamilies.cpp).
 #pragma once
 
 #include <cstdint>

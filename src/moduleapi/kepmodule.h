@@ -2,7 +2,8 @@
 // 3 the 10-gigabit, 5 the 40-gigabit and 7 the 100-gigabit family), each
 // reached through the same ten entry functions, probed by number 0-9. The
 // families are registered in the family table (kepfamilies.h); the module ids
-// are named in kepmactypes.h.
+// are named in kepmactypes.h. The access layer calls these; the dispatcher
+// that answers them builds above the modules (dispatch/kepmodule.cpp).
 #pragma once
 
 #include <cstdint>

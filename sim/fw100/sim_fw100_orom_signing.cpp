@@ -1,0 +1,40 @@
+// The signing structure that ends the option ROM of a 100-gigabit FLB file:
+// the FLB component the firmware checks before it takes the option ROM into
+// its option-ROM module.
+#include <cstring>
+
+#include "sim_fw100.h"
+#include "sim_fw100_layout.h"
+#include "sim_fw_common.h"
+
+namespace {
+// The signing structure a signed option ROM ends with: "$CSS", its header
+// length word at 32 and, 10 bytes before its end, the length of the signed
+// option ROM in 16-bit words; the module's security header is its last 660
+// bytes. The FLB keeps it in 3,464 bytes.
+constexpr uint32_t kCssBlockSize = 688;
+constexpr uint32_t kCssBlockHeaderWords = 32;
+constexpr uint32_t kCssBlockSignedWords = kCssBlockSize - 10;
+constexpr uint32_t kCssBlockFlbSize = 3464;
+constexpr uint16_t kModuleOrom = 7;
+} // namespace
+
+// An option ROM that fills the option-ROM module, signed with the adapter's
+// key for its device ID.
+std::string SimFw100OromSigningStructure(const SimAdapter &adapter)
+{
+    const uint32_t moduleBytes = SIM_FW100_OROM_SIZE * 0x1000u;
+    std::string block(kCssBlockFlbSize, '\0');
+    uint8_t *bytes = reinterpret_cast<uint8_t *>(block.data());
+    std::memcpy(bytes, "$CSS", 4);
+    const uint32_t css = kCssBlockSize - SIM_FW100_CSS_SIZE;
+    SimFwPut32(bytes, kCssBlockHeaderWords, SIM_FW100_CSS_LENGTH_DWORDS); // the header's own length word
+    SimFwPut32(bytes, css + SIM_FW100_CSS_MODULE_SIZE, moduleBytes);
+    SimFwPut32(bytes, css + SIM_FW100_CSS_SREV, adapter.minSrev);
+    SimFwPut32(bytes, css + SIM_FW100_CSS_MODULE_ID, kModuleOrom);
+    std::memset(bytes + css + SIM_FW100_CSS_KEY, 0x5A, SIM_FW100_CSS_SIGNATURE - SIM_FW100_CSS_KEY);
+    std::memset(bytes + css + SIM_FW100_CSS_SIGNATURE, 0xA5, 256);
+    SimFwPut16(bytes, css + SIM_FW100_CSS_DEVICE_ID, adapter.deviceId);
+    SimFwPut32(bytes, kCssBlockSignedWords, moduleBytes / 2);
+    return block;
+}
