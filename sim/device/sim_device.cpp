@@ -221,6 +221,7 @@ void RecordRunStats(void)
         SimRunStatsRecord(device);
     }
     SimRunStatsRecordWaits();
+    SimRunStatsRecordOpens();
 }
 } // namespace
 
