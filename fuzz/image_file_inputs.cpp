@@ -92,4 +92,7 @@ void VudExerciseImageFileInput(const char *Path, const uint8_t *, size_t Size)
         }
     }
     ReadUserSettings(Path);
+    // Each input is a run of its own: the next one, written under the same
+    // name, is read afresh.
+    VudReleaseImageFileCache();
 }

@@ -227,6 +227,7 @@ void RecordRunStats(void)
         SimRunStatsRecord(device);
     }
     SimRunStatsRecordWaits();
+    SimRunStatsRecordOpens();
 }
 } // namespace
 

@@ -1,4 +1,6 @@
-// Full-disk faults on the files the programs write. The switch
+// The OS layer's file streams on the simulated host: the opens for reading
+// are counted for the run statistics (sim_run_stats.h), and full-disk
+// faults reach the files the programs write. The switch
 // "file.<name> = N" (simhost fault DIR file.<name> N) makes the Nth write
 // of a stream opened for writing on a file whose last path component is
 // <name>, and every write after it, fail with ENOSPC, as a disk that filled
@@ -17,6 +19,7 @@
 
 #include "kep_platform.h"
 #include "sim_host.h"
+#include "sim_run_stats.h"
 
 namespace {
 
@@ -107,4 +110,12 @@ FILE *KepPlatAdoptWrittenFile(FILE *stream, const char *path)
         delete file;
     }
     return full;
+}
+
+FILE *KepPlatAdoptReadFile(FILE *stream, const char *path)
+{
+    if (stream != nullptr) {
+        SimRunStatsCountOpen(path);
+    }
+    return stream;
 }

@@ -4,7 +4,9 @@
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <sstream>
+#include <string>
 
 #include "sim_device.h"
 #include "sim_device_state.h"
@@ -48,6 +50,39 @@ void SimRunStatsRecordWaits(void)
                      slept / 1000u, spun / 1000u, sleeps);
         std::fclose(file);
     }
+}
+
+namespace {
+// Opens for reading per name, in the order of the names. Never destroyed:
+// the run's end records them from an exit handler.
+std::map<std::string, uint64_t> &Opens()
+{
+    static auto *opens = new std::map<std::string, uint64_t>();
+    return *opens;
+}
+} // namespace
+
+void SimRunStatsCountOpen(const char *path)
+{
+    if (path != nullptr && SimRunStatsWanted()) {
+        Opens()[path]++;
+    }
+}
+
+void SimRunStatsRecordOpens(void)
+{
+    if (!SimRunStatsWanted() || SimHostIfLoaded() == nullptr || Opens().empty()) {
+        return;
+    }
+    const std::string path = SimHostFile(std::string("state/") + SIM_RUN_OPENS_FILE);
+    FILE *file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+    if (file != nullptr) {
+        for (const auto &[name, count] : Opens()) {
+            std::fprintf(file, "%" PRIu64 " %s\n", count, name.c_str());
+        }
+        std::fclose(file);
+    }
+    Opens().clear();
 }
 
 bool SimRunStatsList(const std::string &directory, std::string *listing, std::string *error)

@@ -10,6 +10,8 @@
 // sleeps, which `simhost stats` sums on a last "host" line (so that what a
 // run costs outside the waits it must sit through, and what its waits cost
 // the processor, can be told).
+// It also adds to <host>/state/run_opens.txt one line per file the run
+// opened for reading through the OS layer: "<opens> <name as opened>".
 // Without the variable nothing is recorded.
 #pragma once
 
@@ -20,6 +22,7 @@ struct SimDevice;
 #define SIM_RUN_STATS_VARIABLE "KEP_SIMHOST_STATS"
 #define SIM_RUN_STATS_FILE "run_stats.txt"
 #define SIM_RUN_WAITS_FILE "run_waits.txt"
+#define SIM_RUN_OPENS_FILE "run_opens.txt"
 
 // Whether the variable is set.
 bool SimRunStatsWanted(void);
@@ -27,6 +30,10 @@ bool SimRunStatsWanted(void);
 void SimRunStatsRecord(SimDevice *device);
 // Adds the process's line of real-clock waits when the variable is set.
 void SimRunStatsRecordWaits(void);
+// Counts one open for reading of the file of that name.
+void SimRunStatsCountOpen(const char *path);
+// Adds the process's lines of opens for reading when the variable is set.
+void SimRunStatsRecordOpens(void);
 // One line per adapter of the host in directory: "NAME runs R
 // fw_commands C nvm_requests N" (with " register_accesses A" when runs
 // counted them), then, when runs recorded their waits,

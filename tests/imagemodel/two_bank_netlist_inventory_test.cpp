@@ -8,6 +8,7 @@
 #include "two_bank_fixture.h"
 #include "vud_dbd_netlist.h"
 #include "vud_device_runflags.h"
+#include "vud_image_cache.h"
 #include "vud_netlist.h"
 #include "vud_netlist_validate.h"
 
@@ -92,10 +93,13 @@ protected:
         std::memcpy(t_.adapter.Flash.data() + Bank, header, sizeof(header));
         std::memcpy(t_.adapter.Flash.data() + Bank + 4, Netlist.data(), Netlist.size());
     }
+    // The image of the next case. A run reads each file once and keeps
+    // that copy, so each case is a run of its own: the copies go.
     void WriteFile(const std::vector<uint8_t> &Bytes)
     {
         std::ofstream(file_.Path(), std::ios::binary | std::ios::trunc)
             .write(reinterpret_cast<const char *>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+        VudReleaseImageFileCache();
     }
 
     TwoBankDevice t_;

@@ -1,12 +1,13 @@
-// The run's shared copy of an image file's bytes: the readers of one file
-// share one copy, a file changed between reads is read again (while the
-// bytes already handed out stay as they were), a copied device handle
-// shares the bytes too, and a file that cannot be read fails with the
-// status and the messages of the reader that copies the file.
+// The run's copy of an image file's bytes: the readers of one file share
+// one copy, read at the first open, which a change of the file during the
+// run does not alter (the next run reads the new file), a copied device
+// handle shares the bytes too, and a file that cannot be read fails with
+// the status and the messages of the reader that copies the file.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,7 +90,13 @@ TEST_F(ImageFileCacheTest, PrivateHandlesAreStillCopiedWhole)
     _VudFreeImageHandle(&copied);
 }
 
-TEST_F(ImageFileCacheTest, AFileChangedBetweenReadsIsReadAgain)
+// Changes a file as another program would, without telling the library.
+void Rewrite(const std::string &Path, const std::string &Content)
+{
+    std::ofstream(Path, std::ios::binary) << Content;
+}
+
+TEST_F(ImageFileCacheTest, AFileChangedDuringTheRunKeepsTheCopyFirstRead)
 {
     struct Case {
         const char *Name;
@@ -99,26 +106,22 @@ TEST_F(ImageFileCacheTest, AFileChangedBetweenReadsIsReadAgain)
     } cases[] = {
         {"rewritten in place, same size",
          [](const std::string &Path, const std::string &) {
-             Write(Path, Flash(4096, 'B'));
+             Rewrite(Path, Flash(4096, 'B'));
              SetModified(Path, 2000000000);
          },
          Flash(4096, 'B')},
         {"grown",
-         [](const std::string &Path, const std::string &) { Write(Path, Flash(8192, 'C')); },
+         [](const std::string &Path, const std::string &) { Rewrite(Path, Flash(8192, 'C')); },
          Flash(8192, 'C')},
         {"replaced by another file under the same name",
          [](const std::string &Path, const std::string &Directory) {
              const std::string other = Directory + "/other.bin";
-             Write(other, Flash(4096, 'D'));
-             // The same modification time as the first file: only the
-             // inode tells them apart.
-             struct stat first = {};
-             ASSERT_EQ(0, stat(Path.c_str(), &first));
-             struct timespec times[2] = {first.st_mtim, first.st_mtim};
-             ASSERT_EQ(0, utimensat(AT_FDCWD, other.c_str(), times, 0));
+             Rewrite(other, Flash(4096, 'D'));
              ASSERT_EQ(0, std::rename(other.c_str(), Path.c_str()));
          },
          Flash(4096, 'D')},
+        {"removed", [](const std::string &Path, const std::string &) { ASSERT_EQ(0, std::remove(Path.c_str())); },
+         ""},
     };
     for (const Case &test : cases) {
         SCOPED_TRACE(test.Name);
@@ -128,19 +131,29 @@ TEST_F(ImageFileCacheTest, AFileChangedBetweenReadsIsReadAgain)
         VUD_IMAGE_HANDLE before = {};
         ASSERT_EQ(VUD_SUCCESS, _VudCreateSharedImage(nullptr, path.c_str(), VUD_IMAGE_KIND_MODULE, &before));
         test.Change(path, dir_.Path());
+        // Every later reader of the run, sharing or copying, reads what the
+        // first one read.
         VUD_IMAGE_HANDLE after = {};
         ASSERT_EQ(VUD_SUCCESS, _VudCreateSharedImage(nullptr, path.c_str(), VUD_IMAGE_KIND_MODULE, &after));
-        EXPECT_EQ(test.Expected, Bytes(after));
-        EXPECT_NE(before.Buffer, after.Buffer);
-        // The bytes handed out before the change stay what was read.
-        EXPECT_EQ(Flash(4096, 'A'), Bytes(before));
-        // A third reader gets the new copy, not a read of its own.
-        VUD_IMAGE_HANDLE third = {};
-        ASSERT_EQ(VUD_SUCCESS, _VudCreateSharedImage(nullptr, path.c_str(), VUD_IMAGE_KIND_MODULE, &third));
-        EXPECT_EQ(after.Buffer, third.Buffer);
-        _VudFreeImageHandle(&before);
+        EXPECT_EQ(before.Buffer, after.Buffer);
+        EXPECT_EQ(Flash(4096, 'A'), Bytes(after));
+        VUD_IMAGE_HANDLE own = {};
+        ASSERT_EQ(VUD_SUCCESS, _VudCreateImage(nullptr, path.c_str(), VUD_IMAGE_KIND_MODULE, &own));
+        EXPECT_EQ(Flash(4096, 'A'), Bytes(own));
+        EXPECT_EQ(VUD_FILE_TYPE_BIN, VudDetermineFileType(path.c_str()));
         _VudFreeImageHandle(&after);
-        _VudFreeImageHandle(&third);
+        _VudFreeImageHandle(&own);
+
+        // The next run reads the file as it is then; the bytes handed out
+        // before stay what was read.
+        VudReleaseImageFileCache();
+        VUD_IMAGE_HANDLE next = {};
+        EXPECT_EQ(test.Expected.empty() ? VUD_FILE_ACCESS_FAILED : VUD_SUCCESS,
+                  _VudCreateSharedImage(nullptr, path.c_str(), VUD_IMAGE_KIND_MODULE, &next));
+        EXPECT_EQ(test.Expected, Bytes(next));
+        EXPECT_EQ(Flash(4096, 'A'), Bytes(before));
+        _VudFreeImageHandle(&before);
+        _VudFreeImageHandle(&next);
     }
 }
 
@@ -244,8 +257,10 @@ TEST_F(ImageFileCacheTest, TellsWhetherTheRunHoldsACopyOfAFile)
 
     VUD_IMAGE_HANDLE plain = {};
     ASSERT_EQ(VUD_SUCCESS, _VudCreateImage(nullptr, path.c_str(), VUD_IMAGE_KIND_MODULE, &plain));
-    EXPECT_FALSE(_VudIsImageFileCached(path.c_str())) << "a private copy is not the run's";
+    EXPECT_TRUE(_VudIsImageFileCached(path.c_str())) << "a private copy is made from the run's";
     _VudFreeImageHandle(&plain);
+    EXPECT_FALSE(_VudIsImageFileCached(other.c_str()));
+    VudReleaseImageFileCache();
 
     VUD_IMAGE_HANDLE shared = {};
     ASSERT_EQ(VUD_SUCCESS, _VudCreateSharedImage(nullptr, path.c_str(), VUD_IMAGE_KIND_MODULE, &shared));

@@ -10,6 +10,7 @@
 
 #include "program_runner.h"
 #include "vud_config_file.h"
+#include "vud_image_cache.h"
 #include "vud_log.h"
 #include "vud_markup.h"
 #include "vud_path.h"
@@ -19,9 +20,13 @@
 
 namespace inputtest {
 
+// Writes a file for the next reads. The library reads each file once per
+// run and keeps that copy, so a file written here starts a new run of
+// reads: the run's copies are dropped.
 inline void Write(const std::string &Path, const std::string &Content)
 {
     std::ofstream(Path, std::ios::binary) << Content;
+    VudReleaseImageFileCache();
 }
 
 inline std::string ReadAll(const std::string &Path)

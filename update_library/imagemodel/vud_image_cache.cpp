@@ -1,6 +1,5 @@
-// The run's shared copies of image file bytes: one entry per file read,
-// known by its path and the identity of the file read, with a count of the
-// holders of its bytes.
+// The run's image files: one record per name opened, holding the bytes the
+// first open read, with a count of the holders of those bytes.
 #include "vud_image_cache.h"
 
 #include <sys/stat.h>
@@ -16,35 +15,22 @@
 
 namespace {
 
-// What tells one state of a file from another: a file replaced under the
-// same name has another inode; one rewritten in place another size or
-// modification time.
-struct FileIdentity {
-    uint64_t Device;
-    uint64_t Inode;
-    uint64_t Size;
-    int64_t ModifiedSeconds;
-    int64_t ModifiedNanoseconds;
-
-    bool operator==(const FileIdentity &) const = default;
-};
-
 struct CacheEntry {
     std::string Path;
-    FileIdentity Identity;
+    VUD_IMAGE_FILE File;  // its Path and Bytes point into this entry
     uint8_t *Bytes;
-    uint32_t Size;
     uint32_t References;
-    // False once the file was seen changed, its bytes were cut short, or
-    // the run's cache was released: the bytes
-    // stay valid for their holders but are not handed out again.
+    // False once the run's records were released: the bytes stay valid for
+    // their holders but are not handed out again.
     bool Current;
 };
 
+// Never destroyed: a record a step made without the run's release (a
+// test's read) stays reachable until the process ends.
 std::vector<CacheEntry *> &Entries()
 {
-    static std::vector<CacheEntry *> entries;
-    return entries;
+    static auto *entries = new std::vector<CacheEntry *>();
+    return *entries;
 }
 
 void FreeEntry(CacheEntry *Entry)
@@ -83,76 +69,82 @@ CacheEntry *CurrentEntryOfPath(const char *Path)
     return nullptr;
 }
 
-bool IdentityOf(FILE *File, FileIdentity *Identity)
+// Reads the open file whole into a new entry.
+uint32_t ReadEntry(FILE *File, const char *Path, CacheEntry **Made)
 {
     struct stat info = {};
-    if (fstat(fileno(File), &info) != 0 || info.st_size < 0) {
-        return false;
+    if (fstat(fileno(File), &info) != 0 || info.st_size < 0 ||
+        static_cast<uint64_t>(info.st_size) > 0xFFFFFFFFull) {
+        return VUD_IMAGE_SIZE_MISMATCH;
     }
-    *Identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
-                 static_cast<uint64_t>(info.st_size), static_cast<int64_t>(info.st_mtim.tv_sec),
-                 static_cast<int64_t>(info.st_mtim.tv_nsec)};
-    return true;
-}
-
-// Reads the open file whole into a new entry.
-uint32_t ReadEntry(FILE *File, const char *Path, const FileIdentity &Identity, CacheEntry **Made)
-{
-    if (Identity.Size > 0xFFFFFFFFull) {
-        return VUD_FILE_ACCESS_FAILED;
-    }
-    const auto size = static_cast<uint32_t>(Identity.Size);
+    const auto size = static_cast<uint32_t>(info.st_size);
     auto *bytes = static_cast<uint8_t *>(KEP_ALLOCATE(size == 0 ? 1 : size));
     if (bytes == nullptr) {
         return VUD_OUT_OF_MEMORY;
     }
     // A file cut short while it was read (or a read error) gives the bytes
-    // there were, as the binary image reader does, but they are not handed
-    // out to the next reader.
+    // there were, as the binary image reader does.
     const size_t read = size == 0 ? 0 : std::fread(bytes, 1, size, File);
-    *Made = new CacheEntry{Path, Identity, bytes, static_cast<uint32_t>(read), 0, read == size};
-    Entries().push_back(*Made);
+    auto *entry = new CacheEntry{Path, {}, bytes, 0, true};
+    entry->File = {entry->Path.c_str(), bytes, static_cast<uint32_t>(read)};
+    Entries().push_back(entry);
+    *Made = entry;
     return VUD_SUCCESS;
 }
 
+uint32_t EntryOfFile(const char *FileName, CacheEntry **Entry)
+{
+    *Entry = CurrentEntryOfPath(FileName);
+    if (*Entry != nullptr) {
+        return VUD_SUCCESS;
+    }
+    FILE *file = KepOpenFile(FileName, "rb");
+    if (file == nullptr) {
+        return VUD_FILE_ACCESS_FAILED;
+    }
+    uint32_t status = ReadEntry(file, FileName, Entry);
+    KepCloseFile(file);
+    return status;
+}
+
 }  // namespace
+
+uint32_t _VudOpenImageFile(const char *FileName, const VUD_IMAGE_FILE **File)
+{
+    if (FileName == nullptr || FileName[0] == '\0' || File == nullptr) {
+        return VUD_INVALID_PARAMETER;
+    }
+    *File = nullptr;
+    CacheEntry *entry = nullptr;
+    uint32_t status = EntryOfFile(FileName, &entry);
+    if (status == VUD_SUCCESS) {
+        *File = &entry->File;
+    }
+    return status;
+}
+
+FILE *_VudOpenImageFileStream(const VUD_IMAGE_FILE *File)
+{
+    // The stream only reads the bytes.
+    return File == nullptr ? nullptr : fmemopen(const_cast<uint8_t *>(File->Bytes), File->Size, "r");
+}
 
 uint32_t _VudAcquireImageFileBytes(const char *FileName, const uint8_t **Bytes, uint32_t *Size)
 {
     if (FileName == nullptr || FileName[0] == '\0' || Bytes == nullptr || Size == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    FILE *file = KepOpenFile(FileName, "rb");
-    if (file == nullptr) {
+    CacheEntry *entry = nullptr;
+    uint32_t status = EntryOfFile(FileName, &entry);
+    if (status == VUD_FILE_ACCESS_FAILED) {
         VudLogMessage(VUD_LOG_ERROR, "Can't open file %s.\n", FileName);
-        return VUD_FILE_ACCESS_FAILED;
     }
-    FileIdentity identity = {};
-    if (!IdentityOf(file, &identity)) {
-        KepCloseFile(file);
-        return VUD_FILE_ACCESS_FAILED;
-    }
-    CacheEntry *entry = CurrentEntryOfPath(FileName);
-    if (entry != nullptr && !(entry->Identity == identity)) {
-        // The file changed since it was read: its old bytes go when their
-        // last holder gives them back.
-        entry->Current = false;
-        if (entry->References == 0) {
-            FreeEntry(entry);
-        }
-        entry = nullptr;
-    }
-    uint32_t status = VUD_SUCCESS;
-    if (entry == nullptr) {
-        status = ReadEntry(file, FileName, identity, &entry);
-    }
-    KepCloseFile(file);
     if (status != VUD_SUCCESS) {
-        return status;
+        return status == VUD_IMAGE_SIZE_MISMATCH ? VUD_FILE_ACCESS_FAILED : status;
     }
     entry->References++;
     *Bytes = entry->Bytes;
-    *Size = entry->Size;
+    *Size = entry->File.Size;
     return VUD_SUCCESS;
 }
 

@@ -239,7 +239,7 @@ uint32_t _VudValidateNetlistConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *
     if (Entry->NetlistImagePath[0] == '\0') {
         return VUD_SUCCESS;
     }
-    if (!_VudIsFileReadable(Entry->NetlistImagePath)) {
+    if (!_VudIsImageFileReadable(Entry->NetlistImagePath)) {
         VudLogMessage(VUD_LOG_ERROR, "Can't open Netlist file [%s].\n", Entry->NetlistImagePath);
         return VUD_CONFIG_FILE_ERROR;
     }

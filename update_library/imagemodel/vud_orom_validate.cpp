@@ -147,7 +147,7 @@ uint32_t _VudValidateOromFile(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *Entry, bool
         Entry->OromImagePath[0] = '\0';
         return VUD_SUCCESS;
     }
-    bool readable = _VudIsFileReadable(path);
+    bool readable = _VudIsImageFileReadable(path);
     if (readable && _VudIsOromSupported(Device)) {
         *Validate = true;
         return VUD_SUCCESS;

@@ -359,7 +359,7 @@ uint32_t _VudValidatePhynvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *E
         if (section == nullptr) {
             continue;
         }
-        if (!_VudIsFileReadable(section->ImagePath)) {
+        if (!_VudIsImageFileReadable(section->ImagePath)) {
             return _VudRejectUnreadableImage("PHY NVM", section->ImagePath);
         }
         if (!_VudIsFileNameValid(section->ImagePath)) {
@@ -368,7 +368,7 @@ uint32_t _VudValidatePhynvmConfigDevice(VUD_DEVICE *Device, VUD_CONFIG_DEVICE *E
         if (section->UtilityImagePath[0] == '\0') {
             continue;
         }
-        if (!_VudIsFileReadable(section->UtilityImagePath)) {
+        if (!_VudIsImageFileReadable(section->UtilityImagePath)) {
             return _VudRejectUnreadableImage("PHY Utility", section->UtilityImagePath);
         }
         if (!_VudIsFileNameValid(section->UtilityImagePath)) {

@@ -6,6 +6,7 @@
 
 #include "kepos_file.h"
 #include "vud_config_internal.h"
+#include "vud_image_cache.h"
 #include "vud_log.h"
 #include "vud_log_dump.h"
 #include "vud_status.h"
@@ -72,7 +73,10 @@ uint32_t _VudReadConfigFileText(const char *Path, VUD_LIST *ConfigList)
     if (Path == nullptr || ConfigList == nullptr) {
         return VUD_CONFIG_FILE_ERROR;
     }
-    FILE *file = KepOpenFile(Path, "r");
+    // Read from the run's copy of the file: the check of the outputs before
+    // the log opens reads it as this run's later steps do.
+    const VUD_IMAGE_FILE *copy = nullptr;
+    FILE *file = _VudOpenImageFile(Path, &copy) == VUD_SUCCESS ? _VudOpenImageFileStream(copy) : nullptr;
     if (file == nullptr) {
         VudLogMessage(VUD_LOG_ERROR, "Can't open config file '%s'.\n", Path);
         return VUD_CONFIG_FILE_ERROR;

@@ -30,14 +30,12 @@ namespace {
 constexpr uint32_t kRoVersionWord = 330;
 constexpr uint32_t kValidateAllModules = 56;
 
+// Whether the image file opens: the run's record of it is made here when no
+// step read it before.
 bool CanOpen(const char *Path)
 {
-    FILE *file = KepOpenFile(Path, "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    KepCloseFile(file);
-    return true;
+    const VUD_IMAGE_FILE *file = nullptr;
+    return _VudOpenImageFile(Path, &file) == VUD_SUCCESS;
 }
 
 // The rejections every image entry shares (vud_config_reject.h).

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "kepos_file.h"
 #include "vud_config_file.h"
 #include "vud_custom1.h"
 #include "vud_device.h"
@@ -89,6 +88,15 @@ bool ParseEepWord(std::string Word, uint16_t *Value)
 
 }  // namespace
 
+uint32_t _VudOpenImageFileForReader(const char *FileName, const VUD_IMAGE_FILE **File)
+{
+    uint32_t status = _VudOpenImageFile(FileName, File);
+    if (status == VUD_FILE_ACCESS_FAILED || status == VUD_INVALID_PARAMETER) {
+        VudLogMessage(VUD_LOG_ERROR, "Can't open file %s.\n", FileName);
+    }
+    return status == VUD_SUCCESS || status == VUD_OUT_OF_MEMORY ? status : VUD_FILE_ACCESS_FAILED;
+}
+
 uint32_t VudReadConfigFile(const char *FileName, VUD_LIST *ConfigList, uint32_t Kind)
 {
     if (Kind == VUD_CONFIG_KIND_TEXT) {
@@ -105,30 +113,22 @@ uint32_t VudDetermineFileType(const char *FileName)
     if (FileName == nullptr || FileName[0] == '\0') {
         return VUD_FILE_TYPE_UNKNOWN;
     }
-    FILE *file = KepOpenFile(FileName, "rb");
-    if (file == nullptr) {
+    const VUD_IMAGE_FILE *file = nullptr;
+    if (_VudOpenImageFile(FileName, &file) != VUD_SUCCESS) {
         return VUD_FILE_TYPE_UNKNOWN;
     }
-    uint32_t type = VUD_FILE_TYPE_UNKNOWN;
-    unsigned char probe[kTypeProbeSize] = {};
-    if (std::fseek(file, 0, SEEK_SET) != 0) {
-        VUD_LOG_CALL_ERROR("fseek", VUD_FILE_ACCESS_FAILED);
-    } else {
-        size_t read = std::fread(probe, 1, sizeof(probe), file);
-        if (read < sizeof(probe)) {
-            VudDebugPrint("Read [0x%lX] bytes, but buffer is [0x%X] bytes size.\n", (unsigned long)read,
-                          kTypeProbeSize);
-        } else if (probe[0] == '\n' || probe[0] == '\r' || probe[0] == ';' || probe[4] == ' ' || probe[40] == '\r' ||
-                   probe[40] == '\n') {
-            type = VUD_FILE_TYPE_EEP;
-        } else if (std::memcmp(probe, "FLB", 3) == 0) {
-            type = VUD_FILE_TYPE_FLB;
-        } else {
-            type = VUD_FILE_TYPE_BIN;
-        }
+    // The kind shows in the file's first bytes.
+    const uint8_t *probe = file->Bytes;
+    if (file->Size < kTypeProbeSize) {
+        VudDebugPrint("Read [0x%lX] bytes, but buffer is [0x%X] bytes size.\n", (unsigned long)file->Size,
+                      kTypeProbeSize);
+        return VUD_FILE_TYPE_UNKNOWN;
     }
-    KepCloseFile(file);
-    return type;
+    if (probe[0] == '\n' || probe[0] == '\r' || probe[0] == ';' || probe[4] == ' ' || probe[40] == '\r' ||
+        probe[40] == '\n') {
+        return VUD_FILE_TYPE_EEP;
+    }
+    return std::memcmp(probe, "FLB", 3) == 0 ? VUD_FILE_TYPE_FLB : VUD_FILE_TYPE_BIN;
 }
 
 namespace {
@@ -195,26 +195,20 @@ uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size
     if (FileName == nullptr || Size == nullptr) {
         return VUD_FILE_ACCESS_FAILED;
     }
-    FILE *file = KepOpenFile(FileName, "rb");
-    if (file == nullptr) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't open file %s.\n", FileName);
-        return VUD_FILE_ACCESS_FAILED;
+    const VUD_IMAGE_FILE *file = nullptr;
+    uint32_t status = _VudOpenImageFileForReader(FileName, &file);
+    if (status != VUD_SUCCESS) {
+        return status;
     }
-    uint32_t status = 0;
     if (Buffer != nullptr) {
-        *Size = static_cast<uint32_t>(std::fread(Buffer, 1, *Size, file));
-    } else if (std::fseek(file, 0, SEEK_END) != 0) {
-        status = VUD_FILE_ACCESS_FAILED;
-    } else {
-        long end = std::ftell(file);
-        if (end < 0 || static_cast<unsigned long>(end) > 0xFFFFFFFFul) {
-            status = VUD_FILE_ACCESS_FAILED;
-        } else {
-            *Size = static_cast<uint32_t>(end);
+        *Size = *Size < file->Size ? *Size : file->Size;
+        if (*Size != 0) {
+            std::memcpy(Buffer, file->Bytes, *Size);
         }
+    } else {
+        *Size = file->Size;
     }
-    KepCloseFile(file);
-    return status;
+    return VUD_SUCCESS;
 }
 
 uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size)
@@ -222,7 +216,13 @@ uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size
     if (FileName == nullptr || Size == nullptr) {
         return VUD_FILE_ACCESS_FAILED;
     }
-    FILE *file = KepOpenFile(FileName, "r");
+    const VUD_IMAGE_FILE *image = nullptr;
+    uint32_t opened = _VudOpenImageFileForReader(FileName, &image);
+    if (opened != VUD_SUCCESS) {
+        return opened;
+    }
+    // The text is read line by line out of the run's copy of the file.
+    FILE *file = _VudOpenImageFileStream(image);
     if (file == nullptr) {
         VudLogMessage(VUD_LOG_ERROR, "Can't open file %s.\n", FileName);
         return VUD_FILE_ACCESS_FAILED;
@@ -267,7 +267,7 @@ uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size
         }
     }
     *Size = count * 2;
-    KepCloseFile(file);
+    std::fclose(file);
     return status;
 }
 

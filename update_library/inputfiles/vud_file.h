@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "vud_image.h"
+#include "vud_image_cache.h"
 #include "vud_list.h"
 #include "wyxdeviceid.h"
 
@@ -81,6 +82,14 @@ typedef struct {
 // their messages are those of _VudReadImageFromFile.
 [[nodiscard]] uint32_t _VudReadSharedImageFromFile(VUD_DEVICE *Device, const char *FileName, uint32_t Kind,
                                                    const uint8_t **Bytes, uint32_t *Size);
+// The run's record of an image file (vud_image_cache.h) for a reader that
+// reads it whole: a file that cannot be opened is logged as "Can't open
+// file <name>." and gives 104, as does one whose size cannot be read
+// (unlogged); 103 without memory.
+[[nodiscard]] uint32_t _VudOpenImageFileForReader(const char *FileName, const VUD_IMAGE_FILE **File);
+// The EEPROM text and binary readers of an image file, over the run's
+// record of it: without a buffer *Size receives the image's size, with one
+// of *Size bytes the image is copied in and *Size set to the bytes given.
 [[nodiscard]] uint32_t _VudReadImageFromEep(const char *FileName, void *Buffer, uint32_t *Size);
 [[nodiscard]] uint32_t _VudReadImageFromBin(const char *FileName, void *Buffer, uint32_t *Size);
 
@@ -118,6 +127,8 @@ void _VudMakePhyNvmFileName(const char *Base, uint32_t PhyCount, uint32_t Functi
 
 // True when the name is empty or the file opens for reading.
 bool _VudIsFileReadable(const char *FileName);
+// The same for an image file, through the run's record of it.
+bool _VudIsImageFileReadable(const char *FileName);
 
 // The first entry of the current directory of the pattern's length that
 // equals the pattern outside its '?' characters. 0 or 104.

@@ -1,5 +1,5 @@
-// Images out of an FLB container: the whole file is read into memory and
-// the image helpers search it for the image of a device.
+// Images out of an FLB container: the image helpers search the run's copy
+// of the whole file for the image of a device.
 #include <cstring>
 
 #include "kepos_file.h"
@@ -17,30 +17,17 @@ uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision
     if (Identity == nullptr || FileName == nullptr || Size == nullptr) {
         return VUD_INVALID_PARAMETER;
     }
-    FILE *file = KepOpenFile(FileName, "rb");
-    if (file == nullptr) {
-        VudLogMessage(VUD_LOG_ERROR, "Can't open file %s.\n", FileName);
+    const VUD_IMAGE_FILE *file = nullptr;
+    uint32_t status = _VudOpenImageFileForReader(FileName, &file);
+    if (status != VUD_SUCCESS) {
+        return status;
+    }
+    if (file->Size > 0x7FFFFFFFu) {
         return VUD_FILE_ACCESS_FAILED;
     }
-    uint32_t status = 0;
-    long length = -1;
-    if (std::fseek(file, 0, SEEK_END) != 0 || (length = std::ftell(file)) < 0 || length > 0x7FFFFFFFL ||
-        std::fseek(file, 0, SEEK_SET) != 0) {
-        KepCloseFile(file);
-        return VUD_FILE_ACCESS_FAILED;
-    }
-    auto flbSize = static_cast<uint32_t>(length);
-    auto *flb = static_cast<uint8_t *>(KEP_ALLOCATE(flbSize == 0 ? 1 : flbSize));
-    if (flb == nullptr) {
-        KepCloseFile(file);
-        return VUD_OUT_OF_MEMORY;
-    }
-    size_t read = flbSize == 0 ? 0 : std::fread(flb, 1, flbSize, file);
-    if (read != flbSize) {
-        VudLogMessage(VUD_LOG_ERROR, "Read [0x%lX] bytes, but FLB is [0x%X] bytes size.\n", (unsigned long)read,
-                      flbSize);
-        status = VUD_IMAGE_NOT_USABLE;
-    } else if (Kind == VUD_IMAGE_KIND_EEPROM || Kind == VUD_IMAGE_KIND_NVM) {
+    const uint8_t *flb = file->Bytes;
+    const uint32_t flbSize = file->Size;
+    if (Kind == VUD_IMAGE_KIND_EEPROM || Kind == VUD_IMAGE_KIND_NVM) {
         uint32_t size = WyxGetNvmImageSize(Identity, Revision, flb, flbSize);
         if (size == 0) {
             VUD_LOG_CALL_ERROR("WyxGetNvmImageSize", VUD_IMAGE_NOT_USABLE);
@@ -63,8 +50,6 @@ uint32_t _VudReadFlbImage(const WYX_4PART_DEVICE_ID *Identity, uint16_t Revision
             *Size = Buffer != nullptr && *Size < size ? *Size : size;
         }
     }
-    KEP_FREE(flb);
-    KepCloseFile(file);
     return status;
 }
 

@@ -257,6 +257,12 @@ bool _VudIsFileReadable(const char *FileName)
     return true;
 }
 
+bool _VudIsImageFileReadable(const char *FileName)
+{
+    const VUD_IMAGE_FILE *file = nullptr;
+    return FileName == nullptr || FileName[0] == '\0' || _VudOpenImageFile(FileName, &file) == VUD_SUCCESS;
+}
+
 uint32_t _VudFindFileByPattern(const char *Pattern, char *Name, size_t Size)
 {
     if (Pattern == nullptr || Name == nullptr || Size == 0) {

@@ -91,7 +91,7 @@ FILE *KepOpenFile(const char *Path, const char *Mode)
         }
         return nullptr;
     }
-    return writes ? KepPlatAdoptWrittenFile(stream, Path) : stream;
+    return writes ? KepPlatAdoptWrittenFile(stream, Path) : KepPlatAdoptReadFile(stream, Path);
 }
 
 int KepScanFormattedFile(FILE *Stream, const char *Format, ...)

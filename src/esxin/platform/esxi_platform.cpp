@@ -74,6 +74,8 @@ int KepPlatCloseDevice(int descriptor) { return close(descriptor); }
 
 FILE *KepPlatAdoptWrittenFile(FILE *stream, const char *) { return stream; }
 
+FILE *KepPlatAdoptReadFile(FILE *stream, const char *) { return stream; }
+
 void KepPlatOpenSystemLog(const char *ident, int option, int facility) { openlog(ident, option, facility); }
 
 void KepPlatWriteSystemLog(int priority, const char *text) { syslog(priority, "%s", text); }

@@ -79,6 +79,12 @@ int KepPlatSyncFile(int descriptor);
 // file.
 FILE *KepPlatAdoptWrittenFile(FILE *stream, const char *path);
 
+// Hands over a stream just opened for reading on path, as the caller named
+// it; the caller reads through the stream returned. The real system
+// returns the stream unchanged; the simulated host counts the opens of
+// each name for its run statistics.
+FILE *KepPlatAdoptReadFile(FILE *stream, const char *path);
+
 // Character devices of the legacy drivers (/dev/char/vmkdriver/<name>).
 // Open returns a descriptor > 0, or -1 with errno set.
 int KepPlatOpenDevice(const char *path, int flags);
