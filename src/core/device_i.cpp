@@ -8,12 +8,11 @@
 #include "kepmodule.h"
 #include "kepos_debug.h"
 #include "keposspec.h"
+#include "kepvendorid.h"
 
 #define KEP_PCI_DEBUG 0x400000u
 
 namespace {
-constexpr uint16_t kIntelVendorId = 0x8086;
-constexpr uint16_t kKeptVendorId = 0x1678;
 constexpr uint32_t kHeaderDwords = 16;
 
 void AddResource(KEP_DEVICE *Device, uint32_t Type, uint64_t Address)
@@ -54,8 +53,8 @@ void ApplyOverride(const KEP_DEVICE_LOCATION *Location, KEP_DEVICE *Device)
     uint16_t deviceId = 0;
     if (_KepGetDeviceIdOverride(Location, &deviceId) == KEP_SUCCESS) {
         Device->DeviceId = deviceId;
-        if (Device->VendorId != kKeptVendorId) {
-            Device->VendorId = kIntelVendorId;
+        if (Device->VendorId != KEP_OVERRIDE_KEPT_VENDOR_ID) {
+            Device->VendorId = KEP_VENDOR_ID;
         }
     }
 }

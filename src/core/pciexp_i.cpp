@@ -8,12 +8,12 @@
 #include "kepos_debug.h"
 #include "kepos_memory.h"
 #include "keposspec.h"
+#include "kepvendorid.h"
 #include "pci_i.h"
 
 namespace {
 constexpr uint32_t kPciDebug = 0x400000;
 constexpr uint32_t kScanAttempts = 5;
-constexpr uint16_t kIntelVendorId = 0x8086;
 
 bool Absent(uint32_t Dword) { return Dword == 0 || Dword == 0xFFFFFFFFu; }
 
@@ -160,7 +160,7 @@ KEP_STATUS KepReadPciExConfigSpace(KEP_DEVICE_LOCATION Location, uint32_t *Buffe
     }
     uint16_t deviceId = 0;
     if (_KepGetDeviceIdOverride(&Location, &deviceId) == KEP_SUCCESS) {
-        Buffer[0] = (static_cast<uint32_t>(deviceId) << 16) | kIntelVendorId;
+        Buffer[0] = (static_cast<uint32_t>(deviceId) << 16) | KEP_VENDOR_ID;
     }
     return status;
 }

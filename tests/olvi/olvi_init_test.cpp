@@ -12,6 +12,7 @@
 #include "fumo_hw.h"
 #include "kepmactypes.h"
 #include "kepos_memory.h"
+#include "kepvendorid.h"
 #include "module0.h"
 #include "olvi_devids.h"
 #include "olvi_i.h"
@@ -71,7 +72,7 @@ TEST(OlviMacId, EveryListedDeviceId)
     for (uint32_t i = 0; i < olvi_device_id_count; i++) {
         const KEP_FAMILY_DEVICE_ID_ROW &row = olvi_device_id_table[i];
         SCOPED_TRACE(::testing::Message() << std::hex << "device 0x" << row.DeviceId);
-        const PCI_DEVICE image = ImageOf(OLVI_VENDOR_ID, row.DeviceId);
+        const PCI_DEVICE image = ImageOf(KEP_VENDOR_ID, row.DeviceId);
         const uint8_t expected = _KepOlviMacIdFromSharedMacType(row.MacType);
         EXPECT_NE(0u, expected);
         EXPECT_EQ(expected, _KepOlviGetMacIdFromPci(&image, nullptr));
@@ -85,8 +86,8 @@ TEST(OlviMacId, EveryListedDeviceId)
     for (uint32_t i = 0; i < olvi_device_id_remap_count; i++) {
         const OLVI_DEVICE_ID_REMAP_ROW &row = olvi_device_id_remap_table[i];
         SCOPED_TRACE(::testing::Message() << std::hex << "remapped device 0x" << row.DeviceId);
-        const PCI_DEVICE remapped = ImageOf(OLVI_VENDOR_ID, row.DeviceId);
-        const PCI_DEVICE target = ImageOf(OLVI_VENDOR_ID, row.IdentifyAs);
+        const PCI_DEVICE remapped = ImageOf(KEP_VENDOR_ID, row.DeviceId);
+        const PCI_DEVICE target = ImageOf(KEP_VENDOR_ID, row.IdentifyAs);
         EXPECT_NE(0u, _KepOlviGetMacIdFromPci(&remapped, nullptr));
         EXPECT_EQ(_KepOlviGetMacIdFromPci(&target, nullptr), _KepOlviGetMacIdFromPci(&remapped, nullptr));
     }
@@ -94,7 +95,7 @@ TEST(OlviMacId, EveryListedDeviceId)
 
 TEST(OlviMacId, UnlistedDevicesAndOtherVendors)
 {
-    const PCI_DEVICE unlisted = ImageOf(OLVI_VENDOR_ID, 0x0001);
+    const PCI_DEVICE unlisted = ImageOf(KEP_VENDOR_ID, 0x0001);
     EXPECT_EQ(0u, _KepOlviGetMacIdFromPci(&unlisted, nullptr));
     EXPECT_FALSE(_KepOlviIsDeviceIdSupported(&unlisted));
     const PCI_DEVICE otherVendor = ImageOf(0x1234, olvi_device_id_table[0].DeviceId);
@@ -107,7 +108,7 @@ TEST(OlviMacId, UnlistedDevicesAndOtherVendors)
 KEP_DEVICE DeviceOf(uint16_t DeviceId)
 {
     KEP_DEVICE device = {};
-    device.VendorId = OLVI_VENDOR_ID;
+    device.VendorId = KEP_VENDOR_ID;
     device.DeviceId = DeviceId;
     return device;
 }
@@ -148,7 +149,7 @@ TEST(OlviInitialize, UnsupportedDeviceIsRefusedFirst)
     for (uint16_t deviceId : {uint16_t{0x0001}, uint16_t{0xFFFF}}) {
         SCOPED_TRACE(::testing::Message() << std::hex << "device 0x" << deviceId);
         TestAdapter adapter;
-        adapter.Record()->VendorId = OLVI_VENDOR_ID;
+        adapter.Record()->VendorId = KEP_VENDOR_ID;
         adapter.Record()->DeviceId = deviceId;
         KEP_DEVICE_LOCATION location = {};
         KEP_DEVICE device = DeviceOf(deviceId);
@@ -177,7 +178,7 @@ TEST(OlviInitialize, VirtualFunctionDeviceKeepsTheLowByte)
     for (const Row &row : rows) {
         SCOPED_TRACE(::testing::Message() << std::hex << "device 0x" << row.DeviceId);
         TestAdapter adapter;
-        adapter.Record()->VendorId = OLVI_VENDOR_ID;
+        adapter.Record()->VendorId = KEP_VENDOR_ID;
         adapter.Record()->DeviceId = row.DeviceId;
         KEP_DEVICE_LOCATION location = {};
         KEP_DEVICE device = DeviceOf(row.DeviceId);

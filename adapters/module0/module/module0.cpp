@@ -2,6 +2,7 @@
 // descriptor, over which the ten entry functions the access core reaches it
 // through are built.
 #include "module0.h"
+#include "kepvendorid.h"
 #include "olvi_vf_pf.h"
 
 #include <cstring>
@@ -109,7 +110,7 @@ uint8_t _KepOlviGetMacIdFromPci(const PCI_DEVICE *Image, void *Hardware)
 
 bool _KepOlviIsDeviceIdSupported(const PCI_DEVICE *Image)
 {
-    return Image != nullptr && Image->VendorId == OLVI_VENDOR_ID && _KepOlviGetMacIdFromPci(Image, nullptr) != 0;
+    return Image != nullptr && Image->VendorId == KEP_VENDOR_ID && _KepOlviGetMacIdFromPci(Image, nullptr) != 0;
 }
 
 uint8_t _KepOlviIsVirtualDevice(const KEP_DEVICE_LOCATION *Location)

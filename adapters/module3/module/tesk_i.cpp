@@ -12,6 +12,7 @@
 
 #include "devicegen_i.h"
 #include "devicegen_ops_i.h"
+#include "kepvendorid.h"
 #include "library/esxinmemoryaccess_i.h"
 #include "kepbringup.h"
 #include "kepmemoryaccess.h"
@@ -313,7 +314,7 @@ uint64_t _KepTeskGetMacTypeFromSharedCode(tesk_hw *Hw)
         return 0;
     }
     Hw->mac.type = tesk_mac_unknown;
-    if (Hw->vendor_id != TESK_VENDOR_ID) {
+    if (Hw->vendor_id != KEP_VENDOR_ID) {
         return 0;
     }
     (void)tesk_set_mac_type(Hw);

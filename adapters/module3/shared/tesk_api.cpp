@@ -5,6 +5,7 @@
 
 #include "devicegen_ops_i.h"
 #include "kepregister.h"
+#include "kepvendorid.h"
 #include "tesk_common.h"
 #include "tesk_nvm_blocks.h"
 
@@ -26,7 +27,7 @@ void tesk_write_flush(tesk_hw *hw) { (void)tesk_read_reg(hw, TESK_STATUS_REGISTE
 int32_t tesk_set_mac_type(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
-    if (hw->vendor_id != TESK_VENDOR_ID) {
+    if (hw->vendor_id != KEP_VENDOR_ID) {
         KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unsupported vendor id: %x\n", __func__, hw->vendor_id);
         return TESK_ERR_DEVICE_NOT_SUPPORTED;
     }
