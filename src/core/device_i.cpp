@@ -5,12 +5,12 @@
 
 #include "device_i.h"
 #include "kepbytes.h"
+#include "kepdebugcategories.h"
 #include "kepmodule.h"
 #include "kepos_debug.h"
 #include "keposspec.h"
 #include "kepvendorid.h"
 
-#define KEP_PCI_DEBUG 0x400000u
 
 namespace {
 constexpr uint32_t kHeaderDwords = 16;
@@ -267,7 +267,7 @@ KEP_STATUS KepEnablePciCommandRegister(const KEP_DEVICE_LOCATION *Location, bool
     }
     uint32_t updated = value | 0x6u | (EnableIo ? 0x1u : 0u);
     if (updated != value) {
-        KepDebugPrint(KEP_PCI_DEBUG | 0x200u, "Updating PCI command register to %04X.\n", updated & 0xFFFFu);
+        KepDebugPrint(KEP_DEBUG_BUS_SCAN | 0x200u, "Updating PCI command register to %04X.\n", updated & 0xFFFFu);
         // Best effort: in driverless mode the base driver has enabled it.
         (void)_KepOsSpecWritePciConfigDword(Location, 1, updated);
     }

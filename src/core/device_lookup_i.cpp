@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "device_i.h"
+#include "kepdebugcategories.h"
 #include "kepos_debug.h"
 #include "keposspec.h"
 #include "kepvendorid.h"
 
-#define KEP_PCI_DEBUG 0x400000u
 
 namespace {
 constexpr uint32_t kScanAttempts = 5;
@@ -51,7 +51,7 @@ KEP_STATUS KepScanPciBus(KEP_DEVICE_LOCATION *Locations, uint32_t *Count)
     const uint32_t capacity = *Count;
     for (uint32_t attempt = 0; attempt < kScanAttempts; attempt++) {
         if (attempt > 0) {
-            KepDebugPrint(KEP_PCI_DEBUG, "%s: Reattempting scan of PCI bus - no devices were located.\n",
+            KepDebugPrint(KEP_DEBUG_BUS_SCAN, "%s: Reattempting scan of PCI bus - no devices were located.\n",
                           "KepScanPciBus");
         }
         if (Locations == nullptr) {

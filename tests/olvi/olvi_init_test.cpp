@@ -10,6 +10,7 @@
 
 #include "device_i.h"
 #include "fumo_hw.h"
+#include "kepdebugcategories.h"
 #include "kepmactypes.h"
 #include "kepos_memory.h"
 #include "kepvendorid.h"
@@ -330,7 +331,7 @@ TEST(OlviPhyMode, OnlyModesTwoAndThree)
     adapter.Record()->MacType = KEP_MAC_TYPE_1G_69;
     for (uint32_t mode : {0u, 1u, 4u, 7u}) {
         SCOPED_TRACE(::testing::Message() << "mode " << mode);
-        DebugCapture capture(OLVI_DEBUG_INIT);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviCheckPhyMode(adapter.Handle(), mode));
         EXPECT_NE(std::string::npos, capture.Text().find("Incorrect PHY mode.\n"));
     }
@@ -346,13 +347,13 @@ TEST(OlviPhyMode, OnlyModesTwoAndThree)
 TEST(OlviForcedFlashAccess, ArgumentsAndClosingLine)
 {
     {
-        DebugCapture capture(OLVI_DEBUG_INIT);
+        DebugCapture capture(KEP_DEBUG_SHARED_CODE);
         EXPECT_EQ(KEP_INVALID_PARAMETER, _KepOlviForceAccessToFlashByRegisters(nullptr, false));
         EXPECT_NE(std::string::npos, capture.Text().find("Returning early, parameter invalid\n"));
     }
     TestAdapter adapter;
     adapter.Record()->MacType = KEP_MAC_TYPE_1G_63;
-    DebugCapture capture(OLVI_DEBUG_INIT);
+    DebugCapture capture(KEP_DEBUG_SHARED_CODE);
     const KEP_STATUS status = _KepOlviForceAccessToFlashByRegisters(adapter.Handle(), false);
     EXPECT_NE(KEP_SUCCESS, status) << "the flash cannot be identified yet";
     char closing[64];

@@ -4,6 +4,7 @@
 #include "tesk_api.h"
 
 #include "devicegen_ops_i.h"
+#include "kepdebugcategories.h"
 #include "kepregister.h"
 #include "kepvendorid.h"
 #include "tesk_common.h"
@@ -28,13 +29,13 @@ int32_t tesk_set_mac_type(tesk_hw *hw)
 {
     TESK_DEBUG_ENTER();
     if (hw->vendor_id != KEP_VENDOR_ID) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unsupported vendor id: %x\n", __func__, hw->vendor_id);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unsupported vendor id: %x\n", __func__, hw->vendor_id);
         return TESK_ERR_DEVICE_NOT_SUPPORTED;
     }
     hw->reg_values = &tesk_reg_values_base;
     const KEP_FAMILY_DEVICE_ID_ROW *row = tesk_find_device_id(hw->vendor_id, hw->device_id);
     if (row == nullptr) {
-        KepDebugPrint(TESK_DEBUG_MESSAGE, "%s: Unsupported device id: %x\n", __func__, hw->device_id);
+        KepDebugPrint(KEP_DEBUG_SHARED_CODE, "%s: Unsupported device id: %x\n", __func__, hw->device_id);
         return TESK_ERR_DEVICE_NOT_SUPPORTED;
     }
     hw->mac.type = static_cast<tesk_mac_type>(row->MacType);

@@ -4,10 +4,10 @@
 
 #include "kepvendorid.h"
 #include "sivo_common.h"
+#include "sivo_debug.h"
 #include "sivo_osdep.h"
 
 namespace {
-constexpr uint64_t SIVO_DBG_INIT = 0x2;
 constexpr uint32_t GL_PLATFORM_TYPE = 0x9DDC4;
 constexpr uint32_t GL_PLATFORM_TYPE_M = 0xFF;
 
